@@ -1,0 +1,29 @@
+// Small file helpers for tests: private temporary directories, reading and
+// writing whole files, and the locations of the source tree and the corpus.
+#pragma once
+
+#include <string>
+
+namespace glimmora_test {
+
+// A directory made with mkdtemp, removed with everything in it on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &path() const { return path_; }
+  std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+bool writeFile(const std::string &path, const std::string &contents);
+std::string readFile(const std::string &path);
+
+std::string sourceDir();   // the top of the source tree
+std::string corpusDir();   // shared/corpus beside the source tree
+
+}  // namespace glimmora_test

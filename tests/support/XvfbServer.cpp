@@ -1,0 +1,116 @@
+#include "XvfbServer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+
+namespace glimmora_test {
+
+namespace {
+XvfbServer *g_shared = nullptr;
+}
+
+XvfbServer *sharedXvfb() { return g_shared; }
+void setSharedXvfb(XvfbServer *s) { g_shared = s; }
+
+XvfbServer::~XvfbServer() { stop(); }
+
+bool XvfbServer::start() {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    error_ = std::string("pipe: ") + strerror(errno);
+    return false;
+  }
+  pid_t pid = fork();
+  if (pid < 0) {
+    error_ = std::string("fork: ") + strerror(errno);
+    close(fds[0]);
+    close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+      dup2(devnull, 0);
+      if (!getenv("GLIMMORA_XVFB_VERBOSE")) {
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+      }
+    }
+    char fdarg[16];
+    snprintf(fdarg, sizeof fdarg, "%d", fds[1]);
+    const char *argv[] = {"Xvfb", "-displayfd", fdarg, "-nolisten", "tcp", "-extension", "GLX",
+                          "-screen", "0", "1280x1024x24", "-screen", "1", "640x480x8",
+                          "-nolock", "-noreset", nullptr};
+    execvp("Xvfb", const_cast<char *const *>(argv));
+    _exit(127);
+  }
+  close(fds[1]);
+  pid_ = pid;
+
+  // The server writes its display number followed by a newline once it
+  // accepts connections.
+  std::string number;
+  for (;;) {
+    struct pollfd p = {fds[0], POLLIN, 0};
+    int r = poll(&p, 1, 20000);
+    if (r <= 0) {
+      error_ = "Xvfb did not report a display within 20 s";
+      break;
+    }
+    char c;
+    ssize_t n = read(fds[0], &c, 1);
+    if (n <= 0) {
+      error_ = "Xvfb exited before reporting a display (is it installed?)";
+      break;
+    }
+    if (c == '\n') break;
+    number += c;
+  }
+  close(fds[0]);
+  if (!error_.empty() || number.empty()) {
+    if (error_.empty()) error_ = "Xvfb reported no display";
+    stop();
+    return false;
+  }
+  display_ = ":" + number;
+
+  // Make sure the server answers before handing it out.
+  for (int i = 0; i < 100; i++) {
+    Display *d = XOpenDisplay(display_.c_str());
+    if (d) {
+      XCloseDisplay(d);
+      return true;
+    }
+    usleep(50000);
+  }
+  error_ = "cannot open display " + display_;
+  stop();
+  return false;
+}
+
+void XvfbServer::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status;
+  for (int i = 0; i < 100; i++) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return;
+    }
+    usleep(20000);
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+}  // namespace glimmora_test
