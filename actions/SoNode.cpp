@@ -1,0 +1,15 @@
+#include "SoNode.h"
+
+SoType SoNode::classTypeId;
+int SoNode::nextActionMethodIndex = 0;
+
+void SoNode::initClass() {
+  classTypeId = SoType::createType(SoFieldContainer::getClassTypeId(), "Node", nullptr,
+                                   static_cast<short>(nextActionMethodIndex++));
+}
+
+void SoNode::initClasses() { SoNode::initClass(); }
+
+SoNode::SoNode() {}
+
+SoNode::~SoNode() {}

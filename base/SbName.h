@@ -1,0 +1,64 @@
+#ifndef GLIMMORA_SBNAME_H
+#define GLIMMORA_SBNAME_H
+
+#include "SbBasic.h"
+#include "SbString.h"
+
+// One distinct text in the global name table. Entries and their characters
+// live for the whole process, so the address of an entry's characters is a
+// unique key for its text.
+class SbNameEntry {
+ public:
+  // Makes the empty table (on first use).
+  static void initClass();
+  // The entry of a text, made when the text is new.
+  static const SbNameEntry *insert(const char *s);
+
+  SbBool isEmpty() const { return string[0] == '\0'; }
+  const char *getString() const { return string; }
+  uint32_t getHashValue() const { return hashValue; }
+
+ private:
+  SbNameEntry(const char *s, uint32_t h, SbNameEntry *n) : string(s), hashValue(h), next(n) {}
+
+  const char *string;
+  uint32_t hashValue;
+  SbNameEntry *next;
+
+  struct Chunk;
+  static int nameTableSize;
+  static SbNameEntry **nameTable;
+  static Chunk *chunk;
+};
+
+// A handle to a unique text: two names are equal when they are the same entry.
+class SbName {
+ public:
+  SbName();
+  SbName(const char *s) : entry(SbNameEntry::insert(s)) {}
+  SbName(const SbString &s) : entry(SbNameEntry::insert(s.getString())) {}
+  SbName(const SbName &n) = default;
+  SbName &operator=(const SbName &n) = default;
+
+  const char *getString() const { return entry->getString(); }
+  int getLength() const;
+
+  // Character classes of identifiers and of object names.
+  static SbBool isIdentStartChar(char c);
+  static SbBool isIdentChar(char c);
+  static SbBool isBaseNameStartChar(char c);
+  static SbBool isBaseNameChar(char c);
+
+  int operator!() const { return entry->isEmpty(); }
+  friend int operator==(const SbName &a, const SbName &b) { return a.entry == b.entry; }
+  friend int operator!=(const SbName &a, const SbName &b) { return a.entry != b.entry; }
+  friend int operator==(const SbName &a, const char *s) { return a.entry == SbNameEntry::insert(s); }
+  friend int operator!=(const SbName &a, const char *s) { return !(a == s); }
+  friend int operator==(const char *s, const SbName &a) { return a == s; }
+  friend int operator!=(const char *s, const SbName &a) { return !(a == s); }
+
+ private:
+  const SbNameEntry *entry;
+};
+
+#endif

@@ -1,0 +1,18 @@
+#include "SoMemoryError.h"
+
+SoType SoMemoryError::classTypeId;
+SoErrorHandlerCallback *SoMemoryError::handlerCB = nullptr;
+void *SoMemoryError::cbData = nullptr;
+
+void SoMemoryError::initClass() {
+  handlerCB = defaultHandlerCB;
+  cbData = nullptr;
+  classTypeId = SoType::createType(SoError::getClassTypeId(), "MemoryError");
+}
+
+void SoMemoryError::post(const char *whatWasAllocated) {
+  SoMemoryError error;
+  error.setDebugString("Tessarin memory error: couldn't allocate ");
+  error.appendToDebugString(whatWasAllocated);
+  error.handleError();
+}

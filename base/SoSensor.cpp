@@ -1,0 +1,5 @@
+#include "SoSensor.h"
+
+void SoSensor::trigger() {
+  if (func != nullptr) func(funcData, this);
+}

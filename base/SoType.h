@@ -1,0 +1,92 @@
+#ifndef GLIMMORA_SOTYPE_H
+#define GLIMMORA_SOTYPE_H
+
+#include "SbBasic.h"
+#include "SbName.h"
+#include "SbPList.h"
+
+class SbDict;
+class SoTypeList;
+
+// Makes a new instance of a registered class.
+typedef void *SoTypeFactory();
+
+// The run-time identifier of a class: one 32-bit word holding the data
+// value (bits 16..31), the index into the type table (bits 1..15) and the
+// public flag (bit 0). Types compare by index only.
+class SoType {
+ public:
+  // The bad type (index 0): no type.
+  constexpr SoType() : storage(1) {}
+
+  static SoType fromName(SbName name);
+  SbName getName() const;
+  SoType getParent() const;
+  SbBool isBad() const { return getIndex() == 0; }
+  SbBool isDerivedFrom(SoType t) const;
+  // Appends every public type derived from type; returns how many.
+  static int getAllDerivedFrom(SoType type, SoTypeList &list);
+  SbBool canCreateInstance() const;
+  void *createInstance() const;
+  // The data value given at registration.
+  short getData() const { return static_cast<short>(static_cast<uint16_t>(storage >> 16)); }
+  // The whole 32-bit value (a dictionary key).
+  uint32_t getKey() const { return storage; }
+  // Hides the type from fromName and getAllDerivedFrom.
+  void makeInternal();
+
+  int operator==(const SoType t) const { return getIndex() == t.getIndex(); }
+  int operator!=(const SoType t) const { return getIndex() != t.getIndex(); }
+  int operator<(const SoType t) const { return getIndex() < t.getIndex(); }
+
+  static SoType badType() { return SoType(); }
+
+  // Creates the table; called once by SoDB::init before any class registers.
+  static void init();
+  static SoType createType(SoType parent, SbName name, SoTypeFactory *factory = nullptr,
+                           short data = 0);
+  // Replaces the factory of a registered type.
+  static SoType overrideType(SoType t, SoTypeFactory *factory);
+
+ private:
+  friend class SoTypeList;
+  friend class SoTypeTableTest;
+
+  struct TypeData;
+
+  constexpr explicit SoType(uint32_t key) : storage(key) {}
+  int getIndex() const { return static_cast<int>((storage >> 1) & 0x7fff); }
+  SbBool isPublic() const { return (storage & 1) != 0; }
+
+  static void expandTypeData();
+  static SbBool lookUp(const SbName &name, int &index);
+  static SbBool loadFromSharedObject(const SbName &name);
+  // Length code of a name of n characters in the older symbol mangling.
+  static SbString lengthCode(int n);
+
+  uint32_t storage;
+
+  static TypeData *typeData;
+  static int arraySize;
+  static int nextIndex;
+  static SbDict *nameDict;
+};
+
+// A list of types (each slot holds a type's 32-bit value).
+class SoTypeList : public SbPList {
+ public:
+  SoTypeList() {}
+  explicit SoTypeList(int size) : SbPList(size) {}
+  SoTypeList(const SoTypeList &l) : SbPList(l) {}
+
+  void append(SoType type) { SbPList::append(toPointer(type)); }
+  int find(SoType type) const { return SbPList::find(toPointer(type)); }
+  void insert(SoType type, int addBefore) { SbPList::insert(toPointer(type), addBefore); }
+  SoType operator[](int i) { return SoType(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(SbPList::operator[](i)))); }
+  void set(int i, SoType type) { SbPList::operator[](i) = toPointer(type); }
+
+ private:
+  static void *toPointer(SoType t) { return reinterpret_cast<void *>(static_cast<uintptr_t>(t.getKey())); }
+};
+
+#endif
