@@ -1,0 +1,158 @@
+// The type registry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SoDB.h"
+#include "SoNode.h"
+#include "SoType.h"
+#include "TestClasses.h"
+
+// Reaches the registry's table for the growth test.
+class SoTypeTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { initTestClasses(); }
+  static int arraySize() { return SoType::arraySize; }
+  static int nextIndex() { return SoType::nextIndex; }
+  static SbString lengthCode(int n) { return SoType::lengthCode(n); }
+};
+
+TEST_F(SoTypeTableTest, BadType) {
+  SoType bad = SoType::badType();
+  EXPECT_EQ(bad.getKey(), 1u);
+  EXPECT_TRUE(bad.isBad());
+  EXPECT_EQ(bad.getName().getLength(), 0);
+  EXPECT_TRUE(bad.getParent().isBad());
+  EXPECT_FALSE(bad.canCreateInstance());
+  EXPECT_EQ(bad.createInstance(), nullptr);
+  EXPECT_FALSE(bad.isDerivedFrom(bad)) << "nothing derives from the bad type";
+}
+
+TEST_F(SoTypeTableTest, RegistrationAndDerivation) {
+  SoType base = SoType::createType(SoType::badType(), "RegBase", nullptr, 0);
+  SoType a = SoType::createType(base, "RegA", nullptr, -3);
+  SoType b = SoType::createType(base, "RegB");
+  EXPECT_EQ(a.getData(), -3);
+  EXPECT_EQ(a.getKey() & 0xffffu, (a.getKey() & 0xfffeu) | 1u) << "public flag set";
+  EXPECT_EQ(a.getName(), SbName("RegA"));
+  EXPECT_EQ(a.getParent(), base);
+
+  struct Case {
+    SoType t, of;
+    SbBool derived;
+  } cases[] = {
+      {a, a, TRUE}, {a, base, TRUE}, {a, b, FALSE}, {base, a, FALSE}, {a, SoType::badType(), FALSE},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.t.isDerivedFrom(c.of), c.derived);
+
+  SoTypeList list;
+  EXPECT_EQ(SoType::getAllDerivedFrom(base, list), 3);
+  ASSERT_EQ(list.getLength(), 3);
+  EXPECT_EQ(list[0], base);
+  EXPECT_EQ(list[1], a);
+  EXPECT_EQ(list[2], b);
+
+  b.makeInternal();
+  SoTypeList after;
+  EXPECT_EQ(SoType::getAllDerivedFrom(base, after), 2);
+  EXPECT_EQ(after.find(b), -1);
+  EXPECT_TRUE(SoType::fromName("RegB").isBad()) << "internal types are never found by name";
+  EXPECT_EQ(SoType::fromName("RegA"), a);
+}
+
+TEST_F(SoTypeTableTest, FirstTypeAfterInitHasIndexOne) {
+  // The database registers its classes first; the first of them is "Base".
+  SoType base = SoType::fromName("Base");
+  EXPECT_EQ(base.getKey(), 3u);
+}
+
+TEST_F(SoTypeTableTest, TableGrowsWhenFull) {
+  int size = arraySize();
+  SoType parent = SoType::createType(SoType::badType(), "GrowRoot");
+  SoType previous = parent;
+  std::vector<SoType> made{parent};
+  while (nextIndex() < size) {
+    previous = SoType::createType(previous, ("Grow" + std::to_string(nextIndex())).c_str());
+    made.push_back(previous);
+    EXPECT_EQ(arraySize(), size);
+  }
+  SoType last = SoType::createType(previous, "GrowLast");
+  EXPECT_EQ(arraySize(), 2 * size);
+  if (size == 64) {
+    EXPECT_EQ(arraySize(), 128) << "the 64th type grows the table to 128 entries";
+  }
+  for (size_t i = 0; i < made.size(); i++) {
+    EXPECT_EQ(SoType::fromName(made[i].getName()), made[i]);
+    if (i > 0) {
+      EXPECT_EQ(made[i].getParent(), made[i - 1]);
+    }
+  }
+  EXPECT_TRUE(last.isDerivedFrom(parent));
+}
+
+TEST_F(SoTypeTableTest, FromNameDropsSoPrefix) {
+  SoType cube = SoType::createType(SoNode::getClassTypeId(), "Cube");
+  EXPECT_EQ(SoType::fromName("SoCube"), cube);
+  EXPECT_EQ(SoType::fromName("Cube"), cube);
+  SoType so = SoType::createType(SoType::badType(), "So");
+  EXPECT_EQ(SoType::fromName("So"), so) << "a two-character name is looked up as it is";
+  EXPECT_TRUE(SoType::fromName("SoNoSuchClassAnywhere").isBad());
+}
+
+TEST_F(SoTypeTableTest, SecondRegistrationOfANameWins) {
+  SoType first = SoType::createType(SoType::badType(), "Twice");
+  SoType second = SoType::createType(SoType::badType(), "Twice");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(SoType::fromName("Twice"), second);
+  EXPECT_EQ(first.getName(), SbName("Twice")) << "both entries stay in the table";
+}
+
+TEST_F(SoTypeTableTest, FactoriesAndOverride) {
+  SoType t = TestNode::getClassTypeId();
+  ASSERT_TRUE(t.canCreateInstance());
+  SoNode *n = static_cast<SoNode *>(t.createInstance());
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->getTypeId(), t);
+  EXPECT_EQ(n->getRefCount(), 0);
+  n->ref();
+  n->unref();
+
+  static int made = 0;
+  SoType fake = SoType::createType(SoType::badType(), "Overridable");
+  EXPECT_FALSE(fake.canCreateInstance());
+  SoType::overrideType(fake, [] () -> void * { made++; return nullptr; });
+  EXPECT_TRUE(fake.canCreateInstance());
+  fake.createInstance();
+  EXPECT_EQ(made, 1);
+}
+
+TEST_F(SoTypeTableTest, NodeTypesCarryActionMethodIndices) {
+  short nodeIndex = SoNode::getClassTypeId().getData();
+  short testIndex = TestNode::getClassTypeId().getData();
+  short derivedIndex = DerivedTestNode::getClassTypeId().getData();
+  EXPECT_NE(nodeIndex, testIndex);
+  EXPECT_EQ(derivedIndex, testIndex + 1);
+  EXPECT_GT(SoNode::getNextActionMethodIndex(), derivedIndex);
+}
+
+TEST_F(SoTypeTableTest, TypeListSlots) {
+  SoTypeList l;
+  SoType t = TestNode::getClassTypeId();
+  l.set(2, t);
+  EXPECT_EQ(l.getLength(), 3);
+  EXPECT_TRUE(l[0].isBad());
+  EXPECT_EQ(l.find(t), 2);
+  l.insert(SoNode::getClassTypeId(), 0);
+  EXPECT_EQ(l.find(t), 3);
+  EXPECT_TRUE(l[7].isBad());
+  EXPECT_EQ(l.getLength(), 8);
+}
+
+TEST_F(SoTypeTableTest, OldManglingLengthCode) {
+  struct Case {
+    int n;
+    const char *code;
+  } cases[] = {{0, "A"}, {9, "J"}, {25, "Z"}, {26, "a"}, {51, "z"}, {52, "0A"}, {60, "0I"}, {104, "00A"}};
+  for (const Case &c : cases) EXPECT_STREQ(lengthCode(c.n).getString(), c.code) << c.n;
+}
