@@ -1,9 +1,13 @@
 #include "SoDB.h"
 
 #include "SoBase.h"
+#include "SoAction.h"
+#include "SoDetail.h"
+#include "SoElement.h"
 #include "SoError.h"
 #include "SoFieldContainer.h"
 #include "SoNode.h"
+#include "SoPath.h"
 #include "SoSensorManager.h"
 #include "SoType.h"
 
@@ -19,6 +23,14 @@ void SoDB::init() {
   SoBase::initClass();
   SoFieldContainer::initClass();
 
+  SoPath::initClass();
+
   SoError::initClasses();
+  SoElement::initElements();
+  SoAction::initClasses();
   SoNode::initClasses();
+  SoDetail::initClasses();
+
+  // Delay sensors run at least this often when the application is busy.
+  globalDB->setDelaySensorTimeout(SbTime(0, 33333));
 }
