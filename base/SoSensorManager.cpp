@@ -255,7 +255,12 @@ int SoSensorManager::doSelect(int nfds, fd_set *readfds, fd_set *writefds, fd_se
       if (readfds != nullptr) *readfds = rd;
       if (writefds != nullptr) *writefds = wr;
       if (exceptfds != nullptr) *exceptfds = ex;
-      if (mark == TIMER_DUE) processTimerQueue();
+      // Timers already due run before the return, also when the deadline
+      // has passed (a zero timeout polls them).
+      SbTime due;
+      if (mark == TIMER_DUE || (mark == DEADLINE && isTimerSensorPending(due) &&
+                                due <= SbTime::getTimeOfDay()))
+        processTimerQueue();
       return result;
     }
     if (mark == TIMER_DUE)
