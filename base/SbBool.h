@@ -1,8 +1,3 @@
 #pragma once
-typedef int SbBool;
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
+// SbBool, TRUE and FALSE.
+#include "SbBasic.h"
