@@ -2,6 +2,7 @@
 
 #include "SoBase.h"
 #include "SoError.h"
+#include "SoEvent.h"
 #include "SoFieldContainer.h"
 #include "SoNode.h"
 #include "SoSensorManager.h"
@@ -21,4 +22,5 @@ void SoDB::init() {
 
   SoError::initClasses();
   SoNode::initClasses();
+  SoEvent::initClasses();
 }
