@@ -5,6 +5,7 @@
 #include "SoDetail.h"
 #include "SoElement.h"
 #include "SoError.h"
+#include "SoEvent.h"
 #include "SoFieldContainer.h"
 #include "SoNode.h"
 #include "SoPath.h"
@@ -30,6 +31,7 @@ void SoDB::init() {
   SoAction::initClasses();
   SoNode::initClasses();
   SoDetail::initClasses();
+  SoEvent::initClasses();
 
   // Delay sensors run at least this often when the application is busy.
   globalDB->setDelaySensorTimeout(SbTime(0, 33333));

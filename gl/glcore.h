@@ -1,0 +1,204 @@
+// Functions shared by every part of the GL library: errors, memory,
+// diagnostics and hints, dirty state, pickers and the procedures they choose.
+#ifndef KRVGL_GLCORE_H
+#define KRVGL_GLCORE_H
+
+#include "glcontext.h"
+
+extern "C" {
+
+// Errors (glcontext.cpp).
+void __glSetError(__glRenderContext *gc, GLenum code);
+
+// Memory and fatal errors (glmemory.cpp).
+void *__glMalloc(__glRenderContext *gc, size_t size);
+void *__glCalloc(__glRenderContext *gc, size_t count, size_t size);
+void *__glRealloc(__glRenderContext *gc, void *block, size_t size);
+void __glFree(__glRenderContext *gc, void *block);
+[[noreturn]] void __glError(__glRenderContext *gc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void __glImplementationError(__glRenderContext *gc, const char *fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Diagnostics and hints (gldebug.cpp).
+void __glDprintf(const char *category, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+GLint __glTestDebug(const char *category);
+GLint __glMatchWord(const char *value, const char *word, GLint allMatches);
+GLint __glTestExternalHint(const char *word);
+GLint __glGetRenderXimageHint(void);
+GLint __glGetSyncXimgAfterPrimHint(void);
+GLint __glGetSyncXimgBeforeMakeCurHint(void);
+GLint __glGetLeoLightHint(GLboolean *flag);
+GLint __glGetWideLineHint(GLboolean *flag);
+GLint __glGetDontFlipNormalsHint(GLboolean *flag);
+
+// Dirty state (glxconfig.cpp).
+void __glCreateDirtyState(__glRenderContext *gc);
+void __glInitDirtyState(__glRenderContext *gc);
+void __glFreeDirtyState(__glRenderContext *gc);
+
+// Pickers (glpick.cpp).
+void __glInitPickProcs(__glRenderContext *gc);
+void __glGenericPickAllProcs(__glRenderContext *gc);
+void __glGenericPickSpanProcs(__glRenderContext *gc);
+void __glGenericPickPointProcs(__glRenderContext *gc);
+void __glGenericPickLineProcs(__glRenderContext *gc);
+void __glGenericPickTriangleProcs(__glRenderContext *gc);
+void __glGenericPickRenderBitmapProcs(__glRenderContext *gc);
+void __glGenericPickClipProcs(__glRenderContext *gc);
+void __glGenericPickTextureProcs(__glRenderContext *gc);
+void __glGenericPickFogProcs(__glRenderContext *gc);
+void __glGenericPickBufferProcs(__glRenderContext *gc);
+GLboolean __glNeedAlpha(__glRenderContext *gc);
+GLboolean __glFastRGBA(__glRenderContext *gc);
+
+// ---------------------------------------------------------------------------
+// Procedures of the vertex pipeline.
+
+// validate.cpp
+void __glSetClipCodes2(__glRenderContext *gc, __glVertexRecord *vx);
+void __glSetClipCodes3(__glRenderContext *gc, __glVertexRecord *vx);
+void __glSetClipCodes4(__glRenderContext *gc, __glVertexRecord *vx);
+void __glValidateVertex2(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
+void __glValidateVertex3(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
+void __glValidateVertex4(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
+void __glValidateWindow(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
+
+// clip.cpp
+void __glClipLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
+void __glClipTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glClipPolygon(__glRenderContext *gc, __glVertexRecord *v0, GLint n);
+void __glGenericPickParameterClipProcs(__glRenderContext *gc);
+
+// viewport.cpp
+void __glComputeClipBox(__glRenderContext *gc);
+
+// matrix.cpp
+void __glGenericPickMatrixProcs(__glRenderContext *gc, __glMatrix *m);
+
+// lighting.cpp
+void __glValidateLighting(__glRenderContext *gc);
+void __glGenericPickLightVertexProcs(__glRenderContext *gc);
+void __glGenericPickColorMaterialProcs(__glRenderContext *gc);
+
+// feedback.cpp, select.cpp
+void __glFeedbackPoint(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFeedbackLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
+void __glFeedbackTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glSelectPoint(__glRenderContext *gc, __glVertexRecord *vx);
+void __glSelectLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
+void __glSelectTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+
+// ---------------------------------------------------------------------------
+// Procedures of rasterisation.
+
+// points.cpp (points and the alpha test)
+void __glPoint2(__glRenderContext *gc, __glVertexRecord *vx);
+void __glPoint3(__glRenderContext *gc, __glVertexRecord *vx);
+void __glPoint4(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFastPoint2(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFastPoint3(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFastPoint4(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFastLitPoint2(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFastLitPoint3(__glRenderContext *gc, __glVertexRecord *vx);
+void __glRenderAliasedPoint1(__glRenderContext *gc, __glVertexRecord *vx);
+void __glRenderAliasedPointN(__glRenderContext *gc, __glVertexRecord *vx);
+void __glRenderAntiAliasedCIPoint(__glRenderContext *gc, __glVertexRecord *vx);
+void __glRenderAntiAliasedRGBPoint(__glRenderContext *gc, __glVertexRecord *vx);
+void __glValidateAlphaTest(__glRenderContext *gc);
+void __glAlphaTestSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glStippleAlphaTestSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
+
+// span.cpp
+void __glScissorSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glPolygonStippleSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glStippleFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w,
+                                 GLuint *mask);
+
+// blend.cpp, store.cpp
+void __glGenericPickBlendProcs(__glRenderContext *gc);
+void __glGenericPickStoreProcs(__glRenderContext *gc);
+
+// bitmap.cpp
+void __glRenderBitmap(__glRenderContext *gc, const void *bitmap, const GLubyte *bits);
+
+// triangle.cpp, triangle_aa.cpp
+void __glFillTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glFillRGBZTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glFillFlatTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glFillRGBTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glRenderFlatTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glRenderSmoothTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b,
+                              __glVertexRecord *c);
+void __glRenderMixedTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glFillAntiAliasedTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b,
+                                 __glVertexRecord *c);
+
+// lines.cpp
+void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
+void __glRenderAntiAliasLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
+
+// stencil.cpp
+void __glValidateStencil(__glRenderContext *gc);
+
+// fog.cpp
+void __glFogVertex(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFogFragmentFast(__glRenderContext *gc, __glFragment *frag, GLfloat f);
+void __glFogFragmentSlow(__glRenderContext *gc, __glFragment *frag, GLfloat eyeZ);
+
+// texture.cpp (texture state)
+GLboolean __glIsTextureConsistent(__glRenderContext *gc, GLenum target);
+
+// texsample.cpp (texture coordinates, sampling and application)
+void __glCalcTexture(__glRenderContext *gc, __glVertexRecord *vx);
+void __glCalcEyeLinear(__glRenderContext *gc, __glVertexRecord *vx);
+void __glCalcObjectLinear(__glRenderContext *gc, __glVertexRecord *vx);
+void __glCalcSphereMap(__glRenderContext *gc, __glVertexRecord *vx);
+void __glCalcMixedTexture(__glRenderContext *gc, __glVertexRecord *vx);
+GLfloat __glComputeLineRho(__glRenderContext *gc, __glShade *sh, GLfloat s, GLfloat t, GLfloat q);
+GLfloat __glComputePolygonRho(__glRenderContext *gc, __glShade *sh, GLfloat s, GLfloat t, GLfloat q);
+GLfloat __glNopLineRho(__glRenderContext *gc, __glShade *sh, GLfloat s, GLfloat t, GLfloat q);
+GLfloat __glNopPolygonRho(__glRenderContext *gc, __glShade *sh, GLfloat s, GLfloat t, GLfloat q);
+void __glFastTextureFragment(__glRenderContext *gc, __glFragment *frag, GLfloat s, GLfloat t, GLfloat rho);
+void __glTextureFragment(__glRenderContext *gc, __glFragment *frag, GLfloat s, GLfloat t, GLfloat rho);
+void __glMipMapFragment(__glRenderContext *gc, __glFragment *frag, GLfloat s, GLfloat t, GLfloat rho);
+void __glTextureModulate1(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureModulate2(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureModulate3(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureModulate4(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureDecal3(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureDecal4(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureBlend1(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureBlend2(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glNearestFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+                        GLfloat s, GLfloat t, __glTexel *result);
+void __glLinearFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+                       GLfloat s, GLfloat t, __glTexel *result);
+void __glNearestFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+                        GLfloat s, GLfloat t, __glTexel *result);
+void __glLinearFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+                       GLfloat s, GLfloat t, __glTexel *result);
+void __glNearestFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                       __glTexel *result);
+void __glLinearFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                      __glTexel *result);
+void __glNMNFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                   __glTexel *result);
+void __glLMNFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                   __glTexel *result);
+void __glNMLFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                   __glTexel *result);
+void __glLMLFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                   __glTexel *result);
+void __glExtractTexel1(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel2(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel3(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel4(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel1B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel2B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel3B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel4B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+
+} // extern "C"
+
+#endif
