@@ -36,6 +36,37 @@ void __glCreateDirtyState(__glRenderContext *gc);
 void __glInitDirtyState(__glRenderContext *gc);
 void __glFreeDirtyState(__glRenderContext *gc);
 
+// State commands, attribute stack and queries (glstate.cpp, glattrib.cpp,
+// glget.cpp).
+#define __GL_SET_DIRTY(gc, w, m)              \
+    do {                                      \
+        if ((gc)->dirty) {                    \
+            (gc)->dirty->word[(w)] |= (m);    \
+        }                                     \
+    } while (0)
+const char *__glCapabilityName(GLenum cap);
+GLint __glCopyContext(__glRenderContext *dst, const __glRenderContext *src, GLbitfield mask);
+void __glFreeAttributeState(__glRenderContext *gc);
+void __glDoGet(GLenum pname, void *result, GLint callerKind);
+void __glConvertResult(__glRenderContext *gc, GLint heldKind, const void *src, GLint callerKind, void *dst,
+                       GLint count);
+// Held and caller kinds of __glDoGet and __glConvertResult.
+#define __GL_FLOAT 0
+#define __GL_FLOAT32 1
+#define __GL_FLOAT64 2
+#define __GL_INT32 3
+#define __GL_BOOLEAN 4
+#define __GL_COLOR 5
+#define __GL_SCOLOR 6
+
+// Colour scaling for queries and colour material (lighting.cpp).
+void __glUnScaleColorf(__glRenderContext *gc, GLfloat *dst, const __glColor *src);
+void __glUnScaleColori(__glRenderContext *gc, GLint *dst, const __glColor *src);
+void __glChangeMaterialColor(__glRenderContext *gc);
+
+// Evaluators (eval.cpp).
+GLint __glEvalComputeK(GLenum target);
+
 // Pickers (glpick.cpp).
 void __glInitPickProcs(__glRenderContext *gc);
 void __glGenericPickAllProcs(__glRenderContext *gc);
