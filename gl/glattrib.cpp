@@ -274,11 +274,7 @@ void afterRestore(__glRenderContext *gc, GLbitfield mask)
         dirty(gc, 20, 0x0100);
     }
     if (mask & GL_POLYGON_STIPPLE_BIT) {
-        const GLubyte *b = gc->state.polygonStipple.stipple;
-        for (int i = 0; i < 32; i++) {
-            gc->stipple[i] = (GLuint(b[4 * i]) << 24) | (GLuint(b[4 * i + 1]) << 16) |
-                             (GLuint(b[4 * i + 2]) << 8) | GLuint(b[4 * i + 3]);
-        }
+        __glConvertStipple(gc);
         dirty(gc, 15, 0x1000);
     }
     if (mask & GL_PIXEL_MODE_BIT) {

@@ -1,4 +1,5 @@
 // State queries: glGet*, the per-group queries, glGetError and glGetString.
+#include "dlist.h"
 #include "glcontext.h"
 
 #include <cmath>
@@ -96,15 +97,10 @@ GLint depthOf(const __glTransform *top, const __glTransform *stack)
     return top ? GLint(top - stack) + 1 : 1;
 }
 
-// The name of the list being compiled (the first word of its record).
+// The name of the list being compiled; 0 when none is open.
 GLint listIndex(const __glRenderContext *gc)
 {
-    if (!gc->lists.currentList) {
-        return 0;
-    }
-    GLuint name;
-    std::memcpy(&name, gc->lists.currentList, sizeof name);
-    return GLint(name);
+    return gc->lists.currentList ? GLint(gc->lists.currentList->name) : 0;
 }
 
 bool isCapability(__glRenderContext *gc, GLenum pname)

@@ -8,20 +8,6 @@
 
 extern "C" {
 
-void __glim_CallList(GLuint /*list*/)
-{
-}
-
-void __glim_CallLists(GLsizei /*n*/, GLenum /*type*/, const void * /*lists*/)
-{
-}
-
-void __glim_ListBase(GLuint /*base*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
 void __glim_Begin(GLenum /*mode*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
@@ -1260,31 +1246,6 @@ void __glim_Viewport(GLint /*x*/, GLint /*y*/, GLsizei /*width*/, GLsizei /*heig
     (void)gc;
 }
 
-void __glim_NewList(GLuint /*list*/, GLenum /*mode*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_EndList(void)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_DeleteLists(GLuint /*list*/, GLsizei /*range*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-GLuint __glim_GenLists(GLsizei /*range*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
-    (void)gc;
-    return 0;
-}
-
 void __glim_FeedbackBuffer(GLsizei /*size*/, GLenum /*type*/, GLfloat * /*buffer*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
@@ -1331,13 +1292,6 @@ void __glim_GetTexImage(GLenum /*target*/, GLint /*level*/, GLenum /*format*/, G
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;
-}
-
-GLuint __glim_IsList(GLuint /*list*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
-    (void)gc;
-    return 0;
 }
 
 } // extern "C"

@@ -4,9 +4,11 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "StateTestContext.h"
+#include "dlist.h"
 #include "glcontext.h"
 
 using glstate_test::InsideBegin;
@@ -402,4 +404,93 @@ TEST(GLGetGroup, PolygonStippleHonoursPackParameters)
     EXPECT_EQ(big[8 + 3], pattern[3]);
     EXPECT_EQ(big[8 + 4], 0xAA);
     EXPECT_EQ(big[16], pattern[4]);
+}
+
+// ---------------------------------------------------------------------------
+// A context given its initial state by the reset.
+
+namespace {
+
+struct ResetContext {
+    __glRenderContext *gc;
+    explicit ResetContext(bool doubleBuffer)
+    {
+        gc = static_cast<__glRenderContext *>(std::calloc(1, sizeof(__glRenderContext)));
+        gc->dispatch = &__glImmedTable;
+        gc->modes.rgbMode = GL_TRUE;
+        gc->modes.doubleBufferMode = doubleBuffer;
+        gc->modes.haveDepthBuffer = GL_TRUE;
+        gc->frontBuffer = &gc->front;
+        gc->backBuffer = &gc->back;
+        gc->front.redScale = gc->front.greenScale = gc->front.blueScale = gc->front.alphaScale = 255.0f;
+        gc->front.oneOverRedScale = gc->front.oneOverGreenScale = 1.0f / 255.0f;
+        gc->front.oneOverBlueScale = gc->front.oneOverAlphaScale = 1.0f / 255.0f;
+        gc->depthBuffer.scale = 4294965000u;
+        gc->depthBuffer.header.elementSize = 4;
+        gc->drawableWidth = gc->drawableHeight = 64;
+        __glCreateDirtyState(gc);
+        __glSoftResetContext(gc);
+        __gl.context = gc;
+    }
+    ~ResetContext()
+    {
+        __gl.context = &__glNullContext;
+        __glFreeAttributeState(gc);
+        __glFreeListState(gc);
+        __glFreeDirtyState(gc);
+        std::free(gc);
+    }
+};
+
+} // namespace
+
+TEST(GLGetAfterReset, FreshContextAnswersItsInitialState)
+{
+    for (bool db : {true, false}) {
+        ResetContext ctx(db);
+        GLint v[4] = {};
+        glGetIntegerv(GL_DRAW_BUFFER, v);
+        EXPECT_EQ(v[0], db ? GL_BACK : GL_FRONT);
+        glGetIntegerv(GL_STENCIL_VALUE_MASK, v);
+        EXPECT_EQ(v[0], 255);
+        glGetIntegerv(GL_STENCIL_WRITEMASK, v);
+        EXPECT_EQ(v[0], 255);
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, v);
+        EXPECT_EQ(v[0], 2048);
+        EXPECT_EQ(v[1], 2048);
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, v);
+        EXPECT_EQ(v[0], 0);
+        glGetIntegerv(GL_DEPTH_BITS, v);
+        EXPECT_EQ(v[0], 32);
+        glGetIntegerv(GL_LIST_INDEX, v);
+        EXPECT_EQ(v[0], 0);
+        glGetIntegerv(GL_FOG_HINT, v);
+        EXPECT_EQ(v[0], GL_DONT_CARE);
+        GLfloat f[4];
+        glGetFloatv(GL_CURRENT_COLOR, f);
+        EXPECT_EQ(f[0], 1.0f);
+        EXPECT_EQ(f[3], 1.0f);
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, f);
+        EXPECT_EQ(f[0], 1.0f);
+        EXPECT_STREQ(reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS)), "");
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST(GLGetAfterReset, StateCommandsRevalidateThroughTheRealPickers)
+{
+    ResetContext ctx(true);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_NEVER, 0.5f);
+    EXPECT_TRUE(__GL_IS_NOP(ctx.gc->procs.spanEntry));  // nothing can pass
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glAlphaFunc(GL_ALWAYS, 0.0f);
+    EXPECT_FALSE(__GL_IS_NOP(ctx.gc->procs.spanEntry));
+    glPopAttrib();
+    EXPECT_TRUE(__GL_IS_NOP(ctx.gc->procs.spanEntry));
+    GLfloat ref = 0;
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    EXPECT_EQ(ref, 0.5f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
