@@ -5,28 +5,24 @@
 
 #include <cstdlib>
 
+#include "dlist.h"
 #include "glcontext.h"
 
 static void BM_PushPopAllAttribBits(benchmark::State &state)
 {
     auto *gc = static_cast<__glRenderContext *>(std::calloc(1, sizeof(__glRenderContext)));
     gc->dispatch = &__glImmedTable;
-    gc->procs.vertexProc = __GL_NOP(__glVertexProc);
-    gc->renderMode = GL_RENDER;
     gc->modes.rgbMode = GL_TRUE;
     gc->modes.doubleBufferMode = GL_TRUE;
     gc->modes.haveDepthBuffer = GL_TRUE;
     gc->frontBuffer = &gc->front;
     gc->backBuffer = &gc->back;
-    gc->state.raster.drawBuffer = GL_BACK;
-    gc->state.raster.alphaFunction = GL_ALWAYS;
-    gc->state.polygon.frontMode = gc->state.polygon.backMode = GL_FILL;
-    gc->state.light.shadingModel = GL_SMOOTH;
-    gc->state.point.aliasedSize = 1;
+    gc->front.redScale = gc->front.greenScale = gc->front.blueScale = gc->front.alphaScale = 255.0f;
+    gc->depthBuffer.scale = 4294965000u;
     gc->drawableWidth = gc->drawableHeight = 512;
-    gc->attributes.stackPointer = gc->attributes.stack;
     __glCreateDirtyState(gc);
-    __glInitPickProcs(gc);
+    __glSoftResetContext(gc);
+    gc->procs.pickAllProcs(gc);
     __gl.context = gc;
     for (auto _ : state) {
         glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -35,6 +31,7 @@ static void BM_PushPopAllAttribBits(benchmark::State &state)
     }
     __gl.context = &__glNullContext;
     __glFreeAttributeState(gc);
+    __glFreeListState(gc);
     __glFreeDirtyState(gc);
     std::free(gc);
 }
