@@ -1,4 +1,4 @@
-// The current context, the null context, error recording and glGetError.
+// The current context, the null context and error recording.
 #include "glcontext.h"
 
 extern "C" {
@@ -26,14 +26,6 @@ void __glSetError(__glRenderContext *gc, GLenum code)
     if (gc->procs.error) {
         gc->procs.error(gc, code);
     }
-}
-
-GLenum __glim_GetError(void)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
-    GLenum code = gc->errorCode;
-    gc->errorCode = GL_NO_ERROR;
-    return code;
 }
 
 } // extern "C"

@@ -184,6 +184,15 @@ struct __glPixelStoreMode {
     GLint lineLength, skipLines, skipPixels, alignment;
 };
 
+// One pixel map: its entry count and its entries (integers for the I_TO_I
+// and S_TO_S maps, floats for the others), owned by the context.
+struct __glPixelMap {
+    GLint size;
+    void *table;
+};
+
+#define __GL_N_PIXEL_MAPS 10
+
 struct __glPixelState {
     // transfer modes
     GLboolean mapColor, mapStencil;
@@ -193,6 +202,9 @@ struct __glPixelState {
     GLfloat zoomX, zoomY;
     // store modes
     __glPixelStoreMode pack, unpack;
+    // the ten maps, GL_PIXEL_MAP_I_TO_I first; never saved or copied between
+    // contexts (each context owns its tables)
+    __glPixelMap maps[__GL_N_PIXEL_MAPS];
     // read buffer
     GLenum readBuffer;
     GLenum readBufferReturn;
@@ -539,6 +551,62 @@ struct __glTextureRecord {
 };
 
 // ---------------------------------------------------------------------------
+// Matrix stacks.
+
+typedef void (*__glXformProc)(__glCoord *res, const GLfloat *coords, const __glMatrix *m);
+
+struct __glMatrix {
+    GLfloat matrix[16];  // element 4r + c is row r, column c
+    __glXformProc xf2, xf3, xf4;
+};
+
+struct __glTransform {
+    __glMatrix matrix;
+    __glMatrix inverseTranspose;
+    __glMatrix mvp;
+    GLuint sequence;
+};
+
+#define __GL_MAX_MODELVIEW_STACK_DEPTH 32
+#define __GL_MAX_PROJECTION_STACK_DEPTH 10
+#define __GL_MAX_TEXTURE_STACK_DEPTH 10
+
+struct __glTransformState {
+    __glTransform modelviewStack[__GL_MAX_MODELVIEW_STACK_DEPTH];
+    __glTransform *modelviewTop;
+    __glTransform projectionStack[__GL_MAX_PROJECTION_STACK_DEPTH];
+    __glTransform *projectionTop;
+    GLuint projectionSequence;
+    __glTransform textureStack[__GL_MAX_TEXTURE_STACK_DEPTH];
+    __glTransform *textureTop;
+};
+
+// ---------------------------------------------------------------------------
+// Evaluator maps (the grids are in __glContextState).
+
+#define __GL_MAX_EVAL_ORDER 30
+#define __GL_N_EVAL_MAPS 9
+
+struct __glEval1Map {
+    GLint k;
+    GLint order;
+    GLfloat u1, u2;
+};
+
+struct __glEval2Map {
+    GLint k;
+    GLint majorOrder, minorOrder;
+    GLfloat u1, u2, v1, v2;
+};
+
+struct __glEvaluatorState {
+    __glEval1Map eval1[__GL_N_EVAL_MAPS];
+    __glEval2Map eval2[__GL_N_EVAL_MAPS];
+    GLfloat *eval1Data[__GL_N_EVAL_MAPS];
+    GLfloat *eval2Data[__GL_N_EVAL_MAPS];
+};
+
+// ---------------------------------------------------------------------------
 // The context record.
 
 struct __glRenderContextRec {
@@ -574,6 +642,9 @@ struct __glRenderContextRec {
     __glListState lists;
     const GLubyte *vendor, *renderer, *version, *extensions;
     __glDirtyState *dirty;
+
+    __glTransformState transform;  // matrix stacks
+    __glEvaluatorState eval;       // evaluator maps
 };
 
 // The process-wide current-context record.

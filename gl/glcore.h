@@ -36,6 +36,37 @@ void __glCreateDirtyState(__glRenderContext *gc);
 void __glInitDirtyState(__glRenderContext *gc);
 void __glFreeDirtyState(__glRenderContext *gc);
 
+// State commands, attribute stack and queries (glstate.cpp, glattrib.cpp,
+// glget.cpp).
+#define __GL_SET_DIRTY(gc, w, m)              \
+    do {                                      \
+        if ((gc)->dirty) {                    \
+            (gc)->dirty->word[(w)] |= (m);    \
+        }                                     \
+    } while (0)
+const char *__glCapabilityName(GLenum cap);
+GLint __glCopyContext(__glRenderContext *dst, const __glRenderContext *src, GLbitfield mask);
+void __glFreeAttributeState(__glRenderContext *gc);
+void __glDoGet(GLenum pname, void *result, GLint callerKind);
+void __glConvertResult(__glRenderContext *gc, GLint heldKind, const void *src, GLint callerKind, void *dst,
+                       GLint count);
+// Held and caller kinds of __glDoGet and __glConvertResult.
+#define __GL_FLOAT 0
+#define __GL_FLOAT32 1
+#define __GL_FLOAT64 2
+#define __GL_INT32 3
+#define __GL_BOOLEAN 4
+#define __GL_COLOR 5
+#define __GL_SCOLOR 6
+
+// Colour scaling for queries and colour material (lighting.cpp).
+void __glUnScaleColorf(__glRenderContext *gc, GLfloat *dst, const __glColor *src);
+void __glUnScaleColori(__glRenderContext *gc, GLint *dst, const __glColor *src);
+void __glChangeMaterialColor(__glRenderContext *gc);
+
+// Evaluators (eval.cpp).
+GLint __glEvalComputeK(GLenum target);
+
 // Pickers (glpick.cpp).
 void __glInitPickProcs(__glRenderContext *gc);
 void __glGenericPickAllProcs(__glRenderContext *gc);
@@ -198,6 +229,82 @@ void __glExtractTexel1B(__glMipMapLevel *level, __glTextureRecord *tex, GLint ro
 void __glExtractTexel2B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
 void __glExtractTexel3B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
 void __glExtractTexel4B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+
+} // extern "C"
+
+// ---------------------------------------------------------------------------
+// Context reset and the initialisers it calls.
+
+extern "C" {
+
+// glreset.cpp
+void __glSoftResetContext(__glRenderContext *gc);
+void __glInitRasterState(__glRenderContext *gc);
+void __glInitStencilState(__glRenderContext *gc);
+void __glInitDepthState(__glRenderContext *gc);
+void __glInitAttributeState(__glRenderContext *gc);
+void __glInitHintState(__glRenderContext *gc);
+void __glInitPointState(__glRenderContext *gc);
+void __glInitLineState(__glRenderContext *gc);
+void __glInitPolygonState(__glRenderContext *gc);
+void __glInitAccumState(__glRenderContext *gc);
+void __glConvertStipple(__glRenderContext *gc);
+
+// glddx.cpp (device context layer)
+void __glDDXFinish(__glRenderContext *gc);
+void __glDDXFlush(__glRenderContext *gc);
+
+// dlist.cpp (display-list manager)
+void __glInitListState(__glRenderContext *gc);
+void __glFreeListState(__glRenderContext *gc);
+
+// vertex.cpp, validate.cpp, matrix.cpp
+void __glInitVertexState(__glRenderContext *gc);
+void __glEndPrim(__glRenderContext *gc);
+void __glInitTransformState(__glRenderContext *gc);
+
+// lighting.cpp, fog.cpp, texture.cpp
+void __glInitLightState(__glRenderContext *gc);
+void __glInitFogState(__glRenderContext *gc);
+void __glInitTextureState(__glRenderContext *gc);
+void __glFreeTextureState(__glRenderContext *gc);
+
+// pixel.cpp, drawpixels.cpp
+void __glInitPixelState(__glRenderContext *gc);
+void __glFreePixelState(__glRenderContext *gc);
+void __glDoDrawPixels(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                      const GLvoid *pixels);
+void __glDoReadPixels(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                      GLenum type, GLvoid *pixels);
+void __glDoCopyPixels(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GLsizei height, GLenum type);
+
+// eval.cpp
+void __glInitEvaluatorState(__glRenderContext *gc);
+void __glFreeEvaluatorState(__glRenderContext *gc);
+void __glDoEvalCoord1(__glRenderContext *gc, GLfloat u);
+void __glDoEvalCoord2(__glRenderContext *gc, GLfloat u, GLfloat v);
+
+// feedback.cpp, select.cpp
+void __glInitFeedback(__glRenderContext *gc);
+void __glInitSelect(__glRenderContext *gc);
+
+// primitive.cpp (begin procedures)
+void __glBeginPoints(__glRenderContext *gc);
+void __glBeginLines(__glRenderContext *gc);
+void __glBeginLLoop(__glRenderContext *gc);
+void __glBeginLStrip(__glRenderContext *gc);
+void __glBeginTriangles(__glRenderContext *gc);
+void __glBeginTStrip(__glRenderContext *gc);
+void __glBeginTFan(__glRenderContext *gc);
+void __glBeginQuads(__glRenderContext *gc);
+void __glBeginQStrip(__glRenderContext *gc);
+void __glBeginPolygon(__glRenderContext *gc);
+
+// clear.cpp, bitmap.cpp, rasterpos.cpp
+void __glClearBuffers(__glRenderContext *gc, GLbitfield mask);
+void __glDrawBitmap(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
+                    GLfloat xmove, GLfloat ymove, const GLubyte *bitmap);
+void __glRect(__glRenderContext *gc, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1);
 
 } // extern "C"
 

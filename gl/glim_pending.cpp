@@ -8,20 +8,6 @@
 
 extern "C" {
 
-void __glim_CallList(GLuint /*list*/)
-{
-}
-
-void __glim_CallLists(GLsizei /*n*/, GLenum /*type*/, const void * /*lists*/)
-{
-}
-
-void __glim_ListBase(GLuint /*base*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
 void __glim_Begin(GLenum /*mode*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
@@ -712,12 +698,6 @@ void __glim_FrontFace(GLenum /*mode*/)
     (void)gc;
 }
 
-void __glim_Hint(GLenum /*target*/, GLenum /*mode*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
 void __glim_Lightf(GLenum /*light*/, GLenum /*pname*/, GLfloat /*param*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
@@ -950,31 +930,7 @@ void __glim_PushName(GLuint /*name*/)
     (void)gc;
 }
 
-void __glim_DrawBuffer(GLenum /*buf*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Clear(GLbitfield /*mask*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
 void __glim_ClearAccum(GLfloat /*red*/, GLfloat /*green*/, GLfloat /*blue*/, GLfloat /*alpha*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_ClearIndex(GLfloat /*c*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_ClearColor(GLfloat /*red*/, GLfloat /*green*/, GLfloat /*blue*/, GLfloat /*alpha*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;
@@ -998,47 +954,13 @@ void __glim_StencilMask(GLuint /*mask*/)
     (void)gc;
 }
 
-void __glim_ColorMask(GLboolean /*red*/, GLboolean /*green*/, GLboolean /*blue*/, GLboolean /*alpha*/)
-{
-}
-
 void __glim_DepthMask(GLboolean /*flag*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;
 }
 
-void __glim_IndexMask(GLuint /*mask*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
 void __glim_Accum(GLenum /*op*/, GLfloat /*value*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Disable(GLenum /*cap*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Enable(GLenum /*cap*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PopAttrib(void)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PushAttrib(GLbitfield /*mask*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;
@@ -1142,24 +1064,6 @@ void __glim_EvalMesh2(GLenum /*mode*/, GLint /*i1*/, GLint /*i2*/, GLint /*j1*/,
 
 void __glim_EvalPoint2(GLint /*i*/, GLint /*j*/)
 {
-}
-
-void __glim_AlphaFunc(GLenum /*func*/, GLfloat /*ref*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_BlendFunc(GLenum /*sfactor*/, GLenum /*dfactor*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_LogicOp(GLenum /*opcode*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
 }
 
 void __glim_StencilFunc(GLenum /*func*/, GLint /*ref*/, GLuint /*mask*/)
@@ -1342,31 +1246,6 @@ void __glim_Viewport(GLint /*x*/, GLint /*y*/, GLsizei /*width*/, GLsizei /*heig
     (void)gc;
 }
 
-void __glim_NewList(GLuint /*list*/, GLenum /*mode*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_EndList(void)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_DeleteLists(GLuint /*list*/, GLsizei /*range*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-GLuint __glim_GenLists(GLsizei /*range*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
-    (void)gc;
-    return 0;
-}
-
 void __glim_FeedbackBuffer(GLsizei /*size*/, GLenum /*type*/, GLfloat * /*buffer*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
@@ -1377,13 +1256,6 @@ void __glim_SelectBuffer(GLsizei /*size*/, GLuint * /*buffer*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;
-}
-
-GLint __glim_RenderMode(GLenum /*mode*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
-    (void)gc;
-    return 0;
 }
 
 void __glim_Finish(void)
@@ -1416,181 +1288,10 @@ void __glim_ReadPixels(GLint /*x*/, GLint /*y*/, GLsizei /*width*/, GLsizei /*he
     (void)gc;
 }
 
-void __glim_GetBooleanv(GLenum /*pname*/, GLboolean * /*data*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetClipPlane(GLenum /*plane*/, GLdouble * /*equation*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetDoublev(GLenum /*pname*/, GLdouble * /*data*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetFloatv(GLenum /*pname*/, GLfloat * /*data*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetIntegerv(GLenum /*pname*/, GLint * /*data*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetLightfv(GLenum /*light*/, GLenum /*pname*/, GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetLightiv(GLenum /*light*/, GLenum /*pname*/, GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetMapdv(GLenum /*target*/, GLenum /*query*/, GLdouble * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetMapfv(GLenum /*target*/, GLenum /*query*/, GLfloat * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetMapiv(GLenum /*target*/, GLenum /*query*/, GLint * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetMaterialfv(GLenum /*face*/, GLenum /*pname*/, GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetMaterialiv(GLenum /*face*/, GLenum /*pname*/, GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetPixelMapfv(GLenum /*map*/, GLfloat * /*values*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetPixelMapuiv(GLenum /*map*/, GLuint * /*values*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetPixelMapusv(GLenum /*map*/, GLushort * /*values*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetPolygonStipple(GLubyte * /*mask*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-const GLubyte *__glim_GetString(GLenum /*name*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(nullptr);
-    (void)gc;
-    return nullptr;
-}
-
-void __glim_GetTexEnvfv(GLenum /*target*/, GLenum /*pname*/, GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetTexEnviv(GLenum /*target*/, GLenum /*pname*/, GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetTexGendv(GLenum /*coord*/, GLenum /*pname*/, GLdouble * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetTexGenfv(GLenum /*coord*/, GLenum /*pname*/, GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetTexGeniv(GLenum /*coord*/, GLenum /*pname*/, GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
 void __glim_GetTexImage(GLenum /*target*/, GLint /*level*/, GLenum /*format*/, GLenum /*type*/, void * /*pixels*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;
-}
-
-void __glim_GetTexParameterfv(GLenum /*target*/, GLenum /*pname*/, GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetTexParameteriv(GLenum /*target*/, GLenum /*pname*/, GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetTexLevelParameterfv(GLenum /*target*/, GLint /*level*/, GLenum /*pname*/, GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_GetTexLevelParameteriv(GLenum /*target*/, GLint /*level*/, GLenum /*pname*/, GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-GLuint __glim_IsEnabled(GLenum /*cap*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
-    (void)gc;
-    return 0;
-}
-
-GLuint __glim_IsList(GLuint /*list*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
-    (void)gc;
-    return 0;
 }
 
 } // extern "C"

@@ -12,4 +12,10 @@ void __glValidateVertex2(__glRenderContext *, __glVertexRecord *vx, GLuint needs
 void __glValidateVertex3(__glRenderContext *, __glVertexRecord *vx, GLuint needs) { vx->validMask |= needs; }
 void __glValidateVertex4(__glRenderContext *, __glVertexRecord *vx, GLuint needs) { vx->validMask |= needs; }
 void __glValidateWindow(__glRenderContext *, __glVertexRecord *vx, GLuint needs) { vx->validMask |= needs; }
+
+void __glEndPrim(__glRenderContext *gc)
+{
+    gc->procs.vertexProc = __GL_NOP(__glVertexProc);
+    gc->procs.endProc = __glEndPrim;
+}
 } // extern "C"
