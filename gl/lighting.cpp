@@ -1,11 +1,104 @@
-// Lighting computation and colour material.  Minimal form: nothing is
-// precomputed and the colour procedures are not chosen yet.
+// Lighting computation and colour material.  Minimal form: lighting values
+// are not precomputed yet and lit vertices keep the current colour; the
+// current colour and index are derived from the user's values.
+#include <cmath>
+#include <cstdio>
+
 #include "glcontext.h"
+
+namespace {
+
+inline bool sameColor(const __glColor &a, const __glColor &b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+void storeCurrentColor(__glRenderContext *gc, const __glColor &k)
+{
+    __glColor &cur = gc->state.current.currentColor;
+    if (!sameColor(cur, k)) {
+        __GL_MARK_DIRTY(gc, 7, 0x0100);
+        if (__gl_flg_debug) {
+            std::printf("FLGSET_COLOR;\n");
+        }
+        cur = k;
+    }
+}
+
+} // namespace
 
 extern "C" {
 
-
 void __glValidateLighting(__glRenderContext *) {}
-void __glGenericPickLightVertexProcs(__glRenderContext *) {}
-void __glGenericPickColorMaterialProcs(__glRenderContext *) {}
+
+void __glGenericPickLightVertexProcs(__glRenderContext *gc)
+{
+    // The lit-colour procedures arrive with the lighting computation.
+    if (!gc->state.enables.lighting) {
+        gc->procs.calcColor = __GL_NOP(void (*)(__glRenderContext *, GLint, __glVertexRecord *));
+    }
+}
+
+void __glGenericPickColorMaterialProcs(__glRenderContext *gc)
+{
+    __glProcTable &p = gc->procs;
+    if (gc->modes.colorIndexMode) {
+        p.changeMaterialColor = __glUpdateIndex;
+    } else if (gc->state.enables.lighting) {
+        // Colour material follows the current colour once materials exist.
+        p.changeMaterialColor = __glUpdateColorLit;
+    } else {
+        p.changeMaterialColor = __glUpdateColorUnlit;
+    }
+}
+
+// Current colour times the scales, not clamped.
+void __glUpdateColorLit(__glRenderContext *gc)
+{
+    const __glColor &u = gc->state.current.userColor;
+    const __glColorBuffer &f = gc->front;
+    __glColor k = {GLfloat(double(u.r) * f.redScale), GLfloat(double(u.g) * f.greenScale),
+                   GLfloat(double(u.b) * f.blueScale), GLfloat(double(u.a) * f.alphaScale)};
+    storeCurrentColor(gc, k);
+}
+
+// Current colour clamped to 0..1, then times the scales.
+void __glUpdateColorUnlit(__glRenderContext *gc)
+{
+    const __glColor &u = gc->state.current.userColor;
+    const __glColorBuffer &f = gc->front;
+    auto channel = [](GLfloat v, GLfloat scale) {
+        return v <= 0.0f ? 0.0f : v >= 1.0f ? scale : GLfloat(double(v) * scale);
+    };
+    __glColor k = {channel(u.r, f.redScale), channel(u.g, f.greenScale), channel(u.b, f.blueScale),
+                   channel(u.a, f.alphaScale)};
+    storeCurrentColor(gc, k);
+}
+
+// Current index wrapped into the drawable's index range.
+void __glUpdateIndex(__glRenderContext *gc)
+{
+    GLfloat index = gc->state.current.userColorIndex;
+    GLuint mask = gc->front.indexMask;
+    if (index > GLfloat(mask) || index < 0.0f) {
+        double i = index > 0.0f ? std::trunc(double(index)) : std::floor(double(index));
+        // The integer part modulo 2^32 keeps the low bits of its two's
+        // complement form for every magnitude.
+        double low = std::fmod(i, 4294967296.0);
+        if (low < 0.0) {
+            low += 4294967296.0;
+        }
+        GLfloat frac = GLfloat(double(index) - i);
+        index = GLfloat(GLuint(low) & mask) + frac;
+    }
+    __glColor &cur = gc->state.current.currentColor;
+    if (cur.r != index) {
+        __GL_MARK_DIRTY(gc, 7, 0x0200);
+        if (__gl_flg_debug) {
+            std::printf("FLGSET_INDEX;\n");
+        }
+        cur.r = index;
+    }
+}
+
 } // extern "C"
