@@ -7,4 +7,9 @@ extern "C" {
 void __glFeedbackPoint(__glRenderContext *, __glVertexRecord *) {}
 void __glFeedbackLine(__glRenderContext *, __glVertexRecord *, __glVertexRecord *) {}
 void __glFeedbackTriangle(__glRenderContext *, __glVertexRecord *, __glVertexRecord *, __glVertexRecord *) {}
+
+void __glInitFeedback(__glRenderContext *gc)
+{
+    gc->feedback.overflow = GL_FALSE;
+}
 } // extern "C"

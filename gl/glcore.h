@@ -245,4 +245,80 @@ void __glExtractTexel4B(__glMipMapLevel *level, __glTextureRecord *tex, GLint ro
 // The divisor of the 32-bit integer colour and normal conversions.
 #define __GL_UINT_COLOR_DIVISOR 4294965000.0
 
+// ---------------------------------------------------------------------------
+// Context reset and the initialisers it calls.
+
+extern "C" {
+
+// glreset.cpp
+void __glSoftResetContext(__glRenderContext *gc);
+void __glInitRasterState(__glRenderContext *gc);
+void __glInitStencilState(__glRenderContext *gc);
+void __glInitDepthState(__glRenderContext *gc);
+void __glInitAttributeState(__glRenderContext *gc);
+void __glInitHintState(__glRenderContext *gc);
+void __glInitPointState(__glRenderContext *gc);
+void __glInitLineState(__glRenderContext *gc);
+void __glInitPolygonState(__glRenderContext *gc);
+void __glInitAccumState(__glRenderContext *gc);
+void __glConvertStipple(__glRenderContext *gc);
+
+// glddx.cpp (device context layer)
+void __glDDXFinish(__glRenderContext *gc);
+void __glDDXFlush(__glRenderContext *gc);
+
+// dlist.cpp (display-list manager)
+void __glInitListState(__glRenderContext *gc);
+void __glFreeListState(__glRenderContext *gc);
+
+// vertex.cpp, validate.cpp, matrix.cpp
+void __glInitVertexState(__glRenderContext *gc);
+void __glEndPrim(__glRenderContext *gc);
+void __glInitTransformState(__glRenderContext *gc);
+
+// lighting.cpp, fog.cpp, texture.cpp
+void __glInitLightState(__glRenderContext *gc);
+void __glInitFogState(__glRenderContext *gc);
+void __glInitTextureState(__glRenderContext *gc);
+void __glFreeTextureState(__glRenderContext *gc);
+
+// pixel.cpp, drawpixels.cpp
+void __glInitPixelState(__glRenderContext *gc);
+void __glFreePixelState(__glRenderContext *gc);
+void __glDoDrawPixels(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                      const GLvoid *pixels);
+void __glDoReadPixels(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                      GLenum type, GLvoid *pixels);
+void __glDoCopyPixels(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GLsizei height, GLenum type);
+
+// eval.cpp
+void __glInitEvaluatorState(__glRenderContext *gc);
+void __glFreeEvaluatorState(__glRenderContext *gc);
+void __glDoEvalCoord1(__glRenderContext *gc, GLfloat u);
+void __glDoEvalCoord2(__glRenderContext *gc, GLfloat u, GLfloat v);
+
+// feedback.cpp, select.cpp
+void __glInitFeedback(__glRenderContext *gc);
+void __glInitSelect(__glRenderContext *gc);
+
+// primitive.cpp (begin procedures)
+void __glBeginPoints(__glRenderContext *gc);
+void __glBeginLines(__glRenderContext *gc);
+void __glBeginLLoop(__glRenderContext *gc);
+void __glBeginLStrip(__glRenderContext *gc);
+void __glBeginTriangles(__glRenderContext *gc);
+void __glBeginTStrip(__glRenderContext *gc);
+void __glBeginTFan(__glRenderContext *gc);
+void __glBeginQuads(__glRenderContext *gc);
+void __glBeginQStrip(__glRenderContext *gc);
+void __glBeginPolygon(__glRenderContext *gc);
+
+// clear.cpp, bitmap.cpp, rasterpos.cpp
+void __glClearBuffers(__glRenderContext *gc, GLbitfield mask);
+void __glDrawBitmap(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
+                    GLfloat xmove, GLfloat ymove, const GLubyte *bitmap);
+void __glRect(__glRenderContext *gc, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1);
+
+} // extern "C"
+
 #endif

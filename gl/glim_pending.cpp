@@ -8,20 +8,6 @@
 
 extern "C" {
 
-void __glim_CallList(GLuint /*list*/)
-{
-}
-
-void __glim_CallLists(GLsizei /*n*/, GLenum /*type*/, const void * /*lists*/)
-{
-}
-
-void __glim_ListBase(GLuint /*base*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
 void __glim_Bitmap(GLsizei /*width*/, GLsizei /*height*/, GLfloat /*xorig*/, GLfloat /*yorig*/, GLfloat /*xmove*/, GLfloat /*ymove*/, const GLubyte * /*bitmap*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
@@ -776,31 +762,6 @@ void __glim_DrawPixels(GLsizei /*width*/, GLsizei /*height*/, GLenum /*format*/,
     (void)gc;
 }
 
-void __glim_NewList(GLuint /*list*/, GLenum /*mode*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_EndList(void)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_DeleteLists(GLuint /*list*/, GLsizei /*range*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-GLuint __glim_GenLists(GLsizei /*range*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
-    (void)gc;
-    return 0;
-}
-
 void __glim_FeedbackBuffer(GLsizei /*size*/, GLenum /*type*/, GLfloat * /*buffer*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
@@ -1002,13 +963,6 @@ void __glim_GetTexLevelParameteriv(GLenum /*target*/, GLint /*level*/, GLenum /*
 }
 
 GLuint __glim_IsEnabled(GLenum /*cap*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
-    (void)gc;
-    return 0;
-}
-
-GLuint __glim_IsList(GLuint /*list*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
     (void)gc;

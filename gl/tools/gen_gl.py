@@ -9,6 +9,8 @@ enumerants and function signatures, and writes:
   gl/glcommands.h          __glCommandTable, __glim_ prototypes, the tables
   gl/glapi.cpp             the 306 entry points, __glNullContextTable, __glImmedTable
   gl/glim_pending.cpp      commands whose __glim_ function is not written yet
+  gl/gllcomp.cpp           the compile table __glLCompTable and the compile
+                           functions (__gllc_) not written yet
   tests/gl/gl_calls.inc    one call of every dispatched and direct entry point
   tests/gl/gl10_program.c  a C program calling every GL 1.0 function
 
@@ -18,7 +20,8 @@ files are committed, so the build never needs this script or the registry.
 
 A command whose __glim_ function is defined in some gl/*.cpp file (other than
 glim_pending.cpp) is left out of glim_pending.cpp: write the real function,
-then run this script again.
+then run this script again.  The same holds for the __gllc_ compile
+functions and gl/gllcomp.cpp.
 """
 import os
 import re
@@ -298,7 +301,7 @@ defined = set()
 gldir = os.path.join(TOP, 'gl')
 for dirpath, _, files in os.walk(gldir):
     for f in files:
-        if f.endswith('.cpp') and f not in ('glim_pending.cpp', 'glapi.cpp'):
+        if f.endswith('.cpp') and f not in ('glim_pending.cpp', 'glapi.cpp', 'gllcomp.cpp'):
             text = open(os.path.join(dirpath, f)).read()
             defined.update(re.findall(r'^[A-Za-z].*\b__glim_(\w+)\s*\([^;{]*\)\s*\n?\s*\{', text, re.M))
 out = [GEN, """// Command functions whose full form is not written yet.  Each makes the
@@ -329,6 +332,40 @@ for n in pending:
 out.append('} // extern "C"\n')
 write('gl/glim_pending.cpp', ''.join(out))
 print(len(pending), 'pending command functions')
+
+# ---------------------------------------------------------------- gllcomp.cpp
+lc_defined = set()
+for dirpath, _, files in os.walk(gldir):
+    for f in files:
+        if f.endswith('.cpp') and f != 'gllcomp.cpp':
+            text = open(os.path.join(dirpath, f)).read()
+            lc_defined.update(re.findall(r'^[A-Za-z].*\b__gllc_(\w+)\s*\([^;{]*\)\s*\n?\s*\{', text, re.M))
+out = [GEN, """// The compile table: the dispatch of a context while a display list is open.
+// Compile functions whose full form is not written yet record nothing; in
+// GL_COMPILE_AND_EXECUTE mode they still execute their command.  A command
+// gets its real compile function elsewhere in gl/; running gl/tools/gen_gl.py
+// then drops it from this file.
+#include "glcontext.h"
+
+extern "C" {
+
+"""]
+for n in SLOTS:
+    out.append(decl('void', bare[n][1], '__gllc_' + n) + ';\n')
+out.append('\n')
+lc_pending = [n for n in SLOTS if n not in lc_defined]
+for n in lc_pending:
+    params = bare[n][1]
+    out.append(decl('void', params, '__gllc_' + n) + '\n{\n')
+    call_args = ', '.join(p for _, p in params)
+    out.append('    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {\n')
+    out.append(f'        __glim_{n}({call_args});\n    }}\n}}\n\n')
+out.append('extern const __glCommandTable __glLCompTable;\nconst __glCommandTable __glLCompTable = {\n')
+for n in SLOTS:
+    out.append(f'    __gllc_{n},\n')
+out.append('};\n\n} // extern "C"\n')
+write('gl/gllcomp.cpp', ''.join(out))
+print(len(lc_pending), 'pending compile functions')
 
 # ---------------------------------------------------------------- tests
 out = [GEN, '// GL_DISPATCHED(slot, call) and GL_DIRECT(call) for every entry point.\n']
