@@ -320,6 +320,11 @@ void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result
 
 // Gauss-Jordan elimination with row pivoting.  A zero pivot stops the
 // elimination and leaves the partly reduced rows in dst.
+//
+// Each quotient is formed in single precision, which gives the same value as
+// dividing in double and rounding.  A row whose factor is 0 is left as it is
+// when the pivot row is finite: subtracting a zero product changes no value
+// (only a -0 element minus a -0 product would become +0, which is done).
 void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *dst)
 {
     GLfloat t[4][4];
@@ -347,19 +352,32 @@ void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *ds
                 d[p][k] = tmp;
             }
         }
-        double pivot = t[i][i];
-        if (pivot == 0.0) {
+        GLfloat pivot = t[i][i];
+        if (pivot == 0.0f) {
             break;
         }
+        bool finite = true;
         for (int k = 0; k < 4; k++) {
-            t[i][k] = GLfloat(t[i][k] / pivot);
-            d[i][k] = GLfloat(d[i][k] / pivot);
+            t[i][k] = t[i][k] / pivot;
+            d[i][k] = d[i][k] / pivot;
+            finite = finite && std::isfinite(t[i][k]) && std::isfinite(d[i][k]);
         }
         for (int r = 0; r < 4; r++) {
             if (r == i) {
                 continue;
             }
             double f = t[r][i];
+            if (f == 0.0 && finite) {
+                for (int k = 0; k < 4; k++) {
+                    if (t[r][k] == 0.0f) {
+                        t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
+                    }
+                    if (d[r][k] == 0.0f) {
+                        d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
+                    }
+                }
+                continue;
+            }
             for (int k = 0; k < 4; k++) {
                 t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
                 d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
