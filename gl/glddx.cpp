@@ -1,6 +1,14 @@
 // The device context layer: creating, binding and destroying the GL side of
 // a GLX context, and the drawable records of the X drawables it draws on.
-#include "glcontext.h"
+#include <X11/Xatom.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <cstdlib>
+#include <cstring>
+
+#include "dlist.h"
+#include "glxcontext.h"
 
 extern "C" {
 
@@ -10,6 +18,431 @@ void __glDDXFinish(__glRenderContext *)
 
 void __glDDXFlush(__glRenderContext *)
 {
+}
+
+// ---------------------------------------------------------------------------
+// Window identity stamps.  A window's id can be reused by a new window once
+// the old one is gone; the stamp property tells the two apart.
+
+static GLuint nextStamp = 1;
+
+static Atom stampAtom(Display *dpy)
+{
+    return XInternAtom(dpy, "_KRV_GL_DRAWABLE", False);
+}
+
+static void writeStamp(__glDrawableRecord *dr)
+{
+    long value = long(dr->stamp);
+    __glXBeginErrorTrap(dr->display);
+    XChangeProperty(dr->display, dr->drawable, stampAtom(dr->display), XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(&value), 1);
+    __glXEndErrorTrap(dr->display);
+}
+
+// TRUE when the window still exists and carries the record's stamp.
+static GLboolean windowMatches(Display *dpy, XID window, GLuint stamp)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    __glXBeginErrorTrap(dpy);
+    int status = XGetWindowProperty(dpy, window, stampAtom(dpy), 0, 1, False, XA_INTEGER, &type, &format, &count,
+                                    &after, &data);
+    int error = __glXEndErrorTrap(dpy);
+    GLboolean match = GL_FALSE;
+    if (error == 0 && status == Success && data && type == XA_INTEGER && format == 32 && count == 1) {
+        match = GLuint(*reinterpret_cast<long *>(data)) == stamp ? GL_TRUE : GL_FALSE;
+    }
+    if (data) {
+        XFree(data);
+    }
+    return match;
+}
+
+// ---------------------------------------------------------------------------
+// Attribute copy and the attribute stack's storage.  The attribute stack
+// supplies the full forms; these serve until it is linked in.
+
+namespace {
+struct GroupSlot {
+    GLbitfield bit;
+    size_t offset, size;
+};
+#define __GL_GROUP(bit, field) {bit, offsetof(__glContextState, field), sizeof(__glContextState::field)}
+const GroupSlot groupSlots[] = {
+    __GL_GROUP(GL_ENABLE_BIT, enables),
+    __GL_GROUP(GL_HINT_BIT, hints),
+    __GL_GROUP(GL_VIEWPORT_BIT, viewport),
+    __GL_GROUP(GL_SCISSOR_BIT, scissor),
+    __GL_GROUP(GL_TRANSFORM_BIT, transform),
+    __GL_GROUP(GL_POINT_BIT, point),
+    __GL_GROUP(GL_LINE_BIT, line),
+    __GL_GROUP(GL_POLYGON_BIT, polygon),
+    __GL_GROUP(GL_POLYGON_STIPPLE_BIT, polygonStipple),
+    __GL_GROUP(GL_PIXEL_MODE_BIT, pixel),
+    __GL_GROUP(GL_TEXTURE_BIT, texture),
+    __GL_GROUP(GL_LIGHTING_BIT, light),
+    __GL_GROUP(GL_FOG_BIT, fog),
+    __GL_GROUP(GL_STENCIL_BUFFER_BIT, stencil),
+    __GL_GROUP(GL_DEPTH_BUFFER_BIT, depth),
+    __GL_GROUP(GL_ACCUM_BUFFER_BIT, accum),
+    __GL_GROUP(GL_COLOR_BUFFER_BIT, raster),
+    __GL_GROUP(GL_EVAL_BIT, evaluator),
+    __GL_GROUP(GL_LIST_BIT, list),
+    __GL_GROUP(GL_CURRENT_BIT, current),
+};
+#undef __GL_GROUP
+} // namespace
+
+__attribute__((weak)) GLint __glCopyContext(__glRenderContext *dst, const __glRenderContext *src, GLuint mask)
+{
+    for (const GroupSlot &g : groupSlots) {
+        if (mask & g.bit) {
+            std::memcpy(reinterpret_cast<char *>(&dst->state) + g.offset,
+                        reinterpret_cast<const char *>(&src->state) + g.offset, g.size);
+        }
+    }
+    if (mask & GL_POLYGON_STIPPLE_BIT) {
+        __glConvertStipple(dst);
+    }
+    return 0;
+}
+
+__attribute__((weak)) void __glFreeAttributeState(__glRenderContext *gc)
+{
+    for (__glAttributeRecord *&r : gc->attributes.stack) {
+        __glFree(gc, r);
+        r = nullptr;
+    }
+    gc->attributes.stackPointer = &gc->attributes.stack[0];
+}
+
+// ---------------------------------------------------------------------------
+// Contexts.
+
+static GLint trailingZeros(unsigned long mask)
+{
+    if (mask == 0) {
+        return 0;
+    }
+    GLint n = 0;
+    while (!(mask & 1ul) && n < 63) {
+        mask >>= 1;
+        n++;
+    }
+    return n;
+}
+
+void __glDDXCreateContext(__glDDXVisualConfig *config, Visual *visual, __glXRenderContext *xgc,
+                          __glXRenderContext *share)
+{
+    __glRenderContext *gc = &xgc->gc;
+    if (config->rgba && visual) {
+        xgc->redShift = trailingZeros(visual->red_mask);
+        xgc->greenShift = trailingZeros(visual->green_mask);
+        xgc->blueShift = trailingZeros(visual->blue_mask);
+    }
+    gc->dispatch = &__glImmedTable;
+    gc->procs.pickMethods = __GL_NOP(__glProc);
+    gc->procs.initDrawable = __GL_NOP(void (*)(__glRenderContext *, __glDrawableRecord *));
+    gc->procs.makeDrawCurrent =
+        __GL_NOP(void (*)(__glRenderContext *, __glDrawableRecord *, __glDrawableRecord *));
+    gc->procs.destroyDrawable = __GL_NOP(void (*)(__glRenderContext *, __glDrawableRecord *));
+
+    __glVisualModes &m = gc->modes;
+    m.colorIndexMode = config->rgba ? GL_FALSE : GL_TRUE;
+    m.rgbMode = config->rgba ? GL_TRUE : GL_FALSE;
+    m.redBits = config->redSize;
+    m.greenBits = config->greenSize;
+    m.blueBits = config->blueSize;
+    m.alphaBits = config->alphaSize;
+    m.rgbBits = config->bufferSize;
+    m.numAuxBuffers = config->auxBuffers;
+    m.haveAccumBuffer = (config->accumRedSize || config->accumGreenSize || config->accumBlueSize ||
+                         config->accumAlphaSize)
+                            ? GL_TRUE
+                            : GL_FALSE;
+    m.doubleBufferMode = config->doubleBuffer ? GL_TRUE : GL_FALSE;
+    m.haveDepthBuffer = config->depthSize ? GL_TRUE : GL_FALSE;
+    m.haveStencilBuffer = config->stencilSize ? GL_TRUE : GL_FALSE;
+    m.haveAlphaBuffer = config->alphaSize ? GL_TRUE : GL_FALSE;
+
+    __glCreateDirtyState(gc);
+
+    GLint type = xgc->frameStore ? xgc->frameStore->type : __GL_FS_NONE;
+    if (xgc->direct && type != __GL_FS_NONE) {
+        // The GX and ZX back ends are not part of this library yet.
+        __glImplementationError(gc, "framestore type (%d) not supported.", type);
+    }
+    __glXimgInitBuffers(gc, config, gc, visual);
+    __glXimgInitMethods(gc);
+
+    // The reset gave the context a store of its own; a shared context
+    // takes the share context's store instead.
+    if (share && share->gc.lists.shared) {
+        __glFreeListState(gc);
+        gc->lists.shared = __glShareListSharedState(&share->gc);
+    } else if (!gc->lists.shared) {
+        gc->lists.shared = __glCreateListSharedState(gc);
+    }
+    xgc->destroyPending = GL_FALSE;
+}
+
+GLboolean __glDDXBoundContext(__glXRenderContext *gc)
+{
+    void *value = nullptr;
+    for (GLint i = __glXFindNextResource(__GLX_RES_DRAWABLE, &value, 0); i >= 0;
+         i = __glXFindNextResource(__GLX_RES_DRAWABLE, &value, i + 1)) {
+        if (static_cast<__glDrawableRecord *>(value)->boundContext == gc) {
+            return GL_TRUE;
+        }
+    }
+    return GL_FALSE;
+}
+
+GLint __glDDXDrawableCount(void)
+{
+    GLint n = 0;
+    void *value = nullptr;
+    for (GLint i = __glXFindNextResource(__GLX_RES_DRAWABLE, &value, 0); i >= 0;
+         i = __glXFindNextResource(__GLX_RES_DRAWABLE, &value, i + 1)) {
+        n++;
+    }
+    return n;
+}
+
+void __glDDXDestroyContext(__glXRenderContext *xgc)
+{
+    if (__glDDXBoundContext(xgc)) {
+        xgc->destroyPending = GL_TRUE;
+        return;
+    }
+    __glRenderContext *gc = &xgc->gc;
+    __glFreeEvaluatorState(gc);
+    __glFreeListState(gc);
+    __glFreePixelState(gc);
+    __glFreeAttributeState(gc);
+    __glFreeTextureState(gc);
+    __glFreeDirtyState(gc);
+    if (__gl.context == gc) {
+        __gl.context = &__glNullContext;
+    }
+    if (__glX == xgc) {
+        __glX = &__glXNullContext;
+    }
+    std::free(xgc);
+}
+
+GLboolean __glDDXCopyContext(__glXRenderContext *dst, __glXRenderContext *src, GLuint mask)
+{
+    return __glCopyContext(&dst->gc, &src->gc, mask) >= 0 ? GL_TRUE : GL_FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Drawable records.
+
+// A context that was only waiting for its drawables goes once none holds it.
+static void destroyIfReleased(__glXRenderContext *gc)
+{
+    if (gc && gc != &__glXNullContext && gc->destroyPending && !__glDDXBoundContext(gc)) {
+        __glDDXDestroyContext(gc);
+    }
+}
+
+static void releaseStorage(__glBufferStorage &s)
+{
+    s.memory = nullptr;
+}
+
+void __glDDXFreeDrawable(XID drawable, __glDrawableRecord *dr)
+{
+    __glXRenderContext *owner = dr->ownerContext;
+    if (owner) {
+        __glRenderContext *gc = &owner->gc;
+        if (gc->procs.destroyDrawable) {
+            gc->procs.destroyDrawable(gc, dr);
+        }
+        if (gc->front.destroy) {
+            gc->front.destroy(&gc->front);
+        }
+        if (gc->front.destroyAlpha) {
+            gc->front.destroyAlpha(&gc->front.alphaHeader);
+        }
+        const __glDDXVisualConfig *c = dr->config;
+        if (c && c->doubleBuffer) {
+            if (gc->back.destroy) {
+                gc->back.destroy(&gc->back);
+            }
+            if (gc->back.destroyAlpha) {
+                gc->back.destroyAlpha(&gc->back.alphaHeader);
+            }
+        }
+        if (c && c->stencilSize && gc->stencilBuffer.destroy) {
+            gc->stencilBuffer.destroy(&gc->stencilBuffer.header);
+        }
+        if (c && c->depthSize && gc->depthBuffer.destroy) {
+            gc->depthBuffer.destroy(&gc->depthBuffer.header);
+        }
+        if (c && (c->accumRedSize || c->accumGreenSize || c->accumBlueSize || c->accumAlphaSize) &&
+            gc->accumBuffer.destroy) {
+            gc->accumBuffer.destroy(&gc->accumBuffer.header);
+        }
+    }
+    releaseStorage(dr->frontColor);
+    releaseStorage(dr->backColor);
+    releaseStorage(dr->stencil);
+    releaseStorage(dr->depth);
+    releaseStorage(dr->accum);
+    if (dr->dgaHandle) {
+        __glXDisableDGA(dr);
+    }
+    // No context keeps pointing at a released record.
+    for (__glXRenderContext *gc : {dr->boundContext, dr->ownerContext, __glX}) {
+        if (gc && gc->drawableRecord == dr) {
+            gc->drawableRecord = nullptr;
+        }
+    }
+    __glXDeleteResource(__GLX_RES_DRAWABLE, drawable);
+    std::free(dr);
+}
+
+// Releases a stale record and, when it was the last holder of a context
+// waiting to be destroyed, that context.
+static void releaseStale(__glDrawableRecord *dr)
+{
+    XID id = dr->drawable;
+    dr->drawable = 0;
+    __glXRenderContext *bound = dr->boundContext;
+    __glDDXFreeDrawable(id, dr);
+    destroyIfReleased(bound);
+}
+
+void __glDDXValidateDrawables(void)
+{
+    void *value = nullptr;
+    GLint i = 0;
+    while ((i = __glXFindNextResource(__GLX_RES_DRAWABLE, &value, i)) >= 0) {
+        auto *dr = static_cast<__glDrawableRecord *>(value);
+        bool keep;
+        if (__glXIsGLXPixmap(dr->drawable) || !dr->display) {
+            keep = true;
+        } else if (dr->dgaHandle) {
+            keep = __glXValidDGA(dr);
+        } else {
+            // Drawn through X: the window must still exist and be the one
+            // the record was made for.
+            keep = windowMatches(dr->display, dr->drawable, dr->stamp);
+        }
+        if (keep) {
+            i++;
+            continue;
+        }
+        releaseStale(dr);
+    }
+}
+
+GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, XID drawable, char *errorName)
+{
+    if (prev && prev != &__glXNullContext && __glGetSyncXimgBeforeMakeCurHint()) {
+        prev->gc.procs.beforeMakeCurrent(&prev->gc);
+    }
+    void *value = nullptr;
+    if (xgc == &__glXNullContext) {
+        if (drawable && __glXFindResource(__GLX_RES_DRAWABLE, drawable, &value)) {
+            __glDDXFreeDrawable(drawable, static_cast<__glDrawableRecord *>(value));
+        }
+        return GL_TRUE;
+    }
+    __glRenderContext *gc = &xgc->gc;
+    const GLboolean isPixmap = __glXIsGLXPixmap(drawable);
+
+    __glDrawableRecord *dr = nullptr;
+    if (__glXFindResource(__GLX_RES_DRAWABLE, drawable, &value)) {
+        dr = static_cast<__glDrawableRecord *>(value);
+        if (!isPixmap && dr->display && !windowMatches(dr->display, drawable, dr->stamp)) {
+            // A new window under a destroyed window's id.
+            releaseStale(dr);
+            dr = nullptr;
+        }
+    }
+    if (!dr) {
+        if (isPixmap) {
+            __glPixmapInitBuffers(gc, xgc->config);
+            __glPixmapInitMethods(gc);
+            __glPixmapInitGraphicsState(gc);
+        } else {
+            __glDDXValidateDrawables();
+        }
+        dr = static_cast<__glDrawableRecord *>(__glCalloc(gc, 1, sizeof(__glDrawableRecord)));
+        if (!dr) {
+            __glDprintf("DIAG", "Memory allocation failed for drawable.");
+            std::strcpy(errorName, "BadAlloc");
+            return GL_FALSE;
+        }
+        if (!__glXAddResource(__GLX_RES_DRAWABLE, drawable, dr)) {
+            __glFree(gc, dr);
+            std::strcpy(errorName, "BadAlloc");
+            return GL_FALSE;
+        }
+        dr->config = xgc->config;
+        dr->initialised = 0;
+    }
+
+    __glXRenderContext *formerBound = dr->boundContext;
+    xgc->drawableRecord = dr;
+    dr->boundContext = xgc;
+    dr->ownerContext = xgc;
+    __gl.context = gc;
+    if (formerBound != xgc) {
+        destroyIfReleased(formerBound);
+    }
+
+    if (!dr->initialised) {
+        dr->display = xgc->display;
+        dr->drawable = drawable;
+        dr->frameStore = xgc->frameStore;
+        if (isPixmap) {
+            __glPixmapInitAncillaryBuffers(dr);
+        } else {
+            dr->stamp = nextStamp++;
+            writeStamp(dr);
+            __glXEnableDGA(dr);
+            gc->procs.initDrawable(gc, dr);
+        }
+        dr->initialised = 1;
+    }
+
+    if (!isPixmap) {
+        if ((xgc->direct && !dr->dgaHandle) || (!xgc->direct && dr->dgaHandle)) {
+            dr->dgaHandle = nullptr;
+            __glXimgInitDrawable(dr);
+            __glXEnableDGA(dr);
+        }
+        if (dr->dgaHandle) {
+            __glXUpdateDGA(dr);
+        } else {
+            __glXUpdateDirectWindow(dr);
+        }
+    } else if (__glXPixmapRecord *px = __glXGetCurrentGLXPixmap()) {
+        gc->drawableWidth = px->width;
+        gc->drawableHeight = px->height;
+    }
+
+    if (!xgc->graphicsInitialised) {
+        gc->dispatch = &__glImmedTable;
+        gc->procs.pickAllProcs(gc);
+        xgc->graphicsInitialised = GL_TRUE;
+        __glim_Viewport(0, 0, gc->drawableWidth, gc->drawableHeight);
+        __glim_Scissor(0, 0, gc->drawableWidth, gc->drawableHeight);
+    }
+
+    if (!isPixmap) {
+        __glDrawableRecord *prevRecord = prev && prev != &__glXNullContext ? prev->drawableRecord : nullptr;
+        gc->procs.makeDrawCurrent(gc, prevRecord, dr);
+    }
+    return GL_TRUE;
 }
 
 } // extern "C"

@@ -27,3 +27,13 @@ add_test(NAME gl_trace_transcript
                  -DEXPECTED=${CMAKE_CURRENT_LIST_DIR}/gl_trace.expected
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_trace.cmake)
 set_tests_properties(gl_trace_transcript PROPERTIES LABELS unit)
+
+# A small visual-information program built on the library's own GLX; the GLX
+# tests run it (with and without hint words) and read its report.
+add_executable(krv_glxinfo ${CMAKE_CURRENT_LIST_DIR}/krv_glxinfo.cpp)
+target_link_libraries(krv_glxinfo PRIVATE krvgl_shared X11::X11)
+set_target_properties(krv_glxinfo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+if(TARGET gl_x11_tests)
+  add_dependencies(gl_x11_tests krv_glxinfo)
+  target_compile_definitions(gl_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:krv_glxinfo>")
+endif()

@@ -1,0 +1,141 @@
+// The GLX side of a context, the per-drawable record, GLX pixmaps, and the
+// operations of the device context layer and the GLX layer.
+#ifndef KRVGL_GLXCONTEXT_H
+#define KRVGL_GLXCONTEXT_H
+
+#include <GL/glx.h>
+
+#include "glcontext.h"
+#include "glxconfig.h"
+
+extern "C" {
+
+struct __glXPixmapRecord;
+
+// A GLX context: the GL context record followed by the GLX fields.
+struct __glXRenderContextRec {
+    __glRenderContext gc;
+    __glDDXVisualConfig *config;
+    __glDrawableRecord *drawableRecord;
+    __glFrameStore *frameStore;
+    GLboolean direct;
+    GLboolean graphicsInitialised;
+    GLboolean destroyPending;
+    GLint redShift, greenShift, blueShift;
+    Display *display;
+    XID drawable;
+    Visual *visual;
+    GLint screen;
+};
+typedef struct __glXRenderContextRec __glXRenderContext;
+
+static inline __glXRenderContext *__glXFromGL(__glRenderContext *gc)
+{
+    return reinterpret_cast<__glXRenderContext *>(gc);
+}
+
+// Drawable access modes.
+#define __GL_ACCESS_X 1
+#define __GL_ACCESS_DIRECT 2
+
+// Software storage of one buffer of a drawable.
+struct __glBufferStorage {
+    void *memory;
+    GLint width, height;
+};
+
+// One record per X drawable a context was made current on.
+struct __glDrawableRecord {
+    Display *display;
+    XID drawable;
+    GLint access;
+    __glDDXVisualConfig *config;
+    __glBufferStorage frontColor, backColor, stencil, depth, accum;
+    void *dgaHandle;
+    __glFrameStore *frameStore;
+    GLint initialised;
+    __glXRenderContext *boundContext;
+    __glXRenderContext *ownerContext;
+    // Identity stamp written on the window, so that a new window that
+    // reuses a destroyed window's id is not taken for it.
+    GLuint stamp;
+    GLint width, height;
+};
+
+// One GLX pixmap.
+struct __glXPixmapRecord {
+    XImage *image;
+    Pixmap pixmap;
+    Visual *visual;
+    GLint screen;
+    GLint reserved[2];
+    GLint x, y, width, height;
+    Display *display;
+    GC gc;
+    __glXPixmapRecord *next;
+};
+
+// The current GLX context; __glXNullContext when none is bound.
+extern __glXRenderContext *__glX;
+extern __glXRenderContext __glXNullContext;
+extern GLint __glnNumDirect;
+
+// Device context layer (glddx.cpp).
+void __glDDXCreateContext(__glDDXVisualConfig *config, Visual *visual, __glXRenderContext *gc,
+                          __glXRenderContext *share);
+void __glDDXDestroyContext(__glXRenderContext *gc);
+GLboolean __glDDXCopyContext(__glXRenderContext *dst, __glXRenderContext *src, GLuint mask);
+GLboolean __glDDXMakeCurrent(__glXRenderContext *gc, __glXRenderContext *prev, XID drawable, char *errorName);
+void __glDDXValidateDrawables(void);
+GLboolean __glDDXBoundContext(__glXRenderContext *gc);
+void __glDDXFreeDrawable(XID drawable, __glDrawableRecord *dr);
+GLint __glDDXDrawableCount(void);
+
+// Attribute stack and copy (owned by the attribute stack).
+GLint __glCopyContext(__glRenderContext *dst, const __glRenderContext *src, GLuint mask);
+void __glFreeAttributeState(__glRenderContext *gc);
+
+// GLX layer (glx.cpp).
+void __glXInitScreens(Display *dpy);
+GLboolean __glXIsGLXPixmap(XID id);
+__glXPixmapRecord *__glXGetGLXPixmap(XID id);
+__glXPixmapRecord *__glXGetCurrentGLXPixmap(void);
+__glXPixmapRecord *__glXCreateXImage(Display *dpy, Visual *visual, GLint screen, Drawable drawable);
+void __glXErrorHandler(const char *name);
+
+// X error trap: errors raised between begin and end are caught; end returns
+// the first error code (0 when none).
+void __glXBeginErrorTrap(Display *dpy);
+int __glXEndErrorTrap(Display *dpy);
+
+// X fonts (glxfont.cpp).
+void __glXMakeFont(Font font, GLint first, GLint last, GLint list);
+
+// Frame-store probe (fbprobe.cpp) and direct window access (dga.cpp).
+__glFrameStore *__glFrameStoreInit(const char *deviceName, GLboolean xRendering);
+const char *__glXFrameBufferName(Display *dpy, GLint screen);
+void __glXEnableDGA(__glDrawableRecord *dr);
+void __glXDisableDGA(__glDrawableRecord *dr);
+GLboolean __glXValidDGA(__glDrawableRecord *dr);
+void __glXUpdateDGA(__glDrawableRecord *dr);
+void __glXUpdateDirectWindow(__glDrawableRecord *dr);
+
+// XImage back end (ximage.cpp).
+void __glXimgInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config, __glRenderContext *gc2,
+                         Visual *visual);
+void __glXimgInitMethods(__glRenderContext *gc);
+void __glXimgInitDrawable(__glDrawableRecord *dr);
+
+// Pixmap back end (pixmapbe.cpp).
+void __glPixmapInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config);
+void __glPixmapInitMethods(__glRenderContext *gc);
+void __glPixmapInitGraphicsState(__glRenderContext *gc);
+void __glPixmapInitAncillaryBuffers(__glDrawableRecord *dr);
+void __glPixmapResetContextToWindow(__glRenderContext *gc);
+void __glPixmapResetContextToPixmap(__glRenderContext *gc);
+void __glPixmapDDXFlush(__glRenderContext *gc);
+void __glPixmapDestroyDrawable(__glXPixmapRecord *pixmap, __glDrawableRecord *dr);
+
+} // extern "C"
+
+#endif

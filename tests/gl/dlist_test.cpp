@@ -1,0 +1,281 @@
+// The display-list manager: name reservation, deletion, opening and closing,
+// calling, nesting and the list base.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "dlist.h"
+#include "glcontext.h"
+
+namespace {
+
+struct Current {
+    __glRenderContext *gc;
+    Current()
+    {
+        gc = static_cast<__glRenderContext *>(std::calloc(1, sizeof(__glRenderContext)));
+        gc->dispatch = &__glImmedTable;
+        gc->modes.rgbMode = GL_TRUE;
+        gc->front.redScale = gc->front.greenScale = gc->front.blueScale = gc->front.alphaScale = 255.0f;
+        __glCreateDirtyState(gc);
+        __glSoftResetContext(gc);
+        __gl.context = gc;
+    }
+    ~Current()
+    {
+        __gl.context = &__glNullContext;
+        __glFreeListState(gc);
+        __glFreeDirtyState(gc);
+        std::free(gc);
+    }
+};
+
+// Counts executions of a list through a marker: each list records a
+// glListBase(name) so that the last list run leaves its name as the base.
+void defineMarker(GLuint name, GLenum mode = GL_COMPILE)
+{
+    glNewList(name, mode);
+    glListBase(name);
+    glEndList();
+}
+
+} // namespace
+
+TEST(GLDisplayLists, ReservingAndDeletingNames)
+{
+    Current c;
+    EXPECT_EQ(glGenLists(3), 1u);
+    EXPECT_EQ(glGenLists(2), 4u);
+    glDeleteLists(2, 1);
+    EXPECT_FALSE(glIsList(2));
+    EXPECT_TRUE(glIsList(1));
+    EXPECT_TRUE(glIsList(3));
+    EXPECT_EQ(glGenLists(1), 2u);
+    // The ranges merged back into 1..5.
+    const __glNameRange *r = c.gc->lists.shared->ranges;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->first, 1u);
+    EXPECT_EQ(r->count, 5u);
+    EXPECT_EQ(r->next, nullptr);
+    EXPECT_TRUE(glIsList(5));
+    EXPECT_FALSE(glIsList(6));
+    EXPECT_EQ(glGenLists(0), 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(glGenLists(-1), 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glDeleteLists(1, -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+}
+
+TEST(GLDisplayLists, DeleteSplitsShortensAndRemovesRanges)
+{
+    Current c;
+    ASSERT_EQ(glGenLists(10), 1u);  // 1..10
+    defineMarker(4);
+    glDeleteLists(4, 3);  // 1..3, 7..10
+    EXPECT_EQ(__glLookupList(c.gc, 4), nullptr);
+    EXPECT_TRUE(glIsList(3));
+    EXPECT_FALSE(glIsList(5));
+    EXPECT_TRUE(glIsList(7));
+    glDeleteLists(0, 2);  // from below: 2..3
+    EXPECT_FALSE(glIsList(1));
+    EXPECT_TRUE(glIsList(2));
+    glDeleteLists(9, 100);  // from above: 7..8
+    EXPECT_TRUE(glIsList(8));
+    EXPECT_FALSE(glIsList(9));
+    glDeleteLists(7, 2);  // whole range
+    EXPECT_FALSE(glIsList(7));
+    // A range wider than the hash table frees stored lists too.
+    defineMarker(3000000);
+    EXPECT_TRUE(glIsList(3000000));
+    glDeleteLists(1, 0x7FFFFFFF);
+    EXPECT_EQ(__glLookupList(c.gc, 3000000), nullptr);
+    EXPECT_FALSE(glIsList(2));
+}
+
+TEST(GLDisplayLists, GenListsNearTheTopOfTheNameSpaceGivesZero)
+{
+    Current c;
+    defineMarker(0x7FFFFFF0);
+    // Names below the first range are not handed out; past it there is no
+    // room for 100 names.
+    EXPECT_EQ(glGenLists(100), 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(glGenLists(15), 0x7FFFFFF1u);
+}
+
+TEST(GLDisplayLists, NewListChecks)
+{
+    Current c;
+    glNewList(0, GL_COMPILE);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glNewList(1, GL_RENDER);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    glNewList(1, GL_COMPILE);
+    EXPECT_EQ(c.gc->dispatch, &__glLCompTable);
+    glNewList(2, GL_COMPILE);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    EXPECT_EQ(c.gc->lists.currentList->name, 1u);
+    glEndList();
+    EXPECT_EQ(c.gc->dispatch, &__glImmedTable);
+    EXPECT_TRUE(glIsList(1));
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+}
+
+TEST(GLDisplayLists, CompileRecordsAndCallRuns)
+{
+    Current c;
+    defineMarker(7);
+    EXPECT_EQ(c.gc->state.list.listBase, 0u);  // GL_COMPILE does not execute
+    glCallList(7);
+    EXPECT_EQ(c.gc->state.list.listBase, 7u);
+    defineMarker(8, GL_COMPILE_AND_EXECUTE);
+    EXPECT_EQ(c.gc->state.list.listBase, 8u);
+    // Calling an undefined name does nothing.
+    glListBase(0);
+    glCallList(99);
+    EXPECT_EQ(c.gc->state.list.listBase, 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GLDisplayLists, CallListsElementTypes)
+{
+    Current c;
+    defineMarker(258 + 10);
+    defineMarker(0x010203 + 10);
+    defineMarker(5 + 10);
+    glListBase(10);
+    const GLubyte two[] = {0x01, 0x02};
+    glCallLists(1, GL_2_BYTES, two);
+    EXPECT_EQ(c.gc->state.list.listBase, 268u);
+    glListBase(10);
+    const GLubyte three[] = {0x01, 0x02, 0x03};
+    glCallLists(1, GL_3_BYTES, three);
+    EXPECT_EQ(c.gc->state.list.listBase, GLuint(0x010203 + 10));
+    glListBase(10);
+    const GLfloat f[] = {5.75f};
+    glCallLists(1, GL_FLOAT, f);
+    EXPECT_EQ(c.gc->state.list.listBase, 15u);
+    glListBase(20);
+    const GLbyte neg[] = {-5};
+    glCallLists(1, GL_BYTE, neg);
+    EXPECT_EQ(c.gc->state.list.listBase, 15u);
+    glCallLists(1, GLenum(0x140A), f);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    glCallLists(-1, GL_BYTE, neg);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+}
+
+TEST(GLDisplayLists, CallListsSize)
+{
+    EXPECT_EQ(__glCallLists_size(3, GL_3_BYTES), 9);
+    EXPECT_EQ(__glCallLists_size(3, GL_FLOAT), 12);
+    EXPECT_EQ(__glCallLists_size(-1, GL_INT), -GLint(GL_INVALID_VALUE));
+    EXPECT_EQ(__glCallLists_size(1, GLenum(0x140A)), -GLint(GL_INVALID_ENUM));
+    // No 32-bit overflow for huge counts.
+    EXPECT_LT(__glCallLists_size(0x7FFFFFFF, GL_4_BYTES), 0);
+}
+
+TEST(GLDisplayLists, SelfCallStopsAt64LevelsWithoutOverflow)
+{
+    Current c;
+    glNewList(1, GL_COMPILE);
+    glCallList(1);
+    glEndList();
+    glCallList(1);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    EXPECT_EQ(c.gc->lists.nesting, 0);
+    // The same through glCallLists records.
+    glNewList(2, GL_COMPILE);
+    const GLuint self[] = {2};
+    glCallLists(1, GL_UNSIGNED_INT, self);
+    glEndList();
+    glCallList(2);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+}
+
+TEST(GLDisplayLists, NestingOf64IsAllowed)
+{
+    Current c;
+    // List k calls list k+1; list 64 marks.  64 levels in all.
+    for (GLuint k = 1; k < 64; k++) {
+        glNewList(k, GL_COMPILE);
+        glCallList(k + 1);
+        glEndList();
+    }
+    defineMarker(64);
+    glCallList(1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(c.gc->state.list.listBase, 64u);
+    // One more level fails.
+    glListBase(0);
+    glNewList(100, GL_COMPILE);
+    glCallList(1);
+    glEndList();
+    glCallList(100);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    EXPECT_EQ(c.gc->state.list.listBase, 0u);
+}
+
+TEST(GLDisplayLists, RedefiningWhileExecutingRunsTheOldDefinition)
+{
+    Current c;
+    defineMarker(5);
+    glListBase(0);
+    glNewList(5, GL_COMPILE_AND_EXECUTE);
+    glCallList(5);  // runs the old list 5
+    EXPECT_EQ(c.gc->state.list.listBase, 5u);
+    glListBase(1);
+    glEndList();
+    glListBase(0);
+    glCallList(5);  // the new definition: calls old... now itself: nested
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+}
+
+TEST(GLDisplayLists, CompileErrorIsRaisedWhenTheListRuns)
+{
+    Current c;
+    glNewList(3, GL_COMPILE);
+    glCallLists(-2, GL_BYTE, nullptr);
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glCallList(3);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+}
+
+TEST(GLDisplayLists, LongListsGrowAndAreTrimmed)
+{
+    Current c;
+    glNewList(9, GL_COMPILE);
+    for (int i = 0; i < 2000; i++) {
+        glListBase(GLuint(i));
+    }
+    glEndList();
+    __glDisplayList *l = __glLookupList(c.gc, 9);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->data->used, 2000u * 8u);
+    EXPECT_EQ(l->data->capacity, l->data->used);
+    glCallList(9);
+    EXPECT_EQ(c.gc->state.list.listBase, 1999u);
+}
+
+TEST(GLDisplayLists, SharedStoreIsCountedAndFreedLast)
+{
+    Current a;
+    defineMarker(11);
+    auto *b = static_cast<__glRenderContext *>(std::calloc(1, sizeof(__glRenderContext)));
+    __glSoftResetContext(b);
+    __glFreeListState(b);
+    b->lists.shared = __glShareListSharedState(a.gc);
+    EXPECT_EQ(a.gc->lists.shared->refcount, 2);
+    EXPECT_NE(__glLookupList(b, 11), nullptr);
+    __glFreeListState(b);
+    EXPECT_EQ(a.gc->lists.shared->refcount, 1);
+    EXPECT_NE(__glLookupList(a.gc, 11), nullptr);
+    std::free(b);
+}

@@ -1,0 +1,429 @@
+// The GLX client interface and the device context layer on the private X
+// server (24-bit screen 0, 8-bit screen 1).
+#include <gtest/gtest.h>
+
+#include <GL/glx.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dlist.h"
+#include "glxcontext.h"
+
+namespace {
+
+struct DisplayPtr {
+    Display *dpy = XOpenDisplay(nullptr);
+    ~DisplayPtr()
+    {
+        if (dpy) {
+            XCloseDisplay(dpy);
+        }
+    }
+};
+
+// The first visual of a depth and class, as the configuration table uses.
+XVisualInfo matchVisual(Display *dpy, int screen, int depth, int cls)
+{
+    XVisualInfo vi{};
+    EXPECT_TRUE(XMatchVisualInfo(dpy, screen, depth, cls, &vi));
+    return vi;
+}
+
+Window makeWindow(Display *dpy, const XVisualInfo &vi)
+{
+    XSetWindowAttributes attrs{};
+    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, vi.screen), vi.visual, AllocNone);
+    attrs.border_pixel = 0;
+    Window w = XCreateWindow(dpy, RootWindow(dpy, vi.screen), 0, 0, 64, 48, 0, vi.depth, InputOutput, vi.visual,
+                             CWColormap | CWBorderPixel, &attrs);
+    XSync(dpy, False);
+    return w;
+}
+
+// Runs a program with one extra environment entry and returns its output.
+std::string runProgram(const char *path, const char *envEntry)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return "";
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        if (envEntry) {
+            putenv(const_cast<char *>(envEntry));
+        } else {
+            unsetenv("KRV_OGL_HINT");
+        }
+        execl(path, path, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+        out.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    return out;
+}
+
+std::string lineFor(const std::string &report, const char *prefix)
+{
+    size_t at = report.find(prefix);
+    if (at == std::string::npos) {
+        return "";
+    }
+    return report.substr(at, report.find('\n', at) - at);
+}
+
+char hexId[32];
+const char *visualPrefix(int screen, VisualID id)
+{
+    std::snprintf(hexId, sizeof hexId, "screen %d visual 0x%lx ", screen, id);
+    return hexId;
+}
+
+} // namespace
+
+TEST(GLXInfo, ReportsTheConfigurationOfEachVisual)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    XVisualInfo pc8 = matchVisual(d.dpy, 1, 8, PseudoColor);
+    XVisualInfo tc8 = matchVisual(d.dpy, 1, 8, TrueColor);
+
+    std::string report = runProgram(KRV_GLXINFO_PATH, nullptr);
+    EXPECT_NE(lineFor(report, visualPrefix(0, tc24.visualid))
+                  .find("TrueColor depth 24: rgba 1 buffer 24 rgba-sizes 8/8/8/8 depth 24 stencil 8 "
+                        "accum 16/16/16/16 double 1"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(lineFor(report, visualPrefix(1, pc8.visualid)).find("rgba 0 buffer 8 "), std::string::npos) << report;
+    EXPECT_NE(lineFor(report, visualPrefix(1, tc8.visualid)).find("rgba 1 buffer 8 rgba-sizes 3/3/2/"),
+              std::string::npos)
+        << report;
+
+    static char hint[] = "KRV_OGL_HINT=NO_DOUBLE_BUFFER:NO_ALPHA_BUFFER";
+    std::string hinted = runProgram(KRV_GLXINFO_PATH, hint);
+    int lines = 0;
+    for (size_t at = 0; (at = hinted.find("screen ", at)) != std::string::npos; at++) {
+        std::string line = hinted.substr(at, hinted.find('\n', at) - at);
+        EXPECT_NE(line.find("double 0"), std::string::npos) << line;
+        EXPECT_NE(line.find("rgba-sizes "), std::string::npos);
+        size_t sizes = line.find("rgba-sizes ") + 11;
+        std::string rgbaSizes = line.substr(sizes, line.find(' ', sizes) - sizes);
+        EXPECT_EQ(rgbaSizes.substr(rgbaSizes.rfind('/')), "/0") << line;
+        lines++;
+    }
+    EXPECT_EQ(lines, 3) << hinted;
+}
+
+TEST(GLXConfig, EdgeCases)
+{
+    DisplayPtr d;
+    XVisualInfo dc24 = matchVisual(d.dpy, 0, 24, DirectColor);
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    int value = -1;
+    EXPECT_EQ(glXGetConfig(d.dpy, &dc24, GLX_USE_GL, &value), 0);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(glXGetConfig(d.dpy, &dc24, GLX_RGBA, &value), GLX_BAD_VISUAL);
+    EXPECT_EQ(glXGetConfig(d.dpy, &tc24, 18, &value), GLX_BAD_ATTRIBUTE);
+    XVisualInfo bad = tc24;
+    bad.screen = 7;
+    EXPECT_EQ(glXGetConfig(d.dpy, &bad, GLX_RGBA, &value), GLX_BAD_SCREEN);
+    int major = -1, minor = -1;
+    EXPECT_TRUE(glXQueryVersion(d.dpy, &major, &minor));
+    EXPECT_EQ(major, 0);
+    EXPECT_EQ(minor, 0);
+}
+
+TEST(GLXChooseVisual, Requests)
+{
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    XVisualInfo pc8 = matchVisual(d.dpy, 1, 8, PseudoColor);
+    XVisualInfo tc8 = matchVisual(d.dpy, 1, 8, TrueColor);
+    struct Case {
+        int screen;
+        std::vector<int> attribs;
+        VisualID expected;  // 0: no visual
+    } cases[] = {
+        {0, {GLX_RGBA, GLX_DEPTH_SIZE, 16, 0}, tc24.visualid},  // no GLX_DOUBLEBUFFER
+        {0, {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, 0}, tc24.visualid},
+        {0, {GLX_RGBA, GLX_RED_SIZE, 9, 0}, 0},
+        {0, {GLX_BUFFER_SIZE, 8, 0}, 0},
+        {0, {GLX_RGBA, GLX_LEVEL, 1, 0}, 0},
+        {0, {GLX_RGBA, 999, 0}, 0},
+        {1, {GLX_BUFFER_SIZE, 8, GLX_DEPTH_SIZE, 1, 0}, pc8.visualid},  // score below zero
+        {1, {GLX_RGBA, GLX_USE_GL, GLX_STEREO, 0}, tc8.visualid},
+        {1, {GLX_RGBA, GLX_LEVEL, 0, GLX_RED_SIZE, 3, 0}, tc8.visualid},
+    };
+    for (Case &c : cases) {
+        XVisualInfo *vi = glXChooseVisual(d.dpy, c.screen, c.attribs.data());
+        if (c.expected == 0) {
+            EXPECT_EQ(vi, nullptr);
+        } else {
+            ASSERT_NE(vi, nullptr) << "screen " << c.screen << " first attribute " << c.attribs[0];
+            EXPECT_EQ(vi->visualid, c.expected);
+            XFree(vi);
+        }
+    }
+}
+
+TEST(GLXMakeCurrent, StringsErrorsAndDestroyedWindows)
+{
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    XVisualInfo dc24 = matchVisual(d.dpy, 0, 24, DirectColor);
+    GLXContext ctx = glXCreateContext(d.dpy, &tc24, nullptr, True);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_FALSE(glXIsDirect(d.dpy, ctx));  // no frame buffer: indirect
+    Window w = makeWindow(d.dpy, tc24);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
+    EXPECT_EQ(glXGetCurrentContext(), ctx);
+    EXPECT_EQ(glXGetCurrentDrawable(), w);
+    EXPECT_EQ(__gl.context, &ctx->gc);
+    EXPECT_EQ(ctx->gc.drawableWidth, 64);
+    EXPECT_EQ(ctx->gc.drawableHeight, 48);
+    // The identification strings the reset stored (glGetString reads them).
+    EXPECT_STREQ(reinterpret_cast<const char *>(ctx->gc.vendor), "Korvane, Inc.");
+    EXPECT_STREQ(reinterpret_cast<const char *>(ctx->gc.renderer), "DEruDIZ");
+    EXPECT_STREQ(reinterpret_cast<const char *>(ctx->gc.version), "1.0-2");
+    ASSERT_NE(ctx->gc.extensions, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char *>(ctx->gc.extensions), "");
+    EXPECT_EQ(ctx->gc.state.raster.drawBuffer, GLenum(GL_BACK));
+
+    // A window of another visual.
+    Window other = makeWindow(d.dpy, dc24);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(glXMakeCurrent(d.dpy, other, ctx));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "KRV OpenGL GLX error: BadMatch\n");
+    EXPECT_EQ(glXGetCurrentContext(), ctx);
+    EXPECT_EQ(glXGetCurrentDrawable(), w);
+
+    // A destroyed window.
+    Window gone = makeWindow(d.dpy, tc24);
+    XDestroyWindow(d.dpy, gone);
+    XSync(d.dpy, False);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(glXMakeCurrent(d.dpy, gone, ctx));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "KRV OpenGL GLX error: BadMatch\n");
+    EXPECT_EQ(glXGetCurrentContext(), ctx);
+
+    // In selection mode the context cannot be switched.
+    ctx->gc.renderMode = GL_SELECT;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(glXMakeCurrent(d.dpy, w, ctx));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "KRV OpenGL GLX error: BadMatch\n");
+    ctx->gc.renderMode = GL_RENDER;
+
+    EXPECT_TRUE(glXMakeCurrent(d.dpy, 0, nullptr));
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
+    EXPECT_EQ(__gl.context, &__glNullContext);
+    glXDestroyContext(d.dpy, ctx);
+    XDestroyWindow(d.dpy, w);
+    XDestroyWindow(d.dpy, other);
+    XSync(d.dpy, False);
+    __glDDXValidateDrawables();
+    EXPECT_EQ(__glDDXDrawableCount(), 0);
+}
+
+TEST(GLXContexts, SharedListsAndCleanDestruction)
+{
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    Window w = makeWindow(d.dpy, tc24);
+    GLXContext a = glXCreateContext(d.dpy, &tc24, nullptr, False);
+    GLXContext b = glXCreateContext(d.dpy, &tc24, a, False);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->gc.lists.shared, b->gc.lists.shared);
+    EXPECT_EQ(a->gc.lists.shared->refcount, 2);
+
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, a));
+    EXPECT_EQ(glGenLists(3), 1u);
+    EXPECT_EQ(glGenLists(2), 4u);
+    glDeleteLists(2, 1);
+    EXPECT_EQ(glGenLists(1), 2u);
+    glNewList(1, GL_COMPILE);
+    glListBase(42);
+    glEndList();
+
+    // Two contexts on one window share its record.
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, b));
+    EXPECT_EQ(__glDDXDrawableCount(), 1);
+    EXPECT_EQ(a->drawableRecord, b->drawableRecord);
+    EXPECT_TRUE(glIsList(1));
+    EXPECT_TRUE(glIsList(5));
+    glCallList(1);
+    EXPECT_EQ(b->gc.state.list.listBase, 42u);
+    glNewList(6, GL_COMPILE);
+    glEndList();
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, a));
+    EXPECT_TRUE(glIsList(6));
+
+    // Copying state between contexts.
+    glListBase(7);
+    glXCopyContext(d.dpy, a, b, GL_LIST_BIT);
+    EXPECT_EQ(b->gc.state.list.listBase, 7u);
+
+    // The current context is destroyed: it waits for its window.
+    glXDestroyContext(d.dpy, a);
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
+    EXPECT_EQ(__gl.context, &__glNullContext);
+    testing::internal::CaptureStdout();
+    glXDestroyContext(d.dpy, a);  // no longer registered
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "KRV OpenGL GLX error: BadMatch\n");
+    glXDestroyContext(d.dpy, b);
+    XDestroyWindow(d.dpy, w);
+    XSync(d.dpy, False);
+    __glDDXValidateDrawables();  // frees the record and both contexts
+    EXPECT_EQ(__glDDXDrawableCount(), 0);
+}
+
+TEST(GLXFonts, FixedFontBecomesLists)
+{
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    Window w = makeWindow(d.dpy, tc24);
+    GLXContext ctx = glXCreateContext(d.dpy, &tc24, nullptr, False);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
+    Font font = XLoadFont(d.dpy, "fixed");
+    GLuint base = glGenLists(96);
+    ASSERT_NE(base, 0u);
+    glDeleteLists(base, 96);
+    glXUseXFont(font, 32, 96, GLint(base));
+    for (GLuint i = 0; i < 96; i++) {
+        EXPECT_TRUE(glIsList(base + i)) << i;
+        EXPECT_NE(__glLookupList(&ctx->gc, base + i), nullptr) << i;
+    }
+    EXPECT_FALSE(glIsList(base + 96));
+    EXPECT_EQ(ctx->gc.state.pixel.unpack.alignment, 4);  // restored
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // While a list is being compiled nothing happens.
+    glNewList(5000, GL_COMPILE);
+    glXUseXFont(font, 32, 10, 6000);
+    glEndList();
+    EXPECT_FALSE(glIsList(6000));
+
+    XUnloadFont(d.dpy, font);
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyContext(d.dpy, ctx);
+    XDestroyWindow(d.dpy, w);
+    XSync(d.dpy, False);
+    __glDDXValidateDrawables();
+}
+
+static long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return 0;
+}
+
+TEST(GLXDrawables, TwoHundredWindowsKeepRecordsAndSizeFlat)
+{
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    GLXContext ctx = glXCreateContext(d.dpy, &tc24, nullptr, False);
+    ASSERT_NE(ctx, nullptr);
+    long sizeAt50 = 0;
+    int maxRecords = 0;
+    for (int i = 0; i < 200; i++) {
+        Window w = makeWindow(d.dpy, tc24);
+        ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
+        maxRecords = std::max(maxRecords, __glDDXDrawableCount());
+        XDestroyWindow(d.dpy, w);
+        XSync(d.dpy, False);
+        if (i == 50) {
+            sizeAt50 = residentKiB();
+        }
+    }
+    EXPECT_LE(maxRecords, 2);
+    EXPECT_LT(residentKiB() - sizeAt50, 4096);
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyContext(d.dpy, ctx);  // sweeps the last record
+    EXPECT_EQ(__glDDXDrawableCount(), 0);
+}
+
+TEST(GLXDrawables, ReusedWindowIdGetsAFreshRecord)
+{
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    Window w = makeWindow(d.dpy, tc24);
+    GLXContext a = glXCreateContext(d.dpy, &tc24, nullptr, False);
+    GLXContext b = glXCreateContext(d.dpy, &tc24, nullptr, False);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, a));
+    __glDrawableRecord *first = a->drawableRecord;
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, 0, nullptr));
+    // Stand-in for a new window under the same id: the window no longer
+    // carries the record's identity stamp.
+    XDeleteProperty(d.dpy, w, XInternAtom(d.dpy, "_KRV_GL_DRAWABLE", False));
+    XSync(d.dpy, False);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, b));
+    EXPECT_NE(b->drawableRecord, nullptr);
+    EXPECT_EQ(b->drawableRecord->boundContext, b);
+    EXPECT_EQ(a->drawableRecord, nullptr);
+    EXPECT_EQ(__glDDXDrawableCount(), 1);
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyContext(d.dpy, a);
+    glXDestroyContext(d.dpy, b);
+    XDestroyWindow(d.dpy, w);
+    XSync(d.dpy, False);
+    __glDDXValidateDrawables();
+    EXPECT_EQ(__glDDXDrawableCount(), 0);
+}
+
+TEST(GLXPixmaps, CreateMakeCurrentAndDestroy)
+{
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    Pixmap pm = XCreatePixmap(d.dpy, RootWindow(d.dpy, 0), 33, 17, 24);
+    GLXPixmap gp = glXCreateGLXPixmap(d.dpy, &tc24, pm);
+    ASSERT_EQ(gp, pm);
+    __glXPixmapRecord *rec = __glXGetCurrentGLXPixmap();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->width, 33);
+    EXPECT_EQ(rec->height, 17);
+    ASSERT_NE(rec->image, nullptr);
+    EXPECT_GE(rec->image->bytes_per_line, 33 * 4);
+
+    GLXContext ctx = glXCreateContext(d.dpy, &tc24, nullptr, False);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, gp, ctx));
+    EXPECT_EQ(ctx->gc.drawableWidth, 33);
+    EXPECT_EQ(__glDDXDrawableCount(), 1);
+    glXSwapBuffers(d.dpy, gp);
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyGLXPixmap(d.dpy, gp);
+    EXPECT_FALSE(__glXIsGLXPixmap(gp));
+    EXPECT_EQ(__glDDXDrawableCount(), 0);
+    glXDestroyContext(d.dpy, ctx);
+    XFreePixmap(d.dpy, pm);
+
+    // A bad pixmap id is reported, and the process goes on.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(glXCreateGLXPixmap(d.dpy, &tc24, 0x1234567), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "KRV OpenGL GLX error: BadMatch\n");
+}
