@@ -22,6 +22,12 @@ struct __glColor {
 #define __GL_MAX_SPAN_WIDTH 2048
 #define __GL_MAX_SPAN_MASK_WORDS (__GL_MAX_SPAN_WIDTH / 32)
 
+// Mask words of a stippled span: pixel j of the span is bit 31 - (j mod 32)
+// of word j / 32 (the first pixel is the most significant bit); a set bit
+// means the pixel is still to be drawn.
+#define __GL_SPAN_MASK_WORD(j) ((j) >> 5)
+#define __GL_SPAN_MASK_BIT(j) (0x80000000u >> ((j) & 31))
+
 // Buffer kinds.
 #define __GL_CI_BUFFER 0
 #define __GL_RGBA_BUFFER 1

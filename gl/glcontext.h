@@ -67,6 +67,12 @@ struct __glVertexRecord {
 #define __GL_CLIP_NEAR 0x10
 #define __GL_CLIP_FAR 0x20
 #define __GL_CLIP_USER0 0x40
+#define __GL_CLIP_USER1 0x80
+#define __GL_CLIP_USER2 0x100
+#define __GL_CLIP_USER3 0x200
+#define __GL_CLIP_USER4 0x400
+#define __GL_CLIP_USER5 0x800
+#define __GL_CLIP_FRUSTUM_MASK 0x3f
 
 #define __GL_VERTEX_POOL_SIZE 100
 #define __GL_MAX_CLIP_PLANES 6
@@ -361,6 +367,9 @@ struct __glAttributeState {
 
 typedef void (*__glProc)(__glRenderContext *gc);
 typedef void (*__glVertexProc)(__glRenderContext *gc, __glVertexRecord *vx);
+// Completes a vertex whose clip coordinates are written, given its 2, 3 or 4
+// object coordinates, and hands it to the vertex proc.
+typedef void (*__glClipCodesProc)(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
 typedef void (*__glLineProc)(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
 typedef void (*__glTriangleProc)(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b,
                                  __glVertexRecord *c);
@@ -370,9 +379,9 @@ typedef void (*__glTextureFragmentProc)(__glRenderContext *gc, __glFragment *fra
 typedef void (*__glFogFragmentProc)(__glRenderContext *gc, __glFragment *frag, GLfloat f);
 
 struct __glProcTable {
-    __glVertexProc setClipCodes2;                                                // 1
-    __glVertexProc setClipCodes3;                                                // 2
-    __glVertexProc setClipCodes4;                                                // 3
+    __glClipCodesProc setClipCodes2;                                             // 1
+    __glClipCodesProc setClipCodes3;                                             // 2
+    __glClipCodesProc setClipCodes4;                                             // 3
     void (*evalCoord1)(__glRenderContext *gc, GLfloat u);                        // 4
     void (*evalCoord2)(__glRenderContext *gc, GLfloat u, GLfloat v);             // 5
     __glProc changeMaterialColor;                                                // 6
@@ -551,27 +560,40 @@ struct __glTextureRecord {
 };
 
 // ---------------------------------------------------------------------------
-// Matrix stacks.
+// Matrices and the transform state (matrix.cpp, viewport.cpp).
 
-typedef void (*__glXformProc)(__glCoord *res, const GLfloat *coords, const __glMatrix *m);
+// Transform procs: map the 2, 3 or 4 coordinates at `v` (missing z = 0,
+// missing w = 1) by `m` into `result`.  Every input is read before the
+// result is written, so `result` may alias `v`.
+typedef void (*__glXformProc)(__glCoord *result, const GLfloat *v, const __glMatrix *m);
 
+// One 4x4 matrix, m[4r + c] is row r, column c; points are row vectors.
 struct __glMatrix {
-    GLfloat matrix[16];  // element 4r + c is row r, column c
-    __glXformProc xf2, xf3, xf4;
+    GLfloat matrix[16];
+    __glXformProc xf2;
+    __glXformProc xf3;
+    __glXformProc xf4;
 };
 
+// One entry of a matrix stack.
 struct __glTransform {
     __glMatrix matrix;
-    __glMatrix inverseTranspose;
-    __glMatrix mvp;
+    __glMatrix inverseTranspose;  // modelview entries only
+    __glMatrix mvp;               // matrix x projection; modelview entries only
     GLuint sequence;
 };
 
 #define __GL_MAX_MODELVIEW_STACK_DEPTH 32
 #define __GL_MAX_PROJECTION_STACK_DEPTH 10
 #define __GL_MAX_TEXTURE_STACK_DEPTH 10
+#define __GL_MAX_CLIP_TEMP 12
 
+// The matrix stacks and the fixed clip planes.  The viewport, scissor,
+// matrix mode and eye clip planes live in the attribute groups of
+// __glContextState; the window bias is xOffset/yOffset and the clip box
+// clipBox of the context.
 struct __glTransformState {
+    __glCoord frustumClipPlanes[6];
     __glTransform modelviewStack[__GL_MAX_MODELVIEW_STACK_DEPTH];
     __glTransform *modelviewTop;
     __glTransform projectionStack[__GL_MAX_PROJECTION_STACK_DEPTH];
@@ -579,6 +601,8 @@ struct __glTransformState {
     GLuint projectionSequence;
     __glTransform textureStack[__GL_MAX_TEXTURE_STACK_DEPTH];
     __glTransform *textureTop;
+    __glVertexRecord clipTemp[__GL_MAX_CLIP_TEMP];
+    __glVertexRecord *nextClipTemp;
 };
 
 // ---------------------------------------------------------------------------
@@ -643,7 +667,8 @@ struct __glRenderContextRec {
     const GLubyte *vendor, *renderer, *version, *extensions;
     __glDirtyState *dirty;
 
-    __glTransformState transform;  // matrix stacks
+    // Matrix stacks (matrix.cpp).
+    __glTransformState transform;
     __glEvaluatorState eval;       // evaluator maps
 };
 

@@ -85,14 +85,25 @@ GLboolean __glFastRGBA(__glRenderContext *gc);
 // ---------------------------------------------------------------------------
 // Procedures of the vertex pipeline.
 
+// vertex.cpp (vertex state, immediate-mode vertex commands)
+void __glInitVertexState(__glRenderContext *gc);
+
 // validate.cpp
-void __glSetClipCodes2(__glRenderContext *gc, __glVertexRecord *vx);
-void __glSetClipCodes3(__glRenderContext *gc, __glVertexRecord *vx);
-void __glSetClipCodes4(__glRenderContext *gc, __glVertexRecord *vx);
+void __glSetClipCodes2(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glSetClipCodes3(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glSetClipCodes4(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
 void __glValidateVertex2(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
 void __glValidateVertex3(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
 void __glValidateVertex4(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
 void __glValidateWindow(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
+GLuint __glComputeUserClipCodes(__glRenderContext *gc, __glVertexRecord *vx, GLuint mask);
+void __glMatValidateVbuf0N(__glRenderContext *gc);
+void __glMatValidateVbuf0V1(__glRenderContext *gc);
+void __glMatValidateV1(__glRenderContext *gc);
+void __glMatValidateV1V2(__glRenderContext *gc);
+void __glMatValidateV1V2V3(__glRenderContext *gc);
+void __glMatValidateV2V3(__glRenderContext *gc);
+void __glEndPrim(__glRenderContext *gc);
 
 // clip.cpp
 void __glClipLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
@@ -105,9 +116,36 @@ void __glComputeClipBox(__glRenderContext *gc);
 
 // matrix.cpp
 void __glGenericPickMatrixProcs(__glRenderContext *gc, __glMatrix *m);
+void __glCopyMatrix(const __glMatrix *src, __glMatrix *dst);
+void __glMakeIdentity(__glMatrix *m);
+void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result);
+void __glInvertMatrix(__glRenderContext *gc, const __glMatrix *src, __glMatrix *dst);
+void __glTransposeMatrix(const __glMatrix *src, __glMatrix *dst);
+void __glNormalize(const GLfloat *src, GLfloat *dst);
+void __glInitTransformState(__glRenderContext *gc);
+void __glDoLoadMatrix(__glRenderContext *gc, const __glMatrix *m);
+void __glDoMultMatrix(__glRenderContext *gc, const __glMatrix *m);
+void __glDoRotate(__glRenderContext *gc, GLfloat angle, GLfloat x, GLfloat y, GLfloat z);
+void __glDoPushMatrix(__glRenderContext *gc);
+void __glDoPopMatrix(__glRenderContext *gc);
+void __glInvalidateSequenceNumbers(__glRenderContext *gc);
+
+// color.cpp (colour scaling and clamping; colours are (context, destination, source))
+void __glScaleColorf(__glRenderContext *gc, __glColor *dst, const GLfloat *src);
+void __glScaleColori(__glRenderContext *gc, __glColor *dst, const GLint *src);
+void __glClampAndScaleColorf(__glRenderContext *gc, __glColor *dst, const GLfloat *src);
+void __glClampAndScaleColori(__glRenderContext *gc, __glColor *dst, const GLint *src);
+void __glClampColorf(__glRenderContext *gc, __glColor *dst, const GLfloat *src);
+void __glClampColori(__glRenderContext *gc, __glColor *dst, const GLint *src);
+void __glClampRGBColor(__glRenderContext *gc, __glColor *dst, const __glColor *src);
+void __glUnScaleColorf(__glRenderContext *gc, GLfloat *dst, const __glColor *src);
+void __glUnScaleColori(__glRenderContext *gc, GLint *dst, const __glColor *src);
 
 // lighting.cpp
 void __glValidateLighting(__glRenderContext *gc);
+void __glUpdateColorLit(__glRenderContext *gc);
+void __glUpdateColorUnlit(__glRenderContext *gc);
+void __glUpdateIndex(__glRenderContext *gc);
 void __glGenericPickLightVertexProcs(__glRenderContext *gc);
 void __glGenericPickColorMaterialProcs(__glRenderContext *gc);
 
@@ -231,6 +269,12 @@ void __glExtractTexel3B(__glMipMapLevel *level, __glTextureRecord *tex, GLint ro
 void __glExtractTexel4B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
 
 } // extern "C"
+
+// Marks bit b of dirty-state word w (words counted from 0).
+#define __GL_MARK_DIRTY(gc, w, b) ((gc)->dirty->word[(w)] |= (GLushort)(b))
+
+// The divisor of the 32-bit integer colour and normal conversions.
+#define __GL_UINT_COLOR_DIVISOR 4294965000.0
 
 // ---------------------------------------------------------------------------
 // Context reset and the initialisers it calls.

@@ -1,21 +1,773 @@
-// Matrix arithmetic and matrix stacks.  Minimal form: the matrix picker
-// chooses nothing yet.
+// Matrix arithmetic, the transform procs and the three matrix stacks with
+// the GL matrix commands.
+//
+// Matrices are kept in single precision; every product and sum is formed in
+// double precision and rounded once when it is stored.  The current
+// modelview entry keeps its inverse transpose and its product with the
+// current projection (`mvp`); sequence numbers tell when that product was
+// made with a projection that is no longer current.
+#include <cmath>
+#include <cstdio>
+
 #include "glcontext.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Transform procs.  Every input is read before the result is written.
+
+void xf2General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    const GLfloat *m = mm->matrix;
+    double x = v[0], y = v[1];
+    GLfloat r0 = GLfloat(x * m[0] + y * m[4] + m[12]);
+    GLfloat r1 = GLfloat(x * m[1] + y * m[5] + m[13]);
+    GLfloat r2 = GLfloat(x * m[2] + y * m[6] + m[14]);
+    GLfloat r3 = GLfloat(x * m[3] + y * m[7] + m[15]);
+    res->x = r0;
+    res->y = r1;
+    res->z = r2;
+    res->w = r3;
+}
+
+void xf3General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    const GLfloat *m = mm->matrix;
+    double x = v[0], y = v[1], z = v[2];
+    GLfloat r0 = GLfloat(x * m[0] + y * m[4] + z * m[8] + m[12]);
+    GLfloat r1 = GLfloat(x * m[1] + y * m[5] + z * m[9] + m[13]);
+    GLfloat r2 = GLfloat(x * m[2] + y * m[6] + z * m[10] + m[14]);
+    GLfloat r3 = GLfloat(x * m[3] + y * m[7] + z * m[11] + m[15]);
+    res->x = r0;
+    res->y = r1;
+    res->z = r2;
+    res->w = r3;
+}
+
+void xf4General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    if (v[3] == 1.0f) {
+        xf3General(res, v, mm);
+        return;
+    }
+    const GLfloat *m = mm->matrix;
+    double x = v[0], y = v[1], z = v[2], w = v[3];
+    GLfloat r0 = GLfloat(x * m[0] + y * m[4] + z * m[8] + w * m[12]);
+    GLfloat r1 = GLfloat(x * m[1] + y * m[5] + z * m[9] + w * m[13]);
+    GLfloat r2 = GLfloat(x * m[2] + y * m[6] + z * m[10] + w * m[14]);
+    GLfloat r3 = GLfloat(x * m[3] + y * m[7] + z * m[11] + w * m[15]);
+    res->x = r0;
+    res->y = r1;
+    res->z = r2;
+    res->w = r3;
+}
+
+// Affine matrices: last column (0, 0, 0, 1), so the w sum is not formed.
+void xf2Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    const GLfloat *m = mm->matrix;
+    double x = v[0], y = v[1];
+    GLfloat r0 = GLfloat(x * m[0] + y * m[4] + m[12]);
+    GLfloat r1 = GLfloat(x * m[1] + y * m[5] + m[13]);
+    GLfloat r2 = GLfloat(x * m[2] + y * m[6] + m[14]);
+    res->x = r0;
+    res->y = r1;
+    res->z = r2;
+    res->w = 1.0f;
+}
+
+void xf3Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    const GLfloat *m = mm->matrix;
+    double x = v[0], y = v[1], z = v[2];
+    GLfloat r0 = GLfloat(x * m[0] + y * m[4] + z * m[8] + m[12]);
+    GLfloat r1 = GLfloat(x * m[1] + y * m[5] + z * m[9] + m[13]);
+    GLfloat r2 = GLfloat(x * m[2] + y * m[6] + z * m[10] + m[14]);
+    res->x = r0;
+    res->y = r1;
+    res->z = r2;
+    res->w = 1.0f;
+}
+
+void xf4Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    GLfloat w = v[3];
+    if (w == 1.0f) {
+        xf3Affine(res, v, mm);
+        return;
+    }
+    const GLfloat *m = mm->matrix;
+    double x = v[0], y = v[1], z = v[2], dw = w;
+    GLfloat r0 = GLfloat(x * m[0] + y * m[4] + z * m[8] + dw * m[12]);
+    GLfloat r1 = GLfloat(x * m[1] + y * m[5] + z * m[9] + dw * m[13]);
+    GLfloat r2 = GLfloat(x * m[2] + y * m[6] + z * m[10] + dw * m[14]);
+    res->x = r0;
+    res->y = r1;
+    res->z = r2;
+    res->w = w;
+}
+
+inline void pick(__glRenderContext *gc, __glMatrix *m)
+{
+    gc->procs.pickMatrixProcs(gc, m);
+}
+
+// Which stack the matrix commands change: 0 modelview, 1 projection, 2 texture.
+inline int modeIndex(const __glRenderContext *gc)
+{
+    switch (gc->state.transform.matrixMode) {
+    case GL_PROJECTION: return 1;
+    case GL_TEXTURE: return 2;
+    default: return 0;
+    }
+}
+
+// Dirty-state word of each stack.
+const int dirtyWord[3] = {2, 3, 4};
+
+__glTransform *currentEntry(__glRenderContext *gc, int mode)
+{
+    __glTransformState &ts = gc->transform;
+    return mode == 0 ? ts.modelviewTop : mode == 1 ? ts.projectionTop : ts.textureTop;
+}
+
+// Brings the current modelview entry's product up to date with the current
+// projection.
+void updateMvp(__glRenderContext *gc)
+{
+    __glTransformState &ts = gc->transform;
+    __glTransform *mv = ts.modelviewTop;
+    mv->sequence = ts.projectionTop->sequence;
+    __glMultMatrix(&mv->matrix, &ts.projectionTop->matrix, &mv->mvp);
+    pick(gc, &mv->mvp);
+}
+
+void renumber(__glRenderContext *gc)
+{
+    __glTransformState &ts = gc->transform;
+    for (__glTransform &t : ts.modelviewStack) {
+        t.sequence = 0;
+    }
+    for (int i = 0; i < __GL_MAX_PROJECTION_STACK_DEPTH; i++) {
+        ts.projectionStack[i].sequence = GLuint(i + 1);
+    }
+    ts.projectionSequence = __GL_MAX_PROJECTION_STACK_DEPTH + 1;
+}
+
+// The derived values after the current matrix of `mode` got new elements.
+void matrixChanged(__glRenderContext *gc, int mode, bool identity = false)
+{
+    __glTransformState &ts = gc->transform;
+    if (mode == 0) {
+        __glTransform *mv = ts.modelviewTop;
+        if (identity) {
+            __glMakeIdentity(&mv->inverseTranspose);
+        } else {
+            __glMatrix inverse;
+            __glInvertMatrix(gc, &mv->matrix, &inverse);
+            __glTransposeMatrix(&inverse, &mv->inverseTranspose);
+        }
+        pick(gc, &mv->matrix);
+        pick(gc, &mv->inverseTranspose);
+        updateMvp(gc);
+    } else if (mode == 1) {
+        pick(gc, &ts.projectionTop->matrix);
+        if (++ts.projectionSequence != 0) {
+            ts.projectionTop->sequence = ts.projectionSequence;
+        } else {
+            renumber(gc);
+        }
+        updateMvp(gc);
+    } else {
+        pick(gc, &ts.textureTop->matrix);
+    }
+}
+
+void traceMatrixBlock(const char *tail, const double *v)
+{
+    std::printf("{   GLdouble tmp_mat[16];\n");
+    for (int k = 0; k < 16; k++) {
+        std::printf((k & 1) ? "    tmp_mat[%d] = %lf;\n" : "    tmp_mat[%d] = %lf;", k, v[k]);
+    }
+    std::printf("%s", tail);
+}
+
+const char *const loadMatrixTail[3] = {"glLoadMatrixd(tmp_mat); /* ModelView */ }\n",
+                                       "glLoadMatrixd(tmp_mat); /* Projection */ }\n",
+                                       "glLoadMatrixd(tmp_mat); /* Texture */ }\n"};
+const char *const multMatrixTail[3] = {"glMultMatrixd(tmp_mat); /* ModelView */ }\n",
+                                       "glMultMatrixd(tmp_mat); /* Projection */ }\n",
+                                       "glMultMatrixd(tmp_mat); /* Texture */ }\n"};
+
+void loadMatrix(__glRenderContext *gc, const __glMatrix *m, const double *shown)
+{
+    int mode = modeIndex(gc);
+    if (__gl_flg_debug) {
+        traceMatrixBlock(loadMatrixTail[mode], shown);
+    }
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0200);
+    __glDoLoadMatrix(gc, m);
+}
+
+void multMatrix(__glRenderContext *gc, const __glMatrix *m, const double *shown)
+{
+    int mode = modeIndex(gc);
+    if (__gl_flg_debug) {
+        traceMatrixBlock(multMatrixTail[mode], shown);
+    }
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0100);
+    __glDoMultMatrix(gc, m);
+}
+
+void rotate(__glRenderContext *gc, GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+{
+    static const char *const text[3] = {"glRotated(%lf, %lf, %lf, %lf);  /* ModelView */\n",
+                                        "glRotated(%lf, %lf, %lf, %lf);  /* Projection */\n",
+                                        "glRotated(%lf, %lf, %lf, %lf); /* Texture */\n"};
+    int mode = modeIndex(gc);
+    if (__gl_flg_debug) {
+        std::printf(text[mode], double(angle), double(x), double(y), double(z));
+    }
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0010);
+    __glDoRotate(gc, angle, x, y, z);
+}
+
+void translate(__glRenderContext *gc, GLfloat x, GLfloat y, GLfloat z)
+{
+    static const char *const text[3] = {"glTranslated(%lf, %lf, %lf);  /* ModelView */\n",
+                                        "glTranslated(%lf, %lf, %lf);  /* Projection */\n",
+                                        "glTranslated(%lf, %lf, %lf);  /* Texture */\n"};
+    int mode = modeIndex(gc);
+    if (__gl_flg_debug) {
+        std::printf(text[mode], double(x), double(y), double(z));
+    }
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0020);
+    __glMatrix t;
+    __glMakeIdentity(&t);
+    t.matrix[12] = x;
+    t.matrix[13] = y;
+    t.matrix[14] = z;
+    __glDoMultMatrix(gc, &t);
+}
+
+void scale(__glRenderContext *gc, GLfloat x, GLfloat y, GLfloat z)
+{
+    static const char *const text[3] = {"glScaled(%lf, %lf, %lf); /* ModelView */\n",
+                                        "glScaled(%lf, %lf, %lf); /* Projection */\n",
+                                        "glScaled(%lf, %lf, %lf);  /* Texture */\n"};
+    int mode = modeIndex(gc);
+    if (__gl_flg_debug) {
+        std::printf(text[mode], double(x), double(y), double(z));
+    }
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0040);
+    __glMatrix s;
+    __glMakeIdentity(&s);
+    s.matrix[0] = x;
+    s.matrix[5] = y;
+    s.matrix[10] = z;
+    __glDoMultMatrix(gc, &s);
+}
+
+} // namespace
 
 extern "C" {
 
+// ---------------------------------------------------------------------------
+// Matrix and vector operations.
 
-void __glGenericPickMatrixProcs(__glRenderContext *, __glMatrix *) {}
+void __glGenericPickMatrixProcs(__glRenderContext *, __glMatrix *m)
+{
+    const GLfloat *e = m->matrix;
+    if (double(e[3]) == 0.0 && double(e[7]) == 0.0 && double(e[11]) == 0.0 && double(e[15]) == 1.0) {
+        m->xf2 = xf2Affine;
+        m->xf3 = xf3Affine;
+        m->xf4 = xf4Affine;
+    } else {
+        m->xf2 = xf2General;
+        m->xf3 = xf3General;
+        m->xf4 = xf4General;
+    }
+}
+
+void __glCopyMatrix(const __glMatrix *src, __glMatrix *dst)
+{
+    for (int i = 0; i < 16; i++) {
+        dst->matrix[i] = src->matrix[i];
+    }
+}
+
+void __glMakeIdentity(__glMatrix *m)
+{
+    for (int i = 0; i < 16; i++) {
+        m->matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    }
+}
+
+void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result)
+{
+    GLfloat bm[16];
+    for (int i = 0; i < 16; i++) {
+        bm[i] = b->matrix[i];
+    }
+    for (int r = 0; r < 4; r++) {
+        double a0 = a->matrix[4 * r], a1 = a->matrix[4 * r + 1], a2 = a->matrix[4 * r + 2],
+               a3 = a->matrix[4 * r + 3];
+        for (int c = 0; c < 4; c++) {
+            result->matrix[4 * r + c] = GLfloat(a0 * bm[c] + a1 * bm[4 + c] + a2 * bm[8 + c] + a3 * bm[12 + c]);
+        }
+    }
+}
+
+// Gauss-Jordan elimination with row pivoting.  A zero pivot stops the
+// elimination and leaves the partly reduced rows in dst.
+//
+// Each quotient is formed in single precision, which gives the same value as
+// dividing in double and rounding.  A row whose factor is 0 is left as it is
+// when the pivot row is finite: subtracting a zero product changes no value
+// (only a -0 element minus a -0 product would become +0, which is done).
+void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *dst)
+{
+    GLfloat t[4][4];
+    GLfloat d[4][4];
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            t[r][c] = src->matrix[4 * r + c];
+            d[r][c] = r == c ? 1.0f : 0.0f;
+        }
+    }
+    for (int i = 0; i < 4; i++) {
+        int p = i;
+        for (int j = i + 1; j < 4; j++) {
+            if (std::fabs(t[j][i]) > std::fabs(t[i][i])) {
+                p = j;
+            }
+        }
+        if (p != i) {
+            for (int k = 0; k < 4; k++) {
+                GLfloat tmp = t[i][k];
+                t[i][k] = t[p][k];
+                t[p][k] = tmp;
+                tmp = d[i][k];
+                d[i][k] = d[p][k];
+                d[p][k] = tmp;
+            }
+        }
+        GLfloat pivot = t[i][i];
+        if (pivot == 0.0f) {
+            break;
+        }
+        bool finite = true;
+        for (int k = 0; k < 4; k++) {
+            t[i][k] = t[i][k] / pivot;
+            d[i][k] = d[i][k] / pivot;
+            finite = finite && std::isfinite(t[i][k]) && std::isfinite(d[i][k]);
+        }
+        for (int r = 0; r < 4; r++) {
+            if (r == i) {
+                continue;
+            }
+            double f = t[r][i];
+            if (f == 0.0 && finite) {
+                for (int k = 0; k < 4; k++) {
+                    if (t[r][k] == 0.0f) {
+                        t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
+                    }
+                    if (d[r][k] == 0.0f) {
+                        d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
+                    }
+                }
+                continue;
+            }
+            for (int k = 0; k < 4; k++) {
+                t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
+                d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
+            }
+        }
+    }
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            dst->matrix[4 * r + c] = d[r][c];
+        }
+    }
+}
+
+void __glTransposeMatrix(const __glMatrix *src, __glMatrix *dst)
+{
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            dst->matrix[4 * c + r] = src->matrix[4 * r + c];
+        }
+    }
+}
+
+void __glNormalize(const GLfloat *src, GLfloat *dst)
+{
+    double x = src[0], y = src[1], z = src[2];
+    GLfloat l = GLfloat(x * x + y * y + z * z);
+    if (l <= 0.0f) {
+        dst[0] = dst[1] = dst[2] = 0.0f;
+        return;
+    }
+    if (l == 1.0f) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        return;
+    }
+    double s = GLfloat(1.0 / std::sqrt(double(l)));
+    dst[0] = GLfloat(x * s);
+    dst[1] = GLfloat(y * s);
+    dst[2] = GLfloat(z * s);
+}
+
+// ---------------------------------------------------------------------------
+// Initial state.
 
 void __glInitTransformState(__glRenderContext *gc)
 {
+    __glTransformState &ts = gc->transform;
     gc->state.transform.matrixMode = GL_MODELVIEW;
+
     __glViewport &vp = gc->state.viewport;
+    double half = double(gc->depthBuffer.scale) * 0.5;
     vp.zNear = 0.0;
     vp.zFar = 1.0;
-    vp.zScale = GLfloat(gc->depthBuffer.scale) * 0.5f;
-    vp.zCenter = GLfloat(gc->depthBuffer.scale) * 0.5f;
+    vp.zScale = GLfloat(half);
+    vp.zCenter = GLfloat(half);
+
+    ts.modelviewTop = &ts.modelviewStack[0];
+    __glMakeIdentity(&ts.modelviewTop->matrix);
+    __glMakeIdentity(&ts.modelviewTop->inverseTranspose);
+    __glMakeIdentity(&ts.modelviewTop->mvp);
+    pick(gc, &ts.modelviewTop->matrix);
+    pick(gc, &ts.modelviewTop->inverseTranspose);
+    pick(gc, &ts.modelviewTop->mvp);
+    ts.projectionTop = &ts.projectionStack[0];
+    __glMakeIdentity(&ts.projectionTop->matrix);
+    pick(gc, &ts.projectionTop->matrix);
+    ts.textureTop = &ts.textureStack[0];
+    __glMakeIdentity(&ts.textureTop->matrix);
+    pick(gc, &ts.textureTop->matrix);
+
+    static const __glCoord frustum[6] = {{1, 0, 0, 1},  {-1, 0, 0, 1}, {0, 1, 0, 1},
+                                         {0, -1, 0, 1}, {0, 0, 1, 1},  {0, 0, -1, 1}};
+    for (int i = 0; i < 6; i++) {
+        ts.frustumClipPlanes[i] = frustum[i];
+    }
+    for (__glVertexRecord &v : ts.clipTemp) {
+        v.color = &v.frontColor;
+        v.validate = __glValidateWindow;
+    }
+    ts.nextClipTemp = &ts.clipTemp[0];
+
     gc->state.enables.normalize = GL_FALSE;
     gc->state.current.currentNormal.z = 1.0f;
 }
+
+// ---------------------------------------------------------------------------
+// Operations on the current matrix.
+
+void __glDoLoadMatrix(__glRenderContext *gc, const __glMatrix *m)
+{
+    int mode = modeIndex(gc);
+    __glCopyMatrix(m, &currentEntry(gc, mode)->matrix);
+    matrixChanged(gc, mode);
+}
+
+void __glDoMultMatrix(__glRenderContext *gc, const __glMatrix *m)
+{
+    int mode = modeIndex(gc);
+    __glTransform *t = currentEntry(gc, mode);
+    __glMultMatrix(m, &t->matrix, &t->matrix);
+    matrixChanged(gc, mode);
+}
+
+void __glDoRotate(__glRenderContext *gc, GLfloat angle, GLfloat ax, GLfloat ay, GLfloat az)
+{
+    GLfloat axis[3] = {ax, ay, az};
+    __glNormalize(axis, axis);
+    double x = axis[0], y = axis[1], z = axis[2];
+    GLfloat a = GLfloat(double(angle) * double(GLfloat(3.14159265358979323846)) / 180.0);
+    double s = GLfloat(std::sin(double(a)));
+    double c = GLfloat(std::cos(double(a)));
+    double omc = 1.0 - c;
+    double xy = GLfloat(x * y * omc), yz = GLfloat(y * z * omc), zx = GLfloat(z * x * omc);
+    double xx = GLfloat(x * x), yy = GLfloat(y * y), zz = GLfloat(z * z);
+
+    __glMatrix r;
+    __glMakeIdentity(&r);
+    GLfloat *m = r.matrix;
+    m[0] = GLfloat(xx + c * (1.0 - xx));
+    m[1] = GLfloat(xy + z * s);
+    m[2] = GLfloat(zx - y * s);
+    m[4] = GLfloat(xy - z * s);
+    m[5] = GLfloat(yy + c * (1.0 - yy));
+    m[6] = GLfloat(yz + x * s);
+    m[8] = GLfloat(zx + y * s);
+    m[9] = GLfloat(yz - x * s);
+    m[10] = GLfloat(zz + c * (1.0 - zz));
+    __glDoMultMatrix(gc, &r);
+}
+
+void __glDoPushMatrix(__glRenderContext *gc)
+{
+    __glTransformState &ts = gc->transform;
+    __glTransform **top;
+    __glTransform *last;
+    switch (modeIndex(gc)) {
+    case 1:
+        top = &ts.projectionTop;
+        last = &ts.projectionStack[__GL_MAX_PROJECTION_STACK_DEPTH - 1];
+        break;
+    case 2:
+        top = &ts.textureTop;
+        last = &ts.textureStack[__GL_MAX_TEXTURE_STACK_DEPTH - 1];
+        break;
+    default:
+        top = &ts.modelviewTop;
+        last = &ts.modelviewStack[__GL_MAX_MODELVIEW_STACK_DEPTH - 1];
+        break;
+    }
+    if (*top == last) {
+        __glSetError(gc, GL_STACK_OVERFLOW);
+        return;
+    }
+    (*top)[1] = **top;
+    ++*top;
+}
+
+void __glDoPopMatrix(__glRenderContext *gc)
+{
+    __glTransformState &ts = gc->transform;
+    __glTransform **top;
+    __glTransform *bottom;
+    switch (modeIndex(gc)) {
+    case 1:
+        top = &ts.projectionTop;
+        bottom = &ts.projectionStack[0];
+        break;
+    case 2:
+        top = &ts.textureTop;
+        bottom = &ts.textureStack[0];
+        break;
+    default:
+        top = &ts.modelviewTop;
+        bottom = &ts.modelviewStack[0];
+        break;
+    }
+    if (*top == bottom) {
+        __glSetError(gc, GL_STACK_UNDERFLOW);
+        return;
+    }
+    --*top;
+    if (ts.modelviewTop->sequence != ts.projectionTop->sequence) {
+        updateMvp(gc);
+    }
+}
+
+void __glInvalidateSequenceNumbers(__glRenderContext *gc)
+{
+    renumber(gc);
+}
+
+// ---------------------------------------------------------------------------
+// Commands.
+
+void __glim_MatrixMode(GLenum mode)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    const char *text;
+    switch (mode) {
+    case GL_MODELVIEW: text = "glMatrixMode(GL_MODELVIEW);\n"; break;
+    case GL_PROJECTION: text = "glMatrixMode(GL_PROJECTION);\n"; break;
+    case GL_TEXTURE: text = "glMatrixMode(GL_TEXTURE);\n"; break;
+    default: __glSetError(gc, GL_INVALID_ENUM); return;
+    }
+    gc->state.transform.matrixMode = mode;
+    if (__gl_flg_debug) {
+        std::printf("%s", text);
+    }
+    __GL_MARK_DIRTY(gc, 6, 0x0001);
+}
+
+void __glim_LoadIdentity(void)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    static const char *const text[3] = {"glLoadIdentity();  /* ModelView */\n", "glLoadIdentity(); /* Projection */\n",
+                                        "glLoadIdentity(); /* Texture */\n"};
+    int mode = modeIndex(gc);
+    if (__gl_flg_debug) {
+        std::printf("%s", text[mode]);
+    }
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0001);
+    __glMakeIdentity(&currentEntry(gc, mode)->matrix);
+    matrixChanged(gc, mode, true);
+}
+
+void __glim_LoadMatrixf(const GLfloat *m)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glMatrix tmp;
+    double shown[16];
+    for (int i = 0; i < 16; i++) {
+        tmp.matrix[i] = m[i];
+        shown[i] = m[i];
+    }
+    loadMatrix(gc, &tmp, shown);
+}
+
+void __glim_LoadMatrixd(const GLdouble *m)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glMatrix tmp;
+    double shown[16];
+    for (int i = 0; i < 16; i++) {
+        tmp.matrix[i] = GLfloat(m[i]);
+        shown[i] = tmp.matrix[i];
+    }
+    loadMatrix(gc, &tmp, shown);
+}
+
+void __glim_MultMatrixf(const GLfloat *m)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glMatrix tmp;
+    double shown[16];
+    for (int i = 0; i < 16; i++) {
+        tmp.matrix[i] = m[i];
+        shown[i] = m[i];
+    }
+    multMatrix(gc, &tmp, shown);
+}
+
+void __glim_MultMatrixd(const GLdouble *m)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glMatrix tmp;
+    for (int i = 0; i < 16; i++) {
+        tmp.matrix[i] = GLfloat(m[i]);
+    }
+    multMatrix(gc, &tmp, m);
+}
+
+void __glim_Rotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    rotate(gc, angle, x, y, z);
+}
+
+void __glim_Rotated(GLdouble angle, GLdouble x, GLdouble y, GLdouble z)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    rotate(gc, GLfloat(angle), GLfloat(x), GLfloat(y), GLfloat(z));
+}
+
+void __glim_Translatef(GLfloat x, GLfloat y, GLfloat z)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    translate(gc, x, y, z);
+}
+
+void __glim_Translated(GLdouble x, GLdouble y, GLdouble z)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    translate(gc, GLfloat(x), GLfloat(y), GLfloat(z));
+}
+
+void __glim_Scalef(GLfloat x, GLfloat y, GLfloat z)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    scale(gc, x, y, z);
+}
+
+void __glim_Scaled(GLdouble x, GLdouble y, GLdouble z)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    scale(gc, GLfloat(x), GLfloat(y), GLfloat(z));
+}
+
+void __glim_PushMatrix(void)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    static const char *const text[3] = {"glPushMatrix(); /* ModelView */\n", "glPushMatrix(); /* Projection */\n",
+                                        "glPushMatrix();  /* Texture */\n"};
+    int mode = modeIndex(gc);
+    if (__gl_flg_debug) {
+        std::printf("%s", text[mode]);
+    }
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0002);
+    __glDoPushMatrix(gc);
+}
+
+void __glim_PopMatrix(void)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    static const char *const text[3] = {"glPopMatrix(); /* ModelView */\n", "glPopMatrix(); /* Projection */\n",
+                                        "glPopMatrix(); /* Texture */\n"};
+    int mode = modeIndex(gc);
+    if (__gl_flg_debug) {
+        std::printf("%s", text[mode]);
+    }
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0002);
+    __glDoPopMatrix(gc);
+}
+
+void __glim_Frustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    double dx = GLfloat(r - l), dy = GLfloat(t - b), dz = GLfloat(f - n);
+    if (n <= 0.0 || f <= 0.0 || dx == 0.0 || dy == 0.0 || dz == 0.0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return;
+    }
+    static const char *const text[3] = {"glFrustum(%lf, %lf, %lf, %lf, %lf, %lf); /* ModelView */\n",
+                                        "glFrustum(%lf, %lf, %lf, %lf, %lf, %lf); /* Projection */\n",
+                                        "glFrustum(%lf, %lf, %lf, %lf, %lf, %lf);  /* Texture */\n"};
+    int mode = modeIndex(gc);
+    if (__gl_flg_debug) {
+        std::printf(text[mode], l, r, b, t, n, f);
+    }
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x1000);
+    __glMatrix fm;
+    __glMakeIdentity(&fm);
+    GLfloat *m = fm.matrix;
+    m[0] = GLfloat(2.0 * n / dx);
+    m[5] = GLfloat(2.0 * n / dy);
+    m[8] = GLfloat((r + l) / dx);
+    m[9] = GLfloat((t + b) / dy);
+    m[10] = GLfloat(-(f + n) / dz);
+    m[11] = -1.0f;
+    m[14] = GLfloat((n * -2.0) * f / dz);
+    m[15] = 0.0f;
+    __glDoMultMatrix(gc, &fm);
+}
+
+void __glim_Ortho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    double dx = r - l, dy = t - b, dz = f - n;
+    if (dx == 0.0 || dy == 0.0 || dz == 0.0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return;
+    }
+    static const char *const text[3] = {"glOrtho(%lf, %lf, %lf, %lf, %lf, %lf); /* ModelView */\n",
+                                        "glOrtho(%lf, %lf, %lf, %lf, %lf, %lf); /* Projection */\n",
+                                        "glOrtho(%lf, %lf, %lf, %lf, %lf, %lf); /* Texture */\n"};
+    int mode = modeIndex(gc);
+    if (__gl_flg_debug) {
+        std::printf(text[mode], l, r, b, t, n, f);
+    }
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x2000);
+    __glMatrix om;
+    __glMakeIdentity(&om);
+    GLfloat *m = om.matrix;
+    m[0] = GLfloat(2.0 / dx);
+    m[5] = GLfloat(2.0 / dy);
+    m[10] = GLfloat(-2.0 / dz);
+    m[12] = GLfloat(-(r + l) / dx);
+    m[13] = GLfloat(-(t + b) / dy);
+    m[14] = GLfloat(-(f + n) / dz);
+    __glDoMultMatrix(gc, &om);
+}
+
 } // extern "C"

@@ -1,21 +1,273 @@
-// Vertex validation and clip codes.  Minimal form: derived values are not
-// computed yet; the validation procedures only mark what was asked for.
+// Vertex completion: clip codes at vertex time, and the lazy validation that
+// computes eye coordinates, eye-space normals, texture coordinates, lit
+// colours and window coordinates only when a later stage asks for them.
 #include "glcontext.h"
+
+namespace {
+
+// User clip codes of the planes in `mask`; the eye coordinates are valid.
+inline GLuint userClipCodes(const __glRenderContext *gc, const __glVertexRecord *v, GLuint mask)
+{
+    GLuint codes = 0;
+    const __glCoord &e = v->eyeCoord;
+    const __glCoord *planes = gc->state.transform.eyeClipPlanes;
+    for (GLuint i = 0; i < __GL_MAX_CLIP_PLANES; i++) {
+        if (mask & (1u << i)) {
+            const __glCoord &p = planes[i];
+            GLfloat d = GLfloat(double(p.x) * e.x + double(p.y) * e.y + double(p.z) * e.z + double(p.w) * e.w);
+            if (d < 0.0f) {
+                codes |= __GL_CLIP_USER0 << i;
+            }
+        }
+    }
+    return codes;
+}
+
+template <int N>
+inline void setClipCodes(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
+{
+    const __glCoord &cc = v->clipCoord;
+    GLfloat w = cc.w, nw = -w;
+    GLuint codes = 0;
+    if (cc.x < nw) {
+        codes |= __GL_CLIP_LEFT;
+    }
+    if (cc.x > w) {
+        codes |= __GL_CLIP_RIGHT;
+    }
+    if (cc.y < nw) {
+        codes |= __GL_CLIP_BOTTOM;
+    }
+    if (cc.y > w) {
+        codes |= __GL_CLIP_TOP;
+    }
+    if (cc.z < nw) {
+        codes |= __GL_CLIP_NEAR;
+    }
+    if (cc.z > w) {
+        codes |= __GL_CLIP_FAR;
+    }
+
+    v->objectCoord.x = c[0];
+    v->objectCoord.y = c[1];
+    if constexpr (N >= 3) {
+        v->objectCoord.z = c[2];
+    }
+    if constexpr (N == 4) {
+        v->objectCoord.w = c[3];
+    }
+    v->validMask = 0;
+    v->validate = N == 2 ? gc->procs.validateVertex2 : N == 3 ? gc->procs.validateVertex3 : gc->procs.validateVertex4;
+
+    GLuint planes = gc->state.enables.clipPlanes;
+    if (planes) {
+        v->validate(gc, v, __GL_VX_EYE);
+        codes |= userClipCodes(gc, v, planes);
+    }
+    v->clipCodes = codes;
+
+    const __glCurrentState &cur = gc->state.current;
+    v->frontColor = cur.currentColor;
+    v->normal.x = cur.currentNormal.x;
+    v->normal.y = cur.currentNormal.y;
+    v->normal.z = cur.currentNormal.z;
+    v->texture = cur.currentTexture;
+
+    gc->procs.vertexProc(gc, v);
+    gc->procs.afterPrimitive(gc);
+}
+
+// 1 / clip w.  A vertex with clip w = 0 (the all-zero clip vertex is the
+// only one that no clip code rejects) maps onto the viewport centre instead
+// of dividing by zero.
+inline GLfloat inverseW(GLfloat w)
+{
+    return w == 0.0f ? 0.0f : GLfloat(1.0 / double(w));
+}
+
+template <int N>
+void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
+{
+    GLuint mask = v->validMask;
+    GLuint missing = needed & ~mask;
+    if (!missing) {
+        return;
+    }
+    const __glTransform *mv = gc->transform.modelviewTop;
+
+    if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
+        const __glMatrix &m = mv->matrix;
+        (N == 2 ? m.xf2 : N == 3 ? m.xf3 : m.xf4)(&v->eyeCoord, &v->objectCoord.x, &m);
+        mask |= __GL_VX_EYE | __GL_VX_FOG_EYE;
+    }
+    if (missing & __GL_VX_NORMAL) {
+        __glCoord &n = v->normal;
+        const __glCoord &o = v->objectCoord;
+        double nx = n.x, ny = n.y, nz = n.z;
+        if (N == 2) {
+            n.w = GLfloat(-(nx * o.x + ny * o.y));
+        } else if (N == 3) {
+            n.w = GLfloat(-(nx * o.x + ny * o.y + nz * o.z));
+        } else {
+            n.w = o.w == 0.0f ? 0.0f : GLfloat(-(nx * o.x + ny * o.y + nz * o.z) / o.w);
+        }
+        const __glMatrix &it = mv->inverseTranspose;
+        if (gc->state.enables.normalize) {
+            __glCoord scratch;
+            it.xf4(&scratch, &n.x, &it);
+            __glNormalize(&scratch.x, &n.x);
+        } else {
+            it.xf4(&n, &n.x, &it);
+        }
+        mask |= __GL_VX_NORMAL;
+    }
+    if (missing & __GL_VX_TEXTURE) {
+        if (N == 2) {
+            v->objectCoord.z = 0.0f;
+            v->objectCoord.w = 1.0f;
+        } else if (N == 3) {
+            v->objectCoord.w = 1.0f;
+        }
+        gc->procs.texCoordProc(gc, v);
+        mask |= __GL_VX_TEXTURE;
+    }
+    if (missing & __GL_VX_FRONT_COLOR) {
+        gc->procs.calcColor(gc, 1, v);
+        mask |= __GL_VX_FRONT_COLOR;
+    }
+    if (missing & __GL_VX_BACK_COLOR) {
+        gc->procs.calcColor(gc, 2, v);
+        mask |= __GL_VX_BACK_COLOR;
+    }
+    if (missing & __GL_VX_WINDOW) {
+        const __glViewport &vp = gc->state.viewport;
+        const __glCoord &c = v->clipCoord;
+        GLfloat invW = inverseW(c.w);
+        v->windowCoord.x = GLfloat(double(c.x) * vp.xScale * invW + vp.xCenter);
+        v->windowCoord.y = GLfloat(double(c.y) * vp.yScale * invW + vp.yCenter);
+        v->windowCoord.z = GLfloat(double(c.z) * vp.zScale * invW + vp.zCenter);
+        v->windowCoord.w = invW;
+        mask |= __GL_VX_WINDOW;
+    }
+    v->validMask = mask;
+}
+
+inline void matValidate(__glRenderContext *gc, __glVertexRecord *r)
+{
+    GLuint needs = gc->vertex.matValidateNeeds;
+    if (needs & ~r->validMask) {
+        r->validate(gc, r, needs);
+    }
+}
+
+} // namespace
 
 extern "C" {
 
+void __glSetClipCodes2(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords)
+{
+    setClipCodes<2>(gc, vx, coords);
+}
 
-void __glSetClipCodes2(__glRenderContext *, __glVertexRecord *) {}
-void __glSetClipCodes3(__glRenderContext *, __glVertexRecord *) {}
-void __glSetClipCodes4(__glRenderContext *, __glVertexRecord *) {}
-void __glValidateVertex2(__glRenderContext *, __glVertexRecord *vx, GLuint needs) { vx->validMask |= needs; }
-void __glValidateVertex3(__glRenderContext *, __glVertexRecord *vx, GLuint needs) { vx->validMask |= needs; }
-void __glValidateVertex4(__glRenderContext *, __glVertexRecord *vx, GLuint needs) { vx->validMask |= needs; }
-void __glValidateWindow(__glRenderContext *, __glVertexRecord *vx, GLuint needs) { vx->validMask |= needs; }
+void __glSetClipCodes3(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords)
+{
+    setClipCodes<3>(gc, vx, coords);
+}
+
+void __glSetClipCodes4(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords)
+{
+    setClipCodes<4>(gc, vx, coords);
+}
+
+GLuint __glComputeUserClipCodes(__glRenderContext *gc, __glVertexRecord *vx, GLuint mask)
+{
+    vx->validate(gc, vx, __GL_VX_EYE);
+    return userClipCodes(gc, vx, mask);
+}
+
+void __glValidateVertex2(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs)
+{
+    validateVertex<2>(gc, vx, needs);
+}
+
+void __glValidateVertex3(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs)
+{
+    validateVertex<3>(gc, vx, needs);
+}
+
+void __glValidateVertex4(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs)
+{
+    validateVertex<4>(gc, vx, needs);
+}
+
+// Window coordinates only; other requests are ignored.  Rounds after the
+// scale, after the division and after the centre.
+void __glValidateWindow(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs)
+{
+    if (!(needs & __GL_VX_WINDOW) || (vx->validMask & __GL_VX_WINDOW)) {
+        return;
+    }
+    vx->validMask |= __GL_VX_WINDOW;
+    const __glViewport &vp = gc->state.viewport;
+    const __glCoord &c = vx->clipCoord;
+    GLfloat x = GLfloat(double(c.x) * vp.xScale);
+    GLfloat y = GLfloat(double(c.y) * vp.yScale);
+    GLfloat z = GLfloat(double(c.z) * vp.zScale);
+    GLfloat invW = 1.0f;
+    if (c.w != 1.0f) {
+        invW = inverseW(c.w);
+        x = GLfloat(double(x) * invW);
+        y = GLfloat(double(y) * invW);
+        z = GLfloat(double(z) * invW);
+    }
+    vx->windowCoord.x = GLfloat(double(x) + vp.xCenter);
+    vx->windowCoord.y = GLfloat(double(y) + vp.yCenter);
+    vx->windowCoord.z = GLfloat(double(z) + vp.zCenter);
+    vx->windowCoord.w = invW;
+}
+
+void __glMatValidateVbuf0N(__glRenderContext *gc)
+{
+    __glVertexState &vs = gc->vertex;
+    for (__glVertexRecord *r = vs.vbuf; r < vs.vbufNext; r++) {
+        matValidate(gc, r);
+    }
+}
+
+void __glMatValidateVbuf0V1(__glRenderContext *gc)
+{
+    matValidate(gc, &gc->vertex.vbuf[0]);
+    matValidate(gc, gc->vertex.v1);
+}
+
+void __glMatValidateV1(__glRenderContext *gc)
+{
+    matValidate(gc, gc->vertex.v1);
+}
+
+void __glMatValidateV1V2(__glRenderContext *gc)
+{
+    matValidate(gc, gc->vertex.v1);
+    matValidate(gc, gc->vertex.v2);
+}
+
+void __glMatValidateV1V2V3(__glRenderContext *gc)
+{
+    matValidate(gc, gc->vertex.v1);
+    matValidate(gc, gc->vertex.v2);
+    matValidate(gc, gc->vertex.v3);
+}
+
+void __glMatValidateV2V3(__glRenderContext *gc)
+{
+    matValidate(gc, gc->vertex.v2);
+    matValidate(gc, gc->vertex.v3);
+}
 
 void __glEndPrim(__glRenderContext *gc)
 {
     gc->procs.vertexProc = __GL_NOP(__glVertexProc);
     gc->procs.endProc = __glEndPrim;
 }
+
 } // extern "C"

@@ -1,24 +1,27 @@
-// Viewport, depth range, scissor and the window clip box.
+// Viewport, depth range, scissor, user clip planes and the window clip box.
+#include <cstdio>
+
 #include "glcontext.h"
 
 extern "C" {
-
 
 void __glComputeClipBox(__glRenderContext *gc)
 {
     GLint x0 = 0, y0 = 0, x1 = gc->drawableWidth, y1 = gc->drawableHeight;
     if (gc->state.enables.scissorTest) {
         const __glScissor &s = gc->state.scissor;
-        x0 = s.x > 0 ? s.x : 0;
-        y0 = s.y > 0 ? s.y : 0;
-        GLint sx1 = s.x + s.width, sy1 = s.y + s.height;
-        x1 = sx1 < x1 ? sx1 : x1;
-        y1 = sy1 < y1 ? sy1 : y1;
-        if (x1 < x0) {
-            x1 = x0;
-        }
-        if (y1 < y0) {
-            y1 = y0;
+        GLint w = gc->drawableWidth, h = gc->drawableHeight;
+        x0 = s.x;
+        y0 = s.y;
+        x1 = x0 + s.width;
+        y1 = y0 + s.height;
+        if (x1 < 0 || y1 < 0 || x1 <= x0 || y1 <= y0 || x0 >= w || y0 >= h) {
+            x0 = y0 = x1 = y1 = 0;
+        } else {
+            x0 = x0 > 0 ? x0 : 0;
+            y0 = y0 > 0 ? y0 : 0;
+            x1 = x1 < w ? x1 : w;
+            y1 = y1 < h ? y1 : h;
         }
     }
     gc->clipBox.x0 = x0 + gc->xOffset;
@@ -26,4 +29,104 @@ void __glComputeClipBox(__glRenderContext *gc)
     gc->clipBox.x1 = x1 + gc->xOffset;
     gc->clipBox.y1 = y1 + gc->yOffset;
 }
+
+void __glim_Viewport(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (width < 0 || height < 0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return;
+    }
+    if (__gl_flg_debug) {
+        std::printf("glViewport(%d, %d, %d, %d);\n", x, y, width, height);
+    }
+    __GL_MARK_DIRTY(gc, 6, 0x0010);
+    if (width > gc->maxViewportSize) {
+        width = gc->maxViewportSize;
+    }
+    if (height > gc->maxViewportSize) {
+        height = gc->maxViewportSize;
+    }
+    __glViewport &vp = gc->state.viewport;
+    vp.x = x;
+    vp.y = y;
+    vp.width = width;
+    vp.height = height;
+    // The stored values are exact in single precision (|size| <= 2048; the
+    // origin is converted as an int to float would be).
+    double fx = GLfloat(x), fy = GLfloat(y), fw = GLfloat(width), fh = GLfloat(height);
+    vp.xScale = GLfloat(fw * 0.5);
+    vp.xCenter = GLfloat(fx + fw * 0.5 + gc->xOffset);
+    vp.yScale = GLfloat(fh * 0.5);
+    vp.yCenter = GLfloat(fy + fh * 0.5 + gc->yOffset);
+    gc->procs.applyViewport(gc);
+}
+
+void __glim_DepthRange(GLclampd zNear, GLclampd zFar)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (__gl_flg_debug) {
+        std::printf("glDepthRange(%lf, %lf);\n", zNear, zFar);
+    }
+    __GL_MARK_DIRTY(gc, 6, 0x0001);
+    auto clamp = [](double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; };
+    zNear = clamp(zNear);
+    zFar = clamp(zFar);
+    __glViewport &vp = gc->state.viewport;
+    vp.zNear = zNear;
+    vp.zFar = zFar;
+    double half = double(gc->depthBuffer.scale) * 0.5;
+    vp.zScale = GLfloat((zFar - zNear) * half);
+    vp.zCenter = GLfloat((zFar + zNear) * half);
+    gc->procs.applyViewport(gc);
+}
+
+void __glim_Scissor(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (width < 0 || height < 0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return;
+    }
+    if (__gl_flg_debug) {
+        std::printf("glScissor(%d, %d, %d, %d);\n", x, y, width, height);
+    }
+    __GL_MARK_DIRTY(gc, 23, 0x0200);
+    __glScissor &s = gc->state.scissor;
+    s.x = x;
+    s.y = y;
+    s.width = width;
+    s.height = height;
+    __glComputeClipBox(gc);
+    gc->procs.applyScissor(gc);
+}
+
+void __glim_ClipPlane(GLenum plane, const GLdouble *equation)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    GLuint i = plane - GL_CLIP_PLANE0;
+    if (i >= __GL_MAX_CLIP_PLANES) {
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    if (__gl_flg_debug) {
+        std::printf("glClipPlane(%u, %lf, %lf, %lf, %lf);\n", i, equation[0], equation[1], equation[2],
+                    equation[3]);
+    }
+    __GL_MARK_DIRTY(gc, 5, 1u << i);
+    GLfloat e[4] = {GLfloat(equation[0]), GLfloat(equation[1]), GLfloat(equation[2]), GLfloat(equation[3])};
+    // The plane in eye coordinates: e times the inverse of the modelview
+    // matrix current now, i.e. e transformed by its inverse transpose.
+    __glTransform *mv = gc->transform.modelviewTop;
+    __glCoord &eye = gc->state.transform.eyeClipPlanes[i];
+    mv->inverseTranspose.xf4(&eye, e, &mv->inverseTranspose);
+    // The same plane as glGetClipPlane reports it.
+    GLdouble *kept = gc->state.transform.clipPlanes[i];
+    kept[0] = eye.x;
+    kept[1] = eye.y;
+    kept[2] = eye.z;
+    kept[3] = eye.w;
+    gc->procs.clipPlanesChanged(gc);
+}
+
 } // extern "C"

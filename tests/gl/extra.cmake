@@ -16,6 +16,18 @@ add_test(NAME gl_exports
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_exports.cmake)
 set_tests_properties(gl_exports PROPERTIES LABELS unit)
 
+# The command trace: a short program run with KRV_OGL_DEBUG=DIAG:FLGSET prints
+# exactly the checked-in transcript.
+add_executable(gl_trace_program ${CMAKE_CURRENT_LIST_DIR}/gl_trace_program.cpp)
+target_link_libraries(gl_trace_program PRIVATE krvgl)
+target_include_directories(gl_trace_program PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+set_target_properties(gl_trace_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+add_test(NAME gl_trace_transcript
+         COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:gl_trace_program>
+                 -DEXPECTED=${CMAKE_CURRENT_LIST_DIR}/gl_trace.expected
+                 -P ${CMAKE_CURRENT_LIST_DIR}/check_trace.cmake)
+set_tests_properties(gl_trace_transcript PROPERTIES LABELS unit)
+
 # A small visual-information program built on the library's own GLX; the GLX
 # tests run it (with and without hint words) and read its report.
 add_executable(krv_glxinfo ${CMAKE_CURRENT_LIST_DIR}/krv_glxinfo.cpp)

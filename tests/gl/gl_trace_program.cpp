@@ -1,0 +1,71 @@
+// A short GL program for the command-trace test: run with KRV_OGL_DEBUG
+// listing FLGSET it prints the transcript checked in as gl_trace.expected.
+// Exits 1 when a refused command does not raise its error.
+#include <cstdio>
+
+#include "VertexTestContext.h"
+
+int main()
+{
+    vertex_test::makeCurrentContext();
+    int failures = 0;
+    auto expectError = [&failures](GLenum want, const char *what) {
+        GLenum got = glGetError();
+        if (got != want) {
+            std::fprintf(stderr, "%s: error 0x%x, expected 0x%x\n", what, got, want);
+            failures++;
+        }
+    };
+
+    glViewport(0, 0, 300, 200);
+    glDepthRange(0.25, 1.5);
+    glScissor(1, 2, 30, 40);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-1.0, 1.0, -0.75, 0.75, 1.0, 100.0);
+    glPushMatrix();
+    glOrtho(0.0, 4.0, 0.0, 2.0, -1.0, 1.0);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPushMatrix();
+    glRotated(90.0, 0.0, 0.0, 1.0);
+    glTranslatef(1.5f, 0.0f, -2.0f);
+    glScaled(2.0, 2.0, 2.0);
+    const GLdouble eq[4] = {1.0, 0.0, 0.0, 0.5};
+    glClipPlane(GL_CLIP_PLANE2, eq);
+
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glColor3f(1.0f, 0.0f, 0.0f);  // unchanged: no flag line
+    glNormal3b(127, 0, -128);
+    glTexCoord2f(0.5f, 0.25f);
+    glEdgeFlag(GL_FALSE);
+    glBegin(GL_TRIANGLES);
+    glVertex3d(1.0, 2.0, 3.0);
+    glVertex2i(1, 2);
+    glVertex4f(1.0f, 2.0f, 3.0f, 4.0f);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    const GLfloat m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+    glMultMatrixf(m);
+    glLoadMatrixf(m);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glFlush();
+    glFinish();
+
+    // Refused commands print nothing.
+    glEnd();
+    expectError(GL_INVALID_OPERATION, "glEnd outside glBegin");
+    glFrustum(-1.0, 1.0, -1.0, 1.0, 0.0, 10.0);
+    expectError(GL_INVALID_VALUE, "glFrustum with near 0");
+    glViewport(0, 0, -1, 1);
+    expectError(GL_INVALID_VALUE, "glViewport with negative width");
+    glBegin(GL_POLYGON + 1);
+    expectError(GL_INVALID_ENUM, "glBegin with a bad mode");
+
+    vertex_test::releaseCurrentContext();
+    return failures ? 1 : 0;
+}

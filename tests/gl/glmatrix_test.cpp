@@ -1,0 +1,349 @@
+// Matrix arithmetic and stacks, viewport, depth range, scissor and user
+// clip planes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "VertexTestContext.h"
+
+namespace {
+
+class GLMatrix : public ::testing::Test {
+protected:
+    void SetUp() override { gc = vertex_test::makeCurrentContext(); }
+    void TearDown() override { vertex_test::releaseCurrentContext(); }
+
+    const GLfloat *modelview() const { return gc->transform.modelviewTop->matrix.matrix; }
+
+    // The product every vertex is transformed by, recomputed from scratch.
+    void expectMvpCurrent() const
+    {
+        const __glTransform *mv = gc->transform.modelviewTop;
+        __glMatrix expect;
+        __glMultMatrix(&mv->matrix, &gc->transform.projectionTop->matrix, &expect);
+        for (int i = 0; i < 16; i++) {
+            ASSERT_EQ(mv->mvp.matrix[i], expect.matrix[i]) << i;
+        }
+        EXPECT_EQ(mv->sequence, gc->transform.projectionTop->sequence);
+    }
+
+    __glRenderContext *gc = nullptr;
+};
+
+} // namespace
+
+TEST_F(GLMatrix, RotateAboutZInSinglePrecision)
+{
+    glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+    const GLfloat *m = modelview();
+    EXPECT_EQ(m[0], -4.3711388e-08f);
+    EXPECT_EQ(m[1], 1.0f);
+    EXPECT_EQ(m[4], -1.0f);
+    EXPECT_EQ(m[5], -4.3711388e-08f);
+    EXPECT_EQ(m[10], 1.0f);
+    EXPECT_EQ(m[15], 1.0f);
+    EXPECT_TRUE(gc->dirty->word[2] & 0x10);
+    expectMvpCurrent();
+
+    // (1, 0, 0, 1) maps to (cos 90 in single precision, 1, 0, 1).
+    __glCoord out;
+    const GLfloat p[3] = {1, 0, 0};
+    const __glMatrix &mm = gc->transform.modelviewTop->matrix;
+    mm.xf3(&out, p, &mm);
+    EXPECT_EQ(out.x, -4.3711388e-08f);
+    EXPECT_EQ(out.y, 1.0f);
+}
+
+TEST_F(GLMatrix, RotateWithZeroAxisScalesByCosine)
+{
+    glRotated(60.0, 0.0, 0.0, 0.0);
+    const GLfloat *m = modelview();
+    GLfloat c = GLfloat(std::cos(double(GLfloat(60.0 * double(GLfloat(3.14159265358979323846)) / 180.0))));
+    EXPECT_EQ(m[0], c);
+    EXPECT_EQ(m[5], c);
+    EXPECT_EQ(m[10], c);
+    EXPECT_EQ(m[1], 0.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLMatrix, StackDepthsAndErrors)
+{
+    struct Case {
+        GLenum mode;
+        int pushes;
+        int word;
+    };
+    for (const Case &c : {Case{GL_MODELVIEW, 31, 2}, Case{GL_PROJECTION, 9, 3}, Case{GL_TEXTURE, 9, 4}}) {
+        glMatrixMode(c.mode);
+        glPopMatrix();
+        EXPECT_EQ(glGetError(), GLenum(GL_STACK_UNDERFLOW)) << c.mode;
+        for (int i = 0; i < c.pushes; i++) {
+            glPushMatrix();
+            ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.mode << " push " << i;
+        }
+        gc->dirty->word[c.word] = 0;
+        glPushMatrix();
+        EXPECT_EQ(glGetError(), GLenum(GL_STACK_OVERFLOW)) << c.mode;
+        EXPECT_TRUE(gc->dirty->word[c.word] & 0x2) << "marked even when it overflows";
+        for (int i = 0; i < c.pushes; i++) {
+            glPopMatrix();
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    EXPECT_EQ(gc->transform.modelviewTop, &gc->transform.modelviewStack[0]);
+    EXPECT_EQ(gc->transform.projectionTop, &gc->transform.projectionStack[0]);
+    EXPECT_EQ(gc->transform.textureTop, &gc->transform.textureStack[0]);
+
+    glMatrixMode(GL_COLOR);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    EXPECT_EQ(gc->state.transform.matrixMode, GLenum(GL_TEXTURE));
+
+    glBegin(GL_POINTS);
+    glLoadIdentity();
+    glEnd();
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+}
+
+TEST_F(GLMatrix, FrustumAndOrthoArguments)
+{
+    glMatrixMode(GL_PROJECTION);
+    gc->dirty->word[3] = 0;
+    glFrustum(-1, 1, -1, 1, 0, 10);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glFrustum(-1, 1, -1, 1, 1, -10);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glFrustum(1, 1, -1, 1, 1, 10);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glFrustum(0, 1e-50, -1, 1, 1, 10);  // width is 0 once rounded to single precision
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    EXPECT_EQ(gc->dirty->word[3], 0) << "refused commands mark nothing";
+    glOrtho(0, 1, 2, 2, 0, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+
+    glFrustum(-1, 3, -2, 2, 1, 3);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
+    EXPECT_EQ(p[0], 0.5f);
+    EXPECT_EQ(p[5], 0.5f);
+    EXPECT_EQ(p[8], 0.5f);
+    EXPECT_EQ(p[10], -2.0f);
+    EXPECT_EQ(p[11], -1.0f);
+    EXPECT_EQ(p[14], -3.0f);
+    EXPECT_EQ(p[15], 0.0f);
+    EXPECT_EQ(gc->transform.projectionTop->matrix.xf4, gc->transform.modelviewTop->mvp.xf4);
+    expectMvpCurrent();
+
+    glLoadIdentity();
+    glOrtho(0, 4, 0, 2, -1, 1);
+    EXPECT_EQ(p[0], 0.5f);
+    EXPECT_EQ(p[5], 1.0f);
+    EXPECT_EQ(p[10], -1.0f);
+    EXPECT_EQ(p[12], -1.0f);
+    EXPECT_EQ(p[13], -1.0f);
+    EXPECT_EQ(p[14], -0.0f);
+    expectMvpCurrent();
+}
+
+TEST_F(GLMatrix, ProductFollowsProjectionAcrossPushAndPop)
+{
+    glTranslatef(1, 2, 3);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glScalef(2, 2, 2);
+    expectMvpCurrent();
+    glPopMatrix();
+    expectMvpCurrent();
+    EXPECT_EQ(gc->transform.modelviewTop->mvp.matrix[12], 1.0f);
+
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-1, 1, -1, 1, 1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    expectMvpCurrent();
+
+    // The sequence numbers wrap: everything is renumbered.
+    gc->transform.projectionSequence = 0xFFFFFFFFu;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    EXPECT_EQ(gc->transform.projectionSequence, 11u);
+    EXPECT_EQ(gc->transform.projectionTop->sequence, 2u);
+    expectMvpCurrent();
+    glPopMatrix();
+    expectMvpCurrent();
+}
+
+TEST_F(GLMatrix, LoadAndMultMatrixOrder)
+{
+    const GLfloat t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    const GLdouble s[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    glLoadMatrixf(t);
+    glMultMatrixd(s);  // applies the scale first, then the translation
+    __glCoord out;
+    const GLfloat p[3] = {1, 1, 1};
+    const __glMatrix &m = gc->transform.modelviewTop->matrix;
+    m.xf3(&out, p, &m);
+    EXPECT_EQ(out.x, 7.0f);
+    EXPECT_EQ(out.y, 8.0f);
+    EXPECT_EQ(out.z, 9.0f);
+    EXPECT_TRUE(gc->dirty->word[2] & 0x0300);
+    // The inverse transpose undoes it.
+    const GLfloat *it = gc->transform.modelviewTop->inverseTranspose.matrix;
+    EXPECT_FLOAT_EQ(it[0], 0.5f);
+    EXPECT_FLOAT_EQ(it[3], -2.5f);
+    EXPECT_FLOAT_EQ(it[7], -3.0f);
+    EXPECT_FLOAT_EQ(it[11], -3.5f);
+    expectMvpCurrent();
+}
+
+TEST_F(GLMatrix, TransformProcsOfAffineAndGeneralMatrices)
+{
+    __glMatrix m;
+    __glMakeIdentity(&m);
+    m.matrix[12] = 1;
+    m.matrix[13] = 2;
+    m.matrix[14] = 3;
+    __glGenericPickMatrixProcs(gc, &m);
+    __glCoord out;
+    const GLfloat p[4] = {1, 1, 1, 2};
+    m.xf4(&out, p, &m);
+    EXPECT_EQ(out.x, 3.0f);
+    EXPECT_EQ(out.y, 5.0f);
+    EXPECT_EQ(out.z, 7.0f);
+    EXPECT_EQ(out.w, 2.0f);
+    m.xf2(&out, p, &m);
+    EXPECT_EQ(out.z, 3.0f);
+    EXPECT_EQ(out.w, 1.0f);
+
+    m.matrix[3] = 1;  // general: w = x + 1 for xf3
+    __glGenericPickMatrixProcs(gc, &m);
+    m.xf3(&out, p, &m);
+    EXPECT_EQ(out.w, 2.0f);
+    // In place.
+    GLfloat v[4] = {1, 1, 1, 1};
+    m.xf4(reinterpret_cast<__glCoord *>(v), v, &m);
+    EXPECT_EQ(v[0], 2.0f);
+    EXPECT_EQ(v[3], 2.0f);
+}
+
+TEST_F(GLMatrix, SingularModelviewRaisesNothing)
+{
+    glScalef(0, 0, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    expectMvpCurrent();
+}
+
+TEST_F(GLMatrix, NormalizeAndInvert)
+{
+    GLfloat v[3] = {3, 0, 4};
+    __glNormalize(v, v);
+    EXPECT_FLOAT_EQ(v[0], 0.6f);
+    EXPECT_FLOAT_EQ(v[2], 0.8f);
+    GLfloat z[3] = {0, 0, 0};
+    __glNormalize(z, z);
+    EXPECT_EQ(z[0], 0.0f);
+
+    __glMatrix a, inv, prod;
+    const GLfloat e[16] = {2, 1, 0, 0, 0, 3, 1, 0, 1, 0, 4, 0, 1, 2, 3, 1};
+    for (int i = 0; i < 16; i++) {
+        a.matrix[i] = e[i];
+    }
+    __glInvertMatrix(gc, &a, &inv);
+    __glMultMatrix(&a, &inv, &prod);
+    for (int i = 0; i < 16; i++) {
+        EXPECT_NEAR(prod.matrix[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-6) << i;
+    }
+}
+
+TEST_F(GLMatrix, Viewport)
+{
+    glViewport(10, 20, 100, 50);
+    const __glViewport &vp = gc->state.viewport;
+    EXPECT_EQ(vp.xScale, 50.0f);
+    EXPECT_EQ(vp.xCenter, 60.0f);
+    EXPECT_EQ(vp.yScale, 25.0f);
+    EXPECT_EQ(vp.yCenter, 45.0f);
+    EXPECT_TRUE(gc->dirty->word[6] & 0x10);
+
+    glViewport(0, 0, 4000, 100);
+    EXPECT_EQ(vp.width, 2048);
+    glViewport(0, 0, -1, 10);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    EXPECT_EQ(vp.width, 2048);
+
+    // The window bias moves the centres.
+    gc->xOffset = 7;
+    gc->yOffset = 3;
+    glViewport(0, 0, 10, 10);
+    EXPECT_EQ(vp.xCenter, 12.0f);
+    EXPECT_EQ(vp.yCenter, 8.0f);
+}
+
+TEST_F(GLMatrix, DepthRange)
+{
+    const double half = 0xFFFFF708u * 0.5;
+    const __glViewport &vp = gc->state.viewport;
+    EXPECT_EQ(vp.zScale, GLfloat(half));
+    glDepthRange(-1, 2);
+    EXPECT_EQ(vp.zNear, 0.0);
+    EXPECT_EQ(vp.zFar, 1.0);
+    glDepthRange(1, 0);
+    EXPECT_EQ(vp.zScale, GLfloat(-half));
+    EXPECT_EQ(vp.zCenter, GLfloat(half));
+    EXPECT_TRUE(gc->dirty->word[6] & 0x1);
+}
+
+TEST_F(GLMatrix, ScissorAndClipBox)
+{
+    struct Case {
+        const char *name;
+        GLboolean enabled;
+        GLint x, y, w, h;
+        GLint x0, y0, x1, y1;
+    };
+    // Drawable 300 x 200, window bias (5, 6).
+    const Case cases[] = {
+        {"disabled: whole drawable", GL_FALSE, 10, 10, 5, 5, 5, 6, 305, 206},
+        {"inside", GL_TRUE, 10, 20, 30, 40, 15, 26, 45, 66},
+        {"width 0", GL_TRUE, 10, 20, 0, 40, 5, 6, 5, 6},
+        {"wholly left", GL_TRUE, -50, 0, 10, 10, 5, 6, 5, 6},
+        {"beyond the top", GL_TRUE, 0, 200, 10, 10, 5, 6, 5, 6},
+        {"larger than the drawable", GL_TRUE, -10, -10, 1000, 1000, 5, 6, 305, 206},
+    };
+    gc->xOffset = 5;
+    gc->yOffset = 6;
+    for (const Case &c : cases) {
+        gc->state.enables.scissorTest = c.enabled;
+        glScissor(c.x, c.y, c.w, c.h);
+        EXPECT_EQ(gc->clipBox.x0, c.x0) << c.name;
+        EXPECT_EQ(gc->clipBox.y0, c.y0) << c.name;
+        EXPECT_EQ(gc->clipBox.x1, c.x1) << c.name;
+        EXPECT_EQ(gc->clipBox.y1, c.y1) << c.name;
+    }
+    glScissor(0, 0, 5, -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    EXPECT_EQ(gc->state.scissor.width, 1000);
+}
+
+TEST_F(GLMatrix, ClipPlaneIsStoredInEyeCoordinates)
+{
+    glTranslatef(5, 0, 0);
+    const GLdouble eq[4] = {1, 0, 0, 0};
+    glClipPlane(GL_CLIP_PLANE0, eq);
+    const __glCoord &e = gc->state.transform.eyeClipPlanes[0];
+    EXPECT_EQ(e.x, 1.0f);
+    EXPECT_EQ(e.y, 0.0f);
+    EXPECT_EQ(e.z, 0.0f);
+    EXPECT_EQ(e.w, -5.0f);
+    EXPECT_EQ(gc->state.transform.clipPlanes[0][3], -5.0);
+    EXPECT_TRUE(gc->dirty->word[5] & 0x1);
+
+    // Later modelview changes do not move it.
+    glLoadIdentity();
+    EXPECT_EQ(e.w, -5.0f);
+
+    glClipPlane(GL_CLIP_PLANE0 + 6, eq);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+}

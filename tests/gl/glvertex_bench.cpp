@@ -1,0 +1,104 @@
+// Throughput of the vertex front end: unlit vertices into a primitive that
+// does nothing, and the cost of the common matrix commands.
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+#include "glcontext.h"
+
+namespace {
+
+void ignoreVertex(__glRenderContext *, __glVertexRecord *) {}
+
+void beginNoOp(__glRenderContext *gc)
+{
+    gc->vertex.vbufNext = &gc->vertex.vbuf[0];
+    gc->procs.vertexProc = ignoreVertex;
+}
+
+// A reset RGBA context made current, every primitive a no-op.
+__glRenderContext *makeCurrent()
+{
+    auto *gc = static_cast<__glRenderContext *>(std::calloc(1, sizeof(__glRenderContext)));
+    gc->dispatch = &__glImmedTable;
+    gc->modes.rgbMode = GL_TRUE;
+    gc->front.redScale = gc->front.greenScale = gc->front.blueScale = gc->front.alphaScale = 255.0f;
+    gc->frontBuffer = &gc->front;
+    gc->depthBuffer.scale = 0xFFFFF708u;
+    __glCreateDirtyState(gc);
+    __glSoftResetContext(gc);
+    gc->drawableWidth = gc->drawableHeight = 512;
+    for (__glProc &b : gc->procs.beginProcs) {
+        b = beginNoOp;
+    }
+    __gl.context = gc;
+    gc->procs.pickAllProcs(gc);
+    glViewport(0, 0, 512, 512);
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-1, 1, -1, 1, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(0, 0, -5);
+    return gc;
+}
+
+void release(__glRenderContext *gc)
+{
+    __gl.context = &__glNullContext;
+    __glFreeListState(gc);
+    __glFreeDirtyState(gc);
+    std::free(gc);
+}
+
+} // namespace
+
+static void BM_UnlitVertex3f(benchmark::State &state)
+{
+    __glRenderContext *gc = makeCurrent();
+    glBegin(GL_TRIANGLES);
+    GLfloat x = 0.0f;
+    for (auto _ : state) {
+        glVertex3f(x, 1.0f, 2.0f);
+        x += 1e-6f;
+    }
+    glEnd();
+    state.SetItemsProcessed(state.iterations());
+    release(gc);
+}
+BENCHMARK(BM_UnlitVertex3f);
+
+static void BM_UnlitColorVertex3fv(benchmark::State &state)
+{
+    __glRenderContext *gc = makeCurrent();
+    static const GLfloat v[3] = {0.5f, 0.25f, 0.125f};
+    glBegin(GL_TRIANGLES);
+    for (auto _ : state) {
+        glColor3f(1.0f, 0.5f, 0.25f);
+        glVertex3fv(v);
+    }
+    glEnd();
+    state.SetItemsProcessed(state.iterations());
+    release(gc);
+}
+BENCHMARK(BM_UnlitColorVertex3fv);
+
+static void BM_Translatef(benchmark::State &state)
+{
+    __glRenderContext *gc = makeCurrent();
+    for (auto _ : state) {
+        glTranslatef(0.0f, 0.0f, 1e-7f);
+    }
+    release(gc);
+}
+BENCHMARK(BM_Translatef);
+
+static void BM_Rotatef(benchmark::State &state)
+{
+    __glRenderContext *gc = makeCurrent();
+    for (auto _ : state) {
+        glRotatef(1.0f, 0.0f, 1.0f, 0.0f);
+    }
+    release(gc);
+}
+BENCHMARK(BM_Rotatef);
