@@ -2,6 +2,7 @@
 
 #include "SoBase.h"
 #include "SoDataSensor.h"
+#include "SoField.h"
 #include "SoNotList.h"
 
 namespace {
@@ -65,9 +66,9 @@ void SoAuditorList::notify1(SoNotList *list, int index) {
       break;
     case SoNotRec::FIELD:
     case SoNotRec::ENGINE:
-      // A field learns nothing of the node records that led to it. The
-      // delivery itself (SoField::notify) comes with the field classes.
+      // A field learns nothing of the node records that led to it.
       list->setFirstRecAtNode(nullptr);
+      static_cast<SoField *>(auditor)->notify(list);
       break;
     default:
       break;

@@ -2,7 +2,9 @@
 
 #include "SoBase.h"
 #include "SoError.h"
+#include "SoField.h"
 #include "SoFieldContainer.h"
+#include "SoInput.h"
 #include "SoNode.h"
 #include "SoSensorManager.h"
 #include "SoType.h"
@@ -20,5 +22,7 @@ void SoDB::init() {
   SoFieldContainer::initClass();
 
   SoError::initClasses();
+  SoInput::init();
+  SoField::initClasses();
   SoNode::initClasses();
 }
