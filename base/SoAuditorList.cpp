@@ -23,6 +23,11 @@ void SoAuditorList::set(int index, void *auditor, SoNotRec::Type type) {
   (*this)[2 * index + 1] = typeSlot(type);
 }
 
+void SoAuditorList::insert(int index, void *auditor, SoNotRec::Type type) {
+  SbPList::insert(typeSlot(type), 2 * index);
+  SbPList::insert(auditor, 2 * index);
+}
+
 int SoAuditorList::find(void *auditor, SoNotRec::Type type) const {
   for (int i = 0; i < getLength(); i++) {
     if (getObject(i) == auditor && getType(i) == type) return i;

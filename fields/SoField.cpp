@@ -28,8 +28,8 @@ SoField::SoField() : flags(HAS_DEFAULT | CONNECTION_ENABLED) { connection.field 
 SoField::~SoField() {
   if (testFlag(CONNECTED)) reallyDisconnect();
 
-  // Everything after pair 0 (the container is not told).
-  for (int i = auditors.getLength() - 1; i >= 1; i--) {
+  // Everything but the container, which is not told.
+  for (int i = auditors.getLength() - 1; i >= firstNonContainer(); i--) {
     switch (auditors.getType(i)) {
       case SoNotRec::SENSOR: {
         static_cast<SoDataSensor *>(auditors.getObject(i))->dyingReference();
@@ -51,7 +51,7 @@ SoField::~SoField() {
 }
 
 void SoField::detachForwardConnections() {
-  for (int i = auditors.getLength() - 1; i >= 1; i--) {
+  for (int i = auditors.getLength() - 1; i >= firstNonContainer(); i--) {
     if (i >= auditors.getLength()) continue;
     if (auditors.getType(i) == SoNotRec::FIELD)
       static_cast<SoField *>(auditors.getObject(i))->disconnect();
@@ -62,13 +62,24 @@ void SoField::detachForwardConnections() {
 // Container and auditors
 // ---------------------------------------------------------------------------
 
+int SoField::firstNonContainer() const {
+  return (auditors.getLength() > 0 && auditors.getType(0) == SoNotRec::CONTAINER) ? 1 : 0;
+}
+
 void SoField::setContainer(SoFieldContainer *cont) {
-  auditors.set(0, static_cast<SoBase *>(cont), SoNotRec::CONTAINER);
+  // Sensors may have been attached before the field got its container: the
+  // container always goes in front of them.
+  if (auditors.getLength() > 0 && auditors.getType(0) != SoNotRec::CONTAINER)
+    auditors.insert(0, static_cast<SoBase *>(cont), SoNotRec::CONTAINER);
+  else
+    auditors.set(0, static_cast<SoBase *>(cont), SoNotRec::CONTAINER);
   flags |= HAS_DEFAULT | NOTIFY_ENABLED;
 }
 
 SoFieldContainer *SoField::getContainer() const {
-  if (auditors.getLength() == 0) return nullptr;
+  // Pair 0 is the container only once one was set; a field without a
+  // container may still have sensors and connected fields.
+  if (firstNonContainer() == 0) return nullptr;
   return static_cast<SoFieldContainer *>(static_cast<SoBase *>(auditors.getObject(0)));
 }
 
@@ -218,7 +229,7 @@ void SoField::enableConnection(SbBool flag) {
 
 int SoField::getForwardConnections(SoFieldList &list) const {
   int count = 0;
-  for (int i = 1; i < auditors.getLength(); i++) {
+  for (int i = firstNonContainer(); i < auditors.getLength(); i++) {
     if (auditors.getType(i) != SoNotRec::FIELD) continue;
     // Converter engines, once they exist, are looked through here.
     list.append(static_cast<SoField *>(auditors.getObject(i)));

@@ -148,6 +148,9 @@ class SoField {
 
   static SoType classTypeId;
 
+  // Index of the first auditor that is not the container (0 or 1).
+  int firstNonContainer() const;
+
   SoAuditorList auditors;
   // Changed by pulls, which are const for the reader.
   mutable uint32_t flags;
