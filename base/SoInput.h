@@ -178,7 +178,7 @@ class SoInput {
   SbBool readBinaryString(SbString &s);
   SbBool readAsciiString(SbString &s);
   SbBool readIdentifier(SbName &n);
-  SbBool headerIfNeeded() { return curFile->readHeader ? TRUE : checkHeader(); }
+  SbBool headerIfNeeded() { return curFile->readHeader ? curFile->headerOk : checkHeader(); }
   void resetBottom(const char *name, SbBool freshDict);
 
   static SbPList *directories;
