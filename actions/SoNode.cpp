@@ -1,5 +1,7 @@
 #include "SoNode.h"
 
+#include "SoGroup.h"
+
 SoType SoNode::classTypeId;
 int SoNode::nextActionMethodIndex = 0;
 
@@ -8,7 +10,10 @@ void SoNode::initClass() {
                                    static_cast<short>(nextActionMethodIndex++));
 }
 
-void SoNode::initClasses() { SoNode::initClass(); }
+void SoNode::initClasses() {
+  SoNode::initClass();
+  SoGroup::initClass();
+}
 
 SoNode::SoNode() {}
 

@@ -1,11 +1,16 @@
 #include "SoDB.h"
 
 #include "SoBase.h"
+#include "SoAction.h"
+#include "SoDetail.h"
+#include "SoElement.h"
 #include "SoError.h"
+#include "SoEvent.h"
 #include "SoField.h"
 #include "SoFieldContainer.h"
 #include "SoInput.h"
 #include "SoNode.h"
+#include "SoPath.h"
 #include "SoSensorManager.h"
 #include "SoType.h"
 
@@ -21,8 +26,17 @@ void SoDB::init() {
   SoBase::initClass();
   SoFieldContainer::initClass();
 
+  SoPath::initClass();
+
   SoError::initClasses();
   SoInput::init();
   SoField::initClasses();
+  SoElement::initElements();
+  SoAction::initClasses();
   SoNode::initClasses();
+  SoDetail::initClasses();
+  SoEvent::initClasses();
+
+  // Delay sensors run at least this often when the application is busy.
+  globalDB->setDelaySensorTimeout(SbTime(0, 33333));
 }

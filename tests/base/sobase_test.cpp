@@ -439,6 +439,9 @@ TEST_F(SoBaseTest, DelayQueueOrderAndChangedCallback) {
   order.clear();
   changed = 0;
   SoSensorManager *mgr = SoDB::getSensorManager();
+  // Without the delay timeout, whose alarm is a timer sensor of its own.
+  SbTime timeout = mgr->getDelaySensorTimeout();
+  mgr->setDelaySensorTimeout(SbTime::zero());
   mgr->setChangedCallback([](void *) { changed++; }, nullptr);
   auto cb = [](void *d, SoSensor *) { order += static_cast<const char *>(d); };
   SoDelayQueueSensor a(cb, const_cast<char *>("a")), b(cb, const_cast<char *>("b")),
@@ -455,4 +458,5 @@ TEST_F(SoBaseTest, DelayQueueOrderAndChangedCallback) {
   mgr->processDelayQueue(TRUE);
   EXPECT_EQ(order, "0dcba");
   mgr->setChangedCallback(nullptr, nullptr);
+  mgr->setDelaySensorTimeout(timeout);
 }

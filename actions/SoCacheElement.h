@@ -1,0 +1,46 @@
+#ifndef GLIMMORA_SOCACHEELEMENT_H
+#define GLIMMORA_SOCACHEELEMENT_H
+
+#include "SoElement.h"
+
+class SoCache;
+
+// The cache being built at a depth of the traversal (NULL when none). The
+// instances below it in the state hold the caches opened further out.
+class SoCacheElement : public SoElement {
+ public:
+  SoCacheElement();
+  ~SoCacheElement() override;
+
+  static void initClass();
+  static SoType getClassTypeId() { return classTypeId; }
+  static void *createInstance() { return new SoCacheElement; }
+  static int classStackIndex;
+
+  // Opens the cache at the state's current depth (the element references
+  // it until popped).
+  static void set(SoState *state, SoCache *cache);
+  SoCache *getCache() const { return cache; }
+  // The cache element below this one.
+  SoCacheElement *getNextCacheElement() const {
+    return static_cast<SoCacheElement *>(getNextInStack());
+  }
+  static SbBool anyOpen(SoState *state);
+
+  // Records the element as a dependency of every open cache.
+  static void addElement(SoState *state, const SoElement *elt);
+  // Gives every open cache of the state the dependencies of the cache.
+  static void addCacheDependency(SoState *state, SoCache *cache);
+
+  void init(SoState *state) override;
+  void push(SoState *state) override;
+  void pop(SoState *state, const SoElement *prevTopElement) override;
+  SbBool matches(const SoElement *elt) const override;
+  SoElement *copyMatchInfo() const override;
+
+ private:
+  static SoType classTypeId;
+  SoCache *cache;
+};
+
+#endif

@@ -1,0 +1,3 @@
+#pragma once
+// SbBool, TRUE and FALSE.
+#include "SbBasic.h"

@@ -1,0 +1,118 @@
+#include "SbXfBox3f.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+SbMatrix singularMarker() {
+  SbMatrix m;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) m[i][j] = 0.0f;
+  m[0][0] = FLT_MAX;
+  return m;
+}
+
+}  // namespace
+
+SbXfBox3f::SbXfBox3f() : xform(SbMatrix::identity()), xformInv(SbMatrix::identity()) {}
+
+SbXfBox3f::SbXfBox3f(const SbVec3f &min, const SbVec3f &max)
+    : SbBox3f(min, max), xform(SbMatrix::identity()), xformInv(SbMatrix::identity()) {}
+
+SbXfBox3f::SbXfBox3f(const SbBox3f &box)
+    : SbBox3f(box), xform(SbMatrix::identity()), xformInv(SbMatrix::identity()) {}
+
+SbBool SbXfBox3f::isSingular() const { return xformInv[0][0] == FLT_MAX; }
+
+void SbXfBox3f::setTransform(const SbMatrix &m) {
+  xform = m;
+  const float det = m.det4();
+  if (det > -1e-13f && det < 1e-13f)
+    xformInv = singularMarker();
+  else
+    xformInv = m.inverse();
+}
+
+void SbXfBox3f::transform(const SbMatrix &m) { setTransform(xform * m); }
+
+SbVec3f SbXfBox3f::getCenter() const {
+  SbVec3f c = (min + max) * 0.5f;
+  SbVec3f r;
+  xform.multVecMatrix(c, r);
+  return r;
+}
+
+float SbXfBox3f::getVolume() const {
+  if (isEmpty()) return 0.0f;
+  return SbBox3f::getVolume() * xform.det3();
+}
+
+void SbXfBox3f::extendBy(const SbVec3f &pt) {
+  if (isSingular()) {
+    SbBox3f world = project();
+    setBounds(world.getMin(), world.getMax());
+    xform.makeIdentity();
+    xformInv.makeIdentity();
+  }
+  SbVec3f local;
+  xformInv.multVecMatrix(pt, local);
+  SbBox3f::extendBy(local);
+}
+
+void SbXfBox3f::extendBy(const SbXfBox3f &bb) {
+  if (bb.isEmpty()) return;
+  if (isEmpty()) {
+    *this = bb;
+    return;
+  }
+  const bool thisSingular = isSingular();
+  const bool otherSingular = bb.isSingular();
+
+  if (!thisSingular && !otherSingular) {
+    // Candidate A: in this box's space; candidate B: in the other's.
+    SbXfBox3f a = *this;
+    SbBox3f otherInThis(bb.getMin(), bb.getMax());
+    otherInThis.transform(bb.xform * xformInv);
+    a.SbBox3f::extendBy(otherInThis);
+
+    SbXfBox3f b = bb;
+    SbBox3f thisInOther(getMin(), getMax());
+    thisInOther.transform(xform * bb.xformInv);
+    b.SbBox3f::extendBy(thisInOther);
+
+    // Compared by size: a mirroring transform makes getVolume negative.
+    if (std::fabs(a.getVolume()) <= std::fabs(b.getVolume()))
+      *this = a;
+    else
+      *this = b;
+  } else if (otherSingular && !thisSingular) {
+    SbBox3f other(bb.getMin(), bb.getMax());
+    other.transform(bb.xform * xformInv);
+    SbBox3f::extendBy(other);
+  } else if (thisSingular && !otherSingular) {
+    SbBox3f mine(getMin(), getMax());
+    mine.transform(xform * bb.xformInv);
+    *this = bb;
+    SbBox3f::extendBy(mine);
+  } else {
+    SbBox3f world = project();
+    world.extendBy(bb.project());
+    setBounds(world.getMin(), world.getMax());
+    xform.makeIdentity();
+    xformInv.makeIdentity();
+  }
+}
+
+SbBool SbXfBox3f::intersect(const SbVec3f &pt) const {
+  if (isSingular()) return project().intersect(pt);
+  SbVec3f local;
+  xformInv.multVecMatrix(pt, local);
+  return SbBox3f::intersect(local);
+}
+
+SbBox3f SbXfBox3f::project() const {
+  SbBox3f box(min, max);
+  box.transform(xform);
+  return box;
+}

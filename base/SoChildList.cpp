@@ -1,0 +1,111 @@
+#include "SoChildList.h"
+
+#include "SoAction.h"
+#include "SoDebugError.h"
+#include "SoNode.h"
+#include "SoPath.h"
+#include "SoTempPath.h"
+
+SoChildList::SoChildList(SoNode *parentNode) : parent(parentNode) {}
+
+SoChildList::SoChildList(SoNode *parentNode, int size) : SoNodeList(size), parent(parentNode) {}
+
+SoChildList::~SoChildList() {
+  // Drop the children without notifying a parent that is being destroyed.
+  for (int i = getLength() - 1; i >= 0; i--) {
+    SoNode *child = (*this)[i];
+    if (child != nullptr) child->removeAuditor(parent, SoNotRec::PARENT);
+    SoBaseList::remove(i);
+  }
+}
+
+SbBool SoChildList::checkIndex(const char *method, int index, int limit) const {
+  if (index >= 0 && index <= limit) return TRUE;
+  SoDebugError::post(method, "Index %d is out of range 0 - %d", index, limit);
+  return FALSE;
+}
+
+void SoChildList::removePathAuditor(SoPath *path) {
+  int i = auditors.find(path);
+  if (i >= 0) auditors.remove(i);
+}
+
+void SoChildList::append(SoNode *child) {
+  SoBaseList::append(child);
+  child->addAuditor(parent, SoNotRec::PARENT);
+  parent->startNotify();
+}
+
+void SoChildList::insert(SoNode *child, int addBefore) {
+  if (!checkIndex("SoChildList::insert", addBefore, getLength())) return;
+  SoBaseList::insert(child, addBefore);
+  for (int i = 0; i < auditors.getLength(); i++)
+    static_cast<SoPath *>(auditors.get(i))->insertIndex(parent, addBefore);
+  child->addAuditor(parent, SoNotRec::PARENT);
+  parent->startNotify();
+}
+
+void SoChildList::remove(int which) {
+  if (!checkIndex("SoChildList::remove", which, getLength() - 1)) return;
+  (*this)[which]->removeAuditor(parent, SoNotRec::PARENT);
+  for (int i = 0; i < auditors.getLength(); i++)
+    static_cast<SoPath *>(auditors.get(i))->removeIndex(parent, which);
+  SoBaseList::remove(which);
+  parent->startNotify();
+}
+
+void SoChildList::truncate(int start) {
+  if (start < 0) start = 0;
+  for (int which = getLength() - 1; which >= start; which--) {
+    (*this)[which]->removeAuditor(parent, SoNotRec::PARENT);
+    for (int i = 0; i < auditors.getLength(); i++)
+      static_cast<SoPath *>(auditors.get(i))->removeIndex(parent, which);
+    SoBaseList::remove(which);
+  }
+  parent->startNotify();
+}
+
+void SoChildList::copy(const SoChildList &list) {
+  if (&list == this) return;
+  truncate(0);
+  SoBaseList::copy(list);
+  for (int i = 0; i < getLength(); i++) (*this)[i]->addAuditor(parent, SoNotRec::PARENT);
+  parent->startNotify();
+}
+
+void SoChildList::set(int which, SoNode *child) {
+  if (!checkIndex("SoChildList::set", which, getLength() - 1)) return;
+  (*this)[which]->removeAuditor(parent, SoNotRec::PARENT);
+  for (int i = 0; i < auditors.getLength(); i++)
+    static_cast<SoPath *>(auditors.get(i))->replaceIndex(parent, which, child);
+  SoBaseList::set(which, child);
+  child->addAuditor(parent, SoNotRec::PARENT);
+  parent->startNotify();
+}
+
+void SoChildList::traverse(SoAction *action, int firstChild, int lastChild) {
+  if (firstChild < 0) firstChild = 0;
+  if (lastChild >= getLength()) lastChild = getLength() - 1;
+  SoAction::PathCode code = action->getCurPathCode();
+  if (code == SoAction::PATH_NONE || code == SoAction::PATH_BELOW) {
+    SoTempPath &curPath = action->getCurPathForUpdate();
+    for (int i = firstChild; i <= lastChild; i++) {
+      SoNode *child = (*this)[i];
+      curPath.simpleAppend(child, i);
+      action->traverse(child);
+      curPath.simplePop();
+      if (action->hasTerminated()) break;
+    }
+    return;
+  }
+  for (int i = firstChild; i <= lastChild; i++) {
+    SoNode *child = (*this)[i];
+    SoAction::PathCode before = action->getCurPathCode();
+    if (before == SoAction::PATH_OFF && !child->affectsState()) continue;
+    action->pushCurPath(i);
+    if (action->getCurPathCode() != SoAction::PATH_OFF || child->affectsState())
+      action->traverse(child);
+    action->popCurPath(before);
+    if (action->hasTerminated()) break;
+  }
+}

@@ -1,0 +1,826 @@
+// The display-list manager: name reservation, the list store shared between
+// contexts, opening and closing lists, the space protocol of the compile
+// functions, and calling lists.
+#include "dlist.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+
+static inline void markDirty(__glRenderContext *gc, GLushort bit)
+{
+    if (gc->dirty) {
+        gc->dirty->word[1] |= bit;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The store.
+
+__glListSharedState *__glCreateListSharedState(__glRenderContext *gc)
+{
+    auto *s = static_cast<__glListSharedState *>(__glCalloc(gc, 1, sizeof(__glListSharedState)));
+    if (s) {
+        s->refcount = 1;
+    }
+    return s;
+}
+
+__glListSharedState *__glShareListSharedState(__glRenderContext *shareContext)
+{
+    __glListSharedState *s = shareContext->lists.shared;
+    if (s) {
+        s->refcount++;
+    }
+    return s;
+}
+
+static void freeList(__glRenderContext *gc, __glDisplayList *list)
+{
+    __glFree(gc, list->data);
+    __glFree(gc, list);
+}
+
+void __glFreeListState(__glRenderContext *gc)
+{
+    __glListState &ls = gc->lists;
+    if (ls.currentList) {
+        // A list still open when the context goes: its records go with it.
+        freeList(gc, ls.currentList);
+        ls.currentList = nullptr;
+        ls.writePointer = nullptr;
+    }
+    __glListSharedState *s = ls.shared;
+    ls.shared = nullptr;
+    if (!s) {
+        return;
+    }
+    if (s->refcount >= 2) {
+        s->refcount--;
+        return;
+    }
+    if (s->hashBuckets) {
+        for (GLuint b = 0; b < __GL_DLIST_BUCKETS; b++) {
+            __glDisplayList *l = s->hashBuckets[b];
+            while (l) {
+                __glDisplayList *next = l->next;
+                freeList(gc, l);
+                l = next;
+            }
+        }
+        __glFree(gc, s->hashBuckets);
+    }
+    for (__glNameRange *r = s->ranges; r;) {
+        __glNameRange *next = r->next;
+        __glFree(gc, r);
+        r = next;
+    }
+    __glFree(gc, s);
+}
+
+void __glInitListState(__glRenderContext *gc)
+{
+    gc->state.list.listBase = 0;
+    // A second reset (a context taken over by another back end) starts a new
+    // store; the old one is released, not leaked.
+    if (gc->lists.shared || gc->lists.currentList) {
+        __glFreeListState(gc);
+    }
+    gc->lists.shared = __glCreateListSharedState(gc);
+    gc->lists.currentList = nullptr;
+    gc->lists.writePointer = nullptr;
+    gc->lists.mode = 0;
+    gc->lists.nesting = 0;
+    __glListExecTable[__GL_OP_CALL_LIST] = __glle_NestedCallList;
+    __glListExecTable[__GL_OP_CALL_LISTS] = __glle_NestedCallLists;
+}
+
+// ---------------------------------------------------------------------------
+// Reserved names.
+
+static __glNameRange *newRange(__glRenderContext *gc, GLuint first, GLuint count, __glNameRange *next)
+{
+    auto *r = static_cast<__glNameRange *>(__glMalloc(gc, sizeof(__glNameRange)));
+    if (r) {
+        *r = __glNameRange{next, first, count};
+    }
+    return r;
+}
+
+static inline uint64_t rangeEnd(const __glNameRange *r)
+{
+    return uint64_t(r->first) + r->count;
+}
+
+void __glMarkListUsed(__glRenderContext *gc, GLuint name)
+{
+    __glListSharedState *s = gc->lists.shared;
+    if (!s) {
+        return;
+    }
+    if (!s->ranges) {
+        s->ranges = newRange(gc, name, 1, nullptr);
+        return;
+    }
+    if (uint64_t(name) + 1 < s->ranges->first) {
+        if (__glNameRange *r = newRange(gc, name, 1, s->ranges)) {
+            s->ranges = r;
+        }
+        return;
+    }
+    __glNameRange *r = s->ranges;
+    while (!(name <= rangeEnd(r) || !r->next || name < r->next->first)) {
+        r = r->next;
+    }
+    if (name >= r->first && name < rangeEnd(r)) {
+        return;
+    }
+    if (uint64_t(name) + 1 == r->first) {
+        r->first--;
+        r->count++;
+        return;
+    }
+    if (name == rangeEnd(r)) {
+        r->count++;
+        __glNameRange *next = r->next;
+        if (next && rangeEnd(r) == next->first) {
+            r->count += next->count;
+            r->next = next->next;
+            __glFree(gc, next);
+        }
+        return;
+    }
+    if (__glNameRange *n = newRange(gc, name, 1, r->next)) {
+        r->next = n;
+    }
+}
+
+GLuint __glim_GenLists(GLsizei range)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
+    if (range < 0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return 0;
+    }
+    if (__gl_flg_debug) {
+        std::printf("/* glGenLists(%d); */\n", range);
+    }
+    markDirty(gc, 0x20);
+    __glListSharedState *s = gc->lists.shared;
+    if (range == 0 || !s) {
+        return 0;
+    }
+    if (!s->ranges) {
+        s->ranges = newRange(gc, 1, GLuint(range), nullptr);
+        return s->ranges ? 1 : 0;
+    }
+    for (__glNameRange *r = s->ranges; r; r = r->next) {
+        uint64_t candidate = rangeEnd(r);
+        if (candidate + uint64_t(range) - 1 > uint64_t(INT32_MAX)) {
+            return 0;
+        }
+        __glNameRange *next = r->next;
+        if (!next || candidate + uint64_t(range) < next->first) {
+            r->count += GLuint(range);
+            return GLuint(candidate);
+        }
+        if (candidate + uint64_t(range) == next->first) {
+            r->count += GLuint(range) + next->count;
+            r->next = next->next;
+            __glFree(gc, next);
+            return GLuint(candidate);
+        }
+    }
+    return 0;
+}
+
+GLuint __glim_IsList(GLuint list)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
+    if (!gc->lists.shared) {
+        return GL_FALSE;
+    }
+    for (const __glNameRange *r = gc->lists.shared->ranges; r; r = r->next) {
+        if (list >= r->first && list < rangeEnd(r)) {
+            return GL_TRUE;
+        }
+    }
+    return GL_FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// The hash table.
+
+__glDisplayList *__glLookupList(__glRenderContext *gc, GLuint name)
+{
+    __glListSharedState *s = gc->lists.shared;
+    if (!s || !s->hashBuckets) {
+        return nullptr;
+    }
+    __glDisplayList **head = &s->hashBuckets[name % __GL_DLIST_BUCKETS];
+    for (__glDisplayList **link = head; *link; link = &(*link)->next) {
+        __glDisplayList *l = *link;
+        if (l->name == name) {
+            *link = l->next;
+            l->next = *head;
+            *head = l;
+            return l;
+        }
+    }
+    return nullptr;
+}
+
+GLboolean __glAddItem(__glRenderContext *gc, __glDisplayList *list)
+{
+    __glListSharedState *s = gc->lists.shared;
+    if (!s) {
+        return GL_FALSE;
+    }
+    if (!s->hashBuckets) {
+        s->hashBuckets =
+            static_cast<__glDisplayList **>(__glCalloc(gc, __GL_DLIST_BUCKETS, sizeof(__glDisplayList *)));
+        if (!s->hashBuckets) {
+            return GL_FALSE;
+        }
+    }
+    __glDisplayList **head = &s->hashBuckets[list->name % __GL_DLIST_BUCKETS];
+    list->next = *head;
+    *head = list;
+    return GL_TRUE;
+}
+
+GLboolean __glRemoveList(__glRenderContext *gc, GLuint name)
+{
+    __glListSharedState *s = gc->lists.shared;
+    if (!s || !s->hashBuckets) {
+        return GL_FALSE;
+    }
+    for (__glDisplayList **link = &s->hashBuckets[name % __GL_DLIST_BUCKETS]; *link; link = &(*link)->next) {
+        __glDisplayList *l = *link;
+        if (l->name == name) {
+            *link = l->next;
+            freeList(gc, l);
+            return GL_TRUE;
+        }
+    }
+    return GL_FALSE;
+}
+
+// Frees every stored list whose name lies in [lo, hi).
+static void removeListsIn(__glRenderContext *gc, uint64_t lo, uint64_t hi)
+{
+    __glListSharedState *s = gc->lists.shared;
+    if (!s->hashBuckets) {
+        return;
+    }
+    if (hi - lo <= __GL_DLIST_BUCKETS) {
+        for (uint64_t n = lo; n < hi; n++) {
+            __glRemoveList(gc, GLuint(n));
+        }
+        return;
+    }
+    // A wide range: walk the table once instead of every name.
+    for (GLuint b = 0; b < __GL_DLIST_BUCKETS; b++) {
+        for (__glDisplayList **link = &s->hashBuckets[b]; *link;) {
+            __glDisplayList *l = *link;
+            if (l->name >= lo && l->name < hi) {
+                *link = l->next;
+                freeList(gc, l);
+            } else {
+                link = &l->next;
+            }
+        }
+    }
+}
+
+void __glim_DeleteLists(GLuint list, GLsizei range)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (range < 0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return;
+    }
+    if (__gl_flg_debug) {
+        std::printf("glDeleteList(%d, %d);\n", GLint(list), range);
+    }
+    markDirty(gc, 0x10);
+    __glListSharedState *s = gc->lists.shared;
+    if (range == 0 || !s) {
+        return;
+    }
+    const uint64_t first = list, end = uint64_t(list) + uint64_t(range);
+    __glNameRange **link = &s->ranges;
+    while (*link && (*link)->first < end) {
+        __glNameRange *r = *link;
+        const uint64_t rFirst = r->first, rEnd = rangeEnd(r);
+        const uint64_t lo = first > rFirst ? first : rFirst;
+        const uint64_t hi = end < rEnd ? end : rEnd;
+        if (lo >= hi) {
+            link = &r->next;
+            continue;
+        }
+        removeListsIn(gc, lo, hi);
+        if (lo == rFirst && hi == rEnd) {
+            *link = r->next;
+            __glFree(gc, r);
+            continue;
+        }
+        if (lo == rFirst) {
+            r->first = GLuint(hi);
+            r->count = GLuint(rEnd - hi);
+        } else if (hi == rEnd) {
+            r->count = GLuint(lo - rFirst);
+        } else {
+            __glNameRange *upper = newRange(gc, GLuint(hi), GLuint(rEnd - hi), r->next);
+            if (!upper) {
+                return;
+            }
+            r->count = GLuint(lo - rFirst);
+            r->next = upper;
+        }
+        link = &r->next;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// List blocks and the space protocol.
+
+__glListData *__glNewItem(__glRenderContext *gc, size_t size)
+{
+    size_t capacity = size > __GL_DLIST_BLOCK ? size : __GL_DLIST_BLOCK;
+    if (capacity > UINT32_MAX - sizeof(__glListData)) {
+        __glSetError(gc, GL_OUT_OF_MEMORY);
+        return nullptr;
+    }
+    auto *d = static_cast<__glListData *>(__glMalloc(gc, sizeof(__glListData) + capacity));
+    if (d) {
+        d->used = 0;
+        d->capacity = GLuint(capacity);
+    }
+    return d;
+}
+
+__glListData *__glListResize(__glRenderContext *gc, __glListData *block, size_t size, GLboolean exact)
+{
+    size_t capacity = exact ? size : (size + __GL_DLIST_BLOCK - 1) / __GL_DLIST_BLOCK * __GL_DLIST_BLOCK;
+    if (capacity < size || capacity > UINT32_MAX - 2 * sizeof(__glListData)) {
+        __glSetError(gc, GL_OUT_OF_MEMORY);
+        return nullptr;
+    }
+    auto *d = static_cast<__glListData *>(__glRealloc(gc, block, sizeof(__glListData) + capacity));
+    if (d) {
+        d->capacity = GLuint(capacity);
+    }
+    return d;
+}
+
+// Closes the open list: stores it under its name and returns to immediate
+// dispatch.
+static void closeList(__glRenderContext *gc)
+{
+    __glListState &ls = gc->lists;
+    __glDisplayList *list = ls.currentList;
+    ls.currentList = nullptr;
+    ls.writePointer = nullptr;
+    gc->dispatch = &__glImmedTable;
+    markDirty(gc, 0x2);
+    __glRemoveList(gc, list->name);
+    if (!__glAddItem(gc, list)) {
+        freeList(gc, list);
+        return;
+    }
+    __glMarkListUsed(gc, list->name);
+    if (list->data->used < list->data->capacity) {
+        if (__glListData *d = __glListResize(gc, list->data, list->data->used, GL_TRUE)) {
+            list->data = d;
+        }
+    }
+}
+
+GLboolean __glMakeSpaceInList(__glRenderContext *gc, size_t count)
+{
+    __glListState &ls = gc->lists;
+    __glDisplayList *list = ls.currentList;
+    if (!list) {
+        return GL_FALSE;
+    }
+    __glListData *d = list->data;
+    if (size_t(d->capacity - d->used) >= count) {
+        ls.writePointer = __GL_LIST_BYTES(d) + d->used;
+        return GL_TRUE;
+    }
+    __glListData *grown = __glListResize(gc, d, size_t(d->used) + count, GL_FALSE);
+    if (!grown) {
+        closeList(gc);
+        return GL_FALSE;
+    }
+    list->data = grown;
+    ls.writePointer = __GL_LIST_BYTES(grown) + grown->used;
+    return GL_TRUE;
+}
+
+void __glTakeSpaceInList(__glRenderContext *gc, size_t count)
+{
+    __glListData *d = gc->lists.currentList->data;
+    if (count > size_t(d->capacity - d->used)) {
+        __glImplementationError(gc, "__glTakeSpaceInList: too much space taken");
+    }
+    d->used += GLuint(count);
+    gc->lists.writePointer += count;
+}
+
+void __glReclaimListSpace(__glRenderContext *gc)
+{
+    __glDisplayList *list = gc->lists.currentList;
+    if (list && list->data->used < list->data->capacity) {
+        if (__glListData *d = __glListResize(gc, list->data, list->data->used, GL_TRUE)) {
+            list->data = d;
+            gc->lists.writePointer = __GL_LIST_BYTES(d) + d->used;
+        }
+    }
+}
+
+static inline void putWord(GLubyte *p, GLuint v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+static inline GLuint getWord(const GLubyte *p)
+{
+    GLuint v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void __gllc_Error(GLenum code)
+{
+    __glRenderContext *gc = __gl.context;
+    if (!gc->lists.currentList) {
+        return;
+    }
+    GLubyte *pc = gc->lists.writePointer;
+    putWord(pc, __GL_OP_ERROR);
+    putWord(pc + 4, code);
+    __glTakeSpaceInList(gc, 8);
+    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing.
+
+void __glim_NewList(GLuint list, GLenum mode)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glListState &ls = gc->lists;
+    if (ls.currentList) {
+        __glSetError(gc, GL_INVALID_OPERATION);
+        return;
+    }
+    if (list == 0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return;
+    }
+    if (mode != GL_COMPILE && mode != GL_COMPILE_AND_EXECUTE) {
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    if (__gl_flg_debug) {
+        std::printf(mode == GL_COMPILE ? "glNewList(%d, GL_COMPILE);\n" : "glNewList(%d, GL_COMPILE_AND_EXECUTE);\n",
+                    GLint(list));
+    }
+    markDirty(gc, 0x1);
+    if (!ls.shared) {
+        return;
+    }
+    ls.mode = mode;
+    auto *rec = static_cast<__glDisplayList *>(__glMalloc(gc, sizeof(__glDisplayList)));
+    if (!rec) {
+        return;
+    }
+    rec->data = __glNewItem(gc, __GL_DLIST_BLOCK);
+    if (!rec->data) {
+        __glFree(gc, rec);
+        return;
+    }
+    rec->name = list;
+    rec->next = nullptr;
+    ls.currentList = rec;
+    ls.writePointer = __GL_LIST_BYTES(rec->data);
+    gc->dispatch = &__glLCompTable;
+}
+
+void __glim_EndList(void)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (!gc->lists.currentList) {
+        __glSetError(gc, GL_INVALID_OPERATION);
+        return;
+    }
+    if (__gl_flg_debug) {
+        std::printf("glEndList();\n");
+    }
+    closeList(gc);
+}
+
+// ---------------------------------------------------------------------------
+// Calling lists.
+
+void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
+{
+    const __glListData *d = list->data;
+    const GLubyte *base = __GL_LIST_BYTES(const_cast<__glListData *>(d));
+    size_t pos = 0;
+    while (pos < d->used) {
+        GLuint op = getWord(base + pos);
+        __glListExecProc fn = op < __GL_LIST_OPCODES ? __glListExecTable[op] : nullptr;
+        if (!fn) {
+            __glImplementationError(gc, "bad display-list opcode %u", op);
+        }
+        pos += 4 + size_t(fn(base + pos + 4));
+    }
+}
+
+// One call one level deeper; beyond the nesting limit it records
+// GL_INVALID_OPERATION and runs nothing.
+static void callOne(__glRenderContext *gc, GLuint name)
+{
+    __glDisplayList *list = __glLookupList(gc, name);
+    if (++gc->lists.nesting > __GL_MAX_LIST_NESTING) {
+        gc->lists.nesting--;
+        __glSetError(gc, GL_INVALID_OPERATION);
+        return;
+    }
+    if (list) {
+        __glExecuteList(gc, list);
+    }
+    gc->lists.nesting--;
+}
+
+void __glim_CallList(GLuint list)
+{
+    __GL_SETUP_OR_RETURN();
+    if (__gl_flg_debug) {
+        std::printf("glCallList(%d);\n", GLint(list));
+    }
+    markDirty(gc, 0x100);
+    gc->lists.nesting = 0;
+    callOne(gc, list);
+}
+
+GLint __glCallLists_size(GLsizei n, GLenum type)
+{
+    if (n < 0) {
+        return -GLint(GL_INVALID_VALUE);
+    }
+    int64_t size;
+    switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE: size = 1; break;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT:
+    case GL_2_BYTES: size = 2; break;
+    case GL_3_BYTES: size = 3; break;
+    case GL_INT:
+    case GL_UNSIGNED_INT:
+    case GL_FLOAT:
+    case GL_4_BYTES: size = 4; break;
+    default: return -GLint(GL_INVALID_ENUM);
+    }
+    size *= n;
+    // A names array too large to fit a list record.
+    if (size > INT32_MAX - 16) {
+        return -GLint(GL_OUT_OF_MEMORY);
+    }
+    return GLint(size);
+}
+
+// The list name of element i, before the list base is added.
+static GLuint elementName(GLenum type, const GLvoid *lists, GLsizei i, GLuint base, GLboolean addBase)
+{
+    const GLubyte *b = static_cast<const GLubyte *>(lists);
+    GLuint add = addBase ? base : 0;
+    switch (type) {
+    case GL_BYTE: return GLuint(GLint(static_cast<const GLbyte *>(lists)[i])) + add;
+    case GL_UNSIGNED_BYTE: return GLuint(b[i]) + add;
+    case GL_SHORT: {
+        GLshort v;
+        std::memcpy(&v, b + 2 * size_t(i), 2);
+        return GLuint(GLint(v)) + add;
+    }
+    case GL_UNSIGNED_SHORT: {
+        GLushort v;
+        std::memcpy(&v, b + 2 * size_t(i), 2);
+        return GLuint(v) + add;
+    }
+    case GL_INT:
+    case GL_UNSIGNED_INT: {
+        GLuint v;
+        std::memcpy(&v, b + 4 * size_t(i), 4);
+        return v + add;
+    }
+    case GL_FLOAT: {
+        GLfloat f;
+        std::memcpy(&f, b + 4 * size_t(i), 4);
+        double v = std::trunc(double(f) + double(add));
+        if (!(v > -9.0e18 && v < 9.0e18)) {
+            return 0;
+        }
+        return GLuint(uint64_t(int64_t(v)));
+    }
+    case GL_2_BYTES: {
+        const GLubyte *p = b + 2 * size_t(i);
+        return ((GLuint(p[0]) << 8) | p[1]) + add;
+    }
+    case GL_3_BYTES: {
+        const GLubyte *p = b + 3 * size_t(i);
+        return ((GLuint(p[0]) << 16) | (GLuint(p[1]) << 8) | p[2]) + add;
+    }
+    case GL_4_BYTES: {
+        const GLubyte *p = b + 4 * size_t(i);
+        return ((GLuint(p[0]) << 24) | (GLuint(p[1]) << 16) | (GLuint(p[2]) << 8) | p[3]) + add;
+    }
+    default: return 0;
+    }
+}
+
+void __glDoCallLists(__glRenderContext *gc, GLsizei n, GLenum type, const GLvoid *lists)
+{
+    if (__glCallLists_size(0, type) < 0) {
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    for (GLsizei i = 0; i < n; i++) {
+        callOne(gc, elementName(type, lists, i, gc->state.list.listBase, GL_TRUE));
+    }
+}
+
+static const char *typeName(GLenum type)
+{
+    switch (type) {
+    case GL_BYTE: return "GL_BYTE";
+    case GL_UNSIGNED_BYTE: return "GL_UNSIGNED_BYTE";
+    case GL_SHORT: return "GL_SHORT";
+    case GL_UNSIGNED_SHORT: return "GL_UNSIGNED_SHORT";
+    case GL_INT: return "GL_INT";
+    case GL_UNSIGNED_INT: return "GL_UNSIGNED_INT";
+    case GL_FLOAT: return "GL_FLOAT";
+    case GL_2_BYTES: return "GL_2_BYTES";
+    case GL_3_BYTES: return "GL_3_BYTES";
+    case GL_4_BYTES: return "GL_4_BYTES";
+    default: return "?";
+    }
+}
+
+void __glim_CallLists(GLsizei n, GLenum type, const GLvoid *lists)
+{
+    __GL_SETUP_OR_RETURN();
+    if (n < 0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return;
+    }
+    if (n == 0) {
+        return;
+    }
+    if (__gl_flg_debug) {
+        std::printf("{   GLint tmp_lst[%d];\n", n);
+        if (__glCallLists_size(0, type) >= 0) {
+            for (GLsizei i = 0; i < n; i++) {
+                std::printf("    tmp_lst[%d] = %d;\n", i, GLint(elementName(type, lists, i, 0, GL_FALSE)));
+            }
+        }
+        std::printf("glCallLists(%d, GL_INT, tmp_lst); /* %s */}\n", n, typeName(type));
+    }
+    markDirty(gc, 0x100);
+    gc->lists.nesting = 0;
+    __glDoCallLists(gc, n, type, lists);
+}
+
+void __glim_ListBase(GLuint base)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (__gl_flg_debug) {
+        std::printf("glListBase(%d);\n", GLint(base));
+    }
+    gc->state.list.listBase = base;
+    markDirty(gc, 0x1000);
+}
+
+// ---------------------------------------------------------------------------
+// Records of the list commands themselves.
+
+GLint __glle_Error(const GLubyte *pc)
+{
+    __glSetError(__gl.context, getWord(pc));
+    return 4;
+}
+
+GLint __glle_Nop(const GLubyte *)
+{
+    return 0;
+}
+
+GLint __glle_NestedCallList(const GLubyte *pc)
+{
+    callOne(__gl.context, getWord(pc));
+    return 4;
+}
+
+static GLint callListsBytes(GLsizei n, GLenum type)
+{
+    GLint size = __glCallLists_size(n, type);
+    return 8 + ((size < 0 ? 0 : size) + 3) / 4 * 4;
+}
+
+GLint __glle_NestedCallLists(const GLubyte *pc)
+{
+    GLsizei n = GLsizei(getWord(pc));
+    GLenum type = getWord(pc + 4);
+    __glDoCallLists(__gl.context, n, type, pc + 8);
+    return callListsBytes(n, type);
+}
+
+GLint __glle_CallList(const GLubyte *pc)
+{
+    __glim_CallList(getWord(pc));
+    return 4;
+}
+
+GLint __glle_CallLists(const GLubyte *pc)
+{
+    GLsizei n = GLsizei(getWord(pc));
+    GLenum type = getWord(pc + 4);
+    __glim_CallLists(n, type, pc + 8);
+    return callListsBytes(n, type);
+}
+
+GLint __glle_ListBase(const GLubyte *pc)
+{
+    __glim_ListBase(getWord(pc));
+    return 4;
+}
+
+void __gllc_CallList(GLuint list)
+{
+    __glRenderContext *gc = __gl.context;
+    if (gc->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_CallList(list);
+    }
+    if (!gc->lists.currentList) {
+        return;
+    }
+    GLubyte *pc = gc->lists.writePointer;
+    putWord(pc, __GL_OP_CALL_LIST);
+    putWord(pc + 4, list);
+    __glTakeSpaceInList(gc, 8);
+    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
+}
+
+void __gllc_CallLists(GLsizei n, GLenum type, const GLvoid *lists)
+{
+    __glRenderContext *gc = __gl.context;
+    if (gc->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_CallLists(n, type, lists);
+    }
+    if (!gc->lists.currentList) {
+        return;
+    }
+    GLint size = __glCallLists_size(n, type);
+    if (size < 0) {
+        __gllc_Error(GLenum(-size));
+        return;
+    }
+    size_t padded = (size_t(size) + 3) / 4 * 4;
+    if (!__glMakeSpaceInList(gc, 12 + padded)) {
+        return;
+    }
+    GLubyte *pc = gc->lists.writePointer;
+    putWord(pc, __GL_OP_CALL_LISTS);
+    putWord(pc + 4, GLuint(n));
+    putWord(pc + 8, type);
+    if (size > 0) {
+        std::memcpy(pc + 12, lists, size_t(size));
+    }
+    __glTakeSpaceInList(gc, 12 + padded);
+    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
+}
+
+void __gllc_ListBase(GLuint base)
+{
+    __glRenderContext *gc = __gl.context;
+    if (gc->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_ListBase(base);
+    }
+    if (!gc->lists.currentList) {
+        return;
+    }
+    GLubyte *pc = gc->lists.writePointer;
+    putWord(pc, __GL_OP_LIST_BASE);
+    putWord(pc + 4, base);
+    __glTakeSpaceInList(gc, 8);
+    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
+}
+
+} // extern "C"

@@ -1,0 +1,78 @@
+// The display-list store: reserved names, stored lists, the open list.
+#ifndef KRVGL_DLIST_H
+#define KRVGL_DLIST_H
+
+#include "glcontext.h"
+
+extern "C" {
+
+#define __GL_DLIST_BUCKETS 1021
+#define __GL_DLIST_BLOCK 4096
+#define __GL_DLIST_RESERVE 84
+#define __GL_MAX_LIST_NESTING 64
+
+// Opcodes fixed by the list manager.
+#define __GL_OP_CALL_LIST 0
+#define __GL_OP_CALL_LISTS 1
+#define __GL_OP_LIST_BASE 2
+#define __GL_OP_ERROR 190
+#define __GL_OP_NOP 191
+#define __GL_LIST_OPCODES 192
+
+// A run of consecutive reserved names.
+struct __glNameRange {
+    __glNameRange *next;
+    GLuint first;
+    GLuint count;
+};
+
+// A list's records: this header, then `capacity` record bytes.  The header
+// is 8 bytes, so the first record byte is 8-byte aligned.
+struct __glListData {
+    GLuint used;
+    GLuint capacity;
+};
+#define __GL_LIST_BYTES(d) (reinterpret_cast<GLubyte *>((d) + 1))
+
+struct __glDisplayList {
+    GLuint name;
+    __glDisplayList *next;
+    __glListData *data;
+};
+
+struct __glListSharedState {
+    __glDisplayList **hashBuckets;  // null until the first list is stored
+    __glNameRange *ranges;
+    GLint refcount;
+};
+
+// An execute function: the record's argument bytes in, their count out.
+typedef GLint (*__glListExecProc)(const GLubyte *pc);
+extern __glListExecProc __glListExecTable[__GL_LIST_OPCODES];
+
+// The compile table: dispatch while a list is open.
+extern const __glCommandTable __glLCompTable;
+
+__glListSharedState *__glCreateListSharedState(__glRenderContext *gc);
+__glListSharedState *__glShareListSharedState(__glRenderContext *shareContext);
+void __glMarkListUsed(__glRenderContext *gc, GLuint name);
+__glDisplayList *__glLookupList(__glRenderContext *gc, GLuint name);
+GLboolean __glAddItem(__glRenderContext *gc, __glDisplayList *list);
+GLboolean __glRemoveList(__glRenderContext *gc, GLuint name);
+__glListData *__glNewItem(__glRenderContext *gc, size_t size);
+__glListData *__glListResize(__glRenderContext *gc, __glListData *block, size_t size, GLboolean exact);
+GLboolean __glMakeSpaceInList(__glRenderContext *gc, size_t count);
+void __glTakeSpaceInList(__glRenderContext *gc, size_t count);
+void __glReclaimListSpace(__glRenderContext *gc);
+void __gllc_Error(GLenum code);
+GLint __glle_Error(const GLubyte *pc);
+GLint __glle_Nop(const GLubyte *pc);
+GLint __glle_NestedCallList(const GLubyte *pc);
+GLint __glle_NestedCallLists(const GLubyte *pc);
+void __glDoCallLists(__glRenderContext *gc, GLsizei n, GLenum type, const GLvoid *lists);
+GLint __glCallLists_size(GLsizei n, GLenum type);
+void __glExecuteList(__glRenderContext *gc, __glDisplayList *list);
+
+} // extern "C"
+
+#endif

@@ -1,0 +1,685 @@
+// The GL context record, its procedure table, and the conventions every
+// command function follows.  See gl/INTERNALS.md.
+#ifndef KRVGL_GLCONTEXT_H
+#define KRVGL_GLCONTEXT_H
+
+#include <GL/gl.h>
+#include <cstdarg>
+#include <cstdint>
+
+#include "glbuffers.h"
+#include "glcommands.h"
+
+extern "C" {
+
+struct __glMatrix;
+struct __glDrawableRecord;
+struct __glTextureRecord;
+struct __glDDXVisualConfig;
+struct __glFrameStore;
+struct __glDisplayList;
+struct __glListSharedState;
+
+// ---------------------------------------------------------------------------
+// Vertex record and the vertex pool.
+
+struct __glCoord {
+    GLfloat x, y, z, w;
+};
+
+struct __glTexCoord {
+    GLfloat s, t, r, q;
+};
+
+struct __glVertexRecord;
+typedef void (*__glValidateProc)(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
+
+struct __glVertexRecord {
+    __glCoord objectCoord;
+    __glCoord normal;
+    __glTexCoord texture;
+    __glCoord eyeCoord;
+    __glCoord clipCoord;
+    __glCoord windowCoord;
+    __glColor frontColor;
+    __glColor backColor;
+    __glColor *color;
+    GLboolean edgeFlag;
+    GLuint clipCodes;
+    GLuint validMask;
+    __glValidateProc validate;
+};
+
+// Valid-mask and vertex-needs bits.
+#define __GL_VX_FRONT_COLOR 0x01
+#define __GL_VX_BACK_COLOR 0x02
+#define __GL_VX_TEXTURE 0x04
+#define __GL_VX_NORMAL 0x08
+#define __GL_VX_EYE 0x10
+#define __GL_VX_FOG_EYE 0x20
+#define __GL_VX_WINDOW 0x40
+
+// Clip codes.
+#define __GL_CLIP_LEFT 0x01
+#define __GL_CLIP_RIGHT 0x02
+#define __GL_CLIP_BOTTOM 0x04
+#define __GL_CLIP_TOP 0x08
+#define __GL_CLIP_NEAR 0x10
+#define __GL_CLIP_FAR 0x20
+#define __GL_CLIP_USER0 0x40
+
+#define __GL_VERTEX_POOL_SIZE 100
+#define __GL_MAX_CLIP_PLANES 6
+#define __GL_MAX_LIGHTS 8
+#define __GL_MAX_ATTRIB_STACK_DEPTH 16
+#define __GL_MAX_TEXTURE_LEVELS 11
+
+// Current values: the GL_CURRENT_BIT group.
+struct __glCurrentState {
+    __glVertexRecord rasterPos;
+    GLboolean rasterPosValid;
+    __glColor userColor;
+    GLfloat userColorIndex;
+    __glColor currentColor;
+    __glCoord currentNormal;
+    __glTexCoord currentTexture;
+    GLboolean currentEdgeFlag;
+};
+
+// The vertex pool and the per-state vertex needs.
+struct __glVertexState {
+    __glVertexRecord *vbufNext;
+    __glVertexRecord *v1, *v2, *v3;
+    __glVertexRecord vbuf[__GL_VERTEX_POOL_SIZE];
+    __glVertexRecord *provokingVertex;
+    GLuint vertexNeeds;
+    GLuint matValidateNeeds;
+};
+
+// ---------------------------------------------------------------------------
+// The attribute groups of __glContextState, in their fixed order.
+
+struct __glEnableState {
+    GLboolean normalize;
+    GLuint clipPlanes;  // bit i: GL_CLIP_PLANEi
+    GLboolean boardLighting;
+    GLboolean boardKeepNormals;
+    GLboolean lighting;
+    GLboolean colorMaterial;
+    GLboolean light[__GL_MAX_LIGHTS];
+    GLboolean map1[9];  // COLOR_4, INDEX, NORMAL, TEXTURE_COORD_1..4, VERTEX_3, VERTEX_4
+    GLboolean map2[9];
+    GLboolean autoNormal;
+    GLboolean texture1D;
+    GLboolean texture2D;
+    GLboolean texGen[4];  // S, T, R, Q
+    GLboolean alphaTest;
+    GLboolean blend;
+    GLboolean dither;
+    GLboolean logicOp;
+    GLboolean polygonSmooth;
+    GLboolean polygonStipple;
+    GLboolean cullFace;
+    GLboolean depthTest;
+    GLboolean lineSmooth;
+    GLboolean lineStipple;
+    GLboolean boardWideLines;
+    GLboolean fog;
+    GLboolean pointSmooth;
+    GLboolean scissorTest;
+    GLboolean stencilTest;
+};
+
+struct __glHintState {
+    GLenum perspectiveCorrection;
+    GLenum pointSmooth;
+    GLenum lineSmooth;
+    GLenum polygonSmooth;
+    GLenum fog;
+};
+
+struct __glViewport {
+    GLint x, y, width, height;
+    GLdouble zNear, zFar;
+    GLfloat xScale, xCenter, yScale, yCenter, zScale, zCenter;
+};
+
+struct __glScissor {
+    GLint x, y, width, height;
+};
+
+struct __glTransformMode {
+    GLenum matrixMode;
+    GLdouble clipPlanes[__GL_MAX_CLIP_PLANES][4];
+    __glCoord eyeClipPlanes[__GL_MAX_CLIP_PLANES];
+};
+
+struct __glPointState {
+    GLfloat requestedSize;
+    GLfloat smoothSize;
+    GLint aliasedSize;
+};
+
+struct __glLineState {
+    GLfloat requestedWidth;
+    GLfloat smoothWidth;
+    GLint aliasedWidth;
+    GLushort stipple;
+    GLint stippleRepeat;
+};
+
+struct __glPolygonState {
+    GLenum frontMode;
+    GLenum backMode;
+    GLenum cull;
+    GLenum frontFaceDirection;
+};
+
+struct __glPolygonStipple {
+    GLubyte stipple[128];
+};
+
+struct __glPixelStoreMode {
+    GLboolean swapEndian, lsbFirst;
+    GLint lineLength, skipLines, skipPixels, alignment;
+};
+
+// One pixel map: its entry count and its entries (integers for the I_TO_I
+// and S_TO_S maps, floats for the others), owned by the context.
+struct __glPixelMap {
+    GLint size;
+    void *table;
+};
+
+#define __GL_N_PIXEL_MAPS 10
+
+struct __glPixelState {
+    // transfer modes
+    GLboolean mapColor, mapStencil;
+    GLint indexShift, indexOffset;
+    GLfloat redScale, greenScale, blueScale, alphaScale, depthScale;
+    GLfloat redBias, greenBias, blueBias, alphaBias, depthBias;
+    GLfloat zoomX, zoomY;
+    // store modes
+    __glPixelStoreMode pack, unpack;
+    // the ten maps, GL_PIXEL_MAP_I_TO_I first; never saved or copied between
+    // contexts (each context owns its tables)
+    __glPixelMap maps[__GL_N_PIXEL_MAPS];
+    // read buffer
+    GLenum readBuffer;
+    GLenum readBufferReturn;
+};
+
+struct __glTextureEnvState {
+    GLenum mode;
+    __glColor color;  // scaled
+};
+
+struct __glTextureCoordState {
+    GLenum mode;
+    __glCoord eyePlaneEquation;
+    __glCoord objectPlaneEquation;
+};
+
+struct __glTextureParamState {
+    GLenum sWrapMode, tWrapMode;
+    GLenum minFilter, magFilter;
+    __glColor borderColor;  // 0..1, unscaled
+};
+
+struct __glTextureState {
+    __glTextureEnvState env;
+    __glTextureCoordState s, t, r, q;
+    __glTextureParamState texture1D, texture2D;
+};
+
+struct __glMaterialState {
+    __glColor ambient, diffuse, specular, emissive;
+    GLfloat specularExponent;
+    GLfloat cmapa, cmapd, cmaps;  // colour indexes
+};
+
+struct __glLightSourceState {
+    __glColor ambient, diffuse, specular;
+    __glCoord position;       // eye space
+    __glCoord direction;      // eye space
+    GLfloat spotLightExponent, spotLightCutOffAngle;
+    GLfloat constantAttenuation, linearAttenuation, quadraticAttenuation;
+};
+
+struct __glLightModelState {
+    __glColor ambient;
+    GLboolean localViewer;
+    GLboolean twoSided;
+};
+
+struct __glLightState {
+    __glLightSourceState source[__GL_MAX_LIGHTS];
+    __glLightModelState model;
+    __glMaterialState front, back;
+    GLenum colorMaterialFace;
+    GLenum colorMaterialParam;
+    GLenum shadingModel;
+    GLboolean dirty;  // lighting changed
+};
+
+struct __glFogState {
+    GLenum mode;
+    GLfloat density, start, end;
+    GLfloat index;
+    __glColor color;  // scaled
+};
+
+struct __glStencilState {
+    GLenum testFunc;
+    GLint clear;
+    GLint reference;
+    GLuint mask;
+    GLenum fail, depthFail, depthPass;
+    GLuint writeMask;
+};
+
+struct __glDepthState {
+    GLenum testFunc;
+    GLdouble clear;
+    GLboolean writeEnable;
+};
+
+struct __glAccumState {
+    __glColor clear;
+};
+
+struct __glRasterState {
+    GLenum alphaFunction;
+    GLfloat alphaReference;
+    GLenum blendSrc, blendDst;
+    GLenum logicOp;
+    __glColor clear;
+    GLfloat clearIndex;
+    GLuint writeMask;
+    GLboolean rMask, gMask, bMask, aMask;
+    GLenum drawBuffer;
+    GLenum drawBufferReturn;
+};
+
+struct __glEvaluatorGrid1 {
+    GLint n;
+    GLfloat start, finish;
+};
+
+struct __glEvaluatorGrid2 {
+    GLint n, m;
+    GLfloat start1, finish1, start2, finish2;
+};
+
+struct __glEvaluatorGridState {
+    __glEvaluatorGrid1 u1;
+    __glEvaluatorGrid2 u2;
+};
+
+struct __glListBaseState {
+    GLuint listBase;
+};
+
+// Everything the attribute stack saves, one group per attribute bit.
+struct __glContextState {
+    __glEnableState enables;
+    __glHintState hints;
+    __glViewport viewport;
+    __glScissor scissor;
+    __glTransformMode transform;
+    __glPointState point;
+    __glLineState line;
+    __glPolygonState polygon;
+    __glPolygonStipple polygonStipple;
+    __glPixelState pixel;
+    __glTextureState texture;
+    __glLightState light;
+    __glFogState fog;
+    __glStencilState stencil;
+    __glDepthState depth;
+    __glAccumState accum;
+    __glRasterState raster;
+    __glEvaluatorGridState evaluator;
+    __glListBaseState list;
+    __glCurrentState current;
+};
+
+// One entry of the attribute stack mirrors the whole block.
+struct __glAttributeRecord {
+    GLbitfield mask;
+    __glContextState state;
+};
+
+struct __glAttributeState {
+    __glAttributeRecord *stack[__GL_MAX_ATTRIB_STACK_DEPTH];
+    __glAttributeRecord **stackPointer;
+};
+
+// ---------------------------------------------------------------------------
+// Procedure table.  Every slot takes the context first.
+
+typedef void (*__glProc)(__glRenderContext *gc);
+typedef void (*__glVertexProc)(__glRenderContext *gc, __glVertexRecord *vx);
+typedef void (*__glLineProc)(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
+typedef void (*__glTriangleProc)(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b,
+                                 __glVertexRecord *c);
+typedef GLfloat (*__glRhoProc)(__glRenderContext *gc, __glShade *sh, GLfloat s, GLfloat t, GLfloat q);
+typedef void (*__glTextureFragmentProc)(__glRenderContext *gc, __glFragment *frag, GLfloat s, GLfloat t,
+                                        GLfloat rho);
+typedef void (*__glFogFragmentProc)(__glRenderContext *gc, __glFragment *frag, GLfloat f);
+
+struct __glProcTable {
+    __glVertexProc setClipCodes2;                                                // 1
+    __glVertexProc setClipCodes3;                                                // 2
+    __glVertexProc setClipCodes4;                                                // 3
+    void (*evalCoord1)(__glRenderContext *gc, GLfloat u);                        // 4
+    void (*evalCoord2)(__glRenderContext *gc, GLfloat u, GLfloat v);             // 5
+    __glProc changeMaterialColor;                                                // 6
+    void (*calcColor)(__glRenderContext *gc, GLint face, __glVertexRecord *vx);  // 7
+    __glVertexProc texCoordProc;                                                 // 8
+    __glVertexProc vertexProc;                                                   // 9
+    __glProc matValidate;                                                        // 10
+    __glValidateProc validateVertex2;                                            // 11
+    __glValidateProc validateVertex3;                                            // 12
+    __glValidateProc validateVertex4;                                            // 13
+    void (*clearBuffers)(__glRenderContext *gc, GLbitfield mask);                // 14
+    void (*drawBitmap)(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
+                       GLfloat xmove, GLfloat ymove, const GLubyte *bitmap);    // 15
+    void (*renderBitmap)(__glRenderContext *gc, const void *bitmap, const GLubyte *bits);  // 16
+    void (*rect)(__glRenderContext *gc, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1);   // 17
+    __glVertexProc renderPoint;                                                  // 18
+    __glVertexProc point2;                                                       // 19
+    __glVertexProc point3;                                                       // 20
+    __glVertexProc point4;                                                       // 21
+    __glLineProc clipLine;                                                       // 22
+    __glLineProc renderLineProc;                                                 // 23
+    __glTriangleProc clipTriangle;                                               // 24
+    __glTriangleProc renderTriangleProc;                                         // 25
+    __glTriangleProc fillFrontProc;                                              // 26
+    __glTriangleProc fillBackProc;                                               // 27
+    void (*clipPolygon)(__glRenderContext *gc, __glVertexRecord *v0, GLint n);  // 28
+    __glProc beginProcs[10];                                                     // 29-38
+    __glProc endProc;                                                            // 39
+    void (*drawPixels)(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                       const GLvoid *pixels);                                    // 40
+    void (*readPixels)(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GLsizei height,
+                       GLenum format, GLenum type, GLvoid *pixels);              // 41
+    void (*copyPixels)(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GLsizei height,
+                       GLenum type);                                             // 42
+    __glRhoProc lineRhoProc;                                                     // 43
+    __glRhoProc polygonRhoProc;                                                  // 44
+    __glTextureFragmentProc textureFragmentProc;                                 // 45
+    __glVertexProc fogVertexProc;                                                // 46
+    __glFogFragmentProc fogFragmentProc;                                         // 47
+    __glFogFragmentProc fogFragmentSlowProc;                                     // 48
+    void (*blend)(__glRenderContext *gc, __glColorBuffer *cfb, const __glFragment *frag,
+                  __glColor *result);                                            // 49
+    __glSpanProc spanEntry;                                                      // 50
+    __glSpanProc spanAfterEntry;                                                 // 51
+    __glSpanProc spanAfterAlpha;                                                 // 52
+    __glSpanProc spanAfterStencil;                                               // 53
+    __glSpanProc spanAfterDepth;                                                 // 54
+    __glStippledSpanProc stippledSpanAfterEntry;                                 // 55
+    __glStippledSpanProc stippledSpanAfterAlpha;                                 // 56
+    __glStippledSpanProc stippledSpanAfterStencil;                               // 57
+    __glStippledSpanProc stippledSpanAfterDepth;                                 // 58
+    __glProc applyScissor;                                                       // 59
+    __glProc applyViewport;                                                      // 60
+    __glProc flush;                                                              // 61
+    __glProc finish;                                                             // 62
+    void (*error)(__glRenderContext *gc, GLenum code);                           // 63
+    void (*pickMatrixProcs)(__glRenderContext *gc, __glMatrix *m);               // 64
+    __glProc pickBlendProcs;                                                     // 65
+    __glProc pickLightVertexProcs;                                               // 66
+    __glProc pickColorMaterialProcs;                                             // 67
+    __glProc pickTextureProcs;                                                   // 68
+    __glProc pickFogProcs;                                                       // 69
+    __glProc pickPointProcs;                                                     // 70
+    __glProc pickLineProcs;                                                      // 71
+    __glProc pickTriangleProcs;                                                  // 72
+    __glProc pickRenderBitmapProcs;                                              // 73
+    __glProc pickClipProcs;                                                      // 74
+    __glProc pickParameterClipProcs;                                             // 75
+    __glProc pickBufferProcs;                                                    // 76
+    __glProc pickStoreProcs;                                                     // 77
+    __glProc pickSpanProcs;                                                      // 78
+    __glProc pickAllProcs;                                                       // 79
+    __glProc pickMethods;                                                        // 80
+    void (*initDrawable)(__glRenderContext *gc, __glDrawableRecord *dr);         // 81
+    void (*makeDrawCurrent)(__glRenderContext *gc, __glDrawableRecord *prev,
+                            __glDrawableRecord *dr);                             // 82
+    void (*destroyDrawable)(__glRenderContext *gc, __glDrawableRecord *dr);      // 83
+    __glProc clipPlanesChanged;                                                  // 84
+    __glProc afterPrimitive;                                                     // 85
+    __glProc beforeMakeCurrent;                                                  // 86
+
+    // Further procedures chosen by the pickers above.
+    void (*storeFragment)(__glColorBuffer *cfb, const __glFragment *frag);
+};
+
+#define __GL_NUM_PROC_SLOTS 86
+
+// ---------------------------------------------------------------------------
+// Remaining records of the context.
+
+struct __glVisualModes {
+    GLboolean colorIndexMode;
+    GLboolean rgbMode;
+    GLint redBits, greenBits, blueBits, alphaBits;
+    GLint rgbBits;  // colour-buffer size
+    GLint numAuxBuffers;
+    GLboolean haveAccumBuffer;
+    GLboolean doubleBufferMode;
+    GLboolean haveDepthBuffer;
+    GLboolean haveStencilBuffer;
+    GLboolean haveAlphaBuffer;
+};
+
+struct __glClipBox {
+    GLint x0, y0, x1, y1;  // x1, y1 exclusive; window coordinates
+};
+
+struct __glFeedbackState {
+    GLboolean overflow;
+    GLfloat *start;
+    GLfloat *result;
+    GLint size;
+    GLenum type;
+};
+
+#define __GL_MAX_NAME_STACK_DEPTH 128
+
+struct __glSelectState {
+    GLboolean hit;
+    GLuint stack[__GL_MAX_NAME_STACK_DEPTH];
+    GLuint *sp;
+    GLboolean overflowed;
+    GLuint *buffer;
+    GLuint *bufferWrittenTo;
+    GLint bufferMaxCount;
+    GLint hits;
+    GLuint *z;
+};
+
+struct __glListState {
+    __glListSharedState *shared;
+    __glDisplayList *currentList;
+    GLubyte *writePointer;
+    GLenum mode;
+    GLint nesting;
+};
+
+#define __GL_DIRTY_WORDS 27
+
+struct __glDirtyState {
+    GLushort word[__GL_DIRTY_WORDS];
+};
+
+// Texture level and texture record.
+struct __glTexel {
+    GLfloat r, g, b, luminance, alpha;
+};
+
+struct __glMipMapLevel;
+typedef void (*__glExtractTexelProc)(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col,
+                                     __glTexel *out);
+
+struct __glMipMapLevel {
+    GLint width, height, border, components;
+    GLubyte *buffer;
+    __glExtractTexelProc extract;
+};
+
+typedef void (*__glTextureEnvProc)(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+typedef void (*__glTextureFilterProc)(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp,
+                                      __glColor *color, GLfloat s, GLfloat t, __glTexel *result);
+typedef void (*__glTextureMinMagProc)(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color,
+                                      GLfloat s, GLfloat t, __glTexel *result);
+
+struct __glTextureRecord {
+    __glTextureParamState params;
+    GLint dim;
+    GLint components;
+    GLint border;
+    __glMipMapLevel level[__GL_MAX_TEXTURE_LEVELS];
+    __glTextureFragmentProc textureFragment;
+    __glTextureEnvProc env;
+    __glTextureFilterProc nearest, linear;
+    __glTextureMinMagProc magnify, minify;
+    GLfloat c;  // switch-over value between magnification and minification
+};
+
+// ---------------------------------------------------------------------------
+// Matrix stacks.
+
+typedef void (*__glXformProc)(__glCoord *res, const GLfloat *coords, const __glMatrix *m);
+
+struct __glMatrix {
+    GLfloat matrix[16];  // element 4r + c is row r, column c
+    __glXformProc xf2, xf3, xf4;
+};
+
+struct __glTransform {
+    __glMatrix matrix;
+    __glMatrix inverseTranspose;
+    __glMatrix mvp;
+    GLuint sequence;
+};
+
+#define __GL_MAX_MODELVIEW_STACK_DEPTH 32
+#define __GL_MAX_PROJECTION_STACK_DEPTH 10
+#define __GL_MAX_TEXTURE_STACK_DEPTH 10
+
+struct __glTransformState {
+    __glTransform modelviewStack[__GL_MAX_MODELVIEW_STACK_DEPTH];
+    __glTransform *modelviewTop;
+    __glTransform projectionStack[__GL_MAX_PROJECTION_STACK_DEPTH];
+    __glTransform *projectionTop;
+    GLuint projectionSequence;
+    __glTransform textureStack[__GL_MAX_TEXTURE_STACK_DEPTH];
+    __glTransform *textureTop;
+};
+
+// ---------------------------------------------------------------------------
+// Evaluator maps (the grids are in __glContextState).
+
+#define __GL_MAX_EVAL_ORDER 30
+#define __GL_N_EVAL_MAPS 9
+
+struct __glEval1Map {
+    GLint k;
+    GLint order;
+    GLfloat u1, u2;
+};
+
+struct __glEval2Map {
+    GLint k;
+    GLint majorOrder, minorOrder;
+    GLfloat u1, u2, v1, v2;
+};
+
+struct __glEvaluatorState {
+    __glEval1Map eval1[__GL_N_EVAL_MAPS];
+    __glEval2Map eval2[__GL_N_EVAL_MAPS];
+    GLfloat *eval1Data[__GL_N_EVAL_MAPS];
+    GLfloat *eval2Data[__GL_N_EVAL_MAPS];
+};
+
+// ---------------------------------------------------------------------------
+// The context record.
+
+struct __glRenderContextRec {
+    const __glCommandTable *dispatch;
+    __glColorBuffer *drawBuffer;
+    __glColorBuffer *readBuffer;
+    GLenum renderMode;
+
+    __glProcTable procs;
+
+    GLenum errorCode;
+
+    __glContextState state;
+    __glAttributeState attributes;
+
+    __glVertexState vertex;
+    __glTextureRecord texture1D, texture2D;
+    __glTextureRecord *currentTexture;
+    GLboolean texturingActive;
+    GLint xOffset, yOffset;    // window bias
+    GLint maxViewportSize;
+    GLint drawableWidth, drawableHeight;
+    __glClipBox clipBox;
+    GLuint stipple[32];  // converted polygon stipple
+    __glVisualModes modes;
+    __glColorBuffer front, back;
+    __glColorBuffer *frontBuffer, *backBuffer;
+    __glStencilBuffer stencilBuffer;
+    __glDepthBuffer depthBuffer;
+    __glAccumBuffer accumBuffer;
+    __glFeedbackState feedback;
+    __glSelectState select;
+    __glListState lists;
+    const GLubyte *vendor, *renderer, *version, *extensions;
+    __glDirtyState *dirty;
+
+    __glTransformState transform;  // matrix stacks
+    __glEvaluatorState eval;       // evaluator maps
+};
+
+// The process-wide current-context record.
+struct __glGlobalRec {
+    __glRenderContext *context;
+};
+
+extern __glGlobalRec __gl;
+extern __glRenderContext __glNullContext;
+extern GLint __gl_flg_debug;
+
+// The empty procedure; in the vertex slot it means "outside glBegin/glEnd".
+void __glNop(void);
+
+} // extern "C"
+
+// Stores __glNop in a slot of any procedure type.
+#define __GL_NOP(T) reinterpret_cast<T>(&__glNop)
+#define __GL_IS_NOP(p) (reinterpret_cast<void (*)(void)>(p) == &__glNop)
+
+// Opening checks of a command function.  They declare `gc`.
+#define __GL_SETUP_OR_RETURN(...)                       \
+    __glRenderContext *gc = __gl.context;               \
+    if (gc == &__glNullContext) {                       \
+        __glNullContext.errorCode = GL_INVALID_OPERATION; \
+        return __VA_ARGS__;                             \
+    }
+#define __GL_OUTSIDE_BEGIN(gc) __GL_IS_NOP((gc)->procs.vertexProc)
+#define __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(...)          \
+    __GL_SETUP_OR_RETURN(__VA_ARGS__)                   \
+    if (!__GL_OUTSIDE_BEGIN(gc)) {                      \
+        __glSetError(gc, GL_INVALID_OPERATION);         \
+        return __VA_ARGS__;                             \
+    }
+
+#include "glcore.h"
+
+#endif

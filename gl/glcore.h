@@ -1,0 +1,311 @@
+// Functions shared by every part of the GL library: errors, memory,
+// diagnostics and hints, dirty state, pickers and the procedures they choose.
+#ifndef KRVGL_GLCORE_H
+#define KRVGL_GLCORE_H
+
+#include "glcontext.h"
+
+extern "C" {
+
+// Errors (glcontext.cpp).
+void __glSetError(__glRenderContext *gc, GLenum code);
+
+// Memory and fatal errors (glmemory.cpp).
+void *__glMalloc(__glRenderContext *gc, size_t size);
+void *__glCalloc(__glRenderContext *gc, size_t count, size_t size);
+void *__glRealloc(__glRenderContext *gc, void *block, size_t size);
+void __glFree(__glRenderContext *gc, void *block);
+[[noreturn]] void __glError(__glRenderContext *gc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void __glImplementationError(__glRenderContext *gc, const char *fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Diagnostics and hints (gldebug.cpp).
+void __glDprintf(const char *category, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+GLint __glTestDebug(const char *category);
+GLint __glMatchWord(const char *value, const char *word, GLint allMatches);
+GLint __glTestExternalHint(const char *word);
+GLint __glGetRenderXimageHint(void);
+GLint __glGetSyncXimgAfterPrimHint(void);
+GLint __glGetSyncXimgBeforeMakeCurHint(void);
+GLint __glGetLeoLightHint(GLboolean *flag);
+GLint __glGetWideLineHint(GLboolean *flag);
+GLint __glGetDontFlipNormalsHint(GLboolean *flag);
+
+// Dirty state (glxconfig.cpp).
+void __glCreateDirtyState(__glRenderContext *gc);
+void __glInitDirtyState(__glRenderContext *gc);
+void __glFreeDirtyState(__glRenderContext *gc);
+
+// State commands, attribute stack and queries (glstate.cpp, glattrib.cpp,
+// glget.cpp).
+#define __GL_SET_DIRTY(gc, w, m)              \
+    do {                                      \
+        if ((gc)->dirty) {                    \
+            (gc)->dirty->word[(w)] |= (m);    \
+        }                                     \
+    } while (0)
+const char *__glCapabilityName(GLenum cap);
+GLint __glCopyContext(__glRenderContext *dst, const __glRenderContext *src, GLbitfield mask);
+void __glFreeAttributeState(__glRenderContext *gc);
+void __glDoGet(GLenum pname, void *result, GLint callerKind);
+void __glConvertResult(__glRenderContext *gc, GLint heldKind, const void *src, GLint callerKind, void *dst,
+                       GLint count);
+// Held and caller kinds of __glDoGet and __glConvertResult.
+#define __GL_FLOAT 0
+#define __GL_FLOAT32 1
+#define __GL_FLOAT64 2
+#define __GL_INT32 3
+#define __GL_BOOLEAN 4
+#define __GL_COLOR 5
+#define __GL_SCOLOR 6
+
+// Colour scaling for queries and colour material (lighting.cpp).
+void __glUnScaleColorf(__glRenderContext *gc, GLfloat *dst, const __glColor *src);
+void __glUnScaleColori(__glRenderContext *gc, GLint *dst, const __glColor *src);
+void __glChangeMaterialColor(__glRenderContext *gc);
+
+// Evaluators (eval.cpp).
+GLint __glEvalComputeK(GLenum target);
+
+// Pickers (glpick.cpp).
+void __glInitPickProcs(__glRenderContext *gc);
+void __glGenericPickAllProcs(__glRenderContext *gc);
+void __glGenericPickSpanProcs(__glRenderContext *gc);
+void __glGenericPickPointProcs(__glRenderContext *gc);
+void __glGenericPickLineProcs(__glRenderContext *gc);
+void __glGenericPickTriangleProcs(__glRenderContext *gc);
+void __glGenericPickRenderBitmapProcs(__glRenderContext *gc);
+void __glGenericPickClipProcs(__glRenderContext *gc);
+void __glGenericPickTextureProcs(__glRenderContext *gc);
+void __glGenericPickFogProcs(__glRenderContext *gc);
+void __glGenericPickBufferProcs(__glRenderContext *gc);
+GLboolean __glNeedAlpha(__glRenderContext *gc);
+GLboolean __glFastRGBA(__glRenderContext *gc);
+
+// ---------------------------------------------------------------------------
+// Procedures of the vertex pipeline.
+
+// validate.cpp
+void __glSetClipCodes2(__glRenderContext *gc, __glVertexRecord *vx);
+void __glSetClipCodes3(__glRenderContext *gc, __glVertexRecord *vx);
+void __glSetClipCodes4(__glRenderContext *gc, __glVertexRecord *vx);
+void __glValidateVertex2(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
+void __glValidateVertex3(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
+void __glValidateVertex4(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
+void __glValidateWindow(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs);
+
+// clip.cpp
+void __glClipLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
+void __glClipTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glClipPolygon(__glRenderContext *gc, __glVertexRecord *v0, GLint n);
+void __glGenericPickParameterClipProcs(__glRenderContext *gc);
+
+// viewport.cpp
+void __glComputeClipBox(__glRenderContext *gc);
+
+// matrix.cpp
+void __glGenericPickMatrixProcs(__glRenderContext *gc, __glMatrix *m);
+
+// lighting.cpp
+void __glValidateLighting(__glRenderContext *gc);
+void __glGenericPickLightVertexProcs(__glRenderContext *gc);
+void __glGenericPickColorMaterialProcs(__glRenderContext *gc);
+
+// feedback.cpp, select.cpp
+void __glFeedbackPoint(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFeedbackLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
+void __glFeedbackTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glSelectPoint(__glRenderContext *gc, __glVertexRecord *vx);
+void __glSelectLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
+void __glSelectTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+
+// ---------------------------------------------------------------------------
+// Procedures of rasterisation.
+
+// points.cpp (points and the alpha test)
+void __glPoint2(__glRenderContext *gc, __glVertexRecord *vx);
+void __glPoint3(__glRenderContext *gc, __glVertexRecord *vx);
+void __glPoint4(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFastPoint2(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFastPoint3(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFastPoint4(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFastLitPoint2(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFastLitPoint3(__glRenderContext *gc, __glVertexRecord *vx);
+void __glRenderAliasedPoint1(__glRenderContext *gc, __glVertexRecord *vx);
+void __glRenderAliasedPointN(__glRenderContext *gc, __glVertexRecord *vx);
+void __glRenderAntiAliasedCIPoint(__glRenderContext *gc, __glVertexRecord *vx);
+void __glRenderAntiAliasedRGBPoint(__glRenderContext *gc, __glVertexRecord *vx);
+void __glValidateAlphaTest(__glRenderContext *gc);
+void __glAlphaTestSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glStippleAlphaTestSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
+
+// span.cpp
+void __glScissorSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glPolygonStippleSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glStippleFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w,
+                                 GLuint *mask);
+
+// blend.cpp, store.cpp
+void __glGenericPickBlendProcs(__glRenderContext *gc);
+void __glGenericPickStoreProcs(__glRenderContext *gc);
+
+// bitmap.cpp
+void __glRenderBitmap(__glRenderContext *gc, const void *bitmap, const GLubyte *bits);
+
+// triangle.cpp, triangle_aa.cpp
+void __glFillTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glFillRGBZTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glFillFlatTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glFillRGBTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glRenderFlatTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glRenderSmoothTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b,
+                              __glVertexRecord *c);
+void __glRenderMixedTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glFillAntiAliasedTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b,
+                                 __glVertexRecord *c);
+
+// lines.cpp
+void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
+void __glRenderAntiAliasLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
+
+// stencil.cpp
+void __glValidateStencil(__glRenderContext *gc);
+
+// fog.cpp
+void __glFogVertex(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFogFragmentFast(__glRenderContext *gc, __glFragment *frag, GLfloat f);
+void __glFogFragmentSlow(__glRenderContext *gc, __glFragment *frag, GLfloat eyeZ);
+
+// texture.cpp (texture state)
+GLboolean __glIsTextureConsistent(__glRenderContext *gc, GLenum target);
+
+// texsample.cpp (texture coordinates, sampling and application)
+void __glCalcTexture(__glRenderContext *gc, __glVertexRecord *vx);
+void __glCalcEyeLinear(__glRenderContext *gc, __glVertexRecord *vx);
+void __glCalcObjectLinear(__glRenderContext *gc, __glVertexRecord *vx);
+void __glCalcSphereMap(__glRenderContext *gc, __glVertexRecord *vx);
+void __glCalcMixedTexture(__glRenderContext *gc, __glVertexRecord *vx);
+GLfloat __glComputeLineRho(__glRenderContext *gc, __glShade *sh, GLfloat s, GLfloat t, GLfloat q);
+GLfloat __glComputePolygonRho(__glRenderContext *gc, __glShade *sh, GLfloat s, GLfloat t, GLfloat q);
+GLfloat __glNopLineRho(__glRenderContext *gc, __glShade *sh, GLfloat s, GLfloat t, GLfloat q);
+GLfloat __glNopPolygonRho(__glRenderContext *gc, __glShade *sh, GLfloat s, GLfloat t, GLfloat q);
+void __glFastTextureFragment(__glRenderContext *gc, __glFragment *frag, GLfloat s, GLfloat t, GLfloat rho);
+void __glTextureFragment(__glRenderContext *gc, __glFragment *frag, GLfloat s, GLfloat t, GLfloat rho);
+void __glMipMapFragment(__glRenderContext *gc, __glFragment *frag, GLfloat s, GLfloat t, GLfloat rho);
+void __glTextureModulate1(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureModulate2(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureModulate3(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureModulate4(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureDecal3(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureDecal4(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureBlend1(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glTextureBlend2(__glRenderContext *gc, __glColor *color, __glTexel *texel);
+void __glNearestFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+                        GLfloat s, GLfloat t, __glTexel *result);
+void __glLinearFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+                       GLfloat s, GLfloat t, __glTexel *result);
+void __glNearestFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+                        GLfloat s, GLfloat t, __glTexel *result);
+void __glLinearFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+                       GLfloat s, GLfloat t, __glTexel *result);
+void __glNearestFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                       __glTexel *result);
+void __glLinearFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                      __glTexel *result);
+void __glNMNFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                   __glTexel *result);
+void __glLMNFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                   __glTexel *result);
+void __glNMLFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                   __glTexel *result);
+void __glLMLFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+                   __glTexel *result);
+void __glExtractTexel1(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel2(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel3(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel4(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel1B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel2B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel3B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel4B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+
+} // extern "C"
+
+// ---------------------------------------------------------------------------
+// Context reset and the initialisers it calls.
+
+extern "C" {
+
+// glreset.cpp
+void __glSoftResetContext(__glRenderContext *gc);
+void __glInitRasterState(__glRenderContext *gc);
+void __glInitStencilState(__glRenderContext *gc);
+void __glInitDepthState(__glRenderContext *gc);
+void __glInitAttributeState(__glRenderContext *gc);
+void __glInitHintState(__glRenderContext *gc);
+void __glInitPointState(__glRenderContext *gc);
+void __glInitLineState(__glRenderContext *gc);
+void __glInitPolygonState(__glRenderContext *gc);
+void __glInitAccumState(__glRenderContext *gc);
+void __glConvertStipple(__glRenderContext *gc);
+
+// glddx.cpp (device context layer)
+void __glDDXFinish(__glRenderContext *gc);
+void __glDDXFlush(__glRenderContext *gc);
+
+// dlist.cpp (display-list manager)
+void __glInitListState(__glRenderContext *gc);
+void __glFreeListState(__glRenderContext *gc);
+
+// vertex.cpp, validate.cpp, matrix.cpp
+void __glInitVertexState(__glRenderContext *gc);
+void __glEndPrim(__glRenderContext *gc);
+void __glInitTransformState(__glRenderContext *gc);
+
+// lighting.cpp, fog.cpp, texture.cpp
+void __glInitLightState(__glRenderContext *gc);
+void __glInitFogState(__glRenderContext *gc);
+void __glInitTextureState(__glRenderContext *gc);
+void __glFreeTextureState(__glRenderContext *gc);
+
+// pixel.cpp, drawpixels.cpp
+void __glInitPixelState(__glRenderContext *gc);
+void __glFreePixelState(__glRenderContext *gc);
+void __glDoDrawPixels(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                      const GLvoid *pixels);
+void __glDoReadPixels(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                      GLenum type, GLvoid *pixels);
+void __glDoCopyPixels(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GLsizei height, GLenum type);
+
+// eval.cpp
+void __glInitEvaluatorState(__glRenderContext *gc);
+void __glFreeEvaluatorState(__glRenderContext *gc);
+void __glDoEvalCoord1(__glRenderContext *gc, GLfloat u);
+void __glDoEvalCoord2(__glRenderContext *gc, GLfloat u, GLfloat v);
+
+// feedback.cpp, select.cpp
+void __glInitFeedback(__glRenderContext *gc);
+void __glInitSelect(__glRenderContext *gc);
+
+// primitive.cpp (begin procedures)
+void __glBeginPoints(__glRenderContext *gc);
+void __glBeginLines(__glRenderContext *gc);
+void __glBeginLLoop(__glRenderContext *gc);
+void __glBeginLStrip(__glRenderContext *gc);
+void __glBeginTriangles(__glRenderContext *gc);
+void __glBeginTStrip(__glRenderContext *gc);
+void __glBeginTFan(__glRenderContext *gc);
+void __glBeginQuads(__glRenderContext *gc);
+void __glBeginQStrip(__glRenderContext *gc);
+void __glBeginPolygon(__glRenderContext *gc);
+
+// clear.cpp, bitmap.cpp, rasterpos.cpp
+void __glClearBuffers(__glRenderContext *gc, GLbitfield mask);
+void __glDrawBitmap(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
+                    GLfloat xmove, GLfloat ymove, const GLubyte *bitmap);
+void __glRect(__glRenderContext *gc, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1);
+
+} // extern "C"
+
+#endif

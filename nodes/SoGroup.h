@@ -1,0 +1,50 @@
+#ifndef GLIMMORA_SOGROUP_H
+#define GLIMMORA_SOGROUP_H
+
+#include "SoChildList.h"
+#include "SoNode.h"
+
+class SoAction;
+
+// A node with children, traversed in order. Its type decides which nodes
+// count as groups for the public length of a path.
+class SoGroup : public SoNode {
+ public:
+  SoGroup();
+  // Room for nChildren children.
+  explicit SoGroup(int nChildren);
+
+  static void initClass();
+  static SoType getClassTypeId() { return classTypeId; }
+  SoType getTypeId() const override { return classTypeId; }
+  static void *createInstance() { return new SoGroup; }
+
+  // The child is referenced, the group becomes its auditor and notifies.
+  void addChild(SoNode *child);
+  void insertChild(SoNode *child, int newChildIndex);
+  SoNode *getChild(int index) const { return (*children)[index]; }
+  int findChild(const SoNode *child) const { return children->find(child); }
+  int getNumChildren() const { return children->getLength(); }
+  void removeChild(int index);
+  void removeChild(SoNode *child);
+  void removeAllChildren() { children->truncate(0); }
+  void replaceChild(int index, SoNode *newChild);
+  void replaceChild(SoNode *oldChild, SoNode *newChild);
+
+  SoChildList *getChildren() const override { return children; }
+
+  // Traverses the children (only those up to the last on the path while
+  // the action follows a path).
+  static void doAction(SoAction *action, SoNode *node);
+
+ protected:
+  ~SoGroup() override;
+  SbBool readInstance(SoInput *in, unsigned short flags) override;
+
+  SoChildList *children;
+
+ private:
+  static SoType classTypeId;
+};
+
+#endif

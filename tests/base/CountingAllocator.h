@@ -1,0 +1,34 @@
+// Counts the heap allocations made while counting is switched on. Include
+// in exactly one source file of a program: it replaces the global
+// allocation functions.
+#ifndef GLIMMORA_TESTS_BASE_COUNTINGALLOCATOR_H
+#define GLIMMORA_TESTS_BASE_COUNTINGALLOCATOR_H
+
+#include <cstdlib>
+#include <new>
+
+namespace counting_allocator {
+inline bool counting = false;
+inline long allocations = 0;
+}  // namespace counting_allocator
+
+// Kept out of line so that the compiler does not pair them with the
+// library's allocation functions.
+__attribute__((noinline)) void *operator new(std::size_t size) {
+  if (counting_allocator::counting) counting_allocator::allocations++;
+  void *p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+__attribute__((noinline)) void *operator new[](std::size_t size) { return operator new(size); }
+__attribute__((noinline)) void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  if (counting_allocator::counting) counting_allocator::allocations++;
+  return std::malloc(size == 0 ? 1 : size);
+}
+__attribute__((noinline)) void *operator new[](std::size_t size, const std::nothrow_t &t) noexcept { return operator new(size, t); }
+__attribute__((noinline)) void operator delete(void *p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void *p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+
+#endif

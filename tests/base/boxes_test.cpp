@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "SbBox2f.h"
+#include "SbBox2s.h"
+#include "SbBox3f.h"
+#include "SbMatrix.h"
+#include "SbRotation.h"
+#include "SbXfBox3f.h"
+
+TEST(SbBox3fTest, EmptyExtendAndIntersect) {
+  SbBox3f b;
+  EXPECT_TRUE(b.isEmpty());
+  EXPECT_EQ(b.getMin()[1], FLT_MAX);
+  EXPECT_EQ(b.getMax()[2], -FLT_MAX);
+  EXPECT_EQ(b.getVolume(), 0.0f);
+  b.extendBy(SbVec3f(1, 2, 3));
+  EXPECT_FALSE(b.isEmpty());
+  EXPECT_TRUE(b.getMin() == SbVec3f(1, 2, 3));
+  EXPECT_TRUE(b.getMax() == SbVec3f(1, 2, 3));
+  EXPECT_EQ(b.getVolume(), 0.0f);
+  EXPECT_TRUE(b.intersect(SbVec3f(1, 2, 3)));
+
+  SbBox3f a(0, 0, 0, 1, 1, 1), c(1, 0, 0, 2, 1, 1), d(1.01f, 0, 0, 2, 1, 1);
+  EXPECT_TRUE(a.intersect(c));  // touching faces
+  EXPECT_FALSE(a.intersect(d));
+  EXPECT_TRUE(a.intersect(SbVec3f(1, 0.5f, 0)));
+  EXPECT_FALSE(a.intersect(SbVec3f(1, 0.5f, -0.001f)));
+  SbBox3f e = a;
+  e.extendBy(SbBox3f());  // an empty box changes nothing
+  EXPECT_TRUE(e == a);
+  e.extendBy(d);
+  EXPECT_TRUE(e == SbBox3f(0, 0, 0, 2, 1, 1));
+  EXPECT_EQ(e.getVolume(), 2.0f);
+}
+
+TEST(SbBox3fTest, CenterAndSpan) {
+  SbBox3f b(FLT_MAX / 2, 0, -1, FLT_MAX, 2, 1);
+  EXPECT_TRUE(std::isfinite(b.getCenter()[0]));  // computed in double: no overflow
+  EXPECT_TRUE(SbBox3f(0, 0, 0, 2, 4, 6).getCenter() == SbVec3f(1, 2, 3));
+  float lo, hi;
+  SbBox3f(0, 0, 0, 1, 1, 1).getSpan(SbVec3f(0, 0, 5), lo, hi);
+  EXPECT_EQ(lo, 0.0f);
+  EXPECT_EQ(hi, 1.0f);
+  SbBox3f(0, 0, 0, 1, 1, 1).getSpan(SbVec3f(1, 1, 0), lo, hi);
+  EXPECT_NEAR(hi, std::sqrt(2.0f), 1e-6f);
+}
+
+TEST(SbBox3fTest, Transform) {
+  SbMatrix m;
+  m.setTransform(SbVec3f(1, 2, 3), SbRotation::identity(), SbVec3f(2, -1, 0.5f));
+  SbBox3f b(-1, -1, -1, 1, 2, 3);
+  b.transform(m);
+  EXPECT_TRUE(b == SbBox3f(-1, 0, 2.5f, 3, 3, 4.5f));
+
+  SbBox3f r(-1, -1, 0, 1, 1, 0);
+  SbMatrix rot;
+  rot.setRotate(SbRotation(SbVec3f(0, 0, 1), 0.78539816f));
+  r.transform(rot);
+  EXPECT_NEAR(r.getMax()[0], std::sqrt(2.0f), 1e-6f);
+  EXPECT_NEAR(r.getMin()[1], -std::sqrt(2.0f), 1e-6f);
+
+  // A perspective matrix divides each corner by w.
+  SbMatrix p(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  SbBox3f q(1, 1, 1, 2, 2, 2);
+  q.transform(p);
+  EXPECT_TRUE(q.getMin().equals(SbVec3f(0.5f, 0.5f, 1), 1e-12f));
+  EXPECT_TRUE(q.getMax().equals(SbVec3f(2, 2, 1), 1e-12f));
+
+  SbBox3f empty;
+  empty.transform(m);
+  EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(SbBox3fTest, ClosestPoint) {
+  SbBox3f b(-1, -2, -3, 1, 2, 3);
+  struct Case {
+    SbVec3f in, want;
+  } cases[] = {
+      {SbVec3f(0, 0, 0), SbVec3f(0, 0, 3)},        // centre: middle of +z face
+      {SbVec3f(5, 0.5f, 0), SbVec3f(1, 0.5f, 0)},  // outside +x face
+      {SbVec3f(0.2f, -10, 1), SbVec3f(0.2f, -2, 1)},
+      {SbVec3f(2, 4, 6), SbVec3f(1, 2, 3)},        // equal scaled distances: corner
+      {SbVec3f(-2, -4, 0), SbVec3f(-1, -2, 0)},    // x and y tie: edge
+      {SbVec3f(0.5f, 0, 0.3f), SbVec3f(1, 0, 0.3f)},  // inside: nearest face in scaled units
+  };
+  for (const auto &c : cases) {
+    SbVec3f got = b.getClosestPoint(c.in);
+    EXPECT_TRUE(got.equals(c.want, 1e-12f)) << got[0] << "," << got[1] << "," << got[2];
+  }
+  SbVec3f p(4, 5, 6);
+  EXPECT_TRUE(SbBox3f().getClosestPoint(p) == p);
+}
+
+TEST(SbXfBox3fTest, TransformAndVolume) {
+  SbXfBox3f b(SbVec3f(0, 0, 0), SbVec3f(1, 1, 1));
+  SbMatrix s;
+  s.setScale(SbVec3f(-2, 1, 1));
+  b.setTransform(s);
+  EXPECT_FLOAT_EQ(b.getVolume(), -2.0f);  // mirror keeps its sign
+  EXPECT_TRUE(b.project() == SbBox3f(-2, 0, 0, 0, 1, 1));
+  EXPECT_TRUE(b.getCenter() == SbVec3f(-1, 0.5f, 0.5f));
+  EXPECT_TRUE(b.intersect(SbVec3f(-1.5f, 0.5f, 0.5f)));
+  EXPECT_FALSE(b.intersect(SbVec3f(1.5f, 0.5f, 0.5f)));
+
+  SbMatrix t;
+  t.setTranslate(SbVec3f(10, 0, 0));
+  b.transform(t);  // applied after the current transform
+  EXPECT_TRUE(b.project() == SbBox3f(8, 0, 0, 10, 1, 1));
+}
+
+TEST(SbXfBox3fTest, SingularTransform) {
+  SbXfBox3f b(SbVec3f(0, 0, 0), SbVec3f(1, 1, 1));
+  SbMatrix flat;
+  flat.setScale(SbVec3f(1, 0, 1));
+  b.setTransform(flat);
+  EXPECT_TRUE(b.isSingular());
+  EXPECT_EQ(b.getInverse()[0][0], FLT_MAX);
+  EXPECT_EQ(b.getInverse()[1][1], 0.0f);
+  EXPECT_EQ(b.getVolume(), 0.0f);
+  EXPECT_TRUE(b.intersect(SbVec3f(0.5f, 0, 0.5f)));
+  b.extendBy(SbVec3f(2, 3, 4));
+  EXPECT_FALSE(b.isSingular());
+  EXPECT_TRUE(b.getTransform() == SbMatrix::identity());
+  EXPECT_TRUE(b.project() == SbBox3f(0, 0, 0, 2, 3, 4));
+}
+
+TEST(SbXfBox3fTest, ExtendByKeepsTighterSpace) {
+  // Two thin boxes rotated 45 degrees: combining them in a rotated space is
+  // tighter than in the world.
+  SbMatrix rot;
+  rot.setRotate(SbRotation(SbVec3f(0, 0, 1), 0.78539816f));
+  SbXfBox3f a(SbVec3f(0, 0, 0), SbVec3f(10, 1, 1));
+  a.setTransform(rot);
+  SbXfBox3f b(SbVec3f(0, 2, 0), SbVec3f(10, 3, 1));
+  b.setTransform(rot);
+  SbXfBox3f c = a;
+  c.extendBy(b);
+  EXPECT_TRUE(c.getTransform() == rot);
+  EXPECT_NEAR(c.getVolume(), 30.0f, 1e-3f);
+
+  SbXfBox3f world(SbVec3f(0, 0, 0), SbVec3f(1, 1, 1));
+  SbXfBox3f w2 = world;
+  w2.extendBy(a);
+  EXPECT_GT(std::fabs(w2.getVolume()), 0.0f);
+  EXPECT_TRUE(w2.intersect(SbVec3f(0.5f, 0.5f, 0.5f)));
+  EXPECT_TRUE(w2.intersect(SbVec3f(7.07f * 0.99f, 7.07f * 0.99f, 0.5f)));
+
+  SbXfBox3f e;
+  e.extendBy(a);  // empty takes the other box whole
+  EXPECT_TRUE(e.getTransform() == rot);
+  EXPECT_TRUE(e.getMin() == a.getMin() && e.getMax() == a.getMax());
+  SbXfBox3f f = a;
+  f.extendBy(SbXfBox3f());
+  EXPECT_TRUE(f.getMin() == a.getMin() && f.getMax() == a.getMax());
+}
+
+TEST(SbXfBox3fTest, MirroredSpaceDoesNotLookSmaller) {
+  // This box lives in a mirrored, large-scaled space; the other in the
+  // world. A signed comparison would pick the mirrored space for any
+  // result, since its volume is negative.
+  SbMatrix mirror;
+  mirror.setScale(SbVec3f(-1, 1, 1));
+  SbXfBox3f a(SbVec3f(0, 0, 0), SbVec3f(1, 1, 1));
+  a.setTransform(mirror * [] {
+    SbMatrix r;
+    r.setRotate(SbRotation(SbVec3f(0, 0, 1), 0.5f));
+    return r;
+  }());
+  SbXfBox3f b(SbVec3f(5, 0, 0), SbVec3f(6, 1, 1));
+  SbXfBox3f viaA = a, viaB = b;
+  viaA.extendBy(b);
+  viaB.extendBy(a);
+  // Both orders pick the space with the smaller absolute volume.
+  EXPECT_NEAR(std::fabs(viaA.getVolume()), std::fabs(viaB.getVolume()), 1e-3f);
+  SbXfBox3f worldOnly(a.project());
+  worldOnly.extendBy(b.project());
+  EXPECT_LE(std::fabs(viaA.getVolume()), std::fabs(worldOnly.getVolume()) + 1e-3f);
+}
+
+TEST(SbBox2Test, FloatAndShortBoxes) {
+  SbBox2f f;
+  EXPECT_TRUE(f.isEmpty());
+  f.extendBy(SbVec2f(1, 2));
+  f.extendBy(SbVec2f(-1, 4));
+  EXPECT_TRUE(f == SbBox2f(-1, 2, 1, 4));
+  EXPECT_TRUE(f.getCenter() == SbVec2f(0, 3));
+  EXPECT_TRUE(f.intersect(SbVec2f(1, 4)));
+  EXPECT_TRUE(f.intersect(SbBox2f(1, 4, 5, 5)));
+  EXPECT_FALSE(f.intersect(SbBox2f(1.5f, 4, 5, 5)));
+
+  struct Case {
+    SbVec2f in, want;
+  } cases[] = {
+      {SbVec2f(0, 3), SbVec2f(1, 3)},        // centre: middle of the right edge
+      {SbVec2f(5, 3.5f), SbVec2f(1, 3.5f)},  // right
+      {SbVec2f(0.5f, 10), SbVec2f(0.5f, 4)}, // top
+      {SbVec2f(0, 0), SbVec2f(0, 2)},        // v.x = 0 counts as negative: -0 * 1 + 0
+      {SbVec2f(3, 5), SbVec2f(1, 4)},        // tie: corner
+  };
+  for (const auto &c : cases) {
+    SbVec2f got = f.getClosestPoint(c.in);
+    EXPECT_TRUE(got.equals(c.want, 1e-12f)) << got[0] << "," << got[1];
+  }
+  EXPECT_TRUE(SbBox2f(2, 0, 2, 5).getClosestPoint(SbVec2f(7, 3)) == SbVec2f(2, 3));
+  EXPECT_TRUE(SbBox2f(0, 1, 5, 1).getClosestPoint(SbVec2f(7, 3)) == SbVec2f(7, 1));
+
+  SbBox2s s;
+  EXPECT_EQ(s.getMin()[0], 32767);
+  EXPECT_EQ(s.getMax()[0], -32768);
+  EXPECT_TRUE(s.isEmpty());
+  s.extendBy(SbVec2s(3, 4));
+  s.extendBy(SbBox2s(0, 0, 1, 1));
+  EXPECT_TRUE(s == SbBox2s(0, 0, 3, 4));
+  EXPECT_TRUE(s.intersect(SbVec2s(3, 4)));
+  EXPECT_TRUE(s.intersect(SbBox2s(3, 4, 9, 9)));
+  EXPECT_FALSE(s.intersect(SbBox2s(4, 4, 9, 9)));
+}

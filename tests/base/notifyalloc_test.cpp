@@ -1,0 +1,70 @@
+// Notification and sensor scheduling allocate nothing in steady state.
+#include <gtest/gtest.h>
+
+#include "CountingAllocator.h"
+#include "SoDB.h"
+#include "SoGroup.h"
+#include "SoNodeSensor.h"
+#include "SoPath.h"
+#include "SoPathSensor.h"
+#include "SoSensorManager.h"
+#include "SoTimerSensor.h"
+#include "TestClasses.h"
+
+TEST(NotifyAllocation, SteadyStateNotificationAllocatesNothing) {
+  initTestClasses();
+  SoSensorManager *mgr = SoDB::getSensorManager();
+  SoGroup *root = new SoGroup;
+  root->ref();
+  SoGroup *mid = new SoGroup;
+  root->addChild(mid);
+  root->addChild(new TestNode);
+  TestNode *leaf = new TestNode;
+  mid->addChild(new TestNode);
+  mid->addChild(leaf);
+  SoPath *path = new SoPath(root);
+  path->ref();
+  path->append(0);
+  path->append(1);
+
+  int runs = 0;
+  auto count = [](void *d, SoSensor *) { (*static_cast<int *>(d))++; };
+  SoNodeSensor immediate(count, &runs), delayed(count, &runs), other(count, &runs);
+  immediate.setPriority(0);
+  immediate.attach(root);
+  delayed.attach(mid);
+  other.attach(leaf);
+  SoPathSensor pathSensor(count, &runs);
+  pathSensor.setPriority(0);
+  pathSensor.attach(path);
+  SoTimerSensor timer(count, &runs);
+  timer.setInterval(SbTime::zero());
+
+  auto round = [&] {
+    leaf->startNotify();
+    mid->startNotify();
+    timer.schedule();
+    mgr->processTimerQueue();
+    timer.unschedule();
+    mgr->processDelayQueue(TRUE);
+  };
+  // The counter sees allocations at all.
+  counting_allocator::allocations = 0;
+  counting_allocator::counting = true;
+  delete new int(1);
+  counting_allocator::counting = false;
+  ASSERT_EQ(counting_allocator::allocations, 1);
+
+  round();  // warm up: lists reach their sizes
+  int before = runs;
+  counting_allocator::allocations = 0;
+  counting_allocator::counting = true;
+  for (int i = 0; i < 100; i++) round();
+  counting_allocator::counting = false;
+  EXPECT_EQ(counting_allocator::allocations, 0);
+  // Per round: immediate 2, path sensor 2, delayed 1, other 1, timer 1.
+  EXPECT_EQ(runs - before, 700);
+
+  path->unref();
+  root->unref();
+}
