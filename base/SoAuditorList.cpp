@@ -2,6 +2,7 @@
 
 #include "SoBase.h"
 #include "SoDataSensor.h"
+#include "SoField.h"
 #include "SoNotList.h"
 
 namespace {
@@ -20,6 +21,11 @@ void SoAuditorList::set(int index, void *auditor, SoNotRec::Type type) {
   }
   (*this)[2 * index] = auditor;
   (*this)[2 * index + 1] = typeSlot(type);
+}
+
+void SoAuditorList::insert(int index, void *auditor, SoNotRec::Type type) {
+  SbPList::insert(typeSlot(type), 2 * index);
+  SbPList::insert(auditor, 2 * index);
 }
 
 int SoAuditorList::find(void *auditor, SoNotRec::Type type) const {
@@ -65,9 +71,9 @@ void SoAuditorList::notify1(SoNotList *list, int index) {
       break;
     case SoNotRec::FIELD:
     case SoNotRec::ENGINE:
-      // A field learns nothing of the node records that led to it. The
-      // delivery itself (SoField::notify) comes with the field classes.
+      // A field learns nothing of the node records that led to it.
       list->setFirstRecAtNode(nullptr);
+      static_cast<SoField *>(auditor)->notify(list);
       break;
     default:
       break;

@@ -16,6 +16,8 @@ class SoAuditorList : private SbPList {
   void append(void *auditor, SoNotRec::Type type);
   // Replaces pair index (appends when the list is empty).
   void set(int index, void *auditor, SoNotRec::Type type);
+  // Inserts a pair before pair index.
+  void insert(int index, void *auditor, SoNotRec::Type type);
   // Index of the first pair holding both, or -1.
   int find(void *auditor, SoNotRec::Type type) const;
   void *getObject(int index) const { return get(2 * index); }

@@ -6,7 +6,9 @@
 #include "SoElement.h"
 #include "SoError.h"
 #include "SoEvent.h"
+#include "SoField.h"
 #include "SoFieldContainer.h"
+#include "SoInput.h"
 #include "SoNode.h"
 #include "SoPath.h"
 #include "SoSensorManager.h"
@@ -27,6 +29,8 @@ void SoDB::init() {
   SoPath::initClass();
 
   SoError::initClasses();
+  SoInput::init();
+  SoField::initClasses();
   SoElement::initElements();
   SoAction::initClasses();
   SoNode::initClasses();

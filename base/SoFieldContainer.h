@@ -3,6 +3,10 @@
 
 #include "SoBase.h"
 
+class SoField;
+class SoFieldData;
+class SoFieldList;
+
 // The object that owns fields: the common base of nodes, engines and
 // global fields. This holds its type and its part of notification; the
 // field operations build on it.
@@ -20,6 +24,15 @@ class SoFieldContainer : public SoBase {
   }
   SbBool isNotifyEnabled() const { return notifyEnabled; }
 
+  // Appends the container's fields in declaration order; returns how many.
+  virtual int getFields(SoFieldList &list) const;
+  // The field of that name, or NULL.
+  virtual SoField *getField(const SbName &fieldName) const;
+  // The name of one of the container's fields; FALSE for a foreign field.
+  SbBool getFieldName(const SoField *field, SbName &fieldName) const;
+  // The description of the container's fields (NULL: none).
+  virtual const SoFieldData *getFieldData() const { return nullptr; }
+
   void startNotify() override;
   // A change of the container itself goes on unchanged; a change of a
   // child gets a record for this container first.
@@ -28,6 +41,10 @@ class SoFieldContainer : public SoBase {
  protected:
   SoFieldContainer();
   ~SoFieldContainer() override;
+
+  // Fields connected from this container's fields take their last values
+  // and are disconnected while the container is still whole.
+  void destroy() override;
 
  private:
   static SoType classTypeId;

@@ -3,10 +3,15 @@
 
 #include "SoError.h"
 
-// Errors in scene files. Posting one needs the scene reader, which adds its
-// post operation with the input's location.
+class SoInput;
+
+// Errors in scene files, reported with the input's location.
 class SoReadError : public SoError {
  public:
+  // "Tessarin read error: ", the formatted text, a new line and the
+  // location of the input ("\tOccurred at line ...").
+  static void post(const SoInput *in, const char *format, ...) SB_PRINTF_FORMAT(2, 3);
+
   static void setHandlerCallback(SoErrorHandlerCallback *cb, void *data) {
     handlerCB = cb;
     cbData = data;

@@ -1,0 +1,1110 @@
+#include "SoInput.h"
+
+#include <locale.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "SbDict.h"
+#include "SoBase.h"
+#include "SoDebugError.h"
+#include "SoOutput.h"
+#include "SoReadError.h"
+
+SbPList *SoInput::directories = nullptr;
+SoInputFileAccessCallback *SoInput::accessCB = nullptr;
+void *SoInput::accessData = nullptr;
+
+namespace {
+
+const char EOF_CHAR = static_cast<char>(EOF);
+const size_t TMP_BUFFER_INITIAL = 64;
+// Binary strings and arrays read from streams whose size is unknown (pipes,
+// standard input) may not claim more than this many bytes.
+const int64_t STREAM_ITEM_CAP = int64_t(256) << 20;
+// Stream strings are read in pieces of this size, so a length word that
+// lies allocates no more than the bytes that really arrive.
+const size_t STRING_CHUNK = 64 * 1024;
+
+// White space as the C locale classifies it, whatever the process's locale.
+bool isSpaceChar(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigitChar(char c) {
+  return isDigitChar(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Number conversion must not follow a decimal-comma locale set by the
+// application: every conversion uses this C locale.
+locale_t cLocale() {
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
+SbDictKey nameKey(const SbName &name) { return reinterpret_cast<SbDictKey>(name.getString()); }
+
+SbPList &dirList() {
+  // Made on first use as well, so that the search list also works before
+  // the database is initialised.
+  SoInput::init();
+  return const_cast<SbPList &>(SoInput::getDirectories());
+}
+
+}  // namespace
+
+SoInputFile::SoInputFile()
+    : fp(nullptr),
+      buffer(nullptr),
+      curBuf(nullptr),
+      bufSize(0),
+      lineNum(1),
+      openedHere(FALSE),
+      binary(FALSE),
+      version(0.0f),
+      readHeader(FALSE),
+      headerOk(TRUE),
+      refDict(nullptr),
+      borrowedDict(FALSE),
+      trusted(TRUE) {}
+
+// ---------------------------------------------------------------------------
+// Search list
+// ---------------------------------------------------------------------------
+
+void SoInput::init() {
+  if (directories != nullptr) return;
+  directories = new SbPList;
+  directories->append(new SbString("."));
+}
+
+const SbPList &SoInput::getDirectories() {
+  init();
+  return *directories;
+}
+
+void SoInput::addDirectoryFirst(const char *dirName) {
+  dirList().insert(new SbString(dirName), 0);
+}
+
+void SoInput::addDirectoryLast(const char *dirName) { dirList().append(new SbString(dirName)); }
+
+namespace {
+void addEnvDirectories(const char *envVarName, bool first) {
+  const char *value = envVarName != nullptr ? getenv(envVarName) : nullptr;
+  if (value == nullptr) return;
+  SbPList &dirs = dirList();
+  int at = 0;
+  std::string piece;
+  for (const char *p = value;; p++) {
+    if (*p == '\0' || *p == ':' || *p == ' ' || *p == '\t') {
+      if (!piece.empty()) {
+        if (first)
+          dirs.insert(new SbString(piece.c_str()), at++);
+        else
+          dirs.append(new SbString(piece.c_str()));
+        piece.clear();
+      }
+      if (*p == '\0') break;
+    } else {
+      piece += *p;
+    }
+  }
+}
+}  // namespace
+
+void SoInput::addEnvDirectoriesFirst(const char *envVarName) { addEnvDirectories(envVarName, true); }
+
+void SoInput::addEnvDirectoriesLast(const char *envVarName) { addEnvDirectories(envVarName, false); }
+
+void SoInput::removeDirectory(const char *dirName) {
+  SbPList &dirs = dirList();
+  for (int i = 0; i < dirs.getLength(); i++) {
+    SbString *s = static_cast<SbString *>(dirs[i]);
+    if (*s == dirName) {
+      delete s;
+      dirs.remove(i);
+      return;
+    }
+  }
+}
+
+void SoInput::clearDirectories() {
+  SbPList &dirs = dirList();
+  for (int i = 0; i < dirs.getLength(); i++) delete static_cast<SbString *>(dirs[i]);
+  dirs.truncate(0);
+}
+
+// ---------------------------------------------------------------------------
+// Sources
+// ---------------------------------------------------------------------------
+
+SoInput::SoInput() : SoInput(nullptr) {}
+
+SoInput::SoInput(SoInput *dictIn)
+    : ignoreChildStop(FALSE),
+      curFile(nullptr),
+      backBufIndex(-1),
+      tmpBuffer(nullptr),
+      tmpBufSize(0),
+      backupBufUsed(FALSE) {
+  memset(backupBuf, 0, sizeof backupBuf);
+  SoInputFile *f = new SoInputFile;
+  files.append(f);
+  curFile = f;
+  if (dictIn != nullptr) {
+    f->refDict = dictIn->curFile->refDict;
+    f->borrowedDict = TRUE;
+    f->trusted = dictIn->curFile->trusted;
+  } else {
+    f->refDict = new SbDict;
+  }
+  resetBottom("<stdin>", FALSE);
+  f->fp = stdin;
+}
+
+SoInput::~SoInput() {
+  closeFile();
+  SoInputFile *bottom = static_cast<SoInputFile *>(files[0]);
+  if (!bottom->borrowedDict) delete bottom->refDict;
+  delete bottom;
+  free(tmpBuffer);
+}
+
+void SoInput::resetBottom(const char *name, SbBool) {
+  SoInputFile *f = curFile;
+  f->name = name;
+  f->fullName = name;
+  f->fp = nullptr;
+  f->buffer = nullptr;
+  f->curBuf = nullptr;
+  f->bufSize = 0;
+  f->lineNum = 1;
+  f->openedHere = FALSE;
+  f->binary = FALSE;
+  f->version = 0.0f;
+  f->readHeader = FALSE;
+  f->headerOk = TRUE;
+  // A borrowed dictionary belongs to the input it came from and is kept:
+  // that is what makes the other input's names visible here.
+  if (!f->borrowedDict) f->refDict->clear();
+  backBuf.makeEmpty();
+  backBufIndex = -1;
+  backupBufUsed = FALSE;
+}
+
+void SoInput::closeFile() {
+  for (int i = files.getLength() - 1; i > 0; i--) {
+    SoInputFile *f = static_cast<SoInputFile *>(files[i]);
+    if (f->openedHere && f->fp != nullptr) fclose(f->fp);
+    if (!f->borrowedDict) delete f->refDict;
+    delete f;
+  }
+  files.truncate(1);
+  curFile = static_cast<SoInputFile *>(files[0]);
+  if (curFile->openedHere && curFile->fp != nullptr) fclose(curFile->fp);
+  resetBottom("<stdin>", TRUE);
+  curFile->fp = stdin;
+}
+
+void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere,
+                       SbDict *refDict) {
+  SoInputFile *f = curFile;
+  f->name = fileName;
+  f->fullName = (fullName != nullptr) ? *fullName : SbString(fileName);
+  f->fp = newFP;
+  f->buffer = nullptr;
+  f->curBuf = nullptr;
+  f->bufSize = 0;
+  f->lineNum = 1;
+  f->openedHere = openedHere;
+  f->binary = FALSE;
+  f->version = 0.0f;
+  f->readHeader = FALSE;
+  f->headerOk = TRUE;
+  if (refDict != nullptr) {
+    if (f->refDict != nullptr && !f->borrowedDict) delete f->refDict;
+    f->refDict = refDict;
+    f->borrowedDict = TRUE;
+  } else if (f->refDict == nullptr) {
+    f->refDict = new SbDict;
+    f->borrowedDict = FALSE;
+  } else if (!f->borrowedDict) {
+    f->refDict->clear();
+  }
+}
+
+FILE *SoInput::findFile(const char *fileName, SbString &fullName) const {
+  if (fileName == nullptr || fileName[0] == '\0') return nullptr;
+
+  auto tryOpen = [&](const SbString &candidate) -> FILE * {
+    // An untrusted source (a downloaded world) opens nothing unless the
+    // application's check lets it.
+    if (!curFile->trusted &&
+        (accessCB == nullptr || !accessCB(this, fileName, candidate.getString(), accessData)))
+      return nullptr;
+    FILE *fp = fopen(candidate.getString(), "r");
+    if (fp == nullptr) return nullptr;
+    struct stat st;
+    if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+      fclose(fp);
+      return nullptr;
+    }
+    return fp;
+  };
+
+  if (fileName[0] == '/') {
+    SbString candidate(fileName);
+    FILE *fp = tryOpen(candidate);
+    if (fp != nullptr) fullName = candidate;
+    return fp;
+  }
+  const SbPList &dirs = getDirectories();
+  for (int i = 0; i < dirs.getLength(); i++) {
+    SbString candidate(*static_cast<const SbString *>(dirs.get(i)));
+    candidate += "/";
+    candidate += fileName;
+    FILE *fp = tryOpen(candidate);
+    if (fp != nullptr) {
+      fullName = candidate;
+      return fp;
+    }
+  }
+  return nullptr;
+}
+
+SbBool SoInput::openFile(const char *fileName, SbBool okIfNotFound) {
+  SbString fullName;
+  FILE *fp = findFile(fileName, fullName);
+  if (fp == nullptr) {
+    if (!okIfNotFound)
+      SoReadError::post(this, "Can't open file \"%s\" for reading",
+                        fileName != nullptr ? fileName : "");
+    return FALSE;
+  }
+  closeFile();
+  initFile(fp, fileName, &fullName, TRUE);
+  if (tmpBuffer == nullptr) makeRoomInBuf(0);
+  return TRUE;
+}
+
+SbBool SoInput::pushFile(const char *fileName) {
+  SbString fullName;
+  FILE *fp = findFile(fileName, fullName);
+  if (fp == nullptr) {
+    SoDebugError::post("SoInput::pushFile", "Can't open file \"%s\" for reading",
+                       fileName != nullptr ? fileName : "");
+    return FALSE;
+  }
+  SoInputFile *f = new SoInputFile;
+  f->trusted = curFile->trusted;
+  files.append(f);
+  curFile = f;
+  initFile(fp, fileName, &fullName, TRUE);
+  if (tmpBuffer == nullptr) makeRoomInBuf(0);
+  return TRUE;
+}
+
+void SoInput::setFilePointer(FILE *newFP) {
+  closeFile();
+  initFile(newFP, "<user-defined file pointer>", nullptr, FALSE);
+  if (tmpBuffer == nullptr) makeRoomInBuf(0);
+}
+
+void SoInput::setBuffer(const void *bufPointer, size_t bufSize) {
+  closeFile();
+  resetBottom("<user-defined buffer in memory>", TRUE);
+  curFile->fp = nullptr;
+  curFile->buffer = static_cast<const char *>(bufPointer);
+  if (curFile->buffer == nullptr) {
+    static const char empty[1] = {0};
+    curFile->buffer = empty;
+    bufSize = 0;
+  }
+  curFile->curBuf = curFile->buffer;
+  curFile->bufSize = bufSize;
+  free(tmpBuffer);
+  tmpBuffer = nullptr;
+  tmpBufSize = 0;
+}
+
+void SoInput::setTrusted(SbBool flag) {
+  for (int i = 0; i < files.getLength(); i++) static_cast<SoInputFile *>(files[i])->trusted = flag;
+}
+
+SbBool SoInput::isTrusted() const { return curFile->trusted; }
+
+SbBool SoInput::popFile() {
+  if (files.getLength() <= 1) return FALSE;
+  SoInputFile *f = curFile;
+  if (f->openedHere && f->fp != nullptr) fclose(f->fp);
+  if (!f->borrowedDict) delete f->refDict;
+  delete f;
+  files.remove(files.getLength() - 1);
+  curFile = static_cast<SoInputFile *>(files[files.getLength() - 1]);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------
+
+int SoInput::isValidFile() {
+  if (!curFile->readHeader) checkHeader();
+  return curFile->headerOk ? static_cast<int>(curFile->version) : 0;
+}
+
+FILE *SoInput::getCurFile() const { return fromBuffer() ? nullptr : curFile->fp; }
+
+const char *SoInput::getCurFileName() const {
+  return fromBuffer() ? nullptr : curFile->fullName.getString();
+}
+
+size_t SoInput::getNumBytesRead() const {
+  return fromBuffer() ? static_cast<size_t>(curFile->curBuf - curFile->buffer) : 0;
+}
+
+SbBool SoInput::isBinary() {
+  if (!curFile->readHeader) checkHeader();
+  return curFile->binary;
+}
+
+float SoInput::getVersion() {
+  if (!curFile->readHeader) checkHeader();
+  return curFile->version;
+}
+
+SbBool SoInput::eof() const {
+  if (fromBuffer()) return curFile->curBuf >= curFile->buffer + curFile->bufSize;
+  return curFile->fp == nullptr || feof(curFile->fp);
+}
+
+void SoInput::getLocationString(SbString &string) const {
+  char num[32];
+  int top = files.getLength() - 1;
+  const SoInputFile *f = static_cast<const SoInputFile *>(files.get(top));
+  snprintf(num, sizeof num, "%3d", f->lineNum);
+  string = "\tOccurred at line ";
+  string += num;
+  string += " in ";
+  string += f->fullName;
+  for (int i = top - 1; i >= 0; i--) {
+    f = static_cast<const SoInputFile *>(files.get(i));
+    snprintf(num, sizeof num, "%3d", f->lineNum);
+    string += "\n\tIncluded at line ";
+    string += num;
+    string += " in ";
+    string += f->fullName;
+  }
+}
+
+SbBool SoInput::canReadBinaryItems(int64_t count, int bytesEach) const {
+  if (count < 0 || bytesEach < 0) return FALSE;
+  if (!curFile->binary) return TRUE;
+  int64_t total = count * bytesEach;  // count < 2^31 in practice; bytesEach <= 8
+  if (count > (int64_t(1) << 40) || total < 0) return FALSE;
+  if (fromBuffer()) return static_cast<uint64_t>(total) <= bytesLeftInBuffer();
+  if (curFile->fp == nullptr) return FALSE;
+  struct stat st;
+  if (fstat(fileno(curFile->fp), &st) == 0 && S_ISREG(st.st_mode)) {
+    long pos = ftell(curFile->fp);
+    if (pos >= 0) return total <= static_cast<int64_t>(st.st_size) - pos;
+  }
+  return total <= STREAM_ITEM_CAP;
+}
+
+// ---------------------------------------------------------------------------
+// Header, characters, white space
+// ---------------------------------------------------------------------------
+
+SbBool SoInput::getRaw(char &c) {
+  if (fromBuffer()) {
+    if (curFile->curBuf >= curFile->buffer + curFile->bufSize) {
+      c = EOF_CHAR;
+      return FALSE;
+    }
+    c = *curFile->curBuf++;
+    return TRUE;
+  }
+  int i = (curFile->fp != nullptr) ? getc(curFile->fp) : EOF;
+  if (i == EOF) {
+    c = EOF_CHAR;
+    return FALSE;
+  }
+  c = static_cast<char>(i);
+  return TRUE;
+}
+
+void SoInput::putBackRaw(char c) {
+  if (fromBuffer()) {
+    if (curFile->curBuf > curFile->buffer) curFile->curBuf--;
+  } else if (curFile->fp != nullptr) {
+    ungetc(static_cast<unsigned char>(c), curFile->fp);
+  }
+}
+
+SbBool SoInput::checkHeader() {
+  curFile->readHeader = TRUE;
+
+  char c;
+  SbBool gotChar = getRaw(c);
+  if (gotChar && c == '#') {
+    char header[MAX_HEADER_LENGTH + 1];
+    int len = 0;
+    header[len++] = c;
+    while (getRaw(c)) {
+      if (c == '\n') {
+        curFile->lineNum++;
+        break;
+      }
+      if (len < MAX_HEADER_LENGTH) header[len++] = c;
+    }
+    header[len] = '\0';
+
+    float version = SoOutput::isASCIIHeader(header);
+    if (version != 0.0f) {
+      curFile->binary = FALSE;
+      curFile->version = version;
+      return TRUE;
+    }
+    version = SoOutput::isBinaryHeader(header);
+    if (version != 0.0f) {
+      curFile->binary = TRUE;
+      curFile->version = version;
+      if (tmpBuffer == nullptr) makeRoomInBuf(0);
+      return TRUE;
+    }
+  } else if (gotChar) {
+    putBackRaw(c);
+  }
+
+  if (fromBuffer()) {
+    // Memory without a header is ASCII of the current version.
+    curFile->binary = FALSE;
+    curFile->version = 2.0f;
+    return TRUE;
+  }
+  SoReadError::post(this, "File does not have a valid header string");
+  curFile->headerOk = FALSE;
+  return FALSE;
+}
+
+SbBool SoInput::get(char &c) {
+  if (backBufIndex >= 0) {
+    c = backBuf.getString()[backBufIndex++];
+    if (c != '\0') return TRUE;
+    backBuf.makeEmpty();
+    backBufIndex = -1;
+  }
+  if (!headerIfNeeded()) {
+    c = EOF_CHAR;
+    return FALSE;
+  }
+  if (eof()) {
+    c = EOF_CHAR;
+    return FALSE;
+  }
+  if (curFile->binary) {
+    char unit[4];
+    if (!readBinaryBytes(unit, 4)) {
+      c = EOF_CHAR;
+      return FALSE;
+    }
+    c = unit[0];
+    return TRUE;
+  }
+  return getRaw(c);
+}
+
+SbBool SoInput::skipWhiteSpace() {
+  if (!headerIfNeeded()) return FALSE;
+
+  if (!curFile->binary) {
+    char c;
+    while (get(c)) {
+      if (isSpaceChar(c)) {
+        if (c == '\n') curFile->lineNum++;
+        continue;
+      }
+      if (c == '#') {
+        SbBool ended = FALSE;
+        while (get(c)) {
+          if (c == '\n') {
+            ended = TRUE;
+            break;
+          }
+        }
+        if (!ended) {
+          SoReadError::post(this, "EOF reached before end of comment");
+          break;
+        }
+        curFile->lineNum++;
+        continue;
+      }
+      putBack(c);
+      break;
+    }
+  }
+
+  // An exhausted pushed file returns to the one that included it.
+  if (backBufIndex < 0 && eof() && files.getLength() > 1) {
+    popFile();
+    return skipWhiteSpace();
+  }
+  return TRUE;
+}
+
+void SoInput::putBack(char c) {
+  if (c == EOF_CHAR) return;
+  if (backBufIndex > 0) {
+    backBufIndex--;
+    return;
+  }
+  if (fromBuffer()) {
+    if (!curFile->binary && curFile->curBuf > curFile->buffer) curFile->curBuf--;
+  } else if (curFile->fp != nullptr) {
+    ungetc(static_cast<unsigned char>(c), curFile->fp);
+  }
+}
+
+void SoInput::putBack(const char *string) {
+  backBuf = string != nullptr ? string : "";
+  backBufIndex = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Binary helpers
+// ---------------------------------------------------------------------------
+
+SbBool SoInput::makeRoomInBuf(size_t nBytes) {
+  if (tmpBuffer != nullptr && nBytes < tmpBufSize) return TRUE;
+  size_t newSize = tmpBufSize > 0 ? tmpBufSize : TMP_BUFFER_INITIAL;
+  while (newSize <= nBytes) {
+    if (newSize > SIZE_MAX / 4) return FALSE;
+    newSize *= 2;
+  }
+  void *p = realloc(tmpBuffer, newSize);
+  if (p == nullptr) return FALSE;
+  tmpBuffer = static_cast<char *>(p);
+  tmpBufSize = newSize;
+  return TRUE;
+}
+
+SbBool SoInput::readBinaryBytes(char *to, size_t n) {
+  if (fromBuffer()) {
+    if (bytesLeftInBuffer() < n) return FALSE;
+    memcpy(to, curFile->curBuf, n);
+    curFile->curBuf += n;
+    return TRUE;
+  }
+  if (curFile->fp == nullptr) return FALSE;
+  return fread(to, 1, n, curFile->fp) == n;
+}
+
+SbBool SoInput::readBinaryWord(char *to4) {
+  if (backupBufUsed && !fromBuffer()) {
+    memcpy(to4, backupBuf, 4);
+    backupBufUsed = FALSE;
+    return TRUE;
+  }
+  return readBinaryBytes(to4, 4);
+}
+
+SbBool SoInput::readBinaryString(SbString &s) {
+  if (backBufIndex >= 0) {
+    s = backBuf.getString() + backBufIndex;
+    backBuf.makeEmpty();
+    backBufIndex = -1;
+    return TRUE;
+  }
+  if (fromBuffer()) {
+    if (bytesLeftInBuffer() < 4) return FALSE;
+    int32_t n;
+    convertLong(curFile->curBuf, &n);
+    if (n < 0) return FALSE;  // the word stays unread
+    size_t padded = (static_cast<size_t>(n) + 3) & ~static_cast<size_t>(3);
+    // The length must fit in what is left: nothing is taken on trust.
+    if (padded > bytesLeftInBuffer() - 4) return FALSE;
+    curFile->curBuf += 4;
+    s = std::string(curFile->curBuf, static_cast<size_t>(n)).c_str();
+    curFile->curBuf += padded;
+    return TRUE;
+  }
+
+  char word[4];
+  if (!readBinaryBytes(word, 4)) {
+    s.makeEmpty();
+    return TRUE;
+  }
+  int32_t n;
+  convertLong(word, &n);
+  if (n < 0) {
+    // Kept for the next number read, which then returns it.
+    memcpy(backupBuf, word, 4);
+    backupBufUsed = TRUE;
+    return FALSE;
+  }
+  size_t padded = (static_cast<size_t>(n) + 3) & ~static_cast<size_t>(3);
+  if (!canReadBinaryItems(static_cast<int64_t>(padded), 1)) return FALSE;
+  std::string text;
+  size_t left = static_cast<size_t>(n);
+  while (left > 0) {
+    size_t piece = left < STRING_CHUNK ? left : STRING_CHUNK;
+    if (!makeRoomInBuf(piece)) return FALSE;
+    if (!readBinaryBytes(tmpBuffer, piece)) return FALSE;
+    text.append(tmpBuffer, piece);
+    left -= piece;
+  }
+  char pad[4];
+  if (padded > static_cast<size_t>(n) && !readBinaryBytes(pad, padded - static_cast<size_t>(n)))
+    return FALSE;
+  s = text.c_str();
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Strings and names
+// ---------------------------------------------------------------------------
+
+SbBool SoInput::readAsciiString(SbString &s) {
+  char c;
+  if (!get(c)) return FALSE;
+
+  std::string text;
+  if (c == '"') {
+    SbBool pending = FALSE;  // c already holds the next character
+    while (pending || get(c)) {
+      pending = FALSE;
+      if (c == '"') break;
+      if (c == '\\') {
+        if (!get(c)) {
+          text += '\\';
+          break;
+        }
+        if (c == '"' || c == '\\') {
+          text += c;
+          continue;
+        }
+        // Any other escape keeps its backslash; the character after it is
+        // read as usual.
+        text += '\\';
+        pending = TRUE;
+        continue;
+      }
+      if (c == '\n') curFile->lineNum++;
+      text += c;
+    }
+  } else {
+    text += c;
+    while (get(c)) {
+      if (isSpaceChar(c)) {
+        putBack(c);
+        break;
+      }
+      text += c;
+    }
+  }
+  s = text.c_str();
+  return TRUE;
+}
+
+SbBool SoInput::read(SbString &s) {
+  s.makeEmpty();
+  if (!skipWhiteSpace()) return FALSE;
+  if (curFile->binary) return readBinaryString(s);
+  return readAsciiString(s);
+}
+
+SbBool SoInput::readIdentifier(SbName &n) {
+  char buf[MAX_IDENT_LENGTH + 1];
+  int len = 0;
+  char c;
+  if (get(c)) {
+    if (!SbName::isIdentStartChar(c)) {
+      putBack(c);
+    } else {
+      buf[len++] = c;
+      while (get(c)) {
+        if (!SbName::isIdentChar(c)) {
+          putBack(c);
+          break;
+        }
+        // Past the limit the characters are read and dropped.
+        if (len < MAX_IDENT_LENGTH) buf[len++] = c;
+      }
+    }
+  }
+  buf[len] = '\0';
+  n = SbName(buf);
+  return TRUE;
+}
+
+SbBool SoInput::read(SbName &n, SbBool validIdent) {
+  if (!skipWhiteSpace()) return FALSE;
+  if (curFile->binary || !validIdent) {
+    SbString s;
+    SbBool ok = read(s);
+    // At the end of a pushed binary file the name is in the file below.
+    if (curFile->binary && files.getLength() > 1 && eof() && (!ok || s.getLength() == 0)) {
+      popFile();
+      ok = read(s);
+    }
+    if (!ok) return FALSE;
+    n = SbName(s);
+    return TRUE;
+  }
+  return readIdentifier(n);
+}
+
+SbBool SoInput::read(char &c) {
+  if (!skipWhiteSpace()) return FALSE;
+  return get(c);
+}
+
+// ---------------------------------------------------------------------------
+// Numbers
+// ---------------------------------------------------------------------------
+
+SbBool SoInput::readChar(char *string, char charToRead) {
+  char c;
+  if (!get(c)) return FALSE;
+  if (c == charToRead) {
+    *string = c;
+    return TRUE;
+  }
+  putBack(c);
+  return FALSE;
+}
+
+int SoInput::readDigits(char *string, int room) {
+  // Returns how many digits were consumed; only the first room are stored.
+  int count = 0;
+  char c;
+  while (get(c)) {
+    if (!isDigitChar(c)) {
+      putBack(c);
+      break;
+    }
+    if (count < room) string[count] = c;
+    count++;
+  }
+  return count;
+}
+
+int SoInput::readHexDigits(char *string, int room) {
+  int count = 0;
+  char c;
+  while (get(c)) {
+    if (!isHexDigitChar(c)) {
+      putBack(c);
+      break;
+    }
+    if (count < room) string[count] = c;
+    count++;
+  }
+  return count;
+}
+
+SbBool SoInput::readUnsignedIntegerString(char *str, int size) {
+  int room = size - 1;
+  int n = readDigits(str, room);
+  if (n == 0 || n > room) return FALSE;
+  if (n == 1 && str[0] == '0') {
+    // "0x" and hexadecimal digits; a capital X is not part of the number.
+    if (n + 1 <= room && readChar(str + 1, 'x')) {
+      n = 2;
+      int h = readHexDigits(str + n, room - n);
+      if (h == 0 || n + h > room) return FALSE;
+      n += h;
+    }
+  }
+  str[n] = '\0';
+  return TRUE;
+}
+
+SbBool SoInput::readInteger(long &l) {
+  char str[MAX_NUMBER_LENGTH + 1];
+  int pos = 0;
+  if (readChar(str, '-') || readChar(str, '+')) pos = 1;
+  if (!readUnsignedIntegerString(str + pos, static_cast<int>(sizeof str) - pos)) return FALSE;
+  // Base 0: "0x" hexadecimal, a leading 0 octal, else decimal; conversion
+  // stops at the first digit the base does not have.
+  l = strtol_l(str, nullptr, 0, cLocale());
+  return TRUE;
+}
+
+SbBool SoInput::readUnsignedInteger(unsigned long &l) {
+  char str[MAX_NUMBER_LENGTH + 1];
+  if (!readUnsignedIntegerString(str, static_cast<int>(sizeof str))) return FALSE;
+  l = strtoul_l(str, nullptr, 0, cLocale());
+  return TRUE;
+}
+
+SbBool SoInput::readReal(double &d) {
+  char str[MAX_NUMBER_LENGTH + 1];
+  const int room = MAX_NUMBER_LENGTH;
+  int pos = 0;
+  if (readChar(str, '-') || readChar(str, '+')) pos = 1;
+
+  int n = readDigits(str + pos, room - pos);
+  if (pos + n > room) return FALSE;
+  pos += n;
+  int digits = n;
+  if (pos < room && readChar(str + pos, '.')) {
+    pos++;
+    n = readDigits(str + pos, room - pos);
+    if (pos + n > room) return FALSE;
+    pos += n;
+    digits += n;
+  }
+  if (digits == 0) return FALSE;
+
+  if (pos < room && (readChar(str + pos, 'e') || readChar(str + pos, 'E'))) {
+    pos++;
+    if (pos < room && (readChar(str + pos, '-') || readChar(str + pos, '+'))) pos++;
+    n = readDigits(str + pos, room - pos);
+    if (n == 0 || pos + n > room) return FALSE;
+    pos += n;
+  }
+  str[pos] = '\0';
+  d = strtod_l(str, nullptr, cLocale());
+  return TRUE;
+}
+
+SbBool SoInput::read(int &i) {
+  if (!skipWhiteSpace()) return FALSE;
+  if (curFile->binary) {
+    char w[4];
+    if (!readBinaryWord(w)) return FALSE;
+    int32_t v;
+    convertLong(w, &v);
+    i = v;
+    return TRUE;
+  }
+  long l;
+  if (!readInteger(l)) return FALSE;
+  i = static_cast<int>(l);
+  return TRUE;
+}
+
+SbBool SoInput::read(unsigned int &i) {
+  if (!skipWhiteSpace()) return FALSE;
+  if (curFile->binary) {
+    char w[4];
+    if (!readBinaryWord(w)) return FALSE;
+    int32_t v;
+    convertLong(w, &v);
+    i = static_cast<unsigned int>(v);
+    return TRUE;
+  }
+  unsigned long l;
+  if (!readUnsignedInteger(l)) return FALSE;
+  i = static_cast<unsigned int>(l);
+  return TRUE;
+}
+
+SbBool SoInput::read(short &s) {
+  if (!skipWhiteSpace()) return FALSE;
+  if (curFile->binary) {
+    char w[4];
+    if (!readBinaryWord(w)) return FALSE;
+    convertShort(w, &s);
+    return TRUE;
+  }
+  long l;
+  if (!readInteger(l)) return FALSE;
+  s = static_cast<short>(static_cast<uint16_t>(static_cast<unsigned long>(l) & 0xffff));
+  return TRUE;
+}
+
+SbBool SoInput::read(unsigned short &s) {
+  if (!skipWhiteSpace()) return FALSE;
+  if (curFile->binary) {
+    char w[4];
+    if (!readBinaryWord(w)) return FALSE;
+    short v;
+    convertShort(w, &v);
+    s = static_cast<unsigned short>(v);
+    return TRUE;
+  }
+  unsigned long l;
+  if (!readUnsignedInteger(l)) return FALSE;
+  s = static_cast<unsigned short>(l & 0xffff);
+  return TRUE;
+}
+
+SbBool SoInput::read(long &l) {
+  if (!skipWhiteSpace()) return FALSE;
+  if (curFile->binary) {
+    char w[4];
+    if (!readBinaryWord(w)) return FALSE;
+    int32_t v;
+    convertLong(w, &v);
+    l = v;
+    return TRUE;
+  }
+  return readInteger(l);
+}
+
+SbBool SoInput::read(unsigned long &l) {
+  if (!skipWhiteSpace()) return FALSE;
+  if (curFile->binary) {
+    char w[4];
+    if (!readBinaryWord(w)) return FALSE;
+    int32_t v;
+    convertLong(w, &v);
+    l = static_cast<uint32_t>(v);
+    return TRUE;
+  }
+  return readUnsignedInteger(l);
+}
+
+SbBool SoInput::read(float &f) {
+  if (!skipWhiteSpace()) return FALSE;
+  if (curFile->binary) {
+    char w[4];
+    if (!readBinaryWord(w)) return FALSE;
+    convertFloat(w, &f);
+    return TRUE;
+  }
+  double d;
+  if (!readReal(d)) return FALSE;
+  f = static_cast<float>(d);
+  return TRUE;
+}
+
+SbBool SoInput::read(double &d) {
+  if (!skipWhiteSpace()) return FALSE;
+  if (curFile->binary) {
+    char w[8];
+    // A saved word (from a failed string read) is the double's first half.
+    if (!readBinaryWord(w) || !readBinaryBytes(w + 4, 4)) return FALSE;
+    convertDouble(w, &d);
+    return TRUE;
+  }
+  return readReal(d);
+}
+
+SbBool SoInput::readBinaryArray(int32_t *l, int length) {
+  if (length < 0) return FALSE;
+  if (length == 0) return TRUE;
+  if (!skipWhiteSpace()) return FALSE;
+  size_t n = static_cast<size_t>(length) * 4;
+  if (fromBuffer()) {
+    if (bytesLeftInBuffer() < n) return FALSE;
+    convertLongArray(curFile->curBuf, l, length);
+    curFile->curBuf += n;
+    return TRUE;
+  }
+  if (!canReadBinaryItems(length, 4) || !makeRoomInBuf(n) || !readBinaryBytes(tmpBuffer, n))
+    return FALSE;
+  convertLongArray(tmpBuffer, l, length);
+  return TRUE;
+}
+
+SbBool SoInput::readBinaryArray(float *f, int length) {
+  if (length < 0) return FALSE;
+  if (length == 0) return TRUE;
+  if (!skipWhiteSpace()) return FALSE;
+  size_t n = static_cast<size_t>(length) * 4;
+  if (fromBuffer()) {
+    if (bytesLeftInBuffer() < n) return FALSE;
+    convertFloatArray(curFile->curBuf, f, length);
+    curFile->curBuf += n;
+    return TRUE;
+  }
+  if (!canReadBinaryItems(length, 4) || !makeRoomInBuf(n) || !readBinaryBytes(tmpBuffer, n))
+    return FALSE;
+  convertFloatArray(tmpBuffer, f, length);
+  return TRUE;
+}
+
+SbBool SoInput::readBinaryArray(double *d, int length) {
+  if (length < 0) return FALSE;
+  if (length == 0) return TRUE;
+  if (!skipWhiteSpace()) return FALSE;
+  size_t n = static_cast<size_t>(length) * 8;
+  if (fromBuffer()) {
+    if (bytesLeftInBuffer() < n) return FALSE;
+    convertDoubleArray(curFile->curBuf, d, length);
+    curFile->curBuf += n;
+    return TRUE;
+  }
+  if (!canReadBinaryItems(length, 8) || !makeRoomInBuf(n) || !readBinaryBytes(tmpBuffer, n))
+    return FALSE;
+  convertDoubleArray(tmpBuffer, d, length);
+  return TRUE;
+}
+
+void SoInput::convertShort(const char *from, short *s) {
+  int32_t l;
+  convertLong(from, &l);
+  *s = static_cast<short>(static_cast<uint16_t>(static_cast<uint32_t>(l) & 0xffff));
+}
+
+void SoInput::convertLong(const char *from, int32_t *l) {
+  const unsigned char *b = reinterpret_cast<const unsigned char *>(from);
+  uint32_t u = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+  *l = static_cast<int32_t>(u);
+}
+
+void SoInput::convertFloat(const char *from, float *f) {
+  int32_t l;
+  convertLong(from, &l);
+  memcpy(f, &l, 4);
+}
+
+void SoInput::convertDouble(const char *from, double *d) {
+  int32_t hi, lo;
+  convertLong(from, &hi);
+  convertLong(from + 4, &lo);
+  uint64_t u = (uint64_t(static_cast<uint32_t>(hi)) << 32) | static_cast<uint32_t>(lo);
+  memcpy(d, &u, 8);
+}
+
+void SoInput::convertLongArray(const char *from, int32_t *to, int len) {
+  for (int i = 0; i < len; i++) convertLong(from + 4 * i, to + i);
+}
+
+void SoInput::convertFloatArray(const char *from, float *to, int len) {
+  for (int i = 0; i < len; i++) convertFloat(from + 4 * i, to + i);
+}
+
+void SoInput::convertDoubleArray(const char *from, double *to, int len) {
+  for (int i = 0; i < len; i++) convertDouble(from + 8 * i, to + i);
+}
+
+// ---------------------------------------------------------------------------
+// DEF names
+// ---------------------------------------------------------------------------
+
+void SoInput::addReference(const SbName &name, SoBase *base) {
+  curFile->refDict->enter(nameKey(name), base);
+  const char *s = name.getString();
+  if (s[0] == '\0' || base == nullptr) return;
+
+  // Version 1.0 wrote "_" and a number for objects without a name.
+  if (curFile->version == 1.0f && s[0] == '_') {
+    const char *p = s + 1;
+    while (isDigitChar(*p)) p++;
+    if (*p == '\0') return;
+  }
+  // "name+n" was written for several objects of one name.
+  const char *plus = strchr(s, '+');
+  if (plus != nullptr) {
+    if (plus == s) return;
+    base->setName(SbName(SbString(s, 0, static_cast<int>(plus - s) - 1)));
+    return;
+  }
+  base->setName(name);
+}
+
+void SoInput::removeReference(const SbName &name) { curFile->refDict->remove(nameKey(name)); }
+
+SoBase *SoInput::findReference(const SbName &name) const {
+  void *value;
+  if (curFile->refDict->find(nameKey(name), value)) return static_cast<SoBase *>(value);
+  return nullptr;
+}

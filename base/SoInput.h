@@ -1,0 +1,198 @@
+#ifndef GLIMMORA_SOINPUT_H
+#define GLIMMORA_SOINPUT_H
+
+#include <cstdio>
+
+#include "SbBasic.h"
+#include "SbName.h"
+#include "SbPList.h"
+#include "SbString.h"
+
+class SbDict;
+class SoBase;
+class SoInput;
+
+// One source on an input's stack: a file, a stream or a memory buffer.
+struct SoInputFile {
+  SbString name;      // as given, or "<stdin>" and the other fixed texts
+  SbString fullName;  // the path it was opened under
+  FILE *fp;           // NULL while a memory buffer is read
+  const char *buffer;
+  const char *curBuf;
+  size_t bufSize;
+  int lineNum;
+  SbBool openedHere;
+  SbBool binary;
+  float version;
+  SbBool readHeader;
+  SbBool headerOk;
+  SbDict *refDict;
+  SbBool borrowedDict;
+  // Whether names read from this source may open local files (see
+  // SoInput::setTrusted).
+  SbBool trusted;
+
+  SoInputFile();
+};
+
+// Decides whether an untrusted source may open a file: the input asking,
+// the name as written in the data, and the full path about to be opened.
+typedef SbBool SoInputFileAccessCallback(const SoInput *in, const char *name,
+                                         const char *fullName, void *data);
+
+// The reader of the scene file format: a stack of sources (files,
+// standard input, a stream or one memory buffer), the search directories
+// for named files, the header check, the ASCII tokenizer, the big-endian
+// binary form, putting back, and the DEF names of each source.
+class SoInput {
+ public:
+  // Reads standard input.
+  SoInput();
+  // The same, but sees the DEF names of another input's current source.
+  explicit SoInput(SoInput *dictIn);
+  virtual ~SoInput();
+  SoInput(const SoInput &) = delete;
+  SoInput &operator=(const SoInput &) = delete;
+
+  // The search list (created by init, holding ".").
+  static void init();
+  static void addDirectoryFirst(const char *dirName);
+  static void addDirectoryLast(const char *dirName);
+  static void addEnvDirectoriesFirst(const char *envVarName);
+  static void addEnvDirectoriesLast(const char *envVarName);
+  static void removeDirectory(const char *dirName);
+  static void clearDirectories();
+  static const SbPList &getDirectories();
+
+  // Replaces every source by the named file, looked up in the directories.
+  SbBool openFile(const char *fileName, SbBool okIfNotFound = FALSE);
+  // Reads the named file first, then returns to the current source.
+  SbBool pushFile(const char *fileName);
+  // Back to standard input, closing what the input opened.
+  void closeFile();
+  void setFilePointer(FILE *newFP);
+  // Reads size bytes at bufPointer (the buffer stays the caller's).
+  void setBuffer(const void *bufPointer, size_t bufSize);
+
+  // Sources are trusted unless told otherwise. Names read from an
+  // untrusted source (a downloaded world) never open local files on their
+  // own: the file-access callback decides, and without one nothing is
+  // opened. Files pushed from an untrusted source are untrusted too.
+  void setTrusted(SbBool flag);
+  SbBool isTrusted() const;
+  static void setFileAccessCallback(SoInputFileAccessCallback *cb, void *data) {
+    accessCB = cb;
+    accessData = data;
+  }
+
+  // Version of the header truncated to an integer; 0 without a valid one.
+  int isValidFile();
+  FILE *getCurFile() const;
+  const char *getCurFileName() const;
+  size_t getNumBytesRead() const;
+  SbBool isBinary();
+  float getVersion();
+  SbBool eof() const;
+  void getLocationString(SbString &string) const;
+
+  // TRUE when count items of bytesEach bytes can still be in this binary
+  // source: memory buffers and regular files are checked against the bytes
+  // left, other streams against a fixed cap. Readers of binary counts call
+  // it before they allocate.
+  SbBool canReadBinaryItems(int64_t count, int bytesEach) const;
+
+  SbBool get(char &c);
+  SbBool read(char &c);
+  SbBool read(SbString &s);
+  SbBool read(SbName &n, SbBool validIdent = FALSE);
+  SbBool read(int &i);
+  SbBool read(unsigned int &i);
+  SbBool read(short &s);
+  SbBool read(unsigned short &s);
+  SbBool read(long &l);
+  SbBool read(unsigned long &l);
+  SbBool read(float &f);
+  SbBool read(double &d);
+  SbBool readBinaryArray(int32_t *l, int length);
+  SbBool readBinaryArray(float *f, int length);
+  SbBool readBinaryArray(double *d, int length);
+
+  // Only the character just taken may be put back.
+  void putBack(char c);
+  // The text is read again before anything else.
+  void putBack(const char *string);
+
+  // DEF names of the current source.
+  void addReference(const SbName &name, SoBase *base);
+  void removeReference(const SbName &name);
+  SoBase *findReference(const SbName &name) const;
+
+  // Group reading goes on after the browser has asked fetches to stop.
+  SbBool ignoreChildStop;
+
+  // Limits of tokens.
+  enum {
+    MAX_HEADER_LENGTH = 258,
+    MAX_IDENT_LENGTH = 255,
+    MAX_NUMBER_LENGTH = 127
+  };
+
+ protected:
+  // Looks a name up ('/'-rooted as it stands, else in each directory).
+  FILE *findFile(const char *fileName, SbString &fullName) const;
+  void initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere,
+                SbDict *refDict = nullptr);
+  SbBool checkHeader();
+  SbBool skipWhiteSpace();
+  SbBool popFile();
+  SbBool readInteger(long &l);
+  SbBool readUnsignedInteger(unsigned long &l);
+  // Gathers the digits of an unsigned number (at most size - 1 characters).
+  SbBool readUnsignedIntegerString(char *str, int size);
+  SbBool readReal(double &d);
+  int readDigits(char *string, int room);
+  int readHexDigits(char *string, int room);
+  SbBool readChar(char *string, char charToRead);
+  SbBool makeRoomInBuf(size_t nBytes);
+
+  static void convertShort(const char *from, short *s);
+  static void convertLong(const char *from, int32_t *l);
+  static void convertFloat(const char *from, float *f);
+  static void convertDouble(const char *from, double *d);
+  static void convertLongArray(const char *from, int32_t *to, int len);
+  static void convertFloatArray(const char *from, float *to, int len);
+  static void convertDoubleArray(const char *from, double *to, int len);
+
+ private:
+  SbBool fromBuffer() const { return curFile->buffer != nullptr; }
+  size_t bytesLeftInBuffer() const {
+    return curFile->bufSize - static_cast<size_t>(curFile->curBuf - curFile->buffer);
+  }
+  // A character straight from the source (no put-back text, no header).
+  SbBool getRaw(char &c);
+  void putBackRaw(char c);
+  // n raw bytes of a binary source; FALSE when they are not all there.
+  SbBool readBinaryBytes(char *to, size_t n);
+  // One 32-bit word, or the saved word of a failed string read.
+  SbBool readBinaryWord(char *to4);
+  SbBool readBinaryString(SbString &s);
+  SbBool readAsciiString(SbString &s);
+  SbBool readIdentifier(SbName &n);
+  SbBool headerIfNeeded() { return curFile->readHeader ? curFile->headerOk : checkHeader(); }
+  void resetBottom(const char *name, SbBool freshDict);
+
+  static SbPList *directories;
+  static SoInputFileAccessCallback *accessCB;
+  static void *accessData;
+
+  SbPList files;
+  SoInputFile *curFile;
+  SbString backBuf;
+  int backBufIndex;
+  char *tmpBuffer;
+  size_t tmpBufSize;
+  char backupBuf[8];
+  SbBool backupBufUsed;
+};
+
+#endif

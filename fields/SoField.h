@@ -1,0 +1,164 @@
+#ifndef GLIMMORA_SOFIELD_H
+#define GLIMMORA_SOFIELD_H
+
+#include "SbBasic.h"
+#include "SbName.h"
+#include "SoAuditorList.h"
+#include "SoNotRec.h"
+#include "SoType.h"
+
+class SoEngineOutput;
+class SoFieldContainer;
+class SoFieldConverter;
+class SoFieldData;
+class SoFieldList;
+class SoInput;
+class SoNotList;
+class SoOutput;
+
+// The abstract base of every field: the link to its container, the
+// auditors that watch it, a word of flags, and the connection it may take
+// its value from. A connected field is only marked stale when its source
+// changes and pulls the value when it is next read.
+class SoField {
+ public:
+  virtual ~SoField();
+
+  static void initClass();
+  // Registers the field base classes (the value field classes add theirs).
+  static void initClasses();
+  static SoType getClassTypeId() { return classTypeId; }
+  virtual SoType getTypeId() const = 0;
+  SbBool isOfType(SoType type) const { return getTypeId().isDerivedFrom(type); }
+
+  // Flags; none of these notifies.
+  void setDefault(SbBool def) { setFlag(HAS_DEFAULT, def); }
+  SbBool isDefault() const { return testFlag(HAS_DEFAULT); }
+  SbBool isIgnored() const { return testFlag(IGNORED); }
+  SbBool isConnected() const { return testFlag(CONNECTED); }
+  SbBool isConnectedFromField() const { return testFlag(CONNECTED) && !testFlag(FROM_ENGINE); }
+  SbBool isConnectedFromEngine() const { return testFlag(CONNECTED) && testFlag(FROM_ENGINE); }
+  SbBool isConnectionEnabled() const { return testFlag(CONNECTION_ENABLED); }
+  // Returns the previous setting.
+  SbBool enableNotify(SbBool flag) {
+    SbBool old = testFlag(NOTIFY_ENABLED);
+    setFlag(NOTIFY_ENABLED, flag);
+    return old;
+  }
+  SbBool isNotifyEnabled() const { return testFlag(NOTIFY_ENABLED); }
+
+  // Marks the value ignored ("~" in files) and notifies.
+  void setIgnored(SbBool ignore);
+
+  // Container and auditors. Pair 0 of the auditors is the container.
+  void setContainer(SoFieldContainer *cont);
+  SoFieldContainer *getContainer() const;
+  void addAuditor(void *auditor, SoNotRec::Type type);
+  void removeAuditor(void *auditor, SoNotRec::Type type);
+  const SoAuditorList &getAuditors() const { return auditors; }
+
+  // Brings a stale connected value up to date.
+  void evaluate() const {
+    if (testFlag(NEEDS_EVALUATION)) evaluateConnection();
+  }
+
+  // Connections, replacing any previous one. A field of another type needs
+  // a converter engine.
+  SbBool connectFrom(SoField *fromField);
+  // Connections from engine outputs come with the engine classes; until
+  // then this connects nothing and returns FALSE.
+  SbBool connectFrom(SoEngineOutput *fromEngine);
+  // Pulls a pending value, then breaks the connection.
+  void disconnect();
+  // The actual source, looking through a converter.
+  SbBool getConnectedEngine(SoEngineOutput *&engineOutput) const;
+  SbBool getConnectedField(SoField *&field) const;
+  void enableConnection(SbBool flag);
+  // Appends the fields connected from this one; returns how many.
+  int getForwardConnections(SoFieldList &list) const;
+  // The container and name under which the source is known.
+  SbBool getConnectionInfo(SoFieldContainer *&container, SbName &name) const;
+  // Gives this field the connection of another connected field.
+  void copyConnection(const SoField *fromField);
+  // Pulls the source's value now.
+  void evaluateConnection() const;
+
+  // A change of the value: concrete classes call it after every change.
+  void valueChanged(SbBool resetDefault = TRUE);
+  // Starts a notification from this field.
+  void startNotify();
+  // A notification from the source field (or engine) arrives.
+  virtual void notify(SoNotList *list);
+
+  // Same type and value.
+  virtual SbBool isSame(const SoField &f) const = 0;
+  // Copies the value of a field of the same type.
+  virtual const SoField &operator=(const SoField &f) = 0;
+
+  // Pulls a pending value into every field connected from this one and
+  // disconnects them, while this field is still whole. The destructors of
+  // the concrete field classes call it first, and containers call it for
+  // each of their fields before they are destroyed; the base destructor
+  // only cuts what is left, because by then the value is gone.
+  void detachForwardConnections();
+
+  // The value's file forms.
+  virtual SbBool readValue(SoInput *in) = 0;
+  virtual void writeValue(SoOutput *out) const = 0;
+
+ protected:
+  SoField();
+
+  // A new connection was made.
+  virtual void noteConnectionMade();
+  // A field was connected from or disconnected from this one, or had its
+  // connection enabled or disabled.
+  virtual void connectionStatusChanged() {}
+
+  void reallyDisconnect();
+  // A converter from a field of the given type; NULL until converters exist.
+  SoFieldConverter *createConverter(const SoType &fromFieldType) const;
+  SoFieldConverter *getConverter() const;
+
+  // The flag word, bits from the most significant down.
+  enum Flag : uint32_t {
+    HAS_DEFAULT = 1u << 31,
+    IGNORED = 1u << 30,
+    CONNECTED = 1u << 29,
+    CONVERTED = 1u << 28,
+    FROM_ENGINE = 1u << 27,
+    CONNECTION_ENABLED = 1u << 26,
+    NOTIFY_ENABLED = 1u << 25,
+    IS_NOTIFYING = 1u << 24,
+    IS_ENGINE_EVALUATING = 1u << 23,
+    NEEDS_EVALUATION = 1u << 22,
+    IS_ENGINE_MODIFYING = 1u << 21
+  };
+  SbBool testFlag(uint32_t f) const { return (flags & f) != 0; }
+  void setFlag(uint32_t f, SbBool on) const {
+    if (on)
+      flags |= f;
+    else
+      flags &= ~f;
+  }
+  uint32_t getFlagWord() const { return flags; }
+
+ private:
+  friend class SoFieldData;
+
+  static SoType classTypeId;
+
+  // Index of the first auditor that is not the container (0 or 1).
+  int firstNonContainer() const;
+
+  SoAuditorList auditors;
+  // Changed by pulls, which are const for the reader.
+  mutable uint32_t flags;
+  // The source while CONNECTED: a field, or an engine output.
+  union {
+    SoField *field;
+    SoEngineOutput *engineOutput;
+  } connection;
+};
+
+#endif

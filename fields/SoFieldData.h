@@ -1,0 +1,75 @@
+#ifndef GLIMMORA_SOFIELDDATA_H
+#define GLIMMORA_SOFIELDDATA_H
+
+#include "SbBasic.h"
+#include "SbName.h"
+#include "SbPList.h"
+
+class SoField;
+class SoFieldContainer;
+
+// One field of a container class: its name and its byte offset inside an
+// instance.
+struct SoFieldEntry {
+  SbName name;
+  intptr_t offset;
+};
+
+// The value names and values of one enumeration type.
+struct SoEnumEntry {
+  explicit SoEnumEntry(const SbName &name);
+  SoEnumEntry(const SoEnumEntry &o);
+  ~SoEnumEntry();
+  SoEnumEntry &operator=(const SoEnumEntry &) = delete;
+
+  SbName typeName;
+  int num;
+  int arraySize;
+  int *vals;
+  SbName *names;
+
+  // A new table has room for this many values and grows by as many.
+  static const int growSize;
+};
+
+// The description of a field container class: its fields in declaration
+// order (name and offset, so that one description serves every instance)
+// and the enumeration tables of its enum and bit-mask fields.
+class SoFieldData {
+ public:
+  SoFieldData() {}
+  // A copy of parent's entries (empty when parent is NULL).
+  explicit SoFieldData(const SoFieldData *parent);
+  SoFieldData(const SoFieldData &from);
+  ~SoFieldData();
+  SoFieldData &operator=(const SoFieldData &) = delete;
+
+  // Appends copies of another description's entries.
+  void copy(const SoFieldData *from);
+
+  // Appends a field: its name and its place inside container.
+  void addField(SoFieldContainer *container, const char *fieldName, const SoField *field);
+
+  int getNumFields() const { return fields.getLength(); }
+  const SbName &getFieldName(int index) const;
+  SoField *getField(const SoFieldContainer *container, int index) const;
+  // Index of the field of that instance, or -1.
+  int getIndex(const SoFieldContainer *container, const SoField *field) const;
+
+  // Enumeration tables; names are trimmed of surrounding white space.
+  void addEnumValue(const char *typeName, const char *valName, int val);
+  // num 0 and NULL arrays when the type has no table.
+  void getEnumData(const char *typeName, int &num, const int *&vals, const SbName *&names) const;
+
+  // Copies the values and flags of every field of from into to (two
+  // instances of the class); with copyConnections their connections too.
+  void overlay(SoFieldContainer *to, const SoFieldContainer *from, SbBool copyConnections) const;
+  // Every field of c1 has the type and value of the one of c2.
+  SbBool isSame(const SoFieldContainer *c1, const SoFieldContainer *c2) const;
+
+ private:
+  SbPList fields;  // SoFieldEntry*
+  SbPList enums;   // SoEnumEntry*
+};
+
+#endif

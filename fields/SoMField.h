@@ -1,0 +1,56 @@
+#ifndef GLIMMORA_SOMFIELD_H
+#define GLIMMORA_SOMFIELD_H
+
+#include "SoField.h"
+
+// The abstract base of the multiple-value field classes: the number of
+// values and the size of the storage, and the operations that change the
+// number of values, built on a few type-specific operations (allocate,
+// copy one value, read and write one value). The value array itself is a
+// member of each concrete class.
+class SoMField : public SoField {
+ public:
+  ~SoMField() override;
+
+  static void initClass();
+  static SoType getClassTypeId() { return classTypeId; }
+  // The class is abstract: no instance.
+  static void *createInstance() { return nullptr; }
+
+  // The number of values (brought up to date first).
+  int getNum() const {
+    evaluate();
+    return num;
+  }
+  // Holds n values afterwards; new values at the end are unset.
+  void setNum(int n);
+
+  // Deletes count values from start (-1: to the end) and notifies.
+  virtual void deleteValues(int start, int count = -1);
+  // Opens room for count values at start and notifies.
+  virtual void insertSpace(int start, int count);
+
+ protected:
+  SoMField();
+
+  // Sets the storage to newNum values (never notifies).
+  virtual void makeRoom(int newNum);
+
+  // Storage for exactly newNum values, keeping the first ones that fit;
+  // afterwards num and maxNum equal newNum. 0 or less releases it.
+  virtual void allocValues(int newNum) = 0;
+  virtual void deleteAllValues() = 0;
+  virtual void copyValue(int to, int from) = 0;
+  virtual SbBool read1Value(SoInput *in, int index) = 0;
+  virtual void write1Value(SoOutput *out, int index) const = 0;
+  // Values per line in ASCII lists.
+  virtual int getNumValuesPerLine() const { return 1; }
+
+  int num;     // values in use
+  int maxNum;  // values the storage holds
+
+ private:
+  static SoType classTypeId;
+};
+
+#endif

@@ -1,0 +1,600 @@
+// Scene file input: tokenizer, headers, sources and search list, binary
+// form, references, located read errors.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SoDB.h"
+#include "SoDebugError.h"
+#include "SoInput.h"
+#include "SoOutput.h"
+#include "SoReadError.h"
+#include "TestClasses.h"
+#include "TestFiles.h"
+
+namespace {
+
+using glimmora_test::TempDir;
+using glimmora_test::writeFile;
+
+// Collects the messages of one error class while it lives.
+template <class ErrorClass>
+class ErrorCatcher {
+ public:
+  ErrorCatcher() {
+    oldCB = ErrorClass::getHandlerCallback();
+    oldData = ErrorClass::getHandlerData();
+    ErrorClass::setHandlerCallback(handler, this);
+  }
+  ~ErrorCatcher() { ErrorClass::setHandlerCallback(oldCB, oldData); }
+  std::vector<std::string> messages;
+
+ private:
+  static void handler(const SoError *e, void *data) {
+    static_cast<ErrorCatcher *>(data)->messages.push_back(e->getDebugString().getString());
+  }
+  SoErrorHandlerCallback *oldCB;
+  void *oldData;
+};
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { initTestClasses(); }
+  // An input over a text held by the test.
+  void open(const std::string &text) {
+    data = text;
+    in.setBuffer(data.data(), data.size());
+  }
+  std::string data;
+  SoInput in;
+};
+
+std::string nextString(SoInput &in) {
+  SbString s;
+  if (!in.read(s)) return "<fail>";
+  return s.getString();
+}
+
+// --- Tokenizer ---
+
+struct IntCase {
+  const char *text;
+  long value;
+  const char *rest;  // what a string read finds next ("" at the end)
+};
+
+// Every token case; run once as is and once under a decimal-comma locale.
+void checkTokenizer() {
+  const IntCase ints[] = {
+      {"0x1F", 31, ""}, {"017", 15, ""},     {"089", 0, ""},   {"0X1F", 0, "X1F"},
+      {"-5", -5, ""},   {"+12 z", 12, "z"},  {"7,", 7, ","},   {"0", 0, ""},
+  };
+  for (const IntCase &c : ints) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    long l = 99;
+    ASSERT_TRUE(in.read(l));
+    EXPECT_EQ(l, c.value);
+    SbString rest;
+    if (c.rest[0] != '\0') {
+      ASSERT_TRUE(in.read(rest));
+      EXPECT_STREQ(rest.getString(), c.rest);
+    } else {
+      EXPECT_TRUE(in.eof());
+    }
+  }
+
+  struct RealCase {
+    const char *text;
+    bool ok;
+    double value;
+    bool consumedAll;
+  };
+  const RealCase reals[] = {
+      {".5", true, 0.5, true},   {"5.", true, 5.0, true},       {"1.5", true, 1.5, true},
+      {"-2.5e2", true, -250, true}, {"1E-1", true, 0.1, true}, {"+3", true, 3, true},
+      {"1e", false, 0, true},     {"-", false, 0, true},         {".", false, 0, true},
+      {"1e+", false, 0, true},
+  };
+  for (const RealCase &c : reals) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    double d = -1;
+    EXPECT_EQ(in.read(d) ? true : false, c.ok);
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(d, c.value);
+    }
+    if (c.consumedAll) {
+      EXPECT_TRUE(in.eof());
+    }
+  }
+  {
+    std::string text = "0.1 2";
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    float f;
+    ASSERT_TRUE(in.read(f));
+    EXPECT_FLOAT_EQ(f, 0.1f);
+  }
+
+  // Identifiers keep 255 characters; the next token follows all of them.
+  {
+    std::string text = std::string(300, 'a') + " next";
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    SbName n;
+    ASSERT_TRUE(in.read(n, TRUE));
+    EXPECT_EQ(n.getLength(), 255);
+    EXPECT_EQ(nextString(in), "next");
+  }
+  {
+    std::string text = "_ab9{x";
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    SbName n;
+    ASSERT_TRUE(in.read(n, TRUE));
+    EXPECT_EQ(n, SbName("_ab9"));
+    char c;
+    ASSERT_TRUE(in.read(c));
+    EXPECT_EQ(c, '{');
+    // A character that cannot start one gives the empty name.
+    std::string digits = "9a";
+    SoInput in2;
+    in2.setBuffer(digits.data(), digits.size());
+    ASSERT_TRUE(in2.read(n, TRUE));
+    EXPECT_EQ(n.getLength(), 0);
+    EXPECT_EQ(nextString(in2), "9a");
+  }
+
+  struct StringCase {
+    const char *text;
+    const char *value;
+  };
+  const StringCase strings[] = {
+      {"\"a\\\"b\"", "a\"b"},        // a\"b
+      {"\"a\\b\"", "a\\b"},          // a\b keeps its backslash
+      {"\"a\\\\\"", "a\\"},          // a\\ is a string ending in a backslash
+      {"foo} bar", "foo}"},
+      {"\"two words\"", "two words"},
+      {"\"open", "open"},
+      {"  # comment\n x", "x"},
+  };
+  for (const StringCase &c : strings) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    EXPECT_EQ(nextString(in), c.value);
+  }
+}
+
+TEST_F(InputTest, Tokenizer) { checkTokenizer(); }
+
+TEST_F(InputTest, TokenizerAndWriterIgnoreADecimalCommaLocale) {
+  std::string old = setlocale(LC_ALL, nullptr);
+  if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/setup.sh generates it)";
+  }
+  // The locale really uses a comma.
+  char probe[16];
+  snprintf(probe, sizeof probe, "%g", 1.5);
+  EXPECT_STREQ(probe, "1,5");
+
+  checkTokenizer();
+
+  SoOutput out;
+  char *buf = static_cast<char *>(malloc(8));
+  out.setBuffer(buf, 8, realloc);
+  out.setCompact(TRUE);
+  out.write(1.5f);
+  out.write(' ');
+  out.write(0.25);
+  out.reset();
+  void *p;
+  size_t n;
+  ASSERT_TRUE(out.getBuffer(p, n));
+  EXPECT_EQ(std::string(static_cast<char *>(p), n), "1.5 0.25");
+  free(p);
+  setlocale(LC_ALL, old.c_str());
+}
+
+TEST_F(InputTest, LineNumbersCountNewlinesInWhiteSpaceCommentsAndStrings) {
+  open("a\n# c\n\"x\ny\"\n b");
+  EXPECT_EQ(nextString(in), "a");
+  EXPECT_EQ(nextString(in), "x\ny");
+  EXPECT_EQ(nextString(in), "b");
+  SbString loc;
+  in.getLocationString(loc);
+  EXPECT_STREQ(loc.getString(), "\tOccurred at line   5 in <user-defined buffer in memory>");
+}
+
+TEST_F(InputTest, PutBack) {
+  open("xyz");
+  char c;
+  ASSERT_TRUE(in.get(c));
+  in.putBack(c);
+  ASSERT_TRUE(in.get(c));
+  EXPECT_EQ(c, 'x');
+  in.putBack("AB");
+  EXPECT_EQ(nextString(in), "AByz");
+  EXPECT_EQ(in.getNumBytesRead(), 3u);
+
+  // The end-of-input character cannot be put back.
+  EXPECT_FALSE(in.get(c));
+  in.putBack(c);
+  EXPECT_FALSE(in.get(c));
+}
+
+// --- Headers ---
+
+TEST_F(InputTest, HeaderVersions) {
+  struct Case {
+    const char *text;
+    float version;
+    bool binary;
+  };
+  const Case cases[] = {
+      {"#VRML V1.0 ascii extra\nFoo", 2.0f, false},
+      {"#Tessarin V1.0 ascii\nFoo", 1.0f, false},
+      {"#Tessarin V2.0 ascii\nFoo", 2.0f, false},
+      {"Foo {}", 2.0f, false},
+      // Without its two blanks the binary line is no header: swallowed.
+      {"#Tessarin V2.0 binary\nFoo", 2.0f, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    SoInput in;
+    std::string text = c.text;
+    in.setBuffer(text.data(), text.size());
+    EXPECT_EQ(in.getVersion(), c.version);
+    EXPECT_EQ(in.isBinary() ? true : false, c.binary);
+    EXPECT_EQ(in.isValidFile(), 2 * (c.version == 2.0f) + (c.version == 1.0f));
+    EXPECT_EQ(nextString(in), "Foo");
+  }
+}
+
+TEST_F(InputTest, FileWithoutValidHeaderFailsWithLocatedError) {
+  TempDir dir;
+  std::string path = dir.file("bad.iv");
+  ASSERT_TRUE(writeFile(path, "#Tessarin V2.0 binary\nFoo {}\n"));
+  ErrorCatcher<SoReadError> errors;
+  ASSERT_TRUE(in.openFile(path.c_str()));
+  EXPECT_EQ(in.isValidFile(), 0);
+  ASSERT_EQ(errors.messages.size(), 1u);
+  EXPECT_EQ(errors.messages[0], "Tessarin read error: File does not have a valid header string\n"
+                                "\tOccurred at line   2 in " + path);
+  // Every later read fails.
+  EXPECT_EQ(nextString(in), "<fail>");
+
+  // A file starting directly with a node fails too.
+  ASSERT_TRUE(writeFile(path, "Foo {}\n"));
+  ASSERT_TRUE(in.openFile(path.c_str()));
+  EXPECT_EQ(nextString(in), "<fail>");
+  EXPECT_EQ(errors.messages.size(), 2u);
+}
+
+TEST_F(InputTest, CommentIntoEndOfInput) {
+  ErrorCatcher<SoReadError> errors;
+  open("Foo # trailing");
+  EXPECT_EQ(nextString(in), "Foo");
+  EXPECT_EQ(nextString(in), "<fail>");
+  ASSERT_EQ(errors.messages.size(), 1u);
+  EXPECT_EQ(errors.messages[0].rfind("Tessarin read error: EOF reached before end of comment\n"
+                                     "\tOccurred at line",
+                                     0),
+            0u);
+
+  // A last comment ending in a newline is fine.
+  open("Foo # trailing\n");
+  EXPECT_EQ(nextString(in), "Foo");
+  EXPECT_EQ(nextString(in), "<fail>");
+  EXPECT_EQ(errors.messages.size(), 1u);
+}
+
+// --- Files, search list, trust ---
+
+class FileInputTest : public InputTest {
+ protected:
+  void TearDown() override {
+    SoInput::clearDirectories();
+    SoInput::addDirectoryLast(".");
+    SoInput::setFileAccessCallback(nullptr, nullptr);
+  }
+  TempDir dir;
+};
+
+TEST_F(FileInputTest, SearchListFindsFilesInOrder) {
+  ASSERT_TRUE(writeFile(dir.file("scene.iv"), "#VRML V1.0 ascii\nHello\n"));
+  SoInput::addDirectoryFirst("/nonexistent-dir");
+  SoInput::addDirectoryLast(dir.path().c_str());
+  ASSERT_TRUE(in.openFile("scene.iv"));
+  EXPECT_EQ(std::string(in.getCurFileName()), dir.path() + "/scene.iv");
+  EXPECT_NE(in.getCurFile(), nullptr);
+  EXPECT_EQ(nextString(in), "Hello");
+
+  ErrorCatcher<SoReadError> errors;
+  EXPECT_FALSE(in.openFile("missing.iv"));
+  ASSERT_EQ(errors.messages.size(), 1u);
+  EXPECT_EQ(errors.messages[0].rfind("Tessarin read error: Can't open file \"missing.iv\" for reading", 0),
+            0u);
+  EXPECT_FALSE(in.openFile("missing.iv", TRUE));
+  EXPECT_EQ(errors.messages.size(), 1u);
+
+  SoInput::removeDirectory(dir.path().c_str());
+  EXPECT_FALSE(in.openFile("scene.iv", TRUE));
+}
+
+TEST_F(FileInputTest, EnvironmentDirectoriesSplitAtColonsAndBlanks) {
+  SoInput::clearDirectories();
+  setenv("GLIMMORA_TEST_DIRS", "a:b c\t::d", 1);
+  SoInput::addDirectoryLast("z");
+  SoInput::addEnvDirectoriesFirst("GLIMMORA_TEST_DIRS");
+  SoInput::addEnvDirectoriesLast("GLIMMORA_TEST_UNSET_VARIABLE");
+  const SbPList &dirs = SoInput::getDirectories();
+  std::vector<std::string> got;
+  for (int i = 0; i < dirs.getLength(); i++)
+    got.push_back(static_cast<const SbString *>(dirs.get(i))->getString());
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c", "d", "z"}));
+  unsetenv("GLIMMORA_TEST_DIRS");
+}
+
+TEST_F(FileInputTest, PushedFileReturnsToTheIncludingOneWithLocation) {
+  ASSERT_TRUE(writeFile(dir.file("outer.iv"), "#VRML V1.0 ascii\nA\nB\n"));
+  ASSERT_TRUE(writeFile(dir.file("inner.iv"), "#VRML V1.0 ascii\n\nX\n"));
+  SoInput::addDirectoryFirst(dir.path().c_str());
+  ASSERT_TRUE(in.openFile("outer.iv"));
+  EXPECT_EQ(nextString(in), "A");
+  ASSERT_TRUE(in.pushFile("inner.iv"));
+  EXPECT_EQ(nextString(in), "X");
+  SbString loc;
+  in.getLocationString(loc);
+  EXPECT_EQ(std::string(loc.getString()), "\tOccurred at line   3 in " + dir.path() +
+                                               "/inner.iv\n\tIncluded at line   2 in " +
+                                               dir.path() + "/outer.iv");
+  EXPECT_EQ(nextString(in), "B");
+
+  ErrorCatcher<SoDebugError> errors;
+  EXPECT_FALSE(in.pushFile("nope.iv"));
+  ASSERT_EQ(errors.messages.size(), 1u);
+  EXPECT_NE(errors.messages[0].find("SoInput::pushFile"), std::string::npos);
+}
+
+SbBool allowInDir(const SoInput *, const char *, const char *fullName, void *data) {
+  const std::string &dir = *static_cast<std::string *>(data);
+  return strncmp(fullName, dir.c_str(), dir.size()) == 0 && strstr(fullName, "..") == nullptr;
+}
+
+TEST_F(FileInputTest, UntrustedSourcesOpenOnlyWhatTheApplicationAllows) {
+  ASSERT_TRUE(writeFile(dir.file("ok.iv"), "#VRML V1.0 ascii\nOk\n"));
+  SoInput::addDirectoryFirst(dir.path().c_str());
+  open("Downloaded");
+  in.setTrusted(FALSE);
+  EXPECT_FALSE(in.isTrusted());
+  ErrorCatcher<SoDebugError> debug;
+  EXPECT_FALSE(in.pushFile("ok.iv"));
+  EXPECT_FALSE(in.pushFile("/etc/passwd"));
+
+  std::string allowed = dir.path() + "/";
+  SoInput::setFileAccessCallback(allowInDir, &allowed);
+  EXPECT_FALSE(in.pushFile("/etc/passwd"));
+  ASSERT_TRUE(in.pushFile("ok.iv"));
+  // What an untrusted source includes is untrusted as well.
+  EXPECT_FALSE(in.isTrusted());
+  EXPECT_EQ(nextString(in), "Ok");
+  EXPECT_EQ(nextString(in), "Downloaded");
+
+  // A trusted input is not restricted.
+  SoInput trusted;
+  EXPECT_TRUE(trusted.isTrusted());
+  EXPECT_TRUE(trusted.openFile("ok.iv"));
+}
+
+TEST_F(FileInputTest, FilePointerSource) {
+  std::string path = dir.file("fp.iv");
+  ASSERT_TRUE(writeFile(path, "#Tessarin V2.0 ascii\n 42 -1.25"));
+  FILE *fp = fopen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  in.setFilePointer(fp);
+  EXPECT_STREQ(in.getCurFileName(), "<user-defined file pointer>");
+  int i;
+  float f;
+  ASSERT_TRUE(in.read(i));
+  ASSERT_TRUE(in.read(f));
+  EXPECT_EQ(i, 42);
+  EXPECT_EQ(f, -1.25f);
+  EXPECT_FALSE(in.read(i));
+  EXPECT_TRUE(in.eof());
+  in.closeFile();
+  fclose(fp);  // never closed by the input
+}
+
+// --- References ---
+
+TEST_F(InputTest, ReferencesNameObjectsAndStayPerSource) {
+  auto *node = new TestNode;
+  node->ref();
+  open("#Tessarin V1.0 ascii\n x");
+  EXPECT_EQ(in.getVersion(), 1.0f);
+  in.addReference("_12", node);
+  EXPECT_EQ(node->getName().getLength(), 0);
+  EXPECT_EQ(in.findReference("_12"), node);
+  in.addReference("cube+3", node);
+  EXPECT_EQ(node->getName(), SbName("cube"));
+  EXPECT_EQ(in.findReference("cube+3"), node);
+  in.addReference("+1", node);
+  EXPECT_EQ(node->getName(), SbName("cube"));
+
+  // Another input built on this one sees its names.
+  SoInput shared(&in);
+  std::string text = "y";
+  shared.setBuffer(text.data(), text.size());
+  EXPECT_EQ(shared.findReference("cube+3"), node);
+  SoInput other;
+  EXPECT_EQ(other.findReference("cube+3"), nullptr);
+
+  in.removeReference("cube+3");
+  EXPECT_EQ(in.findReference("cube+3"), nullptr);
+  node->unref();
+}
+
+// --- Binary ---
+
+// A binary scene in memory, written by the writer.
+std::string binaryScene(void (*body)(SoOutput &)) {
+  SoOutput out;
+  void *buf = malloc(16);
+  out.setBuffer(buf, 16, realloc);
+  out.setBinary(TRUE);
+  body(out);
+  void *p;
+  size_t n;
+  out.getBuffer(p, n);
+  std::string s(static_cast<char *>(p), n);
+  free(p);
+  return s;
+}
+
+void writeAllKinds(SoOutput &out) {
+  out.write("Separator");
+  out.write(-7);
+  out.write(0xfffffffeu);
+  out.write(static_cast<short>(-2));
+  out.write(static_cast<unsigned short>(65535));
+  out.write(1.5f);
+  out.write(1.0 / 3.0);
+  out.write('c');
+  out.write(SbString("a\"b\\"));
+  int32_t l[3] = {1, -2, 3};
+  float f[2] = {0.5f, -0.25f};
+  double d[2] = {1e100, -2.5};
+  out.writeBinaryArray(l, 3);
+  out.writeBinaryArray(f, 2);
+  out.writeBinaryArray(d, 2);
+  out.write("");
+}
+
+void readAllKinds(SoInput &in) {
+  EXPECT_TRUE(in.isBinary());
+  EXPECT_EQ(in.getVersion(), 2.0f);
+  SbName name;
+  ASSERT_TRUE(in.read(name, TRUE));
+  EXPECT_EQ(name, SbName("Separator"));
+  int i;
+  unsigned int u;
+  short s;
+  unsigned short us;
+  float f;
+  double d;
+  char c;
+  ASSERT_TRUE(in.read(i));
+  EXPECT_EQ(i, -7);
+  ASSERT_TRUE(in.read(u));
+  EXPECT_EQ(u, 0xfffffffeu);
+  ASSERT_TRUE(in.read(s));
+  EXPECT_EQ(s, -2);
+  ASSERT_TRUE(in.read(us));
+  EXPECT_EQ(us, 65535);
+  ASSERT_TRUE(in.read(f));
+  EXPECT_EQ(f, 1.5f);
+  ASSERT_TRUE(in.read(d));
+  EXPECT_EQ(d, 1.0 / 3.0);
+  ASSERT_TRUE(in.read(c));
+  EXPECT_EQ(c, 'c');
+  SbString str;
+  ASSERT_TRUE(in.read(str));
+  EXPECT_STREQ(str.getString(), "a\"b\\");
+  int32_t l[3];
+  float fa[2];
+  double da[2];
+  ASSERT_TRUE(in.readBinaryArray(l, 3));
+  ASSERT_TRUE(in.readBinaryArray(fa, 2));
+  ASSERT_TRUE(in.readBinaryArray(da, 2));
+  EXPECT_EQ(l[1], -2);
+  EXPECT_EQ(fa[1], -0.25f);
+  EXPECT_EQ(da[0], 1e100);
+  ASSERT_TRUE(in.read(str));
+  EXPECT_EQ(str.getLength(), 0);
+  EXPECT_FALSE(in.read(i));
+}
+
+TEST_F(InputTest, BinaryRoundTripThroughMemory) {
+  std::string scene = binaryScene(writeAllKinds);
+  ASSERT_EQ(scene.substr(0, 24), std::string("#Tessarin V2.0 binary  \n"));
+  // Big-endian words whatever the host: the length of "Separator".
+  EXPECT_EQ(scene.substr(24, 4), std::string("\0\0\0\x09", 4));
+  in.setBuffer(scene.data(), scene.size());
+  readAllKinds(in);
+}
+
+TEST_F(InputTest, BinaryRoundTripThroughAFile) {
+  TempDir dir;
+  std::string path = dir.file("scene.bin");
+  {
+    SoOutput out;
+    out.setBinary(TRUE);
+    ASSERT_TRUE(out.openFile(path.c_str()));
+    writeAllKinds(out);
+  }
+  ASSERT_TRUE(in.openFile(path.c_str()));
+  readAllKinds(in);
+}
+
+TEST_F(InputTest, BinaryLengthsAreCheckedBeforeAnythingIsTaken) {
+  // A string that claims more bytes than there are.
+  std::string scene = std::string("#Tessarin V2.0 binary  \n") + std::string("\x7f\xff\xff\xf0", 4) + "abcd";
+  in.setBuffer(scene.data(), scene.size());
+  SbString s;
+  EXPECT_FALSE(in.read(s));
+  // The length word stays unread: 8 bytes are left.
+  EXPECT_FALSE(in.canReadBinaryItems(3, 4));
+  EXPECT_TRUE(in.canReadBinaryItems(1, 8));
+  EXPECT_FALSE(in.canReadBinaryItems(-1, 4));
+  int32_t l[4];
+  EXPECT_FALSE(in.readBinaryArray(l, 4));
+
+  // The same from a file.
+  TempDir dir;
+  std::string path = dir.file("lie.bin");
+  ASSERT_TRUE(writeFile(path, scene));
+  ASSERT_TRUE(in.openFile(path.c_str()));
+  EXPECT_FALSE(in.read(s));
+  EXPECT_FALSE(in.canReadBinaryItems(1000, 4));
+}
+
+TEST_F(InputTest, NegativeStringLengthFromAStreamIsKeptForTheNextNumber) {
+  TempDir dir;
+  std::string path = dir.file("neg.bin");
+  ASSERT_TRUE(writeFile(path, std::string("#Tessarin V2.0 binary  \n") + std::string("\xff\xff\xff\xfe", 4)));
+  ASSERT_TRUE(in.openFile(path.c_str()));
+  SbString s;
+  EXPECT_FALSE(in.read(s));
+  int i;
+  ASSERT_TRUE(in.read(i));
+  EXPECT_EQ(i, -2);
+
+  // In memory the word stays unread.
+  std::string scene = std::string("#Tessarin V2.0 binary  \n") + std::string("\xff\xff\xff\xfe", 4);
+  in.setBuffer(scene.data(), scene.size());
+  EXPECT_FALSE(in.read(s));
+  ASSERT_TRUE(in.read(i));
+  EXPECT_EQ(i, -2);
+}
+
+TEST_F(InputTest, BinaryValuesMustLieWithinTheBuffer) {
+  std::string scene = std::string("#Tessarin V2.0 binary  \n") + std::string("\0\0\x01", 3);
+  in.setBuffer(scene.data(), scene.size());
+  int i;
+  EXPECT_FALSE(in.read(i));
+  char c;
+  EXPECT_FALSE(in.get(c));
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// Small field classes and a node with fields for the field tests, until the
+// value field classes exist.
+#ifndef GLIMMORA_TESTS_FIELDS_TESTFIELDS_H
+#define GLIMMORA_TESTS_FIELDS_TESTFIELDS_H
+
+#include <cstdlib>
+#include <cstring>
+
+#include "SoDB.h"
+#include "SoDataSensor.h"
+#include "SoFieldData.h"
+#include "SoInput.h"
+#include "SoMField.h"
+#include "SoNode.h"
+#include "SoOutput.h"
+#include "SoSField.h"
+
+// A single float.
+class TestSFFloat : public SoSField {
+ public:
+  TestSFFloat() : value(0.0f) {}
+  ~TestSFFloat() override { detachForwardConnections(); }
+
+  static void initClass() {
+    if (!classTypeId.isBad()) return;
+    classTypeId = SoType::createType(SoSField::getClassTypeId(), "TestSFFloat", createInstance);
+  }
+  static void *createInstance() { return new TestSFFloat; }
+  static SoType getClassTypeId() { return classTypeId; }
+  SoType getTypeId() const override { return classTypeId; }
+
+  float getValue() const {
+    evaluate();
+    return value;
+  }
+  void setValue(float v) {
+    value = v;
+    valueChanged();
+  }
+  // The stored value without a pull.
+  float rawValue() const { return value; }
+  bool isStale() const { return testFlag(NEEDS_EVALUATION); }
+
+  SbBool isSame(const SoField &f) const override {
+    return f.getTypeId() == getTypeId() &&
+           getValue() == static_cast<const TestSFFloat &>(f).getValue();
+  }
+  const SoField &operator=(const SoField &f) override {
+    setValue(static_cast<const TestSFFloat &>(f).getValue());
+    return *this;
+  }
+  SbBool readValue(SoInput *in) override { return in->read(value); }
+  void writeValue(SoOutput *out) const override { out->write(getValue()); }
+
+ private:
+  float value;
+  static inline SoType classTypeId;
+};
+
+// A single int, a type different from the float's.
+class TestSFInt : public SoSField {
+ public:
+  TestSFInt() : value(0) {}
+  ~TestSFInt() override { detachForwardConnections(); }
+  static void initClass() {
+    if (!classTypeId.isBad()) return;
+    classTypeId = SoType::createType(SoSField::getClassTypeId(), "TestSFInt", createInstance);
+  }
+  static void *createInstance() { return new TestSFInt; }
+  SoType getTypeId() const override { return classTypeId; }
+  int getValue() const {
+    evaluate();
+    return value;
+  }
+  void setValue(int v) {
+    value = v;
+    valueChanged();
+  }
+  SbBool isSame(const SoField &f) const override {
+    return f.getTypeId() == getTypeId() && getValue() == static_cast<const TestSFInt &>(f).getValue();
+  }
+  const SoField &operator=(const SoField &f) override {
+    setValue(static_cast<const TestSFInt &>(f).getValue());
+    return *this;
+  }
+  SbBool readValue(SoInput *in) override { return in->read(value); }
+  void writeValue(SoOutput *out) const override { out->write(getValue()); }
+
+ private:
+  int value;
+  static inline SoType classTypeId;
+};
+
+// Several 32-bit integers.
+class TestMFInt : public SoMField {
+ public:
+  TestMFInt() : values(nullptr) {}
+  ~TestMFInt() override {
+    detachForwardConnections();
+    deleteAllValues();
+  }
+  static void initClass() {
+    if (!classTypeId.isBad()) return;
+    classTypeId = SoType::createType(SoMField::getClassTypeId(), "TestMFInt", createInstance);
+  }
+  static void *createInstance() { return new TestMFInt; }
+  SoType getTypeId() const override { return classTypeId; }
+
+  const int32_t *getValues(int start) const {
+    evaluate();
+    return values + start;
+  }
+  int32_t operator[](int i) const {
+    evaluate();
+    return values[i];
+  }
+  void setValues(int start, int n, const int32_t *v) {
+    int need = start + n;
+    if (need > maxNum)
+      allocValues(need);
+    else if (need > num)
+      num = need;
+    for (int i = 0; i < n; i++) values[start + i] = v[i];
+    valueChanged();
+  }
+  void set1Value(int index, int32_t v) { setValues(index, 1, &v); }
+  int getMaxNum() const { return maxNum; }
+  bool hasStorage() const { return values != nullptr; }
+
+  SbBool isSame(const SoField &f) const override {
+    if (f.getTypeId() != getTypeId()) return FALSE;
+    const TestMFInt &o = static_cast<const TestMFInt &>(f);
+    if (getNum() != o.getNum()) return FALSE;
+    return num == 0 || memcmp(values, o.getValues(0), sizeof(int32_t) * num) == 0;
+  }
+  const SoField &operator=(const SoField &f) override {
+    const TestMFInt &o = static_cast<const TestMFInt &>(f);
+    setValues(0, o.getNum(), o.getValues(0));
+    return *this;
+  }
+  SbBool readValue(SoInput *in) override {
+    int n;
+    if (!in->read(n) || n < 0 || !in->canReadBinaryItems(n, 4)) return FALSE;
+    allocValues(n);
+    for (int i = 0; i < n; i++)
+      if (!read1Value(in, i)) return FALSE;
+    return TRUE;
+  }
+  void writeValue(SoOutput *out) const override {
+    out->write(getNum());
+    for (int i = 0; i < num; i++) write1Value(out, i);
+  }
+
+ protected:
+  void allocValues(int newNum) override {
+    if (newNum <= 0) {
+      free(values);
+      values = nullptr;
+      num = maxNum = 0;
+      return;
+    }
+    values = static_cast<int32_t *>(realloc(values, sizeof(int32_t) * newNum));
+    num = maxNum = newNum;
+  }
+  void deleteAllValues() override { allocValues(0); }
+  void copyValue(int to, int from) override { values[to] = values[from]; }
+  SbBool read1Value(SoInput *in, int index) override {
+    int v;
+    if (!in->read(v)) return FALSE;
+    values[index] = v;
+    return TRUE;
+  }
+  void write1Value(SoOutput *out, int index) const override { out->write(static_cast<int>(values[index])); }
+
+ private:
+  int32_t *values;
+  static inline SoType classTypeId;
+};
+
+// A node with two float fields and an integer list; counts the
+// notifications that reach it.
+class TestFieldNode : public SoNode {
+ public:
+  TestFieldNode() {
+    if (fieldData == nullptr) {
+      fieldData = new SoFieldData(nullptr);
+      fieldData->addField(this, "a", &a);
+      fieldData->addField(this, "b", &b);
+      fieldData->addField(this, "m", &m);
+    }
+    a.setContainer(this);
+    b.setContainer(this);
+    m.setContainer(this);
+  }
+  static void initClass() {
+    if (!classTypeId.isBad()) return;
+    classTypeId = SoType::createType(SoNode::getClassTypeId(), "TestFieldNode", createInstance,
+                                     static_cast<short>(nextActionMethodIndex++));
+  }
+  static void *createInstance() { return new TestFieldNode; }
+  static SoType getClassTypeId() { return classTypeId; }
+  SoType getTypeId() const override { return classTypeId; }
+  const SoFieldData *getFieldData() const override { return fieldData; }
+
+  void notify(SoNotList *list) override {
+    notifications++;
+    SoNode::notify(list);
+  }
+
+  TestSFFloat a;
+  TestSFFloat b;
+  TestMFInt m;
+  int notifications = 0;
+
+ protected:
+  SbBool readInstance(SoInput *, unsigned short) override { return FALSE; }
+
+ private:
+  static inline SoType classTypeId;
+  static inline SoFieldData *fieldData = nullptr;
+};
+
+// A data sensor that only records that its object died.
+class TestDyingSensor : public SoDataSensor {
+ public:
+  explicit TestDyingSensor(SoField *f) : SoDataSensor(fire, nullptr), field(f) {
+    field->addAuditor(this, SoNotRec::SENSOR);
+  }
+  static void fire(void *, SoSensor *s) { static_cast<TestDyingSensor *>(s)->fired++; }
+  void dyingReference() override {
+    dying++;
+    field->removeAuditor(this, SoNotRec::SENSOR);
+  }
+  int dying = 0;
+  int fired = 0;
+
+ private:
+  SoField *field;
+};
+
+inline void initTestFieldClasses() {
+  SoDB::init();
+  TestSFFloat::initClass();
+  TestSFInt::initClass();
+  TestMFInt::initClass();
+  TestFieldNode::initClass();
+}
+
+#endif
