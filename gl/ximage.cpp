@@ -15,35 +15,8 @@
 #include <cstring>
 
 #include "framestore.h"
-#include "glxcontext.h"
+#include "ximage.h"
 
-extern "C" {
-
-// The back end's frame-store record: a copy of the device descriptor.
-struct __glXimgFrameStore {
-    void *reserved;
-    GLint fd;
-};
-
-// One per drawable record, in the record's back-end private field.
-struct __glXimgDrawable {
-    __glXimgFrameStore *frameStore;
-    __glDrawableRecord *drawable;
-    XWindowAttributes attributes;
-    XImage *image[2];  // image A, image B
-    GC gc;
-    GLint frontIndex;  // image of the front buffer (0 A, 1 B)
-    GLint backIndex;   // image of the back buffer; equals frontIndex when single-buffered
-    GLint format;      // 0 RGB24/RGBA24, 1 RGB8/RGBA8, 2 CI8
-    GLint redShift, greenShift, blueShift;
-    GLint redBits, greenBits, blueBits;
-    GLint dirty[2];    // image changed since glFlush/glFinish last put it
-    GLuint colorBits;  // every colour bit of a pixel
-};
-
-void __glXimgGetVisualShifts(Display *dpy, Visual *visual, __glXimgDrawable *layout);
-
-} // extern "C"
 
 namespace {
 
@@ -987,7 +960,9 @@ void __glXimgInitDrawable(__glDrawableRecord *dr)
     dr->backEndPrivate = xd;
     xd->frameStore = dr->frameStore ? static_cast<__glXimgFrameStore *>(dr->frameStore->backEndPrivate) : nullptr;
     xd->drawable = dr;
-    xd->dirty[0] = xd->dirty[1] = 1;
+    // Nothing has been drawn yet: a glFlush must not show the new image's
+    // undefined contents.
+    xd->dirty[0] = xd->dirty[1] = 0;
     __glXBeginErrorTrap(dr->display);
     xd->gc = XCreateGC(dr->display, dr->drawable, 0, nullptr);
     if (__glXEndErrorTrap(dr->display) != 0) {
@@ -1170,6 +1145,7 @@ void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *
         __glDprintf("DIAG", "XCreateImage failed");
         return;
     }
+    xd->dirty[slot] = 0;  // undefined contents are not shown before a draw
     // The block must hold every row of the image.
     if (uint64_t(im->bytes_per_line) * uint64_t(im->height) > uint64_t(mem->size)) {
         __glDprintf("DIAG", "XImage larger than its buffer");
