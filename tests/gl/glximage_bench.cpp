@@ -1,0 +1,133 @@
+// Clearing and swapping through the XImage back end on a private X server.
+#include <benchmark/benchmark.h>
+
+#include <GL/glx.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "XvfbServer.h"
+#include "glxcontext.h"
+
+namespace {
+
+// One private server for the whole program, started on first use.
+Display *benchDisplay()
+{
+    static glimmora_test::XvfbServer server;
+    static Display *dpy = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (server.start()) {
+            dpy = XOpenDisplay(server.display().c_str());
+        }
+    }
+    return dpy;
+}
+
+struct Window24 {
+    Display *dpy;
+    Window win = 0;
+    GLXContext ctx = nullptr;
+    __glDDXVisualConfig *config = nullptr;
+    __glDDXVisualConfig saved{};
+
+    Window24(Display *d, int w, int h, int alpha) : dpy(d)
+    {
+        XVisualInfo vi{};
+        XMatchVisualInfo(dpy, 0, 24, TrueColor, &vi);
+        for (__glDDXVisualConfig &c : __glDDXVisualConfigs) {
+            if (c.frameStoreType == __GL_FS_NONE && c.visualClass == TrueColor && c.bufferSize == 24) {
+                config = &c;
+            }
+        }
+        saved = *config;
+        config->alphaSize = alpha;
+        XSetWindowAttributes attrs{};
+        attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 0), vi.visual, AllocNone);
+        attrs.override_redirect = True;
+        win = XCreateWindow(dpy, RootWindow(dpy, 0), 0, 0, unsigned(w), unsigned(h), 0, 24, InputOutput, vi.visual,
+                            CWColormap | CWOverrideRedirect, &attrs);
+        XMapWindow(dpy, win);
+        XSync(dpy, False);
+        ctx = glXCreateContext(dpy, &vi, nullptr, False);
+        glXMakeCurrent(dpy, win, ctx);
+    }
+    ~Window24()
+    {
+        glXMakeCurrent(dpy, 0, nullptr);
+        glXDestroyContext(dpy, ctx);
+        XDestroyWindow(dpy, win);
+        XSync(dpy, False);
+        *config = saved;
+    }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+} // namespace
+
+// glClear of a 1024x768 RGB24 colour buffer and its depth buffer; the
+// counter "vs_memset" is the ratio of one clear to a memset of the same
+// bytes (colour and depth).
+static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    Window24 w(dpy, 1024, 768, 0);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    long iterations = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        iterations++;
+    }
+    const double clear = secondsSince(t0) / double(iterations ? iterations : 1);
+
+    const size_t bytes = size_t(1024) * 768 * 4 * 2;
+    std::vector<unsigned char> block(bytes);
+    const int reps = 50;
+    auto t1 = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; i++) {
+        std::memset(block.data(), i, bytes);
+        benchmark::ClobberMemory();
+    }
+    const double memsetTime = secondsSince(t1) / reps;
+    state.counters["vs_memset"] = clear / memsetTime;
+    state.SetBytesProcessed(int64_t(iterations) * int64_t(bytes));
+}
+BENCHMARK(BM_ClearColorAndDepth1024x768)->Unit(benchmark::kMicrosecond);
+
+// glXSwapBuffers of a 640x480 window with 32-bit pixels, until the server
+// has taken the image (XSync).
+static void BM_Swap640x480(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    Window24 w(dpy, 640, 480, 8);
+    glClearColor(0.0f, 0.5f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(dpy, w.win);
+    glClear(GL_COLOR_BUFFER_BIT);
+    XSync(dpy, False);
+    for (auto _ : state) {
+        glXSwapBuffers(dpy, w.win);
+        XSync(dpy, False);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480 * 4);
+}
+BENCHMARK(BM_Swap640x480)->Unit(benchmark::kMicrosecond);
