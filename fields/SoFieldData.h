@@ -7,6 +7,8 @@
 
 class SoField;
 class SoFieldContainer;
+class SoInput;
+class SoOutput;
 
 // One field of a container class: its name and its byte offset inside an
 // instance.
@@ -66,6 +68,24 @@ class SoFieldData {
   void overlay(SoFieldContainer *to, const SoFieldContainer *from, SbBool copyConnections) const;
   // Every field of c1 has the type and value of the one of c2.
   SbBool isSame(const SoFieldContainer *c1, const SoFieldContainer *c2) const;
+
+  // Field values of a container body. With errorOnUnknownField an unknown
+  // name is a read error; without, it is put back and reading stops.
+  SbBool read(SoInput *in, SoFieldContainer *object, SbBool errorOnUnknownField) const;
+  // Reads the value of the field of that name; found tells whether the
+  // class has one.
+  SbBool read(SoInput *in, SoFieldContainer *object, const SbName &fieldName,
+              SbBool &foundName) const;
+  // Writes the fields that are not default or are ignored.
+  void write(SoOutput *out, const SoFieldContainer *object) const;
+
+  // A field declaration list ("[ SFFloat a, MFVec3f b ]", the keyword read
+  // by the caller). Fields are made only for placeholder containers (the
+  // unknown-node type); for any other class the list is read and ignored.
+  SbBool readFieldTypes(SoInput *in, SoFieldContainer *object);
+  // The keyword, the declarations of the fields that are not default or
+  // take part in connections, then the field values.
+  void write(SoOutput *out, const SoFieldContainer *object, const char *keyword) const;
 
  private:
   SbPList fields;  // SoFieldEntry*
