@@ -128,6 +128,8 @@ class SoInput {
   void addReference(const SbName &name, SoBase *base);
   void removeReference(const SbName &name);
   SoBase *findReference(const SbName &name) const;
+  // Whether a DEF name of the current source names the object.
+  SbBool isReferenced(const SoBase *base) const;
 
   // Group reading goes on after the browser has asked fetches to stop.
   SbBool ignoreChildStop;

@@ -12,7 +12,10 @@ SbBool SoFieldData::read(SoInput *in, SoFieldContainer *object, const SbName &fi
   for (int i = 0; i < getNumFields(); i++) {
     if (getFieldName(i) == fieldName) {
       foundName = TRUE;
-      return getField(object, i)->readValue(in);
+      SoField *field = getField(object, i);
+      if (!field->readValue(in)) return FALSE;
+      field->setDefault(FALSE);
+      return TRUE;
     }
   }
   foundName = FALSE;

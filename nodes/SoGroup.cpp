@@ -134,9 +134,12 @@ SbBool SoGroup::readChildren(SoInput *in) {
     if (child == nullptr) return ok;
     if (child->isOfType(SoNode::getClassTypeId())) {
       addChild(static_cast<SoNode *>(child));
+    } else if (!in->isReferenced(child)) {
+      // Anything else is not added; it is dropped unless a DEF name of the
+      // input still refers to it.
+      child->ref();
+      child->unref();
     }
-    // Anything else is not added. It is not destroyed here either: a DEF
-    // name in the input may still refer to it.
   }
 }
 
