@@ -69,15 +69,17 @@ class SoFieldData {
   // Every field of c1 has the type and value of the one of c2.
   SbBool isSame(const SoFieldContainer *c1, const SoFieldContainer *c2) const;
 
-  // Field values of a container body. With errorOnUnknownField an unknown
-  // name is a read error; without, it is put back and reading stops.
-  SbBool read(SoInput *in, SoFieldContainer *object, SbBool errorOnUnknownField) const;
-  // Reads the value of the field of that name; found tells whether the
-  // class has one.
-  SbBool read(SoInput *in, SoFieldContainer *object, const SbName &fieldName,
+  // Reads the container's field values, each introduced by its name. In
+  // ASCII reading ends at the first word that is no field name: an error
+  // with errorOnUnknownField, else the word is put back for the caller.
+  SbBool read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField) const;
+  // Reads the value of the field of that name, if the class has one
+  // (found tells); FALSE only when the field's value fails to read.
+  SbBool read(SoInput *in, SoFieldContainer *container, const SbName &fieldName,
               SbBool &foundName) const;
-  // Writes the fields that are not default or are ignored.
-  void write(SoOutput *out, const SoFieldContainer *object) const;
+  // Writes (or, in the counting stage, counts) the fields that are not
+  // default or are ignored, in declaration order.
+  void write(SoOutput *out, const SoFieldContainer *container) const;
 
   // A field declaration list ("[ SFFloat a, MFVec3f b ]", the keyword read
   // by the caller). Fields are made only for placeholder containers (the
