@@ -7,6 +7,8 @@
 
 class SoField;
 class SoFieldContainer;
+class SoInput;
+class SoOutput;
 
 // One field of a container class: its name and its byte offset inside an
 // instance.
@@ -66,6 +68,26 @@ class SoFieldData {
   void overlay(SoFieldContainer *to, const SoFieldContainer *from, SbBool copyConnections) const;
   // Every field of c1 has the type and value of the one of c2.
   SbBool isSame(const SoFieldContainer *c1, const SoFieldContainer *c2) const;
+
+  // Reads the container's field values, each introduced by its name. In
+  // ASCII reading ends at the first word that is no field name: an error
+  // with errorOnUnknownField, else the word is put back for the caller.
+  SbBool read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField) const;
+  // Reads the value of the field of that name, if the class has one
+  // (found tells); FALSE only when the field's value fails to read.
+  SbBool read(SoInput *in, SoFieldContainer *container, const SbName &fieldName,
+              SbBool &foundName) const;
+  // Writes (or, in the counting stage, counts) the fields that are not
+  // default or are ignored, in declaration order.
+  void write(SoOutput *out, const SoFieldContainer *container) const;
+
+  // A field declaration list ("[ SFFloat a, MFVec3f b ]", the keyword read
+  // by the caller). Fields are made only for placeholder containers (the
+  // unknown-node type); for any other class the list is read and ignored.
+  SbBool readFieldTypes(SoInput *in, SoFieldContainer *object);
+  // The keyword, the declarations of the fields that are not default or
+  // take part in connections, then the field values.
+  void write(SoOutput *out, const SoFieldContainer *object, const char *keyword) const;
 
  private:
   SbPList fields;  // SoFieldEntry*
