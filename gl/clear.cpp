@@ -1,18 +1,100 @@
-// Colour buffers and clearing.  Minimal form: the default clear procedure
-// hands each named buffer to its own clear procedure.
+// Colour buffers and clearing: the common colour-buffer set-up, software
+// buffer memory that follows the drawable's size, the dither matrix, and
+// the clear of the buffers a clear mask names.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 #include "glcontext.h"
+#include "glxcontext.h"
 
 extern "C" {
+
+const GLubyte __glDitherTable[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+const GLfloat __glFloatDitherTable[16] = {
+    0.0f / 16, 8.0f / 16, 2.0f / 16, 10.0f / 16, 12.0f / 16, 4.0f / 16, 14.0f / 16, 6.0f / 16,
+    3.0f / 16, 11.0f / 16, 1.0f / 16, 9.0f / 16, 15.0f / 16, 7.0f / 16, 13.0f / 16, 5.0f / 16,
+};
+
+void __glInitGenericCB(__glRenderContext *gc, __glColorBuffer *cfb)
+{
+    cfb->header.context = gc;
+    cfb->readSpan = __glReadSpan;
+    cfb->returnSpan = __glReturnSpan;
+}
+
+void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *header)
+{
+    const GLint w = dr->width > 0 ? dr->width : 0;
+    const GLint h = dr->height > 0 ? dr->height : 0;
+    const uint64_t needed64 = uint64_t(w) * uint64_t(h) * uint64_t(header->elementSize > 0 ? header->elementSize : 0);
+    if (needed64 > 0xFFFFFFFFu) {
+        __glDprintf("DIAG", "software buffer allocation failed.");
+        __glError(header->context ? header->context : &__glNullContext, "out of memory.");
+    }
+    const GLuint needed = GLuint(needed64);
+    if (needed != mem->size || (needed && !mem->allocation)) {
+        std::free(mem->allocation);
+        mem->allocation = nullptr;
+        mem->base = nullptr;
+        mem->size = 0;
+        if (needed) {
+            mem->allocation = std::malloc(needed);
+            if (!mem->allocation) {
+                __glDprintf("DIAG", "software buffer allocation failed.");
+                __glError(header->context ? header->context : &__glNullContext, "out of memory.");
+            }
+        }
+        mem->base = mem->allocation;
+    }
+    mem->size = needed;
+    mem->elementSize = header->elementSize;
+    mem->width = w;
+    mem->height = h;
+    mem->x = mem->y = 0;
+    header->allocation = mem->allocation;
+    header->base = mem->base;
+    header->size = needed;
+    header->width = w;
+    header->height = h;
+    header->outerWidth = w;
+    header->clipRectCount = dr->clipRectCount;
+}
+
+void __glDestroySoft(__glBufferHeader *header)
+{
+    if (!header) {
+        return;
+    }
+    std::free(header->allocation);
+    header->allocation = nullptr;
+    header->base = nullptr;
+}
 
 void __glClearBuffers(__glRenderContext *gc, GLbitfield mask)
 {
     if (mask & GL_COLOR_BUFFER_BIT) {
-        GLenum db = gc->state.raster.drawBuffer;
-        if ((db == GL_FRONT || db == GL_FRONT_AND_BACK) && gc->front.clear) {
-            gc->front.clear(&gc->front);
-        }
-        if ((db == GL_BACK || db == GL_FRONT_AND_BACK) && gc->modes.doubleBufferMode && gc->back.clear) {
-            gc->back.clear(&gc->back);
+        __glColorBuffer *back = gc->modes.doubleBufferMode ? gc->backBuffer : nullptr;
+        switch (gc->state.raster.drawBuffer) {
+        case GL_FRONT:
+            if (gc->frontBuffer && gc->frontBuffer->clear) {
+                gc->frontBuffer->clear(gc->frontBuffer);
+            }
+            break;
+        case GL_BACK:
+            if (back && back->clear) {
+                back->clear(back);
+            }
+            break;
+        case GL_FRONT_AND_BACK:
+            if (gc->frontBuffer && gc->frontBuffer->clear) {
+                gc->frontBuffer->clear(gc->frontBuffer);
+            }
+            if (back && back->clear) {
+                back->clear(back);
+            }
+            break;
+        default: break;
         }
     }
     if ((mask & GL_ACCUM_BUFFER_BIT) && gc->modes.haveAccumBuffer && gc->accumBuffer.clear) {
@@ -24,6 +106,54 @@ void __glClearBuffers(__glRenderContext *gc, GLbitfield mask)
     if ((mask & GL_DEPTH_BUFFER_BIT) && gc->modes.haveDepthBuffer && gc->depthBuffer.clear) {
         gc->depthBuffer.clear(&gc->depthBuffer);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The 32-bit software depth buffer's set-up and clear.  The depth buffer's
+// own file supplies the full form (tests, spans, commands), which replaces
+// this one; this form lets the buffer follow the drawable and be cleared.
+
+static void depthUpdate(__glDrawableRecord *dr, __glSoftMemory *mem, __glDepthBuffer *dfb)
+{
+    __glUpdateSoft(dr, mem, &dfb->header);
+}
+
+static void depthClear(__glDepthBuffer *dfb)
+{
+    __glRenderContext *gc = dfb->header.context;
+    if (!gc->state.depth.writeEnable || !dfb->header.base) {
+        return;
+    }
+    const GLuint value = GLuint(gc->state.depth.clear * double(dfb->scale));
+    GLint x0 = std::max(gc->clipBox.x0 - gc->xOffset, 0);
+    GLint y0 = std::max(gc->clipBox.y0 - gc->yOffset, 0);
+    GLint x1 = std::min(gc->clipBox.x1 - gc->xOffset, dfb->header.width);
+    GLint y1 = std::min(gc->clipBox.y1 - gc->yOffset, dfb->header.height);
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    auto *base = static_cast<GLuint *>(dfb->header.base);
+    const GLint stride = dfb->header.outerWidth;
+    if (x0 == 0 && x1 == stride) {
+        std::fill_n(base + size_t(y0) * size_t(stride), size_t(y1 - y0) * size_t(stride), value);
+        return;
+    }
+    for (GLint y = y0; y < y1; y++) {
+        std::fill(base + size_t(y) * size_t(stride) + size_t(x0), base + size_t(y) * size_t(stride) + size_t(x1),
+                  value);
+    }
+}
+
+__attribute__((weak)) void __glInitDepth32(__glRenderContext *gc, __glDepthBuffer *dfb)
+{
+    dfb->header.kind = __GL_DEPTH_BUFFER;
+    dfb->header.context = gc;
+    dfb->header.elementSize = 4;
+    dfb->writeBits = 0xFFFFFFFFu;
+    dfb->scale = 0xFFFFF708u;
+    dfb->clear = depthClear;
+    dfb->update = depthUpdate;
+    dfb->destroy = __glDestroySoft;
 }
 
 } // extern "C"

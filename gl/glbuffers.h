@@ -11,7 +11,23 @@ extern "C" {
 struct __glRenderContextRec;
 typedef struct __glRenderContextRec __glRenderContext;
 struct __glDrawableRecord;
-struct __glSoftMemory;
+
+// Software memory of one buffer of a drawable, kept in the drawable record
+// (front, front alpha, back, back alpha, stencil, depth, accumulation) and
+// handed to the buffer's update procedure.
+struct __glSoftMemory {
+    GLuint size;         // bytes currently allocated
+    GLint elementSize;
+    void *base;
+    void *allocation;
+    GLint width, height;
+    GLint x, y;
+};
+
+// The 4x4 ordered-dither matrix (row y mod 4, column x mod 4), as bytes and
+// divided by 16.
+extern const GLubyte __glDitherTable[16];
+extern const GLfloat __glFloatDitherTable[16];
 
 // Colour in buffer units (index in r in colour-index mode).
 struct __glColor {

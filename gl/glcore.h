@@ -192,6 +192,20 @@ void __glFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *s
 void __glStippleFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w,
                                  GLuint *mask);
 
+// span.cpp: colour stages and the pixel-operation spans
+void __glFlatRGBSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glShadeRGBSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glFlatCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glShadeCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glSlowSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glStippleFlatRGBSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
+void __glStippleShadeRGBSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
+void __glStippleFlatCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
+void __glStippleShadeCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
+void __glStippleSlowSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
+void __glReadSpan(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out, GLint w);
+void __glReturnSpan(__glColorBuffer *cfb, GLint x, GLint y, const GLshort *acc, GLfloat scale, GLint w);
+
 // blend.cpp, store.cpp
 void __glGenericPickBlendProcs(__glRenderContext *gc);
 void NoBlend(__glRenderContext *gc, __glColorBuffer *cfb, const __glFragment *frag, __glColor *result);
@@ -225,6 +239,37 @@ GLuint __glDepth32Fetch(__glDepthBuffer *dfb, GLint x, GLint y);
 GLboolean __glDepthTestPass(__glDepthBuffer *dfb, GLint x, GLint y, GLuint z);
 void __glInitNoDepth(__glRenderContext *gc, __glDepthBuffer *dfb);
 void __glGenericPickStoreProcs(__glRenderContext *gc);
+// The per-fragment store procedures: tests A(lpha), S(tencil), D(epth);
+// the destination is the given buffer, both buffers, or none.
+typedef void (*__glStoreProc)(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreAlphaStencilDepth(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreAlphaStencilDepthFrontAndBack(__glColorBuffer *cfb, const __glFragment *frag);
+void __glTestAlphaStencilDepth(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreAlphaStencil(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreAlphaStencilFrontAndBack(__glColorBuffer *cfb, const __glFragment *frag);
+void __glTestAlphaStencil(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreAlphaDepth(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreAlphaDepthFrontAndBack(__glColorBuffer *cfb, const __glFragment *frag);
+void __glTestAlphaDepth(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreStencilDepth(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreStencilDepthFrontAndBack(__glColorBuffer *cfb, const __glFragment *frag);
+void __glTestStencilDepth(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreAlpha(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreAlphaFrontAndBack(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreStencil(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreStencilFrontAndBack(__glColorBuffer *cfb, const __glFragment *frag);
+void __glTestStencil(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreDepth(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreDepthFrontAndBack(__glColorBuffer *cfb, const __glFragment *frag);
+void __glTestDepth(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreFrontAndBack(__glColorBuffer *cfb, const __glFragment *frag);
+void __glStoreNothing(__glColorBuffer *cfb, const __glFragment *frag);
+
+// clear.cpp: colour buffers, software buffer memory and clearing
+void __glInitGenericCB(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *header);
+void __glDestroySoft(__glBufferHeader *header);
+void __glInitDepth32(__glRenderContext *gc, __glDepthBuffer *dfb);
 
 // bitmap.cpp
 void __glRenderBitmap(__glRenderContext *gc, const void *bitmap, const GLubyte *bits);

@@ -251,10 +251,26 @@ static void destroyIfReleased(__glXRenderContext *gc)
     }
 }
 
-static void releaseStorage(__glBufferStorage &s)
+// Releases one buffer's software memory of a drawable.  When the buffer
+// currently uses that memory its own destroy procedure frees it (and lets
+// the back end drop what wraps it); otherwise the context has since moved to
+// another drawable and the block is freed here.
+} // extern "C"
+
+template <class Destroy>
+static void releaseMemory(__glSoftMemory &mem, __glBufferHeader *header, Destroy destroy)
 {
-    s.memory = nullptr;
+    if (header && mem.allocation && header->allocation == mem.allocation) {
+        destroy();
+        header->allocation = nullptr;
+        header->base = nullptr;
+    } else if (mem.allocation) {
+        std::free(mem.allocation);
+    }
+    mem = __glSoftMemory{};
 }
+
+extern "C" {
 
 void __glDDXFreeDrawable(XID drawable, __glDrawableRecord *dr)
 {
@@ -264,37 +280,31 @@ void __glDDXFreeDrawable(XID drawable, __glDrawableRecord *dr)
         if (gc->procs.destroyDrawable) {
             gc->procs.destroyDrawable(gc, dr);
         }
-        if (gc->front.destroy) {
-            gc->front.destroy(&gc->front);
-        }
-        if (gc->front.destroyAlpha) {
-            gc->front.destroyAlpha(&gc->front.alphaHeader);
-        }
-        const __glDDXVisualConfig *c = dr->config;
-        if (c && c->doubleBuffer) {
-            if (gc->back.destroy) {
-                gc->back.destroy(&gc->back);
-            }
-            if (gc->back.destroyAlpha) {
-                gc->back.destroyAlpha(&gc->back.alphaHeader);
-            }
-        }
-        if (c && c->stencilSize && gc->stencilBuffer.destroy) {
-            gc->stencilBuffer.destroy(&gc->stencilBuffer.header);
-        }
-        if (c && c->depthSize && gc->depthBuffer.destroy) {
-            gc->depthBuffer.destroy(&gc->depthBuffer.header);
-        }
-        if (c && (c->accumRedSize || c->accumGreenSize || c->accumBlueSize || c->accumAlphaSize) &&
-            gc->accumBuffer.destroy) {
-            gc->accumBuffer.destroy(&gc->accumBuffer.header);
+        auto call = [](auto proc, auto *arg) {
+            return [proc, arg] {
+                if (proc) {
+                    proc(arg);
+                }
+            };
+        };
+        releaseMemory(dr->frontColor, &gc->front.header, call(gc->front.destroy, &gc->front));
+        releaseMemory(dr->frontAlpha, &gc->front.alphaHeader, call(gc->front.destroyAlpha, &gc->front.alphaHeader));
+        releaseMemory(dr->backColor, &gc->back.header, call(gc->back.destroy, &gc->back));
+        releaseMemory(dr->backAlpha, &gc->back.alphaHeader, call(gc->back.destroyAlpha, &gc->back.alphaHeader));
+        releaseMemory(dr->stencil, &gc->stencilBuffer.header,
+                      call(gc->stencilBuffer.destroy, &gc->stencilBuffer.header));
+        releaseMemory(dr->depth, &gc->depthBuffer.header, call(gc->depthBuffer.destroy, &gc->depthBuffer.header));
+        releaseMemory(dr->accum, &gc->accumBuffer.header, call(gc->accumBuffer.destroy, &gc->accumBuffer.header));
+    } else {
+        auto none = [] {};
+        for (__glSoftMemory *m : {&dr->frontColor, &dr->frontAlpha, &dr->backColor, &dr->backAlpha, &dr->stencil,
+                                  &dr->depth, &dr->accum}) {
+            releaseMemory(*m, nullptr, none);
         }
     }
-    releaseStorage(dr->frontColor);
-    releaseStorage(dr->backColor);
-    releaseStorage(dr->stencil);
-    releaseStorage(dr->depth);
-    releaseStorage(dr->accum);
+    std::free(dr->clipRects);
+    dr->clipRects = nullptr;
+    dr->clipRectCount = 0;
     if (dr->dgaHandle) {
         __glXDisableDGA(dr);
     }

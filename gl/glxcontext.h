@@ -22,6 +22,7 @@ struct __glXRenderContextRec {
     GLboolean graphicsInitialised;
     GLboolean destroyPending;
     GLint redShift, greenShift, blueShift;
+    GLint redBits, greenBits, blueBits;  // channel widths of the visual's masks
     Display *display;
     XID drawable;
     Visual *visual;
@@ -38,10 +39,10 @@ static inline __glXRenderContext *__glXFromGL(__glRenderContext *gc)
 #define __GL_ACCESS_X 1
 #define __GL_ACCESS_DIRECT 2
 
-// Software storage of one buffer of a drawable.
-struct __glBufferStorage {
-    void *memory;
-    GLint width, height;
+// A clip rectangle in window coordinates (origin bottom left, y upwards):
+// x0 <= x < x1, y0 <= y < y1.
+struct __glClipRect {
+    GLshort x0, y0, x1, y1;
 };
 
 // One record per X drawable a context was made current on.
@@ -50,7 +51,8 @@ struct __glDrawableRecord {
     XID drawable;
     GLint access;
     __glDDXVisualConfig *config;
-    __glBufferStorage frontColor, backColor, stencil, depth, accum;
+    // Software memory of each buffer, in update order.
+    __glSoftMemory frontColor, frontAlpha, backColor, backAlpha, stencil, depth, accum;
     void *dgaHandle;
     __glFrameStore *frameStore;
     GLint initialised;
@@ -60,6 +62,10 @@ struct __glDrawableRecord {
     // reuses a destroyed window's id is not taken for it.
     GLuint stamp;
     GLint width, height;
+    GLint visibility;
+    GLint clipRectCount;
+    __glClipRect *clipRects;  // owned by the record
+    void *backEndPrivate;     // the XImage back end's __glXimgDrawable
 };
 
 // One GLX pixmap.
@@ -119,12 +125,20 @@ void __glXDisableDGA(__glDrawableRecord *dr);
 GLboolean __glXValidDGA(__glDrawableRecord *dr);
 void __glXUpdateDGA(__glDrawableRecord *dr);
 void __glXUpdateDirectWindow(__glDrawableRecord *dr);
+void __glXUpdateWindowGeometry(__glDrawableRecord *dr);
 
 // XImage back end (ximage.cpp).
 void __glXimgInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config, __glRenderContext *gc2,
                          Visual *visual);
 void __glXimgInitMethods(__glRenderContext *gc);
 void __glXimgInitDrawable(__glDrawableRecord *dr);
+void __glXimgMakeDrawCurrent(__glDrawableRecord *prev, __glDrawableRecord *dr);
+void __glXimgDestroyDrawable(__glDrawableRecord *dr);
+void __glXimgFlush(__glRenderContext *gc);
+void __glXimgFinish(__glRenderContext *gc);
+void __glXimgClearBuffers(__glRenderContext *gc, GLbitfield mask);
+void __glXimgPickMethods(__glRenderContext *gc);
+void __glXimgSwapBuffers(__glRenderContext *gc);
 
 // Pixmap back end (pixmapbe.cpp).
 void __glPixmapInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config);

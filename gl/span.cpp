@@ -1,6 +1,8 @@
-// The first stages of the span chain and the front-and-back colour stage.
-// Spans are clipped to the clip box and handed on in pieces of at most
-// __GL_MAX_SPAN_WIDTH pixels, so rows of any width can be drawn.
+// The span chain: its first stages, the colour stages that store a span
+// pixel by pixel through the colour buffer's store procedure, and the spans
+// of the pixel operations (read, accumulation return).  Spans are clipped to
+// the clip box and handed on in pieces of at most __GL_MAX_SPAN_WIDTH
+// pixels, so rows of any width can be drawn.
 #include "glcontext.h"
 
 namespace {
@@ -105,9 +107,188 @@ void clipAndSplit(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w,
     f->fog = saved.fog;
 }
 
+// Colour stages: flat or smooth, RGBA (four channels) or colour index (the
+// index in red), with or without mask words.
+template <bool Smooth, bool Rgba, bool Stippled>
+void colorSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, GLint w, const GLuint *mask)
+{
+    __glFragment local;
+    local.x = f->x;
+    local.y = f->y;
+    local.z = f->z;
+    local.color = f->color;
+    if constexpr (!Rgba) {
+        local.color.g = local.color.b = local.color.a = 0.0f;
+    }
+    const auto store = cfb->store;
+    for (GLint i = 0; i < w; i++) {
+        if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
+            store(cfb, &local);
+        }
+        local.x++;
+        if constexpr (Smooth) {
+            local.color.r += sh->drdx;
+            if constexpr (Rgba) {
+                local.color.g += sh->dgdx;
+                local.color.b += sh->dbdx;
+                local.color.a += sh->dadx;
+            }
+        }
+    }
+}
+
+// The colour stage with texture or fog.  The unstippled form takes its
+// conditions from the shade record, the stippled one from the context state
+// (the record's flags were copied from it).
+template <bool Stippled>
+void slowSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, GLint w, const GLuint *mask)
+{
+    __glRenderContext *gc = cfb->header.context;
+    const bool rgba = gc->modes.rgbMode;
+    bool smooth, textureOn, fogOn;
+    if constexpr (Stippled) {
+        smooth = gc->state.light.shadingModel == GL_SMOOTH;
+        textureOn = gc->texturingActive && gc->procs.textureFragmentProc;
+        fogOn = gc->state.enables.fog && gc->procs.fogFragmentProc;
+    } else {
+        smooth = sh->smooth;
+        textureOn = sh->textureOn && gc->procs.textureFragmentProc;
+        fogOn = sh->fogOn && gc->procs.fogFragmentProc;
+    }
+    const GLfloat drdx = smooth ? sh->drdx : 0.0f;
+    const GLfloat dgdx = smooth && rgba ? sh->dgdx : 0.0f;
+    const GLfloat dbdx = smooth && rgba ? sh->dbdx : 0.0f;
+    const GLfloat dadx = smooth && rgba ? sh->dadx : 0.0f;
+    GLfloat s = f->s, t = f->t, q = f->q, fog = f->fog;
+    __glColor color = f->color;
+    if (!rgba) {
+        color.g = color.b = color.a = 0.0f;
+    }
+    __glFragment local;
+    local.x = f->x;
+    local.y = f->y;
+    local.z = f->z;
+    local.s = local.t = local.q = local.fog = 0.0f;
+    for (GLint i = 0; i < w; i++) {
+        const bool draw = !Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i));
+        if (draw) {
+            local.color = color;
+            if (textureOn) {
+                GLfloat rho = gc->procs.polygonRhoProc ? gc->procs.polygonRhoProc(gc, const_cast<__glShade *>(sh), s, t, q)
+                                                       : 0.0f;
+                GLfloat r = GLfloat(1.0 / double(q));
+                gc->procs.textureFragmentProc(gc, &local, s * r, t * r, rho);
+            }
+            if (fogOn) {
+                gc->procs.fogFragmentProc(gc, &local, fog);
+            }
+            cfb->store(cfb, &local);
+        }
+        if (textureOn) {
+            s += sh->dsdx;
+            t += sh->dtdx;
+            q += sh->dqdx;
+        }
+        if (fogOn) {
+            fog += sh->dfogdx;
+        }
+        local.x++;
+        color.r += drdx;
+        color.g += dgdx;
+        color.b += dbdx;
+        color.a += dadx;
+    }
+}
+
 } // namespace
 
 extern "C" {
+
+void __glFlatRGBSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w)
+{
+    colorSpan<false, true, false>(cfb, frag, sh, w, nullptr);
+}
+
+void __glShadeRGBSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w)
+{
+    colorSpan<true, true, false>(cfb, frag, sh, w, nullptr);
+}
+
+void __glFlatCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w)
+{
+    colorSpan<false, false, false>(cfb, frag, sh, w, nullptr);
+}
+
+void __glShadeCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w)
+{
+    colorSpan<true, false, false>(cfb, frag, sh, w, nullptr);
+}
+
+void __glStippleFlatRGBSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask)
+{
+    colorSpan<false, true, true>(cfb, frag, sh, w, mask);
+}
+
+void __glStippleShadeRGBSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask)
+{
+    colorSpan<true, true, true>(cfb, frag, sh, w, mask);
+}
+
+void __glStippleFlatCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask)
+{
+    colorSpan<false, false, true>(cfb, frag, sh, w, mask);
+}
+
+void __glStippleShadeCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask)
+{
+    colorSpan<true, false, true>(cfb, frag, sh, w, mask);
+}
+
+void __glSlowSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w)
+{
+    slowSpan<false>(cfb, frag, sh, w, nullptr);
+}
+
+void __glStippleSlowSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask)
+{
+    slowSpan<true>(cfb, frag, sh, w, mask);
+}
+
+void __glReadSpan(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out, GLint w)
+{
+    for (GLint i = 0; i < w; i++) {
+        cfb->readColor(cfb, x + i, y, out + i);
+    }
+}
+
+// Stores a row of the accumulation buffer (four signed 16-bit values per
+// pixel) times `scale` and the accumulation buffer's component scales,
+// unblended: blending is switched off for the duration.
+void __glReturnSpan(__glColorBuffer *cfb, GLint x, GLint y, const GLshort *acc, GLfloat scale, GLint w)
+{
+    __glRenderContext *gc = cfb->header.context;
+    const bool blending = gc->state.enables.blend;
+    if (blending) {
+        gc->state.enables.blend = GL_FALSE;
+        gc->procs.pickAllProcs(gc);
+    }
+    const __glAccumBuffer &afb = gc->accumBuffer;
+    const GLfloat fr = scale * afb.redScale, fg = scale * afb.greenScale;
+    const GLfloat fb = scale * afb.blueScale, fa = scale * afb.alphaScale;
+    __glFragment frag{};
+    frag.y = y;
+    for (GLint i = 0; i < w; i++) {
+        const GLshort *a = acc + 4 * i;
+        __glColor c{a[0] * fr, a[1] * fg, a[2] * fb, a[3] * fa};
+        __glClampRGBColor(gc, &frag.color, &c);
+        frag.x = x + i;
+        cfb->store(cfb, &frag);
+    }
+    if (blending) {
+        gc->state.enables.blend = GL_TRUE;
+        gc->procs.pickAllProcs(gc);
+    }
+}
 
 void __glScissorSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w)
 {

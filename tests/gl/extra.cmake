@@ -37,3 +37,14 @@ if(TARGET gl_x11_tests)
   add_dependencies(gl_x11_tests krv_glxinfo)
   target_compile_definitions(gl_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:krv_glxinfo>")
 endif()
+
+# Clears an 8-bit window and prints the corner pattern it shows; the XImage
+# tests run it with and without hint words (hint words are read once per
+# process).
+add_executable(ximage_clear_program ${CMAKE_CURRENT_LIST_DIR}/ximage_clear_program.cpp)
+target_link_libraries(ximage_clear_program PRIVATE krvgl_shared X11::X11)
+set_target_properties(ximage_clear_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+if(TARGET gl_x11_tests)
+  add_dependencies(gl_x11_tests ximage_clear_program)
+  target_compile_definitions(gl_x11_tests PRIVATE XIMAGE_CLEAR_PROGRAM="$<TARGET_FILE:ximage_clear_program>")
+endif()

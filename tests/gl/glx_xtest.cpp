@@ -16,6 +16,10 @@
 #include "dlist.h"
 #include "glxcontext.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
+
 namespace {
 
 struct DisplayPtr {
@@ -330,6 +334,14 @@ TEST(GLXFonts, FixedFontBecomesLists)
     __glDDXValidateDrawables();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer freed blocks stay resident in its quarantine:
+// count the live heap instead of the resident size.
+static long residentKiB()
+{
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+}
+#else
 static long residentKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -341,6 +353,7 @@ static long residentKiB()
     }
     return 0;
 }
+#endif
 
 TEST(GLXDrawables, TwoHundredWindowsKeepRecordsAndSizeFlat)
 {

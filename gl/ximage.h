@@ -1,0 +1,38 @@
+// Records of the XImage back end: its frame-store record and the per-drawable
+// record that holds the drawable's images.
+#ifndef KRVGL_XIMAGE_H
+#define KRVGL_XIMAGE_H
+
+#include "glxcontext.h"
+
+extern "C" {
+
+// The back end's frame-store record: a copy of the device descriptor.
+struct __glXimgFrameStore {
+    void *reserved;
+    GLint fd;
+};
+
+// One per drawable record, in the record's back-end private field.
+struct __glXimgDrawable {
+    __glXimgFrameStore *frameStore;
+    __glDrawableRecord *drawable;
+    XWindowAttributes attributes;
+    XImage *image[2];  // image A, image B
+    GC gc;
+    GLint frontIndex;  // image of the front buffer (0 A, 1 B)
+    GLint backIndex;   // image of the back buffer; equals frontIndex when single-buffered
+    GLint format;      // 0 RGB24/RGBA24, 1 RGB8/RGBA8, 2 CI8
+    GLint redShift, greenShift, blueShift;
+    GLint redBits, greenBits, blueBits;
+    GLint dirty[2];    // image changed since glFlush/glFinish last put it
+    GLuint colorBits;  // every colour bit of a pixel
+};
+
+// Fills the shifts, bit counts and colour bits of `layout` from the
+// visual's channel masks.
+void __glXimgGetVisualShifts(Display *dpy, Visual *visual, __glXimgDrawable *layout);
+
+} // extern "C"
+
+#endif

@@ -1,0 +1,481 @@
+// Drawing into X windows through client-side XImages, read back from the
+// private X server (24-bit screen 0, 8-bit screen 1).
+#include <gtest/gtest.h>
+
+#include <GL/glx.h>
+#include <X11/Xutil.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framestore.h"
+#include "glxcontext.h"
+#include "ximage.h"
+
+namespace {
+
+struct DisplayPtr {
+    Display *dpy = XOpenDisplay(nullptr);
+    ~DisplayPtr()
+    {
+        if (dpy) {
+            XCloseDisplay(dpy);
+        }
+    }
+};
+
+XVisualInfo visual(Display *dpy, int screen, int depth, int cls)
+{
+    XVisualInfo vi{};
+    EXPECT_TRUE(XMatchVisualInfo(dpy, screen, depth, cls, &vi));
+    return vi;
+}
+
+// A mapped window with a black background, away from the top-left corner
+// where the server's pointer sprite starts.
+Window mappedWindow(Display *dpy, const XVisualInfo &vi, int w, int h)
+{
+    XSetWindowAttributes attrs{};
+    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, vi.screen), vi.visual, AllocNone);
+    attrs.border_pixel = 0;
+    attrs.background_pixel = 0;
+    attrs.override_redirect = True;
+    Window win = XCreateWindow(dpy, RootWindow(dpy, vi.screen), 100, 100, unsigned(w), unsigned(h), 0, vi.depth,
+                               InputOutput, vi.visual, CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect,
+                               &attrs);
+    XMapWindow(dpy, win);
+    XSync(dpy, False);
+    return win;
+}
+
+// The window's pixels, row by row from the top.
+struct Pixels {
+    int w = 0, h = 0;
+    std::vector<unsigned long> p;
+    unsigned long at(int x, int y) const { return p[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+Pixels readWindow(Display *dpy, Window win)
+{
+    XSync(dpy, False);
+    XWindowAttributes a;
+    XGetWindowAttributes(dpy, win, &a);
+    Pixels px;
+    px.w = a.width;
+    px.h = a.height;
+    XImage *im = XGetImage(dpy, win, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    EXPECT_NE(im, nullptr);
+    if (!im) {
+        return px;
+    }
+    px.p.resize(size_t(a.width) * size_t(a.height));
+    for (int y = 0; y < a.height; y++) {
+        for (int x = 0; x < a.width; x++) {
+            px.p[size_t(y) * size_t(a.width) + size_t(x)] = XGetPixel(im, x, y) & 0xFFFFFFul;
+        }
+    }
+    XDestroyImage(im);
+    return px;
+}
+
+// Number of pixels that differ from `value`.
+int countOther(const Pixels &px, unsigned long value)
+{
+    int n = 0;
+    for (unsigned long v : px.p) {
+        n += v != value;
+    }
+    return n;
+}
+
+// A context of the 24-bit TrueColor visual on screen 0, current on a new
+// window.  The configuration entry may be changed for the context's
+// lifetime (single buffering, no alpha).
+struct Session {
+    DisplayPtr d;
+    XVisualInfo vi{};
+    Window win = 0;
+    GLXContext ctx = nullptr;
+    __glDDXVisualConfig saved{};
+    __glDDXVisualConfig *config = nullptr;
+
+    Session(int w, int h, int screen = 0, int depth = 24, int cls = TrueColor, int doubleBuffer = 1, int alpha = -1)
+    {
+        vi = visual(d.dpy, screen, depth, cls);
+        for (__glDDXVisualConfig &c : __glDDXVisualConfigs) {
+            if (c.frameStoreType == __GL_FS_NONE && c.visualClass == cls && c.bufferSize == depth) {
+                config = &c;
+            }
+        }
+        if (config) {
+            saved = *config;
+            config->doubleBuffer = doubleBuffer;
+            if (alpha >= 0) {
+                config->alphaSize = alpha;
+            }
+        }
+        win = mappedWindow(d.dpy, vi, w, h);
+        ctx = glXCreateContext(d.dpy, &vi, nullptr, False);
+        EXPECT_NE(ctx, nullptr);
+        EXPECT_TRUE(glXMakeCurrent(d.dpy, win, ctx));
+    }
+    ~Session()
+    {
+        glXMakeCurrent(d.dpy, 0, nullptr);
+        glXDestroyContext(d.dpy, ctx);
+        XDestroyWindow(d.dpy, win);
+        XSync(d.dpy, False);
+        __glDDXValidateDrawables();
+        if (config) {
+            *config = saved;
+        }
+    }
+    __glRenderContext *gc() const { return &ctx->gc; }
+};
+
+std::string runProgram(const std::vector<std::string> &args, const std::vector<std::string> &env)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return "";
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        unsetenv("KRV_OGL_HINT");
+        unsetenv("KRV_OGL_DEBUG");
+        for (const std::string &e : env) {
+            putenv(strdup(e.c_str()));
+        }
+        std::vector<char *> argv;
+        for (const std::string &a : args) {
+            argv.push_back(const_cast<char *>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+        out.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    return out;
+}
+
+} // namespace
+
+TEST(XimgBackEnd, DoubleBufferedClearShowsOnlyAfterSwap)
+{
+    Session s(200, 100);
+    ASSERT_TRUE(s.gc()->modes.doubleBufferMode);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFlush();  // the front image is untouched: nothing is sent
+    Pixels before = readWindow(s.d.dpy, s.win);
+    EXPECT_EQ(countOther(before, 0), 0);
+
+    glXSwapBuffers(s.d.dpy, s.win);
+    Pixels after = readWindow(s.d.dpy, s.win);
+    ASSERT_EQ(after.w, 200);
+    ASSERT_EQ(after.h, 100);
+    EXPECT_EQ(countOther(after, 0x4080BF), 0);
+}
+
+TEST(XimgBackEnd, ScissoredClearFillsTheBoxFromTheBottomLeft)
+{
+    Session s(200, 100);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(10, 20, 30, 40);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(s.d.dpy, s.win);
+    Pixels px = readWindow(s.d.dpy, s.win);
+    int wrong = 0;
+    for (int y = 0; y < px.h; y++) {
+        for (int x = 0; x < px.w; x++) {
+            bool inside = x >= 10 && x <= 39 && y >= 40 && y <= 79;
+            wrong += px.at(x, y) != (inside ? 0x00FF00ul : 0ul);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(XimgBackEnd, SwapExchangesTheImagesWithoutCopying)
+{
+    Session s(40, 30);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);  // back = image B
+    glXSwapBuffers(s.d.dpy, s.win);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);  // back is now image A
+    glXSwapBuffers(s.d.dpy, s.win);
+    EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0x0000FF), 0);
+    glXSwapBuffers(s.d.dpy, s.win);  // image B, still red, is the front again
+    EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0xFF0000), 0);
+}
+
+TEST(XimgBackEnd, ResizeToTheSameAreaMakesNewImages)
+{
+    Session s(200, 100);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(s.d.dpy, s.win);
+    XResizeWindow(s.d.dpy, s.win, 100, 200);
+    XSync(s.d.dpy, False);
+    for (int i = 0; i < 3; i++) {
+        glClearColor(0.0f, 0.5f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glXSwapBuffers(s.d.dpy, s.win);
+    }
+    Pixels px = readWindow(s.d.dpy, s.win);
+    ASSERT_EQ(px.w, 100);
+    ASSERT_EQ(px.h, 200);
+    EXPECT_EQ(countOther(px, 0x008000), 0);
+    EXPECT_EQ(s.gc()->drawableWidth, 100);
+    EXPECT_EQ(s.gc()->drawableHeight, 200);
+    EXPECT_EQ(s.gc()->front.header.width, 100);
+    EXPECT_EQ(s.gc()->depthBuffer.header.height, 200);
+}
+
+TEST(XimgBackEnd, SingleBufferedFlushFinishAndFrontAndBack)
+{
+    Session s(50, 40, 0, 24, TrueColor, /*doubleBuffer=*/0);
+    __glRenderContext *gc = s.gc();
+    ASSERT_FALSE(gc->modes.doubleBufferMode);
+    glDrawBuffer(GL_FRONT_AND_BACK);
+    // One destination: the front buffer's own store, nothing of the back.
+    EXPECT_EQ(reinterpret_cast<void *>(gc->procs.storeFragment), reinterpret_cast<void *>(gc->front.store));
+    glClearColor(1, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0), 0);  // not sent yet
+    glFlush();
+    EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0xFFFF00), 0);
+    glClearColor(0, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0x00FFFF), 0);
+}
+
+TEST(XimgBackEnd, StoreFetchAndSpansInRgba24)
+{
+    Session s(64, 32);
+    __glRenderContext *gc = s.gc();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_EQ(gc->drawBuffer, gc->backBuffer);
+
+    // One fragment through the store picker's choice.
+    __glFragment f{};
+    f.x = 5;
+    f.y = 7;
+    f.color = {255.0f, 128.0f, 1.0f, 77.0f};
+    gc->procs.storeFragment(gc->drawBuffer, &f);
+    __glColor got{-1, -1, -1, -1};
+    gc->drawBuffer->fetch(gc->drawBuffer, 5, 7, &got);
+    EXPECT_EQ(got.r, 255.0f);
+    EXPECT_EQ(got.g, 128.0f);
+    EXPECT_EQ(got.b, 1.0f);
+    EXPECT_EQ(got.a, 77.0f);  // the software alpha plane
+
+    // A smooth span entering left of the scissor box.
+    glScissor(10, 0, 20, 32);
+    glEnable(GL_SCISSOR_TEST);
+    __glShade sh{};
+    sh.smooth = GL_TRUE;
+    sh.drdx = 10.0f;
+    __glFragment first{};
+    first.x = 5;
+    first.y = 3;
+    first.color = {0.0f, 0.0f, 200.0f, 255.0f};
+    gc->procs.spanEntry(gc->drawBuffer, &first, &sh, 40);
+    EXPECT_EQ(first.x, 5);
+    EXPECT_EQ(first.color.r, 0.0f);
+
+    // Colour writes with red masked off keep the stored red.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f.x = 6;
+    f.color = {200.0f, 50.0f, 60.0f, 255.0f};
+    gc->procs.storeFragment(gc->drawBuffer, &f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    glXSwapBuffers(s.d.dpy, s.win);
+    Pixels px = readWindow(s.d.dpy, s.win);
+    EXPECT_EQ(px.at(5, 31 - 7), 0xFF8001ul);
+    EXPECT_EQ(px.at(6, 31 - 7), 0x00323Cul);
+    EXPECT_EQ(px.at(9, 31 - 3), 0ul);        // left of the box
+    EXPECT_EQ(px.at(10, 31 - 3), 0x3200C8ul);  // 5 pixels in: red 50
+    EXPECT_EQ(px.at(20, 31 - 3), 0x9600C8ul);  // red 150
+    EXPECT_EQ(px.at(29, 31 - 3), 0xF000C8ul);  // red 240, the last pixel inside
+    EXPECT_EQ(px.at(30, 31 - 3), 0ul);
+}
+
+TEST(XimgBackEnd, StorePickerChoosesByTestsAndDrawBuffer)
+{
+    Session s(16, 16);
+    __glRenderContext *gc = s.gc();
+    auto addr = [](auto p) { return reinterpret_cast<void *>(p); };
+    glDrawBuffer(GL_BACK);
+    EXPECT_EQ(addr(gc->procs.storeFragment), addr(gc->back.store));
+    glDrawBuffer(GL_FRONT_AND_BACK);
+    EXPECT_EQ(addr(gc->procs.storeFragment), addr(__glStoreFrontAndBack));
+    // glDrawBuffer(GL_NONE) keeps the buffer in use; the internal value
+    // GL_NONE takes the no-colour column.
+    gc->state.raster.drawBuffer = GL_NONE;
+    __glGenericPickStoreProcs(gc);
+    EXPECT_EQ(addr(gc->procs.storeFragment), addr(__glStoreNothing));
+
+    // Both buffers receive a fragment stored with GL_FRONT_AND_BACK.
+    glDrawBuffer(GL_FRONT_AND_BACK);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    __glFragment f{};
+    f.x = 2;
+    f.y = 3;
+    f.color = {10.0f, 20.0f, 30.0f, 255.0f};
+    gc->procs.storeFragment(gc->drawBuffer, &f);
+    __glColor front{}, back{};
+    gc->front.fetch(&gc->front, 2, 3, &front);
+    gc->back.fetch(&gc->back, 2, 3, &back);
+    EXPECT_EQ(front.g, 20.0f);
+    EXPECT_EQ(back.b, 30.0f);
+}
+
+TEST(XimgBackEnd, DepthClearFillsTheClipBox)
+{
+    Session s(30, 20);
+    __glRenderContext *gc = s.gc();
+    ASSERT_TRUE(gc->modes.haveDepthBuffer);
+    ASSERT_NE(gc->depthBuffer.header.base, nullptr);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    const GLuint *z = static_cast<const GLuint *>(gc->depthBuffer.header.base);
+    int wrong = 0;
+    for (int i = 0; i < 30 * 20; i++) {
+        wrong += z[i] != 0xFFFFF708u;
+    }
+    EXPECT_EQ(wrong, 0);
+    gc->state.depth.clear = 0.5;  // as glClearDepth(0.5) keeps it
+    glScissor(1, 2, 3, 4);
+    glEnable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    EXPECT_EQ(z[2 * 30 + 1], 0x7FFFFB84u);
+    EXPECT_EQ(z[5 * 30 + 3], 0x7FFFFB84u);
+    EXPECT_EQ(z[6 * 30 + 3], 0xFFFFF708u);
+    EXPECT_EQ(z[2 * 30 + 4], 0xFFFFF708u);
+}
+
+TEST(XimgBackEnd, EightBitTrueColorStoresWithTheVisualsMasks)
+{
+    Session s(16, 8, 1, 8, TrueColor);
+    const XVisualInfo &vi = s.vi;
+    __glRenderContext *gc = s.gc();
+    const __glXRenderContext *x = s.ctx;
+    EXPECT_EQ(gc->front.redMax, (1 << x->redBits) - 1);
+    EXPECT_EQ((((1ul << x->redBits) - 1) << x->redShift), vi.red_mask);
+    EXPECT_EQ((((1ul << x->greenBits) - 1) << x->greenShift), vi.green_mask);
+    EXPECT_EQ((((1ul << x->blueBits) - 1) << x->blueShift), vi.blue_mask);
+    glDisable(GL_DITHER);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    __glFragment f{};
+    f.x = 1;
+    f.y = 1;
+    f.color = {GLfloat(gc->front.redMax), 0.0f, GLfloat(gc->front.blueMax), 255.0f};
+    gc->procs.storeFragment(gc->drawBuffer, &f);
+    glXSwapBuffers(s.d.dpy, s.win);
+    Pixels px = readWindow(s.d.dpy, s.win);
+    EXPECT_EQ(px.at(1, 8 - 1 - 1), vi.red_mask | vi.blue_mask);
+    EXPECT_EQ(px.at(0, 0), 0ul);
+}
+
+TEST(XimgBackEnd, VisualShiftsOfSixteenBitMasksDoNotOverlap)
+{
+    Visual v{};
+    v.red_mask = 0xF800;
+    v.green_mask = 0x07E0;
+    v.blue_mask = 0x001F;
+    __glXimgDrawable layout{};
+    __glXimgGetVisualShifts(nullptr, &v, &layout);
+    EXPECT_EQ(layout.redShift, 11);
+    EXPECT_EQ(layout.greenShift, 5);
+    EXPECT_EQ(layout.blueShift, 0);
+    EXPECT_EQ(layout.redBits, 5);
+    EXPECT_EQ(layout.greenBits, 6);
+    EXPECT_EQ(layout.blueBits, 5);
+    EXPECT_EQ(layout.colorBits, 0xFFFFu);
+    Visual none{};
+    __glXimgGetVisualShifts(nullptr, &none, &layout);
+    EXPECT_EQ(layout.redShift, 24);
+    EXPECT_EQ(layout.redBits, 0);
+}
+
+TEST(XimgBackEnd, DitheredClearsOfTheEightBitVisuals)
+{
+    struct Case {
+        const char *mode;
+        const char *hint;
+        const char *expected;
+    } cases[] = {
+        {"rgb", nullptr, "pattern: 3 4 3 4 / 4 3 4 3 / 3 4 3 4 / 4 3 4 3\nrepeats: yes\n"},
+        {"rgb", "KRV_OGL_HINT=NO_DITHER_CLEAR", "pattern: 4 4 4 4 / 4 4 4 4 / 4 4 4 4 / 4 4 4 4\nrepeats: yes\n"},
+        {"ci", nullptr, "pattern: 2 3 2 3 / 3 2 3 2 / 2 3 2 3 / 3 2 3 2\nrepeats: yes\n"},
+        {"ci", "KRV_OGL_HINT=NO_DITHER_CLEAR", "pattern: 3 3 3 3 / 3 3 3 3 / 3 3 3 3 / 3 3 3 3\nrepeats: yes\n"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> env;
+        if (c.hint) {
+            env.emplace_back(c.hint);
+        }
+        EXPECT_EQ(runProgram({XIMAGE_CLEAR_PROGRAM, c.mode}, env), c.expected) << c.mode << " " << (c.hint ? c.hint : "");
+    }
+}
+
+TEST(XimgBackEnd, ProbeReportsTheUndefinedFrameStore)
+{
+    std::string out = runProgram({XIMAGE_CLEAR_PROGRAM, "rgb"}, {"KRV_OGL_DEBUG=FBIO"});
+    EXPECT_NE(out.find("KRV OpenGL Debug FBIO: found 1152x1152x1 byte UNDEFINED framestore.\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("done.\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("front buffer @"), std::string::npos) << out;
+}
+
+TEST(XimgBackEnd, ProbeFallsBackForAnUnusableDevice)
+{
+    // /dev/null opens but answers no frame-buffer request.
+    __glFrameStore *fs = __glFrameStoreInit("/dev/null", GL_FALSE);
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(fs->type, __GL_FS_NONE);
+    EXPECT_FALSE(fs->direct);
+    EXPECT_EQ(fs->fd, -1);
+    EXPECT_EQ(fs->width, 1152);
+    EXPECT_EQ(fs->height, 1152);
+    EXPECT_EQ(fs->bytesPerPixel, 1);
+    EXPECT_STREQ(fs->deviceName, "/dev/null");
+    EXPECT_NE(fs->backEndPrivate, nullptr);
+    std::free(fs->backEndPrivate);
+    std::free(fs);
+
+    __glFrameStore *x = __glFrameStoreInit("/dev/null", GL_TRUE);
+    EXPECT_EQ(x->deviceName[0], '\0');  // never opened, name not copied
+    EXPECT_EQ(x->type, __GL_FS_NONE);
+    std::free(x->backEndPrivate);
+    std::free(x);
+    EXPECT_STREQ(__glFrameStoreTypeName(3), "CG6_DB");
+    EXPECT_STREQ(__glFrameStoreTypeName(7), "UNDEFINED");
+}
