@@ -144,6 +144,11 @@ inline bool stencilOn(const __glRenderContext *gc)
     return gc->state.enables.stencilTest && gc->modes.haveStencilBuffer;
 }
 
+void updateDepth(__glDrawableRecord *dr, __glSoftMemory *mem, __glDepthBuffer *dfb)
+{
+    __glUpdateSoft(dr, mem, &dfb->header);
+}
+
 // Span stage for a visual without a depth buffer: every pixel passes.
 void passSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w)
 {
@@ -177,6 +182,8 @@ void __glInitDepth32(__glRenderContext *gc, __glDepthBuffer *dfb)
     dfb->clear = __glDepth32Clear;
     dfb->store = __glDepth32Store;
     dfb->fetch = __glDepth32Fetch;
+    dfb->update = updateDepth;
+    dfb->destroy = __glDestroySoft;
     // Until the first pick every fragment passes.
     dfb->test = __glDepthTestPass;
 }
@@ -279,13 +286,21 @@ void __glDepth32Clear(__glDepthBuffer *dfb)
         return;
     }
     GLuint value = GLuint(gc->state.depth.clear * double(dfb->scale));
-    const __glClipBox &box = gc->clipBox;
-    if (box.x0 >= box.x1 || box.y0 >= box.y1) {
+    // The clip box, kept within the buffer's memory.
+    GLint x0 = gc->clipBox.x0 - gc->xOffset, y0 = gc->clipBox.y0 - gc->yOffset;
+    GLint x1 = gc->clipBox.x1 - gc->xOffset, y1 = gc->clipBox.y1 - gc->yOffset;
+    x0 = x0 > 0 ? x0 : 0;
+    y0 = y0 > 0 ? y0 : 0;
+    x1 = x1 < dfb->header.width ? x1 : dfb->header.width;
+    y1 = y1 < dfb->header.height ? y1 : dfb->header.height;
+    if (x0 >= x1 || y0 >= y1) {
         return;
     }
-    GLint n = box.x1 - box.x0;
-    for (GLint y = box.y0; y < box.y1; y++) {
-        GLuint *e = element(dfb, box.x0, y);
+    GLuint *base = static_cast<GLuint *>(dfb->header.base);
+    const ptrdiff_t stride = dfb->header.outerWidth;
+    const GLint n = x1 - x0;
+    for (GLint y = y0; y < y1; y++) {
+        GLuint *e = base + y * stride + x0;
         for (GLint i = 0; i < n; i++) {
             e[i] = value;
         }

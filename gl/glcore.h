@@ -269,7 +269,6 @@ void __glStoreNothing(__glColorBuffer *cfb, const __glFragment *frag);
 void __glInitGenericCB(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *header);
 void __glDestroySoft(__glBufferHeader *header);
-void __glInitDepth32(__glRenderContext *gc, __glDepthBuffer *dfb);
 
 // bitmap.cpp
 void __glRenderBitmap(__glRenderContext *gc, const void *bitmap, const GLubyte *bits);
