@@ -74,7 +74,7 @@ inline bool inside(GLfloat d)
 inline void windowCoords(const __glViewport &vp, __glVertexRecord *v)
 {
     const __glCoord &c = v->clipCoord;
-    GLfloat iw = c.w == 0.0f ? 0.0f : 1.0f / c.w;
+    GLfloat iw = c.w == 1.0f ? 1.0f : c.w == 0.0f ? 0.0f : 1.0f / c.w;
     v->windowCoord.x = GLfloat(double(c.x) * vp.xScale * iw + vp.xCenter);
     v->windowCoord.y = GLfloat(double(c.y) * vp.yScale * iw + vp.yCenter);
     v->windowCoord.z = GLfloat(double(c.z) * vp.zScale * iw + vp.zCenter);

@@ -95,7 +95,9 @@ inline int64_t fixedX(double x)
 
 inline int64_t fixedStep(GLfloat dxdy)
 {
-    return saturate64(std::floor(double(dxdy) * 65536.0 + 0.5));
+    double v = double(dxdy) * 65536.0 + 0.5;
+    int64_t i = saturate64(v);  // truncated; floor for negative fractions
+    return double(i) > v ? i - 1 : i;
 }
 
 // Interpolated values other than depth: r, g, b, a, s*w, t*w, q*w, fog.
@@ -179,7 +181,14 @@ inline void walk(__glRenderContext *gc, __glColorBuffer *cfb, __glShade *sh, con
         y = box.y0;
     }
     int64_t yEnd = iy1 < box.y1 ? iy1 : box.y1;
+    // The rows are clipped to the clip box here already; when the first
+    // stage would only do that (and split rows wider than a span), the
+    // stage after it is called directly.
     __glSpanProc span = gc->procs.spanEntry;
+    const bool direct = span == __glScissorSpan && box.x1 - box.x0 <= __GL_MAX_SPAN_WIDTH;
+    if (direct) {
+        span = gc->procs.spanAfterEntry;
+    }
     for (; y < yEnd; y++) {
         int64_t first = left.fx >> 16;
         int64_t last = fxRight >> 16;
