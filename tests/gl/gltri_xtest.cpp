@@ -5,6 +5,8 @@
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
+#include "glxcontext.h"
+
 #include <cstdio>
 
 namespace {
@@ -51,6 +53,8 @@ struct Window64 {
         }
         if (win) {
             XDestroyWindow(dpy, win);
+            XSync(dpy, False);
+            __glDDXValidateDrawables();  // forget the destroyed window's record
         }
         if (dpy) {
             XCloseDisplay(dpy);
