@@ -4,7 +4,7 @@
 extern "C" {
 
 
-void __glFogVertex(__glRenderContext *, __glVertexRecord *) {}
+GLfloat __glFogVertex(__glRenderContext *, __glVertexRecord *) { return 1.0f; }
 void __glFogFragmentFast(__glRenderContext *, __glFragment *, GLfloat) {}
 void __glFogFragmentSlow(__glRenderContext *, __glFragment *, GLfloat) {}
 

@@ -377,6 +377,19 @@ typedef GLfloat (*__glRhoProc)(__glRenderContext *gc, __glShade *sh, GLfloat s, 
 typedef void (*__glTextureFragmentProc)(__glRenderContext *gc, __glFragment *frag, GLfloat s, GLfloat t,
                                         GLfloat rho);
 typedef void (*__glFogFragmentProc)(__glRenderContext *gc, __glFragment *frag, GLfloat f);
+// Fill procs: the triangle sorted by window y (P lowest y, then Q, then R)
+// with its shade record, whose area, edge vectors and flags the render
+// proc has filled.
+typedef void (*__glFillTriangleProc)(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
+                                     __glVertexRecord *r, __glShade *sh);
+// Fog value of a vertex (fog factor or eye distance, as the fog picker chose).
+typedef GLfloat (*__glFogVertexProc)(__glRenderContext *gc, __glVertexRecord *vx);
+// Blend factor procs: the four factors for one fragment.
+typedef void (*__glBlendFactorProc)(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+// Clip-parameter procs: new = in + t * (out - in) for the attributes the
+// state uses.
+typedef void (*__glClipParamProc)(__glVertexRecord *dst, const __glVertexRecord *out,
+                                  const __glVertexRecord *in, GLfloat t);
 
 struct __glProcTable {
     __glClipCodesProc setClipCodes2;                                             // 1
@@ -405,8 +418,8 @@ struct __glProcTable {
     __glLineProc renderLineProc;                                                 // 23
     __glTriangleProc clipTriangle;                                               // 24
     __glTriangleProc renderTriangleProc;                                         // 25
-    __glTriangleProc fillFrontProc;                                              // 26
-    __glTriangleProc fillBackProc;                                               // 27
+    __glFillTriangleProc fillFrontProc;                                          // 26
+    __glFillTriangleProc fillBackProc;                                           // 27
     void (*clipPolygon)(__glRenderContext *gc, __glVertexRecord *v0, GLint n);  // 28
     __glProc beginProcs[10];                                                     // 29-38
     __glProc endProc;                                                            // 39
@@ -419,7 +432,7 @@ struct __glProcTable {
     __glRhoProc lineRhoProc;                                                     // 43
     __glRhoProc polygonRhoProc;                                                  // 44
     __glTextureFragmentProc textureFragmentProc;                                 // 45
-    __glVertexProc fogVertexProc;                                                // 46
+    __glFogVertexProc fogVertexProc;                                             // 46
     __glFogFragmentProc fogFragmentProc;                                         // 47
     __glFogFragmentProc fogFragmentSlowProc;                                     // 48
     void (*blend)(__glRenderContext *gc, __glColorBuffer *cfb, const __glFragment *frag,
@@ -465,6 +478,10 @@ struct __glProcTable {
 
     // Further procedures chosen by the pickers above.
     void (*storeFragment)(__glColorBuffer *cfb, const __glFragment *frag);
+    __glBlendFactorProc blendSrc;        // blend picker; used by the general blend
+    __glBlendFactorProc blendDst;
+    __glClipParamProc lineClipParam;     // parameter-clip picker
+    __glClipParamProc polygonClipParam;
 };
 
 #define __GL_NUM_PROC_SLOTS 86
@@ -586,7 +603,9 @@ struct __glTransform {
 #define __GL_MAX_MODELVIEW_STACK_DEPTH 32
 #define __GL_MAX_PROJECTION_STACK_DEPTH 10
 #define __GL_MAX_TEXTURE_STACK_DEPTH 10
-#define __GL_MAX_CLIP_TEMP 12
+// Clip-generated vertices of one polygon: at most two per clip plane, six
+// frustum and six user planes.
+#define __GL_MAX_CLIP_TEMP 24
 
 // The matrix stacks and the fixed clip planes.  The viewport, scissor,
 // matrix mode and eye clip planes live in the attribute groups of
@@ -655,6 +674,7 @@ struct __glRenderContextRec {
     GLint drawableWidth, drawableHeight;
     __glClipBox clipBox;
     GLuint stipple[32];  // converted polygon stipple
+    GLint stippleBit, stippleRepeat;  // line-stipple counters, restarted by primitive assembly
     __glVisualModes modes;
     __glColorBuffer front, back;
     __glColorBuffer *frontBuffer, *backBuffer;

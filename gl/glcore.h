@@ -110,6 +110,14 @@ void __glClipLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *
 void __glClipTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
 void __glClipPolygon(__glRenderContext *gc, __glVertexRecord *v0, GLint n);
 void __glGenericPickParameterClipProcs(__glRenderContext *gc);
+void __glDoPolygonClip(__glRenderContext *gc, __glVertexRecord **list, GLint n, GLuint orCodes);
+GLint __glClipToUserPlane(__glRenderContext *gc, __glVertexRecord **in, GLint n, __glVertexRecord **out,
+                          const __glCoord *plane);
+GLint __glClipToFrustumPlane(__glRenderContext *gc, __glVertexRecord **in, GLint n, __glVertexRecord **out,
+                             const __glCoord *plane);
+// Indexed by colour part (0 none, 1 index, 2 RGBA, 3 front and back index,
+// 4 front and back RGBA) + 5 x fog + 10 x texture.
+extern const __glClipParamProc __glParamClipProcs[20];
 
 // viewport.cpp
 void __glComputeClipBox(__glRenderContext *gc);
@@ -200,6 +208,36 @@ void __glReturnSpan(__glColorBuffer *cfb, GLint x, GLint y, const GLshort *acc, 
 
 // blend.cpp, store.cpp
 void __glGenericPickBlendProcs(__glRenderContext *gc);
+void NoBlend(__glRenderContext *gc, __glColorBuffer *cfb, const __glFragment *frag, __glColor *result);
+void Blend(__glRenderContext *gc, __glColorBuffer *cfb, const __glFragment *frag, __glColor *result);
+void Blend_SA_ZERO(__glRenderContext *gc, __glColorBuffer *cfb, const __glFragment *frag, __glColor *result);
+void Blend_SA_ONE(__glRenderContext *gc, __glColorBuffer *cfb, const __glFragment *frag, __glColor *result);
+void Blend_SA_MSA(__glRenderContext *gc, __glColorBuffer *cfb, const __glFragment *frag, __glColor *result);
+void Blend_MSA_SA(__glRenderContext *gc, __glColorBuffer *cfb, const __glFragment *frag, __glColor *result);
+void Factor_ZERO(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+void Factor_ONE(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+void Factor_SC(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+void Factor_MSC(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+void Factor_SA(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+void Factor_MSA(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+void Factor_DA(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+void Factor_MDA(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+void Factor_DC(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+void Factor_MDC(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+void Factor_SAT(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
+
+// depth.cpp (the 32-bit depth buffer)
+#define __GL_DEPTH_SCALE 0xFFFFF708u
+void __glInitDepth32(__glRenderContext *gc, __glDepthBuffer *dfb);
+void __glDepth32Pick(__glRenderContext *gc, __glDepthBuffer *dfb);
+void __glDepth32Span(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+void __glDepth32StippledSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
+void __glDepth32Clear(__glDepthBuffer *dfb);
+GLint __glDepth32Store(__glDepthBuffer *dfb, GLint x, GLint y, GLuint z);
+GLuint __glDepth32Fetch(__glDepthBuffer *dfb, GLint x, GLint y);
+// The depth test of a visual without a depth buffer: every fragment passes.
+GLboolean __glDepthTestPass(__glDepthBuffer *dfb, GLint x, GLint y, GLuint z);
+void __glInitNoDepth(__glRenderContext *gc, __glDepthBuffer *dfb);
 void __glGenericPickStoreProcs(__glRenderContext *gc);
 // The per-fragment store procedures: tests A(lpha), S(tencil), D(epth);
 // the destination is the given buffer, both buffers, or none.
@@ -231,22 +269,25 @@ void __glStoreNothing(__glColorBuffer *cfb, const __glFragment *frag);
 void __glInitGenericCB(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *header);
 void __glDestroySoft(__glBufferHeader *header);
-void __glInitDepth32(__glRenderContext *gc, __glDepthBuffer *dfb);
 
 // bitmap.cpp
 void __glRenderBitmap(__glRenderContext *gc, const void *bitmap, const GLubyte *bits);
 
 // triangle.cpp, triangle_aa.cpp
-void __glFillTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
-void __glFillRGBZTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
-void __glFillFlatTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
-void __glFillRGBTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glFillTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                      __glShade *sh);
+void __glFillRGBZTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                          __glShade *sh);
+void __glFillFlatTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                          __glShade *sh);
+void __glFillRGBTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                         __glShade *sh);
 void __glRenderFlatTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
 void __glRenderSmoothTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b,
                               __glVertexRecord *c);
 void __glRenderMixedTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
-void __glFillAntiAliasedTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b,
-                                 __glVertexRecord *c);
+void __glFillAntiAliasedTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
+                                 __glVertexRecord *r, __glShade *sh);
 
 // lines.cpp
 void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
@@ -256,7 +297,7 @@ void __glRenderAntiAliasLine(__glRenderContext *gc, __glVertexRecord *a, __glVer
 void __glValidateStencil(__glRenderContext *gc);
 
 // fog.cpp
-void __glFogVertex(__glRenderContext *gc, __glVertexRecord *vx);
+GLfloat __glFogVertex(__glRenderContext *gc, __glVertexRecord *vx);
 void __glFogFragmentFast(__glRenderContext *gc, __glFragment *frag, GLfloat f);
 void __glFogFragmentSlow(__glRenderContext *gc, __glFragment *frag, GLfloat eyeZ);
 
@@ -377,7 +418,9 @@ void __glDoEvalCoord2(__glRenderContext *gc, GLfloat u, GLfloat v);
 void __glInitFeedback(__glRenderContext *gc);
 void __glInitSelect(__glRenderContext *gc);
 
-// primitive.cpp (begin procedures)
+// primitive.cpp (begin procedures; the vertex and end procs they install)
+void __glEndLLoop(__glRenderContext *gc);
+void __glEndPolygon(__glRenderContext *gc);
 void __glBeginPoints(__glRenderContext *gc);
 void __glBeginLines(__glRenderContext *gc);
 void __glBeginLLoop(__glRenderContext *gc);

@@ -484,19 +484,7 @@ void __glim_ClearStencil(GLint /*s*/)
     (void)gc;
 }
 
-void __glim_ClearDepth(GLdouble /*depth*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
 void __glim_StencilMask(GLuint /*mask*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_DepthMask(GLboolean /*flag*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;
@@ -615,12 +603,6 @@ void __glim_StencilFunc(GLenum /*func*/, GLint /*ref*/, GLuint /*mask*/)
 }
 
 void __glim_StencilOp(GLenum /*fail*/, GLenum /*zfail*/, GLenum /*zpass*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_DepthFunc(GLenum /*func*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;

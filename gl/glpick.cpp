@@ -58,7 +58,10 @@ void __glGenericPickAllProcs(__glRenderContext *gc)
     if (gc->modes.doubleBufferMode && gc->back.pick) {
         gc->back.pick(gc, &gc->back);
     }
-    if (gc->modes.haveDepthBuffer && gc->depthBuffer.pick) {
+    if (!gc->modes.haveDepthBuffer) {
+        // Fragments pass an enabled depth test as if there were none.
+        __glInitNoDepth(gc, &gc->depthBuffer);
+    } else if (gc->depthBuffer.pick) {
         gc->depthBuffer.pick(gc, &gc->depthBuffer);
     }
     if (gc->modes.haveStencilBuffer) {
@@ -263,7 +266,7 @@ void __glGenericPickTriangleProcs(__glRenderContext *gc)
     }
 
     bool smooth = gc->state.light.shadingModel != GL_FLAT;
-    __glTriangleProc fill;
+    __glFillTriangleProc fill;
     if (en.polygonSmooth) {
         fill = __glFillAntiAliasedTriangle;
     } else if (gc->modes.colorIndexMode) {

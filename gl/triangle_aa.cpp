@@ -4,5 +4,8 @@
 extern "C" {
 
 
-void __glFillAntiAliasedTriangle(__glRenderContext *, __glVertexRecord *, __glVertexRecord *, __glVertexRecord *) {}
+void __glFillAntiAliasedTriangle(__glRenderContext *, __glVertexRecord *, __glVertexRecord *, __glVertexRecord *,
+                                 __glShade *)
+{
+}
 } // extern "C"

@@ -172,7 +172,7 @@ TEST(GLPickers, FillProcedureChoice)
 {
     struct Case {
         void (*set)(__glRenderContext *);
-        __glTriangleProc fill;
+        __glFillTriangleProc fill;
     } cases[] = {
         {[](__glRenderContext *) {}, __glFillRGBTriangle},
         {[](__glRenderContext *gc) { gc->state.light.shadingModel = GL_FLAT; }, __glFillFlatTriangle},

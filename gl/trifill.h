@@ -1,0 +1,388 @@
+// The triangle walk shared by the fill procs (polydraw.cpp, triflat.cpp,
+// trirgb.cpp, trirgbz.cpp): plane gradients, the edge set-up in 16.16 fixed
+// point and the scanline loop that hands each span to the span chain.
+//
+// Fill rule: scanline iy belongs to a half from y0 to y1 when its centre
+// iy + 0.5 lies in [y0, y1); pixel x belongs to a scanline's span when its
+// centre x + 0.5 lies in [left edge x, right edge x), both to 1/65536.  Every
+// edge is walked from its upper end (smaller y) with the same start value
+// and integer step in every triangle that shares it, so a pixel on a shared
+// edge is drawn exactly once.
+#ifndef KRVGL_TRIFILL_H
+#define KRVGL_TRIFILL_H
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+
+#include "glcontext.h"
+
+namespace trifill {
+
+// Which values a fill interpolates.  The fast fills use the constant
+// descriptions below; the general fill fills a `Modes` from the state.
+struct Modes {
+    bool smooth;     // interpolate the colour (else the provoking colour)
+    bool rgb;        // green and blue too (RGBA mode)
+    bool alpha;      // alpha too
+    bool fullAlpha;  // fragments carry the buffer's full alpha
+    bool depth;
+    bool texture;
+    bool fog;
+};
+
+struct FlatModes {
+    static constexpr bool smooth = false, rgb = true, alpha = true, fullAlpha = false;
+    static constexpr bool depth = false, texture = false, fog = false;
+};
+struct RGBModes {
+    static constexpr bool smooth = true, rgb = true, alpha = false, fullAlpha = true;
+    static constexpr bool depth = false, texture = false, fog = false;
+};
+struct RGBZModes {
+    static constexpr bool smooth = true, rgb = true, alpha = false, fullAlpha = true;
+    static constexpr bool depth = true, texture = false, fog = false;
+};
+
+// Largest window coordinate a triangle may have and still be filled; the
+// clipper keeps every drawn vertex within the viewport, far inside it.
+constexpr double kMaxWindowCoord = 4194304.0;
+
+inline GLint saturateInt(double v)
+{
+    if (!(v > -2147483648.0)) {
+        return v != v ? 0 : INT32_MIN;
+    }
+    if (v >= 2147483647.0) {
+        return INT32_MAX;
+    }
+    return GLint(v);
+}
+
+inline int64_t saturate64(double v)
+{
+    constexpr double lim = 4503599627370496.0;  // 2^52
+    if (!(v > -lim)) {
+        return v != v ? 0 : -int64_t(1) << 52;
+    }
+    if (v >= lim) {
+        return int64_t(1) << 52;
+    }
+    return int64_t(v);
+}
+
+inline GLuint depthValue(double z)
+{
+    if (!(z > 0.0)) {
+        return 0;
+    }
+    if (z >= 4294967295.0) {
+        return 0xFFFFFFFFu;
+    }
+    return GLuint(z);
+}
+
+// First scanline whose centre is at or above y (to 1/65536).
+inline int64_t firstScanline(GLfloat y)
+{
+    return (int64_t(double(y) * 65536.0 + 0.5) + 0x7FFF) >> 16;
+}
+
+inline int64_t fixedX(double x)
+{
+    return saturate64(x * 65536.0 + 0.5) + 0x7FFF;
+}
+
+inline int64_t fixedStep(GLfloat dxdy)
+{
+    double v = double(dxdy) * 65536.0 + 0.5;
+    int64_t i = saturate64(v);  // truncated; floor for negative fractions
+    return double(i) > v ? i - 1 : i;
+}
+
+// Interpolated values other than depth: r, g, b, a, s*w, t*w, q*w, fog.
+enum { kR, kG, kB, kA, kS, kT, kQ, kFog, kValues };
+
+template <class M>
+inline bool active(const M &m, int k)
+{
+    switch (k) {
+    case kR: return m.smooth;
+    case kG:
+    case kB: return m.smooth && m.rgb;
+    case kA: return m.smooth && m.rgb && m.alpha;
+    case kS:
+    case kT:
+    case kQ: return m.texture;
+    default: return m.fog;
+    }
+}
+
+// The left edge: its fixed x and step, and the values on it.
+struct LeftEdge {
+    int64_t fx, step;
+    GLfloat v[kValues], dv[kValues];
+    int64_t z, dz;
+};
+
+template <class M>
+inline void setLeft(const M &m, LeftEdge &e, const GLfloat *vs, GLfloat zs, GLfloat dy, GLfloat dxdy,
+                    const GLfloat *dvdx, const GLfloat *dvdy, GLint dzdx, GLint dzdy)
+{
+    for (int k = 0; k < kValues; k++) {
+        if (active(m, k)) {
+            GLfloat step = GLfloat(double(dvdy[k]) + double(dxdy) * dvdx[k]);
+            e.dv[k] = step;
+            e.v[k] = GLfloat(double(vs[k]) + double(dy) * step);
+        }
+    }
+    if (m.depth) {
+        e.dz = saturateInt(double(dzdy) + double(dxdy) * double(dzdx));
+        e.z = depthValue(double(zs) + double(dy) * double(e.dz));
+    }
+}
+
+template <class M>
+inline void advanceLeft(const M &m, LeftEdge &e, int64_t rows)
+{
+    e.fx += rows * e.step;
+    for (int k = 0; k < kValues; k++) {
+        if (active(m, k)) {
+            e.v[k] = GLfloat(double(e.v[k]) + double(rows) * e.dv[k]);
+        }
+    }
+    if (m.depth) {
+        e.z += rows * e.dz;
+    }
+}
+
+// Walks scanlines iy0 .. iy1 - 1 and advances both edges past them.
+template <class M>
+inline void walk(__glRenderContext *gc, __glColorBuffer *cfb, __glShade *sh, const M &m, __glFragment &frag,
+                 const GLfloat *dvdx, LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0,
+                 int64_t iy1)
+{
+    const __glClipBox &box = gc->clipBox;
+    int64_t rows = iy1 - iy0;
+    if (rows <= 0) {
+        return;
+    }
+    // Rows below the clip box are skipped in one step.
+    int64_t y = iy0;
+    if (y < box.y0) {
+        int64_t skip = box.y0 - y;
+        if (skip >= rows) {
+            advanceLeft(m, left, rows);
+            fxRight += rows * stepRight;
+            return;
+        }
+        advanceLeft(m, left, skip);
+        fxRight += skip * stepRight;
+        y = box.y0;
+    }
+    int64_t yEnd = iy1 < box.y1 ? iy1 : box.y1;
+    // The rows are clipped to the clip box here already; when the first
+    // stage would only do that (and split rows wider than a span), the
+    // stage after it is called directly.
+    __glSpanProc span = gc->procs.spanEntry;
+    const bool direct = span == __glScissorSpan && box.x1 - box.x0 <= __GL_MAX_SPAN_WIDTH;
+    if (direct) {
+        span = gc->procs.spanAfterEntry;
+    }
+    for (; y < yEnd; y++) {
+        int64_t first = left.fx >> 16;
+        int64_t last = fxRight >> 16;
+        if (last > first) {
+            double off = double((first << 16) - left.fx + 0xFFFF) / 65536.0;
+            assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
+            if (first < box.x0) {
+                off += double(box.x0 - first);
+                first = box.x0;
+            }
+            if (last > box.x1) {
+                last = box.x1;
+            }
+            if (last > first) {
+                frag.x = GLint(first);
+                frag.y = GLint(y);
+                if (m.smooth) {
+                    frag.color.r = GLfloat(double(left.v[kR]) + off * dvdx[kR]);
+                    if (m.rgb) {
+                        frag.color.g = GLfloat(double(left.v[kG]) + off * dvdx[kG]);
+                        frag.color.b = GLfloat(double(left.v[kB]) + off * dvdx[kB]);
+                        if (m.alpha) {
+                            frag.color.a = GLfloat(double(left.v[kA]) + off * dvdx[kA]);
+                        }
+                    }
+                }
+                if (m.depth) {
+                    frag.z = depthValue(double(left.z) + off * double(sh->dzdx));
+                }
+                if (m.texture) {
+                    frag.s = GLfloat(double(left.v[kS]) + off * dvdx[kS]);
+                    frag.t = GLfloat(double(left.v[kT]) + off * dvdx[kT]);
+                    frag.q = GLfloat(double(left.v[kQ]) + off * dvdx[kQ]);
+                }
+                if (m.fog) {
+                    frag.fog = GLfloat(double(left.v[kFog]) + off * dvdx[kFog]);
+                }
+                span(cfb, &frag, sh, GLint(last - first));
+            }
+        }
+        advanceLeft(m, left, 1);
+        fxRight += stepRight;
+    }
+    // Rows above the clip box: the edges still pass them.
+    if (y < iy1) {
+        int64_t rest = iy1 - y;
+        advanceLeft(m, left, rest);
+        fxRight += rest * stepRight;
+    }
+}
+
+// Values of one vertex in the order of the enum.
+template <class M>
+inline void vertexValues(__glRenderContext *gc, const M &m, const __glVertexRecord *v, GLfloat *out)
+{
+    if (m.smooth) {
+        const __glColor *c = v->color;
+        out[kR] = c->r;
+        out[kG] = c->g;
+        out[kB] = c->b;
+        out[kA] = c->a;
+    }
+    if (m.texture) {
+        GLfloat w = v->windowCoord.w;
+        out[kS] = v->texture.s * w;
+        out[kT] = v->texture.t * w;
+        out[kQ] = v->texture.q * w;
+    }
+    if (m.fog) {
+        if (gc->state.hints.fog == GL_NICEST || !gc->procs.fogVertexProc) {
+            out[kFog] = v->eyeCoord.z;
+        } else {
+            out[kFog] = gc->procs.fogVertexProc(gc, const_cast<__glVertexRecord *>(v));
+        }
+    }
+}
+
+// Fills the triangle P, Q, R (sorted by window y; the render proc has
+// filled the area, the edge vectors, `longEdgeLeft` and the flags of `sh`).
+template <class M>
+inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
+                 const M &m)
+{
+    __glColorBuffer *cfb = gc->drawBuffer;
+    if (!cfb) {
+        return;
+    }
+    const GLfloat dxPR = sh->dxAC, dxQR = sh->dxBC, dyPR = sh->dyAC, dyQR = sh->dyBC;
+    const double inverse = 1.0 / double(sh->area);
+
+    // Plane gradients.
+    GLfloat vP[kValues] = {}, vQ[kValues] = {}, vR[kValues] = {};
+    GLfloat dvdx[kValues] = {}, dvdy[kValues] = {};
+    vertexValues(gc, m, P, vP);
+    vertexValues(gc, m, Q, vQ);
+    vertexValues(gc, m, R, vR);
+    for (int k = 0; k < kValues; k++) {
+        if (active(m, k)) {
+            GLfloat ac = vP[k] - vR[k], bc = vQ[k] - vR[k];
+            dvdx[k] = GLfloat((double(ac) * dyQR - double(bc) * dyPR) * inverse);
+            dvdy[k] = GLfloat((double(bc) * dxPR - double(ac) * dxQR) * inverse);
+        }
+    }
+    GLint dzdx = 0, dzdy = 0;
+    if (m.depth) {
+        GLfloat ac = P->windowCoord.z - R->windowCoord.z, bc = Q->windowCoord.z - R->windowCoord.z;
+        dzdx = saturateInt((double(ac) * dyQR - double(bc) * dyPR) * inverse);
+        dzdy = saturateInt((double(bc) * dxPR - double(ac) * dxQR) * inverse);
+    }
+    sh->drdx = dvdx[kR];
+    sh->dgdx = dvdx[kG];
+    sh->dbdx = dvdx[kB];
+    sh->dadx = dvdx[kA];
+    sh->drdy = dvdy[kR];
+    sh->dgdy = dvdy[kG];
+    sh->dbdy = dvdy[kB];
+    sh->dady = dvdy[kA];
+    sh->dzdx = dzdx;
+    sh->dzdy = dzdy;
+    sh->dsdx = dvdx[kS];
+    sh->dtdx = dvdx[kT];
+    sh->dqdx = dvdx[kQ];
+    sh->dsdy = dvdy[kS];
+    sh->dtdy = dvdy[kT];
+    sh->dqdy = dvdy[kQ];
+    sh->dfogdx = dvdx[kFog];
+    sh->dfogdy = dvdy[kFog];
+
+    // The fragment's constant parts.
+    __glFragment frag;
+    if (!m.smooth) {
+        frag.color = *(gc->vertex.provokingVertex ? gc->vertex.provokingVertex : P)->color;
+    } else if (!m.rgb) {
+        frag.color.g = frag.color.b = frag.color.a = 0.0f;
+    } else if (m.fullAlpha) {
+        frag.color.a = cfb->alphaScale;
+    } else if (!m.alpha) {
+        frag.color.a = 0.0f;
+    }
+    frag.z = 0;
+    frag.s = frag.t = frag.q = 0.0f;
+    frag.fog = 0.0f;
+
+    // Edges.
+    const GLfloat xP = P->windowCoord.x, yP = P->windowCoord.y;
+    const GLfloat xQ = Q->windowCoord.x, yQ = Q->windowCoord.y;
+    const GLfloat yR = R->windowCoord.y;
+    const int64_t iyP = firstScanline(yP), iyQ = firstScanline(yQ), iyR = firstScanline(yR);
+    const GLfloat dyP = GLfloat(double(iyP) + 0.5 - double(yP));
+    const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
+    assert(dyP < 1.0f && "sh->dy < __glOne");
+    const bool ccw = sh->longEdgeLeft;
+    const GLfloat dxdyPR = dxPR / dyPR;
+    const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z;
+
+    // The long edge P-R, set up at P's first scanline; it runs through both
+    // halves.
+    int64_t fxLong = fixedX(double(xP) + double(dyP) * dxdyPR);
+    int64_t stepLong = fixedStep(dxdyPR);
+
+    LeftEdge left;
+    if (ccw) {
+        left.fx = fxLong;
+        left.step = stepLong;
+        setLeft(m, left, vP, zP, dyP, dxdyPR, dvdx, dvdy, dzdx, dzdy);
+        if (iyQ > iyP) {
+            GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
+            int64_t fxRight = fixedX(double(xP) + double(dyP) * dxdyPQ);
+            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyPQ), iyP, iyQ);
+        }
+        if (iyR > iyQ) {
+            GLfloat dxdyQR = dxQR / dyQR;
+            int64_t fxRight = fixedX(double(xQ) + double(dyQ) * dxdyQR);
+            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyQR), iyQ, iyR);
+        }
+    } else {
+        int64_t fxRight = fxLong;
+        if (iyQ > iyP) {
+            GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
+            left.fx = fixedX(double(xP) + double(dyP) * dxdyPQ);
+            left.step = fixedStep(dxdyPQ);
+            setLeft(m, left, vP, zP, dyP, dxdyPQ, dvdx, dvdy, dzdx, dzdy);
+            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, stepLong, iyP, iyQ);
+        }
+        if (iyR > iyQ) {
+            GLfloat dxdyQR = dxQR / dyQR;
+            left.fx = fixedX(double(xQ) + double(dyQ) * dxdyQR);
+            left.step = fixedStep(dxdyQR);
+            setLeft(m, left, vQ, zQ, dyQ, dxdyQR, dvdx, dvdy, dzdx, dzdy);
+            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, stepLong, iyQ, iyR);
+        }
+    }
+}
+
+} // namespace trifill
+
+#endif

@@ -1,0 +1,181 @@
+// Triangle throughput on one core: smooth, depth-tested pixels of large
+// triangles, small (about 10 pixel) triangles per second, and the colour
+// clear of the same 512 x 512 window for comparison.  The window is a
+// memory colour buffer of packed 32-bit pixels whose store converts and
+// writes one fragment as a frame-buffer back end does; the span chain,
+// depth buffer and everything before them are the library's own.
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "glcontext.h"
+
+namespace {
+
+constexpr int kSize = 512;
+std::vector<GLuint> pixels(size_t(kSize) * kSize);
+std::vector<GLuint> depth(size_t(kSize) * kSize);
+
+inline GLuint channel(GLfloat v)
+{
+    return GLuint(std::min(std::max(v, 0.0f), 255.0f));
+}
+
+void store(__glColorBuffer *cfb, const __glFragment *frag)
+{
+    __glRenderContext *gc = cfb->header.context;
+    const __glClipBox &box = gc->clipBox;
+    if (frag->x < box.x0 || frag->x >= box.x1 || frag->y < box.y0 || frag->y >= box.y1) {
+        return;
+    }
+    __glColor c = frag->color;
+    if (gc->state.enables.blend) {
+        gc->procs.blend(gc, cfb, frag, &c);
+    }
+    pixels[size_t(frag->y) * kSize + size_t(frag->x)] =
+        (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b) | (channel(c.a) << 24);
+}
+
+void fetch(__glColorBuffer *, GLint x, GLint y, __glColor *out)
+{
+    GLuint p = pixels[size_t(y) * kSize + size_t(x)];
+    *out = __glColor{GLfloat((p >> 16) & 255), GLfloat((p >> 8) & 255), GLfloat(p & 255), GLfloat(p >> 24)};
+}
+
+void pick(__glRenderContext *gc, __glColorBuffer *cfb)
+{
+    bool smooth = gc->state.light.shadingModel == GL_SMOOTH;
+    cfb->span = smooth ? __glShadeRGBSpan : __glFlatRGBSpan;
+    cfb->stippledSpan = smooth ? __glStippleShadeRGBSpan : __glStippleFlatRGBSpan;
+}
+
+void clear(__glColorBuffer *cfb)
+{
+    const __glColor &c = cfb->clearColor;
+    GLuint v = (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b) | (channel(c.a) << 24);
+    const __glClipBox &box = cfb->header.context->clipBox;
+    for (GLint y = box.y0; y < box.y1; y++) {
+        std::fill_n(pixels.begin() + ptrdiff_t(y) * kSize + box.x0, box.x1 - box.x0, v);
+    }
+}
+
+__glRenderContext *makeCurrent()
+{
+    auto *gc = static_cast<__glRenderContext *>(std::calloc(1, sizeof(__glRenderContext)));
+    gc->dispatch = &__glImmedTable;
+    gc->modes.rgbMode = GL_TRUE;
+    gc->modes.haveDepthBuffer = GL_TRUE;
+    __glColorBuffer &f = gc->front;
+    f.header.context = gc;
+    f.redScale = f.greenScale = f.blueScale = f.alphaScale = 255.0f;
+    f.oneOverRedScale = f.oneOverGreenScale = f.oneOverBlueScale = f.oneOverAlphaScale = 1.0f / 255.0f;
+    f.pick = pick;
+    f.store = store;
+    f.fetch = fetch;
+    f.clear = clear;
+    gc->frontBuffer = &gc->front;
+    gc->backBuffer = &gc->back;
+    __glInitDepth32(gc, &gc->depthBuffer);
+    gc->depthBuffer.header.base = depth.data();
+    gc->depthBuffer.header.width = gc->depthBuffer.header.height = kSize;
+    gc->depthBuffer.header.outerWidth = kSize;
+    __glCreateDirtyState(gc);
+    __glSoftResetContext(gc);
+    gc->drawableWidth = gc->drawableHeight = kSize;
+    __gl.context = gc;
+    gc->procs.pickAllProcs(gc);
+    glViewport(0, 0, kSize, kSize);
+    glDepthRange(0, 1);
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0, kSize, 0, kSize, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    gc->procs.pickAllProcs(gc);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_LEQUAL);
+    return gc;
+}
+
+__glRenderContext *context()
+{
+    static __glRenderContext *gc = makeCurrent();
+    return gc;
+}
+
+// Two triangles covering the whole window, smooth and depth-tested.
+void BM_LargeSmoothDepthTestedTriangles(benchmark::State &state)
+{
+    context();
+    glEnable(GL_DEPTH_TEST);
+    for (auto _ : state) {
+        glBegin(GL_TRIANGLES);
+        glColor3f(1, 0, 0);
+        glVertex3f(0, 0, 0.25f);
+        glColor3f(0, 1, 0);
+        glVertex3f(kSize, 0, 0.0f);
+        glColor3f(0, 0, 1);
+        glVertex3f(0, kSize, 0.0f);
+        glColor3f(0, 1, 0);
+        glVertex3f(kSize, 0, 0.0f);
+        glColor3f(1, 1, 1);
+        glVertex3f(kSize, kSize, -0.25f);
+        glColor3f(0, 0, 1);
+        glVertex3f(0, kSize, 0.0f);
+        glEnd();
+    }
+    state.counters["pixels/s"] =
+        benchmark::Counter(double(kSize) * kSize * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LargeSmoothDepthTestedTriangles);
+
+// Smooth triangles of 10 pixels (legs 4.5 and 4.5) scattered over the
+// window; argument 1 turns the depth test on.
+void BM_SmallTriangles(benchmark::State &state)
+{
+    context();
+    if (state.range(0)) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(4.0f, kSize - 8.0f);
+    std::vector<float> xy(2 * 1024);
+    for (float &v : xy) {
+        v = pos(rng);
+    }
+    for (auto _ : state) {
+        glBegin(GL_TRIANGLES);
+        for (size_t i = 0; i < 1024; i++) {
+            float x = xy[2 * i], y = xy[2 * i + 1];
+            glColor3f(1, 0, 0);
+            glVertex2f(x, y);
+            glColor3f(0, 1, 0);
+            glVertex2f(x + 4.5f, y);
+            glColor3f(0, 0, 1);
+            glVertex2f(x, y + 4.5f);
+        }
+        glEnd();
+    }
+    glDisable(GL_DEPTH_TEST);
+    state.counters["triangles/s"] = benchmark::Counter(1024.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SmallTriangles)->Arg(0)->Arg(1);
+
+void BM_ColorClear(benchmark::State &state)
+{
+    context();
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels/s"] =
+        benchmark::Counter(double(kSize) * kSize * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ColorClear);
+
+} // namespace

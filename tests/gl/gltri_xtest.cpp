@@ -1,0 +1,160 @@
+// Triangles drawn into a real 64 x 64 window through the XImage back end and
+// read back with XGetImage.
+#include <gtest/gtest.h>
+
+#include <GL/glx.h>
+#include <X11/Xutil.h>
+
+#include "glxcontext.h"
+
+#include <cstdio>
+
+namespace {
+
+struct Window64 {
+    Display *dpy = XOpenDisplay(nullptr);
+    Window win = 0;
+    GLXContext ctx = nullptr;
+    Bool made = False;
+
+    Window64()
+    {
+        int attrs[] = {GLX_RGBA, GLX_DEPTH_SIZE, 1, None};
+        XVisualInfo *vi = dpy ? glXChooseVisual(dpy, 0, attrs) : nullptr;
+        if (!vi) {
+            return;
+        }
+        XSetWindowAttributes wa{};
+        wa.colormap = XCreateColormap(dpy, RootWindow(dpy, vi->screen), vi->visual, AllocNone);
+        wa.override_redirect = True;
+        win = XCreateWindow(dpy, RootWindow(dpy, vi->screen), 300, 300, 64, 64, 0, vi->depth, InputOutput,
+                            vi->visual, CWColormap | CWOverrideRedirect, &wa);
+        XMapWindow(dpy, win);
+        XSync(dpy, False);
+        ctx = glXCreateContext(dpy, vi, nullptr, False);
+        made = glXMakeCurrent(dpy, win, ctx);
+        XFree(vi);
+        glViewport(0, 0, 64, 64);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 64, 0, 64, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    ~Window64()
+    {
+        if (image) {
+            XDestroyImage(image);
+        }
+        if (ctx) {
+            glXMakeCurrent(dpy, 0, nullptr);
+            glXDestroyContext(dpy, ctx);
+        }
+        if (win) {
+            XDestroyWindow(dpy, win);
+            XSync(dpy, False);
+            __glDDXValidateDrawables();  // forget the destroyed window's record
+        }
+        if (dpy) {
+            XCloseDisplay(dpy);
+        }
+    }
+    // Shows what was drawn (swapping a double-buffered window) and keeps
+    // the window's pixels.
+    XImage *image = nullptr;
+    void show()
+    {
+        glXSwapBuffers(dpy, win);
+        glFinish();
+        XSync(dpy, False);
+        image = XGetImage(dpy, win, 0, 0, 64, 64, AllPlanes, ZPixmap);
+    }
+    // Pixel (x, y) in GL window coordinates (y upwards) as 0xRRGGBB.
+    unsigned long pixel(int x, int y) const { return image ? XGetPixel(image, x, 63 - y) & 0xFFFFFFul : 0; }
+};
+
+} // namespace
+
+TEST(GLTrianglesInAWindow, FillRuleShadingDepthAndBlending)
+{
+    Window64 w;
+    ASSERT_NE(w.ctx, nullptr);
+    // Fill rule: the 4 x 4 block split along its diagonal.
+    glBegin(GL_TRIANGLES);
+    glColor3f(1, 0, 0);
+    glVertex2f(0, 0);
+    glVertex2f(4, 0);
+    glVertex2f(0, 4);
+    glColor3f(0, 1, 0);
+    glVertex2f(4, 0);
+    glVertex2f(4, 4);
+    glVertex2f(0, 4);
+    glEnd();
+
+    // Smooth shading: the centroid (27.5, 27.5) is a pixel centre.
+    glBegin(GL_TRIANGLES);
+    glColor3f(1, 0, 0);
+    glVertex2f(10.5f, 10.5f);
+    glColor3f(0, 1, 0);
+    glVertex2f(61.5f, 10.5f);
+    glColor3f(0, 0, 1);
+    glVertex2f(10.5f, 61.5f);
+    glEnd();
+
+    // Depth: red nearer than blue (object z +0.5 is window depth 0.25)
+    // wins under GL_LESS although drawn second.
+    glEnable(GL_DEPTH_TEST);
+    glBegin(GL_TRIANGLES);
+    glColor3f(0, 0, 1);
+    glVertex3f(0, 40, -0.5f);
+    glVertex3f(8, 40, -0.5f);
+    glVertex3f(0, 48, -0.5f);
+    glColor3f(1, 0, 0);
+    glVertex3f(0, 40, 0.5f);
+    glVertex3f(8, 40, 0.5f);
+    glVertex3f(0, 48, 0.5f);
+    glEnd();
+    glDisable(GL_DEPTH_TEST);
+
+    // Half red over blue with SRC_ALPHA, ONE_MINUS_SRC_ALPHA.
+    glColor3f(0, 0, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(0, 52);
+    glVertex2f(8, 52);
+    glVertex2f(0, 60);
+    glEnd();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 0, 0, 0.5f);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(0, 52);
+    glVertex2f(8, 52);
+    glVertex2f(0, 60);
+    glEnd();
+    glDisable(GL_BLEND);
+
+    w.show();
+    ASSERT_NE(w.image, nullptr);
+    int red = 0, green = 0, other = 0;
+    for (int y = 0; y < 6; y++) {
+        for (int x = 0; x < 6; x++) {
+            unsigned long p = w.pixel(x, y);
+            red += p == 0xFF0000;
+            green += p == 0x00FF00;
+            other += (x >= 4 || y >= 4) && p != 0;
+        }
+    }
+    EXPECT_EQ(red, 6);
+    EXPECT_EQ(green, 10);
+    EXPECT_EQ(other, 0);
+    unsigned long c = w.pixel(27, 27);
+    for (int shift : {16, 8, 0}) {
+        EXPECT_NEAR(double((c >> shift) & 255), 85.0, 1.0) << std::hex << c;
+    }
+    EXPECT_EQ(w.pixel(2, 42), 0xFF0000ul);
+    unsigned long b = w.pixel(2, 54);
+    EXPECT_NEAR(double((b >> 16) & 255), 127.5, 1.0) << std::hex << b;
+    EXPECT_EQ((b >> 8) & 255, 0ul);
+    EXPECT_NEAR(double(b & 255), 127.5, 1.0) << std::hex << b;
+}
