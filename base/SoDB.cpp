@@ -8,6 +8,7 @@
 #include "SoEvent.h"
 #include "SoField.h"
 #include "SoFieldContainer.h"
+#include "SoGlobalField.h"
 #include "SoInput.h"
 #include "SoNode.h"
 #include "SoPath.h"
@@ -27,6 +28,7 @@ void SoDB::init() {
   SoFieldContainer::initClass();
 
   SoPath::initClass();
+  SoGlobalField::initClass();
 
   SoError::initClasses();
   SoInput::init();
