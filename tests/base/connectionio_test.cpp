@@ -236,6 +236,8 @@ TEST_F(ConnectionIO, ConnectionReadErrors) {
       {"DEF A TestNode { } TestNode { a 0 = USE A . b }", "Can't connect to field \"TestNode.b\""},
       {"DEF A TestNode { } TestNode { a 0 = USE A x }", "Expected '.'; got 'x'"},
       {"TestNode { a 0 = DEF Q Bogus { } . a }", "Unknown class \"Bogus\""},
+      // A node connected within itself whose body then fails is freed whole.
+      {"DEF S TwoFloatNode { y 0 = USE S . x bogus 1 }", "Unknown field \"bogus\""},
       {"TestNode { a 0 = GlobalField { type SFFloat gErr 1 } . other }",
        "Wrong field name (\"other\") for global field \"gErr\""},
   };
