@@ -5,6 +5,8 @@
 #include "SoDB.h"
 #include "SoDataSensor.h"
 #include "SoDebugError.h"
+#include "SoFieldContainer.h"
+#include "SoGlobalField.h"
 #include "SoNotList.h"
 #include "SoInput.h"
 #include "SoOutput.h"
@@ -172,6 +174,11 @@ SbPList &objectsBeingRead() {
   return list;
 }
 int readDepth = 0;
+// Whether the reference being read may name an object whose body is still
+// being read: only the source of a field connection may (a field connected
+// from another field of its own node, or of a group around it); children
+// and object fields never, since they would hold their own ancestor.
+SbBool referenceMayBeOpen = FALSE;
 
 // Cuts an ASCII reference name at its first '.'; the rest is read again
 // as the next token.
@@ -223,7 +230,9 @@ SbBool SoBase::read(SoInput *in, SoBase *&base, SoType expectedType) {
 
   SbBool ok;
   if (name == "USE") {
+    referenceMayBeOpen = (expectedType == SoFieldContainer::getClassTypeId());
     ok = readReference(in, base);
+    referenceMayBeOpen = FALSE;
   } else if (readDepth >= MAX_READ_DEPTH) {
     SoReadError::post(in, "Objects nested more than %d levels deep", MAX_READ_DEPTH);
     if (!in->isBinary()) flushInput(in);
@@ -255,7 +264,7 @@ SbBool SoBase::readReference(SoInput *in, SoBase *&base) {
     SoReadError::post(in, "Unknown reference \"%s\"", refName.getString());
     return FALSE;
   }
-  if (objectsBeingRead().find(found) >= 0) {
+  if (!referenceMayBeOpen && objectsBeingRead().find(found) >= 0) {
     SoReadError::post(in, "Reference \"%s\" to an object that is still being read",
                       refName.getString());
     return FALSE;
@@ -323,6 +332,15 @@ SbBool SoBase::readBase(SoInput *in, SbName &className, SoBase *&base) {
 
 SbBool SoBase::readBaseInstance(SoInput *in, const SbName &className, const SbName &refName,
                                 SoBase *&base) {
+  if (className == "GlobalField") {
+    // The global field reader makes or finds the object itself.
+    SoGlobalField *global = SoGlobalField::read(in);
+    if (global == nullptr) return FALSE;
+    if (refName.getLength() > 0) in->addReference(refName, global);
+    base = global;
+    return TRUE;
+  }
+
   SoUpgrader *upgrader = SoUpgrader::getUpgrader(className, in->getVersion());
   if (upgrader != nullptr) {
     upgrader->ref();

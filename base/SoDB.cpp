@@ -18,8 +18,10 @@
 #include "SoOutput.h"
 #include "SoPath.h"
 #include "SoReadError.h"
+#include "SoSFRealTime.h"
 #include "SoSensorManager.h"
 #include "SoSeparator.h"
+#include "SoTimerSensor.h"
 #include "SoType.h"
 #include "SoUpgrader.h"
 
@@ -27,6 +29,8 @@ SoSensorManager *SoDB::globalDB = nullptr;
 int SoDB::notifyCount = 0;
 const char *SoDB::versionString = "Tessarin 2.0 Beta";
 SbDict *SoDB::conversionDict = nullptr;
+SoSFRealTime *SoDB::realTime = nullptr;
+SoTimerSensor *SoDB::realTimeSensor = nullptr;
 
 void SoDB::init() {
   if (globalDB != nullptr) return;
@@ -49,8 +53,18 @@ void SoDB::init() {
   SoDetail::initClasses();
   SoUpgrader::initClasses();
 
+  // The realTime global field, which lives as long as the process.
+  realTime = new SoSFRealTime;
+  SoGlobalField *realTimeGlobal = new SoGlobalField("realTime", realTime);
+  realTime->setValue(SbTime::getTimeOfDay());
+  realTimeGlobal->ref();
+
+  // Its updates run only while something reads it.
+  realTimeSensor = new SoTimerSensor(realTimeSensorCallback, nullptr);
+  realTimeSensor->setInterval(SbTime(0, 33333));
+
   // Delay sensors run at least this often when the application is busy.
-  globalDB->setDelaySensorTimeout(SbTime(0, 33333));
+  setDelaySensorTimeout(SbTime(0, 33333));
 }
 
 SbBool SoDB::read(SoInput *in, SoBase *&base) {
@@ -180,4 +194,74 @@ SoType SoDB::getConverter(SoType fromField, SoType toField) {
   if (conversionDict == nullptr || !conversionDict->find(converterKey(fromField, toField), value))
     return SoType::badType();
   return converterTypes()[static_cast<int>(reinterpret_cast<intptr_t>(value)) - 1];
+}
+
+// ---------------------------------------------------------------------------
+// Global fields
+
+SoField *SoDB::createGlobalField(const SbName &name, SoType type) {
+  SbBool alreadyExists;
+  SoGlobalField *global = SoGlobalField::create(name, type, alreadyExists);
+  return global != nullptr ? global->getMyField() : nullptr;
+}
+
+SoField *SoDB::getGlobalField(const SbName &name) {
+  SoGlobalField *global = SoGlobalField::find(name);
+  return global != nullptr ? global->getMyField() : nullptr;
+}
+
+void SoDB::renameGlobalField(const SbName &oldName, const SbName &newName) {
+  if (oldName == newName) return;
+  SoGlobalField *global = SoGlobalField::find(oldName);
+  if (global == nullptr) return;
+  if (newName.getLength() == 0) {
+    global->unref();
+    return;
+  }
+  // A global field already listed under the new name loses its listing
+  // (and the reference that goes with it) in changeName: it is released
+  // exactly once.
+  global->changeName(newName);
+}
+
+// ---------------------------------------------------------------------------
+// The real-time field
+
+void SoDB::setRealTimeInterval(const SbTime &deltaT) {
+  realTimeSensor->setInterval(deltaT);
+  if (deltaT == SbTime::zero())
+    realTimeSensor->unschedule();
+  else
+    realTimeSensor->schedule();
+}
+
+const SbTime &SoDB::getRealTimeInterval() { return realTimeSensor->getInterval(); }
+
+void SoDB::enableRealTimeSensor(SbBool enable) {
+  if (enable && realTimeSensor->getInterval() != SbTime::zero()) {
+    // The readers see the current time as soon as they connect, without a
+    // notification for this one change.
+    SbBool wasEnabled = realTime->enableNotify(FALSE);
+    realTime->setValue(SbTime::getTimeOfDay());
+    realTime->enableNotify(wasEnabled);
+    realTimeSensor->schedule();
+  } else {
+    realTimeSensor->unschedule();
+  }
+}
+
+void SoDB::realTimeSensorCallback(void *, SoSensor *) {
+  realTime->setValue(SbTime::getTimeOfDay());
+}
+
+// ---------------------------------------------------------------------------
+// Sensor manager
+
+void SoDB::setDelaySensorTimeout(const SbTime &t) { globalDB->setDelaySensorTimeout(t); }
+
+const SbTime &SoDB::getDelaySensorTimeout() { return globalDB->getDelaySensorTimeout(); }
+
+int SoDB::doSelect(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds,
+                   struct timeval *userTimeOut) {
+  return globalDB->doSelect(nfds, readfds, writefds, exceptfds, userTimeOut);
 }

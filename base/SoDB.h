@@ -1,11 +1,19 @@
 #ifndef GLIMMORA_SODB_H
 #define GLIMMORA_SODB_H
 
+#include <sys/select.h>
+
 #include "SbBasic.h"
+#include "SbName.h"
+#include "SbTime.h"
 #include "SoType.h"
 
 class SbDict;
 class SoBase;
+class SoField;
+class SoSFRealTime;
+class SoSensor;
+class SoTimerSensor;
 class SoInput;
 class SoNode;
 class SoPath;
@@ -40,6 +48,33 @@ class SoDB {
   static void addConverter(SoType fromField, SoType toField, SoType converterEngine);
   static SoType getConverter(SoType fromField, SoType toField);
 
+  // Global fields: named fields shared by the whole process. create gives
+  // the field of the global field of that name (made when there is none;
+  // NULL when the name has one of an unrelated type or the type is no
+  // creatable field type). Renaming to the empty name releases it.
+  static SoField *createGlobalField(const SbName &name, SoType type);
+  static SoField *getGlobalField(const SbName &name);
+  static void renameGlobalField(const SbName &oldName, const SbName &newName);
+
+  // The "realTime" global field is set to the time of day every interval
+  // (1/30 s at first) while an enabled connection reads it. A non-zero
+  // interval schedules the update whether or not anything reads the
+  // field; 0 stops it.
+  static void setRealTimeInterval(const SbTime &deltaT);
+  static const SbTime &getRealTimeInterval();
+  // Starts (when the interval is not 0) or stops the updates; called by
+  // the realTime field when its connections change.
+  static void enableRealTimeSensor(SbBool enable);
+  // The real-time sensor's callback: sets the realTime field to the time
+  // of day, notifying what reads it.
+  static void realTimeSensorCallback(void *data, SoSensor *sensor);
+
+  // Forwarded to the sensor manager.
+  static void setDelaySensorTimeout(const SbTime &t);
+  static const SbTime &getDelaySensorTimeout();
+  static int doSelect(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds,
+                      struct timeval *userTimeOut);
+
   // Number of notifications under way.
   static int notifyCount;
 
@@ -47,6 +82,8 @@ class SoDB {
   static SoSensorManager *globalDB;
   static const char *versionString;
   static SbDict *conversionDict;
+  static SoSFRealTime *realTime;
+  static SoTimerSensor *realTimeSensor;
 };
 
 #endif

@@ -406,54 +406,30 @@ SoFieldConverter *SoField::getConverter() const { return nullptr; }
 // ---------------------------------------------------------------------------
 // Objects named by connections
 //
-// A connection names its source object the way the object syntax does.
-// These three functions are the whole link between the field forms and
-// the object reader and writer: reading an object (a reference, a
-// definition or "NULL"), whether an object is part of the current write,
-// writing it (a definition the first time, a reference afterwards) and
-// counting it. Until the object reader and writer are in place they know
-// references to objects read earlier and "NULL" only, and no object is
-// part of a write, so no connection from a field is written.
+// A connection names its source object the way the object syntax does:
+// these four functions are the whole link between the field forms and the
+// object reader and writer. Reading an object (a reference, a definition or
+// "NULL"), whether an object is part of the current write, writing it (a
+// definition the first time, a reference afterwards) and counting it.
 // ---------------------------------------------------------------------------
 
 namespace {
 
 SbBool readConnectionObject(SoInput *in, SoBase *&base) {
-  base = nullptr;
-  SbName word;
-  if (!in->read(word, TRUE)) return FALSE;
-  if (!word || word == "NULL") return TRUE;
-  if (word != "USE") {
-    SoReadError::post(in, "Unknown class \"%s\"", word.getString());
-    return FALSE;
-  }
-  SbName refName;
-  if (!in->read(refName, FALSE) || !refName) {
-    SoReadError::post(in, "Premature end of file after USE");
-    return FALSE;
-  }
-  if (!in->isBinary()) {
-    // The reference name ends at its first '.': the rest is the field part.
-    const char *text = refName.getString();
-    const char *dot = strchr(text, '.');
-    if (dot != nullptr) {
-      in->putBack(dot);
-      refName = SbName(SbString(text, 0, static_cast<int>(dot - text) - 1).getString());
-    }
-  }
-  base = in->findReference(refName);
-  if (base == nullptr) {
-    SoReadError::post(in, "Unknown reference \"%s\"", refName.getString());
-    return FALSE;
-  }
-  return TRUE;
+  return SoBase::read(in, base, SoFieldContainer::getClassTypeId());
 }
 
-SbBool isWrittenInThisPass(const SoFieldContainer *) { return FALSE; }
+SbBool isWrittenInThisPass(const SoFieldContainer *container) {
+  return const_cast<SoFieldContainer *>(container)->shouldWrite();
+}
 
-void writeConnectionObject(SoOutput *, SoFieldContainer *) {}
+void writeConnectionObject(SoOutput *out, SoFieldContainer *container) {
+  container->writeInstance(out);
+}
 
-void countConnectionObject(SoOutput *, SoFieldContainer *, SbBool) {}
+void countConnectionObject(SoOutput *out, SoFieldContainer *container, SbBool fromField) {
+  container->addWriteReference(out, fromField);
+}
 
 }  // namespace
 

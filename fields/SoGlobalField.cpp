@@ -57,7 +57,8 @@ SoGlobalField *SoGlobalField::create(const SbName &name, SoType type, SbBool &al
 }
 
 SoGlobalField::SoGlobalField(const SbName &name, SoField *field)
-    : typeName(field->getTypeId().getName()), value(field), fieldData(nullptr) {
+    : value(field), fieldData(nullptr) {
+  typeField.setValue(field->getTypeId().getName());
   value->setContainer(this);
   // The value of a global field is always written.
   value->setDefault(FALSE);
@@ -83,7 +84,7 @@ SbName SoGlobalField::getName() const {
   return fieldData != nullptr ? fieldData->getFieldName(0) : SbName();
 }
 
-SoType SoGlobalField::getType() const { return SoType::fromName(typeName); }
+SoType SoGlobalField::getType() const { return SoType::fromName(typeField.getValue()); }
 
 void SoGlobalField::changeName(const SbName &newName) {
   if (find(getName()) == this) nameDict->remove(nameKey(getName()));
@@ -104,20 +105,9 @@ SoGlobalField *SoGlobalField::read(SoInput *in) {
   SbName word;
   if (!in->read(word, TRUE) || word != "type") return nullptr;
 
-  // The type is a name value in the field form: the name, in binary
-  // followed by the field's flags word.
-  SbName fieldTypeName;
-  if (!in->read(fieldTypeName, FALSE) || !fieldTypeName) {
-    SoReadError::post(in, "Couldn't read value for field \"%s\"", "type");
-    return nullptr;
-  }
-  if (in->isBinary()) {
-    short flags;
-    if (!in->read(flags)) {
-      SoReadError::post(in, "Couldn't read binary flags for field \"%s\"", "type");
-      return nullptr;
-    }
-  }
+  SoSFName typeValue;
+  if (!typeValue.read(in, "type")) return nullptr;
+  const SbName fieldTypeName = typeValue.getValue();
   SoType type = SoType::fromName(fieldTypeName);
   if (!type.isDerivedFrom(SoField::getClassTypeId())) {
     SoReadError::post(in, "\"%s\" is not a type of field", fieldTypeName.getString());
@@ -152,20 +142,20 @@ SoGlobalField *SoGlobalField::read(SoInput *in) {
 }
 
 void SoGlobalField::writeContents(SoOutput *out) const {
-  if (out->getStage() == SoOutput::WRITE) {
-    // The type as a name field would write it.
-    if (out->isBinary()) {
-      out->write("type");
-      out->write(typeName);
-      out->write(static_cast<short>(0));
-    } else {
-      SbBool compact = out->isCompact();
-      out->indent();
-      out->write("type");
-      out->write(compact ? ' ' : '\t');
-      out->write(typeName);
-      out->write(compact ? ' ' : '\n');
-    }
-  }
+  typeField.write(out, "type");
   value->write(out, getName());
+}
+
+void SoGlobalField::writeInstance(SoOutput *out) {
+  if (out->getStage() == SoOutput::COUNT_REFS) {
+    addWriteReference(out, FALSE);
+    return;
+  }
+  if (writeHeader(out, nullptr)) return;
+  writeContents(out);
+  writeFooter(out);
+}
+
+void SoGlobalField::addWriteReference(SoOutput *out, SbBool) {
+  SoFieldContainer::addWriteReference(out, FALSE);
 }

@@ -3,6 +3,7 @@
 
 #include "SbName.h"
 #include "SoFieldContainer.h"
+#include "SoSFName.h"
 
 class SbDict;
 class SoField;
@@ -47,6 +48,12 @@ class SoGlobalField : public SoFieldContainer {
   // The contents: the "type" line, then the value field under the global
   // field's name (always with its value).
   void writeContents(SoOutput *out) const;
+  // The whole object: "GlobalField", braces and the contents, with DEF or
+  // USE as the write requires.
+  void writeInstance(SoOutput *out) override;
+  // Counting pass: a global field named by a connection counts as a plain
+  // reference, so it is written at its first use and never left out.
+  void addWriteReference(SoOutput *out, SbBool isFromField = FALSE) override;
 
  protected:
   ~SoGlobalField() override;
@@ -57,8 +64,9 @@ class SoGlobalField : public SoFieldContainer {
   static SoType classTypeId;
   static SbDict *nameDict;
 
-  // The registered name of the value field's type.
-  SbName typeName;
+  // The registered name of the value field's type, written as "type"; it
+  // has no container and so never notifies.
+  SoSFName typeField;
   SoField *value;
   SoFieldData *fieldData;
 };

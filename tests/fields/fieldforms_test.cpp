@@ -340,7 +340,9 @@ TEST_F(FieldFormTest, ConnectionsToOtherObjectsAreRefused) {
   input = std::make_unique<MemInput>("f = USE P.x");
   input->in.addReference("P", path);
   EXPECT_FALSE(node->getFieldData()->read(&input->in, node, TRUE));
-  EXPECT_NE(errors.first().find("Trying to connect to a Path"), std::string::npos);
+  // The object reader refuses it before the connection looks at its kind.
+  EXPECT_NE(errors.first().find("Expected a FieldContainer but got a Path"), std::string::npos)
+      << errors.first();
   path->unref();
 }
 
@@ -349,7 +351,9 @@ TEST_F(FieldFormTest, ConnectionsToSourcesOutsideTheWriteAreLeftOut) {
   source->ref();
   source->f.setValue(4.0f);
   node->f.connectFrom(&source->f);
-  // The source's node is not being written: only the value is.
+  // A new write pass in which the source's node is not counted: only the
+  // value is written.
+  SoBase::currentWriteCounter++;
   EXPECT_EQ(writeFields(), "f\t4\n");
   MemOutput m(true);
   node->f.write(&m.out, "f");
