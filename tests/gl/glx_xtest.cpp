@@ -406,6 +406,12 @@ TEST(GLXFonts, FixedFontBecomesLists)
     EXPECT_FALSE(glIsList(6000));
 
     XUnloadFont(d.dpy, font);
+
+    // A font id the server does not know: reported, and the process goes on.
+    testing::internal::CaptureStdout();
+    glXUseXFont(font, 32, 10, 7000);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "KRV OpenGL GLX error: BadFont\n");
+    EXPECT_FALSE(glIsList(7000));
     glXMakeCurrent(d.dpy, 0, nullptr);
     glXDestroyContext(d.dpy, ctx);
     XDestroyWindow(d.dpy, w);
