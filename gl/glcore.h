@@ -46,6 +46,10 @@ void __glFreeDirtyState(__glRenderContext *gc);
     } while (0)
 const char *__glCapabilityName(GLenum cap);
 GLint __glCopyContext(__glRenderContext *dst, const __glRenderContext *src, GLbitfield mask);
+// The 16-bit red, green and blue of a colour index in the colormap of the
+// window the context is current on; GL_FALSE when gc is not the current GLX
+// context, its drawable is not a window or the window has no colormap.
+GLboolean __glXQueryIndexColor(__glRenderContext *gc, GLuint pixel, GLuint rgb[3]);
 void __glFreeAttributeState(__glRenderContext *gc);
 void __glDoGet(GLenum pname, void *result, GLint callerKind);
 void __glConvertResult(__glRenderContext *gc, GLint heldKind, const void *src, GLint callerKind, void *dst,

@@ -188,10 +188,24 @@ void __glim_ClearIndex(GLfloat c)
         gc->front.clearIndex = index;
         gc->back.clearIndex = index;
     }
-    // The colour of the index: with no colormap reachable from the current
-    // drawable the red, green and blue become 0.
+    // The colour of the index, looked up in the colormap of the current
+    // window; with no colormap the red, green and blue become 0.
+    const double rounded = double(c) + 0.5;
+    GLuint pixel = 0;
+    if (rounded >= double(indexMask)) {
+        pixel = indexMask;
+    } else if (rounded >= 1.0) {
+        pixel = GLuint(rounded);
+    }
     __glColor &cc = gc->state.raster.clear;
-    cc.r = cc.g = cc.b = 0.0f;
+    GLuint rgb[3];
+    if (__glXQueryIndexColor(gc, pixel, rgb)) {
+        cc.r = GLfloat(rgb[0]) * gc->front.oneOverRedScale;
+        cc.g = GLfloat(rgb[1]) * gc->front.oneOverGreenScale;
+        cc.b = GLfloat(rgb[2]) * gc->front.oneOverBlueScale;
+    } else {
+        cc.r = cc.g = cc.b = 0.0f;
+    }
     cc.a = 1.0f;
     trace("FLGSET_INDEX_CLEAR_VALUE;\n");
     __GL_SET_DIRTY(gc, 22, 0x0400);

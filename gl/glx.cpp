@@ -342,6 +342,32 @@ GLAPI void glXCopyContext(Display *, GLXContext src, GLXContext dst, unsigned lo
     }
 }
 
+GLboolean __glXQueryIndexColor(__glRenderContext *gc, GLuint pixel, GLuint rgb[3])
+{
+    if (!isReal(__glX) || &__glX->gc != gc || !__glX->display || !__glX->drawable ||
+        __glXIsGLXPixmap(__glX->drawable)) {
+        return GL_FALSE;
+    }
+    Display *dpy = __glX->display;
+    XWindowAttributes attrs{};
+    XColor color{};
+    __glXBeginErrorTrap(dpy);
+    Status ok = XGetWindowAttributes(dpy, __glX->drawable, &attrs);
+    if (ok && attrs.colormap != None) {
+        color.pixel = pixel;
+        color.flags = DoRed | DoGreen | DoBlue;
+        ok = XQueryColor(dpy, attrs.colormap, &color);
+    }
+    const int error = __glXEndErrorTrap(dpy);
+    if (error != 0 || !ok || attrs.colormap == None) {
+        return GL_FALSE;
+    }
+    rgb[0] = color.red;
+    rgb[1] = color.green;
+    rgb[2] = color.blue;
+    return GL_TRUE;
+}
+
 GLAPI Bool glXIsDirect(Display *, GLXContext ctx)
 {
     return ctx && ctx->direct ? True : False;

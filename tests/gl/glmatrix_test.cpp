@@ -347,3 +347,43 @@ TEST_F(GLMatrix, ClipPlaneIsStoredInEyeCoordinates)
     glClipPlane(GL_CLIP_PLANE0 + 6, eq);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
 }
+
+// The values the vertex front end stores, read back through the queries an
+// application uses.
+TEST_F(GLMatrix, ValuesReadBackThroughTheQueries)
+{
+    glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_EQ(m[0], -4.3711388e-08f);
+    EXPECT_EQ(m[1], 1.0f);
+    EXPECT_EQ(m[4], -1.0f);
+
+    glLoadIdentity();
+    glTranslatef(5.0f, 0.0f, 0.0f);
+    const GLdouble eq[4] = {1, 0, 0, 0};
+    glClipPlane(GL_CLIP_PLANE0, eq);
+    GLdouble back[4] = {9, 9, 9, 9};
+    glGetClipPlane(GL_CLIP_PLANE0, back);
+    EXPECT_EQ(back[0], 1.0);
+    EXPECT_EQ(back[1], 0.0);
+    EXPECT_EQ(back[2], 0.0);
+    EXPECT_EQ(back[3], -5.0);
+
+    glColor3ub(255, 0, 128);
+    GLfloat c[4];
+    glGetFloatv(GL_CURRENT_COLOR, c);
+    EXPECT_EQ(c[0], 1.0f);
+    EXPECT_EQ(c[1], 0.0f);
+    EXPECT_EQ(c[2], 0.50196081f);
+    EXPECT_EQ(c[3], 1.0f);
+
+    glTexCoord1i(3);
+    GLfloat t[4];
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, t);
+    EXPECT_EQ(t[0], 3.0f);
+    EXPECT_EQ(t[1], 0.0f);
+    EXPECT_EQ(t[2], 0.0f);
+    EXPECT_EQ(t[3], 1.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

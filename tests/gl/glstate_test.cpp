@@ -411,6 +411,90 @@ TEST(GLTrace, StateCommandsPrintTheirLinesAndRejectedOnesNothing)
               "*****;\n");
 }
 
+TEST(GLTrace, EveryStateCommandPrintsItsOwnLine)
+{
+    struct Case {
+        const char *name;
+        void (*call)();
+        const char *line;  // "" for a rejected command
+    } cases[] = {
+        {"AlphaFunc", [] { glAlphaFunc(GL_GREATER, 0.5f); }, "FLGSET_ALPHA_FUNC\t;\n"},
+        {"AlphaFunc bad", [] { glAlphaFunc(0x0208, 0.5f); }, ""},
+        {"BlendFunc", [] { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }, "FLGSET_BLEND_FUNC;\n"},
+        {"BlendFunc bad", [] { glBlendFunc(GL_SRC_COLOR, GL_ZERO); }, ""},
+        {"ClearColor", [] { glClearColor(-1.0f, 2.0f, 0.5f, 0.25f); },
+         "glClearColor(0.000000, 1.000000, 0.500000, 0.250000);\n"},
+        {"ClearIndex", [] { glClearIndex(3.0f); }, "FLGSET_INDEX_CLEAR_VALUE;\n"},
+        {"ColorMask", [] { glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE); }, "FLGSET_COLOR_MASK;\n"},
+        {"DrawBuffer", [] { glDrawBuffer(GL_FRONT); }, "FLGSET_DRAW_BUFF;\n"},
+        {"DrawBuffer bad", [] { glDrawBuffer(GL_RIGHT); }, ""},
+        {"IndexMask", [] { glIndexMask(0x0F); }, "FLGSET_INDEX_MASK;\n"},
+        {"LogicOp", [] { glLogicOp(GL_XOR); }, "FLGSET_LOGIC_OP;\n"},
+        {"LogicOp bad", [] { glLogicOp(0x1510); }, ""},
+        {"RenderMode", [] { glRenderMode(GL_RENDER); }, "FLGSET_RENDER_MODE;\n"},
+        {"RenderMode bad", [] { glRenderMode(GL_TEXTURE); }, ""},
+        {"Clear all", [] { glClear(GL_COLOR_BUFFER_BIT | GL_ACCUM_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); },
+         "glClear(GL_COLOR_BUFFER_BIT);\nglClear(GL_ACCUM_BUFFER_BIT);\nglClear(GL_STENCIL_BUFFER_BIT);\n"
+         "glClear(GL_DEPTH_BUFFER_BIT);\n"},
+        {"Clear bad", [] { glClear(GL_COLOR_BUFFER_BIT | 0x0001); }, ""},
+        {"Enable", [] { glEnable(GL_TEXTURE_GEN_Q); }, "glEnable(GL_TEXTURE_GEN_Q);\n"},
+        {"Enable bad", [] { glEnable(GL_LIGHT0 + 8); }, ""},
+        {"Disable", [] { glDisable(GL_MAP2_VERTEX_4); }, "glDisable(GL_MAP2_VERTEX_4);\n "},
+        {"Disable bad", [] { glDisable(0x1234); }, ""},
+        {"Perspective hint", [] { glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST); }, "FLGSET_PERSPECTIVE_HINT;\n"},
+        {"Point hint", [] { glHint(GL_POINT_SMOOTH_HINT, GL_NICEST); }, "FLGSET_POINT_SMOOTH_HINT;\n"},
+        {"Line hint", [] { glHint(GL_LINE_SMOOTH_HINT, GL_NICEST); }, "FLGSET_LINE_SMOOTH_HINT;\n"},
+        {"Polygon hint", [] { glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST); }, "FLGSET_POLY_SMOOTH_HINT;\n"},
+        {"Fog hint", [] { glHint(GL_FOG_HINT, GL_NICEST); }, "FLGSET_FOG_HINT;\n"},
+        {"Hint bad", [] { glHint(GL_FOG_HINT, GL_TRUE); }, ""},
+        {"PushAttrib", [] { glPushAttrib(GL_POINT_BIT); }, "FLGSET_PUSH_ATTRIB;\n"},
+        {"PushAttrib bad", [] { glPushAttrib(0x00100000); }, ""},
+        {"PopAttrib", [] { glPopAttrib(); },
+         "glPopAttrib();\nFLGSET_PUSH_ATTRIB;\n*****FLGSET_POINT_ATTRBS;\n*****;\n"},
+    };
+    StateContext ctx;
+    TraceOn on;
+    for (const Case &c : cases) {
+        testing::internal::CaptureStdout();
+        c.call();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.line) << c.name;
+        EXPECT_EQ(glGetError() == GL_NO_ERROR, *c.line != 0) << c.name;
+    }
+}
+
+TEST(GLTrace, PopAttribPrintsEachRestoredGroup)
+{
+    StateContext ctx;
+    glEnable(GL_FOG);
+    glEnable(GL_SCISSOR_TEST);
+    __glViewport &v = ctx.gc->state.viewport;
+    v.x = 1;
+    v.y = 2;
+    v.width = 30;
+    v.height = 40;
+    v.zNear = 0.25;
+    v.zFar = 1.0;
+    glPushAttrib(GL_FOG_BIT | GL_VIEWPORT_BIT | GL_ACCUM_BUFFER_BIT | GL_SCISSOR_BIT | GL_LIGHTING_BIT);
+    TraceOn on;
+    testing::internal::CaptureStdout();
+    glPopAttrib();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "glPopAttrib();\n"
+              "FLGSET_PUSH_ATTRIB;\n"
+              "**FLGSET_LIGHTING_ATTRBS;\n"
+              "*****;\n"
+              "FLGSET_FOG;\n"
+              "glEnable(GL_FOG);\n"
+              "FLGSET_ACCUM_ATTRBS;\n"
+              "*****FLGSET_VIEWPORT_ATTRBS;\n"
+              "glViewport(1, 2, 30, 40);\n"
+              "glDepthRange(0.250000, 1.000000);\n"
+              "*****;\n"
+              "FLGSET_SCISSOR_ALL;\n"
+              "glEnable(GL_SCISSOR_TEST);\n");
+}
+
 // ---------------------------------------------------------------------------
 // Attribute stack.
 

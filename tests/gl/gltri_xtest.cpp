@@ -158,3 +158,64 @@ TEST(GLTrianglesInAWindow, FillRuleShadingDepthAndBlending)
     EXPECT_EQ((b >> 8) & 255, 0ul);
     EXPECT_NEAR(double(b & 255), 127.5, 1.0) << std::hex << b;
 }
+
+TEST(GLTrianglesInAWindow, GreaterDepthCullingAndLeftEdgeClipping)
+{
+    Window64 w;
+    ASSERT_NE(w.ctx, nullptr);
+    // Red at clip z -0.5 (object z +0.5) after blue at clip z +0.5 loses
+    // the overlap under GL_GREATER.
+    glEnable(GL_DEPTH_TEST);
+    glBegin(GL_TRIANGLES);
+    glColor3f(0, 0, 1);
+    glVertex3f(0, 40, -0.5f);
+    glVertex3f(8, 40, -0.5f);
+    glVertex3f(0, 48, -0.5f);
+    glEnd();
+    glDepthFunc(GL_GREATER);
+    glBegin(GL_TRIANGLES);
+    glColor3f(1, 0, 0);
+    glVertex3f(0, 40, 0.5f);
+    glVertex3f(8, 40, 0.5f);
+    glVertex3f(0, 48, 0.5f);
+    glEnd();
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+
+    // A clockwise triangle draws nothing under GL_CULL_FACE.
+    glEnable(GL_CULL_FACE);
+    glColor3f(0, 1, 0);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(30, 30);
+    glVertex2f(30, 50);
+    glVertex2f(50, 30);
+    glEnd();
+    glDisable(GL_CULL_FACE);
+
+    // Crossing the left edge of the view volume: clipped at window x = 0.
+    glColor3f(1, 1, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-20, 0);
+    glVertex2f(10, 0);
+    glVertex2f(-20, 20);
+    glEnd();
+
+    w.show();
+    ASSERT_NE(w.image, nullptr);
+    EXPECT_EQ(w.pixel(2, 42), 0x0000FFul);
+    int culled = 0;
+    for (int y = 30; y < 50; y++) {
+        for (int x = 30; x < 50; x++) {
+            culled += w.pixel(x, y) != 0;
+        }
+    }
+    EXPECT_EQ(culled, 0);
+    // The covered part of the window starts at column 0: rows 0..5 at x = 0
+    // are inside (the edge from (10,0) to (-20,20) passes x = 0.5 at y = 6.33).
+    for (int y = 0; y < 6; y++) {
+        EXPECT_EQ(w.pixel(0, y), 0xFFFFFFul) << y;
+    }
+    EXPECT_EQ(w.pixel(0, 6), 0ul);
+    EXPECT_EQ(w.pixel(8, 0), 0xFFFFFFul);  // centre 8.5 left of the edge at 9.25
+    EXPECT_EQ(w.pixel(9, 0), 0ul);
+}

@@ -247,6 +247,85 @@ TEST(GLXMakeCurrent, StringsErrorsAndDestroyedWindows)
     EXPECT_EQ(__glDDXDrawableCount(), 0);
 }
 
+TEST(GLXMakeCurrent, GetStringAnswersOnAWindow)
+{
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    GLXContext ctx = glXCreateContext(d.dpy, &tc24, nullptr, True);
+    ASSERT_NE(ctx, nullptr);
+    Window w = makeWindow(d.dpy, tc24);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
+    struct Case {
+        GLenum name;
+        const char *expected;
+    } cases[] = {{GL_VENDOR, "Korvane, Inc."}, {GL_RENDERER, "DEruDIZ"}, {GL_VERSION, "1.0-2"}, {GL_EXTENSIONS, ""}};
+    for (const Case &c : cases) {
+        const GLubyte *s = glGetString(c.name);
+        ASSERT_NE(s, nullptr) << std::hex << c.name;
+        EXPECT_STREQ(reinterpret_cast<const char *>(s), c.expected);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(glGetString(0), nullptr);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyContext(d.dpy, ctx);
+    XDestroyWindow(d.dpy, w);
+    XSync(d.dpy, False);
+    __glDDXValidateDrawables();
+    EXPECT_EQ(__glDDXDrawableCount(), 0);
+}
+
+TEST(GLXMakeCurrent, ClearIndexLooksUpTheWindowColormap)
+{
+    DisplayPtr d;
+    XVisualInfo pc8 = matchVisual(d.dpy, 1, 8, PseudoColor);
+    XSetWindowAttributes attrs{};
+    attrs.colormap = XCreateColormap(d.dpy, RootWindow(d.dpy, 1), pc8.visual, AllocAll);
+    XColor entry{};
+    entry.pixel = 4;
+    entry.red = 0xFFFF;
+    entry.green = 0;
+    entry.blue = 0x8000;
+    entry.flags = DoRed | DoGreen | DoBlue;
+    XStoreColor(d.dpy, attrs.colormap, &entry);
+    XQueryColor(d.dpy, attrs.colormap, &entry);  // as the server keeps it
+    attrs.border_pixel = 0;
+    Window w = XCreateWindow(d.dpy, RootWindow(d.dpy, 1), 0, 0, 16, 16, 0, 8, InputOutput, pc8.visual,
+                             CWColormap | CWBorderPixel, &attrs);
+    GLXContext ctx = glXCreateContext(d.dpy, &pc8, nullptr, False);
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
+    glClearIndex(3.7f);  // pixel 4
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    GLfloat index = -1;
+    glGetFloatv(GL_INDEX_CLEAR_VALUE, &index);
+    EXPECT_EQ(index, 3.6875f);
+    const __glColor &cc = ctx->gc.state.raster.clear;
+    EXPECT_EQ(cc.r, GLfloat(entry.red) * ctx->gc.front.oneOverRedScale);
+    EXPECT_EQ(cc.g, 0.0f);
+    EXPECT_EQ(cc.b, GLfloat(entry.blue) * ctx->gc.front.oneOverBlueScale);
+    EXPECT_GT(cc.b, 0.0f);
+    EXPECT_EQ(cc.a, 1.0f);
+
+    // Current on a GLX pixmap: no window colormap, and no X error.
+    Pixmap pm = XCreatePixmap(d.dpy, RootWindow(d.dpy, 1), 8, 8, 8);
+    GLXPixmap gp = glXCreateGLXPixmap(d.dpy, &pc8, pm);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, gp, ctx));
+    glClearIndex(4.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(ctx->gc.state.raster.clear.r, 0.0f);
+
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyGLXPixmap(d.dpy, gp);
+    XFreePixmap(d.dpy, pm);
+    glXDestroyContext(d.dpy, ctx);
+    XDestroyWindow(d.dpy, w);
+    XFreeColormap(d.dpy, attrs.colormap);
+    XSync(d.dpy, False);
+    __glDDXValidateDrawables();
+    EXPECT_EQ(__glDDXDrawableCount(), 0);
+}
+
 TEST(GLXContexts, SharedListsAndCleanDestruction)
 {
     DisplayPtr d;
@@ -327,6 +406,12 @@ TEST(GLXFonts, FixedFontBecomesLists)
     EXPECT_FALSE(glIsList(6000));
 
     XUnloadFont(d.dpy, font);
+
+    // A font id the server does not know: reported, and the process goes on.
+    testing::internal::CaptureStdout();
+    glXUseXFont(font, 32, 10, 7000);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "KRV OpenGL GLX error: BadFont\n");
+    EXPECT_FALSE(glIsList(7000));
     glXMakeCurrent(d.dpy, 0, nullptr);
     glXDestroyContext(d.dpy, ctx);
     XDestroyWindow(d.dpy, w);
