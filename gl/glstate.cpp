@@ -189,7 +189,9 @@ void __glim_ClearIndex(GLfloat c)
         gc->back.clearIndex = index;
     }
     // The colour of the index, looked up in the colormap of the current
-    // window; with no colormap the red, green and blue become 0.
+    // window and brought from the colormap's 16-bit range into 0..1 like
+    // every other clear colour; with no colormap the red, green and blue
+    // become 0.
     const double rounded = double(c) + 0.5;
     GLuint pixel = 0;
     if (rounded >= double(indexMask)) {
@@ -200,9 +202,9 @@ void __glim_ClearIndex(GLfloat c)
     __glColor &cc = gc->state.raster.clear;
     GLuint rgb[3];
     if (__glXQueryIndexColor(gc, pixel, rgb)) {
-        cc.r = GLfloat(rgb[0]) * gc->front.oneOverRedScale;
-        cc.g = GLfloat(rgb[1]) * gc->front.oneOverGreenScale;
-        cc.b = GLfloat(rgb[2]) * gc->front.oneOverBlueScale;
+        cc.r = GLfloat(double(rgb[0]) / 65535.0);
+        cc.g = GLfloat(double(rgb[1]) / 65535.0);
+        cc.b = GLfloat(double(rgb[2]) / 65535.0);
     } else {
         cc.r = cc.g = cc.b = 0.0f;
     }

@@ -301,10 +301,12 @@ TEST(GLXMakeCurrent, ClearIndexLooksUpTheWindowColormap)
     glGetFloatv(GL_INDEX_CLEAR_VALUE, &index);
     EXPECT_EQ(index, 3.6875f);
     const __glColor &cc = ctx->gc.state.raster.clear;
-    EXPECT_EQ(cc.r, GLfloat(entry.red) * ctx->gc.front.oneOverRedScale);
+    // Colormap entries are 16-bit; the clear colour is kept in 0..1.
+    EXPECT_EQ(cc.r, 1.0f);
     EXPECT_EQ(cc.g, 0.0f);
-    EXPECT_EQ(cc.b, GLfloat(entry.blue) * ctx->gc.front.oneOverBlueScale);
-    EXPECT_GT(cc.b, 0.0f);
+    EXPECT_EQ(cc.b, GLfloat(double(entry.blue) / 65535.0));
+    EXPECT_GT(cc.b, 0.49f);
+    EXPECT_LT(cc.b, 0.51f);
     EXPECT_EQ(cc.a, 1.0f);
 
     // Current on a GLX pixmap: no window colormap, and no X error.
