@@ -266,6 +266,37 @@ inline void vertexValues(__glRenderContext *gc, const M &m, const __glVertexReco
     }
 }
 
+// Asks for the depth-buffer lines of a small triangle's rows ahead of the
+// walk, so that the set-up hides their memory latency.  Only addresses
+// inside the clip box (and so inside the buffer) are touched; large
+// triangles are left to the hardware's own prefetching.
+inline void prefetchDepthRows(const __glRenderContext *gc, const __glVertexRecord *P, const __glVertexRecord *Q,
+                              const __glVertexRecord *R, int64_t iy0, int64_t iy1)
+{
+    const __glBufferHeader &h = gc->depthBuffer.header;
+    const __glClipBox &box = gc->clipBox;
+    if (!h.base || iy1 - iy0 > 16) {
+        return;
+    }
+    const GLfloat xp = P->windowCoord.x, xq = Q->windowCoord.x, xr = R->windowCoord.x;
+    const GLfloat xmin = xp < xq ? (xp < xr ? xp : xr) : (xq < xr ? xq : xr);
+    const GLfloat xmax = xp > xq ? (xp > xr ? xp : xr) : (xq > xr ? xq : xr);
+    int64_t x0 = int64_t(xmin), x1 = int64_t(xmax);
+    x0 = x0 < box.x0 ? box.x0 : x0;
+    x1 = x1 >= box.x1 ? box.x1 - 1 : x1;
+    if (x1 < x0) {
+        return;
+    }
+    const int64_t y0 = iy0 < box.y0 ? box.y0 : iy0;
+    const int64_t y1 = iy1 > box.y1 ? box.y1 : iy1;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(h.base);
+    for (int64_t y = y0; y < y1; y++) {
+        const uintptr_t row = base + uintptr_t((y - gc->yOffset) * h.outerWidth - gc->xOffset) * sizeof(GLuint);
+        __builtin_prefetch(reinterpret_cast<const void *>(row + uintptr_t(x0) * sizeof(GLuint)), 1);
+        __builtin_prefetch(reinterpret_cast<const void *>(row + uintptr_t(x1) * sizeof(GLuint)), 1);
+    }
+}
+
 // Fills the triangle P, Q, R (sorted by window y; the render proc has
 // filled the area, the edge vectors, `longEdgeLeft` and the flags of `sh`).
 template <class M>
@@ -340,6 +371,9 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     const GLfloat dyP = GLfloat(double(iyP) + 0.5 - double(yP));
     const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
     assert(dyP < 1.0f && "sh->dy < __glOne");
+    if (m.depth) {
+        prefetchDepthRows(gc, P, Q, R, iyP, iyR);
+    }
     const bool ccw = sh->longEdgeLeft;
     const GLfloat dxdyPR = dxPR / dyPR;
     const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z;
