@@ -118,6 +118,38 @@ inline bool active(const M &m, int k)
     }
 }
 
+// Calls f(k) for every value k the modes interpolate, in the order of the
+// enum; written out so that the constant modes of the fast fills leave only
+// their own values (a loop over k is not always unrolled).
+template <class M, class F>
+inline void forActive(const M &m, F &&f)
+{
+    if (active(m, kR)) {
+        f(kR);
+    }
+    if (active(m, kG)) {
+        f(kG);
+    }
+    if (active(m, kB)) {
+        f(kB);
+    }
+    if (active(m, kA)) {
+        f(kA);
+    }
+    if (active(m, kS)) {
+        f(kS);
+    }
+    if (active(m, kT)) {
+        f(kT);
+    }
+    if (active(m, kQ)) {
+        f(kQ);
+    }
+    if (active(m, kFog)) {
+        f(kFog);
+    }
+}
+
 // The left edge: its fixed x and step, and the values on it.
 struct LeftEdge {
     int64_t fx, step;
@@ -129,13 +161,11 @@ template <class M>
 inline void setLeft(const M &m, LeftEdge &e, const GLfloat *vs, GLfloat zs, GLfloat dy, GLfloat dxdy,
                     const GLfloat *dvdx, const GLfloat *dvdy, GLint dzdx, GLint dzdy)
 {
-    for (int k = 0; k < kValues; k++) {
-        if (active(m, k)) {
-            GLfloat step = GLfloat(double(dvdy[k]) + double(dxdy) * dvdx[k]);
-            e.dv[k] = step;
-            e.v[k] = GLfloat(double(vs[k]) + double(dy) * step);
-        }
-    }
+    forActive(m, [&](int k) {
+        GLfloat step = GLfloat(double(dvdy[k]) + double(dxdy) * dvdx[k]);
+        e.dv[k] = step;
+        e.v[k] = GLfloat(double(vs[k]) + double(dy) * step);
+    });
     if (m.depth) {
         e.dz = saturateInt(double(dzdy) + double(dxdy) * double(dzdx));
         e.z = depthValue(double(zs) + double(dy) * double(e.dz));
@@ -146,11 +176,7 @@ template <class M>
 inline void advanceLeft(const M &m, LeftEdge &e, int64_t rows)
 {
     e.fx += rows * e.step;
-    for (int k = 0; k < kValues; k++) {
-        if (active(m, k)) {
-            e.v[k] = GLfloat(double(e.v[k]) + double(rows) * e.dv[k]);
-        }
-    }
+    forActive(m, [&](int k) { e.v[k] = GLfloat(double(e.v[k]) + double(rows) * e.dv[k]); });
     if (m.depth) {
         e.z += rows * e.dz;
     }
@@ -266,37 +292,6 @@ inline void vertexValues(__glRenderContext *gc, const M &m, const __glVertexReco
     }
 }
 
-// Asks for the depth-buffer lines of a small triangle's rows ahead of the
-// walk, so that the set-up hides their memory latency.  Only addresses
-// inside the clip box (and so inside the buffer) are touched; large
-// triangles are left to the hardware's own prefetching.
-inline void prefetchDepthRows(const __glRenderContext *gc, const __glVertexRecord *P, const __glVertexRecord *Q,
-                              const __glVertexRecord *R, int64_t iy0, int64_t iy1)
-{
-    const __glBufferHeader &h = gc->depthBuffer.header;
-    const __glClipBox &box = gc->clipBox;
-    if (!h.base || iy1 - iy0 > 16) {
-        return;
-    }
-    const GLfloat xp = P->windowCoord.x, xq = Q->windowCoord.x, xr = R->windowCoord.x;
-    const GLfloat xmin = xp < xq ? (xp < xr ? xp : xr) : (xq < xr ? xq : xr);
-    const GLfloat xmax = xp > xq ? (xp > xr ? xp : xr) : (xq > xr ? xq : xr);
-    int64_t x0 = int64_t(xmin), x1 = int64_t(xmax);
-    x0 = x0 < box.x0 ? box.x0 : x0;
-    x1 = x1 >= box.x1 ? box.x1 - 1 : x1;
-    if (x1 < x0) {
-        return;
-    }
-    const int64_t y0 = iy0 < box.y0 ? box.y0 : iy0;
-    const int64_t y1 = iy1 > box.y1 ? box.y1 : iy1;
-    const uintptr_t base = reinterpret_cast<uintptr_t>(h.base);
-    for (int64_t y = y0; y < y1; y++) {
-        const uintptr_t row = base + uintptr_t((y - gc->yOffset) * h.outerWidth - gc->xOffset) * sizeof(GLuint);
-        __builtin_prefetch(reinterpret_cast<const void *>(row + uintptr_t(x0) * sizeof(GLuint)), 1);
-        __builtin_prefetch(reinterpret_cast<const void *>(row + uintptr_t(x1) * sizeof(GLuint)), 1);
-    }
-}
-
 // Fills the triangle P, Q, R (sorted by window y; the render proc has
 // filled the area, the edge vectors, `longEdgeLeft` and the flags of `sh`).
 template <class M>
@@ -316,13 +311,11 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     vertexValues(gc, m, P, vP);
     vertexValues(gc, m, Q, vQ);
     vertexValues(gc, m, R, vR);
-    for (int k = 0; k < kValues; k++) {
-        if (active(m, k)) {
-            GLfloat ac = vP[k] - vR[k], bc = vQ[k] - vR[k];
-            dvdx[k] = GLfloat((double(ac) * dyQR - double(bc) * dyPR) * inverse);
-            dvdy[k] = GLfloat((double(bc) * dxPR - double(ac) * dxQR) * inverse);
-        }
-    }
+    forActive(m, [&](int k) {
+        GLfloat ac = vP[k] - vR[k], bc = vQ[k] - vR[k];
+        dvdx[k] = GLfloat((double(ac) * dyQR - double(bc) * dyPR) * inverse);
+        dvdy[k] = GLfloat((double(bc) * dxPR - double(ac) * dxQR) * inverse);
+    });
     GLint dzdx = 0, dzdy = 0;
     if (m.depth) {
         GLfloat ac = P->windowCoord.z - R->windowCoord.z, bc = Q->windowCoord.z - R->windowCoord.z;
@@ -371,9 +364,6 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     const GLfloat dyP = GLfloat(double(iyP) + 0.5 - double(yP));
     const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
     assert(dyP < 1.0f && "sh->dy < __glOne");
-    if (m.depth) {
-        prefetchDepthRows(gc, P, Q, R, iyP, iyR);
-    }
     const bool ccw = sh->longEdgeLeft;
     const GLfloat dxdyPR = dxPR / dyPR;
     const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z;
