@@ -70,36 +70,10 @@ const FragmentTest fragmentTests[16] = {
 };
 
 // ---------------------------------------------------------------------------
-// Group tests: up to 32 pixels into one mask word (pixel j at bit 31 - j).
+// Stippled group tests: up to 32 pixels into one mask word (pixel j at bit
+// 31 - j), only the pixels set in the incoming word.
 
-typedef GLuint (*SpanTest)(GLuint *e, GLuint *z, GLint dz, GLint *count, GLint n);
 typedef GLuint (*StippledSpanTest)(GLuint *e, GLuint *z, GLint dz, GLint n, GLuint in);
-
-template <GLenum F, bool Write>
-GLuint spanTest(GLuint *e, GLuint *zp, GLint dz, GLint *count, GLint n)
-{
-    GLuint z = *zp;
-    const GLuint step = GLuint(dz);
-    if (F == GL_NEVER) {
-        *zp = z + GLuint(n) * step;
-        return 0;
-    }
-    GLuint mask = 0;
-    GLint passed = 0;
-    for (GLint j = 0; j < n; j++) {
-        if (passes<F>(z, e[j])) {
-            mask |= 0x80000000u >> j;
-            passed++;
-            if (Write) {
-                e[j] = z;
-            }
-        }
-        z += step;
-    }
-    *zp = z;
-    *count += passed;
-    return mask;
-}
 
 template <GLenum F, bool Write>
 GLuint stippledSpanTest(GLuint *e, GLuint *zp, GLint dz, GLint n, GLuint in)
@@ -129,7 +103,6 @@ GLuint stippledSpanTest(GLuint *e, GLuint *zp, GLint dz, GLint n, GLuint in)
     {T<GL_NEVER, W>, T<GL_LESS, W>,     T<GL_EQUAL, W>,  T<GL_LEQUAL, W>,                      \
      T<GL_GREATER, W>, T<GL_NOTEQUAL, W>, T<GL_GEQUAL, W>, T<GL_ALWAYS, W>}
 
-const SpanTest spanTests[2][8] = {DEPTH_TABLE(spanTest, false), DEPTH_TABLE(spanTest, true)};
 const StippledSpanTest stippledSpanTests[2][8] = {DEPTH_TABLE(stippledSpanTest, false),
                                                    DEPTH_TABLE(stippledSpanTest, true)};
 
@@ -143,6 +116,61 @@ inline bool stencilOn(const __glRenderContext *gc)
 {
     return gc->state.enables.stencilTest && gc->modes.haveStencilBuffer;
 }
+
+// The depth stage of the span chain for one test function: mask words of
+// up to 32 pixels (pixel j at bit 31 - j), then the stencil operations and
+// the next stage for the pixels that passed.
+template <GLenum F, bool Write>
+void depthSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w)
+{
+    __glRenderContext *gc = cfb->header.context;
+    __glDepthBuffer *dfb = &gc->depthBuffer;
+    GLuint *e = element(dfb, frag->x, frag->y);
+    GLuint z = frag->z;
+    const GLuint step = GLuint(sh->dzdx);
+
+    GLuint mask[__GL_MAX_SPAN_MASK_WORDS];
+    GLint count = 0;
+    for (GLint k = 0, left = w; left > 0; k++, left -= 32) {
+        const GLint n = left < 32 ? left : 32;
+        GLuint m = 0;
+        for (GLint j = 0; j < n; j++) {
+            if (passes<F>(z, e[j])) {
+                m |= 0x80000000u >> j;
+                count++;
+                if (Write) {
+                    e[j] = z;
+                }
+            }
+            z += step;
+        }
+        mask[k] = m;
+        e += n;
+    }
+
+    __glStencilBuffer *sfb = &gc->stencilBuffer;
+    if (count == w) {
+        if (stencilOn(gc) && sfb->depthPassSpan) {
+            sfb->depthPassSpan(cfb, frag, sh, w);
+        }
+        gc->procs.spanAfterDepth(cfb, frag, sh, w);
+    } else if (count != 0) {
+        if (stencilOn(gc)) {
+            if (sfb->depthPassStippledSpan) {
+                sfb->depthPassStippledSpan(cfb, frag, sh, w, mask);
+            }
+            if (sfb->depthFailStippledSpan) {
+                sfb->depthFailStippledSpan(cfb, frag, sh, w, mask);
+            }
+        }
+        gc->procs.stippledSpanAfterDepth(cfb, frag, sh, w, mask);
+    } else if (stencilOn(gc) && sfb->depthFailSpan) {
+        sfb->depthFailSpan(cfb, frag, sh, w);
+    }
+}
+
+typedef void (*DepthSpan)(__glColorBuffer *, __glFragment *, __glShade *, GLint);
+const DepthSpan depthSpans[2][8] = {DEPTH_TABLE(depthSpan, false), DEPTH_TABLE(depthSpan, true)};
 
 void updateDepth(__glDrawableRecord *dr, __glSoftMemory *mem, __glDepthBuffer *dfb)
 {
@@ -203,47 +231,15 @@ void __glDepth32Pick(__glRenderContext *gc, __glDepthBuffer *dfb)
 {
     GLuint i = functionIndex(gc) + (gc->state.depth.writeEnable ? 0 : 8);
     dfb->test = fragmentTests[i];
+    // The span stage made for the test function (what __glDepth32Span
+    // would choose on every span).
+    dfb->span = depthSpans[gc->state.depth.writeEnable ? 1 : 0][functionIndex(gc)];
 }
 
 void __glDepth32Span(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w)
 {
-    __glRenderContext *gc = cfb->header.context;
-    __glDepthBuffer *dfb = &gc->depthBuffer;
-    GLuint *e = element(dfb, frag->x, frag->y);
-    GLuint z = frag->z;
-    GLint dz = sh->dzdx;
-    SpanTest test = spanTests[gc->state.depth.writeEnable ? 1 : 0][functionIndex(gc)];
-
-    GLuint mask[__GL_MAX_SPAN_MASK_WORDS];
-    GLint count = 0;
-    GLint full = w >> 5;
-    GLint k = 0;
-    for (; k < full; k++) {
-        mask[k] = test(e + 32 * k, &z, dz, &count, 32);
-    }
-    if (w & 31) {
-        mask[k] = test(e + 32 * k, &z, dz, &count, w & 31);
-    }
-
-    __glStencilBuffer *sfb = &gc->stencilBuffer;
-    if (count == w) {
-        if (stencilOn(gc) && sfb->depthPassSpan) {
-            sfb->depthPassSpan(cfb, frag, sh, w);
-        }
-        gc->procs.spanAfterDepth(cfb, frag, sh, w);
-    } else if (count != 0) {
-        if (stencilOn(gc)) {
-            if (sfb->depthPassStippledSpan) {
-                sfb->depthPassStippledSpan(cfb, frag, sh, w, mask);
-            }
-            if (sfb->depthFailStippledSpan) {
-                sfb->depthFailStippledSpan(cfb, frag, sh, w, mask);
-            }
-        }
-        gc->procs.stippledSpanAfterDepth(cfb, frag, sh, w, mask);
-    } else if (stencilOn(gc) && sfb->depthFailSpan) {
-        sfb->depthFailSpan(cfb, frag, sh, w);
-    }
+    const __glRenderContext *gc = cfb->header.context;
+    depthSpans[gc->state.depth.writeEnable ? 1 : 0][functionIndex(gc)](cfb, frag, sh, w);
 }
 
 void __glDepth32StippledSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *in)

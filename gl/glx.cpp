@@ -35,8 +35,16 @@ const GLint maxDirect = 12;
 int trappedError = 0;
 int (*savedHandler)(Display *, XErrorEvent *) = nullptr;
 
-int trapHandler(Display *, XErrorEvent *e)
+// First request of a reply trap (0: the trap catches every error).
+unsigned long trapFirstSerial = 0;
+
+int trapHandler(Display *dpy, XErrorEvent *e)
 {
+    if (trapFirstSerial != 0 && e->serial < trapFirstSerial) {
+        // An earlier request's error, met while waiting for the reply: it
+        // goes where it would have gone without the trap.
+        return savedHandler ? savedHandler(dpy, e) : 0;
+    }
     if (trappedError == 0) {
         trappedError = e->error_code;
     }
@@ -75,6 +83,21 @@ int __glXEndErrorTrap(Display *dpy)
     XSync(dpy, False);
     XSetErrorHandler(savedHandler);
     savedHandler = nullptr;
+    return trappedError;
+}
+
+void __glXBeginReplyTrap(Display *dpy)
+{
+    trapFirstSerial = NextRequest(dpy);
+    trappedError = 0;
+    savedHandler = XSetErrorHandler(trapHandler);
+}
+
+int __glXEndReplyTrap(Display *)
+{
+    XSetErrorHandler(savedHandler);
+    savedHandler = nullptr;
+    trapFirstSerial = 0;
     return trappedError;
 }
 

@@ -113,6 +113,12 @@ void __glXErrorHandler(const char *name);
 // the first error code (0 when none).
 void __glXBeginErrorTrap(Display *dpy);
 int __glXEndErrorTrap(Display *dpy);
+// The same for requests that wait for their reply (XGetGeometry and the
+// like), without round trips of its own: by the time the reply is in, the
+// server has reported every error up to the request.  Errors of requests
+// sent before the trap began reach the handler installed before it.
+void __glXBeginReplyTrap(Display *dpy);
+int __glXEndReplyTrap(Display *dpy);
 
 // X fonts (glxfont.cpp).
 void __glXMakeFont(Font font, GLint first, GLint last, GLint list);

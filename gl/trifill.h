@@ -118,6 +118,38 @@ inline bool active(const M &m, int k)
     }
 }
 
+// Calls f(k) for every value k the modes interpolate, in the order of the
+// enum; written out so that the constant modes of the fast fills leave only
+// their own values (a loop over k is not always unrolled).
+template <class M, class F>
+inline void forActive(const M &m, F &&f)
+{
+    if (active(m, kR)) {
+        f(kR);
+    }
+    if (active(m, kG)) {
+        f(kG);
+    }
+    if (active(m, kB)) {
+        f(kB);
+    }
+    if (active(m, kA)) {
+        f(kA);
+    }
+    if (active(m, kS)) {
+        f(kS);
+    }
+    if (active(m, kT)) {
+        f(kT);
+    }
+    if (active(m, kQ)) {
+        f(kQ);
+    }
+    if (active(m, kFog)) {
+        f(kFog);
+    }
+}
+
 // The left edge: its fixed x and step, and the values on it.
 struct LeftEdge {
     int64_t fx, step;
@@ -129,13 +161,11 @@ template <class M>
 inline void setLeft(const M &m, LeftEdge &e, const GLfloat *vs, GLfloat zs, GLfloat dy, GLfloat dxdy,
                     const GLfloat *dvdx, const GLfloat *dvdy, GLint dzdx, GLint dzdy)
 {
-    for (int k = 0; k < kValues; k++) {
-        if (active(m, k)) {
-            GLfloat step = GLfloat(double(dvdy[k]) + double(dxdy) * dvdx[k]);
-            e.dv[k] = step;
-            e.v[k] = GLfloat(double(vs[k]) + double(dy) * step);
-        }
-    }
+    forActive(m, [&](int k) {
+        GLfloat step = GLfloat(double(dvdy[k]) + double(dxdy) * dvdx[k]);
+        e.dv[k] = step;
+        e.v[k] = GLfloat(double(vs[k]) + double(dy) * step);
+    });
     if (m.depth) {
         e.dz = saturateInt(double(dzdy) + double(dxdy) * double(dzdx));
         e.z = depthValue(double(zs) + double(dy) * double(e.dz));
@@ -146,11 +176,7 @@ template <class M>
 inline void advanceLeft(const M &m, LeftEdge &e, int64_t rows)
 {
     e.fx += rows * e.step;
-    for (int k = 0; k < kValues; k++) {
-        if (active(m, k)) {
-            e.v[k] = GLfloat(double(e.v[k]) + double(rows) * e.dv[k]);
-        }
-    }
+    forActive(m, [&](int k) { e.v[k] = GLfloat(double(e.v[k]) + double(rows) * e.dv[k]); });
     if (m.depth) {
         e.z += rows * e.dz;
     }
@@ -285,13 +311,11 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     vertexValues(gc, m, P, vP);
     vertexValues(gc, m, Q, vQ);
     vertexValues(gc, m, R, vR);
-    for (int k = 0; k < kValues; k++) {
-        if (active(m, k)) {
-            GLfloat ac = vP[k] - vR[k], bc = vQ[k] - vR[k];
-            dvdx[k] = GLfloat((double(ac) * dyQR - double(bc) * dyPR) * inverse);
-            dvdy[k] = GLfloat((double(bc) * dxPR - double(ac) * dxQR) * inverse);
-        }
-    }
+    forActive(m, [&](int k) {
+        GLfloat ac = vP[k] - vR[k], bc = vQ[k] - vR[k];
+        dvdx[k] = GLfloat((double(ac) * dyQR - double(bc) * dyPR) * inverse);
+        dvdy[k] = GLfloat((double(bc) * dxPR - double(ac) * dxQR) * inverse);
+    });
     GLint dzdx = 0, dzdy = 0;
     if (m.depth) {
         GLfloat ac = P->windowCoord.z - R->windowCoord.z, bc = Q->windowCoord.z - R->windowCoord.z;

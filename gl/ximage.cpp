@@ -621,6 +621,26 @@ bool readAttributes(__glDrawableRecord *dr, XWindowAttributes *attrs)
     return true;
 }
 
+// The window's size into the attributes (one round trip; the visual and
+// depth of a window never change).
+bool readSize(__glDrawableRecord *dr, XWindowAttributes *attrs)
+{
+    Window root;
+    int x, y;
+    unsigned int w, h, border, depth;
+    __glXBeginReplyTrap(dr->display);
+    Status ok = XGetGeometry(dr->display, dr->drawable, &root, &x, &y, &w, &h, &border, &depth);
+    if (__glXEndReplyTrap(dr->display) != 0 || !ok) {
+        return false;
+    }
+    attrs->x = x;
+    attrs->y = y;
+    attrs->width = int(w);
+    attrs->height = int(h);
+    attrs->border_width = int(border);
+    return true;
+}
+
 void initColorConstants(__glColorBuffer *cfb, GLint rMax, GLint gMax, GLint bMax)
 {
     cfb->redMax = rMax;
@@ -1050,12 +1070,11 @@ void __glXimgSwapBuffers(__glRenderContext *gc)
     XFlush(dr->display);
 }
 
-void __glXimgFlush(__glRenderContext *gc)
+// The front image goes to the window when something was stored into it or
+// cleared since it was last put (in GL_RENDER mode only; the flag is cleared
+// in any mode).
+static void showFront(__glRenderContext *gc, __glXimgDrawable *xd)
 {
-    __glXimgDrawable *xd = current();
-    if (!xd) {
-        return;
-    }
     const int idx = gc->modes.doubleBufferMode && xd->frontIndex == 1 ? 1 : 0;
     if (xd->dirty[idx] == 1) {
         xd->dirty[idx] = 0;
@@ -1063,21 +1082,28 @@ void __glXimgFlush(__glRenderContext *gc)
             putImage(xd, xd->image[idx]);
         }
     }
+}
+
+void __glXimgFlush(__glRenderContext *gc)
+{
+    __glXimgDrawable *xd = current();
+    if (!xd) {
+        return;
+    }
+    showFront(gc, xd);
     XFlush(xd->drawable->display);
 }
 
+// glFinish completes everything drawn so far, front-buffer drawing of a
+// double-buffered drawable included: the front image is shown as by glFlush,
+// then the server is waited for.
 void __glXimgFinish(__glRenderContext *gc)
 {
     __glXimgDrawable *xd = current();
     if (!xd) {
         return;
     }
-    if (!gc->modes.doubleBufferMode && xd->dirty[0] == 1) {
-        xd->dirty[0] = 0;
-        if (gc->renderMode == GL_RENDER) {
-            putImage(xd, xd->image[0]);
-        }
-    }
+    showFront(gc, xd);
     XSync(xd->drawable->display, False);
 }
 
@@ -1086,7 +1112,7 @@ void __glXimgClearBuffers(__glRenderContext *gc, GLbitfield mask)
     __glXimgDrawable *xd = current();
     if (xd) {
         __glDrawableRecord *dr = xd->drawable;
-        if (readAttributes(dr, &xd->attributes)) {
+        if (readSize(dr, &xd->attributes)) {
             const XImage *a = xd->image[0];
             if (!a || a->width != xd->attributes.width || a->height != xd->attributes.height ||
                 dr->width != xd->attributes.width || dr->height != xd->attributes.height) {

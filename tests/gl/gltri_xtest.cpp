@@ -5,9 +5,12 @@
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
+#include "glxconfig.h"
 #include "glxcontext.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,10 +20,24 @@ struct Window64 {
     GLXContext ctx = nullptr;
     Bool made = False;
 
-    Window64()
+    // The configurations of the screen's 24-bit TrueColor visual, changed
+    // to single buffering for a single-buffered window and restored after.
+    std::vector<std::pair<__glDDXVisualConfig *, __glDDXVisualConfig>> changed;
+
+    enum Buffering { kAsChosen, kDouble, kSingle };
+    explicit Window64(Buffering buffering = kAsChosen)
     {
+        if (buffering == kSingle) {
+            for (__glDDXVisualConfig &c : __glDDXVisualConfigs) {
+                if (c.frameStoreType == __GL_FS_NONE && c.visualClass == TrueColor && c.bufferSize == 24) {
+                    changed.emplace_back(&c, c);
+                    c.doubleBuffer = 0;
+                }
+            }
+        }
         int attrs[] = {GLX_RGBA, GLX_DEPTH_SIZE, 1, None};
-        XVisualInfo *vi = dpy ? glXChooseVisual(dpy, 0, attrs) : nullptr;
+        int dbl[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
+        XVisualInfo *vi = dpy ? glXChooseVisual(dpy, 0, buffering == kDouble ? dbl : attrs) : nullptr;
         if (!vi) {
             return;
         }
@@ -59,6 +76,9 @@ struct Window64 {
         if (dpy) {
             XCloseDisplay(dpy);
         }
+        for (auto &[config, saved] : changed) {
+            *config = saved;
+        }
     }
     // Shows what was drawn (swapping a double-buffered window) and keeps
     // the window's pixels.
@@ -67,6 +87,15 @@ struct Window64 {
     {
         glXSwapBuffers(dpy, win);
         glFinish();
+        XSync(dpy, False);
+        image = XGetImage(dpy, win, 0, 0, 64, 64, AllPlanes, ZPixmap);
+    }
+    // Reads the window as it is now, without swapping or flushing.
+    void grab()
+    {
+        if (image) {
+            XDestroyImage(image);
+        }
         XSync(dpy, False);
         image = XGetImage(dpy, win, 0, 0, 64, 64, AllPlanes, ZPixmap);
     }
@@ -218,4 +247,117 @@ TEST(GLTrianglesInAWindow, GreaterDepthCullingAndLeftEdgeClipping)
     EXPECT_EQ(w.pixel(0, 6), 0ul);
     EXPECT_EQ(w.pixel(8, 0), 0xFFFFFFul);  // centre 8.5 left of the edge at 9.25
     EXPECT_EQ(w.pixel(9, 0), 0ul);
+namespace {
+
+// A red triangle with its right angle at (8, 8) and legs of 32 pixels.
+void redTriangle()
+{
+    glColor3f(1, 0, 0);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(8, 8);
+    glVertex2f(40, 8);
+    glVertex2f(8, 40);
+    glEnd();
+}
+
+} // namespace
+
+// Drawing into the front buffer reaches the window at glFlush and at
+// glFinish, on double- and single-buffered visuals alike, with and without
+// the depth test; GL_FRONT_AND_BACK on a double-buffered visual writes both
+// buffers.
+TEST(GLTrianglesInAWindow, FrontBufferDrawingIsShownByFlushAndFinish)
+{
+    struct Case {
+        Window64::Buffering buffering;
+        GLenum drawBuffer;
+        bool depthTest;
+        bool finish;  // glFinish instead of glFlush
+    };
+    const Case cases[] = {
+        {Window64::kDouble, GL_FRONT, false, false},
+        {Window64::kDouble, GL_FRONT, false, true},
+        {Window64::kDouble, GL_FRONT, true, false},
+        {Window64::kDouble, GL_FRONT, true, true},
+        {Window64::kDouble, GL_FRONT_AND_BACK, false, false},
+        {Window64::kDouble, GL_FRONT_AND_BACK, true, true},
+        {Window64::kSingle, GL_FRONT, false, false},
+        {Window64::kSingle, GL_FRONT, true, true},
+        {Window64::kSingle, GL_FRONT_AND_BACK, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "buffering " << c.buffering << " draw buffer 0x" << std::hex
+                                        << c.drawBuffer << " depth " << c.depthTest << " finish " << c.finish);
+        Window64 w(c.buffering);
+        ASSERT_NE(w.ctx, nullptr);
+        GLboolean db = GL_FALSE;
+        glGetBooleanv(GL_DOUBLEBUFFER, &db);
+        ASSERT_EQ(bool(db), c.buffering == Window64::kDouble);
+        glDrawBuffer(c.drawBuffer);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (c.depthTest) {
+            glEnable(GL_DEPTH_TEST);
+        }
+        redTriangle();
+        if (c.finish) {
+            glFinish();
+        } else {
+            glFlush();
+        }
+        w.grab();
+        ASSERT_NE(w.image, nullptr);
+        EXPECT_EQ(w.pixel(10, 10), 0xFF0000ul);
+        EXPECT_EQ(w.pixel(30, 12), 0xFF0000ul);
+        EXPECT_EQ(w.pixel(50, 50), 0ul);
+        if (db && c.drawBuffer == GL_FRONT_AND_BACK) {
+            // The back buffer got the same fragments: a swap shows them.
+            glXSwapBuffers(w.dpy, w.win);
+            w.grab();
+            EXPECT_EQ(w.pixel(10, 10), 0xFF0000ul);
+            EXPECT_EQ(w.pixel(30, 12), 0xFF0000ul);
+            EXPECT_EQ(w.pixel(50, 50), 0ul);
+        }
+    }
+}
+
+// Drawing into the back buffer of a double-buffered visual stays out of the
+// window until the swap, whatever glFlush and glFinish do; after the swap
+// the front buffer is the old back buffer and front drawing adds to it.
+TEST(GLTrianglesInAWindow, BackBufferDrawingWaitsForTheSwap)
+{
+    Window64 w(Window64::kDouble);
+    ASSERT_NE(w.ctx, nullptr);
+    glDrawBuffer(GL_FRONT);
+    glClearColor(0, 0, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);  // front: blue
+    glDrawBuffer(GL_BACK);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);  // back: black with a red triangle
+    redTriangle();
+    glFlush();
+    w.grab();
+    EXPECT_EQ(w.pixel(10, 10), 0x0000FFul);
+    EXPECT_EQ(w.pixel(50, 50), 0x0000FFul);
+    glFinish();
+    w.grab();
+    EXPECT_EQ(w.pixel(10, 10), 0x0000FFul);
+
+    glXSwapBuffers(w.dpy, w.win);
+    w.grab();
+    EXPECT_EQ(w.pixel(10, 10), 0xFF0000ul);
+    EXPECT_EQ(w.pixel(50, 50), 0ul);
+
+    // The front is now the image drawn as back: front drawing lands there.
+    glDrawBuffer(GL_FRONT);
+    glColor3f(0, 1, 0);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(44, 44);
+    glVertex2f(60, 44);
+    glVertex2f(44, 60);
+    glEnd();
+    glFlush();
+    w.grab();
+    EXPECT_EQ(w.pixel(10, 10), 0xFF0000ul);
+    EXPECT_EQ(w.pixel(46, 46), 0x00FF00ul);
+    EXPECT_EQ(w.pixel(20, 50), 0ul);
 }

@@ -253,6 +253,51 @@ TEST(XimgBackEnd, ResizeToTheSameAreaMakesNewImages)
     EXPECT_EQ(s.gc()->depthBuffer.header.height, 200);
 }
 
+namespace {
+
+int earlierErrors = 0;
+unsigned char earlierErrorCode = 0;
+
+int countingHandler(Display *, XErrorEvent *e)
+{
+    earlierErrors++;
+    earlierErrorCode = e->error_code;
+    return 0;
+}
+
+} // namespace
+
+// glClear learns the window's size with a single request, still notices a
+// resize, and leaves the errors of the application's earlier requests to the
+// application's own handler.
+TEST(XimgBackEnd, ClearChecksTheSizeWithOneRequest)
+{
+    Session s(60, 40);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const unsigned long before = NextRequest(s.d.dpy);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(NextRequest(s.d.dpy) - before, 1ul);
+
+    XResizeWindow(s.d.dpy, s.win, 30, 70);
+    int (*old)(Display *, XErrorEvent *) = XSetErrorHandler(countingHandler);
+    earlierErrors = 0;
+    XUnmapWindow(s.d.dpy, s.win + 1000);  // no such window: BadWindow, not waited for
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    XSync(s.d.dpy, False);
+    XSetErrorHandler(old);
+    EXPECT_EQ(earlierErrors, 1);
+    EXPECT_EQ(earlierErrorCode, BadWindow);
+    EXPECT_EQ(s.gc()->front.header.width, 30);
+    EXPECT_EQ(s.gc()->front.header.height, 70);
+    glXSwapBuffers(s.d.dpy, s.win);
+    Pixels px = readWindow(s.d.dpy, s.win);
+    ASSERT_EQ(px.w, 30);
+    ASSERT_EQ(px.h, 70);
+    EXPECT_EQ(countOther(px, 0x0000FF), 0);
+}
+
 TEST(XimgBackEnd, SingleBufferedFlushFinishAndFrontAndBack)
 {
     Session s(50, 40, 0, 24, TrueColor, /*doubleBuffer=*/0);
