@@ -1,26 +1,114 @@
 #include "SoField.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "SoDB.h"
 #include "SoDataSensor.h"
 #include "SoDebugError.h"
 #include "SoFieldContainer.h"
 #include "SoFieldList.h"
+#include "SoInput.h"
+#include "SoMFBool.h"
+#include "SoMFFloat.h"
+#include "SoMFLong.h"
+#include "SoMFShort.h"
+#include "SoMFULong.h"
+#include "SoMFUShort.h"
 #include "SoMField.h"
+#include "SoNode.h"
 #include "SoNotList.h"
+#include "SoOutput.h"
+#include "SoReadError.h"
+#include "SoSFBool.h"
+#include "SoSFFloat.h"
+#include "SoSFLong.h"
+#include "SoSFShort.h"
+#include "SoSFULong.h"
+#include "SoSFUShort.h"
 #include "SoSField.h"
 #include "SoSensorManager.h"
 
 SoType SoField::classTypeId;
+char *SoField::fieldBuf = nullptr;
+size_t SoField::fieldBufSize = 0;
 
 void SoField::initClass() {
   if (!classTypeId.isBad()) return;
   classTypeId = SoType::createType(SoType::badType(), "Field");
 }
 
+namespace {
+
+// A field class that is not part of the toolkit yet keeps its place in the
+// type table: its name, parent and data value are registered, with no
+// factory. Replace the call with the class's initClass when it comes (the
+// enum classes' types are kept for the bit-mask classes registered under
+// them).
+SoType placeholder(SoType parent, const char *name) {
+  return SoType::createType(parent, name, nullptr, 0);
+}
+
+}  // namespace
+
 void SoField::initClasses() {
+  // The order is fixed: type indexes of field classes never shift.
   SoField::initClass();
   SoSField::initClass();
   SoMField::initClass();
+  // Once only.
+  if (!SoSFBool::getClassTypeId().isBad()) return;
+  const SoType sf = SoSField::getClassTypeId();
+  const SoType mf = SoMField::getClassTypeId();
+
+  // Single-value classes.
+  SoSFBool::initClass();
+  placeholder(sf, "SFColor");
+  placeholder(sf, "SFEngine");
+  const SoType sfEnum = placeholder(sf, "SFEnum");
+  placeholder(sfEnum, "SFBitMask");
+  SoSFFloat::initClass();
+  placeholder(sf, "SFImage");
+  SoSFLong::initClass();
+  placeholder(sf, "SFMatrix");
+  placeholder(sf, "SFName");
+  placeholder(sf, "SFNode");
+  placeholder(sf, "SFPath");
+  placeholder(sf, "SFPlane");
+  placeholder(sf, "SFRotation");
+  SoSFShort::initClass();
+  placeholder(sf, "SFString");
+  placeholder(sf, "SFTime");
+  placeholder(sf, "SFTrigger");
+  SoSFULong::initClass();
+  SoSFUShort::initClass();
+  placeholder(sf, "SFVec2f");
+  placeholder(sf, "SFVec3f");
+  placeholder(sf, "SFVec4f");
+
+  // Multiple-value classes.
+  SoMFBool::initClass();
+  placeholder(mf, "MFColor");
+  placeholder(mf, "MFEngine");
+  const SoType mfEnum = placeholder(mf, "MFEnum");
+  placeholder(mfEnum, "MFBitMask");
+  SoMFFloat::initClass();
+  SoMFLong::initClass();
+  placeholder(mf, "MFMatrix");
+  placeholder(mf, "MFName");
+  placeholder(mf, "MFNode");
+  placeholder(mf, "MFPath");
+  placeholder(mf, "MFPlane");
+  placeholder(mf, "MFRotation");
+  SoMFShort::initClass();
+  placeholder(mf, "MFString");
+  placeholder(mf, "MFTime");
+  SoMFULong::initClass();
+  SoMFUShort::initClass();
+  placeholder(mf, "MFVec2f");
+  placeholder(mf, "MFVec3f");
+  placeholder(mf, "MFVec4f");
 }
 
 SoField::SoField() : flags(HAS_DEFAULT | CONNECTION_ENABLED) { connection.field = nullptr; }
@@ -287,3 +375,301 @@ SoFieldConverter *SoField::createConverter(const SoType &) const {
 }
 
 SoFieldConverter *SoField::getConverter() const { return nullptr; }
+
+// ---------------------------------------------------------------------------
+// Objects named by connections
+//
+// A connection names its source object the way the object syntax does.
+// These three functions are the whole link between the field forms and
+// the object reader and writer: reading an object (a reference, a
+// definition or "NULL"), whether an object is part of the current write,
+// writing it (a definition the first time, a reference afterwards) and
+// counting it. Until the object reader and writer are in place they know
+// references to objects read earlier and "NULL" only, and no object is
+// part of a write, so no connection from a field is written.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+SbBool readConnectionObject(SoInput *in, SoBase *&base) {
+  base = nullptr;
+  SbName word;
+  if (!in->read(word, TRUE)) return FALSE;
+  if (!word || word == "NULL") return TRUE;
+  if (word != "USE") {
+    SoReadError::post(in, "Unknown class \"%s\"", word.getString());
+    return FALSE;
+  }
+  SbName refName;
+  if (!in->read(refName, FALSE) || !refName) {
+    SoReadError::post(in, "Premature end of file after USE");
+    return FALSE;
+  }
+  if (!in->isBinary()) {
+    // The reference name ends at its first '.': the rest is the field part.
+    const char *text = refName.getString();
+    const char *dot = strchr(text, '.');
+    if (dot != nullptr) {
+      in->putBack(dot);
+      refName = SbName(SbString(text, 0, static_cast<int>(dot - text) - 1).getString());
+    }
+  }
+  base = in->findReference(refName);
+  if (base == nullptr) {
+    SoReadError::post(in, "Unknown reference \"%s\"", refName.getString());
+    return FALSE;
+  }
+  return TRUE;
+}
+
+SbBool isWrittenInThisPass(const SoFieldContainer *) { return FALSE; }
+
+void writeConnectionObject(SoOutput *, SoFieldContainer *) {}
+
+void countConnectionObject(SoOutput *, SoFieldContainer *, SbBool) {}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// File forms
+// ---------------------------------------------------------------------------
+
+SbBool SoField::read(SoInput *in, const SbName &name) {
+  SbBool wasEnabled = enableNotify(FALSE);
+  SbBool readAValue = FALSE;
+  SbBool connectionFollows = FALSE;
+
+  if (in->isBinary()) {
+    if (!readValue(in)) {
+      SoReadError::post(in, "Couldn't read binary value for field \"%s\"", name.getString());
+      enableNotify(wasEnabled);
+      return FALSE;
+    }
+    readAValue = TRUE;
+    short fieldFlags;
+    if (!in->read(fieldFlags)) {
+      SoReadError::post(in, "Couldn't read binary flags for field \"%s\"", name.getString());
+      enableNotify(wasEnabled);
+      return FALSE;
+    }
+    setFlag(IGNORED, (fieldFlags & 1) != 0);
+    connectionFollows = (fieldFlags & 2) != 0;
+  } else {
+    char c;
+    SbBool gotChar = in->read(c);
+    if (gotChar && c == '~') {
+      setFlag(HAS_DEFAULT | IGNORED, TRUE);
+      if (in->read(c)) {
+        if (c == '=')
+          connectionFollows = TRUE;
+        else
+          in->putBack(c);
+      }
+    } else {
+      setFlag(IGNORED, FALSE);
+      if (gotChar && c == '=') {
+        connectionFollows = TRUE;
+      } else {
+        if (gotChar) in->putBack(c);
+        if (!readValue(in)) {
+          SoReadError::post(in, "Couldn't read value for field \"%s\"", name.getString());
+          enableNotify(wasEnabled);
+          return FALSE;
+        }
+        readAValue = TRUE;
+        if (in->read(c)) {
+          if (c == '~') {
+            setFlag(IGNORED, TRUE);
+            gotChar = in->read(c);
+          } else {
+            gotChar = TRUE;
+          }
+          if (gotChar) {
+            if (c == '=')
+              connectionFollows = TRUE;
+            else
+              in->putBack(c);
+          }
+        }
+      }
+    }
+  }
+
+  if (connectionFollows && !readConnection(in)) {
+    enableNotify(wasEnabled);
+    return FALSE;
+  }
+
+  enableNotify(wasEnabled);
+  if (readAValue)
+    valueChanged(TRUE);
+  else
+    noteConnectionMade();
+  return TRUE;
+}
+
+SbBool SoField::readConnection(SoInput *in) {
+  SoBase *base = nullptr;
+  if (!readConnectionObject(in, base)) return FALSE;
+  if (base == nullptr) {
+    SoReadError::post(in, "Missing node or engine name in connection specification");
+    return FALSE;
+  }
+
+  if (!in->isBinary()) {
+    char c;
+    if (!in->read(c)) {
+      SoReadError::post(in, "Expected '%c'; got EOF", '.');
+      return FALSE;
+    }
+    if (c != '.') {
+      SoReadError::post(in, "Expected '%c'; got '%c'", '.', c);
+      return FALSE;
+    }
+  }
+
+  SbName name;
+  if (!in->read(name, TRUE) || !name) {
+    SoReadError::post(in, "Premature end of file before connection was read");
+    return FALSE;
+  }
+
+  const char *typeName = base->getTypeId().getName().getString();
+  if (base->isOfType(SoNode::getClassTypeId())) {
+    SoField *source = static_cast<SoNode *>(base)->getField(name);
+    if (source == nullptr) {
+      SoReadError::post(in, "No such field \"%s\" in node %s", name.getString(), typeName);
+      return FALSE;
+    }
+    if (!connectFrom(source)) {
+      SoReadError::post(in, "Can't connect to field \"%s.%s\"", typeName, name.getString());
+      return FALSE;
+    }
+    return TRUE;
+  }
+  // Engines (their inputs first, then their outputs) and global fields
+  // are the other objects a connection can name.
+  SoReadError::post(in, "Trying to connect to a %s", typeName);
+  return FALSE;
+}
+
+void SoField::write(SoOutput *out, const SbName &name) const {
+  if (out->getStage() == SoOutput::COUNT_REFS) {
+    countWriteRefs(out);
+    return;
+  }
+  evaluate();
+
+  SbBool writeConn = FALSE;
+  if (testFlag(CONNECTED) && testFlag(CONNECTION_ENABLED)) {
+    if (testFlag(FROM_ENGINE)) {
+      writeConn = TRUE;
+    } else {
+      SoField *source;
+      if (getConnectedField(source) && source->getContainer() != nullptr)
+        writeConn = isWrittenInThisPass(source->getContainer());
+    }
+  }
+
+  if (out->isBinary()) {
+    out->write(name.getString());
+    writeValue(out);
+    short fieldFlags = static_cast<short>((testFlag(IGNORED) ? 1 : 0) | (writeConn ? 2 : 0));
+    out->write(fieldFlags);
+    if (writeConn) writeConnection(out);
+    return;
+  }
+
+  SbBool compact = out->isCompact();
+  out->indent();
+  out->write(name.getString());
+  out->write(compact ? ' ' : '\t');
+  SbBool wroteValue = !testFlag(HAS_DEFAULT);
+  if (wroteValue) writeValue(out);
+  if (testFlag(IGNORED)) out->write(wroteValue ? " ~" : "~");
+  if (writeConn) writeConnection(out);
+  // Addresses of objects are never written: files must not depend on them.
+  out->write(compact ? ' ' : '\n');
+}
+
+void SoField::writeConnection(SoOutput *out) const {
+  SoFieldContainer *container;
+  SbName name;
+  if (!getConnectionInfo(container, name)) return;
+
+  SbBool binary = out->isBinary();
+  if (!binary) {
+    out->write(" =");
+    out->write('\n');
+  }
+  out->incrementIndent();
+  writeConnectionObject(out, container);
+  if (!binary) {
+    out->indent();
+    out->write(". ");
+  }
+  out->write(name.getString());
+  if (!binary) out->write('\n');
+  out->decrementIndent();
+}
+
+void SoField::countWriteRefs(SoOutput *out) const {
+  if (!testFlag(CONNECTED)) return;
+  if (testFlag(FROM_ENGINE) || testFlag(CONVERTED)) {
+    // The engine that owns the output (a converter for a converted
+    // connection) comes with the engine classes.
+    return;
+  }
+  SoFieldContainer *container = connection.field->getContainer();
+  if (container != nullptr) countConnectionObject(out, container, TRUE);
+}
+
+// ---------------------------------------------------------------------------
+// Text forms
+// ---------------------------------------------------------------------------
+
+void *SoField::reallocFieldBuf(void *ptr, size_t newSize) {
+  void *p = realloc(ptr, newSize);
+  if (p != nullptr) {
+    fieldBuf = static_cast<char *>(p);
+    fieldBufSize = newSize;
+  }
+  return p;
+}
+
+SbBool SoField::set(const char *valueString) {
+  if (valueString == nullptr) return FALSE;
+  SoInput in;
+  in.setBuffer(valueString, strlen(valueString));
+  return read(&in, SbName("<field passed to SoField::set>"));
+}
+
+void SoField::get(SbString &valueString) {
+  if (fieldBuf == nullptr) {
+    fieldBuf = static_cast<char *>(malloc(1028));
+    fieldBufSize = fieldBuf != nullptr ? 1028 : 0;
+  }
+  SoOutput out;
+  out.setBuffer(fieldBuf, fieldBufSize, reallocFieldBuf);
+  out.setCompact(TRUE);
+
+  SbBool wasDefault = isDefault();
+  setDefault(FALSE);
+  evaluate();
+
+  SoBase::currentWriteCounter++;
+  out.setStage(SoOutput::COUNT_REFS);
+  countWriteRefs(&out);
+  out.setStage(SoOutput::WRITE);
+  writeValue(&out);
+  SoBase::currentWriteCounter--;
+  out.setStage(SoOutput::COUNT_REFS);
+  countWriteRefs(&out);
+
+  out.reset();
+  void *buf;
+  size_t nBytes;
+  out.getBuffer(buf, nBytes);
+  valueString = SbString(std::string(static_cast<const char *>(buf), nBytes).c_str());
+  if (wasDefault) setDefault(TRUE);
+}

@@ -3,6 +3,7 @@
 
 #include "SbBasic.h"
 #include "SbName.h"
+#include "SbString.h"
 #include "SoAuditorList.h"
 #include "SoNotRec.h"
 #include "SoType.h"
@@ -102,11 +103,31 @@ class SoField {
   // only cuts what is left, because by then the value is gone.
   void detachForwardConnections();
 
+  // The value as text: a value, "~" and a connection may stand in it, as
+  // after a field's name in a file.
+  SbBool set(const char *valueString);
+  // The value alone (no ignore mark, no connection) as text.
+  void get(SbString &valueString);
+
+  // Reads what follows the field's name in a file: a value, an ignore mark
+  // "~" and a connection "= object . name". The name is used in messages
+  // only. Notifies once after success, never on failure.
+  SbBool read(SoInput *in, const SbName &name);
+  // Writes the field under that name: its references in the output's
+  // counting stage, its text or binary form in the writing stage.
+  virtual void write(SoOutput *out, const SbName &name) const;
+  // The counting stage: the source object of a connection is referenced.
+  virtual void countWriteRefs(SoOutput *out) const;
+
   // The value's file forms.
   virtual SbBool readValue(SoInput *in) = 0;
   virtual void writeValue(SoOutput *out) const = 0;
 
  protected:
+  // Reads the source after "=" and connects to it.
+  virtual SbBool readConnection(SoInput *in);
+  // Writes the source after "=": the object, then ". name".
+  virtual void writeConnection(SoOutput *out) const;
   SoField();
 
   // A new connection was made.
@@ -147,6 +168,11 @@ class SoField {
   friend class SoFieldData;
 
   static SoType classTypeId;
+
+  // The text buffer of get, grown by the writer.
+  static char *fieldBuf;
+  static size_t fieldBufSize;
+  static void *reallocFieldBuf(void *ptr, size_t newSize);
 
   // Index of the first auditor that is not the container (0 or 1).
   int firstNonContainer() const;

@@ -5,6 +5,9 @@
 
 #include "SoField.h"
 #include "SoFieldContainer.h"
+#include "SoInput.h"
+#include "SoOutput.h"
+#include "SoReadError.h"
 
 const int SoEnumEntry::growSize = 6;
 
@@ -177,4 +180,75 @@ SbBool SoFieldData::isSame(const SoFieldContainer *c1, const SoFieldContainer *c
     if (!getField(c1, i)->isSame(*getField(c2, i))) return FALSE;
   }
   return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Reading and writing a container's fields
+// ---------------------------------------------------------------------------
+
+SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container,
+                         SbBool errorOnUnknownField) const {
+  if (fields.getLength() == 0) return TRUE;
+
+  if (in->isBinary()) {
+    int count;
+    if (!in->read(count)) return FALSE;
+    for (int i = 0; i < count; i++) {
+      SbName name;
+      if (!in->read(name, TRUE) || !name) return FALSE;
+      SbBool found;
+      if (!read(in, container, name, found)) return FALSE;
+      if (!found) {
+        SoReadError::post(in, "Unknown field \"%s\"", name.getString());
+        return FALSE;
+      }
+    }
+    return TRUE;
+  }
+
+  for (;;) {
+    SbName name;
+    if (!in->read(name, TRUE) || !name) return TRUE;
+    SbBool found;
+    if (!read(in, container, name, found)) return FALSE;
+    if (!found) {
+      if (errorOnUnknownField) {
+        SoReadError::post(in, "Unknown field \"%s\"", name.getString());
+        return FALSE;
+      }
+      // Not a field: the caller reads it (the first child of a group).
+      in->putBack(name.getString());
+      return TRUE;
+    }
+  }
+}
+
+SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container, const SbName &fieldName,
+                         SbBool &foundName) const {
+  for (int i = 0; i < fields.getLength(); i++) {
+    if (static_cast<const SoFieldEntry *>(fields.get(i))->name == fieldName) {
+      foundName = TRUE;
+      return getField(container, i)->read(in, fieldName);
+    }
+  }
+  foundName = FALSE;
+  return TRUE;
+}
+
+void SoFieldData::write(SoOutput *out, const SoFieldContainer *container) const {
+  const int n = fields.getLength();
+  if (n == 0) return;
+
+  if (out->getStage() == SoOutput::WRITE && out->isBinary()) {
+    int count = 0;
+    for (int i = 0; i < n; i++) {
+      const SoField *f = getField(container, i);
+      if (!f->isDefault() || f->isIgnored()) count++;
+    }
+    out->write(count);
+  }
+  for (int i = 0; i < n; i++) {
+    const SoField *f = getField(container, i);
+    if (!f->isDefault() || f->isIgnored()) f->write(out, getFieldName(i));
+  }
 }

@@ -7,6 +7,8 @@
 
 class SoField;
 class SoFieldContainer;
+class SoInput;
+class SoOutput;
 
 // One field of a container class: its name and its byte offset inside an
 // instance.
@@ -66,6 +68,18 @@ class SoFieldData {
   void overlay(SoFieldContainer *to, const SoFieldContainer *from, SbBool copyConnections) const;
   // Every field of c1 has the type and value of the one of c2.
   SbBool isSame(const SoFieldContainer *c1, const SoFieldContainer *c2) const;
+
+  // Reads the container's field values, each introduced by its name. In
+  // ASCII reading ends at the first word that is no field name: an error
+  // with errorOnUnknownField, else the word is put back for the caller.
+  SbBool read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField) const;
+  // Reads the value of the field of that name, if the class has one
+  // (found tells); FALSE only when the field's value fails to read.
+  SbBool read(SoInput *in, SoFieldContainer *container, const SbName &fieldName,
+              SbBool &foundName) const;
+  // Writes (or, in the counting stage, counts) the fields that are not
+  // default or are ignored, in declaration order.
+  void write(SoOutput *out, const SoFieldContainer *container) const;
 
  private:
   SbPList fields;  // SoFieldEntry*

@@ -1,6 +1,23 @@
 #include "SoMField.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "SoInput.h"
+#include "SoOutput.h"
+#include "SoReadError.h"
+
 SoType SoMField::classTypeId;
+char *SoMField::fieldBuf = nullptr;
+size_t SoMField::fieldBufSize = 0;
+
+namespace {
+
+// Room added each time an ASCII list outgrows the field while it is read.
+int readGrowth(int) { return 32; }
+
+}  // namespace
 
 void SoMField::initClass() {
   if (!classTypeId.isBad()) return;
@@ -40,4 +57,145 @@ void SoMField::insertSpace(int start, int count) {
 
 void SoMField::makeRoom(int newNum) {
   if (newNum != num) allocValues(newNum);
+}
+
+// ---------------------------------------------------------------------------
+// File forms
+// ---------------------------------------------------------------------------
+
+SbBool SoMField::readValue(SoInput *in) {
+  if (in->isBinary()) {
+    int count;
+    // Every value takes at least one 32-bit word in binary: a count larger
+    // than what is left cannot be right and allocates nothing.
+    if (!in->read(count) || count < 0 || !in->canReadBinaryItems(count, 4)) {
+      SoReadError::post(in, "Couldn't read number of binary values in multiple-value field");
+      return FALSE;
+    }
+    makeRoom(count);
+    if (num != count) return FALSE;  // no memory
+    return readBinaryValues(in, count);
+  }
+
+  char c = 0;
+  SbBool got = in->read(c);
+  if (!got || c != '[') {
+    if (got) in->putBack(c);
+    makeRoom(1);
+    if (num != 1) return FALSE;  // no memory
+    return read1Value(in, 0);
+  }
+
+  int i = 0;
+  got = in->read(c);
+  if (got && c == ']') {
+    // The empty list.
+  } else {
+    if (got) in->putBack(c);
+    for (;;) {
+      if (i >= num) makeRoom(num + readGrowth(num));
+      if (i >= num || !read1Value(in, i) || !in->read(c)) {
+        SoReadError::post(in, "Couldn't read value %d of field", i + 1);
+        return FALSE;
+      }
+      i++;
+      if (c == ',') {
+        if (in->read(c)) {
+          if (c == ']') break;
+          in->putBack(c);
+        }
+        continue;
+      }
+      if (c == ']') break;
+      SoReadError::post(in, "Expected '%c' or '%c' but got '%c' while reading value %d", ',', ']',
+                        c, i);
+      return FALSE;
+    }
+  }
+  if (i < num) makeRoom(i);
+  return TRUE;
+}
+
+void SoMField::writeValue(SoOutput *out) const {
+  evaluate();
+  if (out->isBinary()) {
+    out->write(num);
+    writeBinaryValues(out);
+    return;
+  }
+  if (num == 1) {
+    write1Value(out, 0);
+    return;
+  }
+  const int perLine = getNumValuesPerLine();
+  const SbBool compact = out->isCompact();
+  out->write('[');
+  out->write(' ');
+  out->incrementIndent(4);
+  for (int i = 0; i < num; i++) {
+    write1Value(out, i);
+    if (i == num - 1) break;
+    out->write(',');
+    if (!compact && perLine > 0 && (i + 1) % perLine == 0) {
+      out->write('\n');
+      out->indent();
+      out->write("  ");
+    } else {
+      out->write(' ');
+    }
+  }
+  out->write(' ');
+  out->write(']');
+  out->decrementIndent(4);
+}
+
+SbBool SoMField::readBinaryValues(SoInput *in, int count) {
+  for (int i = 0; i < count; i++) {
+    if (!read1Value(in, i)) return FALSE;
+  }
+  return TRUE;
+}
+
+void SoMField::writeBinaryValues(SoOutput *out) const {
+  for (int i = 0; i < num; i++) write1Value(out, i);
+}
+
+// ---------------------------------------------------------------------------
+// Text forms of one value
+// ---------------------------------------------------------------------------
+
+void *SoMField::reallocFieldBuf(void *ptr, size_t newSize) {
+  void *p = realloc(ptr, newSize);
+  if (p != nullptr) {
+    fieldBuf = static_cast<char *>(p);
+    fieldBufSize = newSize;
+  }
+  return p;
+}
+
+SbBool SoMField::set1(int index, const char *valueString) {
+  if (index < 0 || valueString == nullptr) return FALSE;
+  SoInput in;
+  in.setBuffer(valueString, strlen(valueString));
+  if (index >= num) makeRoom(index + 1);
+  if (index >= num || !read1Value(&in, index)) return FALSE;
+  valueChanged(TRUE);
+  return TRUE;
+}
+
+void SoMField::get1(int index, SbString &valueString) {
+  evaluate();
+  if (fieldBuf == nullptr) {
+    fieldBuf = static_cast<char *>(malloc(1028));
+    fieldBufSize = fieldBuf != nullptr ? 1028 : 0;
+  }
+  SoOutput out;
+  out.setBuffer(fieldBuf, fieldBufSize, reallocFieldBuf);
+  out.setCompact(TRUE);
+  write1Value(&out, index);
+  out.reset();
+  void *buf;
+  size_t nBytes;
+  out.getBuffer(buf, nBytes);
+  valueString = SbString(std::string(static_cast<const char *>(buf), nBytes).c_str());
 }

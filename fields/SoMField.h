@@ -30,6 +30,16 @@ class SoMField : public SoField {
   // Opens room for count values at start and notifies.
   virtual void insertSpace(int start, int count);
 
+  // One value as text. set1 grows the field when index is past the end;
+  // get1 needs an index below the count.
+  SbBool set1(int index, const char *valueString);
+  void get1(int index, SbString &valueString);
+
+  // A bare value (the field then holds exactly that one) or a bracketed
+  // list in ASCII; a count and the values in binary.
+  SbBool readValue(SoInput *in) override;
+  void writeValue(SoOutput *out) const override;
+
  protected:
   SoMField();
 
@@ -43,6 +53,11 @@ class SoMField : public SoField {
   virtual void copyValue(int to, int from) = 0;
   virtual SbBool read1Value(SoInput *in, int index) = 0;
   virtual void write1Value(SoOutput *out, int index) const = 0;
+  // The values of a binary list, count of them (room has been made): one
+  // by one by default; value types with a fixed binary form read and write
+  // them as one array.
+  virtual SbBool readBinaryValues(SoInput *in, int count);
+  virtual void writeBinaryValues(SoOutput *out) const;
   // Values per line in ASCII lists.
   virtual int getNumValuesPerLine() const { return 1; }
 
@@ -51,6 +66,11 @@ class SoMField : public SoField {
 
  private:
   static SoType classTypeId;
+
+  // The text buffer of get1, grown by the writer.
+  static char *fieldBuf;
+  static size_t fieldBufSize;
+  static void *reallocFieldBuf(void *ptr, size_t newSize);
 };
 
 #endif

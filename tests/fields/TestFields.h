@@ -5,14 +5,21 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "SoDB.h"
 #include "SoDataSensor.h"
+#include "SoError.h"
 #include "SoFieldData.h"
 #include "SoInput.h"
+#include "SoMFFloat.h"
+#include "SoMFLong.h"
 #include "SoMField.h"
 #include "SoNode.h"
 #include "SoOutput.h"
+#include "SoSFBool.h"
+#include "SoSFFloat.h"
 #include "SoSField.h"
 
 // A single float.
@@ -220,6 +227,51 @@ class TestFieldNode : public SoNode {
   static inline SoFieldData *fieldData = nullptr;
 };
 
+// A node with value fields of the toolkit's own classes.
+class TestValueNode : public SoNode {
+ public:
+  TestValueNode() {
+    if (fieldData == nullptr) {
+      fieldData = new SoFieldData(nullptr);
+      fieldData->addField(this, "f", &f);
+      fieldData->addField(this, "b", &b);
+      fieldData->addField(this, "mf", &mf);
+      fieldData->addField(this, "ml", &ml);
+    }
+    f.setContainer(this);
+    b.setContainer(this);
+    mf.setContainer(this);
+    ml.setContainer(this);
+  }
+  static void initClass() {
+    if (!classTypeId.isBad()) return;
+    classTypeId = SoType::createType(SoNode::getClassTypeId(), "TestValueNode", createInstance,
+                                     static_cast<short>(nextActionMethodIndex++));
+  }
+  static void *createInstance() { return new TestValueNode; }
+  static SoType getClassTypeId() { return classTypeId; }
+  SoType getTypeId() const override { return classTypeId; }
+  const SoFieldData *getFieldData() const override { return fieldData; }
+
+  void notify(SoNotList *list) override {
+    notifications++;
+    SoNode::notify(list);
+  }
+
+  SoSFFloat f;
+  SoSFBool b;
+  SoMFFloat mf;
+  SoMFLong ml;
+  int notifications = 0;
+
+ protected:
+  SbBool readInstance(SoInput *, unsigned short) override { return FALSE; }
+
+ private:
+  static inline SoType classTypeId;
+  static inline SoFieldData *fieldData = nullptr;
+};
+
 // A data sensor that only records that its object died.
 class TestDyingSensor : public SoDataSensor {
  public:
@@ -238,12 +290,82 @@ class TestDyingSensor : public SoDataSensor {
   SoField *field;
 };
 
+// Collects the messages of one error class while it lives.
+template <class ErrorClass>
+class ErrorCatcher {
+ public:
+  ErrorCatcher() {
+    oldCB = ErrorClass::getHandlerCallback();
+    oldData = ErrorClass::getHandlerData();
+    ErrorClass::setHandlerCallback(handler, this);
+  }
+  ~ErrorCatcher() { ErrorClass::setHandlerCallback(oldCB, oldData); }
+  ErrorCatcher(const ErrorCatcher &) = delete;
+  ErrorCatcher &operator=(const ErrorCatcher &) = delete;
+  std::vector<std::string> messages;
+  // The first message, or "" when none came.
+  std::string first() const { return messages.empty() ? std::string() : messages[0]; }
+
+ private:
+  static void handler(const SoError *e, void *data) {
+    static_cast<ErrorCatcher *>(data)->messages.push_back(e->getDebugString().getString());
+  }
+  SoErrorHandlerCallback *oldCB;
+  void *oldData;
+};
+
+// The text an output wrote into memory, without its header line.
+inline std::string outputText(SoOutput &out) {
+  void *buf;
+  size_t n;
+  out.getBuffer(buf, n);
+  std::string text(static_cast<const char *>(buf), n);
+  if (!out.isBinary() && text.rfind("#", 0) == 0) {
+    size_t end = text.find("\n\n");
+    if (end != std::string::npos) text.erase(0, end + 2);
+  }
+  return text;
+}
+
+// A memory output: ASCII or binary, growing with realloc.
+struct MemOutput {
+  explicit MemOutput(bool binary = false) {
+    buf = malloc(64);
+    out.setBuffer(buf, 64, realloc);
+    out.setBinary(binary);
+    out.setStage(SoOutput::WRITE);
+  }
+  ~MemOutput() {
+    void *b;
+    size_t n;
+    out.getBuffer(b, n);
+    free(b);
+  }
+  MemOutput(const MemOutput &) = delete;
+  MemOutput &operator=(const MemOutput &) = delete;
+  std::string text() { return outputText(out); }
+  void *buf;
+  SoOutput out;
+};
+
+// An input over a text (or bytes) the struct keeps.
+struct MemInput {
+  explicit MemInput(std::string text) : data(std::move(text)) {
+    in.setBuffer(data.data(), data.size());
+  }
+  MemInput(const MemInput &) = delete;
+  MemInput &operator=(const MemInput &) = delete;
+  std::string data;
+  SoInput in;
+};
+
 inline void initTestFieldClasses() {
   SoDB::init();
   TestSFFloat::initClass();
   TestSFInt::initClass();
   TestMFInt::initClass();
   TestFieldNode::initClass();
+  TestValueNode::initClass();
 }
 
 #endif

@@ -1,0 +1,299 @@
+#ifndef GLIMMORA_SOSUBFIELD_H
+#define GLIMMORA_SOSUBFIELD_H
+
+// The pattern every value field class follows, as macros: a class
+// declares itself with one header macro and defines itself with one source
+// macro, then writes only the file form of one value by hand.
+//
+// Single-value class (value member `value`):
+//
+//   class SoSFFloat : public SoSField {
+//     SO_SFIELD_HEADER(SoSFFloat, float, float);
+//   };
+//   SO_SFIELD_SOURCE(SoSFFloat, float, float);           // in the .cpp
+//   SbBool SoSFFloat::readValue(SoInput *in) { ... }      // one value
+//   void SoSFFloat::writeValue(SoOutput *out) const { ... }
+//
+// Multiple-value class (value array `values`, count `num`):
+//
+//   class SoMFFloat : public SoMField {
+//     SO_MFIELD_HEADER(SoMFFloat, float, float);
+//   };
+//   SO_MFIELD_SOURCE_MALLOC(SoMFFloat, float, float);    // plain values
+//   SO_MFIELD_SOURCE(SoMFVec3f, SbVec3f, const SbVec3f &); // or: new[]/delete[]
+//   SbBool SoMFFloat::read1Value(SoInput *in, int index) { ... }
+//   void SoMFFloat::write1Value(SoOutput *out, int index) const { ... }
+//
+// valueType is the stored type, valueRef the type values are passed and
+// returned as (the type itself for numbers, a const reference for larger
+// values). The class is registered under its name without "So" (SoSFFloat
+// as "SFFloat") with its createInstance as the factory and data 0; its
+// initClass is called from SoField::initClasses. A header macro leaves the
+// class in a private section: further members need their own access label.
+//
+// Optional overrides of a multiple-value class (declare them after the
+// header macro): getNumValuesPerLine (values per ASCII line, default 1),
+// readBinaryValues and writeBinaryValues (a whole binary array at once).
+//
+// Building blocks, for classes that derive from another value field class
+// (SoSFBitMask from SoSFEnum) and share its value members:
+//   SO_FIELD_TYPE_HEADER(className) / SO_FIELD_TYPE_SOURCE(className, parentClass)
+// give the type, initClass and createInstance only.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "SoField.h"
+#include "SoInput.h"
+#include "SoMField.h"
+#include "SoMemoryError.h"
+#include "SoOutput.h"
+#include "SoSField.h"
+
+// ---------------------------------------------------------------------------
+// Type, registration and factory
+// ---------------------------------------------------------------------------
+
+#define SO_FIELD_TYPE_HEADER(className)                        \
+ public:                                                       \
+  static void initClass();                                     \
+  static void *createInstance();                               \
+  static SoType getClassTypeId() { return classTypeId; }       \
+  SoType getTypeId() const override { return classTypeId; }    \
+                                                               \
+ private:                                                      \
+  static SoType classTypeId
+
+// The registered name is the class name without its "So" prefix.
+#define SO_FIELD_TYPE_SOURCE(className, parentClass)                                        \
+  SoType className::classTypeId;                                                           \
+  void className::initClass() {                                                            \
+    if (!classTypeId.isBad()) return;                                                      \
+    classTypeId =                                                                          \
+        SoType::createType(parentClass::getClassTypeId(), SbName(&(#className)[2]), \
+                           className::createInstance, 0);                                  \
+  }                                                                                        \
+  void *className::createInstance() { return new className; }
+
+// ---------------------------------------------------------------------------
+// Single-value classes
+// ---------------------------------------------------------------------------
+
+#define SO_SFIELD_HEADER(className, valueType, valueRef)                       \
+ public:                                                                       \
+  className();                                                                 \
+  ~className() override;                                                       \
+  /* The value, pulled first when a connection has made it stale. */          \
+  valueRef getValue() const {                                                  \
+    evaluate();                                                                \
+    return value;                                                              \
+  }                                                                            \
+  /* Stores the value; the field stops being default and notifies. */         \
+  void setValue(valueRef newValue);                                            \
+  valueRef operator=(valueRef newValue) {                                      \
+    setValue(newValue);                                                        \
+    return value;                                                              \
+  }                                                                            \
+  int operator==(const className &f) const;                                    \
+  int operator!=(const className &f) const { return !(*this == f); }           \
+  const className &operator=(const className &f);                              \
+  const SoField &operator=(const SoField &f) override;                         \
+  SbBool isSame(const SoField &f) const override;                              \
+  SbBool readValue(SoInput *in) override;                                      \
+  void writeValue(SoOutput *out) const override;                               \
+                                                                               \
+ protected:                                                                    \
+  valueType value;                                                             \
+  SO_FIELD_TYPE_HEADER(className)
+
+#define SO_SFIELD_VALUE_SOURCE(className, valueType, valueRef)                            \
+  className::className() : value() {}                                                     \
+  className::~className() { detachForwardConnections(); }                                 \
+  void className::setValue(valueRef newValue) {                                           \
+    value = newValue;                                                                     \
+    valueChanged(TRUE);                                                                   \
+  }                                                                                       \
+  int className::operator==(const className &f) const { return getValue() == f.getValue(); } \
+  const className &className::operator=(const className &f) {                             \
+    setValue(f.getValue());                                                               \
+    return *this;                                                                         \
+  }                                                                                       \
+  const SoField &className::operator=(const SoField &f) {                                 \
+    return *this = static_cast<const className &>(f);                                     \
+  }                                                                                       \
+  SbBool className::isSame(const SoField &f) const {                                      \
+    return getTypeId() == f.getTypeId() && *this == static_cast<const className &>(f);    \
+  }
+
+#define SO_SFIELD_SOURCE(className, valueType, valueRef) \
+  SO_FIELD_TYPE_SOURCE(className, SoSField)              \
+  SO_SFIELD_VALUE_SOURCE(className, valueType, valueRef)
+
+// ---------------------------------------------------------------------------
+// Multiple-value classes
+// ---------------------------------------------------------------------------
+
+#define SO_MFIELD_HEADER(className, valueType, valueRef)                         \
+ public:                                                                         \
+  className();                                                                   \
+  ~className() override;                                                         \
+  /* Value i (below getNum()), pulled first when stale. */                       \
+  valueRef operator[](int i) const {                                             \
+    evaluate();                                                                  \
+    return values[i];                                                            \
+  }                                                                              \
+  /* The values from start on. */                                                \
+  const valueType *getValues(int start) const {                                  \
+    evaluate();                                                                  \
+    return values + start;                                                       \
+  }                                                                              \
+  /* Index of the first value equal to v, or -1 (v is then appended when */      \
+  /* addIfNotFound is set). */                                                   \
+  int find(valueRef targetValue, SbBool addIfNotFound = FALSE);                  \
+  /* Stores count values from start on, growing the field as needed. */          \
+  void setValues(int start, int count, const valueType *newValues);              \
+  void set1Value(int index, valueRef newValue);                                  \
+  /* The field holds exactly this one value afterwards. */                       \
+  void setValue(valueRef newValue);                                              \
+  valueRef operator=(valueRef newValue) {                                        \
+    setValue(newValue);                                                          \
+    return values[0];                                                            \
+  }                                                                              \
+  int operator==(const className &f) const;                                      \
+  int operator!=(const className &f) const { return !(*this == f); }             \
+  const className &operator=(const className &f);                                \
+  const SoField &operator=(const SoField &f) override;                           \
+  SbBool isSame(const SoField &f) const override;                                \
+  /* Direct access to the array for a batch of changes; finishEditing */         \
+  /* marks the change. */                                                        \
+  valueType *startEditing() {                                                    \
+    evaluate();                                                                  \
+    return values;                                                               \
+  }                                                                              \
+  void finishEditing() { valueChanged(TRUE); }                                   \
+                                                                                 \
+ protected:                                                                      \
+  void allocValues(int newNum) override;                                         \
+  void deleteAllValues() override;                                               \
+  void copyValue(int to, int from) override;                                     \
+  SbBool read1Value(SoInput *in, int index) override;                            \
+  void write1Value(SoOutput *out, int index) const override;                     \
+  valueType *values;                                                             \
+  SO_FIELD_TYPE_HEADER(className)
+
+#define SO_MFIELD_VALUE_SOURCE(className, valueType, valueRef)                    \
+  className::className() : values(nullptr) {}                                     \
+  className::~className() {                                                       \
+    detachForwardConnections();                                                   \
+    deleteAllValues();                                                            \
+  }                                                                               \
+  int className::find(valueRef targetValue, SbBool addIfNotFound) {              \
+    evaluate();                                                                   \
+    for (int i = 0; i < num; i++) {                                               \
+      if (values[i] == targetValue) return i;                                     \
+    }                                                                             \
+    if (addIfNotFound) set1Value(num, targetValue);                               \
+    return -1;                                                                    \
+  }                                                                               \
+  void className::setValues(int start, int count, const valueType *newValues) {   \
+    evaluate();                                                                   \
+    if (start + count > num) {                                                    \
+      makeRoom(start + count);                                                    \
+      if (start + count > num) return; /* no memory */                            \
+    }                                                                             \
+    for (int i = 0; i < count; i++) values[start + i] = newValues[i];             \
+    valueChanged(TRUE);                                                           \
+  }                                                                               \
+  void className::set1Value(int index, valueRef newValue) {                       \
+    evaluate();                                                                   \
+    if (index >= num) {                                                           \
+      makeRoom(index + 1);                                                        \
+      if (index >= num) return; /* no memory */                                   \
+    }                                                                             \
+    values[index] = newValue;                                                     \
+    valueChanged(TRUE);                                                           \
+  }                                                                               \
+  void className::setValue(valueRef newValue) {                                   \
+    makeRoom(1);                                                                  \
+    if (num != 1) return; /* no memory */                                         \
+    values[0] = newValue;                                                         \
+    valueChanged(TRUE);                                                           \
+  }                                                                               \
+  int className::operator==(const className &f) const {                           \
+    evaluate();                                                                   \
+    f.evaluate();                                                                 \
+    if (num != f.num) return FALSE;                                               \
+    for (int i = 0; i < num; i++) {                                               \
+      if (!(values[i] == f.values[i])) return FALSE;                              \
+    }                                                                             \
+    return TRUE;                                                                  \
+  }                                                                               \
+  const className &className::operator=(const className &f) {                     \
+    if (&f == this) return *this;                                                 \
+    evaluate();                                                                   \
+    f.evaluate();                                                                 \
+    if (f.num < num) deleteAllValues();                                           \
+    setValues(0, f.num, f.values);                                                \
+    return *this;                                                                 \
+  }                                                                               \
+  const SoField &className::operator=(const SoField &f) {                         \
+    return *this = static_cast<const className &>(f);                             \
+  }                                                                               \
+  SbBool className::isSame(const SoField &f) const {                              \
+    return getTypeId() == f.getTypeId() && *this == static_cast<const className &>(f); \
+  }                                                                               \
+  void className::deleteAllValues() { allocValues(0); }                           \
+  void className::copyValue(int to, int from) { values[to] = values[from]; }
+
+// Storage from malloc for plain values (numbers, vectors): resized in
+// place, new values zeroed.
+#define SO_MFIELD_MALLOC_ALLOC_SOURCE(className, valueType)                                     \
+  void className::allocValues(int newNum) {                                                     \
+    if (newNum <= 0) {                                                                          \
+      free(values);                                                                             \
+      values = nullptr;                                                                         \
+      num = maxNum = 0;                                                                         \
+      return;                                                                                   \
+    }                                                                                           \
+    void *p = realloc(static_cast<void *>(values), sizeof(valueType) * static_cast<size_t>(newNum)); \
+    if (p == nullptr) {                                                                         \
+      /* The old values stay; the count does not change. */                                    \
+      SoMemoryError::post("values of a " #className);                                           \
+      return;                                                                                   \
+    }                                                                                           \
+    values = static_cast<valueType *>(p);                                                       \
+    if (newNum > maxNum)                                                                        \
+      memset(static_cast<void *>(values + maxNum), 0,                                           \
+             sizeof(valueType) * static_cast<size_t>(newNum - maxNum));                         \
+    num = maxNum = newNum;                                                                      \
+  }
+
+// Storage from new[] for values with constructors (strings, names):
+// a new array, the values that fit copied over.
+#define SO_MFIELD_NEW_ALLOC_SOURCE(className, valueType)       \
+  void className::allocValues(int newNum) {                    \
+    if (newNum <= 0) {                                         \
+      delete[] values;                                         \
+      values = nullptr;                                        \
+      num = maxNum = 0;                                        \
+      return;                                                  \
+    }                                                          \
+    valueType *newValues = new valueType[newNum];              \
+    int keep = newNum < num ? newNum : num;                    \
+    for (int i = 0; i < keep; i++) newValues[i] = values[i];   \
+    delete[] values;                                           \
+    values = newValues;                                        \
+    num = maxNum = newNum;                                     \
+  }
+
+#define SO_MFIELD_SOURCE_MALLOC(className, valueType, valueRef) \
+  SO_FIELD_TYPE_SOURCE(className, SoMField)                     \
+  SO_MFIELD_VALUE_SOURCE(className, valueType, valueRef)        \
+  SO_MFIELD_MALLOC_ALLOC_SOURCE(className, valueType)
+
+#define SO_MFIELD_SOURCE(className, valueType, valueRef) \
+  SO_FIELD_TYPE_SOURCE(className, SoMField)              \
+  SO_MFIELD_VALUE_SOURCE(className, valueType, valueRef) \
+  SO_MFIELD_NEW_ALLOC_SOURCE(className, valueType)
+
+#endif
