@@ -7,12 +7,29 @@
 #include "SoPath.h"
 #include "SoPathList.h"
 #include "SoState.h"
+#include "SoWriteAction.h"
 
 SoType SoAction::classTypeId;
 
 void SoAction::initClass() { classTypeId = SoType::createType(SoType::badType(), "SoAction"); }
 
-void SoAction::initClasses() { SoAction::initClass(); }
+void SoAction::initClasses() {
+  // The fixed order of the action classes. Those that are not part of the
+  // program yet are registered under their names, so that the order of
+  // the types does not change when they join.
+  SoAction::initClass();
+  static const char *const pending[] = {"SoCallbackAction",   "SoGLRenderAction",
+                                        "SoGetBoundingBoxAction", "SoGetMatrixAction",
+                                        "SoHandleEventAction", "SoPickAction",
+                                        "SoRayPickAction",     "SoSearchAction"};
+  for (const char *name : pending) {
+    SbName n(name);
+    // The ray-pick action derives from the pick action.
+    SoType parent = (n == "SoRayPickAction") ? SoType::fromName("SoPickAction") : classTypeId;
+    SoType::createType(parent, n);
+  }
+  SoWriteAction::initClass();
+}
 
 SoAction::SoAction()
     : traversalMethods(nullptr),

@@ -6,7 +6,15 @@
 #include "SoDataSensor.h"
 #include "SoDebugError.h"
 #include "SoNotList.h"
+#include "SoInput.h"
+#include "SoOutput.h"
+#include "SoReadError.h"
 #include "SoSensorManager.h"
+#include "SoUnknownNode.h"
+#include "SoUpgrader.h"
+
+#include <cstdio>
+#include <cstring>
 
 SoType SoBase::classTypeId;
 SbDict *SoBase::nameDict = nullptr;
@@ -151,4 +159,324 @@ void SoBase::addAuditor(void *auditor, SoNotRec::Type type) { auditors.append(au
 void SoBase::removeAuditor(void *auditor, SoNotRec::Type type) {
   int index = auditors.find(auditor, type);
   if (index >= 0) auditors.remove(index);
+}
+
+// ---------------------------------------------------------------------------
+// Reading objects
+
+namespace {
+// Objects whose bodies are being read, innermost last: a USE of one of
+// them would make an object its own descendant.
+SbPList &objectsBeingRead() {
+  static SbPList list;
+  return list;
+}
+int readDepth = 0;
+
+// Cuts an ASCII reference name at its first '.'; the rest is read again
+// as the next token.
+void cutAtPeriod(SoInput *in, SbString &text) {
+  const char *s = text.getString();
+  const char *dot = strchr(s, '.');
+  if (dot == nullptr) return;
+  in->putBack(dot);
+  text = SbString(s, 0, static_cast<int>(dot - s) - 1);
+}
+}  // namespace
+
+SbString SoBase::encodeRefName(const char *name) {
+  SbString out;
+  char one[2] = {'\0', '\0'};
+  for (const char *p = name; *p != '\0'; p++) {
+    if (*p == '.') {
+      out += "\\d";
+    } else {
+      one[0] = *p;
+      out += one;
+    }
+  }
+  return out;
+}
+
+SbName SoBase::decodeRefName(const SbString &text) {
+  const char *s = text.getString();
+  if (strchr(s, '\\') == nullptr) return SbName(s);
+  SbString out;
+  char one[2] = {'\0', '\0'};
+  for (const char *p = s; *p != '\0'; p++) {
+    if (p[0] == '\\' && p[1] == 'd') {
+      out += ".";
+      p++;
+    } else {
+      one[0] = *p;
+      out += one;
+    }
+  }
+  return SbName(out);
+}
+
+SbBool SoBase::read(SoInput *in, SoBase *&base, SoType expectedType) {
+  base = nullptr;
+  SbName name;
+  if (!in->read(name, TRUE)) return in->isHeaderValid();
+  if (name.getLength() == 0 || name == "NULL") return TRUE;
+
+  SbBool ok;
+  if (name == "USE") {
+    ok = readReference(in, base);
+  } else if (readDepth >= MAX_READ_DEPTH) {
+    SoReadError::post(in, "Objects nested more than %d levels deep", MAX_READ_DEPTH);
+    if (!in->isBinary()) flushInput(in);
+    return FALSE;
+  } else {
+    readDepth++;
+    ok = readBase(in, name, base);
+    readDepth--;
+  }
+
+  if (base != nullptr && !base->isOfType(expectedType)) {
+    SoReadError::post(in, "Expected a %s but got a %s", expectedType.getName().getString(),
+                      base->getTypeId().getName().getString());
+    return FALSE;
+  }
+  return ok;
+}
+
+SbBool SoBase::readReference(SoInput *in, SoBase *&base) {
+  SbString text;
+  if (!in->read(text)) {
+    SoReadError::post(in, "Premature end of file after USE");
+    return FALSE;
+  }
+  if (!in->isBinary()) cutAtPeriod(in, text);
+  SbName refName = in->isBinary() ? SbName(text) : decodeRefName(text);
+  SoBase *found = in->findReference(refName);
+  if (found == nullptr) {
+    SoReadError::post(in, "Unknown reference \"%s\"", refName.getString());
+    return FALSE;
+  }
+  if (objectsBeingRead().find(found) >= 0) {
+    SoReadError::post(in, "Reference \"%s\" to an object that is still being read",
+                      refName.getString());
+    return FALSE;
+  }
+  base = found;
+  return TRUE;
+}
+
+SbBool SoBase::readBase(SoInput *in, SbName &className, SoBase *&base) {
+  base = nullptr;
+  SbName refName;
+  const SbBool ascii = !in->isBinary();
+
+  if (className == "DEF") {
+    SbString text;
+    if (!in->read(text)) {
+      SoReadError::post(in, "Premature end of file after DEF");
+      return FALSE;
+    }
+    if (ascii) cutAtPeriod(in, text);
+    refName = ascii ? decodeRefName(text) : SbName(text);
+    if (!in->read(className, TRUE)) {
+      SoReadError::post(in, "Premature end of file after DEF");
+      return FALSE;
+    }
+    if (refName.getLength() == 0) {
+      SoReadError::post(in, "No name given after %s", "DEF");
+      return FALSE;
+    }
+    if (className.getLength() == 0) {
+      SoReadError::post(in, "Invalid definition of %s", refName.getString());
+      return FALSE;
+    }
+  }
+
+  char c;
+  if (ascii) {
+    if (!in->read(c)) {
+      SoReadError::post(in, "Expected '%c'; got EOF", '{');
+      return FALSE;
+    }
+    if (c != '{') {
+      SoReadError::post(in, "Expected '%c'; got '%c'", '{', c);
+      return FALSE;
+    }
+  }
+
+  if (!readBaseInstance(in, className, refName, base)) {
+    if (ascii) flushInput(in);
+    return FALSE;
+  }
+
+  if (ascii) {
+    if (!in->read(c)) {
+      SoReadError::post(in, "Expected '%c'; got EOF", '}');
+      return FALSE;
+    }
+    if (c != '}') {
+      SoReadError::post(in, "Expected '%c'; got '%c'", '}', c);
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+SbBool SoBase::readBaseInstance(SoInput *in, const SbName &className, const SbName &refName,
+                                SoBase *&base) {
+  SoUpgrader *upgrader = SoUpgrader::getUpgrader(className, in->getVersion());
+  if (upgrader != nullptr) {
+    upgrader->ref();
+    SbBool ok = upgrader->upgrade(in, refName, base);
+    upgrader->unref();
+    return ok;
+  }
+
+  SoBase *instance = createInstance(in, className);
+  if (instance == nullptr) return FALSE;
+  if (refName.getLength() > 0) in->addReference(refName, instance);
+
+  instance->ref();
+  objectsBeingRead().append(instance);
+  SbBool ok = instance->readInstance(in, 0);
+  objectsBeingRead().remove(objectsBeingRead().getLength() - 1);
+  instance->unrefNoDelete();
+  base = instance;
+  return ok;
+}
+
+SoBase *SoBase::createInstance(SoInput *in, const SbName &className) {
+  SoType type = SoType::fromName(className);
+  if (type.isBad()) {
+    SbString word;
+    if (in->read(word)) {
+      if (word == "fields") {
+        SoUnknownNode *node = new SoUnknownNode;
+        node->setClassName(className.getString());
+        in->putBack(word.getString());
+        return node;
+      }
+    }
+    SoReadError::post(in, "Unknown class \"%s\"", className.getString());
+    return nullptr;
+  }
+  if (!type.isDerivedFrom(SoBase::getClassTypeId())) {
+    SoReadError::post(in, "\"%s\" is not an SoBase", className.getString());
+    return nullptr;
+  }
+  SoBase *instance = static_cast<SoBase *>(type.createInstance());
+  if (instance == nullptr) {
+    SoReadError::post(in, "class \"%s\" is an abstract class", className.getString());
+    return nullptr;
+  }
+  return instance;
+}
+
+void SoBase::flushInput(SoInput *in) {
+  int depth = 1;
+  char c;
+  while (depth > 0 && in->get(c)) {
+    if (c == '{')
+      depth++;
+    else if (c == '}')
+      depth--;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Writing objects
+
+void SoBase::addWriteReference(SoOutput *, SbBool isFromField) {
+  if (isFromField) {
+    writeState |= WRITE_FROM_FIELD_BIT;
+    return;
+  }
+  const uint32_t counter = currentCounterBits();
+  if (writeCounter() == counter) {
+    writeState |= WRITE_MULTI_REF_BIT;
+  } else {
+    writeState = (counter << WRITE_COUNTER_SHIFT) | (writeState & WRITE_FROM_FIELD_BIT);
+    writeState &= ~static_cast<uint32_t>(WRITE_MULTI_REF_BIT);
+  }
+}
+
+SbBool SoBase::shouldWrite() {
+  if (writeCounter() == currentCounterBits()) {
+    if (writeState & WRITE_FROM_FIELD_BIT) {
+      writeState &= ~static_cast<uint32_t>(WRITE_FROM_FIELD_BIT);
+      writeState |= WRITE_MULTI_REF_BIT;
+    }
+    return TRUE;
+  }
+  writeState &= ~static_cast<uint32_t>(WRITE_FROM_FIELD_BIT);
+  return FALSE;
+}
+
+SbBool SoBase::writeHeader(SoOutput *out, const char *className) const {
+  SoBase *self = const_cast<SoBase *>(this);
+  if (!self->shouldWrite()) return TRUE;
+  if (!out->isBinary()) out->indent();
+
+  if (writeState & WRITE_MULTI_REF_BIT) {
+    int id = out->findReference(this);
+    if (id >= 0) {
+      writeRef(out, id);
+      return TRUE;
+    }
+    writeDef(out, out->addReference(this));
+  } else if (getName().getLength() > 0) {
+    writeDef(out, -1);
+  }
+
+  if (className != nullptr)
+    out->write(className);
+  else
+    out->write(getTypeId().getName().getString());
+
+  if (!out->isBinary()) {
+    out->write(' ');
+    out->write('{');
+    writeAnnotation(out);
+    out->incrementIndent();
+  }
+  return FALSE;
+}
+
+void SoBase::writeFooter(SoOutput *out) const {
+  if (out->isBinary()) return;
+  out->decrementIndent();
+  out->indent();
+  out->write('}');
+  out->write('\n');
+}
+
+namespace {
+SbString refText(const SoBase *base, int referenceId, SbBool binary) {
+  SbString text = binary ? SbString(base->getName().getString())
+                         : SoBase::encodeRefName(base->getName().getString());
+  if (referenceId >= 0) {
+    char number[32];
+    snprintf(number, sizeof(number), "+%d", referenceId);
+    text += number;
+  }
+  return text;
+}
+}  // namespace
+
+void SoBase::writeDef(SoOutput *out, int referenceId) const {
+  out->write("DEF");
+  if (!out->isBinary()) out->write(' ');
+  out->write(refText(this, referenceId, out->isBinary()).getString());
+  if (!out->isBinary()) out->write(' ');
+}
+
+void SoBase::writeRef(SoOutput *out, int referenceId) const {
+  out->write("USE");
+  if (!out->isBinary()) out->write(' ');
+  out->write(refText(this, referenceId, out->isBinary()).getString());
+  writeAnnotation(out);
+}
+
+void SoBase::writeAnnotation(SoOutput *out) const {
+  // Only the line end: addresses of objects never go into files.
+  if (!out->isBinary()) out->write('\n');
 }

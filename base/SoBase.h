@@ -3,6 +3,7 @@
 
 #include "SbBasic.h"
 #include "SbName.h"
+#include "SbString.h"
 #include "SoAuditorList.h"
 #include "SoNotRec.h"
 #include "SoType.h"
@@ -11,6 +12,7 @@ class SbDict;
 class SoBaseList;
 class SoInput;
 class SoNotList;
+class SoOutput;
 
 // Base of every shared object of the toolkit: a reference count (the last
 // unref destroys the object), an optional name under which the object can
@@ -55,6 +57,30 @@ class SoBase {
   // Number of the write pass under way; advanced at the start of each pass.
   static int currentWriteCounter;
 
+  // Reads one object ("NULL", "USE name", or an optional "DEF name" and a
+  // class body). base is NULL at a clean end or for "NULL"; an object of
+  // a type not derived from expectedType is returned but fails the read.
+  static SbBool read(SoInput *in, SoBase *&base, SoType expectedType);
+
+  // The name text of DEF and USE in the ASCII form: '.' ends a reference
+  // name there, so it is written as a backslash and 'd' (no kept name
+  // holds a backslash) and mapped back on reading.
+  static SbString encodeRefName(const char *name);
+  static SbName decodeRefName(const SbString &text);
+
+  // Deepest nesting of object bodies a read accepts.
+  enum { MAX_READ_DEPTH = 1000 };
+
+  // Counting pass of a write: one occurrence of the object.
+  virtual void addWriteReference(SoOutput *out, SbBool isFromField = FALSE);
+  // Writing pass: whether the object belongs to the write under way.
+  SbBool shouldWrite();
+
+  // Writes DEF/USE, the class name and the opening brace. TRUE when no
+  // body must follow (not part of this write, or written as a USE).
+  SbBool writeHeader(SoOutput *out, const char *className) const;
+  void writeFooter(SoOutput *out) const;
+
  protected:
   SoBase();
   virtual ~SoBase();
@@ -64,6 +90,19 @@ class SoBase {
 
   // Reads the object's contents from a scene file.
   virtual SbBool readInstance(SoInput *in, unsigned short flags) = 0;
+
+  // The pieces of read.
+  static SbBool readReference(SoInput *in, SoBase *&base);
+  static SbBool readBase(SoInput *in, SbName &className, SoBase *&base);
+  static SbBool readBaseInstance(SoInput *in, const SbName &className, const SbName &refName,
+                                 SoBase *&base);
+  static SoBase *createInstance(SoInput *in, const SbName &className);
+  // Skips the rest of a bad body, up to its matching closing brace.
+  static void flushInput(SoInput *in);
+
+  void writeDef(SoOutput *out, int referenceId) const;
+  void writeRef(SoOutput *out, int referenceId) const;
+  void writeAnnotation(SoOutput *out) const;
 
   static void addName(SoBase *base, const char *name);
   static void removeName(SoBase *base, const char *name);
@@ -77,6 +116,11 @@ class SoBase {
     WRITE_COUNTER_SHIFT = 2
   };
   uint32_t writeState;
+
+  uint32_t writeCounter() const { return writeState >> WRITE_COUNTER_SHIFT; }
+  static uint32_t currentCounterBits() {
+    return static_cast<uint32_t>(currentWriteCounter) & (0xffffffffu >> WRITE_COUNTER_SHIFT);
+  }
 
  private:
   static SoType classTypeId;

@@ -1,7 +1,11 @@
 #include "SoDB.h"
 
-#include "SoBase.h"
+#include <cstring>
+
+#include "SbDict.h"
+#include "SbString.h"
 #include "SoAction.h"
+#include "SoBase.h"
 #include "SoDetail.h"
 #include "SoElement.h"
 #include "SoError.h"
@@ -10,33 +14,168 @@
 #include "SoFieldContainer.h"
 #include "SoInput.h"
 #include "SoNode.h"
+#include "SoOutput.h"
 #include "SoPath.h"
+#include "SoReadError.h"
 #include "SoSensorManager.h"
+#include "SoSeparator.h"
 #include "SoType.h"
+#include "SoUpgrader.h"
 
 SoSensorManager *SoDB::globalDB = nullptr;
 int SoDB::notifyCount = 0;
 const char *SoDB::versionString = "Tessarin 2.0 Beta";
+SbDict *SoDB::conversionDict = nullptr;
 
 void SoDB::init() {
   if (globalDB != nullptr) return;
   globalDB = new SoSensorManager;
   SoType::init();
+  SoInput::init();
+  conversionDict = new SbDict(251);
 
   SoBase::initClass();
   SoFieldContainer::initClass();
-
   SoPath::initClass();
 
   SoError::initClasses();
-  SoInput::init();
-  SoField::initClasses();
   SoElement::initElements();
   SoAction::initClasses();
   SoNode::initClasses();
-  SoDetail::initClasses();
+  SoField::initClasses();
   SoEvent::initClasses();
+  SoDetail::initClasses();
+  SoUpgrader::initClasses();
 
   // Delay sensors run at least this often when the application is busy.
   globalDB->setDelaySensorTimeout(SbTime(0, 33333));
+}
+
+SbBool SoDB::read(SoInput *in, SoBase *&base) {
+  // Files named by the scene are looked for next to it first.
+  SbString dir;
+  const char *fileName = in->getCurFileName();
+  SbBool addedDir = FALSE;
+  if (fileName != nullptr) {
+    const char *slash = strrchr(fileName, '/');
+    if (slash != nullptr) {
+      dir = SbString(fileName, 0, static_cast<int>(slash - fileName) - 1);
+      if (dir.getLength() == 0) dir = "/";
+      SoInput::addDirectoryFirst(dir.getString());
+      addedDir = TRUE;
+    }
+  }
+
+  SbBool ok = SoBase::read(in, base, SoBase::getClassTypeId());
+  if (ok && base == nullptr && !in->eof()) {
+    char c;
+    if (in->read(c)) {
+      SoReadError::post(in, "Extra characters ('%c') found in input", c);
+      ok = FALSE;
+    }
+  }
+
+  if (addedDir) SoInput::removeDirectory(dir.getString());
+  return ok;
+}
+
+SbBool SoDB::read(SoInput *in, SoNode *&rootNode) {
+  SoBase *base = nullptr;
+  SbBool ok = read(in, base);
+  if (base == nullptr) {
+    rootNode = nullptr;
+    return ok;
+  }
+  if (!base->isOfType(SoNode::getClassTypeId())) {
+    SoReadError::post(in, "looking for a node but got %s", base->getTypeId().getName().getString());
+    base->ref();
+    base->unref();
+    return FALSE;
+  }
+  rootNode = static_cast<SoNode *>(base);
+  return ok;
+}
+
+SbBool SoDB::read(SoInput *in, SoPath *&path) {
+  SoBase *base = nullptr;
+  SbBool ok = read(in, base);
+  if (base == nullptr) {
+    path = nullptr;
+    return ok;
+  }
+  if (!base->isOfType(SoPath::getClassTypeId())) {
+    SoReadError::post(in, "looking for a path but got %s", base->getTypeId().getName().getString());
+    return FALSE;
+  }
+  path = static_cast<SoPath *>(base);
+  return ok;
+}
+
+SoSeparator *SoDB::readAll(SoInput *in) {
+  SoSeparator *root = new SoSeparator;
+  root->ref();
+  for (;;) {
+    SoNode *node = nullptr;
+    if (!read(in, node)) {
+      if (node != nullptr) {
+        // Read as a node but failed: freed with the rest.
+        node->ref();
+        node->unref();
+      }
+      root->unref();
+      return nullptr;
+    }
+    if (node == nullptr) break;
+    root->addChild(node);
+  }
+
+  SoSeparator *result = root;
+  if (root->getNumChildren() == 1 &&
+      root->getChild(0)->isOfType(SoSeparator::getClassTypeId())) {
+    result = static_cast<SoSeparator *>(root->getChild(0));
+    result->ref();
+    root->unref();
+  }
+  result->unrefNoDelete();
+  return result;
+}
+
+SbBool SoDB::isValidHeader(const char *testString) {
+  if (testString == nullptr) return FALSE;
+  char buf[81];
+  strncpy(buf, testString, 80);
+  buf[80] = '\0';
+  char *nl = strchr(buf, '\n');
+  if (nl != nullptr) *nl = '\0';
+  return SoOutput::isASCIIHeader(buf) != 0.0f || SoOutput::isBinaryHeader(buf) != 0.0f;
+}
+
+namespace {
+SbDictKey converterKey(SoType from, SoType to) {
+  // The type indices, 15 bits each.
+  const uint32_t f = (from.getKey() >> 1) & 0x7fff;
+  const uint32_t t = (to.getKey() >> 1) & 0x7fff;
+  return static_cast<SbDictKey>((f << 16) | t);
+}
+
+// The converter types entered, in order; the table holds index + 1.
+SoTypeList &converterTypes() {
+  static SoTypeList list;
+  return list;
+}
+}  // namespace
+
+void SoDB::addConverter(SoType fromField, SoType toField, SoType converterEngine) {
+  if (conversionDict == nullptr) return;
+  converterTypes().append(converterEngine);
+  conversionDict->enter(converterKey(fromField, toField),
+                        reinterpret_cast<void *>(
+                            static_cast<intptr_t>(converterTypes().getLength())));
+}
+
+SoType SoDB::getConverter(SoType fromField, SoType toField) {
+  void *value;
+  if (conversionDict == nullptr || !conversionDict->find(converterKey(fromField, toField), value))
+    return SoType::badType();
+  return converterTypes()[static_cast<int>(reinterpret_cast<intptr_t>(value)) - 1];
 }

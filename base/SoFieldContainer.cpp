@@ -3,15 +3,23 @@
 #include "SoField.h"
 #include "SoFieldData.h"
 #include "SoFieldList.h"
+#include "SoInput.h"
 #include "SoNotList.h"
+#include "SoOutput.h"
+#include "SoReadError.h"
+
+#include <cstdlib>
+#include <cstring>
 
 SoType SoFieldContainer::classTypeId;
+char *SoFieldContainer::fieldBuf = nullptr;
+size_t SoFieldContainer::fieldBufSize = 0;
 
 void SoFieldContainer::initClass() {
   classTypeId = SoType::createType(SoBase::getClassTypeId(), "FieldContainer");
 }
 
-SoFieldContainer::SoFieldContainer() : notifyEnabled(TRUE) {}
+SoFieldContainer::SoFieldContainer() : isBuiltIn(TRUE), notifyEnabled(TRUE) {}
 
 SoFieldContainer::~SoFieldContainer() {}
 
@@ -67,4 +75,127 @@ void SoFieldContainer::destroy() {
     for (int i = 0; i < fd->getNumFields(); i++) fd->getField(this, i)->detachForwardConnections();
   }
   SoBase::destroy();
+}
+
+void SoFieldContainer::setToDefaults() {
+  const SoFieldData *fd = getFieldData();
+  if (fd == nullptr || !getTypeId().canCreateInstance()) return;
+  SoFieldContainer *fresh = static_cast<SoFieldContainer *>(getTypeId().createInstance());
+  if (fresh == nullptr) return;
+  fresh->ref();
+  fd->overlay(this, fresh, FALSE);
+  fresh->unref();
+}
+
+SbBool SoFieldContainer::hasDefaultValues() const {
+  const SoFieldData *fd = getFieldData();
+  if (fd == nullptr) return TRUE;
+  if (!getTypeId().canCreateInstance()) return FALSE;
+  SoFieldContainer *fresh = static_cast<SoFieldContainer *>(getTypeId().createInstance());
+  if (fresh == nullptr) return FALSE;
+  fresh->ref();
+  SbBool same = fieldsAreEqual(fresh);
+  fresh->unref();
+  return same;
+}
+
+SbBool SoFieldContainer::fieldsAreEqual(const SoFieldContainer *fc) const {
+  const SoFieldData *fd = getFieldData();
+  if (fd == nullptr) return fc == nullptr || fc->getFieldData() == nullptr ||
+                            fc->getFieldData()->getNumFields() == 0;
+  if (fc == nullptr || fc->getFieldData() == nullptr) return fd->getNumFields() == 0;
+  if (fc->getFieldData()->getNumFields() != fd->getNumFields()) return FALSE;
+  return fd->isSame(this, fc);
+}
+
+void SoFieldContainer::copyFieldValues(const SoFieldContainer *fc, SbBool copyConnections) {
+  const SoFieldData *fd = getFieldData();
+  if (fd == nullptr || fc == nullptr || fc->getFieldData() == nullptr) return;
+  if (fc->getFieldData()->getNumFields() != fd->getNumFields()) return;
+  fd->overlay(this, fc, copyConnections);
+}
+
+SbBool SoFieldContainer::set(const char *fieldDataString, SoInput *refIn) {
+  const SoFieldData *fd = getFieldData();
+  if (fd == nullptr || fieldDataString == nullptr) return FALSE;
+  SoInput in(refIn);
+  in.setBuffer(fieldDataString, strlen(fieldDataString));
+  return fd->read(&in, this, TRUE);
+}
+
+void *SoFieldContainer::reallocFieldBuf(void *ptr, size_t newSize) {
+  void *grown = realloc(ptr, newSize);
+  if (grown != nullptr) {
+    fieldBuf = static_cast<char *>(grown);
+    fieldBufSize = newSize;
+  }
+  return grown;
+}
+
+void SoFieldContainer::get(SbString &fieldDataString, SoOutput *refOut) {
+  const SoFieldData *fd = getFieldData();
+  if (fd == nullptr) {
+    fieldDataString = "";
+    return;
+  }
+  if (fieldBuf == nullptr) {
+    fieldBuf = static_cast<char *>(malloc(1028));
+    if (fieldBuf == nullptr) {
+      fieldDataString = "";
+      return;
+    }
+    fieldBufSize = 1028;
+  }
+  SoOutput out(refOut);
+  out.setCompact(TRUE);
+  out.setBuffer(fieldBuf, fieldBufSize, reallocFieldBuf);
+  SoBase::currentWriteCounter++;
+  out.setStage(SoOutput::COUNT_REFS);
+  fd->write(&out, this);
+  out.setStage(SoOutput::WRITE);
+  fd->write(&out, this);
+  out.reset();
+  void *buf = nullptr;
+  size_t n = 0;
+  if (out.getBuffer(buf, n) && n > 0)
+    fieldDataString = SbString(static_cast<const char *>(buf), 0, static_cast<int>(n) - 1);
+  else
+    fieldDataString = "";
+}
+
+void SoFieldContainer::addWriteReference(SoOutput *out, SbBool isFromField) {
+  SoBase::addWriteReference(out, isFromField);
+  // Only the first reference in a pass counts what the fields refer to.
+  if (isFromField || (writeState & WRITE_MULTI_REF_BIT)) return;
+  const SoFieldData *fd = getFieldData();
+  if (fd != nullptr) fd->write(out, this);
+}
+
+void SoFieldContainer::writeInstance(SoOutput *out) {
+  if (writeHeader(out, nullptr)) return;
+  const SoFieldData *fd = getFieldData();
+  if (fd != nullptr) fd->write(out, this);
+  writeFooter(out);
+}
+
+SbBool SoFieldContainer::readInstance(SoInput *in, unsigned short) {
+  SoFieldData *fd = const_cast<SoFieldData *>(getFieldData());
+  if (!in->isBinary() || !isBuiltIn) {
+    SbName word;
+    if (in->read(word, TRUE)) {
+      if (word == "fields") {
+        SoFieldData ignored;
+        SoFieldData *target = (fd != nullptr) ? fd : &ignored;
+        if (!target->readFieldTypes(in, this)) {
+          SoReadError::post(in, "Bad field specifications for %s node",
+                            getTypeId().getName().getString());
+          return FALSE;
+        }
+      } else if (word.getLength() > 0) {
+        in->putBack(word.getString());
+      }
+    }
+  }
+  if (fd == nullptr) return TRUE;
+  return fd->read(in, this, TRUE);
 }

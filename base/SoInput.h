@@ -93,6 +93,8 @@ class SoInput {
   SbBool isBinary();
   float getVersion();
   SbBool eof() const;
+  // FALSE once the current source's header check has failed.
+  SbBool isHeaderValid() const { return curFile->headerOk; }
   void getLocationString(SbString &string) const;
 
   // TRUE when count items of bytesEach bytes can still be in this binary
@@ -126,9 +128,22 @@ class SoInput {
   void addReference(const SbName &name, SoBase *base);
   void removeReference(const SbName &name);
   SoBase *findReference(const SbName &name) const;
+  // Whether a DEF name of the current source names the object.
+  SbBool isReferenced(const SoBase *base) const;
 
   // Group reading goes on after the browser has asked fetches to stop.
   SbBool ignoreChildStop;
+
+  // The browser's stop request: the toolkit does not link the browser, so
+  // the browser hands over the address of its flag (URL::childShouldStop)
+  // at start-up; NULL (the default) means no request is ever made.
+  static void setChildStopFlag(const int *flag) { childStopFlag = flag; }
+  // Whether group reading from this input must stop before the next child.
+  SbBool shouldChildrenStop() const {
+    return childStopFlag != nullptr && *childStopFlag != 0 && !ignoreChildStop;
+  }
+
+  static inline const int *childStopFlag = nullptr;
 
   // Limits of tokens.
   enum {

@@ -6,6 +6,10 @@
 #include "SoNode.h"
 #include "SoNotList.h"
 #include "SoPathList.h"
+#include "SoInput.h"
+#include "SoOutput.h"
+#include "SoReadError.h"
+#include "SoWriteAction.h"
 
 SoType SoPath::classTypeId;
 
@@ -250,8 +254,55 @@ SbBool SoPath::isRelevantNotification(SoNotList *list) const {
   }
 }
 
-SbBool SoPath::readInstance(SoInput *, unsigned short) {
-  // Reading paths needs the scene reader, which is not part of the
-  // toolkit yet; until then a path cannot be read.
-  return FALSE;
+void SoPath::write(SoWriteAction *writeAction) {
+  SoOutput *out = writeAction->getOutput();
+  if (writeHeader(out, nullptr)) return;
+  const int length = getFullLength();
+  if (length > 0) writeAction->traverse(getHead());
+
+  if (!out->isBinary()) out->indent();
+  out->write(length > 0 ? length - 1 : 0);
+  if (!out->isBinary()) out->write('\n');
+
+  for (int i = 1; i < length; i++) {
+    // Siblings before the path's child that are not written shift it.
+    int index = getIndex(i);
+    const SoChildList *children = getNode(i - 1)->getChildren();
+    int skipped = 0;
+    for (int j = 0; children != nullptr && j < index && j < children->getLength(); j++)
+      if (!(*children)[j]->shouldWrite()) skipped++;
+    if (!out->isBinary()) out->indent();
+    out->write(index - skipped);
+    if (!out->isBinary()) out->write('\n');
+  }
+  writeFooter(out);
+}
+
+SbBool SoPath::readInstance(SoInput *in, unsigned short) {
+  SoBase *base = nullptr;
+  if (!SoBase::read(in, base, SoNode::getClassTypeId())) return FALSE;
+  if (base == nullptr) return TRUE;
+  setHead(static_cast<SoNode *>(base));
+
+  int numIndices;
+  if (!in->read(numIndices) || numIndices < 0) {
+    SoReadError::post(in, "Couldn't read number of indices in path");
+    return FALSE;
+  }
+  for (int i = 0; i < numIndices; i++) {
+    int index;
+    if (!in->read(index)) {
+      SoReadError::post(in, "Couldn't read indices of path");
+      return FALSE;
+    }
+    // An index must name a child of the current tail.
+    SoNode *tail = getNode(getFullLength() - 1);
+    const SoChildList *children = tail->getChildren();
+    if (children == nullptr || index < 0 || index >= children->getLength()) {
+      SoReadError::post(in, "Path index %d names no child", index);
+      return FALSE;
+    }
+    append(index);
+  }
+  return TRUE;
 }

@@ -8,6 +8,7 @@
 class SoNode;
 class SoNotList;
 class SoPathList;
+class SoWriteAction;
 
 // A chain of nodes: a head and, for each following node, its index among
 // the children of the node before it. A path references its nodes and
@@ -82,6 +83,10 @@ class SoPath : public SoBase {
 
   // Whether a notification that reached the head concerns the path.
   SbBool isRelevantNotification(SoNotList *list) const;
+
+  // Writes the path (header, head subgraph, count and indices) as part of
+  // a write action.
+  virtual void write(SoWriteAction *writeAction);
 
  protected:
   ~SoPath() override;

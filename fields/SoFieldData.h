@@ -81,6 +81,14 @@ class SoFieldData {
   // default or are ignored, in declaration order.
   void write(SoOutput *out, const SoFieldContainer *container) const;
 
+  // A field declaration list ("[ SFFloat a, MFVec3f b ]", the keyword read
+  // by the caller). Fields are made only for placeholder containers (the
+  // unknown-node type); for any other class the list is read and ignored.
+  SbBool readFieldTypes(SoInput *in, SoFieldContainer *object);
+  // The keyword, the declarations of the fields that are not default or
+  // take part in connections, then the field values.
+  void write(SoOutput *out, const SoFieldContainer *object, const char *keyword) const;
+
  private:
   SbPList fields;  // SoFieldEntry*
   SbPList enums;   // SoEnumEntry*

@@ -2,6 +2,11 @@
 
 #include "SoAction.h"
 #include "SoDebugError.h"
+#include "SoFieldData.h"
+#include "SoInput.h"
+#include "SoOutput.h"
+#include "SoReadError.h"
+#include "SoWriteAction.h"
 
 SoType SoGroup::classTypeId;
 
@@ -71,7 +76,113 @@ void SoGroup::doAction(SoAction *action, SoNode *node) {
     list->traverse(action);
 }
 
-SbBool SoGroup::readInstance(SoInput *, unsigned short) {
-  // Groups are read once the scene reader is part of the toolkit.
-  return FALSE;
+SbBool SoGroup::readInstance(SoInput *in, unsigned short) {
+  SbBool notifyWas = enableNotify(FALSE);
+  SoFieldData *fd = const_cast<SoFieldData *>(getFieldData());
+  SbBool ok = TRUE;
+
+  if (!in->isBinary() || !isBuiltIn) {
+    SbName word;
+    if (in->read(word, TRUE)) {
+      if (word == "fields") {
+        SoFieldData ignored;
+        SoFieldData *target = (fd != nullptr) ? fd : &ignored;
+        if (!target->readFieldTypes(in, this)) {
+          SoReadError::post(in, "Bad field specifications for %s node",
+                            getTypeId().getName().getString());
+          ok = FALSE;
+        }
+      } else if (word.getLength() > 0) {
+        in->putBack(word.getString());
+      }
+    }
+  }
+
+  if (ok && fd != nullptr) ok = fd->read(in, this, FALSE);
+  if (ok) ok = readChildren(in);
+  enableNotify(notifyWas);
+  return ok;
+}
+
+SbBool SoGroup::readChildren(SoInput *in) {
+  if (in->isBinary()) {
+    int n;
+    if (!in->read(n) || n < 0) return FALSE;
+    for (int i = 0; i < n; i++) {
+      if (in->shouldChildrenStop()) return FALSE;
+      SoBase *child = nullptr;
+      if (!SoBase::read(in, child, SoNode::getClassTypeId()) || child == nullptr) {
+        // A child that was made as a node stays.
+        if (child != nullptr && child->isOfType(SoNode::getClassTypeId()))
+          addChild(static_cast<SoNode *>(child));
+        return FALSE;
+      }
+      addChild(static_cast<SoNode *>(child));
+    }
+    if (in->getVersion() == 1.0f) {
+      int marker;
+      if (!in->read(marker) || marker != -1) return FALSE;
+    }
+    return TRUE;
+  }
+
+  SbBool ok = TRUE;
+  for (;;) {
+    if (in->shouldChildrenStop()) return FALSE;
+    SoBase *child = nullptr;
+    ok = SoBase::read(in, child, SoNode::getClassTypeId()) && ok;
+    if (child == nullptr) return ok;
+    if (child->isOfType(SoNode::getClassTypeId())) {
+      addChild(static_cast<SoNode *>(child));
+    } else if (!in->isReferenced(child)) {
+      // Anything else is not added; it is dropped unless a DEF name of the
+      // input still refers to it.
+      child->ref();
+      child->unref();
+    }
+  }
+}
+
+SoNode *SoGroup::copy(SbBool copyConnections) const {
+  if (copyConnections) return SoNode::copy(TRUE);
+  SoGroup *group = static_cast<SoGroup *>(SoNode::copy(FALSE));
+  if (group == nullptr) return nullptr;
+  for (int i = 0; i < getNumChildren(); i++) group->addChild(getChild(i)->copy(FALSE));
+  return group;
+}
+
+void SoGroup::write(SoWriteAction *action) { doWrite(action, nullptr); }
+
+void SoGroup::doWrite(SoWriteAction *action, const char *className) {
+  SoOutput *out = action->getOutput();
+  if (out->getStage() == SoOutput::COUNT_REFS) {
+    addWriteReference(out, FALSE);
+    // Children are counted once per group, not once per reference.
+    if (!(writeState & WRITE_MULTI_REF_BIT)) doAction(action, this);
+    return;
+  }
+
+  if (writeHeader(out, className)) return;
+  const SoFieldData *fd = getFieldData();
+  if (fd != nullptr) {
+    if (isBuiltIn)
+      fd->write(out, this);
+    else
+      fd->write(out, this, "fields");
+  }
+
+  int numIndices;
+  const int *indices;
+  int last = getNumChildren() - 1;
+  if (action->getPathCode(numIndices, indices) == SoAction::PATH_IN)
+    last = indices[numIndices - 1];
+
+  if (out->isBinary()) {
+    int n = 0;
+    for (int i = 0; i <= last; i++)
+      if (getChild(i)->shouldWrite()) n++;
+    out->write(n);
+  }
+  if (last >= 0) children->traverse(action, 0, last);
+  writeFooter(out);
 }

@@ -5,6 +5,7 @@
 #include "SoNode.h"
 
 class SoAction;
+class SoWriteAction;
 
 // A node with children, traversed in order. Its type decides which nodes
 // count as groups for the public length of a path.
@@ -37,9 +38,24 @@ class SoGroup : public SoNode {
   // the action follows a path).
   static void doAction(SoAction *action, SoNode *node);
 
+  // A copy of the group; without connections the children are copied one
+  // by one, with them the whole subgraph goes through a write and a read.
+  SoNode *copy(SbBool copyConnections = FALSE) const override;
+
+  // Both passes of a write, under the type's own name.
+  void write(SoWriteAction *action) override;
+
  protected:
   ~SoGroup() override;
+  // Notification is off while the body is read: optional field
+  // declarations, field values, then the children.
   SbBool readInstance(SoInput *in, unsigned short flags) override;
+  // Reads child objects and appends them. Stops at once (FALSE) when the
+  // browser asks reading to stop, unless the input ignores that.
+  virtual SbBool readChildren(SoInput *in);
+
+  // Writes the group under another class name (NULL: the type's name).
+  void doWrite(SoWriteAction *action, const char *className);
 
   SoChildList *children;
 

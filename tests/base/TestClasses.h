@@ -2,15 +2,33 @@
 #ifndef GLIMMORA_TESTS_BASE_TESTCLASSES_H
 #define GLIMMORA_TESTS_BASE_TESTCLASSES_H
 
+#include "../fields/TestFields.h"
 #include "SoDB.h"
+#include "SoFieldData.h"
 #include "SoNode.h"
 #include "SoType.h"
 
 class SoInput;
 
-// A node with a factory, registered as "TestNode".
+// A node with a factory, registered as "TestNode", with a float field a
+// and an integer field b.
 class TestNode : public SoNode {
  public:
+  TestNode() {
+    if (fieldData == nullptr) {
+      fieldData = new SoFieldData(nullptr);
+      fieldData->addField(this, "a", &a);
+      fieldData->addField(this, "b", &b);
+    }
+    a.setContainer(this);
+    b.setContainer(this);
+    a.setDefault(TRUE);
+    b.setDefault(TRUE);
+  }
+  const SoFieldData *getFieldData() const override { return fieldData; }
+  TestSFFloat a;
+  TestSFInt b;
+
   static SoType getClassTypeId() { return classTypeId; }
   SoType getTypeId() const override { return classTypeId; }
   static void initClass() {
@@ -23,11 +41,9 @@ class TestNode : public SoNode {
   static int destroyed;
   ~TestNode() override { destroyed++; }
 
- protected:
-  SbBool readInstance(SoInput *, unsigned short) override { return FALSE; }
-
  private:
   static inline SoType classTypeId;
+  static inline SoFieldData *fieldData = nullptr;
 };
 inline int TestNode::destroyed = 0;
 
@@ -49,6 +65,7 @@ class DerivedTestNode : public TestNode {
 // Brings the toolkit and the test classes up (once per process).
 inline void initTestClasses() {
   SoDB::init();
+  initTestFieldClasses();
   TestNode::initClass();
   DerivedTestNode::initClass();
 }

@@ -1,0 +1,51 @@
+#ifndef GLIMMORA_SOWRITEACTION_H
+#define GLIMMORA_SOWRITEACTION_H
+
+#include "SoAction.h"
+
+class SoOutput;
+
+// Writes a scene graph, a path or a list of paths in the scene file
+// format. A counting pass first finds the objects reached more than once,
+// so that the writing pass names them once (DEF) and refers to them
+// afterwards (USE).
+class SoWriteAction : public SoAction {
+ public:
+  // Writes ASCII to standard output through an output of its own.
+  SoWriteAction();
+  // Writes to the caller's output, which it does not own.
+  explicit SoWriteAction(SoOutput *out);
+  ~SoWriteAction() override;
+
+  static void initClass();
+  static SoType getClassTypeId() { return classTypeId; }
+  SoType getTypeId() const override { return classTypeId; }
+  // Sets the traversal function of a node type.
+  static void addMethod(SoType nodeType, SoActionMethod method);
+
+  SoOutput *getOutput() const { return output; }
+
+  void apply(SoNode *node) override { SoAction::apply(node); }
+  void apply(SoPath *path) override { SoAction::apply(path); }
+  // Every path is counted, then every path writes itself, in the order
+  // given; a head shared by several paths is written once.
+  void apply(const SoPathList &pathList, SbBool obeysRules = FALSE) override;
+
+  // Writes inside a write under way: neither the write counter nor the
+  // output is restarted; the output's stage decides what happens.
+  void continueToApply(SoNode *node);
+  void continueToApply(SoPath *path);
+
+ protected:
+  void beginTraversal(SoNode *node) override;
+
+ private:
+  static SoType classTypeId;
+  static SoActionMethodList *methods;
+
+  SoOutput *output;
+  SbBool ownsOutput;
+  SbBool continuing;
+};
+
+#endif

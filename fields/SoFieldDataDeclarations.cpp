@@ -1,0 +1,98 @@
+// Field declaration lists of placeholder classes read from files.
+#include "SoFieldData.h"
+
+#include "SoField.h"
+#include "SoFieldContainer.h"
+#include "SoFieldList.h"
+#include "SoInput.h"
+#include "SoOutput.h"
+
+SbBool SoFieldData::readFieldTypes(SoInput *in, SoFieldContainer *object) {
+  const SbBool binary = in->isBinary();
+  int count = 0;
+  char c;
+  if (binary) {
+    if (!in->read(count) || count < 0) return FALSE;
+  } else {
+    if (!in->read(c) || c != '[') return FALSE;
+    if (!in->read(c)) return FALSE;
+    if (c == ']') return TRUE;
+    in->putBack(c);
+  }
+
+  const SoType unknownType = SoType::fromName("UnknownNode");
+  const SbBool makeFields = !unknownType.isBad() && object->getTypeId() == unknownType;
+
+  for (int i = 0; !binary || i < count; i++) {
+    SbName typeName, fieldName;
+    if (!in->read(typeName, TRUE) || typeName.getLength() == 0) return FALSE;
+    if (!in->read(fieldName, TRUE) || fieldName.getLength() == 0) return FALSE;
+
+    if (makeFields) {
+      SoType type = SoType::fromName(typeName);
+      if (type.isBad() || !type.isDerivedFrom(SoField::getClassTypeId()) ||
+          !type.canCreateInstance())
+        return FALSE;
+      SoField *field = static_cast<SoField *>(type.createInstance());
+      if (field == nullptr) return FALSE;
+      field->setContainer(object);
+      addField(object, fieldName.getString(), field);
+    }
+
+    if (binary) continue;
+    if (!in->read(c)) return FALSE;
+    if (c == ']') return TRUE;
+    if (c != ',') return FALSE;
+    if (in->read(c)) {
+      if (c == ']') return TRUE;
+      in->putBack(c);
+    }
+  }
+  return TRUE;
+}
+
+void SoFieldData::write(SoOutput *out, const SoFieldContainer *object,
+                        const char *keyword) const {
+  const SbBool binary = out->isBinary();
+  if (out->getStage() == SoOutput::WRITE) {
+    // Which fields are declared.
+    const int n = getNumFields();
+    SbPList declared;
+    for (int i = 0; i < n; i++) {
+      SoField *f = getField(object, i);
+      SoFieldList forward;
+      if (!f->isDefault() || f->isConnected() || f->getForwardConnections(forward) > 0)
+        declared.append(f);
+    }
+
+    if (!binary) out->indent();
+    out->write(keyword);
+    if (binary) {
+      out->write(declared.getLength());
+      for (int i = 0; i < n; i++) {
+        SoField *f = getField(object, i);
+        if (declared.find(f) < 0) continue;
+        out->write(f->getTypeId().getName().getString());
+        out->write(getFieldName(i).getString());
+      }
+    } else {
+      out->write(" [ ");
+      out->incrementIndent(2);
+      for (int i = 0; i < n; i++) {
+        SoField *f = getField(object, i);
+        if (declared.find(f) < 0) continue;
+        out->write(f->getTypeId().getName().getString());
+        out->write(' ');
+        out->write(getFieldName(i).getString());
+        if (i != n - 1) {
+          out->write(',');
+          out->write('\n');
+          out->indent();
+        }
+      }
+      out->write(" ]\n");
+      out->decrementIndent(2);
+    }
+  }
+  write(out, object);
+}

@@ -1,0 +1,287 @@
+#include "SoUnknownNode.h"
+
+#include "SoField.h"
+#include "SoFieldData.h"
+#include "SoInput.h"
+#include "SoOutput.h"
+#include "SoReadError.h"
+#include "SoWriteAction.h"
+
+#include <cctype>
+
+SoType SoUnknownNode::classTypeId;
+
+void SoUnknownNode::initClass() {
+  classTypeId = SoType::createType(SoNode::getClassTypeId(), "UnknownNode", createInstance,
+                                   static_cast<short>(nextActionMethodIndex++));
+}
+
+SoUnknownNode::SoUnknownNode()
+    : instanceFieldData(new SoFieldData(nullptr)),
+      hiddenChildren(new SoChildList(this)),
+      standIn(FALSE) {
+  isBuiltIn = FALSE;
+}
+
+SoUnknownNode *SoUnknownNode::createStandIn(const char *name) {
+  SoUnknownNode *node = new SoUnknownNode;
+  node->setClassName(name);
+  node->standIn = TRUE;
+  return node;
+}
+
+SoUnknownNode::~SoUnknownNode() {
+  for (int i = 0; i < instanceFieldData->getNumFields(); i++) {
+    SoField *f = instanceFieldData->getField(this, i);
+    f->detachForwardConnections();
+    delete f;
+  }
+  delete instanceFieldData;
+  for (int i = 0; i < keptNames.getLength(); i++) {
+    delete static_cast<SbString *>(keptNames.get(i));
+    delete static_cast<SbString *>(keptValues.get(i));
+  }
+  delete hiddenChildren;
+}
+
+void SoUnknownNode::setClassName(const char *name) { className = (name != nullptr) ? name : ""; }
+
+void SoUnknownNode::keepField(const char *name, const char *value) {
+  keptNames.append(new SbString(name));
+  keptValues.append(new SbString(value));
+}
+
+SbBool SoUnknownNode::readInstance(SoInput *in, unsigned short flags) {
+  SbBool ok;
+  if (standIn) {
+    SbBool notifyWas = enableNotify(FALSE);
+    ok = readKeptFields(in) && readChildren(in);
+    enableNotify(notifyWas);
+  } else {
+    ok = SoGroup::readInstance(in, flags);
+  }
+
+  for (int i = 0; i < getNumChildren(); i++) hiddenChildren->append(getChild(i));
+  removeAllChildren();
+
+  for (int i = 0; i < instanceFieldData->getNumFields(); i++) {
+    if (instanceFieldData->getFieldName(i) != "alternateRep") continue;
+    SoField *f = instanceFieldData->getField(this, i);
+    if (f->getTypeId().getName() == "SFNode") {
+      // The node held by the field becomes the one public child once node
+      // fields are part of the toolkit.
+    }
+    break;
+  }
+  return ok;
+}
+
+namespace {
+SbBool isDelimiter(char c) {
+  return c == '{' || c == '}' || c == '[' || c == ']' || c == '(' || c == ')' || c == ',' ||
+         c == '"' || c == '#' || c == '~' || c == '=';
+}
+SbBool startsNumber(char c) {
+  return isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
+}
+
+// One raw token of the ASCII form after white space and comments: a
+// delimiter alone, a quoted string with its quotes, or a word.
+SbBool rawToken(SoInput *in, SbString &token) {
+  token = "";
+  char c;
+  if (!in->read(c)) return FALSE;
+  char one[2] = {c, '\0'};
+  if (c == '"') {
+    in->putBack(c);
+    SbString s;
+    if (!in->read(s)) return FALSE;
+    token = "\"";
+    for (const char *p = s.getString(); *p != '\0'; p++) {
+      one[0] = *p;
+      if (*p == '"') token += "\\";
+      token += one;
+    }
+    token += "\"";
+    return TRUE;
+  }
+  token = one;
+  if (isDelimiter(c)) return TRUE;
+  while (in->get(c)) {
+    if (isspace(static_cast<unsigned char>(c)) || isDelimiter(c)) {
+      in->putBack(c);
+      break;
+    }
+    one[0] = c;
+    token += one;
+  }
+  return TRUE;
+}
+
+// Reads tokens up to the bracket that closes open, appending them.
+SbBool rawBracketed(SoInput *in, char close, SbString &value) {
+  SbString token;
+  for (;;) {
+    if (!rawToken(in, token)) return FALSE;
+    const char c = token.getString()[0];
+    if (token.getLength() == 1 && (c == '{' || c == '}')) return FALSE;
+    if (token.getLength() == 1 && c == '[') {
+      value += " [";
+      if (!rawBracketed(in, ']', value)) return FALSE;
+      continue;
+    }
+    if (token.getLength() == 1 && c == '(') {
+      value += " (";
+      if (!rawBracketed(in, ')', value)) return FALSE;
+      continue;
+    }
+    if (token.getLength() == 1 && c == close) {
+      value += " ";
+      value += token;
+      return TRUE;
+    }
+    value += (token.getLength() == 1 && c == ',') ? "" : " ";
+    value += token;
+  }
+}
+}  // namespace
+
+SbBool SoUnknownNode::readKeptFields(SoInput *in) {
+  if (in->isBinary()) {
+    int n;
+    if (!in->read(n) || n < 0) return FALSE;
+    for (int i = 0; i < n; i++) {
+      SbString name, value;
+      if (!in->read(name) || !in->read(value)) return FALSE;
+      keepField(name.getString(), value.getString());
+    }
+    return TRUE;
+  }
+
+  for (;;) {
+    SbName name;
+    if (!in->read(name, TRUE) || name.getLength() == 0) return TRUE;
+    char c;
+    if (name == "DEF" || name == "USE" || name == "NULL" || !in->read(c)) {
+      in->putBack(name.getString());
+      return TRUE;
+    }
+    if (c == '{') {
+      // A child's class name.
+      SbString back(name.getString());
+      back += " {";
+      in->putBack(back.getString());
+      return TRUE;
+    }
+
+    SbString value;
+    if (c == '[' || c == '(') {
+      value = (c == '[') ? "[" : "(";
+      if (!rawBracketed(in, c == '[' ? ']' : ')', value)) {
+        SoReadError::post(in, "Bad value for field \"%s\"", name.getString());
+        return FALSE;
+      }
+    } else if (startsNumber(c)) {
+      in->putBack(c);
+      SbString token;
+      for (;;) {
+        if (!rawToken(in, token)) break;
+        value += (value.getLength() > 0) ? " " : "";
+        value += token;
+        char next;
+        if (!in->read(next)) break;
+        in->putBack(next);
+        if (!startsNumber(next)) break;
+      }
+    } else if (isDelimiter(c) && c != '"') {
+      SoReadError::post(in, "Bad value for field \"%s\"", name.getString());
+      return FALSE;
+    } else {
+      in->putBack(c);
+      if (!rawToken(in, value)) return FALSE;
+    }
+    keepField(name.getString(), value.getString());
+  }
+}
+
+void SoUnknownNode::writeKeptFields(SoOutput *out) const {
+  if (out->isBinary()) {
+    out->write(keptNames.getLength());
+    for (int i = 0; i < keptNames.getLength(); i++) {
+      out->write(*static_cast<SbString *>(keptNames.get(i)));
+      out->write(*static_cast<SbString *>(keptValues.get(i)));
+    }
+    return;
+  }
+  for (int i = 0; i < keptNames.getLength(); i++) {
+    out->indent();
+    out->write(getKeptFieldName(i));
+    out->write('\t');
+    out->write(getKeptFieldValue(i));
+    out->write('\n');
+  }
+}
+
+void SoUnknownNode::write(SoWriteAction *action) {
+  SbBool notifyWas = enableNotify(FALSE);
+  SoNode *alternate = getNumChildren() > 0 ? getChild(0) : nullptr;
+  if (alternate != nullptr) alternate->ref();
+  removeAllChildren();
+  for (int i = 0; i < hiddenChildren->getLength(); i++) addChild((*hiddenChildren)[i]);
+
+  if (!standIn) {
+    doWrite(action, className.getString());
+  } else {
+    // As doWrite, with the kept field texts in place of the fields.
+    SoOutput *out = action->getOutput();
+    if (out->getStage() == SoOutput::COUNT_REFS) {
+      addWriteReference(out, FALSE);
+      if (!(writeState & WRITE_MULTI_REF_BIT)) doAction(action, this);
+    } else if (!writeHeader(out, className.getString())) {
+      writeKeptFields(out);
+      int numIndices;
+      const int *indices;
+      int last = getNumChildren() - 1;
+      if (action->getPathCode(numIndices, indices) == SoAction::PATH_IN)
+        last = indices[numIndices - 1];
+      if (out->isBinary()) {
+        int n = 0;
+        for (int i = 0; i <= last; i++)
+          if (getChild(i)->shouldWrite()) n++;
+        out->write(n);
+      }
+      if (last >= 0) children->traverse(action, 0, last);
+      writeFooter(out);
+    }
+  }
+
+  removeAllChildren();
+  if (alternate != nullptr) {
+    addChild(alternate);
+    alternate->unref();
+  }
+  enableNotify(notifyWas);
+}
+
+SoNode *SoUnknownNode::copy(SbBool copyConnections) const {
+  SoUnknownNode *node = static_cast<SoUnknownNode *>(getTypeId().createInstance());
+  if (node == nullptr) return nullptr;
+  node->setClassName(getClassName());
+  node->standIn = standIn;
+  for (int i = 0; i < instanceFieldData->getNumFields(); i++) {
+    SoField *f = instanceFieldData->getField(this, i);
+    SoField *nf = static_cast<SoField *>(f->getTypeId().createInstance());
+    if (nf == nullptr) continue;
+    nf->enableNotify(FALSE);
+    nf->setContainer(node);
+    nf->setDefault(TRUE);
+    nf->enableNotify(TRUE);
+    node->instanceFieldData->addField(node, instanceFieldData->getFieldName(i).getString(), nf);
+  }
+  node->instanceFieldData->overlay(node, this, copyConnections);
+  for (int i = 0; i < keptNames.getLength(); i++)
+    node->keepField(getKeptFieldName(i), getKeptFieldValue(i));
+  for (int i = 0; i < hiddenChildren->getLength(); i++)
+    node->hiddenChildren->append((*hiddenChildren)[i]->copy(copyConnections));
+  return node;
+}

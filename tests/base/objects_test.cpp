@@ -1,0 +1,467 @@
+// Reading and writing objects: DEF/USE, write passes, errors, groups,
+// unknown nodes, paths and the database's read functions.
+#include <gtest/gtest.h>
+
+#include "ObjectTestSupport.h"
+#include "SoDebug.h"
+#include "SoPath.h"
+#include "SoUnknownNode.h"
+#include "SoUpgrader.h"
+
+#include <cstring>
+
+namespace {
+
+class Objects : public ::testing::Test {
+ protected:
+  void SetUp() override { initObjectTestClasses(); }
+};
+
+TEST_F(Objects, SharedNodeIsDefinedOnceAndUsedAfterwards) {
+  const std::string src =
+      "#VRML V1.0 ascii\n"
+      "Separator { DEF A TestNode { a 1.5 } Group { USE A } DEF B TestNode { b 7 } }\n";
+  SoSeparator *root = readText(src);
+  ASSERT_NE(root, nullptr);
+  root->ref();
+  ASSERT_EQ(root->getNumChildren(), 3);
+  SoGroup *g = static_cast<SoGroup *>(root->getChild(1));
+  EXPECT_EQ(g->getChild(0), root->getChild(0));
+  EXPECT_EQ(root->getChild(0)->getName(), SbName("A"));
+
+  std::string out = writeNode(root);
+  EXPECT_EQ(out.rfind("#VRML V1.0 ascii\n\n", 0), 0u) << out;
+  auto count = [&](const std::string &s) {
+    size_t n = 0;
+    for (size_t p = out.find(s); p != std::string::npos; p = out.find(s, p + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(count("DEF A+0 TestNode {"), 1u) << out;
+  EXPECT_EQ(count("USE A+0"), 1u) << out;
+  EXPECT_EQ(count("DEF B TestNode {"), 1u) << out;
+
+  // Reading the output and writing it again gives the same bytes.
+  SoSeparator *again = readText(out);
+  ASSERT_NE(again, nullptr);
+  again->ref();
+  EXPECT_EQ(writeNode(again), out);
+  again->unref();
+
+  // Binary written by the writer reads back to the same ASCII.
+  std::string bin = writeNode(root, true);
+  ASSERT_EQ(bin.rfind("#Tessarin V2.0 binary  \n", 0), 0u);
+  SoSeparator *fromBin = readText(bin);
+  ASSERT_NE(fromBin, nullptr);
+  fromBin->ref();
+  EXPECT_EQ(writeNode(fromBin), out);
+  fromBin->unref();
+  root->unref();
+}
+
+TEST_F(Objects, WritingTwiceRestartsReferenceNumbers) {
+  SoSeparator *root = new SoSeparator;
+  root->ref();
+  TestNode *n = new TestNode;
+  root->addChild(n);
+  root->addChild(n);
+  std::string first = writeNode(root);
+  EXPECT_NE(first.find("DEF +0 TestNode"), std::string::npos) << first;
+  EXPECT_NE(first.find("USE +0"), std::string::npos) << first;
+  EXPECT_EQ(writeNode(root), first);
+  root->unref();
+}
+
+TEST_F(Objects, NamesWithPeriodsReadBack) {
+  SoSeparator *root = new SoSeparator;
+  root->ref();
+  TestNode *n = new TestNode;
+  n->setName("part.one");
+  ASSERT_EQ(n->getName(), SbName("part.one"));
+  root->addChild(n);
+  root->addChild(n);
+  TestNode *m = new TestNode;
+  m->setName("x.y");
+  root->addChild(m);
+  std::string out = writeNode(root);
+  SoSeparator *back = readText(out);
+  ASSERT_NE(back, nullptr) << out;
+  back->ref();
+  ASSERT_EQ(back->getNumChildren(), 3);
+  EXPECT_EQ(back->getChild(0)->getName(), SbName("part.one"));
+  EXPECT_EQ(back->getChild(0), back->getChild(1));
+  EXPECT_EQ(back->getChild(2)->getName(), SbName("x.y"));
+  back->unref();
+  root->unref();
+}
+
+TEST_F(Objects, WrittenFilesCarryNoAddresses) {
+  SoSeparator *root = new SoSeparator;
+  root->ref();
+  root->addChild(new TestNode);
+  std::string out = writeNode(root);
+  EXPECT_EQ(out.find("0x"), std::string::npos);
+  EXPECT_EQ(out.find("# "), std::string::npos);
+  root->unref();
+}
+
+struct ErrorCase {
+  const char *text;
+  const char *message;
+};
+
+TEST_F(Objects, ReadErrorsFailTheRead) {
+  const ErrorCase cases[] = {
+      {"Separator { USE X }", "Unknown reference \"X\""},
+      {"Separator { DEF }", "Invalid definition of }"},
+      {"NoSuchClass { }", "Unknown class \"NoSuchClass\""},
+      {"Separator { TestNode a 1 }", "Expected '{'; got 'a'"},
+      {"Node { }", "class \"Node\" is an abstract class"},
+      {"Separator { USE", "Premature end of file after USE"},
+      {"DEF A Group { USE A }", "still being read"},
+      {"Separator { Path { Group { } 1 0 } }", "Expected a Node but got a Path"},
+  };
+  for (const ErrorCase &c : cases) {
+    ReadErrors errors;
+    SoSeparator *root = readText(std::string("#VRML V1.0 ascii\n") + c.text);
+    EXPECT_EQ(root, nullptr) << c.text;
+    EXPECT_TRUE(errors.contains(c.message)) << c.text << " -> "
+                                            << (errors.messages.empty() ? "" : errors.messages[0]);
+    EXPECT_TRUE(errors.contains("line")) << c.text;
+  }
+}
+
+TEST_F(Objects, UnknownReferenceMessageHasTheProgramPrefixAndLocation) {
+  ReadErrors errors;
+  EXPECT_EQ(readText("Separator { USE X }"), nullptr);
+  ASSERT_FALSE(errors.messages.empty());
+  EXPECT_NE(errors.messages[0].find("Tessarin read error: Unknown reference \"X\""),
+            std::string::npos)
+      << errors.messages[0];
+  EXPECT_NE(errors.messages[0].find("\n"), std::string::npos);
+}
+
+TEST_F(Objects, UnknownFieldSkipsToTheMatchingBrace) {
+  ReadErrors errors;
+  SoInput in;
+  const std::string text = "TestNode { a 2 zz { 1 } 3 } TestNode { b 4 }";
+  in.setBuffer(text.data(), text.size());
+  SoNode *node = nullptr;
+  EXPECT_FALSE(SoDB::read(&in, node));
+  EXPECT_TRUE(errors.contains("Unknown field \"zz\""));
+  ASSERT_NE(node, nullptr);
+  node->ref();
+  node->unref();
+  SoNode *next = nullptr;
+  ASSERT_TRUE(SoDB::read(&in, next));
+  ASSERT_NE(next, nullptr);
+  next->ref();
+  EXPECT_EQ(static_cast<TestNode *>(next)->b.getValue(), 4);
+  next->unref();
+}
+
+TEST_F(Objects, DeepNestingIsAReadErrorNotAStackOverflow) {
+  std::string text;
+  for (int i = 0; i < 5000; i++) text += "Group { ";
+  for (int i = 0; i < 5000; i++) text += "} ";
+  ReadErrors errors;
+  EXPECT_EQ(readText(text), nullptr);
+  EXPECT_TRUE(errors.contains("nested more than"));
+
+  std::string ok;
+  for (int i = 0; i < 200; i++) ok += "Group { ";
+  for (int i = 0; i < 200; i++) ok += "} ";
+  SoSeparator *root = readText(ok);
+  ASSERT_NE(root, nullptr);
+  root->ref();
+  root->unref();
+}
+
+TEST_F(Objects, ReadAllShapes) {
+  SoSeparator *one = readText("Separator { Group { } }");
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->getRefCount(), 0);
+  one->ref();
+  ASSERT_EQ(one->getNumChildren(), 1);
+  EXPECT_EQ(one->getChild(0)->getTypeId(), SoGroup::getClassTypeId());
+  one->unref();
+
+  SoSeparator *two = readText("Group { } TestNode { }");
+  ASSERT_NE(two, nullptr);
+  two->ref();
+  EXPECT_EQ(two->getNumChildren(), 2);
+  two->unref();
+
+  SoSeparator *group = readText("Group { }");
+  ASSERT_NE(group, nullptr);
+  group->ref();
+  ASSERT_EQ(group->getNumChildren(), 1);
+  EXPECT_EQ(group->getChild(0)->getTypeId(), SoGroup::getClassTypeId());
+  group->unref();
+
+  SoSeparator *empty = readText("");
+  ASSERT_NE(empty, nullptr);
+  empty->ref();
+  EXPECT_EQ(empty->getNumChildren(), 0);
+  empty->unref();
+}
+
+TEST_F(Objects, ReadOfNodeAndPathCheckTheKind) {
+  {
+    ReadErrors errors;
+    SoInput in;
+    const char *text = "Path { Group { TestNode { } } 1 0 }";
+    in.setBuffer(text, strlen(text));
+    SoNode *node = nullptr;
+    EXPECT_FALSE(SoDB::read(&in, node));
+    EXPECT_TRUE(errors.contains("looking for a node but got Path"));
+  }
+  {
+    ReadErrors errors;
+    SoInput in;
+    const char *text = "} ";
+    in.setBuffer(text, strlen(text));
+    SoBase *base = nullptr;
+    EXPECT_FALSE(SoDB::read(&in, base));
+    EXPECT_TRUE(errors.contains("Extra characters ('}') found in input"));
+  }
+}
+
+TEST_F(Objects, SecondInitRegistersNothing) {
+  SoTypeList before;
+  int n = SoType::getAllDerivedFrom(SoBase::getClassTypeId(), before);
+  int nextIndex = SoNode::getNextActionMethodIndex();
+  SoDB::init();
+  SoTypeList after;
+  EXPECT_EQ(SoType::getAllDerivedFrom(SoBase::getClassTypeId(), after), n);
+  EXPECT_EQ(SoNode::getNextActionMethodIndex(), nextIndex);
+}
+
+TEST_F(Objects, NodeClassOrderFixesDataValues) {
+  struct {
+    const char *name;
+    short data;
+    const char *parent;
+    bool creates;
+  } rows[] = {{"Node", 0, "FieldContainer", false}, {"Camera", 1, "Node", false},
+              {"Group", 2, "Node", true},           {"Separator", 5, "Group", true},
+              {"Shape", 6, "Node", false},          {"Cube", 21, "Shape", true},
+              {"IndexedFaceSet", 30, "IndexedShape", true},
+              {"UnknownNode", 84, "Node", true},    {"Shuttle", 88, "Translation", true}};
+  for (const auto &r : rows) {
+    SoType t = SoType::fromName(r.name);
+    ASSERT_FALSE(t.isBad()) << r.name;
+    EXPECT_EQ(t.getData(), r.data) << r.name;
+    EXPECT_EQ(t.getParent().getName(), SbName(r.parent)) << r.name;
+    EXPECT_EQ(t.canCreateInstance() != 0, r.creates) << r.name;
+  }
+  EXPECT_FALSE(SoType::fromName("Upgrader").isBad());
+  EXPECT_TRUE(SoType::fromName("SoV1Separator").isBad());
+  EXPECT_EQ(SoUpgrader::getUpgrader("Separator", 1.0f), nullptr);
+}
+
+TEST_F(Objects, ChildStopFlagStopsGroupReading) {
+  int stop = 1;
+  SoInput::setChildStopFlag(&stop);
+  const std::string text = "Group { Group { } Group { } Group { } }";
+  {
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    SoNode *node = nullptr;
+    EXPECT_FALSE(SoDB::read(&in, node));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(static_cast<SoGroup *>(node)->getNumChildren(), 0);
+    node->ref();
+    node->unref();
+  }
+  {
+    SoInput in;
+    in.ignoreChildStop = TRUE;
+    in.setBuffer(text.data(), text.size());
+    SoNode *node = nullptr;
+    EXPECT_TRUE(SoDB::read(&in, node));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(static_cast<SoGroup *>(node)->getNumChildren(), 3);
+    node->ref();
+    node->unref();
+  }
+  SoInput::setChildStopFlag(nullptr);
+}
+
+TEST_F(Objects, PathsWriteAndReadBack) {
+  SoSeparator *root = new SoSeparator;
+  root->ref();
+  SoGroup *g = new SoGroup;
+  root->addChild(new TestNode);
+  root->addChild(g);
+  TestNode *leaf = new TestNode;
+  g->addChild(new TestNode);
+  g->addChild(leaf);
+  SoPath *path = new SoPath(root);
+  path->ref();
+  path->append(1);
+  path->append(1);
+
+  SoOutput out;
+  out.setBuffer(malloc(64), 64, realloc);
+  SoWriteAction wa(&out);
+  wa.apply(path);
+  void *buf;
+  size_t n;
+  out.getBuffer(buf, n);
+  std::string text(static_cast<char *>(buf), n);
+  free(buf);
+  EXPECT_NE(text.find("Path {"), std::string::npos) << text;
+
+  SoInput in;
+  in.setBuffer(text.data(), text.size());
+  SoPath *back = nullptr;
+  ASSERT_TRUE(SoDB::read(&in, back)) << text;
+  ASSERT_NE(back, nullptr);
+  back->ref();
+  EXPECT_EQ(back->getFullLength(), 3);
+  EXPECT_EQ(back->getIndex(1), 1);
+  EXPECT_EQ(back->getIndex(2), 1);
+  back->unref();
+  path->unref();
+  root->unref();
+}
+
+TEST_F(Objects, PathIndicesNamingNoChildAreReadErrors) {
+  const char *texts[] = {"Path { Group { Group { } } 1 5 }", "Path { Group { } 2 0 0 }",
+                         "Path { TestNode { } 1 0 }", "Path { Group { } 1 -1 }",
+                         "Path { Group { } 1 }", "Path { Group { } x }"};
+  for (const char *text : texts) {
+    ReadErrors errors;
+    SoInput in;
+    in.setBuffer(text, strlen(text));
+    SoPath *path = nullptr;
+    EXPECT_FALSE(SoDB::read(&in, path)) << text;
+    EXPECT_FALSE(errors.messages.empty()) << text;
+    if (path != nullptr) {
+      path->ref();
+      path->unref();
+    }
+  }
+}
+
+TEST_F(Objects, UnknownNodeKeepsDeclaredFieldsAndChildren) {
+  const std::string text =
+      "Thing { fields [ TestSFFloat size, TestSFInt count ] size 2.5 Group { } TestNode { } }";
+  SoSeparator *root = readText(text);
+  ASSERT_NE(root, nullptr);
+  root->ref();
+  ASSERT_EQ(root->getNumChildren(), 1);
+  SoNode *n = root->getChild(0);
+  ASSERT_EQ(n->getTypeId(), SoUnknownNode::getClassTypeId());
+  SoUnknownNode *u = static_cast<SoUnknownNode *>(n);
+  EXPECT_STREQ(u->getClassName(), "Thing");
+  EXPECT_EQ(u->getNumChildren(), 0);
+  EXPECT_EQ(u->getNumHiddenChildren(), 2);
+  ASSERT_NE(u->getField("size"), nullptr);
+  EXPECT_EQ(static_cast<TestSFFloat *>(u->getField("size"))->getValue(), 2.5f);
+
+  std::string out = writeNode(u);
+  EXPECT_NE(out.find("Thing {"), std::string::npos) << out;
+  EXPECT_NE(out.find("fields [ TestSFFloat size,"), std::string::npos) << out;
+  // Written again, the default field is no longer declared; from then on
+  // the text stays the same.
+  SoSeparator *back = readText(out);
+  ASSERT_NE(back, nullptr) << out;
+  back->ref();
+  std::string second = writeNode(back->getChild(0));
+  EXPECT_NE(second.find("fields [ TestSFFloat size ]"), std::string::npos) << second;
+  SoSeparator *third = readText(second);
+  ASSERT_NE(third, nullptr);
+  third->ref();
+  EXPECT_EQ(writeNode(third->getChild(0)), second);
+  third->unref();
+  back->unref();
+  root->unref();
+}
+
+TEST_F(Objects, StandInsKeepFieldTextAndChildren) {
+  const std::string text =
+      "Separator { Switch { whichChild -1 DEF C Cube { width 2 height 3.5 } }"
+      " Material { diffuseColor [ 1 0 0, # red\n 0 1 0 ] } USE C"
+      " DrawStyle { style LINES } Info { string \"a \\\"b\\\" c\" } }";
+  SoSeparator *root = readText(text);
+  ASSERT_NE(root, nullptr);
+  root->ref();
+  ASSERT_EQ(root->getNumChildren(), 5);
+  SoUnknownNode *sw = static_cast<SoUnknownNode *>(root->getChild(0));
+  ASSERT_EQ(sw->getTypeId(), SoUnknownNode::getClassTypeId());
+  EXPECT_STREQ(sw->getClassName(), "Switch");
+  ASSERT_EQ(sw->getNumKeptFields(), 1);
+  EXPECT_STREQ(sw->getKeptFieldValue(0), "-1");
+  ASSERT_EQ(sw->getNumHiddenChildren(), 1);
+  EXPECT_EQ(sw->getHiddenChild(0), root->getChild(2));
+  SoUnknownNode *cube = static_cast<SoUnknownNode *>(sw->getHiddenChild(0));
+  EXPECT_EQ(cube->getNumKeptFields(), 2);
+  EXPECT_STREQ(cube->getKeptFieldValue(1), "3.5");
+
+  std::string out = writeNode(root);
+  SoSeparator *back = readText(out);
+  ASSERT_NE(back, nullptr) << out;
+  back->ref();
+  EXPECT_EQ(writeNode(back), out);
+  back->unref();
+  root->unref();
+}
+
+TEST_F(Objects, CopyKeepsValuesAndChildren) {
+  SoSeparator *src = readText("Separator { DEF A TestNode { a 3 } Group { USE A } }");
+  ASSERT_NE(src, nullptr);
+  src->ref();
+  SoNode *plain = src->copy(FALSE);
+  plain->ref();
+  EXPECT_EQ(writeNode(plain).find("a\t3") != std::string::npos, true);
+  SoNode *full = src->copy(TRUE);
+  ASSERT_NE(full, nullptr);
+  full->ref();
+  SoSeparator *fs = static_cast<SoSeparator *>(full);
+  ASSERT_EQ(fs->getNumChildren(), 2);
+  EXPECT_EQ(static_cast<SoGroup *>(fs->getChild(1))->getChild(0), fs->getChild(0));
+  full->unref();
+  plain->unref();
+  src->unref();
+}
+
+TEST_F(Objects, FieldContainerTextAndDefaults) {
+  TestNode *n = new TestNode;
+  n->ref();
+  EXPECT_TRUE(n->hasDefaultValues());
+  EXPECT_TRUE(n->set("a 2.5 b 4"));
+  EXPECT_EQ(n->a.getValue(), 2.5f);
+  EXPECT_FALSE(n->hasDefaultValues());
+  SbString text;
+  n->get(text);
+  EXPECT_STREQ(text.getString(), "a\t2.5\nb\t4\n");
+  {
+    ReadErrors errors;
+    EXPECT_FALSE(n->set("nope 1"));
+    EXPECT_TRUE(errors.contains("Unknown field \"nope\""));
+  }
+  n->setToDefaults();
+  EXPECT_TRUE(n->hasDefaultValues());
+  TestNode *m = new TestNode;
+  m->ref();
+  m->set("b 9");
+  EXPECT_FALSE(n->fieldsAreEqual(m));
+  n->copyFieldValues(m);
+  EXPECT_TRUE(n->fieldsAreEqual(m));
+  m->unref();
+  n->unref();
+}
+
+TEST_F(Objects, DebugNamesAndEnvironmentCache) {
+  int x;
+  EXPECT_STREQ(SoDebug::PtrName(&x), "<noName>");
+  SoDebug::NamePtr("x", &x);
+  EXPECT_STREQ(SoDebug::PtrName(&x), "x");
+  setenv("GLIMMORA_OBJECTS_TEST_VAR", "one", 1);
+  EXPECT_STREQ(SoDebug::GetEnv("GLIMMORA_OBJECTS_TEST_VAR"), "one");
+  setenv("GLIMMORA_OBJECTS_TEST_VAR", "two", 1);
+  EXPECT_STREQ(SoDebug::GetEnv("GLIMMORA_OBJECTS_TEST_VAR"), "one");
+}
+
+}  // namespace
