@@ -1,0 +1,58 @@
+#include "SoSFMatrix.h"
+
+#include "SoInput.h"
+#include "SoOutput.h"
+
+SoType SoSFMatrix::classTypeId;
+
+void SoSFMatrix::initClass() {
+  if (!classTypeId.isBad()) return;
+  classTypeId = SoType::createType(SoSField::getClassTypeId(), "SFMatrix", createInstance);
+}
+
+void *SoSFMatrix::createInstance() { return new SoSFMatrix; }
+
+SoSFMatrix::SoSFMatrix() {}
+
+SoSFMatrix::~SoSFMatrix() { detachForwardConnections(); }
+
+void SoSFMatrix::setValue(const SbMatrix &newValue) {
+  value = newValue;
+  valueChanged(TRUE);
+}
+
+SbBool SoSFMatrix::isSame(const SoField &f) const {
+  return f.getTypeId() == getTypeId() && *this == static_cast<const SoSFMatrix &>(f);
+}
+
+const SoField &SoSFMatrix::operator=(const SoField &f) {
+  *this = static_cast<const SoSFMatrix &>(f);
+  return *this;
+}
+
+SbBool SoSFMatrix::readValueOf(SoInput *in, SbMatrix &m) {
+  for (int row = 0; row < 4; row++)
+    for (int col = 0; col < 4; col++)
+      if (!in->read(m[row][col])) return FALSE;
+  return TRUE;
+}
+
+void SoSFMatrix::writeValueOf(SoOutput *out, const SbMatrix &m) {
+  const SbBool text = !out->isBinary();
+  if (text) out->incrementIndent(2);
+  for (int row = 0; row < 4; row++) {
+    if (row > 0 && text) {
+      out->write('\n');
+      out->indent();
+    }
+    for (int col = 0; col < 4; col++) {
+      if (col > 0 && text) out->write(' ');
+      out->write(m[row][col]);
+    }
+  }
+  if (text) out->decrementIndent(2);
+}
+
+SbBool SoSFMatrix::readValue(SoInput *in) { return readValueOf(in, value); }
+
+void SoSFMatrix::writeValue(SoOutput *out) const { writeValueOf(out, value); }
