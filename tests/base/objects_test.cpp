@@ -435,7 +435,7 @@ TEST_F(Objects, FieldContainerTextAndDefaults) {
   EXPECT_FALSE(n->hasDefaultValues());
   SbString text;
   n->get(text);
-  EXPECT_STREQ(text.getString(), "a\t2.5\nb\t4\n");
+  EXPECT_STREQ(text.getString(), "a 2.5 b 4 ");  // field text is compact
   {
     ReadErrors errors;
     EXPECT_FALSE(n->set("nope 1"));
