@@ -12,6 +12,7 @@
 #include "SoEvent.h"
 #include "SoField.h"
 #include "SoFieldContainer.h"
+#include "SoGlobalField.h"
 #include "SoInput.h"
 #include "SoNode.h"
 #include "SoOutput.h"
@@ -37,6 +38,7 @@ void SoDB::init() {
   SoBase::initClass();
   SoFieldContainer::initClass();
   SoPath::initClass();
+  SoGlobalField::initClass();
 
   SoError::initClasses();
   SoElement::initElements();

@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -378,7 +379,7 @@ float SoInput::getVersion() {
 
 SbBool SoInput::eof() const {
   if (fromBuffer()) return curFile->curBuf >= curFile->buffer + curFile->bufSize;
-  return curFile->fp == nullptr || feof(curFile->fp);
+  return curFile->fp == nullptr || feof_unlocked(curFile->fp);
 }
 
 void SoInput::getLocationString(SbString &string) const {
@@ -428,7 +429,8 @@ SbBool SoInput::getRaw(char &c) {
     c = *curFile->curBuf++;
     return TRUE;
   }
-  int i = (curFile->fp != nullptr) ? getc(curFile->fp) : EOF;
+  // The process reads its streams from one thread: no stream locking.
+  int i = (curFile->fp != nullptr) ? getc_unlocked(curFile->fp) : EOF;
   if (i == EOF) {
     c = EOF_CHAR;
     return FALSE;
@@ -492,6 +494,11 @@ SbBool SoInput::checkHeader() {
 }
 
 SbBool SoInput::get(char &c) {
+  // The common case first: an ASCII source past its header, nothing put
+  // back. (At the end of the source getRaw gives FALSE just as the full
+  // path does.)
+  if (backBufIndex < 0 && curFile->readHeader && curFile->headerOk && !curFile->binary)
+    return getRaw(c);
   if (backBufIndex >= 0) {
     c = backBuf.getString()[backBufIndex++];
     if (c != '\0') return TRUE;
@@ -869,7 +876,11 @@ SbBool SoInput::readReal(double &d) {
     pos += n;
   }
   str[pos] = '\0';
-  d = strtod_l(str, nullptr, cLocale());
+  // from_chars is locale-independent and correctly rounded like strtod,
+  // but takes no '+' and leaves out-of-range values to strtod.
+  const char *first = str[0] == '+' ? str + 1 : str;
+  std::from_chars_result r = std::from_chars(first, str + pos, d);
+  if (r.ec != std::errc() || r.ptr != str + pos) d = strtod_l(str, nullptr, cLocale());
   return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "SoDebugError.h"
 #include "SoFieldContainer.h"
 #include "SoFieldList.h"
+#include "SoGlobalField.h"
 #include "SoInput.h"
 #include "SoMFBool.h"
 #include "SoMFFloat.h"
@@ -547,8 +548,22 @@ SbBool SoField::readConnection(SoInput *in) {
     }
     return TRUE;
   }
-  // Engines (their inputs first, then their outputs) and global fields
-  // are the other objects a connection can name.
+  if (base->isOfType(SoGlobalField::getClassTypeId())) {
+    SoGlobalField *global = static_cast<SoGlobalField *>(base);
+    if (name != global->getName()) {
+      SoReadError::post(in, "Wrong field name (\"%s\") for global field \"%s\"",
+                        name.getString(), global->getName().getString());
+      return FALSE;
+    }
+    if (!connectFrom(global->getMyField())) {
+      SoReadError::post(in, "Can't connect to global field \"%s\"",
+                        global->getName().getString());
+      return FALSE;
+    }
+    return TRUE;
+  }
+  // Engines (their inputs first, then their outputs) are the other objects
+  // a connection can name; they come with the engine classes.
   SoReadError::post(in, "Trying to connect to a %s", typeName);
   return FALSE;
 }
