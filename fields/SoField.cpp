@@ -11,23 +11,49 @@
 #include "SoFieldList.h"
 #include "SoGlobalField.h"
 #include "SoInput.h"
+#include "SoMFBitMask.h"
 #include "SoMFBool.h"
+#include "SoMFColor.h"
+#include "SoMFEnum.h"
 #include "SoMFFloat.h"
 #include "SoMFLong.h"
+#include "SoMFMatrix.h"
+#include "SoMFName.h"
+#include "SoMFPlane.h"
+#include "SoMFRotation.h"
 #include "SoMFShort.h"
+#include "SoMFString.h"
+#include "SoMFTime.h"
 #include "SoMFULong.h"
 #include "SoMFUShort.h"
+#include "SoMFVec2f.h"
+#include "SoMFVec3f.h"
+#include "SoMFVec4f.h"
 #include "SoMField.h"
 #include "SoNode.h"
 #include "SoNotList.h"
 #include "SoOutput.h"
 #include "SoReadError.h"
+#include "SoSFBitMask.h"
 #include "SoSFBool.h"
+#include "SoSFColor.h"
+#include "SoSFEnum.h"
 #include "SoSFFloat.h"
+#include "SoSFImage.h"
 #include "SoSFLong.h"
+#include "SoSFMatrix.h"
+#include "SoSFName.h"
+#include "SoSFPlane.h"
+#include "SoSFRotation.h"
 #include "SoSFShort.h"
+#include "SoSFString.h"
+#include "SoSFTime.h"
+#include "SoSFTrigger.h"
 #include "SoSFULong.h"
 #include "SoSFUShort.h"
+#include "SoSFVec2f.h"
+#include "SoSFVec3f.h"
+#include "SoSFVec4f.h"
 #include "SoSField.h"
 #include "SoSensorManager.h"
 
@@ -65,51 +91,51 @@ void SoField::initClasses() {
 
   // Single-value classes.
   SoSFBool::initClass();
-  placeholder(sf, "SFColor");
+  SoSFColor::initClass();
   placeholder(sf, "SFEngine");
-  const SoType sfEnum = placeholder(sf, "SFEnum");
-  placeholder(sfEnum, "SFBitMask");
+  SoSFEnum::initClass();
+  SoSFBitMask::initClass();
   SoSFFloat::initClass();
-  placeholder(sf, "SFImage");
+  SoSFImage::initClass();
   SoSFLong::initClass();
-  placeholder(sf, "SFMatrix");
-  placeholder(sf, "SFName");
+  SoSFMatrix::initClass();
+  SoSFName::initClass();
   placeholder(sf, "SFNode");
   placeholder(sf, "SFPath");
-  placeholder(sf, "SFPlane");
-  placeholder(sf, "SFRotation");
+  SoSFPlane::initClass();
+  SoSFRotation::initClass();
   SoSFShort::initClass();
-  placeholder(sf, "SFString");
-  placeholder(sf, "SFTime");
-  placeholder(sf, "SFTrigger");
+  SoSFString::initClass();
+  SoSFTime::initClass();
+  SoSFTrigger::initClass();
   SoSFULong::initClass();
   SoSFUShort::initClass();
-  placeholder(sf, "SFVec2f");
-  placeholder(sf, "SFVec3f");
-  placeholder(sf, "SFVec4f");
+  SoSFVec2f::initClass();
+  SoSFVec3f::initClass();
+  SoSFVec4f::initClass();
 
   // Multiple-value classes.
   SoMFBool::initClass();
-  placeholder(mf, "MFColor");
+  SoMFColor::initClass();
   placeholder(mf, "MFEngine");
-  const SoType mfEnum = placeholder(mf, "MFEnum");
-  placeholder(mfEnum, "MFBitMask");
+  SoMFEnum::initClass();
+  SoMFBitMask::initClass();
   SoMFFloat::initClass();
   SoMFLong::initClass();
-  placeholder(mf, "MFMatrix");
-  placeholder(mf, "MFName");
+  SoMFMatrix::initClass();
+  SoMFName::initClass();
   placeholder(mf, "MFNode");
   placeholder(mf, "MFPath");
-  placeholder(mf, "MFPlane");
-  placeholder(mf, "MFRotation");
+  SoMFPlane::initClass();
+  SoMFRotation::initClass();
   SoMFShort::initClass();
-  placeholder(mf, "MFString");
-  placeholder(mf, "MFTime");
+  SoMFString::initClass();
+  SoMFTime::initClass();
   SoMFULong::initClass();
   SoMFUShort::initClass();
-  placeholder(mf, "MFVec2f");
-  placeholder(mf, "MFVec3f");
-  placeholder(mf, "MFVec4f");
+  SoMFVec2f::initClass();
+  SoMFVec3f::initClass();
+  SoMFVec4f::initClass();
 }
 
 SoField::SoField() : flags(HAS_DEFAULT | CONNECTION_ENABLED) { connection.field = nullptr; }

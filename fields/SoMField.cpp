@@ -14,8 +14,10 @@ size_t SoMField::fieldBufSize = 0;
 
 namespace {
 
-// Room added each time an ASCII list outgrows the field while it is read.
-int readGrowth(int) { return 32; }
+// Room added each time an ASCII list outgrows the field while it is read:
+// half the values again (at least 32), so that a long list costs linear
+// time; the field is cut to the values read at the end.
+int readGrowth(int num) { return num / 2 > 32 ? num / 2 : 32; }
 
 }  // namespace
 

@@ -7,18 +7,7 @@
 #include "SoOutput.h"
 #include "SoReadError.h"
 
-SoType SoSFBitMask::classTypeId;
-
-void SoSFBitMask::initClass() {
-  if (!classTypeId.isBad()) return;
-  classTypeId = SoType::createType(SoSFEnum::getClassTypeId(), "SFBitMask", createInstance);
-}
-
-void *SoSFBitMask::createInstance() { return new SoSFBitMask; }
-
-SoSFBitMask::SoSFBitMask() {}
-
-SoSFBitMask::~SoSFBitMask() {}
+SO_FIELD_TYPE_SOURCE(SoSFBitMask, SoSFEnum)
 
 SbBool SoSFBitMask::isSame(const SoField &f) const {
   return f.getTypeId() == getTypeId() && getValue() == static_cast<const SoSFBitMask &>(f).getValue();

@@ -8,15 +8,9 @@
 // written as one hexadecimal number inside the list, so that every value
 // reads back whole.
 class SoSFBitMask : public SoSFEnum {
+  SO_FIELD_TYPE_HEADER(SoSFBitMask);
+
  public:
-  SoSFBitMask();
-  ~SoSFBitMask() override;
-
-  static void initClass();
-  static SoType getClassTypeId() { return classTypeId; }
-  static void *createInstance();
-  SoType getTypeId() const override { return classTypeId; }
-
   const SoSFBitMask &operator=(const SoSFBitMask &f) {
     setValue(f.getValue());
     return *this;
@@ -39,8 +33,8 @@ class SoSFBitMask : public SoSFEnum {
   static void writeMaskValue(SoOutput *out, int count, const int *values, const SbName *names,
                              int val);
 
- private:
-  static SoType classTypeId;
+ protected:
+  SbBool isNamedValue(int) const override { return TRUE; }
 };
 
 #endif

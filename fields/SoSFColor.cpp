@@ -1,39 +1,11 @@
 #include "SoSFColor.h"
 
-#include "SoInput.h"
-#include "SoOutput.h"
-
-SoType SoSFColor::classTypeId;
-
-void SoSFColor::initClass() {
-  if (!classTypeId.isBad()) return;
-  classTypeId = SoType::createType(SoSField::getClassTypeId(), "SFColor", createInstance);
-}
-
-void *SoSFColor::createInstance() { return new SoSFColor; }
-
-SoSFColor::SoSFColor() {}
-
-SoSFColor::~SoSFColor() { detachForwardConnections(); }
-
-void SoSFColor::setValue(const SbColor &newValue) {
-  value = newValue;
-  valueChanged(TRUE);
-}
+SO_SFIELD_SOURCE(SoSFColor, SbColor, const SbColor &)
 
 void SoSFColor::setHSVValue(float h, float s, float v) {
   SbColor c(value);
   c.setHSVValue(h, s, v);
   setValue(c);
-}
-
-SbBool SoSFColor::isSame(const SoField &f) const {
-  return f.getTypeId() == getTypeId() && *this == static_cast<const SoSFColor &>(f);
-}
-
-const SoField &SoSFColor::operator=(const SoField &f) {
-  *this = static_cast<const SoSFColor &>(f);
-  return *this;
 }
 
 SbBool SoSFColor::readValueOf(SoInput *in, SbColor &v) {

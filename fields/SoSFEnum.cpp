@@ -5,36 +5,11 @@
 #include "SoOutput.h"
 #include "SoReadError.h"
 
-SoType SoSFEnum::classTypeId;
-
-void SoSFEnum::initClass() {
-  if (!classTypeId.isBad()) return;
-  classTypeId = SoType::createType(SoSField::getClassTypeId(), "SFEnum", createInstance);
-}
-
-void *SoSFEnum::createInstance() { return new SoSFEnum; }
-
-SoSFEnum::SoSFEnum() : value(0), numEnums(0), enumValues(nullptr), enumNames(nullptr) {}
-
-SoSFEnum::~SoSFEnum() { detachForwardConnections(); }
-
-void SoSFEnum::setValue(int newValue) {
-  value = newValue;
-  valueChanged(TRUE);
-}
+SO_SFIELD_SOURCE(SoSFEnum, int, int)
 
 void SoSFEnum::setValue(const SbName &name) {
   int v;
   if (findEnumValue(name, v)) setValue(v);
-}
-
-SbBool SoSFEnum::isSame(const SoField &f) const {
-  return f.getTypeId() == getTypeId() && *this == static_cast<const SoSFEnum &>(f);
-}
-
-const SoField &SoSFEnum::operator=(const SoField &f) {
-  *this = static_cast<const SoSFEnum &>(f);
-  return *this;
 }
 
 SbBool SoSFEnum::lookUpValue(int count, const int *values, const SbName *names,
@@ -96,4 +71,27 @@ SbBool SoSFEnum::readValue(SoInput *in) {
 void SoSFEnum::writeValue(SoOutput *out) const {
   if (!writeEnumValue(out, numEnums, enumValues, enumNames, value))
     SoDebugError::post("SoSFEnum::writeValue", "Illegal value (%d) in field", value);
+}
+
+SbBool SoSFEnum::isNamedValue(int v) const {
+  const SbName *n;
+  return findEnumName(v, n);
+}
+
+void SoSFEnum::write(SoOutput *out, const SbName &name) const {
+  if (out->isBinary() || out->getStage() != SoOutput::WRITE || isDefault()) {
+    SoSField::write(out, name);
+    return;
+  }
+  const int v = getValue();
+  if (isNamedValue(v)) {
+    SoSField::write(out, name);
+    return;
+  }
+  SoDebugError::post("SoSFEnum::write", "Illegal value (%d) in field \"%s\" is not written", v,
+                     name.getString());
+  if (!isIgnored() && !isConnected()) return;
+  setFlag(HAS_DEFAULT, TRUE);
+  SoSField::write(out, name);
+  setFlag(HAS_DEFAULT, FALSE);
 }

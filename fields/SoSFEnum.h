@@ -2,42 +2,16 @@
 #define GLIMMORA_SOSFENUM_H
 
 #include "SbName.h"
-#include "SoSField.h"
+#include "SoSubField.h"
 
 // One value of a named enumeration. The table of names and values belongs
 // to the owner class's field description; the field only points at it.
 class SoSFEnum : public SoSField {
+  SO_SFIELD_HEADER(SoSFEnum, int, int);
+
  public:
-  SoSFEnum();
-  ~SoSFEnum() override;
-
-  static void initClass();
-  static SoType getClassTypeId() { return classTypeId; }
-  static void *createInstance();
-  SoType getTypeId() const override { return classTypeId; }
-
-  int getValue() const {
-    evaluate();
-    return value;
-  }
-  // Any int is stored, whether or not the table has it.
-  void setValue(int newValue);
   // The value of a name of the table; an unknown name changes nothing.
   void setValue(const SbName &name);
-
-  int operator==(const SoSFEnum &f) const { return getValue() == f.getValue(); }
-  int operator!=(const SoSFEnum &f) const { return !(*this == f); }
-  const SoSFEnum &operator=(const SoSFEnum &f) {
-    setValue(f.getValue());
-    return *this;
-  }
-  int operator=(int newValue) {
-    setValue(newValue);
-    return newValue;
-  }
-
-  SbBool isSame(const SoField &f) const override;
-  const SoField &operator=(const SoField &f) override;
 
   // Stores the table: the count, the values and the parallel names. The
   // arrays stay the owner's.
@@ -51,9 +25,6 @@ class SoSFEnum : public SoSField {
   SbBool findEnumValue(const SbName &name, int &val) const;
   // The first entry of that value.
   SbBool findEnumName(int val, const SbName *&name) const;
-
-  SbBool readValue(SoInput *in) override;
-  void writeValue(SoOutput *out) const override;
 
   // Shared with the multiple-value class. The table is the count, the
   // values and the names; className names the field class in messages.
@@ -69,14 +40,20 @@ class SoSFEnum : public SoSField {
   static SbBool writeEnumValue(SoOutput *out, int count, const int *values,
                                const SbName *names, int val);
 
- protected:
-  int value;
-  int numEnums;
-  const int *enumValues;
-  const SbName *enumNames;
+  // In text, a value the table cannot name is left out: the field is
+  // written without it (with its ignore mark or connection) or, having
+  // neither, not at all. A bare field name would break its container on
+  // reading back.
+  void write(SoOutput *out, const SbName &name) const override;
 
- private:
-  static SoType classTypeId;
+ protected:
+  // Whether the value has a text form (bit masks can write every value).
+  virtual SbBool isNamedValue(int v) const;
+
+  // The table (none until the owner sets one).
+  int numEnums = 0;
+  const int *enumValues = nullptr;
+  const SbName *enumNames = nullptr;
 };
 
 #endif

@@ -7,14 +7,7 @@
 #include "SoOutput.h"
 #include "SoReadError.h"
 
-SoType SoSFImage::classTypeId;
-
-void SoSFImage::initClass() {
-  if (!classTypeId.isBad()) return;
-  classTypeId = SoType::createType(SoSField::getClassTypeId(), "SFImage", createInstance);
-}
-
-void *SoSFImage::createInstance() { return new SoSFImage; }
+SO_FIELD_TYPE_SOURCE(SoSFImage, SoSField)
 
 SoSFImage::SoSFImage() : size(0, 0), numComponents(0), bytes(nullptr) {}
 

@@ -4,13 +4,15 @@
 #include <cstddef>
 
 #include "SbVec2s.h"
-#include "SoSField.h"
+#include "SoSubField.h"
 
 // A whole image: width and height, the number of components (bytes) per
 // pixel and the pixel bytes, pixel after pixel. In files it is the three
 // header numbers and then one number per pixel whose low bytes are the
 // pixel's components, most significant first.
 class SoSFImage : public SoSField {
+  SO_FIELD_TYPE_HEADER(SoSFImage);
+
  public:
   // The largest pixel block a file may ask for (in bytes); larger images
   // are refused with a read error before anything is allocated.
@@ -18,11 +20,6 @@ class SoSFImage : public SoSField {
 
   SoSFImage();
   ~SoSFImage() override;
-
-  static void initClass();
-  static SoType getClassTypeId() { return classTypeId; }
-  static void *createInstance();
-  SoType getTypeId() const override { return classTypeId; }
 
   // The pixels stay the field's; NULL for an empty image.
   const unsigned char *getValue(SbVec2s &size, int &nc) const;
@@ -52,8 +49,6 @@ class SoSFImage : public SoSField {
   SbVec2s size;
   int numComponents;
   unsigned char *bytes;
-
-  static SoType classTypeId;
 };
 
 #endif

@@ -1,34 +1,6 @@
 #include "SoSFMatrix.h"
 
-#include "SoInput.h"
-#include "SoOutput.h"
-
-SoType SoSFMatrix::classTypeId;
-
-void SoSFMatrix::initClass() {
-  if (!classTypeId.isBad()) return;
-  classTypeId = SoType::createType(SoSField::getClassTypeId(), "SFMatrix", createInstance);
-}
-
-void *SoSFMatrix::createInstance() { return new SoSFMatrix; }
-
-SoSFMatrix::SoSFMatrix() {}
-
-SoSFMatrix::~SoSFMatrix() { detachForwardConnections(); }
-
-void SoSFMatrix::setValue(const SbMatrix &newValue) {
-  value = newValue;
-  valueChanged(TRUE);
-}
-
-SbBool SoSFMatrix::isSame(const SoField &f) const {
-  return f.getTypeId() == getTypeId() && *this == static_cast<const SoSFMatrix &>(f);
-}
-
-const SoField &SoSFMatrix::operator=(const SoField &f) {
-  *this = static_cast<const SoSFMatrix &>(f);
-  return *this;
-}
+SO_SFIELD_SOURCE(SoSFMatrix, SbMatrix, const SbMatrix &)
 
 SbBool SoSFMatrix::readValueOf(SoInput *in, SbMatrix &m) {
   for (int row = 0; row < 4; row++)

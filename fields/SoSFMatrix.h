@@ -2,24 +2,13 @@
 #define GLIMMORA_SOSFMATRIX_H
 
 #include "SbMatrix.h"
-#include "SoSField.h"
+#include "SoSubField.h"
 
 // One 4x4 matrix.
 class SoSFMatrix : public SoSField {
+  SO_SFIELD_HEADER(SoSFMatrix, SbMatrix, const SbMatrix &);
+
  public:
-  SoSFMatrix();
-  ~SoSFMatrix() override;
-
-  static void initClass();
-  static SoType getClassTypeId() { return classTypeId; }
-  static void *createInstance();
-  SoType getTypeId() const override { return classTypeId; }
-
-  const SbMatrix &getValue() const {
-    evaluate();
-    return value;
-  }
-  void setValue(const SbMatrix &newValue);
   // 16 numbers, row by row.
   void setValue(float a11, float a12, float a13, float a14, float a21, float a22, float a23,
                 float a24, float a31, float a32, float a33, float a34, float a41, float a42,
@@ -28,33 +17,10 @@ class SoSFMatrix : public SoSField {
                       a44));
   }
 
-  int operator==(const SoSFMatrix &f) const { return getValue() == f.getValue(); }
-  int operator!=(const SoSFMatrix &f) const { return !(*this == f); }
-  const SoSFMatrix &operator=(const SoSFMatrix &f) {
-    if (&f != this) setValue(f.getValue());
-    return *this;
-  }
-  const SbMatrix &operator=(const SbMatrix &newValue) {
-    setValue(newValue);
-    return value;
-  }
-
-  SbBool isSame(const SoField &f) const override;
-  const SoField &operator=(const SoField &f) override;
-
-  SbBool readValue(SoInput *in) override;
-  void writeValue(SoOutput *out) const override;
-
   // The file form of one value, shared with the multiple-value class:
   // the 16 numbers row by row; in text rows 1 to 3 start new lines.
   static SbBool readValueOf(SoInput *in, SbMatrix &m);
   static void writeValueOf(SoOutput *out, const SbMatrix &m);
-
- protected:
-  SbMatrix value;
-
- private:
-  static SoType classTypeId;
 };
 
 #endif

@@ -1,34 +1,6 @@
 #include "SoSFPlane.h"
 
-#include "SoInput.h"
-#include "SoOutput.h"
-
-SoType SoSFPlane::classTypeId;
-
-void SoSFPlane::initClass() {
-  if (!classTypeId.isBad()) return;
-  classTypeId = SoType::createType(SoSField::getClassTypeId(), "SFPlane", createInstance);
-}
-
-void *SoSFPlane::createInstance() { return new SoSFPlane; }
-
-SoSFPlane::SoSFPlane() {}
-
-SoSFPlane::~SoSFPlane() { detachForwardConnections(); }
-
-void SoSFPlane::setValue(const SbPlane &newValue) {
-  value = newValue;
-  valueChanged(TRUE);
-}
-
-SbBool SoSFPlane::isSame(const SoField &f) const {
-  return f.getTypeId() == getTypeId() && *this == static_cast<const SoSFPlane &>(f);
-}
-
-const SoField &SoSFPlane::operator=(const SoField &f) {
-  *this = static_cast<const SoSFPlane &>(f);
-  return *this;
-}
+SO_SFIELD_SOURCE(SoSFPlane, SbPlane, const SbPlane &)
 
 SbBool SoSFPlane::readValueOf(SoInput *in, SbPlane &p) {
   SbVec3f normal;

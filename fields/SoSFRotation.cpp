@@ -1,34 +1,6 @@
 #include "SoSFRotation.h"
 
-#include "SoInput.h"
-#include "SoOutput.h"
-
-SoType SoSFRotation::classTypeId;
-
-void SoSFRotation::initClass() {
-  if (!classTypeId.isBad()) return;
-  classTypeId = SoType::createType(SoSField::getClassTypeId(), "SFRotation", createInstance);
-}
-
-void *SoSFRotation::createInstance() { return new SoSFRotation; }
-
-SoSFRotation::SoSFRotation() {}
-
-SoSFRotation::~SoSFRotation() { detachForwardConnections(); }
-
-void SoSFRotation::setValue(const SbRotation &newValue) {
-  value = newValue;
-  valueChanged(TRUE);
-}
-
-SbBool SoSFRotation::isSame(const SoField &f) const {
-  return f.getTypeId() == getTypeId() && *this == static_cast<const SoSFRotation &>(f);
-}
-
-const SoField &SoSFRotation::operator=(const SoField &f) {
-  *this = static_cast<const SoSFRotation &>(f);
-  return *this;
-}
+SO_SFIELD_SOURCE(SoSFRotation, SbRotation, const SbRotation &)
 
 SbBool SoSFRotation::readValueOf(SoInput *in, SbVec3f &axis, float &angle) {
   return in->read(axis[0]) && in->read(axis[1]) && in->read(axis[2]) && in->read(angle);

@@ -1,34 +1,6 @@
 #include "SoSFTime.h"
 
-#include "SoInput.h"
-#include "SoOutput.h"
-
-SoType SoSFTime::classTypeId;
-
-void SoSFTime::initClass() {
-  if (!classTypeId.isBad()) return;
-  classTypeId = SoType::createType(SoSField::getClassTypeId(), "SFTime", createInstance);
-}
-
-void *SoSFTime::createInstance() { return new SoSFTime; }
-
-SoSFTime::SoSFTime() {}
-
-SoSFTime::~SoSFTime() { detachForwardConnections(); }
-
-void SoSFTime::setValue(const SbTime &newValue) {
-  value = newValue;
-  valueChanged(TRUE);
-}
-
-SbBool SoSFTime::isSame(const SoField &f) const {
-  return f.getTypeId() == getTypeId() && *this == static_cast<const SoSFTime &>(f);
-}
-
-const SoField &SoSFTime::operator=(const SoField &f) {
-  *this = static_cast<const SoSFTime &>(f);
-  return *this;
-}
+SO_SFIELD_SOURCE(SoSFTime, SbTime, const SbTime &)
 
 SbBool SoSFTime::readValue(SoInput *in) {
   double seconds;

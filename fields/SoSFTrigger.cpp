@@ -1,13 +1,6 @@
 #include "SoSFTrigger.h"
 
-SoType SoSFTrigger::classTypeId;
-
-void SoSFTrigger::initClass() {
-  if (!classTypeId.isBad()) return;
-  classTypeId = SoType::createType(SoSField::getClassTypeId(), "SFTrigger", createInstance);
-}
-
-void *SoSFTrigger::createInstance() { return new SoSFTrigger; }
+SO_FIELD_TYPE_SOURCE(SoSFTrigger, SoSField)
 
 SoSFTrigger::SoSFTrigger() {}
 

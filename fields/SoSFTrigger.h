@@ -1,20 +1,17 @@
 #ifndef GLIMMORA_SOSFTRIGGER_H
 #define GLIMMORA_SOSFTRIGGER_H
 
-#include "SoSField.h"
+#include "SoSubField.h"
 
 // A field without a value that passes notifications on: connected to a
 // field or engine output, every change there notifies this field's
 // container. Assigning to it fires it; connecting it does not.
 class SoSFTrigger : public SoSField {
+  SO_FIELD_TYPE_HEADER(SoSFTrigger);
+
  public:
   SoSFTrigger();
   ~SoSFTrigger() override;
-
-  static void initClass();
-  static SoType getClassTypeId() { return classTypeId; }
-  static void *createInstance();
-  SoType getTypeId() const override { return classTypeId; }
 
   // Fires the trigger.
   void setValue() { touch(); }
@@ -38,9 +35,6 @@ class SoSFTrigger : public SoSField {
 
  protected:
   void noteConnectionMade() override;
-
- private:
-  static SoType classTypeId;
 };
 
 #endif

@@ -1,34 +1,6 @@
 #include "SoSFVec4f.h"
 
-#include "SoInput.h"
-#include "SoOutput.h"
-
-SoType SoSFVec4f::classTypeId;
-
-void SoSFVec4f::initClass() {
-  if (!classTypeId.isBad()) return;
-  classTypeId = SoType::createType(SoSField::getClassTypeId(), "SFVec4f", createInstance);
-}
-
-void *SoSFVec4f::createInstance() { return new SoSFVec4f; }
-
-SoSFVec4f::SoSFVec4f() {}
-
-SoSFVec4f::~SoSFVec4f() { detachForwardConnections(); }
-
-void SoSFVec4f::setValue(const SbVec4f &newValue) {
-  value = newValue;
-  valueChanged(TRUE);
-}
-
-SbBool SoSFVec4f::isSame(const SoField &f) const {
-  return f.getTypeId() == getTypeId() && *this == static_cast<const SoSFVec4f &>(f);
-}
-
-const SoField &SoSFVec4f::operator=(const SoField &f) {
-  *this = static_cast<const SoSFVec4f &>(f);
-  return *this;
-}
+SO_SFIELD_SOURCE(SoSFVec4f, SbVec4f, const SbVec4f &)
 
 SbBool SoSFVec4f::readValueOf(SoInput *in, SbVec4f &v) {
   return in->read(v[0]) &&

@@ -44,23 +44,7 @@ namespace {
 
 class SFValueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    initTestFieldClasses();
-    SoSFEnum::initClass();
-    SoSFBitMask::initClass();
-    SoSFString::initClass();
-    SoSFName::initClass();
-    SoSFTime::initClass();
-    SoSFImage::initClass();
-    SoSFTrigger::initClass();
-    SoSFVec2f::initClass();
-    SoSFVec3f::initClass();
-    SoSFVec4f::initClass();
-    SoSFColor::initClass();
-    SoSFRotation::initClass();
-    SoSFMatrix::initClass();
-    SoSFPlane::initClass();
-  }
+  void SetUp() override { initTestFieldClasses(); }
 };
 
 // A field description holding the enumeration tables of the tests.
