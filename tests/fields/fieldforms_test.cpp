@@ -286,7 +286,8 @@ TEST_F(FieldFormTest, ConnectionsReadFromReferencedNodes) {
       {"f = USE S . f", true, ""},
       {"f ~ = USE S.f", true, ""},
       {"f = USE S.nosuch", false, "No such field \"nosuch\" in node TestValueNode"},
-      {"f = USE S.b", false, "Can't connect to field \"TestValueNode.b\""},
+      // (A refused connection needs a pair of types without a converter:
+      // the engine tests cover "Can't connect to field".)
       {"f = USE S f", false, "Expected '.'; got 'f'"},
       {"f = USE S", false, "Expected '.'; got EOF"},
       {"f = USE S.", false, "Premature end of file before connection was read"},
@@ -340,7 +341,8 @@ TEST_F(FieldFormTest, ConnectionsToOtherObjectsAreRefused) {
   input = std::make_unique<MemInput>("f = USE P.x");
   input->in.addReference("P", path);
   EXPECT_FALSE(node->getFieldData()->read(&input->in, node, TRUE));
-  EXPECT_NE(errors.first().find("Trying to connect to a Path"), std::string::npos);
+  // The object read must be a field container.
+  EXPECT_NE(errors.first().find("Expected a FieldContainer but got a Path"), std::string::npos);
   path->unref();
 }
 
@@ -349,7 +351,9 @@ TEST_F(FieldFormTest, ConnectionsToSourcesOutsideTheWriteAreLeftOut) {
   source->ref();
   source->f.setValue(4.0f);
   node->f.connectFrom(&source->f);
-  // The source's node is not being written: only the value is.
+  // A new write pass: the source's node is not part of it, so only the
+  // value is written.
+  SoBase::currentWriteCounter++;
   EXPECT_EQ(writeFields(), "f\t4\n");
   MemOutput m(true);
   node->f.write(&m.out, "f");
