@@ -5,13 +5,16 @@
 #include "../fields/TestFields.h"
 #include "SoDB.h"
 #include "SoFieldData.h"
+#include "SoMFFloat.h"
+#include "SoSFFloat.h"
+#include "SoSFLong.h"
 #include "SoNode.h"
 #include "SoType.h"
 
 class SoInput;
 
 // A node with a factory, registered as "TestNode", with a float field a
-// and an integer field b.
+// field a, an integer field b and a float list c.
 class TestNode : public SoNode {
  public:
   TestNode() {
@@ -19,15 +22,19 @@ class TestNode : public SoNode {
       fieldData = new SoFieldData(nullptr);
       fieldData->addField(this, "a", &a);
       fieldData->addField(this, "b", &b);
+      fieldData->addField(this, "c", &c);
     }
     a.setContainer(this);
     b.setContainer(this);
+    c.setContainer(this);
     a.setDefault(TRUE);
     b.setDefault(TRUE);
+    c.setDefault(TRUE);
   }
   const SoFieldData *getFieldData() const override { return fieldData; }
-  TestSFFloat a;
-  TestSFInt b;
+  SoSFFloat a;
+  SoSFLong b;
+  SoMFFloat c;
 
   static SoType getClassTypeId() { return classTypeId; }
   SoType getTypeId() const override { return classTypeId; }

@@ -20,7 +20,7 @@ class Objects : public ::testing::Test {
 TEST_F(Objects, SharedNodeIsDefinedOnceAndUsedAfterwards) {
   const std::string src =
       "#VRML V1.0 ascii\n"
-      "Separator { DEF A TestNode { a 1.5 } Group { USE A } DEF B TestNode { b 7 } }\n";
+      "Separator { DEF A TestNode { a 1.5 c [1,2,3,4,5] } Group { USE A } DEF B TestNode { b 7 } }\n";
   SoSeparator *root = readText(src);
   ASSERT_NE(root, nullptr);
   root->ref();
@@ -39,6 +39,9 @@ TEST_F(Objects, SharedNodeIsDefinedOnceAndUsedAfterwards) {
   EXPECT_EQ(count("DEF A+0 TestNode {"), 1u) << out;
   EXPECT_EQ(count("USE A+0"), 1u) << out;
   EXPECT_EQ(count("DEF B TestNode {"), 1u) << out;
+  // The list breaks after four values.
+  EXPECT_NE(out.find("4,\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("3,\n"), std::string::npos) << out;
 
   // Reading the output and writing it again gives the same bytes.
   SoSeparator *again = readText(out);
@@ -435,7 +438,13 @@ TEST_F(Objects, FieldContainerTextAndDefaults) {
   EXPECT_FALSE(n->hasDefaultValues());
   SbString text;
   n->get(text);
-  EXPECT_STREQ(text.getString(), "a 2.5 b 4 ");  // field text is compact
+  // The text is the body of the node in a file: it sets another node.
+  EXPECT_NE(strstr(text.getString(), "2.5"), nullptr) << text.getString();
+  TestNode *other = new TestNode;
+  other->ref();
+  EXPECT_TRUE(other->set(text.getString()));
+  EXPECT_TRUE(other->fieldsAreEqual(n));
+  other->unref();
   {
     ReadErrors errors;
     EXPECT_FALSE(n->set("nope 1"));
