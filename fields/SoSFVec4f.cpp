@@ -3,10 +3,7 @@
 SO_SFIELD_SOURCE(SoSFVec4f, SbVec4f, const SbVec4f &)
 
 SbBool SoSFVec4f::readValueOf(SoInput *in, SbVec4f &v) {
-  return in->read(v[0]) &&
-         in->read(v[1]) &&
-         in->read(v[2]) &&
-         in->read(v[3]);
+  return in->read(v[0]) && in->read(v[1]) && in->read(v[2]) && in->read(v[3]);
 }
 
 void SoSFVec4f::writeValueOf(SoOutput *out, const SbVec4f &v) {
