@@ -568,8 +568,9 @@ TEST_F(EngineTest, NodeFieldReading) {
     holder->node1.setValue(new HolderNode);
     Errors<SoReadError> errors;
     EXPECT_EQ(holder->set(c.text) == TRUE, c.ok);
-    if (std::string(c.text).rfind("node1", 0) == 0)
+    if (std::string(c.text).rfind("node1", 0) == 0) {
       EXPECT_EQ(holder->node1.getValue() == nullptr, c.isNull);
+    }
   }
   EXPECT_EQ(holder->nodes.getNum(), 2);
   EXPECT_EQ(holder->nodes[1], nullptr);
