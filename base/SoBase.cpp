@@ -12,6 +12,7 @@
 #include "SoOutput.h"
 #include "SoReadError.h"
 #include "SoSensorManager.h"
+#include "SoUnknownEngine.h"
 #include "SoUnknownNode.h"
 #include "SoUpgrader.h"
 
@@ -372,6 +373,12 @@ SoBase *SoBase::createInstance(SoInput *in, const SbName &className) {
         node->setClassName(className.getString());
         in->putBack(word.getString());
         return node;
+      }
+      if (word == "inputs") {
+        SoUnknownEngine *engine = new SoUnknownEngine;
+        engine->setClassName(className.getString());
+        in->putBack(word.getString());
+        return engine;
       }
     }
     SoReadError::post(in, "Unknown class \"%s\"", className.getString());

@@ -8,6 +8,7 @@
 #include "SoBase.h"
 #include "SoDetail.h"
 #include "SoElement.h"
+#include "SoEngine.h"
 #include "SoError.h"
 #include "SoEvent.h"
 #include "SoField.h"
@@ -49,6 +50,7 @@ void SoDB::init() {
   SoAction::initClasses();
   SoNode::initClasses();
   SoField::initClasses();
+  SoEngine::initClasses();
   SoEvent::initClasses();
   SoDetail::initClasses();
   SoUpgrader::initClasses();

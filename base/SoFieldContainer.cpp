@@ -1,5 +1,6 @@
 #include "SoFieldContainer.h"
 
+#include "SoEngine.h"
 #include "SoField.h"
 #include "SoFieldData.h"
 #include "SoFieldList.h"
@@ -180,10 +181,12 @@ void SoFieldContainer::writeInstance(SoOutput *out) {
 
 SbBool SoFieldContainer::readInstance(SoInput *in, unsigned short) {
   SoFieldData *fd = const_cast<SoFieldData *>(getFieldData());
+  SbBool declaredInputs = FALSE;
   if (!in->isBinary() || !isBuiltIn) {
     SbName word;
     if (in->read(word, TRUE)) {
-      if (word == "fields") {
+      if (word == "fields" || word == "inputs") {
+        declaredInputs = word == "inputs";
         SoFieldData ignored;
         SoFieldData *target = (fd != nullptr) ? fd : &ignored;
         if (!target->readFieldTypes(in, this)) {
@@ -196,6 +199,28 @@ SbBool SoFieldContainer::readInstance(SoInput *in, unsigned short) {
       }
     }
   }
-  if (fd == nullptr) return TRUE;
-  return fd->read(in, this, TRUE);
+  if (!declaredInputs) {
+    if (fd == nullptr) return TRUE;
+    return fd->read(in, this, TRUE);
+  }
+
+  // An engine that declared its inputs: the values end at "outputs".
+  if (fd != nullptr && !fd->read(in, this, FALSE)) return FALSE;
+  SbName word;
+  if (in->read(word, TRUE)) {
+    if (word == "outputs" && isOfType(SoEngine::getClassTypeId())) {
+      SoEngineOutputData ignored;
+      SoEngineOutputData *od =
+          const_cast<SoEngineOutputData *>(static_cast<SoEngine *>(this)->getOutputData());
+      if (od == nullptr) od = &ignored;
+      if (!od->readOutputTypes(in, this)) {
+        SoReadError::post(in, "Bad output specifications for %s engine",
+                          getTypeId().getName().getString());
+        return FALSE;
+      }
+    } else if (word.getLength() > 0) {
+      in->putBack(word.getString());
+    }
+  }
+  return TRUE;
 }

@@ -8,6 +8,15 @@
 #include "SoDataSensor.h"
 #include "SoDebugError.h"
 #include "SoFieldContainer.h"
+#include "SoMFPath.h"
+#include "SoMFNode.h"
+#include "SoMFEngine.h"
+#include "SoSFPath.h"
+#include "SoSFNode.h"
+#include "SoSFEngine.h"
+#include "SoFieldConverter.h"
+#include "SoEngineOutput.h"
+#include "SoEngine.h"
 #include "SoFieldList.h"
 #include "SoGlobalField.h"
 #include "SoInput.h"
@@ -92,7 +101,7 @@ void SoField::initClasses() {
   // Single-value classes.
   SoSFBool::initClass();
   SoSFColor::initClass();
-  placeholder(sf, "SFEngine");
+  SoSFEngine::initClass();
   SoSFEnum::initClass();
   SoSFBitMask::initClass();
   SoSFFloat::initClass();
@@ -100,8 +109,8 @@ void SoField::initClasses() {
   SoSFLong::initClass();
   SoSFMatrix::initClass();
   SoSFName::initClass();
-  placeholder(sf, "SFNode");
-  placeholder(sf, "SFPath");
+  SoSFNode::initClass();
+  SoSFPath::initClass();
   SoSFPlane::initClass();
   SoSFRotation::initClass();
   SoSFShort::initClass();
@@ -117,15 +126,15 @@ void SoField::initClasses() {
   // Multiple-value classes.
   SoMFBool::initClass();
   SoMFColor::initClass();
-  placeholder(mf, "MFEngine");
+  SoMFEngine::initClass();
   SoMFEnum::initClass();
   SoMFBitMask::initClass();
   SoMFFloat::initClass();
   SoMFLong::initClass();
   SoMFMatrix::initClass();
   SoMFName::initClass();
-  placeholder(mf, "MFNode");
-  placeholder(mf, "MFPath");
+  SoMFNode::initClass();
+  SoMFPath::initClass();
   SoMFPlane::initClass();
   SoMFRotation::initClass();
   SoMFShort::initClass();
@@ -281,19 +290,64 @@ SbBool SoField::connectFrom(SoField *fromField) {
     noteConnectionMade();
     ok = TRUE;
   } else {
-    // Fields of different types connect through a converter engine; the
-    // converter registry comes with the engine classes, so for now there is
-    // none and the field stays unconnected (its old connection is gone).
-    ok = FALSE;
+    // Fields of different types connect through a converter engine, kept
+    // alive by this field's connection to its output.
+    SoFieldConverter *conv = createConverter(fromField->getTypeId());
+    if (conv != nullptr) {
+      conv->ref();
+      SoField *convInput = conv->getInput(fromField->getTypeId());
+      if (convInput != nullptr && convInput->connectFrom(fromField)) {
+        SoEngineOutput *convOutput = conv->getOutput(getTypeId());
+        ok = convOutput != nullptr && connectFrom(convOutput);
+        if (ok) {
+          flags &= ~FROM_ENGINE;
+          flags |= CONVERTED;
+        }
+      }
+      conv->unref();
+    }
   }
 
   if (srcCont != nullptr) srcCont->unrefNoDelete();
   return ok;
 }
 
-SbBool SoField::connectFrom(SoEngineOutput *) {
-  // Engine outputs (and with them converters) are not there yet.
-  return FALSE;
+SbBool SoField::connectFrom(SoEngineOutput *fromEngine) {
+  if (fromEngine == nullptr) return FALSE;
+  SoEngine *engine = fromEngine->getContainer();
+  if (engine == nullptr) return FALSE;
+
+  // Dropping an old connection to the same engine must not destroy it.
+  engine->ref();
+  disconnect();
+
+  SbBool ok = FALSE;
+  const SoType outType = fromEngine->getConnectionType();
+  if (outType == getTypeId()) {
+    flags |= CONNECTED | FROM_ENGINE;
+    flags &= ~CONVERTED;
+    setFlag(NEEDS_EVALUATION, testFlag(CONNECTION_ENABLED) && fromEngine->isEnabled());
+    connection.engineOutput = fromEngine;
+    fromEngine->addConnection(this);
+    flags &= ~HAS_DEFAULT;
+    noteConnectionMade();
+    ok = TRUE;
+  } else if (!outType.isBad()) {
+    SoFieldConverter *conv = createConverter(outType);
+    if (conv != nullptr) {
+      conv->ref();
+      SoField *convInput = conv->getInput(outType);
+      if (convInput != nullptr && convInput->connectFrom(fromEngine)) {
+        SoEngineOutput *convOutput = conv->getOutput(getTypeId());
+        ok = convOutput != nullptr && connectFrom(convOutput);
+        if (ok) flags |= CONVERTED;
+      }
+      conv->unref();
+    }
+  }
+
+  engine->unrefNoDelete();
+  return ok;
 }
 
 void SoField::disconnect() {
@@ -306,8 +360,11 @@ void SoField::disconnect() {
 void SoField::reallyDisconnect() {
   flags &= ~(CONNECTED | NEEDS_EVALUATION);
   if (testFlag(FROM_ENGINE) || testFlag(CONVERTED)) {
-    // Engine outputs come with the engine classes; no such connection can
-    // be made yet.
+    // The engine (or converter) loses this connection's reference, which
+    // may destroy it.
+    SoEngineOutput *out = connection.engineOutput;
+    connection.engineOutput = nullptr;
+    if (out != nullptr) out->removeConnection(this);
     return;
   }
   SoField *src = connection.field;
@@ -318,16 +375,38 @@ void SoField::reallyDisconnect() {
   }
 }
 
+// The field a converted connection really comes from: the converter's
+// connected input.
+const SoField *SoField::throughConverters(const SoField *field) {
+  while (field != nullptr && field->isConnected() && field->getConverter() != nullptr) {
+    SoField *input = field->getConverter()->getConnectedInput();
+    if (input == nullptr) return nullptr;
+    field = input;
+  }
+  return field;
+}
+
 SbBool SoField::getConnectedEngine(SoEngineOutput *&engineOutput) const {
   if (!testFlag(CONNECTED) || !testFlag(FROM_ENGINE)) return FALSE;
-  engineOutput = connection.engineOutput;
+  if (!testFlag(CONVERTED)) {
+    engineOutput = connection.engineOutput;
+    return TRUE;
+  }
+  const SoField *input = throughConverters(this);
+  if (input == nullptr || !input->isConnected()) return FALSE;
+  engineOutput = input->connection.engineOutput;
   return TRUE;
 }
 
 SbBool SoField::getConnectedField(SoField *&field) const {
   if (!testFlag(CONNECTED) || testFlag(FROM_ENGINE)) return FALSE;
-  if (testFlag(CONVERTED)) return FALSE;  // converters come with the engine classes
-  field = connection.field;
+  if (!testFlag(CONVERTED)) {
+    field = connection.field;
+    return TRUE;
+  }
+  const SoField *input = throughConverters(this);
+  if (input == nullptr || !input->isConnected()) return FALSE;
+  field = input->connection.field;
   return TRUE;
 }
 
@@ -346,16 +425,37 @@ int SoField::getForwardConnections(SoFieldList &list) const {
   int count = 0;
   for (int i = firstNonContainer(); i < auditors.getLength(); i++) {
     if (auditors.getType(i) != SoNotRec::FIELD) continue;
-    // Converter engines, once they exist, are looked through here.
-    list.append(static_cast<SoField *>(auditors.getObject(i)));
-    count++;
+    SoField *field = static_cast<SoField *>(auditors.getObject(i));
+    SoFieldContainer *cont = field->getContainer();
+    // Converters are looked through, also in chains.
+    if (cont != nullptr && cont->isOfType(SoFieldConverter::getClassTypeId())) {
+      count += static_cast<SoFieldConverter *>(cont)->getForwardConnections(list);
+    } else {
+      list.append(field);
+      count++;
+    }
   }
   return count;
 }
 
 SbBool SoField::getConnectionInfo(SoFieldContainer *&container, SbName &name) const {
-  if (!testFlag(CONNECTED) || testFlag(FROM_ENGINE) || testFlag(CONVERTED)) return FALSE;
-  SoField *src = connection.field;
+  if (!testFlag(CONNECTED)) return FALSE;
+  const SoField *current = this;
+  while (current->testFlag(CONVERTED)) {
+    SoFieldConverter *conv = current->getConverter();
+    SoField *input = conv != nullptr ? conv->getConnectedInput() : nullptr;
+    if (input == nullptr) return FALSE;
+    current = input;
+  }
+  if (!current->testFlag(CONNECTED)) return FALSE;
+  if (current->testFlag(FROM_ENGINE)) {
+    SoEngineOutput *out = current->connection.engineOutput;
+    SoEngine *engine = out->getContainer();
+    container = engine;
+    if (engine == nullptr) return FALSE;
+    return engine->getOutputName(out, name);
+  }
+  SoField *src = current->connection.field;
   container = src->getContainer();
   if (container == nullptr) return FALSE;
   return container->getFieldName(src, name);
@@ -379,7 +479,11 @@ void SoField::evaluateConnection() const {
   if (!testFlag(CONNECTED)) return;
 
   if (testFlag(FROM_ENGINE) || testFlag(CONVERTED)) {
-    // Engine evaluation comes with the engine classes.
+    // The engine writes the new value into this field without notifying.
+    SoEngine *engine = connection.engineOutput->getContainer();
+    flags |= IS_ENGINE_EVALUATING;
+    engine->evaluateWrapper();
+    flags &= ~IS_ENGINE_EVALUATING;
     return;
   }
 
@@ -396,12 +500,17 @@ void SoField::evaluateConnection() const {
   self->enableNotify(wasEnabled);
 }
 
-SoFieldConverter *SoField::createConverter(const SoType &) const {
-  // The converter registry comes with the engine classes.
-  return nullptr;
+SoFieldConverter *SoField::createConverter(const SoType &fromFieldType) const {
+  SoType convType = SoDB::getConverter(fromFieldType, getTypeId());
+  if (convType.isBad()) return nullptr;
+  return static_cast<SoFieldConverter *>(convType.createInstance());
 }
 
-SoFieldConverter *SoField::getConverter() const { return nullptr; }
+SoFieldConverter *SoField::getConverter() const {
+  if (!testFlag(CONNECTED) || !testFlag(CONVERTED) || connection.engineOutput == nullptr)
+    return nullptr;
+  return static_cast<SoFieldConverter *>(connection.engineOutput->getContainer());
+}
 
 // ---------------------------------------------------------------------------
 // Objects named by connections
@@ -419,9 +528,7 @@ SbBool readConnectionObject(SoInput *in, SoBase *&base) {
   return SoBase::read(in, base, SoFieldContainer::getClassTypeId());
 }
 
-SbBool isWrittenInThisPass(const SoFieldContainer *container) {
-  return const_cast<SoFieldContainer *>(container)->shouldWrite();
-}
+SbBool isWrittenInThisPass(SoFieldContainer *container) { return container->shouldWrite(); }
 
 void writeConnectionObject(SoOutput *out, SoFieldContainer *container) {
   container->writeInstance(out);
@@ -564,8 +671,30 @@ SbBool SoField::readConnection(SoInput *in) {
     }
     return TRUE;
   }
-  // Engines (their inputs first, then their outputs) are the other objects
-  // a connection can name; they come with the engine classes.
+  if (base->isOfType(SoEngine::getClassTypeId())) {
+    // Inputs are searched first, then outputs.
+    SoEngine *engine = static_cast<SoEngine *>(base);
+    SoField *input = engine->getField(name);
+    if (input != nullptr) {
+      if (!connectFrom(input)) {
+        SoReadError::post(in, "Can't connect to field \"%s.%s\"", typeName, name.getString());
+        return FALSE;
+      }
+      return TRUE;
+    }
+    SoEngineOutput *output = engine->getOutput(name);
+    if (output != nullptr) {
+      if (!connectFrom(output)) {
+        SoReadError::post(in, "Can't connect to engine output \"%s.%s\"", typeName,
+                          name.getString());
+        return FALSE;
+      }
+      return TRUE;
+    }
+    SoReadError::post(in, "No such field or output \"%s\" in engine %s", name.getString(),
+                      typeName);
+    return FALSE;
+  }
   SoReadError::post(in, "Trying to connect to a %s", typeName);
   return FALSE;
 }
@@ -633,8 +762,10 @@ void SoField::writeConnection(SoOutput *out) const {
 void SoField::countWriteRefs(SoOutput *out) const {
   if (!testFlag(CONNECTED)) return;
   if (testFlag(FROM_ENGINE) || testFlag(CONVERTED)) {
-    // The engine that owns the output (a converter for a converted
-    // connection) comes with the engine classes.
+    // The engine that owns the output (for a converted connection the
+    // converter, whose input counts the real source in turn).
+    SoEngine *engine = connection.engineOutput->getContainer();
+    if (engine != nullptr) countConnectionObject(out, engine, FALSE);
     return;
   }
   SoFieldContainer *container = connection.field->getContainer();

@@ -66,8 +66,8 @@ class SoField {
   // Connections, replacing any previous one. A field of another type needs
   // a converter engine.
   SbBool connectFrom(SoField *fromField);
-  // Connections from engine outputs come with the engine classes; until
-  // then this connects nothing and returns FALSE.
+  // Connects from an engine output (through a converter when the output
+  // delivers another type).
   SbBool connectFrom(SoEngineOutput *fromEngine);
   // Pulls a pending value, then breaks the connection.
   void disconnect();
@@ -137,7 +137,8 @@ class SoField {
   virtual void connectionStatusChanged() {}
 
   void reallyDisconnect();
-  // A converter from a field of the given type; NULL until converters exist.
+  // A new converter from the given type to this field's, or NULL when none
+  // is registered.
   SoFieldConverter *createConverter(const SoType &fromFieldType) const;
   SoFieldConverter *getConverter() const;
 
@@ -166,6 +167,12 @@ class SoField {
 
  private:
   friend class SoFieldData;
+  friend class SoEngine;
+  friend class SoEngineOutput;
+
+  // The field a converted connection really comes from (the connected
+  // input of the last converter), or NULL.
+  static const SoField *throughConverters(const SoField *field);
 
   static SoType classTypeId;
 

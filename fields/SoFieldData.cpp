@@ -151,28 +151,29 @@ void SoFieldData::getEnumData(const char *typeNameArg, int &num, const int *&val
 
 void SoFieldData::overlay(SoFieldContainer *to, const SoFieldContainer *from,
                           SbBool copyConnections) const {
-  for (int i = 0; i < fields.getLength(); i++) {
-    SoField *toField = getField(to, i);
-    const SoField *fromField = getField(from, i);
+  for (int i = 0; i < fields.getLength(); i++)
+    overlayField(getField(to, i), getField(from, i), copyConnections);
+}
 
-    // The flag word is copied whole below: a connection the destination
-    // already has must be dropped properly first, or its source would keep
-    // an auditor the destination no longer knows of.
-    if (toField->isConnected()) toField->disconnect();
+void SoFieldData::overlayField(SoField *toField, const SoField *fromField,
+                               SbBool copyConnections) {
+  // The flag word is copied whole below: a connection the destination
+  // already has must be dropped properly first, or its source would keep
+  // an auditor the destination no longer knows of.
+  if (toField->isConnected()) toField->disconnect();
 
-    if (!fromField->isDefault() || !toField->isDefault()) *toField = *fromField;
+  if (!fromField->isDefault() || !toField->isDefault()) *toField = *fromField;
 
-    uint32_t word = fromField->getFlagWord();
-    // Nothing of a notification or pull in progress on the source carries
-    // over, and a connection exists only once it is made below.
-    word &= ~(SoField::IS_NOTIFYING | SoField::IS_ENGINE_EVALUATING |
-              SoField::IS_ENGINE_MODIFYING | SoField::NEEDS_EVALUATION | SoField::CONNECTED);
-    word |= toField->getFlagWord() & SoField::NOTIFY_ENABLED;
-    if (fromField->isConnected()) word |= SoField::CONNECTION_ENABLED;
-    toField->flags = word;
+  uint32_t word = fromField->getFlagWord();
+  // Nothing of a notification or pull in progress on the source carries
+  // over, and a connection exists only once it is made below.
+  word &= ~(SoField::IS_NOTIFYING | SoField::IS_ENGINE_EVALUATING |
+            SoField::IS_ENGINE_MODIFYING | SoField::NEEDS_EVALUATION | SoField::CONNECTED);
+  word |= toField->getFlagWord() & SoField::NOTIFY_ENABLED;
+  if (fromField->isConnected()) word |= SoField::CONNECTION_ENABLED;
+  toField->flags = word;
 
-    if (fromField->isConnected() && copyConnections) toField->copyConnection(fromField);
-  }
+  if (fromField->isConnected() && copyConnections) toField->copyConnection(fromField);
 }
 
 SbBool SoFieldData::isSame(const SoFieldContainer *c1, const SoFieldContainer *c2) const {

@@ -66,6 +66,9 @@ class SoFieldData {
   // Copies the values and flags of every field of from into to (two
   // instances of the class); with copyConnections their connections too.
   void overlay(SoFieldContainer *to, const SoFieldContainer *from, SbBool copyConnections) const;
+  // The same for one pair of fields of one type (containers whose fields
+  // are made per instance have no common description).
+  static void overlayField(SoField *to, const SoField *from, SbBool copyConnections);
   // Every field of c1 has the type and value of the one of c2.
   SbBool isSame(const SoFieldContainer *c1, const SoFieldContainer *c2) const;
 

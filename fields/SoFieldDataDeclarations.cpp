@@ -20,8 +20,13 @@ SbBool SoFieldData::readFieldTypes(SoInput *in, SoFieldContainer *object) {
     in->putBack(c);
   }
 
-  const SoType unknownType = SoType::fromName("UnknownNode");
-  const SbBool makeFields = !unknownType.isBad() && object->getTypeId() == unknownType;
+  // Type names are identifiers: text from a file only ever reaches a name
+  // lookup.
+  const SoType unknownNode = SoType::fromName("UnknownNode");
+  const SoType unknownEngine = SoType::fromName("UnknownEngine");
+  const SoType objectType = object->getTypeId();
+  const SbBool makeFields = (!unknownNode.isBad() && objectType == unknownNode) ||
+                            (!unknownEngine.isBad() && objectType == unknownEngine);
 
   for (int i = 0; !binary || i < count; i++) {
     SbName typeName, fieldName;

@@ -233,7 +233,6 @@ TEST_F(ConnectionIO, ConnectionReadErrors) {
       {"TestNode { a 0 = NULL . a }", "Missing node or engine name in connection specification"},
       {"TestNode { a 0 = USE Nowhere . a }", "Unknown reference \"Nowhere\""},
       {"DEF A TestNode { } TestNode { a 0 = USE A . zz }", "No such field \"zz\" in node TestNode"},
-      {"DEF A TestNode { } TestNode { a 0 = USE A . b }", "Can't connect to field \"TestNode.b\""},
       {"DEF A TestNode { } TestNode { a 0 = USE A x }", "Expected '.'; got 'x'"},
       {"TestNode { a 0 = DEF Q Bogus { } . a }", "Unknown class \"Bogus\""},
       // A node connected within itself whose body then fails is freed whole.
@@ -247,6 +246,19 @@ TEST_F(ConnectionIO, ConnectionReadErrors) {
     EXPECT_EQ(readText(c.text), nullptr);
     EXPECT_TRUE(errors.contains(c.message)) << (errors.messages.empty() ? "" : errors.messages[0]);
   }
+}
+
+TEST_F(ConnectionIO, FieldsOfOtherTypesConnectThroughAConverter) {
+  ReadErrors errors;
+  SoSeparator *root = readText("DEF A TestNode { b 7 } TestNode { a 0 = USE A . b }");
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(errors.messages.empty());
+  root->ref();
+  ASSERT_EQ(root->getNumChildren(), 2);
+  // The value read with the connection stays until the source changes.
+  static_cast<TestNode *>(root->getChild(0))->b.setValue(9);
+  EXPECT_EQ(static_cast<TestNode *>(root->getChild(1))->a.getValue(), 9.0f);
+  root->unref();
 }
 
 TEST_F(ConnectionIO, GlobalFieldReadTwiceIsOneObject) {

@@ -286,7 +286,8 @@ TEST_F(FieldFormTest, ConnectionsReadFromReferencedNodes) {
       {"f = USE S . f", true, ""},
       {"f ~ = USE S.f", true, ""},
       {"f = USE S.nosuch", false, "No such field \"nosuch\" in node TestValueNode"},
-      {"f = USE S.b", false, "Can't connect to field \"TestValueNode.b\""},
+      // (A refused connection needs a pair of types without a converter:
+      // the engine tests cover "Can't connect to field".)
       {"f = USE S f", false, "Expected '.'; got 'f'"},
       {"f = USE S", false, "Expected '.'; got EOF"},
       {"f = USE S.", false, "Premature end of file before connection was read"},

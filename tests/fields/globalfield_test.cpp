@@ -195,8 +195,8 @@ TEST_F(GlobalFieldTest, FieldsConnectToGlobalFields) {
   EXPECT_NE(errors.first().find("Wrong field name (\"other\") for global field \"gSource\""),
             std::string::npos);
 
-  // A global field of another type cannot feed the float (no converter).
-  SoGlobalField *l = readGlobal("type SFLong gLong 4");
+  // A global field of a type without a converter to float cannot feed it.
+  SoGlobalField *l = readGlobal("type SFVec3f gLong 4 5 6");
   MemInput refused("f = USE L.gLong");
   refused.in.addReference("L", l);
   EXPECT_FALSE(node->getFieldData()->read(&refused.in, node, TRUE));

@@ -247,6 +247,8 @@ TEST(GLTrianglesInAWindow, GreaterDepthCullingAndLeftEdgeClipping)
     EXPECT_EQ(w.pixel(0, 6), 0ul);
     EXPECT_EQ(w.pixel(8, 0), 0xFFFFFFul);  // centre 8.5 left of the edge at 9.25
     EXPECT_EQ(w.pixel(9, 0), 0ul);
+}
+
 namespace {
 
 // A red triangle with its right angle at (8, 8) and legs of 32 pixels.
