@@ -186,6 +186,42 @@ TEST(SbPList, InsertAndIndexPastEnd) {
   EXPECT_EQ(m.getLength(), 7) << "reading past the end lengthens the list";
 }
 
+// Indices that name no slot never reach memory outside the array: truncate
+// only shortens, remove and get ignore them, insert before a negative index
+// inserts at the front.
+TEST(SbPList, OutOfRangeIndicesTouchNoMemoryOutsideTheList) {
+  int x[3];
+  SbPList l;
+  l.remove(0);  // empty list: nothing to remove
+  EXPECT_EQ(l.getLength(), 0);
+  l.append(&x[0]);
+  l.append(&x[1]);
+  struct Case {
+    void (*op)(SbPList &);
+    int length;
+  } cases[] = {
+      {[](SbPList &p) { p.truncate(10); }, 2}, {[](SbPList &p) { p.truncate(-1); }, 0},
+      {[](SbPList &p) { p.remove(-1); }, 2},   {[](SbPList &p) { p.remove(2); }, 2},
+      {[](SbPList &p) { p.remove(1); }, 1},
+  };
+  for (const Case &c : cases) {
+    SbPList copy(l);
+    c.op(copy);
+    EXPECT_EQ(copy.getLength(), c.length);
+    EXPECT_EQ(copy.get(-1), nullptr);
+    EXPECT_EQ(copy.get(copy.getLength()), nullptr);
+    copy.append(&x[2]);
+    EXPECT_EQ(copy.get(copy.getLength() - 1), &x[2]);
+    if (c.length > 0) {
+      EXPECT_EQ(copy.get(0), &x[0]);
+    }
+  }
+  l.insert(&x[2], -3);
+  ASSERT_EQ(l.getLength(), 3);
+  EXPECT_EQ(l[0], &x[2]);
+  EXPECT_EQ(l[1], &x[0]);
+}
+
 namespace {
 void collect(SbDictKey key, void *value, void *data) {
   auto *out = static_cast<std::string *>(data);
