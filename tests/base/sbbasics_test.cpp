@@ -310,6 +310,36 @@ TEST(SbTime, Arithmetic) {
   EXPECT_NEAR((SbTime(3.0) / 4.0).getValue(), 0.75, 1e-9);
 }
 
+// Sums and differences past the 64-bit seconds saturate: "never" plus an
+// interval (an alarm set far from now) stays the latest time.
+TEST(SbTime, ArithmeticSaturatesInsteadOfOverflowing) {
+  const SbTime never = SbTime::maxTime();
+  const SbTime earliest(-1e30);
+  struct Case {
+    SbTime got, want;
+  } cases[] = {
+      {never + SbTime(1.0), never},
+      {never + never, never},
+      {SbTime::getTimeOfDay() + never, never},
+      {SbTime(int64_t{INT64_MAX}, 1999999), never},
+      {earliest - SbTime(5.0), earliest},
+      {earliest + earliest, earliest},
+      {SbTime(1.0) - earliest, never},
+      {-earliest, SbTime(int64_t{INT64_MAX}, 0)},
+      {earliest - never, earliest},
+      {never - never, SbTime::zero()},
+      {SbTime(int64_t{-5}, -1500000), SbTime(-6.5)},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.got.getSeconds(), c.want.getSeconds());
+    EXPECT_EQ(c.got.getMicroseconds(), c.want.getMicroseconds());
+  }
+  EXPECT_EQ(earliest.getSeconds(), INT64_MIN + 1);
+  EXPECT_FALSE(earliest.format("%S").getLength() == 0);
+  (void)never.getMsecValue();
+  (void)earliest.getMsecValue();
+}
+
 TEST(SbTime, Format) {
   struct Case {
     double t;
