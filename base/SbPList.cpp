@@ -36,6 +36,7 @@ int SbPList::find(const void *ptr) const {
 }
 
 void SbPList::insert(void *ptr, int addBefore) {
+  if (addBefore < 0) addBefore = 0;
   if (addBefore > nPtrs) grow(addBefore);
   if (nPtrs + 1 > ptrsSize) expand(nPtrs + 1);
   for (int i = nPtrs; i > addBefore; i--) ptrs[i] = ptrs[i - 1];
@@ -44,6 +45,7 @@ void SbPList::insert(void *ptr, int addBefore) {
 }
 
 void SbPList::remove(int which) {
+  if (which < 0 || which >= nPtrs) return;  // no such slot
   for (int i = which; i < nPtrs - 1; i++) ptrs[i] = ptrs[i + 1];
   nPtrs--;
 }

@@ -23,8 +23,12 @@ class SbPList {
   void insert(void *ptr, int addBefore);
   void remove(int which);
   int getLength() const { return nPtrs; }
-  // Shortens the list to length n.
-  void truncate(int length) { nPtrs = length; }
+  // Shortens the list to length n; a longer or negative length leaves no
+  // slot past the stored ones (never lengthens the list).
+  void truncate(int length) {
+    if (length < 0) length = 0;
+    if (length < nPtrs) nPtrs = length;
+  }
   void copy(const SbPList &pl);
 
   SbPList &operator=(const SbPList &pl) {
@@ -36,7 +40,7 @@ class SbPList {
     return ptrs[i];
   }
   // Reading without lengthening: NULL past the end.
-  void *get(int i) const { return i < nPtrs ? ptrs[i] : nullptr; }
+  void *get(int i) const { return (i >= 0 && i < nPtrs) ? ptrs[i] : nullptr; }
 
   // TRUE when every slot of this list holds the same pointer as pl's.
   int compare(const SbPList &pl) const;

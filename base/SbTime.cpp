@@ -21,12 +21,22 @@ SbTime SbTime::maxTime() { return SbTime(std::numeric_limits<int64_t>::max(), ON
 
 void SbTime::setValue(int64_t s, long us) {
   // Carry whole seconds out of the microseconds, then borrow so that the
-  // microseconds end up in 0..999999.
-  s += us / ONE_SECOND;
+  // microseconds end up in 0..999999. Seconds beyond the 64-bit range
+  // saturate instead of overflowing.
+  int64_t carry = us / ONE_SECOND;
   us %= ONE_SECOND;
   if (us < 0) {
     us += ONE_SECOND;
-    s -= 1;
+    carry -= 1;
+  }
+  if (__builtin_add_overflow(s, carry, &s)) {
+    if (carry > 0) {
+      *this = maxTime();
+    } else {
+      sec = std::numeric_limits<int64_t>::min() + 1;  // as setValue(double) saturates
+      usec = 0;
+    }
+    return;
   }
   sec = s;
   usec = us;
@@ -60,12 +70,20 @@ void SbTime::setValue(double t) {
   }
 }
 
+// Sums and differences beyond the range of the seconds saturate (a time
+// "never" plus an interval stays the latest time instead of wrapping).
 SbTime operator+(const SbTime &t0, const SbTime &t1) {
-  return SbTime(t0.sec + t1.sec, t0.usec + t1.usec);
+  int64_t s;
+  if (__builtin_add_overflow(t0.sec, t1.sec, &s))
+    return t1.sec > 0 ? SbTime::maxTime() : SbTime(std::numeric_limits<int64_t>::min() + 1, 0);
+  return SbTime(s, t0.usec + t1.usec);
 }
 
 SbTime operator-(const SbTime &t0, const SbTime &t1) {
-  return SbTime(t0.sec - t1.sec, t0.usec - t1.usec);
+  int64_t s;
+  if (__builtin_sub_overflow(t0.sec, t1.sec, &s))
+    return t1.sec < 0 ? SbTime::maxTime() : SbTime(std::numeric_limits<int64_t>::min() + 1, 0);
+  return SbTime(s, t0.usec - t1.usec);
 }
 
 SbTime SbTime::getTimeOfDay() {

@@ -37,7 +37,10 @@ class SbTime {
     tv->tv_sec = static_cast<time_t>(sec);
     tv->tv_usec = static_cast<suseconds_t>(usec);
   }
-  unsigned long getMsecValue() const { return static_cast<unsigned long>(sec * 1000 + usec / 1000); }
+  // Computed modulo 2^64: no overflow for times far from now.
+  unsigned long getMsecValue() const {
+    return static_cast<unsigned long>(static_cast<uint64_t>(sec) * 1000u + static_cast<uint64_t>(usec / 1000));
+  }
   int64_t getSeconds() const { return sec; }
   long getMicroseconds() const { return usec; }
 

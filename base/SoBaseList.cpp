@@ -13,12 +13,14 @@ void SoBaseList::insert(SoBase *ptr, int addBefore) {
 }
 
 void SoBaseList::remove(int which) {
+  if (which < 0 || which >= getLength()) return;  // no such entry
   SoBase *b = (*this)[which];
   if (addRefs && b != nullptr) b->unref();
   SbPList::remove(which);
 }
 
 void SoBaseList::truncate(int start) {
+  if (start < 0) start = 0;
   if (addRefs) {
     for (int i = start; i < getLength(); i++) {
       SoBase *b = (*this)[i];
@@ -41,6 +43,7 @@ void SoBaseList::copy(const SoBaseList &l) {
 }
 
 void SoBaseList::set(int i, SoBase *ptr) {
+  if (i < 0) return;  // no such slot
   if (addRefs) {
     if (ptr != nullptr) ptr->ref();
     SoBase *old = (*this)[i];

@@ -1,6 +1,8 @@
 #include "SoOutput.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,8 +31,15 @@ const HeaderEntry binaryHeaders[] = {
 
 const size_t TMP_BUFFER_INITIAL = 64;
 
-// "%g" / "%.16g" in the C locale whatever the process's locale.
+// "%g" / "%.16g" in the C locale whatever the process's locale. An infinity
+// (a too large number read from a file gives one) is written as a number
+// that reads back as the same infinity: "inf" is not a number to the reader
+// and would make the whole file unreadable.
 void formatReal(double value, int precision, char *out, size_t outSize) {
+  if (std::isinf(value)) {
+    snprintf(out, outSize, "%s", value < 0 ? "-1e999" : "1e999");
+    return;
+  }
   std::to_chars_result r =
       std::to_chars(out, out + outSize - 1, value, std::chars_format::general, precision);
   if (r.ec != std::errc()) {

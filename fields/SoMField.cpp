@@ -40,7 +40,10 @@ void SoMField::setNum(int n) {
 
 void SoMField::deleteValues(int start, int count) {
   evaluate();
-  if (count < 0) count = num - start;
+  // A range reaching outside the values is cut to them.
+  if (start < 0) start = 0;
+  if (start > num) start = num;
+  if (count < 0 || count > num - start) count = num - start;
   if (count == num) {
     deleteAllValues();
   } else {
@@ -52,6 +55,9 @@ void SoMField::deleteValues(int start, int count) {
 
 void SoMField::insertSpace(int start, int count) {
   evaluate();
+  if (start < 0) start = 0;
+  if (start > num) start = num;
+  if (count < 0) count = 0;
   makeRoom(num + count);
   for (int i = num - 1; i >= start + count; i--) copyValue(i, i - count);
   valueChanged(TRUE);
@@ -187,6 +193,10 @@ SbBool SoMField::set1(int index, const char *valueString) {
 
 void SoMField::get1(int index, SbString &valueString) {
   evaluate();
+  if (index < 0 || index >= num) {  // no such value
+    valueString.makeEmpty();
+    return;
+  }
   if (fieldBuf == nullptr) {
     fieldBuf = static_cast<char *>(malloc(1028));
     fieldBufSize = fieldBuf != nullptr ? 1028 : 0;

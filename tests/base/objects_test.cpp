@@ -140,7 +140,9 @@ TEST_F(Objects, UnknownReferenceMessageHasTheProgramPrefixAndLocation) {
   EXPECT_NE(errors.messages[0].find("Tessarin read error: Unknown reference \"X\""),
             std::string::npos)
       << errors.messages[0];
-  EXPECT_NE(errors.messages[0].find("\n"), std::string::npos);
+  EXPECT_NE(errors.messages[0].find("\n\tOccurred at line   1 in <user-defined buffer in memory>"),
+            std::string::npos)
+      << errors.messages[0];
 }
 
 TEST_F(Objects, UnknownFieldSkipsToTheMatchingBrace) {

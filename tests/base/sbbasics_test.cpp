@@ -186,6 +186,42 @@ TEST(SbPList, InsertAndIndexPastEnd) {
   EXPECT_EQ(m.getLength(), 7) << "reading past the end lengthens the list";
 }
 
+// Indices that name no slot never reach memory outside the array: truncate
+// only shortens, remove and get ignore them, insert before a negative index
+// inserts at the front.
+TEST(SbPList, OutOfRangeIndicesTouchNoMemoryOutsideTheList) {
+  int x[3];
+  SbPList l;
+  l.remove(0);  // empty list: nothing to remove
+  EXPECT_EQ(l.getLength(), 0);
+  l.append(&x[0]);
+  l.append(&x[1]);
+  struct Case {
+    void (*op)(SbPList &);
+    int length;
+  } cases[] = {
+      {[](SbPList &p) { p.truncate(10); }, 2}, {[](SbPList &p) { p.truncate(-1); }, 0},
+      {[](SbPList &p) { p.remove(-1); }, 2},   {[](SbPList &p) { p.remove(2); }, 2},
+      {[](SbPList &p) { p.remove(1); }, 1},
+  };
+  for (const Case &c : cases) {
+    SbPList copy(l);
+    c.op(copy);
+    EXPECT_EQ(copy.getLength(), c.length);
+    EXPECT_EQ(copy.get(-1), nullptr);
+    EXPECT_EQ(copy.get(copy.getLength()), nullptr);
+    copy.append(&x[2]);
+    EXPECT_EQ(copy.get(copy.getLength() - 1), &x[2]);
+    if (c.length > 0) {
+      EXPECT_EQ(copy.get(0), &x[0]);
+    }
+  }
+  l.insert(&x[2], -3);
+  ASSERT_EQ(l.getLength(), 3);
+  EXPECT_EQ(l[0], &x[2]);
+  EXPECT_EQ(l[1], &x[0]);
+}
+
 namespace {
 void collect(SbDictKey key, void *value, void *data) {
   auto *out = static_cast<std::string *>(data);
@@ -272,6 +308,36 @@ TEST(SbTime, Arithmetic) {
   EXPECT_LT(SbTime(-0.2), SbTime(-0.1));
   EXPECT_NEAR((SbTime(1.5) * 2.0).getValue(), 3.0, 1e-9);
   EXPECT_NEAR((SbTime(3.0) / 4.0).getValue(), 0.75, 1e-9);
+}
+
+// Sums and differences past the 64-bit seconds saturate: "never" plus an
+// interval (an alarm set far from now) stays the latest time.
+TEST(SbTime, ArithmeticSaturatesInsteadOfOverflowing) {
+  const SbTime never = SbTime::maxTime();
+  const SbTime earliest(-1e30);
+  struct Case {
+    SbTime got, want;
+  } cases[] = {
+      {never + SbTime(1.0), never},
+      {never + never, never},
+      {SbTime::getTimeOfDay() + never, never},
+      {SbTime(int64_t{INT64_MAX}, 1999999), never},
+      {earliest - SbTime(5.0), earliest},
+      {earliest + earliest, earliest},
+      {SbTime(1.0) - earliest, never},
+      {-earliest, SbTime(int64_t{INT64_MAX}, 0)},
+      {earliest - never, earliest},
+      {never - never, SbTime::zero()},
+      {SbTime(int64_t{-5}, -1500000), SbTime(-6.5)},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.got.getSeconds(), c.want.getSeconds());
+    EXPECT_EQ(c.got.getMicroseconds(), c.want.getMicroseconds());
+  }
+  EXPECT_EQ(earliest.getSeconds(), INT64_MIN + 1);
+  EXPECT_FALSE(earliest.format("%S").getLength() == 0);
+  (void)never.getMsecValue();
+  (void)earliest.getMsecValue();
 }
 
 TEST(SbTime, Format) {

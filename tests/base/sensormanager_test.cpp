@@ -309,6 +309,21 @@ TEST_F(SensorManagerTest, TimerUnscheduledFromItsCallbackStops) {
   EXPECT_EQ(data.runs, 1);
 }
 
+// An alarm set "never" from now is scheduled at the latest time and does
+// not run.
+TEST_F(SensorManagerTest, AlarmSetNeverFromNowStaysPending) {
+  SoAlarmSensor alarm(appendName, name("n"));
+  alarm.setTimeFromNow(SbTime::maxTime());
+  EXPECT_TRUE(alarm.getTime() == SbTime::maxTime());
+  alarm.schedule();
+  mgr->processTimerQueue();
+  EXPECT_EQ(order, "");
+  EXPECT_TRUE(alarm.isScheduled());
+  SbTime next;
+  EXPECT_TRUE(mgr->isTimerSensorPending(next));
+  alarm.unschedule();
+}
+
 TEST_F(SensorManagerTest, AlarmWithoutTimeIsRefused) {
   static std::vector<std::string> posts;
   posts.clear();

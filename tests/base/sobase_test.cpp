@@ -105,6 +105,33 @@ TEST_F(SoBaseTest, LastUnrefDestroys) {
   EXPECT_EQ(TestNode::destroyed, before + 2);
 }
 
+// A referencing list never unreferences or lengthens past its entries.
+TEST_F(SoBaseTest, BaseListIndicesOutsideTheListChangeNothing) {
+  TestNode *a = new TestNode, *b = new TestNode;
+  a->ref();
+  b->ref();
+  SoBaseList l;
+  l.append(a);
+  l.append(b);
+  l.truncate(5);
+  EXPECT_EQ(l.getLength(), 2);
+  l.remove(-1);
+  l.remove(2);
+  EXPECT_EQ(l.getLength(), 2);
+  EXPECT_EQ(a->getRefCount(), 2);
+  EXPECT_EQ(b->getRefCount(), 2);
+  l.set(-1, b);
+  EXPECT_EQ(b->getRefCount(), 2);
+  l.append(a);
+  EXPECT_EQ(l[2], a);
+  l.truncate(-4);
+  EXPECT_EQ(l.getLength(), 0);
+  EXPECT_EQ(a->getRefCount(), 1);
+  EXPECT_EQ(b->getRefCount(), 1);
+  a->unref();
+  b->unref();
+}
+
 TEST_F(SoBaseTest, NameRepair) {
   struct Case {
     const char *given, *stored;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,36 @@ TEST_F(OutputTest, NumberFormats) {
     m.out.setCompact(TRUE);
     c.write(m.out);
     EXPECT_EQ(m.text(), c.text);
+  }
+}
+
+// Infinities (a too large number in a file reads as one) are written as
+// numbers that read back as the same infinity, never as "inf".
+TEST_F(OutputTest, InfinitiesAreWrittenSoThatTheyReadBack) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    void (*write)(SoOutput &);
+    const char *text;
+    double back;
+  };
+  const Case cases[] = {
+      {[](SoOutput &o) { o.write(std::numeric_limits<float>::infinity()); }, "1e999", inf},
+      {[](SoOutput &o) { o.write(-std::numeric_limits<float>::infinity()); }, "-1e999", -inf},
+      {[](SoOutput &o) { o.write(std::numeric_limits<double>::infinity()); }, "1e999", inf},
+      {[](SoOutput &o) { o.write(-std::numeric_limits<double>::infinity()); }, "-1e999", -inf},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    MemoryOutput m;
+    m.out.setCompact(TRUE);
+    c.write(m.out);
+    std::string text = m.text();
+    EXPECT_EQ(text, c.text);
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    float f = 0;
+    ASSERT_TRUE(in.read(f));
+    EXPECT_EQ(f, static_cast<float>(c.back));
   }
 }
 

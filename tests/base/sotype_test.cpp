@@ -1,6 +1,9 @@
 // The type registry.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +19,14 @@ class SoTypeTableTest : public ::testing::Test {
   static int arraySize() { return SoType::arraySize; }
   static int nextIndex() { return SoType::nextIndex; }
   static SbString lengthCode(int n) { return SoType::lengthCode(n); }
+  // Forgets the registry (in a forked child only): the next init starts a
+  // fresh table as at program start.
+  static void forgetRegistry() {
+    SoType::typeData = nullptr;
+    SoType::arraySize = 0;
+    SoType::nextIndex = 0;
+    SoType::nameDict = nullptr;
+  }
 };
 
 TEST_F(SoTypeTableTest, BadType) {
@@ -89,6 +100,43 @@ TEST_F(SoTypeTableTest, TableGrowsWhenFull) {
     }
   }
   EXPECT_TRUE(last.isDerivedFrom(parent));
+}
+
+// From a fresh table (as at program start): the 64th createType grows the
+// table from 64 to 128 entries and the 63 before it are intact. Run in a
+// child so that the process's own registry is left alone.
+TEST_F(SoTypeTableTest, SixtyFourthTypeGrowsFreshTableTo128) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    forgetRegistry();
+    SoType::init();
+    if (arraySize() != 64) _exit(10);
+    std::vector<SoType> made;
+    SoType parent = SoType::badType();
+    for (int i = 1; i <= 63; i++) {
+      parent = SoType::createType(parent, ("Fresh" + std::to_string(i)).c_str(), nullptr,
+                                  static_cast<short>(i));
+      made.push_back(parent);
+    }
+    if (arraySize() != 64) _exit(11);
+    SoType last = SoType::createType(parent, "Fresh64", nullptr, 64);
+    if (arraySize() != 128) _exit(12);
+    for (size_t i = 0; i < made.size(); i++) {
+      SoType t = made[i];
+      if (SoType::fromName(("Fresh" + std::to_string(i + 1)).c_str()) != t) _exit(13);
+      if (t.getData() != static_cast<short>(i + 1)) _exit(14);
+      if (t.getName() != SbName(("Fresh" + std::to_string(i + 1)).c_str())) _exit(15);
+      if (i > 0 && t.getParent() != made[i - 1]) _exit(16);
+    }
+    if (!last.isDerivedFrom(made[0]) || SoType::fromName("Fresh64") != last) _exit(17);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "exit codes: 10/11 table not 64 before, 12 not 128 after, "
+                                       "13-17 an earlier entry damaged";
 }
 
 TEST_F(SoTypeTableTest, FromNameDropsSoPrefix) {

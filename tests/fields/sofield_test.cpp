@@ -316,6 +316,45 @@ TEST_F(MFieldTest, InsertSpace) {
   EXPECT_EQ(contents().substr(0, 3), "abc");
 }
 
+// Ranges outside the values are cut to them: nothing is read or written
+// outside the array.
+TEST_F(MFieldTest, RangesOutsideTheValuesAreCut) {
+  struct Case {
+    void (*op)(SoMField &);
+    const char *contents;
+  } cases[] = {
+      {[](SoMField &m) { m.deleteValues(1, 10); }, "a"},
+      {[](SoMField &m) { m.deleteValues(-2, 1); }, "bc"},
+      {[](SoMField &m) { m.deleteValues(7, 2); }, "abc"},
+      {[](SoMField &m) { m.setNum(-1); }, ""},
+      {[](SoMField &m) { m.insertSpace(9, 0); }, "abc"},
+      {[](SoMField &m) { m.insertSpace(1, -4); }, "abc"},
+  };
+  for (const Case &c : cases) {
+    node->m.setNum(0);
+    fill("abc");
+    c.op(node->m);
+    EXPECT_EQ(contents(), c.contents);
+  }
+  node->m.setNum(0);
+  fill("abc");
+  node->m.insertSpace(-3, 1);
+  EXPECT_EQ(node->m.getNum(), 4);
+  EXPECT_EQ(contents().substr(1), "abc");
+  node->m.setNum(0);
+  fill("abc");
+  node->m.insertSpace(8, 1);
+  EXPECT_EQ(node->m.getNum(), 4);
+  EXPECT_EQ(contents().substr(0, 3), "abc");
+
+  SbString text("old");
+  node->m.get1(node->m.getNum(), text);
+  EXPECT_EQ(text.getLength(), 0);
+  text = "old";
+  node->m.get1(-1, text);
+  EXPECT_EQ(text.getLength(), 0);
+}
+
 TEST_F(MFieldTest, AbstractBasesCannotBeCreated) {
   EXPECT_EQ(SoType::fromName("SField").createInstance(), nullptr);
   EXPECT_EQ(SoType::fromName("MField").createInstance(), nullptr);
