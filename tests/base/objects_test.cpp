@@ -5,6 +5,8 @@
 #include "ObjectTestSupport.h"
 #include "SoDebug.h"
 #include "SoPath.h"
+#include "SoMFVec3f.h"
+#include "SoSFFloat.h"
 #include "SoUnknownNode.h"
 #include "SoUpgrader.h"
 
@@ -427,6 +429,96 @@ TEST_F(Objects, CopyKeepsValuesAndChildren) {
   full->unref();
   plain->unref();
   src->unref();
+}
+
+// An unknown node keeps its fields apart from itself, so a copy must take
+// each value from the original's own field, not from the place the copy's
+// layout would give.
+TEST_F(Objects, UnknownNodeCopyHasItsOwnFieldValues) {
+  SoSeparator *root = readText("MyNode { fields [ SFFloat a, MFVec3f b ] a 1 b [1 2 3] }");
+  ASSERT_NE(root, nullptr);
+  root->ref();
+  ASSERT_EQ(root->getNumChildren(), 1);
+  SoUnknownNode *orig = static_cast<SoUnknownNode *>(root->getChild(0));
+  ASSERT_EQ(orig->getTypeId(), SoUnknownNode::getClassTypeId());
+  const std::string written = writeNode(orig);
+
+  SoNode *copied = orig->copy(FALSE);
+  ASSERT_NE(copied, nullptr);
+  copied->ref();
+  ASSERT_EQ(copied->getTypeId(), SoUnknownNode::getClassTypeId());
+  SoUnknownNode *dup = static_cast<SoUnknownNode *>(copied);
+  EXPECT_STREQ(dup->getClassName(), "MyNode");
+  SoSFFloat *a = static_cast<SoSFFloat *>(dup->getField("a"));
+  SoMFVec3f *b = static_cast<SoMFVec3f *>(dup->getField("b"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, orig->getField("a"));
+  EXPECT_NE(b, orig->getField("b"));
+  EXPECT_EQ(a->getContainer(), dup);
+  EXPECT_EQ(a->getValue(), 1.0f);
+  ASSERT_EQ(b->getNum(), 1);
+  EXPECT_EQ(b->getValues(0)[0], SbVec3f(1, 2, 3));
+  EXPECT_FALSE(a->isDefault());
+  EXPECT_EQ(writeNode(dup), written);
+
+  // Changing the original leaves the copy as it was.
+  static_cast<SoSFFloat *>(orig->getField("a"))->setValue(5);
+  static_cast<SoMFVec3f *>(orig->getField("b"))->set1Value(1, SbVec3f(4, 5, 6));
+  EXPECT_EQ(a->getValue(), 1.0f);
+  EXPECT_EQ(b->getNum(), 1);
+  EXPECT_EQ(writeNode(dup), written);
+  EXPECT_NE(writeNode(orig), written);
+  // And the other way round.
+  a->setValue(9);
+  EXPECT_EQ(static_cast<SoSFFloat *>(orig->getField("a"))->getValue(), 5.0f);
+
+  // Destroying the original first leaves the copy whole.
+  root->unref();
+  a->setValue(1);
+  EXPECT_EQ(writeNode(dup), written);
+  copied->unref();
+}
+
+// The container-wide value operations pair the fields of two unknown
+// nodes through each node's own description.
+TEST_F(Objects, UnknownNodesCompareAndCopyFieldValues) {
+  const char *text = "MyNode { fields [ SFFloat a, MFVec3f b ] a 1 b [1 2 3] }";
+  SoSeparator *r1 = readText(text), *r2 = readText(text);
+  ASSERT_NE(r1, nullptr);
+  ASSERT_NE(r2, nullptr);
+  r1->ref();
+  r2->ref();
+  SoNode *n1 = r1->getChild(0), *n2 = r2->getChild(0);
+  EXPECT_TRUE(n1->fieldsAreEqual(n2));
+  static_cast<SoSFFloat *>(n2->getField("a"))->setValue(7);
+  static_cast<SoMFVec3f *>(n2->getField("b"))->set1Value(2, SbVec3f(0, 0, 1));
+  EXPECT_FALSE(n1->fieldsAreEqual(n2));
+  EXPECT_FALSE(n2->fieldsAreEqual(n1));
+  n1->copyFieldValues(n2);
+  EXPECT_TRUE(n1->fieldsAreEqual(n2));
+  EXPECT_EQ(static_cast<SoSFFloat *>(n1->getField("a"))->getValue(), 7.0f);
+  EXPECT_EQ(static_cast<SoMFVec3f *>(n1->getField("b"))->getNum(), 3);
+  EXPECT_NE(n1->getField("b"), n2->getField("b"));
+
+  // A node with other fields is neither equal nor copied from.
+  SoSeparator *r3 = readText("MyNode { fields [ SFFloat a, SFFloat c ] a 2 c 3 }");
+  ASSERT_NE(r3, nullptr);
+  r3->ref();
+  SoNode *n3 = r3->getChild(0);
+  EXPECT_FALSE(n1->fieldsAreEqual(n3));
+  n1->copyFieldValues(n3);
+  EXPECT_EQ(static_cast<SoSFFloat *>(n1->getField("a"))->getValue(), 7.0f);
+  EXPECT_TRUE(n1->fieldsAreEqual(n2));
+
+  // A fresh unknown node has no fields to take defaults from: the values
+  // stay as they are.
+  n1->setToDefaults();
+  EXPECT_EQ(static_cast<SoSFFloat *>(n1->getField("a"))->getValue(), 7.0f);
+  EXPECT_FALSE(n1->hasDefaultValues());
+  r3->unref();
+  r2->unref();
+  r1->unref();
 }
 
 TEST_F(Objects, FieldContainerTextAndDefaults) {
