@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "ObjectTestSupport.h"
+#include "SoByteStream.h"
 #include "SoDebug.h"
 #include "SoPath.h"
 #include "SoMFVec3f.h"
 #include "SoSFFloat.h"
+#include "SoPathList.h"
 #include "SoUnknownNode.h"
 #include "SoUpgrader.h"
 
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -329,6 +334,112 @@ TEST_F(Objects, PathsWriteAndReadBack) {
   back->unref();
   path->unref();
   root->unref();
+}
+
+// Writes a path list with one write action; ASCII or binary.
+std::string writePathList(const SoPathList &list, bool binary) {
+  SoOutput out;
+  out.setBuffer(malloc(64), 64, realloc);
+  out.setBinary(binary ? TRUE : FALSE);
+  SoWriteAction wa(&out);
+  wa.apply(list);
+  void *buf = nullptr;
+  size_t n = 0;
+  out.getBuffer(buf, n);
+  std::string s(static_cast<const char *>(buf), n);
+  free(buf);
+  return s;
+}
+
+// The paths read back name corresponding nodes: same lengths and indices,
+// nodes of the same types, and one node read back for each node written
+// (so paths that shared a head share the head read back).
+void expectSamePaths(const SoPathList &written, const SoPathList &read, const std::string &what) {
+  ASSERT_EQ(read.getLength(), written.getLength()) << what;
+  std::map<const SoNode *, const SoNode *> forward, backward;
+  for (int i = 0; i < written.getLength(); i++) {
+    const SoPath *w = written[i], *r = read[i];
+    ASSERT_EQ(r->getFullLength(), w->getFullLength()) << what << " path " << i;
+    for (int j = 0; j < w->getFullLength(); j++) {
+      if (j > 0) {
+        EXPECT_EQ(r->getIndex(j), w->getIndex(j)) << what << " path " << i;
+      }
+      const SoNode *wn = w->getNode(j), *rn = r->getNode(j);
+      EXPECT_EQ(rn->getTypeId(), wn->getTypeId()) << what << " path " << i;
+      EXPECT_EQ(forward.emplace(wn, rn).first->second, rn) << what << " path " << i;
+      EXPECT_EQ(backward.emplace(rn, wn).first->second, wn) << what << " path " << i;
+    }
+  }
+}
+
+SoPath *makePath(SoNode *head, std::initializer_list<int> indices) {
+  SoPath *p = new SoPath(head);
+  for (int i : indices) p->append(i);
+  return p;
+}
+
+// Several paths from one head: the head is written once, with every child
+// any of them needs, however the paths are ordered and whichever is
+// deepest. Checked through the write action and through byte streams.
+TEST_F(Objects, PathListsSharingHeadsReadBackAsTheSamePaths) {
+  // A { G { t t t t } t }, and B { t A } sharing A.
+  SoGroup *a = new SoGroup;
+  a->ref();
+  SoGroup *g = new SoGroup;
+  a->addChild(g);
+  for (int i = 0; i < 4; i++) g->addChild(new TestNode);
+  a->addChild(new TestNode);
+  SoGroup *b = new SoGroup;
+  b->ref();
+  b->addChild(new TestNode);
+  b->addChild(a);
+
+  SoPath *a02 = makePath(a, {0, 2}), *a03 = makePath(a, {0, 3}), *a1 = makePath(a, {1});
+  SoPath *a0 = makePath(a, {0}), *aHead = makePath(a, {}), *b0 = makePath(b, {0});
+  SoPath *b11 = makePath(b, {1, 1});
+  SoPath *all[] = {a02, a03, a1, a0, aHead, b0, b11};
+  for (SoPath *p : all) p->ref();
+
+  const std::vector<std::vector<SoPath *>> cases = {
+      {a02, a03, a1}, {a1, a03, a02}, {a03, a02, a1}, {a1, a02, a03},
+      {a02, a1, a03}, {a03, a1, a02},
+      {a02, a0},      {a0, a03, a02}, {aHead, a03}, {a03, aHead, a1},
+      {a02, b0, a1, a03}, {b0, a03, b11, a1}, {a03, a03},
+  };
+  for (size_t c = 0; c < cases.size(); c++) {
+    SoPathList list;
+    for (SoPath *p : cases[c]) list.append(p);
+    for (bool binary : {false, true}) {
+      const std::string what = "case " + std::to_string(c) + (binary ? " binary" : " ascii");
+      const std::string text = writePathList(list, binary);
+      SoInput in;
+      in.setBuffer(text.data(), text.size());
+      SoPathList read;
+      ReadErrors errors;
+      for (;;) {
+        SoPath *p = nullptr;
+        if (!SoDB::read(&in, p) || p == nullptr) break;
+        read.append(p);
+      }
+      EXPECT_TRUE(errors.messages.empty())
+          << what << ": " << (errors.messages.empty() ? "" : errors.messages[0]) << "\n" << text;
+      expectSamePaths(list, read, what);
+      read.truncate(0);
+
+      SoByteStream stream;
+      stream.convert(&list, binary ? TRUE : FALSE);
+      SoPathList *back = SoByteStream::unconvert(&stream);
+      ASSERT_NE(back, nullptr) << what;
+      EXPECT_TRUE(errors.messages.empty()) << what;
+      expectSamePaths(list, *back, what + " byte stream");
+      back->truncate(0);
+      delete back;
+    }
+    list.truncate(0);
+  }
+  for (SoPath *p : all) p->unref();
+  b->unref();
+  a->unref();
 }
 
 TEST_F(Objects, PathIndicesNamingNoChildAreReadErrors) {
