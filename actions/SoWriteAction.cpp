@@ -18,11 +18,23 @@ void SoWriteAction::addMethod(SoType nodeType, SoActionMethod method) {
   methods->addMethod(nodeType, method);
 }
 
-SoWriteAction::SoWriteAction() : output(new SoOutput), ownsOutput(TRUE), continuing(FALSE) {
+SoWriteAction::SoWriteAction()
+    : output(new SoOutput),
+      ownsOutput(TRUE),
+      continuing(FALSE),
+      writingPathList(FALSE),
+      givenPathList(nullptr),
+      pathToWrite(nullptr) {
   traversalMethods = methods;
 }
 
-SoWriteAction::SoWriteAction(SoOutput *out) : output(out), ownsOutput(FALSE), continuing(FALSE) {
+SoWriteAction::SoWriteAction(SoOutput *out)
+    : output(out),
+      ownsOutput(FALSE),
+      continuing(FALSE),
+      writingPathList(FALSE),
+      givenPathList(nullptr),
+      pathToWrite(nullptr) {
   traversalMethods = methods;
 }
 
@@ -45,6 +57,28 @@ void SoWriteAction::continueToApply(SoPath *path) {
 }
 
 void SoWriteAction::beginTraversal(SoNode *node) {
+  if (writingPathList && getWhatAppliedTo() == PATH_LIST) {
+    // One head and every path of the list that starts there.
+    if (output->getStage() == SoOutput::COUNT_REFS) {
+      int sharing = 0;
+      for (int i = 0; i < givenPathList->getLength(); i++) {
+        SoPath *path = (*givenPathList)[i];
+        if (path->getFullLength() == 0 || path->getHead() != node) continue;
+        path->addWriteReference(output, FALSE);
+        sharing++;
+      }
+      traverse(node);
+      // Counted once more after its children, so that a head written by
+      // several paths is named at its first and referred to afterwards.
+      if (sharing > 1) node->addWriteReference(output, FALSE);
+    } else if (pathToWrite != nullptr) {
+      // The head's children are those of all its paths, so whichever path
+      // writes the head writes what the others need below it.
+      pathToWrite->write(this);
+    }
+    return;
+  }
+
   if (!continuing) SoBase::currentWriteCounter++;
 
   if (getWhatAppliedTo() == PATH) {
@@ -73,21 +107,52 @@ void SoWriteAction::beginTraversal(SoNode *node) {
   if (!continuing) output->reset();
 }
 
-void SoWriteAction::apply(const SoPathList &pathList, SbBool) {
-  if (pathList.getLength() == 0) return;
-  SbBool was = continuing;
+void SoWriteAction::pathsWithHead(const SoPathList &from, const SoNode *head, SoPathList &to) {
+  for (int i = 0; i < from.getLength(); i++) {
+    SoPath *path = from[i];
+    if (path != nullptr && path->getFullLength() > 0 && path->getHead() == head) to.append(path);
+  }
+}
+
+void SoWriteAction::apply(const SoPathList &pathList, SbBool obeysRules) {
+  // Paths without nodes write nothing.
+  SoPathList paths;
+  for (int i = 0; i < pathList.getLength(); i++)
+    if (pathList[i] != nullptr && pathList[i]->getFullLength() > 0) paths.append(pathList[i]);
+  if (paths.getLength() == 0) return;
+
+  const SbBool wasContinuing = continuing, wasWritingPathList = writingPathList;
+  const SoPathList *wasGiven = givenPathList;
+  SoPath *wasToWrite = pathToWrite;
   if (!continuing) SoBase::currentWriteCounter++;
   continuing = TRUE;
-  SoOutput::Stage stage = output->getStage();
-  if (!was) stage = SoOutput::COUNT_REFS;
-  if (stage == SoOutput::COUNT_REFS) {
-    output->setStage(SoOutput::COUNT_REFS);
-    for (int i = 0; i < pathList.getLength(); i++) SoAction::apply(pathList[i]);
-    if (!was) output->setStage(SoOutput::WRITE);
+  writingPathList = TRUE;
+  givenPathList = &paths;
+  pathToWrite = nullptr;
+
+  if (!wasContinuing) output->setStage(SoOutput::COUNT_REFS);
+  if (output->getStage() == SoOutput::COUNT_REFS) {
+    // One traversal per head with all of its paths at once.
+    SoAction::apply(paths, obeysRules);
+    if (!wasContinuing) output->setStage(SoOutput::WRITE);
   }
   if (output->getStage() == SoOutput::WRITE) {
-    for (int i = 0; i < pathList.getLength(); i++) SoAction::apply(pathList[i]);
+    // Each path in the given order, traversed with every path of its head,
+    // as when it was counted: the head's body is written (by whichever
+    // path comes first) with the children that all those paths need.
+    for (int i = 0; i < paths.getLength(); i++) {
+      SoPathList sameHead;
+      pathsWithHead(paths, paths[i]->getHead(), sameHead);
+      pathToWrite = paths[i];
+      SoAction::apply(sameHead, obeysRules);
+      sameHead.truncate(0);
+    }
   }
-  continuing = was;
+
+  pathToWrite = wasToWrite;
+  givenPathList = wasGiven;
+  writingPathList = wasWritingPathList;
+  continuing = wasContinuing;
+  paths.truncate(0);
   if (!continuing) output->reset();
 }

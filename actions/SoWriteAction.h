@@ -27,8 +27,10 @@ class SoWriteAction : public SoAction {
 
   void apply(SoNode *node) override { SoAction::apply(node); }
   void apply(SoPath *path) override { SoAction::apply(path); }
-  // Every path is counted, then every path writes itself, in the order
-  // given; a head shared by several paths is written once.
+  // The paths are counted one head at a time, every path of a head
+  // together, then every path writes itself in the order given. A head
+  // shared by several paths is written once, at its first path, with every
+  // child that any of its paths needs; the later paths refer to it.
   void apply(const SoPathList &pathList, SbBool obeysRules = FALSE) override;
 
   // Writes inside a write under way: neither the write counter nor the
@@ -43,9 +45,17 @@ class SoWriteAction : public SoAction {
   static SoType classTypeId;
   static SoActionMethodList *methods;
 
+  // The paths of the list that start at head (empty paths left out).
+  static void pathsWithHead(const SoPathList &from, const SoNode *head, SoPathList &to);
+
   SoOutput *output;
   SbBool ownsOutput;
   SbBool continuing;
+  // While a path list is written: the list as the caller gave it, and in
+  // the writing stage the one path whose turn it is.
+  SbBool writingPathList;
+  const SoPathList *givenPathList;
+  SoPath *pathToWrite;
 };
 
 #endif

@@ -84,7 +84,7 @@ void SoFieldContainer::setToDefaults() {
   SoFieldContainer *fresh = static_cast<SoFieldContainer *>(getTypeId().createInstance());
   if (fresh == nullptr) return;
   fresh->ref();
-  fd->overlay(this, fresh, FALSE);
+  copyFieldValues(fresh, FALSE);
   fresh->unref();
 }
 
@@ -105,15 +105,35 @@ SbBool SoFieldContainer::fieldsAreEqual(const SoFieldContainer *fc) const {
   if (fd == nullptr) return fc == nullptr || fc->getFieldData() == nullptr ||
                             fc->getFieldData()->getNumFields() == 0;
   if (fc == nullptr || fc->getFieldData() == nullptr) return fd->getNumFields() == 0;
-  if (fc->getFieldData()->getNumFields() != fd->getNumFields()) return FALSE;
-  return fd->isSame(this, fc);
+  const SoFieldData *other = fc->getFieldData();
+  if (other->getNumFields() != fd->getNumFields()) return FALSE;
+  if (other == fd) return fd->isSame(this, fc);
+  // Descriptions made per instance (unknown nodes and engines): each side's
+  // fields are found through its own description.
+  for (int i = 0; i < fd->getNumFields(); i++) {
+    if (fd->getFieldName(i) != other->getFieldName(i)) return FALSE;
+    if (!fd->getField(this, i)->isSame(*other->getField(fc, i))) return FALSE;
+  }
+  return TRUE;
 }
 
 void SoFieldContainer::copyFieldValues(const SoFieldContainer *fc, SbBool copyConnections) {
   const SoFieldData *fd = getFieldData();
   if (fd == nullptr || fc == nullptr || fc->getFieldData() == nullptr) return;
-  if (fc->getFieldData()->getNumFields() != fd->getNumFields()) return;
-  fd->overlay(this, fc, copyConnections);
+  const SoFieldData *other = fc->getFieldData();
+  if (other->getNumFields() != fd->getNumFields()) return;
+  if (other == fd) {
+    fd->overlay(this, fc, copyConnections);
+    return;
+  }
+  // Descriptions made per instance: only fields of the same name and type
+  // are paired, each found through its own container's description.
+  for (int i = 0; i < fd->getNumFields(); i++) {
+    if (fd->getFieldName(i) != other->getFieldName(i)) return;
+    if (fd->getField(this, i)->getTypeId() != other->getField(fc, i)->getTypeId()) return;
+  }
+  for (int i = 0; i < fd->getNumFields(); i++)
+    SoFieldData::overlayField(fd->getField(this, i), other->getField(fc, i), copyConnections);
 }
 
 SbBool SoFieldContainer::set(const char *fieldDataString, SoInput *refIn) {

@@ -268,8 +268,10 @@ SoNode *SoUnknownNode::copy(SbBool copyConnections) const {
   if (node == nullptr) return nullptr;
   node->setClassName(getClassName());
   node->standIn = standIn;
+  // Each instance has its own description (its fields live apart from
+  // it), so every new field takes its value from the original's own field.
   for (int i = 0; i < instanceFieldData->getNumFields(); i++) {
-    SoField *f = instanceFieldData->getField(this, i);
+    const SoField *f = instanceFieldData->getField(this, i);
     SoField *nf = static_cast<SoField *>(f->getTypeId().createInstance());
     if (nf == nullptr) continue;
     nf->enableNotify(FALSE);
@@ -277,8 +279,8 @@ SoNode *SoUnknownNode::copy(SbBool copyConnections) const {
     nf->setDefault(TRUE);
     nf->enableNotify(TRUE);
     node->instanceFieldData->addField(node, instanceFieldData->getFieldName(i).getString(), nf);
+    SoFieldData::overlayField(nf, f, copyConnections);
   }
-  node->instanceFieldData->overlay(node, this, copyConnections);
   for (int i = 0; i < keptNames.getLength(); i++)
     node->keepField(getKeptFieldName(i), getKeptFieldValue(i));
   for (int i = 0; i < hiddenChildren->getLength(); i++)

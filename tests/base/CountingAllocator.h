@@ -13,7 +13,10 @@ inline long allocations = 0;
 }  // namespace counting_allocator
 
 // Kept out of line so that the compiler does not pair them with the
-// library's allocation functions.
+// library's allocation functions. Note that an optimising compiler may drop
+// a new-expression whose result is only deleted again, together with its
+// call of operator new: a check that the counter works must let the
+// pointer escape (through a volatile variable, say).
 __attribute__((noinline)) void *operator new(std::size_t size) {
   if (counting_allocator::counting) counting_allocator::allocations++;
   void *p = std::malloc(size == 0 ? 1 : size);
@@ -26,6 +29,19 @@ __attribute__((noinline)) void *operator new(std::size_t size, const std::nothro
   return std::malloc(size == 0 ? 1 : size);
 }
 __attribute__((noinline)) void *operator new[](std::size_t size, const std::nothrow_t &t) noexcept { return operator new(size, t); }
+__attribute__((noinline)) void *operator new(std::size_t size, std::align_val_t al) {
+  if (counting_allocator::counting) counting_allocator::allocations++;
+  const std::size_t a = static_cast<std::size_t>(al);
+  const std::size_t rounded = (size == 0 ? a : (size + a - 1) / a * a);
+  void *p = std::aligned_alloc(a, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+__attribute__((noinline)) void *operator new[](std::size_t size, std::align_val_t al) { return operator new(size, al); }
+__attribute__((noinline)) void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void *p, std::align_val_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void *p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void *p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete(void *p) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete[](void *p) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept { std::free(p); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CountingAllocator.h"
+#include "SbPList.h"
 #include "SoDB.h"
 #include "SoGroup.h"
 #include "SoNodeSensor.h"
@@ -48,12 +49,22 @@ TEST(NotifyAllocation, SteadyStateNotificationAllocatesNothing) {
     timer.unschedule();
     mgr->processDelayQueue(TRUE);
   };
-  // The counter sees allocations at all.
+  // The counter sees allocations at all, both the toolkit's and this
+  // file's. The pointer goes through a volatile variable: an optimiser may
+  // remove a new-expression whose result is only deleted again, and the
+  // check would then see nothing.
   counting_allocator::allocations = 0;
   counting_allocator::counting = true;
-  delete new int(1);
+  int *volatile mine = new int(1);
+  delete mine;
   counting_allocator::counting = false;
   ASSERT_EQ(counting_allocator::allocations, 1);
+  counting_allocator::allocations = 0;
+  counting_allocator::counting = true;
+  SbPList grown;
+  for (int i = 0; i < 64; i++) grown.append(nullptr);
+  counting_allocator::counting = false;
+  ASSERT_GE(counting_allocator::allocations, 1);
 
   round();  // warm up: lists reach their sizes
   int before = runs;

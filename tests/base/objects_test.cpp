@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "ObjectTestSupport.h"
+#include "SoByteStream.h"
 #include "SoDebug.h"
 #include "SoPath.h"
+#include "SoMFVec3f.h"
+#include "SoSFFloat.h"
+#include "SoPathList.h"
 #include "SoUnknownNode.h"
 #include "SoUpgrader.h"
 
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -331,6 +338,112 @@ TEST_F(Objects, PathsWriteAndReadBack) {
   root->unref();
 }
 
+// Writes a path list with one write action; ASCII or binary.
+std::string writePathList(const SoPathList &list, bool binary) {
+  SoOutput out;
+  out.setBuffer(malloc(64), 64, realloc);
+  out.setBinary(binary ? TRUE : FALSE);
+  SoWriteAction wa(&out);
+  wa.apply(list);
+  void *buf = nullptr;
+  size_t n = 0;
+  out.getBuffer(buf, n);
+  std::string s(static_cast<const char *>(buf), n);
+  free(buf);
+  return s;
+}
+
+// The paths read back name corresponding nodes: same lengths and indices,
+// nodes of the same types, and one node read back for each node written
+// (so paths that shared a head share the head read back).
+void expectSamePaths(const SoPathList &written, const SoPathList &read, const std::string &what) {
+  ASSERT_EQ(read.getLength(), written.getLength()) << what;
+  std::map<const SoNode *, const SoNode *> forward, backward;
+  for (int i = 0; i < written.getLength(); i++) {
+    const SoPath *w = written[i], *r = read[i];
+    ASSERT_EQ(r->getFullLength(), w->getFullLength()) << what << " path " << i;
+    for (int j = 0; j < w->getFullLength(); j++) {
+      if (j > 0) {
+        EXPECT_EQ(r->getIndex(j), w->getIndex(j)) << what << " path " << i;
+      }
+      const SoNode *wn = w->getNode(j), *rn = r->getNode(j);
+      EXPECT_EQ(rn->getTypeId(), wn->getTypeId()) << what << " path " << i;
+      EXPECT_EQ(forward.emplace(wn, rn).first->second, rn) << what << " path " << i;
+      EXPECT_EQ(backward.emplace(rn, wn).first->second, wn) << what << " path " << i;
+    }
+  }
+}
+
+SoPath *makePath(SoNode *head, std::initializer_list<int> indices) {
+  SoPath *p = new SoPath(head);
+  for (int i : indices) p->append(i);
+  return p;
+}
+
+// Several paths from one head: the head is written once, with every child
+// any of them needs, however the paths are ordered and whichever is
+// deepest. Checked through the write action and through byte streams.
+TEST_F(Objects, PathListsSharingHeadsReadBackAsTheSamePaths) {
+  // A { G { t t t t } t }, and B { t A } sharing A.
+  SoGroup *a = new SoGroup;
+  a->ref();
+  SoGroup *g = new SoGroup;
+  a->addChild(g);
+  for (int i = 0; i < 4; i++) g->addChild(new TestNode);
+  a->addChild(new TestNode);
+  SoGroup *b = new SoGroup;
+  b->ref();
+  b->addChild(new TestNode);
+  b->addChild(a);
+
+  SoPath *a02 = makePath(a, {0, 2}), *a03 = makePath(a, {0, 3}), *a1 = makePath(a, {1});
+  SoPath *a0 = makePath(a, {0}), *aHead = makePath(a, {}), *b0 = makePath(b, {0});
+  SoPath *b11 = makePath(b, {1, 1});
+  SoPath *all[] = {a02, a03, a1, a0, aHead, b0, b11};
+  for (SoPath *p : all) p->ref();
+
+  const std::vector<std::vector<SoPath *>> cases = {
+      {a02, a03, a1}, {a1, a03, a02}, {a03, a02, a1}, {a1, a02, a03},
+      {a02, a1, a03}, {a03, a1, a02},
+      {a02, a0},      {a0, a03, a02}, {aHead, a03}, {a03, aHead, a1},
+      {a02, b0, a1, a03}, {b0, a03, b11, a1}, {a03, a03},
+  };
+  for (size_t c = 0; c < cases.size(); c++) {
+    SoPathList list;
+    for (SoPath *p : cases[c]) list.append(p);
+    for (bool binary : {false, true}) {
+      const std::string what = "case " + std::to_string(c) + (binary ? " binary" : " ascii");
+      const std::string text = writePathList(list, binary);
+      SoInput in;
+      in.setBuffer(text.data(), text.size());
+      SoPathList read;
+      ReadErrors errors;
+      for (;;) {
+        SoPath *p = nullptr;
+        if (!SoDB::read(&in, p) || p == nullptr) break;
+        read.append(p);
+      }
+      EXPECT_TRUE(errors.messages.empty())
+          << what << ": " << (errors.messages.empty() ? "" : errors.messages[0]) << "\n" << text;
+      expectSamePaths(list, read, what);
+      read.truncate(0);
+
+      SoByteStream stream;
+      stream.convert(&list, binary ? TRUE : FALSE);
+      SoPathList *back = SoByteStream::unconvert(&stream);
+      ASSERT_NE(back, nullptr) << what;
+      EXPECT_TRUE(errors.messages.empty()) << what;
+      expectSamePaths(list, *back, what + " byte stream");
+      back->truncate(0);
+      delete back;
+    }
+    list.truncate(0);
+  }
+  for (SoPath *p : all) p->unref();
+  b->unref();
+  a->unref();
+}
+
 TEST_F(Objects, PathIndicesNamingNoChildAreReadErrors) {
   const char *texts[] = {"Path { Group { Group { } } 1 5 }", "Path { Group { } 2 0 0 }",
                          "Path { TestNode { } 1 0 }", "Path { Group { } 1 -1 }",
@@ -429,6 +542,96 @@ TEST_F(Objects, CopyKeepsValuesAndChildren) {
   full->unref();
   plain->unref();
   src->unref();
+}
+
+// An unknown node keeps its fields apart from itself, so a copy must take
+// each value from the original's own field, not from the place the copy's
+// layout would give.
+TEST_F(Objects, UnknownNodeCopyHasItsOwnFieldValues) {
+  SoSeparator *root = readText("MyNode { fields [ SFFloat a, MFVec3f b ] a 1 b [1 2 3] }");
+  ASSERT_NE(root, nullptr);
+  root->ref();
+  ASSERT_EQ(root->getNumChildren(), 1);
+  SoUnknownNode *orig = static_cast<SoUnknownNode *>(root->getChild(0));
+  ASSERT_EQ(orig->getTypeId(), SoUnknownNode::getClassTypeId());
+  const std::string written = writeNode(orig);
+
+  SoNode *copied = orig->copy(FALSE);
+  ASSERT_NE(copied, nullptr);
+  copied->ref();
+  ASSERT_EQ(copied->getTypeId(), SoUnknownNode::getClassTypeId());
+  SoUnknownNode *dup = static_cast<SoUnknownNode *>(copied);
+  EXPECT_STREQ(dup->getClassName(), "MyNode");
+  SoSFFloat *a = static_cast<SoSFFloat *>(dup->getField("a"));
+  SoMFVec3f *b = static_cast<SoMFVec3f *>(dup->getField("b"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, orig->getField("a"));
+  EXPECT_NE(b, orig->getField("b"));
+  EXPECT_EQ(a->getContainer(), dup);
+  EXPECT_EQ(a->getValue(), 1.0f);
+  ASSERT_EQ(b->getNum(), 1);
+  EXPECT_EQ(b->getValues(0)[0], SbVec3f(1, 2, 3));
+  EXPECT_FALSE(a->isDefault());
+  EXPECT_EQ(writeNode(dup), written);
+
+  // Changing the original leaves the copy as it was.
+  static_cast<SoSFFloat *>(orig->getField("a"))->setValue(5);
+  static_cast<SoMFVec3f *>(orig->getField("b"))->set1Value(1, SbVec3f(4, 5, 6));
+  EXPECT_EQ(a->getValue(), 1.0f);
+  EXPECT_EQ(b->getNum(), 1);
+  EXPECT_EQ(writeNode(dup), written);
+  EXPECT_NE(writeNode(orig), written);
+  // And the other way round.
+  a->setValue(9);
+  EXPECT_EQ(static_cast<SoSFFloat *>(orig->getField("a"))->getValue(), 5.0f);
+
+  // Destroying the original first leaves the copy whole.
+  root->unref();
+  a->setValue(1);
+  EXPECT_EQ(writeNode(dup), written);
+  copied->unref();
+}
+
+// The container-wide value operations pair the fields of two unknown
+// nodes through each node's own description.
+TEST_F(Objects, UnknownNodesCompareAndCopyFieldValues) {
+  const char *text = "MyNode { fields [ SFFloat a, MFVec3f b ] a 1 b [1 2 3] }";
+  SoSeparator *r1 = readText(text), *r2 = readText(text);
+  ASSERT_NE(r1, nullptr);
+  ASSERT_NE(r2, nullptr);
+  r1->ref();
+  r2->ref();
+  SoNode *n1 = r1->getChild(0), *n2 = r2->getChild(0);
+  EXPECT_TRUE(n1->fieldsAreEqual(n2));
+  static_cast<SoSFFloat *>(n2->getField("a"))->setValue(7);
+  static_cast<SoMFVec3f *>(n2->getField("b"))->set1Value(2, SbVec3f(0, 0, 1));
+  EXPECT_FALSE(n1->fieldsAreEqual(n2));
+  EXPECT_FALSE(n2->fieldsAreEqual(n1));
+  n1->copyFieldValues(n2);
+  EXPECT_TRUE(n1->fieldsAreEqual(n2));
+  EXPECT_EQ(static_cast<SoSFFloat *>(n1->getField("a"))->getValue(), 7.0f);
+  EXPECT_EQ(static_cast<SoMFVec3f *>(n1->getField("b"))->getNum(), 3);
+  EXPECT_NE(n1->getField("b"), n2->getField("b"));
+
+  // A node with other fields is neither equal nor copied from.
+  SoSeparator *r3 = readText("MyNode { fields [ SFFloat a, SFFloat c ] a 2 c 3 }");
+  ASSERT_NE(r3, nullptr);
+  r3->ref();
+  SoNode *n3 = r3->getChild(0);
+  EXPECT_FALSE(n1->fieldsAreEqual(n3));
+  n1->copyFieldValues(n3);
+  EXPECT_EQ(static_cast<SoSFFloat *>(n1->getField("a"))->getValue(), 7.0f);
+  EXPECT_TRUE(n1->fieldsAreEqual(n2));
+
+  // A fresh unknown node has no fields to take defaults from: the values
+  // stay as they are.
+  n1->setToDefaults();
+  EXPECT_EQ(static_cast<SoSFFloat *>(n1->getField("a"))->getValue(), 7.0f);
+  EXPECT_FALSE(n1->hasDefaultValues());
+  r3->unref();
+  r2->unref();
+  r1->unref();
 }
 
 TEST_F(Objects, FieldContainerTextAndDefaults) {
