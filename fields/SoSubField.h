@@ -95,6 +95,16 @@
   }                                                                                        \
   void *className::createInstance() { return new className; }
 
+// Assignment from any field of the same class and the comparison with
+// one, through the class's own operator= and operator==.
+#define SO_FIELD_ASSIGN_SOURCE(className)                                                \
+  const SoField &className::operator=(const SoField &f) {                                \
+    return *this = static_cast<const className &>(f);                                    \
+  }                                                                                      \
+  SbBool className::isSame(const SoField &f) const {                                     \
+    return getTypeId() == f.getTypeId() && *this == static_cast<const className &>(f);   \
+  }
+
 // ---------------------------------------------------------------------------
 // Single-value classes
 // ---------------------------------------------------------------------------
@@ -138,12 +148,7 @@
     setValue(f.getValue());                                                               \
     return *this;                                                                         \
   }                                                                                       \
-  const SoField &className::operator=(const SoField &f) {                                 \
-    return *this = static_cast<const className &>(f);                                     \
-  }                                                                                       \
-  SbBool className::isSame(const SoField &f) const {                                      \
-    return getTypeId() == f.getTypeId() && *this == static_cast<const className &>(f);    \
-  }
+  SO_FIELD_ASSIGN_SOURCE(className)
 
 #define SO_SFIELD_SOURCE(className, valueType, valueRef) \
   SO_FIELD_TYPE_SOURCE(className, SoSField)              \
@@ -256,12 +261,7 @@
     setValues(0, f.num, f.values);                                                \
     return *this;                                                                 \
   }                                                                               \
-  const SoField &className::operator=(const SoField &f) {                         \
-    return *this = static_cast<const className &>(f);                             \
-  }                                                                               \
-  SbBool className::isSame(const SoField &f) const {                              \
-    return getTypeId() == f.getTypeId() && *this == static_cast<const className &>(f); \
-  }                                                                               \
+  SO_FIELD_ASSIGN_SOURCE(className)                                               \
   void className::deleteAllValues() { allocValues(0); }                           \
   void className::copyValue(int to, int from) { values[to] = values[from]; }
 
@@ -363,12 +363,7 @@
     setValue(f.getValue());                                                               \
     return *this;                                                                         \
   }                                                                                       \
-  const SoField &className::operator=(const SoField &f) {                                 \
-    return *this = static_cast<const className &>(f);                                     \
-  }                                                                                       \
-  SbBool className::isSame(const SoField &f) const {                                      \
-    return getTypeId() == f.getTypeId() && *this == static_cast<const className &>(f);    \
-  }                                                                                       \
+  SO_FIELD_ASSIGN_SOURCE(className)                                                       \
   void className::countWriteRefs(SoOutput *out) const {                                   \
     SoField::countWriteRefs(out);                                                         \
     SoFieldObjects::countRefs(out, value);                                                \
@@ -473,12 +468,7 @@
     setValues(0, f.num, f.values);                                                     \
     return *this;                                                                      \
   }                                                                                    \
-  const SoField &className::operator=(const SoField &f) {                              \
-    return *this = static_cast<const className &>(f);                                  \
-  }                                                                                    \
-  SbBool className::isSame(const SoField &f) const {                                   \
-    return getTypeId() == f.getTypeId() && *this == static_cast<const className &>(f); \
-  }                                                                                    \
+  SO_FIELD_ASSIGN_SOURCE(className)                                                    \
   void className::deleteAllValues() { allocValues(0); }                                \
   void className::copyValue(int to, int from) {                                        \
     if (to != from) setVal(to, values[from]);                                          \
