@@ -21,10 +21,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 
 namespace {
 
-using xtest::DisplayPtr;
-using xtest::makeWindow;
-using xtest::matchVisual;
-using xtest::runProgram;
+using namespace xtest;
 
 std::string lineFor(const std::string &report, const char *prefix)
 {

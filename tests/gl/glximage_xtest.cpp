@@ -18,10 +18,7 @@
 
 namespace {
 
-using xtest::DisplayPtr;
-using xtest::makeWindow;
-using xtest::matchVisual;
-using xtest::runProgram;
+using namespace xtest;
 
 // The window's pixels, row by row from the top.
 struct Pixels {
