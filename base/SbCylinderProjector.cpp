@@ -39,7 +39,5 @@ void SbCylinderProjector::setWorkingSpace(const SbMatrix &space) {
 
 SbBool SbCylinderProjector::isPointInFront(const SbVec3f &point) const {
   const SbVec3f c = cylinder.getAxis().getClosestPoint(point);
-  const SbVec3f v = point - c;
-  if (viewVol.getProjectionType() == SbViewVolume::PERSPECTIVE) return !(v.dot(getWorkingEyePoint() - c) < 0.0f);
-  return !(v.dot(getWorkingZVector()) < 0.0f);
+  return !((point - c).dot(getEyeDirection(c, TRUE)) < 0.0f);
 }

@@ -42,17 +42,7 @@ SbVec3f SbCylinderSheetProjector::project(const SbVec2f &point) {
   if (hitCylinder && d < static_cast<float>(radius * 0.7071067811865476)) {
     result = hit;
   } else {
-    const float h = static_cast<float>((static_cast<double>(radius * radius) / 2.0) / d);
-    SbVec3f offset;
-    if (!orientToEye)
-      offset.setValue(0, 0, 1);
-    else if (viewVol.getProjectionType() == SbViewVolume::PERSPECTIVE)
-      offset = workingProjPoint - s;
-    else
-      offset = getWorkingZVector();
-    offset.normalize();
-    if (!front) offset.negate();
-    result = s + offset * h;
+    result = getSheetPoint(s, d, radius, orientToEye, front, workingProjPoint);
   }
   missed = FALSE;
   lastPoint = result;

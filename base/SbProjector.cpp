@@ -35,3 +35,18 @@ SbVec3f SbProjector::getEyeDirection(const SbVec3f &reference, SbBool orientToEy
   if (viewVol.getProjectionType() == SbViewVolume::PERSPECTIVE) return getWorkingEyePoint() - reference;
   return getWorkingZVector();
 }
+
+SbVec3f SbProjector::getSheetPoint(const SbVec3f &s, float d, float radius, SbBool orientToEye, SbBool front,
+                                   const SbVec3f &projPoint) const {
+  const float h = static_cast<float>((static_cast<double>(radius * radius) / 2.0) / d);
+  SbVec3f offset;
+  if (!orientToEye)
+    offset.setValue(0, 0, 1);
+  else if (viewVol.getProjectionType() == SbViewVolume::PERSPECTIVE)
+    offset = projPoint - s;
+  else
+    offset = getWorkingZVector();
+  offset.normalize();
+  if (!front) offset.negate();
+  return s + offset * h;
+}

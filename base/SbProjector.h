@@ -41,6 +41,12 @@ class SbProjector {
   SbVec3f getWorkingEyePoint() const;
   // The view volume's zVector in working space.
   SbVec3f getWorkingZVector() const;
+  // The sheet projectors' point away from their surface: the point s of
+  // their plane, d from the centre (axis) of a surface of that radius,
+  // raised by radius^2 / 2d towards the viewer (away from it for the back),
+  // along +z, towards projPoint (perspective) or along the view direction.
+  SbVec3f getSheetPoint(const SbVec3f &s, float d, float radius, SbBool orientToEye, SbBool front,
+                        const SbVec3f &projPoint) const;
 
   SbViewVolume viewVol;
   SbMatrix worldToWorking;

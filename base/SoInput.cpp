@@ -998,54 +998,43 @@ SbBool SoInput::read(double &d) {
   return readReal(d);
 }
 
-SbBool SoInput::readBinaryArray(int32_t *l, int length) {
+SbBool SoInput::readBinaryItems(int length, size_t itemSize, const char *&bytes) {
+  bytes = nullptr;
   if (length < 0) return FALSE;
   if (length == 0) return TRUE;
   if (!skipWhiteSpace()) return FALSE;
-  size_t n = static_cast<size_t>(length) * 4;
+  size_t n = static_cast<size_t>(length) * itemSize;
   if (fromBuffer()) {
     if (bytesLeftInBuffer() < n) return FALSE;
-    convertLongArray(curFile->curBuf, l, length);
+    bytes = curFile->curBuf;
     curFile->curBuf += n;
     return TRUE;
   }
-  if (!canReadBinaryItems(length, 4) || !makeRoomInBuf(n) || !readBinaryBytes(tmpBuffer, n))
+  if (!canReadBinaryItems(length, static_cast<int>(itemSize)) || !makeRoomInBuf(n) ||
+      !readBinaryBytes(tmpBuffer, n))
     return FALSE;
-  convertLongArray(tmpBuffer, l, length);
+  bytes = tmpBuffer;
+  return TRUE;
+}
+
+SbBool SoInput::readBinaryArray(int32_t *l, int length) {
+  const char *bytes;
+  if (!readBinaryItems(length, 4, bytes)) return FALSE;
+  convertLongArray(bytes, l, length);
   return TRUE;
 }
 
 SbBool SoInput::readBinaryArray(float *f, int length) {
-  if (length < 0) return FALSE;
-  if (length == 0) return TRUE;
-  if (!skipWhiteSpace()) return FALSE;
-  size_t n = static_cast<size_t>(length) * 4;
-  if (fromBuffer()) {
-    if (bytesLeftInBuffer() < n) return FALSE;
-    convertFloatArray(curFile->curBuf, f, length);
-    curFile->curBuf += n;
-    return TRUE;
-  }
-  if (!canReadBinaryItems(length, 4) || !makeRoomInBuf(n) || !readBinaryBytes(tmpBuffer, n))
-    return FALSE;
-  convertFloatArray(tmpBuffer, f, length);
+  const char *bytes;
+  if (!readBinaryItems(length, 4, bytes)) return FALSE;
+  convertFloatArray(bytes, f, length);
   return TRUE;
 }
 
 SbBool SoInput::readBinaryArray(double *d, int length) {
-  if (length < 0) return FALSE;
-  if (length == 0) return TRUE;
-  if (!skipWhiteSpace()) return FALSE;
-  size_t n = static_cast<size_t>(length) * 8;
-  if (fromBuffer()) {
-    if (bytesLeftInBuffer() < n) return FALSE;
-    convertDoubleArray(curFile->curBuf, d, length);
-    curFile->curBuf += n;
-    return TRUE;
-  }
-  if (!canReadBinaryItems(length, 8) || !makeRoomInBuf(n) || !readBinaryBytes(tmpBuffer, n))
-    return FALSE;
-  convertDoubleArray(tmpBuffer, d, length);
+  const char *bytes;
+  if (!readBinaryItems(length, 8, bytes)) return FALSE;
+  convertDoubleArray(bytes, d, length);
   return TRUE;
 }
 

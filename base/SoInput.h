@@ -188,6 +188,11 @@ class SoInput {
   void putBackRaw(char c);
   // n raw bytes of a binary source; FALSE when they are not all there.
   SbBool readBinaryBytes(char *to, size_t n);
+  // The raw bytes of length binary items of itemSize bytes each, for
+  // readBinaryArray: straight from the memory buffer (which is passed over)
+  // or read into tmpBuffer. FALSE for a negative length or when they are not
+  // all there; no items (bytes NULL) for length 0.
+  SbBool readBinaryItems(int length, size_t itemSize, const char *&bytes);
   // One 32-bit word, or the saved word of a failed string read.
   SbBool readBinaryWord(char *to4);
   SbBool readBinaryString(SbString &s);

@@ -69,14 +69,7 @@ const SoSFImage &SoSFImage::operator=(const SoSFImage &f) {
   return *this;
 }
 
-SbBool SoSFImage::isSame(const SoField &f) const {
-  return f.getTypeId() == getTypeId() && *this == static_cast<const SoSFImage &>(f);
-}
-
-const SoField &SoSFImage::operator=(const SoField &f) {
-  *this = static_cast<const SoSFImage &>(f);
-  return *this;
-}
+SO_FIELD_ASSIGN_SOURCE(SoSFImage)
 
 SbBool SoSFImage::readValue(SoInput *in) {
   // Everything is read into locals: the field keeps its old image unless

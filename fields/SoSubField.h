@@ -35,6 +35,26 @@
 // header macro): getNumValuesPerLine (values per ASCII line, default 1),
 // readBinaryValues and writeBinaryValues (a whole binary array at once).
 //
+// Object-holding classes (node, engine, path fields) keep each object with
+// a reference and an auditor entry (SoFieldObjects) and compare, read and
+// write them as objects:
+//
+//   class SoSFNode : public SoSField {
+//     SO_SFIELD_OBJECT_HEADER(SoSFNode, SoNode);
+//   };
+//   SO_SFIELD_OBJECT_SOURCE(SoSFNode, SoNode);            // in the .cpp
+//
+//   class SoMFNode : public SoMField {
+//     SO_MFIELD_OBJECT_HEADER(SoMFNode, SoNode);
+//   };
+//   SO_MFIELD_OBJECT_SOURCE(SoMFNode, SoNode);
+//
+// The source macros need SoFieldObjects.h and the object class's header.
+// A class that holds more per object than the object itself (the path
+// fields also audit the head node) uses SO_FIELD_TYPE_SOURCE with
+// SO_SFIELD_OBJECT_VALUE_SOURCE / SO_MFIELD_OBJECT_VALUE_SOURCE and writes
+// its own setVal (and for several values allocValues).
+//
 // Building blocks, for classes that derive from another value field class
 // (SoSFBitMask from SoSFEnum) and share its value members:
 //   SO_FIELD_TYPE_HEADER(className) / SO_FIELD_TYPE_SOURCE(className, parentClass)
@@ -74,6 +94,16 @@
                            className::createInstance, 0);                                  \
   }                                                                                        \
   void *className::createInstance() { return new className; }
+
+// Assignment from any field of the same class and the comparison with
+// one, through the class's own operator= and operator==.
+#define SO_FIELD_ASSIGN_SOURCE(className)                                                \
+  const SoField &className::operator=(const SoField &f) {                                \
+    return *this = static_cast<const className &>(f);                                    \
+  }                                                                                      \
+  SbBool className::isSame(const SoField &f) const {                                     \
+    return getTypeId() == f.getTypeId() && *this == static_cast<const className &>(f);   \
+  }
 
 // ---------------------------------------------------------------------------
 // Single-value classes
@@ -118,12 +148,7 @@
     setValue(f.getValue());                                                               \
     return *this;                                                                         \
   }                                                                                       \
-  const SoField &className::operator=(const SoField &f) {                                 \
-    return *this = static_cast<const className &>(f);                                     \
-  }                                                                                       \
-  SbBool className::isSame(const SoField &f) const {                                      \
-    return getTypeId() == f.getTypeId() && *this == static_cast<const className &>(f);    \
-  }
+  SO_FIELD_ASSIGN_SOURCE(className)
 
 #define SO_SFIELD_SOURCE(className, valueType, valueRef) \
   SO_FIELD_TYPE_SOURCE(className, SoSField)              \
@@ -236,12 +261,7 @@
     setValues(0, f.num, f.values);                                                \
     return *this;                                                                 \
   }                                                                               \
-  const SoField &className::operator=(const SoField &f) {                         \
-    return *this = static_cast<const className &>(f);                             \
-  }                                                                               \
-  SbBool className::isSame(const SoField &f) const {                              \
-    return getTypeId() == f.getTypeId() && *this == static_cast<const className &>(f); \
-  }                                                                               \
+  SO_FIELD_ASSIGN_SOURCE(className)                                               \
   void className::deleteAllValues() { allocValues(0); }                           \
   void className::copyValue(int to, int from) { values[to] = values[from]; }
 
@@ -295,5 +315,187 @@
   SO_FIELD_TYPE_SOURCE(className, SoMField)              \
   SO_MFIELD_VALUE_SOURCE(className, valueType, valueRef) \
   SO_MFIELD_NEW_ALLOC_SOURCE(className, valueType)
+
+// ---------------------------------------------------------------------------
+// Object-holding classes
+// ---------------------------------------------------------------------------
+
+#define SO_SFIELD_OBJECT_HEADER(className, objectType)                         \
+ public:                                                                       \
+  className();                                                                 \
+  ~className() override;                                                       \
+  objectType *getValue() const {                                               \
+    evaluate();                                                                \
+    return value;                                                              \
+  }                                                                            \
+  void setValue(objectType *newValue);                                         \
+  objectType *operator=(objectType *newValue) {                                \
+    setValue(newValue);                                                        \
+    return value;                                                              \
+  }                                                                            \
+  /* The same object (pointer equality). */                                    \
+  int operator==(const className &f) const { return getValue() == f.getValue(); } \
+  int operator!=(const className &f) const { return !(*this == f); }           \
+  const className &operator=(const className &f);                              \
+  const SoField &operator=(const SoField &f) override;                         \
+  SbBool isSame(const SoField &f) const override;                              \
+  void countWriteRefs(SoOutput *out) const override;                           \
+  SbBool readValue(SoInput *in) override;                                      \
+  void writeValue(SoOutput *out) const override;                               \
+                                                                               \
+ private:                                                                      \
+  /* Changes what the field holds without notifying. */                       \
+  void setVal(objectType *newValue);                                           \
+  objectType *value;                                                           \
+  SO_FIELD_TYPE_HEADER(className)
+
+#define SO_SFIELD_OBJECT_VALUE_SOURCE(className, objectType)                              \
+  className::className() : value(nullptr) {}                                              \
+  className::~className() {                                                               \
+    detachForwardConnections();                                                           \
+    setVal(nullptr);                                                                      \
+  }                                                                                       \
+  void className::setValue(objectType *newValue) {                                        \
+    setVal(newValue);                                                                     \
+    valueChanged(TRUE);                                                                   \
+  }                                                                                       \
+  const className &className::operator=(const className &f) {                             \
+    setValue(f.getValue());                                                               \
+    return *this;                                                                         \
+  }                                                                                       \
+  SO_FIELD_ASSIGN_SOURCE(className)                                                       \
+  void className::countWriteRefs(SoOutput *out) const {                                   \
+    SoField::countWriteRefs(out);                                                         \
+    SoFieldObjects::countRefs(out, value);                                                \
+  }                                                                                       \
+  SbBool className::readValue(SoInput *in) {                                              \
+    SoBase *base = nullptr;                                                               \
+    SbBool ok = SoFieldObjects::readObject(in, objectType::getClassTypeId(), base);       \
+    setVal(static_cast<objectType *>(base));                                              \
+    return ok;                                                                            \
+  }                                                                                       \
+  void className::writeValue(SoOutput *out) const { SoFieldObjects::writeObject(out, value); }
+
+#define SO_SFIELD_OBJECT_SOURCE(className, objectType)     \
+  SO_FIELD_TYPE_SOURCE(className, SoSField)                \
+  SO_SFIELD_OBJECT_VALUE_SOURCE(className, objectType)     \
+  void className::setVal(objectType *newValue) { SoFieldObjects::hold(this, value, newValue); }
+
+#define SO_MFIELD_OBJECT_HEADER(className, objectType)                           \
+ public:                                                                         \
+  className();                                                                   \
+  ~className() override;                                                         \
+  objectType *operator[](int i) const {                                          \
+    evaluate();                                                                  \
+    return values[i];                                                            \
+  }                                                                              \
+  objectType *const *getValues(int start) const {                                \
+    evaluate();                                                                  \
+    return values + start;                                                       \
+  }                                                                              \
+  /* Index of the first entry holding that very object, or -1 (the object */     \
+  /* is then appended when addIfNotFound is set). */                             \
+  int find(objectType *targetValue, SbBool addIfNotFound = FALSE);               \
+  void setValues(int start, int count, objectType *const *newValues);            \
+  void set1Value(int index, objectType *newValue);                               \
+  /* The field holds exactly this one entry afterwards. */                       \
+  void setValue(objectType *newValue);                                           \
+  objectType *operator=(objectType *newValue) {                                  \
+    setValue(newValue);                                                          \
+    return values[0];                                                            \
+  }                                                                              \
+  int operator==(const className &f) const;                                      \
+  int operator!=(const className &f) const { return !(*this == f); }             \
+  const className &operator=(const className &f);                                \
+  const SoField &operator=(const SoField &f) override;                           \
+  SbBool isSame(const SoField &f) const override;                                \
+  void countWriteRefs(SoOutput *out) const override;                             \
+                                                                                 \
+ protected:                                                                      \
+  void allocValues(int newNum) override;                                         \
+  void deleteAllValues() override;                                               \
+  void copyValue(int to, int from) override;                                     \
+  SbBool read1Value(SoInput *in, int index) override;                            \
+  void write1Value(SoOutput *out, int index) const override;                     \
+                                                                                 \
+ private:                                                                        \
+  void setVal(int index, objectType *newValue);                                  \
+  objectType **values;                                                           \
+  SO_FIELD_TYPE_HEADER(className)
+
+#define SO_MFIELD_OBJECT_VALUE_SOURCE(className, objectType)                           \
+  className::className() : values(nullptr) {}                                          \
+  className::~className() {                                                            \
+    detachForwardConnections();                                                        \
+    deleteAllValues();                                                                 \
+  }                                                                                    \
+  int className::find(objectType *targetValue, SbBool addIfNotFound) {                 \
+    evaluate();                                                                        \
+    for (int i = 0; i < num; i++)                                                      \
+      if (values[i] == targetValue) return i;                                          \
+    if (addIfNotFound) set1Value(num, targetValue);                                    \
+    return -1;                                                                         \
+  }                                                                                    \
+  void className::setValues(int start, int count, objectType *const *newValues) {      \
+    evaluate();                                                                        \
+    if (start + count > num) makeRoom(start + count);                                  \
+    for (int i = 0; i < count; i++) setVal(start + i, newValues[i]);                   \
+    valueChanged(TRUE);                                                                \
+  }                                                                                    \
+  void className::set1Value(int index, objectType *newValue) {                         \
+    evaluate();                                                                        \
+    if (index >= num) makeRoom(index + 1);                                             \
+    setVal(index, newValue);                                                           \
+    valueChanged(TRUE);                                                                \
+  }                                                                                    \
+  void className::setValue(objectType *newValue) {                                     \
+    makeRoom(1);                                                                       \
+    setVal(0, newValue);                                                               \
+    valueChanged(TRUE);                                                                \
+  }                                                                                    \
+  int className::operator==(const className &f) const {                                \
+    evaluate();                                                                        \
+    f.evaluate();                                                                      \
+    if (num != f.num) return FALSE;                                                    \
+    for (int i = 0; i < num; i++)                                                      \
+      if (values[i] != f.values[i]) return FALSE;                                      \
+    return TRUE;                                                                       \
+  }                                                                                    \
+  const className &className::operator=(const className &f) {                          \
+    if (&f == this) return *this;                                                      \
+    f.evaluate();                                                                      \
+    if (f.num < getNum()) deleteAllValues();                                           \
+    setValues(0, f.num, f.values);                                                     \
+    return *this;                                                                      \
+  }                                                                                    \
+  SO_FIELD_ASSIGN_SOURCE(className)                                                    \
+  void className::deleteAllValues() { allocValues(0); }                                \
+  void className::copyValue(int to, int from) {                                        \
+    if (to != from) setVal(to, values[from]);                                          \
+  }                                                                                    \
+  void className::countWriteRefs(SoOutput *out) const {                                \
+    SoField::countWriteRefs(out);                                                      \
+    for (int i = 0; i < num; i++) SoFieldObjects::countRefs(out, values[i]);           \
+  }                                                                                    \
+  SbBool className::read1Value(SoInput *in, int index) {                               \
+    SoBase *base = nullptr;                                                            \
+    SbBool ok = SoFieldObjects::readObject(in, objectType::getClassTypeId(), base);    \
+    setVal(index, static_cast<objectType *>(base));                                    \
+    return ok;                                                                         \
+  }                                                                                    \
+  void className::write1Value(SoOutput *out, int index) const {                        \
+    SoFieldObjects::writeObject(out, values[index]);                                   \
+  }
+
+#define SO_MFIELD_OBJECT_SOURCE(className, objectType)             \
+  SO_FIELD_TYPE_SOURCE(className, SoMField)                        \
+  SO_MFIELD_OBJECT_VALUE_SOURCE(className, objectType)             \
+  void className::setVal(int index, objectType *newValue) {        \
+    SoFieldObjects::hold(this, values[index], newValue);           \
+  }                                                                \
+  void className::allocValues(int newNum) {                        \
+    SoFieldObjects::resize(this, values, num, newNum);             \
+    num = maxNum = newNum > 0 ? newNum : 0;                        \
+  }
 
 #endif

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/glx.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "XTestWindow.h"
 #include "dlist.h"
 #include "glxcontext.h"
 
@@ -22,68 +21,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 
 namespace {
 
-struct DisplayPtr {
-    Display *dpy = XOpenDisplay(nullptr);
-    ~DisplayPtr()
-    {
-        if (dpy) {
-            XCloseDisplay(dpy);
-        }
-    }
-};
-
-// The first visual of a depth and class, as the configuration table uses.
-XVisualInfo matchVisual(Display *dpy, int screen, int depth, int cls)
-{
-    XVisualInfo vi{};
-    EXPECT_TRUE(XMatchVisualInfo(dpy, screen, depth, cls, &vi));
-    return vi;
-}
-
-Window makeWindow(Display *dpy, const XVisualInfo &vi)
-{
-    XSetWindowAttributes attrs{};
-    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, vi.screen), vi.visual, AllocNone);
-    attrs.border_pixel = 0;
-    Window w = XCreateWindow(dpy, RootWindow(dpy, vi.screen), 0, 0, 64, 48, 0, vi.depth, InputOutput, vi.visual,
-                             CWColormap | CWBorderPixel, &attrs);
-    XSync(dpy, False);
-    return w;
-}
-
-// Runs a program with one extra environment entry and returns its output.
-std::string runProgram(const char *path, const char *envEntry)
-{
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return "";
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        if (envEntry) {
-            putenv(const_cast<char *>(envEntry));
-        } else {
-            unsetenv("KRV_OGL_HINT");
-        }
-        execl(path, path, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) {
-        out.append(buf, size_t(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-    return out;
-}
+using namespace xtest;
 
 std::string lineFor(const std::string &report, const char *prefix)
 {
@@ -111,7 +49,7 @@ TEST(GLXInfo, ReportsTheConfigurationOfEachVisual)
     XVisualInfo pc8 = matchVisual(d.dpy, 1, 8, PseudoColor);
     XVisualInfo tc8 = matchVisual(d.dpy, 1, 8, TrueColor);
 
-    std::string report = runProgram(KRV_GLXINFO_PATH, nullptr);
+    std::string report = runProgram({KRV_GLXINFO_PATH});
     EXPECT_NE(lineFor(report, visualPrefix(0, tc24.visualid))
                   .find("TrueColor depth 24: rgba 1 buffer 24 rgba-sizes 8/8/8/8 depth 24 stencil 8 "
                         "accum 16/16/16/16 double 1"),
@@ -122,8 +60,7 @@ TEST(GLXInfo, ReportsTheConfigurationOfEachVisual)
               std::string::npos)
         << report;
 
-    static char hint[] = "KRV_OGL_HINT=NO_DOUBLE_BUFFER:NO_ALPHA_BUFFER";
-    std::string hinted = runProgram(KRV_GLXINFO_PATH, hint);
+    std::string hinted = runProgram({KRV_GLXINFO_PATH}, {"KRV_OGL_HINT=NO_DOUBLE_BUFFER:NO_ALPHA_BUFFER"});
     int lines = 0;
     for (size_t at = 0; (at = hinted.find("screen ", at)) != std::string::npos; at++) {
         std::string line = hinted.substr(at, hinted.find('\n', at) - at);

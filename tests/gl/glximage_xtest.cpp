@@ -4,8 +4,6 @@
 
 #include <GL/glx.h>
 #include <X11/Xutil.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,45 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "XTestWindow.h"
 #include "framestore.h"
 #include "glxcontext.h"
 #include "ximage.h"
 
 namespace {
 
-struct DisplayPtr {
-    Display *dpy = XOpenDisplay(nullptr);
-    ~DisplayPtr()
-    {
-        if (dpy) {
-            XCloseDisplay(dpy);
-        }
-    }
-};
-
-XVisualInfo visual(Display *dpy, int screen, int depth, int cls)
-{
-    XVisualInfo vi{};
-    EXPECT_TRUE(XMatchVisualInfo(dpy, screen, depth, cls, &vi));
-    return vi;
-}
-
-// A mapped window with a black background, away from the top-left corner
-// where the server's pointer sprite starts.
-Window mappedWindow(Display *dpy, const XVisualInfo &vi, int w, int h)
-{
-    XSetWindowAttributes attrs{};
-    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, vi.screen), vi.visual, AllocNone);
-    attrs.border_pixel = 0;
-    attrs.background_pixel = 0;
-    attrs.override_redirect = True;
-    Window win = XCreateWindow(dpy, RootWindow(dpy, vi.screen), 100, 100, unsigned(w), unsigned(h), 0, vi.depth,
-                               InputOutput, vi.visual, CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect,
-                               &attrs);
-    XMapWindow(dpy, win);
-    XSync(dpy, False);
-    return win;
-}
+using namespace xtest;
 
 // The window's pixels, row by row from the top.
 struct Pixels {
@@ -106,7 +73,7 @@ struct Session {
 
     Session(int w, int h, int screen = 0, int depth = 24, int cls = TrueColor, int doubleBuffer = 1, int alpha = -1)
     {
-        vi = visual(d.dpy, screen, depth, cls);
+        vi = matchVisual(d.dpy, screen, depth, cls);
         for (__glDDXVisualConfig &c : __glDDXVisualConfigs) {
             if (c.frameStoreType == __GL_FS_NONE && c.visualClass == cls && c.bufferSize == depth) {
                 config = &c;
@@ -119,7 +86,7 @@ struct Session {
                 config->alphaSize = alpha;
             }
         }
-        win = mappedWindow(d.dpy, vi, w, h);
+        win = makeWindow(d.dpy, vi, w, h, true);
         ctx = glXCreateContext(d.dpy, &vi, nullptr, False);
         EXPECT_NE(ctx, nullptr);
         EXPECT_TRUE(glXMakeCurrent(d.dpy, win, ctx));
@@ -137,44 +104,6 @@ struct Session {
     }
     __glRenderContext *gc() const { return &ctx->gc; }
 };
-
-std::string runProgram(const std::vector<std::string> &args, const std::vector<std::string> &env)
-{
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return "";
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        unsetenv("KRV_OGL_HINT");
-        unsetenv("KRV_OGL_DEBUG");
-        for (const std::string &e : env) {
-            putenv(strdup(e.c_str()));
-        }
-        std::vector<char *> argv;
-        for (const std::string &a : args) {
-            argv.push_back(const_cast<char *>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) {
-        out.append(buf, size_t(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-    return out;
-}
 
 } // namespace
 
