@@ -75,19 +75,6 @@ void SoField::initClass() {
   classTypeId = SoType::createType(SoType::badType(), "Field");
 }
 
-namespace {
-
-// A field class that is not part of the toolkit yet keeps its place in the
-// type table: its name, parent and data value are registered, with no
-// factory. Replace the call with the class's initClass when it comes (the
-// enum classes' types are kept for the bit-mask classes registered under
-// them).
-SoType placeholder(SoType parent, const char *name) {
-  return SoType::createType(parent, name, nullptr, 0);
-}
-
-}  // namespace
-
 void SoField::initClasses() {
   // The order is fixed: type indexes of field classes never shift.
   SoField::initClass();
@@ -95,8 +82,6 @@ void SoField::initClasses() {
   SoMField::initClass();
   // Once only.
   if (!SoSFBool::getClassTypeId().isBad()) return;
-  const SoType sf = SoSField::getClassTypeId();
-  const SoType mf = SoMField::getClassTypeId();
 
   // Single-value classes.
   SoSFBool::initClass();
