@@ -28,6 +28,13 @@ inline void takeEdgeFlag(__glRenderContext *gc, __glVertexRecord *v)
     v->edgeFlag = gc->state.current.currentEdgeFlag;
 }
 
+// Keeps v in the vertex pool and lets the next vertex go to `next`.
+inline void holdVertex(__glRenderContext *gc, __glVertexRecord *v, __glVertexProc next)
+{
+    gc->vertex.vbufNext = v + 1;
+    gc->procs.vertexProc = next;
+}
+
 // ---------------------------------------------------------------------------
 // Points: each vertex inside every clip plane is drawn at once.
 
@@ -49,8 +56,7 @@ void linesSecondVertex(__glRenderContext *gc, __glVertexRecord *v);
 
 void linesFirstVertex(__glRenderContext *gc, __glVertexRecord *v)
 {
-    gc->vertex.vbufNext = v + 1;
-    gc->procs.vertexProc = linesSecondVertex;
+    holdVertex(gc, v, linesSecondVertex);
 }
 
 void linesSecondVertex(__glRenderContext *gc, __glVertexRecord *v)
@@ -98,8 +104,7 @@ void lLoopSecondVertex(__glRenderContext *gc, __glVertexRecord *v)
 
 void lLoopFirstVertex(__glRenderContext *gc, __glVertexRecord *v)
 {
-    gc->vertex.vbufNext = v + 1;
-    gc->procs.vertexProc = lLoopSecondVertex;
+    holdVertex(gc, v, lLoopSecondVertex);
 }
 
 // ---------------------------------------------------------------------------
@@ -111,15 +116,13 @@ void trianglesThirdVertex(__glRenderContext *gc, __glVertexRecord *v);
 void trianglesFirstVertex(__glRenderContext *gc, __glVertexRecord *v)
 {
     takeEdgeFlag(gc, v);
-    gc->vertex.vbufNext = v + 1;
-    gc->procs.vertexProc = trianglesSecondVertex;
+    holdVertex(gc, v, trianglesSecondVertex);
 }
 
 void trianglesSecondVertex(__glRenderContext *gc, __glVertexRecord *v)
 {
     takeEdgeFlag(gc, v);
-    gc->vertex.vbufNext = v + 1;
-    gc->procs.vertexProc = trianglesThirdVertex;
+    holdVertex(gc, v, trianglesThirdVertex);
 }
 
 void trianglesThirdVertex(__glRenderContext *gc, __glVertexRecord *v)
@@ -210,8 +213,7 @@ void tFanSecondVertex(__glRenderContext *gc, __glVertexRecord *v)
 void tFanFirstVertex(__glRenderContext *gc, __glVertexRecord *v)
 {
     v->edgeFlag = GL_TRUE;
-    gc->vertex.vbufNext = v + 1;
-    gc->procs.vertexProc = tFanSecondVertex;
+    holdVertex(gc, v, tFanSecondVertex);
 }
 
 // ---------------------------------------------------------------------------
@@ -225,22 +227,19 @@ void quadsFourthVertex(__glRenderContext *gc, __glVertexRecord *v);
 void quadsFirstVertex(__glRenderContext *gc, __glVertexRecord *v)
 {
     takeEdgeFlag(gc, v);
-    gc->vertex.vbufNext = v + 1;
-    gc->procs.vertexProc = quadsSecondVertex;
+    holdVertex(gc, v, quadsSecondVertex);
 }
 
 void quadsSecondVertex(__glRenderContext *gc, __glVertexRecord *v)
 {
     takeEdgeFlag(gc, v);
-    gc->vertex.vbufNext = v + 1;
-    gc->procs.vertexProc = quadsThirdVertex;
+    holdVertex(gc, v, quadsThirdVertex);
 }
 
 void quadsThirdVertex(__glRenderContext *gc, __glVertexRecord *v)
 {
     takeEdgeFlag(gc, v);
-    gc->vertex.vbufNext = v + 1;
-    gc->procs.vertexProc = quadsFourthVertex;
+    holdVertex(gc, v, quadsFourthVertex);
 }
 
 void quadsFourthVertex(__glRenderContext *gc, __glVertexRecord *d)
