@@ -785,26 +785,11 @@ SbBool SoInput::readChar(char *string, char charToRead) {
   return FALSE;
 }
 
-int SoInput::readDigits(char *string, int room) {
-  // Returns how many digits were consumed; only the first room are stored.
+int SoInput::readDigits(char *string, int room, bool (*accept)(char)) {
   int count = 0;
   char c;
   while (get(c)) {
-    if (!isDigitChar(c)) {
-      putBack(c);
-      break;
-    }
-    if (count < room) string[count] = c;
-    count++;
-  }
-  return count;
-}
-
-int SoInput::readHexDigits(char *string, int room) {
-  int count = 0;
-  char c;
-  while (get(c)) {
-    if (!isHexDigitChar(c)) {
+    if (!accept(c)) {
       putBack(c);
       break;
     }
@@ -816,13 +801,13 @@ int SoInput::readHexDigits(char *string, int room) {
 
 SbBool SoInput::readUnsignedIntegerString(char *str, int size) {
   int room = size - 1;
-  int n = readDigits(str, room);
+  int n = readDigits(str, room, isDigitChar);
   if (n == 0 || n > room) return FALSE;
   if (n == 1 && str[0] == '0') {
     // "0x" and hexadecimal digits; a capital X is not part of the number.
     if (n + 1 <= room && readChar(str + 1, 'x')) {
       n = 2;
-      int h = readHexDigits(str + n, room - n);
+      int h = readDigits(str + n, room - n, isHexDigitChar);
       if (h == 0 || n + h > room) return FALSE;
       n += h;
     }
@@ -855,13 +840,13 @@ SbBool SoInput::readReal(double &d) {
   int pos = 0;
   if (readChar(str, '-') || readChar(str, '+')) pos = 1;
 
-  int n = readDigits(str + pos, room - pos);
+  int n = readDigits(str + pos, room - pos, isDigitChar);
   if (pos + n > room) return FALSE;
   pos += n;
   int digits = n;
   if (pos < room && readChar(str + pos, '.')) {
     pos++;
-    n = readDigits(str + pos, room - pos);
+    n = readDigits(str + pos, room - pos, isDigitChar);
     if (pos + n > room) return FALSE;
     pos += n;
     digits += n;
@@ -871,7 +856,7 @@ SbBool SoInput::readReal(double &d) {
   if (pos < room && (readChar(str + pos, 'e') || readChar(str + pos, 'E'))) {
     pos++;
     if (pos < room && (readChar(str + pos, '-') || readChar(str + pos, '+'))) pos++;
-    n = readDigits(str + pos, room - pos);
+    n = readDigits(str + pos, room - pos, isDigitChar);
     if (n == 0 || pos + n > room) return FALSE;
     pos += n;
   }

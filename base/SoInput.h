@@ -165,8 +165,9 @@ class SoInput {
   // Gathers the digits of an unsigned number (at most size - 1 characters).
   SbBool readUnsignedIntegerString(char *str, int size);
   SbBool readReal(double &d);
-  int readDigits(char *string, int room);
-  int readHexDigits(char *string, int room);
+  // Consumes the run of characters `accept` takes (digits, hex digits);
+  // returns how many were consumed, of which only the first room are stored.
+  int readDigits(char *string, int room, bool (*accept)(char));
   SbBool readChar(char *string, char charToRead);
   SbBool makeRoomInBuf(size_t nBytes);
 
