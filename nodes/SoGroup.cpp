@@ -171,6 +171,12 @@ void SoGroup::doWrite(SoWriteAction *action, const char *className) {
       fd->write(out, this, "fields");
   }
 
+  writeChildren(action);
+  writeFooter(out);
+}
+
+void SoGroup::writeChildren(SoWriteAction *action) {
+  SoOutput *out = action->getOutput();
   int numIndices;
   const int *indices;
   int last = getNumChildren() - 1;
@@ -184,5 +190,4 @@ void SoGroup::doWrite(SoWriteAction *action, const char *className) {
     out->write(n);
   }
   if (last >= 0) children->traverse(action, 0, last);
-  writeFooter(out);
 }

@@ -56,6 +56,9 @@ class SoGroup : public SoNode {
 
   // Writes the group under another class name (NULL: the type's name).
   void doWrite(SoWriteAction *action, const char *className);
+  // The children part of a written group: in binary their count, then the
+  // children (up to the one on the path being written, if any).
+  void writeChildren(SoWriteAction *action);
 
   SoChildList *children;
 

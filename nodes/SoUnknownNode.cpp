@@ -239,18 +239,7 @@ void SoUnknownNode::write(SoWriteAction *action) {
       if (!(writeState & WRITE_MULTI_REF_BIT)) doAction(action, this);
     } else if (!writeHeader(out, className.getString())) {
       writeKeptFields(out);
-      int numIndices;
-      const int *indices;
-      int last = getNumChildren() - 1;
-      if (action->getPathCode(numIndices, indices) == SoAction::PATH_IN)
-        last = indices[numIndices - 1];
-      if (out->isBinary()) {
-        int n = 0;
-        for (int i = 0; i <= last; i++)
-          if (getChild(i)->shouldWrite()) n++;
-        out->write(n);
-      }
-      if (last >= 0) children->traverse(action, 0, last);
+      writeChildren(action);
       writeFooter(out);
     }
   }
