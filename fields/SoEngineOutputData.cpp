@@ -3,6 +3,7 @@
 #include "SoDebugError.h"
 #include "SoEngine.h"
 #include "SoEngineOutput.h"
+#include "SoFieldData.h"
 #include "SoInput.h"
 
 namespace {
@@ -53,46 +54,31 @@ int SoEngineOutputData::getIndex(const SoEngine *engine, const SoEngineOutput *o
 
 const SoType &SoEngineOutputData::getType(int index) const { return entry(outputs, index)->type; }
 
-SbBool SoEngineOutputData::readOutputTypes(SoInput *in, SoFieldContainer *container) {
-  const SbBool binary = in->isBinary();
-  int count = 0;
-  char c;
-  if (binary) {
-    if (!in->read(count) || count < 0) return FALSE;
-  } else {
-    if (!in->read(c) || c != '[') return FALSE;
-    if (!in->read(c)) return FALSE;
-    if (c == ']') return TRUE;
-    in->putBack(c);
-  }
+namespace {
 
+struct OutputDeclarations {
+  SoEngineOutputData *data;
+  SoEngine *engine;  // NULL: the declarations are read past
+};
+
+SbBool addDeclaredOutput(void *closure, const SbName &typeName, const SbName &outputName) {
+  OutputDeclarations *d = static_cast<OutputDeclarations *>(closure);
+  if (d->engine == nullptr) return TRUE;
+  SoEngineOutput *output = new SoEngineOutput;
+  // An unknown type name gives an output of the bad type, which no field
+  // can connect to.
+  d->data->addOutput(d->engine, outputName.getString(), output, SoType::fromName(typeName));
+  output->setContainer(d->engine);
+  return TRUE;
+}
+
+}  // namespace
+
+SbBool SoEngineOutputData::readOutputTypes(SoInput *in, SoFieldContainer *container) {
+  // Only unknown engines, which describe their own outputs, get outputs
+  // from a declaration.
   const SoType unknownType = SoType::fromName("UnknownEngine");
   const SbBool makeOutputs = !unknownType.isBad() && container->getTypeId() == unknownType;
-
-  for (int i = 0; !binary || i < count; i++) {
-    // Type and output names are identifiers: text from a file never
-    // reaches anything but a name lookup.
-    SbName typeName, outputName;
-    if (!in->read(typeName, TRUE) || typeName.getLength() == 0) return FALSE;
-    if (!in->read(outputName, TRUE) || outputName.getLength() == 0) return FALSE;
-
-    if (makeOutputs) {
-      SoEngine *engine = static_cast<SoEngine *>(container);
-      SoEngineOutput *output = new SoEngineOutput;
-      // An unknown type name gives an output of the bad type, which no
-      // field can connect to.
-      addOutput(engine, outputName.getString(), output, SoType::fromName(typeName));
-      output->setContainer(engine);
-    }
-
-    if (binary) continue;
-    if (!in->read(c)) return FALSE;
-    if (c == ']') return TRUE;
-    if (c != ',') return FALSE;
-    if (in->read(c)) {
-      if (c == ']') return TRUE;
-      in->putBack(c);
-    }
-  }
-  return TRUE;
+  OutputDeclarations d = {this, makeOutputs ? static_cast<SoEngine *>(container) : nullptr};
+  return SoFieldData::readDeclarations(in, addDeclaredOutput, &d);
 }

@@ -88,6 +88,13 @@ class SoFieldData {
   // by the caller). Fields are made only for placeholder containers (the
   // unknown-node type); for any other class the list is read and ignored.
   SbBool readFieldTypes(SoInput *in, SoFieldContainer *object);
+
+  // Reads a declaration list, "[ type name, type name ]" in ASCII (a final
+  // comma allowed) or a count and the pairs in binary, calling `entry` with
+  // each pair; an entry that returns FALSE ends the read with failure.
+  // Type and member names are read as identifiers.
+  typedef SbBool SoDeclarationCB(void *data, const SbName &type, const SbName &name);
+  static SbBool readDeclarations(SoInput *in, SoDeclarationCB *entry, void *data);
   // The keyword, the declarations of the fields that are not default or
   // take part in connections, then the field values.
   void write(SoOutput *out, const SoFieldContainer *object, const char *keyword) const;

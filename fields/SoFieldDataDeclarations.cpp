@@ -7,7 +7,7 @@
 #include "SoInput.h"
 #include "SoOutput.h"
 
-SbBool SoFieldData::readFieldTypes(SoInput *in, SoFieldContainer *object) {
+SbBool SoFieldData::readDeclarations(SoInput *in, SoDeclarationCB *entry, void *data) {
   const SbBool binary = in->isBinary();
   int count = 0;
   char c;
@@ -20,29 +20,13 @@ SbBool SoFieldData::readFieldTypes(SoInput *in, SoFieldContainer *object) {
     in->putBack(c);
   }
 
-  // Type names are identifiers: text from a file only ever reaches a name
-  // lookup.
-  const SoType unknownNode = SoType::fromName("UnknownNode");
-  const SoType unknownEngine = SoType::fromName("UnknownEngine");
-  const SoType objectType = object->getTypeId();
-  const SbBool makeFields = (!unknownNode.isBad() && objectType == unknownNode) ||
-                            (!unknownEngine.isBad() && objectType == unknownEngine);
-
   for (int i = 0; !binary || i < count; i++) {
-    SbName typeName, fieldName;
+    // Type and member names are identifiers: text from a file never reaches
+    // anything but a name lookup.
+    SbName typeName, memberName;
     if (!in->read(typeName, TRUE) || typeName.getLength() == 0) return FALSE;
-    if (!in->read(fieldName, TRUE) || fieldName.getLength() == 0) return FALSE;
-
-    if (makeFields) {
-      SoType type = SoType::fromName(typeName);
-      if (type.isBad() || !type.isDerivedFrom(SoField::getClassTypeId()) ||
-          !type.canCreateInstance())
-        return FALSE;
-      SoField *field = static_cast<SoField *>(type.createInstance());
-      if (field == nullptr) return FALSE;
-      field->setContainer(object);
-      addField(object, fieldName.getString(), field);
-    }
+    if (!in->read(memberName, TRUE) || memberName.getLength() == 0) return FALSE;
+    if (!entry(data, typeName, memberName)) return FALSE;
 
     if (binary) continue;
     if (!in->read(c)) return FALSE;
@@ -54,6 +38,41 @@ SbBool SoFieldData::readFieldTypes(SoInput *in, SoFieldContainer *object) {
     }
   }
   return TRUE;
+}
+
+namespace {
+
+struct FieldDeclarations {
+  SoFieldData *data;
+  SoFieldContainer *object;
+  SbBool makeFields;
+};
+
+SbBool addDeclaredField(void *closure, const SbName &typeName, const SbName &fieldName) {
+  FieldDeclarations *d = static_cast<FieldDeclarations *>(closure);
+  if (!d->makeFields) return TRUE;
+  SoType type = SoType::fromName(typeName);
+  if (type.isBad() || !type.isDerivedFrom(SoField::getClassTypeId()) || !type.canCreateInstance())
+    return FALSE;
+  SoField *field = static_cast<SoField *>(type.createInstance());
+  if (field == nullptr) return FALSE;
+  field->setContainer(d->object);
+  d->data->addField(d->object, fieldName.getString(), field);
+  return TRUE;
+}
+
+}  // namespace
+
+SbBool SoFieldData::readFieldTypes(SoInput *in, SoFieldContainer *object) {
+  // Only unknown nodes and engines, which describe their own fields, get
+  // fields from a declaration; any other class reads past it.
+  const SoType unknownNode = SoType::fromName("UnknownNode");
+  const SoType unknownEngine = SoType::fromName("UnknownEngine");
+  const SoType objectType = object->getTypeId();
+  FieldDeclarations d = {this, object,
+                         (!unknownNode.isBad() && objectType == unknownNode) ||
+                             (!unknownEngine.isBad() && objectType == unknownEngine)};
+  return readDeclarations(in, addDeclaredField, &d);
 }
 
 void SoFieldData::write(SoOutput *out, const SoFieldContainer *object,
