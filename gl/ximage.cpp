@@ -192,6 +192,23 @@ GLuint logicOp(__glRenderContext *gc, GLenum op, GLuint s, GLuint d)
     }
 }
 
+// The image holding the pixel at window-system coordinates (x, y) of the
+// context, with the pixel's window coordinates (GL rows, from the bottom);
+// NULL when the pixel is outside the drawable's clip rectangles or the image.
+XImage *imagePixel(__glRenderContext *gc, __glXimgDrawable *xd, int idx, GLint x, GLint y, GLint *wx, GLint *wy)
+{
+    *wx = x - gc->xOffset;
+    *wy = y - gc->yOffset;
+    if (!inClipRects(xd->drawable, *wx, *wy)) {
+        return nullptr;
+    }
+    XImage *im = xd->image[idx];
+    if (!im || *wx < 0 || *wy < 0 || *wx >= im->width || *wy >= im->height) {
+        return nullptr;
+    }
+    return im;
+}
+
 // ---------------------------------------------------------------------------
 // Store procs.
 
@@ -209,16 +226,12 @@ void storeProc(__glColorBuffer *cfb, const __glFragment *frag)
     if (frag->x < box.x0 || frag->x >= box.x1 || frag->y < box.y0 || frag->y >= box.y1) {
         return;
     }
-    const GLint wx = frag->x - gc->xOffset;
-    const GLint wy = frag->y - gc->yOffset;
-    if (!inClipRects(xd->drawable, wx, wy)) {
+    GLint wx, wy;
+    XImage *im = imagePixel(gc, xd, idx, frag->x, frag->y, &wx, &wy);
+    if (!im) {
         return;
     }
-    XImage *im = xd->image[idx];
-    if (!im || wx < 0 || wy < 0 || wx >= im->width || wy >= im->height) {
-        return;
-    }
-    const GLint row = im->height - 1 - wy;
+    const GLint row = im->height - 1 - wy;  // X rows count from the top
     __glColor c = frag->color;
     if constexpr (isRgba(F)) {
         if (gc->state.enables.blend && gc->procs.blend) {
@@ -291,16 +304,12 @@ void fetchProc(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out)
         return;
     }
     const int idx = imageIndex(gc, cfb, xd);
-    const GLint wx = x - gc->xOffset;
-    const GLint wy = y - gc->yOffset;
-    if (!inClipRects(xd->drawable, wx, wy)) {
+    GLint wx, wy;
+    XImage *im = imagePixel(gc, xd, idx, x, y, &wx, &wy);
+    if (!im) {
         return;
     }
-    XImage *im = xd->image[idx];
-    if (!im || wx < 0 || wy < 0 || wx >= im->width || wy >= im->height) {
-        return;
-    }
-    const GLint row = im->height - 1 - wy;
+    const GLint row = im->height - 1 - wy;  // X rows count from the top
     const GLuint p = GLuint(XGetPixel(im, wx, row));
     if constexpr (F == kCI8) {
         *out = __glColor{GLfloat(p & 0xFFu), 0.0f, 0.0f, 0.0f};
