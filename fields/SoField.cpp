@@ -606,12 +606,8 @@ SbBool SoField::read(SoInput *in, const SbName &name) {
 SbBool SoField::readConnection(SoInput *in) {
   SoBase *base = nullptr;
   if (readConnectionObject(in, base) && connectFromRead(in, base)) return TRUE;
-  // The object read for a connection that was not made is not kept, unless
-  // a name of the file still refers to it.
-  if (base != nullptr && !in->isReferenced(base)) {
-    base->ref();
-    base->unref();
-  }
+  // The object read for a connection that was not made is not kept.
+  in->dropReadObject(base);
   return FALSE;
 }
 

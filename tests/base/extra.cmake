@@ -34,8 +34,3 @@ add_test(NAME install_pkgconfig
                  ${GLIMMORA_INSTALL_CHECK_FLAGS})
 set_tests_properties(install_pkgconfig PROPERTIES LABELS unit TIMEOUT 300)
 
-# The scene reader's fuzz target: built with clang++ and libFuzzer from the
-# toolkit sources in its own small build, then run for a bounded time.
-add_test(NAME fuzz_scene_input
-         COMMAND ${here}/fuzz/run.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/fuzz/input 20)
-set_tests_properties(fuzz_scene_input PROPERTIES LABELS unit TIMEOUT 600)

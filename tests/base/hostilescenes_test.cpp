@@ -42,6 +42,9 @@ std::vector<SceneCase> sceneCases() {
        "Separator { Info { string \"C:\\\\dir\\\\\" } Cube { } }", true, "\"C:\\\\dir\\\\\""},
       {"a stand-in string with quotes and backslashes",
        "Separator { Info { string \"say \\\"\\\\n\\\"\" } Cube { } }", true, "Cube"},
+      {"a stand-in value holding 0xff bytes",
+       "Separator { Cube { width [ 1, \xff\xff-1 ] } Info { string \xff } }", true,
+       "\xff\xff-1"},
       {"a stand-in value made of NUL bytes", std::string("Separator { Info { string ") +
                                                  std::string(2, '\0') + " } Cube { } }",
        false, nullptr},
@@ -116,8 +119,9 @@ TEST(HostileScenes, FailedConnectionReleasesItsSource) {
       {"TestNode { a 0 = Strange { fields [ SFFloat y ] TestNode { } } . z }", 2},
       {"TestNode { a 0 = StrangeEngine { inputs [ SFFloat y ] outputs [ SFFloat o ] } . nosuch }",
        1},
-      // Kept: reading goes on after the failed node, and may still USE it.
-      {"TestNode { a 0 = DEF Kept TestNode { } . nosuch }", 1},
+      // Held while reading goes on (a later USE may take it), then released.
+      {"TestNode { a 0 = DEF Kept TestNode { } . nosuch }", 2},
+      {"Separator { DEF E StrangeEngine { inputs [ SFFloat a x ] } }", 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
