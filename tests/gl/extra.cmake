@@ -51,7 +51,7 @@ endif()
 
 # Install into a fresh prefix: only public headers are there, they compile,
 # a GL 1.0 program builds with pkg-config, and the declared gl/glX/glu
-# functions are exactly the exported ones.
+# functions are exactly the exported ones (but GLU functions still owed).
 set(KRVGL_INSTALL_CHECK_FLAGS "")
 if(GLIMMORA_SANITIZE)
   set(KRVGL_INSTALL_CHECK_FLAGS -fsanitize=address,undefined)
