@@ -389,7 +389,8 @@ TEST(Tessellator, RandomBadPolygonsNeverAbort)
                 gluNextContour(r.tobj, GLU_UNKNOWN);
             }
             int n = 1 + int(rng() % (200 / contours));
-            int grid = 2 + int(rng() % 30);
+            // Small grids repeat points; fine ones reach the sweep with crossings.
+            int grid = k % 3 == 1 ? 4096 : 2 + int(rng() % 30);
             for (int i = 0; i < n; i++) {
                 double x = double(rng() % grid), y = double(rng() % grid);
                 switch (rng() % 40) {
