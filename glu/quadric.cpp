@@ -104,6 +104,9 @@ GLAPI void gluDeleteQuadric(GLUquadricObj *state)
 
 GLAPI void gluQuadricCallback(GLUquadricObj *qobj, GLenum which, void (*fn)(void))
 {
+    if (qobj == nullptr) {
+        return;
+    }
     if (which != GLU_ERROR) {
         report(qobj, GLU_INVALID_ENUM);
         return;
@@ -113,6 +116,9 @@ GLAPI void gluQuadricCallback(GLUquadricObj *qobj, GLenum which, void (*fn)(void
 
 GLAPI void gluQuadricNormals(GLUquadricObj *quadObject, GLenum normals)
 {
+    if (quadObject == nullptr) {
+        return;
+    }
     if (normals != GLU_SMOOTH && normals != GLU_FLAT && normals != GLU_NONE) {
         report(quadObject, GLU_INVALID_ENUM);
         return;
@@ -122,11 +128,17 @@ GLAPI void gluQuadricNormals(GLUquadricObj *quadObject, GLenum normals)
 
 GLAPI void gluQuadricTexture(GLUquadricObj *quadObject, GLboolean textureCoords)
 {
+    if (quadObject == nullptr) {
+        return;
+    }
     quadObject->textureCoords = textureCoords != 0;
 }
 
 GLAPI void gluQuadricOrientation(GLUquadricObj *quadObject, GLenum orientation)
 {
+    if (quadObject == nullptr) {
+        return;
+    }
     if (orientation != GLU_OUTSIDE && orientation != GLU_INSIDE) {
         report(quadObject, GLU_INVALID_ENUM);
         return;
@@ -136,6 +148,9 @@ GLAPI void gluQuadricOrientation(GLUquadricObj *quadObject, GLenum orientation)
 
 GLAPI void gluQuadricDrawStyle(GLUquadricObj *quadObject, GLenum drawStyle)
 {
+    if (quadObject == nullptr) {
+        return;
+    }
     if (drawStyle != GLU_POINT && drawStyle != GLU_LINE && drawStyle != GLU_FILL && drawStyle != GLU_SILHOUETTE) {
         report(quadObject, GLU_INVALID_ENUM);
         return;
@@ -149,6 +164,9 @@ GLAPI void gluQuadricDrawStyle(GLUquadricObj *quadObject, GLenum drawStyle)
 GLAPI void gluCylinder(GLUquadricObj *qobj, GLdouble baseRadius, GLdouble topRadius, GLdouble height,
                        GLint slices, GLint stacks)
 {
+    if (qobj == nullptr) {
+        return;
+    }
     if (slices > MAX_SLICES) {
         slices = MAX_SLICES;
     }
@@ -240,6 +258,9 @@ GLAPI void gluCylinder(GLUquadricObj *qobj, GLdouble baseRadius, GLdouble topRad
 GLAPI void gluPartialDisk(GLUquadricObj *qobj, GLdouble innerRadius, GLdouble outerRadius, GLint slices,
                           GLint loops, GLdouble startAngle, GLdouble sweepAngle)
 {
+    if (qobj == nullptr) {
+        return;
+    }
     if (slices > MAX_SLICES) {
         slices = MAX_SLICES;
     }
@@ -365,6 +386,9 @@ GLAPI void gluDisk(GLUquadricObj *qobj, GLdouble innerRadius, GLdouble outerRadi
 
 GLAPI void gluSphere(GLUquadricObj *qobj, GLdouble radius, GLint slices, GLint stacks)
 {
+    if (qobj == nullptr) {
+        return;
+    }
     if (slices > MAX_SLICES) {
         slices = MAX_SLICES;
     }

@@ -388,3 +388,54 @@ TEST_F(Quadrics, FilledDiskCoversItsPixelsOnce)
     }
     EXPECT_GT(inside, 1000);
 }
+
+TEST_F(Quadrics, LineAndPointStylesDrawOnTheirOutlines)
+{
+    // A disk of radius 20 around the window centre: the silhouette lights
+    // pixels on its rim only, the line style also its inner loops and
+    // spokes, the point style its vertices only.
+    gc->dispatch = &__glImmedTable;
+    glBegin(GL_LINES);
+    glVertex2f(2, 2);
+    glVertex2f(20, 2);
+    glEnd();
+    glBegin(GL_POINTS);
+    glVertex2f(2, 10);
+    glEnd();
+    if (memory.covered() < 2) {
+        GTEST_SKIP() << "this GL does not rasterise lines and points yet";
+    }
+    glTranslatef(32, 32, 0);
+    struct Case {
+        GLenum style;
+        double ring;     // radius of a loop between rim and centre
+        bool ringDrawn;
+    } cases[] = {{GLU_SILHOUETTE, 10, false}, {GLU_LINE, 10, true}, {GLU_POINT, 10, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.style);
+        memory.reset();
+        gluQuadricDrawStyle(q, c.style);
+        gluDisk(q, 0, 20, 16, 2);
+        int rim = 0, ring = 0, elsewhere = 0;
+        for (int y = 0; y < 64; y++) {
+            for (int x = 0; x < 64; x++) {
+                if (memory.hitsAt(x, y) == 0) {
+                    continue;
+                }
+                double r = std::hypot(x + 0.5 - 32, y + 0.5 - 32);
+                double a = std::atan2(x + 0.5 - 32, y + 0.5 - 32) * 8 / M_PI; // spokes at whole numbers
+                bool spoke = std::fabs(a - std::round(a)) * r < 1.5;
+                if (std::fabs(r - 20) < 1.5) {
+                    rim++;
+                } else if (std::fabs(r - c.ring) < 1.5) {
+                    ring++;
+                } else if (!(spoke && c.style == GLU_LINE) && r > 1.5) {
+                    elsewhere++;
+                }
+            }
+        }
+        EXPECT_GT(rim, c.style == GLU_POINT ? 15 : 100);
+        EXPECT_EQ(ring > 0, c.ringDrawn);
+        EXPECT_EQ(elsewhere, 0);
+    }
+}

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "TessRecorder.h"
+#include "tess.h"
 
 using namespace tess_test;
 
@@ -426,4 +427,35 @@ TEST(Tessellator, RandomBadPolygonsNeverAbort)
     }
     EXPECT_GT(failures, 0);
     EXPECT_LT(failures, 10000);
+}
+
+TEST(Tessellator, ExhaustedPoolEndsThePrimitiveAndReportsOutOfMemory)
+{
+    // The square on the left is delivered first; cutting the notched shape
+    // on the right needs new vertex records from a pool whose 32-entry
+    // block table is full.
+    Recorder r;
+    gluBeginPolygon(r.tobj);
+    r.contour(ccwSquare);
+    gluNextContour(r.tobj, GLU_UNKNOWN);
+    r.contour({{5, 0}, {8, 0}, {8, 2}, {5, 2}, {6, 1}});
+    __gl_pool *pool = r.tobj->vertpool;
+    for (int i = pool->nblocks; i < __GL_POOL_BLOCKS; i++) {
+        pool->blocks[i] = nullptr;
+    }
+    pool->nblocks = __GL_POOL_BLOCKS;
+    pool->left = 0;
+    pool->freelist = nullptr;
+    gluEndPolygon(r.tobj);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_GT(count(Event::VERTEX), 0);
+    EXPECT_EQ(events[events.size() - 2].kind, Event::END);
+    EXPECT_EQ(errors(), std::vector<GLenum>{GLU_OUT_OF_MEMORY});
+    EXPECT_TRUE(balanced());
+
+    // The pool is whole again for the next polygon.
+    events.clear();
+    r.polygon({ccwSquare, {{5, 0}, {8, 0}, {8, 2}, {5, 2}, {6, 1}}});
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(triangles().size(), 5u);
 }
