@@ -2,6 +2,7 @@
 // increasing (s, t), and its natural merge sort.  Contours arrive in
 // boundary order, largely monotone in s, so the sort finds long runs and
 // needs few passes; its work arrays stay allocated between polygons.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -203,6 +204,11 @@ void __gl_msort(GLUtriangulatorObj *tobj, __gl_vert **array, int n)
     }
     start[runs] = n;
     tobj->runCount = runs;
+    if (runs == 1) {
+        // One descending run: the whole array in reverse.
+        std::reverse(array, array + n);
+        return;
+    }
 
     // Merge neighbouring runs pairwise, alternating between the caller's
     // array and the work array, until one run is left.

@@ -271,6 +271,7 @@ TEST(Tessellator, DegenerateContours)
         size_t triangles;
     } cases[] = {
         {"single-vertex contour is ignored", {ccwSquare, {{5, 5}}}, {}, 2},
+        {"given right to left", {{{3, 0}, {2, 1}, {1, 0.5}, {0, 0}}}, {}, 2},
         {"two-vertex contour", {{{0, 0}, {1, 1}}}, {GLU_TESS_ERROR4}, 0},
         {"collinear", {{{0, 0}, {1, 1}, {2, 2}}}, {GLU_TESS_ERROR4}, 0},
         {"collinear and coincident", {{{0, 0}, {1, 1}, {0, 0}}}, {GLU_TESS_ERROR6}, 0},
