@@ -374,6 +374,65 @@ TEST(Tessellator, RandomSimplePolygonsTriangulateExactly)
     }
 }
 
+TEST(Tessellator, RandomPolygonsWithHolesTriangulateExactly)
+{
+    // A star-shaped outline with up to five star-shaped holes on a ring
+    // well inside it, each contour in a random direction: V vertices and H
+    // holes make V + 2H - 2 triangles, all turning one way, covering the
+    // outline's area less the holes'.
+    std::mt19937 rng(1025);
+    auto star = [&](double cx, double cy, double rmin, double rmax, int n) {
+        Contour c;
+        for (int i = 0; i < n; i++) {
+            double a = 2 * M_PI * (i + 0.4 * (rng() % 1000) / 1000.0) / n;
+            double r = rmin + (rmax - rmin) * (rng() % 1000) / 1000.0;
+            c.push_back({std::round((cx + r * std::cos(a)) * 65536) / 65536,
+                         std::round((cy + r * std::sin(a)) * 65536) / 65536});
+        }
+        if (rng() % 2) {
+            c = reversed(c);
+        }
+        return c;
+    };
+    int done = 0;
+    for (int k = 0; k < 300; k++) {
+        SCOPED_TRACE(k);
+        // At least 16 outline vertices keep the ring of holes inside.
+        std::vector<Contour> contours = {star(0, 0, 0.6, 1.0, 16 + int(rng() % 60))};
+        int holes = int(rng() % 6);
+        size_t vertices = contours[0].size();
+        double area = std::fabs(shoelace2(contours[0]));
+        for (int h = 0; h < holes; h++) {
+            double a = 2 * M_PI * h / 6;
+            contours.push_back(star(0.3 * std::cos(a), 0.3 * std::sin(a), 0.03, 0.1, 3 + int(rng() % 12)));
+            vertices += contours.back().size();
+            area -= std::fabs(shoelace2(contours.back()));
+        }
+        std::shuffle(contours.begin(), contours.end(), rng);
+        Recorder r;
+        r.polygon(contours);
+        ASSERT_TRUE(balanced());
+        if (!errors().empty()) {
+            // Collinear points on the grid can still meet a vertex exactly.
+            ASSERT_EQ(errors(), std::vector<GLenum>{GLU_TESS_ERROR4});
+            continue;
+        }
+        done++;
+        std::vector<Triangle> tris = triangles();
+        EXPECT_EQ(tris.size(), vertices + 2 * size_t(holes) - 2);
+        double sum = 0;
+        int pos = 0, neg = 0;
+        for (const Triangle &t : tris) {
+            sum += area2(t);
+            pos += area2(t) > 0;
+            neg += area2(t) < 0;
+        }
+        EXPECT_TRUE(pos == 0 || neg == 0);
+        EXPECT_NEAR(std::fabs(sum), area, 1e-9);
+    }
+    EXPECT_GT(done, 250);
+}
+
 TEST(Tessellator, RandomBadPolygonsNeverAbort)
 {
     // Self-intersecting contours, collinear runs, repeated points, NaN
