@@ -46,7 +46,9 @@ void __gl_close_contour(GLUtriangulatorObj *tobj)
 // old successors of x.  Returns x'.
 __gl_vert *__gl_split_loop(GLUtriangulatorObj *tobj, __gl_vert *x, __gl_vert *y)
 {
-    if (x == nullptr || y == nullptr || y->prev == nullptr || x->next == nullptr || x == y) {
+    // Cutting x to itself or to its successor would leave links that never
+    // come round again.
+    if (x == nullptr || y == nullptr || y->prev == nullptr || x->next == nullptr || x == y || x->next == y) {
         __gl_in_error(tobj, __GL_TESS_MISORIENTED);
     }
     __gl_vert *xc = __gl_new_vert(tobj);
@@ -89,6 +91,9 @@ __gl_ray *newRay(GLUtriangulatorObj *tobj, int orient, const __gl_vert *v, const
 
 void startVertex(GLUtriangulatorObj *tobj, __gl_vert *v)
 {
+    if (v->ray != nullptr) {
+        __gl_in_error(tobj, __GL_TESS_MISORIENTED); // a neighbour on its left was passed
+    }
     __gl_ray *r = __gl_findray_raylist(tobj, v);
     if (r->orient != 0) {
         __gl_in_error(tobj, __GL_TESS_BAD_ORIENTATION);
@@ -107,6 +112,9 @@ void startVertex(GLUtriangulatorObj *tobj, __gl_vert *v)
 
 void splitVertex(GLUtriangulatorObj *tobj, __gl_vert *v)
 {
+    if (v->ray != nullptr) {
+        __gl_in_error(tobj, __GL_TESS_MISORIENTED);
+    }
     __gl_ray *r = __gl_findray_raylist(tobj, v);
     if (r->orient != 1) {
         __gl_in_error(tobj, __GL_TESS_BAD_ORIENTATION);

@@ -228,6 +228,9 @@ void __gl_triangulate(GLUtriangulatorObj *tobj, __gl_vert *v, int n)
     tobj->vtop = tobj->vbottom = first;
     advanceTop(tobj);
     advanceBottom(tobj);
+    if (n >= 2 && (tobj->vtop == nullptr || tobj->vbottom == nullptr)) {
+        __gl_in_error(tobj, __GL_TESS_MISORIENTED); // a loop without two chains
+    }
     while (tobj->vtop != nullptr && tobj->vbottom != nullptr) {
         if (tobj->vtop->s >= tobj->vbottom->s) {
             step(tobj, tobj->vbottom, SIDE_BOTTOM);

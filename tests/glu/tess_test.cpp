@@ -435,12 +435,14 @@ TEST(Tessellator, RandomPolygonsWithHolesTriangulateExactly)
 
 TEST(Tessellator, RandomBadPolygonsNeverAbort)
 {
-    // Self-intersecting contours, collinear runs, repeated points, NaN
-    // coordinates and holes: each polygon triangulates or reports one of
-    // the eight tessellator codes.
+    // Self-intersecting contours, collinear runs, repeated points, NaN and
+    // infinite coordinates, holes anywhere: each polygon triangulates or
+    // reports one of the eight tessellator codes.  A third of the polygons
+    // are stars with a few vertices swapped and holes thrown at random, so
+    // that most of them reach the sweep and break it in many ways.
     std::mt19937 rng(2025);
     Recorder r;
-    int failures = 0;
+    std::vector<int> outcomes(9);
     for (int k = 0; k < 10000; k++) {
         events.clear();
         int contours = 1 + int(rng() % 3);
@@ -450,43 +452,59 @@ TEST(Tessellator, RandomBadPolygonsNeverAbort)
                 gluNextContour(r.tobj, GLU_UNKNOWN);
             }
             int n = 1 + int(rng() % (200 / contours));
-            // Small grids repeat points; fine ones reach the sweep with crossings.
-            int grid = k % 3 == 1 ? 4096 : 2 + int(rng() % 30);
-            for (int i = 0; i < n; i++) {
-                double x = double(rng() % grid), y = double(rng() % grid);
-                switch (rng() % 40) {
+            std::vector<std::array<double, 2>> pts;
+            if (k % 3 == 0) {
+                double cx = c == 0 ? 0 : (double(rng() % 200) - 100) / 100;
+                double cy = c == 0 ? 0 : (double(rng() % 200) - 100) / 100;
+                double size = c == 0 ? 1.5 : 0.1 + double(rng() % 100) / 200;
+                for (int i = 0; i < n; i++) {
+                    double a = 2 * M_PI * i / n, rr = size * (0.5 + double(rng() % 100) / 200);
+                    pts.push_back({std::round((cx + rr * std::cos(a)) * 64) / 64,
+                                   std::round((cy + rr * std::sin(a)) * 64) / 64});
+                }
+                for (int swaps = int(rng() % 3); swaps > 0; swaps--) {
+                    std::swap(pts[rng() % size_t(n)], pts[rng() % size_t(n)]);
+                }
+            } else {
+                // Small grids repeat points; fine ones reach the sweep with crossings.
+                int grid = k % 3 == 1 ? 4096 : 2 + int(rng() % 30);
+                for (int i = 0; i < n; i++) {
+                    pts.push_back({double(rng() % unsigned(grid)), double(rng() % unsigned(grid))});
+                }
+            }
+            for (auto &p : pts) {
+                switch (rng() % 60) {
                 case 0:
-                    x = std::numeric_limits<double>::quiet_NaN();
+                    p[0] = std::numeric_limits<double>::quiet_NaN();
                     break;
                 case 1:
-                    y = x; // collinear runs
+                    p[1] = p[0]; // collinear runs
                     break;
                 case 2:
-                    x = std::numeric_limits<double>::infinity();
+                    p[0] = std::numeric_limits<double>::infinity();
                     break;
                 default:
                     break;
                 }
-                if (k % 3 == 0) {
-                    // A star with a little noise: mostly simple.
-                    double a = 2 * M_PI * i / n, rr = 10 + double(rng() % 5);
-                    x = rr * std::cos(a) + c * 30, y = rr * std::sin(a);
-                }
-                r.vertex(x, y, (k % 5 == 0) ? x * 0.5 : 0);
+                r.vertex(p[0], p[1], (k % 5 == 0) ? p[0] * 0.5 : 0);
             }
         }
         gluEndPolygon(r.tobj);
         ASSERT_TRUE(balanced()) << k;
         std::vector<GLenum> e = errors();
         ASSERT_LE(e.size(), 1u) << k;
-        if (!e.empty()) {
-            failures++;
-            EXPECT_GE(e[0], GLenum(GLU_TESS_ERROR1));
-            EXPECT_LE(e[0], GLenum(GLU_TESS_ERROR8));
+        if (e.empty()) {
+            outcomes[0]++;
+        } else {
+            ASSERT_GE(e[0], GLenum(GLU_TESS_ERROR1)) << k;
+            ASSERT_LE(e[0], GLenum(GLU_TESS_ERROR8)) << k;
+            outcomes[e[0] - GLU_TESS_ERROR1 + 1]++;
         }
     }
-    EXPECT_GT(failures, 0);
-    EXPECT_LT(failures, 10000);
+    // Successes and the sweep's own errors all occur.
+    for (int o : {0, 3, 4, 6, 8}) {
+        EXPECT_GT(outcomes[size_t(o)], 50) << o;
+    }
 }
 
 TEST(Tessellator, ExhaustedPoolEndsThePrimitiveAndReportsOutOfMemory)
