@@ -189,3 +189,26 @@ TEST_F(Structures, PoolBlocksDoubleAndHalveOnClear)
     EXPECT_EQ(pool->nextsize, 8 * first); // four blocks were made: 16 halved to 8
     __gl_free_pool(pool);
 }
+
+TEST_F(Structures, CuttingALoop)
+{
+    gluBeginPolygon(tobj);
+    __gl_vert *v = loop({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {-1, 1}});
+    __gl_vert *a = &store[0], *c = &store[2];
+    __gl_vert *a2 = __gl_split_loop(tobj, a, c);
+    // a -> c -> d -> e -> a and c' -> a' -> b -> c'.
+    EXPECT_EQ(a->next, c);
+    EXPECT_EQ(c->next->next->next, a);
+    EXPECT_EQ(a2->next, &store[1]);
+    EXPECT_EQ(a2->next->next->next, a2);
+    EXPECT_EQ(a2->prev->next, a2);
+    EXPECT_EQ(a2->orig, a);
+    (void)v;
+    // A vertex cut to itself or to its successor, and a loop of two, are
+    // refused rather than left with links that never come round.
+    EXPECT_EQ(errorOf([&] { __gl_split_loop(tobj, c, c); }), GLenum(GLU_TESS_ERROR5));
+    EXPECT_EQ(errorOf([&] { __gl_split_loop(tobj, c, c->next); }), GLenum(GLU_TESS_ERROR5));
+    __gl_vert *two = loop({{0, 0}, {1, 1}});
+    EXPECT_EQ(errorOf([&] { __gl_triangulateloop(tobj, two); }), GLenum(GLU_TESS_ERROR5));
+    gluEndPolygon(tobj);
+}
