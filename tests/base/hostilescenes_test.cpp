@@ -199,3 +199,30 @@ TEST(HostileScenes, NaNIsNeverWrittenAsUnreadableText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Field values that are written as text read back as the same values.
+TEST(HostileScenes, TimesReadBackAsTheSameTimes) {
+  initObjectTestClasses();
+  const struct {
+    const char *type;
+    const char *text;
+  } cases[] = {
+      {"SFTime", "3888.888888"},
+      {"SFTime", "0.999999"},
+      {"MFTime", "[ 1.000001, 2.5, 1797095686.572752 ]"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    SoField *field = static_cast<SoField *>(SoType::fromName(c.type).createInstance());
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->set(c.text));
+    SbString text;
+    field->get(text);
+    EXPECT_STREQ(text.getString(), c.text);
+    delete field;
+  }
+}
+
+}  // namespace
