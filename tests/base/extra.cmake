@@ -24,10 +24,7 @@ gtest_discover_tests(base_loader_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT
                                 ENVIRONMENT "LD_LIBRARY_PATH=${GLIMMORA_PLUGIN_DIR}")
 
 # Install into a temporary prefix and build a program with pkg-config.
-set(GLIMMORA_INSTALL_CHECK_FLAGS "")
-if(GLIMMORA_SANITIZE)
-  set(GLIMMORA_INSTALL_CHECK_FLAGS -fsanitize=address,undefined)
-endif()
+set(GLIMMORA_INSTALL_CHECK_FLAGS ${GLIMMORA_SANITIZE_LINK_FLAGS})
 add_test(NAME install_pkgconfig
          COMMAND ${here}/plugin/install_check.sh ${CMAKE_BINARY_DIR}
                  ${here}/plugin/install_check.cpp ${CMAKE_CXX_COMPILER}
