@@ -311,10 +311,10 @@ GLint __glim_RenderMode(GLenum mode)
     GLint result = 0;
     switch (gc->renderMode) {
     case GL_FEEDBACK:
-        result = gc->feedback.overflow ? -1 : GLint(gc->feedback.result - gc->feedback.start);
+        result = gc->feedback.overflow ? -1 : GLint(gc->feedback.current - gc->feedback.buffer);
         break;
     case GL_SELECT:
-        result = gc->select.overflowed ? -1 : gc->select.hits;
+        result = gc->select.overflow ? -1 : gc->select.hitCount;
         break;
     default:
         break;
@@ -324,22 +324,22 @@ GLint __glim_RenderMode(GLenum mode)
     pickAll(gc);
 
     if (mode == GL_FEEDBACK) {
-        if (!gc->feedback.start) {
+        if (!gc->feedback.buffer) {
             __glSetError(gc, GL_INVALID_OPERATION);
         } else {
-            gc->feedback.result = gc->feedback.start;
+            gc->feedback.current = gc->feedback.buffer;
             gc->feedback.overflow = GL_FALSE;
         }
     } else if (mode == GL_SELECT) {
         if (!gc->select.buffer) {
             __glSetError(gc, GL_INVALID_OPERATION);
         } else {
-            gc->select.bufferWrittenTo = gc->select.buffer;
-            gc->select.overflowed = GL_FALSE;
-            gc->select.hit = GL_FALSE;
-            gc->select.sp = gc->select.stack;
-            gc->select.hits = 0;
-            gc->select.z = nullptr;
+            gc->select.current = gc->select.buffer;
+            gc->select.overflow = GL_FALSE;
+            gc->select.hitPending = GL_FALSE;
+            gc->select.nameStackTop = gc->select.nameStack;
+            gc->select.hitCount = 0;
+            gc->select.hitMinZ = nullptr;
         }
     }
     return result;
@@ -354,7 +354,7 @@ extern "C" const char *__glCapabilityName(GLenum cap);
 
 namespace {
 
-enum CapExtra { X_NONE, X_LIGHTING, X_COLOR_MATERIAL, X_DITHER, X_SCISSOR, X_CLIP_PLANE };
+enum CapExtra { X_NONE, X_COLOR_MATERIAL, X_DITHER, X_SCISSOR, X_CLIP_PLANE };
 
 struct CapInfo {
     GLboolean *flag;  // null for the clip planes
@@ -394,7 +394,7 @@ bool lookupCap(__glRenderContext *gc, GLenum cap, CapInfo &ci)
     case GL_POLYGON_SMOOTH: return set(&en.polygonSmooth, 20, 0x0100);
     case GL_POLYGON_STIPPLE: return set(&en.polygonStipple, 15, 0x0020);
     case GL_CULL_FACE: return set(&en.cullFace, 15, 0x0001);
-    case GL_LIGHTING: return set(&en.lighting, 12, 0x0010, X_LIGHTING);
+    case GL_LIGHTING: return set(&en.lighting, 12, 0x0010, X_NONE);
     case GL_COLOR_MATERIAL: return set(&en.colorMaterial, 14, 0x0001, X_COLOR_MATERIAL);
     case GL_FOG: return set(&en.fog, 21, 0x0080);
     case GL_DEPTH_TEST: return set(&en.depthTest, 6, 0x0010);
@@ -430,7 +430,7 @@ bool lookupCap(__glRenderContext *gc, GLenum cap, CapInfo &ci)
     }
     if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + __GL_MAX_LIGHTS) {
         GLint i = GLint(cap - GL_LIGHT0);
-        return set(&en.light[i], 12, GLushort(0x0100 << i), X_LIGHTING);
+        return set(&en.light[i], 12, GLushort(0x0100 << i), X_NONE);
     }
     return false;
 }
@@ -468,9 +468,6 @@ void setCapability(GLenum cap, GLboolean value)
     }
     __GL_SET_DIRTY(gc, ci.word, ci.mask);
     switch (ci.extra) {
-    case X_LIGHTING:
-        gc->state.light.dirty = GL_TRUE;
-        break;
     case X_COLOR_MATERIAL:
         if (value) {
             __glChangeMaterialColor(gc);
