@@ -3,6 +3,8 @@
 #ifndef KRVGL_GLCORE_H
 #define KRVGL_GLCORE_H
 
+#include <cstdio>
+
 #include "glcontext.h"
 
 extern "C" {
@@ -391,6 +393,23 @@ void __glExtractTexel3B(__glMipMapLevel *level, __glTextureRecord *tex, GLint ro
 void __glExtractTexel4B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
 
 } // extern "C"
+
+// Prints a command's trace text when the command trace is on.
+inline void __glTrace(const char *text)
+{
+    if (__gl_flg_debug) {
+        std::fputs(text, stdout);
+    }
+}
+
+// Runs the pickers after a state change (a context without them, such as
+// the null context, has nothing to pick).
+inline void __glPickAll(__glRenderContext *gc)
+{
+    if (gc->procs.pickAllProcs) {
+        gc->procs.pickAllProcs(gc);
+    }
+}
 
 // Marks bit b of dirty-state word w (words counted from 0).
 #define __GL_MARK_DIRTY(gc, w, b) ((gc)->dirty->word[(w)] |= (GLushort)(b))

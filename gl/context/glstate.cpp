@@ -7,20 +7,6 @@
 
 namespace {
 
-inline void trace(const char *line)
-{
-    if (__gl_flg_debug) {
-        std::fputs(line, stdout);
-    }
-}
-
-inline void pickAll(__glRenderContext *gc)
-{
-    if (gc->procs.pickAllProcs) {
-        gc->procs.pickAllProcs(gc);
-    }
-}
-
 inline void callProc(__glProc p, __glRenderContext *gc)
 {
     if (p) {
@@ -66,9 +52,9 @@ void __glim_AlphaFunc(GLenum func, GLfloat ref)
     }
     gc->state.raster.alphaFunction = func;
     gc->state.raster.alphaReference = clamp01(ref);
-    trace("FLGSET_ALPHA_FUNC\t;\n");
+    __glTrace("FLGSET_ALPHA_FUNC\t;\n");
     __GL_SET_DIRTY(gc, 23, 0x8000);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void __glim_BlendFunc(GLenum sfactor, GLenum dfactor)
@@ -105,9 +91,9 @@ void __glim_BlendFunc(GLenum sfactor, GLenum dfactor)
     }
     gc->state.raster.blendSrc = sfactor;
     gc->state.raster.blendDst = dfactor;
-    trace("FLGSET_BLEND_FUNC;\n");
+    __glTrace("FLGSET_BLEND_FUNC;\n");
     __GL_SET_DIRTY(gc, 22, 0x4000);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void __glim_Clear(GLbitfield mask)
@@ -122,19 +108,19 @@ void __glim_Clear(GLbitfield mask)
         return;
     }
     if (mask & GL_COLOR_BUFFER_BIT) {
-        trace("glClear(GL_COLOR_BUFFER_BIT);\n");
+        __glTrace("glClear(GL_COLOR_BUFFER_BIT);\n");
         __GL_SET_DIRTY(gc, 22, 0x2000);
     }
     if (mask & GL_ACCUM_BUFFER_BIT) {
-        trace("glClear(GL_ACCUM_BUFFER_BIT);\n");
+        __glTrace("glClear(GL_ACCUM_BUFFER_BIT);\n");
         __GL_SET_DIRTY(gc, 22, 0x1000);
     }
     if (mask & GL_STENCIL_BUFFER_BIT) {
-        trace("glClear(GL_STENCIL_BUFFER_BIT);\n");
+        __glTrace("glClear(GL_STENCIL_BUFFER_BIT);\n");
         __GL_SET_DIRTY(gc, 21, 0x0800);
     }
     if (mask & GL_DEPTH_BUFFER_BIT) {
-        trace("glClear(GL_DEPTH_BUFFER_BIT);\n");
+        __glTrace("glClear(GL_DEPTH_BUFFER_BIT);\n");
         __GL_SET_DIRTY(gc, 6, 0x0008);
     }
     if (gc->procs.clearBuffers) {
@@ -209,7 +195,7 @@ void __glim_ClearIndex(GLfloat c)
         cc.r = cc.g = cc.b = 0.0f;
     }
     cc.a = 1.0f;
-    trace("FLGSET_INDEX_CLEAR_VALUE;\n");
+    __glTrace("FLGSET_INDEX_CLEAR_VALUE;\n");
     __GL_SET_DIRTY(gc, 22, 0x0400);
 }
 
@@ -221,9 +207,9 @@ void __glim_ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a)
     rs.gMask = GLboolean(g & 0xff);
     rs.bMask = GLboolean(b & 0xff);
     rs.aMask = GLboolean(a & 0xff);
-    trace("FLGSET_COLOR_MASK;\n");
+    __glTrace("FLGSET_COLOR_MASK;\n");
     __GL_SET_DIRTY(gc, 22, 0x0010);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void __glim_DrawBuffer(GLenum mode)
@@ -271,18 +257,18 @@ void __glim_DrawBuffer(GLenum mode)
     }
     rs.drawBuffer = inUse;
     rs.drawBufferReturn = mode;
-    trace("FLGSET_DRAW_BUFF;\n");
+    __glTrace("FLGSET_DRAW_BUFF;\n");
     __GL_SET_DIRTY(gc, 22, 0x0800);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void __glim_IndexMask(GLuint mask)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     gc->state.raster.writeMask = mask & gc->front.indexMask;
-    trace("FLGSET_INDEX_MASK;\n");
+    __glTrace("FLGSET_INDEX_MASK;\n");
     __GL_SET_DIRTY(gc, 22, 0x0020);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void __glim_LogicOp(GLenum opcode)
@@ -293,9 +279,9 @@ void __glim_LogicOp(GLenum opcode)
         return;
     }
     gc->state.raster.logicOp = opcode;
-    trace("FLGSET_LOGIC_OP;\n");
+    __glTrace("FLGSET_LOGIC_OP;\n");
     __GL_SET_DIRTY(gc, 23, 0x0002);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 GLint __glim_RenderMode(GLenum mode)
@@ -305,7 +291,7 @@ GLint __glim_RenderMode(GLenum mode)
         __glSetError(gc, GL_INVALID_ENUM);
         return 0;
     }
-    trace("FLGSET_RENDER_MODE;\n");
+    __glTrace("FLGSET_RENDER_MODE;\n");
     __GL_SET_DIRTY(gc, 23, 0x0080);
 
     GLint result = 0;
@@ -321,7 +307,7 @@ GLint __glim_RenderMode(GLenum mode)
     }
 
     gc->renderMode = mode;
-    pickAll(gc);
+    __glPickAll(gc);
 
     if (mode == GL_FEEDBACK) {
         if (!gc->feedback.buffer) {
@@ -444,7 +430,7 @@ void setCapability(GLenum cap, GLboolean value)
         return;
     }
     if (ci.extra == X_DITHER && value && __glTestExternalHint("NO_DITHER")) {
-        pickAll(gc);
+        __glPickAll(gc);
         return;
     }
     if (ci.extra == X_CLIP_PLANE) {
@@ -483,7 +469,7 @@ void setCapability(GLenum cap, GLboolean value)
     default:
         break;
     }
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 } // namespace
@@ -606,9 +592,9 @@ void __glim_Hint(GLenum target, GLenum mode)
         return;
     }
     *hint = mode;
-    trace(line);
+    __glTrace(line);
     __GL_SET_DIRTY(gc, word, mask);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 } // extern "C"

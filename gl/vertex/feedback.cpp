@@ -251,18 +251,14 @@ void __glim_FeedbackBuffer(GLsizei size, GLenum type, GLfloat *buffer)
     fb.bufferSize = size;
     fb.overflow = GL_FALSE;
     fb.type = type;
-    if (__gl_flg_debug) {
-        std::fputs("FLGSET_FEEDBACK_BUFF;\n", stdout);
-    }
+    __glTrace("FLGSET_FEEDBACK_BUFF;\n");
     __GL_SET_DIRTY(gc, 24, 0x0100);
 }
 
 void __glim_PassThrough(GLfloat token)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    if (__gl_flg_debug) {
-        std::fputs("FLGSET_PASS_THRU;\n", stdout);
-    }
+    __glTrace("FLGSET_PASS_THRU;\n");
     __GL_SET_DIRTY(gc, 24, 0x0200);
     if (gc->renderMode == GL_FEEDBACK) {
         __glFeedbackTag(gc, kPassThroughToken);

@@ -13,20 +13,6 @@ namespace {
 
 constexpr GLfloat kPiF = 3.14159274f;  // pi rounded to float
 
-inline void trace(const char *text)
-{
-    if (__gl_flg_debug) {
-        std::fputs(text, stdout);
-    }
-}
-
-inline void pickAll(__glRenderContext *gc)
-{
-    if (gc->procs.pickAllProcs) {
-        gc->procs.pickAllProcs(gc);
-    }
-}
-
 inline bool insideBegin(__glRenderContext *gc)
 {
     return !__GL_OUTSIDE_BEGIN(gc);
@@ -94,7 +80,7 @@ inline void markCurrentColor(__glRenderContext *gc, const __glColor &k)
     __glColor &cur = gc->state.current.currentColor;
     if (cur.r != k.r || cur.g != k.g || cur.b != k.b || cur.a != k.a) {
         __GL_SET_DIRTY(gc, 7, 0x0100);
-        trace("FLGSET_COLOR;\n");
+        __glTrace("FLGSET_COLOR;\n");
         cur = k;
     }
 }
@@ -316,7 +302,7 @@ void lightv(GLenum light, GLenum pname, const Params &p)
         }
     }
     __GL_SET_DIRTY(gc, 8 + L / 2, GLushort((L & 1) ? bit << 8 : bit));
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 bool scalarLightParam(GLenum pname)
@@ -341,13 +327,13 @@ void lightModelv(GLenum pname, const Params &p)
     switch (pname) {
     case GL_LIGHT_MODEL_LOCAL_VIEWER:
         model.localViewer = p.value(0) != 0.0 ? GL_TRUE : GL_FALSE;
-        trace(model.localViewer ? "glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);\n"
+        __glTrace(model.localViewer ? "glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);\n"
                                 : "glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);\n");
         __GL_SET_DIRTY(gc, 12, 0x02);
         break;
     case GL_LIGHT_MODEL_TWO_SIDE:
         model.twoSided = p.value(0) != 0.0 ? GL_TRUE : GL_FALSE;
-        trace(model.twoSided ? "glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);\n"
+        __glTrace(model.twoSided ? "glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);\n"
                              : "glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);\n");
         __GL_SET_DIRTY(gc, 12, 0x04);
         break;
@@ -360,7 +346,7 @@ void lightModelv(GLenum pname, const Params &p)
         __glSetError(gc, GL_INVALID_ENUM);
         return;
     }
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void lightModelScalar(GLenum pname, const Params &p)
@@ -385,10 +371,10 @@ void materialv(GLenum face, GLenum pname, const Params &p)
     GLushort bits = materialBits(pname);
     if (!bits) {
         if (namesFront(face)) {
-            trace("FLGCHG_MATRL_PARAM(?);\n");
+            __glTrace("FLGCHG_MATRL_PARAM(?);\n");
         }
         if (namesBack(face)) {
-            trace("FLGCHG_MATRL_BACK_PARAM(?);\n");
+            __glTrace("FLGCHG_MATRL_BACK_PARAM(?);\n");
         }
         __glSetError(gc, GL_INVALID_ENUM);
         return;
@@ -435,7 +421,7 @@ void materialv(GLenum face, GLenum pname, const Params &p)
     if (namesBack(face)) {
         store(ls.back);
     }
-    pickAll(gc);
+    __glPickAll(gc);
     if (gc->state.enables.colorMaterial) {
         __glChangeMaterialColor(gc);
     }
@@ -687,13 +673,13 @@ void __glim_ColorMaterial(GLenum face, GLenum mode)
         // without their closing parenthesis.
         auto print = [mode](bool back) {
             switch (mode) {
-            case GL_EMISSION: trace(back ? "glColorMaterial(BACK, GL_EMISSION;\n" : "glColorMaterial(FRONT, GL_EMISSION);\n"); break;
-            case GL_SPECULAR: trace(back ? "glColorMaterial(BACK, GL_SPECULAR;\n" : "glColorMaterial(FRONT, GL_SPECULAR);\n"); break;
-            case GL_AMBIENT: trace(back ? "glColorMaterial(BACK, GL_AMBIENT);\n" : "glColorMaterial(FRONT, GL_AMBIENT);\n"); break;
-            case GL_DIFFUSE: trace(back ? "glColorMaterial(BACK, GL_DIFFUSE;\n" : "glColorMaterial(FRONT, GL_DIFFUSE);\n"); break;
+            case GL_EMISSION: __glTrace(back ? "glColorMaterial(BACK, GL_EMISSION;\n" : "glColorMaterial(FRONT, GL_EMISSION);\n"); break;
+            case GL_SPECULAR: __glTrace(back ? "glColorMaterial(BACK, GL_SPECULAR;\n" : "glColorMaterial(FRONT, GL_SPECULAR);\n"); break;
+            case GL_AMBIENT: __glTrace(back ? "glColorMaterial(BACK, GL_AMBIENT);\n" : "glColorMaterial(FRONT, GL_AMBIENT);\n"); break;
+            case GL_DIFFUSE: __glTrace(back ? "glColorMaterial(BACK, GL_DIFFUSE;\n" : "glColorMaterial(FRONT, GL_DIFFUSE);\n"); break;
             default:
-                trace(back ? "glColorMaterial(BACK, GL_AMBIENT);\n" : "glColorMaterial(FRONT, GL_AMBIENT);\n");
-                trace(back ? "glColorMaterial(BACK, GL_DIFFUSE;\n" : "glColorMaterial(FRONT, GL_DIFFUSE);\n");
+                __glTrace(back ? "glColorMaterial(BACK, GL_AMBIENT);\n" : "glColorMaterial(FRONT, GL_AMBIENT);\n");
+                __glTrace(back ? "glColorMaterial(BACK, GL_DIFFUSE;\n" : "glColorMaterial(FRONT, GL_DIFFUSE);\n");
                 break;
             }
         };
@@ -716,7 +702,7 @@ void __glim_ColorMaterial(GLenum face, GLenum mode)
     if (gc->state.enables.colorMaterial) {
         __glChangeMaterialColor(gc);
     }
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void __glim_ShadeModel(GLenum mode)
@@ -727,9 +713,9 @@ void __glim_ShadeModel(GLenum mode)
         return;
     }
     gc->state.light.shadeModel = mode;
-    trace("FLGSET_SHADEMODEL;\n");
+    __glTrace("FLGSET_SHADEMODEL;\n");
     __GL_SET_DIRTY(gc, 13, 0x2000);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 // ---------------------------------------------------------------------------
@@ -1104,7 +1090,7 @@ void __glUpdateIndex(__glRenderContext *gc)
     __glColor &cur = gc->state.current.currentColor;
     if (cur.r != index) {
         __GL_SET_DIRTY(gc, 7, 0x0200);
-        trace("FLGSET_INDEX;\n");
+        __glTrace("FLGSET_INDEX;\n");
         cur.r = index;
     }
 }

@@ -11,9 +11,7 @@ namespace {
 template <int N>
 void rasterPos(__glRenderContext *gc, const GLfloat *c)
 {
-    if (__gl_flg_debug) {
-        std::fputs("FLGSET_RASTER_POS;\n", stdout);
-    }
+    __glTrace("FLGSET_RASTER_POS;\n");
     __GL_SET_DIRTY(gc, 16, 0x1000);
     __glCurrentState &cur = gc->state.current;
     __glVertexRecord &rp = cur.rasterPos;
@@ -80,9 +78,7 @@ void rectCommand(T x1, T y1, T x2, T y2)
     const GLfloat c1[2] = {GLfloat(x2), GLfloat(y1)};
     const GLfloat c2[2] = {GLfloat(x2), GLfloat(y2)};
     const GLfloat c3[2] = {GLfloat(x1), GLfloat(y2)};
-    if (__gl_flg_debug) {
-        std::fputs("FLGSET_RECT;\n", stdout);
-    }
+    __glTrace("FLGSET_RECT;\n");
     __GL_SET_DIRTY(gc, 0, 0x0400);
     gc->procs.rect(gc, c0, c1, c2, c3);
 }

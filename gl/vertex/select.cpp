@@ -27,13 +27,6 @@ inline bool selecting(__glRenderContext *gc)
     return gc->renderMode == GL_SELECT;
 }
 
-inline void trace(const char *text)
-{
-    if (__gl_flg_debug) {
-        std::fputs(text, stdout);
-    }
-}
-
 } // namespace
 
 extern "C" {
@@ -137,7 +130,7 @@ void __glim_SelectBuffer(GLsizei size, GLuint *buffer)
     s.overflow = GL_FALSE;
     s.buffer = s.current = buffer;
     s.bufferSize = size;
-    trace("FLGSET_SELECT_BUFF;\n");
+    __glTrace("FLGSET_SELECT_BUFF;\n");
     __GL_SET_DIRTY(gc, 24, 0x0001);
 }
 
@@ -150,7 +143,7 @@ void __glim_InitNames(void)
     __glSelectState &s = gc->select;
     s.nameStackTop = s.nameStack;
     s.hitPending = GL_FALSE;
-    trace("FLGSET_INIT_NAMES;\n");
+    __glTrace("FLGSET_INIT_NAMES;\n");
     __GL_SET_DIRTY(gc, 24, 0x0002);
 }
 
@@ -167,7 +160,7 @@ void __glim_LoadName(GLuint name)
     }
     s.nameStackTop[-1] = name;
     s.hitPending = GL_FALSE;
-    trace("FLGSET_LOAD_NAME ;\n");
+    __glTrace("FLGSET_LOAD_NAME ;\n");
     __GL_SET_DIRTY(gc, 24, 0x0008);
 }
 
@@ -184,7 +177,7 @@ void __glim_PushName(GLuint name)
     }
     *s.nameStackTop++ = name;
     s.hitPending = GL_FALSE;
-    trace("FLGSET_PUSH_NAME;\n");
+    __glTrace("FLGSET_PUSH_NAME;\n");
     __GL_SET_DIRTY(gc, 24, 0x0004);
 }
 
@@ -201,8 +194,8 @@ void __glim_PopName(void)
     }
     s.nameStackTop--;
     s.hitPending = GL_FALSE;
-    trace("glPopName()\t;\n");
-    trace("FLGSET_PUSH_NAME;\n");
+    __glTrace("glPopName()\t;\n");
+    __glTrace("FLGSET_PUSH_NAME;\n");
     __GL_SET_DIRTY(gc, 24, 0x0004);
 }
 
