@@ -4,19 +4,11 @@
 #include "SoDebugError.h"
 #include "SoState.h"
 
-SoType SoCacheElement::classTypeId;
-int SoCacheElement::classStackIndex = -1;
+SO_ELEMENT_SOURCE(SoCacheElement);
 
-void SoCacheElement::initClass() {
-  classTypeId = SoType::createType(SoElement::getClassTypeId(), "SoCacheElement", createInstance,
-                                   static_cast<short>(createUniqueId()));
-  classStackIndex = createStackIndex(classTypeId);
-}
+void SoCacheElement::initClass() { SO_ELEMENT_INIT_CLASS(SoCacheElement, SoElement); }
 
-SoCacheElement::SoCacheElement() : cache(nullptr) {
-  setTypeId(classTypeId);
-  setStackIndex(classStackIndex);
-}
+SoCacheElement::SoCacheElement() : cache(nullptr) {}
 
 SoCacheElement::~SoCacheElement() {
   if (cache != nullptr) cache->unref();

@@ -1,21 +1,14 @@
 #ifndef GLIMMORA_SOCACHEELEMENT_H
 #define GLIMMORA_SOCACHEELEMENT_H
 
-#include "SoElement.h"
+#include "SoSubElement.h"
 
 class SoCache;
 
 // The cache being built at a depth of the traversal (NULL when none). The
 // instances below it in the state hold the caches opened further out.
 class SoCacheElement : public SoElement {
- public:
-  SoCacheElement();
-  ~SoCacheElement() override;
-
-  static void initClass();
-  static SoType getClassTypeId() { return classTypeId; }
-  static void *createInstance() { return new SoCacheElement; }
-  static int classStackIndex;
+  SO_ELEMENT_HEADER(SoCacheElement)
 
   // Opens the cache at the state's current depth (the element references
   // it until popped).
@@ -39,7 +32,6 @@ class SoCacheElement : public SoElement {
   SoElement *copyMatchInfo() const override;
 
  private:
-  static SoType classTypeId;
   SoCache *cache;
 };
 
