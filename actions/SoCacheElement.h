@@ -22,6 +22,13 @@ class SoCacheElement : public SoElement {
 
   // Records the element as a dependency of every open cache.
   static void addElement(SoState *state, const SoElement *elt);
+  // Every open render cache must make the element send its value again
+  // after its list has been called.
+  static void addViolatorElement(SoState *state, const SoElement *elt);
+  // Marks every open cache invalid (and remembers that something did).
+  static void invalidate(SoState *state);
+  // Sets the invalidation flag; returns its former value.
+  static SbBool setInvalid(SbBool newValue);
   // Gives every open cache of the state the dependencies of the cache.
   static void addCacheDependency(SoState *state, SoCache *cache);
 
@@ -33,6 +40,7 @@ class SoCacheElement : public SoElement {
 
  private:
   SoCache *cache;
+  static SbBool invalidated;
 };
 
 #endif

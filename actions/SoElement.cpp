@@ -6,6 +6,26 @@
 
 #include "SoAccumulatedElement.h"
 #include "SoCacheElement.h"
+#include "SoBBoxModelMatrixElement.h"
+#include "SoClipPlaneElement.h"
+#include "SoCullVolumeElement.h"
+#include "SoFocalDistanceElement.h"
+#include "SoGLCacheContextElement.h"
+#include "SoGLClipPlaneElement.h"
+#include "SoGLModelMatrixElement.h"
+#include "SoGLProjectionMatrixElement.h"
+#include "SoGLRenderPassElement.h"
+#include "SoGLUpdateAreaElement.h"
+#include "SoGLViewingMatrixElement.h"
+#include "SoGLViewportRegionElement.h"
+#include "SoLocalBBoxMatrixElement.h"
+#include "SoModelMatrixElement.h"
+#include "SoPickRayElement.h"
+#include "SoProjectionMatrixElement.h"
+#include "SoUnitsElement.h"
+#include "SoViewVolumeElement.h"
+#include "SoViewingMatrixElement.h"
+#include "SoViewportRegionElement.h"
 #include "SoDebugError.h"
 #include "SoFloatElement.h"
 #include "SoLongElement.h"
@@ -66,16 +86,16 @@ struct ElementClassEntry {
 const ElementClassEntry elementClasses[] = {
     {"SoAmbientColorElement", "SoReplacedElement", nullptr},
     {"SoCacheElement", "SoElement", SoCacheElement::initClass},
-    {"SoClipPlaneElement", "SoAccumulatedElement", nullptr},
+    {"SoClipPlaneElement", "SoAccumulatedElement", SoClipPlaneElement::initClass},
     {"SoComplexityElement", "SoFloatElement", nullptr},
     {"SoComplexityTypeElement", "SoLongElement", nullptr},
     {"SoCoordinateElement", "SoReplacedElement", nullptr},
     {"SoCreaseAngleElement", "SoFloatElement", nullptr},
-    {"SoCullVolumeElement", "SoReplacedElement", nullptr},
+    {"SoCullVolumeElement", "SoReplacedElement", SoCullVolumeElement::initClass},
     {"SoDiffuseColorElement", "SoReplacedElement", nullptr},
     {"SoDrawStyleElement", "SoLongElement", nullptr},
     {"SoEmissiveColorElement", "SoReplacedElement", nullptr},
-    {"SoFocalDistanceElement", "SoFloatElement", nullptr},
+    {"SoFocalDistanceElement", "SoFloatElement", SoFocalDistanceElement::initClass},
     {"SoFontNameElement", "SoReplacedElement", nullptr},
     {"SoFontSizeElement", "SoFloatElement", nullptr},
     {"SoLightAttenuationElement", "SoReplacedElement", nullptr},
@@ -83,15 +103,15 @@ const ElementClassEntry elementClasses[] = {
     {"SoLinePatternElement", "SoLongElement", nullptr},
     {"SoLineWidthElement", "SoFloatElement", nullptr},
     {"SoMaterialBindingElement", "SoLongElement", nullptr},
-    {"SoModelMatrixElement", "SoAccumulatedElement", nullptr},
+    {"SoModelMatrixElement", "SoAccumulatedElement", SoModelMatrixElement::initClass},
     {"SoNormalBindingElement", "SoLongElement", nullptr},
     {"SoNormalElement", "SoReplacedElement", nullptr},
-    {"SoPickRayElement", "SoElement", nullptr},
+    {"SoPickRayElement", "SoElement", SoPickRayElement::initClass},
     {"SoPickStyleElement", "SoLongElement", nullptr},
     {"SoPointSizeElement", "SoFloatElement", nullptr},
     {"SoProfileCoordinateElement", "SoReplacedElement", nullptr},
     {"SoProfileElement", "SoAccumulatedElement", nullptr},
-    {"SoProjectionMatrixElement", "SoReplacedElement", nullptr},
+    {"SoProjectionMatrixElement", "SoReplacedElement", SoProjectionMatrixElement::initClass},
     {"SoShapeHintsElement", "SoElement", nullptr},
     {"SoShininessElement", "SoReplacedElement", nullptr},
     {"SoSpecularColorElement", "SoReplacedElement", nullptr},
@@ -105,14 +125,14 @@ const ElementClassEntry elementClasses[] = {
     {"SoTextureWrapSElement", "SoLongElement", nullptr},
     {"SoTextureWrapTElement", "SoLongElement", nullptr},
     {"SoTransparencyElement", "SoReplacedElement", nullptr},
-    {"SoUnitsElement", "SoLongElement", nullptr},
-    {"SoViewVolumeElement", "SoReplacedElement", nullptr},
-    {"SoViewingMatrixElement", "SoReplacedElement", nullptr},
-    {"SoViewportRegionElement", "SoElement", nullptr},
+    {"SoUnitsElement", "SoLongElement", SoUnitsElement::initClass},
+    {"SoViewVolumeElement", "SoReplacedElement", SoViewVolumeElement::initClass},
+    {"SoViewingMatrixElement", "SoReplacedElement", SoViewingMatrixElement::initClass},
+    {"SoViewportRegionElement", "SoElement", SoViewportRegionElement::initClass},
     {"SoCurrentGLMaterialElement", "SoElement", nullptr},
     {"SoGLAmbientColorElement", "SoAmbientColorElement", nullptr},
-    {"SoGLCacheContextElement", "SoElement", nullptr},
-    {"SoGLClipPlaneElement", "SoClipPlaneElement", nullptr},
+    {"SoGLCacheContextElement", "SoElement", SoGLCacheContextElement::initClass},
+    {"SoGLClipPlaneElement", "SoClipPlaneElement", SoGLClipPlaneElement::initClass},
     {"SoGLColorIndexElement", "SoReplacedElement", nullptr},
     {"SoGLCoordinateElement", "SoCoordinateElement", nullptr},
     {"SoGLDiffuseColorElement", "SoDiffuseColorElement", nullptr},
@@ -123,12 +143,12 @@ const ElementClassEntry elementClasses[] = {
     {"SoGLLinePatternElement", "SoLinePatternElement", nullptr},
     {"SoGLLineWidthElement", "SoLineWidthElement", nullptr},
     {"SoGLMaterialIndexElement", "SoReplacedElement", nullptr},
-    {"SoGLModelMatrixElement", "SoModelMatrixElement", nullptr},
+    {"SoGLModelMatrixElement", "SoModelMatrixElement", SoGLModelMatrixElement::initClass},
     {"SoGLNormalElement", "SoNormalElement", nullptr},
     {"SoGLPointSizeElement", "SoPointSizeElement", nullptr},
     {"SoGLPolygonStippleElement", "SoElement", nullptr},
-    {"SoGLProjectionMatrixElement", "SoProjectionMatrixElement", nullptr},
-    {"SoGLRenderPassElement", "SoElement", nullptr},
+    {"SoGLProjectionMatrixElement", "SoProjectionMatrixElement", SoGLProjectionMatrixElement::initClass},
+    {"SoGLRenderPassElement", "SoElement", SoGLRenderPassElement::initClass},
     {"SoGLShapeHintsElement", "SoShapeHintsElement", nullptr},
     {"SoGLShininessElement", "SoShininessElement", nullptr},
     {"SoGLSpecularColorElement", "SoSpecularColorElement", nullptr},
@@ -141,11 +161,11 @@ const ElementClassEntry elementClasses[] = {
     {"SoGLTextureQualityElement", "SoFloatElement", nullptr},
     {"SoGLTextureWrapSElement", "SoTextureWrapSElement", nullptr},
     {"SoGLTextureWrapTElement", "SoTextureWrapTElement", nullptr},
-    {"SoGLUpdateAreaElement", "SoElement", nullptr},
-    {"SoGLViewingMatrixElement", "SoViewingMatrixElement", nullptr},
-    {"SoGLViewportRegionElement", "SoViewportRegionElement", nullptr},
-    {"SoBBoxModelMatrixElement", "SoModelMatrixElement", nullptr},
-    {"SoLocalBBoxMatrixElement", "SoElement", nullptr},
+    {"SoGLUpdateAreaElement", "SoElement", SoGLUpdateAreaElement::initClass},
+    {"SoGLViewingMatrixElement", "SoViewingMatrixElement", SoGLViewingMatrixElement::initClass},
+    {"SoGLViewportRegionElement", "SoViewportRegionElement", SoGLViewportRegionElement::initClass},
+    {"SoBBoxModelMatrixElement", "SoModelMatrixElement", SoBBoxModelMatrixElement::initClass},
+    {"SoLocalBBoxMatrixElement", "SoElement", SoLocalBBoxMatrixElement::initClass},
 };
 }  // namespace
 
@@ -285,6 +305,10 @@ void SoElement::pop(SoState *, const SoElement *) {}
 void SoElement::print(FILE *) const {}
 
 void SoElement::captureThis(SoState *state) const { SoCacheElement::addElement(state, this); }
+
+void SoElement::capture(SoState *state) const {
+  if (state->isCacheOpen()) captureThis(state);
+}
 
 const SoElement *SoElement::getConstElement(SoState *state, int stackIndex) {
   if (state == nullptr) return nullptr;

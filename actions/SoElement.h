@@ -81,6 +81,9 @@ class SoElement {
   static SoElement *getElement(SoState *state, int stackIndex, SoNode *node = nullptr);
   static int createStackIndex(SoType id);
 
+  // Records this instance in the open caches, when a cache is open.
+  void capture(SoState *state) const;
+
   void setTypeId(SoType t) { typeId = t; }
   void setStackIndex(int index) { stackIndex = index; }
 

@@ -1,5 +1,7 @@
 #include "SoGetMatrixAction.h"
 
+#include "SoViewportRegionElement.h"
+
 SO_ACTION_SOURCE(SoGetMatrixAction);
 
 void SoGetMatrixAction::initClass() {
@@ -9,6 +11,19 @@ void SoGetMatrixAction::initClass() {
 
 SoGetMatrixAction::SoGetMatrixAction(const SbViewportRegion &viewportRegion) : vpRegion(viewportRegion) {
   SO_ACTION_CONSTRUCTOR(SoGetMatrixAction);
+  matrix.makeIdentity();
+  inverse.makeIdentity();
+  textureMatrix.makeIdentity();
+  textureInverse.makeIdentity();
 }
 
 SoGetMatrixAction::~SoGetMatrixAction() {}
+
+void SoGetMatrixAction::beginTraversal(SoNode *node) {
+  SoViewportRegionElement::set(getState(), vpRegion);
+  matrix.makeIdentity();
+  inverse.makeIdentity();
+  textureMatrix.makeIdentity();
+  textureInverse.makeIdentity();
+  traverse(node);
+}

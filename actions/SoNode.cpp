@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "SoAction.h"
+#include "SoCacheElement.h"
 #include "SoCallbackAction.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
@@ -223,6 +224,7 @@ void SoNode::initClass() {
   classTypeId = SoType::createType(SoFieldContainer::getClassTypeId(), "Node", nullptr,
                                    static_cast<short>(nextActionMethodIndex++));
   SoGLRenderAction::addMethod(classTypeId, GLRenderS);
+  SoGetBoundingBoxAction::addMethod(classTypeId, getBoundingBoxS);
   SoGetMatrixAction::addMethod(classTypeId, getMatrixS);
   SoHandleEventAction::addMethod(classTypeId, handleEventS);
   SoPickAction::addMethod(classTypeId, pickS);
@@ -360,12 +362,20 @@ void SoNode::callbackS(SoAction *action, SoNode *node) {
 }
 
 void SoNode::GLRenderS(SoAction *action, SoNode *node) {
-  if (action->hasTerminated()) return;
-  node->GLRender(static_cast<SoGLRenderAction *>(action));
+  SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);
+  if (render->abortNow()) {
+    // Nothing built from here on may be replayed.
+    SoCacheElement::invalidate(action->getState());
+    return;
+  }
+  node->GLRender(render);
 }
 
 void SoNode::getBoundingBoxS(SoAction *action, SoNode *node) {
-  node->getBoundingBox(static_cast<SoGetBoundingBoxAction *>(action));
+  SoGetBoundingBoxAction *box = static_cast<SoGetBoundingBoxAction *>(action);
+  box->checkResetBefore();
+  node->getBoundingBox(box);
+  box->checkResetAfter();
 }
 
 void SoNode::getMatrixS(SoAction *action, SoNode *node) {
