@@ -23,7 +23,12 @@ below=(gl glu fonts image platform)
 flags=(-g -O1 -ffp-contract=off -fno-omit-frame-pointer
        -fsanitize=address,undefined -fno-sanitize-recover=undefined)
 includes=(-I "$src/gl/include")
-for d in "${toolkit[@]}" "${below[@]}"; do includes+=(-I "$src/$d"); done
+for d in "${toolkit[@]}" "${below[@]}"; do
+  [ -d "$src/$d" ] || continue
+  # Every folder of a library holds headers its sources include by name.
+  while IFS= read -r sub; do includes+=(-I "$sub"); done \
+    < <(find "$src/$d" -type d -not -path "$src/gl/include*" -not -path "$src/gl/tools*" | sort)
+done
 launcher=()
 if command -v ccache >/dev/null 2>&1; then launcher=(ccache); fi
 
@@ -40,12 +45,14 @@ archive() {
   shift
   local objects=() jobs=() d f o
   for d in "$@"; do
-    for f in "$src/$d"/*.cpp "$src/$d"/*.c; do
-      [ -e "$f" ] || continue
-      o="$work/obj/${d}_$(basename "$f").o"
+    [ -d "$src/$d" ] || continue
+    # Sources in sub-folders too (the GL library keeps one per stage).
+    while IFS= read -r f; do
+      rel=${f#"$src/"}
+      o="$work/obj/${rel//\//_}.o"
       objects+=("$o")
       if [ "$all" = 1 ] || [ ! -e "$o" ] || [ "$f" -nt "$o" ]; then jobs+=("$f|$o"); fi
-    done
+    done < <(find "$src/$d" \( -name '*.cpp' -o -name '*.c' \) | sort)
   done
   if [ ${#jobs[@]} -gt 0 ]; then
     printf '%s\n' "${jobs[@]}" | xargs -P "${FUZZ_JOBS:-4}" -I{} bash -c '
