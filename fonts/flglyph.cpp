@@ -150,8 +150,8 @@ FLbm *__fl_transbm(const FLbm *bm, const double *t, const double *inv) {
         setPixel(out, j, i);
     }
   }
-  out->xorig = static_cast<float>(-x0);
-  out->yorig = static_cast<float>(-y0);
+  out->xorig = static_cast<float>(0.0 - x0);   // never -0
+  out->yorig = static_cast<float>(0.0 - y0);   // never -0
   return out;
 }
 

@@ -126,8 +126,8 @@ FLbm *__fl_polychartobm(const chardesc *cd, const double *t, float strokeWidth) 
   if (!(w <= 32767) || !(h <= 32767)) return nullptr;   // left out, never truncated
   FLbm *bm = __fl_bmnew(w < 1 ? 1 : static_cast<int>(w), h < 1 ? 1 : static_cast<int>(h));
   if (!bm) return nullptr;
-  bm->xorig = static_cast<float>(-x0);
-  bm->yorig = static_cast<float>(-y0);
+  bm->xorig = static_cast<float>(0.0 - x0);   // never -0
+  bm->yorig = static_cast<float>(0.0 - y0);   // never -0
   if (!cd || !cd->data) return bm;
   s.bm = bm;
   s.height = bm->height;

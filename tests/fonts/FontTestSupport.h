@@ -71,4 +71,10 @@ inline bool run(std::initializer_list<std::string> args, const std::string &out 
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Converts a URW binary Type 1 font into a printable file `psName`.pfa in
+// `dir`; true on success.
+inline bool printableFont(const std::string &dir, const std::string &urwName, const std::string &psName) {
+  return run({"t1ascii", std::string(kUrw) + "/" + urwName + ".t1", dir + "/" + psName + ".pfa"});
+}
+
 }  // namespace fonttest
