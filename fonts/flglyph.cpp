@@ -93,6 +93,35 @@ void outlineFontGlyph(FLfont *f, unsigned code) {
 
 }  // namespace
 
+// The glyph layout the library asks of bitmap font readers: rows padded to
+// bytes, 8-bit units, most significant bit and byte first.
+int __fl_glyphFormat(void) {
+  const int scanlinePad = 8, bitmapPad = 0, scanlineUnit = 8;
+  const bool msbBit = true, msbByte = true;
+  int format = 0;
+  switch (scanlinePad) {
+    case 8: break;
+    case 16: format |= 0x100; break;
+    case 32: format |= 0x200; break;
+    default: fprintf(stderr, "bogus scanline pad value: %d\n", scanlinePad); break;
+  }
+  switch (scanlineUnit) {
+    case 8: break;
+    case 16: format |= 0x1000; break;
+    case 32: format |= 0x2000; break;
+    default: fprintf(stderr, "bogus scanline unit value: %d\n", scanlineUnit); break;
+  }
+  switch (bitmapPad) {
+    case 0: break;
+    case 1: format |= 4; break;
+    case 2: format |= 8; break;
+    default: fprintf(stderr, "bogus bitmap pad value: %d\n", bitmapPad); break;
+  }
+  if (msbBit) format |= 2;
+  if (msbByte) format |= 1;
+  return format;
+}
+
 void __fl_scalemat(double *t, double s) {
   for (int i = 0; i < 4; i++) t[i] *= s;
 }

@@ -120,32 +120,27 @@ void __fl_walkPolyChar(const short *data, int words, const double *t,
   }
 }
 
+namespace {
+int boxMinX, boxMinY, boxMaxX, boxMaxY;
+void growBox(short *v) {
+  if (v[0] < boxMinX) boxMinX = v[0];
+  if (v[0] > boxMaxX) boxMaxX = v[0];
+  if (v[1] < boxMinY) boxMinY = v[1];
+  if (v[1] > boxMaxY) boxMaxY = v[1];
+}
+}  // namespace
+
 void __fl_calccharbboxes(objfnt *f) {
-  for (int c = 0; c < f->count; c++) {
-    chardesc *cd = &f->chars[c];
-    int xmin = 30000, ymin = 30000, xmax = -30000, ymax = -30000;
-    if (cd->data && f->kind == 2) {
-      static const double identity[6] = {1, 0, 0, 1, 0, 0};
-      struct Box {
-        int *xmin, *ymin, *xmax, *ymax;
-      } box{&xmin, &ymin, &xmax, &ymax};
-      __fl_walkPolyChar(cd->data, cd->datalen / 2, identity,
-                        [](int step, double x, double y, void *u) {
-                          if (step != FL_WALK_VERTEX) return;
-                          Box *b = static_cast<Box *>(u);
-                          int ix = static_cast<int>(x), iy = static_cast<int>(y);
-                          if (ix < *b->xmin) *b->xmin = ix;
-                          if (ix > *b->xmax) *b->xmax = ix;
-                          if (iy < *b->ymin) *b->ymin = iy;
-                          if (iy > *b->ymax) *b->ymax = iy;
-                        },
-                        &box);
-    }
-    if (xmin == 30000) xmin = ymin = xmax = ymax = 30000;
-    cd->xmin = static_cast<short>(xmin);
-    cd->ymin = static_cast<short>(ymin);
-    cd->xmax = static_cast<short>(xmax);
-    cd->ymax = static_cast<short>(ymax);
+  for (int code = f->first; code <= f->last; code++) {
+    chardesc *cd = &f->chars[code - f->first];
+    boxMinX = boxMinY = 30000;
+    boxMaxX = boxMaxY = -30000;
+    __fl_applytocharverts(f, code, growBox);
+    if (boxMinX == 30000) boxMinX = boxMinY = boxMaxX = boxMaxY = 30000;
+    cd->xmin = static_cast<short>(boxMinX);
+    cd->ymin = static_cast<short>(boxMinY);
+    cd->xmax = static_cast<short>(boxMaxX);
+    cd->ymax = static_cast<short>(boxMaxY);
   }
 }
 
@@ -295,4 +290,130 @@ extern "C" int flGetOutlineBBox(int32_t font, uint32_t code, float *x0, float *y
   *y1 = static_cast<float>(by);
   __fl_restoreFont();
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Small operations on outline font records
+// ---------------------------------------------------------------------------
+
+int __fl_chartoindex(objfnt *f, int code) {
+  if (!f || code < f->first || code > f->last) return -1;
+  return code - f->first;
+}
+
+int __fl_getcadvance(objfnt *f, int code, int *xadv, int *yadv) {
+  chardesc *cd = __fl_getchardesc(f, code);
+  *xadv = cd ? cd->xadvance : 0;
+  *yadv = cd ? cd->yadvance : 0;
+  return cd ? 1 : 0;
+}
+
+int __fl_getcharadvance(objfnt *f, int code, int *xadv, int *yadv) { return __fl_getcadvance(f, code, xadv, yadv); }
+
+void __fl_applytocharverts(objfnt *f, int code, void (*callback)(short *vertex)) {
+  chardesc *cd = __fl_getchardesc(f, code);
+  if (!cd || !cd->data) return;
+  short *d = cd->data;
+  int words = cd->datalen / 2, i = 0;
+  if (f->kind == 3) {
+    while (i < words) {
+      int op = d[i++];
+      int points = op == 1 || op == 2 ? 1 : op == 3 ? 3 : 0;
+      if (op != 1 && op != 2 && op != 3 && op != 4) return;
+      for (int p = 0; p < points; p++, i += 2) {
+        if (i + 1 >= words) return;
+        callback(&d[i]);
+      }
+    }
+    return;
+  }
+  while (i < words) {
+    int op = d[i++];
+    if (op == 3 || op == 4 || (f->kind == 1 && op == 5)) return;
+    if (i >= words) return;
+    int n = d[i++];
+    for (int v = 0; v < n; v++, i += 2) {
+      if (i + 1 >= words) return;
+      callback(&d[i]);
+    }
+  }
+}
+
+void __fl_applytoobjfntverts(objfnt *f, void (*callback)(short *vertex)) {
+  for (int code = f->first; code <= f->last; code++) __fl_applytocharverts(f, code, callback);
+}
+
+int __fl_fastgetcharbbox(objfnt *f, int code, int *xmin, int *ymin, int *xmax, int *ymax) {
+  chardesc *cd = __fl_getchardesc(f, code);
+  if (!cd || cd->xmin == 30000) return 0;
+  *xmin = cd->xmin;
+  *ymin = cd->ymin;
+  *xmax = cd->xmax;
+  *ymax = cd->ymax;
+  return 1;
+}
+
+void __fl_fastgetfontbbox(objfnt *f, int *xmin, int *ymin, int *xmax, int *ymax) {
+  *xmin = *ymin = *xmax = *ymax = 30000;
+  bool any = false;
+  for (int i = 0; i < f->count; i++) {
+    const chardesc &cd = f->chars[i];
+    if (cd.xmin == 30000) continue;
+    if (!any) {
+      *xmin = cd.xmin;
+      *ymin = cd.ymin;
+      *xmax = cd.xmax;
+      *ymax = cd.ymax;
+      any = true;
+      continue;
+    }
+    if (cd.xmin < *xmin) *xmin = cd.xmin;
+    if (cd.ymin < *ymin) *ymin = cd.ymin;
+    if (cd.xmax > *xmax) *xmax = cd.xmax;
+    if (cd.ymax > *ymax) *ymax = cd.ymax;
+  }
+}
+
+namespace {
+objfnt *currentOutlineFont = nullptr;   // nothing in the library sets one
+float pointSize = 1.0f;
+float penX = 0, penY = 0;
+}  // namespace
+
+float __fl_fontstringwidth(const unsigned char *s) {
+  if (!currentOutlineFont || !s) return 0;
+  long sum = 0;
+  for (; *s; s++) {
+    chardesc *cd = __fl_getchardesc(currentOutlineFont, *s);
+    if (cd) sum += cd->xadvance;
+  }
+  return sum * pointSize / currentOutlineFont->upem;
+}
+
+void __fl_fontrmoveto(double dx, double dy) {
+  penX = static_cast<float>(penX + dx);
+  penY = static_cast<float>(penY + dy);
+}
+
+void __fl_printPolyChar(const short *data, int words) {
+  int i = 0;
+  while (i < words) {
+    int op = data[i++];
+    if (op == 1) {
+      printf("beginloop\n");
+    } else if (op == 2) {
+      printf("endloop\n\n");
+      printf("beginloop\n");
+    } else if (op == 3) {
+      printf("endloop\n\n");
+      printf("ret\n");
+      return;
+    } else if (op == 4) {
+      printf("ret\n");
+      return;
+    }
+    if (i >= words) return;
+    int n = data[i++];
+    for (int v = 0; v < n && i + 1 < words; v++, i += 2) printf("\tvert %d %d\n", data[i], data[i + 1]);
+  }
 }

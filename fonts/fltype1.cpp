@@ -876,6 +876,13 @@ int __fl_atoi(const char *s) {
   return static_cast<int>(v);
 }
 
+const char *__fl_asciiname(int code) {
+  if (!R || code < 32 || code > 126) return nullptr;
+  const char *name = R->textlist[code].name;
+  if (!name[0]) return nullptr;
+  return name[0] == '/' ? name + 1 : name;
+}
+
 objfnt *__fl_readtype1(const char *path, float tolerance, int count, char **names) {
   if (!R) R = new Reader;
   objfnt *of = readFont(path, tolerance, count, names);

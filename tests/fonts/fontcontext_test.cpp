@@ -70,6 +70,7 @@ TEST(FontContext, ErrorsAreReportedWithTheirMessages) {
        "Font name is too long.  It has more than 512 characters.\n"},
       {[] { EXPECT_EQ(createFont("Fixed", 1e30f, 0, 0, 1e30f), 0); }, "Invalid font size.\n"},
       {[] { EXPECT_EQ(createFont("Fixed", NAN, 0, 0, NAN), 0); }, "Invalid font size.\n"},
+      {[] { EXPECT_EQ(createFont("Fixed", 40000, 0, 0, 40000), 0); }, "Invalid font size.\n"},
       {[] { EXPECT_EQ(createFont("NoSuchFont", 12, 0, 0, 12), 0); }, ""},
       {[] { EXPECT_EQ(createFont("TmsR", 12, 0, 0, 12), 0); }, ""},
       {[&ctx] { flDestroyContext(reinterpret_cast<FLcontext *>(&ctx)); }, "The specified context was not found.\n"},
