@@ -67,25 +67,8 @@ bool startsWithAny(const char *s, std::initializer_list<const char *> prefixes) 
 FLglyph *glyphFrom(const fl::Glyph &g, float xadvance) {
   const fl::CharMetrics &m = g.metrics;
   int w = m.rightSideBearing - m.leftSideBearing;
-  int h = m.ascent + m.descent;
-  FLbm *bm = __fl_bmnew(w, h);
-  if (!bm) return nullptr;
-  FLglyph *cd = __fl_newcd();
-  if (!cd) {
-    free(bm);
-    return nullptr;
-  }
-  bm->xorig = static_cast<float>(-m.leftSideBearing);
-  bm->yorig = static_cast<float>(m.descent);
-  bm->xmove = static_cast<float>(m.characterWidth);
-  bm->ymove = 0;
-  if (!g.bits.empty() && w > 0 && h > 0) __fl_copyrasters(bm, g.bits.data(), (w + 7) / 8);
-  cd->xadvance = xadvance;
-  cd->yadvance = 0;
-  cd->bitmapCount = 1;
-  cd->bitmap1 = bm;
-  cd->bitmap2 = nullptr;
-  return cd;
+  return __fl_glyphFromRows(m.leftSideBearing, m.rightSideBearing, m.characterWidth, m.ascent, m.descent,
+                            g.bits.empty() ? nullptr : g.bits.data(), (w + 7) / 8, xadvance);
 }
 
 int findGlyphByName(const fl::BitmapFont &font, const char *name) {
@@ -111,6 +94,31 @@ FLglyph *__fl_newcd(void) {
   glyphPool = g->next;
   memset(g, 0, sizeof *g);
   return g;
+}
+
+// A glyph record with one bitmap from a glyph's metrics and its rows (top
+// row first, rowBytes apart; none for a glyph without bits).
+FLglyph *__fl_glyphFromRows(int left, int right, int width, int ascent, int descent, const unsigned char *rows,
+                            int rowBytes, float xadvance) {
+  int w = right - left, h = ascent + descent;
+  FLbm *bm = __fl_bmnew(w, h);
+  if (!bm) return nullptr;
+  FLglyph *cd = __fl_newcd();
+  if (!cd) {
+    free(bm);
+    return nullptr;
+  }
+  bm->xorig = static_cast<float>(-left);
+  bm->yorig = static_cast<float>(descent);
+  bm->xmove = static_cast<float>(width);
+  bm->ymove = 0;
+  if (rows && w > 0 && h > 0) __fl_copyrasters(bm, rows, rowBytes);
+  cd->xadvance = xadvance;
+  cd->yadvance = 0;
+  cd->bitmapCount = 1;
+  cd->bitmap1 = bm;
+  cd->bitmap2 = nullptr;
+  return cd;
 }
 
 void __fl_freecd(FLglyph *g) {
@@ -201,12 +209,7 @@ FLfont *__fl_readBitmapFont(const char *name, const char *path, int pixelSize, i
     for (size_t i = 0; i < xf.props.size(); i++) f->props[i] = {xf.props[i].name, xf.props[i].value};
   }
   f->references = 0;
-  f->name = __fl_strdup(name);
-  if (!f->name) {
-    fprintf(stderr, "Unable to allocate memory for a font.\n");
-    __fl_freefont(f);
-    return nullptr;
-  }
+  if (!__fl_nameFont(f, name, "Unable to allocate memory for a font.\n")) return nullptr;
   int resolution = intProp(xf, "RESOLUTION_Y");
   if (resolution == 0) resolution = intProp(xf, "RESOLUTION");
   f->charClass = __fl_charsetClass(stringProp(xf, "CHARSET_REGISTRY"), stringProp(xf, "CHARSET_ENCODING"),

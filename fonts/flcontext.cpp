@@ -73,6 +73,14 @@ FLhandout *__fl_takeHandout(int kind, const void *pointer, int number) {
   return nullptr;
 }
 
+// The handed-out entry of a record given back by a free operation, made
+// sure of a context first; without one the message `missing` is printed.
+FLhandout *__fl_claimHandout(int kind, const void *pointer, const char *missing) {
+  FLhandout *h = __fl_checkContext() ? __fl_takeHandout(kind, pointer, 0) : nullptr;
+  if (!h) fputs(missing, stderr);
+  return h;
+}
+
 static bool inList(FLcontext *ctx) {
   for (FLcontext *c = allContexts; c; c = c->next)
     if (c == ctx) return true;

@@ -59,12 +59,7 @@ FLfont *makeInstance(FLfont *base, float a, float b, float c, float d) {
                            base->descent, base->firstCol, base->lastCol, base->firstRow, base->lastRow,
                            base->firstCode, base->lastCode, static_cast<float>(k * a * base->size));
   if (!f) return nullptr;
-  f->name = __fl_strdup(base->name);
-  if (!f->name) {
-    fprintf(stderr, "Unable to allocate memory for a font.\n");
-    __fl_freefont(f);
-    return nullptr;
-  }
+  if (!__fl_nameFont(f, base->name, "Unable to allocate memory for a font.\n")) return nullptr;
   memcpy(f->transform, t, sizeof t);
   f->rounding = 0;
   double det = t[0] * t[3] - t[1] * t[2];
@@ -288,6 +283,16 @@ void __fl_freefont(FLfont *f) {
   free(f);
 }
 
+// Gives a new font record a copy of the name; on failure prints the
+// message, frees the record and gives 0.
+int __fl_nameFont(FLfont *f, const char *name, const char *failure) {
+  f->name = __fl_strdup(name);
+  if (f->name) return 1;
+  fputs(failure, stderr);
+  __fl_freefont(f);
+  return 0;
+}
+
 int __fl_istype1(const char *path) {
   FILE *fp = fopen(path, "r");
   if (!fp) return 0;
@@ -313,12 +318,7 @@ static FLfont *readType1Font(const char *name, const char *path, int count, char
   }
   f->outline = of;
   f->glyphCount = of->count;
-  f->name = __fl_strdup(name);
-  if (!f->name) {
-    fprintf(stderr, "Unable to allocate memory for a font.\n");
-    __fl_freefont(f);
-    return nullptr;
-  }
+  if (!__fl_nameFont(f, name, "Unable to allocate memory for a font.\n")) return nullptr;
   const char *slash = strrchr(path, '/');
   const char *file = slash ? slash + 1 : path;
   f->charClass = strncmp(file, "Symbol", 6) == 0 || strncmp(file, "ZapfDingbats", 12) == 0 ? 8 : 4;

@@ -265,11 +265,9 @@ extern "C" FLbitmap *flGetBitmap(int32_t font, uint32_t code) {
 }
 
 extern "C" void flFreeBitmap(FLbitmap *bitmap) {
-  FLhandout *h = __fl_checkContext() ? __fl_takeHandout(FL_HANDOUT_BITMAP, bitmap, 0) : nullptr;
-  if (!h) {
-    fprintf(stderr, "The specified character bitmap does not exist in the current context.\n");
-    return;
-  }
+  FLhandout *h = __fl_claimHandout(FL_HANDOUT_BITMAP, bitmap,
+                                   "The specified character bitmap does not exist in the current context.\n");
+  if (!h) return;
   free(bitmap->bitmap);
   free(bitmap);
   free(h);

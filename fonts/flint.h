@@ -167,6 +167,8 @@ void __fl_free(void *p);
 int __fl_hashstring(const char *s);
 FLhandout *__fl_pushHandout(int kind, int count, void *pointer, int number);
 FLhandout *__fl_takeHandout(int kind, const void *pointer, int number);
+FLhandout *__fl_claimHandout(int kind, const void *pointer, const char *missing);
+int __fl_nameFont(FLfont *f, const char *name, const char *failure);
 
 // Names and lookup (flnames.cpp).
 int __fl_parseLine(const char *line);
@@ -200,6 +202,8 @@ void __fl_deleteFont(int number);
 FLfont *__fl_readBitmapFont(const char *name, const char *path, int pixelSize, int count, char **names,
                             int mask);
 FLglyph *__fl_newcd(void);
+FLglyph *__fl_glyphFromRows(int left, int right, int width, int ascent, int descent, const unsigned char *rows,
+                            int rowBytes, float xadvance);
 void __fl_freecd(FLglyph *g);
 FLbm *__fl_bmnew(int width, int height);
 void __fl_copyrasters(FLbm *bm, const unsigned char *src, int srcRowBytes);

@@ -127,11 +127,9 @@ extern "C" char **flListFonts(int32_t maxcount, int32_t *count) {
 }
 
 extern "C" void flFreeFontNames(char **list) {
-  FLhandout *h = __fl_checkContext() ? __fl_takeHandout(FL_HANDOUT_NAMES, list, 0) : nullptr;
-  if (!h) {
-    fprintf(stderr, "The specified font list does not exist in the current context.\n");
-    return;
-  }
+  FLhandout *h =
+      __fl_claimHandout(FL_HANDOUT_NAMES, list, "The specified font list does not exist in the current context.\n");
+  if (!h) return;
   for (int i = 0; i < h->count; i++) free(list[i]);
   free(list);
   free(h);
@@ -165,11 +163,9 @@ extern "C" float *flListSizes(const char *name, int32_t *count) {
 }
 
 extern "C" void flFreeFontSizes(float *list) {
-  FLhandout *h = __fl_checkContext() ? __fl_takeHandout(FL_HANDOUT_SIZES, list, 0) : nullptr;
-  if (!h) {
-    fprintf(stderr, "The specified list of font sizes does not exist in the current context.\n");
-    return;
-  }
+  FLhandout *h = __fl_claimHandout(FL_HANDOUT_SIZES, list,
+                                   "The specified list of font sizes does not exist in the current context.\n");
+  if (!h) return;
   free(list);
   free(h);
 }

@@ -237,13 +237,7 @@ FLfont *__fl_openFont(const char *path, int pixelSize, const char *name) {
   f->references = 0;
   f->handle = h->id;
   f->resolution = 72;
-  f->name = __fl_strdup(name);
-  if (!f->name) {
-    fprintf(stderr, "Unable to allocate memory for a new font.\n");
-    __fl_freefont(f);
-    return nullptr;
-  }
-  return f;
+  return __fl_nameFont(f, name, "Unable to allocate memory for a new font.\n") ? f : nullptr;
 }
 
 void __fl_transFont(FLfont *base, FLfont *instance) {
@@ -392,21 +386,8 @@ int __fl_checkGlyph(FLfont *f, unsigned code) {
     if (!rows.empty() && h->stream->read(rows.data(), static_cast<long>(rows.size())) != static_cast<long>(rows.size()))
       return 0;
     position += static_cast<long>(rows.size());
-    FLbm *bm = __fl_bmnew(width, height);
-    if (!bm) return 0;
-    bm->xorig = static_cast<float>(-m[0]);
-    bm->yorig = static_cast<float>(m[4]);
-    bm->xmove = static_cast<float>(m[2]);
-    if (width > 0 && height > 0) __fl_copyrasters(bm, rows.data(), rowBytes);
-    FLglyph *bg = __fl_newcd();
-    if (!bg) {
-      free(bm);
-      return 0;
-    }
-    bg->xadvance = m[2];
-    bg->yadvance = 0;
-    bg->bitmapCount = 1;
-    bg->bitmap1 = bm;
+    FLglyph *bg = __fl_glyphFromRows(m[0], m[1], m[2], m[3], m[4], rows.empty() ? nullptr : rows.data(), rowBytes, m[2]);
+    if (!bg) return 0;
     base->glyphs[index] = bg;
   }
   __fl_makeGlyph(f, code);

@@ -231,11 +231,9 @@ extern "C" FLoutline *flGetOutline(int32_t font, uint32_t code) {
 }
 
 extern "C" void flFreeOutline(FLoutline *outline) {
-  FLhandout *h = __fl_checkContext() ? __fl_takeHandout(FL_HANDOUT_OUTLINE, outline, 0) : nullptr;
-  if (!h) {
-    fprintf(stderr, "The specified character outline does not exist in the current context.\n");
-    return;
-  }
+  FLhandout *h = __fl_claimHandout(FL_HANDOUT_OUTLINE, outline,
+                                   "The specified character outline does not exist in the current context.\n");
+  if (!h) return;
   __fl_freeoutline(outline);
   free(h);
 }

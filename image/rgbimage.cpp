@@ -226,6 +226,11 @@ RgbImage *imgopen(int fd, const char *path, const char *mode, unsigned type, uns
   return im;
 }
 
+void noteRange(RgbImage *im, uint32_t v) {
+  if (v > im->max) im->max = v;
+  if (v < im->min) im->min = v;
+}
+
 int rowEntry(const RgbImage *im, unsigned y, unsigned z) {
   switch (im->dim) {
     case 1: return 0;
@@ -424,8 +429,7 @@ extern "C" int putrow(RgbImage *im, const uint16_t *buffer, unsigned y, unsigned
       for (int i = 0; i < im->xsize; i++) {
         unsigned char v = static_cast<unsigned char>(buffer[i]);
         cbuf[i] = v;
-        if (v > im->max) im->max = v;
-        if (v < im->min) im->min = v;
+        noteRange(im, v);
       }
       if (imgSeek(im, y, z) < 0) return -1;
       if (imgWrite(im, cbuf, im->xsize) != im->xsize) return -1;
@@ -433,8 +437,7 @@ extern "C" int putrow(RgbImage *im, const uint16_t *buffer, unsigned y, unsigned
     }
     if (bpp(im) == 2) {
       for (int i = 0; i < im->xsize; i++) {
-        if (buffer[i] > im->max) im->max = buffer[i];
-        if (buffer[i] < im->min) im->min = buffer[i];
+        noteRange(im, buffer[i]);
         put16(cbuf + 2 * i, buffer[i], big);
       }
       if (imgSeek(im, y, z) < 0) return -1;
@@ -454,10 +457,7 @@ extern "C" int putrow(RgbImage *im, const uint16_t *buffer, unsigned y, unsigned
       fprintf(stderr, "imglib: row number out of range\n");
       return -1;
     }
-    for (int i = 0; i < im->xsize; i++) {
-      if (buffer[i] > im->max) im->max = buffer[i];
-      if (buffer[i] < im->min) im->min = buffer[i];
-    }
+    for (int i = 0; i < im->xsize; i++) noteRange(im, buffer[i]);
     long samples = rleCompact(buffer, cbuf, bpp(im), im->xsize, big);
     uint32_t cnt = static_cast<uint32_t>(samples * bpp(im));
     int e = rowEntry(im, y, z);

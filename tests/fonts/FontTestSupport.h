@@ -71,6 +71,27 @@ inline bool run(std::initializer_list<std::string> args, const std::string &out 
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Ascent, descent and the column and row ranges of a font's information.
+inline void expectMetrics(const FLfontInfo *info, int ascent, int descent, int firstCol, int lastCol, int firstRow,
+                          int lastRow) {
+  EXPECT_EQ(info->ascent, ascent);
+  EXPECT_EQ(info->descent, descent);
+  EXPECT_EQ(info->firstCol, firstCol);
+  EXPECT_EQ(info->lastCol, lastCol);
+  EXPECT_EQ(info->firstRow, firstRow);
+  EXPECT_EQ(info->lastRow, lastRow);
+}
+
+// Size, origin and move of a handed-out bitmap.
+inline void expectShape(const FLbitmap *b, int w, int h, float xorig, float yorig, float xmove) {
+  EXPECT_EQ(b->width, w);
+  EXPECT_EQ(b->height, h);
+  EXPECT_EQ(b->xorig, xorig);
+  EXPECT_EQ(b->yorig, yorig);
+  EXPECT_EQ(b->xmove, xmove);
+  EXPECT_EQ(b->ymove, 0);
+}
+
 // Converts a URW binary Type 1 font into a printable file `psName`.pfa in
 // `dir`; true on success.
 inline bool printableFont(const std::string &dir, const std::string &urwName, const std::string &psName) {

@@ -24,12 +24,7 @@ TEST(FontContext, MiscFixedFontNumbersAreSharedAndReleasedPerCreation) {
   FLfontInfo *info = flGetFontInfo(1);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->fontNumber, 1);
-  EXPECT_EQ(info->ascent, 12);
-  EXPECT_EQ(info->descent, 2);
-  EXPECT_EQ(info->firstCol, 0);
-  EXPECT_EQ(info->lastCol, 255);
-  EXPECT_EQ(info->firstRow, 0);
-  EXPECT_EQ(info->lastRow, 0);
+  expectMetrics(info, 12, 2, 0, 255, 0, 0);
   EXPECT_GT(info->nprops, 0);
   ASSERT_NE(info->props, nullptr);
   free(info->props);

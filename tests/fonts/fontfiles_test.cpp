@@ -106,12 +106,7 @@ TEST(BitmapFontFiles, EveryFormLoadsTheSameFont) {
     ASSERT_GT(n, 0);
     FLfontInfo *info = flGetFontInfo(n);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->ascent, 7);
-    EXPECT_EQ(info->descent, 2);
-    EXPECT_EQ(info->firstCol, 32);
-    EXPECT_EQ(info->lastCol, 126);
-    EXPECT_EQ(info->firstRow, 0);
-    EXPECT_EQ(info->lastRow, 0);
+    expectMetrics(info, 7, 2, 32, 126, 0, 0);
     EXPECT_EQ(info->defaultCh, 65);
     EXPECT_EQ(info->allExist, 0);
     EXPECT_EQ(info->maxbounds[2], 17);
@@ -123,11 +118,7 @@ TEST(BitmapFontFiles, EveryFormLoadsTheSameFont) {
 
     FLbitmap *a = flGetBitmap(n, 'A');
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->width, 5);
-    EXPECT_EQ(a->height, 8);
-    EXPECT_EQ(a->xorig, 0);
-    EXPECT_EQ(a->yorig, 1);
-    EXPECT_EQ(a->xmove, 6);
+    expectShape(a, 5, 8, 0, 1, 6);
     // Bottom row first: the descender row, then the rows of the A upwards.
     const unsigned char expect[8] = {0x80, 0x88, 0x88, 0xF8, 0x88, 0x88, 0x50, 0x20};
     for (int r = 0; r < 8; r++) EXPECT_EQ(a->bitmap[4 * r], expect[r]) << "row " << r;

@@ -34,12 +34,7 @@ TEST(GlyphBitmaps, MiscFixedHAndStringWidth) {
   ASSERT_GT(n, 0);
   FLbitmap *h = flGetBitmap(n, 'H');
   ASSERT_NE(h, nullptr);
-  EXPECT_EQ(h->width, 7);
-  EXPECT_EQ(h->height, 14);
-  EXPECT_EQ(h->xorig, 0);
-  EXPECT_EQ(h->yorig, 2);
-  EXPECT_EQ(h->xmove, 7);
-  EXPECT_EQ(h->ymove, 0);
+  expectShape(h, 7, 14, 0, 2, 7);
   EXPECT_EQ(firstBytes(h), (std::vector<int>{0x00, 0x00, 0x84, 0x84, 0x84, 0x84, 0x84, 0xFC, 0x84, 0x84, 0x84, 0x84,
                                              0x00, 0x00}));
   // A second request finds the glyph made and gives a record of its own.
@@ -200,12 +195,7 @@ TEST(GlyphBitmaps, OutlineGlyphAtTenPixels) {
   ASSERT_GT(n, 0);
   FLbitmap *i = flGetBitmap(n, 'I');
   ASSERT_NE(i, nullptr);
-  EXPECT_EQ(i->width, 3);
-  EXPECT_EQ(i->height, 9);
-  EXPECT_EQ(i->xorig, 0);
-  EXPECT_EQ(i->yorig, 1);
-  EXPECT_EQ(i->xmove, 3);
-  EXPECT_EQ(i->ymove, 0);
+  expectShape(i, 3, 9, 0, 1, 3);
   for (int y = 0; y < 9; y++)
     for (int x = 0; x < 3; x++) EXPECT_EQ(pixelAt(i, x, y), x == 1 && y >= 1 && y <= 8) << x << "," << y;
   // A larger H: two stems and a bar, nothing outside its ink box.
