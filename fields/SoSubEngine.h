@@ -29,6 +29,8 @@
 // parentOutputData, set by initClass); inputs and outputs are added to them
 // only while firstInstance is set.
 
+#include <initializer_list>
+
 #include "SoEngine.h"
 #include "SoEngineOutput.h"
 #include "SoEngineOutputData.h"
@@ -155,6 +157,36 @@
       }                                                                 \
     }                                                                   \
   } while (0)
+
+// Inside evaluate of an engine that combines multiple-value inputs index
+// by index: input k gives value i, past its end its last value, and when
+// it has no values at all (while another input has some) the value it is
+// constructed with, so nothing outside its values is ever read.
+template <class Value>
+class SoEngineInputValues {
+ public:
+  template <class Field>
+  SoEngineInputValues(const Field &field, const Value &constructionDefault)
+      : num(field.getNum()), values(field.getValues(0)), dflt(constructionDefault) {}
+  int getNum() const { return num; }
+  const Value &operator[](int i) const {
+    if (num == 0) return dflt;
+    return values[i < num ? i : num - 1];
+  }
+
+ private:
+  int num;
+  const Value *values;
+  Value dflt;
+};
+
+// The count of an evaluation: the largest number of values of the inputs.
+inline int soEngineCount(std::initializer_list<int> nums) {
+  int count = 0;
+  for (int n : nums)
+    if (n > count) count = n;
+  return count;
+}
 
 #ifndef SO__QUOTE
 #define SO__QUOTE(str) #str
