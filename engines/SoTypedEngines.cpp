@@ -132,7 +132,17 @@ void writeTyped(SoEngine *engine, SoOutput *out, const SoSFName &fieldTypeName) 
     return;
   }
   if (engine->writeHeader(out, nullptr)) return;
-  fieldTypeName.write(out, "type");
+  if (out->isBinary()) {
+    fieldTypeName.write(out, "type");
+  } else {
+    // The type is a registered type name (an identifier): written bare.
+    const SbBool compact = out->isCompact();
+    out->indent();
+    out->write("type");
+    out->write(compact ? ' ' : '\t');
+    out->write(fieldTypeName.getValue().getString());
+    out->write(compact ? ' ' : '\n');
+  }
   engine->getFieldData()->write(out, engine);
   engine->writeFooter(out);
 }
