@@ -26,6 +26,8 @@ class SoGate : public SoEngine {
 
   const SoFieldData *getFieldData() const override { return instanceInputData; }
   const SoEngineOutputData *getOutputData() const override { return instanceOutputData; }
+  // A new engine of the same value type with the same input values.
+  SoEngine *copy(SbBool copyConnections = FALSE) const override;
 
  private:
   // For reading: the type comes from the file.

@@ -255,6 +255,12 @@ SbBool SoGate::readInstance(SoInput *in, unsigned short flags) {
 
 void SoGate::writeInstance(SoOutput *out) { writeTyped(this, out, fieldTypeName); }
 
+SoEngine *SoGate::copy(SbBool copyConnections) const {
+  SoGate *twin = new SoGate(SoType::fromName(fieldTypeName.getValue()));
+  twin->copyFieldValues(this, copyConnections);
+  return twin;
+}
+
 // ---------------------------------------------------------------------------
 // SoSelectOne
 // ---------------------------------------------------------------------------
@@ -323,6 +329,12 @@ SbBool SoSelectOne::readInstance(SoInput *in, unsigned short flags) {
 }
 
 void SoSelectOne::writeInstance(SoOutput *out) { writeTyped(this, out, fieldTypeName); }
+
+SoEngine *SoSelectOne::copy(SbBool copyConnections) const {
+  SoSelectOne *twin = new SoSelectOne(SoType::fromName(fieldTypeName.getValue()));
+  twin->copyFieldValues(this, copyConnections);
+  return twin;
+}
 
 // ---------------------------------------------------------------------------
 // SoConcatenate
@@ -398,3 +410,9 @@ SbBool SoConcatenate::readInstance(SoInput *in, unsigned short flags) {
 }
 
 void SoConcatenate::writeInstance(SoOutput *out) { writeTyped(this, out, fieldTypeName); }
+
+SoEngine *SoConcatenate::copy(SbBool copyConnections) const {
+  SoConcatenate *twin = new SoConcatenate(SoType::fromName(fieldTypeName.getValue()));
+  twin->copyFieldValues(this, copyConnections);
+  return twin;
+}

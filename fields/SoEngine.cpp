@@ -140,8 +140,9 @@ SbBool SoEngine::getOutputName(const SoEngineOutput *output, SbName &outputName)
 SoEngine *SoEngine::copy(SbBool copyConnections) const {
   SoEngine *newEngine = static_cast<SoEngine *>(getTypeId().createInstance());
   if (newEngine == nullptr) return nullptr;
-  const SoFieldData *fd = getFieldData();
-  if (fd != nullptr) fd->overlay(newEngine, this, copyConnections);
+  // Pairs the fields through each engine's own description, so engines
+  // whose inputs are made per instance are never overlaid blindly.
+  newEngine->copyFieldValues(this, copyConnections);
   return newEngine;
 }
 

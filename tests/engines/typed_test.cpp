@@ -199,3 +199,37 @@ TEST_F(TypedTest, EnginesWithoutAUsableTypeHaveNoOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TypedTest, CopiesKeepTheValueTypeAndInputs) {
+  SoGate *g = new SoGate(SoMFFloat::getClassTypeId());
+  g->ref();
+  g->enable.setValue(TRUE);
+  static_cast<SoMFFloat *>(g->input)->setValue(4);
+  SoGate *twin = static_cast<SoGate *>(g->copy());
+  twin->ref();
+  ASSERT_NE(twin->input, nullptr);
+  EXPECT_TRUE(twin->input->isOfType(SoMFFloat::getClassTypeId()));
+  EXPECT_TRUE(twin->enable.getValue());
+  holder->mf.connectFrom(twin->output);
+  ASSERT_EQ(holder->mf.getNum(), 1);
+  EXPECT_EQ(holder->mf[0], 4.0f);
+  holder->mf.disconnect();
+  twin->unref();
+  g->unref();
+
+  SoConcatenate *c = new SoConcatenate(SoMFVec3f::getClassTypeId());
+  c->ref();
+  static_cast<SoMFVec3f *>(c->input[9])->setValue(SbVec3f(1, 2, 3));
+  SoEngine *cc = c->copy();
+  cc->ref();
+  holder->mv3.connectFrom(static_cast<SoConcatenate *>(cc)->output);
+  ASSERT_EQ(holder->mv3.getNum(), 1);
+  EXPECT_EQ(holder->mv3[0], SbVec3f(1, 2, 3));
+  holder->mv3.disconnect();
+  cc->unref();
+  c->unref();
+}
+
+}  // namespace
