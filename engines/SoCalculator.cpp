@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "calc/SoCalcParser.h"
 
@@ -117,22 +119,39 @@ void SoCalculator::evaluate() {
   for (SoEngineOutput *o : floatOuts) SO_ENGINE_OUTPUT((*o), SoMFFloat, setNum(count));
   for (SoEngineOutput *o : vecOuts) SO_ENGINE_OUTPUT((*o), SoMFVec3f, setNum(count));
 
+  // Inputs of at most one value are the same at every index (statements
+  // cannot assign inputs): they are set once.
+  int varyingFloat[8], numVaryingFloat = 0, varyingVec[8], numVaryingVec = 0;
+  for (int k = 0; k < 8; k++) {
+    floatVars[k] = fv[k][0];
+    vecVars[k] = vv[k][0];
+    if (fv[k].getNum() > 1) varyingFloat[numVaryingFloat++] = k;
+    if (vv[k].getNum() > 1) varyingVec[numVaryingVec++] = k;
+  }
+  // The fields being written, gathered once: (field, output slot), slots
+  // 0..3 the scalar outputs and 4..7 the vector outputs.
+  std::vector<std::pair<SoField *, int>> written;
+  for (int k = 0; k < 2 * kNumOutputs; k++) {
+    SoEngineOutput *o = k < kNumOutputs ? floatOuts[k] : vecOuts[k - kNumOutputs];
+    if (!o->isEnabled()) continue;
+    for (int j = 0; j < o->getNumConnections(); j++)
+      if (o->isWritingField(j)) written.emplace_back((*o)[j], k);
+  }
+
   SoCalcExprList *statements = parser->exprList;
   for (int i = 0; i < count; i++) {
-    for (int k = 0; k < 8; k++) {
-      floatVars[k] = fv[k][i];
-      vecVars[k] = vv[k][i];
-    }
+    for (int n = 0; n < numVaryingFloat; n++) floatVars[varyingFloat[n]] = fv[varyingFloat[n]][i];
+    for (int n = 0; n < numVaryingVec; n++) vecVars[varyingVec[n]] = vv[varyingVec[n]][i];
     for (int k = 0; k < kNumOutputs; k++) {
       floatVars[kFirstOutput + k] = 0.0f;
       vecVars[kFirstOutput + k] = zero;
     }
     statements->eval();
-    for (int k = 0; k < kNumOutputs; k++) {
-      const float fval = floatVars[kFirstOutput + k];
-      const SbVec3f vval = vecVars[kFirstOutput + k];
-      SO_ENGINE_OUTPUT((*floatOuts[k]), SoMFFloat, set1Value(i, fval));
-      SO_ENGINE_OUTPUT((*vecOuts[k]), SoMFVec3f, set1Value(i, vval));
+    for (const auto &[field, k] : written) {
+      if (k < kNumOutputs)
+        static_cast<SoMFFloat *>(field)->set1Value(i, floatVars[kFirstOutput + k]);
+      else
+        static_cast<SoMFVec3f *>(field)->set1Value(i, vecVars[kFirstOutput + k - kNumOutputs]);
     }
   }
 
