@@ -168,13 +168,59 @@ SbBool readType(SoInput *in, const char *className, SoSFName &fieldTypeName, SoT
   return TRUE;
 }
 
-// The class inputs and outputs become the start of the instance's own
-// descriptions.
-#define SO_TYPED_ENGINE_INSTANCE_DATA()                                             \
-  do {                                                                              \
-    instanceInputData = new SoFieldData(inputData);                                 \
-    instanceOutputData = new SoEngineOutputData(outputData);                        \
+// A typed input of the engine, entered under name in its description;
+// NULL for a type whose fields cannot be made.
+SoMField *addTypedInput(SoEngine *engine, SoFieldData *inputs, SoType type, const char *name) {
+  SoMField *field = createMultiField(type);
+  if (field == nullptr) return nullptr;
+  inputs->addField(engine, name, field);
+  field->setContainer(engine);
+  return field;
+}
+
+// The output, made at run time, entered under "output" with the type of its
+// values unless that type is bad.
+SoEngineOutput *addTypedOutput(SoEngine *engine, SoEngineOutputData *outputs, SoType type) {
+  SoEngineOutput *output = new SoEngineOutput;
+  output->setContainer(engine);
+  if (!type.isBad()) outputs->addOutput(engine, "output", output, type);
+  return output;
+}
+
+}  // namespace
+
+// What the three engines share: the instance descriptions started from the
+// class ones (in the default constructor), the constructor taking a type,
+// the scene file form and copying. typedSetup is run by the typed
+// constructor before setup.
+#define SO_TYPED_ENGINE_INSTANCE_DATA()                        \
+  do {                                                         \
+    instanceInputData = new SoFieldData(inputData);            \
+    instanceOutputData = new SoEngineOutputData(outputData);   \
   } while (0)
+
+#define SO_TYPED_ENGINE_SOURCE(className, typedSetup)                               \
+  className::className(SoType inputType) : className() {                            \
+    isBuiltIn = FALSE;                                                              \
+    typedSetup;                                                                     \
+    setup(inputType);                                                               \
+    fieldTypeName.setValue(inputType.getName());                                    \
+    isBuiltIn = TRUE;                                                               \
+  }                                                                                 \
+  SbBool className::readInstance(SoInput *in, unsigned short flags) {               \
+    SoType type;                                                                    \
+    if (!readType(in, #className, fieldTypeName, type)) return FALSE;               \
+    setup(type);                                                                    \
+    return SoFieldContainer::readInstance(in, flags);                               \
+  }                                                                                 \
+  void className::writeInstance(SoOutput *out) { writeTyped(this, out, fieldTypeName); } \
+  SoEngine *className::copy(SbBool copyConnections) const {                         \
+    className *twin = new className(SoType::fromName(fieldTypeName.getValue()));    \
+    twin->copyFieldValues(this, copyConnections);                                   \
+    return twin;                                                                    \
+  }
+
+namespace {
 
 }  // namespace
 
@@ -195,12 +241,7 @@ SoGate::SoGate() : input(nullptr), output(nullptr), valueTypeIndex(kOtherType) {
   isBuiltIn = TRUE;
 }
 
-SoGate::SoGate(SoType inputType) : SoGate() {
-  isBuiltIn = FALSE;
-  setup(inputType);
-  fieldTypeName.setValue(inputType.getName());
-  isBuiltIn = TRUE;
-}
+SO_TYPED_ENGINE_SOURCE(SoGate, (void)0)
 
 SoGate::~SoGate() {
   delete instanceInputData;
@@ -211,17 +252,9 @@ SoGate::~SoGate() {
 
 void SoGate::setup(SoType inputType) {
   if (input != nullptr || output != nullptr) return;  // set up once only
-  input = createMultiField(inputType);
-  if (input == nullptr) {
-    valueTypeIndex = kOtherType;
-    return;
-  }
-  input->setContainer(this);
-  instanceInputData->addField(this, "input", input);
-  output = new SoEngineOutput;
-  output->setContainer(this);
   valueTypeIndex = valueTypeIndexOf(inputType);
-  instanceOutputData->addOutput(this, "output", output, inputType);
+  input = addTypedInput(this, instanceInputData, inputType, "input");
+  if (input != nullptr) output = addTypedOutput(this, instanceOutputData, inputType);
 }
 
 void SoGate::inputChanged(SoField *whichInput) {
@@ -246,21 +279,6 @@ void SoGate::evaluate() {
   output->enable(enable.getValue());
 }
 
-SbBool SoGate::readInstance(SoInput *in, unsigned short flags) {
-  SoType type;
-  if (!readType(in, "SoGate", fieldTypeName, type)) return FALSE;
-  setup(type);
-  return SoFieldContainer::readInstance(in, flags);
-}
-
-void SoGate::writeInstance(SoOutput *out) { writeTyped(this, out, fieldTypeName); }
-
-SoEngine *SoGate::copy(SbBool copyConnections) const {
-  SoGate *twin = new SoGate(SoType::fromName(fieldTypeName.getValue()));
-  twin->copyFieldValues(this, copyConnections);
-  return twin;
-}
-
 // ---------------------------------------------------------------------------
 // SoSelectOne
 // ---------------------------------------------------------------------------
@@ -277,15 +295,9 @@ SoSelectOne::SoSelectOne() : input(nullptr), output(nullptr), valueTypeIndex(kOt
   isBuiltIn = TRUE;
 }
 
-SoSelectOne::SoSelectOne(SoType inputType) : SoSelectOne() {
-  isBuiltIn = FALSE;
-  // -1 selects nothing. It is no default for a reader (which starts at 0),
-  // so it is always written.
-  index.setValue(-1);
-  setup(inputType);
-  fieldTypeName.setValue(inputType.getName());
-  isBuiltIn = TRUE;
-}
+// -1 selects nothing. It is no default for a reader (which starts at 0),
+// so it is always written.
+SO_TYPED_ENGINE_SOURCE(SoSelectOne, index.setValue(-1))
 
 SoSelectOne::~SoSelectOne() {
   delete instanceInputData;
@@ -296,19 +308,13 @@ SoSelectOne::~SoSelectOne() {
 
 void SoSelectOne::setup(SoType inputType) {
   if (input != nullptr || output != nullptr) return;  // set up once only
-  input = createMultiField(inputType);
-  if (input == nullptr) {
-    valueTypeIndex = kOtherType;
-    return;
-  }
-  input->setContainer(this);
-  instanceInputData->addField(this, "input", input);
-  output = new SoEngineOutput;
-  output->setContainer(this);
   valueTypeIndex = valueTypeIndexOf(inputType);
+  input = addTypedInput(this, instanceInputData, inputType, "input");
   // A type outside the table has an output that no description names.
-  if (valueTypeIndex < kOtherType)
-    instanceOutputData->addOutput(this, "output", output, typedValuesAt(valueTypeIndex).singleType);
+  if (input != nullptr)
+    output = addTypedOutput(this, instanceOutputData,
+                            valueTypeIndex < kOtherType ? typedValuesAt(valueTypeIndex).singleType
+                                                        : SoType::badType());
 }
 
 void SoSelectOne::evaluate() {
@@ -319,21 +325,6 @@ void SoSelectOne::evaluate() {
   for (int c = 0; c < output->getNumConnections(); c++) {
     if (output->isWritingField(c)) typedValuesAt(valueTypeIndex).selectValue((*output)[c], input, i);
   }
-}
-
-SbBool SoSelectOne::readInstance(SoInput *in, unsigned short flags) {
-  SoType type;
-  if (!readType(in, "SoSelectOne", fieldTypeName, type)) return FALSE;
-  setup(type);
-  return SoFieldContainer::readInstance(in, flags);
-}
-
-void SoSelectOne::writeInstance(SoOutput *out) { writeTyped(this, out, fieldTypeName); }
-
-SoEngine *SoSelectOne::copy(SbBool copyConnections) const {
-  SoSelectOne *twin = new SoSelectOne(SoType::fromName(fieldTypeName.getValue()));
-  twin->copyFieldValues(this, copyConnections);
-  return twin;
 }
 
 // ---------------------------------------------------------------------------
@@ -351,12 +342,7 @@ SoConcatenate::SoConcatenate() : input(), output(nullptr), valueTypeIndex(kOther
   isBuiltIn = TRUE;
 }
 
-SoConcatenate::SoConcatenate(SoType inputType) : SoConcatenate() {
-  isBuiltIn = FALSE;
-  setup(inputType);
-  fieldTypeName.setValue(inputType.getName());
-  isBuiltIn = TRUE;
-}
+SO_TYPED_ENGINE_SOURCE(SoConcatenate, (void)0)
 
 SoConcatenate::~SoConcatenate() {
   delete instanceInputData;
@@ -367,23 +353,16 @@ SoConcatenate::~SoConcatenate() {
 
 void SoConcatenate::setup(SoType inputType) {
   if (input[0] != nullptr || output != nullptr) return;  // set up once only
+  valueTypeIndex = valueTypeIndexOf(inputType);
   SoMField *probe = createMultiField(inputType);
-  if (probe == nullptr) {
-    valueTypeIndex = kOtherType;
-    return;
-  }
+  if (probe == nullptr) return;
   delete probe;
   for (int i = 0; i < NUM_INPUTS; i++) {
-    input[i] = createMultiField(inputType);
     char name[16];
     snprintf(name, sizeof(name), "input%d", i);
-    instanceInputData->addField(this, name, input[i]);
-    input[i]->setContainer(this);
+    input[i] = addTypedInput(this, instanceInputData, inputType, name);
   }
-  output = new SoEngineOutput;
-  output->setContainer(this);
-  instanceOutputData->addOutput(this, "output", output, inputType);
-  valueTypeIndex = valueTypeIndexOf(inputType);
+  output = addTypedOutput(this, instanceOutputData, inputType);
 }
 
 void SoConcatenate::evaluate() {
@@ -400,19 +379,4 @@ void SoConcatenate::evaluate() {
     }
     to->setNum(offset);
   }
-}
-
-SbBool SoConcatenate::readInstance(SoInput *in, unsigned short flags) {
-  SoType type;
-  if (!readType(in, "SoConcatenate", fieldTypeName, type)) return FALSE;
-  setup(type);
-  return SoFieldContainer::readInstance(in, flags);
-}
-
-void SoConcatenate::writeInstance(SoOutput *out) { writeTyped(this, out, fieldTypeName); }
-
-SoEngine *SoConcatenate::copy(SbBool copyConnections) const {
-  SoConcatenate *twin = new SoConcatenate(SoType::fromName(fieldTypeName.getValue()));
-  twin->copyFieldValues(this, copyConnections);
-  return twin;
 }

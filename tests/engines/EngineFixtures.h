@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../fields/FieldIO.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
 #include "SoError.h"
@@ -107,30 +108,7 @@ class EngineHolder : public SoNode {
 };
 
 // Collects the texts of every error posted while it lives.
-class PostedErrors {
- public:
-  PostedErrors() {
-    SoError::setHandlerCallback(record, &texts);
-    SoDebugError::setHandlerCallback(record, &texts);
-    SoReadError::setHandlerCallback(record, &texts);
-  }
-  ~PostedErrors() {
-    SoError::setHandlerCallback(SoError::defaultHandlerCB, nullptr);
-    SoDebugError::setHandlerCallback(SoError::defaultHandlerCB, nullptr);
-    SoReadError::setHandlerCallback(SoError::defaultHandlerCB, nullptr);
-  }
-  bool contains(const std::string &part) const {
-    for (const std::string &t : texts)
-      if (t.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> texts;
-
- private:
-  static void record(const SoError *error, void *data) {
-    static_cast<std::vector<std::string> *>(data)->push_back(error->getDebugString().getString());
-  }
-};
+using PostedErrors = fieldio::ErrorRecorder;
 
 // The ASCII scene text of a node, header included.
 inline std::string writeScene(SoNode *node) {

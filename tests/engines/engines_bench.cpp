@@ -33,13 +33,6 @@ void fillInput(SoMFFloat &f, float scale) {
   f.finishEditing();
 }
 
-// Makes the engine evaluate again: an input change, then a read.
-template <class Field>
-void touchAndRead(SoMFFloat &input, const Field &output) {
-  input.set1Value(0, input[0]);
-  output.getNum();
-}
-
 // The best time of a few runs of a plain loop.
 template <class Loop>
 double plainSeconds(Loop loop) {
@@ -53,6 +46,29 @@ double plainSeconds(Loop loop) {
   return best;
 }
 
+// Times evaluations of the engine that feeds output (an input change, then
+// a read), then the plain loop, and sets the counters.
+template <class Field, class Loop>
+void measure(benchmark::State &state, SoMFFloat &input, const Field &output, Loop plainLoop) {
+  output.getNum();
+  long evaluations = 0;
+  counting_allocator::allocations = 0;
+  counting_allocator::counting = true;
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    input.set1Value(0, input[0]);
+    output.getNum();
+    evaluations++;
+  }
+  const double engine = secondsSince(t0) / static_cast<double>(evaluations);
+  counting_allocator::counting = false;
+  state.counters["allocs/eval"] =
+      static_cast<double>(counting_allocator::allocations) / static_cast<double>(evaluations);
+  state.counters["vs_plain"] = engine / plainSeconds(plainLoop);
+  state.counters["values/s"] = benchmark::Counter(static_cast<double>(kValues) * static_cast<double>(evaluations),
+                                                  benchmark::Counter::kIsRate);
+}
+
 void BM_ComposeVec3fMillion(benchmark::State &state) {
   SoDB::init();
   SoComposeVec3f *e = new SoComposeVec3f;
@@ -62,37 +78,20 @@ void BM_ComposeVec3fMillion(benchmark::State &state) {
   fillInput(e->z, 3.0f);
   SoMFVec3f out;
   out.connectFrom(&e->vector);
-  out.getNum();
-
-  long evaluations = 0;
-  counting_allocator::allocations = 0;
-  counting_allocator::counting = true;
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    touchAndRead(e->x, out);
-    evaluations++;
-  }
-  const double engine = secondsSince(t0) / static_cast<double>(evaluations);
-  counting_allocator::counting = false;
-  state.counters["allocs/eval"] =
-      static_cast<double>(counting_allocator::allocations) / static_cast<double>(evaluations);
-
   const float *x = e->x.getValues(0), *y = e->y.getValues(0), *z = e->z.getValues(0);
   std::vector<SbVec3f> plain;
-  const double loop = plainSeconds([&] {
+  measure(state, e->x, out, [&] {
     plain.assign(kValues, SbVec3f(0, 0, 0));
     for (int i = 0; i < kValues; i++) plain[static_cast<size_t>(i)] = SbVec3f(x[i], y[i], z[i]);
     benchmark::DoNotOptimize(plain.data());
     benchmark::ClobberMemory();
   });
-  state.counters["vs_plain"] = engine / loop;
-  state.counters["values/s"] = benchmark::Counter(static_cast<double>(kValues) * static_cast<double>(evaluations),
-                                                  benchmark::Counter::kIsRate);
   out.disconnect();
   e->unref();
 }
 BENCHMARK(BM_ComposeVec3fMillion)->Unit(benchmark::kMillisecond);
 
+// "oa = a * b + c": values/s counts indices.
 void BM_CalculatorMillion(benchmark::State &state) {
   SoDB::init();
   SoCalculator *calc = new SoCalculator;
@@ -103,32 +102,14 @@ void BM_CalculatorMillion(benchmark::State &state) {
   calc->expression.setValue("oa = a * b + c");
   SoMFFloat out;
   out.connectFrom(&calc->oa);
-  out.getNum();
-
-  long evaluations = 0;
-  counting_allocator::allocations = 0;
-  counting_allocator::counting = true;
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    touchAndRead(calc->a, out);
-    evaluations++;
-  }
-  const double engine = secondsSince(t0) / static_cast<double>(evaluations);
-  counting_allocator::counting = false;
-  state.counters["allocs/eval"] =
-      static_cast<double>(counting_allocator::allocations) / static_cast<double>(evaluations);
-
   const float *a = calc->a.getValues(0), *b = calc->b.getValues(0), *c = calc->c.getValues(0);
   std::vector<float> plain;
-  const double loop = plainSeconds([&] {
+  measure(state, calc->a, out, [&] {
     plain.assign(kValues, 0.0f);
     for (int i = 0; i < kValues; i++) plain[static_cast<size_t>(i)] = a[i] * b[i] + c[i];
     benchmark::DoNotOptimize(plain.data());
     benchmark::ClobberMemory();
   });
-  state.counters["vs_plain"] = engine / loop;
-  state.counters["indices/s"] = benchmark::Counter(static_cast<double>(kValues) * static_cast<double>(evaluations),
-                                                   benchmark::Counter::kIsRate);
   out.disconnect();
   calc->unref();
 }
