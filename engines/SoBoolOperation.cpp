@@ -13,18 +13,12 @@ SoBoolOperation::SoBoolOperation() {
   SO_ENGINE_ADD_OUTPUT(output, SoMFBool);
   SO_ENGINE_ADD_OUTPUT(inverse, SoMFBool);
 
-  if (firstInstance) {
-    static const char *const names[] = {
-        "CLEAR",      "SET",         "A",           "NOT_A",          "B",       "NOT_B",
-        "A_OR_B",     "NOT_A_OR_B",  "A_OR_NOT_B",  "NOT_A_OR_NOT_B", "A_AND_B", "NOT_A_AND_B",
-        "A_AND_NOT_B", "NOT_A_AND_NOT_B", "A_EQUALS_B", "A_NOT_EQUALS_B"};
-    for (int i = 0; i < 16; i++) inputData->addEnumValue("Operation", names[i], i);
-  }
-  int num;
-  const int *vals;
-  const SbName *names;
-  inputData->getEnumData("Operation", num, vals, names);
-  operation.setEnumTable(num, vals, names);
+  static const char *const names[] = {
+      "CLEAR",       "SET",             "A",          "NOT_A",          "B",       "NOT_B",
+      "A_OR_B",      "NOT_A_OR_B",      "A_OR_NOT_B", "NOT_A_OR_NOT_B", "A_AND_B", "NOT_A_AND_B",
+      "A_AND_NOT_B", "NOT_A_AND_NOT_B", "A_EQUALS_B", "A_NOT_EQUALS_B"};
+  for (int i = 0; i < 16; i++) SO_ENGINE_DEFINE_ENUM_VALUE("Operation", names[i], i);
+  SO_ENGINE_SET_ENUM_TYPE(operation, "Operation");
   isBuiltIn = TRUE;
 }
 

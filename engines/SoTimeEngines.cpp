@@ -124,15 +124,9 @@ SoOneShot::SoOneShot()
   SO_ENGINE_ADD_OUTPUT(timeOut, SoSFTime);
   SO_ENGINE_ADD_OUTPUT(isActive, SoSFBool);
   SO_ENGINE_ADD_OUTPUT(ramp, SoSFFloat);
-  if (firstInstance) {
-    inputData->addEnumValue("Flags", "RETRIGGERABLE", RETRIGGERABLE);
-    inputData->addEnumValue("Flags", "HOLD_FINAL", HOLD_FINAL);
-  }
-  int num;
-  const int *vals;
-  const SbName *names;
-  inputData->getEnumData("Flags", num, vals, names);
-  flags.setEnumTable(num, vals, names);
+  SO_ENGINE_DEFINE_ENUM_VALUE("Flags", "RETRIGGERABLE", RETRIGGERABLE);
+  SO_ENGINE_DEFINE_ENUM_VALUE("Flags", "HOLD_FINAL", HOLD_FINAL);
+  SO_ENGINE_SET_ENUM_TYPE(flags, "Flags");
   isBuiltIn = TRUE;
 
   followRealTime(timeIn);

@@ -146,6 +146,23 @@
     this->outputName.setContainer(this);                                                 \
   } while (0)
 
+// Inside a constructor: a value of an enumeration type of the class's
+// inputs (entered on the first construction only), and the enumeration
+// table an enum or bit-mask input reads and writes its names with.
+#define SO_ENGINE_DEFINE_ENUM_VALUE(enumType, valueName, value) \
+  do {                                                          \
+    if (firstInstance) inputData->addEnumValue(enumType, valueName, value); \
+  } while (0)
+
+#define SO_ENGINE_SET_ENUM_TYPE(inputName, enumType)             \
+  do {                                                          \
+    int _num;                                                   \
+    const int *_vals;                                           \
+    const SbName *_names;                                       \
+    inputData->getEnumData(enumType, _num, _vals, _names);      \
+    this->inputName.setEnumTable(_num, _vals, _names);          \
+  } while (0)
+
 // Inside evaluate: hands a result to every field of the output that is
 // being written (method is the setter call, such as setValue(x)).
 #define SO_ENGINE_OUTPUT(outputName, type, method)                      \
