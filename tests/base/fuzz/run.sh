@@ -40,12 +40,14 @@ archive() {
   shift
   local objects=() jobs=() d f o
   for d in "$@"; do
-    for f in "$src/$d"/*.cpp "$src/$d"/*.c; do
+    # Sub-folders too, as the build does.
+    while IFS= read -r f; do
       [ -e "$f" ] || continue
-      o="$work/obj/${d}_$(basename "$f").o"
+      rel=${f#"$src/$d/"}
+      o="$work/obj/${d}_${rel//\//_}.o"
       objects+=("$o")
       if [ "$all" = 1 ] || [ ! -e "$o" ] || [ "$f" -nt "$o" ]; then jobs+=("$f|$o"); fi
-    done
+    done < <(find "$src/$d" \( -name '*.cpp' -o -name '*.c' \) -type f 2>/dev/null | sort)
   done
   if [ ${#jobs[@]} -gt 0 ]; then
     printf '%s\n' "${jobs[@]}" | xargs -P "${FUZZ_JOBS:-4}" -I{} bash -c '
