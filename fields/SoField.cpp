@@ -605,7 +605,14 @@ SbBool SoField::read(SoInput *in, const SbName &name) {
 
 SbBool SoField::readConnection(SoInput *in) {
   SoBase *base = nullptr;
-  if (!readConnectionObject(in, base)) return FALSE;
+  if (!readConnectionObject(in, base)) {
+    // An object that failed to read is nobody's: it goes now.
+    if (base != nullptr) {
+      base->ref();
+      base->unref();
+    }
+    return FALSE;
+  }
   if (base == nullptr) {
     SoReadError::post(in, "Missing node or engine name in connection specification");
     return FALSE;
