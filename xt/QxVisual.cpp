@@ -260,45 +260,44 @@ long QX_getMatchingVisual(Display *display, int screen, VisualID id, int *visual
   return -4;
 }
 
-int QX_getNormalArgs(Display *display, int screen, ArgList args, int *n) {
+namespace {
+
+typedef int ArgsFunction(Display *display, int screen, ArgList args, int *n);
+
+// The arguments of a layer's PseudoColor visual, or those of the fallback
+// when the layer has none.
+int argsOr(Display *display, int screen, int type, int depth, int depthArg, ArgsFunction *fallback,
+           ArgList args, int *n) {
   ScreenInfo *info = getInfo(display, screen);
   if (info == nullptr) return -2;
-  return layerArgs(info, QX_NORMAL, 0, 0, args, n);
+  int r = layerArgs(info, type, depth, depthArg, args, n);
+  return r >= 0 || fallback == nullptr ? r : fallback(display, screen, args, n);
+}
+
+}  // namespace
+
+int QX_getNormalArgs(Display *display, int screen, ArgList args, int *n) {
+  return argsOr(display, screen, QX_NORMAL, 0, 0, nullptr, args, n);
 }
 
 int QX_getPopupArgs(Display *display, int screen, ArgList args, int *n) {
-  ScreenInfo *info = getInfo(display, screen);
-  if (info == nullptr) return -2;
-  int r = layerArgs(info, QX_POPUP, 0, 2, args, n);
-  return r >= 0 ? r : QX_getNormalArgs(display, screen, args, n);
+  return argsOr(display, screen, QX_POPUP, 0, 2, QX_getNormalArgs, args, n);
 }
 
 int QX_getOverlayArgs(Display *display, int screen, ArgList args, int *n) {
-  ScreenInfo *info = getInfo(display, screen);
-  if (info == nullptr) return -2;
-  int r = layerArgs(info, QX_OVERLAY, 0, 0, args, n);
-  return r >= 0 ? r : QX_getPopupArgs(display, screen, args, n);
+  return argsOr(display, screen, QX_OVERLAY, 0, 0, QX_getPopupArgs, args, n);
 }
 
 int QX_getOverlay2Args(Display *display, int screen, ArgList args, int *n) {
-  ScreenInfo *info = getInfo(display, screen);
-  if (info == nullptr) return -2;
-  int r = layerArgs(info, QX_OVERLAY, 2, 0, args, n);
-  return r >= 0 ? r : QX_getPopupArgs(display, screen, args, n);
+  return argsOr(display, screen, QX_OVERLAY, 2, 0, QX_getPopupArgs, args, n);
 }
 
 int QX_getOverlay4Args(Display *display, int screen, ArgList args, int *n) {
-  ScreenInfo *info = getInfo(display, screen);
-  if (info == nullptr) return -2;
-  int r = layerArgs(info, QX_OVERLAY, 4, 0, args, n);
-  return r >= 0 ? r : QX_getOverlay2Args(display, screen, args, n);
+  return argsOr(display, screen, QX_OVERLAY, 4, 0, QX_getOverlay2Args, args, n);
 }
 
 int QX_getUnderlayArgs(Display *display, int screen, ArgList args, int *n) {
-  ScreenInfo *info = getInfo(display, screen);
-  if (info == nullptr) return -2;
-  int r = layerArgs(info, QX_UNDERLAY, 0, 0, args, n);
-  return r >= 0 ? r : QX_getNormalArgs(display, screen, args, n);
+  return argsOr(display, screen, QX_UNDERLAY, 0, 0, QX_getNormalArgs, args, n);
 }
 
 int QX_getVisualArgs(Display *display, int screen, int depth, int *visualClass, int type,

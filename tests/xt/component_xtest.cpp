@@ -141,6 +141,26 @@ TEST(SoXtComponentShell, SizeGoesToTheShell) {
   EXPECT_EQ(a.height, 77);
 }
 
+TEST(SoXtComponentShell, ShownAgainWhereItWasHidden) {
+  topLevel();
+  FormComponent c(nullptr, "placed", TRUE);
+  c.show();
+  ASSERT_TRUE(runUntil([&] { return c.isVisible(); }));
+  Widget shell = c.getParentWidget();
+  Display *dpy = XtDisplay(shell);
+  XMoveWindow(dpy, XtWindow(shell), 310, 220);  // as a user would
+  runFor(50);
+  c.hide();
+  runFor(20);
+  c.show();
+  ASSERT_TRUE(runUntil([&] { return c.isVisible(); }));
+  int x = -1, y = -1;
+  Window child;
+  XTranslateCoordinates(dpy, XtWindow(shell), DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+  EXPECT_EQ(x, 310);
+  EXPECT_EQ(y, 220);
+}
+
 TEST(SoXtComponentInside, NoShellNoCloseProtocolHideUnmanages) {
   topLevel();
   Widget shell = makeShell("host");
