@@ -80,6 +80,28 @@ TEST(SoXtEventLoop, AlarmInThePastFiresAtOnce) {
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(alarmFiredAt - start).count(), 20);
 }
 
+TEST(SoXtEventLoop, EarlierTimerReplacesThePendingTimeout) {
+  topLevel();
+  alarmFired = false;
+  int lateCount = 0;
+  SoAlarmSensor late(countCB, &lateCount);
+  late.setTimeFromNow(SbTime(0.4));
+  late.schedule();
+  runFor(20);  // the timeout for the late alarm is pending
+  SoAlarmSensor early(alarmCB, nullptr);
+  Clock::time_point start = Clock::now();
+  early.setTimeFromNow(SbTime(0.05));
+  early.schedule();
+  runUntil([] { return alarmFired; }, 1000);
+  ASSERT_TRUE(alarmFired);
+  long ms = std::chrono::duration_cast<std::chrono::milliseconds>(alarmFiredAt - start).count();
+  EXPECT_GE(ms, 40);
+  EXPECT_LT(ms, 150);
+  EXPECT_EQ(lateCount, 0);
+  runUntil([&] { return lateCount > 0; }, 1000);
+  EXPECT_EQ(lateCount, 1);
+}
+
 TEST(SoXtEventLoop, IdleLoopUsesAlmostNoTime) {
   topLevel();
   runFor(50);  // whatever earlier tests left behind

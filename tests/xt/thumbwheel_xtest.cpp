@@ -291,3 +291,36 @@ TEST(QxThumbWheelDrawing, RibsAndHomeButtonInGrey) {
   EXPECT_EQ(grey(128 + 7, 2 + 7), 0);
   XDestroyImage(img);
 }
+
+TEST(QxThumbWheelDrawing, WheelsOfAnotherDepthDrawInTheirOwnGreys) {
+  Wheel first(XmHORIZONTAL);  // its greys are made for screen 0's 24-bit colormap
+  first.map();
+
+  // A wheel on the 8-bit screen: its GCs must fit its drawables there.
+  Display *dpy = SoXt::getDisplay();
+  Screen *screen1 = ScreenOfDisplay(dpy, 1);
+  Widget shell = XtVaCreatePopupShell("eightBit", topLevelShellWidgetClass, topLevel(), XmNscreen, screen1,
+                                      XmNdepth, DefaultDepthOfScreen(screen1), XmNcolormap,
+                                      DefaultColormapOfScreen(screen1), XmNvisual, DefaultVisualOfScreen(screen1),
+                                      XmNx, 40, XmNy, 40, nullptr);
+  Widget wheel = XtVaCreateManagedWidget("wheel", qxThumbWheelWidgetClass, shell, XmNorientation, XmHORIZONTAL,
+                                         XmNshadowThickness, 2, XmNhighlightThickness, 0, nullptr);
+  SoXt::show(shell);
+  runUntil([&] {
+    XWindowAttributes a;
+    XGetWindowAttributes(dpy, XtWindow(wheel), &a);
+    return a.map_state == IsViewable;
+  });
+  runFor(50);
+  XImage *img = XGetImage(dpy, XtWindow(wheel), 0, 0, 146, 20, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  XColor c;
+  c.pixel = XGetPixel(img, 2 + 60, 2 + 3);
+  XQueryColor(dpy, DefaultColormapOfScreen(screen1), &c);
+  EXPECT_EQ(c.red >> 8, 255);  // the bright middle band
+  c.pixel = XGetPixel(img, 2 + 60, 2 + 2);
+  XQueryColor(dpy, DefaultColormapOfScreen(screen1), &c);
+  EXPECT_EQ(c.red >> 8, 42);
+  XDestroyImage(img);
+  XtDestroyWidget(shell);
+}
