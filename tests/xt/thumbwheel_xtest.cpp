@@ -324,3 +324,21 @@ TEST(QxThumbWheelDrawing, WheelsOfAnotherDepthDrawInTheirOwnGreys) {
   XDestroyImage(img);
   XtDestroyWidget(shell);
 }
+
+TEST(QxThumbWheelDrag, PointerOffsetLeavesTheFirstTwoPixelsAsTheyAre) {
+  // x is used as x - 4 from 2 on: a press at x = 1 lies on the wheel (x' = 1),
+  // one at x = 2 lies left of it (x' = -2).
+  struct Case {
+    int pressX;
+    bool drags;
+  } cases[] = {{1, true}, {2, false}};
+  for (const Case &c : cases) {
+    Wheel h(XmHORIZONTAL);
+    h.map();
+    h.moveTo(c.pressX, 10);
+    xdotool({"mousedown", "1"});
+    h.moveTo(40, 10);
+    xdotool({"mouseup", "1"});
+    EXPECT_EQ(!h.log.drags.empty(), c.drags) << c.pressX;
+  }
+}
