@@ -8,6 +8,7 @@
 
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
+#include <X11/Xutil.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +100,18 @@ inline void xdotool(const std::vector<std::string> &args) {
   all.insert(all.end(), args.begin(), args.end());
   ASSERT_EQ(runProgram(all), 0) << "xdotool " << args[0];
   drain();
+}
+
+// The shell's WM_COLORMAP_WINDOWS list (empty when it has none).
+inline std::vector<Window> colormapWindows(Widget shell) {
+  Window *list = nullptr;
+  int count = 0;
+  std::vector<Window> out;
+  if (XGetWMColormapWindows(XtDisplay(shell), XtWindow(shell), &list, &count)) {
+    out.assign(list, list + count);
+    XFree(list);
+  }
+  return out;
 }
 
 // A top-level shell of its own under the application's.

@@ -19,17 +19,6 @@ XVisualInfo *rgbVisual(Display *dpy, int screen = 0) {
   return glXChooseVisual(dpy, screen, attrs);
 }
 
-std::vector<Window> colormapWindows(Widget shell) {
-  Window *list = nullptr;
-  int count = 0;
-  std::vector<Window> out;
-  if (XGetWMColormapWindows(XtDisplay(shell), XtWindow(shell), &list, &count)) {
-    out.assign(list, list + count);
-    XFree(list);
-  }
-  return out;
-}
-
 int ginitCalls = 0;
 void countGinit(Widget, XtPointer, XtPointer call) {
   auto *cb = static_cast<SoGLwDrawingAreaCallbackStruct *>(call);

@@ -327,25 +327,12 @@ TEST(SoXtColormapWindows, NewestWindowComesFirst) {
   Widget b = XtVaCreateManagedWidget("b", xmFormWidgetClass, form, XmNwidth, 10, XmNheight, 10, nullptr);
   SoXt::addColormapToShell(a, shell);  // no windows yet: nothing happens
   XtRealizeWidget(shell);
-  Display *dpy = XtDisplay(shell);
-  Window *list = nullptr;
-  int count = 0;
-  EXPECT_FALSE(XGetWMColormapWindows(dpy, XtWindow(shell), &list, &count));
+  EXPECT_TRUE(colormapWindows(shell).empty());
 
   SoXt::addColormapToShell(a, shell);
-  ASSERT_TRUE(XGetWMColormapWindows(dpy, XtWindow(shell), &list, &count));
-  ASSERT_EQ(count, 2);
-  EXPECT_EQ(list[0], XtWindow(a));
-  EXPECT_EQ(list[1], XtWindow(shell));
-  XFree(list);
-
+  EXPECT_EQ(colormapWindows(shell), (std::vector<Window>{XtWindow(a), XtWindow(shell)}));
   SoXt::addColormapToShell(b, shell);
-  ASSERT_TRUE(XGetWMColormapWindows(dpy, XtWindow(shell), &list, &count));
-  ASSERT_EQ(count, 3);
-  EXPECT_EQ(list[0], XtWindow(b));
-  EXPECT_EQ(list[1], XtWindow(a));
-  EXPECT_EQ(list[2], XtWindow(shell));
-  XFree(list);
+  EXPECT_EQ(colormapWindows(shell), (std::vector<Window>{XtWindow(b), XtWindow(a), XtWindow(shell)}));
 
   SoXt::addColormapToShell(a, form);  // not a shell
   SoXt::addColormapToShell(nullptr, shell);
