@@ -185,10 +185,12 @@ void ArcTessellator::tessellateNonlinear(Arc *arc, REAL geo_stepsize, REAL arc_s
     arc->pwlArc = poolNew<PwlArc>(pwlarcpool);
     arc->pwlArc->pts = vert;
 
-    REAL ucoeff[ORDER_LIMIT], vcoeff[ORDER_LIMIT], wcoeff[ORDER_LIMIT];
-    trim_power_coeffs(b, ucoeff, 0);
-    trim_power_coeffs(b, vcoeff, 1);
-    if (isrational) trim_power_coeffs(b, wcoeff, 2);
+    // Power-form coefficients and Horner steps in double precision: in
+    // single precision high orders lose the accuracy a trim loop needs.
+    double ucoeff[ORDER_LIMIT], vcoeff[ORDER_LIMIT], wcoeff[ORDER_LIMIT];
+    power_coeffs(b, ucoeff, 0);
+    power_coeffs(b, vcoeff, 1);
+    if (isrational) power_coeffs(b, wcoeff, 2);
 
     const REAL *first = b->cpts;
     const REAL *last = b->cpts + (b->order - 1) * b->stride;
@@ -201,20 +203,15 @@ void ArcTessellator::tessellateNonlinear(Arc *arc, REAL geo_stepsize, REAL arc_s
     }
     vert[0].curveId = arc->nuid;
     for (long i = 1; i < nsteps; i++) {
-        REAL p = static_cast<REAL>(static_cast<double>(dp) * i);
-        REAL u = ucoeff[0], v = vcoeff[0], w = isrational ? wcoeff[0] : 1.0f;
+        double p = static_cast<REAL>(static_cast<double>(dp) * i);
+        double u = ucoeff[0], v = vcoeff[0], w = isrational ? wcoeff[0] : 1.0;
         for (int j = 1; j < b->order; j++) {
-            u = static_cast<REAL>(static_cast<double>(u) * p + ucoeff[j]);
-            v = static_cast<REAL>(static_cast<double>(v) * p + vcoeff[j]);
-            if (isrational) w = static_cast<REAL>(static_cast<double>(w) * p + wcoeff[j]);
+            u = u * p + ucoeff[j];
+            v = v * p + vcoeff[j];
+            if (isrational) w = w * p + wcoeff[j];
         }
-        if (isrational) {
-            vert[i].param[0] = static_cast<REAL>(static_cast<double>(u) / w);
-            vert[i].param[1] = static_cast<REAL>(static_cast<double>(v) / w);
-        } else {
-            vert[i].param[0] = u;
-            vert[i].param[1] = v;
-        }
+        vert[i].param[0] = static_cast<REAL>(u / w);
+        vert[i].param[1] = static_cast<REAL>(v / w);
         vert[i].curveId = arc->nuid;
     }
     if (isrational) {
@@ -226,6 +223,19 @@ void ArcTessellator::tessellateNonlinear(Arc *arc, REAL geo_stepsize, REAL arc_s
     }
     vert[nsteps].curveId = arc->nuid;
     arc->pwlArc->npts = static_cast<int>(nsteps + 1);
+}
+
+void ArcTessellator::power_coeffs(BezierArc *bez_arc, double *p, int coord)
+{
+    int order = bez_arc->order;
+    const REAL(*mat)[ORDER_LIMIT] = bernstein()[order - 1];
+    for (int i = 0; i < order; i++) {
+        double s = 0.0;
+        for (int j = 0; j < order; j++) {
+            s += static_cast<double>(mat[i][j]) * bez_arc->cpts[j * bez_arc->stride + coord];
+        }
+        p[i] = s;
+    }
 }
 
 void ArcTessellator::trim_power_coeffs(BezierArc *bez_arc, REAL *p, int coord)

@@ -21,6 +21,7 @@ public:
     void tessellateLinear(Arc *arc, REAL geo_stepsize, REAL arc_stepsize, int isrational);
     void tessellateNonlinear(Arc *arc, REAL geo_stepsize, REAL arc_stepsize, int isrational);
     static void trim_power_coeffs(BezierArc *bez_arc, REAL *p, int coord);
+    static void power_coeffs(BezierArc *bez_arc, double *p, int coord);
 
     // Power-form matrices of orders 1 to ORDER_LIMIT: entry [k-1][i][j] is
     // the weight of control point j in the coefficient of p^(k-1-i).

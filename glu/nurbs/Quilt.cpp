@@ -72,6 +72,12 @@ void Knotspec::preselect()
     for (; last < n; last++) {
         if (!identical(inkbegin[last], kval)) break;
     }
+    // A trailing run longer than the order (the toolkit's check lets one
+    // through) ends the knots used: its surplus knot, like the control
+    // point it would bring, has no influence on the valid range.
+    long runStart = n - order;
+    while (runStart > 0 && identical(inkbegin[runStart - 1], kval)) runStart--;
+    if (last - runStart > order) last = runStart + order;
     klast = last;
 
     long first = order - 1;
