@@ -1,10 +1,18 @@
 # Helpers that turn a set of source directories into one library.
 #
-#   glimmora_library(NAME STATIC|BOTH DIRS dir...)
+#   glimmora_library(NAME STATIC|BOTH DIRS dir... [PUBLIC_HEADERS glob...]
+#                    [INTERNAL] [NOINSTALL])
 #       Compiles every .c and .cpp file below the directories into an object
 #       library NAME_obj, and makes the static library NAME from it (and, with
-#       BOTH, the shared library NAME_shared whose file is libNAME.so).  Each
-#       directory is a public include directory; its headers are installed.
+#       BOTH, the shared library NAME_shared whose file is libNAME.so).
+#       Each directory is a public include directory, and the headers directly
+#       in it whose names match one of the PUBLIC_HEADERS globs (e.g. So*.h)
+#       are installed; no other header is.
+#       INTERNAL: the directories and every folder below them (but include/
+#       and tools/) are include directories of the library itself and of the
+#       interface target NAME_internal (for its tests) only; callers see none
+#       of them.
+#       NOINSTALL: a stand-in library that is linked in the tree only.
 #   glimmora_link(NAME PUBLIC|PRIVATE libs...)
 #       Links every form of NAME against the libraries.
 
@@ -12,16 +20,30 @@ set(GLIMMORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/glimmora)
 set_property(GLOBAL PROPERTY GLIMMORA_LIBRARIES "")
 
 function(glimmora_library name kind)
-  cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "INTERNAL;NOINSTALL" "" "DIRS;PUBLIC_HEADERS" ${ARGN})
   set(sources "")
   set(headers "")
+  set(internal_dirs "")
   foreach(dir IN LISTS ARG_DIRS)
     set(abs ${CMAKE_SOURCE_DIR}/${dir})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${abs}/*.cpp ${abs}/*.c)
     list(APPEND sources ${found})
-    file(GLOB hfound CONFIGURE_DEPENDS ${abs}/*.h)
-    list(APPEND headers ${hfound})
+    foreach(pattern IN LISTS ARG_PUBLIC_HEADERS)
+      file(GLOB hfound CONFIGURE_DEPENDS ${abs}/${pattern})
+      list(APPEND headers ${hfound})
+    endforeach()
+    if(ARG_INTERNAL AND IS_DIRECTORY ${abs})
+      list(APPEND internal_dirs ${abs})
+      file(GLOB_RECURSE below LIST_DIRECTORIES true CONFIGURE_DEPENDS ${abs}/*)
+      foreach(sub IN LISTS below)
+        file(RELATIVE_PATH rel ${abs} ${sub})
+        if(IS_DIRECTORY ${sub} AND NOT rel MATCHES "^(include|tools)(/|$)")
+          list(APPEND internal_dirs ${sub})
+        endif()
+      endforeach()
+    endif()
   endforeach()
+  list(REMOVE_DUPLICATES headers)
   if(NOT sources)
     set(empty ${CMAKE_BINARY_DIR}/empty/${name}_empty.cpp)
     file(WRITE ${empty} "// ${name} has no sources yet.\nnamespace { [[maybe_unused]] int ${name}_placeholder; }\n")
@@ -29,9 +51,15 @@ function(glimmora_library name kind)
   endif()
 
   add_library(${name}_obj OBJECT ${sources})
-  foreach(dir IN LISTS ARG_DIRS)
-    target_include_directories(${name}_obj PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/${dir}>)
-  endforeach()
+  if(ARG_INTERNAL)
+    add_library(${name}_internal INTERFACE)
+    target_include_directories(${name}_internal INTERFACE ${internal_dirs})
+    target_link_libraries(${name}_obj PRIVATE ${name}_internal)
+  else()
+    foreach(dir IN LISTS ARG_DIRS)
+      target_include_directories(${name}_obj PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/${dir}>)
+    endforeach()
+  endif()
   target_include_directories(${name}_obj BEFORE PUBLIC $<BUILD_INTERFACE:${GLIMMORA_GL_INCLUDE}>)
 
   add_library(${name} STATIC $<TARGET_OBJECTS:${name}_obj>)
@@ -48,10 +76,12 @@ function(glimmora_library name kind)
                                              LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   set_property(TARGET ${name} PROPERTY GLIMMORA_FORMS "${forms}")
 
-  install(TARGETS ${forms} ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-                           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  if(headers)
-    install(FILES ${headers} DESTINATION ${GLIMMORA_INSTALL_INCLUDEDIR})
+  if(NOT ARG_NOINSTALL)
+    install(TARGETS ${forms} ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+                             LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    if(headers)
+      install(FILES ${headers} DESTINATION ${GLIMMORA_INSTALL_INCLUDEDIR})
+    endif()
   endif()
   set_property(GLOBAL APPEND PROPERTY GLIMMORA_LIBRARIES ${name})
 endfunction()
@@ -113,6 +143,8 @@ function(glimmora_install_pkgconfig)
     file(WRITE ${CMAKE_BINARY_DIR}/pkgconfig/${lib}.pc "${content}")
     install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${lib}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
   endforeach()
-  install(DIRECTORY ${GLIMMORA_GL_INCLUDE}/GL DESTINATION ${GLIMMORA_INSTALL_INCLUDEDIR}
-          FILES_MATCHING PATTERN "*.h")
+  # The GL headers are named one by one: nothing else in gl/include is public.
+  install(FILES ${GLIMMORA_GL_INCLUDE}/GL/gl.h ${GLIMMORA_GL_INCLUDE}/GL/glx.h
+                ${GLIMMORA_GL_INCLUDE}/GL/glu.h
+          DESTINATION ${GLIMMORA_INSTALL_INCLUDEDIR}/GL)
 endfunction()

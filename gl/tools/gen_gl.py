@@ -6,10 +6,10 @@ enumerants and function signatures, and writes:
 
   gl/include/GL/gl.h       public GL 1.0 header
   gl/include/GL/glx.h      public GLX 1.0 header (plus the overlay functions)
-  gl/glcommands.h          __glCommandTable, __glim_ prototypes, the tables
-  gl/glapi.cpp             the 306 entry points, __glNullContextTable, __glImmedTable
-  gl/glim_pending.cpp      commands whose __glim_ function is not written yet
-  gl/gllcomp.cpp           the compile table __glLCompTable and the compile
+  gl/api/glcommands.h      __glCommandTable, __glim_ prototypes, the tables
+  gl/api/glapi.cpp         the 306 entry points, __glNullContextTable, __glImmedTable
+  gl/api/glim_pending.cpp  commands whose __glim_ function is not written yet
+  gl/api/gllcomp.cpp       the compile table __glLCompTable and the compile
                            functions (__gllc_) not written yet
   tests/gl/gl_calls.inc    one call of every dispatched and direct entry point
   tests/gl/gl10_program.c  a C program calling every GL 1.0 function
@@ -18,10 +18,10 @@ Usage: gl/tools/gen_gl.py [registry directory]   (default /usr/share/khronos-api
 Run it from anywhere; paths are relative to the source tree.  The generated
 files are committed, so the build never needs this script or the registry.
 
-A command whose __glim_ function is defined in some gl/*.cpp file (other than
-glim_pending.cpp) is left out of glim_pending.cpp: write the real function,
-then run this script again.  The same holds for the __gllc_ compile
-functions and gl/gllcomp.cpp.
+A command whose __glim_ function is defined in some .cpp file below gl/ (other
+than the generated ones) is left out of glim_pending.cpp: write the real
+function, then run this script again.  The same holds for the __gllc_ compile
+functions and gl/api/gllcomp.cpp.
 """
 import os
 import re
@@ -267,7 +267,7 @@ extern const __glCommandTable __glNullContextTable;
 
 #endif
 """)
-write('gl/glcommands.h', ''.join(out))
+write('gl/api/glcommands.h', ''.join(out))
 
 # ---------------------------------------------------------------- glapi.cpp
 out = [GEN, """// The public gl entry points.  A dispatched command loads the current
@@ -297,7 +297,7 @@ out.append('};\n\nconst __glCommandTable __glImmedTable = {\n')
 for n in SLOTS:
     out.append(f'    __glim_{n},\n')
 out.append('};\n\n} // extern "C"\n')
-write('gl/glapi.cpp', ''.join(out))
+write('gl/api/glapi.cpp', ''.join(out))
 
 # ---------------------------------------------------------------- glim_pending.cpp
 defined = set()
@@ -333,7 +333,7 @@ for n in pending:
             out.append(f'    return {zero};\n')
     out.append('}\n\n')
 out.append('} // extern "C"\n')
-write('gl/glim_pending.cpp', ''.join(out))
+write('gl/api/glim_pending.cpp', ''.join(out))
 print(len(pending), 'pending command functions')
 
 # ---------------------------------------------------------------- gllcomp.cpp
@@ -367,7 +367,7 @@ out.append('extern const __glCommandTable __glLCompTable;\nconst __glCommandTabl
 for n in SLOTS:
     out.append(f'    __gllc_{n},\n')
 out.append('};\n\n} // extern "C"\n')
-write('gl/gllcomp.cpp', ''.join(out))
+write('gl/api/gllcomp.cpp', ''.join(out))
 print(len(lc_pending), 'pending compile functions')
 
 # ---------------------------------------------------------------- tests

@@ -19,7 +19,7 @@ set_tests_properties(gl_exports PROPERTIES LABELS unit)
 # The command trace: a short program run with KRV_OGL_DEBUG=DIAG:FLGSET prints
 # exactly the checked-in transcript.
 add_executable(gl_trace_program ${CMAKE_CURRENT_LIST_DIR}/gl_trace_program.cpp)
-target_link_libraries(gl_trace_program PRIVATE krvgl)
+target_link_libraries(gl_trace_program PRIVATE krvgl krvgl_internal)
 target_include_directories(gl_trace_program PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 set_target_properties(gl_trace_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
 add_test(NAME gl_trace_transcript
@@ -48,3 +48,15 @@ if(TARGET gl_x11_tests)
   add_dependencies(gl_x11_tests ximage_clear_program)
   target_compile_definitions(gl_x11_tests PRIVATE XIMAGE_CLEAR_PROGRAM="$<TARGET_FILE:ximage_clear_program>")
 endif()
+
+# Install into a fresh prefix: only public headers are there, they compile,
+# a GL 1.0 program builds with pkg-config, and the declared gl/glX/glu
+# functions are exactly the exported ones (but GLU functions still owed).
+set(KRVGL_INSTALL_CHECK_FLAGS "")
+if(GLIMMORA_SANITIZE)
+  set(KRVGL_INSTALL_CHECK_FLAGS -fsanitize=address,undefined)
+endif()
+add_test(NAME gl_install_headers
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_check.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+                 ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${KRVGL_INSTALL_CHECK_FLAGS})
+set_tests_properties(gl_install_headers PROPERTIES LABELS unit TIMEOUT 300)

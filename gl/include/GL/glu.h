@@ -106,18 +106,6 @@ typedef struct GLUnurbsObj GLUnurbsObj;
 
 GLAPI const GLubyte *gluErrorString(GLenum errorCode);
 
-GLAPI void gluOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top);
-GLAPI void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar);
-GLAPI void gluPickMatrix(GLdouble x, GLdouble y, GLdouble width, GLdouble height, GLint viewport[4]);
-GLAPI void gluLookAt(GLdouble eyex, GLdouble eyey, GLdouble eyez, GLdouble centerx, GLdouble centery,
-                     GLdouble centerz, GLdouble upx, GLdouble upy, GLdouble upz);
-GLAPI int gluProject(GLdouble objx, GLdouble objy, GLdouble objz, const GLdouble modelMatrix[16],
-                     const GLdouble projMatrix[16], const GLint viewport[4], GLdouble *winx, GLdouble *winy,
-                     GLdouble *winz);
-GLAPI int gluUnProject(GLdouble winx, GLdouble winy, GLdouble winz, const GLdouble modelMatrix[16],
-                       const GLdouble projMatrix[16], const GLint viewport[4], GLdouble *objx, GLdouble *objy,
-                       GLdouble *objz);
-
 GLAPI int gluScaleImage(GLenum format, GLint widthin, GLint heightin, GLenum typein, const void *datain,
                         GLint widthout, GLint heightout, GLenum typeout, void *dataout);
 GLAPI int gluBuild1DMipmaps(GLenum target, GLint components, GLint width, GLenum format, GLenum type,

@@ -1,0 +1,98 @@
+// Tessellated polygons drawn for real, the way the toolkit's 3D text does
+// it: glBegin, glEnd and glVertex2fv installed as the callbacks, the vertex
+// data the address of two floats.  Every pixel inside is written exactly
+// once (no overlap, no gap), none outside.
+#include <gtest/gtest.h>
+
+#include <GL/glu.h>
+
+#include <array>
+#include <vector>
+
+#include "../gl/RasterTestContext.h"
+
+using raster_test::memory;
+
+namespace {
+
+using Contour = std::vector<std::array<float, 2>>;
+
+// Even-odd inclusion of a pixel centre, and whether it lies within a pixel
+// of any edge (where the fill rule decides).
+bool inside(const std::vector<Contour> &contours, double x, double y)
+{
+    bool in = false;
+    for (const Contour &c : contours) {
+        for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+            double xi = c[i][0], yi = c[i][1], xj = c[j][0], yj = c[j][1];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) {
+                in = !in;
+            }
+        }
+    }
+    return in;
+}
+
+bool nearEdge(const std::vector<Contour> &contours, double x, double y)
+{
+    for (const Contour &c : contours) {
+        for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+            double ax = c[j][0], ay = c[j][1], bx = c[i][0], by = c[i][1];
+            double dx = bx - ax, dy = by - ay;
+            double t = ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy);
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            double ex = ax + t * dx - x, ey = ay + t * dy - y;
+            if (ex * ex + ey * ey < 1.0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(TessellatorDrawing, NonConvexPolygonWithHolesCoversItsPixelsOnce)
+{
+    raster_test::makeCurrentContext();
+    const std::vector<Contour> polygons[] = {
+        // A U with a square hole in its base and a slanted hole in one arm.
+        {{{8, 8}, {56, 8}, {56, 56}, {40, 56}, {40, 24}, {24, 24}, {24, 56}, {8, 56}},
+         {{12, 12}, {20, 12}, {20, 20}, {12, 20}},
+         {{44, 30}, {52, 34}, {50, 50}, {45, 48}}},
+        // A clockwise zig-zag band.
+        {{{4, 60}, {60, 60}, {60, 4}, {50, 30}, {40, 6}, {30, 30}, {20, 6}, {10, 30}, {4, 4}}},
+    };
+    GLUtriangulatorObj *tobj = gluNewTess();
+    gluTessCallback(tobj, GLU_BEGIN, reinterpret_cast<void (*)()>(glBegin));
+    gluTessCallback(tobj, GLU_VERTEX, reinterpret_cast<void (*)()>(glVertex2fv));
+    gluTessCallback(tobj, GLU_END, reinterpret_cast<void (*)()>(glEnd));
+    for (const auto &contours : polygons) {
+        memory.reset();
+        gluBeginPolygon(tobj);
+        for (const Contour &c : contours) {
+            gluNextContour(tobj, GLU_UNKNOWN);
+            for (const auto &p : c) {
+                GLdouble v[3] = {p[0], p[1], 0};
+                gluTessVertex(tobj, v, const_cast<float *>(p.data()));
+            }
+        }
+        gluEndPolygon(tobj);
+        int covered = 0;
+        for (int y = 0; y < 64; y++) {
+            for (int x = 0; x < 64; x++) {
+                double cx = x + 0.5, cy = y + 0.5;
+                if (nearEdge(contours, cx, cy)) {
+                    EXPECT_LE(memory.hitsAt(x, y), 1) << x << "," << y;
+                    continue;
+                }
+                int expect = inside(contours, cx, cy) ? 1 : 0;
+                EXPECT_EQ(memory.hitsAt(x, y), expect) << x << "," << y;
+                covered += expect;
+            }
+        }
+        EXPECT_GT(covered, 500);
+    }
+    gluDeleteTess(tobj);
+    raster_test::releaseCurrentContext();
+}
