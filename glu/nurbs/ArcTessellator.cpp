@@ -82,40 +82,34 @@ static void sidePoints(TrimVertex *p, long n, int coord, REAL fixed, REAL from, 
     }
 }
 
-void ArcTessellator::pwl_right(Arc *arc, REAL s, REAL t1, REAL t2, REAL rate)
+void ArcTessellator::side(Arc *arc, int coord, REAL fixed, REAL from, REAL to, bool descending, arc_side which,
+                          REAL rate)
 {
-    double len = static_cast<double>(t2) - t1;
+    double len = descending ? static_cast<double>(from) - to : static_cast<double>(to) - from;
     long n = stepCount(len, rate);
     TrimVertex *p = trimvertexpool.get(static_cast<int>(n + 1));
-    sidePoints(p, n, 1, s, t1, t2, false, len);
-    arc->makeSide(poolNew<PwlArc>(pwlarcpool, static_cast<int>(n + 1), p), side_right);
+    sidePoints(p, n, coord, fixed, from, to, descending, len);
+    arc->makeSide(poolNew<PwlArc>(pwlarcpool, static_cast<int>(n + 1), p), which);
+}
+
+void ArcTessellator::pwl_right(Arc *arc, REAL s, REAL t1, REAL t2, REAL rate)
+{
+    side(arc, 1, s, t1, t2, false, side_right, rate);
 }
 
 void ArcTessellator::pwl_left(Arc *arc, REAL s, REAL t1, REAL t2, REAL rate)
 {
-    double len = static_cast<double>(t1) - t2;
-    long n = stepCount(len, rate);
-    TrimVertex *p = trimvertexpool.get(static_cast<int>(n + 1));
-    sidePoints(p, n, 1, s, t1, t2, true, len);
-    arc->makeSide(poolNew<PwlArc>(pwlarcpool, static_cast<int>(n + 1), p), side_left);
+    side(arc, 1, s, t1, t2, true, side_left, rate);
 }
 
 void ArcTessellator::pwl_bottom(Arc *arc, REAL t, REAL s1, REAL s2, REAL rate)
 {
-    double len = static_cast<double>(s2) - s1;
-    long n = stepCount(len, rate);
-    TrimVertex *p = trimvertexpool.get(static_cast<int>(n + 1));
-    sidePoints(p, n, 0, t, s1, s2, false, len);
-    arc->makeSide(poolNew<PwlArc>(pwlarcpool, static_cast<int>(n + 1), p), side_bottom);
+    side(arc, 0, t, s1, s2, false, side_bottom, rate);
 }
 
 void ArcTessellator::pwl_top(Arc *arc, REAL t, REAL s1, REAL s2, REAL rate)
 {
-    double len = static_cast<double>(s1) - s2;
-    long n = stepCount(len, rate);
-    TrimVertex *p = trimvertexpool.get(static_cast<int>(n + 1));
-    sidePoints(p, n, 0, t, s1, s2, true, len);
-    arc->makeSide(poolNew<PwlArc>(pwlarcpool, static_cast<int>(n + 1), p), side_top);
+    side(arc, 0, t, s1, s2, true, side_top, rate);
 }
 
 void ArcTessellator::pwl(Arc *arc, REAL s1, REAL s2, REAL t1, REAL t2, REAL rate)

@@ -28,6 +28,10 @@ public:
     static const REAL (*bernstein())[ORDER_LIMIT][ORDER_LIMIT];
 
 private:
+    // A border side along coordinate coord from from to to, the other
+    // coordinate fixed, in steps of at most rate.
+    void side(Arc *arc, int coord, REAL fixed, REAL from, REAL to, bool descending, arc_side which, REAL rate);
+
     Pool &pwlarcpool;
     TrimVertexPool &trimvertexpool;
 };

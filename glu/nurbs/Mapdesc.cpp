@@ -200,61 +200,56 @@ unsigned int Mapdesc::clipbits(const REAL *p) const
     return bits;
 }
 
+namespace {
+
+// The clip bits of a set of points, accumulated one point at a time.
+struct CullAccumulator {
+    unsigned int mask, inBits, outBits = 0;
+    explicit CullAccumulator(int clipMask) : mask(static_cast<unsigned int>(clipMask)), inBits(mask) {}
+    // False once the answer is known to straddle.
+    bool add(unsigned int bits)
+    {
+        outBits |= bits;
+        inBits &= bits;
+        return !(outBits == mask && inBits != mask);
+    }
+    int result() const
+    {
+        if (outBits != mask) return CULL_OUTSIDE;
+        if (inBits == mask) return CULL_INSIDE;
+        return CULL_STRADDLES;
+    }
+};
+
+} // namespace
+
 int Mapdesc::cullCheck(const REAL *pts, int order, int stride) const
 {
-    unsigned int inBits = static_cast<unsigned int>(clipMask), outBits = 0;
-    unsigned int mask = static_cast<unsigned int>(clipMask);
-    for (int k = 0; k != order; k++) {
-        unsigned int b = clipbits(pts + k * stride);
-        outBits |= b;
-        inBits &= b;
-        if (outBits == mask && inBits != mask) {
-            return CULL_STRADDLES;
-        }
-    }
-    if (outBits != mask) return CULL_OUTSIDE;
-    if (inBits == mask) return CULL_INSIDE;
-    return CULL_STRADDLES;
+    return cullCheck(pts, 1, 0, order, stride);
 }
 
 int Mapdesc::cullCheck(const REAL *pts, int uorder, int ustride, int vorder, int vstride) const
 {
-    unsigned int inBits = static_cast<unsigned int>(clipMask), outBits = 0;
-    unsigned int mask = static_cast<unsigned int>(clipMask);
+    CullAccumulator acc(clipMask);
     for (int i = 0; i != uorder; i++) {
         for (int j = 0; j != vorder; j++) {
-            unsigned int b = clipbits(pts + i * ustride + j * vstride);
-            outBits |= b;
-            inBits &= b;
-            if (outBits == mask && inBits != mask) {
-                return CULL_STRADDLES;
-            }
+            if (!acc.add(clipbits(pts + i * ustride + j * vstride))) return CULL_STRADDLES;
         }
     }
-    if (outBits != mask) return CULL_OUTSIDE;
-    if (inBits == mask) return CULL_INSIDE;
-    return CULL_STRADDLES;
+    return acc.result();
 }
 
 int Mapdesc::xformAndCullCheck(const REAL *pts, int uorder, int ustride, int vorder, int vstride)
 {
-    unsigned int inBits = static_cast<unsigned int>(clipMask), outBits = 0;
-    unsigned int mask = static_cast<unsigned int>(clipMask);
+    CullAccumulator acc(clipMask);
     REAL cpts[COORD_LIMIT];
     for (int i = 0; i != uorder; i++) {
         for (int j = 0; j != vorder; j++) {
             xformMat(cullingMatrix, pts + i * ustride + j * vstride, 1, 0, cpts, 0);
-            unsigned int b = clipbits(cpts);
-            outBits |= b;
-            inBits &= b;
-            if (outBits == mask && inBits != mask) {
-                return CULL_STRADDLES;
-            }
+            if (!acc.add(clipbits(cpts))) return CULL_STRADDLES;
         }
     }
-    if (outBits != mask) return CULL_OUTSIDE;
-    if (inBits == mask) return CULL_INSIDE;
-    return CULL_STRADDLES;
+    return acc.result();
 }
 
 void Mapdesc::subdivide(REAL *src, REAL *dst, REAL v, int stride, int order) const

@@ -150,65 +150,77 @@ void Mesher::finishUpper(GridTrimVertex *gtupper)
     addLast();
 }
 
+// The upper chain's newest vertex after a lower one: fan over the stack.
+void Mesher::changeToUpper(int ilast)
+{
+    if (equal(0, 1)) {
+        output(ilast);
+        swapMesh();
+        for (int i = 2; i < ilast; i++) {
+            swapMesh();
+            output(i);
+        }
+        copy(ilast, ilast - 1);
+    } else if (equal(ilast - 2, ilast - 1)) {
+        swapMesh();
+        output(ilast);
+        for (int i = ilast - 3; i >= 0; i--) {
+            output(i);
+            swapMesh();
+        }
+        copy(0, ilast);
+    } else {
+        closeMesh();
+        openMesh();
+        output(ilast);
+        output(0);
+        for (int i = 1; i < ilast; i++) {
+            swapMesh();
+            output(i);
+        }
+        copy(ilast, ilast - 1);
+    }
+}
+
+// The lower chain's newest vertex after an upper one.
+void Mesher::changeToLower(int ilast)
+{
+    if (equal(1, 0)) {
+        swapMesh();
+        output(ilast);
+        for (int i = 2; i < ilast; i++) {
+            output(i);
+            swapMesh();
+        }
+        copy(ilast - 1, ilast);
+    } else if (equal(ilast - 1, ilast - 2)) {
+        output(ilast);
+        swapMesh();
+        for (int i = ilast - 3; i >= 0; i--) {
+            swapMesh();
+            output(i);
+        }
+        copy(ilast, 0);
+    } else {
+        closeMesh();
+        openMesh();
+        output(0);
+        output(ilast);
+        for (int i = 1; i < ilast; i++) {
+            output(i);
+            swapMesh();
+        }
+        copy(ilast - 1, ilast);
+    }
+}
+
 void Mesher::addLast()
 {
     int ilast = itop;
     if (lastedge == 0) {
-        if (equal(0, 1)) {
-            output(ilast);
-            swapMesh();
-            for (int i = 2; i < ilast; i++) {
-                swapMesh();
-                output(i);
-            }
-            copy(ilast, ilast - 1);
-        } else if (equal(ilast - 2, ilast - 1)) {
-            swapMesh();
-            output(ilast);
-            for (int i = ilast - 3; i >= 0; i--) {
-                output(i);
-                swapMesh();
-            }
-            copy(0, ilast);
-        } else {
-            closeMesh();
-            openMesh();
-            output(ilast);
-            output(0);
-            for (int i = 1; i < ilast; i++) {
-                swapMesh();
-                output(i);
-            }
-            copy(ilast, ilast - 1);
-        }
+        changeToUpper(ilast);
     } else {
-        if (equal(1, 0)) {
-            swapMesh();
-            output(ilast);
-            for (int i = 2; i < ilast; i++) {
-                output(i);
-                swapMesh();
-            }
-            copy(ilast - 1, ilast);
-        } else if (equal(ilast - 1, ilast - 2)) {
-            output(ilast);
-            swapMesh();
-            for (int i = ilast - 3; i >= 0; i--) {
-                swapMesh();
-                output(i);
-            }
-            copy(ilast, 0);
-        } else {
-            closeMesh();
-            openMesh();
-            output(0);
-            output(ilast);
-            for (int i = 1; i < ilast; i++) {
-                output(i);
-                swapMesh();
-            }
-            copy(ilast - 1, ilast);
-        }
+        changeToLower(ilast);
     }
     closeMesh();
 }
@@ -217,33 +229,7 @@ void Mesher::addUpper()
 {
     int ilast = itop;
     if (lastedge == 0) {
-        if (equal(0, 1)) {
-            output(ilast);
-            swapMesh();
-            for (int i = 2; i < ilast; i++) {
-                swapMesh();
-                output(i);
-            }
-            copy(ilast, ilast - 1);
-        } else if (equal(ilast - 2, ilast - 1)) {
-            swapMesh();
-            output(ilast);
-            for (int i = ilast - 3; i >= 0; i--) {
-                output(i);
-                swapMesh();
-            }
-            copy(0, ilast);
-        } else {
-            closeMesh();
-            openMesh();
-            output(ilast);
-            output(0);
-            for (int i = 1; i < ilast; i++) {
-                swapMesh();
-                output(i);
-            }
-            copy(ilast, ilast - 1);
-        }
+        changeToUpper(ilast);
         lastedge = 1;
         move(0, ilast - 1);
         move(1, ilast);
@@ -289,33 +275,7 @@ void Mesher::addLower()
 {
     int ilast = itop;
     if (lastedge == 1) {
-        if (equal(1, 0)) {
-            swapMesh();
-            output(ilast);
-            for (int i = 2; i < ilast; i++) {
-                output(i);
-                swapMesh();
-            }
-            copy(ilast - 1, ilast);
-        } else if (equal(ilast - 1, ilast - 2)) {
-            output(ilast);
-            swapMesh();
-            for (int i = ilast - 3; i >= 0; i--) {
-                swapMesh();
-                output(i);
-            }
-            copy(ilast, 0);
-        } else {
-            closeMesh();
-            openMesh();
-            output(0);
-            output(ilast);
-            for (int i = 1; i < ilast; i++) {
-                output(i);
-                swapMesh();
-            }
-            copy(ilast - 1, ilast);
-        }
+        changeToLower(ilast);
         lastedge = 0;
         move(0, ilast - 1);
         move(1, ilast);

@@ -53,13 +53,12 @@ NurbsTessellator::~NurbsTessellator()
     }
 }
 
-void NurbsTessellator::record(PFVS work, void *arg, PFVS cleanup, int &save)
+void NurbsTessellator::record(PFVS work, void *arg, PFVS cleanup, int *save)
 {
+    if (save) *save = dl ? 1 : 0;
     if (dl) {
-        save = 1;
         dl->append(work, arg, cleanup);
     } else {
-        save = 0;
         (this->*work)(arg);
     }
 }
@@ -77,34 +76,26 @@ void NurbsTessellator::bgnsurface(long id)
     GUARDED({
         O_surface *o = poolNew<O_surface>(o_surfacePool);
         o->nuid = id;
-        record(&NurbsTessellator::do_bgnsurface, o, &NurbsTessellator::do_freebgnsurface, o->save);
+        record(&NurbsTessellator::do_bgnsurface, o, &NurbsTessellator::do_freebgnsurface, &o->save);
     })
 }
 
 void NurbsTessellator::endsurface()
 {
-    if (dl) {
-        dl->append(&NurbsTessellator::do_endsurface, nullptr, nullptr);
-    } else {
-        do_endsurface(nullptr);
-    }
+    record(&NurbsTessellator::do_endsurface, nullptr, nullptr);
 }
 
 void NurbsTessellator::bgntrim()
 {
     GUARDED({
         O_trim *o = poolNew<O_trim>(o_trimPool);
-        record(&NurbsTessellator::do_bgntrim, o, &NurbsTessellator::do_freebgntrim, o->save);
+        record(&NurbsTessellator::do_bgntrim, o, &NurbsTessellator::do_freebgntrim, &o->save);
     })
 }
 
 void NurbsTessellator::endtrim()
 {
-    if (dl) {
-        dl->append(&NurbsTessellator::do_endtrim, nullptr, nullptr);
-    } else {
-        do_endtrim(nullptr);
-    }
+    record(&NurbsTessellator::do_endtrim, nullptr, nullptr);
 }
 
 void NurbsTessellator::bgncurve(long id)
@@ -112,17 +103,13 @@ void NurbsTessellator::bgncurve(long id)
     GUARDED({
         O_curve *o = poolNew<O_curve>(o_curvePool);
         o->nuid = id;
-        record(&NurbsTessellator::do_bgncurve, o, &NurbsTessellator::do_freebgncurve, o->save);
+        record(&NurbsTessellator::do_bgncurve, o, &NurbsTessellator::do_freebgncurve, &o->save);
     })
 }
 
 void NurbsTessellator::endcurve()
 {
-    if (dl) {
-        dl->append(&NurbsTessellator::do_endcurve, nullptr, nullptr);
-    } else {
-        do_endcurve(nullptr);
-    }
+    record(&NurbsTessellator::do_endcurve, nullptr, nullptr);
 }
 
 void NurbsTessellator::pwlcurve(long count, const REAL *array, long byteStride, long type)
@@ -156,7 +143,7 @@ void NurbsTessellator::pwlcurve(long count, const REAL *array, long byteStride, 
     GUARDED({
         O_pwlcurve *o = poolNew<O_pwlcurve>(o_pwlcurvePool, type, count, array, byteStride,
                                             extTrimVertexPool.get(static_cast<int>(count)));
-        record(&NurbsTessellator::do_pwlcurve, o, &NurbsTessellator::do_freepwlcurve, o->save);
+        record(&NurbsTessellator::do_pwlcurve, o, &NurbsTessellator::do_freepwlcurve, &o->save);
     })
 }
 
@@ -193,7 +180,7 @@ void NurbsTessellator::nurbscurve(long knotCount, const REAL *knots, long byteSt
         O_nurbscurve *o = poolNew<O_nurbscurve>(o_nurbscurvePool, type);
         o->bezier_curves = poolNew<Quilt>(quiltPool, mapdesc);
         o->bezier_curves->toBezier(kv, ctlarray, mapdesc->getNcoords());
-        record(&NurbsTessellator::do_nurbscurve, o, &NurbsTessellator::do_freenurbscurve, o->save);
+        record(&NurbsTessellator::do_nurbscurve, o, &NurbsTessellator::do_freenurbscurve, &o->save);
     })
 }
 
@@ -226,7 +213,7 @@ void NurbsTessellator::nurbssurface(long sknotCount, const REAL *sknots, long tk
         O_nurbssurface *o = poolNew<O_nurbssurface>(o_nurbssurfacePool, type);
         o->bezier_patches = poolNew<Quilt>(quiltPool, mapdesc);
         o->bezier_patches->toBezier(sknotvector, tknotvector, ctlarray, mapdesc->getNcoords());
-        record(&NurbsTessellator::do_nurbssurface, o, &NurbsTessellator::do_freenurbssurface, o->save);
+        record(&NurbsTessellator::do_nurbssurface, o, &NurbsTessellator::do_freenurbssurface, &o->save);
     })
 }
 
@@ -238,7 +225,7 @@ void NurbsTessellator::setnurbsproperty(long tag, REAL value)
     }
     GUARDED({
         Property *prop = poolNew<Property>(propertyPool, 0L, tag, value);
-        record(&NurbsTessellator::do_setnurbsproperty, prop, &NurbsTessellator::do_freenurbsproperty, prop->save);
+        record(&NurbsTessellator::do_setnurbsproperty, prop, &NurbsTessellator::do_freenurbsproperty, &prop->save);
     })
 }
 
@@ -260,8 +247,7 @@ void NurbsTessellator::setnurbsproperty(long type, long tag, REAL value)
     }
     GUARDED({
         Property *prop = poolNew<Property>(propertyPool, type, tag, value);
-        record(&NurbsTessellator::do_setnurbsproperty2, prop, &NurbsTessellator::do_freenurbsproperty,
-               prop->save);
+        record(&NurbsTessellator::do_setnurbsproperty2, prop, &NurbsTessellator::do_freenurbsproperty, &prop->save);
     })
 }
 
@@ -425,6 +411,28 @@ void NurbsTessellator::do_bgncurve(void *arg)
     nextNurbscurve = &o_curve->curve.o_nurbscurve;
 }
 
+int NurbsTessellator::takePiece(int &used, int kind, int usedError, int mixedError)
+{
+    if (!inCurve) {
+        bgncurve(0);
+        inCurve = 2;
+    }
+    if (used) {
+        do_nurbserror(usedError);
+        isDataValid = 0;
+        return usedError;
+    }
+    used = 1;
+    if (currentCurve->curvetype == ct_none) {
+        currentCurve->curvetype = static_cast<Curvetype>(kind);
+    } else if (currentCurve->curvetype != kind) {
+        do_nurbserror(mixedError);
+        isDataValid = 0;
+        return mixedError;
+    }
+    return 0;
+}
+
 void NurbsTessellator::do_pwlcurve(void *arg)
 {
     O_pwlcurve *o_pwlcurve = static_cast<O_pwlcurve *>(arg);
@@ -433,22 +441,8 @@ void NurbsTessellator::do_pwlcurve(void *arg)
         if (!o_pwlcurve->save) poolDelete(o_pwlcurvePool, o_pwlcurve);
         return;
     }
-    if (!inCurve) {
-        bgncurve(0);
-        inCurve = 2;
-    }
-    if (o_pwlcurve->used) {
-        do_nurbserror(20);
-        isDataValid = 0;
-        return;
-    }
-    o_pwlcurve->used = 1;
-    if (currentCurve->curvetype == ct_none) {
-        currentCurve->curvetype = ct_pwlcurve;
-    } else if (currentCurve->curvetype != ct_pwlcurve) {
-        do_nurbserror(21);
-        isDataValid = 0;
-        if (!o_pwlcurve->save) poolDelete(o_pwlcurvePool, o_pwlcurve);
+    if (int e = takePiece(o_pwlcurve->used, ct_pwlcurve, 20, 21)) {
+        if (e == 21 && !o_pwlcurve->save) poolDelete(o_pwlcurvePool, o_pwlcurve);
         return;
     }
     *nextPwlcurve = o_pwlcurve;
@@ -466,22 +460,8 @@ void NurbsTessellator::do_nurbscurve(void *arg)
         if (!o_nurbscurve->save) freeNurbscurve(o_nurbscurve);
         return;
     }
-    if (!inCurve) {
-        bgncurve(0);
-        inCurve = 2;
-    }
-    if (o_nurbscurve->used) {
-        do_nurbserror(23);
-        isDataValid = 0;
-        return;
-    }
-    o_nurbscurve->used = 1;
-    if (currentCurve->curvetype == ct_none) {
-        currentCurve->curvetype = ct_nurbscurve;
-    } else if (currentCurve->curvetype != ct_nurbscurve) {
-        do_nurbserror(24);
-        isDataValid = 0;
-        if (!o_nurbscurve->save) freeNurbscurve(o_nurbscurve);
+    if (int e = takePiece(o_nurbscurve->used, ct_nurbscurve, 23, 24)) {
+        if (e == 24 && !o_nurbscurve->save) freeNurbscurve(o_nurbscurve);
         return;
     }
     *nextNurbscurve = o_nurbscurve;

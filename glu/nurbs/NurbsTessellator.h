@@ -99,7 +99,12 @@ protected:
     Maplist maplist;
 
 private:
-    void record(PFVS work, void *arg, PFVS cleanup, int &save);
+    // Runs a definition at once, or appends it to the open recording (and
+    // marks its record saved).
+    void record(PFVS work, void *arg, PFVS cleanup, int *save = nullptr);
+    // Opens an implicit curve when none is open and checks a piece of the
+    // given kind; 0 when it may be attached, else the error reported.
+    int takePiece(int &used, int kind, int usedError, int mixedError);
     void do_freeall();
     void do_freecurveall(O_curve *curve);
     void freeNurbscurve(O_nurbscurve *c);

@@ -176,15 +176,13 @@ private:
     void move(int x, int y) { vdata[x] = vdata[y]; }
     void output(int x);
     void addLast();
+    void changeToUpper(int ilast);
+    void changeToLower(int ilast);
     void addUpper();
     void addLower();
     void finishUpper(GridTrimVertex *);
     void finishLower(GridTrimVertex *);
     void push(GridTrimVertex *);
-    void pop(long ilast)
-    {
-        if (lastedge == ilast) lastedge = 0;
-    }
 
     Backend &backend;
     Pool p;

@@ -109,12 +109,12 @@ void Subdivider::split(Bin &bin, Bin &left, Bin &right, int param, REAL value)
         ArcSdirSorter sorter(*this);
         sorter.qsort(list.data(), count);
         for (int i = 0; i < count; i += 2) check_s(list[i], list[i + 1]);
-        for (int i = 0; i < count; i += 2) join_s(left, right, list[i], list[i + 1]);
+        for (int i = 0; i < count; i += 2) join(left, right, list[i], list[i + 1], 0);
     } else {
         ArcTdirSorter sorter(*this);
         sorter.qsort(list.data(), count);
         for (int i = 0; i < count; i += 2) check_t(list[i], list[i + 1]);
-        for (int i = 0; i < count; i += 2) join_t(left, right, list[i], list[i + 1]);
+        for (int i = 0; i < count; i += 2) join(left, right, list[i], list[i + 1], 1);
     }
     for (Arc *a : list) {
         if (!(a->head()[param] <= value) || !(a->tail()[param] <= value)) {
@@ -147,72 +147,66 @@ void Subdivider::simple_link(Arc *jarc1, Arc *jarc2)
     jarc1->prev->next = jarc1;
 }
 
-void Subdivider::join_s(Bin &left, Bin &right, Arc *jarc1, Arc *jarc2)
+// Closes both halves at a pair of intersection arcs with two new arcs
+// running along the line in opposite directions (p = 0: s = const, the
+// right and left sides of the two halves; p = 1: t = const, the top of the
+// part below and the bottom of the part above).
+void Subdivider::join(Bin &left, Bin &right, Arc *jarc1, Arc *jarc2, int p)
 {
+    int q = 1 - p;
     if (!jarc1->istail()) jarc1 = jarc1->next;
     if (!jarc2->istail()) jarc2 = jarc2->next;
-    REAL s = jarc1->tail()[0];
-    REAL t1 = jarc1->tail()[1];
-    REAL t2 = jarc2->tail()[1];
-    if (t1 == t2) {
+    REAL c = jarc1->tail()[p];
+    REAL x1 = jarc1->tail()[q];
+    REAL x2 = jarc2->tail()[q];
+    if (x1 == x2) {
         simple_link(jarc1, jarc2);
         return;
     }
-    Arc *newright = poolNew<Arc>(arcpool, side_right, 0L);
-    Arc *newleft = poolNew<Arc>(arcpool, side_left, 0L);
+    Arc *toLeft = poolNew<Arc>(arcpool, p == 0 ? side_right : side_top, 0L);
+    Arc *toRight = poolNew<Arc>(arcpool, p == 0 ? side_left : side_bottom, 0L);
     if (isArcTypeBezier) {
-        arctessellator.bezier(newright, s, s, t1, t2);
-        arctessellator.bezier(newleft, s, s, t2, t1);
+        REAL a[2], b[2];
+        a[p] = b[p] = c;
+        a[q] = x1;
+        b[q] = x2;
+        arctessellator.bezier(toLeft, a[0], b[0], a[1], b[1]);
+        arctessellator.bezier(toRight, b[0], a[0], b[1], a[1]);
+    } else if (p == 0) {
+        arctessellator.pwl_right(toLeft, c, x1, x2, stepsizes[0]);
+        arctessellator.pwl_left(toRight, c, x2, x1, stepsizes[2]);
     } else {
-        arctessellator.pwl_right(newright, s, t1, t2, stepsizes[0]);
-        arctessellator.pwl_left(newleft, s, t2, t1, stepsizes[2]);
+        arctessellator.pwl_top(toLeft, c, x1, x2, stepsizes[1]);
+        arctessellator.pwl_bottom(toRight, c, x2, x1, stepsizes[3]);
     }
-    // up sits between jarc1's old prev and jarc2; down between jarc2's old
-    // prev and jarc1.
+    // toLeft sits between jarc1's old prev and jarc2, toRight between
+    // jarc2's old prev and jarc1.
     Arc *p1 = jarc1->prev, *p2 = jarc2->prev;
-    newright->prev = p1;
-    p1->next = newright;
-    newright->next = jarc2;
-    jarc2->prev = newright;
-    newleft->prev = p2;
-    p2->next = newleft;
-    newleft->next = jarc1;
-    jarc1->prev = newleft;
-    left.addarc(newright);
-    right.addarc(newleft);
+    toLeft->prev = p1;
+    p1->next = toLeft;
+    toLeft->next = jarc2;
+    jarc2->prev = toLeft;
+    toRight->prev = p2;
+    p2->next = toRight;
+    toRight->next = jarc1;
+    jarc1->prev = toRight;
+    left.addarc(toLeft);
+    right.addarc(toRight);
 }
 
-void Subdivider::join_t(Bin &bottom, Bin &top, Arc *jarc1, Arc *jarc2)
+// Sorts the pieces of an arc cut by arc_split, running from side F to side
+// T: pieces wholly in F, the one ending on the line, the one starting on it,
+// pieces wholly in T.
+static void place(Arc *jarc, int result, Bin &from, Bin &tailonFrom, Bin &headonTo, Bin &to)
 {
-    if (!jarc1->istail()) jarc1 = jarc1->next;
-    if (!jarc2->istail()) jarc2 = jarc2->next;
-    REAL s1 = jarc1->tail()[0];
-    REAL s2 = jarc2->tail()[0];
-    REAL t = jarc1->tail()[1];
-    if (s1 == s2) {
-        simple_link(jarc1, jarc2);
-        return;
+    Arc *a = jarc;
+    if (result == 31 || result == 4) {
+        from.addarc(a);
+        a = a->next;
     }
-    Arc *newtop = poolNew<Arc>(arcpool, side_top, 0L);
-    Arc *newbot = poolNew<Arc>(arcpool, side_bottom, 0L);
-    if (isArcTypeBezier) {
-        arctessellator.bezier(newtop, s1, s2, t, t);
-        arctessellator.bezier(newbot, s2, s1, t, t);
-    } else {
-        arctessellator.pwl_top(newtop, t, s1, s2, stepsizes[1]);
-        arctessellator.pwl_bottom(newbot, t, s2, s1, stepsizes[3]);
-    }
-    Arc *p1 = jarc1->prev, *p2 = jarc2->prev;
-    newtop->prev = p1;
-    p1->next = newtop;
-    newtop->next = jarc2;
-    jarc2->prev = newtop;
-    newbot->prev = p2;
-    p2->next = newbot;
-    newbot->next = jarc1;
-    jarc1->prev = newbot;
-    bottom.addarc(newtop);
-    top.addarc(newbot);
+    tailonFrom.addarc(a);
+    headonTo.addarc(a->next);
+    if (result == 32 || result == 4) to.addarc(a->next->next);
 }
 
 void Subdivider::partition(Bin &bin, Bin &left, Bin &intersections, Bin &right, Bin &unknown, int param,
@@ -228,28 +222,7 @@ void Subdivider::partition(Bin &bin, Bin &left, Bin &intersections, Bin &right, 
             } else if (hdiff == 0.0f) {
                 tailonright.addarc(jarc);
             } else {
-                switch (arc_split(jarc, param, value, 0)) {
-                case 2:
-                    tailonright.addarc(jarc);
-                    headonleft.addarc(jarc->next);
-                    break;
-                case 31:
-                    right.addarc(jarc);
-                    tailonright.addarc(jarc->next);
-                    headonleft.addarc(jarc->next->next);
-                    break;
-                case 32:
-                    tailonright.addarc(jarc);
-                    headonleft.addarc(jarc->next);
-                    left.addarc(jarc->next->next);
-                    break;
-                case 4:
-                    right.addarc(jarc);
-                    tailonright.addarc(jarc->next);
-                    headonleft.addarc(jarc->next->next);
-                    left.addarc(jarc->next->next->next);
-                    break;
-                }
+                place(jarc, arc_split(jarc, param, value, 0), right, tailonright, headonleft, left);
             }
         } else if (tdiff == 0.0f) {
             if (hdiff > 0.0f) {
@@ -261,28 +234,7 @@ void Subdivider::partition(Bin &bin, Bin &left, Bin &intersections, Bin &right, 
             }
         } else {
             if (hdiff > 0.0f) {
-                switch (arc_split(jarc, param, value, 1)) {
-                case 2:
-                    tailonleft.addarc(jarc);
-                    headonright.addarc(jarc->next);
-                    break;
-                case 31:
-                    left.addarc(jarc);
-                    tailonleft.addarc(jarc->next);
-                    headonright.addarc(jarc->next->next);
-                    break;
-                case 32:
-                    tailonleft.addarc(jarc);
-                    headonright.addarc(jarc->next);
-                    right.addarc(jarc->next->next);
-                    break;
-                case 4:
-                    left.addarc(jarc);
-                    tailonleft.addarc(jarc->next);
-                    headonright.addarc(jarc->next->next);
-                    right.addarc(jarc->next->next->next);
-                    break;
-                }
+                place(jarc, arc_split(jarc, param, value, 1), left, tailonleft, headonright, right);
             } else if (hdiff == 0.0f) {
                 tailonleft.addarc(jarc);
             } else {
@@ -290,17 +242,10 @@ void Subdivider::partition(Bin &bin, Bin &left, Bin &intersections, Bin &right, 
             }
         }
     }
-    if (param == 0) {
-        classify_headonleft_s(headonleft, intersections, left, value);
-        classify_tailonleft_s(tailonleft, intersections, left, value);
-        classify_headonright_s(headonright, intersections, right, value);
-        classify_tailonright_s(tailonright, intersections, right, value);
-    } else {
-        classify_headonleft_t(headonleft, intersections, left, value);
-        classify_tailonleft_t(tailonleft, intersections, left, value);
-        classify_headonright_t(headonright, intersections, right, value);
-        classify_tailonright_t(tailonright, intersections, right, value);
-    }
+    classify(headonleft, intersections, left, value, param, false, true);
+    classify(tailonleft, intersections, left, value, param, true, true);
+    classify(headonright, intersections, right, value, param, false, false);
+    classify(tailonright, intersections, right, value, param, true, false);
 }
 
 int Subdivider::arc_split(Arc *jarc, int param, REAL value, int dir)
@@ -374,130 +319,38 @@ int Subdivider::arc_split(Arc *jarc, int param, REAL value, int dir)
     return 4;
 }
 
-void Subdivider::classify_tailonleft_s(Bin &bin, Bin &in, Bin &out, REAL val)
+// Decides for arcs that touch the line whether they take part in the cut
+// (in) or stay on their side (out). tailOn: the arc's head is on the line
+// and the continuing arc decides; otherwise its tail is on the line and the
+// arriving arc decides. left: the arcs lie at or below the value.
+void Subdivider::classify(Bin &bin, Bin &in, Bin &out, REAL val, int param, bool tailOn, bool left)
 {
+    int q = 1 - param;
     Arc *j;
     while ((j = bin.removearc()) != nullptr) {
-        j->cleartail();
-        REAL diff = j->next->head()[0] - val;
-        if (diff > 0.0f) {
-            in.addarc(j);
-        } else if (diff < 0.0f) {
-            if (ccwTurn_sl(j, j->next)) out.addarc(j); else in.addarc(j);
+        Arc *first = tailOn ? j : j->prev;
+        Arc *second = tailOn ? j->next : j;
+        if (tailOn) {
+            j->cleartail();
         } else {
-            if (j->next->tail()[1] > j->next->head()[1]) in.addarc(j); else out.addarc(j);
+            j->settail();
         }
-    }
-}
-
-void Subdivider::classify_tailonleft_t(Bin &bin, Bin &in, Bin &out, REAL val)
-{
-    Arc *j;
-    while ((j = bin.removearc()) != nullptr) {
-        j->cleartail();
-        REAL diff = j->next->head()[1] - val;
-        if (diff > 0.0f) {
-            in.addarc(j);
-        } else if (diff < 0.0f) {
-            if (ccwTurn_tl(j, j->next)) out.addarc(j); else in.addarc(j);
+        REAL diff = (tailOn ? j->next->head()[param] : j->prev->tail()[param]) - val;
+        bool isIn;
+        if (left ? diff > 0.0f : diff < 0.0f) {
+            isIn = tailOn;
+        } else if (left ? diff < 0.0f : diff > 0.0f) {
+            int turn = left ? (param == 0 ? ccwTurn_sl(first, second) : ccwTurn_tl(first, second))
+                            : (param == 0 ? ccwTurn_sr(first, second) : ccwTurn_tr(first, second));
+            isIn = !turn;
         } else {
-            if (j->next->tail()[0] > j->next->head()[0]) out.addarc(j); else in.addarc(j);
+            bool greater = tailOn ? j->next->tail()[q] > j->next->head()[q] : j->prev->tail()[q] > j->tail()[q];
+            isIn = (left == (param == 0)) ? greater : !greater;
         }
-    }
-}
-
-void Subdivider::classify_headonleft_s(Bin &bin, Bin &in, Bin &out, REAL val)
-{
-    Arc *j;
-    while ((j = bin.removearc()) != nullptr) {
-        j->settail();
-        REAL diff = j->prev->tail()[0] - val;
-        if (diff > 0.0f) {
-            out.addarc(j);
-        } else if (diff < 0.0f) {
-            if (ccwTurn_sl(j->prev, j)) out.addarc(j); else in.addarc(j);
-        } else {
-            if (j->prev->tail()[1] > j->tail()[1]) in.addarc(j); else out.addarc(j);
-        }
-    }
-}
-
-void Subdivider::classify_headonleft_t(Bin &bin, Bin &in, Bin &out, REAL val)
-{
-    Arc *j;
-    while ((j = bin.removearc()) != nullptr) {
-        j->settail();
-        REAL diff = j->prev->tail()[1] - val;
-        if (diff > 0.0f) {
-            out.addarc(j);
-        } else if (diff < 0.0f) {
-            if (ccwTurn_tl(j->prev, j)) out.addarc(j); else in.addarc(j);
-        } else {
-            if (j->prev->tail()[0] > j->tail()[0]) out.addarc(j); else in.addarc(j);
-        }
-    }
-}
-
-void Subdivider::classify_tailonright_s(Bin &bin, Bin &in, Bin &out, REAL val)
-{
-    Arc *j;
-    while ((j = bin.removearc()) != nullptr) {
-        j->cleartail();
-        REAL diff = j->next->head()[0] - val;
-        if (diff > 0.0f) {
-            if (ccwTurn_sr(j, j->next)) out.addarc(j); else in.addarc(j);
-        } else if (diff < 0.0f) {
+        if (isIn) {
             in.addarc(j);
         } else {
-            if (j->next->tail()[1] > j->next->head()[1]) out.addarc(j); else in.addarc(j);
-        }
-    }
-}
-
-void Subdivider::classify_tailonright_t(Bin &bin, Bin &in, Bin &out, REAL val)
-{
-    Arc *j;
-    while ((j = bin.removearc()) != nullptr) {
-        j->cleartail();
-        REAL diff = j->next->head()[1] - val;
-        if (diff > 0.0f) {
-            if (ccwTurn_tr(j, j->next)) out.addarc(j); else in.addarc(j);
-        } else if (diff < 0.0f) {
-            in.addarc(j);
-        } else {
-            if (j->next->tail()[0] > j->next->head()[0]) in.addarc(j); else out.addarc(j);
-        }
-    }
-}
-
-void Subdivider::classify_headonright_s(Bin &bin, Bin &in, Bin &out, REAL val)
-{
-    Arc *j;
-    while ((j = bin.removearc()) != nullptr) {
-        j->settail();
-        REAL diff = j->prev->tail()[0] - val;
-        if (diff > 0.0f) {
-            if (ccwTurn_sr(j->prev, j)) out.addarc(j); else in.addarc(j);
-        } else if (diff < 0.0f) {
             out.addarc(j);
-        } else {
-            if (j->prev->tail()[1] > j->tail()[1]) out.addarc(j); else in.addarc(j);
-        }
-    }
-}
-
-void Subdivider::classify_headonright_t(Bin &bin, Bin &in, Bin &out, REAL val)
-{
-    Arc *j;
-    while ((j = bin.removearc()) != nullptr) {
-        j->settail();
-        REAL diff = j->prev->tail()[1] - val;
-        if (diff > 0.0f) {
-            if (ccwTurn_tr(j->prev, j)) out.addarc(j); else in.addarc(j);
-        } else if (diff < 0.0f) {
-            out.addarc(j);
-        } else {
-            if (j->prev->tail()[0] > j->tail()[0]) in.addarc(j); else out.addarc(j);
         }
     }
 }

@@ -156,57 +156,63 @@ void Subdivider::subdivideInS(Bin &source)
     }
 }
 
-void Subdivider::splitInS(Bin &source, int start, int end)
+// Cuts a region at the middle value of list[start, end] and recurses on
+// both halves until one cell is left, which goes to leaf.
+template <class Leaf> void Subdivider::bisect(Bin &source, int start, int end, int param, Flist &list, Leaf leaf)
 {
     if (!source.isnonempty()) return;
     if (start != end) {
         int i = start + (end - start) / 2;
         Bin left, right;
-        split(source, left, right, 0, spbrkpts.pts[i]);
-        splitInS(left, start, i);
-        splitInS(right, i + 1, end);
-    } else if (start == spbrkpts.start || start == spbrkpts.end) {
-        freejarcs(source);
-    } else if (renderhints.displayMode == DISPLAY_SPAN_S_OUTLINE) {
-        outline(source);
-        freejarcs(source);
+        split(source, left, right, param, list.pts[i]);
+        bisect(left, start, i, param, list, leaf);
+        bisect(right, i + 1, end, param, list, leaf);
     } else {
-        isArcTypeBezier = 1;
-        showDegenerate = 0;
-        s_index = start;
-        splitInT(source, tpbrkpts.start, tpbrkpts.end);
+        leaf(source, start);
     }
+}
+
+void Subdivider::splitInS(Bin &source, int start, int end)
+{
+    bisect(source, start, end, 0, spbrkpts, [this](Bin &cell, int s) {
+        if (s == spbrkpts.start || s == spbrkpts.end) {
+            freejarcs(cell);
+        } else if (renderhints.displayMode == DISPLAY_SPAN_S_OUTLINE) {
+            outline(cell);
+            freejarcs(cell);
+        } else {
+            isArcTypeBezier = 1;
+            showDegenerate = 0;
+            s_index = s;
+            splitInT(cell, tpbrkpts.start, tpbrkpts.end);
+        }
+    });
 }
 
 void Subdivider::splitInT(Bin &source, int start, int end)
 {
-    if (!source.isnonempty()) return;
-    if (start != end) {
-        int i = start + (end - start) / 2;
-        Bin left, right;
-        split(source, left, right, 1, tpbrkpts.pts[i]);
-        splitInT(left, start, i);
-        splitInT(right, i + 1, end);
-    } else if (start == tpbrkpts.start || start == tpbrkpts.end) {
-        freejarcs(source);
-    } else if (renderhints.displayMode == DISPLAY_SPAN_ST_OUTLINE) {
-        outline(source);
-        freejarcs(source);
-    } else {
-        t_index = start;
-        isArcTypeBezier = 1;
-        showDegenerate = 1;
-        REAL pta[2], ptb[2];
-        pta[0] = spbrkpts.pts[s_index - 1];
-        pta[1] = tpbrkpts.pts[t_index - 1];
-        ptb[0] = spbrkpts.pts[s_index];
-        ptb[1] = tpbrkpts.pts[t_index];
-        qlist->downloadAll(pta, ptb, backend);
-        Patchlist patchlist(qlist, pta, ptb);
-        samplingSplit(source, patchlist, renderhints.maxSubdivisions, 0);
-        showDegenerate = 0;
-        isArcTypeBezier = 1;
-    }
+    bisect(source, start, end, 1, tpbrkpts, [this](Bin &cell, int t) {
+        if (t == tpbrkpts.start || t == tpbrkpts.end) {
+            freejarcs(cell);
+        } else if (renderhints.displayMode == DISPLAY_SPAN_ST_OUTLINE) {
+            outline(cell);
+            freejarcs(cell);
+        } else {
+            t_index = t;
+            isArcTypeBezier = 1;
+            showDegenerate = 1;
+            REAL pta[2], ptb[2];
+            pta[0] = spbrkpts.pts[s_index - 1];
+            pta[1] = tpbrkpts.pts[t_index - 1];
+            ptb[0] = spbrkpts.pts[s_index];
+            ptb[1] = tpbrkpts.pts[t_index];
+            qlist->downloadAll(pta, ptb, backend);
+            Patchlist patchlist(qlist, pta, ptb);
+            samplingSplit(cell, patchlist, renderhints.maxSubdivisions, 0);
+            showDegenerate = 0;
+            isArcTypeBezier = 1;
+        }
+    });
 }
 
 void Subdivider::samplingSplit(Bin &source, Patchlist &patchlist, int subdivisions, int param)
@@ -355,41 +361,29 @@ void Subdivider::findIrregularT(Bin &bin)
 
 void Subdivider::monosplitInS(Bin &source, int start, int end)
 {
-    if (!source.isnonempty()) return;
-    if (start != end) {
-        int i = start + (end - start) / 2;
-        Bin left, right;
-        split(source, left, right, 0, smbrkpts.pts[i]);
-        monosplitInS(left, start, i);
-        monosplitInS(right, i + 1, end);
-    } else if (renderhints.displayMode == DISPLAY_MONO_S_OUTLINE) {
-        outline(source);
-        freejarcs(source);
-    } else {
-        isArcTypeBezier = 0;
-        showDegenerate = 1;
-        findIrregularT(source);
-        monosplitInT(source, tmbrkpts.start, tmbrkpts.end);
-    }
+    bisect(source, start, end, 0, smbrkpts, [this](Bin &cell, int) {
+        if (renderhints.displayMode == DISPLAY_MONO_S_OUTLINE) {
+            outline(cell);
+            freejarcs(cell);
+        } else {
+            isArcTypeBezier = 0;
+            showDegenerate = 1;
+            findIrregularT(cell);
+            monosplitInT(cell, tmbrkpts.start, tmbrkpts.end);
+        }
+    });
 }
 
 void Subdivider::monosplitInT(Bin &source, int start, int end)
 {
-    if (!source.isnonempty()) return;
-    if (start != end) {
-        int i = start + (end - start) / 2;
-        Bin left, right;
-        split(source, left, right, 1, tmbrkpts.pts[i]);
-        monosplitInT(left, start, i);
-        monosplitInT(right, i + 1, end);
-    } else {
+    bisect(source, start, end, 1, tmbrkpts, [this](Bin &cell, int) {
         if (renderhints.displayMode == DISPLAY_MONO_ST_OUTLINE) {
-            outline(source);
+            outline(cell);
         } else {
-            render(source);
+            render(cell);
         }
-        freejarcs(source);
-    }
+        freejarcs(cell);
+    });
 }
 
 void Subdivider::render(Bin &bin)

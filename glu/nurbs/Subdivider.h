@@ -62,6 +62,7 @@ public:
     int isArcTypeBezier = 1; // joins along split lines are placeholders
 
 private:
+    template <class Leaf> void bisect(Bin &source, int start, int end, int param, Flist &list, Leaf leaf);
     void subdivideInS(Bin &source);
     void splitInS(Bin &source, int start, int end);
     void splitInT(Bin &source, int start, int end);
@@ -80,18 +81,10 @@ private:
     void makeBorderTrim(const REAL *from, const REAL *to);
 
     void partition(Bin &bin, Bin &left, Bin &intersections, Bin &right, Bin &unknown, int param, REAL value);
-    void classify_tailonleft_s(Bin &bin, Bin &in, Bin &out, REAL val);
-    void classify_tailonleft_t(Bin &bin, Bin &in, Bin &out, REAL val);
-    void classify_headonleft_s(Bin &bin, Bin &in, Bin &out, REAL val);
-    void classify_headonleft_t(Bin &bin, Bin &in, Bin &out, REAL val);
-    void classify_tailonright_s(Bin &bin, Bin &in, Bin &out, REAL val);
-    void classify_tailonright_t(Bin &bin, Bin &in, Bin &out, REAL val);
-    void classify_headonright_s(Bin &bin, Bin &in, Bin &out, REAL val);
-    void classify_headonright_t(Bin &bin, Bin &in, Bin &out, REAL val);
+    void classify(Bin &bin, Bin &in, Bin &out, REAL val, int param, bool tailOn, bool left);
     void check_s(Arc *a, Arc *b);
     void check_t(Arc *a, Arc *b);
-    void join_s(Bin &left, Bin &right, Arc *a, Arc *b);
-    void join_t(Bin &left, Bin &right, Arc *a, Arc *b);
+    void join(Bin &left, Bin &right, Arc *a, Arc *b, int param);
     void simple_link(Arc *a, Arc *b);
 
     [[noreturn]] void abandon(int code) { throw NurbsAbandon{code}; }
