@@ -7,6 +7,7 @@
 
 #include "RecordingGL.h"
 #include "nurbs/Backend.h"
+#include "nurbs/NurbsTessellator.h"
 #include "nurbs/OpenGLCurveEvaluator.h"
 #include "nurbs/OpenGLSurfaceEvaluator.h"
 
@@ -140,6 +141,83 @@ TEST_F(GLPair, PolygonModeAndClosedLines)
     surface.endqstrip();
     EXPECT_EQ(calls, (Calls{"PolygonMode(1032,6913)", "PolygonMode(1032,6912)", "PolygonMode(1032,6914)", "Begin(8)",
                             "End"}));
+}
+
+} // namespace
+
+namespace {
+
+struct GLSurface : ::testing::Test {
+    recording_gl::Context gl;
+    OpenGLSurfaceEvaluator surface;
+    OpenGLCurveEvaluator curve;
+    struct Tess : NurbsTessellator {
+        std::vector<int> errors;
+        using NurbsTessellator::NurbsTessellator;
+        void errorHandler(int e) override { errors.push_back(e); }
+    } nt{curve, surface};
+    float knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    float patch[4][4][3] = {};
+
+    GLSurface()
+    {
+        nt.redefineMaps();
+        nt.defineMap(GL_MAP2_VERTEX_3, 0, 3);
+        nt.setnurbsproperty(GL_MAP2_VERTEX_3, PROP_SAMPLING, SAMPLING_FIXED);
+        nt.setnurbsproperty(GL_MAP2_VERTEX_3, PROP_S_STEPS, 16);
+        nt.setnurbsproperty(GL_MAP2_VERTEX_3, PROP_T_STEPS, 16);
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 4; j++) {
+                patch[i][j][0] = static_cast<float>(i);
+                patch[i][j][1] = static_cast<float>(j);
+            }
+        }
+    }
+    int count(const std::string &prefix) const
+    {
+        int n = 0;
+        for (const std::string &c : calls) n += c.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+TEST_F(GLSurface, SurfaceIsDrawnInsideOneEvalAttributeBracket)
+{
+    float hole[5][2] = {{0.25f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.25f}, {0.25f, 0.25f}};
+    float square[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    nt.bgnsurface(0);
+    nt.nurbssurface(8, knots, 8, knots, 48, 12, &patch[0][0][0], 4, 4, GL_MAP2_VERTEX_3);
+    nt.bgntrim();
+    nt.pwlcurve(5, &square[0][0], 8, TRIM_MAP_2D);
+    nt.endtrim();
+    nt.bgntrim();
+    nt.pwlcurve(5, &hole[0][0], 8, TRIM_MAP_2D);
+    nt.endtrim();
+    nt.endsurface();
+    EXPECT_TRUE(nt.errors.empty());
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "PushAttrib(65536)");
+    EXPECT_EQ(calls.back(), "PopAttrib");
+    EXPECT_EQ(count("PushAttrib"), 1);
+    EXPECT_EQ(count("Map2f(3511,0,1,3,4,0,1,12,4)"), 1); // s varies fastest
+    EXPECT_EQ(count("Enable(3511)"), 1);
+    EXPECT_GT(count("EvalMesh2(6914"), 0);
+    EXPECT_EQ(count("Begin("), count("End"));
+    EXPECT_GT(count("EvalCoord2f"), 0);
+}
+
+TEST_F(GLSurface, AbandonedSurfaceStillPopsItsAttributes)
+{
+    float bowtie[5][2] = {{0.1f, 0.1f}, {0.9f, 0.9f}, {0.9f, 0.1f}, {0.1f, 0.9f}, {0.1f, 0.1f}};
+    nt.bgnsurface(0);
+    nt.nurbssurface(8, knots, 8, knots, 48, 12, &patch[0][0][0], 4, 4, GL_MAP2_VERTEX_3);
+    nt.bgntrim();
+    nt.pwlcurve(5, &bowtie[0][0], 8, TRIM_MAP_2D);
+    nt.endtrim();
+    nt.endsurface();
+    ASSERT_EQ(nt.errors.size(), 1u);
+    EXPECT_EQ(count("PushAttrib"), count("PopAttrib"));
+    EXPECT_EQ(count("Begin("), count("End"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // display mode and error leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -214,6 +215,73 @@ TEST_F(Draw, OtherOutlineModesDrawNoTriangles)
         EXPECT_GT(surface.count("line"), 0) << mode;
     }
     EXPECT_TRUE(nt.errors.empty());
+}
+
+TEST_F(Draw, OutlinePolygonModeDrawsEdgesOnly)
+{
+    nt.setnurbsproperty(T::PROP_DISPLAY_MODE, 2.0f);
+    nt.bgnsurface(0);
+    definePatch();
+    pwlLoop(outerSquare);
+    pwlLoop(hole);
+    nt.endsurface();
+    EXPECT_TRUE(surface.triangles.empty());
+    EXPECT_GT(surface.count("closedline"), 0);
+    EXPECT_GT(surface.count("line"), 0);
+    EXPECT_TRUE(nt.errors.empty());
+}
+
+// Star-shaped loops (every ray from the centre meets the outline once), as
+// holes inside the square or as outer loops: the drawn area is the loop's
+// or the square's less the loop's, whatever the sampling.
+TEST_F(Draw, RandomStarShapedLoops)
+{
+    unsigned seed = 12345;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f;
+    };
+    for (int round = 0; round < 40; round++) {
+        surface.triangles.clear();
+        nt.errors.clear();
+        fixedRate(2 + static_cast<float>(round % 7) * 3);
+        int n = 3 + static_cast<int>(rnd() * 40);
+        float cx = 0.4f + 0.2f * rnd(), cy = 0.4f + 0.2f * rnd();
+        std::vector<std::array<float, 2>> star;
+        for (int k = 0; k < n; k++) {
+            double a = -2 * 3.14159265358979 * (k + 0.8 * rnd()) / n;
+            float r = 0.05f + 0.3f * rnd();
+            star.push_back({static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a))});
+        }
+        star.push_back(star[0]);
+        double area = 0;
+        for (size_t i = 0; i + 1 < star.size(); i++) {
+            area += 0.5 * (static_cast<double>(star[i][0]) * star[i + 1][1] -
+                           static_cast<double>(star[i + 1][0]) * star[i][1]);
+        }
+        bool outer = round % 2 == 1;
+        if (round % 4 == 3) {
+            // Path sampling fine enough to make the engine halve the patch.
+            nt.setnurbsproperty(T::N_V3D, T::PROP_SAMPLING_METHOD, T::SAMPLING_PATH_LENGTH);
+            nt.setnurbsproperty(T::N_V3D, T::PROP_PIXEL_TOLERANCE, 0.05f);
+        }
+        nt.bgnsurface(0);
+        definePatch();
+        if (outer) {
+            std::reverse(star.begin(), star.end());
+            pwlLoop(star);
+        } else {
+            pwlLoop(outerSquare);
+            pwlLoop(star);
+        }
+        nt.endsurface();
+        ASSERT_TRUE(nt.errors.empty()) << round;
+        EXPECT_NEAR(std::fabs(surface.signedArea()), outer ? std::fabs(area) : 1.0 - std::fabs(area), 1e-4)
+            << round;
+        // A cove fans from one grid point over its trim side, so a sharply
+        // bent side can fold a sliver over its neighbour; the folds are small.
+        EXPECT_LT(surface.absArea() - std::fabs(surface.signedArea()), 2e-3) << round;
+    }
 }
 
 TEST_F(Draw, SubdivisionsZeroNeverHalves)
