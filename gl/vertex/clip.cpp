@@ -171,7 +171,7 @@ const __glClipParamProc __glParamClipProcs[20] = {
 void __glGenericPickParameterClipProcs(__glRenderContext *gc)
 {
     GLint line, poly;
-    if (gc->state.light.shadingModel == GL_FLAT) {
+    if (gc->state.light.shadeModel == GL_FLAT) {
         line = poly = 0;
     } else {
         line = poly = gc->modes.rgbMode ? 2 : 1;
@@ -407,7 +407,7 @@ void __glClipLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *
         }
     }
 
-    if (gc->state.light.shadingModel == GL_FLAT) {
+    if (gc->state.light.shadeModel == GL_FLAT) {
         if (!(provoking->validMask & __GL_VX_FRONT_COLOR)) {
             provoking->validate(gc, provoking,
                                 (needs & (__GL_VX_NORMAL | __GL_VX_EYE)) | __GL_VX_FRONT_COLOR);

@@ -31,7 +31,7 @@ static void BM_RepickAllAfterStateChange(benchmark::State &state)
     gc->state.raster.drawBuffer = GL_BACK;
     gc->state.raster.alphaFunction = GL_ALWAYS;
     gc->state.polygon.frontMode = gc->state.polygon.backMode = GL_FILL;
-    gc->state.light.shadingModel = GL_SMOOTH;
+    gc->state.light.shadeModel = GL_SMOOTH;
     gc->state.point.aliasedSize = 1;
     gc->drawableWidth = gc->drawableHeight = 512;
     __glInitPickProcs(gc);
