@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationWatch.h"
 #include "RgbImage.h"
 #include "TestFiles.h"
 
@@ -246,7 +247,14 @@ TEST(RgbImage, DamagedFilesNeverEndTheProgram) {
   for (const Case &c : cases) {
     ASSERT_TRUE(writeFile(dir.file("bad.rgb"), c.contents));
     testing::internal::CaptureStderr();
+#if defined(GLIMMORA_ASAN)
+    // Nothing is allocated for what the file claims beyond its size.
+    glimmora_test::AllocationWatch watch;
     EXPECT_EQ(iopen(dir.file("bad.rgb").c_str(), "r", 0, 0, 0, 0, 0), nullptr);
+    EXPECT_LT(watch.largestAllocation(), size_t(1) << 20) << c.message;
+#else
+    EXPECT_EQ(iopen(dir.file("bad.rgb").c_str(), "r", 0, 0, 0, 0, 0), nullptr);
+#endif
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
   }
   testing::internal::CaptureStderr();
