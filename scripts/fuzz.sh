@@ -42,7 +42,7 @@ seed=()
 
 export ASAN_OPTIONS=${FUZZ_ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$top/tests/fuzz/lsan.supp
+export LSAN_OPTIONS=suppressions=$top/tests/fuzz/lsan.supp:print_suppressions=0
 cd "$build/fuzz"
 exec "$exe" -max_total_time="$secs" -max_len="${FUZZ_MAX_LEN:-8192}" -timeout=20 \
   -rss_limit_mb=2048 -print_final_stats=1 ${quiet[@]+"${quiet[@]}"} ${seed[@]+"${seed[@]}"} "${dirs[@]}"
