@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxext-dev libxt-dev libmotif-dev libxfont-dev libjpeg-dev
+  libx11-dev libxext-dev libxt-dev libmotif-dev libxfont-dev libjpeg-dev xdotool
   khronos-api xvfb x11-utils xfonts-base locales gzip ncompress
   zlib1g-dev xfonts-utils t1utils fonts-urw-base35
 )
