@@ -56,16 +56,8 @@ void __glRenderBitmap(__glRenderContext *gc, const void *record, const GLubyte *
         __GL_SET_DIRTY(gc, 16, 0x0001);
         __glFragment frag{};
         frag.color = *rp.color;
-        if (gc->texturingActive && gc->procs.textureFragmentProc) {
-            GLfloat q = rp.texture.q;
-            GLfloat inv = q != 0.0f ? 1.0f / q : 0.0f;
-            gc->procs.textureFragmentProc(gc, &frag, rp.texture.s * inv, rp.texture.t * inv, 1.0f);
-        }
-        if (gc->state.enables.fog && gc->procs.fogFragmentSlowProc) {
-            gc->procs.fogFragmentSlowProc(gc, &frag, rp.eyeCoord.z);
-        }
-        const GLfloat z = rp.windowCoord.z;
-        frag.z = !(z > 0.0f) ? 0u : z >= 4294967296.0f ? 0xFFFFFFFFu : GLuint(z);
+        __glShadeRasterFragment(gc, &frag);
+        frag.z = __glFragmentDepth(rp.windowCoord.z);
         const GLint x0 = truncToInt(double(rp.windowCoord.x) - bm->xorig);
         const GLint y0 = truncToInt(double(rp.windowCoord.y) - bm->yorig);
         const size_t rowBytes = (size_t(bm->width) + 7) / 8;

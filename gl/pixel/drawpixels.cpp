@@ -170,6 +170,16 @@ inline bool onDrawable(const __glRenderContext *gc, GLint x, GLint y)
            y - gc->yOffset < gc->drawableHeight;
 }
 
+// Records a failed argument check.
+GLboolean accept(__glRenderContext *gc, GLenum error)
+{
+    if (error != GL_NO_ERROR) {
+        __glSetError(gc, error);
+        return GL_FALSE;
+    }
+    return GL_TRUE;
+}
+
 inline bool feedbackOrSelect(__glRenderContext *gc, void (*feedback)(__glRenderContext *, __glVertexRecord *))
 {
     if (gc->renderMode == GL_FEEDBACK) {
@@ -204,11 +214,7 @@ GLboolean __glCheckDrawPixelArgs(__glRenderContext *gc, GLsizei width, GLsizei h
     } else if (type < GL_BYTE || type > GL_FLOAT) {
         error = GL_INVALID_ENUM;
     }
-    if (error != GL_NO_ERROR) {
-        __glSetError(gc, error);
-        return GL_FALSE;
-    }
-    return GL_TRUE;
+    return accept(gc, error);
 }
 
 GLboolean __glCheckReadPixelArgs(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format, GLenum type)
@@ -233,11 +239,7 @@ GLboolean __glCheckReadPixelArgs(__glRenderContext *gc, GLsizei width, GLsizei h
     } else if (type < GL_BYTE || type > GL_FLOAT) {
         error = GL_INVALID_ENUM;
     }
-    if (error != GL_NO_ERROR) {
-        __glSetError(gc, error);
-        return GL_FALSE;
-    }
-    return GL_TRUE;
+    return accept(gc, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -332,6 +334,24 @@ void __glInsertPixel(__glRenderContext *, __glPixel *px, GLint column, GLint row
 // ---------------------------------------------------------------------------
 // Fetching, rendering and storing single pixels.
 
+GLuint __glFragmentDepth(GLfloat z)
+{
+    return !(z > 0.0f) ? 0u : z >= 4294967296.0f ? 0xFFFFFFFFu : GLuint(z);
+}
+
+void __glShadeRasterFragment(__glRenderContext *gc, __glFragment *frag)
+{
+    const __glVertexRecord &rp = gc->state.current.rasterPos;
+    if (gc->texturingActive && gc->procs.textureFragmentProc) {
+        GLfloat q = rp.texture.q;
+        GLfloat inv = q != 0.0f ? 1.0f / q : 0.0f;
+        gc->procs.textureFragmentProc(gc, frag, rp.texture.s * inv, rp.texture.t * inv, 1.0f);
+    }
+    if (gc->state.enables.fog && gc->procs.fogFragmentSlowProc) {
+        gc->procs.fogFragmentSlowProc(gc, frag, rp.eyeCoord.z);
+    }
+}
+
 void __glGetPixel(__glRenderContext *gc, __glPixel *px, GLint x, GLint y, GLenum kind)
 {
     // Window coordinates with the bias; pixels off the drawable read as 0.
@@ -390,17 +410,8 @@ void __glStorePixelFragment(__glRenderContext *gc, __glPixel *px, GLint x, GLint
         frag.color = __glColor{px->red * f.redScale, px->green * f.greenScale, px->blue * f.blueScale,
                                px->alpha * f.alphaScale};
     }
-    const GLfloat z = px->depth;
-    frag.z = !(z > 0.0f) ? 0u : z >= 4294967296.0f ? 0xFFFFFFFFu : GLuint(z);
-    const __glVertexRecord &rp = gc->state.current.rasterPos;
-    if (gc->texturingActive && gc->procs.textureFragmentProc) {
-        GLfloat q = rp.texture.q;
-        GLfloat inv = q != 0.0f ? 1.0f / q : 0.0f;
-        gc->procs.textureFragmentProc(gc, &frag, rp.texture.s * inv, rp.texture.t * inv, 1.0f);
-    }
-    if (gc->state.enables.fog && gc->procs.fogFragmentSlowProc) {
-        gc->procs.fogFragmentSlowProc(gc, &frag, rp.eyeCoord.z);
-    }
+    frag.z = __glFragmentDepth(px->depth);
+    __glShadeRasterFragment(gc, &frag);
     if (gc->procs.storeFragment && gc->drawBuffer) {
         gc->procs.storeFragment(gc->drawBuffer, &frag);
     }

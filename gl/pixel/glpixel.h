@@ -64,6 +64,12 @@ void __glInsertPixel(__glRenderContext *gc, __glPixel *pixel, GLint column, GLin
 void __glGetPixel(__glRenderContext *gc, __glPixel *pixel, GLint x, GLint y, GLenum kind);
 void __glRenderPixel(__glRenderContext *gc, __glPixel *pixel, GLint column, GLint row);
 void __glStorePixelFragment(__glRenderContext *gc, __glPixel *pixel, GLint x, GLint y);
+// A window depth as the fragment's unsigned depth (truncated; NaN and
+// negative values give 0, values beyond the range the largest).
+GLuint __glFragmentDepth(GLfloat z);
+// Texture and fog of a fragment drawn at the raster position (bitmaps and
+// pixel rectangles).
+void __glShadeRasterFragment(__glRenderContext *gc, __glFragment *frag);
 
 // Bitmaps (bitmap.cpp).
 __glBitmap *__glAllocBitmap(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig,

@@ -74,14 +74,13 @@ size_t __glImageSize(GLsizei width, GLsizei height, GLenum format, GLenum type)
     } else {
         row = uint64_t(__glBytesPerElement(type)) * uint64_t(width) * g;
     }
-    // At most 2^31 - 1 rows of at most 2^31 - 1 groups of at most 16 bytes:
-    // the product fits in 64 bits; refuse what does not fit in an
-    // allocation of this process.
-    const uint64_t total = row * uint64_t(height);
-    if (total > uint64_t(PTRDIFF_MAX) / 2) {
+    // A row is at most 2^35 bytes (2^31 groups of 16); refuse a product
+    // beyond what one allocation of this process can hold.
+    const uint64_t limit = uint64_t(PTRDIFF_MAX) / 2;
+    if (row > limit / uint64_t(height)) {
         return __GL_IMAGE_TOO_LARGE;
     }
-    return size_t(total);
+    return size_t(row * uint64_t(height));
 }
 
 GLubyte *__glAllocImage(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format, GLenum type,
