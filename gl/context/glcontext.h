@@ -741,14 +741,30 @@ extern __glGlobalRec __gl;
 extern __glRenderContext __glNullContext;
 extern GLint __gl_flg_debug;
 
-// The empty procedure; in the vertex slot it means "outside glBegin/glEnd".
-void __glNop(void);
-
 } // extern "C"
 
-// Stores __glNop in a slot of any procedure type.
-#define __GL_NOP(T) reinterpret_cast<T>(&__glNop)
-#define __GL_IS_NOP(p) (reinterpret_cast<void (*)(void)>(p) == &__glNop)
+// The empty procedure of a procedure type T (a pointer to function): it
+// takes T's arguments and returns a zero value. Each slot holds the one of
+// its own type, so that a call through the slot calls a function of the
+// slot's type. In the vertex slot it means "outside glBegin/glEnd".
+template <typename T>
+struct __glNopOf;
+template <typename R, typename... A>
+struct __glNopOf<R (*)(A...)> {
+    static R proc(A...) { return R(); }
+};
+#define __GL_NOP(T) (&__glNopOf<T>::proc)
+#define __GL_IS_NOP(p) ((p) == __GL_NOP(decltype(p)))
+
+// v within [0, 1]; NaN is taken as 0.
+template <typename T>
+inline T __glClamp01(T v)
+{
+    if (!(v > T(0))) {
+        return T(0);
+    }
+    return v > T(1) ? T(1) : v;
+}
 
 // Opening checks of a command function.  They declare `gc`.
 #define __GL_SETUP_OR_RETURN(...)                       \

@@ -14,14 +14,6 @@ inline void callProc(__glProc p, __glRenderContext *gc)
     }
 }
 
-inline GLfloat clamp01(GLfloat v)
-{
-    if (!(v > 0.0f)) {
-        return 0.0f;  // also NaN
-    }
-    return v > 1.0f ? 1.0f : v;
-}
-
 // The colour-buffer clear values follow the clear colour in RGBA mode.
 void scaleClearColor(__glRenderContext *gc)
 {
@@ -51,7 +43,7 @@ void __glim_AlphaFunc(GLenum func, GLfloat ref)
         return;
     }
     gc->state.raster.alphaFunction = func;
-    gc->state.raster.alphaReference = clamp01(ref);
+    gc->state.raster.alphaReference = __glClamp01(ref);
     __glTrace("FLGSET_ALPHA_FUNC\t;\n");
     __GL_SET_DIRTY(gc, 23, 0x8000);
     __glPickAll(gc);
@@ -135,10 +127,10 @@ void __glim_ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     __glColor &c = gc->state.raster.clear;
-    c.r = clamp01(r);
-    c.g = clamp01(g);
-    c.b = clamp01(b);
-    c.a = clamp01(a);
+    c.r = __glClamp01(r);
+    c.g = __glClamp01(g);
+    c.b = __glClamp01(b);
+    c.a = __glClamp01(a);
     if (!gc->modes.colorIndexMode) {
         scaleClearColor(gc);
     }

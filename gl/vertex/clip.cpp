@@ -3,6 +3,8 @@
 // clip-parameter procs that give clip-generated vertices exactly the
 // attributes the current state uses.
 #include <cassert>
+#include <climits>
+#include <cmath>
 
 #include "glcontext.h"
 
@@ -71,6 +73,20 @@ inline bool inside(GLfloat d)
 
 // Window coordinates from clip coordinates: products and sums in double,
 // rounded to single; 1/w in single (0 for w = 0).
+// A viewport edge as the integer it is truncated to, within the GLint
+// range (an origin near INT_MAX or INT_MIN puts an edge past it).
+inline double viewportBound(double edge)
+{
+    edge = std::trunc(edge);
+    if (edge > double(INT_MAX)) {
+        return double(INT_MAX);
+    }
+    if (edge < double(INT_MIN)) {
+        return double(INT_MIN);
+    }
+    return edge;
+}
+
 inline void windowCoords(const __glViewport &vp, __glVertexRecord *v)
 {
     const __glCoord &c = v->clipCoord;
@@ -235,10 +251,10 @@ void __glDoPolygonClip(__glRenderContext *gc, __glVertexRecord **list, GLint n, 
     // Window coordinates; clip-generated vertices are kept inside the
     // viewport's integer bounds.
     const __glViewport &vp = gc->state.viewport;
-    double xmin = double(GLint(double(vp.xCenter) - vp.xScale));
-    double xmax = double(GLint(double(vp.xCenter) + vp.xScale));
-    double ymin = double(GLint(double(vp.yCenter) - vp.yScale));
-    double ymax = double(GLint(double(vp.yCenter) + vp.yScale));
+    double xmin = viewportBound(double(vp.xCenter) - vp.xScale);
+    double xmax = viewportBound(double(vp.xCenter) + vp.xScale);
+    double ymin = viewportBound(double(vp.yCenter) - vp.yScale);
+    double ymax = viewportBound(double(vp.yCenter) + vp.yScale);
     for (GLint i = 0; i < n; i++) {
         __glVertexRecord *v = cur[i];
         if (!(v->validMask & __GL_VX_WINDOW)) {

@@ -9,7 +9,7 @@
 
 static void BM_DispatchNoOpTable(benchmark::State &state)
 {
-    // No context current: the null context's table holds __glNop everywhere.
+    // No context current: the null context's table holds empty procedures everywhere.
     __gl.context = &__glNullContext;
     GLfloat x = 0.0f;
     for (auto _ : state) {
