@@ -227,7 +227,7 @@ TEST_F(ActionTest, TexCoordsIndexedByBinding) {
   action.apply(g);
   EXPECT_TRUE(SoIndexedShape::areTexCoordsIndexed(&action)) << "initial binding";
   for (const Case &c : cases) {
-    SoTextureCoordinateBindingElement::set(action.getState(), c.binding);
+    SoTextureCoordinateBindingElement::set(action.getState(), nullptr, c.binding);
     EXPECT_EQ(SoIndexedShape::areTexCoordsIndexed(&action), c.indexed) << c.binding;
   }
   g->unref();
