@@ -8,6 +8,7 @@
 #include "SoAction.h"
 #include "SoCache.h"
 #include "SoCacheElement.h"
+#include "SoCallbackAction.h"
 #include "SoDetail.h"
 #include "SoDetailList.h"
 #include "SoEnabledElementsList.h"
@@ -244,7 +245,9 @@ TEST_F(ActionTest, PickedPointCopiesOwnDetails) {
   int alive = TestDetail::alive;
   {
     SoPickedPointList points;
-    SoPickedPoint *pp = new SoPickedPoint(p);
+    SoCallbackAction cb;
+    cb.apply(g);
+    SoPickedPoint *pp = new SoPickedPoint(p, cb.getState(), SbVec3f(0, 0, 0));
     EXPECT_TRUE(pp->setDetail(new TestDetail(3), leaf));
     EXPECT_TRUE(pp->setDetail(new TestDetail(4), g));
     TestNode *stranger = new TestNode;
