@@ -44,8 +44,7 @@ void __glim_AlphaFunc(GLenum func, GLfloat ref)
     }
     gc->state.raster.alphaFunction = func;
     gc->state.raster.alphaReference = __glClamp01(ref);
-    __glTrace("FLGSET_ALPHA_FUNC	;
-");
+    __glTrace("FLGSET_ALPHA_FUNC\t;\n");
     __GL_SET_DIRTY(gc, 23, 0x8000);
     __glPickAll(gc);
 }
