@@ -61,6 +61,13 @@ void Trimline::init(long npts, Arc *jarc, long last)
 {
     jarcl.init(jarc, 0, static_cast<int>(last));
     grow(npts + 2);
+    walkLimit = 2 * npts + 4;
+    walked = 0;
+}
+
+void Trimline::step()
+{
+    if (++walked > walkLimit) throw NurbsAbandon{28};
 }
 
 void Trimline::getNextPt()
@@ -108,6 +115,7 @@ void Trimline::getNextPts(REAL vval, Backend &backend)
     append(tinterp);
     TrimVertex *p;
     for (p = jarcl.getnextpt(); p->param[1] >= vval; p = jarcl.getnextpt()) {
+        step();
         append(p);
     }
     if (interpvert(pts[numverts - 1], p, binterp, vval)) {
@@ -125,6 +133,7 @@ void Trimline::getPrevPts(REAL vval, Backend &backend)
     append(tinterp);
     TrimVertex *q;
     for (q = jarcl.getprevpt(); q->param[1] >= vval; q = jarcl.getprevpt()) {
+        step();
         append(q);
     }
     if (interpvert(q, pts[numverts - 1], binterp, vval)) {
@@ -143,6 +152,7 @@ void Trimline::getNextPts(Arc *botarc)
     TrimVertex *lastpt2 = botarc->pwlArc->pts;
     TrimVertex *p = jarcl.getnextpt();
     for (append(p); p != lastpt2; append(p)) {
+        step();
         p = jarcl.getnextpt();
     }
 }
@@ -155,6 +165,7 @@ void Trimline::getPrevPts(Arc *botarc)
     TrimVertex *lastpt1 = &botarc->prev->pwlArc->pts[botarc->prev->pwlArc->npts - 1];
     TrimVertex *q = jarcl.getprevpt();
     for (append(q); q != lastpt1; append(q)) {
+        step();
         q = jarcl.getprevpt();
     }
 }

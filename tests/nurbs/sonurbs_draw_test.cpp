@@ -284,6 +284,51 @@ TEST_F(Draw, RandomStarShapedLoops)
     }
 }
 
+// Arbitrary loops (self-intersecting, repeated points, touching the border,
+// now and then a value that is not a number) either draw or abandon the
+// surface with a trimming error: never a crash, a hang or an open bracket.
+TEST_F(Draw, ArbitraryLoopsDrawOrAbandonCleanly)
+{
+    unsigned seed = 777;
+    int drawn = 0, abandoned = 0;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f;
+    };
+    for (int round = 0; round < 300; round++) {
+        surface.calls.clear();
+        nt.errors.clear();
+        fixedRate(1 + static_cast<float>(round % 5) * 4);
+        nt.bgnsurface(0);
+        definePatch();
+        int loops = 1 + round % 3;
+        for (int l = 0; l < loops; l++) {
+            int n = 2 + static_cast<int>(rnd() * 10);
+            std::vector<std::array<float, 2>> pts;
+            for (int k = 0; k < n; k++) {
+                float a = rnd(), b = rnd();
+                if (round % 4 == 0) {
+                    a = std::round(a * 4) / 4;
+                    b = std::round(b * 4) / 4;
+                }
+                pts.push_back({a, b});
+            }
+            if (round % 37 == 5) pts[1][0] = std::nanf("");
+            pts.push_back(pts[0]);
+            pwlLoop(pts);
+        }
+        nt.endsurface();
+        for (int e : nt.errors) EXPECT_TRUE(e == 28 || e == 29 || e == 31) << round << ": " << e;
+        EXPECT_LE(nt.errors.size(), 1u) << round;
+        EXPECT_EQ(surface.count("bgnmap2f"), surface.count("endmap2f")) << round;
+        (nt.errors.empty() ? drawn : abandoned)++;
+    }
+    EXPECT_EQ(nt.renders, nt.endRenders);
+    // Both outcomes are exercised.
+    EXPECT_GE(drawn, 5);
+    EXPECT_GT(abandoned, 50);
+}
+
 TEST_F(Draw, SubdivisionsZeroNeverHalves)
 {
     nt.setnurbsproperty(T::N_V3D, T::PROP_SAMPLING_METHOD, T::SAMPLING_PATH_LENGTH);
