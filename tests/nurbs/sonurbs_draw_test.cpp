@@ -18,27 +18,17 @@ struct Draw : ::testing::Test {
     ParamSpaceCurve curve;
     ParamSpaceSurface surface;
     LoggingTessellator nt{curve, surface};
-    float knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    float patch[4][4][3];
+    BicubicPatch bicubic;
+    float *knots = bicubic.knots;
 
-    Draw()
-    {
-        for (int i = 0; i < 4; i++) {
-            for (int j = 0; j < 4; j++) {
-                patch[i][j][0] = i / 3.0f;
-                patch[i][j][1] = j / 3.0f;
-                patch[i][j][2] = 0.3f * static_cast<float>((i * j) % 3);
-            }
-        }
-        fixedRate(8);
-    }
+    Draw() { fixedRate(8); }
     void fixedRate(float k)
     {
         nt.setnurbsproperty(T::N_V3D, T::PROP_SAMPLING_METHOD, T::SAMPLING_FIXED_RATE);
         nt.setnurbsproperty(T::N_V3D, T::PROP_S_STEPS, k);
         nt.setnurbsproperty(T::N_V3D, T::PROP_T_STEPS, k);
     }
-    void definePatch() { nt.nurbssurface(8, knots, 8, knots, 48, 12, &patch[0][0][0], 4, 4, T::N_V3D); }
+    void definePatch() { bicubic.define(nt); }
     void pwlLoop(const std::vector<std::array<float, 2>> &pts)
     {
         nt.bgntrim();
