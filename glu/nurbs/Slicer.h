@@ -71,9 +71,11 @@ private:
         binterp = tmp;
     }
 
-    // A side never takes more steps than its loop has vertices; a walk that
-    // would is on a loop that is not monotone and abandons the surface.
+    // Within one band a side never takes more steps than its loop has
+    // vertices; a walk that would is on a loop that is not monotone and
+    // abandons the surface.
     void step();
+    void startBand();
 
     TrimVertex **pts = nullptr;
     long walkLimit = 0;

@@ -372,6 +372,17 @@ TEST_F(Draw, QuiltsThatDoNotOverlapDrawNothing)
     EXPECT_TRUE(nt.errors.empty());
 }
 
+TEST_F(Draw, FewTrimPointsUnderAFineGrid)
+{
+    fixedRate(500);
+    nt.bgnsurface(0);
+    definePatch();
+    pwlLoop({{0.1f, 0.1f}, {0.9f, 0.1f}, {0.5f, 0.9f}, {0.1f, 0.1f}});
+    nt.endsurface();
+    EXPECT_TRUE(nt.errors.empty());
+    EXPECT_NEAR(std::fabs(surface.signedArea()), 0.32, 1e-4);
+}
+
 TEST_F(Draw, DegeneratePolylinesAreDropped)
 {
     float one[2] = {0.5f, 0.5f};
