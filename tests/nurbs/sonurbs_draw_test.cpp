@@ -383,6 +383,42 @@ TEST_F(Draw, FewTrimPointsUnderAFineGrid)
     EXPECT_NEAR(std::fabs(surface.signedArea()), 0.32, 1e-4);
 }
 
+TEST_F(Draw, CulledSurfaceSendsNothing)
+{
+    nt.setnurbsproperty(T::N_V3D, T::PROP_CULLING, 1.0f);
+    definePatch();
+    EXPECT_EQ(surface.count("bgnmap2f"), 1);
+    EXPECT_NEAR(std::fabs(surface.signedArea()), 1.0, 1e-5);
+
+    surface.calls.clear();
+    surface.triangles.clear();
+    // Row vectors times the matrix: x moves by 5, outside |x| <= w.
+    float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
+    nt.setnurbsproperty(T::N_V3D, T::MATRIX_CULLING, shift, 4, 1);
+    definePatch();
+    EXPECT_TRUE(surface.calls.empty());
+    EXPECT_TRUE(surface.triangles.empty());
+    EXPECT_TRUE(nt.errors.empty());
+}
+
+TEST_F(Draw, BoundingBoxSubdivisionHalvesUntilSmall)
+{
+    float sizes[3] = {0.3f, 0.3f, 10.0f};
+    nt.setnurbsproperty(T::N_V3D, T::PROP_BBOX_SUBDIVIDE, 1.0f);
+    nt.setnurbsproperty(T::N_V3D, T::PROP_BBOX_SIZE, sizes);
+    nt.bgnsurface(0);
+    definePatch();
+    pwlLoop(outerSquare);
+    pwlLoop(hole);
+    nt.endsurface();
+    EXPECT_TRUE(nt.errors.empty());
+    int patches = 0;
+    for (const std::string &c : surface.calls) patches += c.rfind("domain2f", 0) == 0;
+    // Quarters of a quarter: 16 pieces, of which the 4 inside the hole hold no region.
+    EXPECT_EQ(patches, 12);
+    EXPECT_NEAR(std::fabs(surface.signedArea()), 0.75, 1e-5);
+}
+
 TEST_F(Draw, DegeneratePolylinesAreDropped)
 {
     float one[2] = {0.5f, 0.5f};
