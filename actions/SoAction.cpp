@@ -1,63 +1,85 @@
 #include "SoAction.h"
 
+#include "SoCallbackAction.h"
 #include "SoChildList.h"
 #include "SoCompactPathList.h"
 #include "SoDebugError.h"
+#include "SoEnabledElementsList.h"
+#include "SoGLRenderAction.h"
+#include "SoGetBoundingBoxAction.h"
+#include "SoGetMatrixAction.h"
+#include "SoHandleEventAction.h"
 #include "SoNode.h"
 #include "SoPath.h"
 #include "SoPathList.h"
+#include "SoPickAction.h"
+#include "SoRayPickAction.h"
+#include "SoSearchAction.h"
 #include "SoState.h"
 #include "SoWriteAction.h"
 
 SoType SoAction::classTypeId;
+SoEnabledElementsList *SoAction::enabledElements = nullptr;
+SoActionMethodList *SoAction::methods = nullptr;
 
-void SoAction::initClass() { classTypeId = SoType::createType(SoType::badType(), "SoAction"); }
+void SoAction::initClass() {
+  enabledElements = new SoEnabledElementsList(nullptr);
+  methods = new SoActionMethodList(nullptr);
+  classTypeId = SoType::createType(SoType::badType(), "SoAction", nullptr, 0);
+}
 
 void SoAction::initClasses() {
-  // The fixed order of the action classes. Those that are not part of the
-  // program yet are registered under their names, so that the order of
-  // the types does not change when they join.
   SoAction::initClass();
-  static const char *const pending[] = {"SoCallbackAction",   "SoGLRenderAction",
-                                        "SoGetBoundingBoxAction", "SoGetMatrixAction",
-                                        "SoHandleEventAction", "SoPickAction",
-                                        "SoRayPickAction",     "SoSearchAction"};
-  for (const char *name : pending) {
-    SbName n(name);
-    // The ray-pick action derives from the pick action.
-    SoType parent = (n == "SoRayPickAction") ? SoType::fromName("SoPickAction") : classTypeId;
-    SoType::createType(parent, n);
-  }
+  SoCallbackAction::initClass();
+  SoGLRenderAction::initClass();
+  SoGetBoundingBoxAction::initClass();
+  SoGetMatrixAction::initClass();
+  SoHandleEventAction::initClass();
+  SoPickAction::initClass();
+  SoRayPickAction::initClass();
+  SoSearchAction::initClass();
   SoWriteAction::initClass();
 }
 
+void SoAction::addMethod(SoType nodeType, SoActionMethod method) {
+  methods->addMethod(nodeType, method);
+}
+
+void SoAction::enableElement(SoType elementType, int stackIndex) {
+  enabledElements->enable(elementType, stackIndex);
+}
+
 SoAction::SoAction()
-    : traversalMethods(nullptr),
-      appliedCode(NODE),
-      appliedNode(nullptr),
-      appliedPath(nullptr),
-      appliedPathList(nullptr),
-      compactPathList(nullptr),
+    : traversalMethods(methods),
       state(nullptr),
-      terminated(FALSE),
-      curPathCode(PATH_NONE),
+      applied{NODE, nullptr, nullptr, nullptr, nullptr, nullptr, TRUE, PATH_NONE},
+      isBeingApplied(FALSE),
       curPath(32),
-      pathIndex(0) {}
+      enabledElementsCounter(-1),
+      terminated(FALSE),
+      pathCodeIndex(0) {
+  // The current path is the action's own: no reference count deletes it.
+  curPath.ref();
+}
 
 SoAction::~SoAction() {
-  delete compactPathList;
+  if (applied.code == NODE && applied.node != nullptr) applied.node->unref();
+  if (applied.code == PATH && applied.path != nullptr) applied.path->unref();
+  delete applied.compactPathList;
   delete state;
+  curPath.unrefNoDelete();
 }
 
 void SoAction::nullAction(SoAction *, SoNode *) {}
 
-const SoTypeList &SoAction::getEnabledElements() const {
-  static const SoTypeList none;
-  return none;
-}
+const SoEnabledElementsList &SoAction::getEnabledElements() const { return *enabledElements; }
 
 void SoAction::setUpState() {
-  if (state == nullptr) state = new SoState(this, getEnabledElements());
+  traversalMethods->setUp();
+  if (state != nullptr && enabledElementsCounter == SoEnabledElementsList::getCounter()) return;
+  delete state;
+  state = new SoState(this, getEnabledElements().getElements());
+  enabledElementsCounter = SoEnabledElementsList::getCounter();
 }
 
 void SoAction::invalidateState() {
@@ -66,103 +88,158 @@ void SoAction::invalidateState() {
 }
 
 void SoAction::cleanUp() {
+  switch (applied.code) {
+    case NODE:
+      if (applied.node != nullptr) applied.node->unref();
+      applied.node = nullptr;
+      break;
+    case PATH:
+      if (applied.path != nullptr) applied.path->unref();
+      applied.path = nullptr;
+      break;
+    case PATH_LIST:
+      applied.pathList = nullptr;
+      break;
+  }
   curPath.simpleTruncate(0);
-  delete compactPathList;
-  compactPathList = nullptr;
-  appliedNode = nullptr;
-  appliedPath = nullptr;
-  appliedPathList = nullptr;
 }
 
 void SoAction::beginTraversal(SoNode *node) { traverse(node); }
-
-void SoAction::traverse(SoNode *node) {
-  SoActionMethod method =
-      (traversalMethods != nullptr) ? traversalMethods->getMethod(node->getTypeId()) : nullAction;
-  method(this, node);
-}
 
 SoNode *SoAction::getCurPathTail() const {
   return curPath.getFullLength() > 0 ? curPath.getNode(curPath.getFullLength() - 1) : nullptr;
 }
 
+void SoAction::enterApplication(SavedApplication &saved) {
+  saved.applied = applied;
+  saved.wasApplied = isBeingApplied;
+  saved.path = nullptr;
+  if (isBeingApplied) {
+    // Nested: the outer traversal goes on along its own path afterwards.
+    int length = curPath.getFullLength();
+    saved.path = new SoTempPath(length > 0 ? length : 1);
+    saved.path->ref();
+    for (int i = 0; i < length; i++) saved.path->simpleAppend(curPath.getNode(i), curPath.getIndex(i));
+  }
+  isBeingApplied = TRUE;
+}
+
+void SoAction::leaveApplication(SavedApplication &saved) {
+  if (saved.wasApplied) {
+    applied = saved.applied;
+    curPath.simpleTruncate(0);
+    for (int i = 0; i < saved.path->getFullLength(); i++)
+      curPath.simpleAppend(saved.path->getNode(i), saved.path->getIndex(i));
+    saved.path->unref();
+  }
+  isBeingApplied = saved.wasApplied;
+}
+
 void SoAction::apply(SoNode *node) {
   if (node == nullptr) return;
+  SavedApplication saved;
+  enterApplication(saved);
+  applied.code = NODE;
+  applied.node = node;
+  applied.compactPathList = nullptr;
   node->ref();
-  appliedCode = NODE;
-  appliedNode = node;
-  curPathCode = PATH_NONE;
-  terminated = FALSE;
   curPath.setSimpleHead(node);
+  applied.curPathCode = PATH_NONE;
   setUpState();
+  terminated = FALSE;
   beginTraversal(node);
   cleanUp();
-  node->unref();
+  leaveApplication(saved);
 }
 
 void SoAction::apply(SoPath *path) {
   if (path == nullptr || path->getFullLength() == 0) return;
+  SavedApplication saved;
+  enterApplication(saved);
+  applied.code = PATH;
+  applied.path = path;
+  applied.compactPathList = nullptr;
   path->ref();
-  appliedCode = PATH;
-  appliedPath = path;
-  curPathCode = (path->getFullLength() == 1) ? PATH_BELOW : PATH_IN;
-  terminated = FALSE;
-  curPath.setSimpleHead(path->getHead());
+  applied.curPathCode = (path->getFullLength() == 1) ? PATH_BELOW : PATH_IN;
+  SoNode *head = path->getHead();
+  curPath.setSimpleHead(head);
   setUpState();
-  beginTraversal(path->getHead());
+  terminated = FALSE;
+  beginTraversal(head);
   cleanUp();
-  path->unref();
+  leaveApplication(saved);
 }
 
 void SoAction::apply(const SoPathList &pathList, SbBool obeysRules) {
-  if (pathList.getLength() == 0) return;
-  SoPathList sorted(pathList);
-  if (!obeysRules) {
-    sorted.sort();
-    sorted.uniquify();
+  SbBool allHaveNodes = pathList.getLength() > 0;
+  for (int i = 0; i < pathList.getLength() && allHaveNodes; i++)
+    allHaveNodes = pathList[i] != nullptr && pathList[i]->getFullLength() > 0;
+  if (obeysRules && allHaveNodes) {
+    apply(pathList, pathList, TRUE);
+    return;
   }
-  // One traversal for each run of paths with the same head.
-  int start = 0;
-  terminated = FALSE;
-  setUpState();
-  while (start < sorted.getLength() && !terminated) {
-    SoNode *head = sorted[start]->getHead();
-    int end = start + 1;
-    while (end < sorted.getLength() && sorted[end]->getHead() == head) end++;
-    SoPathList run;
-    for (int i = start; i < end; i++) run.append(sorted[i]);
-
-    appliedCode = PATH_LIST;
-    appliedPathList = &pathList;
-    delete compactPathList;
-    compactPathList = new SoCompactPathList(run);
-    int numIndices;
-    const int *indices;
-    compactPathList->getChildren(numIndices, indices);
-    curPathCode = (numIndices == 0) ? PATH_BELOW : PATH_IN;
-    curPath.setSimpleHead(head);
-    head->ref();
-    beginTraversal(head);
-    head->unref();
-    run.truncate(0);
-    start = end;
-  }
-  cleanUp();
+  // Paths without nodes lead nowhere.
+  SoPathList sorted;
+  for (int i = 0; i < pathList.getLength(); i++)
+    if (pathList[i] != nullptr && pathList[i]->getFullLength() > 0) sorted.append(pathList[i]);
+  if (sorted.getLength() == 0) return;
+  sorted.sort();
+  sorted.uniquify();
+  if (sorted[0]->getHead() == sorted[sorted.getLength() - 1]->getHead())
+    apply(sorted, pathList, TRUE);
+  else
+    splitPathList(sorted, pathList);
   sorted.truncate(0);
 }
 
-SoAction::PathCode SoAction::getPathCode(int &numIndices, const int *&indices) {
-  numIndices = 0;
-  indices = nullptr;
-  if (curPathCode != PATH_IN) return curPathCode;
-  if (appliedCode == PATH) {
-    pathIndex = appliedPath->getIndex(curPath.getFullLength());
-    numIndices = 1;
-    indices = &pathIndex;
-  } else if (appliedCode == PATH_LIST) {
-    compactPathList->getChildren(numIndices, indices);
+void SoAction::splitPathList(const SoPathList &sortedList, const SoPathList &givenList) {
+  int numPaths = sortedList.getLength();
+  SoPathList run;
+  int start = 0;
+  while (start < numPaths) {
+    SoNode *head = sortedList[start]->getHead();
+    int end = start;
+    while (end < numPaths && sortedList[end]->getHead() == head) run.append(sortedList[end++]);
+    apply(run, givenList, end == numPaths);
+    run.truncate(0);
+    start = end;
   }
-  return curPathCode;
+}
+
+void SoAction::apply(const SoPathList &sortedList, const SoPathList &givenList,
+                     SbBool isLastPathList) {
+  SavedApplication saved;
+  enterApplication(saved);
+  applied.code = PATH_LIST;
+  applied.pathList = &sortedList;
+  applied.givenPathList = &givenList;
+  applied.lastPathList = isLastPathList;
+  applied.curPathCode = (sortedList[0]->getFullLength() == 1) ? PATH_BELOW : PATH_IN;
+  SoNode *head = sortedList[0]->getHead();
+  curPath.setSimpleHead(head);
+  setUpState();
+  terminated = FALSE;
+  applied.compactPathList = shouldCompactPathLists() ? new SoCompactPathList(sortedList) : nullptr;
+  beginTraversal(head);
+  cleanUp();
+  delete applied.compactPathList;
+  applied.compactPathList = nullptr;
+  leaveApplication(saved);
+}
+
+SoAction::PathCode SoAction::getPathCode(int &numIndices, const int *&indices) {
+  if (applied.curPathCode != PATH_IN) return applied.curPathCode;
+  if (applied.code == PATH) {
+    pathCodeIndex = applied.path->getIndex(curPath.getFullLength());
+    numIndices = 1;
+    indices = &pathCodeIndex;
+  } else if (applied.code == PATH_LIST && applied.compactPathList != nullptr) {
+    applied.compactPathList->getChildren(numIndices, indices);
+  } else {
+    numIndices = 0;
+    indices = nullptr;
+  }
+  return applied.curPathCode;
 }
 
 void SoAction::pushCurPath(int childIndex) {
@@ -175,27 +252,29 @@ void SoAction::pushCurPath(int childIndex) {
                        childIndex);
   }
   curPath.simpleAppend(child, childIndex);
-  if (curPathCode != PATH_IN) return;
-  if (appliedCode == PATH) {
+  if (applied.curPathCode != PATH_IN) return;
+  if (applied.code == PATH) {
     int length = curPath.getFullLength();
-    if (appliedPath->getIndex(length - 1) != childIndex)
-      curPathCode = PATH_OFF;
-    else if (length == appliedPath->getFullLength())
-      curPathCode = PATH_BELOW;
-  } else if (appliedCode == PATH_LIST) {
-    if (!compactPathList->push(childIndex)) {
-      curPathCode = PATH_OFF;
+    if (child == nullptr || applied.path->getNode(length - 1) != child ||
+        applied.path->getIndex(length - 1) != childIndex)
+      applied.curPathCode = PATH_OFF;
+    else if (length == applied.path->getFullLength())
+      applied.curPathCode = PATH_BELOW;
+  } else if (applied.code == PATH_LIST && applied.compactPathList != nullptr) {
+    if (!applied.compactPathList->push(childIndex)) {
+      applied.curPathCode = PATH_OFF;
     } else {
       int numIndices;
       const int *indices;
-      compactPathList->getChildren(numIndices, indices);
-      if (numIndices == 0) curPathCode = PATH_BELOW;
+      applied.compactPathList->getChildren(numIndices, indices);
+      if (numIndices == 0) applied.curPathCode = PATH_BELOW;
     }
   }
 }
 
 void SoAction::popCurPath(PathCode prevPathCode) {
   curPath.simplePop();
-  curPathCode = prevPathCode;
-  if (appliedCode == PATH_LIST && prevPathCode == PATH_IN) compactPathList->pop();
+  applied.curPathCode = prevPathCode;
+  if (applied.code == PATH_LIST && prevPathCode == PATH_IN && applied.compactPathList != nullptr)
+    applied.compactPathList->pop();
 }

@@ -3,22 +3,24 @@
 
 #include "SbBasic.h"
 #include "SoActionMethodList.h"
+#include "SoNode.h"
 #include "SoTempPath.h"
 #include "SoType.h"
 
 class SoCompactPathList;
-class SoNode;
+class SoEnabledElementsList;
 class SoPath;
 class SoPathList;
 class SoState;
-class SoTypeList;
 
 // Base of the traversal actions. An action is applied to a node, a path or
 // a list of paths; it walks the graph calling, for every node, the
-// traversal function of the node's type in its method table. While it
-// follows paths, the path code tells where the current node lies: on a
-// path (PATH_IN), below a path's tail (PATH_BELOW) or off every path
-// (PATH_OFF); PATH_NONE when applied to a node.
+// traversal function of the node's type in its class's method table.
+// While it follows paths, the path code tells where the current node lies:
+// on a path above its tail (PATH_IN), at or below a tail (PATH_BELOW) or
+// off every path (PATH_OFF); PATH_NONE when applied to a node. The state
+// is kept from one application to the next and made anew only when the
+// enabled element types changed.
 class SoAction {
  public:
   enum AppliedCode { NODE, PATH, PATH_LIST };
@@ -33,24 +35,32 @@ class SoAction {
   virtual SoType getTypeId() const = 0;
   SbBool isOfType(SoType type) const { return getTypeId().isDerivedFrom(type); }
 
+  // A NULL node, a path without nodes or an empty list do nothing.
   virtual void apply(SoNode *node);
   virtual void apply(SoPath *path);
-  // The paths need not share a head; unless obeysRules, they are sorted
-  // and paths that continue others are dropped first.
+  // Unless obeysRules (sorted, no path continuing another, one head), the
+  // list is sorted, reduced, and applied once per head node.
   virtual void apply(const SoPathList &pathList, SbBool obeysRules = FALSE);
 
+  // Drops the state; the next application builds a new one.
+  virtual void invalidateState();
+
   // Calls the node's traversal function.
-  void traverse(SoNode *node);
+  void traverse(SoNode *node) { traversalMethods->get(node->getTypeId().getData())(this, node); }
   SbBool hasTerminated() const { return terminated; }
 
-  AppliedCode getWhatAppliedTo() const { return appliedCode; }
-  SoNode *getNodeAppliedTo() const { return appliedNode; }
-  SoPath *getPathAppliedTo() const { return appliedPath; }
-  const SoPathList *getPathListAppliedTo() const { return appliedPathList; }
+  AppliedCode getWhatAppliedTo() const { return applied.code; }
+  SoNode *getNodeAppliedTo() const { return applied.node; }
+  SoPath *getPathAppliedTo() const { return applied.path; }
+  // The sorted list being traversed and the list the caller gave.
+  const SoPathList *getPathListAppliedTo() const { return applied.pathList; }
+  const SoPathList *getGivenPathListAppliedTo() const { return applied.givenPathList; }
+  // FALSE while an earlier piece of a list split by head is traversed.
+  SbBool isLastPathListAppliedTo() const { return applied.lastPathList; }
 
-  PathCode getCurPathCode() const { return curPathCode; }
+  PathCode getCurPathCode() const { return applied.curPathCode; }
   // With PATH_IN, also the indices of the current node's children that
-  // lie on the applied path or paths.
+  // continue an applied path (ascending); otherwise they are untouched.
   PathCode getPathCode(int &numIndices, const int *&indices);
   const SoPath *getCurPath() const { return &curPath; }
   SoNode *getCurPathTail() const;
@@ -58,16 +68,19 @@ class SoAction {
   // Appends the current tail's child with that index to the current path
   // and, on a path, works out the new path code.
   void pushCurPath(int childIndex);
-  // Removes the current path's tail and restores the given code.
+  // Removes the current path's tail and restores the code from before the
+  // matching push.
   void popCurPath(PathCode prevPathCode);
 
   // The traversal state, made for the action's enabled elements.
   SoState *getState() const { return state; }
-  // Drops the state; the next apply makes a new one.
-  void invalidateState();
 
   // The traversal function of node types that the action ignores.
   static void nullAction(SoAction *action, SoNode *node);
+
+  // Per-class tables of the base class (each action class has its own).
+  static void addMethod(SoType nodeType, SoActionMethod method);
+  static void enableElement(SoType elementType, int stackIndex);
 
  protected:
   SoAction();
@@ -76,28 +89,59 @@ class SoAction {
   virtual void beginTraversal(SoNode *node);
   void setTerminated(SbBool flag) { terminated = flag; }
   // The element types this action's state holds.
-  virtual const SoTypeList &getEnabledElements() const;
+  virtual const SoEnabledElementsList &getEnabledElements() const;
+  // Whether path lists are traversed through a compact path list.
+  virtual SbBool shouldCompactPathLists() const { return TRUE; }
+
+  // The steps of an application.
+  void setUpState();
+  void cleanUp();
+  // Applies each run of paths with one head as an application of its own.
+  void splitPathList(const SoPathList &sortedList, const SoPathList &givenList);
+  // Applies a sorted list whose paths share one head.
+  void apply(const SoPathList &sortedList, const SoPathList &givenList, SbBool isLastPathList);
 
   SoActionMethodList *traversalMethods;
+
+  static SoEnabledElementsList *enabledElements;
+  static SoActionMethodList *methods;
 
  private:
   friend class SoChildList;
   SoTempPath &getCurPathForUpdate() { return curPath; }
-  void setUpState();
-  void cleanUp();
+
+  // What an application is applied to; a nested application saves it and
+  // puts it back afterwards.
+  struct AppliedTo {
+    AppliedCode code;
+    SoNode *node;
+    SoPath *path;
+    const SoPathList *pathList;
+    const SoPathList *givenPathList;
+    SoCompactPathList *compactPathList;
+    SbBool lastPathList;
+    PathCode curPathCode;
+  };
+
+  // What a nested application puts back when it ends: the outer record
+  // and the outer current path.
+  struct SavedApplication {
+    AppliedTo applied;
+    SbBool wasApplied;
+    SoTempPath *path;
+  };
+  void enterApplication(SavedApplication &saved);
+  void leaveApplication(SavedApplication &saved);
 
   static SoType classTypeId;
 
-  AppliedCode appliedCode;
-  SoNode *appliedNode;
-  SoPath *appliedPath;
-  const SoPathList *appliedPathList;
-  SoCompactPathList *compactPathList;
   SoState *state;
-  SbBool terminated;
-  PathCode curPathCode;
+  AppliedTo applied;
+  SbBool isBeingApplied;
   SoTempPath curPath;
-  int pathIndex;
+  int enabledElementsCounter;
+  SbBool terminated;
+  int pathCodeIndex;
 };
 
 #endif

@@ -8,10 +8,12 @@ SoState *SoCache::stateGlobal = nullptr;
 SoCache::SoCache(SoState *state)
     : elementsUsedFlags(nullptr),
       numFlags(SoElement::getNumStackIndices()),
+      checkOverrides(TRUE),
       refCount(0),
-      depth(state != nullptr ? state->getDepth() : 0),
-      invalidated(FALSE) {
+      invalidated(FALSE),
+      depth(state != nullptr ? state->getDepth() : 0) {
   elementsUsedFlags = new unsigned char[numFlags > 0 ? numFlags : 1]();
+  if (state != nullptr) overriddenTypes.copy(state->getOverriddenTypes());
 }
 
 SoCache::~SoCache() {
@@ -20,16 +22,21 @@ SoCache::~SoCache() {
   delete[] elementsUsedFlags;
 }
 
-void SoCache::unref() {
-  if (--refCount <= 0) delete this;
+void SoCache::destroy(SoState *) { delete this; }
+
+void SoCache::unref(SoState *state) {
+  if (--refCount <= 0) destroy(state);
 }
 
 void SoCache::addElement(const SoElement *elt) {
   if (elt == nullptr || elt->getDepth() >= depth) return;
   int index = elt->getStackIndex();
   if (index < 0 || index >= numFlags || elementsUsedFlags[index]) return;
+  SoElement *copy = elt->copyMatchInfo();
+  if (copy == nullptr) return;
+  copy->setDepth(elt->getDepth());
   elementsUsedFlags[index] = 1;
-  elementsUsed.append(elt->copyMatchInfo());
+  elementsUsed.append(copy);
 }
 
 void SoCache::addCacheDependency(const SoCache *cache) {
@@ -47,7 +54,23 @@ SbBool SoCache::isValid(const SoState *state) const {
   for (int i = 0; i < elementsUsed.getLength(); i++) {
     const SoElement *used = static_cast<const SoElement *>(elementsUsed.get(i));
     const SoElement *current = state->getConstElement(used->getStackIndex());
-    if (current == nullptr || !current->matches(used)) return FALSE;
+    if (current == nullptr || !used->matches(current)) return FALSE;
+  }
+  if (checkOverrides) {
+    SoTypeList now(state->getOverriddenTypes());
+    SoTypeList then(overriddenTypes);
+    if (now.getLength() != then.getLength()) return FALSE;
+    for (int i = 0; i < now.getLength(); i++)
+      if (now[i] != then[i]) return FALSE;
   }
   return TRUE;
+}
+
+const SoElement *SoCache::getInvalidElement(const SoState *state) const {
+  for (int i = 0; i < elementsUsed.getLength(); i++) {
+    const SoElement *used = static_cast<const SoElement *>(elementsUsed.get(i));
+    const SoElement *current = state->getConstElement(used->getStackIndex());
+    if (current != used && (current == nullptr || !used->matches(current))) return current;
+  }
+  return nullptr;
 }

@@ -3,13 +3,15 @@
 
 #include "SbBasic.h"
 #include "SbPList.h"
+#include "SoType.h"
 
 class SoElement;
 class SoState;
 
 // A cache built during a traversal: it records copies of the elements set
-// outside it that it depends on, so that it can tell later whether the
-// state still matches. Caches are reference counted.
+// outside it that its result depends on, and the overridden element types
+// at its start, so that it can tell later whether the state still
+// matches. Caches are reference counted.
 class SoCache {
  public:
   // A cache opened at the state's current depth.
@@ -22,14 +24,18 @@ class SoCache {
   virtual void adjustCacheDepth(int) {}
 
   void ref() { refCount++; }
-  void unref();
+  // At zero references the cache is destroyed (with the state, when one
+  // is at hand, so that GL resources can be freed at once).
+  void unref(SoState *state = nullptr);
   int getRefCount() const { return refCount; }
 
-  // Records a copy of an element set outside the cache, once per stack
-  // index.
+  // Records a copy of an element set outside the cache, once per stack.
   void addElement(const SoElement *elt);
-  // Whether every recorded element still matches the state.
+  // Whether the state's elements and overrides still match the recording.
   virtual SbBool isValid(const SoState *state) const;
+  // The state's element of the first recorded stack that no longer
+  // matches, or NULL.
+  const SoElement *getInvalidElement(const SoState *state) const;
   void invalidate() { invalidated = TRUE; }
 
   int getNumElementsUsed() const { return elementsUsed.getLength(); }
@@ -39,6 +45,7 @@ class SoCache {
   int getDepth() const { return depth; }
 
  protected:
+  virtual void destroy(SoState *state);
   virtual ~SoCache();
 
  private:
@@ -49,9 +56,11 @@ class SoCache {
   SbPList elementsUsed;
   unsigned char *elementsUsedFlags;
   int numFlags;
+  SoTypeList overriddenTypes;
+  SbBool checkOverrides;
   int refCount;
-  int depth;
   SbBool invalidated;
+  int depth;
 };
 
 #endif

@@ -2,21 +2,15 @@
 
 #include "SoCache.h"
 #include "SoDebugError.h"
+#include "SoGLRenderCache.h"
 #include "SoState.h"
 
-SoType SoCacheElement::classTypeId;
-int SoCacheElement::classStackIndex = -1;
+SO_ELEMENT_SOURCE(SoCacheElement);
+SbBool SoCacheElement::invalidated = FALSE;
 
-void SoCacheElement::initClass() {
-  classTypeId = SoType::createType(SoElement::getClassTypeId(), "SoCacheElement", createInstance,
-                                   static_cast<short>(createUniqueId()));
-  classStackIndex = createStackIndex(classTypeId);
-}
+void SoCacheElement::initClass() { SO_ELEMENT_INIT_CLASS(SoCacheElement, SoElement); }
 
-SoCacheElement::SoCacheElement() : cache(nullptr) {
-  setTypeId(classTypeId);
-  setStackIndex(classStackIndex);
-}
+SoCacheElement::SoCacheElement() : cache(nullptr) {}
 
 SoCacheElement::~SoCacheElement() {
   if (cache != nullptr) cache->unref();
@@ -37,7 +31,10 @@ void SoCacheElement::pop(SoState *state, const SoElement *prevTopElement) {
 
 void SoCacheElement::set(SoState *state, SoCache *newCache) {
   SoCacheElement *elt = static_cast<SoCacheElement *>(getElement(state, classStackIndex));
-  if (elt == nullptr) return;
+  if (elt == nullptr) {
+    SoDebugError::post("SoCacheElement::set", "unable to access element");
+    return;
+  }
   if (newCache != nullptr) newCache->ref();
   if (elt->cache != nullptr) elt->cache->unref();
   elt->cache = newCache;
@@ -53,7 +50,8 @@ SbBool SoCacheElement::anyOpen(SoState *state) {
 void SoCacheElement::addElement(SoState *state, const SoElement *used) {
   const SoCacheElement *elt =
       static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
-  while (elt != nullptr && elt->cache != nullptr) {
+  // Caches opened at the element's depth or further in do not depend on it.
+  while (elt != nullptr && elt->cache != nullptr && elt->getDepth() > used->getDepth()) {
     elt->cache->addElement(used);
     elt = elt->getNextCacheElement();
   }
@@ -70,12 +68,33 @@ void SoCacheElement::addCacheDependency(SoState *state, SoCache *usedCache) {
   SoCache::stateGlobal = nullptr;
 }
 
+void SoCacheElement::addViolatorElement(SoState *state, const SoElement *violator) {
+  const SoCacheElement *elt =
+      static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
+  for (; elt != nullptr && elt->cache != nullptr; elt = elt->getNextCacheElement())
+    static_cast<SoGLRenderCache *>(elt->cache)->addViolator(violator);
+}
+
+void SoCacheElement::invalidate(SoState *state) {
+  invalidated = TRUE;
+  const SoCacheElement *elt =
+      static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
+  for (; elt != nullptr && elt->cache != nullptr; elt = elt->getNextCacheElement())
+    elt->cache->invalidate();
+}
+
+SbBool SoCacheElement::setInvalid(SbBool newValue) {
+  SbBool old = invalidated;
+  invalidated = newValue;
+  return old;
+}
+
 SbBool SoCacheElement::matches(const SoElement *) const {
-  SoDebugError::post("SoCacheElement::matches", "Caches never depend on the cache element");
+  SoDebugError::post("SoCacheElement::matches", "cache elements should never be compared!!!");
   return FALSE;
 }
 
 SoElement *SoCacheElement::copyMatchInfo() const {
-  SoDebugError::post("SoCacheElement::copyMatchInfo", "Caches never depend on the cache element");
+  SoDebugError::post("SoCacheElement::copyMatchInfo", "cache elements should never be copied!");
   return nullptr;
 }

@@ -1,21 +1,14 @@
 #ifndef GLIMMORA_SOCACHEELEMENT_H
 #define GLIMMORA_SOCACHEELEMENT_H
 
-#include "SoElement.h"
+#include "SoSubElement.h"
 
 class SoCache;
 
 // The cache being built at a depth of the traversal (NULL when none). The
 // instances below it in the state hold the caches opened further out.
 class SoCacheElement : public SoElement {
- public:
-  SoCacheElement();
-  ~SoCacheElement() override;
-
-  static void initClass();
-  static SoType getClassTypeId() { return classTypeId; }
-  static void *createInstance() { return new SoCacheElement; }
-  static int classStackIndex;
+  SO_ELEMENT_HEADER(SoCacheElement)
 
   // Opens the cache at the state's current depth (the element references
   // it until popped).
@@ -29,6 +22,13 @@ class SoCacheElement : public SoElement {
 
   // Records the element as a dependency of every open cache.
   static void addElement(SoState *state, const SoElement *elt);
+  // Every open render cache must make the element send its value again
+  // after its list has been called.
+  static void addViolatorElement(SoState *state, const SoElement *elt);
+  // Marks every open cache invalid (and remembers that something did).
+  static void invalidate(SoState *state);
+  // Sets the invalidation flag; returns its former value.
+  static SbBool setInvalid(SbBool newValue);
   // Gives every open cache of the state the dependencies of the cache.
   static void addCacheDependency(SoState *state, SoCache *cache);
 
@@ -39,8 +39,8 @@ class SoCacheElement : public SoElement {
   SoElement *copyMatchInfo() const override;
 
  private:
-  static SoType classTypeId;
   SoCache *cache;
+  static SbBool invalidated;
 };
 
 #endif

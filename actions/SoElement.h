@@ -1,74 +1,113 @@
 #ifndef GLIMMORA_SOELEMENT_H
 #define GLIMMORA_SOELEMENT_H
 
+#include <cstddef>
 #include <cstdio>
 
 #include "SbBasic.h"
 #include "SoType.h"
 
+class SoNode;
 class SoState;
 
 // Base of the traversal state's elements. Each element class has a stack
-// index (subclasses of a concrete element share their parent's); the state
-// keeps one stack of element instances per index. Elements read while a
-// cache is being built become that cache's dependencies.
+// index (a class derived from a concrete element shares its parent's
+// stack); the state keeps one stack of element instances per index. An
+// element read while a cache is being built becomes that cache's
+// dependency. Instances come from per-class free lists, so a traversal in
+// its steady state allocates nothing.
 class SoElement {
  public:
   virtual ~SoElement();
 
   static void initClass();
-  // Registers the element base class and every element class.
+  // Registers the element base class and every element class, in their
+  // fixed order (which fixes the stack indices).
   static void initElements();
   static SoType getClassTypeId() { return classTypeId; }
+  static int getClassStackIndex() { return classStackIndex; }
   SoType getTypeId() const { return typeId; }
   int getStackIndex() const { return stackIndex; }
   int getDepth() const { return depth; }
+  void setDepth(int d) { depth = d; }
+  // The instance this one covers in its stack (NULL at the bottom).
+  SoElement *getNextInStack() const { return nextInStack; }
+  SbBool isOverridden() const { return overridden; }
 
-  // Sets the first instance of a stack to its default.
+  // Sets the bottom instance of a stack to its default.
   virtual void init(SoState *state);
-  // A new instance at a deeper level; it starts as a copy of the one below.
+  // A new instance at a deeper level, linked over the one it covers.
   virtual void push(SoState *state);
   // Called on the instance that is current again after a pop.
   virtual void pop(SoState *state, const SoElement *prevTopElement);
+  virtual void print(FILE *fp) const;
   // Whether the element's value equals that of a recorded copy.
   virtual SbBool matches(const SoElement *elt) const = 0;
   // A new copy holding what matches compares (owned by the caller).
   virtual SoElement *copyMatchInfo() const = 0;
-  virtual void print(FILE *fp) const;
+  // Records this instance as a dependency of every open cache.
+  virtual void captureThis(SoState *state) const;
 
-  // A new number on each call, counting up: the data value of each
-  // element class's type.
-  static int createUniqueId() { return nextUniqueId++; }
+  // The next class number (each element class's type data value and the
+  // index of its free list).
+  static int createUniqueId();
   static int getNumStackIndices() { return nextStackIndex; }
+  // The stack index of a registered element type (-1 for abstract ones).
+  static int getStackIndex(SoType type);
+  // The element type that first took the stack index.
   static SoType getIdFromStackIndex(int stackIndex);
+
+  // Registers an element class; a concrete one takes its parent's stack
+  // when the parent has one, else a new stack. Gives the stack index.
+  static SoType registerClass(SoType parent, const char *name, SoTypeFactory *factory,
+                              SbBool concrete, int &stackIndexOut);
+
+  // Instances of a registered class recycle their memory through the
+  // class's free list; plain new and delete use the heap.
+  static void *operator new(size_t size, SoType type);
+  static void *operator new(size_t size);
+  static void operator delete(void *ptr);
+  static void operator delete(void *ptr, SoType) { operator delete(ptr); }
 
  protected:
   SoElement();
 
-  // The current element, recorded as a dependency of the open caches.
+  // The state's current instance; while a cache is open, first recorded
+  // as that cache's dependency.
   static const SoElement *getConstElement(SoState *state, int stackIndex);
-  // The element to change at the state's current depth.
-  static SoElement *getElement(SoState *state, int stackIndex);
+  // The instance to change at the state's depth (the node's override flag
+  // decides whether the change overrides later ones); NULL when the state
+  // has no such stack or its value is overridden.
+  static SoElement *getElement(SoState *state, int stackIndex, SoNode *node = nullptr);
   static int createStackIndex(SoType id);
+
+  // Records this instance in the open caches, when a cache is open.
+  void capture(SoState *state) const;
 
   void setTypeId(SoType t) { typeId = t; }
   void setStackIndex(int index) { stackIndex = index; }
-  // The instance below this one in its stack.
-  SoElement *getNextInStack() const { return nextInStack; }
+
+  static SoType classTypeId;
+  static int classStackIndex;
 
  private:
   friend class SoState;
 
-  static SoType classTypeId;
   static int nextUniqueId;
   static int nextStackIndex;
+  static int nextAllocId;
   static SoTypeList *stackToType;
+  // Stack index by class number.
+  static int *stackIndexById;
+  static int numStackIndexById;
 
   SoType typeId;
   int stackIndex;
-  int depth;
+  int allocId;
   SoElement *nextInStack;
-  SoElement *nextFree;
+  SoElement *nextInState;
+  int depth;
+  SbBool overridden;
 };
 
 #endif

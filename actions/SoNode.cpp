@@ -1,36 +1,44 @@
 #include "SoNode.h"
 
+#include <cstdlib>
+
+#include "SoAction.h"
+#include "SoCacheElement.h"
+#include "SoCallbackAction.h"
 #include "SoDB.h"
+#include "SoDebugError.h"
+#include "SoEnabledElementsList.h"
 #include "SoFieldData.h"
+#include "SoGLRenderAction.h"
+#include "SoGetBoundingBoxAction.h"
+#include "SoGetMatrixAction.h"
 #include "SoGroup.h"
+#include "SoHandleEventAction.h"
 #include "SoInput.h"
+#include "SoNodeList.h"
+#include "SoNotList.h"
+#include "SoOutput.h"
+#include "SoPickAction.h"
+#include "SoRayPickAction.h"
+#include "SoSearchAction.h"
 #include "SoSeparator.h"
 #include "SoUnknownNode.h"
-#include "SoOutput.h"
 #include "SoWriteAction.h"
 
 #include <array>
-#include <cstdlib>
 #include <utility>
 
 SoType SoNode::classTypeId;
 int SoNode::nextActionMethodIndex = 0;
-
-void SoNode::initClass() {
-  nextActionMethodIndex = 0;
-  classTypeId = SoType::createType(SoFieldContainer::getClassTypeId(), "Node", nullptr,
-                                   static_cast<short>(nextActionMethodIndex++));
-  SoWriteAction::addMethod(classTypeId, writeS);
-}
-
+uint32_t SoNode::nextUniqueId = 1;
+void *SoNode::copyBuffer = nullptr;
+size_t SoNode::copyBufferSize = 0;
 
 namespace {
 // One entry of the fixed registration order of the node classes. A class
 // that is part of the program registers itself; any other is registered
-// here under its name and parent with the same action-method index, so
-// that the index of every node type stays the same when its class joins.
-// Concrete ones make stand-ins until then (unknown nodes that keep what
-// the file said under the class name).
+// under its name and parent with the same action-method index, so that
+// the index of every node type stays the same when its class joins.
 struct NodeClassEntry {
   const char *name;
   const char *parent;
@@ -39,12 +47,12 @@ struct NodeClassEntry {
 };
 
 const NodeClassEntry nodeClasses[] = {
-    {nullptr, nullptr, FALSE, SoNode::initClass},  // 0
+    {"Node", "FieldContainer", FALSE, SoNode::initClass},  // 0
     {"Camera", "Node", FALSE, nullptr},  // 1
-    {nullptr, nullptr, FALSE, SoGroup::initClass},  // 2
+    {"Group", "Node", FALSE, SoGroup::initClass},  // 2
     {"Light", "Node", FALSE, nullptr},  // 3
     {"Profile", "Node", FALSE, nullptr},  // 4
-    {nullptr, nullptr, FALSE, SoSeparator::initClass},  // 5
+    {"Separator", "Group", FALSE, SoSeparator::initClass},  // 5
     {"Shape", "Node", FALSE, nullptr},  // 6
     {"Transformation", "Node", FALSE, nullptr},  // 7
     {"VertexShape", "Shape", FALSE, nullptr},  // 8
@@ -123,17 +131,81 @@ const NodeClassEntry nodeClasses[] = {
     {"Translation", "Transformation", TRUE, nullptr},  // 81
     {"TriangleStripSet", "NonIndexedShape", TRUE, nullptr},  // 82
     {"Units", "Transformation", TRUE, nullptr},  // 83
-    {nullptr, nullptr, FALSE, SoUnknownNode::initClass},  // 84
+    {"UnknownNode", "Node", FALSE, SoUnknownNode::initClass},  // 84
     {"Blinker", "Switch", TRUE, nullptr},  // 85
     {"Pendulum", "Rotation", TRUE, nullptr},  // 86
     {"Rotor", "Rotation", TRUE, nullptr},  // 87
     {"Shuttle", "Translation", TRUE, nullptr},  // 88
 };
-constexpr int numNodeClasses = static_cast<int>(sizeof(nodeClasses) / sizeof(nodeClasses[0]));
+
+// The actions whose states a node class needs elements in.
+enum ActionColumn { CB = 1, GL = 2, BB = 4, MX = 8, EV = 16, PK = 32, RP = 64, SR = 128 };
+
+// Which elements each node class needs in which actions' states.
+struct EnablingRow {
+  const char *nodeClass;
+  int actions;
+  const char *elements[6];
+};
+
+const EnablingRow enablingRows[] = {
+    {"Camera", CB | GL | BB | RP, {"SoFocalDistanceElement"}},
+    {"Camera", CB | BB | RP, {"SoProjectionMatrixElement"}},
+    {"Camera", CB | GL | BB | EV | RP, {"SoViewVolumeElement"}},
+    {"Camera", CB | BB | RP, {"SoViewingMatrixElement"}},
+    {"Camera", CB | BB | EV | RP, {"SoViewportRegionElement"}},
+    {"Camera", GL, {"SoGLProjectionMatrixElement", "SoGLViewingMatrixElement", "SoGLViewportRegionElement", "SoCullVolumeElement", "SoGLUpdateAreaElement"}},
+    {"Light", GL, {"SoGLLightIdElement", "SoLightAttenuationElement"}},
+    {"Profile", CB | GL | BB | PK, {"SoProfileElement", "SoProfileCoordinateElement"}},
+    {"Separator", GL | BB, {"SoCacheElement"}},
+    {"Separator", GL, {"SoGLCacheContextElement"}},
+    {"ClipPlane", CB | PK, {"SoClipPlaneElement"}},
+    {"ClipPlane", GL, {"SoGLClipPlaneElement"}},
+    {"ColorIndex", GL, {"SoGLColorIndexElement"}},
+    {"Complexity", CB | GL | BB | PK, {"SoComplexityTypeElement", "SoComplexityElement"}},
+    {"Complexity", GL, {"SoGLTextureQualityElement"}},
+    {"Coordinate3", CB | BB | PK, {"SoCoordinateElement"}},
+    {"Coordinate3", GL, {"SoGLCoordinateElement"}},
+    {"DrawStyle", CB, {"SoDrawStyleElement", "SoLinePatternElement", "SoLineWidthElement", "SoPointSizeElement"}},
+    {"DrawStyle", GL, {"SoGLDrawStyleElement", "SoGLLinePatternElement", "SoGLLineWidthElement", "SoGLPointSizeElement"}},
+    {"Font", CB | GL | BB | PK, {"SoFontNameElement", "SoFontSizeElement"}},
+    {"LightModel", GL, {"SoGLLightModelElement"}},
+    {"LightModel", CB, {"SoLightModelElement"}},
+    {"Material", CB, {"SoAmbientColorElement", "SoDiffuseColorElement", "SoSpecularColorElement", "SoEmissiveColorElement", "SoShininessElement"}},
+    {"Material", CB | GL, {"SoTransparencyElement"}},
+    {"Material", GL, {"SoCurrentGLMaterialElement", "SoGLAmbientColorElement", "SoGLDiffuseColorElement", "SoGLSpecularColorElement", "SoGLEmissiveColorElement", "SoGLShininessElement"}},
+    {"MaterialBinding", CB | GL | PK, {"SoMaterialBindingElement"}},
+    {"MaterialIndex", GL, {"SoGLMaterialIndexElement"}},
+    {"Normal", GL, {"SoGLNormalElement"}},
+    {"Normal", CB | PK, {"SoNormalElement"}},
+    {"NormalBinding", CB | GL | PK, {"SoNormalBindingElement"}},
+    {"PickStyle", CB | PK, {"SoPickStyleElement"}},
+    {"ProfileCoordinate2", CB | GL | BB | PK, {"SoProfileCoordinateElement"}},
+    {"ShapeHints", GL, {"SoGLShapeHintsElement"}},
+    {"ShapeHints", CB | GL | BB | PK, {"SoCreaseAngleElement"}},
+    {"ShapeHints", CB | BB | PK, {"SoShapeHintsElement"}},
+    {"Switch", CB | GL | BB | MX | EV | PK | SR, {"SoSwitchElement"}},
+    {"TextureCoordinate2", CB | PK, {"SoTextureCoordinateElement"}},
+    {"TextureCoordinate2", GL, {"SoGLTextureCoordinateElement"}},
+    {"TextureCoordinateBinding", CB | GL | PK, {"SoTextureCoordinateBindingElement"}},
+    {"Texture2", CB, {"SoTextureImageElement", "SoTextureWrapSElement", "SoTextureWrapTElement", "SoTextureModelElement", "SoTextureBlendColorElement"}},
+    {"Texture2", GL, {"SoGLTextureImageElement", "SoGLTextureWrapSElement", "SoGLTextureWrapTElement", "SoGLTextureModelElement", "SoGLTextureBlendColorElement", "SoGLTextureEnabledElement"}},
+    {"Texture2Transform", CB | PK, {"SoTextureMatrixElement"}},
+    {"Texture2Transform", GL, {"SoGLTextureMatrixElement"}},
+    {"Transform", CB | PK, {"SoModelMatrixElement"}},
+    {"Transform", BB, {"SoBBoxModelMatrixElement", "SoLocalBBoxMatrixElement"}},
+    {"Transform", GL, {"SoGLModelMatrixElement"}},
+    {"Units", CB | GL | BB | MX | PK, {"SoUnitsElement"}},
+};
+
+// Stand-ins are made by a pool of factories, one per registered name.
+constexpr int maxStandIns = 192;
+const char *standInNames[maxStandIns];
+int numStandIns = 0;
 
 template <int I>
 void *makeStandIn() {
-  return SoUnknownNode::createStandIn(nodeClasses[I].name);
+  return SoUnknownNode::createStandIn(standInNames[I]);
 }
 
 template <int... I>
@@ -141,37 +213,122 @@ constexpr std::array<SoTypeFactory *, sizeof...(I)> standInFactories(
     std::integer_sequence<int, I...>) {
   return {{&makeStandIn<I>...}};
 }
+
+const std::array<SoTypeFactory *, maxStandIns> standInFactory =
+    standInFactories(std::make_integer_sequence<int, maxStandIns>());
 }  // namespace
 
-void SoNode::initClasses() {
-  static const std::array<SoTypeFactory *, numNodeClasses> factories =
-      standInFactories(std::make_integer_sequence<int, numNodeClasses>());
-  for (int i = 0; i < numNodeClasses; i++) {
-    const NodeClassEntry &e = nodeClasses[i];
-    if (e.initClass != nullptr) {
-      e.initClass();
-      continue;
+void SoNode::initClass() {
+  nextActionMethodIndex = 0;
+  nextUniqueId = 1;
+  classTypeId = SoType::createType(SoFieldContainer::getClassTypeId(), "Node", nullptr,
+                                   static_cast<short>(nextActionMethodIndex++));
+  SoGLRenderAction::addMethod(classTypeId, GLRenderS);
+  SoGetBoundingBoxAction::addMethod(classTypeId, getBoundingBoxS);
+  SoGetMatrixAction::addMethod(classTypeId, getMatrixS);
+  SoHandleEventAction::addMethod(classTypeId, handleEventS);
+  SoPickAction::addMethod(classTypeId, pickS);
+  SoRayPickAction::addMethod(classTypeId, rayPickS);
+  SoWriteAction::addMethod(classTypeId, writeS);
+}
+
+SoType SoNode::registerPlaceholder(const char *name, const char *parentName, SbBool concrete) {
+  SoTypeFactory *factory = nullptr;
+  if (concrete) {
+    if (numStandIns < maxStandIns) {
+      standInNames[numStandIns] = name;
+      factory = standInFactory[numStandIns++];
+    } else {
+      SoDebugError::post("SoNode::registerPlaceholder", "No stand-in left for %s", name);
     }
-    SoType parent = SoType::fromName(e.parent);
-    SoType::createType(parent, e.name, e.concrete ? factories[i] : nullptr,
-                       static_cast<short>(nextActionMethodIndex++));
+  }
+  return SoType::createType(SoType::fromName(parentName), name, factory,
+                            static_cast<short>(nextActionMethodIndex++));
+}
+
+void SoNode::enableElementsOf(const char *className) {
+  SbName name(className);
+  for (const EnablingRow &row : enablingRows) {
+    if (name != row.nodeClass) continue;
+    for (const char *element : row.elements) {
+      if (element == nullptr) break;
+      if (row.actions & CB) SoCallbackAction::enableElement(element);
+      if (row.actions & GL) SoGLRenderAction::enableElement(element);
+      if (row.actions & BB) SoGetBoundingBoxAction::enableElement(element);
+      if (row.actions & MX) SoGetMatrixAction::enableElement(element);
+      if (row.actions & EV) SoHandleEventAction::enableElement(element);
+      if (row.actions & PK) SoPickAction::enableElement(element);
+      if (row.actions & RP) SoRayPickAction::enableElement(element);
+      if (row.actions & SR) SoSearchAction::enableElement(element);
+    }
   }
 }
 
+void SoNode::initClasses() {
+  numStandIns = 0;
+  for (const NodeClassEntry &e : nodeClasses) {
+    if (e.initClass != nullptr)
+      e.initClass();
+    else
+      registerPlaceholder(e.name, e.parent, e.concrete);
+    enableElementsOf(e.name);
+  }
+}
+
+SoNode::SoNode() : uniqueId(nextUniqueId++), overrideFlag(FALSE) {}
+
+SoNode::~SoNode() {}
+
+void SoNode::setOverride(SbBool state) {
+  overrideFlag = state;
+  startNotify();
+}
+
+void SoNode::startNotify() {
+  uniqueId = nextUniqueId++;
+  SoFieldContainer::startNotify();
+}
+
+void SoNode::notify(SoNotList *list) {
+  if (list->getLastRec() != nullptr && list->getLastRec()->getType() == SoNotRec::CONTAINER)
+    uniqueId = nextUniqueId++;
+  SoFieldContainer::notify(list);
+}
+
+SoNode *SoNode::getByName(const SbName &name) {
+  return static_cast<SoNode *>(SoBase::getNamedBase(name, classTypeId));
+}
+
+int SoNode::getByName(const SbName &name, SoNodeList &list) {
+  return SoBase::getNamedBases(name, list, classTypeId);
+}
+
+void *SoNode::reallocCopyBuffer(void *buffer, size_t newSize) {
+  copyBuffer = realloc(buffer, newSize);
+  copyBufferSize = newSize;
+  return copyBuffer;
+}
+
 SoNode *SoNode::copy(SbBool copyConnections) const {
+  SoNode *self = const_cast<SoNode *>(this);
   if (!copyConnections) {
     SoNode *node = static_cast<SoNode *>(getTypeId().createInstance());
     if (node == nullptr) return nullptr;
+    node->ref();
     const SoFieldData *fd = getFieldData();
     if (fd != nullptr) fd->overlay(node, this, FALSE);
+    SbName name = getName();
+    if (name.getLength() > 0) node->setName(name);
+    node->unrefNoDelete();
     return node;
   }
 
   // Through a write into memory and a read back.
+  copyBufferSize = 1024;
+  copyBuffer = malloc(copyBufferSize);
   SoOutput out;
-  out.setBuffer(malloc(1024), 1024, realloc);
+  out.setBuffer(copyBuffer, copyBufferSize, reallocCopyBuffer, 0);
   SoWriteAction wa(&out);
-  SoNode *self = const_cast<SoNode *>(this);
   self->ref();
   wa.apply(self);
   self->unrefNoDelete();
@@ -182,8 +339,63 @@ SoNode *SoNode::copy(SbBool copyConnections) const {
   in.setBuffer(buf, size);
   SoNode *node = nullptr;
   if (!SoDB::read(&in, node)) node = nullptr;
-  free(buf);
+  free(copyBuffer);
+  copyBuffer = nullptr;
+  copyBufferSize = 0;
   return node;
+}
+
+void SoNode::doAction(SoAction *) {}
+void SoNode::callback(SoCallbackAction *) {}
+void SoNode::GLRender(SoGLRenderAction *) {}
+void SoNode::getBoundingBox(SoGetBoundingBoxAction *) {}
+void SoNode::getMatrix(SoGetMatrixAction *) {}
+void SoNode::handleEvent(SoHandleEventAction *) {}
+void SoNode::pick(SoPickAction *) {}
+void SoNode::rayPick(SoRayPickAction *action) { pick(action); }
+void SoNode::search(SoSearchAction *) {}
+void SoNode::grabEventsSetup() {}
+void SoNode::grabEventsCleanup() {}
+
+void SoNode::callbackS(SoAction *action, SoNode *node) {
+  node->callback(static_cast<SoCallbackAction *>(action));
+}
+
+void SoNode::GLRenderS(SoAction *action, SoNode *node) {
+  SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);
+  if (render->abortNow()) {
+    // Nothing built from here on may be replayed.
+    SoCacheElement::invalidate(action->getState());
+    return;
+  }
+  node->GLRender(render);
+}
+
+void SoNode::getBoundingBoxS(SoAction *action, SoNode *node) {
+  SoGetBoundingBoxAction *box = static_cast<SoGetBoundingBoxAction *>(action);
+  box->checkResetBefore();
+  node->getBoundingBox(box);
+  box->checkResetAfter();
+}
+
+void SoNode::getMatrixS(SoAction *action, SoNode *node) {
+  node->getMatrix(static_cast<SoGetMatrixAction *>(action));
+}
+
+void SoNode::handleEventS(SoAction *action, SoNode *node) {
+  node->handleEvent(static_cast<SoHandleEventAction *>(action));
+}
+
+void SoNode::pickS(SoAction *action, SoNode *node) {
+  node->pick(static_cast<SoPickAction *>(action));
+}
+
+void SoNode::rayPickS(SoAction *action, SoNode *node) {
+  node->rayPick(static_cast<SoRayPickAction *>(action));
+}
+
+void SoNode::searchS(SoAction *action, SoNode *node) {
+  node->search(static_cast<SoSearchAction *>(action));
 }
 
 void SoNode::writeS(SoAction *action, SoNode *node) {
@@ -211,7 +423,3 @@ void SoNode::writeInstance(SoOutput *out) {
   SoWriteAction wa(out);
   wa.continueToApply(this);
 }
-
-SoNode::SoNode() {}
-
-SoNode::~SoNode() {}

@@ -1,17 +1,21 @@
 #include "SoState.h"
 
+#include "SoDebugError.h"
 #include "SoElement.h"
-#include "SoType.h"
 
 SoState::SoState(SoAction *act, const SoTypeList &enabledElements)
-    : action(act), depth(0), numStacks(SoElement::getNumStackIndices()), stack(nullptr),
+    : action(act),
+      depth(0),
+      stack(nullptr),
+      numStacks(SoElement::getNumStackIndices()),
+      topElement(nullptr),
       cacheOpen(FALSE) {
-  stack = new SoElement *[numStacks > 0 ? numStacks : 1];
-  for (int i = 0; i < numStacks; i++) stack[i] = nullptr;
+  stack = new SoElement *[numStacks > 0 ? numStacks : 1]();
   SoTypeList types(enabledElements);
   for (int i = 0; i < types.getLength(); i++) {
     SoType t = types[i];
-    if (!t.canCreateInstance()) continue;
+    // Classes registered ahead of their code have no factory yet.
+    if (t.isBad() || !t.canCreateInstance()) continue;
     SoElement *elt = static_cast<SoElement *>(t.createInstance());
     int index = elt->getStackIndex();
     if (index < 0 || index >= numStacks || stack[index] != nullptr) {
@@ -19,57 +23,85 @@ SoState::SoState(SoAction *act, const SoTypeList &enabledElements)
       continue;
     }
     elt->depth = 0;
+    elt->overridden = FALSE;
     stack[index] = elt;
     elt->init(this);
+    elt->nextInState = topElement;
+    topElement = elt;
   }
+  push();
+  cacheOpen = FALSE;
 }
 
 SoState::~SoState() {
-  while (depth > 0) pop();
-  for (int i = 0; i < numStacks; i++) {
-    SoElement *elt = stack[i];
-    if (elt == nullptr) continue;
-    // Free the instances above (kept for reuse) and below.
-    SoElement *up = elt->nextFree;
-    while (up != nullptr) {
-      SoElement *next = up->nextFree;
-      delete up;
-      up = next;
-    }
-    SoElement *down = elt;
-    while (down != nullptr) {
-      SoElement *next = down->nextInStack;
-      delete down;
-      down = next;
-    }
+  while (topElement != nullptr) {
+    SoElement *next = topElement->nextInState;
+    delete topElement;
+    topElement = next;
   }
   delete[] stack;
 }
 
-SoElement *SoState::getElement(int stackIndex) {
-  SoElement *top = (stackIndex >= 0 && stackIndex < numStacks) ? stack[stackIndex] : nullptr;
-  if (top == nullptr || top->depth >= depth) return top;
-  SoElement *elt = top->nextFree;
-  if (elt == nullptr) {
-    elt = static_cast<SoElement *>(top->getTypeId().createInstance());
-    elt->nextInStack = top;
-    top->nextFree = elt;
+SoElement *SoState::getElement(int stackIndex, SbBool setOverride) {
+  if (stackIndex < 0 || stackIndex >= numStacks) return nullptr;
+  SoElement *elt = stack[stackIndex];
+  if (elt == nullptr || elt->overridden) return nullptr;
+  if (elt->depth < depth) {
+    SoElement *newer = static_cast<SoElement *>(elt->getTypeId().createInstance());
+    newer->depth = depth;
+    newer->overridden = FALSE;
+    newer->nextInStack = elt;
+    newer->nextInState = topElement;
+    topElement = newer;
+    stack[stackIndex] = newer;
+    newer->push(this);
+    elt = newer;
   }
-  elt->depth = depth;
-  stack[stackIndex] = elt;
-  pushed.append(elt);
-  elt->push(this);
+  elt->overridden = setOverride;
+  if (setOverride) {
+    SoType type = elt->getTypeId();
+    int i = 0;
+    while (i < overriddenTypes.getLength() && !(type < overriddenTypes[i])) i++;
+    overriddenTypes.insert(type, i);
+  }
   return elt;
 }
 
 void SoState::pop() {
-  while (pushed.getLength() > 0) {
-    SoElement *elt = static_cast<SoElement *>(pushed.get(pushed.getLength() - 1));
-    if (elt->depth < depth) break;
-    pushed.truncate(pushed.getLength() - 1);
-    SoElement *below = elt->nextInStack;
-    stack[elt->stackIndex] = below;
-    below->pop(this, elt);
+  if (depth <= 1) {
+    SoDebugError::post("SoState::pop", "pop without a matching push ignored");
+    return;
   }
-  if (depth > 0) depth--;
+  depth--;
+  // Every covered instance learns of the pop first, newest first ...
+  for (SoElement *elt = topElement; elt != nullptr && elt->depth > depth; elt = elt->nextInState) {
+    if (elt->nextInStack != nullptr) elt->nextInStack->pop(this, elt);
+    if (elt->overridden) {
+      int i = overriddenTypes.find(elt->getTypeId());
+      if (i >= 0) overriddenTypes.remove(i);
+    }
+  }
+  // ... then the popped instances go back to their free lists.
+  while (topElement != nullptr && topElement->depth > depth) {
+    SoElement *elt = topElement;
+    topElement = elt->nextInState;
+    stack[elt->stackIndex] = elt->nextInStack;
+    delete elt;
+  }
+}
+
+void SoState::print(FILE *fp) const {
+  static const char line[] = "_________________________________________________________\n";
+  fputs(line, fp);
+  fputs("SoState\n", fp);
+  fputs(line, fp);
+  for (int i = 0; i < numStacks; i++) {
+    if (stack[i] == nullptr) continue;
+    fprintf(fp, "  stack[%02d]:\n", i);
+    for (const SoElement *elt = stack[i]; elt != nullptr; elt = elt->getNextInStack()) {
+      fputs("    ", fp);
+      elt->print(fp);
+    }
+  }
+  fputs(line, fp);
 }

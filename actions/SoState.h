@@ -1,17 +1,22 @@
 #ifndef GLIMMORA_SOSTATE_H
 #define GLIMMORA_SOSTATE_H
 
+#include <cstdio>
+
 #include "SbBasic.h"
-#include "SbPList.h"
+#include "SoType.h"
 
 class SoAction;
 class SoElement;
-class SoTypeList;
 
-// The traversal state of an action: a stack of element instances for each
-// enabled element class, pushed and popped with the traversal depth.
+// The traversal state of an action: one stack of element instances per
+// element stack index that the action enables. Entering a level copies
+// nothing; the first change of an element at a new depth makes the
+// instance for that depth, and popping the level drops it again.
 class SoState {
  public:
+  // enabledElements: the element type for each stack index (bad type
+  // where the action needs no element).
   SoState(SoAction *action, const SoTypeList &enabledElements);
   ~SoState();
   SoState(const SoState &) = delete;
@@ -19,18 +24,19 @@ class SoState {
 
   SoAction *getAction() const { return action; }
 
-  // The element to change: a new instance at the current depth when the
-  // current one lies deeper in the stack. NULL when not enabled.
-  SoElement *getElement(int stackIndex);
-  // The current element, recording no cache dependency; NULL when the
-  // state has none.
+  // The instance to change at the current depth; NULL when the state has
+  // no such stack or the current value is overridden. With setOverride
+  // the change blocks every later one until its level is popped.
+  SoElement *getElement(int stackIndex, SbBool setOverride);
+  // The current instance, with no side effect; NULL when not held.
   const SoElement *getConstElement(int stackIndex) const {
     return (stackIndex >= 0 && stackIndex < numStacks) ? stack[stackIndex] : nullptr;
   }
   SbBool isElementEnabled(int stackIndex) const { return getConstElement(stackIndex) != nullptr; }
 
   void push() { depth++; }
-  // Restores every element changed since the matching push.
+  // Restores every element changed since the matching push. A pop at the
+  // base depth is refused.
   void pop();
   int getDepth() const { return depth; }
 
@@ -38,13 +44,19 @@ class SoState {
   void setCacheOpen(SbBool flag) { cacheOpen = flag; }
   SbBool isCacheOpen() const { return cacheOpen; }
 
+  // The element types whose values are overridden, by ascending type.
+  const SoTypeList &getOverriddenTypes() const { return overriddenTypes; }
+
+  void print(FILE *fp) const;
+
  private:
   SoAction *action;
   int depth;
-  int numStacks;
   SoElement **stack;
-  // The elements pushed, in order (popped from the end).
-  SbPList pushed;
+  int numStacks;
+  // Every instance of the state, newest first.
+  SoElement *topElement;
+  SoTypeList overriddenTypes;
   SbBool cacheOpen;
 };
 

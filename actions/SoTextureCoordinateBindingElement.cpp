@@ -1,19 +1,12 @@
 #include "SoTextureCoordinateBindingElement.h"
 
-SoType SoTextureCoordinateBindingElement::classTypeId;
-int SoTextureCoordinateBindingElement::classStackIndex = -1;
+SO_ELEMENT_SOURCE(SoTextureCoordinateBindingElement);
 
 void SoTextureCoordinateBindingElement::initClass() {
-  classTypeId = SoType::createType(SoLongElement::getClassTypeId(),
-                                   "SoTextureCoordinateBindingElement", createInstance,
-                                   static_cast<short>(createUniqueId()));
-  classStackIndex = createStackIndex(classTypeId);
+  SO_ELEMENT_INIT_CLASS(SoTextureCoordinateBindingElement, SoLongElement);
 }
 
-SoTextureCoordinateBindingElement::SoTextureCoordinateBindingElement() {
-  setTypeId(classTypeId);
-  setStackIndex(classStackIndex);
-}
+SoTextureCoordinateBindingElement::SoTextureCoordinateBindingElement() {}
 
 SoTextureCoordinateBindingElement::~SoTextureCoordinateBindingElement() {}
 

@@ -5,18 +5,9 @@
 #include "SoPath.h"
 #include "SoPathList.h"
 
-SoType SoWriteAction::classTypeId;
-SoActionMethodList *SoWriteAction::methods = nullptr;
+SO_ACTION_SOURCE(SoWriteAction);
 
-void SoWriteAction::initClass() {
-  if (methods == nullptr) methods = new SoActionMethodList(nullptr);
-  classTypeId = SoType::createType(SoAction::getClassTypeId(), "SoWriteAction");
-}
-
-void SoWriteAction::addMethod(SoType nodeType, SoActionMethod method) {
-  if (methods == nullptr) methods = new SoActionMethodList(nullptr);
-  methods->addMethod(nodeType, method);
-}
+void SoWriteAction::initClass() { SO_ACTION_INIT_CLASS(SoWriteAction, SoAction); }
 
 SoWriteAction::SoWriteAction()
     : output(new SoOutput),
@@ -25,7 +16,7 @@ SoWriteAction::SoWriteAction()
       writingPathList(FALSE),
       givenPathList(nullptr),
       pathToWrite(nullptr) {
-  traversalMethods = methods;
+  SO_ACTION_CONSTRUCTOR(SoWriteAction);
 }
 
 SoWriteAction::SoWriteAction(SoOutput *out)
@@ -35,7 +26,7 @@ SoWriteAction::SoWriteAction(SoOutput *out)
       writingPathList(FALSE),
       givenPathList(nullptr),
       pathToWrite(nullptr) {
-  traversalMethods = methods;
+  SO_ACTION_CONSTRUCTOR(SoWriteAction);
 }
 
 SoWriteAction::~SoWriteAction() {

@@ -1,7 +1,7 @@
 #ifndef GLIMMORA_SOWRITEACTION_H
 #define GLIMMORA_SOWRITEACTION_H
 
-#include "SoAction.h"
+#include "SoSubAction.h"
 
 class SoOutput;
 
@@ -10,6 +10,8 @@ class SoOutput;
 // so that the writing pass names them once (DEF) and refers to them
 // afterwards (USE).
 class SoWriteAction : public SoAction {
+  SO_ACTION_HEADER(SoWriteAction)
+
  public:
   // Writes ASCII to standard output through an output of its own.
   SoWriteAction();
@@ -18,10 +20,6 @@ class SoWriteAction : public SoAction {
   ~SoWriteAction() override;
 
   static void initClass();
-  static SoType getClassTypeId() { return classTypeId; }
-  SoType getTypeId() const override { return classTypeId; }
-  // Sets the traversal function of a node type.
-  static void addMethod(SoType nodeType, SoActionMethod method);
 
   SoOutput *getOutput() const { return output; }
 
@@ -42,9 +40,6 @@ class SoWriteAction : public SoAction {
   void beginTraversal(SoNode *node) override;
 
  private:
-  static SoType classTypeId;
-  static SoActionMethodList *methods;
-
   // The paths of the list that start at head (empty paths left out).
   static void pathsWithHead(const SoPathList &from, const SoNode *head, SoPathList &to);
 

@@ -34,6 +34,8 @@ class SoType {
   uint32_t getKey() const { return storage; }
   // Hides the type from fromName and getAllDerivedFrom.
   void makeInternal();
+  // How many types were registered so far (plus one for the bad type).
+  static int getNumTypes() { return nextIndex; }
 
   int operator==(const SoType t) const { return getIndex() == t.getIndex(); }
   int operator!=(const SoType t) const { return getIndex() != t.getIndex(); }

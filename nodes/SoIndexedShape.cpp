@@ -1,12 +1,11 @@
 #include "SoIndexedShape.h"
 
 #include "SoAction.h"
-#include "SoLongElement.h"
 #include "SoTextureCoordinateBindingElement.h"
 
 SbBool SoIndexedShape::areTexCoordsIndexed(SoAction *action) {
-  long binding = SoLongElement::get(SoTextureCoordinateBindingElement::classStackIndex,
-                                    action->getState());
+  SoTextureCoordinateBindingElement::Binding binding =
+      SoTextureCoordinateBindingElement::get(action->getState());
   return binding == SoTextureCoordinateBindingElement::PER_VERTEX_INDEXED ||
          binding == SoTextureCoordinateBindingElement::DEFAULT;
 }

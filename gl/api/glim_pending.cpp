@@ -14,202 +14,6 @@ void __glim_Bitmap(GLsizei /*width*/, GLsizei /*height*/, GLfloat /*xorig*/, GLf
     (void)gc;
 }
 
-void __glim_RasterPos2d(GLdouble /*x*/, GLdouble /*y*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos2dv(const GLdouble * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos2f(GLfloat /*x*/, GLfloat /*y*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos2fv(const GLfloat * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos2i(GLint /*x*/, GLint /*y*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos2iv(const GLint * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos2s(GLshort /*x*/, GLshort /*y*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos2sv(const GLshort * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos3d(GLdouble /*x*/, GLdouble /*y*/, GLdouble /*z*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos3dv(const GLdouble * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos3f(GLfloat /*x*/, GLfloat /*y*/, GLfloat /*z*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos3fv(const GLfloat * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos3i(GLint /*x*/, GLint /*y*/, GLint /*z*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos3iv(const GLint * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos3s(GLshort /*x*/, GLshort /*y*/, GLshort /*z*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos3sv(const GLshort * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos4d(GLdouble /*x*/, GLdouble /*y*/, GLdouble /*z*/, GLdouble /*w*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos4dv(const GLdouble * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos4f(GLfloat /*x*/, GLfloat /*y*/, GLfloat /*z*/, GLfloat /*w*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos4fv(const GLfloat * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos4i(GLint /*x*/, GLint /*y*/, GLint /*z*/, GLint /*w*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos4iv(const GLint * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos4s(GLshort /*x*/, GLshort /*y*/, GLshort /*z*/, GLshort /*w*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_RasterPos4sv(const GLshort * /*v*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Rectd(GLdouble /*x1*/, GLdouble /*y1*/, GLdouble /*x2*/, GLdouble /*y2*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Rectdv(const GLdouble * /*v1*/, const GLdouble * /*v2*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Rectf(GLfloat /*x1*/, GLfloat /*y1*/, GLfloat /*x2*/, GLfloat /*y2*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Rectfv(const GLfloat * /*v1*/, const GLfloat * /*v2*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Recti(GLint /*x1*/, GLint /*y1*/, GLint /*x2*/, GLint /*y2*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Rectiv(const GLint * /*v1*/, const GLint * /*v2*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Rects(GLshort /*x1*/, GLshort /*y1*/, GLshort /*x2*/, GLshort /*y2*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Rectsv(const GLshort * /*v1*/, const GLshort * /*v2*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_ColorMaterial(GLenum /*face*/, GLenum /*mode*/)
-{
-}
-
 void __glim_CullFace(GLenum /*mode*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
@@ -246,54 +50,6 @@ void __glim_FrontFace(GLenum /*mode*/)
     (void)gc;
 }
 
-void __glim_Lightf(GLenum /*light*/, GLenum /*pname*/, GLfloat /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Lightfv(GLenum /*light*/, GLenum /*pname*/, const GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Lighti(GLenum /*light*/, GLenum /*pname*/, GLint /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Lightiv(GLenum /*light*/, GLenum /*pname*/, const GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_LightModelf(GLenum /*pname*/, GLfloat /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_LightModelfv(GLenum /*pname*/, const GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_LightModeli(GLenum /*pname*/, GLint /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_LightModeliv(GLenum /*pname*/, const GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
 void __glim_LineStipple(GLint /*factor*/, GLushort /*pattern*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
@@ -304,22 +60,6 @@ void __glim_LineWidth(GLfloat /*width*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;
-}
-
-void __glim_Materialf(GLenum /*face*/, GLenum /*pname*/, GLfloat /*param*/)
-{
-}
-
-void __glim_Materialfv(GLenum /*face*/, GLenum /*pname*/, const GLfloat * /*params*/)
-{
-}
-
-void __glim_Materiali(GLenum /*face*/, GLenum /*pname*/, GLint /*param*/)
-{
-}
-
-void __glim_Materialiv(GLenum /*face*/, GLenum /*pname*/, const GLint * /*params*/)
-{
 }
 
 void __glim_PointSize(GLfloat /*size*/)
@@ -335,12 +75,6 @@ void __glim_PolygonMode(GLenum /*face*/, GLenum /*mode*/)
 }
 
 void __glim_PolygonStipple(const GLubyte * /*mask*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_ShadeModel(GLenum /*mode*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;
@@ -437,36 +171,6 @@ void __glim_TexGeni(GLenum /*coord*/, GLenum /*pname*/, GLint /*param*/)
 }
 
 void __glim_TexGeniv(GLenum /*coord*/, GLenum /*pname*/, const GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_InitNames(void)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_LoadName(GLuint /*name*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PassThrough(GLfloat /*token*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PopName(void)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PushName(GLuint /*name*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;
@@ -657,18 +361,6 @@ void __glim_CopyPixels(GLint /*x*/, GLint /*y*/, GLsizei /*width*/, GLsizei /*he
 }
 
 void __glim_DrawPixels(GLsizei /*width*/, GLsizei /*height*/, GLenum /*format*/, GLenum /*type*/, const void * /*pixels*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_FeedbackBuffer(GLsizei /*size*/, GLenum /*type*/, GLfloat * /*buffer*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_SelectBuffer(GLsizei /*size*/, GLuint * /*buffer*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;

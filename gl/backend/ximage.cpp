@@ -587,7 +587,7 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
     if (gc->texturingActive || gc->state.enables.fog) {
         cfb->span = __glSlowSpan;
         cfb->stippledSpan = __glStippleSlowSpan;
-    } else if (gc->state.light.shadingModel == GL_FLAT) {
+    } else if (gc->state.light.shadeModel == GL_FLAT) {
         cfb->span = F == kCI8 ? __glFlatCISpan : __glFlatRGBSpan;
         cfb->stippledSpan = F == kCI8 ? __glStippleFlatCISpan : __glStippleFlatRGBSpan;
     } else {

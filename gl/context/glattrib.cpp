@@ -282,7 +282,6 @@ void afterRestore(__glRenderContext *gc, GLbitfield mask)
         dirty(gc, 18, 0xFBFF);
     }
     if (mask & GL_LIGHTING_BIT) {
-        gc->state.light.dirty = GL_TRUE;
         for (int w = 8; w <= 11; w++) {
             dirty(gc, w, 0xFFFF);
         }

@@ -227,7 +227,7 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
         return true;
     case GL_CULL_FACE_MODE: h.i(GLint(st.polygon.cull)); return true;
     case GL_FRONT_FACE: h.i(GLint(st.polygon.frontFaceDirection)); return true;
-    case GL_SHADE_MODEL: h.i(GLint(st.light.shadingModel)); return true;
+    case GL_SHADE_MODEL: h.i(GLint(st.light.shadeModel)); return true;
     case GL_COLOR_MATERIAL_FACE: h.i(GLint(st.light.colorMaterialFace)); return true;
     case GL_COLOR_MATERIAL_PARAMETER: h.i(GLint(st.light.colorMaterialParam)); return true;
     case GL_FOG_MODE: h.i(GLint(st.fog.mode)); return true;
@@ -386,7 +386,7 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_ACCUM_GREEN_BITS:
     case GL_ACCUM_BLUE_BITS:
     case GL_ACCUM_ALPHA_BITS: h.i(16); return true;
-    case GL_NAME_STACK_DEPTH: h.i(gc->select.sp ? GLint(gc->select.sp - gc->select.stack) : 0); return true;
+    case GL_NAME_STACK_DEPTH: h.i(gc->select.nameStackTop ? GLint(gc->select.nameStackTop - gc->select.nameStack) : 0); return true;
 
     // Evaluator grids.
     case GL_MAP1_GRID_DOMAIN:
@@ -692,25 +692,25 @@ void getLight(GLenum light, GLenum pname, T *params)
         __glSetError(gc, GL_INVALID_ENUM);
         return;
     }
-    const __glLightSourceState &ls = gc->state.light.source[light - GL_LIGHT0];
+    const __glLightSource &ls = gc->state.light.source[light - GL_LIGHT0];
     const __glColor *color = nullptr;
     switch (pname) {
     case GL_AMBIENT: color = &ls.ambient; break;
     case GL_DIFFUSE: color = &ls.diffuse; break;
     case GL_SPECULAR: color = &ls.specular; break;
     case GL_POSITION:
-        params[0] = T(ls.position.x);
-        params[1] = T(ls.position.y);
-        params[2] = T(ls.position.z);
-        params[3] = T(ls.position.w);
+        params[0] = T(ls.positionEye.x);
+        params[1] = T(ls.positionEye.y);
+        params[2] = T(ls.positionEye.z);
+        params[3] = T(ls.positionEye.w);
         return;
     case GL_SPOT_DIRECTION:
         params[0] = T(ls.direction.x);
         params[1] = T(ls.direction.y);
         params[2] = T(ls.direction.z);
         return;
-    case GL_SPOT_EXPONENT: params[0] = T(ls.spotLightExponent); return;
-    case GL_SPOT_CUTOFF: params[0] = T(ls.spotLightCutOffAngle); return;
+    case GL_SPOT_EXPONENT: params[0] = T(ls.spotExponent); return;
+    case GL_SPOT_CUTOFF: params[0] = T(ls.spotCutoff); return;
     case GL_CONSTANT_ATTENUATION: params[0] = T(ls.constantAttenuation); return;
     case GL_LINEAR_ATTENUATION: params[0] = T(ls.linearAttenuation); return;
     case GL_QUADRATIC_ATTENUATION: params[0] = T(ls.quadraticAttenuation); return;
@@ -727,7 +727,7 @@ template <typename T>
 void getMaterial(GLenum face, GLenum pname, T *params)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    const __glMaterialState *m;
+    const __glMaterial *m;
     if (face == GL_FRONT) {
         m = &gc->state.light.front;
     } else if (face == GL_BACK) {
@@ -744,9 +744,9 @@ void getMaterial(GLenum face, GLenum pname, T *params)
     case GL_EMISSION: color = &m->emissive; break;
     case GL_SHININESS: params[0] = T(m->specularExponent); return;
     case GL_COLOR_INDEXES:
-        params[0] = T(m->cmapa);
-        params[1] = T(m->cmapd);
-        params[2] = T(m->cmaps);
+        params[0] = T(m->ambientIndex);
+        params[1] = T(m->diffuseIndex);
+        params[2] = T(m->specularIndex);
         return;
     default: __glSetError(gc, GL_INVALID_ENUM); return;
     }

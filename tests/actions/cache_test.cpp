@@ -10,6 +10,7 @@
 #include "SoCacheElement.h"
 #include "SoDetail.h"
 #include "SoDetailList.h"
+#include "SoEnabledElementsList.h"
 #include "SoGroup.h"
 #include "SoIndexedShape.h"
 #include "SoLongElement.h"
@@ -32,10 +33,9 @@ class TestLongElement : public SoLongElement {
   }
   static void initClass() {
     if (!classTypeId.isBad()) return;
-    classTypeId = SoType::createType(SoLongElement::getClassTypeId(), "TestLongElement",
-                                     [] { return static_cast<void *>(new TestLongElement); },
-                                     static_cast<short>(createUniqueId()));
-    classStackIndex = createStackIndex(classTypeId);
+    classTypeId = registerClass(SoLongElement::getClassTypeId(), "TestLongElement",
+                                [] { return static_cast<void *>(new TestLongElement); }, TRUE,
+                                classStackIndex);
   }
   static inline SoType classTypeId;
   static inline int classStackIndex = -1;
@@ -45,7 +45,7 @@ class TestLongElement : public SoLongElement {
 class RecordingAction : public SoAction {
  public:
   RecordingAction() {
-    static SoActionMethodList methods;
+    static SoActionMethodList methods(nullptr);
     static bool set = false;
     if (!set) {
       methods.addMethod(SoNode::getClassTypeId(), visitLeaf);
@@ -59,12 +59,15 @@ class RecordingAction : public SoAction {
   std::vector<PathCode> codes;
 
  protected:
-  const SoTypeList &getEnabledElements() const override {
-    static SoTypeList list;
-    if (list.getLength() == 0) {
-      list.append(SoCacheElement::getClassTypeId());
-      list.append(SoTextureCoordinateBindingElement::getClassTypeId());
-      list.append(TestLongElement::classTypeId);
+  const SoEnabledElementsList &getEnabledElements() const override {
+    static SoEnabledElementsList list(nullptr);
+    static bool set = false;
+    if (!set) {
+      list.enable(SoCacheElement::getClassTypeId(), SoCacheElement::getClassStackIndex());
+      list.enable(SoTextureCoordinateBindingElement::getClassTypeId(),
+                  SoTextureCoordinateBindingElement::getClassStackIndex());
+      list.enable(TestLongElement::classTypeId, TestLongElement::classStackIndex);
+      set = true;
     }
     return list;
   }
@@ -167,7 +170,7 @@ TEST_F(ActionTest, NestedCacheDependencies) {
   ASSERT_NE(state, nullptr);
   const int idx = TestLongElement::classStackIndex;
 
-  SoLongElement::set(idx, state, 5);
+  SoLongElement::set(idx, state, nullptr, 5);
   state->push();
   // The inner cache was built earlier and depends on the element.
   SoCache *inner = new SoCache(state);
@@ -181,7 +184,7 @@ TEST_F(ActionTest, NestedCacheDependencies) {
   // With no cache open nothing is recorded.
   SoCacheElement::addCacheDependency(state, inner);
 
-  SoLongElement::set(idx, state, 7);
+  SoLongElement::set(idx, state, nullptr, 7);
   state->push();
   SoCache *outer = new SoCache(state);
   outer->ref();
@@ -200,7 +203,7 @@ TEST_F(ActionTest, NestedCacheDependencies) {
 
   EXPECT_TRUE(outer->isValid(state)) << "recorded from the state (7), not the inner cache (5)";
   EXPECT_FALSE(inner->isValid(state));
-  SoLongElement::set(idx, state, 8);
+  SoLongElement::set(idx, state, nullptr, 8);
   EXPECT_FALSE(outer->isValid(state));
 
   inner->unref();

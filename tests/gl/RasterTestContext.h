@@ -163,7 +163,7 @@ inline void releaseCurrentContext()
 // State commands written elsewhere: set the state and re-pick.
 inline void setShadeModel(GLenum mode)
 {
-    __gl.context->state.light.shadingModel = mode;
+    __gl.context->state.light.shadeModel = mode;
     __gl.context->procs.pickAllProcs(__gl.context);
 }
 

@@ -305,7 +305,7 @@ TEST(GLGetGroup, LightsMaterialsAndClipPlanes)
     StateContext ctx;
     __glLightState &ls = ctx.gc->state.light;
     ls.source[2].diffuse = {255.0f, 0.0f, 0.0f, 255.0f};
-    ls.source[2].spotLightCutOffAngle = 45.7f;
+    ls.source[2].spotCutoff = 45.7f;
     GLfloat fv[4];
     glGetLightfv(GL_LIGHT2, GL_DIFFUSE, fv);
     EXPECT_FLOAT_EQ(fv[0], 1.0f);
@@ -315,9 +315,9 @@ TEST(GLGetGroup, LightsMaterialsAndClipPlanes)
     glGetLightfv(GL_LIGHT0 + 8, GL_DIFFUSE, fv);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
 
-    ls.back.cmapa = 1.0f;
-    ls.back.cmapd = 2.0f;
-    ls.back.cmaps = 3.0f;
+    ls.back.ambientIndex = 1.0f;
+    ls.back.diffuseIndex = 2.0f;
+    ls.back.specularIndex = 3.0f;
     glGetMaterialiv(GL_BACK, GL_COLOR_INDEXES, iv);
     EXPECT_EQ(iv[0], 1);
     EXPECT_EQ(iv[2], 3);

@@ -15,7 +15,9 @@
 #include "dlist.h"
 #include "glxcontext.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "Sanitizers.h"
+
+#if defined(GLIMMORA_ASAN)
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
@@ -358,7 +360,7 @@ TEST(GLXFonts, FixedFontBecomesLists)
     __glDDXValidateDrawables();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GLIMMORA_ASAN)
 // Under the address sanitizer freed blocks stay resident in its quarantine:
 // count the live heap instead of the resident size.
 static long residentKiB()

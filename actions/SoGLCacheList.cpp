@@ -1,0 +1,157 @@
+#include "SoGLCacheList.h"
+
+#include "SoCacheElement.h"
+#include "SoDebugError.h"
+#include "SoElement.h"
+#include "SoGLRenderAction.h"
+#include "SoGLRenderCache.h"
+#include "SoState.h"
+
+SoGLCacheList::SoGLCacheList(int numCaches)
+    : mru(nullptr),
+      maxCaches(numCaches),
+      numEntries(0),
+      openEntry(nullptr),
+      threshold(1),
+      numUsed(0),
+      invalidElement(nullptr),
+      savedInvalid(FALSE) {}
+
+SoGLCacheList::~SoGLCacheList() {
+  if (mru != nullptr) {
+    mru->prev->next = nullptr;  // open the circle
+    for (Entry *e = mru; e != nullptr;) {
+      Entry *next = e->next;
+      if (e->cache != nullptr) e->cache->unref(nullptr);
+      delete e;
+      e = next;
+    }
+  }
+  delete invalidElement;
+}
+
+SbBool SoGLCacheList::call(SoGLRenderAction *action) {
+  SoState *state = action->getState();
+  Entry *e = mru;
+  for (int i = 0; i < numEntries; i++, e = e->next) {
+    if (e->cache == nullptr || !e->cache->isValid(state)) continue;
+    e->cache->call(state);
+    setMRU(e);
+    numUsed = 0;
+    delete invalidElement;
+    invalidElement = nullptr;
+    threshold = threshold * 3 / 4;
+    if (threshold < 1) threshold = 1;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void SoGLCacheList::open(SoGLRenderAction *action, SbBool autoCache) {
+  if (openEntry != nullptr) {
+    SoDebugError::post("SoGLCacheList::open", "openCache == NULL");
+    return;
+  }
+  SoState *state = action->getState();
+  if (SoCacheElement::anyOpen(state) || maxCaches < 1) return;
+
+  Entry *fill = nullptr;
+  if (!autoCache) {
+    fill = getLRU();
+  } else {
+    if (invalidElement != nullptr) {
+      const SoElement *current = state->getConstElement(invalidElement->getStackIndex());
+      if (current != nullptr && invalidElement->matches(current)) {
+        numUsed++;
+      } else {
+        delete invalidElement;
+        invalidElement = (current != nullptr) ? current->copyMatchInfo() : nullptr;
+        numUsed = 0;
+      }
+    } else {
+      if (mru != nullptr && mru->cache != nullptr) {
+        const SoElement *bad = mru->cache->getInvalidElement(state);
+        if (bad != nullptr) invalidElement = bad->copyMatchInfo();
+      }
+      numUsed++;
+    }
+    if (numUsed > threshold) fill = getLRU();
+  }
+
+  if (fill != nullptr) {
+    blow(state, fill);
+    fill->cache = new SoGLRenderCache(state);
+    fill->cache->ref();
+    fill->cache->open(state);
+    openEntry = fill;
+    numUsed = 0;
+  } else {
+    savedInvalid = SoCacheElement::setInvalid(FALSE);
+  }
+}
+
+void SoGLCacheList::close(SoGLRenderAction *) {
+  if (openEntry != nullptr) {
+    if (openEntry->cache != nullptr) {
+      openEntry->cache->close();
+      setMRU(openEntry);
+    }
+    openEntry = nullptr;
+    return;
+  }
+  if (SoCacheElement::setInvalid(savedInvalid)) {
+    SoCacheElement::setInvalid(TRUE);
+    numUsed = 0;
+  }
+}
+
+void SoGLCacheList::invalidateAll() {
+  Entry *e = mru;
+  for (int i = 0; i < numEntries; i++, e = e->next) {
+    if (e->cache == nullptr) continue;
+    if (threshold < 100) threshold = (threshold + 1) * 2;
+    e->cache->unref(nullptr);
+    e->cache = nullptr;
+  }
+  numUsed = 0;
+}
+
+SoGLCacheList::Entry *SoGLCacheList::getLRU() {
+  if (mru == nullptr) {
+    mru = new Entry{nullptr, nullptr, nullptr};
+    mru->prev = mru->next = mru;
+    numEntries = 1;
+  } else if (numEntries < maxCaches) {
+    Entry *e = new Entry{nullptr, mru->prev, mru};
+    mru->prev->next = e;
+    mru->prev = e;
+    numEntries++;
+  }
+  return mru->prev;
+}
+
+void SoGLCacheList::setMRU(Entry *entry) {
+  if (entry == mru) return;
+  entry->prev->next = entry->next;
+  entry->next->prev = entry->prev;
+  entry->next = mru;
+  entry->prev = mru->prev;
+  mru->prev->next = entry;
+  mru->prev = entry;
+  mru = entry;
+}
+
+void SoGLCacheList::setLRU(Entry *entry) {
+  if (entry == mru->prev) return;
+  setMRU(entry);
+  mru = mru->next;
+}
+
+void SoGLCacheList::blow(SoState *state, Entry *entry) {
+  if (entry->cache == nullptr) return;
+  entry->cache->unref(state);
+  entry->cache = nullptr;
+  setLRU(entry);
+  numUsed = 0;
+  if (threshold < 100) threshold = (threshold + 1) * 2;
+}

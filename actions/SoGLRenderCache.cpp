@@ -1,0 +1,72 @@
+#include "SoGLRenderCache.h"
+
+#include <GL/gl.h>
+
+#include "SoCacheElement.h"
+#include "SoElement.h"
+#include "SoGLCacheContextElement.h"
+#include "SoState.h"
+
+namespace {
+void *indexToPointer(int i) { return reinterpret_cast<void *>(static_cast<intptr_t>(i)); }
+int pointerToIndex(const void *p) { return static_cast<int>(reinterpret_cast<intptr_t>(p)); }
+}  // namespace
+
+SoGLRenderCache::SoGLRenderCache(SoState *state)
+    : SoCache(state), list(0), context(0), listOpen(FALSE), closed(FALSE) {}
+
+SoGLRenderCache::~SoGLRenderCache() {
+  // A list still being compiled is ended before anything is freed.
+  if (listOpen) glEndList();
+  for (int i = 0; i < nestedCaches.getLength(); i++)
+    static_cast<SoGLRenderCache *>(nestedCaches.get(i))->unref(nullptr);
+}
+
+void SoGLRenderCache::open(SoState *state) {
+  SoCacheElement::set(state, this);
+  context = SoGLCacheContextElement::get(state);
+  list = glGenLists(1);
+  glNewList(static_cast<GLuint>(list), GL_COMPILE_AND_EXECUTE);
+  listOpen = TRUE;
+}
+
+void SoGLRenderCache::close() {
+  if (!listOpen) return;
+  glEndList();
+  listOpen = FALSE;
+  closed = TRUE;
+}
+
+void SoGLRenderCache::call(SoState *state) {
+  SoCacheElement::addCacheDependency(state, this);
+  glCallList(static_cast<GLuint>(list));
+  for (int i = 0; i < violators.getLength(); i++) {
+    const SoElement *elt = state->getConstElement(pointerToIndex(violators.get(i)));
+    if (elt != nullptr) const_cast<SoElement *>(elt)->pop(state, nullptr);
+  }
+}
+
+void SoGLRenderCache::addViolator(const SoElement *elt) {
+  void *index = indexToPointer(elt->getStackIndex());
+  if (violators.find(index) < 0) violators.append(index);
+}
+
+void SoGLRenderCache::addCacheDependency(const SoCache *cache) {
+  SoCache::addCacheDependency(cache);
+  const SoGLRenderCache *other = static_cast<const SoGLRenderCache *>(cache);
+  SoGLRenderCache *nested = const_cast<SoGLRenderCache *>(other);
+  nestedCaches.append(nested);
+  nested->ref();
+  for (int i = 0; i < other->violators.getLength(); i++)
+    if (violators.find(other->violators.get(i)) < 0) violators.append(other->violators.get(i));
+}
+
+void SoGLRenderCache::destroy(SoState *state) {
+  if (listOpen) {
+    glEndList();
+    listOpen = FALSE;
+    closed = TRUE;
+  }
+  if (closed) SoGLCacheContextElement::freeList(state, context, list, 1);
+  SoCache::destroy(state);
+}

@@ -1,0 +1,43 @@
+#ifndef GLIMMORA_SOGLRENDERCACHE_H
+#define GLIMMORA_SOGLRENDERCACHE_H
+
+#include "SbPList.h"
+#include "SoCache.h"
+
+class SoElement;
+
+// A render cache: one GL display list, compiled while it is drawn, with
+// the render caches it called and the elements whose GL state must be
+// sent again after the list ran.
+class SoGLRenderCache : public SoCache {
+ public:
+  explicit SoGLRenderCache(SoState *state);
+
+  // Makes this the state's open cache and starts the display list.
+  void open(SoState *state);
+  // Ends the display list.
+  void close();
+  // Runs the list for the state (open caches take over this cache's
+  // dependencies) and makes the violating elements send again.
+  void call(SoState *state);
+  void addViolator(const SoElement *elt);
+  void addCacheDependency(const SoCache *cache) override;
+
+  unsigned long getList() const { return list; }
+  SbBool isClosed() const { return closed; }
+
+ protected:
+  void destroy(SoState *state) override;
+  ~SoGLRenderCache() override;
+
+ private:
+  unsigned long list;
+  int context;
+  SbBool listOpen;
+  SbBool closed;
+  SbPList nestedCaches;
+  // Stack indices.
+  SbPList violators;
+};
+
+#endif

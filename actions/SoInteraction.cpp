@@ -1,0 +1,85 @@
+#include "SoInteraction.h"
+
+#include "SoDB.h"
+#include "SoGLRenderAction.h"
+#include "SoNode.h"
+
+SbBool SoInteraction::initialized = FALSE;
+
+namespace {
+// The interaction node classes in their fixed order. Until their code is
+// part of the program they register under their names as stand-ins, as
+// the toolkit's own node classes do.
+struct InteractionClass {
+  const char *name;
+  const char *parent;
+  SbBool concrete;
+};
+
+const InteractionClass beforeKits[] = {
+    {"AntiSquish", "Transformation", TRUE},
+    {"SurroundScale", "Transformation", TRUE},
+};
+
+// Registered only once the node kits are: their parents are kits.
+const InteractionClass kitClasses[] = {
+    {"InteractionKit", "BaseKit", TRUE},
+    {"Dragger", "InteractionKit", FALSE},
+    {"Scale1Dragger", "Dragger", TRUE},
+    {"Scale2Dragger", "Dragger", TRUE},
+    {"Scale2UniformDragger", "Dragger", TRUE},
+    {"ScaleUniformDragger", "Dragger", TRUE},
+    {"Translate1Dragger", "Dragger", TRUE},
+    {"Translate2Dragger", "Dragger", TRUE},
+    {"RotateSphericalDragger", "Dragger", TRUE},
+    {"RotateCylindricalDragger", "Dragger", TRUE},
+    {"RotateDiscDragger", "Dragger", TRUE},
+    {"DragPointDragger", "Dragger", TRUE},
+    {"JackDragger", "Dragger", TRUE},
+    {"HandleBoxDragger", "Dragger", TRUE},
+    {"CenterballDragger", "Dragger", TRUE},
+    {"TabPlaneDragger", "Dragger", TRUE},
+    {"TabBoxDragger", "Dragger", TRUE},
+    {"TrackballDragger", "Dragger", TRUE},
+    {"PointLightDragger", "Dragger", TRUE},
+    {"TransformBoxDragger", "Dragger", TRUE},
+    {"DirectionalLightDragger", "Dragger", TRUE},
+    {"SpotLightDragger", "Dragger", TRUE},
+};
+
+const InteractionClass afterKits[] = {
+    {"TransformManip", "Transform", TRUE},
+    {"CenterballManip", "TransformManip", TRUE},
+    {"HandleBoxManip", "TransformManip", TRUE},
+    {"JackManip", "TransformManip", TRUE},
+    {"TabBoxManip", "TransformManip", TRUE},
+    {"TrackballManip", "TransformManip", TRUE},
+    {"TransformBoxManip", "TransformManip", TRUE},
+    {"PointLightManip", "PointLight", TRUE},
+    {"DirectionalLightManip", "DirectionalLight", TRUE},
+    {"SpotLightManip", "SpotLight", TRUE},
+    {"Selection", "Separator", TRUE},
+};
+
+template <size_t N>
+void registerAll(const InteractionClass (&classes)[N]) {
+  for (const InteractionClass &c : classes) {
+    if (SoType::fromName(c.name).isBad()) SoNode::registerPlaceholder(c.name, c.parent, c.concrete);
+  }
+}
+}  // namespace
+
+void SoInteraction::init() {
+  if (initialized) return;
+  SoDB::init();
+  registerAll(beforeKits);
+  if (!SoType::fromName("BaseKit").isBad()) registerAll(kitClasses);
+  registerAll(afterKits);
+  static const char *const highlightActions[] = {"SoBoxHighlightRenderAction",
+                                                 "SoLineHighlightRenderAction"};
+  for (const char *name : highlightActions) {
+    if (SoType::fromName(name).isBad())
+      SoType::createType(SoGLRenderAction::getClassTypeId(), name, nullptr, 0);
+  }
+  initialized = TRUE;
+}

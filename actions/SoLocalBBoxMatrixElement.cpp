@@ -1,0 +1,91 @@
+#include "SoLocalBBoxMatrixElement.h"
+
+#include "SoDebugError.h"
+#include "SoModelMatrixElement.h"
+#include "SoState.h"
+
+SO_ELEMENT_SOURCE(SoLocalBBoxMatrixElement);
+
+void SoLocalBBoxMatrixElement::initClass() { SO_ELEMENT_INIT_CLASS(SoLocalBBoxMatrixElement, SoElement); }
+
+SoLocalBBoxMatrixElement::SoLocalBBoxMatrixElement() {
+  localMatrix.makeIdentity();
+  modelInverseMatrix.makeIdentity();
+}
+
+SoLocalBBoxMatrixElement::~SoLocalBBoxMatrixElement() {}
+
+void SoLocalBBoxMatrixElement::init(SoState *) {
+  localMatrix.makeIdentity();
+  modelInverseMatrix.makeIdentity();
+}
+
+void SoLocalBBoxMatrixElement::push(SoState *state) {
+  localMatrix = static_cast<const SoLocalBBoxMatrixElement *>(getNextInStack())->localMatrix;
+  modelInverseMatrix = SoModelMatrixElement::get(state).inverse();
+}
+
+SoLocalBBoxMatrixElement *SoLocalBBoxMatrixElement::fetch(SoState *state) {
+  return static_cast<SoLocalBBoxMatrixElement *>(getElement(state, classStackIndex));
+}
+
+void SoLocalBBoxMatrixElement::makeIdentity(SoState *state) {
+  SoLocalBBoxMatrixElement *elt = fetch(state);
+  if (elt != nullptr) elt->localMatrix.makeIdentity();
+}
+
+void SoLocalBBoxMatrixElement::set(SoState *state, const SbMatrix &matrix) {
+  SoLocalBBoxMatrixElement *elt = fetch(state);
+  if (elt != nullptr) elt->localMatrix = matrix * elt->modelInverseMatrix;
+}
+
+void SoLocalBBoxMatrixElement::mult(SoState *state, const SbMatrix &matrix) {
+  SoLocalBBoxMatrixElement *elt = fetch(state);
+  if (elt != nullptr) elt->localMatrix.multLeft(matrix);
+}
+
+void SoLocalBBoxMatrixElement::translateBy(SoState *state, const SbVec3f &t) {
+  SoLocalBBoxMatrixElement *elt = fetch(state);
+  if (elt == nullptr) return;
+  SbMatrix &m = elt->localMatrix;
+  for (int j = 0; j < 3; j++) m[3][j] += t[0] * m[0][j] + t[1] * m[1][j] + t[2] * m[2][j];
+}
+
+void SoLocalBBoxMatrixElement::rotateBy(SoState *state, const SbRotation &rotation) {
+  SoLocalBBoxMatrixElement *elt = fetch(state);
+  if (elt == nullptr) return;
+  SbMatrix r;
+  rotation.getValue(r);
+  elt->localMatrix.multLeft(r);
+}
+
+void SoLocalBBoxMatrixElement::scaleBy(SoState *state, const SbVec3f &s) {
+  SoLocalBBoxMatrixElement *elt = fetch(state);
+  if (elt == nullptr) return;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 4; j++) elt->localMatrix[i][j] *= s[i];
+}
+
+void SoLocalBBoxMatrixElement::resetAll(SoState *state) {
+  const SoElement *top = state != nullptr ? state->getConstElement(classStackIndex) : nullptr;
+  for (SoElement *e = const_cast<SoElement *>(top); e != nullptr; e = e->getNextInStack())
+    static_cast<SoLocalBBoxMatrixElement *>(e)->localMatrix.makeIdentity();
+}
+
+const SbMatrix &SoLocalBBoxMatrixElement::get(SoState *state) {
+  static const SbMatrix identity = SbMatrix::identity();
+  // Read without recording: caches never depend on the local matrix.
+  const SoLocalBBoxMatrixElement *elt = static_cast<const SoLocalBBoxMatrixElement *>(
+      state != nullptr ? state->getConstElement(classStackIndex) : nullptr);
+  return elt != nullptr ? elt->localMatrix : identity;
+}
+
+SbBool SoLocalBBoxMatrixElement::matches(const SoElement *) const {
+  SoDebugError::post("SoLocalBBoxMatrixElement::matches", "This method should never be called!");
+  return FALSE;
+}
+
+SoElement *SoLocalBBoxMatrixElement::copyMatchInfo() const {
+  SoDebugError::post("SoLocalBBoxMatrixElement::copyMatchInfo", "This method should never be called!");
+  return nullptr;
+}

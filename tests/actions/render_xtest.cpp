@@ -1,0 +1,388 @@
+// The GL render action on a real window: passes, viewport and update
+// area, smoothing and blending set-up, model matrix and clip planes in
+// GL, render caches; and the bounding-box and matrix actions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ActionTestNodes.h"
+#include "GLTestWindow.h"
+#include "SoCacheElement.h"
+#include "SoDebugError.h"
+#include "SoClipPlaneElement.h"
+#include "SoFocalDistanceElement.h"
+#include "SoGLCacheContextElement.h"
+#include "SoGLCacheList.h"
+#include "SoGLClipPlaneElement.h"
+#include "SoGLRenderPassElement.h"
+#include "SoGLUpdateAreaElement.h"
+#include "SoModelMatrixElement.h"
+#include "SoPath.h"
+#include "SoState.h"
+#include "SoViewingMatrixElement.h"
+
+namespace {
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { initActionTestNodes(); }
+};
+
+// A node that renders its children through an automatic cache list, as a
+// separator does.
+class CachingGroup : public TestGroup {
+ public:
+  SoGLCacheList caches{2};
+  void GLRender(SoGLRenderAction *a) override {
+    SoState *state = a->getState();
+    state->push();
+    if (caches.call(a)) {
+      state->pop();
+      return;
+    }
+    caches.open(a, TRUE);
+    SoGroup::doAction(a, this);
+    state->pop();
+    caches.close(a);
+  }
+};
+
+}  // namespace
+
+TEST_F(RenderTest, PassesAreCountedAndCallbacksRunBetweenThem) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  FnNode *node = new FnNode;
+  node->ref();
+  std::vector<int> passes, elementPasses;
+  node->onRender = [&](SoAction *a) {
+    passes.push_back(static_cast<SoGLRenderAction *>(a)->getCurPass());
+    elementPasses.push_back(SoGLRenderPassElement::get(a->getState()));
+  };
+  SoGLRenderAction render(SbViewportRegion(64, 64));
+  int callbacks = 0;
+  render.setPassCallback([](void *data) { ++*static_cast<int *>(data); }, &callbacks);
+  render.setNumPasses(3);
+  render.apply(node);
+  EXPECT_EQ(passes, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(elementPasses, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(callbacks, 2);
+
+  // Fewer than one pass renders once.
+  passes.clear();
+  render.setNumPasses(0);
+  render.apply(node);
+  EXPECT_EQ(passes, (std::vector<int>{0}));
+  node->unref();
+}
+
+TEST_F(RenderTest, AccumulatedPassesAverage) {
+  GLTestWindow w(32, 32, {GLX_ACCUM_RED_SIZE, 1});
+  if (!w.ok()) GTEST_SKIP() << "no accumulation buffer in this GL yet";
+  GLint accumBits = 0;
+  glGetIntegerv(GL_ACCUM_RED_BITS, &accumBits);
+  if (accumBits == 0) GTEST_SKIP() << "no accumulation buffer in this GL yet";
+  // The GL's accumulation must work for the average to be seen.
+  glClearColor(0.5f, 0.5f, 0.5f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glAccum(GL_LOAD, 1.0f);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glAccum(GL_RETURN, 1.0f);
+  if (std::abs(int(w.readPixels()[0]) - 127) > 1) GTEST_SKIP() << "GL accumulation not complete yet";
+  FnNode *node = new FnNode;
+  node->ref();
+  node->onRender = [](SoAction *a) {
+    float grey = 0.5f * static_cast<SoGLRenderAction *>(a)->getCurPass();
+    glClearColor(grey, grey, grey, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  };
+  SoGLRenderAction render(SbViewportRegion(32, 32));
+  render.setNumPasses(3);
+  render.apply(node);
+  std::vector<unsigned char> px = w.readPixels();
+  EXPECT_NEAR(px[0], 127, 1);
+  node->unref();
+}
+
+TEST_F(RenderTest, ViewportUpdateAreaSmoothingAndBlending) {
+  GLTestWindow w(200, 100);
+  ASSERT_TRUE(w.ok());
+  FnNode *node = new FnNode;
+  node->ref();
+  GLint viewport[4] = {}, scissor[4] = {};
+  SbBool whole = FALSE;
+  node->onRender = [&](SoAction *a) {
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    SbVec2f o, s;
+    whole = SoGLUpdateAreaElement::get(a->getState(), o, s);
+  };
+  SbViewportRegion region(200, 100);
+  region.setViewportPixels(10, 20, 100, 50);
+  SoGLRenderAction render(region);
+  render.apply(node);
+  EXPECT_TRUE(whole) << "the defaults update the whole window";
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{10, 20, 100, 50}));
+
+  render.setUpdateArea(SbVec2f(0.25f, 0.5f), SbVec2f(0.5f, 0.5f));
+  render.setSmoothing(TRUE);
+  render.setTransparencyType(SoGLRenderAction::BLENDED);
+  render.apply(node);
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), (std::vector<GLint>{50, 50, 100, 50}));
+  EXPECT_TRUE(glIsEnabled(GL_POINT_SMOOTH));
+  EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
+  GLint src = 0, dst = 0;
+  glGetIntegerv(GL_BLEND_SRC, &src);
+  glGetIntegerv(GL_BLEND_DST, &dst);
+  EXPECT_EQ(src, GL_SRC_ALPHA);
+  EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+
+  render.setSmoothing(FALSE);
+  render.setTransparencyType(SoGLRenderAction::ADDITIVE);
+  render.apply(node);
+  EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
+  glGetIntegerv(GL_BLEND_DST, &dst);
+  EXPECT_EQ(dst, GL_ONE);
+  node->unref();
+}
+
+TEST_F(RenderTest, ModelMatrixAndClipPlanesReachGLAndComeBack) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  FnNode *node = new FnNode;
+  node->ref();
+  float inside[16] = {}, after[16] = {};
+  int planes = 0;
+  std::vector<bool> enabledInside, enabledAfter;
+  node->onRender = [&](SoAction *a) {
+    SoState *state = a->getState();
+    state->push();
+    SoModelMatrixElement::translateBy(state, node, SbVec3f(1, 2, 3));
+    SoModelMatrixElement::scaleBy(state, node, SbVec3f(2, 2, 2));
+    glGetFloatv(GL_MODELVIEW_MATRIX, inside);
+    for (int i = 0; i < 7; i++) SoClipPlaneElement::add(state, node, SbPlane(SbVec3f(1, 0, 0), float(i)));
+    planes = SoClipPlaneElement::getInstance(state)->getNum();
+    for (int i = 0; i < 6; i++) enabledInside.push_back(glIsEnabled(GL_CLIP_PLANE0 + i));
+    state->pop();
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    for (int i = 0; i < 6; i++) enabledAfter.push_back(glIsEnabled(GL_CLIP_PLANE0 + i));
+  };
+  SoGLRenderAction render(SbViewportRegion(64, 64));
+  render.apply(node);
+  const float expected[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
+  for (int i = 0; i < 16; i++) EXPECT_FLOAT_EQ(inside[i], expected[i]) << i;
+  for (int i = 0; i < 16; i++) EXPECT_FLOAT_EQ(after[i], (i % 5 == 0) ? 1.f : 0.f) << i;
+  EXPECT_EQ(SoGLClipPlaneElement::getMaxGLPlanes(), 6);
+  EXPECT_EQ(planes, 7);
+  EXPECT_EQ(enabledInside, std::vector<bool>(6, true));
+  EXPECT_EQ(enabledAfter, std::vector<bool>(6, false));
+  node->unref();
+}
+
+TEST_F(RenderTest, AutomaticCacheIsBuiltOnTheSecondRenderAndCalledOnTheThird) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  TestGroup *root = new TestGroup;
+  root->ref();
+  FnNode *setter = new FnNode;
+  float focal = 7;
+  setter->onRender = [&](SoAction *a) { SoFocalDistanceElement::set(a->getState(), setter, focal); };
+  CachingGroup *sep = new CachingGroup;
+  FnNode *leaf = new FnNode;
+  int leafRenders = 0;
+  float seen = 0;
+  leaf->onRender = [&](SoAction *a) {
+    leafRenders++;
+    seen = SoFocalDistanceElement::get(a->getState());
+  };
+  sep->addChild(leaf);
+  root->addChild(setter);
+  root->addChild(sep);
+
+  SoGLRenderAction render(SbViewportRegion(64, 64));
+  std::vector<int> traversed;
+  for (int i = 0; i < 3; i++) {
+    int before = leafRenders;
+    render.apply(root);
+    traversed.push_back(leafRenders - before);
+  }
+  EXPECT_EQ(traversed, (std::vector<int>{1, 1, 0}));
+  EXPECT_EQ(seen, 7);
+  // The cache's list exists: the one glGenLists gave last.
+  GLuint probe = glGenLists(1);
+  EXPECT_TRUE(glIsList(probe - 1));
+  glDeleteLists(probe, 1);
+
+  focal = 9;
+  int before = leafRenders;
+  render.apply(root);
+  EXPECT_EQ(leafRenders - before, 1) << "a changed element above invalidates the cache";
+  EXPECT_EQ(seen, 9);
+  root->unref();
+}
+
+TEST_F(RenderTest, CacheListRefusesASecondOpen) {
+  GLTestWindow w(16, 16);
+  ASSERT_TRUE(w.ok());
+  FnNode *node = new FnNode;
+  node->ref();
+  SoGLCacheList list(1);
+  int errors = 0;
+  SoErrorHandlerCallback *oldCB = SoDebugError::getHandlerCallback();
+  void *oldData = SoDebugError::getHandlerData();
+  SoDebugError::setHandlerCallback([](const SoError *, void *d) { ++*static_cast<int *>(d); }, &errors);
+  node->onRender = [&](SoAction *a) {
+    SoGLRenderAction *r = static_cast<SoGLRenderAction *>(a);
+    r->getState()->push();
+    list.open(r, FALSE);
+    list.open(r, FALSE);
+    r->getState()->pop();
+    list.close(r);
+  };
+  SoGLRenderAction render(SbViewportRegion(16, 16));
+  render.apply(node);
+  SoDebugError::setHandlerCallback(oldCB, oldData);
+  EXPECT_EQ(errors, 1);
+  // Thresholds: each dropped cache raises it, up to past 100.
+  SoGLCacheList auto1(1);
+  node->onRender = [&](SoAction *a) {
+    SoGLRenderAction *r = static_cast<SoGLRenderAction *>(a);
+    r->getState()->push();
+    auto1.open(r, FALSE);
+    r->getState()->pop();
+    auto1.close(r);
+  };
+  std::vector<int> thresholds;
+  for (int i = 0; i < 4; i++) {
+    render.apply(node);
+    auto1.invalidateAll();
+    thresholds.push_back(auto1.getThreshold());
+  }
+  EXPECT_EQ(thresholds, (std::vector<int>{4, 10, 22, 46}));
+  node->unref();
+}
+
+TEST_F(RenderTest, BoundingBoxesInWorldAndCameraSpace) {
+  FnNode *node = new FnNode;
+  node->ref();
+  SbBool setViewing = FALSE;
+  node->onBox = [&](SoAction *a) {
+    SoGetBoundingBoxAction *b = static_cast<SoGetBoundingBoxAction *>(a);
+    SoState *state = a->getState();
+    if (setViewing) {
+      SbMatrix v;
+      v.setTranslate(SbVec3f(0, 0, -10));
+      SoViewingMatrixElement::set(state, node, v);
+    }
+    state->push();
+    SoModelMatrixElement::translateBy(state, node, SbVec3f(5, 0, 0));
+    b->extendBy(SbBox3f(SbVec3f(-1, -1, -1), SbVec3f(1, 1, 1)));
+    b->setCenter(SbVec3f(0, 0, 0), TRUE);
+    state->pop();
+  };
+  SoGetBoundingBoxAction box(SbViewportRegion(100, 100));
+  box.apply(node);
+  SbBox3f result = box.getBoundingBox();
+  EXPECT_EQ(result.getMin(), SbVec3f(4, -1, -1));
+  EXPECT_EQ(result.getMax(), SbVec3f(6, 1, 1));
+  EXPECT_EQ(box.getCenter(), SbVec3f(5, 0, 0));
+
+  setViewing = TRUE;
+  box.setInCameraSpace(TRUE);
+  box.apply(node);
+  result = box.getBoundingBox();
+  EXPECT_EQ(result.getMin(), SbVec3f(4, -1, -11));
+  EXPECT_EQ(result.getMax(), SbVec3f(6, 1, -9));
+
+  // A reset path ending at the node: its box is dropped after it.
+  SoPath *p = new SoPath(node);
+  p->ref();
+  box.setInCameraSpace(FALSE);
+  box.setResetPath(p, FALSE, SoGetBoundingBoxAction::BBOX);
+  box.apply(node);
+  EXPECT_TRUE(box.getBoundingBox().isEmpty());
+  box.setResetPath(nullptr);
+  EXPECT_FALSE(box.isResetPath());
+  p->unref();
+  node->unref();
+}
+
+TEST_F(RenderTest, MatrixAlongAPath) {
+  TestGroup *root = new TestGroup;
+  root->ref();
+  FnNode *before = new FnNode, *translation = new FnNode, *after = new FnNode;
+  int offPath = 0;
+  before->onMatrix = [&](SoAction *) { offPath++; };
+  after->onMatrix = [&](SoAction *) { offPath++; };
+  translation->onMatrix = [](SoAction *a) {
+    SoGetMatrixAction *m = static_cast<SoGetMatrixAction *>(a);
+    SbMatrix t, ti;
+    t.setTranslate(SbVec3f(1, 2, 3));
+    ti.setTranslate(SbVec3f(-1, -2, -3));
+    m->getMatrix().multLeft(t);
+    m->getInverse().multRight(ti);
+  };
+  root->addChild(before);
+  root->addChild(translation);
+  root->addChild(after);
+  SoPath *p = new SoPath(root);
+  p->ref();
+  p->append(1);
+  SoGetMatrixAction ma(SbViewportRegion(100, 100));
+  ma.apply(p);
+  const float *row = ma.getMatrix()[3];
+  EXPECT_EQ(SbVec3f(row[0], row[1], row[2]), SbVec3f(1, 2, 3));
+  EXPECT_EQ(row[3], 1);
+  const float *inv = ma.getInverse()[3];
+  EXPECT_EQ(SbVec3f(inv[0], inv[1], inv[2]), SbVec3f(-1, -2, -3));
+  EXPECT_EQ(offPath, 1) << "the earlier sibling affects state; the later one is not reached";
+  p->unref();
+  root->unref();
+}
+
+TEST_F(RenderTest, ListsOfAnotherContextWaitUntilItIsCurrent) {
+  GLTestWindow w(16, 16);
+  ASSERT_TRUE(w.ok());
+  FnNode *node = new FnNode;
+  node->ref();
+  GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  glEndList();
+  ASSERT_TRUE(glIsList(list));
+  int waitingBefore = SoGLCacheContextElement::getNumWaiting();
+  SoGLRenderAction render(SbViewportRegion(16, 16));
+  render.setCacheContext(1);
+  node->onRender = [&](SoAction *a) { SoGLCacheContextElement::freeList(a->getState(), 2, list, 1); };
+  render.apply(node);
+  EXPECT_TRUE(glIsList(list)) << "context 2 is not current";
+  EXPECT_EQ(SoGLCacheContextElement::getNumWaiting(), waitingBefore + 1);
+  node->onRender = nullptr;
+  render.setCacheContext(2);
+  render.apply(node);
+  EXPECT_FALSE(glIsList(list));
+  EXPECT_EQ(SoGLCacheContextElement::getNumWaiting(), waitingBefore);
+  node->unref();
+}
+
+TEST_F(RenderTest, AbortCallbackStopsTheRender) {
+  GLTestWindow w(16, 16);
+  ASSERT_TRUE(w.ok());
+  TestGroup *root = new TestGroup;
+  root->ref();
+  int rendered = 0;
+  for (int i = 0; i < 3; i++) {
+    FnNode *n = new FnNode;
+    n->onRender = [&](SoAction *) { rendered++; };
+    root->addChild(n);
+  }
+  SoGLRenderAction render(SbViewportRegion(16, 16));
+  int calls = 0;
+  render.setAbortCallback([](void *d) { return ++*static_cast<int *>(d) >= 3 ? 1 : 0; }, &calls);
+  render.apply(root);
+  EXPECT_EQ(rendered, 1) << "the group and the first leaf pass, the second leaf aborts";
+  EXPECT_TRUE(render.hasTerminated());
+  root->unref();
+}
