@@ -56,8 +56,14 @@ void SbTime::setValue(double t) {
     return;
   }
   if (t >= 0) {
+    // To the nearest microsecond: a time written as decimal text reads back
+    // as the same time (truncation would lose one on 3888.888888).
     sec = static_cast<int64_t>(t);
-    usec = static_cast<long>((t - std::floor(t)) * 1000000.0);
+    usec = std::lround((t - std::floor(t)) * 1000000.0);
+    if (usec == ONE_SECOND) {
+      sec++;
+      usec = 0;
+    }
   } else {
     SbTime pos(-t);
     if (pos.usec == 0) {

@@ -148,6 +148,7 @@ SoInput::SoInput(SoInput *dictIn)
     : ignoreChildStop(FALSE),
       curFile(nullptr),
       backBufIndex(-1),
+      lastGetFailed(FALSE),
       tmpBuffer(nullptr),
       tmpBufSize(0),
       backupBufUsed(FALSE) {
@@ -167,6 +168,7 @@ SoInput::SoInput(SoInput *dictIn)
 }
 
 SoInput::~SoInput() {
+  for (int i = 0; i < heldObjects.getLength(); i++) static_cast<SoBase *>(heldObjects[i])->unref();
   closeFile();
   SoInputFile *bottom = static_cast<SoInputFile *>(files[0]);
   if (!bottom->borrowedDict) delete bottom->refDict;
@@ -424,18 +426,22 @@ SbBool SoInput::getRaw(char &c) {
   if (fromBuffer()) {
     if (curFile->curBuf >= curFile->buffer + curFile->bufSize) {
       c = EOF_CHAR;
+      lastGetFailed = TRUE;
       return FALSE;
     }
     c = *curFile->curBuf++;
+    lastGetFailed = FALSE;
     return TRUE;
   }
   // The process reads its streams from one thread: no stream locking.
   int i = (curFile->fp != nullptr) ? getc_unlocked(curFile->fp) : EOF;
   if (i == EOF) {
     c = EOF_CHAR;
+    lastGetFailed = TRUE;
     return FALSE;
   }
   c = static_cast<char>(i);
+  lastGetFailed = FALSE;
   return TRUE;
 }
 
@@ -501,25 +507,32 @@ SbBool SoInput::get(char &c) {
     return getRaw(c);
   if (backBufIndex >= 0) {
     c = backBuf.getString()[backBufIndex++];
-    if (c != '\0') return TRUE;
+    if (c != '\0') {
+      lastGetFailed = FALSE;
+      return TRUE;
+    }
     backBuf.makeEmpty();
     backBufIndex = -1;
   }
   if (!headerIfNeeded()) {
     c = EOF_CHAR;
+    lastGetFailed = TRUE;
     return FALSE;
   }
   if (eof()) {
     c = EOF_CHAR;
+    lastGetFailed = TRUE;
     return FALSE;
   }
   if (curFile->binary) {
     char unit[4];
     if (!readBinaryBytes(unit, 4)) {
       c = EOF_CHAR;
+      lastGetFailed = TRUE;
       return FALSE;
     }
     c = unit[0];
+    lastGetFailed = FALSE;
     return TRUE;
   }
   return getRaw(c);
@@ -564,7 +577,8 @@ SbBool SoInput::skipWhiteSpace() {
 }
 
 void SoInput::putBack(char c) {
-  if (c == EOF_CHAR) return;
+  // The end of the input is not put back; a byte 0xff that was read is.
+  if (c == EOF_CHAR && lastGetFailed) return;
   if (backBufIndex > 0) {
     backBufIndex--;
     return;
@@ -1084,6 +1098,17 @@ void SoInput::addReference(const SbName &name, SoBase *base) {
     return;
   }
   base->setName(name);
+}
+
+void SoInput::dropReadObject(SoBase *base) {
+  if (base == nullptr) return;
+  // Not deleted now: a DEF name of the source may name it or something it
+  // holds, and a later USE would find a deleted object. With a borrowed name
+  // dictionary the lending input may still USE it after this input is done:
+  // it is left alone.
+  if (curFile->borrowedDict || heldObjects.find(base) >= 0) return;
+  base->ref();
+  heldObjects.append(base);
 }
 
 namespace {

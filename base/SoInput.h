@@ -130,6 +130,11 @@ class SoInput {
   SoBase *findReference(const SbName &name) const;
   // Whether a DEF name of the current source names the object.
   SbBool isReferenced(const SoBase *base) const;
+  // Gives up an object read from the source that the reader does not keep
+  // (a failed object, one of the wrong type): it is released when the input
+  // is destroyed (and deleted then unless something took it meanwhile, as a
+  // later USE of a name inside it may).
+  void dropReadObject(SoBase *base);
 
   // Group reading goes on after the browser has asked fetches to stop.
   SbBool ignoreChildStop;
@@ -210,6 +215,10 @@ class SoInput {
   SoInputFile *curFile;
   SbString backBuf;
   int backBufIndex;
+  // The last get() found the end of the input (its char is no byte read).
+  SbBool lastGetFailed;
+  // Objects held by dropReadObject until the input is destroyed.
+  SbPList heldObjects;
   char *tmpBuffer;
   size_t tmpBufSize;
   char backupBuf[8];

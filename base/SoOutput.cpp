@@ -34,19 +34,23 @@ const size_t TMP_BUFFER_INITIAL = 64;
 // "%g" / "%.16g" in the C locale whatever the process's locale. An infinity
 // (a too large number read from a file gives one) is written as a number
 // that reads back as the same infinity: "inf" is not a number to the reader
-// and would make the whole file unreadable.
-void formatReal(double value, int precision, char *out, size_t outSize) {
+// and would make the whole file unreadable. A NaN has no such form: it is
+// refused (FALSE).
+SbBool formatReal(double value, int precision, char *out, size_t outSize) {
+  out[0] = '\0';
+  if (std::isnan(value)) return FALSE;
   if (std::isinf(value)) {
     snprintf(out, outSize, "%s", value < 0 ? "-1e999" : "1e999");
-    return;
+    return TRUE;
   }
   std::to_chars_result r =
       std::to_chars(out, out + outSize - 1, value, std::chars_format::general, precision);
   if (r.ec != std::errc()) {
     out[0] = '\0';
-    return;
+    return FALSE;
   }
   *r.ptr = '\0';
+  return TRUE;
 }
 
 }  // namespace
@@ -188,6 +192,15 @@ void SoOutput::noteFailure(const char *what) {
   writeFailed = TRUE;
 }
 
+void SoOutput::noteUnwritableNumber() {
+  // No number text reads back as a NaN: rather than a file that does not
+  // read (or, with the value left out, reads as another scene), the write
+  // fails here and nothing more is written.
+  if (!writeFailed)
+    SoDebugError::post("SoOutput::write", "Can't write a NaN (not a number) in ASCII form");
+  writeFailed = TRUE;
+}
+
 SbBool SoOutput::makeRoomInBuf(size_t nBytes) {
   if (writeFailed) return FALSE;
   size_t used = static_cast<size_t>(curBuf - buffer);
@@ -231,7 +244,9 @@ SbBool SoOutput::makeRoomInTmpBuf(size_t nBytes) {
 }
 
 void SoOutput::writeBytes(const char *data, size_t n) {
-  if (n == 0) return;
+  // After a failure nothing more is written (what follows would be read
+  // as part of an incomplete file).
+  if (n == 0 || writeFailed) return;
   if (toBuffer) {
     if (!makeRoomInBuf(n)) return;
     memcpy(curBuf, data, n);
@@ -309,14 +324,9 @@ void SoOutput::write(const char *s) {
     writeBytes(s, len);
 }
 
-void SoOutput::write(const SbString &s) {
-  checkHeader();
-  if (binary) {
-    writeBinaryText(s.getString(), static_cast<size_t>(s.getLength()));
-    return;
-  }
-  // Both the quote and the backslash are escaped, so that every string
-  // (one ending in a backslash included) reads back unchanged.
+// Both the quote and the backslash are escaped, so that every string (one
+// ending in a backslash included) reads back unchanged.
+SbString SoOutput::quote(const SbString &s) {
   SbString quoted("\"");
   const char *p = s.getString();
   const char *run = p;
@@ -329,6 +339,16 @@ void SoOutput::write(const SbString &s) {
   }
   if (p > run) quoted += run;
   quoted += "\"";
+  return quoted;
+}
+
+void SoOutput::write(const SbString &s) {
+  checkHeader();
+  if (binary) {
+    writeBinaryText(s.getString(), static_cast<size_t>(s.getLength()));
+    return;
+  }
+  const SbString quoted = quote(s);
   writeBytes(quoted.getString(), static_cast<size_t>(quoted.getLength()));
 }
 
@@ -410,8 +430,10 @@ void SoOutput::write(float f) {
     writeBytes(b, 4);
   } else {
     char buf[64];
-    formatReal(static_cast<double>(f), 6, buf, sizeof buf);
-    writeAsciiNumber(buf);
+    if (formatReal(static_cast<double>(f), 6, buf, sizeof buf))
+      writeAsciiNumber(buf);
+    else
+      noteUnwritableNumber();
   }
 }
 
@@ -423,8 +445,10 @@ void SoOutput::write(double d) {
     writeBytes(b, 8);
   } else {
     char buf[64];
-    formatReal(d, 16, buf, sizeof buf);
-    writeAsciiNumber(buf);
+    if (formatReal(d, 16, buf, sizeof buf))
+      writeAsciiNumber(buf);
+    else
+      noteUnwritableNumber();
   }
 }
 

@@ -58,7 +58,8 @@ class SoOutput {
   SbBool isCompact() const { return compact; }
 
   // TRUE once a write could not be completed (a memory buffer that could not
-  // grow, or a stream that refused bytes). Cleared by every change of target.
+  // grow, a stream that refused bytes, or a NaN asked for in ASCII form);
+  // nothing more is written after it. Cleared by every change of target.
   SbBool hasWriteError() const { return writeFailed; }
 
   void write(char c);
@@ -66,6 +67,9 @@ class SoOutput {
   void write(const char *s);
   // Quoted in ASCII, with '"' and '\' escaped by a backslash.
   void write(const SbString &s);
+  // The ASCII form write(SbString) gives: the text in double quotes, with
+  // '"' and '\' escaped by a backslash.
+  static SbString quote(const SbString &s);
   void write(const SbName &n);
   void write(int i);
   void write(unsigned int i);
@@ -135,6 +139,7 @@ class SoOutput {
   void writeBinaryText(const char *s, size_t len);
   void writeAsciiNumber(const char *text);
   void noteFailure(const char *what);
+  void noteUnwritableNumber();
   void dropOwnTmpBuffer();
 
   FILE *fp;

@@ -128,7 +128,7 @@ function(glimmora_install_pkgconfig)
   set(TS_REQ "fl krvgl")
   set(XT_REQ "tessarin")
   foreach(spec "krvgl|GL, GLX and GLU library|${GL_REQ}|-lX11 -lXext -lm"
-               "fl|Font and RGB image library|${FL_REQ}|-lX11 -lm"
+               "fl|Font and RGB image library|${FL_REQ}|-lX11 -lm -lz"
                "tessarin|Scene-graph toolkit|${TS_REQ}|-ldl -lm"
                "tessarinxt|Xt/Motif components of the scene-graph toolkit|${XT_REQ}|-lXm -lXt -lX11")
     string(REPLACE "|" ";" parts "${spec}")

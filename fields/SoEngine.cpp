@@ -11,6 +11,31 @@
 #include "SoOutput.h"
 #include "SoUnknownEngine.h"
 
+#include "SoComposeMatrix.h"
+#include "SoComposeRotation.h"
+#include "SoComposeRotationFromTo.h"
+#include "SoComposeVec2f.h"
+#include "SoComposeVec3f.h"
+#include "SoComposeVec4f.h"
+#include "SoDecomposeMatrix.h"
+#include "SoDecomposeRotation.h"
+#include "SoDecomposeVec2f.h"
+#include "SoDecomposeVec3f.h"
+#include "SoDecomposeVec4f.h"
+#include "SoInterpolate.h"
+#include "SoBoolOperation.h"
+#include "SoCalculator.h"
+#include "SoConcatenate.h"
+#include "SoCounter.h"
+#include "SoElapsedTime.h"
+#include "SoOneShot.h"
+#include "SoTimeCounter.h"
+#include "SoGate.h"
+#include "SoOnOff.h"
+#include "SoSelectOne.h"
+#include "SoTransformVec3f.h"
+#include "SoTriggerAny.h"
+
 SoType SoEngine::classTypeId;
 
 void SoEngine::initClass() {
@@ -35,25 +60,48 @@ void SoEngine::initClasses() {
   SoEngine::initClass();
   const SoType engine = classTypeId;
 
-  const SoType interpolate = placeholder(engine, "Interpolate");
-  placeholder(interpolate, "InterpolateFloat");
-  placeholder(interpolate, "InterpolateRotation");
-  placeholder(interpolate, "InterpolateVec2f");
-  placeholder(interpolate, "InterpolateVec3f");
-  placeholder(interpolate, "InterpolateVec4f");
+  SoInterpolate::initClasses();
 
   SoFieldConverter::initClass();
   SoBuiltinFieldConverter::initClass();
   SoConvToTrigger::initClass();
 
-  static const char *const concrete[] = {
-      "ComposeMatrix",   "ComposeRotation",   "ComposeRotationFromTo", "ComposeVec2f",
-      "ComposeVec3f",    "ComposeVec4f",      "DecomposeMatrix",       "DecomposeRotation",
-      "DecomposeVec2f",  "DecomposeVec3f",    "DecomposeVec4f",        "BoolOperation",
-      "Calculator",      "ComputeBoundingBox", "Concatenate",          "Counter",
-      "ElapsedTime",     "Gate",              "OnOff",                 "OneShot",
-      "SelectOne",       "TimeCounter",       "TransformVec3f",        "TriggerAny"};
-  for (const char *name : concrete) placeholder(engine, name);
+  // The concrete engines, in their fixed order. A class not built yet
+  // keeps its place as a placeholder (initClass NULL).
+  static const struct {
+    const char *name;
+    void (*initClass)();
+  } concrete[] = {
+      {"ComposeMatrix", SoComposeMatrix::initClass},
+      {"ComposeRotation", SoComposeRotation::initClass},
+      {"ComposeRotationFromTo", SoComposeRotationFromTo::initClass},
+      {"ComposeVec2f", SoComposeVec2f::initClass},
+      {"ComposeVec3f", SoComposeVec3f::initClass},
+      {"ComposeVec4f", SoComposeVec4f::initClass},
+      {"DecomposeMatrix", SoDecomposeMatrix::initClass},
+      {"DecomposeRotation", SoDecomposeRotation::initClass},
+      {"DecomposeVec2f", SoDecomposeVec2f::initClass},
+      {"DecomposeVec3f", SoDecomposeVec3f::initClass},
+      {"DecomposeVec4f", SoDecomposeVec4f::initClass},
+      {"BoolOperation", SoBoolOperation::initClass},
+      {"Calculator", SoCalculator::initClass},
+      {"ComputeBoundingBox", nullptr},
+      {"Concatenate", SoConcatenate::initClass},
+      {"Counter", SoCounter::initClass},
+      {"ElapsedTime", SoElapsedTime::initClass},
+      {"Gate", SoGate::initClass},
+      {"OnOff", SoOnOff::initClass},
+      {"OneShot", SoOneShot::initClass},
+      {"SelectOne", SoSelectOne::initClass},
+      {"TimeCounter", SoTimeCounter::initClass},
+      {"TransformVec3f", SoTransformVec3f::initClass},
+      {"TriggerAny", SoTriggerAny::initClass}};
+  for (const auto &c : concrete) {
+    if (c.initClass != nullptr)
+      c.initClass();
+    else
+      placeholder(engine, c.name);
+  }
 
   SoUnknownEngine::initClass();
 }
@@ -92,8 +140,9 @@ SbBool SoEngine::getOutputName(const SoEngineOutput *output, SbName &outputName)
 SoEngine *SoEngine::copy(SbBool copyConnections) const {
   SoEngine *newEngine = static_cast<SoEngine *>(getTypeId().createInstance());
   if (newEngine == nullptr) return nullptr;
-  const SoFieldData *fd = getFieldData();
-  if (fd != nullptr) fd->overlay(newEngine, this, copyConnections);
+  // Pairs the fields through each engine's own description, so engines
+  // whose inputs are made per instance are never overlaid blindly.
+  newEngine->copyFieldValues(this, copyConnections);
   return newEngine;
 }
 

@@ -605,7 +605,13 @@ SbBool SoField::read(SoInput *in, const SbName &name) {
 
 SbBool SoField::readConnection(SoInput *in) {
   SoBase *base = nullptr;
-  if (!readConnectionObject(in, base)) return FALSE;
+  if (readConnectionObject(in, base) && connectFromRead(in, base)) return TRUE;
+  // The object read for a connection that was not made is not kept.
+  in->dropReadObject(base);
+  return FALSE;
+}
+
+SbBool SoField::connectFromRead(SoInput *in, SoBase *base) {
   if (base == nullptr) {
     SoReadError::post(in, "Missing node or engine name in connection specification");
     return FALSE;

@@ -8,6 +8,7 @@
 #include "SoNotRec.h"
 #include "SoType.h"
 
+class SoBase;
 class SoEngineOutput;
 class SoFieldContainer;
 class SoFieldConverter;
@@ -169,6 +170,10 @@ class SoField {
   friend class SoFieldData;
   friend class SoEngine;
   friend class SoEngineOutput;
+
+  // After a connection's source object was read: reads ". name" and
+  // connects to that field or output of the object.
+  SbBool connectFromRead(SoInput *in, SoBase *base);
 
   // The field a converted connection really comes from (the connected
   // input of the last converter), or NULL.

@@ -80,11 +80,8 @@ SbBool readObject(SoInput *in, SoType expectedType, SoBase *&base) {
     return TRUE;
   }
   // An object that was made but failed (the wrong type, a bad body) is
-  // not kept, unless a name of the file still refers to it.
-  if (read != nullptr && !in->isReferenced(read)) {
-    read->ref();
-    read->unref();
-  }
+  // not kept.
+  in->dropReadObject(read);
   return FALSE;
 }
 

@@ -29,6 +29,8 @@
 // parentOutputData, set by initClass); inputs and outputs are added to them
 // only while firstInstance is set.
 
+#include <initializer_list>
+
 #include "SoEngine.h"
 #include "SoEngineOutput.h"
 #include "SoEngineOutputData.h"
@@ -144,6 +146,23 @@
     this->outputName.setContainer(this);                                                 \
   } while (0)
 
+// Inside a constructor: a value of an enumeration type of the class's
+// inputs (entered on the first construction only), and the enumeration
+// table an enum or bit-mask input reads and writes its names with.
+#define SO_ENGINE_DEFINE_ENUM_VALUE(enumType, valueName, value) \
+  do {                                                          \
+    if (firstInstance) inputData->addEnumValue(enumType, valueName, value); \
+  } while (0)
+
+#define SO_ENGINE_SET_ENUM_TYPE(inputName, enumType)             \
+  do {                                                          \
+    int _num;                                                   \
+    const int *_vals;                                           \
+    const SbName *_names;                                       \
+    inputData->getEnumData(enumType, _num, _vals, _names);      \
+    this->inputName.setEnumTable(_num, _vals, _names);          \
+  } while (0)
+
 // Inside evaluate: hands a result to every field of the output that is
 // being written (method is the setter call, such as setValue(x)).
 #define SO_ENGINE_OUTPUT(outputName, type, method)                      \
@@ -155,6 +174,36 @@
       }                                                                 \
     }                                                                   \
   } while (0)
+
+// Inside evaluate of an engine that combines multiple-value inputs index
+// by index: input k gives value i, past its end its last value, and when
+// it has no values at all (while another input has some) the value it is
+// constructed with, so nothing outside its values is ever read.
+template <class Value>
+class SoEngineInputValues {
+ public:
+  template <class Field>
+  SoEngineInputValues(const Field &field, const Value &constructionDefault)
+      : num(field.getNum()), values(field.getValues(0)), dflt(constructionDefault) {}
+  int getNum() const { return num; }
+  const Value &operator[](int i) const {
+    if (num == 0) return dflt;
+    return values[i < num ? i : num - 1];
+  }
+
+ private:
+  int num;
+  const Value *values;
+  Value dflt;
+};
+
+// The count of an evaluation: the largest number of values of the inputs.
+inline int soEngineCount(std::initializer_list<int> nums) {
+  int count = 0;
+  for (int n : nums)
+    if (n > count) count = n;
+  return count;
+}
 
 #ifndef SO__QUOTE
 #define SO__QUOTE(str) #str

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.
 #   scripts/build.sh [release|sanitize] [extra cmake arguments...]
+# release:  build/, optimised, no sanitizers.
+# sanitize: build-sanitize/, built by clang with AddressSanitizer, the whole
+#           of clang's UndefinedBehaviorSanitizer (calls through function
+#           pointers of another type included) and float-cast-overflow, and
+#           instrumented for libFuzzer: the test suite runs in it and the
+#           fuzz targets are linked from its libraries.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
 shift || true
 case "$kind" in
   release)  dir="$top/build"; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMORA_SANITIZE=OFF) ;;
-  sanitize) dir="$top/build-sanitize"; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMORA_SANITIZE=ON) ;;
+  sanitize) dir="$top/build-sanitize"
+            args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                  -DGLIMMORA_SANITIZE=ON -DGLIMMORA_SANITIZERS=address,undefined,float-cast-overflow
+                  -DGLIMMORA_FUZZ=ON) ;;
   *) echo "usage: $0 [release|sanitize]" >&2; exit 2 ;;
 esac
+# A tree configured for another compiler is configured afresh.
+if [ "$kind" = sanitize ] && [ -f "$dir/CMakeCache.txt" ] &&
+   ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
+  rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+fi
 cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${BUILD_JOBS:-$(nproc)}"
 echo "$dir"

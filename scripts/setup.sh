@@ -6,8 +6,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxext-dev libxt-dev libmotif-dev libxfont-dev libjpeg-dev
+  libx11-dev libxext-dev libxt-dev libmotif-dev libxfont-dev libjpeg-dev xdotool
   khronos-api xvfb x11-utils xfonts-base locales gzip ncompress
+  zlib1g-dev xfonts-utils t1utils fonts-urw-base35
 )
 
 missing=()
@@ -35,4 +36,33 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   else
     $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
   fi
+fi
+
+# Printable Type 1 fonts under their PostScript names where the font library
+# looks by default, made from the URW fonts (which Debian ships in binary
+# form).  "Utopia-Regular" is served by a Times-like font: Debian has no Utopia.
+OUTLINE=/usr/local/lib/X11/fonts/Type1/outline
+URW=/usr/share/fonts/type1/urw-base35
+if [ -d "$URW" ] && [ ! -f "$OUTLINE/Utopia-Regular.pfa" ]; then
+  SUDO=""
+  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+  $SUDO mkdir -p "$OUTLINE"
+  while read -r ps urw; do
+    [ -f "$URW/$urw.t1" ] || continue
+    t1ascii "$URW/$urw.t1" | $SUDO tee "$OUTLINE/$ps.pfa" >/dev/null
+  done <<'MAP'
+Times-Roman NimbusRoman-Regular
+Times-Bold NimbusRoman-Bold
+Times-Italic NimbusRoman-Italic
+Times-BoldItalic NimbusRoman-BoldItalic
+Helvetica NimbusSans-Regular
+Helvetica-Bold NimbusSans-Bold
+Helvetica-Oblique NimbusSans-Italic
+Helvetica-BoldOblique NimbusSans-BoldItalic
+Courier NimbusMonoPS-Regular
+Courier-Bold NimbusMonoPS-Bold
+Courier-Oblique NimbusMonoPS-Italic
+Courier-BoldOblique NimbusMonoPS-BoldItalic
+Utopia-Regular NimbusRoman-Regular
+MAP
 fi

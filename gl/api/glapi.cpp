@@ -1536,7 +1536,8 @@ GLAPI void GLAPIENTRY glTranslatef(GLfloat x, GLfloat y, GLfloat z)
     __gl.context->dispatch->Translatef(x, y, z);
 }
 
-#define __GL_NOP_SLOT(n) reinterpret_cast<decltype(__glCommandTable::n)>(&__glNop)
+// Each slot holds the empty procedure of its own type.
+#define __GL_NOP_SLOT(n) __GL_NOP(decltype(__glCommandTable::n))
 
 const __glCommandTable __glNullContextTable = {
     __GL_NOP_SLOT(CallList),

@@ -11,10 +11,6 @@ __glRenderContext __glNullContext = {.dispatch = &__glNullContextTable};
 
 __glGlobalRec __gl = {&__glNullContext};
 
-void __glNop(void)
-{
-}
-
 void __glSetError(__glRenderContext *gc, GLenum code)
 {
     if (!gc) {

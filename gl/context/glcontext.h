@@ -1,5 +1,5 @@
 // The GL context record, its procedure table, and the conventions every
-// command function follows.  See gl/INTERNALS.md.
+// command function follows.  See gl/README.md.
 #ifndef KRVGL_GLCONTEXT_H
 #define KRVGL_GLCONTEXT_H
 
@@ -185,9 +185,9 @@ struct __glPolygonStipple {
     GLubyte stipple[128];
 };
 
-struct __glPixelStoreMode {
-    GLboolean swapEndian, lsbFirst;
-    GLint lineLength, skipLines, skipPixels, alignment;
+struct __glPixelStoreModes {
+    GLboolean swapBytes, lsbFirst;
+    GLint rowLength, skipRows, skipPixels, alignment;
 };
 
 // One pixel map: its entry count and its entries (integers for the I_TO_I
@@ -198,16 +198,17 @@ struct __glPixelMap {
 };
 
 #define __GL_N_PIXEL_MAPS 10
+#define __GL_MAX_PIXEL_MAP_TABLE 65536
 
 struct __glPixelState {
     // transfer modes
-    GLboolean mapColor, mapStencil;
-    GLint indexShift, indexOffset;
-    GLfloat redScale, greenScale, blueScale, alphaScale, depthScale;
-    GLfloat redBias, greenBias, blueBias, alphaBias, depthBias;
+    GLfloat rScale, gScale, bScale, aScale, dScale;
+    GLfloat rBias, gBias, bBias, aBias, dBias;
     GLfloat zoomX, zoomY;
+    GLint indexShift, indexOffset;
+    GLboolean mapColor, mapStencil;
     // store modes
-    __glPixelStoreMode pack, unpack;
+    __glPixelStoreModes packModes, unpackModes;
     // the ten maps, GL_PIXEL_MAP_I_TO_I first; never saved or copied between
     // contexts (each context owns its tables)
     __glPixelMap maps[__GL_N_PIXEL_MAPS];
@@ -239,34 +240,38 @@ struct __glTextureState {
     __glTextureParamState texture1D, texture2D;
 };
 
-struct __glMaterialState {
+// Lighting state.  Colours are in buffer units (times the colour scales);
+// positions, directions, exponents, cut-offs, attenuations and indexes are
+// as given.
+struct __glMaterial {
     __glColor ambient, diffuse, specular, emissive;
     GLfloat specularExponent;
-    GLfloat cmapa, cmapd, cmaps;  // colour indexes
+    GLfloat ambientIndex, specularIndex, diffuseIndex;
 };
 
-struct __glLightSourceState {
+struct __glLightSource {
     __glColor ambient, diffuse, specular;
-    __glCoord position;       // eye space
-    __glCoord direction;      // eye space
-    GLfloat spotLightExponent, spotLightCutOffAngle;
+    __glCoord position;        // as given, object coordinates
+    __glCoord positionEye;     // eye coordinates; what glGetLight returns
+    __glCoord direction;       // spot direction in eye coordinates, not normalised
+    __glCoord directionGiven;  // spot direction as given, w = 0
+    GLfloat spotExponent, spotCutoff;
     GLfloat constantAttenuation, linearAttenuation, quadraticAttenuation;
 };
 
-struct __glLightModelState {
+struct __glLightModel {
     __glColor ambient;
     GLboolean localViewer;
     GLboolean twoSided;
 };
 
 struct __glLightState {
-    __glLightSourceState source[__GL_MAX_LIGHTS];
-    __glLightModelState model;
-    __glMaterialState front, back;
     GLenum colorMaterialFace;
     GLenum colorMaterialParam;
-    GLenum shadingModel;
-    GLboolean dirty;  // lighting changed
+    GLenum shadeModel;
+    __glLightModel model;
+    __glMaterial front, back;
+    __glLightSource source[__GL_MAX_LIGHTS];
 };
 
 struct __glFogState {
@@ -278,11 +283,11 @@ struct __glFogState {
 
 struct __glStencilState {
     GLenum testFunc;
-    GLint clear;
+    GLint clearValue;
     GLint reference;
-    GLuint mask;
-    GLenum fail, depthFail, depthPass;
-    GLuint writeMask;
+    GLint valueMask;
+    GLenum failOp, depthFailOp, depthPassOp;
+    GLint writeMask;
 };
 
 struct __glDepthState {
@@ -409,7 +414,8 @@ struct __glProcTable {
     void (*drawBitmap)(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
                        GLfloat xmove, GLfloat ymove, const GLubyte *bitmap);    // 15
     void (*renderBitmap)(__glRenderContext *gc, const void *bitmap, const GLubyte *bits);  // 16
-    void (*rect)(__glRenderContext *gc, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1);   // 17
+    void (*rect)(__glRenderContext *gc, const GLfloat *c0, const GLfloat *c1, const GLfloat *c2,
+                 const GLfloat *c3);                                             // 17
     __glVertexProc renderPoint;                                                  // 18
     __glVertexProc point2;                                                       // 19
     __glVertexProc point3;                                                       // 20
@@ -506,26 +512,59 @@ struct __glClipBox {
     GLint x0, y0, x1, y1;  // x1, y1 exclusive; window coordinates
 };
 
+// Values derived from the lighting state by __glValidateLighting (every run
+// of the all-procs picker); only the lighting procs read them.
+struct __glLightSourceCache;
+typedef void (*__glLightProc)(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
+                              __glLightSourceCache *lc, const __glMaterial *m, const __glCoord *n);
+
+struct __glLightSourceCache {
+    GLfloat ambient[3], diffuse[3], specular[3];  // 0..1 units
+    GLfloat constantAttenuation, linearAttenuation, quadraticAttenuation;
+    GLfloat spotExponent;
+    __glCoord positionEye;
+    GLfloat unitSpotDirection[3];
+    GLfloat cosCutoff;
+    GLfloat oneOverConstantAttenuation;
+    GLboolean isNotSpot;
+    GLfloat unitHalfVector[3];  // directional light, infinite viewer
+    GLfloat unitDirection[3];
+    GLfloat ciSpecular, ciDiffuse;
+    __glLightSourceCache *next;  // next enabled light
+    __glLightProc lightProc;
+};
+
+struct __glMaterialCache {
+    GLfloat sceneColor[3];  // buffer units
+    GLfloat alpha;          // buffer units, clamped
+};
+
+struct __glLightCache {
+    __glLightSourceCache source[__GL_MAX_LIGHTS];
+    __glMaterialCache frontCache, backCache;
+    __glLightSourceCache *enabledSources;  // chain, highest light first
+};
+
 struct __glFeedbackState {
     GLboolean overflow;
-    GLfloat *start;
-    GLfloat *result;
-    GLint size;
+    GLfloat *buffer;
+    GLfloat *current;
+    GLint bufferSize;
     GLenum type;
 };
 
 #define __GL_MAX_NAME_STACK_DEPTH 128
 
 struct __glSelectState {
-    GLboolean hit;
-    GLuint stack[__GL_MAX_NAME_STACK_DEPTH];
-    GLuint *sp;
-    GLboolean overflowed;
+    GLboolean hitPending;
+    GLuint nameStack[__GL_MAX_NAME_STACK_DEPTH];
+    GLuint *nameStackTop;
+    GLboolean overflow;
     GLuint *buffer;
-    GLuint *bufferWrittenTo;
-    GLint bufferMaxCount;
-    GLint hits;
-    GLuint *z;
+    GLuint *current;
+    GLint bufferSize;
+    GLint hitCount;
+    GLuint *hitMinZ;
 };
 
 struct __glListState {
@@ -666,6 +705,7 @@ struct __glRenderContextRec {
     __glAttributeState attributes;
 
     __glVertexState vertex;
+    __glLightCache light;  // derived lighting values
     __glTextureRecord texture1D, texture2D;
     __glTextureRecord *currentTexture;
     GLboolean texturingActive;
@@ -701,14 +741,30 @@ extern __glGlobalRec __gl;
 extern __glRenderContext __glNullContext;
 extern GLint __gl_flg_debug;
 
-// The empty procedure; in the vertex slot it means "outside glBegin/glEnd".
-void __glNop(void);
-
 } // extern "C"
 
-// Stores __glNop in a slot of any procedure type.
-#define __GL_NOP(T) reinterpret_cast<T>(&__glNop)
-#define __GL_IS_NOP(p) (reinterpret_cast<void (*)(void)>(p) == &__glNop)
+// The empty procedure of a procedure type T (a pointer to function): it
+// takes T's arguments and returns a zero value. Each slot holds the one of
+// its own type, so that a call through the slot calls a function of the
+// slot's type. In the vertex slot it means "outside glBegin/glEnd".
+template <typename T>
+struct __glNopOf;
+template <typename R, typename... A>
+struct __glNopOf<R (*)(A...)> {
+    static R proc(A...) { return R(); }
+};
+#define __GL_NOP(T) (&__glNopOf<T>::proc)
+#define __GL_IS_NOP(p) ((p) == __GL_NOP(decltype(p)))
+
+// v within [0, 1]; NaN is taken as 0.
+template <typename T>
+inline T __glClamp01(T v)
+{
+    if (!(v > T(0))) {
+        return T(0);
+    }
+    return v > T(1) ? T(1) : v;
+}
 
 // Opening checks of a command function.  They declare `gc`.
 #define __GL_SETUP_OR_RETURN(...)                       \

@@ -3,6 +3,8 @@
 #ifndef KRVGL_GLCORE_H
 #define KRVGL_GLCORE_H
 
+#include <cstdio>
+
 #include "glcontext.h"
 
 extern "C" {
@@ -160,6 +162,27 @@ void __glUpdateColorUnlit(__glRenderContext *gc);
 void __glUpdateIndex(__glRenderContext *gc);
 void __glGenericPickLightVertexProcs(__glRenderContext *gc);
 void __glGenericPickColorMaterialProcs(__glRenderContext *gc);
+void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx);
+void __glCalcCIColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx);
+void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
+                      const __glMaterial *m, const __glCoord *n);
+void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
+                              __glLightSourceCache *lc, const __glMaterial *m, const __glCoord *n);
+void __glLightProcCI(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
+                     const __glMaterial *m, const __glCoord *n);
+void __glVectorToPoint(GLfloat *out, const __glCoord *from, const __glCoord *to);
+void __glTransformLightDirection(__glRenderContext *gc, __glLightSource *src);
+// The current index wrapped into the index range of `mask`; NaN counts as 0
+// and infinities as the largest finite floats.
+GLfloat __glWrapIndex(GLfloat index, GLuint mask);
+// Number of values of a light, light-model or material parameter, or
+// -GL_INVALID_ENUM.
+GLint __glLightfv_size(GLenum pname);
+GLint __glLightiv_size(GLenum pname);
+GLint __glLightModelfv_size(GLenum pname);
+GLint __glLightModeliv_size(GLenum pname);
+GLint __glMaterialfv_size(GLenum pname);
+GLint __glMaterialiv_size(GLenum pname);
 
 // feedback.cpp, select.cpp
 void __glFeedbackPoint(__glRenderContext *gc, __glVertexRecord *vx);
@@ -168,6 +191,17 @@ void __glFeedbackTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertex
 void __glSelectPoint(__glRenderContext *gc, __glVertexRecord *vx);
 void __glSelectLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
 void __glSelectTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+void __glSelectHit(__glRenderContext *gc, GLfloat z);
+// Facing of a triangle from its window coordinates (signed area with c as
+// origin and the front-face direction), and whether the cull state drops it.
+GLboolean __glTriangleFrontFacing(__glRenderContext *gc, const __glVertexRecord *a, const __glVertexRecord *b,
+                                  const __glVertexRecord *c);
+GLboolean __glTriangleCulled(__glRenderContext *gc, GLboolean front);
+void __glFeedbackTag(__glRenderContext *gc, GLfloat value);
+void __glFeedbackVertex(__glRenderContext *gc, __glVertexRecord *vx);
+void __glFeedbackBitmap(__glRenderContext *gc, __glVertexRecord *rasterPos);
+void __glFeedbackDrawPixels(__glRenderContext *gc, __glVertexRecord *rasterPos);
+void __glFeedbackCopyPixels(__glRenderContext *gc, __glVertexRecord *rasterPos);
 
 // ---------------------------------------------------------------------------
 // Procedures of rasterisation.
@@ -299,6 +333,8 @@ void __glRenderAntiAliasLine(__glRenderContext *gc, __glVertexRecord *a, __glVer
 
 // stencil.cpp
 void __glValidateStencil(__glRenderContext *gc);
+// Gives a visual with stencil bits the 8-bit software stencil buffer.
+void __glInitStencil8(__glRenderContext *gc, __glStencilBuffer *sfb);
 
 // fog.cpp
 GLfloat __glFogVertex(__glRenderContext *gc, __glVertexRecord *vx);
@@ -359,6 +395,23 @@ void __glExtractTexel3B(__glMipMapLevel *level, __glTextureRecord *tex, GLint ro
 void __glExtractTexel4B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
 
 } // extern "C"
+
+// Prints a command's trace text when the command trace is on.
+inline void __glTrace(const char *text)
+{
+    if (__gl_flg_debug) {
+        std::fputs(text, stdout);
+    }
+}
+
+// Runs the pickers after a state change (a context without them, such as
+// the null context, has nothing to pick).
+inline void __glPickAll(__glRenderContext *gc)
+{
+    if (gc->procs.pickAllProcs) {
+        gc->procs.pickAllProcs(gc);
+    }
+}
 
 // Marks bit b of dirty-state word w (words counted from 0).
 #define __GL_MARK_DIRTY(gc, w, b) ((gc)->dirty->word[(w)] |= (GLushort)(b))
@@ -440,7 +493,11 @@ void __glBeginPolygon(__glRenderContext *gc);
 void __glClearBuffers(__glRenderContext *gc, GLbitfield mask);
 void __glDrawBitmap(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
                     GLfloat xmove, GLfloat ymove, const GLubyte *bitmap);
-void __glRect(__glRenderContext *gc, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1);
+void __glRect(__glRenderContext *gc, const GLfloat *c0, const GLfloat *c1, const GLfloat *c2,
+              const GLfloat *c3);
+void __glRasterPos2(__glRenderContext *gc, const GLfloat *c);
+void __glRasterPos3(__glRenderContext *gc, const GLfloat *c);
+void __glRasterPos4(__glRenderContext *gc, const GLfloat *c);
 
 } // extern "C"
 

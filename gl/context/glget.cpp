@@ -227,7 +227,7 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
         return true;
     case GL_CULL_FACE_MODE: h.i(GLint(st.polygon.cull)); return true;
     case GL_FRONT_FACE: h.i(GLint(st.polygon.frontFaceDirection)); return true;
-    case GL_SHADE_MODEL: h.i(GLint(st.light.shadingModel)); return true;
+    case GL_SHADE_MODEL: h.i(GLint(st.light.shadeModel)); return true;
     case GL_COLOR_MATERIAL_FACE: h.i(GLint(st.light.colorMaterialFace)); return true;
     case GL_COLOR_MATERIAL_PARAMETER: h.i(GLint(st.light.colorMaterialParam)); return true;
     case GL_FOG_MODE: h.i(GLint(st.fog.mode)); return true;
@@ -262,12 +262,12 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
         h.normalised(st.accum.clear.b);
         h.normalised(st.accum.clear.a);
         return true;
-    case GL_STENCIL_CLEAR_VALUE: h.i(st.stencil.clear); return true;
+    case GL_STENCIL_CLEAR_VALUE: h.i(st.stencil.clearValue); return true;
     case GL_STENCIL_FUNC: h.i(GLint(st.stencil.testFunc)); return true;
-    case GL_STENCIL_VALUE_MASK: h.i(GLint(st.stencil.mask)); return true;
-    case GL_STENCIL_FAIL: h.i(GLint(st.stencil.fail)); return true;
-    case GL_STENCIL_PASS_DEPTH_FAIL: h.i(GLint(st.stencil.depthFail)); return true;
-    case GL_STENCIL_PASS_DEPTH_PASS: h.i(GLint(st.stencil.depthPass)); return true;
+    case GL_STENCIL_VALUE_MASK: h.i(GLint(st.stencil.valueMask)); return true;
+    case GL_STENCIL_FAIL: h.i(GLint(st.stencil.failOp)); return true;
+    case GL_STENCIL_PASS_DEPTH_FAIL: h.i(GLint(st.stencil.depthFailOp)); return true;
+    case GL_STENCIL_PASS_DEPTH_PASS: h.i(GLint(st.stencil.depthPassOp)); return true;
     case GL_STENCIL_REF: h.i(st.stencil.reference); return true;
     case GL_STENCIL_WRITEMASK: h.i(GLint(st.stencil.writeMask)); return true;
 
@@ -330,32 +330,32 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_FOG_HINT: h.i(GLint(st.hints.fog)); return true;
 
     // Pixels.
-    case GL_UNPACK_SWAP_BYTES: h.b(st.pixel.unpack.swapEndian); return true;
-    case GL_UNPACK_LSB_FIRST: h.b(st.pixel.unpack.lsbFirst); return true;
-    case GL_PACK_SWAP_BYTES: h.b(st.pixel.pack.swapEndian); return true;
-    case GL_PACK_LSB_FIRST: h.b(st.pixel.pack.lsbFirst); return true;
+    case GL_UNPACK_SWAP_BYTES: h.b(st.pixel.unpackModes.swapBytes); return true;
+    case GL_UNPACK_LSB_FIRST: h.b(st.pixel.unpackModes.lsbFirst); return true;
+    case GL_PACK_SWAP_BYTES: h.b(st.pixel.packModes.swapBytes); return true;
+    case GL_PACK_LSB_FIRST: h.b(st.pixel.packModes.lsbFirst); return true;
     case GL_MAP_COLOR: h.b(st.pixel.mapColor); return true;
     case GL_MAP_STENCIL: h.b(st.pixel.mapStencil); return true;
-    case GL_UNPACK_ROW_LENGTH: h.i(st.pixel.unpack.lineLength); return true;
-    case GL_UNPACK_SKIP_ROWS: h.i(st.pixel.unpack.skipLines); return true;
-    case GL_UNPACK_SKIP_PIXELS: h.i(st.pixel.unpack.skipPixels); return true;
-    case GL_UNPACK_ALIGNMENT: h.i(st.pixel.unpack.alignment); return true;
-    case GL_PACK_ROW_LENGTH: h.i(st.pixel.pack.lineLength); return true;
-    case GL_PACK_SKIP_ROWS: h.i(st.pixel.pack.skipLines); return true;
-    case GL_PACK_SKIP_PIXELS: h.i(st.pixel.pack.skipPixels); return true;
-    case GL_PACK_ALIGNMENT: h.i(st.pixel.pack.alignment); return true;
+    case GL_UNPACK_ROW_LENGTH: h.i(st.pixel.unpackModes.rowLength); return true;
+    case GL_UNPACK_SKIP_ROWS: h.i(st.pixel.unpackModes.skipRows); return true;
+    case GL_UNPACK_SKIP_PIXELS: h.i(st.pixel.unpackModes.skipPixels); return true;
+    case GL_UNPACK_ALIGNMENT: h.i(st.pixel.unpackModes.alignment); return true;
+    case GL_PACK_ROW_LENGTH: h.i(st.pixel.packModes.rowLength); return true;
+    case GL_PACK_SKIP_ROWS: h.i(st.pixel.packModes.skipRows); return true;
+    case GL_PACK_SKIP_PIXELS: h.i(st.pixel.packModes.skipPixels); return true;
+    case GL_PACK_ALIGNMENT: h.i(st.pixel.packModes.alignment); return true;
     case GL_INDEX_SHIFT: h.i(st.pixel.indexShift); return true;
     case GL_INDEX_OFFSET: h.i(st.pixel.indexOffset); return true;
-    case GL_RED_SCALE: h.r(st.pixel.redScale); return true;
-    case GL_RED_BIAS: h.r(st.pixel.redBias); return true;
-    case GL_GREEN_SCALE: h.r(st.pixel.greenScale); return true;
-    case GL_GREEN_BIAS: h.r(st.pixel.greenBias); return true;
-    case GL_BLUE_SCALE: h.r(st.pixel.blueScale); return true;
-    case GL_BLUE_BIAS: h.r(st.pixel.blueBias); return true;
-    case GL_ALPHA_SCALE: h.r(st.pixel.alphaScale); return true;
-    case GL_ALPHA_BIAS: h.r(st.pixel.alphaBias); return true;
-    case GL_DEPTH_SCALE: h.r(st.pixel.depthScale); return true;
-    case GL_DEPTH_BIAS: h.r(st.pixel.depthBias); return true;
+    case GL_RED_SCALE: h.r(st.pixel.rScale); return true;
+    case GL_RED_BIAS: h.r(st.pixel.rBias); return true;
+    case GL_GREEN_SCALE: h.r(st.pixel.gScale); return true;
+    case GL_GREEN_BIAS: h.r(st.pixel.gBias); return true;
+    case GL_BLUE_SCALE: h.r(st.pixel.bScale); return true;
+    case GL_BLUE_BIAS: h.r(st.pixel.bBias); return true;
+    case GL_ALPHA_SCALE: h.r(st.pixel.aScale); return true;
+    case GL_ALPHA_BIAS: h.r(st.pixel.aBias); return true;
+    case GL_DEPTH_SCALE: h.r(st.pixel.dScale); return true;
+    case GL_DEPTH_BIAS: h.r(st.pixel.dBias); return true;
     case GL_ZOOM_X: h.r(st.pixel.zoomX); return true;
     case GL_ZOOM_Y: h.r(st.pixel.zoomY); return true;
 
@@ -386,7 +386,7 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_ACCUM_GREEN_BITS:
     case GL_ACCUM_BLUE_BITS:
     case GL_ACCUM_ALPHA_BITS: h.i(16); return true;
-    case GL_NAME_STACK_DEPTH: h.i(gc->select.sp ? GLint(gc->select.sp - gc->select.stack) : 0); return true;
+    case GL_NAME_STACK_DEPTH: h.i(gc->select.nameStackTop ? GLint(gc->select.nameStackTop - gc->select.nameStack) : 0); return true;
 
     // Evaluator grids.
     case GL_MAP1_GRID_DOMAIN:
@@ -692,25 +692,25 @@ void getLight(GLenum light, GLenum pname, T *params)
         __glSetError(gc, GL_INVALID_ENUM);
         return;
     }
-    const __glLightSourceState &ls = gc->state.light.source[light - GL_LIGHT0];
+    const __glLightSource &ls = gc->state.light.source[light - GL_LIGHT0];
     const __glColor *color = nullptr;
     switch (pname) {
     case GL_AMBIENT: color = &ls.ambient; break;
     case GL_DIFFUSE: color = &ls.diffuse; break;
     case GL_SPECULAR: color = &ls.specular; break;
     case GL_POSITION:
-        params[0] = T(ls.position.x);
-        params[1] = T(ls.position.y);
-        params[2] = T(ls.position.z);
-        params[3] = T(ls.position.w);
+        params[0] = T(ls.positionEye.x);
+        params[1] = T(ls.positionEye.y);
+        params[2] = T(ls.positionEye.z);
+        params[3] = T(ls.positionEye.w);
         return;
     case GL_SPOT_DIRECTION:
         params[0] = T(ls.direction.x);
         params[1] = T(ls.direction.y);
         params[2] = T(ls.direction.z);
         return;
-    case GL_SPOT_EXPONENT: params[0] = T(ls.spotLightExponent); return;
-    case GL_SPOT_CUTOFF: params[0] = T(ls.spotLightCutOffAngle); return;
+    case GL_SPOT_EXPONENT: params[0] = T(ls.spotExponent); return;
+    case GL_SPOT_CUTOFF: params[0] = T(ls.spotCutoff); return;
     case GL_CONSTANT_ATTENUATION: params[0] = T(ls.constantAttenuation); return;
     case GL_LINEAR_ATTENUATION: params[0] = T(ls.linearAttenuation); return;
     case GL_QUADRATIC_ATTENUATION: params[0] = T(ls.quadraticAttenuation); return;
@@ -727,7 +727,7 @@ template <typename T>
 void getMaterial(GLenum face, GLenum pname, T *params)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    const __glMaterialState *m;
+    const __glMaterial *m;
     if (face == GL_FRONT) {
         m = &gc->state.light.front;
     } else if (face == GL_BACK) {
@@ -744,9 +744,9 @@ void getMaterial(GLenum face, GLenum pname, T *params)
     case GL_EMISSION: color = &m->emissive; break;
     case GL_SHININESS: params[0] = T(m->specularExponent); return;
     case GL_COLOR_INDEXES:
-        params[0] = T(m->cmapa);
-        params[1] = T(m->cmapd);
-        params[2] = T(m->cmaps);
+        params[0] = T(m->ambientIndex);
+        params[1] = T(m->diffuseIndex);
+        params[2] = T(m->specularIndex);
         return;
     default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
@@ -963,15 +963,15 @@ void __glim_GetPixelMapusv(GLenum map, GLushort *values)
 void __glim_GetPolygonStipple(GLubyte *mask)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    const __glPixelStoreMode &pk = gc->state.pixel.pack;
+    const __glPixelStoreModes &pk = gc->state.pixel.packModes;
     const GLint width = 32, height = 32;
-    const GLint rowLength = pk.lineLength > 0 ? pk.lineLength : width;
+    const GLint rowLength = pk.rowLength > 0 ? pk.rowLength : width;
     const GLint align = pk.alignment > 0 ? pk.alignment : 1;
     GLint rowBytes = (rowLength + 7) / 8;
     rowBytes = (rowBytes + align - 1) / align * align;
     const GLubyte *pattern = gc->state.polygonStipple.stipple;
     for (GLint row = 0; row < height; row++) {
-        GLubyte *line = mask + size_t(row + pk.skipLines) * size_t(rowBytes);
+        GLubyte *line = mask + size_t(row + pk.skipRows) * size_t(rowBytes);
         for (GLint col = 0; col < width; col++) {
             GLint bitIndex = row * 32 + col;
             GLint on = (pattern[bitIndex / 8] >> (7 - (col % 8))) & 1;

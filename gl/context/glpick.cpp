@@ -111,7 +111,7 @@ void __glGenericPickAllProcs(__glRenderContext *gc)
     }
     gc->vertex.vertexNeeds = needs;
     GLuint smooth = 0;
-    if (gc->state.light.shadingModel == GL_SMOOTH) {
+    if (gc->state.light.shadeModel == GL_SMOOTH) {
         smooth = needs | __GL_VX_FRONT_COLOR;
         if (en.lighting && gc->state.light.model.twoSided) {
             smooth |= __GL_VX_BACK_COLOR;
@@ -265,7 +265,7 @@ void __glGenericPickTriangleProcs(__glRenderContext *gc)
         return;
     }
 
-    bool smooth = gc->state.light.shadingModel != GL_FLAT;
+    bool smooth = gc->state.light.shadeModel != GL_FLAT;
     __glFillTriangleProc fill;
     if (en.polygonSmooth) {
         fill = __glFillAntiAliasedTriangle;

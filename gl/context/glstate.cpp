@@ -7,33 +7,11 @@
 
 namespace {
 
-inline void trace(const char *line)
-{
-    if (__gl_flg_debug) {
-        std::fputs(line, stdout);
-    }
-}
-
-inline void pickAll(__glRenderContext *gc)
-{
-    if (gc->procs.pickAllProcs) {
-        gc->procs.pickAllProcs(gc);
-    }
-}
-
 inline void callProc(__glProc p, __glRenderContext *gc)
 {
     if (p) {
         p(gc);
     }
-}
-
-inline GLfloat clamp01(GLfloat v)
-{
-    if (!(v > 0.0f)) {
-        return 0.0f;  // also NaN
-    }
-    return v > 1.0f ? 1.0f : v;
 }
 
 // The colour-buffer clear values follow the clear colour in RGBA mode.
@@ -65,10 +43,10 @@ void __glim_AlphaFunc(GLenum func, GLfloat ref)
         return;
     }
     gc->state.raster.alphaFunction = func;
-    gc->state.raster.alphaReference = clamp01(ref);
-    trace("FLGSET_ALPHA_FUNC\t;\n");
+    gc->state.raster.alphaReference = __glClamp01(ref);
+    __glTrace("FLGSET_ALPHA_FUNC\t;\n");
     __GL_SET_DIRTY(gc, 23, 0x8000);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void __glim_BlendFunc(GLenum sfactor, GLenum dfactor)
@@ -105,9 +83,9 @@ void __glim_BlendFunc(GLenum sfactor, GLenum dfactor)
     }
     gc->state.raster.blendSrc = sfactor;
     gc->state.raster.blendDst = dfactor;
-    trace("FLGSET_BLEND_FUNC;\n");
+    __glTrace("FLGSET_BLEND_FUNC;\n");
     __GL_SET_DIRTY(gc, 22, 0x4000);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void __glim_Clear(GLbitfield mask)
@@ -122,19 +100,19 @@ void __glim_Clear(GLbitfield mask)
         return;
     }
     if (mask & GL_COLOR_BUFFER_BIT) {
-        trace("glClear(GL_COLOR_BUFFER_BIT);\n");
+        __glTrace("glClear(GL_COLOR_BUFFER_BIT);\n");
         __GL_SET_DIRTY(gc, 22, 0x2000);
     }
     if (mask & GL_ACCUM_BUFFER_BIT) {
-        trace("glClear(GL_ACCUM_BUFFER_BIT);\n");
+        __glTrace("glClear(GL_ACCUM_BUFFER_BIT);\n");
         __GL_SET_DIRTY(gc, 22, 0x1000);
     }
     if (mask & GL_STENCIL_BUFFER_BIT) {
-        trace("glClear(GL_STENCIL_BUFFER_BIT);\n");
+        __glTrace("glClear(GL_STENCIL_BUFFER_BIT);\n");
         __GL_SET_DIRTY(gc, 21, 0x0800);
     }
     if (mask & GL_DEPTH_BUFFER_BIT) {
-        trace("glClear(GL_DEPTH_BUFFER_BIT);\n");
+        __glTrace("glClear(GL_DEPTH_BUFFER_BIT);\n");
         __GL_SET_DIRTY(gc, 6, 0x0008);
     }
     if (gc->procs.clearBuffers) {
@@ -149,10 +127,10 @@ void __glim_ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     __glColor &c = gc->state.raster.clear;
-    c.r = clamp01(r);
-    c.g = clamp01(g);
-    c.b = clamp01(b);
-    c.a = clamp01(a);
+    c.r = __glClamp01(r);
+    c.g = __glClamp01(g);
+    c.b = __glClamp01(b);
+    c.a = __glClamp01(a);
     if (!gc->modes.colorIndexMode) {
         scaleClearColor(gc);
     }
@@ -209,7 +187,7 @@ void __glim_ClearIndex(GLfloat c)
         cc.r = cc.g = cc.b = 0.0f;
     }
     cc.a = 1.0f;
-    trace("FLGSET_INDEX_CLEAR_VALUE;\n");
+    __glTrace("FLGSET_INDEX_CLEAR_VALUE;\n");
     __GL_SET_DIRTY(gc, 22, 0x0400);
 }
 
@@ -221,9 +199,9 @@ void __glim_ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a)
     rs.gMask = GLboolean(g & 0xff);
     rs.bMask = GLboolean(b & 0xff);
     rs.aMask = GLboolean(a & 0xff);
-    trace("FLGSET_COLOR_MASK;\n");
+    __glTrace("FLGSET_COLOR_MASK;\n");
     __GL_SET_DIRTY(gc, 22, 0x0010);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void __glim_DrawBuffer(GLenum mode)
@@ -271,18 +249,18 @@ void __glim_DrawBuffer(GLenum mode)
     }
     rs.drawBuffer = inUse;
     rs.drawBufferReturn = mode;
-    trace("FLGSET_DRAW_BUFF;\n");
+    __glTrace("FLGSET_DRAW_BUFF;\n");
     __GL_SET_DIRTY(gc, 22, 0x0800);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void __glim_IndexMask(GLuint mask)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     gc->state.raster.writeMask = mask & gc->front.indexMask;
-    trace("FLGSET_INDEX_MASK;\n");
+    __glTrace("FLGSET_INDEX_MASK;\n");
     __GL_SET_DIRTY(gc, 22, 0x0020);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 void __glim_LogicOp(GLenum opcode)
@@ -293,9 +271,9 @@ void __glim_LogicOp(GLenum opcode)
         return;
     }
     gc->state.raster.logicOp = opcode;
-    trace("FLGSET_LOGIC_OP;\n");
+    __glTrace("FLGSET_LOGIC_OP;\n");
     __GL_SET_DIRTY(gc, 23, 0x0002);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 GLint __glim_RenderMode(GLenum mode)
@@ -305,41 +283,41 @@ GLint __glim_RenderMode(GLenum mode)
         __glSetError(gc, GL_INVALID_ENUM);
         return 0;
     }
-    trace("FLGSET_RENDER_MODE;\n");
+    __glTrace("FLGSET_RENDER_MODE;\n");
     __GL_SET_DIRTY(gc, 23, 0x0080);
 
     GLint result = 0;
     switch (gc->renderMode) {
     case GL_FEEDBACK:
-        result = gc->feedback.overflow ? -1 : GLint(gc->feedback.result - gc->feedback.start);
+        result = gc->feedback.overflow ? -1 : GLint(gc->feedback.current - gc->feedback.buffer);
         break;
     case GL_SELECT:
-        result = gc->select.overflowed ? -1 : gc->select.hits;
+        result = gc->select.overflow ? -1 : gc->select.hitCount;
         break;
     default:
         break;
     }
 
     gc->renderMode = mode;
-    pickAll(gc);
+    __glPickAll(gc);
 
     if (mode == GL_FEEDBACK) {
-        if (!gc->feedback.start) {
+        if (!gc->feedback.buffer) {
             __glSetError(gc, GL_INVALID_OPERATION);
         } else {
-            gc->feedback.result = gc->feedback.start;
+            gc->feedback.current = gc->feedback.buffer;
             gc->feedback.overflow = GL_FALSE;
         }
     } else if (mode == GL_SELECT) {
         if (!gc->select.buffer) {
             __glSetError(gc, GL_INVALID_OPERATION);
         } else {
-            gc->select.bufferWrittenTo = gc->select.buffer;
-            gc->select.overflowed = GL_FALSE;
-            gc->select.hit = GL_FALSE;
-            gc->select.sp = gc->select.stack;
-            gc->select.hits = 0;
-            gc->select.z = nullptr;
+            gc->select.current = gc->select.buffer;
+            gc->select.overflow = GL_FALSE;
+            gc->select.hitPending = GL_FALSE;
+            gc->select.nameStackTop = gc->select.nameStack;
+            gc->select.hitCount = 0;
+            gc->select.hitMinZ = nullptr;
         }
     }
     return result;
@@ -354,7 +332,7 @@ extern "C" const char *__glCapabilityName(GLenum cap);
 
 namespace {
 
-enum CapExtra { X_NONE, X_LIGHTING, X_COLOR_MATERIAL, X_DITHER, X_SCISSOR, X_CLIP_PLANE };
+enum CapExtra { X_NONE, X_COLOR_MATERIAL, X_DITHER, X_SCISSOR, X_CLIP_PLANE };
 
 struct CapInfo {
     GLboolean *flag;  // null for the clip planes
@@ -394,7 +372,7 @@ bool lookupCap(__glRenderContext *gc, GLenum cap, CapInfo &ci)
     case GL_POLYGON_SMOOTH: return set(&en.polygonSmooth, 20, 0x0100);
     case GL_POLYGON_STIPPLE: return set(&en.polygonStipple, 15, 0x0020);
     case GL_CULL_FACE: return set(&en.cullFace, 15, 0x0001);
-    case GL_LIGHTING: return set(&en.lighting, 12, 0x0010, X_LIGHTING);
+    case GL_LIGHTING: return set(&en.lighting, 12, 0x0010, X_NONE);
     case GL_COLOR_MATERIAL: return set(&en.colorMaterial, 14, 0x0001, X_COLOR_MATERIAL);
     case GL_FOG: return set(&en.fog, 21, 0x0080);
     case GL_DEPTH_TEST: return set(&en.depthTest, 6, 0x0010);
@@ -430,7 +408,7 @@ bool lookupCap(__glRenderContext *gc, GLenum cap, CapInfo &ci)
     }
     if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + __GL_MAX_LIGHTS) {
         GLint i = GLint(cap - GL_LIGHT0);
-        return set(&en.light[i], 12, GLushort(0x0100 << i), X_LIGHTING);
+        return set(&en.light[i], 12, GLushort(0x0100 << i), X_NONE);
     }
     return false;
 }
@@ -444,7 +422,7 @@ void setCapability(GLenum cap, GLboolean value)
         return;
     }
     if (ci.extra == X_DITHER && value && __glTestExternalHint("NO_DITHER")) {
-        pickAll(gc);
+        __glPickAll(gc);
         return;
     }
     if (ci.extra == X_CLIP_PLANE) {
@@ -468,9 +446,6 @@ void setCapability(GLenum cap, GLboolean value)
     }
     __GL_SET_DIRTY(gc, ci.word, ci.mask);
     switch (ci.extra) {
-    case X_LIGHTING:
-        gc->state.light.dirty = GL_TRUE;
-        break;
     case X_COLOR_MATERIAL:
         if (value) {
             __glChangeMaterialColor(gc);
@@ -486,7 +461,7 @@ void setCapability(GLenum cap, GLboolean value)
     default:
         break;
     }
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 } // namespace
@@ -609,9 +584,9 @@ void __glim_Hint(GLenum target, GLenum mode)
         return;
     }
     *hint = mode;
-    trace(line);
+    __glTrace(line);
     __GL_SET_DIRTY(gc, word, mask);
-    pickAll(gc);
+    __glPickAll(gc);
 }
 
 } // extern "C"

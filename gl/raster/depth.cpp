@@ -320,7 +320,7 @@ GLuint __glDepth32Fetch(__glDepthBuffer *dfb, GLint x, GLint y)
 void __glim_ClearDepth(GLdouble depth)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    depth = depth < 0.0 ? 0.0 : depth > 1.0 ? 1.0 : depth;
+    depth = __glClamp01(depth);
     gc->state.depth.clear = depth;
     if (__gl_flg_debug) {
         std::printf("FLGSET_DEPTH_CLEAR_VALUE;\n");

@@ -147,7 +147,7 @@ void slowSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, 
     const bool rgba = gc->modes.rgbMode;
     bool smooth, textureOn, fogOn;
     if constexpr (Stippled) {
-        smooth = gc->state.light.shadingModel == GL_SMOOTH;
+        smooth = gc->state.light.shadeModel == GL_SMOOTH;
         textureOn = gc->texturingActive && gc->procs.textureFragmentProc;
         fogOn = gc->state.enables.fog && gc->procs.fogFragmentProc;
     } else {

@@ -175,7 +175,7 @@ void __glRenderMixedTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVer
         return;
     }
     bool back = !front && gc->state.enables.lighting && gc->state.light.model.twoSided;
-    bool smooth = gc->state.light.shadingModel != GL_FLAT;
+    bool smooth = gc->state.light.shadeModel != GL_FLAT;
     GLuint needs = gc->vertex.vertexNeeds;
     __glVertexRecord *pv = nullptr;
     if (smooth) {

@@ -255,6 +255,8 @@ for i, n in enumerate(SLOTS):
 out.append('};\n\n')
 for i, n in enumerate(SLOTS):
     out.append(f'#define __GL_SLOT_{n} {i}\n')
+out.append('\n/* X(name) for every slot, in slot order. */\n#define __GL_FOR_EACH_SLOT(X) \\\n')
+out.append(' \\\n'.join(f'    X({n})' for n in SLOTS) + '\n')
 out.append('\n/* Execute-at-once command functions. */\n')
 for n in SLOTS + DIRECT:
     out.append(decl(imret(n), bare[n][1], '__glim_' + n) + ';\n')
@@ -289,7 +291,8 @@ for ret, params, name in gl_cmds:
     else:
         call = f'__gl.context->dispatch->{n}({call_args})'
     out.append(decl(ret, params, 'GLAPIENTRY ' + name, 'GLAPI ') + '\n{\n    ' + body_ret + call + ';\n}\n\n')
-out.append('#define __GL_NOP_SLOT(n) reinterpret_cast<decltype(__glCommandTable::n)>(&__glNop)\n\n')
+out.append('// Each slot holds the empty procedure of its own type.\n')
+out.append('#define __GL_NOP_SLOT(n) __GL_NOP(decltype(__glCommandTable::n))\n\n')
 out.append('const __glCommandTable __glNullContextTable = {\n')
 for n in SLOTS:
     out.append(f'    __GL_NOP_SLOT({n}),\n')

@@ -3,6 +3,8 @@
 // clip-parameter procs that give clip-generated vertices exactly the
 // attributes the current state uses.
 #include <cassert>
+#include <climits>
+#include <cmath>
 
 #include "glcontext.h"
 
@@ -71,6 +73,20 @@ inline bool inside(GLfloat d)
 
 // Window coordinates from clip coordinates: products and sums in double,
 // rounded to single; 1/w in single (0 for w = 0).
+// A viewport edge as the integer it is truncated to, within the GLint
+// range (an origin near INT_MAX or INT_MIN puts an edge past it).
+inline double viewportBound(double edge)
+{
+    edge = std::trunc(edge);
+    if (edge > double(INT_MAX)) {
+        return double(INT_MAX);
+    }
+    if (edge < double(INT_MIN)) {
+        return double(INT_MIN);
+    }
+    return edge;
+}
+
 inline void windowCoords(const __glViewport &vp, __glVertexRecord *v)
 {
     const __glCoord &c = v->clipCoord;
@@ -155,7 +171,7 @@ const __glClipParamProc __glParamClipProcs[20] = {
 void __glGenericPickParameterClipProcs(__glRenderContext *gc)
 {
     GLint line, poly;
-    if (gc->state.light.shadingModel == GL_FLAT) {
+    if (gc->state.light.shadeModel == GL_FLAT) {
         line = poly = 0;
     } else {
         line = poly = gc->modes.rgbMode ? 2 : 1;
@@ -235,10 +251,10 @@ void __glDoPolygonClip(__glRenderContext *gc, __glVertexRecord **list, GLint n, 
     // Window coordinates; clip-generated vertices are kept inside the
     // viewport's integer bounds.
     const __glViewport &vp = gc->state.viewport;
-    double xmin = double(GLint(double(vp.xCenter) - vp.xScale));
-    double xmax = double(GLint(double(vp.xCenter) + vp.xScale));
-    double ymin = double(GLint(double(vp.yCenter) - vp.yScale));
-    double ymax = double(GLint(double(vp.yCenter) + vp.yScale));
+    double xmin = viewportBound(double(vp.xCenter) - vp.xScale);
+    double xmax = viewportBound(double(vp.xCenter) + vp.xScale);
+    double ymin = viewportBound(double(vp.yCenter) - vp.yScale);
+    double ymax = viewportBound(double(vp.yCenter) + vp.yScale);
     for (GLint i = 0; i < n; i++) {
         __glVertexRecord *v = cur[i];
         if (!(v->validMask & __GL_VX_WINDOW)) {
@@ -391,7 +407,7 @@ void __glClipLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *
         }
     }
 
-    if (gc->state.light.shadingModel == GL_FLAT) {
+    if (gc->state.light.shadeModel == GL_FLAT) {
         if (!(provoking->validMask & __GL_VX_FRONT_COLOR)) {
             provoking->validate(gc, provoking,
                                 (needs & (__GL_VX_NORMAL | __GL_VX_EYE)) | __GL_VX_FRONT_COLOR);

@@ -1,6 +1,9 @@
-// Lighting computation and colour material.  Minimal form: lighting values
-// are not precomputed yet and lit vertices keep the current colour; the
-// current colour and index are derived from the user's values.
+// Lighting: the light, light-model, material, colour-material and
+// shade-model commands; the derived per-light and per-face values rebuilt
+// on every state change; the per-vertex lighting procs (RGBA and colour
+// index); and colour material, which keeps the current colour in buffer
+// units and feeds it into the tracked material parameter.
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -8,122 +11,532 @@
 
 namespace {
 
-inline bool sameColor(const __glColor &a, const __glColor &b)
+constexpr GLfloat kPiF = 3.14159274f;  // pi rounded to float
+
+inline bool insideBegin(__glRenderContext *gc)
 {
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    return !__GL_OUTSIDE_BEGIN(gc);
 }
 
-void storeCurrentColor(__glRenderContext *gc, const __glColor &k)
+// Colour components from the caller: floats as they are, integers by the
+// integer colour rule; both times the colour scales, rounded once.
+struct Params {
+    const GLfloat *f;
+    const GLint *i;
+    double value(int k) const { return f ? double(f[k]) : double(i[k]); }
+    double unit(int k) const { return f ? double(f[k]) : (2.0 * i[k] + 1.0) / __GL_UINT_COLOR_DIVISOR; }
+};
+
+__glColor scaledColor(const __glRenderContext *gc, const Params &p)
+{
+    const __glColorBuffer &f = gc->front;
+    return __glColor{GLfloat(p.unit(0) * f.redScale), GLfloat(p.unit(1) * f.greenScale),
+                     GLfloat(p.unit(2) * f.blueScale), GLfloat(p.unit(3) * f.alphaScale)};
+}
+
+__glColor scaled(const __glRenderContext *gc, GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    const __glColorBuffer &f = gc->front;
+    return __glColor{GLfloat(double(r) * f.redScale), GLfloat(double(g) * f.greenScale),
+                     GLfloat(double(b) * f.blueScale), GLfloat(double(a) * f.alphaScale)};
+}
+
+void traceVector4(const char *open, const Params &p, const char *close)
+{
+    if (!__gl_flg_debug) {
+        return;
+    }
+    std::fputs(open, stdout);
+    std::printf("    tmp_vec[0] = %f;", p.value(0));
+    std::printf("    tmp_vec[1] = %f;\n", p.value(1));
+    std::printf("    tmp_vec[2] = %f;", p.value(2));
+    std::printf("    tmp_vec[3] = %f;\n", p.value(3));
+    std::fputs(close, stdout);
+}
+
+// a . b over three components: the first two products summed, then the
+// third added, in double, rounded once.
+inline GLfloat dot3(const GLfloat *a, const GLfloat *b)
+{
+    return GLfloat(double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2]);
+}
+
+inline GLfloat atLeastZero(GLfloat v)
+{
+    return v < 0.0f ? 0.0f : v;
+}
+
+// Clamps a buffer-unit channel to 0..scale; NaN becomes 0.
+inline GLfloat clampChannel(GLfloat v, GLfloat scale)
+{
+    if (!(v > 0.0f)) {
+        return 0.0f;
+    }
+    return v >= scale ? scale : v;
+}
+
+inline void markCurrentColor(__glRenderContext *gc, const __glColor &k)
 {
     __glColor &cur = gc->state.current.currentColor;
-    if (!sameColor(cur, k)) {
-        __GL_MARK_DIRTY(gc, 7, 0x0100);
-        if (__gl_flg_debug) {
-            std::printf("FLGSET_COLOR;\n");
-        }
+    if (cur.r != k.r || cur.g != k.g || cur.b != k.b || cur.a != k.a) {
+        __GL_SET_DIRTY(gc, 7, 0x0100);
+        __glTrace("FLGSET_COLOR;\n");
         cur = k;
     }
+}
+
+// Scene colour and alpha of one face (validation step 3).
+void computeMaterialCache(const __glRenderContext *gc, const __glMaterial &m, __glMaterialCache &mc)
+{
+    const __glColorBuffer &f = gc->front;
+    const __glColor &ma = gc->state.light.model.ambient;
+    mc.sceneColor[0] = GLfloat(double(m.emissive.r) + double(m.ambient.r * f.oneOverRedScale) * ma.r);
+    mc.sceneColor[1] = GLfloat(double(m.emissive.g) + double(m.ambient.g * f.oneOverGreenScale) * ma.g);
+    mc.sceneColor[2] = GLfloat(double(m.emissive.b) + double(m.ambient.b * f.oneOverBlueScale) * ma.b);
+    GLfloat a = m.diffuse.a;
+    if (a < 0.0f) {
+        a = 0.0f;
+    }
+    if (a > f.alphaScale) {
+        a = f.alphaScale;
+    }
+    mc.alpha = a;
+}
+
+// Material dirty bits of one parameter for the front face (the back face's
+// are these shifted left by 5).
+GLushort materialBits(GLenum pname)
+{
+    switch (pname) {
+    case GL_EMISSION: return 0x001;
+    case GL_AMBIENT: return 0x002;
+    case GL_DIFFUSE: return 0x004;
+    case GL_SHININESS: return 0x008;
+    case GL_SPECULAR: return 0x010;
+    case GL_AMBIENT_AND_DIFFUSE: return 0x002 | 0x004;
+    case GL_COLOR_INDEXES: return 0x002 | 0x004 | 0x010;
+    default: return 0;
+    }
+}
+
+const char *materialName(GLenum pname)
+{
+    switch (pname) {
+    case GL_AMBIENT: return "GL_AMBIENT";
+    case GL_DIFFUSE: return "GL_DIFFUSE";
+    case GL_SPECULAR: return "GL_SPECULAR";
+    case GL_EMISSION: return "GL_EMISSION";
+    case GL_AMBIENT_AND_DIFFUSE: return "GL_AMBIENT_AND_DIFFUSE";
+    default: return "?";
+    }
+}
+
+// The glMaterialfv texts of one face and colour parameter.
+void traceMaterialColor(bool back, GLenum pname, const Params &p)
+{
+    if (!__gl_flg_debug) {
+        return;
+    }
+    char close[80];
+    std::snprintf(close, sizeof close, "glMaterialfv(%s, %s, tmp_vec); }\n", back ? "GL_BACK" : "GL_FRONT",
+                  materialName(pname));
+    traceVector4("{   GLfloat tmp_vec[4];\n", p, close);
+}
+
+void traceMaterial(bool back, GLenum pname, const Params &p)
+{
+    if (!__gl_flg_debug) {
+        return;
+    }
+    const char *face = back ? "GL_BACK" : "GL_FRONT";
+    switch (pname) {
+    case GL_SHININESS:
+        std::printf("glMaterialf(%s, GL_SHININESS, %f);\n", face, p.value(0));
+        break;
+    case GL_COLOR_INDEXES:
+        std::fputs("{   GLfloat tmp_vec[3];\n", stdout);
+        std::printf("    tmp_vec[0] = %f;", p.value(0));
+        std::printf("    tmp_vec[1] = %f;\n", p.value(1));
+        std::printf("    tmp_vec[2] = %f;\n", p.value(2));
+        std::printf("glMaterialfv(%s, GL_COLOR_INDEXES, tmp_vec); }\n", face);
+        break;
+    default:
+        traceMaterialColor(back, pname, p);
+        break;
+    }
+}
+
+bool validFace(GLenum face)
+{
+    return face == GL_FRONT || face == GL_BACK || face == GL_FRONT_AND_BACK;
+}
+
+inline bool namesFront(GLenum face)
+{
+    return face != GL_BACK;
+}
+
+inline bool namesBack(GLenum face)
+{
+    return face != GL_FRONT;
+}
+
+// Puts the vertices already given between glBegin and glEnd through their
+// colour validation, so that they keep the old material.
+void validateHeldVertices(__glRenderContext *gc)
+{
+    if (insideBegin(gc) && gc->vertex.matValidateNeeds && gc->procs.matValidate) {
+        gc->procs.matValidate(gc);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Commands.
+
+void lightv(GLenum light, GLenum pname, const Params &p)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (light < GL_LIGHT0 || light >= GL_LIGHT0 + __GL_MAX_LIGHTS || pname < GL_AMBIENT ||
+        pname > GL_QUADRATIC_ATTENUATION) {
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    const int L = int(light - GL_LIGHT0);
+    __glLightSource &src = gc->state.light.source[L];
+    GLfloat v0 = GLfloat(p.value(0));
+    switch (pname) {
+    case GL_SPOT_EXPONENT:
+        if (v0 < 0.0f || v0 > 128.0f) {
+            __glSetError(gc, GL_INVALID_VALUE);
+            return;
+        }
+        break;
+    case GL_SPOT_CUTOFF:
+        if (v0 != 180.0f && (v0 < 0.0f || v0 > 90.0f)) {
+            __glSetError(gc, GL_INVALID_VALUE);
+            return;
+        }
+        break;
+    case GL_CONSTANT_ATTENUATION:
+    case GL_LINEAR_ATTENUATION:
+    case GL_QUADRATIC_ATTENUATION:
+        if (v0 < 0.0f) {
+            __glSetError(gc, GL_INVALID_VALUE);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+
+    static const char *const colorNames[4] = {"GL_AMBIENT", "GL_DIFFUSE", "GL_SPECULAR", "GL_POSITION"};
+    GLushort bit = 0;
+    char text[96];
+    switch (pname) {
+    case GL_AMBIENT:
+    case GL_DIFFUSE:
+    case GL_SPECULAR: {
+        __glColor c = scaledColor(gc, p);
+        (pname == GL_AMBIENT ? src.ambient : pname == GL_DIFFUSE ? src.diffuse : src.specular) = c;
+        bit = GLushort(1u << (pname - GL_AMBIENT));
+        break;
+    }
+    case GL_POSITION: {
+        src.position = __glCoord{GLfloat(p.value(0)), GLfloat(p.value(1)), GLfloat(p.value(2)), GLfloat(p.value(3))};
+        const __glMatrix &m = gc->transform.modelviewTop->matrix;
+        m.xf4(&src.positionEye, &src.position.x, &m);
+        bit = 0x08;
+        break;
+    }
+    case GL_SPOT_DIRECTION: {
+        GLfloat x = GLfloat(p.value(0)), y = GLfloat(p.value(1)), z = GLfloat(p.value(2));
+        src.direction = __glCoord{x, y, z, 1.0f};
+        src.directionGiven = __glCoord{x, y, z, 0.0f};
+        __glTransformLightDirection(gc, &src);
+        bit = 0x10;
+        break;
+    }
+    case GL_SPOT_EXPONENT:
+        src.spotExponent = v0;
+        bit = 0x20;
+        break;
+    case GL_SPOT_CUTOFF:
+        src.spotCutoff = v0;
+        bit = 0x40;
+        break;
+    case GL_CONSTANT_ATTENUATION:
+        src.constantAttenuation = v0;
+        bit = 0x80;
+        break;
+    case GL_LINEAR_ATTENUATION:
+        src.linearAttenuation = v0;
+        bit = 0x80;
+        break;
+    default:
+        src.quadraticAttenuation = v0;
+        bit = 0x80;
+        break;
+    }
+
+    if (__gl_flg_debug) {
+        switch (pname) {
+        case GL_AMBIENT:
+        case GL_DIFFUSE:
+        case GL_SPECULAR:
+        case GL_POSITION:
+            std::snprintf(text, sizeof text, "glLightfv(%d, %s, tmp_vec); }\n", L, colorNames[pname - GL_AMBIENT]);
+            traceVector4("{   GLfloat tmp_vec[4];\n", p, text);
+            break;
+        case GL_SPOT_DIRECTION:
+            std::fputs("{   GLfloat tmp_vec[3];\n", stdout);
+            std::printf("    tmp_vec[0] = %f;", p.value(0));
+            std::printf("    tmp_vec[1] = %f;\n", p.value(1));
+            std::printf("    tmp_vec[2] = %f;", p.value(2));
+            std::printf("glLightfv(%d, GL_SPOT_DIRECTION, tmp_vec); }\n", L);
+            break;
+        case GL_SPOT_EXPONENT: std::printf("glLightf(%d, GL_SPOT_EXPONENT, %f);\n", L, p.value(0)); break;
+        case GL_SPOT_CUTOFF: std::printf("glLightf(%d, GL_SPOT_CUTOFF, %f);\n", L, p.value(0)); break;
+        case GL_CONSTANT_ATTENUATION: std::printf("glLightf(%d, CONST_ATTEN, %f);\n", L, p.value(0)); break;
+        case GL_LINEAR_ATTENUATION: std::printf("glLightf(%d, LINEAR_ATTEN, %f);\n", L, p.value(0)); break;
+        default: std::printf("glLightf(%d, QUAD_ATTEN, %f);\n", L, p.value(0)); break;
+        }
+    }
+    __GL_SET_DIRTY(gc, 8 + L / 2, GLushort((L & 1) ? bit << 8 : bit));
+    __glPickAll(gc);
+}
+
+bool scalarLightParam(GLenum pname)
+{
+    return pname >= GL_SPOT_EXPONENT && pname <= GL_QUADRATIC_ATTENUATION;
+}
+
+void lightScalar(GLenum light, GLenum pname, const Params &p)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (!scalarLightParam(pname)) {
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    lightv(light, pname, p);
+}
+
+void lightModelv(GLenum pname, const Params &p)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glLightModel &model = gc->state.light.model;
+    switch (pname) {
+    case GL_LIGHT_MODEL_LOCAL_VIEWER:
+        model.localViewer = p.value(0) != 0.0 ? GL_TRUE : GL_FALSE;
+        __glTrace(model.localViewer ? "glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);\n"
+                                : "glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);\n");
+        __GL_SET_DIRTY(gc, 12, 0x02);
+        break;
+    case GL_LIGHT_MODEL_TWO_SIDE:
+        model.twoSided = p.value(0) != 0.0 ? GL_TRUE : GL_FALSE;
+        __glTrace(model.twoSided ? "glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);\n"
+                             : "glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);\n");
+        __GL_SET_DIRTY(gc, 12, 0x04);
+        break;
+    case GL_LIGHT_MODEL_AMBIENT:
+        model.ambient = scaledColor(gc, p);
+        traceVector4("{   GLfloat[4] tmp_vec;\n", p, "glLightModelfv(GL_LIGHT_MODEL_AMBIENT, tmp_vec;\n");
+        __GL_SET_DIRTY(gc, 12, 0x01);
+        break;
+    default:
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    __glPickAll(gc);
+}
+
+void lightModelScalar(GLenum pname, const Params &p)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (pname != GL_LIGHT_MODEL_LOCAL_VIEWER && pname != GL_LIGHT_MODEL_TWO_SIDE) {
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    lightModelv(pname, p);
+}
+
+void materialv(GLenum face, GLenum pname, const Params &p)
+{
+    // Legal between glBegin and glEnd; without a context there is nothing
+    // to change.
+    __GL_SETUP_OR_RETURN();
+    if (!validFace(face)) {
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    GLushort bits = materialBits(pname);
+    if (!bits) {
+        if (namesFront(face)) {
+            __glTrace("FLGCHG_MATRL_PARAM(?);\n");
+        }
+        if (namesBack(face)) {
+            __glTrace("FLGCHG_MATRL_BACK_PARAM(?);\n");
+        }
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    if (namesFront(face)) {
+        traceMaterial(false, pname, p);
+        __GL_SET_DIRTY(gc, 13, bits);
+    }
+    if (namesBack(face)) {
+        traceMaterial(true, pname, p);
+        __GL_SET_DIRTY(gc, 13, GLushort(bits << 5));
+    }
+    validateHeldVertices(gc);
+
+    if (pname == GL_SHININESS) {
+        GLfloat v = GLfloat(p.value(0));
+        if (!(v >= 0.0f && v <= 128.0f)) {
+            __glSetError(gc, GL_INVALID_VALUE);
+            return;
+        }
+    }
+    __glLightState &ls = gc->state.light;
+    auto store = [&](__glMaterial &m) {
+        switch (pname) {
+        case GL_AMBIENT: m.ambient = scaledColor(gc, p); break;
+        case GL_DIFFUSE: m.diffuse = scaledColor(gc, p); break;
+        case GL_SPECULAR: m.specular = scaledColor(gc, p); break;
+        case GL_EMISSION: m.emissive = scaledColor(gc, p); break;
+        case GL_AMBIENT_AND_DIFFUSE:
+            m.ambient = scaledColor(gc, p);
+            m.diffuse = m.ambient;
+            break;
+        case GL_SHININESS: m.specularExponent = GLfloat(p.value(0)); break;
+        default:  // GL_COLOR_INDEXES: given ambient, diffuse, specular
+            m.ambientIndex = GLfloat(p.value(0));
+            m.diffuseIndex = GLfloat(p.value(1));
+            m.specularIndex = GLfloat(p.value(2));
+            break;
+        }
+    };
+    if (namesFront(face)) {
+        store(ls.front);
+    }
+    if (namesBack(face)) {
+        store(ls.back);
+    }
+    __glPickAll(gc);
+    if (gc->state.enables.colorMaterial) {
+        __glChangeMaterialColor(gc);
+    }
+}
+
+void materialScalar(GLenum face, GLenum pname, const Params &p)
+{
+    __GL_SETUP_OR_RETURN();
+    if (pname != GL_SHININESS) {
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    materialv(face, pname, p);
+}
+
+// The colours of a material parameter that colour material tracks.
+template <typename F>
+void forTracked(GLenum param, __glMaterial &m, F f)
+{
+    switch (param) {
+    case GL_EMISSION: f(m.emissive, GL_EMISSION); break;
+    case GL_AMBIENT: f(m.ambient, GL_AMBIENT); break;
+    case GL_DIFFUSE: f(m.diffuse, GL_DIFFUSE); break;
+    case GL_SPECULAR: f(m.specular, GL_SPECULAR); break;
+    case GL_AMBIENT_AND_DIFFUSE:
+        f(m.ambient, GL_AMBIENT);
+        f(m.diffuse, GL_DIFFUSE);
+        break;
+    default: break;
+    }
+}
+
+// Index from the colour-index lighting accumulators (before the wrap).
+inline GLfloat ciIndex(GLfloat s, GLfloat d, const __glMaterial &m)
+{
+    double am = m.ambientIndex, dm = m.diffuseIndex, sm = m.specularIndex;
+    double oneMinusS = 1.0 - double(s);
+    return GLfloat(am + (oneMinusS * d) * (dm - am) + double(s) * (sm - am));
+}
+
+// Steps common to the general RGB and the colour-index light procs:
+// direction to the light, half vector, attenuation and spot factor.
+// Returns false when the light adds nothing.
+struct LightTerms {
+    GLfloat uVP[3];
+    GLfloat uH[3];
+    GLfloat a;
+};
+
+bool lightTerms(__glRenderContext *gc, __glVertexRecord *vx, const __glLightSourceCache *lc, LightTerms &t)
+{
+    GLfloat VP[3];
+    __glVectorToPoint(VP, &vx->eyeCoord, &lc->positionEye);
+    __glNormalize(VP, t.uVP);
+
+    GLfloat h[3];
+    if (gc->state.light.model.localViewer) {
+        static const __glCoord eye = {0.0f, 0.0f, 0.0f, 1.0f};
+        GLfloat E[3], uE[3];
+        __glVectorToPoint(E, &vx->eyeCoord, &eye);
+        __glNormalize(E, uE);
+        h[0] = t.uVP[0] + uE[0];
+        h[1] = t.uVP[1] + uE[1];
+        h[2] = t.uVP[2] + uE[2];
+    } else {
+        h[0] = t.uVP[0];
+        h[1] = t.uVP[1];
+        h[2] = GLfloat(double(t.uVP[2]) + 1.0);
+    }
+    __glNormalize(h, t.uH);
+
+    GLfloat a;
+    if (lc->positionEye.w == 0.0f) {
+        a = 1.0f;
+    } else if (lc->linearAttenuation == 0.0f && lc->quadraticAttenuation == 0.0f) {
+        a = lc->oneOverConstantAttenuation;
+    } else {
+        double d = GLfloat(std::sqrt(double(VP[0]) * VP[0] + double(VP[1]) * VP[1] + double(VP[2]) * VP[2]));
+        a = GLfloat(1.0 / ((lc->constantAttenuation + lc->linearAttenuation * d) +
+                           lc->quadraticAttenuation * d * d));
+    }
+    if (!lc->isNotSpot) {
+        const GLfloat neg[3] = {-t.uVP[0], -t.uVP[1], -t.uVP[2]};
+        GLfloat s = atLeastZero(dot3(neg, lc->unitSpotDirection));
+        if (s < lc->cosCutoff) {
+            return false;
+        }
+        GLfloat factor = lc->spotExponent == 0.0f ? 1.0f : GLfloat(std::pow(double(s), double(lc->spotExponent)));
+        a = GLfloat(double(a) * factor);
+    }
+    if (a == 0.0f) {
+        return false;
+    }
+    t.a = a;
+    return true;
+}
+
+inline GLfloat specularPower(GLfloat nH, GLfloat exponent)
+{
+    return exponent == 0.0f ? 1.0f : GLfloat(std::pow(double(nH), double(exponent)));
 }
 
 } // namespace
 
 extern "C" {
 
-void __glValidateLighting(__glRenderContext *) {}
-
-void __glGenericPickLightVertexProcs(__glRenderContext *gc)
-{
-    // The lit-colour procedures arrive with the lighting computation.
-    if (!gc->state.enables.lighting) {
-        gc->procs.calcColor = __GL_NOP(void (*)(__glRenderContext *, GLint, __glVertexRecord *));
-    }
-}
-
-void __glGenericPickColorMaterialProcs(__glRenderContext *gc)
-{
-    __glProcTable &p = gc->procs;
-    if (gc->modes.colorIndexMode) {
-        p.changeMaterialColor = __glUpdateIndex;
-    } else if (gc->state.enables.lighting) {
-        // Colour material follows the current colour once materials exist.
-        p.changeMaterialColor = __glUpdateColorLit;
-    } else {
-        p.changeMaterialColor = __glUpdateColorUnlit;
-    }
-}
-
-// Current colour times the scales, not clamped.
-void __glUpdateColorLit(__glRenderContext *gc)
-{
-    const __glColor &u = gc->state.current.userColor;
-    const __glColorBuffer &f = gc->front;
-    __glColor k = {GLfloat(double(u.r) * f.redScale), GLfloat(double(u.g) * f.greenScale),
-                   GLfloat(double(u.b) * f.blueScale), GLfloat(double(u.a) * f.alphaScale)};
-    storeCurrentColor(gc, k);
-}
-
-// Current colour clamped to 0..1, then times the scales.
-void __glUpdateColorUnlit(__glRenderContext *gc)
-{
-    const __glColor &u = gc->state.current.userColor;
-    const __glColorBuffer &f = gc->front;
-    auto channel = [](GLfloat v, GLfloat scale) {
-        return v <= 0.0f ? 0.0f : v >= 1.0f ? scale : GLfloat(double(v) * scale);
-    };
-    __glColor k = {channel(u.r, f.redScale), channel(u.g, f.greenScale), channel(u.b, f.blueScale),
-                   channel(u.a, f.alphaScale)};
-    storeCurrentColor(gc, k);
-}
-
-// Current index wrapped into the drawable's index range.
-void __glUpdateIndex(__glRenderContext *gc)
-{
-    GLfloat index = gc->state.current.userColorIndex;
-    GLuint mask = gc->front.indexMask;
-    if (index > GLfloat(mask) || index < 0.0f) {
-        double i = index > 0.0f ? std::trunc(double(index)) : std::floor(double(index));
-        // The integer part modulo 2^32 keeps the low bits of its two's
-        // complement form for every magnitude.
-        double low = std::fmod(i, 4294967296.0);
-        if (low < 0.0) {
-            low += 4294967296.0;
-        }
-        GLfloat frac = GLfloat(double(index) - i);
-        index = GLfloat(GLuint(low) & mask) + frac;
-    }
-    __glColor &cur = gc->state.current.currentColor;
-    if (cur.r != index) {
-        __GL_MARK_DIRTY(gc, 7, 0x0200);
-        if (__gl_flg_debug) {
-            std::printf("FLGSET_INDEX;\n");
-        }
-        cur.r = index;
-    }
-}
-
-static __glColor scaled(__glRenderContext *gc, GLfloat r, GLfloat g, GLfloat b, GLfloat a)
-{
-    return __glColor{r * gc->front.redScale, g * gc->front.greenScale, b * gc->front.blueScale,
-                     a * gc->front.alphaScale};
-}
+// ---------------------------------------------------------------------------
+// State initialisation.
 
 void __glInitLightState(__glRenderContext *gc)
 {
     __glLightState &ls = gc->state.light;
-    for (int i = 0; i < __GL_MAX_LIGHTS; i++) {
-        __glLightSourceState &src = ls.source[i];
-        GLfloat on = i == 0 ? 1.0f : 0.0f;
-        src.ambient = scaled(gc, 0.0f, 0.0f, 0.0f, 1.0f);
-        src.diffuse = scaled(gc, on, on, on, 1.0f);
-        src.specular = scaled(gc, on, on, on, 1.0f);
-        src.position = __glCoord{0.0f, 0.0f, 1.0f, 0.0f};
-        src.direction = __glCoord{0.0f, 0.0f, -1.0f, 1.0f};
-        src.spotLightExponent = 0.0f;
-        src.spotLightCutOffAngle = 180.0f;
-        src.constantAttenuation = 1.0f;
-        src.linearAttenuation = 0.0f;
-        src.quadraticAttenuation = 0.0f;
-    }
+    ls.colorMaterialFace = GL_FRONT_AND_BACK;
+    ls.colorMaterialParam = GL_AMBIENT_AND_DIFFUSE;
+    ls.shadeModel = GL_SMOOTH;
     ls.model.ambient = scaled(gc, 0.2f, 0.2f, 0.2f, 1.0f);
     ls.model.localViewer = GL_FALSE;
     ls.model.twoSided = GL_FALSE;
@@ -132,50 +545,553 @@ void __glInitLightState(__glRenderContext *gc)
     ls.front.specular = scaled(gc, 0.0f, 0.0f, 0.0f, 1.0f);
     ls.front.emissive = scaled(gc, 0.0f, 0.0f, 0.0f, 1.0f);
     ls.front.specularExponent = 0.0f;
-    ls.front.cmapa = 0.0f;
-    ls.front.cmapd = 1.0f;
-    ls.front.cmaps = 1.0f;
+    ls.front.ambientIndex = 0.0f;
+    ls.front.specularIndex = 1.0f;
+    ls.front.diffuseIndex = 1.0f;
     ls.back = ls.front;
-    ls.colorMaterialFace = GL_FRONT_AND_BACK;
-    ls.colorMaterialParam = GL_AMBIENT_AND_DIFFUSE;
-    ls.shadingModel = GL_SMOOTH;
-    ls.dirty = GL_TRUE;
+    for (int i = 0; i < __GL_MAX_LIGHTS; i++) {
+        __glLightSource &src = ls.source[i];
+        GLfloat on = i == 0 ? 1.0f : 0.0f;
+        src.ambient = scaled(gc, 0.0f, 0.0f, 0.0f, 1.0f);
+        src.diffuse = scaled(gc, on, on, on, 1.0f);
+        src.specular = src.diffuse;
+        src.position = __glCoord{0.0f, 0.0f, 1.0f, 0.0f};
+        src.positionEye = src.position;
+        src.direction = __glCoord{0.0f, 0.0f, -1.0f, 0.0f};
+        src.directionGiven = __glCoord{0.0f, 0.0f, 0.0f, 0.0f};
+        src.spotExponent = 0.0f;
+        src.spotCutoff = 180.0f;
+        src.constantAttenuation = 1.0f;
+        src.linearAttenuation = 0.0f;
+        src.quadraticAttenuation = 0.0f;
+        __glLightSourceCache &lc = gc->light.source[i];
+        lc.unitSpotDirection[0] = 0.0f;
+        lc.unitSpotDirection[1] = 0.0f;
+        lc.unitSpotDirection[2] = -1.0f;
+    }
     __glEnableState &en = gc->state.enables;
     en.boardLighting = (__glTestExternalHint("LEO_LIGHT") || __glTestExternalHint("LEO")) ? GL_TRUE : GL_FALSE;
     en.boardKeepNormals = __glTestExternalHint("LEO_DONT_FLIP_NORMALS") ? GL_TRUE : GL_FALSE;
 }
 
-} // extern "C"
+void __glTransformLightDirection(__glRenderContext *gc, __glLightSource *src)
+{
+    const GLfloat d[3] = {src->direction.x, src->direction.y, src->direction.z};
+    const __glCoord &p = src->position;
+    GLfloat w = 0.0f;
+    if (p.w != 0.0f) {
+        w = GLfloat(-(double(d[0]) * p.x + double(d[1]) * p.y + double(d[2]) * p.z) / p.w);
+    }
+    const GLfloat in[4] = {d[0], d[1], d[2], w};
+    const __glMatrix &it = gc->transform.modelviewTop->inverseTranspose;
+    it.xf4(&src->direction, in, &it);
+    __glLightSourceCache &lc = gc->light.source[src - gc->state.light.source];
+    __glNormalize(&src->direction.x, lc.unitSpotDirection);
+}
 
-extern "C" {
+// ---------------------------------------------------------------------------
+// Commands.
 
-// Colour material: the current colour (buffer units, clamped to the
-// buffer's range) replaces the tracked material colour of the chosen faces.
+void __glim_Lightfv(GLenum light, GLenum pname, const GLfloat *params)
+{
+    lightv(light, pname, Params{params, nullptr});
+}
+
+void __glim_Lightiv(GLenum light, GLenum pname, const GLint *params)
+{
+    lightv(light, pname, Params{nullptr, params});
+}
+
+void __glim_Lightf(GLenum light, GLenum pname, GLfloat param)
+{
+    lightScalar(light, pname, Params{&param, nullptr});
+}
+
+void __glim_Lighti(GLenum light, GLenum pname, GLint param)
+{
+    lightScalar(light, pname, Params{nullptr, &param});
+}
+
+void __glim_LightModelfv(GLenum pname, const GLfloat *params)
+{
+    lightModelv(pname, Params{params, nullptr});
+}
+
+void __glim_LightModeliv(GLenum pname, const GLint *params)
+{
+    lightModelv(pname, Params{nullptr, params});
+}
+
+void __glim_LightModelf(GLenum pname, GLfloat param)
+{
+    lightModelScalar(pname, Params{&param, nullptr});
+}
+
+void __glim_LightModeli(GLenum pname, GLint param)
+{
+    lightModelScalar(pname, Params{nullptr, &param});
+}
+
+void __glim_Materialfv(GLenum face, GLenum pname, const GLfloat *params)
+{
+    materialv(face, pname, Params{params, nullptr});
+}
+
+void __glim_Materialiv(GLenum face, GLenum pname, const GLint *params)
+{
+    materialv(face, pname, Params{nullptr, params});
+}
+
+void __glim_Materialf(GLenum face, GLenum pname, GLfloat param)
+{
+    materialScalar(face, pname, Params{&param, nullptr});
+}
+
+void __glim_Materiali(GLenum face, GLenum pname, GLint param)
+{
+    materialScalar(face, pname, Params{nullptr, &param});
+}
+
+void __glim_ColorMaterial(GLenum face, GLenum mode)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    GLushort bits;
+    switch (mode) {
+    case GL_EMISSION: bits = 0x04; break;
+    case GL_AMBIENT: bits = 0x08; break;
+    case GL_DIFFUSE: bits = 0x10; break;
+    case GL_SPECULAR: bits = 0x20; break;
+    case GL_AMBIENT_AND_DIFFUSE: bits = 0x08 | 0x10; break;
+    default: bits = 0; break;
+    }
+    if (!validFace(face) || !bits) {
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    if (__gl_flg_debug) {
+        // The back face's texts are printed as they always were, some
+        // without their closing parenthesis.
+        auto print = [mode](bool back) {
+            switch (mode) {
+            case GL_EMISSION: __glTrace(back ? "glColorMaterial(BACK, GL_EMISSION;\n" : "glColorMaterial(FRONT, GL_EMISSION);\n"); break;
+            case GL_SPECULAR: __glTrace(back ? "glColorMaterial(BACK, GL_SPECULAR;\n" : "glColorMaterial(FRONT, GL_SPECULAR);\n"); break;
+            case GL_AMBIENT: __glTrace(back ? "glColorMaterial(BACK, GL_AMBIENT);\n" : "glColorMaterial(FRONT, GL_AMBIENT);\n"); break;
+            case GL_DIFFUSE: __glTrace(back ? "glColorMaterial(BACK, GL_DIFFUSE;\n" : "glColorMaterial(FRONT, GL_DIFFUSE);\n"); break;
+            default:
+                __glTrace(back ? "glColorMaterial(BACK, GL_AMBIENT);\n" : "glColorMaterial(FRONT, GL_AMBIENT);\n");
+                __glTrace(back ? "glColorMaterial(BACK, GL_DIFFUSE;\n" : "glColorMaterial(FRONT, GL_DIFFUSE);\n");
+                break;
+            }
+        };
+        if (namesFront(face)) {
+            print(false);
+        }
+        if (namesBack(face)) {
+            print(true);
+        }
+    }
+    if (namesFront(face)) {
+        __GL_SET_DIRTY(gc, 14, bits);
+    }
+    if (namesBack(face)) {
+        __GL_SET_DIRTY(gc, 14, GLushort(bits << 8));
+    }
+    __glLightState &ls = gc->state.light;
+    ls.colorMaterialFace = face;
+    ls.colorMaterialParam = mode;
+    if (gc->state.enables.colorMaterial) {
+        __glChangeMaterialColor(gc);
+    }
+    __glPickAll(gc);
+}
+
+void __glim_ShadeModel(GLenum mode)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (mode != GL_FLAT && mode != GL_SMOOTH) {
+        __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    gc->state.light.shadeModel = mode;
+    __glTrace("FLGSET_SHADEMODEL;\n");
+    __GL_SET_DIRTY(gc, 13, 0x2000);
+    __glPickAll(gc);
+}
+
+// ---------------------------------------------------------------------------
+// Sizes of the vector parameters, for display-list compilation.
+
+GLint __glLightfv_size(GLenum pname)
+{
+    switch (pname) {
+    case GL_AMBIENT:
+    case GL_DIFFUSE:
+    case GL_SPECULAR:
+    case GL_POSITION: return 4;
+    case GL_SPOT_DIRECTION: return 3;
+    case GL_SPOT_EXPONENT:
+    case GL_SPOT_CUTOFF:
+    case GL_CONSTANT_ATTENUATION:
+    case GL_LINEAR_ATTENUATION:
+    case GL_QUADRATIC_ATTENUATION: return 1;
+    default: return -GLint(GL_INVALID_ENUM);
+    }
+}
+
+GLint __glLightiv_size(GLenum pname)
+{
+    return __glLightfv_size(pname);
+}
+
+GLint __glLightModelfv_size(GLenum pname)
+{
+    switch (pname) {
+    case GL_LIGHT_MODEL_AMBIENT: return 4;
+    case GL_LIGHT_MODEL_LOCAL_VIEWER:
+    case GL_LIGHT_MODEL_TWO_SIDE: return 1;
+    default: return -GLint(GL_INVALID_ENUM);
+    }
+}
+
+GLint __glLightModeliv_size(GLenum pname)
+{
+    return __glLightModelfv_size(pname);
+}
+
+GLint __glMaterialfv_size(GLenum pname)
+{
+    switch (pname) {
+    case GL_AMBIENT:
+    case GL_DIFFUSE:
+    case GL_SPECULAR:
+    case GL_EMISSION:
+    case GL_AMBIENT_AND_DIFFUSE: return 4;
+    case GL_COLOR_INDEXES: return 3;
+    case GL_SHININESS: return 1;
+    default: return -GLint(GL_INVALID_ENUM);
+    }
+}
+
+GLint __glMaterialiv_size(GLenum pname)
+{
+    return __glMaterialfv_size(pname);
+}
+
+// ---------------------------------------------------------------------------
+// Validation and the pickers.
+
+void __glValidateLighting(__glRenderContext *gc)
+{
+    const __glLightState &ls = gc->state.light;
+    const __glColorBuffer &f = gc->front;
+    __glLightCache &cache = gc->light;
+    const bool ci = gc->modes.colorIndexMode;
+
+    __glLightSourceCache *head = nullptr;
+    for (int L = 0; L < __GL_MAX_LIGHTS; L++) {
+        if (!gc->state.enables.light[L]) {
+            continue;
+        }
+        const __glLightSource &src = ls.source[L];
+        __glLightSourceCache &lc = cache.source[L];
+        lc.next = head;
+        head = &lc;
+
+        lc.positionEye = src.positionEye;
+        lc.cosCutoff = GLfloat(std::cos(double(src.spotCutoff) * (double(kPiF) / 180.0)));
+        lc.isNotSpot = src.spotCutoff == 180.0f ? GL_TRUE : GL_FALSE;
+        lc.spotExponent = src.spotExponent;
+        lc.constantAttenuation = src.constantAttenuation;
+        lc.linearAttenuation = src.linearAttenuation;
+        lc.quadraticAttenuation = src.quadraticAttenuation;
+        // With a constant factor of 0 the reciprocal is 0, so that a
+        // positional light whose three factors are all 0 adds nothing,
+        // whatever factors it had before.
+        lc.oneOverConstantAttenuation =
+            src.constantAttenuation != 0.0f ? GLfloat(1.0 / double(src.constantAttenuation)) : 0.0f;
+        const GLfloat inv[3] = {f.oneOverRedScale, f.oneOverGreenScale, f.oneOverBlueScale};
+        const GLfloat *amb = &src.ambient.r, *dif = &src.diffuse.r, *spe = &src.specular.r;
+        for (int k = 0; k < 3; k++) {
+            lc.ambient[k] = amb[k] * inv[k];
+            lc.diffuse[k] = dif[k] * inv[k];
+            lc.specular[k] = spe[k] * inv[k];
+        }
+
+        if (ci) {
+            lc.lightProc = __glLightProcCI;
+            lc.ciDiffuse = GLfloat(double(0.3f) * lc.diffuse[0] + double(0.59f) * lc.diffuse[1] +
+                                   double(0.11f) * lc.diffuse[2]);
+            lc.ciSpecular = GLfloat(double(0.3f) * lc.specular[0] + double(0.59f) * lc.specular[1] +
+                                    double(0.11f) * lc.specular[2]);
+        } else if (ls.model.localViewer || !lc.isNotSpot || lc.positionEye.w != 0.0f) {
+            lc.lightProc = __glLightProcRGB;
+        } else {
+            __glNormalize(&lc.positionEye.x, lc.unitDirection);
+            GLfloat h[3] = {lc.unitDirection[0], lc.unitDirection[1], GLfloat(double(lc.unitDirection[2]) + 1.0)};
+            __glNormalize(h, lc.unitHalfVector);
+            lc.lightProc = __glLightProcRGBInfinite;
+        }
+    }
+    cache.enabledSources = head;
+    computeMaterialCache(gc, ls.front, cache.frontCache);
+    computeMaterialCache(gc, ls.back, cache.backCache);
+}
+
+void __glGenericPickLightVertexProcs(__glRenderContext *gc)
+{
+    if (!gc->state.enables.lighting) {
+        gc->procs.calcColor = __GL_NOP(void (*)(__glRenderContext *, GLint, __glVertexRecord *));
+    } else if (gc->modes.colorIndexMode) {
+        gc->procs.calcColor = __glCalcCIColor;
+    } else {
+        gc->procs.calcColor = __glCalcRGBColor;
+    }
+}
+
+void __glGenericPickColorMaterialProcs(__glRenderContext *gc)
+{
+    __glProcTable &p = gc->procs;
+    if (gc->modes.colorIndexMode) {
+        p.changeMaterialColor = __glUpdateIndex;
+    } else if (gc->state.enables.colorMaterial) {
+        p.changeMaterialColor = __glChangeMaterialColor;
+    } else if (gc->state.enables.lighting) {
+        p.changeMaterialColor = __glUpdateColorLit;
+    } else {
+        p.changeMaterialColor = __glUpdateColorUnlit;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Per-vertex lighting.
+
+void __glVectorToPoint(GLfloat *out, const __glCoord *from, const __glCoord *to)
+{
+    if (to->w == 0.0f) {
+        if (from->w == 0.0f) {
+            out[0] = to->x - from->x;
+            out[1] = to->y - from->y;
+            out[2] = to->z - from->z;
+        } else {
+            out[0] = to->x;
+            out[1] = to->y;
+            out[2] = to->z;
+        }
+    } else if (from->w == 0.0f) {
+        out[0] = -from->x;
+        out[1] = -from->y;
+        out[2] = -from->z;
+    } else {
+        GLfloat q = GLfloat(1.0 / double(to->w));
+        GLfloat p = GLfloat(1.0 / double(from->w));
+        out[0] = GLfloat(double(to->x * q) - double(from->x * p));
+        out[1] = GLfloat(double(to->y * q) - double(from->y * p));
+        out[2] = GLfloat(double(to->z * q) - double(from->z * p));
+    }
+}
+
+void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
+                      const __glMaterial *m, const __glCoord *n)
+{
+    LightTerms t;
+    if (!lightTerms(gc, vx, lc, t)) {
+        return;
+    }
+    const GLfloat *mAmb = &m->ambient.r, *mDif = &m->diffuse.r, *mSpe = &m->specular.r;
+    GLfloat sum[3];
+    for (int k = 0; k < 3; k++) {
+        sum[k] = mAmb[k] * lc->ambient[k];
+    }
+    GLfloat nVP = atLeastZero(dot3(&n->x, t.uVP));
+    if (nVP != 0.0f) {
+        GLfloat nH = atLeastZero(dot3(&n->x, t.uH));
+        GLfloat pw = specularPower(nH, m->specularExponent);
+        for (int k = 0; k < 3; k++) {
+            GLfloat withDiffuse = GLfloat(double(sum[k]) + double(nVP * mDif[k]) * lc->diffuse[k]);
+            sum[k] = GLfloat(double(withDiffuse) + double(pw * mSpe[k]) * lc->specular[k]);
+        }
+    }
+    GLfloat *out = &c->r;
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(t.a) * sum[k]);
+    }
+}
+
+void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
+                              __glLightSourceCache *lc, const __glMaterial *m, const __glCoord *n)
+{
+    if (vx->eyeCoord.w == 0.0f) {
+        __glLightProcRGB(gc, vx, c, lc, m, n);
+        return;
+    }
+    const GLfloat *mAmb = &m->ambient.r, *mDif = &m->diffuse.r, *mSpe = &m->specular.r;
+    GLfloat *out = &c->r;
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(mAmb[k]) * lc->ambient[k]);
+    }
+    GLfloat nL = atLeastZero(dot3(&n->x, lc->unitDirection));
+    if (nL == 0.0f) {
+        return;
+    }
+    GLfloat nH = atLeastZero(dot3(&n->x, lc->unitHalfVector));
+    GLfloat pw = specularPower(nH, m->specularExponent);
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(nL * mDif[k]) * lc->diffuse[k]);
+    }
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(pw * mSpe[k]) * lc->specular[k]);
+    }
+}
+
+void __glLightProcCI(__glRenderContext *gc, __glVertexRecord *vx, __glColor *acc, __glLightSourceCache *lc,
+                     const __glMaterial *m, const __glCoord *n)
+{
+    LightTerms t;
+    if (!lightTerms(gc, vx, lc, t)) {
+        return;
+    }
+    GLfloat nVP = atLeastZero(dot3(&n->x, t.uVP));
+    if (nVP == 0.0f) {
+        return;
+    }
+    GLfloat nH = atLeastZero(dot3(&n->x, t.uH));
+    GLfloat pw = specularPower(nH, m->specularExponent);
+    acc->r = GLfloat(double(acc->r) + double(t.a * pw) * lc->ciSpecular);
+    acc->g = GLfloat(double(acc->g) + double(t.a * nVP) * lc->ciDiffuse);
+}
+
+void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
+{
+    const bool front = face & 1;
+    __glCoord n = vx->normal;
+    if (!front) {
+        n = __glCoord{-n.x, -n.y, -n.z, -n.w};
+    }
+    __glColor &c = front ? vx->frontColor : vx->backColor;
+    const __glMaterial &m = front ? gc->state.light.front : gc->state.light.back;
+    const __glMaterialCache &mc = front ? gc->light.frontCache : gc->light.backCache;
+    c.r = mc.sceneColor[0];
+    c.g = mc.sceneColor[1];
+    c.b = mc.sceneColor[2];
+    for (__glLightSourceCache *lc = gc->light.enabledSources; lc; lc = lc->next) {
+        lc->lightProc(gc, vx, &c, lc, &m, &n);
+    }
+    const __glColorBuffer &f = gc->front;
+    c.r = clampChannel(c.r, f.redScale);
+    c.g = clampChannel(c.g, f.greenScale);
+    c.b = clampChannel(c.b, f.blueScale);
+    c.a = mc.alpha;
+}
+
+void __glCalcCIColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
+{
+    const bool front = face & 1;
+    __glCoord n = vx->normal;
+    if (!front) {
+        n = __glCoord{-n.x, -n.y, -n.z, -n.w};
+    }
+    __glColor &c = front ? vx->frontColor : vx->backColor;
+    const __glMaterial &m = front ? gc->state.light.front : gc->state.light.back;
+    c.r = 0.0f;  // specular accumulator
+    c.g = 0.0f;  // diffuse accumulator
+    for (__glLightSourceCache *lc = gc->light.enabledSources; lc; lc = lc->next) {
+        lc->lightProc(gc, vx, &c, lc, &m, &n);
+    }
+    GLfloat s = c.r > 1.0f ? 1.0f : c.r;
+    GLfloat index = ciIndex(s, c.g, m);
+    if (index > m.specularIndex) {
+        index = m.specularIndex;
+    }
+    c.r = __glWrapIndex(index, gc->front.indexMask);
+}
+
+// ---------------------------------------------------------------------------
+// The current colour and colour material.
+
+GLfloat __glWrapIndex(GLfloat index, GLuint mask)
+{
+    if (index != index) {
+        return 0.0f;
+    }
+    if (std::isinf(index)) {
+        index = index > 0.0f ? FLT_MAX : -FLT_MAX;
+    }
+    if (!(index > GLfloat(mask) || index < 0.0f)) {
+        return index;
+    }
+    double i = index > 0.0f ? std::trunc(double(index)) : std::floor(double(index));
+    // The integer part modulo 2^32 keeps the low bits of its two's
+    // complement form for every magnitude.
+    double low = std::fmod(i, 4294967296.0);
+    if (low < 0.0) {
+        low += 4294967296.0;
+    }
+    GLfloat frac = GLfloat(double(index) - i);
+    return GLfloat(double(GLuint(low) & mask) + frac);
+}
+
 void __glChangeMaterialColor(__glRenderContext *gc)
 {
-    const __glColorBuffer &f = gc->front;
-    __glColor c = gc->state.current.currentColor;
-    auto clamp = [](GLfloat v, GLfloat hi) { return v > 0.0f ? (v < hi ? v : hi) : 0.0f; };
-    c.r = clamp(c.r, f.redScale);
-    c.g = clamp(c.g, f.greenScale);
-    c.b = clamp(c.b, f.blueScale);
-    c.a = clamp(c.a, f.alphaScale);
+    validateHeldVertices(gc);
+    const __glColor &u = gc->state.current.userColor;
+    __glColor k = scaled(gc, u.r, u.g, u.b, u.a);
     __glLightState &ls = gc->state.light;
-    auto apply = [&](__glMaterialState &m) {
-        switch (ls.colorMaterialParam) {
-        case GL_EMISSION: m.emissive = c; break;
-        case GL_AMBIENT: m.ambient = c; break;
-        case GL_DIFFUSE: m.diffuse = c; break;
-        case GL_SPECULAR: m.specular = c; break;
-        case GL_AMBIENT_AND_DIFFUSE: m.ambient = m.diffuse = c; break;
-        default: break;
+    const GLenum param = ls.colorMaterialParam;
+    auto track = [&](__glMaterial &m, __glMaterialCache &mc, bool back) {
+        GLushort bits = materialBits(param);
+        __GL_SET_DIRTY(gc, 13, back ? GLushort(bits << 5) : bits);
+        forTracked(param, m, [&](__glColor &field, GLenum which) {
+            if (field.r != k.r || field.g != k.g || field.b != k.b || field.a != k.a) {
+                field = k;
+                traceMaterialColor(back, which, Params{&u.r, nullptr});
+            }
+        });
+        if (param != GL_SPECULAR) {
+            computeMaterialCache(gc, m, mc);
         }
     };
-    if (ls.colorMaterialFace == GL_FRONT || ls.colorMaterialFace == GL_FRONT_AND_BACK) {
-        apply(ls.front);
+    if (namesFront(ls.colorMaterialFace)) {
+        track(ls.front, gc->light.frontCache, false);
     }
-    if (ls.colorMaterialFace == GL_BACK || ls.colorMaterialFace == GL_FRONT_AND_BACK) {
-        apply(ls.back);
+    if (namesBack(ls.colorMaterialFace)) {
+        track(ls.back, gc->light.backCache, true);
+    }
+    if (!gc->state.enables.lighting) {
+        __glClampRGBColor(gc, &k, &k);
+        markCurrentColor(gc, k);
+    } else {
+        gc->state.current.currentColor = k;
+    }
+}
+
+void __glUpdateColorLit(__glRenderContext *gc)
+{
+    const __glColor &u = gc->state.current.userColor;
+    markCurrentColor(gc, scaled(gc, u.r, u.g, u.b, u.a));
+}
+
+void __glUpdateColorUnlit(__glRenderContext *gc)
+{
+    const __glColor &u = gc->state.current.userColor;
+    const __glColorBuffer &f = gc->front;
+    auto channel = [](GLfloat v, GLfloat scale) {
+        if (!(v > 0.0f)) {
+            return 0.0f;  // also NaN
+        }
+        return v >= 1.0f ? scale : GLfloat(double(v) * scale);
+    };
+    markCurrentColor(gc, __glColor{channel(u.r, f.redScale), channel(u.g, f.greenScale),
+                                   channel(u.b, f.blueScale), channel(u.a, f.alphaScale)});
+}
+
+void __glUpdateIndex(__glRenderContext *gc)
+{
+    GLfloat index = __glWrapIndex(gc->state.current.userColorIndex, gc->front.indexMask);
+    __glColor &cur = gc->state.current.currentColor;
+    if (cur.r != index) {
+        __GL_SET_DIRTY(gc, 7, 0x0200);
+        __glTrace("FLGSET_INDEX;\n");
+        cur.r = index;
     }
 }
 

@@ -1,4 +1,5 @@
 // Viewport, depth range, scissor, user clip planes and the window clip box.
+#include <cstdint>
 #include <cstdio>
 
 #include "glcontext.h"
@@ -7,14 +8,15 @@ extern "C" {
 
 void __glComputeClipBox(__glRenderContext *gc)
 {
-    GLint x0 = 0, y0 = 0, x1 = gc->drawableWidth, y1 = gc->drawableHeight;
+    // In 64 bits: a scissor box's far corner may lie past the GLint range.
+    int64_t x0 = 0, y0 = 0, x1 = gc->drawableWidth, y1 = gc->drawableHeight;
     if (gc->state.enables.scissorTest) {
         const __glScissor &s = gc->state.scissor;
-        GLint w = gc->drawableWidth, h = gc->drawableHeight;
+        const int64_t w = gc->drawableWidth, h = gc->drawableHeight;
         x0 = s.x;
         y0 = s.y;
-        x1 = x0 + s.width;
-        y1 = y0 + s.height;
+        x1 = x0 + int64_t(s.width);
+        y1 = y0 + int64_t(s.height);
         if (x1 < 0 || y1 < 0 || x1 <= x0 || y1 <= y0 || x0 >= w || y0 >= h) {
             x0 = y0 = x1 = y1 = 0;
         } else {
@@ -24,10 +26,11 @@ void __glComputeClipBox(__glRenderContext *gc)
             y1 = y1 < h ? y1 : h;
         }
     }
-    gc->clipBox.x0 = x0 + gc->xOffset;
-    gc->clipBox.y0 = y0 + gc->yOffset;
-    gc->clipBox.x1 = x1 + gc->xOffset;
-    gc->clipBox.y1 = y1 + gc->yOffset;
+    // Now within the drawable.
+    gc->clipBox.x0 = GLint(x0) + gc->xOffset;
+    gc->clipBox.y0 = GLint(y0) + gc->yOffset;
+    gc->clipBox.x1 = GLint(x1) + gc->xOffset;
+    gc->clipBox.y1 = GLint(y1) + gc->yOffset;
 }
 
 void __glim_Viewport(GLint x, GLint y, GLsizei width, GLsizei height)
@@ -69,9 +72,8 @@ void __glim_DepthRange(GLclampd zNear, GLclampd zFar)
         std::printf("glDepthRange(%lf, %lf);\n", zNear, zFar);
     }
     __GL_MARK_DIRTY(gc, 6, 0x0001);
-    auto clamp = [](double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; };
-    zNear = clamp(zNear);
-    zFar = clamp(zFar);
+    zNear = __glClamp01(zNear);
+    zFar = __glClamp01(zFar);
     __glViewport &vp = gc->state.viewport;
     vp.zNear = zNear;
     vp.zFar = zFar;

@@ -14,12 +14,8 @@
 
 namespace {
 
-// shared/ lies beside the source tree.
-std::string corpusDir() {
-  std::string here = __FILE__;
-  std::string top = here.substr(0, here.rfind("/tests/base/"));
-  return top + "/../shared/corpus/vrml1";
-}
+// shared/ lies beside the source tree (its path is given by the build).
+std::string corpusDir() { return std::string(GLIMMORA_CORPUS_DIR) + "/vrml1"; }
 
 // The browser registers its own node classes; the corpus uses its anchor.
 void *makeAnchor() { return SoUnknownNode::createStandIn("WWWAnchor"); }

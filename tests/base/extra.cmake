@@ -24,18 +24,10 @@ gtest_discover_tests(base_loader_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT
                                 ENVIRONMENT "LD_LIBRARY_PATH=${GLIMMORA_PLUGIN_DIR}")
 
 # Install into a temporary prefix and build a program with pkg-config.
-set(GLIMMORA_INSTALL_CHECK_FLAGS "")
-if(GLIMMORA_SANITIZE)
-  set(GLIMMORA_INSTALL_CHECK_FLAGS -fsanitize=address,undefined)
-endif()
+set(GLIMMORA_INSTALL_CHECK_FLAGS ${GLIMMORA_SANITIZE_LINK_FLAGS})
 add_test(NAME install_pkgconfig
          COMMAND ${here}/plugin/install_check.sh ${CMAKE_BINARY_DIR}
                  ${here}/plugin/install_check.cpp ${CMAKE_CXX_COMPILER}
                  ${GLIMMORA_INSTALL_CHECK_FLAGS})
 set_tests_properties(install_pkgconfig PROPERTIES LABELS unit TIMEOUT 300)
 
-# The scene reader's fuzz target: built with clang++ and libFuzzer from the
-# toolkit sources in its own small build, then run for a bounded time.
-add_test(NAME fuzz_scene_input
-         COMMAND ${here}/fuzz/run.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/fuzz/input 20)
-set_tests_properties(fuzz_scene_input PROPERTIES LABELS unit TIMEOUT 600)

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "Sanitizers.h"
+
+#if defined(GLIMMORA_ASAN)
 // From the sanitizer runtime: called on every allocation and release.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(
     void (*malloc_hook)(const volatile void *, size_t), void (*free_hook)(const volatile void *));
@@ -358,7 +360,7 @@ TEST_F(SFValueTest, ImageRefusesBadHeadersAndKeepsItsValue) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GLIMMORA_ASAN)
 size_t largestAllocation = 0;
 bool watchAllocations = false;
 void onMalloc(const volatile void *, size_t size) {
@@ -371,7 +373,7 @@ void onFree(const volatile void *) {}
 // memory than its pixels: the block grows as pixels arrive.
 TEST_F(SFValueTest, ImageClaimsDoNotAllocateAhead) {
   const char *texts[] = {"32767 32767 4 0", "8000 8000 4 0x1 0x2", "8000 8000 4 "};
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GLIMMORA_ASAN)
   ASSERT_NE(__sanitizer_install_malloc_and_free_hooks(onMalloc, onFree), 0);
   for (const char *t : texts) {
     ErrorRecorder errors;

@@ -87,6 +87,7 @@ inline void clear(__glColorBuffer *cfb)
 inline void freeContext(__glRenderContext *gc)
 {
     __glFreeListState(gc);
+    __glFreePixelState(gc);
     __glFreeDirtyState(gc);
     std::free(gc);
 }
@@ -163,7 +164,7 @@ inline void releaseCurrentContext()
 // State commands written elsewhere: set the state and re-pick.
 inline void setShadeModel(GLenum mode)
 {
-    __gl.context->state.light.shadingModel = mode;
+    __gl.context->state.light.shadeModel = mode;
     __gl.context->procs.pickAllProcs(__gl.context);
 }
 

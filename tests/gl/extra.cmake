@@ -52,10 +52,7 @@ endif()
 # Install into a fresh prefix: only public headers are there, they compile,
 # a GL 1.0 program builds with pkg-config, and the declared gl/glX/glu
 # functions are exactly the exported ones (but GLU functions still owed).
-set(KRVGL_INSTALL_CHECK_FLAGS "")
-if(GLIMMORA_SANITIZE)
-  set(KRVGL_INSTALL_CHECK_FLAGS -fsanitize=address,undefined)
-endif()
+set(KRVGL_INSTALL_CHECK_FLAGS ${GLIMMORA_SANITIZE_LINK_FLAGS})
 add_test(NAME gl_install_headers
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_check.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
                  ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${KRVGL_INSTALL_CHECK_FLAGS})

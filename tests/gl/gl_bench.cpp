@@ -9,7 +9,7 @@
 
 static void BM_DispatchNoOpTable(benchmark::State &state)
 {
-    // No context current: the null context's table holds __glNop everywhere.
+    // No context current: the null context's table holds empty procedures everywhere.
     __gl.context = &__glNullContext;
     GLfloat x = 0.0f;
     for (auto _ : state) {
@@ -31,7 +31,7 @@ static void BM_RepickAllAfterStateChange(benchmark::State &state)
     gc->state.raster.drawBuffer = GL_BACK;
     gc->state.raster.alphaFunction = GL_ALWAYS;
     gc->state.polygon.frontMode = gc->state.polygon.backMode = GL_FILL;
-    gc->state.light.shadingModel = GL_SMOOTH;
+    gc->state.light.shadeModel = GL_SMOOTH;
     gc->state.point.aliasedSize = 1;
     gc->drawableWidth = gc->drawableHeight = 512;
     __glInitPickProcs(gc);

@@ -56,7 +56,27 @@ int main()
     glFlush();
     glFinish();
 
+    // Lighting, raster position, rectangles, feedback and selection.
+    glShadeModel(GL_FLAT);
+    glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 45.0f);
+    const GLfloat pos[4] = {1.0f, 2.0f, 3.0f, 0.0f};
+    glLightfv(GL_LIGHT1, GL_POSITION, pos);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10.0f);
+    glColorMaterial(GL_BACK, GL_DIFFUSE);
+    glRasterPos2f(0.0f, 0.0f);
+    glRectf(0.0f, 0.0f, 1.0f, 1.0f);
+    glPassThrough(1.0f);
+    GLuint names[8];
+    glSelectBuffer(8, names);
+    glRenderMode(GL_SELECT);
+    glPushName(3);
+    glPopName();
+    glRenderMode(GL_RENDER);
+
     // Refused commands print nothing.
+    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 91.0f);
+    expectError(GL_INVALID_VALUE, "glLightf with a cut-off of 91");
     glEnd();
     expectError(GL_INVALID_OPERATION, "glEnd outside glBegin");
     glFrustum(-1.0, 1.0, -1.0, 1.0, 0.0, 10.0);

@@ -17,17 +17,23 @@ namespace {
 
 std::vector<int> hits;
 
-template <int K>
-void record()
-{
-    hits.push_back(K);
-}
+// A procedure of slot K's own type that records K.
+template <int K, typename T>
+struct Recorder;
+template <int K, typename R, typename... A>
+struct Recorder<K, R (*)(A...)> {
+    static R record(A...)
+    {
+        hits.push_back(K);
+        return R();
+    }
+};
 
-template <int... K>
-void fillRecording(__glCommandTable &table, std::integer_sequence<int, K...>)
+void fillRecording(__glCommandTable &table)
 {
-    auto slots = reinterpret_cast<void (**)(void)>(&table);
-    ((slots[K] = &record<K>), ...);
+#define RECORD_SLOT(n) table.n = &Recorder<__GL_SLOT_##n, decltype(table.n)>::record;
+    __GL_FOR_EACH_SLOT(RECORD_SLOT)
+#undef RECORD_SLOT
 }
 
 struct ContextDeleter {
@@ -61,10 +67,15 @@ TEST(GLCommandTable, TableHas264SlotsInOrder)
     static_assert(sizeof(__glCommandTable) == 264 * sizeof(void *));
     EXPECT_EQ(__GL_SLOT_CallList, 0);
     EXPECT_EQ(__GL_SLOT_Viewport, 263);
-    auto slots = reinterpret_cast<void (*const *)(void)>(&__glNullContextTable);
-    for (int k = 0; k < 264; k++) {
-        EXPECT_EQ(slots[k], &__glNop) << "slot " << k;
-    }
+    // Every slot of the null table holds the empty procedure of its own type.
+    int slots = 0;
+#define CHECK_NOP(n)                                               \
+    EXPECT_TRUE(__GL_IS_NOP(__glNullContextTable.n)) << #n;        \
+    EXPECT_EQ(__GL_SLOT_##n, slots) << #n;                         \
+    slots++;
+    __GL_FOR_EACH_SLOT(CHECK_NOP)
+#undef CHECK_NOP
+    EXPECT_EQ(slots, 264);
     auto immed = reinterpret_cast<void (*const *)(void)>(&__glImmedTable);
     EXPECT_EQ(immed[0], reinterpret_cast<void (*)(void)>(&__glim_CallList));
     EXPECT_EQ(immed[263], reinterpret_cast<void (*)(void)>(&__glim_Viewport));
@@ -73,7 +84,7 @@ TEST(GLCommandTable, TableHas264SlotsInOrder)
 TEST(GLCommandTable, EveryDispatchedCallLandsInItsSlot)
 {
     static __glCommandTable table;
-    fillRecording(table, std::make_integer_sequence<int, 264>{});
+    fillRecording(table);
     ContextPtr gc = newContext();
     gc->dispatch = &table;
     MakeCurrent current(gc.get());
@@ -114,7 +125,7 @@ TEST(GLCommandTable, DirectCommandsRunWhileAListTableIsCurrent)
 {
     // glGetError bypasses the dispatch table: it still reads the context.
     static __glCommandTable table;
-    fillRecording(table, std::make_integer_sequence<int, 264>{});
+    fillRecording(table);
     ContextPtr gc = newContext();
     gc->dispatch = &table;
     gc->errorCode = GL_INVALID_VALUE;
@@ -147,7 +158,7 @@ TEST(GLContext, NullContextMeansCurrentContext)
 TEST(GLContext, CommandsInsideBeginEndRecordInvalidOperation)
 {
     ContextPtr gc = newContext();
-    gc->procs.vertexProc = __glPoint3;  // anything but __glNop: inside a primitive
+    gc->procs.vertexProc = __glPoint3;  // anything but the empty procedure: inside a primitive
     MakeCurrent current(gc.get());
     GLint value = 7;
     glGetIntegerv(GL_VIEWPORT, &value);

@@ -305,7 +305,7 @@ TEST(GLGetGroup, LightsMaterialsAndClipPlanes)
     StateContext ctx;
     __glLightState &ls = ctx.gc->state.light;
     ls.source[2].diffuse = {255.0f, 0.0f, 0.0f, 255.0f};
-    ls.source[2].spotLightCutOffAngle = 45.7f;
+    ls.source[2].spotCutoff = 45.7f;
     GLfloat fv[4];
     glGetLightfv(GL_LIGHT2, GL_DIFFUSE, fv);
     EXPECT_FLOAT_EQ(fv[0], 1.0f);
@@ -315,9 +315,9 @@ TEST(GLGetGroup, LightsMaterialsAndClipPlanes)
     glGetLightfv(GL_LIGHT0 + 8, GL_DIFFUSE, fv);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
 
-    ls.back.cmapa = 1.0f;
-    ls.back.cmapd = 2.0f;
-    ls.back.cmaps = 3.0f;
+    ls.back.ambientIndex = 1.0f;
+    ls.back.diffuseIndex = 2.0f;
+    ls.back.specularIndex = 3.0f;
     glGetMaterialiv(GL_BACK, GL_COLOR_INDEXES, iv);
     EXPECT_EQ(iv[0], 1);
     EXPECT_EQ(iv[2], 3);
@@ -384,7 +384,7 @@ TEST(GLGetGroup, PolygonStippleHonoursPackParameters)
     EXPECT_EQ(std::memcmp(out, pattern, 128), 0);
 
     // Least significant bit first reverses the bits of every byte.
-    ctx.gc->state.pixel.pack.lsbFirst = GL_TRUE;
+    ctx.gc->state.pixel.packModes.lsbFirst = GL_TRUE;
     glGetPolygonStipple(out);
     GLubyte b = pattern[9], rev = 0;
     for (int k = 0; k < 8; k++) {
@@ -393,9 +393,9 @@ TEST(GLGetGroup, PolygonStippleHonoursPackParameters)
     EXPECT_EQ(out[9], rev);
 
     // Skipped rows and an 8-byte alignment.
-    ctx.gc->state.pixel.pack.lsbFirst = GL_FALSE;
-    ctx.gc->state.pixel.pack.alignment = 8;
-    ctx.gc->state.pixel.pack.skipLines = 1;
+    ctx.gc->state.pixel.packModes.lsbFirst = GL_FALSE;
+    ctx.gc->state.pixel.packModes.alignment = 8;
+    ctx.gc->state.pixel.packModes.skipRows = 1;
     GLubyte big[8 * 33];
     std::memset(big, 0xAA, sizeof big);
     glGetPolygonStipple(big);
@@ -437,6 +437,7 @@ struct ResetContext {
         __gl.context = &__glNullContext;
         __glFreeAttributeState(gc);
         __glFreeListState(gc);
+        __glFreePixelState(gc);
         __glFreeDirtyState(gc);
         std::free(gc);
     }

@@ -63,7 +63,7 @@ ContextPtr newContext(bool depth = true)
     s.raster.blendDst = GL_ZERO;
     s.pixel.readBuffer = GL_BACK;
     s.polygon.frontMode = s.polygon.backMode = GL_FILL;
-    s.light.shadingModel = GL_SMOOTH;
+    s.light.shadeModel = GL_SMOOTH;
     s.point.aliasedSize = 1;
     s.hints.fog = GL_DONT_CARE;
     s.texture.env.mode = GL_MODULATE;
@@ -175,7 +175,7 @@ TEST(GLPickers, FillProcedureChoice)
         __glFillTriangleProc fill;
     } cases[] = {
         {[](__glRenderContext *) {}, __glFillRGBTriangle},
-        {[](__glRenderContext *gc) { gc->state.light.shadingModel = GL_FLAT; }, __glFillFlatTriangle},
+        {[](__glRenderContext *gc) { gc->state.light.shadeModel = GL_FLAT; }, __glFillFlatTriangle},
         {[](__glRenderContext *gc) { gc->state.enables.depthTest = GL_TRUE; }, __glFillRGBZTriangle},
         {[](__glRenderContext *gc) { gc->state.enables.fog = GL_TRUE; }, __glFillTriangle},
         {[](__glRenderContext *gc) { gc->modes.haveAlphaBuffer = GL_TRUE; }, __glFillTriangle},
@@ -206,7 +206,7 @@ TEST(GLPickers, VertexNeeds)
     gc->state.light.model.twoSided = GL_TRUE;
     gc->procs.pickAllProcs(gc.get());
     EXPECT_EQ(gc->vertex.matValidateNeeds, 0x7bu);
-    gc->state.light.shadingModel = GL_FLAT;
+    gc->state.light.shadeModel = GL_FLAT;
     gc->procs.pickAllProcs(gc.get());
     EXPECT_EQ(gc->vertex.matValidateNeeds, 0u);
 }

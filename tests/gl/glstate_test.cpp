@@ -204,14 +204,14 @@ TEST(GLRasterState, RenderModeSelectWithoutBufferAndHitCounts)
 
     GLuint buffer[16];
     ctx.gc->select.buffer = buffer;
-    ctx.gc->select.bufferMaxCount = 16;
+    ctx.gc->select.bufferSize = 16;
     EXPECT_EQ(glRenderMode(GL_SELECT), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_EQ(ctx.gc->select.sp, ctx.gc->select.stack);
-    ctx.gc->select.hits = 3;
+    EXPECT_EQ(ctx.gc->select.nameStackTop, ctx.gc->select.nameStack);
+    ctx.gc->select.hitCount = 3;
     EXPECT_EQ(glRenderMode(GL_RENDER), 3);
     ctx.gc->renderMode = GL_SELECT;
-    ctx.gc->select.overflowed = GL_TRUE;
+    ctx.gc->select.overflow = GL_TRUE;
     EXPECT_EQ(glRenderMode(GL_RENDER), -1);
 
     EXPECT_EQ(glRenderMode(GL_TEXTURE), 0);
@@ -222,11 +222,11 @@ TEST(GLRasterState, RenderModeFeedbackCountsWords)
 {
     StateContext ctx;
     GLfloat buffer[32];
-    ctx.gc->feedback.start = buffer;
-    ctx.gc->feedback.size = 32;
+    ctx.gc->feedback.buffer = buffer;
+    ctx.gc->feedback.bufferSize = 32;
     glRenderMode(GL_FEEDBACK);
-    EXPECT_EQ(ctx.gc->feedback.result, buffer);
-    ctx.gc->feedback.result = buffer + 7;
+    EXPECT_EQ(ctx.gc->feedback.current, buffer);
+    ctx.gc->feedback.current = buffer + 7;
     EXPECT_EQ(glRenderMode(GL_RENDER), 7);
 }
 
@@ -280,14 +280,16 @@ TEST(GLEnable, ClipPlanesAreBitsOfOneMask)
     }
 }
 
-TEST(GLEnable, LightingSetsTheLightingChangedFlag)
+// The derived lighting values are rebuilt by the pickers, so every change
+// of a lighting enable must run them.
+TEST(GLEnable, LightingEnablesRunThePickers)
 {
     StateContext ctx;
+    int picks = glstate_test::pickCount;
     glDisable(GL_LIGHT5);
-    EXPECT_EQ(ctx.gc->state.light.dirty, GL_TRUE);
-    ctx.gc->state.light.dirty = GL_FALSE;
+    EXPECT_EQ(glstate_test::pickCount, picks + 1);
     glEnable(GL_LIGHTING);
-    EXPECT_EQ(ctx.gc->state.light.dirty, GL_TRUE);
+    EXPECT_EQ(glstate_test::pickCount, picks + 2);
 }
 
 TEST(GLEnable, ScissorRecomputesTheClipBox)
@@ -307,14 +309,15 @@ TEST(GLEnable, ColorMaterialAppliesTheCurrentColourOnEnableOnly)
     __glLightState &ls = ctx.gc->state.light;
     ls.colorMaterialFace = GL_FRONT_AND_BACK;
     ls.colorMaterialParam = GL_AMBIENT_AND_DIFFUSE;
-    ctx.gc->state.current.currentColor = {51.0f, 102.0f, 300.0f, 255.0f};
+    ctx.gc->state.current.userColor = {0.2f, 0.4f, 1.2f, 1.0f};
     glEnable(GL_COLOR_MATERIAL);
-    EXPECT_EQ(ls.front.ambient.g, 102.0f);
-    EXPECT_EQ(ls.back.diffuse.r, 51.0f);
-    EXPECT_EQ(ls.front.diffuse.b, 255.0f);  // clamped to the buffer's range
-    ctx.gc->state.current.currentColor = {0, 0, 0, 0};
+    EXPECT_EQ(ls.front.ambient.g, GLfloat(0.4f * 255.0));
+    EXPECT_EQ(ls.back.diffuse.r, GLfloat(0.2f * 255.0));
+    EXPECT_EQ(ls.front.diffuse.b, GLfloat(1.2f * 255.0));  // materials are not clamped
+    EXPECT_EQ(ctx.gc->state.current.currentColor.b, 255.0f);  // the unlit current colour is
+    ctx.gc->state.current.userColor = {0, 0, 0, 0};
     glDisable(GL_COLOR_MATERIAL);
-    EXPECT_EQ(ls.front.ambient.g, 102.0f);
+    EXPECT_EQ(ls.front.ambient.g, GLfloat(0.4f * 255.0));
 }
 
 TEST(GLEnable, InsideBeginEndIsRefused)
@@ -590,11 +593,11 @@ TEST(GLAttribStack, PixelModePushPopLeavesPixelStoreAndMapsAlone)
     __glPixelState &px = ctx.gc->state.pixel;
     void *map = px.maps[3].table;
     glPushAttrib(GL_PIXEL_MODE_BIT);
-    px.pack.alignment = 8;
-    px.redScale = 2.0f;
+    px.packModes.alignment = 8;
+    px.rScale = 2.0f;
     glPopAttrib();
-    EXPECT_EQ(px.pack.alignment, 8);
-    EXPECT_EQ(px.redScale, 0.0f);
+    EXPECT_EQ(px.packModes.alignment, 8);
+    EXPECT_EQ(px.rScale, 0.0f);
     EXPECT_EQ(px.maps[3].table, map);
 }
 
@@ -604,8 +607,8 @@ TEST(GLAttribStack, CopyContextCopiesGroupsButNeverSharesOwnedStorage)
     src.makeCurrent();
     glEnable(GL_FOG);
     glAlphaFunc(GL_EQUAL, 0.75f);
-    src.gc->state.pixel.pack.alignment = 2;
-    src.gc->state.pixel.redBias = 0.5f;
+    src.gc->state.pixel.packModes.alignment = 2;
+    src.gc->state.pixel.rBias = 0.5f;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     void *dstMaps[10];
     for (int k = 0; k < 10; k++) {
@@ -618,8 +621,8 @@ TEST(GLAttribStack, CopyContextCopiesGroupsButNeverSharesOwnedStorage)
     EXPECT_EQ(__glCopyContext(dst.gc, src.gc, GL_ALL_ATTRIB_BITS), 0);
     EXPECT_EQ(dst.gc->state.enables.fog, GL_TRUE);
     EXPECT_EQ(dst.gc->state.raster.alphaReference, 0.75f);
-    EXPECT_EQ(dst.gc->state.pixel.pack.alignment, 2);
-    EXPECT_EQ(dst.gc->state.pixel.redBias, 0.5f);
+    EXPECT_EQ(dst.gc->state.pixel.packModes.alignment, 2);
+    EXPECT_EQ(dst.gc->state.pixel.rBias, 0.5f);
     for (int k = 0; k < 10; k++) {
         EXPECT_EQ(dst.gc->state.pixel.maps[k].table, dstMaps[k]);
     }

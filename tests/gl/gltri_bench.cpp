@@ -49,7 +49,7 @@ void fetch(__glColorBuffer *, GLint x, GLint y, __glColor *out)
 
 void pick(__glRenderContext *gc, __glColorBuffer *cfb)
 {
-    bool smooth = gc->state.light.shadingModel == GL_SMOOTH;
+    bool smooth = gc->state.light.shadeModel == GL_SMOOTH;
     cfb->span = smooth ? __glShadeRGBSpan : __glFlatRGBSpan;
     cfb->stippledSpan = smooth ? __glStippleShadeRGBSpan : __glStippleFlatRGBSpan;
 }

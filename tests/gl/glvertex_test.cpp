@@ -437,7 +437,7 @@ TEST_F(GLVertex, MatValidateCompletesPendingVertices)
     EXPECT_EQ(gc->vertex.vbuf[2].validMask, 0u) << "beyond vbufNext";
 
     // Flat shading completes nothing early.
-    gc->state.light.shadingModel = GL_FLAT;
+    gc->state.light.shadeModel = GL_FLAT;
     gc->procs.pickAllProcs(gc);
     EXPECT_EQ(gc->vertex.matValidateNeeds, 0u);
 }

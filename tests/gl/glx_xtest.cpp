@@ -15,7 +15,9 @@
 #include "dlist.h"
 #include "glxcontext.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "Sanitizers.h"
+
+#if defined(GLIMMORA_ASAN)
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
@@ -335,7 +337,7 @@ TEST(GLXFonts, FixedFontBecomesLists)
         EXPECT_NE(__glLookupList(&ctx->gc, base + i), nullptr) << i;
     }
     EXPECT_FALSE(glIsList(base + 96));
-    EXPECT_EQ(ctx->gc.state.pixel.unpack.alignment, 4);  // restored
+    EXPECT_EQ(ctx->gc.state.pixel.unpackModes.alignment, 4);  // restored
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     // While a list is being compiled nothing happens.
@@ -358,7 +360,7 @@ TEST(GLXFonts, FixedFontBecomesLists)
     __glDDXValidateDrawables();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GLIMMORA_ASAN)
 // Under the address sanitizer freed blocks stay resident in its quarantine:
 // count the live heap instead of the resident size.
 static long residentKiB()

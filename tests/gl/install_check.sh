@@ -70,13 +70,9 @@ fi
 
 # 4. Declared and exported functions match.
 # GLU functions that open issues still owe: mipmaps and image scaling (GL
-# textures), the tessellator, quadrics and error strings (GLU), the NURBS
-# interface (NURBS renderers).  Drop a name here once the library defines it.
+# textures) and the NURBS interface (NURBS renderers).  Drop a name here once
+# the library defines it.
 owed="gluScaleImage gluBuild1DMipmaps gluBuild2DMipmaps
-gluErrorString
-gluNewQuadric gluDeleteQuadric gluQuadricNormals gluQuadricTexture gluQuadricOrientation
-gluQuadricDrawStyle gluCylinder gluDisk gluPartialDisk gluSphere gluQuadricCallback
-gluNewTess gluTessCallback gluDeleteTess gluBeginPolygon gluEndPolygon gluNextContour gluTessVertex
 gluNewNurbsRenderer gluDeleteNurbsRenderer gluBeginSurface gluBeginCurve gluEndCurve gluEndSurface
 gluBeginTrim gluEndTrim gluPwlCurve gluNurbsCurve gluNurbsSurface gluLoadSamplingMatrices
 gluNurbsProperty gluGetNurbsProperty gluNurbsCallback"

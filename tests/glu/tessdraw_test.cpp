@@ -50,6 +50,13 @@ bool nearEdge(const std::vector<Contour> &contours, double x, double y)
     return false;
 }
 
+// The vertex callback has the type the tessellator calls (a vertex's data
+// pointer); glVertex2fv itself has another.
+void drawVertex(void *data)
+{
+    glVertex2fv(static_cast<const GLfloat *>(data));
+}
+
 } // namespace
 
 TEST(TessellatorDrawing, NonConvexPolygonWithHolesCoversItsPixelsOnce)
@@ -65,7 +72,7 @@ TEST(TessellatorDrawing, NonConvexPolygonWithHolesCoversItsPixelsOnce)
     };
     GLUtriangulatorObj *tobj = gluNewTess();
     gluTessCallback(tobj, GLU_BEGIN, reinterpret_cast<void (*)()>(glBegin));
-    gluTessCallback(tobj, GLU_VERTEX, reinterpret_cast<void (*)()>(glVertex2fv));
+    gluTessCallback(tobj, GLU_VERTEX, reinterpret_cast<void (*)()>(drawVertex));
     gluTessCallback(tobj, GLU_END, reinterpret_cast<void (*)()>(glEnd));
     for (const auto &contours : polygons) {
         memory.reset();

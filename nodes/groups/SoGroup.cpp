@@ -134,11 +134,9 @@ SbBool SoGroup::readChildren(SoInput *in) {
     if (child == nullptr) return ok;
     if (child->isOfType(SoNode::getClassTypeId())) {
       addChild(static_cast<SoNode *>(child));
-    } else if (!in->isReferenced(child)) {
-      // Anything else is not added; it is dropped unless a DEF name of the
-      // input still refers to it.
-      child->ref();
-      child->unref();
+    } else {
+      // Anything else is not added.
+      in->dropReadObject(child);
     }
   }
 }

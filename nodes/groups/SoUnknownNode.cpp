@@ -8,6 +8,7 @@
 #include "SoWriteAction.h"
 
 #include <cctype>
+#include <string>
 
 SoType SoUnknownNode::classTypeId;
 
@@ -86,63 +87,57 @@ SbBool startsNumber(char c) {
 }
 
 // One raw token of the ASCII form after white space and comments: a
-// delimiter alone, a quoted string with its quotes, or a word.
-SbBool rawToken(SoInput *in, SbString &token) {
-  token = "";
+// delimiter alone, a quoted string with its quotes (escaped as the writer
+// escapes strings, so that it is written back as it was read), or a word.
+// A NUL byte is no part of any token: the value is refused, since text
+// that cannot hold it would be written back in its place.
+SbBool rawToken(SoInput *in, std::string &token) {
+  token.clear();
   char c;
-  if (!in->read(c)) return FALSE;
-  char one[2] = {c, '\0'};
+  if (!in->read(c) || c == '\0') return FALSE;
   if (c == '"') {
     in->putBack(c);
     SbString s;
     if (!in->read(s)) return FALSE;
-    token = "\"";
-    for (const char *p = s.getString(); *p != '\0'; p++) {
-      one[0] = *p;
-      if (*p == '"') token += "\\";
-      token += one;
-    }
-    token += "\"";
+    token = SoOutput::quote(s).getString();
     return TRUE;
   }
-  token = one;
+  token.push_back(c);
   if (isDelimiter(c)) return TRUE;
   while (in->get(c)) {
+    if (c == '\0') return FALSE;
     if (isspace(static_cast<unsigned char>(c)) || isDelimiter(c)) {
       in->putBack(c);
       break;
     }
-    one[0] = c;
-    token += one;
+    token.push_back(c);
   }
   return TRUE;
 }
 
-// Reads tokens up to the bracket that closes open, appending them.
-SbBool rawBracketed(SoInput *in, char close, SbString &value) {
-  SbString token;
-  for (;;) {
+// Reads tokens up to the bracket that closes the one just read (close),
+// appending them. Nested brackets are followed with a list of the closing
+// brackets still expected, not by recursion, so that no depth of nesting
+// in a file can exhaust the stack.
+SbBool rawBracketed(SoInput *in, char close, std::string &value) {
+  std::string expected(1, close);
+  std::string token;
+  while (!expected.empty()) {
     if (!rawToken(in, token)) return FALSE;
-    const char c = token.getString()[0];
-    if (token.getLength() == 1 && (c == '{' || c == '}')) return FALSE;
-    if (token.getLength() == 1 && c == '[') {
-      value += " [";
-      if (!rawBracketed(in, ']', value)) return FALSE;
+    const char c = token[0];
+    const bool single = token.size() == 1;
+    if (single && (c == '{' || c == '}')) return FALSE;
+    if (single && (c == '[' || c == '(')) {
+      value += ' ';
+      value += c;
+      expected.push_back(c == '[' ? ']' : ')');
       continue;
     }
-    if (token.getLength() == 1 && c == '(') {
-      value += " (";
-      if (!rawBracketed(in, ')', value)) return FALSE;
-      continue;
-    }
-    if (token.getLength() == 1 && c == close) {
-      value += " ";
-      value += token;
-      return TRUE;
-    }
-    value += (token.getLength() == 1 && c == ',') ? "" : " ";
+    if (single && c == expected.back()) expected.pop_back();
+    if (!(single && c == ',')) value += ' ';
     value += token;
   }
+  return TRUE;
 }
 }  // namespace
 
@@ -174,19 +169,20 @@ SbBool SoUnknownNode::readKeptFields(SoInput *in) {
       return TRUE;
     }
 
-    SbString value;
+    std::string value;
+    SbBool ok = TRUE;
     if (c == '[' || c == '(') {
-      value = (c == '[') ? "[" : "(";
-      if (!rawBracketed(in, c == '[' ? ']' : ')', value)) {
-        SoReadError::post(in, "Bad value for field \"%s\"", name.getString());
-        return FALSE;
-      }
+      value = c;
+      ok = rawBracketed(in, c == '[' ? ']' : ')', value);
     } else if (startsNumber(c)) {
       in->putBack(c);
-      SbString token;
+      std::string token;
       for (;;) {
-        if (!rawToken(in, token)) break;
-        value += (value.getLength() > 0) ? " " : "";
+        if (!rawToken(in, token)) {
+          ok = FALSE;
+          break;
+        }
+        if (!value.empty()) value += ' ';
         value += token;
         char next;
         if (!in->read(next)) break;
@@ -194,13 +190,16 @@ SbBool SoUnknownNode::readKeptFields(SoInput *in) {
         if (!startsNumber(next)) break;
       }
     } else if (isDelimiter(c) && c != '"') {
-      SoReadError::post(in, "Bad value for field \"%s\"", name.getString());
-      return FALSE;
+      ok = FALSE;
     } else {
       in->putBack(c);
-      if (!rawToken(in, value)) return FALSE;
+      ok = rawToken(in, value);
     }
-    keepField(name.getString(), value.getString());
+    if (!ok) {
+      SoReadError::post(in, "Bad value for field \"%s\"", name.getString());
+      return FALSE;
+    }
+    keepField(name.getString(), value.c_str());
   }
 }
 

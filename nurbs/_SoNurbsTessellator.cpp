@@ -1,0 +1,55 @@
+#include "_SoNurbsTessellator.h"
+
+namespace {
+
+// Strides are counted in whole floats.
+long floatStride(long byteStride)
+{
+    return byteStride >= 0 ? byteStride & ~3L : byteStride;
+}
+
+// The engine's diagnostic print: its text goes nowhere.
+void nurbsDebugPrint(const char *, ...) {}
+
+} // namespace
+
+_SoNurbsTessellator::_SoNurbsTessellator(_SoNurbsBasicCurveEvaluator &c, _SoNurbsBasicSurfaceEvaluator &s)
+    : krvnurbs::NurbsTessellator(c, s)
+{
+    knotEndRuns = krvnurbs::Knotvector::skipEndPairs;
+}
+
+void _SoNurbsTessellator::pwlcurve(long count, const float *array, long byteStride, long type)
+{
+    NurbsTessellator::pwlcurve(count, array, floatStride(byteStride), type);
+}
+
+void _SoNurbsTessellator::nurbscurve(long knotCount, const float *knots, long byteStride,
+                                     const float *controlPoints, long order, long type)
+{
+    NurbsTessellator::nurbscurve(knotCount, knots, floatStride(byteStride), controlPoints, order, type);
+}
+
+void _SoNurbsTessellator::nurbssurface(long sKnotCount, const float *sKnots, long tKnotCount, const float *tKnots,
+                                       long sByteStride, long tByteStride, const float *controlPoints, long sOrder,
+                                       long tOrder, long type)
+{
+    NurbsTessellator::nurbssurface(sKnotCount, sKnots, tKnotCount, tKnots, floatStride(sByteStride),
+                                   floatStride(tByteStride), controlPoints, sOrder, tOrder, type);
+}
+
+int _SoNurbsTessellator::do_check_knots(krvnurbs::Knotvector &kv, const char *name)
+{
+    int status = kv.validate(knotEndRuns);
+    if (status) {
+        do_nurbserror(status);
+        if (renderhints.errorChecking != 0.0f) {
+            nurbsDebugPrint("%s\n", name);
+            nurbsDebugPrint("order = %ld, count = %ld\n", kv.order, kv.knotcount);
+            for (long i = 0; i < kv.knotcount; i++) {
+                nurbsDebugPrint("knot[%d] = %g\n", static_cast<int>(i), static_cast<double>(kv.knotlist[i]));
+            }
+        }
+    }
+    return status;
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a bounded time.
+#   scripts/fuzz.sh TARGET SECONDS [BUILD_DIR]
+# TARGET is the name of tests/fuzz/TARGET_fuzz.cpp (scene, input, ...).
+# Without BUILD_DIR the sanitizer build is brought up to date first; with
+# it (as the test suite runs it) the target is taken as built there.
+# The corpus grows in BUILD_DIR/fuzz/corpus/TARGET, starting from the seeds
+# in tests/fuzz/seeds/TARGET (and, for scenes, the shared world corpus).
+# Exits non-zero on a crash, a leak, a time-out or a sanitizer report; the
+# input that caused it is left in BUILD_DIR/fuzz/.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:?usage: scripts/fuzz.sh TARGET SECONDS [BUILD_DIR]}
+secs=${2:-60}
+if [ $# -ge 3 ]; then
+  build=$(cd "$3" && pwd)
+else
+  build=$("$top/scripts/build.sh" sanitize | tail -1)
+fi
+exe="$build/fuzz/${target}_fuzz"
+if [ ! -x "$exe" ]; then
+  echo "no fuzz target $exe (is the build instrumented for libFuzzer?)" >&2
+  exit 2
+fi
+
+corpus="$build/fuzz/corpus/$target"
+mkdir -p "$corpus"
+dirs=("$corpus")
+[ -d "$top/tests/fuzz/seeds/$target" ] && dirs+=("$top/tests/fuzz/seeds/$target")
+if [ "$target" = scene ] && [ -d "$top/../shared/corpus/vrml1" ]; then
+  dirs+=("$top/../shared/corpus/vrml1")
+fi
+
+export ASAN_OPTIONS=${FUZZ_ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$build/fuzz"
+exec "$exe" -max_total_time="$secs" -max_len="${FUZZ_MAX_LEN:-8192}" -timeout=20 \
+  -rss_limit_mb=2048 -print_final_stats=1 "${dirs[@]}"

@@ -1,0 +1,435 @@
+// Lighting: the light, light-model, material, colour-material and shade-model
+// commands, the lit colour of a vertex in RGBA and colour-index mode, and the
+// current colour and index kept by colour material.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "VertexTestContext.h"
+
+namespace {
+
+class GLLight : public ::testing::Test {
+protected:
+    void SetUp() override { gc = vertex_test::makeCurrentContext(); }
+    void TearDown() override { vertex_test::releaseCurrentContext(); }
+
+    // A vertex at eye position (x, y, z) with eye-space normal n, lit for the
+    // front (face 1) or back (face 2) through the context's calcColor slot.
+    __glColor lit(__glCoord eye, __glCoord n, GLint face = 1)
+    {
+        __glVertexRecord v{};
+        v.eyeCoord = eye;
+        v.normal = n;
+        v.color = &v.frontColor;
+        gc->procs.calcColor(gc, face, &v);
+        return face & 1 ? v.frontColor : v.backColor;
+    }
+    __glColor litFacingZ() { return lit({0, 0, 0, 1}, {0, 0, 1, 0}); }
+
+    __glRenderContext *gc = nullptr;
+};
+
+struct TraceOn {
+    TraceOn() { __gl_flg_debug = 1; }
+    ~TraceOn() { __gl_flg_debug = 0; }
+};
+
+std::string traced(void (*commands)())
+{
+    TraceOn on;
+    testing::internal::CaptureStdout();
+    commands();
+    return testing::internal::GetCapturedStdout();
+}
+
+} // namespace
+
+// Every lighting value at its default, normal (0, 0, 1): 0.2 * 0.2 scene
+// colour plus 0.8 diffuse, i.e. 214.2 of 255; without light 0 the scene
+// colour 10.2 alone.
+TEST_F(GLLight, DefaultsLightAVertexFacingTheLight)
+{
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    __glColor c = litFacingZ();
+    EXPECT_NEAR(c.r, 214.2f, 1e-3f);
+    EXPECT_NEAR(c.g, 214.2f, 1e-3f);
+    EXPECT_NEAR(c.b, 214.2f, 1e-3f);
+    EXPECT_EQ(c.a, 255.0f);  // the material's diffuse alpha
+    glDisable(GL_LIGHT0);
+    c = litFacingZ();
+    EXPECT_NEAR(c.r, 10.2f, 1e-3f);
+    EXPECT_EQ(c.a, 255.0f);
+}
+
+// The per-light terms: each row sets one light up (from the defaults, lit
+// vertex at the eye-space origin with normal +z) and names the red channel.
+TEST_F(GLLight, LightTermsTable)
+{
+    struct Case {
+        const char *what;
+        void (*setup)();
+        GLfloat red;
+    } cases[] = {
+        {"directional light behind the surface: ambient term only",
+         [] {
+             const GLfloat pos[4] = {0, 0, -1, 0}, amb[4] = {0.5f, 0.5f, 0.5f, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT0, GL_AMBIENT, amb);
+             const GLfloat spec[4] = {1, 1, 1, 1};
+             glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+             glMaterialf(GL_FRONT, GL_SHININESS, 100);
+         },
+         GLfloat(10.2 + 0.2 * 0.5 * 255)},
+        {"positional light, constant attenuation 2: exactly half",
+         [] {
+             const GLfloat pos[4] = {0, 0, 5, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2);
+         },
+         GLfloat(10.2 + 0.8 * 255 / 2)},
+        {"positional light, linear attenuation 1 at distance 4",
+         [] {
+             const GLfloat pos[4] = {0, 0, 4, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 1);
+         },
+         GLfloat(10.2 + 0.8 * 255 / 5)},
+        {"all attenuation factors 0 after a constant factor of 2: adds nothing",
+         [] {
+             const GLfloat pos[4] = {0, 0, 5, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2);
+             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 0);
+         },
+         10.2f},
+        {"directional light never attenuated",
+         [] { glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 4); }, 214.2f},
+        {"spot cone excluding the vertex adds nothing, not even ambient",
+         [] {
+             const GLfloat pos[4] = {0, 0, 5, 1}, dir[3] = {1, 0, 0}, amb[4] = {1, 1, 1, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, dir);
+             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 30);
+             glLightfv(GL_LIGHT0, GL_AMBIENT, amb);
+         },
+         10.2f},
+        {"spot cone containing the vertex, exponent 0: full light",
+         [] {
+             const GLfloat pos[4] = {0, 0, 5, 1}, dir[3] = {0, 0, -1};
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, dir);
+             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 30);
+         },
+         214.2f},
+        {"shininess 0: specular power 1 even with n.h < 1",
+         [] {
+             const GLfloat pos[4] = {0, 1, 1, 0}, spec[4] = {0.1f, 0, 0, 1}, dark[4] = {0, 0, 0, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT0, GL_DIFFUSE, dark);
+             glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+         },
+         GLfloat(10.2 + 0.1 * 255)},
+        {"over-bright light clamps to the scale",
+         [] {
+             const GLfloat bright[4] = {10, 10, 10, 1};
+             glLightfv(GL_LIGHT0, GL_DIFFUSE, bright);
+         },
+         255.0f},
+        {"a second light adds to the first",
+         [] {
+             const GLfloat half[4] = {0.1f, 0.1f, 0.1f, 1};
+             glLightfv(GL_LIGHT3, GL_DIFFUSE, half);
+             glEnable(GL_LIGHT3);
+         },
+         GLfloat(214.2 + 0.8 * 0.1 * 255)},
+    };
+    for (const Case &c : cases) {
+        gc = vertex_test::makeCurrentContext();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        c.setup();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
+        EXPECT_NEAR(litFacingZ().r, c.red, 2e-3f) << c.what;
+    }
+}
+
+TEST_F(GLLight, LocalViewerAndSpotFactorUseTheGeneralProc)
+{
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    EXPECT_EQ(gc->light.enabledSources->lightProc, &__glLightProcRGBInfinite);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    EXPECT_EQ(gc->light.enabledSources->lightProc, &__glLightProcRGB);
+    // The same colour as the fast path for a directional light straight
+    // above the vertex.
+    EXPECT_NEAR(lit({0, 0, -1, 1}, {0, 0, 1, 0}).r, 214.2f, 1e-3f);
+
+    // Spot exponent 2 at 60 degrees off the axis: cos^2 = 0.25.
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
+    const GLfloat pos[4] = {0, 0, 0, 1}, dir[3] = {0, 0, -1};
+    glLightfv(GL_LIGHT0, GL_POSITION, pos);
+    glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, dir);
+    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 90);
+    glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 2);
+    const GLfloat s3 = std::sqrt(3.0f);
+    // Vertex at (s3, 0, -1): the direction to the light is 60 degrees off
+    // the spot axis; its normal points at the light.
+    __glColor c = lit({s3, 0, -1, 1}, {-s3 / 2, 0, 0.5f, 0});
+    EXPECT_NEAR(c.r, 10.2f + 0.25f * 204.0f, 0.05f);
+}
+
+TEST_F(GLLight, TwoSidedBackFaceUsesTheNegatedNormalAndBackMaterial)
+{
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    const GLfloat red[4] = {1, 0, 0, 0.5f};
+    glMaterialfv(GL_BACK, GL_DIFFUSE, red);
+    // Normal pointing away from the light: the front face gets the scene
+    // colour, the back face (normal negated) the red diffuse.
+    __glColor front = lit({0, 0, 0, 1}, {0, 0, -1, 0}, 1);
+    __glColor back = lit({0, 0, 0, 1}, {0, 0, -1, 0}, 2);
+    EXPECT_NEAR(front.r, 10.2f, 1e-3f);
+    EXPECT_EQ(back.r, 255.0f) << "clamped to the scale";
+    EXPECT_NEAR(back.g, 10.2f, 1e-3f);
+    EXPECT_EQ(back.a, 127.5f);
+}
+
+TEST_F(GLLight, ColorIndexLighting)
+{
+    gc->modes.rgbMode = GL_FALSE;
+    gc->modes.colorIndexMode = GL_TRUE;
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const GLfloat indexes[3] = {0, 10, 20};
+    glMaterialfv(GL_FRONT, GL_COLOR_INDEXES, indexes);
+    EXPECT_EQ(gc->procs.calcColor, &__glCalcCIColor);
+    // White light straight on, shininess 0: s = 1 gives the specular index.
+    EXPECT_EQ(litFacingZ().r, 20.0f);
+    // Without specular light: the diffuse index.
+    const GLfloat black[4] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+    EXPECT_EQ(litFacingZ().r, 10.0f);
+    // Facing away: the ambient index.
+    EXPECT_EQ(lit({0, 0, 0, 1}, {0, 0, -1, 0}).r, 0.0f);
+}
+
+TEST_F(GLLight, IndexWrapClampsNonFiniteValues)
+{
+    struct Case {
+        GLfloat in, out;
+    } cases[] = {
+        {300.0f, 44.0f},
+        {-1.5f, 254.5f},
+        {12.25f, 12.25f},
+        {std::numeric_limits<GLfloat>::quiet_NaN(), 0.0f},
+        {std::numeric_limits<GLfloat>::infinity(), 0.0f},
+        {-std::numeric_limits<GLfloat>::infinity(), 0.0f},
+        {1e30f, GLfloat(GLuint(std::fmod(double(1e30f), 4294967296.0)) & 255u)},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(__glWrapIndex(c.in, 255), c.out) << c.in;
+    }
+    gc->modes.rgbMode = GL_FALSE;
+    gc->modes.colorIndexMode = GL_TRUE;
+    gc->procs.pickAllProcs(gc);
+    glIndexf(300.0f);
+    EXPECT_EQ(gc->state.current.currentColor.r, 44.0f);
+}
+
+TEST_F(GLLight, CurrentColourAndColourMaterial)
+{
+    // Unlit: clamped, then scaled.
+    glColor4f(1.5f, 0.5f, -0.2f, 1.0f);
+    __glColor cur = gc->state.current.currentColor;
+    EXPECT_EQ(cur.r, 255.0f);
+    EXPECT_EQ(cur.g, 127.5f);
+    EXPECT_EQ(cur.b, 0.0f);
+
+    // Colour material on the front diffuse: glColor changes the front
+    // diffuse and the front alpha of lit vertices, not the back material.
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glColorMaterial(GL_FRONT, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor4f(0.0f, 1.0f, 0.0f, 0.5f);
+    const __glLightState &ls = gc->state.light;
+    EXPECT_EQ(ls.front.diffuse.g, 255.0f);
+    EXPECT_EQ(ls.front.diffuse.a, 127.5f);
+    EXPECT_NEAR(ls.back.diffuse.g, 204.0f, 1e-3f);
+    __glColor c = litFacingZ();
+    EXPECT_NEAR(c.r, 10.2f, 1e-3f);
+    EXPECT_NEAR(c.g, 255.0f, 1e-3f);
+    EXPECT_EQ(c.a, 127.5f);
+    // glMaterial of the tracked parameter is overridden by the current colour.
+    const GLfloat blue[4] = {0, 0, 1, 1};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, blue);
+    EXPECT_EQ(ls.front.diffuse.g, 255.0f);
+    EXPECT_EQ(ls.front.diffuse.b, 0.0f);
+}
+
+TEST_F(GLLight, StateCommandsCheckTheirValues)
+{
+    struct Case {
+        const char *what;
+        void (*call)();
+        GLenum error;
+    } cases[] = {
+        {"cut-off 180", [] { glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180.0f); }, GL_NO_ERROR},
+        {"cut-off 90", [] { glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 90.0f); }, GL_NO_ERROR},
+        {"cut-off 90.5", [] { glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 90.5f); }, GL_INVALID_VALUE},
+        {"cut-off -1", [] { glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, -1.0f); }, GL_INVALID_VALUE},
+        {"exponent 128", [] { glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 128.0f); }, GL_NO_ERROR},
+        {"exponent 128.01", [] { glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 128.01f); }, GL_INVALID_VALUE},
+        {"negative attenuation", [] { glLighti(GL_LIGHT0, GL_LINEAR_ATTENUATION, -1); }, GL_INVALID_VALUE},
+        {"vector pname in scalar glLightf", [] { glLightf(GL_LIGHT0, GL_AMBIENT, 1.0f); }, GL_INVALID_ENUM},
+        {"light 8", [] { glLightf(GL_LIGHT0 + 8, GL_SPOT_EXPONENT, 1.0f); }, GL_INVALID_ENUM},
+        {"vector pname in glLightModelf", [] { glLightModelf(GL_LIGHT_MODEL_AMBIENT, 1.0f); }, GL_INVALID_ENUM},
+        {"bad light model pname", [] { glLightModeli(GL_SHININESS, 1); }, GL_INVALID_ENUM},
+        {"vector pname in glMaterialf", [] { glMaterialf(GL_FRONT, GL_DIFFUSE, 1.0f); }, GL_INVALID_ENUM},
+        {"shininess 200", [] { glMaterialf(GL_FRONT, GL_SHININESS, 200.0f); }, GL_INVALID_VALUE},
+        {"bad material face", [] { glMaterialf(GL_LEFT, GL_SHININESS, 1.0f); }, GL_INVALID_ENUM},
+        {"bad colour-material mode", [] { glColorMaterial(GL_FRONT, GL_SHININESS); }, GL_INVALID_ENUM},
+        {"bad shade model", [] { glShadeModel(GL_LINE); }, GL_INVALID_ENUM},
+    };
+    for (const Case &c : cases) {
+        gc = vertex_test::makeCurrentContext();
+        c.call();
+        EXPECT_EQ(glGetError(), c.error) << c.what;
+    }
+    gc = vertex_test::makeCurrentContext();
+    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 90.5f);
+    GLfloat v[4];
+    glGetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, v);
+    EXPECT_EQ(v[0], 180.0f);
+    glMaterialf(GL_FRONT, GL_SHININESS, 200.0f);
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, v);
+    EXPECT_EQ(v[0], 0.0f);
+}
+
+TEST_F(GLLight, StoredValuesReadBack)
+{
+    // Position under a translation: eye coordinates come back, the given
+    // position is kept.
+    glTranslatef(10, 0, 0);
+    const GLfloat pos[4] = {1, 2, 3, 1};
+    glLightfv(GL_LIGHT1, GL_POSITION, pos);
+    GLfloat v[4];
+    glGetLightfv(GL_LIGHT1, GL_POSITION, v);
+    EXPECT_EQ(v[0], 11.0f);
+    EXPECT_EQ(v[1], 2.0f);
+    EXPECT_EQ(v[2], 3.0f);
+    EXPECT_EQ(v[3], 1.0f);
+    EXPECT_EQ(gc->state.light.source[1].position.x, 1.0f);
+
+    // Colours are not clamped.
+    const GLfloat wild[4] = {2, -1, 0.5f, 1};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, wild);
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, v);
+    EXPECT_FLOAT_EQ(v[0], 2.0f);
+    EXPECT_FLOAT_EQ(v[1], -1.0f);
+
+    // Integer colours use the 4294965000 divisor.
+    const GLint big[4] = {2147483647, 0, -2147483647 - 1, 2147483647};
+    glLightiv(GL_LIGHT0, GL_DIFFUSE, big);
+    EXPECT_FLOAT_EQ(gc->state.light.source[0].diffuse.r, GLfloat(4294967295.0 / 4294965000.0 * 255.0));
+
+    // Colour indexes come back in the order given.
+    const GLfloat idx[3] = {3, 7, 9};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_COLOR_INDEXES, idx);
+    glGetMaterialfv(GL_BACK, GL_COLOR_INDEXES, v);
+    EXPECT_EQ(v[0], 3.0f);
+    EXPECT_EQ(v[1], 7.0f);
+    EXPECT_EQ(v[2], 9.0f);
+    EXPECT_EQ(gc->state.light.front.specularIndex, 9.0f);
+
+    // Spot direction under a rotation about z by 90 degrees.
+    glLoadIdentity();
+    glRotatef(90, 0, 0, 1);
+    const GLfloat dir[3] = {1, 0, 0};
+    glLightfv(GL_LIGHT2, GL_SPOT_DIRECTION, dir);
+    glGetLightfv(GL_LIGHT2, GL_SPOT_DIRECTION, v);
+    EXPECT_NEAR(v[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(v[1], 1.0f, 1e-6f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLLight, MaterialInsideBeginEndLightsEarlierVerticesWithTheOldMaterial)
+{
+    // A primitive that only holds its vertices in the pool.
+    gc->procs.beginProcs[GL_TRIANGLES] = [](__glRenderContext *c) {
+        c->vertex.vbufNext = &c->vertex.vbuf[0];
+        c->procs.vertexProc = [](__glRenderContext *c2, __glVertexRecord *v) { c2->vertex.vbufNext = v + 1; };
+        c->procs.matValidate = __glMatValidateVbuf0N;
+    };
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glNormal3f(0, 0, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(0, 0, 0);
+    const GLfloat red[4] = {1, 0, 0, 1};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
+    const GLfloat pos[4] = {1, 0, 0, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, pos);
+    glVertex3f(1, 0, 0);
+    glEnd();
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION)) << "glLightfv inside glBegin/glEnd";
+    EXPECT_EQ(gc->state.light.source[0].positionEye.x, 0.0f);
+    EXPECT_EQ(gc->state.light.front.diffuse.r, 255.0f);
+    __glVertexRecord &first = gc->vertex.vbuf[0];
+    __glVertexRecord &second = gc->vertex.vbuf[1];
+    ASSERT_TRUE(first.validMask & __GL_VX_FRONT_COLOR);
+    EXPECT_NEAR(first.frontColor.g, 214.2f, 1e-3f) << "lit before the material changed";
+    second.validate(gc, &second, __GL_VX_FRONT_COLOR);
+    EXPECT_NEAR(second.frontColor.g, 10.2f, 1e-3f);
+    EXPECT_EQ(second.frontColor.r, 255.0f);
+}
+
+TEST_F(GLLight, TraceTextsAndDirtyBits)
+{
+    EXPECT_EQ(traced([] { glShadeModel(GL_FLAT); }), "FLGSET_SHADEMODEL;\n");
+    EXPECT_EQ(gc->state.light.shadeModel, GLenum(GL_FLAT));
+    EXPECT_EQ(traced([] { glColorMaterial(GL_BACK, GL_EMISSION); }), "glColorMaterial(BACK, GL_EMISSION;\n");
+    EXPECT_EQ(traced([] { glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE); }),
+              "glColorMaterial(FRONT, GL_AMBIENT);\nglColorMaterial(FRONT, GL_DIFFUSE);\n"
+              "glColorMaterial(BACK, GL_AMBIENT);\nglColorMaterial(BACK, GL_DIFFUSE;\n");
+    EXPECT_EQ(traced([] { glLightf(GL_LIGHT7, GL_LINEAR_ATTENUATION, 2); }),
+              "glLightf(7, LINEAR_ATTEN, 2.000000);\n");
+    EXPECT_EQ(traced([] {
+                  const GLfloat v[4] = {1, 2, 3, 4};
+                  glLightfv(GL_LIGHT0, GL_AMBIENT, v);
+              }),
+              "{   GLfloat tmp_vec[4];\n    tmp_vec[0] = 1.000000;    tmp_vec[1] = 2.000000;\n"
+              "    tmp_vec[2] = 3.000000;    tmp_vec[3] = 4.000000;\nglLightfv(0, GL_AMBIENT, tmp_vec); }\n");
+    EXPECT_EQ(traced([] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 5); }),
+              "glMaterialf(GL_FRONT, GL_SHININESS, 5.000000);\nglMaterialf(GL_BACK, GL_SHININESS, 5.000000);\n");
+    EXPECT_EQ(traced([] { glMaterialfv(GL_FRONT, GL_POSITION, nullptr); }), "FLGCHG_MATRL_PARAM(?);\n");
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+
+    for (int w = 0; w < __GL_DIRTY_WORDS; w++) {
+        gc->dirty->word[w] = 0;
+    }
+    glLightf(GL_LIGHT3, GL_SPOT_CUTOFF, 45);  // word 8 + 1, high byte
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glMaterialf(GL_BACK, GL_SHININESS, 1);
+    glColorMaterial(GL_BACK, GL_DIFFUSE);
+    EXPECT_EQ(gc->dirty->word[9], 0x4000);
+    EXPECT_EQ(gc->dirty->word[12], 0x04);
+    EXPECT_EQ(gc->dirty->word[13], 0x100);
+    EXPECT_EQ(gc->dirty->word[14], 0x1000);
+}
+
+TEST_F(GLLight, SizeHelpers)
+{
+    EXPECT_EQ(__glLightfv_size(GL_POSITION), 4);
+    EXPECT_EQ(__glLightiv_size(GL_SPOT_DIRECTION), 3);
+    EXPECT_EQ(__glLightfv_size(GL_QUADRATIC_ATTENUATION), 1);
+    EXPECT_EQ(__glLightModelfv_size(GL_LIGHT_MODEL_TWO_SIDE), 1);
+    EXPECT_EQ(__glMaterialiv_size(GL_COLOR_INDEXES), 3);
+    EXPECT_EQ(__glMaterialfv_size(GL_AMBIENT_AND_DIFFUSE), 4);
+    EXPECT_EQ(__glMaterialfv_size(GL_POSITION), -0x500);
+}

@@ -1,0 +1,124 @@
+// What the component tests on the private X server share: the started
+// library, running the event loop for a while or until a condition holds,
+// and running outside programs (xdotool, helpers) on the test display.
+#ifndef GLIMMORA_TESTS_XT_XTTESTSUPPORT_H
+#define GLIMMORA_TESTS_XT_XTTESTSUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <X11/Xutil.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SoXt.h"
+
+extern char **environ;
+
+namespace xttest {
+
+// The library started once for the whole program, as "probe"/"Probe".
+inline Widget topLevel() {
+  static Widget top = SoXt::init("probe", "Probe");
+  return top;
+}
+
+// Ends a runFor: XtAppNextEvent returns only with an X event, so an event
+// for no window (which XtDispatchEvent ignores) is put on the queue.
+inline void timeoutFlagCB(XtPointer data, XtIntervalId *) {
+  *static_cast<bool *>(data) = true;
+  XEvent wake;
+  memset(&wake, 0, sizeof(wake));
+  wake.xclient.type = ClientMessage;
+  wake.xclient.display = SoXt::getDisplay();
+  wake.xclient.window = None;
+  wake.xclient.format = 8;
+  XPutBackEvent(SoXt::getDisplay(), &wake);
+}
+
+// Runs the library's event loop (XtAppNextEvent and SoXt::dispatchEvent)
+// for ms milliseconds.
+inline void runFor(unsigned long ms) {
+  XtAppContext ctx = SoXt::getAppContext();
+  bool done = false;
+  XtIntervalId id = XtAppAddTimeOut(ctx, ms, timeoutFlagCB, &done);
+  (void)id;
+  XEvent ev;
+  while (!done) {
+    XtAppNextEvent(ctx, &ev);
+    SoXt::dispatchEvent(&ev);
+  }
+}
+
+// Runs the loop until cond holds or ms milliseconds have passed; answers
+// cond.
+inline bool runUntil(const std::function<bool()> &cond, unsigned long ms = 3000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    runFor(10);
+  }
+  return true;
+}
+
+// Handles every event the server has sent so far.
+inline void drain() {
+  XSync(SoXt::getDisplay(), False);
+  XtAppContext ctx = SoXt::getAppContext();
+  XEvent ev;
+  while (XtAppPending(ctx) & XtIMXEvent) {
+    XtAppNextEvent(ctx, &ev);
+    SoXt::dispatchEvent(&ev);
+  }
+}
+
+// Runs a program with arguments (found on PATH) and waits for it; answers
+// its exit status, or -1 when it could not run.
+inline int runProgram(const std::vector<std::string> &args) {
+  std::vector<char *> argv;
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// xdotool on the test display; the events it causes are handled before
+// it answers.
+inline void xdotool(const std::vector<std::string> &args) {
+  std::vector<std::string> all = {"xdotool"};
+  all.insert(all.end(), args.begin(), args.end());
+  ASSERT_EQ(runProgram(all), 0) << "xdotool " << args[0];
+  drain();
+}
+
+// The shell's WM_COLORMAP_WINDOWS list (empty when it has none).
+inline std::vector<Window> colormapWindows(Widget shell) {
+  Window *list = nullptr;
+  int count = 0;
+  std::vector<Window> out;
+  if (XGetWMColormapWindows(XtDisplay(shell), XtWindow(shell), &list, &count)) {
+    out.assign(list, list + count);
+    XFree(list);
+  }
+  return out;
+}
+
+// A top-level shell of its own under the application's.
+inline Widget makeShell(const char *name) {
+  return XtCreatePopupShell(name, topLevelShellWidgetClass, topLevel(), nullptr, 0);
+}
+
+}  // namespace xttest
+
+#endif

@@ -1,0 +1,345 @@
+// Start-up, the event loop with its sensor scheduling, extension events and
+// the small widget operations of SoXt.
+#include <gtest/gtest.h>
+
+#include <Xm/Form.h>
+#include <Xm/MessageB.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include "SoAlarmSensor.h"
+#include "SoDB.h"
+#include "SoNodeKit.h"
+#include "SoType.h"
+#include "SoOneShotSensor.h"
+#include "SoTimerSensor.h"
+#include "SoXtEventHandler.h"
+#include "XtTestSupport.h"
+
+using namespace xttest;
+
+namespace {
+
+double cpuSeconds() {
+  rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+}
+
+void countCB(void *data, SoSensor *) { ++*static_cast<int *>(data); }
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point alarmFiredAt;
+bool alarmFired = false;
+void alarmCB(void *, SoSensor *) {
+  alarmFiredAt = Clock::now();
+  alarmFired = true;
+}
+
+}  // namespace
+
+TEST(SoXtInit, StartsTheDatabaseAndKeepsTheFirstMainWidget) {
+  Widget top = topLevel();
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(SoDB::isInitialized());
+  EXPECT_TRUE(SoNodeKit::isInitialized());
+  // The interaction classes are registered too.
+  EXPECT_FALSE(SoType::fromName("Selection").isBad());
+  EXPECT_EQ(SoXt::getTopLevelWidget(), top);
+  EXPECT_NE(SoXt::getDisplay(), nullptr);
+  EXPECT_NE(SoXt::getAppContext(), nullptr);
+  EXPECT_TRUE(XtIsShell(top));
+
+  // Neither form of a second start replaces the main widget.
+  EXPECT_EQ(SoXt::init("other", "Other"), top);
+  Widget shell = makeShell("second");
+  SoXt::init(shell);
+  EXPECT_EQ(SoXt::getTopLevelWidget(), top);
+  XtDestroyWidget(shell);
+}
+
+TEST(SoXtEventLoop, TimerSensorFiresAtItsInterval) {
+  topLevel();
+  int count = 0;
+  SoTimerSensor timer(countCB, &count);
+  timer.setInterval(SbTime(0.05));
+  timer.schedule();
+  runFor(1000);
+  timer.unschedule();
+  EXPECT_GE(count, 17);
+  EXPECT_LE(count, 23);
+}
+
+TEST(SoXtEventLoop, AlarmInThePastFiresAtOnce) {
+  topLevel();
+  alarmFired = false;
+  SoAlarmSensor alarm(alarmCB, nullptr);
+  alarm.setTime(SbTime::getTimeOfDay() - SbTime(5.0));
+  Clock::time_point start = Clock::now();
+  alarm.schedule();
+  runUntil([] { return alarmFired; }, 1000);
+  ASSERT_TRUE(alarmFired);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(alarmFiredAt - start).count(), 20);
+}
+
+TEST(SoXtEventLoop, EarlierTimerReplacesThePendingTimeout) {
+  topLevel();
+  alarmFired = false;
+  int lateCount = 0;
+  SoAlarmSensor late(countCB, &lateCount);
+  late.setTimeFromNow(SbTime(0.4));
+  late.schedule();
+  runFor(20);  // the timeout for the late alarm is pending
+  SoAlarmSensor early(alarmCB, nullptr);
+  Clock::time_point start = Clock::now();
+  early.setTimeFromNow(SbTime(0.05));
+  early.schedule();
+  runUntil([] { return alarmFired; }, 1000);
+  ASSERT_TRUE(alarmFired);
+  long ms = std::chrono::duration_cast<std::chrono::milliseconds>(alarmFiredAt - start).count();
+  EXPECT_GE(ms, 40);
+  EXPECT_LT(ms, 150);
+  EXPECT_EQ(lateCount, 0);
+  runUntil([&] { return lateCount > 0; }, 1000);
+  EXPECT_EQ(lateCount, 1);
+}
+
+TEST(SoXtEventLoop, IdleLoopUsesAlmostNoTime) {
+  topLevel();
+  runFor(50);  // whatever earlier tests left behind
+  double before = cpuSeconds();
+  runFor(1000);
+  EXPECT_LT(cpuSeconds() - before, 0.05);
+}
+
+TEST(SoXtEventLoop, DelaySensorsRunFromTheWorkProcedure) {
+  topLevel();
+  int count = 0;
+  SoAlarmSensor far(countCB, &count);
+  far.setTime(SbTime::maxTime());
+  far.schedule();  // a timeout far ahead must neither fire nor break the loop
+  SoOneShotSensor once(countCB, &count);
+  once.schedule();
+  runUntil([&] { return count > 0; }, 1000);
+  EXPECT_EQ(count, 1);
+  runFor(50);
+  EXPECT_EQ(count, 1);
+  far.unschedule();
+}
+
+TEST(SoXtEventHandlerTimeout, IntervalsAreNeverNegativeAndFitAnInt) {
+  SbTime now(1000.0);
+  struct Case {
+    SbTime when;
+    unsigned long ms;
+  } cases[] = {
+      {SbTime(999.0), 0},
+      {SbTime(1000.0), 0},
+      {SbTime(1000.0005), 0},
+      {SbTime(1001.5), 1500},
+      {SbTime(1000.0 + 86400.0), 86400000UL},
+      {SbTime::maxTime(), static_cast<unsigned long>(INT_MAX)},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(SoXtEventHandler::timeoutInterval(c.when, now), c.ms) << c.when.getValue();
+  EXPECT_EQ(SoXtEventHandler::timeoutInterval(SbTime::zero(), SbTime::maxTime()), 0u);
+}
+
+namespace {
+
+struct ExtensionCall {
+  Widget w = nullptr;
+  XtPointer data = nullptr;
+  int type = 0;
+  int calls = 0;
+};
+
+void extensionProc(Widget w, XtPointer data, XEvent *event, Boolean *) {
+  ExtensionCall *c = static_cast<ExtensionCall *>(data);
+  c->w = w;
+  c->data = data;
+  c->type = event->type;
+  c->calls++;
+}
+
+XEvent extensionEvent(Widget w, int type) {
+  XEvent ev;
+  memset(&ev, 0, sizeof(ev));
+  ev.type = type;
+  ev.xany.display = XtDisplay(w);
+  ev.xany.window = XtWindow(w);
+  return ev;
+}
+
+}  // namespace
+
+TEST(SoXtExtensionEvents, ReachTheirHandlerUntilRemoved) {
+  topLevel();
+  Widget shell = makeShell("extension");
+  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, XmNwidth, 20, XmNheight, 20,
+                                        nullptr);
+  Widget other = makeShell("other");
+  XtRealizeWidget(shell);
+  XtRealizeWidget(other);
+
+  ExtensionCall call;
+  XEvent ev = extensionEvent(form, 70);
+  EXPECT_FALSE(SoXt::dispatchEvent(&ev));  // nothing registered yet
+
+  SoXt::addExtensionEventHandler(form, 70, extensionProc, &call);
+  EXPECT_TRUE(SoXt::dispatchEvent(&ev));
+  EXPECT_EQ(call.calls, 1);
+  EXPECT_EQ(call.w, form);
+  EXPECT_EQ(call.data, &call);
+  EXPECT_EQ(call.type, 70);
+
+  // Another type, or the same type for another widget, finds nothing.
+  XEvent wrongType = extensionEvent(form, 71);
+  XEvent wrongWidget = extensionEvent(other, 70);
+  EXPECT_FALSE(SoXt::dispatchEvent(&wrongType));
+  EXPECT_FALSE(SoXt::dispatchEvent(&wrongWidget));
+  EXPECT_EQ(call.calls, 1);
+
+  // A removal that matches nothing changes nothing.
+  SoXt::removeExtensionEventHandler(form, 70, extensionProc, nullptr);
+  EXPECT_TRUE(SoXt::dispatchEvent(&ev));
+  SoXt::removeExtensionEventHandler(form, 70, extensionProc, &call);
+  EXPECT_FALSE(SoXt::dispatchEvent(&ev));
+  EXPECT_EQ(call.calls, 2);
+
+  XtDestroyWidget(shell);
+  XtDestroyWidget(other);
+}
+
+TEST(SoXtWidgets, SizeShellAndNullWidgets) {
+  topLevel();
+  Widget shell = makeShell("sizes");
+  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, nullptr);
+  Widget inner = XtVaCreateManagedWidget("inner", xmFormWidgetClass, form, nullptr);
+  SoXt::setWidgetSize(inner, SbVec2s(33, 44));
+  SbVec2s size = SoXt::getWidgetSize(inner);
+  EXPECT_EQ(size[0], 33);
+  EXPECT_EQ(size[1], 44);
+  EXPECT_EQ(SoXt::getShellWidget(inner), shell);
+  EXPECT_EQ(SoXt::getShellWidget(shell), shell);
+  EXPECT_EQ(SoXt::getShellWidget(nullptr), nullptr);
+  SbVec2s none = SoXt::getWidgetSize(nullptr);
+  EXPECT_EQ(none[0], 0);
+  EXPECT_EQ(none[1], 0);
+  SoXt::setWidgetSize(nullptr, SbVec2s(1, 1));
+  SoXt::show(nullptr);
+  SoXt::hide(nullptr);
+
+  SoXt::show(shell);
+  EXPECT_TRUE(XtIsRealized(shell));
+  SoXt::hide(shell);
+  EXPECT_FALSE(XtIsRealized(shell));
+  SoXt::hide(inner);
+  EXPECT_FALSE(XtIsManaged(inner));
+  SoXt::show(inner);
+  EXPECT_TRUE(XtIsManaged(inner));
+  XtDestroyWidget(shell);
+}
+
+TEST(SoXtStrings, EncodeAndDecodeRoundTrip) {
+  topLevel();
+  const char *texts[] = {"", "plain", "two words", "M\xc3\xbcller"};
+  for (const char *t : texts) {
+    XmString xs = SoXt::encodeString(t);
+    ASSERT_NE(xs, nullptr);
+    char *back = SoXt::decodeString(xs);
+    if (t[0] == '\0') {
+      EXPECT_TRUE(back == nullptr || back[0] == '\0');
+    } else {
+      ASSERT_NE(back, nullptr);
+      EXPECT_STREQ(back, t);
+    }
+    XtFree(back);
+    XmStringFree(xs);
+  }
+  EXPECT_EQ(SoXt::encodeString(nullptr), nullptr);
+  EXPECT_EQ(SoXt::decodeString(nullptr), nullptr);
+}
+
+namespace {
+
+// The "Error Dialog" message box below a shell, or NULL.
+Widget findErrorDialog(Widget shell) { return XtNameToWidget(shell, "*Error Dialog"); }
+
+std::string dialogText(Widget dialog) {
+  XmString xs = nullptr;
+  XtVaGetValues(dialog, XmNmessageString, &xs, nullptr);
+  std::string all;
+  XmStringContext ctx;
+  if (xs != nullptr && XmStringInitContext(&ctx, xs)) {
+    char *text;
+    XmStringCharSet cs;
+    XmStringDirection dir;
+    Boolean sep;
+    while (XmStringGetNextSegment(ctx, &text, &cs, &dir, &sep)) {
+      all += text;
+      if (sep) all += "\n";
+      XtFree(text);
+      XtFree(cs);
+    }
+    XmStringFreeContext(ctx);
+  }
+  XmStringFree(xs);
+  return all;
+}
+
+}  // namespace
+
+TEST(SoXtErrorDialog, OneOrTwoLinesWithOnlyOk) {
+  topLevel();
+  Widget shell = makeShell("dialogs");
+  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, XmNwidth, 50, XmNheight, 50,
+                                        nullptr);
+  XtRealizeWidget(shell);
+
+  struct Case {
+    const char *second;
+    const char *expected;
+  } cases[] = {{nullptr, "first line"}, {"second line", "first line\nsecond line"}};
+  for (const Case &c : cases) {
+    SoXt::createSimpleErrorDialog(form, "Title", "first line", c.second);
+    Widget dialog = findErrorDialog(shell);
+    ASSERT_NE(dialog, nullptr);
+    std::string text = dialogText(dialog);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    EXPECT_EQ(text, c.expected);
+    EXPECT_TRUE(XtIsManaged(dialog));
+    EXPECT_TRUE(XtIsManaged(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON)));
+    EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON)));
+    EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON)));
+    // OK takes the box away.
+    XtCallCallbacks(dialog, XmNokCallback, nullptr);
+    runFor(20);
+    EXPECT_EQ(findErrorDialog(shell), nullptr);
+  }
+  XtDestroyWidget(shell);
+}
+
+TEST(SoXtColormapWindows, NewestWindowComesFirst) {
+  topLevel();
+  Widget shell = makeShell("colormaps");
+  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, XmNwidth, 50, XmNheight, 50,
+                                        nullptr);
+  Widget a = XtVaCreateManagedWidget("a", xmFormWidgetClass, form, XmNwidth, 10, XmNheight, 10, nullptr);
+  Widget b = XtVaCreateManagedWidget("b", xmFormWidgetClass, form, XmNwidth, 10, XmNheight, 10, nullptr);
+  SoXt::addColormapToShell(a, shell);  // no windows yet: nothing happens
+  XtRealizeWidget(shell);
+  EXPECT_TRUE(colormapWindows(shell).empty());
+
+  SoXt::addColormapToShell(a, shell);
+  EXPECT_EQ(colormapWindows(shell), (std::vector<Window>{XtWindow(a), XtWindow(shell)}));
+  SoXt::addColormapToShell(b, shell);
+  EXPECT_EQ(colormapWindows(shell), (std::vector<Window>{XtWindow(b), XtWindow(a), XtWindow(shell)}));
+
+  SoXt::addColormapToShell(a, form);  // not a shell
+  SoXt::addColormapToShell(nullptr, shell);
+  XtDestroyWidget(shell);
+}

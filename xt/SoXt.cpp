@@ -1,0 +1,237 @@
+#include "SoXt.h"
+
+#include <X11/Shell.h>
+#include <X11/Xutil.h>
+#include <Xm/MessageB.h>
+
+#include <vector>
+
+#include "QxVisual.h"
+#include "SbPList.h"
+#include "SoDB.h"
+#include "SoExtensionEventHandler.h"
+#include "SoInteraction.h"
+#include "SoNodeKit.h"
+#include "SoXtEventHandler.h"
+
+Widget SoXt::mainWidget = nullptr;
+SoXtEventHandler *SoXt::eventHandler = nullptr;
+SbPList *SoXt::handlerList = nullptr;
+
+// The core protocol's event types end below this one.
+static const int FIRST_EXTENSION_EVENT = 35;
+
+void SoXt::initToolkit(Widget w) {
+  mainWidget = w;
+  SoDB::init();
+  SoNodeKit::init();
+  SoInteraction::init();
+  eventHandler = new SoXtEventHandler(XtWidgetToApplicationContext(w));
+}
+
+void SoXt::init(Widget topLevelWidget) {
+  if (mainWidget != nullptr || topLevelWidget == nullptr) return;
+  initToolkit(topLevelWidget);
+}
+
+Widget SoXt::init(const char *appName, const char *className) {
+  if (mainWidget != nullptr) return mainWidget;
+  XtAppContext context;
+  int argc = 1;
+  char *argv[2] = {const_cast<char *>(appName), nullptr};
+  Widget shell = XtAppInitialize(&context, const_cast<char *>(className), nullptr, 0, &argc, argv,
+                                 nullptr, nullptr, 0);
+  if (shell != nullptr) initToolkit(shell);
+  return shell;
+}
+
+void SoXt::mainLoop() {
+  if (mainWidget == nullptr) return;
+  XtAppContext context = getAppContext();
+  XEvent event;
+  for (;;) {
+    XtAppNextEvent(context, &event);
+    dispatchEvent(&event);
+  }
+}
+
+Boolean SoXt::dispatchEvent(XEvent *event) {
+  if (event->type < FIRST_EXTENSION_EVENT) return XtDispatchEvent(event);
+  Widget w;
+  XtEventHandler proc;
+  XtPointer clientData;
+  getExtensionEventHandler(event, w, proc, clientData);
+  if (proc == nullptr) return False;
+  Boolean continueToDispatch = True;
+  (*proc)(w, clientData, event, &continueToDispatch);
+  return True;
+}
+
+XtAppContext SoXt::getAppContext() {
+  return mainWidget != nullptr ? XtWidgetToApplicationContext(mainWidget) : nullptr;
+}
+
+Display *SoXt::getDisplay() { return mainWidget != nullptr ? XtDisplay(mainWidget) : nullptr; }
+
+void SoXt::show(Widget w) {
+  if (w == nullptr) return;
+  if (XtIsShell(w)) {
+    if (XtWindow(w) != 0) {
+      XMapRaised(XtDisplay(w), XtWindow(w));
+    } else {
+      XtRealizeWidget(w);
+      XMapWindow(XtDisplay(w), XtWindow(w));
+    }
+  } else {
+    XtManageChild(w);
+  }
+}
+
+void SoXt::hide(Widget w) {
+  if (w == nullptr) return;
+  if (XtIsShell(w))
+    XtUnrealizeWidget(w);
+  else
+    XtUnmanageChild(w);
+}
+
+void SoXt::addExtensionEventHandler(Widget w, int extensionEventType, XtEventHandler proc,
+                                    XtPointer clientData) {
+  if (handlerList == nullptr) handlerList = new SbPList;
+  handlerList->append(new SoExtensionEventHandler(w, extensionEventType, proc, clientData));
+}
+
+void SoXt::removeExtensionEventHandler(Widget w, int extensionEventType, XtEventHandler proc,
+                                       XtPointer clientData) {
+  if (handlerList == nullptr) return;
+  for (int i = 0; i < handlerList->getLength(); i++) {
+    SoExtensionEventHandler *h = static_cast<SoExtensionEventHandler *>((*handlerList)[i]);
+    if (h->widget == w && h->eventType == extensionEventType && h->proc == proc &&
+        h->clientData == clientData) {
+      handlerList->remove(i);
+      delete h;
+      return;
+    }
+  }
+}
+
+void SoXt::getExtensionEventHandler(XEvent *event, Widget &w, XtEventHandler &proc,
+                                    XtPointer &clientData) {
+  proc = nullptr;
+  w = XtWindowToWidget(event->xany.display, event->xany.window);
+  if (handlerList == nullptr) return;
+  for (int i = 0; i < handlerList->getLength(); i++) {
+    SoExtensionEventHandler *h = static_cast<SoExtensionEventHandler *>((*handlerList)[i]);
+    if (h->widget == w && h->eventType == event->type) {
+      proc = h->proc;
+      clientData = h->clientData;
+      return;
+    }
+  }
+}
+
+void SoXt::setWidgetSize(Widget w, const SbVec2s &size) {
+  if (w == nullptr) return;
+  Arg args[2];
+  XtSetArg(args[0], XmNwidth, static_cast<Dimension>(size[0]));
+  XtSetArg(args[1], XmNheight, static_cast<Dimension>(size[1]));
+  XtSetValues(w, args, 2);
+}
+
+SbVec2s SoXt::getWidgetSize(Widget w) {
+  if (w == nullptr) return SbVec2s(0, 0);
+  Dimension width = 0, height = 0;
+  Arg args[2];
+  XtSetArg(args[0], XmNwidth, &width);
+  XtSetArg(args[1], XmNheight, &height);
+  XtGetValues(w, args, 2);
+  return SbVec2s(static_cast<short>(width), static_cast<short>(height));
+}
+
+Widget SoXt::getShellWidget(Widget w) {
+  while (w != nullptr && !XtIsShell(w)) w = XtParent(w);
+  return w;
+}
+
+static void destroyDialogCB(Widget w, XtPointer, XtPointer) { XtDestroyWidget(w); }
+
+void SoXt::createSimpleErrorDialog(Widget widget, const char *dialogTitle, const char *errorStr1,
+                                   const char *errorStr2) {
+  Widget shell = getShellWidget(widget);
+  if (shell == nullptr) return;
+
+  XmString msg = encodeString(errorStr1 != nullptr ? errorStr1 : "");
+  if (errorStr2 != nullptr) {
+    XmString sep = XmStringSeparatorCreate();
+    XmString second = encodeString(errorStr2);
+    XmString withSep = XmStringConcat(msg, sep);
+    XmString both = XmStringConcat(withSep, second);
+    XmStringFree(msg);
+    XmStringFree(sep);
+    XmStringFree(second);
+    XmStringFree(withSep);
+    msg = both;
+  }
+  XmString title = encodeString(dialogTitle != nullptr ? dialogTitle : "");
+
+  Arg args[3];
+  int n = 0;
+  XtSetArg(args[n], XmNautoUnmanage, False);
+  n++;
+  XtSetArg(args[n], XmNdialogTitle, title);
+  n++;
+  XtSetArg(args[n], XmNmessageString, msg);
+  n++;
+  Widget dialog = XmCreateErrorDialog(shell, const_cast<char *>("Error Dialog"), args, n);
+  XmStringFree(msg);
+  XmStringFree(title);
+
+  XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
+  XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
+  XtAddCallback(dialog, XmNokCallback, destroyDialogCB, nullptr);
+  XtManageChild(dialog);
+}
+
+int SoXt::getPopupArgs(Display *d, int scr, ArgList args, int *n) {
+  return QX_getPopupArgs(d, scr, args, n);
+}
+
+void SoXt::addColormapToShell(Widget widget, Widget shell) {
+  if (widget == nullptr || shell == nullptr || !XtIsShell(shell)) return;
+  // Windows that do not exist yet cannot be listed (the server would
+  // refuse the request).
+  if (XtWindow(widget) == 0 || XtWindow(shell) == 0) return;
+  Display *dpy = XtDisplay(shell);
+  Window *old = nullptr;
+  int count = 0;
+  if (!XGetWMColormapWindows(dpy, XtWindow(shell), &old, &count)) {
+    Window list[2] = {XtWindow(widget), XtWindow(shell)};
+    XSetWMColormapWindows(dpy, XtWindow(shell), list, 2);
+    return;
+  }
+  std::vector<Window> list;
+  list.reserve(static_cast<size_t>(count) + 1);
+  list.push_back(XtWindow(widget));
+  for (int i = 0; i < count; i++) list.push_back(old[i]);
+  XSetWMColormapWindows(dpy, XtWindow(shell), list.data(), static_cast<int>(list.size()));
+  XFree(old);
+}
+
+XmString SoXt::encodeString(const char *s) {
+  if (s == nullptr) return nullptr;
+  return XmStringCreate(const_cast<char *>(s), const_cast<char *>(XmSTRING_DEFAULT_CHARSET));
+}
+
+char *SoXt::decodeString(XmString xs) {
+  if (xs == nullptr) return nullptr;
+  XmStringContext context;
+  if (!XmStringInitContext(&context, xs)) return nullptr;
+  char *text = nullptr;
+  XmStringCharSet charset = nullptr;
+  XmStringDirection direction;
+  Boolean separator;
+  if (!XmStringGetNextSegment(context, &text, &charset, &direction, &separator)) text = nullptr;
+  if (charset != nullptr) XtFree(charset);
+  XmStringFreeContext(context);
+  return text;
+}
