@@ -237,6 +237,7 @@ void SoNode::initClass() {
   nextUniqueId = 1;
   classTypeId = SoType::createType(SoFieldContainer::getClassTypeId(), "Node", nullptr,
                                    static_cast<short>(nextActionMethodIndex++));
+  SoCallbackAction::addMethod(classTypeId, callbackS);
   SoGLRenderAction::addMethod(classTypeId, GLRenderS);
   SoGetBoundingBoxAction::addMethod(classTypeId, getBoundingBoxS);
   SoGetMatrixAction::addMethod(classTypeId, getMatrixS);
@@ -372,7 +373,11 @@ void SoNode::grabEventsSetup() {}
 void SoNode::grabEventsCleanup() {}
 
 void SoNode::callbackS(SoAction *action, SoNode *node) {
-  node->callback(static_cast<SoCallbackAction *>(action));
+  SoCallbackAction *cb = static_cast<SoCallbackAction *>(action);
+  if (cb->hasTerminated()) return;
+  cb->invokePreCallbacks(node);
+  if (!cb->hasTerminated()) node->callback(cb);
+  cb->invokePostCallbacks(node);
 }
 
 void SoNode::GLRenderS(SoAction *action, SoNode *node) {

@@ -185,9 +185,9 @@ struct __glPolygonStipple {
     GLubyte stipple[128];
 };
 
-struct __glPixelStoreMode {
-    GLboolean swapEndian, lsbFirst;
-    GLint lineLength, skipLines, skipPixels, alignment;
+struct __glPixelStoreModes {
+    GLboolean swapBytes, lsbFirst;
+    GLint rowLength, skipRows, skipPixels, alignment;
 };
 
 // One pixel map: its entry count and its entries (integers for the I_TO_I
@@ -198,16 +198,17 @@ struct __glPixelMap {
 };
 
 #define __GL_N_PIXEL_MAPS 10
+#define __GL_MAX_PIXEL_MAP_TABLE 65536
 
 struct __glPixelState {
     // transfer modes
-    GLboolean mapColor, mapStencil;
-    GLint indexShift, indexOffset;
-    GLfloat redScale, greenScale, blueScale, alphaScale, depthScale;
-    GLfloat redBias, greenBias, blueBias, alphaBias, depthBias;
+    GLfloat rScale, gScale, bScale, aScale, dScale;
+    GLfloat rBias, gBias, bBias, aBias, dBias;
     GLfloat zoomX, zoomY;
+    GLint indexShift, indexOffset;
+    GLboolean mapColor, mapStencil;
     // store modes
-    __glPixelStoreMode pack, unpack;
+    __glPixelStoreModes packModes, unpackModes;
     // the ten maps, GL_PIXEL_MAP_I_TO_I first; never saved or copied between
     // contexts (each context owns its tables)
     __glPixelMap maps[__GL_N_PIXEL_MAPS];
@@ -282,11 +283,11 @@ struct __glFogState {
 
 struct __glStencilState {
     GLenum testFunc;
-    GLint clear;
+    GLint clearValue;
     GLint reference;
-    GLuint mask;
-    GLenum fail, depthFail, depthPass;
-    GLuint writeMask;
+    GLint valueMask;
+    GLenum failOp, depthFailOp, depthPassOp;
+    GLint writeMask;
 };
 
 struct __glDepthState {

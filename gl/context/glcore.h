@@ -333,6 +333,8 @@ void __glRenderAntiAliasLine(__glRenderContext *gc, __glVertexRecord *a, __glVer
 
 // stencil.cpp
 void __glValidateStencil(__glRenderContext *gc);
+// Gives a visual with stencil bits the 8-bit software stencil buffer.
+void __glInitStencil8(__glRenderContext *gc, __glStencilBuffer *sfb);
 
 // fog.cpp
 GLfloat __glFogVertex(__glRenderContext *gc, __glVertexRecord *vx);

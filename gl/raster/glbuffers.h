@@ -185,6 +185,9 @@ struct __glStencilBuffer {
     void (*clear)(__glStencilBuffer *sfb);
     void (*update)(__glDrawableRecord *dr, __glSoftMemory *mem, __glStencilBuffer *sfb);
     void (*destroy)(__glBufferHeader *header);
+    // The four tables live here, so they can never be missing; the table
+    // pointers above are pointed at them whenever the tables are built.
+    GLubyte tableStorage[4][256];
 };
 
 // The accumulation buffer.

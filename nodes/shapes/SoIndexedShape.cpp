@@ -4,7 +4,7 @@
 #include "SoTextureCoordinateBindingElement.h"
 
 SbBool SoIndexedShape::areTexCoordsIndexed(SoAction *action) {
-  SoTextureCoordinateBindingElement::Binding binding =
+  int32_t binding =
       SoTextureCoordinateBindingElement::get(action->getState());
   return binding == SoTextureCoordinateBindingElement::PER_VERTEX_INDEXED ||
          binding == SoTextureCoordinateBindingElement::DEFAULT;

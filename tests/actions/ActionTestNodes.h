@@ -19,6 +19,9 @@
 class FnNode : public SoNode {
  public:
   std::function<void(SoAction *)> onRender, onBox, onMatrix, onPick, onCallback;
+  // A shape leaves the state as it found it.
+  bool isShape = false;
+  SbBool affectsState() const override { return !isShape; }
 
   static SoType getClassTypeId() { return classTypeId; }
   SoType getTypeId() const override { return classTypeId; }

@@ -87,6 +87,7 @@ inline void clear(__glColorBuffer *cfb)
 inline void freeContext(__glRenderContext *gc)
 {
     __glFreeListState(gc);
+    __glFreePixelState(gc);
     __glFreeDirtyState(gc);
     std::free(gc);
 }

@@ -12,6 +12,8 @@
 
 #include "SoAlarmSensor.h"
 #include "SoDB.h"
+#include "SoNodeKit.h"
+#include "SoType.h"
 #include "SoOneShotSensor.h"
 #include "SoTimerSensor.h"
 #include "SoXtEventHandler.h"
@@ -43,6 +45,9 @@ TEST(SoXtInit, StartsTheDatabaseAndKeepsTheFirstMainWidget) {
   Widget top = topLevel();
   ASSERT_NE(top, nullptr);
   EXPECT_TRUE(SoDB::isInitialized());
+  EXPECT_TRUE(SoNodeKit::isInitialized());
+  // The interaction classes are registered too.
+  EXPECT_FALSE(SoType::fromName("Selection").isBad());
   EXPECT_EQ(SoXt::getTopLevelWidget(), top);
   EXPECT_NE(SoXt::getDisplay(), nullptr);
   EXPECT_NE(SoXt::getAppContext(), nullptr);

@@ -101,9 +101,17 @@ void SoModelMatrixElement::multElt(const SbMatrix &matrix) {
   flagIsIdentity = FALSE;
 }
 
+void SoModelMatrixElement::translateMatrix(SbMatrix &m, const SbVec3f &t) {
+  for (int j = 0; j < 3; j++) m[3][j] += t[0] * m[0][j] + t[1] * m[1][j] + t[2] * m[2][j];
+}
+
+void SoModelMatrixElement::scaleMatrix(SbMatrix &m, const SbVec3f &s) {
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 4; j++) m[i][j] *= s[i];
+}
+
 void SoModelMatrixElement::translateEltBy(const SbVec3f &t) {
-  for (int j = 0; j < 3; j++)
-    modelMatrix[3][j] += t[0] * modelMatrix[0][j] + t[1] * modelMatrix[1][j] + t[2] * modelMatrix[2][j];
+  translateMatrix(modelMatrix, t);
   flagIsIdentity = FALSE;
 }
 
@@ -115,7 +123,6 @@ void SoModelMatrixElement::rotateEltBy(const SbRotation &rotation) {
 }
 
 void SoModelMatrixElement::scaleEltBy(const SbVec3f &s) {
-  for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 4; j++) modelMatrix[i][j] *= s[i];
+  scaleMatrix(modelMatrix, s);
   flagIsIdentity = FALSE;
 }

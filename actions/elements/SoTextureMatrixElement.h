@@ -1,42 +1,38 @@
-#ifndef GLIMMORA_SOMODELMATRIXELEMENT_H
-#define GLIMMORA_SOMODELMATRIXELEMENT_H
+#ifndef GLIMMORA_SOTEXTUREMATRIXELEMENT_H
+#define GLIMMORA_SOTEXTUREMATRIXELEMENT_H
 
 #include "SbMatrix.h"
 #include "SbRotation.h"
 #include "SbVec3f.h"
 #include "SoAccumulatedElement.h"
 
-// The model matrix: object space to world space, row vectors (p * M).
-// Every change premultiplies: after mult(m) the matrix is m * M.
-class SoModelMatrixElement : public SoAccumulatedElement {
-  SO_ELEMENT_HEADER(SoModelMatrixElement)
+// The transformation of texture coordinates, accumulated like the model
+// matrix.
+class SoTextureMatrixElement : public SoAccumulatedElement {
+  SO_ELEMENT_HEADER(SoTextureMatrixElement)
 
   void init(SoState *state) override;
   void push(SoState *state) override;
-
   static void makeIdentity(SoState *state, SoNode *node);
-  static void set(SoState *state, SoNode *node, const SbMatrix &matrix);
   static void mult(SoState *state, SoNode *node, const SbMatrix &matrix);
   static void translateBy(SoState *state, SoNode *node, const SbVec3f &translation);
   static void rotateBy(SoState *state, SoNode *node, const SbRotation &rotation);
   static void scaleBy(SoState *state, SoNode *node, const SbVec3f &scaleFactor);
-  // The identity when the state has no model matrix.
+  // The identity when the state has none.
   static const SbMatrix &get(SoState *state);
-  static const SbMatrix &get(SoState *state, SbBool &isIdent);
 
  protected:
   virtual void makeEltIdentity();
-  virtual void setElt(const SbMatrix &matrix);
   virtual void multElt(const SbMatrix &matrix);
   virtual void translateEltBy(const SbVec3f &translation);
   virtual void rotateEltBy(const SbRotation &rotation);
   virtual void scaleEltBy(const SbVec3f &scaleFactor);
+  virtual const SbMatrix &getElt() const { return textureMatrix; }
 
-  SbMatrix modelMatrix;
-  SbBool flagIsIdentity;
+  SbMatrix textureMatrix;
 
  private:
-  static SoModelMatrixElement *fetch(SoState *state, SoNode *node);
+  static SoTextureMatrixElement *fetch(SoState *state, SoNode *node);
 };
 
 #endif

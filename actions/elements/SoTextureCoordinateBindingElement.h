@@ -9,16 +9,12 @@ class SoTextureCoordinateBindingElement : public SoLongElement {
 
   enum Binding { DEFAULT = 0, PER_VERTEX = 2, PER_VERTEX_INDEXED = 3 };
 
-  static void set(SoState *state, SoNode *node, Binding binding) {
-    SoLongElement::set(classStackIndex, state, node, binding);
-  }
-  static void set(SoState *state, Binding binding) { set(state, nullptr, binding); }
-  static Binding get(SoState *state) {
-    return static_cast<Binding>(SoLongElement::get(classStackIndex, state, getDefault()));
-  }
-  static Binding getDefault() { return PER_VERTEX_INDEXED; }
-
   void init(SoState *state) override;
+  static void set(SoState *state, SoNode *node, int32_t value) {
+    SoLongElement::set(classStackIndex, state, node, value);
+  }
+  static int32_t getDefault() { return DEFAULT; }
+  static int32_t get(SoState *state) { return SoLongElement::get(classStackIndex, state, getDefault()); }
 };
 
 #endif

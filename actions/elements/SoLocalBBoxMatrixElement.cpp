@@ -47,8 +47,7 @@ void SoLocalBBoxMatrixElement::mult(SoState *state, const SbMatrix &matrix) {
 void SoLocalBBoxMatrixElement::translateBy(SoState *state, const SbVec3f &t) {
   SoLocalBBoxMatrixElement *elt = fetch(state);
   if (elt == nullptr) return;
-  SbMatrix &m = elt->localMatrix;
-  for (int j = 0; j < 3; j++) m[3][j] += t[0] * m[0][j] + t[1] * m[1][j] + t[2] * m[2][j];
+  SoModelMatrixElement::translateMatrix(elt->localMatrix, t);
 }
 
 void SoLocalBBoxMatrixElement::rotateBy(SoState *state, const SbRotation &rotation) {
@@ -62,8 +61,7 @@ void SoLocalBBoxMatrixElement::rotateBy(SoState *state, const SbRotation &rotati
 void SoLocalBBoxMatrixElement::scaleBy(SoState *state, const SbVec3f &s) {
   SoLocalBBoxMatrixElement *elt = fetch(state);
   if (elt == nullptr) return;
-  for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 4; j++) elt->localMatrix[i][j] *= s[i];
+  SoModelMatrixElement::scaleMatrix(elt->localMatrix, s);
 }
 
 void SoLocalBBoxMatrixElement::resetAll(SoState *state) {

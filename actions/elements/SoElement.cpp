@@ -4,35 +4,95 @@
 #include <cstring>
 #include <new>
 
+#include "SoDebugError.h"
+#include "SoFloatElement.h"
+#include "SoLongElement.h"
+#include "SoReplacedElement.h"
 #include "SoAccumulatedElement.h"
-#include "SoCacheElement.h"
+#include "SoAmbientColorElement.h"
 #include "SoBBoxModelMatrixElement.h"
+#include "SoCacheElement.h"
 #include "SoClipPlaneElement.h"
+#include "SoComplexityElement.h"
+#include "SoComplexityTypeElement.h"
+#include "SoCoordinateElement.h"
+#include "SoCreaseAngleElement.h"
 #include "SoCullVolumeElement.h"
+#include "SoCurrentGLMaterialElement.h"
+#include "SoDiffuseColorElement.h"
+#include "SoDrawStyleElement.h"
+#include "SoEmissiveColorElement.h"
 #include "SoFocalDistanceElement.h"
+#include "SoFontNameElement.h"
+#include "SoFontSizeElement.h"
+#include "SoGLAmbientColorElement.h"
 #include "SoGLCacheContextElement.h"
 #include "SoGLClipPlaneElement.h"
+#include "SoGLColorIndexElement.h"
+#include "SoGLCoordinateElement.h"
+#include "SoGLDiffuseColorElement.h"
+#include "SoGLDrawStyleElement.h"
+#include "SoGLEmissiveColorElement.h"
+#include "SoGLLightIdElement.h"
+#include "SoGLLightModelElement.h"
+#include "SoGLLinePatternElement.h"
+#include "SoGLLineWidthElement.h"
+#include "SoGLMaterialIndexElement.h"
 #include "SoGLModelMatrixElement.h"
+#include "SoGLNormalElement.h"
+#include "SoGLPointSizeElement.h"
+#include "SoGLPolygonStippleElement.h"
 #include "SoGLProjectionMatrixElement.h"
 #include "SoGLRenderPassElement.h"
+#include "SoGLShapeHintsElement.h"
+#include "SoGLShininessElement.h"
+#include "SoGLSpecularColorElement.h"
+#include "SoGLTextureBlendColorElement.h"
+#include "SoGLTextureCoordinateElement.h"
+#include "SoGLTextureEnabledElement.h"
+#include "SoGLTextureImageElement.h"
+#include "SoGLTextureMatrixElement.h"
+#include "SoGLTextureModelElement.h"
+#include "SoGLTextureQualityElement.h"
+#include "SoGLTextureWrapSElement.h"
+#include "SoGLTextureWrapTElement.h"
 #include "SoGLUpdateAreaElement.h"
 #include "SoGLViewingMatrixElement.h"
 #include "SoGLViewportRegionElement.h"
+#include "SoLightAttenuationElement.h"
+#include "SoLightModelElement.h"
+#include "SoLinePatternElement.h"
+#include "SoLineWidthElement.h"
 #include "SoLocalBBoxMatrixElement.h"
+#include "SoMaterialBindingElement.h"
 #include "SoModelMatrixElement.h"
+#include "SoNormalBindingElement.h"
+#include "SoNormalElement.h"
 #include "SoPickRayElement.h"
+#include "SoPickStyleElement.h"
+#include "SoPointSizeElement.h"
+#include "SoProfileCoordinateElement.h"
+#include "SoProfileElement.h"
 #include "SoProjectionMatrixElement.h"
+#include "SoShapeHintsElement.h"
+#include "SoShininessElement.h"
+#include "SoSpecularColorElement.h"
+#include "SoSwitchElement.h"
+#include "SoTextureBlendColorElement.h"
+#include "SoTextureCoordinateBindingElement.h"
+#include "SoTextureCoordinateElement.h"
+#include "SoTextureImageElement.h"
+#include "SoTextureMatrixElement.h"
+#include "SoTextureModelElement.h"
+#include "SoTextureWrapSElement.h"
+#include "SoTextureWrapTElement.h"
+#include "SoTransparencyElement.h"
 #include "SoUnitsElement.h"
 #include "SoViewVolumeElement.h"
 #include "SoViewingMatrixElement.h"
 #include "SoViewportRegionElement.h"
-#include "SoDebugError.h"
-#include "SoFloatElement.h"
-#include "SoLongElement.h"
 #include "SoNode.h"
-#include "SoReplacedElement.h"
 #include "SoState.h"
-#include "SoTextureCoordinateBindingElement.h"
 
 SoType SoElement::classTypeId;
 int SoElement::classStackIndex = -1;
@@ -84,83 +144,83 @@ struct ElementClassEntry {
 };
 
 const ElementClassEntry elementClasses[] = {
-    {"SoAmbientColorElement", "SoReplacedElement", nullptr},
+    {"SoAmbientColorElement", "SoReplacedElement", SoAmbientColorElement::initClass},
     {"SoCacheElement", "SoElement", SoCacheElement::initClass},
     {"SoClipPlaneElement", "SoAccumulatedElement", SoClipPlaneElement::initClass},
-    {"SoComplexityElement", "SoFloatElement", nullptr},
-    {"SoComplexityTypeElement", "SoLongElement", nullptr},
-    {"SoCoordinateElement", "SoReplacedElement", nullptr},
-    {"SoCreaseAngleElement", "SoFloatElement", nullptr},
+    {"SoComplexityElement", "SoFloatElement", SoComplexityElement::initClass},
+    {"SoComplexityTypeElement", "SoLongElement", SoComplexityTypeElement::initClass},
+    {"SoCoordinateElement", "SoReplacedElement", SoCoordinateElement::initClass},
+    {"SoCreaseAngleElement", "SoFloatElement", SoCreaseAngleElement::initClass},
     {"SoCullVolumeElement", "SoReplacedElement", SoCullVolumeElement::initClass},
-    {"SoDiffuseColorElement", "SoReplacedElement", nullptr},
-    {"SoDrawStyleElement", "SoLongElement", nullptr},
-    {"SoEmissiveColorElement", "SoReplacedElement", nullptr},
+    {"SoDiffuseColorElement", "SoReplacedElement", SoDiffuseColorElement::initClass},
+    {"SoDrawStyleElement", "SoLongElement", SoDrawStyleElement::initClass},
+    {"SoEmissiveColorElement", "SoReplacedElement", SoEmissiveColorElement::initClass},
     {"SoFocalDistanceElement", "SoFloatElement", SoFocalDistanceElement::initClass},
-    {"SoFontNameElement", "SoReplacedElement", nullptr},
-    {"SoFontSizeElement", "SoFloatElement", nullptr},
-    {"SoLightAttenuationElement", "SoReplacedElement", nullptr},
-    {"SoLightModelElement", "SoLongElement", nullptr},
-    {"SoLinePatternElement", "SoLongElement", nullptr},
-    {"SoLineWidthElement", "SoFloatElement", nullptr},
-    {"SoMaterialBindingElement", "SoLongElement", nullptr},
+    {"SoFontNameElement", "SoReplacedElement", SoFontNameElement::initClass},
+    {"SoFontSizeElement", "SoFloatElement", SoFontSizeElement::initClass},
+    {"SoLightAttenuationElement", "SoReplacedElement", SoLightAttenuationElement::initClass},
+    {"SoLightModelElement", "SoLongElement", SoLightModelElement::initClass},
+    {"SoLinePatternElement", "SoLongElement", SoLinePatternElement::initClass},
+    {"SoLineWidthElement", "SoFloatElement", SoLineWidthElement::initClass},
+    {"SoMaterialBindingElement", "SoLongElement", SoMaterialBindingElement::initClass},
     {"SoModelMatrixElement", "SoAccumulatedElement", SoModelMatrixElement::initClass},
-    {"SoNormalBindingElement", "SoLongElement", nullptr},
-    {"SoNormalElement", "SoReplacedElement", nullptr},
+    {"SoNormalBindingElement", "SoLongElement", SoNormalBindingElement::initClass},
+    {"SoNormalElement", "SoReplacedElement", SoNormalElement::initClass},
     {"SoPickRayElement", "SoElement", SoPickRayElement::initClass},
-    {"SoPickStyleElement", "SoLongElement", nullptr},
-    {"SoPointSizeElement", "SoFloatElement", nullptr},
-    {"SoProfileCoordinateElement", "SoReplacedElement", nullptr},
-    {"SoProfileElement", "SoAccumulatedElement", nullptr},
+    {"SoPickStyleElement", "SoLongElement", SoPickStyleElement::initClass},
+    {"SoPointSizeElement", "SoFloatElement", SoPointSizeElement::initClass},
+    {"SoProfileCoordinateElement", "SoReplacedElement", SoProfileCoordinateElement::initClass},
+    {"SoProfileElement", "SoAccumulatedElement", SoProfileElement::initClass},
     {"SoProjectionMatrixElement", "SoReplacedElement", SoProjectionMatrixElement::initClass},
-    {"SoShapeHintsElement", "SoElement", nullptr},
-    {"SoShininessElement", "SoReplacedElement", nullptr},
-    {"SoSpecularColorElement", "SoReplacedElement", nullptr},
-    {"SoSwitchElement", "SoLongElement", nullptr},
-    {"SoTextureBlendColorElement", "SoReplacedElement", nullptr},
+    {"SoShapeHintsElement", "SoElement", SoShapeHintsElement::initClass},
+    {"SoShininessElement", "SoReplacedElement", SoShininessElement::initClass},
+    {"SoSpecularColorElement", "SoReplacedElement", SoSpecularColorElement::initClass},
+    {"SoSwitchElement", "SoLongElement", SoSwitchElement::initClass},
+    {"SoTextureBlendColorElement", "SoReplacedElement", SoTextureBlendColorElement::initClass},
     {"SoTextureCoordinateBindingElement", "SoLongElement", SoTextureCoordinateBindingElement::initClass},
-    {"SoTextureCoordinateElement", "SoReplacedElement", nullptr},
-    {"SoTextureImageElement", "SoReplacedElement", nullptr},
-    {"SoTextureMatrixElement", "SoAccumulatedElement", nullptr},
-    {"SoTextureModelElement", "SoLongElement", nullptr},
-    {"SoTextureWrapSElement", "SoLongElement", nullptr},
-    {"SoTextureWrapTElement", "SoLongElement", nullptr},
-    {"SoTransparencyElement", "SoReplacedElement", nullptr},
+    {"SoTextureCoordinateElement", "SoReplacedElement", SoTextureCoordinateElement::initClass},
+    {"SoTextureImageElement", "SoReplacedElement", SoTextureImageElement::initClass},
+    {"SoTextureMatrixElement", "SoAccumulatedElement", SoTextureMatrixElement::initClass},
+    {"SoTextureModelElement", "SoLongElement", SoTextureModelElement::initClass},
+    {"SoTextureWrapSElement", "SoLongElement", SoTextureWrapSElement::initClass},
+    {"SoTextureWrapTElement", "SoLongElement", SoTextureWrapTElement::initClass},
+    {"SoTransparencyElement", "SoReplacedElement", SoTransparencyElement::initClass},
     {"SoUnitsElement", "SoLongElement", SoUnitsElement::initClass},
     {"SoViewVolumeElement", "SoReplacedElement", SoViewVolumeElement::initClass},
     {"SoViewingMatrixElement", "SoReplacedElement", SoViewingMatrixElement::initClass},
     {"SoViewportRegionElement", "SoElement", SoViewportRegionElement::initClass},
-    {"SoCurrentGLMaterialElement", "SoElement", nullptr},
-    {"SoGLAmbientColorElement", "SoAmbientColorElement", nullptr},
+    {"SoCurrentGLMaterialElement", "SoElement", SoCurrentGLMaterialElement::initClass},
+    {"SoGLAmbientColorElement", "SoAmbientColorElement", SoGLAmbientColorElement::initClass},
     {"SoGLCacheContextElement", "SoElement", SoGLCacheContextElement::initClass},
     {"SoGLClipPlaneElement", "SoClipPlaneElement", SoGLClipPlaneElement::initClass},
-    {"SoGLColorIndexElement", "SoReplacedElement", nullptr},
-    {"SoGLCoordinateElement", "SoCoordinateElement", nullptr},
-    {"SoGLDiffuseColorElement", "SoDiffuseColorElement", nullptr},
-    {"SoGLDrawStyleElement", "SoDrawStyleElement", nullptr},
-    {"SoGLEmissiveColorElement", "SoEmissiveColorElement", nullptr},
-    {"SoGLLightIdElement", "SoLongElement", nullptr},
-    {"SoGLLightModelElement", "SoLightModelElement", nullptr},
-    {"SoGLLinePatternElement", "SoLinePatternElement", nullptr},
-    {"SoGLLineWidthElement", "SoLineWidthElement", nullptr},
-    {"SoGLMaterialIndexElement", "SoReplacedElement", nullptr},
+    {"SoGLColorIndexElement", "SoReplacedElement", SoGLColorIndexElement::initClass},
+    {"SoGLCoordinateElement", "SoCoordinateElement", SoGLCoordinateElement::initClass},
+    {"SoGLDiffuseColorElement", "SoDiffuseColorElement", SoGLDiffuseColorElement::initClass},
+    {"SoGLDrawStyleElement", "SoDrawStyleElement", SoGLDrawStyleElement::initClass},
+    {"SoGLEmissiveColorElement", "SoEmissiveColorElement", SoGLEmissiveColorElement::initClass},
+    {"SoGLLightIdElement", "SoLongElement", SoGLLightIdElement::initClass},
+    {"SoGLLightModelElement", "SoLightModelElement", SoGLLightModelElement::initClass},
+    {"SoGLLinePatternElement", "SoLinePatternElement", SoGLLinePatternElement::initClass},
+    {"SoGLLineWidthElement", "SoLineWidthElement", SoGLLineWidthElement::initClass},
+    {"SoGLMaterialIndexElement", "SoReplacedElement", SoGLMaterialIndexElement::initClass},
     {"SoGLModelMatrixElement", "SoModelMatrixElement", SoGLModelMatrixElement::initClass},
-    {"SoGLNormalElement", "SoNormalElement", nullptr},
-    {"SoGLPointSizeElement", "SoPointSizeElement", nullptr},
-    {"SoGLPolygonStippleElement", "SoElement", nullptr},
+    {"SoGLNormalElement", "SoNormalElement", SoGLNormalElement::initClass},
+    {"SoGLPointSizeElement", "SoPointSizeElement", SoGLPointSizeElement::initClass},
+    {"SoGLPolygonStippleElement", "SoElement", SoGLPolygonStippleElement::initClass},
     {"SoGLProjectionMatrixElement", "SoProjectionMatrixElement", SoGLProjectionMatrixElement::initClass},
     {"SoGLRenderPassElement", "SoElement", SoGLRenderPassElement::initClass},
-    {"SoGLShapeHintsElement", "SoShapeHintsElement", nullptr},
-    {"SoGLShininessElement", "SoShininessElement", nullptr},
-    {"SoGLSpecularColorElement", "SoSpecularColorElement", nullptr},
-    {"SoGLTextureBlendColorElement", "SoTextureBlendColorElement", nullptr},
-    {"SoGLTextureCoordinateElement", "SoTextureCoordinateElement", nullptr},
-    {"SoGLTextureEnabledElement", "SoLongElement", nullptr},
-    {"SoGLTextureImageElement", "SoTextureImageElement", nullptr},
-    {"SoGLTextureMatrixElement", "SoTextureMatrixElement", nullptr},
-    {"SoGLTextureModelElement", "SoTextureModelElement", nullptr},
-    {"SoGLTextureQualityElement", "SoFloatElement", nullptr},
-    {"SoGLTextureWrapSElement", "SoTextureWrapSElement", nullptr},
-    {"SoGLTextureWrapTElement", "SoTextureWrapTElement", nullptr},
+    {"SoGLShapeHintsElement", "SoShapeHintsElement", SoGLShapeHintsElement::initClass},
+    {"SoGLShininessElement", "SoShininessElement", SoGLShininessElement::initClass},
+    {"SoGLSpecularColorElement", "SoSpecularColorElement", SoGLSpecularColorElement::initClass},
+    {"SoGLTextureBlendColorElement", "SoTextureBlendColorElement", SoGLTextureBlendColorElement::initClass},
+    {"SoGLTextureCoordinateElement", "SoTextureCoordinateElement", SoGLTextureCoordinateElement::initClass},
+    {"SoGLTextureEnabledElement", "SoLongElement", SoGLTextureEnabledElement::initClass},
+    {"SoGLTextureImageElement", "SoTextureImageElement", SoGLTextureImageElement::initClass},
+    {"SoGLTextureMatrixElement", "SoTextureMatrixElement", SoGLTextureMatrixElement::initClass},
+    {"SoGLTextureModelElement", "SoTextureModelElement", SoGLTextureModelElement::initClass},
+    {"SoGLTextureQualityElement", "SoFloatElement", SoGLTextureQualityElement::initClass},
+    {"SoGLTextureWrapSElement", "SoTextureWrapSElement", SoGLTextureWrapSElement::initClass},
+    {"SoGLTextureWrapTElement", "SoTextureWrapTElement", SoGLTextureWrapTElement::initClass},
     {"SoGLUpdateAreaElement", "SoElement", SoGLUpdateAreaElement::initClass},
     {"SoGLViewingMatrixElement", "SoViewingMatrixElement", SoGLViewingMatrixElement::initClass},
     {"SoGLViewportRegionElement", "SoViewportRegionElement", SoGLViewportRegionElement::initClass},
