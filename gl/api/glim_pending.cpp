@@ -8,78 +8,6 @@
 
 extern "C" {
 
-void __glim_Bitmap(GLsizei /*width*/, GLsizei /*height*/, GLfloat /*xorig*/, GLfloat /*yorig*/, GLfloat /*xmove*/, GLfloat /*ymove*/, const GLubyte * /*bitmap*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_CullFace(GLenum /*mode*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Fogf(GLenum /*pname*/, GLfloat /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Fogfv(GLenum /*pname*/, const GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Fogi(GLenum /*pname*/, GLint /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_Fogiv(GLenum /*pname*/, const GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_FrontFace(GLenum /*mode*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_LineStipple(GLint /*factor*/, GLushort /*pattern*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_LineWidth(GLfloat /*width*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PointSize(GLfloat /*size*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PolygonMode(GLenum /*face*/, GLenum /*mode*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PolygonStipple(const GLubyte * /*mask*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
 void __glim_TexParameterf(GLenum /*target*/, GLenum /*pname*/, GLfloat /*param*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
@@ -177,18 +105,6 @@ void __glim_TexGeniv(GLenum /*coord*/, GLenum /*pname*/, const GLint * /*params*
 }
 
 void __glim_ClearAccum(GLfloat /*red*/, GLfloat /*green*/, GLfloat /*blue*/, GLfloat /*alpha*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_ClearStencil(GLint /*s*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_StencilMask(GLuint /*mask*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     (void)gc;
@@ -298,90 +214,6 @@ void __glim_EvalMesh2(GLenum /*mode*/, GLint /*i1*/, GLint /*i2*/, GLint /*j1*/,
 
 void __glim_EvalPoint2(GLint /*i*/, GLint /*j*/)
 {
-}
-
-void __glim_StencilFunc(GLenum /*func*/, GLint /*ref*/, GLuint /*mask*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_StencilOp(GLenum /*fail*/, GLenum /*zfail*/, GLenum /*zpass*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PixelZoom(GLfloat /*xfactor*/, GLfloat /*yfactor*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PixelTransferf(GLenum /*pname*/, GLfloat /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PixelTransferi(GLenum /*pname*/, GLint /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PixelMapfv(GLenum /*map*/, GLsizei /*mapsize*/, const GLfloat * /*values*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PixelMapuiv(GLenum /*map*/, GLsizei /*mapsize*/, const GLuint * /*values*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PixelMapusv(GLenum /*map*/, GLsizei /*mapsize*/, const GLushort * /*values*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_ReadBuffer(GLenum /*src*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_CopyPixels(GLint /*x*/, GLint /*y*/, GLsizei /*width*/, GLsizei /*height*/, GLenum /*type*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_DrawPixels(GLsizei /*width*/, GLsizei /*height*/, GLenum /*format*/, GLenum /*type*/, const void * /*pixels*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PixelStoref(GLenum /*pname*/, GLfloat /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_PixelStorei(GLenum /*pname*/, GLint /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_ReadPixels(GLint /*x*/, GLint /*y*/, GLsizei /*width*/, GLsizei /*height*/, GLenum /*format*/, GLenum /*type*/, void * /*pixels*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
 }
 
 void __glim_GetTexImage(GLenum /*target*/, GLint /*level*/, GLenum /*format*/, GLenum /*type*/, void * /*pixels*/)

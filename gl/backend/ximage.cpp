@@ -900,9 +900,12 @@ void __glXimgInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config, __g
     if (config->depthSize) {
         __glInitDepth32(gc, &gc->depthBuffer);
     }
-    // The stencil and accumulation buffers are set up by their own
-    // initialisers once those buffers are part of the library.
+    if (config->stencilSize) {
+        __glInitStencil8(gc, &gc->stencilBuffer);
+    }
     gc->stencilBuffer.header.context = gc;
+    // The accumulation buffer is set up by its own initialiser once it is
+    // part of the library.
     gc->accumBuffer.header.context = gc;
 }
 

@@ -18,21 +18,21 @@ void copyPixelState(__glPixelState &d, const __glPixelState &s, CopyKind kind)
     d.mapStencil = s.mapStencil;
     d.indexShift = s.indexShift;
     d.indexOffset = s.indexOffset;
-    d.redScale = s.redScale;
-    d.greenScale = s.greenScale;
-    d.blueScale = s.blueScale;
-    d.alphaScale = s.alphaScale;
-    d.depthScale = s.depthScale;
-    d.redBias = s.redBias;
-    d.greenBias = s.greenBias;
-    d.blueBias = s.blueBias;
-    d.alphaBias = s.alphaBias;
-    d.depthBias = s.depthBias;
+    d.rScale = s.rScale;
+    d.gScale = s.gScale;
+    d.bScale = s.bScale;
+    d.aScale = s.aScale;
+    d.dScale = s.dScale;
+    d.rBias = s.rBias;
+    d.gBias = s.gBias;
+    d.bBias = s.bBias;
+    d.aBias = s.aBias;
+    d.dBias = s.dBias;
     d.zoomX = s.zoomX;
     d.zoomY = s.zoomY;
     if (kind == FOR_CONTEXT_COPY) {
-        d.pack = s.pack;
-        d.unpack = s.unpack;
+        d.packModes = s.packModes;
+        d.unpackModes = s.unpackModes;
     }
     d.readBuffer = s.readBuffer;
     d.readBufferReturn = s.readBufferReturn;

@@ -168,10 +168,11 @@ struct __glPointState {
 
 struct __glLineState {
     GLfloat requestedWidth;
-    GLfloat smoothWidth;
     GLint aliasedWidth;
-    GLushort stipple;
-    GLint stippleRepeat;
+    GLfloat smoothWidth;
+    GLushort stipple;     // pattern
+    GLint stippleFactor;  // repeat factor 1..255 (the running counters are
+                          // the context's stippleBit/stippleRepeat)
 };
 
 struct __glPolygonState {
@@ -185,9 +186,9 @@ struct __glPolygonStipple {
     GLubyte stipple[128];
 };
 
-struct __glPixelStoreMode {
-    GLboolean swapEndian, lsbFirst;
-    GLint lineLength, skipLines, skipPixels, alignment;
+struct __glPixelStoreModes {
+    GLboolean swapBytes, lsbFirst;
+    GLint rowLength, skipRows, skipPixels, alignment;
 };
 
 // One pixel map: its entry count and its entries (integers for the I_TO_I
@@ -198,16 +199,17 @@ struct __glPixelMap {
 };
 
 #define __GL_N_PIXEL_MAPS 10
+#define __GL_MAX_PIXEL_MAP_TABLE 65536
 
 struct __glPixelState {
     // transfer modes
-    GLboolean mapColor, mapStencil;
-    GLint indexShift, indexOffset;
-    GLfloat redScale, greenScale, blueScale, alphaScale, depthScale;
-    GLfloat redBias, greenBias, blueBias, alphaBias, depthBias;
+    GLfloat rScale, gScale, bScale, aScale, dScale;
+    GLfloat rBias, gBias, bBias, aBias, dBias;
     GLfloat zoomX, zoomY;
+    GLint indexShift, indexOffset;
+    GLboolean mapColor, mapStencil;
     // store modes
-    __glPixelStoreMode pack, unpack;
+    __glPixelStoreModes packModes, unpackModes;
     // the ten maps, GL_PIXEL_MAP_I_TO_I first; never saved or copied between
     // contexts (each context owns its tables)
     __glPixelMap maps[__GL_N_PIXEL_MAPS];
@@ -275,18 +277,18 @@ struct __glLightState {
 
 struct __glFogState {
     GLenum mode;
+    __glColor color;  // clamped to 0..1, times the colour scales
     GLfloat density, start, end;
     GLfloat index;
-    __glColor color;  // scaled
 };
 
 struct __glStencilState {
     GLenum testFunc;
-    GLint clear;
+    GLint clearValue;
     GLint reference;
-    GLuint mask;
-    GLenum fail, depthFail, depthPass;
-    GLuint writeMask;
+    GLint valueMask;
+    GLenum failOp, depthFailOp, depthPassOp;
+    GLint writeMask;
 };
 
 struct __glDepthState {
@@ -416,9 +418,9 @@ struct __glProcTable {
     void (*rect)(__glRenderContext *gc, const GLfloat *c0, const GLfloat *c1, const GLfloat *c2,
                  const GLfloat *c3);                                             // 17
     __glVertexProc renderPoint;                                                  // 18
-    __glVertexProc point2;                                                       // 19
-    __glVertexProc point3;                                                       // 20
-    __glVertexProc point4;                                                       // 21
+    __glClipCodesProc point2;                                                    // 19
+    __glClipCodesProc point3;                                                    // 20
+    __glClipCodesProc point4;                                                    // 21
     __glLineProc clipLine;                                                       // 22
     __glLineProc renderLineProc;                                                 // 23
     __glTriangleProc clipTriangle;                                               // 24

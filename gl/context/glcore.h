@@ -207,14 +207,22 @@ void __glFeedbackCopyPixels(__glRenderContext *gc, __glVertexRecord *rasterPos);
 // Procedures of rasterisation.
 
 // points.cpp (points and the alpha test)
-void __glPoint2(__glRenderContext *gc, __glVertexRecord *vx);
-void __glPoint3(__glRenderContext *gc, __glVertexRecord *vx);
-void __glPoint4(__glRenderContext *gc, __glVertexRecord *vx);
-void __glFastPoint2(__glRenderContext *gc, __glVertexRecord *vx);
-void __glFastPoint3(__glRenderContext *gc, __glVertexRecord *vx);
-void __glFastPoint4(__glRenderContext *gc, __glVertexRecord *vx);
-void __glFastLitPoint2(__glRenderContext *gc, __glVertexRecord *vx);
-void __glFastLitPoint3(__glRenderContext *gc, __glVertexRecord *vx);
+void __glPoint2(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glPoint3(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glPoint4(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glFastPoint2(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glFastPoint3(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glFastPoint4(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glFastLitPoint2(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glFastLitPoint3(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glEndPoints(__glRenderContext *gc);
+// Frees the alpha-test table (context destruction).
+void __glFreeAlphaTest(__glRenderContext *gc);
+// A colour index whose low 4 bits are replaced by the coverage (0..1).
+GLfloat __glBuildAntiAliasIndex(__glRenderContext *gc, GLfloat index, GLfloat coverage);
+// Fog factor and the display-list sizes of the fog parameters.
+GLint __glFogfv_size(GLenum pname);
+GLint __glFogiv_size(GLenum pname);
 void __glRenderAliasedPoint1(__glRenderContext *gc, __glVertexRecord *vx);
 void __glRenderAliasedPointN(__glRenderContext *gc, __glVertexRecord *vx);
 void __glRenderAntiAliasedCIPoint(__glRenderContext *gc, __glVertexRecord *vx);
@@ -333,6 +341,8 @@ void __glRenderAntiAliasLine(__glRenderContext *gc, __glVertexRecord *a, __glVer
 
 // stencil.cpp
 void __glValidateStencil(__glRenderContext *gc);
+// Gives a visual with stencil bits the 8-bit software stencil buffer.
+void __glInitStencil8(__glRenderContext *gc, __glStencilBuffer *sfb);
 
 // fog.cpp
 GLfloat __glFogVertex(__glRenderContext *gc, __glVertexRecord *vx);

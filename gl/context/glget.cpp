@@ -212,7 +212,7 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_LINE_WIDTH_GRANULARITY: h.r(0.125f); return true;
     case GL_LINE_WIDTH: h.r(st.line.requestedWidth); return true;
     case GL_LINE_STIPPLE_PATTERN: h.i(GLint(st.line.stipple)); return true;
-    case GL_LINE_STIPPLE_REPEAT: h.i(st.line.stippleRepeat); return true;
+    case GL_LINE_STIPPLE_REPEAT: h.i(st.line.stippleFactor); return true;
 
     // Lists.
     case GL_LIST_MODE: h.i(GLint(gc->lists.mode)); return true;
@@ -262,12 +262,12 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
         h.normalised(st.accum.clear.b);
         h.normalised(st.accum.clear.a);
         return true;
-    case GL_STENCIL_CLEAR_VALUE: h.i(st.stencil.clear); return true;
+    case GL_STENCIL_CLEAR_VALUE: h.i(st.stencil.clearValue); return true;
     case GL_STENCIL_FUNC: h.i(GLint(st.stencil.testFunc)); return true;
-    case GL_STENCIL_VALUE_MASK: h.i(GLint(st.stencil.mask)); return true;
-    case GL_STENCIL_FAIL: h.i(GLint(st.stencil.fail)); return true;
-    case GL_STENCIL_PASS_DEPTH_FAIL: h.i(GLint(st.stencil.depthFail)); return true;
-    case GL_STENCIL_PASS_DEPTH_PASS: h.i(GLint(st.stencil.depthPass)); return true;
+    case GL_STENCIL_VALUE_MASK: h.i(GLint(st.stencil.valueMask)); return true;
+    case GL_STENCIL_FAIL: h.i(GLint(st.stencil.failOp)); return true;
+    case GL_STENCIL_PASS_DEPTH_FAIL: h.i(GLint(st.stencil.depthFailOp)); return true;
+    case GL_STENCIL_PASS_DEPTH_PASS: h.i(GLint(st.stencil.depthPassOp)); return true;
     case GL_STENCIL_REF: h.i(st.stencil.reference); return true;
     case GL_STENCIL_WRITEMASK: h.i(GLint(st.stencil.writeMask)); return true;
 
@@ -330,32 +330,32 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_FOG_HINT: h.i(GLint(st.hints.fog)); return true;
 
     // Pixels.
-    case GL_UNPACK_SWAP_BYTES: h.b(st.pixel.unpack.swapEndian); return true;
-    case GL_UNPACK_LSB_FIRST: h.b(st.pixel.unpack.lsbFirst); return true;
-    case GL_PACK_SWAP_BYTES: h.b(st.pixel.pack.swapEndian); return true;
-    case GL_PACK_LSB_FIRST: h.b(st.pixel.pack.lsbFirst); return true;
+    case GL_UNPACK_SWAP_BYTES: h.b(st.pixel.unpackModes.swapBytes); return true;
+    case GL_UNPACK_LSB_FIRST: h.b(st.pixel.unpackModes.lsbFirst); return true;
+    case GL_PACK_SWAP_BYTES: h.b(st.pixel.packModes.swapBytes); return true;
+    case GL_PACK_LSB_FIRST: h.b(st.pixel.packModes.lsbFirst); return true;
     case GL_MAP_COLOR: h.b(st.pixel.mapColor); return true;
     case GL_MAP_STENCIL: h.b(st.pixel.mapStencil); return true;
-    case GL_UNPACK_ROW_LENGTH: h.i(st.pixel.unpack.lineLength); return true;
-    case GL_UNPACK_SKIP_ROWS: h.i(st.pixel.unpack.skipLines); return true;
-    case GL_UNPACK_SKIP_PIXELS: h.i(st.pixel.unpack.skipPixels); return true;
-    case GL_UNPACK_ALIGNMENT: h.i(st.pixel.unpack.alignment); return true;
-    case GL_PACK_ROW_LENGTH: h.i(st.pixel.pack.lineLength); return true;
-    case GL_PACK_SKIP_ROWS: h.i(st.pixel.pack.skipLines); return true;
-    case GL_PACK_SKIP_PIXELS: h.i(st.pixel.pack.skipPixels); return true;
-    case GL_PACK_ALIGNMENT: h.i(st.pixel.pack.alignment); return true;
+    case GL_UNPACK_ROW_LENGTH: h.i(st.pixel.unpackModes.rowLength); return true;
+    case GL_UNPACK_SKIP_ROWS: h.i(st.pixel.unpackModes.skipRows); return true;
+    case GL_UNPACK_SKIP_PIXELS: h.i(st.pixel.unpackModes.skipPixels); return true;
+    case GL_UNPACK_ALIGNMENT: h.i(st.pixel.unpackModes.alignment); return true;
+    case GL_PACK_ROW_LENGTH: h.i(st.pixel.packModes.rowLength); return true;
+    case GL_PACK_SKIP_ROWS: h.i(st.pixel.packModes.skipRows); return true;
+    case GL_PACK_SKIP_PIXELS: h.i(st.pixel.packModes.skipPixels); return true;
+    case GL_PACK_ALIGNMENT: h.i(st.pixel.packModes.alignment); return true;
     case GL_INDEX_SHIFT: h.i(st.pixel.indexShift); return true;
     case GL_INDEX_OFFSET: h.i(st.pixel.indexOffset); return true;
-    case GL_RED_SCALE: h.r(st.pixel.redScale); return true;
-    case GL_RED_BIAS: h.r(st.pixel.redBias); return true;
-    case GL_GREEN_SCALE: h.r(st.pixel.greenScale); return true;
-    case GL_GREEN_BIAS: h.r(st.pixel.greenBias); return true;
-    case GL_BLUE_SCALE: h.r(st.pixel.blueScale); return true;
-    case GL_BLUE_BIAS: h.r(st.pixel.blueBias); return true;
-    case GL_ALPHA_SCALE: h.r(st.pixel.alphaScale); return true;
-    case GL_ALPHA_BIAS: h.r(st.pixel.alphaBias); return true;
-    case GL_DEPTH_SCALE: h.r(st.pixel.depthScale); return true;
-    case GL_DEPTH_BIAS: h.r(st.pixel.depthBias); return true;
+    case GL_RED_SCALE: h.r(st.pixel.rScale); return true;
+    case GL_RED_BIAS: h.r(st.pixel.rBias); return true;
+    case GL_GREEN_SCALE: h.r(st.pixel.gScale); return true;
+    case GL_GREEN_BIAS: h.r(st.pixel.gBias); return true;
+    case GL_BLUE_SCALE: h.r(st.pixel.bScale); return true;
+    case GL_BLUE_BIAS: h.r(st.pixel.bBias); return true;
+    case GL_ALPHA_SCALE: h.r(st.pixel.aScale); return true;
+    case GL_ALPHA_BIAS: h.r(st.pixel.aBias); return true;
+    case GL_DEPTH_SCALE: h.r(st.pixel.dScale); return true;
+    case GL_DEPTH_BIAS: h.r(st.pixel.dBias); return true;
     case GL_ZOOM_X: h.r(st.pixel.zoomX); return true;
     case GL_ZOOM_Y: h.r(st.pixel.zoomY); return true;
 
@@ -963,15 +963,15 @@ void __glim_GetPixelMapusv(GLenum map, GLushort *values)
 void __glim_GetPolygonStipple(GLubyte *mask)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    const __glPixelStoreMode &pk = gc->state.pixel.pack;
+    const __glPixelStoreModes &pk = gc->state.pixel.packModes;
     const GLint width = 32, height = 32;
-    const GLint rowLength = pk.lineLength > 0 ? pk.lineLength : width;
+    const GLint rowLength = pk.rowLength > 0 ? pk.rowLength : width;
     const GLint align = pk.alignment > 0 ? pk.alignment : 1;
     GLint rowBytes = (rowLength + 7) / 8;
     rowBytes = (rowBytes + align - 1) / align * align;
     const GLubyte *pattern = gc->state.polygonStipple.stipple;
     for (GLint row = 0; row < height; row++) {
-        GLubyte *line = mask + size_t(row + pk.skipLines) * size_t(rowBytes);
+        GLubyte *line = mask + size_t(row + pk.skipRows) * size_t(rowBytes);
         for (GLint col = 0; col < width; col++) {
             GLint bitIndex = row * 32 + col;
             GLint on = (pattern[bitIndex / 8] >> (7 - (col % 8))) & 1;

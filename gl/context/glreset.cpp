@@ -39,7 +39,7 @@ void __glInitLineState(__glRenderContext *gc)
     l.smoothWidth = 1.0f;
     l.aliasedWidth = 1;
     l.stipple = 0xFFFF;
-    l.stippleRepeat = 1;
+    l.stippleFactor = 1;
 }
 
 void __glConvertStipple(__glRenderContext *gc)
@@ -76,12 +76,12 @@ void __glInitStencilState(__glRenderContext *gc)
 {
     __glStencilState &s = gc->state.stencil;
     s.testFunc = GL_ALWAYS;
-    s.clear = 0;
+    s.clearValue = 0;
     s.reference = 0;
-    s.mask = 0xFF;
-    s.fail = GL_KEEP;
-    s.depthFail = GL_KEEP;
-    s.depthPass = GL_KEEP;
+    s.valueMask = 0xFF;
+    s.failOp = GL_KEEP;
+    s.depthFailOp = GL_KEEP;
+    s.depthPassOp = GL_KEEP;
     s.writeMask = 0xFF;
 }
 

@@ -132,12 +132,12 @@ void __glXMakeFont(Font font, GLint first, GLint last, GLint list)
     XSetFont(dpy, gc, font);
 
     __glRenderContext *ctx = &__glX->gc;
-    const __glPixelStoreMode saved = ctx->state.pixel.unpack;
-    __glPixelStoreMode &u = ctx->state.pixel.unpack;
-    u.swapEndian = GL_FALSE;
+    const __glPixelStoreModes saved = ctx->state.pixel.unpackModes;
+    __glPixelStoreModes &u = ctx->state.pixel.unpackModes;
+    u.swapBytes = GL_FALSE;
     u.lsbFirst = GL_TRUE;
-    u.lineLength = 0;
-    u.skipLines = 0;
+    u.rowLength = 0;
+    u.skipRows = 0;
     u.skipPixels = 0;
     u.alignment = 1;
 
@@ -162,7 +162,7 @@ void __glXMakeFont(Font font, GLint first, GLint last, GLint list)
     XFreeGC(dpy, gc);
     XFreePixmap(dpy, pixmap);
     XFreeFontInfo(nullptr, fi, 1);
-    __glX->gc.state.pixel.unpack = saved;
+    __glX->gc.state.pixel.unpackModes = saved;
 }
 
 } // extern "C"

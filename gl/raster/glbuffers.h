@@ -126,7 +126,8 @@ struct __glColorBuffer {
     GLint iRedScale, iGreenScale, iBlueScale, iAlphaScale;
     GLint maxAlpha;
     GLuint indexMask;
-    GLubyte *alphaTestTable;
+    GLubyte *alphaTestTable;   // maxAlpha + 1 entries, owned by the context
+    GLint alphaTestTableSize;
     __glColor clearColor;  // scaled clear colour; clear index in r
     GLfloat clearIndex;
     GLuint sourceMask, destMask;
@@ -185,6 +186,9 @@ struct __glStencilBuffer {
     void (*clear)(__glStencilBuffer *sfb);
     void (*update)(__glDrawableRecord *dr, __glSoftMemory *mem, __glStencilBuffer *sfb);
     void (*destroy)(__glBufferHeader *header);
+    // The four tables live here, so they can never be missing; the table
+    // pointers above are pointed at them whenever the tables are built.
+    GLubyte tableStorage[4][256];
 };
 
 // The accumulation buffer.

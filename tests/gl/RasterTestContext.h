@@ -87,6 +87,8 @@ inline void clear(__glColorBuffer *cfb)
 inline void freeContext(__glRenderContext *gc)
 {
     __glFreeListState(gc);
+    __glFreePixelState(gc);
+    __glFreeAlphaTest(gc);
     __glFreeDirtyState(gc);
     std::free(gc);
 }

@@ -44,6 +44,8 @@ inline void countingEnd(__glRenderContext *gc)
 inline void freeContext(__glRenderContext *gc)
 {
     __glFreeListState(gc);
+    __glFreePixelState(gc);
+    __glFreeAlphaTest(gc);
     __glFreeDirtyState(gc);
     std::free(gc);
 }

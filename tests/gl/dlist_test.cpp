@@ -29,6 +29,8 @@ struct Current {
     {
         __gl.context = &__glNullContext;
         __glFreeListState(gc);
+        __glFreePixelState(gc);
+        __glFreeAlphaTest(gc);
         __glFreeDirtyState(gc);
         std::free(gc);
     }
@@ -277,5 +279,7 @@ TEST(GLDisplayLists, SharedStoreIsCountedAndFreedLast)
     __glFreeListState(b);
     EXPECT_EQ(a.gc->lists.shared->refcount, 1);
     EXPECT_NE(__glLookupList(a.gc, 11), nullptr);
+    __glFreePixelState(b);
+    __glFreeAlphaTest(b);
     std::free(b);
 }

@@ -32,6 +32,8 @@ static void BM_PushPopAllAttribBits(benchmark::State &state)
     __gl.context = &__glNullContext;
     __glFreeAttributeState(gc);
     __glFreeListState(gc);
+    __glFreePixelState(gc);
+    __glFreeAlphaTest(gc);
     __glFreeDirtyState(gc);
     std::free(gc);
 }

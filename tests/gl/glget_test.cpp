@@ -384,7 +384,7 @@ TEST(GLGetGroup, PolygonStippleHonoursPackParameters)
     EXPECT_EQ(std::memcmp(out, pattern, 128), 0);
 
     // Least significant bit first reverses the bits of every byte.
-    ctx.gc->state.pixel.pack.lsbFirst = GL_TRUE;
+    ctx.gc->state.pixel.packModes.lsbFirst = GL_TRUE;
     glGetPolygonStipple(out);
     GLubyte b = pattern[9], rev = 0;
     for (int k = 0; k < 8; k++) {
@@ -393,9 +393,9 @@ TEST(GLGetGroup, PolygonStippleHonoursPackParameters)
     EXPECT_EQ(out[9], rev);
 
     // Skipped rows and an 8-byte alignment.
-    ctx.gc->state.pixel.pack.lsbFirst = GL_FALSE;
-    ctx.gc->state.pixel.pack.alignment = 8;
-    ctx.gc->state.pixel.pack.skipLines = 1;
+    ctx.gc->state.pixel.packModes.lsbFirst = GL_FALSE;
+    ctx.gc->state.pixel.packModes.alignment = 8;
+    ctx.gc->state.pixel.packModes.skipRows = 1;
     GLubyte big[8 * 33];
     std::memset(big, 0xAA, sizeof big);
     glGetPolygonStipple(big);
@@ -437,6 +437,8 @@ struct ResetContext {
         __gl.context = &__glNullContext;
         __glFreeAttributeState(gc);
         __glFreeListState(gc);
+        __glFreePixelState(gc);
+        __glFreeAlphaTest(gc);
         __glFreeDirtyState(gc);
         std::free(gc);
     }

@@ -17,6 +17,8 @@ struct ContextDeleter {
     void operator()(__glRenderContext *gc) const
     {
         __glFreeListState(gc);
+        __glFreePixelState(gc);
+        __glFreeAlphaTest(gc);
         __glFreeDirtyState(gc);
         std::free(gc);
     }
@@ -89,7 +91,7 @@ TEST(GLReset, GroupValues)
     EXPECT_EQ(s.point.requestedSize, 1.0f);
     EXPECT_EQ(s.point.aliasedSize, 1);
     EXPECT_EQ(s.line.stipple, 0xFFFF);
-    EXPECT_EQ(s.line.stippleRepeat, 1);
+    EXPECT_EQ(s.line.stippleFactor, 1);
     EXPECT_EQ(s.polygon.frontMode, GLenum(GL_FILL));
     EXPECT_EQ(s.polygon.cull, GLenum(GL_BACK));
     EXPECT_EQ(s.polygon.frontFaceDirection, GLenum(GL_CCW));
@@ -101,9 +103,9 @@ TEST(GLReset, GroupValues)
         ASSERT_EQ(w, 0xFFFFFFFFu);
     }
     EXPECT_EQ(s.stencil.testFunc, GLenum(GL_ALWAYS));
-    EXPECT_EQ(s.stencil.mask, 255u);
+    EXPECT_EQ(s.stencil.valueMask, 255u);
     EXPECT_EQ(s.stencil.writeMask, 255u);
-    EXPECT_EQ(s.stencil.fail, GLenum(GL_KEEP));
+    EXPECT_EQ(s.stencil.failOp, GLenum(GL_KEEP));
     EXPECT_EQ(s.depth.testFunc, GLenum(GL_LESS));
     EXPECT_EQ(s.depth.clear, 1.0);
     EXPECT_TRUE(s.depth.writeEnable);
@@ -202,11 +204,11 @@ TEST(GLReset, SecondResetKeepsClearIndexAndGivesANewListStore)
 {
     ContextPtr gc = resetContext(false, false);
     gc->state.raster.clearIndex = 5.0f;
-    gc->state.stencil.mask = 3;
+    gc->state.stencil.valueMask = 3;
     __glListSharedState *first = gc->lists.shared;
     __glSoftResetContext(gc.get());
     EXPECT_EQ(gc->state.raster.clearIndex, 5.0f);
-    EXPECT_EQ(gc->state.stencil.mask, 255u);
+    EXPECT_EQ(gc->state.stencil.valueMask, 255u);
     ASSERT_NE(gc->lists.shared, nullptr);
     (void)first;  // freed by the second reset; the sanitizers catch a leak
 }

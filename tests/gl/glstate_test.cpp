@@ -593,11 +593,11 @@ TEST(GLAttribStack, PixelModePushPopLeavesPixelStoreAndMapsAlone)
     __glPixelState &px = ctx.gc->state.pixel;
     void *map = px.maps[3].table;
     glPushAttrib(GL_PIXEL_MODE_BIT);
-    px.pack.alignment = 8;
-    px.redScale = 2.0f;
+    px.packModes.alignment = 8;
+    px.rScale = 2.0f;
     glPopAttrib();
-    EXPECT_EQ(px.pack.alignment, 8);
-    EXPECT_EQ(px.redScale, 0.0f);
+    EXPECT_EQ(px.packModes.alignment, 8);
+    EXPECT_EQ(px.rScale, 0.0f);
     EXPECT_EQ(px.maps[3].table, map);
 }
 
@@ -607,8 +607,8 @@ TEST(GLAttribStack, CopyContextCopiesGroupsButNeverSharesOwnedStorage)
     src.makeCurrent();
     glEnable(GL_FOG);
     glAlphaFunc(GL_EQUAL, 0.75f);
-    src.gc->state.pixel.pack.alignment = 2;
-    src.gc->state.pixel.redBias = 0.5f;
+    src.gc->state.pixel.packModes.alignment = 2;
+    src.gc->state.pixel.rBias = 0.5f;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     void *dstMaps[10];
     for (int k = 0; k < 10; k++) {
@@ -621,8 +621,8 @@ TEST(GLAttribStack, CopyContextCopiesGroupsButNeverSharesOwnedStorage)
     EXPECT_EQ(__glCopyContext(dst.gc, src.gc, GL_ALL_ATTRIB_BITS), 0);
     EXPECT_EQ(dst.gc->state.enables.fog, GL_TRUE);
     EXPECT_EQ(dst.gc->state.raster.alphaReference, 0.75f);
-    EXPECT_EQ(dst.gc->state.pixel.pack.alignment, 2);
-    EXPECT_EQ(dst.gc->state.pixel.redBias, 0.5f);
+    EXPECT_EQ(dst.gc->state.pixel.packModes.alignment, 2);
+    EXPECT_EQ(dst.gc->state.pixel.rBias, 0.5f);
     for (int k = 0; k < 10; k++) {
         EXPECT_EQ(dst.gc->state.pixel.maps[k].table, dstMaps[k]);
     }

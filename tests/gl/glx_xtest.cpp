@@ -337,7 +337,7 @@ TEST(GLXFonts, FixedFontBecomesLists)
         EXPECT_NE(__glLookupList(&ctx->gc, base + i), nullptr) << i;
     }
     EXPECT_FALSE(glIsList(base + 96));
-    EXPECT_EQ(ctx->gc.state.pixel.unpack.alignment, 4);  // restored
+    EXPECT_EQ(ctx->gc.state.pixel.unpackModes.alignment, 4);  // restored
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     // While a list is being compiled nothing happens.

@@ -131,3 +131,82 @@ static void BM_Swap640x480(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480 * 4);
 }
 BENCHMARK(BM_Swap640x480)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Seconds of one memcpy of `bytes`, the baseline of the pixel benchmarks.
+double memcpySeconds(size_t bytes)
+{
+    std::vector<unsigned char> a(bytes, 1), b(bytes);
+    const int reps = 50;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; i++) {
+        a[size_t(i)] = static_cast<unsigned char>(i);
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    return secondsSince(t0) / reps;
+}
+
+// A 512 x 512 window with glOrtho(0, 512, 0, 512) and the raster position
+// at the origin.
+void setUpPixelWindow()
+{
+    glViewport(0, 0, 512, 512);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 512, 0, 512, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRasterPos2i(0, 0);
+}
+
+} // namespace
+
+// glDrawPixels (read = false) or glReadPixels (read = true) of a 512x512
+// GL_RGBA/GL_UNSIGNED_BYTE image; counters: pixels per second and the ratio
+// of one call to a memcpy of the image.
+static void pixelRectangle(benchmark::State &state, bool read)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    Window24 w(dpy, 512, 512, 0);
+    setUpPixelWindow();
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const size_t bytes = size_t(512) * 512 * 4;
+    std::vector<GLubyte> image(bytes);
+    for (size_t i = 0; i < bytes; i++) {
+        image[i] = GLubyte(i * 7);
+    }
+    long iterations = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (read) {
+            glReadPixels(0, 0, 512, 512, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+        } else {
+            glDrawPixels(512, 512, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+        }
+        benchmark::ClobberMemory();
+        iterations++;
+    }
+    const double each = secondsSince(t0) / double(iterations ? iterations : 1);
+    state.counters["pixels_per_s"] = 512.0 * 512.0 / each;
+    state.counters["vs_memcpy"] = each / memcpySeconds(bytes);
+    state.SetBytesProcessed(int64_t(iterations) * int64_t(bytes));
+}
+
+static void BM_DrawPixels512(benchmark::State &state)
+{
+    pixelRectangle(state, false);
+}
+BENCHMARK(BM_DrawPixels512)->Unit(benchmark::kMillisecond);
+
+static void BM_ReadPixels512(benchmark::State &state)
+{
+    pixelRectangle(state, true);
+}
+BENCHMARK(BM_ReadPixels512)->Unit(benchmark::kMillisecond);
