@@ -101,6 +101,18 @@ __glRenderContext *makeCurrent()
     return gc;
 }
 
+// 2 x count coordinates spread evenly over [lo, hi), from a fixed seed.
+std::vector<float> scattered(size_t count, unsigned seed, float lo, float hi)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(lo, hi);
+    std::vector<float> xy(2 * count);
+    for (float &v : xy) {
+        v = pos(rng);
+    }
+    return xy;
+}
+
 __glRenderContext *context()
 {
     static __glRenderContext *gc = makeCurrent();
@@ -143,12 +155,7 @@ void BM_SmallTriangles(benchmark::State &state)
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> pos(4.0f, kSize - 8.0f);
-    std::vector<float> xy(2 * 1024);
-    for (float &v : xy) {
-        v = pos(rng);
-    }
+    const std::vector<float> xy = scattered(1024, 7, 4.0f, kSize - 8.0f);
     for (auto _ : state) {
         glBegin(GL_TRIANGLES);
         for (size_t i = 0; i < 1024; i++) {
@@ -184,12 +191,7 @@ void BM_AliasedLines10(benchmark::State &state)
 {
     context();
     glDisable(GL_DEPTH_TEST);
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> pos(4.0f, kSize - 16.0f);
-    std::vector<float> xy(2 * 1024);
-    for (float &v : xy) {
-        v = pos(rng);
-    }
+    const std::vector<float> xy = scattered(1024, 11, 4.0f, kSize - 16.0f);
     glColor3f(1, 1, 1);
     for (auto _ : state) {
         glBegin(GL_LINES);
@@ -210,12 +212,7 @@ void BM_Points1(benchmark::State &state)
     context();
     glDisable(GL_DEPTH_TEST);
     glPointSize(1);
-    std::mt19937 rng(13);
-    std::uniform_real_distribution<float> pos(0.0f, kSize - 1.0f);
-    std::vector<float> xy(2 * 4096);
-    for (float &v : xy) {
-        v = pos(rng);
-    }
+    const std::vector<float> xy = scattered(4096, 13, 0.0f, kSize - 1.0f);
     glColor3f(1, 1, 1);
     for (auto _ : state) {
         glBegin(GL_POINTS);
