@@ -118,6 +118,16 @@ TEST(GLRasterModesInAWindow, PointsOfEverySize)
     glGetFloatv(GL_POINT_SIZE, &size);
     EXPECT_EQ(size, 1e30f);
 
+    // The fast lit point lights its vertex (default light 0, normal +z).
+    clear();
+    glPointSize(1);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glNormal3f(0, 0, 1);
+    point(7.5f, 7.5f);
+    glDisable(GL_LIGHTING);
+    EXPECT_NEAR(rgbaAt(7, 7)[0], 0xD6, 1);
+
     // Smooth points: coverage into alpha, a disc.
     clear();
     glEnable(GL_POINT_SMOOTH);
