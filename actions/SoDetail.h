@@ -3,7 +3,8 @@
 
 #include "SoType.h"
 
-// Base of pick details: what part of a shape a pick hit.
+// Base of details: which part of a shape a vertex or a pick hit belongs
+// to.
 class SoDetail {
  public:
   virtual ~SoDetail();
@@ -24,5 +25,20 @@ class SoDetail {
  private:
   static SoType classTypeId;
 };
+
+// What every detail class declares.
+#define SO_DETAIL_HEADER(className)                              \
+ public:                                                         \
+  SoType getTypeId() const override { return classTypeId; }      \
+  static SoType getClassTypeId() { return classTypeId; }         \
+  static void initClass() {                                      \
+    classTypeId = SoType::createType(SoDetail::getClassTypeId(), #className); \
+  }                                                              \
+  SoDetail *copy() const override { return new className(*this); } \
+                                                                 \
+ private:                                                        \
+  static inline SoType classTypeId;                              \
+                                                                 \
+ public:
 
 #endif

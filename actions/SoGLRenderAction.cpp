@@ -5,6 +5,11 @@
 #include <cmath>
 
 #include "SoCacheElement.h"
+#include "SoCurrentGLMaterialElement.h"
+#include "SoDiffuseColorElement.h"
+#include "SoGLPolygonStippleElement.h"
+#include "SoTextureImageElement.h"
+#include "SoTransparencyElement.h"
 #include "SoGLCacheContextElement.h"
 #include "SoGLRenderPassElement.h"
 #include "SoGLUpdateAreaElement.h"
@@ -48,8 +53,7 @@ SoGLRenderAction::SoGLRenderAction(const SbViewportRegion &viewportRegion, SbBoo
       numBBoxes(0),
       cacheCtx(0),
       renderingDelPaths(FALSE),
-      whatChanged(TRANSPARENCY_CHANGED | SMOOTHING_CHANGED),
-      blendingOn(-1) {
+      whatChanged(TRANSPARENCY_CHANGED | SMOOTHING_CHANGED) {
   SO_ACTION_CONSTRUCTOR(SoGLRenderAction);
 }
 
@@ -85,7 +89,6 @@ void SoGLRenderAction::setSmoothing(SbBool smooth) {
 void SoGLRenderAction::invalidateState() {
   SoAction::invalidateState();
   whatChanged = TRANSPARENCY_CHANGED | SMOOTHING_CHANGED;
-  blendingOn = -1;
 }
 
 SbBool SoGLRenderAction::checkAbort() {
@@ -93,15 +96,7 @@ SbBool SoGLRenderAction::checkAbort() {
   return hasTerminated();
 }
 
-void SoGLRenderAction::enableBlending(SbBool enable) {
-  int on = enable ? 1 : 0;
-  if (on == blendingOn) return;
-  if (enable)
-    glEnable(GL_BLEND);
-  else
-    glDisable(GL_BLEND);
-  blendingOn = on;
-}
+void SoGLRenderAction::enableBlending(SbBool enable) { SoCurrentGLMaterialElement::setBlending(getState(), enable); }
 
 void SoGLRenderAction::addDelayedPath(SoPath *path) {
   if (path != nullptr) delayedPaths.append(path);
@@ -176,6 +171,7 @@ void SoGLRenderAction::renderPass(SoNode *node, int pass) {
   SoGLRenderPassElement::set(state, pass);
   SoViewportRegionElement::set(state, vpRegion);
   SoGLUpdateAreaElement::set(state, updateOrigin, updateSize);
+  SoGLPolygonStippleElement::set(state, transpType == SCREEN_STIPPLE);
   traverse(node);
 
   if (delayObjs && transpObjPaths.getLength() > 0) {
@@ -192,7 +188,14 @@ void SoGLRenderAction::renderPass(SoNode *node, int pass) {
   }
 }
 
-SbBool SoGLRenderAction::isShapeTransparent() const { return FALSE; }
+SbBool SoGLRenderAction::isShapeTransparent() const {
+  SoState *state = getState();
+  const SoTransparencyElement *transparency = SoTransparencyElement::getInstance(state);
+  if (transparency != nullptr && (transparency->getNum() > 1 || transparency->get(0) != 0.0f)) return TRUE;
+  if (SoTextureImageElement::containsTransparency(state)) return TRUE;
+  const SoDiffuseColorElement *diffuse = SoDiffuseColorElement::getInstance(state);
+  return diffuse != nullptr && diffuse->isPacked();
+}
 
 SbBool SoGLRenderAction::handleTransparency() {
   if (transpType == SCREEN_STIPPLE) return FALSE;

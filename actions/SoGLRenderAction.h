@@ -112,8 +112,6 @@ class SoGLRenderAction : public SoAction {
   SoPathList delayedPaths;
   SbBool renderingDelPaths;
   int whatChanged;
-  // The blending last switched in this action's context (-1 unknown).
-  int blendingOn;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "SoPickAction.h"
 
+#include "SoViewportRegionElement.h"
+
 SO_ACTION_SOURCE(SoPickAction);
 
 void SoPickAction::initClass() {
@@ -7,8 +9,13 @@ void SoPickAction::initClass() {
   enabledElements->enable("SoViewportRegionElement");
 }
 
-SoPickAction::SoPickAction(const SbViewportRegion &viewportRegion) : vpRegion(viewportRegion) {
+SoPickAction::SoPickAction(const SbViewportRegion &viewportRegion) : vpRegion(viewportRegion), culling(TRUE) {
   SO_ACTION_CONSTRUCTOR(SoPickAction);
 }
 
 SoPickAction::~SoPickAction() {}
+
+void SoPickAction::beginTraversal(SoNode *node) {
+  SoViewportRegionElement::set(getState(), vpRegion);
+  traverse(node);
+}

@@ -106,8 +106,7 @@ SbBool SoDB::read(SoInput *in, SoNode *&rootNode) {
   }
   if (!base->isOfType(SoNode::getClassTypeId())) {
     SoReadError::post(in, "looking for a node but got %s", base->getTypeId().getName().getString());
-    base->ref();
-    base->unref();
+    in->dropReadObject(base);
     return FALSE;
   }
   rootNode = static_cast<SoNode *>(base);
@@ -123,6 +122,7 @@ SbBool SoDB::read(SoInput *in, SoPath *&path) {
   }
   if (!base->isOfType(SoPath::getClassTypeId())) {
     SoReadError::post(in, "looking for a path but got %s", base->getTypeId().getName().getString());
+    in->dropReadObject(base);
     return FALSE;
   }
   path = static_cast<SoPath *>(base);

@@ -1102,15 +1102,13 @@ void SoInput::addReference(const SbName &name, SoBase *base) {
 
 void SoInput::dropReadObject(SoBase *base) {
   if (base == nullptr) return;
-  if (!isReferenced(base)) {
-    base->ref();
-    base->unref();
-  } else if (!curFile->borrowedDict && heldObjects.find(base) < 0) {
-    // (A borrowed dictionary outlives this input: its names keep the
-    // object, as they keep every other.)
-    base->ref();
-    heldObjects.append(base);
-  }
+  // Not deleted now: a DEF name of the source may name it or something it
+  // holds, and a later USE would find a deleted object. With a borrowed name
+  // dictionary the lending input may still USE it after this input is done:
+  // it is left alone.
+  if (curFile->borrowedDict || heldObjects.find(base) >= 0) return;
+  base->ref();
+  heldObjects.append(base);
 }
 
 namespace {

@@ -131,9 +131,9 @@ class SoInput {
   // Whether a DEF name of the current source names the object.
   SbBool isReferenced(const SoBase *base) const;
   // Gives up an object read from the source that the reader does not keep
-  // (a failed object, one of the wrong type): deleted now when nothing else
-  // holds it, or, while a DEF name of the source names it (a later USE may
-  // take it), released when the input is destroyed.
+  // (a failed object, one of the wrong type): it is released when the input
+  // is destroyed (and deleted then unless something took it meanwhile, as a
+  // later USE of a name inside it may).
   void dropReadObject(SoBase *base);
 
   // Group reading goes on after the browser has asked fetches to stop.

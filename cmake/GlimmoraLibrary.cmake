@@ -43,6 +43,8 @@ function(glimmora_library name kind)
       endforeach()
     endif()
   endforeach()
+  # A folder and its sub-folder may both be listed.
+  list(REMOVE_DUPLICATES sources)
   list(REMOVE_DUPLICATES headers)
   if(NOT sources)
     set(empty ${CMAKE_BINARY_DIR}/empty/${name}_empty.cpp)

@@ -13,9 +13,6 @@ namespace {
 
 FLglyph *glyphPool = nullptr;
 
-const char *const kPrinterFamilies[] = {
-    "itc avant garde gothic", "itc bookman-demi", "courier", "helvetica", "lucidabright", "lucida",
-    "lucidatypewriter", "new century schoolbook", "palatino", "times", "itc zapf chancery", "utopia"};
 
 // The first property of this name: its text (strings) or its value.
 const fl::FontProp *findProp(const fl::BitmapFont &font, const char *name) {
@@ -180,7 +177,7 @@ int __fl_charsetClass(const char *registry, const char *encoding, const char *fa
       break;
     }
   if (family)
-    for (const char *f : kPrinterFamilies)
+    for (const char *f : __fl_printerFamilies)
       if (strcasecmp(family, f) == 0) cls = 4;
   return cls;
 }

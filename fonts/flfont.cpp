@@ -483,12 +483,10 @@ int __fl_selectFont(int number) {
   return 0;
 }
 
+// Makes the font current before the last __fl_selectFont current again;
+// nothing when that call used the current font.
 void __fl_restoreFont(void) {
-  if (previousNumber != -1) {
-    flMakeCurrentFont(previousNumber);
-  } else if (__fl_currentContext) {
-    // The call used the font current before it, or none was current.
-  }
+  if (previousNumber != -1) flMakeCurrentFont(previousNumber);
 }
 
 extern "C" FLfontInfo *flGetFontInfo(int32_t font) {

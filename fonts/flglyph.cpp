@@ -283,12 +283,15 @@ extern "C" int flGetStringWidthN(int32_t font, const void *str, int32_t count, i
   const unsigned char *p = static_cast<const unsigned char *>(str);
   for (; count > 0; count--, p += codewidth) {
     uint32_t code;
-    if (codewidth == 1)
+    if (codewidth == 1) {
       code = p[0];
-    else if (codewidth == 2)
-      memcpy(&code, p, 2), code &= 0xffff;
-    else
+    } else if (codewidth == 2) {
+      uint16_t c16;
+      memcpy(&c16, p, 2);
+      code = c16;
+    } else {
       memcpy(&code, p, 4);
+    }
     if (code == 0) return 1;
     int row = (code >> 8) & 0xff, col = code & 0xff;
     if (row < f->firstRow || row > f->lastRow || col < f->firstCol || col > f->lastCol) return 0;

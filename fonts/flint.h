@@ -171,6 +171,7 @@ FLhandout *__fl_claimHandout(int kind, const void *pointer, const char *missing)
 int __fl_nameFont(FLfont *f, const char *name, const char *failure);
 
 // Names and lookup (flnames.cpp).
+extern const char *const __fl_printerFamilies[12];
 int __fl_parseLine(const char *line);
 int __fl_FontNameParse(const char *name, int *pixelSize, int *pointSize, int *yres);
 void __fl_addXFontFile(const char *path);

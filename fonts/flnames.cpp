@@ -7,6 +7,11 @@
 
 #include "flint.h"
 
+// The twelve printer font families (their fonts get character-set class 4).
+const char *const __fl_printerFamilies[12] = {
+    "itc avant garde gothic", "itc bookman-demi", "courier", "helvetica", "lucidabright", "lucida",
+    "lucidatypewriter", "new century schoolbook", "palatino", "times", "itc zapf chancery", "utopia"};
+
 namespace {
 
 enum { kFileName = 512, kFoundry = 30, kField = 50, kKey = 130, kNameMax = 512 };
@@ -44,9 +49,6 @@ bool setField(char (&dst)[N], const char *b, const char *e) {
 
 void clearParsed() { memset(&parsed, 0, sizeof parsed); }
 
-const char *const kPrinterFamilies[] = {
-    "itc avant garde gothic", "itc bookman-demi", "courier", "helvetica", "lucidabright", "lucida",
-    "lucidatypewriter", "new century schoolbook", "palatino", "times", "itc zapf chancery", "utopia"};
 
 int lineClass(const char *registry, const char *encoding, const char *family) {
   static const struct {
@@ -62,7 +64,7 @@ int lineClass(const char *registry, const char *encoding, const char *family) {
       cls = t.cls;
       break;
     }
-  for (const char *f : kPrinterFamilies)
+  for (const char *f : __fl_printerFamilies)
     if (strcmp(family, f) == 0) cls = 4;
   return cls;
 }

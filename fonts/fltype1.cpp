@@ -479,8 +479,6 @@ void seac() {
   R->curx = R->cury = 0;
   R->pathOpen = false;
   R->sp = R->psp = R->rsp = 0;
-  int savedAdvance = R->advance;
-  (void)savedAdvance;
   runCharstring(R->chars[baseIndex]);
   R->inSeac = false;
   endChar();

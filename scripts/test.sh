@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite (built with
-# AddressSanitizer and UndefinedBehaviorSanitizer).
+# Sets everything up and runs the whole test suite (built by clang with
+# AddressSanitizer and the whole of UndefinedBehaviorSanitizer; the fuzz
+# targets run for a few seconds each as unit tests).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"

@@ -10,6 +10,7 @@
 #include "SbPList.h"
 #include "SoDB.h"
 #include "SoExtensionEventHandler.h"
+#include "SoInteraction.h"
 #include "SoNodeKit.h"
 #include "SoXtEventHandler.h"
 
@@ -24,6 +25,7 @@ void SoXt::initToolkit(Widget w) {
   mainWidget = w;
   SoDB::init();
   SoNodeKit::init();
+  SoInteraction::init();
   eventHandler = new SoXtEventHandler(XtWidgetToApplicationContext(w));
 }
 

@@ -598,13 +598,21 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
 
 // ---------------------------------------------------------------------------
 
+// The window may be gone (the application destroyed it mid-frame): the
+// error is trapped, nothing is drawn and the program goes on. Errors of the
+// application's earlier requests still reach its own handler.
 void putImage(__glXimgDrawable *xd, XImage *im)
 {
     __glDrawableRecord *dr = xd->drawable;
     if (!im || !xd->gc) {
         return;
     }
+    __glXBeginReplyTrap(dr->display);
     XPutImage(dr->display, dr->drawable, xd->gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height));
+    XSync(dr->display, False);
+    if (__glXEndReplyTrap(dr->display) != 0) {
+        __glDprintf("DIAG", "putimage: drawable %lx is gone", static_cast<unsigned long>(dr->drawable));
+    }
 }
 
 // Drops an image without freeing the pixel memory it wraps (the buffers

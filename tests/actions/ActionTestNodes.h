@@ -19,6 +19,9 @@
 class FnNode : public SoNode {
  public:
   std::function<void(SoAction *)> onRender, onBox, onMatrix, onPick, onCallback;
+  // A shape leaves the state as it found it.
+  bool isShape = false;
+  SbBool affectsState() const override { return !isShape; }
 
   static SoType getClassTypeId() { return classTypeId; }
   SoType getTypeId() const override { return classTypeId; }
@@ -51,7 +54,13 @@ class TestGroup : public SoGroup {
   }
   void GLRender(SoGLRenderAction *a) override { SoGroup::doAction(a, this); }
   void getBoundingBox(SoGetBoundingBoxAction *a) override { SoGroup::doAction(a, this); }
-  void getMatrix(SoGetMatrixAction *a) override { SoGroup::doAction(a, this); }
+  // Only the children up to the path's next node contribute to a path's
+  // matrix, as groups do.
+  void getMatrix(SoGetMatrixAction *a) override {
+    int n;
+    const int *indices;
+    if (a->getPathCode(n, indices) == SoAction::PATH_IN) getChildren()->traverse(a, 0, indices[n - 1]);
+  }
   void pick(SoPickAction *a) override { SoGroup::doAction(a, this); }
   void callback(SoCallbackAction *a) override { SoGroup::doAction(a, this); }
 

@@ -51,11 +51,26 @@ class GLTestWindow {
     static Display *shared = XOpenDisplay(nullptr);
     return shared;
   }
-  // The frame buffer's RGBA pixels, bottom row first.
+  // The window's RGBA pixels as X shows them (after a swap of a double
+  // buffer), bottom row first; alpha 255.
   std::vector<unsigned char> readPixels() const {
+    glXSwapBuffers(dpy, win);
+    glFinish();
+    XSync(dpy, False);
     std::vector<unsigned char> px(size_t(width) * size_t(height) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    XImage *image = XGetImage(dpy, win, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return px;
+    for (int y = 0; y < height; y++) {
+      for (int x = 0; x < width; x++) {
+        unsigned long p = XGetPixel(image, x, height - 1 - y);
+        unsigned char *out = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        out[0] = (p >> 16) & 255;
+        out[1] = (p >> 8) & 255;
+        out[2] = p & 255;
+        out[3] = 255;
+      }
+    }
+    XDestroyImage(image);
     return px;
   }
 

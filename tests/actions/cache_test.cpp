@@ -8,6 +8,7 @@
 #include "SoAction.h"
 #include "SoCache.h"
 #include "SoCacheElement.h"
+#include "SoCallbackAction.h"
 #include "SoDetail.h"
 #include "SoDetailList.h"
 #include "SoEnabledElementsList.h"
@@ -227,7 +228,7 @@ TEST_F(ActionTest, TexCoordsIndexedByBinding) {
   action.apply(g);
   EXPECT_TRUE(SoIndexedShape::areTexCoordsIndexed(&action)) << "initial binding";
   for (const Case &c : cases) {
-    SoTextureCoordinateBindingElement::set(action.getState(), c.binding);
+    SoTextureCoordinateBindingElement::set(action.getState(), nullptr, c.binding);
     EXPECT_EQ(SoIndexedShape::areTexCoordsIndexed(&action), c.indexed) << c.binding;
   }
   g->unref();
@@ -244,7 +245,9 @@ TEST_F(ActionTest, PickedPointCopiesOwnDetails) {
   int alive = TestDetail::alive;
   {
     SoPickedPointList points;
-    SoPickedPoint *pp = new SoPickedPoint(p);
+    SoCallbackAction cb;
+    cb.apply(g);
+    SoPickedPoint *pp = new SoPickedPoint(p, cb.getState(), SbVec3f(0, 0, 0));
     EXPECT_TRUE(pp->setDetail(new TestDetail(3), leaf));
     EXPECT_TRUE(pp->setDetail(new TestDetail(4), g));
     TestNode *stranger = new TestNode;

@@ -367,15 +367,15 @@ TEST_F(TraversalTest, StateCopiesLazilyAndHonoursOverrides) {
   ASSERT_NE(state, nullptr);
   using Binding = SoTextureCoordinateBindingElement;
   const int idx = Binding::getClassStackIndex();
-  Binding::set(state, Binding::PER_VERTEX);
+  Binding::set(state, nullptr, Binding::PER_VERTEX);
   const SoElement *outer = state->getConstElement(idx);
 
   state->push();
   EXPECT_EQ(state->getConstElement(idx), outer) << "no copy before a change";
-  Binding::set(state, Binding::DEFAULT);
+  Binding::set(state, nullptr, Binding::DEFAULT);
   const SoElement *inner = state->getConstElement(idx);
   EXPECT_NE(inner, outer);
-  Binding::set(state, Binding::PER_VERTEX_INDEXED);
+  Binding::set(state, nullptr, Binding::PER_VERTEX_INDEXED);
   EXPECT_EQ(state->getConstElement(idx), inner) << "one instance per depth";
   state->pop();
   EXPECT_EQ(state->getConstElement(idx), outer);
@@ -424,7 +424,7 @@ TEST_F(TraversalTest, StacksTheStateLacksAreNeverTouched) {
   ASSERT_FALSE(state->isElementEnabled(Binding::getClassStackIndex()));
   EXPECT_EQ(state->getElement(Binding::getClassStackIndex(), FALSE), nullptr);
   EXPECT_EQ(state->getElement(999, FALSE), nullptr);
-  Binding::set(state, Binding::PER_VERTEX);
+  Binding::set(state, nullptr, Binding::PER_VERTEX);
   EXPECT_EQ(Binding::get(state), Binding::getDefault());
   g->unref();
 }

@@ -122,6 +122,10 @@ TEST(HostileScenes, FailedConnectionReleasesItsSource) {
       // Held while reading goes on (a later USE may take it), then released.
       {"TestNode { a 0 = DEF Kept TestNode { } . nosuch }", 2},
       {"Separator { DEF E StrangeEngine { inputs [ SFFloat a x ] } }", 0},
+      // A name inside the dropped object stays usable while reading goes on.
+      {"Separator { TestNode { a 0 = Group { DEF Inner TestNode { } } . nosuch } USE Inner }", 2},
+      {"Separator { TestNode { a 0 = Group { DEF In TestNode { } } . no } TestNode { a 1 = USE In . a } }",
+       3},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);

@@ -136,6 +136,54 @@ TEST(BitmapFontFiles, EveryFormLoadsTheSameFont) {
   }
 }
 
+TEST(BitmapFontFiles, PrinterMatchedWidthsFollowTheStandardGlyphNames) {
+  Fixture fx;
+  ASSERT_TRUE(fx.ok);
+  ASSERT_TRUE(writeFile(fx.dir.file("fonts.dir"), "1\nfix.pcf -test-fix-medium-r-normal--9-90-75-75-c-60-iso8859-1\n"));
+  FontContext ctx(fx.dir.path());
+  ASSERT_TRUE(ctx.ok());
+  flSetHint(6, 0.0f);   // printer-matched widths on
+  int32_t n = createFont("-test-fix-medium-r-normal--9-*-*-*-*-*-iso8859-1", 1, 0, 0, 1);
+  flSetHint(6, 1.0f);
+  ASSERT_GT(n, 0);
+  float dx, dy;
+  // Position 33 of a font starting at the space is A: 9 x 666 / 1000.
+  ASSERT_EQ(flGetStringWidth(n, "A", &dx, &dy), 1);
+  EXPECT_FLOAT_EQ(dx, 5.994f);
+  // Position 94 is named asciitilde in the table; no glyph bears that name.
+  ASSERT_EQ(flGetStringWidth(n, "~", &dx, &dy), 1);
+  EXPECT_EQ(dx, 0);
+}
+
+TEST(BitmapFontFiles, GlyphNameListChoosesGlyphsByName) {
+  const char *name = "-misc-fixed-medium-r-normal--14-*-*-*-*-*-iso8859-1";
+  FLfontMatrix m = {{1, 0}, {0, 1}};
+  std::vector<unsigned char> upperA;
+  int width;
+  {
+    FontContext ctx(kMisc);
+    ASSERT_TRUE(ctx.ok());
+    FLbitmap *a = flGetBitmap(flCreateFont(name, m, 0, nullptr), 'A');
+    ASSERT_NE(a, nullptr);
+    width = a->width;
+    upperA.assign(a->bitmap, a->bitmap + (a->width + 31) / 32 * 4 * a->height);
+  }
+  // The base font is loaded with the list, so a fresh context.
+  FontContext ctx(kMisc);
+  ASSERT_TRUE(ctx.ok());
+  char a[] = "A", notdef[] = ".notdef", missing[] = "nosuchglyph";
+  char *names[] = {a, notdef, missing};
+  int32_t byName = flCreateFont(name, m, 3, names);
+  ASSERT_GT(byName, 0);
+  FLbitmap *zero = flGetBitmap(byName, 0);
+  ASSERT_NE(zero, nullptr);
+  EXPECT_EQ(zero->width, width);
+  EXPECT_EQ(std::vector<unsigned char>(zero->bitmap, zero->bitmap + upperA.size()), upperA);
+  EXPECT_EQ(flGetBitmap(byName, 1), nullptr);
+  EXPECT_EQ(flGetBitmap(byName, 2), nullptr);
+  EXPECT_EQ(flGetBitmap(byName, 'A'), nullptr) << "codes past the list have no glyph";
+}
+
 TEST(BitmapFontFiles, CompressedStreamsGiveTheOriginalBytes) {
   Fixture fx;
   ASSERT_TRUE(fx.ok);

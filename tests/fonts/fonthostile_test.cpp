@@ -136,6 +136,70 @@ TEST(HostileFonts, TruncatedRealFontsLoadOrFail) {
   }
 }
 
+// The plain text of a printable font's eexec part.
+std::string eexecPlain(const std::string &font, size_t &hexStart) {
+  size_t at = font.find("currentfile eexec");
+  at = font.find('\n', at) + 1;
+  hexStart = at;
+  std::string cipher;
+  int high = -1;
+  for (size_t i = at; i < font.size(); i++) {
+    int c = font[i], v = isdigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    if (v < 0) continue;
+    if (high < 0) {
+      high = v;
+    } else {
+      cipher += static_cast<char>(high << 4 | v);
+      high = -1;
+    }
+  }
+  std::string plain;
+  unsigned short r = 55665;
+  for (unsigned char c : cipher) {
+    plain += static_cast<char>(c ^ (r >> 8));
+    r = static_cast<unsigned short>((c + r) * 52845u + 22719u);
+  }
+  return plain;
+}
+
+TEST(HostileFonts, RandomlyDamagedCharstringsLoadOrFail) {
+  TempDir dir;
+  ASSERT_TRUE(printableFont(dir.path(), "NimbusSans-Regular", "N"));
+  std::string font = readFile(dir.file("N.pfa"));
+  size_t hexStart = 0;
+  std::string plain = eexecPlain(font, hexStart);
+  size_t charStrings = plain.find("/CharStrings");
+  ASSERT_NE(charStrings, std::string::npos);
+  uint32_t seed = 12345;
+  auto rnd = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  int loaded = 0;
+  for (int round = 0; round < 30; round++) {
+    std::string damaged = plain;
+    for (int k = 0; k < 4; k++) {
+      size_t at = charStrings + rnd() % (damaged.size() - charStrings);
+      damaged[at] = static_cast<char>(rnd());
+    }
+    std::string out = font.substr(0, hexStart) + eexecHex(damaged);
+    ASSERT_TRUE(writeFile(dir.file("r.pfa"), out));
+    testing::internal::CaptureStderr();
+    objfnt *of = readWithin(dir.file("r.pfa"), 1.0);
+    testing::internal::GetCapturedStderr();
+    if (of) {
+      loaded++;
+      __fl_calccharbboxes(of);
+      const double t[6] = {0.02, 0, 0, 0.02, 0, 0};
+      for (int c = 32; c < 127; c++) {
+        chardesc *cd = __fl_getchardesc(of, c);
+        if (!cd || !cd->data) continue;
+        free(__fl_polychartobm(cd, t, 0.6f));
+        __fl_freeoutline(__fl_polychartooutline(cd, t));
+      }
+      __fl_freeobjfnt(of);
+    }
+  }
+  EXPECT_GT(loaded, 0) << "some damage falls inside charstrings and the font still loads";
+}
+
 TEST(HostileFonts, DamagedFilesInAFontDirectory) {
   TempDir dir;
   // A fonts.dir naming broken files of every kind: lookups fail quietly.

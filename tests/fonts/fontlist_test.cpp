@@ -118,6 +118,10 @@ TEST(FontListing, MapAliasesLeadToBitmapFamilies) {
   free(info);
   // The alternative forms reach the same alias.
   EXPECT_EQ(createFont("TmsB", 13, 0, 0, 13), n);
+  // Wildcards are completed from the aliases' families.
+  int32_t wild = createFont("-*-fixed-bold-*-*--13-*-*-*-*-*-*-*", 1, 0, 0, 1);
+  EXPECT_GT(wild, 0);
+  EXPECT_EQ(createFont("-*-nosuchfamily-*-*-*--13-*-*-*-*-*-*-*", 1, 0, 0, 1), 0);
   // An unaliased sibling map's name does not exist.
   EXPECT_EQ(createFont("Courier", 13, 0, 0, 13), 0);
 }

@@ -140,3 +140,50 @@ TEST(Type1Reader, ToleranceChangesReadTheFontAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The toolkit's text caches: their own context on the default paths, a
+// PostScript name, and "Utopia-Regular" as the font of last resort.
+TEST(Type1Reader, ToolkitCachesFindFontsInTheDefaultPlaces) {
+  unsetenv("TSR_XFONT_PATH");
+  unsetenv("TSR_PSFONT_PATH");
+  setenv("TSR_PS2XLFD_MAP", "", 1);
+  FLcontext *outline = flCreateContext(nullptr, 0, nullptr, 1.0f, 1.0f);
+  ASSERT_NE(outline, nullptr);
+  ASSERT_EQ(flMakeCurrentContext(outline), 1);
+  flSetHint(3, 2.0f);
+  flSetHint(8, 2.0f);
+  FLfontMatrix identity = {{1, 0}, {0, 1}};
+  int32_t n = flCreateFont("NoSuchFamily-Roman", identity, 0, nullptr);
+  EXPECT_EQ(n, 0);
+  n = flCreateFont("Utopia-Regular", identity, 0, nullptr);
+  ASSERT_GT(n, 0) << "scripts/setup.sh installs the outline fonts";
+  FLoutline *a = flGetOutline(n, 'A');
+  ASSERT_NE(a, nullptr);
+  for (int c = 0; c < a->outlinecount; c++)
+    for (int v = 0; v < a->vertexcount[c]; v++) {
+      EXPECT_GE(a->vertices[c][2 * v], -0.2f);
+      EXPECT_LE(a->vertices[c][2 * v], 1.2f);
+    }
+  EXPECT_GT(a->xadvance, 0.5f);
+  EXPECT_LT(a->xadvance, 1.0f);
+  flFreeOutline(a);
+  flSetHint(8, 4.0f);
+
+  FLcontext *bitmap = flCreateContext(nullptr, 0, nullptr, 1.0f, 1.0f);
+  ASSERT_EQ(flMakeCurrentContext(bitmap), 1);
+  flSetHint(5, 24.0f);
+  FLfontMatrix twelve = {{12, 0}, {0, 12}};
+  int32_t b = flCreateFont("Times-Roman", twelve, 0, nullptr);
+  ASSERT_GT(b, 0);
+  FLbitmap *h = flGetBitmap(b, 'H');
+  ASSERT_NE(h, nullptr);
+  EXPECT_NEAR(h->height, 9, 2);
+  EXPECT_EQ(h->xmove, 9);
+  flDestroyContext(bitmap);
+  EXPECT_EQ(flGetCurrentContext(), nullptr);
+  flDestroyContext(outline);
+}
+
+}  // namespace

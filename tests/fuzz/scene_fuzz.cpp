@@ -2,7 +2,10 @@
 // binary, with every class of the toolkit registered (DEF/USE, field
 // connections, engines, unknown nodes and engines, stand-ins). A scene that
 // reads is written back in ASCII and in binary; each written text must read
-// again, to a scene that writes the same ASCII text.
+// again, to a scene whose ASCII text is the first one, or (when the first
+// write left out something that the file format does not keep, such as the
+// declaration of an unknown node's field at its default value) a text that
+// then stays the same through every further write and read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +52,28 @@ SoSeparator *readScene(const std::string &text) {
   return SoDB::readAll(&in);
 }
 
+bool showing() { return getenv("SCENE_FUZZ_SHOW") != nullptr; }
+
+void show(const char *what, const std::string &a, const std::string &b) {
+  if (showing()) fprintf(stderr, "--- %s:\n%s\n--- then:\n%s\n", what, a.c_str(), b.c_str());
+}
+
+// Reads a written text (which must read) and writes it in ASCII; FALSE when
+// the writer refused the scene read back.
+bool readAndWrite(const std::string &text, bool binary, std::string &ascii) {
+  SoSeparator *again = readScene(text);
+  if (again == nullptr && showing()) {
+    SoReadError::setHandlerCallback(SoError::defaultHandlerCB, nullptr);
+    show(binary ? "written binary text does not read" : "written text does not read", text, "");
+    readScene(text);
+  }
+  check(again != nullptr);
+  again->ref();
+  const bool written = writeScene(again, false, ascii);
+  again->unref();
+  return written;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -75,23 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (bool binary : {false, true}) {
     std::string text;
     if (!writeScene(root, binary, text)) continue;
-    SoSeparator *again = readScene(text);
-    if (again == nullptr && getenv("SCENE_FUZZ_SHOW") != nullptr) {
-      SoReadError::setHandlerCallback(SoError::defaultHandlerCB, nullptr);
-      fprintf(stderr, "--- written (%s) does not read\n%s\n", binary ? "binary" : "ascii",
-              text.c_str());
-      readScene(text);
-    }
-    check(again != nullptr);
-    again->ref();
     std::string back;
-    if (writeScene(again, false, back) && asciiWritten) {
-      if (back != ascii && getenv("SCENE_FUZZ_SHOW") != nullptr)
-        fprintf(stderr, "--- first\n%s\n--- again (%s)\n%s\n", ascii.c_str(),
-                binary ? "binary" : "ascii", back.c_str());
-      check(back == ascii);
-    }
-    again->unref();
+    if (!readAndWrite(text, binary, back) || !asciiWritten || back == ascii) continue;
+    std::string stable;
+    check(readAndWrite(back, false, stable));
+    if (stable != back) show("the written text changes on every pass", back, stable);
+    check(stable == back);
   }
   root->unref();
   return 0;

@@ -227,6 +227,43 @@ TEST(XimgBackEnd, ClearChecksTheSizeWithOneRequest)
     EXPECT_EQ(countOther(px, 0x0000FF), 0);
 }
 
+// A window that the application destroys mid-frame: the swap, flush and
+// finish that follow draw nothing and the program goes on. No X error
+// reaches the application's handler (nor Xlib's default one, which would end
+// the program).
+TEST(XimgBackEnd, SwapFlushAndFinishToADestroyedWindowGoOn)
+{
+    for (int doubleBuffer : {1, 0}) {
+        SCOPED_TRACE(doubleBuffer ? "double-buffered" : "single-buffered");
+        Session s(40, 30, 0, 24, TrueColor, doubleBuffer);
+        Window gone = makeWindow(s.d.dpy, s.vi, 40, 30, true);
+        ASSERT_TRUE(glXMakeCurrent(s.d.dpy, gone, s.ctx));
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        XDestroyWindow(s.d.dpy, gone);
+        XSync(s.d.dpy, False);
+
+        int (*old)(Display *, XErrorEvent *) = XSetErrorHandler(countingHandler);
+        earlierErrors = 0;
+        glXSwapBuffers(s.d.dpy, gone);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFlush();
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        XSync(s.d.dpy, False);
+        XSetErrorHandler(old);
+        EXPECT_EQ(earlierErrors, 0) << "X error " << int(earlierErrorCode);
+
+        // The context still draws on a live window.
+        ASSERT_TRUE(glXMakeCurrent(s.d.dpy, s.win, s.ctx));
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glXSwapBuffers(s.d.dpy, s.win);
+        glFinish();
+        EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0x0000FF), 0);
+    }
+}
+
 TEST(XimgBackEnd, SingleBufferedFlushFinishAndFrontAndBack)
 {
     Session s(50, 40, 0, 24, TrueColor, /*doubleBuffer=*/0);

@@ -1,0 +1,20 @@
+#ifndef GLIMMORA_SOMATERIALBINDINGELEMENT_H
+#define GLIMMORA_SOMATERIALBINDINGELEMENT_H
+
+#include "SoLongElement.h"
+
+// How materials are bound to the parts of shapes.
+class SoMaterialBindingElement : public SoLongElement {
+  SO_ELEMENT_HEADER(SoMaterialBindingElement)
+
+  enum Binding { DEFAULT = 0, NONE = 1, OVERALL = 2, PER_PART = 3, PER_PART_INDEXED = 4, PER_FACE = 5, PER_FACE_INDEXED = 6, PER_VERTEX = 7, PER_VERTEX_INDEXED = 8 };
+
+  void init(SoState *state) override;
+  static void set(SoState *state, SoNode *node, int32_t value) {
+    SoLongElement::set(classStackIndex, state, node, value);
+  }
+  static int32_t getDefault() { return DEFAULT; }
+  static int32_t get(SoState *state) { return SoLongElement::get(classStackIndex, state, getDefault()); }
+};
+
+#endif

@@ -1,0 +1,14 @@
+#include "SoSpecularColorElement.h"
+
+SO_ELEMENT_SOURCE(SoSpecularColorElement);
+
+void SoSpecularColorElement::initClass() { SO_ELEMENT_INIT_CLASS(SoSpecularColorElement, SoReplacedElement); }
+
+const SbColor &SoSpecularColorElement::getDefault() {
+  static const SbColor color(0.0f, 0.0f, 0.0f);
+  return color;
+}
+
+SoSpecularColorElement::SoSpecularColorElement() : SoReplacedListElement<SbColor>(&getDefault()) {}
+
+SoSpecularColorElement::~SoSpecularColorElement() {}

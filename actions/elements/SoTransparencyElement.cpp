@@ -1,0 +1,10 @@
+#include "SoTransparencyElement.h"
+
+SO_ELEMENT_SOURCE(SoTransparencyElement);
+const float SoTransparencyElement::defaultValue_ = 0.0f;
+
+void SoTransparencyElement::initClass() { SO_ELEMENT_INIT_CLASS(SoTransparencyElement, SoReplacedElement); }
+
+SoTransparencyElement::SoTransparencyElement() : SoReplacedListElement<float>(&defaultValue_) {}
+
+SoTransparencyElement::~SoTransparencyElement() {}

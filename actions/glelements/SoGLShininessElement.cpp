@@ -1,0 +1,52 @@
+#include "SoGLShininessElement.h"
+
+#include <GL/gl.h>
+
+SO_ELEMENT_SOURCE(SoGLShininessElement);
+
+void SoGLShininessElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLShininessElement, SoShininessElement); }
+
+SoGLShininessElement::SoGLShininessElement() : pushedState(nullptr), sent(FALSE) {}
+
+SoGLShininessElement::~SoGLShininessElement() {}
+
+void SoGLShininessElement::init(SoState *state) {
+  pushedState = nullptr;
+  sent = FALSE;
+  SoGLListSendElement<SoShininessElement>::init(state);
+}
+
+void SoGLShininessElement::push(SoState *state) {
+  SoGLListSendElement<SoShininessElement>::push(state);
+  sent = FALSE;
+  pushedState = state;
+}
+
+void SoGLShininessElement::pop(SoState *, const SoElement *prevTopElement) {
+  const SoGLShininessElement *popped = static_cast<const SoGLShininessElement *>(prevTopElement);
+  if (popped != nullptr && popped->sent) {
+    indexSent = -1;
+    sent = TRUE;
+  }
+  pushedState = nullptr;
+}
+
+void SoGLShininessElement::setElt(int32_t count, const float *list) {
+  SoShininessElement::setElt(count, list);
+  indexSent = -1;
+}
+
+void SoGLShininessElement::send(int index) {
+  if (pushedState != nullptr && numValues == 1) {
+    const SoGLShininessElement *below = static_cast<const SoGLShininessElement *>(getNextInStack());
+    if (below != nullptr && below->numValues == 1 && below->values[0] == values[0]) {
+      if (pushedState->isCacheOpen()) below->captureThis(pushedState);
+      return;
+    }
+  }
+  if (index == indexSent) return;
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, static_cast<float>(values[index] * 128.0));
+  indexSent = index;
+  sent = TRUE;
+  pushedState = nullptr;
+}

@@ -1,0 +1,26 @@
+#ifndef GLIMMORA_SOGLSHININESSELEMENT_H
+#define GLIMMORA_SOGLSHININESSELEMENT_H
+
+#include "SoGLListSendElement.h"
+#include "SoShininessElement.h"
+
+// The shininess of GL rendering (0..1 sent as 0..128). A level repeating
+// the one shininess of the level above sends nothing.
+class SoGLShininessElement : public SoGLListSendElement<SoShininessElement> {
+  SO_ELEMENT_HEADER(SoGLShininessElement)
+
+  void init(SoState *state) override;
+  void push(SoState *state) override;
+  void pop(SoState *state, const SoElement *prevTopElement) override;
+  void send(int index);
+
+ protected:
+  void setElt(int32_t count, const float *values) override;
+  void sendDefault() override { send(0); }
+
+ private:
+  SoState *pushedState;
+  SbBool sent;
+};
+
+#endif

@@ -1,0 +1,24 @@
+#include "SoGLSpecularColorElement.h"
+
+#include <GL/gl.h>
+
+SO_ELEMENT_SOURCE(SoGLSpecularColorElement);
+
+void SoGLSpecularColorElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLSpecularColorElement, SoSpecularColorElement); }
+
+SoGLSpecularColorElement::SoGLSpecularColorElement() {}
+
+SoGLSpecularColorElement::~SoGLSpecularColorElement() {}
+
+void SoGLSpecularColorElement::setElt(int32_t count, const SbColor *colors) {
+  SoSpecularColorElement::setElt(count, colors);
+  indexSent = -1;
+}
+
+void SoGLSpecularColorElement::send(int index) {
+  if (index == indexSent) return;
+  const SbColor &c = get(index);
+  const GLfloat rgba[4] = {c[0], c[1], c[2], 1.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, rgba);
+  indexSent = index;
+}

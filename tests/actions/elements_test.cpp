@@ -1,0 +1,84 @@
+// Values of the coordinate, normal, profile and texture-coordinate
+// elements, kept in a traversal state.
+#include <gtest/gtest.h>
+
+#include "SoCallbackAction.h"
+#include "SoCoordinateElement.h"
+#include "SoDiffuseColorElement.h"
+#include "SoGroup.h"
+#include "SoMaterialBindingElement.h"
+#include "SoNormalElement.h"
+#include "SoProfileCoordinateElement.h"
+#include "SoState.h"
+#include "SoTextureCoordinateBindingElement.h"
+#include "SoTextureCoordinateElement.h"
+#include "SoTransparencyElement.h"
+#include "../base/TestClasses.h"
+
+namespace {
+
+class ElementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initTestClasses();
+    root = new SoGroup;
+    root->ref();
+    action = new SoCallbackAction;
+    action->apply(root);
+    state = action->getState();
+  }
+  void TearDown() override {
+    delete action;
+    root->unref();
+  }
+  SoGroup *root = nullptr;
+  SoCallbackAction *action = nullptr;
+  SoState *state = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ElementTest, FreshElementsHoldTheirDefaults) {
+  const SoCoordinateElement *coords = SoCoordinateElement::getInstance(state);
+  ASSERT_NE(coords, nullptr);
+  EXPECT_EQ(coords->get3(0), SbVec3f(0, 0, 0));
+  EXPECT_EQ(coords->get4(0), SbVec4f(0, 0, 0, 1));
+  EXPECT_EQ(SoNormalElement::getInstance(state)->get(0), SbVec3f(0, 0, 1));
+  const SoTextureCoordinateElement *tex = SoTextureCoordinateElement::getInstance(state);
+  EXPECT_EQ(tex->getType(), SoTextureCoordinateElement::COORDS_DEFAULT);
+  EXPECT_EQ(tex->getNum(), 0);
+  EXPECT_EQ(SoTextureCoordinateBindingElement::get(state), SoTextureCoordinateBindingElement::DEFAULT);
+  EXPECT_EQ(SoMaterialBindingElement::get(state), SoMaterialBindingElement::DEFAULT);
+}
+
+TEST_F(ElementTest, HomogeneousCoordinatesAreDividedUnlessWIsZeroOrOne) {
+  struct Case {
+    SbVec4f in;
+    SbVec3f out;
+  } cases[] = {{SbVec4f(2, 4, 6, 2), SbVec3f(1, 2, 3)},
+               {SbVec4f(2, 4, 6, 0), SbVec3f(2, 4, 6)},
+               {SbVec4f(2, 4, 6, 1), SbVec3f(2, 4, 6)}};
+  for (const Case &c : cases) {
+    SoCoordinateElement::set4(state, nullptr, 1, &c.in);
+    EXPECT_EQ(SoCoordinateElement::getInstance(state)->get3(0), c.out);
+  }
+  SbVec4f tex4(1, 1, 0, 4);
+  SoTextureCoordinateElement::set4(state, nullptr, 1, &tex4);
+  EXPECT_EQ(SoTextureCoordinateElement::getInstance(state)->get2(0), SbVec2f(0.25f, 0.25f));
+  SbVec2f tex2(0.25f, 0.75f);
+  SoTextureCoordinateElement::set2(state, nullptr, 1, &tex2);
+  EXPECT_EQ(SoTextureCoordinateElement::getInstance(state)->get4(0), SbVec4f(0.25f, 0.75f, 0, 1));
+}
+
+TEST_F(ElementTest, ListsSetWithoutValuesHoldTheDefault) {
+  SoCoordinateElement::set3(state, nullptr, 0, nullptr);
+  EXPECT_EQ(SoCoordinateElement::getInstance(state)->getNum(), 1);
+  EXPECT_EQ(SoCoordinateElement::getInstance(state)->get3(0), SbVec3f(0, 0, 0));
+  SoNormalElement::set(state, nullptr, 0, nullptr);
+  EXPECT_EQ(SoNormalElement::getInstance(state)->getNum(), 1);
+  SoTransparencyElement::set(state, nullptr, 0, nullptr);
+  EXPECT_EQ(SoTransparencyElement::getInstance(state)->get(0), 0.0f);
+  SoDiffuseColorElement::setPacked(state, nullptr, 0, nullptr);
+  EXPECT_FALSE(SoDiffuseColorElement::getInstance(state)->isPacked());
+  EXPECT_EQ(SoDiffuseColorElement::getInstance(state)->get(0), SbColor(0.8f, 0.8f, 0.8f));
+}
