@@ -27,8 +27,12 @@ class QuadShape : public SoNode {
   int renders = 0;
   int boxes = 0;
 
+  // Paints its colour as it is: lighting is switched off around the quad
+  // (and restored, so the state the GL elements track stays true).
   void GLRender(SoGLRenderAction *) override {
     renders++;
+    glPushAttrib(GL_LIGHTING_BIT);
+    glDisable(GL_LIGHTING);
     glColor3f(r, g, b);
     glBegin(GL_QUADS);
     glVertex3f(-size, -size, 0.0f);
@@ -36,6 +40,7 @@ class QuadShape : public SoNode {
     glVertex3f(size, size, 0.0f);
     glVertex3f(-size, size, 0.0f);
     glEnd();
+    glPopAttrib();
   }
   void getBoundingBox(SoGetBoundingBoxAction *action) override {
     boxes++;
