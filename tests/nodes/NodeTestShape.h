@@ -7,6 +7,7 @@
 
 #include "SbBox3f.h"
 #include "SoDB.h"
+#include "SoDiffuseColorElement.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoNode.h"
@@ -24,18 +25,29 @@ class QuadShape : public SoNode {
   // A square from (-size,-size,0) to (size,size,0); the box is a cube.
   float size = 1.0f;
   float r = 1.0f, g = 1.0f, b = 1.0f;
+  // Draw in the state's first diffuse colour instead of r, g, b.
+  bool stateColor = false;
   int renders = 0;
   int boxes = 0;
 
-  void GLRender(SoGLRenderAction *) override {
+  void GLRender(SoGLRenderAction *action) override {
     renders++;
-    glColor3f(r, g, b);
+    // Unlit, whatever the state's lighting: GL state is left as found.
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    if (stateColor) {
+      const SbColor &c = SoDiffuseColorElement::getInstance(action->getState())->get(0);
+      glColor3f(c[0], c[1], c[2]);
+    } else {
+      glColor3f(r, g, b);
+    }
     glBegin(GL_QUADS);
     glVertex3f(-size, -size, 0.0f);
     glVertex3f(size, -size, 0.0f);
     glVertex3f(size, size, 0.0f);
     glVertex3f(-size, size, 0.0f);
     glEnd();
+    glPopAttrib();
   }
   void getBoundingBox(SoGetBoundingBoxAction *action) override {
     boxes++;

@@ -4,11 +4,18 @@
 
 #include <X11/Xutil.h>
 
+#include <string>
 #include <vector>
 
 #include "../actions/GLTestWindow.h"
 #include "NodeTestShape.h"
+#include "SoBaseColor.h"
 #include "SoCallback.h"
+#include "SoDrawStyle.h"
+#include "SoInput.h"
+#include "SoPackedColor.h"
+#include "SoPickStyle.h"
+#include "SoShapeHints.h"
 #include "SoGLRenderAction.h"
 #include "SoOrthographicCamera.h"
 #include "SoPerspectiveCamera.h"
@@ -47,6 +54,22 @@ class NodeRenderTest : public ::testing::Test {
   }
 
   // Every pixel of the window as RGB, top row first.
+  // The pixels of a scene read from text, with a state-coloured square
+  // of half the window appended.
+  static std::vector<unsigned char> renderScene(GLTestWindow &w, const std::string &text) {
+    SoInput in;
+    in.setBuffer(const_cast<char *>(text.data()), text.size());
+    SoSeparator *root = SoDB::readAll(&in);
+    if (root == nullptr) return {};
+    root->ref();
+    QuadShape *quad = new QuadShape;
+    quad->stateColor = true;
+    root->addChild(quad);
+    render(w, root);
+    root->unref();
+    return pixels(w);
+  }
+
   static std::vector<unsigned char> pixels(GLTestWindow &w) {
     std::vector<unsigned char> out;
     XImage *img = XGetImage(w.dpy, w.win, 0, 0, unsigned(w.width), unsigned(w.height), AllPlanes, ZPixmap);
@@ -116,6 +139,27 @@ bool displayListsReplay(GLTestWindow &w) {
   return drawn;
 }
 
+// Whether GL draws a polygon as its outline in polygon mode LINE.
+bool polygonLinesDraw(GLTestWindow &w) {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glPushAttrib(GL_POLYGON_BIT | GL_CURRENT_BIT);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glColor3f(1, 1, 1);
+  glRectf(-0.5f, -0.5f, 0.5f, 0.5f);
+  glPopAttrib();
+  glXSwapBuffers(w.dpy, w.win);
+  glFinish();
+  XImage *img = XGetImage(w.dpy, w.win, w.width / 2, w.height / 2, 1, 1, AllPlanes, ZPixmap);
+  bool outline = img != nullptr && XGetPixel(img, 0, 0) == 0;
+  if (img != nullptr) XDestroyImage(img);
+  return outline;
+}
+
 struct RenderLog {
   int renders = 0;
 };
@@ -174,3 +218,49 @@ TEST_F(NodeRenderTest, CachedSeparatorReplaysAndCullingSkips) {
 }
 
 }  // namespace
+
+TEST_F(NodeRenderTest, ColoursAndDrawStylesReachTheShapes) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  const std::string camera = "Separator { OrthographicCamera { position 0 0 5 height 4 } ";
+  auto at = [](const std::vector<unsigned char> &px, int x, int y) {
+    size_t i = (size_t(y) * 64 + size_t(x)) * 3;
+    return Pixel{px[i], px[i + 1], px[i + 2]};
+  };
+  struct Case {
+    const char *nodes;
+    Pixel centre;
+  } cases[] = {
+      {"PackedColor { rgba 0xff00ff00 }", {0, 255, 0}},
+      {"BaseColor { rgb 1 0 0 }", {255, 0, 0}},
+      {"BaseColor { rgb 1 0 0 } PickStyle { style UNPICKABLE } ShapeHints {}", {255, 0, 0}},
+      {"BaseColor { rgb 1 0 0 } Info {} Label { label \"L\" }", {255, 0, 0}},
+  };
+  std::vector<unsigned char> plain;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.nodes);
+    std::vector<unsigned char> px = renderScene(w, camera + c.nodes + " }");
+    ASSERT_EQ(px.size(), size_t(64 * 64 * 3));
+    Pixel p = at(px, 32, 32);
+    EXPECT_EQ(p.r, c.centre.r);
+    EXPECT_EQ(p.g, c.centre.g);
+    EXPECT_EQ(p.b, c.centre.b);
+    // Pick style, default shape hints, info and label change no pixel.
+    if (c.centre.r == 255) {
+      if (plain.empty())
+        plain = px;
+      else
+        EXPECT_EQ(px, plain);
+    }
+  }
+
+  if (!polygonLinesDraw(w)) GTEST_SKIP() << "GL polygon mode LINE not drawn yet: outlines not checked";
+  // Outlined: the centre keeps the clear colour, the outline has the colour.
+  std::vector<unsigned char> lines = renderScene(w, camera + "BaseColor { rgb 1 0 0 } DrawStyle { style LINES } }");
+  ASSERT_EQ(lines.size(), size_t(64 * 64 * 3));
+  EXPECT_EQ(at(lines, 32, 32).r, 0);
+  int outline = 0;
+  for (int x = 0; x < 64; x++)
+    if (at(lines, x, 32).r == 255) outline++;
+  EXPECT_EQ(outline, 2) << "one pixel on each side of the square";
+}
