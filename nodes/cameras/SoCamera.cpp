@@ -236,7 +236,10 @@ void SoCamera::callback(SoCallbackAction *action) { doAction(action); }
 
 void SoCamera::getBoundingBox(SoGetBoundingBoxAction *action) { doAction(action); }
 
-void SoCamera::rayPick(SoRayPickAction *action) { doAction(action); }
+void SoCamera::rayPick(SoRayPickAction *action) {
+  doAction(action);
+  action->computeWorldSpaceRay();
+}
 
 void SoCamera::handleEvent(SoHandleEventAction *action) {
   SoState *state = action->getState();

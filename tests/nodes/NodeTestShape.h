@@ -11,6 +11,8 @@
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoNode.h"
+#include "SoPickStyleElement.h"
+#include "SoRayPickAction.h"
 
 class QuadShape : public SoNode {
  public:
@@ -29,6 +31,7 @@ class QuadShape : public SoNode {
   bool stateColor = false;
   int renders = 0;
   int boxes = 0;
+  int picks = 0;
 
   void GLRender(SoGLRenderAction *action) override {
     renders++;
@@ -48,6 +51,19 @@ class QuadShape : public SoNode {
     glVertex3f(-size, size, 0.0f);
     glEnd();
     glPopAttrib();
+  }
+  // Hits on the square, unless the pick style says unpickable.
+  void rayPick(SoRayPickAction *action) override {
+    picks++;
+    if (SoPickStyleElement::get(action->getState()) == SoPickStyleElement::UNPICKABLE) return;
+    action->setObjectSpace();
+    const SbVec3f v[4] = {SbVec3f(-size, -size, 0), SbVec3f(size, -size, 0), SbVec3f(size, size, 0),
+                          SbVec3f(-size, size, 0)};
+    SbVec3f point, bary;
+    SbBool front;
+    if (action->intersect(v[0], v[1], v[2], point, bary, front) ||
+        action->intersect(v[0], v[2], v[3], point, bary, front))
+      action->addIntersection(point);
   }
   void getBoundingBox(SoGetBoundingBoxAction *action) override {
     boxes++;
