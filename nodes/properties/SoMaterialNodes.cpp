@@ -10,6 +10,7 @@
 #include "SoGLMaterialIndexElement.h"
 #include "SoGLRenderAction.h"
 #include "SoMaterial.h"
+#include "SoMaterialBundle.h"
 #include "SoMaterialIndex.h"
 #include "SoPackedColor.h"
 #include "propertyrules.h"
@@ -20,9 +21,12 @@
 #include <algorithm>
 
 namespace {
-// Makes material 0 of the state current in GL, so that it is in place
-// before the next shape.
-void sendFirstMaterial(SoGLRenderAction *) {}
+// Makes material 0 of the state current in GL at once, so that it is in
+// place before the next shape.
+void sendFirstMaterial(SoGLRenderAction *action) {
+  SoMaterialBundle bundle(action);
+  bundle.reallySend(0, FALSE);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------

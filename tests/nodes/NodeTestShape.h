@@ -29,12 +29,19 @@ class QuadShape : public SoNode {
   float r = 1.0f, g = 1.0f, b = 1.0f;
   // Draw in the state's first diffuse colour instead of r, g, b.
   bool stateColor = false;
+  // Draw in whatever colour and lighting GL holds (what the property
+  // nodes before it sent).
+  bool glColor = false;
   int renders = 0;
   int boxes = 0;
   int picks = 0;
 
   void GLRender(SoGLRenderAction *action) override {
     renders++;
+    if (glColor) {
+      drawSquare();
+      return;
+    }
     // Unlit, whatever the state's lighting: GL state is left as found.
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glDisable(GL_LIGHTING);
@@ -44,13 +51,17 @@ class QuadShape : public SoNode {
     } else {
       glColor3f(r, g, b);
     }
+    drawSquare();
+    glPopAttrib();
+  }
+  void drawSquare() const {
     glBegin(GL_QUADS);
+    glNormal3f(0.0f, 0.0f, 1.0f);
     glVertex3f(-size, -size, 0.0f);
     glVertex3f(size, -size, 0.0f);
     glVertex3f(size, size, 0.0f);
     glVertex3f(-size, size, 0.0f);
     glEnd();
-    glPopAttrib();
   }
   // Hits on the square, unless the pick style says unpickable.
   void rayPick(SoRayPickAction *action) override {

@@ -56,14 +56,16 @@ class NodeRenderTest : public ::testing::Test {
   // Every pixel of the window as RGB, top row first.
   // The pixels of a scene read from text, with a state-coloured square
   // of half the window appended.
-  static std::vector<unsigned char> renderScene(GLTestWindow &w, const std::string &text) {
+  static std::vector<unsigned char> renderScene(GLTestWindow &w, const std::string &text,
+                                                bool glColor = false) {
     SoInput in;
     in.setBuffer(const_cast<char *>(text.data()), text.size());
     SoSeparator *root = SoDB::readAll(&in);
     if (root == nullptr) return {};
     root->ref();
     QuadShape *quad = new QuadShape;
-    quad->stateColor = true;
+    quad->stateColor = !glColor;
+    quad->glColor = glColor;
     root->addChild(quad);
     render(w, root);
     root->unref();
@@ -263,4 +265,30 @@ TEST_F(NodeRenderTest, ColoursAndDrawStylesReachTheShapes) {
   for (int x = 0; x < 64; x++)
     if (at(lines, x, 32).r == 255) outline++;
   EXPECT_EQ(outline, 2) << "one pixel on each side of the square";
+}
+
+// With lighting off from the start, the colour nodes' own render sends
+// the colour a shape then draws with.
+TEST_F(NodeRenderTest, ColourNodesSendTheirColourWithLightingOff) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  setenv("TSR_LIGHT_HACK", "1", 1);
+  struct Case {
+    const char *scene;
+    int r, g, b;
+  } cases[] = {
+      {"Separator { OrthographicCamera { position 0 0 5 } PackedColor { rgba 0xff00ff00 } }", 0, 255, 0},
+      {"Separator { OrthographicCamera { position 0 0 5 } BaseColor { rgb 1 0 0 } }", 255, 0, 0},
+      {"Separator { OrthographicCamera { position 0 0 5 } Material { diffuseColor 0 0 1 } }", 0, 0, 255},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.scene);
+    std::vector<unsigned char> px = renderScene(w, c.scene, true);
+    ASSERT_EQ(px.size(), size_t(64 * 64 * 3));
+    size_t i = (32 * 64 + 32) * 3;
+    EXPECT_EQ(px[i], c.r);
+    EXPECT_EQ(px[i + 1], c.g);
+    EXPECT_EQ(px[i + 2], c.b);
+  }
+  unsetenv("TSR_LIGHT_HACK");
 }
