@@ -6,7 +6,11 @@
 #include <GL/gl.h>
 
 #include "SbBox3f.h"
+#include <string>
+
 #include "SoDB.h"
+#include "SoInput.h"
+#include "SoSeparator.h"
 #include "SoDiffuseColorElement.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
@@ -85,6 +89,15 @@ class QuadShape : public SoNode {
  private:
   static inline SoType classTypeId;
 };
+
+// The scene a text describes, referenced; NULL when it does not read.
+inline SoSeparator *readScene(const std::string &text) {
+  SoInput in;
+  in.setBuffer(const_cast<char *>(text.data()), text.size());
+  SoSeparator *root = SoDB::readAll(&in);
+  if (root != nullptr) root->ref();
+  return root;
+}
 
 inline void initNodeTests() {
   SoDB::init();

@@ -4,6 +4,7 @@
 
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,8 @@ class NodeRenderTest : public ::testing::Test {
   // of half the window appended.
   static std::vector<unsigned char> renderScene(GLTestWindow &w, const std::string &text,
                                                 bool glColor = false) {
-    SoInput in;
-    in.setBuffer(const_cast<char *>(text.data()), text.size());
-    SoSeparator *root = SoDB::readAll(&in);
+    SoSeparator *root = readScene(text);
     if (root == nullptr) return {};
-    root->ref();
     QuadShape *quad = new QuadShape;
     quad->stateColor = !glColor;
     quad->glColor = glColor;
@@ -115,6 +113,16 @@ TEST_F(NodeRenderTest, CropFillFrameDrawsGreyBarsBesideTheScene) {
   // Just inside the cropped 300 x 300 area: the clear colour.
   Pixel inside = pixel(w, 60, 20);
   EXPECT_EQ(inside.g, 0);
+
+  // A line frame one pixel outside the area (x 50 to 349), nothing else.
+  cam->viewportMapping.setValue(SoCamera::CROP_VIEWPORT_LINE_FRAME);
+  render(w, root);
+  EXPECT_NEAR(pixel(w, 49, 150).r, 97, 1);
+  // (The frame's coordinates span width - 1 units over the width: the
+  // right edge lands within a pixel of 350.)
+  EXPECT_TRUE(std::abs(pixel(w, 350, 150).r - 97) <= 1 || std::abs(pixel(w, 351, 150).r - 97) <= 1);
+  EXPECT_EQ(pixel(w, 10, 150).r, 0);
+  EXPECT_EQ(pixel(w, 200, 150).g, 255);
   root->unref();
 }
 

@@ -72,18 +72,10 @@ class PropertyTest : public ::testing::Test {
  protected:
   void SetUp() override { initNodeTests(); }
 
-  static SoSeparator *read(const std::string &text) {
-    SoInput in;
-    in.setBuffer(const_cast<char *>(text.data()), text.size());
-    SoSeparator *root = SoDB::readAll(&in);
-    if (root != nullptr) root->ref();
-    return root;
-  }
-
   // The state at the (first) Callback node of the scene.
   static Snapshot stateAtCallback(const std::string &text) {
     Snapshot s;
-    SoSeparator *root = read(text);
+    SoSeparator *root = readScene(text);
     EXPECT_NE(root, nullptr) << text;
     if (root == nullptr) return s;
     SoCallbackAction ca;
@@ -174,7 +166,7 @@ TEST_F(PropertyTest, StylesCoordinatesAndComplexity) {
 }
 
 TEST_F(PropertyTest, InfoAndLabelAreReadWrittenAndCopied) {
-  SoSeparator *root = read("Separator { Info {} Label { label \"L\" } Group { Info { string \"x\" } } }");
+  SoSeparator *root = readScene("Separator { Info {} Label { label \"L\" } Group { Info { string \"x\" } } }");
   ASSERT_NE(root, nullptr);
   ASSERT_EQ(root->getNumChildren(), 3);
   SoInfo *first = static_cast<SoInfo *>(root->getChild(0));
