@@ -4,10 +4,13 @@
 
 #include "SoAction.h"
 #include "SoCacheElement.h"
+#include "SoCallback.h"
 #include "SoCallbackAction.h"
+#include "SoCamera.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
 #include "SoEnabledElementsList.h"
+#include "SoEventCallback.h"
 #include "SoFieldData.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
@@ -15,13 +18,24 @@
 #include "SoGroup.h"
 #include "SoHandleEventAction.h"
 #include "SoInput.h"
+#include "SoMatrixTransform.h"
 #include "SoNodeList.h"
 #include "SoNotList.h"
+#include "SoOrthographicCamera.h"
 #include "SoOutput.h"
+#include "SoPerspectiveCamera.h"
 #include "SoPickAction.h"
 #include "SoRayPickAction.h"
+#include "SoResetTransform.h"
+#include "SoRotation.h"
+#include "SoRotationXYZ.h"
+#include "SoScale.h"
 #include "SoSearchAction.h"
 #include "SoSeparator.h"
+#include "SoTransform.h"
+#include "SoTransformation.h"
+#include "SoTranslation.h"
+#include "SoUnits.h"
 #include "SoUnknownNode.h"
 #include "SoWriteAction.h"
 
@@ -48,20 +62,20 @@ struct NodeClassEntry {
 
 const NodeClassEntry nodeClasses[] = {
     {"Node", "FieldContainer", FALSE, SoNode::initClass},  // 0
-    {"Camera", "Node", FALSE, nullptr},  // 1
+    {"Camera", "Node", FALSE, SoCamera::initClass},  // 1
     {"Group", "Node", FALSE, SoGroup::initClass},  // 2
     {"Light", "Node", FALSE, nullptr},  // 3
     {"Profile", "Node", FALSE, nullptr},  // 4
     {"Separator", "Group", FALSE, SoSeparator::initClass},  // 5
     {"Shape", "Node", FALSE, nullptr},  // 6
-    {"Transformation", "Node", FALSE, nullptr},  // 7
+    {"Transformation", "Node", FALSE, SoTransformation::initClass},  // 7
     {"VertexShape", "Shape", FALSE, nullptr},  // 8
     {"IndexedShape", "VertexShape", FALSE, nullptr},  // 9
     {"NonIndexedShape", "VertexShape", FALSE, nullptr},  // 10
     {"Annotation", "Separator", TRUE, nullptr},  // 11
     {"Array", "Group", TRUE, nullptr},  // 12
     {"BaseColor", "Node", TRUE, nullptr},  // 13
-    {"Callback", "Node", TRUE, nullptr},  // 14
+    {"Callback", "Node", TRUE, SoCallback::initClass},  // 14
     {"ClipPlane", "Node", TRUE, nullptr},  // 15
     {"ColorIndex", "Node", TRUE, nullptr},  // 16
     {"Complexity", "Node", TRUE, nullptr},  // 17
@@ -73,7 +87,7 @@ const NodeClassEntry nodeClasses[] = {
     {"DirectionalLight", "Light", TRUE, nullptr},  // 23
     {"DrawStyle", "Node", TRUE, nullptr},  // 24
     {"Environment", "Node", TRUE, nullptr},  // 25
-    {"EventCallback", "Node", TRUE, nullptr},  // 26
+    {"EventCallback", "Node", TRUE, SoEventCallback::initClass},  // 26
     {"FaceSet", "NonIndexedShape", TRUE, nullptr},  // 27
     {"File", "Node", TRUE, nullptr},  // 28
     {"Font", "Node", TRUE, nullptr},  // 29
@@ -91,27 +105,27 @@ const NodeClassEntry nodeClasses[] = {
     {"Material", "Node", TRUE, nullptr},  // 41
     {"MaterialBinding", "Node", TRUE, nullptr},  // 42
     {"MaterialIndex", "Node", TRUE, nullptr},  // 43
-    {"MatrixTransform", "Transformation", TRUE, nullptr},  // 44
+    {"MatrixTransform", "Transformation", TRUE, SoMatrixTransform::initClass},  // 44
     {"MultipleCopy", "Group", TRUE, nullptr},  // 45
     {"Normal", "Node", TRUE, nullptr},  // 46
     {"NormalBinding", "Node", TRUE, nullptr},  // 47
     {"NurbsCurve", "Shape", TRUE, nullptr},  // 48
     {"NurbsProfile", "Profile", TRUE, nullptr},  // 49
     {"NurbsSurface", "Shape", TRUE, nullptr},  // 50
-    {"OrthographicCamera", "Camera", TRUE, nullptr},  // 51
+    {"OrthographicCamera", "Camera", TRUE, SoOrthographicCamera::initClass},  // 51
     {"PackedColor", "Node", TRUE, nullptr},  // 52
     {"PathSwitch", "Group", TRUE, nullptr},  // 53
-    {"PerspectiveCamera", "Camera", TRUE, nullptr},  // 54
+    {"PerspectiveCamera", "Camera", TRUE, SoPerspectiveCamera::initClass},  // 54
     {"PickStyle", "Node", TRUE, nullptr},  // 55
     {"PointLight", "Light", TRUE, nullptr},  // 56
     {"PointSet", "NonIndexedShape", TRUE, nullptr},  // 57
     {"ProfileCoordinate2", "Node", TRUE, nullptr},  // 58
     {"ProfileCoordinate3", "Node", TRUE, nullptr},  // 59
     {"QuadMesh", "NonIndexedShape", TRUE, nullptr},  // 60
-    {"ResetTransform", "Transformation", TRUE, nullptr},  // 61
-    {"Rotation", "Transformation", TRUE, nullptr},  // 62
-    {"RotationXYZ", "Transformation", TRUE, nullptr},  // 63
-    {"Scale", "Transformation", TRUE, nullptr},  // 64
+    {"ResetTransform", "Transformation", TRUE, SoResetTransform::initClass},  // 61
+    {"Rotation", "Transformation", TRUE, SoRotation::initClass},  // 62
+    {"RotationXYZ", "Transformation", TRUE, SoRotationXYZ::initClass},  // 63
+    {"Scale", "Transformation", TRUE, SoScale::initClass},  // 64
     {"ShapeHints", "Node", TRUE, nullptr},  // 65
     {"Sphere", "Shape", TRUE, nullptr},  // 66
     {"SpotLight", "Light", TRUE, nullptr},  // 67
@@ -126,11 +140,11 @@ const NodeClassEntry nodeClasses[] = {
     {"TextureCoordinatePlane", "TextureCoordinateFunction", TRUE, nullptr},  // 76
     {"Texture2", "Node", TRUE, nullptr},  // 77
     {"Texture2Transform", "Node", TRUE, nullptr},  // 78
-    {"Transform", "Transformation", TRUE, nullptr},  // 79
+    {"Transform", "Transformation", TRUE, SoTransform::initClass},  // 79
     {"TransformSeparator", "Group", TRUE, nullptr},  // 80
-    {"Translation", "Transformation", TRUE, nullptr},  // 81
+    {"Translation", "Transformation", TRUE, SoTranslation::initClass},  // 81
     {"TriangleStripSet", "NonIndexedShape", TRUE, nullptr},  // 82
-    {"Units", "Transformation", TRUE, nullptr},  // 83
+    {"Units", "Transformation", TRUE, SoUnits::initClass},  // 83
     {"UnknownNode", "Node", FALSE, SoUnknownNode::initClass},  // 84
     {"Blinker", "Switch", TRUE, nullptr},  // 85
     {"Pendulum", "Rotation", TRUE, nullptr},  // 86

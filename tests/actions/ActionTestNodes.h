@@ -54,7 +54,13 @@ class TestGroup : public SoGroup {
   }
   void GLRender(SoGLRenderAction *a) override { SoGroup::doAction(a, this); }
   void getBoundingBox(SoGetBoundingBoxAction *a) override { SoGroup::doAction(a, this); }
-  void getMatrix(SoGetMatrixAction *a) override { SoGroup::doAction(a, this); }
+  // Only the children up to the path's next node contribute to a path's
+  // matrix, as groups do.
+  void getMatrix(SoGetMatrixAction *a) override {
+    int n;
+    const int *indices;
+    if (a->getPathCode(n, indices) == SoAction::PATH_IN) getChildren()->traverse(a, 0, indices[n - 1]);
+  }
   void pick(SoPickAction *a) override { SoGroup::doAction(a, this); }
   void callback(SoCallbackAction *a) override { SoGroup::doAction(a, this); }
 
