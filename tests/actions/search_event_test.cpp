@@ -9,6 +9,7 @@
 
 #include "ActionTestNodes.h"
 #include "SoEvent.h"
+#include "SoEventCallback.h"
 #include "SoHandleEventAction.h"
 #include "SoModelMatrixElement.h"
 #include "SoPath.h"
@@ -17,6 +18,7 @@
 #include "SoRayPickAction.h"
 #include "SoSceneManager.h"
 #include "SoSearchAction.h"
+#include "SoSeparator.h"
 #include "SoViewVolumeElement.h"
 
 namespace {
@@ -519,4 +521,68 @@ TEST_F(EventTest, ManagerActionsShareTheViewportAndANullRenderActionIsIgnored) {
   mgr.setAntialiasing(TRUE, 4);
   EXPECT_EQ(mine.getNumPasses(), 4);
   EXPECT_TRUE(mine.isSmoothing());
+}
+
+// --- with the toolkit's groups, camera and event callbacks ---------------
+
+TEST_F(SearchTest, ToolkitGroupsSearchThemselvesThenTheirChildren) {
+  SoSeparator *sep = new SoSeparator;
+  sep->ref();
+  SoGroup *group = new SoGroup;
+  sep->addChild(group);
+  FnNode *leaf = new FnNode;
+  group->addChild(leaf);
+  SoSearchAction sa;
+  sa.setInterest(SoSearchAction::INTEREST_ALL);
+  sa.setType(SoGroup::getClassTypeId(), TRUE);
+  sa.apply(sep);
+  ASSERT_EQ(sa.getPaths().getLength(), 2);
+  EXPECT_EQ(sa.getPaths()[0]->getTail(), sep) << "a separator is a group";
+  EXPECT_EQ(sa.getPaths()[1]->getTail(), group);
+  sa.setType(SoGroup::getClassTypeId(), FALSE);
+  sa.apply(sep);
+  ASSERT_EQ(sa.getPaths().getLength(), 1);
+  EXPECT_EQ(sa.getPaths()[0]->getTail(), group);
+
+  sa.reset();
+  sa.setNode(leaf);
+  sa.apply(sep);
+  ASSERT_NE(sa.getPath(), nullptr);
+  EXPECT_EQ(sa.getPath()->getFullLength(), 3);
+  sep->unref();
+}
+
+TEST_F(EventTest, EventCallbacksThroughTheManagerShareOnePick) {
+  int picks = 0;
+  SoSeparator *root = new SoSeparator;
+  root->addChild(testCamera());
+  root->addChild(countingTriangle(picks));
+  std::vector<const SoPickedPoint *> seen;
+  auto record = [](void *data, SoEventCallback *cb) {
+    static_cast<std::vector<const SoPickedPoint *> *>(data)->push_back(cb->getPickedPoint());
+  };
+  for (int i = 0; i < 2; i++) {
+    SoEventCallback *ecb = new SoEventCallback;
+    ecb->addEventCallback(SoEvent::getClassTypeId(), record, &seen);
+    root->addChild(ecb);
+  }
+  SoSceneManager mgr;
+  mgr.setWindowSize(SbVec2s(100, 100));
+  mgr.setSceneGraph(root);
+  SoEvent ev;
+  ev.setPosition(SbVec2s(50, 50));
+  mgr.processEvent(&ev);
+  EXPECT_EQ(picks, 1);
+  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_NE(seen[0], nullptr);
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_NEAR(seen[0]->getPoint()[0], 0.0f, 1e-4f);
+  EXPECT_NEAR(seen[0]->getPoint()[2], 0.0f, 1e-4f);
+
+  // Outside the triangle's corner: nothing under the cursor.
+  seen.clear();
+  ev.setPosition(SbVec2s(3, 96));
+  mgr.processEvent(&ev);
+  EXPECT_EQ(picks, 2);
+  EXPECT_EQ(seen, (std::vector<const SoPickedPoint *>{nullptr, nullptr}));
 }
