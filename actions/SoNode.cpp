@@ -261,6 +261,7 @@ void SoNode::initClass() {
   SoHandleEventAction::addMethod(classTypeId, handleEventS);
   SoPickAction::addMethod(classTypeId, pickS);
   SoRayPickAction::addMethod(classTypeId, rayPickS);
+  SoSearchAction::addMethod(classTypeId, searchS);
   SoWriteAction::addMethod(classTypeId, writeS);
 }
 
@@ -385,7 +386,12 @@ void SoNode::getMatrix(SoGetMatrixAction *) {}
 void SoNode::handleEvent(SoHandleEventAction *) {}
 void SoNode::pick(SoPickAction *) {}
 void SoNode::rayPick(SoRayPickAction *action) { pick(action); }
-void SoNode::search(SoSearchAction *) {}
+void SoNode::search(SoSearchAction *action) {
+  if (!action->matches(this)) return;
+  // The copy is the action's: appended to its list, or referenced by it.
+  action->addPath(action->getCurPath()->copy());
+  if (action->getInterest() == SoSearchAction::INTEREST_FIRST) action->setFound();
+}
 void SoNode::grabEventsSetup() {}
 void SoNode::grabEventsCleanup() {}
 
