@@ -90,6 +90,8 @@ class SoNode : public SoFieldContainer {
   static void initClass();
 
   static int getNextActionMethodIndex() { return nextActionMethodIndex; }
+  // Node classes without fields of their own describe none.
+  static const SoFieldData **getFieldDataPtr() { return nullptr; }
 
   // Enables, for the node class of that name, the elements of its rows of
   // the enabling table (those whose classes are part of the program).

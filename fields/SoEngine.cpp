@@ -25,6 +25,7 @@
 #include "SoInterpolate.h"
 #include "SoBoolOperation.h"
 #include "SoCalculator.h"
+#include "SoComputeBoundingBox.h"
 #include "SoConcatenate.h"
 #include "SoCounter.h"
 #include "SoElapsedTime.h"
@@ -85,7 +86,7 @@ void SoEngine::initClasses() {
       {"DecomposeVec4f", SoDecomposeVec4f::initClass},
       {"BoolOperation", SoBoolOperation::initClass},
       {"Calculator", SoCalculator::initClass},
-      {"ComputeBoundingBox", nullptr},
+      {"ComputeBoundingBox", SoComputeBoundingBox::initClass},
       {"Concatenate", SoConcatenate::initClass},
       {"Counter", SoCounter::initClass},
       {"ElapsedTime", SoElapsedTime::initClass},

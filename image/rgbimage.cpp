@@ -4,6 +4,7 @@
 #include "RgbImage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -178,6 +179,14 @@ RgbImage *imgopen(int fd, const char *path, const char *mode, unsigned type, uns
   im->flags = mode[0] == 'r' ? kRead : kWrite;
   if (storage(im) == 1) {
     uint64_t entries = static_cast<uint64_t>(im->ysize) * im->zsize;   // at most 2^32: no overflow
+    // A header may claim 65535 x 65535 rows: the tables of a file are not
+    // made larger than the file that must hold them.
+    struct stat st;
+    if ((im->flags & kRead) && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      const uint64_t size = static_cast<uint64_t>(st.st_size);
+      if (size < 512 + 4 * entries) return failOpen(im, fd, ownFd, "iopen: error on read of rowstart\n");
+      if (size < 512 + 8 * entries) return failOpen(im, fd, ownFd, "iopen: error on read of rowsize\n");
+    }
     im->rowstart = static_cast<uint32_t *>(malloc(sizeof(uint32_t) * (entries ? entries : 1)));
     im->rowsize = static_cast<uint32_t *>(malloc(sizeof(uint32_t) * (entries ? entries : 1)));
     if (!im->rowstart || !im->rowsize) return failOpen(im, fd, ownFd, "iopen: error on table alloc\n");

@@ -31,8 +31,18 @@ if [ "$target" = scene ] && [ -d "$top/../shared/corpus/vrml1" ]; then
   dirs+=("$top/../shared/corpus/vrml1")
 fi
 
+# The RGB image library reports every failure on standard error: the
+# target's own output is closed (libFuzzer's and the sanitizers' stay).
+quiet=()
+[ "$target" = rgbimage ] && quiet=(-close_fd_mask=2)
+# FUZZ_SEED fixes the mutation sequence (the test suite's short runs use one,
+# so that a run that passed passes again on the same code).
+seed=()
+[ -n "${FUZZ_SEED:-}" ] && seed=(-seed="$FUZZ_SEED")
+
 export ASAN_OPTIONS=${FUZZ_ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$top/tests/fuzz/lsan.supp:print_suppressions=0
 cd "$build/fuzz"
 exec "$exe" -max_total_time="$secs" -max_len="${FUZZ_MAX_LEN:-8192}" -timeout=20 \
-  -rss_limit_mb=2048 -print_final_stats=1 "${dirs[@]}"
+  -rss_limit_mb=2048 -print_final_stats=1 ${quiet[@]+"${quiet[@]}"} ${seed[@]+"${seed[@]}"} "${dirs[@]}"

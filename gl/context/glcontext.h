@@ -168,10 +168,11 @@ struct __glPointState {
 
 struct __glLineState {
     GLfloat requestedWidth;
-    GLfloat smoothWidth;
     GLint aliasedWidth;
-    GLushort stipple;
-    GLint stippleRepeat;
+    GLfloat smoothWidth;
+    GLushort stipple;     // pattern
+    GLint stippleFactor;  // repeat factor 1..255 (the running counters are
+                          // the context's stippleBit/stippleRepeat)
 };
 
 struct __glPolygonState {
@@ -276,9 +277,9 @@ struct __glLightState {
 
 struct __glFogState {
     GLenum mode;
+    __glColor color;  // clamped to 0..1, times the colour scales
     GLfloat density, start, end;
     GLfloat index;
-    __glColor color;  // scaled
 };
 
 struct __glStencilState {
@@ -417,9 +418,9 @@ struct __glProcTable {
     void (*rect)(__glRenderContext *gc, const GLfloat *c0, const GLfloat *c1, const GLfloat *c2,
                  const GLfloat *c3);                                             // 17
     __glVertexProc renderPoint;                                                  // 18
-    __glVertexProc point2;                                                       // 19
-    __glVertexProc point3;                                                       // 20
-    __glVertexProc point4;                                                       // 21
+    __glClipCodesProc point2;                                                    // 19
+    __glClipCodesProc point3;                                                    // 20
+    __glClipCodesProc point4;                                                    // 21
     __glLineProc clipLine;                                                       // 22
     __glLineProc renderLineProc;                                                 // 23
     __glTriangleProc clipTriangle;                                               // 24

@@ -207,14 +207,22 @@ void __glFeedbackCopyPixels(__glRenderContext *gc, __glVertexRecord *rasterPos);
 // Procedures of rasterisation.
 
 // points.cpp (points and the alpha test)
-void __glPoint2(__glRenderContext *gc, __glVertexRecord *vx);
-void __glPoint3(__glRenderContext *gc, __glVertexRecord *vx);
-void __glPoint4(__glRenderContext *gc, __glVertexRecord *vx);
-void __glFastPoint2(__glRenderContext *gc, __glVertexRecord *vx);
-void __glFastPoint3(__glRenderContext *gc, __glVertexRecord *vx);
-void __glFastPoint4(__glRenderContext *gc, __glVertexRecord *vx);
-void __glFastLitPoint2(__glRenderContext *gc, __glVertexRecord *vx);
-void __glFastLitPoint3(__glRenderContext *gc, __glVertexRecord *vx);
+void __glPoint2(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glPoint3(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glPoint4(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glFastPoint2(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glFastPoint3(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glFastPoint4(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glFastLitPoint2(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glFastLitPoint3(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
+void __glEndPoints(__glRenderContext *gc);
+// Frees the alpha-test table (context destruction).
+void __glFreeAlphaTest(__glRenderContext *gc);
+// A colour index whose low 4 bits are replaced by the coverage (0..1).
+GLfloat __glBuildAntiAliasIndex(__glRenderContext *gc, GLfloat index, GLfloat coverage);
+// Fog factor and the display-list sizes of the fog parameters.
+GLint __glFogfv_size(GLenum pname);
+GLint __glFogiv_size(GLenum pname);
 void __glRenderAliasedPoint1(__glRenderContext *gc, __glVertexRecord *vx);
 void __glRenderAliasedPointN(__glRenderContext *gc, __glVertexRecord *vx);
 void __glRenderAntiAliasedCIPoint(__glRenderContext *gc, __glVertexRecord *vx);

@@ -212,7 +212,7 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_LINE_WIDTH_GRANULARITY: h.r(0.125f); return true;
     case GL_LINE_WIDTH: h.r(st.line.requestedWidth); return true;
     case GL_LINE_STIPPLE_PATTERN: h.i(GLint(st.line.stipple)); return true;
-    case GL_LINE_STIPPLE_REPEAT: h.i(st.line.stippleRepeat); return true;
+    case GL_LINE_STIPPLE_REPEAT: h.i(st.line.stippleFactor); return true;
 
     // Lists.
     case GL_LIST_MODE: h.i(GLint(gc->lists.mode)); return true;

@@ -39,7 +39,7 @@ void __glInitLineState(__glRenderContext *gc)
     l.smoothWidth = 1.0f;
     l.aliasedWidth = 1;
     l.stipple = 0xFFFF;
-    l.stippleRepeat = 1;
+    l.stippleFactor = 1;
 }
 
 void __glConvertStipple(__glRenderContext *gc)

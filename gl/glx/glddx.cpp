@@ -223,6 +223,7 @@ void __glDDXDestroyContext(__glXRenderContext *xgc)
     __glFreeEvaluatorState(gc);
     __glFreeListState(gc);
     __glFreePixelState(gc);
+    __glFreeAlphaTest(gc);
     __glFreeAttributeState(gc);
     __glFreeTextureState(gc);
     __glFreeDirtyState(gc);

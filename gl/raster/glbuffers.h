@@ -126,7 +126,8 @@ struct __glColorBuffer {
     GLint iRedScale, iGreenScale, iBlueScale, iAlphaScale;
     GLint maxAlpha;
     GLuint indexMask;
-    GLubyte *alphaTestTable;
+    GLubyte *alphaTestTable;   // maxAlpha + 1 entries, owned by the context
+    GLint alphaTestTableSize;
     __glColor clearColor;  // scaled clear colour; clear index in r
     GLfloat clearIndex;
     GLuint sourceMask, destMask;

@@ -1,9 +1,371 @@
-// Lines.  Minimal form: lines are not drawn yet.
+// Lines: glLineWidth and glLineStipple, the aliased line (whole-pixel
+// width, diamond-exit end points, stipple) and the anti-aliased line
+// (coverage of the line's rectangle by 8 x 8 samples per pixel).  Both
+// emit single fragments through the context's fragment store proc.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+
 #include "glcontext.h"
+
+namespace {
+
+constexpr int kPolygonWord = 15;  // line stipple pattern
+constexpr int kPointLineWord = 20;  // line width
+
+// The values along a line: colour, depth, fog and texture numerators, their
+// start at vs and their change per pixel along the major axis.
+struct LineValues {
+    enum { kR, kG, kB, kA, kZ, kFog, kS, kT, kQ, kCount };
+    double v[kCount];
+    double d[kCount];
+    bool depth, fog, texture, ci;
+    int active[kCount];  // the values that change along the line
+    int nActive = 0;
+
+    LineValues(__glRenderContext *gc, const __glVertexRecord *vs, const __glVertexRecord *ve, double majorLength)
+    {
+        const double e = majorLength != 0.0 ? 1.0 / majorLength : 0.0;
+        depth = gc->state.enables.depthTest;
+        fog = gc->state.enables.fog && gc->procs.fogFragmentProc;
+        texture = gc->texturingActive && gc->procs.textureFragmentProc;
+        ci = gc->modes.colorIndexMode;
+        const bool smooth = gc->state.light.shadeModel != GL_FLAT;
+        const __glColor &c0 = smooth ? *vs->color : *ve->color;
+        const __glColor &c1 = *ve->color;
+        set(kR, c0.r, c1.r, e);
+        set(kG, c0.g, c1.g, e);
+        set(kB, c0.b, c1.b, e);
+        set(kA, c0.a, c1.a, e);
+        set(kZ, vs->windowCoord.z, ve->windowCoord.z, e);
+        if (fog) {
+            const bool perFragment = gc->state.hints.fog == GL_NICEST || !gc->procs.fogVertexProc;
+            set(kFog, perFragment ? vs->eyeCoord.z : gc->procs.fogVertexProc(gc, const_cast<__glVertexRecord *>(vs)),
+                perFragment ? ve->eyeCoord.z : gc->procs.fogVertexProc(gc, const_cast<__glVertexRecord *>(ve)), e);
+        } else {
+            set(kFog, 0, 0, 0);
+        }
+        const double w0 = vs->windowCoord.w, w1 = ve->windowCoord.w;
+        set(kS, double(vs->texture.s) * w0, double(ve->texture.s) * w1, e);
+        set(kT, double(vs->texture.t) * w0, double(ve->texture.t) * w1, e);
+        set(kQ, double(vs->texture.q) * w0, double(ve->texture.q) * w1, e);
+        for (int k = 0; k < kCount; k++) {
+            const bool used = k <= kA || (k == kZ && depth) || (k == kFog && fog) || (k >= kS && texture);
+            if (used && d[k] != 0.0) {
+                active[nActive++] = k;
+            }
+        }
+    }
+    // Steps the values at `val` by one pixel.
+    void step(double *val) const
+    {
+        for (int i = 0; i < nActive; i++) {
+            val[active[i]] += d[active[i]];
+        }
+    }
+    void set(int k, double a, double b, double e)
+    {
+        v[k] = a;
+        d[k] = (b - a) * e;
+    }
+    // The values `steps` pixels along the major axis from vs.
+    void at(double steps, double *out) const
+    {
+        for (int k = 0; k < kCount; k++) {
+            out[k] = v[k] + d[k] * steps;
+        }
+    }
+};
+
+// Forms and stores the fragment at (x, y) from the values `val`; coverage
+// below 1 scales alpha (RGBA) or goes into the index's low bits.
+void emit(__glRenderContext *gc, const LineValues &lv, const double *val, GLint x, GLint y, GLfloat coverage,
+          bool smooth)
+{
+    __glFragment frag;
+    frag.color = __glColor{GLfloat(val[LineValues::kR]), GLfloat(val[LineValues::kG]),
+                           GLfloat(val[LineValues::kB]), GLfloat(val[LineValues::kA])};
+    frag.s = frag.t = frag.q = frag.fog = 0.0f;
+    if (lv.texture) {
+        const double q = val[LineValues::kQ];
+        const GLfloat s = GLfloat(q != 0.0 ? val[LineValues::kS] / q : 0.0);
+        const GLfloat t = GLfloat(q != 0.0 ? val[LineValues::kT] / q : 0.0);
+        GLfloat rho = 1.0f;
+        if (gc->procs.lineRhoProc) {
+            __glShade sh{};
+            sh.dsdx = GLfloat(lv.d[LineValues::kS]);
+            sh.dtdx = GLfloat(lv.d[LineValues::kT]);
+            sh.dqdx = GLfloat(lv.d[LineValues::kQ]);
+            rho = gc->procs.lineRhoProc(gc, &sh, s, t, GLfloat(q));
+        }
+        gc->procs.textureFragmentProc(gc, &frag, s, t, rho);
+    }
+    if (lv.fog) {
+        gc->procs.fogFragmentProc(gc, &frag, GLfloat(val[LineValues::kFog]));
+    }
+    if (smooth) {
+        if (lv.ci) {
+            frag.color.r = __glBuildAntiAliasIndex(gc, frag.color.r, coverage);
+        } else {
+            frag.color.a *= coverage;
+        }
+    }
+    frag.x = x;
+    frag.y = y;
+    const double z = val[LineValues::kZ];
+    frag.z = !(z > 0.0) ? 0u : z >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(z);
+    gc->procs.storeFragment(gc->drawBuffer, &frag);
+}
+
+// 16.16 fixed point, rounded (the callers keep |v| below 2^24).
+inline int64_t fixed(double v)
+{
+    const double f = v * 65536.0 + 0.5;
+    const int64_t t = int64_t(f);
+    return t > f ? t - 1 : t;
+}
+
+inline bool insideDiamond(int64_t X, int64_t Y)
+{
+    const int64_t fx = X & 0xFFFF, fy = Y & 0xFFFF;
+    return std::llabs(fx - 32768) + std::llabs(fy - 32768) < 32768;
+}
+
+// The first (or end) pixel along the major axis of an end point.
+inline int64_t majorPixel(int64_t M, bool inside, bool increasing)
+{
+    if (inside) {
+        return M >> 16;
+    }
+    return increasing ? (M + 32768) >> 16 : (M - 32768) >> 16;
+}
+
+// Window coordinates beyond this are not drawn (the clipper keeps lines
+// within the viewport, whose size is limited far below it).
+constexpr double kMaxCoordinate = 1 << 24;
+
+inline bool drawable(const __glVertexRecord *v)
+{
+    const __glCoord &w = v->windowCoord;
+    return std::fabs(w.x) < kMaxCoordinate && std::fabs(w.y) < kMaxCoordinate;
+}
+
+// Advances the line-stipple counters by n pixels.
+void advanceStipple(__glRenderContext *gc, int64_t n)
+{
+    const int64_t factor = gc->state.line.stippleFactor > 0 ? gc->state.line.stippleFactor : 1;
+    const int64_t total = int64_t(gc->stippleBit) * factor + gc->stippleRepeat + n;
+    gc->stippleBit = GLint((total / factor) % 16);
+    gc->stippleRepeat = GLint(total % factor);
+}
+
+} // namespace
 
 extern "C" {
 
+// ---------------------------------------------------------------------------
+// Commands.
 
-void __glRenderAliasLine(__glRenderContext *, __glVertexRecord *, __glVertexRecord *) {}
-void __glRenderAntiAliasLine(__glRenderContext *, __glVertexRecord *, __glVertexRecord *) {}
+void __glim_LineWidth(GLfloat width)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    // NaN is refused like widths of 0 or less.
+    if (!(width > 0.0f)) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return;
+    }
+    __glLineState &ls = gc->state.line;
+    ls.requestedWidth = width;
+    const double rounded = double(width) + 0.5;
+    ls.aliasedWidth = width < 1.0f ? 1 : rounded >= 2147483647.0 ? 2147483647 : GLint(rounded);
+    if (width <= 0.875f) {
+        ls.smoothWidth = 0.875f;
+    } else if (width >= 10.0f) {
+        ls.smoothWidth = 10.0f;
+    } else {
+        ls.smoothWidth = GLfloat(GLint((width - 0.875f) / 0.125f + 0.5f)) * 0.125f + 0.875f;
+    }
+    if (__gl_flg_debug) {
+        std::printf("glLineWidth(%f);\n", double(width));
+    }
+    __GL_SET_DIRTY(gc, kPointLineWord, 0x0020);
+    if (gc->procs.pickLineProcs) {
+        gc->procs.pickLineProcs(gc);
+    }
+}
+
+void __glim_LineStipple(GLint factor, GLushort pattern)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glLineState &ls = gc->state.line;
+    ls.stipple = pattern;
+    ls.stippleFactor = factor < 1 ? 1 : factor > 255 ? 255 : factor;
+    if (__gl_flg_debug) {
+        if (pattern) {
+            std::printf("glLineStipple(%d);\n", int(pattern));
+        } else {
+            std::printf("glLineStipple(?);\n");
+        }
+    }
+    __GL_SET_DIRTY(gc, kPolygonWord, 0x0008);
+    if (gc->procs.pickLineProcs) {
+        gc->procs.pickLineProcs(gc);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Aliased lines.
+
+void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *vs, __glVertexRecord *ve)
+{
+    if (!drawable(vs) || !drawable(ve) || !gc->procs.storeFragment || !gc->drawBuffer) {
+        return;
+    }
+    const int64_t X0 = fixed(vs->windowCoord.x), Y0 = fixed(vs->windowCoord.y);
+    const int64_t X1 = fixed(ve->windowCoord.x), Y1 = fixed(ve->windowCoord.y);
+    const int64_t dx = X1 - X0, dy = Y1 - Y0;
+    const bool yMajor = std::llabs(dx) < std::llabs(dy);
+    // Major and minor coordinates (x-major as written).
+    const int64_t M0 = yMajor ? Y0 : X0, M1 = yMajor ? Y1 : X1;
+    const int64_t N0 = yMajor ? X0 : Y0;
+    const int64_t dM = M1 - M0, dN = yMajor ? dx : dy;
+    const bool increasing = dM > 0;
+    const int64_t first = majorPixel(M0, insideDiamond(X0, Y0), increasing);
+    const int64_t end = majorPixel(M1, insideDiamond(X1, Y1), increasing);
+    const int64_t count = std::llabs(end - first);
+    if (count == 0) {
+        return;
+    }
+    const bool stipple = gc->state.enables.lineStipple;
+    const GLushort pattern = gc->state.line.stipple;
+    const GLint factor = gc->state.line.stippleFactor > 0 ? gc->state.line.stippleFactor : 1;
+    const GLint startBit = gc->stippleBit, startRepeat = gc->stippleRepeat;
+
+    const double slope = double(GLfloat(double(dN) / double(dM)));
+    const int64_t width = gc->state.line.aliasedWidth;
+    const double centre = double((first << 16) + 32768 - M0);
+    const int64_t minor0 = int64_t(double(N0) + slope * centre - double(((width - 1) << 16) / 2));
+    const int64_t majorStep = increasing ? 65536 : -65536;
+    const int64_t minorStep = int64_t(double(majorStep) * slope);
+
+    // Only the parallel lines that can reach the clip box are walked: the
+    // minor range of the base line, shifted by k, must meet the box.
+    const __glClipBox &box = gc->clipBox;
+    const int64_t lo = yMajor ? box.x0 : box.y0, hi = yMajor ? box.x1 : box.y1;
+    const int64_t mLo = yMajor ? box.y0 : box.x0, mHi = yMajor ? box.y1 : box.x1;
+    const int64_t nA = minor0 >> 16, nB = (minor0 + minorStep * (count - 1)) >> 16;
+    const int64_t baseLo = std::min(nA, nB), baseHi = std::max(nA, nB);
+    const int64_t kFirst = std::max<int64_t>(0, lo - baseHi);
+    const int64_t kLast = std::min<int64_t>(width - 1, hi - 1 - baseLo);
+    // Pixels along the major axis outside the clip box are skipped, but the
+    // values and the stipple still step over them.
+    const int64_t pLo = increasing ? std::max<int64_t>(0, mLo - first) : std::max<int64_t>(0, first - (mHi - 1));
+    const int64_t pHi = increasing ? std::min<int64_t>(count, mHi - first) : std::min<int64_t>(count, first - mLo + 1);
+
+    LineValues lv(gc, vs, ve, double(std::llabs(dM)) / 65536.0);
+    double val[LineValues::kCount];
+    for (int64_t k = kFirst; k <= kLast; k++) {
+        gc->stippleBit = startBit;
+        gc->stippleRepeat = startRepeat;
+        if (stipple && pLo > 0) {
+            advanceStipple(gc, pLo);
+        }
+        lv.at(double(pLo), val);
+        int64_t major = first + (increasing ? pLo : -pLo);
+        int64_t minorFixed = minor0 + minorStep * pLo;
+        const int64_t majorInc = increasing ? 1 : -1;
+        for (int64_t i = pLo; i < pHi; i++) {
+            bool draw = true;
+            if (stipple) {
+                draw = (pattern >> gc->stippleBit) & 1;
+                if (++gc->stippleRepeat >= factor) {
+                    gc->stippleBit = (gc->stippleBit + 1) & 15;
+                    gc->stippleRepeat = 0;
+                }
+            }
+            if (draw) {
+                const int64_t minor = (minorFixed >> 16) + k;
+                emit(gc, lv, val, GLint(yMajor ? minor : major), GLint(yMajor ? major : minor), 1.0f, false);
+            }
+            lv.step(val);
+            major += majorInc;
+            minorFixed += minorStep;
+        }
+    }
+    // The counters end where a whole line leaves them, so a strip continues
+    // its pattern.
+    gc->stippleBit = startBit;
+    gc->stippleRepeat = startRepeat;
+    if (stipple) {
+        advanceStipple(gc, count);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Anti-aliased lines.
+
+void __glRenderAntiAliasLine(__glRenderContext *gc, __glVertexRecord *vs, __glVertexRecord *ve)
+{
+    if (!drawable(vs) || !drawable(ve) || !gc->procs.storeFragment || !gc->drawBuffer) {
+        return;
+    }
+    const double x0 = vs->windowCoord.x, y0 = vs->windowCoord.y;
+    const double dx = double(ve->windowCoord.x) - x0, dy = double(ve->windowCoord.y) - y0;
+    const double L = std::sqrt(dx * dx + dy * dy);
+    if (!(L > 0.0)) {
+        return;
+    }
+    const double ux = dx / L, uy = dy / L;
+    const double h = gc->state.line.smoothWidth * 0.5;
+    const bool yMajor = std::fabs(dx) < std::fabs(dy);
+    const double majorLength = yMajor ? std::fabs(dy) : std::fabs(dx);
+    const bool stipple = gc->state.enables.lineStipple;
+    const GLushort pattern = gc->state.line.stipple;
+    const int64_t factor = gc->state.line.stippleFactor > 0 ? gc->state.line.stippleFactor : 1;
+    const int64_t stippleStart = int64_t(gc->stippleBit) * factor + gc->stippleRepeat;
+
+    // Every pixel a sample of the rectangle can fall in, inside the clip box.
+    const double ex = std::fabs(uy) * h, ey = std::fabs(ux) * h;
+    const __glClipBox &box = gc->clipBox;
+    const int64_t px0 = std::max<int64_t>(box.x0, int64_t(std::floor(std::min(x0, x0 + dx) - ex)));
+    const int64_t px1 = std::min<int64_t>(box.x1 - 1, int64_t(std::floor(std::max(x0, x0 + dx) + ex)));
+    const int64_t py0 = std::max<int64_t>(box.y0, int64_t(std::floor(std::min(y0, y0 + dy) - ey)));
+    const int64_t py1 = std::min<int64_t>(box.y1 - 1, int64_t(std::floor(std::max(y0, y0 + dy) + ey)));
+
+    LineValues lv(gc, vs, ve, majorLength);
+    double val[LineValues::kCount];
+    for (int64_t y = py0; y <= py1; y++) {
+        for (int64_t x = px0; x <= px1; x++) {
+            int n = 0;
+            for (int j = 0; j < 8; j++) {
+                const double sy = double(y) + (j + 0.5) / 8.0 - y0;
+                for (int i = 0; i < 8; i++) {
+                    const double sx = double(x) + (i + 0.5) / 8.0 - x0;
+                    const double a = sx * ux + sy * uy;
+                    const double dist = sx * -uy + sy * ux;
+                    if (!(a >= 0.0 && a < L && std::fabs(dist) < h)) {
+                        continue;
+                    }
+                    if (stipple && !((pattern >> (((stippleStart + int64_t(a)) / factor) % 16)) & 1)) {
+                        continue;
+                    }
+                    n++;
+                }
+            }
+            if (n == 0) {
+                continue;
+            }
+            // Values at the pixel centre's position along the major axis.
+            const double along = (double(x) + 0.5 - x0) * ux + (double(y) + 0.5 - y0) * uy;
+            const double steps = std::fmin(std::fmax(along, 0.0), L) * (majorLength / L);
+            lv.at(steps, val);
+            emit(gc, lv, val, GLint(x), GLint(y), GLfloat(n) / 64.0f, true);
+        }
+    }
+    if (stipple) {
+        advanceStipple(gc, int64_t(L));
+    }
+}
+
 } // extern "C"

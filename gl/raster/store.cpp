@@ -21,7 +21,7 @@ void storeFragment(__glColorBuffer *cfb, const __glFragment *frag)
     if constexpr ((Tests & kAlpha) != 0) {
         const GLfloat a = frag->color.a;
         const GLint i = a > 0.0f ? GLint(a) : 0;
-        const GLint top = gc->front.iAlphaScale;
+        const GLint top = gc->front.alphaTestTableSize - 1;
         if (!gc->front.alphaTestTable[i < top ? i : top]) {
             return;
         }

@@ -38,16 +38,10 @@ inline void holdVertex(__glRenderContext *gc, __glVertexRecord *v, __glVertexPro
 // ---------------------------------------------------------------------------
 // Points: each vertex inside every clip plane is drawn at once.
 
-void pointVertex(__glRenderContext *gc, __glVertexRecord *v)
-{
-    if (v->clipCodes == 0) {
-        GLuint needs = gc->vertex.vertexNeeds | __GL_VX_FRONT_COLOR;
-        if (needs & ~v->validMask) {
-            v->validate(gc, v, needs);
-        }
-        gc->procs.renderPoint(gc, v);
-    }
-}
+// Points go from the vertex commands straight to the point procs (the
+// setClipCodes slots hold them while GL_POINTS is open); the vertex slot
+// only marks the context as inside glBegin/glEnd.
+void pointVertex(__glRenderContext *, __glVertexRecord *) {}
 
 // ---------------------------------------------------------------------------
 // Independent lines.
@@ -351,7 +345,24 @@ extern "C" {
 
 void __glBeginPoints(__glRenderContext *gc)
 {
-    start(gc, pointVertex);
+    __glProcTable &p = gc->procs;
+    gc->vertex.vbufNext = &gc->vertex.vbuf[0];
+    p.vertexProc = pointVertex;
+    p.endProc = __glEndPoints;
+    p.setClipCodes2 = p.point2;
+    p.setClipCodes3 = p.point3;
+    p.setClipCodes4 = p.point4;
+    p.matValidate = __GL_NOP(__glProc);
+}
+
+void __glEndPoints(__glRenderContext *gc)
+{
+    __glProcTable &p = gc->procs;
+    p.vertexProc = __GL_NOP(__glVertexProc);
+    p.setClipCodes2 = __glSetClipCodes2;
+    p.setClipCodes3 = __glSetClipCodes3;
+    p.setClipCodes4 = __glSetClipCodes4;
+    p.endProc = __glEndPrim;
 }
 
 void __glBeginLines(__glRenderContext *gc)

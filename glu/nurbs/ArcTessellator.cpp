@@ -19,11 +19,12 @@ long stepCount(double length, double rate)
     return n > MAXSTEPS ? MAXSTEPS : n;
 }
 
-const REAL (*ArcTessellator::bernstein())[ORDER_LIMIT][ORDER_LIMIT]
-{
-    static REAL table[ORDER_LIMIT][ORDER_LIMIT][ORDER_LIMIT];
-    static bool made = false;
-    if (!made) {
+namespace {
+
+struct PowerTable {
+    REAL m[ORDER_LIMIT][ORDER_LIMIT][ORDER_LIMIT];
+    PowerTable()
+    {
         double binom[ORDER_LIMIT][ORDER_LIMIT] = {};
         for (int n = 0; n < ORDER_LIMIT; n++) {
             binom[n][0] = 1.0;
@@ -39,13 +40,19 @@ const REAL (*ArcTessellator::bernstein())[ORDER_LIMIT][ORDER_LIMIT]
                         v = binom[k - 1][i] * binom[k - 1 - i][j];
                         if ((k - 1 - i - j) & 1) v = -v;
                     }
-                    table[k - 1][i][j] = static_cast<REAL>(v);
+                    m[k - 1][i][j] = static_cast<REAL>(v);
                 }
             }
         }
-        made = true;
     }
-    return table;
+};
+
+} // namespace
+
+const REAL (*ArcTessellator::bernstein())[ORDER_LIMIT][ORDER_LIMIT]
+{
+    static const PowerTable table;
+    return table.m;
 }
 
 void ArcTessellator::bezier(Arc *arc, REAL s1, REAL s2, REAL t1, REAL t2)

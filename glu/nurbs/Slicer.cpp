@@ -61,6 +61,12 @@ void Trimline::init(long npts, Arc *jarc, long last)
 {
     jarcl.init(jarc, 0, static_cast<int>(last));
     grow(npts + 2);
+    walkLimit = npts + 2;
+}
+
+void Trimline::step()
+{
+    if (++walked > walkLimit) throw NurbsAbandon{28};
 }
 
 void Trimline::getNextPt()
@@ -103,11 +109,10 @@ int Trimline::interpvert(TrimVertex *a, TrimVertex *b, TrimVertex *c, REAL vval)
 
 void Trimline::getNextPts(REAL vval, Backend &backend)
 {
-    reset();
-    swap();
-    append(tinterp);
+    startBand();
     TrimVertex *p;
     for (p = jarcl.getnextpt(); p->param[1] >= vval; p = jarcl.getnextpt()) {
+        step();
         append(p);
     }
     if (interpvert(pts[numverts - 1], p, binterp, vval)) {
@@ -120,11 +125,10 @@ void Trimline::getNextPts(REAL vval, Backend &backend)
 
 void Trimline::getPrevPts(REAL vval, Backend &backend)
 {
-    reset();
-    swap();
-    append(tinterp);
+    startBand();
     TrimVertex *q;
     for (q = jarcl.getprevpt(); q->param[1] >= vval; q = jarcl.getprevpt()) {
+        step();
         append(q);
     }
     if (interpvert(q, pts[numverts - 1], binterp, vval)) {
@@ -137,26 +141,33 @@ void Trimline::getPrevPts(REAL vval, Backend &backend)
 
 void Trimline::getNextPts(Arc *botarc)
 {
-    reset();
-    swap();
-    append(tinterp);
+    startBand();
     TrimVertex *lastpt2 = botarc->pwlArc->pts;
     TrimVertex *p = jarcl.getnextpt();
     for (append(p); p != lastpt2; append(p)) {
+        step();
         p = jarcl.getnextpt();
     }
 }
 
 void Trimline::getPrevPts(Arc *botarc)
 {
-    reset();
-    swap();
-    append(tinterp);
+    startBand();
     TrimVertex *lastpt1 = &botarc->prev->pwlArc->pts[botarc->prev->pwlArc->npts - 1];
     TrimVertex *q = jarcl.getprevpt();
     for (append(q); q != lastpt1; append(q)) {
+        step();
         q = jarcl.getprevpt();
     }
+}
+
+// Each band starts with the vertex where the side crossed the previous line.
+void Trimline::startBand()
+{
+    walked = 0;
+    reset();
+    swap();
+    append(tinterp);
 }
 
 void TrimRegion::init(long npts, Arc *extrema)

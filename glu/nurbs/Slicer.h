@@ -71,7 +71,15 @@ private:
         binterp = tmp;
     }
 
+    // Within one band a side never takes more steps than its loop has
+    // vertices; a walk that would is on a loop that is not monotone and
+    // abandons the surface.
+    void step();
+    void startBand();
+
     TrimVertex **pts = nullptr;
+    long walkLimit = 0;
+    long walked = 0;
     long numverts = 0;
     long i = 0;
     long size = 0;

@@ -38,58 +38,39 @@ protected:
     Subdivider &subdivider;
 };
 
-// Along a line of constant s, by increasing t.
-class ArcSdirSorter : public ArcSorter {
+// Along the line: for param 0 (constant s) by increasing t, for param 1
+// (constant t) by decreasing s; ties are settled by the turn tests.
+class ArcDirSorter : public ArcSorter {
 public:
-    using ArcSorter::ArcSorter;
+    ArcDirSorter(Subdivider &s, int p) : ArcSorter(s), param(p) {}
 
 protected:
     int qscmp(char *i, char *j) override
     {
         Arc *jarc1 = at(i), *jarc2 = at(j);
+        int q = 1 - param;
         int v1 = jarc1->istail() ? 0 : (jarc1->pwlArc->npts - 1);
         int v2 = jarc2->istail() ? 0 : (jarc2->pwlArc->npts - 1);
-        REAL diff = jarc1->pwlArc->pts[v1].param[1] - jarc2->pwlArc->pts[v2].param[1];
+        REAL diff = jarc1->pwlArc->pts[v1].param[q] - jarc2->pwlArc->pts[v2].param[q];
+        if (param == 1) diff = -diff;
         if (diff < 0.0f) return -1;
         if (diff > 0.0f) return 1;
+        auto turnLeft = [this](Arc *x, Arc *y) {
+            return param == 0 ? subdivider.ccwTurn_sl(x, y) : subdivider.ccwTurn_tl(x, y);
+        };
+        auto turnRight = [this](Arc *x, Arc *y) {
+            return param == 0 ? subdivider.ccwTurn_sr(x, y) : subdivider.ccwTurn_tr(x, y);
+        };
         if (v1 == 0) {
-            if (jarc2->tail()[0] < jarc1->tail()[0]) {
-                return subdivider.ccwTurn_sl(jarc2, jarc1) ? 1 : -1;
-            }
-            return subdivider.ccwTurn_sr(jarc2, jarc1) ? -1 : 1;
+            if (jarc2->tail()[param] < jarc1->tail()[param]) return turnLeft(jarc2, jarc1) ? 1 : -1;
+            return turnRight(jarc2, jarc1) ? -1 : 1;
         }
-        if (jarc2->head()[0] < jarc1->head()[0]) {
-            return subdivider.ccwTurn_sl(jarc1, jarc2) ? -1 : 1;
-        }
-        return subdivider.ccwTurn_sr(jarc1, jarc2) ? 1 : -1;
+        if (jarc2->head()[param] < jarc1->head()[param]) return turnLeft(jarc1, jarc2) ? -1 : 1;
+        return turnRight(jarc1, jarc2) ? 1 : -1;
     }
-};
 
-// Along a line of constant t, by decreasing s.
-class ArcTdirSorter : public ArcSorter {
-public:
-    using ArcSorter::ArcSorter;
-
-protected:
-    int qscmp(char *i, char *j) override
-    {
-        Arc *jarc1 = at(i), *jarc2 = at(j);
-        int v1 = jarc1->istail() ? 0 : (jarc1->pwlArc->npts - 1);
-        int v2 = jarc2->istail() ? 0 : (jarc2->pwlArc->npts - 1);
-        REAL diff = jarc1->pwlArc->pts[v1].param[0] - jarc2->pwlArc->pts[v2].param[0];
-        if (diff < 0.0f) return 1;
-        if (diff > 0.0f) return -1;
-        if (v1 == 0) {
-            if (jarc2->tail()[1] < jarc1->tail()[1]) {
-                return subdivider.ccwTurn_tl(jarc2, jarc1) ? 1 : -1;
-            }
-            return subdivider.ccwTurn_tr(jarc2, jarc1) ? -1 : 1;
-        }
-        if (jarc2->head()[1] < jarc1->head()[1]) {
-            return subdivider.ccwTurn_tl(jarc1, jarc2) ? -1 : 1;
-        }
-        return subdivider.ccwTurn_tr(jarc1, jarc2) ? 1 : -1;
-    }
+private:
+    int param;
 };
 
 } // namespace
@@ -105,17 +86,11 @@ void Subdivider::split(Bin &bin, Bin &left, Bin &right, int param, REAL value)
     std::vector<Arc *> list(static_cast<size_t>(count));
     for (int i = 0; i < count; i++) list[static_cast<size_t>(i)] = intersections.removearc();
 
-    if (param == 0) {
-        ArcSdirSorter sorter(*this);
-        sorter.qsort(list.data(), count);
-        for (int i = 0; i < count; i += 2) check_s(list[i], list[i + 1]);
-        for (int i = 0; i < count; i += 2) join(left, right, list[i], list[i + 1], 0);
-    } else {
-        ArcTdirSorter sorter(*this);
-        sorter.qsort(list.data(), count);
-        for (int i = 0; i < count; i += 2) check_t(list[i], list[i + 1]);
-        for (int i = 0; i < count; i += 2) join(left, right, list[i], list[i + 1], 1);
-    }
+    ArcDirSorter sorter(*this, param);
+    sorter.qsort(list.data(), count);
+    // Every pair is checked before the first join.
+    for (int i = 0; i < count; i += 2) param == 0 ? check_s(list[i], list[i + 1]) : check_t(list[i], list[i + 1]);
+    for (int i = 0; i < count; i += 2) join(left, right, list[i], list[i + 1], param);
     for (Arc *a : list) {
         if (!(a->head()[param] <= value) || !(a->tail()[param] <= value)) {
             right.addarc(a);

@@ -1,6 +1,13 @@
 #include "SoGroup.h"
 
 #include "SoAction.h"
+#include "SoCallbackAction.h"
+#include "SoGLRenderAction.h"
+#include "SoGetBoundingBoxAction.h"
+#include "SoGetMatrixAction.h"
+#include "SoHandleEventAction.h"
+#include "SoPickAction.h"
+#include "SoSearchAction.h"
 #include "SoDebugError.h"
 #include "SoFieldData.h"
 #include "SoInput.h"
@@ -34,10 +41,23 @@ void SoGroup::insertChild(SoNode *child, int newChildIndex) {
     SoDebugError::post("SoGroup::insertChild", "Child is NULL");
     return;
   }
-  children->insert(child, newChildIndex);
+  // An index outside the children appends.
+  if (newChildIndex < 0 || newChildIndex >= getNumChildren())
+    children->append(child);
+  else
+    children->insert(child, newChildIndex);
 }
 
-void SoGroup::removeChild(int index) { children->remove(index); }
+SoNode *SoGroup::getChild(int index) const {
+  // Reading a list past its end would grow it.
+  if (index < 0 || index >= getNumChildren()) return nullptr;
+  return (*children)[index];
+}
+
+void SoGroup::removeChild(int index) {
+  if (index < 0 || index >= getNumChildren()) return;
+  children->remove(index);
+}
 
 void SoGroup::removeChild(SoNode *child) {
   int index = findChild(child);
@@ -53,6 +73,7 @@ void SoGroup::replaceChild(int index, SoNode *newChild) {
     SoDebugError::post("SoGroup::replaceChild", "New child is NULL");
     return;
   }
+  if (index < 0 || index >= getNumChildren()) return;
   children->set(index, newChild);
 }
 
@@ -74,6 +95,50 @@ void SoGroup::doAction(SoAction *action, SoNode *node) {
     list->traverse(action, 0, indices[numIndices - 1]);
   else
     list->traverse(action);
+}
+
+void SoGroup::doAction(SoAction *action) { doAction(action, this); }
+void SoGroup::callback(SoCallbackAction *action) { doAction(action, this); }
+void SoGroup::GLRender(SoGLRenderAction *action) { doAction(action, this); }
+void SoGroup::handleEvent(SoHandleEventAction *action) { doAction(action, this); }
+void SoGroup::pick(SoPickAction *action) { doAction(action, this); }
+
+void SoGroup::search(SoSearchAction *action) {
+  SoNode::search(action);
+  if (!action->hasTerminated()) doAction(action, this);
+}
+
+void SoGroup::getMatrix(SoGetMatrixAction *action) {
+  int numIndices;
+  const int *indices;
+  switch (action->getPathCode(numIndices, indices)) {
+    case SoAction::PATH_IN:
+      children->traverse(action, 0, indices[numIndices - 1]);
+      break;
+    case SoAction::PATH_OFF:
+      children->traverse(action);
+      break;
+    default:
+      break;
+  }
+}
+
+void SoGroup::getBoundingBox(SoGetBoundingBoxAction *action) {
+  int numIndices;
+  const int *indices;
+  int last = getNumChildren() - 1;
+  if (action->getPathCode(numIndices, indices) == SoAction::PATH_IN) last = indices[numIndices - 1];
+  SbVec3f sum(0.0f, 0.0f, 0.0f);
+  int numCenters = 0;
+  for (int i = 0; i <= last; i++) {
+    children->traverse(action, i);
+    if (action->isCenterSet()) {
+      sum += action->getCenter();
+      numCenters++;
+      action->resetCenter();
+    }
+  }
+  if (numCenters > 0) action->setCenter(sum * (1.0f / static_cast<float>(numCenters)), FALSE);
 }
 
 SbBool SoGroup::readInstance(SoInput *in, unsigned short) {

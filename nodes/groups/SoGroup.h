@@ -23,7 +23,8 @@ class SoGroup : public SoNode {
   // The child is referenced, the group becomes its auditor and notifies.
   void addChild(SoNode *child);
   void insertChild(SoNode *child, int newChildIndex);
-  SoNode *getChild(int index) const { return (*children)[index]; }
+  // NULL for an index outside the children.
+  SoNode *getChild(int index) const;
   int findChild(const SoNode *child) const { return children->find(child); }
   int getNumChildren() const { return children->getLength(); }
   void removeChild(int index);
@@ -37,6 +38,18 @@ class SoGroup : public SoNode {
   // Traverses the children (only those up to the last on the path while
   // the action follows a path).
   static void doAction(SoAction *action, SoNode *node);
+
+  void doAction(SoAction *action) override;
+  void callback(SoCallbackAction *action) override;
+  void GLRender(SoGLRenderAction *action) override;
+  // One child at a time; the centres the children set are averaged.
+  void getBoundingBox(SoGetBoundingBoxAction *action) override;
+  // Children up to the last on the path, or all when off every path.
+  void getMatrix(SoGetMatrixAction *action) override;
+  void handleEvent(SoHandleEventAction *action) override;
+  void pick(SoPickAction *action) override;
+  // The group itself, then its children.
+  void search(SoSearchAction *action) override;
 
   // A copy of the group; without connections the children are copied one
   // by one, with them the whole subgraph goes through a write and a read.

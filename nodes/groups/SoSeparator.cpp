@@ -1,14 +1,245 @@
 #include "SoSeparator.h"
 
-SoType SoSeparator::classTypeId;
+#include "SoBoundingBoxCache.h"
+#include "SoCacheElement.h"
+#include "SoCallbackAction.h"
+#include "SoCullVolumeElement.h"
+#include "SoGLCacheList.h"
+#include "SoGLRenderAction.h"
+#include "SoGetBoundingBoxAction.h"
+#include "SoGetMatrixAction.h"
+#include "SoHandleEventAction.h"
+#include "SoLocalBBoxMatrixElement.h"
+#include "SoModelMatrixElement.h"
+#include "SoPath.h"
+#include "SoRayPickAction.h"
+#include "SoSearchAction.h"
+#include "SoState.h"
+#include "SoViewportRegionElement.h"
 
-void SoSeparator::initClass() {
-  classTypeId = SoType::createType(SoGroup::getClassTypeId(), "Separator", createInstance,
-                                   static_cast<short>(nextActionMethodIndex++));
+SO_NODE_SOURCE(SoSeparator);
+
+int SoSeparator::numRenderCaches = 2;
+
+namespace {
+// The box of what a temporary bounding-box action finds along the path the
+// action has reached (root to this separator); it builds the separator's
+// cache when it may.
+SbBox3f boxAlongCurrentPath(SoAction *action, const SbViewportRegion &region) {
+  SoGetBoundingBoxAction bba(region);
+  SoPath *path = action->getCurPath()->copy();
+  path->ref();
+  bba.apply(path);
+  path->unref();
+  return bba.getBoundingBox();
+}
+}  // namespace
+
+void SoSeparator::initClass() { SO_NODE_INIT_CLASS(SoSeparator, SoGroup, "Separator"); }
+
+SoSeparator::SoSeparator() { init(); }
+
+SoSeparator::SoSeparator(int nChildren) : SoGroup(nChildren) { init(); }
+
+void SoSeparator::init() {
+  SO_NODE_CONSTRUCTOR(SoSeparator);
+  SO_NODE_ADD_FIELD(renderCaching, (AUTO));
+  SO_NODE_ADD_FIELD(boundingBoxCaching, (AUTO));
+  SO_NODE_ADD_FIELD(renderCulling, (AUTO));
+  SO_NODE_ADD_FIELD(pickCulling, (AUTO));
+  SO_NODE_DEFINE_ENUM_VALUE("CacheEnabled", "OFF", OFF);
+  SO_NODE_DEFINE_ENUM_VALUE("CacheEnabled", "ON", ON);
+  SO_NODE_DEFINE_ENUM_VALUE("CacheEnabled", "AUTO", AUTO);
+  SO_NODE_SET_ENUM_TYPE(renderCaching, "CacheEnabled");
+  SO_NODE_SET_ENUM_TYPE(boundingBoxCaching, "CacheEnabled");
+  SO_NODE_SET_ENUM_TYPE(renderCulling, "CacheEnabled");
+  SO_NODE_SET_ENUM_TYPE(pickCulling, "CacheEnabled");
+  cacheList = new SoGLCacheList(numRenderCaches);
+  isBuiltIn = TRUE;
 }
 
-SoSeparator::SoSeparator() {}
+SoSeparator::~SoSeparator() {
+  if (bboxCache != nullptr) bboxCache->unref();
+  delete cacheList;
+}
 
-SoSeparator::SoSeparator(int nChildren) : SoGroup(nChildren) {}
+void SoSeparator::setNumRenderCaches(int howMany) { numRenderCaches = howMany < 0 ? 0 : howMany; }
 
-SoSeparator::~SoSeparator() {}
+SoSeparator::TraversalCode SoSeparator::getTraversalCode(SoAction *action, int &lastChild) {
+  int numIndices;
+  const int *indices;
+  switch (action->getPathCode(numIndices, indices)) {
+    case SoAction::PATH_OFF:
+      return NONE;
+    case SoAction::PATH_IN:
+      lastChild = indices[numIndices - 1];
+      return PATH_CHILDREN;
+    default:
+      return ALL_CHILDREN;
+  }
+}
+
+void SoSeparator::traverseInside(SoAction *action, TraversalCode code, int lastChild) {
+  SoState *state = action->getState();
+  state->push();
+  if (code == PATH_CHILDREN)
+    children->traverse(action, 0, lastChild);
+  else
+    children->traverse(action);
+  state->pop();
+}
+
+void SoSeparator::doAction(SoAction *action) {
+  int last = 0;
+  TraversalCode code = getTraversalCode(action, last);
+  if (code != NONE) traverseInside(action, code, last);
+}
+
+void SoSeparator::callback(SoCallbackAction *action) { doAction(action); }
+
+void SoSeparator::handleEvent(SoHandleEventAction *action) { doAction(action); }
+
+void SoSeparator::getMatrix(SoGetMatrixAction *action) {
+  int numIndices;
+  const int *indices;
+  if (action->getPathCode(numIndices, indices) == SoAction::PATH_IN)
+    children->traverse(action, 0, indices[numIndices - 1]);
+}
+
+void SoSeparator::search(SoSearchAction *action) {
+  int numIndices;
+  const int *indices;
+  if (action->getPathCode(numIndices, indices) == SoAction::PATH_OFF) return;
+  SoState *state = action->getState();
+  state->push();
+  SoGroup::search(action);
+  state->pop();
+}
+
+void SoSeparator::GLRender(SoGLRenderAction *action) {
+  int last = 0;
+  TraversalCode code = getTraversalCode(action, last);
+  if (code == NONE) return;
+  SoState *state = action->getState();
+  if (renderCulling.getValue() == ON && cullTest(action)) return;
+
+  if (code == PATH_CHILDREN) {
+    state->push();
+    children->traverse(action, 0, last);
+    state->pop();
+    return;
+  }
+
+  SbBool canCache = renderCaching.getValue() != OFF && !SoCacheElement::anyOpen(state);
+
+  state->push();
+  if (cacheList->call(action)) {
+    state->pop();
+    return;
+  }
+  if (canCache) {
+    cacheList->open(action, renderCaching.getValue() == AUTO);
+    SoGroup::GLRender(action);
+    state->pop();
+    cacheList->close(action);
+  } else {
+    SoGroup::GLRender(action);
+    state->pop();
+  }
+}
+
+SbBool SoSeparator::cullTest(SoGLRenderAction *action) {
+  SoState *state = action->getState();
+  SbViewVolume volume;
+  if (!SoCullVolumeElement::get(state, volume)) return FALSE;
+  state->push();
+  SbBox3f box;
+  if (bboxCache != nullptr && bboxCache->isValid(state)) {
+    box = bboxCache->getBox().project();
+    box.transform(SoModelMatrixElement::get(state));
+  } else {
+    box = boxAlongCurrentPath(action, SoViewportRegionElement::get(state));
+  }
+  state->pop();
+  return !volume.intersect(box);
+}
+
+void SoSeparator::getBoundingBox(SoGetBoundingBoxAction *action) {
+  int last = 0;
+  TraversalCode code = getTraversalCode(action, last);
+  if (code == NONE) return;
+  SbBool canCache = code == ALL_CHILDREN && boundingBoxCaching.getValue() != OFF &&
+                    !action->isInCameraSpace() && !action->isResetPath();
+  SoState *state = action->getState();
+  state->push();
+
+  if (canCache && bboxCache != nullptr && bboxCache->isValid(state)) {
+    SoCacheElement::addCacheDependency(state, bboxCache);
+    action->extendBy(bboxCache->getBox());
+    if (bboxCache->isCenterSet()) action->setCenter(bboxCache->getCenter(), TRUE);
+    state->pop();
+    return;
+  }
+  if (!canCache) {
+    SoGroup::getBoundingBox(action);
+    state->pop();
+    return;
+  }
+
+  // Rebuild the cache from the subgraph alone.
+  SbXfBox3f saved = action->getXfBoundingBox();
+  action->getXfBoundingBox().makeEmpty();
+  SoLocalBBoxMatrixElement::makeIdentity(state);
+  if (bboxCache != nullptr) bboxCache->unref();
+  bboxCache = new SoBoundingBoxCache(state);
+  bboxCache->ref();
+  SoCacheElement::set(state, bboxCache);
+  SoGroup::getBoundingBox(action);
+  state->pop();
+
+  SbXfBox3f subgraphBox = action->getXfBoundingBox();
+  SbBool centerSet = action->isCenterSet();
+  SbVec3f center = action->getCenter();
+  bboxCache->set(subgraphBox, centerSet, center);
+  SoCacheElement::addCacheDependency(state, bboxCache);
+
+  action->getXfBoundingBox() = saved;
+  action->extendBy(subgraphBox);
+  if (centerSet) {
+    action->resetCenter();
+    action->setCenter(center, TRUE);
+  }
+}
+
+void SoSeparator::rayPick(SoRayPickAction *action) {
+  int last = 0;
+  TraversalCode code = getTraversalCode(action, last);
+  if (code == NONE) return;
+  if (action->isCullingEnabled() && pickCulling.getValue() != OFF && action->hasWorldSpaceRay()) {
+    SoState *state = action->getState();
+    if (bboxCache == nullptr || !bboxCache->isValid(state))
+      boxAlongCurrentPath(action, action->getViewportRegion());
+    if (bboxCache != nullptr) {
+      action->setObjectSpace();
+      if (!action->intersect(bboxCache->getBox().project())) return;
+    }
+  }
+  traverseInside(action, code, last);
+}
+
+void SoSeparator::notify(SoNotList *list) {
+  if (bboxCache != nullptr) {
+    bboxCache->unref();
+    bboxCache = nullptr;
+  }
+  cacheList->invalidateAll();
+  SoNode::notify(list);
+}
+
+SbBool SoSeparator::readInstance(SoInput *in, unsigned short flags) {
+  SoSFEnum *fields[] = {&renderCaching, &boundingBoxCaching, &renderCulling, &pickCulling};
+  for (SoSFEnum *f : fields) f->enableNotify(FALSE);
+  SbBool ok = SoGroup::readInstance(in, flags);
+  for (SoSFEnum *f : fields) f->enableNotify(TRUE);
+  return ok;
+}

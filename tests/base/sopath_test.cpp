@@ -147,9 +147,10 @@ TEST_F(PathTest, ChildListEdges) {
   g->notified = 0;
   TestNode *spare = new TestNode;
   spare->ref();
-  g->removeChild(3);
-  g->replaceChild(5, spare);
-  g->insertChild(spare, 9);
+  // (The group itself appends at such an index; its list refuses.)
+  g->getChildren()->remove(3);
+  g->getChildren()->set(5, spare);
+  g->getChildren()->insert(spare, 9);
   EXPECT_EQ(spare->getRefCount(), 1);
   spare->unref();
   EXPECT_EQ(g->getNumChildren(), 3);

@@ -10,13 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "Sanitizers.h"
-
-#if defined(GLIMMORA_ASAN)
-// From the sanitizer runtime: called on every allocation and release.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void *, size_t), void (*free_hook)(const volatile void *));
-#endif
+#include "AllocationWatch.h"
 
 #include "FieldIO.h"
 #include "SoFieldData.h"
@@ -360,33 +354,21 @@ TEST_F(SFValueTest, ImageRefusesBadHeadersAndKeepsItsValue) {
   }
 }
 
-#if defined(GLIMMORA_ASAN)
-size_t largestAllocation = 0;
-bool watchAllocations = false;
-void onMalloc(const volatile void *, size_t size) {
-  if (watchAllocations && size > largestAllocation) largestAllocation = size;
-}
-void onFree(const volatile void *) {}
-#endif
-
 // A short source that claims a large image (within the cap) costs no more
 // memory than its pixels: the block grows as pixels arrive.
 TEST_F(SFValueTest, ImageClaimsDoNotAllocateAhead) {
   const char *texts[] = {"32767 32767 4 0", "8000 8000 4 0x1 0x2", "8000 8000 4 "};
 #if defined(GLIMMORA_ASAN)
-  ASSERT_NE(__sanitizer_install_malloc_and_free_hooks(onMalloc, onFree), 0);
   for (const char *t : texts) {
     ErrorRecorder errors;
     SoSFImage f;
-    largestAllocation = 0;
-    watchAllocations = true;
+    glimmora_test::AllocationWatch watch;
+    ASSERT_TRUE(watch.installed());
     bool ok = readText(f, t);
-    watchAllocations = false;
     EXPECT_FALSE(ok) << t;
-    EXPECT_GT(largestAllocation, 0u) << t;  // the hook sees the reader's allocations
-    EXPECT_LT(largestAllocation, size_t(4) << 20) << t;
+    EXPECT_GT(watch.largestAllocation(), 0u) << t;  // the hook sees the reader's allocations
+    EXPECT_LT(watch.largestAllocation(), size_t(4) << 20) << t;
   }
-  __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
 #else
   for (const char *t : texts) {
     pid_t pid = fork();

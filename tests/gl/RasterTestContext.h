@@ -88,6 +88,7 @@ inline void freeContext(__glRenderContext *gc)
 {
     __glFreeListState(gc);
     __glFreePixelState(gc);
+    __glFreeAlphaTest(gc);
     __glFreeDirtyState(gc);
     std::free(gc);
 }

@@ -67,7 +67,7 @@ struct StateContext {
         st.raster.rMask = st.raster.gMask = st.raster.bMask = st.raster.aMask = GL_TRUE;
         st.raster.drawBuffer = st.raster.drawBufferReturn = doubleBuffered ? GL_BACK : GL_FRONT;
         st.line.stipple = 0xFFFF;
-        st.line.stippleRepeat = 1;
+        st.line.stippleFactor = 1;
         st.pixel.packModes.alignment = st.pixel.unpackModes.alignment = 4;
         st.hints.fog = st.hints.lineSmooth = st.hints.pointSmooth = GL_DONT_CARE;
         st.hints.polygonSmooth = st.hints.perspectiveCorrection = GL_DONT_CARE;

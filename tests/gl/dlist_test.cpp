@@ -30,6 +30,7 @@ struct Current {
         __gl.context = &__glNullContext;
         __glFreeListState(gc);
         __glFreePixelState(gc);
+        __glFreeAlphaTest(gc);
         __glFreeDirtyState(gc);
         std::free(gc);
     }
@@ -279,5 +280,6 @@ TEST(GLDisplayLists, SharedStoreIsCountedAndFreedLast)
     EXPECT_EQ(a.gc->lists.shared->refcount, 1);
     EXPECT_NE(__glLookupList(a.gc, 11), nullptr);
     __glFreePixelState(b);
+    __glFreeAlphaTest(b);
     std::free(b);
 }

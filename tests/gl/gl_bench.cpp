@@ -42,6 +42,7 @@ static void BM_RepickAllAfterStateChange(benchmark::State &state)
         gc->procs.pickAllProcs(gc);
         benchmark::DoNotOptimize(gc->procs.spanAfterEntry);
     }
+    __glFreeAlphaTest(gc);
     std::free(gc);
 }
 BENCHMARK(BM_RepickAllAfterStateChange);

@@ -33,6 +33,7 @@ static void BM_PushPopAllAttribBits(benchmark::State &state)
     __glFreeAttributeState(gc);
     __glFreeListState(gc);
     __glFreePixelState(gc);
+    __glFreeAlphaTest(gc);
     __glFreeDirtyState(gc);
     std::free(gc);
 }

@@ -37,7 +37,11 @@ void fillRecording(__glCommandTable &table)
 }
 
 struct ContextDeleter {
-    void operator()(__glRenderContext *gc) const { std::free(gc); }
+    void operator()(__glRenderContext *gc) const
+    {
+        __glFreeAlphaTest(gc);
+        std::free(gc);
+    }
 };
 using ContextPtr = std::unique_ptr<__glRenderContext, ContextDeleter>;
 
@@ -158,7 +162,7 @@ TEST(GLContext, NullContextMeansCurrentContext)
 TEST(GLContext, CommandsInsideBeginEndRecordInvalidOperation)
 {
     ContextPtr gc = newContext();
-    gc->procs.vertexProc = __glPoint3;  // anything but the empty procedure: inside a primitive
+    gc->procs.vertexProc = __glRenderAliasedPoint1;  // anything but the empty procedure: inside a primitive
     MakeCurrent current(gc.get());
     GLint value = 7;
     glGetIntegerv(GL_VIEWPORT, &value);

@@ -438,6 +438,7 @@ struct ResetContext {
         __glFreeAttributeState(gc);
         __glFreeListState(gc);
         __glFreePixelState(gc);
+        __glFreeAlphaTest(gc);
         __glFreeDirtyState(gc);
         std::free(gc);
     }

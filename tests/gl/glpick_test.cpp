@@ -13,7 +13,11 @@
 namespace {
 
 struct ContextDeleter {
-    void operator()(__glRenderContext *gc) const { std::free(gc); }
+    void operator()(__glRenderContext *gc) const
+    {
+        __glFreeAlphaTest(gc);
+        std::free(gc);
+    }
 };
 using ContextPtr = std::unique_ptr<__glRenderContext, ContextDeleter>;
 

@@ -18,6 +18,7 @@ struct ContextDeleter {
     {
         __glFreeListState(gc);
         __glFreePixelState(gc);
+        __glFreeAlphaTest(gc);
         __glFreeDirtyState(gc);
         std::free(gc);
     }
@@ -90,7 +91,7 @@ TEST(GLReset, GroupValues)
     EXPECT_EQ(s.point.requestedSize, 1.0f);
     EXPECT_EQ(s.point.aliasedSize, 1);
     EXPECT_EQ(s.line.stipple, 0xFFFF);
-    EXPECT_EQ(s.line.stippleRepeat, 1);
+    EXPECT_EQ(s.line.stippleFactor, 1);
     EXPECT_EQ(s.polygon.frontMode, GLenum(GL_FILL));
     EXPECT_EQ(s.polygon.cull, GLenum(GL_BACK));
     EXPECT_EQ(s.polygon.frontFaceDirection, GLenum(GL_CCW));

@@ -66,6 +66,7 @@ void release(__glRenderContext *gc)
     __gl.context = &__glNullContext;
     __glFreeListState(gc);
     __glFreePixelState(gc);
+    __glFreeAlphaTest(gc);
     __glFreeDirtyState(gc);
     std::free(gc);
 }

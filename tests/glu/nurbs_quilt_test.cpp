@@ -321,6 +321,32 @@ TEST_F(Engine, PatchListOfTwoMapsSplitsOnlyWhereAsked)
     EXPECT_TRUE(list.needsSubdivision(1));
 }
 
+TEST_F(Engine, CurveClampOnlyWithAFactor)
+{
+    vertexMap.setProperty(PROP_SAMPLING, SAMPLING_PATH);
+    vertexMap.setProperty(PROP_S_STEPS, 10);
+    float knots[4] = {0, 0, 1, 1};
+    float steep[2][3] = {{0, 0, 0}, {100, 0, 0}};
+    Knotvector k;
+    k.init(4, 12, 2, knots);
+    Quilt q(&vertexMap);
+    q.toBezier(k, &steep[0][0], 3);
+    {
+        Curve c(&q, 0, 1, nullptr);
+        c.getstepsize();
+        c.clamp();
+        EXPECT_FLOAT_EQ(c.stepsize, 0.01f);
+        EXPECT_FLOAT_EQ(c.minstepsize, 0.1f);
+    }
+    vertexMap.setProperty(PROP_CLAMP, 2);
+    {
+        Curve c(&q, 0, 1, nullptr);
+        c.getstepsize();
+        c.clamp();
+        EXPECT_FLOAT_EQ(c.stepsize, 0.2f);
+    }
+}
+
 TEST_F(Engine, CurveListStopsAtTheFirstCurveThatNeedsSplitting)
 {
     vertexMap.setProperty(PROP_SAMPLING, SAMPLING_PATH);

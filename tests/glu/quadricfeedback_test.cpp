@@ -9,52 +9,12 @@
 #include <vector>
 
 #include "../gl/RasterTestContext.h"
+#include "FeedbackCount.h"
+
+using feedback_test::Counts;
+using feedback_test::feedback;
 
 namespace {
-
-struct Counts {
-    int polygons = 0, lines = 0, points = 0;
-    bool valid = false; // the buffer parsed as GL_3D feedback
-};
-
-// Feeds back what draw() does and counts the primitives.
-Counts feedback(const std::function<void()> &draw)
-{
-    std::vector<GLfloat> buffer(1 << 20);
-    glFeedbackBuffer(GLsizei(buffer.size()), GL_3D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    GLint n = glRenderMode(GL_RENDER);
-    Counts c;
-    if (n < 0) {
-        return c;
-    }
-    GLint i = 0;
-    while (i < n) {
-        GLenum token = GLenum(buffer[size_t(i++)]);
-        switch (token) {
-        case GL_POLYGON_TOKEN: {
-            int vertices = int(buffer[size_t(i++)]);
-            i += 3 * vertices;
-            c.polygons++;
-            break;
-        }
-        case GL_LINE_TOKEN:
-        case GL_LINE_RESET_TOKEN:
-            i += 6;
-            c.lines++;
-            break;
-        case GL_POINT_TOKEN:
-            i += 3;
-            c.points++;
-            break;
-        default:
-            return c;
-        }
-    }
-    c.valid = i == n;
-    return c;
-}
 
 std::vector<GLenum> errors;
 void onError(GLenum code)
@@ -76,8 +36,7 @@ struct QuadricFeedback : ::testing::Test {
         q = gluNewQuadric();
         errors.clear();
         gluQuadricCallback(q, GLU_ERROR, reinterpret_cast<void (*)()>(onError));
-        // Feedback arrives with the vertex pipeline; until then there is
-        // nothing to count.
+        // One triangle feeds back as one polygon.
         Counts probe = feedback([] {
             glBegin(GL_TRIANGLES);
             glVertex2f(0, 0);
@@ -85,9 +44,8 @@ struct QuadricFeedback : ::testing::Test {
             glVertex2f(0, 1);
             glEnd();
         });
-        if (probe.polygons != 1) {
-            GTEST_SKIP() << "this GL does not feed back yet";
-        }
+        ASSERT_TRUE(probe.valid);
+        ASSERT_EQ(probe.polygons, 1);
     }
     void TearDown() override
     {

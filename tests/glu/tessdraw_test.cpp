@@ -1,15 +1,18 @@
 // Tessellated polygons drawn for real, the way the toolkit's 3D text does
 // it: glBegin, glEnd and glVertex2fv installed as the callbacks, the vertex
 // data the address of two floats.  Every pixel inside is written exactly
-// once (no overlap, no gap), none outside.
+// once (no overlap, no gap), none outside; fed back, the polygon arrives as
+// V + 2H - 2 triangles of its area.
 #include <gtest/gtest.h>
 
 #include <GL/glu.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "../gl/RasterTestContext.h"
+#include "FeedbackCount.h"
 
 using raster_test::memory;
 
@@ -100,6 +103,47 @@ TEST(TessellatorDrawing, NonConvexPolygonWithHolesCoversItsPixelsOnce)
         }
         EXPECT_GT(covered, 500);
     }
+    gluDeleteTess(tobj);
+    raster_test::releaseCurrentContext();
+}
+
+TEST(TessellatorDrawing, FeedsBackItsTrianglesWithTheirArea)
+{
+    raster_test::makeCurrentContext();
+    // A U with two holes: 8 + 4 + 4 vertices, 2 holes.
+    const std::vector<Contour> contours = {
+        {{8, 8}, {56, 8}, {56, 56}, {40, 56}, {40, 24}, {24, 24}, {24, 56}, {8, 56}},
+        {{12, 12}, {20, 12}, {20, 20}, {12, 20}},
+        {{44, 30}, {52, 34}, {50, 50}, {45, 48}},
+    };
+    double area2 = 0;
+    for (size_t k = 0; k < contours.size(); k++) {
+        const Contour &c = contours[k];
+        double a = 0;
+        for (size_t i = 0; i < c.size(); i++) {
+            const auto &p = c[i], &q = c[(i + 1) % c.size()];
+            a += double(p[0]) * q[1] - double(p[1]) * q[0];
+        }
+        area2 += k == 0 ? std::fabs(a) : -std::fabs(a);
+    }
+    GLUtriangulatorObj *tobj = gluNewTess();
+    gluTessCallback(tobj, GLU_BEGIN, reinterpret_cast<void (*)()>(glBegin));
+    gluTessCallback(tobj, GLU_VERTEX, reinterpret_cast<void (*)()>(drawVertex));
+    gluTessCallback(tobj, GLU_END, reinterpret_cast<void (*)()>(glEnd));
+    feedback_test::Counts got = feedback_test::feedback([&] {
+        gluBeginPolygon(tobj);
+        for (const Contour &c : contours) {
+            gluNextContour(tobj, GLU_UNKNOWN);
+            for (const auto &p : c) {
+                GLdouble v[3] = {p[0], p[1], 0};
+                gluTessVertex(tobj, v, const_cast<float *>(p.data()));
+            }
+        }
+        gluEndPolygon(tobj);
+    });
+    EXPECT_TRUE(got.valid);
+    EXPECT_EQ(got.polygons, 16 + 2 * 2 - 2);
+    EXPECT_NEAR(got.area2, area2, 1e-3);
     gluDeleteTess(tobj);
     raster_test::releaseCurrentContext();
 }

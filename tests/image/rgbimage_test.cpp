@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationWatch.h"
 #include "RgbImage.h"
 #include "TestFiles.h"
 
@@ -218,6 +219,18 @@ TEST(RgbImage, DamagedFilesNeverEndTheProgram) {
   EXPECT_EQ(getrow(im, eight.data(), 0, 0), -1);
   iclose(im);
 
+  // The image's header with other sizes (and 2-byte magic, RLE storage kept).
+  auto claim = [](std::string s, unsigned x, unsigned y, unsigned z) {
+    auto be16put = [&s](size_t at, unsigned v) {
+      s[at] = static_cast<char>(v >> 8);
+      s[at + 1] = static_cast<char>(v);
+    };
+    be16put(4, 3);
+    be16put(6, x);
+    be16put(8, y);
+    be16put(10, z);
+    return s;
+  };
   struct Case {
     std::string contents;
     const char *message;
@@ -226,11 +239,22 @@ TEST(RgbImage, DamagedFilesNeverEndTheProgram) {
       {good.substr(0, 520), "iopen: error on read of rowstart\n"},
       {good.substr(0, 512 + 32 * 3 * 4 + 8), "iopen: error on read of rowsize\n"},
       {std::string(600, 'x'), "iopen: bad magic in image file 7878\n"},
+      // Headers claiming 65535 x 65535 (x 3) run-length rows in a short file:
+      // refused before any table is made for them.
+      {claim(good, 65535, 65535, 65535), "iopen: error on read of rowstart\n"},
+      {claim(good, 64, 65535, 3) + std::string(4 * 65535 * 3, '\0'), "iopen: error on read of rowsize\n"},
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(writeFile(dir.file("bad.rgb"), c.contents));
     testing::internal::CaptureStderr();
+#if defined(GLIMMORA_ASAN)
+    // Nothing is allocated for what the file claims beyond its size.
+    glimmora_test::AllocationWatch watch;
     EXPECT_EQ(iopen(dir.file("bad.rgb").c_str(), "r", 0, 0, 0, 0, 0), nullptr);
+    EXPECT_LT(watch.largestAllocation(), size_t(1) << 20) << c.message;
+#else
+    EXPECT_EQ(iopen(dir.file("bad.rgb").c_str(), "r", 0, 0, 0, 0, 0), nullptr);
+#endif
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
   }
   testing::internal::CaptureStderr();

@@ -24,4 +24,25 @@ struct LoggingTessellator : _SoNurbsTessellator {
     void endrender() override { endRenders++; }
 };
 
+// Knots and control points of one bicubic patch over [0,1]^2 (x = s, y = t,
+// a little relief in z), for the N_V3D map.
+struct BicubicPatch {
+    float knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    float points[4][4][3];
+    BicubicPatch()
+    {
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 4; j++) {
+                points[i][j][0] = i / 3.0f;
+                points[i][j][1] = j / 3.0f;
+                points[i][j][2] = 0.3f * static_cast<float>((i * j) % 3);
+            }
+        }
+    }
+    void define(_SoNurbsTessellator &t)
+    {
+        t.nurbssurface(8, knots, 8, knots, 48, 12, &points[0][0][0], 4, 4, _SoNurbsTessellator::N_V3D);
+    }
+};
+
 #endif

@@ -18,27 +18,17 @@ struct Draw : ::testing::Test {
     ParamSpaceCurve curve;
     ParamSpaceSurface surface;
     LoggingTessellator nt{curve, surface};
-    float knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    float patch[4][4][3];
+    BicubicPatch bicubic;
+    float *knots = bicubic.knots;
 
-    Draw()
-    {
-        for (int i = 0; i < 4; i++) {
-            for (int j = 0; j < 4; j++) {
-                patch[i][j][0] = i / 3.0f;
-                patch[i][j][1] = j / 3.0f;
-                patch[i][j][2] = 0.3f * static_cast<float>((i * j) % 3);
-            }
-        }
-        fixedRate(8);
-    }
+    Draw() { fixedRate(8); }
     void fixedRate(float k)
     {
         nt.setnurbsproperty(T::N_V3D, T::PROP_SAMPLING_METHOD, T::SAMPLING_FIXED_RATE);
         nt.setnurbsproperty(T::N_V3D, T::PROP_S_STEPS, k);
         nt.setnurbsproperty(T::N_V3D, T::PROP_T_STEPS, k);
     }
-    void definePatch() { nt.nurbssurface(8, knots, 8, knots, 48, 12, &patch[0][0][0], 4, 4, T::N_V3D); }
+    void definePatch() { bicubic.define(nt); }
     void pwlLoop(const std::vector<std::array<float, 2>> &pts)
     {
         nt.bgntrim();
@@ -284,6 +274,51 @@ TEST_F(Draw, RandomStarShapedLoops)
     }
 }
 
+// Arbitrary loops (self-intersecting, repeated points, touching the border,
+// now and then a value that is not a number) either draw or abandon the
+// surface with a trimming error: never a crash, a hang or an open bracket.
+TEST_F(Draw, ArbitraryLoopsDrawOrAbandonCleanly)
+{
+    unsigned seed = 777;
+    int drawn = 0, abandoned = 0;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f;
+    };
+    for (int round = 0; round < 300; round++) {
+        surface.calls.clear();
+        nt.errors.clear();
+        fixedRate(1 + static_cast<float>(round % 5) * 4);
+        nt.bgnsurface(0);
+        definePatch();
+        int loops = 1 + round % 3;
+        for (int l = 0; l < loops; l++) {
+            int n = 2 + static_cast<int>(rnd() * 10);
+            std::vector<std::array<float, 2>> pts;
+            for (int k = 0; k < n; k++) {
+                float a = rnd(), b = rnd();
+                if (round % 4 == 0) {
+                    a = std::round(a * 4) / 4;
+                    b = std::round(b * 4) / 4;
+                }
+                pts.push_back({a, b});
+            }
+            if (round % 37 == 5) pts[1][0] = std::nanf("");
+            pts.push_back(pts[0]);
+            pwlLoop(pts);
+        }
+        nt.endsurface();
+        for (int e : nt.errors) EXPECT_TRUE(e == 28 || e == 29 || e == 31) << round << ": " << e;
+        EXPECT_LE(nt.errors.size(), 1u) << round;
+        EXPECT_EQ(surface.count("bgnmap2f"), surface.count("endmap2f")) << round;
+        (nt.errors.empty() ? drawn : abandoned)++;
+    }
+    EXPECT_EQ(nt.renders, nt.endRenders);
+    // Both outcomes are exercised.
+    EXPECT_GE(drawn, 5);
+    EXPECT_GT(abandoned, 50);
+}
+
 TEST_F(Draw, SubdivisionsZeroNeverHalves)
 {
     nt.setnurbsproperty(T::N_V3D, T::PROP_SAMPLING_METHOD, T::SAMPLING_PATH_LENGTH);
@@ -335,6 +370,53 @@ TEST_F(Draw, QuiltsThatDoNotOverlapDrawNothing)
     EXPECT_TRUE(surface.calls.empty());
     EXPECT_TRUE(surface.triangles.empty());
     EXPECT_TRUE(nt.errors.empty());
+}
+
+TEST_F(Draw, FewTrimPointsUnderAFineGrid)
+{
+    fixedRate(500);
+    nt.bgnsurface(0);
+    definePatch();
+    pwlLoop({{0.1f, 0.1f}, {0.9f, 0.1f}, {0.5f, 0.9f}, {0.1f, 0.1f}});
+    nt.endsurface();
+    EXPECT_TRUE(nt.errors.empty());
+    EXPECT_NEAR(std::fabs(surface.signedArea()), 0.32, 1e-4);
+}
+
+TEST_F(Draw, CulledSurfaceSendsNothing)
+{
+    nt.setnurbsproperty(T::N_V3D, T::PROP_CULLING, 1.0f);
+    definePatch();
+    EXPECT_EQ(surface.count("bgnmap2f"), 1);
+    EXPECT_NEAR(std::fabs(surface.signedArea()), 1.0, 1e-5);
+
+    surface.calls.clear();
+    surface.triangles.clear();
+    // Row vectors times the matrix: x moves by 5, outside |x| <= w.
+    float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
+    nt.setnurbsproperty(T::N_V3D, T::MATRIX_CULLING, shift, 4, 1);
+    definePatch();
+    EXPECT_TRUE(surface.calls.empty());
+    EXPECT_TRUE(surface.triangles.empty());
+    EXPECT_TRUE(nt.errors.empty());
+}
+
+TEST_F(Draw, BoundingBoxSubdivisionHalvesUntilSmall)
+{
+    float sizes[3] = {0.3f, 0.3f, 10.0f};
+    nt.setnurbsproperty(T::N_V3D, T::PROP_BBOX_SUBDIVIDE, 1.0f);
+    nt.setnurbsproperty(T::N_V3D, T::PROP_BBOX_SIZE, sizes);
+    nt.bgnsurface(0);
+    definePatch();
+    pwlLoop(outerSquare);
+    pwlLoop(hole);
+    nt.endsurface();
+    EXPECT_TRUE(nt.errors.empty());
+    int patches = 0;
+    for (const std::string &c : surface.calls) patches += c.rfind("domain2f", 0) == 0;
+    // Quarters of a quarter: 16 pieces, of which the 4 inside the hole hold no region.
+    EXPECT_EQ(patches, 12);
+    EXPECT_NEAR(std::fabs(surface.signedArea()), 0.75, 1e-5);
 }
 
 TEST_F(Draw, DegeneratePolylinesAreDropped)

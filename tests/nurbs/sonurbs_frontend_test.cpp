@@ -15,24 +15,12 @@ struct Frontend : ::testing::Test {
     _SoNurbsBasicSurfaceEvaluator surface;
     LoggingTessellator nt{curve, surface};
 
-    float knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    float patch[4][4][3];
+    BicubicPatch bicubic;
+    float *knots = bicubic.knots;
+    float (*patch)[4][3] = bicubic.points;
     float square[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
 
-    Frontend()
-    {
-        for (int i = 0; i < 4; i++) {
-            for (int j = 0; j < 4; j++) {
-                patch[i][j][0] = i / 3.0f;
-                patch[i][j][1] = j / 3.0f;
-                patch[i][j][2] = 0;
-            }
-        }
-    }
-    void definePatchOn(LoggingTessellator &t)
-    {
-        t.nurbssurface(8, knots, 8, knots, 48, 12, &patch[0][0][0], 4, 4, T::N_V3D);
-    }
+    void definePatchOn(LoggingTessellator &t) { bicubic.define(t); }
     void definePatch() { definePatchOn(nt); }
     std::vector<int> run(void (*steps)(Frontend &))
     {

@@ -9,6 +9,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
 #include <X11/Xutil.h>
+#include <Xm/Form.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +113,22 @@ inline std::vector<Window> colormapWindows(Widget shell) {
     XFree(list);
   }
   return out;
+}
+
+// A managed form, of the given size unless 0.
+inline Widget makeForm(Widget parent, const char *name, int width = 0, int height = 0) {
+  Arg args[2];
+  Cardinal n = 0;
+  // XtSetArg names its first argument twice: no n++ inside it.
+  if (width > 0) {
+    XtSetArg(args[n], XmNwidth, width);
+    n++;
+  }
+  if (height > 0) {
+    XtSetArg(args[n], XmNheight, height);
+    n++;
+  }
+  return XtCreateManagedWidget(name, xmFormWidgetClass, parent, args, n);
 }
 
 // A top-level shell of its own under the application's.

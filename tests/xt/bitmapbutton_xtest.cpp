@@ -52,7 +52,7 @@ struct Host {
   Host() {
     topLevel();
     shell = makeShell("buttons");
-    form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, nullptr);
+    form = makeForm(shell, "form");
     XtVaGetValues(form, XmNforeground, &fg, XmNbackground, &bg, XmNtopShadowColor, &topShadow, nullptr);
   }
   ~Host() { XtDestroyWidget(shell); }

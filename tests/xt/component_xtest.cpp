@@ -164,8 +164,7 @@ TEST(SoXtComponentShell, ShownAgainWhereItWasHidden) {
 TEST(SoXtComponentInside, NoShellNoCloseProtocolHideUnmanages) {
   topLevel();
   Widget shell = makeShell("host");
-  Widget form = XtVaCreateManagedWidget("host", xmFormWidgetClass, shell, XmNwidth, 100, XmNheight, 100,
-                                        nullptr);
+  Widget form = makeForm(shell, "host", 100, 100);
   FormComponent c(form, "inside", TRUE);
   EXPECT_FALSE(c.isTopLevelShell());
   EXPECT_EQ(c.getParentWidget(), form);

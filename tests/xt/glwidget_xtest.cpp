@@ -31,7 +31,7 @@ TEST(SoGLwMDrawingArea, SizeColormapsAndColormapWindows) {
   topLevel();
   Display *dpy = SoXt::getDisplay();
   Widget shell = makeShell("areas");
-  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, XmNwidth, 300, XmNheight, 300, nullptr);
+  Widget form = makeForm(shell, "form", 300, 300);
   XVisualInfo *vi = rgbVisual(dpy);
   ASSERT_NE(vi, nullptr);
 

@@ -20,7 +20,7 @@ class AreaComponent : public SoXtComponent {
     Widget form = XtVaCreateWidget(name, xmFormWidgetClass, parent, nullptr);
     setBaseWidget(form);
     registerWidget(form);
-    inner = XtVaCreateManagedWidget("inner", xmFormWidgetClass, form, nullptr);
+    inner = makeForm(form, "inner");
   }
   ~AreaComponent() override { unregisterWidget(getBaseWidget()); }
   Widget inner;
@@ -38,7 +38,7 @@ void putResource(const char *line) {
 TEST(SoXtResource, ComponentsStandInThePathByNameAndClass) {
   topLevel();
   Widget shell = makeShell("resShell");
-  Widget form = XtVaCreateManagedWidget("host", xmFormWidgetClass, shell, nullptr);
+  Widget form = makeForm(shell, "host");
   AreaComponent one(form, "one");
   AreaComponent two(form, "two");
   putResource("*SoXtRenderArea*backgroundColor: #0000ff");

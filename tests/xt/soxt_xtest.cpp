@@ -179,8 +179,7 @@ XEvent extensionEvent(Widget w, int type) {
 TEST(SoXtExtensionEvents, ReachTheirHandlerUntilRemoved) {
   topLevel();
   Widget shell = makeShell("extension");
-  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, XmNwidth, 20, XmNheight, 20,
-                                        nullptr);
+  Widget form = makeForm(shell, "form", 20, 20);
   Widget other = makeShell("other");
   XtRealizeWidget(shell);
   XtRealizeWidget(other);
@@ -217,8 +216,8 @@ TEST(SoXtExtensionEvents, ReachTheirHandlerUntilRemoved) {
 TEST(SoXtWidgets, SizeShellAndNullWidgets) {
   topLevel();
   Widget shell = makeShell("sizes");
-  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, nullptr);
-  Widget inner = XtVaCreateManagedWidget("inner", xmFormWidgetClass, form, nullptr);
+  Widget form = makeForm(shell, "form");
+  Widget inner = makeForm(form, "inner");
   SoXt::setWidgetSize(inner, SbVec2s(33, 44));
   SbVec2s size = SoXt::getWidgetSize(inner);
   EXPECT_EQ(size[0], 33);
@@ -296,8 +295,7 @@ std::string dialogText(Widget dialog) {
 TEST(SoXtErrorDialog, OneOrTwoLinesWithOnlyOk) {
   topLevel();
   Widget shell = makeShell("dialogs");
-  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, XmNwidth, 50, XmNheight, 50,
-                                        nullptr);
+  Widget form = makeForm(shell, "form", 50, 50);
   XtRealizeWidget(shell);
 
   struct Case {
@@ -326,10 +324,9 @@ TEST(SoXtErrorDialog, OneOrTwoLinesWithOnlyOk) {
 TEST(SoXtColormapWindows, NewestWindowComesFirst) {
   topLevel();
   Widget shell = makeShell("colormaps");
-  Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, XmNwidth, 50, XmNheight, 50,
-                                        nullptr);
-  Widget a = XtVaCreateManagedWidget("a", xmFormWidgetClass, form, XmNwidth, 10, XmNheight, 10, nullptr);
-  Widget b = XtVaCreateManagedWidget("b", xmFormWidgetClass, form, XmNwidth, 10, XmNheight, 10, nullptr);
+  Widget form = makeForm(shell, "form", 50, 50);
+  Widget a = makeForm(form, "a", 10, 10);
+  Widget b = makeForm(form, "b", 10, 10);
   SoXt::addColormapToShell(a, shell);  // no windows yet: nothing happens
   XtRealizeWidget(shell);
   EXPECT_TRUE(colormapWindows(shell).empty());
