@@ -296,12 +296,7 @@ TEST_F(TransformTest, EventCallbacksByTypeAndChangesWhileRunning) {
 }
 
 TEST_F(TransformTest, EventCallbackWithAPathRunsOnlyWhenThePickRunsThroughIt) {
-  SoSeparator *root = new SoSeparator;
-  root->ref();
-  SoOrthographicCamera *cam = new SoOrthographicCamera;
-  cam->position.setValue(0, 0, 5);
-  cam->height.setValue(10);
-  root->addChild(cam);
+  SoSeparator *root = cameraRoot(10);
   SoSeparator *target = new SoSeparator;
   target->addChild(new QuadShape);
   root->addChild(target);
