@@ -10,6 +10,7 @@
 #include "SoCallback.h"
 #include "SoEventCallback.h"
 #include "SoGetMatrixAction.h"
+#include "SoHandleEventAction.h"
 #include "SoGroup.h"
 #include "SoInput.h"
 #include "SoKeyboardEvent.h"
@@ -292,6 +293,42 @@ TEST_F(TransformTest, EventCallbacksByTypeAndChangesWhileRunning) {
   node->addEventCallback(SoEvent::getClassTypeId(), onEvent, &log);
   node->invokeCallbacks(&key);
   EXPECT_EQ(log.calls, 6);
+}
+
+TEST_F(TransformTest, EventCallbackWithAPathRunsOnlyWhenThePickRunsThroughIt) {
+  SoSeparator *root = cameraRoot(10);
+  SoSeparator *target = new SoSeparator;
+  target->addChild(new QuadShape);
+  root->addChild(target);
+  SoEventCallback *ec = new SoEventCallback;
+  root->addChild(ec);
+  EventLog log;
+  ec->addEventCallback(SoMouseButtonEvent::getClassTypeId(), onEvent, &log);
+  SoPath *path = new SoPath(root);
+  path->ref();
+  path->append(1);
+  ec->setPath(path);
+  path->truncate(1);  // the node keeps its own copy
+  path->unref();
+
+  SbViewportRegion vp(100, 100);
+  struct Click {
+    short x, y;
+    int calls;
+  } clicks[] = {{50, 50, 1}, {2, 2, 1}, {55, 45, 2}};
+  for (const Click &c : clicks) {
+    SoMouseButtonEvent press;
+    press.setPosition(SbVec2s(c.x, c.y));
+    SoHandleEventAction ha(vp);
+    ha.setEvent(&press);
+    ha.apply(root);
+    EXPECT_EQ(log.calls, c.calls) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(ec->getAction(), nullptr);
+  // The path of interest holds the root: released before the root.
+  ec->setPath(nullptr);
+  EXPECT_EQ(ec->getPath(), nullptr);
+  root->unref();
 }
 
 TEST_F(TransformTest, CallbackNodeSeesActionsAndCopiesItsFunction) {
