@@ -64,6 +64,9 @@ class SoOffscreenRenderer {
   SbBool writeToPostScript(FILE *fp, const SbVec2f &printSize);
 
  private:
+  // An owned action renders at the renderer's own region; a borrowed one
+  // at the action's.
+  SoOffscreenRenderer(const SbViewportRegion &region, SoGLRenderAction *ra, SbBool owned);
   // Makes (or reuses) a pixmap context of that size and makes it current.
   SbBool setupPixmap(short width, short height);
   // Makes the existing context current again; on failure forgets it.

@@ -252,6 +252,16 @@ FnNode *countingTriangle(int &picks) {
   return shape;
 }
 
+// An event at the centre of a 100x100 window, set in an event action.
+struct CentreEvent {
+  SoHandleEventAction action{SbViewportRegion(100, 100)};
+  SoEvent event;
+  CentreEvent() {
+    event.setPosition(SbVec2s(50, 50));
+    action.setEvent(&event);
+  }
+};
+
 }  // namespace
 
 TEST_F(EventTest, AGrabberThatHandlesEverythingKeepsTheSceneFromEvents) {
@@ -328,10 +338,9 @@ TEST_F(EventTest, OnePickPerEventHoweverManyNodesAsk) {
   root->addChild(first);
   root->addChild(second);
 
-  SoHandleEventAction ha(SbViewportRegion(100, 100));
-  SoEvent ev;
-  ev.setPosition(SbVec2s(50, 50));
-  ha.setEvent(&ev);
+  CentreEvent centre;
+  SoHandleEventAction &ha = centre.action;
+  SoEvent &ev = centre.event;
   ha.apply(root);
   EXPECT_EQ(picks, 1);
   ASSERT_EQ(seen.size(), 2u);
@@ -382,10 +391,9 @@ TEST_F(EventTest, PickedPointListHoldsEveryHitNearestFirst) {
   };
   root->addChild(asker);
 
-  SoHandleEventAction ha(SbViewportRegion(100, 100));
-  SoEvent ev;
-  ev.setPosition(SbVec2s(50, 50));
-  ha.setEvent(&ev);
+  CentreEvent centre;
+  SoHandleEventAction &ha = centre.action;
+  SoEvent &ev = centre.event;
   ha.apply(root);
   EXPECT_EQ(hits, 2);
   ASSERT_NE(nearest, nullptr);
@@ -412,10 +420,9 @@ TEST_F(EventTest, AppliedToAPathThePickFollowsThePath) {
   path->ref();
   path->append(1);
   path->append(2);
-  SoHandleEventAction ha(SbViewportRegion(100, 100));
-  SoEvent ev;
-  ev.setPosition(SbVec2s(50, 50));
-  ha.setEvent(&ev);
+  CentreEvent centre;
+  SoHandleEventAction &ha = centre.action;
+  SoEvent &ev = centre.event;
   ha.apply(path);
   EXPECT_EQ(picks, 1);
   EXPECT_EQ(otherPicks, 0) << "off the path";
