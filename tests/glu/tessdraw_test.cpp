@@ -128,7 +128,7 @@ TEST(TessellatorDrawing, FeedsBackItsTrianglesWithTheirArea)
     }
     GLUtriangulatorObj *tobj = gluNewTess();
     gluTessCallback(tobj, GLU_BEGIN, reinterpret_cast<void (*)()>(glBegin));
-    gluTessCallback(tobj, GLU_VERTEX, reinterpret_cast<void (*)()>(glVertex2fv));
+    gluTessCallback(tobj, GLU_VERTEX, reinterpret_cast<void (*)()>(drawVertex));
     gluTessCallback(tobj, GLU_END, reinterpret_cast<void (*)()>(glEnd));
     feedback_test::Counts got = feedback_test::feedback([&] {
         gluBeginPolygon(tobj);

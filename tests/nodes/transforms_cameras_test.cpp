@@ -30,14 +30,6 @@ class TransformTest : public ::testing::Test {
  protected:
   void SetUp() override { initNodeTests(); }
 
-  static SoSeparator *read(const std::string &text) {
-    SoInput in;
-    in.setBuffer(const_cast<char *>(text.data()), text.size());
-    SoSeparator *root = SoDB::readAll(&in);
-    if (root != nullptr) root->ref();
-    return root;
-  }
-
   // The matrix along the path from root to the node named name.
   static SbMatrix matrixTo(SoNode *root, const char *name) {
     SoPath *path = new SoPath(root);
@@ -92,7 +84,7 @@ TEST_F(TransformTest, GetMatrixCarriesPointsThroughScenes) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.scene);
-    SoSeparator *root = read(c.scene);
+    SoSeparator *root = readScene(c.scene);
     ASSERT_NE(root, nullptr);
     SbMatrix m = matrixTo(root, "I");
     expectPoint(m, c.from, c.to, 1e-4f);
@@ -109,7 +101,7 @@ TEST_F(TransformTest, GetMatrixCarriesPointsThroughScenes) {
 }
 
 TEST_F(TransformTest, ModelMatrixFollowsTheSameTransform) {
-  SoSeparator *root = read(
+  SoSeparator *root = readScene(
       "Separator { Transform { translation 1 2 3 rotation 0 1 0 1.5707963 scaleFactor 2 2 2 center 1 0 0 } }");
   ASSERT_NE(root, nullptr);
   SoCallback *cb = new SoCallback;
