@@ -12,6 +12,7 @@
 #include "SoEventCallback.h"
 #include "SoHandleEventAction.h"
 #include "SoModelMatrixElement.h"
+#include "SoOrthographicCamera.h"
 #include "SoPath.h"
 #include "SoPickedPoint.h"
 #include "SoPickedPointList.h"
@@ -559,10 +560,13 @@ TEST_F(SearchTest, ToolkitGroupsSearchThemselvesThenTheirChildren) {
   sep->unref();
 }
 
-TEST_F(EventTest, EventCallbacksThroughTheManagerShareOnePick) {
+TEST_F(EventTest, EventCallbacksUnderACameraShareOnePick) {
   int picks = 0;
   SoSeparator *root = new SoSeparator;
-  root->addChild(testCamera());
+  SoOrthographicCamera *camera = new SoOrthographicCamera;
+  camera->position.setValue(0, 0, 5);
+  camera->height.setValue(2);
+  root->addChild(camera);
   root->addChild(countingTriangle(picks));
   std::vector<const SoPickedPoint *> seen;
   auto record = [](void *data, SoEventCallback *cb) {
