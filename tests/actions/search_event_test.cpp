@@ -3,6 +3,7 @@
 // the scene manager's event and action handling.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "SoEventCallback.h"
 #include "SoHandleEventAction.h"
 #include "SoModelMatrixElement.h"
+#include "SoOutput.h"
 #include "SoOrthographicCamera.h"
 #include "SoPath.h"
 #include "SoPickedPoint.h"
@@ -21,6 +23,7 @@
 #include "SoSearchAction.h"
 #include "SoSeparator.h"
 #include "SoViewVolumeElement.h"
+#include "SoWriteAction.h"
 
 namespace {
 
@@ -596,4 +599,36 @@ TEST_F(EventTest, EventCallbacksUnderACameraShareOnePick) {
   mgr.processEvent(&ev);
   EXPECT_EQ(picks, 2);
   EXPECT_EQ(seen, (std::vector<const SoPickedPoint *>{nullptr, nullptr}));
+}
+
+// --- the write action's continued writes ---------------------------------
+
+TEST_F(SearchTest, AContinuedWriteKeepsTheCounterAndTheOutput) {
+  SoOutput out;
+  out.setBuffer(malloc(64), 64, realloc);
+  SoWriteAction wa(&out);
+  const int counter = SoBase::currentWriteCounter;
+  // A write started by another: the caller set the stage.
+  out.setStage(SoOutput::COUNT_REFS);
+  wa.continueToApply(b);
+  EXPECT_EQ(SoBase::currentWriteCounter, counter);
+  out.setStage(SoOutput::WRITE);
+  wa.continueToApply(b);
+  EXPECT_EQ(SoBase::currentWriteCounter, counter);
+  EXPECT_EQ(out.getStage(), SoOutput::WRITE) << "the stage is the outer write's";
+  void *buf = nullptr;
+  size_t n = 0;
+  out.getBuffer(buf, n);
+  std::string text(static_cast<const char *>(buf), n);
+  EXPECT_NE(text.find("FnTestNode"), std::string::npos) << text;
+
+  // A write of its own counts anew, twice over for a node it meets twice.
+  a->addChild(b);
+  wa.apply(a);
+  EXPECT_EQ(SoBase::currentWriteCounter, counter + 1);
+  out.getBuffer(buf, n);
+  text.assign(static_cast<const char *>(buf), n);
+  EXPECT_NE(text.find("DEF x+"), std::string::npos) << text;
+  EXPECT_NE(text.find("USE x+"), std::string::npos) << text;
+  free(buf);
 }
