@@ -184,7 +184,8 @@ const SbViewportRegion &SoOffscreenRenderer::getViewportRegion() const {
 }
 
 void SoOffscreenRenderer::setGLRenderAction(SoGLRenderAction *ra) {
-  if (ra == renderAction) return;
+  // The renderer always has an action.
+  if (ra == nullptr || ra == renderAction) return;
   if (ownsAction) delete renderAction;
   ownsAction = FALSE;
   renderAction = ra;

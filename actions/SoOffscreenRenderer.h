@@ -46,6 +46,7 @@ class SoOffscreenRenderer {
   void setBackgroundColor(const SbColor &c) { backgroundColor = c; }
   const SbColor &getBackgroundColor() const { return backgroundColor; }
   // Deletes an action the renderer owns; the new one stays the caller's.
+  // NULL is ignored.
   void setGLRenderAction(SoGLRenderAction *ra);
   SoGLRenderAction *getGLRenderAction() const { return renderAction; }
 
