@@ -7,6 +7,9 @@
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
 #include "SoCamera.h"
+#include "SoCone.h"
+#include "SoCube.h"
+#include "SoCylinder.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
 #include "SoEnabledElementsList.h"
@@ -32,6 +35,8 @@
 #include "SoScale.h"
 #include "SoSearchAction.h"
 #include "SoSeparator.h"
+#include "SoShape.h"
+#include "SoSphere.h"
 #include "SoTransform.h"
 #include "SoTransformation.h"
 #include "SoTranslation.h"
@@ -67,7 +72,7 @@ const NodeClassEntry nodeClasses[] = {
     {"Light", "Node", FALSE, nullptr},  // 3
     {"Profile", "Node", FALSE, nullptr},  // 4
     {"Separator", "Group", FALSE, SoSeparator::initClass},  // 5
-    {"Shape", "Node", FALSE, nullptr},  // 6
+    {"Shape", "Node", FALSE, SoShape::initClass},  // 6
     {"Transformation", "Node", FALSE, SoTransformation::initClass},  // 7
     {"VertexShape", "Shape", FALSE, nullptr},  // 8
     {"IndexedShape", "VertexShape", FALSE, nullptr},  // 9
@@ -79,11 +84,11 @@ const NodeClassEntry nodeClasses[] = {
     {"ClipPlane", "Node", TRUE, nullptr},  // 15
     {"ColorIndex", "Node", TRUE, nullptr},  // 16
     {"Complexity", "Node", TRUE, nullptr},  // 17
-    {"Cone", "Shape", TRUE, nullptr},  // 18
+    {"Cone", "Shape", TRUE, SoCone::initClass},  // 18
     {"Coordinate3", "Node", TRUE, nullptr},  // 19
     {"Coordinate4", "Node", TRUE, nullptr},  // 20
-    {"Cube", "Shape", TRUE, nullptr},  // 21
-    {"Cylinder", "Shape", TRUE, nullptr},  // 22
+    {"Cube", "Shape", TRUE, SoCube::initClass},  // 21
+    {"Cylinder", "Shape", TRUE, SoCylinder::initClass},  // 22
     {"DirectionalLight", "Light", TRUE, nullptr},  // 23
     {"DrawStyle", "Node", TRUE, nullptr},  // 24
     {"Environment", "Node", TRUE, nullptr},  // 25
@@ -127,7 +132,7 @@ const NodeClassEntry nodeClasses[] = {
     {"RotationXYZ", "Transformation", TRUE, SoRotationXYZ::initClass},  // 63
     {"Scale", "Transformation", TRUE, SoScale::initClass},  // 64
     {"ShapeHints", "Node", TRUE, nullptr},  // 65
-    {"Sphere", "Shape", TRUE, nullptr},  // 66
+    {"Sphere", "Shape", TRUE, SoSphere::initClass},  // 66
     {"SpotLight", "Light", TRUE, nullptr},  // 67
     {"Switch", "Group", TRUE, nullptr},  // 68
     {"Text2", "Shape", TRUE, nullptr},  // 69
