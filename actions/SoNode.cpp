@@ -3,12 +3,22 @@
 #include <cstdlib>
 
 #include "SoAction.h"
+#include "SoBaseColor.h"
 #include "SoCacheElement.h"
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
 #include "SoCamera.h"
+#include "SoClipPlane.h"
+#include "SoColorIndex.h"
+#include "SoComplexity.h"
+#include "SoCone.h"
+#include "SoCoordinate3.h"
+#include "SoCoordinate4.h"
+#include "SoCube.h"
+#include "SoCylinder.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
+#include "SoDrawStyle.h"
 #include "SoEnabledElementsList.h"
 #include "SoEventCallback.h"
 #include "SoFieldData.h"
@@ -17,14 +27,23 @@
 #include "SoGetMatrixAction.h"
 #include "SoGroup.h"
 #include "SoHandleEventAction.h"
+#include "SoInfo.h"
 #include "SoInput.h"
+#include "SoLabel.h"
+#include "SoMaterial.h"
+#include "SoMaterialBinding.h"
+#include "SoMaterialIndex.h"
 #include "SoMatrixTransform.h"
 #include "SoNodeList.h"
+#include "SoNormal.h"
+#include "SoNormalBinding.h"
 #include "SoNotList.h"
 #include "SoOrthographicCamera.h"
 #include "SoOutput.h"
+#include "SoPackedColor.h"
 #include "SoPerspectiveCamera.h"
 #include "SoPickAction.h"
+#include "SoPickStyle.h"
 #include "SoRayPickAction.h"
 #include "SoResetTransform.h"
 #include "SoRotation.h"
@@ -32,6 +51,9 @@
 #include "SoScale.h"
 #include "SoSearchAction.h"
 #include "SoSeparator.h"
+#include "SoShape.h"
+#include "SoShapeHints.h"
+#include "SoSphere.h"
 #include "SoTransform.h"
 #include "SoTransformation.h"
 #include "SoTranslation.h"
@@ -67,25 +89,25 @@ const NodeClassEntry nodeClasses[] = {
     {"Light", "Node", FALSE, nullptr},  // 3
     {"Profile", "Node", FALSE, nullptr},  // 4
     {"Separator", "Group", FALSE, SoSeparator::initClass},  // 5
-    {"Shape", "Node", FALSE, nullptr},  // 6
+    {"Shape", "Node", FALSE, SoShape::initClass},  // 6
     {"Transformation", "Node", FALSE, SoTransformation::initClass},  // 7
     {"VertexShape", "Shape", FALSE, nullptr},  // 8
     {"IndexedShape", "VertexShape", FALSE, nullptr},  // 9
     {"NonIndexedShape", "VertexShape", FALSE, nullptr},  // 10
     {"Annotation", "Separator", TRUE, nullptr},  // 11
     {"Array", "Group", TRUE, nullptr},  // 12
-    {"BaseColor", "Node", TRUE, nullptr},  // 13
+    {"BaseColor", "Node", TRUE, SoBaseColor::initClass},  // 13
     {"Callback", "Node", TRUE, SoCallback::initClass},  // 14
-    {"ClipPlane", "Node", TRUE, nullptr},  // 15
-    {"ColorIndex", "Node", TRUE, nullptr},  // 16
-    {"Complexity", "Node", TRUE, nullptr},  // 17
-    {"Cone", "Shape", TRUE, nullptr},  // 18
-    {"Coordinate3", "Node", TRUE, nullptr},  // 19
-    {"Coordinate4", "Node", TRUE, nullptr},  // 20
-    {"Cube", "Shape", TRUE, nullptr},  // 21
-    {"Cylinder", "Shape", TRUE, nullptr},  // 22
+    {"ClipPlane", "Node", TRUE, SoClipPlane::initClass},  // 15
+    {"ColorIndex", "Node", TRUE, SoColorIndex::initClass},  // 16
+    {"Complexity", "Node", TRUE, SoComplexity::initClass},  // 17
+    {"Cone", "Shape", TRUE, SoCone::initClass},  // 18
+    {"Coordinate3", "Node", TRUE, SoCoordinate3::initClass},  // 19
+    {"Coordinate4", "Node", TRUE, SoCoordinate4::initClass},  // 20
+    {"Cube", "Shape", TRUE, SoCube::initClass},  // 21
+    {"Cylinder", "Shape", TRUE, SoCylinder::initClass},  // 22
     {"DirectionalLight", "Light", TRUE, nullptr},  // 23
-    {"DrawStyle", "Node", TRUE, nullptr},  // 24
+    {"DrawStyle", "Node", TRUE, SoDrawStyle::initClass},  // 24
     {"Environment", "Node", TRUE, nullptr},  // 25
     {"EventCallback", "Node", TRUE, SoEventCallback::initClass},  // 26
     {"FaceSet", "NonIndexedShape", TRUE, nullptr},  // 27
@@ -96,27 +118,27 @@ const NodeClassEntry nodeClasses[] = {
     {"IndexedNurbsCurve", "Shape", TRUE, nullptr},  // 32
     {"IndexedNurbsSurface", "Shape", TRUE, nullptr},  // 33
     {"IndexedTriangleStripSet", "IndexedShape", TRUE, nullptr},  // 34
-    {"Info", "Node", TRUE, nullptr},  // 35
-    {"Label", "Node", TRUE, nullptr},  // 36
+    {"Info", "Node", TRUE, SoInfo::initClass},  // 35
+    {"Label", "Node", TRUE, SoLabel::initClass},  // 36
     {"LevelOfDetail", "Group", TRUE, nullptr},  // 37
     {"LightModel", "Node", TRUE, nullptr},  // 38
     {"LineSet", "NonIndexedShape", TRUE, nullptr},  // 39
     {"LinearProfile", "Profile", TRUE, nullptr},  // 40
-    {"Material", "Node", TRUE, nullptr},  // 41
-    {"MaterialBinding", "Node", TRUE, nullptr},  // 42
-    {"MaterialIndex", "Node", TRUE, nullptr},  // 43
+    {"Material", "Node", TRUE, SoMaterial::initClass},  // 41
+    {"MaterialBinding", "Node", TRUE, SoMaterialBinding::initClass},  // 42
+    {"MaterialIndex", "Node", TRUE, SoMaterialIndex::initClass},  // 43
     {"MatrixTransform", "Transformation", TRUE, SoMatrixTransform::initClass},  // 44
     {"MultipleCopy", "Group", TRUE, nullptr},  // 45
-    {"Normal", "Node", TRUE, nullptr},  // 46
-    {"NormalBinding", "Node", TRUE, nullptr},  // 47
+    {"Normal", "Node", TRUE, SoNormal::initClass},  // 46
+    {"NormalBinding", "Node", TRUE, SoNormalBinding::initClass},  // 47
     {"NurbsCurve", "Shape", TRUE, nullptr},  // 48
     {"NurbsProfile", "Profile", TRUE, nullptr},  // 49
     {"NurbsSurface", "Shape", TRUE, nullptr},  // 50
     {"OrthographicCamera", "Camera", TRUE, SoOrthographicCamera::initClass},  // 51
-    {"PackedColor", "Node", TRUE, nullptr},  // 52
+    {"PackedColor", "Node", TRUE, SoPackedColor::initClass},  // 52
     {"PathSwitch", "Group", TRUE, nullptr},  // 53
     {"PerspectiveCamera", "Camera", TRUE, SoPerspectiveCamera::initClass},  // 54
-    {"PickStyle", "Node", TRUE, nullptr},  // 55
+    {"PickStyle", "Node", TRUE, SoPickStyle::initClass},  // 55
     {"PointLight", "Light", TRUE, nullptr},  // 56
     {"PointSet", "NonIndexedShape", TRUE, nullptr},  // 57
     {"ProfileCoordinate2", "Node", TRUE, nullptr},  // 58
@@ -126,8 +148,8 @@ const NodeClassEntry nodeClasses[] = {
     {"Rotation", "Transformation", TRUE, SoRotation::initClass},  // 62
     {"RotationXYZ", "Transformation", TRUE, SoRotationXYZ::initClass},  // 63
     {"Scale", "Transformation", TRUE, SoScale::initClass},  // 64
-    {"ShapeHints", "Node", TRUE, nullptr},  // 65
-    {"Sphere", "Shape", TRUE, nullptr},  // 66
+    {"ShapeHints", "Node", TRUE, SoShapeHints::initClass},  // 65
+    {"Sphere", "Shape", TRUE, SoSphere::initClass},  // 66
     {"SpotLight", "Light", TRUE, nullptr},  // 67
     {"Switch", "Group", TRUE, nullptr},  // 68
     {"Text2", "Shape", TRUE, nullptr},  // 69
@@ -244,6 +266,7 @@ void SoNode::initClass() {
   SoHandleEventAction::addMethod(classTypeId, handleEventS);
   SoPickAction::addMethod(classTypeId, pickS);
   SoRayPickAction::addMethod(classTypeId, rayPickS);
+  SoSearchAction::addMethod(classTypeId, searchS);
   SoWriteAction::addMethod(classTypeId, writeS);
 }
 
@@ -368,7 +391,12 @@ void SoNode::getMatrix(SoGetMatrixAction *) {}
 void SoNode::handleEvent(SoHandleEventAction *) {}
 void SoNode::pick(SoPickAction *) {}
 void SoNode::rayPick(SoRayPickAction *action) { pick(action); }
-void SoNode::search(SoSearchAction *) {}
+void SoNode::search(SoSearchAction *action) {
+  if (!action->matches(this)) return;
+  // The copy is the action's: appended to its list, or referenced by it.
+  action->addPath(action->getCurPath()->copy());
+  if (action->getInterest() == SoSearchAction::INTEREST_FIRST) action->setFound();
+}
 void SoNode::grabEventsSetup() {}
 void SoNode::grabEventsCleanup() {}
 

@@ -30,25 +30,25 @@ std::string repeated(const char *s, int n) {
 std::vector<SceneCase> sceneCases() {
   return {
       {"a stand-in value 200 000 brackets deep",
-       "Separator { Cube { width " + repeated("[", 200000) + " } }", false, nullptr},
+       "Separator { Text3 { width " + repeated("[", 200000) + " } }", false, nullptr},
       {"a stand-in value 200 000 parentheses deep",
-       "Separator { Cube { width " + repeated("(", 200000) + " } }", false, nullptr},
+       "Separator { Text3 { width " + repeated("(", 200000) + " } }", false, nullptr},
       {"brackets that close, deeply nested",
-       "Separator { Cube { width " + repeated("[", 5000) + "1" + repeated("]", 5000) + " } }",
+       "Separator { Text3 { width " + repeated("[", 5000) + "1" + repeated("]", 5000) + " } }",
        true, nullptr},
-      {"mixed brackets that close", "Separator { Cube { width [ ( 1, 2 ) [ 3 ] ] } Sphere { } }",
+      {"mixed brackets that close", "Separator { Text3 { width [ ( 1, 2 ) [ 3 ] ] } Sphere { } }",
        true, "Sphere"},
       {"a stand-in string ending in a backslash",
        "Separator { Info { string \"C:\\\\dir\\\\\" } Cube { } }", true, "\"C:\\\\dir\\\\\""},
       {"a stand-in string with quotes and backslashes",
        "Separator { Info { string \"say \\\"\\\\n\\\"\" } Cube { } }", true, "Cube"},
       {"a stand-in value holding 0xff bytes",
-       "Separator { Cube { width [ 1, \xff\xff-1 ] } Info { string \xff } }", true,
+       "Separator { Text3 { width [ 1, \xff\xff-1 ] } Info { string \xff } }", true,
        "\xff\xff-1"},
-      {"a stand-in value made of NUL bytes", std::string("Separator { Info { string ") +
+      {"a string value made of NUL bytes", std::string("Separator { Info { string ") +
                                                  std::string(2, '\0') + " } Cube { } }",
        false, nullptr},
-      {"a stand-in word holding a NUL byte",
+      {"a string word holding a NUL byte",
        std::string("Separator { Info { string ab") + std::string(1, '\0') + "cd } }", false,
        nullptr},
   };
