@@ -45,6 +45,8 @@ std::vector<SceneCase> sceneCases() {
       {"a stand-in value holding 0xff bytes",
        "Separator { Text3 { width [ 1, \xff\xff-1 ] } Info { string \xff } }", true,
        "\xff\xff-1"},
+      {"an unknown node whose declared field is at its default, with a child",
+       "Separator { Strange { fields [ SFFloat t ] Cube { } } Sphere { } }", true, "Sphere"},
       {"a string value made of NUL bytes", std::string("Separator { Info { string ") +
                                                  std::string(2, '\0') + " } Cube { } }",
        false, nullptr},
