@@ -47,6 +47,13 @@ std::vector<SceneCase> sceneCases() {
        "\xff\xff-1"},
       {"an unknown node whose declared field is at its default, with a child",
        "Separator { Strange { fields [ SFFloat t ] Cube { } } Sphere { } }", true, "Sphere"},
+      {"a stand-in's kept string ending in a backslash",
+       "Separator { Text3 { string \"C:\\\\dir\\\\\" } Cube { } }", true, "\"C:\\\\dir\\\\\""},
+      {"a stand-in value made of NUL bytes",
+       std::string("Separator { Text3 { string ") + std::string(2, '\0') + " } Cube { } }", false,
+       nullptr},
+      {"a stand-in word holding a NUL byte",
+       std::string("Separator { Text3 { string ab") + std::string(1, '\0') + "cd } }", false, nullptr},
       {"a string value made of NUL bytes", std::string("Separator { Info { string ") +
                                                  std::string(2, '\0') + " } Cube { } }",
        false, nullptr},
