@@ -52,6 +52,9 @@
 #include "SoTransform.h"
 #include "SoTransformation.h"
 #include "SoTranslation.h"
+#include "SoPendulum.h"
+#include "SoRotor.h"
+#include "SoShuttle.h"
 #include "SoUnits.h"
 #include "SoUnknownNode.h"
 #include "SoWriteAction.h"
@@ -164,9 +167,9 @@ const NodeClassEntry nodeClasses[] = {
     {"Units", "Transformation", TRUE, SoUnits::initClass},  // 83
     {"UnknownNode", "Node", FALSE, SoUnknownNode::initClass},  // 84
     {"Blinker", "Switch", TRUE, nullptr},  // 85
-    {"Pendulum", "Rotation", TRUE, nullptr},  // 86
-    {"Rotor", "Rotation", TRUE, nullptr},  // 87
-    {"Shuttle", "Translation", TRUE, nullptr},  // 88
+    {"Pendulum", "Rotation", TRUE, SoPendulum::initClass},  // 86
+    {"Rotor", "Rotation", TRUE, SoRotor::initClass},  // 87
+    {"Shuttle", "Translation", TRUE, SoShuttle::initClass},  // 88
 };
 
 // The actions whose states a node class needs elements in.
