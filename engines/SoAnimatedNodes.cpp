@@ -4,6 +4,7 @@
 // hides that network when written.
 
 #include <cmath>
+#include <initializer_list>
 
 #include "SbRotation.h"
 #include "SbVec3f.h"
@@ -85,6 +86,45 @@ SbVec4f asVec4(const SbRotation &r) {
   return SbVec4f(q[0], q[1], q[2], q[3]);
 }
 
+// A priority-0 sensor of one field.
+SoFieldSensor *watch(SoField &field, SoSensorCallback *callback, void *data) {
+  SoFieldSensor *sensor = new SoFieldSensor(callback, data);
+  sensor->setPriority(0);
+  sensor->attach(&field);
+  return sensor;
+}
+
+// The blend's ends follow the node's end fields, its factor the
+// calculator, and the driven field follows the blend.
+template <class Interpolator, class Field>
+void connectBlend(Interpolator *interpolator, SoCalculator *calculator, Field &end0, Field &end1, Field &driven,
+                  SoEngineOutput *&drivingOutput) {
+  interpolator->input0.connectFrom(&end0);
+  interpolator->input1.connectFrom(&end1);
+  interpolator->alpha.connectFrom(&calculator->oa);
+  driven.connectFrom(&interpolator->output);
+  drivingOutput = nullptr;
+  driven.getConnectedEngine(drivingOutput);
+}
+
+// Switched on again: the node takes its driven field back from whatever
+// it was connected to.
+void takeBack(const SoSFBool &on, SoField &driven, SoEngineOutput *output, SoEngineOutput *&drivingOutput) {
+  if (!on.getValue()) return;
+  driven.enableConnection(TRUE);
+  driven.connectFrom(output);
+  driven.getConnectedEngine(drivingOutput);
+}
+
+// The destructors' release of the network and the sensors.
+void release(std::initializer_list<SoBase *> engines, std::initializer_list<SoSensor *> sensors) {
+  for (SoBase *e : engines) e->unref();
+  for (SoSensor *sensor : sensors) {
+    sensor->unschedule();
+    delete sensor;
+  }
+}
+
 const char *const kSwing = "oa = 0.5 + 0.5 * sin(a*b*2*M_PI + c)";
 
 }  // namespace
@@ -123,13 +163,7 @@ SoRotor::SoRotor() {
   rotationSensor->setPriority(0);
 }
 
-SoRotor::~SoRotor() {
-  elapsed->unref();
-  calculator->unref();
-  composeRotation->unref();
-  rotationSensor->unschedule();
-  delete rotationSensor;
-}
+SoRotor::~SoRotor() { release({elapsed, calculator, composeRotation}, {rotationSensor}); }
 
 void SoRotor::rotationSensorCB(void *data, SoSensor *) {
   SoRotor *rotor = static_cast<SoRotor *>(data);
@@ -176,35 +210,17 @@ SoPendulum::SoPendulum() {
   interpolator->ref();
   rotationSensor = new SoOneShotSensor(rotationSensorCB, this);
   rotationSensor->setPriority(0);
-  rotation0Sensor = new SoFieldSensor(rotationSensorCB, this);
-  rotation0Sensor->setPriority(0);
-  rotation0Sensor->attach(&rotation0);
-  rotation1Sensor = new SoFieldSensor(rotationSensorCB, this);
-  rotation1Sensor->setPriority(0);
-  rotation1Sensor->attach(&rotation1);
-  onSensor = new SoFieldSensor(onSensorCB, this);
-  onSensor->setPriority(0);
-  onSensor->attach(&on);
+  rotation0Sensor = watch(rotation0, rotationSensorCB, this);
+  rotation1Sensor = watch(rotation1, rotationSensorCB, this);
+  onSensor = watch(on, onSensorCB, this);
 
   buildClock(elapsed, calculator, on, speed, kSwing);
   rotationSensorCB(this, nullptr);
-  interpolator->input0.connectFrom(&rotation0);
-  interpolator->input1.connectFrom(&rotation1);
-  interpolator->alpha.connectFrom(&calculator->oa);
-  rotation.connectFrom(&interpolator->output);
-  drivingOutput = nullptr;
-  rotation.getConnectedEngine(drivingOutput);
+  connectBlend(interpolator, calculator, rotation0, rotation1, rotation, drivingOutput);
 }
 
 SoPendulum::~SoPendulum() {
-  elapsed->unref();
-  calculator->unref();
-  interpolator->unref();
-  SoSensor *sensors[] = {rotationSensor, rotation0Sensor, rotation1Sensor, onSensor};
-  for (SoSensor *s : sensors) {
-    s->unschedule();
-    delete s;
-  }
+  release({elapsed, calculator, interpolator}, {rotationSensor, rotation0Sensor, rotation1Sensor, onSensor});
 }
 
 void SoPendulum::rotationSensorCB(void *data, SoSensor *) {
@@ -215,11 +231,7 @@ void SoPendulum::rotationSensorCB(void *data, SoSensor *) {
 
 void SoPendulum::onSensorCB(void *data, SoSensor *) {
   SoPendulum *p = static_cast<SoPendulum *>(data);
-  if (!p->on.getValue()) return;
-  // Switched on again: the pendulum takes its rotation back.
-  p->rotation.enableConnection(TRUE);
-  p->rotation.connectFrom(&p->interpolator->output);
-  p->rotation.getConnectedEngine(p->drivingOutput);
+  takeBack(p->on, p->rotation, &p->interpolator->output, p->drivingOutput);
 }
 
 void SoPendulum::notify(SoNotList *list) {
@@ -255,35 +267,18 @@ SoShuttle::SoShuttle() {
   interpolator->ref();
   translationSensor = new SoOneShotSensor(translationSensorCB, this);
   translationSensor->setPriority(0);
-  translation0Sensor = new SoFieldSensor(translationSensorCB, this);
-  translation0Sensor->setPriority(0);
-  translation0Sensor->attach(&translation0);
-  translation1Sensor = new SoFieldSensor(translationSensorCB, this);
-  translation1Sensor->setPriority(0);
-  translation1Sensor->attach(&translation1);
-  onSensor = new SoFieldSensor(onSensorCB, this);
-  onSensor->setPriority(0);
-  onSensor->attach(&on);
+  translation0Sensor = watch(translation0, translationSensorCB, this);
+  translation1Sensor = watch(translation1, translationSensorCB, this);
+  onSensor = watch(on, onSensorCB, this);
 
   buildClock(elapsed, calculator, on, speed, kSwing);
   translationSensorCB(this, nullptr);
-  interpolator->input0.connectFrom(&translation0);
-  interpolator->input1.connectFrom(&translation1);
-  interpolator->alpha.connectFrom(&calculator->oa);
-  translation.connectFrom(&interpolator->output);
-  drivingOutput = nullptr;
-  translation.getConnectedEngine(drivingOutput);
+  connectBlend(interpolator, calculator, translation0, translation1, translation, drivingOutput);
 }
 
 SoShuttle::~SoShuttle() {
-  elapsed->unref();
-  calculator->unref();
-  interpolator->unref();
-  SoSensor *sensors[] = {translationSensor, translation0Sensor, translation1Sensor, onSensor};
-  for (SoSensor *s : sensors) {
-    s->unschedule();
-    delete s;
-  }
+  release({elapsed, calculator, interpolator},
+          {translationSensor, translation0Sensor, translation1Sensor, onSensor});
 }
 
 void SoShuttle::translationSensorCB(void *data, SoSensor *) {
@@ -294,11 +289,7 @@ void SoShuttle::translationSensorCB(void *data, SoSensor *) {
 
 void SoShuttle::onSensorCB(void *data, SoSensor *) {
   SoShuttle *s = static_cast<SoShuttle *>(data);
-  if (!s->on.getValue()) return;
-  // Switched on again: the shuttle takes its translation back.
-  s->translation.enableConnection(TRUE);
-  s->translation.connectFrom(&s->interpolator->output);
-  s->translation.getConnectedEngine(s->drivingOutput);
+  takeBack(s->on, s->translation, &s->interpolator->output, s->drivingOutput);
 }
 
 void SoShuttle::notify(SoNotList *list) {
