@@ -342,10 +342,15 @@ TEST_F(NodeRenderTest, CubeTakesColoursAndDrawStyles) {
   std::vector<unsigned char> lines =
       renderScene(w, camera + "BaseColor { rgb 1 0 0 } DrawStyle { style LINES } Cube {} }", NOTHING);
   EXPECT_EQ(centre(lines).r, 0);
+  // The default camera height (2) equals the cube's: its outline runs
+  // along the window's edges, and only there.
   int outline = 0;
-  for (int x = 0; x < 64; x++)
-    if (lines[(32 * 64 + size_t(x)) * 3] == 255) outline++;
-  EXPECT_GE(outline, 2);
+  for (int x = 0; x < 64; x++) {
+    if (lines[(32 * 64 + size_t(x)) * 3] != 255) continue;
+    outline++;
+    EXPECT_TRUE(x == 0 || x == 63) << x;
+  }
+  EXPECT_GE(outline, 1);
   unsetenv("TSR_LIGHT_HACK");
 
   // An unpickable cube is not hit by a ray through its centre.
