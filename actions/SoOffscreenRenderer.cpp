@@ -95,7 +95,6 @@ bool makeContext(PixmapContext &pc, int width, int height) {
   }
   bool failed = endXErrorTrap(dpy);
   if (failed || pc.context == nullptr || pc.glxPixmap == 0 || !glXMakeCurrent(dpy, pc.glxPixmap, pc.context)) {
-    if (failed) pc.glxPixmap = 0;  // never made on a failed pixmap
     destroyContext(pc);
     return false;
   }
@@ -127,25 +126,14 @@ void writeHex(FILE *fp, const unsigned char *bytes, size_t count, size_t &writte
 }  // namespace
 
 SoOffscreenRenderer::SoOffscreenRenderer(const SbViewportRegion &viewportRegion)
-    : pixelBuffer(nullptr),
-      viewport(viewportRegion),
-      comps(RGB),
-      backgroundColor(0.0f, 0.0f, 0.0f),
-      display(nullptr),
-      visual(nullptr),
-      context(nullptr),
-      glxPixmap(0),
-      pixmap(0),
-      pixWidth(0),
-      pixHeight(0),
-      cacheContext(0),
-      renderAction(new SoGLRenderAction(viewportRegion, FALSE)),
-      ownsAction(TRUE),
-      useOwnViewport(TRUE) {}
+    : SoOffscreenRenderer(viewportRegion, new SoGLRenderAction(viewportRegion, FALSE), TRUE) {}
 
 SoOffscreenRenderer::SoOffscreenRenderer(SoGLRenderAction *ra)
+    : SoOffscreenRenderer(ra->getViewportRegion(), ra, FALSE) {}
+
+SoOffscreenRenderer::SoOffscreenRenderer(const SbViewportRegion &region, SoGLRenderAction *ra, SbBool owned)
     : pixelBuffer(nullptr),
-      viewport(ra->getViewportRegion()),
+      viewport(region),
       comps(RGB),
       backgroundColor(0.0f, 0.0f, 0.0f),
       display(nullptr),
@@ -157,8 +145,8 @@ SoOffscreenRenderer::SoOffscreenRenderer(SoGLRenderAction *ra)
       pixHeight(0),
       cacheContext(0),
       renderAction(ra),
-      ownsAction(FALSE),
-      useOwnViewport(FALSE) {}
+      ownsAction(owned),
+      useOwnViewport(owned) {}
 
 SoOffscreenRenderer::~SoOffscreenRenderer() {
   if (ownsAction) delete renderAction;
@@ -196,7 +184,8 @@ const SbViewportRegion &SoOffscreenRenderer::getViewportRegion() const {
 }
 
 void SoOffscreenRenderer::setGLRenderAction(SoGLRenderAction *ra) {
-  if (ra == renderAction) return;
+  // The renderer always has an action.
+  if (ra == nullptr || ra == renderAction) return;
   if (ownsAction) delete renderAction;
   ownsAction = FALSE;
   renderAction = ra;

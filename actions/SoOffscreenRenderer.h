@@ -46,6 +46,7 @@ class SoOffscreenRenderer {
   void setBackgroundColor(const SbColor &c) { backgroundColor = c; }
   const SbColor &getBackgroundColor() const { return backgroundColor; }
   // Deletes an action the renderer owns; the new one stays the caller's.
+  // NULL is ignored.
   void setGLRenderAction(SoGLRenderAction *ra);
   SoGLRenderAction *getGLRenderAction() const { return renderAction; }
 
@@ -64,6 +65,9 @@ class SoOffscreenRenderer {
   SbBool writeToPostScript(FILE *fp, const SbVec2f &printSize);
 
  private:
+  // An owned action renders at the renderer's own region; a borrowed one
+  // at the action's.
+  SoOffscreenRenderer(const SbViewportRegion &region, SoGLRenderAction *ra, SbBool owned);
   // Makes (or reuses) a pixmap context of that size and makes it current.
   SbBool setupPixmap(short width, short height);
   // Makes the existing context current again; on failure forgets it.

@@ -513,6 +513,8 @@ TEST_F(OffscreenTest, OneCacheContextPerPixmapAndTheActionsSettingsReachTheRende
   ASSERT_TRUE(b.render(root));
   EXPECT_EQ(b.getViewportRegion().getViewportSizePixels(), SbVec2s(8, 4));
   EXPECT_EQ(passes.back(), 1);
+  b.setGLRenderAction(nullptr);
+  EXPECT_EQ(b.getGLRenderAction(), &borrowed) << "a renderer always has an action";
 }
 
 TEST_F(OffscreenTest, SizesOutsideWhatGLRendersFailWithoutAPixmap) {

@@ -3,6 +3,7 @@
 // the scene manager's event and action handling.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "SoEventCallback.h"
 #include "SoHandleEventAction.h"
 #include "SoModelMatrixElement.h"
+#include "SoOutput.h"
+#include "SoOrthographicCamera.h"
 #include "SoPath.h"
 #include "SoPickedPoint.h"
 #include "SoPickedPointList.h"
@@ -20,6 +23,7 @@
 #include "SoSearchAction.h"
 #include "SoSeparator.h"
 #include "SoViewVolumeElement.h"
+#include "SoWriteAction.h"
 
 namespace {
 
@@ -252,6 +256,16 @@ FnNode *countingTriangle(int &picks) {
   return shape;
 }
 
+// An event at the centre of a 100x100 window, set in an event action.
+struct CentreEvent {
+  SoHandleEventAction action{SbViewportRegion(100, 100)};
+  SoEvent event;
+  CentreEvent() {
+    event.setPosition(SbVec2s(50, 50));
+    action.setEvent(&event);
+  }
+};
+
 }  // namespace
 
 TEST_F(EventTest, AGrabberThatHandlesEverythingKeepsTheSceneFromEvents) {
@@ -328,10 +342,9 @@ TEST_F(EventTest, OnePickPerEventHoweverManyNodesAsk) {
   root->addChild(first);
   root->addChild(second);
 
-  SoHandleEventAction ha(SbViewportRegion(100, 100));
-  SoEvent ev;
-  ev.setPosition(SbVec2s(50, 50));
-  ha.setEvent(&ev);
+  CentreEvent centre;
+  SoHandleEventAction &ha = centre.action;
+  SoEvent &ev = centre.event;
   ha.apply(root);
   EXPECT_EQ(picks, 1);
   ASSERT_EQ(seen.size(), 2u);
@@ -382,10 +395,9 @@ TEST_F(EventTest, PickedPointListHoldsEveryHitNearestFirst) {
   };
   root->addChild(asker);
 
-  SoHandleEventAction ha(SbViewportRegion(100, 100));
-  SoEvent ev;
-  ev.setPosition(SbVec2s(50, 50));
-  ha.setEvent(&ev);
+  CentreEvent centre;
+  SoHandleEventAction &ha = centre.action;
+  SoEvent &ev = centre.event;
   ha.apply(root);
   EXPECT_EQ(hits, 2);
   ASSERT_NE(nearest, nullptr);
@@ -412,10 +424,9 @@ TEST_F(EventTest, AppliedToAPathThePickFollowsThePath) {
   path->ref();
   path->append(1);
   path->append(2);
-  SoHandleEventAction ha(SbViewportRegion(100, 100));
-  SoEvent ev;
-  ev.setPosition(SbVec2s(50, 50));
-  ha.setEvent(&ev);
+  CentreEvent centre;
+  SoHandleEventAction &ha = centre.action;
+  SoEvent &ev = centre.event;
   ha.apply(path);
   EXPECT_EQ(picks, 1);
   EXPECT_EQ(otherPicks, 0) << "off the path";
@@ -552,10 +563,13 @@ TEST_F(SearchTest, ToolkitGroupsSearchThemselvesThenTheirChildren) {
   sep->unref();
 }
 
-TEST_F(EventTest, EventCallbacksThroughTheManagerShareOnePick) {
+TEST_F(EventTest, EventCallbacksUnderACameraShareOnePick) {
   int picks = 0;
   SoSeparator *root = new SoSeparator;
-  root->addChild(testCamera());
+  SoOrthographicCamera *camera = new SoOrthographicCamera;
+  camera->position.setValue(0, 0, 5);
+  camera->height.setValue(2);
+  root->addChild(camera);
   root->addChild(countingTriangle(picks));
   std::vector<const SoPickedPoint *> seen;
   auto record = [](void *data, SoEventCallback *cb) {
@@ -585,4 +599,36 @@ TEST_F(EventTest, EventCallbacksThroughTheManagerShareOnePick) {
   mgr.processEvent(&ev);
   EXPECT_EQ(picks, 2);
   EXPECT_EQ(seen, (std::vector<const SoPickedPoint *>{nullptr, nullptr}));
+}
+
+// --- the write action's continued writes ---------------------------------
+
+TEST_F(SearchTest, AContinuedWriteKeepsTheCounterAndTheOutput) {
+  SoOutput out;
+  out.setBuffer(malloc(64), 64, realloc);
+  SoWriteAction wa(&out);
+  const int counter = SoBase::currentWriteCounter;
+  // A write started by another: the caller set the stage.
+  out.setStage(SoOutput::COUNT_REFS);
+  wa.continueToApply(b);
+  EXPECT_EQ(SoBase::currentWriteCounter, counter);
+  out.setStage(SoOutput::WRITE);
+  wa.continueToApply(b);
+  EXPECT_EQ(SoBase::currentWriteCounter, counter);
+  EXPECT_EQ(out.getStage(), SoOutput::WRITE) << "the stage is the outer write's";
+  void *buf = nullptr;
+  size_t n = 0;
+  out.getBuffer(buf, n);
+  std::string text(static_cast<const char *>(buf), n);
+  EXPECT_NE(text.find("FnTestNode"), std::string::npos) << text;
+
+  // A write of its own counts anew, twice over for a node it meets twice.
+  a->addChild(b);
+  wa.apply(a);
+  EXPECT_EQ(SoBase::currentWriteCounter, counter + 1);
+  out.getBuffer(buf, n);
+  text.assign(static_cast<const char *>(buf), n);
+  EXPECT_NE(text.find("DEF x+"), std::string::npos) << text;
+  EXPECT_NE(text.find("USE x+"), std::string::npos) << text;
+  free(buf);
 }
