@@ -11,8 +11,11 @@
 #include "SoClipPlane.h"
 #include "SoColorIndex.h"
 #include "SoComplexity.h"
+#include "SoCone.h"
 #include "SoCoordinate3.h"
 #include "SoCoordinate4.h"
+#include "SoCube.h"
+#include "SoCylinder.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
 #include "SoDrawStyle.h"
@@ -48,7 +51,9 @@
 #include "SoScale.h"
 #include "SoSearchAction.h"
 #include "SoSeparator.h"
+#include "SoShape.h"
 #include "SoShapeHints.h"
+#include "SoSphere.h"
 #include "SoTransform.h"
 #include "SoTransformation.h"
 #include "SoTranslation.h"
@@ -84,7 +89,7 @@ const NodeClassEntry nodeClasses[] = {
     {"Light", "Node", FALSE, nullptr},  // 3
     {"Profile", "Node", FALSE, nullptr},  // 4
     {"Separator", "Group", FALSE, SoSeparator::initClass},  // 5
-    {"Shape", "Node", FALSE, nullptr},  // 6
+    {"Shape", "Node", FALSE, SoShape::initClass},  // 6
     {"Transformation", "Node", FALSE, SoTransformation::initClass},  // 7
     {"VertexShape", "Shape", FALSE, nullptr},  // 8
     {"IndexedShape", "VertexShape", FALSE, nullptr},  // 9
@@ -96,11 +101,11 @@ const NodeClassEntry nodeClasses[] = {
     {"ClipPlane", "Node", TRUE, SoClipPlane::initClass},  // 15
     {"ColorIndex", "Node", TRUE, SoColorIndex::initClass},  // 16
     {"Complexity", "Node", TRUE, SoComplexity::initClass},  // 17
-    {"Cone", "Shape", TRUE, nullptr},  // 18
+    {"Cone", "Shape", TRUE, SoCone::initClass},  // 18
     {"Coordinate3", "Node", TRUE, SoCoordinate3::initClass},  // 19
     {"Coordinate4", "Node", TRUE, SoCoordinate4::initClass},  // 20
-    {"Cube", "Shape", TRUE, nullptr},  // 21
-    {"Cylinder", "Shape", TRUE, nullptr},  // 22
+    {"Cube", "Shape", TRUE, SoCube::initClass},  // 21
+    {"Cylinder", "Shape", TRUE, SoCylinder::initClass},  // 22
     {"DirectionalLight", "Light", TRUE, nullptr},  // 23
     {"DrawStyle", "Node", TRUE, SoDrawStyle::initClass},  // 24
     {"Environment", "Node", TRUE, nullptr},  // 25
@@ -144,7 +149,7 @@ const NodeClassEntry nodeClasses[] = {
     {"RotationXYZ", "Transformation", TRUE, SoRotationXYZ::initClass},  // 63
     {"Scale", "Transformation", TRUE, SoScale::initClass},  // 64
     {"ShapeHints", "Node", TRUE, SoShapeHints::initClass},  // 65
-    {"Sphere", "Shape", TRUE, nullptr},  // 66
+    {"Sphere", "Shape", TRUE, SoSphere::initClass},  // 66
     {"SpotLight", "Light", TRUE, nullptr},  // 67
     {"Switch", "Group", TRUE, nullptr},  // 68
     {"Text2", "Shape", TRUE, nullptr},  // 69

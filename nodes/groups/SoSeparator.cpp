@@ -109,7 +109,7 @@ void SoSeparator::getMatrix(SoGetMatrixAction *action) {
 void SoSeparator::search(SoSearchAction *action) {
   int numIndices;
   const int *indices;
-  if (action->getPathCode(numIndices, indices) == SoAction::PATH_OFF) return;
+  if (!action->isSearchingAll() && action->getPathCode(numIndices, indices) == SoAction::PATH_OFF) return;
   SoState *state = action->getState();
   state->push();
   SoGroup::search(action);

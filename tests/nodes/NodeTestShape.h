@@ -15,6 +15,7 @@
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoNode.h"
+#include "SoOrthographicCamera.h"
 #include "SoPickStyleElement.h"
 #include "SoRayPickAction.h"
 
@@ -96,6 +97,18 @@ inline SoSeparator *readScene(const std::string &text) {
   in.setBuffer(const_cast<char *>(text.data()), text.size());
   SoSeparator *root = SoDB::readAll(&in);
   if (root != nullptr) root->ref();
+  return root;
+}
+
+// A referenced root holding an orthographic camera at (0,0,5) looking at
+// the origin, with a view volume height tall.
+inline SoSeparator *cameraRoot(float height) {
+  SoSeparator *root = new SoSeparator;
+  root->ref();
+  SoOrthographicCamera *cam = new SoOrthographicCamera;
+  cam->position.setValue(0, 0, 5);
+  cam->height.setValue(height);
+  root->addChild(cam);
   return root;
 }
 

@@ -155,12 +155,7 @@ TEST_F(GroupTest, SeparatorOffThePathIsSkippedAndNegativeCacheCountMeansNone) {
 }
 
 TEST_F(GroupTest, RayPicksSkipSeparatorsTheRayMissesAndUnpickableShapes) {
-  SoSeparator *root = new SoSeparator;
-  root->ref();
-  SoOrthographicCamera *cam = new SoOrthographicCamera;
-  cam->position.setValue(0, 0, 5);
-  cam->height.setValue(10);
-  root->addChild(cam);
+  SoSeparator *root = cameraRoot(10);
   SoSeparator *hit = new SoSeparator;
   QuadShape *centre = new QuadShape;
   hit->addChild(centre);

@@ -19,7 +19,10 @@
 #include "SoLabel.h"
 #include "SoMaterialBindingElement.h"
 #include "SoOutput.h"
+#include "SoPath.h"
+#include "SoPathList.h"
 #include "SoPickStyleElement.h"
+#include "SoSearchAction.h"
 #include "SoSeparator.h"
 #include "SoShapeHintsElement.h"
 #include "SoTransparencyElement.h"
@@ -184,6 +187,19 @@ TEST_F(PropertyTest, InfoAndLabelAreReadWrittenAndCopied) {
   SoNode *inner = static_cast<SoGroup *>(static_cast<SoGroup *>(copy)->getChild(2))->getChild(0);
   EXPECT_EQ(static_cast<SoInfo *>(inner)->string.getValue(), SbString("x"));
   copy->unref();
+
+  // Found by type anywhere on the traversed paths.
+  struct Search {
+    SoType type;
+    int found;
+  } searches[] = {{SoInfo::getClassTypeId(), 2}, {SoLabel::getClassTypeId(), 1}};
+  for (const Search &c : searches) {
+    SoSearchAction sa;
+    sa.setType(c.type);
+    sa.setInterest(SoSearchAction::INTEREST_ALL);
+    sa.apply(root);
+    EXPECT_EQ(sa.getPaths().getLength(), c.found) << c.type.getName().getString();
+  }
 
   // No traversal is affected: the box of a shape is the same with them.
   root->addChild(new QuadShape);

@@ -10,6 +10,7 @@
 #include "SoCallback.h"
 #include "SoEventCallback.h"
 #include "SoGetMatrixAction.h"
+#include "SoHandleEventAction.h"
 #include "SoGroup.h"
 #include "SoInput.h"
 #include "SoKeyboardEvent.h"
@@ -210,6 +211,25 @@ TEST_F(TransformTest, ViewAllFitsCamerasToTheBox) {
   p->unref();
 }
 
+TEST_F(TransformTest, ViewAllOfACube) {
+  SoNode *cube = static_cast<SoNode *>(SoType::fromName("Cube").createInstance());
+  ASSERT_NE(cube, nullptr);
+  cube->ref();
+  if (cube->isOfType(SoType::fromName("UnknownNode"))) {
+    cube->unref();
+    GTEST_SKIP() << "Cube is not built yet";
+  }
+  SoOrthographicCamera *o = new SoOrthographicCamera;
+  o->ref();
+  o->viewAll(cube, SbViewportRegion(400, 300), 1.0f);
+  EXPECT_TRUE(o->position.getValue().equals(SbVec3f(0, 0, 1.732051f), 1e-5f));
+  EXPECT_NEAR(o->nearDistance.getValue(), 0.0f, 1e-5);
+  EXPECT_NEAR(o->farDistance.getValue(), 3.464102f, 1e-5);
+  EXPECT_NEAR(o->height.getValue(), 3.464102f, 1e-5);
+  o->unref();
+  cube->unref();
+}
+
 TEST_F(TransformTest, PointAtTurnsWithoutRoll) {
   SoPerspectiveCamera *c = new SoPerspectiveCamera;
   c->ref();
@@ -292,6 +312,42 @@ TEST_F(TransformTest, EventCallbacksByTypeAndChangesWhileRunning) {
   node->addEventCallback(SoEvent::getClassTypeId(), onEvent, &log);
   node->invokeCallbacks(&key);
   EXPECT_EQ(log.calls, 6);
+}
+
+TEST_F(TransformTest, EventCallbackWithAPathRunsOnlyWhenThePickRunsThroughIt) {
+  SoSeparator *root = cameraRoot(10);
+  SoSeparator *target = new SoSeparator;
+  target->addChild(new QuadShape);
+  root->addChild(target);
+  SoEventCallback *ec = new SoEventCallback;
+  root->addChild(ec);
+  EventLog log;
+  ec->addEventCallback(SoMouseButtonEvent::getClassTypeId(), onEvent, &log);
+  SoPath *path = new SoPath(root);
+  path->ref();
+  path->append(1);
+  ec->setPath(path);
+  path->truncate(1);  // the node keeps its own copy
+  path->unref();
+
+  SbViewportRegion vp(100, 100);
+  struct Click {
+    short x, y;
+    int calls;
+  } clicks[] = {{50, 50, 1}, {2, 2, 1}, {55, 45, 2}};
+  for (const Click &c : clicks) {
+    SoMouseButtonEvent press;
+    press.setPosition(SbVec2s(c.x, c.y));
+    SoHandleEventAction ha(vp);
+    ha.setEvent(&press);
+    ha.apply(root);
+    EXPECT_EQ(log.calls, c.calls) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(ec->getAction(), nullptr);
+  // The path of interest holds the root: released before the root.
+  ec->setPath(nullptr);
+  EXPECT_EQ(ec->getPath(), nullptr);
+  root->unref();
 }
 
 TEST_F(TransformTest, CallbackNodeSeesActionsAndCopiesItsFunction) {

@@ -1,0 +1,135 @@
+#include "SoSphere.h"
+
+#include <cmath>
+
+#include "SbLine.h"
+#include "SbSphere.h"
+#include "SoComplexityTypeElement.h"
+#include "SoGLRenderAction.h"
+#include "SoMaterialBundle.h"
+#include "SoPickedPoint.h"
+#include "SoPrimitiveVertex.h"
+#include "SoRayPickAction.h"
+#include "SoState.h"
+
+SO_NODE_SOURCE(SoSphere);
+
+namespace {
+// Default texture coordinates of a unit position.
+float sphereS(const SbVec3f &u) { return static_cast<float>(std::atan2(double(u[0]), double(u[2])) * 0.159 + 0.5); }
+float sphereT(const SbVec3f &u) {
+  return static_cast<float>(
+      std::atan2(double(u[1]), std::sqrt(double(u[0]) * u[0] + double(u[2]) * u[2])) * 0.318 + 0.5);
+}
+}  // namespace
+
+void SoSphere::initClass() { SO_NODE_INIT_CLASS(SoSphere, SoShape, "Sphere"); }
+
+SoSphere::SoSphere() {
+  SO_NODE_CONSTRUCTOR(SoSphere);
+  SO_NODE_ADD_FIELD(radius, (1.0f));
+  isBuiltIn = TRUE;
+}
+
+SoSphere::~SoSphere() {}
+
+void SoSphere::computeBBox(SoAction *, SbBox3f &box, SbVec3f &center) {
+  float r = getRadius();
+  box.setBounds(-r, -r, -r, r, r, r);
+  center.setValue(0.0f, 0.0f, 0.0f);
+}
+
+int SoSphere::computeDepth(SoAction *action) const {
+  float c = getComplexityValue(action);
+  SoState *state = action->getState();
+  if (SoComplexityTypeElement::get(state) == SoComplexityTypeElement::SCREEN_SPACE) {
+    float r = getRadius();
+    return static_cast<int>(c * 0.1f * getScreenExtent(state, SbBox3f(-r, -r, -r, r, r, r))) + 1;
+  }
+  int depth = c < 0.5f ? static_cast<int>(c * 9.0f) + 1 : static_cast<int>(c * 50.0f) - 20;
+  return depth < 1 ? 1 : depth;
+}
+
+void SoSphere::emit(SoAction *action, StripEmitter &out) {
+  float r = getRadius();
+  int d = computeDepth(action);
+  const float fd = static_cast<float>(d);
+  // One vertex from its unit position; tex: the default coordinates with
+  // the seam rule of octants 5 and 7 applied.
+  auto vertex = [&](const SbVec3f &u, float s, float t) { out.vertex(u * r, u, s, t); };
+  auto gridVertex = [&](int octant, const SbVec3f &u) {
+    float s = sphereS(u);
+    if ((octant == 5 || octant == 7) && s > 0.999f) s = 0.0f;
+    vertex(u, s, sphereT(u));
+    return s;
+  };
+  for (int oct = 0; oct < 8; oct++) {
+    float sx = (oct & 1) ? -1.0f : 1.0f, sy = (oct & 2) ? -1.0f : 1.0f, sz = (oct & 4) ? -1.0f : 1.0f;
+    bool reversed = sx * sy * sz < 0.0f;
+    // Point j of row a (k = d - a segments), pushed onto the sphere.
+    auto grid = [&](int a, int j) {
+      float y = static_cast<float>(a) / fd, w = 1.0f - y;
+      int k = d - a;
+      float x = w * static_cast<float>(j) / static_cast<float>(k);
+      SbVec3f u(sx * x, sy * y, sz * (w - x));
+      u.normalize();
+      return u;
+    };
+    for (int a = 0; a <= d - 2; a++) {
+      int k = d - a;
+      out.begin(TRIANGLE_STRIP);
+      for (int L = 0; L < k; L++) {
+        gridVertex(oct, grid(a, reversed ? L : k - L));
+        gridVertex(oct, grid(a + 1, reversed ? L : k - 1 - L));
+      }
+      gridVertex(oct, grid(a, reversed ? k : 0));
+      out.end();
+    }
+    // The top triangle of the octant, ending at the pole.
+    float y = (fd - 1.0f) / fd, w = 1.0f - y;
+    SbVec3f side(sx * w, sy * y, 0.0f), front(0.0f, sy * y, sz * w);
+    side.normalize();
+    front.normalize();
+    out.begin(TRIANGLE_STRIP);
+    float s1 = gridVertex(oct, reversed ? side : front);
+    float s2 = gridVertex(oct, reversed ? front : side);
+    vertex(SbVec3f(0.0f, sy, 0.0f), (s1 + s2) * 0.5f, 0.5f * sy + 0.5f);
+    out.end();
+  }
+}
+
+void SoSphere::GLRender(SoGLRenderAction *action) {
+  if (!shouldGLRender(action)) return;
+  SoState *state = action->getState();
+  beginSolidShape(action);
+  SoMaterialBundle bundle(action);
+  bundle.send(0, FALSE);
+  StripEmitter out(this, action, !bundle.isColorOnly(), shouldSendTexCoords(state));
+  emit(action, out);
+  endSolidShape(action);
+}
+
+void SoSphere::generatePrimitives(SoAction *action) {
+  StripEmitter out(this, action);
+  out.primitiveVertex().setDetail(nullptr);
+  out.primitiveVertex().setMaterialIndex(0);
+  emit(action, out);
+}
+
+void SoSphere::rayPick(SoRayPickAction *action) {
+  if (!shouldRayPick(action)) return;
+  computeObjectSpaceRay(action);
+  float r = getRadius();
+  if (!(r != 0.0f)) return;
+  SbVec3f ends[2];
+  if (!SbSphere(SbVec3f(0, 0, 0), r).intersect(action->getLine(), ends[0], ends[1])) return;
+  for (const SbVec3f &pt : ends) {
+    if (!action->isBetweenPlanes(pt)) continue;
+    SoPickedPoint *pp = action->addIntersection(pt);
+    if (pp == nullptr) continue;
+    SbVec3f normal = pt;
+    normal.normalize();
+    pp->setObjectNormal(normal);
+    pp->setObjectTextureCoords(SbVec4f(sphereS(normal), sphereT(normal), 0.0f, 1.0f));
+  }
+}

@@ -1,0 +1,32 @@
+#ifndef GLIMMORA_SOSPHERE_H
+#define GLIMMORA_SOSPHERE_H
+
+#include "SoSFFloat.h"
+#include "SoShape.h"
+
+// A sphere centred on the origin, built from the eight faces of an
+// octahedron subdivided into grids of triangles of similar size.
+class SoSphere : public SoShape {
+  SO_NODE_HEADER(SoSphere);
+
+ public:
+  SoSphere();
+
+  SoSFFloat radius;
+
+  void GLRender(SoGLRenderAction *action) override;
+  void rayPick(SoRayPickAction *action) override;
+
+ protected:
+  ~SoSphere() override;
+
+  void generatePrimitives(SoAction *action) override;
+  void computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) override;
+
+ private:
+  float getRadius() const { return radius.isIgnored() ? 1.0f : radius.getValue(); }
+  int computeDepth(SoAction *action) const;
+  void emit(SoAction *action, StripEmitter &out);
+};
+
+#endif

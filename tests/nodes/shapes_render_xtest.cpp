@@ -1,0 +1,165 @@
+// The four solids and the shape base's draw tests on a window of the
+// private X server; pixels are read back with XGetImage.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "../actions/GLTestWindow.h"
+#include "ShapeTestNodes.h"
+#include "SoComplexityTypeElement.h"
+#include "SoCone.h"
+#include "SoCube.h"
+#include "SoCylinder.h"
+#include "SoDiffuseColorElement.h"
+#include "SoDrawStyleElement.h"
+#include "SoInput.h"
+#include "SoMaterialBindingElement.h"
+#include "SoModelMatrixElement.h"
+#include "SbRotation.h"
+#include "SoSphere.h"
+
+namespace {
+
+struct Pixel {
+  int r, g, b;
+  bool operator==(const Pixel &o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+std::ostream &operator<<(std::ostream &os, const Pixel &p) {
+  return os << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+const Pixel black{0, 0, 0}, grey{204, 204, 204};
+
+class ShapeRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initShapeTests();
+    setenv("TSR_LIGHT_HACK", "1", 1);
+  }
+  void TearDown() override {
+    unsetenv("TSR_LIGHT_HACK");
+    for (SoNode *n : owned) n->unref();
+  }
+  SoNode *read(const std::string &text) {
+    SoInput in;
+    std::string file = "#VRML V1.0 ascii\n" + text;
+    in.setBuffer(file.data(), file.size());
+    SoNode *node = nullptr;
+    if (!SoDB::read(&in, node) || node == nullptr) return nullptr;
+    node->ref();
+    owned.push_back(node);
+    return node;
+  }
+  SoGroup *under(std::function<void(SoState *, SoNode *)> f, SoNode *shape) {
+    SoGroup *g = new SoGroup;
+    g->ref();
+    owned.push_back(g);
+    g->addChild(new StateNode(std::move(f)));
+    g->addChild(shape);
+    return g;
+  }
+  static void render(GLTestWindow &w, SoNode *root) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SoGLRenderAction ra(SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
+    ra.apply(root);
+    glXSwapBuffers(w.dpy, w.win);
+    glFinish();
+  }
+  // The pixel at (x, y), y counted from the top.
+  static Pixel pixel(GLTestWindow &w, int x, int y) {
+    XImage *img = XGetImage(w.dpy, w.win, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (img == nullptr) return {-1, -1, -1};
+    unsigned long p = XGetPixel(img, 0, 0);
+    Pixel px{static_cast<int>((p & img->red_mask) >> __builtin_ctzl(img->red_mask)),
+             static_cast<int>((p & img->green_mask) >> __builtin_ctzl(img->green_mask)),
+             static_cast<int>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask))};
+    XDestroyImage(img);
+    return px;
+  }
+  std::vector<SoNode *> owned;
+};
+
+TEST_F(ShapeRenderTest, SolidsDrawInTheirColourAndOnlyWhereTheyAre) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  struct Case {
+    const char *text;
+    int insideX, insideY, outsideX, outsideY;
+  };
+  const Case cases[] = {
+      {"Cube { width 1 height 1 depth 1 }", 50, 50, 10, 10},
+      {"Sphere { radius 0.5 }", 50, 50, 72, 72},
+      {"Cone { bottomRadius 0.5 height 1 }", 50, 70, 30, 30},
+      {"Cylinder { radius 0.5 height 1 }", 30, 30, 20, 50},
+      // The back faces are culled but the cylinder's front shows.
+      {"Cylinder { radius 0.5 height 1 parts SIDES }", 50, 50, 50, 20},
+  };
+  for (const Case &c : cases) {
+    SoNode *node = read(c.text);
+    ASSERT_NE(node, nullptr) << c.text;
+    render(w, node);
+    EXPECT_EQ(pixel(w, c.insideX, c.insideY), grey) << c.text;
+    EXPECT_EQ(pixel(w, c.outsideX, c.outsideY), black) << c.text;
+  }
+}
+
+TEST_F(ShapeRenderTest, BoundingBoxComplexityDrawsTheBox) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  SoNode *sphere = read("Sphere { radius 0.5 }");
+  ASSERT_NE(sphere, nullptr);
+  render(w, under([](SoState *s, SoNode *n) {
+    SoComplexityTypeElement::set(s, n, SoComplexityTypeElement::BOUNDING_BOX);
+  }, sphere));
+  EXPECT_EQ(pixel(w, 50, 50), grey);
+  EXPECT_EQ(pixel(w, 72, 72), grey);
+  EXPECT_EQ(pixel(w, 10, 10), black);
+}
+
+TEST_F(ShapeRenderTest, InvisibleShapesDrawNothingButKeepTheirBox) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  SoNode *cube = read("Cube { width 1 height 1 depth 1 }");
+  ASSERT_NE(cube, nullptr);
+  SoGroup *root = under([](SoState *s, SoNode *n) { SoDrawStyleElement::set(s, n, SoDrawStyleElement::INVISIBLE); },
+                        cube);
+  render(w, root);
+  EXPECT_EQ(pixel(w, 50, 50), black);
+  SoGetBoundingBoxAction bb(SbViewportRegion(100, 100));
+  bb.apply(root);
+  EXPECT_EQ(bb.getBoundingBox().getMin(), SbVec3f(-0.5f, -0.5f, -0.5f));
+  EXPECT_EQ(bb.getBoundingBox().getMax(), SbVec3f(0.5f, 0.5f, 0.5f));
+}
+
+TEST_F(ShapeRenderTest, PerPartMaterialsColourTheParts) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  static const SbColor colours[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  auto perPart = [](SoState *s, SoNode *n) {
+    SoMaterialBindingElement::set(s, n, SoMaterialBindingElement::PER_PART);
+    SoDiffuseColorElement::set(s, n, 3, colours);
+  };
+  // Seen from the front the cylinder shows its sides (red); turned by the
+  // test's matrix, a cone seen from below shows its base (green).
+  SoNode *cyl = read("Cylinder { radius 0.5 height 1 }");
+  ASSERT_NE(cyl, nullptr);
+  render(w, under(perPart, cyl));
+  EXPECT_EQ(pixel(w, 50, 50), (Pixel{255, 0, 0}));
+  SoNode *cone = read("Cone { bottomRadius 0.5 height 1 }");
+  ASSERT_NE(cone, nullptr);
+  render(w, under(
+                [&](SoState *s, SoNode *n) {
+                  perPart(s, n);
+                  SoModelMatrixElement::rotateBy(s, n, SbRotation(SbVec3f(1, 0, 0), float(-M_PI / 2)));
+                },
+                cone));
+  EXPECT_EQ(pixel(w, 50, 50), (Pixel{0, 255, 0}));
+}
+
+}  // namespace
