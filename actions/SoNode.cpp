@@ -14,13 +14,17 @@
 #include "SoDebugError.h"
 #include "SoEnabledElementsList.h"
 #include "SoEventCallback.h"
+#include "SoFaceSet.h"
 #include "SoFieldData.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoGetMatrixAction.h"
 #include "SoGroup.h"
 #include "SoHandleEventAction.h"
+#include "SoIndexedFaceSet.h"
+#include "SoIndexedLineSet.h"
 #include "SoInput.h"
+#include "SoLineSet.h"
 #include "SoMatrixTransform.h"
 #include "SoNodeList.h"
 #include "SoNotList.h"
@@ -42,6 +46,7 @@
 #include "SoTranslation.h"
 #include "SoUnits.h"
 #include "SoUnknownNode.h"
+#include "SoVertexShape.h"
 #include "SoWriteAction.h"
 
 #include <array>
@@ -74,9 +79,9 @@ const NodeClassEntry nodeClasses[] = {
     {"Separator", "Group", FALSE, SoSeparator::initClass},  // 5
     {"Shape", "Node", FALSE, SoShape::initClass},  // 6
     {"Transformation", "Node", FALSE, SoTransformation::initClass},  // 7
-    {"VertexShape", "Shape", FALSE, nullptr},  // 8
-    {"IndexedShape", "VertexShape", FALSE, nullptr},  // 9
-    {"NonIndexedShape", "VertexShape", FALSE, nullptr},  // 10
+    {"VertexShape", "Shape", FALSE, SoVertexShape::initClass},  // 8
+    {"IndexedShape", "VertexShape", FALSE, SoIndexedShape::initClass},  // 9
+    {"NonIndexedShape", "VertexShape", FALSE, SoNonIndexedShape::initClass},  // 10
     {"Annotation", "Separator", TRUE, nullptr},  // 11
     {"Array", "Group", TRUE, nullptr},  // 12
     {"BaseColor", "Node", TRUE, nullptr},  // 13
@@ -93,11 +98,11 @@ const NodeClassEntry nodeClasses[] = {
     {"DrawStyle", "Node", TRUE, nullptr},  // 24
     {"Environment", "Node", TRUE, nullptr},  // 25
     {"EventCallback", "Node", TRUE, SoEventCallback::initClass},  // 26
-    {"FaceSet", "NonIndexedShape", TRUE, nullptr},  // 27
+    {"FaceSet", "NonIndexedShape", TRUE, SoFaceSet::initClass},  // 27
     {"File", "Node", TRUE, nullptr},  // 28
     {"Font", "Node", TRUE, nullptr},  // 29
-    {"IndexedFaceSet", "IndexedShape", TRUE, nullptr},  // 30
-    {"IndexedLineSet", "IndexedShape", TRUE, nullptr},  // 31
+    {"IndexedFaceSet", "IndexedShape", TRUE, SoIndexedFaceSet::initClass},  // 30
+    {"IndexedLineSet", "IndexedShape", TRUE, SoIndexedLineSet::initClass},  // 31
     {"IndexedNurbsCurve", "Shape", TRUE, nullptr},  // 32
     {"IndexedNurbsSurface", "Shape", TRUE, nullptr},  // 33
     {"IndexedTriangleStripSet", "IndexedShape", TRUE, nullptr},  // 34
@@ -105,7 +110,7 @@ const NodeClassEntry nodeClasses[] = {
     {"Label", "Node", TRUE, nullptr},  // 36
     {"LevelOfDetail", "Group", TRUE, nullptr},  // 37
     {"LightModel", "Node", TRUE, nullptr},  // 38
-    {"LineSet", "NonIndexedShape", TRUE, nullptr},  // 39
+    {"LineSet", "NonIndexedShape", TRUE, SoLineSet::initClass},  // 39
     {"LinearProfile", "Profile", TRUE, nullptr},  // 40
     {"Material", "Node", TRUE, nullptr},  // 41
     {"MaterialBinding", "Node", TRUE, nullptr},  // 42
