@@ -205,9 +205,9 @@ void SoVertexShape::generateFaces(SoAction *action, const PolyList &faces, bool 
     const Poly &f = faces.polys[fi];
     if (indexedDecimation && f.count < 3) continue;
     if (dec.skip() || !f.valid) continue;
+    fd.setFaceIndex(long(fi));
+    fd.setPartIndex(long(fi));
     if (picking) {
-      fd.setFaceIndex(long(fi));
-      fd.setPartIndex(long(fi));
       beginShape(action, POLYGON);
     } else {
       beginShape(action, POLYGON, &fd);
