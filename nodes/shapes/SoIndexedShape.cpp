@@ -37,7 +37,8 @@ void SoIndexedShape::computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center
   for (int start = 0; start < n;) {
     int end = start;
     bool valid = true;
-    while (end < n && idx[end] >= 0) valid = valid && idx[end++] < num;
+    for (; end < n && idx[end] >= 0; end++)
+      if (idx[end] >= num) valid = false;
     if (valid)
       for (int i = start; i < end; i++) {
         const SbVec3f &p = ce->get3(idx[i]);

@@ -268,7 +268,7 @@ TEST_F(VertexShapesTest, IndicesOutsideTheElementsAreLeftOut) {
     SoNormalElement::set(s, n, 1, oneNormal);
     SoNormalBindingElement::set(s, n, SoNormalBindingElement::PER_VERTEX_INDEXED);
   };
-  SoNode *ifs = read("IndexedFaceSet { coordIndex [0,1,99,-1,0,1,2] normalIndex [0,0,0,-1,0,7,0] }");
+  SoNode *ifs = read("IndexedFaceSet { coordIndex [0,99,1,-1,0,1,2] normalIndex [0,0,0,-1,0,7,0] }");
   ASSERT_NE(ifs, nullptr);
   SoGroup *root = under(state, ifs);
   auto tris = collectTriangles(root);
