@@ -23,6 +23,7 @@
 #include "SoHandleEventAction.h"
 #include "SoIndexedFaceSet.h"
 #include "SoIndexedLineSet.h"
+#include "SoIndexedTriangleStripSet.h"
 #include "SoInput.h"
 #include "SoLineSet.h"
 #include "SoMatrixTransform.h"
@@ -32,6 +33,8 @@
 #include "SoOutput.h"
 #include "SoPerspectiveCamera.h"
 #include "SoPickAction.h"
+#include "SoPointSet.h"
+#include "SoQuadMesh.h"
 #include "SoRayPickAction.h"
 #include "SoResetTransform.h"
 #include "SoRotation.h"
@@ -44,6 +47,7 @@
 #include "SoTransform.h"
 #include "SoTransformation.h"
 #include "SoTranslation.h"
+#include "SoTriangleStripSet.h"
 #include "SoUnits.h"
 #include "SoUnknownNode.h"
 #include "SoVertexShape.h"
@@ -105,7 +109,7 @@ const NodeClassEntry nodeClasses[] = {
     {"IndexedLineSet", "IndexedShape", TRUE, SoIndexedLineSet::initClass},  // 31
     {"IndexedNurbsCurve", "Shape", TRUE, nullptr},  // 32
     {"IndexedNurbsSurface", "Shape", TRUE, nullptr},  // 33
-    {"IndexedTriangleStripSet", "IndexedShape", TRUE, nullptr},  // 34
+    {"IndexedTriangleStripSet", "IndexedShape", TRUE, SoIndexedTriangleStripSet::initClass},  // 34
     {"Info", "Node", TRUE, nullptr},  // 35
     {"Label", "Node", TRUE, nullptr},  // 36
     {"LevelOfDetail", "Group", TRUE, nullptr},  // 37
@@ -128,10 +132,10 @@ const NodeClassEntry nodeClasses[] = {
     {"PerspectiveCamera", "Camera", TRUE, SoPerspectiveCamera::initClass},  // 54
     {"PickStyle", "Node", TRUE, nullptr},  // 55
     {"PointLight", "Light", TRUE, nullptr},  // 56
-    {"PointSet", "NonIndexedShape", TRUE, nullptr},  // 57
+    {"PointSet", "NonIndexedShape", TRUE, SoPointSet::initClass},  // 57
     {"ProfileCoordinate2", "Node", TRUE, nullptr},  // 58
     {"ProfileCoordinate3", "Node", TRUE, nullptr},  // 59
-    {"QuadMesh", "NonIndexedShape", TRUE, nullptr},  // 60
+    {"QuadMesh", "NonIndexedShape", TRUE, SoQuadMesh::initClass},  // 60
     {"ResetTransform", "Transformation", TRUE, SoResetTransform::initClass},  // 61
     {"Rotation", "Transformation", TRUE, SoRotation::initClass},  // 62
     {"RotationXYZ", "Transformation", TRUE, SoRotationXYZ::initClass},  // 63
@@ -153,7 +157,7 @@ const NodeClassEntry nodeClasses[] = {
     {"Transform", "Transformation", TRUE, SoTransform::initClass},  // 79
     {"TransformSeparator", "Group", TRUE, nullptr},  // 80
     {"Translation", "Transformation", TRUE, SoTranslation::initClass},  // 81
-    {"TriangleStripSet", "NonIndexedShape", TRUE, nullptr},  // 82
+    {"TriangleStripSet", "NonIndexedShape", TRUE, SoTriangleStripSet::initClass},  // 82
     {"Units", "Transformation", TRUE, SoUnits::initClass},  // 83
     {"UnknownNode", "Node", FALSE, SoUnknownNode::initClass},  // 84
     {"Blinker", "Switch", TRUE, nullptr},  // 85

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "SoComplexityElement.h"
+#include "SoCreaseAngleElement.h"
 #include "SoCoordinateElement.h"
 #include "SoDrawStyleElement.h"
 #include "SoFaceDetail.h"
@@ -414,4 +415,210 @@ SoDetail *SoVertexShape::lineDetail(SoRayPickAction *action, const SoPrimitiveVe
   SoTextureCoordinateBundle tb(action, FALSE, FALSE);
   if (tb.isFunction()) pp->setObjectTextureCoords(tb.get(pp->getObjectPoint(), pp->getObjectNormal()));
   return detail;
+}
+
+// ---- Triangle strips --------------------------------------------------
+
+std::vector<bool> SoVertexShape::keptStrips(SoAction *action, const StripSet &set) {
+  std::vector<bool> kept(set.strips.polys.size(), true);
+  Decimation dec(action, true);
+  for (size_t i = 0; i < kept.size(); i++) {
+    const Poly &s = set.strips.polys[i];
+    if (set.indexedDecimation) {
+      dec.acc += dec.step;
+      bool skip = s.count < 3 || double(dec.acc) >= 1.0;
+      if (skip && double(dec.acc) > 1.0) dec.acc = static_cast<float>(double(dec.acc) - 1.0);
+      kept[i] = !skip;
+    } else {
+      kept[i] = !dec.skip();
+    }
+    kept[i] = kept[i] && s.valid;
+  }
+  return kept;
+}
+
+namespace {
+int64_t stripFaceValueIndex(const SoVertexShape::StripSet &set, int64_t triangle) {
+  return set.faceNumber == SoVertexShape::StripSet::QUAD_INDEX ? triangle / 2 : triangle;
+}
+}  // namespace
+
+void SoVertexShape::renderStrips(SoGLRenderAction *action, const StripSet &set) {
+  SoState *state = action->getState();
+  SoMaterialBundle mb(action);
+  SoTextureCoordinateBundle tb(action, TRUE);
+  const SoCoordinateElement *ce = SoCoordinateElement::getInstance(state);
+  const SoNormalElement *ne = SoNormalElement::getInstance(state);
+  const SoTextureCoordinateElement *tce = SoTextureCoordinateElement::getInstance(state);
+  int32_t numTex = tce != nullptr ? tce->getNum() : 0;
+  bool texture = tb.needCoordinates() && !tb.isFunction() && numTex > 0;
+  const PolyList &l = set.strips;
+  ValueSource material = set.material, normal = set.normal;
+  if (mb.isColorOnly()) normal.kind = ValueSource::OVERALL;
+  bool sendNormals = !mb.isColorOnly();
+  if (material.kind == ValueSource::OVERALL)
+    mb.send(0, FALSE);
+  else
+    mb.accessElements(FALSE, FALSE);
+  if (sendNormals && normal.kind == ValueSource::OVERALL) glNormal3fv(normalAt(ne, 0).getValue());
+  auto vertex = [&](int v) {
+    size_t i = size_t(v);
+    if (material.kind == ValueSource::PER_VERTEX) mb.send(l.material[i], TRUE);
+    if (sendNormals && normal.kind == ValueSource::PER_VERTEX) glNormal3fv(normalAt(ne, l.normal[i]).getValue());
+    if (texture) tb.send(clampTo(l.texCoord[i], numTex));
+    glVertex3fv(ce->get3(l.coord[i]).getValue());
+  };
+  bool perTriangle = set.perTriangle();
+  std::vector<bool> kept = keptStrips(action, set);
+  int64_t triangle = 0;
+  for (size_t si = 0; si < l.polys.size(); si++) {
+    const Poly &s = l.polys[si];
+    int64_t triangles = s.count > 2 ? s.count - 2 : 0;
+    if (!kept[si] || s.count < 3) {
+      triangle += triangles;
+      continue;
+    }
+    if (material.kind == ValueSource::PER_PART) mb.send(material.value(int64_t(si), 0, 0, 0), FALSE);
+    if (sendNormals && normal.kind == ValueSource::PER_PART)
+      glNormal3fv(normalAt(ne, normal.value(int64_t(si), 0, 0, 0)).getValue());
+    if (!perTriangle) {
+      glBegin(GL_TRIANGLE_STRIP);
+      for (int v = s.first; v < s.first + s.count; v++) vertex(v);
+      glEnd();
+      triangle += triangles;
+      continue;
+    }
+    glBegin(GL_TRIANGLES);
+    for (int t = 0; t < triangles; t++, triangle++) {
+      int64_t face = stripFaceValueIndex(set, triangle);
+      if (material.kind == ValueSource::PER_FACE) mb.send(material.value(0, face, 0, 0), TRUE);
+      if (sendNormals && normal.kind == ValueSource::PER_FACE)
+        glNormal3fv(normalAt(ne, normal.value(0, face, 0, 0)).getValue());
+      int v = s.first + t;
+      vertex(v);
+      vertex((t & 1) ? v + 2 : v + 1);
+      vertex((t & 1) ? v + 1 : v + 2);
+    }
+    glEnd();
+  }
+}
+
+void SoVertexShape::generateStrips(SoAction *action, const StripSet &set) {
+  SoState *state = action->getState();
+  bool picking = action->isOfType(SoRayPickAction::getClassTypeId());
+  SoTextureCoordinateBundle tb(action, FALSE, !picking);
+  const SoCoordinateElement *ce = SoCoordinateElement::getInstance(state);
+  const SoNormalElement *ne = SoNormalElement::getInstance(state);
+  const SoTextureCoordinateElement *tce = SoTextureCoordinateElement::getInstance(state);
+  bool function = tb.isFunction() && !picking;
+  const PolyList &l = set.strips;
+  SoPrimitiveVertex pv[3];
+  SoFaceDetail fd;
+  fd.setNumPoints(3);
+  SoPointDetail pd[3];
+  for (SoPrimitiveVertex &p : pv) {
+    p.setDetail(&fd);
+    if (picking) p.setTextureCoords(SbVec4f(0, 0, 0, 0));
+  }
+  std::vector<bool> kept = keptStrips(action, set);
+  int64_t triangle = 0;
+  for (size_t si = 0; si < l.polys.size(); si++) {
+    const Poly &s = l.polys[si];
+    int64_t triangles = s.count > 2 ? s.count - 2 : 0;
+    if (!kept[si] || s.count < 3) {
+      triangle += triangles;
+      continue;
+    }
+    fd.setPartIndex(long(si));
+    int32_t partMaterial = set.material.value(int64_t(si), 0, 0, 0);
+    int32_t partNormal = set.normal.value(int64_t(si), 0, 0, 0);
+    for (int j = 0; j < s.count; j++) {
+      size_t i = size_t(s.first + j);
+      int slot = j % 3;
+      int32_t m = set.material.kind == ValueSource::PER_PART ? partMaterial : l.material[i];
+      int32_t n = set.normal.kind == ValueSource::PER_PART ? partNormal : l.normal[i];
+      const SbVec3f &pt = ce->get3(l.coord[i]);
+      pv[slot].setPoint(pt);
+      pv[slot].setNormal(normalAt(ne, n));
+      pv[slot].setMaterialIndex(m);
+      if (function)
+        pv[slot].setTextureCoords(tb.get(pt, pv[slot].getNormal()));
+      else if (!picking)
+        pv[slot].setTextureCoords(texAt(tce, l.texCoord[i]));
+      pd[slot].setCoordinateIndex(l.coord[i]);
+      pd[slot].setMaterialIndex(m);
+      pd[slot].setNormalIndex(n);
+      pd[slot].setTextureCoordIndex(function ? 0 : l.texCoord[i]);
+      if (j < 2) continue;
+      int64_t face = stripFaceValueIndex(set, triangle);
+      for (int k = 0; k < 3; k++) {
+        if (set.material.kind == ValueSource::PER_FACE) {
+          int32_t fm = set.material.value(0, face, 0, 0);
+          pv[k].setMaterialIndex(fm);
+          pd[k].setMaterialIndex(fm);
+        }
+        if (set.normal.kind == ValueSource::PER_FACE) {
+          int32_t fn = set.normal.value(0, face, 0, 0);
+          pv[k].setNormal(normalAt(ne, fn));
+          pd[k].setNormalIndex(fn);
+        }
+        fd.setPoint(k, &pd[k]);
+      }
+      switch (set.faceNumber) {
+        case StripSet::TRIANGLE_INDEX:
+          fd.setFaceIndex(long(triangle));
+          break;
+        case StripSet::VERTEX_IN_STRIP:
+          fd.setFaceIndex(j);
+          break;
+        case StripSet::QUAD_INDEX:
+          fd.setFaceIndex(long(face));
+          break;
+      }
+      if (j & 1)
+        invokeTriangleCallbacks(action, &pv[0], &pv[2], &pv[1]);
+      else
+        invokeTriangleCallbacks(action, &pv[0], &pv[1], &pv[2]);
+      triangle++;
+    }
+  }
+}
+
+SoDetail *SoVertexShape::stripDetail(SoRayPickAction *action, const SoPrimitiveVertex *v, SoPickedPoint *pp) {
+  const SoDetail *d = v->getDetail();
+  if (d == nullptr || !d->isOfType(SoFaceDetail::getClassTypeId())) return nullptr;
+  SoDetail *detail = d->copy();
+  SoTextureCoordinateBundle tb(action, FALSE, FALSE);
+  if (tb.isFunction()) pp->setObjectTextureCoords(tb.get(pp->getObjectPoint(), pp->getObjectNormal()));
+  return detail;
+}
+
+void SoVertexShape::generateStripNormals(SoState *state, SoNormalBundle *bundle, StripSet &set, int start) {
+  const PolyList &l = set.strips;
+  const SoCoordinateElement *ce = SoCoordinateElement::getInstance(state);
+  SoNormalGenerator gen(static_cast<int>(l.coord.size()) * 3 + 3);
+  for (const Poly &s : l.polys) {
+    if (!s.valid) continue;
+    for (int t = 0; t + 2 < s.count; t++) {
+      size_t v = size_t(s.first + t);
+      // Copies: a four-component element returns points in one buffer.
+      SbVec3f a = ce->get3(l.coord[v]), b = ce->get3(l.coord[v + 1]), c = ce->get3(l.coord[v + 2]);
+      if (t & 1)
+        gen.triangle(b, a, c);
+      else
+        gen.triangle(a, b, c);
+    }
+  }
+  gen.generate(SoCreaseAngleElement::get(state));
+  set.generated.assign(l.coord.size(), SbVec3f(0, 0, 1));
+  int base = 0;
+  for (const Poly &s : l.polys) {
+    if (!s.valid || s.count < 3) continue;
+    for (int m = 0; m < s.count; m++) {
+      int g = m < 3 ? base + m : base + 3 * (m - 2) + 2;
+      if (g < gen.getNumNormals()) set.generated[size_t(s.first + m)] = gen.getNormal(g);
+    }
+    base += 3 * (s.count - 2);
+  }
+  bundle->set(static_cast<int32_t>(set.generated.size()), set.generated.data(), start);
 }

@@ -95,6 +95,34 @@ class SoVertexShape : public SoShape {
   void generateLines(SoAction *action, const PolyList &lines, const ValueSource &material,
                      const ValueSource &normal);
   SoDetail *lineDetail(SoRayPickAction *action, const SoPrimitiveVertex *v, SoPickedPoint *pp);
+
+ public:
+  // Triangle strips (the strip sets, and the rows of a quad mesh): per
+  // part means per strip, per face per triangle (or per quad).
+  struct StripSet {
+    PolyList strips;
+    ValueSource material, normal;
+    // The face index a generated triangle reports: its index over the
+    // set, the number of the strip vertex completing it, or its quad.
+    enum FaceNumber { TRIANGLE_INDEX, VERTEX_IN_STRIP, QUAD_INDEX } faceNumber = TRIANGLE_INDEX;
+    // Thinning: the indexed strip set adds first and skips short strips,
+    // the others test first.
+    bool indexedDecimation = false;
+    // Generated normals installed in the state (kept alive here).
+    std::vector<SbVec3f> generated;
+    bool perTriangle() const {
+      return material.kind == ValueSource::PER_FACE || normal.kind == ValueSource::PER_FACE;
+    }
+  };
+ protected:
+  void renderStrips(SoGLRenderAction *action, const StripSet &set);
+  void generateStrips(SoAction *action, const StripSet &set);
+  static SoDetail *stripDetail(SoRayPickAction *action, const SoPrimitiveVertex *v, SoPickedPoint *pp);
+  // Normals from the strips' triangles, one per listed vertex (a strip of
+  // fewer than three vertices gets unused ones), installed from start.
+  static void generateStripNormals(SoState *state, SoNormalBundle *bundle, StripSet &set, int start);
+  // Which strips a thinning keeps (step 0 when picking).
+  static std::vector<bool> keptStrips(SoAction *action, const StripSet &set);
   static ValueSource lineSource(int32_t binding);
 };
 
