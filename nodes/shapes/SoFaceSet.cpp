@@ -41,7 +41,8 @@ void SoFaceSet::buildFaces(SoState *state, PolyList &faces, SoNormalBundle *bund
       if (bundle != nullptr && n > 0) {
         int64_t needed = startIndex.getValue();
         for (int i = 0; i < n; i++) needed += numVertices[i] > 0 ? numVertices[i] : 0;
-        if (numVertices[n - 1] == -1) needed = numCoords;
+        // More normals than coordinates are never used.
+      if (numVertices[n - 1] == -1 || needed > numCoords) needed = numCoords;
         if (needed > INT32_MAX) needed = INT32_MAX;
         generate = bundle->shouldGenerate(static_cast<int>(needed));
       }

@@ -38,7 +38,8 @@ void SoTriangleStripSet::buildStrips(SoState *state, StripSet &set, SoNormalBund
     if (bundle != nullptr && n > 0) {
       int64_t needed = startIndex.getValue();
       for (int i = 0; i < n; i++) needed += numVertices[i] > 0 ? numVertices[i] : 0;
-      if (numVertices[n - 1] == -1) needed = numCoords;
+      // More normals than coordinates are never used.
+      if (numVertices[n - 1] == -1 || needed > numCoords) needed = numCoords;
       generate = bundle->shouldGenerate(static_cast<int>(needed > INT32_MAX ? INT32_MAX : needed));
     }
   }
