@@ -206,27 +206,19 @@ const SbVec3f &SoCallbackAction::getProfileCoordinate3(int i) const {
 }
 const SoNodeList &SoCallbackAction::getProfile() const { return SoProfileElement::get(getState()); }
 
-int SoCallbackAction::getVertexOrdering() const {
-  SoShapeHintsElement::VertexOrdering o;
-  SoShapeHintsElement::ShapeType s;
-  SoShapeHintsElement::FaceType f;
-  SoShapeHintsElement::get(getState(), o, s, f);
-  return o;
-}
-int SoCallbackAction::getShapeType() const {
-  SoShapeHintsElement::VertexOrdering o;
-  SoShapeHintsElement::ShapeType s;
-  SoShapeHintsElement::FaceType f;
-  SoShapeHintsElement::get(getState(), o, s, f);
-  return s;
-}
-int SoCallbackAction::getFaceType() const {
-  SoShapeHintsElement::VertexOrdering o;
-  SoShapeHintsElement::ShapeType s;
-  SoShapeHintsElement::FaceType f;
-  SoShapeHintsElement::get(getState(), o, s, f);
-  return f;
-}
+namespace {
+// The three shape hints: ordering, shape type, face type.
+struct ShapeHints {
+  SoShapeHintsElement::VertexOrdering ordering;
+  SoShapeHintsElement::ShapeType shapeType;
+  SoShapeHintsElement::FaceType faceType;
+  explicit ShapeHints(SoState *state) { SoShapeHintsElement::get(state, ordering, shapeType, faceType); }
+};
+}  // namespace
+
+int SoCallbackAction::getVertexOrdering() const { return ShapeHints(getState()).ordering; }
+int SoCallbackAction::getShapeType() const { return ShapeHints(getState()).shapeType; }
+int SoCallbackAction::getFaceType() const { return ShapeHints(getState()).faceType; }
 float SoCallbackAction::getCreaseAngle() const { return SoCreaseAngleElement::get(getState()); }
 int32_t SoCallbackAction::getNumTextureCoordinates() const {
   return SoTextureCoordinateElement::getInstance(getState())->getNum();

@@ -3,6 +3,7 @@
 #include "SoDB.h"
 #include "SoGLRenderAction.h"
 #include "SoNode.h"
+#include "SoNodeKit.h"
 
 SbBool SoInteraction::initialized = FALSE;
 
@@ -72,6 +73,7 @@ void registerAll(const InteractionClass (&classes)[N]) {
 void SoInteraction::init() {
   if (initialized) return;
   SoDB::init();
+  SoNodeKit::init();
   registerAll(beforeKits);
   if (!SoType::fromName("BaseKit").isBad()) registerAll(kitClasses);
   registerAll(afterKits);

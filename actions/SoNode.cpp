@@ -3,15 +3,22 @@
 #include <cstdlib>
 
 #include "SoAction.h"
+#include "SoBaseColor.h"
 #include "SoCacheElement.h"
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
 #include "SoCamera.h"
+#include "SoClipPlane.h"
+#include "SoColorIndex.h"
+#include "SoComplexity.h"
 #include "SoCone.h"
+#include "SoCoordinate3.h"
+#include "SoCoordinate4.h"
 #include "SoCube.h"
 #include "SoCylinder.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
+#include "SoDrawStyle.h"
 #include "SoEnabledElementsList.h"
 #include "SoEventCallback.h"
 #include "SoFaceSet.h"
@@ -24,15 +31,24 @@
 #include "SoIndexedFaceSet.h"
 #include "SoIndexedLineSet.h"
 #include "SoIndexedTriangleStripSet.h"
+#include "SoInfo.h"
 #include "SoInput.h"
+#include "SoLabel.h"
 #include "SoLineSet.h"
+#include "SoMaterial.h"
+#include "SoMaterialBinding.h"
+#include "SoMaterialIndex.h"
 #include "SoMatrixTransform.h"
 #include "SoNodeList.h"
+#include "SoNormal.h"
+#include "SoNormalBinding.h"
 #include "SoNotList.h"
 #include "SoOrthographicCamera.h"
 #include "SoOutput.h"
+#include "SoPackedColor.h"
 #include "SoPerspectiveCamera.h"
 #include "SoPickAction.h"
+#include "SoPickStyle.h"
 #include "SoPointSet.h"
 #include "SoQuadMesh.h"
 #include "SoRayPickAction.h"
@@ -43,6 +59,7 @@
 #include "SoSearchAction.h"
 #include "SoSeparator.h"
 #include "SoShape.h"
+#include "SoShapeHints.h"
 #include "SoSphere.h"
 #include "SoTransform.h"
 #include "SoTransformation.h"
@@ -88,18 +105,18 @@ const NodeClassEntry nodeClasses[] = {
     {"NonIndexedShape", "VertexShape", FALSE, SoNonIndexedShape::initClass},  // 10
     {"Annotation", "Separator", TRUE, nullptr},  // 11
     {"Array", "Group", TRUE, nullptr},  // 12
-    {"BaseColor", "Node", TRUE, nullptr},  // 13
+    {"BaseColor", "Node", TRUE, SoBaseColor::initClass},  // 13
     {"Callback", "Node", TRUE, SoCallback::initClass},  // 14
-    {"ClipPlane", "Node", TRUE, nullptr},  // 15
-    {"ColorIndex", "Node", TRUE, nullptr},  // 16
-    {"Complexity", "Node", TRUE, nullptr},  // 17
+    {"ClipPlane", "Node", TRUE, SoClipPlane::initClass},  // 15
+    {"ColorIndex", "Node", TRUE, SoColorIndex::initClass},  // 16
+    {"Complexity", "Node", TRUE, SoComplexity::initClass},  // 17
     {"Cone", "Shape", TRUE, SoCone::initClass},  // 18
-    {"Coordinate3", "Node", TRUE, nullptr},  // 19
-    {"Coordinate4", "Node", TRUE, nullptr},  // 20
+    {"Coordinate3", "Node", TRUE, SoCoordinate3::initClass},  // 19
+    {"Coordinate4", "Node", TRUE, SoCoordinate4::initClass},  // 20
     {"Cube", "Shape", TRUE, SoCube::initClass},  // 21
     {"Cylinder", "Shape", TRUE, SoCylinder::initClass},  // 22
     {"DirectionalLight", "Light", TRUE, nullptr},  // 23
-    {"DrawStyle", "Node", TRUE, nullptr},  // 24
+    {"DrawStyle", "Node", TRUE, SoDrawStyle::initClass},  // 24
     {"Environment", "Node", TRUE, nullptr},  // 25
     {"EventCallback", "Node", TRUE, SoEventCallback::initClass},  // 26
     {"FaceSet", "NonIndexedShape", TRUE, SoFaceSet::initClass},  // 27
@@ -110,27 +127,27 @@ const NodeClassEntry nodeClasses[] = {
     {"IndexedNurbsCurve", "Shape", TRUE, nullptr},  // 32
     {"IndexedNurbsSurface", "Shape", TRUE, nullptr},  // 33
     {"IndexedTriangleStripSet", "IndexedShape", TRUE, SoIndexedTriangleStripSet::initClass},  // 34
-    {"Info", "Node", TRUE, nullptr},  // 35
-    {"Label", "Node", TRUE, nullptr},  // 36
+    {"Info", "Node", TRUE, SoInfo::initClass},  // 35
+    {"Label", "Node", TRUE, SoLabel::initClass},  // 36
     {"LevelOfDetail", "Group", TRUE, nullptr},  // 37
     {"LightModel", "Node", TRUE, nullptr},  // 38
     {"LineSet", "NonIndexedShape", TRUE, SoLineSet::initClass},  // 39
     {"LinearProfile", "Profile", TRUE, nullptr},  // 40
-    {"Material", "Node", TRUE, nullptr},  // 41
-    {"MaterialBinding", "Node", TRUE, nullptr},  // 42
-    {"MaterialIndex", "Node", TRUE, nullptr},  // 43
+    {"Material", "Node", TRUE, SoMaterial::initClass},  // 41
+    {"MaterialBinding", "Node", TRUE, SoMaterialBinding::initClass},  // 42
+    {"MaterialIndex", "Node", TRUE, SoMaterialIndex::initClass},  // 43
     {"MatrixTransform", "Transformation", TRUE, SoMatrixTransform::initClass},  // 44
     {"MultipleCopy", "Group", TRUE, nullptr},  // 45
-    {"Normal", "Node", TRUE, nullptr},  // 46
-    {"NormalBinding", "Node", TRUE, nullptr},  // 47
+    {"Normal", "Node", TRUE, SoNormal::initClass},  // 46
+    {"NormalBinding", "Node", TRUE, SoNormalBinding::initClass},  // 47
     {"NurbsCurve", "Shape", TRUE, nullptr},  // 48
     {"NurbsProfile", "Profile", TRUE, nullptr},  // 49
     {"NurbsSurface", "Shape", TRUE, nullptr},  // 50
     {"OrthographicCamera", "Camera", TRUE, SoOrthographicCamera::initClass},  // 51
-    {"PackedColor", "Node", TRUE, nullptr},  // 52
+    {"PackedColor", "Node", TRUE, SoPackedColor::initClass},  // 52
     {"PathSwitch", "Group", TRUE, nullptr},  // 53
     {"PerspectiveCamera", "Camera", TRUE, SoPerspectiveCamera::initClass},  // 54
-    {"PickStyle", "Node", TRUE, nullptr},  // 55
+    {"PickStyle", "Node", TRUE, SoPickStyle::initClass},  // 55
     {"PointLight", "Light", TRUE, nullptr},  // 56
     {"PointSet", "NonIndexedShape", TRUE, SoPointSet::initClass},  // 57
     {"ProfileCoordinate2", "Node", TRUE, nullptr},  // 58
@@ -140,7 +157,7 @@ const NodeClassEntry nodeClasses[] = {
     {"Rotation", "Transformation", TRUE, SoRotation::initClass},  // 62
     {"RotationXYZ", "Transformation", TRUE, SoRotationXYZ::initClass},  // 63
     {"Scale", "Transformation", TRUE, SoScale::initClass},  // 64
-    {"ShapeHints", "Node", TRUE, nullptr},  // 65
+    {"ShapeHints", "Node", TRUE, SoShapeHints::initClass},  // 65
     {"Sphere", "Shape", TRUE, SoSphere::initClass},  // 66
     {"SpotLight", "Light", TRUE, nullptr},  // 67
     {"Switch", "Group", TRUE, nullptr},  // 68
@@ -258,6 +275,7 @@ void SoNode::initClass() {
   SoHandleEventAction::addMethod(classTypeId, handleEventS);
   SoPickAction::addMethod(classTypeId, pickS);
   SoRayPickAction::addMethod(classTypeId, rayPickS);
+  SoSearchAction::addMethod(classTypeId, searchS);
   SoWriteAction::addMethod(classTypeId, writeS);
 }
 
@@ -382,7 +400,12 @@ void SoNode::getMatrix(SoGetMatrixAction *) {}
 void SoNode::handleEvent(SoHandleEventAction *) {}
 void SoNode::pick(SoPickAction *) {}
 void SoNode::rayPick(SoRayPickAction *action) { pick(action); }
-void SoNode::search(SoSearchAction *) {}
+void SoNode::search(SoSearchAction *action) {
+  if (!action->matches(this)) return;
+  // The copy is the action's: appended to its list, or referenced by it.
+  action->addPath(action->getCurPath()->copy());
+  if (action->getInterest() == SoSearchAction::INTEREST_FIRST) action->setFound();
+}
 void SoNode::grabEventsSetup() {}
 void SoNode::grabEventsCleanup() {}
 

@@ -727,6 +727,9 @@ SbBool SoInput::readAsciiString(SbString &s) {
       text += c;
     }
   }
+  // A NUL byte cannot be held by a string: the value is refused rather
+  // than cut short there.
+  if (text.find('\0') != std::string::npos) return FALSE;
   s = text.c_str();
   return TRUE;
 }

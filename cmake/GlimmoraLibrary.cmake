@@ -1,13 +1,14 @@
 # Helpers that turn a set of source directories into one library.
 #
 #   glimmora_library(NAME STATIC|BOTH DIRS dir... [PUBLIC_HEADERS glob...]
-#                    [INTERNAL] [NOINSTALL])
+#                    [PRIVATE_HEADERS glob...] [INTERNAL] [NOINSTALL])
 #       Compiles every .c and .cpp file below the directories into an object
 #       library NAME_obj, and makes the static library NAME from it (and, with
 #       BOTH, the shared library NAME_shared whose file is libNAME.so).
 #       Each directory is a public include directory, and the headers directly
 #       in it whose names match one of the PUBLIC_HEADERS globs (e.g. So*.h)
-#       are installed; no other header is.
+#       and none of the PRIVATE_HEADERS globs (e.g. *P.h, a widget's private
+#       records) are installed; no other header is.
 #       INTERNAL: the directories and every folder below them (but include/
 #       and tools/) are include directories of the library itself and of the
 #       interface target NAME_internal (for its tests) only; callers see none
@@ -20,7 +21,7 @@ set(GLIMMORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/glimmora)
 set_property(GLOBAL PROPERTY GLIMMORA_LIBRARIES "")
 
 function(glimmora_library name kind)
-  cmake_parse_arguments(ARG "INTERNAL;NOINSTALL" "" "DIRS;PUBLIC_HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "INTERNAL;NOINSTALL" "" "DIRS;PUBLIC_HEADERS;PRIVATE_HEADERS" ${ARGN})
   set(sources "")
   set(headers "")
   set(internal_dirs "")
@@ -31,6 +32,12 @@ function(glimmora_library name kind)
     foreach(pattern IN LISTS ARG_PUBLIC_HEADERS)
       file(GLOB hfound CONFIGURE_DEPENDS ${abs}/${pattern})
       list(APPEND headers ${hfound})
+    endforeach()
+    foreach(pattern IN LISTS ARG_PRIVATE_HEADERS)
+      file(GLOB hprivate CONFIGURE_DEPENDS ${abs}/${pattern})
+      if(hprivate)
+        list(REMOVE_ITEM headers ${hprivate})
+      endif()
     endforeach()
     if(ARG_INTERNAL AND IS_DIRECTORY ${abs})
       list(APPEND internal_dirs ${abs})

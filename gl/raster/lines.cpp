@@ -21,6 +21,8 @@ struct LineValues {
     double v[kCount];
     double d[kCount];
     bool depth, fog, texture, ci;
+    int active[kCount];  // the values that change along the line
+    int nActive = 0;
 
     LineValues(__glRenderContext *gc, const __glVertexRecord *vs, const __glVertexRecord *ve, double majorLength)
     {
@@ -48,6 +50,19 @@ struct LineValues {
         set(kS, double(vs->texture.s) * w0, double(ve->texture.s) * w1, e);
         set(kT, double(vs->texture.t) * w0, double(ve->texture.t) * w1, e);
         set(kQ, double(vs->texture.q) * w0, double(ve->texture.q) * w1, e);
+        for (int k = 0; k < kCount; k++) {
+            const bool used = k <= kA || (k == kZ && depth) || (k == kFog && fog) || (k >= kS && texture);
+            if (used && d[k] != 0.0) {
+                active[nActive++] = k;
+            }
+        }
+    }
+    // Steps the values at `val` by one pixel.
+    void step(double *val) const
+    {
+        for (int i = 0; i < nActive; i++) {
+            val[active[i]] += d[active[i]];
+        }
     }
     void set(int k, double a, double b, double e)
     {
@@ -68,9 +83,10 @@ struct LineValues {
 void emit(__glRenderContext *gc, const LineValues &lv, const double *val, GLint x, GLint y, GLfloat coverage,
           bool smooth)
 {
-    __glFragment frag{};
+    __glFragment frag;
     frag.color = __glColor{GLfloat(val[LineValues::kR]), GLfloat(val[LineValues::kG]),
                            GLfloat(val[LineValues::kB]), GLfloat(val[LineValues::kA])};
+    frag.s = frag.t = frag.q = frag.fog = 0.0f;
     if (lv.texture) {
         const double q = val[LineValues::kQ];
         const GLfloat s = GLfloat(q != 0.0 ? val[LineValues::kS] / q : 0.0);
@@ -99,14 +115,15 @@ void emit(__glRenderContext *gc, const LineValues &lv, const double *val, GLint 
     frag.y = y;
     const double z = val[LineValues::kZ];
     frag.z = !(z > 0.0) ? 0u : z >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(z);
-    if (gc->procs.storeFragment && gc->drawBuffer) {
-        gc->procs.storeFragment(gc->drawBuffer, &frag);
-    }
+    gc->procs.storeFragment(gc->drawBuffer, &frag);
 }
 
+// 16.16 fixed point, rounded (the callers keep |v| below 2^24).
 inline int64_t fixed(double v)
 {
-    return int64_t(std::floor(v * 65536.0 + 0.5));
+    const double f = v * 65536.0 + 0.5;
+    const int64_t t = int64_t(f);
+    return t > f ? t - 1 : t;
 }
 
 inline bool insideDiamond(int64_t X, int64_t Y)
@@ -202,7 +219,7 @@ void __glim_LineStipple(GLint factor, GLushort pattern)
 
 void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *vs, __glVertexRecord *ve)
 {
-    if (!drawable(vs) || !drawable(ve)) {
+    if (!drawable(vs) || !drawable(ve) || !gc->procs.storeFragment || !gc->drawBuffer) {
         return;
     }
     const int64_t X0 = fixed(vs->windowCoord.x), Y0 = fixed(vs->windowCoord.y);
@@ -254,6 +271,10 @@ void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *vs, __glVertex
         if (stipple && pLo > 0) {
             advanceStipple(gc, pLo);
         }
+        lv.at(double(pLo), val);
+        int64_t major = first + (increasing ? pLo : -pLo);
+        int64_t minorFixed = minor0 + minorStep * pLo;
+        const int64_t majorInc = increasing ? 1 : -1;
         for (int64_t i = pLo; i < pHi; i++) {
             bool draw = true;
             if (stipple) {
@@ -264,11 +285,12 @@ void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *vs, __glVertex
                 }
             }
             if (draw) {
-                const int64_t major = ((first << 16) + majorStep * i) >> 16;
-                const int64_t minor = ((minor0 + minorStep * i) >> 16) + k;
-                lv.at(double(i), val);
+                const int64_t minor = (minorFixed >> 16) + k;
                 emit(gc, lv, val, GLint(yMajor ? minor : major), GLint(yMajor ? major : minor), 1.0f, false);
             }
+            lv.step(val);
+            major += majorInc;
+            minorFixed += minorStep;
         }
     }
     // The counters end where a whole line leaves them, so a strip continues
@@ -285,7 +307,7 @@ void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *vs, __glVertex
 
 void __glRenderAntiAliasLine(__glRenderContext *gc, __glVertexRecord *vs, __glVertexRecord *ve)
 {
-    if (!drawable(vs) || !drawable(ve)) {
+    if (!drawable(vs) || !drawable(ve) || !gc->procs.storeFragment || !gc->drawBuffer) {
         return;
     }
     const double x0 = vs->windowCoord.x, y0 = vs->windowCoord.y;

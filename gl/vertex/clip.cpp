@@ -347,10 +347,14 @@ void __glClipLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *
         return;
     }
     __glVertexRecord *provoking = b;
-    __glVertexRecord recA = {}, recB = {};
+    // Records for clip-generated end points; only a clipped line needs
+    // them (and their zeroing).
+    __glVertexRecord recA, recB;
     GLuint needs = gc->vertex.vertexNeeds;
 
     if (ca | cb) {
+        recA = __glVertexRecord{};
+        recB = __glVertexRecord{};
         GLuint need = (needs & ~GLuint(__GL_VX_WINDOW)) | __GL_VX_FRONT_COLOR;
         if (need & ~a->validMask) {
             a->validate(gc, a, need);

@@ -10,6 +10,7 @@
 #include "SoCallbackAction.h"
 #include "SoCullVolumeElement.h"
 #include "SoGLRenderAction.h"
+#include "SoGLLightModelElement.h"
 #include "SoGLRenderPassElement.h"
 #include "SoGLUpdateAreaElement.h"
 #include "SoGetBoundingBoxAction.h"
@@ -236,7 +237,10 @@ void SoCamera::callback(SoCallbackAction *action) { doAction(action); }
 
 void SoCamera::getBoundingBox(SoGetBoundingBoxAction *action) { doAction(action); }
 
-void SoCamera::rayPick(SoRayPickAction *action) { doAction(action); }
+void SoCamera::rayPick(SoRayPickAction *action) {
+  doAction(action);
+  action->computeWorldSpaceRay();
+}
 
 void SoCamera::handleEvent(SoHandleEventAction *action) {
   SoState *state = action->getState();
@@ -273,7 +277,7 @@ void SoCamera::GLRender(SoGLRenderAction *action) {
                              viewVol.narrow(origin[0], origin[1], origin[0] + size[0], origin[1] + size[1]));
 }
 
-void SoCamera::drawFrame(SoGLRenderAction *, const SbViewportRegion &vpReg,
+void SoCamera::drawFrame(SoGLRenderAction *action, const SbViewportRegion &vpReg,
                          const SbViewportRegion &croppedReg) {
   int mapping = viewportMapping.getValue();
   if (mapping == CROP_VIEWPORT_NO_FRAME) return;
@@ -287,12 +291,10 @@ void SoCamera::drawFrame(SoGLRenderAction *, const SbViewportRegion &vpReg,
 
   glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LINE_BIT | GL_POLYGON_BIT);
   glDisable(GL_LIGHTING);
-  GLboolean rgba = GL_TRUE;
-  glGetBooleanv(GL_RGBA_MODE, &rgba);
-  if (rgba)
-    glColor3f(0.38f, 0.38f, 0.38f);
-  else
+  if (SoGLLightModelElement::isColorIndex(action->getState()))
     glIndexi(0);
+  else
+    glColor3f(0.38f, 0.38f, 0.38f);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0.0, fw - 1.0, 0.0, fh - 1.0, -1.0, 1.0);

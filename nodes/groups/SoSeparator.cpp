@@ -109,7 +109,7 @@ void SoSeparator::getMatrix(SoGetMatrixAction *action) {
 void SoSeparator::search(SoSearchAction *action) {
   int numIndices;
   const int *indices;
-  if (action->getPathCode(numIndices, indices) == SoAction::PATH_OFF) return;
+  if (!action->isSearchingAll() && action->getPathCode(numIndices, indices) == SoAction::PATH_OFF) return;
   SoState *state = action->getState();
   state->push();
   SoGroup::search(action);
@@ -215,8 +215,15 @@ void SoSeparator::rayPick(SoRayPickAction *action) {
   int last = 0;
   TraversalCode code = getTraversalCode(action, last);
   if (code == NONE) return;
-  // Culling against the ray joins once the ray pick action can test
-  // boxes; until then the children are always visited.
+  if (action->isCullingEnabled() && pickCulling.getValue() != OFF && action->hasWorldSpaceRay()) {
+    SoState *state = action->getState();
+    if (bboxCache == nullptr || !bboxCache->isValid(state))
+      boxAlongCurrentPath(action, action->getViewportRegion());
+    if (bboxCache != nullptr) {
+      action->setObjectSpace();
+      if (!action->intersect(bboxCache->getBox().project())) return;
+    }
+  }
   traverseInside(action, code, last);
 }
 

@@ -207,6 +207,18 @@ TEST_F(TraversalTest, EnablingTableDecidesWhichStacksAnActionHolds) {
   EXPECT_TRUE(render.getState()->isElementEnabled(cache));
   EXPECT_TRUE(box.getState()->isElementEnabled(cache));
   EXPECT_FALSE(cb.getState()->isElementEnabled(cache));
+  // Shared stacks hold the GL class in the render action only.
+  const int coordStack = SoElement::getStackIndex(SoType::fromName("SoCoordinateElement"));
+  EXPECT_EQ(render.getState()->getConstElement(coordStack)->getTypeId(), SoType::fromName("SoGLCoordinateElement"));
+  EXPECT_EQ(cb.getState()->getConstElement(coordStack)->getTypeId(), SoType::fromName("SoCoordinateElement"));
+  // The matrix action's state holds the switch, units and viewport region.
+  SoGetMatrixAction mx(vp);
+  mx.apply(g);
+  std::vector<std::string> held;
+  for (int i = 0; i < SoElement::getNumStackIndices(); i++)
+    if (mx.getState()->isElementEnabled(i))
+      held.push_back(mx.getState()->getConstElement(i)->getTypeId().getName().getString());
+  EXPECT_EQ(held, (std::vector<std::string>{"SoSwitchElement", "SoUnitsElement", "SoViewportRegionElement"}));
   // Enabling a base where the derived type is set keeps the derived one,
   // in either order.
   SoEnabledElementsList list(nullptr);

@@ -45,10 +45,10 @@ std::vector<SceneCase> sceneCases() {
       {"a stand-in value holding 0xff bytes",
        "Separator { Text3 { width [ 1, \xff\xff-1 ] } Info { string \xff } }", true,
        "\xff\xff-1"},
-      {"a stand-in value made of NUL bytes", std::string("Separator { Info { string ") +
+      {"a string value made of NUL bytes", std::string("Separator { Info { string ") +
                                                  std::string(2, '\0') + " } Cube { } }",
        false, nullptr},
-      {"a stand-in word holding a NUL byte",
+      {"a string word holding a NUL byte",
        std::string("Separator { Info { string ab") + std::string(1, '\0') + "cd } }", false,
        nullptr},
   };

@@ -20,6 +20,13 @@ namespace {
 
 void quiet(const SoError *, void *) {}
 
+// Set when the writer refused a value: a NaN (from a normalised infinite
+// vector, say) has no ASCII form, and such a value is not compared.
+bool refusedNaN = false;
+void noteRefusal(const SoError *error, void *) {
+  if (strstr(error->getDebugString().getString(), "NaN") != nullptr) refusedNaN = true;
+}
+
 void check(bool ok) {
   if (!ok) __builtin_trap();
 }
@@ -35,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool initialised = [] {
     SoDB::init();
     SoReadError::setHandlerCallback(quiet, nullptr);
-    SoDebugError::setHandlerCallback(quiet, nullptr);
+    SoDebugError::setHandlerCallback(noteRefusal, nullptr);
     SoMemoryError::setHandlerCallback(quiet, nullptr);
     SoTypeList all;
     SoType::getAllDerivedFrom(SoField::getClassTypeId(), all);
@@ -53,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   SoField *field = static_cast<SoField *>(type.createInstance());
   if (field == nullptr) return 0;
   SbString first;
+  refusedNaN = false;
   // (An enumeration field made alone has no names: its value has no text.)
-  if (field->set(text.c_str()) && (field->get(first), first.getLength() > 0)) {
+  if (field->set(text.c_str()) && (field->get(first), first.getLength() > 0) && !refusedNaN) {
     SoField *again = static_cast<SoField *>(type.createInstance());
     const SbBool retaken = again->set(first.getString());
     SbString second;

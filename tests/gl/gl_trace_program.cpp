@@ -74,6 +74,19 @@ int main()
     glPopName();
     glRenderMode(GL_RENDER);
 
+    // Rasteriser modes and pixel state.
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glPointSize(2.0f);
+    glLineWidth(3.0f);
+    glLineStipple(2, 0x0F0F);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelTransferf(GL_RED_SCALE, 0.5f);
+    glPixelZoom(2.0f, 2.0f);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+
     // Refused commands print nothing.
     glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 91.0f);
     expectError(GL_INVALID_VALUE, "glLightf with a cut-off of 91");

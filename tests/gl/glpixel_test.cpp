@@ -384,3 +384,27 @@ TEST_F(GLPixel, StencilCommandsAndTables)
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST_F(GLPixel, ColourReadInColourIndexModeGoesThroughTheIndexMaps)
+{
+    gc->modes.rgbMode = GL_FALSE;
+    gc->modes.colorIndexMode = GL_TRUE;
+    gc->front.readColor = [](__glColorBuffer *, GLint, GLint, __glColor *out) {
+        *out = __glColor{5.0f, 0.0f, 0.0f, 0.0f};  // index 5 everywhere
+    };
+    gc->readBuffer = &gc->front;
+    const GLfloat ramp[4] = {0.0f, 0.25f, 0.5f, 0.75f};
+    glPixelMapfv(GL_PIXEL_MAP_I_TO_R, 4, ramp);
+    glPixelMapfv(GL_PIXEL_MAP_I_TO_A, 4, ramp);
+    GLfloat rgba[4] = {-1, -1, -1, -1};
+    glReadPixels(3, 4, 1, 1, GL_RGBA, GL_FLOAT, rgba);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(rgba[0], 0.25f);  // entry 5 & 3
+    EXPECT_EQ(rgba[1], 0.0f);   // the default one-entry map
+    EXPECT_EQ(rgba[3], 0.25f);
+    // The index itself, and 0 for a pixel off the drawable.
+    GLuint index[2] = {99, 99};
+    glReadPixels(299, 4, 2, 1, GL_COLOR_INDEX, GL_UNSIGNED_INT, index);
+    EXPECT_EQ(index[0], 5u);
+    EXPECT_EQ(index[1], 0u);
+}

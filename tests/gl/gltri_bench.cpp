@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -100,6 +101,18 @@ __glRenderContext *makeCurrent()
     return gc;
 }
 
+// 2 x count coordinates spread evenly over [lo, hi), from a fixed seed.
+std::vector<float> scattered(size_t count, unsigned seed, float lo, float hi)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(lo, hi);
+    std::vector<float> xy(2 * count);
+    for (float &v : xy) {
+        v = pos(rng);
+    }
+    return xy;
+}
+
 __glRenderContext *context()
 {
     static __glRenderContext *gc = makeCurrent();
@@ -142,12 +155,7 @@ void BM_SmallTriangles(benchmark::State &state)
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> pos(4.0f, kSize - 8.0f);
-    std::vector<float> xy(2 * 1024);
-    for (float &v : xy) {
-        v = pos(rng);
-    }
+    const std::vector<float> xy = scattered(1024, 7, 4.0f, kSize - 8.0f);
     for (auto _ : state) {
         glBegin(GL_TRIANGLES);
         for (size_t i = 0; i < 1024; i++) {
@@ -177,5 +185,84 @@ void BM_ColorClear(benchmark::State &state)
         benchmark::Counter(double(kSize) * kSize * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ColorClear);
+
+// Aliased lines of 10 pixels scattered over the window (lines per second).
+void BM_AliasedLines10(benchmark::State &state)
+{
+    context();
+    glDisable(GL_DEPTH_TEST);
+    const std::vector<float> xy = scattered(1024, 11, 4.0f, kSize - 16.0f);
+    glColor3f(1, 1, 1);
+    for (auto _ : state) {
+        glBegin(GL_LINES);
+        for (size_t i = 0; i < 1024; i++) {
+            float x = xy[2 * i], y = xy[2 * i + 1];
+            glVertex2f(x, y);
+            glVertex2f(x + 10.0f, y + 3.0f);
+        }
+        glEnd();
+    }
+    state.counters["lines/s"] = benchmark::Counter(1024.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AliasedLines10);
+
+// Size-1 points scattered over the window (points per second).
+void BM_Points1(benchmark::State &state)
+{
+    context();
+    glDisable(GL_DEPTH_TEST);
+    glPointSize(1);
+    const std::vector<float> xy = scattered(4096, 13, 0.0f, kSize - 1.0f);
+    glColor3f(1, 1, 1);
+    for (auto _ : state) {
+        glBegin(GL_POINTS);
+        for (size_t i = 0; i < 4096; i++) {
+            glVertex2f(xy[2 * i], xy[2 * i + 1]);
+        }
+        glEnd();
+    }
+    state.counters["points/s"] = benchmark::Counter(4096.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Points1);
+
+// Smooth window-filling triangles with GL_LINEAR fog under GL_FASTEST
+// against the same without fog, timed in the same run: counter
+// fogged_to_unfogged is the ratio of their pixel rates.
+void BM_FogFillRatio(benchmark::State &state)
+{
+    context();
+    glDisable(GL_DEPTH_TEST);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0);
+    glFogf(GL_FOG_END, 2);
+    glHint(GL_FOG_HINT, GL_FASTEST);
+    auto fill = [] {
+        glBegin(GL_TRIANGLES);
+        glColor3f(1, 0, 0);
+        glVertex3f(0, 0, 0.5f);
+        glColor3f(0, 1, 0);
+        glVertex3f(kSize, 0, 0.0f);
+        glColor3f(0, 0, 1);
+        glVertex3f(0, kSize, -0.5f);
+        glEnd();
+    };
+    using Clock = std::chrono::steady_clock;
+    double fogged = 0.0, plain = 0.0;
+    for (auto _ : state) {
+        glDisable(GL_FOG);
+        Clock::time_point t0 = Clock::now();
+        fill();
+        Clock::time_point t1 = Clock::now();
+        glEnable(GL_FOG);
+        Clock::time_point t2 = Clock::now();
+        fill();
+        Clock::time_point t3 = Clock::now();
+        plain += std::chrono::duration<double>(t1 - t0).count();
+        fogged += std::chrono::duration<double>(t3 - t2).count();
+    }
+    glDisable(GL_FOG);
+    state.counters["fogged_to_unfogged"] = plain / fogged;
+}
+BENCHMARK(BM_FogFillRatio);
 
 } // namespace

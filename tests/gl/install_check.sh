@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build tree into a fresh prefix and checks what a caller gets:
 #   1. only public headers: GL/gl.h, GL/glx.h, GL/glu.h and headers named
-#      after a public class or interface (So*, Sb*, fl*), and none that
-#      carries an internal header's name (gl/, glu/, platform/, tests/);
+#      after a public class or interface (So*, Sb*, Qx* but no widget's
+#      private *P.h, fl.h, RgbImage.h), and none that carries an internal
+#      header's name (gl/, glu/, platform/, tests/);
 #   2. every installed header compiles (C++ all at once; the GL headers also
 #      as C) with `pkg-config --cflags tessarin`;
 #   3. a GL 1.0 program builds and runs with `pkg-config --cflags --libs krvgl`;
@@ -34,7 +35,8 @@ for h in $headers; do
     GL/gl.h|GL/glx.h|GL/glu.h) ;;
     GL/*) complain "unexpected GL header installed: $h" ;;
     */*) complain "header in a sub-folder installed: $h" ;;
-    So*.h|Sb*.h|fl*.h) ;;
+    *P.h) complain "private widget header installed: $h" ;;
+    So*.h|Sb*.h|Qx*.h|fl.h|RgbImage.h) ;;
     *) complain "not a public header: $h" ;;
   esac
   if grep -qxF "$(basename "$h")" <<<"$internal_names"; then

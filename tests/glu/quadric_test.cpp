@@ -402,9 +402,8 @@ TEST_F(Quadrics, LineAndPointStylesDrawOnTheirOutlines)
     glBegin(GL_POINTS);
     glVertex2f(2, 10);
     glEnd();
-    if (memory.covered() < 2) {
-        GTEST_SKIP() << "this GL does not rasterise lines and points yet";
-    }
+    ASSERT_GE(memory.covered(), 19); // the GL draws lines and points
+    memory.reset();
     glTranslatef(32, 32, 0);
     struct Case {
         GLenum style;

@@ -5,6 +5,10 @@
 #include "NodeTestShape.h"
 #include "SoGroup.h"
 #include "SoNodeSensor.h"
+#include "SoOrthographicCamera.h"
+#include "SoPickStyle.h"
+#include "SoPickedPoint.h"
+#include "SoRayPickAction.h"
 #include "SoPath.h"
 #include "SoSeparator.h"
 #include "SoTranslation.h"
@@ -148,6 +152,42 @@ TEST_F(GroupTest, SeparatorOffThePathIsSkippedAndNegativeCacheCountMeansNone) {
   none->ref();
   none->unref();
   SoSeparator::setNumRenderCaches(was);
+}
+
+TEST_F(GroupTest, RayPicksSkipSeparatorsTheRayMissesAndUnpickableShapes) {
+  SoSeparator *root = cameraRoot(10);
+  SoSeparator *hit = new SoSeparator;
+  QuadShape *centre = new QuadShape;
+  hit->addChild(centre);
+  SoSeparator *miss = new SoSeparator;
+  SoTranslation *away = new SoTranslation;
+  away->translation.setValue(3, 3, 0);
+  QuadShape *corner = new QuadShape;
+  miss->addChild(away);
+  miss->addChild(corner);
+  root->addChild(hit);
+  root->addChild(miss);
+
+  SbViewportRegion vp(100, 100);
+  SoRayPickAction pick(vp);
+  pick.setPoint(SbVec2s(50, 50));
+  pick.apply(root);
+  ASSERT_NE(pick.getPickedPoint(), nullptr);
+  EXPECT_EQ(pick.getPickedPoint()->getPath()->getTail(), centre);
+  EXPECT_EQ(centre->picks, 1);
+  EXPECT_EQ(corner->picks, 0) << "the ray misses the separator's box";
+
+  // Without culling every shape is asked.
+  miss->pickCulling.setValue(SoSeparator::OFF);
+  pick.apply(root);
+  EXPECT_EQ(corner->picks, 1);
+
+  // An unpickable shape is not hit.
+  hit->insertChild(new SoPickStyle, 0);
+  static_cast<SoPickStyle *>(hit->getChild(0))->style.setValue(SoPickStyle::UNPICKABLE);
+  pick.apply(root);
+  EXPECT_EQ(pick.getPickedPoint(), nullptr);
+  root->unref();
 }
 
 }  // namespace

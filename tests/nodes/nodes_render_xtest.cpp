@@ -4,11 +4,20 @@
 
 #include <X11/Xutil.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "../actions/GLTestWindow.h"
 #include "NodeTestShape.h"
+#include "SoBaseColor.h"
 #include "SoCallback.h"
+#include "SoDrawStyle.h"
+#include "SoInput.h"
+#include "SoPackedColor.h"
+#include "SoPickStyle.h"
+#include "SoRayPickAction.h"
+#include "SoShapeHints.h"
 #include "SoGLRenderAction.h"
 #include "SoOrthographicCamera.h"
 #include "SoPerspectiveCamera.h"
@@ -44,6 +53,26 @@ class NodeRenderTest : public ::testing::Test {
              static_cast<int>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask))};
     XDestroyImage(img);
     return px;
+  }
+
+  // What renderScene appends to the scene: a square in the state's
+  // diffuse colour, one in GL's current colour, or nothing.
+  enum Appended { STATE_SQUARE, GL_SQUARE, NOTHING };
+
+  // The pixels of a scene read from text.
+  static std::vector<unsigned char> renderScene(GLTestWindow &w, const std::string &text,
+                                                Appended appended = STATE_SQUARE) {
+    SoSeparator *root = readScene(text);
+    if (root == nullptr) return {};
+    if (appended != NOTHING) {
+      QuadShape *quad = new QuadShape;
+      quad->stateColor = appended == STATE_SQUARE;
+      quad->glColor = appended == GL_SQUARE;
+      root->addChild(quad);
+    }
+    render(w, root);
+    root->unref();
+    return pixels(w);
   }
 
   // Every pixel of the window as RGB, top row first.
@@ -90,6 +119,16 @@ TEST_F(NodeRenderTest, CropFillFrameDrawsGreyBarsBesideTheScene) {
   // Just inside the cropped 300 x 300 area: the clear colour.
   Pixel inside = pixel(w, 60, 20);
   EXPECT_EQ(inside.g, 0);
+
+  // A line frame one pixel outside the area (x 50 to 349), nothing else.
+  cam->viewportMapping.setValue(SoCamera::CROP_VIEWPORT_LINE_FRAME);
+  render(w, root);
+  EXPECT_NEAR(pixel(w, 49, 150).r, 97, 1);
+  // (The frame's coordinates span width - 1 units over the width: the
+  // right edge lands within a pixel of 350.)
+  EXPECT_TRUE(std::abs(pixel(w, 350, 150).r - 97) <= 1 || std::abs(pixel(w, 351, 150).r - 97) <= 1);
+  EXPECT_EQ(pixel(w, 10, 150).r, 0);
+  EXPECT_EQ(pixel(w, 200, 150).g, 255);
   root->unref();
 }
 
@@ -114,6 +153,27 @@ bool displayListsReplay(GLTestWindow &w) {
   bool drawn = img != nullptr && XGetPixel(img, 0, 0) != 0;
   if (img != nullptr) XDestroyImage(img);
   return drawn;
+}
+
+// Whether GL draws a polygon as its outline in polygon mode LINE.
+bool polygonLinesDraw(GLTestWindow &w) {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glPushAttrib(GL_POLYGON_BIT | GL_CURRENT_BIT);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glColor3f(1, 1, 1);
+  glRectf(-0.5f, -0.5f, 0.5f, 0.5f);
+  glPopAttrib();
+  glXSwapBuffers(w.dpy, w.win);
+  glFinish();
+  XImage *img = XGetImage(w.dpy, w.win, w.width / 2, w.height / 2, 1, 1, AllPlanes, ZPixmap);
+  bool outline = img != nullptr && XGetPixel(img, 0, 0) == 0;
+  if (img != nullptr) XDestroyImage(img);
+  return outline;
 }
 
 struct RenderLog {
@@ -174,3 +234,169 @@ TEST_F(NodeRenderTest, CachedSeparatorReplaysAndCullingSkips) {
 }
 
 }  // namespace
+
+TEST_F(NodeRenderTest, ColoursAndDrawStylesReachTheShapes) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  const std::string camera = "Separator { OrthographicCamera { position 0 0 5 height 4 } ";
+  auto at = [](const std::vector<unsigned char> &px, int x, int y) {
+    size_t i = (size_t(y) * 64 + size_t(x)) * 3;
+    return Pixel{px[i], px[i + 1], px[i + 2]};
+  };
+  struct Case {
+    const char *nodes;
+    Pixel centre;
+  } cases[] = {
+      {"PackedColor { rgba 0xff00ff00 }", {0, 255, 0}},
+      {"BaseColor { rgb 1 0 0 }", {255, 0, 0}},
+      {"BaseColor { rgb 1 0 0 } PickStyle { style UNPICKABLE } ShapeHints {}", {255, 0, 0}},
+      {"BaseColor { rgb 1 0 0 } Info {} Label { label \"L\" }", {255, 0, 0}},
+  };
+  std::vector<unsigned char> plain;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.nodes);
+    std::vector<unsigned char> px = renderScene(w, camera + c.nodes + " }");
+    ASSERT_EQ(px.size(), size_t(64 * 64 * 3));
+    Pixel p = at(px, 32, 32);
+    EXPECT_EQ(p.r, c.centre.r);
+    EXPECT_EQ(p.g, c.centre.g);
+    EXPECT_EQ(p.b, c.centre.b);
+    // Pick style, default shape hints, info and label change no pixel.
+    if (c.centre.r == 255) {
+      if (plain.empty())
+        plain = px;
+      else
+        EXPECT_EQ(px, plain);
+    }
+  }
+
+  if (!polygonLinesDraw(w)) GTEST_SKIP() << "GL polygon mode LINE not drawn yet: outlines not checked";
+  // Outlined: the centre keeps the clear colour, the outline has the colour.
+  std::vector<unsigned char> lines = renderScene(w, camera + "BaseColor { rgb 1 0 0 } DrawStyle { style LINES } }");
+  ASSERT_EQ(lines.size(), size_t(64 * 64 * 3));
+  EXPECT_EQ(at(lines, 32, 32).r, 0);
+  int outline = 0;
+  for (int x = 0; x < 64; x++)
+    if (at(lines, x, 32).r == 255) outline++;
+  EXPECT_EQ(outline, 2) << "one pixel on each side of the square";
+}
+
+// With lighting off from the start, the colour nodes' own render sends
+// the colour a shape then draws with.
+TEST_F(NodeRenderTest, ColourNodesSendTheirColourWithLightingOff) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  setenv("TSR_LIGHT_HACK", "1", 1);
+  struct Case {
+    const char *scene;
+    int r, g, b;
+  } cases[] = {
+      {"Separator { OrthographicCamera { position 0 0 5 } PackedColor { rgba 0xff00ff00 } }", 0, 255, 0},
+      {"Separator { OrthographicCamera { position 0 0 5 } BaseColor { rgb 1 0 0 } }", 255, 0, 0},
+      {"Separator { OrthographicCamera { position 0 0 5 } Material { diffuseColor 0 0 1 } }", 0, 0, 255},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.scene);
+    std::vector<unsigned char> px = renderScene(w, c.scene, GL_SQUARE);
+    ASSERT_EQ(px.size(), size_t(64 * 64 * 3));
+    size_t i = (32 * 64 + 32) * 3;
+    EXPECT_EQ(px[i], c.r);
+    EXPECT_EQ(px[i + 1], c.g);
+    EXPECT_EQ(px[i + 2], c.b);
+  }
+  unsetenv("TSR_LIGHT_HACK");
+}
+
+// The checks on a real Cube: skipped while "Cube" is still a stand-in.
+bool cubeIsReal() {
+  SoNode *cube = static_cast<SoNode *>(SoType::fromName("Cube").createInstance());
+  if (cube == nullptr) return false;
+  cube->ref();
+  bool real = !cube->isOfType(SoType::fromName("UnknownNode"));
+  cube->unref();
+  return real;
+}
+
+TEST_F(NodeRenderTest, CubeTakesColoursAndDrawStyles) {
+  if (!cubeIsReal()) GTEST_SKIP() << "Cube is not built yet";
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  setenv("TSR_LIGHT_HACK", "1", 1);
+  const std::string camera = "Separator { OrthographicCamera { position 0 0 5 } ";
+  auto centre = [](const std::vector<unsigned char> &px) {
+    size_t i = (32 * 64 + 32) * 3;
+    return Pixel{px[i], px[i + 1], px[i + 2]};
+  };
+  std::vector<unsigned char> green = renderScene(w, camera + "PackedColor { rgba 0xff00ff00 } Cube {} }", NOTHING);
+  ASSERT_EQ(green.size(), size_t(64 * 64 * 3));
+  EXPECT_EQ(centre(green).r, 0);
+  EXPECT_EQ(centre(green).g, 255);
+  EXPECT_EQ(centre(green).b, 0);
+  std::vector<unsigned char> red = renderScene(w, camera + "BaseColor { rgb 1 0 0 } Cube {} }", NOTHING);
+  EXPECT_EQ(centre(red).r, 255);
+  EXPECT_EQ(centre(red).g, 0);
+  EXPECT_EQ(renderScene(w, camera + "BaseColor { rgb 1 0 0 } PickStyle { style UNPICKABLE } ShapeHints {} Cube {} }",
+                        NOTHING),
+            red);
+
+  std::vector<unsigned char> lines =
+      renderScene(w, camera + "BaseColor { rgb 1 0 0 } DrawStyle { style LINES } Cube {} }", NOTHING);
+  EXPECT_EQ(centre(lines).r, 0);
+  // The default camera height (2) equals the cube's: its outline runs
+  // along the window's edges, and only there.
+  int outline = 0;
+  for (int x = 0; x < 64; x++) {
+    if (lines[(32 * 64 + size_t(x)) * 3] != 255) continue;
+    outline++;
+    EXPECT_TRUE(x == 0 || x == 63) << x;
+  }
+  EXPECT_GE(outline, 1);
+  unsetenv("TSR_LIGHT_HACK");
+
+  // An unpickable cube is not hit by a ray through its centre.
+  for (bool unpickable : {false, true}) {
+    SoSeparator *root = readScene(camera + (unpickable ? "PickStyle { style UNPICKABLE } " : "") + "Cube {} }");
+    ASSERT_NE(root, nullptr);
+    SoRayPickAction pick(SbViewportRegion(64, 64));
+    pick.setPoint(SbVec2s(32, 32));
+    pick.apply(root);
+    EXPECT_EQ(pick.getPickedPoint() == nullptr, unpickable);
+    root->unref();
+  }
+}
+
+TEST_F(NodeRenderTest, CubeInCachedAndCulledSeparators) {
+  if (!cubeIsReal()) GTEST_SKIP() << "Cube is not built yet";
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  SoSeparator *root = readScene(
+      "Separator { renderCaching OFF OrthographicCamera { position 0 0 5 } "
+      "DEF S Separator { renderCaching ON DEF M Translation { translation 0 0 0 } Cube {} } }");
+  ASSERT_NE(root, nullptr);
+  SoSeparator *sep = static_cast<SoSeparator *>(SoNode::getByName("S"));
+  SoTranslation *move = static_cast<SoTranslation *>(SoNode::getByName("M"));
+  RenderLog log;
+  SoCallback *cb = new SoCallback;
+  cb->setCallback(countRenders, &log);
+  sep->insertChild(cb, 0);
+
+  render(w, root);
+  std::vector<unsigned char> first = pixels(w);
+  EXPECT_EQ(log.renders, 1);
+  render(w, root);
+  EXPECT_EQ(log.renders, 1);
+  bool lists = displayListsReplay(w);
+  render(w, root);
+  if (lists) EXPECT_EQ(pixels(w), first);
+  move->translation.setValue(0, 0, 0);
+  render(w, root);
+  EXPECT_EQ(log.renders, 2);
+  EXPECT_EQ(pixels(w), first);
+
+  sep->renderCulling.setValue(SoSeparator::ON);
+  move->translation.setValue(50, 0, 0);
+  log.renders = 0;
+  render(w, root);
+  EXPECT_EQ(log.renders, 0);
+  root->unref();
+}

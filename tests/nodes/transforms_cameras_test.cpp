@@ -10,6 +10,7 @@
 #include "SoCallback.h"
 #include "SoEventCallback.h"
 #include "SoGetMatrixAction.h"
+#include "SoHandleEventAction.h"
 #include "SoGroup.h"
 #include "SoInput.h"
 #include "SoKeyboardEvent.h"
@@ -29,14 +30,6 @@ namespace {
 class TransformTest : public ::testing::Test {
  protected:
   void SetUp() override { initNodeTests(); }
-
-  static SoSeparator *read(const std::string &text) {
-    SoInput in;
-    in.setBuffer(const_cast<char *>(text.data()), text.size());
-    SoSeparator *root = SoDB::readAll(&in);
-    if (root != nullptr) root->ref();
-    return root;
-  }
 
   // The matrix along the path from root to the node named name.
   static SbMatrix matrixTo(SoNode *root, const char *name) {
@@ -92,7 +85,7 @@ TEST_F(TransformTest, GetMatrixCarriesPointsThroughScenes) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.scene);
-    SoSeparator *root = read(c.scene);
+    SoSeparator *root = readScene(c.scene);
     ASSERT_NE(root, nullptr);
     SbMatrix m = matrixTo(root, "I");
     expectPoint(m, c.from, c.to, 1e-4f);
@@ -109,7 +102,7 @@ TEST_F(TransformTest, GetMatrixCarriesPointsThroughScenes) {
 }
 
 TEST_F(TransformTest, ModelMatrixFollowsTheSameTransform) {
-  SoSeparator *root = read(
+  SoSeparator *root = readScene(
       "Separator { Transform { translation 1 2 3 rotation 0 1 0 1.5707963 scaleFactor 2 2 2 center 1 0 0 } }");
   ASSERT_NE(root, nullptr);
   SoCallback *cb = new SoCallback;
@@ -218,6 +211,25 @@ TEST_F(TransformTest, ViewAllFitsCamerasToTheBox) {
   p->unref();
 }
 
+TEST_F(TransformTest, ViewAllOfACube) {
+  SoNode *cube = static_cast<SoNode *>(SoType::fromName("Cube").createInstance());
+  ASSERT_NE(cube, nullptr);
+  cube->ref();
+  if (cube->isOfType(SoType::fromName("UnknownNode"))) {
+    cube->unref();
+    GTEST_SKIP() << "Cube is not built yet";
+  }
+  SoOrthographicCamera *o = new SoOrthographicCamera;
+  o->ref();
+  o->viewAll(cube, SbViewportRegion(400, 300), 1.0f);
+  EXPECT_TRUE(o->position.getValue().equals(SbVec3f(0, 0, 1.732051f), 1e-5f));
+  EXPECT_NEAR(o->nearDistance.getValue(), 0.0f, 1e-5);
+  EXPECT_NEAR(o->farDistance.getValue(), 3.464102f, 1e-5);
+  EXPECT_NEAR(o->height.getValue(), 3.464102f, 1e-5);
+  o->unref();
+  cube->unref();
+}
+
 TEST_F(TransformTest, PointAtTurnsWithoutRoll) {
   SoPerspectiveCamera *c = new SoPerspectiveCamera;
   c->ref();
@@ -300,6 +312,42 @@ TEST_F(TransformTest, EventCallbacksByTypeAndChangesWhileRunning) {
   node->addEventCallback(SoEvent::getClassTypeId(), onEvent, &log);
   node->invokeCallbacks(&key);
   EXPECT_EQ(log.calls, 6);
+}
+
+TEST_F(TransformTest, EventCallbackWithAPathRunsOnlyWhenThePickRunsThroughIt) {
+  SoSeparator *root = cameraRoot(10);
+  SoSeparator *target = new SoSeparator;
+  target->addChild(new QuadShape);
+  root->addChild(target);
+  SoEventCallback *ec = new SoEventCallback;
+  root->addChild(ec);
+  EventLog log;
+  ec->addEventCallback(SoMouseButtonEvent::getClassTypeId(), onEvent, &log);
+  SoPath *path = new SoPath(root);
+  path->ref();
+  path->append(1);
+  ec->setPath(path);
+  path->truncate(1);  // the node keeps its own copy
+  path->unref();
+
+  SbViewportRegion vp(100, 100);
+  struct Click {
+    short x, y;
+    int calls;
+  } clicks[] = {{50, 50, 1}, {2, 2, 1}, {55, 45, 2}};
+  for (const Click &c : clicks) {
+    SoMouseButtonEvent press;
+    press.setPosition(SbVec2s(c.x, c.y));
+    SoHandleEventAction ha(vp);
+    ha.setEvent(&press);
+    ha.apply(root);
+    EXPECT_EQ(log.calls, c.calls) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(ec->getAction(), nullptr);
+  // The path of interest holds the root: released before the root.
+  ec->setPath(nullptr);
+  EXPECT_EQ(ec->getPath(), nullptr);
+  root->unref();
 }
 
 TEST_F(TransformTest, CallbackNodeSeesActionsAndCopiesItsFunction) {
