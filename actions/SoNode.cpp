@@ -21,15 +21,20 @@
 #include "SoDrawStyle.h"
 #include "SoEnabledElementsList.h"
 #include "SoEventCallback.h"
+#include "SoFaceSet.h"
 #include "SoFieldData.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoGetMatrixAction.h"
 #include "SoGroup.h"
 #include "SoHandleEventAction.h"
+#include "SoIndexedFaceSet.h"
+#include "SoIndexedLineSet.h"
+#include "SoIndexedTriangleStripSet.h"
 #include "SoInfo.h"
 #include "SoInput.h"
 #include "SoLabel.h"
+#include "SoLineSet.h"
 #include "SoMaterial.h"
 #include "SoMaterialBinding.h"
 #include "SoMaterialIndex.h"
@@ -44,6 +49,8 @@
 #include "SoPerspectiveCamera.h"
 #include "SoPickAction.h"
 #include "SoPickStyle.h"
+#include "SoPointSet.h"
+#include "SoQuadMesh.h"
 #include "SoRayPickAction.h"
 #include "SoResetTransform.h"
 #include "SoRotation.h"
@@ -60,8 +67,10 @@
 #include "SoPendulum.h"
 #include "SoRotor.h"
 #include "SoShuttle.h"
+#include "SoTriangleStripSet.h"
 #include "SoUnits.h"
 #include "SoUnknownNode.h"
+#include "SoVertexShape.h"
 #include "SoWriteAction.h"
 
 #include <array>
@@ -94,9 +103,9 @@ const NodeClassEntry nodeClasses[] = {
     {"Separator", "Group", FALSE, SoSeparator::initClass},  // 5
     {"Shape", "Node", FALSE, SoShape::initClass},  // 6
     {"Transformation", "Node", FALSE, SoTransformation::initClass},  // 7
-    {"VertexShape", "Shape", FALSE, nullptr},  // 8
-    {"IndexedShape", "VertexShape", FALSE, nullptr},  // 9
-    {"NonIndexedShape", "VertexShape", FALSE, nullptr},  // 10
+    {"VertexShape", "Shape", FALSE, SoVertexShape::initClass},  // 8
+    {"IndexedShape", "VertexShape", FALSE, SoIndexedShape::initClass},  // 9
+    {"NonIndexedShape", "VertexShape", FALSE, SoNonIndexedShape::initClass},  // 10
     {"Annotation", "Separator", TRUE, nullptr},  // 11
     {"Array", "Group", TRUE, nullptr},  // 12
     {"BaseColor", "Node", TRUE, SoBaseColor::initClass},  // 13
@@ -113,19 +122,19 @@ const NodeClassEntry nodeClasses[] = {
     {"DrawStyle", "Node", TRUE, SoDrawStyle::initClass},  // 24
     {"Environment", "Node", TRUE, nullptr},  // 25
     {"EventCallback", "Node", TRUE, SoEventCallback::initClass},  // 26
-    {"FaceSet", "NonIndexedShape", TRUE, nullptr},  // 27
+    {"FaceSet", "NonIndexedShape", TRUE, SoFaceSet::initClass},  // 27
     {"File", "Node", TRUE, nullptr},  // 28
     {"Font", "Node", TRUE, nullptr},  // 29
-    {"IndexedFaceSet", "IndexedShape", TRUE, nullptr},  // 30
-    {"IndexedLineSet", "IndexedShape", TRUE, nullptr},  // 31
+    {"IndexedFaceSet", "IndexedShape", TRUE, SoIndexedFaceSet::initClass},  // 30
+    {"IndexedLineSet", "IndexedShape", TRUE, SoIndexedLineSet::initClass},  // 31
     {"IndexedNurbsCurve", "Shape", TRUE, nullptr},  // 32
     {"IndexedNurbsSurface", "Shape", TRUE, nullptr},  // 33
-    {"IndexedTriangleStripSet", "IndexedShape", TRUE, nullptr},  // 34
+    {"IndexedTriangleStripSet", "IndexedShape", TRUE, SoIndexedTriangleStripSet::initClass},  // 34
     {"Info", "Node", TRUE, SoInfo::initClass},  // 35
     {"Label", "Node", TRUE, SoLabel::initClass},  // 36
     {"LevelOfDetail", "Group", TRUE, nullptr},  // 37
     {"LightModel", "Node", TRUE, nullptr},  // 38
-    {"LineSet", "NonIndexedShape", TRUE, nullptr},  // 39
+    {"LineSet", "NonIndexedShape", TRUE, SoLineSet::initClass},  // 39
     {"LinearProfile", "Profile", TRUE, nullptr},  // 40
     {"Material", "Node", TRUE, SoMaterial::initClass},  // 41
     {"MaterialBinding", "Node", TRUE, SoMaterialBinding::initClass},  // 42
@@ -143,10 +152,10 @@ const NodeClassEntry nodeClasses[] = {
     {"PerspectiveCamera", "Camera", TRUE, SoPerspectiveCamera::initClass},  // 54
     {"PickStyle", "Node", TRUE, SoPickStyle::initClass},  // 55
     {"PointLight", "Light", TRUE, nullptr},  // 56
-    {"PointSet", "NonIndexedShape", TRUE, nullptr},  // 57
+    {"PointSet", "NonIndexedShape", TRUE, SoPointSet::initClass},  // 57
     {"ProfileCoordinate2", "Node", TRUE, nullptr},  // 58
     {"ProfileCoordinate3", "Node", TRUE, nullptr},  // 59
-    {"QuadMesh", "NonIndexedShape", TRUE, nullptr},  // 60
+    {"QuadMesh", "NonIndexedShape", TRUE, SoQuadMesh::initClass},  // 60
     {"ResetTransform", "Transformation", TRUE, SoResetTransform::initClass},  // 61
     {"Rotation", "Transformation", TRUE, SoRotation::initClass},  // 62
     {"RotationXYZ", "Transformation", TRUE, SoRotationXYZ::initClass},  // 63
@@ -168,7 +177,7 @@ const NodeClassEntry nodeClasses[] = {
     {"Transform", "Transformation", TRUE, SoTransform::initClass},  // 79
     {"TransformSeparator", "Group", TRUE, nullptr},  // 80
     {"Translation", "Transformation", TRUE, SoTranslation::initClass},  // 81
-    {"TriangleStripSet", "NonIndexedShape", TRUE, nullptr},  // 82
+    {"TriangleStripSet", "NonIndexedShape", TRUE, SoTriangleStripSet::initClass},  // 82
     {"Units", "Transformation", TRUE, SoUnits::initClass},  // 83
     {"UnknownNode", "Node", FALSE, SoUnknownNode::initClass},  // 84
     {"Blinker", "Switch", TRUE, nullptr},  // 85
