@@ -8,102 +8,6 @@
 
 extern "C" {
 
-void __glim_TexParameterf(GLenum /*target*/, GLenum /*pname*/, GLfloat /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexParameterfv(GLenum /*target*/, GLenum /*pname*/, const GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexParameteri(GLenum /*target*/, GLenum /*pname*/, GLint /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexParameteriv(GLenum /*target*/, GLenum /*pname*/, const GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexImage1D(GLenum /*target*/, GLint /*level*/, GLint /*internalformat*/, GLsizei /*width*/, GLint /*border*/, GLenum /*format*/, GLenum /*type*/, const void * /*pixels*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexImage2D(GLenum /*target*/, GLint /*level*/, GLint /*internalformat*/, GLsizei /*width*/, GLsizei /*height*/, GLint /*border*/, GLenum /*format*/, GLenum /*type*/, const void * /*pixels*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexEnvf(GLenum /*target*/, GLenum /*pname*/, GLfloat /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexEnvfv(GLenum /*target*/, GLenum /*pname*/, const GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexEnvi(GLenum /*target*/, GLenum /*pname*/, GLint /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexEnviv(GLenum /*target*/, GLenum /*pname*/, const GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexGend(GLenum /*coord*/, GLenum /*pname*/, GLdouble /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexGendv(GLenum /*coord*/, GLenum /*pname*/, const GLdouble * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexGenf(GLenum /*coord*/, GLenum /*pname*/, GLfloat /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexGenfv(GLenum /*coord*/, GLenum /*pname*/, const GLfloat * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexGeni(GLenum /*coord*/, GLenum /*pname*/, GLint /*param*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
-void __glim_TexGeniv(GLenum /*coord*/, GLenum /*pname*/, const GLint * /*params*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
-}
-
 void __glim_ClearAccum(GLfloat /*red*/, GLfloat /*green*/, GLfloat /*blue*/, GLfloat /*alpha*/)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
@@ -214,12 +118,6 @@ void __glim_EvalMesh2(GLenum /*mode*/, GLint /*i1*/, GLint /*i2*/, GLint /*j1*/,
 
 void __glim_EvalPoint2(GLint /*i*/, GLint /*j*/)
 {
-}
-
-void __glim_GetTexImage(GLenum /*target*/, GLint /*level*/, GLenum /*format*/, GLenum /*type*/, void * /*pixels*/)
-{
-    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    (void)gc;
 }
 
 } // extern "C"

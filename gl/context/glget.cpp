@@ -673,7 +673,7 @@ void getTexLevelParameter(GLenum target, GLint level, GLenum pname, T *params)
         __glSetError(gc, GL_INVALID_VALUE);
         return;
     }
-    const __glMipMapLevel &lp = tex->level[level];
+    const __glMipmapLevel &lp = tex->level[level];
     switch (pname) {
     case GL_TEXTURE_WIDTH: params[0] = T(lp.width); return;
     case GL_TEXTURE_HEIGHT: params[0] = T(lp.height); return;
