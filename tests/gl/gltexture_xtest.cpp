@@ -482,3 +482,58 @@ TEST(GLUMipmaps, WithoutAContextTheSnapshotKeepsInitialValues)
     EXPECT_EQ(packed[4], 30);
     EXPECT_EQ(packed[5], 40);
 }
+
+TEST(GLSmoothPolygons, SharedEdgeCoverageAddsUpToOne)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    glEnable(GL_POLYGON_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    for (GLenum hint : {GL_NICEST, GL_FASTEST}) {
+        glHint(GL_POLYGON_SMOOTH_HINT, hint);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
+        // Two triangles splitting the square (8.3, 8.3) .. (55.7, 55.7)
+        // along a diagonal that cuts many pixels off-centre.
+        glBegin(GL_TRIANGLES);
+        glVertex2f(8.3f, 8.3f);
+        glVertex2f(55.7f, 8.3f);
+        glVertex2f(55.7f, 55.7f);
+        glVertex2f(8.3f, 8.3f);
+        glVertex2f(55.7f, 55.7f);
+        glVertex2f(8.3f, 55.7f);
+        glEnd();
+        w.show();
+        int partial = 0;
+        for (int y = 0; y < 64; y++) {
+            for (int x = 0; x < 64; x++) {
+                const unsigned long p = w.pixel(x, y);
+                const int g = int((p >> 8) & 0xFF);
+                ASSERT_LE(g, 0x81) << x << "," << y << " hint " << hint;
+                if (x >= 9 && x <= 54 && y >= 9 && y <= 54) {
+                    // Inside the square the two coverages add up to the whole pixel
+                    // (each store may round its half down).
+                    ASSERT_GE(g, 0x7E) << x << "," << y << " hint " << hint;
+                } else if (g != 0) {
+                    partial++;
+                    EXPECT_LT(g, 0x80) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(partial, 4 * 40);  // the square's border pixels are partly covered
+    }
+    // Collinear once snapped to 1/8 pixel: nothing is drawn.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(10.0f, 10.01f);
+    glVertex2f(50.0f, 10.02f);
+    glVertex2f(30.0f, 10.1f);
+    glEnd();
+    w.show();
+    for (int y = 0; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            ASSERT_EQ(w.pixel(x, y), 0ul) << x << "," << y;
+        }
+    }
+}
