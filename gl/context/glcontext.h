@@ -325,8 +325,8 @@ struct __glEvaluatorGrid2 {
 };
 
 struct __glEvaluatorGridState {
-    __glEvaluatorGrid1 u1;
-    __glEvaluatorGrid2 u2;
+    __glEvaluatorGrid1 grid1;
+    __glEvaluatorGrid2 grid2;
 };
 
 struct __glListBaseState {

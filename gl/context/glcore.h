@@ -401,6 +401,25 @@ void __glExtractTexel1B(__glMipmapLevel *level, __glTextureRecord *tex, GLint ro
 void __glExtractTexel2B(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
 void __glExtractTexel3B(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
 void __glExtractTexel4B(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+// Evaluator maps (eval.cpp).
+struct __glEval1Map;
+struct __glEval2Map;
+__glEval1Map *__glSetUpMap1(__glRenderContext *gc, GLenum target, GLint order, GLfloat u1, GLfloat u2);
+__glEval2Map *__glSetUpMap2(__glRenderContext *gc, GLenum target, GLint uorder, GLint vorder, GLfloat u1,
+                            GLfloat u2, GLfloat v1, GLfloat v2);
+void __glFillMap1f(GLint k, GLint order, GLint stride, const GLfloat *src, GLfloat *dst);
+void __glFillMap1d(GLint k, GLint order, GLint stride, const GLdouble *src, GLfloat *dst);
+void __glFillMap2f(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vstride, const GLfloat *src,
+                   GLfloat *dst);
+void __glFillMap2d(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vstride, const GLdouble *src,
+                   GLfloat *dst);
+GLint __glMap1f_size(GLenum target, GLint order);
+GLint __glMap1d_size(GLenum target, GLint order);
+GLint __glMap2f_size(GLenum target, GLint uorder, GLint vorder);
+GLint __glMap2d_size(GLenum target, GLint uorder, GLint vorder);
+void __glEvalMesh2Point(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLint j2);
+void __glEvalMesh2Line(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLint j2);
+void __glEvalMesh2Fill(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLint j2);
 // Texture images and sizes (texture.cpp).
 __glTextureRecord *__glCheckTexImage1DArgs(__glRenderContext *gc, GLenum target, GLint level, GLint components,
                                            GLsizei width, GLint border, GLenum format, GLenum type);
