@@ -3,8 +3,10 @@
 
 #include "SoDataSensor.h"
 
-// Runs when the watched field changes. The field is not owned; when it
-// dies the delete callback runs and the sensor detaches.
+class SoField;
+
+// Runs when the watched field changes. When the field dies the delete
+// callback runs and the sensor detaches.
 class SoFieldSensor : public SoDataSensor {
  public:
   SoFieldSensor();
