@@ -185,6 +185,25 @@ inline void applyEnv(__glRenderContext *gc, __glTextureRecord *tex, __glFragment
     tex->envProc(gc, &frag->color, texel);
 }
 
+// Colour times the texel (luminance or colour), alpha times the texel's
+// alpha when it has one.
+template <int N>
+inline void modulate(__glColor *c, const __glTexel *tx)
+{
+    if constexpr (N <= 2) {
+        c->r *= tx->luminance;
+        c->g *= tx->luminance;
+        c->b *= tx->luminance;
+    } else {
+        c->r *= tx->r;
+        c->g *= tx->g;
+        c->b *= tx->b;
+    }
+    if constexpr (N == 2 || N == 4) {
+        c->a *= tx->alpha;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -313,35 +332,10 @@ void __glMipMapFragment(__glRenderContext *gc, __glFragment *frag, GLfloat s, GL
 
 // ---- texture functions
 
-void __glTextureModulate1(__glRenderContext *, __glColor *c, __glTexel *tx)
-{
-    c->r *= tx->luminance;
-    c->g *= tx->luminance;
-    c->b *= tx->luminance;
-}
-
-void __glTextureModulate2(__glRenderContext *, __glColor *c, __glTexel *tx)
-{
-    c->r *= tx->luminance;
-    c->g *= tx->luminance;
-    c->b *= tx->luminance;
-    c->a *= tx->alpha;
-}
-
-void __glTextureModulate3(__glRenderContext *, __glColor *c, __glTexel *tx)
-{
-    c->r *= tx->r;
-    c->g *= tx->g;
-    c->b *= tx->b;
-}
-
-void __glTextureModulate4(__glRenderContext *, __glColor *c, __glTexel *tx)
-{
-    c->r *= tx->r;
-    c->g *= tx->g;
-    c->b *= tx->b;
-    c->a *= tx->alpha;
-}
+void __glTextureModulate1(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<1>(c, tx); }
+void __glTextureModulate2(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<2>(c, tx); }
+void __glTextureModulate3(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<3>(c, tx); }
+void __glTextureModulate4(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<4>(c, tx); }
 
 void __glTextureDecal3(__glRenderContext *gc, __glColor *c, __glTexel *tx)
 {
