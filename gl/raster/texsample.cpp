@@ -2,6 +2,7 @@
 // vertex, level of detail, the level filters and the texture functions per
 // fragment.
 #include <cmath>
+#include <cstring>
 
 #include "glbuffers.h"
 #include "glcontext.h"
@@ -242,7 +243,8 @@ inline void modulate(__glColor *c, const __glTexel *tx)
     const GLfloat g = N <= 2 ? tx->luminance : tx->g;
     const GLfloat b = N <= 2 ? tx->luminance : tx->b;
     const GLfloat a = N == 2 || N == 4 ? tx->alpha : 1.0f;
-    *c = __glColor{c->r * r, c->g * g, c->b * b, c->a * a};
+    const __glColor out{c->r * r, c->g * g, c->b * b, c->a * a};
+    std::memcpy(c, &out, sizeof out);
 }
 
 } // namespace
