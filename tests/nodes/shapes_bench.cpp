@@ -14,6 +14,7 @@
 #include "SoCoordinateElement.h"
 #include "SoIndexedFaceSet.h"
 #include "SoNormalElement.h"
+#include "SoQuadMesh.h"
 #include "SoDB.h"
 #include "SoGroup.h"
 #include "SoSphere.h"
@@ -143,5 +144,44 @@ void BM_IndexedFaceSetGrids(benchmark::State &st) {
   st.counters["ratio_256_to_64"] = large / small;
 }
 BENCHMARK(BM_IndexedFaceSetGrids)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Quad meshes of 256 x 256 and 1024 x 1024 vertices with default normals:
+// triangles per second and the time per triangle of the large mesh
+// against the small one (same run).
+double secondsPerMeshTriangle(int n, int repeats) {
+  SoGroup *root = new SoGroup;
+  root->ref();
+  root->addChild(new GridNode(n - 1, false));
+  SoQuadMesh *mesh = new SoQuadMesh;
+  mesh->verticesPerColumn = n;
+  mesh->verticesPerRow = n;
+  root->addChild(mesh);
+  long count = 0;
+  SoCallbackAction ca;
+  ca.addTriangleCallback(
+      SoQuadMesh::getClassTypeId(),
+      [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
+         const SoPrimitiveVertex *) { ++*static_cast<long *>(data); },
+      &count);
+  auto t0 = std::chrono::steady_clock::now();
+  for (int r = 0; r < repeats; r++) ca.apply(root);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  root->unref();
+  return seconds / double(count);
+}
+
+void BM_QuadMeshes(benchmark::State &st) {
+  SoDB::init();
+  GridNode::initClass();
+  double small = 0, large = 0;
+  for (auto _ : st) {
+    small = secondsPerMeshTriangle(256, 16);
+    large = secondsPerMeshTriangle(1024, 1);
+  }
+  st.counters["triangles_per_s_256"] = 1.0 / small;
+  st.counters["triangles_per_s_1024"] = 1.0 / large;
+  st.counters["ratio_1024_to_256"] = large / small;
+}
+BENCHMARK(BM_QuadMeshes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
