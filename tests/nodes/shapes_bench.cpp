@@ -15,6 +15,7 @@
 #include "SoIndexedFaceSet.h"
 #include "SoNormalElement.h"
 #include "SoQuadMesh.h"
+#include "SoShape.h"
 #include "SoDB.h"
 #include "SoGroup.h"
 #include "SoSphere.h"
@@ -39,15 +40,14 @@ class ComplexityNode : public SoNode {
   static inline SoType classTypeId;
 };
 
-double secondsPerTriangle(float complexity, int repeats) {
-  SoGroup *root = new SoGroup;
+// Seconds per triangle the callback action receives from the root's
+// shapes, over repeats traversals; the root is unreferenced.
+double secondsPerTriangle(SoGroup *root, int repeats) {
   root->ref();
-  root->addChild(new ComplexityNode(complexity));
-  root->addChild(new SoSphere);
   long count = 0;
   SoCallbackAction ca;
   ca.addTriangleCallback(
-      SoSphere::getClassTypeId(),
+      SoShape::getClassTypeId(),
       [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
          const SoPrimitiveVertex *) { ++*static_cast<long *>(data); },
       &count);
@@ -58,13 +58,20 @@ double secondsPerTriangle(float complexity, int repeats) {
   return seconds / double(count);
 }
 
+double secondsPerSphereTriangle(float complexity, int repeats) {
+  SoGroup *root = new SoGroup;
+  root->addChild(new ComplexityNode(complexity));
+  root->addChild(new SoSphere);
+  return secondsPerTriangle(root, repeats);
+}
+
 void BM_SphereTriangles(benchmark::State &st) {
   SoDB::init();
   ComplexityNode::initClass();
   double at075 = 0, at1 = 0;
   for (auto _ : st) {
-    at075 = secondsPerTriangle(0.75f, 200);
-    at1 = secondsPerTriangle(1.0f, 64);
+    at075 = secondsPerSphereTriangle(0.75f, 200);
+    at1 = secondsPerSphereTriangle(1.0f, 64);
   }
   st.counters["triangles_per_s_075"] = 1.0 / at075;
   st.counters["triangles_per_s_1"] = 1.0 / at1;
@@ -101,7 +108,6 @@ class GridNode : public SoNode {
 
 double secondsPerGridTriangle(int n, bool withNormals, int repeats) {
   SoGroup *root = new SoGroup;
-  root->ref();
   root->addChild(new GridNode(n, withNormals));
   SoIndexedFaceSet *ifs = new SoIndexedFaceSet;
   std::vector<int32_t> idx;
@@ -112,18 +118,7 @@ double secondsPerGridTriangle(int n, bool withNormals, int repeats) {
     }
   ifs->coordIndex.setValues(0, int(idx.size()), idx.data());
   root->addChild(ifs);
-  long count = 0;
-  SoCallbackAction ca;
-  ca.addTriangleCallback(
-      SoIndexedFaceSet::getClassTypeId(),
-      [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
-         const SoPrimitiveVertex *) { ++*static_cast<long *>(data); },
-      &count);
-  auto t0 = std::chrono::steady_clock::now();
-  for (int r = 0; r < repeats; r++) ca.apply(root);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  root->unref();
-  return seconds / double(count);
+  return secondsPerTriangle(root, repeats);
 }
 
 // Indexed face set grids of 64 x 64 and 256 x 256 quads: triangles per
@@ -150,24 +145,12 @@ BENCHMARK(BM_IndexedFaceSetGrids)->Unit(benchmark::kMillisecond)->Iterations(3);
 // against the small one (same run).
 double secondsPerMeshTriangle(int n, int repeats) {
   SoGroup *root = new SoGroup;
-  root->ref();
   root->addChild(new GridNode(n - 1, false));
   SoQuadMesh *mesh = new SoQuadMesh;
   mesh->verticesPerColumn = n;
   mesh->verticesPerRow = n;
   root->addChild(mesh);
-  long count = 0;
-  SoCallbackAction ca;
-  ca.addTriangleCallback(
-      SoQuadMesh::getClassTypeId(),
-      [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
-         const SoPrimitiveVertex *) { ++*static_cast<long *>(data); },
-      &count);
-  auto t0 = std::chrono::steady_clock::now();
-  for (int r = 0; r < repeats; r++) ca.apply(root);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  root->unref();
-  return seconds / double(count);
+  return secondsPerTriangle(root, repeats);
 }
 
 void BM_QuadMeshes(benchmark::State &st) {
