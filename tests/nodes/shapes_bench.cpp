@@ -6,7 +6,7 @@
 // stays near 1 when generation costs the same per triangle at any size.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "SoCallbackAction.h"
@@ -40,6 +40,12 @@ class ComplexityNode : public SoNode {
   static inline SoType classTypeId;
 };
 
+double cpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // Seconds per triangle the callback action receives from the root's
 // shapes, over repeats traversals; the root is unreferenced.
 double secondsPerTriangle(SoGroup *root, int repeats) {
@@ -51,9 +57,10 @@ double secondsPerTriangle(SoGroup *root, int repeats) {
       [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
          const SoPrimitiveVertex *) { ++*static_cast<long *>(data); },
       &count);
-  auto t0 = std::chrono::steady_clock::now();
+  // Thread CPU time: other work on a shared machine does not count.
+  double t0 = cpuSeconds();
   for (int r = 0; r < repeats; r++) ca.apply(root);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  double seconds = cpuSeconds() - t0;
   root->unref();
   return seconds / double(count);
 }
