@@ -4,7 +4,6 @@
 #include "SoDiffuseColorElement.h"
 #include "SoEmissiveColorElement.h"
 #include "SoGLRenderAction.h"
-#include "SoMaterialBundle.h"
 
 SO_NODE_SOURCE(EmissiveBaseColor);
 
@@ -36,14 +35,10 @@ void EmissiveBaseColor::doAction(SoAction *action) {
     combinedColor.setValue(base);
   }
   enableNotify(notifyWas);
-  SbColor combined = combinedColor.getValue();
-  SoDiffuseColorElement::set(state, this, 1, &combined);
+  // The element keeps a pointer to the colour: hand it the field's value.
+  SoDiffuseColorElement::set(state, this, 1, &combinedColor.getValue());
 }
 
 void EmissiveBaseColor::callback(SoCallbackAction *action) { doAction(action); }
 
-void EmissiveBaseColor::GLRender(SoGLRenderAction *action) {
-  doAction(action);
-  SoMaterialBundle bundle(action);
-  bundle.reallySend(0, FALSE);
-}
+void EmissiveBaseColor::GLRender(SoGLRenderAction *action) { doAction(action); }

@@ -13,6 +13,7 @@
 #include "SoPickAction.h"
 #include "SoSearchAction.h"
 #include "SoTranslation.h"
+#include "SoUnknownNode.h"
 #include "VrmlSeparator.h"
 
 #include <cassert>
@@ -236,8 +237,13 @@ void WWWInline::buildPlaceholder() {
   SoType lightModel = SoType::fromName("LightModel");
   if (!lightModel.isBad() && lightModel.canCreateInstance()) {
     SoNode *lm = static_cast<SoNode *>(lightModel.createInstance());
-    lm->set("model BASE_COLOR");
-    box->addChild(lm);
+    lm->ref();
+    // A stand-in for a class not built yet draws nothing: leave it out.
+    if (!lm->isOfType(SoUnknownNode::getClassTypeId())) {
+      lm->set("model BASE_COLOR");
+      box->addChild(lm);
+    }
+    lm->unref();
   }
   EmissiveBaseColor *colour = new EmissiveBaseColor;
   colour->diffuseColor.setValue(0.7f, 0.7f, 0.7f);

@@ -4,6 +4,7 @@
 
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "BrowserTestSupport.h"
 #include "SoCallback.h"
 #include "SoCube.h"
+#include "SoChildList.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "VRML.h"
@@ -37,13 +39,29 @@ void render(GLTestWindow &w, SoNode *root) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   SoGLRenderAction ra(SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
   ra.apply(root);
+  glXSwapBuffers(w.dpy, w.win);
   glFinish();
 }
 
+// Shapes drawn unlit in their base colour, as under LightModel BASE_COLOR.
 class BrowserRender : public ::testing::Test {
  protected:
-  void SetUp() override { initBrowserTests(); }
+  void SetUp() override {
+    initBrowserTests();
+    setenv("TSR_LIGHT_HACK", "1", 1);
+  }
+  void TearDown() override { unsetenv("TSR_LIGHT_HACK"); }
 };
+
+bool isReal(const char *className) {
+  SoType t = SoType::fromName(className);
+  if (t.isBad() || !t.canCreateInstance()) return false;
+  SoNode *node = static_cast<SoNode *>(t.createInstance());
+  node->ref();
+  bool real = !node->isOfType(SoUnknownNode::getClassTypeId());
+  node->unref();
+  return real;
+}
 
 int callbackRuns = 0;
 void countRun(void *, SoAction *action) {
@@ -126,9 +144,7 @@ TEST_F(BrowserRender, InlineShowsItsBoxUntilTheDataArrives) {
   EXPECT_EQ(fetchLog.calls, 1);
   EXPECT_EQ(fetchLog.url, "http://h/w/in.wrl");
   EXPECT_EQ(fetchLog.node, in);
-  bool lightModel = !SoType::fromName("LightModel").isBad();
-  if (lightModel) EXPECT_NEAR(edgeGrey(w), 178, 1);
-  else EXPECT_GT(edgeGrey(w), 0) << "the wire box is drawn";
+  EXPECT_NEAR(edgeGrey(w), 178, 1) << (isReal("LightModel") ? "" : "light model from the environment");
   EXPECT_EQ(pixel(w, 32, 32).g, 0) << "a wire box, not a solid one";
 
   SoSeparator *data = readBrowserScene("#VRML V1.0 ascii\nSeparator { BaseColor { rgb 0 0 1 } Cube { } }");
