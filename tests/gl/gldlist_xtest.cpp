@@ -1,0 +1,137 @@
+// Display lists in a real 64 x 64 window: recorded fixed-size commands
+// replay the same pixels as the immediate calls.
+#include <gtest/gtest.h>
+
+#include "GLWindow64.h"
+
+#include <vector>
+
+using xtest::Window64;
+
+namespace {
+
+void scene()
+{
+    glColor3b(127, 0, 64);
+    glPushMatrix();
+    glTranslatef(32, 32, 0);
+    glRotated(30.0, 0, 0, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(-20, -20, 0);
+    glVertex3f(20, -20, 0);
+    const GLfloat top[3] = {0, 25, 0};
+    glVertex3fv(top);
+    glEnd();
+    glPopMatrix();
+    const GLshort a[2] = {2, 2}, b[2] = {6, 6};
+    glRectsv(a, b);
+}
+
+std::vector<unsigned long> pixels(Window64 &w)
+{
+    w.show();
+    std::vector<unsigned long> out;
+    for (int y = 0; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            out.push_back(w.pixel(x, y));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(GLDisplayListsInAWindow, ReplayDrawsWhatTheCallsDraw)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    scene();
+    const std::vector<unsigned long> immediate = pixels(w);
+    int lit = 0;
+    for (unsigned long p : immediate) {
+        lit += p != 0;
+    }
+    ASSERT_GT(lit, 400);
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    glNewList(1, GL_COMPILE);
+    scene();
+    glEndList();
+    EXPECT_EQ(pixels(w), std::vector<unsigned long>(64 * 64, 0ul));  // compiled only
+    glCallList(1);
+    EXPECT_EQ(pixels(w), immediate);
+
+    // Compile and execute draws during compilation and again at each call.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glNewList(2, GL_COMPILE_AND_EXECUTE);
+    scene();
+    glEndList();
+    EXPECT_EQ(pixels(w), immediate);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(0, 1, 0);
+    glCallList(2);
+    EXPECT_EQ(pixels(w), immediate);
+    // The replayed colour is the current colour afterwards.
+    GLfloat c[4];
+    glGetFloatv(GL_CURRENT_COLOR, c);
+    EXPECT_NEAR(c[0], 1.0f, 1e-6);
+    EXPECT_NEAR(c[1], 1.0f / 255.0f, 1e-6);  // a byte 0 is (2 * 0 + 1) / 255
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GLDisplayListsInAWindow, ArrayCommandsAndReplayErrors)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    auto lit = [] {
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        const GLfloat diffuse[4] = {0.2f, 0.8f, 0.4f, 1.0f};
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+        const GLfloat pos[4] = {0, 0, 1, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, pos);
+        const GLfloat m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 5, 0, 1};
+        glMultMatrixf(m);
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+        glNormal3f(0, 0, 1);
+        glBegin(GL_TRIANGLES);
+        glVertex2f(0, 0);
+        glVertex2f(40, 0);
+        glVertex2f(0, 40);
+        glEnd();
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+    };
+    lit();
+    const std::vector<unsigned long> immediate = pixels(w);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const GLfloat grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, grey);
+    glNewList(3, GL_COMPILE);
+    lit();
+    glEndList();
+    glCallList(3);
+    EXPECT_EQ(pixels(w), immediate);
+
+    // A bad name compiles silently and reports at replay; later records run.
+    glNewList(4, GL_COMPILE);
+    const GLfloat v[4] = {1, 1, 1, 1};
+    glLightfv(GL_LIGHT0, 0x9999, v);
+    glColor3f(0, 0, 1);
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glColor3f(1, 0, 0);
+    glCallList(4);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    GLfloat c[4];
+    glGetFloatv(GL_CURRENT_COLOR, c);
+    EXPECT_EQ(c[2], 1.0f);
+
+    // A list calling itself stops at the nesting limit.
+    glNewList(5, GL_COMPILE);
+    glCallList(5);
+    glEndList();
+    glCallList(5);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+}
