@@ -5066,20 +5066,6 @@ void __gllc_TexParameteriv(GLenum target, GLenum pname, const GLint * params)
     __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
 }
 
-void __gllc_TexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLint border, GLenum format, GLenum type, const void * pixels)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_TexImage1D(target, level, internalformat, width, border, format, type, pixels);
-    }
-}
-
-void __gllc_TexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border, GLenum format, GLenum type, const void * pixels)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_TexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
-    }
-}
-
 void __gllc_TexEnvf(GLenum target, GLenum pname, GLfloat param)
 {
     __glRenderContext *gc = __gl.context;

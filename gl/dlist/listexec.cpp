@@ -112,6 +112,8 @@ GLint __glle_TexParameterf(const GLubyte *pc);
 GLint __glle_TexParameterfv(const GLubyte *pc);
 GLint __glle_TexParameteri(const GLubyte *pc);
 GLint __glle_TexParameteriv(const GLubyte *pc);
+GLint __glle_TexImage1D(const GLubyte *pc);
+GLint __glle_TexImage2D(const GLubyte *pc);
 GLint __glle_TexEnvf(const GLubyte *pc);
 GLint __glle_TexEnvfv(const GLubyte *pc);
 GLint __glle_TexEnvi(const GLubyte *pc);
@@ -294,8 +296,8 @@ __glListExecProc __glListExecTable[__GL_LIST_OPCODES] = {
     /* 105 */ __glle_TexParameterfv,
     /* 106 */ __glle_TexParameteri,
     /* 107 */ __glle_TexParameteriv,
-    /* 108 */ nullptr,
-    /* 109 */ nullptr,
+    /* 108 */ __glle_TexImage1D,
+    /* 109 */ __glle_TexImage2D,
     /* 110 */ __glle_TexEnvf,
     /* 111 */ __glle_TexEnvfv,
     /* 112 */ __glle_TexEnvi,

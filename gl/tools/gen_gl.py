@@ -496,6 +496,20 @@ print(len(lc_pending), 'generated compile functions,', len(recorded) + len(array
 
 # ---------------------------------------------------------------- listexec.cpp
 HAND_EXEC = {0: 'CallList', 1: 'CallLists', 2: 'ListBase', 190: 'Error', 191: 'Nop'}
+# Records written by hand outside the generated files: their execute
+# functions are named after the command.
+for n in SLOTS:
+    if n in lc_defined and opcode[n] not in HAND_EXEC and n not in ('CallList', 'CallLists', 'ListBase'):
+        HAND_EXEC[opcode[n]] = n
+out = [GEN, """// The opcode of every listable command (a vector form shares its scalar's).
+#ifndef KRVGL_LISTOPS_H
+#define KRVGL_LISTOPS_H
+
+"""]
+for n in SLOTS:
+    out.append(f'#define __GL_OP_{n} {opcode[n]}\n')
+out.append('\n#endif\n')
+write('gl/dlist/listops.h', ''.join(out))
 out = [GEN, """// Display-list execution: the execute table, one function per opcode (null
 // for opcodes whose records are not written yet).  Each returns the argument
 // bytes of its record.

@@ -4,6 +4,7 @@
 
 #include "GLWindow64.h"
 
+#include <cstring>
 #include <vector>
 
 using xtest::Window64;
@@ -134,4 +135,28 @@ TEST(GLDisplayListsInAWindow, ArrayCommandsAndReplayErrors)
     glEndList();
     glCallList(5);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+}
+
+TEST(GLDisplayListsInAWindow, TexImagesAreFrozenAtCompileTime)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    // A 2x2 RGB image in rows of 3 pixels (row length 3, alignment 1).
+    const GLubyte rows[] = {255, 0, 0, 0, 255, 0, 9, 9, 9, 0, 0, 255, 255, 255, 255, 9, 9, 9};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 3);
+    glNewList(6, GL_COMPILE);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, rows);
+    glTexImage2D(GL_TEXTURE_2D, 11, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, rows);
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glCallList(6);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));  // level 11, at replay
+    GLubyte out[2 * 2 * 3];
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, out);
+    const GLubyte want[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    EXPECT_EQ(0, std::memcmp(out, want, sizeof want));
 }
