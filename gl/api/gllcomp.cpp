@@ -5834,34 +5834,6 @@ void __gllc_PushAttrib(GLbitfield mask)
     __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
 }
 
-void __gllc_Map1d(GLenum target, GLdouble u1, GLdouble u2, GLint stride, GLint order, const GLdouble * points)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_Map1d(target, u1, u2, stride, order, points);
-    }
-}
-
-void __gllc_Map1f(GLenum target, GLfloat u1, GLfloat u2, GLint stride, GLint order, const GLfloat * points)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_Map1f(target, u1, u2, stride, order, points);
-    }
-}
-
-void __gllc_Map2d(GLenum target, GLdouble u1, GLdouble u2, GLint ustride, GLint uorder, GLdouble v1, GLdouble v2, GLint vstride, GLint vorder, const GLdouble * points)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_Map2d(target, u1, u2, ustride, uorder, v1, v2, vstride, vorder, points);
-    }
-}
-
-void __gllc_Map2f(GLenum target, GLfloat u1, GLfloat u2, GLint ustride, GLint uorder, GLfloat v1, GLfloat v2, GLint vstride, GLint vorder, const GLfloat * points)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_Map2f(target, u1, u2, ustride, uorder, v1, v2, vstride, vorder, points);
-    }
-}
-
 void __gllc_MapGrid1d(GLint un, GLdouble u1, GLdouble u2)
 {
     __glRenderContext *gc = __gl.context;

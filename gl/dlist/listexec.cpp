@@ -145,6 +145,10 @@ GLint __glle_Disable(const GLubyte *pc);
 GLint __glle_Enable(const GLubyte *pc);
 GLint __glle_PopAttrib(const GLubyte *pc);
 GLint __glle_PushAttrib(const GLubyte *pc);
+GLint __glle_Map1d(const GLubyte *pc);
+GLint __glle_Map1f(const GLubyte *pc);
+GLint __glle_Map2d(const GLubyte *pc);
+GLint __glle_Map2f(const GLubyte *pc);
 GLint __glle_MapGrid1d(const GLubyte *pc);
 GLint __glle_MapGrid1f(const GLubyte *pc);
 GLint __glle_MapGrid2d(const GLubyte *pc);
@@ -329,10 +333,10 @@ __glListExecProc __glListExecTable[__GL_LIST_OPCODES] = {
     /* 138 */ __glle_Enable,
     /* 139 */ __glle_PopAttrib,
     /* 140 */ __glle_PushAttrib,
-    /* 141 */ nullptr,
-    /* 142 */ nullptr,
-    /* 143 */ nullptr,
-    /* 144 */ nullptr,
+    /* 141 */ __glle_Map1d,
+    /* 142 */ __glle_Map1f,
+    /* 143 */ __glle_Map2d,
+    /* 144 */ __glle_Map2f,
     /* 145 */ __glle_MapGrid1d,
     /* 146 */ __glle_MapGrid1f,
     /* 147 */ __glle_MapGrid2d,
