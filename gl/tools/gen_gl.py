@@ -408,6 +408,14 @@ def record_fields(n):
     return None
 
 
+def compile_head(n, call_args):
+    """Execute under GL_COMPILE_AND_EXECUTE, then stop when no list is open."""
+    return ('    __glRenderContext *gc = __gl.context;\n'
+            '    if (gc->lists.mode == GL_COMPILE_AND_EXECUTE) {\n'
+            f'        __glim_{n}({call_args});\n    }}\n'
+            '    if (!gc->lists.currentList) {\n        return;\n    }\n')
+
+
 lc_pending = [n for n in SLOTS if n not in lc_defined]
 recorded = {}
 arrays_recorded = {}
@@ -420,10 +428,7 @@ for n in lc_pending:
         scal = params[:-1]
         at, ap = params[-1]
         et = at.replace('const', '').replace('*', '').strip()
-        out.append('    __glRenderContext *gc = __gl.context;\n')
-        out.append('    if (gc->lists.mode == GL_COMPILE_AND_EXECUTE) {\n')
-        out.append(f'        __glim_{n}({call_args});\n    }}\n')
-        out.append('    if (!gc->lists.currentList) {\n        return;\n    }\n')
+        out.append(compile_head(n, call_args))
         out.append(f'    GLint count = {ARRAYS[n]};\n    if (count < 0) {{\n        count = 0;\n    }}\n')
         nscal = 4 * len(scal)
         out.append(f'    const size_t bytes = {8 + nscal} + size_t(count) * sizeof({et});\n')
@@ -444,10 +449,7 @@ for n in lc_pending:
         out.append('    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {\n')
         out.append(f'        __glim_{n}({call_args});\n    }}\n}}\n\n')
         continue
-    out.append('    __glRenderContext *gc = __gl.context;\n')
-    out.append('    if (gc->lists.mode == GL_COMPILE_AND_EXECUTE) {\n')
-    out.append(f'        __glim_{n}({call_args});\n    }}\n')
-    out.append('    if (!gc->lists.currentList) {\n        return;\n    }\n')
+    out.append(compile_head(n, call_args))
     out.append('    GLubyte *pc = gc->lists.writePointer;\n')
     out.append(f'    const GLuint opWord = {opcode[n]};\n    std::memcpy(pc, &opWord, 4);\n')
     off = 0
