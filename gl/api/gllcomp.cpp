@@ -4879,13 +4879,6 @@ void __gllc_PolygonMode(GLenum face, GLenum mode)
     __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
 }
 
-void __gllc_PolygonStipple(const GLubyte * mask)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_PolygonStipple(mask);
-    }
-}
-
 void __gllc_Scissor(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     __glRenderContext *gc = __gl.context;
@@ -6545,13 +6538,6 @@ void __gllc_CopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum t
     }
     __glTakeSpaceInList(gc, 24);
     __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
-}
-
-void __gllc_DrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void * pixels)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_DrawPixels(width, height, format, type, pixels);
-    }
 }
 
 void __gllc_DepthRange(GLdouble n, GLdouble f)

@@ -106,6 +106,7 @@ GLint __glle_Materiali(const GLubyte *pc);
 GLint __glle_Materialiv(const GLubyte *pc);
 GLint __glle_PointSize(const GLubyte *pc);
 GLint __glle_PolygonMode(const GLubyte *pc);
+GLint __glle_PolygonStipple(const GLubyte *pc);
 GLint __glle_Scissor(const GLubyte *pc);
 GLint __glle_ShadeModel(const GLubyte *pc);
 GLint __glle_TexParameterf(const GLubyte *pc);
@@ -172,6 +173,7 @@ GLint __glle_PixelTransferf(const GLubyte *pc);
 GLint __glle_PixelTransferi(const GLubyte *pc);
 GLint __glle_ReadBuffer(const GLubyte *pc);
 GLint __glle_CopyPixels(const GLubyte *pc);
+GLint __glle_DrawPixels(const GLubyte *pc);
 GLint __glle_DepthRange(const GLubyte *pc);
 GLint __glle_Frustum(const GLubyte *pc);
 GLint __glle_LoadIdentity(const GLubyte *pc);
@@ -293,7 +295,7 @@ __glListExecProc __glListExecTable[__GL_LIST_OPCODES] = {
     /*  98 */ __glle_Materialiv,
     /*  99 */ __glle_PointSize,
     /* 100 */ __glle_PolygonMode,
-    /* 101 */ nullptr,
+    /* 101 */ __glle_PolygonStipple,
     /* 102 */ __glle_Scissor,
     /* 103 */ __glle_ShadeModel,
     /* 104 */ __glle_TexParameterf,
@@ -363,7 +365,7 @@ __glListExecProc __glListExecTable[__GL_LIST_OPCODES] = {
     /* 168 */ nullptr,
     /* 169 */ __glle_ReadBuffer,
     /* 170 */ __glle_CopyPixels,
-    /* 171 */ nullptr,
+    /* 171 */ __glle_DrawPixels,
     /* 172 */ __glle_DepthRange,
     /* 173 */ __glle_Frustum,
     /* 174 */ __glle_LoadIdentity,

@@ -100,4 +100,88 @@ GLint __glle_TexImage2D(const GLubyte *pc)
     return GLint(kHeader + (size_t(r.bytes) + 3) / 4 * 4);
 }
 
+// Polygon stipple: the 32 x 32 pattern unpacked at compile time (128 bytes).
+void __gllc_PolygonStipple(const GLubyte *mask)
+{
+    __glRenderContext *gc = __gl.context;
+    if (gc->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_PolygonStipple(mask);
+    }
+    if (!gc->lists.currentList || !__glMakeSpaceInList(gc, 4 + 128)) {
+        return;
+    }
+    GLubyte *pc = gc->lists.writePointer;
+    const GLuint op = __GL_OP_PolygonStipple;
+    std::memcpy(pc, &op, 4);
+    if (mask) {
+        __glFillImage(gc, 32, 32, GL_COLOR_INDEX, GL_BITMAP, mask, pc + 4);
+    } else {
+        std::memcpy(pc + 4, gc->state.polygonStipple.stipple, 128);
+    }
+    __glTakeSpaceInList(gc, 4 + 128);
+    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
+}
+
+GLint __glle_PolygonStipple(const GLubyte *pc)
+{
+    __glRenderContext *gc = __gl.context;
+    std::memcpy(gc->state.polygonStipple.stipple, pc, 128);
+    __glConvertStipple(gc);
+    __GL_SET_DIRTY(gc, 15, 0x1000);
+    return 128;
+}
+
+// Pixel rectangles: width, height, format, type, image bytes, then the
+// image unpacked at compile time.
+void __gllc_DrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void *pixels)
+{
+    __glRenderContext *gc = __gl.context;
+    if (gc->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_DrawPixels(width, height, format, type, pixels);
+    }
+    if (!gc->lists.currentList) {
+        return;
+    }
+    size_t bytes = 0;
+    if (width > 0 && height > 0 && pixels && __glElementsPerGroup(format) > 0 && __glBytesPerElement(type) > 0) {
+        bytes = __glImageSize(width, height, format, type);
+        if (bytes == __GL_IMAGE_TOO_LARGE || bytes > size_t(UINT32_MAX) - 64) {
+            __gllc_Error(GL_OUT_OF_MEMORY);
+            return;
+        }
+    }
+    const size_t padded = (bytes + 3) / 4 * 4;
+    if (!__glMakeSpaceInList(gc, 4 + 20 + padded)) {
+        return;
+    }
+    GLubyte *pc = gc->lists.writePointer;
+    const GLuint words[6] = {__GL_OP_DrawPixels, GLuint(width), GLuint(height), format, type, GLuint(bytes)};
+    std::memcpy(pc, words, sizeof words);
+    if (bytes) {
+        __glFillImage(gc, width, height, format, type, pixels, pc + 24);
+    }
+    __glTakeSpaceInList(gc, 4 + 20 + padded);
+    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
+}
+
+GLint __glle_DrawPixels(const GLubyte *pc)
+{
+    __glRenderContext *gc = __gl.context;
+    GLuint words[5];
+    std::memcpy(words, pc, sizeof words);
+    const GLsizei width = GLsizei(words[0]), height = GLsizei(words[1]);
+    const GLenum format = words[2], type = words[3];
+    const GLint size = GLint(20 + (size_t(words[4]) + 3) / 4 * 4);
+    // The immediate command's checks, drawable ones included.
+    if (!__glCheckDrawPixelArgs(gc, width, height, format, type)) {
+        return size;
+    }
+    __GL_SET_DIRTY(gc, 16, 0x0020);
+    if (words[4] != 0 && gc->procs.drawPixels) {
+        gc->procs.drawPixels(gc, width, height, format, type, pc + 20);
+    }
+    gc->procs.afterPrimitive(gc);
+    return size;
+}
+
 } // extern "C"

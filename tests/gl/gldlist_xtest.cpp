@@ -160,3 +160,52 @@ TEST(GLDisplayListsInAWindow, TexImagesAreFrozenAtCompileTime)
     const GLubyte want[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
     EXPECT_EQ(0, std::memcmp(out, want, sizeof want));
 }
+
+TEST(GLDisplayListsInAWindow, PixelRectanglesAndStipplesAreFrozenAtCompileTime)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    // A 10 x 2 red/green image inside rows of 100 pixels.
+    std::vector<GLubyte> rows(100 * 2 * 3, 0);
+    for (int x = 0; x < 10; x++) {
+        rows[size_t(x) * 3] = 255;             // row 0 red
+        rows[size_t(100 + x) * 3 + 1] = 255;   // row 1 green
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 100);
+    glRasterPos2i(5, 5);
+    glDrawPixels(10, 2, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    const std::vector<unsigned long> immediate = pixels(w);
+    EXPECT_EQ(w.pixel(5, 5), 0xFF0000ul);
+    EXPECT_EQ(w.pixel(14, 6), 0x00FF00ul);
+    glNewList(9, GL_COMPILE);
+    glDrawPixels(10, 2, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    glEndList();
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glCallList(9);
+    EXPECT_EQ(pixels(w), immediate);
+
+    // A stipple compiled with LSB first: every other column, whatever the
+    // unpack state at replay.
+    GLubyte mask[128];
+    for (GLubyte &b : mask) {
+        b = 0x55;  // LSB first: columns 0, 2, 4, ... set
+    }
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
+    glNewList(10, GL_COMPILE);
+    glPolygonStipple(mask);
+    glEndList();
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPolygonStipple(mask);  // MSB first: the odd columns
+    glCallList(10);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_POLYGON_STIPPLE);
+    glColor3f(1, 1, 1);
+    glRectf(0, 0, 64, 64);
+    glDisable(GL_POLYGON_STIPPLE);
+    w.show();
+    EXPECT_EQ(w.pixel(0, 10), 0xFFFFFFul);
+    EXPECT_EQ(w.pixel(1, 10), 0ul);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
