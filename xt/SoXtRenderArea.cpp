@@ -125,25 +125,20 @@ const char *SoXtRenderArea::getDefaultWidgetName() const { return "SoXtRenderAre
 const char *SoXtRenderArea::getDefaultTitle() const { return "Xt RenderArea"; }
 const char *SoXtRenderArea::getDefaultIconTitle() const { return "Xt RenderArea"; }
 
-void SoXtRenderArea::setSceneGraph(SoNode *newScene) {
-  sceneMgr->deactivate();
-  sceneMgr->setSceneGraph(newScene);
+void SoXtRenderArea::giveScene(SoSceneManager *mgr, SoNode *newScene) {
+  mgr->deactivate();
+  mgr->setSceneGraph(newScene);
   if (isVisible() && autoRedraw) {
-    sceneMgr->activate();
-    sceneMgr->scheduleRedraw();
+    mgr->activate();
+    mgr->scheduleRedraw();
   }
 }
+
+void SoXtRenderArea::setSceneGraph(SoNode *newScene) { giveScene(sceneMgr, newScene); }
 
 SoNode *SoXtRenderArea::getSceneGraph() { return sceneMgr->getSceneGraph(); }
 
-void SoXtRenderArea::setOverlaySceneGraph(SoNode *newScene) {
-  overlaySceneMgr->deactivate();
-  overlaySceneMgr->setSceneGraph(newScene);
-  if (isVisible() && autoRedraw) {
-    overlaySceneMgr->activate();
-    overlaySceneMgr->scheduleRedraw();
-  }
-}
+void SoXtRenderArea::setOverlaySceneGraph(SoNode *newScene) { giveScene(overlaySceneMgr, newScene); }
 
 SoNode *SoXtRenderArea::getOverlaySceneGraph() { return overlaySceneMgr->getSceneGraph(); }
 

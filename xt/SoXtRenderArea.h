@@ -142,6 +142,9 @@ class SoXtRenderArea : public SoXtGLWidget {
 
   void constructorCommon(SbBool getMouseInput, SbBool getKeyboardInput, SbBool buildNow);
   Widget deviceTarget() const;
+  // The manager gets the scene; redraws follow when shown with automatic
+  // redraw on.
+  void giveScene(SoSceneManager *mgr, SoNode *newScene);
   // Stores the entries whose pixel (through the overlay table when asked)
   // lies among the colormap's cells.
   static void storeColors(Display *dpy, Colormap cmap, int cells, const XColor *colors, int num,

@@ -17,14 +17,6 @@ using namespace xttest;
 
 namespace {
 
-struct Seen {
-  int kind;  // 'b' button, 'l' location, 'k' key
-  int which;
-  int state;
-  short x, y;
-  bool shift;
-};
-
 // A GL widget whose devices' events are recorded.
 class InputWidget : public SoXtGLWidget {
  public:
@@ -55,24 +47,7 @@ class InputWidget : public SoXtGLWidget {
     for (SoXtDevice *d : devices) {
       const SoEvent *ev = d->translateEvent(e);
       if (ev == nullptr) continue;
-      Seen s{};
-      s.x = ev->getPosition()[0];
-      s.y = ev->getPosition()[1];
-      s.shift = ev->wasShiftDown();
-      if (ev->isOfType(SoMouseButtonEvent::getClassTypeId())) {
-        auto *b = static_cast<const SoMouseButtonEvent *>(ev);
-        s.kind = 'b';
-        s.which = b->getButton();
-        s.state = b->getState();
-      } else if (ev->isOfType(SoKeyboardEvent::getClassTypeId())) {
-        auto *k = static_cast<const SoKeyboardEvent *>(ev);
-        s.kind = 'k';
-        s.which = static_cast<int>(k->getKey());
-        s.state = k->getState();
-      } else {
-        s.kind = 'l';
-      }
-      seen.push_back(s);
+      seen.push_back(describe(ev));
       break;
     }
   }

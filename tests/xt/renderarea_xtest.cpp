@@ -33,15 +33,6 @@ using namespace xttest;
 
 namespace {
 
-std::vector<int> pixel(Display *dpy, Window w, int x, int y) {
-  XImage *img = XGetImage(dpy, w, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (img == nullptr) return {};
-  unsigned long p = XGetPixel(img, 0, 0);
-  std::vector<int> rgb = {int((p & img->red_mask) >> 16), int((p & img->green_mask) >> 8), int(p & img->blue_mask)};
-  XDestroyImage(img);
-  return rgb;
-}
-
 SoSeparator *readScene(const char *text) {
   SoInput in;
   in.setBuffer(text, strlen(text));
@@ -70,28 +61,17 @@ class CountingArea : public SoXtRenderArea {
   }
 };
 
-// What an event callback in the scene saw.
-struct Seen {
-  char kind;  // 'b' button, 'k' key, 'l' location
-  int which, state, x, y;
-  bool shift;
-};
-
 void recordEvent(void *data, SoEventCallback *cb) {
-  const SoEvent *ev = cb->getEvent();
-  Seen s{'l', 0, 0, ev->getPosition()[0], ev->getPosition()[1], ev->wasShiftDown() != 0};
-  if (ev->isOfType(SoMouseButtonEvent::getClassTypeId())) {
-    auto *b = static_cast<const SoMouseButtonEvent *>(ev);
-    s.kind = 'b';
-    s.which = b->getButton();
-    s.state = b->getState();
-  } else if (ev->isOfType(SoKeyboardEvent::getClassTypeId())) {
-    auto *k = static_cast<const SoKeyboardEvent *>(ev);
-    s.kind = 'k';
-    s.which = static_cast<int>(k->getKey());
-    s.state = k->getState();
-  }
-  static_cast<std::vector<Seen> *>(data)->push_back(s);
+  static_cast<std::vector<Seen> *>(data)->push_back(describe(cb->getEvent()));
+}
+
+// A scene whose event callback records every event into seen.
+SoSeparator *recordingScene(std::vector<Seen> *seen) {
+  SoSeparator *root = new SoSeparator;
+  SoEventCallback *ecb = new SoEventCallback;
+  ecb->addEventCallback(SoEvent::getClassTypeId(), recordEvent, seen);
+  root->addChild(ecb);
+  return root;
 }
 
 // A shown render area whose scene records every event it gets.
@@ -101,11 +81,7 @@ struct ListeningArea {
   std::vector<Seen> seen;
   int rootX = 0, rootY = 0;
   ListeningArea() {
-    SoSeparator *root = new SoSeparator;
-    SoEventCallback *ecb = new SoEventCallback;
-    ecb->addEventCallback(SoEvent::getClassTypeId(), recordEvent, &seen);
-    root->addChild(ecb);
-    area.setSceneGraph(root);
+    area.setSceneGraph(recordingScene(&seen));
     area.show();
     runUntil([&] { return area.redraws > 0; });
     Display *dpy = SoXt::getDisplay();
@@ -267,11 +243,7 @@ TEST(SoXtRenderArea, WithoutDevicesTranslatesNothingUntilOneIsRegistered) {
   topLevel();
   CountingArea area(nullptr, FALSE, FALSE);
   std::vector<Seen> seen;
-  SoSeparator *root = new SoSeparator;
-  SoEventCallback *ecb = new SoEventCallback;
-  ecb->addEventCallback(SoEvent::getClassTypeId(), recordEvent, &seen);
-  root->addChild(ecb);
-  area.setSceneGraph(root);
+  area.setSceneGraph(recordingScene(&seen));
   area.show();
   ASSERT_TRUE(runUntil([&] { return area.redraws > 0; }));
   XEvent ev;
