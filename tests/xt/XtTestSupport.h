@@ -178,6 +178,26 @@ inline Seen describe(const SoEvent *ev) {
   return s;
 }
 
+inline std::vector<Seen> ofKind(const std::vector<Seen> &seen, int kind) {
+  std::vector<Seen> out;
+  for (const Seen &s : seen)
+    if (s.kind == kind) out.push_back(s);
+  return out;
+}
+
+// A button-1 click at the top-left pixel of a 400x400 drawing area, as
+// the button events it gave.
+inline void expectTopLeftClick(const std::vector<Seen> &buttons) {
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0].which, SoMouseButtonEvent::BUTTON1);
+  EXPECT_EQ(buttons[0].state, SoButtonEvent::DOWN);
+  EXPECT_EQ(buttons[1].state, SoButtonEvent::UP);
+  for (const Seen &s : buttons) {
+    EXPECT_EQ(s.x, 0);
+    EXPECT_EQ(s.y, 399);
+  }
+}
+
 }  // namespace xttest
 
 #endif

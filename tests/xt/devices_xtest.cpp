@@ -85,17 +85,8 @@ TEST(SoXtDevices, ButtonAtTheTopLeftPixelIsAtTheBottomUpTop) {
   a.moveTo(0, 0);
   a.w.seen.clear();
   xdotool({"click", "1"});
-  std::vector<Seen> buttons;
-  for (const Seen &s : a.w.seen)
-    if (s.kind == 'b') buttons.push_back(s);
-  ASSERT_EQ(buttons.size(), 2u);
-  EXPECT_EQ(buttons[0].which, SoMouseButtonEvent::BUTTON1);
-  EXPECT_EQ(buttons[0].state, SoButtonEvent::DOWN);
-  EXPECT_EQ(buttons[1].state, SoButtonEvent::UP);
-  for (const Seen &s : buttons) {
-    EXPECT_EQ(s.x, 0);
-    EXPECT_EQ(s.y, 399);
-  }
+  std::vector<Seen> buttons = ofKind(a.w.seen, 'b');
+  expectTopLeftClick(buttons);
 
   // Buttons 2 and 3 by number, button 4 as ANY.
   struct Case {

@@ -90,12 +90,7 @@ struct ListeningArea {
     drain();
   }
   void moveTo(int x, int y) { xdotool({"mousemove", std::to_string(rootX + x), std::to_string(rootY + y)}); }
-  std::vector<Seen> of(char kind) const {
-    std::vector<Seen> out;
-    for (const Seen &s : seen)
-      if (s.kind == kind) out.push_back(s);
-    return out;
-  }
+  std::vector<Seen> of(char kind) const { return ofKind(seen, kind); }
 };
 
 }  // namespace
@@ -191,14 +186,7 @@ TEST(SoXtRenderArea, InputReachesTheSceneUnlessTheApplicationTakesIt) {
   l.seen.clear();
   xdotool({"click", "1"});
   std::vector<Seen> buttons = l.of('b');
-  ASSERT_EQ(buttons.size(), 2u);
-  EXPECT_EQ(buttons[0].which, SoMouseButtonEvent::BUTTON1);
-  EXPECT_EQ(buttons[0].state, SoButtonEvent::DOWN);
-  EXPECT_EQ(buttons[1].state, SoButtonEvent::UP);
-  for (const Seen &s : buttons) {
-    EXPECT_EQ(s.x, 0);
-    EXPECT_EQ(s.y, 399);
-  }
+  expectTopLeftClick(buttons);
 
   l.seen.clear();
   xdotool({"mousedown", "4"});
