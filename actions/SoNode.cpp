@@ -18,18 +18,26 @@
 #include "SoCylinder.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
+#include "SoDirectionalLight.h"
 #include "SoDrawStyle.h"
+#include "SoEnvironment.h"
 #include "SoEnabledElementsList.h"
 #include "SoEventCallback.h"
+#include "SoFaceSet.h"
 #include "SoFieldData.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoGetMatrixAction.h"
 #include "SoGroup.h"
 #include "SoHandleEventAction.h"
+#include "SoIndexedFaceSet.h"
+#include "SoIndexedLineSet.h"
+#include "SoIndexedTriangleStripSet.h"
 #include "SoInfo.h"
 #include "SoInput.h"
 #include "SoLabel.h"
+#include "SoLightModel.h"
+#include "SoLineSet.h"
 #include "SoMaterial.h"
 #include "SoMaterialBinding.h"
 #include "SoMaterialIndex.h"
@@ -44,6 +52,9 @@
 #include "SoPerspectiveCamera.h"
 #include "SoPickAction.h"
 #include "SoPickStyle.h"
+#include "SoPointLight.h"
+#include "SoPointSet.h"
+#include "SoQuadMesh.h"
 #include "SoRayPickAction.h"
 #include "SoResetTransform.h"
 #include "SoRotation.h"
@@ -54,11 +65,25 @@
 #include "SoShape.h"
 #include "SoShapeHints.h"
 #include "SoSphere.h"
+#include "SoSpotLight.h"
+#include "SoTextureCoordinate2.h"
+#include "SoTextureCoordinateBinding.h"
+#include "SoTextureCoordinateFunction.h"
+#include "SoTextureCoordinateDefault.h"
+#include "SoTextureCoordinateEnvironment.h"
+#include "SoTextureCoordinatePlane.h"
+#include "SoTexture2.h"
+#include "SoTexture2Transform.h"
 #include "SoTransform.h"
 #include "SoTransformation.h"
 #include "SoTranslation.h"
+#include "SoPendulum.h"
+#include "SoRotor.h"
+#include "SoShuttle.h"
+#include "SoTriangleStripSet.h"
 #include "SoUnits.h"
 #include "SoUnknownNode.h"
+#include "SoVertexShape.h"
 #include "SoWriteAction.h"
 
 #include <array>
@@ -86,14 +111,14 @@ const NodeClassEntry nodeClasses[] = {
     {"Node", "FieldContainer", FALSE, SoNode::initClass},  // 0
     {"Camera", "Node", FALSE, SoCamera::initClass},  // 1
     {"Group", "Node", FALSE, SoGroup::initClass},  // 2
-    {"Light", "Node", FALSE, nullptr},  // 3
+    {"Light", "Node", FALSE, SoLight::initClass},  // 3
     {"Profile", "Node", FALSE, nullptr},  // 4
     {"Separator", "Group", FALSE, SoSeparator::initClass},  // 5
     {"Shape", "Node", FALSE, SoShape::initClass},  // 6
     {"Transformation", "Node", FALSE, SoTransformation::initClass},  // 7
-    {"VertexShape", "Shape", FALSE, nullptr},  // 8
-    {"IndexedShape", "VertexShape", FALSE, nullptr},  // 9
-    {"NonIndexedShape", "VertexShape", FALSE, nullptr},  // 10
+    {"VertexShape", "Shape", FALSE, SoVertexShape::initClass},  // 8
+    {"IndexedShape", "VertexShape", FALSE, SoIndexedShape::initClass},  // 9
+    {"NonIndexedShape", "VertexShape", FALSE, SoNonIndexedShape::initClass},  // 10
     {"Annotation", "Separator", TRUE, nullptr},  // 11
     {"Array", "Group", TRUE, nullptr},  // 12
     {"BaseColor", "Node", TRUE, SoBaseColor::initClass},  // 13
@@ -106,23 +131,23 @@ const NodeClassEntry nodeClasses[] = {
     {"Coordinate4", "Node", TRUE, SoCoordinate4::initClass},  // 20
     {"Cube", "Shape", TRUE, SoCube::initClass},  // 21
     {"Cylinder", "Shape", TRUE, SoCylinder::initClass},  // 22
-    {"DirectionalLight", "Light", TRUE, nullptr},  // 23
+    {"DirectionalLight", "Light", TRUE, SoDirectionalLight::initClass},  // 23
     {"DrawStyle", "Node", TRUE, SoDrawStyle::initClass},  // 24
-    {"Environment", "Node", TRUE, nullptr},  // 25
+    {"Environment", "Node", TRUE, SoEnvironment::initClass},  // 25
     {"EventCallback", "Node", TRUE, SoEventCallback::initClass},  // 26
-    {"FaceSet", "NonIndexedShape", TRUE, nullptr},  // 27
+    {"FaceSet", "NonIndexedShape", TRUE, SoFaceSet::initClass},  // 27
     {"File", "Node", TRUE, nullptr},  // 28
     {"Font", "Node", TRUE, nullptr},  // 29
-    {"IndexedFaceSet", "IndexedShape", TRUE, nullptr},  // 30
-    {"IndexedLineSet", "IndexedShape", TRUE, nullptr},  // 31
+    {"IndexedFaceSet", "IndexedShape", TRUE, SoIndexedFaceSet::initClass},  // 30
+    {"IndexedLineSet", "IndexedShape", TRUE, SoIndexedLineSet::initClass},  // 31
     {"IndexedNurbsCurve", "Shape", TRUE, nullptr},  // 32
     {"IndexedNurbsSurface", "Shape", TRUE, nullptr},  // 33
-    {"IndexedTriangleStripSet", "IndexedShape", TRUE, nullptr},  // 34
+    {"IndexedTriangleStripSet", "IndexedShape", TRUE, SoIndexedTriangleStripSet::initClass},  // 34
     {"Info", "Node", TRUE, SoInfo::initClass},  // 35
     {"Label", "Node", TRUE, SoLabel::initClass},  // 36
     {"LevelOfDetail", "Group", TRUE, nullptr},  // 37
-    {"LightModel", "Node", TRUE, nullptr},  // 38
-    {"LineSet", "NonIndexedShape", TRUE, nullptr},  // 39
+    {"LightModel", "Node", TRUE, SoLightModel::initClass},  // 38
+    {"LineSet", "NonIndexedShape", TRUE, SoLineSet::initClass},  // 39
     {"LinearProfile", "Profile", TRUE, nullptr},  // 40
     {"Material", "Node", TRUE, SoMaterial::initClass},  // 41
     {"MaterialBinding", "Node", TRUE, SoMaterialBinding::initClass},  // 42
@@ -139,39 +164,39 @@ const NodeClassEntry nodeClasses[] = {
     {"PathSwitch", "Group", TRUE, nullptr},  // 53
     {"PerspectiveCamera", "Camera", TRUE, SoPerspectiveCamera::initClass},  // 54
     {"PickStyle", "Node", TRUE, SoPickStyle::initClass},  // 55
-    {"PointLight", "Light", TRUE, nullptr},  // 56
-    {"PointSet", "NonIndexedShape", TRUE, nullptr},  // 57
+    {"PointLight", "Light", TRUE, SoPointLight::initClass},  // 56
+    {"PointSet", "NonIndexedShape", TRUE, SoPointSet::initClass},  // 57
     {"ProfileCoordinate2", "Node", TRUE, nullptr},  // 58
     {"ProfileCoordinate3", "Node", TRUE, nullptr},  // 59
-    {"QuadMesh", "NonIndexedShape", TRUE, nullptr},  // 60
+    {"QuadMesh", "NonIndexedShape", TRUE, SoQuadMesh::initClass},  // 60
     {"ResetTransform", "Transformation", TRUE, SoResetTransform::initClass},  // 61
     {"Rotation", "Transformation", TRUE, SoRotation::initClass},  // 62
     {"RotationXYZ", "Transformation", TRUE, SoRotationXYZ::initClass},  // 63
     {"Scale", "Transformation", TRUE, SoScale::initClass},  // 64
     {"ShapeHints", "Node", TRUE, SoShapeHints::initClass},  // 65
     {"Sphere", "Shape", TRUE, SoSphere::initClass},  // 66
-    {"SpotLight", "Light", TRUE, nullptr},  // 67
+    {"SpotLight", "Light", TRUE, SoSpotLight::initClass},  // 67
     {"Switch", "Group", TRUE, nullptr},  // 68
     {"Text2", "Shape", TRUE, nullptr},  // 69
     {"Text3", "Shape", TRUE, nullptr},  // 70
-    {"TextureCoordinate2", "Node", TRUE, nullptr},  // 71
-    {"TextureCoordinateBinding", "Node", TRUE, nullptr},  // 72
-    {"TextureCoordinateFunction", "Node", TRUE, nullptr},  // 73
-    {"TextureCoordinateDefault", "TextureCoordinateFunction", TRUE, nullptr},  // 74
-    {"TextureCoordinateEnvironment", "TextureCoordinateFunction", TRUE, nullptr},  // 75
-    {"TextureCoordinatePlane", "TextureCoordinateFunction", TRUE, nullptr},  // 76
-    {"Texture2", "Node", TRUE, nullptr},  // 77
-    {"Texture2Transform", "Node", TRUE, nullptr},  // 78
+    {"TextureCoordinate2", "Node", TRUE, SoTextureCoordinate2::initClass},  // 71
+    {"TextureCoordinateBinding", "Node", TRUE, SoTextureCoordinateBinding::initClass},  // 72
+    {"TextureCoordinateFunction", "Node", TRUE, SoTextureCoordinateFunction::initClass},  // 73
+    {"TextureCoordinateDefault", "TextureCoordinateFunction", TRUE, SoTextureCoordinateDefault::initClass},  // 74
+    {"TextureCoordinateEnvironment", "TextureCoordinateFunction", TRUE, SoTextureCoordinateEnvironment::initClass},  // 75
+    {"TextureCoordinatePlane", "TextureCoordinateFunction", TRUE, SoTextureCoordinatePlane::initClass},  // 76
+    {"Texture2", "Node", TRUE, SoTexture2::initClass},  // 77
+    {"Texture2Transform", "Node", TRUE, SoTexture2Transform::initClass},  // 78
     {"Transform", "Transformation", TRUE, SoTransform::initClass},  // 79
     {"TransformSeparator", "Group", TRUE, nullptr},  // 80
     {"Translation", "Transformation", TRUE, SoTranslation::initClass},  // 81
-    {"TriangleStripSet", "NonIndexedShape", TRUE, nullptr},  // 82
+    {"TriangleStripSet", "NonIndexedShape", TRUE, SoTriangleStripSet::initClass},  // 82
     {"Units", "Transformation", TRUE, SoUnits::initClass},  // 83
     {"UnknownNode", "Node", FALSE, SoUnknownNode::initClass},  // 84
     {"Blinker", "Switch", TRUE, nullptr},  // 85
-    {"Pendulum", "Rotation", TRUE, nullptr},  // 86
-    {"Rotor", "Rotation", TRUE, nullptr},  // 87
-    {"Shuttle", "Translation", TRUE, nullptr},  // 88
+    {"Pendulum", "Rotation", TRUE, SoPendulum::initClass},  // 86
+    {"Rotor", "Rotation", TRUE, SoRotor::initClass},  // 87
+    {"Shuttle", "Translation", TRUE, SoShuttle::initClass},  // 88
 };
 
 // The actions whose states a node class needs elements in.

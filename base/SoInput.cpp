@@ -1114,23 +1114,6 @@ void SoInput::dropReadObject(SoBase *base) {
   heldObjects.append(base);
 }
 
-namespace {
-struct RefSearch {
-  const SoBase *wanted;
-  SbBool found;
-};
-void matchReference(SbDictKey, void *value, void *data) {
-  RefSearch *search = static_cast<RefSearch *>(data);
-  if (value == search->wanted) search->found = TRUE;
-}
-}  // namespace
-
-SbBool SoInput::isReferenced(const SoBase *base) const {
-  RefSearch search = {base, FALSE};
-  curFile->refDict->applyToAll(matchReference, &search);
-  return search.found;
-}
-
 void SoInput::removeReference(const SbName &name) { curFile->refDict->remove(nameKey(name)); }
 
 SoBase *SoInput::findReference(const SbName &name) const {

@@ -128,8 +128,6 @@ class SoInput {
   void addReference(const SbName &name, SoBase *base);
   void removeReference(const SbName &name);
   SoBase *findReference(const SbName &name) const;
-  // Whether a DEF name of the current source names the object.
-  SbBool isReferenced(const SoBase *base) const;
   // Gives up an object read from the source that the reader does not keep
   // (a failed object, one of the wrong type): it is released when the input
   // is destroyed (and deleted then unless something took it meanwhile, as a

@@ -325,8 +325,8 @@ struct __glEvaluatorGrid2 {
 };
 
 struct __glEvaluatorGridState {
-    __glEvaluatorGrid1 u1;
-    __glEvaluatorGrid2 u2;
+    __glEvaluatorGrid1 grid1;
+    __glEvaluatorGrid2 grid2;
 };
 
 struct __glListBaseState {
@@ -587,33 +587,40 @@ struct __glTexel {
     GLfloat r, g, b, luminance, alpha;
 };
 
-struct __glMipMapLevel;
-typedef void (*__glExtractTexelProc)(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col,
+struct __glMipmapLevel;
+typedef void (*__glExtractTexelProc)(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col,
                                      __glTexel *out);
 
-struct __glMipMapLevel {
-    GLint width, height, border, components;
-    GLubyte *buffer;
-    __glExtractTexelProc extract;
+// One mipmap level: width x height texels (border included), rows of
+// `width` texels, each texel `components` floats.
+struct __glMipmapLevel {
+    GLfloat *texels;
+    GLint width, height;    // border included
+    GLint width2, height2;  // border excluded (height2 1 for 1D)
+    GLfloat width2f, height2f;
+    GLint widthLog2, heightLog2;
+    GLint border;
+    GLint components;
 };
 
 typedef void (*__glTextureEnvProc)(__glRenderContext *gc, __glColor *color, __glTexel *texel);
-typedef void (*__glTextureFilterProc)(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp,
+typedef void (*__glTextureFilterProc)(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp,
                                       __glColor *color, GLfloat s, GLfloat t, __glTexel *result);
-typedef void (*__glTextureMinMagProc)(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color,
-                                      GLfloat s, GLfloat t, __glTexel *result);
+typedef void (*__glTextureMinMagProc)(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda,
+                                      __glColor *color, GLfloat s, GLfloat t, __glTexel *result);
 
 struct __glTextureRecord {
+    __glRenderContext *context;
     __glTextureParamState params;
+    __glMipmapLevel level[__GL_MAX_TEXTURE_LEVELS];
     GLint dim;
-    GLint components;
-    GLint border;
-    __glMipMapLevel level[__GL_MAX_TEXTURE_LEVELS];
-    __glTextureFragmentProc textureFragment;
-    __glTextureEnvProc env;
-    __glTextureFilterProc nearest, linear;
-    __glTextureMinMagProc magnify, minify;
-    GLfloat c;  // switch-over value between magnification and minification
+    GLint maxLevel;
+    GLfloat c;  // switch-over value of the squared level of detail
+    __glTextureFragmentProc fragmentProc;
+    __glTextureEnvProc envProc;
+    __glTextureMinMagProc magnifyProc, minifyProc;
+    __glTextureFilterProc linearProc, nearestProc;
+    __glExtractTexelProc extractProc;
 };
 
 // ---------------------------------------------------------------------------

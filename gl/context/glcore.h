@@ -373,34 +373,72 @@ void __glTextureDecal3(__glRenderContext *gc, __glColor *color, __glTexel *texel
 void __glTextureDecal4(__glRenderContext *gc, __glColor *color, __glTexel *texel);
 void __glTextureBlend1(__glRenderContext *gc, __glColor *color, __glTexel *texel);
 void __glTextureBlend2(__glRenderContext *gc, __glColor *color, __glTexel *texel);
-void __glNearestFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+void __glNearestFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color,
                         GLfloat s, GLfloat t, __glTexel *result);
-void __glLinearFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+void __glLinearFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color,
                        GLfloat s, GLfloat t, __glTexel *result);
-void __glNearestFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+void __glNearestFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color,
                         GLfloat s, GLfloat t, __glTexel *result);
-void __glLinearFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipMapLevel *lp, __glColor *color,
+void __glLinearFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color,
                        GLfloat s, GLfloat t, __glTexel *result);
-void __glNearestFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+void __glNearestFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
                        __glTexel *result);
-void __glLinearFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+void __glLinearFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
                       __glTexel *result);
-void __glNMNFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+void __glNMNFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
                    __glTexel *result);
-void __glLMNFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+void __glLMNFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
                    __glTexel *result);
-void __glNMLFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+void __glNMLFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
                    __glTexel *result);
-void __glLMLFilter(__glRenderContext *gc, __glTextureRecord *tex, __glColor *color, GLfloat s, GLfloat t,
+void __glLMLFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
                    __glTexel *result);
-void __glExtractTexel1(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
-void __glExtractTexel2(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
-void __glExtractTexel3(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
-void __glExtractTexel4(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
-void __glExtractTexel1B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
-void __glExtractTexel2B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
-void __glExtractTexel3B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
-void __glExtractTexel4B(__glMipMapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel1(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel2(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel3(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel4(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel1B(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel2B(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel3B(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+void __glExtractTexel4B(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
+// Evaluator maps (eval.cpp).
+struct __glEval1Map;
+struct __glEval2Map;
+__glEval1Map *__glSetUpMap1(__glRenderContext *gc, GLenum target, GLint order, GLfloat u1, GLfloat u2);
+__glEval2Map *__glSetUpMap2(__glRenderContext *gc, GLenum target, GLint uorder, GLint vorder, GLfloat u1,
+                            GLfloat u2, GLfloat v1, GLfloat v2);
+void __glFillMap1f(GLint k, GLint order, GLint stride, const GLfloat *src, GLfloat *dst);
+void __glFillMap1d(GLint k, GLint order, GLint stride, const GLdouble *src, GLfloat *dst);
+void __glFillMap2f(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vstride, const GLfloat *src,
+                   GLfloat *dst);
+void __glFillMap2d(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vstride, const GLdouble *src,
+                   GLfloat *dst);
+GLint __glMap1f_size(GLenum target, GLint order);
+GLint __glMap1d_size(GLenum target, GLint order);
+GLint __glMap2f_size(GLenum target, GLint uorder, GLint vorder);
+GLint __glMap2d_size(GLenum target, GLint uorder, GLint vorder);
+void __glEvalMesh2Point(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLint j2);
+void __glEvalMesh2Line(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLint j2);
+void __glEvalMesh2Fill(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLint j2);
+// Texture images and sizes (texture.cpp).
+__glTextureRecord *__glCheckTexImage1DArgs(__glRenderContext *gc, GLenum target, GLint level, GLint components,
+                                           GLsizei width, GLint border, GLenum format, GLenum type);
+__glTextureRecord *__glCheckTexImage2DArgs(__glRenderContext *gc, GLenum target, GLint level, GLint components,
+                                           GLsizei width, GLsizei height, GLint border, GLenum format,
+                                           GLenum type);
+void __gllei_TexImage1D(__glRenderContext *gc, GLenum target, GLint level, GLint components, GLsizei width,
+                        GLint border, GLenum format, GLenum type, const GLubyte *image);
+void __gllei_TexImage2D(__glRenderContext *gc, GLenum target, GLint level, GLint components, GLsizei width,
+                        GLsizei height, GLint border, GLenum format, GLenum type, const GLubyte *image);
+GLint __glTexGenfv_size(GLenum pname);
+GLint __glTexGendv_size(GLenum pname);
+GLint __glTexGeniv_size(GLenum pname);
+GLint __glTexParameterfv_size(GLenum pname);
+GLint __glTexParameteriv_size(GLenum pname);
+GLint __glTexEnvfv_size(GLenum pname);
+GLint __glTexEnviv_size(GLenum pname);
+GLint __glTexImage1D_size(GLenum format, GLenum type, GLsizei width);
+GLint __glTexImage2D_size(GLenum format, GLenum type, GLsizei width, GLsizei height);
 
 } // extern "C"
 

@@ -390,19 +390,19 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
 
     // Evaluator grids.
     case GL_MAP1_GRID_DOMAIN:
-        h.r(st.evaluator.u1.start);
-        h.r(st.evaluator.u1.finish);
+        h.r(st.evaluator.grid1.start);
+        h.r(st.evaluator.grid1.finish);
         return true;
-    case GL_MAP1_GRID_SEGMENTS: h.i(st.evaluator.u1.n); return true;
+    case GL_MAP1_GRID_SEGMENTS: h.i(st.evaluator.grid1.n); return true;
     case GL_MAP2_GRID_DOMAIN:
-        h.r(st.evaluator.u2.start1);
-        h.r(st.evaluator.u2.finish1);
-        h.r(st.evaluator.u2.start2);
-        h.r(st.evaluator.u2.finish2);
+        h.r(st.evaluator.grid2.start1);
+        h.r(st.evaluator.grid2.finish1);
+        h.r(st.evaluator.grid2.start2);
+        h.r(st.evaluator.grid2.finish2);
         return true;
     case GL_MAP2_GRID_SEGMENTS:
-        h.i(st.evaluator.u2.n);
-        h.i(st.evaluator.u2.m);
+        h.i(st.evaluator.grid2.n);
+        h.i(st.evaluator.grid2.m);
         return true;
     default:
         break;
@@ -673,7 +673,7 @@ void getTexLevelParameter(GLenum target, GLint level, GLenum pname, T *params)
         __glSetError(gc, GL_INVALID_VALUE);
         return;
     }
-    const __glMipMapLevel &lp = tex->level[level];
+    const __glMipmapLevel &lp = tex->level[level];
     switch (pname) {
     case GL_TEXTURE_WIDTH: params[0] = T(lp.width); return;
     case GL_TEXTURE_HEIGHT: params[0] = T(lp.height); return;

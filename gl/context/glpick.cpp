@@ -99,6 +99,12 @@ void __glGenericPickAllProcs(__glRenderContext *gc)
         if (en.texGen[1]) {
             needs |= texGenNeeds(gc->state.texture.t.mode);
         }
+        if (en.texGen[2]) {
+            needs |= texGenNeeds(gc->state.texture.r.mode);
+        }
+        if (en.texGen[3]) {
+            needs |= texGenNeeds(gc->state.texture.q.mode);
+        }
     }
     if (en.lighting) {
         needs |= __GL_VX_EYE | __GL_VX_NORMAL;
@@ -349,22 +355,22 @@ void __glGenericPickTextureProcs(__glRenderContext *gc)
     GLenum magf = tex->params.magFilter;
     if (minf == GL_NEAREST || minf == GL_LINEAR) {
         if (minf == magf) {
-            tex->textureFragment = __glFastTextureFragment;
+            tex->fragmentProc = __glFastTextureFragment;
             p.lineRhoProc = __glNopLineRho;
             p.polygonRhoProc = __glNopPolygonRho;
         } else {
-            tex->textureFragment = __glTextureFragment;
+            tex->fragmentProc = __glTextureFragment;
             tex->c = 1.0f;
         }
     } else {
-        tex->textureFragment = __glMipMapFragment;
+        tex->fragmentProc = __glMipMapFragment;
         tex->c = (magf == GL_LINEAR && (minf == GL_NEAREST_MIPMAP_NEAREST || minf == GL_LINEAR_MIPMAP_NEAREST))
-                     ? std::sqrt(2.0f)
+                     ? 2.0f
                      : 1.0f;
     }
 
     // 4. Environment.
-    GLint comps = tex->components;
+    const GLint comps = tex->level[0].components;
     static const __glTextureEnvProc modulate[4] = {__glTextureModulate1, __glTextureModulate2,
                                                    __glTextureModulate3, __glTextureModulate4};
     static const __glTextureEnvProc decal[4] = {__GL_NOP(__glTextureEnvProc), __GL_NOP(__glTextureEnvProc),
@@ -373,29 +379,29 @@ void __glGenericPickTextureProcs(__glRenderContext *gc)
                                                 __GL_NOP(__glTextureEnvProc), __GL_NOP(__glTextureEnvProc)};
     if (comps >= 1 && comps <= 4) {
         switch (ts.env.mode) {
-        case GL_MODULATE: tex->env = modulate[comps - 1]; break;
-        case GL_DECAL: tex->env = decal[comps - 1]; break;
-        case GL_BLEND: tex->env = blend[comps - 1]; break;
+        case GL_MODULATE: tex->envProc = modulate[comps - 1]; break;
+        case GL_DECAL: tex->envProc = decal[comps - 1]; break;
+        case GL_BLEND: tex->envProc = blend[comps - 1]; break;
         default: break;
         }
     }
 
     // 5. Sampling.
     if (tex->dim == 1) {
-        tex->nearest = __glNearestFilter1;
-        tex->linear = __glLinearFilter1;
+        tex->nearestProc = __glNearestFilter1;
+        tex->linearProc = __glLinearFilter1;
     } else {
-        tex->nearest = __glNearestFilter2;
-        tex->linear = __glLinearFilter2;
+        tex->nearestProc = __glNearestFilter2;
+        tex->linearProc = __glLinearFilter2;
     }
-    tex->magnify = magf == GL_LINEAR ? __glLinearFilter : __glNearestFilter;
+    tex->magnifyProc = magf == GL_LINEAR ? __glLinearFilter : __glNearestFilter;
     switch (minf) {
-    case GL_NEAREST: tex->minify = __glNearestFilter; break;
-    case GL_LINEAR: tex->minify = __glLinearFilter; break;
-    case GL_NEAREST_MIPMAP_NEAREST: tex->minify = __glNMNFilter; break;
-    case GL_LINEAR_MIPMAP_NEAREST: tex->minify = __glLMNFilter; break;
-    case GL_NEAREST_MIPMAP_LINEAR: tex->minify = __glNMLFilter; break;
-    case GL_LINEAR_MIPMAP_LINEAR: tex->minify = __glLMLFilter; break;
+    case GL_NEAREST: tex->minifyProc = __glNearestFilter; break;
+    case GL_LINEAR: tex->minifyProc = __glLinearFilter; break;
+    case GL_NEAREST_MIPMAP_NEAREST: tex->minifyProc = __glNMNFilter; break;
+    case GL_LINEAR_MIPMAP_NEAREST: tex->minifyProc = __glLMNFilter; break;
+    case GL_NEAREST_MIPMAP_LINEAR: tex->minifyProc = __glNMLFilter; break;
+    case GL_LINEAR_MIPMAP_LINEAR: tex->minifyProc = __glLMLFilter; break;
     default: break;
     }
     static const __glExtractTexelProc plain[4] = {__glExtractTexel1, __glExtractTexel2, __glExtractTexel3,
@@ -403,14 +409,11 @@ void __glGenericPickTextureProcs(__glRenderContext *gc)
     static const __glExtractTexelProc bordered[4] = {__glExtractTexel1B, __glExtractTexel2B, __glExtractTexel3B,
                                                      __glExtractTexel4B};
     if (comps >= 1 && comps <= 4) {
-        __glExtractTexelProc extract = tex->border ? bordered[comps - 1] : plain[comps - 1];
-        for (__glMipMapLevel &lv : tex->level) {
-            lv.extract = extract;
-        }
+        tex->extractProc = tex->level[0].border ? bordered[comps - 1] : plain[comps - 1];
     }
 
     // 6.
-    p.textureFragmentProc = tex->textureFragment;
+    p.textureFragmentProc = tex->fragmentProc;
 }
 
 void __glGenericPickFogProcs(__glRenderContext *gc)

@@ -13,13 +13,16 @@
 #include "ActionTestNodes.h"
 #include "GLTestWindow.h"
 #include "RgbImage.h"
+#include "SoCube.h"
 #include "SoDB.h"
 #include "SoDiffuseColorElement.h"
+#include "SoInput.h"
 #include "SoLightModelElement.h"
 #include "SoOffscreenRenderer.h"
 #include "SoPath.h"
 #include "SoSceneManager.h"
 #include "SoSensorManager.h"
+#include "SoSeparator.h"
 #include "TestFiles.h"
 
 namespace {
@@ -98,6 +101,44 @@ TEST_F(SceneManagerTest, RendersTheSceneOverTheBackground) {
   EXPECT_EQ(rgbAt(px, 100, 10, 10), (std::vector<int>{0, 0, 0})) << "no clear without the clear flag";
   EXPECT_EQ(rgbAt(px, 100, 75, 75), (std::vector<int>{204, 204, 204}));
   EXPECT_EQ(rgbAt(px, 100, 25, 25), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(SceneManagerTest, CubeOverBlueAndOneRedrawPerChange) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  const char text[] = "#VRML V1.0 ascii\nCube { width 1 height 1 depth 1 }\n";
+  SoInput in;
+  in.setBuffer(text, sizeof text - 1);
+  SoSeparator *scene = SoDB::readAll(&in);
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(scene->getNumChildren(), 1);
+  SoCube *cube = static_cast<SoCube *>(scene->getChild(0));
+  ASSERT_TRUE(cube->isOfType(SoCube::getClassTypeId()));
+
+  SoSceneManager mgr;
+  mgr.setWindowSize(SbVec2s(100, 100));
+  mgr.setSceneGraph(scene);
+  mgr.setBackgroundColor(SbColor(0, 0, 1));
+  mgr.render(TRUE, TRUE, FALSE);
+  std::vector<unsigned char> px = w.readPixels();
+  EXPECT_EQ(rgbAt(px, 100, 10, 10), (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(rgbAt(px, 100, 50, 50), (std::vector<int>{204, 204, 204}));
+
+  int redraws = 0;
+  mgr.setRenderCallback([](void *data, SoSceneManager *m) {
+    ++*static_cast<int *>(data);
+    m->render();
+  }, &redraws);
+  mgr.activate();
+  cube->width.setValue(1.5f);
+  EXPECT_EQ(redraws, 0);
+  processDelayQueue();
+  EXPECT_EQ(redraws, 1);
+  processDelayQueue();
+  EXPECT_EQ(redraws, 1);
+  px = w.readPixels();
+  EXPECT_EQ(rgbAt(px, 100, 20, 50), (std::vector<int>{204, 204, 204})) << "the wider cube was drawn";
+  EXPECT_EQ(rgbAt(px, 100, 50, 20), (std::vector<int>{0, 0, 255}));
 }
 
 TEST_F(SceneManagerTest, NoDepthBufferIsDecidedOnTheFirstRender) {

@@ -397,7 +397,6 @@ TEST_F(EventTest, PickedPointListHoldsEveryHitNearestFirst) {
 
   CentreEvent centre;
   SoHandleEventAction &ha = centre.action;
-  SoEvent &ev = centre.event;
   ha.apply(root);
   EXPECT_EQ(hits, 2);
   ASSERT_NE(nearest, nullptr);
@@ -426,7 +425,6 @@ TEST_F(EventTest, AppliedToAPathThePickFollowsThePath) {
   path->append(2);
   CentreEvent centre;
   SoHandleEventAction &ha = centre.action;
-  SoEvent &ev = centre.event;
   ha.apply(path);
   EXPECT_EQ(picks, 1);
   EXPECT_EQ(otherPicks, 0) << "off the path";

@@ -79,9 +79,12 @@ bool readAndWrite(const std::string &text, bool binary, std::string &ascii) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool initialised = [] {
     SoDB::init();
-    SoReadError::setHandlerCallback(quiet, nullptr);
-    SoDebugError::setHandlerCallback(quiet, nullptr);
-    SoMemoryError::setHandlerCallback(quiet, nullptr);
+    // SCENE_FUZZ_SHOW=1 shows the read errors and the texts that differ.
+    if (!showing()) {
+      SoReadError::setHandlerCallback(quiet, nullptr);
+      SoDebugError::setHandlerCallback(quiet, nullptr);
+      SoMemoryError::setHandlerCallback(quiet, nullptr);
+    }
     return true;
   }();
   (void)initialised;
@@ -93,10 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   root->ref();
 
   // The realTime global field holds the time of day, which moves on between
-  // two writes: such scenes are written and read back but not compared.
-  const bool live = memmem(data, size, "realTime", 8) != nullptr;
+  // two writes (and time engines connect to it): such scenes are written and
+  // read back but not compared.
   std::string ascii;
-  const bool asciiWritten = writeScene(root, false, ascii) && !live;
+  const bool written = writeScene(root, false, ascii);
+  const bool live = memmem(data, size, "realTime", 8) != nullptr ||
+                    ascii.find("realTime") != std::string::npos;
+  const bool asciiWritten = written && !live;
   for (bool binary : {false, true}) {
     std::string text;
     if (!writeScene(root, binary, text)) continue;

@@ -218,10 +218,11 @@ TEST(GLPickers, VertexNeeds)
 TEST(GLPickers, TextureNeedsAndProcedures)
 {
     ContextPtr gc = newContext();
-    static GLubyte texels[16];
+    static GLfloat texels[16];
     gc->texture2D.dim = 2;
-    gc->texture2D.components = 3;
-    gc->texture2D.level[0] = {2, 2, 0, 3, texels, nullptr};
+    gc->texture2D.level[0] = {texels, 2, 2, 2, 2, 2.0f, 2.0f, 1, 1, 0, 3};
+    gc->texture2D.level[1] = {texels, 1, 1, 1, 1, 1.0f, 1.0f, 0, 0, 0, 3};
+    gc->texture2D.maxLevel = 1;
     gc->texture2D.params.minFilter = GL_LINEAR_MIPMAP_NEAREST;
     gc->texture2D.params.magFilter = GL_LINEAR;
     gc->state.enables.texture2D = GL_TRUE;
@@ -232,15 +233,15 @@ TEST(GLPickers, TextureNeedsAndProcedures)
     EXPECT_EQ(gc->vertex.vertexNeeds, GLuint(0x40 | 0x04 | 0x18));
     EXPECT_EQ(gc->procs.texCoordProc, __glCalcSphereMap);
     EXPECT_EQ(gc->procs.textureFragmentProc, __glMipMapFragment);
-    EXPECT_EQ(gc->texture2D.c, std::sqrt(2.0f));
-    EXPECT_EQ(gc->texture2D.env, __glTextureModulate3);
-    EXPECT_EQ(gc->texture2D.minify, __glLMNFilter);
-    EXPECT_EQ(gc->texture2D.level[0].extract, __glExtractTexel3);
+    EXPECT_EQ(gc->texture2D.c, 2.0f);
+    EXPECT_EQ(gc->texture2D.envProc, __glTextureModulate3);
+    EXPECT_EQ(gc->texture2D.minifyProc, __glLMNFilter);
+    EXPECT_EQ(gc->texture2D.extractProc, __glExtractTexel3);
     EXPECT_EQ(gc->procs.fillFrontProc, __glFillTriangle);
 
     // An inconsistent 2D texture: no texturing, even with 1D enabled.
-    gc->texture2D.level[0].buffer = nullptr;
-    gc->texture1D.level[0] = {4, 1, 0, 1, texels, nullptr};
+    gc->texture2D.level[1].width = 2;
+    gc->texture1D.level[0] = {texels, 4, 1, 4, 1, 4.0f, 1.0f, 2, 0, 0, 1};
     gc->state.enables.texture1D = GL_TRUE;
     gc->procs.pickAllProcs(gc.get());
     EXPECT_FALSE(gc->texturingActive);

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <chrono>
@@ -264,5 +265,81 @@ void BM_FogFillRatio(benchmark::State &state)
     state.counters["fogged_to_unfogged"] = plain / fogged;
 }
 BENCHMARK(BM_FogFillRatio);
+
+// Bilinear GL_MODULATE texturing (a 256 x 256 RGB texture) of two
+// window-filling triangles against the untextured smooth depth-tested fill
+// of the same run: counter textured_to_untextured is the ratio of their
+// pixel rates, textured_pixels/s the textured rate.
+void BM_BilinearTextureFillRatio(benchmark::State &state)
+{
+    context();
+    std::vector<GLubyte> image(256 * 256 * 3);
+    for (size_t i = 0; i < image.size(); i++) {
+        image[i] = GLubyte(i * 37u);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 256, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, image.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_DEPTH_TEST);
+    auto fill = [] {
+        glBegin(GL_TRIANGLES);
+        glColor3f(1, 0, 0);
+        glTexCoord2f(0, 0);
+        glVertex3f(0, 0, 0.25f);
+        glColor3f(0, 1, 0);
+        glTexCoord2f(1, 0);
+        glVertex3f(kSize, 0, 0.0f);
+        glColor3f(0, 0, 1);
+        glTexCoord2f(0, 1);
+        glVertex3f(0, kSize, 0.0f);
+        glColor3f(0, 1, 0);
+        glTexCoord2f(1, 0);
+        glVertex3f(kSize, 0, 0.0f);
+        glColor3f(1, 1, 1);
+        glTexCoord2f(1, 1);
+        glVertex3f(kSize, kSize, -0.25f);
+        glColor3f(0, 0, 1);
+        glTexCoord2f(0, 1);
+        glVertex3f(0, kSize, 0.0f);
+        glEnd();
+    };
+    using Clock = std::chrono::steady_clock;
+    double textured = 0.0, plain = 0.0;
+    for (auto _ : state) {
+        glDisable(GL_TEXTURE_2D);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        Clock::time_point t0 = Clock::now();
+        fill();
+        Clock::time_point t1 = Clock::now();
+        glEnable(GL_TEXTURE_2D);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        Clock::time_point t2 = Clock::now();
+        fill();
+        Clock::time_point t3 = Clock::now();
+        plain += std::chrono::duration<double>(t1 - t0).count();
+        textured += std::chrono::duration<double>(t3 - t2).count();
+    }
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    state.counters["textured_to_untextured"] = plain / textured;
+    state.counters["textured_pixels/s"] = double(kSize) * kSize * double(state.iterations()) / textured;
+}
+BENCHMARK(BM_BilinearTextureFillRatio);
+
+// gluBuild2DMipmaps of a 512 x 512 RGB image (milliseconds per build in
+// the time column).
+void BM_Build2DMipmaps512(benchmark::State &state)
+{
+    context();
+    std::vector<GLubyte> image(512 * 512 * 3);
+    for (size_t i = 0; i < image.size(); i++) {
+        image[i] = GLubyte(i * 13u);
+    }
+    for (auto _ : state) {
+        gluBuild2DMipmaps(GL_TEXTURE_2D, 3, 512, 512, GL_RGB, GL_UNSIGNED_BYTE, image.data());
+    }
+}
+BENCHMARK(BM_Build2DMipmaps512)->Unit(benchmark::kMillisecond);
 
 } // namespace

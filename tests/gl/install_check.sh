@@ -71,11 +71,10 @@ else
 fi
 
 # 4. Declared and exported functions match.
-# GLU functions that open issues still owe: mipmaps and image scaling (GL
-# textures) and the NURBS interface (NURBS renderers).  Drop a name here once
+# GLU functions that open issues still owe: the NURBS interface (NURBS
+# renderers).  Drop a name here once
 # the library defines it.
-owed="gluScaleImage gluBuild1DMipmaps gluBuild2DMipmaps
-gluNewNurbsRenderer gluDeleteNurbsRenderer gluBeginSurface gluBeginCurve gluEndCurve gluEndSurface
+owed="gluNewNurbsRenderer gluDeleteNurbsRenderer gluBeginSurface gluBeginCurve gluEndCurve gluEndSurface
 gluBeginTrim gluEndTrim gluPwlCurve gluNurbsCurve gluNurbsSurface gluLoadSamplingMatrices
 gluNurbsProperty gluGetNurbsProperty gluNurbsCallback"
 declared=$(cat "$incdir/GL/gl.h" "$incdir/GL/glx.h" "$incdir/GL/glu.h" | tr '\n' ' ' |

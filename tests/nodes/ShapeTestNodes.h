@@ -77,8 +77,10 @@ class FnShape : public SoShape {
 // vertices carry a face detail, the coordinate indices of its points.
 struct Tri {
   SbVec3f p[3];
+  SbVec3f n[3];
   int material[3];
   std::vector<long> coordIndices;
+  long faceIndex = -1;
 };
 
 inline std::vector<Tri> collectTriangles(SoNode *root) {
@@ -93,10 +95,12 @@ inline std::vector<Tri> collectTriangles(SoNode *root) {
         for (int i = 0; i < 3; i++) {
           t.p[i] = v[i]->getPoint();
           t.material[i] = v[i]->getMaterialIndex();
+          t.n[i] = v[i]->getNormal();
         }
         const SoDetail *d = v1->getDetail();
         if (d != nullptr && d->isOfType(SoFaceDetail::getClassTypeId())) {
           auto *fd = static_cast<const SoFaceDetail *>(d);
+          t.faceIndex = fd->getFaceIndex();
           for (int i = 0; i < fd->getNumPoints(); i++) t.coordIndices.push_back(fd->getPoint(i)->getCoordinateIndex());
         }
         static_cast<std::vector<Tri> *>(data)->push_back(t);

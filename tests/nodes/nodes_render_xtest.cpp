@@ -16,6 +16,7 @@
 #include "SoInput.h"
 #include "SoPackedColor.h"
 #include "SoPickStyle.h"
+#include "SoRayPickAction.h"
 #include "SoShapeHints.h"
 #include "SoGLRenderAction.h"
 #include "SoOrthographicCamera.h"
@@ -54,22 +55,27 @@ class NodeRenderTest : public ::testing::Test {
     return px;
   }
 
-  // Every pixel of the window as RGB, top row first.
-  // The pixels of a scene read from text, with a state-coloured square
-  // of half the window appended.
+  // What renderScene appends to the scene: a square in the state's
+  // diffuse colour, one in GL's current colour, or nothing.
+  enum Appended { STATE_SQUARE, GL_SQUARE, NOTHING };
+
+  // The pixels of a scene read from text.
   static std::vector<unsigned char> renderScene(GLTestWindow &w, const std::string &text,
-                                                bool glColor = false) {
+                                                Appended appended = STATE_SQUARE) {
     SoSeparator *root = readScene(text);
     if (root == nullptr) return {};
-    QuadShape *quad = new QuadShape;
-    quad->stateColor = !glColor;
-    quad->glColor = glColor;
-    root->addChild(quad);
+    if (appended != NOTHING) {
+      QuadShape *quad = new QuadShape;
+      quad->stateColor = appended == STATE_SQUARE;
+      quad->glColor = appended == GL_SQUARE;
+      root->addChild(quad);
+    }
     render(w, root);
     root->unref();
     return pixels(w);
   }
 
+  // Every pixel of the window as RGB, top row first.
   static std::vector<unsigned char> pixels(GLTestWindow &w) {
     std::vector<unsigned char> out;
     XImage *img = XGetImage(w.dpy, w.win, 0, 0, unsigned(w.width), unsigned(w.height), AllPlanes, ZPixmap);
@@ -291,7 +297,7 @@ TEST_F(NodeRenderTest, ColourNodesSendTheirColourWithLightingOff) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.scene);
-    std::vector<unsigned char> px = renderScene(w, c.scene, true);
+    std::vector<unsigned char> px = renderScene(w, c.scene, GL_SQUARE);
     ASSERT_EQ(px.size(), size_t(64 * 64 * 3));
     size_t i = (32 * 64 + 32) * 3;
     EXPECT_EQ(px[i], c.r);
@@ -299,4 +305,98 @@ TEST_F(NodeRenderTest, ColourNodesSendTheirColourWithLightingOff) {
     EXPECT_EQ(px[i + 2], c.b);
   }
   unsetenv("TSR_LIGHT_HACK");
+}
+
+// The checks on a real Cube: skipped while "Cube" is still a stand-in.
+bool cubeIsReal() {
+  SoNode *cube = static_cast<SoNode *>(SoType::fromName("Cube").createInstance());
+  if (cube == nullptr) return false;
+  cube->ref();
+  bool real = !cube->isOfType(SoType::fromName("UnknownNode"));
+  cube->unref();
+  return real;
+}
+
+TEST_F(NodeRenderTest, CubeTakesColoursAndDrawStyles) {
+  if (!cubeIsReal()) GTEST_SKIP() << "Cube is not built yet";
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  setenv("TSR_LIGHT_HACK", "1", 1);
+  const std::string camera = "Separator { OrthographicCamera { position 0 0 5 } ";
+  auto centre = [](const std::vector<unsigned char> &px) {
+    size_t i = (32 * 64 + 32) * 3;
+    return Pixel{px[i], px[i + 1], px[i + 2]};
+  };
+  std::vector<unsigned char> green = renderScene(w, camera + "PackedColor { rgba 0xff00ff00 } Cube {} }", NOTHING);
+  ASSERT_EQ(green.size(), size_t(64 * 64 * 3));
+  EXPECT_EQ(centre(green).r, 0);
+  EXPECT_EQ(centre(green).g, 255);
+  EXPECT_EQ(centre(green).b, 0);
+  std::vector<unsigned char> red = renderScene(w, camera + "BaseColor { rgb 1 0 0 } Cube {} }", NOTHING);
+  EXPECT_EQ(centre(red).r, 255);
+  EXPECT_EQ(centre(red).g, 0);
+  EXPECT_EQ(renderScene(w, camera + "BaseColor { rgb 1 0 0 } PickStyle { style UNPICKABLE } ShapeHints {} Cube {} }",
+                        NOTHING),
+            red);
+
+  std::vector<unsigned char> lines =
+      renderScene(w, camera + "BaseColor { rgb 1 0 0 } DrawStyle { style LINES } Cube {} }", NOTHING);
+  EXPECT_EQ(centre(lines).r, 0);
+  // The default camera height (2) equals the cube's: its outline runs
+  // along the window's edges, and only there.
+  int outline = 0;
+  for (int x = 0; x < 64; x++) {
+    if (lines[(32 * 64 + size_t(x)) * 3] != 255) continue;
+    outline++;
+    EXPECT_TRUE(x == 0 || x == 63) << x;
+  }
+  EXPECT_GE(outline, 1);
+  unsetenv("TSR_LIGHT_HACK");
+
+  // An unpickable cube is not hit by a ray through its centre.
+  for (bool unpickable : {false, true}) {
+    SoSeparator *root = readScene(camera + (unpickable ? "PickStyle { style UNPICKABLE } " : "") + "Cube {} }");
+    ASSERT_NE(root, nullptr);
+    SoRayPickAction pick(SbViewportRegion(64, 64));
+    pick.setPoint(SbVec2s(32, 32));
+    pick.apply(root);
+    EXPECT_EQ(pick.getPickedPoint() == nullptr, unpickable);
+    root->unref();
+  }
+}
+
+TEST_F(NodeRenderTest, CubeInCachedAndCulledSeparators) {
+  if (!cubeIsReal()) GTEST_SKIP() << "Cube is not built yet";
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  SoSeparator *root = readScene(
+      "Separator { renderCaching OFF OrthographicCamera { position 0 0 5 } "
+      "DEF S Separator { renderCaching ON DEF M Translation { translation 0 0 0 } Cube {} } }");
+  ASSERT_NE(root, nullptr);
+  SoSeparator *sep = static_cast<SoSeparator *>(SoNode::getByName("S"));
+  SoTranslation *move = static_cast<SoTranslation *>(SoNode::getByName("M"));
+  RenderLog log;
+  SoCallback *cb = new SoCallback;
+  cb->setCallback(countRenders, &log);
+  sep->insertChild(cb, 0);
+
+  render(w, root);
+  std::vector<unsigned char> first = pixels(w);
+  EXPECT_EQ(log.renders, 1);
+  render(w, root);
+  EXPECT_EQ(log.renders, 1);
+  bool lists = displayListsReplay(w);
+  render(w, root);
+  if (lists) EXPECT_EQ(pixels(w), first);
+  move->translation.setValue(0, 0, 0);
+  render(w, root);
+  EXPECT_EQ(log.renders, 2);
+  EXPECT_EQ(pixels(w), first);
+
+  sep->renderCulling.setValue(SoSeparator::ON);
+  move->translation.setValue(50, 0, 0);
+  log.renders = 0;
+  render(w, root);
+  EXPECT_EQ(log.renders, 0);
+  root->unref();
 }

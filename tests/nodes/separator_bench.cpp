@@ -1,6 +1,6 @@
 // Separators with render and bounding-box caches: 2000 small separators
-// (a translation and a shape each) under one separator, in a 64 x 64
-// window on a private X server. Each benchmark measures the cached rate
+// (a translation and a Cube each, or the test square before Cube is built)
+// under one separator, in a 64 x 64 window on a private X server. Each benchmark measures the cached rate
 // and, in the same run, the rate with the cache switched off; counters:
 // both rates and their ratio.
 #include <benchmark/benchmark.h>
@@ -31,6 +31,19 @@ bool startServer() {
   return started;
 }
 
+// A Cube once the shapes are built, else the test square.
+SoNode *makeShape() {
+  SoNode *cube = static_cast<SoNode *>(SoType::fromName("Cube").createInstance());
+  if (cube != nullptr && !cube->isOfType(SoType::fromName("UnknownNode"))) return cube;
+  if (cube != nullptr) {
+    cube->ref();
+    cube->unref();
+  }
+  QuadShape *q = new QuadShape;
+  q->size = 0.4f;
+  return q;
+}
+
 // Root (caching off) > camera, scene separator > 2000 x Separator { Translation shape }.
 struct Scene {
   SoSeparator *root;
@@ -51,10 +64,8 @@ struct Scene {
       SoSeparator *s = new SoSeparator;
       SoTranslation *t = new SoTranslation;
       t->translation.setValue(float(i % 40) - 20.0f, float(i / 40) - 25.0f, 0.0f);
-      QuadShape *q = new QuadShape;
-      q->size = 0.4f;
       s->addChild(t);
-      s->addChild(q);
+      s->addChild(makeShape());
       scene->addChild(s);
     }
   }

@@ -16,7 +16,11 @@
 #include "SoCylinder.h"
 #include "SoDiffuseColorElement.h"
 #include "SoDrawStyleElement.h"
+#include "SoCoordinateElement.h"
+#include "SoIndexedFaceSet.h"
 #include "SoInput.h"
+#include "SoLineSet.h"
+#include "SoShapeHintsElement.h"
 #include "SoMaterialBindingElement.h"
 #include "SoModelMatrixElement.h"
 #include "SbRotation.h"
@@ -160,6 +164,55 @@ TEST_F(ShapeRenderTest, PerPartMaterialsColourTheParts) {
                 },
                 cone));
   EXPECT_EQ(pixel(w, 50, 50), (Pixel{0, 255, 0}));
+}
+
+TEST_F(ShapeRenderTest, FaceSetsDrawPerFaceColoursOnEveryPath) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  static const SbVec3f coords[6] = {{-1, -.5f, 0}, {0, -.5f, 0}, {1, -.5f, 0}, {-1, .5f, 0}, {0, .5f, 0}, {1, .5f, 0}};
+  static const SbColor colours[2] = {{1, 0, 0}, {0, 0, 1}};
+  struct Case {
+    const char *text;
+    int faceType;
+  };
+  const Case cases[] = {
+      {"IndexedFaceSet { coordIndex [0,1,4,3,-1,1,2,5,4] }", SoShapeHintsElement::CONVEX},
+      {"IndexedFaceSet { coordIndex [0,1,4,3,-1,1,2,5,4] }", SoShapeHintsElement::UNKNOWN_FACE_TYPE},
+  };
+  for (const Case &c : cases) {
+    SoNode *shape = read(c.text);
+    ASSERT_NE(shape, nullptr);
+    render(w, under(
+                  [&c](SoState *s, SoNode *n) {
+                    SoCoordinateElement::set3(s, n, 6, coords);
+                    SoMaterialBindingElement::set(s, n, SoMaterialBindingElement::PER_FACE);
+                    SoDiffuseColorElement::set(s, n, 2, colours);
+                    SoShapeHintsElement::set(s, n, SoShapeHintsElement::UNKNOWN_ORDERING,
+                                             SoShapeHintsElement::UNKNOWN_SHAPE_TYPE,
+                                             static_cast<SoShapeHintsElement::FaceType>(c.faceType));
+                  },
+                  shape));
+    EXPECT_EQ(pixel(w, 25, 50), (Pixel{255, 0, 0})) << c.text << " " << c.faceType;
+    EXPECT_EQ(pixel(w, 75, 50), (Pixel{0, 0, 255})) << c.text << " " << c.faceType;
+    EXPECT_EQ(pixel(w, 50, 10), black) << c.text << " " << c.faceType;
+  }
+}
+
+TEST_F(ShapeRenderTest, LinesWithoutNormalsDrawUnlitAndLightingComesBack) {
+  unsetenv("TSR_LIGHT_HACK");
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  static const SbVec3f coords[2] = {{-1, 0.01f, 0}, {1, 0.01f, 0}};
+  SoNode *lines = read("LineSet { }");
+  ASSERT_NE(lines, nullptr);
+  SoGroup *root = under([](SoState *s, SoNode *n) { SoCoordinateElement::set3(s, n, 2, coords); }, lines);
+  GLboolean lightingAfter = GL_FALSE;
+  root->addChild(new StateNode([&](SoState *, SoNode *) { lightingAfter = glIsEnabled(GL_LIGHTING); }));
+  render(w, root);
+  EXPECT_TRUE(lightingAfter);
+  bool unlitGrey = false;
+  for (int y = 48; y <= 51; y++) unlitGrey = unlitGrey || pixel(w, 50, y) == grey;
+  EXPECT_TRUE(unlitGrey) << "the line shows the diffuse colour";
 }
 
 }  // namespace

@@ -211,6 +211,25 @@ TEST_F(TransformTest, ViewAllFitsCamerasToTheBox) {
   p->unref();
 }
 
+TEST_F(TransformTest, ViewAllOfACube) {
+  SoNode *cube = static_cast<SoNode *>(SoType::fromName("Cube").createInstance());
+  ASSERT_NE(cube, nullptr);
+  cube->ref();
+  if (cube->isOfType(SoType::fromName("UnknownNode"))) {
+    cube->unref();
+    GTEST_SKIP() << "Cube is not built yet";
+  }
+  SoOrthographicCamera *o = new SoOrthographicCamera;
+  o->ref();
+  o->viewAll(cube, SbViewportRegion(400, 300), 1.0f);
+  EXPECT_TRUE(o->position.getValue().equals(SbVec3f(0, 0, 1.732051f), 1e-5f));
+  EXPECT_NEAR(o->nearDistance.getValue(), 0.0f, 1e-5);
+  EXPECT_NEAR(o->farDistance.getValue(), 3.464102f, 1e-5);
+  EXPECT_NEAR(o->height.getValue(), 3.464102f, 1e-5);
+  o->unref();
+  cube->unref();
+}
+
 TEST_F(TransformTest, PointAtTurnsWithoutRoll) {
   SoPerspectiveCamera *c = new SoPerspectiveCamera;
   c->ref();

@@ -1,0 +1,56 @@
+#ifndef GLIMMORA_SOTEXTURE2_H
+#define GLIMMORA_SOTEXTURE2_H
+
+#include "SoSFColor.h"
+#include "SoSFEnum.h"
+#include "SoSFImage.h"
+#include "SoSFString.h"
+#include "SoSubNode.h"
+
+class SoFieldSensor;
+class SoSensor;
+class SoState;
+
+// A 2D texture for the shapes after it, read from an RGB image file named
+// by `filename` or given in `image`; setting either clears the other.
+class SoTexture2 : public SoNode {
+  SO_NODE_HEADER(SoTexture2);
+
+ public:
+  enum Model { MODULATE = 0x2100, DECAL = 0x2101, BLEND = 0x0BE2 };
+  enum Wrap { REPEAT = 0x2901, CLAMP = 0x2900 };
+
+  SoTexture2();
+
+  SoSFString filename;
+  SoSFImage image;
+  SoSFEnum wrapS;
+  SoSFEnum wrapT;
+  SoSFEnum model;
+  SoSFColor blendColor;
+
+  void doAction(SoAction *action) override;
+  void callback(SoCallbackAction *action) override;
+  void GLRender(SoGLRenderAction *action) override;
+
+ protected:
+  ~SoTexture2() override;
+  SbBool readInstance(SoInput *in, unsigned short flags) override;
+
+  static void filenameChangedCB(void *data, SoSensor *sensor);
+  static void imageChangedCB(void *data, SoSensor *sensor);
+
+ private:
+  // Reads an RGB image file; answers FALSE (and an empty image) when it
+  // cannot be read.
+  static SbBool readImage(const SbString &fname, int &w, int &h, int &nc, unsigned char *&bytes);
+  void filenameChanged();
+  void freeRenderList(SoState *state);
+
+  SoFieldSensor *imageSensor;
+  SoFieldSensor *filenameSensor;
+  int renderList;
+  int renderListContext;
+};
+
+#endif

@@ -1,0 +1,147 @@
+// Primitive generation through a callback action with one triangle
+// callback.
+// A sphere's primitives through a callback action with one triangle
+// callback, at complexity 0.75 (depth 17) and 1 (depth 30): triangles per
+// second, and the time per triangle at 1 against 0.75 (same run), which
+// stays near 1 when generation costs the same per triangle at any size.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "SoCallbackAction.h"
+#include "SoComplexityElement.h"
+#include "SoCoordinateElement.h"
+#include "SoIndexedFaceSet.h"
+#include "SoNormalElement.h"
+#include "SoDB.h"
+#include "SoGroup.h"
+#include "SoSphere.h"
+#include "SoState.h"
+
+namespace {
+
+// Sets the complexity for what follows it.
+class ComplexityNode : public SoNode {
+ public:
+  explicit ComplexityNode(float c) : value(c) {}
+  static void initClass() {
+    if (!classTypeId.isBad()) return;
+    classTypeId = SoType::createType(SoNode::getClassTypeId(), "BenchComplexity", nullptr,
+                                     static_cast<short>(nextActionMethodIndex++));
+  }
+  SoType getTypeId() const override { return classTypeId; }
+  void callback(SoCallbackAction *a) override { SoComplexityElement::set(a->getState(), this, value); }
+
+ private:
+  float value;
+  static inline SoType classTypeId;
+};
+
+double secondsPerTriangle(float complexity, int repeats) {
+  SoGroup *root = new SoGroup;
+  root->ref();
+  root->addChild(new ComplexityNode(complexity));
+  root->addChild(new SoSphere);
+  long count = 0;
+  SoCallbackAction ca;
+  ca.addTriangleCallback(
+      SoSphere::getClassTypeId(),
+      [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
+         const SoPrimitiveVertex *) { ++*static_cast<long *>(data); },
+      &count);
+  auto t0 = std::chrono::steady_clock::now();
+  for (int r = 0; r < repeats; r++) ca.apply(root);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  root->unref();
+  return seconds / double(count);
+}
+
+void BM_SphereTriangles(benchmark::State &st) {
+  SoDB::init();
+  ComplexityNode::initClass();
+  double at075 = 0, at1 = 0;
+  for (auto _ : st) {
+    at075 = secondsPerTriangle(0.75f, 200);
+    at1 = secondsPerTriangle(1.0f, 64);
+  }
+  st.counters["triangles_per_s_075"] = 1.0 / at075;
+  st.counters["triangles_per_s_1"] = 1.0 / at1;
+  st.counters["ratio_1_to_075"] = at1 / at075;
+}
+BENCHMARK(BM_SphereTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Coordinates (and normals) of an n x n grid of quads for what follows.
+class GridNode : public SoNode {
+ public:
+  GridNode(int n, bool withNormals) : normals(withNormals) {
+    for (int y = 0; y <= n; y++)
+      for (int x = 0; x <= n; x++) {
+        coords.emplace_back(float(x), float(y), float((x * y) % 3) * 0.1f);
+        normalList.emplace_back(0.0f, 0.0f, 1.0f);
+      }
+  }
+  static void initClass() {
+    if (!classTypeId.isBad()) return;
+    classTypeId = SoType::createType(SoNode::getClassTypeId(), "BenchGrid", nullptr,
+                                     static_cast<short>(nextActionMethodIndex++));
+  }
+  SoType getTypeId() const override { return classTypeId; }
+  void callback(SoCallbackAction *a) override {
+    SoCoordinateElement::set3(a->getState(), this, int32_t(coords.size()), coords.data());
+    if (normals) SoNormalElement::set(a->getState(), this, int32_t(normalList.size()), normalList.data());
+  }
+
+ private:
+  bool normals;
+  std::vector<SbVec3f> coords, normalList;
+  static inline SoType classTypeId;
+};
+
+double secondsPerGridTriangle(int n, bool withNormals, int repeats) {
+  SoGroup *root = new SoGroup;
+  root->ref();
+  root->addChild(new GridNode(n, withNormals));
+  SoIndexedFaceSet *ifs = new SoIndexedFaceSet;
+  std::vector<int32_t> idx;
+  for (int y = 0; y < n; y++)
+    for (int x = 0; x < n; x++) {
+      int a = y * (n + 1) + x;
+      idx.insert(idx.end(), {a, a + 1, a + n + 2, a + n + 1, -1});
+    }
+  ifs->coordIndex.setValues(0, int(idx.size()), idx.data());
+  root->addChild(ifs);
+  long count = 0;
+  SoCallbackAction ca;
+  ca.addTriangleCallback(
+      SoIndexedFaceSet::getClassTypeId(),
+      [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
+         const SoPrimitiveVertex *) { ++*static_cast<long *>(data); },
+      &count);
+  auto t0 = std::chrono::steady_clock::now();
+  for (int r = 0; r < repeats; r++) ca.apply(root);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  root->unref();
+  return seconds / double(count);
+}
+
+// Indexed face set grids of 64 x 64 and 256 x 256 quads: triangles per
+// second with given normals and with generated ones, and the time per
+// triangle of the large grid against the small one (same run).
+void BM_IndexedFaceSetGrids(benchmark::State &st) {
+  SoDB::init();
+  GridNode::initClass();
+  double small = 0, large = 0, generated = 0;
+  for (auto _ : st) {
+    small = secondsPerGridTriangle(64, true, 16);
+    large = secondsPerGridTriangle(256, true, 1);
+    generated = secondsPerGridTriangle(256, false, 1);
+  }
+  st.counters["triangles_per_s_64"] = 1.0 / small;
+  st.counters["triangles_per_s_256"] = 1.0 / large;
+  st.counters["triangles_per_s_generated_normals_256"] = 1.0 / generated;
+  st.counters["ratio_256_to_64"] = large / small;
+}
+BENCHMARK(BM_IndexedFaceSetGrids)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
