@@ -51,6 +51,13 @@ void fetch(__glColorBuffer *, GLint x, GLint y, __glColor *out)
 
 void pick(__glRenderContext *gc, __glColorBuffer *cfb)
 {
+    // Textured or fogged spans take the general colour stage, as in the
+    // window back ends.
+    if (gc->texturingActive || gc->state.enables.fog) {
+        cfb->span = __glSlowSpan;
+        cfb->stippledSpan = __glStippleSlowSpan;
+        return;
+    }
     bool smooth = gc->state.light.shadeModel == GL_SMOOTH;
     cfb->span = smooth ? __glShadeRGBSpan : __glFlatRGBSpan;
     cfb->stippledSpan = smooth ? __glStippleShadeRGBSpan : __glStippleFlatRGBSpan;
