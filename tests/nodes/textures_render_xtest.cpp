@@ -45,12 +45,8 @@ class TextureRenderTest : public ::testing::Test {
   std::string dir;
 };
 
-// The texture quality keeps to filters without mipmaps: with the default
-// quality's mipmapped filters, images larger than 1 x 1 do not reach the
-// Cube yet (see DefaultQualityTexturesTheFace).
 const char *const scene =
-    "OrthographicCamera { position 0 0 5 } LightModel { model BASE_COLOR } BaseColor { rgb 1 1 1 } "
-    "Complexity { textureQuality 0.2 } ";
+    "OrthographicCamera { position 0 0 5 } LightModel { model BASE_COLOR } BaseColor { rgb 1 1 1 } ";
 
 TEST_F(TextureRenderTest, AnImageFileTexturesTheFace) {
   GLTestWindow w(64, 64);
@@ -116,14 +112,12 @@ TEST_F(TextureRenderTest, TextureTransformAndCoordinatesMoveTheTexture) {
   }
 }
 
-// Known fault, left to the texture elements: at the default texture
-// quality (mipmapped filters) the face stays white.
-TEST_F(TextureRenderTest, DISABLED_DefaultQualityTexturesTheFace) {
+// Without mipmaps, as the lowest texture qualities draw.
+TEST_F(TextureRenderTest, LowQualityTexturesTheFaceToo) {
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
-  std::vector<Rgb> row = middleRow(w,
-                                   "OrthographicCamera { position 0 0 5 } LightModel { model BASE_COLOR } "
-                                   "BaseColor { rgb 1 1 1 } Texture2 { filename \"t.rgb\" } Cube {}");
+  std::vector<Rgb> row =
+      middleRow(w, std::string(scene) + "Complexity { textureQuality 0.2 } Texture2 { filename \"t.rgb\" } Cube {}");
   ASSERT_EQ(row.size(), 64u);
   EXPECT_TRUE(near(row[16], {255, 0, 0}, 8)) << row[16];
   EXPECT_TRUE(near(row[48], {0, 255, 0}, 8)) << row[48];
