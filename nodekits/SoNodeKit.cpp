@@ -2,6 +2,7 @@
 
 #include "SoDB.h"
 #include "SoNode.h"
+#include "SoNodeKitListPart.h"
 #include "SoNodekitCatalog.h"
 #include "SoType.h"
 
@@ -13,10 +14,10 @@ struct KitClass {
   const char *parent;
 };
 
-// The list part, the base kit and the standard kits, in registration order.
+// The base kit and the standard kits, in registration order.
 // Classes still to be built stand in under their name and parent.
 const KitClass kitClasses[] = {
-    {"NodeKitListPart", "Node"}, {"BaseKit", "Node"},         {"AppearanceKit", "BaseKit"},
+    {"BaseKit", "Node"},         {"AppearanceKit", "BaseKit"},
     {"SeparatorKit", "BaseKit"}, {"WrapperKit", "SeparatorKit"}, {"ShapeKit", "SeparatorKit"},
     {"LightKit", "BaseKit"},     {"CameraKit", "BaseKit"},    {"SceneKit", "BaseKit"},
 };
@@ -26,6 +27,7 @@ void SoNodeKit::init() {
   if (initialized) return;
   SoDB::init();
   SoNodekitCatalog::initClass();
+  SoNodeKitListPart::initClass();
   for (const KitClass &c : kitClasses) {
     if (SoType::fromName(c.name).isBad()) SoNode::registerPlaceholder(c.name, c.parent, TRUE);
   }
