@@ -296,13 +296,6 @@ void __gllc_Begin(GLenum mode)
     __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
 }
 
-void __gllc_Bitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove, const GLubyte * bitmap)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_Bitmap(width, height, xorig, yorig, xmove, ymove, bitmap);
-    }
-}
-
 void __gllc_Color3b(GLbyte red, GLbyte green, GLbyte blue)
 {
     __glRenderContext *gc = __gl.context;

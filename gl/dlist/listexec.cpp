@@ -10,6 +10,7 @@ GLint __glle_CallList(const GLubyte *pc);
 GLint __glle_CallLists(const GLubyte *pc);
 GLint __glle_ListBase(const GLubyte *pc);
 GLint __glle_Begin(const GLubyte *pc);
+GLint __glle_Bitmap(const GLubyte *pc);
 GLint __glle_Color3b(const GLubyte *pc);
 GLint __glle_Color3d(const GLubyte *pc);
 GLint __glle_Color3f(const GLubyte *pc);
@@ -198,7 +199,7 @@ __glListExecProc __glListExecTable[__GL_LIST_OPCODES] = {
     /*   1 */ __glle_CallLists,
     /*   2 */ __glle_ListBase,
     /*   3 */ __glle_Begin,
-    /*   4 */ nullptr,
+    /*   4 */ __glle_Bitmap,
     /*   5 */ __glle_Color3b,
     /*   6 */ __glle_Color3d,
     /*   7 */ __glle_Color3f,

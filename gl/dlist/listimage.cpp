@@ -131,6 +131,62 @@ GLint __glle_PolygonStipple(const GLubyte *pc)
     return 128;
 }
 
+// Bitmaps: the bitmap record (width, height, origin, move), the bit bytes,
+// then the bits unpacked at compile time.
+void __gllc_Bitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
+                   const GLubyte *bitmap)
+{
+    __glRenderContext *gc = __gl.context;
+    if (gc->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_Bitmap(width, height, xorig, yorig, xmove, ymove, bitmap);
+    }
+    if (!gc->lists.currentList) {
+        return;
+    }
+    size_t bytes = 0;
+    if (width > 0 && height > 0 && bitmap) {
+        bytes = __glImageSize(width, height, GL_COLOR_INDEX, GL_BITMAP);
+        if (bytes == __GL_IMAGE_TOO_LARGE || bytes > size_t(UINT32_MAX) - 64) {
+            __gllc_Error(GL_OUT_OF_MEMORY);
+            return;
+        }
+    }
+    const size_t padded = (bytes + 3) / 4 * 4;
+    const size_t head = 4 + sizeof(__glBitmap) + 4;
+    if (!__glMakeSpaceInList(gc, head + padded)) {
+        return;
+    }
+    GLubyte *pc = gc->lists.writePointer;
+    const GLuint op = __GL_OP_Bitmap;
+    const __glBitmap bm{width, height, xorig, yorig, xmove, ymove};
+    const GLuint count = GLuint(bytes);
+    std::memcpy(pc, &op, 4);
+    std::memcpy(pc + 4, &bm, sizeof bm);
+    std::memcpy(pc + 4 + sizeof bm, &count, 4);
+    if (bytes) {
+        __glFillImage(gc, width, height, GL_COLOR_INDEX, GL_BITMAP, bitmap, pc + head);
+    }
+    __glTakeSpaceInList(gc, head + padded);
+    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
+}
+
+GLint __glle_Bitmap(const GLubyte *pc)
+{
+    __glRenderContext *gc = __gl.context;
+    __glBitmap bm;
+    GLuint count;
+    std::memcpy(&bm, pc, sizeof bm);
+    std::memcpy(&count, pc + sizeof bm, 4);
+    const GLint size = GLint(sizeof bm + 4 + (size_t(count) + 3) / 4 * 4);
+    if (bm.width < 0 || bm.height < 0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return size;
+    }
+    gc->procs.renderBitmap(gc, &bm, count ? pc + sizeof bm + 4 : nullptr);
+    gc->procs.afterPrimitive(gc);
+    return size;
+}
+
 // Pixel rectangles: width, height, format, type, image bytes, then the
 // image unpacked at compile time.
 void __gllc_DrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void *pixels)

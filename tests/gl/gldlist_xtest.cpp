@@ -209,3 +209,26 @@ TEST(GLDisplayListsInAWindow, PixelRectanglesAndStipplesAreFrozenAtCompileTime)
     EXPECT_EQ(w.pixel(1, 10), 0ul);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST(GLDisplayListsInAWindow, BitmapsAreFrozenAtCompileTime)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    // One row of 8 bits, 0x01: LSB first it is the leftmost pixel.
+    const GLubyte bits[1] = {0x01};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
+    glNewList(11, GL_COMPILE);
+    glBitmap(8, 1, 0, 0, 10, 0, bits);
+    glEndList();
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glColor3f(1, 1, 1);
+    glRasterPos2i(20, 20);
+    glCallList(11);
+    glCallList(11);  // the raster position moved by 10
+    w.show();
+    EXPECT_EQ(w.pixel(20, 20), 0xFFFFFFul);
+    EXPECT_EQ(w.pixel(27, 20), 0ul);
+    EXPECT_EQ(w.pixel(30, 20), 0xFFFFFFul);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
