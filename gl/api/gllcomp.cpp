@@ -6456,27 +6456,6 @@ void __gllc_PixelTransferi(GLenum pname, GLint param)
     __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
 }
 
-void __gllc_PixelMapfv(GLenum map, GLsizei mapsize, const GLfloat * values)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_PixelMapfv(map, mapsize, values);
-    }
-}
-
-void __gllc_PixelMapuiv(GLenum map, GLsizei mapsize, const GLuint * values)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_PixelMapuiv(map, mapsize, values);
-    }
-}
-
-void __gllc_PixelMapusv(GLenum map, GLsizei mapsize, const GLushort * values)
-{
-    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
-        __glim_PixelMapusv(map, mapsize, values);
-    }
-}
-
 void __gllc_ReadBuffer(GLenum src)
 {
     __glRenderContext *gc = __gl.context;

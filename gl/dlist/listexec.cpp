@@ -172,6 +172,9 @@ GLint __glle_DepthFunc(const GLubyte *pc);
 GLint __glle_PixelZoom(const GLubyte *pc);
 GLint __glle_PixelTransferf(const GLubyte *pc);
 GLint __glle_PixelTransferi(const GLubyte *pc);
+GLint __glle_PixelMapfv(const GLubyte *pc);
+GLint __glle_PixelMapuiv(const GLubyte *pc);
+GLint __glle_PixelMapusv(const GLubyte *pc);
 GLint __glle_ReadBuffer(const GLubyte *pc);
 GLint __glle_CopyPixels(const GLubyte *pc);
 GLint __glle_DrawPixels(const GLubyte *pc);
@@ -361,9 +364,9 @@ __glListExecProc __glListExecTable[__GL_LIST_OPCODES] = {
     /* 163 */ __glle_PixelZoom,
     /* 164 */ __glle_PixelTransferf,
     /* 165 */ __glle_PixelTransferi,
-    /* 166 */ nullptr,
-    /* 167 */ nullptr,
-    /* 168 */ nullptr,
+    /* 166 */ __glle_PixelMapfv,
+    /* 167 */ __glle_PixelMapuiv,
+    /* 168 */ __glle_PixelMapusv,
     /* 169 */ __glle_ReadBuffer,
     /* 170 */ __glle_CopyPixels,
     /* 171 */ __glle_DrawPixels,

@@ -58,6 +58,49 @@ TexImageRecord readRecord(const GLubyte *pc)
     return r;
 }
 
+// Pixel maps: map, size, then the entries (none for a size the replay
+// refuses; a size above the largest table is refused now).
+template <typename T>
+void compilePixelMap(GLuint op, GLenum map, GLsizei mapsize, const T *values)
+{
+    __glRenderContext *gc = __gl.context;
+    if (!gc->lists.currentList) {
+        return;
+    }
+    if (mapsize > 65536) {
+        __gllc_Error(GL_INVALID_VALUE);
+        return;
+    }
+    const GLuint count = mapsize > 0 && values ? GLuint(mapsize) : 0;
+    const size_t bytes = 12 + (size_t(count) * sizeof(T) + 3) / 4 * 4;
+    if (!__glMakeSpaceInList(gc, bytes)) {
+        return;
+    }
+    GLubyte *pc = gc->lists.writePointer;
+    std::memcpy(pc, &op, 4);
+    std::memcpy(pc + 4, &map, 4);
+    std::memcpy(pc + 8, &mapsize, 4);
+    if (count) {
+        std::memcpy(pc + 12, values, size_t(count) * sizeof(T));
+    }
+    __glTakeSpaceInList(gc, bytes);
+    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
+}
+
+// The entries are handed over in place: a record is 4-byte aligned.
+template <typename T, void (*Command)(GLenum, GLsizei, const T *)>
+GLint execPixelMap(const GLubyte *pc)
+{
+    GLenum map;
+    GLsizei mapsize;
+    std::memcpy(&map, pc, 4);
+    std::memcpy(&mapsize, pc + 4, 4);
+    const GLuint count = mapsize > 0 ? GLuint(mapsize) : 0;
+    static const T none[1] = {};
+    Command(map, mapsize, count ? reinterpret_cast<const T *>(pc + 8) : none);
+    return GLint(8 + (size_t(count) * sizeof(T) + 3) / 4 * 4);
+}
+
 } // namespace
 
 extern "C" {
@@ -219,6 +262,34 @@ void __gllc_DrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type
     __glTakeSpaceInList(gc, 4 + 20 + padded);
     __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
 }
+
+void __gllc_PixelMapfv(GLenum map, GLsizei mapsize, const GLfloat *values)
+{
+    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_PixelMapfv(map, mapsize, values);
+    }
+    compilePixelMap(__GL_OP_PixelMapfv, map, mapsize, values);
+}
+
+void __gllc_PixelMapuiv(GLenum map, GLsizei mapsize, const GLuint *values)
+{
+    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_PixelMapuiv(map, mapsize, values);
+    }
+    compilePixelMap(__GL_OP_PixelMapuiv, map, mapsize, values);
+}
+
+void __gllc_PixelMapusv(GLenum map, GLsizei mapsize, const GLushort *values)
+{
+    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_PixelMapusv(map, mapsize, values);
+    }
+    compilePixelMap(__GL_OP_PixelMapusv, map, mapsize, values);
+}
+
+GLint __glle_PixelMapfv(const GLubyte *pc) { return execPixelMap<GLfloat, __glim_PixelMapfv>(pc); }
+GLint __glle_PixelMapuiv(const GLubyte *pc) { return execPixelMap<GLuint, __glim_PixelMapuiv>(pc); }
+GLint __glle_PixelMapusv(const GLubyte *pc) { return execPixelMap<GLushort, __glim_PixelMapusv>(pc); }
 
 GLint __glle_DrawPixels(const GLubyte *pc)
 {

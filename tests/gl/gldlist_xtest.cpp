@@ -232,3 +232,28 @@ TEST(GLDisplayListsInAWindow, BitmapsAreFrozenAtCompileTime)
     EXPECT_EQ(w.pixel(30, 20), 0xFFFFFFul);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST(GLDisplayListsInAWindow, PixelMapsAreCopiedAtCompileTime)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    GLfloat half[2] = {0.0f, 0.5f};
+    glNewList(12, GL_COMPILE);
+    glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 2, half);
+    glEndList();
+    std::vector<GLfloat> big(65537, 0.0f);
+    glNewList(13, GL_COMPILE);
+    glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 65537, big.data());
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    half[1] = 1.0f;  // the list holds its own copy
+    glCallList(12);
+    GLint size = 0;
+    glGetIntegerv(GL_PIXEL_MAP_R_TO_R_SIZE, &size);
+    EXPECT_EQ(size, 2);
+    GLfloat got[2] = {};
+    glGetPixelMapfv(GL_PIXEL_MAP_R_TO_R, got);
+    EXPECT_EQ(got[1], 0.5f);
+    glCallList(13);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+}
