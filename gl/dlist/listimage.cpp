@@ -58,6 +58,49 @@ TexImageRecord readRecord(const GLubyte *pc)
     return r;
 }
 
+// Pixel maps: map, size, then the entries (none for a size the replay
+// refuses; a size above the largest table is refused now).
+template <typename T>
+void compilePixelMap(GLuint op, GLenum map, GLsizei mapsize, const T *values)
+{
+    __glRenderContext *gc = __gl.context;
+    if (!gc->lists.currentList) {
+        return;
+    }
+    if (mapsize > 65536) {
+        __gllc_Error(GL_INVALID_VALUE);
+        return;
+    }
+    const GLuint count = mapsize > 0 && values ? GLuint(mapsize) : 0;
+    const size_t bytes = 12 + (size_t(count) * sizeof(T) + 3) / 4 * 4;
+    if (!__glMakeSpaceInList(gc, bytes)) {
+        return;
+    }
+    GLubyte *pc = gc->lists.writePointer;
+    std::memcpy(pc, &op, 4);
+    std::memcpy(pc + 4, &map, 4);
+    std::memcpy(pc + 8, &mapsize, 4);
+    if (count) {
+        std::memcpy(pc + 12, values, size_t(count) * sizeof(T));
+    }
+    __glTakeSpaceInList(gc, bytes);
+    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
+}
+
+// The entries are handed over in place: a record is 4-byte aligned.
+template <typename T, void (*Command)(GLenum, GLsizei, const T *)>
+GLint execPixelMap(const GLubyte *pc)
+{
+    GLenum map;
+    GLsizei mapsize;
+    std::memcpy(&map, pc, 4);
+    std::memcpy(&mapsize, pc + 4, 4);
+    const GLuint count = mapsize > 0 ? GLuint(mapsize) : 0;
+    static const T none[1] = {};
+    Command(map, mapsize, count ? reinterpret_cast<const T *>(pc + 8) : none);
+    return GLint(8 + (size_t(count) * sizeof(T) + 3) / 4 * 4);
+}
+
 } // namespace
 
 extern "C" {
@@ -131,6 +174,62 @@ GLint __glle_PolygonStipple(const GLubyte *pc)
     return 128;
 }
 
+// Bitmaps: the bitmap record (width, height, origin, move), the bit bytes,
+// then the bits unpacked at compile time.
+void __gllc_Bitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
+                   const GLubyte *bitmap)
+{
+    __glRenderContext *gc = __gl.context;
+    if (gc->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_Bitmap(width, height, xorig, yorig, xmove, ymove, bitmap);
+    }
+    if (!gc->lists.currentList) {
+        return;
+    }
+    size_t bytes = 0;
+    if (width > 0 && height > 0 && bitmap) {
+        bytes = __glImageSize(width, height, GL_COLOR_INDEX, GL_BITMAP);
+        if (bytes == __GL_IMAGE_TOO_LARGE || bytes > size_t(UINT32_MAX) - 64) {
+            __gllc_Error(GL_OUT_OF_MEMORY);
+            return;
+        }
+    }
+    const size_t padded = (bytes + 3) / 4 * 4;
+    const size_t head = 4 + sizeof(__glBitmap) + 4;
+    if (!__glMakeSpaceInList(gc, head + padded)) {
+        return;
+    }
+    GLubyte *pc = gc->lists.writePointer;
+    const GLuint op = __GL_OP_Bitmap;
+    const __glBitmap bm{width, height, xorig, yorig, xmove, ymove};
+    const GLuint count = GLuint(bytes);
+    std::memcpy(pc, &op, 4);
+    std::memcpy(pc + 4, &bm, sizeof bm);
+    std::memcpy(pc + 4 + sizeof bm, &count, 4);
+    if (bytes) {
+        __glFillImage(gc, width, height, GL_COLOR_INDEX, GL_BITMAP, bitmap, pc + head);
+    }
+    __glTakeSpaceInList(gc, head + padded);
+    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
+}
+
+GLint __glle_Bitmap(const GLubyte *pc)
+{
+    __glRenderContext *gc = __gl.context;
+    __glBitmap bm;
+    GLuint count;
+    std::memcpy(&bm, pc, sizeof bm);
+    std::memcpy(&count, pc + sizeof bm, 4);
+    const GLint size = GLint(sizeof bm + 4 + (size_t(count) + 3) / 4 * 4);
+    if (bm.width < 0 || bm.height < 0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return size;
+    }
+    gc->procs.renderBitmap(gc, &bm, count ? pc + sizeof bm + 4 : nullptr);
+    gc->procs.afterPrimitive(gc);
+    return size;
+}
+
 // Pixel rectangles: width, height, format, type, image bytes, then the
 // image unpacked at compile time.
 void __gllc_DrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void *pixels)
@@ -163,6 +262,34 @@ void __gllc_DrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type
     __glTakeSpaceInList(gc, 4 + 20 + padded);
     __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
 }
+
+void __gllc_PixelMapfv(GLenum map, GLsizei mapsize, const GLfloat *values)
+{
+    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_PixelMapfv(map, mapsize, values);
+    }
+    compilePixelMap(__GL_OP_PixelMapfv, map, mapsize, values);
+}
+
+void __gllc_PixelMapuiv(GLenum map, GLsizei mapsize, const GLuint *values)
+{
+    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_PixelMapuiv(map, mapsize, values);
+    }
+    compilePixelMap(__GL_OP_PixelMapuiv, map, mapsize, values);
+}
+
+void __gllc_PixelMapusv(GLenum map, GLsizei mapsize, const GLushort *values)
+{
+    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {
+        __glim_PixelMapusv(map, mapsize, values);
+    }
+    compilePixelMap(__GL_OP_PixelMapusv, map, mapsize, values);
+}
+
+GLint __glle_PixelMapfv(const GLubyte *pc) { return execPixelMap<GLfloat, __glim_PixelMapfv>(pc); }
+GLint __glle_PixelMapuiv(const GLubyte *pc) { return execPixelMap<GLuint, __glim_PixelMapuiv>(pc); }
+GLint __glle_PixelMapusv(const GLubyte *pc) { return execPixelMap<GLushort, __glim_PixelMapusv>(pc); }
 
 GLint __glle_DrawPixels(const GLubyte *pc)
 {

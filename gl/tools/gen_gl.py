@@ -347,11 +347,11 @@ for dirpath, _, files in os.walk(gldir):
             text = open(os.path.join(dirpath, f)).read()
             lc_defined.update(re.findall(r'^[A-Za-z].*\b__gllc_(\w+)\s*\([^;{]*\)\s*\n?\s*\{', text, re.M))
 out = [GEN, """// The compile table: the dispatch of a context while a display list is open.
-// Commands of fixed-size arguments (and the vector forms of the per-vertex
-// families) are recorded here with their execute functions; the others do
-// not record yet and, in GL_COMPILE_AND_EXECUTE mode, still execute.  A
-// command gets its real compile function elsewhere in gl/; running
-// gl/tools/gen_gl.py then drops it from this file.
+// The compile functions of the commands with fixed-size arguments, of the
+// vector forms of the per-vertex families and of the commands with one
+// trailing array are generated here with their execute functions; the
+// others are written by hand in gl/dlist/ (running gl/tools/gen_gl.py then
+// leaves them out of this file).
 #include <cstring>
 
 #include "dlist.h"
@@ -512,9 +512,8 @@ for n in SLOTS:
     out.append(f'#define __GL_OP_{n} {opcode[n]}\n')
 out.append('\n#endif\n')
 write('gl/dlist/listops.h', ''.join(out))
-out = [GEN, """// Display-list execution: the execute table, one function per opcode (null
-// for opcodes whose records are not written yet).  Each returns the argument
-// bytes of its record.
+out = [GEN, """// Display-list execution: the execute table, one function per opcode.  Each
+// returns the argument bytes of its record.
 #include "dlist.h"
 
 extern "C" {

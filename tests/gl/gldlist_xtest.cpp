@@ -209,3 +209,51 @@ TEST(GLDisplayListsInAWindow, PixelRectanglesAndStipplesAreFrozenAtCompileTime)
     EXPECT_EQ(w.pixel(1, 10), 0ul);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST(GLDisplayListsInAWindow, BitmapsAreFrozenAtCompileTime)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    // One row of 8 bits, 0x01: LSB first it is the leftmost pixel.
+    const GLubyte bits[1] = {0x01};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
+    glNewList(11, GL_COMPILE);
+    glBitmap(8, 1, 0, 0, 10, 0, bits);
+    glEndList();
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glColor3f(1, 1, 1);
+    glRasterPos2i(20, 20);
+    glCallList(11);
+    glCallList(11);  // the raster position moved by 10
+    w.show();
+    EXPECT_EQ(w.pixel(20, 20), 0xFFFFFFul);
+    EXPECT_EQ(w.pixel(27, 20), 0ul);
+    EXPECT_EQ(w.pixel(30, 20), 0xFFFFFFul);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GLDisplayListsInAWindow, PixelMapsAreCopiedAtCompileTime)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    GLfloat half[2] = {0.0f, 0.5f};
+    glNewList(12, GL_COMPILE);
+    glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 2, half);
+    glEndList();
+    std::vector<GLfloat> big(65537, 0.0f);
+    glNewList(13, GL_COMPILE);
+    glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 65537, big.data());
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    half[1] = 1.0f;  // the list holds its own copy
+    glCallList(12);
+    GLint size = 0;
+    glGetIntegerv(GL_PIXEL_MAP_R_TO_R_SIZE, &size);
+    EXPECT_EQ(size, 2);
+    GLfloat got[2] = {};
+    glGetPixelMapfv(GL_PIXEL_MAP_R_TO_R, got);
+    EXPECT_EQ(got[1], 0.5f);
+    glCallList(13);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+}
