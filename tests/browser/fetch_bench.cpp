@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackSocket.h"
 #include "Preferences.h"
 #include "SoDB.h"
 #include "VrmlURL.h"
@@ -26,17 +27,7 @@ const size_t kBody = 64u << 20;
 // Serves the same reply to every connection until killed.
 struct Server {
   Server() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    port = ntohs(a.sin_port);
-    listen(s, 4);
+    int s = bindLoopback(port, 4);
     pid = fork();
     if (pid == 0) {
       std::string head = "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n#VRML V1.0 ascii\n";
@@ -48,12 +39,7 @@ struct Server {
         ssize_t got = read(c, buf, sizeof buf);
         (void)got;
         if (write(c, head.data(), head.size()) < 0) _exit(1);
-        size_t sent = 0;
-        while (sent < body.size()) {
-          ssize_t n = write(c, body.data() + sent, body.size() - sent);
-          if (n <= 0) break;
-          sent += static_cast<size_t>(n);
-        }
+        writeAllTo(c, body.data(), body.size());
         close(c);
       }
     }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "LoopbackSocket.h"
 #include "Mailcap.h"
 #include "MimeHeader.h"
 #include "MimeTypes.h"
@@ -152,18 +153,7 @@ Result fetchWorld(const std::string &url, const std::string &file = std::string(
 class TestServer {
  public:
   TestServer(std::vector<std::string> replies, const std::string &logPath) : log(logPath) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    struct sockaddr_in a;
-    memset(&a, 0, sizeof a);
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    port = ntohs(a.sin_port);
-    listen(s, 8);
+    int s = bindLoopback(port, 8);
     pid = fork();
     if (pid == 0) {
       for (size_t i = 0;; ++i) {
@@ -186,12 +176,7 @@ class TestServer {
           pause();  // never answers
           _exit(0);
         }
-        size_t sent = 0;
-        while (sent < reply.size()) {
-          ssize_t n = write(c, reply.data() + sent, reply.size() - sent);
-          if (n <= 0) break;
-          sent += static_cast<size_t>(n);
-        }
+        writeAllTo(c, reply.data(), reply.size());
         close(c);
       }
     }
@@ -493,16 +478,12 @@ TEST(FetchPreferences, DefaultsFileTmpdirAndParsing) {
 class TinyProxy {
  public:
   explicit TinyProxy(const std::string &dir) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
+    close(bindLoopback(port, 0));
     struct sockaddr_in a;
     memset(&a, 0, sizeof a);
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    port = ntohs(a.sin_port);
-    close(s);
+    a.sin_port = htons(static_cast<uint16_t>(port));
     std::string conf = dir + "/tinyproxy.conf";
     std::string user = getuid() == 0 ? "User nobody\nGroup nogroup\n" : "";
     writeFile(conf, user + "Port " + std::to_string(port) +
