@@ -2,6 +2,7 @@
 // vertex, level of detail, the level filters and the texture functions per
 // fragment.
 #include <cmath>
+#include <cstring>
 
 #include "glbuffers.h"
 #include "glcontext.h"
@@ -45,52 +46,63 @@ inline void finish(__glRenderContext *gc, __glVertexRecord *vx, GLfloat s, GLflo
     vx->texture = __glTexCoord{out.x, out.y, out.z, out.w};
 }
 
+// Floor of a value already limited to a few times the level size.
+inline GLint smallFloor(double v)
+{
+    const GLint i = GLint(v);
+    return double(i) > v ? i - 1 : i;
+}
+
+// The fraction of s in [0, 1); NaN and infinities give 0.
+inline double fraction(GLfloat s)
+{
+    const double d = double(s);
+    if (d >= 0.0 && d < 1.0) {
+        return d;
+    }
+    double f = d - std::floor(d);
+    return f >= 0.0 && f < 1.0 ? f : 0.0;
+}
+
 // A coordinate wrapped or clamped to a texel index 0..size-1 (nearest).
 // NaN and huge values are settled in floating point before conversion.
 inline GLint nearestIndex(GLfloat s, GLenum wrap, GLint size)
 {
     double u;
     if (wrap == GL_REPEAT) {
-        double f = double(s) - std::floor(double(s));
-        if (!(f >= 0.0 && f < 1.0)) {
-            f = 0.0;  // NaN or infinity
-        }
-        u = f * size;
+        u = fraction(s) * size;
     } else {
         u = double(s) * size;
         if (!(u >= 0.0)) {
             u = 0.0;
         }
     }
-    GLint i = u < double(size) ? GLint(u) : size - 1;
-    return i < size ? i : size - 1;
+    return u < double(size) ? GLint(u) : size - 1;
 }
 
 // Linear: the two indices and the weight of the second.
 inline void linearIndices(GLfloat s, GLenum wrap, GLint size, GLint *i0, GLint *i1, GLfloat *alpha)
 {
-    double u = double(s) * size;
+    double u;
     if (wrap == GL_REPEAT) {
         // Reduce to one period first so the floor fits an integer.
-        double f = double(s) - std::floor(double(s));
-        if (!(f >= 0.0 && f < 1.0)) {
-            f = 0.0;
-        }
-        u = f * size;
-        const double fl = std::floor(u - 0.5);
-        *alpha = GLfloat((u - 0.5) - fl);
-        *i0 = GLint(int64_t(fl) & (size - 1));
+        u = fraction(s) * size - 0.5;
+        const GLint fl = smallFloor(u);
+        *alpha = GLfloat(u - fl);
+        *i0 = fl & (size - 1);
         *i1 = (*i0 + 1) & (size - 1);
     } else {
+        u = double(s) * size;
         if (!(u >= 0.0)) {
             u = 0.0;
         } else if (u > double(size)) {
             u = double(size);
         }
-        const double fl = std::floor(u - 0.5);
-        *alpha = GLfloat((u - 0.5) - fl);
-        *i0 = GLint(fl);
-        *i1 = *i0 + 1;
+        u -= 0.5;
+        const GLint fl = smallFloor(u);
+        *alpha = GLfloat(u - fl);
+        *i0 = fl;
+        *i1 = fl + 1;
     }
 }
 
@@ -183,6 +195,56 @@ inline GLfloat polygonRho(const __glShade *sh, GLfloat sw, GLfloat tw, GLfloat q
 inline void applyEnv(__glRenderContext *gc, __glTextureRecord *tex, __glFragment *frag, __glTexel *texel)
 {
     tex->envProc(gc, &frag->color, texel);
+}
+
+// Bilinear sample of a level without border holding N components per
+// texel, reading the texels directly; indices outside the level (clamped
+// coordinates only) take the border colour.
+template <int N>
+void linearDirect(const __glTextureRecord *tex, const __glMipmapLevel *lv, GLfloat s, GLfloat t, __glTexel *out)
+{
+    GLint i0, i1, j0, j1;
+    GLfloat a, b;
+    linearIndices(s, tex->params.sWrapMode, lv->width2, &i0, &i1, &a);
+    linearIndices(t, tex->params.tWrapMode, lv->height2, &j0, &j1, &b);
+    const __glColor &bc = tex->params.borderColor;
+    const GLfloat border[4] = {bc.r, N <= 2 ? bc.a : bc.g, bc.b, bc.a};
+    auto at = [&](GLint j, GLint i) -> const GLfloat * {
+        if (i < 0 || j < 0 || i >= lv->width2 || j >= lv->height2) {
+            return border;
+        }
+        return lv->texels + (size_t(j) * size_t(lv->width) + size_t(i)) * N;
+    };
+    const GLfloat *p00 = at(j0, i0), *p01 = at(j0, i1), *p10 = at(j1, i0), *p11 = at(j1, i1);
+    const GLfloat w00 = (1.0f - a) * (1.0f - b), w01 = a * (1.0f - b), w10 = (1.0f - a) * b, w11 = a * b;
+    auto mix = [&](int c) { return w00 * p00[c] + w01 * p01[c] + w10 * p10[c] + w11 * p11[c]; };
+    if constexpr (N == 1) {
+        out->luminance = mix(0);
+    } else if constexpr (N == 2) {
+        out->luminance = mix(0);
+        out->alpha = mix(1);
+    } else {
+        out->r = mix(0);
+        out->g = mix(1);
+        out->b = mix(2);
+        if constexpr (N == 4) {
+            out->alpha = mix(3);
+        }
+    }
+}
+
+// Colour times the texel (luminance or colour), alpha times the texel's
+// alpha when it has one.
+template <int N>
+inline void modulate(__glColor *c, const __glTexel *tx)
+{
+    // One whole-colour store: the fragment store reads the colour back at once.
+    const GLfloat r = N <= 2 ? tx->luminance : tx->r;
+    const GLfloat g = N <= 2 ? tx->luminance : tx->g;
+    const GLfloat b = N <= 2 ? tx->luminance : tx->b;
+    const GLfloat a = N == 2 || N == 4 ? tx->alpha : 1.0f;
+    const __glColor out{c->r * r, c->g * g, c->b * b, c->a * a};
+    std::memcpy(c, &out, sizeof out);
 }
 
 } // namespace
@@ -313,35 +375,10 @@ void __glMipMapFragment(__glRenderContext *gc, __glFragment *frag, GLfloat s, GL
 
 // ---- texture functions
 
-void __glTextureModulate1(__glRenderContext *, __glColor *c, __glTexel *tx)
-{
-    c->r *= tx->luminance;
-    c->g *= tx->luminance;
-    c->b *= tx->luminance;
-}
-
-void __glTextureModulate2(__glRenderContext *, __glColor *c, __glTexel *tx)
-{
-    c->r *= tx->luminance;
-    c->g *= tx->luminance;
-    c->b *= tx->luminance;
-    c->a *= tx->alpha;
-}
-
-void __glTextureModulate3(__glRenderContext *, __glColor *c, __glTexel *tx)
-{
-    c->r *= tx->r;
-    c->g *= tx->g;
-    c->b *= tx->b;
-}
-
-void __glTextureModulate4(__glRenderContext *, __glColor *c, __glTexel *tx)
-{
-    c->r *= tx->r;
-    c->g *= tx->g;
-    c->b *= tx->b;
-    c->a *= tx->alpha;
-}
+void __glTextureModulate1(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<1>(c, tx); }
+void __glTextureModulate2(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<2>(c, tx); }
+void __glTextureModulate3(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<3>(c, tx); }
+void __glTextureModulate4(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<4>(c, tx); }
 
 void __glTextureDecal3(__glRenderContext *gc, __glColor *c, __glTexel *tx)
 {
@@ -422,6 +459,15 @@ void __glLinearFilter2(__glRenderContext *, __glTextureRecord *tex, __glMipmapLe
     zeroTexel(out);
     if (lv->components == 0 || lv->width2 <= 0 || lv->height2 <= 0) {
         return;
+    }
+    if (lv->border == 0 && lv->texels) {
+        switch (lv->components) {
+        case 1: linearDirect<1>(tex, lv, s, t, out); return;
+        case 2: linearDirect<2>(tex, lv, s, t, out); return;
+        case 3: linearDirect<3>(tex, lv, s, t, out); return;
+        case 4: linearDirect<4>(tex, lv, s, t, out); return;
+        default: break;
+        }
     }
     GLint i0, i1, j0, j1;
     GLfloat a, b;

@@ -344,6 +344,20 @@ void mesh1(__glRenderContext *gc, GLenum mode, GLint i1, GLint i2)
     restore(gc, s);
 }
 
+// Runs a two-dimensional mesh over a non-empty grid, keeping the current
+// values.
+template <typename F>
+void mesh2(__glRenderContext *gc, F draw)
+{
+    const __glEvaluatorGrid2 &g = gc->state.evaluator.grid2;
+    if (g.n == 0 || g.m == 0) {
+        return;
+    }
+    const Saved s = save(gc);
+    draw(g);
+    restore(gc, s);
+}
+
 } // namespace
 
 extern "C" {
@@ -571,71 +585,59 @@ void __glim_EvalMesh1(GLenum mode, GLint i1, GLint i2)
 
 void __glEvalMesh2Point(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLint j2)
 {
-    const __glEvaluatorGrid2 &g = gc->state.evaluator.grid2;
-    if (g.n == 0 || g.m == 0) {
-        return;
-    }
-    const Saved s = save(gc);
-    __glim_Begin(GL_POINTS);
-    for (int64_t i = i1; i <= int64_t(i2); i++) {
-        const GLfloat u = gridAt(GLint(i), g.n, g.start1, g.finish1);
-        for (int64_t j = j1; j <= int64_t(j2); j++) {
-            evalCoord2(gc, u, gridAt(GLint(j), g.m, g.start2, g.finish2));
+    mesh2(gc, [&](const __glEvaluatorGrid2 &g) {
+        __glim_Begin(GL_POINTS);
+        for (int64_t i = i1; i <= int64_t(i2); i++) {
+            const GLfloat u = gridAt(GLint(i), g.n, g.start1, g.finish1);
+            for (int64_t j = j1; j <= int64_t(j2); j++) {
+                evalCoord2(gc, u, gridAt(GLint(j), g.m, g.start2, g.finish2));
+            }
         }
-    }
-    __glim_End();
-    restore(gc, s);
+        __glim_End();
+    });
 }
 
 void __glEvalMesh2Fill(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLint j2)
 {
-    const __glEvaluatorGrid2 &g = gc->state.evaluator.grid2;
-    if (g.n == 0 || g.m == 0) {
-        return;
-    }
-    const Saved s = save(gc);
-    for (int64_t i = i1; i < int64_t(i2); i++) {
-        const GLfloat u0 = gridAt(GLint(i), g.n, g.start1, g.finish1);
-        const GLfloat u1 = gridAt(GLint(i + 1), g.n, g.start1, g.finish1);
-        __glim_Begin(GL_QUAD_STRIP);
-        for (int64_t j = j2; j >= int64_t(j1); j--) {
-            const GLfloat v = gridAt(GLint(j), g.m, g.start2, g.finish2);
-            evalCoord2(gc, u0, v);
-            evalCoord2(gc, u1, v);
+    mesh2(gc, [&](const __glEvaluatorGrid2 &g) {
+        for (int64_t i = i1; i < int64_t(i2); i++) {
+            const GLfloat u0 = gridAt(GLint(i), g.n, g.start1, g.finish1);
+            const GLfloat u1 = gridAt(GLint(i + 1), g.n, g.start1, g.finish1);
+            __glim_Begin(GL_QUAD_STRIP);
+            for (int64_t j = j2; j >= int64_t(j1); j--) {
+                const GLfloat v = gridAt(GLint(j), g.m, g.start2, g.finish2);
+                evalCoord2(gc, u0, v);
+                evalCoord2(gc, u1, v);
+            }
+            __glim_End();
         }
-        __glim_End();
-    }
-    restore(gc, s);
+    });
 }
 
 void __glEvalMesh2Line(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLint j2)
 {
-    const __glEvaluatorGrid2 &g = gc->state.evaluator.grid2;
-    if (g.n == 0 || g.m == 0) {
-        return;
-    }
-    const Saved s = save(gc);
-    for (int64_t i = i1; i < int64_t(i2); i++) {
-        const GLfloat u0 = gridAt(GLint(i), g.n, g.start1, g.finish1);
-        const GLfloat u1 = gridAt(GLint(i + 1), g.n, g.start1, g.finish1);
-        for (int64_t j = j1; j <= int64_t(j2); j++) {
-            const GLfloat v = gridAt(GLint(j), g.m, g.start2, g.finish2);
-            __glim_Begin(GL_LINE_STRIP);
-            if (j < int64_t(j2)) {
-                evalCoord2(gc, u0, gridAt(GLint(j + 1), g.m, g.start2, g.finish2));
+    mesh2(gc, [&](const __glEvaluatorGrid2 &g) {
+        for (int64_t i = i1; i < int64_t(i2); i++) {
+            const GLfloat u0 = gridAt(GLint(i), g.n, g.start1, g.finish1);
+            const GLfloat u1 = gridAt(GLint(i + 1), g.n, g.start1, g.finish1);
+            for (int64_t j = j1; j <= int64_t(j2); j++) {
+                const GLfloat v = gridAt(GLint(j), g.m, g.start2, g.finish2);
+                __glim_Begin(GL_LINE_STRIP);
+                if (j < int64_t(j2)) {
+                    evalCoord2(gc, u0, gridAt(GLint(j + 1), g.m, g.start2, g.finish2));
+                }
+                evalCoord2(gc, u0, v);
+                evalCoord2(gc, u1, v);
+                __glim_End();
             }
-            evalCoord2(gc, u0, v);
-            evalCoord2(gc, u1, v);
-            __glim_End();
         }
-    }
-    const GLfloat ul = gridAt(i2, g.n, g.start1, g.finish1);
-    __glim_Begin(GL_LINE_STRIP);
-    for (int64_t j = j2; j >= int64_t(j1); j--) {
-        evalCoord2(gc, ul, gridAt(GLint(j), g.m, g.start2, g.finish2));
-    }
-    __glim_End();
-    restore(gc, s);
+        const GLfloat ul = gridAt(i2, g.n, g.start1, g.finish1);
+        __glim_Begin(GL_LINE_STRIP);
+        for (int64_t j = j2; j >= int64_t(j1); j--) {
+            evalCoord2(gc, ul, gridAt(GLint(j), g.m, g.start2, g.finish2));
+        }
+        __glim_End();
+    });
 }
 
 void __glim_EvalMesh2(GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2)

@@ -49,22 +49,26 @@ class SoSeparator : public SoGroup {
   void notify(SoNotList *list) override;
 
   // TRUE when the subgraph's box lies outside the state's cull volume.
-  SbBool cullTest(SoGLRenderAction *action);
+  virtual SbBool cullTest(SoGLRenderAction *action);
 
  protected:
   ~SoSeparator() override;
   SbBool readInstance(SoInput *in, unsigned short flags) override;
 
- private:
+  // How an action passes the separator: not at all (off its path), to the
+  // children up to lastChild (on its path), or to all children.
   enum TraversalCode { NONE, PATH_CHILDREN, ALL_CHILDREN };
   static TraversalCode getTraversalCode(SoAction *action, int &lastChild);
-  void init();
   // Push, children (all, or up to lastChild), pop.
   void traverseInside(SoAction *action, TraversalCode code, int lastChild);
 
-  static int numRenderCaches;
   SoBoundingBoxCache *bboxCache = nullptr;
   SoGLCacheList *cacheList = nullptr;
+
+ private:
+  void init();
+
+  static int numRenderCaches;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "SoInput.h"
 #include "SoOutput.h"
 #include "SoReadError.h"
+#include "SoSFNode.h"
 #include "SoWriteAction.h"
 
 #include <cctype>
@@ -68,9 +69,9 @@ SbBool SoUnknownNode::readInstance(SoInput *in, unsigned short flags) {
   for (int i = 0; i < instanceFieldData->getNumFields(); i++) {
     if (instanceFieldData->getFieldName(i) != "alternateRep") continue;
     SoField *f = instanceFieldData->getField(this, i);
-    if (f->getTypeId().getName() == "SFNode") {
-      // The node held by the field becomes the one public child once node
-      // fields are part of the toolkit.
+    if (f->isOfType(SoSFNode::getClassTypeId())) {
+      SoNode *rep = static_cast<SoSFNode *>(f)->getValue();
+      if (rep != nullptr) addChild(rep);
     }
     break;
   }

@@ -1,13 +1,11 @@
 #include "SoFaceSet.h"
 
-#include "SoCoordinateElement.h"
 #include "SoGLRenderAction.h"
 #include "SoLightModelElement.h"
 #include "SoMaterialBindingElement.h"
 #include "SoNormalBindingElement.h"
 #include "SoNormalBundle.h"
 #include "SoRayPickAction.h"
-#include "SoShapeHintsElement.h"
 #include "SoState.h"
 
 SO_NODE_SOURCE(SoFaceSet);
@@ -22,14 +20,9 @@ SoFaceSet::SoFaceSet() {
 
 SoFaceSet::~SoFaceSet() {}
 
-// Faces from numVertices: -1 takes the remaining coordinates (wherever it
-// stands), other negative counts are empty faces; a face reaching past
-// the coordinates is kept with its number but marked invalid, and its
-// vertices are not listed. Values index by coordinate.
+// Faces from numVertices (see listRuns); values index by coordinate.
 void SoFaceSet::buildFaces(SoState *state, PolyList &faces, SoNormalBundle *bundle, bool colorOnly, bool &generate) {
   generate = false;
-  const SoCoordinateElement *ce = SoCoordinateElement::getInstance(state);
-  int64_t numCoords = ce != nullptr ? ce->getNum() : 0;
   ValueSource material = faceMaterialSource(SoMaterialBindingElement::get(state));
   ValueSource normal;
   if (!colorOnly) {
@@ -37,60 +30,23 @@ void SoFaceSet::buildFaces(SoState *state, PolyList &faces, SoNormalBundle *bund
     normal = faceMaterialSource(nb);
     if (nb == SoNormalBindingElement::DEFAULT) {
       normal.kind = ValueSource::PER_VERTEX;
-      int n = numVertices.getNum();
-      if (bundle != nullptr && n > 0) {
-        int64_t needed = startIndex.getValue();
-        for (int i = 0; i < n; i++) needed += numVertices[i] > 0 ? numVertices[i] : 0;
-        // More normals than coordinates are never used.
-      if (numVertices[n - 1] == -1 || needed > numCoords) needed = numCoords;
-        if (needed > INT32_MAX) needed = INT32_MAX;
-        generate = bundle->shouldGenerate(static_cast<int>(needed));
-      }
+      if (bundle != nullptr && numVertices.getNum() > 0)
+        generate = bundle->shouldGenerate(neededNormals(state, numVertices));
     }
   }
   faces.materialKind = material.kind;
   faces.normalKind = normal.kind;
-  int64_t coord = startIndex.getValue() < 0 ? 0 : startIndex.getValue();
-  for (int k = 0; k < numVertices.getNum(); k++) {
-    int64_t count = numVertices[k];
-    if (count == -1) count = numCoords - coord;
-    if (count < 0) count = 0;
-    Poly p{static_cast<int>(faces.coord.size()), static_cast<int>(count < INT32_MAX ? count : INT32_MAX),
-           coord + count <= numCoords};
-    if (p.valid)
-      for (int64_t c = coord; c < coord + count; c++) {
-        int32_t ci = static_cast<int32_t>(c);
-        faces.add(ci, material.value(0, k, ci, 0), normal.value(0, k, ci, 0), ci);
-      }
-    else
-      p.count = 0;
-    faces.polys.push_back(p);
-    coord += count;
-  }
+  listRuns(state, numVertices, faces, material, normal);
 }
 
 void SoFaceSet::computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) {
-  box.makeEmpty();
-  center.setValue(0, 0, 0);
-  int n = numVertices.getNum();
-  if (n == 0) return;
-  if (numVertices[n - 1] == -1) {
-    computeCoordBBox(action, -1, box, center);
-    return;
-  }
-  int64_t sum = 0;
-  for (int i = 0; i < n; i++) sum += numVertices[i] > 0 ? numVertices[i] : 0;
-  computeCoordBBox(action, sum, box, center);
+  computeRunsBBox(action, numVertices, box, center);
 }
 
 void SoFaceSet::GLRender(SoGLRenderAction *action) {
   if (!shouldGLRender(action)) return;
   SoState *state = action->getState();
-  SoShapeHintsElement::VertexOrdering ordering;
-  SoShapeHintsElement::ShapeType shapeType;
-  SoShapeHintsElement::FaceType faceType;
-  SoShapeHintsElement::get(state, ordering, shapeType, faceType);
-  if (faceType != SoShapeHintsElement::CONVEX) {
+  if (!isConvex(state)) {
     SoShape::GLRender(action);
     return;
   }

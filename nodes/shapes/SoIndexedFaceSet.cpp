@@ -7,7 +7,6 @@
 #include "SoNormalBindingElement.h"
 #include "SoNormalBundle.h"
 #include "SoRayPickAction.h"
-#include "SoShapeHintsElement.h"
 #include "SoState.h"
 #include "SoTextureCoordinateBindingElement.h"
 
@@ -22,14 +21,6 @@ SoIndexedFaceSet::SoIndexedFaceSet() {
 
 SoIndexedFaceSet::~SoIndexedFaceSet() {}
 
-namespace {
-// An indexed binding takes its values through the list.
-void useList(SoVertexShape::ValueSource &s, const SoMFLong &list, bool perVertex) {
-  s.list = list.getValues(0);
-  s.listSize = list.getNum();
-  s.byPosition = perVertex;
-}
-}  // namespace
 
 // bundle NULL: normals from the latest generation's source (a pick
 // detail), or none to resolve (colorOnly, or building for normals).
@@ -43,9 +34,7 @@ void SoIndexedFaceSet::buildFaces(SoState *state, PolyList &faces, SoNormalBundl
   ValueSource material;
   int32_t mb = SoMaterialBindingElement::get(state);
   material = faceMaterialSource(mb);
-  if (mb == SoMaterialBindingElement::PER_PART_INDEXED || mb == SoMaterialBindingElement::PER_FACE_INDEXED)
-    useList(material, mats, false);
-  if (mb == SoMaterialBindingElement::PER_VERTEX_INDEXED) useList(material, mats, true);
+  useIndexed(material, mb, mats);
 
   ValueSource normal;
   int32_t nb = SoNormalBindingElement::get(state);
@@ -67,23 +56,21 @@ void SoIndexedFaceSet::buildFaces(SoState *state, PolyList &faces, SoNormalBundl
         }
       normal.kind = ValueSource::PER_VERTEX;
       if (!bundle->shouldGenerate(largest + 1))
-        useList(normal, norms, true);
+        useIndexed(normal, SoNormalBindingElement::PER_VERTEX_INDEXED, norms);
       else if (bundle->shouldGenerate(count))
         generate = true;
       lastNormals = normal;
     }
   } else {
     normal = faceMaterialSource(nb);
-    if (nb == SoNormalBindingElement::PER_PART_INDEXED || nb == SoNormalBindingElement::PER_FACE_INDEXED)
-      useList(normal, norms, false);
-    if (nb == SoNormalBindingElement::PER_VERTEX_INDEXED) useList(normal, norms, true);
+    useIndexed(normal, nb, norms);
   }
 
   ValueSource tex;
   tex.kind = ValueSource::PER_VERTEX;
   int32_t tb = SoTextureCoordinateBindingElement::get(state);
   if (tb == SoTextureCoordinateBindingElement::DEFAULT || tb == SoTextureCoordinateBindingElement::PER_VERTEX_INDEXED)
-    useList(tex, texs, true);
+    useIndexed(tex, SoMaterialBindingElement::PER_VERTEX_INDEXED, texs);
   faces.materialKind = material.kind;
   faces.normalKind = normal.kind;
 
@@ -111,11 +98,7 @@ void SoIndexedFaceSet::buildFaces(SoState *state, PolyList &faces, SoNormalBundl
 void SoIndexedFaceSet::GLRender(SoGLRenderAction *action) {
   if (!shouldGLRender(action)) return;
   SoState *state = action->getState();
-  SoShapeHintsElement::VertexOrdering ordering;
-  SoShapeHintsElement::ShapeType shapeType;
-  SoShapeHintsElement::FaceType faceType;
-  SoShapeHintsElement::get(state, ordering, shapeType, faceType);
-  if (faceType != SoShapeHintsElement::CONVEX) {
+  if (!isConvex(state)) {
     SoShape::GLRender(action);
     return;
   }

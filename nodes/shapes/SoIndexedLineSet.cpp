@@ -20,33 +20,18 @@ SoIndexedLineSet::SoIndexedLineSet() {
 
 SoIndexedLineSet::~SoIndexedLineSet() {}
 
-namespace {
-// The indexed kinds read their values through the list.
-void withList(SoVertexShape::ValueSource &s, int32_t binding, const SoMFLong &list) {
-  if (binding == SoMaterialBindingElement::PER_PART_INDEXED || binding == SoMaterialBindingElement::PER_FACE_INDEXED ||
-      binding == SoMaterialBindingElement::PER_VERTEX_INDEXED) {
-    s.list = list.getValues(0);
-    s.listSize = list.getNum();
-    s.byPosition = binding == SoMaterialBindingElement::PER_VERTEX_INDEXED;
-  }
-}
-}  // namespace
 
 void SoIndexedLineSet::buildLines(SoState *state, PolyList &lines, ValueSource &material, ValueSource &normal) {
   int32_t mb = SoMaterialBindingElement::get(state), nb = SoNormalBindingElement::get(state);
   material = lineSource(mb);
-  withList(material, mb, substituted(materialIndex));
+  useIndexed(material, mb, substituted(materialIndex));
   normal = lineSource(nb);
-  withList(normal, nb, substituted(normalIndex));
+  useIndexed(normal, nb, substituted(normalIndex));
   ValueSource tex;
   tex.kind = ValueSource::PER_VERTEX;
   int32_t tb = SoTextureCoordinateBindingElement::get(state);
-  if (tb == SoTextureCoordinateBindingElement::DEFAULT || tb == SoTextureCoordinateBindingElement::PER_VERTEX_INDEXED) {
-    const SoMFLong &texs = substituted(textureCoordIndex);
-    tex.list = texs.getValues(0);
-    tex.listSize = texs.getNum();
-    tex.byPosition = true;
-  }
+  if (tb == SoTextureCoordinateBindingElement::DEFAULT || tb == SoTextureCoordinateBindingElement::PER_VERTEX_INDEXED)
+    useIndexed(tex, SoMaterialBindingElement::PER_VERTEX_INDEXED, substituted(textureCoordIndex));
   const SoCoordinateElement *ce = SoCoordinateElement::getInstance(state);
   int32_t numCoords = ce != nullptr ? ce->getNum() : 0;
   const int32_t *idx = coordIndex.getValues(0);

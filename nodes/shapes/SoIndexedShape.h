@@ -26,6 +26,10 @@ class SoIndexedShape : public SoVertexShape {
   void computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) override;
   // Entries from position start up to the next negative one or the end.
   int getNumVerts(int start);
+  // An indexed binding reads its values through the list.
+  static void useIndexed(ValueSource &s, int32_t binding, const SoMFLong &list) {
+    useIndexList(s, binding, list.getValues(0), list.getNum());
+  }
   // An index list of the single value -1 stands for coordIndex.
   const SoMFLong &substituted(const SoMFLong &list) const;
 };

@@ -2,7 +2,6 @@
 
 #include "SoCoordinateElement.h"
 #include "SoGLRenderAction.h"
-#include "SoLightModelElement.h"
 #include "SoMaterialBindingElement.h"
 #include "SoNormalBindingElement.h"
 #include "SoNormalBundle.h"
@@ -23,16 +22,6 @@ SoIndexedTriangleStripSet::SoIndexedTriangleStripSet() {
 
 SoIndexedTriangleStripSet::~SoIndexedTriangleStripSet() {}
 
-namespace {
-void listFor(SoVertexShape::ValueSource &s, int32_t binding, const SoMFLong &list) {
-  if (binding == SoMaterialBindingElement::PER_PART_INDEXED || binding == SoMaterialBindingElement::PER_FACE_INDEXED ||
-      binding == SoMaterialBindingElement::PER_VERTEX_INDEXED) {
-    s.list = list.getValues(0);
-    s.listSize = list.getNum();
-    s.byPosition = binding == SoMaterialBindingElement::PER_VERTEX_INDEXED;
-  }
-}
-}  // namespace
 
 void SoIndexedTriangleStripSet::buildStrips(SoState *state, StripSet &set, SoNormalBundle *bundle) {
   set.indexedDecimation = true;
@@ -40,9 +29,9 @@ void SoIndexedTriangleStripSet::buildStrips(SoState *state, StripSet &set, SoNor
   int32_t mb = SoMaterialBindingElement::get(state), nb = SoNormalBindingElement::get(state);
   const SoMFLong &norms = substituted(normalIndex);
   set.material = lineSource(mb);
-  listFor(set.material, mb, substituted(materialIndex));
+  useIndexed(set.material, mb, substituted(materialIndex));
   set.normal = lineSource(nb);
-  listFor(set.normal, nb, norms);
+  useIndexed(set.normal, nb, norms);
   bool generate = false;
   if (nb == SoNormalBindingElement::DEFAULT) {
     set.normal.kind = ValueSource::PER_VERTEX;
@@ -58,7 +47,7 @@ void SoIndexedTriangleStripSet::buildStrips(SoState *state, StripSet &set, SoNor
       if (++run >= 3) triangles++;
     }
     if (bundle == nullptr || !bundle->shouldGenerate(largest + 1)) {
-      listFor(set.normal, SoMaterialBindingElement::PER_VERTEX_INDEXED, norms);
+      useIndexed(set.normal, SoMaterialBindingElement::PER_VERTEX_INDEXED, norms);
     } else {
       generate = bundle->shouldGenerate(static_cast<int>(triangles * 3 > INT32_MAX ? INT32_MAX : triangles * 3));
     }
@@ -67,7 +56,7 @@ void SoIndexedTriangleStripSet::buildStrips(SoState *state, StripSet &set, SoNor
   tex.kind = ValueSource::PER_VERTEX;
   int32_t tb = SoTextureCoordinateBindingElement::get(state);
   if (tb == SoTextureCoordinateBindingElement::DEFAULT || tb == SoTextureCoordinateBindingElement::PER_VERTEX_INDEXED)
-    listFor(tex, SoMaterialBindingElement::PER_VERTEX_INDEXED, substituted(textureCoordIndex));
+    useIndexed(tex, SoMaterialBindingElement::PER_VERTEX_INDEXED, substituted(textureCoordIndex));
 
   PolyList &l = set.strips;
   const SoCoordinateElement *ce = SoCoordinateElement::getInstance(state);
@@ -89,22 +78,9 @@ void SoIndexedTriangleStripSet::buildStrips(SoState *state, StripSet &set, SoNor
   if (generate) generateStripNormals(state, bundle, set, 0);
 }
 
-void SoIndexedTriangleStripSet::GLRender(SoGLRenderAction *action) {
-  if (!shouldGLRender(action)) return;
-  SoState *state = action->getState();
-  bool colorOnly = SoLightModelElement::get(state) == SoLightModelElement::BASE_COLOR;
-  SoNormalBundle nb(action, TRUE);
-  StripSet set;
-  buildStrips(state, set, colorOnly ? nullptr : &nb);
-  renderStrips(action, set);
-}
+void SoIndexedTriangleStripSet::GLRender(SoGLRenderAction *action) { renderStripShape(action); }
 
-void SoIndexedTriangleStripSet::generatePrimitives(SoAction *action) {
-  SoNormalBundle nb(action, FALSE);
-  StripSet set;
-  buildStrips(action->getState(), set, &nb);
-  generateStrips(action, set);
-}
+void SoIndexedTriangleStripSet::generatePrimitives(SoAction *action) { generateStripShape(action); }
 
 SbBool SoIndexedTriangleStripSet::generateDefaultNormals(SoState *state, SoNormalBundle *bundle) {
   StripSet set;

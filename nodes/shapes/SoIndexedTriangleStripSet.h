@@ -20,9 +20,7 @@ class SoIndexedTriangleStripSet : public SoIndexedShape {
                                  const SoPrimitiveVertex *v3, SoPickedPoint *pp) override;
 
  private:
-  // The strips with their value sources; with a bundle, default normals
-  // are figured (and generated when the state lacks them).
-  void buildStrips(SoState *state, StripSet &set, SoNormalBundle *bundle);
+  void buildStrips(SoState *state, StripSet &set, SoNormalBundle *bundle) override;
 };
 
 #endif

@@ -3,7 +3,6 @@
 #include "SoCoordinateElement.h"
 #include "SoFaceDetail.h"
 #include "SoGLRenderAction.h"
-#include "SoLightModelElement.h"
 #include "SoMaterialBindingElement.h"
 #include "SoNormalBindingElement.h"
 #include "SoNormalBundle.h"
@@ -36,7 +35,7 @@ void SoQuadMesh::getGrid(SoState *state, int &rows, int &cols) const {
   cols = static_cast<int>(c);
 }
 
-void SoQuadMesh::buildRows(SoState *state, StripSet &set, SoNormalBundle *bundle) {
+void SoQuadMesh::buildStrips(SoState *state, StripSet &set, SoNormalBundle *bundle) {
   set.indexedDecimation = false;
   set.faceNumber = StripSet::QUAD_INDEX;
   // Per part is per row, per face per quad: two triangles of a row strip.
@@ -102,22 +101,9 @@ void SoQuadMesh::installNormals(SoState *state, SoNormalBundle *bundle, std::vec
   bundle->set(static_cast<int32_t>(normals.size()), normals.data(), start);
 }
 
-void SoQuadMesh::GLRender(SoGLRenderAction *action) {
-  if (!shouldGLRender(action)) return;
-  SoState *state = action->getState();
-  bool colorOnly = SoLightModelElement::get(state) == SoLightModelElement::BASE_COLOR;
-  SoNormalBundle nb(action, TRUE);
-  StripSet set;
-  buildRows(state, set, colorOnly ? nullptr : &nb);
-  renderStrips(action, set);
-}
+void SoQuadMesh::GLRender(SoGLRenderAction *action) { renderStripShape(action); }
 
-void SoQuadMesh::generatePrimitives(SoAction *action) {
-  SoNormalBundle nb(action, FALSE);
-  StripSet set;
-  buildRows(action->getState(), set, &nb);
-  generateStrips(action, set);
-}
+void SoQuadMesh::generatePrimitives(SoAction *action) { generateStripShape(action); }
 
 SoDetail *SoQuadMesh::createTriangleDetail(SoRayPickAction *action, const SoPrimitiveVertex *v1,
                                            const SoPrimitiveVertex *, const SoPrimitiveVertex *, SoPickedPoint *pp) {

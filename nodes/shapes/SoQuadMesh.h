@@ -30,7 +30,7 @@ class SoQuadMesh : public SoNonIndexedShape {
   void getGrid(SoState *state, int &rows, int &cols) const;
   // The rows as strips (r, 0), (r + 1, 0), (r, 1), ...; with a bundle,
   // default normals are generated when the state lacks them.
-  void buildRows(SoState *state, StripSet &set, SoNormalBundle *bundle);
+  void buildStrips(SoState *state, StripSet &set, SoNormalBundle *bundle) override;
 
   // Computes the grid's normals into the array and installs them through
   // the bundle; the array must outlive the bundle's state push.

@@ -25,7 +25,7 @@ class SoTriangleStripSet : public SoNonIndexedShape {
                                  const SoPrimitiveVertex *v3, SoPickedPoint *pp) override;
 
  private:
-  void buildStrips(SoState *state, StripSet &set, SoNormalBundle *bundle);
+  void buildStrips(SoState *state, StripSet &set, SoNormalBundle *bundle) override;
 };
 
 #endif

@@ -21,6 +21,7 @@
 #include "SoPointDetail.h"
 #include "SoPrimitiveVertex.h"
 #include "SoRayPickAction.h"
+#include "SoShapeHintsElement.h"
 #include "SoState.h"
 #include "SoTextureCoordinateBundle.h"
 #include "SoTextureCoordinateElement.h"
@@ -55,11 +56,13 @@ int32_t SoVertexShape::ValueSource::value(int64_t part, int64_t face, int64_t co
   }
 }
 
-SoVertexShape::ValueSource SoVertexShape::faceMaterialSource(int32_t binding) {
+SoVertexShape::ValueSource SoVertexShape::bindingSource(int32_t binding, bool partIsFace) {
   ValueSource s;
   switch (binding) {
     case SoMaterialBindingElement::PER_PART:
     case SoMaterialBindingElement::PER_PART_INDEXED:
+      s.kind = partIsFace ? ValueSource::PER_FACE : ValueSource::PER_PART;
+      break;
     case SoMaterialBindingElement::PER_FACE:
     case SoMaterialBindingElement::PER_FACE_INDEXED:
       s.kind = ValueSource::PER_FACE;
@@ -74,25 +77,40 @@ SoVertexShape::ValueSource SoVertexShape::faceMaterialSource(int32_t binding) {
   return s;
 }
 
-SoVertexShape::ValueSource SoVertexShape::lineSource(int32_t binding) {
-  ValueSource s;
-  switch (binding) {
-    case SoMaterialBindingElement::PER_PART:
-    case SoMaterialBindingElement::PER_PART_INDEXED:
-      s.kind = ValueSource::PER_PART;
-      break;
-    case SoMaterialBindingElement::PER_FACE:
-    case SoMaterialBindingElement::PER_FACE_INDEXED:
-      s.kind = ValueSource::PER_FACE;
-      break;
-    case SoMaterialBindingElement::PER_VERTEX:
-    case SoMaterialBindingElement::PER_VERTEX_INDEXED:
-      s.kind = ValueSource::PER_VERTEX;
-      break;
-    default:
-      break;
+void SoVertexShape::useIndexList(ValueSource &s, int32_t binding, const int32_t *list, int listSize) {
+  if (binding == SoMaterialBindingElement::PER_PART_INDEXED || binding == SoMaterialBindingElement::PER_FACE_INDEXED ||
+      binding == SoMaterialBindingElement::PER_VERTEX_INDEXED) {
+    s.list = list;
+    s.listSize = listSize;
+    s.byPosition = binding == SoMaterialBindingElement::PER_VERTEX_INDEXED;
   }
-  return s;
+}
+
+bool SoVertexShape::isConvex(SoState *state) {
+  SoShapeHintsElement::VertexOrdering ordering;
+  SoShapeHintsElement::ShapeType shapeType;
+  SoShapeHintsElement::FaceType faceType;
+  SoShapeHintsElement::get(state, ordering, shapeType, faceType);
+  return faceType == SoShapeHintsElement::CONVEX;
+}
+
+void SoVertexShape::buildStrips(SoState *, StripSet &, SoNormalBundle *) {}
+
+void SoVertexShape::renderStripShape(SoGLRenderAction *action) {
+  if (!shouldGLRender(action)) return;
+  SoState *state = action->getState();
+  bool colorOnly = SoLightModelElement::get(state) == SoLightModelElement::BASE_COLOR;
+  SoNormalBundle nb(action, TRUE);
+  StripSet set;
+  buildStrips(state, set, colorOnly ? nullptr : &nb);
+  renderStrips(action, set);
+}
+
+void SoVertexShape::generateStripShape(SoAction *action) {
+  SoNormalBundle nb(action, FALSE);
+  StripSet set;
+  buildStrips(action->getState(), set, &nb);
+  generateStrips(action, set);
 }
 
 const SbVec3f &SoVertexShape::normalAt(const SoNormalElement *normals, int32_t i) {

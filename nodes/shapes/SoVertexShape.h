@@ -61,8 +61,15 @@ class SoVertexShape : public SoShape {
   };
 
  protected:
-  // Material and normal sources of a face set for a binding element value.
-  static ValueSource faceMaterialSource(int32_t binding);
+  // The source for a binding element value (its indexed kinds read
+  // directly until useIndexList); partIsFace: per part counts as per face.
+  static ValueSource bindingSource(int32_t binding, bool partIsFace);
+  static ValueSource faceMaterialSource(int32_t binding) { return bindingSource(binding, true); }
+  static ValueSource lineSource(int32_t binding) { return bindingSource(binding, false); }
+  // An indexed binding reads its values through the list.
+  static void useIndexList(ValueSource &s, int32_t binding, const int32_t *list, int listSize);
+  // Whether the shape hints declare the faces convex.
+  static bool isConvex(SoState *state);
   // The normal at index i, the last one past the end, the default normal
   // when there are none.
   static const SbVec3f &normalAt(const SoNormalElement *normals, int32_t i);
@@ -115,6 +122,12 @@ class SoVertexShape : public SoShape {
     }
   };
  protected:
+  // The strips of a strip shape; with a bundle, default normals are
+  // figured (and generated when the state lacks them).
+  virtual void buildStrips(SoState *state, StripSet &set, SoNormalBundle *bundle);
+  // GLRender and generatePrimitives of the strip shapes.
+  void renderStripShape(SoGLRenderAction *action);
+  void generateStripShape(SoAction *action);
   void renderStrips(SoGLRenderAction *action, const StripSet &set);
   void generateStrips(SoAction *action, const StripSet &set);
   static SoDetail *stripDetail(SoRayPickAction *action, const SoPrimitiveVertex *v, SoPickedPoint *pp);
@@ -123,7 +136,6 @@ class SoVertexShape : public SoShape {
   static void generateStripNormals(SoState *state, SoNormalBundle *bundle, StripSet &set, int start);
   // Which strips a thinning keeps (step 0 when picking).
   static std::vector<bool> keptStrips(SoAction *action, const StripSet &set);
-  static ValueSource lineSource(int32_t binding);
 };
 
 #endif

@@ -69,23 +69,19 @@ class SceneManagerTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SceneManagerTest, RendersTheSceneOverTheBackground) {
+TEST_F(SceneManagerTest, ViewportAndClearFlags) {
   GLTestWindow w(100, 100);
   ASSERT_TRUE(w.ok());
   TestGroup *scene = new TestGroup;
   scene->addChild(unitSquare());
   SoSceneManager mgr;
   mgr.setWindowSize(SbVec2s(100, 100));
-  mgr.setSize(SbVec2s(100, 100));
   mgr.setSceneGraph(scene);
-  mgr.setBackgroundColor(SbColor(0, 0, 1));
   mgr.render(TRUE, TRUE, FALSE);
-  std::vector<unsigned char> px = w.readPixels();
-  EXPECT_EQ(rgbAt(px, 100, 10, 10), (std::vector<int>{0, 0, 255}));
-  EXPECT_EQ(rgbAt(px, 100, 50, 50), (std::vector<int>{204, 204, 204}));
   GLint depthFunc = 0;
   glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
   EXPECT_EQ(depthFunc, GL_LEQUAL) << "a window with a depth buffer tests with LEQUAL";
+  EXPECT_EQ(rgbAt(w.readPixels(), 100, 10, 10), (std::vector<int>{0, 0, 0})) << "black by default";
 
   // A viewport in the window's upper right quarter draws only there.
   mgr.setBackgroundColor(SbColor(0, 1, 0));
@@ -97,7 +93,7 @@ TEST_F(SceneManagerTest, RendersTheSceneOverTheBackground) {
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   mgr.render(FALSE, TRUE, FALSE);
-  px = w.readPixels();
+  std::vector<unsigned char> px = w.readPixels();
   EXPECT_EQ(rgbAt(px, 100, 10, 10), (std::vector<int>{0, 0, 0})) << "no clear without the clear flag";
   EXPECT_EQ(rgbAt(px, 100, 75, 75), (std::vector<int>{204, 204, 204}));
   EXPECT_EQ(rgbAt(px, 100, 25, 25), (std::vector<int>{0, 0, 0}));

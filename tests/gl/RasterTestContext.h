@@ -90,6 +90,7 @@ inline void freeContext(__glRenderContext *gc)
     __glFreePixelState(gc);
     __glFreeAlphaTest(gc);
     __glFreeDirtyState(gc);
+    __glFreeEvaluatorState(gc);
     std::free(gc);
 }
 

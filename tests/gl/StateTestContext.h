@@ -96,6 +96,7 @@ struct StateContext {
         for (__glPixelMap &pm : gc->state.pixel.maps) {
             std::free(pm.table);
         }
+        __glFreeEvaluatorState(gc);
         std::free(gc);
     }
 

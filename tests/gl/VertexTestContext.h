@@ -47,6 +47,7 @@ inline void freeContext(__glRenderContext *gc)
     __glFreePixelState(gc);
     __glFreeAlphaTest(gc);
     __glFreeDirtyState(gc);
+    __glFreeEvaluatorState(gc);
     std::free(gc);
 }
 

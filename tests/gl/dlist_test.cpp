@@ -32,6 +32,7 @@ struct Current {
         __glFreePixelState(gc);
         __glFreeAlphaTest(gc);
         __glFreeDirtyState(gc);
+        __glFreeEvaluatorState(gc);
         std::free(gc);
     }
 };
@@ -281,5 +282,6 @@ TEST(GLDisplayLists, SharedStoreIsCountedAndFreedLast)
     EXPECT_NE(__glLookupList(a.gc, 11), nullptr);
     __glFreePixelState(b);
     __glFreeAlphaTest(b);
+    __glFreeEvaluatorState(b);
     std::free(b);
 }

@@ -43,6 +43,7 @@ static void BM_RepickAllAfterStateChange(benchmark::State &state)
         benchmark::DoNotOptimize(gc->procs.spanAfterEntry);
     }
     __glFreeAlphaTest(gc);
+    __glFreeEvaluatorState(gc);
     std::free(gc);
 }
 BENCHMARK(BM_RepickAllAfterStateChange);

@@ -35,6 +35,7 @@ static void BM_PushPopAllAttribBits(benchmark::State &state)
     __glFreePixelState(gc);
     __glFreeAlphaTest(gc);
     __glFreeDirtyState(gc);
+    __glFreeEvaluatorState(gc);
     std::free(gc);
 }
 BENCHMARK(BM_PushPopAllAttribBits);

@@ -335,10 +335,8 @@ TEST(GLGetGroup, LightsMaterialsAndClipPlanes)
 TEST(GLGetGroup, EvaluatorMapsAndPixelMaps)
 {
     StateContext ctx;
-    __glEvaluatorState &ev = ctx.gc->eval;
-    GLfloat points[6] = {1, 2, 3, 4, 5, 6};
-    ev.eval1[7] = {3, 2, 0.0f, 2.0f};  // MAP1_VERTEX_3, order 2
-    ev.eval1Data[7] = points;
+    const GLfloat points[6] = {1, 2, 3, 4, 5, 6};
+    glMap1f(GL_MAP1_VERTEX_3, 0.0f, 2.0f, 3, 2, points);
     GLfloat coeff[8] = {};
     glGetMapfv(GL_MAP1_VERTEX_3, GL_COEFF, coeff);
     EXPECT_EQ(coeff[5], 6.0f);
@@ -440,6 +438,7 @@ struct ResetContext {
         __glFreePixelState(gc);
         __glFreeAlphaTest(gc);
         __glFreeDirtyState(gc);
+        __glFreeEvaluatorState(gc);
         std::free(gc);
     }
 };

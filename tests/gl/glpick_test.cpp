@@ -16,6 +16,7 @@ struct ContextDeleter {
     void operator()(__glRenderContext *gc) const
     {
         __glFreeAlphaTest(gc);
+        __glFreeEvaluatorState(gc);
         std::free(gc);
     }
 };

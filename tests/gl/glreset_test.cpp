@@ -20,6 +20,7 @@ struct ContextDeleter {
         __glFreePixelState(gc);
         __glFreeAlphaTest(gc);
         __glFreeDirtyState(gc);
+        __glFreeEvaluatorState(gc);
         std::free(gc);
     }
 };

@@ -68,6 +68,7 @@ void release(__glRenderContext *gc)
     __glFreePixelState(gc);
     __glFreeAlphaTest(gc);
     __glFreeDirtyState(gc);
+    __glFreeEvaluatorState(gc);
     std::free(gc);
 }
 

@@ -84,6 +84,7 @@ struct Context {
     ~Context()
     {
         __gl.context = &__glNullContext;
+        __glFreeEvaluatorState(gc);
         std::free(gc);
     }
     Context(const Context &) = delete;

@@ -6,7 +6,7 @@
 // stays near 1 when generation costs the same per triangle at any size.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "SoCallbackAction.h"
@@ -14,6 +14,8 @@
 #include "SoCoordinateElement.h"
 #include "SoIndexedFaceSet.h"
 #include "SoNormalElement.h"
+#include "SoQuadMesh.h"
+#include "SoShape.h"
 #include "SoDB.h"
 #include "SoGroup.h"
 #include "SoSphere.h"
@@ -38,23 +40,36 @@ class ComplexityNode : public SoNode {
   static inline SoType classTypeId;
 };
 
-double secondsPerTriangle(float complexity, int repeats) {
-  SoGroup *root = new SoGroup;
+double cpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Seconds per triangle the callback action receives from the root's
+// shapes, over repeats traversals; the root is unreferenced.
+double secondsPerTriangle(SoGroup *root, int repeats) {
   root->ref();
-  root->addChild(new ComplexityNode(complexity));
-  root->addChild(new SoSphere);
   long count = 0;
   SoCallbackAction ca;
   ca.addTriangleCallback(
-      SoSphere::getClassTypeId(),
+      SoShape::getClassTypeId(),
       [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
          const SoPrimitiveVertex *) { ++*static_cast<long *>(data); },
       &count);
-  auto t0 = std::chrono::steady_clock::now();
+  // Thread CPU time: other work on a shared machine does not count.
+  double t0 = cpuSeconds();
   for (int r = 0; r < repeats; r++) ca.apply(root);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  double seconds = cpuSeconds() - t0;
   root->unref();
   return seconds / double(count);
+}
+
+double secondsPerSphereTriangle(float complexity, int repeats) {
+  SoGroup *root = new SoGroup;
+  root->addChild(new ComplexityNode(complexity));
+  root->addChild(new SoSphere);
+  return secondsPerTriangle(root, repeats);
 }
 
 void BM_SphereTriangles(benchmark::State &st) {
@@ -62,8 +77,8 @@ void BM_SphereTriangles(benchmark::State &st) {
   ComplexityNode::initClass();
   double at075 = 0, at1 = 0;
   for (auto _ : st) {
-    at075 = secondsPerTriangle(0.75f, 200);
-    at1 = secondsPerTriangle(1.0f, 64);
+    at075 = secondsPerSphereTriangle(0.75f, 200);
+    at1 = secondsPerSphereTriangle(1.0f, 64);
   }
   st.counters["triangles_per_s_075"] = 1.0 / at075;
   st.counters["triangles_per_s_1"] = 1.0 / at1;
@@ -100,7 +115,6 @@ class GridNode : public SoNode {
 
 double secondsPerGridTriangle(int n, bool withNormals, int repeats) {
   SoGroup *root = new SoGroup;
-  root->ref();
   root->addChild(new GridNode(n, withNormals));
   SoIndexedFaceSet *ifs = new SoIndexedFaceSet;
   std::vector<int32_t> idx;
@@ -111,18 +125,7 @@ double secondsPerGridTriangle(int n, bool withNormals, int repeats) {
     }
   ifs->coordIndex.setValues(0, int(idx.size()), idx.data());
   root->addChild(ifs);
-  long count = 0;
-  SoCallbackAction ca;
-  ca.addTriangleCallback(
-      SoIndexedFaceSet::getClassTypeId(),
-      [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
-         const SoPrimitiveVertex *) { ++*static_cast<long *>(data); },
-      &count);
-  auto t0 = std::chrono::steady_clock::now();
-  for (int r = 0; r < repeats; r++) ca.apply(root);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  root->unref();
-  return seconds / double(count);
+  return secondsPerTriangle(root, repeats);
 }
 
 // Indexed face set grids of 64 x 64 and 256 x 256 quads: triangles per
@@ -143,5 +146,32 @@ void BM_IndexedFaceSetGrids(benchmark::State &st) {
   st.counters["ratio_256_to_64"] = large / small;
 }
 BENCHMARK(BM_IndexedFaceSetGrids)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Quad meshes of 256 x 256 and 1024 x 1024 vertices with default normals:
+// triangles per second and the time per triangle of the large mesh
+// against the small one (same run).
+double secondsPerMeshTriangle(int n, int repeats) {
+  SoGroup *root = new SoGroup;
+  root->addChild(new GridNode(n - 1, false));
+  SoQuadMesh *mesh = new SoQuadMesh;
+  mesh->verticesPerColumn = n;
+  mesh->verticesPerRow = n;
+  root->addChild(mesh);
+  return secondsPerTriangle(root, repeats);
+}
+
+void BM_QuadMeshes(benchmark::State &st) {
+  SoDB::init();
+  GridNode::initClass();
+  double small = 0, large = 0;
+  for (auto _ : st) {
+    small = secondsPerMeshTriangle(256, 16);
+    large = secondsPerMeshTriangle(1024, 1);
+  }
+  st.counters["triangles_per_s_256"] = 1.0 / small;
+  st.counters["triangles_per_s_1024"] = 1.0 / large;
+  st.counters["ratio_1024_to_256"] = large / small;
+}
+BENCHMARK(BM_QuadMeshes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -127,6 +127,19 @@ TEST_F(StripsTest, FortyStripsThinOutAtComplexityZero) {
   EXPECT_EQ(parts, (std::vector<long>{0, 1, 10, 20, 30}));
 }
 
+TEST_F(StripsTest, ShortIndexedStripsStillTakeAThinningStep) {
+  // Forty strips, the second of two indices only: it is not drawn, but it
+  // takes its step, so the strips kept are those of forty full ones.
+  std::vector<SbVec3f> coords = zigzag(3);
+  std::string indices = "0,1,2,-1,0,1,-1,";
+  for (int i = 2; i < 40; i++) indices += "0,1,2,-1,";
+  SoNode *strips = read("IndexedTriangleStripSet { coordIndex [" + indices + "] }");
+  ASSERT_NE(strips, nullptr);
+  std::vector<long> parts;
+  for (auto fp : faceAndPart(scene(coords, strips, 0, 0.0f))) parts.push_back(fp.second);
+  EXPECT_EQ(parts, (std::vector<long>{0, 9, 19, 29, 39}));
+}
+
 TEST_F(StripsTest, QuadMeshTrianglesPicksAndSeamNormals) {
   std::vector<SbVec3f> coords;
   for (int i = 0; i < 3; i++) coords.emplace_back(100, 100, 100);  // before startIndex
@@ -209,6 +222,7 @@ TEST_F(StripsTest, PointSets) {
   std::vector<long> kept;
   for (const Pt &p : collectPoints(scene(hundred, read("PointSet { }"), 0, 0.0f))) kept.push_back(p.coord);
   EXPECT_EQ(kept, (std::vector<long>{0, 1, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
+
 }
 
 TEST_F(StripsTest, RangesPastTheCoordinatesReadNone) {

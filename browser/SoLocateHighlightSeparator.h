@@ -1,0 +1,67 @@
+#ifndef GLIMMORA_SOLOCATEHIGHLIGHTSEPARATOR_H
+#define GLIMMORA_SOLOCATEHIGHLIGHTSEPARATOR_H
+
+#include <utility>
+#include <vector>
+
+#include "SbColor.h"
+#include "VrmlSeparator.h"
+
+class SoHandleEventAction;
+class SoPath;
+class SoLocateHighlightSeparator;
+
+typedef void SoLocateHighlightCB(void *data, SoLocateHighlightSeparator *node);
+
+// A separator that lights its children up while the cursor is over them.
+// One node at a time is highlighted, process-wide. A change is drawn at
+// once: the node's path is rendered again into the front buffer of the
+// window the node was last drawn in, with the emissive colour forced.
+class SoLocateHighlightSeparator : public VrmlSeparator {
+ public:
+  SoLocateHighlightSeparator();
+
+  static void initClass();
+  static SoType getClassTypeId() { return classTypeId; }
+  SoType getTypeId() const override { return classTypeId; }
+  static void *createInstance() { return new SoLocateHighlightSeparator; }
+  static const SoFieldData **getFieldDataPtr() { return VrmlSeparator::getFieldDataPtr(); }
+
+  void GLRender(SoGLRenderAction *action) override;
+  void handleEvent(SoHandleEventAction *action) override;
+  // The cursor left the window: the highlight goes off.
+  virtual void windowLeave(SoHandleEventAction *action);
+
+  // TRUE when this node, reached along the action's current path, is the
+  // highlighted one.
+  SbBool isHighlighted(SoAction *action) const;
+
+  static void turnOffCurrentHighlight();
+  static void redrawCurrentHighlight();
+  static void addPostOverdrawCB(SoLocateHighlightCB *cb, void *data);
+  static void removePostOverdrawCB(SoLocateHighlightCB *cb, void *data);
+
+  static int forceHighlight;
+  static int disableHighlight;
+  static SbColor emissiveColor;
+
+ protected:
+  ~SoLocateHighlightSeparator() override;
+  // Renders the path again at once with the highlight on or off.
+  void overdraw(SoHandleEventAction *action, SbBool on);
+
+ private:
+  static void overdrawPath(SoLocateHighlightSeparator *node, SoPath *path);
+
+  static SoType classTypeId;
+  static SoPath *currentHighlightPath;
+  static std::vector<std::pair<SoLocateHighlightCB *, void *>> *cbList;
+  // The window and context of the last render (none before the first).
+  static unsigned long currentWindow;
+  static void *currentContext;
+
+  int overdrawing = 0;
+  SoGLRenderAction *overdrawAction = nullptr;
+};
+
+#endif

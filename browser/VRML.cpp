@@ -1,0 +1,59 @@
+#include "VRML.h"
+
+#include <string>
+
+URLInfo VRML::currentURL;
+
+namespace {
+// Index of the "/" that ends "scheme://host" at the start of s (the length
+// of s when the host runs to the end), or -1 when s has no such root.
+long rootEnd(const std::string &s) {
+  std::string::size_type start = s.find_first_not_of(' ');
+  if (start == std::string::npos) return -1;
+  std::string::size_type sep = s.find("://", start);
+  if (sep == std::string::npos || s.find('/', start) < sep) return -1;
+  std::string::size_type end = s.find('/', sep + 3);
+  return end == std::string::npos ? static_cast<long>(s.size()) : static_cast<long>(end);
+}
+
+// Collapses "/segment/../" into "/" from the left, stopping at the first
+// ".." that is no parent reference or has no segment before it. The root
+// ("http://host") is never eaten into: a ".." right after it is dropped.
+void collapseParents(std::string &s) {
+  const long protectedEnd = rootEnd(s);
+  for (;;) {
+    std::string::size_type found = s.find("..");
+    if (found == std::string::npos || found == 0) return;
+    long i = static_cast<long>(found);
+    if (s[i - 1] != '/' || i + 2 >= static_cast<long>(s.size()) || s[i + 2] != '/') return;
+    if (protectedEnd >= 0 && i - 1 == protectedEnd) {
+      s.erase(static_cast<size_t>(i - 1), 3);
+      continue;
+    }
+    long j = i - 2;
+    while (j >= 0 && s[static_cast<size_t>(j)] != '/') j--;
+    if (j < 0 || (protectedEnd >= 0 && j < protectedEnd)) return;
+    s.erase(static_cast<size_t>(j + 1), static_cast<size_t>(i + 3 - (j + 1)));
+  }
+}
+}  // namespace
+
+void VRML::expandURLString(const URLInfo &base, const SbString &name, SbString &result) {
+  std::string n = name.getString();
+  std::string out;
+  if (n.find(':') != std::string::npos) {
+    out = n;
+  } else {
+    std::string::size_type start = n.find_first_not_of(' ');
+    n = start == std::string::npos ? std::string() : n.substr(start);
+    if (!n.empty() && n[0] == '/') {
+      out = std::string(base.root.getString()) + n;
+    } else {
+      out = base.directory.getString();
+      if (n.empty() || n[0] == '#') out += base.file.getString();
+      out += n;
+    }
+  }
+  collapseParents(out);
+  result = out.c_str();
+}

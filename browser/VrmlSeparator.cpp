@@ -1,0 +1,150 @@
+#include "VrmlSeparator.h"
+
+#include "SoBoundingBoxCache.h"
+#include "SoCacheElement.h"
+#include "SoCullVolumeElement.h"
+#include "SoEmissiveColorElement.h"
+#include "SoGLCacheList.h"
+#include "SoGLRenderAction.h"
+#include "SoGetBoundingBoxAction.h"
+#include "SoLocalBBoxMatrixElement.h"
+#include "SoModelMatrixElement.h"
+#include "SoPath.h"
+#include "SoRayPickAction.h"
+#include "SoState.h"
+#include "SoViewportRegionElement.h"
+#include "VrmlBox3f.h"
+
+SoType VrmlSeparator::classTypeId;
+int VrmlSeparator::cullBits = 7;
+int VrmlSeparator::forcePickTraversal = 0;
+
+void VrmlSeparator::initClass() {
+  classTypeId = SoType::createType(SoSeparator::getClassTypeId(), "Separator", createInstance,
+                                   static_cast<short>(nextActionMethodIndex++));
+  SoType::overrideType(SoSeparator::getClassTypeId(), createInstance);
+}
+
+VrmlSeparator::VrmlSeparator() = default;
+
+VrmlSeparator::VrmlSeparator(int nChildren) : SoSeparator(nChildren) {}
+
+VrmlSeparator::~VrmlSeparator() = default;
+
+void VrmlSeparator::deleteCacheList() {
+  delete cacheList;
+  cacheList = new SoGLCacheList(getNumRenderCaches());
+}
+
+void VrmlSeparator::GLRender(SoGLRenderAction *action) {
+  SoState *state = action->getState();
+  const SoEmissiveColorElement *emissive = SoEmissiveColorElement::getInstance(state);
+  bool forced = emissive != nullptr && emissive->isOverridden();
+
+  int last = 0;
+  TraversalCode code = getTraversalCode(action, last);
+  if (code == NONE) return;
+  bool cacheOpen = SoCacheElement::anyOpen(state);
+  bool canCache = code == ALL_CHILDREN && renderCaching.getValue() != OFF && !cacheOpen && !forced;
+  bool canCall = code == ALL_CHILDREN;
+  // No enclosing separator may keep a recording made in the highlight colour.
+  if (forced && cacheOpen) SoCacheElement::invalidate(state);
+
+  bool culling = renderCulling.getValue() == ON;
+  int savedBits = cullBits;
+  if (culling && cullBits != 0 && cullTest(action)) {
+    cullBits = savedBits;
+    return;
+  }
+
+  state->push();
+  if (!canCache) {
+    if (!canCall || !cacheList->call(action)) {
+      if (code == PATH_CHILDREN)
+        children->traverse(action, 0, last);
+      else
+        SoGroup::GLRender(action);
+    }
+    state->pop();
+  } else if (cacheList->call(action)) {
+    state->pop();
+  } else {
+    cacheList->open(action, renderCaching.getValue() == AUTO);
+    SoGroup::GLRender(action);
+    state->pop();
+    cacheList->close(action);
+  }
+  if (culling) cullBits = savedBits;
+}
+
+SbBool VrmlSeparator::cullTest(SoGLRenderAction *action) {
+  SoState *state = action->getState();
+  SbViewVolume volume;
+  if (!SoCullVolumeElement::get(state, volume)) return FALSE;
+  SbBox3f box;
+  if (bboxCache != nullptr && bboxCache->isValid(state)) {
+    box = bboxCache->getBox().project();
+    box.transform(SoModelMatrixElement::get(state));
+  } else {
+    SoGetBoundingBoxAction bba(SoViewportRegionElement::get(state));
+    SoPath *path = action->getCurPath()->copy();
+    path->ref();
+    bba.apply(path);
+    path->unref();
+    box = bba.getBoundingBox();
+  }
+  if (box.isEmpty()) return FALSE;
+  return VrmlBox3f(box).outside(volume.getMatrix(), cullBits);
+}
+
+void VrmlSeparator::getBoundingBox(SoGetBoundingBoxAction *action) {
+  int last = 0;
+  TraversalCode code = getTraversalCode(action, last);
+  if (code == NONE) return;
+  bool canCache = code == ALL_CHILDREN && boundingBoxCaching.getValue() != OFF &&
+                  !action->isInCameraSpace() && !action->isResetPath();
+  SoState *state = action->getState();
+
+  if (canCache && bboxCache != nullptr && bboxCache->isValid(state)) {
+    SoCacheElement::addCacheDependency(state, bboxCache);
+    action->extendBy(bboxCache->getBox());
+    if (bboxCache->isCenterSet()) action->setCenter(bboxCache->getCenter(), TRUE);
+    return;
+  }
+  if (!canCache) {
+    state->push();
+    if (code == PATH_CHILDREN)
+      children->traverse(action, 0, last);
+    else
+      SoGroup::getBoundingBox(action);
+    state->pop();
+    return;
+  }
+
+  SbXfBox3f saved = action->getXfBoundingBox();
+  action->getXfBoundingBox().makeEmpty();
+  state->push();
+  SoLocalBBoxMatrixElement::makeIdentity(state);
+  if (bboxCache != nullptr) bboxCache->unref();
+  bboxCache = new SoBoundingBoxCache(state);
+  bboxCache->ref();
+  SoCacheElement::set(state, bboxCache);
+  SoGroup::getBoundingBox(action);
+  state->pop();
+
+  SbXfBox3f subgraphBox = action->getXfBoundingBox();
+  SbBool centerSet = action->isCenterSet();
+  SbVec3f center = action->getCenter();
+  bboxCache->set(subgraphBox, centerSet, center);
+
+  action->getXfBoundingBox() = saved;
+  action->extendBy(subgraphBox);
+  if (centerSet) {
+    action->resetCenter();
+    action->setCenter(center, TRUE);
+  }
+}
+
+void VrmlSeparator::rayPick(SoRayPickAction *action) {
+  if (forcePickTraversal != 0 || pickable != 0) SoSeparator::rayPick(action);
+}

@@ -1,0 +1,173 @@
+// The browser's nodes without a window: reading and writing, URL
+// expansion, the slab test and unknown-node resolution.
+#include <gtest/gtest.h>
+
+#include "BrowserTestSupport.h"
+#include "SbMatrix.h"
+#include "SoSFFloat.h"
+#include "SoSphere.h"
+#include "VRML.h"
+#include "VrmlBox3f.h"
+
+namespace {
+
+class BrowserNodes : public ::testing::Test {
+ protected:
+  void SetUp() override { initBrowserTests(); }
+};
+
+TEST_F(BrowserNodes, SeparatorReadsAsVrmlSeparatorAndAnchorWritesNameOnly) {
+  SoSeparator *root = readBrowserScene("#VRML V1.0 ascii\nSeparator { WWWAnchor { name \"a.wrl\" } }");
+  ASSERT_NE(root, nullptr);
+  // A lone separator read is the scene itself.
+  SoNode *sep = root;
+  EXPECT_TRUE(sep->isOfType(VrmlSeparator::getClassTypeId())) << sep->getTypeId().getName().getString();
+  SoGroup *group = static_cast<SoGroup *>(sep);
+  ASSERT_EQ(group->getNumChildren(), 1);
+  ASSERT_TRUE(group->getChild(0)->isOfType(WWWAnchor::getClassTypeId()));
+  std::string text = writeScene(sep);
+  EXPECT_EQ(text.find("fields"), std::string::npos) << text;
+  EXPECT_NE(text.find("Separator {"), std::string::npos) << text;
+  EXPECT_NE(text.find("WWWAnchor {"), std::string::npos) << text;
+  EXPECT_NE(text.find("name\t\"a.wrl\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("description"), std::string::npos) << text;
+  EXPECT_EQ(text.find("map"), std::string::npos) << text;
+  root->unref();
+}
+
+TEST_F(BrowserNodes, RelativeNamesExpandAgainstTheBase) {
+  URLInfo base;
+  base.setURL("http://server/worlds/room.wrl");
+  EXPECT_STREQ(base.directory.getString(), "http://server/worlds/");
+  EXPECT_STREQ(base.file.getString(), "room.wrl");
+  EXPECT_STREQ(base.root.getString(), "http://server");
+  struct Case {
+    const char *base, *name, *result;
+  } cases[] = {
+      {"http://server/worlds/room.wrl", "chair.wrl", "http://server/worlds/chair.wrl"},
+      {"http://server/worlds/room.wrl", "  chair.wrl", "http://server/worlds/chair.wrl"},
+      {"http://server/worlds/room.wrl", "/other/lamp.wrl", "http://server/other/lamp.wrl"},
+      {"http://server/worlds/room.wrl", "#Entrance", "http://server/worlds/room.wrl#Entrance"},
+      {"http://server/worlds/room.wrl", "", "http://server/worlds/room.wrl"},
+      {"http://server/worlds/room.wrl", "../tex/wood.gif", "http://server/tex/wood.gif"},
+      {"http://server/worlds/room.wrl", "a/../../b.wrl", "http://server/b.wrl"},
+      {"http://server/worlds/room.wrl", "x..y/../b.wrl", "http://server/worlds/x..y/../b.wrl"},
+      {"http://server/worlds/room.wrl", "ftp://elsewhere/x.wrl", "ftp://elsewhere/x.wrl"},
+      {"http://server/worlds/room.wrl", "c:x.wrl", "c:x.wrl"},
+      {"http://server/worlds/room.wrl", "a/./b", "http://server/worlds/a/./b"},
+      {"file:/home/me/w.wrl", "/tmp/t.wrl", "file://tmp/t.wrl"},
+      {"file:/home/me/w.wrl", "t.wrl", "file:/home/me/t.wrl"},
+      {"noslash", "t.wrl", "t.wrl"},
+      // The root is never eaten into: no ".." reaches another host.
+      {"http://h/a/", "../../x.wrl", "http://h/x.wrl"},
+      {"http://h/w.wrl", "../../../x.wrl", "http://h/x.wrl"},
+      {"http://h/w.wrl", "http://h/../x.wrl", "http://h/x.wrl"},
+      {"x/w.wrl", "../../y.wrl", "x/../../y.wrl"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " + '" + c.name + "'");
+    URLInfo info;
+    info.setURL(c.base);
+    SbString result;
+    VRML::expandURLString(info, c.name, result);
+    EXPECT_STREQ(result.getString(), c.result);
+  }
+  URLInfo hostOnly;
+  hostOnly.setURL("http://server");
+  EXPECT_STREQ(hostOnly.directory.getString(), "http://");
+  EXPECT_STREQ(hostOnly.file.getString(), "server");
+  VRML::setCurrentURLString("http://h/w/x.wrl");
+  EXPECT_STREQ(VRML::currentURL.directory.getString(), "http://h/w/");
+  VRML::makeCurrentURLStringEmpty();
+  EXPECT_STREQ(VRML::currentURL.url.getString(), "");
+}
+
+TEST_F(BrowserNodes, BoxOutsideTestsSlabBySlab) {
+  SbMatrix identity = SbMatrix::identity();
+  struct Case {
+    SbBox3f box;
+    SbBool outside;
+    int bitsAfter;
+  } cases[] = {
+      {SbBox3f(1, 0, 0, 2, 1, 1), TRUE, 7},                      // on the +x plane and beyond
+      {SbBox3f(0.5f, 0.5f, 0.5f, 0.9f, 0.9f, 0.9f), FALSE, 0},  // inside every slab
+      {SbBox3f(-2, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), FALSE, 1},  // straddles x only
+      {SbBox3f(-3, -3, -3, -2, -2, -2), TRUE, 7},
+      {SbBox3f(-1, -1, -1, -0.5f, -0.5f, -0.5f), FALSE, 0},     // on the -w planes: inside
+  };
+  for (const Case &c : cases) {
+    int bits = 7;
+    EXPECT_EQ(VrmlBox3f(c.box).outside(identity, bits), c.outside);
+    if (!c.outside) EXPECT_EQ(bits, c.bitsAfter);
+  }
+  // Wholly behind the eye: w below 0 everywhere.
+  SbMatrix flip = SbMatrix::identity();
+  flip[3][3] = -5;
+  int bits = 7;
+  EXPECT_TRUE(VrmlBox3f(SbBox3f(0, 0, 0, 1, 1, 1)).outside(flip, bits));
+  // A cleared bit is not tested again.
+  bits = 6;
+  EXPECT_FALSE(VrmlBox3f(SbBox3f(1, 0, 0, 2, 1, 1)).outside(identity, bits));
+}
+
+TEST_F(BrowserNodes, UnknownNodeBecomesTheFirstKnownClassOfIsA) {
+  SoSeparator *root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { Torus { fields [SFFloat radius, MFString isA] "
+      "isA [\"NoSuch\", \"Sphere\"] radius 2 } }");
+  ASSERT_NE(root, nullptr);
+  SoNode *resolved = VrmlUnknownNode::resolveUnknownNodes(root);
+  ASSERT_EQ(resolved, root);
+  ASSERT_EQ(root->getNumChildren(), 1);
+  ASSERT_TRUE(root->getChild(0)->isOfType(SoSphere::getClassTypeId()))
+      << root->getChild(0)->getTypeId().getName().getString();
+  EXPECT_FLOAT_EQ(static_cast<SoSphere *>(root->getChild(0))->radius.getValue(), 2.0f);
+  root->unref();
+
+  // A declared field of the known class's name but another type is skipped.
+  root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { Ball { fields [MFString radius, MFString isA] "
+      "isA \"Sphere\" radius \"9\" } }");
+  ASSERT_NE(root, nullptr);
+  VrmlUnknownNode::resolveUnknownNodes(root);
+  ASSERT_TRUE(root->getChild(0)->isOfType(SoSphere::getClassTypeId()));
+  EXPECT_FLOAT_EQ(static_cast<SoSphere *>(root->getChild(0))->radius.getValue(), 1.0f);
+  root->unref();
+}
+
+TEST_F(BrowserNodes, UnresolvableUnknownNodeStaysAndWritesBackAsRead) {
+  struct Case {
+    const char *node;
+  } cases[] = {
+      {"Torus { fields [ SFFloat radius, MFString isA ] isA \"NoSuch\" radius 2 Cube { } }"},
+      {"Torus { fields [ SFFloat radius ] radius 3 }"},
+      // An abstract class cannot stand in.
+      {"Torus { fields [ SFFloat radius, MFString isA ] isA \"Node\" radius 2 }"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.node);
+    SoSeparator *root = readBrowserScene(std::string("#VRML V1.0 ascii\nSeparator { ") + c.node + " }");
+    ASSERT_NE(root, nullptr);
+    std::string before = writeScene(root);
+    VrmlUnknownNode::resolveUnknownNodes(root);
+    ASSERT_TRUE(root->getChild(0)->isOfType(SoUnknownNode::getClassTypeId()));
+    EXPECT_EQ(writeScene(root), before);
+    EXPECT_NE(before.find("Torus"), std::string::npos) << before;
+    root->unref();
+  }
+}
+
+TEST_F(BrowserNodes, IsAOfSeparatorTakesTheChildrenAlong) {
+  SoSeparator *root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { Blob { fields [MFString isA] isA \"Separator\" "
+      "Inner { fields [SFFloat radius, MFString isA] isA \"Sphere\" radius 4 } } }");
+  ASSERT_NE(root, nullptr);
+  VrmlUnknownNode::resolveUnknownNodes(root);
+  ASSERT_TRUE(root->getChild(0)->isOfType(VrmlSeparator::getClassTypeId()));
+  SoGroup *blob = static_cast<SoGroup *>(root->getChild(0));
+  ASSERT_EQ(blob->getNumChildren(), 1);
+  ASSERT_TRUE(blob->getChild(0)->isOfType(SoSphere::getClassTypeId()));
+  EXPECT_FLOAT_EQ(static_cast<SoSphere *>(blob->getChild(0))->radius.getValue(), 4.0f);
+  root->unref();
+}
+
+}  // namespace
