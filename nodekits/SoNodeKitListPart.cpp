@@ -1,6 +1,10 @@
 #include "SoNodeKitListPart.h"
 
 #include "SoAction.h"
+#include "SoCallbackAction.h"
+#include "SoGLRenderAction.h"
+#include "SoHandleEventAction.h"
+#include "SoPickAction.h"
 #include "SoChildList.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoGetMatrixAction.h"
