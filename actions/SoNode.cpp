@@ -66,6 +66,7 @@
 #include "SoShapeHints.h"
 #include "SoSphere.h"
 #include "SoSpotLight.h"
+#include "SoSwitch.h"
 #include "SoTextureCoordinate2.h"
 #include "SoTextureCoordinateBinding.h"
 #include "SoTextureCoordinateFunction.h"
@@ -176,7 +177,7 @@ const NodeClassEntry nodeClasses[] = {
     {"ShapeHints", "Node", TRUE, SoShapeHints::initClass},  // 65
     {"Sphere", "Shape", TRUE, SoSphere::initClass},  // 66
     {"SpotLight", "Light", TRUE, SoSpotLight::initClass},  // 67
-    {"Switch", "Group", TRUE, nullptr},  // 68
+    {"Switch", "Group", TRUE, SoSwitch::initClass},  // 68
     {"Text2", "Shape", TRUE, nullptr},  // 69
     {"Text3", "Shape", TRUE, nullptr},  // 70
     {"TextureCoordinate2", "Node", TRUE, SoTextureCoordinate2::initClass},  // 71

@@ -78,6 +78,7 @@ SbBool SoFieldData::readFieldTypes(SoInput *in, SoFieldContainer *object) {
 void SoFieldData::write(SoOutput *out, const SoFieldContainer *object,
                         const char *keyword) const {
   const SbBool binary = out->isBinary();
+  int declaredCount = 0;
   if (out->getStage() == SoOutput::WRITE) {
     // Which fields are declared.
     const int n = getNumFields();
@@ -89,6 +90,7 @@ void SoFieldData::write(SoOutput *out, const SoFieldContainer *object,
         declared.append(f);
     }
 
+    declaredCount = declared.getLength();
     if (!binary) out->indent();
     out->write(keyword);
     if (binary) {
@@ -118,5 +120,9 @@ void SoFieldData::write(SoOutput *out, const SoFieldContainer *object,
       out->decrementIndent(2);
     }
   }
+  // A binary body is read with the declared fields only: with none declared
+  // (the object's fields are all at their defaults) the reader takes no value
+  // count, so none is written.
+  if (binary && out->getStage() == SoOutput::WRITE && declaredCount == 0) return;
   write(out, object);
 }

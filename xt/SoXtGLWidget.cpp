@@ -24,8 +24,6 @@ Colormap normalCellsColormap = None;
 Colormap overlayWidgetCellsColormap = None;
 Colormap overlayPlaneCellsColormap = None;
 
-unsigned long overlayPixels[8];
-
 XVisualInfo *visualOf(Widget w) {
   if (w == nullptr) return nullptr;
   XVisualInfo *vi = nullptr;
@@ -60,13 +58,6 @@ void forgetContext(Display *dpy, GLXContext ctx) {
 }
 
 }  // namespace
-
-unsigned long getOverlayPixelKRV(int index) {
-  if (index == 0) return 0;
-  if (index < 0) index = 0;
-  if (index > 7) index = 7;
-  return overlayPixels[index];
-}
 
 SoXtGLWidget::SoXtGLWidget(Widget parent, const char *name, SbBool buildInsideParent, int modes,
                            SbBool buildNow)
@@ -544,7 +535,9 @@ void SoXtGLWidget::buildKrvOverlayWindow(Widget w, SoXtGLWidget *self) {
   self->ctxOverlay = overlay;
   self->overlayColorMap = DefaultColormapOfScreen(XtScreen(w));
   if (self->overlayColorMap != overlayPlaneCellsColormap) {
-    allocateCells(dpy, self->overlayColorMap, 8, overlayPixels);
+    unsigned long pixels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    allocateCells(dpy, self->overlayColorMap, 8, pixels);
+    setOverlayPixelsKRV(pixels);
     overlayPlaneCellsColormap = self->overlayColorMap;
   }
 }

@@ -121,9 +121,8 @@ class SoXtGLWidget : public SoXtComponent {
   static void freeVisualCB(Widget w, XtPointer clientData, XtPointer callData);
 };
 
-// The overlay-plane pixel of an overlay colour index: 0 for index 0,
-// else one of the 8 cells allocated for the overlay planes (the index held
-// to 0..7).
-unsigned long getOverlayPixelKRV(int index);
+// getOverlayPixelKRV, the overlay-plane pixel of an overlay colour index,
+// lives beside the colour-index element that reads it.
+#include "SoGLColorIndexElement.h"
 
 #endif

@@ -27,7 +27,18 @@ void SoGLColorIndexElement::send(int index) {
   indexSent = index;
 }
 
-// Until the GL widget's table is part of the program, no overlay colour
-// is known: every index gives pixel 0. The widget's definition replaces
-// this one.
-__attribute__((weak)) unsigned long getOverlayPixelKRV(int) { return 0; }
+namespace {
+// The overlay planes' 8 allocated cells, as the GL widget filled them.
+unsigned long overlayPixels[8];
+}  // namespace
+
+void setOverlayPixelsKRV(const unsigned long pixels[8]) {
+  for (int i = 0; i < 8; i++) overlayPixels[i] = pixels[i];
+}
+
+unsigned long getOverlayPixelKRV(int index) {
+  if (index == 0) return 0;
+  if (index < 0) index = 0;
+  if (index > 7) index = 7;
+  return overlayPixels[index];
+}

@@ -32,5 +32,7 @@ class SoGLColorIndexElement : public SoGLListSendElement<SoGLColorIndexBase> {
 // The pixel value of overlay colour index (clamped to 0..7; 0 for 0),
 // from the table the GL widget fills.
 unsigned long getOverlayPixelKRV(int index);
+// Fills that table with the 8 cells allocated for the overlay planes.
+void setOverlayPixelsKRV(const unsigned long pixels[8]);
 
 #endif

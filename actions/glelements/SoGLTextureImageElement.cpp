@@ -8,11 +8,6 @@
 #include "SoGLTextureQualityElement.h"
 #include "SoState.h"
 
-// GLU's mipmap builder may not be part of the GL library yet: without it,
-// the image goes up as level 0 alone.
-extern "C" int gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height,
-                                 GLenum format, GLenum type, const void *data) __attribute__((weak));
-
 SO_ELEMENT_SOURCE(SoGLTextureImageElement);
 
 void SoGLTextureImageElement::initClass() {
@@ -78,12 +73,8 @@ void SoGLTextureImageElement::send(SoState *state, SbBool makeList) {
   glPixelTransferf(GL_BLUE_BIAS, 0.0f);
   glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
   static const GLenum formats[] = {GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
-  if (gluBuild2DMipmaps != nullptr)
-    gluBuild2DMipmaps(GL_TEXTURE_2D, numComponents, size[0], size[1], formats[numComponents - 1],
-                      GL_UNSIGNED_BYTE, bytes);
-  else
-    glTexImage2D(GL_TEXTURE_2D, 0, numComponents, size[0], size[1], 0, formats[numComponents - 1],
-                 GL_UNSIGNED_BYTE, bytes);
+  gluBuild2DMipmaps(GL_TEXTURE_2D, numComponents, size[0], size[1], formats[numComponents - 1],
+                    GL_UNSIGNED_BYTE, bytes);
   if (unaligned) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   if (newList) glEndList();
 }

@@ -3,6 +3,7 @@
 // and texel extraction.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "glcontext.h"
@@ -128,7 +129,10 @@ void loadImage(__glRenderContext *gc, __glTextureRecord *tex, GLint lvl, GLint c
         return;
     }
     GLubyte *temp = nullptr;
-    if (client) {
+    if (!client && !image) {
+        // No image given: the level takes its size with texels of zero.
+        std::memset(lv.texels, 0, n * size_t(components) * sizeof(GLfloat));
+    } else if (client) {
         const size_t bytes = __glImageSize(width, height, format, type);
         temp = bytes == __GL_IMAGE_TOO_LARGE ? nullptr : static_cast<GLubyte *>(__glMalloc(gc, bytes));
         if (!temp) {
@@ -155,6 +159,10 @@ void loadImage(__glRenderContext *gc, __glTextureRecord *tex, GLint lvl, GLint c
     lv.heightLog2 = oneD ? 0 : log2Of(lv.height2);
     if (lvl == 0) {
         tex->maxLevel = lv.widthLog2 > lv.heightLog2 ? lv.widthLog2 : lv.heightLog2;
+    }
+    if (!image) {
+        __glPickAll(gc);
+        return;
     }
     GLfloat *out = lv.texels;
     auto clamp01 = [](GLfloat v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; };

@@ -347,11 +347,14 @@ for dirpath, _, files in os.walk(gldir):
             text = open(os.path.join(dirpath, f)).read()
             lc_defined.update(re.findall(r'^[A-Za-z].*\b__gllc_(\w+)\s*\([^;{]*\)\s*\n?\s*\{', text, re.M))
 out = [GEN, """// The compile table: the dispatch of a context while a display list is open.
-// Compile functions whose full form is not written yet record nothing; in
-// GL_COMPILE_AND_EXECUTE mode they still execute their command.  A command
-// gets its real compile function elsewhere in gl/; running gl/tools/gen_gl.py
-// then drops it from this file.
-#include "glcontext.h"
+// The compile functions of the commands with fixed-size arguments, of the
+// vector forms of the per-vertex families and of the commands with one
+// trailing array are generated here with their execute functions; the
+// others are written by hand in gl/dlist/ (running gl/tools/gen_gl.py then
+// leaves them out of this file).
+#include <cstring>
+
+#include "dlist.h"
 
 extern "C" {
 
@@ -359,19 +362,173 @@ extern "C" {
 for n in SLOTS:
     out.append(decl('void', bare[n][1], '__gllc_' + n) + ';\n')
 out.append('\n')
+# Opcodes: walking the slots, a vector form that follows its scalar form in
+# the per-vertex families shares the scalar's opcode; 190 is Error, 191 Nop.
+PAIR_FAMILIES = ('Color', 'EdgeFlag', 'Index', 'Normal', 'RasterPos', 'Rect', 'TexCoord', 'Vertex', 'EvalCoord')
+opcode = {}
+nxt = 0
+for i, n in enumerate(SLOTS):
+    if i > 0 and n == SLOTS[i - 1] + 'v' and n.startswith(PAIR_FAMILIES):
+        opcode[n] = opcode[SLOTS[i - 1]]
+    else:
+        opcode[n] = nxt
+        nxt += 1
+assert nxt == 190, nxt
+SIZES = {'GLbyte': 1, 'GLubyte': 1, 'GLboolean': 1, 'GLshort': 2, 'GLushort': 2, 'GLint': 4, 'GLuint': 4,
+         'GLenum': 4, 'GLsizei': 4, 'GLbitfield': 4, 'GLfloat': 4, 'GLclampf': 4, 'GLdouble': 8, 'GLclampd': 8}
+
+
+# Commands with one trailing array: its element count, fixed or from the
+# command's size function (a negative size records no elements; the replay
+# then reports the error the immediate command finds).
+ARRAYS = {'LoadMatrixf': '16', 'LoadMatrixd': '16', 'MultMatrixf': '16', 'MultMatrixd': '16',
+          'ClipPlane': '4'}
+for _n in ('Fogfv', 'Fogiv', 'LightModelfv', 'LightModeliv', 'TexEnvfv', 'TexEnviv', 'TexParameterfv',
+           'TexParameteriv', 'TexGenfv', 'TexGendv', 'TexGeniv', 'Lightfv', 'Lightiv', 'Materialfv', 'Materialiv'):
+    ARRAYS[_n] = f'__gl{_n}_size(pname)'
+
+
+def record_fields(n):
+    """The stored values of a command as (type, C expression) pairs, or None
+    when the command is not a plain fixed-size record."""
+    params = bare[n][1]
+    if all('*' not in t for t, _ in params):
+        if all(t in SIZES for t, _ in params):
+            return [(t, p) for t, p in params]
+        return None
+    base = n[:-1]
+    if not (n.endswith('v') and opcode.get(base) == opcode[n] and base != n):
+        return None
+    scalar = bare[base][1]
+    ptrs = [p for t, p in params]
+    if len(ptrs) == 1:
+        return [(t, f'{ptrs[0]}[{k}]') for k, (t, _) in enumerate(scalar)]
+    if len(ptrs) == 2:  # Rect: two corners
+        return [(t, f'{ptrs[k // 2]}[{k % 2}]') for k, (t, _) in enumerate(scalar)]
+    return None
+
+
+def compile_head(n, call_args):
+    """Execute under GL_COMPILE_AND_EXECUTE, then stop when no list is open."""
+    return ('    __glRenderContext *gc = __gl.context;\n'
+            '    if (gc->lists.mode == GL_COMPILE_AND_EXECUTE) {\n'
+            f'        __glim_{n}({call_args});\n    }}\n'
+            '    if (!gc->lists.currentList) {\n        return;\n    }\n')
+
+
 lc_pending = [n for n in SLOTS if n not in lc_defined]
+recorded = {}
+arrays_recorded = {}
 for n in lc_pending:
     params = bare[n][1]
-    out.append(decl('void', params, '__gllc_' + n) + '\n{\n')
     call_args = ', '.join(p for _, p in params)
-    out.append('    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {\n')
-    out.append(f'        __glim_{n}({call_args});\n    }}\n}}\n\n')
+    fields = record_fields(n)
+    out.append(decl('void', params, '__gllc_' + n) + '\n{\n')
+    if n in ARRAYS:
+        scal = params[:-1]
+        at, ap = params[-1]
+        et = at.replace('const', '').replace('*', '').strip()
+        out.append(compile_head(n, call_args))
+        out.append(f'    GLint count = {ARRAYS[n]};\n    if (count < 0) {{\n        count = 0;\n    }}\n')
+        nscal = 4 * len(scal)
+        out.append(f'    const size_t bytes = {8 + nscal} + size_t(count) * sizeof({et});\n')
+        out.append('    if (!__glMakeSpaceInList(gc, bytes)) {\n        return;\n    }\n')
+        out.append('    GLubyte *pc = gc->lists.writePointer;\n')
+        out.append(f'    const GLuint opWord = {opcode[n]};\n    std::memcpy(pc, &opWord, 4);\n')
+        off = 0
+        for t, e in scal:
+            out.append(f'    {{\n        const {t} field = {e};\n        std::memcpy(pc + {4 + off}, &field, 4);\n    }}\n')
+            off += 4
+        out.append(f'    std::memcpy(pc + {4 + off}, &count, 4);\n')
+        out.append(f'    if (count > 0) {{\n        std::memcpy(pc + {8 + off}, {ap}, size_t(count) * sizeof({et}));\n    }}\n')
+        out.append('    __glTakeSpaceInList(gc, bytes);\n')
+        out.append('    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);\n}\n\n')
+        arrays_recorded[opcode[n]] = (n, scal, et, off)
+        continue
+    if fields is None:
+        out.append('    if (__gl.context->lists.mode == GL_COMPILE_AND_EXECUTE) {\n')
+        out.append(f'        __glim_{n}({call_args});\n    }}\n}}\n\n')
+        continue
+    out.append(compile_head(n, call_args))
+    out.append('    GLubyte *pc = gc->lists.writePointer;\n')
+    out.append(f'    const GLuint opWord = {opcode[n]};\n    std::memcpy(pc, &opWord, 4);\n')
+    off = 0
+    for t, e in fields:
+        out.append(f'    {{\n        const {t} field = {e};\n        std::memcpy(pc + {4 + off}, &field, {SIZES[t]});\n    }}\n')
+        off += SIZES[t]
+    nbytes = (off + 3) // 4 * 4
+    out.append(f'    __glTakeSpaceInList(gc, {4 + nbytes});\n    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);\n}}\n\n')
+    base = n[:-1] if n.endswith('v') and opcode.get(n[:-1]) == opcode[n] else n
+    recorded[opcode[n]] = (base, fields, nbytes)
+# Execute functions of the array records: the scalars, the count, then the
+# elements into a zero-filled local array handed to the command.
+for op in sorted(arrays_recorded):
+    n, scal, et, off = arrays_recorded[op]
+    out.append(f'GLint __glle_{n}(const GLubyte *pc)\n{{\n')
+    args = []
+    for k, (t, _) in enumerate(scal):
+        out.append(f'    {t} a{k};\n    std::memcpy(&a{k}, pc + {4 * k}, 4);\n')
+        args.append(f'a{k}')
+    out.append(f'    GLint count;\n    std::memcpy(&count, pc + {off}, 4);\n')
+    out.append(f'    {et} values[16] = {{}};\n    if (count > 0) {{\n        std::memcpy(values, pc + {off + 4}, size_t(count) * sizeof({et}));\n    }}\n')
+    args.append('values')
+    out.append(f'    __glim_{n}({", ".join(args)});\n')
+    out.append(f'    return GLint({off + 4} + size_t(count) * sizeof({et}));\n}}\n\n')
+
+# Execute functions of the plain records: the values out of the record, the
+# scalar command with them.
+for op in sorted(recorded):
+    base, fields, nbytes = recorded[op]
+    out.append(f'GLint __glle_{base}(const GLubyte *pc)\n{{\n')
+    off = 0
+    args = []
+    for k, (t, _) in enumerate(bare[base][1]):
+        out.append(f'    {t} a{k};\n    std::memcpy(&a{k}, pc + {off}, {SIZES[t]});\n')
+        off += SIZES[t]
+        args.append(f'a{k}')
+    if not args:
+        out.append('    (void)pc;\n')
+    out.append(f'    __glim_{base}({", ".join(args)});\n    return {nbytes};\n}}\n\n')
 out.append('extern const __glCommandTable __glLCompTable;\nconst __glCommandTable __glLCompTable = {\n')
 for n in SLOTS:
     out.append(f'    __gllc_{n},\n')
 out.append('};\n\n} // extern "C"\n')
 write('gl/api/gllcomp.cpp', ''.join(out))
-print(len(lc_pending), 'pending compile functions')
+print(len(lc_pending), 'generated compile functions,', len(recorded) + len(arrays_recorded), 'opcodes recorded')
+
+# ---------------------------------------------------------------- listexec.cpp
+HAND_EXEC = {0: 'CallList', 1: 'CallLists', 2: 'ListBase', 190: 'Error', 191: 'Nop'}
+# Records written by hand outside the generated files: their execute
+# functions are named after the command.
+for n in SLOTS:
+    if n in lc_defined and opcode[n] not in HAND_EXEC and n not in ('CallList', 'CallLists', 'ListBase'):
+        HAND_EXEC[opcode[n]] = n
+out = [GEN, """// The opcode of every listable command (a vector form shares its scalar's).
+#ifndef KRVGL_LISTOPS_H
+#define KRVGL_LISTOPS_H
+
+"""]
+for n in SLOTS:
+    out.append(f'#define __GL_OP_{n} {opcode[n]}\n')
+out.append('\n#endif\n')
+write('gl/dlist/listops.h', ''.join(out))
+out = [GEN, """// Display-list execution: the execute table, one function per opcode.  Each
+// returns the argument bytes of its record.
+#include "dlist.h"
+
+extern "C" {
+
+"""]
+execs = {**{op: '__glle_' + b for op, (b, _, _) in recorded.items()},
+         **{op: '__glle_' + n for op, (n, _, _, _) in arrays_recorded.items()}, **{op: '__glle_' + n for op, n in HAND_EXEC.items()}}
+for op in sorted(execs):
+    if op not in (190, 191):
+        out.append(f'GLint {execs[op]}(const GLubyte *pc);\n')
+out.append('\n__glListExecProc __glListExecTable[__GL_LIST_OPCODES] = {\n')
+for op in range(192):
+    out.append(f'    /* {op:3} */ {execs.get(op, "nullptr")},\n')
+out.append('};\n\n} // extern "C"\n')
+write('gl/dlist/listexec.cpp', ''.join(out))
 
 # ---------------------------------------------------------------- tests
 out = [GEN, '// GL_DISPATCHED(slot, call) and GL_DIRECT(call) for every entry point.\n']

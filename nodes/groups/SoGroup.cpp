@@ -128,6 +128,10 @@ void SoGroup::getBoundingBox(SoGetBoundingBoxAction *action) {
   const int *indices;
   int last = getNumChildren() - 1;
   if (action->getPathCode(numIndices, indices) == SoAction::PATH_IN) last = indices[numIndices - 1];
+  boundChildren(action, last);
+}
+
+void SoGroup::boundChildren(SoGetBoundingBoxAction *action, int last) {
   SbVec3f sum(0.0f, 0.0f, 0.0f);
   int numCenters = 0;
   for (int i = 0; i <= last; i++) {

@@ -5,6 +5,7 @@
 #include "SoNode.h"
 
 class SoAction;
+class SoGetBoundingBoxAction;
 class SoWriteAction;
 
 // A node with children, traversed in order. Its type decides which nodes
@@ -66,6 +67,9 @@ class SoGroup : public SoNode {
   // Reads child objects and appends them. Stops at once (FALSE) when the
   // browser asks reading to stop, unless the input ignores that.
   virtual SbBool readChildren(SoInput *in);
+
+  // Children 0 to last, one at a time; the centres they set are averaged.
+  void boundChildren(SoGetBoundingBoxAction *action, int last);
 
   // Writes the group under another class name (NULL: the type's name).
   void doWrite(SoWriteAction *action, const char *className);

@@ -116,9 +116,14 @@ SbBool SoTexture2::readImage(const SbString &fname, int &w, int &h, int &nc, uns
   if (!in.openFile(fname.getString())) return FALSE;
   FILE *fp = in.getCurFile();
   if (fp == nullptr) return FALSE;
-  // The image library reads through a descriptor of its own.
+  // The image library reads through a descriptor of its own, from the
+  // start of the file whatever the input has read ahead.
   int fd = dup(fileno(fp));
   if (fd < 0) return FALSE;
+  if (lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return FALSE;
+  }
   RgbImage *img = fiopen(fd, "r", 0, 0, 0, 0, 0);
   if (img == nullptr) {
     close(fd);

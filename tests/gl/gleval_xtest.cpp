@@ -149,3 +149,32 @@ TEST(GLEvaluatorsInAWindow, AutoNormalPatchIsLitLikeAFlatQuad)
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST(GLEvaluatorsInAWindow, MapsInDisplayListsAreCopiedAtCompileTime)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    GLfloat P[8] = {0, 0, 0, 99, 64, 32, 0, 99};  // stride 4: the 99s are skipped
+    glNewList(7, GL_COMPILE);
+    glMap1f(GL_MAP1_VERTEX_3, 0, 1, 4, 2, P);
+    glMap1f(GL_MAP1_VERTEX_3, 0, 1, 2, 2, P);  // stride below k: an error at replay
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    P[4] = 0;  // changing the caller's array after compilation changes nothing
+    glCallList(7);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    GLfloat got[6] = {};
+    glGetMapfv(GL_MAP1_VERTEX_3, GL_COEFF, got);
+    const GLfloat want[6] = {0, 0, 0, 64, 32, 0};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(got[i], want[i]) << i;
+    }
+    // A double map of a bad order compiles silently and fails at replay.
+    const GLdouble D[3] = {1, 2, 3};
+    glNewList(8, GL_COMPILE);
+    glMap2d(GL_MAP2_VERTEX_3, 0, 1, 3, 31, 0, 1, 3, 1, D);
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glCallList(8);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+}

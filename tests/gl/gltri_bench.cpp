@@ -334,6 +334,44 @@ void BM_BilinearTextureFillRatio(benchmark::State &state)
 }
 BENCHMARK(BM_BilinearTextureFillRatio);
 
+// 10 000 glColor3f + glVertex3f pairs (points outside the window, so the
+// per-vertex work dominates) replayed by glCallList against the same calls
+// made immediately, timed in the same run: counter list_to_immediate is the
+// ratio of their rates; compiled_records/s the compile rate.
+void BM_CallListVsImmediate(benchmark::State &state)
+{
+    context();
+    glDisable(GL_DEPTH_TEST);
+    auto calls = [] {
+        glBegin(GL_POINTS);
+        for (int i = 0; i < 10000; i++) {
+            glColor3f(GLfloat(i & 1), 0.5f, 0.25f);
+            glVertex3f(-10.0f - GLfloat(i & 7), -10.0f, 0.0f);
+        }
+        glEnd();
+    };
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point c0 = Clock::now();
+    glNewList(1, GL_COMPILE);
+    calls();
+    glEndList();
+    const double compile = std::chrono::duration<double>(Clock::now() - c0).count();
+    double listed = 0.0, immediate = 0.0;
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        calls();
+        Clock::time_point t1 = Clock::now();
+        glCallList(1);
+        Clock::time_point t2 = Clock::now();
+        immediate += std::chrono::duration<double>(t1 - t0).count();
+        listed += std::chrono::duration<double>(t2 - t1).count();
+    }
+    glDeleteLists(1, 1);
+    state.counters["list_to_immediate"] = immediate / listed;
+    state.counters["compiled_records/s"] = 20002.0 / compile;
+}
+BENCHMARK(BM_CallListVsImmediate);
+
 // gluBuild2DMipmaps of a 512 x 512 RGB image (milliseconds per build in
 // the time column).
 void BM_Build2DMipmaps512(benchmark::State &state)

@@ -2,29 +2,12 @@
 // server; what a person would see is read back from the window.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
-#include "SoDB.h"
-#include "SoGLRenderAction.h"
-#include "SoInput.h"
-#include "SoNode.h"
+#include "RenderReadback.h"
 
 namespace {
-
-struct Rgb {
-  int r, g, b;
-};
-
-std::ostream &operator<<(std::ostream &os, const Rgb &p) {
-  return os << "(" << p.r << ", " << p.g << ", " << p.b << ")";
-}
-
-bool near(const Rgb &a, const Rgb &b, int tol) {
-  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
 
 class LightsRenderTest : public ::testing::Test {
  protected:
@@ -32,32 +15,12 @@ class LightsRenderTest : public ::testing::Test {
     unsetenv("TSR_LIGHT_HACK");
     SoDB::init();
   }
-  void TearDown() override {
-    for (SoNode *n : owned) n->unref();
+  // The colour at the window's centre.
+  static Rgb centre(GLTestWindow &w, const std::string &text) {
+    std::vector<Rgb> row = renderMiddleRow(w, "Separator { " + text + " }");
+    if (row.empty()) return {-1, -1, -1};
+    return row[size_t(w.width / 2)];
   }
-  SoNode *read(const std::string &text) {
-    SoInput in;
-    std::string file = "#VRML V1.0 ascii\nSeparator { " + text + " }";
-    in.setBuffer(file.data(), file.size());
-    SoNode *node = nullptr;
-    if (!SoDB::read(&in, node) || node == nullptr) return nullptr;
-    node->ref();
-    owned.push_back(node);
-    return node;
-  }
-  // Draws the scene and answers the colour at the window's centre.
-  Rgb centre(GLTestWindow &w, const std::string &text) {
-    SoNode *root = read(text);
-    if (root == nullptr) return {-1, -1, -1};
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SoGLRenderAction ra(SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
-    ra.apply(root);
-    std::vector<unsigned char> px = w.readPixels();
-    size_t i = (size_t(w.height / 2) * size_t(w.width) + size_t(w.width / 2)) * 4;
-    return {px[i], px[i + 1], px[i + 2]};
-  }
-  std::vector<SoNode *> owned;
 };
 
 const char *const camera = "OrthographicCamera { position 0 0 5 } ";

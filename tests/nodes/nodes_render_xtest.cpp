@@ -214,7 +214,12 @@ TEST_F(NodeRenderTest, CachedSeparatorReplaysAndCullingSkips) {
   render(w, root);
   EXPECT_EQ(log.renders, 1) << "the second render replays the cache";
   bool lists = displayListsReplay(w);
-  if (lists) EXPECT_EQ(pixels(w), first);
+  if (lists) {
+    // The probe drew over the window: render the scene again from its cache.
+    render(w, root);
+    EXPECT_EQ(log.renders, 1);
+    EXPECT_EQ(pixels(w), first);
+  }
 
   move->translation.setValue(0, 0, 0);
   render(w, root);

@@ -20,6 +20,8 @@
 #include "SoIndexedFaceSet.h"
 #include "SoInput.h"
 #include "SoLineSet.h"
+#include "SoQuadMesh.h"
+#include "SoTriangleStripSet.h"
 #include "SoShapeHintsElement.h"
 #include "SoMaterialBindingElement.h"
 #include "SoModelMatrixElement.h"
@@ -195,6 +197,57 @@ TEST_F(ShapeRenderTest, FaceSetsDrawPerFaceColoursOnEveryPath) {
     EXPECT_EQ(pixel(w, 25, 50), (Pixel{255, 0, 0})) << c.text << " " << c.faceType;
     EXPECT_EQ(pixel(w, 75, 50), (Pixel{0, 0, 255})) << c.text << " " << c.faceType;
     EXPECT_EQ(pixel(w, 50, 10), black) << c.text << " " << c.faceType;
+  }
+}
+
+TEST_F(ShapeRenderTest, StripsAndMeshesDrawTheirFacesAndParts) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  // Two rows of two quads from x -1 to 1, y -1 to 1: as a mesh, and as two
+  // strips (the rows).
+  static const SbVec3f grid[9] = {{-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {-1, 0, 0}, {0, 0, 0},
+                                  {1, 0, 0},   {-1, 1, 0}, {0, 1, 0},  {1, 1, 0}};
+  static const SbVec3f strips[12] = {{-1, 0, 0}, {-1, -1, 0}, {0, 0, 0}, {0, -1, 0}, {1, 0, 0}, {1, -1, 0},
+                                     {-1, 1, 0}, {-1, 0, 0},  {0, 1, 0}, {0, 0, 0},  {1, 1, 0}, {1, 0, 0}};
+  static const SbColor colours[8] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
+                                     {1, 0, 1}, {0, 1, 1}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}};
+  struct Case {
+    const char *text;
+    const SbVec3f *coords;
+    int numCoords;
+    int32_t binding;
+    Pixel lowerLeft, upperRight;
+  };
+  const Case cases[] = {
+      // Per quad: quad 0 lower left, quad 3 upper right.
+      {"QuadMesh { verticesPerColumn 3 verticesPerRow 3 }", grid, 9, SoMaterialBindingElement::PER_FACE,
+       {255, 0, 0}, {255, 255, 0}},
+      // Per row.
+      {"QuadMesh { verticesPerColumn 3 verticesPerRow 3 }", grid, 9, SoMaterialBindingElement::PER_PART,
+       {255, 0, 0}, {0, 255, 0}},
+      // Per strip, and per triangle: strip 1's last triangle is number 7.
+      {"TriangleStripSet { numVertices [6, 6] }", strips, 12, SoMaterialBindingElement::PER_PART, {255, 0, 0},
+       {0, 255, 0}},
+      {"TriangleStripSet { numVertices [6, 6] }", strips, 12, SoMaterialBindingElement::PER_FACE, {255, 0, 0},
+       {128, 128, 128}},
+  };
+  for (const Case &c : cases) {
+    SoNode *shape = read(c.text);
+    ASSERT_NE(shape, nullptr);
+    render(w, under(
+                  [&c](SoState *s, SoNode *n) {
+                    SoCoordinateElement::set3(s, n, c.numCoords, c.coords);
+                    SoMaterialBindingElement::set(s, n, c.binding);
+                    SoDiffuseColorElement::set(s, n, 8, colours);
+                  },
+                  shape));
+    // (5, 80) lies in the upper-left triangle of the lower-left quad,
+    // (95, 20) in the lower-right triangle of the upper-right one.
+    Pixel ll = pixel(w, 5, 80), ur = pixel(w, 95, 20);
+    EXPECT_EQ(ll, c.lowerLeft) << c.text << " " << c.binding;
+    EXPECT_NEAR(ur.r, c.upperRight.r, 1) << c.text << " " << c.binding;
+    EXPECT_NEAR(ur.g, c.upperRight.g, 1) << c.text << " " << c.binding;
+    EXPECT_NEAR(ur.b, c.upperRight.b, 1) << c.text << " " << c.binding;
   }
 }
 

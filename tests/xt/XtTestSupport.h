@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "SoKeyboardEvent.h"
+#include "SoMouseButtonEvent.h"
 #include "SoXt.h"
 
 extern char **environ;
@@ -134,6 +136,66 @@ inline Widget makeForm(Widget parent, const char *name, int width = 0, int heigh
 // A top-level shell of its own under the application's.
 inline Widget makeShell(const char *name) {
   return XtCreatePopupShell(name, topLevelShellWidgetClass, topLevel(), nullptr, 0);
+}
+
+// The colour at a point of a window, as 8-bit components (empty when the
+// window cannot be read).
+inline std::vector<int> pixel(Display *dpy, Window w, int x, int y) {
+  XImage *img = XGetImage(dpy, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (img == nullptr) return {};
+  unsigned long p = XGetPixel(img, 0, 0);
+  std::vector<int> rgb = {int((p & img->red_mask) >> 16), int((p & img->green_mask) >> 8), int(p & img->blue_mask)};
+  XDestroyImage(img);
+  return rgb;
+}
+
+// What a toolkit event said, in the terms the tests check.
+struct Seen {
+  int kind;  // 'b' button, 'l' location, 'k' key
+  int which;
+  int state;
+  short x, y;
+  bool shift;
+};
+
+inline Seen describe(const SoEvent *ev) {
+  Seen s{};
+  s.kind = 'l';
+  s.x = ev->getPosition()[0];
+  s.y = ev->getPosition()[1];
+  s.shift = ev->wasShiftDown();
+  if (ev->isOfType(SoMouseButtonEvent::getClassTypeId())) {
+    auto *b = static_cast<const SoMouseButtonEvent *>(ev);
+    s.kind = 'b';
+    s.which = b->getButton();
+    s.state = b->getState();
+  } else if (ev->isOfType(SoKeyboardEvent::getClassTypeId())) {
+    auto *k = static_cast<const SoKeyboardEvent *>(ev);
+    s.kind = 'k';
+    s.which = static_cast<int>(k->getKey());
+    s.state = k->getState();
+  }
+  return s;
+}
+
+inline std::vector<Seen> ofKind(const std::vector<Seen> &seen, int kind) {
+  std::vector<Seen> out;
+  for (const Seen &s : seen)
+    if (s.kind == kind) out.push_back(s);
+  return out;
+}
+
+// A button-1 click at the top-left pixel of a 400x400 drawing area, as
+// the button events it gave.
+inline void expectTopLeftClick(const std::vector<Seen> &buttons) {
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0].which, SoMouseButtonEvent::BUTTON1);
+  EXPECT_EQ(buttons[0].state, SoButtonEvent::DOWN);
+  EXPECT_EQ(buttons[1].state, SoButtonEvent::UP);
+  for (const Seen &s : buttons) {
+    EXPECT_EQ(s.x, 0);
+    EXPECT_EQ(s.y, 399);
+  }
 }
 
 }  // namespace xttest

@@ -17,14 +17,6 @@ using namespace xttest;
 
 namespace {
 
-struct Seen {
-  int kind;  // 'b' button, 'l' location, 'k' key
-  int which;
-  int state;
-  short x, y;
-  bool shift;
-};
-
 // A GL widget whose devices' events are recorded.
 class InputWidget : public SoXtGLWidget {
  public:
@@ -55,24 +47,7 @@ class InputWidget : public SoXtGLWidget {
     for (SoXtDevice *d : devices) {
       const SoEvent *ev = d->translateEvent(e);
       if (ev == nullptr) continue;
-      Seen s{};
-      s.x = ev->getPosition()[0];
-      s.y = ev->getPosition()[1];
-      s.shift = ev->wasShiftDown();
-      if (ev->isOfType(SoMouseButtonEvent::getClassTypeId())) {
-        auto *b = static_cast<const SoMouseButtonEvent *>(ev);
-        s.kind = 'b';
-        s.which = b->getButton();
-        s.state = b->getState();
-      } else if (ev->isOfType(SoKeyboardEvent::getClassTypeId())) {
-        auto *k = static_cast<const SoKeyboardEvent *>(ev);
-        s.kind = 'k';
-        s.which = static_cast<int>(k->getKey());
-        s.state = k->getState();
-      } else {
-        s.kind = 'l';
-      }
-      seen.push_back(s);
+      seen.push_back(describe(ev));
       break;
     }
   }
@@ -110,17 +85,8 @@ TEST(SoXtDevices, ButtonAtTheTopLeftPixelIsAtTheBottomUpTop) {
   a.moveTo(0, 0);
   a.w.seen.clear();
   xdotool({"click", "1"});
-  std::vector<Seen> buttons;
-  for (const Seen &s : a.w.seen)
-    if (s.kind == 'b') buttons.push_back(s);
-  ASSERT_EQ(buttons.size(), 2u);
-  EXPECT_EQ(buttons[0].which, SoMouseButtonEvent::BUTTON1);
-  EXPECT_EQ(buttons[0].state, SoButtonEvent::DOWN);
-  EXPECT_EQ(buttons[1].state, SoButtonEvent::UP);
-  for (const Seen &s : buttons) {
-    EXPECT_EQ(s.x, 0);
-    EXPECT_EQ(s.y, 399);
-  }
+  std::vector<Seen> buttons = ofKind(a.w.seen, 'b');
+  expectTopLeftClick(buttons);
 
   // Buttons 2 and 3 by number, button 4 as ANY.
   struct Case {

@@ -136,16 +136,6 @@ class ClearWidget : public SoXtGLWidget {
   }
 };
 
-// The colour at a point of a window, as 8-bit components.
-std::vector<int> pixel(Display *dpy, Window w, int x, int y) {
-  XImage *img = XGetImage(dpy, w, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (img == nullptr) return {};
-  unsigned long p = XGetPixel(img, 0, 0);
-  std::vector<int> rgb = {int((p & img->red_mask) >> 16), int((p & img->green_mask) >> 8), int(p & img->blue_mask)};
-  XDestroyImage(img);
-  return rgb;
-}
-
 void sendToWindow(Display *dpy, Window w, XEvent ev, long mask) {
   ev.xany.window = w;
   XSendEvent(dpy, w, False, mask, &ev);
