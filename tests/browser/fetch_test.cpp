@@ -509,7 +509,7 @@ class TinyProxy {
   }
   ~TinyProxy() {
     if (pid > 0) {
-      kill(pid, SIGTERM);
+      kill(pid, SIGKILL);  // a graceful stop may wait on open connections
       waitpid(pid, nullptr, 0);
     }
   }
@@ -523,6 +523,7 @@ TEST_F(Fetch, WorldArrivesThroughHttpProxy) {
   TinyProxy proxy(dir);
   ASSERT_TRUE(proxy.ready) << "tinyproxy did not start (scripts/setup.sh installs it)";
   TestServer server({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
+  URL::readTimeoutMs = 20000;  // a stuck proxy fails the test instead of hanging it
   env().prefs->httpProxy = "127.0.0.1";
   env().prefs->httpProxyPort = proxy.port;
   Result r = fetchWorld("http://127.0.0.1:" + std::to_string(server.port) + "/w.wrl");
