@@ -49,15 +49,20 @@ void __glXUpdateWindowGeometry(__glDrawableRecord *dr)
     if (__glXEndErrorTrap(dr->display) != 0 || !ok) {
         return;
     }
-    dr->width = attrs.width;
-    dr->height = attrs.height;
+    __glXResizeDrawable(dr, attrs.width, attrs.height);
+}
+
+void __glXResizeDrawable(__glDrawableRecord *dr, GLint width, GLint height)
+{
+    dr->width = width;
+    dr->height = height;
     __glXRenderContext *xgc = contextOf(dr);
     if (!xgc) {
         return;
     }
     __glRenderContext *gc = &xgc->gc;
-    gc->drawableWidth = attrs.width;
-    gc->drawableHeight = attrs.height;
+    gc->drawableWidth = width;
+    gc->drawableHeight = height;
     __glComputeClipBox(gc);
 
     const __glDDXVisualConfig *c = dr->config;

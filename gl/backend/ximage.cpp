@@ -904,8 +904,10 @@ void __glXimgInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config, __g
         __glInitStencil8(gc, &gc->stencilBuffer);
     }
     gc->stencilBuffer.header.context = gc;
-    // The accumulation buffer is set up by its own initialiser once it is
-    // part of the library.
+    if (config->rgba && (config->accumRedSize || config->accumGreenSize || config->accumBlueSize ||
+                         config->accumAlphaSize)) {
+        __glInitAccum64(gc, &gc->accumBuffer);
+    }
     gc->accumBuffer.header.context = gc;
 }
 
@@ -1009,19 +1011,10 @@ void __glXimgInitDrawable(__glDrawableRecord *dr)
         xd->gc = nullptr;
     }
     __glDprintf("DIAG", "drawable = %lx gc = %p", static_cast<unsigned long>(dr->drawable), static_cast<void *>(xd->gc));
-    if (!readAttributes(dr, &xd->attributes)) {
-        xd->attributes.visual = xgc->visual;
-        xd->attributes.depth = xgc->config ? xgc->config->bufferSize : 24;
-    }
-    if (gc->modes.colorIndexMode) {
-        xd->format = 2;
-        xd->colorBits = 0xFFu;
+    if (readAttributes(dr, &xd->attributes)) {
+        __glXimgSetLayout(dr, xd->attributes.visual, xd->attributes.depth);
     } else {
-        xd->format = xd->attributes.depth == 8 ? 1 : 0;
-        __glXimgGetVisualShifts(dr->display, xd->attributes.visual, xd);
-        if (xd->format == 1) {
-            xd->colorBits &= 0xFFu;
-        }
+        __glXimgSetLayout(dr, xgc->visual, xgc->config ? xgc->config->bufferSize : 24);
     }
     xd->frontIndex = 0;
     if (dr->frontColor.allocation == nullptr) {
@@ -1036,6 +1029,27 @@ void __glXimgInitDrawable(__glDrawableRecord *dr)
     }
     xd->backIndex = gc->modes.doubleBufferMode ? 1 : 0;
     xd->image[0] = xd->image[1] = nullptr;
+}
+
+void __glXimgSetLayout(__glDrawableRecord *dr, Visual *visual, GLint depth)
+{
+    __glXimgDrawable *xd = drawableOf(dr);
+    __glXRenderContext *xgc = (__glX && __glX != &__glXNullContext) ? __glX : dr->boundContext;
+    if (!xd || !xgc) {
+        return;
+    }
+    xd->attributes.visual = visual;
+    xd->attributes.depth = depth;
+    if (xgc->gc.modes.colorIndexMode) {
+        xd->format = 2;
+        xd->colorBits = 0xFFu;
+    } else {
+        xd->format = depth == 8 ? 1 : 0;
+        __glXimgGetVisualShifts(dr->display, visual, xd);
+        if (xd->format == 1) {
+            xd->colorBits &= 0xFFu;
+        }
+    }
 }
 
 void __glXimgMakeDrawCurrent(__glDrawableRecord *, __glDrawableRecord *) {}
@@ -1095,7 +1109,11 @@ void __glXimgSwapBuffers(__glRenderContext *gc)
 // in any mode).
 static void showFront(__glRenderContext *gc, __glXimgDrawable *xd)
 {
-    const int idx = gc->modes.doubleBufferMode && xd->frontIndex == 1 ? 1 : 0;
+    int idx = gc->modes.doubleBufferMode && xd->frontIndex == 1 ? 1 : 0;
+    // A GLX pixmap has one picture: the buffer drawn into.
+    if (gc->modes.doubleBufferMode && gc->drawBuffer == &gc->back && __glXIsGLXPixmap(xd->drawable->drawable)) {
+        idx = xd->backIndex;
+    }
     if (xd->dirty[idx] == 1) {
         xd->dirty[idx] = 0;
         if (gc->renderMode == GL_RENDER) {

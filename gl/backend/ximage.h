@@ -33,6 +33,10 @@ struct __glXimgDrawable {
 // visual's channel masks.
 void __glXimgGetVisualShifts(Display *dpy, Visual *visual, __glXimgDrawable *layout);
 
+// Gives the drawable's images the layout of `visual` at `depth` (pixmaps,
+// whose attributes cannot be read as a window's).
+void __glXimgSetLayout(__glDrawableRecord *dr, Visual *visual, GLint depth);
+
 } // extern "C"
 
 #endif

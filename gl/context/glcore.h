@@ -343,6 +343,8 @@ void __glRenderAntiAliasLine(__glRenderContext *gc, __glVertexRecord *a, __glVer
 void __glValidateStencil(__glRenderContext *gc);
 // Gives a visual with stencil bits the 8-bit software stencil buffer.
 void __glInitStencil8(__glRenderContext *gc, __glStencilBuffer *sfb);
+// The 64-bit (four 16-bit components) accumulation buffer (accum.cpp).
+void __glInitAccum64(__glRenderContext *gc, __glAccumBuffer *afb);
 
 // fog.cpp
 GLfloat __glFogVertex(__glRenderContext *gc, __glVertexRecord *vx);

@@ -437,8 +437,7 @@ GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, 
             __glXUpdateDirectWindow(dr);
         }
     } else if (__glXPixmapRecord *px = __glXGetCurrentGLXPixmap()) {
-        gc->drawableWidth = px->width;
-        gc->drawableHeight = px->height;
+        __glPixmapUpdateDrawable(dr, px);
     }
 
     if (!xgc->graphicsInitialised) {

@@ -132,6 +132,8 @@ GLboolean __glXValidDGA(__glDrawableRecord *dr);
 void __glXUpdateDGA(__glDrawableRecord *dr);
 void __glXUpdateDirectWindow(__glDrawableRecord *dr);
 void __glXUpdateWindowGeometry(__glDrawableRecord *dr);
+// Gives the drawable and the buffers of the context drawing on it the size.
+void __glXResizeDrawable(__glDrawableRecord *dr, GLint width, GLint height);
 
 // XImage back end (ximage.cpp).
 void __glXimgInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config, __glRenderContext *gc2,
@@ -151,6 +153,7 @@ void __glPixmapInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config);
 void __glPixmapInitMethods(__glRenderContext *gc);
 void __glPixmapInitGraphicsState(__glRenderContext *gc);
 void __glPixmapInitAncillaryBuffers(__glDrawableRecord *dr);
+void __glPixmapUpdateDrawable(__glDrawableRecord *dr, __glXPixmapRecord *px);
 void __glPixmapResetContextToWindow(__glRenderContext *gc);
 void __glPixmapResetContextToPixmap(__glRenderContext *gc);
 void __glPixmapDDXFlush(__glRenderContext *gc);
