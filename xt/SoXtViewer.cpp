@@ -1,6 +1,7 @@
 #include "SoXtViewer.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <GL/glx.h>
 #include <X11/keysym.h>
 
@@ -153,6 +154,7 @@ SoXtViewer::~SoXtViewer() {
   delete autoClipBoxAction;
   delete startCallbacks;
   delete finishCallbacks;
+  for (ViewerCallback *rec : viewerCallbacks) delete rec;
   headlightGroup->unref();
 }
 
@@ -256,6 +258,17 @@ void SoXtViewer::resetToHomePosition() {
 }
 
 void SoXtViewer::setViewing(SbBool on) { viewingMode = on; }
+
+void SoXtViewer::setStereoViewing(SbBool on) {
+  if (on != isStereoBuffer()) setStereoBuffer(on);
+}
+
+SbBool SoXtViewer::isStereoViewing() { return isStereoBuffer(); }
+
+void SoXtViewer::setNormalVisual(XVisualInfo *visual) {
+  SoXtGLWidget::setNormalVisual(visual);
+  setBufferingType(isDoubleBuffer() ? DOUBLE_BUFFER : SINGLE_BUFFER);
+}
 
 void SoXtViewer::setHeadlight(SbBool on) {
   if (camera == nullptr || on == headlightOn) {
@@ -484,17 +497,38 @@ void SoXtViewer::interactiveCountDec() {
   if (--interactiveCount == 0) finishCallbacks->invokeCallbacks(this);
 }
 
-void SoXtViewer::addStartCallback(SoXtViewerCB *f, void *userData) {
-  startCallbacks->addCallback(reinterpret_cast<SoCallbackListCallback *>(f), userData);
+void SoXtViewer::addViewerCallback(SoCallbackList *list, SoXtViewerCB *f, void *userData) {
+  ViewerCallback *rec = new ViewerCallback{list, f, userData};
+  viewerCallbacks.push_back(rec);
+  list->addCallback(invokeViewerCallback, rec);
 }
+
+void SoXtViewer::removeViewerCallback(SoCallbackList *list, SoXtViewerCB *f, void *userData) {
+  for (size_t i = 0; i < viewerCallbacks.size(); i++) {
+    ViewerCallback *rec = viewerCallbacks[i];
+    if (rec->list == list && rec->func == f && rec->data == userData) {
+      list->removeCallback(invokeViewerCallback, rec);
+      viewerCallbacks.erase(viewerCallbacks.begin() + static_cast<long>(i));
+      delete rec;
+      return;
+    }
+  }
+}
+
+void SoXtViewer::invokeViewerCallback(void *record, void *viewer) {
+  ViewerCallback *rec = static_cast<ViewerCallback *>(record);
+  rec->func(rec->data, static_cast<SoXtViewer *>(viewer));
+}
+
+void SoXtViewer::addStartCallback(SoXtViewerCB *f, void *userData) { addViewerCallback(startCallbacks, f, userData); }
 void SoXtViewer::addFinishCallback(SoXtViewerCB *f, void *userData) {
-  finishCallbacks->addCallback(reinterpret_cast<SoCallbackListCallback *>(f), userData);
+  addViewerCallback(finishCallbacks, f, userData);
 }
 void SoXtViewer::removeStartCallback(SoXtViewerCB *f, void *userData) {
-  startCallbacks->removeCallback(reinterpret_cast<SoCallbackListCallback *>(f), userData);
+  removeViewerCallback(startCallbacks, f, userData);
 }
 void SoXtViewer::removeFinishCallback(SoXtViewerCB *f, void *userData) {
-  finishCallbacks->removeCallback(reinterpret_cast<SoCallbackListCallback *>(f), userData);
+  removeViewerCallback(finishCallbacks, f, userData);
 }
 
 void SoXtViewer::setSeekMode(SbBool on) {
@@ -677,4 +711,88 @@ void SoXtViewer::arrowKeyPressed(KeySym key) {
   if (key == XK_Up) pos += up * step;
   if (key == XK_Down) pos -= up * step;
   camera->position = pos;
+}
+
+void SoXtViewer::setFeedbackOrthoProjection(const SbVec2s &size) {
+  glPushAttrib(GL_LINE_BIT | GL_LIGHTING_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(0, 0, size[0], size[1]);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, size[0], 0, size[1], -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+}
+
+void SoXtViewer::restoreGLStateAfterFeedback() { glPopAttrib(); }
+
+void SoXtViewer::drawViewerCrossFeedback(SbVec2s p) {
+  const int x = p[0], y = p[1];
+  const struct {
+    int grey, half;
+    float width;
+  } passes[] = {{230, 8, 4.0f}, {90, 7, 2.0f}};
+  for (const auto &pass : passes) {
+    glLineWidth(pass.width);
+    glColor3ub(static_cast<GLubyte>(pass.grey), static_cast<GLubyte>(pass.grey), static_cast<GLubyte>(pass.grey));
+    glBegin(GL_LINES);
+    glVertex2i(x - pass.half, y);
+    glVertex2i(x + pass.half, y);
+    glVertex2i(x, y - pass.half);
+    glVertex2i(x, y + pass.half);
+    glEnd();
+  }
+}
+
+void SoXtViewer::drawViewerRollFeedback(SbVec2s center, SbVec2s p) {
+  static GLUquadricObj *quad = nullptr;
+  if (quad == nullptr) quad = gluNewQuadric();
+  if (quad == nullptr) return;
+  const float dx = static_cast<float>(p[0] - center[0]), dy = static_cast<float>(p[1] - center[1]);
+  const bool same = dx == 0.0f && dy == 0.0f;
+  const float angle = same ? 0.0f : std::atan2(dy, dx) * 180.0f / static_cast<float>(M_PI);
+  const float dist = same ? 0.0f : std::sqrt(dx * dx + dy * dy);
+  glPushMatrix();
+  glTranslatef(center[0], center[1], 0.0f);
+  const struct {
+    GLubyte grey;
+    double in, out, partIn, partOut;
+    float width;
+  } passes[] = {{230, 15, 20, dist - 2.0, dist + 3.0, 5.0f}, {90, 16, 19, dist - 1.0, dist + 2.0, 3.0f}};
+  for (const auto &pass : passes) {
+    glColor3ub(pass.grey, pass.grey, pass.grey);
+    gluDisk(quad, pass.in, pass.out, 20, 2);
+    if (pass.partIn > 0.0) gluPartialDisk(quad, pass.partIn, pass.partOut, 20, 2, 90.0 - angle - 14.0, 28.0);
+  }
+  for (const auto &pass : passes) {
+    glColor3ub(pass.grey, pass.grey, pass.grey);
+    glLineWidth(pass.width);
+    glBegin(GL_LINES);
+    glVertex2i(0, 0);
+    glVertex2f(dx, dy);
+    glEnd();
+  }
+  // Arrowheads at the end of the arc, one each way.
+  for (int side = 0; side < 2; side++) {
+    glPushMatrix();
+    glRotatef(side == 0 ? angle + 14.0f : angle - 14.0f, 0, 0, 1);
+    glTranslatef(dist, 0, 0);
+    if (side == 1) glScalef(1, -1, 1);
+    glColor3ub(90, 90, 90);
+    glBegin(GL_TRIANGLES);
+    glVertex2i(-6, 0);
+    glVertex2i(0, 12);
+    glVertex2i(6, 0);
+    glEnd();
+    glColor3ub(230, 230, 230);
+    glLineWidth(1.0f);
+    glBegin(GL_LINE_LOOP);
+    glVertex2i(-6, 0);
+    glVertex2i(0, 12);
+    glVertex2i(6, 0);
+    glEnd();
+    glPopMatrix();
+  }
+  glPopMatrix();
 }

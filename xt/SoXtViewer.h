@@ -3,6 +3,8 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
 #include "SbRotation.h"
 #include "SbTime.h"
 #include "SbVec3f.h"
@@ -60,12 +62,16 @@ class SoXtViewer : public SoXtRenderArea {
   virtual void saveHomePosition();
   virtual void resetToHomePosition();
   virtual void setViewing(SbBool on);
+  // The GL widget's stereo buffer; the two-eye drawing is not built yet.
+  virtual void setStereoViewing(SbBool on);
+  virtual SbBool isStereoViewing();
   virtual void setSeekMode(SbBool on);
   virtual void changeCameraValues(SoCamera *newCamera);
   virtual void toggleCameraType();
 
   void setSceneGraph(SoNode *newScene) override;
   SoNode *getSceneGraph() override { return userScene; }
+  void setNormalVisual(XVisualInfo *visual) override;
 
   SoCamera *getCamera() const { return camera; }
   SoType getCameraType() const { return cameraType; }
@@ -114,6 +120,13 @@ class SoXtViewer : public SoXtRenderArea {
   void deactivate();
   void arrowKeyPressed(KeySym key);
 
+  // 2D feedback over the scene, in window pixels; they draw with the
+  // current GL context.
+  static void setFeedbackOrthoProjection(const SbVec2s &size);
+  static void restoreGLStateAfterFeedback();
+  static void drawViewerCrossFeedback(SbVec2s point);
+  static void drawViewerRollFeedback(SbVec2s center, SbVec2s point);
+
   Type viewerType;
   SoCamera *camera;
   SbBool viewingMode;
@@ -157,6 +170,17 @@ class SoXtViewer : public SoXtRenderArea {
   SoCallbackList *finishCallbacks;
 
  private:
+  // An application callback as the callback lists hold it.
+  struct ViewerCallback {
+    SoCallbackList *list;
+    SoXtViewerCB *func;
+    void *data;
+  };
+  std::vector<ViewerCallback *> viewerCallbacks;
+  void addViewerCallback(SoCallbackList *list, SoXtViewerCB *f, void *userData);
+  void removeViewerCallback(SoCallbackList *list, SoXtViewerCB *f, void *userData);
+  static void invokeViewerCallback(void *record, void *viewer);
+
   DrawStyle currentStyle() const;
   static void visibilityChangeCB(void *userData, SbBool visible);
   static void headlightSensorCB(void *userData, SoSensor *sensor);

@@ -3,6 +3,8 @@
 // toggling, interaction callbacks and the keys every viewer understands.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+#include <GL/glx.h>
 #include <X11/keysym.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "SbColor.h"
 #include "SoCube.h"
 #include "SoDB.h"
 #include "SoDirectionalLight.h"
@@ -43,7 +46,10 @@ class TestViewer : public SoXtViewer {
   using SoXtViewer::interactiveCountInc;
   using SoXtViewer::isZbufferOff;
   using SoXtViewer::processCommonEvents;
+  using SoXtViewer::drawViewerCrossFeedback;
+  using SoXtViewer::restoreGLStateAfterFeedback;
   using SoXtViewer::seekToPoint;
+  using SoXtViewer::setFeedbackOrthoProjection;
 
   // A key press of sym on the viewer's window, through the common keys.
   SbBool press(KeySym sym) {
@@ -68,8 +74,10 @@ struct Shown {
   bool started = topLevel() != nullptr;
   TestViewer viewer;
   explicit Shown(SoNode *scene, SoXtViewer::Type type = SoXtViewer::CAMERA_IN_VIEWER) : viewer(type) {
-    // Shapes are lit here, whatever light-model setting an earlier test left.
+    // Shapes are lit here, whatever light-model setting an earlier test left,
+    // and on black whatever background resource an earlier test put.
     unsetenv("TSR_LIGHT_HACK");
+    viewer.setBackgroundColor(SbColor(0, 0, 0));
     viewer.setSceneGraph(scene);
     viewer.show();
     runUntil([&] { return viewer.redraws > 0; });
@@ -116,7 +124,7 @@ TEST(SoXtViewer, MakesAndPlacesACameraThatFramesTheScene) {
   }
   {
     // In the scene, a lone shape is wrapped in a group that holds the
-    // camera first.
+    // camera first (then the headlight, then the shape).
     SoCube *cube = new SoCube;
     cube->ref();
     TestViewer v(SoXtViewer::CAMERA_IN_SCENE);
@@ -124,7 +132,7 @@ TEST(SoXtViewer, MakesAndPlacesACameraThatFramesTheScene) {
     ASSERT_TRUE(v.getSceneGraph()->isOfType(SoGroup::getClassTypeId()));
     SoGroup *wrap = static_cast<SoGroup *>(v.getSceneGraph());
     EXPECT_EQ(wrap->getChild(0), v.getCamera());
-    EXPECT_EQ(wrap->getChild(1), cube);
+    EXPECT_EQ(wrap->getChild(wrap->getNumChildren() - 1), cube);
     cube->unref();
   }
   {
@@ -236,6 +244,8 @@ TEST(SoXtViewer, SeekHomeArrowKeysAndCameraToggle) {
   cam->position = SbVec3f(0, 0, 10);
   cam->orientation = SbRotation::identity();
   cam->focalDistance = 3.0f;
+  cam->nearDistance = 1.0f;
+  cam->farDistance = 100.0f;
   s.viewer.saveHomePosition();
 
   // An instant seek lands focalDistance in front of the picked face and
@@ -300,4 +310,29 @@ TEST(SoXtViewer, SeekHomeArrowKeysAndCameraToggle) {
   ASSERT_TRUE(s.viewer.getCamera()->isOfType(SoPerspectiveCamera::getClassTypeId()));
   EXPECT_NEAR(static_cast<SoPerspectiveCamera *>(s.viewer.getCamera())->heightAngle.getValue(), angle, 1e-4f);
   EXPECT_GT(s.brightness(200, 200), -1);
+}
+
+TEST(SoXtViewer, CrossFeedbackDrawsADarkCrossOnALightOne) {
+  Shown s(readScene("#VRML V1.0 ascii\nSeparator { }"));
+  Display *dpy = SoXt::getDisplay();
+  ASSERT_TRUE(glXMakeCurrent(dpy, s.viewer.getNormalWindow(), s.viewer.getNormalContext()));
+  glDrawBuffer(GL_FRONT);
+  s.viewer.setFeedbackOrthoProjection(s.viewer.getGlxSize());
+  s.viewer.drawViewerCrossFeedback(SbVec2s(100, 100));
+  s.viewer.restoreGLStateAfterFeedback();
+  glFinish();
+  glDrawBuffer(GL_BACK);
+  GLubyte centre[4], off[4], column[9][4];
+  glReadBuffer(GL_FRONT);
+  glReadPixels(100, 100, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+  glReadPixels(120, 120, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, off);
+  // Across the right arm: the wide light line shows on both sides of the
+  // narrow dark one.
+  glReadPixels(104, 96, 1, 9, GL_RGBA, GL_UNSIGNED_BYTE, column[0]);
+  EXPECT_EQ(centre[0], 90);
+  std::vector<int> across;
+  for (auto &c : column)
+    if (across.empty() || across.back() != c[0]) across.push_back(c[0]);
+  EXPECT_EQ(across, (std::vector<int>{0, 230, 90, 230, 0}));
+  EXPECT_EQ(off[0], 0);
 }
