@@ -131,11 +131,11 @@ void SoGroup::getBoundingBox(SoGetBoundingBoxAction *action) {
   boundChildren(action, last);
 }
 
-void SoGroup::boundChildren(SoGetBoundingBoxAction *action, int last) {
+void SoGroup::boundChildren(SoGetBoundingBoxAction *action, SoChildList *list, int last) {
   SbVec3f sum(0.0f, 0.0f, 0.0f);
   int numCenters = 0;
   for (int i = 0; i <= last; i++) {
-    children->traverse(action, i);
+    list->traverse(action, i);
     if (action->isCenterSet()) {
       sum += action->getCenter();
       numCenters++;
