@@ -117,6 +117,8 @@ void SoFile::nameChangedCB(void *data, SoSensor *) {
       if (node == nullptr) break;
       file->children->append(node);
     } else {
+      // What a failed read made is released with the input.
+      in.dropReadObject(node);
       file->readOK = FALSE;
       // A failed read that took nothing would fail again forever.
       if (in.getNumBytesRead() == before || in.eof()) break;
@@ -149,17 +151,4 @@ void SoFile::getBoundingBox(SoGetBoundingBoxAction *action) {
   SoGroup::boundChildren(action, children, last);
 }
 
-void SoFile::getMatrix(SoGetMatrixAction *action) {
-  int numIndices;
-  const int *indices;
-  switch (action->getPathCode(numIndices, indices)) {
-    case SoAction::PATH_IN:
-      children->traverse(action, 0, indices[numIndices - 1]);
-      break;
-    case SoAction::PATH_OFF:
-      children->traverse(action);
-      break;
-    default:
-      break;
-  }
-}
+void SoFile::getMatrix(SoGetMatrixAction *action) { SoGroup::getMatrix(action, children); }

@@ -74,6 +74,9 @@ class SoGroup : public SoNode {
  public:
   // The same over any child list (a node's hidden children).
   static void boundChildren(SoGetBoundingBoxAction *action, SoChildList *list, int last);
+  // Get-matrix over a child list: up to the last child on the path, all
+  // children off every path, none otherwise.
+  static void getMatrix(SoGetMatrixAction *action, SoChildList *list);
 
  protected:
 
