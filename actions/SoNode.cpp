@@ -38,6 +38,7 @@
 #include "SoLabel.h"
 #include "SoFile.h"
 #include "SoLevelOfDetail.h"
+#include "SoPathSwitch.h"
 #include "SoLightModel.h"
 #include "SoLineSet.h"
 #include "SoMaterial.h"
@@ -165,7 +166,7 @@ const NodeClassEntry nodeClasses[] = {
     {"NurbsSurface", "Shape", TRUE, nullptr},  // 50
     {"OrthographicCamera", "Camera", TRUE, SoOrthographicCamera::initClass},  // 51
     {"PackedColor", "Node", TRUE, SoPackedColor::initClass},  // 52
-    {"PathSwitch", "Group", TRUE, nullptr},  // 53
+    {"PathSwitch", "Group", TRUE, SoPathSwitch::initClass},  // 53
     {"PerspectiveCamera", "Camera", TRUE, SoPerspectiveCamera::initClass},  // 54
     {"PickStyle", "Node", TRUE, SoPickStyle::initClass},  // 55
     {"PointLight", "Light", TRUE, SoPointLight::initClass},  // 56

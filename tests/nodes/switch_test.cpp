@@ -7,6 +7,8 @@
 #include "SoCallbackAction.h"
 #include "SoCube.h"
 #include "SoLevelOfDetail.h"
+#include "SoPath.h"
+#include "SoPathSwitch.h"
 #include "SoPickedPoint.h"
 #include "SoRayPickAction.h"
 #include "SoTransformSeparator.h"
@@ -185,6 +187,71 @@ TEST_F(SwitchTest, TransformSeparatorRestoresOnlyTheMatrix) {
   EXPECT_NEAR(box.getMin()[0], -1.0f, 1e-5f);
   EXPECT_NEAR(box.getMax()[0], 1.0f, 1e-5f);
   EXPECT_NEAR(box.getMax()[1], 2.0f, 1e-5f);
+  root->unref();
+}
+
+
+TEST_F(SwitchTest, PathSwitchTraversesOnlyUnderItsPath) {
+  // root -> g (twice) -> path switch -> Info.
+  SoSeparator *root = new SoSeparator;
+  root->ref();
+  SoGroup *g = new SoGroup;
+  SoPathSwitch *ps = new SoPathSwitch;
+  SoInfo *info = new SoInfo;
+  ps->addChild(info);
+  g->addChild(ps);
+  root->addChild(g);
+  root->addChild(g);
+
+  auto found = [&]() {
+    SoSearchAction sa;
+    sa.setNode(info);
+    sa.setInterest(SoSearchAction::INTEREST_ALL);
+    sa.apply(root);
+    return sa.getPaths().getLength();
+  };
+  auto callbackVisits = [&]() {
+    int n = 0;
+    SoCallbackAction ca;
+    ca.addPreCallback(SoInfo::getClassTypeId(),
+                      [](void *d, SoCallbackAction *, const SoNode *) {
+                        ++*static_cast<int *>(d);
+                        return SoCallbackAction::CONTINUE;
+                      },
+                      &n);
+    ca.apply(root);
+    return n;
+  };
+
+  // No path: nothing, except in the callback traversal.
+  EXPECT_EQ(found(), 0);
+  EXPECT_EQ(callbackVisits(), 2);
+  SoGetBoundingBoxAction bba(SbViewportRegion(100, 100));
+  ps->addChild(new SoCube);
+  bba.apply(root);
+  EXPECT_TRUE(bba.getBoundingBox().isEmpty());
+
+  SoPath *empty = new SoPath;
+  ps->path.setValue(empty);
+  EXPECT_EQ(found(), 2);
+
+  SoPath *anyG = new SoPath(g);
+  ps->path.setValue(anyG);
+  EXPECT_EQ(found(), 2);
+
+  // Only the second instance of g under root.
+  SoPath *second = new SoPath(root);
+  second->append(1);
+  ps->path.setValue(second);
+  EXPECT_EQ(found(), 1);
+
+  // A path no shorter than the one reaching the switch never matches.
+  SoPath *longer = new SoPath(root);
+  longer->append(0);
+  longer->append(0);
+  ps->path.setValue(longer);
+  EXPECT_EQ(found(), 0);
+  ps->path.setValue(nullptr);  // the paths hold root: break the cycle
   root->unref();
 }
 
