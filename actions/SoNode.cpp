@@ -42,6 +42,9 @@
 #include "SoInfo.h"
 #include "SoInput.h"
 #include "SoLabel.h"
+#include "SoFile.h"
+#include "SoLevelOfDetail.h"
+#include "SoPathSwitch.h"
 #include "SoLightModel.h"
 #include "SoLineSet.h"
 #include "SoMaterial.h"
@@ -73,6 +76,7 @@
 #include "SoSphere.h"
 #include "SoSpotLight.h"
 #include "SoSwitch.h"
+#include "SoTransformSeparator.h"
 #include "SoTextureCoordinate2.h"
 #include "SoTextureCoordinateBinding.h"
 #include "SoTextureCoordinateFunction.h"
@@ -143,7 +147,7 @@ const NodeClassEntry nodeClasses[] = {
     {"Environment", "Node", TRUE, SoEnvironment::initClass},  // 25
     {"EventCallback", "Node", TRUE, SoEventCallback::initClass},  // 26
     {"FaceSet", "NonIndexedShape", TRUE, SoFaceSet::initClass},  // 27
-    {"File", "Node", TRUE, nullptr},  // 28
+    {"File", "Node", TRUE, SoFile::initClass},  // 28
     {"Font", "Node", TRUE, SoFont::initClass},  // 29
     {"IndexedFaceSet", "IndexedShape", TRUE, SoIndexedFaceSet::initClass},  // 30
     {"IndexedLineSet", "IndexedShape", TRUE, SoIndexedLineSet::initClass},  // 31
@@ -152,7 +156,7 @@ const NodeClassEntry nodeClasses[] = {
     {"IndexedTriangleStripSet", "IndexedShape", TRUE, SoIndexedTriangleStripSet::initClass},  // 34
     {"Info", "Node", TRUE, SoInfo::initClass},  // 35
     {"Label", "Node", TRUE, SoLabel::initClass},  // 36
-    {"LevelOfDetail", "Group", TRUE, nullptr},  // 37
+    {"LevelOfDetail", "Group", TRUE, SoLevelOfDetail::initClass},  // 37
     {"LightModel", "Node", TRUE, SoLightModel::initClass},  // 38
     {"LineSet", "NonIndexedShape", TRUE, SoLineSet::initClass},  // 39
     {"LinearProfile", "Profile", TRUE, SoLinearProfile::initClass},  // 40
@@ -168,7 +172,7 @@ const NodeClassEntry nodeClasses[] = {
     {"NurbsSurface", "Shape", TRUE, nullptr},  // 50
     {"OrthographicCamera", "Camera", TRUE, SoOrthographicCamera::initClass},  // 51
     {"PackedColor", "Node", TRUE, SoPackedColor::initClass},  // 52
-    {"PathSwitch", "Group", TRUE, nullptr},  // 53
+    {"PathSwitch", "Group", TRUE, SoPathSwitch::initClass},  // 53
     {"PerspectiveCamera", "Camera", TRUE, SoPerspectiveCamera::initClass},  // 54
     {"PickStyle", "Node", TRUE, SoPickStyle::initClass},  // 55
     {"PointLight", "Light", TRUE, SoPointLight::initClass},  // 56
@@ -195,7 +199,7 @@ const NodeClassEntry nodeClasses[] = {
     {"Texture2", "Node", TRUE, SoTexture2::initClass},  // 77
     {"Texture2Transform", "Node", TRUE, SoTexture2Transform::initClass},  // 78
     {"Transform", "Transformation", TRUE, SoTransform::initClass},  // 79
-    {"TransformSeparator", "Group", TRUE, nullptr},  // 80
+    {"TransformSeparator", "Group", TRUE, SoTransformSeparator::initClass},  // 80
     {"Translation", "Transformation", TRUE, SoTranslation::initClass},  // 81
     {"TriangleStripSet", "NonIndexedShape", TRUE, SoTriangleStripSet::initClass},  // 82
     {"Units", "Transformation", TRUE, SoUnits::initClass},  // 83

@@ -108,15 +108,17 @@ void SoGroup::search(SoSearchAction *action) {
   if (!action->hasTerminated()) doAction(action, this);
 }
 
-void SoGroup::getMatrix(SoGetMatrixAction *action) {
+void SoGroup::getMatrix(SoGetMatrixAction *action) { getMatrix(action, children); }
+
+void SoGroup::getMatrix(SoGetMatrixAction *action, SoChildList *list) {
   int numIndices;
   const int *indices;
   switch (action->getPathCode(numIndices, indices)) {
     case SoAction::PATH_IN:
-      children->traverse(action, 0, indices[numIndices - 1]);
+      list->traverse(action, 0, indices[numIndices - 1]);
       break;
     case SoAction::PATH_OFF:
-      children->traverse(action);
+      list->traverse(action);
       break;
     default:
       break;
@@ -131,11 +133,11 @@ void SoGroup::getBoundingBox(SoGetBoundingBoxAction *action) {
   boundChildren(action, last);
 }
 
-void SoGroup::boundChildren(SoGetBoundingBoxAction *action, int last) {
+void SoGroup::boundChildren(SoGetBoundingBoxAction *action, SoChildList *list, int last) {
   SbVec3f sum(0.0f, 0.0f, 0.0f);
   int numCenters = 0;
   for (int i = 0; i <= last; i++) {
-    children->traverse(action, i);
+    list->traverse(action, i);
     if (action->isCenterSet()) {
       sum += action->getCenter();
       numCenters++;

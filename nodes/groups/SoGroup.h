@@ -69,7 +69,16 @@ class SoGroup : public SoNode {
   virtual SbBool readChildren(SoInput *in);
 
   // Children 0 to last, one at a time; the centres they set are averaged.
-  void boundChildren(SoGetBoundingBoxAction *action, int last);
+  void boundChildren(SoGetBoundingBoxAction *action, int last) { boundChildren(action, children, last); }
+
+ public:
+  // The same over any child list (a node's hidden children).
+  static void boundChildren(SoGetBoundingBoxAction *action, SoChildList *list, int last);
+  // Get-matrix over a child list: up to the last child on the path, all
+  // children off every path, none otherwise.
+  static void getMatrix(SoGetMatrixAction *action, SoChildList *list);
+
+ protected:
 
   // Writes the group under another class name (NULL: the type's name).
   void doWrite(SoWriteAction *action, const char *className);

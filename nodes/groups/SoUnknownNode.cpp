@@ -6,6 +6,7 @@
 #include "SoOutput.h"
 #include "SoReadError.h"
 #include "SoSFNode.h"
+#include "SoSearchAction.h"
 #include "SoWriteAction.h"
 
 #include <cctype>
@@ -276,3 +277,5 @@ SoNode *SoUnknownNode::copy(SbBool copyConnections) const {
     node->hiddenChildren->append((*hiddenChildren)[i]->copy(copyConnections));
   return node;
 }
+
+void SoUnknownNode::search(SoSearchAction *action) { SoNode::search(action); }

@@ -49,6 +49,8 @@ class SoUnknownNode : public SoGroup {
   }
 
   SoNode *copy(SbBool copyConnections = FALSE) const override;
+  // The node itself only: nothing below it is searched.
+  void search(SoSearchAction *action) override;
   void write(SoWriteAction *action) override;
 
  protected:
