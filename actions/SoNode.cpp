@@ -14,6 +14,12 @@
 #include "SoCone.h"
 #include "SoCoordinate3.h"
 #include "SoCoordinate4.h"
+#include "SoFont.h"
+#include "SoLinearProfile.h"
+#include "SoNurbsProfile.h"
+#include "SoProfile.h"
+#include "SoProfileCoordinate2.h"
+#include "SoProfileCoordinate3.h"
 #include "SoCube.h"
 #include "SoCylinder.h"
 #include "SoDB.h"
@@ -113,7 +119,7 @@ const NodeClassEntry nodeClasses[] = {
     {"Camera", "Node", FALSE, SoCamera::initClass},  // 1
     {"Group", "Node", FALSE, SoGroup::initClass},  // 2
     {"Light", "Node", FALSE, SoLight::initClass},  // 3
-    {"Profile", "Node", FALSE, nullptr},  // 4
+    {"Profile", "Node", FALSE, SoProfile::initClass},  // 4
     {"Separator", "Group", FALSE, SoSeparator::initClass},  // 5
     {"Shape", "Node", FALSE, SoShape::initClass},  // 6
     {"Transformation", "Node", FALSE, SoTransformation::initClass},  // 7
@@ -138,7 +144,7 @@ const NodeClassEntry nodeClasses[] = {
     {"EventCallback", "Node", TRUE, SoEventCallback::initClass},  // 26
     {"FaceSet", "NonIndexedShape", TRUE, SoFaceSet::initClass},  // 27
     {"File", "Node", TRUE, nullptr},  // 28
-    {"Font", "Node", TRUE, nullptr},  // 29
+    {"Font", "Node", TRUE, SoFont::initClass},  // 29
     {"IndexedFaceSet", "IndexedShape", TRUE, SoIndexedFaceSet::initClass},  // 30
     {"IndexedLineSet", "IndexedShape", TRUE, SoIndexedLineSet::initClass},  // 31
     {"IndexedNurbsCurve", "Shape", TRUE, nullptr},  // 32
@@ -149,7 +155,7 @@ const NodeClassEntry nodeClasses[] = {
     {"LevelOfDetail", "Group", TRUE, nullptr},  // 37
     {"LightModel", "Node", TRUE, SoLightModel::initClass},  // 38
     {"LineSet", "NonIndexedShape", TRUE, SoLineSet::initClass},  // 39
-    {"LinearProfile", "Profile", TRUE, nullptr},  // 40
+    {"LinearProfile", "Profile", TRUE, SoLinearProfile::initClass},  // 40
     {"Material", "Node", TRUE, SoMaterial::initClass},  // 41
     {"MaterialBinding", "Node", TRUE, SoMaterialBinding::initClass},  // 42
     {"MaterialIndex", "Node", TRUE, SoMaterialIndex::initClass},  // 43
@@ -158,7 +164,7 @@ const NodeClassEntry nodeClasses[] = {
     {"Normal", "Node", TRUE, SoNormal::initClass},  // 46
     {"NormalBinding", "Node", TRUE, SoNormalBinding::initClass},  // 47
     {"NurbsCurve", "Shape", TRUE, nullptr},  // 48
-    {"NurbsProfile", "Profile", TRUE, nullptr},  // 49
+    {"NurbsProfile", "Profile", TRUE, SoNurbsProfile::initClass},  // 49
     {"NurbsSurface", "Shape", TRUE, nullptr},  // 50
     {"OrthographicCamera", "Camera", TRUE, SoOrthographicCamera::initClass},  // 51
     {"PackedColor", "Node", TRUE, SoPackedColor::initClass},  // 52
@@ -167,8 +173,8 @@ const NodeClassEntry nodeClasses[] = {
     {"PickStyle", "Node", TRUE, SoPickStyle::initClass},  // 55
     {"PointLight", "Light", TRUE, SoPointLight::initClass},  // 56
     {"PointSet", "NonIndexedShape", TRUE, SoPointSet::initClass},  // 57
-    {"ProfileCoordinate2", "Node", TRUE, nullptr},  // 58
-    {"ProfileCoordinate3", "Node", TRUE, nullptr},  // 59
+    {"ProfileCoordinate2", "Node", TRUE, SoProfileCoordinate2::initClass},  // 58
+    {"ProfileCoordinate3", "Node", TRUE, SoProfileCoordinate3::initClass},  // 59
     {"QuadMesh", "NonIndexedShape", TRUE, SoQuadMesh::initClass},  // 60
     {"ResetTransform", "Transformation", TRUE, SoResetTransform::initClass},  // 61
     {"Rotation", "Transformation", TRUE, SoRotation::initClass},  // 62

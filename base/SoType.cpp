@@ -122,7 +122,7 @@ SoType SoType::fromName(SbName name) {
   int index;
   SbBool found = lookUp(name, index);
   if (!found && strlen(s) > 2 && strncmp(s, "So", 2) == 0) found = lookUp(SbName(s + 2), index);
-  if (!found && loadFromSharedObject(name)) {
+  if (!found && sharedObjectLoading && loadFromSharedObject(name)) {
     found = lookUp(name, index);
     if (!found && strlen(s) > 2 && strncmp(s, "So", 2) == 0) found = lookUp(SbName(s + 2), index);
   }
@@ -150,6 +150,8 @@ bool isRestricted() {
 }
 
 }  // namespace
+
+SbBool SoType::sharedObjectLoading = TRUE;
 
 SbString SoType::lengthCode(int n) {
   SbString code;

@@ -47,6 +47,10 @@ class SoType {
   static void init();
   static SoType createType(SoType parent, SbName name, SoTypeFactory *factory = nullptr,
                            short data = 0);
+  // Whether fromName may load an unknown class from a shared object (on by
+  // default); programs that read worlds from the network switch it off.
+  static void setSharedObjectLoading(SbBool on) { sharedObjectLoading = on; }
+  static SbBool getSharedObjectLoading() { return sharedObjectLoading; }
   // Replaces the factory of a registered type.
   static SoType overrideType(SoType t, SoTypeFactory *factory);
 
@@ -71,6 +75,7 @@ class SoType {
   static TypeData *typeData;
   static int arraySize;
   static int nextIndex;
+  static SbBool sharedObjectLoading;
   static SbDict *nameDict;
 };
 

@@ -4,6 +4,7 @@
 #include "SoDiffuseColorElement.h"
 #include "SoEmissiveColorElement.h"
 #include "SoGLRenderAction.h"
+#include "SoMaterialBundle.h"
 
 SO_NODE_SOURCE(EmissiveBaseColor);
 
@@ -41,4 +42,9 @@ void EmissiveBaseColor::doAction(SoAction *action) {
 
 void EmissiveBaseColor::callback(SoCallbackAction *action) { doAction(action); }
 
-void EmissiveBaseColor::GLRender(SoGLRenderAction *action) { doAction(action); }
+void EmissiveBaseColor::GLRender(SoGLRenderAction *action) {
+  doAction(action);
+  // The combined colour reaches GL now, not at the next shape's send.
+  SoMaterialBundle bundle(action);
+  bundle.reallySend(0, FALSE);
+}

@@ -101,48 +101,15 @@ void VrmlSeparator::getBoundingBox(SoGetBoundingBoxAction *action) {
   int last = 0;
   TraversalCode code = getTraversalCode(action, last);
   if (code == NONE) return;
-  bool canCache = code == ALL_CHILDREN && boundingBoxCaching.getValue() != OFF &&
-                  !action->isInCameraSpace() && !action->isResetPath();
-  SoState *state = action->getState();
-
-  if (canCache && bboxCache != nullptr && bboxCache->isValid(state)) {
-    SoCacheElement::addCacheDependency(state, bboxCache);
-    action->extendBy(bboxCache->getBox());
-    if (bboxCache->isCenterSet()) action->setCenter(bboxCache->getCenter(), TRUE);
-    return;
-  }
-  if (!canCache) {
+  if (code == PATH_CHILDREN) {
+    SoState *state = action->getState();
     state->push();
-    if (code == PATH_CHILDREN)
-      children->traverse(action, 0, last);
-    else
-      SoGroup::getBoundingBox(action);
+    children->traverse(action, 0, last);
     state->pop();
     return;
   }
-
-  SbXfBox3f saved = action->getXfBoundingBox();
-  action->getXfBoundingBox().makeEmpty();
-  state->push();
-  SoLocalBBoxMatrixElement::makeIdentity(state);
-  if (bboxCache != nullptr) bboxCache->unref();
-  bboxCache = new SoBoundingBoxCache(state);
-  bboxCache->ref();
-  SoCacheElement::set(state, bboxCache);
-  SoGroup::getBoundingBox(action);
-  state->pop();
-
-  SbXfBox3f subgraphBox = action->getXfBoundingBox();
-  SbBool centerSet = action->isCenterSet();
-  SbVec3f center = action->getCenter();
-  bboxCache->set(subgraphBox, centerSet, center);
-
-  action->getXfBoundingBox() = saved;
-  action->extendBy(subgraphBox);
-  if (centerSet) {
-    action->resetCenter();
-    action->setCenter(center, TRUE);
-  }
+  // Caching, its rules and the rebuild are the toolkit separator's.
+  SoSeparator::getBoundingBox(action);
 }
 
 void VrmlSeparator::rayPick(SoRayPickAction *action) {

@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxt-dev libmotif-dev libxfont-dev libjpeg-dev xdotool
   khronos-api xvfb x11-utils xfonts-base locales gzip ncompress
-  zlib1g-dev xfonts-utils t1utils fonts-urw-base35
+  zlib1g-dev xfonts-utils t1utils fonts-urw-base35 tinyproxy
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "SoSeparator.h"
 #include "SoWriteAction.h"
 #include "SoLocateHighlightSeparator.h"
+#include "SearchInlineAction.h"
 #include "VrmlSeparator.h"
 #include "VrmlUnknownNode.h"
 #include "WWWAnchor.h"
@@ -28,6 +29,7 @@ inline void initBrowserTests() {
   WWWAnchor::initClass();
   WWWInline::initClass();
   VrmlUnknownNode::initClass();
+  SearchInlineAction::initClass();
   EmissiveBaseColor::initClass();
 }
 

@@ -171,3 +171,34 @@ TEST_F(BrowserNodes, IsAOfSeparatorTakesTheChildrenAlong) {
 }
 
 }  // namespace
+
+// An inline's children are found by a plain search but never by the
+// inline search, which still finds the inline itself.
+TEST(SearchInline, FindsTheInlineButNothingInside) {
+  initBrowserTests();
+  SoSeparator *root = readBrowserScene("#VRML V1.0 ascii\nSeparator { DEF IN WWWInline { name \"in.wrl\" } }");
+  ASSERT_NE(root, nullptr);
+  WWWInline *in = static_cast<WWWInline *>(SoNode::getByName("IN"));
+  ASSERT_NE(in, nullptr);
+  SoSeparator *data = readBrowserScene("#VRML V1.0 ascii\nSeparator { Sphere { } }");
+  ASSERT_NE(data, nullptr);
+  in->setChildData(data);
+
+  SoSearchAction plain;
+  plain.setType(SoSphere::getClassTypeId());
+  plain.apply(root);
+  EXPECT_NE(plain.getPath(), nullptr);
+
+  SearchInlineAction sphere;
+  sphere.setType(SoSphere::getClassTypeId());
+  sphere.apply(root);
+  EXPECT_EQ(sphere.getPath(), nullptr);
+
+  SearchInlineAction inl;
+  inl.setType(WWWInline::getClassTypeId());
+  inl.setInterest(SoSearchAction::INTEREST_ALL);
+  inl.apply(root);
+  EXPECT_EQ(inl.getPaths().getLength(), 1);
+  data->unref();
+  root->unref();
+}

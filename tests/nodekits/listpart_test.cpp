@@ -65,8 +65,9 @@ class ListPartTest : public ::testing::Test {
     SoInput in;
     in.setBuffer(text.data(), text.size());
     SoNode *node = nullptr;
-    if (!SoDB::read(&in, node) || node == nullptr) return nullptr;
-    keep(node);
+    SbBool ok = SoDB::read(&in, node);
+    if (node != nullptr) keep(node);
+    if (!ok) return nullptr;
     return node;
   }
   static std::string write(SoNode *node) {
@@ -146,7 +147,9 @@ TEST_F(ListPartTest, ContainerTypeNamingNoGroupMakesNoContainer) {
   SoNodeKitListPart *l = newList();
   l->containerTypeName.setValue("Cube");
   EXPECT_EQ(l->getContainerNode(), nullptr);
-  l->addChild(make("Info"));  // dropped: nothing holds it
+  SoNode *info = make("Info");
+  keep(info);
+  l->addChild(info);  // dropped: nothing holds it
   EXPECT_EQ(l->getNumChildren(), 0);
   EXPECT_FALSE(l->containerSet("boundingBoxCaching ON"));
   l->removeChild(0);
@@ -154,8 +157,11 @@ TEST_F(ListPartTest, ContainerTypeNamingNoGroupMakesNoContainer) {
 }
 
 TEST_F(ListPartTest, RemovingFromASwitchKeepsItsChoiceInRange) {
-  if (SoType::fromName("Switch").isBad() || !SoType::fromName("Switch").canCreateInstance())
-    GTEST_SKIP() << "no switch class";
+  SoType switchType = SoType::fromName("Switch");
+  if (switchType.isBad() || !switchType.canCreateInstance()) GTEST_SKIP() << "no switch class";
+  SoNode *probe = make("Switch");
+  keep(probe);
+  if (probe->getField("whichChild") == nullptr) GTEST_SKIP() << "switch still a stand-in";
   SoNodeKitListPart *l = newList();
   l->setContainerType(SoType::fromName("Switch"));
   l->addChild(make("Info"));

@@ -1,0 +1,107 @@
+#include "Mailcap.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+long Mailcap::maxOutputBytes = 256L * 1024 * 1024;
+int Mailcap::maxSeconds = 60;
+
+SbString MailcapEntry::addStringToCommand(const SbString &command, const char *text) {
+  std::string cmd(command.getString());
+  size_t at = 0;
+  while ((at = cmd.find('%', at)) != std::string::npos) {
+    if (at + 1 < cmd.size() && cmd[at + 1] == 's') break;
+    ++at;
+  }
+  if (at == std::string::npos) return command;
+  std::string out = cmd.substr(0, at) + text + cmd.substr(at + 2);
+  return SbString(out.c_str());
+}
+
+SbString MailcapEntry::getCommand(const char *text) const { return addStringToCommand(command, text); }
+
+SbString MailcapEntry::getCommand(const char *text1, const char *text2) const {
+  return addStringToCommand(addStringToCommand(command, text1), text2);
+}
+
+Mailcap::Mailcap() {
+  append(new MailcapEntry("x-gzip", "gzip -c -d %s > %s", ".gz"));
+  append(new MailcapEntry("x-compress", "uncompress -c %s > %s", ".Z"));
+}
+
+Mailcap::~Mailcap() {
+  for (int i = 0; i < getLength(); ++i) delete static_cast<MailcapEntry *>((*const_cast<Mailcap *>(this))[i]);
+}
+
+MailcapEntry *Mailcap::find(const char *encoding) const {
+  for (int i = 0; i < getLength(); ++i) {
+    MailcapEntry *e = static_cast<MailcapEntry *>((*const_cast<Mailcap *>(this))[i]);
+    if (strcmp(e->encoding.getString(), encoding) == 0) return e;
+  }
+  return nullptr;
+}
+
+// Runs argv with standard output into outFd, standard input and error on
+// /dev/null and every other descriptor closed; waits at most maxSeconds.
+static bool runDecoder(const char *const argv[], int outFd, long maxBytes, int maxSeconds) {
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_RDWR);
+    if (devnull < 0 || dup2(devnull, 0) < 0 || dup2(outFd, 1) < 0 || dup2(devnull, 2) < 0) _exit(127);
+    long maxFd = sysconf(_SC_OPEN_MAX);
+    for (long fd = 3; fd < maxFd && fd < 65536; ++fd) close(static_cast<int>(fd));
+    struct rlimit rl;
+    rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(maxBytes);
+    setrlimit(RLIMIT_FSIZE, &rl);
+    signal(SIGXFSZ, SIG_DFL);
+    execvp(argv[0], const_cast<char *const *>(argv));
+    _exit(127);
+  }
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0) return false;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec >= maxSeconds) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return false;
+    }
+    struct timespec nap = {0, 2000000};
+    nanosleep(&nap, nullptr);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+SbBool Mailcap::runMailcap(const char *encoding, const char *fileName) const {
+  MailcapEntry *e = find(encoding);
+  if (e == nullptr || e->suffix.getLength() == 0) return FALSE;
+  std::string suffixed = std::string(fileName) + e->suffix.getString();
+  if (rename(fileName, suffixed.c_str()) != 0) return FALSE;
+  // The decoded data goes to the file's own name, created afresh, private.
+  int out = open(fileName, O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) {
+    unlink(suffixed.c_str());
+    return FALSE;
+  }
+  const char *program = strcmp(e->encoding.getString(), "x-compress") == 0 ? "uncompress" : "gzip";
+  const char *gzipArgs[] = {"gzip", "-c", "-d", suffixed.c_str(), nullptr};
+  const char *compressArgs[] = {"uncompress", "-c", suffixed.c_str(), nullptr};
+  bool ok = runDecoder(program[0] == 'g' ? gzipArgs : compressArgs, out, maxOutputBytes, maxSeconds);
+  close(out);
+  unlink(suffixed.c_str());
+  return ok ? TRUE : FALSE;
+}

@@ -1,0 +1,22 @@
+#ifndef GLIMMORA_MAILCAP_H
+#define GLIMMORA_MAILCAP_H
+
+#include "MailcapEntry.h"
+#include "SbPList.h"
+
+// The fixed table of decoders for encoded downloads.
+class Mailcap : public SbPList {
+ public:
+  Mailcap();
+  ~Mailcap();
+  MailcapEntry *find(const char *encoding) const;
+  // Decodes fileName in place with the encoding's decoder. FALSE when the
+  // encoding is unknown or the decoder did not run to a successful end.
+  SbBool runMailcap(const char *encoding, const char *fileName) const;
+
+  // Limits on a decoder's run; tests may lower them.
+  static long maxOutputBytes;
+  static int maxSeconds;
+};
+
+#endif

@@ -1,0 +1,180 @@
+#include "Preferences.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "URL.h"
+
+SbString Preferences::originalHomeDoc("file:/usr/share/data/VRML/Lunestra/Lunestra.wrl.gz");
+SbString Preferences::originalTmpDir;
+SbString Preferences::originalHttpProxy;
+SbString Preferences::originalSocksServer;
+int Preferences::originalHttpProxyPort = 0;
+int Preferences::originalSocksServerPort = 0;
+int Preferences::firstTime = 1;
+
+Preferences::Preferences()
+    : showToolbar(1), showLocation(1), showHotLinks(0), showDashboard(1), jumpCuts(0),
+      degradeDuringMoves(1), httpProxyPort(0), socksServerPort(0) {
+  if (firstTime) {
+    firstTime = 0;
+    const char *tmp = getenv("TMPDIR");
+    if (tmp != nullptr) {
+      originalTmpDir = tmp;
+      setenv("TMPDIR", "", 1);
+    } else {
+      originalTmpDir = "/tmp";
+    }
+    const char *socks = getenv("SOCKS_NS");
+    if (socks == nullptr) socks = getenv("SOCKS_SERVER");
+    originalSocksServer = socks != nullptr ? socks : "";
+    struct servent *se = getservbyname("socks", "tcp");
+    originalSocksServerPort = se != nullptr ? ntohs(static_cast<uint16_t>(se->s_port)) : 1080;
+    const char *proxy = getenv("http_proxy");
+    if (proxy != nullptr && proxy[0] != '\0') {
+      if (strncmp(proxy, "http://", 7) == 0) proxy += 7;
+      SbString path;
+      URL::parseHttpInfo(proxy, originalHttpProxy, originalHttpProxyPort, path);
+    } else {
+      originalHttpProxy = "";
+      originalHttpProxyPort = 0;
+    }
+  }
+  defaultPreferences();
+  readFile();
+}
+
+void Preferences::defaultPreferences() {
+  homeDocument = originalHomeDoc;
+  tmpDir = originalTmpDir;
+  httpProxy = originalHttpProxy;
+  httpProxyPort = originalHttpProxyPort;
+  socksServer = originalSocksServer;
+  socksServerPort = originalSocksServerPort;
+}
+
+FILE *Preferences::openFile(const char *mode) {
+  if (fileName.getLength() == 0) {
+    const char *home = getenv("HOME");
+    if (home == nullptr) return nullptr;
+    fileName = home;
+    fileName += "/.glimmora-preferences";
+  }
+  return fopen(fileName.getString(), mode);
+}
+
+void Preferences::readFile() {
+  FILE *fp = openFile("r");
+  if (fp == nullptr) {
+    writeFile();
+    return;
+  }
+  char line[512];
+  while (fgets(line, sizeof line, fp) != nullptr) {
+    char key[128];
+    char value[512];
+    key[0] = '\0';
+    value[0] = '\0';
+    // Widths one below the buffers: a longer word is cut, never overruns.
+    if (sscanf(line, "%127s %511s", key, value) < 1) continue;
+    if (strlen(key) >= sizeof key - 1) continue;  // too long for a known key
+    int *option = nullptr;
+    if (strcmp(key, "SHOW_DASHBOARD:") == 0) option = &showDashboard;
+    else if (strcmp(key, "SHOW_TOOLBAR:") == 0) option = &showToolbar;
+    else if (strcmp(key, "SHOW_LOCATION:") == 0) option = &showLocation;
+    else if (strcmp(key, "SHOW_HOT_LINKS:") == 0) option = &showHotLinks;
+    else if (strcmp(key, "JUMP_CUTS:") == 0) option = &jumpCuts;
+    else if (strcmp(key, "DEGRADE_DURING_MOVES:") == 0) option = &degradeDuringMoves;
+    if (option != nullptr) {
+      *option = strcmp(value, "True") == 0 ? 1 : 0;
+    } else if (strcmp(key, "HOME_DOCUMENT:") == 0) {
+      homeDocument = value;
+    } else if (strcmp(key, "TMPDIR:") == 0) {
+      tmpDir = value[0] != '\0' ? SbString(value) : originalTmpDir;
+    } else if (strcmp(key, "HTTP_PROXY:") == 0 || strcmp(key, "SOCKS_HOST:") == 0) {
+      bool proxy = key[0] == 'H';
+      SbString host, path;
+      int port = 80;
+      if (value[0] != '\0') URL::parseHttpInfo(value, host, port, path);
+      (proxy ? httpProxy : socksServer) = host;
+      (proxy ? httpProxyPort : socksServerPort) = port;
+    }
+  }
+  fclose(fp);
+}
+
+void Preferences::writeFile() {
+  FILE *probe = openFile("r");  // fills fileName
+  if (probe != nullptr) fclose(probe);
+  if (fileName.getLength() == 0) return;
+  SbString tmpl = fileName;
+  tmpl += ".XXXXXX";
+  char *name = strdup(tmpl.getString());
+  if (name == nullptr) return;
+  int fd = mkstemp(name);
+  if (fd < 0) {
+    free(name);
+    return;
+  }
+  FILE *fp = fdopen(fd, "w");
+  if (fp == nullptr) {
+    close(fd);
+    unlink(name);
+    free(name);
+    return;
+  }
+  auto tf = [](int v) { return v ? "True" : "False"; };
+  fprintf(fp, "SHOW_TOOLBAR:\t\t%s\n", tf(showToolbar));
+  fprintf(fp, "SHOW_LOCATION:\t\t%s\n", tf(showLocation));
+  fprintf(fp, "SHOW_HOT_LINKS:\t\t%s\n", tf(showHotLinks));
+  fprintf(fp, "SHOW_DASHBOARD:\t\t%s\n", tf(showDashboard));
+  fprintf(fp, "JUMP_CUTS:\t\t%s\n", tf(jumpCuts));
+  fprintf(fp, "DEGRADE_DURING_MOVES:\t%s\n", tf(degradeDuringMoves));
+  if (homeDocument.getLength() > 0)
+    fprintf(fp, "HOME_DOCUMENT:\t\t%s\n", homeDocument.getString());
+  else
+    fprintf(fp, "HOME_DOCUMENT:\n");
+  fprintf(fp, "TMPDIR:\t\t\t%s\n", tmpDir.getString());
+  if (socksServer.getLength() > 0)
+    fprintf(fp, "SOCKS_HOST:\t\t%s:%d\n", socksServer.getString(), socksServerPort);
+  else
+    fprintf(fp, "SOCKS_HOST:\n");
+  if (httpProxy.getLength() > 0)
+    fprintf(fp, "HTTP_PROXY:\t\t%s:%d\n", httpProxy.getString(), httpProxyPort);
+  else
+    fprintf(fp, "HTTP_PROXY:\n");
+  fchmod(fd, 0644);
+  bool ok = fflush(fp) == 0;
+  ok = (fclose(fp) == 0) && ok;
+  if (!ok || rename(name, fileName.getString()) != 0) unlink(name);
+  free(name);
+}
+
+void Preferences::saveOptions() {
+  Preferences fresh;
+  fresh.fileName = fileName;
+  fresh.showToolbar = showToolbar;
+  fresh.showLocation = showLocation;
+  fresh.showHotLinks = showHotLinks;
+  fresh.showDashboard = showDashboard;
+  fresh.jumpCuts = jumpCuts;
+  fresh.degradeDuringMoves = degradeDuringMoves;
+  fresh.writeFile();
+}
+
+void Preferences::savePreferences() {
+  Preferences fresh;
+  fresh.fileName = fileName;
+  fresh.homeDocument = homeDocument;
+  fresh.tmpDir = tmpDir;
+  fresh.httpProxy = httpProxy;
+  fresh.httpProxyPort = httpProxyPort;
+  fresh.socksServer = socksServer;
+  fresh.socksServerPort = socksServerPort;
+  fresh.writeFile();
+}

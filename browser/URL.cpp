@@ -1,0 +1,405 @@
+#include "URL.h"
+
+#include <X11/Intrinsic.h>
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Mailcap.h"
+#include "MimeHeader.h"
+#include "MimeTypes.h"
+#include "Preferences.h"
+#include "SoTimerSensor.h"
+#include "SoXt.h"
+
+Preferences *URL::preferences = nullptr;
+URL *URL::currentURL = nullptr;
+SoTimerSensor *URL::statusTimer = nullptr;
+MimeTypes *URL::mimeTypes = new MimeTypes;
+Mailcap *URL::mailcap = new Mailcap;
+XtAppContext URL::appContext = nullptr;
+int URL::connectTimeoutMs = 30000;
+int URL::readTimeoutMs = 60000;
+long URL::maxBodyBytes = 256L * 1024 * 1024;
+int URL::maxHeaderBytes = 64 * 1024;
+
+URL::URL(const SbString &url)
+    : urlFetchDoneCB(nullptr), urlFetchDoneData(nullptr), urlStatusCB(nullptr),
+      urlStatusData(nullptr), inputId(0), errorCode(URL_OK), contentLength(-1), httpStatus(0),
+      fetchState(FETCH_IDLE), urlKind(WORLD_URL), bytesRead(-1) {
+  completionPipe[0] = completionPipe[1] = -1;
+  std::string clean;
+  for (const char *p = url.getString(); *p != '\0' && *p != '\n'; ++p)
+    if (!isspace(static_cast<unsigned char>(*p))) clean += *p;
+  size_t hash = clean.find('#');
+  if (hash != std::string::npos) {
+    cameraName = clean.substr(hash + 1).c_str();
+    clean.erase(hash);
+  }
+  urlString = clean.c_str();
+  assert(preferences != nullptr && "preferences != NULL");
+}
+
+URL::~URL() {
+  for (int &fd : completionPipe)
+    if (fd >= 0) {
+      close(fd);
+      fd = -1;
+    }
+}
+
+void URL::setFetchDoneCallback(URLFetchDoneCB *cb, void *data) {
+  urlFetchDoneCB = cb;
+  urlFetchDoneData = data;
+}
+
+void URL::setStatusUpdateCallback(URLStatusCB *cb, void *data) {
+  urlStatusCB = cb;
+  urlStatusData = data;
+}
+
+void URL::copyInto(URL *other) const {
+  other->setFetchDoneCallback(urlFetchDoneCB, urlFetchDoneData);
+  other->setStatusUpdateCallback(urlStatusCB, urlStatusData);
+}
+
+void URL::doStatusCB() {
+  if (urlStatusCB != nullptr) urlStatusCB(this, urlStatusData);
+}
+
+void URL::statusTimerCB(void *data, SoSensor *) {
+  if (data != nullptr) static_cast<URL *>(data)->doStatusCB();
+}
+
+SbBool URL::fetch() {
+  assert(urlFetchDoneCB != nullptr && "urlFetchDoneCB != NULL");
+  errorCode = URL_TOO_MANY_PROCESSES;
+  // The completion pipe exists only while a fetch is under way, so queued
+  // requests hold no descriptors.
+  if (completionPipe[0] < 0 && pipe2(completionPipe, O_CLOEXEC) != 0) completionPipe[0] = completionPipe[1] = -1;
+  XtAppContext ctx = appContext != nullptr ? appContext : SoXt::getAppContext();
+  if (completionPipe[0] >= 0 && ctx != nullptr)
+    inputId = XtAppAddInput(ctx, completionPipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
+                            dataReadyCB, this);
+  currentURL = this;
+  if (statusTimer == nullptr) statusTimer = new SoTimerSensor(statusTimerCB, nullptr);
+  statusTimer->setInterval(SbTime(0.1));
+  statusTimer->setData(this);
+  doStatusCB();
+  fetchState = FETCH_STARTED;
+  statusTimer->schedule();
+  errorCode = URL_OK;
+  fetchDataCB(this);
+  if (inputId == 0) {
+    // No pipe or no event loop: the result still reaches the callback.
+    if (currentURL == this) statusTimer->unschedule();
+    urlFetchDoneCB(this, urlFetchDoneData, errorCode);
+  }
+  return TRUE;
+}
+
+void URL::fetchDataCB(URL *url) { url->fetchData(); }
+
+void URL::fetchData() {
+  errorCode = URL_TOO_MANY_PROCESSES;
+  SbBool result;
+  const char *u = urlString.getString();
+  if (fileName.getLength() > 0) {
+    result = fetchFileData(fileName.getString());
+  } else if (urlString.getLength() == 0) {
+    errorCode = URL_NOT_VRML;
+    result = FALSE;
+  } else if (strncmp(u, "http://", 7) == 0) {
+    result = fetchHttpData();
+  } else if (strncmp(u, "file:", 5) == 0) {
+    const char *p = u + 5;
+    while (p[0] != '\0' && p[1] == '/') ++p;
+    if (strncmp(p, "/localhost", 10) == 0) p += 10;
+    result = fetchFileData(p);
+  } else {
+    result = fetchOtherData();
+  }
+  if (result) errorCode = URL_OK;
+  if (completionPipe[1] >= 0) {
+    const char done[2] = {'a', '\0'};
+    ssize_t n;
+    do n = write(completionPipe[1], done, 2);
+    while (n < 0 && errno == EINTR);
+  }
+}
+
+void URL::dataReadyCB(XtPointer data, int *, XtInputId *) {
+  URL *url = static_cast<URL *>(data);
+  char done[2];
+  ssize_t n;
+  do n = read(url->completionPipe[0], done, 2);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) return;
+  if (url == currentURL && statusTimer != nullptr) statusTimer->unschedule();
+  url->urlFetchDoneCB(url, url->urlFetchDoneData, url->errorCode);
+}
+
+void URL::destroy() {
+  if (statusTimer != nullptr) {
+    statusTimer->unschedule();
+    if (statusTimer->getData() == this) statusTimer->setData(nullptr);
+  }
+  if (currentURL == this) currentURL = nullptr;
+  if (inputId != 0) {
+    XtRemoveInput(inputId);
+    inputId = 0;
+  }
+  delete this;
+}
+
+SbBool URL::fetchOtherData() {
+  errorCode = URL_UNKNOWN_PROTOCOL;
+  return FALSE;
+}
+
+int URL::makeTempFile(const char *prefix, char **name) {
+  *name = nullptr;
+  std::string dir = preferences->tmpDir.getLength() > 0 ? preferences->tmpDir.getString() : "/tmp";
+  std::string tmpl = dir + "/" + prefix + "XXXXXX";
+  char *buf = strdup(tmpl.c_str());
+  if (buf == nullptr) return -1;
+  int fd = mkostemp(buf, O_CLOEXEC);  // mode 0600
+  if (fd < 0) {
+    free(buf);
+    return -1;
+  }
+  *name = buf;
+  return fd;
+}
+
+SbBool URL::fetchFileData(const char *name) {
+  errorCode = URL_OK;
+  // Non-blocking open so a FIFO or device never stalls the browser.
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    errorCode = URL_CANNOT_OPEN;
+    return FALSE;
+  }
+  fetchState = FETCH_OPENED;
+  mimeTypes->find(name, mimeType, encoding);
+  contentLength = static_cast<int>(st.st_size > 0x7fffffff ? 0x7fffffff : st.st_size);
+  httpStatus = 0;
+  bytesRead = 0;
+  if (!startData()) {
+    close(fd);
+    return FALSE;
+  }
+  std::vector<char> buffer(CHUNK_SIZE);
+  for (;;) {
+    ssize_t n = read(fd, buffer.data(), CHUNK_SIZE);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      fetchState = FETCH_FINISHED;
+      SbBool ok = finishData();
+      close(fd);
+      return ok;
+    }
+    if (n < 0) {
+      errorCode = URL_UNKNOWN_ERROR;
+      close(fd);
+      finishData();
+      return FALSE;
+    }
+    fetchState = FETCH_TRANSFERRING;
+    if (!processData(buffer.data(), static_cast<unsigned int>(n))) {
+      close(fd);
+      finishData();
+      return FALSE;
+    }
+    bytesRead += n;
+  }
+}
+
+void URL::parseHttpInfo(const char *text, SbString &host, int &port, SbString &path) {
+  size_t len = strlen(text);
+  size_t i = len > 0 ? 1 : 0;
+  while (i < len && text[i] != ':' && text[i] != '/') ++i;
+  host = std::string(text, i).c_str();
+  port = 80;
+  if (i < len && text[i] == ':') {
+    port = atoi(text + i + 1);
+    while (i < len && text[i] != '/') ++i;
+  }
+  path = i < len ? text + i : "/";
+}
+
+// Waits until fd is ready for events; false on timeout or error.
+static bool waitFor(int fd, short events, int timeoutMs) {
+  struct pollfd p = {fd, events, 0};
+  for (;;) {
+    int r = poll(&p, 1, timeoutMs);
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
+}
+
+static bool connectWithin(int fd, const struct sockaddr_in &addr, int timeoutMs) {
+  int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  int r = connect(fd, reinterpret_cast<const struct sockaddr *>(&addr), sizeof addr);
+  if (r != 0 && errno != EINPROGRESS) return false;
+  if (r != 0) {
+    if (!waitFor(fd, POLLOUT, timeoutMs)) return false;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return false;
+  }
+  fcntl(fd, F_SETFL, flags);
+  return true;
+}
+
+int URL::requestHttpData(const SbString &host, int port, const SbString &path) {
+  const bool proxy = preferences->httpProxy.getLength() > 0;
+  const SbString &target = proxy ? preferences->httpProxy : host;
+  const int targetPort = proxy ? preferences->httpProxyPort : port;
+  const SbString &what = proxy ? urlString : path;
+  std::string request = std::string("GET ") + what.getString() + " HTTP/1.0\r\n\r\n";
+  if (targetPort < 1 || targetPort > 65535 || request.size() > MAX_REQUEST) {
+    errorCode = URL_CANNOT_CONNECT;
+    return -1;
+  }
+  struct addrinfo hints;
+  memset(&hints, 0, sizeof hints);
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  struct addrinfo *list = nullptr;
+  if (getaddrinfo(target.getString(), nullptr, &hints, &list) != 0 || list == nullptr) {
+    errorCode = URL_CANNOT_CONNECT;
+    return -1;
+  }
+  int fd = -1;
+  int tried = 0;
+  for (struct addrinfo *a = list; a != nullptr && tried < 20; a = a->ai_next, ++tried) {
+    struct sockaddr_in addr;
+    memcpy(&addr, a->ai_addr, sizeof addr);
+    addr.sin_port = htons(static_cast<uint16_t>(targetPort));
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // a fresh socket per address
+    if (fd < 0) break;
+    if (connectWithin(fd, addr, connectTimeoutMs)) break;
+    close(fd);
+    fd = -1;
+  }
+  freeaddrinfo(list);
+  if (fd < 0) {
+    errorCode = URL_CANNOT_CONNECT;
+    return -1;
+  }
+  size_t sent = 0;
+  while (sent < request.size()) {
+    ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      errorCode = URL_CANNOT_CONNECT;
+      return -1;
+    }
+    sent += static_cast<size_t>(n);
+  }
+  return fd;
+}
+
+SbBool URL::fetchHttpData() {
+  errorCode = URL_OK;
+  SbString host, path;
+  int port = 80;
+  parseHttpInfo(urlString.getString() + 7, host, port, path);
+  int fd = requestHttpData(host, port, path);
+  if (fd < 0) return FALSE;
+  fetchState = FETCH_OPENED;
+  bytesRead = 0;
+  if (!startData()) {
+    close(fd);
+    return FALSE;
+  }
+  MimeHeader header;
+  bool inHeader = true;
+  long headerBytes = 0;
+  std::vector<char> buffer(CHUNK_SIZE);
+  for (;;) {
+    if (!waitFor(fd, POLLIN, readTimeoutMs)) {
+      errorCode = URL_CANNOT_CONNECT;
+      close(fd);
+      finishData();
+      return FALSE;
+    }
+    ssize_t n = read(fd, buffer.data(), CHUNK_SIZE);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      // A broken transfer is never taken for a finished one.
+      errorCode = URL_UNKNOWN_ERROR;
+      close(fd);
+      finishData();
+      return FALSE;
+    }
+    if (n == 0) {
+      fetchState = FETCH_FINISHED;
+      SbBool ok = finishData();
+      close(fd);
+      return ok;
+    }
+    const char *body = buffer.data();
+    unsigned int count = static_cast<unsigned int>(n);
+    if (inHeader) {
+      int remaining = -1;
+      header.process(buffer.data(), count, remaining);
+      // A header ending exactly with this read has ended: the status of a
+      // reply without body must not wait for a byte that never comes.
+      if (remaining < 0 && header.parseState == 0) remaining = 0;
+      headerBytes += remaining < 0 ? n : n - remaining;
+      if (remaining < 0) {
+        if (headerBytes > maxHeaderBytes) {
+          errorCode = URL_UNREADABLE_DATA;
+          close(fd);
+          finishData();
+          return FALSE;
+        }
+        continue;
+      }
+      inHeader = false;
+      mimeType = header.contentType;
+      encoding = header.contentEncoding;
+      contentLength = header.contentLength;
+      httpStatus = header.status;
+      if (httpStatus > 299) {
+        if (httpStatus == 400 || httpStatus == 500) errorCode = URL_UNKNOWN_ERROR;
+        else if (httpStatus == 404) errorCode = URL_CANNOT_OPEN;
+        else errorCode = URL_UNREADABLE_DATA;
+        close(fd);
+        finishData();
+        return FALSE;
+      }
+      body = buffer.data() + (n - remaining);
+      count = static_cast<unsigned int>(remaining);
+      if (count == 0) continue;
+    }
+    fetchState = FETCH_TRANSFERRING;
+    if (!processData(body, count)) {
+      close(fd);
+      finishData();
+      return FALSE;
+    }
+    bytesRead += count;
+  }
+}

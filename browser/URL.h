@@ -1,0 +1,111 @@
+#ifndef GLIMMORA_URL_H
+#define GLIMMORA_URL_H
+
+#include "SbBasic.h"
+#include "SbString.h"
+
+// The Xt types the fetch uses, without the X headers' macros.
+typedef struct _XtAppStruct *XtAppContext;
+typedef unsigned long XtInputId;
+typedef void *XtPointer;
+
+class Mailcap;
+class MimeTypes;
+class Preferences;
+class SoSensor;
+class SoTimerSensor;
+
+enum UrlFetchErrorCode {
+  URL_OK = 0,
+  URL_TOO_MANY_PROCESSES = 1,
+  URL_CANNOT_CONNECT = 2,
+  URL_CANNOT_OPEN = 3,
+  URL_UNREADABLE_DATA = 4,
+  URL_NO_TEMP_FILE = 5,
+  URL_FTP_NOT_SUPPORTED = 6,
+  URL_UNKNOWN_PROTOCOL = 7,
+  URL_NOT_VRML = 8,
+  URL_UNKNOWN_ERROR = 9
+};
+
+class URL;
+typedef void URLFetchDoneCB(URL *url, void *data, UrlFetchErrorCode code);
+typedef void URLStatusCB(URL *url, void *data);
+
+// One transfer of a world, an inline's children or a texture: a local
+// file or an HTTP/1.0 reply, read in chunks and handed to the subclass.
+// The fetch runs inside fetch(); its end reaches the fetch-done callback
+// through a pipe watched by the Xt event loop.
+class URL {
+ public:
+  enum FetchState { FETCH_IDLE = 0, FETCH_STARTED, FETCH_OPENED, FETCH_TRANSFERRING, FETCH_FINISHED };
+  enum Kind { WORLD_URL = 0, TEXTURE_URL = 1, INLINE_URL = 2 };
+
+  explicit URL(const SbString &url);
+
+  void setFetchDoneCallback(URLFetchDoneCB *cb, void *data);
+  void setStatusUpdateCallback(URLStatusCB *cb, void *data);
+  void copyInto(URL *other) const;
+
+  SbBool fetch();
+  virtual void destroy();
+  virtual URL *copy() const = 0;
+  void doStatusCB();
+
+  // Splits the text after "http://" into host, port (80 when none) and path ("/" when none).
+  static void parseHttpInfo(const char *text, SbString &host, int &port, SbString &path);
+
+  static Preferences *preferences;
+  static URL *currentURL;
+  static SoTimerSensor *statusTimer;
+  static MimeTypes *mimeTypes;
+  static Mailcap *mailcap;
+  // The event loop's application context; SoXt's when not set.
+  static XtAppContext appContext;
+
+  // Limits; tests may lower them.
+  static int connectTimeoutMs;
+  static int readTimeoutMs;
+  static long maxBodyBytes;
+  static int maxHeaderBytes;
+  enum { CHUNK_SIZE = 524288, MAX_REQUEST = 2048 };
+
+  URLFetchDoneCB *urlFetchDoneCB;
+  void *urlFetchDoneData;
+  URLStatusCB *urlStatusCB;
+  void *urlStatusData;
+  XtInputId inputId;
+  SbString urlString;
+  SbString cameraName;
+  UrlFetchErrorCode errorCode;
+  SbString mimeType;
+  SbString encoding;
+  int contentLength;
+  int httpStatus;
+  int fetchState;
+  int urlKind;
+  long bytesRead;
+  int completionPipe[2];
+  SbString fileName;
+
+ protected:
+  virtual ~URL();
+  virtual SbBool startData() = 0;
+  virtual SbBool processData(const char *bytes, unsigned int count) = 0;
+  virtual SbBool finishData() = 0;
+
+  // A fresh private temporary file "<tmpdir>/<prefix>XXXXXX"; -1 on failure.
+  static int makeTempFile(const char *prefix, char **name);
+
+ private:
+  static void dataReadyCB(XtPointer data, int *source, XtInputId *id);
+  static void fetchDataCB(URL *url);
+  static void statusTimerCB(void *data, SoSensor *sensor);
+  void fetchData();
+  SbBool fetchFileData(const char *name);
+  SbBool fetchHttpData();
+  SbBool fetchOtherData();
+  int requestHttpData(const SbString &host, int port, const SbString &path);
+};
+
+#endif

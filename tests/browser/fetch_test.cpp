@@ -1,0 +1,537 @@
+// Fetching worlds: preferences, file and HTTP transfers, decoders, proxy.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BrowserTestSupport.h"
+#include "LoopbackSocket.h"
+#include "Mailcap.h"
+#include "MimeHeader.h"
+#include "MimeTypes.h"
+#include "Preferences.h"
+#include "SoSeparator.h"
+#include "VrmlURL.h"
+
+#include <X11/Intrinsic.h>  // after the test headers: its macros clash with them
+
+namespace {
+
+const char kWorld[] = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+
+std::string makeTempDir() {
+  char tmpl[] = "/tmp/gmfetchXXXXXX";
+  char *d = mkdtemp(tmpl);
+  return d != nullptr ? std::string(d) : std::string();
+}
+
+void writeFile(const std::string &path, const std::string &data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+std::string readFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void writeGzip(const std::string &path, const std::string &data) {
+  gzFile g = gzopen(path.c_str(), "wb");
+  ASSERT_NE(g, nullptr);
+  gzwrite(g, data.data(), static_cast<unsigned>(data.size()));
+  gzclose(g);
+}
+
+std::string gzipBytes(const std::string &data) {
+  std::string dir = makeTempDir();
+  std::string path = dir + "/x.gz";
+  writeGzip(path, data);
+  std::string out = readFile(path);
+  unlink(path.c_str());
+  rmdir(dir.c_str());
+  return out;
+}
+
+int countTempFiles(const std::string &dir) {
+  int n = 0;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (struct dirent *e = readdir(d))
+      if (strncmp(e->d_name, "GMWRL", 5) == 0 || strncmp(e->d_name, "GMTEX", 5) == 0) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+// The process's preferences, built once with HOME in a fresh directory and
+// TMPDIR set, so that the first construction sees both.
+struct FetchEnv {
+  std::string home;
+  std::string envTmp;
+  Preferences *prefs = nullptr;
+  XtAppContext ctx = nullptr;
+};
+
+FetchEnv &env() {
+  static FetchEnv e;
+  if (e.prefs == nullptr) {
+    initBrowserTests();
+    e.home = makeTempDir();
+    e.envTmp = makeTempDir();
+    setenv("HOME", e.home.c_str(), 1);
+    setenv("TMPDIR", e.envTmp.c_str(), 1);
+    unsetenv("http_proxy");
+    unsetenv("SOCKS_NS");
+    unsetenv("SOCKS_SERVER");
+    e.prefs = new Preferences;
+    URL::preferences = e.prefs;
+    XtToolkitInitialize();
+    e.ctx = XtCreateApplicationContext();
+    URL::appContext = e.ctx;
+  }
+  return e;
+}
+
+struct Result {
+  bool called = false;
+  bool calledInsideFetch = false;
+  UrlFetchErrorCode code = URL_OK;
+  int fetchState = -1;
+  bool hasScene = false;
+};
+
+bool insideFetch = false;
+
+void doneCB(URL *url, void *data, UrlFetchErrorCode code) {
+  Result *r = static_cast<Result *>(data);
+  r->called = true;
+  r->calledInsideFetch = insideFetch;
+  r->code = code;
+  r->fetchState = url->fetchState;
+  r->hasScene = static_cast<VrmlURL *>(url)->scene != nullptr;
+}
+
+// Fetches a world and runs the event loop until its callback has run.
+Result fetchWorld(const std::string &url, const std::string &file = std::string()) {
+  FetchEnv &e = env();
+  Result r;
+  VrmlURL *u = new VrmlURL(SbString(url.c_str()));
+  if (!file.empty()) u->fileName = file.c_str();
+  u->setFetchDoneCallback(doneCB, &r);
+  insideFetch = true;
+  u->fetch();
+  insideFetch = false;
+  for (int i = 0; i < 200 && !r.called; ++i) {
+    if (XtAppPending(e.ctx) & XtIMAlternateInput)
+      XtAppProcessEvent(e.ctx, XtIMAlternateInput);
+    else
+      usleep(1000);
+  }
+  u->destroy();
+  return r;
+}
+
+// A loopback HTTP server in a child process: answers each connection with
+// the next scripted reply (an empty reply: never answers) and writes each
+// request it received into a log file.
+class TestServer {
+ public:
+  TestServer(std::vector<std::string> replies, const std::string &logPath) : log(logPath) {
+    int s = bindLoopback(port, 8);
+    pid = fork();
+    if (pid == 0) {
+      for (size_t i = 0;; ++i) {
+        int c = accept(s, nullptr, nullptr);
+        if (c < 0) _exit(0);
+        std::string req;
+        char buf[4096];
+        while (req.find("\r\n\r\n") == std::string::npos) {
+          ssize_t n = read(c, buf, sizeof buf);
+          if (n <= 0) break;
+          req.append(buf, static_cast<size_t>(n));
+        }
+        FILE *f = fopen(log.c_str(), "ab");
+        if (f != nullptr) {
+          fwrite(req.data(), 1, req.size(), f);
+          fclose(f);
+        }
+        const std::string &reply = replies[i < replies.size() ? i : replies.size() - 1];
+        if (reply.empty()) {
+          pause();  // never answers
+          _exit(0);
+        }
+        writeAllTo(c, reply.data(), reply.size());
+        close(c);
+      }
+    }
+    close(s);
+  }
+  ~TestServer() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  std::string requests() const { return readFile(log); }
+
+  int port = 0;
+  pid_t pid = -1;
+  std::string log;
+};
+
+std::string reply(const std::string &head, const std::string &body) {
+  return "HTTP/1.0 " + head + "\r\n\r\n" + body;
+}
+
+class Fetch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env();
+    dir = makeTempDir();
+    env().prefs->tmpDir = dir.c_str();
+    env().prefs->httpProxy = "";
+  }
+  void TearDown() override {
+    std::string cmd;
+    if (DIR *d = opendir(dir.c_str())) {
+      std::vector<std::string> names;
+      while (struct dirent *e = readdir(d))
+        if (e->d_name[0] != '.') names.push_back(dir + "/" + e->d_name);
+      closedir(d);
+      for (auto &n : names) {
+        if (unlink(n.c_str()) != 0) {
+          // a sub-directory one level deep
+          if (DIR *s = opendir(n.c_str())) {
+            while (struct dirent *e = readdir(s))
+              if (e->d_name[0] != '.') unlink((n + "/" + e->d_name).c_str());
+            closedir(s);
+          }
+          rmdir(n.c_str());
+        }
+      }
+    }
+    rmdir(dir.c_str());
+    URL::readTimeoutMs = 60000;
+  }
+  std::string dir;
+};
+
+TEST_F(Fetch, HttpRequestOnTheWireAndCallbackFromEventLoop) {
+  TestServer server({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
+  Result r = fetchWorld("http://127.0.0.1:" + std::to_string(server.port) + "/w.wrl#cam");
+  EXPECT_EQ(server.requests(), "GET /w.wrl HTTP/1.0\r\n\r\n");
+  EXPECT_TRUE(r.called);
+  EXPECT_FALSE(r.calledInsideFetch);
+  EXPECT_EQ(r.code, URL_OK);
+  EXPECT_TRUE(r.hasScene);
+  EXPECT_EQ(countTempFiles(dir), 0);
+}
+
+TEST_F(Fetch, HttpRepliesMapToCodes) {
+  struct Case {
+    std::string reply;
+    UrlFetchErrorCode code;
+    bool scene;
+  } cases[] = {
+      {reply("404 Not Found", "gone"), URL_CANNOT_OPEN, false},
+      {reply("400 Bad Request", ""), URL_UNKNOWN_ERROR, false},
+      {reply("500 Oops", ""), URL_UNKNOWN_ERROR, false},
+      {reply("302 Moved\r\nLocation: http://x/", ""), URL_UNREADABLE_DATA, false},
+      {reply("200 OK\r\nContent-Type: text/html", "<html></html>"), URL_NOT_VRML, false},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml; charset=x", kWorld), URL_NOT_VRML, false},
+      {reply("200 OK\r\ncontent-type: x-world/x-vrml\r\nContent-Encoding: x-gzip", gzipBytes(kWorld)),
+       URL_OK, true},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml", "#VRML V1.0 ascii\nSeparator { Cube {\n"),
+       URL_UNREADABLE_DATA, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.reply.substr(0, 40));
+    TestServer server({c.reply}, dir + "/log");
+    Result r = fetchWorld("http://127.0.0.1:" + std::to_string(server.port) + "/w.wrl");
+    EXPECT_TRUE(r.called);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.hasScene, c.scene);
+  }
+  EXPECT_EQ(countTempFiles(dir), 0);
+}
+
+TEST_F(Fetch, SilentServerTimesOutAndBadPortsAreNotContacted) {
+  URL::readTimeoutMs = 300;
+  TestServer server({""}, dir + "/log");
+  Result r = fetchWorld("http://127.0.0.1:" + std::to_string(server.port) + "/w.wrl");
+  EXPECT_EQ(r.code, URL_CANNOT_CONNECT);
+  for (const char *u : {"http://127.0.0.1:0/w.wrl", "http://127.0.0.1:70000/w.wrl"})
+    EXPECT_EQ(fetchWorld(u).code, URL_CANNOT_CONNECT) << u;
+  EXPECT_EQ(fetchWorld("http://127.0.0.1:1/" + std::string(3000, 'a')).code, URL_CANNOT_CONNECT);
+}
+
+TEST_F(Fetch, LocalFilesInEveryFormAndEncoding) {
+  std::string world = dir + "/w.wrl";
+  writeFile(world, kWorld);
+  for (std::string u : {"file:" + world, "file://" + world, "file://localhost" + world}) {
+    Result r = fetchWorld(u);
+    EXPECT_EQ(r.code, URL_OK) << u;
+    EXPECT_TRUE(r.hasScene) << u;
+  }
+  Result missing = fetchWorld("file:" + dir + "/none.wrl");
+  EXPECT_EQ(missing.code, URL_CANNOT_OPEN);
+  EXPECT_EQ(missing.fetchState, URL::FETCH_STARTED);
+
+  writeFile(dir + "/notes.txt", "just some text\n");
+  EXPECT_EQ(fetchWorld("file:" + dir + "/notes.txt").code, URL_NOT_VRML);
+  EXPECT_EQ(fetchWorld("").code, URL_NOT_VRML);
+  EXPECT_EQ(fetchWorld("ftp://h/w.wrl").code, URL_UNKNOWN_PROTOCOL);
+
+  mkfifo((dir + "/fifo.wrl").c_str(), 0600);
+  EXPECT_EQ(fetchWorld("file:" + dir + "/fifo.wrl").code, URL_CANNOT_OPEN);
+
+  writeGzip(dir + "/w.wrl.gz", kWorld);
+  Result gz = fetchWorld("file:" + dir + "/w.wrl.gz");
+  EXPECT_EQ(gz.code, URL_OK);
+  EXPECT_TRUE(gz.hasScene);
+
+  writeFile(dir + "/bad.wrl.gz", "not gzip data at all");
+  EXPECT_EQ(fetchWorld("file:" + dir + "/bad.wrl.gz").code, URL_UNREADABLE_DATA);
+  EXPECT_EQ(countTempFiles(dir), 0);
+}
+
+TEST_F(Fetch, TemporaryDirectoryWithShellCharactersRunsNothing) {
+  std::string odd = dir + "/t;touch x";
+  ASSERT_EQ(mkdir(odd.c_str(), 0700), 0);
+  env().prefs->tmpDir = odd.c_str();
+  writeGzip(dir + "/w.wrl.gz", kWorld);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  Result r = fetchWorld("file:" + dir + "/w.wrl.gz");
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(r.code, URL_OK);
+  EXPECT_TRUE(r.hasScene);
+  EXPECT_NE(access((dir + "/x").c_str(), F_OK), 0);
+  EXPECT_EQ(countTempFiles(odd), 0);
+}
+
+TEST_F(Fetch, UrlTextIsCleanedAndFragmentSplit) {
+  VrmlURL *u = new VrmlURL(SbString(" http://h/ a.wrl#View 1\nrest"));
+  EXPECT_STREQ(u->urlString.getString(), "http://h/a.wrl");
+  EXPECT_STREQ(u->cameraName.getString(), "View1");
+  URL *c = u->copy();
+  EXPECT_STREQ(c->urlString.getString(), "http://h/a.wrl");
+  EXPECT_EQ(c->cameraName.getLength(), 0);
+  c->destroy();
+  u->destroy();
+}
+
+TEST(FetchParts, ParseHttpInfo) {
+  struct Case {
+    const char *text, *host;
+    int port;
+    const char *path;
+  } cases[] = {
+      {"h.example:8080/x/y.wrl", "h.example", 8080, "/x/y.wrl"},
+      {"h.example", "h.example", 80, "/"},
+      {"h.example/", "h.example", 80, "/"},
+      {"h:1081", "h", 1081, "/"},
+  };
+  for (const Case &c : cases) {
+    SbString host, path;
+    int port = 0;
+    URL::parseHttpInfo(c.text, host, port, path);
+    EXPECT_STREQ(host.getString(), c.host) << c.text;
+    EXPECT_EQ(port, c.port) << c.text;
+    EXPECT_STREQ(path.getString(), c.path) << c.text;
+  }
+}
+
+TEST(FetchParts, MimeHeaderFields) {
+  struct Case {
+    const char *text;
+    int status;
+    const char *type, *encoding;
+    int length;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 12\r\n\r\n", 200,
+       "x-world/x-vrml", "", 12},
+      {"HTTP/1.0 200 OK\r\ncontent-type: a/b\r\ncontent-encoding: x-gzip\r\n\r\n", 200, "a/b", "x-gzip", 0},
+      {"HTTP/1.0 200 OK\r\nContent-Type : a/b\r\n\r\n", 200, "text/plain", "", 0},
+      {"HTTP/1.0 404 Not Found\r\nContent-Type:\r\n  a/c\r\n\r\n", 404, "a/c", "", 0},
+      {"junk line\r\nContent-Type: a/d x\r\n\r\n", -1, "a/d", "", 0},
+  };
+  for (const Case &c : cases) {
+    MimeHeader h;
+    std::string data = std::string(c.text) + "BODY";
+    int remaining = 0;
+    h.process(data.data(), static_cast<unsigned>(data.size()), remaining);
+    EXPECT_EQ(remaining, 4) << c.text;
+    EXPECT_EQ(h.status, c.status) << c.text;
+    EXPECT_STREQ(h.contentType.getString(), c.type) << c.text;
+    EXPECT_STREQ(h.contentEncoding.getString(), c.encoding) << c.text;
+    EXPECT_EQ(h.contentLength, c.length) << c.text;
+  }
+  // A header ending exactly at the end of one read.
+  MimeHeader h;
+  std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+  int remaining = 0;
+  h.process(head.data(), static_cast<unsigned>(head.size()), remaining);
+  EXPECT_EQ(remaining, -1);
+  h.process("abc", 3, remaining);
+  EXPECT_EQ(remaining, 3);
+}
+
+TEST(FetchParts, MimeTypesAndMailcapTables) {
+  struct Case {
+    const char *name;
+    const char *encoding;
+    bool found;
+  } cases[] = {
+      {"a.wrl.gz", "x-gzip", true},   {"a.gz", "x-gzip", false},   {"a.wrz", "x-gzip", true},
+      {"a.html", "", false},          {"a.wrl.Z", "x-compress", true}, {"a.GZ", "", false},
+      {".gz", "x-gzip", false},       {"plain", "", false},
+  };
+  MimeTypes types;
+  for (const Case &c : cases) {
+    SbString type, enc;
+    EXPECT_EQ(types.find(c.name, type, enc) != 0, c.found) << c.name;
+    EXPECT_STREQ(type.getString(), "x-world/x-vrml") << c.name;
+    EXPECT_STREQ(enc.getString(), c.encoding) << c.name;
+  }
+  Mailcap caps;
+  ASSERT_NE(caps.find("x-gzip"), nullptr);
+  EXPECT_STREQ(caps.find("x-gzip")->getCommand("/tmp/GMWRLa.gz", "/tmp/GMWRLa").getString(),
+               "gzip -c -d /tmp/GMWRLa.gz > /tmp/GMWRLa");
+  EXPECT_STREQ(MailcapEntry::addStringToCommand("a %d %s", "X").getString(), "a %d X");
+  EXPECT_EQ(caps.find("x-unknown"), nullptr);
+  EXPECT_FALSE(caps.runMailcap("x-unknown", "/nonexistent"));
+}
+
+TEST(FetchParts, CompressDecoderRuns) {
+  std::string dir = makeTempDir();
+  std::string plain = dir + "/GMWRLtest";
+  writeFile(plain, kWorld);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execlp("compress", "compress", "-f", plain.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_EQ(rename((plain + ".Z").c_str(), plain.c_str()), 0);
+  Mailcap caps;
+  EXPECT_TRUE(caps.runMailcap("x-compress", plain.c_str()));
+  EXPECT_EQ(readFile(plain), kWorld);
+  unlink(plain.c_str());
+  rmdir(dir.c_str());
+}
+
+TEST(FetchPreferences, DefaultsFileTmpdirAndParsing) {
+  FetchEnv &e = env();
+  std::string file = e.home + "/.glimmora-preferences";
+  // The first construction wrote the defaults.
+  EXPECT_EQ(readFile(file),
+            "SHOW_TOOLBAR:\t\tTrue\nSHOW_LOCATION:\t\tTrue\nSHOW_HOT_LINKS:\t\tFalse\n"
+            "SHOW_DASHBOARD:\t\tTrue\nJUMP_CUTS:\t\tFalse\nDEGRADE_DURING_MOVES:\tTrue\n"
+            "HOME_DOCUMENT:\t\tfile:/usr/share/data/VRML/Lunestra/Lunestra.wrl.gz\n"
+            "TMPDIR:\t\t\t" + e.envTmp + "\nSOCKS_HOST:\n" + "HTTP_PROXY:\n");
+  // Child processes see TMPDIR empty.
+  ASSERT_NE(getenv("TMPDIR"), nullptr);
+  EXPECT_STREQ(getenv("TMPDIR"), "");
+  EXPECT_STREQ(Preferences::originalTmpDir.getString(), e.envTmp.c_str());
+
+  std::string saved = readFile(file);
+  writeFile(file, "SHOW_TOOLBAR:\t\tTrue\nJUMP_CUTS:\t\ttrue\nSOCKS_HOST:\th:1081\n" +
+                      std::string(600, 'k') + " " + std::string(700, 'v') +
+                      "\nHOME_DOCUMENT:\t\tfile:/a b\nTMPDIR:\nHTTP_PROXY:\n");
+  Preferences p;
+  EXPECT_EQ(p.showToolbar, 1);
+  EXPECT_EQ(p.jumpCuts, 0);
+  EXPECT_STREQ(p.socksServer.getString(), "h");
+  EXPECT_EQ(p.socksServerPort, 1081);
+  EXPECT_STREQ(p.homeDocument.getString(), "file:/a");
+  EXPECT_STREQ(p.tmpDir.getString(), e.envTmp.c_str());
+  EXPECT_EQ(p.httpProxy.getLength(), 0);
+  p.showHotLinks = 1;
+  p.saveOptions();
+  Preferences q;
+  EXPECT_EQ(q.showHotLinks, 1);
+  EXPECT_STREQ(q.socksServer.getString(), "h");
+  writeFile(file, saved);
+}
+
+// tinyproxy on a free loopback port, started from a private configuration
+// and stopped by its pid.
+class TinyProxy {
+ public:
+  explicit TinyProxy(const std::string &dir) {
+    close(bindLoopback(port, 0));
+    struct sockaddr_in a;
+    memset(&a, 0, sizeof a);
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    std::string conf = dir + "/tinyproxy.conf";
+    std::string user = getuid() == 0 ? "User nobody\nGroup nogroup\n" : "";
+    writeFile(conf, user + "Port " + std::to_string(port) +
+                        "\nListen 127.0.0.1\nTimeout 10\nMaxClients 4\nAllow 127.0.0.1\nLogLevel Critical\n");
+    pid = fork();
+    if (pid == 0) {
+      int devnull = open("/dev/null", O_RDWR);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      execlp("tinyproxy", "tinyproxy", "-d", "-c", conf.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 200; ++i) {  // until it accepts
+      int c = socket(AF_INET, SOCK_STREAM, 0);
+      bool up = connect(c, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+      close(c);
+      if (up) {
+        ready = true;
+        break;
+      }
+      usleep(10000);
+    }
+  }
+  ~TinyProxy() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  int port = 0;
+  pid_t pid = -1;
+  bool ready = false;
+};
+
+TEST_F(Fetch, WorldArrivesThroughHttpProxy) {
+  chmod(dir.c_str(), 0755);
+  TinyProxy proxy(dir);
+  ASSERT_TRUE(proxy.ready) << "tinyproxy did not start (scripts/setup.sh installs it)";
+  TestServer server({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
+  env().prefs->httpProxy = "127.0.0.1";
+  env().prefs->httpProxyPort = proxy.port;
+  Result r = fetchWorld("http://127.0.0.1:" + std::to_string(server.port) + "/w.wrl");
+  env().prefs->httpProxy = "";
+  EXPECT_EQ(r.code, URL_OK);
+  EXPECT_TRUE(r.hasScene);
+  std::string req = server.requests();
+  EXPECT_EQ(req.rfind("GET /w.wrl HTTP/1.", 0), 0u) << req;
+  EXPECT_NE(req.find("Via:"), std::string::npos) << req;
+}
+
+}  // namespace

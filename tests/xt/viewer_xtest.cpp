@@ -1,0 +1,303 @@
+// The viewer base: the camera it finds or makes, its headlight, draw-style
+// overrides, automatic clipping planes, seeking, home position, camera
+// toggling, interaction callbacks and the keys every viewer understands.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "SoCube.h"
+#include "SoDB.h"
+#include "SoDirectionalLight.h"
+#include "SoGroup.h"
+#include "SoInput.h"
+#include "SoOrthographicCamera.h"
+#include "SoPerspectiveCamera.h"
+#include "SoRotation.h"
+#include "SoSeparator.h"
+#include "SoXtViewer.h"
+#include "XtTestSupport.h"
+
+using namespace xttest;
+
+namespace {
+
+SoSeparator *readScene(const char *text) {
+  SoInput in;
+  in.setBuffer(text, strlen(text));
+  return SoDB::readAll(&in);
+}
+
+// A viewer that draws and counts, with the protected services reachable.
+class TestViewer : public SoXtViewer {
+ public:
+  explicit TestViewer(Type type = CAMERA_IN_VIEWER) : SoXtViewer(nullptr, "viewer", TRUE, type, TRUE) {}
+  int redraws = 0;
+  SoSeparator *root() const { return viewerRoot; }
+  using SoXtViewer::adjustCameraClippingPlanes;
+  using SoXtViewer::interactiveCountDec;
+  using SoXtViewer::interactiveCountInc;
+  using SoXtViewer::isZbufferOff;
+  using SoXtViewer::processCommonEvents;
+  using SoXtViewer::seekToPoint;
+
+  // A key press of sym on the viewer's window, through the common keys.
+  SbBool press(KeySym sym) {
+    XKeyEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.type = KeyPress;
+    ev.display = SoXt::getDisplay();
+    ev.window = getNormalWindow();
+    ev.keycode = XKeysymToKeycode(ev.display, sym);
+    return processCommonEvents(reinterpret_cast<XAnyEvent *>(&ev));
+  }
+
+ protected:
+  void actualRedraw() override {
+    redraws++;
+    SoXtViewer::actualRedraw();
+  }
+};
+
+// A shown viewer of a scene, drawn at least once.
+struct Shown {
+  bool started = topLevel() != nullptr;
+  TestViewer viewer;
+  explicit Shown(SoNode *scene, SoXtViewer::Type type = SoXtViewer::CAMERA_IN_VIEWER) : viewer(type) {
+    // Shapes are lit here, whatever light-model setting an earlier test left.
+    unsetenv("TSR_LIGHT_HACK");
+    viewer.setSceneGraph(scene);
+    viewer.show();
+    runUntil([&] { return viewer.redraws > 0; });
+  }
+  std::vector<int> at(int x, int y) { return pixel(SoXt::getDisplay(), viewer.getNormalWindow(), x, y); }
+  int brightness(int x, int y) {
+    std::vector<int> p = at(x, y);
+    return p.empty() ? -1 : p[0] + p[1] + p[2];
+  }
+};
+
+void countCB(void *data, SoXtViewer *) { ++*static_cast<int *>(data); }
+
+}  // namespace
+
+TEST(SoXtViewer, MakesAndPlacesACameraThatFramesTheScene) {
+  topLevel();
+  {
+    // In the viewer: the camera sits in the viewer's root right after the
+    // draw-style switch, and the whole cube is in view.
+    Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
+    SoCamera *cam = s.viewer.getCamera();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_TRUE(cam->isOfType(SoPerspectiveCamera::getClassTypeId()));
+    EXPECT_EQ(s.viewer.root()->getChild(1), cam);
+    // The headlight group follows the camera.
+    ASSERT_TRUE(s.viewer.root()->getChild(2)->isOfType(SoGroup::getClassTypeId()));
+    EXPECT_EQ(static_cast<SoGroup *>(s.viewer.root()->getChild(2))->getChild(1), s.viewer.getHeadlight());
+    EXPECT_GT(cam->position.getValue()[2], 1.0f);
+    EXPECT_GT(s.brightness(200, 200), 60) << "the lit cube shows at the centre";
+    EXPECT_LT(s.brightness(5, 5), 10) << "the background shows at the corner";
+  }
+  {
+    // In the scene, a group gets the camera as its first child.
+    SoSeparator *scene = readScene("#VRML V1.0 ascii\nSeparator { Cube {} }");
+    scene->ref();
+    TestViewer v(SoXtViewer::CAMERA_IN_SCENE);
+    v.setSceneGraph(scene);
+    EXPECT_EQ(scene->getChild(0), v.getCamera());
+    EXPECT_EQ(v.getSceneGraph(), scene);
+    v.setSceneGraph(nullptr);
+    EXPECT_EQ(v.getCamera(), nullptr);
+    scene->unref();
+  }
+  {
+    // In the scene, a lone shape is wrapped in a group that holds the
+    // camera first.
+    SoCube *cube = new SoCube;
+    cube->ref();
+    TestViewer v(SoXtViewer::CAMERA_IN_SCENE);
+    v.setSceneGraph(cube);
+    ASSERT_TRUE(v.getSceneGraph()->isOfType(SoGroup::getClassTypeId()));
+    SoGroup *wrap = static_cast<SoGroup *>(v.getSceneGraph());
+    EXPECT_EQ(wrap->getChild(0), v.getCamera());
+    EXPECT_EQ(wrap->getChild(1), cube);
+    cube->unref();
+  }
+  {
+    // A scene's own camera is used; setting the scene again finds it again.
+    SoSeparator *scene = readScene("#VRML V1.0 ascii\nSeparator { OrthographicCamera { height 4 } Cube {} }");
+    scene->ref();
+    TestViewer v;
+    v.setCameraType(SoType::badType());  // refused
+    EXPECT_EQ(v.getCameraType(), SoPerspectiveCamera::getClassTypeId());
+    v.setSceneGraph(scene);
+    SoCamera *cam = v.getCamera();
+    EXPECT_TRUE(cam->isOfType(SoOrthographicCamera::getClassTypeId()));
+    v.setSceneGraph(scene);
+    EXPECT_EQ(v.getCamera(), cam);
+    EXPECT_EQ(v.root()->findChild(scene), v.root()->getNumChildren() - 1);
+    scene->unref();
+  }
+}
+
+TEST(SoXtViewer, HeadlightLightsTheSceneAndFollowsTheCamera) {
+  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
+  int lit = s.brightness(200, 200);
+  EXPECT_GT(lit, 60);
+  s.viewer.setHeadlight(FALSE);
+  EXPECT_FALSE(s.viewer.isHeadlight());
+  EXPECT_TRUE(runUntil([&] { return s.brightness(200, 200) < 60; })) << "without a light the cube is dark";
+  s.viewer.setHeadlight(TRUE);
+  EXPECT_TRUE(runUntil([&] { return s.brightness(200, 200) == lit; }));
+
+  // Turning the camera turns the headlight with it.
+  SoCamera *cam = s.viewer.getCamera();
+  SbRotation turn(SbVec3f(0, 1, 0), 0.5f);
+  cam->orientation = turn;
+  runFor(100);
+  SoGroup *group = static_cast<SoGroup *>(s.viewer.root()->getChild(2));
+  SoRotation *rot = static_cast<SoRotation *>(group->getChild(0));
+  EXPECT_TRUE(rot->rotation.getValue().equals(turn, 1e-6f));
+}
+
+TEST(SoXtViewer, DrawStylesOverrideTheSceneWhileStillAndWhileMoving) {
+  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
+  ASSERT_GT(s.brightness(200, 200), 60);
+
+  // A still style of "same as still" is refused.
+  s.viewer.setDrawStyle(SoXtViewer::STILL_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);
+  EXPECT_EQ(s.viewer.getDrawStyle(SoXtViewer::STILL_STYLE), SoXtViewer::STYLE_AS_IS);
+
+  // Wireframe leaves the face's middle empty.
+  s.viewer.setDrawStyle(SoXtViewer::STILL_STYLE, SoXtViewer::STYLE_WIREFRAME);
+  EXPECT_TRUE(runUntil([&] { return s.brightness(200, 200) < 10; }));
+  s.viewer.setDrawStyle(SoXtViewer::STILL_STYLE, SoXtViewer::STYLE_AS_IS);
+  EXPECT_TRUE(runUntil([&] { return s.brightness(200, 200) > 60; }));
+
+  // The move style holds only between the start and finish of a motion,
+  // and the callbacks run once per outermost motion.
+  int starts = 0, finishes = 0;
+  s.viewer.addStartCallback(countCB, &starts);
+  s.viewer.addFinishCallback(countCB, &finishes);
+  s.viewer.setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_LOW_RES_WIREFRAME);
+  EXPECT_GT(s.brightness(200, 200), 60);
+  EXPECT_FALSE(s.viewer.isZbufferOff());
+  s.viewer.interactiveCountInc();
+  s.viewer.interactiveCountInc();
+  EXPECT_TRUE(s.viewer.isZbufferOff());
+  EXPECT_TRUE(runUntil([&] { return s.brightness(200, 200) < 10; }));
+  s.viewer.interactiveCountDec();
+  s.viewer.interactiveCountDec();
+  s.viewer.interactiveCountDec();  // below zero changes nothing
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(finishes, 1);
+  EXPECT_TRUE(runUntil([&] { return s.brightness(200, 200) > 60; }));
+
+  // "s" during a motion ends it: the finish callbacks run once.
+  s.viewer.interactiveCountInc();
+  EXPECT_TRUE(s.viewer.press(XK_s));
+  EXPECT_TRUE(s.viewer.isSeekMode());
+  EXPECT_EQ(finishes, 2);
+  s.viewer.interactiveCountDec();
+  EXPECT_EQ(finishes, 2);
+  s.viewer.removeStartCallback(countCB, &starts);
+  s.viewer.removeFinishCallback(countCB, &finishes);
+}
+
+TEST(SoXtViewer, AutomaticClippingBracketsTheScene) {
+  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
+  SoCamera *cam = s.viewer.getCamera();
+  cam->position = SbVec3f(0, 0, 10);
+  cam->orientation = SbRotation::identity();
+  s.viewer.adjustCameraClippingPlanes();
+  EXPECT_NEAR(cam->nearDistance.getValue(), 9.0f * 0.999f, 1e-3f);
+  EXPECT_NEAR(cam->farDistance.getValue(), 11.0f * 1.001f, 1e-3f);
+
+  // Very close, near is held at a thousandth of far.
+  cam->position = SbVec3f(0, 0, 1.0f);
+  s.viewer.adjustCameraClippingPlanes();
+  EXPECT_NEAR(cam->nearDistance.getValue(), 2.0f * 0.001f * 0.999f, 1e-5f);
+
+  // A scene wholly behind the eye leaves the planes alone.
+  cam->position = SbVec3f(0, 0, -10);
+  float n = cam->nearDistance.getValue(), f = cam->farDistance.getValue();
+  s.viewer.adjustCameraClippingPlanes();
+  EXPECT_EQ(cam->nearDistance.getValue(), n);
+  EXPECT_EQ(cam->farDistance.getValue(), f);
+}
+
+TEST(SoXtViewer, SeekHomeArrowKeysAndCameraToggle) {
+  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
+  SoCamera *cam = s.viewer.getCamera();
+  cam->position = SbVec3f(0, 0, 10);
+  cam->orientation = SbRotation::identity();
+  cam->focalDistance = 3.0f;
+  s.viewer.saveHomePosition();
+
+  // An instant seek lands focalDistance in front of the picked face and
+  // leaves seek mode on.
+  s.viewer.setSeekTime(0.0f);
+  s.viewer.setSeekMode(TRUE);
+  ASSERT_TRUE(s.viewer.seekToPoint(SbVec2s(200, 200)));
+  SbVec3f p = cam->position.getValue();
+  EXPECT_NEAR(p[0], 0.0f, 1e-3f);
+  EXPECT_NEAR(p[2], 4.0f, 1e-3f);
+  EXPECT_TRUE(s.viewer.isSeekMode());
+
+  // A miss switches seek mode off.
+  EXPECT_FALSE(s.viewer.seekToPoint(SbVec2s(2, 2)));
+  EXPECT_FALSE(s.viewer.isSeekMode());
+
+  // A timed seek runs from the event loop as one motion and ends at the
+  // same place.
+  int starts = 0, finishes = 0;
+  s.viewer.addStartCallback(countCB, &starts);
+  s.viewer.addFinishCallback(countCB, &finishes);
+  s.viewer.resetToHomePosition();
+  s.viewer.setSeekTime(0.2f);
+  s.viewer.setSeekMode(TRUE);
+  ASSERT_TRUE(s.viewer.seekToPoint(SbVec2s(200, 200)));
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(cam->position.getValue(), SbVec3f(0, 0, 10)) << "nothing moves before the loop runs";
+  EXPECT_TRUE(runUntil([&] { return !s.viewer.isSeekMode(); }));
+  EXPECT_EQ(finishes, 1);
+  EXPECT_NEAR(cam->position.getValue()[2], 4.0f, 1e-3f);
+  s.viewer.removeStartCallback(countCB, &starts);
+  s.viewer.removeFinishCallback(countCB, &finishes);
+
+  // Home puts the saved camera back.
+  EXPECT_TRUE(s.viewer.press(XK_Home));
+  EXPECT_EQ(cam->position.getValue(), SbVec3f(0, 0, 10));
+
+  // Right moves along the camera's x axis, Up along its y axis.
+  EXPECT_TRUE(s.viewer.press(XK_Right));
+  EXPECT_GT(cam->position.getValue()[0], 0.0f);
+  EXPECT_TRUE(s.viewer.press(XK_Up));
+  EXPECT_GT(cam->position.getValue()[1], 0.0f);
+  EXPECT_FALSE(s.viewer.press(XK_a));
+
+  // Escape hands events to the application and back.
+  EXPECT_TRUE(s.viewer.press(XK_Escape));
+  EXPECT_FALSE(s.viewer.isViewing());
+  s.viewer.setSeekMode(TRUE);
+  EXPECT_FALSE(s.viewer.isSeekMode()) << "no seeking outside viewing mode";
+  EXPECT_TRUE(s.viewer.press(XK_Escape));
+  EXPECT_TRUE(s.viewer.isViewing());
+
+  // Toggling keeps what the camera shows at the focal distance.
+  SoPerspectiveCamera *persp = static_cast<SoPerspectiveCamera *>(cam);
+  float angle = persp->heightAngle.getValue();
+  s.viewer.toggleCameraType();
+  SoCamera *ortho = s.viewer.getCamera();
+  ASSERT_TRUE(ortho->isOfType(SoOrthographicCamera::getClassTypeId()));
+  EXPECT_EQ(s.viewer.root()->getChild(1), ortho);
+  EXPECT_NEAR(static_cast<SoOrthographicCamera *>(ortho)->height.getValue(), 2.0f * 3.0f * std::tan(angle / 2), 1e-4f);
+  s.viewer.toggleCameraType();
+  ASSERT_TRUE(s.viewer.getCamera()->isOfType(SoPerspectiveCamera::getClassTypeId()));
+  EXPECT_NEAR(static_cast<SoPerspectiveCamera *>(s.viewer.getCamera())->heightAngle.getValue(), angle, 1e-4f);
+  EXPECT_GT(s.brightness(200, 200), -1);
+}
