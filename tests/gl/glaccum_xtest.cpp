@@ -146,3 +146,26 @@ TEST(GLAccum, ColourIndexVisualHasNoAccumulation)
     XSync(d.dpy, False);
     __glDDXValidateDrawables();
 }
+
+// A pixmap wider than the 2048-pixel row pieces: every column takes part.
+TEST(GLAccum, RowsWiderThanASpanOnAPixmap)
+{
+    DisplayPtr d;
+    XVisualInfo vi = matchVisual(d.dpy, 0, 24, TrueColor);
+    const int w = 2100;
+    Pixmap pm = XCreatePixmap(d.dpy, RootWindow(d.dpy, 0), w, 2, 24);
+    GLXPixmap gp = glXCreateGLXPixmap(d.dpy, &vi, pm);
+    GLXContext ctx = glXCreateContext(d.dpy, &vi, nullptr, False);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, gp, ctx));
+    clearTo(1, 0, 0);
+    glAccum(GL_LOAD, 1);
+    clearTo(0, 0, 0);
+    glAccum(GL_RETURN, 1);
+    for (int x : {0, 2047, 2048, w - 1}) {
+        EXPECT_TRUE(near(AccumWindow::pixel(x, 1), 0xFF0000)) << x;
+    }
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyGLXPixmap(d.dpy, gp);
+    glXDestroyContext(d.dpy, ctx);
+    XFreePixmap(d.dpy, pm);
+}
