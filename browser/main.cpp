@@ -23,11 +23,15 @@
 #include "SoCamera.h"
 #include "SoDB.h"
 #include "SoDirectionalLight.h"
+#include "SoGetBoundingBoxAction.h"
+#include "SoGetMatrixAction.h"
 #include "SoInfo.h"
 #include "SoInput.h"
 #include "SoLight.h"
 #include "SoLocateHighlightSeparator.h"
+#include "SoPath.h"
 #include "SoPerspectiveCamera.h"
+#include "SoSearchAction.h"
 #include "SoSwitch.h"
 #include "SoXt.h"
 #include "SoXtRenderArea.h"
@@ -151,6 +155,41 @@ VrmlSeparator *readWorld(const std::string &file) {
   return world;
 }
 
+// Until the browser's viewers take over (they clip automatically each
+// frame), every camera of the world gets near and far planes that bracket
+// the whole scene from where it stands, so that a world seen from further
+// away than the default far plane still shows.
+void bracketCameras(SoNode *root, const SbViewportRegion &region) {
+  SoGetBoundingBoxAction boxAction(region);
+  boxAction.apply(root);
+  SbBox3f box = boxAction.getBoundingBox();
+  if (box.isEmpty()) return;
+  const SbVec3f center = box.getCenter();
+  const float radius = (box.getMax() - box.getMin()).length() / 2.0f;
+
+  SoSearchAction search;
+  search.setType(SoCamera::getClassTypeId());
+  search.setInterest(SoSearchAction::INTEREST_ALL);
+  search.setSearchingAll(TRUE);
+  search.apply(root);
+  SoPathList &paths = search.getPaths();
+  for (int i = 0; i < paths.getLength(); i++) {
+    SoPath *path = paths[i];
+    SoCamera *camera = static_cast<SoCamera *>(path->getTail());
+    SoGetMatrixAction matrixAction(region);
+    matrixAction.apply(path);
+    SbVec3f eye;
+    matrixAction.getMatrix().multVecMatrix(camera->position.getValue(), eye);
+    const float distance = (eye - center).length();
+    float farDistance = (distance + radius) * 1.05f;
+    float nearDistance = (distance - radius) * 0.95f;
+    if (!(farDistance > 0.0f)) continue;
+    if (nearDistance < farDistance * 0.001f) nearDistance = farDistance * 0.001f;
+    camera->nearDistance = nearDistance;
+    camera->farDistance = farDistance;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -217,6 +256,7 @@ int main(int argc, char **argv) {
     root->insertChild(camera, 0);
   }
   if (!hints.hasLights) root->insertChild(new SoDirectionalLight, 0);
+  bracketCameras(root, area->getViewportRegion());
   world->unref();
 
   area->setSceneGraph(root);

@@ -90,15 +90,17 @@ Window findWindow(Display *dpy, Window w, const std::string &prefix, std::string
   return found;
 }
 
-// Number of pixels of the window that differ from black.
+// Number of pixels of the window, away from its edges (frames and borders),
+// that differ from black.
 long litPixels(Display *dpy, Window w) {
   XWindowAttributes attr;
   if (!XGetWindowAttributes(dpy, w, &attr)) return -1;
   XImage *img = XGetImage(dpy, w, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);
   if (img == nullptr) return -1;
+  const int margin = 8;
   long lit = 0;
-  for (int y = 0; y < attr.height; y += 2)
-    for (int x = 0; x < attr.width; x += 2)
+  for (int y = margin; y < attr.height - margin; y++)
+    for (int x = margin; x < attr.width - margin; x++)
       if ((XGetPixel(img, x, y) & 0xFFFFFF) != 0) lit++;
   XDestroyImage(img);
   return lit;
@@ -108,6 +110,9 @@ bool stillRunning(pid_t pid) {
   int status;
   return waitpid(pid, &status, WNOHANG) == 0;
 }
+
+// The least a person would call "something on screen": a 20x20 patch.
+constexpr long kSeen = 400;
 
 struct WorldCase {
   std::string file;
@@ -139,14 +144,14 @@ TEST(GlimmoraProgram, ShowsEveryCorpusWorld) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && stillRunning(pid)) {
       if (win == None) win = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
-      if (win != None && (lit = litPixels(dpy, win)) > 0) break;
+      if (win != None && (lit = litPixels(dpy, win)) >= kSeen) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     bool running = stillRunning(pid);
     EXPECT_TRUE(running) << glimmora_test::readFile(errPath);
     EXPECT_NE(win, None) << "no window";
     EXPECT_EQ(title, expected);
-    EXPECT_GT(lit, 0) << "nothing drawn";
+    EXPECT_GE(lit, kSeen) << "nothing drawn (" << lit << " pixels)";
     if (running) {
       kill(pid, SIGTERM);
       int status = 0;
