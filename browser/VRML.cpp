@@ -1,5 +1,13 @@
 #include "VRML.h"
 
+#include "EmissiveBaseColor.h"
+#include "SearchInlineAction.h"
+#include "SoLocateHighlightSeparator.h"
+#include "VrmlSeparator.h"
+#include "VrmlUnknownNode.h"
+#include "WWWAnchor.h"
+#include "WWWInline.h"
+
 #include <string>
 
 URLInfo VRML::currentURL;
@@ -56,4 +64,17 @@ void VRML::expandURLString(const URLInfo &base, const SbString &name, SbString &
   }
   collapseParents(out);
   result = out.c_str();
+}
+
+void VRML::initClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  VrmlSeparator::initClass();
+  SoLocateHighlightSeparator::initClass();
+  WWWAnchor::initClass();
+  WWWInline::initClass();
+  VrmlUnknownNode::initClass();
+  SearchInlineAction::initClass();
+  EmissiveBaseColor::initClass();
 }

@@ -7,6 +7,9 @@
 // The URL of the world on display, and the making of names absolute.
 class VRML {
  public:
+  // Registers the browser's node and action classes (once; after SoDB::init).
+  static void initClasses();
+
   static URLInfo currentURL;
   static void setCurrentURLString(const SbString &url) { currentURL.setURL(url); }
   static void makeCurrentURLStringEmpty() { currentURL.makeEmpty(); }

@@ -35,6 +35,7 @@
 #include "SoSwitch.h"
 #include "SoXt.h"
 #include "SoXtRenderArea.h"
+#include "VRML.h"
 #include "VrmlSeparator.h"
 #include "VrmlUnknownNode.h"
 #include "WWWAnchor.h"
@@ -118,14 +119,7 @@ std::string fileOf(const std::string &name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-void registerBrowserClasses() {
-  VrmlSeparator::initClass();
-  SoLocateHighlightSeparator::initClass();
-  WWWAnchor::initClass();
-  WWWInline::initClass();
-  VrmlUnknownNode::initClass();
-  EmissiveBaseColor::initClass();
-}
+void registerBrowserClasses() { VRML::initClasses(); }
 
 // The world in file, read into a new VrmlSeparator (referenced), or NULL
 // with the reason on standard error.

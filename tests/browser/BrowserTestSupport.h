@@ -12,6 +12,7 @@
 #include "SoWriteAction.h"
 #include "SoLocateHighlightSeparator.h"
 #include "SearchInlineAction.h"
+#include "VRML.h"
 #include "VrmlSeparator.h"
 #include "VrmlUnknownNode.h"
 #include "WWWAnchor.h"
@@ -20,17 +21,8 @@
 // The toolkit and the browser's node classes, registered once in the
 // order the program registers them.
 inline void initBrowserTests() {
-  static bool done = false;
   SoDB::init();
-  if (done) return;
-  done = true;
-  VrmlSeparator::initClass();
-  SoLocateHighlightSeparator::initClass();
-  WWWAnchor::initClass();
-  WWWInline::initClass();
-  VrmlUnknownNode::initClass();
-  SearchInlineAction::initClass();
-  EmissiveBaseColor::initClass();
+  VRML::initClasses();
 }
 
 // The scene read from text (referenced), or NULL.
