@@ -3,6 +3,8 @@
 # Idempotent: packages already present are not fetched again.
 set -euo pipefail
 
+# ncompress gives uncompress (.Z fonts and worlds); xfonts-utils gives
+# bdftopcf and mkfontdir; x11-utils gives xwininfo and xprop.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
