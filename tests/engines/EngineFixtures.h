@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../fields/FieldIO.h"
+#include "SceneText.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
 #include "SoError.h"
@@ -109,35 +110,6 @@ class EngineHolder : public SoNode {
 
 // Collects the texts of every error posted while it lives.
 using PostedErrors = fieldio::ErrorRecorder;
-
-// The ASCII scene text of a node, header included.
-inline std::string writeScene(SoNode *node) {
-  SoOutput out;
-  out.setBuffer(malloc(64), 64, realloc);
-  SoWriteAction wa(&out);
-  wa.apply(node);
-  void *buf = nullptr;
-  size_t n = 0;
-  out.getBuffer(buf, n);
-  std::string text(static_cast<const char *>(buf), n);
-  free(buf);
-  while (!text.empty() && text.back() == '\0') text.pop_back();
-  return text;
-}
-
-// The one node of a text, referenced, or NULL when reading fails.
-inline SoNode *readNode(const std::string &text) {
-  SoInput in;
-  in.setBuffer(text.data(), text.size());
-  SoNode *node = nullptr;
-  SbBool ok = SoDB::read(&in, node);
-  if (node != nullptr) node->ref();
-  if (!ok && node != nullptr) {
-    node->unref();
-    node = nullptr;
-  }
-  return node;
-}
 
 // Every test starts from an initialised database and a referenced holder.
 class EngineTest : public ::testing::Test {

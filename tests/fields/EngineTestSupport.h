@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SceneText.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
 #include "SoError.h"
@@ -192,36 +193,6 @@ class Errors {
 };
 
 inline void *growForTest(void *p, size_t n) { return realloc(p, n); }
-
-// The ASCII scene text of a node (header included).
-inline std::string writeScene(SoNode *node) {
-  SoOutput out;
-  out.setBuffer(malloc(64), 64, growForTest);
-  SoWriteAction wa(&out);
-  wa.apply(node);
-  void *buf = nullptr;
-  size_t n = 0;
-  out.getBuffer(buf, n);
-  std::string text(static_cast<const char *>(buf), n);
-  free(buf);
-  while (!text.empty() && text.back() == '\0') text.pop_back();
-  return text;
-}
-
-// The one node of a text (NULL when reading fails); the node comes back
-// referenced.
-inline SoNode *readNode(const std::string &text) {
-  SoInput in;
-  in.setBuffer(text.data(), text.size());
-  SoNode *node = nullptr;
-  SbBool ok = SoDB::read(&in, node);
-  if (node != nullptr) node->ref();
-  if (!ok && node != nullptr) {
-    node->unref();
-    node = nullptr;
-  }
-  return node;
-}
 
 inline void initEngineTestClasses() {
   SoDB::init();
