@@ -171,25 +171,12 @@ GLuint pack8(const __glXimgDrawable *xd, GLuint r, GLuint g, GLuint b)
 
 GLuint logicOp(__glRenderContext *gc, GLenum op, GLuint s, GLuint d)
 {
-    switch (op) {
-    case GL_CLEAR: return 0;
-    case GL_AND: return s & d;
-    case GL_AND_REVERSE: return s & ~d;
-    case GL_COPY: return s;
-    case GL_AND_INVERTED: return ~s & d;
-    case GL_NOOP: return d;
-    case GL_XOR: return s ^ d;
-    case GL_OR: return s | d;
-    case GL_NOR: return ~(s | d);
-    case GL_EQUIV: return ~(s ^ d);
-    case GL_INVERT: return ~d;
-    case GL_OR_REVERSE: return s | ~d;
-    case GL_COPY_INVERTED: return ~s;
-    case GL_OR_INVERTED: return ~s | d;
-    case GL_NAND: return ~(s & d);
-    case GL_SET: return 0xFFFFFFFFu;
-    default: __glImplementationError(gc, "ximg: unrecognised logic op.\n%d", GLint(op));
+    GLboolean known;
+    const GLuint v = __glLogicOpValue(op, s, d, &known);
+    if (!known) {
+        __glImplementationError(gc, "ximg: unrecognised logic op.\n%d", GLint(op));
     }
+    return v;
 }
 
 // The image holding the pixel at window-system coordinates (x, y) of the
@@ -712,6 +699,30 @@ void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *
 } // namespace
 
 extern "C" {
+
+GLuint __glLogicOpValue(GLenum op, GLuint s, GLuint d, GLboolean *known)
+{
+    *known = GL_TRUE;
+    switch (op) {
+    case GL_CLEAR: return 0;
+    case GL_AND: return s & d;
+    case GL_AND_REVERSE: return s & ~d;
+    case GL_COPY: return s;
+    case GL_AND_INVERTED: return ~s & d;
+    case GL_NOOP: return d;
+    case GL_XOR: return s ^ d;
+    case GL_OR: return s | d;
+    case GL_NOR: return ~(s | d);
+    case GL_EQUIV: return ~(s ^ d);
+    case GL_INVERT: return ~d;
+    case GL_OR_REVERSE: return s | ~d;
+    case GL_COPY_INVERTED: return ~s;
+    case GL_OR_INVERTED: return ~s | d;
+    case GL_NAND: return ~(s & d);
+    case GL_SET: return 0xFFFFFFFFu;
+    default: *known = GL_FALSE; return d;
+    }
+}
 
 void __glXimgUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb);
 void __glXimgDestroyBuffer(__glColorBuffer *cfb);

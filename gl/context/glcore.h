@@ -315,6 +315,9 @@ void __glStoreNothing(__glColorBuffer *cfb, const __glFragment *frag);
 void __glInitGenericCB(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *header);
 void __glDestroySoft(__glBufferHeader *header);
+// The logic operation `op` of OpenGL 1.0 on source and destination bits;
+// *known is GL_FALSE (and the destination comes back) for another value.
+GLuint __glLogicOpValue(GLenum op, GLuint s, GLuint d, GLboolean *known);
 
 // bitmap.cpp
 void __glRenderBitmap(__glRenderContext *gc, const void *bitmap, const GLubyte *bits);

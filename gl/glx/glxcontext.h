@@ -132,6 +132,26 @@ GLboolean __glXValidDGA(__glDrawableRecord *dr);
 void __glXUpdateDGA(__glDrawableRecord *dr);
 void __glXUpdateDirectWindow(__glDrawableRecord *dr);
 void __glXUpdateWindowGeometry(__glDrawableRecord *dr);
+void __glXEnableDirectWindow(__glDrawableRecord *dr);
+// The window lock of a drawable with a direct-access handle (nothing for
+// one without): the outermost lock learns whether the window changed;
+// __glXLockAndCheckDGA also rebuilds the clip rectangles and the buffers
+// when it did.  Locks nest.
+void __glXLockDGA(__glDrawableRecord *dr);
+void __glXUnlockDGA(__glDrawableRecord *dr);
+void __glXLockAndCheckDGA(__glDrawableRecord *dr);
+void *__glXGrabDGAWindow(Display *dpy, Window window);
+GLint __glXCountClipRects(__glDrawableRecord *dr);
+void __glXBuildClipRects(__glDrawableRecord *dr, GLint count);
+void __glXPrintDirectWindow(__glDrawableRecord *dr);
+// The current window's box from X: bottom-left corner on the screen (y
+// upwards from the screen's bottom) and size.
+void __glXGetXWindowBox(GLint *x, GLint *y, GLint *width, GLint *height);
+void __glXGrabWids(GLint *wid, GLint *dbl);
+void *__glXDgaWidInfo(GLboolean lock);
+void *__glXDgaDbInfo(GLboolean lock);
+GLint __glXDgaGrabFCS(GLint count);
+GLint __glXDgaGrabZbuf(GLint count);
 // Gives the drawable and the buffers of the context drawing on it the size.
 void __glXResizeDrawable(__glDrawableRecord *dr, GLint width, GLint height);
 
@@ -147,6 +167,17 @@ void __glXimgFinish(__glRenderContext *gc);
 void __glXimgClearBuffers(__glRenderContext *gc, GLbitfield mask);
 void __glXimgPickMethods(__glRenderContext *gc);
 void __glXimgSwapBuffers(__glRenderContext *gc);
+
+// GX frame-buffer back end (cg6fstore.cpp).
+void __glCG6InitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config);
+void __glCG6InitMethods(__glRenderContext *gc);
+void __glCG6InitRGB8(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glCG6InitRGBA8(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glCG6InitCI8(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glCG6CopyBuffer(__glBufferHeader *dst, __glBufferHeader *src);
+void __glCG6SwapBuffers(__glRenderContext *gc);
+void __glCG6SwapBuffersWithAlpha(__glRenderContext *gc);
+void __glCG6UpdateFront(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb);
 
 // Pixmap back end (pixmapbe.cpp).
 void __glPixmapInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config);

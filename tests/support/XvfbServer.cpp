@@ -47,10 +47,11 @@ bool XvfbServer::start() {
     }
     char fdarg[16];
     snprintf(fdarg, sizeof fdarg, "%d", fds[1]);
-    const char *argv[] = {"Xvfb", "-displayfd", fdarg, "-nolisten", "tcp", "-extension", "GLX",
-                          "-screen", "0", "1280x1024x24", "-screen", "1", "640x480x8",
-                          "-nolock", "-noreset", nullptr};
-    execvp("Xvfb", const_cast<char *const *>(argv));
+    std::vector<const char *> argv = {"Xvfb", "-displayfd", fdarg, "-nolisten", "tcp", "-extension", "GLX"};
+    for (const std::string &a : screens_) argv.push_back(a.c_str());
+    for (const char *a : {"-nolock", "-noreset"}) argv.push_back(a);
+    argv.push_back(nullptr);
+    execvp("Xvfb", const_cast<char *const *>(argv.data()));
     _exit(127);
   }
   close(fds[1]);
