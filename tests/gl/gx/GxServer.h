@@ -19,10 +19,11 @@ const std::string &screenFile();
 
 // An override-redirect window (no border) of the screen's 8-bit TrueColor
 // visual, mapped at (x, y).
-inline Window makeWindow(Display *dpy, int x, int y, int w, int h, unsigned long background = 0)
+inline Window makeWindow(Display *dpy, int x, int y, int w, int h, unsigned long background = 0,
+                         int visualClass = TrueColor)
 {
     XVisualInfo vi{};
-    XMatchVisualInfo(dpy, 0, 8, TrueColor, &vi);
+    XMatchVisualInfo(dpy, 0, 8, visualClass, &vi);
     XSetWindowAttributes attrs{};
     attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 0), vi.visual, AllocNone);
     attrs.border_pixel = 0;
@@ -53,16 +54,17 @@ inline std::vector<unsigned char> screenPixels(Display *dpy, int x, int y, int w
     return out;
 }
 
-// A direct context of the 8-bit TrueColor visual, current on a window.
+// A direct context of an 8-bit visual (TrueColor: RGBA; PseudoColor:
+// colour index), current on a window and drawing into the front buffer.
 struct DirectWindow {
     Display *dpy = nullptr;
     Window win = 0;
     GLXContext ctx = nullptr;
-    DirectWindow(Display *d, int x, int y, int w, int h) : dpy(d)
+    DirectWindow(Display *d, int x, int y, int w, int h, int visualClass = TrueColor) : dpy(d)
     {
-        win = makeWindow(dpy, x, y, w, h);
+        win = makeWindow(dpy, x, y, w, h, 0, visualClass);
         XVisualInfo vi{};
-        XMatchVisualInfo(dpy, 0, 8, TrueColor, &vi);
+        XMatchVisualInfo(dpy, 0, 8, visualClass, &vi);
         ctx = glXCreateContext(dpy, &vi, nullptr, True);
         if (ctx) {
             glXMakeCurrent(dpy, win, ctx);
