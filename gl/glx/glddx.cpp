@@ -231,6 +231,7 @@ void __glDDXDestroyContext(__glXRenderContext *xgc)
     __glFreeAttributeState(gc);
     __glFreeTextureState(gc);
     __glFreeDirtyState(gc);
+    __glPixmapForgetContext(xgc);
     if (__gl.context == gc) {
         __gl.context = &__glNullContext;
     }
@@ -382,12 +383,21 @@ GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, 
             dr = nullptr;
         }
     }
+    // A context moving between windows and pixmaps takes the back end of
+    // the kind of drawable it is made current on.
+    bool setUpPixmap = false;
+    if (isPixmap) {
+        setUpPixmap = __glPixmapEnter(xgc, dr ? GL_TRUE : GL_FALSE);
+    } else {
+        __glPixmapLeave(xgc);
+    }
+    if (setUpPixmap) {
+        __glPixmapInitBuffers(gc, xgc->config);
+        __glPixmapInitMethods(gc);
+        __glPixmapInitGraphicsState(gc);
+    }
     if (!dr) {
-        if (isPixmap) {
-            __glPixmapInitBuffers(gc, xgc->config);
-            __glPixmapInitMethods(gc);
-            __glPixmapInitGraphicsState(gc);
-        } else {
+        if (!isPixmap) {
             __glDDXValidateDrawables();
         }
         dr = static_cast<__glDrawableRecord *>(__glCalloc(gc, 1, sizeof(__glDrawableRecord)));
@@ -448,7 +458,8 @@ GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, 
         __glPixmapUpdateDrawable(dr, px);
     }
 
-    if (!xgc->graphicsInitialised) {
+    // A context just set up for a pixmap was reset: it starts afresh there.
+    if (!xgc->graphicsInitialised || setUpPixmap) {
         gc->dispatch = &__glImmedTable;
         gc->procs.pickAllProcs(gc);
         xgc->graphicsInitialised = GL_TRUE;

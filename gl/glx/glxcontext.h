@@ -27,6 +27,9 @@ struct __glXRenderContextRec {
     XID drawable;
     Visual *visual;
     GLint screen;
+    // The back end the context does not use now, kept while it draws into
+    // a GLX pixmap or a window (pixmapbe.cpp).
+    struct __glPixmapSwitch *pixmapSwitch;
 };
 typedef struct __glXRenderContextRec __glXRenderContext;
 
@@ -189,6 +192,13 @@ void __glPixmapResetContextToWindow(__glRenderContext *gc);
 void __glPixmapResetContextToPixmap(__glRenderContext *gc);
 void __glPixmapDDXFlush(__glRenderContext *gc);
 void __glPixmapDestroyDrawable(__glXPixmapRecord *pixmap, __glDrawableRecord *dr);
+// Before a context is made current on a GLX pixmap (with or without a
+// record) or on a window: installs the pixmap's or the window's back end of
+// that context when the other one is in place.  Returns GL_TRUE when the
+// pixmap back end still has to be set up for the context.
+GLboolean __glPixmapEnter(__glXRenderContext *gc, GLboolean hasRecord);
+void __glPixmapLeave(__glXRenderContext *gc);
+void __glPixmapForgetContext(__glXRenderContext *gc);
 
 } // extern "C"
 

@@ -426,3 +426,52 @@ TEST(GXDrawing, ThousandRandomMovesResizesAndRestackings)
     }
     XDestroyWindow(d.dpy, other);
 }
+
+// A direct context moved from its window to a GLX pixmap and back draws
+// into each through its own back end: the pixmap through an image, the
+// window through the GX again, at the window's size.
+TEST(GXDrawing, ContextMovesBetweenWindowAndPixmapAndBack)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow w(d.dpy, 800, 100, 40, 30);
+    ASSERT_NE(w.ctx, nullptr);
+    glClearColor(1, 0, 0, 1);  // 0x07
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+
+    XVisualInfo vi{};
+    ASSERT_TRUE(XMatchVisualInfo(d.dpy, 0, 8, TrueColor, &vi));
+    Pixmap pm = XCreatePixmap(d.dpy, RootWindow(d.dpy, 0), 20, 10, 8);
+    GLXPixmap gpm = glXCreateGLXPixmap(d.dpy, &vi, pm);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, gpm, w.ctx));
+    glClearColor(1 / 7.f, 2 / 7.f, 1, 1);  // 0xD1
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    XImage *im = XGetImage(d.dpy, pm, 0, 0, 20, 10, AllPlanes, ZPixmap);
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(XGetPixel(im, 0, 0), 0xD1ul);
+    EXPECT_EQ(XGetPixel(im, 19, 9), 0xD1ul);
+    XDestroyImage(im);
+    // The window was left alone.
+    std::vector<unsigned char> px = screenPixels(d.dpy, 800, 100, 40, 30);
+    for (unsigned char p : px) {
+        ASSERT_EQ(p, 0x07);
+    }
+
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w.win, w.ctx));
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 40);
+    EXPECT_EQ(viewport[3], 30);
+    glDrawBuffer(GL_FRONT);
+    glClearColor(0, 1, 0, 1);  // 0x38
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    px = screenPixels(d.dpy, 800, 100, 40, 30);
+    for (unsigned char p : px) {
+        ASSERT_EQ(p, 0x38);
+    }
+    glXDestroyGLXPixmap(d.dpy, gpm);
+    XFreePixmap(d.dpy, pm);
+}
