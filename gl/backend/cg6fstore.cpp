@@ -77,22 +77,11 @@ inline GLubyte *address(const __glRenderContext *gc, const __glBufferHeader *h, 
     return static_cast<GLubyte *>(h->base) + size_t(wy) * size_t(h->outerWidth) + size_t(wx);
 }
 
-bool inRects(const __glDrawableRecord *dr, GLint wx, GLint wy)
-{
-    for (GLint i = dr->clipRectCount - 1; i >= 0; i--) {
-        const __glClipRect &r = dr->clipRects[i];
-        if (wx >= r.x0 && wx < r.x1 && wy >= r.y0 && wy < r.y1) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The pixel's byte when (wx, wy) is visible and writable, else null.
 inline GLubyte *pixel(const __glRenderContext *gc, const __glDrawableRecord *dr, const __glBufferHeader *h, GLint wx,
                       GLint wy)
 {
-    if (!inRects(dr, wx, wy)) {
+    if (!__glXInClipRects(dr, wx, wy)) {
         return nullptr;
     }
     const Box b = writable(gc, h);
@@ -218,27 +207,32 @@ void fetchProc(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out)
 // ---------------------------------------------------------------------------
 // Clears.
 
-// Calls fill(header, row pointer, first wx, wy, n) for every visible,
-// writable row piece of the clip box.
-template <class Fill>
-void forEachRow(__glRenderContext *gc, __glDrawableRecord *dr, __glBufferHeader *h, Fill fill)
+// Calls each(first wx, wy, n) for every row piece of `limit` inside the
+// window's clip rectangles, from the last rectangle to the first.
+template <class Each>
+void forEachVisibleRow(const __glDrawableRecord *dr, const Box &limit, Each each)
 {
-    const Box clip{gc->clipBox.x0 - gc->xOffset, gc->clipBox.y0 - gc->yOffset, gc->clipBox.x1 - gc->xOffset,
-                   gc->clipBox.y1 - gc->yOffset};
-    const Box limit = intersect(clip, writable(gc, h));
     if (limit.empty()) {
         return;
     }
     for (GLint i = dr->clipRectCount - 1; i >= 0; i--) {
         const __glClipRect &c = dr->clipRects[i];
         const Box r = intersect(limit, Box{c.x0, c.y0, c.x1, c.y1});
-        if (r.empty()) {
-            continue;
-        }
-        for (GLint wy = r.y0; wy < r.y1; wy++) {
-            fill(address(gc, h, r.x0, wy), r.x0, wy, r.x1 - r.x0);
+        for (GLint wy = r.y0; wy < r.y1 && r.x0 < r.x1; wy++) {
+            each(r.x0, wy, r.x1 - r.x0);
         }
     }
+}
+
+// Calls fill(row pointer, first wx, wy, n) for every visible, writable row
+// piece of the clip box.
+template <class Fill>
+void forEachRow(__glRenderContext *gc, __glDrawableRecord *dr, __glBufferHeader *h, Fill fill)
+{
+    const Box clip{gc->clipBox.x0 - gc->xOffset, gc->clipBox.y0 - gc->yOffset, gc->clipBox.x1 - gc->xOffset,
+                   gc->clipBox.y1 - gc->yOffset};
+    forEachVisibleRow(dr, intersect(clip, writable(gc, h)),
+                      [&](GLint x, GLint wy, GLint n) { fill(address(gc, h, x, wy), x, wy, n); });
 }
 
 // A row of bytes: a head of single bytes up to a word boundary, whole
@@ -382,16 +376,7 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
     }
     cfb->sourceMask = src;
     cfb->destMask = ~src & 0xFFu;
-    if (gc->texturingActive || gc->state.enables.fog) {
-        cfb->span = __glSlowSpan;
-        cfb->stippledSpan = __glStippleSlowSpan;
-    } else if (gc->state.light.shadeModel == GL_FLAT) {
-        cfb->span = F == kCI8 ? __glFlatCISpan : __glFlatRGBSpan;
-        cfb->stippledSpan = F == kCI8 ? __glStippleFlatCISpan : __glStippleFlatRGBSpan;
-    } else {
-        cfb->span = F == kCI8 ? __glShadeCISpan : __glShadeRGBSpan;
-        cfb->stippledSpan = F == kCI8 ? __glStippleShadeCISpan : __glStippleShadeRGBSpan;
-    }
+    __glPickColorSpanProcs(gc, cfb, F != kCI8);
 }
 
 // ---------------------------------------------------------------------------
@@ -554,20 +539,9 @@ void __glCG6CopyBuffer(__glBufferHeader *dst, __glBufferHeader *src)
     }
     __glRenderContext *gc = dst->context;
     WindowLock lock(dr);
-    const Box limit = intersect(writable(gc, dst), writable(gc, src));
-    if (limit.empty()) {
-        return;
-    }
-    for (GLint i = dr->clipRectCount - 1; i >= 0; i--) {
-        const __glClipRect &c = dr->clipRects[i];
-        const Box r = intersect(limit, Box{c.x0, c.y0, c.x1, c.y1});
-        if (r.empty()) {
-            continue;
-        }
-        for (GLint wy = r.y0; wy < r.y1; wy++) {
-            std::memcpy(address(gc, dst, r.x0, wy), address(gc, src, r.x0, wy), size_t(r.x1 - r.x0));
-        }
-    }
+    forEachVisibleRow(dr, intersect(writable(gc, dst), writable(gc, src)), [&](GLint x, GLint wy, GLint n) {
+        std::memcpy(address(gc, dst, x, wy), address(gc, src, x, wy), size_t(n));
+    });
 }
 
 void __glCG6SwapBuffers(__glRenderContext *)

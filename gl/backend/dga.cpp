@@ -167,7 +167,7 @@ const char *__glXFrameBufferName(Display *dpy, GLint screen)
     __glDprintf("DGA", "enabling DGA for root window %d.", GLint(root));
     Dga_window h = static_cast<Dga_window>(__glXGrabDGAWindow(dpy, root));
     if (!h) {
-        std::strcpy(deviceName, "NoFB");
+        std::snprintf(deviceName, sizeof deviceName, "%s", "NoFB");
         return deviceName;
     }
     const char *name = dga_win_fbname(h);
@@ -230,6 +230,17 @@ GLboolean __glXValidDGA(__glDrawableRecord *dr)
 
 // ---------------------------------------------------------------------------
 // Clip rectangles.
+
+GLboolean __glXInClipRects(const __glDrawableRecord *dr, GLint wx, GLint wy)
+{
+    for (GLint i = dr->clipRectCount - 1; i >= 0; i--) {
+        const __glClipRect &r = dr->clipRects[i];
+        if (wx >= r.x0 && wx < r.x1 && wy >= r.y0 && wy < r.y1) {
+            return GL_TRUE;
+        }
+    }
+    return GL_FALSE;
+}
 
 GLint __glXCountClipRects(__glDrawableRecord *dr)
 {

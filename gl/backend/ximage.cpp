@@ -64,17 +64,6 @@ int imageIndex(const __glRenderContext *gc, const __glColorBuffer *cfb, const __
     return cfb == gc->frontBuffer ? xd->frontIndex : xd->backIndex;
 }
 
-bool inClipRects(const __glDrawableRecord *dr, GLint wx, GLint wy)
-{
-    for (GLint i = dr->clipRectCount - 1; i >= 0; i--) {
-        const __glClipRect &r = dr->clipRects[i];
-        if (wx >= r.x0 && wx < r.x1 && wy >= r.y0 && wy < r.y1) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Direct writes need the image's pixel size and, for 32-bit pixels, the
 // host's byte order.
 bool imageAllowsDirect(const XImage *im, int f)
@@ -186,7 +175,7 @@ XImage *imagePixel(__glRenderContext *gc, __glXimgDrawable *xd, int idx, GLint x
 {
     *wx = x - gc->xOffset;
     *wy = y - gc->yOffset;
-    if (!inClipRects(xd->drawable, *wx, *wy)) {
+    if (!__glXInClipRects(xd->drawable, *wx, *wy)) {
         return nullptr;
     }
     XImage *im = xd->image[idx];
@@ -571,16 +560,7 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
         cfb->clear = gc->state.enables.dither && clearDither[F] == 1 ? clearProc<F, true> : clearProc<F, false>;
     }
 
-    if (gc->texturingActive || gc->state.enables.fog) {
-        cfb->span = __glSlowSpan;
-        cfb->stippledSpan = __glStippleSlowSpan;
-    } else if (gc->state.light.shadeModel == GL_FLAT) {
-        cfb->span = F == kCI8 ? __glFlatCISpan : __glFlatRGBSpan;
-        cfb->stippledSpan = F == kCI8 ? __glStippleFlatCISpan : __glStippleFlatRGBSpan;
-    } else {
-        cfb->span = F == kCI8 ? __glShadeCISpan : __glShadeRGBSpan;
-        cfb->stippledSpan = F == kCI8 ? __glStippleShadeCISpan : __glStippleShadeRGBSpan;
-    }
+    __glPickColorSpanProcs(gc, cfb, F != kCI8);
 }
 
 // ---------------------------------------------------------------------------

@@ -250,6 +250,9 @@ void __glStippleFlatCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *
 void __glStippleShadeCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
 void __glStippleSlowSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
 void __glReadSpan(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out, GLint w);
+// A colour buffer's span procs for the state: slow spans with texturing or
+// fog, else flat or shaded RGB (rgba) or colour-index spans.
+void __glPickColorSpanProcs(__glRenderContext *gc, __glColorBuffer *cfb, GLboolean rgba);
 void __glReturnSpan(__glColorBuffer *cfb, GLint x, GLint y, const GLshort *acc, GLfloat scale, GLint w);
 
 // blend.cpp, store.cpp

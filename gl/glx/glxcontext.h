@@ -145,6 +145,9 @@ void __glXUnlockDGA(__glDrawableRecord *dr);
 void __glXLockAndCheckDGA(__glDrawableRecord *dr);
 void *__glXGrabDGAWindow(Display *dpy, Window window);
 GLint __glXCountClipRects(__glDrawableRecord *dr);
+// Window pixel (wx, wy) lies in one of the drawable's clip rectangles
+// (walked from the last to the first).
+GLboolean __glXInClipRects(const __glDrawableRecord *dr, GLint wx, GLint wy);
 void __glXBuildClipRects(__glDrawableRecord *dr, GLint count);
 void __glXPrintDirectWindow(__glDrawableRecord *dr);
 // The current window's box from X: bottom-left corner on the screen (y

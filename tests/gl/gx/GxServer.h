@@ -32,6 +32,7 @@ inline Window makeWindow(Display *dpy, int x, int y, int w, int h, unsigned long
     Window win = XCreateWindow(dpy, RootWindow(dpy, 0), x, y, unsigned(w), unsigned(h), 0, 8, InputOutput, vi.visual,
                                CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect, &attrs);
     XMapWindow(dpy, win);
+    XClearWindow(dpy, win);
     XSync(dpy, False);
     return win;
 }

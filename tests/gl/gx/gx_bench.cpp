@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -96,9 +98,23 @@ struct GxWindow {
     }
 };
 
-double secondsSince(std::chrono::steady_clock::time_point t0)
+using glimmora_test::secondsSince;
+
+// The window of a benchmark, or null (the benchmark skipped) without a
+// server or a direct context.
+std::unique_ptr<GxWindow> openWindow(benchmark::State &state)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return nullptr;
+    }
+    auto w = std::make_unique<GxWindow>(dpy);
+    if (!w->direct()) {
+        state.SkipWithError("no direct context on the stand-in GX");
+        return nullptr;
+    }
+    return w;
 }
 
 } // namespace
@@ -107,14 +123,8 @@ double secondsSince(std::chrono::steady_clock::time_point t0)
 // clear's time over one memset of 640x480 bytes.
 static void BM_GXClear640x480(benchmark::State &state)
 {
-    Display *dpy = benchDisplay();
-    if (!dpy) {
-        state.SkipWithError("no X server: Xvfb could not be started");
-        return;
-    }
-    GxWindow w(dpy);
-    if (!w.direct()) {
-        state.SkipWithError("no direct context on the stand-in GX");
+    std::unique_ptr<GxWindow> w = openWindow(state);
+    if (!w) {
         return;
     }
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
@@ -128,15 +138,7 @@ static void BM_GXClear640x480(benchmark::State &state)
     const double clear = secondsSince(t0) / double(iterations ? iterations : 1);
 
     const size_t bytes = size_t(640) * 480;
-    std::vector<unsigned char> block(bytes);
-    const int reps = 500;
-    auto t1 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; i++) {
-        std::memset(block.data(), i, bytes);
-        benchmark::ClobberMemory();
-    }
-    const double memsetTime = secondsSince(t1) / reps;
-    state.counters["vs_memset"] = clear / memsetTime;
+    state.counters["vs_memset"] = clear / glimmora_test::memsetSeconds(bytes, 500);
     state.SetBytesProcessed(int64_t(iterations) * int64_t(bytes));
 }
 BENCHMARK(BM_GXClear640x480)->Unit(benchmark::kMicrosecond);
@@ -145,14 +147,8 @@ BENCHMARK(BM_GXClear640x480)->Unit(benchmark::kMicrosecond);
 // fill rate.
 static void BM_GXSmoothFill640x480(benchmark::State &state)
 {
-    Display *dpy = benchDisplay();
-    if (!dpy) {
-        state.SkipWithError("no X server: Xvfb could not be started");
-        return;
-    }
-    GxWindow w(dpy);
-    if (!w.direct()) {
-        state.SkipWithError("no direct context on the stand-in GX");
+    std::unique_ptr<GxWindow> w = openWindow(state);
+    if (!w) {
         return;
     }
     glShadeModel(GL_SMOOTH);

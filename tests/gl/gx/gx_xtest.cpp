@@ -152,8 +152,6 @@ TEST(GXDrawing, CoveringWindowKeepsItsPixelsAndMovesAreFollowed)
     DirectWindow w(d.dpy, 200, 200, 120, 80);
     ASSERT_NE(w.ctx, nullptr);
     Window cover = makeWindow(d.dpy, 280, 250, 60, 60, 0x07);  // red, over the bottom-right corner
-    XClearWindow(d.dpy, cover);
-    XSync(d.dpy, False);
     pixelProjection(120, 80);
     glClearColor(0, 0, 1, 1);  // 0xC0
     glClear(GL_COLOR_BUFFER_BIT);
@@ -222,8 +220,6 @@ TEST(GXDrawing, SwapCopiesTheVisiblePartsOnly)
     DirectWindow w(d.dpy, 600, 100, 80, 60);
     ASSERT_NE(w.ctx, nullptr);
     Window cover = makeWindow(d.dpy, 640, 130, 60, 60, 0x07);
-    XClearWindow(d.dpy, cover);
-    XSync(d.dpy, False);
     glDrawBuffer(GL_BACK);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -370,7 +366,6 @@ TEST(GXDrawing, ThousandRandomMovesResizesAndRestackings)
     DirectWindow w(d.dpy, 100, 100, 100, 80);
     ASSERT_NE(w.ctx, nullptr);
     Window other = makeWindow(d.dpy, 400, 300, 150, 120, 0x07);
-    XClearWindow(d.dpy, other);
     std::mt19937 rng(24);
     std::uniform_int_distribution<int> px(-150, 1150), py(-150, 850), size(1, 200), pick(0, 3);
     int gx = 100, gy = 100, gw = 100, gh = 80;
