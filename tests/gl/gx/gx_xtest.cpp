@@ -470,3 +470,32 @@ TEST(GXDrawing, ContextMovesBetweenWindowAndPixmapAndBack)
     glXDestroyGLXPixmap(d.dpy, gpm);
     XFreePixmap(d.dpy, pm);
 }
+
+// A direct context whose window could not be grabbed draws with one
+// whole-window clip rectangle; on a window partly off the screen it still
+// writes inside the screen only.
+TEST(GXDrawing, UngrabbedWindowWithTheWholeWindowRectangleStaysInsideTheScreen)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    dga_standin_set_failures(DGA_FAIL_GRAB);
+    DirectWindow w(d.dpy, 1100, -20, 80, 60);
+    dga_standin_set_failures(0);
+    ASSERT_NE(w.ctx, nullptr);
+    __glDrawableRecord *dr = currentRecord();
+    ASSERT_NE(dr, nullptr);
+    EXPECT_EQ(dr->dgaHandle, nullptr);
+    ASSERT_EQ(dr->clipRectCount, 1);
+    EXPECT_EQ(dr->clipRects[0].x1, 80);
+    EXPECT_EQ(dr->clipRects[0].y1, 60);
+    glClearColor(0, 1, 0, 1);  // 0x38
+    glClear(GL_COLOR_BUFFER_BIT);
+    pixelProjection(80, 60);
+    glColor3f(1, 0, 0);
+    drawRect(-10, -10, 90, 70);
+    glFinish();
+    // The on-screen part: columns 1100..1151, rows 0..39.
+    std::vector<unsigned char> px = screenPixels(d.dpy, 1090, 0, 62, 50);
+    EXPECT_EQ(countOther(px, 62, 1090, 0, 1100, 0, 1152, 40, 0x07), 0);
+    EXPECT_EQ(countOther(px, 62, 1090, 0, 1090, 0, 1100, 40, 0x07), 10 * 40);
+}
