@@ -119,14 +119,18 @@ std::unique_ptr<GxWindow> openWindow(benchmark::State &state)
 
 } // namespace
 
-// glClear of the window's 640x480 bytes in the screen; "vs_memset" is one
-// clear's time over one memset of 640x480 bytes.
+// glClear of the window: its 640x480 bytes in the screen and, with the
+// alpha mask on (argument 1), also the 640x480 bytes of the visual's
+// software alpha buffer. "vs_memset" is one clear's time over one memset
+// of as many bytes, measured in the same run.
 static void BM_GXClear640x480(benchmark::State &state)
 {
     std::unique_ptr<GxWindow> w = openWindow(state);
     if (!w) {
         return;
     }
+    const bool alpha = state.range(0) != 0;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, alpha ? GL_TRUE : GL_FALSE);
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     long iterations = 0;
@@ -136,12 +140,11 @@ static void BM_GXClear640x480(benchmark::State &state)
         iterations++;
     }
     const double clear = secondsSince(t0) / double(iterations ? iterations : 1);
-
-    const size_t bytes = size_t(640) * 480;
+    const size_t bytes = size_t(640) * 480 * (alpha ? 2 : 1);
     state.counters["vs_memset"] = clear / glimmora_test::memsetSeconds(bytes, 500);
     state.SetBytesProcessed(int64_t(iterations) * int64_t(bytes));
 }
-BENCHMARK(BM_GXClear640x480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GXClear640x480)->ArgName("alpha")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Two smooth-shaded triangles covering the window; "Mpix_per_s" is the
 // fill rate.
