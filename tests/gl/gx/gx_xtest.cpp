@@ -499,3 +499,35 @@ TEST(GXDrawing, UngrabbedWindowWithTheWholeWindowRectangleStaysInsideTheScreen)
     EXPECT_EQ(countOther(px, 62, 1090, 0, 1100, 0, 1152, 40, 0x07), 0);
     EXPECT_EQ(countOther(px, 62, 1090, 0, 1090, 0, 1100, 40, 0x07), 10 * 40);
 }
+
+// An indirect context on the GX screen grabs nothing and draws through X;
+// while it is current no window is grabbed and the screen has no device.
+TEST(GXWindowLock, IndirectContextGrabsNothingAndDrawsThroughX)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    Window win = makeWindow(d.dpy, 900, 700, 30, 20);
+    XVisualInfo vi{};
+    ASSERT_TRUE(XMatchVisualInfo(d.dpy, 0, 8, TrueColor, &vi));
+    GLXContext ctx = glXCreateContext(d.dpy, &vi, nullptr, False);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_FALSE(glXIsDirect(d.dpy, ctx));
+    const int handles = dga_standin_handle_count();
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, win, ctx));
+    EXPECT_EQ(dga_standin_handle_count(), handles);
+    ASSERT_NE(currentRecord(), nullptr);
+    EXPECT_EQ(currentRecord()->dgaHandle, nullptr);
+    EXPECT_STREQ(__glXFrameBufferName(d.dpy, 0), "NoFB");
+    glDrawBuffer(GL_FRONT);
+    glClearColor(1 / 7.f, 2 / 7.f, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    std::vector<unsigned char> px = screenPixels(d.dpy, 900, 700, 30, 20);
+    EXPECT_EQ(countOther(px, 30, 900, 700, 900, 700, 930, 720, 0xD1), 0);
+    XDestroyWindow(d.dpy, win);
+    XSync(d.dpy, False);
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyContext(d.dpy, ctx);
+    // With no context current the screen's device is named again.
+    EXPECT_EQ(std::string(__glXFrameBufferName(d.dpy, 0)), gxtest::screenFile());
+}
