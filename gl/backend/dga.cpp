@@ -204,10 +204,12 @@ void __glXDisableDGA(__glDrawableRecord *dr)
     }
 }
 
+// Gives up direct access for the drawable (the grab is released, not
+// dropped).
 void __glXEnableDirectWindow(__glDrawableRecord *dr)
 {
     __glDprintf("DGA", "DGA disabled, clipping moving and resizing will not work.\n");
-    dr->dgaHandle = nullptr;
+    __glXDisableDGA(dr);
 }
 
 // A window without a handle is drawn through X and is checked there.
