@@ -20,7 +20,7 @@
 #include "SoSeparator.h"
 #include "VRML.h"
 #include "VrmlBox3f.h"
-#include "XvfbServer.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -70,18 +70,6 @@ void BM_VrmlBox3fOutside(benchmark::State &st) {
 }
 BENCHMARK(BM_VrmlBox3fOutside)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-bool startServer() {
-  static glimmora_test::XvfbServer server;
-  static bool started = false;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    started = server.start();
-    if (started) setenv("DISPLAY", server.display().c_str(), 1);
-  }
-  return started;
-}
-
 // 4096 separators of a translation and a small cube under a root that
 // neither caches nor culls; 410 cubes in a grid inside the view of a
 // camera 10 units high, the others far to its right. Every separator
@@ -110,21 +98,8 @@ SoSeparator *cubeField() {
   return root;
 }
 
-template <class Step>
-double ratePerSecond(Step step, int minimum) {
-  auto t0 = std::chrono::steady_clock::now();
-  int n = 0;
-  double elapsed = 0.0;
-  while (n < minimum || elapsed < 0.3) {
-    step();
-    n++;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  return n / elapsed;
-}
-
 void BM_CubeFieldCullingOnVsAuto(benchmark::State &st) {
-  if (!startServer()) {
+  if (!glimmora_test::startBenchServer()) {
     st.SkipWithError("no X server");
     return;
   }
@@ -155,11 +130,11 @@ void BM_CubeFieldCullingOnVsAuto(benchmark::State &st) {
   };
   setCulling(SoSeparator::AUTO);
   render();
-  const double autoRate = ratePerSecond(render, 3);
+  const double autoRate = glimmora_test::ratePerSecond(render, 3);
   setCulling(SoSeparator::ON);
   render();
   for (auto _ : st) render();
-  const double onRate = ratePerSecond(render, 3);
+  const double onRate = glimmora_test::ratePerSecond(render, 3);
   st.counters["culled_renders_per_s"] = onRate;
   st.counters["auto_renders_per_s"] = autoRate;
   st.counters["ratio_on_to_auto"] = onRate / autoRate;
