@@ -4,6 +4,7 @@
 #include "SoAction.h"
 #include "SoChildList.h"
 #include "SoGetBoundingBoxAction.h"
+#include "SoGroup.h"
 #include "SoModelMatrixElement.h"
 #include "SoNode.h"
 #include "SoPickAction.h"
@@ -58,14 +59,7 @@ void CopyTraversal::visitCopy(int copyNumber, Transform kind, const SbMatrix *ma
   if (kind == MATRIX) SoModelMatrixElement::mult(state, node, *matrix);
   if (kind == TRANSLATION) SoModelMatrixElement::translateBy(state, node, *translation);
   if (bboxAction != nullptr) {
-    for (int i = 0; i <= lastChild; i++) {
-      children->traverse(action, i);
-      if (bboxAction->isCenterSet()) {
-        centreSum += bboxAction->getCenter();
-        numCentres++;
-        bboxAction->resetCenter();
-      }
-    }
+    SoGroup::addChildCentres(bboxAction, children, lastChild, centreSum, numCentres);
   } else if (lastChild >= 0) {
     children->traverse(action, 0, lastChild);
   }

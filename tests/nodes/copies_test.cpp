@@ -17,6 +17,8 @@
 #include "SoMouseButtonEvent.h"
 #include "SoMultipleCopy.h"
 #include "SoPath.h"
+#include "SoPickedPoint.h"
+#include "SoRayPickAction.h"
 #include "SoSearchAction.h"
 #include "SoSwitchElement.h"
 
@@ -201,6 +203,29 @@ TEST_F(CopiesTest, GetMatrixAppliesOnlyTheArrayOrigin) {
     EXPECT_TRUE(at.equals(c.expected, 1e-5f)) << c.name << ": " << at[0] << " " << at[1];
     EXPECT_TRUE(back.equals(SbVec3f(0, 0, 0), 1e-5f)) << c.name;
   }
+  root->unref();
+}
+
+TEST_F(CopiesTest, PicksHitEveryCopyAndLeaveCullingAsItWas) {
+  // 50 pixels a unit: the copies lie around pixels 200, 275 and 350.
+  SoSeparator *root = readScene(
+      "#VRML V1.0 ascii\nOrthographicCamera { position 0 0 5 height 8 }"
+      "Array { numElements1 3 separation1 1.5 0 0"
+      " Separator { pickCulling ON Cube { width 1 height 1 depth 1 } } }");
+  ASSERT_NE(root, nullptr);
+  for (int x : {200, 275, 350}) {
+    SoRayPickAction rp(SbViewportRegion(400, 400));
+    rp.setPoint(SbVec2s(static_cast<short>(x), 200));
+    rp.apply(root);
+    SoPickedPoint *pp = rp.getPickedPoint();
+    ASSERT_NE(pp, nullptr) << x;
+    EXPECT_NEAR(pp->getPoint()[0], (x - 200) / 50.0f, 0.05f) << x;
+    EXPECT_TRUE(rp.isCullingEnabled());
+  }
+  SoRayPickAction miss(SbViewportRegion(400, 400));
+  miss.setPoint(SbVec2s(240, 200));
+  miss.apply(root);
+  EXPECT_EQ(miss.getPickedPoint(), nullptr);
   root->unref();
 }
 
