@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "BenchTiming.h"
+#include "BenchSupport.h"
 #include "XvfbServer.h"
 #include "glxcontext.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchTiming.h"
+#include "BenchSupport.h"
 #include "XvfbServer.h"
 
 namespace {
