@@ -2,7 +2,8 @@
 // for the whole program, and a rate measured over repeated steps.
 #pragma once
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdlib>
 
 #include "XvfbServer.h"
@@ -23,17 +24,25 @@ inline bool startBenchServer() {
   return started;
 }
 
-// Steps per second: step(i) runs at least `minimum` times and for at least
-// `seconds`.
+// The calling thread's CPU time in seconds: other work on a shared machine
+// does not count (the GL renders in the calling thread).
+inline double threadSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Steps per second of the thread's CPU time: step(i) runs at least
+// `minimum` times and for at least `seconds`.
 template <class Step>
 double ratePerSecond(Step step, int minimum, double seconds = 0.2) {
-  auto t0 = std::chrono::steady_clock::now();
+  double t0 = threadSeconds();
   int n = 0;
   double elapsed = 0.0;
   while (n < minimum || elapsed < seconds) {
     step(n);
     n++;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    elapsed = threadSeconds() - t0;
   }
   return n / elapsed;
 }
