@@ -66,7 +66,9 @@ void BM_Text3Frames(benchmark::State &state) {
     glFinish();
   };
   auto rebuild = [&](int n) {
-    complexity->value.setValue(0.4f + 0.001f * float(n % 200));
+    // Just above 0.5: a new outline tolerance each frame, about the same
+    // geometry as the frames at 0.5.
+    complexity->value.setValue(0.5f + 0.0001f * float(1 + n % 200));
     render();
   };
   double rebuilding = glimmora_test::ratePerSecond(rebuild, 3, 1.0);
