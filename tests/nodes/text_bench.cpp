@@ -65,17 +65,18 @@ void BM_Text3Frames(benchmark::State &state) {
     ra.apply(root);
     glFinish();
   };
-  auto rebuild = [&](int n) {
+  int frame = 0;
+  auto rebuild = [&] {
     // Just above 0.5: a new outline tolerance each frame, about the same
     // geometry as the frames at 0.5.
-    complexity->value.setValue(0.5f + 0.0001f * float(1 + n % 200));
+    complexity->value.setValue(0.5f + 0.0001f * float(1 + frame++ % 200));
     render();
   };
-  double rebuilding = glimmora_test::ratePerSecond(rebuild, 3, 1.0);
+  double rebuilding = glimmora_test::ratePerSecond(rebuild, 3, 1.0, glimmora_test::threadSeconds);
   complexity->value.setValue(0.5f);
   render();  // builds the lists
   for (auto _ : state) render();
-  double built = glimmora_test::ratePerSecond([&](int) { render(); }, 3, 1.0);
+  double built = glimmora_test::ratePerSecond(render, 3, 1.0, glimmora_test::threadSeconds);
   // What the frames show: lit pixels, so an empty window cannot pass.
   std::vector<unsigned char> px = w.readPixels();
   long lit = 0;

@@ -1,17 +1,17 @@
-// Shared pieces of the benchmark programs that draw: one private X server
-// for the whole program, and a rate measured over repeated steps.
+// What the benchmarks that draw share: one private X server for the whole
+// program (DISPLAY points at it), and a rate measured by repeating a step.
 #pragma once
 
 #include <time.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "XvfbServer.h"
 
 namespace glimmora_test {
 
-// Starts a private X server once per program and points DISPLAY at it;
-// true while it runs.
+// Starts the server on the first call; answers whether it runs.
 inline bool startBenchServer() {
   static XvfbServer server;
   static bool started = false;
@@ -24,25 +24,29 @@ inline bool startBenchServer() {
   return started;
 }
 
-// The calling thread's CPU time in seconds: other work on a shared machine
-// does not count (the GL renders in the calling thread).
+// Clocks for the rates, in seconds: the wall clock, or the calling
+// thread's CPU time (other work on a shared machine does not count; our GL
+// renders in the calling thread).
+inline double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 inline double threadSeconds() {
   timespec ts;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// Steps per second of the thread's CPU time: step(i) runs at least
-// `minimum` times and for at least `seconds`.
+// Steps per second of the clock: at least minimum steps and minSeconds of
+// them.
 template <class Step>
-double ratePerSecond(Step step, int minimum, double seconds = 0.2) {
-  double t0 = threadSeconds();
+double ratePerSecond(Step step, int minimum, double minSeconds = 0.2, double (*clock)() = wallSeconds) {
+  double t0 = clock();
   int n = 0;
   double elapsed = 0.0;
-  while (n < minimum || elapsed < seconds) {
-    step(n);
+  while (n < minimum || elapsed < minSeconds) {
+    step();
     n++;
-    elapsed = threadSeconds() - t0;
+    elapsed = clock() - t0;
   }
   return n / elapsed;
 }
