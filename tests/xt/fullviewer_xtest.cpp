@@ -31,6 +31,7 @@ using namespace xttest;
 namespace {
 
 SoSeparator *readScene(const char *text) {
+  topLevel();
   SoInput in;
   in.setBuffer(text, strlen(text));
   return SoDB::readAll(&in);
@@ -52,6 +53,7 @@ class Probe : public SoXtConstrainedViewer {
   int seekResult = -1;
   int wheelStarts = 0, wheelFinishes = 0;
   using SoXtConstrainedViewer::dollyCamera;
+  using SoXtConstrainedViewer::rightWheelMotion;
   using SoXtConstrainedViewer::tiltCamera;
   Widget zoomFieldWidget() const { return zoomField; }
   Widget zoomSliderWidget() const { return zoomSlider; }
@@ -87,7 +89,7 @@ class Probe : public SoXtConstrainedViewer {
 // The window-root position of a widget's top-left corner (gadgets through
 // their parent's window).
 void rootPosition(Widget w, int &x, int &y) {
-  Display *dpy = XtDisplay(w);
+  Display *dpy = SoXt::getDisplay();
   Widget windowed = w;
   Position gx = 0, gy = 0;
   if (!XtIsWidget(w)) {
@@ -207,8 +209,12 @@ TEST(SoXtFullViewer, PopupMenuHeadlightAndButtons) {
   ASSERT_NE(v.getPopupMenu(), nullptr);
   ASSERT_TRUE(v.isHeadlight());
 
-  // Button 3 on the drawing area posts the menu, titled "Viewer Menu".
-  clickOn(v.getRenderAreaWidget(), 100, 100, "3");
+  // Button 3 pressed on the drawing area posts the menu, titled "Viewer
+  // Menu"; released on its "Headlight" toggle, it switches the headlight off.
+  int x = 0, y = 0;
+  rootPosition(v.getRenderAreaWidget(), x, y);
+  xdotool({"mousemove", std::to_string(x + 100), std::to_string(y + 100)});
+  xdotool({"mousedown", "3"});
   EXPECT_TRUE(runUntil([&] { return XtIsManaged(v.getPopupMenu()); }));
   Widget title = XtNameToWidget(v.getPopupMenu(), "title");
   ASSERT_NE(title, nullptr);
@@ -219,10 +225,10 @@ TEST(SoXtFullViewer, PopupMenuHeadlightAndButtons) {
   XtFree(label);
   XmStringFree(xs);
   EXPECT_TRUE(XmToggleButtonGadgetGetState(v.headlightToggle()));
-
-  // Its "Headlight" toggle switches the headlight off.
   runFor(100);
-  clickOn(v.headlightToggle(), 10, 5);
+  rootPosition(v.headlightToggle(), x, y);
+  xdotool({"mousemove", std::to_string(x + 10), std::to_string(y + 5)});
+  xdotool({"mouseup", "3"});
   EXPECT_TRUE(runUntil([&] { return !v.isHeadlight(); }));
   EXPECT_TRUE(runUntil([&] { return !XtIsManaged(v.getPopupMenu()); }));
 
@@ -267,9 +273,11 @@ TEST(SoXtFullViewer, SeekOnAClickWithResourceTime) {
   EXPECT_EQ(v.seekResult, TRUE);
   SoCamera *cam = v.getCamera();
   float focal = cam->focalDistance.getValue();
+  // The picked point on the front face (within a pixel and a half of its
+  // centre) plus the focal distance toward the viewer.
   SbVec3f p = cam->position.getValue();
-  EXPECT_NEAR(p[0], 0.0f, 0.02f);
-  EXPECT_NEAR(p[1], 0.0f, 0.02f);
+  EXPECT_NEAR(p[0], 0.0f, 0.035f);
+  EXPECT_NEAR(p[1], 0.0f, 0.035f);
   EXPECT_NEAR(p[2], 1.0f + focal, 1e-3f);
   EXPECT_LT(angleBetween(viewDir(cam), SbVec3f(0, 0, -1)), 1e-3f);
 }
@@ -284,12 +292,12 @@ TEST(SoXtConstrainedViewer, LeftWheelTiltsUpToFiveDegreesShortOfUp) {
   rootPosition(wheel, x, y);
   Dimension wh = 0;
   XtVaGetValues(wheel, XmNheight, &wh, nullptr);
-  // Drags from the wheel's middle toward its top, several times.
+  // Drags from the wheel's top toward its bottom, several times.
   for (int i = 0; i < 6; i++) {
-    xdotool({"mousemove", std::to_string(x + 10), std::to_string(y + wh - 5)});
+    xdotool({"mousemove", std::to_string(x + 10), std::to_string(y + 5)});
     xdotool({"mousedown", "1"});
     for (int step = 1; step <= 4; step++)
-      xdotool({"mousemove", std::to_string(x + 10), std::to_string(y + wh - 5 - step * int(wh - 10) / 4)});
+      xdotool({"mousemove", std::to_string(x + 10), std::to_string(y + 5 + step * int(wh - 10) / 4)});
     xdotool({"mouseup", "1"});
   }
   EXPECT_EQ(v.wheelStarts, 6);
@@ -359,10 +367,7 @@ TEST(SoXtConstrainedViewer, WithoutASceneTheRightWheelDoesNotDolly) {
   SbVec3f before = cam->position.getValue();
   v.dollyCamera(0.0f);
   // The right wheel's motion scales with the scene size, 0 without one.
-  struct Wheel : Probe {
-    using Probe::rightWheelMotion;
-  };
-  static_cast<Wheel &>(v).rightWheelMotion(1.0f);
+  v.rightWheelMotion(1.0f);
   EXPECT_EQ(cam->position.getValue(), before);
   v.setCamera(nullptr);
   cam->unref();
