@@ -147,6 +147,11 @@ TEST(SoXtFullViewer, ZoomFieldSliderAndOrthographicCamera) {
 
   // "60" typed into the field and activated with Return.
   clickOn(v.zoomFieldWidget(), 5, 5);
+  // Whatever an earlier test did with the keyboard focus, it goes to the
+  // viewer's window and the field.
+  XSetInputFocus(SoXt::getDisplay(), XtWindow(v.getShellWidget()), RevertToParent, CurrentTime);
+  XmProcessTraversal(v.zoomFieldWidget(), XmTRAVERSE_CURRENT);
+  drain();
   XmTextSetString(v.zoomFieldWidget(), const_cast<char *>(""));
   xdotool({"type", "60"});
   xdotool({"key", "Return"});
