@@ -21,15 +21,13 @@ namespace {
 
 SbDictKey keyOf(Atom a) { return static_cast<SbDictKey>(a); }
 
-// A new list of the bytes' paths; bytes that hold no scene give a list with
-// one empty path.
+// A new list of the bytes' paths; bytes that hold no paths give a list
+// with one empty path.
 SoPathList *pathsOf(const void *data, unsigned long numBytes) {
   SoPathList *list = nullptr;
   if (data != nullptr && numBytes > 0) list = SoByteStream::unconvert(const_cast<void *>(data), numBytes);
-  if (list == nullptr) {
-    list = new SoPathList;
-    list->append(new SoPath);
-  }
+  if (list == nullptr) list = new SoPathList;
+  if (list->getLength() == 0) list->append(new SoPath);
   return list;
 }
 
