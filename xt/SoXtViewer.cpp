@@ -164,6 +164,9 @@ SoXtViewer::~SoXtViewer() {
 
 void SoXtViewer::setSceneGraph(SoNode *newScene) {
   if (SoXtRenderArea::getSceneGraph() == nullptr) SoXtRenderArea::setSceneGraph(viewerRoot);
+  // The scene may be the one installed now (a group the viewer made, held
+  // only by the viewer's root): it must outlive its removal.
+  if (newScene != nullptr) newScene->ref();
   if (userScene != nullptr) {
     setCamera(nullptr);
     viewerRoot->removeChild(userScene);
@@ -171,6 +174,7 @@ void SoXtViewer::setSceneGraph(SoNode *newScene) {
   userScene = newScene;
   if (userScene == nullptr) return;
   viewerRoot->addChild(userScene);
+  newScene->unrefNoDelete();
 
   SoCamera *newCamera = nullptr;
   SoPath *found = findPath(userScene, nullptr, SoCamera::getClassTypeId());

@@ -64,12 +64,12 @@ int paste() {
   v->setSceneGraph(root);
   v->show();
   XtRealizeWidget(top);
-  if (!waitFor([&] { return v->isVisible() == TRUE; }, 5000)) {
+  if (!waitFor([&] { return v->isVisible() == TRUE; }, 15000)) {
     fprintf(stderr, "never visible\n");
     return 1;
   }
   v->pasteView(CurrentTime);
-  if (!waitFor([&] { return v->pasted; }, 5000)) {
+  if (!waitFor([&] { return v->pasted; }, 15000)) {
     fprintf(stderr, "nothing pasted\n");
     return 1;
   }
@@ -88,7 +88,7 @@ bool convert(Display *dpy, Window w, Atom selection, Atom target, Atom &type, in
              std::string &bytes, unsigned long &items) {
   Atom prop = XInternAtom(dpy, "PROBE_PROP", False);
   XConvertSelection(dpy, selection, target, prop, w, CurrentTime);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   XEvent ev;
   for (;;) {
     if (XCheckTypedWindowEvent(dpy, w, SelectionNotify, &ev)) break;

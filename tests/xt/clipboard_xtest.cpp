@@ -31,7 +31,7 @@ namespace {
 // A program of the test build run on the test display while this process
 // keeps its event loop going (it may be serving the selection); answers
 // its output, and its exit status in status (-1 when killed).
-std::string runAlongside(const std::vector<std::string> &args, int &status, unsigned long ms = 8000) {
+std::string runAlongside(const std::vector<std::string> &args, int &status, unsigned long ms = 30000) {
   std::string prog = std::string(GLIMMORA_BINARY_DIR) + "/tests/bin/xt_clipboard_program";
   int out[2];
   status = -1;

@@ -407,6 +407,15 @@ TEST(SoXtFullViewer, PreferenceSheetFields) {
   EXPECT_EQ(v.getSeekDistance(), 20.0f);
   EXPECT_NEAR(v.getZoomRange()[0], 0.01f, 1e-6f);
 
+  // A minimum above the maximum puts the slider at its start.
+  XmScaleSetValue(v.zoomSliderWidget(), 300);
+  XmTextSetString(minField, const_cast<char *>("150"));
+  XtCallCallbacks(minField, XmNactivateCallback, nullptr);
+  EXPECT_EQ(v.getZoomRange()[0], 150.0f);
+  int slider = -1;
+  XmScaleGetValue(v.zoomSliderWidget(), &slider);
+  EXPECT_EQ(slider, 0);
+
   // Automatic clipping off builds the near and far controls.
   Widget clip = XtNameToWidget(shell, "*autoClipToggle");
   ASSERT_NE(clip, nullptr);
