@@ -483,6 +483,11 @@ void SoXtViewer::actualRedraw() {
     float sign;
   } eyes[2] = {{static_cast<GLenum>(dbl ? GL_BACK_LEFT : GL_FRONT_LEFT), -1.0f},
                {static_cast<GLenum>(dbl ? GL_BACK_RIGHT : GL_FRONT_RIGHT), 1.0f}};
+  // The eyes' cameras and their restoration are quiet: a notification from
+  // them would ask for the next redraw, and so on for ever.
+  SbBool notify = camera->enableNotify(FALSE);
+  SoField *watched = headlightSensor->getAttachedField();
+  if (watched != nullptr) headlightSensor->detach();
   for (const auto &eye : eyes) {
     glDrawBuffer(eye.buffer);
     SbRotation eyeRot = SbRotation(SbVec3f(0.0f, 1.0f, 0.0f), eye.sign * stereoOffset * static_cast<float>(M_PI) / 360.0f) * rot;
@@ -493,11 +498,10 @@ void SoXtViewer::actualRedraw() {
     adjustCameraClippingPlanes();
     doRendering();
   }
-  // Putting the camera back must not ask for another redraw.
-  SbBool notify = camera->enableNotify(FALSE);
   camera->position = pos;
   camera->orientation = rot;
   camera->enableNotify(notify);
+  if (watched != nullptr) headlightSensor->attach(watched);
   glDrawBuffer(dbl ? GL_BACK : GL_FRONT);
 }
 

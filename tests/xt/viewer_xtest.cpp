@@ -450,3 +450,31 @@ TEST(SoXtViewer, SeekToAPointWithoutANormalComesFromTheCamerasSide) {
   cam->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
   EXPECT_NEAR(dir[2], -1.0f, 1e-4f);
 }
+
+TEST(SoXtViewer, StereoDrawsTwoEyesAndPutsTheCameraBackQuietly) {
+  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube {} }"));
+  SoCamera *cam = s.viewer.getCamera();
+  SbVec3f pos = cam->position.getValue();
+  SbRotation rot = cam->orientation.getValue();
+  s.viewer.setStereoViewing(TRUE);
+  if (!s.viewer.isStereoViewing()) GTEST_SKIP() << "no stereo visual";
+  int before = s.viewer.redraws;
+  EXPECT_TRUE(runUntil([&] { return s.viewer.redraws > before; }));
+  runFor(300);
+  int settled = s.viewer.redraws;
+  runFor(300);
+  EXPECT_EQ(s.viewer.redraws, settled) << "a stereo redraw asks for no further redraw";
+  EXPECT_EQ(cam->position.getValue(), pos);
+  EXPECT_TRUE(cam->orientation.getValue().equals(rot, 1e-6f));
+  // The drawing area is new after each switch: it is drawn again until its
+  // picture shows.
+  auto lit = [&] {
+    if (s.brightness(s.viewer.getGlxSize()[0] / 2, s.viewer.getGlxSize()[1] / 2) > 60) return true;
+    s.viewer.scheduleRedraw();
+    return false;
+  };
+  EXPECT_TRUE(runUntil(lit));
+  s.viewer.setStereoViewing(FALSE);
+  EXPECT_FALSE(s.viewer.isStereoViewing());
+  EXPECT_TRUE(runUntil(lit)) << "mono again";
+}
