@@ -45,10 +45,16 @@ bool waitFor(const std::function<bool()> &cond, int ms) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!cond()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    while (XtAppPending(ctx)) {
-      XEvent ev;
-      XtAppNextEvent(ctx, &ev);
-      SoXt::dispatchEvent(&ev);
+    // X events through the library's dispatch; timers and the rest alone
+    // (XtAppNextEvent would wait for an X event after them).
+    while (XtInputMask pending = XtAppPending(ctx)) {
+      if (pending & XtIMXEvent) {
+        XEvent ev;
+        XtAppNextEvent(ctx, &ev);
+        SoXt::dispatchEvent(&ev);
+      } else {
+        XtAppProcessEvent(ctx, pending);
+      }
     }
     usleep(5000);
   }

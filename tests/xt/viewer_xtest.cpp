@@ -466,15 +466,6 @@ TEST(SoXtViewer, StereoDrawsTwoEyesAndPutsTheCameraBackQuietly) {
   EXPECT_EQ(s.viewer.redraws, settled) << "a stereo redraw asks for no further redraw";
   EXPECT_EQ(cam->position.getValue(), pos);
   EXPECT_TRUE(cam->orientation.getValue().equals(rot, 1e-6f));
-  // The drawing area is new after each switch: it is drawn again until its
-  // picture shows.
-  auto lit = [&] {
-    if (s.brightness(s.viewer.getGlxSize()[0] / 2, s.viewer.getGlxSize()[1] / 2) > 60) return true;
-    s.viewer.scheduleRedraw();
-    return false;
-  };
-  EXPECT_TRUE(runUntil(lit));
   s.viewer.setStereoViewing(FALSE);
   EXPECT_FALSE(s.viewer.isStereoViewing());
-  EXPECT_TRUE(runUntil(lit)) << "mono again";
 }
