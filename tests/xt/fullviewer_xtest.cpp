@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <Xm/PushBG.h>
 #include <Xm/Scale.h>
 #include <Xm/Text.h>
 #include <Xm/ToggleBG.h>
@@ -430,4 +431,106 @@ TEST(SoXtFullViewer, PreferenceSheetFields) {
   // Hiding the viewer takes the sheet away.
   v.hide();
   EXPECT_EQ(v.getPrefSheetShell(), nullptr);
+}
+
+namespace {
+void countCB(void *data, SoXtViewer *) { ++*static_cast<int *>(data); }
+}  // namespace
+
+TEST(SoXtFullViewer, SliderDragsAreOneMotionAndClicksNone) {
+  Shown s(readScene(kCube));
+  Probe &v = s.viewer;
+  int starts = 0, finishes = 0;
+  v.addStartCallback(countCB, &starts);
+  v.addFinishCallback(countCB, &finishes);
+  XmScaleCallbackStruct cb;
+  memset(&cb, 0, sizeof cb);
+  // A click: the value changes, no motion.
+  cb.reason = XmCR_VALUE_CHANGED;
+  cb.value = 1000;
+  XtCallCallbacks(v.zoomSliderWidget(), XmNvalueChangedCallback, &cb);
+  EXPECT_NEAR(v.getCameraZoom(), 140.0f, 1e-3f);
+  EXPECT_EQ(starts, 0);
+  // A drag: one start, the zoom follows each step, the release finishes.
+  for (int value : {100, 200}) {
+    cb.reason = XmCR_DRAG;
+    cb.value = value;
+    XtCallCallbacks(v.zoomSliderWidget(), XmNdragCallback, &cb);
+  }
+  EXPECT_EQ(starts, 1);
+  EXPECT_NEAR(v.getCameraZoom(), 1.0f + 0.04f * 139.0f, 1e-3f);
+  cb.reason = XmCR_VALUE_CHANGED;
+  XtCallCallbacks(v.zoomSliderWidget(), XmNvalueChangedCallback, &cb);
+  EXPECT_EQ(finishes, 1);
+  EXPECT_NEAR(v.getCameraZoom(), 1.0f + 0.04f * 139.0f, 1e-3f) << "the release does not move it again";
+  v.removeStartCallback(countCB, &starts);
+  v.removeFinishCallback(countCB, &finishes);
+}
+
+TEST(SoXtFullViewer, AppButtonsStackInTheirColumn) {
+  Shown s(readScene(kCube));
+  Probe &v = s.viewer;
+  Widget parent = v.getAppPushButtonParent();
+  ASSERT_NE(parent, nullptr);
+  Widget a = XmCreatePushButtonGadget(parent, const_cast<char *>("a"), nullptr, 0);
+  Widget b = XmCreatePushButtonGadget(parent, const_cast<char *>("b"), nullptr, 0);
+  Widget c = XmCreatePushButtonGadget(parent, const_cast<char *>("c"), nullptr, 0);
+  v.addAppPushButton(a);
+  v.addAppPushButton(c);
+  v.insertAppPushButton(b, 1);
+  auto topWidget = [](Widget w) {
+    Widget top = nullptr;
+    unsigned char kind = 0;
+    XtVaGetValues(w, XmNtopAttachment, &kind, XmNtopWidget, &top, nullptr);
+    return kind == XmATTACH_WIDGET ? top : nullptr;
+  };
+  EXPECT_EQ(v.lengthAppPushButton(), 3);
+  EXPECT_EQ(topWidget(a), nullptr);
+  EXPECT_EQ(topWidget(b), a);
+  EXPECT_EQ(topWidget(c), b);
+  EXPECT_TRUE(XtIsManaged(c));
+  v.removeAppPushButton(b);
+  EXPECT_EQ(topWidget(c), a);
+  v.removeAppPushButton(b);  // not in the list
+  EXPECT_EQ(v.lengthAppPushButton(), 2);
+  v.removeAppPushButton(c);  // the last: nothing else moves
+  EXPECT_EQ(v.findAppPushButton(a), 0);
+  EXPECT_EQ(v.findAppPushButton(c), -1);
+}
+
+TEST(SoXtFullViewer, PopupOffAndOnAndDecorationResource) {
+  topLevel();
+  putResource("*probeViewer.decoration: false");
+  {
+    Shown s(readScene(kCube));
+    Probe &v = s.viewer;
+    EXPECT_FALSE(v.isDecoration());
+    Dimension w = 0;
+    XtVaGetValues(v.getRenderAreaWidget(), XmNwidth, &w, nullptr);
+    EXPECT_EQ(w, 500);
+    v.setPopupMenuEnabled(FALSE);
+    EXPECT_EQ(v.getPopupMenu(), nullptr);
+    v.setPopupMenuEnabled(TRUE);
+    ASSERT_NE(v.getPopupMenu(), nullptr);
+    v.setDecoration(TRUE);
+    EXPECT_TRUE(XmToggleButtonGadgetGetState(XtNameToWidget(v.getPopupMenu(), "Decoration")));
+  }
+  putResource("*probeViewer.decoration: true");
+}
+
+TEST(SoXtConstrainedViewer, UpFromTheUndersideTurnsTowardTheCamera) {
+  // A face whose normal points +z, seen from behind.
+  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Coordinate3 { point [ -1 -1 0, 1 -1 0, 1 1 0, -1 1 0 ] } "
+                    "FaceSet { numVertices 4 } }"));
+  Probe &v = s.viewer;
+  SoCamera *cam = v.getCamera();
+  cam->position = SbVec3f(0, 0, -10);
+  cam->orientation = SbRotation(SbVec3f(0, 1, 0), float(M_PI));
+  cam->nearDistance = 1.0f;
+  cam->farDistance = 100.0f;
+  v.setAutoClipping(FALSE);
+  SbVec2s size = v.getGlxSize();
+  v.findUpDirection(SbVec2s(size[0] / 2, size[1] / 2));
+  SbVec3f up = v.getUpDirection();
+  EXPECT_NEAR(up[2], -1.0f, 1e-5f) << "the face's normal turned toward the camera";
 }
