@@ -1152,18 +1152,26 @@ void SoXtFullViewer::seekPrefSheetFieldCB(Widget w, XtPointer clientData, XtPoin
   XmProcessTraversal(SoXt::getShellWidget(w), XmTRAVERSE_CURRENT);
 }
 
+namespace {
+
+// One of a pair of toggles changed: the other shows the opposite, and the
+// flag follows the first of the pair.
+void oneOfTwo(Widget changed, Widget other, SbBool &flag, SbBool changedIsFirst) {
+  SbBool set = XmToggleButtonGadgetGetState(changed) ? TRUE : FALSE;
+  XmToggleButtonGadgetSetState(other, !set, False);
+  flag = changedIsFirst ? set : !set;
+}
+
+}  // namespace
+
 void SoXtFullViewer::seekPrefSheetToggle1CB(Widget w, XtPointer clientData, XtPointer) {
   SoXtFullViewer *v = static_cast<SoXtFullViewer *>(clientData);
-  Boolean set = XmToggleButtonGadgetGetState(w);
-  XmToggleButtonGadgetSetState(v->seekObjectToggle, !set, False);
-  v->seekToPointMode = set ? TRUE : FALSE;
+  oneOfTwo(w, v->seekObjectToggle, v->seekToPointMode, TRUE);
 }
 
 void SoXtFullViewer::seekPrefSheetToggle2CB(Widget w, XtPointer clientData, XtPointer) {
   SoXtFullViewer *v = static_cast<SoXtFullViewer *>(clientData);
-  Boolean set = XmToggleButtonGadgetGetState(w);
-  XmToggleButtonGadgetSetState(v->seekPointToggle, !set, False);
-  v->seekToPointMode = set ? FALSE : TRUE;
+  oneOfTwo(w, v->seekPointToggle, v->seekToPointMode, FALSE);
 }
 
 Widget SoXtFullViewer::createSeekDistPrefSheetGuts(Widget parent) {
@@ -1206,16 +1214,12 @@ void SoXtFullViewer::seekDistFieldCB(Widget w, XtPointer clientData, XtPointer) 
 
 void SoXtFullViewer::seekDistPercPrefSheetToggleCB(Widget w, XtPointer clientData, XtPointer) {
   SoXtFullViewer *v = static_cast<SoXtFullViewer *>(clientData);
-  Boolean set = XmToggleButtonGadgetGetState(w);
-  XmToggleButtonGadgetSetState(v->seekAbsToggle, !set, False);
-  v->seekDistanceIsPercentage = set ? TRUE : FALSE;
+  oneOfTwo(w, v->seekAbsToggle, v->seekDistanceIsPercentage, TRUE);
 }
 
 void SoXtFullViewer::seekDistAbsPrefSheetToggleCB(Widget w, XtPointer clientData, XtPointer) {
   SoXtFullViewer *v = static_cast<SoXtFullViewer *>(clientData);
-  Boolean set = XmToggleButtonGadgetGetState(w);
-  XmToggleButtonGadgetSetState(v->seekPercToggle, !set, False);
-  v->seekDistanceIsPercentage = set ? FALSE : TRUE;
+  oneOfTwo(w, v->seekPercToggle, v->seekDistanceIsPercentage, FALSE);
 }
 
 Widget SoXtFullViewer::createZoomPrefSheetGuts(Widget parent) {
@@ -1236,34 +1240,28 @@ Widget SoXtFullViewer::createZoomPrefSheetGuts(Widget parent) {
   return form;
 }
 
-void SoXtFullViewer::zoomPrefSheetMinFieldCB(Widget w, XtPointer clientData, XtPointer) {
-  SoXtFullViewer *v = static_cast<SoXtFullViewer *>(clientData);
+void SoXtFullViewer::zoomRangeFieldChanged(Widget w, int end) {
+  // A perspective camera's range stays inside the angles it can show.
+  const float lowest[2] = {0.01f, 1.01f}, highest[2] = {178.99f, 179.99f};
   float z = 0.0f;
   if (readNumber(w, z) && z >= 0.0f) {
-    if (v->camera != nullptr && v->camera->isOfType(SoPerspectiveCamera::getClassTypeId())) {
-      if (z < 0.01f) z = 0.01f;
-      if (z > 178.99f) z = 178.99f;
+    if (camera != nullptr && camera->isOfType(SoPerspectiveCamera::getClassTypeId())) {
+      if (z < lowest[end]) z = lowest[end];
+      if (z > highest[end]) z = highest[end];
     }
-    v->zoomRange[0] = z;
-    v->setZoomSliderPosition(v->getCameraZoom());
+    zoomRange[end] = z;
+    setZoomSliderPosition(getCameraZoom());
   }
-  setFieldText(w, "%.1f", v->zoomRange[0]);
+  setFieldText(w, "%.1f", zoomRange[end]);
   XmProcessTraversal(SoXt::getShellWidget(w), XmTRAVERSE_CURRENT);
 }
 
+void SoXtFullViewer::zoomPrefSheetMinFieldCB(Widget w, XtPointer clientData, XtPointer) {
+  static_cast<SoXtFullViewer *>(clientData)->zoomRangeFieldChanged(w, 0);
+}
+
 void SoXtFullViewer::zoomPrefSheetMaxFieldCB(Widget w, XtPointer clientData, XtPointer) {
-  SoXtFullViewer *v = static_cast<SoXtFullViewer *>(clientData);
-  float z = 0.0f;
-  if (readNumber(w, z) && z >= 0.0f) {
-    if (v->camera != nullptr && v->camera->isOfType(SoPerspectiveCamera::getClassTypeId())) {
-      if (z < 1.01f) z = 1.01f;
-      if (z > 179.99f) z = 179.99f;
-    }
-    v->zoomRange[1] = z;
-    v->setZoomSliderPosition(v->getCameraZoom());
-  }
-  setFieldText(w, "%.1f", v->zoomRange[1]);
-  XmProcessTraversal(SoXt::getShellWidget(w), XmTRAVERSE_CURRENT);
+  static_cast<SoXtFullViewer *>(clientData)->zoomRangeFieldChanged(w, 1);
 }
 
 Widget SoXtFullViewer::createClippingPrefSheetGuts(Widget parent) {
@@ -1335,24 +1333,22 @@ SbBool SoXtFullViewer::wheelDragStep(XtPointer callData, float &lastValue, float
   return TRUE;
 }
 
-void SoXtFullViewer::clipNearWheelCB(Widget, XtPointer clientData, XtPointer callData) {
-  SoXtFullViewer *v = static_cast<SoXtFullViewer *>(clientData);
-  if (v->camera == nullptr) return;
-  float d = v->camera->nearDistance.getValue();
-  if (v->wheelDragStep(callData, v->nearWheelValue, d)) {
-    v->camera->nearDistance = d;
-    setFieldText(v->nearField, "%f", d);
+void SoXtFullViewer::clipWheelChanged(XtPointer callData, SbBool nearPlane) {
+  if (camera == nullptr) return;
+  SoSFFloat &plane = nearPlane ? camera->nearDistance : camera->farDistance;
+  float d = plane.getValue();
+  if (wheelDragStep(callData, nearPlane ? nearWheelValue : farWheelValue, d)) {
+    plane = d;
+    setFieldText(nearPlane ? nearField : farField, "%f", d);
   }
 }
 
+void SoXtFullViewer::clipNearWheelCB(Widget, XtPointer clientData, XtPointer callData) {
+  static_cast<SoXtFullViewer *>(clientData)->clipWheelChanged(callData, TRUE);
+}
+
 void SoXtFullViewer::clipFarWheelCB(Widget, XtPointer clientData, XtPointer callData) {
-  SoXtFullViewer *v = static_cast<SoXtFullViewer *>(clientData);
-  if (v->camera == nullptr) return;
-  float d = v->camera->farDistance.getValue();
-  if (v->wheelDragStep(callData, v->farWheelValue, d)) {
-    v->camera->farDistance = d;
-    setFieldText(v->farField, "%f", d);
-  }
+  static_cast<SoXtFullViewer *>(clientData)->clipWheelChanged(callData, FALSE);
 }
 
 void SoXtFullViewer::clipFieldCB(Widget w, XtPointer clientData, XtPointer) {

@@ -205,6 +205,9 @@ class SoXtFullViewer : public SoXtViewer {
   SbBool wheelDragStep(XtPointer callData, float &lastValue, float &value);
   Widget makeWheel(Widget parent, const char *name, SbBool vertical, XtCallbackProc cb, XtPointer data);
   void wheelCallback(int which, XtPointer callData);
+  // The zoom range's minimum (end 0) or maximum (1) typed into its field.
+  void zoomRangeFieldChanged(Widget field, int end);
+  void clipWheelChanged(XtPointer callData, SbBool nearPlane);
 };
 
 #endif

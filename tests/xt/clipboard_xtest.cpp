@@ -32,32 +32,19 @@ namespace {
 // keeps its event loop going (it may be serving the selection); answers
 // its output, and its exit status in status (-1 when killed).
 std::string runAlongside(const std::vector<std::string> &args, int &status, unsigned long ms = 30000) {
-  std::string prog = std::string(GLIMMORA_BINARY_DIR) + "/tests/bin/xt_clipboard_program";
-  int out[2];
+  std::vector<std::string> all = {std::string(GLIMMORA_BINARY_DIR) + "/tests/bin/xt_clipboard_program"};
+  all.insert(all.end(), args.begin(), args.end());
   status = -1;
-  if (pipe(out) != 0) return "";
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
-  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
   pid_t pid;
-  int rc = posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  if (rc != 0) {
-    close(out[0]);
-    return "";
-  }
-  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  int fd = -1;
+  if (!spawnWithOutput(all, pid, fd)) return "";
+  fcntl(fd, F_SETFL, O_NONBLOCK);
   std::string text;
   bool exited = runUntil(
       [&] {
         char buf[256];
         ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+        while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
         int st = 0;
         if (waitpid(pid, &st, WNOHANG) != pid) return false;
         status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -70,8 +57,8 @@ std::string runAlongside(const std::vector<std::string> &args, int &status, unsi
   }
   char buf[256];
   ssize_t n;
-  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  close(out[0]);
+  while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  close(fd);
   return text;
 }
 
@@ -211,24 +198,15 @@ TEST(SoXtClipboard, PastesTextFromAnotherClient) {
   };
   for (const Case &c : cases) {
     SoXtClipboard clip(o.form);
-    std::string prog = std::string(GLIMMORA_BINARY_DIR) + "/tests/bin/xt_clipboard_program";
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::vector<char *> argv = {const_cast<char *>(prog.c_str()), const_cast<char *>("serve"),
-                                const_cast<char *>(c.text)};
-    if (*c.mode) argv.push_back(const_cast<char *>(c.mode));
-    argv.push_back(nullptr);
+    std::vector<std::string> args = {std::string(GLIMMORA_BINARY_DIR) + "/tests/bin/xt_clipboard_program", "serve",
+                                     c.text};
+    if (*c.mode) args.push_back(c.mode);
     pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
+    int fd = -1;
+    ASSERT_TRUE(spawnWithOutput(args, pid, fd));
     char ready[16] = {0};
-    ASSERT_GT(read(out[0], ready, sizeof ready - 1), 0);
-    close(out[0]);
+    ASSERT_GT(read(fd, ready, sizeof ready - 1), 0);
+    close(fd);
 
     Received r;
     clip.paste(CurrentTime, receiveCB, &r);

@@ -31,20 +31,6 @@ using namespace xttest;
 
 namespace {
 
-SoSeparator *readScene(const char *text) {
-  topLevel();
-  SoInput in;
-  in.setBuffer(text, strlen(text));
-  return SoDB::readAll(&in);
-}
-
-void putResource(const char *line) {
-  Display *dpy = SoXt::getDisplay();
-  XrmDatabase db = XrmGetDatabase(dpy);
-  XrmPutLineResource(&db, line);
-  XrmSetDatabase(dpy, db);
-}
-
 // A constrained viewer whose events go through the common keys, and whose
 // first button seeks in seek mode.
 class Probe : public SoXtConstrainedViewer {

@@ -30,13 +30,6 @@ using namespace xttest;
 
 namespace {
 
-SoSeparator *readScene(const char *text) {
-  topLevel();
-  SoInput in;
-  in.setBuffer(text, strlen(text));
-  return SoDB::readAll(&in);
-}
-
 // A viewer that draws and counts, with the protected services reachable.
 class TestViewer : public SoXtViewer {
  public:
