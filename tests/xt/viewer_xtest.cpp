@@ -399,20 +399,31 @@ TEST(SoXtViewer, HeadlightWireframeAndHiddenLineGreys) {
   // colour (the diffuse grey, unlit).
   s.viewer.setDrawStyle(SoXtViewer::STILL_STYLE, SoXtViewer::STYLE_WIREFRAME);
   EXPECT_TRUE(runUntil([&] { return grey(cx, cy) == 0; }));
+  // The first lit pixel right of the centre: its x and grey.
+  auto firstEdge = [&](int &grey204) {
+    for (int x = cx; x < size[0]; x++) {
+      int g = grey(x, cy);
+      if (g > 100) {
+        grey204 = g;
+        return x;
+      }
+    }
+    return -1;
+  };
   int edge = -1;
-  for (int x = cx; x < size[0] && edge < 0; x++)
-    if (grey(x, cy) > 100) edge = grey(x, cy);
+  int wireX = firstEdge(edge);
   EXPECT_NEAR(edge, 204, 2);
 
-  // Hidden line: lines in front, the faces filled with the background, so
-  // the back edges do not show through the middle.
+  // Hidden line: the faces filled with the background hide the back
+  // edges, so the first edge right of the centre is the front face's.
   s.viewer.setDrawStyle(SoXtViewer::STILL_STYLE, SoXtViewer::STYLE_HIDDEN_LINE);
-  EXPECT_TRUE(runUntil([&] { return s.viewer.getDrawStyle(SoXtViewer::STILL_STYLE) == SoXtViewer::STYLE_HIDDEN_LINE; }));
-  runFor(100);
+  EXPECT_TRUE(runUntil([&] {
+    int g = 0;
+    return firstEdge(g) > wireX + 5;
+  }));
   EXPECT_EQ(grey(cx, cy), 0);
   edge = -1;
-  for (int x = cx; x < size[0] && edge < 0; x++)
-    if (grey(x, cy) > 100) edge = grey(x, cy);
+  firstEdge(edge);
   EXPECT_NEAR(edge, 204, 2);
 
   // "Same as still" is no still style.
