@@ -1,9 +1,12 @@
 #include "VRML.h"
 
 #include "EmissiveBaseColor.h"
+#include "FontStyle.h"
 #include "SearchInlineAction.h"
 #include "SoLocateHighlightSeparator.h"
+#include "VrmlLOD.h"
 #include "VrmlSeparator.h"
+#include "VrmlTexture2.h"
 #include "VrmlUnknownNode.h"
 #include "WWWAnchor.h"
 #include "WWWInline.h"
@@ -72,8 +75,12 @@ void VRML::initClasses() {
   done = true;
   VrmlSeparator::initClass();
   SoLocateHighlightSeparator::initClass();
+  SoNode::registerPlaceholder("AsciiText", "Shape", TRUE);
+  FontStyle::initClass();
   WWWAnchor::initClass();
   WWWInline::initClass();
+  VrmlTexture2::initClass();
+  VrmlLOD::initClass();
   VrmlUnknownNode::initClass();
   SearchInlineAction::initClass();
   EmissiveBaseColor::initClass();

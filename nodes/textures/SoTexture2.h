@@ -40,15 +40,19 @@ class SoTexture2 : public SoNode {
   static void filenameChangedCB(void *data, SoSensor *sensor);
   static void imageChangedCB(void *data, SoSensor *sensor);
 
+  // Releases the texture's display list (state may be NULL).
+  void freeRenderList(SoState *state);
+
+  // Priority-0 sensors that keep filename and image in step.
+  SoFieldSensor *imageSensor;
+  SoFieldSensor *filenameSensor;
+
  private:
   // Reads an RGB image file; answers FALSE (and an empty image) when it
   // cannot be read.
   static SbBool readImage(const SbString &fname, int &w, int &h, int &nc, unsigned char *&bytes);
   void filenameChanged();
-  void freeRenderList(SoState *state);
 
-  SoFieldSensor *imageSensor;
-  SoFieldSensor *filenameSensor;
   int renderList;
   int renderListContext;
 };
