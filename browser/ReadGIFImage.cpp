@@ -44,8 +44,9 @@ struct GifDecoder {
   int sp = 0;
   bool fresh = true;  // the first code of the data is taken as a clear code
 
-  // Bit reader: two bytes carried over, then up to 255 data bytes.
-  unsigned char buf[2 + 255] = {};
+  // Bit reader: two bytes carried over, then up to 255 data bytes (and
+  // room for a code read past the last one).
+  unsigned char buf[2 + 255 + 3] = {};
   int curBit = 0;
   int lastBit = 0;
   int lastByte = 2;
@@ -88,14 +89,13 @@ struct GifDecoder {
       curBit = (curBit - lastBit) + 16;
       lastBit = (2 + got) * 8;
     }
-    int code = 0;
-    for (int j = 0; j < n; j++) {
-      const int i = curBit + j;
-      if (i < 0 || i / 8 >= static_cast<int>(sizeof buf)) break;
-      if (buf[i / 8] & (1 << (i % 8))) code |= 1 << j;
-    }
+    // The code lies in the one, two or three bytes from curBit / 8 on
+    // (curBit stays below 48 after a refill, so they are in the buffer).
+    const int at = curBit / 8;
+    if (curBit < 0 || at + 2 >= static_cast<int>(sizeof buf)) return -1;
+    const unsigned bits = unsigned(buf[at]) | (unsigned(buf[at + 1]) << 8) | (unsigned(buf[at + 2]) << 16);
     curBit += n;
-    return code;
+    return static_cast<int>((bits >> ((curBit - n) % 8)) & ((1u << n) - 1));
   }
 
   bool push(int v) {
