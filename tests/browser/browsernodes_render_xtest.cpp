@@ -17,6 +17,9 @@
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoCamera.h"
+#include "SoCallbackAction.h"
+#include "SoPickedPoint.h"
+#include "SoRayPickAction.h"
 #include "SoSwitch.h"
 #include "SoWriteAction.h"
 #include "VRML.h"
@@ -311,6 +314,35 @@ TEST_F(LODRender, ChildByStressedDistance) {
   VrmlLOD::isDegrading = 0;
   EXPECT_TRUE(near(centreAt(w, root, 5), 255, 0, 0));
 
+  // A ray pick chooses as a render does; a callback traversal visits all.
+  SoNode *lod = SoNode::getByName("L");
+  VrmlSeparator::forcePickTraversal = 1;
+  for (float d : {5.0f, 25.0f}) {
+    static_cast<SoCamera *>(SoNode::getByName("EYE"))->position.setValue(0, 0, d);
+    SoRayPickAction pick(SbViewportRegion(64, 64));
+    pick.setPoint(SbVec2s(32, 32));
+    pick.apply(root);
+    SoPickedPoint *pp = pick.getPickedPoint();
+    ASSERT_NE(pp, nullptr);
+    const SoPath *path = pp->getPath();
+    int at = -1;
+    for (int i = 0; i + 1 < path->getLength(); i++)
+      if (path->getNode(i) == lod) at = path->getIndex(i + 1);
+    EXPECT_EQ(at, d < 10 ? 0 : 2) << d;
+  }
+  VrmlSeparator::forcePickTraversal = 0;
+  int cubes = 0;
+  SoCallbackAction ca;
+  ca.addPreCallback(
+      SoCube::getClassTypeId(),
+      [](void *n, SoCallbackAction *, const SoNode *) {
+        ++*static_cast<int *>(n);
+        return SoCallbackAction::CONTINUE;
+      },
+      &cubes);
+  ca.apply(root);
+  EXPECT_EQ(cubes, 3);
+
   SoGetBoundingBoxAction bba(SbViewportRegion(64, 64));
   bba.apply(SoNode::getByName("L"));
   EXPECT_EQ(bba.getBoundingBox().getMin(), SbVec3f(-2, -3, -1));
@@ -350,6 +382,22 @@ TEST_F(LODRender, ChildWaitingForAnInlineGivesWayToTheNextCoarser) {
   EXPECT_TRUE(near(centreAt(w, root, 15), 0, 255, 0));
   EXPECT_EQ(fetchLog.calls, 1);
   EXPECT_EQ(textureLog.calls, 1);
+  root->unref();
+}
+
+TEST_F(LODRender, CoarsestInlineIsAskedForAtOnceAndEmptyLODDrawsNothing) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  WWWInline::setFetchURLCallBack(recordFetch, nullptr);
+  fetchLog = FetchLog();
+  SoSeparator *root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { DEF EYE PerspectiveCamera { position 0 0 5 farDistance 100 } "
+      "LightModel { model BASE_COLOR } LOD { range [10] Separator { BaseColor { rgb 1 0 0 } Cube { } } "
+      "DEF FAR WWWInline { name \"far.wrl\" } } LOD { range [1, 2] } }");
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(near(centreAt(w, root, 5), 255, 0, 0));
+  EXPECT_EQ(fetchLog.calls, 1);
+  EXPECT_EQ(fetchLog.node, SoNode::getByName("FAR"));
   root->unref();
 }
 
