@@ -19,6 +19,23 @@ namespace {
 
 enum { MAX_LZW_BITS = 12, TABLE_SIZE = 1 << MAX_LZW_BITS, STACK_SIZE = 2 * TABLE_SIZE };
 
+// Fills the 256 output entries: the first n from table (each 8-bit value
+// times 257), the rest black.
+void fillColors(GIFColor *colors, const unsigned char (*table)[3], int n) {
+  for (int i = 0; i < 256; i++) {
+    colors[i].pixel = static_cast<unsigned long>(i);
+    colors[i].flags = 7;
+    colors[i].pad = 0;
+    if (i < n) {
+      colors[i].red = static_cast<unsigned short>(table[i][0] * 257);
+      colors[i].green = static_cast<unsigned short>(table[i][1] * 257);
+      colors[i].blue = static_cast<unsigned short>(table[i][2] * 257);
+    } else {
+      colors[i].red = colors[i].green = colors[i].blue = 0;
+    }
+  }
+}
+
 // The decoder's working state for one file.
 struct GifDecoder {
   FILE *fp = nullptr;
@@ -54,6 +71,17 @@ struct GifDecoder {
   bool zeroDataBlock = false;  // the last sub-block read had length 0
 
   bool readBytes(void *to, size_t n) { return fread(to, 1, n, fp) == n; }
+
+  // The colour table announced by flags (of 2 << (flags & 7) entries) into
+  // colors; false when the file ends inside it.
+  bool readColorTable(unsigned char flags, GIFColor *colors, int &numColors) {
+    const int n = 2 << (flags & 7);
+    unsigned char table[256][3];
+    if (!readBytes(table, size_t(n) * 3)) return false;
+    fillColors(colors, table, n);
+    numColors = n;
+    return true;
+  }
 
   // One data sub-block into to: its length, 0 for the empty one, -1 when
   // the file ends (what was read of a cut sub-block is kept in to).
@@ -220,20 +248,6 @@ struct GifDecoder {
 
 unsigned readShort(const unsigned char *p) { return unsigned(p[0]) | (unsigned(p[1]) << 8); }
 
-void fillColors(GIFColor *colors, const unsigned char (*table)[3], int n) {
-  for (int i = 0; i < 256; i++) {
-    colors[i].pixel = static_cast<unsigned long>(i);
-    colors[i].flags = 7;
-    colors[i].pad = 0;
-    if (i < n) {
-      colors[i].red = static_cast<unsigned short>(table[i][0] * 257);
-      colors[i].green = static_cast<unsigned short>(table[i][1] * 257);
-      colors[i].blue = static_cast<unsigned short>(table[i][2] * 257);
-    } else {
-      colors[i].red = colors[i].green = colors[i].blue = 0;
-    }
-  }
-}
 
 }  // namespace
 
@@ -268,15 +282,9 @@ unsigned char *readGIF(FILE *fp, int &width, int &height, GIFColor *colors, int 
   }
   // Without a global table no index has a colour (all are black) until a
   // local table gives some.
-  if (screen[4] & 0x80) {
-    const int n = 2 << (screen[4] & 7);
-    unsigned char table[256][3];
-    if (!d->readBytes(table, size_t(n) * 3)) {
-      errorCode = -5;
-      return nullptr;
-    }
-    fillColors(colors, table, n);
-    numColors = n;
+  if ((screen[4] & 0x80) && !d->readColorTable(screen[4], colors, numColors)) {
+    errorCode = -5;
+    return nullptr;
   }
 
   for (;;) {
@@ -318,15 +326,9 @@ unsigned char *readGIF(FILE *fp, int &width, int &height, GIFColor *colors, int 
     }
     const int w = static_cast<int>(readShort(desc + 4));
     const int h = static_cast<int>(readShort(desc + 6));
-    if (desc[8] & 0x80) {
-      const int n = 1 << ((desc[8] & 7) + 1);
-      unsigned char table[256][3];
-      if (!d->readBytes(table, size_t(n) * 3)) {
-        errorCode = -11;
-        return nullptr;
-      }
-      fillColors(colors, table, n);
-      numColors = n;
+    if ((desc[8] & 0x80) && !d->readColorTable(desc[8], colors, numColors)) {
+      errorCode = -11;
+      return nullptr;
     }
     if (!imageSizeAllowed(w, h, 3)) {
       errorCode = -12;  // no picture, or one too large to hold

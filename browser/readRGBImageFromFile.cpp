@@ -1,14 +1,6 @@
 // Texture files in any of the three formats, and the RGB image file reader.
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <new>
-#include <vector>
-
 #include "ImageReaders.h"
-#include "RgbImage.h"
-#include "SoInput.h"
+#include "SoTexture2.h"
 
 SbBool imageSizeAllowed(long width, long height, long components) {
   if (width < 1 || height < 1 || components < 1) return FALSE;
@@ -29,46 +21,18 @@ SbBool readRGBImageFromFile(const char *fileName, int &width, int &height, int &
 SbBool ReadQVXImage(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes) {
   width = height = numComponents = 0;
   bytes = nullptr;
-  SoInput in;
-  if (!in.openFile(fileName)) return FALSE;
-  FILE *fp = in.getCurFile();
-  if (fp == nullptr) return FALSE;
-  // The image library reads through a descriptor of its own, from the
-  // start of the file whatever the input has read ahead.
-  int fd = dup(fileno(fp));
-  if (fd < 0) return FALSE;
-  if (lseek(fd, 0, SEEK_SET) != 0) {
-    close(fd);
-    return FALSE;
-  }
-  RgbImage *img = fiopen(fd, "r", 0, 0, 0, 0, 0);
-  if (img == nullptr) {
-    close(fd);
-    return FALSE;
-  }
-  const unsigned xs = img->xsize, ys = img->ysize, zs = img->zsize;
-  unsigned char *pixels = nullptr;
-  if (zs <= 4 && imageSizeAllowed(xs, ys, zs)) pixels = new (std::nothrow) unsigned char[size_t(xs) * ys * zs]();
-  if (pixels == nullptr) {
-    iclose(img);
-    return FALSE;
-  }
   // A row that cannot be read ends the reading; what was read is kept.
-  std::vector<uint16_t> row(xs);
-  bool ok = true;
-  for (unsigned y = 0; ok && y < ys; y++) {
-    for (unsigned c = 0; c < zs; c++) {
-      if (getrow(img, row.data(), y, c) < 0) {
-        ok = false;
-        break;
-      }
-      for (unsigned x = 0; x < xs; x++) pixels[(size_t(y) * xs + x) * zs + c] = static_cast<unsigned char>(row[x]);
-    }
+  SbBool complete = FALSE;
+  int w = 0, h = 0, nc = 0;
+  unsigned char *pixels = SoTexture2::readRGBFile(fileName, w, h, nc, complete);
+  if (pixels == nullptr) return FALSE;
+  if (!imageSizeAllowed(w, h, nc)) {
+    delete[] pixels;
+    return FALSE;
   }
-  iclose(img);
-  width = static_cast<int>(xs);
-  height = static_cast<int>(ys);
-  numComponents = static_cast<int>(zs);
+  width = w;
+  height = h;
+  numComponents = nc;
   bytes = pixels;
   return TRUE;
 }

@@ -186,6 +186,14 @@ void recordTextureFetch(const SbString &url, void *, VrmlTexture2 *node) {
   textureLog.node = node;
 }
 
+// Both fetch hooks recording into fresh logs.
+void installFetchHooks() {
+  WWWInline::setFetchURLCallBack(recordFetch, nullptr);
+  VrmlTexture2::setFetchURLCallBack(recordTextureFetch, nullptr);
+  fetchLog = FetchLog();
+  textureLog = TextureFetchLog();
+}
+
 testing::AssertionResult near(Pixel p, int r, int g, int b) {
   if (std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8)
     return testing::AssertionSuccess();
@@ -196,8 +204,7 @@ testing::AssertionResult near(Pixel p, int r, int g, int b) {
 TEST_F(BrowserRender, TextureIsAskedForAtFirstRenderAndDrawnWhenItArrives) {
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
-  VrmlTexture2::setFetchURLCallBack(recordTextureFetch, nullptr);
-  textureLog = TextureFetchLog();
+  installFetchHooks();
   SoSeparator *root = readBrowserScene(
       "#VRML V1.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 height 2 } "
       "LightModel { model BASE_COLOR } BaseColor { rgb 1 1 1 } DEF TEX Texture2 { filename \"wood.gif\" } "
@@ -353,10 +360,7 @@ TEST_F(LODRender, ChildByStressedDistance) {
 TEST_F(LODRender, ChildWaitingForAnInlineGivesWayToTheNextCoarser) {
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
-  WWWInline::setFetchURLCallBack(recordFetch, nullptr);
-  VrmlTexture2::setFetchURLCallBack(recordTextureFetch, nullptr);
-  fetchLog = FetchLog();
-  textureLog = TextureFetchLog();
+  installFetchHooks();
   SoSeparator *root = readBrowserScene(
       scene("DEF IN WWWInline { name \"detail.wrl\" } DEF TEX Texture2 { filename \"t.gif\" }"));
   ASSERT_NE(root, nullptr);
@@ -388,8 +392,7 @@ TEST_F(LODRender, ChildWaitingForAnInlineGivesWayToTheNextCoarser) {
 TEST_F(LODRender, CoarsestInlineIsAskedForAtOnceAndEmptyLODDrawsNothing) {
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
-  WWWInline::setFetchURLCallBack(recordFetch, nullptr);
-  fetchLog = FetchLog();
+  installFetchHooks();
   SoSeparator *root = readBrowserScene(
       "#VRML V1.0 ascii\nSeparator { DEF EYE PerspectiveCamera { position 0 0 5 farDistance 100 } "
       "LightModel { model BASE_COLOR } LOD { range [10] Separator { BaseColor { rgb 1 0 0 } Cube { } } "
