@@ -1,0 +1,95 @@
+// 3D text of 40 characters with all parts in a 256 x 256 window on a
+// private X server: frames per second once the outline font cache's lists
+// are built, and, in the same run, frames whose complexity changes every
+// time so that the cache (outlines, tessellations, lists) is rebuilt;
+// counters: both rates and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "../actions/GLTestWindow.h"
+#include "NodeTestShape.h"
+#include "SoComplexity.h"
+#include "SoGLRenderAction.h"
+#include "SoOrthographicCamera.h"
+#include "SoSeparator.h"
+#include "SoText3.h"
+#include "XvfbServer.h"
+
+namespace {
+
+bool startTextServer() {
+  static glimmora_test::XvfbServer server;
+  static bool started = false;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    started = server.start();
+    if (started) setenv("DISPLAY", server.display().c_str(), 1);
+  }
+  return started;
+}
+
+template <class Step>
+double framesPerSecond(Step step, int minimum) {
+  auto t0 = std::chrono::steady_clock::now();
+  int n = 0;
+  double elapsed = 0.0;
+  while (n < minimum || elapsed < 0.5) {
+    step(n);
+    n++;
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  return n / elapsed;
+}
+
+void BM_Text3Frames(benchmark::State &state) {
+  if (!startTextServer()) {
+    state.SkipWithError("no X server");
+    return;
+  }
+  setenv("TSR_PSFONT_PATH", "/usr/local/lib/X11/fonts/Type1/outline", 1);
+  GLTestWindow w(256, 256);
+  if (!w.ok()) {
+    state.SkipWithError("no GL window");
+    return;
+  }
+  initNodeTests();
+  SoSeparator *root = new SoSeparator;
+  root->ref();
+  root->renderCaching.setValue(SoSeparator::OFF);
+  SoOrthographicCamera *cam = new SoOrthographicCamera;
+  cam->position.setValue(100, 0, 20);
+  cam->height.setValue(220);
+  root->addChild(cam);
+  SoComplexity *complexity = new SoComplexity;
+  root->addChild(complexity);
+  SoText3 *text = new SoText3;
+  text->string.setValue("The quick brown fox jumps over a lazy dog");  // 40 characters
+  text->parts.setValue(SoText3::ALL);
+  root->addChild(text);
+  SoGLRenderAction ra(SbViewportRegion(256, 256));
+  glEnable(GL_DEPTH_TEST);
+  auto render = [&] {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ra.apply(root);
+    glFinish();
+  };
+  auto rebuild = [&](int n) {
+    complexity->value.setValue(0.4f + 0.001f * float(n % 200));
+    render();
+  };
+  double rebuilding = framesPerSecond(rebuild, 3);
+  complexity->value.setValue(0.5f);
+  render();  // builds the lists
+  for (auto _ : state) render();
+  double built = framesPerSecond([&](int) { render(); }, 3);
+  root->unref();
+  state.counters["frames_per_s"] = built;
+  state.counters["rebuild_frames_per_s"] = rebuilding;
+  state.counters["ratio"] = built / rebuilding;
+}
+BENCHMARK(BM_Text3Frames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
