@@ -1,5 +1,6 @@
 #include "VRML.h"
 
+#include "AsciiText.h"
 #include "EmissiveBaseColor.h"
 #include "FontStyle.h"
 #include "SearchInlineAction.h"
@@ -75,7 +76,7 @@ void VRML::initClasses() {
   done = true;
   VrmlSeparator::initClass();
   SoLocateHighlightSeparator::initClass();
-  SoNode::registerPlaceholder("AsciiText", "Shape", TRUE);
+  AsciiText::initClass();
   FontStyle::initClass();
   WWWAnchor::initClass();
   WWWInline::initClass();
