@@ -38,7 +38,7 @@ void VrmlTexture2::setFetchURLCallBack(VrmlTexture2FetchURLCB *cb, void *data) {
 void VrmlTexture2::requestImageFromURL() {
   assert(fetchURLcb != NULL);
   fetchRequested = TRUE;
-  fetchURLcb(expandedURL, fetchURLdata, this);
+  if (fetchURLcb != nullptr) fetchURLcb(expandedURL, fetchURLdata, this);
 }
 
 void VrmlTexture2::urlFilenameChangedCB(void *data, SoSensor *) {
