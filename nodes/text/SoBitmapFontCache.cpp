@@ -14,6 +14,7 @@
 #include "SoState.h"
 #include "SoViewportRegionElement.h"
 #include "fl.h"
+#include "fontcaches.h"
 
 SbPList *SoBitmapFontCache::fonts = nullptr;
 FLcontext *SoBitmapFontCache::flContext = nullptr;
@@ -34,14 +35,9 @@ SoBitmapFontCache *SoBitmapFontCache::getFont(SoState *state) {
   }
   if (contextFailed) return nullptr;
   if (flGetCurrentContext() != flContext) flMakeCurrentContext(flContext);
-  for (int i = 0; i < fonts->getLength(); i++) {
-    SoBitmapFontCache *cache = static_cast<SoBitmapFontCache *>(fonts->get(i));
-    if (cache->isValid(state)) {
-      cache->ref();
-      return cache;
-    }
-  }
-  SoBitmapFontCache *cache = new SoBitmapFontCache(state);
+  SoBitmapFontCache *cache = fontcaches::findValid<SoBitmapFontCache>(*fonts, state);
+  if (cache != nullptr) return cache;
+  cache = new SoBitmapFontCache(state);
   if (cache->fontId == 0) {
     cache->unref(state);
     return nullptr;
@@ -92,12 +88,9 @@ SoBitmapFontCache::~SoBitmapFontCache() {
   flMakeCurrentFont(fontId);
   for (int i = 0; i < numChars; i++)
     if (bitmaps[i] != nullptr) flFreeBitmap(bitmaps[i]);
+  if (!fontcaches::fontInUse(*fonts, this, fontId)) flDestroyFont(fontId);
   int self = fonts->find(this);
   if (self >= 0) fonts->remove(self);
-  SbBool shared = FALSE;
-  for (int i = 0; i < fonts->getLength(); i++)
-    if (static_cast<SoBitmapFontCache *>(fonts->get(i))->fontId == fontId) shared = TRUE;
-  if (!shared) flDestroyFont(fontId);
   delete[] listBuilt;
   delete[] bitmaps;
 }

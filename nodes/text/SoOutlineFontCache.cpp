@@ -25,6 +25,7 @@
 #include "SoViewingMatrixElement.h"
 #include "SoViewportRegionElement.h"
 #include "fl.h"
+#include "fontcaches.h"
 
 SbPList *SoOutlineFontCache::fonts = nullptr;
 FLcontext *SoOutlineFontCache::context = nullptr;
@@ -198,14 +199,9 @@ SoOutlineFontCache *SoOutlineFontCache::getFont(SoState *state) {
   }
   if (contextFailed) return nullptr;
   if (flGetCurrentContext() != context) flMakeCurrentContext(context);
-  for (int i = 0; i < fonts->getLength(); i++) {
-    SoOutlineFontCache *cache = static_cast<SoOutlineFontCache *>(fonts->get(i));
-    if (cache->isValid(state)) {
-      cache->ref();
-      return cache;
-    }
-  }
-  SoOutlineFontCache *cache = new SoOutlineFontCache(state);
+  SoOutlineFontCache *cache = fontcaches::findValid<SoOutlineFontCache>(*fonts, state);
+  if (cache != nullptr) return cache;
+  cache = new SoOutlineFontCache(state);
   if (cache->fontId == 0) {
     cache->unref(state);
     return nullptr;
@@ -281,12 +277,9 @@ SoOutlineFontCache::~SoOutlineFontCache() {
   flMakeCurrentContext(context);
   flMakeCurrentFont(fontId);
   for (SoFontOutline *o : outlines) delete o;
+  if (!fontcaches::fontInUse(*fonts, this, fontId)) flDestroyFont(fontId);
   int self = fonts->find(this);
   if (self >= 0) fonts->remove(self);
-  SbBool shared = FALSE;
-  for (int i = 0; i < fonts->getLength(); i++)
-    if (static_cast<SoOutlineFontCache *>(fonts->get(i))->fontId == fontId) shared = TRUE;
-  if (!shared) flDestroyFont(fontId);
 }
 
 void SoOutlineFontCache::destroy(SoState *state) {
@@ -399,21 +392,17 @@ void SoOutlineFontCache::generateSideChar(unsigned char c, SideFunc *sideFunc) {
 
 // ---- Display lists ----------------------------------------------------
 
-void SoOutlineFontCache::setupToRenderFront(SoState *state) {
+void SoOutlineFontCache::setupToRender(SoState *state, unsigned long &listBase) {
   if (glContext == -1) glContext = SoGLCacheContextElement::get(state);
-  if (frontListBase == 0) frontListBase = glGenLists(numChars);
+  if (listBase == 0) listBase = glGenLists(numChars);
   otherOpen = SoCacheElement::anyOpen(state);
-  glListBase(static_cast<GLuint>(frontListBase));
+  glListBase(static_cast<GLuint>(listBase));
   SoCacheElement::addCacheDependency(state, this);
 }
 
-void SoOutlineFontCache::setupToRenderSide(SoState *state) {
-  if (glContext == -1) glContext = SoGLCacheContextElement::get(state);
-  if (sideListBase == 0) sideListBase = glGenLists(numChars);
-  otherOpen = SoCacheElement::anyOpen(state);
-  glListBase(static_cast<GLuint>(sideListBase));
-  SoCacheElement::addCacheDependency(state, this);
-}
+void SoOutlineFontCache::setupToRenderFront(SoState *state) { setupToRender(state, frontListBase); }
+
+void SoOutlineFontCache::setupToRenderSide(SoState *state) { setupToRender(state, sideListBase); }
 
 SbBool SoOutlineFontCache::hasFrontDisplayList(unsigned char c, GLUtriangulatorObj *tobj) {
   if (frontListBuilt[c]) return TRUE;

@@ -17,6 +17,7 @@
 #include "SoTextDetail.h"
 #include "SoViewingMatrixElement.h"
 #include "SoViewportRegionElement.h"
+#include "fontcaches.h"
 
 SO_NODE_SOURCE(SoText2);
 
@@ -80,12 +81,7 @@ SoText2::~SoText2() {
 }
 
 SbBool SoText2::setupFontCache(SoState *state, SbBool forRender) {
-  if (myFont != nullptr && !(forRender ? myFont->isRenderValid(state) : myFont->isValid(state))) {
-    myFont->unref(state);
-    myFont = nullptr;
-  }
-  if (myFont == nullptr) myFont = SoBitmapFontCache::getFont(state);
-  return myFont != nullptr;
+  return fontcaches::keepOrReplace(myFont, state, forRender);
 }
 
 SbVec3f SoText2::getPixelStringOffset(int line) {

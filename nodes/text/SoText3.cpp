@@ -14,6 +14,7 @@
 #include "SoState.h"
 #include "SoTextDetail.h"
 #include "SoTextureCoordinateElement.h"
+#include "fontcaches.h"
 
 SO_NODE_SOURCE(SoText3);
 
@@ -37,6 +38,15 @@ typedef void (*GLUCallback)();
 void tessBegin(GLenum type) { glBegin(type); }
 void tessEnd() { glEnd(); }
 void tessVertex(void *vertex) { glVertex2fv(static_cast<const GLfloat *>(vertex)); }
+
+GLUtriangulatorObj *newTess(GLUCallback begin, GLUCallback end, GLUCallback vertex) {
+  GLUtriangulatorObj *tobj = gluNewTess();
+  gluTessCallback(tobj, GLU_BEGIN, begin);
+  gluTessCallback(tobj, GLU_END, end);
+  gluTessCallback(tobj, GLU_VERTEX, vertex);
+  gluTessCallback(tobj, GLU_ERROR, reinterpret_cast<GLUCallback>(SoOutlineFontCache::errorCB));
+  return tobj;
+}
 
 // Object-linear texture generation mapping one repeat onto a font-size
 // square (S mirrored for the back).
@@ -79,13 +89,9 @@ SoText3::~SoText3() {
 
 SbBool SoText3::setupFontCache(SoState *state, SbBool forRender) {
   state->push();
-  if (myFont != nullptr && !(forRender ? myFont->isRenderValid(state) : myFont->isValid(state))) {
-    myFont->unref(state);
-    myFont = nullptr;
-  }
-  if (myFont == nullptr) myFont = SoOutlineFontCache::getFont(state);
+  bool ok = fontcaches::keepOrReplace(myFont, state, forRender);
   state->pop();
-  return myFont != nullptr;
+  return ok;
 }
 
 // ---- Layout -----------------------------------------------------------
@@ -193,13 +199,9 @@ void SoText3::GLRender(SoGLRenderAction *action) {
 
   float front, back;
   myFont->getProfileBounds(front, back);
-  if (renderTess == nullptr) {
-    renderTess = gluNewTess();
-    gluTessCallback(renderTess, GLU_BEGIN, reinterpret_cast<GLUCallback>(tessBegin));
-    gluTessCallback(renderTess, GLU_END, reinterpret_cast<GLUCallback>(tessEnd));
-    gluTessCallback(renderTess, GLU_VERTEX, reinterpret_cast<GLUCallback>(tessVertex));
-    gluTessCallback(renderTess, GLU_ERROR, reinterpret_cast<GLUCallback>(SoOutlineFontCache::errorCB));
-  }
+  if (renderTess == nullptr)
+    renderTess = newTess(reinterpret_cast<GLUCallback>(tessBegin), reinterpret_cast<GLUCallback>(tessEnd),
+                         reinterpret_cast<GLUCallback>(tessVertex));
   genTexCoord = shouldSendTexCoords(state);
   int which = parts.getValue();
   float fontSize = myFont->getFontSize();
@@ -215,16 +217,18 @@ void SoText3::GLRender(SoGLRenderAction *action) {
       glPopMatrix();
     }
   }
-  if (which & BACK) {
-    if (perPart) mb.send(2, FALSE);
+  // A face part: the back at its depth facing -z, wound the other way and
+  // mirrored in S, skipping empty lines; the front at its depth.
+  auto renderFace = [&](SbBool isBack) {
+    if (perPart) mb.send(isBack ? 2 : 0, FALSE);
     glPushMatrix();
-    glTranslatef(0.0f, 0.0f, back);
-    glNormal3f(0.0f, 0.0f, -1.0f);
-    glFrontFace(GL_CW);
+    glTranslatef(0.0f, 0.0f, isBack ? back : front);
+    glNormal3f(0.0f, 0.0f, isBack ? -1.0f : 1.0f);
+    if (isBack) glFrontFace(GL_CW);
     myFont->setupToRenderFront(state);
-    if (genTexCoord) pushTextureGeneration(-1.0f / fontSize);
+    if (genTexCoord) pushTextureGeneration((isBack ? -1.0f : 1.0f) / fontSize);
     for (int i = 0; i < string.getNum(); i++) {
-      if (string[i].getLength() == 0) continue;
+      if (isBack && string[i].getLength() == 0) continue;
       glPushMatrix();
       SbVec2f p = getStringOffset(i);
       glTranslatef(p[0], p[1], 0.0f);
@@ -232,26 +236,11 @@ void SoText3::GLRender(SoGLRenderAction *action) {
       glPopMatrix();
     }
     if (genTexCoord) glPopAttrib();
-    glFrontFace(GL_CCW);
+    if (isBack) glFrontFace(GL_CCW);
     glPopMatrix();
-  }
-  if (which & FRONT) {
-    if (perPart) mb.send(0, FALSE);
-    glPushMatrix();
-    glTranslatef(0.0f, 0.0f, front);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    myFont->setupToRenderFront(state);
-    if (genTexCoord) pushTextureGeneration(1.0f / fontSize);
-    for (int i = 0; i < string.getNum(); i++) {
-      glPushMatrix();
-      SbVec2f p = getStringOffset(i);
-      glTranslatef(p[0], p[1], 0.0f);
-      renderFront(action, string[i], renderTess);
-      glPopMatrix();
-    }
-    if (genTexCoord) glPopAttrib();
-    glPopMatrix();
-  }
+  };
+  if (which & BACK) renderFace(TRUE);
+  if (which & FRONT) renderFace(FALSE);
 }
 
 void SoText3::renderFront(SoGLRenderAction *, const SbString &str, GLUtriangulatorObj *tobj) {
@@ -343,75 +332,45 @@ void SoText3::generatePrimitives(SoAction *action) {
   myFont->getProfileBounds(front, back);
   int which = parts.getValue();
 
-  if ((which & SIDES) && myFont->getNumProfileVerts() > 1) {
-    if (perPart)
-      for (SoPrimitiveVertex &v : verts) v.setMaterialIndex(1);
-    detail.setPart(SIDES);
-    for (int i = 0; i < string.getNum(); i++) {
-      detail.setStringIndex(i);
-      SbVec2f p = getStringOffset(i);
-      genTranslate.setValue(p[0], p[1], back);
-      generateSide(string[i]);
+  // One part: its material (per part), detail part and normal, then every
+  // line (the back's empty lines included).
+  auto generatePart = [&](int part, int material, float depth) {
+    for (SoPrimitiveVertex &v : verts) {
+      v.setMaterialIndex(perPart ? material : 0);
+      if (part != SIDES) v.setNormal(SbVec3f(0.0f, 0.0f, part == BACK ? -1.0f : 1.0f));
     }
-  }
-  if (which & BACK) {
-    genBack = TRUE;
-    if (perPart)
-      for (SoPrimitiveVertex &v : verts) v.setMaterialIndex(2);
-    detail.setPart(BACK);
-    for (SoPrimitiveVertex &v : verts) v.setNormal(SbVec3f(0.0f, 0.0f, -1.0f));
+    detail.setPart(part);
+    genBack = part == BACK;
     for (int i = 0; i < string.getNum(); i++) {
       detail.setStringIndex(i);
       SbVec2f p = getStringOffset(i);
-      genTranslate.setValue(p[0], p[1], back);
-      generateFront(string[i]);
+      genTranslate.setValue(p[0], p[1], depth);
+      generateLine(string[i], part != SIDES);
     }
     genBack = FALSE;
-  }
-  if (which & FRONT) {
-    if (perPart)
-      for (SoPrimitiveVertex &v : verts) v.setMaterialIndex(0);
-    detail.setPart(FRONT);
-    for (SoPrimitiveVertex &v : verts) v.setNormal(SbVec3f(0.0f, 0.0f, 1.0f));
-    for (int i = 0; i < string.getNum(); i++) {
-      detail.setStringIndex(i);
-      SbVec2f p = getStringOffset(i);
-      genTranslate.setValue(p[0], p[1], front);
-      generateFront(string[i]);
-    }
-  }
+  };
+  if ((which & SIDES) && myFont->getNumProfileVerts() > 1) generatePart(SIDES, 1, back);
+  if (which & BACK) generatePart(BACK, 2, back);
+  if (which & FRONT) generatePart(FRONT, 0, front);
   for (int i = 0; i < 3; i++) genPrimVerts[i] = nullptr;
   genAction = nullptr;
   currentGeneratingNode = nullptr;
   tce = nullptr;
 }
 
-void SoText3::generateFront(const SbString &str) {
-  if (generateTess == nullptr) {
-    generateTess = gluNewTess();
-    gluTessCallback(generateTess, GLU_BEGIN, reinterpret_cast<GLUCallback>(beginCB));
-    gluTessCallback(generateTess, GLU_END, reinterpret_cast<GLUCallback>(endCB));
-    gluTessCallback(generateTess, GLU_VERTEX, reinterpret_cast<GLUCallback>(vtxCB));
-    gluTessCallback(generateTess, GLU_ERROR, reinterpret_cast<GLUCallback>(SoOutlineFontCache::errorCB));
-  }
+void SoText3::generateLine(const SbString &str, SbBool face) {
+  if (face && generateTess == nullptr)
+    generateTess = newTess(reinterpret_cast<GLUCallback>(beginCB), reinterpret_cast<GLUCallback>(endCB),
+                           reinterpret_cast<GLUCallback>(vtxCB));
   genWhichVertex = 0;
   SoTextDetail *detail = const_cast<SoTextDetail *>(static_cast<const SoTextDetail *>(genPrimVerts[0]->getDetail()));
   const unsigned char *s = reinterpret_cast<const unsigned char *>(str.getString());
   for (int j = 0; s[j] != 0; j++) {
     detail->setCharacterIndex(j);
-    myFont->generateFrontChar(s[j], generateTess);
-    SbVec2f adv = myFont->getCharOffset(s[j]);
-    genTranslate[0] += adv[0];
-    genTranslate[1] += adv[1];
-  }
-}
-
-void SoText3::generateSide(const SbString &str) {
-  SoTextDetail *detail = const_cast<SoTextDetail *>(static_cast<const SoTextDetail *>(genPrimVerts[0]->getDetail()));
-  const unsigned char *s = reinterpret_cast<const unsigned char *>(str.getString());
-  for (int j = 0; s[j] != 0; j++) {
-    detail->setCharacterIndex(j);
-    myFont->generateSideChar(s[j], generateSideTris);
+    if (face)
+      myFont->generateFrontChar(s[j], generateTess);
+    else
+      myFont->generateSideChar(s[j], generateSideTris);
     SbVec2f adv = myFont->getCharOffset(s[j]);
     genTranslate[0] += adv[0];
     genTranslate[1] += adv[1];

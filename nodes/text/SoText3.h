@@ -59,8 +59,8 @@ class SoText3 : public SoShape {
   void getFrontBBox(SbBox2f &box);
   void renderFront(SoGLRenderAction *action, const SbString &string, GLUtriangulatorObj *tobj);
   void renderSide(SoGLRenderAction *action, const SbString &string);
-  void generateFront(const SbString &string);
-  void generateSide(const SbString &string);
+  // The faces (face) or the side walls of one line's characters.
+  void generateLine(const SbString &string, SbBool face);
 
   static void renderSideTris(int n, const SbVec3f *ring1, const SbVec3f *normals1, const SbVec3f *ring2,
                              const SbVec3f *normals2, const float *texCoords, float t1, float t2);

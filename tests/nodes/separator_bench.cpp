@@ -5,7 +5,6 @@
 // both rates and their ratio.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "../actions/GLTestWindow.h"
@@ -15,21 +14,11 @@
 #include "SoOrthographicCamera.h"
 #include "SoSeparator.h"
 #include "SoTranslation.h"
-#include "XvfbServer.h"
+#include "BenchSupport.h"
 
 namespace {
 
-bool startServer() {
-  static glimmora_test::XvfbServer server;
-  static bool started = false;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    started = server.start();
-    if (started) setenv("DISPLAY", server.display().c_str(), 1);
-  }
-  return started;
-}
+using glimmora_test::ratePerSecond;
 
 // A Cube once the shapes are built, else the test square.
 SoNode *makeShape() {
@@ -78,21 +67,8 @@ struct Scene {
   }
 };
 
-template <class Step>
-double ratePerSecond(Step step, int minimum) {
-  auto t0 = std::chrono::steady_clock::now();
-  int n = 0;
-  double elapsed = 0.0;
-  while (n < minimum || elapsed < 0.2) {
-    step();
-    n++;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  return n / elapsed;
-}
-
 void BM_SeparatorRender(benchmark::State &state) {
-  if (!startServer()) {
+  if (!glimmora_test::startBenchServer()) {
     state.SkipWithError("no X server");
     return;
   }
@@ -103,7 +79,7 @@ void BM_SeparatorRender(benchmark::State &state) {
   }
   Scene s;
   SoGLRenderAction ra(SbViewportRegion(64, 64));
-  auto render = [&] {
+  auto render = [&](int = 0) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ra.apply(s.root);
     glFinish();
@@ -123,7 +99,7 @@ BENCHMARK(BM_SeparatorRender)->Unit(benchmark::kMillisecond);
 void BM_SeparatorBoundingBox(benchmark::State &state) {
   Scene s;
   SoGetBoundingBoxAction bba(SbViewportRegion(64, 64));
-  auto box = [&] { bba.apply(s.root); };
+  auto box = [&](int = 0) { bba.apply(s.root); };
   s.setCaching(&SoSeparator::boundingBoxCaching, SoSeparator::OFF);
   double uncached = ratePerSecond(box, 3);
   s.setCaching(&SoSeparator::boundingBoxCaching, SoSeparator::ON);

@@ -5,7 +5,6 @@
 // counters: both rates and their ratio.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "../actions/GLTestWindow.h"
@@ -15,37 +14,12 @@
 #include "SoOrthographicCamera.h"
 #include "SoSeparator.h"
 #include "SoText3.h"
-#include "XvfbServer.h"
+#include "BenchSupport.h"
 
 namespace {
 
-bool startTextServer() {
-  static glimmora_test::XvfbServer server;
-  static bool started = false;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    started = server.start();
-    if (started) setenv("DISPLAY", server.display().c_str(), 1);
-  }
-  return started;
-}
-
-template <class Step>
-double framesPerSecond(Step step, int minimum) {
-  auto t0 = std::chrono::steady_clock::now();
-  int n = 0;
-  double elapsed = 0.0;
-  while (n < minimum || elapsed < 0.5) {
-    step(n);
-    n++;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  return n / elapsed;
-}
-
 void BM_Text3Frames(benchmark::State &state) {
-  if (!startTextServer()) {
+  if (!glimmora_test::startBenchServer()) {
     state.SkipWithError("no X server");
     return;
   }
@@ -80,11 +54,11 @@ void BM_Text3Frames(benchmark::State &state) {
     complexity->value.setValue(0.4f + 0.001f * float(n % 200));
     render();
   };
-  double rebuilding = framesPerSecond(rebuild, 3);
+  double rebuilding = glimmora_test::ratePerSecond(rebuild, 3, 0.5);
   complexity->value.setValue(0.5f);
   render();  // builds the lists
   for (auto _ : state) render();
-  double built = framesPerSecond([&](int) { render(); }, 3);
+  double built = glimmora_test::ratePerSecond([&](int) { render(); }, 3, 0.5);
   root->unref();
   state.counters["frames_per_s"] = built;
   state.counters["rebuild_frames_per_s"] = rebuilding;

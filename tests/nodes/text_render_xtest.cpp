@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "../actions/GLTestWindow.h"
-#include "NodeTestShape.h"
+#include "TextTestScene.h"
 #include "SoPickedPoint.h"
 #include "SoTextDetail.h"
 
 namespace {
-
-const char *kOutlineFonts = "/usr/local/lib/X11/fonts/Type1/outline";
 
 // One frame of a scene: lit-pixel queries over the read-back image.
 struct Frame {
@@ -70,21 +68,8 @@ struct Frame {
   }
 };
 
-class TextRenderTest : public ::testing::Test {
+class TextRenderTest : public TextSceneTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("TSR_PSFONT_PATH", kOutlineFonts, 1);
-    initNodeTests();
-  }
-  void TearDown() override {
-    for (SoSeparator *r : roots) r->unref();
-  }
-  SoSeparator *scene(const std::string &text) {
-    SoSeparator *root = readScene("#VRML V1.0 ascii\n" + text);
-    EXPECT_NE(root, nullptr) << text;
-    if (root != nullptr) roots.push_back(root);
-    return root;
-  }
   Frame draw(GLTestWindow &w, SoSeparator *root, float pixelsPerInch = 72.0f) {
     Frame f;
     if (root == nullptr) return f;
@@ -112,7 +97,6 @@ class TextRenderTest : public ::testing::Test {
     if (d == nullptr || !d->isOfType(SoTextDetail::getClassTypeId())) return nullptr;
     return static_cast<const SoTextDetail *>(d);
   }
-  std::vector<SoSeparator *> roots;
 };
 
 std::string text2Scene(const std::string &font, const std::string &text2) {

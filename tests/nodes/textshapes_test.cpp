@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "NodeTestShape.h"
+#include "TextTestScene.h"
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
 #include "SoFontOutline.h"
@@ -50,21 +50,8 @@ void collect(void *data, SoCallbackAction *, const SoPrimitiveVertex *v1,
   static_cast<std::vector<Triangle> *>(data)->push_back(t);
 }
 
-class Text3Test : public ::testing::Test {
+class Text3Test : public TextSceneTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("TSR_PSFONT_PATH", "/usr/local/lib/X11/fonts/Type1/outline", 1);
-    initNodeTests();
-  }
-  void TearDown() override {
-    for (SoSeparator *r : roots) r->unref();
-  }
-  SoSeparator *scene(const std::string &text) {
-    SoSeparator *root = readScene("#VRML V1.0 ascii\n" + text);
-    EXPECT_NE(root, nullptr) << text;
-    if (root != nullptr) roots.push_back(root);
-    return root;
-  }
   std::vector<Triangle> triangles(const std::string &text) {
     std::vector<Triangle> tris;
     SoSeparator *root = scene(text);
@@ -80,7 +67,6 @@ class Text3Test : public ::testing::Test {
     if (root != nullptr) bba.apply(root);
     return bba.getBoundingBox();
   }
-  std::vector<SoSeparator *> roots;
 };
 
 TEST_F(Text3Test, AllPartsWithoutProfileSpanDepthZeroToMinusOne) {
