@@ -14,6 +14,7 @@
 #include "SoState.h"
 #include "SoTextDetail.h"
 #include "SoTextureCoordinateElement.h"
+#include "fontcaches.h"
 
 SO_NODE_SOURCE(AsciiText);
 
@@ -75,13 +76,9 @@ AsciiText::~AsciiText() {
 
 SbBool AsciiText::setupFontCache(SoState *state, SbBool forRender) {
   state->push();
-  if (myFont != nullptr && !(forRender ? myFont->isRenderValid(state) : myFont->isValid(state))) {
-    myFont->unref(state);
-    myFont = nullptr;
-  }
-  if (myFont == nullptr) myFont = SoOutlineFontCache::getFont(state);
+  const bool ok = fontcaches::keepOrReplace(myFont, state, forRender);
   state->pop();
-  return myFont != nullptr;
+  return ok;
 }
 
 // ---- Layout -----------------------------------------------------------
