@@ -13,6 +13,7 @@
 #include "SoSphere.h"
 #include "VRML.h"
 #include "VrmlBox3f.h"
+#include "VrmlLOD.h"
 
 namespace {
 
@@ -231,6 +232,25 @@ TEST_F(BrowserNodes, FontStyleSetsThePostScriptNameAndSize) {
   EXPECT_EQ(seen.name, "Utopia-Regular");
   root->unref();
   fs->unref();
+}
+
+TEST_F(BrowserNodes, LODReadsAndWritesItsFieldsAndChildren) {
+  SoSeparator *root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { DEF L LOD { range [10, 20] center 1 2 3 Cube { } Sphere { } } "
+      "DEF E LOD { } }");
+  ASSERT_NE(root, nullptr);
+  SoNode *lod = SoNode::getByName("L");
+  ASSERT_NE(lod, nullptr);
+  EXPECT_TRUE(lod->isOfType(VrmlLOD::getClassTypeId()));
+  EXPECT_EQ(static_cast<VrmlLOD *>(lod)->range.getNum(), 2);
+  EXPECT_EQ(static_cast<VrmlLOD *>(SoNode::getByName("E"))->range.getNum(), 0);
+  std::string text = writeScene(root);
+  EXPECT_NE(text.find("range\t[ 10, 20 ]"), std::string::npos) << text;
+  EXPECT_NE(text.find("center\t1 2 3"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sphere"), std::string::npos) << text;
+  EXPECT_NE(text.find("DEF E LOD {\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("range\t[ ]"), std::string::npos) << text;
+  root->unref();
 }
 
 }  // namespace
