@@ -13,31 +13,12 @@
 #include "SoRayPickAction.h"
 #include "SoState.h"
 #include "SoTextDetail.h"
-#include "SoTextureCoordinateElement.h"
+#include "SoTextFaces.h"
 #include "fontcaches.h"
 
 SO_NODE_SOURCE(AsciiText);
 
-AsciiText *AsciiText::currentGeneratingNode = nullptr;
-SoAction *AsciiText::genAction = nullptr;
-SoPrimitiveVertex *AsciiText::genPrimVerts[3] = {nullptr, nullptr, nullptr};
-int AsciiText::genWhichVertex = -1;
-GLenum AsciiText::genPrimType = GL_TRIANGLES;
-int AsciiText::genStripCount = 0;
-SbVec3f AsciiText::genTranslate(0.0f, 0.0f, 0.0f);
-SbBool AsciiText::genBack = FALSE;
-SbBool AsciiText::genTexCoord = TRUE;
-const SoTextureCoordinateElement *AsciiText::tce = nullptr;
-GLUtriangulatorObj *AsciiText::renderTess = nullptr;
-GLUtriangulatorObj *AsciiText::generateTess = nullptr;
-
 namespace {
-typedef void (*GLUCallback)();
-
-void tessBegin(GLenum type) { glBegin(type); }
-void tessEnd() { glEnd(); }
-void tessVertex(void *vertex) { glVertex2fv(static_cast<const GLfloat *>(vertex)); }
-
 // The text as drawn: control characters and codes above 127 become "?".
 SbString shown(const SbString &text) {
   std::string out(text.getString());
@@ -145,37 +126,19 @@ void AsciiText::GLRender(SoGLRenderAction *action) {
 
   SoMaterialBundle mb(action);
   mb.send(0, FALSE);
-  if (renderTess == nullptr) {
-    renderTess = gluNewTess();
-    gluTessCallback(renderTess, GLU_BEGIN, reinterpret_cast<GLUCallback>(tessBegin));
-    gluTessCallback(renderTess, GLU_END, reinterpret_cast<GLUCallback>(tessEnd));
-    gluTessCallback(renderTess, GLU_VERTEX, reinterpret_cast<GLUCallback>(tessVertex));
-    gluTessCallback(renderTess, GLU_ERROR, reinterpret_cast<GLUCallback>(SoOutlineFontCache::errorCB));
-  }
-  genTexCoord = shouldSendTexCoords(state);
-  const float fontSize = myFont->getFontSize();
+  GLUtriangulatorObj *tess = SoTextFaces::getDrawTessellator();
+  const SbBool genTexCoord = shouldSendTexCoords(state);
 
   glPushMatrix();
   glNormal3f(0.0f, 0.0f, 1.0f);
   myFont->setupToRenderFront(state);
-  if (genTexCoord) {
-    // One texture repeat over a font-size square from each character's origin.
-    glPushAttrib(GL_TEXTURE_BIT);
-    const GLfloat sPlane[4] = {1.0f / fontSize, 0.0f, 0.0f, 0.0f};
-    const GLfloat tPlane[4] = {0.0f, 1.0f / fontSize, 0.0f, 0.0f};
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGenfv(GL_S, GL_OBJECT_PLANE, sPlane);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGenfv(GL_T, GL_OBJECT_PLANE, tPlane);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-  }
+  if (genTexCoord) SoTextFaces::pushTextureGeneration(1.0f / myFont->getFontSize());
   for (int i = 0; i < string.getNum(); i++) {
     const float w = lineWidth(i);
     glPushMatrix();
     const SbVec2f p = getStringOffset(i, w);
     glTranslatef(p[0], p[1], 0.0f);
-    renderFront(action, shown(string[i]), w, renderTess);
+    renderFront(action, shown(string[i]), w, tess);
     glPopMatrix();
   }
   if (genTexCoord) glPopAttrib();
@@ -210,111 +173,29 @@ void AsciiText::rayPick(SoRayPickAction *action) {
 
 SoDetail *AsciiText::createTriangleDetail(SoRayPickAction *, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *,
                                           const SoPrimitiveVertex *, SoPickedPoint *) {
-  SoTextDetail *detail = new SoTextDetail;
-  const SoTextDetail *from = static_cast<const SoTextDetail *>(v1->getDetail());
-  if (from != nullptr) {
-    detail->setPart(from->getPart());
-    detail->setStringIndex(from->getStringIndex());
-    detail->setCharacterIndex(from->getCharacterIndex());
-  }
-  return detail;
+  return SoTextFaces::copyDetail(v1);
+}
+
+void AsciiText::emitTriangle(SoShape *shape, SoAction *action, const SoPrimitiveVertex *v1,
+                             const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3) {
+  static_cast<AsciiText *>(shape)->invokeTriangleCallbacks(action, v1, v2, v3);
 }
 
 void AsciiText::generatePrimitives(SoAction *action) {
-  SoState *state = action->getState();
-  if (!setupFontCache(state, FALSE)) return;
-  currentGeneratingNode = this;
-
-  const SoTextureCoordinateElement::CoordType type = SoTextureCoordinateElement::getType(state);
-  if (type == SoTextureCoordinateElement::COORDS_DEFAULT || type == SoTextureCoordinateElement::COORDS_EXPLICIT) {
-    genTexCoord = TRUE;
-    tce = nullptr;
-  } else {
-    genTexCoord = FALSE;
-    tce = SoTextureCoordinateElement::getInstance(state);
-  }
-
+  if (!setupFontCache(action->getState(), FALSE)) return;
   SoPrimitiveVertex verts[3];
   SoTextDetail detail;
+  SoTextFaces::beginGeneration(this, emitTriangle, action, myFont, verts, &detail);
   // The face is the only part there is.
   detail.setPart(1);
-  for (int i = 0; i < 3; i++) {
-    genPrimVerts[i] = &verts[i];
-    verts[i].setDetail(&detail);
-    verts[i].setMaterialIndex(0);
-    verts[i].setNormal(SbVec3f(0.0f, 0.0f, 1.0f));
-  }
-  genAction = action;
-  genBack = FALSE;
+  for (SoPrimitiveVertex &v : verts) v.setNormal(SbVec3f(0.0f, 0.0f, 1.0f));
   for (int i = 0; i < string.getNum(); i++) {
     detail.setStringIndex(i);
     const float w = lineWidth(i);
     const SbVec2f p = getStringOffset(i, w);
-    genTranslate.setValue(p[0], p[1], 0.0f);
-    generateFront(shown(string[i]), w);
+    const SbString text = shown(string[i]);
+    SoTextFaces::translate.setValue(p[0], p[1], 0.0f);
+    SoTextFaces::generateLine(text, extraSpacing(text, w));
   }
-  for (int i = 0; i < 3; i++) genPrimVerts[i] = nullptr;
-  genAction = nullptr;
-  currentGeneratingNode = nullptr;
-  tce = nullptr;
-}
-
-void AsciiText::generateFront(const SbString &text, float w) {
-  if (generateTess == nullptr) {
-    generateTess = gluNewTess();
-    gluTessCallback(generateTess, GLU_BEGIN, reinterpret_cast<GLUCallback>(beginCB));
-    gluTessCallback(generateTess, GLU_END, reinterpret_cast<GLUCallback>(endCB));
-    gluTessCallback(generateTess, GLU_VERTEX, reinterpret_cast<GLUCallback>(vtxCB));
-    gluTessCallback(generateTess, GLU_ERROR, reinterpret_cast<GLUCallback>(SoOutlineFontCache::errorCB));
-  }
-  genWhichVertex = 0;
-  const float extra = extraSpacing(text, w);
-  SoTextDetail *detail = const_cast<SoTextDetail *>(static_cast<const SoTextDetail *>(genPrimVerts[0]->getDetail()));
-  const unsigned char *s = bytesOf(text);
-  for (int j = 0; s[j] != 0; j++) {
-    detail->setCharacterIndex(j);
-    myFont->generateFrontChar(s[j], generateTess);
-    const SbVec2f adv = myFont->getCharOffset(s[j]);
-    genTranslate[0] += adv[0] + extra;
-    genTranslate[1] += adv[1];
-  }
-}
-
-void AsciiText::beginCB(GLenum primType) {
-  genPrimType = primType;
-  genWhichVertex = 0;
-  genStripCount = 0;
-}
-
-void AsciiText::endCB() { genWhichVertex = 0; }
-
-void AsciiText::vtxCB(void *vertex) {
-  const SbVec2f *p = static_cast<const SbVec2f *>(vertex);
-  SoPrimitiveVertex *pv = genPrimVerts[genWhichVertex];
-  const SbVec3f point((*p)[0] + genTranslate[0], (*p)[1] + genTranslate[1], genTranslate[2]);
-  pv->setPoint(point);
-  if (genTexCoord) {
-    const float fontSize = currentGeneratingNode->myFont->getFontSize();
-    pv->setTextureCoords(SbVec4f(point[0] / fontSize, point[1] / fontSize, 0.0f, 1.0f));
-  } else {
-    pv->setTextureCoords(tce->get(point, genPrimVerts[0]->getNormal()));
-  }
-  genWhichVertex = (genWhichVertex + 1) % 3;
-  if (genWhichVertex != 0) return;
-  // Every second triangle of a strip runs the other way round: its first
-  // two vertices are swapped so that all triangles wind alike.
-  SoPrimitiveVertex **v = genPrimVerts;
-  const SbBool swap = genPrimType == GL_TRIANGLE_STRIP && (genStripCount & 1);
-  currentGeneratingNode->invokeTriangleCallbacks(genAction, swap ? v[1] : v[0], swap ? v[0] : v[1], v[2]);
-  genStripCount++;
-  if (genPrimType == GL_TRIANGLE_STRIP) {
-    SoPrimitiveVertex tmp = *v[0];
-    *v[0] = *v[1];
-    *v[1] = *v[2];
-    *v[2] = tmp;
-    genWhichVertex = 2;
-  } else if (genPrimType == GL_TRIANGLE_FAN) {
-    *v[1] = *v[2];
-    genWhichVertex = 2;
-  }
+  SoTextFaces::endGeneration();
 }

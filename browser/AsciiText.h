@@ -14,7 +14,6 @@
 
 class SoOutlineFontCache;
 class SoPrimitiveVertex;
-class SoTextureCoordinateElement;
 
 // VRML 1.0's text: lines drawn as flat faces in the z = 0 plane with the
 // outline fonts of the font name and size elements, one line below the
@@ -57,25 +56,9 @@ class AsciiText : public SoShape {
   float extraSpacing(const SbString &text, float w);
   void getFrontBBox(SbBox2f &box);
   void renderFront(SoGLRenderAction *action, const SbString &text, float w, GLUtriangulatorObj *tobj);
-  void generateFront(const SbString &text, float w);
-
-  static void beginCB(GLenum primType);
-  static void endCB();
-  static void vtxCB(void *vertex);
-
-  // Generation state (one generation at a time).
-  static AsciiText *currentGeneratingNode;
-  static SoAction *genAction;
-  static SoPrimitiveVertex *genPrimVerts[3];
-  static int genWhichVertex;
-  static GLenum genPrimType;
-  static int genStripCount;
-  static SbVec3f genTranslate;
-  static SbBool genBack;
-  static SbBool genTexCoord;
-  static const SoTextureCoordinateElement *tce;
-  static GLUtriangulatorObj *renderTess;
-  static GLUtriangulatorObj *generateTess;
+  // Hands a generated triangle to the node's triangle callbacks.
+  static void emitTriangle(SoShape *shape, SoAction *action, const SoPrimitiveVertex *v1,
+                           const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3);
 
   SoOutlineFontCache *myFont;
 };
