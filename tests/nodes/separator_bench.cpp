@@ -5,6 +5,7 @@
 // both rates and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "../actions/GLTestWindow.h"
@@ -17,8 +18,6 @@
 #include "BenchSupport.h"
 
 namespace {
-
-using glimmora_test::ratePerSecond;
 
 // A Cube once the shapes are built, else the test square.
 SoNode *makeShape() {
@@ -79,17 +78,17 @@ void BM_SeparatorRender(benchmark::State &state) {
   }
   Scene s;
   SoGLRenderAction ra(SbViewportRegion(64, 64));
-  auto render = [&](int = 0) {
+  auto render = [&] {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ra.apply(s.root);
     glFinish();
   };
   s.setCaching(&SoSeparator::renderCaching, SoSeparator::OFF);
-  double uncached = ratePerSecond(render, 3);
+  double uncached = glimmora_test::ratePerSecond(render, 3);
   s.setCaching(&SoSeparator::renderCaching, SoSeparator::ON);
   render();  // builds the caches
   for (auto _ : state) render();
-  double cached = ratePerSecond(render, 3);
+  double cached = glimmora_test::ratePerSecond(render, 3);
   state.counters["renders_per_s"] = cached;
   state.counters["uncached_renders_per_s"] = uncached;
   state.counters["ratio"] = cached / uncached;
@@ -99,13 +98,13 @@ BENCHMARK(BM_SeparatorRender)->Unit(benchmark::kMillisecond);
 void BM_SeparatorBoundingBox(benchmark::State &state) {
   Scene s;
   SoGetBoundingBoxAction bba(SbViewportRegion(64, 64));
-  auto box = [&](int = 0) { bba.apply(s.root); };
+  auto box = [&] { bba.apply(s.root); };
   s.setCaching(&SoSeparator::boundingBoxCaching, SoSeparator::OFF);
-  double uncached = ratePerSecond(box, 3);
+  double uncached = glimmora_test::ratePerSecond(box, 3);
   s.setCaching(&SoSeparator::boundingBoxCaching, SoSeparator::ON);
   box();
   for (auto _ : state) box();
-  double cached = ratePerSecond(box, 3);
+  double cached = glimmora_test::ratePerSecond(box, 3);
   state.counters["boxes_per_s"] = cached;
   state.counters["uncached_boxes_per_s"] = uncached;
   state.counters["ratio"] = cached / uncached;

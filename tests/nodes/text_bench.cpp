@@ -50,15 +50,16 @@ void BM_Text3Frames(benchmark::State &state) {
     ra.apply(root);
     glFinish();
   };
-  auto rebuild = [&](int n) {
-    complexity->value.setValue(0.4f + 0.001f * float(n % 200));
+  int n = 0;
+  auto rebuild = [&] {
+    complexity->value.setValue(0.4f + 0.001f * float(n++ % 200));
     render();
   };
   double rebuilding = glimmora_test::ratePerSecond(rebuild, 3, 0.5);
   complexity->value.setValue(0.5f);
   render();  // builds the lists
   for (auto _ : state) render();
-  double built = glimmora_test::ratePerSecond([&](int) { render(); }, 3, 0.5);
+  double built = glimmora_test::ratePerSecond(render, 3, 0.5);
   root->unref();
   state.counters["frames_per_s"] = built;
   state.counters["rebuild_frames_per_s"] = rebuilding;

@@ -1,5 +1,5 @@
-// Shared pieces of the benchmark programs that draw: one private X server
-// for the whole program, and a rate measured over repeated steps.
+// What the benchmarks that draw share: one private X server for the whole
+// program (DISPLAY points at it), and a rate measured by repeating a step.
 #pragma once
 
 #include <chrono>
@@ -9,8 +9,7 @@
 
 namespace glimmora_test {
 
-// Starts a private X server once per program and points DISPLAY at it;
-// true while it runs.
+// Starts the server on the first call; answers whether it runs.
 inline bool startBenchServer() {
   static XvfbServer server;
   static bool started = false;
@@ -23,15 +22,14 @@ inline bool startBenchServer() {
   return started;
 }
 
-// Steps per second: step(i) runs at least `minimum` times and for at least
-// `seconds`.
+// Steps per second: at least minimum steps and minSeconds of them.
 template <class Step>
-double ratePerSecond(Step step, int minimum, double seconds = 0.2) {
+double ratePerSecond(Step step, int minimum, double minSeconds = 0.2) {
   auto t0 = std::chrono::steady_clock::now();
   int n = 0;
   double elapsed = 0.0;
-  while (n < minimum || elapsed < seconds) {
-    step(n);
+  while (n < minimum || elapsed < minSeconds) {
+    step();
     n++;
     elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
