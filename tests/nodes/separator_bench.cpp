@@ -1,7 +1,8 @@
 // Separators with render and bounding-box caches: 2000 small separators
 // (a translation and a Cube each, or the test square before Cube is built)
 // under one separator, in a 64 x 64 window on a private X server. Each benchmark measures the cached rate
-// and, in the same run, the rate with the cache switched off; counters:
+// and, in the same run, the rate with the cache switched off (per second of
+// the thread's CPU time); counters:
 // both rates and their ratio.
 #include <benchmark/benchmark.h>
 

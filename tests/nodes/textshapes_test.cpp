@@ -119,6 +119,25 @@ TEST_F(Text3Test, FacesHaveTheirNormalsAndWindings) {
   EXPECT_GT(front, 0);
   EXPECT_EQ(front, back);
   EXPECT_GT(sides, 0);
+  // The walls face outward: at the right and left edges of the "I" the
+  // normals point right and left.
+  SbBox3f i = box("Text3 { string \"I\" }");
+  int right = 0, left = 0;
+  for (const Triangle &t : tris) {
+    if (t.part != SoText3::SIDES || t.character != 0) continue;
+    for (int k = 0; k < 3; k++) {
+      if (t.p[k][0] == i.getMax()[0] && t.n[k][1] == 0.0f) {
+        EXPECT_GT(t.n[k][0], 0.9f);
+        right++;
+      }
+      if (t.p[k][0] == i.getMin()[0] && t.n[k][1] == 0.0f) {
+        EXPECT_LT(t.n[k][0], -0.9f);
+        left++;
+      }
+    }
+  }
+  EXPECT_GT(right, 0);
+  EXPECT_GT(left, 0);
   // The "O"'s face has a hole: the face area is less than the ring's.
   double area = 0;
   for (const Triangle &t : tris)

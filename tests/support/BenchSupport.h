@@ -2,7 +2,8 @@
 // program (DISPLAY points at it), and a rate measured by repeating a step.
 #pragma once
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdlib>
 
 #include "XvfbServer.h"
@@ -22,16 +23,25 @@ inline bool startBenchServer() {
   return started;
 }
 
-// Steps per second: at least minimum steps and minSeconds of them.
+// The calling thread's CPU time in seconds: other work on a shared machine
+// does not count (the GL renders in the calling thread).
+inline double threadSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Steps per second of the thread's CPU time: at least minimum steps and
+// minSeconds of them.
 template <class Step>
 double ratePerSecond(Step step, int minimum, double minSeconds = 0.2) {
-  auto t0 = std::chrono::steady_clock::now();
+  double t0 = threadSeconds();
   int n = 0;
   double elapsed = 0.0;
   while (n < minimum || elapsed < minSeconds) {
     step();
     n++;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    elapsed = threadSeconds() - t0;
   }
   return n / elapsed;
 }
