@@ -499,7 +499,7 @@ TEST_F(Objects, UnknownNodeKeepsDeclaredFieldsAndChildren) {
 
 TEST_F(Objects, StandInsKeepFieldTextAndChildren) {
   const std::string text =
-      "Separator { IndexedNurbsSurface { screenArea 100 DEF C Text3 { width 2 height 3.5 } }"
+      "Separator { IndexedNurbsSurface { screenArea 100 DEF C TestStandIn { width 2 height 3.5 } }"
       " Material { diffuseColor [ 1 0 0, # red\n 0 1 0 ] } USE C"
       " DrawStyle { style LINES } Info { string \"a \\\"b\\\" c\" } }";
   SoSeparator *root = readText(text);

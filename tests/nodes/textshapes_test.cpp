@@ -330,10 +330,13 @@ TEST_F(Text3Test, ComplexitySetsTheOutlineTolerance) {
       "Separator { Complexity { type BOUNDING_BOX value 1 } Callback {} "
       "Complexity { type OBJECT_SPACE value 0.75 } Callback {} "
       "Complexity { value 1 } Callback {} Complexity { value 0.5 } Callback {} "
-      "Complexity { value 0 } Callback {} Complexity { type SCREEN_SPACE value 0 } Callback {} }");
-  ASSERT_EQ(p.tolerances.size(), 6u);
-  const float want[] = {20.0f, 10.5f, 1.0f, 20.0f, 250.0f, 250.0f};
-  for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(p.tolerances[i], want[i]) << i;
+      "Complexity { value 0 } Callback {} Complexity { type SCREEN_SPACE value 0 } Callback {} "
+      "OrthographicCamera { height 0.01 } Complexity { type SCREEN_SPACE value 1 } Callback {} }");
+  ASSERT_EQ(p.tolerances.size(), 7u);
+  // The last: text thousands of pixels tall would ask for less than 1,
+  // the finest the font library takes.
+  const float want[] = {20.0f, 10.5f, 1.0f, 20.0f, 250.0f, 250.0f, 1.0f};
+  for (int i = 0; i < 7; i++) EXPECT_FLOAT_EQ(p.tolerances[i], want[i]) << i;
   for (SoOutlineFontCache *c : p.caches) c->unref();
 }
 
