@@ -1,10 +1,15 @@
 // What the benchmarks that draw share: one private X server for the whole
-// program (DISPLAY points at it), and a rate measured by repeating a step.
+// program (DISPLAY points at it), a rate measured by repeating a step, and
+// the memset baseline measured in the same run.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "XvfbServer.h"
 
@@ -44,6 +49,22 @@ double ratePerSecond(Step step, int minimum, double minSeconds = 0.2) {
     elapsed = threadSeconds() - t0;
   }
   return n / elapsed;
+}
+
+inline double secondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Seconds of one memset of `bytes`, averaged over `reps`: the baseline of
+// the benchmarks that fill memory.
+inline double memsetSeconds(size_t bytes, int reps) {
+  std::vector<unsigned char> block(bytes);
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < reps; i++) {
+    std::memset(block.data(), i, bytes);
+    benchmark::ClobberMemory();
+  }
+  return secondsSince(t0) / reps;
 }
 
 }  // namespace glimmora_test
