@@ -1,6 +1,8 @@
 #include "SoNodeKit.h"
 
+#include "SoBaseKit.h"
 #include "SoDB.h"
+#include "SoNodeKitDetail.h"
 #include "SoNode.h"
 #include "SoNodeKitListPart.h"
 #include "SoNodekitCatalog.h"
@@ -14,10 +16,10 @@ struct KitClass {
   const char *parent;
 };
 
-// The base kit and the standard kits, in registration order.
+// The standard kits, in registration order.
 // Classes still to be built stand in under their name and parent.
 const KitClass kitClasses[] = {
-    {"BaseKit", "Node"},         {"AppearanceKit", "BaseKit"},
+    {"AppearanceKit", "BaseKit"},
     {"SeparatorKit", "BaseKit"}, {"WrapperKit", "SeparatorKit"}, {"ShapeKit", "SeparatorKit"},
     {"LightKit", "BaseKit"},     {"CameraKit", "BaseKit"},    {"SceneKit", "BaseKit"},
 };
@@ -28,8 +30,10 @@ void SoNodeKit::init() {
   SoDB::init();
   SoNodekitCatalog::initClass();
   SoNodeKitListPart::initClass();
+  SoBaseKit::initClass();
   for (const KitClass &c : kitClasses) {
     if (SoType::fromName(c.name).isBad()) SoNode::registerPlaceholder(c.name, c.parent, TRUE);
   }
+  SoNodeKitDetail::initClass();
   initialized = TRUE;
 }
