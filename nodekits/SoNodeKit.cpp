@@ -1,29 +1,20 @@
 #include "SoNodeKit.h"
 
+#include "SoAppearanceKit.h"
 #include "SoBaseKit.h"
+#include "SoCameraKit.h"
 #include "SoDB.h"
-#include "SoNodeKitDetail.h"
+#include "SoLightKit.h"
 #include "SoNode.h"
+#include "SoNodeKitDetail.h"
 #include "SoNodeKitListPart.h"
 #include "SoNodekitCatalog.h"
+#include "SoSceneKit.h"
+#include "SoShapeKit.h"
 #include "SoType.h"
+#include "SoWrapperKit.h"
 
 SbBool SoNodeKit::initialized = FALSE;
-
-namespace {
-struct KitClass {
-  const char *name;
-  const char *parent;
-};
-
-// The standard kits, in registration order.
-// Classes still to be built stand in under their name and parent.
-const KitClass kitClasses[] = {
-    {"AppearanceKit", "BaseKit"},
-    {"SeparatorKit", "BaseKit"}, {"WrapperKit", "SeparatorKit"}, {"ShapeKit", "SeparatorKit"},
-    {"LightKit", "BaseKit"},     {"CameraKit", "BaseKit"},    {"SceneKit", "BaseKit"},
-};
-}  // namespace
 
 void SoNodeKit::init() {
   if (initialized) return;
@@ -31,9 +22,13 @@ void SoNodeKit::init() {
   SoNodekitCatalog::initClass();
   SoNodeKitListPart::initClass();
   SoBaseKit::initClass();
-  for (const KitClass &c : kitClasses) {
-    if (SoType::fromName(c.name).isBad()) SoNode::registerPlaceholder(c.name, c.parent, TRUE);
-  }
+  SoAppearanceKit::initClass();
+  SoSeparatorKit::initClass();
+  SoWrapperKit::initClass();
+  SoShapeKit::initClass();
+  SoLightKit::initClass();
+  SoCameraKit::initClass();
+  SoSceneKit::initClass();
   SoNodeKitDetail::initClass();
   initialized = TRUE;
 }
