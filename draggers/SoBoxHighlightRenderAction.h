@@ -1,0 +1,60 @@
+#ifndef GLIMMORA_SOBOXHIGHLIGHTRENDERACTION_H
+#define GLIMMORA_SOBOXHIGHLIGHTRENDERACTION_H
+
+#include "SbColor.h"
+#include "SoGLRenderAction.h"
+
+class SoBaseColor;
+class SoCube;
+class SoDrawStyle;
+class SoLightModel;
+class SoMatrixTransform;
+class SoPath;
+class SoSeparator;
+class SoTexture2;
+class SoTranslation;
+
+// Draws a scene, then a wire box around the bounding box of every path
+// selected by the first SoSelection node in it. The shared search and
+// bounding-box actions make one application at a time the rule.
+class SoBoxHighlightRenderAction : public SoGLRenderAction {
+  SO_ACTION_HEADER(SoBoxHighlightRenderAction)
+
+ public:
+  SoBoxHighlightRenderAction();
+  SoBoxHighlightRenderAction(const SbViewportRegion &viewportRegion, int suppressInitialSends = 0);
+  ~SoBoxHighlightRenderAction() override;
+
+  static void initClass();
+
+  void apply(SoNode *node) override;
+  void apply(SoPath *path) override;
+  void apply(const SoPathList &pathList, SbBool obeysRules = FALSE) override;
+
+  void setColor(const SbColor &c);
+  const SbColor &getColor();
+  void setLinePattern(unsigned short pattern);
+  unsigned short getLinePattern();
+  void setLineWidth(float width);
+  float getLineWidth();
+
+ protected:
+  // The box geometry of one path.
+  void updateBbox(SoPath *p);
+
+  SoSeparator *highlightRoot;
+  SoLightModel *lightModel;
+  SoBaseColor *baseColor;
+  SoDrawStyle *drawStyle;
+  SoTexture2 *texture;
+  SoTranslation *translation;
+  SoMatrixTransform *matrix;
+  SoCube *cube;
+  SbBool highlightVisible;
+  SoPath *selectionPath;
+
+ private:
+  void buildHighlightGraph();
+};
+
+#endif
