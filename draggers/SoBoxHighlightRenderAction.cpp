@@ -1,6 +1,6 @@
 #include "SoBoxHighlightRenderAction.h"
 
-#include "HighlightGraph.h"
+#include "SoHighlightProperties.h"
 #include "SoBaseColor.h"
 #include "SoCamera.h"
 #include "SoComplexity.h"
@@ -48,12 +48,7 @@ SoBoxHighlightRenderAction::SoBoxHighlightRenderAction(const SbViewportRegion &v
 void SoBoxHighlightRenderAction::buildHighlightGraph() {
   highlightRoot = new SoSeparator;
   highlightRoot->ref();
-  HighlightProperties props;
   props.build(highlightRoot);
-  lightModel = props.lightModel;
-  baseColor = props.baseColor;
-  drawStyle = props.drawStyle;
-  texture = props.texture;
   SoComplexity *complexity = new SoComplexity;
   complexity->value = 0.0f;
   complexity->setOverride(TRUE);
@@ -144,9 +139,9 @@ void SoBoxHighlightRenderAction::updateBbox(SoPath *p) {
   }
 }
 
-void SoBoxHighlightRenderAction::setColor(const SbColor &c) { baseColor->rgb.setValue(c); }
-const SbColor &SoBoxHighlightRenderAction::getColor() { return baseColor->rgb[0]; }
-void SoBoxHighlightRenderAction::setLinePattern(unsigned short pattern) { drawStyle->linePattern = pattern; }
-unsigned short SoBoxHighlightRenderAction::getLinePattern() { return drawStyle->linePattern.getValue(); }
-void SoBoxHighlightRenderAction::setLineWidth(float width) { drawStyle->lineWidth = width; }
-float SoBoxHighlightRenderAction::getLineWidth() { return drawStyle->lineWidth.getValue(); }
+void SoBoxHighlightRenderAction::setColor(const SbColor &c) { props.setColor(c); }
+const SbColor &SoBoxHighlightRenderAction::getColor() { return props.getColor(); }
+void SoBoxHighlightRenderAction::setLinePattern(unsigned short pattern) { props.setLinePattern(pattern); }
+unsigned short SoBoxHighlightRenderAction::getLinePattern() { return props.getLinePattern(); }
+void SoBoxHighlightRenderAction::setLineWidth(float width) { props.setLineWidth(width); }
+float SoBoxHighlightRenderAction::getLineWidth() { return props.getLineWidth(); }

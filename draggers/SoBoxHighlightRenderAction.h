@@ -1,17 +1,14 @@
 #ifndef GLIMMORA_SOBOXHIGHLIGHTRENDERACTION_H
 #define GLIMMORA_SOBOXHIGHLIGHTRENDERACTION_H
 
+#include "SoHighlightProperties.h"
 #include "SbColor.h"
 #include "SoGLRenderAction.h"
 
-class SoBaseColor;
 class SoCube;
-class SoDrawStyle;
-class SoLightModel;
 class SoMatrixTransform;
 class SoPath;
 class SoSeparator;
-class SoTexture2;
 class SoTranslation;
 
 // Draws a scene, then a wire box around the bounding box of every path
@@ -43,10 +40,8 @@ class SoBoxHighlightRenderAction : public SoGLRenderAction {
   void updateBbox(SoPath *p);
 
   SoSeparator *highlightRoot;
-  SoLightModel *lightModel;
-  SoBaseColor *baseColor;
-  SoDrawStyle *drawStyle;
-  SoTexture2 *texture;
+  // The light-model, base-colour, draw-style and texture nodes.
+  SoHighlightProperties props;
   SoTranslation *translation;
   SoMatrixTransform *matrix;
   SoCube *cube;

@@ -1,6 +1,6 @@
 #include "SoLineHighlightRenderAction.h"
 
-#include "HighlightGraph.h"
+#include "SoHighlightProperties.h"
 #include "SoBaseColor.h"
 #include "SoDrawStyle.h"
 #include "SoPath.h"
@@ -30,12 +30,7 @@ SoLineHighlightRenderAction::SoLineHighlightRenderAction(const SbViewportRegion 
 void SoLineHighlightRenderAction::buildHighlightGraph() {
   highlightRoot = new SoSeparator;
   highlightRoot->ref();
-  HighlightProperties props;
   props.build(highlightRoot);
-  lightModel = props.lightModel;
-  baseColor = props.baseColor;
-  drawStyle = props.drawStyle;
-  texture = props.texture;
   highlightVisible = TRUE;
 }
 
@@ -73,9 +68,9 @@ void SoLineHighlightRenderAction::apply(const SoPathList &pathList, SbBool obeys
   SoGLRenderAction::apply(pathList, obeysRules);
 }
 
-void SoLineHighlightRenderAction::setColor(const SbColor &c) { baseColor->rgb.setValue(c); }
-const SbColor &SoLineHighlightRenderAction::getColor() { return baseColor->rgb[0]; }
-void SoLineHighlightRenderAction::setLinePattern(unsigned short pattern) { drawStyle->linePattern = pattern; }
-unsigned short SoLineHighlightRenderAction::getLinePattern() { return drawStyle->linePattern.getValue(); }
-void SoLineHighlightRenderAction::setLineWidth(float width) { drawStyle->lineWidth = width; }
-float SoLineHighlightRenderAction::getLineWidth() { return drawStyle->lineWidth.getValue(); }
+void SoLineHighlightRenderAction::setColor(const SbColor &c) { props.setColor(c); }
+const SbColor &SoLineHighlightRenderAction::getColor() { return props.getColor(); }
+void SoLineHighlightRenderAction::setLinePattern(unsigned short pattern) { props.setLinePattern(pattern); }
+unsigned short SoLineHighlightRenderAction::getLinePattern() { return props.getLinePattern(); }
+void SoLineHighlightRenderAction::setLineWidth(float width) { props.setLineWidth(width); }
+float SoLineHighlightRenderAction::getLineWidth() { return props.getLineWidth(); }

@@ -1,14 +1,11 @@
 #ifndef GLIMMORA_SOLINEHIGHLIGHTRENDERACTION_H
 #define GLIMMORA_SOLINEHIGHLIGHTRENDERACTION_H
 
+#include "SoHighlightProperties.h"
 #include "SbColor.h"
 #include "SoGLRenderAction.h"
 
-class SoBaseColor;
-class SoDrawStyle;
-class SoLightModel;
 class SoSeparator;
-class SoTexture2;
 
 // Draws a scene, then every path selected by the first SoSelection node in
 // it once more as unlit lines of the highlight colour, width and pattern.
@@ -38,10 +35,8 @@ class SoLineHighlightRenderAction : public SoGLRenderAction {
 
  protected:
   SoSeparator *highlightRoot;
-  SoLightModel *lightModel;
-  SoBaseColor *baseColor;
-  SoDrawStyle *drawStyle;
-  SoTexture2 *texture;
+  // The light-model, base-colour, draw-style and texture nodes.
+  SoHighlightProperties props;
   SbBool highlightVisible;
 
  private:

@@ -335,6 +335,21 @@ SoNodeKitListPart *asList(SoNode *n) {
 }
 }  // namespace
 
+SoBaseKit *SoNodekitParts::nestedKitFor(const SbName &name, SbBool makeIfNeeded, int &part, SbBool &partExisted) {
+  partExisted = FALSE;
+  part = findNestedKitPart(name);
+  if (part == -1) return nullptr;
+  partExisted = verifyPartExistence(part);
+  if (!makeIfNeeded && !partExisted) return nullptr;
+  if (!makePartQuietly(part)) return nullptr;
+  SoBaseKit *inner = asKit(fieldNode(part));
+  if (inner == nullptr || inner->nodekitPartsList == nullptr) {
+    if (!partExisted) replacePart(part, nullptr);
+    return nullptr;
+  }
+  return inner;
+}
+
 SoNode *SoNodekitParts::getSingleNamePart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck,
                                           SbBool publicCheck, SbBool &existedBefore) {
   existedBefore = FALSE;
@@ -376,18 +391,13 @@ SoNode *SoNodekitParts::getSingleNamePart(const SbName &name, SbBool makeIfNeede
   int part = kitCatalog->getPartNumber(name);
   if (part != -1) return getPartFromThisCatalog(part, makeIfNeeded, leafCheck, publicCheck, existedBefore);
 
-  int i = findNestedKitPart(name);
-  if (i == -1) return nullptr;
-  SbBool partExisted = verifyPartExistence(i);
-  if (!makeIfNeeded && !partExisted) return nullptr;
-  SbBool heldNode = fieldNode(i) != nullptr && partExisted;
-  if (!makePartQuietly(i)) return nullptr;
-  SoBaseKit *inner = asKit(fieldNode(i));
-  SoNode *result = nullptr;
+  int i = -1;
+  SbBool partExisted = FALSE;
+  SoBaseKit *inner = nestedKitFor(name, makeIfNeeded, i, partExisted);
+  if (inner == nullptr) return nullptr;
   SbBool innerExisted = FALSE;
-  if (inner != nullptr && inner->nodekitPartsList != nullptr)
-    result = inner->nodekitPartsList->getAnyPart(name, makeIfNeeded, leafCheck, publicCheck, innerExisted);
-  if (result == nullptr && !heldNode) replacePart(i, nullptr);
+  SoNode *result = inner->nodekitPartsList->getAnyPart(name, makeIfNeeded, leafCheck, publicCheck, innerExisted);
+  if (result == nullptr && !partExisted) replacePart(i, nullptr);
   existedBefore = partExisted && innerExisted;
   return result;
 }
@@ -433,26 +443,20 @@ SoNodeKitPath *SoNodekitParts::getSingleNamePathToPart(const SbName &name, SbBoo
   int part = kitCatalog->getPartNumber(name);
   if (part != -1) return createPathToPartFromThisCatalog(part, makeIfNeeded, leafCheck, publicCheck, existedBefore);
 
-  int i = findNestedKitPart(name);
-  if (i == -1) return nullptr;
-  SbBool partExisted = verifyPartExistence(i);
-  if (!makeIfNeeded && !partExisted) return nullptr;
-  SbBool heldNode = fieldNode(i) != nullptr && partExisted;
-  if (!makePartQuietly(i)) return nullptr;
-  SoBaseKit *inner = asKit(fieldNode(i));
-  SoNodeKitPath *result = nullptr;
+  int i = -1;
+  SbBool partExisted = FALSE;
+  SoBaseKit *inner = nestedKitFor(name, makeIfNeeded, i, partExisted);
+  if (inner == nullptr) return nullptr;
   SbBool innerExisted = FALSE;
-  if (inner != nullptr && inner->nodekitPartsList != nullptr) {
-    SoNodeKitPath *down = createPathDownTo(kitCatalog->getName(i), inner);
-    SoNodeKitPath *rest =
-        inner->nodekitPartsList->createPathToAnyPart(name, makeIfNeeded, leafCheck, publicCheck, innerExisted);
-    if (down != nullptr) down->ref();
-    if (rest != nullptr) rest->ref();
-    result = addPaths(down, rest);
-    if (down != nullptr) down->unref();
-    if (rest != nullptr) rest->unref();
-  }
-  if (result == nullptr && !heldNode) replacePart(i, nullptr);
+  SoNodeKitPath *down = createPathDownTo(kitCatalog->getName(i), inner);
+  SoNodeKitPath *rest =
+      inner->nodekitPartsList->createPathToAnyPart(name, makeIfNeeded, leafCheck, publicCheck, innerExisted);
+  if (down != nullptr) down->ref();
+  if (rest != nullptr) rest->ref();
+  SoNodeKitPath *result = addPaths(down, rest);
+  if (down != nullptr) down->unref();
+  if (rest != nullptr) rest->unref();
+  if (result == nullptr && !partExisted) replacePart(i, nullptr);
   existedBefore = partExisted && innerExisted;
   return result;
 }

@@ -64,6 +64,9 @@ class SoNodekitParts {
   SoNodeKitPath *createPathDownTo(const SbName &partName, SoNode *node) const;
   static SoNodeKitPath *addPaths(const SoPath *first, const SoPath *second);
 
+  // The kit in the part whose nested catalog knows the name (that part
+  // made when asked and allowed); NULL when there is none.
+  SoBaseKit *nestedKitFor(const SbName &name, SbBool makeIfNeeded, int &part, SbBool &partExisted);
   // The part whose nested kit knows the name, or -1.
   int findNestedKitPart(const SbName &name) const;
   SbBool makePartQuietly(int part);

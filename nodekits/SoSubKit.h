@@ -28,9 +28,8 @@
 #include "SoNodekitCatalog.h"
 #include "SoSubNode.h"
 
-#define SO_KIT_HEADER(className)                                                       \
-  SO_NODE_HEADER(className);                                                           \
-                                                                                       \
+// The catalog statics of a kit class and the accessors answering them.
+#define SO_KIT_CATALOG_STATICS                                                         \
  public:                                                                               \
   static const SoNodekitCatalog *getClassNodekitCatalog() { return nodekitCatalog; }   \
   const SoNodekitCatalog *getNodekitCatalog() const override { return nodekitCatalog; } \
@@ -42,19 +41,13 @@
   static SoNodekitCatalog *nodekitCatalog;                                             \
   static const SoNodekitCatalog **parentNodekitCatalogPtr
 
-#define SO_KIT_ABSTRACT_HEADER(className)                                              \
-  SO_NODE_ABSTRACT_HEADER(className);                                                  \
-                                                                                       \
- public:                                                                               \
-  static const SoNodekitCatalog *getClassNodekitCatalog() { return nodekitCatalog; }   \
-  const SoNodekitCatalog *getNodekitCatalog() const override { return nodekitCatalog; } \
-  static const SoNodekitCatalog **getClassNodekitCatalogPtr() {                        \
-    return const_cast<const SoNodekitCatalog **>(&nodekitCatalog);                     \
-  }                                                                                    \
-                                                                                       \
- private:                                                                              \
-  static SoNodekitCatalog *nodekitCatalog;                                             \
-  static const SoNodekitCatalog **parentNodekitCatalogPtr
+#define SO_KIT_HEADER(className) \
+  SO_NODE_HEADER(className);     \
+  SO_KIT_CATALOG_STATICS
+
+#define SO_KIT_ABSTRACT_HEADER(className) \
+  SO_NODE_ABSTRACT_HEADER(className);     \
+  SO_KIT_CATALOG_STATICS
 
 // The field of one part (public, named like the part).
 #define SO_KIT_CATALOG_ENTRY_HEADER(partName) \

@@ -1,5 +1,5 @@
-#ifndef GLIMMORA_HIGHLIGHTGRAPH_H
-#define GLIMMORA_HIGHLIGHTGRAPH_H
+#ifndef GLIMMORA_SOHIGHLIGHTPROPERTIES_H
+#define GLIMMORA_SOHIGHLIGHTPROPERTIES_H
 
 // The property nodes both highlight render actions start their highlight
 // graph with: unlit, red, lines of width 3 and full pattern, no texture,
@@ -13,7 +13,7 @@ class SoPath;
 class SoSeparator;
 class SoTexture2;
 
-struct HighlightProperties {
+struct SoHighlightProperties {
   SoLightModel *lightModel;
   SoBaseColor *baseColor;
   SoDrawStyle *drawStyle;
@@ -21,6 +21,13 @@ struct HighlightProperties {
 
   // Makes the four nodes and adds them to root in this order.
   void build(SoSeparator *root);
+
+  void setColor(const SbColor &c);
+  const SbColor &getColor() const;
+  void setLinePattern(unsigned short pattern);
+  unsigned short getLinePattern() const;
+  void setLineWidth(float width);
+  float getLineWidth() const;
 };
 
 // Appends the child indices of selected (which starts at the selection

@@ -1,4 +1,4 @@
-#include "HighlightGraph.h"
+#include "SoHighlightProperties.h"
 
 #include "SoBaseColor.h"
 #include "SoDrawStyle.h"
@@ -7,7 +7,7 @@
 #include "SoSeparator.h"
 #include "SoTexture2.h"
 
-void HighlightProperties::build(SoSeparator *root) {
+void SoHighlightProperties::build(SoSeparator *root) {
   lightModel = new SoLightModel;
   lightModel->model = SoLightModel::BASE_COLOR;
   baseColor = new SoBaseColor;
@@ -26,6 +26,13 @@ void HighlightProperties::build(SoSeparator *root) {
   root->addChild(drawStyle);
   root->addChild(texture);
 }
+
+void SoHighlightProperties::setColor(const SbColor &c) { baseColor->rgb.setValue(c); }
+const SbColor &SoHighlightProperties::getColor() const { return baseColor->rgb[0]; }
+void SoHighlightProperties::setLinePattern(unsigned short pattern) { drawStyle->linePattern = pattern; }
+unsigned short SoHighlightProperties::getLinePattern() const { return drawStyle->linePattern.getValue(); }
+void SoHighlightProperties::setLineWidth(float width) { drawStyle->lineWidth = width; }
+float SoHighlightProperties::getLineWidth() const { return drawStyle->lineWidth.getValue(); }
 
 void appendSelectedPath(SoPath *path, const SoPath *selected) {
   for (int i = 1; i < selected->getFullLength(); i++) path->append(selected->getIndex(i));
