@@ -328,41 +328,14 @@ void SoBaseKit::callback(SoCallbackAction *action) { SoBaseKit::doAction(action)
 void SoBaseKit::GLRender(SoGLRenderAction *action) { SoBaseKit::doAction(action); }
 void SoBaseKit::handleEvent(SoHandleEventAction *action) { SoBaseKit::doAction(action); }
 
-void SoBaseKit::getMatrix(SoGetMatrixAction *action) { traverseForMatrix(children, action); }
+void SoBaseKit::getMatrix(SoGetMatrixAction *action) { SoGroup::getMatrix(action, children); }
 
-void SoBaseKit::getBoundingBox(SoGetBoundingBoxAction *action) { traverseForBoundingBox(children, action); }
-
-void SoBaseKit::traverseForMatrix(SoChildList *list, SoGetMatrixAction *action) {
+void SoBaseKit::getBoundingBox(SoGetBoundingBoxAction *action) {
   int numIndices;
   const int *indices;
-  switch (action->getPathCode(numIndices, indices)) {
-    case SoAction::PATH_IN:
-      list->traverse(action, 0, indices[numIndices - 1]);
-      break;
-    case SoAction::PATH_OFF:
-      list->traverse(action);
-      break;
-    default:
-      break;
-  }
-}
-
-void SoBaseKit::traverseForBoundingBox(SoChildList *list, SoGetBoundingBoxAction *action) {
-  int numIndices;
-  const int *indices;
-  int last = (action->getPathCode(numIndices, indices) == SoAction::PATH_IN) ? indices[numIndices - 1]
-                                                                            : list->getLength() - 1;
-  SbVec3f sum(0.0f, 0.0f, 0.0f);
-  int numCenters = 0;
-  for (int i = 0; i <= last; i++) {
-    list->traverse(action, i);
-    if (action->isCenterSet()) {
-      sum += action->getCenter();
-      numCenters++;
-      action->resetCenter();
-    }
-  }
-  if (numCenters > 0) action->setCenter(sum * (1.0f / static_cast<float>(numCenters)), FALSE);
+  int last = children->getLength() - 1;
+  if (action->getPathCode(numIndices, indices) == SoAction::PATH_IN) last = indices[numIndices - 1];
+  SoGroup::boundChildren(action, children, last);
 }
 
 void SoBaseKit::search(SoSearchAction *action) {

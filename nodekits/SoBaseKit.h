@@ -90,11 +90,6 @@ class SoBaseKit : public SoNode {
 
   const SoNodekitParts *getNodekitPartsList() const { return nodekitPartsList; }
 
-  // Kit and list part traversal of a child list for the matrix and
-  // bounding-box actions (the latter averaging the children's centres).
-  static void traverseForMatrix(SoChildList *list, SoGetMatrixAction *action);
-  static void traverseForBoundingBox(SoChildList *list, SoGetBoundingBoxAction *action);
-
   // The hidden child list, used by the parts table.
   void addChild(SoNode *child);
   void insertChild(SoNode *child, int newChildIndex);

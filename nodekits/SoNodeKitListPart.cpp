@@ -1,7 +1,6 @@
 #include "SoNodeKitListPart.h"
 
 #include "SoAction.h"
-#include "SoBaseKit.h"
 #include "SoCallbackAction.h"
 #include "SoChildList.h"
 #include "SoGLRenderAction.h"
@@ -171,10 +170,10 @@ void SoNodeKitListPart::search(SoSearchAction *action) {
   SoGroup::doAction(action, this);
 }
 
-void SoNodeKitListPart::getMatrix(SoGetMatrixAction *action) { SoBaseKit::traverseForMatrix(children, action); }
+void SoNodeKitListPart::getMatrix(SoGetMatrixAction *action) { SoGroup::getMatrix(action, children); }
 
 void SoNodeKitListPart::getBoundingBox(SoGetBoundingBoxAction *action) {
-  SoBaseKit::traverseForBoundingBox(children, action);
+  SoGroup::boundChildren(action, children, children->getLength() - 1);
 }
 
 SoNode *SoNodeKitListPart::copy(SbBool copyConnections) const {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,7 @@
 #include "SoNodeKit.h"
 #include "SoOutput.h"
 #include "SoReadError.h"
-#include "SoWriteAction.h"
+#include "SceneText.h"
 
 // Collects the read errors posted while it lives.
 struct ReadErrorCatcher {
@@ -63,18 +62,7 @@ class KitFixture : public ::testing::Test {
     if (!ok) return nullptr;
     return node;
   }
-  static std::string write(SoNode *node) {
-    SoOutput out;
-    out.setBuffer(malloc(64), 64, realloc);
-    SoWriteAction wa(&out);
-    wa.apply(node);
-    void *buf = nullptr;
-    size_t n = 0;
-    out.getBuffer(buf, n);
-    std::string s(static_cast<char *>(buf), n);
-    free(buf);
-    return s;
-  }
+  static std::string write(SoNode *node) { return writeScene(node); }
   std::vector<SoNode *> kept;
 };
 
