@@ -32,10 +32,13 @@ void SoUpgrader::initClasses() {
       "SoV1ShapeHints", "SoV1Texture2", "SoV1Text3", "SoV1TextureCoordinateCube",
       "SoV1TextureCoordinateCylinder", "SoV1TextureCoordinateEnvironment",
       "SoV1TextureCoordinatePlane", "SoV1TextureCoordinateSphere"};
-  for (const char *name : versionOne) {
-    SoType t = SoType::createType(classTypeId, name, nullptr, static_cast<short>(nextActionMethodIndex++));
-    t.makeInternal();
-  }
+  for (const char *name : versionOne) registerStandIn(name, classTypeId);
+}
+
+SoType SoUpgrader::registerStandIn(const char *name, SoType parent) {
+  SoType t = SoType::createType(parent, name, nullptr, static_cast<short>(nextActionMethodIndex++));
+  t.makeInternal();
+  return t;
 }
 
 SoUpgrader::SoUpgrader() : isGroup(TRUE) {

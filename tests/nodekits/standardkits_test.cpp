@@ -179,6 +179,9 @@ TEST_F(StandardKitTest, RegistrationIsIdempotent) {
   EXPECT_EQ(SoType::fromName("ShapeKit").getParent(), SoSeparatorKit::getClassTypeId());
   EXPECT_EQ(SoType::fromName("WrapperKit").getParent(), SoSeparatorKit::getClassTypeId());
   EXPECT_EQ(SoUpgrader::getUpgrader("DrawStyle", 2.0f), nullptr);
+  // The version-1 kits stand in as internal types, unseen by name.
+  EXPECT_TRUE(SoType::fromName("V1ShapeKit").isBad());
+  EXPECT_EQ(SoUpgrader::getUpgrader("ShapeKit", 1.0f), nullptr);
 }
 
 TEST_F(StandardKitTest, RayPickThroughAShapeKitNamesTheShape) {
