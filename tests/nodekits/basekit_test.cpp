@@ -53,6 +53,10 @@ class TestKit : public SoBaseKit {
     SO_KIT_ADD_CATALOG_ENTRY(sw, "SoSwitch", "SoSwitch", TRUE, "this", "", FALSE);
     SO_KIT_ADD_CATALOG_ENTRY(swA, "SoCube", "SoCube", TRUE, "sw", "", TRUE);
     SO_KIT_ADD_CATALOG_ENTRY(swB, "SoCube", "SoCube", TRUE, "sw", "", TRUE);
+    // A part declared without a field of its name.
+    if (firstInstance)
+      nodekitCatalog->addEntry("ghost", SoCube::getClassTypeId(), SoCube::getClassTypeId(), TRUE, "topSep", "",
+                               FALSE, SoType::badType(), SoType::badType(), TRUE);
     SO_KIT_INIT_INSTANCE();
   }
 
@@ -280,6 +284,15 @@ TEST_F(BaseKitTest, CompoundNamesReachNestedKits) {
   EXPECT_EQ(other->holder.getValue(), nullptr);
   EXPECT_EQ(other->getPart("shape.width", TRUE), nullptr) << "a cube is no kit";
   EXPECT_NE(other->shape.getValue(), nullptr) << "an existing part is never undone";
+}
+
+TEST_F(BaseKitTest, PartsWithoutAFieldOrListCountAsAbsent) {
+  TestKit *kit = newTestKit();
+  EXPECT_EQ(kit->getPart("ghost", TRUE), nullptr);
+  EXPECT_FALSE(kit->setPart("ghost", new SoCube));
+  EXPECT_EQ(group(kit->topSep.getValue())->getNumChildren(), 1);
+  EXPECT_EQ(kit->getContainerNode("shape"), nullptr) << "no list part";
+  EXPECT_EQ(kit->getContainerNode("nosuchpart"), nullptr);
 }
 
 TEST_F(BaseKitTest, StoringIntoAFieldDirectlyLinksNothing) {

@@ -1,6 +1,6 @@
-// The highlight render actions on a window drawn through our GLX: a red
-// wire box around the selected cube, and the selected cube redrawn as red
-// lines.
+// On a window drawn through our GLX: the highlight render actions (a red
+// wire box around the selected cube, the selected cube redrawn as red
+// lines) and a shape kit drawn with its appearance parts.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -111,6 +111,34 @@ TEST_F(HighlightTest, LineActionRedrawsTheSelectionAsLines) {
   selection->deselectAll();
   action.apply(root);
   EXPECT_EQ(action.getHighlightRoot()->getNumChildren(), 4);
+}
+
+TEST_F(HighlightTest, ShapeKitDrawsWithItsAppearance) {
+  GLTestWindow w(kSize, kSize);
+  ASSERT_TRUE(w.ok());
+  const std::string text =
+      "#VRML V1.0 ascii\n"
+      "Separator { OrthographicCamera { position 0 0 5 height 4 }"
+      " ShapeKit { appearance AppearanceKit { lightModel LightModel { model BASE_COLOR }"
+      " material Material { diffuseColor 0 1 0 } } } }";
+  SoInput in;
+  in.setBuffer(text.data(), text.size());
+  SoSeparator *scene = SoDB::readAll(&in);
+  ASSERT_NE(scene, nullptr);
+  scene->ref();
+  SoGLRenderAction action(SbViewportRegion(kSize, kSize));
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  action.apply(scene);
+  std::vector<unsigned char> px = w.readPixels();
+  // The default cube (2 units) covers columns 16 to 47.
+  const unsigned char *centre = at(px, 32, 32);
+  EXPECT_EQ(int(centre[0]), 0);
+  EXPECT_EQ(int(centre[1]), 255);
+  EXPECT_EQ(int(centre[2]), 0);
+  const unsigned char *outside = at(px, 8, 32);
+  EXPECT_EQ(int(outside[1]), 0);
+  scene->unref();
 }
 
 }  // namespace
