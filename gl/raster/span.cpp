@@ -4,6 +4,7 @@
 // the clip box and handed on in pieces of at most __GL_MAX_SPAN_WIDTH
 // pixels, so rows of any width can be drawn.
 #include "glcontext.h"
+#include "texfilter.h"
 
 namespace {
 
@@ -139,27 +140,24 @@ void colorSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh,
 
 // The colour stage with texture or fog.  The unstippled form takes its
 // conditions from the shade record, the stippled one from the context state
-// (the record's flags were copied from it).
-template <bool Stippled>
-void slowSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, GLint w, const GLuint *mask)
+// (the record's flags were copied from it).  `texture` textures one
+// fragment's colour from s/q and t/q: through the context's fragment
+// procedure, or inline by a level sampler for the common textures.
+template <bool Stippled, class Texture>
+void slowLoop(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, GLint w, const GLuint *mask,
+              bool smooth, bool textureOn, bool fogOn, const Texture &texture)
 {
     __glRenderContext *gc = cfb->header.context;
     const bool rgba = gc->modes.rgbMode;
-    bool smooth, textureOn, fogOn;
-    if constexpr (Stippled) {
-        smooth = gc->state.light.shadeModel == GL_SMOOTH;
-        textureOn = gc->texturingActive && gc->procs.textureFragmentProc;
-        fogOn = gc->state.enables.fog && gc->procs.fogFragmentProc;
-    } else {
-        smooth = sh->smooth;
-        textureOn = sh->textureOn && gc->procs.textureFragmentProc;
-        fogOn = sh->fogOn && gc->procs.fogFragmentProc;
-    }
     const GLfloat drdx = smooth ? sh->drdx : 0.0f;
     const GLfloat dgdx = smooth && rgba ? sh->dgdx : 0.0f;
     const GLfloat dbdx = smooth && rgba ? sh->dbdx : 0.0f;
     const GLfloat dadx = smooth && rgba ? sh->dadx : 0.0f;
     GLfloat s = f->s, t = f->t, q = f->q, fog = f->fog;
+    // q steps by zero along an affine span: then (q nonzero) it never
+    // changes, and neither does its reciprocal.
+    const bool fixedQ = sh->dqdx == 0.0f && q != 0.0f;
+    const GLfloat fixedR = fixedQ ? GLfloat(1.0 / double(q)) : 0.0f;
     __glColor color = f->color;
     if (!rgba) {
         color.g = color.b = color.a = 0.0f;
@@ -169,20 +167,19 @@ void slowSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, 
     local.y = f->y;
     local.z = f->z;
     local.s = local.t = local.q = local.fog = 0.0f;
+    const auto store = cfb->store;
     for (GLint i = 0; i < w; i++) {
         const bool draw = !Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i));
         if (draw) {
             local.color = color;
             if (textureOn) {
-                GLfloat rho = gc->procs.polygonRhoProc ? gc->procs.polygonRhoProc(gc, const_cast<__glShade *>(sh), s, t, q)
-                                                       : 0.0f;
-                GLfloat r = GLfloat(1.0 / double(q));
-                gc->procs.textureFragmentProc(gc, &local, s * r, t * r, rho);
+                const GLfloat r = fixedQ ? fixedR : GLfloat(1.0 / double(q));
+                texture(gc, &local, sh, s, t, q, r);
             }
             if (fogOn) {
                 gc->procs.fogFragmentProc(gc, &local, fog);
             }
-            cfb->store(cfb, &local);
+            store(cfb, &local);
         }
         if (textureOn) {
             s += sh->dsdx;
@@ -198,6 +195,37 @@ void slowSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, 
         color.b += dbdx;
         color.a += dadx;
     }
+}
+
+template <bool Stippled>
+void slowSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, GLint w, const GLuint *mask)
+{
+    __glRenderContext *gc = cfb->header.context;
+    bool smooth, textureOn, fogOn;
+    if constexpr (Stippled) {
+        smooth = gc->state.light.shadeModel == GL_SMOOTH;
+        textureOn = gc->texturingActive && gc->procs.textureFragmentProc;
+        fogOn = gc->state.enables.fog && gc->procs.fogFragmentProc;
+    } else {
+        smooth = sh->smooth;
+        textureOn = sh->textureOn && gc->procs.textureFragmentProc;
+        fogOn = sh->fogOn && gc->procs.fogFragmentProc;
+    }
+    if (textureOn && krvgl_tex::withLevelSampler(gc, [&](const auto &sample) {
+            slowLoop<Stippled>(cfb, f, sh, w, mask, smooth, true, fogOn,
+                               [&sample](__glRenderContext *, __glFragment *frag, const __glShade *, GLfloat s,
+                                         GLfloat t, GLfloat, GLfloat r) { sample(&frag->color, s * r, t * r); });
+        })) {
+        return;
+    }
+    slowLoop<Stippled>(cfb, f, sh, w, mask, smooth, textureOn, fogOn,
+                       [](__glRenderContext *gc, __glFragment *frag, const __glShade *sh, GLfloat s, GLfloat t,
+                          GLfloat q, GLfloat r) {
+                           GLfloat rho = gc->procs.polygonRhoProc
+                                             ? gc->procs.polygonRhoProc(gc, const_cast<__glShade *>(sh), s, t, q)
+                                             : 0.0f;
+                           gc->procs.textureFragmentProc(gc, frag, s * r, t * r, rho);
+                       });
 }
 
 } // namespace

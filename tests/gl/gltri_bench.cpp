@@ -3,18 +3,21 @@
 // clear of the same 512 x 512 window for comparison.  The window is a
 // memory colour buffer of packed 32-bit pixels whose store converts and
 // writes one fragment as a frame-buffer back end does; the span chain,
-// depth buffer and everything before them are the library's own.
+// depth buffer and everything before them are the library's own.  The
+// ratio benchmarks time both sides by the calling thread's CPU time (the
+// library renders in the calling thread; other work on a shared machine
+// does not count).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "glcontext.h"
 
 namespace {
@@ -254,19 +257,19 @@ void BM_FogFillRatio(benchmark::State &state)
         glVertex3f(0, kSize, -0.5f);
         glEnd();
     };
-    using Clock = std::chrono::steady_clock;
+    using glimmora_test::threadSeconds;
     double fogged = 0.0, plain = 0.0;
     for (auto _ : state) {
         glDisable(GL_FOG);
-        Clock::time_point t0 = Clock::now();
+        const double t0 = threadSeconds();
         fill();
-        Clock::time_point t1 = Clock::now();
+        const double t1 = threadSeconds();
         glEnable(GL_FOG);
-        Clock::time_point t2 = Clock::now();
+        const double t2 = threadSeconds();
         fill();
-        Clock::time_point t3 = Clock::now();
-        plain += std::chrono::duration<double>(t1 - t0).count();
-        fogged += std::chrono::duration<double>(t3 - t2).count();
+        const double t3 = threadSeconds();
+        plain += t1 - t0;
+        fogged += t3 - t2;
     }
     glDisable(GL_FOG);
     state.counters["fogged_to_unfogged"] = plain / fogged;
@@ -311,21 +314,21 @@ void BM_BilinearTextureFillRatio(benchmark::State &state)
         glVertex3f(0, kSize, 0.0f);
         glEnd();
     };
-    using Clock = std::chrono::steady_clock;
+    using glimmora_test::threadSeconds;
     double textured = 0.0, plain = 0.0;
     for (auto _ : state) {
         glDisable(GL_TEXTURE_2D);
         glClear(GL_DEPTH_BUFFER_BIT);
-        Clock::time_point t0 = Clock::now();
+        const double t0 = threadSeconds();
         fill();
-        Clock::time_point t1 = Clock::now();
+        const double t1 = threadSeconds();
         glEnable(GL_TEXTURE_2D);
         glClear(GL_DEPTH_BUFFER_BIT);
-        Clock::time_point t2 = Clock::now();
+        const double t2 = threadSeconds();
         fill();
-        Clock::time_point t3 = Clock::now();
-        plain += std::chrono::duration<double>(t1 - t0).count();
-        textured += std::chrono::duration<double>(t3 - t2).count();
+        const double t3 = threadSeconds();
+        plain += t1 - t0;
+        textured += t3 - t2;
     }
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
@@ -350,21 +353,21 @@ void BM_CallListVsImmediate(benchmark::State &state)
         }
         glEnd();
     };
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point c0 = Clock::now();
+    using glimmora_test::threadSeconds;
+    const double c0 = threadSeconds();
     glNewList(1, GL_COMPILE);
     calls();
     glEndList();
-    const double compile = std::chrono::duration<double>(Clock::now() - c0).count();
+    const double compile = threadSeconds() - c0;
     double listed = 0.0, immediate = 0.0;
     for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
+        const double t0 = threadSeconds();
         calls();
-        Clock::time_point t1 = Clock::now();
+        const double t1 = threadSeconds();
         glCallList(1);
-        Clock::time_point t2 = Clock::now();
-        immediate += std::chrono::duration<double>(t1 - t0).count();
-        listed += std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = threadSeconds();
+        immediate += t1 - t0;
+        listed += t2 - t1;
     }
     glDeleteLists(1, 1);
     state.counters["list_to_immediate"] = immediate / listed;
