@@ -375,6 +375,61 @@ void BM_CallListVsImmediate(benchmark::State &state)
 }
 BENCHMARK(BM_CallListVsImmediate);
 
+// glEvalMesh2(GL_FILL) of a bicubic patch with automatic normals on a
+// 32 x 32 grid (outside the window, so evaluation and the vertex work
+// dominate) against the same quad strips of glEvalCoord2f calls, timed in
+// the same run: counter mesh_to_evalcoords is the ratio of their rates (the
+// mesh keeps each strip's second column for the next strip and the bases
+// it computed last).
+void BM_EvalMesh2VsEvalCoords(benchmark::State &state)
+{
+    context();
+    glDisable(GL_DEPTH_TEST);
+    GLfloat patch[4][4][3];
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) {
+            patch[i][j][0] = GLfloat(-600 + 20 * i);
+            patch[i][j][1] = GLfloat(-600 + 20 * j);
+            patch[i][j][2] = GLfloat((i * 7 + j * 3) % 5) * 0.1f - 0.2f;
+        }
+    }
+    glMap2f(GL_MAP2_VERTEX_3, 0, 1, 12, 4, 0, 1, 3, 4, &patch[0][0][0]);
+    glEnable(GL_MAP2_VERTEX_3);
+    glEnable(GL_AUTO_NORMAL);
+    const GLint n = 32;
+    glMapGrid2f(n, 0, 1, n, 0, 1);
+    auto coords = [n] {
+        const GLfloat d = GLfloat(1.0 / n);
+        for (GLint i = 0; i < n; i++) {
+            const GLfloat u0 = GLfloat(double(i) * double(d));
+            const GLfloat u1 = i + 1 == n ? 1.0f : GLfloat(double(i + 1) * double(d));
+            glBegin(GL_QUAD_STRIP);
+            for (GLint j = n; j >= 0; j--) {
+                const GLfloat v = j == n ? 1.0f : GLfloat(double(j) * double(d));
+                glEvalCoord2f(u0, v);
+                glEvalCoord2f(u1, v);
+            }
+            glEnd();
+        }
+    };
+    using glimmora_test::threadSeconds;
+    double meshed = 0.0, single = 0.0;
+    for (auto _ : state) {
+        const double t0 = threadSeconds();
+        glEvalMesh2(GL_FILL, 0, n, 0, n);
+        const double t1 = threadSeconds();
+        coords();
+        const double t2 = threadSeconds();
+        meshed += t1 - t0;
+        single += t2 - t1;
+    }
+    glDisable(GL_AUTO_NORMAL);
+    glDisable(GL_MAP2_VERTEX_3);
+    state.counters["mesh_to_evalcoords"] = single / meshed;
+    state.counters["mesh_vertices/s"] = 2.0 * n * (n + 1) * double(state.iterations()) / meshed;
+}
+BENCHMARK(BM_EvalMesh2VsEvalCoords);
+
 // gluBuild2DMipmaps of a 512 x 512 RGB image (milliseconds per build in
 // the time column).
 void BM_Build2DMipmaps512(benchmark::State &state)
