@@ -142,7 +142,10 @@ void colorSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh,
 // conditions from the shade record, the stippled one from the context state
 // (the record's flags were copied from it).  `texture` textures one
 // fragment's colour from s/q and t/q: through the context's fragment
-// procedure, or inline by a level sampler for the common textures.
+// procedure, or inline by a level sampler for the common textures.  The span
+// goes in pieces: first the textured colours of a piece (no call to the
+// buffer in between, so the interpolants stay in registers), then fog and
+// the stores of that piece.
 template <bool Stippled, class Texture>
 void slowLoop(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, GLint w, const GLuint *mask,
               bool smooth, bool textureOn, bool fogOn, const Texture &texture)
@@ -153,10 +156,11 @@ void slowLoop(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, 
     const GLfloat dgdx = smooth && rgba ? sh->dgdx : 0.0f;
     const GLfloat dbdx = smooth && rgba ? sh->dbdx : 0.0f;
     const GLfloat dadx = smooth && rgba ? sh->dadx : 0.0f;
+    const GLfloat dsdx = sh->dsdx, dtdx = sh->dtdx, dqdx = sh->dqdx, dfogdx = sh->dfogdx;
     GLfloat s = f->s, t = f->t, q = f->q, fog = f->fog;
     // q steps by zero along an affine span: then (q nonzero) it never
     // changes, and neither does its reciprocal.
-    const bool fixedQ = sh->dqdx == 0.0f && q != 0.0f;
+    const bool fixedQ = dqdx == 0.0f && q != 0.0f;
     const GLfloat fixedR = fixedQ ? GLfloat(1.0 / double(q)) : 0.0f;
     __glColor color = f->color;
     if (!rgba) {
@@ -167,33 +171,47 @@ void slowLoop(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, 
     local.y = f->y;
     local.z = f->z;
     local.s = local.t = local.q = local.fog = 0.0f;
+    __glFragment scratch = local;
     const auto store = cfb->store;
-    for (GLint i = 0; i < w; i++) {
-        const bool draw = !Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i));
-        if (draw) {
-            local.color = color;
+    auto drawn = [mask](GLint i) { return !Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i)); };
+    constexpr GLint kPiece = 64;
+    __glColor colors[kPiece];
+    for (GLint i0 = 0; i0 < w; i0 += kPiece) {
+        const GLint n = w - i0 < kPiece ? w - i0 : kPiece;
+        for (GLint k = 0; k < n; k++) {
+            if (drawn(i0 + k)) {
+                if (textureOn) {
+                    scratch.color = color;
+                    const GLfloat r = fixedQ ? fixedR : GLfloat(1.0 / double(q));
+                    texture(gc, &scratch, sh, s, t, q, r);
+                    colors[k] = scratch.color;
+                } else {
+                    colors[k] = color;
+                }
+            }
             if (textureOn) {
-                const GLfloat r = fixedQ ? fixedR : GLfloat(1.0 / double(q));
-                texture(gc, &local, sh, s, t, q, r);
+                s += dsdx;
+                t += dtdx;
+                q += dqdx;
+            }
+            color.r += drdx;
+            color.g += dgdx;
+            color.b += dbdx;
+            color.a += dadx;
+        }
+        for (GLint k = 0; k < n; k++) {
+            if (drawn(i0 + k)) {
+                local.color = colors[k];
+                if (fogOn) {
+                    gc->procs.fogFragmentProc(gc, &local, fog);
+                }
+                store(cfb, &local);
             }
             if (fogOn) {
-                gc->procs.fogFragmentProc(gc, &local, fog);
+                fog += dfogdx;
             }
-            store(cfb, &local);
+            local.x++;
         }
-        if (textureOn) {
-            s += sh->dsdx;
-            t += sh->dtdx;
-            q += sh->dqdx;
-        }
-        if (fogOn) {
-            fog += sh->dfogdx;
-        }
-        local.x++;
-        color.r += drdx;
-        color.g += dgdx;
-        color.b += dbdx;
-        color.a += dadx;
     }
 }
 

@@ -67,8 +67,11 @@ TEST(GLTextureSpans, InlineSamplingMatchesTheFragmentProcedure)
         gc->front.store = capture;
 
         // Affine (q steps by 0) and projective spans, starting left of and
-        // running past both ends of the texture.
-        for (GLfloat dq : {0.0f, 0.037f}) {
+        // running past both ends of the texture; plain and under a mask
+        // word (every third pixel left out).
+        for (int pass = 0; pass < 4; pass++) {
+            const GLfloat dq = pass % 2 ? 0.037f : 0.0f;
+            const bool stippled = pass >= 2;
             __glShade sh{};
             sh.smooth = GL_TRUE;
             sh.textureOn = GL_TRUE;
@@ -87,23 +90,39 @@ TEST(GLTextureSpans, InlineSamplingMatchesTheFragmentProcedure)
             f.t = 1.3f;
             f.q = 0.8f;
             const GLint w = 30;
+            GLuint mask[__GL_MAX_SPAN_MASK_WORDS] = {};
+            for (GLint i = 0; i < w; i++) {
+                if (i % 3 != 1) {
+                    mask[__GL_SPAN_MASK_WORD(i)] |= __GL_SPAN_MASK_BIT(i);
+                }
+            }
+            auto drawn = [&](GLint i) { return !stippled || i % 3 != 1; };
             stored.clear();
-            __glSlowSpan(&gc->front, &f, &sh, w);
-            ASSERT_EQ(stored.size(), size_t(w));
+            if (stippled) {
+                __glStippleSlowSpan(&gc->front, &f, &sh, w, mask);
+            } else {
+                __glSlowSpan(&gc->front, &f, &sh, w);
+            }
+            ASSERT_EQ(stored.size(), size_t(stippled ? 20 : w));
+            size_t next = 0;
 
             GLfloat s = f.s, t = f.t, q = f.q;
             __glColor color = f.color;
             for (GLint i = 0; i < w; i++) {
+                const bool draw = drawn(i);
                 __glFragment one{};
                 one.x = i;
                 one.y = f.y;
                 one.color = color;
                 const GLfloat r = GLfloat(1.0 / double(q));
                 __glFastTextureFragment(gc, &one, s * r, t * r, 0.0f);
-                EXPECT_TRUE(sameBits(stored[size_t(i)], one.color))
-                    << "pixel " << i << ": " << stored[size_t(i)].r << " " << stored[size_t(i)].g << " "
-                    << stored[size_t(i)].b << " " << stored[size_t(i)].a << " against " << one.color.r << " "
-                    << one.color.g << " " << one.color.b << " " << one.color.a;
+                if (draw) {
+                    const __glColor &got = stored[next++];
+                    EXPECT_TRUE(sameBits(got, one.color))
+                        << "pixel " << i << ": " << got.r << " " << got.g << " " << got.b << " " << got.a
+                        << " against " << one.color.r << " " << one.color.g << " " << one.color.b << " "
+                        << one.color.a;
+                }
                 s += sh.dsdx;
                 t += sh.dtdx;
                 q += sh.dqdx;
