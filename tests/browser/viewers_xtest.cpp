@@ -207,12 +207,15 @@ float angleBetween(SbVec3f a, SbVec3f b) {
   return std::acos(c > 1.0f ? 1.0f : (c < -1.0f ? -1.0f : c));
 }
 
-// Holds a key for the time given while the event loop runs.
+// Holds a key for the time given while the event loop runs; answers how
+// long it was held in fact, in seconds.
 template <class V>
-void holdKey(V &v, KeySym sym, unsigned state, unsigned long ms) {
+float holdKey(V &v, KeySym sym, unsigned state, unsigned long ms) {
+  const SbTime start = SbTime::getTimeOfDay();
   key(v, KeyPress, sym, state);
   runFor(ms);
   key(v, KeyRelease, sym, state);
+  return static_cast<float>((SbTime::getTimeOfDay() - start).getValue());
 }
 
 const char *kFloor10 = "Separator { Translation { translation 0 -1 0 } Cube { width 10 height 0.5 depth 10 } }";
@@ -231,11 +234,12 @@ TEST(WalkViewer, ShiftUpWalksSixTenthsOfTheSceneSizePerSecondOnTheLevel) {
   s.viewer.setCamera(s.camera());
   const SbVec3f start = s.camera()->position.getValue();
   key(s.viewer, KeyPress, XK_Shift_L);
-  holdKey(s.viewer, XK_Up, ShiftMask, 2000);
+  const float held = holdKey(s.viewer, XK_Up, ShiftMask, 2000);
   key(s.viewer, KeyRelease, XK_Shift_L, ShiftMask);
   EXPECT_EQ(s.viewer.getMode(), VRMLWalkViewer::IDLE_MODE);
   const SbVec3f moved = s.camera()->position.getValue() - start;
-  EXPECT_NEAR(-moved[2], 12.0f, 12.0f * kTolerance);
+  // 12 units in 2 s; the event loop may hold the key a little longer.
+  EXPECT_NEAR(-moved[2], 6.0f * held, 6.0f * held * kTolerance) << held << " s";
   EXPECT_NEAR(moved[1], 0.0f, 1e-4f) << "the height stays";
   EXPECT_NEAR(moved[0], 0.0f, 1e-3f);
 }
@@ -324,10 +328,11 @@ TEST(ExaminerViewer, ControlDownDolliesTowardTheFocalPoint) {
   s.place(SbVec3f(0, 0, 10));
   s.camera()->focalDistance = 10.0f;
   key(s.viewer, KeyPress, XK_Control_L);
-  holdKey(s.viewer, XK_Down, ControlMask, 1000);
+  const float held = holdKey(s.viewer, XK_Down, ControlMask, 1000);
   key(s.viewer, KeyRelease, XK_Control_L, ControlMask);
   const float travelled = 10.0f - s.camera()->position.getValue()[2];
-  EXPECT_NEAR(travelled, 1.44f, 1.44f * kTolerance);
+  // 1.44 in 1 s; the event loop may hold the key a little longer.
+  EXPECT_NEAR(travelled, 1.44f * held, 1.44f * held * kTolerance) << held << " s";
   EXPECT_NEAR(10.0f - s.camera()->focalDistance.getValue(), travelled, 1e-3f) << "the focal point stays";
 }
 
