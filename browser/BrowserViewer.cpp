@@ -141,6 +141,7 @@ void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, c
   presentRender = 1;
   dashboardEnabled = TRUE;
   dashboardSwitch = nullptr;
+  for (SoNode *&n : partNodes) n = nullptr;
   inputFocus = new SoXtInputFocus(EnterWindowMask | LeaveWindowMask);
   this->registerDevice(inputFocus);
   animationSensor = new SoFieldSensor(animationSensorCB, this);
@@ -898,6 +899,7 @@ void BrowserViewer<Base>::buildDashboard() {
     dashboardSwitch->unref();
     SoLocateHighlightSeparator::removePostOverdrawCB(redrawDashboardCB, this);
     dashboardSwitch = nullptr;
+    for (SoNode *&n : partNodes) n = nullptr;
     forgetDashboardNodes();
   }
   if (!isDashboardEnabled()) return;
@@ -938,6 +940,8 @@ void BrowserViewer<Base>::buildDashboard() {
   dashboardSwitch->addChild(after);
 
   makeSubgraphSepsPickable(dashboardSwitch, TRUE);
+  const char *parts[4] = {names.knob, names.stick, names.pan, names.seek};
+  for (int i = 0; i < 4; i++) partNodes[i] = dashboardNode(parts[i]);
   findDashboardNodes();
   SoLocateHighlightSeparator::addPostOverdrawCB(redrawDashboardCB, this);
 }
@@ -977,15 +981,10 @@ int BrowserViewer<Base>::getDashboardPartUnderMouse(const SbVec2s &p) {
   SoPickedPoint *pp = pick.getPickedPoint();
   if (pp == nullptr || pp->getPath() == nullptr) return NO_PART;
   const SoPath *path = pp->getPath();
-  const DashboardNames &names = dashboardNames();
-  const struct {
-    const char *name;
-    int part;
-  } order[] = {{names.knob, KNOB_PART}, {names.stick, STICK_PART}, {names.pan, PAN_PART}, {names.seek, SEEK_PART}};
-  for (const auto &o : order) {
-    SoNode *n = dashboardNode(o.name);
-    if (n != nullptr && path->containsNode(n)) return o.part;
-  }
+  // The tilt knob lies inside the joystick: it is tested first.
+  const int partOf[4] = {KNOB_PART, STICK_PART, PAN_PART, SEEK_PART};
+  for (int i = 0; i < 4; i++)
+    if (partNodes[i] != nullptr && path->containsNode(partNodes[i])) return partOf[i];
   return OTHER_PART;
 }
 

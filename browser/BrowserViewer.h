@@ -202,6 +202,9 @@ class BrowserViewer : public Base {
 
   int dashboardEnabled;
   SoSwitch *dashboardSwitch;
+  // The knob, stick, pan and seek parts of the built dashboard (NULL where
+  // it has none), in the order a pick tests them.
+  SoNode *partNodes[4];
 
   // Per viewer class.
   static int redrawingNow;
