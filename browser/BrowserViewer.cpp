@@ -989,16 +989,22 @@ int BrowserViewer<Base>::getDashboardPartUnderMouse(const SbVec2s &p) {
 }
 
 template <class Base>
+SbViewVolume BrowserViewer<Base>::windowViewVolume(const SoCamera *cam) {
+  const SbVec2s size = windowSize();
+  const float aspect = size[1] == 0 ? 0.0f : static_cast<float>(size[0]) / size[1];
+  SbViewVolume vv = cam->getViewVolume(aspect);
+  if (aspect > 0.0f && aspect < 1.0f) vv.scale(1.0f / aspect);
+  return vv;
+}
+
+template <class Base>
 SbBool BrowserViewer<Base>::projectDashboardTranslation(const char *nodeName, SbVec2f &screen) {
   SoNode *node = dashboardNode(nodeName);
   SoNode *camNode = dashboardNode(dashboardNames().camera);
   if (node == nullptr || camNode == nullptr || !camNode->isOfType(SoCamera::getClassTypeId())) return FALSE;
   SoField *f = node->getField("translation");
   if (f == nullptr || !f->isOfType(SoSFVec3f::getClassTypeId())) return FALSE;
-  const SbVec2s size = windowSize();
-  const float aspect = size[1] == 0 ? 0.0f : static_cast<float>(size[0]) / size[1];
-  SbViewVolume vv = static_cast<SoCamera *>(camNode)->getViewVolume(aspect);
-  if (aspect > 0.0f && aspect < 1.0f) vv.scale(1.0f / aspect);
+  SbViewVolume vv = windowViewVolume(static_cast<SoCamera *>(camNode));
   SbVec3f s;
   vv.projectToScreen(static_cast<SoSFVec3f *>(f)->getValue(), s);
   screen = SbVec2f(s[0], s[1]);

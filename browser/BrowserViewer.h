@@ -9,6 +9,7 @@
 #include "SbTime.h"
 #include "SbVec2f.h"
 #include "SbVec2s.h"
+#include "SbViewVolume.h"
 
 class SoAction;
 class SoCamera;
@@ -150,6 +151,8 @@ class BrowserViewer : public Base {
   // The window point (normalised 0..1, y up) where the dashboard camera
   // sees the named node's "translation", or FALSE when it is missing.
   SbBool projectDashboardTranslation(const char *nodeName, SbVec2f &screen);
+  // What the camera sees in this window (its shape, as a render maps it).
+  SbViewVolume windowViewVolume(const SoCamera *cam);
   void makeSubgraphSepsPickable(SoNode *node, int on);
   // The first node of that name in this viewer's dashboard (hidden parts
   // included), or NULL.

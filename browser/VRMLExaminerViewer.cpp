@@ -117,7 +117,8 @@ SbVec2f VRMLExaminerViewer::getProjectorLocator() {
 
 SbVec3f VRMLExaminerViewer::pointOnPanPlane(const SbVec2f &p) {
   SbLine line;
-  camera->getViewVolume(0.0f).projectPointToLine(p, line);
+  // The window's shape, so that the grabbed point stays under the pointer.
+  windowViewVolume(camera).projectPointToLine(p, line);
   SbVec3f hit;
   if (!panPlane.intersect(line, hit)) return panStart;
   return hit;

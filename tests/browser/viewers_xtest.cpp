@@ -370,6 +370,39 @@ TEST(ExaminerViewer, RotationLetGoWhileMovingKeepsSpinningUntilAPress) {
   }
 }
 
+TEST(ExaminerViewer, PanKeepsTheGrabbedPointUnderThePointerAndTheKnobDollies) {
+  Shown<Exam> s(kCube4);
+  s.place(SbVec3f(0, 0, 10));
+  s.camera()->focalDistance = 10.0f;
+  runFor(100);
+  // Control with button 1 grabs the focal plane; 50 pixels to the right
+  // is 50 * (10 tan 22.5 deg) / 150 units there.
+  button(s.viewer, ButtonPress, Button1, 200, 150, ControlMask);
+  ASSERT_EQ(s.viewer.getMode(), VRMLExaminerViewer::PAN_MODE);
+  motion(s.viewer, 250, 150, ControlMask | Button1Mask);
+  runFor(300);
+  const float perPixel = 10.0f * std::tan(0.785398f / 2.0f) / 150.0f;
+  EXPECT_NEAR(s.camera()->position.getValue()[0], -50.0f * perPixel, 0.02f * 50.0f * perPixel);
+  EXPECT_NEAR(s.camera()->position.getValue()[1], 0.0f, 1e-3f);
+  button(s.viewer, ButtonRelease, Button1, 250, 150, ControlMask | Button1Mask);
+  EXPECT_EQ(s.viewer.getMode(), VRMLExaminerViewer::IDLE_MODE);
+
+  // The dolly knob: 30 pixels down is a tenth of the window, times the
+  // speed (9) and the scene size (4), toward the focal point.
+  s.place(SbVec3f(0, 0, 10));
+  s.camera()->focalDistance = 10.0f;
+  const SbVec2s knob = partCentre(s.viewer, "EXAM_DOLLY_KNOB");
+  button(s.viewer, ButtonPress, Button1, knob[0], knob[1]);
+  ASSERT_EQ(s.viewer.getMode(), VRMLExaminerViewer::DOLLY_MODE);
+  motion(s.viewer, knob[0], knob[1] + 30, Button1Mask);
+  runFor(300);
+  EXPECT_NEAR(s.camera()->position.getValue()[2], 10.0f - 3.6f, 1e-3f);
+  EXPECT_NEAR(s.camera()->focalDistance.getValue(), 10.0f - 3.6f, 1e-3f);
+  EXPECT_NE(static_cast<SoRotationXYZ *>(s.viewer.dashboardNode("EXAM_DOLLY_ROT"))->angle.getValue(), 0.0f)
+      << "the knob turns";
+  button(s.viewer, ButtonRelease, Button1, knob[0], knob[1] + 30, Button1Mask);
+}
+
 TEST(ExaminerViewer, UnreadFocalDistanceBecomesTheDistanceToTheSceneBoxCentre) {
   Shown<Exam> s("Separator { Translation { translation 3 0 0 } Cube { } }");
   struct Case {
