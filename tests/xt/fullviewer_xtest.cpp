@@ -40,6 +40,7 @@ class Probe : public SoXtConstrainedViewer {
   int seekResult = -1;
   int wheelStarts = 0, wheelFinishes = 0;
   using SoXtConstrainedViewer::dollyCamera;
+  using SoXtConstrainedViewer::bottomWheelMotion;
   using SoXtConstrainedViewer::rightWheelMotion;
   using SoXtConstrainedViewer::tiltCamera;
   Widget zoomFieldWidget() const { return zoomField; }
@@ -519,4 +520,24 @@ TEST(SoXtConstrainedViewer, UpFromTheUndersideTurnsTowardTheCamera) {
   v.findUpDirection(SbVec2s(size[0] / 2, size[1] / 2));
   SbVec3f up = v.getUpDirection();
   EXPECT_NEAR(up[2], -1.0f, 1e-5f) << "the face's normal turned toward the camera";
+}
+
+TEST(SoXtConstrainedViewer, BottomWheelTurnsAboutUpAndRightWheelDolliesByTheSceneSize) {
+  Shown s(readScene(kCube));
+  Probe &v = s.viewer;
+  SoCamera *cam = v.getCamera();
+  cam->position = SbVec3f(0, 0, 10);
+  cam->orientation = SbRotation::identity();
+  // The bottom wheel from 0 to 0.5 turns the view by -0.5 about up.
+  v.bottomWheelMotion(0.5f);
+  SbVec3f d = viewDir(cam);
+  EXPECT_NEAR(d[1], 0.0f, 1e-6f);
+  EXPECT_NEAR(std::atan2(d[0], -d[2]), 0.5f, 1e-5f);
+  v.bottomWheelMotion(0.0f);
+  EXPECT_NEAR(viewDir(cam)[2], -1.0f, 1e-6f);
+  // The right wheel by 1 dollies a tenth of the scene's size (2) forward.
+  v.rightWheelMotion(1.0f);
+  EXPECT_NEAR(cam->position.getValue()[2], 10.0f - 0.2f, 1e-5f);
+  v.rightWheelMotion(0.0f);
+  EXPECT_NEAR(cam->position.getValue()[2], 10.0f, 1e-5f);
 }
