@@ -48,21 +48,6 @@ const short kLocatorLimit = 5000;
 
 float eased(float t) { return 0.5f - 0.5f * static_cast<float>(std::cos(M_PI * t)); }
 
-float heightOf(const SoCamera *cam) {
-  if (cam->isOfType(SoPerspectiveCamera::getClassTypeId()))
-    return static_cast<const SoPerspectiveCamera *>(cam)->heightAngle.getValue();
-  if (cam->isOfType(SoOrthographicCamera::getClassTypeId()))
-    return static_cast<const SoOrthographicCamera *>(cam)->height.getValue();
-  return 0.0f;
-}
-
-void setHeightOf(SoCamera *cam, float h) {
-  if (cam->isOfType(SoPerspectiveCamera::getClassTypeId()))
-    static_cast<SoPerspectiveCamera *>(cam)->heightAngle = h;
-  else if (cam->isOfType(SoOrthographicCamera::getClassTypeId()))
-    static_cast<SoOrthographicCamera *>(cam)->height = h;
-}
-
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Whole milliseconds since t, times the push rate, in pixels.
@@ -593,13 +578,13 @@ void BrowserViewer<Base>::animateToCamera(SoCamera *from, SoCamera *to, float se
   fromNear = from->nearDistance.getValue();
   fromFar = from->farDistance.getValue();
   fromFocal = from->focalDistance.getValue();
-  fromHeight = heightOf(from);
+  fromHeight = this->getCameraHeight(from);
   this->seekToPosition = to->position.getValue();
   this->seekToOrientation = to->orientation.getValue();
   toNear = to->nearDistance.getValue();
   toFar = to->farDistance.getValue();
   toFocal = to->focalDistance.getValue();
-  toHeight = heightOf(to);
+  toHeight = this->getCameraHeight(to);
   cam = this->camera;
   if (cam != nullptr) {
     cam->position = this->seekFromPosition;
@@ -607,7 +592,7 @@ void BrowserViewer<Base>::animateToCamera(SoCamera *from, SoCamera *to, float se
     cam->nearDistance = fromNear;
     cam->farDistance = fromFar;
     if (!walkKind) cam->focalDistance = fromFocal;
-    setHeightOf(cam, fromHeight);
+    this->setCameraHeight(cam, fromHeight);
   }
   switchMode(ANIMATE_MODE);
   this->interactiveCountInc();
@@ -624,7 +609,7 @@ void BrowserViewer<Base>::interpolateCameraAnimation(float t) {
   cam->nearDistance = fromNear + (toNear - fromNear) * s;
   cam->farDistance = fromFar + (toFar - fromFar) * s;
   if (!walkKind) cam->focalDistance = fromFocal + (toFocal - fromFocal) * s;
-  setHeightOf(cam, fromHeight + (toHeight - fromHeight) * s);
+  this->setCameraHeight(cam, fromHeight + (toHeight - fromHeight) * s);
 }
 
 template <class Base>
@@ -846,27 +831,7 @@ void BrowserViewer<Base>::setAutoClippingNoRedraw(int on) {
 
 template <class Base>
 void BrowserViewer<Base>::adjustClippingPlanes() {
-  SoCamera *cam = this->camera;
-  if (cam == nullptr) return;
-  bboxAction->setViewportRegion(SbViewportRegion(windowSize()));
-  bboxAction->apply(this->viewerRoot);
-  SbXfBox3f box = bboxAction->getXfBoundingBox();
-  if (box.project().isEmpty()) return;
-  SbMatrix toEye;
-  toEye.setTranslate(-cam->position.getValue());
-  box.transform(toEye);
-  SbMatrix rot;
-  cam->orientation.getValue().inverse().getValue(rot);
-  box.transform(rot);
-  const SbBox3f eyeBox = box.project();
-  float farD = -eyeBox.getMin()[2];
-  float nearD = -eyeBox.getMax()[2];
-  if (farD < 0.0f) return;
-  if (!cam->isOfType(SoOrthographicCamera::getClassTypeId()) && nearD < farD * 0.0001f) nearD = farD * 0.0001f;
-  nearD *= 0.999f;
-  farD *= 1.001f;
-  if (cam->nearDistance.getValue() != nearD) cam->nearDistance = nearD;
-  if (cam->farDistance.getValue() != farD) cam->farDistance = farD;
+  this->fitClippingPlanes(bboxAction, 0.0001f);
 }
 
 // ---------------------------------------------------------------------------
