@@ -53,3 +53,16 @@ int _SoNurbsTessellator::do_check_knots(krvnurbs::Knotvector &kv, const char *na
     }
     return status;
 }
+
+void _SoNurbsTessellator::setVertexMatrix(long purpose, const float *matrix)
+{
+    setnurbsproperty(N_V3D, purpose, matrix, 4, 1);
+    setnurbsproperty(N_V3DR, purpose, matrix, 4, 1);
+}
+
+bool _SoNurbsTessellator::fixedRateSampling()
+{
+    float method = 0.0f;
+    getnurbsproperty(N_V3D, PROP_SAMPLING_METHOD, &method);
+    return method == SAMPLING_FIXED_RATE;
+}

@@ -96,6 +96,11 @@ public:
                       long sByteStride, long tByteStride, const float *controlPoints, long sOrder, long tOrder,
                       long type);
 
+    // Sets a matrix (row stride 4, column stride 1) of both vertex maps.
+    void setVertexMatrix(long purpose, const float *matrix);
+    // Whether the N_V3D map samples at a fixed rate (no sampling matrix needed).
+    bool fixedRateSampling();
+
 protected:
     int do_check_knots(krvnurbs::Knotvector &kv, const char *name) override;
 };

@@ -1,0 +1,43 @@
+// The tessellator renderer that draws NURBS with GL immediate mode: curves
+// as line strips, surfaces as independent triangles with normals and, when
+// the surface has a texture map, texture coordinates. Errors are silent.
+#ifndef TESSARIN_SONURBSGLRENDER_H
+#define TESSARIN_SONURBSGLRENDER_H
+
+#include "SbMatrix.h"
+#include "SbVec2s.h"
+#include "_SoNurbsCurveEvaluator.h"
+#include "_SoNurbsSurfaceEvaluator.h"
+#include "_SoNurbsTessellator.h"
+#include "_SoNurbsVertexCurveMaps.h"
+#include "_SoNurbsVertexSurfaceMaps.h"
+
+class _SoNurbsGLRender : public _SoNurbsTessellator {
+public:
+    _SoNurbsGLRender();
+    ~_SoNurbsGLRender() override;
+
+    void loadMatrices(const SbMatrix &total, const SbVec2s &viewportPixels);
+    void loadCullingMatrix(const SbMatrix &total);
+    void loadSamplingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels);
+    void errorHandler(int) override {}
+
+private:
+    _SoNurbsSurfaceEvaluator surfaceEvaluator;
+    _SoNurbsCurveEvaluator curveEvaluator;
+    _SoNurbsStripState strip;
+    _SoNurbsVertex3SurfaceMap *v3SurfaceMap;
+    _SoNurbsVertex4SurfaceMap *v4SurfaceMap;
+    _SoNurbsColor4SurfaceMap *c4SurfaceMap;
+    _SoNurbsTexture2SurfaceMap *t2SurfaceMap;
+    _SoNurbsVertex3CurveMap *v3CurveMap;
+    _SoNurbsVertex4CurveMap *v4CurveMap;
+    _SoNurbsColor4CurveMap *c4CurveMap;
+};
+
+// The sampling matrix of a renderer: the total matrix with x and y scaled
+// to pixels of the viewport (half width, half height); z is kept when
+// keepZ, else zeroed.
+void _SoNurbsSamplingMatrix(const SbMatrix &total, int width, int height, bool keepZ, float out[4][4]);
+
+#endif
