@@ -238,6 +238,54 @@ TEST_F(NurbsNodes, CurvesDrawLinesAndBoundTheirControlPoints)
               0);
 }
 
+TEST_F(NurbsNodes, TexturedSurfacesAndControlPoints)
+{
+    // Red, red, black, black along s: the default texture map runs s with
+    // u, so the left half stays red and the right half turns black.
+    const std::string textured =
+        "Texture2 { image 4 1 3 0xff0000 0xff0000 0x000000 0x000000 }\n" + surface(false);
+    for (const char *complexity : {"type OBJECT_SPACE value 1", "type SCREEN_SPACE value 1"}) {
+        SoSeparator *root = read(scene(complexity, textured));
+        ASSERT_NE(root, nullptr);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SoGLRenderAction ra(SbViewportRegion(64, 64));
+        ra.apply(root);
+        root->unref();
+        std::vector<unsigned char> px = w.readPixels();
+        for (int y : {4, 32, 60}) {
+            EXPECT_GT(px[(size_t(y) * 64 + 8) * 4], 200) << complexity << " y " << y;
+            EXPECT_LT(px[(size_t(y) * 64 + 56) * 4], 50) << complexity << " y " << y;
+        }
+    }
+    // Screen-space complexity with the points draw style: the 16 control
+    // points alone (those inside the window), no surface.
+    const int points = count(draw(scene("type SCREEN_SPACE value 1", "DrawStyle { style POINTS }\n" + surface(false))));
+    EXPECT_GT(points, 0);
+    EXPECT_LE(points, 16);
+}
+
+TEST_F(NurbsNodes, PicksCurves)
+{
+    SoSeparator *root = read(scene("type OBJECT_SPACE value 1",
+                                   "Coordinate3 { point [ -0.75 0 0, -0.25 0 0, 0.25 0 0, 0.75 0 0 ] }\n"
+                                   "NurbsCurve { numControlPoints 4 knotVector [ 0, 0, 0, 0, 1, 1, 1, 1 ] }\n"));
+    ASSERT_NE(root, nullptr);
+    SoRayPickAction pick(SbViewportRegion(64, 64));
+    pick.setPoint(SbVec2s(40, 32));
+    pick.apply(root);
+    const SoPickedPoint *pp = pick.getPickedPoint();
+    ASSERT_NE(pp, nullptr);
+    EXPECT_NEAR(pp->getObjectPoint()[0], 0.25f, 0.02f);
+    EXPECT_NEAR(pp->getObjectPoint()[1], 0.0f, 1e-4f);
+    EXPECT_TRUE(pp->getObjectNormal().equals(SbVec3f(0, 0, 1), 1e-5f));
+
+    SoRayPickAction miss(SbViewportRegion(64, 64));
+    miss.setPoint(SbVec2s(40, 50));
+    miss.apply(root);
+    EXPECT_EQ(miss.getPickedPoint(), nullptr);
+    root->unref();
+}
+
 TEST_F(NurbsNodes, HostileFieldsDrawNothingWrong)
 {
     // A red texture, so that textured pixels stay red.
