@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include "_SoNurbsGLRender.h"
 
 void _SoNurbsCurveVertices::add(float x, float y)
 {
@@ -84,18 +83,13 @@ void _SoNurbsCurveRender::loadMatrices(const SbMatrix &total)
     }
 }
 
-void _SoNurbsCurveRender::loadCullingMatrix(const SbMatrix &total)
-{
-    setVertexMatrix(MATRIX_CULLING, &total[0][0]);
-}
-
 void _SoNurbsCurveRender::loadSamplingMatrix(const SbMatrix &total)
 {
     // Without a current context the viewport stays empty, never unset.
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     float s[4][4];
-    _SoNurbsSamplingMatrix(total, viewport[2], viewport[3], true, s);
+    samplingMatrix(total, viewport[2], viewport[3], true, s);
     setVertexMatrix(MATRIX_SAMPLING, &s[0][0]);
 }
 

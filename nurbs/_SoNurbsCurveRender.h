@@ -62,8 +62,9 @@ public:
     _SoNurbsCurveRender();
     ~_SoNurbsCurveRender() override;
 
+    // The sampling matrix takes its viewport from GL (empty without a
+    // context) and keeps z.
     void loadMatrices(const SbMatrix &total);
-    void loadCullingMatrix(const SbMatrix &total);
     void loadSamplingMatrix(const SbMatrix &total);
     // The collected vertices; the array stays owned by the renderer (null
     // when nothing was collected).

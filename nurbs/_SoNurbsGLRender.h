@@ -4,8 +4,6 @@
 #ifndef TESSARIN_SONURBSGLRENDER_H
 #define TESSARIN_SONURBSGLRENDER_H
 
-#include "SbMatrix.h"
-#include "SbVec2s.h"
 #include "_SoNurbsCurveEvaluator.h"
 #include "_SoNurbsSurfaceEvaluator.h"
 #include "_SoNurbsTessellator.h"
@@ -17,9 +15,6 @@ public:
     _SoNurbsGLRender();
     ~_SoNurbsGLRender() override;
 
-    void loadMatrices(const SbMatrix &total, const SbVec2s &viewportPixels);
-    void loadCullingMatrix(const SbMatrix &total);
-    void loadSamplingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels);
     void errorHandler(int) override {}
 
 private:
@@ -34,10 +29,5 @@ private:
     _SoNurbsVertex4CurveMap *v4CurveMap;
     _SoNurbsColor4CurveMap *c4CurveMap;
 };
-
-// The sampling matrix of a renderer: the total matrix with x and y scaled
-// to pixels of the viewport (half width, half height); z is kept when
-// keepZ, else zeroed.
-void _SoNurbsSamplingMatrix(const SbMatrix &total, int width, int height, bool keepZ, float out[4][4]);
 
 #endif

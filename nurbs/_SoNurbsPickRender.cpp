@@ -3,7 +3,6 @@
 #include "SbViewVolume.h"
 #include "SoPickedPoint.h"
 #include "SoRayPickAction.h"
-#include "_SoNurbsGLRender.h"
 
 namespace {
 
@@ -108,13 +107,6 @@ void _SoNurbsPickRender::loadMatrices(const SbMatrix &total, const SbVec2s &view
         loadSamplingMatrix(total, viewportPixels);
     }
     loadCullingMatrix(total, viewportPixels);
-}
-
-void _SoNurbsPickRender::loadSamplingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels)
-{
-    float s[4][4];
-    _SoNurbsSamplingMatrix(total, viewportPixels[0], viewportPixels[1], false, s);
-    setVertexMatrix(MATRIX_SAMPLING, &s[0][0]);
 }
 
 void _SoNurbsPickRender::loadCullingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels)

@@ -21,7 +21,7 @@ public:
     ~_SoNurbsPickRender() override;
 
     void loadMatrices(const SbMatrix &total, const SbVec2s &viewportPixels);
-    void loadSamplingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels);
+    using _SoNurbsTessellator::loadSamplingMatrix;
     // Culls everything outside a window of windowPixels around the ray.
     void loadCullingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels);
 

@@ -3,7 +3,6 @@
 #include "SoAction.h"
 #include "SoNormalElement.h"
 #include "SoPrimitiveVertex.h"
-#include "_SoNurbsGLRender.h"
 
 namespace {
 
@@ -87,23 +86,3 @@ _SoNurbsPrimRender::_SoNurbsPrimRender(SoAction *action, PrimitiveCB *callback, 
 }
 
 _SoNurbsPrimRender::~_SoNurbsPrimRender() = default;
-
-void _SoNurbsPrimRender::loadMatrices(const SbMatrix &total, const SbVec2s &viewportPixels)
-{
-    loadCullingMatrix(total);
-    if (!fixedRateSampling()) {
-        loadSamplingMatrix(total, viewportPixels);
-    }
-}
-
-void _SoNurbsPrimRender::loadCullingMatrix(const SbMatrix &total)
-{
-    setVertexMatrix(MATRIX_CULLING, &total[0][0]);
-}
-
-void _SoNurbsPrimRender::loadSamplingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels)
-{
-    float s[4][4];
-    _SoNurbsSamplingMatrix(total, viewportPixels[0], viewportPixels[1], false, s);
-    setVertexMatrix(MATRIX_SAMPLING, &s[0][0]);
-}

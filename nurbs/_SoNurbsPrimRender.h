@@ -4,8 +4,6 @@
 #ifndef TESSARIN_SONURBSPRIMRENDER_H
 #define TESSARIN_SONURBSPRIMRENDER_H
 
-#include "SbMatrix.h"
-#include "SbVec2s.h"
 #include "_SoNurbsCurveEvaluator.h"
 #include "_SoNurbsPrimitiveMaps.h"
 #include "_SoNurbsSurfaceEvaluator.h"
@@ -23,9 +21,6 @@ public:
     _SoNurbsPrimRender(SoAction *action, PrimitiveCB *callback, void *data);
     ~_SoNurbsPrimRender() override;
 
-    void loadMatrices(const SbMatrix &total, const SbVec2s &viewportPixels);
-    void loadCullingMatrix(const SbMatrix &total);
-    void loadSamplingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels);
     void errorHandler(int) override {}
 
 private:

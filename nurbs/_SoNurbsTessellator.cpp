@@ -66,3 +66,35 @@ bool _SoNurbsTessellator::fixedRateSampling()
     getnurbsproperty(N_V3D, PROP_SAMPLING_METHOD, &method);
     return method == SAMPLING_FIXED_RATE;
 }
+
+void _SoNurbsTessellator::loadMatrices(const SbMatrix &total, const SbVec2s &viewportPixels)
+{
+    loadCullingMatrix(total);
+    if (!fixedRateSampling()) {
+        loadSamplingMatrix(total, viewportPixels);
+    }
+}
+
+void _SoNurbsTessellator::loadCullingMatrix(const SbMatrix &total)
+{
+    setVertexMatrix(MATRIX_CULLING, &total[0][0]);
+}
+
+void _SoNurbsTessellator::loadSamplingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels)
+{
+    float s[4][4];
+    samplingMatrix(total, viewportPixels[0], viewportPixels[1], false, s);
+    setVertexMatrix(MATRIX_SAMPLING, &s[0][0]);
+}
+
+void _SoNurbsTessellator::samplingMatrix(const SbMatrix &total, int width, int height, bool keepZ, float out[4][4])
+{
+    const float sx = static_cast<float>(width * 0.5);
+    const float sy = static_cast<float>(height * 0.5);
+    for (int i = 0; i < 4; i++) {
+        out[i][0] = total[i][0] * sx;
+        out[i][1] = total[i][1] * sy;
+        out[i][2] = keepZ ? total[i][2] : 0.0f;
+        out[i][3] = total[i][3];
+    }
+}

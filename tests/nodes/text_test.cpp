@@ -164,6 +164,14 @@ TEST_F(ProfileTest, NurbsProfileIsTheCurve) {
   EXPECT_TRUE(low.vertices.front().equals(SbVec2f(0, 0), 1e-5f));
   EXPECT_TRUE(low.vertices.back().equals(SbVec2f(4, 0), 1e-5f));
 
+  // Other complexity types sample to a pixel tolerance through the current
+  // matrices; the polyline still runs from end to end.
+  ProfileState screen = profilesAt("Separator { Complexity { type SCREEN_SPACE value 1 } " + pts +
+                                   "NurbsProfile { index [0, 1, 2, 3] knotVector [0, 0, 0, 0, 1, 1, 1, 1] } Callback {} }");
+  ASSERT_GE(screen.vertices.size(), 2u);
+  EXPECT_TRUE(screen.vertices.front().equals(SbVec2f(0, 0), 1e-5f));
+  EXPECT_TRUE(screen.vertices.back().equals(SbVec2f(4, 0), 1e-5f));
+
   // Rational: equal weights give the same curve as plain points.
   ProfileState rational = profilesAt(
       "Separator { Complexity { value 1 } ProfileCoordinate3 { point [0 0 2, 2 6 2, 6 6 2, 8 0 2] } "

@@ -225,11 +225,10 @@ TEST(VertexSurfaceMaps, StripsSwapsAndRationalNormals)
     EXPECT_NEAR(r.normal[2], 0.0f, 1e-6f);
 }
 
-TEST(CurveRender, CollectsTheEvaluatedPolyline)
+// The cubic (0,0), (1,2), (2,2), (3,0) handed to a curve renderer; its
+// collected vertices.
+std::vector<SbVec2f> cubicThrough(_SoNurbsCurveRender &r)
 {
-    _SoNurbsCurveRender r;
-    r.setnurbsproperty(T::N_V3D, T::PROP_SAMPLING_METHOD, T::SAMPLING_FIXED_RATE);
-    r.setnurbsproperty(T::N_V3D, T::PROP_S_STEPS, 10);
     float knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
     float pts[4][3] = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0}};
     r.bgncurve(0);
@@ -238,7 +237,16 @@ TEST(CurveRender, CollectsTheEvaluatedPolyline)
     long n = 0;
     SbVec2f *v = nullptr;
     r.getVertices(n, v);
-    ASSERT_EQ(n, 11);
+    return std::vector<SbVec2f>(v, v + n);
+}
+
+TEST(CurveRender, CollectsTheEvaluatedPolyline)
+{
+    _SoNurbsCurveRender r;
+    r.setnurbsproperty(T::N_V3D, T::PROP_SAMPLING_METHOD, T::SAMPLING_FIXED_RATE);
+    r.setnurbsproperty(T::N_V3D, T::PROP_S_STEPS, 10);
+    const std::vector<SbVec2f> v = cubicThrough(r);
+    ASSERT_EQ(v.size(), 11u);
     EXPECT_TRUE(v[0].equals(SbVec2f(0, 0), 1e-5f));
     EXPECT_TRUE(v[5].equals(SbVec2f(1.5f, 1.5f), 1e-5f));
     EXPECT_TRUE(v[10].equals(SbVec2f(3, 0), 1e-5f));
@@ -325,14 +333,8 @@ TEST(CurveRender, MatricesWithoutAContextStayFinite)
     total.makeIdentity();
     r.setnurbsproperty(T::N_V3D, T::PROP_SAMPLING_METHOD, T::SAMPLING_PATH_LENGTH);
     r.loadMatrices(total);
-    float knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    float pts[4][3] = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0}};
-    r.bgncurve(0);
-    r.nurbscurve(8, knots, 12, &pts[0][0], 4, T::N_V3D);
-    r.endcurve();
-    long n = 0;
-    SbVec2f *v = nullptr;
-    r.getVertices(n, v);
+    const std::vector<SbVec2f> v = cubicThrough(r);
+    const long n = long(v.size());
     ASSERT_GE(n, 2);
     for (long i = 0; i < n; i++) {
         EXPECT_TRUE(std::isfinite(v[i][0]) && std::isfinite(v[i][1]));

@@ -19,6 +19,7 @@
 #include "SoInput.h"
 #include "SoPrimitiveVertex.h"
 #include "SoRayPickAction.h"
+#include "SceneText.h"
 #include "SoSeparator.h"
 #include "SoShape.h"
 
@@ -37,15 +38,6 @@ std::string netScene()
     text += "] }\nNurbsSurface { numUControlPoints 7 numVControlPoints 7"
             " uKnotVector [ 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4 ] vKnotVector [ 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4 ] }\n}\n";
     return text;
-}
-
-SoSeparator *read(const std::string &text)
-{
-    SoInput in;
-    in.setBuffer(text.data(), text.size());
-    SoSeparator *root = SoDB::readAll(&in);
-    if (root) root->ref();
-    return root;
 }
 
 struct Triangles {
@@ -86,7 +78,7 @@ void BM_NurbsSurfaceFrameVsTriangles(benchmark::State &st)
         return;
     }
     SoDB::init();
-    SoSeparator *root = read(netScene());
+    SoNode *root = readNode(netScene());
     if (!root) {
         st.SkipWithError("scene does not read");
         return;
@@ -96,7 +88,7 @@ void BM_NurbsSurfaceFrameVsTriangles(benchmark::State &st)
     ca.addTriangleCallback(SoShape::getClassTypeId(), capture, &tri);
     ca.apply(root);
     // The same scene with the surface replaced by its captured triangles.
-    SoSeparator *plain = read(netScene());
+    SoSeparator *plain = static_cast<SoSeparator *>(readNode(netScene()));
     auto *cb = new SoCallback;
     cb->setCallback(drawCaptured, &tri);
     plain->replaceChild(plain->getNumChildren() - 1, cb);

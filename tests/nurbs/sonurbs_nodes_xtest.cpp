@@ -18,6 +18,7 @@
 #include "SoPickedPoint.h"
 #include "SoPrimitiveVertex.h"
 #include "SoRayPickAction.h"
+#include "SceneText.h"
 #include "SoSeparator.h"
 #include "SoShape.h"
 
@@ -55,15 +56,6 @@ std::string surface(bool trimmed, bool indexed = false)
     return s;
 }
 
-SoSeparator *read(const std::string &text)
-{
-    SoInput in;
-    in.setBuffer(text.data(), text.size());
-    SoSeparator *root = SoDB::readAll(&in);
-    if (root) root->ref();
-    return root;
-}
-
 struct NurbsNodes : ::testing::Test {
     GLTestWindow w{64, 64};
     void SetUp() override
@@ -74,7 +66,7 @@ struct NurbsNodes : ::testing::Test {
     // The window's pixels after drawing, bottom row first: true where red.
     std::vector<bool> draw(const std::string &text)
     {
-        SoSeparator *root = read(text);
+        SoNode *root = readNode(text);
         EXPECT_NE(root, nullptr) << text;
         if (!root) return {};
         glClearColor(0, 0, 0, 1);
@@ -122,7 +114,7 @@ TEST_F(NurbsNodes, SurfacesFillTheViewAndHoleTheTrim)
 
 TEST_F(NurbsNodes, PicksExactPointsOnTheTrimmedSurface)
 {
-    SoSeparator *root = read(scene("type OBJECT_SPACE value 1", surface(true)));
+    SoNode *root = readNode(scene("type OBJECT_SPACE value 1", surface(true)));
     ASSERT_NE(root, nullptr);
     SoRayPickAction pick(SbViewportRegion(64, 64));
     pick.setPoint(SbVec2s(8, 8));
@@ -176,7 +168,7 @@ void segmentCB(void *data, SoCallbackAction *, const SoPrimitiveVertex *a, const
 Primitives primitives(const std::string &text)
 {
     Primitives p;
-    SoSeparator *root = read(text);
+    SoNode *root = readNode(text);
     EXPECT_NE(root, nullptr);
     if (!root) return p;
     SoCallbackAction ca;
@@ -220,7 +212,7 @@ TEST_F(NurbsNodes, CurvesDrawLinesAndBoundTheirControlPoints)
     }
     EXPECT_NEAR(lit, 48, 1);
 
-    SoSeparator *root = read(scene("value 1", "Coordinate3 { point [ 0 0 0, 3 0 0, 0 6 3 ] }\n"
+    SoNode *root = readNode(scene("value 1", "Coordinate3 { point [ 0 0 0, 3 0 0, 0 6 3 ] }\n"
                                               "NurbsCurve { numControlPoints 5 knotVector [ 0, 0, 0, 0, 1, 2, 2, 2, 2 ] }\n"));
     ASSERT_NE(root, nullptr);
     SoGetBoundingBoxAction bb(SbViewportRegion(64, 64));
@@ -245,7 +237,7 @@ TEST_F(NurbsNodes, TexturedSurfacesAndControlPoints)
     const std::string textured =
         "Texture2 { image 4 1 3 0xff0000 0xff0000 0x000000 0x000000 }\n" + surface(false);
     for (const char *complexity : {"type OBJECT_SPACE value 1", "type SCREEN_SPACE value 1"}) {
-        SoSeparator *root = read(scene(complexity, textured));
+        SoNode *root = readNode(scene(complexity, textured));
         ASSERT_NE(root, nullptr);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SoGLRenderAction ra(SbViewportRegion(64, 64));
@@ -266,7 +258,7 @@ TEST_F(NurbsNodes, TexturedSurfacesAndControlPoints)
 
 TEST_F(NurbsNodes, PicksCurves)
 {
-    SoSeparator *root = read(scene("type OBJECT_SPACE value 1",
+    SoNode *root = readNode(scene("type OBJECT_SPACE value 1",
                                    "Coordinate3 { point [ -0.75 0 0, -0.25 0 0, 0.25 0 0, 0.75 0 0 ] }\n"
                                    "NurbsCurve { numControlPoints 4 knotVector [ 0, 0, 0, 0, 1, 1, 1, 1 ] }\n"));
     ASSERT_NE(root, nullptr);
