@@ -3,13 +3,7 @@
 _SoNurbsGLRender::_SoNurbsGLRender()
     : _SoNurbsTessellator(curveEvaluator, surfaceEvaluator), surfaceEvaluator(_SoNurbsSurfaceEvaluator::invalidMarker())
 {
-    redefineMaps();
-    defineMap(N_C4D, 0, 4);
-    defineMap(N_C4DR, 1, 5);
-    defineMap(N_T2D, 0, 2);
-    defineMap(N_T2DR, 1, 3);
-    defineMap(N_V3D, 0, 3);
-    defineMap(N_V3DR, 1, 4);
+    defineColourTextureVertexMaps();
 
     v3SurfaceMap = new _SoNurbsVertex3SurfaceMap(strip);
     v4SurfaceMap = new _SoNurbsVertex4SurfaceMap(strip);

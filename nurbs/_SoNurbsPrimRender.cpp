@@ -70,13 +70,7 @@ _SoNurbsPrimRender::_SoNurbsPrimRender(SoAction *action, PrimitiveCB *callback, 
     : _SoNurbsTessellator(curveEvaluator, surfaceEvaluator),
       surfaceEvaluator(_SoNurbsSurfaceEvaluator::invalidMarker(), false), curveEvaluator(false)
 {
-    redefineMaps();
-    defineMap(N_C4D, 0, 4);
-    defineMap(N_C4DR, 1, 5);
-    defineMap(N_T2D, 0, 2);
-    defineMap(N_T2DR, 1, 3);
-    defineMap(N_V3D, 0, 3);
-    defineMap(N_V3DR, 1, 4);
+    defineColourTextureVertexMaps();
     surfaceEvaluator.addMap(new PrimSurfaceMap(false, strip, action, callback, data));
     surfaceEvaluator.addMap(new PrimSurfaceMap(true, strip, action, callback, data));
     surfaceEvaluator.addMap(new _SoNurbsTexture2SurfaceMap(strip));

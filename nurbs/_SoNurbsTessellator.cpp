@@ -98,3 +98,14 @@ void _SoNurbsTessellator::samplingMatrix(const SbMatrix &total, int width, int h
         out[i][3] = total[i][3];
     }
 }
+
+void _SoNurbsTessellator::defineColourTextureVertexMaps()
+{
+    redefineMaps();
+    defineMap(N_C4D, 0, 4);
+    defineMap(N_C4DR, 1, 5);
+    defineMap(N_T2D, 0, 2);
+    defineMap(N_T2DR, 1, 3);
+    defineMap(N_V3D, 0, 3);
+    defineMap(N_V3DR, 1, 4);
+}

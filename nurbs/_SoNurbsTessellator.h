@@ -98,6 +98,9 @@ public:
                       long sByteStride, long tByteStride, const float *controlPoints, long sOrder, long tOrder,
                       long type);
 
+    // Defines the colour, texture and vertex maps (N_C4D, N_C4DR, N_T2D,
+    // N_T2DR, N_V3D, N_V3DR) after the trimming maps.
+    void defineColourTextureVertexMaps();
     // Sets a matrix (row stride 4, column stride 1) of both vertex maps.
     void setVertexMatrix(long purpose, const float *matrix);
     // The total (model x viewing x projection) matrix as culling matrix and,
