@@ -37,10 +37,14 @@ std::string programPath() { return std::string(GLIMMORA_BINARY_DIR) + "/bin/glim
 
 const std::string kHeader = "#VRML V1.0 ascii\n";
 
-// Runs argv (no shell) with standard output and error into outPath.
+// Runs argv (no shell) with standard output and error into outPath. The
+// leak check is off: it cannot run under a trace, and a program ended by
+// SIGTERM never makes it.
 pid_t spawn(const std::vector<std::string> &args, const std::string &outPath) {
   pid_t pid = fork();
   if (pid == 0) {
+    const char *asan = getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0").c_str(), 1);
     int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) {
       dup2(fd, 1);

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "BrowserTestSupport.h"
 #include "SbViewportRegion.h"
 #include "SearchInlineAction.h"
 #include "SoCallbackAction.h"
@@ -31,10 +32,8 @@
 #include "SoInput.h"
 #include "SoLight.h"
 #include "SoMemoryError.h"
-#include "SoOutput.h"
 #include "SoReadError.h"
 #include "SoSeparator.h"
-#include "SoWriteAction.h"
 #include "VRML.h"
 #include "WWWInline.h"
 
@@ -160,14 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   search.setInterest(SoSearchAction::INTEREST_ALL);
   search.apply(root);
 
-  SoOutput out;
-  out.setBuffer(malloc(256), 256, realloc);
-  SoWriteAction write(&out);
-  write.apply(root);
-  void *buf = nullptr;
-  size_t written = 0;
-  out.getBuffer(buf, written);
-  free(buf);
+  writeScene(root);
 
   root->unref();
   return 0;
