@@ -16,6 +16,8 @@
 #include "SoOutput.h"
 #include "SoSeparator.h"
 #include "SoType.h"
+#include "VrmlSeparator.h"
+#include "VrmlViewer.h"
 
 int VrmlURL::sourceFd = -1;
 
@@ -129,7 +131,7 @@ SbBool VrmlURL::finishData() {
   SoType::setSharedObjectLoading(FALSE);
   SoInput in;
   in.setBuffer(size > 0 ? map : empty, size);
-  SoSeparator *root = SoDB::readAll(&in);
+  SoSeparator *root = VrmlViewer::readAll(&in);
   SoType::setSharedObjectLoading(loading);
   if (root != nullptr) {
     root->ref();

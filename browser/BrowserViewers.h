@@ -1,0 +1,16 @@
+#ifndef GLIMMORA_BROWSERVIEWERS_H
+#define GLIMMORA_BROWSERVIEWERS_H
+
+// The two viewer classes of the main window. Both are the stand-in viewer
+// until the walk and examiner viewers exist; then these two names change.
+#include "StandInViewer.h"
+
+typedef StandInViewer WalkViewerClass;
+typedef StandInViewer ExaminerViewerClass;
+
+#define GLIMMORA_MAKE_WALK_VIEWER(parent) \
+  new StandInViewer(parent, "WalkViewer", TRUE, SoXtViewer::CAMERA_IN_VIEWER, "Walk Viewer")
+#define GLIMMORA_MAKE_EXAMINER_VIEWER(parent) \
+  new StandInViewer(parent, "ExaminerViewer", TRUE, SoXtViewer::CAMERA_IN_VIEWER, "Examiner Viewer")
+
+#endif
