@@ -327,6 +327,10 @@ VrmlSeparator *VrmlViewer::readAll(SoInput *in) {
   for (;;) {
     SoNode *node = nullptr;
     if (!SoDB::read(in, node)) {
+      if (node != nullptr) {  // read as a node but failed: freed here
+        node->ref();
+        node->unref();
+      }
       sep->unref();
       return nullptr;
     }
