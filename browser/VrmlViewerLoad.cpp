@@ -2,6 +2,7 @@
 // and how a fetched world replaces the one under the common root.
 #include <X11/Intrinsic.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "InlineURL.h"
