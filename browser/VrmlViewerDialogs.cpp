@@ -77,6 +77,26 @@ Widget infoRow(Widget parent, Widget above, const char *label, const char *name,
   return t;
 }
 
+// A managed read-only scrolled text of 50 columns below the widget above,
+// filling the rest of the form.
+Widget readOnlyText(Widget form, const char *name, short rows, Widget above) {
+  Arg args[4];
+  int n = 0;
+  XtSetArg(args[n], XmNeditable, False);
+  n++;
+  XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT);
+  n++;
+  XtSetArg(args[n], XmNrows, rows);
+  n++;
+  XtSetArg(args[n], XmNcolumns, 50);
+  n++;
+  Widget text = XmCreateScrolledText(form, const_cast<char *>(name), args, n);
+  XtVaSetValues(XtParent(text), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNleftAttachment,
+                XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+  XtManageChild(text);
+  return text;
+}
+
 void unmanageCB(Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); }
 // Closes a dialog for good (with its dialog shell).
 void destroyCB(Widget w, XtPointer, XtPointer) {
@@ -260,21 +280,7 @@ Widget VrmlViewer::showDocumentInfo() {
   Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, docInfoDialog, nullptr);
   docInfoTitle = infoRow(top, nullptr, "Title: ", "Titletext", "");
   docInfoLocation = infoRow(top, docInfoTitle, "Location: ", "LocationText", "");
-  Arg args[8];
-  int n = 0;
-  XtSetArg(args[n], XmNeditable, False);
-  n++;
-  XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT);
-  n++;
-  XtSetArg(args[n], XmNrows, 6);
-  n++;
-  XtSetArg(args[n], XmNcolumns, 50);
-  n++;
-  docInfoText = XmCreateScrolledText(top, const_cast<char *>("Information"), args, n);
-  XtVaSetValues(XtParent(docInfoText), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, docInfoLocation,
-                XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
-                XmATTACH_FORM, nullptr);
-  XtManageChild(docInfoText);
+  docInfoText = readOnlyText(top, "Information", 6, docInfoLocation);
   fillDocumentInfo();
   return docInfoDialog;
 }
@@ -304,21 +310,7 @@ void VrmlViewer::createSourceView() {
   Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, d, nullptr);
   Widget t = infoRow(top, nullptr, "Title: ", "Titletext", title.getString());
   Widget l = infoRow(top, t, "Location: ", "LocationText", VRML::currentURL.url.getString());
-  Arg args[6];
-  int n = 0;
-  XtSetArg(args[n], XmNeditable, False);
-  n++;
-  XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT);
-  n++;
-  XtSetArg(args[n], XmNrows, 17);
-  n++;
-  XtSetArg(args[n], XmNcolumns, 50);
-  n++;
-  Widget text = XmCreateScrolledText(top, const_cast<char *>("VRML Ascii"), args, n);
-  XtVaSetValues(XtParent(text), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, l, XmNleftAttachment,
-                XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
-  XmTextSetString(text, source);
-  XtManageChild(text);
+  XmTextSetString(readOnlyText(top, "VRML Ascii", 17, l), source);
   free(source);
   XtAddCallback(d, XmNokCallback, sourceSaveCB, this);
   XtAddCallback(d, XmNcancelCallback, destroyCB, nullptr);
@@ -380,38 +372,22 @@ void VrmlViewer::createHistoryView() {
 
 namespace {
 void aboutBox(Widget parent, const char *name, const char *title, const char *const *lines) {
-  XmString message = nullptr;
-  for (int i = 0; lines[i][0] != '\0' || i == 0; i++) {
-    const char *line = lines[i][0] == '\n' ? "" : lines[i];
-    XmString s = XmStringCreateLocalized(const_cast<char *>(line));
-    if (message == nullptr) {
-      message = s;
-    } else {
-      XmString sep = XmStringSeparatorCreate();
-      XmString a = XmStringConcat(message, sep);
-      XmString b = XmStringConcat(a, s);
-      XmStringFree(message);
-      XmStringFree(sep);
-      XmStringFree(a);
-      XmStringFree(s);
-      message = b;
-    }
-    if (lines[i + 1][0] == '\0') break;
+  // One line per table entry up to the empty one; "\n" stands for an empty line.
+  XmString message = XmStringCreateLocalized(const_cast<char *>(""));
+  for (int i = 0; lines[i][0] != '\0'; i++) {
+    XmString line = XmStringCreateLocalized(const_cast<char *>(lines[i][0] == '\n' ? "" : lines[i]));
+    XmString sep = i == 0 ? XmStringCreateLocalized(const_cast<char *>("")) : XmStringSeparatorCreate();
+    XmString withSep = XmStringConcat(message, sep);
+    XmString joined = XmStringConcat(withSep, line);
+    XmStringFree(message);
+    XmStringFree(sep);
+    XmStringFree(withSep);
+    XmStringFree(line);
+    message = joined;
   }
-  XmString t = XmStringCreateLocalized(const_cast<char *>(title));
-  Arg args[3];
-  int n = 0;
-  XtSetArg(args[n], XmNdialogTitle, t);
-  n++;
-  XtSetArg(args[n], XmNautoUnmanage, False);
-  n++;
-  XtSetArg(args[n], XmNmessageString, message);
-  n++;
-  Widget d = XmCreateMessageDialog(SoXt::getShellWidget(parent), const_cast<char *>(name), args, n);
-  XmStringFree(t);
+  Widget d = makeDialog(SoXt::getShellWidget(parent), name, title, "OK", nullptr, nullptr);
+  XtVaSetValues(d, XmNmessageString, message, nullptr);
   XmStringFree(message);
-  XtUnmanageChild(XmMessageBoxGetChild(d, XmDIALOG_CANCEL_BUTTON));
-  XtUnmanageChild(XmMessageBoxGetChild(d, XmDIALOG_HELP_BUTTON));
   XtAddCallback(d, XmNokCallback, destroyCB, nullptr);
   XtManageChild(d);
 }

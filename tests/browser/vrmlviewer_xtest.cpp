@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "EventPump.h"
 #include "ScriptedHttpServer.h"
 #include "SoCallback.h"
 #include "SoDirectionalLight.h"
@@ -24,33 +25,14 @@
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
+#include <Xm/Text.h>
+#include <Xm/TextF.h>
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
 
+using glimmora_pump::pumpFor;
+using glimmora_pump::pumpUntil;
+
 namespace {
-
-bool wakeupPending = false;
-void wakeup(XtPointer, XtIntervalId *) { wakeupPending = false; }
-
-// Runs the event loop (timers, idle work, fetch completions, redraws)
-// until done() holds or the time is up; the answer is done(). One wake-up
-// timer at a time keeps the loop from blocking without starving input.
-bool pumpUntil(const std::function<bool()> &done, int seconds = 20) {
-  XtAppContext ctx = SoXt::getAppContext();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    if (!wakeupPending) {
-      wakeupPending = true;
-      XtAppAddTimeOut(ctx, 5, wakeup, nullptr);
-    }
-    XtAppProcessEvent(ctx, XtIMAll);
-  }
-  return done();
-}
-
-void pumpFor(int ms) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  pumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
-}
 
 // The process's one main window, shown on the test's Xvfb.
 VrmlViewer *window() {
@@ -102,7 +84,7 @@ std::string textOf(XmString xs) {
 
 void findDialogs(Widget w, const char *name, std::vector<Widget> &found) {
   if (w == nullptr || !XtIsWidget(w) || w->core.being_destroyed) return;  // gadgets have no children
-  if (strcmp(XtName(w), name) == 0 && XtIsManaged(w)) found.push_back(w);
+  if (strcmp(XtName(w), name) == 0 && XtIsManaged(w) && XmIsMessageBox(w)) found.push_back(w);
   WidgetList children = nullptr, popups = nullptr;
   Cardinal count = 0, numPopups = 0;
   if (XtIsComposite(w)) {
@@ -366,4 +348,94 @@ TEST_F(Viewer, SaveAsWritesTheDecodedSourceByteForByte) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "File Error Dialog");
   EXPECT_EQ(boxes[0].message, "Error creating file: " + bad + "\nNo such file or directory");
+}
+
+namespace {
+// The managed dialogs called name, which the caller closes.
+std::vector<Widget> dialogs(const char *name) {
+  pumpFor(30);
+  std::vector<Widget> found;
+  findDialogs(SoXt::getTopLevelWidget(), name, found);
+  return found;
+}
+
+std::string fieldText(Widget dialog, const char *name) {
+  Widget w = XtNameToWidget(dialog, (std::string("*") + name).c_str());
+  if (w == nullptr) return "<missing>";
+  char *t = XmIsTextField(w) ? XmTextFieldGetString(w) : XmTextGetString(w);
+  std::string s = t != nullptr ? t : "";
+  XtFree(t);
+  return s;
+}
+
+std::string titleOf(Widget dialog) {
+  XmString t = nullptr;
+  XtVaGetValues(dialog, XmNdialogTitle, &t, nullptr);
+  std::string s = textOf(t);
+  XmStringFree(t);
+  return s;
+}
+
+void closeAll(const std::vector<Widget> &ds) {
+  for (Widget d : ds) XtDestroyWidget(XtParent(d));
+  pumpFor(20);
+}
+}  // namespace
+
+TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
+  const std::string path = tmp.file("hall.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
+                                             "  DEF Title Info { string \"Hall\" }\n"
+                                             "  DEF SceneInfo Info { string \"A hall of cubes\" }\n"
+                                             "  Cube {}\n}\n"));
+  load(path);
+  const std::string url = "file:" + path;
+
+  window()->getLocation();
+  std::vector<Widget> open = dialogs("Open Location");
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(titleOf(open[0]), "Glimmora: Open Location");
+  EXPECT_EQ(fieldText(open[0], "LocationText"), url);  // starts with the current world
+  closeAll(open);
+
+  window()->fillDocumentInfo();
+  XtManageChild(window()->showDocumentInfo());
+  std::vector<Widget> info = dialogs("Doc Info");
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(titleOf(info[0]), "Glimmora: Document Information");
+  EXPECT_EQ(fieldText(info[0], "Titletext"), "Hall");
+  EXPECT_EQ(fieldText(info[0], "LocationText"), url);
+  EXPECT_EQ(fieldText(info[0], "Information"), "A hall of cubes");
+  XtUnmanageChild(info[0]);
+
+  window()->createHistoryView();
+  window()->createHistoryView();  // each is a dialog of its own
+  std::vector<Widget> views = dialogs("ViewHistory");
+  ASSERT_EQ(views.size(), 2u);
+  Widget list = XtNameToWidget(views[0], "*history");
+  ASSERT_NE(list, nullptr);
+  int count = 0;
+  XmStringTable items = nullptr;
+  XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
+  EXPECT_EQ(count, window()->history.getNumEntries());
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(textOf(items[0]), "Hall     " + url);  // newest first
+  closeAll(views);
+
+  window()->createSourceView();
+  std::vector<Widget> source = dialogs("View Source");
+  ASSERT_EQ(source.size(), 1u);
+  EXPECT_EQ(fieldText(source[0], "VRML Ascii"), glimmora_test::readFile(path));
+  closeAll(source);
+
+  window()->getAboutGlimmora();
+  window()->getAboutKRV();
+  std::vector<Widget> about = dialogs("About Glimmora");
+  std::vector<Widget> krv = dialogs("About KRV");
+  ASSERT_EQ(about.size(), 1u);
+  ASSERT_EQ(krv.size(), 1u);
+  EXPECT_EQ(titleOf(about[0]), "Glimmora: About Glimmora");
+  EXPECT_EQ(titleOf(krv[0]), "Glimmora: About KRV");
+  closeAll(about);
+  closeAll(krv);
 }
