@@ -88,6 +88,10 @@ void BM_LoadWorldAgainstReadAll(benchmark::State &state) {
     s.window->loadURLData(s.path.c_str(), url.c_str());
     glimmora_pump::pumpUntil([&] { return s.window->getRequests().getLength() == 0; }, 120);
     auto t1 = std::chrono::steady_clock::now();
+    if (s.window->getScene() == nullptr) {
+      state.SkipWithError("the world did not load");
+      break;
+    }
     // The toolkit's reader on the same bytes.
     SoInput in;
     in.setBuffer(const_cast<char *>(s.text.data()), s.text.size());
@@ -108,6 +112,6 @@ void BM_LoadWorldAgainstReadAll(benchmark::State &state) {
   state.counters["bytes"] = static_cast<double>(s.text.size());
   state.counters["ratio"] = readSeconds > 0.0 ? loadSeconds / readSeconds : 0.0;
 }
-BENCHMARK(BM_LoadWorldAgainstReadAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadWorldAgainstReadAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
