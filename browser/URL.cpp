@@ -76,8 +76,6 @@ void URL::setStatusUpdateCallback(URLStatusCB *cb, void *data) {
 void URL::copyInto(URL *other) const {
   other->setFetchDoneCallback(urlFetchDoneCB, urlFetchDoneData);
   other->setStatusUpdateCallback(urlStatusCB, urlStatusData);
-  other->cameraName = cameraName;
-  other->fileName = fileName;
 }
 
 void URL::doStatusCB() {

@@ -77,8 +77,12 @@ TEST(GlimmoraProgram, ShowsEveryCorpusWorld) {
     long lit = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && stillRunning(pid)) {
+      // The window comes up empty; the world's title follows when it is loaded.
       if (win == None) win = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
-      if (win != None && (lit = litPixels(dpy, win)) >= kSeen) break;
+      if (win != None) title = windowName(dpy, win);
+      if (win != None && title.compare(0, expected.size() + 1, expected + " ") == 0 &&
+          (lit = litPixels(dpy, win)) >= kSeen)
+        break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     bool running = stillRunning(pid);
