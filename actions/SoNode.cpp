@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "SoAction.h"
+#include "SoAnnotation.h"
+#include "SoArray.h"
 #include "SoBaseColor.h"
+#include "SoBlinker.h"
 #include "SoCacheElement.h"
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
@@ -20,6 +23,8 @@
 #include "SoProfile.h"
 #include "SoProfileCoordinate2.h"
 #include "SoProfileCoordinate3.h"
+#include "SoText2.h"
+#include "SoText3.h"
 #include "SoCube.h"
 #include "SoCylinder.h"
 #include "SoDB.h"
@@ -51,6 +56,7 @@
 #include "SoMaterialBinding.h"
 #include "SoMaterialIndex.h"
 #include "SoMatrixTransform.h"
+#include "SoMultipleCopy.h"
 #include "SoNodeList.h"
 #include "SoNormal.h"
 #include "SoNormalBinding.h"
@@ -130,8 +136,8 @@ const NodeClassEntry nodeClasses[] = {
     {"VertexShape", "Shape", FALSE, SoVertexShape::initClass},  // 8
     {"IndexedShape", "VertexShape", FALSE, SoIndexedShape::initClass},  // 9
     {"NonIndexedShape", "VertexShape", FALSE, SoNonIndexedShape::initClass},  // 10
-    {"Annotation", "Separator", TRUE, nullptr},  // 11
-    {"Array", "Group", TRUE, nullptr},  // 12
+    {"Annotation", "Separator", TRUE, SoAnnotation::initClass},  // 11
+    {"Array", "Group", TRUE, SoArray::initClass},  // 12
     {"BaseColor", "Node", TRUE, SoBaseColor::initClass},  // 13
     {"Callback", "Node", TRUE, SoCallback::initClass},  // 14
     {"ClipPlane", "Node", TRUE, SoClipPlane::initClass},  // 15
@@ -164,7 +170,7 @@ const NodeClassEntry nodeClasses[] = {
     {"MaterialBinding", "Node", TRUE, SoMaterialBinding::initClass},  // 42
     {"MaterialIndex", "Node", TRUE, SoMaterialIndex::initClass},  // 43
     {"MatrixTransform", "Transformation", TRUE, SoMatrixTransform::initClass},  // 44
-    {"MultipleCopy", "Group", TRUE, nullptr},  // 45
+    {"MultipleCopy", "Group", TRUE, SoMultipleCopy::initClass},  // 45
     {"Normal", "Node", TRUE, SoNormal::initClass},  // 46
     {"NormalBinding", "Node", TRUE, SoNormalBinding::initClass},  // 47
     {"NurbsCurve", "Shape", TRUE, nullptr},  // 48
@@ -188,8 +194,8 @@ const NodeClassEntry nodeClasses[] = {
     {"Sphere", "Shape", TRUE, SoSphere::initClass},  // 66
     {"SpotLight", "Light", TRUE, SoSpotLight::initClass},  // 67
     {"Switch", "Group", TRUE, SoSwitch::initClass},  // 68
-    {"Text2", "Shape", TRUE, nullptr},  // 69
-    {"Text3", "Shape", TRUE, nullptr},  // 70
+    {"Text2", "Shape", TRUE, SoText2::initClass},  // 69
+    {"Text3", "Shape", TRUE, SoText3::initClass},  // 70
     {"TextureCoordinate2", "Node", TRUE, SoTextureCoordinate2::initClass},  // 71
     {"TextureCoordinateBinding", "Node", TRUE, SoTextureCoordinateBinding::initClass},  // 72
     {"TextureCoordinateFunction", "Node", TRUE, SoTextureCoordinateFunction::initClass},  // 73
@@ -204,7 +210,7 @@ const NodeClassEntry nodeClasses[] = {
     {"TriangleStripSet", "NonIndexedShape", TRUE, SoTriangleStripSet::initClass},  // 82
     {"Units", "Transformation", TRUE, SoUnits::initClass},  // 83
     {"UnknownNode", "Node", FALSE, SoUnknownNode::initClass},  // 84
-    {"Blinker", "Switch", TRUE, nullptr},  // 85
+    {"Blinker", "Switch", TRUE, SoBlinker::initClass},  // 85
     {"Pendulum", "Rotation", TRUE, SoPendulum::initClass},  // 86
     {"Rotor", "Rotation", TRUE, SoRotor::initClass},  // 87
     {"Shuttle", "Translation", TRUE, SoShuttle::initClass},  // 88
