@@ -24,6 +24,7 @@
 #include "SoXt.h"
 #include "VRML.h"
 #include "VrmlSeparator.h"
+#include "VrmlTexture2.h"
 #include "WWWAnchor.h"
 
 VrmlViewer *viewer = nullptr;
@@ -45,6 +46,7 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
     WWWAnchor::setHighlightURLCallBack(highlightURL, this);
     WWWAnchor::setFetchURLCallBack(fetchAnchorURL, this);
     WWWInline::setFetchURLCallBack(fetchInlineURL, this);
+    VrmlTexture2::setFetchURLCallBack(fetchTextureURL, this);
     firstTime = 0;
   }
   currentViewer = nullptr;

@@ -26,6 +26,7 @@ class SoNode;
 class SoSensor;
 class SoXtViewer;
 class VrmlSeparator;
+class VrmlTexture2;
 class VrmlURL;
 class WWWAnchor;
 
@@ -72,6 +73,7 @@ class VrmlViewer : public SoXtComponent {
   static void fetchAnchorURL(const SbString &url, void *window, WWWAnchor *anchor);
   static void fetchInlineURL(const SbString &url, void *window, WWWInline *node,
                              WWWInlineDataReadyCB *attach);
+  static void fetchTextureURL(const SbString &url, void *window, VrmlTexture2 *node);
   void purgeOutstandingURLRequests();
   void fetchAnotherURL();
   void issueFetchRequest(URL *request);
@@ -152,6 +154,9 @@ class VrmlViewer : public SoXtComponent {
   void setupViewer(SoXtViewer *viewer, const char *componentTitle);
   void setBusyCursor(SbBool busy);
   void showInlineError(UrlFetchErrorCode code, URL *request);
+  void showTextureError(UrlFetchErrorCode code, URL *request);
+  // Destroys a finished inline or texture request and starts the next one.
+  void finishRequest(URL *request, bool ok);
   void saveViewBeforeChange();
   void moveToChosenCamera();
   void giveChosenCameraToViewer();
@@ -160,6 +165,7 @@ class VrmlViewer : public SoXtComponent {
   static void rootFetchNoHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
+  static void textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void fetchRequestSensorCB(void *window, SoSensor *sensor);
   static void startTimerCB(void *window, SoAction *action);
   static void finishedTimerCB(void *window, SoAction *action);

@@ -13,7 +13,9 @@
 #include "SoIdleSensor.h"
 #include "SoXt.h"
 #include "VRML.h"
+#include "TextureURL.h"
 #include "VrmlSeparator.h"
+#include "VrmlTexture2.h"
 #include "VrmlURL.h"
 #include "VrmlUnknownNode.h"
 #include "VrmlViewer.h"
@@ -108,6 +110,15 @@ void VrmlViewer::fetchInlineURL(const SbString &url, void *window, WWWInline *no
   if (w->urlRequests.getLength() == 1) w->fetchRequestSensor->schedule();
 }
 
+void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2 *node) {
+  VrmlViewer *w = windowOf(window);
+  TextureURL *request = new TextureURL(url, node);
+  request->setFetchDoneCallback(textureFetchDoneCB, w);
+  request->setStatusUpdateCallback(doURLStatusCB, w);
+  w->urlRequests.append(request);
+  if (w->urlRequests.getLength() == 1) w->fetchRequestSensor->schedule();
+}
+
 void VrmlViewer::purgeOutstandingURLRequests() {
   if (urlRequests.getLength() == 0) return;
   setBusyCursor(TRUE);
@@ -193,6 +204,23 @@ void VrmlViewer::showInlineError(UrlFetchErrorCode code, URL *request) {
   displayFetchErr(code, request);
 }
 
+void VrmlViewer::showTextureError(UrlFetchErrorCode code, URL *request) {
+  if (textureErrorShown) return;
+  textureErrorShown = 1;
+  displayFetchErr(code, request);
+}
+
+void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
+  VrmlViewer *w = windowOf(window);
+  TextureURL *request = static_cast<TextureURL *>(url);
+  const bool ok = request->imageBytes != nullptr;
+  if (ok)
+    request->texture->image.setValue(request->imageSize, request->numComponents, request->imageBytes);
+  else
+    w->showTextureError(code, request);
+  w->finishRequest(request, ok);
+}
+
 void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
   VrmlViewer *w = windowOf(window);
   InlineURL *request = static_cast<InlineURL *>(url);
@@ -208,11 +236,15 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   } else {
     w->showInlineError(code, request);
   }
-  const int at = w->urlRequests.find(request);
+  w->finishRequest(request, ok);
+}
+
+void VrmlViewer::finishRequest(URL *request, bool ok) {
+  const int at = urlRequests.find(request);
   request->destroy();
-  if (at >= 0) w->urlRequests.remove(at);
-  if (!ok && w->urlRequests.getLength() == 0) w->setFetchingState(FETCH_IDLE);
-  w->fetchAnotherURL();
+  if (at >= 0) urlRequests.remove(at);
+  if (!ok && urlRequests.getLength() == 0) setFetchingState(FETCH_IDLE);
+  fetchAnotherURL();
 }
 
 void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code) {
@@ -360,6 +392,11 @@ SoCallbackAction::Response expandInlineURL(void *data, SoCallbackAction *, const
   VRML::expandURLString(*static_cast<const URLInfo *>(data), n->name.getValue(), n->expandedURL);
   return SoCallbackAction::CONTINUE;
 }
+SoCallbackAction::Response expandTextureURL(void *data, SoCallbackAction *, const SoNode *node) {
+  VrmlTexture2 *n = const_cast<VrmlTexture2 *>(static_cast<const VrmlTexture2 *>(node));
+  VRML::expandURLString(*static_cast<const URLInfo *>(data), n->filename.getValue(), n->expandedURL);
+  return SoCallbackAction::CONTINUE;
+}
 SoCallbackAction::Response expandAnchorURL(void *data, SoCallbackAction *, const SoNode *node) {
   WWWAnchor *n = const_cast<WWWAnchor *>(static_cast<const WWWAnchor *>(node));
   VRML::expandURLString(*static_cast<const URLInfo *>(data), n->name.getValue(), n->expandedURL);
@@ -372,5 +409,6 @@ void VrmlViewer::resolveNestedURLs(SoNode *node, const URLInfo &base) {
   void *data = const_cast<URLInfo *>(&base);
   action.addPreCallback(WWWInline::getClassTypeId(), expandInlineURL, data);
   action.addPreCallback(WWWAnchor::getClassTypeId(), expandAnchorURL, data);
+  action.addPreCallback(VrmlTexture2::getClassTypeId(), expandTextureURL, data);
   action.apply(node);
 }

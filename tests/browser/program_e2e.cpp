@@ -134,11 +134,16 @@ TEST_F(Program, FailedFetchesShowOneErrorBoxEach) {
                                        "  WWWInline { name \"gone1.wrl\" }\n"
                                        "  WWWInline { name \"gone2.wrl\" }\n"
                                        "  Cube {}\n}\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("textures.wrl"),
+                                       "#VRML V1.0 ascii\nSeparator {\n"
+                                       "  Separator { Texture2 { filename \"gone1.rgb\" } Cube {} }\n"
+                                       "  Separator { Texture2 { filename \"gone2.rgb\" } Sphere {} }\n}\n"));
   const std::vector<std::vector<std::string>> cases = {
       {"-URL", "http://127.0.0.1:1/x.wrl"},
       {tmp.file("missing.wrl")},
       {tmp.file("notes.wrl")},
-      {tmp.file("inlines.wrl")},  // two failing inlines: one box
+      {tmp.file("inlines.wrl")},   // two failing inlines: one box
+      {tmp.file("textures.wrl")},  // two failing textures: one box
   };
   for (const auto &args : cases) {
     SCOPED_TRACE(args.back());

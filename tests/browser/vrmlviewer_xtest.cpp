@@ -21,7 +21,10 @@
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VRML.h"
+#include "VrmlTexture2.h"
 #include "VrmlViewer.h"
+#include "WWWAnchor.h"
+#include "ImageFixtures.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
@@ -144,6 +147,10 @@ class Viewer : public ::testing::Test {
  protected:
   void SetUp() override {
     window();
+    // Other tests of this program set the nodes' hooks to their own.
+    WWWAnchor::setFetchURLCallBack(VrmlViewer::fetchAnchorURL, window());
+    WWWInline::setFetchURLCallBack(VrmlViewer::fetchInlineURL, window());
+    VrmlTexture2::setFetchURLCallBack(VrmlViewer::fetchTextureURL, window());
     takeErrorBoxes();
   }
   glimmora_test::TempDir tmp;
@@ -438,4 +445,33 @@ TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
   EXPECT_EQ(titleOf(krv[0]), "Glimmora: About KRV");
   closeAll(about);
   closeAll(krv);
+}
+
+TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
+  ASSERT_TRUE(writeRgb(tmp.file("red.rgb"), 2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
+  const std::string path = tmp.file("textures.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
+                                             "  Separator { DEF Red Texture2 { filename \"red.rgb\" } Cube {} }\n"
+                                             "  Separator { Texture2 { filename \"gone1.rgb\" } Cube {} }\n"
+                                             "  Separator { Texture2 { filename \"gone2.rgb\" } Cube {} }\n"
+                                             "}\n"));
+  load(path);
+  VrmlTexture2 *red = static_cast<VrmlTexture2 *>(SoNode::getByName("Red"));
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(std::string(red->expandedURL.getString()), "file:" + tmp.file("red.rgb"));
+  SbVec2s size;
+  int nc = 0;
+  ASSERT_TRUE(pumpUntil([&] {
+    red->image.getValue(size, nc);
+    return nc == 3 && queueEmpty();
+  }));
+  EXPECT_EQ(size, SbVec2s(2, 2));
+  const unsigned char *pixels = red->image.getValue(size, nc);
+  EXPECT_EQ(pixels[0], 255);
+  EXPECT_EQ(pixels[1], 0);
+  pumpFor(200);
+  std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].message,
+            "Could not find or open file, cannot transfer data.\nfile:" + tmp.file("gone1.rgb"));
 }
