@@ -3,8 +3,6 @@
 
 #include "SoXtViewer.h"
 
-class SoNode;
-
 // Shows the world in the main window until the browser's walk and
 // examiner viewers take its place: a plain viewer (automatic clipping,
 // camera in the viewer) with the operations the main window calls on
@@ -15,18 +13,20 @@ class StandInViewer : public SoXtViewer {
   StandInViewer(Widget parent, const char *name, SbBool buildInsideParent, SoXtViewer::Type type,
                 const char *title);
 
-  void animateToCamera(SoCamera *from, SoNode *to, float seconds);
-  SbBool isAnimating() const { return FALSE; }
+  void animateToCamera(SoCamera *from, SoCamera *to, float seconds);
+  int isAnimating() { return FALSE; }
   void stopAnimating() {}
-  SbBool isDashboardEnabled() const { return dashboard; }
+  int isDashboardEnabled() { return dashboard; }
   void setDashboardEnabled(int on) { dashboard = on; }
   void multiplyMotionSpeed(float f) { motionSpeed *= f; }
-  float getMotionSpeed() const { return motionSpeed; }
+  float getMotionSpeed() { return motionSpeed; }
   void resetMotionSpeed() { motionSpeed = 1.0f; }
   void setMotionSpeed(float s) { motionSpeed = s; }
-  void setAutoClippingNoRedraw(SbBool on) { autoClipping = on; }
+  void setAutoClippingNoRedraw(int on) { autoClipping = on; }
   void determineSceneSize() {}
-  void setRenderCountdown(int n) { renderCountdown = n; }
+
+  // Renders owed to a newly loaded world (kept only).
+  int renderCountdown = 0;
 
  protected:
   const char *getDefaultWidgetName() const override { return defaultTitle; }
@@ -37,7 +37,6 @@ class StandInViewer : public SoXtViewer {
   const char *defaultTitle;
   int dashboard = 0;
   float motionSpeed = 1.0f;
-  int renderCountdown = 0;
 };
 
 #endif

@@ -258,9 +258,9 @@ void VrmlViewer::moveToChosenCamera() {
   if (preferences.jumpCuts || savedCamera == nullptr)
     currentViewer->setCamera(static_cast<SoCamera *>(target));
   else if (currentViewer == walkViewer)
-    walkViewer->animateToCamera(savedCamera, target, 2.0f);
+    walkViewer->animateToCamera(savedCamera, static_cast<SoCamera *>(target), 2.0f);
   else
-    examinerViewer->animateToCamera(savedCamera, target, 2.0f);
+    examinerViewer->animateToCamera(savedCamera, static_cast<SoCamera *>(target), 2.0f);
 }
 
 void VrmlViewer::changeCamera(int index) {

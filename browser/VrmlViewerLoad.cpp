@@ -345,8 +345,8 @@ void VrmlViewer::loadScene(VrmlSeparator *sep) {
   finish->setCallback(finishedTimerCB, this);
   root->addChild(finish);
 
-  if (walkViewer != nullptr) walkViewer->setRenderCountdown(renderInFrontCountdown);
-  if (examinerViewer != nullptr) examinerViewer->setRenderCountdown(renderInFrontCountdown);
+  if (walkViewer != nullptr) walkViewer->renderCountdown = renderInFrontCountdown;
+  if (examinerViewer != nullptr) examinerViewer->renderCountdown = renderInFrontCountdown;
   if (!autoClipOff) {
     if (walkViewer != nullptr) walkViewer->setAutoClippingNoRedraw(TRUE);
     if (examinerViewer != nullptr) examinerViewer->setAutoClippingNoRedraw(TRUE);
