@@ -174,6 +174,11 @@ TEST_F(Viewer, WorldLoadBuildsTheRootAroundTheWorld) {
        "Glimmora: w.wrl (Walk Viewer)"},
       {"DEF Exhibit Separator { Cube {} }", true, true, "Glimmora: w.wrl (Examiner Viewer)"},
       {"DEF walk Separator { Cube {} }", true, true, "Glimmora: w.wrl (Walk Viewer)"},
+      {"DEF walk Separator { DEF Viewer Info { string \"examiner\" } Cube {} }", true, true,
+       "Glimmora: w.wrl (Examiner Viewer)"},
+      // "Walk" is no viewer hint (lower case only): the top node's name decides.
+      {"DEF Exhibit Separator { DEF Viewer Info { string \"Walk\" } Cube {} }", true, true,
+       "Glimmora: w.wrl (Examiner Viewer)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.body);
@@ -474,4 +479,32 @@ TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].message,
             "Could not find or open file, cannot transfer data.\nfile:" + tmp.file("gone1.rgb"));
+}
+
+TEST_F(Viewer, HintsTakeTheFirstValueAndCachingStopsAboveTheCamera) {
+  const std::string path = tmp.file("w.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
+                                             "  DEF BackgroundColor Info { string \"0 1\" }\n"
+                                             "  DEF BackgroundColor Info { string \"1 1 1\" }\n"
+                                             "  DEF Notes Info { string \"plain words\" }\n"
+                                             "  DEF Side Separator { Cube {} }\n"
+                                             "  DEF Outer Separator { DEF Inner Separator { PerspectiveCamera {} } Cube {} }\n"
+                                             "  DEF Fixed Separator { renderCaching ON PerspectiveCamera {} }\n"
+                                             "}\n"));
+  load(path);
+  VrmlViewer *w = window();
+  EXPECT_EQ(w->getBackgroundColor(), SbColor(0, 1, 0));  // the first, missing numbers 0
+  EXPECT_STREQ(w->getSceneInfo().getString(), "plain words");  // the first plain Info
+  auto caching = [](const char *name) {
+    return static_cast<SoSeparator *>(SoNode::getByName(name))->renderCaching.getValue();
+  };
+  EXPECT_EQ(caching("Outer"), SoSeparator::OFF);
+  EXPECT_EQ(caching("Inner"), SoSeparator::OFF);
+  EXPECT_EQ(caching("Side"), SoSeparator::AUTO);
+  EXPECT_EQ(caching("Fixed"), SoSeparator::ON);  // an explicit value stays
+  EXPECT_EQ(w->getScene()->renderCaching.getValue(), SoSeparator::OFF);
+  // The second camera is no viewpoint; the viewer shows the first.
+  EXPECT_EQ(w->vistaPoints.getNumCameras(), 1);
+  SoSeparator *inner = static_cast<SoSeparator *>(SoNode::getByName("Inner"));
+  EXPECT_EQ(w->getCurrentViewer()->getCamera(), inner->getChild(0));
 }
