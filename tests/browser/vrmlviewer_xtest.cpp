@@ -220,10 +220,14 @@ TEST_F(Viewer, HeadlightTogglesBackToTheSameRoot) {
   window()->setHeadlightOn(on);
   EXPECT_EQ(root->getNumChildren(), before);
   EXPECT_EQ(window()->isHeadlightOn(), on);
-  const float before2 = 1.0f;
-  window()->multiplyMotionSpeed(0.0f);
+  const float speed = window()->getWalkViewer()->getMotionSpeed();
+  window()->multiplyMotionSpeed(0.0f);  // 0 and 1 change nothing
   window()->multiplyMotionSpeed(1.0f);
-  EXPECT_FLOAT_EQ(window()->getWalkViewer()->getMotionSpeed(), before2);
+  EXPECT_FLOAT_EQ(window()->getWalkViewer()->getMotionSpeed(), speed);
+  window()->multiplyMotionSpeed(5.0f);
+  EXPECT_FLOAT_EQ(window()->getWalkViewer()->getMotionSpeed(), speed * 5.0f);
+  window()->resetMotionSpeed();
+  EXPECT_FLOAT_EQ(window()->getWalkViewer()->getMotionSpeed(), speed);
 }
 
 TEST_F(Viewer, FailedWorldsShowTheirErrorBox) {
