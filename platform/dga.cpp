@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fbio.h"
+#include "zxboard.h"
 
 // Xlib's hook for a connection being closed (declared in its internal
 // header, which defines min and max as macros).
@@ -56,7 +57,7 @@ struct SharedWindow {
     State state;
     char fbname[256] = {0};
     unsigned char widinfo[8] = {0};
-    unsigned char dbinfo[32] = {0};
+    unsigned char dbinfo[64] = {0};
 };
 
 // The stand-in's own connection to a client's server.
@@ -502,6 +503,16 @@ Watcher *watcherFor(Display *app)
 // The configured device, when its header describes the screen.
 bool deviceMatches(const Screen *screen, char *name, size_t size)
 {
+    const int zx = zxboard_screen();
+    if (zx >= 0 && zx == XScreenNumberOfScreen(const_cast<Screen *>(screen))) {
+        // The ZX board model's screen: the board holds 2048 x 1024 pixels.
+        if (WidthOfScreen(screen) > ZX_WIDTH || HeightOfScreen(screen) > ZX_HEIGHT) {
+            return false;
+        }
+        zxboard_note_screen(WidthOfScreen(screen), HeightOfScreen(screen));
+        std::snprintf(name, size, "%s", zxboard_device_name(zx));
+        return true;
+    }
     const char *dev = fbio_device_name();
     if (!dev || std::strlen(dev) >= size) {
         return false;
@@ -537,7 +548,7 @@ int dga_init_version(int)
 
 Dga_token XDgaGrabWindow(Display *dpy, Window window)
 {
-    if ((failures & DGA_FAIL_GRAB) || !dpy || !window || !fbio_device_name()) {
+    if ((failures & DGA_FAIL_GRAB) || !dpy || !window || (!fbio_device_name() && zxboard_screen() < 0)) {
         return 0;
     }
     Watcher *w = watcherFor(dpy);
@@ -564,6 +575,16 @@ Dga_token XDgaGrabWindow(Display *dpy, Window window)
     sw->token = nextToken++;
     sw->grabs = 1;
     std::memcpy(sw->fbname, name, sizeof name);
+    if (zxboard_is_device(name)) {
+        // A ZX window's double-buffer record: one fast-clear set (sets 0-2
+        // handed out in turn), given to both buffers.
+        static unsigned char nextFcs = 0;
+        sw->dbinfo[43] = 1;
+        sw->dbinfo[44] = nextFcs;
+        sw->dbinfo[47] = nextFcs;
+        sw->dbinfo[48] = nextFcs;
+        nextFcs = (nextFcs + 1) % 3;
+    }
     w->windows.push_back(sw);
     {
         Trap trap(w->conn);
