@@ -164,6 +164,13 @@ uint32_t lcRead(uint32_t off)
 
 extern "C" {
 
+void zxboard_set_failures(const char *words)
+{
+    board.failures = parseFailures(words);
+    board.eintrLeft = (board.failures & FailWidPutEintr) ? 2 : 0;
+    board.busy = false;
+}
+
 int zxboard_screen(void)
 {
     const char *s = std::getenv(ZX_BOARD_VARIABLE);

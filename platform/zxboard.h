@@ -88,6 +88,8 @@ int zxboard_fbgattr_size(int *width, int *height);
 // The operating-system release (GLIMMORA_ZX_RELEASE or uname's).
 void zxboard_release(char *buf, size_t size);
 
+// Tests: the failures to inject from now on (GLIMMORA_ZX_FAIL's words).
+void zxboard_set_failures(const char *words);
 // The model's view (tests).
 uint32_t zxboard_register(int n);
 int32_t zxboard_wid_entry(int wid);

@@ -138,6 +138,29 @@ void __glLeoFreeQWid(__glLeoBoard *b, GLint wid);
 // Board of the current context's drawable (null without one).
 __glLeoBoard *__glLeoCurrentBoard(void);
 
+// leo_bufs.cpp: drawables and windows.
+struct __glSoftMemory;
+extern GLfloat __glLeoScreenXform[6];
+void __glLeoInitDrawable(__glRenderContext *gc, __glDrawableRecord *dr);
+void __glLeoMakeDrawCurrent(__glRenderContext *gc, __glDrawableRecord *unused, __glDrawableRecord *dr);
+void __glLeoDestroyDrawable(__glRenderContext *gc, __glDrawableRecord *dr);
+// The window-ID table entry of the window's displayed buffer.
+GLint __glLeoWidEntry(const __glLeoWinInfo *w);
+void __glLeoUpdateWindowIdLut(__glLeoWinInfo *w);
+void __glLeoSwapBuffers(__glRenderContext *gc);
+void __glLeoAllocZbuf(__glRenderContext *gc);
+void __glLeoUpdateScreenTransform(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glLeoIdentityScreenTransform(void);
+void __glLeoSetClipRegion(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glLeoApplyViewport(__glRenderContext *gc);
+void __glLeoApplyScissor(__glRenderContext *gc);
+void __glLeoUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb);
+void __glLeoWinUpdate(void);
+void __glLeoUpdateClipAndTransform(__glColorBuffer *cfb);
+
+// leo_methods.cpp
+GLboolean __glLeoDepthDisabled(__glRenderContext *gc);
+
 // leo_vcache.cpp: the vertex cache's counters (0 until the cache is built).
 extern GLint __glnInFlush;
 extern GLint __glnCachePnts;

@@ -70,7 +70,8 @@ GLint __glLeoSpinUsec(GLint n)
     for (GLint k = n - 1; k >= 0; k--) {
         for (int i = 0; i < 6; i++) {
             // Unsigned: the counter wraps.
-            *static_cast<volatile unsigned int *>(&__glLeoSpinCounter) += unsigned(k);
+            volatile unsigned int *c = &__glLeoSpinCounter;
+            *c = *c + unsigned(k);
         }
     }
     return n;

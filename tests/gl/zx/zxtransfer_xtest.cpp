@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ZxModel.h"
 #include "ZxRun.h"
 #include "fbio.h"
 #include "framestore.h"
@@ -22,42 +23,9 @@
 
 namespace {
 
-struct Model {
-    __glFrameStore fs{};
-    __glLeoBoard *board = nullptr;
-    std::string trace;
-};
-
-// The board of this process (the model maps its board once).
-Model &model()
-{
-    static Model m;
-    if (!m.board) {
-        m.trace = zxtest::tempFile();
-        setenv("GLIMMORA_ZX_BOARD", "0", 1);
-        setenv("GLIMMORA_ZX_TRACE", m.trace.c_str(), 1);
-        setenv("GLIMMORA_ZX_RELEASE", "5.4", 1);
-        m.fs.fd = fbio_open(zxboard_device_name(0), 2);
-        m.fs.height = 768;
-        m.fs.type = __GL_FS_BOARD;
-        if (m.fs.fd >= 0 && __glLeoInitFrameStore(&m.fs, 0) == 1) {
-            m.board = static_cast<__glLeoBoard *>(m.fs.backEndPrivate);
-        }
-        unsetenv("GLIMMORA_ZX_TRACE");
-    }
-    return m;
-}
-
-size_t mark()
-{
-    return zxtest::lines(model().trace).size();
-}
-
-std::vector<std::string> since(size_t from)
-{
-    std::vector<std::string> all = zxtest::lines(model().trace);
-    return std::vector<std::string>(all.begin() + long(std::min(from, all.size())), all.end());
-}
+using zxtest::mark;
+using zxtest::model;
+using zxtest::since;
 
 volatile int32_t *mutexWords(__glLeoBoard *b)
 {
