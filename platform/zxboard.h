@@ -97,9 +97,10 @@ int32_t zxboard_fc_colour(int bank);
 const float *zxboard_screen_transform(void);  // 6 floats
 int zxboard_packets(void);                     // packets decoded so far
 
-// Accessor hooks: the mapped range the model watches.
-extern char *zxboard_watch_lo;
-extern char *zxboard_watch_hi;
+// Accessor hooks: the mapped range the model watches (one per library that
+// holds the model, like the model itself).
+extern char *zxboard_watch_lo __attribute__((visibility("hidden")));
+extern char *zxboard_watch_hi __attribute__((visibility("hidden")));
 void zxboard_write(volatile void *addr, uint32_t value, int bytes);
 uint32_t zxboard_read(const volatile void *addr, int bytes);
 
