@@ -52,6 +52,16 @@ Device *deviceOf(int fd)
     return nullptr;
 }
 
+Mapping *freeMapping()
+{
+    for (Mapping &m : mappings) {
+        if (!m.base) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" {
@@ -214,13 +224,7 @@ void *fbio_mmap(void *addr, size_t length, int prot, int flags, int fd, off_t of
 {
     Device *d = deviceOf(fd);
     if (d && d->zx) {
-        Mapping *slot = nullptr;
-        for (Mapping &m : mappings) {
-            if (!m.base) {
-                slot = &m;
-                break;
-            }
-        }
+        Mapping *slot = freeMapping();
         if (!slot) {
             errno = ENOMEM;
             return MAP_FAILED;
@@ -235,13 +239,7 @@ void *fbio_mmap(void *addr, size_t length, int prot, int flags, int fd, off_t of
         errno = d ? EINVAL : ENODEV;
         return MAP_FAILED;
     }
-    Mapping *slot = nullptr;
-    for (Mapping &m : mappings) {
-        if (!m.base) {
-            slot = &m;
-            break;
-        }
-    }
+    Mapping *slot = freeMapping();
     if (!slot) {
         errno = ENOMEM;
         return MAP_FAILED;

@@ -318,7 +318,9 @@ static bool windowChanged()
     return dr && dr->dgaHandle && static_cast<Dga_window>(dr->dgaHandle)->changed;
 }
 
-void __glLeoApplyViewport(__glRenderContext *gc)
+// The viewport and scissor hooks: a window changed since its last lock is
+// updated whole; otherwise `apply` sends the one changed setting.
+static void applyChange(__glRenderContext *gc, void (*apply)(__glRenderContext *, __glColorBuffer *))
 {
     __glLeoFlushCache();
     if (!currentWin()) {
@@ -327,21 +329,18 @@ void __glLeoApplyViewport(__glRenderContext *gc)
     if (windowChanged()) {
         __glLeoWinUpdate();
     } else if (gc->drawBuffer) {
-        __glLeoUpdateScreenTransform(gc, gc->drawBuffer);
+        apply(gc, gc->drawBuffer);
     }
+}
+
+void __glLeoApplyViewport(__glRenderContext *gc)
+{
+    applyChange(gc, __glLeoUpdateScreenTransform);
 }
 
 void __glLeoApplyScissor(__glRenderContext *gc)
 {
-    __glLeoFlushCache();
-    if (!currentWin()) {
-        return;
-    }
-    if (windowChanged()) {
-        __glLeoWinUpdate();
-    } else if (gc->drawBuffer) {
-        __glLeoSetClipRegion(gc, gc->drawBuffer);
-    }
+    applyChange(gc, __glLeoSetClipRegion);
 }
 
 void __glLeoUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb)
