@@ -32,6 +32,9 @@ inline Model &model()
         setenv("GLIMMORA_ZX_BOARD", "0", 1);
         setenv("GLIMMORA_ZX_TRACE", m.trace.c_str(), 1);
         setenv("GLIMMORA_ZX_RELEASE", "5.4", 1);
+        // The library reads its debug words once: DIAG lines (retries,
+        // failed requests) are on for the whole test process.
+        setenv("KRV_OGL_DEBUG", "DIAG", 1);
         m.fs.fd = fbio_open(zxboard_device_name(0), 2);
         m.fs.height = 768;
         m.fs.type = __GL_FS_BOARD;

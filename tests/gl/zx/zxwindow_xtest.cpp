@@ -241,8 +241,11 @@ TEST(ZXWindow, InterruptedWindowIdWritesAreRetried)
     Bound b(0, 0, 16, 16, false, true);
     const size_t m = mark();
     zxboard_set_failures("WIDPUT_EINTR");
+    testing::internal::CaptureStdout();
     b.bind();
+    const std::string out = testing::internal::GetCapturedStdout();
     zxboard_set_failures("");
+    EXPECT_EQ(zxtest::count(out, "KRV OpenGL Debug DIAG: retrying ioctl(FBIO_WID_PUT) ...\n"), 2) << out;
     const std::vector<std::string> lines = since(m);
     int puts = 0;
     for (const std::string &l : lines) {
@@ -257,4 +260,17 @@ TEST(ZXWindow, DestroyingADrawableWithoutRecordDoesNothing)
     __glDrawableRecord dr{};
     __glLeoDestroyDrawable(nullptr, &dr);
     EXPECT_EQ(dr.backEndPrivate, nullptr);
+}
+
+TEST(ZXWindowDeathTest, RefusedWindowIdWriteIsAWindowSystemError)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ASSERT_NE(model().board, nullptr);
+    Bound b(0, 0, 16, 16, false, false);
+    b.bind();
+    __glLeoWinInfo *w = b.info();
+    const GLint wid = w->wid;
+    w->wid = 5000;  // outside the board's table: refused
+    EXPECT_DEATH(__glLeoUpdateWindowIdLut(w), "KRV OpenGL Error: window system error.");
+    w->wid = wid;
 }
