@@ -38,6 +38,7 @@ TEST(ZXTransfer, RegisterWritesEnterPassThroughEachTimeButSetLengthAndKindOnce)
 {
     __glLeoBoard *b = model().board;
     ASSERT_NE(b, nullptr);
+    __glLeoRegWrite(b, 160, 0);  // the packet length and kind of register writes
     // A vertex transfer is running: the first write waits for it.
     b->xfer_mode = 2;
     const size_t m = mark();
@@ -57,6 +58,7 @@ TEST(ZXTransfer, OtherPacketKindsRewriteLengthAndKindOnlyOnChange)
 {
     __glLeoBoard *b = model().board;
     ASSERT_NE(b, nullptr);
+    __glLeoRegWrite(b, 160, 0);
     const size_t m = mark();
     const uint32_t words[3] = {0x45, 1, 2};
     __glLeoBltLock(b);
