@@ -158,6 +158,22 @@ void __glLeoUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorB
 void __glLeoWinUpdate(void);
 void __glLeoUpdateClipAndTransform(__glColorBuffer *cfb);
 
+// leo_clear.cpp: fills, fast clear, logic op.
+extern GLubyte __glnFirstFastClearFlag;
+GLint __glLeoGrabFcs(__glLeoWinInfo *w);
+void __glLeoUpdateFcBgColor(__glLeoWinInfo *w);
+void __glLeoUseFastClear(__glRenderContext *gc, GLint value, GLint colour);
+// The fast-clear preparation of a window at bind time.
+void __glLeoPrepareFastClear(__glRenderContext *gc, __glLeoWinInfo *w);
+void __glLeoRealFastClearBuffer(__glColorBuffer *cfb);
+void __glLeoFastClearBuffer(__glColorBuffer *cfb, GLint c1, GLint c2, GLint c3, GLint mask, GLboolean withDepth);
+void __glLeoClearRGB24(__glColorBuffer *cfb);
+void __glLeoClearRGB24Depth(__glColorBuffer *cfb);
+void __glLeoClearCI8(__glColorBuffer *cfb);
+void __glLeoClearCI8Depth(__glColorBuffer *cfb);
+GLint __glLeoRasterOp(GLenum op);
+void __glLeoApplyLogicOp(__glRenderContext *gc);
+
 // leo_methods.cpp
 GLboolean __glLeoDepthDisabled(__glRenderContext *gc);
 

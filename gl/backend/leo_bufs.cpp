@@ -46,10 +46,15 @@ bool overlay8(const __glLeoWinInfo *w)
 
 void zbufAndFastClear(__glRenderContext *gc, __glLeoWinInfo *w)
 {
-    if (!overlay8(w) && !w->zbuf && !__glLeoDepthDisabled(gc)) {
+    if (overlay8(w)) {
+        return;
+    }
+    if (!w->zbuf && !__glLeoDepthDisabled(gc)) {
         __glLeoAllocZbuf(gc);
     }
-    // The fast-clear preparation comes with the board's clears.
+    if (w->board->fast_clear_ok && gc->drawBuffer && gc->frontBuffer) {
+        __glLeoPrepareFastClear(gc, w);
+    }
 }
 
 GLuint packClip(GLint x, GLint y)
