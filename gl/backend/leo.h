@@ -172,6 +172,7 @@ void __glLeoClearRGB24Depth(__glColorBuffer *cfb);
 void __glLeoClearCI8(__glColorBuffer *cfb);
 void __glLeoClearCI8Depth(__glColorBuffer *cfb);
 GLint __glLeoRasterOp(GLenum op);
+void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask);
 void __glLeoApplyLogicOp(__glRenderContext *gc);
 
 // leo_methods.cpp

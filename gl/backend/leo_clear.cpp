@@ -325,6 +325,68 @@ void __glLeoClearCI8Depth(__glColorBuffer *cfb)
     fillCI(cfb, GL_TRUE);
 }
 
+void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask)
+{
+    __glLeoWinInfo *w = currentWin();
+    if (!w) {
+        __glClearBuffers(gc, mask);
+        return;
+    }
+    const GLbitfield both = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    __glColorBuffer *modeBuffer = gc->state.raster.drawBuffer == GL_FRONT ? gc->frontBuffer : gc->backBuffer;
+    // Fast clear leaves depth at its largest value: only a clear depth of
+    // 1.0 may use it.
+    const bool eligible = (mask & both) == both && gc->state.depth.clear == 1.0 && modeBuffer &&
+                          fastClearEligible(gc, w);
+    w->use_fc = eligible ? 1 : 0;
+    if (eligible) {
+        if (!w->zbuf) {
+            __glLeoAllocZbuf(gc);
+        }
+        __glLeoRealFastClearBuffer(modeBuffer);
+        if (__glnFirstFastClearFlag) {
+            __glXUpdateDGA(__glX->drawableRecord);
+            __glnFirstFastClearFlag = 0;
+        }
+        __glClearBuffers(gc, mask & ~both);
+        return;
+    }
+    const GLint saved[2] = {w->bufsel[0], w->bufsel[1]};
+    for (GLint &sel : w->bufsel) {
+        sel = (sel & GLint(0xFF43FFFF)) | 0x300000;
+    }
+    if ((mask & both) == both) {
+        __glColorBuffer *chosen = nullptr;
+        const bool dbl = gc->modes.doubleBufferMode && gc->backBuffer;
+        switch (gc->state.raster.drawBuffer) {
+        case GL_FRONT: chosen = gc->frontBuffer; break;
+        case GL_BACK: chosen = dbl ? gc->backBuffer : nullptr; break;
+        case GL_FRONT_AND_BACK:
+            if (dbl && gc->backBuffer->clear) {
+                gc->backBuffer->clear(gc->backBuffer);
+            }
+            chosen = gc->frontBuffer;
+            break;
+        default: break;
+        }
+        if (chosen) {
+            if (gc->modes.haveDepthBuffer) {
+                if (w->kind == 1 || (w->kind == 2 && __glX->config && __glX->config->bufferSize != 24)) {
+                    __glLeoClearCI8Depth(chosen);
+                } else {
+                    __glLeoClearRGB24Depth(chosen);
+                }
+            } else if (chosen->clear) {
+                chosen->clear(chosen);
+            }
+            mask &= ~both;
+        }
+    }
+    __glClearBuffers(gc, mask);
+    w->bufsel[0] = saved[0];
+    w->bufsel[1] = saved[1];
+}
+
 GLint __glLeoRasterOp(GLenum op)
 {
     switch (op) {

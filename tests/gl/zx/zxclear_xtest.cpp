@@ -161,3 +161,57 @@ TEST(ZXClear, LogicOpBecomesTheRasterOpInColourIndexModeOnly)
         EXPECT_EQ((b.info()->bufsel[1] >> 18) & 0xF, code);
     }
 }
+
+namespace {
+
+int stencilClears = 0;
+void countStencilClear(__glStencilBuffer *)
+{
+    stencilClears++;
+}
+
+} // namespace
+
+TEST(ZXClear, ClearChoosesFastClearFillsOrTheGenericClear)
+{
+    ASSERT_NE(model().board, nullptr);
+    struct Case {
+        const char *what;
+        GLbitfield mask;
+        GLenum drawBuffer;
+        bool doubleBuffered, scissor;
+        double clearDepth;
+        int triggers, fills, stencil;
+    } cases[] = {
+        {"colour only", GL_COLOR_BUFFER_BIT, GL_BACK, true, false, 1.0, 0, 1, 0},
+        {"colour and depth", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_BACK, true, false, 1.0, 1, 0, 0},
+        {"and stencil", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_BACK, true, false,
+         1.0, 1, 0, 1},
+        {"scissored", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_BACK, true, true, 1.0, 0, 1, 0},
+        {"depth 0.5", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_BACK, true, false, 0.5, 0, 1, 0},
+        {"front and back", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_FRONT_AND_BACK, true, true, 1.0, 0, 2, 0},
+    };
+    for (const Case &c : cases) {
+        Bound b(100, 50, 200, 100, false, c.doubleBuffered, 0, true);
+        setUpRgb(b);
+        __glRenderContext &gc = b.xgc->gc;
+        gc.modes.haveStencilBuffer = GL_TRUE;
+        gc.stencilBuffer.clear = countStencilClear;
+        gc.state.depth.writeEnable = GL_TRUE;
+        gc.state.depth.clear = c.clearDepth;
+        gc.depthBuffer.scale = 0xFFFF00;
+        gc.state.raster.drawBuffer = c.drawBuffer;
+        gc.front.clear = gc.back.clear = __glLeoClearRGB24;
+        b.bind();
+        __glLeoUpdateBuffer(b.dr, &b.mem, &gc.back);
+        gc.state.enables.scissorTest = c.scissor;
+        stencilClears = 0;
+        const size_t m = mark();
+        __glLeoClearBuffers(&gc, c.mask);
+        const std::vector<std::string> lines = since(m);
+        EXPECT_EQ(starting(lines, "PKT 40 5000 ").size(), size_t(c.triggers)) << c.what;
+        EXPECT_EQ(starting(lines, "PKT 40 17000 20 16 9FF").size(), size_t(c.fills)) << c.what;
+        EXPECT_EQ(stencilClears, c.stencil) << c.what;
+        EXPECT_EQ(b.info()->use_fc, c.triggers ? 1 : 0) << c.what;
+    }
+}
