@@ -175,6 +175,17 @@ GLint __glLeoRasterOp(GLenum op);
 void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask);
 void __glLeoApplyLogicOp(__glRenderContext *gc);
 
+// leo_pixels.cpp: colour buffers, stores and fetches.
+struct __glFragment;
+void __glLeoStoreRGB24(__glColorBuffer *cfb, const __glFragment *frag);
+void __glLeoStoreCI8(__glColorBuffer *cfb, const __glFragment *frag);
+void __glLeoFetchRGB24(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out);
+void __glLeoFetchCI8(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out);
+void __glLeoPickRGB24Procs(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glLeoPickCI8Procs(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glLeoInitCI8(__glRenderContext *gc, __glColorBuffer *cfb);
+
 // leo_methods.cpp
 GLboolean __glLeoDepthDisabled(__glRenderContext *gc);
 

@@ -72,6 +72,7 @@ struct Bound {
         if (dr) {
             __glLeoDestroyDrawable(&xgc->gc, dr);
             __glXDisableDGA(dr);
+            std::free(dr->clipRects);
             std::free(dr);
         }
         __glX = &__glXNullContext;
