@@ -135,8 +135,14 @@ void __glLeoFreeQWid(__glLeoBoard *b, GLint wid);
 // "window system error." and abort.
 [[noreturn]] void __glLeoFatal(const char *module, const char *text);
 [[noreturn]] void __glLeoAssertFailed(const char *module, int line, const char *text);
-// Board of the current context's drawable (null without one).
+// The ZX record and board of the current context's drawable (null
+// without one).
+__glLeoWinInfo *__glLeoCurrentWin(void);
 __glLeoBoard *__glLeoCurrentBoard(void);
+// Locks the current drawable's window for pixel access, bringing its clip
+// rectangles up to date when the window changed.
+void __glLeoLockWindow(void);
+void __glLeoUnlockWindow(void);
 
 // leo_bufs.cpp: drawables and windows.
 struct __glSoftMemory;
@@ -160,6 +166,9 @@ void __glLeoUpdateClipAndTransform(__glColorBuffer *cfb);
 
 // leo_clear.cpp: fills, fast clear, logic op.
 extern GLubyte __glnFirstFastClearFlag;
+// Buffer set-up before pixel access or fills: register 162 for the buffer
+// of index `idx`, and 161 (the write mask) when `withMask`.
+void __glLeoBufferSetup(__glLeoBoard *b, const __glLeoWinInfo *w, GLint idx, GLint mask, GLboolean withMask);
 GLint __glLeoGrabFcs(__glLeoWinInfo *w);
 void __glLeoUpdateFcBgColor(__glLeoWinInfo *w);
 void __glLeoUseFastClear(__glRenderContext *gc, GLint value, GLint colour);

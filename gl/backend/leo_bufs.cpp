@@ -27,16 +27,6 @@ __glDrawableRecord *currentDrawable()
     return x ? x->drawableRecord : nullptr;
 }
 
-// The ZX record of the current drawable, null when it has none.
-__glLeoWinInfo *currentWin()
-{
-    __glDrawableRecord *dr = currentDrawable();
-    if (!dr || !dr->frameStore || dr->frameStore->type != __GL_FS_BOARD) {
-        return nullptr;
-    }
-    return static_cast<__glLeoWinInfo *>(dr->backEndPrivate);
-}
-
 // The 8-bit overlay: an overlay window of an 8-bit visual.
 bool overlay8(const __glLeoWinInfo *w)
 {
@@ -208,7 +198,7 @@ void __glLeoUpdateWindowIdLut(__glLeoWinInfo *w)
 
 void __glLeoSwapBuffers(__glRenderContext *)
 {
-    __glLeoWinInfo *w = currentWin();
+    __glLeoWinInfo *w = __glLeoCurrentWin();
     if (!w) {
         return;
     }
@@ -220,7 +210,7 @@ void __glLeoSwapBuffers(__glRenderContext *)
 
 void __glLeoAllocZbuf(__glRenderContext *)
 {
-    __glLeoWinInfo *w = currentWin();
+    __glLeoWinInfo *w = __glLeoCurrentWin();
     if (w && __glXDgaGrabZbuf(1)) {
         w->bufsel[0] |= 0x20;
         w->bufsel[1] |= 0x20;
@@ -244,7 +234,7 @@ static void sendScreenTransform(__glLeoBoard *b)
 
 void __glLeoUpdateScreenTransform(__glRenderContext *gc, __glColorBuffer *cfb)
 {
-    __glLeoWinInfo *w = currentWin();
+    __glLeoWinInfo *w = __glLeoCurrentWin();
     if (!w) {
         return;
     }
@@ -265,7 +255,7 @@ void __glLeoUpdateScreenTransform(__glRenderContext *gc, __glColorBuffer *cfb)
 
 void __glLeoIdentityScreenTransform(void)
 {
-    __glLeoWinInfo *w = currentWin();
+    __glLeoWinInfo *w = __glLeoCurrentWin();
     if (!w) {
         return;
     }
@@ -276,7 +266,7 @@ void __glLeoIdentityScreenTransform(void)
 
 void __glLeoSetClipRegion(__glRenderContext *gc, __glColorBuffer *cfb)
 {
-    __glLeoWinInfo *w = currentWin();
+    __glLeoWinInfo *w = __glLeoCurrentWin();
     if (!w) {
         return;
     }
@@ -328,7 +318,7 @@ static bool windowChanged()
 static void applyChange(__glRenderContext *gc, void (*apply)(__glRenderContext *, __glColorBuffer *))
 {
     __glLeoFlushCache();
-    if (!currentWin()) {
+    if (!__glLeoCurrentWin()) {
         return;
     }
     if (windowChanged()) {
@@ -382,7 +372,7 @@ void __glLeoUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorB
                        (intptr_t(fs->height - 1 - y) * fs->lineLength + x) * cfb->header.elementSize;
     cfb->header.size = GLuint(w0) * GLuint(h0);
     cfb->header.clipRectCount = dr->clipRectCount;
-    if (currentX() && currentWin()) {
+    if (currentX() && __glLeoCurrentWin()) {
         __glLeoSetClipRegion(&__glX->gc, cfb);
         __glLeoUpdateScreenTransform(&__glX->gc, cfb);
     }
@@ -390,7 +380,7 @@ void __glLeoUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorB
 
 void __glLeoUpdateClipAndTransform(__glColorBuffer *cfb)
 {
-    if (currentX() && currentWin()) {
+    if (currentX() && __glLeoCurrentWin()) {
         __glLeoSetClipRegion(&__glX->gc, cfb);
         __glLeoUpdateScreenTransform(&__glX->gc, cfb);
     }

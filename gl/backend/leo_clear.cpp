@@ -18,18 +18,6 @@
 
 namespace {
 
-__glLeoWinInfo *currentWin()
-{
-    if (__glX == &__glXNullContext || !__glX->drawableRecord) {
-        return nullptr;
-    }
-    __glDrawableRecord *dr = __glX->drawableRecord;
-    if (!dr->frameStore || dr->frameStore->type != __GL_FS_BOARD) {
-        return nullptr;
-    }
-    return static_cast<__glLeoWinInfo *>(dr->backEndPrivate);
-}
-
 // The board index a buffer draws into.
 GLint indexOf(const __glRenderContext *gc, const __glLeoWinInfo *w, const __glColorBuffer *cfb)
 {
@@ -52,36 +40,6 @@ GLuint component(GLfloat v, GLint largest)
     return r >= GLfloat(largest) ? GLuint(largest) : GLuint(r);
 }
 
-// Register 162 (and 161) for access to the buffer of index `idx`.
-void bufferSetup(__glLeoBoard *b, const __glLeoWinInfo *w, GLint idx, GLint mask, bool withMask)
-{
-    __glLeoBltLock(b);
-    if (w->bufsel[idx] != b->cur_bufsel) {
-        __glLeoRegWrite(b, 162, GLuint(w->bufsel[idx]));
-        b->cur_bufsel = w->bufsel[idx];
-    }
-    if (withMask && mask != b->cur_wmask) {
-        __glLeoRegWrite(b, 161, GLuint(mask));
-        b->cur_wmask = mask;
-    }
-    __glLeoBltUnlock(b);
-}
-
-void lockWindow()
-{
-    __glDrawableRecord *dr = __glX->drawableRecord;
-    __glXLockDGA(dr);
-    if (dr->dgaHandle && static_cast<dga_window_rec *>(dr->dgaHandle)->changed) {
-        __glXUpdateDGA(dr);
-        static_cast<dga_window_rec *>(dr->dgaHandle)->changed = 0;
-    }
-}
-
-void unlockWindow()
-{
-    __glXUnlockDGA(__glX->drawableRecord);
-}
-
 GLuint packedClearColour(const __glRenderContext *gc)
 {
     const __glColor &c = gc->frontBuffer->clearColor;
@@ -98,6 +56,21 @@ bool overlay8(const __glLeoWinInfo *w)
 extern "C" {
 
 GLubyte __glnFirstFastClearFlag = 1;
+
+// Register 162 (and 161) for access to the buffer of index `idx`.
+void __glLeoBufferSetup(__glLeoBoard *b, const __glLeoWinInfo *w, GLint idx, GLint mask, GLboolean withMask)
+{
+    __glLeoBltLock(b);
+    if (w->bufsel[idx] != b->cur_bufsel) {
+        __glLeoRegWrite(b, 162, GLuint(w->bufsel[idx]));
+        b->cur_bufsel = w->bufsel[idx];
+    }
+    if (withMask && mask != b->cur_wmask) {
+        __glLeoRegWrite(b, 161, GLuint(mask));
+        b->cur_wmask = mask;
+    }
+    __glLeoBltUnlock(b);
+}
 
 GLint __glLeoGrabFcs(__glLeoWinInfo *w)
 {
@@ -146,7 +119,7 @@ void __glLeoUpdateFcBgColor(__glLeoWinInfo *w)
 
 void __glLeoUseFastClear(__glRenderContext *gc, GLint value, GLint colour)
 {
-    __glLeoWinInfo *w = currentWin();
+    __glLeoWinInfo *w = __glLeoCurrentWin();
     if (!w) {
         return;
     }
@@ -172,13 +145,13 @@ void __glLeoUseFastClear(__glRenderContext *gc, GLint value, GLint colour)
             __glLeoUpdateWindowIdLut(w);
         }
     }
-    lockWindow();
+    __glLeoLockWindow();
     if (auto *info = static_cast<unsigned char *>(__glXDgaDbInfo(GL_FALSE))) {
         info[47 + i] = static_cast<unsigned char>(w->fcs);
         const int32_t v = value;
         std::memcpy(info + 56 + 4 * i, &v, sizeof v);
     }
-    unlockWindow();
+    __glLeoUnlockWindow();
 }
 
 // Fast clear may be used (the mask condition aside).
@@ -211,7 +184,7 @@ void __glLeoPrepareFastClear(__glRenderContext *gc, __glLeoWinInfo *w)
 
 void __glLeoRealFastClearBuffer(__glColorBuffer *cfb)
 {
-    __glLeoWinInfo *w = currentWin();
+    __glLeoWinInfo *w = __glLeoCurrentWin();
     if (!w) {
         return;
     }
@@ -252,7 +225,7 @@ void __glLeoRealFastClearBuffer(__glColorBuffer *cfb)
 
 void __glLeoFastClearBuffer(__glColorBuffer *cfb, GLint c1, GLint c2, GLint c3, GLint mask, GLboolean withDepth)
 {
-    __glLeoWinInfo *w = currentWin();
+    __glLeoWinInfo *w = __glLeoCurrentWin();
     if (!w) {
         return;
     }
@@ -269,7 +242,7 @@ void __glLeoFastClearBuffer(__glColorBuffer *cfb, GLint c1, GLint c2, GLint c3, 
         const GLuint z = GLuint(d * double(gc->depthBuffer.scale ? gc->depthBuffer.scale : 0xFFFF00u));
         depthWord = (z & 0xFFFFFFu) << 6;
     }
-    bufferSetup(b, w, indexOf(gc, w, cfb), mask, true);
+    __glLeoBufferSetup(b, w, indexOf(gc, w, cfb), mask, GL_TRUE);
     const GLint X = cfb->xOrigin, Y = cfb->yOrigin, W = cfb->header.width, H = cfb->header.height;
     uint32_t p[24] = {0};
     p[0] = 32;
@@ -283,12 +256,12 @@ void __glLeoFastClearBuffer(__glColorBuffer *cfb, GLint c1, GLint c2, GLint c3, 
     p[8] = (uint32_t(c3) & 0xFF) << 22;
     p[15] = uint32_t(b->max_y - Y - H + 320) << 20;
     p[17] = uint32_t(H + 1) << 20;
-    lockWindow();
+    __glLeoLockWindow();
     __glLeoBltLock(b);
     __glLeoPassThrough(b, 0x17000, 64, GL_FALSE);
     __glLeoWritePacket(b, p, 24);
     __glLeoBltUnlock(b);
-    unlockWindow();
+    __glLeoUnlockWindow();
     w->bufsel[0] = saved[0];
     w->bufsel[1] = saved[1];
 }
@@ -327,7 +300,7 @@ void __glLeoClearCI8Depth(__glColorBuffer *cfb)
 
 void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask)
 {
-    __glLeoWinInfo *w = currentWin();
+    __glLeoWinInfo *w = __glLeoCurrentWin();
     if (!w) {
         __glClearBuffers(gc, mask);
         return;
@@ -412,7 +385,7 @@ GLint __glLeoRasterOp(GLenum op)
 
 void __glLeoApplyLogicOp(__glRenderContext *gc)
 {
-    __glLeoWinInfo *w = currentWin();
+    __glLeoWinInfo *w = __glLeoCurrentWin();
     if (!w) {
         return;
     }

@@ -15,18 +15,6 @@
 
 namespace {
 
-__glLeoWinInfo *currentWin()
-{
-    if (__glX == &__glXNullContext || !__glX->drawableRecord) {
-        return nullptr;
-    }
-    __glDrawableRecord *dr = __glX->drawableRecord;
-    if (!dr->frameStore || dr->frameStore->type != __GL_FS_BOARD) {
-        return nullptr;
-    }
-    return static_cast<__glLeoWinInfo *>(dr->backEndPrivate);
-}
-
 // A component converted to an integer in [0, largest]: NaN and the range
 // are tested before the conversion (NaN counts as too large).
 GLint limit(GLfloat v, GLint largest)
@@ -42,7 +30,7 @@ GLint limit(GLfloat v, GLint largest)
 // window stays locked only when an address is returned).
 volatile unsigned char *pixelAddress(__glColorBuffer *cfb, GLint x, GLint y, bool store, GLint *xr, GLint *yr)
 {
-    __glLeoWinInfo *w = currentWin();
+    __glLeoWinInfo *w = __glLeoCurrentWin();
     if (!w) {
         return nullptr;
     }
@@ -50,22 +38,10 @@ volatile unsigned char *pixelAddress(__glColorBuffer *cfb, GLint x, GLint y, boo
     __glLeoBoard *b = w->board;
     __glLeoFlushCache();
     const GLint idx = cfb == gc->frontBuffer ? w->front_idx : w->back_idx;
-    __glLeoBltLock(b);
-    if (w->bufsel[idx] != b->cur_bufsel) {
-        __glLeoRegWrite(b, 162, GLuint(w->bufsel[idx]));
-        b->cur_bufsel = w->bufsel[idx];
-    }
-    if (store && GLint(cfb->sourceMask) != b->cur_wmask) {
-        __glLeoRegWrite(b, 161, cfb->sourceMask);
-        b->cur_wmask = GLint(cfb->sourceMask);
-    }
-    __glLeoBltUnlock(b);
+    __glLeoBufferSetup(b, w, idx, GLint(cfb->sourceMask), store ? GL_TRUE : GL_FALSE);
     __glLeoSyncPixels(b);
     __glDrawableRecord *dr = __glX->drawableRecord;
-    __glXLockDGA(dr);
-    if (dr->dgaHandle && static_cast<dga_window_rec *>(dr->dgaHandle)->changed) {
-        __glXUpdateDGA(dr);
-    }
+    __glLeoLockWindow();
     const GLint xw = x - gc->xOffset, yw = y - gc->yOffset;
     bool inside = false;
     for (GLint i = dr->clipRectCount - 1; i >= 0 && !inside; i--) {
@@ -75,18 +51,13 @@ volatile unsigned char *pixelAddress(__glColorBuffer *cfb, GLint x, GLint y, boo
     // Never outside the board's pixel window, whatever the rectangles say.
     const GLint sx = cfb->xOrigin + xw, row = b->max_y - (cfb->yOrigin + yw);
     if (!inside || sx < 0 || sx >= ZX_WIDTH || row < 0 || row > b->max_y || row >= ZX_HEIGHT) {
-        __glXUnlockDGA(dr);
+        __glLeoUnlockWindow();
         return nullptr;
     }
     *xr = xw;
     *yr = yw;
     return static_cast<volatile unsigned char *>(cfb->header.base) +
            (intptr_t(yw) * cfb->header.outerWidth + xw) * cfb->header.elementSize;
-}
-
-void unlockWindow()
-{
-    __glXUnlockDGA(__glX->drawableRecord);
 }
 
 void pickSpans(__glRenderContext *gc, __glColorBuffer *cfb, bool rgb)
@@ -121,11 +92,11 @@ void __glLeoStoreRGB24(__glColorBuffer *cfb, const __glFragment *frag)
     }
     const GLuint pixel = GLuint(limit(c.r, cfb->redMax)) | GLuint(limit(c.g, cfb->greenMax)) << 8 |
                          GLuint(limit(c.b, cfb->blueMax)) << 16;
-    __glLeoBoard *b = currentWin()->board;
+    __glLeoBoard *b = __glLeoCurrentWin()->board;
     __glLeoBltLock(b);
     zx_write32(p, pixel);
     __glLeoBltUnlock(b);
-    unlockWindow();
+    __glLeoUnlockWindow();
 }
 
 void __glLeoStoreCI8(__glColorBuffer *cfb, const __glFragment *frag)
@@ -141,7 +112,7 @@ void __glLeoStoreCI8(__glColorBuffer *cfb, const __glFragment *frag)
         v += __glFloatDitherTable[(x & 3) | (y & 3) << 2];
     }
     zx_write8(p, GLubyte(limit(v, 255)));
-    unlockWindow();
+    __glLeoUnlockWindow();
 }
 
 void __glLeoFetchRGB24(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out)
@@ -151,11 +122,11 @@ void __glLeoFetchRGB24(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out)
     if (!p) {
         return;
     }
-    __glLeoBoard *b = currentWin()->board;
+    __glLeoBoard *b = __glLeoCurrentWin()->board;
     __glLeoBltLock(b);
     const GLuint pixel = zx_read32(p);
     __glLeoBltUnlock(b);
-    unlockWindow();
+    __glLeoUnlockWindow();
     out->r = GLfloat(pixel & 0xFF);
     out->g = GLfloat((pixel >> 8) & 0xFF);
     out->b = GLfloat((pixel >> 16) & 0xFF);
@@ -170,7 +141,7 @@ void __glLeoFetchCI8(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out)
         return;
     }
     const GLubyte v = zx_read8(p);
-    unlockWindow();
+    __glLeoUnlockWindow();
     out->r = GLfloat(v);
     out->g = out->b = out->a = 0.0f;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dga.h"
 #include "fbio.h"
 #include "glcontext.h"
 #include "glcore.h"
@@ -254,16 +255,37 @@ void __glLeoFinishBoard(__glLeoBoard *b)
     b->pipe_flushed = 1;
 }
 
-__glLeoBoard *__glLeoCurrentBoard(void)
+__glLeoWinInfo *__glLeoCurrentWin(void)
 {
     if (__glX == &__glXNullContext || !__glX->drawableRecord) {
         return nullptr;
     }
     __glDrawableRecord *dr = __glX->drawableRecord;
-    if (!dr->frameStore || dr->frameStore->type != __GL_FS_BOARD || !dr->backEndPrivate) {
+    if (!dr->frameStore || dr->frameStore->type != __GL_FS_BOARD) {
         return nullptr;
     }
-    return static_cast<__glLeoWinInfo *>(dr->backEndPrivate)->board;
+    return static_cast<__glLeoWinInfo *>(dr->backEndPrivate);
+}
+
+__glLeoBoard *__glLeoCurrentBoard(void)
+{
+    __glLeoWinInfo *w = __glLeoCurrentWin();
+    return w ? w->board : nullptr;
+}
+
+void __glLeoLockWindow(void)
+{
+    __glDrawableRecord *dr = __glX->drawableRecord;
+    __glXLockDGA(dr);
+    if (dr->dgaHandle && static_cast<Dga_window>(dr->dgaHandle)->changed) {
+        __glXUpdateDGA(dr);
+        static_cast<Dga_window>(dr->dgaHandle)->changed = 0;
+    }
+}
+
+void __glLeoUnlockWindow(void)
+{
+    __glXUnlockDGA(__glX->drawableRecord);
 }
 
 void __glLeoFinish(__glRenderContext *)
