@@ -196,7 +196,19 @@ void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glLeoInitCI8(__glRenderContext *gc, __glColorBuffer *cfb);
 
 // leo_methods.cpp
+extern GLubyte __glnAccelOffFlag;
 GLboolean __glLeoDepthDisabled(__glRenderContext *gc);
+GLboolean __glLeoFastDepth(__glRenderContext *gc);
+GLboolean __glLeoSlowRender(__glRenderContext *gc);
+GLboolean __glLeoSlowGeometry(__glRenderContext *gc);
+GLboolean __glLeoSlowVector(__glRenderContext *gc);
+GLboolean __glLeoTestHint(__glLeoBoard *b, GLint bit, GLint *answer);
+void __glLeoValidateMethods(__glRenderContext *gc);
+void __glLeoInitMethods(__glRenderContext *gc);
+void __glLeoDisableAcceleration(void);
+void __glLeoEnableAcceleration(void);
+// Tests: forget the cached hint answers.
+void __glLeoResetHintAnswers(void);
 
 // leo_vcache.cpp: the vertex cache's counters (0 until the cache is built).
 extern GLint __glnInFlush;
