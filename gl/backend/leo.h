@@ -194,6 +194,8 @@ void __glLeoPickRGB24Procs(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glLeoPickCI8Procs(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glLeoInitCI8(__glRenderContext *gc, __glColorBuffer *cfb);
+struct __glDDXVisualConfig;
+void __glLeoInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config);
 
 // leo_methods.cpp
 extern GLubyte __glnAccelOffFlag;

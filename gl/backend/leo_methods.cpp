@@ -102,6 +102,7 @@ void __glLeoValidateMethods(__glRenderContext *gc)
 {
     gc->procs.applyScissor = __glLeoApplyScissor;
     gc->procs.applyViewport = __glLeoApplyViewport;
+    gc->procs.clearBuffers = __glLeoClearBuffers;
     __glLeoApplyLogicOp(gc);
     if (__glLeoBoard *b = __glLeoCurrentBoard()) {
         b->geom_state = 2;

@@ -3,6 +3,7 @@
 // window (through the board accessors).  Part of the module leo_bufs.
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "dga.h"
 #include "framestore.h"
@@ -181,6 +182,38 @@ void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb)
     cfb->fetch = cfb->readColor = __glLeoFetchRGB24;
     cfb->update = __glLeoUpdateBuffer;
     cfb->swap = __glLeoSwapBuffers;
+}
+
+void __glLeoInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config)
+{
+    gc->frontBuffer = &gc->front;
+    gc->backBuffer = config->doubleBuffer ? &gc->back : nullptr;
+    for (__glColorBuffer *cfb : {gc->frontBuffer, gc->backBuffer}) {
+        if (!cfb) {
+            continue;
+        }
+        // The 8-bit overlay buffer comes with the overlay; until then an
+        // overlay visual is drawn as its colour-index or RGB kind.
+        if (config->rgba) {
+            __glLeoInitRGB24(gc, cfb);
+        } else {
+            __glLeoInitCI8(gc, cfb);
+        }
+    }
+    if (config->rgba && (config->accumRedSize || config->accumGreenSize || config->accumBlueSize ||
+                         config->accumAlphaSize)) {
+        __glInitAccum64(gc, &gc->accumBuffer);
+    }
+    gc->accumBuffer.header.context = gc;
+    // The board's depth planes come with the depth procedures; until then
+    // the generic 32-bit depth buffer in memory.
+    if (config->depthSize) {
+        __glInitDepth32(gc, &gc->depthBuffer);
+    }
+    if (config->stencilSize) {
+        __glInitStencil8(gc, &gc->stencilBuffer);
+    }
+    gc->stencilBuffer.header.context = gc;
 }
 
 void __glLeoInitCI8(__glRenderContext *gc, __glColorBuffer *cfb)

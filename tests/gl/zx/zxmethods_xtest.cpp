@@ -155,6 +155,7 @@ TEST(ZXMethods, ValidateInstallsTheHooksAndMarksTheGeometryStale)
     __glLeoValidateMethods(&d.gc());
     EXPECT_EQ(d.gc().procs.applyScissor, __glLeoApplyScissor);
     EXPECT_EQ(d.gc().procs.applyViewport, __glLeoApplyViewport);
+    EXPECT_EQ(d.gc().procs.clearBuffers, __glLeoClearBuffers);
     EXPECT_EQ((d.info()->bufsel[0] >> 18) & 0xF, 6);
     EXPECT_EQ(model().board->geom_state, 2);
 }

@@ -1,0 +1,68 @@
+// Draws on screen 0 through the library's own GLX with a direct context:
+// clears a double-buffered 200x100 window (colour and depth, then colour
+// only), draws a flat red triangle over its lower-left half, reads pixels
+// back and swaps.  Prints what it read; the environment (GLIMMORA_ZX_BOARD,
+// GLIMMORA_ZX_TRACE, KRV_OGL_HINT) is the caller's.
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+
+int main()
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "cannot open display\n");
+        return 1;
+    }
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
+    XVisualInfo *vi = glXChooseVisual(dpy, 0, attributes);
+    if (!vi) {
+        std::fprintf(stderr, "no visual\n");
+        return 1;
+    }
+    XSetWindowAttributes attrs{};
+    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 0), vi->visual, AllocNone);
+    attrs.override_redirect = True;
+    const Window win = XCreateWindow(dpy, RootWindow(dpy, 0), 100, 50, 200, 100, 0, vi->depth, InputOutput,
+                                     vi->visual, CWColormap | CWOverrideRedirect, &attrs);
+    XMapWindow(dpy, win);
+    XSync(dpy, False);
+    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
+    if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
+        std::fprintf(stderr, "no context\n");
+        return 1;
+    }
+    std::printf("direct %d\n", glXIsDirect(dpy, ctx) ? 1 : 0);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::printf("MARK colour-only\n");
+    std::fflush(stdout);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::printf("MARK triangle\n");
+    std::fflush(stdout);
+    glColor3f(1, 0, 0);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-1, -1);
+    glVertex2f(0.9f, -1);
+    glVertex2f(-1, 0.9f);
+    glEnd();
+    glFinish();
+    unsigned char px[4][4] = {};
+    const int at[4][2] = {{2, 2}, {60, 30}, {195, 95}, {150, 80}};
+    for (int i = 0; i < 4; i++) {
+        glReadPixels(at[i][0], at[i][1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px[i]);
+        std::printf("pixel %d %d: %d %d %d\n", at[i][0], at[i][1], px[i][0], px[i][1], px[i][2]);
+    }
+    std::printf("MARK swap\n");
+    std::fflush(stdout);
+    glXSwapBuffers(dpy, win);
+    glFinish();
+    glXMakeCurrent(dpy, None, nullptr);
+    glXDestroyContext(dpy, ctx);
+    XDestroyWindow(dpy, win);
+    XFree(vi);
+    XCloseDisplay(dpy);
+    return 0;
+}

@@ -1,0 +1,43 @@
+// A direct context on the board, through GL: clears and a swap reach the
+// board as fast clear, fill and background-colour requests; a triangle
+// drawn by the generic rasteriser lands in the board's pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ZxRun.h"
+
+TEST(ZXDraw, ClearsSwapsAndTrianglesOfADirectContextReachTheBoard)
+{
+    const std::string file = zxtest::tempFile();
+    zxtest::Result r =
+        zxtest::run({ZX_DRAW_PROGRAM}, {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find("direct 1\n"), std::string::npos);
+    // Inside the triangle red, elsewhere the board's untouched pixels.
+    EXPECT_NE(r.out.find("pixel 2 2: 255 0 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("pixel 60 30: 255 0 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("pixel 195 95: 0 0 0\n"), std::string::npos) << r.out;
+    std::vector<std::string> packets, bg;
+    for (const std::string &l : trace) {
+        if (l.rfind("PKT 40 ", 0) == 0) {
+            packets.push_back(l);
+        }
+        if (l.rfind("IOCTL FB_FCBGC_PUT", 0) == 0) {
+            bg.push_back(l);
+        }
+    }
+    // The colour-and-depth clear: one trigger; the colour-only clear: one
+    // fill without depth.
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0], "PKT 40 5000 20 4 EFF 0 14000000 20000000");
+    EXPECT_EQ(packets[1].rfind("PKT 40 17000 20 16 9FF ", 0), 0u);
+    EXPECT_NE(packets[1].find(" 3FFFFFC0 10000000 20000000 2FC00000 "), std::string::npos);
+    // By the end of the swap the displayed bank's background colour.
+    ASSERT_EQ(bg.size(), 1u);
+    EXPECT_EQ(bg[0].substr(bg[0].size() - 7), " BF8040");
+}
