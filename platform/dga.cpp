@@ -1,6 +1,7 @@
 // Direct graphics access stand-in over Xlib (see dga.h).
 #include "dga.h"
 
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -732,6 +734,51 @@ int XDgaGrabZbuf(Display *dpy, Window window, int count)
 void dga_standin_set_failures(unsigned int mask)
 {
     failures = mask;
+}
+
+void dga_standin_show(dga_standin_pixels pixels)
+{
+    for (Watcher *w : watchers) {
+        if (!w->conn) {
+            continue;
+        }
+        Trap trap(w->conn);
+        for (SharedWindow *sw : w->windows) {
+            int32_t count;
+            int16_t wid;
+            std::memcpy(&count, sw->widinfo, 4);
+            std::memcpy(&wid, sw->widinfo + 4, 2);
+            const State &st = sw->state;
+            if (count < 1 || st.width <= 0 || st.height <= 0) {
+                continue;
+            }
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(w->conn, sw->window, &a) || (a.depth != 24 && a.depth != 8)) {
+                continue;
+            }
+            const int bpp = a.depth == 24 ? 4 : 1;
+            const int bpl = st.width * bpp;
+            char *data = static_cast<char *>(std::calloc(size_t(bpl) * size_t(st.height), 1));
+            if (!data) {
+                continue;
+            }
+            if (!pixels(wid, a.depth, st.x, st.y, st.width, st.height, data, bpl)) {
+                std::free(data);
+                continue;
+            }
+            XImage *image = XCreateImage(w->conn, a.visual, unsigned(a.depth), ZPixmap, 0, data, unsigned(st.width),
+                                         unsigned(st.height), bpp * 8, bpl);
+            if (!image) {
+                std::free(data);
+                continue;
+            }
+            GC gc = XCreateGC(w->conn, sw->window, 0, nullptr);
+            XPutImage(w->conn, sw->window, gc, image, 0, 0, 0, 0, unsigned(st.width), unsigned(st.height));
+            XFreeGC(w->conn, gc);
+            XDestroyImage(image);
+        }
+        XSync(w->conn, False);
+    }
 }
 
 int dga_standin_handle_count(void)

@@ -1,11 +1,14 @@
 // ZX board model behind the frame-buffer device layer.
 #include "zxboard.h"
 
+#include "dga.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -52,6 +55,10 @@ struct Board {
     int packets = 0;
     int nextQwid = 0x3F0;
     bool qwidUsed[16] = {false};
+    // Colour planes: two 24-bit buffers (A, B) and two 8-bit index buffers,
+    // 2048 x 1024 each, made at the first colour access.
+    uint32_t *rgb[2] = {nullptr, nullptr};
+    uint8_t *ci[2] = {nullptr, nullptr};
 };
 Board board;
 
@@ -113,6 +120,74 @@ unsigned parseFailures(const char *s)
     return f;
 }
 
+constexpr size_t kPixels = size_t(ZX_WIDTH) * ZX_HEIGHT;
+
+uint32_t *rgbPlane(int i)
+{
+    if (!board.rgb[i]) {
+        board.rgb[i] = static_cast<uint32_t *>(std::calloc(kPixels, sizeof(uint32_t)));
+    }
+    return board.rgb[i];
+}
+
+uint8_t *ciPlane(int i)
+{
+    if (!board.ci[i]) {
+        board.ci[i] = static_cast<uint8_t *>(std::calloc(kPixels, 1));
+    }
+    return board.ci[i];
+}
+
+uint32_t planeGroup()
+{
+    return board.lcWords[0x414 / 4];
+}
+
+// Fills the rectangle [x0, x1) x [y0, y1) of the selected buffer (register
+// 162 bit 0) inside the clip rectangle (registers 132, 133) with `value`
+// under the write mask (register 161).
+void fillRect(int x0, int x1, int y0, int y1, uint32_t value, bool fullMask)
+{
+    const uint32_t cmin = board.regs[132], cmax = board.regs[133];
+    x0 = std::max(x0, int(cmin & 0x7FF));
+    y0 = std::max(y0, int((cmin >> 16) & 0x3FF));
+    x1 = std::min(x1, int(cmax & 0x7FF) + 1);
+    y1 = std::min(y1, int((cmax >> 16) & 0x3FF) + 1);
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, ZX_WIDTH);
+    y1 = std::min(y1, ZX_HEIGHT);
+    const int idx = int(board.regs[162] & 1);
+    const uint32_t group = planeGroup();
+    const uint32_t mask = fullMask ? 0xFFFFFFFFu : board.regs[161];
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            const size_t i = size_t(y) * ZX_WIDTH + size_t(x);
+            if (group == 11) {
+                uint8_t *p = ciPlane(idx);
+                if (p) {
+                    p[i] = uint8_t((p[i] & ~mask) | (value & mask));
+                }
+            } else if (group == 0) {
+                uint32_t *p = rgbPlane(idx);
+                if (p) {
+                    p[i] = (p[i] & ~mask) | (value & mask);
+                }
+            }
+        }
+    }
+}
+
+void decodeFill(const uint32_t *w)
+{
+    const int x0 = int(w[3] >> 20) - 319, x1 = int(w[4] >> 20) - 319;
+    const int top = int(w[15] >> 20) - 319, height = int(w[17] >> 20) - 1;
+    const uint32_t value = planeGroup() == 11 ? (w[6] >> 22) & 0xFF
+                                              : ((w[6] >> 22) & 0xFF) | ((w[7] >> 22) & 0xFF) << 8 |
+                                                    ((w[8] >> 22) & 0xFF) << 16;
+    fillRect(x0, x1, top, top + height, value, false);
+}
+
 void decodePacket(int n)
 {
     const uint32_t len = board.lcWords[0x420 / 4];
@@ -127,6 +202,12 @@ void decodePacket(int n)
         trace("REG %X %X", unsigned(r), unsigned(board.packet[2]));
     } else if (kind == 12 && n == 7 && board.packet[0] == 0x45) {
         std::memcpy(board.screenXform, board.packet + 1, sizeof board.screenXform);
+    } else if (kind == 64 && n == 24 && board.packet[0] == 32 && board.packet[1] == 22) {
+        decodeFill(board.packet);
+    } else if (kind == 64 && n == 6 && board.packet[0] == 32 && board.packet[2] == 0xEFF) {
+        // Fast clear: the window's pixels (the clip rectangle) of the
+        // selected buffer take the fast-clear colour (register 160).
+        fillRect(0, ZX_WIDTH, 0, ZX_HEIGHT, board.regs[160] & 0xFFFFFF, true);
     }
 }
 
@@ -160,9 +241,53 @@ uint32_t lcRead(uint32_t off)
     return board.lcWords[off / 4];
 }
 
+// The displayed buffer of a window-ID entry, as the window's pixels.
+int windowPixels(int wid, int depth, int x, int y, int width, int height, char *out, int bytesPerLine)
+{
+    if (wid < 0 || wid >= kWids) {
+        return 0;
+    }
+    const int32_t entry = board.wids[wid];
+    const int code = (entry >> 8) & 3;  // bits 6-9 hold 4 x the plane code
+    for (int r = 0; r < height; r++) {
+        const int by = y + r;
+        for (int c = 0; c < width; c++) {
+            const int bx = x + c;
+            const bool on = bx >= 0 && bx < ZX_WIDTH && by >= 0 && by < ZX_HEIGHT;
+            const size_t i = size_t(by) * ZX_WIDTH + size_t(bx);
+            if (depth == 24) {
+                const uint32_t *p = board.rgb[code & 1];
+                const uint32_t v = on && p && code < 2 ? p[i] : 0;
+                const uint32_t shown = (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+                std::memcpy(out + size_t(r) * size_t(bytesPerLine) + size_t(c) * 4, &shown, 4);
+            } else {
+                const uint8_t *p = board.ci[code & 1];
+                out[size_t(r) * size_t(bytesPerLine) + size_t(c)] = char(on && p && code >= 2 ? p[i] : 0);
+            }
+        }
+    }
+    return 1;
+}
+
 } // namespace
 
 extern "C" {
+
+void zxboard_show(void)
+{
+    if (board.main) {
+        dga_standin_show(windowPixels);
+    }
+}
+
+uint32_t zxboard_pixel(int buffer, int x, int y)
+{
+    if (buffer < 0 || buffer > 1 || x < 0 || x >= ZX_WIDTH || y < 0 || y >= ZX_HEIGHT || !board.rgb[buffer]) {
+        return 0;
+    }
+    return board.rgb[buffer][size_t(y) * ZX_WIDTH + size_t(x)];
+}
+
 
 void zxboard_set_failures(const char *words)
 {
@@ -296,6 +421,7 @@ int zxboard_ioctl(unsigned long request, void *arg)
     }
     case ZX_FB_FLUSHPIPE:
         trace("IOCTL FB_FLUSHPIPE");
+        zxboard_show();
         return 0;
     case ZX_FB_FCBGC_PUT: {
         int32_t w[2];
@@ -333,6 +459,7 @@ int zxboard_ioctl(unsigned long request, void *arg)
             }
             board.wids[it.wid] = it.value;
         }
+        zxboard_show();
         return 0;
     }
     case ZX_FBIO_WID_ALLOC: {
@@ -432,6 +559,22 @@ void zxboard_write(volatile void *addr, uint32_t value, int bytes)
         lcWrite(uint32_t(off - ZX_LC_OFFSET) & ~3u, value);
         return;
     }
+    const uint32_t group = planeGroup();
+    const int idx = int(board.regs[162] & 1);
+    const uint32_t mask = board.regs[161];
+    if (off < ZX_LC_OFFSET && group == 0 && bytes == 4) {
+        if (uint32_t *p = rgbPlane(idx)) {
+            uint32_t &px = p[off / 4];
+            px = (px & ~mask) | (value & mask);
+        }
+        return;
+    }
+    if (off < kPixels && group == 11 && bytes == 1) {
+        if (uint8_t *p = ciPlane(idx)) {
+            p[off] = uint8_t((p[off] & ~mask) | (value & mask));
+        }
+        return;
+    }
     if (bytes == 4) {
         *reinterpret_cast<volatile uint32_t *>(a) = value;
     } else {
@@ -445,6 +588,16 @@ uint32_t zxboard_read(const volatile void *addr, int bytes)
     const size_t off = size_t(a - board.main);
     if (off >= ZX_LC_OFFSET && off < ZX_LC_OFFSET + 0x1000 && bytes == 4) {
         return lcRead(uint32_t(off - ZX_LC_OFFSET) & ~3u);
+    }
+    const uint32_t group = planeGroup();
+    const int idx = int(board.regs[162] & 1);
+    if (off < ZX_LC_OFFSET && group == 0 && bytes == 4) {
+        const uint32_t *p = rgbPlane(idx);
+        return p ? p[off / 4] : 0;
+    }
+    if (off < kPixels && group == 11 && bytes == 1) {
+        const uint8_t *p = ciPlane(idx);
+        return p ? p[off] : 0;
     }
     return bytes == 4 ? *reinterpret_cast<const volatile uint32_t *>(a) : *reinterpret_cast<const volatile uint8_t *>(a);
 }

@@ -88,6 +88,12 @@ int zxboard_fbgattr_size(int *width, int *height);
 // The operating-system release (GLIMMORA_ZX_RELEASE or uname's).
 void zxboard_release(char *buf, size_t size);
 
+// Puts every bound window's displayed buffer into its X window (at the
+// GL's flush, finish and swap on the board; the model itself shows after
+// FB_FLUSHPIPE and FBIO_WID_PUT).
+void zxboard_show(void);
+// Tests: the 24-bit pixel of buffer A (0) or B (1) at board column x, row y.
+uint32_t zxboard_pixel(int buffer, int x, int y);
 // Tests: the failures to inject from now on (GLIMMORA_ZX_FAIL's words).
 void zxboard_set_failures(const char *words);
 // The model's view (tests).

@@ -239,6 +239,7 @@ void __glLeoFlush(__glRenderContext *gc)
     if (__glnCachePnts > 0 && __glnInFlush == 0) {
         __glLeoFlushVertexCache(gc);
     }
+    zxboard_show();
 }
 
 void __glLeoFinishBoard(__glLeoBoard *b)
@@ -292,6 +293,7 @@ void __glLeoFinish(__glRenderContext *)
 {
     if (__glLeoBoard *b = __glLeoCurrentBoard()) {
         __glLeoFinishBoard(b);
+        zxboard_show();
     }
 }
 

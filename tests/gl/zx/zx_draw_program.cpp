@@ -1,7 +1,7 @@
 // Draws on screen 0 through the library's own GLX with a direct context:
 // clears a double-buffered 200x100 window (colour and depth, then colour
 // only), draws a flat red triangle over its lower-left half, reads pixels
-// back and swaps.  Prints what it read; the environment (GLIMMORA_ZX_BOARD,
+// back, swaps and reads what the window shows.  Prints what it read; the environment (GLIMMORA_ZX_BOARD,
 // GLIMMORA_ZX_TRACE, KRV_OGL_HINT) is the caller's.
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -59,6 +59,14 @@ int main()
     std::fflush(stdout);
     glXSwapBuffers(dpy, win);
     glFinish();
+    // What the window shows (X rows from the top).
+    for (int i = 0; i < 4; i++) {
+        XImage *image = XGetImage(dpy, win, at[i][0], 99 - at[i][1], 1, 1, AllPlanes, ZPixmap);
+        std::printf("shown %d %d: %06lx\n", at[i][0], at[i][1], image ? XGetPixel(image, 0, 0) : 0xFFFFFFFFul);
+        if (image) {
+            XDestroyImage(image);
+        }
+    }
     glXMakeCurrent(dpy, None, nullptr);
     glXDestroyContext(dpy, ctx);
     XDestroyWindow(dpy, win);

@@ -18,10 +18,13 @@ TEST(ZXDraw, ClearsSwapsAndTrianglesOfADirectContextReachTheBoard)
     unlink(file.c_str());
     ASSERT_TRUE(r.exited(0)) << r.out << r.err;
     EXPECT_NE(r.out.find("direct 1\n"), std::string::npos);
-    // Inside the triangle red, elsewhere the board's untouched pixels.
-    EXPECT_NE(r.out.find("pixel 2 2: 255 0 0\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("pixel 60 30: 255 0 0\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("pixel 195 95: 0 0 0\n"), std::string::npos) << r.out;
+    // Inside the triangle red, elsewhere the clear colour: read back from
+    // the back buffer, and shown by the window after the swap.
+    for (const char *line : {"pixel 2 2: 255 0 0\n", "pixel 60 30: 255 0 0\n", "pixel 195 95: 64 128 191\n",
+                             "pixel 150 80: 64 128 191\n", "shown 2 2: ff0000\n", "shown 60 30: ff0000\n",
+                             "shown 195 95: 4080bf\n", "shown 150 80: 4080bf\n"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    }
     std::vector<std::string> packets, bg;
     for (const std::string &l : trace) {
         if (l.rfind("PKT 40 ", 0) == 0) {

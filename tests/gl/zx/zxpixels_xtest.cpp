@@ -13,11 +13,10 @@ using zxtest::model;
 
 namespace {
 
+// Buffer A (the front buffer of a single-buffered window) of the board.
 uint32_t boardWord(int column, int row)
 {
-    uint32_t v;
-    std::memcpy(&v, model().board->fb + (size_t(row) * 2048 + size_t(column)) * 4, sizeof v);
-    return v;
+    return zxboard_pixel(0, column, row);
 }
 
 __glFragment fragment(GLint x, GLint y, GLfloat r, GLfloat g, GLfloat b)

@@ -198,6 +198,9 @@ TEST(ZXWindowDeathTest, RefusedWindowIdWriteIsAWindowSystemError)
     __glLeoWinInfo *w = b.info();
     const GLint wid = w->wid;
     w->wid = 5000;  // outside the board's table: refused
+    // The pipe is flushed here, so that the child makes no X request on the
+    // connections it shares with this process.
+    __glLeoSyncPixels(w->board);
     EXPECT_DEATH(__glLeoUpdateWindowIdLut(w), "KRV OpenGL Error: window system error.");
     w->wid = wid;
 }
