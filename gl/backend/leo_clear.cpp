@@ -306,6 +306,9 @@ void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask)
         return;
     }
     const GLbitfield both = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    // Until the board's depth planes hold the context's depth buffer, the
+    // generic depth buffer in memory is cleared by the generic clear too.
+    const GLbitfield softwareDepth = mask & GL_DEPTH_BUFFER_BIT;
     __glColorBuffer *modeBuffer = gc->state.raster.drawBuffer == GL_FRONT ? gc->frontBuffer : gc->backBuffer;
     // Fast clear leaves depth at its largest value: only a clear depth of
     // 1.0 may use it.
@@ -321,7 +324,7 @@ void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask)
             __glXUpdateDGA(__glX->drawableRecord);
             __glnFirstFastClearFlag = 0;
         }
-        __glClearBuffers(gc, mask & ~both);
+        __glClearBuffers(gc, (mask & ~both) | softwareDepth);
         return;
     }
     const GLint saved[2] = {w->bufsel[0], w->bufsel[1]};
@@ -355,7 +358,7 @@ void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask)
             mask &= ~both;
         }
     }
-    __glClearBuffers(gc, mask);
+    __glClearBuffers(gc, mask | softwareDepth);
     w->bufsel[0] = saved[0];
     w->bufsel[1] = saved[1];
 }

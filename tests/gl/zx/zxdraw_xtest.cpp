@@ -44,3 +44,17 @@ TEST(ZXDraw, ClearsSwapsAndTrianglesOfADirectContextReachTheBoard)
     ASSERT_EQ(bg.size(), 1u);
     EXPECT_EQ(bg[0].substr(bg[0].size() - 7), " BF8040");
 }
+
+TEST(ZXDraw, FixedSceneAfterASwapMatchesTheXImageBackEnd)
+{
+    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "double"}, {"KRV_OGL_HINT=LEO"});
+    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "double"}, {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO"});
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // The scene shows: clear colour, the flat grey, the colour-masked white
+    // (red and blue only), the scissored green and the GL_GREATER white.
+    for (const char *colour : {"4080bf", "7f7f7f", "ff80ff", "00ff00", "ffffff"}) {
+        EXPECT_NE(ximage.out.find(colour), std::string::npos) << colour;
+    }
+    EXPECT_EQ(board.out, ximage.out);
+}
