@@ -1,8 +1,8 @@
 // Draws a fixed scene (smooth and flat triangles, depth GL_LESS and
 // GL_GREATER, a scissored triangle, a colour mask) into a 64x48 window on
 // screen 0 through a direct context, and prints every pixel the window
-// shows (XGetImage) after glFinish ("single": a single-buffered visual) or
-// after a swap ("double").  Run with and without the board, the two
+// shows (XGetImage) after a swap and glFinish ("double"; without it, after
+// glFinish alone).  Run with and without the board, the two
 // reports must be the same.
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -25,14 +25,13 @@ static void triangle(const float *c0, const float *c1, const float *c2, const fl
 
 int main(int argc, char **argv)
 {
-    const bool dbl = argc > 1 && std::strcmp(argv[1], "double") == 0;
+    const bool swap = argc > 1 && std::strcmp(argv[1], "double") == 0;
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         return 1;
     }
-    int single[] = {GLX_RGBA, GLX_DEPTH_SIZE, 1, None};
-    int doubled[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
-    XVisualInfo *vi = glXChooseVisual(dpy, 0, dbl ? doubled : single);
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
+    XVisualInfo *vi = glXChooseVisual(dpy, 0, attributes);
     if (!vi) {
         return 1;
     }
@@ -74,7 +73,7 @@ int main(int argc, char **argv)
     const float masked[] = {-1.0f, 0.5f, -0.9f, 0.0f, 1.0f, -0.9f, -1.0f, 1.0f, -0.9f};
     triangle(white, white, white, masked);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (dbl) {
+    if (swap) {
         glXSwapBuffers(dpy, win);
     }
     glFinish();

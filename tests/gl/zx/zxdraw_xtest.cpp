@@ -47,6 +47,12 @@ TEST(ZXDraw, ClearsSwapsAndTrianglesOfADirectContextReachTheBoard)
 
 TEST(ZXDraw, FixedSceneAfterASwapMatchesTheXImageBackEnd)
 {
+    // Before the swap both show the untouched front buffer.
+    const zxtest::Result ximageFront = zxtest::run({ZX_SCENE_PROGRAM, "finish"}, {"KRV_OGL_HINT=LEO"});
+    const zxtest::Result boardFront =
+        zxtest::run({ZX_SCENE_PROGRAM, "finish"}, {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO"});
+    ASSERT_TRUE(boardFront.exited(0)) << boardFront.err;
+    EXPECT_EQ(boardFront.out, ximageFront.out);
     const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "double"}, {"KRV_OGL_HINT=LEO"});
     const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "double"}, {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO"});
     ASSERT_TRUE(ximage.exited(0)) << ximage.err;
