@@ -7,6 +7,7 @@
 
 #include "dga.h"
 #include "framestore.h"
+#include "glxconfig.h"
 #include "glbuffers.h"
 #include "glcontext.h"
 #include "glcore.h"
@@ -184,36 +185,22 @@ void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb)
     cfb->swap = __glLeoSwapBuffers;
 }
 
+// The 8-bit overlay buffer comes with the overlay; until then an overlay
+// visual is drawn as its colour-index or RGB kind.
+static void initLeoColour(__glRenderContext *gc, __glColorBuffer *cfb, const __glDDXVisualConfig *config)
+{
+    if (config->rgba) {
+        __glLeoInitRGB24(gc, cfb);
+    } else {
+        __glLeoInitCI8(gc, cfb);
+    }
+}
+
+// The board's depth planes come with the depth procedures; until then the
+// context has the generic 32-bit depth buffer in memory.
 void __glLeoInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config)
 {
-    gc->frontBuffer = &gc->front;
-    gc->backBuffer = config->doubleBuffer ? &gc->back : nullptr;
-    for (__glColorBuffer *cfb : {gc->frontBuffer, gc->backBuffer}) {
-        if (!cfb) {
-            continue;
-        }
-        // The 8-bit overlay buffer comes with the overlay; until then an
-        // overlay visual is drawn as its colour-index or RGB kind.
-        if (config->rgba) {
-            __glLeoInitRGB24(gc, cfb);
-        } else {
-            __glLeoInitCI8(gc, cfb);
-        }
-    }
-    if (config->rgba && (config->accumRedSize || config->accumGreenSize || config->accumBlueSize ||
-                         config->accumAlphaSize)) {
-        __glInitAccum64(gc, &gc->accumBuffer);
-    }
-    gc->accumBuffer.header.context = gc;
-    // The board's depth planes come with the depth procedures; until then
-    // the generic 32-bit depth buffer in memory.
-    if (config->depthSize) {
-        __glInitDepth32(gc, &gc->depthBuffer);
-    }
-    if (config->stencilSize) {
-        __glInitStencil8(gc, &gc->stencilBuffer);
-    }
-    gc->stencilBuffer.header.context = gc;
+    __glFrameStoreInitBuffers(gc, config, initLeoColour);
 }
 
 void __glLeoInitCI8(__glRenderContext *gc, __glColorBuffer *cfb)
