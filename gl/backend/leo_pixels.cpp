@@ -209,6 +209,7 @@ void __glLeoInitCI8(__glRenderContext *gc, __glColorBuffer *cfb)
     cfb->header.kind = 0;
     cfb->header.elementSize = 1;
     cfb->redMax = 255;
+    cfb->indexMask = 0xFF;
     cfb->redScale = cfb->greenScale = cfb->blueScale = cfb->alphaScale = 1.0f;
     cfb->oneOverRedScale = cfb->oneOverGreenScale = cfb->oneOverBlueScale = cfb->oneOverAlphaScale = 1.0f;
     cfb->sourceMask = 0xFF;

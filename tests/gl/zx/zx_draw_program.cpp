@@ -8,13 +8,58 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstring>
 
-int main()
+// "ci": a double-buffered colour-index window on screen 1, cleared to index
+// 3 and swapped twice.
+static int colourIndex(Display *dpy)
+{
+    int attributes[] = {GLX_DOUBLEBUFFER, None};
+    XVisualInfo *vi = glXChooseVisual(dpy, 1, attributes);
+    if (!vi) {
+        std::fprintf(stderr, "no visual\n");
+        return 1;
+    }
+    XSetWindowAttributes attrs{};
+    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 1), vi->visual, AllocNone);
+    attrs.override_redirect = True;
+    const Window win = XCreateWindow(dpy, RootWindow(dpy, 1), 10, 10, 40, 20, 0, vi->depth, InputOutput,
+                                     vi->visual, CWColormap | CWOverrideRedirect, &attrs);
+    XMapWindow(dpy, win);
+    XSync(dpy, False);
+    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
+    if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
+        std::fprintf(stderr, "no context\n");
+        return 1;
+    }
+    std::printf("direct %d\n", glXIsDirect(dpy, ctx) ? 1 : 0);
+    glClearIndex(3);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(dpy, win);
+    glFinish();
+    XImage *image = XGetImage(dpy, win, 5, 5, 1, 1, AllPlanes, ZPixmap);
+    std::printf("shown %lu\n", image ? XGetPixel(image, 0, 0) : 999ul);
+    if (image) {
+        XDestroyImage(image);
+    }
+    glXSwapBuffers(dpy, win);
+    glXMakeCurrent(dpy, None, nullptr);
+    glXDestroyContext(dpy, ctx);
+    XDestroyWindow(dpy, win);
+    XFree(vi);
+    XCloseDisplay(dpy);
+    return 0;
+}
+
+int main(int argc, char **argv)
 {
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         std::fprintf(stderr, "cannot open display\n");
         return 1;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "ci") == 0) {
+        return colourIndex(dpy);
     }
     int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
     XVisualInfo *vi = glXChooseVisual(dpy, 0, attributes);

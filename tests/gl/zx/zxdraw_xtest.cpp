@@ -64,3 +64,22 @@ TEST(ZXDraw, FixedSceneAfterASwapMatchesTheXImageBackEnd)
     }
     EXPECT_EQ(board.out, ximage.out);
 }
+
+TEST(ZXDraw, ColourIndexWindowOnTheEightBitScreenSwapsByWindowIdEntry)
+{
+    const std::string file = zxtest::tempFile();
+    zxtest::Result r = zxtest::run({ZX_DRAW_PROGRAM, "ci"}, {"GLIMMORA_ZX_BOARD=1", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find("direct 1\n"), std::string::npos);
+    EXPECT_NE(r.out.find("shown 3\n"), std::string::npos) << r.out;  // the cleared index after the swap
+    std::vector<std::string> entries;
+    for (const std::string &l : trace) {
+        if (l.rfind("IOCTL FBIO_WID_PUT", 0) == 0) {
+            entries.push_back(l.substr(l.rfind(' ') + 1));
+        }
+    }
+    // Before the first swap, after it, after the second.
+    EXPECT_EQ(entries, (std::vector<std::string>{"200", "300", "200"}));
+}
