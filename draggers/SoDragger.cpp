@@ -71,7 +71,6 @@ SoDragger::SoDragger() {
 }
 
 SoDragger::~SoDragger() {
-  if (handleEventAction != nullptr && handleEventAction->getGrabber() == this) handleEventAction->releaseGrabber();
   if (pickPath != nullptr) pickPath->unref();
   pickPath = nullptr;
   if (activeChildDragger != nullptr) activeChildDragger->unref();
@@ -258,10 +257,9 @@ void SoDragger::grabEventsCleanup() {
 
 SbBool SoDragger::shouldGrabBasedOnSurrogate(const SoPath *pPath, const SoPath *surrogatePath) {
   if (pPath == nullptr || surrogatePath == nullptr || !pPath->containsPath(surrogatePath)) return FALSE;
-  const SoFullPath *full = static_cast<const SoFullPath *>(pPath);
-  const SoNode *surrogateTail = static_cast<const SoFullPath *>(surrogatePath)->getTail();
-  for (int i = full->getFullLength() - 1; i >= 0; i--) {
-    const SoNode *n = full->getNode(i);
+  const SoNode *surrogateTail = surrogatePath->getNode(surrogatePath->getFullLength() - 1);
+  for (int i = pPath->getFullLength() - 1; i >= 0; i--) {
+    const SoNode *n = pPath->getNode(i);
     if (n == surrogateTail) return TRUE;
     if (n->isOfType(SoDragger::getClassTypeId())) return FALSE;
   }
@@ -311,7 +309,7 @@ int numChildrenOf(const SoNode *node) {
 }
 }  // namespace
 
-SoTempPath *SoDragger::createTempPathFromFullPath(const SoFullPath *fullPath) const {
+SoTempPath *SoDragger::createTempPathFromFullPath(const SoPath *fullPath) const {
   const int length = fullPath->getFullLength();
   SoTempPath *path = new SoTempPath(length);
   if (length == 0) return path;
@@ -331,7 +329,7 @@ void SoDragger::setTempPathToThis(const SoPath *somePath) {
   delete tempPathChildCounts;
   tempPathChildCounts = nullptr;
 
-  const SoFullPath *full = static_cast<const SoFullPath *>(somePath);
+  const SoPath *full = somePath;
   if (full != nullptr && full->containsNode(this)) {
     tempPathToThis = createTempPathFromFullPath(full);
     while (tempPathToThis->getTail() != this) tempPathToThis->simplePop();
@@ -346,7 +344,7 @@ void SoDragger::setTempPathToThis(const SoPath *somePath) {
     search->apply(full->getHead());
     SoBaseKit::setSearchingChildren(oldSearching);
     if (search->getPath() != nullptr)
-      tempPathToThis = createTempPathFromFullPath(static_cast<const SoFullPath *>(search->getPath()));
+      tempPathToThis = createTempPathFromFullPath(search->getPath());
     search->reset();
   }
   if (tempPathToThis != nullptr) {

@@ -17,7 +17,6 @@
 class SoAction;
 class SoDragger;
 class SoEvent;
-class SoFullPath;
 class SoHandleEventAction;
 class SoPickedPoint;
 class SoTempPath;
@@ -133,7 +132,8 @@ class SoDragger : public SoInteractionKit {
  protected:
   ~SoDragger() override;
 
-  SoTempPath *createTempPathFromFullPath(const SoFullPath *fullPath) const;
+  // Every node of the path, hidden children included.
+  SoTempPath *createTempPathFromFullPath(const SoPath *fullPath) const;
   void setPickPath(SoPath *newPickPath);
   void setPickedSurrogate(SoPath *pathToOwner, SbName &surrogateName, SoPath *surrogatePath);
   void setNoPickedSurrogate();

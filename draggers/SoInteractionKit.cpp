@@ -106,9 +106,8 @@ SbName lastPartComponent(const SbName &partName) {
 
 // The nearest kit above the path's last node.
 SoBaseKit *kitAboveTail(const SoPath *path) {
-  const SoFullPath *full = static_cast<const SoFullPath *>(path);
-  for (int i = full->getFullLength() - 2; i >= 0; i--) {
-    SoNode *n = full->getNode(i);
+  for (int i = path->getFullLength() - 2; i >= 0; i--) {
+    SoNode *n = path->getNode(i);
     if (n->isOfType(SoBaseKit::getClassTypeId())) return static_cast<SoBaseKit *>(n);
   }
   return nullptr;
@@ -146,8 +145,8 @@ SbBool SoInteractionKit::setAnyPartAsDefault(const SbName &partName, SoNode *new
       SoNodeKitPath *p = createPathToAnyPart(partName, TRUE, !anyPart, !anyPart, nullptr);
       if (p == nullptr) break;
       p->ref();
-      SoNode *tail = p->getTail();
-      if (tail == newPart && p->getLength() > 1) tail = p->getNode(p->getLength() - 2);
+      SoNode *tail = p->getNode(p->getFullLength() - 1);
+      if (tail == newPart && p->getFullLength() > 1) tail = p->getNode(p->getFullLength() - 2);
       owner = tail->isOfType(SoBaseKit::getClassTypeId()) ? static_cast<SoBaseKit *>(tail) : nullptr;
       p->unref();
       if (owner == nullptr) break;
@@ -179,9 +178,9 @@ SbBool SoInteractionKit::setAnyPartAsPath(const SbName &partName, SoPath *surrog
   if (path == nullptr) return TRUE;
   path->ref();
   const SbBool anyPart = !(leafCheck || publicCheck);
-  SoFullPath *full = reinterpret_cast<SoFullPath *>(path);
-  SoNode *part = full->getTail();
-  SoNode *parent = full->getFullLength() > 1 ? full->getNode(full->getFullLength() - 2) : nullptr;
+  const int length = path->getFullLength();
+  SoNode *part = path->getNode(length - 1);
+  SoNode *parent = length > 1 ? path->getNode(length - 2) : nullptr;
   SbBool result;
   if (parent != nullptr && parent->isOfType(SoSwitch::getClassTypeId())) {
     SoSwitch *sw = static_cast<SoSwitch *>(parent);
@@ -235,11 +234,10 @@ SbBool SoInteractionKit::setAnySurrogatePath(const SbName &partName, SoPath *pat
   SbBool result = FALSE;
   if (kitPath != nullptr) {
     kitPath->ref();
-    SoFullPath *full = reinterpret_cast<SoFullPath *>(kitPath);
     SoInteractionKit *owner = nullptr;
-    for (int i = full->getFullLength() - 2; i >= 0 && owner == nullptr; i--)
-      if (full->getNode(i)->isOfType(SoInteractionKit::getClassTypeId()))
-        owner = static_cast<SoInteractionKit *>(full->getNode(i));
+    for (int i = kitPath->getFullLength() - 2; i >= 0 && owner == nullptr; i--)
+      if (kitPath->getNode(i)->isOfType(SoInteractionKit::getClassTypeId()))
+        owner = static_cast<SoInteractionKit *>(kitPath->getNode(i));
     if (owner != nullptr) {
       SbString nameInOwner = owner->getPartString(kitPath);
       owner->setMySurrogatePath(SbName(nameInOwner), path);
@@ -298,8 +296,8 @@ SbBool SoInteractionKit::isPathSurrogateInMySubgraph(const SoPath *pickPath, SoP
   SbBool found = FALSE;
   SoPathList &paths = search->getPaths();
   for (int i = paths.getLength() - 1; i >= 0 && !found; i--) {
-    SoFullPath *p = reinterpret_cast<SoFullPath *>(paths[i]);
-    SoInteractionKit *kit = static_cast<SoInteractionKit *>(p->getTail());
+    SoPath *p = paths[i];
+    SoInteractionKit *kit = static_cast<SoInteractionKit *>(p->getNode(p->getFullLength() - 1));
     const int index = kit->indexOfSurrogateInMyList(pickPath);
     if (index < 0) continue;
     found = TRUE;
