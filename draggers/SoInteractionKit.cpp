@@ -10,6 +10,7 @@
 #include "SoPath.h"
 #include "SoSearchAction.h"
 #include "SoSeparator.h"
+#include "SoSeparatorKit.h"
 #include "SoSwitch.h"
 
 SO_KIT_SOURCE(SoInteractionKit);
@@ -378,18 +379,8 @@ SbBool SoInteractionKit::setUpConnections(SbBool onOff, SbBool doItAlways) {
 }
 
 void SoInteractionKit::connectSeparatorFields(SoSeparator *sep, SbBool onOff) {
-  if (sep == nullptr) return;
-  SoSFEnum *mine[] = {&renderCaching, &boundingBoxCaching, &renderCulling, &pickCulling};
-  SoSFEnum *theirs[] = {&sep->renderCaching, &sep->boundingBoxCaching, &sep->renderCulling, &sep->pickCulling};
-  for (int i = 0; i < 4; i++) {
-    if (!onOff) {
-      theirs[i]->disconnect();
-      continue;
-    }
-    SoField *source = nullptr;
-    if (!theirs[i]->isConnected() || !theirs[i]->getConnectedField(source) || source != mine[i])
-      theirs[i]->connectFrom(mine[i]);
-  }
+  SoSFEnum *const mine[] = {&renderCaching, &boundingBoxCaching, &renderCulling, &pickCulling};
+  SoSeparatorKit::relayCachingFields(mine, sep, onOff);
 }
 
 void SoInteractionKit::fieldSensorCB(void *data, SoSensor *) {
