@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,7 @@
 #include "SoPath.h"
 #include "SoSeparator.h"
 #include "SoSphere.h"
+#include "SoSwitch.h"
 
 namespace {
 
@@ -384,6 +386,56 @@ TEST_F(DraggerTest, WritingLeavesOutTheDefaultsOfAFreshDragger) {
   for (const char *absent : {"isActive", "topSeparator", "renderCaching", "geomSeparator"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in " << text;
   root->unref();
+}
+
+TEST_F(GrabTest, ASurrogateWithAnotherDraggerBelowItIsRefused) {
+  // A second dragger with a cube of its own inside the surrogate's separator.
+  SoDragger *inner = new SoDragger;
+  SoSeparator *geom = new SoSeparator;
+  geom->addChild(new SoCube);
+  EXPECT_TRUE(inner->setAnyPart("geomSeparator", geom));
+  SoSeparator *holder = static_cast<SoSeparator *>(root->getChild(2));
+  holder->removeAllChildren();
+  holder->addChild(inner);
+  CallbackCounts innerCounts;
+  innerCounts.attach(inner);
+  EXPECT_TRUE(button1(SoButtonEvent::DOWN, 50, 50));
+  EXPECT_EQ(action->getGrabber(), inner);
+  EXPECT_EQ(counts.start, 0);
+  EXPECT_EQ(counts.other, 1);
+  EXPECT_EQ(innerCounts.start, 1);
+  EXPECT_FALSE(button1(SoButtonEvent::UP, 50, 50));
+  EXPECT_EQ(innerCounts.finish, 1);
+}
+
+TEST_F(DraggerTest, FastDecompositionTakesTheSimpleBranchWhenOnlyXAndZLean) {
+  SbMatrix m(1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 4, 5, 6, 1);
+  SbVec3f t, s;
+  SbRotation r, so;
+  SoDragger::getTransformFast(m, t, r, s, so);
+  EXPECT_EQ(t, SbVec3f(4, 5, 6));
+  EXPECT_NEAR(s[0], std::sqrt(2.0f), 1e-6);
+  EXPECT_NEAR(s[1], 1.0f, 1e-6);
+  EXPECT_NEAR(s[2], std::sqrt(2.0f), 1e-6);
+  EXPECT_TRUE(so.equals(SbRotation::identity(), 0.0f));
+}
+
+TEST_F(DraggerTest, SwitchValueOnlyForPlainSwitchesAndExistingChildren) {
+  SoSwitch *sw = new SoSwitch;
+  sw->ref();
+  sw->addChild(new SoCube);
+  sw->addChild(new SoCube);
+  sw->whichChild.setValue(0);
+  struct Case {
+    SoNode *node;
+    int which;
+    int expected;
+  } cases[] = {{sw, 1, 1}, {sw, 2, 1}, {sw, -1, -1}, {sw, -3, -3}, {nullptr, 0, -3}};
+  for (const Case &c : cases) {
+    SoInteractionKit::setSwitchValue(c.node, c.which);
+    EXPECT_EQ(sw->whichChild.getValue(), c.expected) << c.which;
+  }
+  sw->unref();
 }
 
 }  // namespace
