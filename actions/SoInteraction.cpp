@@ -2,6 +2,7 @@
 
 #include "SoBoxHighlightRenderAction.h"
 #include "SoDB.h"
+#include "SoDragger.h"
 #include "SoGLRenderAction.h"
 #include "SoLineHighlightRenderAction.h"
 #include "SoNode.h"
@@ -28,28 +29,9 @@ const InteractionClass beforeKits[] = {
 
 // Registered only once the node kits are: their parents are kits.
 const InteractionClass kitClasses[] = {
-    {"InteractionKit", "BaseKit", TRUE},
-    {"Dragger", "InteractionKit", FALSE},
-    {"Scale1Dragger", "Dragger", TRUE},
-    {"Scale2Dragger", "Dragger", TRUE},
-    {"Scale2UniformDragger", "Dragger", TRUE},
-    {"ScaleUniformDragger", "Dragger", TRUE},
-    {"Translate1Dragger", "Dragger", TRUE},
-    {"Translate2Dragger", "Dragger", TRUE},
-    {"RotateSphericalDragger", "Dragger", TRUE},
-    {"RotateCylindricalDragger", "Dragger", TRUE},
-    {"RotateDiscDragger", "Dragger", TRUE},
-    {"DragPointDragger", "Dragger", TRUE},
-    {"JackDragger", "Dragger", TRUE},
-    {"HandleBoxDragger", "Dragger", TRUE},
-    {"CenterballDragger", "Dragger", TRUE},
-    {"TabPlaneDragger", "Dragger", TRUE},
-    {"TabBoxDragger", "Dragger", TRUE},
-    {"TrackballDragger", "Dragger", TRUE},
-    {"PointLightDragger", "Dragger", TRUE},
-    {"TransformBoxDragger", "Dragger", TRUE},
-    {"DirectionalLightDragger", "Dragger", TRUE},
-    {"SpotLightDragger", "Dragger", TRUE},
+    {"InteractionKit", "BaseKit", TRUE, SoInteractionKit::initClass},
+    // The dragger base and, in their fixed order, the concrete draggers.
+    {"Dragger", "InteractionKit", TRUE, SoDragger::initClasses},
 };
 
 const InteractionClass afterKits[] = {

@@ -65,8 +65,12 @@ SbBool SoSeparatorKit::setUpConnections(SbBool onOff, SbBool doItAlways) {
 }
 
 void SoSeparatorKit::connectSeparatorFields(SoSeparator *dest, SbBool onOff) {
+  SoSFEnum *const mine[] = {&renderCaching, &boundingBoxCaching, &renderCulling, &pickCulling};
+  relayCachingFields(mine, dest, onOff);
+}
+
+void SoSeparatorKit::relayCachingFields(SoSFEnum *const sources[4], SoSeparator *dest, SbBool onOff) {
   if (dest == nullptr) return;
-  SoSFEnum *mine[] = {&renderCaching, &boundingBoxCaching, &renderCulling, &pickCulling};
   SoSFEnum *theirs[] = {&dest->renderCaching, &dest->boundingBoxCaching, &dest->renderCulling, &dest->pickCulling};
   for (int i = 0; i < 4; i++) {
     if (!onOff) {
@@ -74,8 +78,8 @@ void SoSeparatorKit::connectSeparatorFields(SoSeparator *dest, SbBool onOff) {
       continue;
     }
     SoField *source = nullptr;
-    if (!theirs[i]->isConnected() || !theirs[i]->getConnectedField(source) || source != mine[i])
-      theirs[i]->connectFrom(mine[i]);
+    if (!theirs[i]->isConnected() || !theirs[i]->getConnectedField(source) || source != sources[i])
+      theirs[i]->connectFrom(sources[i]);
   }
 }
 

@@ -33,6 +33,11 @@ class SoSeparatorKit : public SoBaseKit {
 
   SbBool affectsState() const override { return FALSE; }
 
+  // Connects (or disconnects) dest's caching and culling fields from the
+  // four given fields, in the order renderCaching, boundingBoxCaching,
+  // renderCulling, pickCulling. Shared with the interaction kit.
+  static void relayCachingFields(SoSFEnum *const sources[4], SoSeparator *dest, SbBool onOff);
+
  protected:
   ~SoSeparatorKit() override;
 
