@@ -2,13 +2,17 @@
 // world from a file, shows it in a render area under a common root and runs
 // the event loop.
 //
-//   glimmora [-URL file] [file]
+//   glimmora [-remote] [-URL url] [file | url]
+//
+// With "-remote" and a browser already running on this host and display,
+// the request goes to that browser and this process exits.
 //
 // Until the walk and examiner viewers exist the world is shown in a plain
 // render area: a world without a camera gets a perspective camera fitted
 // around it, and a world without lights gets the browser's headlight.
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -35,7 +39,11 @@
 #include "SoSwitch.h"
 #include "SoXt.h"
 #include "SoXtRenderArea.h"
+#include "Preferences.h"
+#include "SingleInstance.h"
+#include "URL.h"
 #include "VRML.h"
+#include "VrmlURL.h"
 #include "VrmlSeparator.h"
 #include "VrmlUnknownNode.h"
 #include "WWWAnchor.h"
@@ -184,6 +192,67 @@ void bracketCameras(SoNode *root, const SbViewportRegion &region) {
   }
 }
 
+// The window's content: a common root holding the world, with a camera and
+// a headlight when the world has none.
+struct ShownWorld {
+  VrmlSeparator *root = nullptr;
+  SoXtRenderArea *area = nullptr;
+};
+ShownWorld window;
+
+// Shows world (which the root takes over) under name in the title.
+void showWorld(VrmlSeparator *world, const std::string &name) {
+  VrmlSeparator *root = window.root;
+  SoXtRenderArea *area = window.area;
+  Hints hints = extractHints(world);
+  area->setBackgroundColor(hints.background);
+  if (hints.camera != nullptr && hints.camera->isOfType(SoSwitch::getClassTypeId())) {
+    // A "Cameras" switch that shows none of its cameras: the first one is
+    // the entry view.
+    SoSwitch *cameras = static_cast<SoSwitch *>(hints.camera);
+    if (cameras->whichChild.getValue() < 0 && cameras->getNumChildren() > 0) cameras->whichChild = 0;
+  }
+  root->removeAllChildren();
+  root->addChild(world);
+  if (hints.camera == nullptr) {
+    SoPerspectiveCamera *camera = new SoPerspectiveCamera;
+    camera->viewAll(world, area->getViewportRegion(), 1.0f);
+    root->insertChild(camera, 0);
+  }
+  if (!hints.hasLights) root->insertChild(new SoDirectionalLight, 0);
+  bracketCameras(root, area->getViewportRegion());
+  std::string title = "Glimmora: ";
+  title += hints.haveTitle && !hints.title.empty() ? hints.title : name;
+  area->setTitle(title.c_str());
+}
+
+void remoteFetchDoneCB(URL *url, void *, UrlFetchErrorCode code) {
+  VrmlURL *v = static_cast<VrmlURL *>(url);
+  if (code == URL_OK && v->scene != nullptr) {
+    VrmlSeparator *world = new VrmlSeparator;
+    world->ref();
+    for (int i = 0; i < v->scene->getNumChildren(); i++) world->addChild(v->scene->getChild(i));
+    std::string name = url->urlString.getString();
+    showWorld(world, fileOf(name));
+    world->unref();
+  } else {
+    fprintf(stderr, "glimmora: %s: the world could not be fetched (code %d)\n", url->urlString.getString(),
+            static_cast<int>(code));
+  }
+  url->destroy();
+}
+
+// A request handed over by a later "glimmora -remote": a file (with its
+// URL), or a URL alone.
+void remoteLoadCB(void *, const char *file, const char *url) {
+  if (URL::preferences == nullptr) URL::preferences = new Preferences;
+  std::string text = url != nullptr ? url : (std::string("file://localhost") + file);
+  VrmlURL *v = new VrmlURL(SbString(text.c_str()));
+  if (file != nullptr) v->fileName = file;
+  v->setFetchDoneCallback(remoteFetchDoneCB, nullptr);
+  v->fetch();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -205,24 +274,40 @@ int main(int argc, char **argv) {
   // Scene files are read with "." as the decimal point whatever the user's locale.
   setlocale(LC_NUMERIC, "C");
 
-  std::string file;
+  std::string file, urlName;
+  int remote = 0;
   for (int i = 1; i < argc; i++) {
     const char *arg = argv[i];
     if (strcmp(arg, "-URL") == 0 && i + 1 < argc) {
       file = argv[++i];
+    } else if (strcmp(arg, "-remote") == 0) {
+      remote = 1;
     } else if (arg[0] == '-') {
       fprintf(stderr, "Warning: Unrecognized command line option '%s' ignored.\n", arg);
-    } else {
+    } else if (file.empty()) {
       file = arg;
     }
   }
-  if (file.empty()) {
-    fprintf(stderr, "usage: glimmora [-URL file] file\n");
-    return 2;
+  if (file.compare(0, 7, "http://") == 0 || file.compare(0, 5, "file:") == 0) {
+    urlName = file;
+    file.clear();
+  } else if (!file.empty()) {
+    if (file[0] != '/') {
+      char cwd[512];
+      file = (getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string()) + "/" + file;
+    }
+    urlName = "file://localhost" + file;
   }
 
   registerBrowserClasses();
 
+  SingleInstance::setLoadCallback(remoteLoadCB, nullptr);
+  SingleInstance::runOnceProc(top, SbString(file.c_str()), SbString(urlName.c_str()), remote);
+
+  if (file.empty()) {
+    fprintf(stderr, "usage: glimmora [-remote] [-URL file] file\n");
+    return 2;
+  }
   VrmlSeparator *world = readWorld(file);
   if (world == nullptr) return 1;
 
@@ -231,32 +316,14 @@ int main(int argc, char **argv) {
   root->renderCaching = SoSeparator::OFF;
   root->boundingBoxCaching = SoSeparator::OFF;
 
-  Hints hints = extractHints(world);
-
   SoXtRenderArea *area = new SoXtRenderArea(top, "RenderArea", TRUE);
   area->setSize(SbVec2s(870, 672));
-  area->setBackgroundColor(hints.background);
-
-  if (hints.camera != nullptr && hints.camera->isOfType(SoSwitch::getClassTypeId())) {
-    // A "Cameras" switch that shows none of its cameras: the first one is
-    // the entry view.
-    SoSwitch *cameras = static_cast<SoSwitch *>(hints.camera);
-    if (cameras->whichChild.getValue() < 0 && cameras->getNumChildren() > 0) cameras->whichChild = 0;
-  }
-  root->addChild(world);
-  if (hints.camera == nullptr) {
-    SoPerspectiveCamera *camera = new SoPerspectiveCamera;
-    camera->viewAll(world, area->getViewportRegion(), 1.0f);
-    root->insertChild(camera, 0);
-  }
-  if (!hints.hasLights) root->insertChild(new SoDirectionalLight, 0);
-  bracketCameras(root, area->getViewportRegion());
+  window.root = root;
+  window.area = area;
+  showWorld(world, fileOf(file));
   world->unref();
 
   area->setSceneGraph(root);
-  std::string title = "Glimmora: ";
-  title += hints.haveTitle && !hints.title.empty() ? hints.title : fileOf(file);
-  area->setTitle(title.c_str());
   area->show();
   SoXt::show(top);
   SoXt::mainLoop();

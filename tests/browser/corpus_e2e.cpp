@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "GlimmoraProgram.h"
 #include "TestFiles.h"
 
 namespace {
 
-std::string programPath() { return std::string(GLIMMORA_BINARY_DIR) + "/bin/glimmora"; }
 std::string corpusWorlds() { return std::string(GLIMMORA_CORPUS_DIR) + "/vrml1"; }
 
 std::vector<std::string> corpusFiles() {
@@ -37,57 +37,6 @@ std::vector<std::string> corpusFiles() {
   }
   std::sort(files.begin(), files.end());
   return files;
-}
-
-// Starts the program with args (argument vector, no shell); its standard
-// error goes to errPath.
-pid_t startProgram(const std::vector<std::string> &args, const std::string &errPath) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) {
-      dup2(fd, 2);
-      close(fd);
-    }
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(programPath().c_str()));
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(programPath().c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int ignoreErrors(Display *, XErrorEvent *) { return 0; }
-
-std::string windowName(Display *dpy, Window w) {
-  XTextProperty prop;
-  std::string name;
-  if (XGetWMName(dpy, w, &prop) && prop.value != nullptr) {
-    name.assign(reinterpret_cast<char *>(prop.value), prop.nitems);
-    XFree(prop.value);
-  }
-  return name;
-}
-
-// The first viewable window below w whose name starts with prefix.
-Window findWindow(Display *dpy, Window w, const std::string &prefix, std::string *name) {
-  std::string n = windowName(dpy, w);
-  XWindowAttributes attr;
-  if (n.compare(0, prefix.size(), prefix) == 0 && XGetWindowAttributes(dpy, w, &attr) &&
-      attr.map_state == IsViewable) {
-    *name = n;
-    return w;
-  }
-  Window rootRet, parent, *children = nullptr;
-  unsigned int count = 0;
-  Window found = None;
-  if (XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count && found == None; i++) found = findWindow(dpy, children[i], prefix, name);
-    if (children) XFree(children);
-  }
-  return found;
 }
 
 // Number of pixels of the window, away from its edges (frames and borders),
@@ -104,11 +53,6 @@ long litPixels(Display *dpy, Window w) {
       if ((XGetPixel(img, x, y) & 0xFFFFFF) != 0) lit++;
   XDestroyImage(img);
   return lit;
-}
-
-bool stillRunning(pid_t pid) {
-  int status;
-  return waitpid(pid, &status, WNOHANG) == 0;
 }
 
 // The least a person would call "something on screen": a 20x20 patch.

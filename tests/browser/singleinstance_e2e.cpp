@@ -1,0 +1,247 @@
+// One browser per host and display: "glimmora -remote" hands its request to
+// the running browser; the owner checks what a requester sends; a requester
+// that gets no answer starts on its own; closing the window releases the
+// selection.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GlimmoraProgram.h"
+#include "LoopbackSocket.h"
+#include "TestFiles.h"
+
+namespace {
+
+using glimmora_test::readFile;
+using glimmora_test::TempDir;
+using glimmora_test::writeFile;
+
+const char kWorld[] = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+
+Atom viewerAtom(Display *dpy) {
+  char host[100];
+  gethostname(host, sizeof host);
+  host[sizeof host - 1] = '\0';
+  return XInternAtom(dpy, (std::string(host) + "_VRML_VIEWER").c_str(), False);
+}
+
+// Polls pred every 50 ms for at most ms milliseconds.
+template <class Pred>
+bool within(int ms, Pred pred) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+std::string titleOf(Display *dpy) {
+  std::string title;
+  findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
+  return title;
+}
+
+// Runs the program to its end (at most ms); its wait status, or -1 when it
+// was still running (then it is killed).
+int runToEnd(const std::vector<std::string> &args, const std::string &errPath, int ms) {
+  pid_t pid = startProgram(args, errPath);
+  int status = 0;
+  if (!within(ms, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return status;
+}
+
+// A loopback HTTP server that answers every request with a world and logs
+// the request lines.
+struct WorldServer {
+  explicit WorldServer(const std::string &logPath) {
+    int s = bindLoopback(port, 4);
+    pid = fork();
+    if (pid == 0) {
+      for (;;) {
+        int c = accept(s, nullptr, nullptr);
+        if (c < 0) _exit(0);
+        std::string req;
+        char buf[1024];
+        while (req.find("\r\n\r\n") == std::string::npos) {
+          ssize_t n = read(c, buf, sizeof buf);
+          if (n <= 0) break;
+          req.append(buf, static_cast<size_t>(n));
+        }
+        FILE *f = fopen(logPath.c_str(), "ab");
+        if (f != nullptr) {
+          fputs(req.substr(0, req.find("\r\n")).c_str(), f);
+          fputc('\n', f);
+          fclose(f);
+        }
+        std::string reply = std::string("HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n") + kWorld;
+        writeAllTo(c, reply.data(), reply.size());
+        close(c);
+      }
+    }
+    close(s);
+  }
+  ~WorldServer() {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  int port = 0;
+  pid_t pid = -1;
+};
+
+class SingleInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldHome = getenv("HOME") != nullptr ? getenv("HOME") : "";
+    setenv("HOME", tmp.path().c_str(), 1);  // the browser's preferences file goes here
+    dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    XSetErrorHandler(ignoreErrors);
+  }
+  void TearDown() override {
+    if (dpy != nullptr) XCloseDisplay(dpy);
+    setenv("HOME", oldHome.c_str(), 1);
+  }
+  TempDir tmp;
+  std::string oldHome;
+  Display *dpy = nullptr;
+};
+
+TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
+  ASSERT_TRUE(writeFile(tmp.file("w1.wrl"), kWorld));
+  ASSERT_TRUE(writeFile(tmp.file("w2.wrl"), kWorld));
+  const std::string errA = tmp.file("a.err");
+  pid_t a = startProgram({tmp.file("w1.wrl")}, errA);
+  ASSERT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl"; })) << readFile(errA);
+  const Window owner = XGetSelectionOwner(dpy, viewerAtom(dpy));
+  ASSERT_NE(owner, static_cast<Window>(None));
+
+  // A file: the requester is done within 2 s and A shows the file.
+  const auto start = std::chrono::steady_clock::now();
+  int status = runToEnd({"-remote", tmp.file("w2.wrl")}, tmp.file("r1.err"), 20000);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status << readFile(tmp.file("r1.err"));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl"; })) << titleOf(dpy);
+
+  // A URL alone: A fetches it.
+  const std::string log = tmp.file("http.log");
+  WorldServer server(log);
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/w3.wrl";
+  status = runToEnd({"-remote", url}, tmp.file("r2.err"), 20000);
+  EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(tmp.file("r2.err"));
+  EXPECT_TRUE(within(10000, [&] { return readFile(log) == "GET /w3.wrl HTTP/1.0\n"; })) << readFile(log);
+  EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w3.wrl"; })) << titleOf(dpy);
+
+  // A ClientMessage naming a regular file: the file is left alone, A runs on.
+  char victim[] = "/tmp/gmvXXXXXX";
+  int fd = mkstemp(victim);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  XClientMessageEvent msg = {};
+  msg.type = ClientMessage;
+  msg.window = owner;
+  msg.message_type = viewerAtom(dpy);
+  msg.format = 8;
+  memcpy(msg.data.b, victim, sizeof victim);
+  XSendEvent(dpy, owner, False, 0, reinterpret_cast<XEvent *>(&msg));
+  XSync(dpy, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(readFile(victim), "");
+  unlink(victim);
+  EXPECT_TRUE(stillRunning(a));
+
+  // Closing A through the window manager's protocol: selection released, status 0.
+  std::string title;
+  Window shell = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
+  ASSERT_NE(shell, static_cast<Window>(None));
+  XClientMessageEvent close = {};
+  close.type = ClientMessage;
+  close.window = shell;
+  close.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  close.format = 32;
+  close.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  close.data.l[1] = CurrentTime;
+  XSendEvent(dpy, shell, False, NoEventMask, reinterpret_cast<XEvent *>(&close));
+  XSync(dpy, False);
+  status = -1;
+  if (!within(10000, [&] { return waitpid(a, &status, WNOHANG) == a; })) {
+    kill(a, SIGKILL);
+    waitpid(a, nullptr, 0);
+    FAIL() << "A did not end";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(XGetSelectionOwner(dpy, viewerAtom(dpy)), static_cast<Window>(None));
+}
+
+// This test owns the selection and never answers: the requester's property
+// and FIFO are checked, and it starts on its own after waiting.
+TEST_F(SingleInstance, RequesterThatGetsNoAnswerStartsItself) {
+  ASSERT_TRUE(writeFile(tmp.file("w4.wrl"), kWorld));
+  Window fake = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(dpy, viewerAtom(dpy), fake, CurrentTime);
+  XSync(dpy, False);
+
+  const std::string err = tmp.file("r.err");
+  const auto start = std::chrono::steady_clock::now();
+  pid_t r = startProgram({"-remote", tmp.file("w4.wrl")}, err);
+  // The request arrives: a ClientMessage naming a private FIFO, and the
+  // property holding the file and its URL.
+  XEvent ev;
+  bool got = within(20000, [&] { return XCheckTypedWindowEvent(dpy, fake, ClientMessage, &ev); });
+  ASSERT_TRUE(got);
+  const std::string fifo(ev.xclient.data.b, strnlen(ev.xclient.data.b, 20));
+  ASSERT_LT(fifo.size(), 20u);
+  struct stat st;
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string dir = fifo.substr(0, fifo.rfind('/'));
+  ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char *data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(dpy, fake, viewerAtom(dpy), 0, 4096, True, AnyPropertyType, &type, &format, &count,
+                               &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(type, XA_STRING);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(data), count),
+            tmp.file("w4.wrl") + std::string(1, '\0') + "file://localhost" + tmp.file("w4.wrl") + std::string(1, '\0'));
+  XFree(data);
+
+  // No answer: after its wait the requester shows the world itself and has
+  // removed its FIFO.
+  EXPECT_TRUE(within(30000, [&] { return titleOf(dpy) == "Glimmora: w4.wrl"; })) << readFile(err);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+  EXPECT_NE(lstat(fifo.c_str(), &st), 0);
+  EXPECT_NE(lstat(dir.c_str(), &st), 0);
+  EXPECT_TRUE(stillRunning(r));
+  kill(r, SIGKILL);
+  waitpid(r, nullptr, 0);
+  XDestroyWindow(dpy, fake);
+  XSync(dpy, False);
+}
+
+}  // namespace
