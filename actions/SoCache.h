@@ -45,6 +45,9 @@ class SoCache {
   int getDepth() const { return depth; }
 
  protected:
+  // Whether validity also compares the state's overridden element types
+  // (on by default).
+  void setCheckOverrides(SbBool check) { checkOverrides = check; }
   virtual void destroy(SoState *state);
   virtual ~SoCache();
 

@@ -4,17 +4,19 @@
 #include "SoGLRenderAction.h"
 #include "SoNode.h"
 #include "SoNodeKit.h"
+#include "SoSelection.h"
 
 SbBool SoInteraction::initialized = FALSE;
 
 namespace {
-// The interaction node classes in their fixed order. Until their code is
-// part of the program they register under their names as stand-ins, as
+// The interaction node classes in their fixed order. Those whose code is
+// not part of the program register under their names as stand-ins, as
 // the toolkit's own node classes do.
 struct InteractionClass {
   const char *name;
   const char *parent;
   SbBool concrete;
+  void (*initClass)() = nullptr;  // NULL: not built, registered as a stand-in
 };
 
 const InteractionClass beforeKits[] = {
@@ -59,13 +61,17 @@ const InteractionClass afterKits[] = {
     {"PointLightManip", "PointLight", TRUE},
     {"DirectionalLightManip", "DirectionalLight", TRUE},
     {"SpotLightManip", "SpotLight", TRUE},
-    {"Selection", "Separator", TRUE},
+    {"Selection", "Separator", TRUE, SoSelection::initClass},
 };
 
 template <size_t N>
 void registerAll(const InteractionClass (&classes)[N]) {
   for (const InteractionClass &c : classes) {
-    if (SoType::fromName(c.name).isBad()) SoNode::registerPlaceholder(c.name, c.parent, c.concrete);
+    if (!SoType::fromName(c.name).isBad()) continue;
+    if (c.initClass != nullptr)
+      c.initClass();
+    else
+      SoNode::registerPlaceholder(c.name, c.parent, c.concrete);
   }
 }
 }  // namespace

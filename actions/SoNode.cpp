@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "SoAction.h"
+#include "SoAnnotation.h"
+#include "SoArray.h"
 #include "SoBaseColor.h"
+#include "SoBlinker.h"
 #include "SoCacheElement.h"
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
@@ -51,6 +54,7 @@
 #include "SoMaterialBinding.h"
 #include "SoMaterialIndex.h"
 #include "SoMatrixTransform.h"
+#include "SoMultipleCopy.h"
 #include "SoNodeList.h"
 #include "SoNormal.h"
 #include "SoNormalBinding.h"
@@ -130,8 +134,8 @@ const NodeClassEntry nodeClasses[] = {
     {"VertexShape", "Shape", FALSE, SoVertexShape::initClass},  // 8
     {"IndexedShape", "VertexShape", FALSE, SoIndexedShape::initClass},  // 9
     {"NonIndexedShape", "VertexShape", FALSE, SoNonIndexedShape::initClass},  // 10
-    {"Annotation", "Separator", TRUE, nullptr},  // 11
-    {"Array", "Group", TRUE, nullptr},  // 12
+    {"Annotation", "Separator", TRUE, SoAnnotation::initClass},  // 11
+    {"Array", "Group", TRUE, SoArray::initClass},  // 12
     {"BaseColor", "Node", TRUE, SoBaseColor::initClass},  // 13
     {"Callback", "Node", TRUE, SoCallback::initClass},  // 14
     {"ClipPlane", "Node", TRUE, SoClipPlane::initClass},  // 15
@@ -164,7 +168,7 @@ const NodeClassEntry nodeClasses[] = {
     {"MaterialBinding", "Node", TRUE, SoMaterialBinding::initClass},  // 42
     {"MaterialIndex", "Node", TRUE, SoMaterialIndex::initClass},  // 43
     {"MatrixTransform", "Transformation", TRUE, SoMatrixTransform::initClass},  // 44
-    {"MultipleCopy", "Group", TRUE, nullptr},  // 45
+    {"MultipleCopy", "Group", TRUE, SoMultipleCopy::initClass},  // 45
     {"Normal", "Node", TRUE, SoNormal::initClass},  // 46
     {"NormalBinding", "Node", TRUE, SoNormalBinding::initClass},  // 47
     {"NurbsCurve", "Shape", TRUE, nullptr},  // 48
@@ -204,7 +208,7 @@ const NodeClassEntry nodeClasses[] = {
     {"TriangleStripSet", "NonIndexedShape", TRUE, SoTriangleStripSet::initClass},  // 82
     {"Units", "Transformation", TRUE, SoUnits::initClass},  // 83
     {"UnknownNode", "Node", FALSE, SoUnknownNode::initClass},  // 84
-    {"Blinker", "Switch", TRUE, nullptr},  // 85
+    {"Blinker", "Switch", TRUE, SoBlinker::initClass},  // 85
     {"Pendulum", "Rotation", TRUE, SoPendulum::initClass},  // 86
     {"Rotor", "Rotation", TRUE, SoRotor::initClass},  // 87
     {"Shuttle", "Translation", TRUE, SoShuttle::initClass},  // 88

@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 #include <GL/glx.h>
+#include <X11/Intrinsic.h>
+
+#include <algorithm>
 
 #include "SoEmissiveColorElement.h"
 #include "SoGLLightModelElement.h"
@@ -20,8 +23,48 @@ int SoLocateHighlightSeparator::disableHighlight = 0;
 SbColor SoLocateHighlightSeparator::emissiveColor(0.2f, 0.2f, 0.2f);
 SoPath *SoLocateHighlightSeparator::currentHighlightPath = nullptr;
 std::vector<std::pair<SoLocateHighlightCB *, void *>> *SoLocateHighlightSeparator::cbList = nullptr;
-unsigned long SoLocateHighlightSeparator::currentWindow = 0;
-void *SoLocateHighlightSeparator::currentContext = nullptr;
+
+namespace {
+
+// A GL window that has drawn a highlight separator.
+struct WindowEntry {
+  Window window;
+  Widget widget;
+  Widget parent;
+  GLXContext context;
+};
+
+// Newest (or most recently drawn, among windows of one parent) first.
+std::vector<WindowEntry> windows;
+// The GL widget whose window the cursor entered last.
+Widget currentWidget = nullptr;
+
+std::vector<WindowEntry>::iterator findWidget(Widget w) {
+  return std::find_if(windows.begin(), windows.end(), [w](const WindowEntry &e) { return e.widget == w; });
+}
+
+void parentEventCB(Widget parent, XtPointer, XEvent *event, Boolean *) {
+  if (event->type == EnterNotify) {
+    for (const WindowEntry &e : windows)
+      if (e.parent == parent) {
+        currentWidget = e.widget;
+        break;
+      }
+  } else if (event->type == LeaveNotify && event->xcrossing.detail != NotifyInferior) {
+    // Moving into a child window (the GL window itself) is no leave.
+    SoLocateHighlightSeparator::leaveCurrentHighlight();
+  }
+}
+
+void widgetDestroyCB(Widget w, XtPointer, XtPointer) {
+  if (currentWidget == w) currentWidget = nullptr;
+  auto it = findWidget(w);
+  if (it == windows.end()) return;
+  XtRemoveEventHandler(it->parent, EnterWindowMask | LeaveWindowMask, False, parentEventCB, nullptr);
+  windows.erase(it);
+}
+
+}  // namespace
 
 void SoLocateHighlightSeparator::initClass() {
   classTypeId = SoType::createType(VrmlSeparator::getClassTypeId(), "LocateHighlightSeparator",
@@ -41,14 +84,10 @@ SbBool SoLocateHighlightSeparator::isHighlighted(SoAction *action) const {
 
 void SoLocateHighlightSeparator::GLRender(SoGLRenderAction *action) {
   SoState *state = action->getState();
-  GLXDrawable drawable = glXGetCurrentDrawable();
-  // The window drawn in last is where a change of highlight is drawn.
-  if (overdrawing == 0 && !SoGLLightModelElement::isColorIndex(state) && drawable != 0) {
-    currentWindow = drawable;
-    currentContext = glXGetCurrentContext();
-  }
+  if (overdrawing == 0 && !SoGLLightModelElement::isColorIndex(state)) registerCurrentWindow();
+  const GLXDrawable drawable = glXGetCurrentDrawable();
   bool highlight = disableHighlight == 0 && (forceHighlight != 0 || isHighlighted(action)) &&
-                   currentWindow != 0 && drawable == currentWindow;
+                   currentWidget != nullptr && drawable != 0 && drawable == XtWindow(currentWidget);
   if (highlight) state->push();
   GLint depthFunc = GL_LESS;
   glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
@@ -71,7 +110,7 @@ void SoLocateHighlightSeparator::GLRender(SoGLRenderAction *action) {
 
 void SoLocateHighlightSeparator::handleEvent(SoHandleEventAction *action) {
   const SoEvent *event = action->getEvent();
-  if (currentWindow != 0 && event != nullptr && event->isOfType(SoLocation2Event::getClassTypeId())) {
+  if (currentWidget != nullptr && event != nullptr && event->isOfType(SoLocation2Event::getClassTypeId())) {
     const SoPickedPoint *pp = action->getPickedPoint();
     bool under = false;
     if (pp != nullptr && pp->getPath()->containsPath(action->getCurPath())) {
@@ -98,8 +137,46 @@ void SoLocateHighlightSeparator::handleEvent(SoHandleEventAction *action) {
 
 void SoLocateHighlightSeparator::windowLeave(SoHandleEventAction *action) { overdraw(action, FALSE); }
 
+void SoLocateHighlightSeparator::registerCurrentWindow() {
+  const GLXDrawable drawable = glXGetCurrentDrawable();
+  if (drawable == 0) return;
+  auto it = std::find_if(windows.begin(), windows.end(),
+                         [drawable](const WindowEntry &e) { return e.window == drawable; });
+  if (it == windows.end()) {
+    Display *dpy = SoXt::getDisplay();
+    Widget widget = dpy != nullptr ? XtWindowToWidget(dpy, drawable) : nullptr;
+    // A window of no widget (drawn outside the toolkit) has no enter and
+    // leave to follow.
+    if (widget == nullptr) return;
+    Widget parent = XtParent(widget);
+    currentWidget = widget;
+    windows.insert(windows.begin(), WindowEntry{drawable, widget, parent, glXGetCurrentContext()});
+    if (parent != nullptr)
+      XtAddEventHandler(parent, EnterWindowMask | LeaveWindowMask, False, parentEventCB, nullptr);
+    XtAddCallback(widget, XtNdestroyCallback, widgetDestroyCB, nullptr);
+    return;
+  }
+  if (it != windows.begin()) {
+    // The parent's enter event is to find the window drawn last.
+    const Widget parent = it->parent;
+    if (std::any_of(windows.begin(), it, [parent](const WindowEntry &e) { return e.parent == parent; })) {
+      const WindowEntry entry = *it;
+      windows.erase(it);
+      windows.insert(windows.begin(), entry);
+      it = windows.begin();
+    }
+  }
+  if (currentWidget == nullptr) currentWidget = it->widget;
+}
+
+void SoLocateHighlightSeparator::leaveCurrentHighlight() {
+  if (currentHighlightPath == nullptr) return;
+  SoNode *tail = currentHighlightPath->getTail();
+  if (tail->isOfType(getClassTypeId())) static_cast<SoLocateHighlightSeparator *>(tail)->windowLeave(nullptr);
+}
+
 void SoLocateHighlightSeparator::overdraw(SoHandleEventAction *action, SbBool on) {
-  if (currentWindow == 0) return;
+  if (currentWidget == nullptr || windows.empty()) return;
   if (on && currentHighlightPath != nullptr) {
     SoNode *tail = currentHighlightPath->getTail();
     if (tail->isOfType(getClassTypeId()))
@@ -119,20 +196,23 @@ void SoLocateHighlightSeparator::overdraw(SoHandleEventAction *action, SbBool on
     if (path == nullptr) return;
   }
   if (overdrawAction == nullptr)
-    overdrawAction = new SoGLRenderAction(action->getViewportRegion());
-  else
+    overdrawAction = new SoGLRenderAction(action != nullptr ? action->getViewportRegion() : SbViewportRegion());
+  else if (action != nullptr)
     overdrawAction->setViewportRegion(action->getViewportRegion());
   overdrawPath(this, path);
   path->unref();
 }
 
 void SoLocateHighlightSeparator::overdrawPath(SoLocateHighlightSeparator *node, SoPath *path) {
-  if (currentWindow == 0) return;
-  if (glXGetCurrentContext() != static_cast<GLXContext>(currentContext) ||
-      glXGetCurrentDrawable() != currentWindow) {
+  if (windows.empty()) return;
+  if (currentWidget == nullptr || findWidget(currentWidget) == windows.end()) currentWidget = windows.front().widget;
+  const WindowEntry &entry = *findWidget(currentWidget);
+  const Window window = XtWindow(currentWidget);
+  if (window == 0) return;
+  if (glXGetCurrentContext() != entry.context || glXGetCurrentDrawable() != window) {
     Display *dpy = SoXt::getDisplay();
     if (dpy == nullptr) return;
-    glXMakeCurrent(dpy, currentWindow, static_cast<GLXContext>(currentContext));
+    glXMakeCurrent(dpy, window, entry.context);
   }
   GLint drawBuffer = GL_BACK;
   glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
@@ -157,7 +237,7 @@ void SoLocateHighlightSeparator::turnOffCurrentHighlight() {
 }
 
 void SoLocateHighlightSeparator::redrawCurrentHighlight() {
-  if (currentHighlightPath == nullptr) return;
+  if (currentHighlightPath == nullptr || windows.empty()) return;
   SoNode *tail = currentHighlightPath->getTail();
   if (!tail->isOfType(getClassTypeId())) return;
   overdrawPath(static_cast<SoLocateHighlightSeparator *>(tail), currentHighlightPath);

@@ -16,7 +16,8 @@ typedef void SoLocateHighlightCB(void *data, SoLocateHighlightSeparator *node);
 // A separator that lights its children up while the cursor is over them.
 // One node at a time is highlighted, process-wide. A change is drawn at
 // once: the node's path is rendered again into the front buffer of the
-// window the node was last drawn in, with the emissive colour forced.
+// window the cursor entered last (among the GL widgets that have drawn
+// such a node), with the emissive colour forced.
 class SoLocateHighlightSeparator : public VrmlSeparator {
  public:
   SoLocateHighlightSeparator();
@@ -29,7 +30,8 @@ class SoLocateHighlightSeparator : public VrmlSeparator {
 
   void GLRender(SoGLRenderAction *action) override;
   void handleEvent(SoHandleEventAction *action) override;
-  // The cursor left the window: the highlight goes off.
+  // The cursor left the window: the highlight goes off. The action may be
+  // NULL (a leave seen by the window's parent widget).
   virtual void windowLeave(SoHandleEventAction *action);
 
   // TRUE when this node, reached along the action's current path, is the
@@ -37,6 +39,9 @@ class SoLocateHighlightSeparator : public VrmlSeparator {
   SbBool isHighlighted(SoAction *action) const;
 
   static void turnOffCurrentHighlight();
+  // The cursor left the parent of a window: windowLeave on the highlighted
+  // node, if any.
+  static void leaveCurrentHighlight();
   static void redrawCurrentHighlight();
   static void addPostOverdrawCB(SoLocateHighlightCB *cb, void *data);
   static void removePostOverdrawCB(SoLocateHighlightCB *cb, void *data);
@@ -52,13 +57,13 @@ class SoLocateHighlightSeparator : public VrmlSeparator {
 
  private:
   static void overdrawPath(SoLocateHighlightSeparator *node, SoPath *path);
+  // Notes the GL window being drawn in (its widget, the widget's parent
+  // and the GLX context) for later overdraws.
+  static void registerCurrentWindow();
 
   static SoType classTypeId;
   static SoPath *currentHighlightPath;
   static std::vector<std::pair<SoLocateHighlightCB *, void *>> *cbList;
-  // The window and context of the last render (none before the first).
-  static unsigned long currentWindow;
-  static void *currentContext;
 
   int overdrawing = 0;
   SoGLRenderAction *overdrawAction = nullptr;

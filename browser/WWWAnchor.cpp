@@ -1,6 +1,5 @@
 #include "WWWAnchor.h"
 
-#include <cassert>
 #include <charconv>
 
 #include "SoFieldData.h"
@@ -73,13 +72,12 @@ void WWWAnchor::handleEvent(SoHandleEventAction *action) {
   SbBool wasHighlighted = isHighlighted(action);
   SoLocateHighlightSeparator::handleEvent(action);
   SbBool highlighted = isHighlighted(action);
-  if (highlighted || wasHighlighted) {
-    assert(highlightURLcb != NULL);
+  // A program that installed no hooks shows and follows nothing.
+  if ((highlighted || wasHighlighted) && highlightURLcb != nullptr)
     highlightURLcb(highlighted ? expandedURL : emptyURL, highlightURLdata, this);
-  }
-  if (!highlighted || !SoMouseButtonEvent::isButtonReleaseEvent(action->getEvent(), SoMouseButtonEvent::BUTTON1))
+  if (!highlighted || fetchURLcb == nullptr ||
+      !SoMouseButtonEvent::isButtonReleaseEvent(action->getEvent(), SoMouseButtonEvent::BUTTON1))
     return;
-  assert(fetchURLcb != NULL);
   SbString url = expandedURL;
   if (map.getValue() == POINT) {
     const SoPickedPoint *pp = action->getPickedPoint();

@@ -1,7 +1,7 @@
-// The nodes that move by themselves: rotor, pendulum and shuttle. Each
-// drives its own field through a small network of engines made by its
-// constructor (elapsed time -> calculator -> compose or interpolate) and
-// hides that network when written.
+// The nodes that move by themselves: rotor, pendulum, shuttle and blinker.
+// Each drives its own field through a small network of engines made by
+// its constructor (elapsed time -> calculator -> compose or interpolate;
+// a time counter for the blinker) and hides that network when written.
 
 #include <cmath>
 #include <initializer_list>
@@ -9,6 +9,7 @@
 #include "SbRotation.h"
 #include "SbVec3f.h"
 #include "SbVec4f.h"
+#include "SoBlinker.h"
 #include "SoCalculator.h"
 #include "SoComposeRotation.h"
 #include "SoElapsedTime.h"
@@ -20,6 +21,7 @@
 #include "SoPendulum.h"
 #include "SoRotor.h"
 #include "SoShuttle.h"
+#include "SoTimeCounter.h"
 
 namespace {
 
@@ -123,6 +125,11 @@ void release(std::initializer_list<SoBase *> engines, std::initializer_list<SoSe
     sensor->unschedule();
     delete sensor;
   }
+}
+
+// The counter jumps to the start of the slot of child which (a short).
+void resetCounter(SoTimeCounter *counter, int32_t which) {
+  counter->reset.setValue(static_cast<short>(which < -32768 ? -32768 : which > 32767 ? 32767 : which));
 }
 
 const char *const kSwing = "oa = 0.5 + 0.5 * sin(a*b*2*M_PI + c)";
@@ -299,4 +306,107 @@ void SoShuttle::notify(SoNotList *list) {
 
 void SoShuttle::write(SoWriteAction *action) {
   writeWithoutNetwork(translation, drivingOutput, [&] { SoTranslation::write(action); });
+}
+
+// ---------------------------------------------------------------------------
+// SoBlinker
+// ---------------------------------------------------------------------------
+
+SO_NODE_SOURCE(SoBlinker);
+
+void SoBlinker::initClass() { SO_NODE_INIT_CLASS(SoBlinker, SoSwitch, "Blinker"); }
+
+SoBlinker::SoBlinker() {
+  SO_NODE_CONSTRUCTOR(SoBlinker);
+  SO_NODE_ADD_FIELD(speed, (1.0f));
+  SO_NODE_ADD_FIELD(on, (TRUE));
+  isBuiltIn = TRUE;
+
+  timeCounter = new SoTimeCounter;
+  timeCounter->ref();
+  childrenSensor = new SoOneShotSensor(childrenSensorCB, this);
+  childrenSensor->setPriority(0);
+  whichChildSensor = new SoOneShotSensor(whichChildSensorCB, this);
+  whichChildSensor->setPriority(0);
+  onSensor = watch(on, onSensorCB, this);
+
+  timeCounter->on.connectFrom(&on);
+  timeCounter->frequency.connectFrom(&speed);
+  whichChild.connectFrom(&timeCounter->output);
+  whichChild.getConnectedEngine(drivingOutput);
+
+  numChildrenSeen = -1;
+  childrenSensorCB(this, nullptr);
+  isConnected = TRUE;
+}
+
+SoBlinker::~SoBlinker() { release({timeCounter}, {childrenSensor, whichChildSensor, onSensor}); }
+
+void SoBlinker::childrenSensorCB(void *data, SoSensor *) {
+  SoBlinker *b = static_cast<SoBlinker *>(data);
+  SoTimeCounter *counter = b->timeCounter;
+  const int n = b->getNumChildren();
+  if (n == 0) {
+    counter->min.setValue(-1);
+    counter->max.setValue(-1);
+    counter->step.setValue(0);
+  } else if (n == 1) {
+    counter->min.setValue(-1);
+    counter->max.setValue(0);
+    counter->step.setValue(1);
+  } else {
+    // The counter counts in shorts: a group this large cycles its first
+    // 32768 children.
+    counter->min.setValue(0);
+    counter->max.setValue(static_cast<short>(n - 1 > 32767 ? 32767 : n - 1));
+    counter->step.setValue(1);
+  }
+}
+
+void SoBlinker::whichChildSensorCB(void *data, SoSensor *) {
+  SoBlinker *b = static_cast<SoBlinker *>(data);
+  resetCounter(b->timeCounter, b->whichChild.getValue());
+}
+
+void SoBlinker::onSensorCB(void *data, SoSensor *) {
+  SoBlinker *b = static_cast<SoBlinker *>(data);
+  if (!b->on.getValue()) {
+    b->isConnected = FALSE;
+  } else if (!b->isConnected) {
+    takeBack(b->on, b->whichChild, &b->timeCounter->output, b->drivingOutput);
+    b->isConnected = TRUE;
+  }
+}
+
+void SoBlinker::notify(SoNotList *list) {
+  if (getNumChildren() != numChildrenSeen) {
+    numChildrenSeen = getNumChildren();
+    childrenSensor->schedule();
+  }
+  if (changedDirectly(this, list, &whichChild)) whichChildSensor->schedule();
+  SoSwitch::notify(list);
+}
+
+SbBool SoBlinker::readInstance(SoInput *in, unsigned short flags) {
+  // The value read is taken with the connection off (no pull from the
+  // counter); a value read from the file clears the default flag.
+  const SbBool wasEnabled = whichChild.isConnectionEnabled();
+  const SbBool wasDefault = whichChild.isDefault();
+  whichChild.enableConnection(FALSE);
+  whichChild.setDefault(TRUE);
+  const SbBool ok = SoSwitch::readInstance(in, flags);
+  const SbBool whichChildRead = !whichChild.isDefault();
+  const int32_t which = whichChild.getValue();
+  if (!whichChildRead) whichChild.setDefault(wasDefault);
+  whichChild.enableConnection(wasEnabled);
+  numChildrenSeen = getNumChildren();
+  childrenSensorCB(this, nullptr);
+  if (whichChildRead) resetCounter(timeCounter, which);
+  return ok;
+}
+
+void SoBlinker::getBoundingBox(SoGetBoundingBoxAction *action) { SoGroup::getBoundingBox(action); }
+
+void SoBlinker::write(SoWriteAction *action) {
+  writeWithoutNetwork(whichChild, drivingOutput, [&] { SoSwitch::write(action); });
 }

@@ -10,6 +10,7 @@
 #include "SbColor.h"
 #include "SoDebugError.h"
 #include "SoSceneManager.h"
+#include "SoSelection.h"
 #include "SoXtKeyboard.h"
 #include "SoXtMouse.h"
 #include "SoXtResource.h"
@@ -99,6 +100,9 @@ SoXtRenderArea::~SoXtRenderArea() {
   if (getBaseWidget() != nullptr) unregisterWidget(getBaseWidget());
   removeVisibilityChangeCallback(visibilityChangeCB, this);
   reinstallDevices(nullptr);
+  // The selections outlive this render area: they must not call it again.
+  redrawOnSelectionChange(nullptr);
+  redrawOverlayOnSelectionChange(nullptr);
   delete[] mapColors;
   delete[] overlayMapColors;
   delete mouseDevice;
@@ -417,4 +421,38 @@ void SoXtRenderArea::getAntialiasing(SbBool &smoothing, int &numPasses) const {
   int s = 0;
   sceneMgr->getAntialiasing(s, numPasses);
   smoothing = s;
+}
+
+namespace {
+
+// Moves the change callback from the selection held to the new one.
+void listenTo(SoSelection *&held, SoSelection *s, SoSelectionClassCB *cb, void *area) {
+  if (s == held) return;
+  if (s != nullptr) {
+    s->ref();
+    s->addChangeCallback(cb, area);
+  }
+  if (held != nullptr) {
+    held->removeChangeCallback(cb, area);
+    held->unref();
+  }
+  held = s;
+}
+
+}  // namespace
+
+void SoXtRenderArea::redrawOnSelectionChange(SoSelection *s) {
+  listenTo(selection, s, selectionChangeCB, this);
+}
+
+void SoXtRenderArea::redrawOverlayOnSelectionChange(SoSelection *s) {
+  listenTo(overlaySelection, s, overlaySelectionChangeCB, this);
+}
+
+void SoXtRenderArea::selectionChangeCB(void *userData, SoSelection *) {
+  static_cast<SoXtRenderArea *>(userData)->sceneMgr->scheduleRedraw();
+}
+
+void SoXtRenderArea::overlaySelectionChangeCB(void *userData, SoSelection *) {
+  static_cast<SoXtRenderArea *>(userData)->overlaySceneMgr->scheduleRedraw();
 }

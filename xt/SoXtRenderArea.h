@@ -10,6 +10,7 @@
 class SbColor;
 class SoNode;
 class SoSceneManager;
+class SoSelection;
 class SoXtDevice;
 class SoXtKeyboard;
 class SoXtMouse;
@@ -91,6 +92,12 @@ class SoXtRenderArea : public SoXtGLWidget {
   // The callback's answer; FALSE without one.
   SbBool invokeAppCB(XAnyEvent *anyevent);
 
+  // A change of the selection's list schedules a redraw of the scene (of
+  // the overlay scene); NULL stops it. The selection is referenced while
+  // the render area listens to it.
+  void redrawOnSelectionChange(SoSelection *s);
+  void redrawOverlayOnSelectionChange(SoSelection *s);
+
   // Redraws at once (when visible): the scene, then swap or flush.
   void redraw() override;
   void redrawOverlay() override;
@@ -121,6 +128,8 @@ class SoXtRenderArea : public SoXtGLWidget {
   static void visibilityChangeCB(void *userData, SbBool visible);
   static void renderCB(void *userData, SoSceneManager *mgr);
   static void renderOverlayCB(void *userData, SoSceneManager *mgr);
+  static void selectionChangeCB(void *userData, SoSelection *s);
+  static void overlaySelectionChangeCB(void *userData, SoSelection *s);
 
   SoXtMouse *mouseDevice;
   SoXtKeyboard *keybdDevice;
@@ -129,6 +138,8 @@ class SoXtRenderArea : public SoXtGLWidget {
   SbPList *deviceList;
   SoSceneManager *sceneMgr;
   SoSceneManager *overlaySceneMgr;
+  SoSelection *selection = nullptr;
+  SoSelection *overlaySelection = nullptr;
   SbBool clearFirst;
   SbBool clearOverlayFirst;
   SbBool autoRedraw;

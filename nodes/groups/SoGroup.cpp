@@ -133,9 +133,8 @@ void SoGroup::getBoundingBox(SoGetBoundingBoxAction *action) {
   boundChildren(action, last);
 }
 
-void SoGroup::boundChildren(SoGetBoundingBoxAction *action, SoChildList *list, int last) {
-  SbVec3f sum(0.0f, 0.0f, 0.0f);
-  int numCenters = 0;
+void SoGroup::addChildCentres(SoGetBoundingBoxAction *action, SoChildList *list, int last, SbVec3f &sum,
+                              int &numCenters) {
   for (int i = 0; i <= last; i++) {
     list->traverse(action, i);
     if (action->isCenterSet()) {
@@ -144,6 +143,12 @@ void SoGroup::boundChildren(SoGetBoundingBoxAction *action, SoChildList *list, i
       action->resetCenter();
     }
   }
+}
+
+void SoGroup::boundChildren(SoGetBoundingBoxAction *action, SoChildList *list, int last) {
+  SbVec3f sum(0.0f, 0.0f, 0.0f);
+  int numCenters = 0;
+  addChildCentres(action, list, last, sum, numCenters);
   if (numCenters > 0) action->setCenter(sum * (1.0f / static_cast<float>(numCenters)), FALSE);
 }
 

@@ -1,6 +1,7 @@
 #ifndef GLIMMORA_SOGROUP_H
 #define GLIMMORA_SOGROUP_H
 
+#include "SbVec3f.h"
 #include "SoChildList.h"
 #include "SoNode.h"
 
@@ -74,6 +75,10 @@ class SoGroup : public SoNode {
  public:
   // The same over any child list (a node's hidden children).
   static void boundChildren(SoGetBoundingBoxAction *action, SoChildList *list, int last);
+  // Children 0 to last of the list, one at a time, adding the centres they
+  // set to sum and counting them (the action's centre is reset after each).
+  static void addChildCentres(SoGetBoundingBoxAction *action, SoChildList *list, int last, SbVec3f &sum,
+                              int &numCenters);
   // Get-matrix over a child list: up to the last child on the path, all
   // children off every path, none otherwise.
   static void getMatrix(SoGetMatrixAction *action, SoChildList *list);

@@ -1,12 +1,21 @@
 // Rotor, pendulum and shuttle, driven by setting "realTime" by hand.
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "EngineFixtures.h"
 #include "SbRotation.h"
+#include "SoBlinker.h"
+#include "SoCube.h"
+#include "SoGetBoundingBoxAction.h"
+#include "SoInfo.h"
 #include "SoPendulum.h"
 #include "SoRotor.h"
+#include "SoSeparator.h"
 #include "SoShuttle.h"
+#include "SoTranslation.h"
 
 namespace {
 
@@ -140,6 +149,104 @@ TEST_F(AnimatedTest, DefaultPendulumAndShuttleStandStill) {
   EXPECT_EQ(s->translation.getValue(), SbVec3f(0, 0, 0));
   s->unref();
   p->unref();
+}
+
+TEST_F(AnimatedTest, BlinkerShowsEachChildForItsShareOfThePass) {
+  struct Case {
+    int children;
+    std::vector<std::pair<double, int>> shown;  // time, whichChild
+  };
+  const Case cases[] = {
+      {3, {{0.0, 0}, {0.2, 0}, {0.4, 1}, {0.6, 1}, {0.7, 2}, {0.95, 2}, {1.05, 0}, {1.4, 1}}},
+      // One child: hidden half the pass, shown the other half.
+      {1, {{0.1, -1}, {0.4, -1}, {0.6, 0}, {0.9, 0}, {1.1, -1}}},
+      {0, {{0.1, -1}, {0.6, -1}}},
+  };
+  for (const Case &c : cases) {
+    SoBlinker *b = new SoBlinker;
+    b->ref();
+    for (int i = 0; i < c.children; i++) b->addChild(new SoInfo);
+    start();
+    at(0);
+    b->whichChild.getValue();
+    for (const auto &[t, which] : c.shown) {
+      at(t);
+      EXPECT_EQ(b->whichChild.getValue(), which) << c.children << " children at " << t;
+    }
+    b->unref();
+  }
+}
+
+TEST_F(AnimatedTest, BlinkerGoesOnFromAChildSetByHandAndAfterBeingOff) {
+  SoBlinker *b = new SoBlinker;
+  b->ref();
+  for (int i = 0; i < 4; i++) b->addChild(new SoInfo);
+  start();
+  at(0);
+  EXPECT_EQ(b->whichChild.getValue(), 0);
+  // Each child has a quarter second: 2 at once, then 3, 0, 1.
+  b->whichChild.setValue(2);
+  EXPECT_EQ(b->whichChild.getValue(), 2);
+  at(0.3);
+  EXPECT_EQ(b->whichChild.getValue(), 3);
+  at(0.55);
+  EXPECT_EQ(b->whichChild.getValue(), 0);
+
+  // Off holds the child; on again, the blinker takes whichChild back from
+  // another connection and goes on.
+  b->on.setValue(FALSE);
+  at(1.0);
+  EXPECT_EQ(b->whichChild.getValue(), 0);
+  SoBlinker *other = new SoBlinker;
+  other->ref();
+  b->whichChild.connectFrom(&other->whichChild);
+  b->on.setValue(TRUE);
+  at(1.3);
+  EXPECT_EQ(b->whichChild.getValue(), 1);
+  other->unref();
+  b->unref();
+}
+
+TEST_F(AnimatedTest, BlinkerBoxCoversAllChildrenAndWritesAPlainChild) {
+  SoBlinker *b = new SoBlinker;
+  b->ref();
+  for (float x : {-3.0f, 0.0f, 3.0f}) {
+    SoSeparator *sep = new SoSeparator;
+    SoTranslation *move = new SoTranslation;
+    move->translation.setValue(x, 0, 0);
+    sep->addChild(move);
+    sep->addChild(new SoCube);
+    b->addChild(sep);
+  }
+  start();
+  for (double t : {0.0, 0.5, 0.9}) {
+    at(t);
+    SoGetBoundingBoxAction ba(SbViewportRegion(100, 100));
+    ba.apply(b);
+    EXPECT_EQ(ba.getBoundingBox().getMin(), SbVec3f(-4, -1, -1)) << t;
+    EXPECT_EQ(ba.getBoundingBox().getMax(), SbVec3f(4, 1, 1)) << t;
+  }
+  at(0.5);
+  ASSERT_EQ(b->whichChild.getValue(), 1);
+  const std::string text = writeScene(b);
+  EXPECT_NE(text.find("Blinker {"), std::string::npos) << text;
+  EXPECT_NE(text.find("whichChild\t1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("TimeCounter"), std::string::npos) << text;
+  EXPECT_TRUE(b->whichChild.isConnectionEnabled());
+
+  // Read back, it goes on from the written child with its three children.
+  SoNode *back = readNode(text);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->getTypeId(), SoBlinker::getClassTypeId());
+  SoBlinker *b2 = static_cast<SoBlinker *>(back);
+  EXPECT_EQ(b2->getNumChildren(), 3);
+  start();
+  at(0);
+  EXPECT_EQ(b2->whichChild.getValue(), 1);
+  at(0.34);
+  EXPECT_EQ(b2->whichChild.getValue(), 2);
+  back->unref();
+  b->unref();
 }
 
 }  // namespace

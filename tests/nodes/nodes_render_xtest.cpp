@@ -12,6 +12,7 @@
 #include "NodeTestShape.h"
 #include "SoBaseColor.h"
 #include "SoCallback.h"
+#include "SoAnnotation.h"
 #include "SoDrawStyle.h"
 #include "SoInput.h"
 #include "SoPackedColor.h"
@@ -236,6 +237,65 @@ TEST_F(NodeRenderTest, CachedSeparatorReplaysAndCullingSkips) {
   EXPECT_EQ(pixels(w)[(32 * 64 + 32) * 3], 0);
   root->unref();
   if (!lists) GTEST_SKIP() << "GL display lists do not replay yet: replayed pixels not compared";
+}
+
+struct DepthLog {
+  int renders = 0;
+  bool depthOnInside = true;
+};
+
+void noteDepthTest(void *data, SoAction *action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
+  DepthLog *log = static_cast<DepthLog *>(data);
+  log->renders++;
+  log->depthOnInside = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+}
+
+TEST_F(NodeRenderTest, AnnotationDrawsLastOverNearerShapes) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  // A blue cube nearer the camera on the left, a red one farther away on
+  // the right; they overlap in the middle column.
+  for (const char *group : {"Separator", "Annotation"}) {
+    SoSeparator *root = readScene(
+        std::string("#VRML V1.0 ascii\n"
+                    "Separator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }"
+                    " LightModel { model BASE_COLOR }"
+                    " DEF OUTER Separator { renderCaching ON"
+                    "  ") + group + " { Translation { translation 0.5 0 -1 } BaseColor { rgb 1 0 0 }"
+                    "   DEF PROBE Callback {} Cube {} } }"
+                    " Separator { Translation { translation -0.5 0 1 } BaseColor { rgb 0 0 1 } Cube {} } }");
+    ASSERT_NE(root, nullptr) << group;
+    DepthLog log;
+    static_cast<SoCallback *>(SoNode::getByName("PROBE"))->setCallback(noteDepthTest, &log);
+    glEnable(GL_DEPTH_TEST);
+    render(w, root);
+    const bool annotation = std::string(group) == "Annotation";
+    const Pixel middle = pixel(w, 32, 32), left = pixel(w, 12, 32), right = pixel(w, 52, 32);
+    EXPECT_EQ(left.b, 255) << group;
+    EXPECT_EQ(right.r, 255) << group;
+    if (annotation) {
+      EXPECT_EQ(middle.r, 255) << "the annotation lies over the nearer cube";
+      EXPECT_EQ(middle.b, 0);
+      EXPECT_FALSE(log.depthOnInside) << "no depth test inside the annotation";
+      // Its separator keeps no cache: the annotation is reached every time.
+      render(w, root);
+      EXPECT_EQ(log.renders, 2);
+    } else {
+      EXPECT_EQ(middle.b, 255) << "without annotation the nearer cube hides the other";
+      EXPECT_TRUE(log.depthOnInside);
+    }
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE) << group << ": depth testing is on again";
+    root->unref();
+  }
+  // Depth testing off before the annotation stays off.
+  SoSeparator *root = readScene(
+      "#VRML V1.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 } Annotation { Cube {} } }");
+  ASSERT_NE(root, nullptr);
+  glDisable(GL_DEPTH_TEST);
+  render(w, root);
+  EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_FALSE);
+  root->unref();
 }
 
 }  // namespace

@@ -15,21 +15,9 @@
 #include "SoOrthographicCamera.h"
 #include "SoSeparator.h"
 #include "SoTranslation.h"
-#include "XvfbServer.h"
+#include "BenchSupport.h"
 
 namespace {
-
-bool startServer() {
-  static glimmora_test::XvfbServer server;
-  static bool started = false;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    started = server.start();
-    if (started) setenv("DISPLAY", server.display().c_str(), 1);
-  }
-  return started;
-}
 
 // A Cube once the shapes are built, else the test square.
 SoNode *makeShape() {
@@ -78,21 +66,8 @@ struct Scene {
   }
 };
 
-template <class Step>
-double ratePerSecond(Step step, int minimum) {
-  auto t0 = std::chrono::steady_clock::now();
-  int n = 0;
-  double elapsed = 0.0;
-  while (n < minimum || elapsed < 0.2) {
-    step();
-    n++;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  return n / elapsed;
-}
-
 void BM_SeparatorRender(benchmark::State &state) {
-  if (!startServer()) {
+  if (!glimmora_test::startBenchServer()) {
     state.SkipWithError("no X server");
     return;
   }
@@ -109,11 +84,11 @@ void BM_SeparatorRender(benchmark::State &state) {
     glFinish();
   };
   s.setCaching(&SoSeparator::renderCaching, SoSeparator::OFF);
-  double uncached = ratePerSecond(render, 3);
+  double uncached = glimmora_test::ratePerSecond(render, 3);
   s.setCaching(&SoSeparator::renderCaching, SoSeparator::ON);
   render();  // builds the caches
   for (auto _ : state) render();
-  double cached = ratePerSecond(render, 3);
+  double cached = glimmora_test::ratePerSecond(render, 3);
   state.counters["renders_per_s"] = cached;
   state.counters["uncached_renders_per_s"] = uncached;
   state.counters["ratio"] = cached / uncached;
@@ -125,11 +100,11 @@ void BM_SeparatorBoundingBox(benchmark::State &state) {
   SoGetBoundingBoxAction bba(SbViewportRegion(64, 64));
   auto box = [&] { bba.apply(s.root); };
   s.setCaching(&SoSeparator::boundingBoxCaching, SoSeparator::OFF);
-  double uncached = ratePerSecond(box, 3);
+  double uncached = glimmora_test::ratePerSecond(box, 3);
   s.setCaching(&SoSeparator::boundingBoxCaching, SoSeparator::ON);
   box();
   for (auto _ : state) box();
-  double cached = ratePerSecond(box, 3);
+  double cached = glimmora_test::ratePerSecond(box, 3);
   state.counters["boxes_per_s"] = cached;
   state.counters["uncached_boxes_per_s"] = uncached;
   state.counters["ratio"] = cached / uncached;

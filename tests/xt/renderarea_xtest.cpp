@@ -23,6 +23,7 @@
 #include "SoLocation2Event.h"
 #include "SoMouseButtonEvent.h"
 #include "SoSceneManager.h"
+#include "SoSelection.h"
 #include "SoSeparator.h"
 #include "SoXtMouse.h"
 #include "SoXtRenderArea.h"
@@ -310,6 +311,45 @@ TEST(SoXtRenderArea, QueuedMotionIsOneLocationAndQueuedExposesOneRedraw) {
   for (int i = 0; i < 5; i++) XSendEvent(dpy, win, False, ExposureMask, &ev);
   drain();
   EXPECT_EQ(l.area.redraws, before + 1);
+}
+
+TEST(SoXtRenderArea, RedrawsWhenTheSelectionChanges) {
+  topLevel();
+  SoSelection *sel = new SoSelection;
+  sel->ref();
+  SoSeparator *child = new SoSeparator;
+  sel->addChild(child);
+  {
+    CountingArea area;
+    area.setSceneGraph(sel);
+    area.show();
+    ASSERT_TRUE(runUntil([&] { return area.redraws > 0; }));
+    drain();
+    // A change of the list does not touch the scene: no redraw yet.
+    int before = area.redraws;
+    sel->select(child);
+    drain();
+    EXPECT_EQ(area.redraws, before);
+
+    area.redrawOnSelectionChange(sel);
+    sel->deselectAll();
+    EXPECT_TRUE(runUntil([&] { return area.redraws > before; }));
+    drain();
+    before = area.redraws;
+    area.redrawOnSelectionChange(nullptr);
+    sel->select(child);
+    drain();
+    EXPECT_EQ(area.redraws, before);
+    // Listening again when the render area goes away.
+    area.redrawOnSelectionChange(sel);
+    area.redrawOverlayOnSelectionChange(sel);
+  }
+  // The render area is gone: changes must not reach it.
+  sel->deselectAll();
+  sel->select(child);
+  drain();
+  EXPECT_EQ(sel->getNumSelected(), 1);
+  sel->unref();
 }
 
 TEST(SoXtRenderArea, ResourcesOnItsManager) {
