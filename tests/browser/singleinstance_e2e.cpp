@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "FetchTestSupport.h"
 #include "GlimmoraProgram.h"
-#include "LoopbackSocket.h"
 #include "TestFiles.h"
 
 namespace {
@@ -68,44 +68,6 @@ int runToEnd(const std::vector<std::string> &args, const std::string &errPath, i
   return status;
 }
 
-// A loopback HTTP server that answers every request with a world and logs
-// the request lines.
-struct WorldServer {
-  explicit WorldServer(const std::string &logPath) {
-    int s = bindLoopback(port, 4);
-    pid = fork();
-    if (pid == 0) {
-      for (;;) {
-        int c = accept(s, nullptr, nullptr);
-        if (c < 0) _exit(0);
-        std::string req;
-        char buf[1024];
-        while (req.find("\r\n\r\n") == std::string::npos) {
-          ssize_t n = read(c, buf, sizeof buf);
-          if (n <= 0) break;
-          req.append(buf, static_cast<size_t>(n));
-        }
-        FILE *f = fopen(logPath.c_str(), "ab");
-        if (f != nullptr) {
-          fputs(req.substr(0, req.find("\r\n")).c_str(), f);
-          fputc('\n', f);
-          fclose(f);
-        }
-        std::string reply = std::string("HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n") + kWorld;
-        writeAllTo(c, reply.data(), reply.size());
-        close(c);
-      }
-    }
-    close(s);
-  }
-  ~WorldServer() {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  int port = 0;
-  pid_t pid = -1;
-};
-
 class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,12 +105,13 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl"; })) << titleOf(dpy);
 
   // A URL alone: A fetches it.
-  const std::string log = tmp.file("http.log");
-  WorldServer server(log);
+  fetch_test::TestServer server({std::string("HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n") + kWorld},
+                               tmp.file("http.log"));
   const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/w3.wrl";
   status = runToEnd({"-remote", url}, tmp.file("r2.err"), 20000);
   EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(tmp.file("r2.err"));
-  EXPECT_TRUE(within(10000, [&] { return readFile(log) == "GET /w3.wrl HTTP/1.0\n"; })) << readFile(log);
+  EXPECT_TRUE(within(10000, [&] { return server.requests() == "GET /w3.wrl HTTP/1.0\r\n\r\n"; }))
+      << server.requests();
   EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w3.wrl"; })) << titleOf(dpy);
 
   // A ClientMessage naming a regular file: the file is left alone, A runs on.
