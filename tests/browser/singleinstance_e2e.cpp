@@ -132,6 +132,38 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   unlink(victim);
   EXPECT_TRUE(stillRunning(a));
 
+  // A property of three strings loads nothing, and the request is still
+  // answered on the requester's FIFO; the property is gone once read.
+  char fifoDir[] = "/tmp/gmtXXXXXX";
+  ASSERT_NE(mkdtemp(fifoDir), nullptr);
+  const std::string fifo = std::string(fifoDir) + "/p";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string three = tmp.file("w1.wrl") + std::string(1, '\0') + "file:/x" + std::string(1, '\0') + "z";
+  XChangeProperty(dpy, owner, viewerAtom(dpy), XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(three.c_str()), static_cast<int>(three.size() + 1));
+  memset(msg.data.b, 0, sizeof msg.data.b);
+  memcpy(msg.data.b, fifo.c_str(), fifo.size() + 1);
+  XSendEvent(dpy, owner, False, 0, reinterpret_cast<XEvent *>(&msg));
+  XSync(dpy, False);
+  int answer = 0;
+  EXPECT_TRUE(within(5000, [&] { return read(reader, &answer, sizeof answer) == sizeof answer; }));
+  EXPECT_EQ(answer, -373);
+  close(reader);
+  unlink(fifo.c_str());
+  rmdir(fifoDir);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  XGetWindowProperty(dpy, owner, viewerAtom(dpy), 0, 4096, False, AnyPropertyType, &type, &format, &count, &after,
+                     &data);
+  if (data != nullptr) XFree(data);
+  EXPECT_EQ(type, static_cast<Atom>(None));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(titleOf(dpy), "Glimmora: w3.wrl");
+
   // Closing A through the window manager's protocol: selection released, status 0.
   std::string title;
   Window shell = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);

@@ -1,6 +1,7 @@
 // The SOCKS v4 client: configuration rules, rule commands, a scripted
 // server and danted.
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -243,6 +244,39 @@ TEST_F(Socks, DeniedDestinationAndBadConfigurationNeverConnect) {
   // The same process fetches directly once a rule allows it.
   useConfig("direct 127.0.0.0 255.0.0.0\n");
   EXPECT_EQ(fetchWorld(url).code, URL_OK);
+}
+
+TEST_F(Socks, NextServerOnTheSameDescriptorAndASilentServerTimesOut) {
+  const std::string logPath = dir + "/stub";
+  SocksStub stub(90, "hello", logPath);
+  SOCKSinit("glimmora", "127.0.0.1", stub.port);
+  // Nothing listens on 127.0.0.3 at the SOCKS port: the next server is
+  // tried on a fresh socket under the same descriptor number.
+  useConfig("sockd @=127.0.0.3,127.0.0.1 10.0.0.0 255.0.0.0\n");
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in d = destination("10.1.2.3", 80);
+  ASSERT_EQ(Rconnect(fd, reinterpret_cast<sockaddr *>(&d), sizeof d), 0) << strerror(errno);
+  writeAllTo(fd, "GET / HTTP/1.0\r\n\r\n", 18);
+  char buf[16] = {};
+  ssize_t n = read(fd, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "hello");
+  close(fd);
+  EXPECT_EQ(readFile(logPath).substr(0, 8), std::string("\x04\x01\x00\x50\x0a\x01\x02\x03", 8));
+
+  // A server that accepts and never answers: the exchange gives up.
+  int silentPort = 0;
+  int silent = bindLoopback(silentPort, 4);
+  SOCKSinit("glimmora", "127.0.0.1", silentPort);
+  useConfig("sockd 10.0.0.0 255.0.0.0\n");
+  const int saved = socks_timeout_ms;
+  socks_timeout_ms = 300;
+  fd = socket(AF_INET, SOCK_STREAM, 0);
+  errno = 0;
+  EXPECT_EQ(Rconnect(fd, reinterpret_cast<sockaddr *>(&d), sizeof d), -1);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  socks_timeout_ms = saved;
+  close(fd);
+  close(silent);
 }
 
 // danted on a free 127.0.0.1 port from a private configuration.
