@@ -14,31 +14,14 @@
 #include <vector>
 
 #include "OutsideBrowser.h"
+#include "OutsideBrowserTestSupport.h"
 #include "TestFiles.h"
 #include "wuBrowserList.h"
 
 namespace {
 
 using glimmora_test::readFile;
-using glimmora_test::TempDir;
-
-// Waits up to 5 s until the file holds text.
-bool waitForText(const std::string &path, const std::string &text) {
-  for (int i = 0; i < 500; ++i) {
-    if (readFile(path).find(text) != std::string::npos) return true;
-    usleep(10000);
-  }
-  return false;
-}
-
-// The pids that the recorder logged ("... pid N").
-std::vector<pid_t> loggedPids(const std::string &log) {
-  std::vector<pid_t> pids;
-  std::string text = readFile(log);
-  for (size_t at = text.find(" pid "); at != std::string::npos; at = text.find(" pid ", at + 1))
-    pids.push_back(static_cast<pid_t>(atol(text.c_str() + at + 5)));
-  return pids;
-}
+using namespace outside_test;
 
 struct Warning {
   int count = 0;
@@ -54,35 +37,6 @@ void warningCB(void *data, const char *title, const char *line1, const char *lin
 }
 
 void contactedCB(void *data) { ++*static_cast<int *>(data); }
-
-class Outside : public ::testing::Test {
- protected:
-  void SetUp() override {
-    oldPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
-    bin = dir.file("bin");
-    mkdir(bin.c_str(), 0755);
-    log = dir.file("log");
-    setenv("RECORDER_LOG", log.c_str(), 1);
-    setenv("RECORDER_REMOTE_STATUS", "0", 1);
-    unsetenv("WEBBROWSER");
-    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
-  }
-  void TearDown() override {
-    for (pid_t pid : loggedPids(log))
-      if (pid > 0) kill(pid, SIGKILL);  // recorders started as browsers
-    setenv("PATH", oldPath.c_str(), 1);
-    unsetenv("WEBBROWSER");
-    unsetenv("RECORDER_LOG");
-    unsetenv("RECORDER_REMOTE_STATUS");
-  }
-  // Puts the recorder on the private PATH under name.
-  void install(const char *name) {
-    std::string recorder = glimmora_test::sourceDir() + "/platform/webbrowser/recorder.sh";
-    ASSERT_EQ(symlink(recorder.c_str(), (bin + "/" + name).c_str()), 0);
-  }
-  TempDir dir;
-  std::string oldPath, bin, log;
-};
 
 TEST_F(Outside, BrowsersFoundOnPathAndDefaultChosen) {
   EXPECT_EQ(wuGetBrowsers(), nullptr);  // neither installed
