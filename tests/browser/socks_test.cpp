@@ -96,7 +96,9 @@ TEST_F(Socks, RulesDecidePerDestinationPortAndUser) {
   for (const Case &c : cases) {
     useConfig(c.config);
     EXPECT_EQ(check(c.address, c.port), c.action) << c.config << c.address << ":" << c.port;
-    if (c.action == 0) EXPECT_EQ(socks_server_list(), c.servers) << c.config;
+    if (c.action == 0) {
+      EXPECT_EQ(socks_server_list(), c.servers) << c.config;
+    }
   }
   socks_conf = "/nonexistent/socks.conf";  // no file: everything direct
   EXPECT_EQ(check("10.1.2.3", 80), 1);
