@@ -23,6 +23,8 @@
 #include "SoProfile.h"
 #include "SoProfileCoordinate2.h"
 #include "SoProfileCoordinate3.h"
+#include "SoText2.h"
+#include "SoText3.h"
 #include "SoCube.h"
 #include "SoCylinder.h"
 #include "SoDB.h"
@@ -192,8 +194,8 @@ const NodeClassEntry nodeClasses[] = {
     {"Sphere", "Shape", TRUE, SoSphere::initClass},  // 66
     {"SpotLight", "Light", TRUE, SoSpotLight::initClass},  // 67
     {"Switch", "Group", TRUE, SoSwitch::initClass},  // 68
-    {"Text2", "Shape", TRUE, nullptr},  // 69
-    {"Text3", "Shape", TRUE, nullptr},  // 70
+    {"Text2", "Shape", TRUE, SoText2::initClass},  // 69
+    {"Text3", "Shape", TRUE, SoText3::initClass},  // 70
     {"TextureCoordinate2", "Node", TRUE, SoTextureCoordinate2::initClass},  // 71
     {"TextureCoordinateBinding", "Node", TRUE, SoTextureCoordinateBinding::initClass},  // 72
     {"TextureCoordinateFunction", "Node", TRUE, SoTextureCoordinateFunction::initClass},  // 73

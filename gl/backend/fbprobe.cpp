@@ -2,7 +2,6 @@
 // it is, and hands the record to the back end that serves that kind of
 // device.  Every device that cannot be used directly draws through X.
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fbio.h"
 #include "framestore.h"
 #include "glcontext.h"
 
@@ -81,7 +81,7 @@ GLint __glProbeFrameStore(__glFrameStore *fs, GLboolean *xRendering)
     }
     FbGattr attr;
     std::memset(&attr, 0, sizeof attr);
-    if (ioctl(fs->fd, __GL_FBIOGATTR, &attr) == -1) {
+    if (fbio_ioctl(fs->fd, __GL_FBIOGATTR, &attr) == -1) {
         fallback(fs);
         *xRendering = GL_TRUE;
         return 1;
@@ -95,7 +95,7 @@ GLint __glProbeFrameStore(__glFrameStore *fs, GLboolean *xRendering)
     case __GL_FBTYPE_GX: {
         GxInfo info;
         std::memset(&info, 0, sizeof info);
-        if (ioctl(fs->fd, __GL_FBIOGXINFO, &info) == -1) {
+        if (fbio_ioctl(fs->fd, __GL_FBIOGXINFO, &info) == -1) {
             fallback(fs);
             *xRendering = GL_TRUE;
             return 1;
@@ -159,7 +159,7 @@ __glFrameStore *__glFrameStoreInit(const char *deviceName, GLboolean xRendering)
         } else {
             std::strcpy(fs->deviceName, deviceName);
             __glDprintf("FBIO", "opening device '%s' as frame buffer.", fs->deviceName);
-            fs->fd = open(fs->deviceName, O_RDWR | O_CLOEXEC);
+            fs->fd = fbio_open(fs->deviceName, O_RDWR);
             if (fs->fd < 0) {
                 fs->fd = -1;
                 xRendering = GL_TRUE;
@@ -168,7 +168,7 @@ __glFrameStore *__glFrameStoreInit(const char *deviceName, GLboolean xRendering)
     }
     __glProbeFrameStore(fs, &xRendering);
     if (xRendering && fs->fd >= 0) {
-        close(fs->fd);
+        fbio_close(fs->fd);
         fs->fd = -1;
     }
     const char *name = __glFrameStoreTypeName(fs->type);

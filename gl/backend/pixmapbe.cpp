@@ -52,12 +52,128 @@ void __glPixmapUpdateDrawable(__glDrawableRecord *dr, __glXPixmapRecord *px)
     __glXResizeDrawable(dr, px->width, px->height);
 }
 
-void __glPixmapResetContextToWindow(__glRenderContext *)
+} // extern "C"
+
+// One back end of a context: its frame store, colour buffers, procedures and
+// window bias.
+struct __glPixmapBackEnd {
+    __glFrameStore *frameStore;
+    __glColorBuffer front, back;
+    __glProcTable procs;
+    GLint xOffset, yOffset;
+};
+
+// Per context: the window back end while it draws into pixmaps, the pixmap
+// back end while it draws into windows.
+struct __glPixmapSwitch {
+    GLboolean onPixmap;
+    GLboolean haveWindow, havePixmap;
+    __glPixmapBackEnd window, pixmap;
+};
+
+namespace {
+
+void capture(__glXRenderContext *xgc, __glPixmapBackEnd &set)
 {
+    __glRenderContext *gc = &xgc->gc;
+    set.frameStore = xgc->frameStore;
+    set.front = gc->front;
+    set.back = gc->back;
+    set.procs = gc->procs;
+    set.xOffset = gc->xOffset;
+    set.yOffset = gc->yOffset;
 }
 
-void __glPixmapResetContextToPixmap(__glRenderContext *)
+void install(__glXRenderContext *xgc, const __glPixmapBackEnd &set)
 {
+    __glRenderContext *gc = &xgc->gc;
+    // The alpha-test table belongs to the context, whichever back end.
+    GLubyte *table = gc->front.alphaTestTable;
+    const GLint tableSize = gc->front.alphaTestTableSize;
+    xgc->frameStore = set.frameStore;
+    gc->front = set.front;
+    gc->back = set.back;
+    gc->front.alphaTestTable = table;
+    gc->front.alphaTestTableSize = tableSize;
+    gc->back.alphaTestTable = nullptr;
+    gc->back.alphaTestTableSize = 0;
+    gc->frontBuffer = &gc->front;
+    gc->backBuffer = gc->modes.doubleBufferMode ? &gc->back : nullptr;
+    gc->procs = set.procs;
+    gc->xOffset = set.xOffset;
+    gc->yOffset = set.yOffset;
+}
+
+__glPixmapSwitch *switchOf(__glXRenderContext *xgc)
+{
+    if (!xgc->pixmapSwitch) {
+        xgc->pixmapSwitch = static_cast<__glPixmapSwitch *>(std::calloc(1, sizeof(__glPixmapSwitch)));
+        if (!xgc->pixmapSwitch) {
+            __glDprintf("DIAG", "software buffer allocation failed.");
+            __glError(&xgc->gc, "out of memory.");
+        }
+    }
+    return xgc->pixmapSwitch;
+}
+
+} // namespace
+
+extern "C" {
+
+GLboolean __glPixmapEnter(__glXRenderContext *xgc, GLboolean hasRecord)
+{
+    __glPixmapSwitch *sw = switchOf(xgc);
+    if (sw->onPixmap) {
+        return hasRecord ? GL_FALSE : GL_TRUE;
+    }
+    capture(xgc, sw->window);
+    sw->haveWindow = GL_TRUE;
+    sw->onPixmap = GL_TRUE;
+    if (sw->havePixmap) {
+        install(xgc, sw->pixmap);
+        if (xgc->graphicsInitialised) {
+            xgc->gc.procs.pickAllProcs(&xgc->gc);
+        }
+        return hasRecord ? GL_FALSE : GL_TRUE;
+    }
+    return GL_TRUE;
+}
+
+void __glPixmapLeave(__glXRenderContext *xgc)
+{
+    __glPixmapSwitch *sw = xgc->pixmapSwitch;
+    if (!sw || !sw->onPixmap) {
+        return;
+    }
+    capture(xgc, sw->pixmap);
+    sw->havePixmap = GL_TRUE;
+    sw->onPixmap = GL_FALSE;
+    if (!sw->haveWindow) {
+        return;
+    }
+    install(xgc, sw->window);
+    __glRenderContext *gc = &xgc->gc;
+    if (xgc->graphicsInitialised) {
+        gc->procs.pickAllProcs(gc);
+        // The window's size, as its front buffer last knew it.
+        __glim_Viewport(0, 0, gc->front.header.width, gc->front.header.height);
+    }
+}
+
+void __glPixmapForgetContext(__glXRenderContext *xgc)
+{
+    std::free(xgc->pixmapSwitch);
+    xgc->pixmapSwitch = nullptr;
+}
+
+void __glPixmapResetContextToWindow(__glRenderContext *gc)
+{
+    __glPixmapLeave(__glXFromGL(gc));
+}
+
+void __glPixmapResetContextToPixmap(__glRenderContext *gc)
+{
+    __glPixmapEnter(__glXFromGL(gc), GL_TRUE);
 }
 
 void __glPixmapDDXFlush(__glRenderContext *gc)
@@ -69,6 +185,9 @@ void __glPixmapDDXFlush(__glRenderContext *gc)
 void __glPixmapDestroyDrawable(__glXPixmapRecord *pixmap, __glDrawableRecord *dr)
 {
     __glXRenderContext *bound = dr->boundContext;
+    // The pixmap's images are this back end's, whatever back end the
+    // context that drew there uses now.
+    __glXimgDestroyDrawable(dr);
     __glDDXFreeDrawable(pixmap->pixmap, dr);
     if (bound && bound != &__glXNullContext && bound->destroyPending && !__glDDXBoundContext(bound)) {
         __glDDXDestroyContext(bound);

@@ -64,17 +64,6 @@ int imageIndex(const __glRenderContext *gc, const __glColorBuffer *cfb, const __
     return cfb == gc->frontBuffer ? xd->frontIndex : xd->backIndex;
 }
 
-bool inClipRects(const __glDrawableRecord *dr, GLint wx, GLint wy)
-{
-    for (GLint i = dr->clipRectCount - 1; i >= 0; i--) {
-        const __glClipRect &r = dr->clipRects[i];
-        if (wx >= r.x0 && wx < r.x1 && wy >= r.y0 && wy < r.y1) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Direct writes need the image's pixel size and, for 32-bit pixels, the
 // host's byte order.
 bool imageAllowsDirect(const XImage *im, int f)
@@ -171,25 +160,12 @@ GLuint pack8(const __glXimgDrawable *xd, GLuint r, GLuint g, GLuint b)
 
 GLuint logicOp(__glRenderContext *gc, GLenum op, GLuint s, GLuint d)
 {
-    switch (op) {
-    case GL_CLEAR: return 0;
-    case GL_AND: return s & d;
-    case GL_AND_REVERSE: return s & ~d;
-    case GL_COPY: return s;
-    case GL_AND_INVERTED: return ~s & d;
-    case GL_NOOP: return d;
-    case GL_XOR: return s ^ d;
-    case GL_OR: return s | d;
-    case GL_NOR: return ~(s | d);
-    case GL_EQUIV: return ~(s ^ d);
-    case GL_INVERT: return ~d;
-    case GL_OR_REVERSE: return s | ~d;
-    case GL_COPY_INVERTED: return ~s;
-    case GL_OR_INVERTED: return ~s | d;
-    case GL_NAND: return ~(s & d);
-    case GL_SET: return 0xFFFFFFFFu;
-    default: __glImplementationError(gc, "ximg: unrecognised logic op.\n%d", GLint(op));
+    GLboolean known;
+    const GLuint v = __glLogicOpValue(op, s, d, &known);
+    if (!known) {
+        __glImplementationError(gc, "ximg: unrecognised logic op.\n%d", GLint(op));
     }
+    return v;
 }
 
 // The image holding the pixel at window-system coordinates (x, y) of the
@@ -199,7 +175,7 @@ XImage *imagePixel(__glRenderContext *gc, __glXimgDrawable *xd, int idx, GLint x
 {
     *wx = x - gc->xOffset;
     *wy = y - gc->yOffset;
-    if (!inClipRects(xd->drawable, *wx, *wy)) {
+    if (!__glXInClipRects(xd->drawable, *wx, *wy)) {
         return nullptr;
     }
     XImage *im = xd->image[idx];
@@ -584,16 +560,7 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
         cfb->clear = gc->state.enables.dither && clearDither[F] == 1 ? clearProc<F, true> : clearProc<F, false>;
     }
 
-    if (gc->texturingActive || gc->state.enables.fog) {
-        cfb->span = __glSlowSpan;
-        cfb->stippledSpan = __glStippleSlowSpan;
-    } else if (gc->state.light.shadeModel == GL_FLAT) {
-        cfb->span = F == kCI8 ? __glFlatCISpan : __glFlatRGBSpan;
-        cfb->stippledSpan = F == kCI8 ? __glStippleFlatCISpan : __glStippleFlatRGBSpan;
-    } else {
-        cfb->span = F == kCI8 ? __glShadeCISpan : __glShadeRGBSpan;
-        cfb->stippledSpan = F == kCI8 ? __glStippleShadeCISpan : __glStippleShadeRGBSpan;
-    }
+    __glPickColorSpanProcs(gc, cfb, F != kCI8);
 }
 
 // ---------------------------------------------------------------------------
@@ -712,6 +679,30 @@ void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *
 } // namespace
 
 extern "C" {
+
+GLuint __glLogicOpValue(GLenum op, GLuint s, GLuint d, GLboolean *known)
+{
+    *known = GL_TRUE;
+    switch (op) {
+    case GL_CLEAR: return 0;
+    case GL_AND: return s & d;
+    case GL_AND_REVERSE: return s & ~d;
+    case GL_COPY: return s;
+    case GL_AND_INVERTED: return ~s & d;
+    case GL_NOOP: return d;
+    case GL_XOR: return s ^ d;
+    case GL_OR: return s | d;
+    case GL_NOR: return ~(s | d);
+    case GL_EQUIV: return ~(s ^ d);
+    case GL_INVERT: return ~d;
+    case GL_OR_REVERSE: return s | ~d;
+    case GL_COPY_INVERTED: return ~s;
+    case GL_OR_INVERTED: return ~s | d;
+    case GL_NAND: return ~(s & d);
+    case GL_SET: return 0xFFFFFFFFu;
+    default: *known = GL_FALSE; return d;
+    }
+}
 
 void __glXimgUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb);
 void __glXimgDestroyBuffer(__glColorBuffer *cfb);

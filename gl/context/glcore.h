@@ -250,6 +250,9 @@ void __glStippleFlatCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *
 void __glStippleShadeCISpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
 void __glStippleSlowSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
 void __glReadSpan(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out, GLint w);
+// A colour buffer's span procs for the state: slow spans with texturing or
+// fog, else flat or shaded RGB (rgba) or colour-index spans.
+void __glPickColorSpanProcs(__glRenderContext *gc, __glColorBuffer *cfb, GLboolean rgba);
 void __glReturnSpan(__glColorBuffer *cfb, GLint x, GLint y, const GLshort *acc, GLfloat scale, GLint w);
 
 // blend.cpp, store.cpp
@@ -315,6 +318,9 @@ void __glStoreNothing(__glColorBuffer *cfb, const __glFragment *frag);
 void __glInitGenericCB(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *header);
 void __glDestroySoft(__glBufferHeader *header);
+// The logic operation `op` of OpenGL 1.0 on source and destination bits;
+// *known is GL_FALSE (and the destination comes back) for another value.
+GLuint __glLogicOpValue(GLenum op, GLuint s, GLuint d, GLboolean *known);
 
 // bitmap.cpp
 void __glRenderBitmap(__glRenderContext *gc, const void *bitmap, const GLubyte *bits);

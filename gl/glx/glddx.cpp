@@ -172,12 +172,16 @@ void __glDDXCreateContext(__glDDXVisualConfig *config, Visual *visual, __glXRend
     __glCreateDirtyState(gc);
 
     GLint type = xgc->frameStore ? xgc->frameStore->type : __GL_FS_NONE;
-    if (xgc->direct && type != __GL_FS_NONE) {
-        // The GX and ZX back ends are not part of this library yet.
+    if (xgc->direct && (type == __GL_FS_GX1 || type == __GL_FS_GX2 || type == __GL_FS_GX3)) {
+        __glCG6InitBuffers(gc, config);
+        __glCG6InitMethods(gc);
+    } else if (xgc->direct && type != __GL_FS_NONE) {
+        // The ZX back end is not part of this library yet.
         __glImplementationError(gc, "framestore type (%d) not supported.", type);
+    } else {
+        __glXimgInitBuffers(gc, config, gc, visual);
+        __glXimgInitMethods(gc);
     }
-    __glXimgInitBuffers(gc, config, gc, visual);
-    __glXimgInitMethods(gc);
 
     // The reset gave the context a store of its own; a shared context
     // takes the share context's store instead.
@@ -227,6 +231,7 @@ void __glDDXDestroyContext(__glXRenderContext *xgc)
     __glFreeAttributeState(gc);
     __glFreeTextureState(gc);
     __glFreeDirtyState(gc);
+    __glPixmapForgetContext(xgc);
     if (__gl.context == gc) {
         __gl.context = &__glNullContext;
     }
@@ -378,12 +383,21 @@ GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, 
             dr = nullptr;
         }
     }
+    // A context moving between windows and pixmaps takes the back end of
+    // the kind of drawable it is made current on.
+    bool setUpPixmap = false;
+    if (isPixmap) {
+        setUpPixmap = __glPixmapEnter(xgc, dr ? GL_TRUE : GL_FALSE);
+    } else {
+        __glPixmapLeave(xgc);
+    }
+    if (setUpPixmap) {
+        __glPixmapInitBuffers(gc, xgc->config);
+        __glPixmapInitMethods(gc);
+        __glPixmapInitGraphicsState(gc);
+    }
     if (!dr) {
-        if (isPixmap) {
-            __glPixmapInitBuffers(gc, xgc->config);
-            __glPixmapInitMethods(gc);
-            __glPixmapInitGraphicsState(gc);
-        } else {
+        if (!isPixmap) {
             __glDDXValidateDrawables();
         }
         dr = static_cast<__glDrawableRecord *>(__glCalloc(gc, 1, sizeof(__glDrawableRecord)));
@@ -427,12 +441,16 @@ GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, 
 
     if (!isPixmap) {
         if ((xgc->direct && !dr->dgaHandle) || (!xgc->direct && dr->dgaHandle)) {
-            dr->dgaHandle = nullptr;
-            __glXimgInitDrawable(dr);
+            // Set up again for this context's kind of access; a grab made
+            // for the other kind is released, not dropped.
+            __glXDisableDGA(dr);
+            gc->procs.initDrawable(gc, dr);
             __glXEnableDGA(dr);
         }
         if (dr->dgaHandle) {
+            __glXLockDGA(dr);
             __glXUpdateDGA(dr);
+            __glXUnlockDGA(dr);
         } else {
             __glXUpdateDirectWindow(dr);
         }
@@ -440,7 +458,8 @@ GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, 
         __glPixmapUpdateDrawable(dr, px);
     }
 
-    if (!xgc->graphicsInitialised) {
+    // A context just set up for a pixmap was reset: it starts afresh there.
+    if (!xgc->graphicsInitialised || setUpPixmap) {
         gc->dispatch = &__glImmedTable;
         gc->procs.pickAllProcs(gc);
         xgc->graphicsInitialised = GL_TRUE;

@@ -27,6 +27,9 @@ struct __glXRenderContextRec {
     XID drawable;
     Visual *visual;
     GLint screen;
+    // The back end the context does not use now, kept while it draws into
+    // a GLX pixmap or a window (pixmapbe.cpp).
+    struct __glPixmapSwitch *pixmapSwitch;
 };
 typedef struct __glXRenderContextRec __glXRenderContext;
 
@@ -132,6 +135,29 @@ GLboolean __glXValidDGA(__glDrawableRecord *dr);
 void __glXUpdateDGA(__glDrawableRecord *dr);
 void __glXUpdateDirectWindow(__glDrawableRecord *dr);
 void __glXUpdateWindowGeometry(__glDrawableRecord *dr);
+void __glXEnableDirectWindow(__glDrawableRecord *dr);
+// The window lock of a drawable with a direct-access handle (nothing for
+// one without): the outermost lock learns whether the window changed;
+// __glXLockAndCheckDGA also rebuilds the clip rectangles and the buffers
+// when it did.  Locks nest.
+void __glXLockDGA(__glDrawableRecord *dr);
+void __glXUnlockDGA(__glDrawableRecord *dr);
+void __glXLockAndCheckDGA(__glDrawableRecord *dr);
+void *__glXGrabDGAWindow(Display *dpy, Window window);
+GLint __glXCountClipRects(__glDrawableRecord *dr);
+// Window pixel (wx, wy) lies in one of the drawable's clip rectangles
+// (walked from the last to the first).
+GLboolean __glXInClipRects(const __glDrawableRecord *dr, GLint wx, GLint wy);
+void __glXBuildClipRects(__glDrawableRecord *dr, GLint count);
+void __glXPrintDirectWindow(__glDrawableRecord *dr);
+// The current window's box from X: bottom-left corner on the screen (y
+// upwards from the screen's bottom) and size.
+void __glXGetXWindowBox(GLint *x, GLint *y, GLint *width, GLint *height);
+void __glXGrabWids(GLint *wid, GLint *dbl);
+void *__glXDgaWidInfo(GLboolean lock);
+void *__glXDgaDbInfo(GLboolean lock);
+GLint __glXDgaGrabFCS(GLint count);
+GLint __glXDgaGrabZbuf(GLint count);
 // Gives the drawable and the buffers of the context drawing on it the size.
 void __glXResizeDrawable(__glDrawableRecord *dr, GLint width, GLint height);
 
@@ -148,6 +174,17 @@ void __glXimgClearBuffers(__glRenderContext *gc, GLbitfield mask);
 void __glXimgPickMethods(__glRenderContext *gc);
 void __glXimgSwapBuffers(__glRenderContext *gc);
 
+// GX frame-buffer back end (cg6fstore.cpp).
+void __glCG6InitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config);
+void __glCG6InitMethods(__glRenderContext *gc);
+void __glCG6InitRGB8(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glCG6InitRGBA8(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glCG6InitCI8(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glCG6CopyBuffer(__glBufferHeader *dst, __glBufferHeader *src);
+void __glCG6SwapBuffers(__glRenderContext *gc);
+void __glCG6SwapBuffersWithAlpha(__glRenderContext *gc);
+void __glCG6UpdateFront(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb);
+
 // Pixmap back end (pixmapbe.cpp).
 void __glPixmapInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config);
 void __glPixmapInitMethods(__glRenderContext *gc);
@@ -158,6 +195,13 @@ void __glPixmapResetContextToWindow(__glRenderContext *gc);
 void __glPixmapResetContextToPixmap(__glRenderContext *gc);
 void __glPixmapDDXFlush(__glRenderContext *gc);
 void __glPixmapDestroyDrawable(__glXPixmapRecord *pixmap, __glDrawableRecord *dr);
+// Before a context is made current on a GLX pixmap (with or without a
+// record) or on a window: installs the pixmap's or the window's back end of
+// that context when the other one is in place.  Returns GL_TRUE when the
+// pixmap back end still has to be set up for the context.
+GLboolean __glPixmapEnter(__glXRenderContext *gc, GLboolean hasRecord);
+void __glPixmapLeave(__glXRenderContext *gc);
+void __glPixmapForgetContext(__glXRenderContext *gc);
 
 } // extern "C"
 

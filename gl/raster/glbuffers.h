@@ -132,6 +132,9 @@ struct __glColorBuffer {
     GLfloat clearIndex;
     GLuint sourceMask, destMask;
     void *glxPixmap;
+    // A frame-buffer front buffer: the window's bottom-left pixel on the
+    // screen (x from the left, y upwards from the screen's bottom row).
+    GLint xOrigin, yOrigin;
 
     void (*pick)(__glRenderContext *gc, __glColorBuffer *cfb);
     void (*store)(__glColorBuffer *cfb, const __glFragment *frag);

@@ -254,6 +254,20 @@ void __glStippleSlowSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh
     slowSpan<true>(cfb, frag, sh, w, mask);
 }
 
+void __glPickColorSpanProcs(__glRenderContext *gc, __glColorBuffer *cfb, GLboolean rgba)
+{
+    if (gc->texturingActive || gc->state.enables.fog) {
+        cfb->span = __glSlowSpan;
+        cfb->stippledSpan = __glStippleSlowSpan;
+    } else if (gc->state.light.shadeModel == GL_FLAT) {
+        cfb->span = rgba ? __glFlatRGBSpan : __glFlatCISpan;
+        cfb->stippledSpan = rgba ? __glStippleFlatRGBSpan : __glStippleFlatCISpan;
+    } else {
+        cfb->span = rgba ? __glShadeRGBSpan : __glShadeCISpan;
+        cfb->stippledSpan = rgba ? __glStippleShadeRGBSpan : __glStippleShadeCISpan;
+    }
+}
+
 void __glReadSpan(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out, GLint w)
 {
     for (GLint i = 0; i < w; i++) {

@@ -74,6 +74,9 @@ class SoBitmapFontCache : public SoGLRenderCache {
   int glContext;
   SbBool otherOpen;
   int32_t fontId;
+  // The viewport's resolution the glyphs were made for (viewport regions
+  // compare equal whatever their resolution).
+  float pixelsPerInch;
 };
 
 #endif

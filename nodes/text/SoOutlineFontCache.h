@@ -47,6 +47,8 @@ class SoOutlineFontCache : public SoGLRenderCache {
   void getCharBBox(unsigned char c, SbBox2f &box);
   float getWidth(const SbString &string);
   float getFontSize() const { return fontSize; }
+  // The font library font number (0 when none is open).
+  int32_t getFontId() const { return fontId; }
 
   // Depths of the front and back faces (0 and -1 without a profile).
   void getProfileBounds(float &frontDepth, float &backDepth) const;
@@ -116,6 +118,8 @@ class SoOutlineFontCache : public SoGLRenderCache {
 
  private:
   explicit SoOutlineFontCache(SoState *state);
+  // Render set-up for one of the two list ranges.
+  void setupToRender(SoState *state, unsigned long &listBase);
 
   static constexpr int kNumChars = 256;
   static SbPList *fonts;

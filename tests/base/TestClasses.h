@@ -75,6 +75,10 @@ inline void initTestClasses() {
   initTestFieldClasses();
   TestNode::initClass();
   DerivedTestNode::initClass();
+  // A class without an implementation, read and written as a stand-in that
+  // keeps its fields' text (the toolkit's own placeholders get built one
+  // by one).
+  if (SoType::fromName("TestStandIn").isBad()) SoNode::registerPlaceholder("TestStandIn", "Shape", TRUE);
 }
 
 #endif

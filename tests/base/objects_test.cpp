@@ -499,7 +499,7 @@ TEST_F(Objects, UnknownNodeKeepsDeclaredFieldsAndChildren) {
 
 TEST_F(Objects, StandInsKeepFieldTextAndChildren) {
   const std::string text =
-      "Separator { IndexedNurbsSurface { screenArea 100 DEF C Text3 { width 2 height 3.5 } }"
+      "Separator { TestStandIn { screenArea 100 DEF C TestStandIn { width 2 height 3.5 } }"
       " Material { diffuseColor [ 1 0 0, # red\n 0 1 0 ] } USE C"
       " DrawStyle { style LINES } Info { string \"a \\\"b\\\" c\" } }";
   SoSeparator *root = readText(text);
@@ -508,7 +508,7 @@ TEST_F(Objects, StandInsKeepFieldTextAndChildren) {
   ASSERT_EQ(root->getNumChildren(), 5);
   SoUnknownNode *sw = static_cast<SoUnknownNode *>(root->getChild(0));
   ASSERT_EQ(sw->getTypeId(), SoUnknownNode::getClassTypeId());
-  EXPECT_STREQ(sw->getClassName(), "IndexedNurbsSurface");
+  EXPECT_STREQ(sw->getClassName(), "TestStandIn");
   ASSERT_EQ(sw->getNumKeptFields(), 1);
   EXPECT_STREQ(sw->getKeptFieldValue(0), "100");
   ASSERT_EQ(sw->getNumHiddenChildren(), 1);

@@ -57,3 +57,23 @@ add_test(NAME gl_install_headers
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_check.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
                  ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${KRVGL_INSTALL_CHECK_FLAGS})
 set_tests_properties(gl_install_headers PROPERTIES LABELS unit TIMEOUT 300)
+
+# The GX frame-buffer tests run against a server of their own (an 8-bit
+# 1152x900 screen kept in a file, the stand-in GX device); gx/gx_main.cpp
+# starts and stops it.
+file(GLOB gx_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gx/*_xtest.cpp)
+add_executable(gx_x11_tests ${CMAKE_CURRENT_LIST_DIR}/gx/gx_main.cpp ${gx_tests})
+target_link_libraries(gx_x11_tests PRIVATE ${GLIMMORA_TEST_LIBS} glimmora_testsupport GTest::gtest)
+target_include_directories(gx_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_LIST_DIR}/gx)
+set_target_properties(gx_x11_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+add_dependencies(gx_x11_tests krv_glxinfo)
+target_compile_definitions(gx_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:krv_glxinfo>")
+add_test(NAME gx_x11_tests COMMAND gx_x11_tests)
+set_tests_properties(gx_x11_tests PROPERTIES LABELS x11 TIMEOUT 600)
+if(GLIMMORA_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+  add_executable(gx_bench ${CMAKE_CURRENT_LIST_DIR}/gx/gx_bench.cpp)
+  target_link_libraries(gx_bench PRIVATE krvgl platform glimmora_testsupport benchmark::benchmark_main)
+  target_include_directories(gx_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  set_target_properties(gx_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "XvfbServer.h"
 #include "glxcontext.h"
 
@@ -67,10 +68,7 @@ struct Window24 {
     }
 };
 
-double secondsSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using glimmora_test::secondsSince;
 
 } // namespace
 
@@ -96,15 +94,7 @@ static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
     const double clear = secondsSince(t0) / double(iterations ? iterations : 1);
 
     const size_t bytes = size_t(1024) * 768 * 4 * 2;
-    std::vector<unsigned char> block(bytes);
-    const int reps = 50;
-    auto t1 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; i++) {
-        std::memset(block.data(), i, bytes);
-        benchmark::ClobberMemory();
-    }
-    const double memsetTime = secondsSince(t1) / reps;
-    state.counters["vs_memset"] = clear / memsetTime;
+    state.counters["vs_memset"] = clear / glimmora_test::memsetSeconds(bytes, 50);
     state.SetBytesProcessed(int64_t(iterations) * int64_t(bytes));
 }
 BENCHMARK(BM_ClearColorAndDepth1024x768)->Unit(benchmark::kMicrosecond);

@@ -1,9 +1,15 @@
 // What the benchmarks that draw share: one private X server for the whole
-// program (DISPLAY points at it), and a rate measured by repeating a step.
+// program (DISPLAY points at it), a rate measured by repeating a step, and
+// the memset baseline measured in the same run.
 #pragma once
+
+#include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "XvfbServer.h"
 
@@ -22,18 +28,47 @@ inline bool startBenchServer() {
   return started;
 }
 
-// Steps per second: at least minimum steps and minSeconds of them.
+// Clocks for the rates, in seconds: the wall clock, or the calling
+// thread's CPU time (other work on a shared machine does not count; our GL
+// renders in the calling thread).
+inline double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+inline double threadSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Steps per second of the clock: at least minimum steps and minSeconds of
+// them.
 template <class Step>
-double ratePerSecond(Step step, int minimum, double minSeconds = 0.2) {
-  auto t0 = std::chrono::steady_clock::now();
+double ratePerSecond(Step step, int minimum, double minSeconds = 0.2, double (*clock)() = wallSeconds) {
+  double t0 = clock();
   int n = 0;
   double elapsed = 0.0;
   while (n < minimum || elapsed < minSeconds) {
     step();
     n++;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    elapsed = clock() - t0;
   }
   return n / elapsed;
+}
+
+inline double secondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Seconds of one memset of `bytes`, averaged over `reps`: the baseline of
+// the benchmarks that fill memory.
+inline double memsetSeconds(size_t bytes, int reps) {
+  std::vector<unsigned char> block(bytes);
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < reps; i++) {
+    std::memset(block.data(), i, bytes);
+    benchmark::ClobberMemory();
+  }
+  return secondsSince(t0) / reps;
 }
 
 }  // namespace glimmora_test

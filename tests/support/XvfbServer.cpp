@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <X11/Xlib.h>
 
@@ -28,6 +29,13 @@ bool XvfbServer::start() {
     error_ = std::string("pipe: ") + strerror(errno);
     return false;
   }
+  // The argument vector is made before the fork: the child only execs.
+  char fdarg[16];
+  snprintf(fdarg, sizeof fdarg, "%d", fds[1]);
+  std::vector<const char *> argv = {"Xvfb", "-displayfd", fdarg, "-nolisten", "tcp", "-extension", "GLX"};
+  for (const std::string &a : screens_) argv.push_back(a.c_str());
+  for (const char *a : {"-nolock", "-noreset"}) argv.push_back(a);
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid < 0) {
     error_ = std::string("fork: ") + strerror(errno);
@@ -45,12 +53,7 @@ bool XvfbServer::start() {
         dup2(devnull, 2);
       }
     }
-    char fdarg[16];
-    snprintf(fdarg, sizeof fdarg, "%d", fds[1]);
-    const char *argv[] = {"Xvfb", "-displayfd", fdarg, "-nolisten", "tcp", "-extension", "GLX",
-                          "-screen", "0", "1280x1024x24", "-screen", "1", "640x480x8",
-                          "-nolock", "-noreset", nullptr};
-    execvp("Xvfb", const_cast<char *const *>(argv));
+    execvp("Xvfb", const_cast<char *const *>(argv.data()));
     _exit(127);
   }
   close(fds[1]);

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace glimmora_test {
 
@@ -17,6 +18,10 @@ class XvfbServer {
   ~XvfbServer();
   XvfbServer(const XvfbServer &) = delete;
   XvfbServer &operator=(const XvfbServer &) = delete;
+
+  // Replaces the screen arguments ("-screen", "0", "1280x1024x24", ...)
+  // before start(), e.g. to add "-fbdir", DIR.
+  void setScreenArguments(std::vector<std::string> args) { screens_ = std::move(args); }
 
   // Starts the server; returns false (with a reason in error()) on failure.
   bool start();
@@ -29,6 +34,7 @@ class XvfbServer {
 
  private:
   pid_t pid_ = -1;
+  std::vector<std::string> screens_ = {"-screen", "0", "1280x1024x24", "-screen", "1", "640x480x8"};
   std::string display_;
   std::string error_;
 };

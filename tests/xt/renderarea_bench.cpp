@@ -11,20 +11,16 @@
 #include "SoSeparator.h"
 #include "SoXt.h"
 #include "SoXtRenderArea.h"
-#include "XvfbServer.h"
+#include "BenchSupport.h"
 
 namespace {
 
 Widget startToolkit() {
-  static glimmora_test::XvfbServer server;
   static Widget top = nullptr;
   static bool tried = false;
   if (!tried) {
     tried = true;
-    if (server.start()) {
-      setenv("DISPLAY", server.display().c_str(), 1);
-      top = SoXt::init("bench", "Bench");
-    }
+    if (glimmora_test::startBenchServer()) top = SoXt::init("bench", "Bench");
   }
   return top;
 }

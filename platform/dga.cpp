@@ -1,0 +1,721 @@
+// Direct graphics access stand-in over Xlib (see dga.h).
+#include "dga.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "fbio.h"
+
+// Xlib's hook for a connection being closed (declared in its internal
+// header, which defines min and max as macros).
+extern "C" int (*XESetCloseDisplay(Display *dpy, int extension, int (*proc)(Display *, XExtCodes *)))(Display *,
+                                                                                                        XExtCodes *);
+
+namespace {
+
+struct Rect {
+    int x0, y0, x1, y1;  // x0 <= x < x1, y0 <= y < y1
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+Rect intersect(const Rect &a, const Rect &b)
+{
+    return Rect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// What the "server" knows of a grabbed window.
+struct State {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty = true;
+    bool obscured = true;
+    std::vector<short> clip{DGA_LIST_END};
+    bool operator==(const State &o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height && empty == o.empty &&
+               obscured == o.obscured && clip == o.clip;
+    }
+};
+
+struct Watcher;
+
+struct SharedWindow {
+    Watcher *watcher = nullptr;
+    Window window = 0;
+    Dga_token token = 0;
+    int grabs = 0;     // XDgaGrabWindow minus XDgaUnGrabWindow
+    int handles = 0;   // live dga_win_grab handles
+    unsigned int lockWord = 0, unlockWord = 0;
+    unsigned long version = 1;  // moves whenever the state changes
+    State state;
+    char fbname[256] = {0};
+    unsigned char widinfo[8] = {0};
+    unsigned char dbinfo[32] = {0};
+};
+
+// The stand-in's own connection to a client's server.
+struct Watcher {
+    Display *app = nullptr;
+    Display *conn = nullptr;
+    bool busy = false;
+    std::vector<SharedWindow *> windows;
+};
+
+struct Handle : dga_window_rec {
+    SharedWindow *shared = nullptr;
+    unsigned long seenVersion = 0;
+    State view;           // the client's copy, refreshed by the update routine
+    unsigned int unlocks = 0;
+    struct timespec lastPoll{};
+};
+
+std::vector<Watcher *> watchers;
+std::vector<Handle *> handles;
+unsigned int failures = 0;
+Dga_token nextToken = 1;
+short nextWid = 1;
+// A counter that stands still, for handles whose client connection closed.
+volatile unsigned long stillCounter = 0;
+
+// ---------------------------------------------------------------------------
+// Errors of the watching connection are the stand-in's own.
+
+int (*savedHandler)(Display *, XErrorEvent *) = nullptr;
+Display *trapDisplay = nullptr;
+int trapped = 0;
+
+int trapHandler(Display *d, XErrorEvent *e)
+{
+    if (d == trapDisplay) {
+        if (!trapped) {
+            trapped = e->error_code;
+        }
+        return 0;
+    }
+    return savedHandler ? savedHandler(d, e) : 0;
+}
+
+struct Trap {
+    Display *prevDisplay;
+    int (*prevHandler)(Display *, XErrorEvent *);
+    int prevTrapped;
+    explicit Trap(Display *d) : prevDisplay(trapDisplay), prevHandler(savedHandler), prevTrapped(trapped)
+    {
+        trapDisplay = d;
+        trapped = 0;
+        savedHandler = XSetErrorHandler(trapHandler);
+    }
+    ~Trap()
+    {
+        XSync(trapDisplay, False);
+        XSetErrorHandler(savedHandler);
+        trapDisplay = prevDisplay;
+        savedHandler = prevHandler;
+        trapped = prevTrapped;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The visible region of a window, from the stacking order.
+
+void subtract(std::vector<Rect> &region, const Rect &s)
+{
+    if (s.empty()) {
+        return;
+    }
+    std::vector<Rect> out;
+    out.reserve(region.size() + 4);
+    for (const Rect &r : region) {
+        const Rect i = intersect(r, s);
+        if (i.empty()) {
+            out.push_back(r);
+            continue;
+        }
+        if (r.y0 < i.y0) out.push_back(Rect{r.x0, r.y0, r.x1, i.y0});
+        if (i.y1 < r.y1) out.push_back(Rect{r.x0, i.y1, r.x1, r.y1});
+        if (r.x0 < i.x0) out.push_back(Rect{r.x0, i.y0, i.x0, i.y1});
+        if (i.x1 < r.x1) out.push_back(Rect{i.x1, i.y0, r.x1, i.y1});
+    }
+    region.swap(out);
+}
+
+// The region as bands of the clip list.
+std::vector<short> toBands(const std::vector<Rect> &region)
+{
+    std::vector<int> ys;
+    for (const Rect &r : region) {
+        ys.push_back(r.y0);
+        ys.push_back(r.y1);
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<short> list;
+    for (size_t i = 0; i + 1 < ys.size(); i++) {
+        const int ya = ys[i], yb = ys[i + 1];
+        std::vector<std::pair<int, int>> xs;
+        for (const Rect &r : region) {
+            if (r.y0 <= ya && r.y1 >= yb) {
+                xs.emplace_back(r.x0, r.x1);
+            }
+        }
+        if (xs.empty()) {
+            continue;
+        }
+        std::sort(xs.begin(), xs.end());
+        std::vector<std::pair<int, int>> merged;
+        for (const auto &p : xs) {
+            if (!merged.empty() && p.first <= merged.back().second) {
+                merged.back().second = std::max(merged.back().second, p.second);
+            } else {
+                merged.push_back(p);
+            }
+        }
+        list.push_back(short(ya));
+        list.push_back(short(yb));
+        for (const auto &p : merged) {
+            list.push_back(short(p.first));
+            list.push_back(short(p.second));
+        }
+        list.push_back(short(DGA_BAND_END));
+    }
+    list.push_back(short(DGA_LIST_END));
+    return list;
+}
+
+long area(const std::vector<Rect> &region)
+{
+    long a = 0;
+    for (const Rect &r : region) {
+        a += long(r.x1 - r.x0) * long(r.y1 - r.y0);
+    }
+    return a;
+}
+
+// The outer rectangle (border included) of a mapped child, in root
+// coordinates, given its parent's inside origin; empty when it covers
+// nothing.
+Rect outerRect(Display *c, Window w, int originX, int originY)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(c, w, &a) || a.map_state != IsViewable || a.c_class != InputOutput) {
+        return Rect{0, 0, 0, 0};
+    }
+    return Rect{originX + a.x, originY + a.y, originX + a.x + a.width + 2 * a.border_width,
+                originY + a.y + a.height + 2 * a.border_width};
+}
+
+State compute(Display *c, Window win)
+{
+    State s;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(c, win, &a)) {
+        return s;  // gone: box 0, nothing visible
+    }
+    int ax = 0, ay = 0;
+    Window child;
+    if (!XTranslateCoordinates(c, win, a.root, 0, 0, &ax, &ay, &child)) {
+        return s;
+    }
+    s.x = ax;
+    s.y = ay;
+    s.width = a.width;
+    s.height = a.height;
+    const Rect box{ax, ay, ax + a.width, ay + a.height};
+    std::vector<Rect> region;
+    if (a.map_state == IsViewable) {
+        const Rect screen{0, 0, WidthOfScreen(a.screen), HeightOfScreen(a.screen)};
+        const Rect r = intersect(box, screen);
+        if (!r.empty()) {
+            region.push_back(r);
+        }
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    // The window's own mapped children.
+    if (!region.empty() && XQueryTree(c, win, &root, &parent, &children, &n)) {
+        for (unsigned int i = 0; i < n; i++) {
+            subtract(region, outerRect(c, children[i], ax, ay));
+        }
+    }
+    if (children) {
+        XFree(children);
+        children = nullptr;
+    }
+    // Up the ancestors: clipped by each, covered by the siblings above.
+    Window cur = win;
+    while (!region.empty()) {
+        n = 0;
+        if (!XQueryTree(c, cur, &root, &parent, &children, &n) || parent == None) {
+            if (children) XFree(children);
+            break;
+        }
+        int px = 0, py = 0;
+        XWindowAttributes pa;
+        if (!XTranslateCoordinates(c, parent, root, 0, 0, &px, &py, &child) || !XGetWindowAttributes(c, parent, &pa)) {
+            if (children) XFree(children);
+            region.clear();
+            break;
+        }
+        if (children) XFree(children);
+        children = nullptr;
+        Window r2, p2;
+        unsigned int m = 0;
+        if (XQueryTree(c, parent, &r2, &p2, &children, &m)) {
+            if (parent != root) {
+                const Rect inside{px, py, px + pa.width, py + pa.height};
+                std::vector<Rect> clipped;
+                for (const Rect &r : region) {
+                    const Rect i = intersect(r, inside);
+                    if (!i.empty()) clipped.push_back(i);
+                }
+                region.swap(clipped);
+            }
+            bool above = false;
+            for (unsigned int i = 0; i < m && !region.empty(); i++) {  // bottom to top
+                if (children[i] == cur) {
+                    above = true;
+                } else if (above) {
+                    subtract(region, outerRect(c, children[i], px, py));
+                }
+            }
+        }
+        if (children) XFree(children);
+        children = nullptr;
+        cur = parent;
+    }
+    s.empty = region.empty();
+    s.obscured = area(region) != long(a.width) * long(a.height);
+    s.clip = toBands(region);
+    return s;
+}
+
+// Structure events of the window, its children and every ancestor's
+// children reach the watching connection.
+void watch(Display *c, Window win)
+{
+    XSelectInput(c, win, StructureNotifyMask | SubstructureNotifyMask);
+    Window cur = win;
+    for (int depth = 0; depth < 64; depth++) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(c, cur, &root, &parent, &children, &n)) {
+            break;
+        }
+        if (children) XFree(children);
+        if (parent == None) {
+            break;
+        }
+        XSelectInput(c, parent, SubstructureNotifyMask | (parent == win ? StructureNotifyMask : 0));
+        cur = parent;
+    }
+}
+
+void recompute(SharedWindow *sw)
+{
+    Display *c = sw->watcher->conn;
+    watch(c, sw->window);
+    State s = compute(c, sw->window);
+    if (!(s == sw->state)) {
+        sw->state = std::move(s);
+        sw->version++;
+    }
+}
+
+// Reads the events waiting on the watching connection (after a round trip
+// when `sync`) and recomputes the windows when any arrived.
+void poll(Watcher *w, bool sync)
+{
+    if (w->busy || !w->conn) {
+        return;
+    }
+    w->busy = true;
+    {
+        Trap trap(w->conn);
+        if (sync) {
+            XSync(w->conn, False);
+        }
+        bool any = false;
+        while (XEventsQueued(w->conn, sync ? QueuedAlready : QueuedAfterReading) > 0) {
+            XEvent ev;
+            XNextEvent(w->conn, &ev);
+            any = true;
+        }
+        if (any) {
+            for (SharedWindow *sw : w->windows) {
+                recompute(sw);
+            }
+        }
+    }
+    w->busy = false;
+}
+
+bool refresh(Handle *h)
+{
+    if (h->seenVersion == h->shared->version) {
+        return false;
+    }
+    h->view = h->shared->state;
+    h->seenVersion = h->shared->version;
+    return true;
+}
+
+int updateRoutine(dga_window_rec *rec)
+{
+    Handle *h = static_cast<Handle *>(rec);
+    poll(h->shared->watcher, true);
+    h->lastChange = *h->changeCounter;
+    return refresh(h) ? 1 : 0;
+}
+
+void unlockRoutine(dga_window_rec *rec)
+{
+    Handle *h = static_cast<Handle *>(rec);
+    if ((++h->unlocks & 255u) != 0) {
+        return;
+    }
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const long ms = (now.tv_sec - h->lastPoll.tv_sec) * 1000 + (now.tv_nsec - h->lastPoll.tv_nsec) / 1000000;
+    if (ms < 2) {
+        return;
+    }
+    h->lastPoll = now;
+    poll(h->shared->watcher, false);
+    if (h->seenVersion != h->shared->version) {
+        h->lastChange = *h->changeCounter - 1;  // the next lock updates
+    }
+}
+
+SharedWindow *findWindow(Watcher *w, Window window)
+{
+    for (SharedWindow *sw : w->windows) {
+        if (sw->window == window) {
+            return sw;
+        }
+    }
+    return nullptr;
+}
+
+Watcher *findWatcher(Display *app)
+{
+    for (Watcher *w : watchers) {
+        if (w->app == app) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+SharedWindow *findToken(Dga_token token)
+{
+    for (Watcher *w : watchers) {
+        for (SharedWindow *sw : w->windows) {
+            if (sw->token == token) {
+                return sw;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A watcher whose client closed its connection goes with its last window.
+void dropWatcherIfUnused(Watcher *w)
+{
+    if (w->app || !w->windows.empty()) {
+        return;
+    }
+    watchers.erase(std::remove(watchers.begin(), watchers.end(), w), watchers.end());
+    delete w;
+}
+
+void dropWindowIfUnused(SharedWindow *sw)
+{
+    if (sw->grabs > 0 || sw->handles > 0) {
+        return;
+    }
+    Watcher *w = sw->watcher;
+    w->windows.erase(std::remove(w->windows.begin(), w->windows.end(), sw), w->windows.end());
+    if (w->conn) {
+        Trap trap(w->conn);
+        XSelectInput(w->conn, sw->window, NoEventMask);
+    }
+    delete sw;
+    dropWatcherIfUnused(w);
+}
+
+// The client closes its connection: the handles stop following it.
+int closeDisplayHook(Display *app, XExtCodes *)
+{
+    Watcher *w = findWatcher(app);
+    if (!w) {
+        return 0;
+    }
+    for (Handle *h : handles) {
+        if (h->shared && h->shared->watcher == w) {
+            h->changeCounter = &stillCounter;
+            h->lastChange = stillCounter;
+        }
+    }
+    if (w->conn) {
+        XCloseDisplay(w->conn);
+        w->conn = nullptr;
+    }
+    w->app = nullptr;
+    // Grabs the client never released end with its connection; windows
+    // still held by handles stay until those are ungrabbed.
+    for (SharedWindow *sw : std::vector<SharedWindow *>(w->windows)) {
+        sw->grabs = 0;
+        if (sw->handles == 0) {
+            w->windows.erase(std::remove(w->windows.begin(), w->windows.end(), sw), w->windows.end());
+            delete sw;
+        }
+    }
+    dropWatcherIfUnused(w);
+    return 0;
+}
+
+Watcher *watcherFor(Display *app)
+{
+    if (Watcher *w = findWatcher(app)) {
+        return w;
+    }
+    Display *conn = XOpenDisplay(DisplayString(app));
+    if (!conn) {
+        return nullptr;
+    }
+    if (XExtCodes *codes = XAddExtension(app)) {
+        XESetCloseDisplay(app, codes->extension, closeDisplayHook);
+    }
+    auto *w = new Watcher;
+    w->app = app;
+    w->conn = conn;
+    watchers.push_back(w);
+    return w;
+}
+
+// The configured device, when its header describes the screen.
+bool deviceMatches(const Screen *screen, char *name, size_t size)
+{
+    const char *dev = fbio_device_name();
+    if (!dev || std::strlen(dev) >= size) {
+        return false;
+    }
+    const int fd = open(dev, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    fbio_screen_info info;
+    const bool ok = fbio_read_screen_info(fd, &info) == 0 && info.width == WidthOfScreen(screen) &&
+                    info.height == HeightOfScreen(screen) && info.depth == DefaultDepthOfScreen(screen);
+    close(fd);
+    if (ok) {
+        std::snprintf(name, size, "%s", dev);
+    }
+    return ok;
+}
+
+SharedWindow *grabbedWindow(Display *dpy, Window window)
+{
+    Watcher *w = findWatcher(dpy);
+    return w ? findWindow(w, window) : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+int dga_init_version(int)
+{
+    return 1;
+}
+
+Dga_token XDgaGrabWindow(Display *dpy, Window window)
+{
+    if ((failures & DGA_FAIL_GRAB) || !dpy || !window || !fbio_device_name()) {
+        return 0;
+    }
+    Watcher *w = watcherFor(dpy);
+    if (!w || !w->conn) {
+        return 0;
+    }
+    if (SharedWindow *sw = findWindow(w, window)) {
+        sw->grabs++;
+        return sw->token;
+    }
+    char name[256];
+    bool ok;
+    {
+        Trap trap(w->conn);
+        XWindowAttributes a;
+        ok = XGetWindowAttributes(w->conn, window, &a) && deviceMatches(a.screen, name, sizeof name);
+    }
+    if (!ok) {
+        return 0;
+    }
+    auto *sw = new SharedWindow;
+    sw->watcher = w;
+    sw->window = window;
+    sw->token = nextToken++;
+    sw->grabs = 1;
+    std::memcpy(sw->fbname, name, sizeof name);
+    w->windows.push_back(sw);
+    {
+        Trap trap(w->conn);
+        recompute(sw);
+    }
+    return sw->token;
+}
+
+int XDgaUnGrabWindow(Display *dpy, Window window)
+{
+    SharedWindow *sw = grabbedWindow(dpy, window);
+    if (!sw || sw->grabs <= 0) {
+        return 0;
+    }
+    sw->grabs--;
+    dropWindowIfUnused(sw);
+    return 1;
+}
+
+Dga_window dga_win_grab(int, Dga_token token)
+{
+    SharedWindow *sw = findToken(token);
+    if (!sw || sw->grabs <= 0 || !sw->watcher->app) {
+        return nullptr;
+    }
+    auto *h = new Handle;
+    h->lockCount = 0;
+    h->lockWord = &sw->lockWord;
+    h->unlockWord = &sw->unlockWord;
+    // Moves with every reply the client's connection reads.
+    h->changeCounter = &reinterpret_cast<_XPrivDisplay>(sw->watcher->app)->last_request_read;
+    h->lastChange = *h->changeCounter;
+    h->update = updateRoutine;
+    h->unlock = unlockRoutine;
+    h->changed = 0;
+    h->shared = sw;
+    h->view = sw->state;
+    h->seenVersion = sw->version;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &h->lastPoll);
+    sw->handles++;
+    handles.push_back(h);
+    return h;
+}
+
+void dga_win_ungrab(Dga_window handle, int)
+{
+    auto *h = static_cast<Handle *>(handle);
+    auto it = std::find(handles.begin(), handles.end(), h);
+    if (!h || it == handles.end()) {
+        return;
+    }
+    handles.erase(it);
+    SharedWindow *sw = h->shared;
+    delete h;
+    sw->handles--;
+    dropWindowIfUnused(sw);
+}
+
+char *dga_win_fbname(Dga_window handle)
+{
+    return handle ? static_cast<Handle *>(handle)->shared->fbname : nullptr;
+}
+
+int dga_win_empty(Dga_window handle)
+{
+    return handle ? static_cast<Handle *>(handle)->view.empty : 1;
+}
+
+short *dga_win_clipinfo(Dga_window handle)
+{
+    return handle ? static_cast<Handle *>(handle)->view.clip.data() : nullptr;
+}
+
+int dga_win_obscured(Dga_window handle)
+{
+    return handle ? static_cast<Handle *>(handle)->view.obscured : 1;
+}
+
+void dga_win_bbox(Dga_window handle, int *x, int *y, int *width, int *height)
+{
+    State none;
+    const State &s = handle ? static_cast<Handle *>(handle)->view : none;
+    *x = s.x;
+    *y = s.y;
+    *width = s.width;
+    *height = s.height;
+}
+
+int XDgaGrabWids(Display *dpy, Window window, int)
+{
+    SharedWindow *sw = grabbedWindow(dpy, window);
+    if (!sw || (failures & DGA_FAIL_WIDS)) {
+        return 0;
+    }
+    int32_t count = 1;
+    const int16_t wid = nextWid++;
+    std::memcpy(sw->widinfo, &count, 4);
+    std::memcpy(sw->widinfo + 4, &wid, 2);
+    return 1;
+}
+
+void *dga_win_widinfop(Dga_window handle)
+{
+    return handle && !(failures & DGA_FAIL_WIDINFO) ? static_cast<Handle *>(handle)->shared->widinfo : nullptr;
+}
+
+void *dga_win_dbinfop(Dga_window handle)
+{
+    return handle && !(failures & DGA_FAIL_DBINFO) ? static_cast<Handle *>(handle)->shared->dbinfo : nullptr;
+}
+
+int XDgaGrabBuffers(Display *dpy, Window window, int count)
+{
+    SharedWindow *sw = grabbedWindow(dpy, window);
+    if (!sw || (failures & DGA_FAIL_BUFFERS) || count < 1) {
+        return 0;
+    }
+    const int32_t granted = 1;
+    std::memcpy(sw->dbinfo + 28, &granted, 4);
+    return count;
+}
+
+int dga_db_write(Dga_window handle, int, int (*)(void *), void *)
+{
+    return handle ? 0 : -1;
+}
+
+int dga_db_read(Dga_window handle, int, int (*)(void *), void *)
+{
+    return handle ? 0 : -1;
+}
+
+int XDgaGrabFCS(Display *dpy, Window window, int count)
+{
+    SharedWindow *sw = grabbedWindow(dpy, window);
+    return sw && !(failures & DGA_FAIL_FCS) && count > 0 ? count : 0;
+}
+
+int XDgaGrabZbuf(Display *dpy, Window window, int count)
+{
+    SharedWindow *sw = grabbedWindow(dpy, window);
+    return sw && !(failures & DGA_FAIL_ZBUF) ? std::max(count, 1) : 0;
+}
+
+void dga_standin_set_failures(unsigned int mask)
+{
+    failures = mask;
+}
+
+int dga_standin_handle_count(void)
+{
+    return int(handles.size());
+}
+
+} // extern "C"

@@ -1,0 +1,105 @@
+// Direct graphics access.  This machine has no direct graphics access
+// library; this stand-in offers its calls over Xlib for X servers whose
+// screen is the stand-in frame buffer of fbio.h (an Xvfb `-fbdir` screen
+// file named by KRV_GX_DEVICE): a window of such a screen can be grabbed,
+// and its handle then tells the window's box and its visible region, which
+// the stand-in computes from the X stacking order (the window, minus the
+// mapped windows above it and above each of its ancestors, minus its mapped
+// children, inside its ancestors and the screen).
+//
+// What a server does in the real library (keeping each grabbed window's
+// shared record up to date as windows move) the stand-in does through a
+// connection of its own that watches the windows' structure events:
+//  - The handle's shared change counter is the grabbing connection's count
+//    of requests the server has answered, so it moves whenever the client
+//    has made a round trip (after which the server may have moved or
+//    covered the window).  The first lock after that calls the update
+//    routine, which makes one round trip on the watching connection, reads
+//    the events it brought and recomputes the window when they concern it;
+//    its result says whether the box or the region changed.
+//  - Changes made by other clients reach the handle through the unlock
+//    routine, which looks for waiting events (without blocking) now and then
+//    and makes the next lock call the update routine when they arrived.
+#ifndef PLATFORM_DGA_H
+#define PLATFORM_DGA_H
+
+#include <X11/Xlib.h>
+
+
+extern "C" {
+
+typedef unsigned long Dga_token;
+
+// The handle of a grabbed window.  The lock protocol uses these fields
+// directly: the outermost lock stores 1 in *lockWord and, when lastChange
+// differs from *changeCounter, stores update(handle) in changed; the
+// outermost unlock stores 0 in *unlockWord and calls unlock(handle).
+struct dga_window_rec {
+    int lockCount;
+    volatile unsigned int *lockWord;
+    volatile unsigned int *unlockWord;
+    unsigned long lastChange;
+    volatile unsigned long *changeCounter;
+    int (*update)(struct dga_window_rec *handle);
+    void (*unlock)(struct dga_window_rec *handle);
+    int changed;
+};
+typedef struct dga_window_rec *Dga_window;
+
+// End of a band and end of the clip list in dga_win_clipinfo's list.
+#define DGA_BAND_END (-32767)
+#define DGA_LIST_END (-32768)
+
+int dga_init_version(int version);
+
+// Grants a grab of the window (0 when the window's screen is not the
+// stand-in frame buffer, the window does not exist, or failure was asked).
+Dga_token XDgaGrabWindow(Display *dpy, Window window);
+// 1, or 0 when the window was not grabbed.
+int XDgaUnGrabWindow(Display *dpy, Window window);
+
+Dga_window dga_win_grab(int devfd, Dga_token token);
+void dga_win_ungrab(Dga_window handle, int cleanup);
+
+// The frame-buffer device of the window's screen.
+char *dga_win_fbname(Dga_window handle);
+// Non-zero when no part of the window is visible.
+int dga_win_empty(Dga_window handle);
+// The visible region in screen coordinates (y downwards): bands of y0, y1,
+// pairs x0, x1 and DGA_BAND_END, the list closed by DGA_LIST_END.
+short *dga_win_clipinfo(Dga_window handle);
+// Non-zero when part of the window is hidden.
+int dga_win_obscured(Dga_window handle);
+// The window's box in screen coordinates (y downwards); all 0 once the
+// window is gone.
+void dga_win_bbox(Dga_window handle, int *x, int *y, int *width, int *height);
+
+// Window-ID planes: 1, or 0 when none are left.
+int XDgaGrabWids(Display *dpy, Window window, int count);
+// Window-ID information: the window ID is the 16-bit value at byte 4.
+void *dga_win_widinfop(Dga_window handle);
+// Double-buffer information: the 32-bit value at byte 28 is 1 once the
+// window's double buffer is granted, else 0.
+void *dga_win_dbinfop(Dga_window handle);
+int XDgaGrabBuffers(Display *dpy, Window window, int count);
+int dga_db_write(Dga_window handle, int buffer, int (*func)(void *), void *data);
+int dga_db_read(Dga_window handle, int buffer, int (*func)(void *), void *data);
+// Fast-clear sets and hardware Z buffer: the count granted, 0 on failure.
+int XDgaGrabFCS(Display *dpy, Window window, int count);
+int XDgaGrabZbuf(Display *dpy, Window window, int count);
+
+// Stand-in only: grants to refuse from now on (a mask of the bits below).
+#define DGA_FAIL_GRAB 0x01u
+#define DGA_FAIL_WIDS 0x02u
+#define DGA_FAIL_BUFFERS 0x04u
+#define DGA_FAIL_FCS 0x08u
+#define DGA_FAIL_ZBUF 0x10u
+#define DGA_FAIL_WIDINFO 0x20u
+#define DGA_FAIL_DBINFO 0x40u
+void dga_standin_set_failures(unsigned int mask);
+// Stand-in only: grabbed windows (handles) alive now.
+int dga_standin_handle_count(void);
+
+} // extern "C"
+
+#endif

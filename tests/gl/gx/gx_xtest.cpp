@@ -1,0 +1,533 @@
+// Direct contexts drawing into the stand-in GX frame buffer (the private
+// server's screen file): the probe, clears and draws inside the window's
+// visible parts, the window lock, and windows that move under the drawing.
+#include "GxServer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include "../XTestWindow.h"
+#include "dga.h"
+#include "glxcontext.h"
+
+using gxtest::DirectWindow;
+using gxtest::makeWindow;
+using gxtest::screenPixels;
+using xtest::DisplayPtr;
+
+namespace {
+
+__glDrawableRecord *currentRecord()
+{
+    return __glX && __glX != &__glXNullContext ? __glX->drawableRecord : nullptr;
+}
+
+// Pixels of the rectangle (x0, y0)-(x1, y1) (exclusive) of an image taken at
+// (ox, oy) with width w that differ from `value`.
+int countOther(const std::vector<unsigned char> &px, int w, int ox, int oy, int x0, int y0, int x1, int y1,
+               unsigned char value)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            if (px[size_t(y - oy) * size_t(w) + size_t(x - ox)] != value) {
+                n++;
+            }
+        }
+    }
+    return n;
+}
+
+void drawRect(float x0, float y0, float x1, float y1)
+{
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+}
+
+void pixelProjection(int w, int h)
+{
+    glViewport(0, 0, w, h);
+    glScissor(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+} // namespace
+
+// The probe finds the stand-in only through the configured name, and only
+// a regular file (no link followed) whose header describes the screen.
+TEST(GXProbe, FindsTheCG6FramestoreOnlyOnTheConfiguredScreenFile)
+{
+    char dir[] = "/tmp/glimmora-gxprobe-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string link = std::string(dir) + "/link";
+    ASSERT_EQ(symlink(gxtest::screenFile().c_str(), link.c_str()), 0);
+    // A copy of the header that claims another width.
+    const std::string other = std::string(dir) + "/other";
+    {
+        std::ifstream in(gxtest::screenFile(), std::ios::binary);
+        std::vector<char> head(4096);
+        in.read(head.data(), std::streamsize(head.size()));
+        head[16 + 2] = 0x05;  // width 0x0480 -> 0x0580
+        std::ofstream out(other, std::ios::binary);
+        out.write(head.data(), std::streamsize(head.size()));
+        std::vector<char> rest(1200 * 1024);
+        out.write(rest.data(), std::streamsize(rest.size()));
+    }
+    struct Case {
+        std::string device;
+        const char *expected;
+    } cases[] = {
+        {gxtest::screenFile(), "found 1152x900x1 byte CG6 framestore."},
+        {link, "found 1152x1152x1 byte UNDEFINED framestore."},
+        {other, "found 1152x1152x1 byte UNDEFINED framestore."},
+        {"", "found 1152x1152x1 byte UNDEFINED framestore."},
+    };
+    for (const Case &c : cases) {
+        std::string out = xtest::runProgram({KRV_GLXINFO_PATH}, {"KRV_OGL_DEBUG=FBIO", "KRV_GX_DEVICE=" + c.device});
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.device << "\n" << out;
+        if (c.device != gxtest::screenFile()) {
+            EXPECT_EQ(out.find("CG6"), std::string::npos) << c.device << "\n" << out;
+        }
+    }
+    unlink(link.c_str());
+    unlink(other.c_str());
+    rmdir(dir);
+}
+
+TEST(GXDrawing, DirectContextClearFillsEveryWindowPixelAndNothingElse)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow w(d.dpy, 100, 100, 64, 48);
+    ASSERT_NE(w.ctx, nullptr);
+    EXPECT_TRUE(glXIsDirect(d.dpy, w.ctx));
+    ASSERT_NE(currentRecord(), nullptr);
+    EXPECT_NE(currentRecord()->dgaHandle, nullptr);
+    glClearColor(1 / 7.f, 2 / 7.f, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    std::vector<unsigned char> px = screenPixels(d.dpy, 98, 98, 68, 52);
+    ASSERT_EQ(px.size(), size_t(68 * 52));
+    EXPECT_EQ(countOther(px, 68, 98, 98, 100, 100, 164, 148, 0xD1), 0);
+    // The ring around the window keeps the root's pixels.
+    int ring = 0;
+    for (int y = 98; y < 150; y++) {
+        for (int x = 98; x < 166; x++) {
+            const bool inside = x >= 100 && x < 164 && y >= 100 && y < 148;
+            if (!inside && px[size_t(y - 98) * 68 + size_t(x - 98)] == 0xD1) {
+                ring++;
+            }
+        }
+    }
+    EXPECT_EQ(ring, 0);
+    // A fetch reads the stored colour back.
+    GLubyte rgba[4] = {0, 0, 0, 0};
+    glReadBuffer(GL_FRONT);
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(rgba[0], 255 / 7);
+    EXPECT_EQ(rgba[2], 255);
+}
+
+// A second window over the GL window's corner keeps its pixels through
+// clears and draws; after the GL window moves the next clear paints its new
+// place only.
+TEST(GXDrawing, CoveringWindowKeepsItsPixelsAndMovesAreFollowed)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow w(d.dpy, 200, 200, 120, 80);
+    ASSERT_NE(w.ctx, nullptr);
+    Window cover = makeWindow(d.dpy, 280, 250, 60, 60, 0x07);  // red, over the bottom-right corner
+    pixelProjection(120, 80);
+    glClearColor(0, 0, 1, 1);  // 0xC0
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(0, 1, 0);  // 0x38
+    drawRect(10, 0, 120, 40);  // window rows 0..39 are its bottom half
+    glFinish();
+    std::vector<unsigned char> px = screenPixels(d.dpy, 200, 200, 140, 110);
+    auto at = [&](int x, int y) { return px[size_t(y - 200) * 140 + size_t(x - 200)]; };
+    EXPECT_EQ(countOther(px, 140, 200, 200, 280, 250, 340, 310, 0x07), 0);  // the cover
+    EXPECT_EQ(countOther(px, 140, 200, 200, 200, 200, 280, 240, 0xC0), 0);  // top part, uncovered
+    EXPECT_EQ(at(205, 270), 0xC0);
+    EXPECT_EQ(at(215, 270), 0x38);
+    EXPECT_EQ(at(279, 279), 0x38);
+    // The clip rectangles tell the covered corner apart.
+    __glDrawableRecord *dr = currentRecord();
+    ASSERT_NE(dr, nullptr);
+    EXPECT_GE(dr->clipRectCount, 2);
+
+    XMoveWindow(d.dpy, w.win, 500, 400);
+    XSync(d.dpy, False);
+    glClearColor(1, 1, 0, 1);  // 0x3F
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    std::vector<unsigned char> moved = screenPixels(d.dpy, 500, 400, 120, 80);
+    EXPECT_EQ(countOther(moved, 120, 500, 400, 500, 400, 620, 480, 0x3F), 0);
+    std::vector<unsigned char> old = screenPixels(d.dpy, 200, 200, 140, 110);
+    EXPECT_EQ(countOther(old, 140, 200, 200, 280, 250, 340, 310, 0x07), 0);
+    for (unsigned char p : old) {
+        ASSERT_NE(p, 0x3F);
+    }
+    XDestroyWindow(d.dpy, cover);
+}
+
+// A window partly off the screen is drawn in its on-screen part only.
+TEST(GXDrawing, WindowPartlyOffTheScreenIsDrawnInsideTheScreen)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow w(d.dpy, -30, 860, 100, 100);
+    ASSERT_NE(w.ctx, nullptr);
+    glClearColor(1, 0, 0, 1);  // 0x07
+    glClear(GL_COLOR_BUFFER_BIT);
+    pixelProjection(100, 100);
+    glColor3f(0, 1, 0);
+    drawRect(-5, -5, 105, 105);
+    glFinish();
+    std::vector<unsigned char> px = screenPixels(d.dpy, 0, 850, 100, 50);
+    EXPECT_EQ(countOther(px, 100, 0, 850, 0, 860, 70, 900, 0x38), 0);
+    const __glDrawableRecord *dr = currentRecord();
+    ASSERT_NE(dr, nullptr);
+    for (GLint i = 0; i < dr->clipRectCount; i++) {
+        const __glClipRect &r = dr->clipRects[i];
+        EXPECT_GE(r.x0, 30);
+        EXPECT_LE(r.x1, 100);
+        EXPECT_GE(r.y0, 60);  // rows 0..59 lie below the screen
+        EXPECT_LE(r.y1, 100);
+    }
+}
+
+// A swap copies the back buffer into the visible parts of the window,
+// whatever the scissor box.
+TEST(GXDrawing, SwapCopiesTheVisiblePartsOnly)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow w(d.dpy, 600, 100, 80, 60);
+    ASSERT_NE(w.ctx, nullptr);
+    Window cover = makeWindow(d.dpy, 640, 130, 60, 60, 0x07);
+    glDrawBuffer(GL_BACK);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 10, 10);
+    glXSwapBuffers(d.dpy, w.win);
+    glDisable(GL_SCISSOR_TEST);
+    XSync(d.dpy, False);
+    std::vector<unsigned char> px = screenPixels(d.dpy, 600, 100, 100, 90);
+    EXPECT_EQ(countOther(px, 100, 600, 100, 600, 100, 680, 130, 0xC0), 0);
+    EXPECT_EQ(countOther(px, 100, 600, 100, 600, 130, 640, 160, 0xC0), 0);
+    EXPECT_EQ(countOther(px, 100, 600, 100, 640, 130, 700, 190, 0x07), 0);
+    XDestroyWindow(d.dpy, cover);
+}
+
+// Nested locks: only the outermost lock may call the update routine and
+// only the outermost unlock the unlock routine.
+namespace {
+int updateCalls = 0, unlockCalls = 0;
+int (*realUpdate)(Dga_window) = nullptr;
+void (*realUnlock)(Dga_window) = nullptr;
+int countingUpdate(Dga_window h)
+{
+    updateCalls++;
+    return realUpdate(h);
+}
+void countingUnlock(Dga_window h)
+{
+    unlockCalls++;
+    realUnlock(h);
+}
+} // namespace
+
+TEST(GXWindowLock, NestedLocksUpdateAndUnlockOnceAndMovesAreSeen)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow w(d.dpy, 300, 500, 50, 40);
+    ASSERT_NE(w.ctx, nullptr);
+    __glDrawableRecord *dr = currentRecord();
+    ASSERT_NE(dr, nullptr);
+    auto h = static_cast<Dga_window>(dr->dgaHandle);
+    ASSERT_NE(h, nullptr);
+    realUpdate = h->update;
+    realUnlock = h->unlock;
+    h->update = countingUpdate;
+    h->unlock = countingUnlock;
+    updateCalls = unlockCalls = 0;
+
+    XMoveResizeWindow(d.dpy, w.win, 310, 520, 70, 30);
+    XSync(d.dpy, False);
+    __glXLockAndCheckDGA(dr);
+    __glXLockAndCheckDGA(dr);
+    EXPECT_EQ(h->lockCount, 2);
+    EXPECT_EQ(*h->lockWord, 1u);
+    __glXUnlockDGA(dr);
+    EXPECT_EQ(unlockCalls, 0);
+    __glXUnlockDGA(dr);
+    EXPECT_EQ(updateCalls, 1);
+    EXPECT_EQ(unlockCalls, 1);
+    EXPECT_EQ(*h->unlockWord, 0u);
+    // The change was seen: the buffers and clip rectangles have the new size.
+    EXPECT_EQ(dr->width, 70);
+    EXPECT_EQ(dr->height, 30);
+    ASSERT_EQ(dr->clipRectCount, 1);
+    EXPECT_EQ(dr->clipRects[0].x1, 70);
+    EXPECT_EQ(dr->clipRects[0].y1, 30);
+    int x, y, bw, bh;
+    dga_win_bbox(h, &x, &y, &bw, &bh);
+    EXPECT_EQ(x, 310);
+    EXPECT_EQ(y, 520);
+    // Without a round trip of the client nothing is asked.
+    __glXLockAndCheckDGA(dr);
+    __glXUnlockDGA(dr);
+    EXPECT_EQ(updateCalls, 1);
+    h->update = realUpdate;
+    h->unlock = realUnlock;
+}
+
+// A grabbed window that is gone is no longer valid; one drawn without a
+// handle is always valid here (X checks it).
+TEST(GXWindowLock, GoneWindowIsInvalidAndOneWithoutHandleIsValid)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow w(d.dpy, 400, 600, 30, 30);
+    ASSERT_NE(w.ctx, nullptr);
+    __glDrawableRecord *dr = currentRecord();
+    ASSERT_NE(dr, nullptr);
+    EXPECT_TRUE(__glXValidDGA(dr));
+    __glDrawableRecord copy = *dr;
+    copy.dgaHandle = nullptr;
+    EXPECT_TRUE(__glXValidDGA(&copy));
+    XDestroyWindow(d.dpy, w.win);
+    XSync(d.dpy, False);
+    EXPECT_FALSE(__glXValidDGA(dr));
+    // Drawing into the gone window writes nothing and does not fail.
+    glClear(GL_COLOR_BUFFER_BIT);
+    w.win = makeWindow(d.dpy, 0, 0, 1, 1);  // destroyed by the fixture
+}
+
+// Window IDs and fast-clear sets are granted, and refused on request: a
+// refused window-ID grab leaves the window without direct access.
+TEST(GXWindowLock, GrabsAnswerAndFailOnRequest)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow w(d.dpy, 700, 600, 30, 30);
+    ASSERT_NE(w.ctx, nullptr);
+    __glDrawableRecord *dr = currentRecord();
+    ASSERT_NE(dr, nullptr);
+    GLint wid = -1, dbl = -1;
+    __glXGrabWids(&wid, &dbl);
+    EXPECT_GT(wid, 0);
+    EXPECT_EQ(dbl, 0);
+    EXPECT_NE(__glXDgaWidInfo(GL_TRUE), nullptr);
+    EXPECT_EQ(__glXDgaGrabFCS(2), 2);
+    EXPECT_EQ(__glXDgaGrabZbuf(1), 1);
+
+    dga_standin_set_failures(DGA_FAIL_FCS);
+    EXPECT_EQ(__glXDgaGrabFCS(2), 0);
+    dga_standin_set_failures(DGA_FAIL_WIDS);
+    wid = dbl = -1;
+    __glXGrabWids(&wid, &dbl);
+    EXPECT_EQ(wid, 0);
+    EXPECT_EQ(dbl, 0);
+    EXPECT_EQ(dr->dgaHandle, nullptr);
+    dga_standin_set_failures(0);
+    // Without a handle the outputs are left alone.
+    wid = dbl = 5;
+    __glXGrabWids(&wid, &dbl);
+    EXPECT_EQ(wid, 5);
+    EXPECT_EQ(dbl, 5);
+    EXPECT_EQ(__glXDgaWidInfo(GL_FALSE), nullptr);
+}
+
+// Random moves, resizes and restackings of a window that is drawn into
+// after each: the GL colour never appears outside the window's visible
+// part and the covering window keeps its pixels.
+TEST(GXDrawing, ThousandRandomMovesResizesAndRestackings)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow w(d.dpy, 100, 100, 100, 80);
+    ASSERT_NE(w.ctx, nullptr);
+    Window other = makeWindow(d.dpy, 400, 300, 150, 120, 0x07);
+    std::mt19937 rng(24);
+    std::uniform_int_distribution<int> px(-150, 1150), py(-150, 850), size(1, 200), pick(0, 3);
+    int gx = 100, gy = 100, gw = 100, gh = 80;
+    bool glAbove = false;
+    for (int i = 0; i < 1000; i++) {
+        switch (pick(rng)) {
+        case 0:
+            gx = px(rng);
+            gy = py(rng);
+            XMoveWindow(d.dpy, w.win, gx, gy);
+            break;
+        case 1:
+            gw = size(rng);
+            gh = size(rng);
+            XResizeWindow(d.dpy, w.win, unsigned(gw), unsigned(gh));
+            break;
+        case 2:
+            XRaiseWindow(d.dpy, (i & 1) ? w.win : other);
+            glAbove = (i & 1) != 0;
+            break;
+        default:
+            gx = 300 + px(rng) / 10;
+            gy = 220 + py(rng) / 10;
+            XMoveWindow(d.dpy, w.win, gx, gy);
+            break;
+        }
+        XSync(d.dpy, False);
+        pixelProjection(gw, gh);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(0, 1, 0);
+        drawRect(float(gw) / 4, float(gh) / 4, float(gw) * 3 / 4, float(gh) * 3 / 4);
+        if (i % 100 == 99) {
+            glFinish();
+            std::vector<unsigned char> screen = screenPixels(d.dpy, 0, 0, 1152, 900);
+            ASSERT_EQ(screen.size(), size_t(1152 * 900));
+            int outside = 0;
+            for (int y = 0; y < 900; y++) {
+                for (int x = 0; x < 1152; x++) {
+                    const unsigned char p = screen[size_t(y) * 1152 + size_t(x)];
+                    const bool inGl = x >= gx && x < gx + gw && y >= gy && y < gy + gh;
+                    const bool inOther = x >= 400 && x < 550 && y >= 300 && y < 420;
+                    if (!inGl && (p == 0xC0 || p == 0x38)) {
+                        outside++;
+                    }
+                    if (inOther && !(inGl && glAbove) && p != 0x07) {
+                        outside++;
+                    }
+                }
+            }
+            EXPECT_EQ(outside, 0) << "after move " << i;
+        }
+    }
+    XDestroyWindow(d.dpy, other);
+}
+
+// A direct context moved from its window to a GLX pixmap and back draws
+// into each through its own back end: the pixmap through an image, the
+// window through the GX again, at the window's size.
+TEST(GXDrawing, ContextMovesBetweenWindowAndPixmapAndBack)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow w(d.dpy, 800, 100, 40, 30);
+    ASSERT_NE(w.ctx, nullptr);
+    glClearColor(1, 0, 0, 1);  // 0x07
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+
+    XVisualInfo vi{};
+    ASSERT_TRUE(XMatchVisualInfo(d.dpy, 0, 8, TrueColor, &vi));
+    Pixmap pm = XCreatePixmap(d.dpy, RootWindow(d.dpy, 0), 20, 10, 8);
+    GLXPixmap gpm = glXCreateGLXPixmap(d.dpy, &vi, pm);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, gpm, w.ctx));
+    glClearColor(1 / 7.f, 2 / 7.f, 1, 1);  // 0xD1
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    XImage *im = XGetImage(d.dpy, pm, 0, 0, 20, 10, AllPlanes, ZPixmap);
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(XGetPixel(im, 0, 0), 0xD1ul);
+    EXPECT_EQ(XGetPixel(im, 19, 9), 0xD1ul);
+    XDestroyImage(im);
+    // The window was left alone.
+    std::vector<unsigned char> px = screenPixels(d.dpy, 800, 100, 40, 30);
+    for (unsigned char p : px) {
+        ASSERT_EQ(p, 0x07);
+    }
+
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w.win, w.ctx));
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 40);
+    EXPECT_EQ(viewport[3], 30);
+    glDrawBuffer(GL_FRONT);
+    glClearColor(0, 1, 0, 1);  // 0x38
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    px = screenPixels(d.dpy, 800, 100, 40, 30);
+    for (unsigned char p : px) {
+        ASSERT_EQ(p, 0x38);
+    }
+    glXDestroyGLXPixmap(d.dpy, gpm);
+    XFreePixmap(d.dpy, pm);
+}
+
+// A direct context whose window could not be grabbed draws with one
+// whole-window clip rectangle; on a window partly off the screen it still
+// writes inside the screen only.
+TEST(GXDrawing, UngrabbedWindowWithTheWholeWindowRectangleStaysInsideTheScreen)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    dga_standin_set_failures(DGA_FAIL_GRAB);
+    DirectWindow w(d.dpy, 1100, -20, 80, 60);
+    dga_standin_set_failures(0);
+    ASSERT_NE(w.ctx, nullptr);
+    __glDrawableRecord *dr = currentRecord();
+    ASSERT_NE(dr, nullptr);
+    EXPECT_EQ(dr->dgaHandle, nullptr);
+    ASSERT_EQ(dr->clipRectCount, 1);
+    EXPECT_EQ(dr->clipRects[0].x1, 80);
+    EXPECT_EQ(dr->clipRects[0].y1, 60);
+    glClearColor(0, 1, 0, 1);  // 0x38
+    glClear(GL_COLOR_BUFFER_BIT);
+    pixelProjection(80, 60);
+    glColor3f(1, 0, 0);
+    drawRect(-10, -10, 90, 70);
+    glFinish();
+    // The on-screen part: columns 1100..1151, rows 0..39.
+    std::vector<unsigned char> px = screenPixels(d.dpy, 1090, 0, 62, 50);
+    EXPECT_EQ(countOther(px, 62, 1090, 0, 1100, 0, 1152, 40, 0x07), 0);
+    EXPECT_EQ(countOther(px, 62, 1090, 0, 1090, 0, 1100, 40, 0x07), 10 * 40);
+}
+
+// An indirect context on the GX screen grabs nothing and draws through X;
+// while it is current no window is grabbed and the screen has no device.
+TEST(GXWindowLock, IndirectContextGrabsNothingAndDrawsThroughX)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    Window win = makeWindow(d.dpy, 900, 700, 30, 20);
+    XVisualInfo vi{};
+    ASSERT_TRUE(XMatchVisualInfo(d.dpy, 0, 8, TrueColor, &vi));
+    GLXContext ctx = glXCreateContext(d.dpy, &vi, nullptr, False);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_FALSE(glXIsDirect(d.dpy, ctx));
+    const int handles = dga_standin_handle_count();
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, win, ctx));
+    EXPECT_EQ(dga_standin_handle_count(), handles);
+    ASSERT_NE(currentRecord(), nullptr);
+    EXPECT_EQ(currentRecord()->dgaHandle, nullptr);
+    EXPECT_STREQ(__glXFrameBufferName(d.dpy, 0), "NoFB");
+    glDrawBuffer(GL_FRONT);
+    glClearColor(1 / 7.f, 2 / 7.f, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    std::vector<unsigned char> px = screenPixels(d.dpy, 900, 700, 30, 20);
+    EXPECT_EQ(countOther(px, 30, 900, 700, 900, 700, 930, 720, 0xD1), 0);
+    XDestroyWindow(d.dpy, win);
+    XSync(d.dpy, False);
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyContext(d.dpy, ctx);
+    // With no context current the screen's device is named again.
+    EXPECT_EQ(std::string(__glXFrameBufferName(d.dpy, 0)), gxtest::screenFile());
+}
