@@ -187,6 +187,24 @@ int URL::makeTempFile(const char *prefix, char **name) {
   return fd;
 }
 
+SbBool URL::writeChunk(int fd, const char *bytes, unsigned int count) {
+  if (bytesRead + static_cast<long>(count) > maxBodyBytes) {
+    errorCode = URL_NO_TEMP_FILE;
+    return FALSE;
+  }
+  size_t done = 0;
+  while (done < count) {
+    ssize_t w = write(fd, bytes + done, count - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      errorCode = URL_NO_TEMP_FILE;
+      return FALSE;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return TRUE;
+}
+
 SbBool URL::fetchFileData(const char *name) {
   errorCode = URL_OK;
   // Non-blocking open so a FIFO or device never stalls the browser.

@@ -95,6 +95,9 @@ class URL {
 
   // A fresh private temporary file "<tmpdir>/<prefix>XXXXXX"; -1 on failure.
   static int makeTempFile(const char *prefix, char **name);
+  // Appends a chunk to the temporary file fd, within maxBodyBytes in all;
+  // URL_NO_TEMP_FILE and FALSE when it cannot.
+  SbBool writeChunk(int fd, const char *bytes, unsigned int count);
 
  private:
   static void dataReadyCB(XtPointer data, int *source, XtInputId *id);

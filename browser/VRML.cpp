@@ -1,9 +1,13 @@
 #include "VRML.h"
 
+#include "AsciiText.h"
 #include "EmissiveBaseColor.h"
+#include "FontStyle.h"
 #include "SearchInlineAction.h"
 #include "SoLocateHighlightSeparator.h"
+#include "VrmlLOD.h"
 #include "VrmlSeparator.h"
+#include "VrmlTexture2.h"
 #include "VrmlUnknownNode.h"
 #include "WWWAnchor.h"
 #include "WWWInline.h"
@@ -72,8 +76,12 @@ void VRML::initClasses() {
   done = true;
   VrmlSeparator::initClass();
   SoLocateHighlightSeparator::initClass();
+  AsciiText::initClass();
+  FontStyle::initClass();
   WWWAnchor::initClass();
   WWWInline::initClass();
+  VrmlTexture2::initClass();
+  VrmlLOD::initClass();
   VrmlUnknownNode::initClass();
   SearchInlineAction::initClass();
   EmissiveBaseColor::initClass();

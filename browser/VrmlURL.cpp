@@ -73,21 +73,7 @@ SbBool VrmlURL::processData(const char *bytes, unsigned int count) {
       return FALSE;
     }
   }
-  if (bytesRead + static_cast<long>(count) > maxBodyBytes) {
-    errorCode = URL_NO_TEMP_FILE;
-    return FALSE;
-  }
-  size_t done = 0;
-  while (done < count) {
-    ssize_t w = write(tempFd, bytes + done, count - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      errorCode = URL_NO_TEMP_FILE;
-      return FALSE;
-    }
-    done += static_cast<size_t>(w);
-  }
-  return TRUE;
+  return writeChunk(tempFd, bytes, count);
 }
 
 SbBool VrmlURL::finishData() {

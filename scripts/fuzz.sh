@@ -31,10 +31,10 @@ if [ "$target" = scene ] && [ -d "$top/../shared/corpus/vrml1" ]; then
   dirs+=("$top/../shared/corpus/vrml1")
 fi
 
-# The RGB image library reports every failure on standard error: the
+# The RGB image library and libjpeg report every failure on standard error: the
 # target's own output is closed (libFuzzer's and the sanitizers' stay).
 quiet=()
-[ "$target" = rgbimage ] && quiet=(-close_fd_mask=2)
+case "$target" in rgbimage | jpeg) quiet=(-close_fd_mask=2) ;; esac
 # FUZZ_SEED fixes the mutation sequence (the test suite's short runs use one,
 # so that a run that passed passes again on the same code).
 seed=()

@@ -31,6 +31,8 @@
 #include "SoSeparator.h"
 #include "SoSwitch.h"
 #include "SoTimerSensor.h"
+#include "SoPathList.h"
+#include "SoXtClipboard.h"
 
 namespace {
 
@@ -92,6 +94,7 @@ SoXtViewer::SoXtViewer(Widget parent, const char *name, SbBool buildInsideParent
   moveStyle = STYLE_SAME_AS_STILL;
   autoClipping = TRUE;
   autoClipBoxAction = new SoGetBoundingBoxAction(SbViewportRegion(1, 1));
+  clipboard = nullptr;
   createdCamera = FALSE;
   homeNearDistance = homeFarDistance = homeFocalDistance = homeHeight = 0.0f;
   seekMode = FALSE;
@@ -151,6 +154,7 @@ SoXtViewer::~SoXtViewer() {
   viewerRoot->unref();
   delete seekAnimationSensor;
   delete headlightSensor;
+  delete clipboard;
   delete autoClipBoxAction;
   delete startCallbacks;
   delete finishCallbacks;
@@ -160,6 +164,9 @@ SoXtViewer::~SoXtViewer() {
 
 void SoXtViewer::setSceneGraph(SoNode *newScene) {
   if (SoXtRenderArea::getSceneGraph() == nullptr) SoXtRenderArea::setSceneGraph(viewerRoot);
+  // The scene may be the one installed now (a group the viewer made, held
+  // only by the viewer's root): it must outlive its removal.
+  if (newScene != nullptr) newScene->ref();
   if (userScene != nullptr) {
     setCamera(nullptr);
     viewerRoot->removeChild(userScene);
@@ -167,6 +174,7 @@ void SoXtViewer::setSceneGraph(SoNode *newScene) {
   userScene = newScene;
   if (userScene == nullptr) return;
   viewerRoot->addChild(userScene);
+  newScene->unrefNoDelete();
 
   SoCamera *newCamera = nullptr;
   SoPath *found = findPath(userScene, nullptr, SoCamera::getClassTypeId());
@@ -456,13 +464,66 @@ void SoXtViewer::setAutoClipping(SbBool on) {
 }
 
 void SoXtViewer::actualRedraw() {
-  if (autoClipping) adjustCameraClippingPlanes();
-  doRendering();
+  SbBool stereo = isStereoViewing();
+  if (autoClipping && !stereo) adjustCameraClippingPlanes();
+  if (!stereo || camera == nullptr) {
+    doRendering();
+    return;
+  }
+  // Two eyes turned by half the offset each way about the focal point.
+  const SbVec3f pos = camera->position.getValue();
+  const SbRotation rot = camera->orientation.getValue();
+  const float focal = camera->focalDistance.getValue();
+  SbVec3f dir;
+  rot.multVec(SbVec3f(0.0f, 0.0f, -1.0f), dir);
+  const SbVec3f focalPoint = pos + dir * focal;
+  const SbBool dbl = isDoubleBuffer();
+  const struct {
+    GLenum buffer;
+    float sign;
+  } eyes[2] = {{static_cast<GLenum>(dbl ? GL_BACK_LEFT : GL_FRONT_LEFT), -1.0f},
+               {static_cast<GLenum>(dbl ? GL_BACK_RIGHT : GL_FRONT_RIGHT), 1.0f}};
+  // The eyes' cameras and their restoration are quiet: a notification from
+  // them would ask for the next redraw, and so on for ever.
+  SbBool notify = camera->enableNotify(FALSE);
+  SoField *watched = headlightSensor->getAttachedField();
+  if (watched != nullptr) headlightSensor->detach();
+  for (const auto &eye : eyes) {
+    glDrawBuffer(eye.buffer);
+    SbRotation eyeRot = SbRotation(SbVec3f(0.0f, 1.0f, 0.0f), eye.sign * stereoOffset * static_cast<float>(M_PI) / 360.0f) * rot;
+    SbVec3f eyeDir;
+    eyeRot.multVec(SbVec3f(0.0f, 0.0f, -1.0f), eyeDir);
+    camera->orientation = eyeRot;
+    camera->position = focalPoint - eyeDir * focal;
+    adjustCameraClippingPlanes();
+    doRendering();
+  }
+  camera->position = pos;
+  camera->orientation = rot;
+  camera->enableNotify(notify);
+  if (watched != nullptr) headlightSensor->attach(watched);
+  glDrawBuffer(dbl ? GL_BACK : GL_FRONT);
 }
 
 void SoXtViewer::doRendering() {
-  SbBool zOff = isZbufferOff();
-  getSceneManager()->render(isClearBeforeRender(), !zOff, FALSE);
+  SoSceneManager *mgr = getSceneManager();
+  if (currentStyle() == STYLE_HIDDEN_LINE && camera != nullptr) {
+    // Filled in the background colour a little behind, then the lines.
+    float farD = camera->farDistance.getValue();
+    float z = farD > 0.0f ? camera->nearDistance.getValue() / (farD * 40.0f) : 0.0f;
+    drawStyleNode->style = SoDrawStyle::FILLED;
+    baseColorNode->rgb = mgr->getBackgroundColor();
+    baseColorNode->rgb.setIgnored(FALSE);
+    glDepthRange(z, 1.0);
+    mgr->render(isClearBeforeRender(), TRUE, FALSE);
+    drawStyleNode->style = SoDrawStyle::LINES;
+    baseColorNode->rgb.setIgnored(TRUE);
+    glDepthRange(0.0, 1.0 - z);
+    mgr->render(FALSE, FALSE, FALSE);
+    glDepthRange(0.0, 1.0);
+    return;
+  }
+  mgr->render(isClearBeforeRender(), !isZbufferOff(), FALSE);
 }
 
 void SoXtViewer::adjustCameraClippingPlanes() {
@@ -480,7 +541,8 @@ void SoXtViewer::adjustCameraClippingPlanes() {
   SbBox3f eyeBox = box.project();
   float farD = -eyeBox.getMin()[2];
   float nearD = -eyeBox.getMax()[2];
-  if (farD < 0.0f) return;
+  // Everything behind the eye (or on its plane) keeps the planes.
+  if (!(farD > 0.0f)) return;
   if (!camera->isOfType(SoOrthographicCamera::getClassTypeId()) && nearD < farD * 0.001f) nearD = farD * 0.001f;
   nearD *= 0.999f;
   farD *= 1.001f;
@@ -559,6 +621,10 @@ SbBool SoXtViewer::seekToPoint(const SbVec2s &windowPoint) {
   if (seekToPointMode) {
     seekPoint = pp->getPoint();
     seekNormal = pp->getNormal();
+    // A degenerate normal gives no direction: come from the camera's side.
+    if (seekNormal.length() == 0.0f) seekNormal = camera->position.getValue() - seekPoint;
+    if (seekNormal.length() == 0.0f) camera->orientation.getValue().multVec(SbVec3f(0.0f, 0.0f, 1.0f), seekNormal);
+    seekNormal.normalize();
     if (seekNormal.dot(camera->position.getValue() - seekPoint) < 0.0f) seekNormal.negate();
   } else {
     SoGetBoundingBoxAction bba(vp);
@@ -795,4 +861,33 @@ void SoXtViewer::drawViewerRollFeedback(SbVec2s center, SbVec2s p) {
     glPopMatrix();
   }
   glPopMatrix();
+}
+
+void SoXtViewer::copyView(Time eventTime) {
+  if (camera == nullptr || getBaseWidget() == nullptr) return;
+  if (clipboard == nullptr) clipboard = new SoXtClipboard(getBaseWidget());
+  clipboard->copy(static_cast<SoNode *>(camera), eventTime);
+}
+
+void SoXtViewer::pasteView(Time eventTime) {
+  if (getBaseWidget() == nullptr) return;
+  if (clipboard == nullptr) clipboard = new SoXtClipboard(getBaseWidget());
+  clipboard->paste(eventTime, pasteDoneCB, this);
+}
+
+void SoXtViewer::pasteDoneCB(void *userData, SoPathList *pathList) {
+  SoXtViewer *v = static_cast<SoXtViewer *>(userData);
+  SoCamera *found = nullptr;
+  for (int i = 0; i < pathList->getLength() && found == nullptr; i++) {
+    SoPath *p = (*pathList)[i];
+    SoNode *tail = p->getLength() > 0 ? p->getTail() : nullptr;
+    if (tail != nullptr && tail->isOfType(SoCamera::getClassTypeId())) found = static_cast<SoCamera *>(tail);
+  }
+  if (found != nullptr) {
+    found->ref();
+    v->changeCameraValues(found);
+  }
+  pathList->truncate(0);
+  delete pathList;
+  if (found != nullptr) found->unref();
 }

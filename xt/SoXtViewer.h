@@ -26,6 +26,8 @@ class SoSensor;
 class SoSeparator;
 class SoSwitch;
 class SoTimerSensor;
+class SoPathList;
+class SoXtClipboard;
 class SoXtViewer;
 
 typedef void SoXtViewerCB(void *userData, SoXtViewer *viewer);
@@ -62,9 +64,14 @@ class SoXtViewer : public SoXtRenderArea {
   virtual void saveHomePosition();
   virtual void resetToHomePosition();
   virtual void setViewing(SbBool on);
-  // The GL widget's stereo buffer; the two-eye drawing is not built yet.
+  // The GL widget's stereo buffer; with it each redraw draws two eyes.
   virtual void setStereoViewing(SbBool on);
   virtual SbBool isStereoViewing();
+
+ protected:
+  virtual void interpolateSeekAnimation(float t);
+
+ public:
   virtual void setSeekMode(SbBool on);
   virtual void changeCameraValues(SoCamera *newCamera);
   virtual void toggleCameraType();
@@ -89,10 +96,21 @@ class SoXtViewer : public SoXtRenderArea {
   void setBufferingType(BufferType type);
   BufferType getBufferingType() const { return bufferType; }
 
+  // The camera to the X CLIPBOARD selection, or the camera there (of the
+  // same kind) into this viewer's camera.
+  void copyView(Time eventTime);
+  void pasteView(Time eventTime);
+
   void setSeekTime(float seconds) { seekAnimationTime = seconds; }
   float getSeekTime() const { return seekAnimationTime; }
   void setPointOfInterest(SbBool toPoint) { seekToPointMode = toPoint; }
   SbBool isDetailSeek() const { return seekToPointMode; }
+  void setSeekDistance(float d) { seekDistance = d; }
+  float getSeekDistance() const { return seekDistance; }
+  void setSeekDistanceAsPercentage(SbBool onOrOff) { seekDistanceIsPercentage = onOrOff; }
+  SbBool isSeekDistanceAsPercentage() const { return seekDistanceIsPercentage; }
+  float getStereoOffset() const { return stereoOffset; }
+  void setStereoOffset(float dist) { stereoOffset = dist; }
 
   void addStartCallback(SoXtViewerCB *f, void *userData = nullptr);
   void addFinishCallback(SoXtViewerCB *f, void *userData = nullptr);
@@ -101,8 +119,6 @@ class SoXtViewer : public SoXtRenderArea {
 
  protected:
   SoXtViewer(Widget parent, const char *name, SbBool buildInsideParent, Type type, SbBool buildNow);
-
-  virtual void interpolateSeekAnimation(float t);
 
   void widgetChanged(Widget newWidget) override;
   void actualRedraw() override;
@@ -151,6 +167,7 @@ class SoXtViewer : public SoXtRenderArea {
   SoComplexity *complexityNode;
   SbBool autoClipping;
   SoGetBoundingBoxAction *autoClipBoxAction;
+  SoXtClipboard *clipboard;
   SbBool createdCamera;
   SbVec3f homePosition;
   SbRotation homeOrientation;
@@ -189,6 +206,7 @@ class SoXtViewer : public SoXtRenderArea {
   static void drawStyleFinishCallback(void *userData, SoXtViewer *viewer);
   static void bufferStartCallback(void *userData, SoXtViewer *viewer);
   static void bufferFinishCallback(void *userData, SoXtViewer *viewer);
+  static void pasteDoneCB(void *userData, SoPathList *pathList);
 };
 
 #endif

@@ -13,55 +13,10 @@
 #include "SoRayPickAction.h"
 #include "SoState.h"
 #include "SoTextDetail.h"
-#include "SoTextureCoordinateElement.h"
+#include "SoTextFaces.h"
 #include "fontcaches.h"
 
 SO_NODE_SOURCE(SoText3);
-
-SoText3 *SoText3::currentGeneratingNode = nullptr;
-SoAction *SoText3::genAction = nullptr;
-SoPrimitiveVertex *SoText3::genPrimVerts[3] = {nullptr, nullptr, nullptr};
-int SoText3::genWhichVertex = -1;
-GLenum SoText3::genPrimType = GL_TRIANGLES;
-int SoText3::genStripCount = 0;
-SbVec3f SoText3::genTranslate(0.0f, 0.0f, 0.0f);
-SbBool SoText3::genBack = FALSE;
-SbBool SoText3::genTexCoord = TRUE;
-const SoTextureCoordinateElement *SoText3::tce = nullptr;
-GLUtriangulatorObj *SoText3::renderTess = nullptr;
-GLUtriangulatorObj *SoText3::generateTess = nullptr;
-
-namespace {
-typedef void (*GLUCallback)();
-
-// The drawing tessellator's callbacks, in the types it calls them with.
-void tessBegin(GLenum type) { glBegin(type); }
-void tessEnd() { glEnd(); }
-void tessVertex(void *vertex) { glVertex2fv(static_cast<const GLfloat *>(vertex)); }
-
-GLUtriangulatorObj *newTess(GLUCallback begin, GLUCallback end, GLUCallback vertex) {
-  GLUtriangulatorObj *tobj = gluNewTess();
-  gluTessCallback(tobj, GLU_BEGIN, begin);
-  gluTessCallback(tobj, GLU_END, end);
-  gluTessCallback(tobj, GLU_VERTEX, vertex);
-  gluTessCallback(tobj, GLU_ERROR, reinterpret_cast<GLUCallback>(SoOutlineFontCache::errorCB));
-  return tobj;
-}
-
-// Object-linear texture generation mapping one repeat onto a font-size
-// square (S mirrored for the back).
-void pushTextureGeneration(float sScale) {
-  glPushAttrib(GL_TEXTURE_BIT);
-  const GLfloat sPlane[4] = {sScale, 0.0f, 0.0f, 0.0f};
-  const GLfloat tPlane[4] = {0.0f, sScale < 0.0f ? -sScale : sScale, 0.0f, 0.0f};
-  glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-  glTexGenfv(GL_S, GL_OBJECT_PLANE, sPlane);
-  glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-  glTexGenfv(GL_T, GL_OBJECT_PLANE, tPlane);
-  glEnable(GL_TEXTURE_GEN_S);
-  glEnable(GL_TEXTURE_GEN_T);
-}
-}  // namespace
 
 void SoText3::initClass() { SO_NODE_INIT_CLASS(SoText3, SoShape, "Text3"); }
 
@@ -199,10 +154,8 @@ void SoText3::GLRender(SoGLRenderAction *action) {
 
   float front, back;
   myFont->getProfileBounds(front, back);
-  if (renderTess == nullptr)
-    renderTess = newTess(reinterpret_cast<GLUCallback>(tessBegin), reinterpret_cast<GLUCallback>(tessEnd),
-                         reinterpret_cast<GLUCallback>(tessVertex));
-  genTexCoord = shouldSendTexCoords(state);
+  GLUtriangulatorObj *renderTess = SoTextFaces::getDrawTessellator();
+  const SbBool genTexCoord = shouldSendTexCoords(state);
   int which = parts.getValue();
   float fontSize = myFont->getFontSize();
 
@@ -226,7 +179,7 @@ void SoText3::GLRender(SoGLRenderAction *action) {
     glNormal3f(0.0f, 0.0f, isBack ? -1.0f : 1.0f);
     if (isBack) glFrontFace(GL_CW);
     myFont->setupToRenderFront(state);
-    if (genTexCoord) pushTextureGeneration((isBack ? -1.0f : 1.0f) / fontSize);
+    if (genTexCoord) SoTextFaces::pushTextureGeneration((isBack ? -1.0f : 1.0f) / fontSize);
     for (int i = 0; i < string.getNum(); i++) {
       if (isBack && string[i].getLength() == 0) continue;
       glPushMatrix();
@@ -293,40 +246,21 @@ void SoText3::rayPick(SoRayPickAction *action) {
 
 SoDetail *SoText3::createTriangleDetail(SoRayPickAction *, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *,
                                         const SoPrimitiveVertex *, SoPickedPoint *) {
-  SoTextDetail *detail = new SoTextDetail;
-  const SoTextDetail *from = static_cast<const SoTextDetail *>(v1->getDetail());
-  if (from != nullptr) {
-    detail->setPart(from->getPart());
-    detail->setStringIndex(from->getStringIndex());
-    detail->setCharacterIndex(from->getCharacterIndex());
-  }
-  return detail;
+  return SoTextFaces::copyDetail(v1);
+}
+
+void SoText3::emitTriangle(SoShape *shape, SoAction *action, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
+                           const SoPrimitiveVertex *v3) {
+  static_cast<SoText3 *>(shape)->invokeTriangleCallbacks(action, v1, v2, v3);
 }
 
 void SoText3::generatePrimitives(SoAction *action) {
   SoState *state = action->getState();
   if (!setupFontCache(state, FALSE)) return;
-  currentGeneratingNode = this;
-
-  SoTextureCoordinateElement::CoordType type = SoTextureCoordinateElement::getType(state);
-  if (type == SoTextureCoordinateElement::COORDS_DEFAULT || type == SoTextureCoordinateElement::COORDS_EXPLICIT) {
-    genTexCoord = TRUE;
-    tce = nullptr;
-  } else {
-    genTexCoord = FALSE;
-    tce = SoTextureCoordinateElement::getInstance(state);
-  }
-
   SoPrimitiveVertex verts[3];
   SoTextDetail detail;
-  for (int i = 0; i < 3; i++) {
-    genPrimVerts[i] = &verts[i];
-    verts[i].setDetail(&detail);
-  }
-  genAction = action;
-  genBack = FALSE;
+  SoTextFaces::beginGeneration(this, emitTriangle, action, myFont, verts, &detail);
   SbBool perPart = isMaterialPerPart(action);
-  for (SoPrimitiveVertex &v : verts) v.setMaterialIndex(0);
 
   float front, back;
   myFont->getProfileBounds(front, back);
@@ -340,48 +274,27 @@ void SoText3::generatePrimitives(SoAction *action) {
       if (part != SIDES) v.setNormal(SbVec3f(0.0f, 0.0f, part == BACK ? -1.0f : 1.0f));
     }
     detail.setPart(part);
-    genBack = part == BACK;
+    SoTextFaces::back = part == BACK;
     for (int i = 0; i < string.getNum(); i++) {
       detail.setStringIndex(i);
       SbVec2f p = getStringOffset(i);
-      genTranslate.setValue(p[0], p[1], depth);
-      generateLine(string[i], part != SIDES);
+      SoTextFaces::translate.setValue(p[0], p[1], depth);
+      SoTextFaces::generateLine(string[i], 0.0f, part == SIDES ? generateSideTris : nullptr);
     }
-    genBack = FALSE;
+    SoTextFaces::back = FALSE;
   };
   if ((which & SIDES) && myFont->getNumProfileVerts() > 1) generatePart(SIDES, 1, back);
   if (which & BACK) generatePart(BACK, 2, back);
   if (which & FRONT) generatePart(FRONT, 0, front);
-  for (int i = 0; i < 3; i++) genPrimVerts[i] = nullptr;
-  genAction = nullptr;
-  currentGeneratingNode = nullptr;
-  tce = nullptr;
-}
-
-void SoText3::generateLine(const SbString &str, SbBool face) {
-  if (face && generateTess == nullptr)
-    generateTess = newTess(reinterpret_cast<GLUCallback>(beginCB), reinterpret_cast<GLUCallback>(endCB),
-                           reinterpret_cast<GLUCallback>(vtxCB));
-  genWhichVertex = 0;
-  SoTextDetail *detail = const_cast<SoTextDetail *>(static_cast<const SoTextDetail *>(genPrimVerts[0]->getDetail()));
-  const unsigned char *s = reinterpret_cast<const unsigned char *>(str.getString());
-  for (int j = 0; s[j] != 0; j++) {
-    detail->setCharacterIndex(j);
-    if (face)
-      myFont->generateFrontChar(s[j], generateTess);
-    else
-      myFont->generateSideChar(s[j], generateSideTris);
-    SbVec2f adv = myFont->getCharOffset(s[j]);
-    genTranslate[0] += adv[0];
-    genTranslate[1] += adv[1];
-  }
+  SoTextFaces::endGeneration();
 }
 
 void SoText3::generateSideTris(int n, const SbVec3f *ring1, const SbVec3f *normals1, const SbVec3f *ring2,
                                const SbVec3f *normals2, const float *s, float t1, float t2) {
-  SoPrimitiveVertex *v = genPrimVerts[0];
+  SoPrimitiveVertex *v = SoTextFaces::getVertex(0);
   SoPrimitiveVertex a(*v), b(*v), c(*v);
-  auto set = [](SoPrimitiveVertex &pv, const SbVec3f &p, const SbVec3f &normal, float ts, float tt) {
+  const SbVec3f &genTranslate = SoTextFaces::translate;
+  auto set = [&genTranslate](SoPrimitiveVertex &pv, const SbVec3f &p, const SbVec3f &normal, float ts, float tt) {
     pv.setPoint(SbVec3f(p[0] + genTranslate[0], p[1] + genTranslate[1], p[2]));
     pv.setNormal(normal);
     pv.setTextureCoords(SbVec4f(ts, tt, 0.0f, 1.0f));
@@ -390,59 +303,10 @@ void SoText3::generateSideTris(int n, const SbVec3f *ring1, const SbVec3f *norma
     set(a, ring1[i], normals1[2 * i], s[i], t1);
     set(b, ring1[i + 1], normals1[2 * i + 1], s[i + 1], t1);
     set(c, ring2[i], normals2[2 * i], s[i], t2);
-    currentGeneratingNode->invokeTriangleCallbacks(genAction, &a, &b, &c);
+    SoTextFaces::emit(&a, &b, &c);
     set(a, ring2[i + 1], normals2[2 * i + 1], s[i + 1], t2);
     set(b, ring2[i], normals2[2 * i], s[i], t2);
     set(c, ring1[i + 1], normals1[2 * i + 1], s[i + 1], t1);
-    currentGeneratingNode->invokeTriangleCallbacks(genAction, &a, &b, &c);
-  }
-}
-
-void SoText3::beginCB(GLenum primType) {
-  genPrimType = primType;
-  genWhichVertex = 0;
-  genStripCount = 0;
-}
-
-void SoText3::endCB() { genWhichVertex = 0; }
-
-void SoText3::emitTriangle() {
-  SoPrimitiveVertex **v = genPrimVerts;
-  // Every second triangle of a strip runs the other way round: its first
-  // two vertices are swapped so that all triangles of a face wind alike.
-  SbBool swap = genPrimType == GL_TRIANGLE_STRIP && (genStripCount & 1);
-  const SoPrimitiveVertex *a = swap ? v[1] : v[0];
-  const SoPrimitiveVertex *b = swap ? v[0] : v[1];
-  if (genBack)
-    currentGeneratingNode->invokeTriangleCallbacks(genAction, v[2], b, a);
-  else
-    currentGeneratingNode->invokeTriangleCallbacks(genAction, a, b, v[2]);
-  genStripCount++;
-}
-
-void SoText3::vtxCB(void *vertex) {
-  const SbVec2f *p = static_cast<const SbVec2f *>(vertex);
-  SoPrimitiveVertex *pv = genPrimVerts[genWhichVertex];
-  SbVec3f point((*p)[0] + genTranslate[0], (*p)[1] + genTranslate[1], genTranslate[2]);
-  pv->setPoint(point);
-  if (genTexCoord) {
-    float fontSize = currentGeneratingNode->myFont->getFontSize();
-    float s = point[0] / fontSize;
-    pv->setTextureCoords(SbVec4f(genBack ? -s : s, point[1] / fontSize, 0.0f, 1.0f));
-  } else {
-    pv->setTextureCoords(tce->get(point, genPrimVerts[0]->getNormal()));
-  }
-  genWhichVertex = (genWhichVertex + 1) % 3;
-  if (genWhichVertex != 0) return;
-  emitTriangle();
-  if (genPrimType == GL_TRIANGLE_STRIP) {
-    SoPrimitiveVertex tmp = *genPrimVerts[0];
-    *genPrimVerts[0] = *genPrimVerts[1];
-    *genPrimVerts[1] = *genPrimVerts[2];
-    *genPrimVerts[2] = tmp;
-    genWhichVertex = 2;
-  } else if (genPrimType == GL_TRIANGLE_FAN) {
-    *genPrimVerts[1] = *genPrimVerts[2];
-    genWhichVertex = 2;
+    SoTextFaces::emit(&a, &b, &c);
   }
 }

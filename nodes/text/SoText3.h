@@ -59,34 +59,13 @@ class SoText3 : public SoShape {
   void getFrontBBox(SbBox2f &box);
   void renderFront(SoGLRenderAction *action, const SbString &string, GLUtriangulatorObj *tobj);
   void renderSide(SoGLRenderAction *action, const SbString &string);
-  // The faces (face) or the side walls of one line's characters.
-  void generateLine(const SbString &string, SbBool face);
-
   static void renderSideTris(int n, const SbVec3f *ring1, const SbVec3f *normals1, const SbVec3f *ring2,
                              const SbVec3f *normals2, const float *texCoords, float t1, float t2);
   static void generateSideTris(int n, const SbVec3f *ring1, const SbVec3f *normals1, const SbVec3f *ring2,
                                const SbVec3f *normals2, const float *texCoords, float t1, float t2);
-  static void beginCB(GLenum primType);
-  static void endCB();
-  static void vtxCB(void *vertex);
-  // Hands the three slots over as one triangle.
-  static void emitTriangle();
-
-  // Generation state (one generation at a time).
-  static SoText3 *currentGeneratingNode;
-  static SoAction *genAction;
-  static SoPrimitiveVertex *genPrimVerts[3];
-  static int genWhichVertex;
-  static GLenum genPrimType;
-  // Triangles handed over in the current strip, for its alternating
-  // winding.
-  static int genStripCount;
-  static SbVec3f genTranslate;
-  static SbBool genBack;
-  static SbBool genTexCoord;
-  static const SoTextureCoordinateElement *tce;
-  static GLUtriangulatorObj *renderTess;
-  static GLUtriangulatorObj *generateTess;
+  // Hands a generated triangle to the node's triangle callbacks.
+  static void emitTriangle(SoShape *shape, SoAction *action, const SoPrimitiveVertex *v1,
+                           const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3);
 
   SoOutlineFontCache *myFont;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "RgbImage.h"
@@ -94,7 +95,7 @@ void SoTexture2::filenameChanged() {
   imageSensor->detach();
   image.setValue(SbVec2s(static_cast<short>(w), static_cast<short>(h)), nc, bytes);
   image.setDefault(TRUE);
-  std::free(bytes);
+  delete[] bytes;
   freeRenderList(nullptr);
   imageSensor->attach(&image);
 }
@@ -112,22 +113,39 @@ SbBool SoTexture2::readImage(const SbString &fname, int &w, int &h, int &nc, uns
   w = h = nc = 0;
   bytes = nullptr;
   if (fname.getLength() == 0) return TRUE;
+  SbBool complete = FALSE;
+  int rw = 0, rh = 0, rnc = 0;
+  unsigned char *pixels = readRGBFile(fname, rw, rh, rnc, complete);
+  if (pixels == nullptr || !complete) {
+    delete[] pixels;
+    return FALSE;
+  }
+  w = rw;
+  h = rh;
+  nc = rnc;
+  bytes = pixels;
+  return TRUE;
+}
+
+unsigned char *SoTexture2::readRGBFile(const SbString &fname, int &w, int &h, int &nc, SbBool &complete) {
+  w = h = nc = 0;
+  complete = FALSE;
   SoInput in;
-  if (!in.openFile(fname.getString())) return FALSE;
+  if (!in.openFile(fname.getString())) return nullptr;
   FILE *fp = in.getCurFile();
-  if (fp == nullptr) return FALSE;
+  if (fp == nullptr) return nullptr;
   // The image library reads through a descriptor of its own, from the
   // start of the file whatever the input has read ahead.
   int fd = dup(fileno(fp));
-  if (fd < 0) return FALSE;
+  if (fd < 0) return nullptr;
   if (lseek(fd, 0, SEEK_SET) != 0) {
     close(fd);
-    return FALSE;
+    return nullptr;
   }
   RgbImage *img = fiopen(fd, "r", 0, 0, 0, 0, 0);
   if (img == nullptr) {
     close(fd);
-    return FALSE;
+    return nullptr;
   }
   const unsigned xs = img->xsize, ys = img->ysize, zs = img->zsize;
   // Sizes that no texture can have, or an image too large to hold, are a
@@ -135,15 +153,19 @@ SbBool SoTexture2::readImage(const SbString &fname, int &w, int &h, int &nc, uns
   const size_t count = size_t(xs) * size_t(ys) * size_t(zs);
   if (xs < 1 || ys < 1 || zs < 1 || zs > 4 || xs > 32767 || ys > 32767 || count > maxImageBytes) {
     iclose(img);
-    return FALSE;
+    return nullptr;
   }
-  unsigned char *pixels = static_cast<unsigned char *>(std::malloc(count));
+  unsigned char *pixels = new (std::nothrow) unsigned char[count]();
+  if (pixels == nullptr) {
+    iclose(img);
+    return nullptr;
+  }
   std::vector<uint16_t> row(xs);
-  SbBool ok = pixels != nullptr;
-  for (unsigned y = 0; ok && y < ys; y++) {
-    for (unsigned c = 0; ok && c < zs; c++) {
+  complete = TRUE;
+  for (unsigned y = 0; complete && y < ys; y++) {
+    for (unsigned c = 0; c < zs; c++) {
       if (getrow(img, row.data(), y, c) < 0) {
-        ok = FALSE;
+        complete = FALSE;
         break;
       }
       for (unsigned x = 0; x < xs; x++)
@@ -151,15 +173,10 @@ SbBool SoTexture2::readImage(const SbString &fname, int &w, int &h, int &nc, uns
     }
   }
   iclose(img);
-  if (!ok) {
-    std::free(pixels);
-    return FALSE;
-  }
   w = static_cast<int>(xs);
   h = static_cast<int>(ys);
   nc = static_cast<int>(zs);
-  bytes = pixels;
-  return TRUE;
+  return pixels;
 }
 
 void SoTexture2::doAction(SoAction *action) {

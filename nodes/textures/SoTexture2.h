@@ -33,6 +33,13 @@ class SoTexture2 : public SoNode {
   void callback(SoCallbackAction *action) override;
   void GLRender(SoGLRenderAction *action) override;
 
+  // Reads an RGB image file found through the toolkit's file search into
+  // pixels made with new[] (rows from the bottom, each pixel its channels
+  // in file order); complete is FALSE when a row could not be read (the
+  // rows before it are kept). NULL when the file cannot be opened or has
+  // sizes no texture can have. Also used by the browser's image readers.
+  static unsigned char *readRGBFile(const SbString &fname, int &w, int &h, int &nc, SbBool &complete);
+
  protected:
   ~SoTexture2() override;
   SbBool readInstance(SoInput *in, unsigned short flags) override;
@@ -40,15 +47,19 @@ class SoTexture2 : public SoNode {
   static void filenameChangedCB(void *data, SoSensor *sensor);
   static void imageChangedCB(void *data, SoSensor *sensor);
 
+  // Releases the texture's display list (state may be NULL).
+  void freeRenderList(SoState *state);
+
+  // Priority-0 sensors that keep filename and image in step.
+  SoFieldSensor *imageSensor;
+  SoFieldSensor *filenameSensor;
+
  private:
   // Reads an RGB image file; answers FALSE (and an empty image) when it
   // cannot be read.
   static SbBool readImage(const SbString &fname, int &w, int &h, int &nc, unsigned char *&bytes);
   void filenameChanged();
-  void freeRenderList(SoState *state);
 
-  SoFieldSensor *imageSensor;
-  SoFieldSensor *filenameSensor;
   int renderList;
   int renderListContext;
 };

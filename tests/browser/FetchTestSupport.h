@@ -97,22 +97,28 @@ inline void doneCB(URL *url, void *data, UrlFetchErrorCode code) {
   r->hasScene = static_cast<VrmlURL *>(url)->scene != nullptr;
 }
 
-// Fetches a world and runs the event loop until its callback has run.
-inline Result fetchWorld(const std::string &url, const std::string &file = std::string()) {
+// Fetches u and runs the event loop until its callback (which sets called)
+// has run.
+inline void fetchAndWait(URL *u, const bool &called) {
   FetchEnv &e = env();
-  Result r;
-  VrmlURL *u = new VrmlURL(SbString(url.c_str()));
-  if (!file.empty()) u->fileName = file.c_str();
-  u->setFetchDoneCallback(doneCB, &r);
   insideFetch = true;
   u->fetch();
   insideFetch = false;
-  for (int i = 0; i < 200 && !r.called; ++i) {
+  for (int i = 0; i < 200 && !called; ++i) {
     if (XtAppPending(e.ctx) & XtIMAlternateInput)
       XtAppProcessEvent(e.ctx, XtIMAlternateInput);
     else
       usleep(1000);
   }
+}
+
+// Fetches a world and runs the event loop until its callback has run.
+inline Result fetchWorld(const std::string &url, const std::string &file = std::string()) {
+  Result r;
+  VrmlURL *u = new VrmlURL(SbString(url.c_str()));
+  if (!file.empty()) u->fileName = file.c_str();
+  u->setFetchDoneCallback(doneCB, &r);
+  fetchAndWait(u, r.called);
   u->destroy();
   return r;
 }

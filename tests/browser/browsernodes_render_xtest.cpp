@@ -1,5 +1,6 @@
 // The browser's nodes drawing into a window on the private X server:
-// culling separators and the inline's placeholder box.
+// culling separators, the inline's placeholder box, textures fetched on
+// first render and levels of detail.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
@@ -15,7 +16,15 @@
 #include "SoChildList.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
+#include "SoCamera.h"
+#include "SoCallbackAction.h"
+#include "SoPickedPoint.h"
+#include "SoRayPickAction.h"
+#include "SoSwitch.h"
+#include "SoWriteAction.h"
 #include "VRML.h"
+#include "VrmlLOD.h"
+#include "VrmlTexture2.h"
 
 namespace {
 
@@ -161,6 +170,237 @@ TEST_F(BrowserRender, InlineShowsItsBoxUntilTheDataArrives) {
   EXPECT_EQ(fetchLog.calls, 1);
   std::string text = writeScene(root);
   EXPECT_EQ(text.find("Cube"), std::string::npos) << "the fetched children are not written";
+  root->unref();
+}
+
+struct TextureFetchLog {
+  int calls = 0;
+  std::string url;
+  VrmlTexture2 *node = nullptr;
+};
+TextureFetchLog textureLog;
+
+void recordTextureFetch(const SbString &url, void *, VrmlTexture2 *node) {
+  textureLog.calls++;
+  textureLog.url = url.getString();
+  textureLog.node = node;
+}
+
+// Both fetch hooks recording into fresh logs.
+void installFetchHooks() {
+  WWWInline::setFetchURLCallBack(recordFetch, nullptr);
+  VrmlTexture2::setFetchURLCallBack(recordTextureFetch, nullptr);
+  fetchLog = FetchLog();
+  textureLog = TextureFetchLog();
+}
+
+testing::AssertionResult near(Pixel p, int r, int g, int b) {
+  if (std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "pixel " << p.r << " " << p.g << " " << p.b << ", wanted " << r << " "
+                                     << g << " " << b;
+}
+
+TEST_F(BrowserRender, TextureIsAskedForAtFirstRenderAndDrawnWhenItArrives) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  installFetchHooks();
+  SoSeparator *root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 height 2 } "
+      "LightModel { model BASE_COLOR } BaseColor { rgb 1 1 1 } DEF TEX Texture2 { filename \"wood.gif\" } "
+      "Cube { } "
+      "DEF LATER Switch { whichChild -1 Texture2 { filename \"later.gif\" } } }");
+  ASSERT_NE(root, nullptr);
+  VrmlTexture2 *tex = static_cast<VrmlTexture2 *>(SoNode::getByName("TEX"));
+  ASSERT_NE(tex, nullptr);
+  ASSERT_TRUE(tex->isOfType(VrmlTexture2::getClassTypeId()));
+  EXPECT_EQ(textureLog.calls, 0) << "nothing is asked for while the world is read";
+  URLInfo base;
+  base.setURL("http://h/w/x.wrl");
+  VRML::expandURLString(base, tex->filename.getValue(), tex->expandedURL);
+
+  render(w, root);
+  render(w, root);
+  EXPECT_EQ(textureLog.calls, 1);
+  EXPECT_EQ(textureLog.url, "http://h/w/wood.gif");
+  EXPECT_EQ(textureLog.node, tex);
+  EXPECT_TRUE(near(pixel(w, 32, 32), 255, 255, 255)) << "untextured until the image arrives";
+
+  // Bottom row red, green; top row blue, white.
+  const unsigned char texels[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  tex->image.setValue(SbVec2s(2, 2), 3, texels);
+  EXPECT_STREQ(tex->filename.getValue().getString(), "wood.gif") << "the file name stays";
+  render(w, root);
+  EXPECT_TRUE(near(pixel(w, 16, 48), 255, 0, 0));
+  EXPECT_TRUE(near(pixel(w, 48, 48), 0, 255, 0));
+  EXPECT_TRUE(near(pixel(w, 16, 16), 0, 0, 255));
+  EXPECT_TRUE(near(pixel(w, 48, 16), 255, 255, 255));
+  EXPECT_EQ(textureLog.calls, 1);
+
+  std::string text = writeScene(root);
+  EXPECT_NE(text.find("filename\t\"wood.gif\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("image"), std::string::npos) << text;
+  EXPECT_EQ(text.find("0xff"), std::string::npos) << text;
+  SbVec2s size;
+  int nc = 0;
+  EXPECT_NE(tex->image.getValue(size, nc), nullptr) << "the pixels stay after the write";
+  EXPECT_EQ(size, SbVec2s(2, 2));
+
+  // A second image replaces the first on screen.
+  const unsigned char blue[] = {0, 0, 255};
+  tex->image.setValue(SbVec2s(1, 1), 3, blue);
+  render(w, root);
+  EXPECT_TRUE(near(pixel(w, 48, 16), 0, 0, 255));
+
+  // Textures off: nothing is asked for and the square is untextured; the
+  // pending one is asked for once they are on again.
+  SoSwitch *later = static_cast<SoSwitch *>(SoNode::getByName("LATER"));
+  later->whichChild = 0;
+  VrmlTexture2::doRenderTraversal = FALSE;
+  render(w, root);
+  EXPECT_TRUE(near(pixel(w, 48, 16), 255, 255, 255));
+  EXPECT_EQ(textureLog.calls, 1);
+  VrmlTexture2::doRenderTraversal = TRUE;
+  render(w, root);
+  EXPECT_EQ(textureLog.calls, 2);
+  EXPECT_NE(textureLog.node, tex);
+  root->unref();
+}
+
+class LODRender : public BrowserRender {
+ protected:
+  void TearDown() override {
+    VrmlLOD::stressFactor = 1.0f;
+    VrmlLOD::showLowestLODOnly = 0;
+    VrmlLOD::isDegrading = 0;
+    BrowserRender::TearDown();
+  }
+  // The colour at the centre of the window with the eye at distance d.
+  Pixel centreAt(GLTestWindow &w, SoSeparator *root, float d) {
+    SoCamera *camera = static_cast<SoCamera *>(SoNode::getByName("EYE"));
+    camera->position.setValue(0, 0, d);
+    render(w, root);
+    return pixel(w, 32, 32);
+  }
+  static std::string scene(const std::string &greenChild) {
+    return "#VRML V1.0 ascii\nSeparator { DEF EYE PerspectiveCamera { position 0 0 5 farDistance 100 } "
+           "LightModel { model BASE_COLOR } DEF L LOD { range [10, 20] "
+           "Separator { BaseColor { rgb 1 0 0 } Cube { } } "
+           "Separator { BaseColor { rgb 0 1 0 } Cube { width 4 } " + greenChild + " } "
+           "Separator { BaseColor { rgb 0 0 1 } Cube { height 6 } } } }";
+  }
+};
+
+TEST_F(LODRender, ChildByStressedDistance) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  SoSeparator *root = readBrowserScene(scene(""));
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(SoNode::getByName("L")->isOfType(VrmlLOD::getClassTypeId()));
+  struct Case {
+    float distance, stress;
+    int lowestOnly;
+    Pixel colour;
+  } cases[] = {
+      {5, 1, 0, {255, 0, 0}},  {10, 1, 0, {0, 255, 0}}, {15, 1, 0, {0, 255, 0}},
+      {25, 1, 0, {0, 0, 255}}, {6, 0.5f, 0, {0, 255, 0}}, {5, 1, 1, {0, 0, 255}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "distance " << c.distance << " stress " << c.stress);
+    VrmlLOD::stressFactor = c.stress;
+    VrmlLOD::showLowestLODOnly = c.lowestOnly;
+    EXPECT_TRUE(near(centreAt(w, root, c.distance), c.colour.r, c.colour.g, c.colour.b));
+  }
+  VrmlLOD::stressFactor = 1;
+  VrmlLOD::showLowestLODOnly = 0;
+
+  // While the viewer moves, a finer child than the one drawn last is not taken.
+  centreAt(w, root, 25);
+  VrmlLOD::isDegrading = 1;
+  EXPECT_TRUE(near(centreAt(w, root, 5), 0, 0, 255));
+  VrmlLOD::isDegrading = 0;
+  EXPECT_TRUE(near(centreAt(w, root, 5), 255, 0, 0));
+
+  // A ray pick chooses as a render does; a callback traversal visits all.
+  SoNode *lod = SoNode::getByName("L");
+  VrmlSeparator::forcePickTraversal = 1;
+  for (float d : {5.0f, 25.0f}) {
+    static_cast<SoCamera *>(SoNode::getByName("EYE"))->position.setValue(0, 0, d);
+    SoRayPickAction pick(SbViewportRegion(64, 64));
+    pick.setPoint(SbVec2s(32, 32));
+    pick.apply(root);
+    SoPickedPoint *pp = pick.getPickedPoint();
+    ASSERT_NE(pp, nullptr);
+    const SoPath *path = pp->getPath();
+    int at = -1;
+    for (int i = 0; i + 1 < path->getLength(); i++)
+      if (path->getNode(i) == lod) at = path->getIndex(i + 1);
+    EXPECT_EQ(at, d < 10 ? 0 : 2) << d;
+  }
+  VrmlSeparator::forcePickTraversal = 0;
+  int cubes = 0;
+  SoCallbackAction ca;
+  ca.addPreCallback(
+      SoCube::getClassTypeId(),
+      [](void *n, SoCallbackAction *, const SoNode *) {
+        ++*static_cast<int *>(n);
+        return SoCallbackAction::CONTINUE;
+      },
+      &cubes);
+  ca.apply(root);
+  EXPECT_EQ(cubes, 3);
+
+  SoGetBoundingBoxAction bba(SbViewportRegion(64, 64));
+  bba.apply(SoNode::getByName("L"));
+  EXPECT_EQ(bba.getBoundingBox().getMin(), SbVec3f(-2, -3, -1));
+  EXPECT_EQ(bba.getBoundingBox().getMax(), SbVec3f(2, 3, 1));
+  root->unref();
+}
+
+TEST_F(LODRender, ChildWaitingForAnInlineGivesWayToTheNextCoarser) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  installFetchHooks();
+  SoSeparator *root = readBrowserScene(
+      scene("DEF IN WWWInline { name \"detail.wrl\" } DEF TEX Texture2 { filename \"t.gif\" }"));
+  ASSERT_NE(root, nullptr);
+  WWWInline *in = static_cast<WWWInline *>(SoNode::getByName("IN"));
+  VrmlTexture2 *tex = static_cast<VrmlTexture2 *>(SoNode::getByName("TEX"));
+  EXPECT_TRUE(near(centreAt(w, root, 15), 0, 0, 255));
+  EXPECT_EQ(fetchLog.calls, 1);
+  EXPECT_EQ(fetchLog.node, in);
+  EXPECT_EQ(textureLog.calls, 1);
+  EXPECT_EQ(textureLog.node, tex);
+  EXPECT_TRUE(near(centreAt(w, root, 15), 0, 0, 255));
+  EXPECT_EQ(fetchLog.calls, 1) << "asked for once";
+  EXPECT_EQ(textureLog.calls, 1) << "asked for once";
+  EXPECT_TRUE(near(centreAt(w, root, 5), 255, 0, 0)) << "a complete finer child is drawn";
+
+  SoSeparator *data = readBrowserScene("#VRML V1.0 ascii\nSeparator { Sphere { radius 0.1 } }");
+  ASSERT_NE(data, nullptr);
+  fetchLog.ready(in, data);
+  data->unref();
+  EXPECT_TRUE(near(centreAt(w, root, 15), 0, 0, 255)) << "the texture is still missing";
+  const unsigned char white[] = {255, 255, 255};
+  tex->image.setValue(SbVec2s(1, 1), 3, white);
+  EXPECT_TRUE(near(centreAt(w, root, 15), 0, 255, 0));
+  EXPECT_EQ(fetchLog.calls, 1);
+  EXPECT_EQ(textureLog.calls, 1);
+  root->unref();
+}
+
+TEST_F(LODRender, CoarsestInlineIsAskedForAtOnceAndEmptyLODDrawsNothing) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  installFetchHooks();
+  SoSeparator *root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { DEF EYE PerspectiveCamera { position 0 0 5 farDistance 100 } "
+      "LightModel { model BASE_COLOR } LOD { range [10] Separator { BaseColor { rgb 1 0 0 } Cube { } } "
+      "DEF FAR WWWInline { name \"far.wrl\" } } LOD { range [1, 2] } }");
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(near(centreAt(w, root, 5), 255, 0, 0));
+  EXPECT_EQ(fetchLog.calls, 1);
+  EXPECT_EQ(fetchLog.node, SoNode::getByName("FAR"));
   root->unref();
 }
 

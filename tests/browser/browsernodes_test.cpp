@@ -1,13 +1,19 @@
 // The browser's nodes without a window: reading and writing, URL
-// expansion, the slab test and unknown-node resolution.
+// expansion, the slab test, unknown-node resolution and font styles.
 #include <gtest/gtest.h>
 
 #include "BrowserTestSupport.h"
+#include "FontStyle.h"
 #include "SbMatrix.h"
+#include "SoCallbackAction.h"
+#include "SoCube.h"
+#include "SoFontNameElement.h"
+#include "SoFontSizeElement.h"
 #include "SoSFFloat.h"
 #include "SoSphere.h"
 #include "VRML.h"
 #include "VrmlBox3f.h"
+#include "VrmlLOD.h"
 
 namespace {
 
@@ -167,6 +173,83 @@ TEST_F(BrowserNodes, IsAOfSeparatorTakesTheChildrenAlong) {
   ASSERT_EQ(blob->getNumChildren(), 1);
   ASSERT_TRUE(blob->getChild(0)->isOfType(SoSphere::getClassTypeId()));
   EXPECT_FLOAT_EQ(static_cast<SoSphere *>(blob->getChild(0))->radius.getValue(), 4.0f);
+  root->unref();
+}
+
+struct FontSeen {
+  std::string name;
+  float size = 0;
+};
+
+SoCallbackAction::Response seeFont(void *data, SoCallbackAction *action, const SoNode *) {
+  FontSeen *seen = static_cast<FontSeen *>(data);
+  seen->name = SoFontNameElement::get(action->getState()).getString();
+  seen->size = SoFontSizeElement::get(action->getState());
+  return SoCallbackAction::CONTINUE;
+}
+
+TEST_F(BrowserNodes, FontStyleSetsThePostScriptNameAndSize) {
+  struct Case {
+    const char *fields;
+    const char *name;
+    float size;
+  } cases[] = {
+      {"family SANS style (BOLD | ITALIC) size 20", "Helvetica-BoldOblique", 20},
+      {"", "Utopia-Regular", 10},
+      {"family TYPEWRITER", "Courier", 10},
+      {"style ITALIC", "Utopia-Italic", 10},
+      {"family SANS ~ style BOLD ~ size 30", "Before", 30},
+      {"family SANS ~ style BOLD size 12", "Utopia-Bold", 12},
+      {"size 8 ~", "Utopia-Regular", 40},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.fields);
+    SoSeparator *root = readBrowserScene(std::string("#VRML V1.0 ascii\nSeparator { Font { name \"Before\" size 40 } "
+                                                     "FontStyle { ") +
+                                         c.fields + " } Cube { } }");
+    ASSERT_NE(root, nullptr);
+    FontSeen seen;
+    SoCallbackAction ca;
+    ca.addPreCallback(SoCube::getClassTypeId(), seeFont, &seen);
+    ca.apply(root);
+    EXPECT_EQ(seen.name, c.name);
+    EXPECT_EQ(seen.size, c.size);
+    root->unref();
+  }
+  // Values outside the tables fall back to SERIF and NONE.
+  FontStyle *fs = new FontStyle;
+  fs->ref();
+  fs->family.setValue(7);
+  fs->style.setValue(12);
+  SoSeparator *root = new SoSeparator;
+  root->ref();
+  root->addChild(fs);
+  root->addChild(new SoCube);
+  FontSeen seen;
+  SoCallbackAction ca;
+  ca.addPreCallback(SoCube::getClassTypeId(), seeFont, &seen);
+  ca.apply(root);
+  EXPECT_EQ(seen.name, "Utopia-Regular");
+  root->unref();
+  fs->unref();
+}
+
+TEST_F(BrowserNodes, LODReadsAndWritesItsFieldsAndChildren) {
+  SoSeparator *root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { DEF L LOD { range [10, 20] center 1 2 3 Cube { } Sphere { } } "
+      "DEF E LOD { } }");
+  ASSERT_NE(root, nullptr);
+  SoNode *lod = SoNode::getByName("L");
+  ASSERT_NE(lod, nullptr);
+  EXPECT_TRUE(lod->isOfType(VrmlLOD::getClassTypeId()));
+  EXPECT_EQ(static_cast<VrmlLOD *>(lod)->range.getNum(), 2);
+  EXPECT_EQ(static_cast<VrmlLOD *>(SoNode::getByName("E"))->range.getNum(), 0);
+  std::string text = writeScene(root);
+  EXPECT_NE(text.find("range\t[ 10, 20 ]"), std::string::npos) << text;
+  EXPECT_NE(text.find("center\t1 2 3"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sphere"), std::string::npos) << text;
+  EXPECT_NE(text.find("DEF E LOD {\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("range\t[ ]"), std::string::npos) << text;
   root->unref();
 }
 

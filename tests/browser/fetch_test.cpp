@@ -27,7 +27,10 @@
 #include "MimeHeader.h"
 #include "MimeTypes.h"
 #include "Preferences.h"
+#include "ImageFixtures.h"
 #include "SoSeparator.h"
+#include "TextureURL.h"
+#include "VrmlTexture2.h"
 #include "VrmlURL.h"
 
 #include <X11/Intrinsic.h>  // after the test headers: its macros clash with them
@@ -333,6 +336,78 @@ TEST_F(Fetch, WorldArrivesThroughHttpProxy) {
   std::string req = server.requests();
   EXPECT_EQ(req.rfind("GET /w.wrl HTTP/1.", 0), 0u) << req;
   EXPECT_NE(req.find("Via:"), std::string::npos) << req;
+}
+
+}  // namespace
+
+namespace {
+
+struct TextureResult {
+  bool called = false;
+  bool calledInsideFetch = false;
+  UrlFetchErrorCode code = URL_OK;
+  std::vector<int> pixels;
+  int width = 0, height = 0, components = 0;
+};
+
+void textureDoneCB(URL *url, void *data, UrlFetchErrorCode code) {
+  TextureResult *r = static_cast<TextureResult *>(data);
+  TextureURL *t = static_cast<TextureURL *>(url);
+  r->called = true;
+  r->calledInsideFetch = insideFetch;
+  r->code = code;
+  r->width = t->imageSize[0];
+  r->height = t->imageSize[1];
+  r->components = t->numComponents;
+  if (t->imageBytes != nullptr)
+    r->pixels.assign(t->imageBytes, t->imageBytes + size_t(r->width) * size_t(r->height) * size_t(r->components));
+}
+
+TextureResult fetchTexture(const std::string &url, VrmlTexture2 *node) {
+  TextureResult r;
+  TextureURL *u = new TextureURL(SbString(url.c_str()), node);
+  EXPECT_EQ(u->urlKind, URL::TEXTURE_URL);
+  u->setFetchDoneCallback(textureDoneCB, &r);
+  fetchAndWait(u, r.called);
+  u->destroy();
+  return r;
+}
+
+TEST_F(Fetch, TextureFilesBecomePixels) {
+  VrmlTexture2 *node = new VrmlTexture2;
+  node->ref();
+  GifSpec s;
+  s.width = 2, s.height = 1, s.globalTable = {255, 0, 0, 0, 0, 255}, s.indices = {0, 1};
+  writeBytes(dir + "/t.gif", makeGif(s));
+  writeGzip(dir + "/empty.rgb.gz", std::string());
+  writeFile(dir + "/bad.gif.gz", "not gzip data at all");
+  ASSERT_TRUE(writeRgb(dir + "/g.rgb", 2, 2, 1, [](int x, int y, int) { return 50 * y + x; }));
+  writeGzip(dir + "/g.rgb.gz", readFile(dir + "/g.rgb"));
+  writeFile(dir + "/notes.txt", "no picture here\n");
+
+  TextureResult gif = fetchTexture("file:" + dir + "/t.gif", node);
+  EXPECT_TRUE(gif.called);
+  EXPECT_FALSE(gif.calledInsideFetch);
+  EXPECT_EQ(gif.code, URL_OK);
+  EXPECT_EQ(gif.width, 2);
+  EXPECT_EQ(gif.height, 1);
+  EXPECT_EQ(gif.components, 3);
+  EXPECT_EQ(gif.pixels, (std::vector<int>{255, 0, 0, 0, 0, 255}));
+
+  TextureResult gz = fetchTexture("file:" + dir + "/g.rgb.gz", node);
+  EXPECT_EQ(gz.code, URL_OK);
+  EXPECT_EQ(gz.components, 1);
+  EXPECT_EQ(gz.pixels, (std::vector<int>{0, 1, 50, 51}));
+
+  for (const char *bad : {"/notes.txt", "/empty.rgb.gz", "/bad.gif.gz", "/none.gif"}) {
+    TextureResult r = fetchTexture("file:" + dir + bad, node);
+    EXPECT_TRUE(r.called) << bad;
+    EXPECT_EQ(r.code, std::string(bad) == "/none.gif" ? URL_CANNOT_OPEN : URL_UNKNOWN_ERROR) << bad;
+    EXPECT_TRUE(r.pixels.empty()) << bad;
+  }
+  EXPECT_EQ(countTempFiles(dir), 0);
+  EXPECT_EQ(node->getRefCount(), 1) << "each fetch released the node";
+  node->unref();
 }
 
 }  // namespace

@@ -20,8 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "SoDB.h"
+#include "SoInput.h"
 #include "SoKeyboardEvent.h"
 #include "SoMouseButtonEvent.h"
+#include "SoSeparator.h"
 #include "SoXt.h"
 
 extern char **environ;
@@ -81,6 +84,45 @@ inline void drain() {
     XtAppNextEvent(ctx, &ev);
     SoXt::dispatchEvent(&ev);
   }
+}
+
+// A scene read from VRML text (the library started first), or NULL.
+inline SoSeparator *readScene(const char *text) {
+  topLevel();
+  SoInput in;
+  in.setBuffer(text, strlen(text));
+  return SoDB::readAll(&in);
+}
+
+// One line into the display's resource database.
+inline void putResource(const char *line) {
+  Display *dpy = SoXt::getDisplay();
+  XrmDatabase db = XrmGetDatabase(dpy);
+  XrmPutLineResource(&db, line);
+  XrmSetDatabase(dpy, db);
+}
+
+// Starts a program with arguments, its standard output into a pipe whose
+// reading end is answered in outFd; answers FALSE when it cannot run.
+inline bool spawnWithOutput(const std::vector<std::string> &args, pid_t &pid, int &outFd) {
+  int out[2];
+  if (pipe(out) != 0) return false;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  std::vector<char *> argv;
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return false;
+  }
+  outFd = out[0];
+  return true;
 }
 
 // Runs a program with arguments (found on PATH) and waits for it; answers

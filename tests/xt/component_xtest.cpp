@@ -200,20 +200,11 @@ TEST(SoXtComponentInside, ShellParentIsHandledButNotShown) {
 
 TEST(SoXtComponentClose, TopLevelWindowExitsWithStatusZero) {
   topLevel();
-  std::string prog = std::string(GLIMMORA_BINARY_DIR) + "/tests/bin/xt_close_program";
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  char *argv[] = {const_cast<char *>(prog.c_str()), nullptr};
   pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
+  int fd = -1;
+  ASSERT_TRUE(spawnWithOutput({std::string(GLIMMORA_BINARY_DIR) + "/tests/bin/xt_close_program"}, pid, fd));
 
-  FILE *f = fdopen(out[0], "r");
+  FILE *f = fdopen(fd, "r");
   unsigned long window = 0;
   ASSERT_EQ(fscanf(f, "%lu", &window), 1);
   fclose(f);

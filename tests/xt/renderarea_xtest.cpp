@@ -34,18 +34,6 @@ using namespace xttest;
 
 namespace {
 
-SoSeparator *readScene(const char *text) {
-  SoInput in;
-  in.setBuffer(text, strlen(text));
-  return SoDB::readAll(&in);
-}
-
-void putResource(const char *line) {
-  XrmDatabase db = XrmGetDatabase(SoXt::getDisplay());
-  XrmPutLineResource(&db, line);
-  XrmSetDatabase(SoXt::getDisplay(), db);
-}
-
 // A render area that counts its redraws.
 class CountingArea : public SoXtRenderArea {
  public:

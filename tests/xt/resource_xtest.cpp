@@ -26,13 +26,6 @@ class AreaComponent : public SoXtComponent {
   Widget inner;
 };
 
-void putResource(const char *line) {
-  Display *dpy = SoXt::getDisplay();
-  XrmDatabase db = XrmGetDatabase(dpy);
-  XrmPutLineResource(&db, line);
-  XrmSetDatabase(dpy, db);
-}
-
 }  // namespace
 
 TEST(SoXtResource, ComponentsStandInThePathByNameAndClass) {

@@ -22,18 +22,13 @@
 #include "SoPerspectiveCamera.h"
 #include "SoRotation.h"
 #include "SoSeparator.h"
+#include "SoTranslation.h"
 #include "SoXtViewer.h"
 #include "XtTestSupport.h"
 
 using namespace xttest;
 
 namespace {
-
-SoSeparator *readScene(const char *text) {
-  SoInput in;
-  in.setBuffer(text, strlen(text));
-  return SoDB::readAll(&in);
-}
 
 // A viewer that draws and counts, with the protected services reachable.
 class TestViewer : public SoXtViewer {
@@ -335,4 +330,146 @@ TEST(SoXtViewer, CrossFeedbackDrawsADarkCrossOnALightOne) {
     if (across.empty() || across.back() != c[0]) across.push_back(c[0]);
   EXPECT_EQ(across, (std::vector<int>{0, 230, 90, 230, 0}));
   EXPECT_EQ(off[0], 0);
+}
+
+TEST(SoXtViewer, TheSceneSetAgainFindsItsCameraAgain) {
+  topLevel();
+  // A lone shape in a CAMERA_IN_SCENE viewer: the group the viewer made is
+  // the scene; setting it again (held by nobody else) finds its camera.
+  SoCube *cube = new SoCube;
+  cube->ref();
+  TestViewer v(SoXtViewer::CAMERA_IN_SCENE);
+  v.setSceneGraph(cube);
+  SoGroup *wrap = static_cast<SoGroup *>(v.getSceneGraph());
+  SoCamera *cam = v.getCamera();
+  ASSERT_TRUE(cam->isOfType(SoPerspectiveCamera::getClassTypeId()));
+  v.setSceneGraph(wrap);
+  EXPECT_EQ(v.getSceneGraph(), wrap);
+  EXPECT_EQ(v.getCamera(), cam);
+  EXPECT_EQ(wrap->getChild(0), cam);
+  EXPECT_EQ(wrap->getChild(wrap->getNumChildren() - 1), cube);
+  v.setSceneGraph(nullptr);
+  cube->unref();
+}
+
+TEST(SoXtViewer, RedrawFitsThePlanesAndLeavesThemForAWorldBehind) {
+  SoSeparator *scene = readScene("#VRML V1.0 ascii\nSeparator { Translation { } Cube {} }");
+  Shown s(scene);
+  SoCamera *cam = s.viewer.getCamera();
+  cam->position = SbVec3f(0, 0, 10);
+  cam->orientation = SbRotation::identity();
+  int before = s.viewer.redraws;
+  EXPECT_TRUE(runUntil([&] { return s.viewer.redraws > before; }));
+  EXPECT_NEAR(cam->nearDistance.getValue(), 8.991f, 1e-4f);
+  EXPECT_NEAR(cam->farDistance.getValue(), 11.011f, 1e-4f);
+
+  // The cube behind the camera: the planes stay.
+  SoTranslation *t = static_cast<SoTranslation *>(scene->getChild(0));
+  t->translation = SbVec3f(0, 0, 20);
+  before = s.viewer.redraws;
+  EXPECT_TRUE(runUntil([&] { return s.viewer.redraws > before; }));
+  EXPECT_NEAR(cam->nearDistance.getValue(), 8.991f, 1e-4f);
+  EXPECT_NEAR(cam->farDistance.getValue(), 11.011f, 1e-4f);
+
+  // The scene's near side on the eye's plane (far 0) leaves them too.
+  t->translation = SbVec3f(0, 0, 11);
+  s.viewer.adjustCameraClippingPlanes();
+  EXPECT_NEAR(cam->nearDistance.getValue(), 8.991f, 1e-4f);
+  EXPECT_NEAR(cam->farDistance.getValue(), 11.011f, 1e-4f);
+}
+
+TEST(SoXtViewer, HeadlightWireframeAndHiddenLineGreys) {
+  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube {} }"));
+  s.viewer.viewAll();
+  SbVec2s size = s.viewer.getGlxSize();
+  int cx = size[0] / 2, cy = size[1] / 2;
+  auto grey = [&](int x, int y) {
+    std::vector<int> p = s.at(x, y);
+    return p.empty() ? -1 : p[1];
+  };
+  // The default material lit by the headlight alone.
+  EXPECT_TRUE(runUntil([&] { return std::abs(grey(cx, cy) - 206) <= 4; })) << grey(cx, cy);
+  // Without it only the global ambient light remains.
+  s.viewer.setHeadlight(FALSE);
+  EXPECT_TRUE(runUntil([&] { return std::abs(grey(cx, cy) - 10) <= 2; })) << grey(cx, cy);
+  s.viewer.setHeadlight(TRUE);
+  EXPECT_TRUE(runUntil([&] { return std::abs(grey(cx, cy) - 206) <= 4; }));
+
+  // Wireframe: the face's middle shows the background, its edges the base
+  // colour (the diffuse grey, unlit).
+  s.viewer.setDrawStyle(SoXtViewer::STILL_STYLE, SoXtViewer::STYLE_WIREFRAME);
+  EXPECT_TRUE(runUntil([&] { return grey(cx, cy) == 0; }));
+  // The first lit pixel right of the centre: its x and grey.
+  auto firstEdge = [&](int &grey204) {
+    for (int x = cx; x < size[0]; x++) {
+      int g = grey(x, cy);
+      if (g > 100) {
+        grey204 = g;
+        return x;
+      }
+    }
+    return -1;
+  };
+  int edge = -1;
+  int wireX = firstEdge(edge);
+  EXPECT_NEAR(edge, 204, 2);
+
+  // Hidden line: the faces filled with the background hide the back
+  // edges, so the first edge right of the centre is the front face's.
+  s.viewer.setDrawStyle(SoXtViewer::STILL_STYLE, SoXtViewer::STYLE_HIDDEN_LINE);
+  EXPECT_TRUE(runUntil([&] {
+    int g = 0;
+    return firstEdge(g) > wireX + 5;
+  }));
+  EXPECT_EQ(grey(cx, cy), 0);
+  edge = -1;
+  firstEdge(edge);
+  EXPECT_NEAR(edge, 204, 2);
+
+  // "Same as still" is no still style.
+  s.viewer.setDrawStyle(SoXtViewer::STILL_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);
+  EXPECT_EQ(s.viewer.getDrawStyle(SoXtViewer::STILL_STYLE), SoXtViewer::STYLE_HIDDEN_LINE);
+}
+
+TEST(SoXtViewer, SeekToAPointWithoutANormalComesFromTheCamerasSide) {
+  // A point whose normal is the zero vector.
+  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Normal { vector 0 0 0 } NormalBinding { value PER_VERTEX } "
+                    "Coordinate3 { point 0 0 0 } PointSet {} }"));
+  SoCamera *cam = s.viewer.getCamera();
+  cam->position = SbVec3f(0, 0, 10);
+  cam->orientation = SbRotation::identity();
+  cam->focalDistance = 4.0f;
+  cam->nearDistance = 1.0f;
+  cam->farDistance = 100.0f;
+  s.viewer.setAutoClipping(FALSE);
+  s.viewer.setSeekTime(0.0f);
+  s.viewer.setSeekMode(TRUE);
+  SbVec2s size = s.viewer.getGlxSize();
+  ASSERT_TRUE(s.viewer.seekToPoint(SbVec2s(size[0] / 2, size[1] / 2)));
+  SbVec3f p = cam->position.getValue();
+  EXPECT_NEAR(p[0], 0.0f, 1e-3f);
+  EXPECT_NEAR(p[1], 0.0f, 1e-3f);
+  EXPECT_NEAR(p[2], 4.0f, 1e-3f);
+  SbVec3f dir;
+  cam->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+  EXPECT_NEAR(dir[2], -1.0f, 1e-4f);
+}
+
+TEST(SoXtViewer, StereoDrawsTwoEyesAndPutsTheCameraBackQuietly) {
+  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube {} }"));
+  SoCamera *cam = s.viewer.getCamera();
+  SbVec3f pos = cam->position.getValue();
+  SbRotation rot = cam->orientation.getValue();
+  s.viewer.setStereoViewing(TRUE);
+  if (!s.viewer.isStereoViewing()) GTEST_SKIP() << "no stereo visual";
+  int before = s.viewer.redraws;
+  EXPECT_TRUE(runUntil([&] { return s.viewer.redraws > before; }));
+  runFor(300);
+  int settled = s.viewer.redraws;
+  runFor(300);
+  EXPECT_EQ(s.viewer.redraws, settled) << "a stereo redraw asks for no further redraw";
+  EXPECT_EQ(cam->position.getValue(), pos);
+  EXPECT_TRUE(cam->orientation.getValue().equals(rot, 1e-6f));
+  s.viewer.setStereoViewing(FALSE);
+  EXPECT_FALSE(s.viewer.isStereoViewing());
 }

@@ -1,0 +1,68 @@
+#include "TextureURL.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "ImageReaders.h"
+#include "Mailcap.h"
+#include "VrmlTexture2.h"
+
+TextureURL::TextureURL(const SbString &url, VrmlTexture2 *tex)
+    : URL(url), texture(tex), imageBytes(nullptr), imageSize(0, 0), numComponents(0), tempFd(-1),
+      tempName(nullptr) {
+  urlKind = TEXTURE_URL;
+  if (texture != nullptr) texture->ref();
+}
+
+URL *TextureURL::copy() const {
+  TextureURL *u = new TextureURL(urlString, texture);
+  copyInto(u);
+  return u;
+}
+
+TextureURL::~TextureURL() {
+  if (texture != nullptr) texture->unref();
+  delete[] imageBytes;
+  if (tempFd >= 0) close(tempFd);
+  if (tempName != nullptr) {
+    unlink(tempName);
+    free(tempName);
+  }
+}
+
+SbBool TextureURL::startData() {
+  tempFd = makeTempFile("GMTEX", &tempName);
+  if (tempFd < 0) {
+    errorCode = URL_NO_TEMP_FILE;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+SbBool TextureURL::processData(const char *bytes, unsigned int count) { return writeChunk(tempFd, bytes, count); }
+
+SbBool TextureURL::finishData() {
+  if (tempFd >= 0) close(tempFd);
+  tempFd = -1;
+  if (errorCode != URL_OK) return FALSE;
+  if (tempName == nullptr) return FALSE;
+  // A decoder that fails, like data no reader accepts, is an error: the
+  // request queue must not take the fetch for a success.
+  if (encoding.getLength() > 0 && !mailcap->runMailcap(encoding.getString(), tempName)) {
+    errorCode = URL_UNKNOWN_ERROR;
+    return FALSE;
+  }
+  delete[] imageBytes;
+  imageBytes = nullptr;
+  int w = 0, h = 0;
+  if (!readRGBImageFromFile(tempName, w, h, numComponents, imageBytes) || imageBytes == nullptr) {
+    delete[] imageBytes;
+    imageBytes = nullptr;
+    numComponents = 0;
+    errorCode = URL_UNKNOWN_ERROR;
+    return FALSE;
+  }
+  imageSize.setValue(static_cast<short>(w), static_cast<short>(h));
+  return TRUE;
+}

@@ -1,0 +1,32 @@
+#ifndef GLIMMORA_TEXTUREURL_H
+#define GLIMMORA_TEXTUREURL_H
+
+#include "SbVec2s.h"
+#include "URL.h"
+
+class VrmlTexture2;
+
+// Fetches a texture's image file into a temporary file and turns it into
+// pixels (JPEG, GIF or RGB image file).
+class TextureURL : public URL {
+ public:
+  // Keeps a reference to texture while the object lives.
+  TextureURL(const SbString &url, VrmlTexture2 *texture);
+  URL *copy() const override;
+
+  VrmlTexture2 *texture;
+  // Rows bottom to top, as the image readers make them (owned).
+  unsigned char *imageBytes;
+  SbVec2s imageSize;
+  int numComponents;
+  int tempFd;
+  char *tempName;
+
+ protected:
+  ~TextureURL() override;
+  SbBool startData() override;
+  SbBool processData(const char *bytes, unsigned int count) override;
+  SbBool finishData() override;
+};
+
+#endif
