@@ -373,6 +373,13 @@ void runCommand(SocksState &s, const std::string &command) {
 
 // ---- talking to a server ------------------------------------------------
 
+// perror that leaves errno as it was (the caller's result carries it).
+void reportStep(const std::string &step) {
+  const int saved = errno;
+  perror(step.c_str());
+  errno = saved;
+}
+
 bool waitReady(int fd, short events, long deadline) {
   for (;;) {
     long left = deadline - nowMs();
@@ -391,13 +398,13 @@ bool sendAll(int fd, const unsigned char *data, size_t size, long deadline, cons
   size_t done = 0;
   while (done < size) {
     if (!waitReady(fd, POLLOUT, deadline)) {
-      perror((std::string("select in ") + step).c_str());
+      reportStep(std::string("select in ") + step);
       return false;
     }
     ssize_t n = send(fd, data + done, size - done, MSG_NOSIGNAL);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
-      perror((std::string("write in ") + step).c_str());
+      reportStep(std::string("write in ") + step);
       return false;
     }
     done += static_cast<size_t>(n);
@@ -409,14 +416,14 @@ bool readAll(int fd, unsigned char *data, size_t size, long deadline) {
   size_t done = 0;
   while (done < size) {
     if (!waitReady(fd, POLLIN, deadline)) {
-      perror("select in socks_GetDst");
+      reportStep("select in socks_GetDst");
       return false;
     }
     ssize_t n = read(fd, data + done, size - done);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n == 0) errno = ECONNRESET;
     if (n <= 0) {
-      perror("read in socks_GetDst");
+      reportStep("read in socks_GetDst");
       return false;
     }
     done += static_cast<size_t>(n);
