@@ -57,7 +57,11 @@ SoPath *findPath(SoNode *root, SoNode *node, SoType type) {
   return p;
 }
 
-float heightOf(const SoCamera *cam) {
+SbVec3f matrixRow(const SbMatrix &m, int row) { return SbVec3f(m[row][0], m[row][1], m[row][2]); }
+
+}  // namespace
+
+float SoXtViewer::getCameraHeight(const SoCamera *cam) {
   if (cam->isOfType(SoPerspectiveCamera::getClassTypeId()))
     return static_cast<const SoPerspectiveCamera *>(cam)->heightAngle.getValue();
   if (cam->isOfType(SoOrthographicCamera::getClassTypeId()))
@@ -65,16 +69,12 @@ float heightOf(const SoCamera *cam) {
   return 0.0f;
 }
 
-void setHeightOf(SoCamera *cam, float h) {
+void SoXtViewer::setCameraHeight(SoCamera *cam, float h) {
   if (cam->isOfType(SoPerspectiveCamera::getClassTypeId()))
     static_cast<SoPerspectiveCamera *>(cam)->heightAngle = h;
   else if (cam->isOfType(SoOrthographicCamera::getClassTypeId()))
     static_cast<SoOrthographicCamera *>(cam)->height = h;
 }
-
-SbVec3f matrixRow(const SbMatrix &m, int row) { return SbVec3f(m[row][0], m[row][1], m[row][2]); }
-
-}  // namespace
 
 SoXtViewer::SoXtViewer(Widget parent, const char *name, SbBool buildInsideParent, Type type, SbBool buildNow)
     : SoXtRenderArea(parent, name, buildInsideParent, TRUE, TRUE, FALSE) {
@@ -252,7 +252,7 @@ void SoXtViewer::saveHomePosition() {
   homeNearDistance = camera->nearDistance.getValue();
   homeFarDistance = camera->farDistance.getValue();
   homeFocalDistance = camera->focalDistance.getValue();
-  homeHeight = heightOf(camera);
+  homeHeight = getCameraHeight(camera);
 }
 
 void SoXtViewer::resetToHomePosition() {
@@ -262,7 +262,7 @@ void SoXtViewer::resetToHomePosition() {
   camera->nearDistance = homeNearDistance;
   camera->farDistance = homeFarDistance;
   camera->focalDistance = homeFocalDistance;
-  setHeightOf(camera, homeHeight);
+  setCameraHeight(camera, homeHeight);
 }
 
 void SoXtViewer::setViewing(SbBool on) { viewingMode = on; }
@@ -526,11 +526,13 @@ void SoXtViewer::doRendering() {
   mgr->render(isClearBeforeRender(), !isZbufferOff(), FALSE);
 }
 
-void SoXtViewer::adjustCameraClippingPlanes() {
+void SoXtViewer::adjustCameraClippingPlanes() { fitClippingPlanes(autoClipBoxAction, 0.001f); }
+
+void SoXtViewer::fitClippingPlanes(SoGetBoundingBoxAction *action, float minNearFraction) {
   if (camera == nullptr) return;
-  autoClipBoxAction->setViewportRegion(SbViewportRegion(getGlxSize()));
-  autoClipBoxAction->apply(viewerRoot);
-  SbXfBox3f box = autoClipBoxAction->getXfBoundingBox();
+  action->setViewportRegion(SbViewportRegion(getGlxSize()));
+  action->apply(viewerRoot);
+  SbXfBox3f box = action->getXfBoundingBox();
   if (box.project().isEmpty()) return;
   SbMatrix toEye;
   toEye.setTranslate(-camera->position.getValue());
@@ -543,7 +545,8 @@ void SoXtViewer::adjustCameraClippingPlanes() {
   float nearD = -eyeBox.getMax()[2];
   // Everything behind the eye (or on its plane) keeps the planes.
   if (!(farD > 0.0f)) return;
-  if (!camera->isOfType(SoOrthographicCamera::getClassTypeId()) && nearD < farD * 0.001f) nearD = farD * 0.001f;
+  if (!camera->isOfType(SoOrthographicCamera::getClassTypeId()) && nearD < farD * minNearFraction)
+    nearD = farD * minNearFraction;
   nearD *= 0.999f;
   farD *= 1.001f;
   if (camera->nearDistance.getValue() != nearD) camera->nearDistance = nearD;
@@ -683,7 +686,7 @@ void SoXtViewer::changeCameraValues(SoCamera *newCamera) {
   camera->nearDistance = newCamera->nearDistance.getValue();
   camera->farDistance = newCamera->farDistance.getValue();
   camera->focalDistance = newCamera->focalDistance.getValue();
-  setHeightOf(camera, heightOf(newCamera));
+  setCameraHeight(camera, getCameraHeight(newCamera));
 }
 
 void SoXtViewer::toggleCameraType() {
@@ -692,11 +695,11 @@ void SoXtViewer::toggleCameraType() {
   float focal = camera->focalDistance.getValue();
   if (camera->isOfType(SoPerspectiveCamera::getClassTypeId())) {
     SoOrthographicCamera *o = new SoOrthographicCamera;
-    o->height = 2.0f * focal * std::tan(heightOf(camera) / 2.0f);
+    o->height = 2.0f * focal * std::tan(getCameraHeight(camera) / 2.0f);
     newCamera = o;
   } else if (camera->isOfType(SoOrthographicCamera::getClassTypeId())) {
     SoPerspectiveCamera *p = new SoPerspectiveCamera;
-    p->heightAngle = 2.0f * std::atan((heightOf(camera) / 2.0f) / focal);
+    p->heightAngle = 2.0f * std::atan((getCameraHeight(camera) / 2.0f) / focal);
     newCamera = p;
   } else {
     return;
@@ -762,9 +765,9 @@ void SoXtViewer::arrowKeyPressed(KeySym key) {
   if (camera == nullptr) return;
   float step;
   if (camera->isOfType(SoPerspectiveCamera::getClassTypeId()))
-    step = camera->nearDistance.getValue() * std::tan(heightOf(camera)) / 2.0f;
+    step = camera->nearDistance.getValue() * std::tan(getCameraHeight(camera)) / 2.0f;
   else if (camera->isOfType(SoOrthographicCamera::getClassTypeId()))
-    step = heightOf(camera) / 2.0f;
+    step = getCameraHeight(camera) / 2.0f;
   else
     return;
   SbMatrix m;

@@ -123,11 +123,20 @@ class SoXtViewer : public SoXtRenderArea {
   void widgetChanged(Widget newWidget) override;
   void actualRedraw() override;
 
+  // The camera's height angle (perspective) or height (orthographic); 0
+  // for another kind.
+  static float getCameraHeight(const SoCamera *cam);
+  static void setCameraHeight(SoCamera *cam, float h);
+
   SbBool processCommonEvents(XAnyEvent *event);
   SbBool seekToPoint(const SbVec2s &windowPoint);
   void interactiveCountInc();
   void interactiveCountDec();
   void adjustCameraClippingPlanes();
+  // Near and far planes around what the action finds in the viewer's root
+  // seen from the camera; a perspective near plane stays at least
+  // minNearFraction of the far one.
+  void fitClippingPlanes(SoGetBoundingBoxAction *action, float minNearFraction);
   void doRendering();
   void setCurrentDrawStyle(DrawStyle style);
   SbBool isZbufferOff() const;

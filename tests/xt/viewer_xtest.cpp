@@ -149,8 +149,8 @@ TEST(SoXtViewer, MakesAndPlacesACameraThatFramesTheScene) {
 
 TEST(SoXtViewer, HeadlightLightsTheSceneAndFollowsTheCamera) {
   Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
+  ASSERT_TRUE(runUntil([&] { return s.brightness(200, 200) > 60; }));
   int lit = s.brightness(200, 200);
-  EXPECT_GT(lit, 60);
   s.viewer.setHeadlight(FALSE);
   EXPECT_FALSE(s.viewer.isHeadlight());
   EXPECT_TRUE(runUntil([&] { return s.brightness(200, 200) < 60; })) << "without a light the cube is dark";
@@ -169,7 +169,8 @@ TEST(SoXtViewer, HeadlightLightsTheSceneAndFollowsTheCamera) {
 
 TEST(SoXtViewer, DrawStylesOverrideTheSceneWhileStillAndWhileMoving) {
   Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
-  ASSERT_GT(s.brightness(200, 200), 60);
+  // The first frame can come late on a loaded machine.
+  ASSERT_TRUE(runUntil([&] { return s.brightness(200, 200) > 60; }));
 
   // A still style of "same as still" is refused.
   s.viewer.setDrawStyle(SoXtViewer::STILL_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);

@@ -1,0 +1,1039 @@
+#include "BrowserViewer.h"
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "RealTime.h"
+#include "SbMatrix.h"
+#include "SbViewVolume.h"
+#include "SbXfBox3f.h"
+#include "SoCallback.h"
+#include "SoCamera.h"
+#include "SoDB.h"
+#include "SoFieldSensor.h"
+#include "SoGLRenderAction.h"
+#include "SoGetBoundingBoxAction.h"
+#include "SoInput.h"
+#include "SoLocateHighlightSeparator.h"
+#include "SoOrthographicCamera.h"
+#include "SoPath.h"
+#include "SoPerspectiveCamera.h"
+#include "SoPickedPoint.h"
+#include "SoRayPickAction.h"
+#include "SoSFVec3f.h"
+#include "SoSceneManager.h"
+#include "SoSearchAction.h"
+#include "SoSeparator.h"
+#include "SoSwitch.h"
+#include "SoXtConstrainedViewer.h"
+#include "SoXt.h"
+#include "SoXtCursors.h"
+#include "SoXtFullViewer.h"
+#include "SoXtInputFocus.h"
+#include "VrmlSeparator.h"
+#include "WWWAnchor.h"
+
+namespace {
+
+const int kEdgeZone = 10;          // pixels from a screen edge that count as resting on it
+const unsigned kEdgePushRate = 200;  // pixels per second the locator moves past an edge
+const short kLocatorLimit = 5000;
+
+float eased(float t) { return 0.5f - 0.5f * static_cast<float>(std::cos(M_PI * t)); }
+
+float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Whole milliseconds since t, times the push rate, in pixels.
+int edgePush(const SbTime &now, const SbTime &since) {
+  int64_t s = 0;
+  long us = 0;
+  (now - since).getValue(s, us);
+  long long ms = static_cast<long long>(s) * 1000 + us / 1000;
+  if (ms < 0) ms = 0;
+  unsigned long long p = static_cast<unsigned long long>(ms) * kEdgePushRate / 1000u;
+  return p > 100000u ? 100000 : static_cast<int>(p);
+}
+
+// One axis of the pointer against the screen's edges: at the low or the
+// high edge (noting when it got there) or at neither.
+void edgeAxis(int pos, int extent, const SbTime &now, int &low, SbTime &lowTime, int &high, SbTime &highTime) {
+  if (pos <= kEdgeZone) {
+    if (!low) lowTime = now;
+    low = 1;
+    high = 0;
+  } else if (pos >= extent - kEdgeZone) {
+    if (!high) highTime = now;
+    high = 1;
+    low = 0;
+  } else {
+    low = high = 0;
+  }
+}
+
+short clampLocator(int v) {
+  return static_cast<short>(v < -kLocatorLimit ? -kLocatorLimit : (v > kLocatorLimit ? kLocatorLimit : v));
+}
+
+}  // namespace
+
+template <class Base>
+int BrowserViewer<Base>::redrawingNow = 0;
+template <class Base>
+int BrowserViewer<Base>::jy_temp = 0;
+template <class Base>
+SoGLRenderAction *BrowserViewer<Base>::overdrawAction = nullptr;
+
+template <class Base>
+SbVec3f BrowserViewer<Base>::axisOf(const SbRotation &r, int row) {
+  SbMatrix m;
+  r.getValue(m);
+  SbVec3f v(m[row][0], m[row][1], m[row][2]);
+  v.normalize();
+  return v;
+}
+
+template <class Base>
+void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, const char *className,
+                                          SbBool buildNow) {
+  this->addVisibilityChangeCallback(visibilityChangeCB, this);
+  this->setClassName(className);
+  walkKind = walk;
+  pulseMode = pulse;
+  defaultSpeed = speed;
+  mode = IDLE_MODE;
+  altDown = ctrlDown = shiftDown = 0;
+  leftEdge = rightEdge = topEdge = bottomEdge = 0;
+  sensorAttached = 0;
+  for (KeySym &k : heldKeys) k = NoSymbol;
+  numHeldKeys = 0;
+  clearTimeInEachPulseType();
+  curvedHandCursor = flatHandCursor = pointingHandCursor = targetCursor = 0;
+  cursorsDefined = 0;
+  currentPart = NO_PART;
+  animDuration = 0.0f;
+  fromNear = toNear = fromFar = toFar = fromHeight = toHeight = fromFocal = toFocal = 0.0f;
+  seekAnimating = 0;
+  speedMultiplier = speed;
+  noRedraw = 0;
+  renderCountdown = 0;
+  presentRender = 1;
+  dashboardEnabled = TRUE;
+  dashboardSwitch = nullptr;
+  for (SoNode *&n : partNodes) n = nullptr;
+  inputFocus = new SoXtInputFocus(EnterWindowMask | LeaveWindowMask);
+  this->registerDevice(inputFocus);
+  animationSensor = new SoFieldSensor(animationSensorCB, this);
+  if (buildNow) this->setBaseWidget(this->buildWidget(this->getParentWidget()));
+  this->setViewing(FALSE);
+  bboxAction = new SoGetBoundingBoxAction(SbViewportRegion());
+}
+
+template <class Base>
+BrowserViewer<Base>::~BrowserViewer() {
+  if (dashboardSwitch != nullptr) {
+    SoLocateHighlightSeparator::removePostOverdrawCB(redrawDashboardCB, this);
+    dashboardSwitch->unref();
+    dashboardSwitch = nullptr;
+  }
+  this->unregisterDevice(inputFocus);
+  delete inputFocus;
+  delete animationSensor;
+  delete bboxAction;
+  Widget w = this->getBaseWidget();
+  if (cursorsDefined && w != nullptr && XtDisplay(w) != nullptr) {
+    Display *dpy = XtDisplay(w);
+    for (Cursor c : {curvedHandCursor, flatHandCursor, pointingHandCursor, targetCursor})
+      if (c != 0) XFreeCursor(dpy, c);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Modes
+
+template <class Base>
+void BrowserViewer<Base>::switchMode(int newMode) {
+  if (newMode == mode) return;
+  if (newMode != IDLE_MODE) WWWAnchor::turnOffCurrentHighlight();
+  const int oldMode = mode;
+  mode = newMode;
+  if (!cursorsDefined) defineCursors();
+  if (sensorAttached) {
+    animationSensor->detach();
+    sensorAttached = 0;
+  }
+  SbBool redraw = (oldMode >= 1 && oldMode <= 3) || oldMode == pulseMode;
+  this->setViewing(TRUE);
+  this->setSeekMode(newMode == SEEK_MODE);
+  this->setViewing(newMode != IDLE_MODE);
+  if (newMode == IDLE_MODE) {
+    releaseAllKeys();
+    while (this->interactiveCount > 0) this->interactiveCountDec();
+    if (!walkKind) seekAnimating = 0;
+  }
+  if (newMode == IDLE_MODE) setCursor(0);
+  if (newMode == SEEK_MODE) setCursor(targetCursor);
+  if (setUpMode(newMode)) redraw = TRUE;
+  if (redraw && this->getSceneManager() != nullptr) this->getSceneManager()->scheduleRedraw();
+}
+
+template <class Base>
+void BrowserViewer<Base>::startClock() {
+  lastTime = SbTime::getTimeOfDay();
+  animationSensor->attach(SoDB::getGlobalField("realTime"));
+  sensorAttached = 1;
+}
+
+template <class Base>
+void BrowserViewer<Base>::setViewing(SbBool on) {
+  if ((on != 0) == (this->isViewing() != 0)) return;
+  Base::setViewing(on);
+  if (!walkKind) stopAnimating();
+}
+
+template <class Base>
+void BrowserViewer<Base>::defineCursors() {
+  Widget w = this->getNormalWidget();
+  if (w == nullptr) return;
+  Display *dpy = XtDisplay(w);
+  Window root = RootWindow(dpy, DefaultScreen(dpy));
+  XColor red;
+  red.red = 65535;
+  red.green = red.blue = 0;
+  red.flags = DoRed | DoGreen | DoBlue;
+  struct {
+    Cursor *cursor;
+    const unsigned char *bits;
+    unsigned x, y;
+  } table[] = {{&curvedHandCursor, so_xt_curved_hand_bits, 13, 13},
+               {&flatHandCursor, so_xt_flat_hand_bits, 12, 15},
+               {&pointingHandCursor, so_xt_pointing_hand_bits, 13, 15},
+               {&targetCursor, so_xt_target_bits, 11, 11}};
+  for (auto &entry : table) {
+    Pixmap pix = XCreateBitmapFromData(dpy, root, reinterpret_cast<const char *>(entry.bits), SO_XT_CURSOR_SIZE,
+                                       SO_XT_CURSOR_SIZE);
+    *entry.cursor = XCreatePixmapCursor(dpy, pix, pix, &red, &red, entry.x, entry.y);
+    XFreePixmap(dpy, pix);
+  }
+  cursorsDefined = 1;
+}
+
+template <class Base>
+void BrowserViewer<Base>::setCursor(Cursor c) {
+  Widget w = this->getNormalWidget();
+  if (w == nullptr || XtWindow(w) == 0) return;
+  if (c == 0)
+    XUndefineCursor(XtDisplay(w), XtWindow(w));
+  else
+    XDefineCursor(XtDisplay(w), XtWindow(w), c);
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+template <class Base>
+void BrowserViewer<Base>::processEvent(XAnyEvent *event) {
+  switch (event->type) {
+    case LeaveNotify:
+      if (mode == pulseMode) {
+        releaseAllKeys();
+        return;
+      }
+      this->processCommonEvents(event);
+      return;
+    case EnterNotify: {
+      // Repeats of a held key come as presses alone, for this client only;
+      // the server's auto-repeat stays as the user set it.
+      Bool supported = False;
+      XkbSetDetectableAutoRepeat(event->display, True, &supported);
+      this->processCommonEvents(event);
+      return;
+    }
+    case KeyPress: {
+      if (!walkKind && mode != SEEK_MODE) stopAnimating();
+      XKeyEvent *ke = reinterpret_cast<XKeyEvent *>(event);
+      readModifiers(ke->state);
+      KeySym key = XLookupKeysym(ke, 0);
+      switch (key) {
+        case XK_Escape:
+          this->invokeAppCB(event);
+          return;
+        case XK_Left:
+        case XK_Up:
+        case XK_Right:
+        case XK_Down:
+          arrowKeyPress(key);
+          return;
+        case XK_Shift_L:
+        case XK_Shift_R:
+          shiftDown = 1;
+          if (altDown && mode == IDLE_MODE) switchMode(SEEK_MODE);
+          return;
+        case XK_Alt_L:
+        case XK_Alt_R:
+          altDown = 1;
+          if (shiftDown && mode == IDLE_MODE) switchMode(SEEK_MODE);
+          return;
+        case XK_Control_L:
+        case XK_Control_R:
+          ctrlDown = 1;
+          return;
+        default:
+          this->processCommonEvents(event);
+          return;
+      }
+    }
+    case KeyRelease: {
+      XKeyEvent *ke = reinterpret_cast<XKeyEvent *>(event);
+      readModifiers(ke->state);
+      KeySym key = XLookupKeysym(ke, 0);
+      switch (key) {
+        case XK_Left:
+        case XK_Up:
+        case XK_Right:
+        case XK_Down:
+          arrowKeyRelease(key);
+          return;
+        case XK_Shift_L:
+        case XK_Shift_R:
+          shiftDown = 0;
+          if (altDown && mode == SEEK_MODE && this->interactiveCount == 0) switchMode(IDLE_MODE);
+          return;
+        case XK_Alt_L:
+        case XK_Alt_R:
+          altDown = 0;
+          if (shiftDown && mode == SEEK_MODE && this->interactiveCount == 0) switchMode(IDLE_MODE);
+          return;
+        case XK_Control_L:
+        case XK_Control_R:
+          ctrlDown = 0;
+          return;
+        default:
+          this->processCommonEvents(event);
+          return;
+      }
+    }
+    case ButtonPress: {
+      XButtonEvent *be = reinterpret_cast<XButtonEvent *>(event);
+      initLocator(be->x, be->y, be->x_root, be->y_root);
+      const SbBool b1 = be->button == Button1 || (be->state & Button1Mask) != 0;
+      const SbBool b2 = be->button == Button2 || (be->state & Button2Mask) != 0;
+      if (!b1 && !b2) {
+        this->processCommonEvents(event);
+        return;
+      }
+      if (!walkKind && mode != SEEK_MODE) stopAnimating();
+      readModifiers(be->state);
+      const int part = b1 ? getDashboardPartUnderMouse(SbVec2s(static_cast<short>(be->x), static_cast<short>(be->y)))
+                          : static_cast<int>(NO_PART);
+      currentPart = part;
+      if (part == PAN_PART && mode == 2) return;
+      if (mode == SEEK_MODE && part != NO_PART) {
+        switchMode(IDLE_MODE);
+        if (part == SEEK_PART) return;
+      }
+      if (!(altDown || ctrlDown || shiftDown || part != NO_PART || mode == SEEK_MODE || mode == ANIMATE_MODE)) {
+        this->processCommonEvents(event);
+        return;
+      }
+      if (part == OTHER_PART) return;
+      if (!(part == SEEK_PART || mode == SEEK_MODE || mode == ANIMATE_MODE)) this->interactiveCountInc();
+      if (mode == SEEK_MODE && part == NO_PART) {
+        changePickabilityAndSeekToPoint(getLocator());
+        this->processCommonEvents(event);
+        return;
+      }
+      if (part == KNOB_PART || (ctrlDown && altDown && b1) || (altDown && b1 && b2)) {
+        switchMode(3);
+      } else if (part == STICK_PART || (altDown && b1)) {
+        switchMode(1);
+      } else if (part == PAN_PART || (ctrlDown && b1) || (altDown && b2)) {
+        switchMode(2);
+        SbVec2f s;
+        if (part == PAN_PART && projectDashboardTranslation(dashboardNames().panTransform, s)) {
+          const SbVec2s size = windowSize();
+          anchor = SbVec2s(static_cast<short>(size[0] * s[0]), static_cast<short>(size[1] * s[1]));
+        }
+      } else if (part == SEEK_PART) {
+        switchMode(SEEK_MODE);
+      }
+      this->processCommonEvents(event);
+      return;
+    }
+    case ButtonRelease: {
+      if (mode == IDLE_MODE) {
+        this->processCommonEvents(event);
+        return;
+      }
+      XButtonEvent *be = reinterpret_cast<XButtonEvent *>(event);
+      initLocator(be->x, be->y, be->x_root, be->y_root);
+      if (be->button != Button1 && be->button != Button2) return;
+      const SbBool b1held = be->button != Button1 && (be->state & Button1Mask) != 0;
+      const SbBool b2held = be->button != Button2 && (be->state & Button2Mask) != 0;
+      readModifiers(be->state);
+      if (walkKind) resetDashboard(TRUE);
+      if ((ctrlDown && altDown && b1held) || (altDown && b1held && b2held))
+        switchMode(3);
+      else if (altDown && b1held)
+        switchMode(1);
+      else if ((ctrlDown && b1held) || (altDown && b2held))
+        switchMode(2);
+      else if (!walkKind && !ctrlDown && !shiftDown && !b1held && !b2held && mode == 1)
+        releaseRotation(be->time);
+      else if (mode >= 1 && mode <= 3)
+        switchMode(IDLE_MODE);
+      if (walkKind) {
+        if (mode != SEEK_MODE && mode != ANIMATE_MODE) this->interactiveCountDec();
+      } else {
+        resetDashboard(FALSE);
+      }
+      return;
+    }
+    case MotionNotify: {
+      XMotionEvent *me = reinterpret_cast<XMotionEvent *>(event);
+      readModifiers(me->state);
+      motionSeen(me->time);
+      initLocator(me->x, me->y, me->x_root, me->y_root);
+      if (mode == IDLE_MODE) {
+        if (ctrlDown || altDown) {
+          WWWAnchor::turnOffCurrentHighlight();
+          return;
+        }
+        const int part = getDashboardPartUnderMouse(SbVec2s(static_cast<short>(me->x), static_cast<short>(me->y)));
+        if (!walkKind) currentPart = part;
+        if (part != NO_PART) {
+          WWWAnchor::turnOffCurrentHighlight();
+          return;
+        }
+        this->processCommonEvents(event);
+        return;
+      }
+      motionInMode(me);
+      return;
+    }
+    default:
+      this->processCommonEvents(event);
+      return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Locator
+
+template <class Base>
+void BrowserViewer<Base>::readModifiers(unsigned int state) {
+  shiftDown = (state & ShiftMask) != 0;
+  ctrlDown = (state & ControlMask) != 0;
+  altDown = (state & Mod1Mask) != 0;
+}
+
+template <class Base>
+void BrowserViewer<Base>::initLocator(int x, int y, int rootX, int rootY) {
+  locator = SbVec2s(static_cast<short>(x), static_cast<short>(windowSize()[1] - y));
+  Display *dpy = SoXt::getDisplay();
+  int sw = 1 << 15, sh = 1 << 15;
+  if (dpy != nullptr) {
+    sw = WidthOfScreen(ScreenOfDisplay(dpy, 0));
+    sh = HeightOfScreen(ScreenOfDisplay(dpy, 0));
+  }
+  const SbTime now = SbTime::getTimeOfDay();
+  edgeAxis(rootX, sw, now, leftEdge, leftEdgeTime, rightEdge, rightEdgeTime);
+  edgeAxis(rootY, sh, now, topEdge, topEdgeTime, bottomEdge, bottomEdgeTime);
+}
+
+template <class Base>
+SbVec2s BrowserViewer<Base>::getLocator() {
+  int x = locator[0], y = locator[1];
+  if (leftEdge || rightEdge || topEdge || bottomEdge) {
+    const SbTime now = SbTime::getTimeOfDay();
+    if (leftEdge) x -= edgePush(now, leftEdgeTime);
+    if (rightEdge) x += edgePush(now, rightEdgeTime);
+    if (topEdge) y += edgePush(now, topEdgeTime);
+    if (bottomEdge) y -= edgePush(now, bottomEdgeTime);
+  }
+  return SbVec2s(clampLocator(x), clampLocator(y));
+}
+
+// ---------------------------------------------------------------------------
+// The motion loop
+
+template <class Base>
+void BrowserViewer<Base>::animationSensorCB(void *viewer, SoSensor *) {
+  static_cast<BrowserViewer<Base> *>(viewer)->doCameraAnimation();
+}
+
+template <class Base>
+void BrowserViewer<Base>::doCameraAnimation() {
+  if (this->camera == nullptr) return;
+  const SbTime now = SbTime::getTimeOfDay();
+  const float dt = static_cast<float>((now - lastTime).getValue());
+  lastTime = now;
+  if (dt == 0.0f) return;
+  const SbVec2s loc = getLocator();
+  const SbVec2s size = windowSize();
+  const float w = size[0] > 0 ? size[0] : 1.0f, h = size[1] > 0 ? size[1] : 1.0f;
+  const float dx = clampf((loc[0] - anchor[0]) / w, -1000.0f, 1000.0f);
+  const float dy = clampf((loc[1] - anchor[1]) / h, -1000.0f, 1000.0f);
+  if (mode == ANIMATE_MODE) {
+    // A flight of no length arrives at once.
+    float t = animDuration > 0.0f ? static_cast<float>((now - animStart).getValue() / animDuration) : 1.0f;
+    if (t > 1.0f || 1.0f - t < 0.0001f) t = 1.0f;
+    if (t < 0.0f) t = 0.0f;
+    interpolateCameraAnimation(t);
+    if (t >= 1.0f) switchMode(IDLE_MODE);
+  } else {
+    stepMode(dt, dx, dy);
+  }
+  doDashboardAnimation();
+}
+
+// ---------------------------------------------------------------------------
+// Arrow keys
+
+template <class Base>
+void BrowserViewer<Base>::arrowKeyPress(KeySym key) {
+  // A key already held repeats: it stays one press. The list holds four.
+  for (int i = 0; i < numHeldKeys; i++)
+    if (heldKeys[i] == key) return;
+  if (numHeldKeys >= 4) return;
+  if (mode == ANIMATE_MODE) switchMode(IDLE_MODE);
+  if (mode != pulseMode && mode != SEEK_MODE) this->interactiveCountInc();
+  if (mode == pulseMode) addTimeInCurPulseTypes(SbTime::getTimeOfDay());
+  switchMode(pulseMode);
+  heldKeys[numHeldKeys++] = key;
+}
+
+template <class Base>
+void BrowserViewer<Base>::arrowKeyRelease(KeySym key) {
+  if (numHeldKeys == 0) return;
+  int kept = 0;
+  for (int i = 0; i < numHeldKeys; i++)
+    if (heldKeys[i] != key) heldKeys[kept++] = heldKeys[i];
+  // A key that was not held changes nothing.
+  if (kept == numHeldKeys) return;
+  for (int i = kept; i < numHeldKeys; i++) heldKeys[i] = NoSymbol;
+  numHeldKeys = kept;
+  if (mode == IDLE_MODE) return;
+  if (mode == pulseMode) {
+    addTimeInCurPulseTypes(SbTime::getTimeOfDay());
+    if (numHeldKeys == 0) switchMode(IDLE_MODE);
+  }
+  if (walkKind && mode != pulseMode && mode != SEEK_MODE && mode != ANIMATE_MODE) this->interactiveCountDec();
+  if (numHeldKeys == 0 && shiftDown && altDown && mode == IDLE_MODE) switchMode(SEEK_MODE);
+  if (mode == IDLE_MODE || mode == SEEK_MODE) resetDashboard(walkKind);
+}
+
+template <class Base>
+void BrowserViewer<Base>::releaseAllKeys() {
+  while (numHeldKeys > 0) arrowKeyRelease(heldKeys[numHeldKeys - 1]);
+}
+
+template <class Base>
+void BrowserViewer<Base>::clearTimeInEachPulseType() {
+  for (float &t : timeInPulse) t = 0.0f;
+}
+
+template <class Base>
+void BrowserViewer<Base>::addTimeInCurPulseTypes(const SbTime &now) {
+  const float c = static_cast<float>((now - pulseStart).getValue());
+  if (numHeldKeys > 0) {
+    for (int i = 0; i < numHeldKeys; i++) {
+      const int type = pulseTypeOf(heldKeys[i], FALSE);
+      if (type >= 0) timeInPulse[type] += c;
+      const int opposite = pulseTypeOf(heldKeys[i], TRUE);
+      if (opposite >= 0) timeInPulse[opposite] = 0.0f;
+    }
+  }
+  pulseStart = now;
+}
+
+template <class Base>
+float BrowserViewer<Base>::getMotionFactorForTimeInPulse(int type, float) {
+  return (type >= 0 && type < 10 && timeInPulse[type] != 0.0f) ? 1.0f : 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Camera flights and seeking
+
+template <class Base>
+void BrowserViewer<Base>::animateToCamera(SoCamera *from, SoCamera *to, float seconds) {
+  SoCamera *cam = this->camera;
+  if (to == nullptr || from == nullptr || cam == nullptr || to->getTypeId() != cam->getTypeId() ||
+      from->getTypeId() != to->getTypeId() || (walkKind && seconds <= 1.0f / 60.0f) || !(seconds == seconds)) {
+    this->setCamera(to);
+    return;
+  }
+  prepareFlight(to);
+  Base::setCamera(to);
+  animStart = SbTime::getTimeOfDay();
+  animDuration = seconds;
+  this->seekFromPosition = from->position.getValue();
+  this->seekFromOrientation = from->orientation.getValue();
+  fromNear = from->nearDistance.getValue();
+  fromFar = from->farDistance.getValue();
+  fromFocal = from->focalDistance.getValue();
+  fromHeight = this->getCameraHeight(from);
+  this->seekToPosition = to->position.getValue();
+  this->seekToOrientation = to->orientation.getValue();
+  toNear = to->nearDistance.getValue();
+  toFar = to->farDistance.getValue();
+  toFocal = to->focalDistance.getValue();
+  toHeight = this->getCameraHeight(to);
+  cam = this->camera;
+  if (cam != nullptr) {
+    cam->position = this->seekFromPosition;
+    cam->orientation = this->seekFromOrientation;
+    cam->nearDistance = fromNear;
+    cam->farDistance = fromFar;
+    if (!walkKind) cam->focalDistance = fromFocal;
+    this->setCameraHeight(cam, fromHeight);
+  }
+  switchMode(ANIMATE_MODE);
+  this->interactiveCountInc();
+}
+
+template <class Base>
+void BrowserViewer<Base>::interpolateCameraAnimation(float t) {
+  SoCamera *cam = this->camera;
+  if (cam == nullptr) return;
+  const float s = eased(t);
+  cam->orientation = SbRotation::slerp(this->seekFromOrientation, this->seekToOrientation, s);
+  levelCamera();
+  cam->position = this->seekFromPosition + (this->seekToPosition - this->seekFromPosition) * s;
+  cam->nearDistance = fromNear + (toNear - fromNear) * s;
+  cam->farDistance = fromFar + (toFar - fromFar) * s;
+  if (!walkKind) cam->focalDistance = fromFocal + (toFocal - fromFocal) * s;
+  this->setCameraHeight(cam, fromHeight + (toHeight - fromHeight) * s);
+}
+
+template <class Base>
+int BrowserViewer<Base>::isAnimating() {
+  return mode == ANIMATE_MODE || (!walkKind && mode == 7) || seekAnimating;
+}
+
+template <class Base>
+void BrowserViewer<Base>::stopAnimating() {
+  if (isAnimating()) switchMode(IDLE_MODE);
+}
+
+template <class Base>
+int BrowserViewer<Base>::isMoving() {
+  return sensorAttached || seekAnimating;
+}
+
+template <class Base>
+SbBool BrowserViewer<Base>::changePickabilityAndSeekToPoint(const SbVec2s &p) {
+  const int savedForce = VrmlSeparator::forcePickTraversal;
+  VrmlSeparator::forcePickTraversal = 1;
+  showDashboard(FALSE);
+  SbBool ok = this->seekToPoint(p);
+  if (!walkKind && !ok && !(shiftDown && numHeldKeys == 0)) this->setViewing(FALSE);
+  showDashboard(TRUE);
+  VrmlSeparator::forcePickTraversal = savedForce;
+  return ok;
+}
+
+template <class Base>
+void BrowserViewer<Base>::interpolateSeekAnimation(float t) {
+  SoCamera *cam = this->camera;
+  if (cam == nullptr) return;
+  seekAnimating = 1;
+  if (this->seekStarting) {
+    this->seekFromPosition = cam->position.getValue();
+    this->seekFromOrientation = cam->orientation.getValue();
+    if (!walkKind) fromFocal = cam->focalDistance.getValue();
+    float d = this->seekDistance;
+    if (this->seekDistanceIsPercentage) d = (this->seekPoint - cam->position.getValue()).length() * this->seekDistance / 100.0f;
+    if (this->seekToPointMode) {
+      const SbVec3f v = -axisOf(this->seekFromOrientation, 2);
+      const SbVec3f target = this->seekPoint - cam->position.getValue();
+      this->seekToOrientation =
+          target.length() > 0.0f ? this->seekFromOrientation * SbRotation(v, target) : this->seekFromOrientation;
+      if (walkKind) {
+        cam->orientation = this->seekToOrientation;
+        levelCamera();
+        this->seekToOrientation = cam->orientation.getValue();
+      }
+    } else {
+      this->seekToOrientation = this->seekFromOrientation;
+    }
+    this->seekToPosition = this->seekPoint + axisOf(this->seekToOrientation, 2) * d;
+    if (!walkKind) toFocal = (this->seekToPosition - this->seekPoint).length();
+    this->seekStarting = FALSE;
+  }
+  const float s = eased(t);
+  cam->orientation = SbRotation::slerp(this->seekFromOrientation, this->seekToOrientation, s);
+  cam->position = this->seekFromPosition + (this->seekToPosition - this->seekFromPosition) * s;
+  if (!walkKind) cam->focalDistance = fromFocal + (toFocal - fromFocal) * s;
+  if (t >= 1.0f) {
+    seekAnimating = 0;
+    switchMode(IDLE_MODE);
+    if (shiftDown && altDown) switchMode(SEEK_MODE);
+    if (walkKind) this->interactiveCountDec();
+  }
+  doCameraAnimation();
+}
+
+// ---------------------------------------------------------------------------
+// Speed and scene size
+
+template <class Base>
+void BrowserViewer<Base>::multiplyMotionSpeed(float factor) {
+  if (factor == 1.0f || factor == 0.0f) return;
+  speedMultiplier *= factor;
+}
+
+template <class Base>
+float BrowserViewer<Base>::getMotionSpeed() {
+  return speedMultiplier * 0.04f * getSceneSize();
+}
+
+template <class Base>
+void BrowserViewer<Base>::resetMotionSpeed() {
+  speedMultiplier = defaultSpeed;
+}
+
+template <class Base>
+void BrowserViewer<Base>::setMotionSpeed(float speed) {
+  const float s = getSceneSize();
+  if (s == 0.0f) return;
+  speedMultiplier = speed / (s * 0.04f);
+}
+
+template <class Base>
+void BrowserViewer<Base>::determineSceneSize() {
+  if (this->viewerRoot == nullptr) {
+    setSceneBox(SbBox3f());
+    return;
+  }
+  showDashboard(FALSE);
+  SoGetBoundingBoxAction bba{SbViewportRegion(windowSize())};
+  bba.apply(this->viewerRoot);
+  setSceneBox(bba.getXfBoundingBox().project());
+  showDashboard(TRUE);
+}
+
+template <class Base>
+void BrowserViewer<Base>::viewAll() {
+  if (!walkKind) stopAnimating();
+  showDashboard(FALSE);
+  Base::viewAll();
+  showDashboard(TRUE);
+}
+
+template <class Base>
+void BrowserViewer<Base>::setSceneGraph(SoNode *newScene) {
+  // The world is measured without the dashboard, which stays the last
+  // child of the viewer's root, after the world.
+  showDashboard(FALSE);
+  Base::setSceneGraph(newScene);
+  if (dashboardSwitch != nullptr && this->viewerRoot->findChild(dashboardSwitch) >= 0) {
+    dashboardSwitch->ref();
+    this->viewerRoot->removeChild(dashboardSwitch);
+    this->viewerRoot->addChild(dashboardSwitch);
+    dashboardSwitch->unref();
+  }
+  showDashboard(TRUE);
+}
+
+// ---------------------------------------------------------------------------
+// Redraw
+
+namespace {
+// Makes the widget's normal context current on its window; FALSE when it
+// has none yet.
+template <class V>
+SbBool makeNormalCurrent(V *v) {
+  Widget w = v->getNormalWidget();
+  if (w == nullptr || XtWindow(w) == 0 || v->getNormalContext() == nullptr) return FALSE;
+  return glXMakeCurrent(XtDisplay(w), XtWindow(w), v->getNormalContext());
+}
+}  // namespace
+
+template <class Base>
+void BrowserViewer<Base>::redraw() {
+  if (noRedraw) return;
+  // A redraw asked for while one is drawing is dropped.
+  if (redrawingNow) return;
+  redrawingNow = 1;
+  if (renderCountdown > 0) {
+    if (!this->isVisible() || !makeNormalCurrent(this)) {
+      redrawingNow = 0;
+      return;
+    }
+    for (int i = 0; i < renderCountdown - 1; i++) actualRedraw();
+    renderCountdown = 0;
+    redrawingNow = 0;
+    redraw();
+    return;
+  }
+  if (presentRender) {
+    Base::redraw();
+    SoLocateHighlightSeparator::redrawCurrentHighlight();
+    updateRealTime();
+  } else {
+    if (!this->isVisible() || !makeNormalCurrent(this)) {
+      redrawingNow = 0;
+      return;
+    }
+    actualRedraw();
+    updateRealTime();
+  }
+  redrawingNow = 0;
+}
+
+template <class Base>
+void BrowserViewer<Base>::redrawOverlay() {
+  GLXContext ctx = glXGetCurrentContext();
+  GLXDrawable drawable = glXGetCurrentDrawable();
+  Base::redrawOverlay();
+  if (ctx != nullptr && glXGetCurrentContext() != ctx) glXMakeCurrent(SoXt::getDisplay(), drawable, ctx);
+}
+
+template <class Base>
+void BrowserViewer<Base>::doTestRender() {
+  presentRender = 0;
+  this->interactiveCountInc();
+  SoLocateHighlightSeparator::disableHighlight = 1;
+  redraw();
+  presentRender = 1;
+  this->interactiveCountDec();
+  SoLocateHighlightSeparator::disableHighlight = 0;
+}
+
+template <class Base>
+void BrowserViewer<Base>::actualRedraw() {
+  if (dashboardSwitch != nullptr) showDashboard(FALSE);
+  adjustClippingPlanes();
+  if (dashboardSwitch != nullptr) showDashboard(TRUE);
+  const SbBool autoClip = this->isAutoClipping();
+  setAutoClippingNoRedraw(FALSE);
+  Base::actualRedraw();
+  if (jy_temp) {
+    glPopAttrib();
+    jy_temp = 0;
+  }
+  setAutoClippingNoRedraw(autoClip);
+}
+
+template <class Base>
+void BrowserViewer<Base>::setAutoClippingNoRedraw(int on) {
+  noRedraw = 1;
+  this->setAutoClipping(on);
+  noRedraw = 0;
+}
+
+template <class Base>
+void BrowserViewer<Base>::adjustClippingPlanes() {
+  this->fitClippingPlanes(bboxAction, 0.0001f);
+}
+
+// ---------------------------------------------------------------------------
+// Dashboard
+
+template <class Base>
+void BrowserViewer<Base>::showDashboard(SbBool on) {
+  if (dashboardSwitch == nullptr) return;
+  const int which = on ? SoSwitch::SO_SWITCH_ALL : SoSwitch::SO_SWITCH_NONE;
+  if (dashboardSwitch->whichChild.getValue() != which) dashboardSwitch->whichChild = which;
+}
+
+template <class Base>
+void BrowserViewer<Base>::setDashboardEnabled(int on) {
+  on = on ? TRUE : FALSE;
+  if (on == (isDashboardEnabled() ? TRUE : FALSE)) return;
+  dashboardEnabled = on;
+  if (!on && dashboardSwitch != nullptr && this->viewerRoot->findChild(dashboardSwitch) >= 0)
+    this->viewerRoot->removeChild(dashboardSwitch);
+  buildDashboard();
+  if (on && dashboardSwitch != nullptr) {
+    dashboardSwitch->whichChild = SoSwitch::SO_SWITCH_ALL;
+    if (this->viewerRoot != nullptr) this->viewerRoot->addChild(dashboardSwitch);
+  }
+}
+
+template <class Base>
+void BrowserViewer<Base>::buildDashboard() {
+  if (dashboardSwitch != nullptr) {
+    dashboardSwitch->unref();
+    SoLocateHighlightSeparator::removePostOverdrawCB(redrawDashboardCB, this);
+    dashboardSwitch = nullptr;
+    for (SoNode *&n : partNodes) n = nullptr;
+    forgetDashboardNodes();
+  }
+  if (!isDashboardEnabled()) return;
+  dashboardSwitch = new SoSwitch(3);
+  dashboardSwitch->ref();
+  dashboardSwitch->whichChild = SoSwitch::SO_SWITCH_ALL;
+  SoCallback *before = new SoCallback;
+  before->setCallback(drawAlwaysDepthFunctionCB, nullptr);
+  dashboardSwitch->addChild(before);
+
+  const DashboardNames &names = dashboardNames();
+  SoSeparator *scene = nullptr;
+  if (getenv("DASHBOARD_FILE") != nullptr) {
+    FILE *f = fopen(names.fileName, "r");
+    if (f != nullptr) {
+      fclose(f);
+      SoInput in;
+      if (in.openFile(names.fileName, FALSE)) scene = SoDB::readAll(&in);
+    }
+  }
+  // A file that yields no scene gives way to the built-in one.
+  if (scene != nullptr && scene->getNumChildren() == 0) {
+    scene->ref();
+    scene->unref();
+    scene = nullptr;
+  }
+  if (scene == nullptr) {
+    SoInput in;
+    const char *builtIn = names.builtIn();
+    in.setBuffer(builtIn, strlen(builtIn));
+    scene = SoDB::readAll(&in);
+  }
+  if (scene == nullptr) scene = new SoSeparator;
+  scene->setName("dashRoot");
+  dashboardSwitch->addChild(scene);
+  SoCallback *after = new SoCallback;
+  after->setCallback(restoreDepthFunctionCB, nullptr);
+  dashboardSwitch->addChild(after);
+
+  makeSubgraphSepsPickable(dashboardSwitch, TRUE);
+  const char *parts[4] = {names.knob, names.stick, names.pan, names.seek};
+  for (int i = 0; i < 4; i++) partNodes[i] = dashboardNode(parts[i]);
+  findDashboardNodes();
+  SoLocateHighlightSeparator::addPostOverdrawCB(redrawDashboardCB, this);
+}
+
+template <class Base>
+SoNode *BrowserViewer<Base>::dashboardNode(const char *name) {
+  if (dashboardSwitch == nullptr || name == nullptr) return nullptr;
+  SoSearchAction sa;
+  sa.setName(SbName(name));
+  sa.setFind(SoSearchAction::NAME);
+  sa.setInterest(SoSearchAction::INTEREST_FIRST);
+  sa.setSearchingAll(TRUE);
+  sa.apply(dashboardSwitch);
+  SoPath *p = sa.getPath();
+  return p != nullptr ? p->getTail() : nullptr;
+}
+
+template <class Base>
+void BrowserViewer<Base>::makeSubgraphSepsPickable(SoNode *node, int on) {
+  SoSearchAction sa;
+  sa.setType(VrmlSeparator::getClassTypeId(), TRUE);
+  sa.setInterest(SoSearchAction::INTEREST_ALL);
+  sa.setSearchingAll(TRUE);
+  sa.apply(node);
+  const SoPathList &paths = sa.getPaths();
+  for (int i = 0; i < paths.getLength(); i++) static_cast<VrmlSeparator *>(paths[i]->getTail())->pickable = on;
+}
+
+template <class Base>
+int BrowserViewer<Base>::getDashboardPartUnderMouse(const SbVec2s &p) {
+  if (dashboardSwitch == nullptr || !isDashboardEnabled()) return NO_PART;
+  const SbVec2s size = windowSize();
+  SoRayPickAction pick(this->getGLRenderAction()->getViewportRegion());
+  pick.setPoint(SbVec2s(p[0], static_cast<short>(size[1] - p[1])));
+  pick.setPickAll(FALSE);
+  pick.apply(dashboardSwitch);
+  SoPickedPoint *pp = pick.getPickedPoint();
+  if (pp == nullptr || pp->getPath() == nullptr) return NO_PART;
+  const SoPath *path = pp->getPath();
+  // The tilt knob lies inside the joystick: it is tested first.
+  const int partOf[4] = {KNOB_PART, STICK_PART, PAN_PART, SEEK_PART};
+  for (int i = 0; i < 4; i++)
+    if (partNodes[i] != nullptr && path->containsNode(partNodes[i])) return partOf[i];
+  return OTHER_PART;
+}
+
+template <class Base>
+SbViewVolume BrowserViewer<Base>::windowViewVolume(const SoCamera *cam) {
+  const SbVec2s size = windowSize();
+  const float aspect = size[1] == 0 ? 0.0f : static_cast<float>(size[0]) / size[1];
+  SbViewVolume vv = cam->getViewVolume(aspect);
+  if (aspect > 0.0f && aspect < 1.0f) vv.scale(1.0f / aspect);
+  return vv;
+}
+
+template <class Base>
+SbBool BrowserViewer<Base>::projectDashboardTranslation(const char *nodeName, SbVec2f &screen) {
+  SoNode *node = dashboardNode(nodeName);
+  SoNode *camNode = dashboardNode(dashboardNames().camera);
+  if (node == nullptr || camNode == nullptr || !camNode->isOfType(SoCamera::getClassTypeId())) return FALSE;
+  SoField *f = node->getField("translation");
+  if (f == nullptr || !f->isOfType(SoSFVec3f::getClassTypeId())) return FALSE;
+  SbViewVolume vv = windowViewVolume(static_cast<SoCamera *>(camNode));
+  SbVec3f s;
+  vv.projectToScreen(static_cast<SoSFVec3f *>(f)->getValue(), s);
+  screen = SbVec2f(s[0], s[1]);
+  return TRUE;
+}
+
+template <class Base>
+void BrowserViewer<Base>::drawAlwaysDepthFunctionCB(void *, SoAction *action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
+  // A render that ended inside the dashboard left its state pushed.
+  if (jy_temp) glPopAttrib();
+  glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+  glDepthFunc(GL_ALWAYS);
+  jy_temp = 1;
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+template <class Base>
+void BrowserViewer<Base>::restoreDepthFunctionCB(void *, SoAction *action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
+  if (!jy_temp) return;
+  glPopAttrib();
+  jy_temp = 0;
+}
+
+template <class Base>
+void BrowserViewer<Base>::redrawDashboardCB(void *viewer, SoLocateHighlightSeparator *) {
+  BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
+  if (!v->isVisible() || v->dashboardSwitch == nullptr) return;
+  // The highlight drew into the window under the cursor; the dashboard
+  // goes into this viewer's own window, whose context is restored after.
+  GLXContext ctx = glXGetCurrentContext();
+  GLXDrawable drawable = glXGetCurrentDrawable();
+  if (!makeNormalCurrent(v)) return;
+  const SbViewportRegion &region = v->getGLRenderAction()->getViewportRegion();
+  if (overdrawAction == nullptr)
+    overdrawAction = new SoGLRenderAction(region, TRUE);
+  else
+    overdrawAction->setViewportRegion(region);
+  GLint buffer = GL_BACK;
+  glGetIntegerv(GL_DRAW_BUFFER, &buffer);
+  if (buffer != GL_FRONT) glDrawBuffer(GL_FRONT);
+  overdrawAction->apply(v->dashboardSwitch);
+  glFlush();
+  glDrawBuffer(static_cast<GLenum>(buffer));
+  if (ctx != nullptr && ctx != glXGetCurrentContext()) glXMakeCurrent(SoXt::getDisplay(), drawable, ctx);
+}
+
+template <class Base>
+void BrowserViewer<Base>::visibilityChangeCB(void *viewer, SbBool visible) {
+  BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
+  SoSceneManager *sm = v->getSceneManager();
+  if (v->walkKind || !v->sensorAttached) {
+    if (visible && sm != nullptr) sm->scheduleRedraw();
+    return;
+  }
+  // A spin or drag pauses while the window is hidden.
+  if (visible) {
+    v->animationSensor->attach(SoDB::getGlobalField("realTime"));
+    if (sm != nullptr) sm->scheduleRedraw();
+  } else {
+    v->animationSensor->detach();
+  }
+}
+
+template class BrowserViewer<SoXtFullViewer>;
+template class BrowserViewer<SoXtConstrainedViewer>;

@@ -1,0 +1,218 @@
+#ifndef GLIMMORA_BROWSERVIEWER_H
+#define GLIMMORA_BROWSERVIEWER_H
+
+#include <X11/Xlib.h>
+
+#include "SbBox3f.h"
+#include "SbRotation.h"
+#include "SoNode.h"
+#include "SbTime.h"
+#include "SbVec2f.h"
+#include "SbVec2s.h"
+#include "SbViewVolume.h"
+
+class SoAction;
+class SoCamera;
+class SoFieldSensor;
+class SoGetBoundingBoxAction;
+class SoGLRenderAction;
+class SoLocateHighlightSeparator;
+class SoNode;
+class SoSensor;
+class SoSwitch;
+class SoXtInputFocus;
+
+// What the walk and the examiner viewer have in common, put between each
+// and its toolkit viewer (Base): the interaction modes and how X events
+// enter and leave them, the motion loop that steps the camera whenever the
+// global field "realTime" changes, a pointer position that keeps moving
+// while the pointer rests against a screen edge, arrow keys held as rate
+// controls, timed camera flights and seeking, the motion speed, a redraw
+// with a render countdown and fitted clipping planes, and the dashboard
+// drawn in front of the world. The viewers supply their modes' set-ups and
+// motion laws, their key tables and their dashboard feedback.
+template <class Base>
+class BrowserViewer : public Base {
+ public:
+  // The dashboard part under a point.
+  enum DashboardPart { NO_PART = 0, KNOB_PART = 1, STICK_PART = 2, PAN_PART = 3, OTHER_PART = 4, SEEK_PART = 5 };
+  // Modes both viewers number alike; 1..3 are the drag modes.
+  enum { IDLE_MODE = 0, SEEK_MODE = 4, ANIMATE_MODE = 5 };
+
+  ~BrowserViewer() override;
+
+  // Flies the camera to the values of to over the given time (eased at
+  // both ends); jumps when a flight is not possible. The viewer's camera
+  // becomes to itself.
+  virtual void animateToCamera(SoCamera *from, SoCamera *to, float seconds);
+  virtual void interpolateCameraAnimation(float t);
+  int isAnimating();
+  void stopAnimating();
+  // TRUE while the motion loop runs or a seek flies.
+  virtual int isMoving();
+
+  virtual int isDashboardEnabled() { return dashboardEnabled; }
+  virtual void setDashboardEnabled(int on);
+  virtual void buildDashboard();
+  int getDashboardPartUnderMouse(const SbVec2s &windowPoint);
+  SoSwitch *getDashboardSwitch() const { return dashboardSwitch; }
+
+  void multiplyMotionSpeed(float factor);
+  float getMotionSpeed();
+  void resetMotionSpeed();
+  void setMotionSpeed(float speed);
+  float getSpeedMultiplier() const { return speedMultiplier; }
+
+  void determineSceneSize();
+  void viewAll() override;
+  void setSceneGraph(SoNode *newScene) override;
+  void setViewing(SbBool on) override;
+
+  void redraw() override;
+  void redrawOverlay() override;
+  // Renders once without showing the result and without highlights.
+  void doTestRender();
+  void setAutoClippingNoRedraw(int on);
+
+  int getMode() const { return mode; }
+  int getNumHeldKeys() const { return numHeldKeys; }
+
+  // Renders still owed to a newly loaded world: the next redraw renders
+  // this many times and shows only the last.
+  int renderCountdown;
+
+ protected:
+  template <class... Args>
+  explicit BrowserViewer(Args... args) : Base(args...) {}
+
+  // What differs between the viewers' dashboards.
+  struct DashboardNames {
+    const char *camera, *knob, *stick, *pan, *seek, *panTransform;
+    const char *fileName;  // read instead of the built-in scene with DASHBOARD_FILE
+    const char *(*builtIn)();  // the built-in scene
+  };
+
+  // Construction after the toolkit viewer: members, input focus, sensor,
+  // the widget when buildNow, viewing off. walk selects the walk viewer's
+  // variants; pulse is the number of its pulse mode.
+  void constructCommon(SbBool walk, int pulse, float speed, const char *className, SbBool buildNow);
+
+  // Hooks of the viewers.
+  virtual const DashboardNames &dashboardNames() const = 0;
+  virtual void findDashboardNodes() = 0;
+  virtual void forgetDashboardNodes() = 0;
+  virtual void doDashboardAnimation() = 0;
+  // Puts the joystick (walk) and the pan button back at rest.
+  virtual void resetDashboard(SbBool joystickToo) = 0;
+  // The new mode's own set-up; answers TRUE when the viewer must redraw.
+  virtual SbBool setUpMode(int newMode) = 0;
+  // One step of the mode's law (not the camera animation).
+  virtual void stepMode(float dt, float dx, float dy) = 0;
+  // Pointer motion outside the idle mode.
+  virtual void motionInMode(XMotionEvent *event) = 0;
+  // The pulse type that a key selects with the current modifiers, or of
+  // its opposite; -1 for none.
+  virtual int pulseTypeOf(KeySym key, SbBool opposite) = 0;
+  virtual float getSceneSize() const = 0;
+  virtual void setSceneBox(const SbBox3f &box) = 0;
+  // Before a flight to a camera: the examiner starts viewing and gives an
+  // unread focal distance, the walk viewer rights its up direction.
+  virtual void prepareFlight(SoCamera *to) = 0;
+  // The walk viewer levels its camera after every interpolation.
+  virtual void levelCamera() {}
+  // The examiner's spin test when a rotation's button goes up.
+  virtual void releaseRotation(Time) {}
+  // Every pointer motion's time stamp, before anything else.
+  virtual void motionSeen(Time) {}
+
+  void processEvent(XAnyEvent *event) override;
+  void actualRedraw() override;
+  void interpolateSeekAnimation(float t) override;
+
+  void switchMode(int newMode);
+  // Shift, Control and Alt (Mod1) as an event's state has them.
+  void readModifiers(unsigned int state);
+  void startClock();
+  void initLocator(int x, int y, int rootX, int rootY);
+  SbVec2s getLocator();
+  void doCameraAnimation();
+  static void animationSensorCB(void *viewer, SoSensor *sensor);
+  void arrowKeyPress(KeySym key);
+  void arrowKeyRelease(KeySym key);
+  void releaseAllKeys();
+  void clearTimeInEachPulseType();
+  void addTimeInCurPulseTypes(const SbTime &now);
+  float getMotionFactorForTimeInPulse(int type, float rate);
+  void defineCursors();
+  void setCursor(Cursor c);
+  SbBool changePickabilityAndSeekToPoint(const SbVec2s &p);
+  void adjustClippingPlanes();
+  void showDashboard(SbBool on);
+  // The window point (normalised 0..1, y up) where the dashboard camera
+  // sees the named node's "translation", or FALSE when it is missing.
+  SbBool projectDashboardTranslation(const char *nodeName, SbVec2f &screen);
+  // What the camera sees in this window (its shape, as a render maps it).
+  SbViewVolume windowViewVolume(const SoCamera *cam);
+  void makeSubgraphSepsPickable(SoNode *node, int on);
+  // The first node of that name in this viewer's dashboard (hidden parts
+  // included), or NULL.
+  SoNode *dashboardNode(const char *name);
+  // The same when it is of the class Node.
+  template <class Node>
+  Node *dashboardNodeOf(const char *name) {
+    SoNode *n = dashboardNode(name);
+    return (n != nullptr && n->isOfType(Node::getClassTypeId())) ? static_cast<Node *>(n) : nullptr;
+  }
+  // A row of the rotation's matrix, normalised: 0 the camera's right axis,
+  // 1 its up axis, 2 its backward axis.
+  static SbVec3f axisOf(const SbRotation &r, int row);
+  SbVec2s windowSize() const { return this->getGlxSize(); }
+
+  static void drawAlwaysDepthFunctionCB(void *data, SoAction *action);
+  static void restoreDepthFunctionCB(void *data, SoAction *action);
+  static void redrawDashboardCB(void *viewer, SoLocateHighlightSeparator *highlight);
+  static void visibilityChangeCB(void *viewer, SbBool visible);
+
+  SbBool walkKind;
+  int pulseMode;
+  float defaultSpeed;
+
+  int mode;
+  int altDown, ctrlDown, shiftDown;
+  SbVec2s locator, anchor, prevLocator;
+  int leftEdge, rightEdge, topEdge, bottomEdge;
+  SbTime leftEdgeTime, rightEdgeTime, topEdgeTime, bottomEdgeTime;
+  SoFieldSensor *animationSensor;
+  int sensorAttached;
+  SbTime lastTime;
+  KeySym heldKeys[4];
+  int numHeldKeys;
+  SbTime pulseStart;
+  float timeInPulse[10];
+  Cursor curvedHandCursor, flatHandCursor, pointingHandCursor, targetCursor;
+  int cursorsDefined;
+  SoXtInputFocus *inputFocus;
+  int currentPart;
+
+  SbTime animStart;
+  float animDuration;
+  float fromNear, toNear, fromFar, toFar, fromHeight, toHeight, fromFocal, toFocal;
+  int seekAnimating;
+  float speedMultiplier;
+  int noRedraw;
+  int presentRender;
+  SoGetBoundingBoxAction *bboxAction;
+
+  int dashboardEnabled;
+  SoSwitch *dashboardSwitch;
+  // The knob, stick, pan and seek parts of the built dashboard (NULL where
+  // it has none), in the order a pick tests them.
+  SoNode *partNodes[4];
+
+  // Per viewer class.
+  static int redrawingNow;
+  static int jy_temp;
+  static SoGLRenderAction *overdrawAction;
+};
+
+#endif
