@@ -15,24 +15,44 @@
 
 inline std::string programPath() { return std::string(GLIMMORA_BINARY_DIR) + "/bin/glimmora"; }
 
-// Starts the program with args (argument vector, no shell); its standard
-// error goes to errPath.
-inline pid_t startProgram(const std::vector<std::string> &args, const std::string &errPath) {
+// How to start the program: its arguments (an argument vector, no shell),
+// where its output and errors go, and optionally HOME and the directory.
+struct Launch {
+  std::vector<std::string> args;
+  std::string outPath = "/dev/null";
+  std::string errPath = "/dev/null";
+  std::string home;          // empty: unchanged
+  std::string workDir;       // empty: unchanged
+  bool noDisplay = false;    // start without DISPLAY
+};
+
+inline pid_t startProgram(const Launch &l) {
   pid_t pid = fork();
   if (pid == 0) {
-    int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) {
-      dup2(fd, 2);
-      close(fd);
-    }
+    int out = open(l.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(l.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) dup2(out, 1);
+    if (err >= 0) dup2(err, 2);
+    if (!l.home.empty()) setenv("HOME", l.home.c_str(), 1);
+    if (l.noDisplay) unsetenv("DISPLAY");
+    if (!l.workDir.empty() && chdir(l.workDir.c_str()) != 0) _exit(126);
+    std::string path = programPath();
     std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(programPath().c_str()));
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(const_cast<char *>(path.c_str()));
+    for (const std::string &a : l.args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    execv(programPath().c_str(), argv.data());
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
   return pid;
+}
+
+// Starts the program with args; its standard error goes to errPath.
+inline pid_t startProgram(const std::vector<std::string> &args, const std::string &errPath) {
+  Launch l;
+  l.args = args;
+  l.errPath = errPath;
+  return startProgram(l);
 }
 
 inline int ignoreErrors(Display *, XErrorEvent *) { return 0; }

@@ -57,8 +57,8 @@ std::string titleOf(Display *dpy) {
 
 // Runs the program to its end (at most ms); its wait status, or -1 when it
 // was still running (then it is killed).
-int runToEnd(const std::vector<std::string> &args, const std::string &errPath, int ms) {
-  pid_t pid = startProgram(args, errPath);
+int runToEnd(const Launch &l, int ms) {
+  pid_t pid = startProgram(l);
   int status = 0;
   if (!within(ms, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
     kill(pid, SIGKILL);
@@ -71,18 +71,23 @@ int runToEnd(const std::vector<std::string> &args, const std::string &errPath, i
 class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
-    oldHome = getenv("HOME") != nullptr ? getenv("HOME") : "";
-    setenv("HOME", tmp.path().c_str(), 1);  // the browser's preferences file goes here
     dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
     XSetErrorHandler(ignoreErrors);
   }
   void TearDown() override {
     if (dpy != nullptr) XCloseDisplay(dpy);
-    setenv("HOME", oldHome.c_str(), 1);
+  }
+  // The program with args; the browser's preferences file goes to the
+  // test's directory.
+  Launch launch(const std::vector<std::string> &args, const std::string &errName) {
+    Launch l;
+    l.args = args;
+    l.errPath = tmp.file(errName);
+    l.home = tmp.path();
+    return l;
   }
   TempDir tmp;
-  std::string oldHome;
   Display *dpy = nullptr;
 };
 
@@ -90,14 +95,14 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   ASSERT_TRUE(writeFile(tmp.file("w1.wrl"), kWorld));
   ASSERT_TRUE(writeFile(tmp.file("w2.wrl"), kWorld));
   const std::string errA = tmp.file("a.err");
-  pid_t a = startProgram({tmp.file("w1.wrl")}, errA);
+  pid_t a = startProgram(launch({tmp.file("w1.wrl")}, "a.err"));
   ASSERT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl"; })) << readFile(errA);
   const Window owner = XGetSelectionOwner(dpy, viewerAtom(dpy));
   ASSERT_NE(owner, static_cast<Window>(None));
 
   // A file: the requester is done within 2 s and A shows the file.
   const auto start = std::chrono::steady_clock::now();
-  int status = runToEnd({"-remote", tmp.file("w2.wrl")}, tmp.file("r1.err"), 20000);
+  int status = runToEnd(launch({"-remote", tmp.file("w2.wrl")}, "r1.err"), 20000);
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status << readFile(tmp.file("r1.err"));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -108,7 +113,7 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   fetch_test::TestServer server({std::string("HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n") + kWorld},
                                tmp.file("http.log"));
   const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/w3.wrl";
-  status = runToEnd({"-remote", url}, tmp.file("r2.err"), 20000);
+  status = runToEnd(launch({"-remote", url}, "r2.err"), 20000);
   EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(tmp.file("r2.err"));
   EXPECT_TRUE(within(10000, [&] { return server.requests() == "GET /w3.wrl HTTP/1.0\r\n\r\n"; }))
       << server.requests();
@@ -197,7 +202,7 @@ TEST_F(SingleInstance, RequesterThatGetsNoAnswerStartsItself) {
 
   const std::string err = tmp.file("r.err");
   const auto start = std::chrono::steady_clock::now();
-  pid_t r = startProgram({"-remote", tmp.file("w4.wrl")}, err);
+  pid_t r = startProgram(launch({"-remote", tmp.file("w4.wrl")}, "r.err"));
   // The request arrives: a ClientMessage naming a private FIFO, and the
   // property holding the file and its URL.
   XEvent ev;
