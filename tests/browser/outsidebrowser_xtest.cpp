@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "DialogText.h"
 #include "OutsideBrowser.h"
 #include "OutsideBrowserTestSupport.h"
 #include "SoXt.h"
@@ -15,28 +16,6 @@
 namespace {
 
 using namespace outside_test;
-
-std::string messageText(Widget dialog) {
-  XmString xs = nullptr;
-  XtVaGetValues(dialog, XmNmessageString, &xs, nullptr);
-  std::string all;
-  XmStringContext ctx;
-  if (xs != nullptr && XmStringInitContext(&ctx, xs)) {
-    char *text;
-    XmStringCharSet cs;
-    XmStringDirection dir;
-    Boolean sep;
-    while (XmStringGetNextSegment(ctx, &text, &cs, &dir, &sep)) {
-      all += text;
-      if (sep) all += "\n";
-      XtFree(text);
-      XtFree(cs);
-    }
-    XmStringFreeContext(ctx);
-  }
-  if (xs != nullptr) XmStringFree(xs);
-  return all;
-}
 
 std::string dialogTitle(Widget dialog) {
   XmString xs = nullptr;
@@ -64,7 +43,7 @@ TEST_F(Outside, RefusedBookmarkShowsAWarningBox) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(XtIsManaged(dialog));
   EXPECT_EQ(dialogTitle(dialog), "Warning");
-  std::string text = messageText(dialog);
+  std::string text = glimmora_test::dialogText(dialog);
   while (!text.empty() && text.back() == '\n') text.pop_back();
   EXPECT_EQ(text, "You must have a netscape browser running\nbefore you can add a bookmark.");
   EXPECT_NE(readFile(log).find("netscape [-remote] [addBookmark(file://localhost/w.wrl,\"My 'Room'\")]"),
