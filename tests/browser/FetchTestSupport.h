@@ -25,6 +25,9 @@
 #include "BrowserTestSupport.h"
 #include "LoopbackSocket.h"
 #include "Preferences.h"
+#include "SbViewportRegion.h"
+#include "SoGetBoundingBoxAction.h"
+#include "SoSeparator.h"
 #include "URL.h"
 #include "VrmlURL.h"
 
@@ -84,6 +87,7 @@ struct Result {
   UrlFetchErrorCode code = URL_OK;
   int fetchState = -1;
   bool hasScene = false;
+  bool hasShape = false;  // the scene has a non-empty bounding box
 };
 
 inline bool insideFetch = false;
@@ -94,7 +98,13 @@ inline void doneCB(URL *url, void *data, UrlFetchErrorCode code) {
   r->calledInsideFetch = insideFetch;
   r->code = code;
   r->fetchState = url->fetchState;
-  r->hasScene = static_cast<VrmlURL *>(url)->scene != nullptr;
+  SoSeparator *scene = static_cast<VrmlURL *>(url)->scene;
+  r->hasScene = scene != nullptr;
+  if (scene != nullptr) {
+    SoGetBoundingBoxAction bounds(SbViewportRegion(100, 100));
+    bounds.apply(scene);
+    r->hasShape = !bounds.getBoundingBox().isEmpty();
+  }
 }
 
 // Fetches u and runs the event loop until its callback (which sets called)
