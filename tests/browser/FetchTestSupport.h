@@ -25,6 +25,7 @@
 #include "BrowserTestSupport.h"
 #include "LoopbackSocket.h"
 #include "Preferences.h"
+#include "ScriptedHttpServer.h"
 #include "SbViewportRegion.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoSeparator.h"
@@ -133,58 +134,10 @@ inline Result fetchWorld(const std::string &url, const std::string &file = std::
   return r;
 }
 
-// A loopback HTTP server in a child process: answers each connection with
-// the next scripted reply (an empty reply: never answers) and writes each
-// request it received into a log file.
-class TestServer {
- public:
-  TestServer(std::vector<std::string> replies, const std::string &logPath,
-             uint32_t address = INADDR_LOOPBACK)
-      : log(logPath) {
-    int s = bindLoopback(port, 8, address);
-    pid = fork();
-    if (pid == 0) {
-      for (size_t i = 0;; ++i) {
-        int c = accept(s, nullptr, nullptr);
-        if (c < 0) _exit(0);
-        std::string req;
-        char buf[4096];
-        while (req.find("\r\n\r\n") == std::string::npos) {
-          ssize_t n = read(c, buf, sizeof buf);
-          if (n <= 0) break;
-          req.append(buf, static_cast<size_t>(n));
-        }
-        FILE *f = fopen(log.c_str(), "ab");
-        if (f != nullptr) {
-          fwrite(req.data(), 1, req.size(), f);
-          fclose(f);
-        }
-        const std::string &reply = replies[i < replies.size() ? i : replies.size() - 1];
-        if (reply.empty()) {
-          pause();  // never answers
-          _exit(0);
-        }
-        writeAllTo(c, reply.data(), reply.size());
-        close(c);
-      }
-    }
-    close(s);
-  }
-  ~TestServer() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  std::string requests() const { return readFile(log); }
-
-  int port = 0;
-  pid_t pid = -1;
-  std::string log;
-};
+using TestServer = ScriptedHttpServer;
 
 inline std::string reply(const std::string &head, const std::string &body) {
-  return "HTTP/1.0 " + head + "\r\n\r\n" + body;
+  return ScriptedHttpServer::reply(head, body);
 }
 
 // A daemon started with an argument vector on a free loopback port (port,

@@ -25,6 +25,7 @@
 
 namespace {
 
+using namespace glimmora_program;
 using glimmora_test::readFile;
 using glimmora_test::TempDir;
 using glimmora_test::writeFile;
@@ -71,12 +72,17 @@ int runToEnd(const Launch &l, int ms) {
 class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The program ends by exit() with its window and toolkit still in place.
+    const char *asan = getenv("ASAN_OPTIONS");
+    oldAsan = asan != nullptr ? asan : "";
+    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
     dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
     XSetErrorHandler(ignoreErrors);
   }
   void TearDown() override {
     if (dpy != nullptr) XCloseDisplay(dpy);
+    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
   }
   // The program with args; the browser's preferences file goes to the
   // test's directory.
@@ -88,6 +94,7 @@ class SingleInstance : public ::testing::Test {
     return l;
   }
   TempDir tmp;
+  std::string oldAsan;
   Display *dpy = nullptr;
 };
 
@@ -96,7 +103,7 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   ASSERT_TRUE(writeFile(tmp.file("w2.wrl"), kWorld));
   const std::string errA = tmp.file("a.err");
   pid_t a = startProgram(launch({tmp.file("w1.wrl")}, "a.err"));
-  ASSERT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl"; })) << readFile(errA);
+  ASSERT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl (Walk Viewer)"; })) << readFile(errA);
   const Window owner = XGetSelectionOwner(dpy, viewerAtom(dpy));
   ASSERT_NE(owner, static_cast<Window>(None));
 
@@ -107,7 +114,7 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status << readFile(tmp.file("r1.err"));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_LT(took, std::chrono::seconds(2));
-  EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl"; })) << titleOf(dpy);
+  EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl (Walk Viewer)"; })) << titleOf(dpy);
 
   // A URL alone: A fetches it.
   fetch_test::TestServer server({std::string("HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n") + kWorld},
@@ -117,7 +124,7 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(tmp.file("r2.err"));
   EXPECT_TRUE(within(10000, [&] { return server.requests() == "GET /w3.wrl HTTP/1.0\r\n\r\n"; }))
       << server.requests();
-  EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w3.wrl"; })) << titleOf(dpy);
+  EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w3.wrl (Walk Viewer)"; })) << titleOf(dpy);
 
   // A ClientMessage naming a regular file: the file is left alone, A runs on.
   char victim[] = "/tmp/gmvXXXXXX";
@@ -167,7 +174,7 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   if (data != nullptr) XFree(data);
   EXPECT_EQ(type, static_cast<Atom>(None));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(titleOf(dpy), "Glimmora: w3.wrl");
+  EXPECT_EQ(titleOf(dpy), "Glimmora: w3.wrl (Walk Viewer)");
 
   // Closing A through the window manager's protocol: selection released, status 0.
   std::string title;
@@ -233,7 +240,7 @@ TEST_F(SingleInstance, RequesterThatGetsNoAnswerStartsItself) {
 
   // No answer: after its wait the requester shows the world itself and has
   // removed its FIFO.
-  EXPECT_TRUE(within(30000, [&] { return titleOf(dpy) == "Glimmora: w4.wrl"; })) << readFile(err);
+  EXPECT_TRUE(within(30000, [&] { return titleOf(dpy) == "Glimmora: w4.wrl (Walk Viewer)"; })) << readFile(err);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
   EXPECT_NE(lstat(fifo.c_str(), &st), 0);
   EXPECT_NE(lstat(dir.c_str(), &st), 0);

@@ -231,7 +231,7 @@ TEST_F(Socks, ScriptedServerSeesTheRequestAndOnlyCode90Grants) {
 TEST_F(Socks, DeniedDestinationAndBadConfigurationNeverConnect) {
   const std::string logPath = dir + "/stub";
   SocksStub stub(90, reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld), logPath);
-  TestServer origin({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/origin",
+  TestServer origin({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/origin", {},
                     INADDR_LOOPBACK + 1);
   env().prefs->socksServer = "127.0.0.1";
   env().prefs->socksServerPort = stub.port;
@@ -297,7 +297,7 @@ struct Danted : LoopbackDaemon {
 
 TEST_F(Socks, WorldArrivesThroughDanted) {
   chmod(dir.c_str(), 0755);
-  TestServer origin({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/origin",
+  TestServer origin({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/origin", {},
                     INADDR_LOOPBACK + 1);
   const std::string url = "http://127.0.0.2:" + std::to_string(origin.port) + "/w.wrl";
   Danted danted(dir);
