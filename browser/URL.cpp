@@ -25,6 +25,7 @@
 #include "MimeTypes.h"
 #include "Preferences.h"
 #include "SoTimerSensor.h"
+#include "Socks.h"
 #include "SoXt.h"
 
 Preferences *URL::preferences = nullptr;
@@ -33,7 +34,6 @@ SoTimerSensor *URL::statusTimer = nullptr;
 MimeTypes *URL::mimeTypes = new MimeTypes;
 Mailcap *URL::mailcap = new Mailcap;
 XtAppContext URL::appContext = nullptr;
-int URL::connectTimeoutMs = 30000;
 int URL::readTimeoutMs = 60000;
 long URL::maxBodyBytes = 256L * 1024 * 1024;
 int URL::maxHeaderBytes = 64 * 1024;
@@ -273,21 +273,6 @@ static bool waitFor(int fd, short events, int timeoutMs) {
   }
 }
 
-static bool connectWithin(int fd, const struct sockaddr_in &addr, int timeoutMs) {
-  int flags = fcntl(fd, F_GETFL);
-  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  int r = connect(fd, reinterpret_cast<const struct sockaddr *>(&addr), sizeof addr);
-  if (r != 0 && errno != EINPROGRESS) return false;
-  if (r != 0) {
-    if (!waitFor(fd, POLLOUT, timeoutMs)) return false;
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return false;
-  }
-  fcntl(fd, F_SETFL, flags);
-  return true;
-}
-
 int URL::requestHttpData(const SbString &host, int port, const SbString &path) {
   const bool proxy = preferences->httpProxy.getLength() > 0;
   const SbString &target = proxy ? preferences->httpProxy : host;
@@ -297,6 +282,17 @@ int URL::requestHttpData(const SbString &host, int port, const SbString &path) {
   if (targetPort < 1 || targetPort > 65535 || request.size() > MAX_REQUEST) {
     errorCode = URL_CANNOT_CONNECT;
     return -1;
+  }
+  // The SOCKS client is set up before the first connection and again
+  // whenever the SOCKS host or port preference changes.
+  static bool socksFirst = true;
+  static SbString socksHost;
+  static int socksPort = 0;
+  if (socksFirst || !(socksHost == preferences->socksServer) || socksPort != preferences->socksServerPort) {
+    socksFirst = false;
+    socksHost = preferences->socksServer;
+    socksPort = preferences->socksServerPort;
+    SOCKSinit("glimmora", socksHost.getString(), preferences->socksServerPort);
   }
   struct addrinfo hints;
   memset(&hints, 0, sizeof hints);
@@ -315,7 +311,7 @@ int URL::requestHttpData(const SbString &host, int port, const SbString &path) {
     addr.sin_port = htons(static_cast<uint16_t>(targetPort));
     fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // a fresh socket per address
     if (fd < 0) break;
-    if (connectWithin(fd, addr, connectTimeoutMs)) break;
+    if (Rconnect(fd, reinterpret_cast<const struct sockaddr *>(&addr), sizeof addr) == 0) break;
     close(fd);
     fd = -1;
   }

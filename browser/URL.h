@@ -63,8 +63,7 @@ class URL {
   // The event loop's application context; SoXt's when not set.
   static XtAppContext appContext;
 
-  // Limits; tests may lower them.
-  static int connectTimeoutMs;
+  // Limits; tests may lower them (connecting: socks_timeout_ms).
   static int readTimeoutMs;
   static long maxBodyBytes;
   static int maxHeaderBytes;

@@ -2,6 +2,8 @@
 // message line and the small switches the menus call.
 #include "VrmlViewer.h"
 
+#include "OutsideBrowser.h"
+
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <Xm/CascadeB.h>
@@ -41,6 +43,8 @@ VrmlViewer::VrmlViewer(Widget parent, const char *name, SbBool buildInsideParent
   constructorCommon(buildNow);
 }
 
+static void browserContactedCB(void *window);
+
 void VrmlViewer::constructorCommon(SbBool buildNow) {
   if (firstTime) {
     WWWAnchor::setHighlightURLCallBack(highlightURL, this);
@@ -60,6 +64,8 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   headlight = new SoDirectionalLight;
   headlight->ref();
   motionSpeed = 1.0f;
+  outside = new OutsideBrowser;
+  outside->setContactedCallback(browserContactedCB, this);
 
   if (buildNow) setBaseWidget(buildWidget(getParentWidget()));
 
@@ -69,8 +75,18 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   fetchRequestSensor = new SoIdleSensor(fetchRequestSensorCB, this);
 }
 
+// The outside browser was asked to show a page.
+static void browserContactedCB(void *window) {
+  static_cast<VrmlViewer *>(window)->setFetchingState(VrmlViewer::FETCH_REQUESTED);
+}
+
+void VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera) {
+  outside->fetchHTMLFromBrowser(url, camera);
+}
+
 VrmlViewer::~VrmlViewer() {
   purgeOutstandingURLRequests();
+  delete outside;
   delete walkViewer;
   delete examinerViewer;
   currentViewer = nullptr;

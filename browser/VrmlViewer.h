@@ -15,6 +15,7 @@
 #include "VrmlHistory.h"
 #include "WWWInline.h"
 
+class OutsideBrowser;
 class SoAction;
 class SoCamera;
 class SoDirectionalLight;
@@ -99,6 +100,9 @@ class VrmlViewer : public SoXtComponent {
 
   // --- message line and location ---
   void setFetchingState(int state, int kind = -1, long bytes = 0, long total = 0);
+  // Shows a document that is not a world (with "#camera" when given) in the
+  // outside WWW browser.
+  void fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
   int getFetchingState() const { return fetchingState; }
   static void doURLStatusCB(URL *url, void *window);
   static void highlightURL(const SbString &url, void *window, WWWAnchor *anchor);
@@ -137,6 +141,8 @@ class VrmlViewer : public SoXtComponent {
   Widget getLocationWidget() const { return locationText; }
 
   Preferences preferences;
+  // The outside WWW browsers found at construction (documents, bookmarks).
+  OutsideBrowser *outside = nullptr;
   VrmlHistory history;
   VistaPoints vistaPoints;
   int fileMode = 0;

@@ -185,9 +185,9 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     return;
   }
   if (mayHaveScene) {
-    // Not a world: the outside WWW browser's business (handed over by the
-    // bookmarks and outside-browser code when it is there).
+    // Not a world: the outside WWW browser shows it.
     w->setCurrentURLString(VRML::currentURL.url.getLength() > 0 ? VRML::currentURL.url.getString() : nullptr);
+    w->fetchHTMLFromBrowser(request->urlString, request->cameraName);
   } else {
     w->displayFetchErr(code, request);
     w->setFetchingState(FETCH_IDLE);

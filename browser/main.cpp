@@ -22,6 +22,7 @@
 #include "SoReadError.h"
 #include "SoXt.h"
 #include "VRML.h"
+#include "SingleInstance.h"
 #include "VrmlViewer.h"
 
 namespace {
@@ -73,6 +74,11 @@ Display *chooseVisual(Display *dpy, Arg *args, Cardinal &n) {
 
 }  // namespace
 
+// A request handed over by a later "glimmora -remote".
+static void remoteLoadCB(void *, const char *file, const char *url) {
+  if (viewer != nullptr) viewer->loadURLData(file, url);
+}
+
 int main(int argc, char **argv) {
   setenv("TSR_PSFONT_PATH", "/usr/local/lib/X11/fonts/Type1/outline", 0);
   setenv("KRV_OGL_HINT", "LEO:XW3.3_BUG_1126550", 0);
@@ -101,6 +107,13 @@ int main(int argc, char **argv) {
 
   SoXt::init(shell);
   VRML::initClasses();
+
+  // With "-remote" and a browser running on this host and display, the
+  // request goes there and this process ends; otherwise this one serves
+  // later requests through the main window's loadURLData.
+  SingleInstance::setLoadCallback(remoteLoadCB, nullptr);
+  SingleInstance::runOnceProc(shell, commandLine.inputName, commandLine.urlName, commandLine.runOnce, parentArgs,
+                              parentArgCount);
 
   SoDebugError::setHandlerCallback(tsrDebugErrorCB, nullptr);
   SoReadError::setHandlerCallback(tsrReadErrorCB, nullptr);

@@ -5,13 +5,14 @@ set -euo pipefail
 
 # ncompress gives uncompress (.Z fonts and worlds); xfonts-utils gives
 # bdftopcf and mkfontdir; x11-utils gives xwininfo and xprop; strace shows
-# the hostile-world test every program the browser starts.
+# the hostile-world test every program the browser starts; dante-server gives
+# danted (the SOCKS v4 server of the SOCKS tests).
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxt-dev libmotif-dev libxfont-dev libjpeg-dev xdotool
   khronos-api xvfb x11-utils xfonts-base locales gzip ncompress
-  zlib1g-dev xfonts-utils t1utils fonts-urw-base35 tinyproxy strace
+  zlib1g-dev xfonts-utils t1utils fonts-urw-base35 tinyproxy strace dante-server
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #ifndef GLIMMORA_TESTS_SCRIPTEDHTTPSERVER_H
 #define GLIMMORA_TESTS_SCRIPTEDHTTPSERVER_H
 
-// A loopback HTTP server in a child process (127.0.0.1, a free port,
+// A loopback HTTP server in a child process (127.0.0.1 or another loopback
+// address, a free port,
 // stopped by its PID). It answers one connection at a time: by path when
 // routes are given (an unknown path gets 404), else with the next
 // scripted reply (an empty reply: never answers). Each request is appended
@@ -22,9 +23,9 @@
 class ScriptedHttpServer {
  public:
   ScriptedHttpServer(std::vector<std::string> replies, const std::string &logPath,
-                     std::map<std::string, std::string> routes = {})
+                     std::map<std::string, std::string> routes = {}, uint32_t address = INADDR_LOOPBACK)
       : log(logPath) {
-    int s = bindLoopback(port, 16);
+    int s = bindLoopback(port, 16, address);
     pid = fork();
     if (pid == 0) {
       for (size_t i = 0;; ++i) {

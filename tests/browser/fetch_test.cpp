@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "FetchTestSupport.h"
 #include "LoopbackSocket.h"
-#include "ScriptedHttpServer.h"
 #include "Mailcap.h"
 #include "MimeHeader.h"
 #include "MimeTypes.h"
@@ -39,24 +39,9 @@
 
 namespace {
 
+using namespace fetch_test;
+
 const char kWorld[] = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
-
-std::string makeTempDir() {
-  char tmpl[] = "/tmp/gmfetchXXXXXX";
-  char *d = mkdtemp(tmpl);
-  return d != nullptr ? std::string(d) : std::string();
-}
-
-void writeFile(const std::string &path, const std::string &data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
-
-std::string readFile(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 void writeGzip(const std::string &path, const std::string &data) {
   gzFile g = gzopen(path.c_str(), "wb");
@@ -84,124 +69,6 @@ int countTempFiles(const std::string &dir) {
   }
   return n;
 }
-
-// The process's preferences, built once with HOME in a fresh directory and
-// TMPDIR set, so that the first construction sees both.
-struct FetchEnv {
-  std::string home;
-  std::string envTmp;
-  Preferences *prefs = nullptr;
-  XtAppContext ctx = nullptr;
-};
-
-FetchEnv &env() {
-  static FetchEnv e;
-  if (e.prefs == nullptr) {
-    initBrowserTests();
-    e.home = makeTempDir();
-    e.envTmp = makeTempDir();
-    setenv("HOME", e.home.c_str(), 1);
-    setenv("TMPDIR", e.envTmp.c_str(), 1);
-    unsetenv("http_proxy");
-    unsetenv("SOCKS_NS");
-    unsetenv("SOCKS_SERVER");
-    e.prefs = new Preferences;
-    URL::preferences = e.prefs;
-    XtToolkitInitialize();
-    e.ctx = XtCreateApplicationContext();
-    URL::appContext = e.ctx;
-  }
-  return e;
-}
-
-struct Result {
-  bool called = false;
-  bool calledInsideFetch = false;
-  UrlFetchErrorCode code = URL_OK;
-  int fetchState = -1;
-  bool hasScene = false;
-  bool hasShape = false;
-};
-
-bool insideFetch = false;
-
-void doneCB(URL *url, void *data, UrlFetchErrorCode code) {
-  Result *r = static_cast<Result *>(data);
-  r->called = true;
-  r->calledInsideFetch = insideFetch;
-  r->code = code;
-  r->fetchState = url->fetchState;
-  SoSeparator *scene = static_cast<VrmlURL *>(url)->scene;
-  r->hasScene = scene != nullptr;
-  if (scene != nullptr) {
-    SoGetBoundingBoxAction bounds(SbViewportRegion(100, 100));
-    bounds.apply(scene);
-    r->hasShape = !bounds.getBoundingBox().isEmpty();
-  }
-}
-
-// Fetches u and runs the event loop until its callback (which sets called)
-// has run.
-void fetchAndWait(URL *u, const bool &called) {
-  FetchEnv &e = env();
-  insideFetch = true;
-  u->fetch();
-  insideFetch = false;
-  for (int i = 0; i < 200 && !called; ++i) {
-    if (XtAppPending(e.ctx) & XtIMAlternateInput)
-      XtAppProcessEvent(e.ctx, XtIMAlternateInput);
-    else
-      usleep(1000);
-  }
-}
-
-// Fetches a world and runs the event loop until its callback has run.
-Result fetchWorld(const std::string &url, const std::string &file = std::string()) {
-  Result r;
-  VrmlURL *u = new VrmlURL(SbString(url.c_str()));
-  if (!file.empty()) u->fileName = file.c_str();
-  u->setFetchDoneCallback(doneCB, &r);
-  fetchAndWait(u, r.called);
-  u->destroy();
-  return r;
-}
-
-using TestServer = ScriptedHttpServer;
-
-std::string reply(const std::string &head, const std::string &body) { return ScriptedHttpServer::reply(head, body); }
-
-class Fetch : public ::testing::Test {
- protected:
-  void SetUp() override {
-    env();
-    dir = makeTempDir();
-    env().prefs->tmpDir = dir.c_str();
-    env().prefs->httpProxy = "";
-  }
-  void TearDown() override {
-    std::string cmd;
-    if (DIR *d = opendir(dir.c_str())) {
-      std::vector<std::string> names;
-      while (struct dirent *e = readdir(d))
-        if (e->d_name[0] != '.') names.push_back(dir + "/" + e->d_name);
-      closedir(d);
-      for (auto &n : names) {
-        if (unlink(n.c_str()) != 0) {
-          // a sub-directory one level deep
-          if (DIR *s = opendir(n.c_str())) {
-            while (struct dirent *e = readdir(s))
-              if (e->d_name[0] != '.') unlink((n + "/" + e->d_name).c_str());
-            closedir(s);
-          }
-          rmdir(n.c_str());
-        }
-      }
-    }
-    rmdir(dir.c_str());
-    URL::readTimeoutMs = 60000;
-  }
-  std::string dir;
-};
 
 TEST_F(Fetch, HttpRequestOnTheWireAndCallbackFromEventLoop) {
   TestServer server({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
@@ -463,47 +330,14 @@ TEST(FetchPreferences, DefaultsFileTmpdirAndParsing) {
 
 // tinyproxy on a free loopback port, started from a private configuration
 // and stopped by its pid.
-class TinyProxy {
- public:
+struct TinyProxy : LoopbackDaemon {
   explicit TinyProxy(const std::string &dir) {
-    close(bindLoopback(port, 0));
-    struct sockaddr_in a;
-    memset(&a, 0, sizeof a);
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
     std::string conf = dir + "/tinyproxy.conf";
     std::string user = getuid() == 0 ? "User nobody\nGroup nogroup\n" : "";
     writeFile(conf, user + "Port " + std::to_string(port) +
                         "\nListen 127.0.0.1\nTimeout 10\nMaxClients 4\nAllow 127.0.0.1\nLogLevel Critical\n");
-    pid = fork();
-    if (pid == 0) {
-      int devnull = open("/dev/null", O_RDWR);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      execlp("tinyproxy", "tinyproxy", "-d", "-c", conf.c_str(), static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 200; ++i) {  // until it accepts
-      int c = socket(AF_INET, SOCK_STREAM, 0);
-      bool up = connect(c, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-      close(c);
-      if (up) {
-        ready = true;
-        break;
-      }
-      usleep(10000);
-    }
+    start({"tinyproxy", "-d", "-c", conf});
   }
-  ~TinyProxy() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);  // a graceful stop may wait on open connections
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  int port = 0;
-  pid_t pid = -1;
-  bool ready = false;
 };
 
 TEST_F(Fetch, WorldArrivesThroughHttpProxy) {

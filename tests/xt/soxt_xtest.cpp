@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 
+#include "DialogText.h"
 #include "SoAlarmSensor.h"
 #include "SoDB.h"
 #include "SoNodeKit.h"
@@ -269,27 +270,7 @@ namespace {
 // The "Error Dialog" message box below a shell, or NULL.
 Widget findErrorDialog(Widget shell) { return XtNameToWidget(shell, "*Error Dialog"); }
 
-std::string dialogText(Widget dialog) {
-  XmString xs = nullptr;
-  XtVaGetValues(dialog, XmNmessageString, &xs, nullptr);
-  std::string all;
-  XmStringContext ctx;
-  if (xs != nullptr && XmStringInitContext(&ctx, xs)) {
-    char *text;
-    XmStringCharSet cs;
-    XmStringDirection dir;
-    Boolean sep;
-    while (XmStringGetNextSegment(ctx, &text, &cs, &dir, &sep)) {
-      all += text;
-      if (sep) all += "\n";
-      XtFree(text);
-      XtFree(cs);
-    }
-    XmStringFreeContext(ctx);
-  }
-  XmStringFree(xs);
-  return all;
-}
+using glimmora_test::dialogText;
 
 }  // namespace
 

@@ -1,0 +1,51 @@
+#ifndef GLIMMORA_SINGLEINSTANCE_H
+#define GLIMMORA_SINGLEINSTANCE_H
+
+#include <X11/Intrinsic.h>
+
+#include "SbString.h"
+
+// One browser per host and display serves the requests of later
+// "glimmora -remote ..." invocations. The first instance owns the selection
+// "<host>_VRML_VIEWER" through a hidden window; a requester puts its file
+// name and URL into a property of that window, names a private FIFO in a
+// ClientMessage and waits there (at most waitMs) for the owner's 4-byte
+// answer.
+//
+// The main window supplies the load: setLoadCallback with a function that
+// loads (file or NULL, URL or NULL), as VrmlViewer::loadURLData does.
+class SingleInstance {
+ public:
+  typedef void LoadCB(void *data, const char *file, const char *url);
+
+  // The single-instance check at start-up, with the application shell, the
+  // command line's file and URL and its "-remote" flag, and the shell's
+  // visual arguments (for the hidden window). Exits with status 0 when a
+  // running instance took the request; otherwise this process becomes the
+  // owner and returns.
+  static void runOnceProc(Widget shell, const SbString &file, const SbString &url, int remote,
+                          ArgList parentArgs = nullptr, Cardinal numParentArgs = 0);
+  static void setLoadCallback(LoadCB *cb, void *data);
+
+  // The owner's handler of the hidden window's non-maskable events.
+  static void handleRemoteRequest(Widget w, XtPointer clientData, XEvent *event, Boolean *cont);
+  // Answers the requester waiting on namedPipe.
+  static void sendNotificationOnNamedPipe();
+  // WM_DELETE_WINDOW of the main shell: gives up the selection, exits 0.
+  static void windowCloseCB(Widget w, XtPointer clientData, XtPointer callData);
+
+  // The atom "<host>_VRML_VIEWER" of display.
+  static Atom viewerAtom(Display *display);
+
+  // The FIFO of the request being answered (NULL before the first).
+  static char *namedPipe;
+  // How long a requester waits for the owner (10 s).
+  static int waitMs;
+
+ private:
+  static Widget hiddenWindow;
+  static LoadCB *loadCB;
+  static void *loadData;
+};
+
+#endif

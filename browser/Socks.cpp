@@ -1,0 +1,621 @@
+#include "Socks.h"
+
+#include <arpa/inet.h>
+#include <ctype.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+
+const char *socks_conf = "/etc/socks.conf";
+int socks_timeout_ms = 30000;
+
+namespace {
+
+// The server used when no SOCKS host is configured.
+const char kDefaultServer[] = "socks";
+const char kVersion[] = "4.2";
+const size_t kCommandSize = 1024;
+
+// Messages that the client keeps to itself (where a daemon would log them).
+void socksLog(const char *, ...) {}
+
+struct SocksState {
+  bool initialised = false;
+  std::string defServer = kDefaultServer;
+  uint16_t port = htons(1080);
+  std::string srcName;
+  std::string srcUser;
+  std::string realUser;
+  struct in_addr myAddr = {0};
+  std::string serverList;  // of the rule that matched last
+
+  // The configuration, read once per path.
+  bool configRead = false;
+  std::string configPath;
+  bool noConfig = false;
+  bool configError = false;
+  bool commandsAllowed = false;
+  bool commandsReported = false;
+  std::vector<SocksConfigEntry> entries;
+};
+
+SocksState &state() {
+  static SocksState s;
+  return s;
+}
+
+long nowMs() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+// A dotted address or a host name (IPv4).
+bool hostAddress(const char *name, struct in_addr *out) {
+  if (inet_aton(name, out) != 0) return true;
+  struct addrinfo hints;
+  memset(&hints, 0, sizeof hints);
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  struct addrinfo *list = nullptr;
+  if (getaddrinfo(name, nullptr, &hints, &list) != 0 || list == nullptr) return false;
+  *out = reinterpret_cast<struct sockaddr_in *>(list->ai_addr)->sin_addr;
+  freeaddrinfo(list);
+  return true;
+}
+
+std::string userName(uid_t uid) {
+  struct passwd pw, *res = nullptr;
+  char buf[4096];
+  if (getpwuid_r(uid, &pw, buf, sizeof buf, &res) != 0 || res == nullptr) return std::string();
+  return std::string(pw.pw_name).substr(0, 127);
+}
+
+// ---- configuration ------------------------------------------------------
+
+bool configFail(const char *format, int line, const char *file) {
+  fprintf(stderr, format, line, file);
+  fputc('\n', stderr);
+  return false;
+}
+
+bool allDigits(const std::string &s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// One rule (the text before ':' or '#', tabs already spaces) into entry.
+// False after reporting an error.
+bool parseRule(const std::string &rule, const std::string &command, bool hasCommand, int line,
+               const char *file, SocksConfigEntry &entry, bool &skip) {
+  skip = false;
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (words.size() < 7) {
+    while (i < rule.size() && rule[i] == ' ') ++i;
+    if (i >= rule.size()) break;
+    if (words.size() == 6) {
+      size_t end = rule.find_last_not_of(' ');
+      words.push_back(rule.substr(i, end + 1 - i));
+      break;
+    }
+    size_t start = i;
+    while (i < rule.size() && rule[i] != ' ') ++i;
+    words.push_back(rule.substr(start, i - start));
+  }
+  if (words.empty()) {
+    skip = true;
+    return true;
+  }
+  const std::string &first = words[0];
+  if (first == "domain" || first == "nameserver" || first == "bind" || first == "findserver") {
+    skip = true;
+    return true;
+  }
+  if (words.size() < 3) return configFail("Invalid entry at line %d in file %s", line, file);
+
+  size_t w = 1;
+  if (first == "sockd") {
+    entry.action = SocksConfigEntry::THROUGH_SERVER;
+    if (words[1].compare(0, 2, "@=") == 0) {
+      entry.serverList = words[1].substr(2);
+      w = 2;
+    }
+  } else if (first.compare(0, 6, "sockd@") == 0) {
+    entry.action = SocksConfigEntry::THROUGH_SERVER;
+    entry.serverList = first.substr(6);
+  } else if (first == "direct") {
+    entry.action = SocksConfigEntry::DIRECT;
+  } else if (first == "deny") {
+    entry.action = SocksConfigEntry::DENY;
+  } else {
+    return configFail("Invalid sockd/direct/deny field at line %d in file %s", line, file);
+  }
+  if (w < words.size() && words[w].compare(0, 2, "*=") == 0) {
+    entry.hasUserList = true;
+    entry.userList = words[w].substr(2);
+    ++w;
+  }
+  if (w + 2 > words.size()) return configFail("Invalid entry at line %d in file %s", line, file);
+
+  struct in_addr a;
+  const std::string &dest = words[w];
+  if (inet_aton(dest.c_str(), &a) != 0 || hostAddress(dest.c_str(), &a)) {
+    entry.destAddr = a.s_addr;
+  } else {
+    struct netent *net = getnetbyname(dest.c_str());
+    if (net == nullptr || net->n_addrtype != AF_INET)
+      return configFail("illegal destination field at line %d in file %s", line, file);
+    entry.destAddr = htonl(static_cast<uint32_t>(net->n_net));
+  }
+  if (inet_aton(words[w + 1].c_str(), &a) == 0)
+    return configFail("illegal destination mask at line %d in file %s", line, file);
+  entry.destMask = a.s_addr;
+  w += 2;
+
+  entry.portTest = SocksConfigEntry::NONE;
+  if (w + 2 <= words.size()) {
+    static const char *const tests[] = {"lt", "gt", "eq", "neq", "le", "ge"};
+    int test = -1;
+    for (int t = 0; t < 6; ++t)
+      if (words[w] == tests[t]) test = t;
+    if (test < 0) return configFail("Invalid comparison at line %d in file %s", line, file);
+    const std::string &p = words[w + 1];
+    long port = -1;
+    if (allDigits(p)) {
+      port = p.size() <= 5 ? atol(p.c_str()) : 65536;
+    } else {
+      struct servent *se = getservbyname(p.c_str(), "tcp");
+      if (se != nullptr) port = ntohs(static_cast<uint16_t>(se->s_port));
+    }
+    if (port < 0 || port > 65535) return configFail("Invalid port number at line %d in file %s", line, file);
+    entry.portTest = test;
+    entry.port = static_cast<uint16_t>(port);
+  }
+  entry.hasShellCommand = hasCommand;
+  entry.shellCommand = command;
+  return true;
+}
+
+void readConfig(SocksState &s) {
+  s.configRead = true;
+  s.configPath = socks_conf;
+  s.noConfig = false;
+  s.configError = false;
+  s.commandsAllowed = false;
+  s.commandsReported = false;
+  s.entries.clear();
+  FILE *fp = fopen(socks_conf, "re");
+  if (fp == nullptr) {
+    s.noConfig = true;
+    return;
+  }
+  // Rule commands run only from a file that nobody but root or this user
+  // could have written.
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0 && (st.st_uid == 0 || st.st_uid == geteuid()) &&
+      (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+    s.commandsAllowed = true;
+
+  char buf[1024];
+  int line = 0;
+  bool ok = true;
+  while (ok && fgets(buf, 1023, fp) != nullptr) {
+    ++line;
+    char *nl = strchr(buf, '\n');
+    if (nl != nullptr) {
+      *nl = '\0';
+    } else if (!feof(fp)) {
+      // Longer than a rule may be: its rest would read as another rule.
+      ok = configFail("Invalid entry at line %d in file %s", line, socks_conf);
+      break;
+    }
+    std::string rule, command;
+    bool hasCommand = false;
+    for (char *p = buf; *p != '\0'; ++p) {
+      if (*p == ':') {
+        hasCommand = true;
+        command = p + 1;
+        break;
+      }
+      if (*p == '#') break;
+      rule += *p == '\t' ? ' ' : *p;
+    }
+    SocksConfigEntry entry;
+    bool skip = false;
+    ok = parseRule(rule, command, hasCommand, line, socks_conf, entry, skip);
+    if (ok && !skip) s.entries.push_back(entry);
+  }
+  fclose(fp);
+  if (ok && s.entries.empty()) {
+    fprintf(stderr, "No valid entires in file %s\n", socks_conf);
+    ok = false;
+  }
+  if (!ok) {
+    fprintf(stderr, "glimmora: SOCKS connections refused until %s is mended\n", socks_conf);
+    s.configError = true;
+    s.entries.clear();
+  }
+}
+
+// ---- matching -------------------------------------------------------------
+
+bool nameInUserFile(const std::string &path, const std::string &user, bool &opened) {
+  FILE *fp = fopen(path.c_str(), "re");
+  opened = fp != nullptr;
+  if (fp == nullptr) {
+    socksLog("Unable to open userfile (%s)\n", path.c_str());
+    return false;
+  }
+  char buf[1025];
+  bool found = false;
+  while (!found && fgets(buf, sizeof buf, fp) != nullptr) {
+    buf[strcspn(buf, "\n#")] = '\0';
+    for (char *tok = strtok(buf, " ,\t"); tok != nullptr; tok = strtok(nullptr, " ,\t"))
+      if (user == tok) found = true;
+  }
+  fclose(fp);
+  return found;
+}
+
+bool userMatches(const SocksConfigEntry &e, const std::string &user) {
+  if (!e.hasUserList) return true;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = e.userList.find(',', start);
+    std::string item = e.userList.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (!item.empty() && item[0] == '/') {
+      bool opened = true;
+      if (nameInUserFile(item, user, opened)) return true;
+      if (!opened) return false;
+    } else if (item == user) {
+      return true;
+    }
+    if (comma == std::string::npos) return false;
+    start = comma + 1;
+  }
+}
+
+bool portMatches(const SocksConfigEntry &e, uint16_t port) {
+  switch (e.portTest) {
+    case SocksConfigEntry::LT: return port < e.port;
+    case SocksConfigEntry::GT: return port > e.port;
+    case SocksConfigEntry::EQ: return port == e.port;
+    case SocksConfigEntry::NEQ: return port != e.port;
+    case SocksConfigEntry::LE: return port <= e.port;
+    case SocksConfigEntry::GE: return port >= e.port;
+    default: return true;
+  }
+}
+
+std::string destService(uint16_t port) {
+  struct servent *se = getservbyport(htons(port), "tcp");
+  return se != nullptr ? std::string(se->s_name) : std::to_string(port);
+}
+
+// The rule's command with its % fields filled in; false when it would not
+// fit the command buffer.
+bool expandCommand(const SocksState &s, const std::string &pattern, const struct sockaddr_in &dst,
+                   std::string &out) {
+  static const char kSafe[] =
+      "1234567890!@%-_=+\\:,./abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  char addr[INET_ADDRSTRLEN];
+  out.clear();
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') {
+      out += pattern[i];
+    } else if (i + 1 < pattern.size()) {
+      std::string field;
+      switch (pattern[++i]) {
+        case 'A': field = s.srcName; break;
+        case 'a': field = inet_ntop(AF_INET, &s.myAddr, addr, sizeof addr); break;
+        case 'c': field = "connect"; break;
+        case 'p': field = std::to_string(getpid()); break;
+        case 'S': field = destService(ntohs(dst.sin_port)); break;
+        case 's': field = std::to_string(ntohs(dst.sin_port)); break;
+        case 'U': field = s.realUser; break;
+        case 'u': field = s.srcUser; break;
+        case 'Z': field = "hostname"; break;
+        case 'z': field = inet_ntop(AF_INET, &dst.sin_addr, addr, sizeof addr); break;
+        case '%': field = "%"; break;
+        default: break;
+      }
+      for (char &c : field)
+        if (strchr(kSafe, c) == nullptr || c == '\0') c = '_';
+      out += field;
+    }
+    if (out.size() >= kCommandSize) return false;
+  }
+  return true;
+}
+
+void runCommand(SocksState &s, const std::string &command) {
+  bool alnum = false;
+  for (char c : command)
+    if (isalnum(static_cast<unsigned char>(c))) alnum = true;
+  if (!alnum) {
+    socksLog("error -- shell command \"%s\" contains no alphanumeric characters.", command.c_str());
+    return;
+  }
+  if (!s.commandsAllowed) {
+    if (!s.commandsReported)
+      fprintf(stderr,
+              "glimmora: %s is not owned by root or you, or others may write it: its rule commands are "
+              "not run\n",
+              s.configPath.c_str());
+    s.commandsReported = true;
+    return;
+  }
+  const char *argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t pid = ChildProcess::start("/bin/sh", argv);
+  if (pid < 0) {
+    socksLog("error -- socks_shell_cmd fork() %m");
+    return;
+  }
+  ChildProcess::wait(pid);
+}
+
+// ---- talking to a server ------------------------------------------------
+
+// perror that leaves errno as it was (the caller's result carries it).
+void reportStep(const std::string &step) {
+  const int saved = errno;
+  perror(step.c_str());
+  errno = saved;
+}
+
+bool waitReady(int fd, short events, long deadline) {
+  for (;;) {
+    long left = deadline - nowMs();
+    if (left <= 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+    struct pollfd p = {fd, events, 0};
+    int r = poll(&p, 1, static_cast<int>(left));
+    if (r > 0) return true;
+    if (r < 0 && errno != EINTR) return false;
+  }
+}
+
+bool sendAll(int fd, const unsigned char *data, size_t size, long deadline, const char *step) {
+  size_t done = 0;
+  while (done < size) {
+    if (!waitReady(fd, POLLOUT, deadline)) {
+      reportStep(std::string("select in ") + step);
+      return false;
+    }
+    ssize_t n = send(fd, data + done, size - done, MSG_NOSIGNAL);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      reportStep(std::string("write in ") + step);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool readAll(int fd, unsigned char *data, size_t size, long deadline) {
+  size_t done = 0;
+  while (done < size) {
+    if (!waitReady(fd, POLLIN, deadline)) {
+      reportStep("select in socks_GetDst");
+      return false;
+    }
+    ssize_t n = read(fd, data + done, size - done);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n == 0) errno = ECONNRESET;
+    if (n <= 0) {
+      reportStep("read in socks_GetDst");
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Connects sock to the first reachable server of the list; a failed
+// attempt leaves a fresh socket on the same descriptor for the next one.
+int connectServer(SocksState &s, int sock) {
+  const std::string list = s.serverList.empty() ? s.defServer : s.serverList;
+  int saved = ECONNREFUSED;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    std::string server = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    start = comma == std::string::npos ? list.size() + 1 : comma + 1;
+    if (server.empty()) continue;
+    struct sockaddr_in sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sin_family = AF_INET;
+    sa.sin_port = s.port;
+    if (!hostAddress(server.c_str(), &sa.sin_addr)) {
+      saved = EHOSTUNREACH;
+      continue;
+    }
+    if (Glimmora_connect(sock, reinterpret_cast<struct sockaddr *>(&sa), sizeof sa) == 0) return 0;
+    saved = errno;
+    if (saved == EISCONN || saved == EINPROGRESS || saved == EAGAIN) return -1;
+    socksLog("Failed to connect to sockd at %s: %m", server.c_str());
+    if (start <= list.size()) {
+      int fresh = socket(AF_INET, SOCK_STREAM, 0);
+      if (fresh < 0) return -1;
+      int flags = fcntl(sock, F_GETFD);
+      int r = dup2(fresh, sock);
+      close(fresh);
+      if (r < 0) return -1;
+      if (flags >= 0) fcntl(sock, F_SETFD, flags);
+    }
+  }
+  errno = saved;
+  return -1;
+}
+
+}  // namespace
+
+const std::string &socks_server_list() { return state().serverList; }
+
+int SOCKSinit(const char *progName, const char *host, int port) {
+  (void)progName;
+  SocksState &s = state();
+  const bool haveHost = host != nullptr && host[0] != '\0';
+  s.initialised = true;
+  s.myAddr.s_addr = 0;
+  s.port = htons(static_cast<uint16_t>(port >= 1 && port <= 65535 ? port : 1080));
+
+  char name[128];
+  if (gethostname(name, sizeof name) != 0) name[0] = '\0';
+  name[sizeof name - 1] = '\0';
+  s.srcName = name;
+  if (!hostAddress(name, &s.myAddr)) {
+    fprintf(stderr, "gethostbyname(%s): error #%d\n", name, h_errno);
+    return 1;
+  }
+  // The resolver is left as the system set it up: the SOCKS host names a
+  // server, not a name server.
+  s.defServer = haveHost ? std::string(host) : std::string(kDefaultServer);
+  if (getenv("SOCKS_BANNER") != nullptr)
+    fprintf(stderr, "SOCKS %s client, default server %s\n", kVersion, s.defServer.c_str());
+
+  struct in_addr serverAddr;
+  if (!hostAddress(s.defServer.c_str(), &serverAddr)) serverAddr.s_addr = 0;
+
+  const char *login = getlogin();
+  s.realUser = login != nullptr ? std::string(login).substr(0, 127) : userName(getuid());
+  s.srcUser = userName(geteuid());
+  if (s.srcUser.empty() || s.realUser.empty()) {
+    fprintf(stderr, "Unknown user-id %d\n", static_cast<int>(s.srcUser.empty() ? geteuid() : getuid()));
+    return 1;
+  }
+  return serverAddr.s_addr != 0 ? 0 : 1;
+}
+
+int Glimmora_connect(int sock, const struct sockaddr *addr, socklen_t len) {
+  int on = 1;
+  if (ioctl(sock, FIONBIO, &on) != 0) return -1;
+  int result = 0;
+  if (connect(sock, addr, len) != 0) {
+    result = -1;
+    if (errno == EINPROGRESS) {
+      const long deadline = nowMs() + socks_timeout_ms;
+      for (;;) {
+        long left = deadline - nowMs();
+        if (left <= 0) {
+          errno = ETIMEDOUT;
+          break;
+        }
+        struct pollfd p = {sock, POLLOUT, 0};
+        int r = poll(&p, 1, static_cast<int>(left < 100 ? left : 100));
+        if (r < 0 && errno != EINTR) break;
+        if (r <= 0) continue;
+        int err = 0;
+        socklen_t errLen = sizeof err;
+        if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &errLen) != 0) break;
+        if (err == 0) {
+          result = 0;
+        } else {
+          errno = err;
+        }
+        break;
+      }
+    }
+  }
+  int saved = errno;
+  int off = 0;
+  if (ioctl(sock, FIONBIO, &off) != 0 && result == 0) return -1;
+  errno = saved;
+  return result;
+}
+
+int socks_check_cconf(const struct in_addr &me, const struct sockaddr_in &dst) {
+  (void)me;
+  SocksState &s = state();
+  const uint32_t d = dst.sin_addr.s_addr;
+  if (d == htonl(INADDR_LOOPBACK) || d == htonl(INADDR_ANY)) return SocksConfigEntry::DIRECT;
+  if (!s.configRead || s.configPath != socks_conf) readConfig(s);
+  if (s.noConfig) return SocksConfigEntry::DIRECT;
+  if (s.configError) return SocksConfigEntry::DENY;
+  const uint16_t port = ntohs(dst.sin_port);
+  for (const SocksConfigEntry &e : s.entries) {
+    s.serverList = e.serverList;
+    if ((d & e.destMask) != (e.destAddr & e.destMask)) continue;
+    if (!userMatches(e, s.srcUser)) continue;
+    if (!portMatches(e, port)) continue;
+    if (e.hasShellCommand) {
+      std::string command;
+      if (!expandCommand(s, e.shellCommand, dst, command)) {
+        fprintf(stderr, "shell command too long: %.30s...\n", command.c_str());
+        return SocksConfigEntry::DENY;
+      }
+      runCommand(s, command);
+    }
+    return e.action;
+  }
+  return SocksConfigEntry::DENY;
+}
+
+int Rconnect(int sock, const struct sockaddr *addr, socklen_t len) {
+  SocksState &s = state();
+  if (addr == nullptr || addr->sa_family != AF_INET || len < static_cast<socklen_t>(sizeof(sockaddr_in)))
+    return Glimmora_connect(sock, addr, len);
+  if (!s.initialised) SOCKSinit("glimmora", nullptr, 0);
+  struct sockaddr_in dst;
+  memcpy(&dst, addr, sizeof dst);
+
+  const int action = socks_check_cconf(s.myAddr, dst);
+  if (action == SocksConfigEntry::DENY) {
+    socksLog("refused -- connect() from %s(%s) to %s (%s)");
+    errno = ECONNREFUSED;
+    return -1;
+  }
+  if (action == SocksConfigEntry::DIRECT) {
+    socksLog("connect() directly from %s(%s) to %s (%s)");
+    return Glimmora_connect(sock, addr, len);
+  }
+  if (connectServer(s, sock) != 0) return -1;
+  socksLog("connect() from %s(%s) to %s (%s) using sockd at %s");
+
+  // Request: VN 4, CD 1, port, address, user name and its zero byte.
+  std::vector<unsigned char> request(8);
+  request[0] = 4;
+  request[1] = 1;
+  memcpy(&request[2], &dst.sin_port, 2);
+  memcpy(&request[4], &dst.sin_addr.s_addr, 4);
+  request.insert(request.end(), s.srcUser.begin(), s.srcUser.end());
+  request.push_back(0);
+  const long deadline = nowMs() + socks_timeout_ms;
+  if (!sendAll(sock, request.data(), request.size(), deadline, "socks_SendDst")) return -1;
+  unsigned char reply[8];
+  if (!readAll(sock, reply, sizeof reply, deadline)) return -1;
+  switch (reply[1]) {
+    case 90:
+      return 0;
+    case 92:
+      fprintf(stderr, "Error: SOCKS proxy server cannot connect to identd on your machine.\n");
+      break;
+    case 93:
+      fprintf(stderr, "Error: user-id does not agree with the one reported by identd on your machine.\n");
+      break;
+    default:
+      break;
+  }
+  errno = ECONNREFUSED;
+  return -1;
+}

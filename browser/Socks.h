@@ -1,0 +1,62 @@
+#ifndef GLIMMORA_SOCKS_H
+#define GLIMMORA_SOCKS_H
+
+#include <netinet/in.h>
+#include <stdint.h>
+#include <sys/socket.h>
+
+#include <string>
+
+// The browser's SOCKS version 4 client. Every HTTP connection is opened by
+// Rconnect, which decides from the rules in socks_conf whether the
+// destination is reached directly, through one of a list of SOCKS servers,
+// or not at all. Without that file every connection is direct.
+
+// One valid rule of the configuration file, in file order.
+struct SocksConfigEntry {
+  enum Action { THROUGH_SERVER = 0, DIRECT = 1, DENY = -1 };
+  enum PortTest { LT = 0, GT, EQ, NEQ, LE, GE, NONE };
+  int action = DENY;
+  int portTest = NONE;
+  bool hasUserList = false;
+  std::string userList;
+  std::string serverList;  // empty: the default server list
+  uint32_t destAddr = 0;   // network order
+  uint32_t destMask = 0;   // network order
+  bool hasShellCommand = false;
+  std::string shellCommand;
+  uint16_t port = 0;
+};
+
+// The configuration file ("/etc/socks.conf"). May be pointed elsewhere; a
+// different path is read afresh at the next connection that needs rules.
+extern const char *socks_conf;
+
+// How long connecting (to a destination or a server) and the SOCKS request
+// and reply each may take, in milliseconds (30 s).
+extern int socks_timeout_ms;
+
+// Sets the client up: program name (for messages), SOCKS host (NULL or ""
+// for none: the built-in default server name) and the SOCKS port (1080
+// when outside 1..65535). 0 when the default server has an address.
+int SOCKSinit(const char *progName, const char *host, int port);
+
+// connect() through the rules: 0 when connected, -1 with errno otherwise
+// (ECONNREFUSED for a refused destination, a refusing server or an unusable
+// configuration; ETIMEDOUT after socks_timeout_ms).
+int Rconnect(int sock, const struct sockaddr *addr, socklen_t len);
+
+// connect() that waits in 100 ms slices, at most socks_timeout_ms; the
+// socket is blocking again afterwards.
+int Glimmora_connect(int sock, const struct sockaddr *addr, socklen_t len);
+
+// The action for a connection from me to dst: 0 through a server, 1 direct,
+// -1 refused (no rule matched, the configuration has an error, or the
+// matching rule's command could not be expanded). Runs the matching rule's
+// command.
+int socks_check_cconf(const struct in_addr &me, const struct sockaddr_in &dst);
+
+// The server list of the rule that matched last (comma-separated).
+const std::string &socks_server_list();
+
+#endif

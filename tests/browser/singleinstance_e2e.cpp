@@ -1,0 +1,254 @@
+// One browser per host and display: "glimmora -remote" hands its request to
+// the running browser; the owner checks what a requester sends; a requester
+// that gets no answer starts on its own; closing the window releases the
+// selection.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FetchTestSupport.h"
+#include "GlimmoraProgram.h"
+#include "TestFiles.h"
+
+namespace {
+
+using namespace glimmora_program;
+using glimmora_test::readFile;
+using glimmora_test::TempDir;
+using glimmora_test::writeFile;
+
+const char kWorld[] = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+
+Atom viewerAtom(Display *dpy) {
+  char host[100];
+  gethostname(host, sizeof host);
+  host[sizeof host - 1] = '\0';
+  return XInternAtom(dpy, (std::string(host) + "_VRML_VIEWER").c_str(), False);
+}
+
+// Polls pred every 50 ms for at most ms milliseconds.
+template <class Pred>
+bool within(int ms, Pred pred) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+std::string titleOf(Display *dpy) {
+  std::string title;
+  findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
+  return title;
+}
+
+// Runs the program to its end (at most ms); its wait status, or -1 when it
+// was still running (then it is killed).
+int runToEnd(const Launch &l, int ms) {
+  pid_t pid = startProgram(l);
+  int status = 0;
+  if (!within(ms, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return status;
+}
+
+class SingleInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The program ends by exit() with its window and toolkit still in place.
+    const char *asan = getenv("ASAN_OPTIONS");
+    oldAsan = asan != nullptr ? asan : "";
+    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
+    dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    XSetErrorHandler(ignoreErrors);
+  }
+  void TearDown() override {
+    if (dpy != nullptr) XCloseDisplay(dpy);
+    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
+  }
+  // The program with args; the browser's preferences file goes to the
+  // test's directory.
+  Launch launch(const std::vector<std::string> &args, const std::string &errName) {
+    Launch l;
+    l.args = args;
+    l.errPath = tmp.file(errName);
+    l.home = tmp.path();
+    return l;
+  }
+  TempDir tmp;
+  std::string oldAsan;
+  Display *dpy = nullptr;
+};
+
+TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
+  ASSERT_TRUE(writeFile(tmp.file("w1.wrl"), kWorld));
+  ASSERT_TRUE(writeFile(tmp.file("w2.wrl"), kWorld));
+  const std::string errA = tmp.file("a.err");
+  pid_t a = startProgram(launch({tmp.file("w1.wrl")}, "a.err"));
+  ASSERT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl (Walk Viewer)"; })) << readFile(errA);
+  const Window owner = XGetSelectionOwner(dpy, viewerAtom(dpy));
+  ASSERT_NE(owner, static_cast<Window>(None));
+
+  // A file: the requester is done within 2 s and A shows the file.
+  const auto start = std::chrono::steady_clock::now();
+  int status = runToEnd(launch({"-remote", tmp.file("w2.wrl")}, "r1.err"), 20000);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status << readFile(tmp.file("r1.err"));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl (Walk Viewer)"; })) << titleOf(dpy);
+
+  // A URL alone: A fetches it.
+  fetch_test::TestServer server({std::string("HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n") + kWorld},
+                               tmp.file("http.log"));
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/w3.wrl";
+  status = runToEnd(launch({"-remote", url}, "r2.err"), 20000);
+  EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(tmp.file("r2.err"));
+  EXPECT_TRUE(within(10000, [&] { return server.requests() == "GET /w3.wrl HTTP/1.0\r\n\r\n"; }))
+      << server.requests();
+  EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w3.wrl (Walk Viewer)"; })) << titleOf(dpy);
+
+  // A ClientMessage naming a regular file: the file is left alone, A runs on.
+  char victim[] = "/tmp/gmvXXXXXX";
+  int fd = mkstemp(victim);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  XClientMessageEvent msg = {};
+  msg.type = ClientMessage;
+  msg.window = owner;
+  msg.message_type = viewerAtom(dpy);
+  msg.format = 8;
+  memcpy(msg.data.b, victim, sizeof victim);
+  XSendEvent(dpy, owner, False, 0, reinterpret_cast<XEvent *>(&msg));
+  XSync(dpy, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(readFile(victim), "");
+  unlink(victim);
+  EXPECT_TRUE(stillRunning(a));
+
+  // A property of three strings loads nothing, and the request is still
+  // answered on the requester's FIFO; the property is gone once read.
+  char fifoDir[] = "/tmp/gmtXXXXXX";
+  ASSERT_NE(mkdtemp(fifoDir), nullptr);
+  const std::string fifo = std::string(fifoDir) + "/p";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string three = tmp.file("w1.wrl") + std::string(1, '\0') + "file:/x" + std::string(1, '\0') + "z";
+  XChangeProperty(dpy, owner, viewerAtom(dpy), XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(three.c_str()), static_cast<int>(three.size() + 1));
+  memset(msg.data.b, 0, sizeof msg.data.b);
+  memcpy(msg.data.b, fifo.c_str(), fifo.size() + 1);
+  XSendEvent(dpy, owner, False, 0, reinterpret_cast<XEvent *>(&msg));
+  XSync(dpy, False);
+  int answer = 0;
+  EXPECT_TRUE(within(5000, [&] { return read(reader, &answer, sizeof answer) == sizeof answer; }));
+  EXPECT_EQ(answer, -373);
+  close(reader);
+  unlink(fifo.c_str());
+  rmdir(fifoDir);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  XGetWindowProperty(dpy, owner, viewerAtom(dpy), 0, 4096, False, AnyPropertyType, &type, &format, &count, &after,
+                     &data);
+  if (data != nullptr) XFree(data);
+  EXPECT_EQ(type, static_cast<Atom>(None));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(titleOf(dpy), "Glimmora: w3.wrl (Walk Viewer)");
+
+  // Closing A through the window manager's protocol: selection released, status 0.
+  std::string title;
+  Window shell = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
+  ASSERT_NE(shell, static_cast<Window>(None));
+  XClientMessageEvent close = {};
+  close.type = ClientMessage;
+  close.window = shell;
+  close.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  close.format = 32;
+  close.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  close.data.l[1] = CurrentTime;
+  XSendEvent(dpy, shell, False, NoEventMask, reinterpret_cast<XEvent *>(&close));
+  XSync(dpy, False);
+  status = -1;
+  if (!within(10000, [&] { return waitpid(a, &status, WNOHANG) == a; })) {
+    kill(a, SIGKILL);
+    waitpid(a, nullptr, 0);
+    FAIL() << "A did not end";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(XGetSelectionOwner(dpy, viewerAtom(dpy)), static_cast<Window>(None));
+}
+
+// This test owns the selection and never answers: the requester's property
+// and FIFO are checked, and it starts on its own after waiting.
+TEST_F(SingleInstance, RequesterThatGetsNoAnswerStartsItself) {
+  ASSERT_TRUE(writeFile(tmp.file("w4.wrl"), kWorld));
+  Window fake = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(dpy, viewerAtom(dpy), fake, CurrentTime);
+  XSync(dpy, False);
+
+  const std::string err = tmp.file("r.err");
+  const auto start = std::chrono::steady_clock::now();
+  pid_t r = startProgram(launch({"-remote", tmp.file("w4.wrl")}, "r.err"));
+  // The request arrives: a ClientMessage naming a private FIFO, and the
+  // property holding the file and its URL.
+  XEvent ev;
+  bool got = within(20000, [&] { return XCheckTypedWindowEvent(dpy, fake, ClientMessage, &ev); });
+  ASSERT_TRUE(got);
+  const std::string fifo(ev.xclient.data.b, strnlen(ev.xclient.data.b, 20));
+  ASSERT_LT(fifo.size(), 20u);
+  struct stat st;
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string dir = fifo.substr(0, fifo.rfind('/'));
+  ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char *data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(dpy, fake, viewerAtom(dpy), 0, 4096, True, AnyPropertyType, &type, &format, &count,
+                               &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(type, XA_STRING);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(data), count),
+            tmp.file("w4.wrl") + std::string(1, '\0') + "file://localhost" + tmp.file("w4.wrl") + std::string(1, '\0'));
+  XFree(data);
+
+  // No answer: after its wait the requester shows the world itself and has
+  // removed its FIFO.
+  EXPECT_TRUE(within(30000, [&] { return titleOf(dpy) == "Glimmora: w4.wrl (Walk Viewer)"; })) << readFile(err);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+  EXPECT_NE(lstat(fifo.c_str(), &st), 0);
+  EXPECT_NE(lstat(dir.c_str(), &st), 0);
+  EXPECT_TRUE(stillRunning(r));
+  kill(r, SIGKILL);
+  waitpid(r, nullptr, 0);
+  XDestroyWindow(dpy, fake);
+  XSync(dpy, False);
+}
+
+}  // namespace
