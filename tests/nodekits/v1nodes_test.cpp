@@ -25,15 +25,6 @@ namespace {
 
 class V1NodeTest : public KitFixture {
  protected:
-  // The root of a whole file; NULL when reading fails.
-  SoSeparator *readFile(const char *header, const std::string &body) {
-    std::string text = std::string(header) + "\n" + body;
-    SoInput in;
-    in.setBuffer(text.data(), text.size());
-    SoSeparator *root = SoDB::readAll(&in);
-    if (root == nullptr) return nullptr;
-    return keep(root);
-  }
   SoSeparator *readV1(const std::string &body) { return readFile("#Tessarin V1.0 ascii", body); }
   // The only node of a version-1 file.
   SoNode *readOne(const std::string &body) {
