@@ -13,6 +13,7 @@
 #include "SoShapeKit.h"
 #include "SoType.h"
 #include "SoUpgrader.h"
+#include "SoV1CustomNode.h"
 #include "SoWrapperKit.h"
 
 SbBool SoNodeKit::initialized = FALSE;
@@ -24,7 +25,7 @@ namespace {
 // upgrader.
 struct V1KitClass {
   const char *name;
-  const char *parent;  // NULL: the upgrader base
+  const char *parent;  // NULL: the custom-node upgrader
 };
 const V1KitClass v1KitClasses[] = {
     {"V1BaseKit", nullptr},
@@ -67,7 +68,7 @@ void registerV1Kits() {
   for (int i = 0; i < n; i++) {
     // Internal types are not found by name: the parent comes from the
     // ones made here.
-    SoType parent = SoUpgrader::getClassTypeId();
+    SoType parent = SoV1CustomNode::getClassTypeId();
     for (int j = 0; j < i && v1KitClasses[i].parent != nullptr; j++)
       if (SbName(v1KitClasses[j].name) == v1KitClasses[i].parent) parent = made[j];
     made[i] = SoUpgrader::registerStandIn(v1KitClasses[i].name, parent);

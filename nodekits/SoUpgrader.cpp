@@ -2,6 +2,23 @@
 
 #include "SbDict.h"
 #include "SoInput.h"
+#include "SoV1CustomNode.h"
+#include "SoV1DrawStyle.h"
+#include "SoV1Environment.h"
+#include "SoV1IndexedTriangleMesh.h"
+#include "SoV1LayerGroup.h"
+#include "SoV1LightModel.h"
+#include "SoV1Material.h"
+#include "SoV1PickStyle.h"
+#include "SoV1Separator.h"
+#include "SoV1ShapeHints.h"
+#include "SoV1Text3.h"
+#include "SoV1Texture2.h"
+#include "SoV1TextureCoordinateCube.h"
+#include "SoV1TextureCoordinateCylinder.h"
+#include "SoV1TextureCoordinateEnvironment.h"
+#include "SoV1TextureCoordinatePlane.h"
+#include "SoV1TextureCoordinateSphere.h"
 
 SO_NODE_ABSTRACT_SOURCE(SoUpgrader);
 SbDict *SoUpgrader::upgradeDict = nullptr;
@@ -23,16 +40,24 @@ void SoUpgrader::initClass() {
 
 void SoUpgrader::initClasses() {
   SoUpgrader::initClass();
-  // The version-1 upgrade classes, in their fixed order. Until their
-  // classes are part of the program they hold their type and action-method
-  // index only, and no upgrader is registered for them.
-  static const char *const versionOne[] = {
-      "SoV1CustomNode", "SoV1DrawStyle", "SoV1Environment", "SoV1IndexedTriangleMesh",
-      "SoV1LayerGroup", "SoV1LightModel", "SoV1Material", "SoV1PickStyle", "SoV1Separator",
-      "SoV1ShapeHints", "SoV1Texture2", "SoV1Text3", "SoV1TextureCoordinateCube",
-      "SoV1TextureCoordinateCylinder", "SoV1TextureCoordinateEnvironment",
-      "SoV1TextureCoordinatePlane", "SoV1TextureCoordinateSphere"};
-  for (const char *name : versionOne) registerStandIn(name, classTypeId);
+  // The version-1 node upgraders, in their fixed order.
+  SoV1CustomNode::initClass();
+  SoV1DrawStyle::initClass();
+  SoV1Environment::initClass();
+  SoV1IndexedTriangleMesh::initClass();
+  SoV1LayerGroup::initClass();
+  SoV1LightModel::initClass();
+  SoV1Material::initClass();
+  SoV1PickStyle::initClass();
+  SoV1Separator::initClass();
+  SoV1ShapeHints::initClass();
+  SoV1Texture2::initClass();
+  SoV1Text3::initClass();
+  SoV1TextureCoordinateCube::initClass();
+  SoV1TextureCoordinateCylinder::initClass();
+  SoV1TextureCoordinateEnvironment::initClass();
+  SoV1TextureCoordinatePlane::initClass();
+  SoV1TextureCoordinateSphere::initClass();
 }
 
 SoType SoUpgrader::registerStandIn(const char *name, SoType parent) {

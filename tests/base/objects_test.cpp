@@ -270,7 +270,12 @@ TEST_F(Objects, NodeClassOrderFixesDataValues) {
   EXPECT_EQ(SoUpgrader::getClassTypeId().getName(), SbName("Upgrader"));
   EXPECT_TRUE(SoType::fromName("Upgrader").isBad());
   EXPECT_TRUE(SoType::fromName("SoV1Separator").isBad());
-  EXPECT_EQ(SoUpgrader::getUpgrader("Separator", 1.0f), nullptr);
+  // Version-1 files read an old Separator through its upgrader.
+  SoUpgrader *u = SoUpgrader::getUpgrader("Separator", 1.0f);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->getTypeId().getName(), SbName("SoV1Separator"));
+  u->ref();
+  u->unref();
 }
 
 TEST_F(Objects, ChildStopFlagStopsGroupReading) {

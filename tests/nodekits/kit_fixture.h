@@ -14,6 +14,7 @@
 #include "SoNodeKit.h"
 #include "SoOutput.h"
 #include "SoReadError.h"
+#include "SoSeparator.h"
 #include "SceneText.h"
 
 // Collects the read errors posted while it lives.
@@ -50,6 +51,16 @@ class KitFixture : public ::testing::Test {
     n->ref();
     kept.push_back(n);
     return n;
+  }
+  // The root of a whole file with the given header, kept; NULL when
+  // reading fails.
+  SoSeparator *readFile(const char *header, const std::string &body) {
+    std::string text = std::string(header) + "\n" + body;
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    SoSeparator *root = SoDB::readAll(&in);
+    if (root == nullptr) return nullptr;
+    return keep(root);
   }
   // Reads one node; NULL when the read fails.
   SoNode *read(const std::string &body) {

@@ -68,14 +68,7 @@ class UpgraderTest : public KitFixture {
       TestGroupUpgrader::registerIt();
     }
   }
-  SoNode *readWithHeader(const char *header, const std::string &body) {
-    std::string text = std::string(header) + "\n" + body;
-    SoInput in;
-    in.setBuffer(text.data(), text.size());
-    SoSeparator *root = SoDB::readAll(&in);
-    if (root == nullptr) return nullptr;
-    return keep(root);
-  }
+  SoNode *readWithHeader(const char *header, const std::string &body) { return readFile(header, body); }
 };
 
 TEST_F(UpgraderTest, RegistryAnswersOnlyForVersionOne) {
