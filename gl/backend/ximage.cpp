@@ -6,6 +6,9 @@
 // (8-bit pixels, ordered dither) and CI8 (8-bit indices, logic operation);
 // the RGBA formats keep alpha in a software plane of one byte per pixel.
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -565,6 +568,179 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
 
 // ---------------------------------------------------------------------------
 
+} // namespace
+
+// The shared-memory image a drawable's pictures are presented through: one
+// segment the size of the image, filled from the buffer at each put and
+// handed to the server with XShmPutImage.  `failed` remembers that this
+// drawable's server cannot attach (remote, or no MIT-SHM) for this size.
+struct __glXimgShm {
+    XShmSegmentInfo info;
+    XImage *image;
+    GLint width, height;
+    GLint failed;
+    GLint pending;         // a put whose completion event is not yet in
+    int completionType;    // event type of ShmCompletion
+};
+
+namespace {
+
+bool useShm = true;
+
+// Only a client on this host can share memory with the server: a display
+// name with a host part other than "unix" is remote.
+bool displayIsLocal(Display *dpy)
+{
+    const char *name = DisplayString(dpy);
+    if (!name) {
+        return false;
+    }
+    const char *colon = std::strrchr(name, ':');
+    if (!colon) {
+        return false;
+    }
+    const size_t host = size_t(colon - name);
+    if (host == 0) {
+        return true;
+    }
+    const char *h = name;
+    if (host >= 5 && std::strncmp(h + host - 5, "/unix", 5) == 0) {
+        return true;  // "/tmp/.X11-unix/X0"-style socket paths
+    }
+    return host == 4 && std::strncmp(h, "unix", 4) == 0;
+}
+
+void shmRelease(Display *dpy, __glXimgShm *shm)
+{
+    if (!shm || !shm->image) {
+        return;
+    }
+    if (dpy) {
+        __glXBeginErrorTrap(dpy);
+        XShmDetach(dpy, &shm->info);
+        XSync(dpy, False);
+        __glXEndErrorTrap(dpy);
+    }
+    shm->image->data = nullptr;
+    XDestroyImage(shm->image);
+    shm->image = nullptr;
+    shmdt(shm->info.shmaddr);
+    shm->info = XShmSegmentInfo{};
+    shm->pending = 0;
+}
+
+// The shared image matching `im` (same size and row layout), made on first
+// use and again after a resize; NULL when the server or the layout does not
+// allow one, and the caller puts the image through the connection.
+XImage *shmImageFor(__glXimgDrawable *xd, const XImage *im)
+{
+    if (!useShm) {
+        return nullptr;
+    }
+    Display *dpy = xd->drawable->display;
+    if (!xd->shm) {
+        xd->shm = static_cast<__glXimgShm *>(std::calloc(1, sizeof(__glXimgShm)));
+        if (!xd->shm) {
+            return nullptr;
+        }
+        int major, minor;
+        Bool pixmaps;
+        if (!displayIsLocal(dpy) || !XShmQueryVersion(dpy, &major, &minor, &pixmaps)) {
+            xd->shm->failed = 1;
+        } else {
+            xd->shm->completionType = XShmGetEventBase(dpy) + ShmCompletion;
+        }
+    }
+    __glXimgShm *shm = xd->shm;
+    if (shm->failed) {
+        return nullptr;
+    }
+    if (shm->image && shm->width == im->width && shm->height == im->height) {
+        return shm->image;
+    }
+    shmRelease(dpy, shm);
+    XImage *si = XShmCreateImage(dpy, xd->attributes.visual, unsigned(xd->attributes.depth), ZPixmap, nullptr,
+                                 &shm->info, unsigned(im->width), unsigned(im->height));
+    if (!si) {
+        shm->failed = 1;
+        return nullptr;
+    }
+    // The buffer's rows are copied as they are: the shared image must lay
+    // its pixels out the same way.
+    if (si->bytes_per_line != im->bytes_per_line || si->bits_per_pixel != im->bits_per_pixel ||
+        si->byte_order != im->byte_order) {
+        XDestroyImage(si);
+        shm->failed = 1;
+        return nullptr;
+    }
+    const size_t bytes = size_t(si->bytes_per_line) * size_t(si->height);
+    shm->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (shm->info.shmid < 0) {
+        XDestroyImage(si);
+        shm->failed = 1;
+        return nullptr;
+    }
+    void *addr = shmat(shm->info.shmid, nullptr, 0);
+    if (addr == reinterpret_cast<void *>(-1)) {
+        shmctl(shm->info.shmid, IPC_RMID, nullptr);
+        XDestroyImage(si);
+        shm->failed = 1;
+        return nullptr;
+    }
+    shm->info.shmaddr = si->data = static_cast<char *>(addr);
+    shm->info.readOnly = False;
+    // A server that cannot reach the segment (another host, another IPC
+    // namespace) refuses the attach: trapped, and this drawable goes on
+    // with XPutImage.
+    __glXBeginErrorTrap(dpy);
+    const Status attached = XShmAttach(dpy, &shm->info);
+    XSync(dpy, False);
+    const int err = __glXEndErrorTrap(dpy);
+    // Marked for removal now: it goes once both sides have detached, even
+    // if the program dies.
+    shmctl(shm->info.shmid, IPC_RMID, nullptr);
+    if (err != 0 || !attached) {
+        __glDprintf("DIAG", "putimage: shared memory refused (error %d), using XPutImage", err);
+        si->data = nullptr;
+        XDestroyImage(si);
+        shmdt(addr);
+        shm->info = XShmSegmentInfo{};
+        shm->failed = 1;
+        return nullptr;
+    }
+    shm->image = si;
+    shm->width = im->width;
+    shm->height = im->height;
+    return si;
+}
+
+struct CompletionMatch {
+    int type;
+    Drawable drawable;
+};
+
+Bool isCompletion(Display *, XEvent *ev, XPointer arg)
+{
+    const auto *m = reinterpret_cast<const CompletionMatch *>(arg);
+    return ev->type == m->type && reinterpret_cast<XShmCompletionEvent *>(ev)->drawable == m->drawable;
+}
+
+// Takes the completion event of the last shared put out of the queue (the
+// application never sees it).  The caller has synchronised with the server,
+// so an event that is due is already in.
+void takeCompletion(__glXimgDrawable *xd)
+{
+    __glXimgShm *shm = xd->shm;
+    if (!shm || !shm->pending) {
+        return;
+    }
+    CompletionMatch m{shm->completionType, xd->drawable->drawable};
+    XEvent ev;
+    if (XCheckIfEvent(xd->drawable->display, &ev, isCompletion, reinterpret_cast<XPointer>(&m))) {
+        shm->pending = 0;
+    }
+}
+
 // The window may be gone (the application destroyed it mid-frame): the
 // error is trapped, nothing is drawn and the program goes on. Errors of the
 // application's earlier requests still reach its own handler.
@@ -574,11 +750,32 @@ void putImage(__glXimgDrawable *xd, XImage *im)
     if (!im || !xd->gc) {
         return;
     }
+    XImage *si = shmImageFor(xd, im);
+    if (si && xd->shm->pending) {
+        // The server still reads the shared image: its completion is awaited
+        // before the image is written again.
+        XSync(dr->display, False);
+        takeCompletion(xd);
+        xd->shm->pending = 0;  // never due (the put failed): nothing to wait for
+    }
     __glXBeginReplyTrap(dr->display);
-    XPutImage(dr->display, dr->drawable, xd->gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height));
+    if (si) {
+        std::memcpy(si->data, im->data, size_t(im->bytes_per_line) * size_t(im->height));
+        XShmPutImage(dr->display, dr->drawable, xd->gc, si, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height),
+                     True);
+        xd->shm->pending = 1;
+    } else {
+        XPutImage(dr->display, dr->drawable, xd->gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height));
+    }
     XSync(dr->display, False);
     if (__glXEndReplyTrap(dr->display) != 0) {
         __glDprintf("DIAG", "putimage: drawable %lx is gone", static_cast<unsigned long>(dr->drawable));
+        if (si) {
+            xd->shm->pending = 0;
+        }
+    }
+    if (si) {
+        takeCompletion(xd);
     }
 }
 
@@ -930,7 +1127,13 @@ void __glXimgInitMethods(__glRenderContext *gc)
 }
 
 void __glXimgApplyScissor(__glRenderContext *) {}
-void __glXimgApplyViewport(__glRenderContext *) {}
+void __glXimgApplyViewport(__glRenderContext *)
+{
+    // An application answers a resize with glViewport.
+    if (__glXimgDrawable *xd = current()) {
+        xd->sizeKnown = 0;
+    }
+}
 void __glXimgUpdateScreenTransform(__glRenderContext *) {}
 
 void __glXimgPickMethods(__glRenderContext *gc)
@@ -955,6 +1158,11 @@ void __glXimgDestroyDrawable(__glDrawableRecord *dr)
     }
     dropImage(xd->image[0]);
     dropImage(xd->image[1]);
+    if (xd->shm) {
+        shmRelease(dr->display, xd->shm);
+        std::free(xd->shm);
+        xd->shm = nullptr;
+    }
     if (xd->gc && dr->display) {
         XFreeGC(dr->display, xd->gc);
     }
@@ -1043,7 +1251,17 @@ void __glXimgSetLayout(__glDrawableRecord *dr, Visual *visual, GLint depth)
     }
 }
 
-void __glXimgMakeDrawCurrent(__glDrawableRecord *, __glDrawableRecord *) {}
+void __glXimgMakeDrawCurrent(__glDrawableRecord *, __glDrawableRecord *dr)
+{
+    if (__glXimgDrawable *xd = drawableOf(dr)) {
+        xd->sizeKnown = 0;
+    }
+}
+
+void __glXimgUseSharedMemory(GLboolean on)
+{
+    useShm = on != GL_FALSE;
+}
 
 void __glXimgUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb)
 {
@@ -1093,6 +1311,7 @@ void __glXimgSwapBuffers(__glRenderContext *gc)
                 dr->width, dr->height);
     putImage(xd, im);
     XFlush(dr->display);
+    xd->sizeKnown = 0;
 }
 
 // The front image goes to the window when something was stored into it or
@@ -1121,6 +1340,7 @@ void __glXimgFlush(__glRenderContext *gc)
     }
     showFront(gc, xd);
     XFlush(xd->drawable->display);
+    xd->sizeKnown = 0;
 }
 
 // glFinish completes everything drawn so far, front-buffer drawing of a
@@ -1134,14 +1354,40 @@ void __glXimgFinish(__glRenderContext *gc)
     }
     showFront(gc, xd);
     XSync(xd->drawable->display, False);
+    xd->sizeKnown = 0;
 }
 
+// A ConfigureNotify of the drawable in the client's queue (left there for
+// the application): the window may have another size.
+static Bool notesConfigure(Display *, XEvent *ev, XPointer arg)
+{
+    if (ev->type == ConfigureNotify && ev->xconfigure.window == *reinterpret_cast<Window *>(arg)) {
+        *reinterpret_cast<Window *>(arg) = None;
+    }
+    return False;
+}
+
+static bool configureQueued(__glDrawableRecord *dr)
+{
+    if (!XQLength(dr->display)) {
+        return false;
+    }
+    Window w = dr->drawable;
+    XEvent ev;
+    XCheckIfEvent(dr->display, &ev, notesConfigure, reinterpret_cast<XPointer>(&w));
+    return w == None;
+}
+
+// The window's size is read again only when it can have changed since the
+// last check (after a swap or flush, a make-current, a glViewport, or a
+// configure the server reported): a clear in steady state costs no request.
 void __glXimgClearBuffers(__glRenderContext *gc, GLbitfield mask)
 {
     __glXimgDrawable *xd = current();
     if (xd) {
         __glDrawableRecord *dr = xd->drawable;
-        if (readSize(dr, &xd->attributes)) {
+        if ((!xd->sizeKnown || configureQueued(dr)) && readSize(dr, &xd->attributes)) {
+            xd->sizeKnown = 1;
             const XImage *a = xd->image[0];
             if (!a || a->width != xd->attributes.width || a->height != xd->attributes.height ||
                 dr->width != xd->attributes.width || dr->height != xd->attributes.height) {

@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "XvfbServer.h"
 #include "glxcontext.h"
+#include "ximage.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ struct Window24 {
 
 using glimmora_test::secondsSince;
 
+
 } // namespace
 
 // glClear of a 1024x768 RGB24 colour buffer and its depth buffer; the
@@ -100,7 +102,9 @@ static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
 BENCHMARK(BM_ClearColorAndDepth1024x768)->Unit(benchmark::kMicrosecond);
 
 // glXSwapBuffers of a 640x480 window with 32-bit pixels, until the server
-// has taken the image (XSync).
+// has taken the image (XSync).  The counter "vs_xputimage" is the ratio of
+// one swap to one through XPutImage (shared memory off), measured in the
+// same run on the same window.
 static void BM_Swap640x480(benchmark::State &state)
 {
     Display *dpy = benchDisplay();
@@ -114,10 +118,28 @@ static void BM_Swap640x480(benchmark::State &state)
     glXSwapBuffers(dpy, w.win);
     glClear(GL_COLOR_BUFFER_BIT);
     XSync(dpy, False);
+    auto swapSeconds = [&](int reps) {
+        glXSwapBuffers(dpy, w.win);
+        XSync(dpy, False);
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < reps; i++) {
+            glXSwapBuffers(dpy, w.win);
+            XSync(dpy, False);
+        }
+        return secondsSince(t0) / reps;
+    };
+    __glXimgUseSharedMemory(GL_FALSE);
+    const double put = swapSeconds(100);
+    __glXimgUseSharedMemory(GL_TRUE);
+    long iterations = 0;
+    auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         glXSwapBuffers(dpy, w.win);
         XSync(dpy, False);
+        iterations++;
     }
+    const double swap = secondsSince(t0) / double(iterations ? iterations : 1);
+    state.counters["vs_xputimage"] = swap / put;
     state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480 * 4);
 }
 BENCHMARK(BM_Swap640x480)->Unit(benchmark::kMicrosecond);

@@ -196,18 +196,47 @@ int countingHandler(Display *, XErrorEvent *e)
 
 } // namespace
 
-// glClear learns the window's size with a single request, still notices a
-// resize, and leaves the errors of the application's earlier requests to the
-// application's own handler.
-TEST(XimgBackEnd, ClearChecksTheSizeWithOneRequest)
+// A swap shows the same picture through shared memory as through
+// XPutImage, across a resize, and leaves no completion event in the
+// application's queue.
+TEST(XimgBackEnd, SharedMemorySwapShowsWhatXPutImageShows)
+{
+    for (GLboolean shm : {GL_TRUE, GL_FALSE}) {
+        SCOPED_TRACE(int(shm));
+        __glXimgUseSharedMemory(shm);
+        Session s(64, 48);
+        for (int size : {48, 80}) {
+            XResizeWindow(s.d.dpy, s.win, unsigned(size + 16), unsigned(size));
+            glViewport(0, 0, size + 16, size);
+            glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glXSwapBuffers(s.d.dpy, s.win);
+            Pixels px = readWindow(s.d.dpy, s.win);
+            ASSERT_EQ(px.w, size + 16);
+            ASSERT_EQ(px.h, size);
+            EXPECT_EQ(countOther(px, 0x0000FF), 0);
+        }
+        XSync(s.d.dpy, False);
+        EXPECT_EQ(XPending(s.d.dpy), 0);
+    }
+    __glXimgUseSharedMemory(GL_TRUE);
+}
+
+// In steady state glClear sends no request at all; after a swap it reads
+// the window's size again (one request), notices a resize, and leaves the
+// errors of the application's earlier requests to the application's own
+// handler.
+TEST(XimgBackEnd, ClearSendsNoRequestInSteadyState)
 {
     Session s(60, 40);
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    const unsigned long before = NextRequest(s.d.dpy);
+    unsigned long before = NextRequest(s.d.dpy);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClear(GL_COLOR_BUFFER_BIT);
-    EXPECT_EQ(NextRequest(s.d.dpy) - before, 1ul);
+    EXPECT_EQ(NextRequest(s.d.dpy) - before, 0ul);
 
+    glXSwapBuffers(s.d.dpy, s.win);
     XResizeWindow(s.d.dpy, s.win, 30, 70);
     int (*old)(Display *, XErrorEvent *) = XSetErrorHandler(countingHandler);
     earlierErrors = 0;
@@ -225,6 +254,42 @@ TEST(XimgBackEnd, ClearChecksTheSizeWithOneRequest)
     ASSERT_EQ(px.w, 30);
     ASSERT_EQ(px.h, 70);
     EXPECT_EQ(countOther(px, 0x0000FF), 0);
+}
+
+// Each of the moments when the window can have changed makes the next
+// clear read its size again: a glViewport, a make-current, and a
+// ConfigureNotify of the window waiting in the queue (which stays there
+// for the application).
+TEST(XimgBackEnd, ClearNoticesAResizeAtEachRecheck)
+{
+    enum Trigger { kViewport, kMakeCurrent, kConfigure };
+    for (Trigger t : {kViewport, kMakeCurrent, kConfigure}) {
+        SCOPED_TRACE(int(t));
+        Session s(60, 40);
+        if (t == kConfigure) {
+            XSelectInput(s.d.dpy, s.win, StructureNotifyMask);
+        }
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        XResizeWindow(s.d.dpy, s.win, 50, 20);
+        XSync(s.d.dpy, False);
+        if (t != kConfigure) {
+            glClear(GL_COLOR_BUFFER_BIT);  // nothing says the window changed yet
+            EXPECT_EQ(s.gc()->front.header.width, 60);
+        }
+        switch (t) {
+        case kViewport: glViewport(0, 0, 50, 20); break;
+        case kMakeCurrent: glXMakeCurrent(s.d.dpy, s.win, s.ctx); break;
+        case kConfigure: break;
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(s.gc()->front.header.width, 50);
+        EXPECT_EQ(s.gc()->front.header.height, 20);
+        if (t == kConfigure) {
+            XEvent ev;
+            EXPECT_TRUE(XCheckTypedWindowEvent(s.d.dpy, s.win, ConfigureNotify, &ev));
+        }
+    }
 }
 
 // A window that the application destroys mid-frame: the swap, flush and
