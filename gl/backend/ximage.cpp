@@ -516,6 +516,112 @@ void clearProc(__glColorBuffer *cfb)
 }
 
 // ---------------------------------------------------------------------------
+// Colour span stages for 32-bit images.  A span that lies wholly in one
+// clip rectangle of the drawable and in a directly writable image, with
+// every colour bit written and blending off, is stored in one loop over the
+// row, computing each pixel exactly as the store procedure would; any other
+// span goes through the general stage and the store procedure.
+
+template <bool Smooth, bool Stippled>
+void generalSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLuint *mask)
+{
+    if constexpr (Stippled) {
+        (Smooth ? __glStippleShadeRGBSpan : __glStippleFlatRGBSpan)(cfb, f, sh, w, mask);
+    } else {
+        (Smooth ? __glShadeRGBSpan : __glFlatRGBSpan)(cfb, f, sh, w);
+    }
+}
+
+template <int F, bool Smooth, bool Stippled>
+void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLuint *mask)
+{
+    __glRenderContext *gc = cfb->header.context;
+    __glXimgDrawable *xd = current();
+    const __glClipBox &box = gc->clipBox;
+    if (!xd || w <= 0 || (gc->state.enables.blend && gc->procs.blend) ||
+        (cfb->sourceMask & xd->colorBits) != xd->colorBits || f->y < box.y0 || f->y >= box.y1 ||
+        f->x < box.x0 || f->x + w > box.x1) {
+        generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask);
+        return;
+    }
+    const int idx = imageIndex(gc, cfb, xd);
+    XImage *im = xd->image[idx];
+    const GLint wx = f->x - gc->xOffset, wy = f->y - gc->yOffset;
+    bool inside = false;
+    const __glDrawableRecord *dr = xd->drawable;
+    for (GLint i = dr->clipRectCount - 1; i >= 0 && !inside; i--) {
+        const __glClipRect &r = dr->clipRects[i];
+        inside = wx >= r.x0 && wx + w <= r.x1 && wy >= r.y0 && wy < r.y1;
+    }
+    if (!inside || !im || !direct(im, F) || wx < 0 || wy < 0 || wx + w > im->width || wy >= im->height) {
+        generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask);
+        return;
+    }
+    const GLint row = im->height - 1 - wy;  // X rows count from the top
+    auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(row) * size_t(im->bytes_per_line)) + wx;
+    GLubyte *alpha = nullptr;
+    if constexpr (hasAlphaPlane(F)) {
+        const __glBufferHeader &ap = cfb->alphaHeader;
+        if ((cfb->sourceMask & 0xFF000000u) != 0 && ap.base && row < ap.height && wx + w <= ap.width) {
+            alpha = static_cast<GLubyte *>(ap.base) + size_t(row) * size_t(ap.outerWidth) + size_t(wx);
+        } else if ((cfb->sourceMask & 0xFF000000u) != 0 && ap.base && row < ap.height) {
+            generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask);  // the plane is narrower
+            return;
+        }
+    }
+    const GLint rs = xd->redShift, gs = xd->greenShift, bs = xd->blueShift;
+    const GLint rb = xd->redBits, gb = xd->greenBits, bb = xd->blueBits;
+    const bool eight = rb == 8 && gb == 8 && bb == 8;
+    __glColor c = f->color;
+    const GLfloat drdx = Smooth ? sh->drdx : 0.0f, dgdx = Smooth ? sh->dgdx : 0.0f;
+    const GLfloat dbdx = Smooth ? sh->dbdx : 0.0f, dadx = Smooth ? sh->dadx : 0.0f;
+    bool any = !Stippled;
+    for (GLint i = 0; i < w; i++) {
+        if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
+            const GLuint r = truncLimit(c.r, 255), g = truncLimit(c.g, 255), b = truncLimit(c.b, 255);
+            p[i] = eight ? (r << rs) | (g << gs) | (b << bs)
+                         : (fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs);
+            if constexpr (hasAlphaPlane(F)) {
+                if (alpha) {
+                    alpha[i] = GLubyte(truncLimit(c.a, 255));
+                }
+            }
+            if constexpr (Stippled) {
+                any = true;
+            }
+        }
+        if constexpr (Smooth) {
+            c.r += drdx;
+            c.g += dgdx;
+            c.b += dbdx;
+            c.a += dadx;
+        }
+    }
+    if (any) {
+        xd->dirty[idx] = 1;
+    }
+}
+
+template <int F, bool Smooth>
+void rowSpanUnstippled(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w)
+{
+    rowSpan<F, Smooth, false>(cfb, f, sh, w, nullptr);
+}
+
+// Puts the row stages in place of the general RGB colour stages.
+template <int F>
+void pickRowSpans(__glColorBuffer *cfb)
+{
+    if (cfb->span == __glShadeRGBSpan) {
+        cfb->span = rowSpanUnstippled<F, true>;
+        cfb->stippledSpan = rowSpan<F, true, true>;
+    } else if (cfb->span == __glFlatRGBSpan) {
+        cfb->span = rowSpanUnstippled<F, false>;
+        cfb->stippledSpan = rowSpan<F, false, true>;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Pick procs.
 
 template <int F>
@@ -564,6 +670,9 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
     }
 
     __glPickColorSpanProcs(gc, cfb, F != kCI8);
+    if constexpr (is24(F)) {
+        pickRowSpans<F>(cfb);
+    }
 }
 
 // ---------------------------------------------------------------------------
