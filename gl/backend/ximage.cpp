@@ -679,17 +679,18 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
 
 } // namespace
 
-// The shared-memory image a drawable's pictures are presented through: one
-// segment the size of the image, filled from the buffer at each put and
-// handed to the server with XShmPutImage.  `failed` remembers that this
-// drawable's server cannot attach (remote, or no MIT-SHM) for this size.
+// Presentation through MIT-SHM.  Where the server offers it and can reach
+// this client's memory, the pixels of each 32-bit image live in a shared
+// segment: the colour buffer is drawn in it and XShmPutImage hands it to the
+// server without sending the pixels.  The buffer's own block stays its owner
+// token (allocated, never touched).  `state` is 0 until the server was
+// asked, 1 when segments can be attached and -1 when this drawable puts its
+// images with XPutImage.
 struct __glXimgShm {
-    XShmSegmentInfo info;
-    XImage *image;
-    GLint width, height;
-    GLint failed;
-    GLint pending;         // a put whose completion event is not yet in
-    int completionType;    // event type of ShmCompletion
+    GLint state;
+    int completionType;  // event type of ShmCompletion
+    XShmSegmentInfo segment[2];  // per image slot (A, B); shmaddr NULL when none
+    GLint pending;  // a shared put whose completion event is not yet in
 };
 
 namespace {
@@ -701,126 +702,129 @@ bool useShm = true;
 bool displayIsLocal(Display *dpy)
 {
     const char *name = DisplayString(dpy);
-    if (!name) {
-        return false;
-    }
-    const char *colon = std::strrchr(name, ':');
+    const char *colon = name ? std::strrchr(name, ':') : nullptr;
     if (!colon) {
         return false;
     }
     const size_t host = size_t(colon - name);
-    if (host == 0) {
-        return true;
-    }
-    const char *h = name;
-    if (host >= 5 && std::strncmp(h + host - 5, "/unix", 5) == 0) {
-        return true;  // "/tmp/.X11-unix/X0"-style socket paths
-    }
-    return host == 4 && std::strncmp(h, "unix", 4) == 0;
+    return host == 0 || (host == 4 && std::strncmp(name, "unix", 4) == 0) ||
+           (host >= 5 && std::strncmp(name + host - 5, "/unix", 5) == 0);  // a socket path
 }
 
-void shmRelease(Display *dpy, __glXimgShm *shm)
+__glXimgShm *shmOf(__glXimgDrawable *xd)
 {
-    if (!shm || !shm->image) {
-        return;
-    }
-    if (dpy) {
-        __glXBeginErrorTrap(dpy);
-        XShmDetach(dpy, &shm->info);
-        XSync(dpy, False);
-        __glXEndErrorTrap(dpy);
-    }
-    shm->image->data = nullptr;
-    XDestroyImage(shm->image);
-    shm->image = nullptr;
-    shmdt(shm->info.shmaddr);
-    shm->info = XShmSegmentInfo{};
-    shm->pending = 0;
-}
-
-// The shared image matching `im` (same size and row layout), made on first
-// use and again after a resize; NULL when the server or the layout does not
-// allow one, and the caller puts the image through the connection.
-XImage *shmImageFor(__glXimgDrawable *xd, const XImage *im)
-{
-    if (!useShm) {
-        return nullptr;
-    }
-    Display *dpy = xd->drawable->display;
     if (!xd->shm) {
         xd->shm = static_cast<__glXimgShm *>(std::calloc(1, sizeof(__glXimgShm)));
         if (!xd->shm) {
             return nullptr;
         }
+        Display *dpy = xd->drawable->display;
         int major, minor;
         Bool pixmaps;
-        if (!displayIsLocal(dpy) || !XShmQueryVersion(dpy, &major, &minor, &pixmaps)) {
-            xd->shm->failed = 1;
-        } else {
+        if (displayIsLocal(dpy) && XShmQueryVersion(dpy, &major, &minor, &pixmaps)) {
+            xd->shm->state = 1;
             xd->shm->completionType = XShmGetEventBase(dpy) + ShmCompletion;
+        } else {
+            xd->shm->state = -1;
         }
     }
-    __glXimgShm *shm = xd->shm;
-    if (shm->failed) {
-        return nullptr;
+    return xd->shm;
+}
+
+void releaseSegment(Display *dpy, XShmSegmentInfo &seg)
+{
+    if (!seg.shmaddr) {
+        return;
     }
-    if (shm->image && shm->width == im->width && shm->height == im->height) {
-        return shm->image;
+    if (dpy) {
+        __glXBeginErrorTrap(dpy);
+        XShmDetach(dpy, &seg);
+        XSync(dpy, False);
+        __glXEndErrorTrap(dpy);
     }
-    shmRelease(dpy, shm);
-    XImage *si = XShmCreateImage(dpy, xd->attributes.visual, unsigned(xd->attributes.depth), ZPixmap, nullptr,
-                                 &shm->info, unsigned(im->width), unsigned(im->height));
-    if (!si) {
-        shm->failed = 1;
-        return nullptr;
+    shmdt(seg.shmaddr);
+    seg = XShmSegmentInfo{};
+}
+
+// A segment of `bytes` attached on both sides; false (and the drawable
+// goes on with XPutImage) when the server refuses it.
+bool attachSegment(__glXimgDrawable *xd, XShmSegmentInfo &seg, size_t bytes)
+{
+    Display *dpy = xd->drawable->display;
+    seg = XShmSegmentInfo{};
+    seg.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (seg.shmid < 0) {
+        return false;
     }
-    // The buffer's rows are copied as they are: the shared image must lay
-    // its pixels out the same way.
-    if (si->bytes_per_line != im->bytes_per_line || si->bits_per_pixel != im->bits_per_pixel ||
-        si->byte_order != im->byte_order) {
-        XDestroyImage(si);
-        shm->failed = 1;
-        return nullptr;
-    }
-    const size_t bytes = size_t(si->bytes_per_line) * size_t(si->height);
-    shm->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (shm->info.shmid < 0) {
-        XDestroyImage(si);
-        shm->failed = 1;
-        return nullptr;
-    }
-    void *addr = shmat(shm->info.shmid, nullptr, 0);
+    void *addr = shmat(seg.shmid, nullptr, 0);
     if (addr == reinterpret_cast<void *>(-1)) {
-        shmctl(shm->info.shmid, IPC_RMID, nullptr);
-        XDestroyImage(si);
-        shm->failed = 1;
-        return nullptr;
+        shmctl(seg.shmid, IPC_RMID, nullptr);
+        seg = XShmSegmentInfo{};
+        return false;
     }
-    shm->info.shmaddr = si->data = static_cast<char *>(addr);
-    shm->info.readOnly = False;
+    seg.shmaddr = static_cast<char *>(addr);
+    seg.readOnly = False;
     // A server that cannot reach the segment (another host, another IPC
-    // namespace) refuses the attach: trapped, and this drawable goes on
-    // with XPutImage.
+    // namespace) refuses the attach: trapped, never the application's.
     __glXBeginErrorTrap(dpy);
-    const Status attached = XShmAttach(dpy, &shm->info);
+    const Status attached = XShmAttach(dpy, &seg);
     XSync(dpy, False);
     const int err = __glXEndErrorTrap(dpy);
     // Marked for removal now: it goes once both sides have detached, even
     // if the program dies.
-    shmctl(shm->info.shmid, IPC_RMID, nullptr);
+    shmctl(seg.shmid, IPC_RMID, nullptr);
     if (err != 0 || !attached) {
         __glDprintf("DIAG", "putimage: shared memory refused (error %d), using XPutImage", err);
-        si->data = nullptr;
-        XDestroyImage(si);
         shmdt(addr);
-        shm->info = XShmSegmentInfo{};
-        shm->failed = 1;
+        seg = XShmSegmentInfo{};
+        xd->shm->state = -1;
+        return false;
+    }
+    return true;
+}
+
+// The image of `slot` over a new shared segment that takes the place of the
+// buffer's pixels; NULL when the drawable cannot share memory or the
+// layouts differ (the caller makes an ordinary image).
+XImage *sharedImage(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorBuffer *cfb)
+{
+    __glDrawableRecord *dr = xd->drawable;
+    __glXimgShm *shm = useShm && xd->format == 0 ? shmOf(xd) : nullptr;
+    if (!shm || shm->state != 1) {
         return nullptr;
     }
-    shm->image = si;
-    shm->width = im->width;
-    shm->height = im->height;
-    return si;
+    XShmSegmentInfo &seg = shm->segment[slot];
+    XImage *im = XShmCreateImage(dr->display, xd->attributes.visual, unsigned(xd->attributes.depth), ZPixmap, nullptr,
+                                 &seg, unsigned(dr->width), unsigned(dr->height));
+    if (!im) {
+        return nullptr;
+    }
+    // The buffer's rows are contiguous, one element per pixel.
+    const size_t bytes = size_t(im->bytes_per_line) * size_t(im->height);
+    if (im->bytes_per_line != dr->width * mem->elementSize || bytes != mem->size ||
+        im->byte_order != hostByteOrder() || !attachSegment(xd, seg, bytes)) {
+        XDestroyImage(im);
+        return nullptr;
+    }
+    im->data = seg.shmaddr;
+    mem->base = cfb->header.base = seg.shmaddr;
+    return im;
+}
+
+// Drops the shared segment of `slot`; the buffer goes back to its own block.
+void dropSegment(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorBuffer *cfb)
+{
+    if (!xd->shm || !xd->shm->segment[slot].shmaddr) {
+        return;
+    }
+    const void *addr = xd->shm->segment[slot].shmaddr;
+    if (mem && mem->base == addr) {
+        mem->base = mem->allocation;
+    }
+    if (cfb && cfb->header.base == addr) {
+        cfb->header.base = cfb->header.allocation;
+    }
+    releaseSegment(xd->drawable->display, xd->shm->segment[slot]);
 }
 
 struct CompletionMatch {
@@ -839,38 +843,33 @@ Bool isCompletion(Display *, XEvent *ev, XPointer arg)
 // so an event that is due is already in.
 void takeCompletion(__glXimgDrawable *xd)
 {
-    __glXimgShm *shm = xd->shm;
-    if (!shm || !shm->pending) {
-        return;
-    }
-    CompletionMatch m{shm->completionType, xd->drawable->drawable};
+    CompletionMatch m{xd->shm->completionType, xd->drawable->drawable};
     XEvent ev;
     if (XCheckIfEvent(xd->drawable->display, &ev, isCompletion, reinterpret_cast<XPointer>(&m))) {
-        shm->pending = 0;
+        xd->shm->pending = 0;
     }
 }
 
 // The window may be gone (the application destroyed it mid-frame): the
 // error is trapped, nothing is drawn and the program goes on. Errors of the
-// application's earlier requests still reach its own handler.
+// application's earlier requests still reach its own handler.  A shared
+// image is drawn into again only after the server reported its put
+// complete.
 void putImage(__glXimgDrawable *xd, XImage *im)
 {
     __glDrawableRecord *dr = xd->drawable;
     if (!im || !xd->gc) {
         return;
     }
-    XImage *si = shmImageFor(xd, im);
-    if (si && xd->shm->pending) {
-        // The server still reads the shared image: its completion is awaited
-        // before the image is written again.
-        XSync(dr->display, False);
-        takeCompletion(xd);
-        xd->shm->pending = 0;  // never due (the put failed): nothing to wait for
+    bool shared = false;
+    if (useShm && xd->shm) {
+        for (const XShmSegmentInfo &seg : xd->shm->segment) {
+            shared = shared || (seg.shmaddr && im->data == seg.shmaddr);
+        }
     }
     __glXBeginReplyTrap(dr->display);
-    if (si) {
-        std::memcpy(si->data, im->data, size_t(im->bytes_per_line) * size_t(im->height));
-        XShmPutImage(dr->display, dr->drawable, xd->gc, si, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height),
+    if (shared) {
+        XShmPutImage(dr->display, dr->drawable, xd->gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height),
                      True);
         xd->shm->pending = 1;
     } else {
@@ -879,12 +878,20 @@ void putImage(__glXimgDrawable *xd, XImage *im)
     XSync(dr->display, False);
     if (__glXEndReplyTrap(dr->display) != 0) {
         __glDprintf("DIAG", "putimage: drawable %lx is gone", static_cast<unsigned long>(dr->drawable));
-        if (si) {
-            xd->shm->pending = 0;
+        if (shared) {
+            xd->shm->pending = 0;  // no completion follows a failed put
         }
     }
-    if (si) {
+    if (shared && xd->shm->pending) {
         takeCompletion(xd);
+        if (xd->shm->pending) {
+            // Not in yet (a server that reads the segment later): waited
+            // for, as nothing may write the image before.
+            CompletionMatch m{xd->shm->completionType, dr->drawable};
+            XEvent ev;
+            XIfEvent(dr->display, &ev, isCompletion, reinterpret_cast<XPointer>(&m));
+            xd->shm->pending = 0;
+        }
     }
 }
 
@@ -1268,7 +1275,9 @@ void __glXimgDestroyDrawable(__glDrawableRecord *dr)
     dropImage(xd->image[0]);
     dropImage(xd->image[1]);
     if (xd->shm) {
-        shmRelease(dr->display, xd->shm);
+        for (XShmSegmentInfo &seg : xd->shm->segment) {
+            releaseSegment(dr->display, seg);
+        }
         std::free(xd->shm);
         xd->shm = nullptr;
     }
@@ -1379,15 +1388,18 @@ void __glXimgUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColor
 
 void __glXimgDestroyBuffer(__glColorBuffer *cfb)
 {
-    void *block = cfb->header.allocation;
+    // The pixels are the block's, or a shared segment in its place.
+    void *pixels = cfb->header.base;
     __glDestroySoft(&cfb->header);
     __glXimgDrawable *xd = current();
-    if (!xd || !block) {
+    if (!xd || !pixels) {
         return;
     }
-    for (XImage *&im : xd->image) {
-        if (im && im->data == block) {
+    for (int slot = 0; slot < 2; slot++) {
+        XImage *&im = xd->image[slot];
+        if (im && im->data == pixels) {
             dropImage(im);
+            dropSegment(xd, slot, nullptr, nullptr);
             break;
         }
     }
@@ -1517,9 +1529,18 @@ namespace {
 void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb)
 {
     __glXimgDrawable *xd = drawableOf(dr);
-    void *oldBlock = mem->allocation;
+    void *oldBlock = mem->base;  // the block, or the shared segment in its place
+    const void *oldAllocation = mem->allocation;
     __glDprintf("DIAG", "elementSize = %d", cfb->header.elementSize);
     __glUpdateSoft(dr, mem, &cfb->header);
+    if (xd && xd->shm && mem->allocation && mem->allocation == oldAllocation) {
+        // A block kept at its size keeps its shared segment.
+        for (const XShmSegmentInfo &seg : xd->shm->segment) {
+            if (seg.shmaddr && seg.shmaddr == oldBlock) {
+                mem->base = cfb->header.base = seg.shmaddr;
+            }
+        }
+    }
     if (!xd) {
         return;
     }
@@ -1545,7 +1566,14 @@ void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *
         return;
     }
     dropImage(im);
+    dropSegment(xd, slot, mem, cfb);
     if (!mem->base || dr->width <= 0 || dr->height <= 0) {
+        return;
+    }
+    im = sharedImage(xd, slot, mem, cfb);
+    if (im) {
+        __glDprintf("DIAG", "allocating shared XImage %c data = %p", slot ? 'B' : 'A', mem->base);
+        xd->dirty[slot] = 0;
         return;
     }
     __glDprintf("DIAG", "allocating XImage %c data = %p", slot ? 'B' : 'A', mem->base);
