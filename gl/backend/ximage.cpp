@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "framestore.h"
 #include "ximage.h"
@@ -571,31 +572,50 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
     }
     const GLint rs = xd->redShift, gs = xd->greenShift, bs = xd->blueShift;
     const GLint rb = xd->redBits, gb = xd->greenBits, bb = xd->blueBits;
-    const bool eight = rb == 8 && gb == 8 && bb == 8;
     __glColor c = f->color;
     const GLfloat drdx = Smooth ? sh->drdx : 0.0f, dgdx = Smooth ? sh->dgdx : 0.0f;
     const GLfloat dbdx = Smooth ? sh->dbdx : 0.0f, dadx = Smooth ? sh->dadx : 0.0f;
     bool any = !Stippled;
-    for (GLint i = 0; i < w; i++) {
-        if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
-            const GLuint r = truncLimit(c.r, 255), g = truncLimit(c.g, 255), b = truncLimit(c.b, 255);
-            p[i] = eight ? (r << rs) | (g << gs) | (b << bs)
-                         : (fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs);
-            if constexpr (hasAlphaPlane(F)) {
-                if (alpha) {
-                    alpha[i] = GLubyte(truncLimit(c.a, 255));
+    // The loop for one channel layout: truncLimit(v, 255) without branches
+    // (NaN and values up to 0 give 0), shifts constant in the usual layout.
+    auto loop = [&](auto standard) {
+        auto channel = [](GLfloat v) {
+            const GLfloat x = v > 0.0f ? v : 0.0f;
+            return GLuint(GLint(x < 255.0f ? x : 255.0f));
+        };
+        for (GLint i = 0; i < w; i++) {
+            if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
+                const GLuint r = channel(c.r), g = channel(c.g), b = channel(c.b);
+                if constexpr (decltype(standard)::value) {
+                    p[i] = (r << 16) | (g << 8) | b;
+                } else {
+                    p[i] = (fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs);
+                }
+                if constexpr (hasAlphaPlane(F)) {
+                    if (alpha) {
+                        alpha[i] = GLubyte(channel(c.a));
+                    }
+                }
+                if constexpr (Stippled) {
+                    any = true;
                 }
             }
-            if constexpr (Stippled) {
-                any = true;
+            if constexpr (Smooth) {
+                c.r += drdx;
+                c.g += dgdx;
+                c.b += dbdx;
+                c.a += dadx;
             }
         }
-        if constexpr (Smooth) {
-            c.r += drdx;
-            c.g += dgdx;
-            c.b += dbdx;
-            c.a += dadx;
-        }
+    };
+    if (!Smooth && !Stippled && !alpha) {
+        // One colour for the whole row.
+        const GLuint r = truncLimit(c.r, 255), g = truncLimit(c.g, 255), b = truncLimit(c.b, 255);
+        std::fill_n(p, size_t(w), uint32_t((fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs)));
+    } else if (rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8) {
+        loop(std::true_type{});
+    } else {
+        loop(std::false_type{});
     }
     if (any) {
         xd->dirty[idx] = 1;

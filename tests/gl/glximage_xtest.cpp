@@ -200,9 +200,11 @@ int countingHandler(Display *, XErrorEvent *e)
 // pixel by pixel: smooth and flat, depth-tested (spans partly hidden take
 // the stippled stage), polygon-stippled, colours beyond the buffer's range,
 // spans cut by the scissor box, and the alpha plane.
-TEST(XimgBackEnd, RowStagesStoreWhatTheStoreProcedureStores)
+class RowStages : public ::testing::TestWithParam<int> {};
+
+TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
 {
-    Session s(97, 61, 0, 24, TrueColor, 1, 8);
+    Session s(97, 61, 0, 24, TrueColor, 1, GetParam());
     __glRenderContext *gc = s.gc();
     glViewport(0, 0, 97, 61);
     glMatrixMode(GL_PROJECTION);
@@ -261,6 +263,7 @@ TEST(XimgBackEnd, RowStagesStoreWhatTheStoreProcedureStores)
                 const auto *img = static_cast<const unsigned char *>(cfb->header.base);
                 out.insert(out.end(), img, img + size_t(97) * 61 * 4);
                 const auto *alpha = static_cast<const unsigned char *>(cfb->alphaHeader.base);
+                EXPECT_EQ(alpha != nullptr, GetParam() != 0);
                 if (alpha) {
                     out.insert(out.end(), alpha, alpha + size_t(97) * 61);
                 }
@@ -278,6 +281,9 @@ TEST(XimgBackEnd, RowStagesStoreWhatTheStoreProcedureStores)
     EXPECT_EQ(differ, rows.size()) << "first difference at byte " << differ << ": " << int(rows[differ]) << " vs "
                                    << int(pixels[differ]);
 }
+
+// Without and with the alpha plane.
+INSTANTIATE_TEST_SUITE_P(XimgBackEnd, RowStages, ::testing::Values(0, 8));
 
 // A swap shows the same picture through shared memory as through
 // XPutImage, across a resize, and leaves no completion event in the
