@@ -1,7 +1,9 @@
 #include "SoInteraction.h"
 
+#include "SoBoxHighlightRenderAction.h"
 #include "SoDB.h"
 #include "SoGLRenderAction.h"
+#include "SoLineHighlightRenderAction.h"
 #include "SoNode.h"
 #include "SoNodeKit.h"
 #include "SoSelection.h"
@@ -83,11 +85,7 @@ void SoInteraction::init() {
   registerAll(beforeKits);
   if (!SoType::fromName("BaseKit").isBad()) registerAll(kitClasses);
   registerAll(afterKits);
-  static const char *const highlightActions[] = {"SoBoxHighlightRenderAction",
-                                                 "SoLineHighlightRenderAction"};
-  for (const char *name : highlightActions) {
-    if (SoType::fromName(name).isBad())
-      SoType::createType(SoGLRenderAction::getClassTypeId(), name, nullptr, 0);
-  }
+  if (SoBoxHighlightRenderAction::getClassTypeId().isBad()) SoBoxHighlightRenderAction::initClass();
+  if (SoLineHighlightRenderAction::getClassTypeId().isBad()) SoLineHighlightRenderAction::initClass();
   initialized = TRUE;
 }

@@ -19,7 +19,11 @@
 #include "SoCoordinate4.h"
 #include "SoFont.h"
 #include "SoLinearProfile.h"
+#include "SoIndexedNurbsCurve.h"
+#include "SoIndexedNurbsSurface.h"
+#include "SoNurbsCurve.h"
 #include "SoNurbsProfile.h"
+#include "SoNurbsSurface.h"
 #include "SoProfile.h"
 #include "SoProfileCoordinate2.h"
 #include "SoProfileCoordinate3.h"
@@ -157,8 +161,8 @@ const NodeClassEntry nodeClasses[] = {
     {"Font", "Node", TRUE, SoFont::initClass},  // 29
     {"IndexedFaceSet", "IndexedShape", TRUE, SoIndexedFaceSet::initClass},  // 30
     {"IndexedLineSet", "IndexedShape", TRUE, SoIndexedLineSet::initClass},  // 31
-    {"IndexedNurbsCurve", "Shape", TRUE, nullptr},  // 32
-    {"IndexedNurbsSurface", "Shape", TRUE, nullptr},  // 33
+    {"IndexedNurbsCurve", "Shape", TRUE, SoIndexedNurbsCurve::initClass},  // 32
+    {"IndexedNurbsSurface", "Shape", TRUE, SoIndexedNurbsSurface::initClass},  // 33
     {"IndexedTriangleStripSet", "IndexedShape", TRUE, SoIndexedTriangleStripSet::initClass},  // 34
     {"Info", "Node", TRUE, SoInfo::initClass},  // 35
     {"Label", "Node", TRUE, SoLabel::initClass},  // 36
@@ -173,9 +177,9 @@ const NodeClassEntry nodeClasses[] = {
     {"MultipleCopy", "Group", TRUE, SoMultipleCopy::initClass},  // 45
     {"Normal", "Node", TRUE, SoNormal::initClass},  // 46
     {"NormalBinding", "Node", TRUE, SoNormalBinding::initClass},  // 47
-    {"NurbsCurve", "Shape", TRUE, nullptr},  // 48
+    {"NurbsCurve", "Shape", TRUE, SoNurbsCurve::initClass},  // 48
     {"NurbsProfile", "Profile", TRUE, SoNurbsProfile::initClass},  // 49
-    {"NurbsSurface", "Shape", TRUE, nullptr},  // 50
+    {"NurbsSurface", "Shape", TRUE, SoNurbsSurface::initClass},  // 50
     {"OrthographicCamera", "Camera", TRUE, SoOrthographicCamera::initClass},  // 51
     {"PackedColor", "Node", TRUE, SoPackedColor::initClass},  // 52
     {"PathSwitch", "Group", TRUE, SoPathSwitch::initClass},  // 53

@@ -90,6 +90,8 @@ class SoTypeList : public SbPList {
   int find(SoType type) const { return SbPList::find(toPointer(type)); }
   void insert(SoType type, int addBefore) { SbPList::insert(toPointer(type), addBefore); }
   SoType operator[](int i) { return SoType(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(SbPList::operator[](i)))); }
+  // Reading a const list: past the end, the bad type.
+  SoType operator[](int i) const { return SoType(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(SbPList::get(i)))); }
   void set(int i, SoType type) { SbPList::operator[](i) = toPointer(type); }
 
  private:

@@ -1,6 +1,5 @@
 #include "VrmlTexture2.h"
 
-#include <cassert>
 
 #include "SoFieldSensor.h"
 #include "SoGLRenderAction.h"
@@ -36,8 +35,8 @@ void VrmlTexture2::setFetchURLCallBack(VrmlTexture2FetchURLCB *cb, void *data) {
 }
 
 void VrmlTexture2::requestImageFromURL() {
-  assert(fetchURLcb != NULL);
   fetchRequested = TRUE;
+  // A program that fetches nothing draws the texture's shapes untextured.
   if (fetchURLcb != nullptr) fetchURLcb(expandedURL, fetchURLdata, this);
 }
 

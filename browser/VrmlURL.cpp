@@ -115,6 +115,8 @@ SbBool VrmlURL::finishData() {
   SoType::setSharedObjectLoading(FALSE);
   SoInput in;
   in.setBuffer(size > 0 ? map : empty, size);
+  // A world from a server names no local files for File nodes to read.
+  in.setTrusted(strncmp(urlString.getString(), "http://", 7) != 0 ? TRUE : FALSE);
   SoSeparator *root = SoDB::readAll(&in);
   SoType::setSharedObjectLoading(loading);
   if (root != nullptr) {

@@ -51,8 +51,9 @@ void WWWInline::setFetchURLCallBack(WWWInlineFetchURLCB *cb, void *data) {
 }
 
 void WWWInline::requestChildrenFromURL() {
-  assert(fetchURLcb != NULL);
   childrenRequested = 1;
+  // A program that fetches nothing shows the inline empty (or as its box).
+  if (fetchURLcb == nullptr) return;
   // A world that inlines itself through fetched data is not fetched forever.
   if (nestingDepth > MAX_NESTING_DEPTH) return;
   fetchURLcb(expandedURL, fetchURLdata, this, dataReadyCB);

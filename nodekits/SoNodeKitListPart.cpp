@@ -170,33 +170,10 @@ void SoNodeKitListPart::search(SoSearchAction *action) {
   SoGroup::doAction(action, this);
 }
 
-void SoNodeKitListPart::getMatrix(SoGetMatrixAction *action) {
-  int numIndices;
-  const int *indices;
-  switch (action->getPathCode(numIndices, indices)) {
-    case SoAction::PATH_IN:
-      children->traverse(action, 0, indices[numIndices - 1]);
-      break;
-    case SoAction::PATH_OFF:
-      children->traverse(action);
-      break;
-    default:
-      break;
-  }
-}
+void SoNodeKitListPart::getMatrix(SoGetMatrixAction *action) { SoGroup::getMatrix(action, children); }
 
 void SoNodeKitListPart::getBoundingBox(SoGetBoundingBoxAction *action) {
-  SbVec3f sum(0.0f, 0.0f, 0.0f);
-  int numCenters = 0;
-  for (int i = 0; i < children->getLength(); i++) {
-    children->traverse(action, i);
-    if (action->isCenterSet()) {
-      sum += action->getCenter();
-      numCenters++;
-      action->resetCenter();
-    }
-  }
-  if (numCenters > 0) action->setCenter(sum * (1.0f / static_cast<float>(numCenters)), FALSE);
+  SoGroup::boundChildren(action, children, children->getLength() - 1);
 }
 
 SoNode *SoNodeKitListPart::copy(SbBool copyConnections) const {

@@ -2,38 +2,50 @@
 #define GLIMMORA_SOUPGRADER_H
 
 #include "SoGroup.h"
+#include "SoSubNode.h"
+
+class SbDict;
 
 // Reads an object written by version 1.0 of the file format under an old
 // class name and makes the object that replaces it. Upgraders are found
-// by old class name and version; only version 1.0 has any.
+// by old class name; only version 1.0 files have any. An upgrader is a
+// group so that an old group's children can be read into it.
 class SoUpgrader : public SoGroup {
+  SO_NODE_ABSTRACT_HEADER(SoUpgrader);
+
  public:
-  static void initClass();
   // Registers the upgrader base and the version-1 classes, in their fixed
   // order.
   static void initClasses();
-  static SoType getClassTypeId() { return classTypeId; }
-  SoType getTypeId() const override { return classTypeId; }
 
-  // A new upgrader for the old class name, or NULL unless the version is
-  // exactly 1.0 and one is registered.
+  // An internal type, with the next action-method index, for a version-1
+  // class that is not part of the program yet (no factory, no upgrader).
+  static SoType registerStandIn(const char *name, SoType parent);
+
+  // A new upgrader for the old class name (no reference taken), or NULL
+  // unless the version is exactly 1.0 and one is registered.
   static SoUpgrader *getUpgrader(const SbName &className, float fileVersion);
 
-  // Reads the old object's body from in and makes its replacement
-  // (entering refName for it when not empty). TRUE on success.
+  // Reads the old object's fields (and children) from in and makes its
+  // replacement, entered under refName when that is not empty.
   virtual SbBool upgrade(SoInput *in, const SbName &refName, SoBase *&result);
+  // The current node built from what was read; NULL on failure.
+  virtual SoNode *createNewNode() = 0;
 
  protected:
   SoUpgrader();
   ~SoUpgrader() override;
 
-  // Enters an upgrader type under the old class name for a version.
-  static void registerUpgrader(SoType type, const SbName &className, float version);
+  // Enters an upgrader type under the old class name; a later entry of
+  // the same name replaces an earlier one.
+  static void registerUpgrader(const SoType &type, const SbName &className, float version);
+
+  // FALSE for upgraders whose old node has no children although the new
+  // one is a group.
+  SbBool isGroup;
 
  private:
-  static SoType classTypeId;
   static SbDict *upgradeDict;
-  static SoTypeList upgraderTypes;
 };
 
 #endif

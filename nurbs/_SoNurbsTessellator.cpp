@@ -53,3 +53,59 @@ int _SoNurbsTessellator::do_check_knots(krvnurbs::Knotvector &kv, const char *na
     }
     return status;
 }
+
+void _SoNurbsTessellator::setVertexMatrix(long purpose, const float *matrix)
+{
+    setnurbsproperty(N_V3D, purpose, matrix, 4, 1);
+    setnurbsproperty(N_V3DR, purpose, matrix, 4, 1);
+}
+
+bool _SoNurbsTessellator::fixedRateSampling()
+{
+    float method = 0.0f;
+    getnurbsproperty(N_V3D, PROP_SAMPLING_METHOD, &method);
+    return method == SAMPLING_FIXED_RATE;
+}
+
+void _SoNurbsTessellator::loadMatrices(const SbMatrix &total, const SbVec2s &viewportPixels)
+{
+    loadCullingMatrix(total);
+    if (!fixedRateSampling()) {
+        loadSamplingMatrix(total, viewportPixels);
+    }
+}
+
+void _SoNurbsTessellator::loadCullingMatrix(const SbMatrix &total)
+{
+    setVertexMatrix(MATRIX_CULLING, &total[0][0]);
+}
+
+void _SoNurbsTessellator::loadSamplingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels)
+{
+    float s[4][4];
+    samplingMatrix(total, viewportPixels[0], viewportPixels[1], false, s);
+    setVertexMatrix(MATRIX_SAMPLING, &s[0][0]);
+}
+
+void _SoNurbsTessellator::samplingMatrix(const SbMatrix &total, int width, int height, bool keepZ, float out[4][4])
+{
+    const float sx = static_cast<float>(width * 0.5);
+    const float sy = static_cast<float>(height * 0.5);
+    for (int i = 0; i < 4; i++) {
+        out[i][0] = total[i][0] * sx;
+        out[i][1] = total[i][1] * sy;
+        out[i][2] = keepZ ? total[i][2] : 0.0f;
+        out[i][3] = total[i][3];
+    }
+}
+
+void _SoNurbsTessellator::defineColourTextureVertexMaps()
+{
+    redefineMaps();
+    defineMap(N_C4D, 0, 4);
+    defineMap(N_C4DR, 1, 5);
+    defineMap(N_T2D, 0, 2);
+    defineMap(N_T2DR, 1, 3);
+    defineMap(N_V3D, 0, 3);
+    defineMap(N_V3DR, 1, 4);
+}

@@ -4,6 +4,8 @@
 #ifndef TESSARIN_SONURBSTESSELLATOR_H
 #define TESSARIN_SONURBSTESSELLATOR_H
 
+#include "SbMatrix.h"
+#include "SbVec2s.h"
 #include "nurbs/NurbsTessellator.h"
 #include "nurbs/Patch.h"
 #include "nurbs/Quilt.h"
@@ -95,6 +97,23 @@ public:
     void nurbssurface(long sKnotCount, const float *sKnots, long tKnotCount, const float *tKnots,
                       long sByteStride, long tByteStride, const float *controlPoints, long sOrder, long tOrder,
                       long type);
+
+    // Defines the colour, texture and vertex maps (N_C4D, N_C4DR, N_T2D,
+    // N_T2DR, N_V3D, N_V3DR) after the trimming maps.
+    void defineColourTextureVertexMaps();
+    // Sets a matrix (row stride 4, column stride 1) of both vertex maps.
+    void setVertexMatrix(long purpose, const float *matrix);
+    // The total (model x viewing x projection) matrix as culling matrix and,
+    // unless sampling at a fixed rate, as sampling matrix scaled to pixels.
+    void loadMatrices(const SbMatrix &total, const SbVec2s &viewportPixels);
+    void loadCullingMatrix(const SbMatrix &total);
+    void loadSamplingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels);
+    // The sampling matrix: x and y of the total matrix scaled by half the
+    // viewport width and height (pixels from the centre); z kept when keepZ,
+    // else zeroed.
+    static void samplingMatrix(const SbMatrix &total, int width, int height, bool keepZ, float out[4][4]);
+    // Whether the N_V3D map samples at a fixed rate (no sampling matrix needed).
+    bool fixedRateSampling();
 
 protected:
     int do_check_knots(krvnurbs::Knotvector &kv, const char *name) override;

@@ -4,13 +4,14 @@
 set -euo pipefail
 
 # ncompress gives uncompress (.Z fonts and worlds); xfonts-utils gives
-# bdftopcf and mkfontdir; x11-utils gives xwininfo and xprop.
+# bdftopcf and mkfontdir; x11-utils gives xwininfo and xprop; strace shows
+# the hostile-world test every program the browser starts.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxt-dev libmotif-dev libxfont-dev libjpeg-dev xdotool
   khronos-api xvfb x11-utils xfonts-base locales gzip ncompress
-  zlib1g-dev xfonts-utils t1utils fonts-urw-base35 tinyproxy
+  zlib1g-dev xfonts-utils t1utils fonts-urw-base35 tinyproxy strace
 )
 
 missing=()

@@ -7330,18 +7330,6 @@ GLint __glle_Color3d(const GLubyte *pc)
     return 24;
 }
 
-GLint __glle_Color3f(const GLubyte *pc)
-{
-    GLfloat a0;
-    std::memcpy(&a0, pc + 0, 4);
-    GLfloat a1;
-    std::memcpy(&a1, pc + 4, 4);
-    GLfloat a2;
-    std::memcpy(&a2, pc + 8, 4);
-    __glim_Color3f(a0, a1, a2);
-    return 12;
-}
-
 GLint __glle_Color3i(const GLubyte *pc)
 {
     GLint a0;
@@ -7428,20 +7416,6 @@ GLint __glle_Color4d(const GLubyte *pc)
     std::memcpy(&a3, pc + 24, 8);
     __glim_Color4d(a0, a1, a2, a3);
     return 32;
-}
-
-GLint __glle_Color4f(const GLubyte *pc)
-{
-    GLfloat a0;
-    std::memcpy(&a0, pc + 0, 4);
-    GLfloat a1;
-    std::memcpy(&a1, pc + 4, 4);
-    GLfloat a2;
-    std::memcpy(&a2, pc + 8, 4);
-    GLfloat a3;
-    std::memcpy(&a3, pc + 12, 4);
-    __glim_Color4f(a0, a1, a2, a3);
-    return 16;
 }
 
 GLint __glle_Color4i(const GLubyte *pc)
@@ -7583,18 +7557,6 @@ GLint __glle_Normal3d(const GLubyte *pc)
     std::memcpy(&a2, pc + 16, 8);
     __glim_Normal3d(a0, a1, a2);
     return 24;
-}
-
-GLint __glle_Normal3f(const GLubyte *pc)
-{
-    GLfloat a0;
-    std::memcpy(&a0, pc + 0, 4);
-    GLfloat a1;
-    std::memcpy(&a1, pc + 4, 4);
-    GLfloat a2;
-    std::memcpy(&a2, pc + 8, 4);
-    __glim_Normal3f(a0, a1, a2);
-    return 12;
 }
 
 GLint __glle_Normal3i(const GLubyte *pc)
@@ -7863,16 +7825,6 @@ GLint __glle_TexCoord2d(const GLubyte *pc)
     return 16;
 }
 
-GLint __glle_TexCoord2f(const GLubyte *pc)
-{
-    GLfloat a0;
-    std::memcpy(&a0, pc + 0, 4);
-    GLfloat a1;
-    std::memcpy(&a1, pc + 4, 4);
-    __glim_TexCoord2f(a0, a1);
-    return 8;
-}
-
 GLint __glle_TexCoord2i(const GLubyte *pc)
 {
     GLint a0;
@@ -8007,16 +7959,6 @@ GLint __glle_Vertex2d(const GLubyte *pc)
     return 16;
 }
 
-GLint __glle_Vertex2f(const GLubyte *pc)
-{
-    GLfloat a0;
-    std::memcpy(&a0, pc + 0, 4);
-    GLfloat a1;
-    std::memcpy(&a1, pc + 4, 4);
-    __glim_Vertex2f(a0, a1);
-    return 8;
-}
-
 GLint __glle_Vertex2i(const GLubyte *pc)
 {
     GLint a0;
@@ -8047,18 +7989,6 @@ GLint __glle_Vertex3d(const GLubyte *pc)
     std::memcpy(&a2, pc + 16, 8);
     __glim_Vertex3d(a0, a1, a2);
     return 24;
-}
-
-GLint __glle_Vertex3f(const GLubyte *pc)
-{
-    GLfloat a0;
-    std::memcpy(&a0, pc + 0, 4);
-    GLfloat a1;
-    std::memcpy(&a1, pc + 4, 4);
-    GLfloat a2;
-    std::memcpy(&a2, pc + 8, 4);
-    __glim_Vertex3f(a0, a1, a2);
-    return 12;
 }
 
 GLint __glle_Vertex3i(const GLubyte *pc)

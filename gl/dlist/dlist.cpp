@@ -531,15 +531,17 @@ void __glim_EndList(void)
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
 {
     const __glListData *d = list->data;
-    const GLubyte *base = __GL_LIST_BYTES(const_cast<__glListData *>(d));
-    size_t pos = 0;
-    while (pos < d->used) {
-        GLuint op = getWord(base + pos);
+    const GLubyte *pc = __GL_LIST_BYTES(const_cast<__glListData *>(d));
+    // A closed list never changes while it runs (no command it holds can
+    // edit or delete lists), so its end is read once.
+    const GLubyte *const end = pc + d->used;
+    while (pc < end) {
+        const GLuint op = getWord(pc);
         __glListExecProc fn = op < __GL_LIST_OPCODES ? __glListExecTable[op] : nullptr;
         if (!fn) {
             __glImplementationError(gc, "bad display-list opcode %u", op);
         }
-        pos += 4 + size_t(fn(base + pos + 4));
+        pc += 4 + size_t(fn(pc + 4));
     }
 }
 

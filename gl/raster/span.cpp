@@ -4,6 +4,7 @@
 // the clip box and handed on in pieces of at most __GL_MAX_SPAN_WIDTH
 // pixels, so rows of any width can be drawn.
 #include "glcontext.h"
+#include "texfilter.h"
 
 namespace {
 
@@ -139,12 +140,85 @@ void colorSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh,
 
 // The colour stage with texture or fog.  The unstippled form takes its
 // conditions from the shade record, the stippled one from the context state
-// (the record's flags were copied from it).
+// (the record's flags were copied from it).  `texture` textures one
+// fragment's colour from s/q and t/q: through the context's fragment
+// procedure, or inline by a level sampler for the common textures.  The span
+// goes in pieces: first the textured colours of a piece (no call to the
+// buffer in between, so the interpolants stay in registers), then fog and
+// the stores of that piece.
+template <bool Stippled, class Texture>
+void slowLoop(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, GLint w, const GLuint *mask,
+              bool smooth, bool textureOn, bool fogOn, const Texture &texture)
+{
+    __glRenderContext *gc = cfb->header.context;
+    const bool rgba = gc->modes.rgbMode;
+    const GLfloat drdx = smooth ? sh->drdx : 0.0f;
+    const GLfloat dgdx = smooth && rgba ? sh->dgdx : 0.0f;
+    const GLfloat dbdx = smooth && rgba ? sh->dbdx : 0.0f;
+    const GLfloat dadx = smooth && rgba ? sh->dadx : 0.0f;
+    const GLfloat dsdx = sh->dsdx, dtdx = sh->dtdx, dqdx = sh->dqdx, dfogdx = sh->dfogdx;
+    GLfloat s = f->s, t = f->t, q = f->q, fog = f->fog;
+    // q steps by zero along an affine span: then (q nonzero) it never
+    // changes, and neither does its reciprocal.
+    const bool fixedQ = dqdx == 0.0f && q != 0.0f;
+    const GLfloat fixedR = fixedQ ? GLfloat(1.0 / double(q)) : 0.0f;
+    __glColor color = f->color;
+    if (!rgba) {
+        color.g = color.b = color.a = 0.0f;
+    }
+    __glFragment local;
+    local.x = f->x;
+    local.y = f->y;
+    local.z = f->z;
+    local.s = local.t = local.q = local.fog = 0.0f;
+    __glFragment scratch = local;
+    const auto store = cfb->store;
+    auto drawn = [mask](GLint i) { return !Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i)); };
+    constexpr GLint kPiece = 64;
+    __glColor colors[kPiece];
+    for (GLint i0 = 0; i0 < w; i0 += kPiece) {
+        const GLint n = w - i0 < kPiece ? w - i0 : kPiece;
+        for (GLint k = 0; k < n; k++) {
+            if (drawn(i0 + k)) {
+                if (textureOn) {
+                    scratch.color = color;
+                    const GLfloat r = fixedQ ? fixedR : GLfloat(1.0 / double(q));
+                    texture(gc, &scratch, sh, s, t, q, r);
+                    colors[k] = scratch.color;
+                } else {
+                    colors[k] = color;
+                }
+            }
+            if (textureOn) {
+                s += dsdx;
+                t += dtdx;
+                q += dqdx;
+            }
+            color.r += drdx;
+            color.g += dgdx;
+            color.b += dbdx;
+            color.a += dadx;
+        }
+        for (GLint k = 0; k < n; k++) {
+            if (drawn(i0 + k)) {
+                local.color = colors[k];
+                if (fogOn) {
+                    gc->procs.fogFragmentProc(gc, &local, fog);
+                }
+                store(cfb, &local);
+            }
+            if (fogOn) {
+                fog += dfogdx;
+            }
+            local.x++;
+        }
+    }
+}
+
 template <bool Stippled>
 void slowSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, GLint w, const GLuint *mask)
 {
     __glRenderContext *gc = cfb->header.context;
-    const bool rgba = gc->modes.rgbMode;
     bool smooth, textureOn, fogOn;
     if constexpr (Stippled) {
         smooth = gc->state.light.shadeModel == GL_SMOOTH;
@@ -155,49 +229,21 @@ void slowSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, 
         textureOn = sh->textureOn && gc->procs.textureFragmentProc;
         fogOn = sh->fogOn && gc->procs.fogFragmentProc;
     }
-    const GLfloat drdx = smooth ? sh->drdx : 0.0f;
-    const GLfloat dgdx = smooth && rgba ? sh->dgdx : 0.0f;
-    const GLfloat dbdx = smooth && rgba ? sh->dbdx : 0.0f;
-    const GLfloat dadx = smooth && rgba ? sh->dadx : 0.0f;
-    GLfloat s = f->s, t = f->t, q = f->q, fog = f->fog;
-    __glColor color = f->color;
-    if (!rgba) {
-        color.g = color.b = color.a = 0.0f;
+    if (textureOn && krvgl_tex::withLevelSampler(gc, [&](const auto &sample) {
+            slowLoop<Stippled>(cfb, f, sh, w, mask, smooth, true, fogOn,
+                               [&sample](__glRenderContext *, __glFragment *frag, const __glShade *, GLfloat s,
+                                         GLfloat t, GLfloat, GLfloat r) { sample(&frag->color, s * r, t * r); });
+        })) {
+        return;
     }
-    __glFragment local;
-    local.x = f->x;
-    local.y = f->y;
-    local.z = f->z;
-    local.s = local.t = local.q = local.fog = 0.0f;
-    for (GLint i = 0; i < w; i++) {
-        const bool draw = !Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i));
-        if (draw) {
-            local.color = color;
-            if (textureOn) {
-                GLfloat rho = gc->procs.polygonRhoProc ? gc->procs.polygonRhoProc(gc, const_cast<__glShade *>(sh), s, t, q)
-                                                       : 0.0f;
-                GLfloat r = GLfloat(1.0 / double(q));
-                gc->procs.textureFragmentProc(gc, &local, s * r, t * r, rho);
-            }
-            if (fogOn) {
-                gc->procs.fogFragmentProc(gc, &local, fog);
-            }
-            cfb->store(cfb, &local);
-        }
-        if (textureOn) {
-            s += sh->dsdx;
-            t += sh->dtdx;
-            q += sh->dqdx;
-        }
-        if (fogOn) {
-            fog += sh->dfogdx;
-        }
-        local.x++;
-        color.r += drdx;
-        color.g += dgdx;
-        color.b += dbdx;
-        color.a += dadx;
-    }
+    slowLoop<Stippled>(cfb, f, sh, w, mask, smooth, textureOn, fogOn,
+                       [](__glRenderContext *gc, __glFragment *frag, const __glShade *sh, GLfloat s, GLfloat t,
+                          GLfloat q, GLfloat r) {
+                           GLfloat rho = gc->procs.polygonRhoProc
+                                             ? gc->procs.polygonRhoProc(gc, const_cast<__glShade *>(sh), s, t, q)
+                                             : 0.0f;
+                           gc->procs.textureFragmentProc(gc, frag, s * r, t * r, rho);
+                       });
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 
 #include "glbuffers.h"
 #include "glcontext.h"
+#include "texfilter.h"
 
 namespace {
+
+using namespace krvgl_tex;
 
 constexpr GLfloat kInvLn2 = GLfloat(1.0 / M_LN2);
 
@@ -44,71 +47,6 @@ inline void finish(__glRenderContext *gc, __glVertexRecord *vx, GLfloat s, GLflo
     __glCoord out;
     m.xf4(&out, in, &m);
     vx->texture = __glTexCoord{out.x, out.y, out.z, out.w};
-}
-
-// Floor of a value already limited to a few times the level size.
-inline GLint smallFloor(double v)
-{
-    const GLint i = GLint(v);
-    return double(i) > v ? i - 1 : i;
-}
-
-// The fraction of s in [0, 1); NaN and infinities give 0.
-inline double fraction(GLfloat s)
-{
-    const double d = double(s);
-    if (d >= 0.0 && d < 1.0) {
-        return d;
-    }
-    double f = d - std::floor(d);
-    return f >= 0.0 && f < 1.0 ? f : 0.0;
-}
-
-// A coordinate wrapped or clamped to a texel index 0..size-1 (nearest).
-// NaN and huge values are settled in floating point before conversion.
-inline GLint nearestIndex(GLfloat s, GLenum wrap, GLint size)
-{
-    double u;
-    if (wrap == GL_REPEAT) {
-        u = fraction(s) * size;
-    } else {
-        u = double(s) * size;
-        if (!(u >= 0.0)) {
-            u = 0.0;
-        }
-    }
-    return u < double(size) ? GLint(u) : size - 1;
-}
-
-// Linear: the two indices and the weight of the second.
-inline void linearIndices(GLfloat s, GLenum wrap, GLint size, GLint *i0, GLint *i1, GLfloat *alpha)
-{
-    double u;
-    if (wrap == GL_REPEAT) {
-        // Reduce to one period first so the floor fits an integer.
-        u = fraction(s) * size - 0.5;
-        const GLint fl = smallFloor(u);
-        *alpha = GLfloat(u - fl);
-        *i0 = fl & (size - 1);
-        *i1 = (*i0 + 1) & (size - 1);
-    } else {
-        u = double(s) * size;
-        if (!(u >= 0.0)) {
-            u = 0.0;
-        } else if (u > double(size)) {
-            u = double(size);
-        }
-        u -= 0.5;
-        const GLint fl = smallFloor(u);
-        *alpha = GLfloat(u - fl);
-        *i0 = fl;
-        *i1 = fl + 1;
-    }
-}
-
-inline void zeroTexel(__glTexel *t)
-{
-    *t = __glTexel{0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 }
 
 // out += w * in over the components present.
@@ -195,56 +133,6 @@ inline GLfloat polygonRho(const __glShade *sh, GLfloat sw, GLfloat tw, GLfloat q
 inline void applyEnv(__glRenderContext *gc, __glTextureRecord *tex, __glFragment *frag, __glTexel *texel)
 {
     tex->envProc(gc, &frag->color, texel);
-}
-
-// Bilinear sample of a level without border holding N components per
-// texel, reading the texels directly; indices outside the level (clamped
-// coordinates only) take the border colour.
-template <int N>
-void linearDirect(const __glTextureRecord *tex, const __glMipmapLevel *lv, GLfloat s, GLfloat t, __glTexel *out)
-{
-    GLint i0, i1, j0, j1;
-    GLfloat a, b;
-    linearIndices(s, tex->params.sWrapMode, lv->width2, &i0, &i1, &a);
-    linearIndices(t, tex->params.tWrapMode, lv->height2, &j0, &j1, &b);
-    const __glColor &bc = tex->params.borderColor;
-    const GLfloat border[4] = {bc.r, N <= 2 ? bc.a : bc.g, bc.b, bc.a};
-    auto at = [&](GLint j, GLint i) -> const GLfloat * {
-        if (i < 0 || j < 0 || i >= lv->width2 || j >= lv->height2) {
-            return border;
-        }
-        return lv->texels + (size_t(j) * size_t(lv->width) + size_t(i)) * N;
-    };
-    const GLfloat *p00 = at(j0, i0), *p01 = at(j0, i1), *p10 = at(j1, i0), *p11 = at(j1, i1);
-    const GLfloat w00 = (1.0f - a) * (1.0f - b), w01 = a * (1.0f - b), w10 = (1.0f - a) * b, w11 = a * b;
-    auto mix = [&](int c) { return w00 * p00[c] + w01 * p01[c] + w10 * p10[c] + w11 * p11[c]; };
-    if constexpr (N == 1) {
-        out->luminance = mix(0);
-    } else if constexpr (N == 2) {
-        out->luminance = mix(0);
-        out->alpha = mix(1);
-    } else {
-        out->r = mix(0);
-        out->g = mix(1);
-        out->b = mix(2);
-        if constexpr (N == 4) {
-            out->alpha = mix(3);
-        }
-    }
-}
-
-// Colour times the texel (luminance or colour), alpha times the texel's
-// alpha when it has one.
-template <int N>
-inline void modulate(__glColor *c, const __glTexel *tx)
-{
-    // One whole-colour store: the fragment store reads the colour back at once.
-    const GLfloat r = N <= 2 ? tx->luminance : tx->r;
-    const GLfloat g = N <= 2 ? tx->luminance : tx->g;
-    const GLfloat b = N <= 2 ? tx->luminance : tx->b;
-    const GLfloat a = N == 2 || N == 4 ? tx->alpha : 1.0f;
-    const __glColor out{c->r * r, c->g * g, c->b * b, c->a * a};
-    std::memcpy(c, &out, sizeof out);
 }
 
 } // namespace
@@ -383,33 +271,25 @@ void __glTextureModulate4(__glRenderContext *, __glColor *c, __glTexel *tx) { mo
 void __glTextureDecal3(__glRenderContext *gc, __glColor *c, __glTexel *tx)
 {
     const __glColorBuffer &cb = gc->front;
-    c->r = tx->r * cb.redScale;
-    c->g = tx->g * cb.greenScale;
-    c->b = tx->b * cb.blueScale;
+    const GLfloat scale[3] = {cb.redScale, cb.greenScale, cb.blueScale};
+    decal<3>(scale, c, tx);
 }
 
 void __glTextureDecal4(__glRenderContext *gc, __glColor *c, __glTexel *tx)
 {
     const __glColorBuffer &cb = gc->front;
-    const GLfloat at = tx->alpha, one = 1.0f - at;
-    c->r = one * c->r + at * tx->r * cb.redScale;
-    c->g = one * c->g + at * tx->g * cb.greenScale;
-    c->b = one * c->b + at * tx->b * cb.blueScale;
+    const GLfloat scale[3] = {cb.redScale, cb.greenScale, cb.blueScale};
+    decal<4>(scale, c, tx);
 }
 
 void __glTextureBlend1(__glRenderContext *gc, __glColor *c, __glTexel *tx)
 {
-    const __glColor &cc = gc->state.texture.env.color;
-    const GLfloat l = tx->luminance, one = 1.0f - l;
-    c->r = one * c->r + l * cc.r;
-    c->g = one * c->g + l * cc.g;
-    c->b = one * c->b + l * cc.b;
+    blend<1>(gc->state.texture.env.color, c, tx);
 }
 
 void __glTextureBlend2(__glRenderContext *gc, __glColor *c, __glTexel *tx)
 {
-    __glTextureBlend1(gc, c, tx);
-    c->a *= tx->alpha;
+    blend<2>(gc->state.texture.env.color, c, tx);
 }
 
 // ---- one-level filters

@@ -8,6 +8,7 @@
 
 #include "glcontext.h"
 #include "glpixel.h"
+#include "texfilter.h"
 
 namespace {
 
@@ -446,25 +447,7 @@ inline void borderTexel(const __glTextureRecord *tex, GLint comps, __glTexel *ou
     }
 }
 
-template <int N>
-inline void fillTexel(const GLfloat *p, __glTexel *out)
-{
-    if constexpr (N == 1) {
-        out->luminance = p[0];
-    } else if constexpr (N == 2) {
-        out->luminance = p[0];
-        out->alpha = p[1];
-    } else if constexpr (N == 3) {
-        out->r = p[0];
-        out->g = p[1];
-        out->b = p[2];
-    } else {
-        out->r = p[0];
-        out->g = p[1];
-        out->b = p[2];
-        out->alpha = p[3];
-    }
-}
+using krvgl_tex::fillTexel;
 
 template <int N>
 void extractPlain(__glMipmapLevel *lv, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out)

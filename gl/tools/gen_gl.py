@@ -341,11 +341,15 @@ print(len(pending), 'pending command functions')
 
 # ---------------------------------------------------------------- gllcomp.cpp
 lc_defined = set()
+# Execute functions of generated records written by hand (the hot per-vertex
+# ones run the command's work straight from the record).
+le_defined = set()
 for dirpath, _, files in os.walk(gldir):
     for f in files:
         if f.endswith('.cpp') and f != 'gllcomp.cpp':
             text = open(os.path.join(dirpath, f)).read()
             lc_defined.update(re.findall(r'^[A-Za-z].*\b__gllc_(\w+)\s*\([^;{]*\)\s*\n?\s*\{', text, re.M))
+            le_defined.update(re.findall(r'^[A-Za-z].*\b__glle_(\w+)\s*\([^;{]*\)\s*\n?\s*\{', text, re.M))
 out = [GEN, """// The compile table: the dispatch of a context while a display list is open.
 // The compile functions of the commands with fixed-size arguments, of the
 // vector forms of the per-vertex families and of the commands with one
@@ -479,6 +483,8 @@ for op in sorted(arrays_recorded):
 # scalar command with them.
 for op in sorted(recorded):
     base, fields, nbytes = recorded[op]
+    if base in le_defined:
+        continue
     out.append(f'GLint __glle_{base}(const GLubyte *pc)\n{{\n')
     off = 0
     args = []

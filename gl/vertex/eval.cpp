@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <new>
 
 #include "glcontext.h"
 
@@ -65,6 +67,34 @@ void basis(int n, GLfloat t, GLfloat *B, GLfloat *D)
     build(n, B);
 }
 
+// The last basis computed in each of three places (the u and v bases of
+// two-dimensional maps, the basis of one-dimensional ones), per thread: a
+// mesh evaluates a strip's points at one u in turn, and several maps of
+// one order at the same point.  A memo gives the very values basis() would.
+struct BasisMemo {
+    int n = 0;
+    GLfloat t = 0.0f;
+    bool deriv = false;
+    GLfloat B[__GL_MAX_EVAL_ORDER], D[__GL_MAX_EVAL_ORDER];
+};
+thread_local BasisMemo basisMemo[3];
+
+void cachedBasis(int slot, int n, GLfloat t, GLfloat *B, GLfloat *D)
+{
+    BasisMemo &m = basisMemo[slot];
+    const bool deriv = D != nullptr;
+    if (m.n != n || std::memcmp(&m.t, &t, sizeof t) != 0 || (deriv && !m.deriv)) {
+        basis(n, t, m.B, deriv ? m.D : nullptr);
+        m.n = n;
+        m.t = t;
+        m.deriv = deriv;
+    }
+    std::memcpy(B, m.B, sizeof(GLfloat) * size_t(n));
+    if (deriv) {
+        std::memcpy(D, m.D, sizeof(GLfloat) * size_t(n));
+    }
+}
+
 // One-dimensional map value (k floats) at u; false when the domain is empty
 // or the map has no points.
 bool eval1(const __glEval1Map &m, const GLfloat *pts, GLfloat u, GLfloat *out)
@@ -74,7 +104,7 @@ bool eval1(const __glEval1Map &m, const GLfloat *pts, GLfloat u, GLfloat *out)
     }
     const GLfloat t = (u - m.u1) / (m.u2 - m.u1);
     GLfloat B[__GL_MAX_EVAL_ORDER];
-    basis(m.order, t, B, nullptr);
+    cachedBasis(2, m.order, t, B, nullptr);
     for (int c = 0; c < m.k; c++) {
         double sum = 0.0;
         for (int i = 0; i < m.order; i++) {
@@ -95,8 +125,8 @@ bool eval2(const __glEval2Map &m, const GLfloat *pts, GLfloat u, GLfloat v, GLfl
     const GLfloat t = (v - m.v1) / (m.v2 - m.v1);
     GLfloat Bu[__GL_MAX_EVAL_ORDER], Bv[__GL_MAX_EVAL_ORDER], Du[__GL_MAX_EVAL_ORDER], Dv[__GL_MAX_EVAL_ORDER];
     const bool deriv = du != nullptr;
-    basis(m.majorOrder, s, Bu, deriv ? Du : nullptr);
-    basis(m.minorOrder, t, Bv, deriv ? Dv : nullptr);
+    cachedBasis(0, m.majorOrder, s, Bu, deriv ? Du : nullptr);
+    cachedBasis(1, m.minorOrder, t, Bv, deriv ? Dv : nullptr);
     for (int c = 0; c < m.k; c++) {
         double p = 0.0, pu = 0.0, pv = 0.0;
         for (int i = 0; i < m.majorOrder; i++) {
@@ -143,32 +173,18 @@ inline void restore(__glRenderContext *gc, const Saved &s)
     c.currentTexture = s.texture;
 }
 
-// The evaluated colour (RGBA) or index into the current colour.
-void setColor(__glRenderContext *gc, const GLfloat *v, bool index)
-{
-    __glColor &cc = gc->state.current.currentColor;
-    if (index) {
-        cc.r = v[0];
-        return;
-    }
-    const __glColorBuffer &cb = gc->front;
-    const GLfloat scale[4] = {cb.redScale, cb.greenScale, cb.blueScale, cb.alphaScale};
-    GLfloat out[4];
-    for (int i = 0; i < 4; i++) {
-        if (gc->state.enables.lighting) {
-            out[i] = v[i] * scale[i];
-        } else {
-            out[i] = v[i] <= 0.0f ? 0.0f : v[i] >= 1.0f ? scale[i] : v[i] * scale[i];
-        }
-    }
-    cc = __glColor{out[0], out[1], out[2], out[3]};
-}
-
-void setTexture(__glRenderContext *gc, const GLfloat *v, int k)
-{
-    gc->state.current.currentTexture =
-        __glTexCoord{v[0], k > 1 ? v[1] : 0.0f, k > 2 ? v[2] : 0.0f, k > 3 ? v[3] : 1.0f};
-}
+// What evaluating the maps at one point sets, in the order it is set: the
+// current normal, colour (or index: red only) and texture coordinates, then
+// the vertex (k coordinates; k 0 for none).
+struct Evaluated {
+    bool haveNormal = false, haveColor = false, haveIndex = false, haveTexture = false;
+    __glCoord normal;
+    __glColor color;
+    GLfloat index;
+    __glTexCoord texture;
+    GLint k = 0;
+    GLfloat p[4];
+};
 
 void issueVertex(__glRenderContext *gc, const GLfloat *p, int k)
 {
@@ -184,22 +200,76 @@ void issueVertex(__glRenderContext *gc, const GLfloat *p, int k)
     }
 }
 
+void apply(__glRenderContext *gc, const Evaluated &e)
+{
+    __glCurrentState &cur = gc->state.current;
+    if (e.haveNormal) {
+        cur.currentNormal = e.normal;
+    }
+    if (e.haveIndex) {
+        cur.currentColor.r = e.index;
+    }
+    if (e.haveColor) {
+        cur.currentColor = e.color;
+    }
+    if (e.haveTexture) {
+        cur.currentTexture = e.texture;
+    }
+    if (e.k) {
+        issueVertex(gc, e.p, e.k);
+    }
+}
+
+// The evaluated colour (RGBA) or index as the current colour takes it.
+void setColor(const __glRenderContext *gc, const GLfloat *v, bool index, Evaluated *e)
+{
+    if (index) {
+        e->haveIndex = true;
+        e->index = v[0];
+        return;
+    }
+    const __glColorBuffer &cb = gc->front;
+    const GLfloat scale[4] = {cb.redScale, cb.greenScale, cb.blueScale, cb.alphaScale};
+    GLfloat out[4];
+    for (int i = 0; i < 4; i++) {
+        if (gc->state.enables.lighting) {
+            out[i] = v[i] * scale[i];
+        } else {
+            out[i] = v[i] <= 0.0f ? 0.0f : v[i] >= 1.0f ? scale[i] : v[i] * scale[i];
+        }
+    }
+    e->haveColor = true;
+    e->color = __glColor{out[0], out[1], out[2], out[3]};
+}
+
+void setTexture(const GLfloat *v, int k, Evaluated *e)
+{
+    e->haveTexture = true;
+    e->texture = __glTexCoord{v[0], k > 1 ? v[1] : 0.0f, k > 2 ? v[2] : 0.0f, k > 3 ? v[3] : 1.0f};
+}
+
+void setVertex(const GLfloat *p, int k, Evaluated *e)
+{
+    e->k = k;
+    std::memcpy(e->p, p, sizeof(GLfloat) * size_t(k));
+}
+
 // Colour and texture coordinates of the enabled maps of one kind.
 template <typename Eval>
-void colorAndTexture(__glRenderContext *gc, const GLboolean *enabled, Eval eval)
+void colorAndTexture(const __glRenderContext *gc, const GLboolean *enabled, Eval eval, Evaluated *e)
 {
     GLfloat v[4];
     if (gc->modes.colorIndexMode) {
         if (enabled[kIndex] && eval(kIndex, v)) {
-            setColor(gc, v, true);
+            setColor(gc, v, true, e);
         }
     } else if (enabled[kColor4] && eval(kColor4, v)) {
-        setColor(gc, v, false);
+        setColor(gc, v, false, e);
     }
     for (int t : {kTex4, kTex3, kTex2, kTex1}) {
         if (enabled[t]) {
             if (eval(t, v)) {
-                setTexture(gc, v, t - kTex1 + 1);
+                setTexture(v, t - kTex1 + 1, e);
             }
             break;
         }
@@ -211,32 +281,38 @@ void evalCoord1(__glRenderContext *gc, GLfloat u)
     const __glEvaluatorState &ev = gc->eval;
     const GLboolean *en = gc->state.enables.map1;
     auto eval = [&](int i, GLfloat *out) { return eval1(ev.eval1[i], ev.eval1Data[i], u, out); };
-    colorAndTexture(gc, en, eval);
+    Evaluated e;
+    colorAndTexture(gc, en, eval, &e);
     GLfloat v[4];
     if (en[kNormal] && eval(kNormal, v)) {
-        gc->state.current.currentNormal = __glCoord{v[0], v[1], v[2], 1.0f};
+        e.haveNormal = true;
+        e.normal = __glCoord{v[0], v[1], v[2], 1.0f};
     }
     if (en[kVertex4]) {
         if (eval(kVertex4, v)) {
-            issueVertex(gc, v, 4);
+            setVertex(v, 4, &e);
         }
     } else if (en[kVertex3] && eval(kVertex3, v)) {
-        issueVertex(gc, v, 3);
+        setVertex(v, 3, &e);
     }
+    apply(gc, e);
 }
 
-void evalCoord2(__glRenderContext *gc, GLfloat u, GLfloat v)
+// The two-dimensional maps at (u, v), without changing anything.
+Evaluated evaluate2(const __glRenderContext *gc, GLfloat u, GLfloat v)
 {
     const __glEvaluatorState &ev = gc->eval;
     const GLboolean *en = gc->state.enables.map2;
     auto eval = [&](int i, GLfloat *out) { return eval2(ev.eval2[i], ev.eval2Data[i], u, v, out, nullptr, nullptr); };
     const int vmap = en[kVertex4] ? kVertex4 : en[kVertex3] ? kVertex3 : -1;
+    Evaluated e;
     GLfloat p[4] = {0, 0, 0, 1};
     bool havePoint = false;
     if (!gc->state.enables.autoNormal) {
         GLfloat n[4];
         if (en[kNormal] && eval(kNormal, n)) {
-            gc->state.current.currentNormal = __glCoord{n[0], n[1], n[2], 1.0f};
+            e.haveNormal = true;
+            e.normal = __glCoord{n[0], n[1], n[2], 1.0f};
         }
         havePoint = vmap >= 0 && eval(vmap, p);
     } else if (vmap >= 0) {
@@ -254,13 +330,20 @@ void evalCoord2(__glRenderContext *gc, GLfloat u, GLfloat v)
                                   GLfloat(double(du[0]) * dv[1] - double(du[1]) * dv[0])};
             GLfloat unit[3];
             __glNormalize(n, unit);
-            gc->state.current.currentNormal = __glCoord{unit[0], unit[1], unit[2], 1.0f};
+            e.haveNormal = true;
+            e.normal = __glCoord{unit[0], unit[1], unit[2], 1.0f};
         }
     }
-    colorAndTexture(gc, en, eval);
+    colorAndTexture(gc, en, eval, &e);
     if (havePoint) {
-        issueVertex(gc, p, vmap == kVertex4 ? 4 : 3);
+        setVertex(p, vmap == kVertex4 ? 4 : 3, &e);
     }
+    return e;
+}
+
+void evalCoord2(__glRenderContext *gc, GLfloat u, GLfloat v)
+{
+    apply(gc, evaluate2(gc, u, v));
 }
 
 // Grid parameter i of n over [a, b]: the end index gives b exactly.
@@ -600,16 +683,38 @@ void __glEvalMesh2Point(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLi
 void __glEvalMesh2Fill(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLint j2)
 {
     mesh2(gc, [&](const __glEvaluatorGrid2 &g) {
+        // A strip's second column is the next strip's first: its points are
+        // kept (for grids of up to kKeptColumn rows) and replayed there.
+        constexpr int64_t kKeptColumn = 4096;
+        const int64_t rows = int64_t(j2) - int64_t(j1) + 1;
+        std::unique_ptr<Evaluated[]> first, second;
+        if (rows > 0 && rows <= kKeptColumn && int64_t(i2) - int64_t(i1) > 1) {
+            first.reset(new (std::nothrow) Evaluated[size_t(rows)]);
+            second.reset(new (std::nothrow) Evaluated[size_t(rows)]);
+        }
+        const bool keep = first && second;  // otherwise every point is evaluated where used
+        bool haveFirst = false;
         for (int64_t i = i1; i < int64_t(i2); i++) {
             const GLfloat u0 = gridAt(GLint(i), g.n, g.start1, g.finish1);
             const GLfloat u1 = gridAt(GLint(i + 1), g.n, g.start1, g.finish1);
             __glim_Begin(GL_QUAD_STRIP);
             for (int64_t j = j2; j >= int64_t(j1); j--) {
                 const GLfloat v = gridAt(GLint(j), g.m, g.start2, g.finish2);
-                evalCoord2(gc, u0, v);
-                evalCoord2(gc, u1, v);
+                if (!keep) {
+                    evalCoord2(gc, u0, v);
+                    evalCoord2(gc, u1, v);
+                    continue;
+                }
+                const size_t r = size_t(j - j1);
+                apply(gc, haveFirst ? first[r] : evaluate2(gc, u0, v));
+                second[r] = evaluate2(gc, u1, v);
+                apply(gc, second[r]);
             }
             __glim_End();
+            if (keep) {
+                first.swap(second);
+                haveFirst = true;
+            }
         }
     });
 }

@@ -6,6 +6,7 @@
 // nesting test; glVertex transforms to clip coordinates and hands the record
 // on through the setClipCodes slots (validate.cpp).
 #include <cstdio>
+#include <cstring>
 
 #include "glcontext.h"
 
@@ -827,6 +828,54 @@ void __glim_Vertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w)
 void __glim_Vertex4fv(const GLfloat *v)
 {
     vertexfv<4>(v);
+}
+
+// Display-list execution of the per-vertex records replayed most: the
+// command's work straight from the record (floats at 4-byte offsets), one
+// call less than going through the entry point.  Each returns its record's
+// argument bytes.
+static inline GLfloat recordFloat(const GLubyte *pc, int i)
+{
+    GLfloat v;
+    std::memcpy(&v, pc + 4 * i, 4);
+    return v;
+}
+
+GLint __glle_Color3f(const GLubyte *pc)
+{
+    color(recordFloat(pc, 0), recordFloat(pc, 1), recordFloat(pc, 2), 1.0f);
+    return 12;
+}
+
+GLint __glle_Color4f(const GLubyte *pc)
+{
+    color(recordFloat(pc, 0), recordFloat(pc, 1), recordFloat(pc, 2), recordFloat(pc, 3));
+    return 16;
+}
+
+GLint __glle_Normal3f(const GLubyte *pc)
+{
+    const GLfloat x = recordFloat(pc, 0), y = recordFloat(pc, 1), z = recordFloat(pc, 2);
+    normal(x, y, z, double(x), double(y), double(z));
+    return 12;
+}
+
+GLint __glle_TexCoord2f(const GLubyte *pc)
+{
+    texCoord(recordFloat(pc, 0), recordFloat(pc, 1), 0.0f, 1.0f);
+    return 8;
+}
+
+GLint __glle_Vertex2f(const GLubyte *pc)
+{
+    vertex2<GLfloat>(recordFloat(pc, 0), recordFloat(pc, 1));
+    return 8;
+}
+
+GLint __glle_Vertex3f(const GLubyte *pc)
+{
+    vertex3<GLfloat>(recordFloat(pc, 0), recordFloat(pc, 1), recordFloat(pc, 2));
+    return 12;
 }
 
 } // extern "C"

@@ -56,6 +56,9 @@ public:
     void discardRecording(DisplayList *list);
 
     void resetObjects();
+    // Whether a trimming loop is open (a derived renderer reports error 12
+    // itself before the base destructor closes the loop).
+    bool trimOpen() const { return inTrim != 0; }
     void do_nurbserror(int code) { errorHandler(code); }
 
     virtual void bgnrender() {}

@@ -44,5 +44,8 @@ const char *const __glNurbsErrors[38] = {
 
 const GLubyte *__glNURBSErrorString(int n)
 {
+    if (n < 0 || n > 37) {
+        return nullptr;
+    }
     return reinterpret_cast<const GLubyte *>(__glNurbsErrors[n]);
 }

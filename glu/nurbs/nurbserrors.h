@@ -6,7 +6,7 @@
 
 extern const char *const __glNurbsErrors[38];
 
-// The text of error number n; callers pass 1 to 37.
+// The text of error number n (0 to 37); null for any other number.
 const GLubyte *__glNURBSErrorString(int n);
 
 #endif

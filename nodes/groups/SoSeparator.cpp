@@ -191,17 +191,22 @@ void SoSeparator::getBoundingBox(SoGetBoundingBoxAction *action) {
   action->getXfBoundingBox().makeEmpty();
   SoLocalBBoxMatrixElement::makeIdentity(state);
   if (bboxCache != nullptr) bboxCache->unref();
-  bboxCache = new SoBoundingBoxCache(state);
-  bboxCache->ref();
-  SoCacheElement::set(state, bboxCache);
+  // A change below (an inline's data arriving while it is traversed) drops
+  // the separator's cache: the traversal holds the one it fills.
+  SoBoundingBoxCache *cache = new SoBoundingBoxCache(state);
+  cache->ref();
+  cache->ref();
+  bboxCache = cache;
+  SoCacheElement::set(state, cache);
   SoGroup::getBoundingBox(action);
   state->pop();
 
   SbXfBox3f subgraphBox = action->getXfBoundingBox();
   SbBool centerSet = action->isCenterSet();
   SbVec3f center = action->getCenter();
-  bboxCache->set(subgraphBox, centerSet, center);
-  SoCacheElement::addCacheDependency(state, bboxCache);
+  cache->set(subgraphBox, centerSet, center);
+  SoCacheElement::addCacheDependency(state, cache);
+  cache->unref();
 
   action->getXfBoundingBox() = saved;
   action->extendBy(subgraphBox);

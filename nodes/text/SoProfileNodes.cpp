@@ -1,9 +1,15 @@
 // Profile nodes and profile coordinates.
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "SoCallbackAction.h"
 #include "SoComplexityElement.h"
+#include "SoComplexityTypeElement.h"
+#include "SoModelMatrixElement.h"
+#include "SoProjectionMatrixElement.h"
+#include "SoViewingMatrixElement.h"
+#include "_SoNurbsCurveRender.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoLinearProfile.h"
@@ -150,63 +156,69 @@ int sampleCount(float c) {
 
 }  // namespace
 
-// The curve is evaluated here with de Boor's algorithm on homogeneous
-// control points (x·w, y·w, w), k samples per non-empty knot span.
+// The curve is tessellated by the toolkit's curve renderer, a new one for
+// each call: fixed-rate sampling in OBJECT_SPACE, otherwise sampled to a
+// pixel tolerance through the current matrices.
 void SoNurbsProfile::getVertices(SoState *state, int32_t &nVertices, SbVec2f *&vertices) {
   nVertices = 0;
   vertices = nullptr;
   const SoProfileCoordinateElement *pce = SoProfileCoordinateElement::getInstance(state);
   std::vector<int32_t> use = getIndices(pce->getNum());
   const int nPts = static_cast<int>(use.size());
+  if (nPts == 0) return;
   const int nKnots = knotVector.getNum();
-  const int order = nKnots - nPts;
-  if (nPts == 0 || order < 1) return;
-  const float *knots = knotVector.getValues(0);
-  for (int i = 1; i < nKnots; i++)
-    if (!(knots[i] >= knots[i - 1])) return;  // decreasing or not a number: no curve
-  std::vector<float> ctl(3 * nPts);
+  float c = SoComplexityElement::get(state);
+  if (!(c >= 0.0f)) c = 0.0f;
+  if (c > 1.0f) c = 1.0f;
+  const float k = static_cast<float>(sampleCount(c));
+
+  _SoNurbsCurveRender render;
+  const long maps[2] = {_SoNurbsTessellator::N_V3D, _SoNurbsTessellator::N_V3DR};
+  if (SoComplexityTypeElement::get(state) == SoComplexityTypeElement::OBJECT_SPACE) {
+    for (long m : maps) {
+      render.setnurbsproperty(m, _SoNurbsTessellator::PROP_SAMPLING_METHOD, _SoNurbsTessellator::SAMPLING_FIXED_RATE);
+      render.setnurbsproperty(m, _SoNurbsTessellator::PROP_S_STEPS, k);
+      render.setnurbsproperty(m, _SoNurbsTessellator::PROP_T_STEPS, k);
+    }
+  } else {
+    const float tolerance = 104.0f * c * c - 252.0f * c + 150.0f;
+    for (long m : maps) {
+      render.setnurbsproperty(m, _SoNurbsTessellator::PROP_SAMPLING_METHOD, _SoNurbsTessellator::SAMPLING_PATH_LENGTH);
+      render.setnurbsproperty(m, _SoNurbsTessellator::PROP_PIXEL_TOLERANCE, tolerance);
+    }
+    SbMatrix total = SoModelMatrixElement::get(state) * SoViewingMatrixElement::get(state) *
+                     SoProjectionMatrixElement::get(state);
+    render.loadMatrices(total);
+  }
+  // Homogeneous coordinates (x, y, w) go as (x, y, 0, w): the rational map
+  // divides by the fourth value.
+  const bool rational = !pce->is2D();
+  std::vector<float> ctl(static_cast<size_t>(nPts) * (rational ? 4 : 3));
   for (int j = 0; j < nPts; j++) {
-    if (pce->is2D()) {
+    if (rational) {
+      const SbVec3f &p = pce->get3(use[j]);
+      ctl[4 * j] = p[0];
+      ctl[4 * j + 1] = p[1];
+      ctl[4 * j + 2] = 0.0f;
+      ctl[4 * j + 3] = p[2];
+    } else {
       const SbVec2f &p = pce->get2(use[j]);
       ctl[3 * j] = p[0];
       ctl[3 * j + 1] = p[1];
-      ctl[3 * j + 2] = 1.0f;
-    } else {
-      const SbVec3f &p = pce->get3(use[j]);
-      ctl[3 * j] = p[0];
-      ctl[3 * j + 1] = p[1];
-      ctl[3 * j + 2] = p[2];
+      ctl[3 * j + 2] = 0.0f;
     }
   }
-  const int degree = order - 1;
-  const int k = sampleCount(SoComplexityElement::get(state));
-  std::vector<SbVec2f> out;
-  std::vector<float> d(3 * order);
-  // Spans [knots[s], knots[s+1]] for s = degree .. nPts-1.
-  for (int s = degree; s < nPts; s++) {
-    const float u0 = knots[s], u1 = knots[s + 1];
-    if (!(u1 > u0)) continue;
-    for (int i = out.empty() ? 0 : 1; i < k; i++) {
-      const float u = u0 + (u1 - u0) * static_cast<float>(i) / static_cast<float>(k - 1);
-      for (int j = 0; j <= degree; j++)
-        for (int c = 0; c < 3; c++) d[3 * j + c] = ctl[3 * (j + s - degree) + c];
-      for (int r = 1; r <= degree; r++) {
-        for (int j = degree; j >= r; j--) {
-          const int ki = j + s - degree;
-          const float den = knots[ki + degree - r + 1] - knots[ki];
-          const float a = den > 0.0f ? (u - knots[ki]) / den : 0.0f;
-          for (int c = 0; c < 3; c++) d[3 * j + c] = (1.0f - a) * d[3 * (j - 1) + c] + a * d[3 * j + c];
-        }
-      }
-      const float w = d[3 * degree + 2];
-      if (w == 0.0f) continue;
-      out.emplace_back(d[3 * degree] / w, d[3 * degree + 1] / w);
-    }
-  }
-  if (out.empty()) return;
-  nVertices = static_cast<int32_t>(out.size());
-  vertices = new SbVec2f[nVertices];
-  for (int32_t i = 0; i < nVertices; i++) vertices[i] = out[i];
+  render.bgncurve(0);
+  render.nurbscurve(nKnots, knotVector.getValues(0), rational ? 16 : 12, ctl.data(), nKnots - nPts,
+                    rational ? maps[1] : maps[0]);
+  render.endcurve();
+  long count = 0;
+  SbVec2f *collected = nullptr;
+  render.getVertices(count, collected);
+  if (count <= 0 || count > INT32_MAX) return;
+  nVertices = static_cast<int32_t>(count);
+  vertices = new SbVec2f[count];
+  for (long i = 0; i < count; i++) vertices[i] = collected[i];
 }
 
 // ---------------------------------------------------------------------------

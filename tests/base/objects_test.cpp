@@ -266,7 +266,9 @@ TEST_F(Objects, NodeClassOrderFixesDataValues) {
     EXPECT_EQ(t.getParent().getName(), SbName(r.parent)) << r.name;
     EXPECT_EQ(t.canCreateInstance() != 0, r.creates) << r.name;
   }
-  EXPECT_FALSE(SoType::fromName("Upgrader").isBad());
+  // The upgrader base is registered but internal: no name lookup finds it.
+  EXPECT_EQ(SoUpgrader::getClassTypeId().getName(), SbName("Upgrader"));
+  EXPECT_TRUE(SoType::fromName("Upgrader").isBad());
   EXPECT_TRUE(SoType::fromName("SoV1Separator").isBad());
   EXPECT_EQ(SoUpgrader::getUpgrader("Separator", 1.0f), nullptr);
 }

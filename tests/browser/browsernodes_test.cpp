@@ -5,10 +5,12 @@
 #include "BrowserTestSupport.h"
 #include "FontStyle.h"
 #include "SbMatrix.h"
+#include "SbViewportRegion.h"
 #include "SoCallbackAction.h"
 #include "SoCube.h"
 #include "SoFontNameElement.h"
 #include "SoFontSizeElement.h"
+#include "SoGetBoundingBoxAction.h"
 #include "SoSFFloat.h"
 #include "SoSphere.h"
 #include "VRML.h"
@@ -284,4 +286,45 @@ TEST(SearchInline, FindsTheInlineButNothingInside) {
   EXPECT_EQ(inl.getPaths().getLength(), 1);
   data->unref();
   root->unref();
+}
+
+// A program that set no fetch callback (the plain viewer) still takes the
+// bounds of a world with an inline that gives no box: the inline stays
+// empty and is asked for once (it used to call the missing callback).
+TEST(WWWInlineWithoutFetch, BoundsOfAWorldWithAnInlineNeedNoFetcher) {
+  initBrowserTests();
+  WWWInline::setFetchURLCallBack(nullptr, nullptr);
+  SoSeparator *root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { WWWInline { name \"self.wrl\" } Cube { } }");
+  ASSERT_NE(root, nullptr);
+  SoGetBoundingBoxAction bounds(SbViewportRegion(100, 100));
+  bounds.apply(root);
+  bounds.apply(root);
+  const SbBox3f box = bounds.getBoundingBox();
+  EXPECT_FALSE(box.isEmpty());
+  EXPECT_FLOAT_EQ(box.getMax()[0], 1.0f);
+  root->unref();
+}
+
+// A fetch that answers at once (a program without an event loop) hands an
+// inline its data while the bounds pass is inside the inline's separator,
+// whose box cache it drops (the pass used to use the dropped cache); the
+// next pass has the inline's box.
+TEST(WWWInlineWithoutFetch, DataArrivingDuringTheBoundsPass) {
+  initBrowserTests();
+  static SoSeparator *data = nullptr;
+  data = readBrowserScene("#VRML V1.0 ascii\nSeparator { Translation { translation 5 0 0 } Cube { } }");
+  ASSERT_NE(data, nullptr);
+  WWWInline::setFetchURLCallBack(
+      [](const SbString &, void *, WWWInline *node, WWWInlineDataReadyCB *ready) { ready(node, data); }, nullptr);
+  SoSeparator *root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { Separator { WWWInline { name \"w.wrl\" } Cube { } } }");
+  ASSERT_NE(root, nullptr);
+  SoGetBoundingBoxAction bounds(SbViewportRegion(100, 100));
+  bounds.apply(root);  // the data arrives inside this pass
+  bounds.apply(root);
+  EXPECT_FLOAT_EQ(bounds.getBoundingBox().getMax()[0], 6.0f);
+  WWWInline::setFetchURLCallBack(nullptr, nullptr);
+  root->unref();
+  data->unref();
 }

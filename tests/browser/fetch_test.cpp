@@ -27,6 +27,8 @@
 #include "MimeTypes.h"
 #include "Preferences.h"
 #include "ImageFixtures.h"
+#include "SbViewportRegion.h"
+#include "SoGetBoundingBoxAction.h"
 #include "SoSeparator.h"
 #include "TextureURL.h"
 #include "VrmlTexture2.h"
@@ -117,6 +119,7 @@ struct Result {
   UrlFetchErrorCode code = URL_OK;
   int fetchState = -1;
   bool hasScene = false;
+  bool hasShape = false;
 };
 
 bool insideFetch = false;
@@ -127,7 +130,13 @@ void doneCB(URL *url, void *data, UrlFetchErrorCode code) {
   r->calledInsideFetch = insideFetch;
   r->code = code;
   r->fetchState = url->fetchState;
-  r->hasScene = static_cast<VrmlURL *>(url)->scene != nullptr;
+  SoSeparator *scene = static_cast<VrmlURL *>(url)->scene;
+  r->hasScene = scene != nullptr;
+  if (scene != nullptr) {
+    SoGetBoundingBoxAction bounds(SbViewportRegion(100, 100));
+    bounds.apply(scene);
+    r->hasShape = !bounds.getBoundingBox().isEmpty();
+  }
 }
 
 // Fetches u and runs the event loop until its callback (which sets called)
@@ -250,6 +259,23 @@ TEST_F(Fetch, HttpRequestOnTheWireAndCallbackFromEventLoop) {
   EXPECT_EQ(r.code, URL_OK);
   EXPECT_TRUE(r.hasScene);
   EXPECT_EQ(countTempFiles(dir), 0);
+}
+
+// A File node in a world from a server opens no local file (a node that
+// cannot open its file fails the read); the same world read from a local
+// file includes it.
+TEST_F(Fetch, FileNodesOfAServedWorldReadNoLocalFiles) {
+  const std::string local = dir + "/local.wrl";
+  writeFile(local, kWorld);
+  const std::string world = "#VRML V1.0 ascii\nSeparator { File { name \"" + local + "\" } }\n";
+  TestServer server({reply("200 OK\r\nContent-Type: x-world/x-vrml", world)}, dir + "/log");
+  Result served = fetchWorld("http://127.0.0.1:" + std::to_string(server.port) + "/w.wrl");
+  EXPECT_FALSE(served.hasShape);  // read without it, or refused as unreadable
+
+  writeFile(dir + "/world.wrl", world);
+  Result fromFile = fetchWorld("file:" + dir + "/world.wrl");
+  EXPECT_EQ(fromFile.code, URL_OK);
+  EXPECT_TRUE(fromFile.hasShape);
 }
 
 TEST_F(Fetch, HttpRepliesMapToCodes) {

@@ -91,6 +91,7 @@ inline void freeContext(__glRenderContext *gc)
     __glFreeAlphaTest(gc);
     __glFreeDirtyState(gc);
     __glFreeEvaluatorState(gc);
+    __glFreeTextureState(gc);
     std::free(gc);
 }
 

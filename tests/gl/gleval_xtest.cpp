@@ -178,3 +178,68 @@ TEST(GLEvaluatorsInAWindow, MapsInDisplayListsAreCopiedAtCompileTime)
     glCallList(8);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
 }
+
+// glEvalMesh2(GL_FILL) hands a strip's second column on to the next strip
+// instead of evaluating it again: the fed-back triangles (lit colours from
+// the automatic normals, the colour and texture maps) must equal those of
+// the same quad strips made of glEvalCoord2f calls.
+TEST(GLEvaluatorsInAWindow, FilledMeshEqualsTheSameStripsOfEvalCoords)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    // A bicubic bump over the window.
+    GLfloat patch[4][4][3];
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) {
+            patch[i][j][0] = GLfloat(4 + 18 * i);
+            patch[i][j][1] = GLfloat(2 + 20 * j);
+            patch[i][j][2] = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.8f : -0.3f * GLfloat(i - j);
+        }
+    }
+    const GLfloat colors[2][2][4] = {{{1, 0, 0, 1}, {0, 1, 0, 1}}, {{0, 0, 1, 1}, {1, 1, 0.5f, 0.5f}}};
+    const GLfloat tex[2][2][2] = {{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}};
+    glMap2f(GL_MAP2_VERTEX_3, 0, 1, 12, 4, 0, 1, 3, 4, &patch[0][0][0]);
+    glMap2f(GL_MAP2_COLOR_4, 0, 1, 8, 2, 0, 1, 4, 2, &colors[0][0][0]);
+    glMap2f(GL_MAP2_TEXTURE_COORD_2, 0, 1, 4, 2, 0, 1, 2, 2, &tex[0][0][0]);
+    glEnable(GL_MAP2_VERTEX_3);
+    glEnable(GL_MAP2_COLOR_4);
+    glEnable(GL_MAP2_TEXTURE_COORD_2);
+    glEnable(GL_AUTO_NORMAL);
+    const GLint nu = 5, nv = 3;
+    const GLfloat u1 = 0.1f, u2 = 0.9f, v1 = 0.0f, v2 = 1.0f;
+    glMapGrid2f(nu, u1, u2, nv, v1, v2);
+
+    auto feedback = [](auto draw) {
+        std::vector<GLfloat> buf(8192);
+        glFeedbackBuffer(GLsizei(buf.size()), GL_3D_COLOR_TEXTURE, buf.data());
+        glRenderMode(GL_FEEDBACK);
+        draw();
+        const GLint n = glRenderMode(GL_RENDER);
+        buf.resize(size_t(n > 0 ? n : 0));
+        return buf;
+    };
+    const std::vector<GLfloat> mesh = feedback([&] { glEvalMesh2(GL_FILL, 1, 5, 0, 3); });
+    const std::vector<GLfloat> coords = feedback([&] {
+        // The grid points as the mesh takes them (the last exactly u2, v2).
+        auto at = [](GLint i, GLint n, GLfloat a, GLfloat b) {
+            return i == n ? b : GLfloat(double(a) + double(i) * double(GLfloat((double(b) - double(a)) / n)));
+        };
+        for (GLint i = 1; i < 5; i++) {
+            glBegin(GL_QUAD_STRIP);
+            for (GLint j = 3; j >= 0; j--) {
+                glEvalCoord2f(at(i, nu, u1, u2), at(j, nv, v1, v2));
+                glEvalCoord2f(at(i + 1, nu, u1, u2), at(j, nv, v1, v2));
+            }
+            glEnd();
+        }
+    });
+    ASSERT_GT(mesh.size(), 100u);
+    ASSERT_EQ(mesh.size(), coords.size());
+    for (size_t i = 0; i < mesh.size(); i++) {
+        ASSERT_EQ(mesh[i], coords[i]) << "value " << i;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

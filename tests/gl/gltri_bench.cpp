@@ -3,18 +3,21 @@
 // clear of the same 512 x 512 window for comparison.  The window is a
 // memory colour buffer of packed 32-bit pixels whose store converts and
 // writes one fragment as a frame-buffer back end does; the span chain,
-// depth buffer and everything before them are the library's own.
+// depth buffer and everything before them are the library's own.  The
+// ratio benchmarks time both sides by the calling thread's CPU time (the
+// library renders in the calling thread; other work on a shared machine
+// does not count).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "glcontext.h"
 
 namespace {
@@ -254,19 +257,19 @@ void BM_FogFillRatio(benchmark::State &state)
         glVertex3f(0, kSize, -0.5f);
         glEnd();
     };
-    using Clock = std::chrono::steady_clock;
+    using glimmora_test::threadSeconds;
     double fogged = 0.0, plain = 0.0;
     for (auto _ : state) {
         glDisable(GL_FOG);
-        Clock::time_point t0 = Clock::now();
+        const double t0 = threadSeconds();
         fill();
-        Clock::time_point t1 = Clock::now();
+        const double t1 = threadSeconds();
         glEnable(GL_FOG);
-        Clock::time_point t2 = Clock::now();
+        const double t2 = threadSeconds();
         fill();
-        Clock::time_point t3 = Clock::now();
-        plain += std::chrono::duration<double>(t1 - t0).count();
-        fogged += std::chrono::duration<double>(t3 - t2).count();
+        const double t3 = threadSeconds();
+        plain += t1 - t0;
+        fogged += t3 - t2;
     }
     glDisable(GL_FOG);
     state.counters["fogged_to_unfogged"] = plain / fogged;
@@ -311,21 +314,21 @@ void BM_BilinearTextureFillRatio(benchmark::State &state)
         glVertex3f(0, kSize, 0.0f);
         glEnd();
     };
-    using Clock = std::chrono::steady_clock;
+    using glimmora_test::threadSeconds;
     double textured = 0.0, plain = 0.0;
     for (auto _ : state) {
         glDisable(GL_TEXTURE_2D);
         glClear(GL_DEPTH_BUFFER_BIT);
-        Clock::time_point t0 = Clock::now();
+        const double t0 = threadSeconds();
         fill();
-        Clock::time_point t1 = Clock::now();
+        const double t1 = threadSeconds();
         glEnable(GL_TEXTURE_2D);
         glClear(GL_DEPTH_BUFFER_BIT);
-        Clock::time_point t2 = Clock::now();
+        const double t2 = threadSeconds();
         fill();
-        Clock::time_point t3 = Clock::now();
-        plain += std::chrono::duration<double>(t1 - t0).count();
-        textured += std::chrono::duration<double>(t3 - t2).count();
+        const double t3 = threadSeconds();
+        plain += t1 - t0;
+        textured += t3 - t2;
     }
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
@@ -350,27 +353,82 @@ void BM_CallListVsImmediate(benchmark::State &state)
         }
         glEnd();
     };
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point c0 = Clock::now();
+    using glimmora_test::threadSeconds;
+    const double c0 = threadSeconds();
     glNewList(1, GL_COMPILE);
     calls();
     glEndList();
-    const double compile = std::chrono::duration<double>(Clock::now() - c0).count();
+    const double compile = threadSeconds() - c0;
     double listed = 0.0, immediate = 0.0;
     for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
+        const double t0 = threadSeconds();
         calls();
-        Clock::time_point t1 = Clock::now();
+        const double t1 = threadSeconds();
         glCallList(1);
-        Clock::time_point t2 = Clock::now();
-        immediate += std::chrono::duration<double>(t1 - t0).count();
-        listed += std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = threadSeconds();
+        immediate += t1 - t0;
+        listed += t2 - t1;
     }
     glDeleteLists(1, 1);
     state.counters["list_to_immediate"] = immediate / listed;
     state.counters["compiled_records/s"] = 20002.0 / compile;
 }
 BENCHMARK(BM_CallListVsImmediate);
+
+// glEvalMesh2(GL_FILL) of a bicubic patch with automatic normals on a
+// 32 x 32 grid (outside the window, so evaluation and the vertex work
+// dominate) against the same quad strips of glEvalCoord2f calls, timed in
+// the same run: counter mesh_to_evalcoords is the ratio of their rates (the
+// mesh keeps each strip's second column for the next strip and the bases
+// it computed last).
+void BM_EvalMesh2VsEvalCoords(benchmark::State &state)
+{
+    context();
+    glDisable(GL_DEPTH_TEST);
+    GLfloat patch[4][4][3];
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) {
+            patch[i][j][0] = GLfloat(-600 + 20 * i);
+            patch[i][j][1] = GLfloat(-600 + 20 * j);
+            patch[i][j][2] = GLfloat((i * 7 + j * 3) % 5) * 0.1f - 0.2f;
+        }
+    }
+    glMap2f(GL_MAP2_VERTEX_3, 0, 1, 12, 4, 0, 1, 3, 4, &patch[0][0][0]);
+    glEnable(GL_MAP2_VERTEX_3);
+    glEnable(GL_AUTO_NORMAL);
+    const GLint n = 32;
+    glMapGrid2f(n, 0, 1, n, 0, 1);
+    auto coords = [n] {
+        const GLfloat d = GLfloat(1.0 / n);
+        for (GLint i = 0; i < n; i++) {
+            const GLfloat u0 = GLfloat(double(i) * double(d));
+            const GLfloat u1 = i + 1 == n ? 1.0f : GLfloat(double(i + 1) * double(d));
+            glBegin(GL_QUAD_STRIP);
+            for (GLint j = n; j >= 0; j--) {
+                const GLfloat v = j == n ? 1.0f : GLfloat(double(j) * double(d));
+                glEvalCoord2f(u0, v);
+                glEvalCoord2f(u1, v);
+            }
+            glEnd();
+        }
+    };
+    using glimmora_test::threadSeconds;
+    double meshed = 0.0, single = 0.0;
+    for (auto _ : state) {
+        const double t0 = threadSeconds();
+        glEvalMesh2(GL_FILL, 0, n, 0, n);
+        const double t1 = threadSeconds();
+        coords();
+        const double t2 = threadSeconds();
+        meshed += t1 - t0;
+        single += t2 - t1;
+    }
+    glDisable(GL_AUTO_NORMAL);
+    glDisable(GL_MAP2_VERTEX_3);
+    state.counters["mesh_to_evalcoords"] = single / meshed;
+    state.counters["mesh_vertices/s"] = 2.0 * n * (n + 1) * double(state.iterations()) / meshed;
+}
+BENCHMARK(BM_EvalMesh2VsEvalCoords);
 
 // gluBuild2DMipmaps of a 512 x 512 RGB image (milliseconds per build in
 // the time column).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SoCallback.h"
+#include "kit_fixture.h"
 #include "SoDB.h"
 #include "SoGroup.h"
 #include "SoInput.h"
@@ -21,68 +22,9 @@ namespace {
 
 SoNode *make(const char *typeName) { return static_cast<SoNode *>(SoType::fromName(typeName).createInstance()); }
 
-// Collects the read errors posted while it lives.
-struct ReadErrorCatcher {
-  std::vector<std::string> messages;
-  SoErrorHandlerCallback *oldCB;
-  void *oldData;
-  ReadErrorCatcher() : oldCB(SoReadError::getHandlerCallback()), oldData(SoReadError::getHandlerData()) {
-    SoReadError::setHandlerCallback(
-        [](const SoError *e, void *data) {
-          static_cast<ReadErrorCatcher *>(data)->messages.push_back(e->getDebugString().getString());
-        },
-        this);
-  }
-  ~ReadErrorCatcher() { SoReadError::setHandlerCallback(oldCB, oldData); }
-  bool saw(const char *text) const {
-    for (const std::string &m : messages)
-      if (m.find(text) != std::string::npos) return true;
-    return false;
-  }
-};
-
-class ListPartTest : public ::testing::Test {
+class ListPartTest : public KitFixture {
  protected:
-  void SetUp() override {
-    SoDB::init();
-    SoNodeKit::init();
-  }
-  void TearDown() override {
-    for (SoNode *n : kept) n->unref();
-  }
-  SoNodeKitListPart *newList() {
-    SoNodeKitListPart *l = new SoNodeKitListPart;
-    keep(l);
-    return l;
-  }
-  void keep(SoNode *n) {
-    n->ref();
-    kept.push_back(n);
-  }
-  // Reads one node; NULL when the read fails.
-  SoNode *read(const std::string &body) {
-    std::string text = "#VRML V1.0 ascii\n" + body;
-    SoInput in;
-    in.setBuffer(text.data(), text.size());
-    SoNode *node = nullptr;
-    SbBool ok = SoDB::read(&in, node);
-    if (node != nullptr) keep(node);
-    if (!ok) return nullptr;
-    return node;
-  }
-  static std::string write(SoNode *node) {
-    SoOutput out;
-    out.setBuffer(malloc(64), 64, realloc);
-    SoWriteAction wa(&out);
-    wa.apply(node);
-    void *buf = nullptr;
-    size_t n = 0;
-    out.getBuffer(buf, n);
-    std::string s(static_cast<char *>(buf), n);
-    free(buf);
-    return s;
-  }
-  std::vector<SoNode *> kept;
+  SoNodeKitListPart *newList() { return keep(new SoNodeKitListPart); }
 };
 
 TEST_F(ListPartTest, PermittedTypesStartWithEveryNode) {

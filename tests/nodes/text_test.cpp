@@ -131,23 +131,46 @@ TEST_F(ProfileTest, NurbsProfileIsTheCurve) {
   const std::string pts = "ProfileCoordinate2 { point [0 0, 1 3, 3 3, 4 0] } ";
   ProfileState s = profilesAt("Separator { Complexity { value 1 } " + pts +
                               "NurbsProfile { index [0, 1, 2, 3] knotVector [0, 0, 0, 0, 1, 1, 1, 1] } Callback {} }");
-  ASSERT_EQ(s.vertices.size(), 30u) << "30 samples at complexity 1";
+  // Complexity 1 samples the segment at 30 steps: every vertex lies on the
+  // cubic Bezier, in order, from the first to the last control point.
+  ASSERT_GE(s.vertices.size(), 30u);
   EXPECT_TRUE(s.vertices.front().equals(SbVec2f(0, 0), 1e-5f));
   EXPECT_TRUE(s.vertices.back().equals(SbVec2f(4, 0), 1e-5f));
+  for (size_t i = 1; i < s.vertices.size(); i++) {
+    const SbVec2f &v = s.vertices[i];
+    EXPECT_GE(v[0], s.vertices[i - 1][0]) << i;
+    // The parameter of the vertex by bisection on x(u), then y(u) compared.
+    double lo = 0, hi = 1;
+    for (int k = 0; k < 60; k++) {
+      double u = (lo + hi) / 2, w = 1 - u;
+      double x = 3 * w * w * u * 1 + 3 * w * u * u * 3 + u * u * u * 4;
+      (x < v[0] ? lo : hi) = u;
+    }
+    double u = lo, w = 1 - u;
+    EXPECT_NEAR(v[1], 3 * w * w * u * 3 + 3 * w * u * u * 3, 1e-4) << i;
+  }
   // The cubic Bezier's midpoint: (P0 + 3 P1 + 3 P2 + P3) / 8.
-  // 30 samples of [0, 1] do not land on 0.5; the one nearest x = 2 is close.
-  SbVec2f best = s.vertices[0];
-  for (const SbVec2f &v : s.vertices)
-    if (std::abs(v[0] - 2) < std::abs(best[0] - 2)) best = v;
-  EXPECT_NEAR(best[1], 2.25f, 0.01f);
+  bool midpoint = false;
+  for (const SbVec2f &v : s.vertices) midpoint = midpoint || v.equals(SbVec2f(2, 2.25f), 1e-5f);
+  EXPECT_TRUE(midpoint);
   EXPECT_EQ(s.knots, (std::vector<float>{0, 0, 0, 0, 1, 1, 1, 1}));
   EXPECT_EQ(s.trimPoints.size(), 8u);
 
   // Low complexity: fewer samples, same ends.
   ProfileState low = profilesAt("Separator { Complexity { value 0 } " + pts +
                                 "NurbsProfile { index [0, 1, 2, 3] knotVector [0, 0, 0, 0, 1, 1, 1, 1] } Callback {} }");
-  ASSERT_EQ(low.vertices.size(), 2u);
+  ASSERT_GE(low.vertices.size(), 2u);
+  EXPECT_LT(low.vertices.size(), s.vertices.size());
+  EXPECT_TRUE(low.vertices.front().equals(SbVec2f(0, 0), 1e-5f));
   EXPECT_TRUE(low.vertices.back().equals(SbVec2f(4, 0), 1e-5f));
+
+  // Other complexity types sample to a pixel tolerance through the current
+  // matrices; the polyline still runs from end to end.
+  ProfileState screen = profilesAt("Separator { Complexity { type SCREEN_SPACE value 1 } " + pts +
+                                   "NurbsProfile { index [0, 1, 2, 3] knotVector [0, 0, 0, 0, 1, 1, 1, 1] } Callback {} }");
+  ASSERT_GE(screen.vertices.size(), 2u);
+  EXPECT_TRUE(screen.vertices.front().equals(SbVec2f(0, 0), 1e-5f));
+  EXPECT_TRUE(screen.vertices.back().equals(SbVec2f(4, 0), 1e-5f));
 
   // Rational: equal weights give the same curve as plain points.
   ProfileState rational = profilesAt(
@@ -170,11 +193,16 @@ TEST_F(ProfileTest, NurbsProfileOverSeveralSpans) {
   ProfileState s = profilesAt(
       "Separator { Complexity { value 0 } ProfileCoordinate2 { point [0 0, 2 2, 4 0, 6 2, 8 0] } "
       "NurbsProfile { index [-1] knotVector [0, 0, 0, 1, 2, 3, 3, 3] } Callback {} }");
-  ASSERT_EQ(s.vertices.size(), 4u) << "two samples per span, shared at the joints";
-  EXPECT_TRUE(s.vertices[0].equals(SbVec2f(0, 0), 1e-5f));
-  EXPECT_TRUE(s.vertices[1].equals(SbVec2f(3, 1), 1e-5f));
-  EXPECT_TRUE(s.vertices[2].equals(SbVec2f(5, 1), 1e-5f));
-  EXPECT_TRUE(s.vertices[3].equals(SbVec2f(8, 0), 1e-5f));
+  // Each span is tessellated on its own: its ends appear at the joints.
+  ASSERT_GE(s.vertices.size(), 4u);
+  EXPECT_TRUE(s.vertices.front().equals(SbVec2f(0, 0), 1e-5f));
+  EXPECT_TRUE(s.vertices.back().equals(SbVec2f(8, 0), 1e-5f));
+  for (SbVec2f joint : {SbVec2f(3, 1), SbVec2f(5, 1)}) {
+    bool found = false;
+    for (const SbVec2f &v : s.vertices) found = found || v.equals(joint, 1e-5f);
+    EXPECT_TRUE(found) << joint[0];
+  }
+  for (size_t i = 1; i < s.vertices.size(); i++) EXPECT_GE(s.vertices[i][0], s.vertices[i - 1][0]) << i;
 }
 
 SoCallbackAction::Response snapFont(void *data, SoCallbackAction *action, const SoNode *) {

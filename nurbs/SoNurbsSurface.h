@@ -1,0 +1,50 @@
+#ifndef GLIMMORA_SONURBSSURFACE_H
+#define GLIMMORA_SONURBSSURFACE_H
+
+#include "SoMFFloat.h"
+#include "SoMFLong.h"
+#include "SoSFLong.h"
+#include "SoShape.h"
+
+class SoGLRenderAction;
+class SoPrimitiveVertex;
+class SoRayPickAction;
+class SoState;
+class _SoNurbsTessellator;
+
+// A NURBS surface over the current coordinates as its control net (u fastest), optionally
+// textured and trimmed by the current profiles.
+// Orders are the knot counts minus the control-point counts.
+class SoNurbsSurface : public SoShape {
+  SO_NODE_HEADER(SoNurbsSurface);
+
+ public:
+  SoNurbsSurface();
+
+  SoSFLong numUControlPoints;
+  SoSFLong numVControlPoints;
+  SoSFLong numSControlPoints;
+  SoSFLong numTControlPoints;
+  SoMFFloat uKnotVector;
+  SoMFFloat vKnotVector;
+  SoMFFloat sKnotVector;
+  SoMFFloat tKnotVector;
+
+  void GLRender(SoGLRenderAction *action) override;
+  void rayPick(SoRayPickAction *action) override;
+
+  // Hands the surface, its texture map (when doTextures) and its trims to a
+  // tessellator renderer.
+  void drawNURBS(_SoNurbsTessellator *render, SoState *state, SbBool doTextures);
+
+ protected:
+  ~SoNurbsSurface() override;
+
+  void generatePrimitives(SoAction *action) override;
+  void computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) override;
+
+ private:
+  static void primCB(SoAction *action, SoPrimitiveVertex *v, void *node);
+};
+
+#endif
