@@ -13,6 +13,7 @@
 #include "XvfbServer.h"
 #include "glxcontext.h"
 #include "ximage.h"
+#include "TriangleFrames.h"
 
 namespace {
 
@@ -100,84 +101,6 @@ static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
     state.SetBytesProcessed(int64_t(iterations) * int64_t(bytes));
 }
 BENCHMARK(BM_ClearColorAndDepth1024x768)->Unit(benchmark::kMicrosecond);
-
-// Two triangles covering a 512x512 window through the XImage back end:
-// argument 0 smooth and depth-tested, 1 flat without depth.  "pixels/s" is
-// the fill rate; "speedup_vs_store" the time of the same frame stored pixel
-// by pixel through the store procedure (the general colour stage), measured
-// in the same run, over the time with the back end's row stage.
-static void BM_WindowTriangles(benchmark::State &state)
-{
-    Display *dpy = benchDisplay();
-    if (!dpy) {
-        state.SkipWithError("no X server: Xvfb could not be started");
-        return;
-    }
-    const bool smooth = state.range(0) == 0;
-    const int size = 512;
-    Window24 w(dpy, size, size, 0);
-    glViewport(0, 0, size, size);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, size, 0, size, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
-    if (smooth) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-    }
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    auto frame = [&] {
-        glBegin(GL_TRIANGLES);
-        glColor3f(1, 0, 0);
-        glVertex3f(0, 0, 0.25f);
-        glColor3f(0, 1, 0);
-        glVertex3f(size, 0, 0.0f);
-        glColor3f(0, 0, 1);
-        glVertex3f(0, size, 0.0f);
-        glColor3f(0, 1, 0);
-        glVertex3f(size, 0, 0.0f);
-        glColor3f(1, 1, 1);
-        glVertex3f(size, size, -0.25f);
-        glColor3f(0, 0, 1);
-        glVertex3f(0, size, 0.0f);
-        glEnd();
-    };
-    frame();  // validates: the spans are picked
-    // The stage after the tests is the colour buffer's, copied into the
-    // procedure table when the spans were picked.
-    __glRenderContext *gc = &w.ctx->gc;
-    const __glSpanProc row = gc->drawBuffer->span;
-    const __glSpanProc general = smooth ? __glShadeRGBSpan : __glFlatRGBSpan;
-    auto useStage = [&](__glSpanProc from, __glSpanProc to) {
-        for (__glSpanProc *p : {&gc->procs.spanAfterEntry, &gc->procs.spanAfterAlpha, &gc->procs.spanAfterStencil,
-                                &gc->procs.spanAfterDepth}) {
-            if (*p == from) {
-                *p = to;
-            }
-        }
-    };
-    useStage(row, general);
-    const int reps = 20;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; i++) {
-        frame();
-    }
-    const double generalSeconds = secondsSince(t0) / reps;
-    useStage(general, row);
-    long iterations = 0;
-    t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frame();
-        iterations++;
-    }
-    const double fast = secondsSince(t0) / double(iterations ? iterations : 1);
-    state.counters["speedup_vs_store"] = generalSeconds / fast;
-    state.counters["pixels/s"] =
-        benchmark::Counter(double(size) * size * double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_WindowTriangles)->Arg(0)->Arg(1);
 
 // glXSwapBuffers of a 640x480 window with 32-bit pixels, until the server
 // has taken the image (XSync).  The counter "vs_xputimage" is the ratio of
@@ -300,3 +223,80 @@ static void BM_ReadPixels512(benchmark::State &state)
     pixelRectangle(state, true);
 }
 BENCHMARK(BM_ReadPixels512)->Unit(benchmark::kMillisecond);
+
+// Triangles in a 512x512 window through the XImage back end: argument 0
+// two covering it, smooth and depth-tested; 1 the same flat without depth;
+// 2 1024 smooth depth-tested triangles of 10 pixels (legs 4.5) scattered
+// over it.  "pixels/s" and "triangles/s" are the rates; "speedup_vs_store"
+// the time of the same frame stored pixel by pixel through the store
+// procedure (the general colour stage), measured in the same run, over the
+// time with the back end's row stage.
+static void BM_WindowTriangles(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    const bool smooth = state.range(0) != 1;
+    const bool small = state.range(0) == 2;
+    const int size = 512;
+    std::vector<float> xy(2 * 1024);
+    unsigned seed = 7;
+    for (float &v : xy) {
+        seed = seed * 1103515245u + 12345u;
+        v = 4.0f + float(seed >> 8) / float(1u << 24) * float(size - 12);
+    }
+    Window24 w(dpy, size, size, 0);
+    setUpPixelWindow();
+    glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
+    if (smooth) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    auto frame = [&] {
+        if (small) {
+            glimmora_test::drawSmallTriangles(xy);
+        } else {
+            glimmora_test::drawCoveringTriangles(size);
+        }
+    };
+    frame();  // validates: the spans are picked
+    // The stage after the tests is the colour buffer's, copied into the
+    // procedure table when the spans were picked.
+    __glRenderContext *gc = &w.ctx->gc;
+    const __glSpanProc row = gc->drawBuffer->span;
+    const __glSpanProc general = smooth ? __glShadeRGBSpan : __glFlatRGBSpan;
+    auto useStage = [&](__glSpanProc from, __glSpanProc to) {
+        for (__glSpanProc *p : {&gc->procs.spanAfterEntry, &gc->procs.spanAfterAlpha, &gc->procs.spanAfterStencil,
+                                &gc->procs.spanAfterDepth}) {
+            if (*p == from) {
+                *p = to;
+            }
+        }
+    };
+    useStage(row, general);
+    const int reps = 20;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; i++) {
+        frame();
+    }
+    const double generalSeconds = secondsSince(t0) / reps;
+    useStage(general, row);
+    long iterations = 0;
+    t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame();
+        iterations++;
+    }
+    const double fast = secondsSince(t0) / double(iterations ? iterations : 1);
+    state.counters["speedup_vs_store"] = generalSeconds / fast;
+    if (small) {
+        state.counters["triangles/s"] = benchmark::Counter(1024.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    } else {
+        state.counters["pixels/s"] =
+            benchmark::Counter(double(size) * size * double(state.iterations()), benchmark::Counter::kIsRate);
+    }
+}
+BENCHMARK(BM_WindowTriangles)->Arg(0)->Arg(1)->Arg(2);
