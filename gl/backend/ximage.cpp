@@ -358,8 +358,8 @@ void fillImage(XImage *im, const __glColorBuffer *cfb, const __glXimgDrawable *x
         if constexpr (is24(F)) {
             if (uniform && r.x0 == 0 && r.x1 == im->width && im->bytes_per_line == im->width * 4) {
                 // The rows are contiguous: one fill of every row at once.
-                auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(h - r.y1) * size_t(im->bytes_per_line));
-                std::fill_n(p, size_t(r.y1 - r.y0) * size_t(n), uint32_t(pattern[0][0]));
+                auto *p = reinterpret_cast<GLuint *>(im->data + size_t(h - r.y1) * size_t(im->bytes_per_line));
+                __glFillWords(p, size_t(r.y1 - r.y0) * size_t(n), pattern[0][0]);
                 return;
             }
             for (GLint wy = r.y0; wy < r.y1; wy++) {

@@ -298,7 +298,7 @@ void __glDepth32Clear(__glDepthBuffer *dfb)
     const GLint n = x1 - x0;
     if (n == stride) {
         // Whole rows: one run over every row at once.
-        std::fill_n(base + y0 * stride, size_t(y1 - y0) * size_t(n), value);
+        __glFillWords(base + y0 * stride, size_t(y1 - y0) * size_t(n), value);
         return;
     }
     for (GLint y = y0; y < y1; y++) {

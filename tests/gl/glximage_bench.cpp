@@ -77,7 +77,7 @@ using glimmora_test::secondsSince;
 
 // glClear of a 1024x768 RGB24 colour buffer and its depth buffer; the
 // counter "vs_memset" is the ratio of one clear to a memset of the same
-// bytes (colour and depth).
+// bytes (colour and depth), measured in the same run.
 static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
 {
     Display *dpy = benchDisplay();
@@ -89,15 +89,17 @@ static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     long iterations = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = glimmora_test::threadSeconds();
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         iterations++;
     }
-    const double clear = secondsSince(t0) / double(iterations ? iterations : 1);
+    const double clear = (glimmora_test::threadSeconds() - t0) / double(iterations ? iterations : 1);
 
+    // Both sides in the calling thread's CPU time: a clear in steady state
+    // waits for nothing outside it.
     const size_t bytes = size_t(1024) * 768 * 4 * 2;
-    state.counters["vs_memset"] = clear / glimmora_test::memsetSeconds(bytes, 50);
+    state.counters["vs_memset"] = clear / glimmora_test::memsetSeconds(bytes, 50, glimmora_test::threadSeconds);
     state.SetBytesProcessed(int64_t(iterations) * int64_t(bytes));
 }
 BENCHMARK(BM_ClearColorAndDepth1024x768)->Unit(benchmark::kMicrosecond);
@@ -230,7 +232,8 @@ BENCHMARK(BM_ReadPixels512)->Unit(benchmark::kMillisecond);
 // over it.  "pixels/s" and "triangles/s" are the rates; "speedup_vs_store"
 // the time of the same frame stored pixel by pixel through the store
 // procedure (the general colour stage), measured in the same run, over the
-// time with the back end's row stage.
+// time with the back end's row stage (both in the calling thread's CPU
+// time: our GL renders in it, and other work on the machine does not count).
 static void BM_WindowTriangles(benchmark::State &state)
 {
     Display *dpy = benchDisplay();
@@ -278,19 +281,19 @@ static void BM_WindowTriangles(benchmark::State &state)
     };
     useStage(row, general);
     const int reps = 20;
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = glimmora_test::threadSeconds();
     for (int i = 0; i < reps; i++) {
         frame();
     }
-    const double generalSeconds = secondsSince(t0) / reps;
+    const double generalSeconds = (glimmora_test::threadSeconds() - t0) / reps;
     useStage(general, row);
     long iterations = 0;
-    t0 = std::chrono::steady_clock::now();
+    t0 = glimmora_test::threadSeconds();
     for (auto _ : state) {
         frame();
         iterations++;
     }
-    const double fast = secondsSince(t0) / double(iterations ? iterations : 1);
+    const double fast = (glimmora_test::threadSeconds() - t0) / double(iterations ? iterations : 1);
     state.counters["speedup_vs_store"] = generalSeconds / fast;
     if (small) {
         state.counters["triangles/s"] = benchmark::Counter(1024.0 * double(state.iterations()), benchmark::Counter::kIsRate);
