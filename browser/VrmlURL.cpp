@@ -16,6 +16,8 @@
 #include "SoOutput.h"
 #include "SoSeparator.h"
 #include "SoType.h"
+#include "VrmlSeparator.h"
+#include "VrmlViewer.h"
 
 int VrmlURL::sourceFd = -1;
 
@@ -117,7 +119,7 @@ SbBool VrmlURL::finishData() {
   in.setBuffer(size > 0 ? map : empty, size);
   // A world from a server names no local files for File nodes to read.
   in.setTrusted(strncmp(urlString.getString(), "http://", 7) != 0 ? TRUE : FALSE);
-  SoSeparator *root = SoDB::readAll(&in);
+  SoSeparator *root = VrmlViewer::readAll(&in);
   SoType::setSharedObjectLoading(loading);
   if (root != nullptr) {
     root->ref();

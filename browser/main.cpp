@@ -1,187 +1,74 @@
-// The glimmora program: sets up the environment and the toolkit, reads one
-// world from a file, shows it in a render area under a common root and runs
-// the event loop.
+// The glimmora program: prepares the environment, chooses the shell's
+// visual, reads the command line, starts the toolkit, registers the
+// browser's classes, creates the main window, asks for the first world and
+// runs the event loop.
 //
-//   glimmora [-URL file] [file]
-//
-// Until the walk and examiner viewers exist the world is shown in a plain
-// render area: a world without a camera gets a perspective camera fitted
-// around it, and a world without lights gets the browser's headlight.
+//   glimmora [-remote] [-URL url] [file | url]
 #include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "EmissiveBaseColor.h"
-#include "SbColor.h"
-#include "SbViewportRegion.h"
-#include "SoCallbackAction.h"
-#include "SoCamera.h"
+#include "CommandLine.h"
 #include "SoDB.h"
-#include "SoDirectionalLight.h"
-#include "SoGetBoundingBoxAction.h"
-#include "SoGetMatrixAction.h"
-#include "SoInfo.h"
-#include "SoInput.h"
-#include "SoLight.h"
-#include "SoLocateHighlightSeparator.h"
-#include "SoPath.h"
-#include "SoPerspectiveCamera.h"
-#include "SoSearchAction.h"
-#include "SoSwitch.h"
+#include "SoDebugError.h"
+#include "SoMemoryError.h"
+#include "SoReadError.h"
 #include "SoXt.h"
-#include "SoXtRenderArea.h"
 #include "VRML.h"
-#include "VrmlSeparator.h"
-#include "VrmlUnknownNode.h"
-#include "WWWAnchor.h"
-#include "WWWInline.h"
+#include "VrmlViewer.h"
 
 namespace {
 
-// What one pass over a world found.
-struct Hints {
-  bool haveBackground = false;
-  SbColor background{0.0f, 0.0f, 0.0f};
-  bool haveTitle = false;
-  std::string title;
-  bool hasLights = false;
-  SoNode *camera = nullptr;  // the first camera, or a switch named "Cameras"
-};
+const char readErrorHack[] = "Tessarin read error: EOF reached before end of comment";
 
-// Three numbers "r g b"; missing ones stay 0. Locale-free.
-SbColor parseColor(const char *text) {
-  float v[3] = {0.0f, 0.0f, 0.0f};
-  const char *p = text;
-  for (float &f : v) {
-    char *end = nullptr;
-    double d = strtod(p, &end);  // the program keeps the "C" numeric locale
-    if (end == p) break;
-    f = static_cast<float>(d);
-    p = end;
-  }
-  return SbColor(v[0], v[1], v[2]);
+void tsrDebugErrorCB(const SoError *, void *) {}
+void tsrMemoryErrorCB(const SoError *, void *) {}
+void tsrReadErrorCB(const SoError *error, void *) {
+  const char *text = error->getDebugString().getString();
+  if (strncmp(text, readErrorHack, sizeof readErrorHack - 1) != 0) fprintf(stderr, "<%s>\n", text);
 }
 
-SoCallbackAction::Response infoCB(void *data, SoCallbackAction *, const SoNode *node) {
-  Hints *h = static_cast<Hints *>(data);
-  const SoInfo *info = static_cast<const SoInfo *>(node);
-  const SbName &name = node->getName();
-  if (name == "BackgroundColor") {
-    if (!h->haveBackground) {
-      h->haveBackground = true;
-      h->background = parseColor(info->string.getValue().getString());
-    }
-  } else if (name == "Title" || name == "TITLE") {
-    if (!h->haveTitle) {
-      h->haveTitle = true;
-      h->title = info->string.getValue().getString();
-    }
-  }
-  return SoCallbackAction::CONTINUE;
-}
-
-SoCallbackAction::Response lightCB(void *data, SoCallbackAction *, const SoNode *) {
-  static_cast<Hints *>(data)->hasLights = true;
-  return SoCallbackAction::CONTINUE;
-}
-
-SoCallbackAction::Response cameraCB(void *data, SoCallbackAction *, const SoNode *node) {
-  Hints *h = static_cast<Hints *>(data);
-  if (h->camera == nullptr) h->camera = const_cast<SoNode *>(node);
-  return SoCallbackAction::CONTINUE;
-}
-
-SoCallbackAction::Response switchCB(void *data, SoCallbackAction *, const SoNode *node) {
-  Hints *h = static_cast<Hints *>(data);
-  if (h->camera == nullptr && node->getName() == "Cameras") h->camera = const_cast<SoNode *>(node);
-  return SoCallbackAction::CONTINUE;
-}
-
-Hints extractHints(SoNode *world) {
-  Hints h;
-  SoCallbackAction ca;
-  ca.addPreCallback(SoInfo::getClassTypeId(), infoCB, &h);
-  ca.addPreCallback(SoLight::getClassTypeId(), lightCB, &h);
-  ca.addPreCallback(SoCamera::getClassTypeId(), cameraCB, &h);
-  ca.addPreCallback(SoSwitch::getClassTypeId(), switchCB, &h);
-  ca.apply(world);
-  return h;
-}
-
-// The last path component of name (the whole name when it has no '/').
-std::string fileOf(const std::string &name) {
-  size_t slash = name.rfind('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-void registerBrowserClasses() { VRML::initClasses(); }
-
-// The world in file, read into a new VrmlSeparator (referenced), or NULL
-// with the reason on standard error.
-VrmlSeparator *readWorld(const std::string &file) {
-  SoInput in;
-  if (!in.openFile(file.c_str())) {
-    fprintf(stderr, "glimmora: %s: Could not find or open file, cannot transfer data.\n", file.c_str());
+// The shell's visual, depth and colormap, chosen on the default screen;
+// args receives them (n stays 0 for the default visual). The display
+// stays open unless the screen can install two colormaps.
+Display *chooseVisual(Display *dpy, Arg *args, Cardinal &n) {
+  n = 0;
+  const int screen = DefaultScreen(dpy);
+  if (MaxCmapsOfScreen(ScreenOfDisplay(dpy, screen)) >= 2) {
+    XCloseDisplay(dpy);
     return nullptr;
   }
-  VrmlSeparator *world = new VrmlSeparator;
-  world->ref();
-  bool ok = true;
-  for (;;) {
-    SoNode *node = nullptr;
-    if (!SoDB::read(&in, node)) {
-      ok = false;
-      break;
-    }
-    if (node == nullptr) break;
-    world->addChild(node);
+  Visual *rootVisual = DefaultVisual(dpy, screen);
+  if (rootVisual->c_class == TrueColor && DefaultDepth(dpy, screen) == 24) {
+    XFlush(dpy);
+    return dpy;
   }
-  if (!ok || !in.isValidFile()) {
-    fprintf(stderr, "glimmora: %s: File does not contain valid VRML data.\n", file.c_str());
-    world->unref();
-    return nullptr;
+  XVisualInfo info;
+  bool found = XMatchVisualInfo(dpy, screen, 24, TrueColor, &info) != 0;
+  if (!found) {
+    const char *hint = getenv("KRV_OGL_HINT");
+    const bool staticColor = hint != nullptr && strstr(hint, "XW3.3_BUG_1126550") != nullptr &&
+                             strstr(hint, "X_RENDERING") == nullptr;
+    found = XMatchVisualInfo(dpy, screen, 8, staticColor ? StaticColor : TrueColor, &info) != 0;
   }
-  return world;
-}
-
-// Until the browser's viewers take over (they clip automatically each
-// frame), every camera of the world gets near and far planes that bracket
-// the whole scene from where it stands, so that a world seen from further
-// away than the default far plane still shows.
-void bracketCameras(SoNode *root, const SbViewportRegion &region) {
-  SoGetBoundingBoxAction boxAction(region);
-  boxAction.apply(root);
-  SbBox3f box = boxAction.getBoundingBox();
-  if (box.isEmpty()) return;
-  const SbVec3f center = box.getCenter();
-  const float radius = (box.getMax() - box.getMin()).length() / 2.0f;
-
-  SoSearchAction search;
-  search.setType(SoCamera::getClassTypeId());
-  search.setInterest(SoSearchAction::INTEREST_ALL);
-  search.setSearchingAll(TRUE);
-  search.apply(root);
-  SoPathList &paths = search.getPaths();
-  for (int i = 0; i < paths.getLength(); i++) {
-    SoPath *path = paths[i];
-    SoCamera *camera = static_cast<SoCamera *>(path->getTail());
-    SoGetMatrixAction matrixAction(region);
-    matrixAction.apply(path);
-    SbVec3f eye;
-    matrixAction.getMatrix().multVecMatrix(camera->position.getValue(), eye);
-    const float distance = (eye - center).length();
-    float farDistance = (distance + radius) * 1.05f;
-    float nearDistance = (distance - radius) * 0.95f;
-    if (!(farDistance > 0.0f)) continue;
-    if (nearDistance < farDistance * 0.001f) nearDistance = farDistance * 0.001f;
-    camera->nearDistance = nearDistance;
-    camera->farDistance = farDistance;
+  if (found) {
+    Colormap cmap = XCreateColormap(dpy, RootWindow(dpy, screen), info.visual, AllocNone);
+    XtSetArg(args[n], XtNvisual, info.visual);
+    n++;
+    XtSetArg(args[n], XtNdepth, info.depth);
+    n++;
+    XtSetArg(args[n], XtNcolormap, cmap);
+    n++;
   }
+  XFlush(dpy);
+  return dpy;
 }
 
 }  // namespace
@@ -190,75 +77,48 @@ int main(int argc, char **argv) {
   setenv("TSR_PSFONT_PATH", "/usr/local/lib/X11/fonts/Type1/outline", 0);
   setenv("KRV_OGL_HINT", "LEO:XW3.3_BUG_1126550", 0);
 
-  Display *probe = XOpenDisplay(nullptr);
-  if (probe == nullptr) {
+  Display *dpy = XOpenDisplay(nullptr);
+  if (dpy == nullptr) {
     puts("cannot open display");
-    return 1;
+    exit(1);
   }
-  XCloseDisplay(probe);
+  Arg parentArgs[3];
+  Cardinal parentArgCount = 0;
+  chooseVisual(dpy, parentArgs, parentArgCount);
 
-  Widget top = SoXt::init(argc > 0 ? fileOf(argv[0]).c_str() : "glimmora", "Glimmora");
-  if (top == nullptr) {
+  XtAppContext app;
+  Widget shell = XtAppInitialize(&app, const_cast<char *>("Glimmora"), nullptr, 0, &argc, argv, nullptr,
+                                 parentArgs, parentArgCount);
+  if (shell == nullptr) {
     puts("cannot open display");
-    return 1;
+    exit(1);
   }
-  // Scene files are read with "." as the decimal point whatever the user's locale.
+  // Scene files are read with "." as the decimal point whatever the locale.
   setlocale(LC_NUMERIC, "C");
 
-  std::string file;
-  for (int i = 1; i < argc; i++) {
-    const char *arg = argv[i];
-    if (strcmp(arg, "-URL") == 0 && i + 1 < argc) {
-      file = argv[++i];
-    } else if (arg[0] == '-') {
-      fprintf(stderr, "Warning: Unrecognized command line option '%s' ignored.\n", arg);
-    } else {
-      file = arg;
-    }
-  }
-  if (file.empty()) {
-    fprintf(stderr, "usage: glimmora [-URL file] file\n");
-    return 2;
-  }
+  CommandLine commandLine;
+  commandLine.parseArgs(argc, argv);
 
-  registerBrowserClasses();
+  SoXt::init(shell);
+  VRML::initClasses();
 
-  VrmlSeparator *world = readWorld(file);
-  if (world == nullptr) return 1;
+  SoDebugError::setHandlerCallback(tsrDebugErrorCB, nullptr);
+  SoReadError::setHandlerCallback(tsrReadErrorCB, nullptr);
+  SoMemoryError::setHandlerCallback(tsrMemoryErrorCB, nullptr);
 
-  VrmlSeparator *root = new VrmlSeparator;
-  root->ref();
-  root->renderCaching = SoSeparator::OFF;
-  root->boundingBoxCaching = SoSeparator::OFF;
+  viewer = new VrmlViewer(shell, nullptr, TRUE);
+  viewer->show();
+  SoXt::show(shell);
 
-  Hints hints = extractHints(world);
+  const SbString &input = commandLine.inputName;
+  const SbString &url = commandLine.urlName;
+  if (input.getLength() > 0)
+    viewer->loadURLData(input.getString(), url.getLength() > 0 ? url.getString() : nullptr);
+  else if (url.getLength() > 0)
+    viewer->loadURLData(nullptr, url.getString());
+  else if (viewer->preferences.homeDocument.getLength() > 0)
+    viewer->loadURLData(nullptr, viewer->preferences.homeDocument.getString());
 
-  SoXtRenderArea *area = new SoXtRenderArea(top, "RenderArea", TRUE);
-  area->setSize(SbVec2s(870, 672));
-  area->setBackgroundColor(hints.background);
-
-  if (hints.camera != nullptr && hints.camera->isOfType(SoSwitch::getClassTypeId())) {
-    // A "Cameras" switch that shows none of its cameras: the first one is
-    // the entry view.
-    SoSwitch *cameras = static_cast<SoSwitch *>(hints.camera);
-    if (cameras->whichChild.getValue() < 0 && cameras->getNumChildren() > 0) cameras->whichChild = 0;
-  }
-  root->addChild(world);
-  if (hints.camera == nullptr) {
-    SoPerspectiveCamera *camera = new SoPerspectiveCamera;
-    camera->viewAll(world, area->getViewportRegion(), 1.0f);
-    root->insertChild(camera, 0);
-  }
-  if (!hints.hasLights) root->insertChild(new SoDirectionalLight, 0);
-  bracketCameras(root, area->getViewportRegion());
-  world->unref();
-
-  area->setSceneGraph(root);
-  std::string title = "Glimmora: ";
-  title += hints.haveTitle && !hints.title.empty() ? hints.title : fileOf(file);
-  area->setTitle(title.c_str());
-  area->show();
-  SoXt::show(top);
   SoXt::mainLoop();
   return 0;
 }

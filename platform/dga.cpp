@@ -1,6 +1,7 @@
 // Direct graphics access stand-in over Xlib (see dga.h).
 #include "dga.h"
 
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,10 +9,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "fbio.h"
+#include "zxboard.h"
 
 // Xlib's hook for a connection being closed (declared in its internal
 // header, which defines min and max as macros).
@@ -56,7 +59,7 @@ struct SharedWindow {
     State state;
     char fbname[256] = {0};
     unsigned char widinfo[8] = {0};
-    unsigned char dbinfo[32] = {0};
+    unsigned char dbinfo[64] = {0};
 };
 
 // The stand-in's own connection to a client's server.
@@ -502,6 +505,16 @@ Watcher *watcherFor(Display *app)
 // The configured device, when its header describes the screen.
 bool deviceMatches(const Screen *screen, char *name, size_t size)
 {
+    const int zx = zxboard_screen();
+    if (zx >= 0 && zx == XScreenNumberOfScreen(const_cast<Screen *>(screen))) {
+        // The ZX board model's screen: the board holds 2048 x 1024 pixels.
+        if (WidthOfScreen(screen) > ZX_WIDTH || HeightOfScreen(screen) > ZX_HEIGHT) {
+            return false;
+        }
+        zxboard_note_screen(WidthOfScreen(screen), HeightOfScreen(screen));
+        std::snprintf(name, size, "%s", zxboard_device_name(zx));
+        return true;
+    }
     const char *dev = fbio_device_name();
     if (!dev || std::strlen(dev) >= size) {
         return false;
@@ -537,7 +550,7 @@ int dga_init_version(int)
 
 Dga_token XDgaGrabWindow(Display *dpy, Window window)
 {
-    if ((failures & DGA_FAIL_GRAB) || !dpy || !window || !fbio_device_name()) {
+    if ((failures & DGA_FAIL_GRAB) || !dpy || !window || (!fbio_device_name() && zxboard_screen() < 0)) {
         return 0;
     }
     Watcher *w = watcherFor(dpy);
@@ -564,6 +577,16 @@ Dga_token XDgaGrabWindow(Display *dpy, Window window)
     sw->token = nextToken++;
     sw->grabs = 1;
     std::memcpy(sw->fbname, name, sizeof name);
+    if (zxboard_is_device(name)) {
+        // A ZX window's double-buffer record: one fast-clear set (sets 0-2
+        // handed out in turn), given to both buffers.
+        static unsigned char nextFcs = 0;
+        sw->dbinfo[43] = 1;
+        sw->dbinfo[44] = nextFcs;
+        sw->dbinfo[47] = nextFcs;
+        sw->dbinfo[48] = nextFcs;
+        nextFcs = (nextFcs + 1) % 3;
+    }
     w->windows.push_back(sw);
     {
         Trap trap(w->conn);
@@ -711,6 +734,51 @@ int XDgaGrabZbuf(Display *dpy, Window window, int count)
 void dga_standin_set_failures(unsigned int mask)
 {
     failures = mask;
+}
+
+void dga_standin_show(dga_standin_pixels pixels)
+{
+    for (Watcher *w : watchers) {
+        if (!w->conn) {
+            continue;
+        }
+        Trap trap(w->conn);
+        for (SharedWindow *sw : w->windows) {
+            int32_t count;
+            int16_t wid;
+            std::memcpy(&count, sw->widinfo, 4);
+            std::memcpy(&wid, sw->widinfo + 4, 2);
+            const State &st = sw->state;
+            if (count < 1 || st.width <= 0 || st.height <= 0) {
+                continue;
+            }
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(w->conn, sw->window, &a) || (a.depth != 24 && a.depth != 8)) {
+                continue;
+            }
+            const int bpp = a.depth == 24 ? 4 : 1;
+            const int bpl = st.width * bpp;
+            char *data = static_cast<char *>(std::calloc(size_t(bpl) * size_t(st.height), 1));
+            if (!data) {
+                continue;
+            }
+            if (!pixels(wid, a.depth, st.x, st.y, st.width, st.height, data, bpl)) {
+                std::free(data);
+                continue;
+            }
+            XImage *image = XCreateImage(w->conn, a.visual, unsigned(a.depth), ZPixmap, 0, data, unsigned(st.width),
+                                         unsigned(st.height), bpp * 8, bpl);
+            if (!image) {
+                std::free(data);
+                continue;
+            }
+            GC gc = XCreateGC(w->conn, sw->window, 0, nullptr);
+            XPutImage(w->conn, sw->window, gc, image, 0, 0, 0, 0, unsigned(st.width), unsigned(st.height));
+            XFreeGC(w->conn, gc);
+            XDestroyImage(image);
+        }
+        XSync(w->conn, False);
+    }
 }
 
 int dga_standin_handle_count(void)

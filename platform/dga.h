@@ -97,6 +97,13 @@ int XDgaGrabZbuf(Display *dpy, Window window, int count);
 #define DGA_FAIL_WIDINFO 0x20u
 #define DGA_FAIL_DBINFO 0x40u
 void dga_standin_set_failures(unsigned int mask);
+// Stand-in only: shows frame-buffer contents in the grabbed windows that
+// have a window ID.  `pixels` fills the window's image (rows top down,
+// `bytesPerLine` apart; 4 bytes per pixel 0x00RRGGBB for depth 24, one byte
+// for depth 8) and returns 0 to leave the window alone.
+typedef int (*dga_standin_pixels)(int wid, int depth, int x, int y, int width, int height, char *out,
+                                  int bytesPerLine);
+void dga_standin_show(dga_standin_pixels pixels);
 // Stand-in only: grabbed windows (handles) alive now.
 int dga_standin_handle_count(void);
 

@@ -1,6 +1,7 @@
 // Frame-buffer device layer over the stand-in GX (an X server's `-fbdir`
 // screen file).
 #include "fbio.h"
+#include "zxboard.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -19,6 +20,7 @@ constexpr int kMaxMappings = 8;
 
 struct Device {
     int fd = -1;
+    bool zx = false;  // the ZX board model
     fbio_screen_info info{};
 };
 Device devices[kMaxDevices];
@@ -28,6 +30,7 @@ struct Mapping {
     size_t length = 0;
     char *pixels = nullptr; // what the caller got
     size_t pixelLength = 0;
+    bool zx = false;
 };
 Mapping mappings[kMaxMappings];
 
@@ -44,6 +47,16 @@ Device *deviceOf(int fd)
     for (Device &d : devices) {
         if (d.fd == fd) {
             return &d;
+        }
+    }
+    return nullptr;
+}
+
+Mapping *freeMapping()
+{
+    for (Mapping &m : mappings) {
+        if (!m.base) {
+            return &m;
         }
     }
     return nullptr;
@@ -102,7 +115,8 @@ const char *fbio_device_name(void)
 int fbio_open(const char *name, int flags)
 {
     const char *configured = fbio_device_name();
-    if (!name || !configured || std::strcmp(name, configured) != 0) {
+    const bool zx = zxboard_is_device(name);
+    if (!name || (!zx && (!configured || std::strcmp(name, configured) != 0))) {
         errno = ENOENT;
         return -1;
     }
@@ -116,6 +130,14 @@ int fbio_open(const char *name, int flags)
     if (!slot) {
         errno = EMFILE;
         return -1;
+    }
+    if (zx) {
+        const int fd = zxboard_open();
+        if (fd >= 0) {
+            slot->fd = fd;
+            slot->zx = true;
+        }
+        return fd;
     }
     const int access = (flags & O_ACCMODE) == O_RDONLY ? O_RDONLY : O_RDWR;
     const int fd = open(name, access | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
@@ -137,6 +159,9 @@ int fbio_open(const char *name, int flags)
 int fbio_close(int fd)
 {
     if (Device *d = deviceOf(fd)) {
+        if (d->zx) {
+            zxboard_close(fd);
+        }
         *d = Device{};
     }
     return close(fd);
@@ -148,6 +173,23 @@ int fbio_ioctl(int fd, unsigned long request, void *arg)
     if (!d || !arg) {
         errno = ENOTTY;
         return -1;
+    }
+    if (d->zx && request == FBIO_FBIOGATTR) {
+        fbio_fbgattr a;
+        std::memset(&a, 0, sizeof a);
+        int width, height;
+        zxboard_fbgattr_size(&width, &height);
+        a.realType = ZX_FBTYPE;
+        a.owner = int32_t(getpid());
+        a.fbtype = fbio_fbtype{ZX_FBTYPE, height, width, 32, 256, int32_t(ZX_MAIN_LENGTH)};
+        for (int32_t &e : a.emuTypes) {
+            e = -1;
+        }
+        std::memcpy(arg, &a, sizeof a);
+        return 0;
+    }
+    if (d->zx) {
+        return zxboard_ioctl(request, arg);
     }
     const fbio_screen_info &s = d->info;
     if (request == FBIO_FBIOGATTR) {
@@ -181,17 +223,23 @@ int fbio_ioctl(int fd, unsigned long request, void *arg)
 void *fbio_mmap(void *addr, size_t length, int prot, int flags, int fd, off_t offset)
 {
     Device *d = deviceOf(fd);
+    if (d && d->zx) {
+        Mapping *slot = freeMapping();
+        if (!slot) {
+            errno = ENOMEM;
+            return MAP_FAILED;
+        }
+        void *p = zxboard_mmap(fd, length, prot, flags, offset);
+        if (p != MAP_FAILED) {
+            *slot = Mapping{static_cast<char *>(p), length, static_cast<char *>(p), length, true};
+        }
+        return p;
+    }
     if (!d || offset != off_t(FBIO_GX_OFFSET) || length == 0) {
         errno = d ? EINVAL : ENODEV;
         return MAP_FAILED;
     }
-    Mapping *slot = nullptr;
-    for (Mapping &m : mappings) {
-        if (!m.base) {
-            slot = &m;
-            break;
-        }
-    }
+    Mapping *slot = freeMapping();
     if (!slot) {
         errno = ENOMEM;
         return MAP_FAILED;
@@ -226,7 +274,7 @@ int fbio_munmap(void *addr)
 {
     for (Mapping &m : mappings) {
         if (m.base && m.pixels == addr) {
-            const int r = munmap(m.base, m.length);
+            const int r = m.zx ? zxboard_munmap(m.base, m.length) : munmap(m.base, m.length);
             m = Mapping{};
             return r;
         }

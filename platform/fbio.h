@@ -6,6 +6,10 @@
 // pixels at the GX's offset.  Nothing else is opened: every other name
 // fails, and the two requests are never passed to a real device (on Linux
 // 0x4606 means something else).
+//
+// The layer also serves the ZX board model (zxboard.h) as the device of the
+// screen named by GLIMMORA_ZX_BOARD: FBIOGATTR answers type 19 with the
+// screen's size, the board's requests and mappings go to the model.
 #ifndef PLATFORM_FBIO_H
 #define PLATFORM_FBIO_H
 

@@ -491,34 +491,20 @@ void __glCG6InitCI8(__glRenderContext *gc, __glColorBuffer *cfb)
     initFormat<kCI8>(gc, cfb, cfb == gc->frontBuffer);
 }
 
+static void initCG6Colour(__glRenderContext *gc, __glColorBuffer *cfb, const __glDDXVisualConfig *config)
+{
+    if (!config->rgba) {
+        __glCG6InitCI8(gc, cfb);
+    } else if (config->alphaSize) {
+        __glCG6InitRGBA8(gc, cfb);
+    } else {
+        __glCG6InitRGB8(gc, cfb);
+    }
+}
+
 void __glCG6InitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config)
 {
-    gc->frontBuffer = &gc->front;
-    gc->backBuffer = config->doubleBuffer ? &gc->back : nullptr;
-    for (__glColorBuffer *cfb : {gc->frontBuffer, gc->backBuffer}) {
-        if (!cfb) {
-            continue;
-        }
-        if (!config->rgba) {
-            __glCG6InitCI8(gc, cfb);
-        } else if (config->alphaSize) {
-            __glCG6InitRGBA8(gc, cfb);
-        } else {
-            __glCG6InitRGB8(gc, cfb);
-        }
-    }
-    if (config->rgba && (config->accumRedSize || config->accumGreenSize || config->accumBlueSize ||
-                         config->accumAlphaSize)) {
-        __glInitAccum64(gc, &gc->accumBuffer);
-    }
-    gc->accumBuffer.header.context = gc;
-    if (config->depthSize) {
-        __glInitDepth32(gc, &gc->depthBuffer);
-    }
-    if (config->stencilSize) {
-        __glInitStencil8(gc, &gc->stencilBuffer);
-    }
-    gc->stencilBuffer.header.context = gc;
+    __glFrameStoreInitBuffers(gc, config, initCG6Colour);
 }
 
 void __glCG6InitMethods(__glRenderContext *gc)

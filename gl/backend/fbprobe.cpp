@@ -13,6 +13,8 @@
 #include "fbio.h"
 #include "framestore.h"
 #include "glcontext.h"
+#include "glcore.h"
+#include "glxconfig.h"
 
 namespace {
 
@@ -142,6 +144,29 @@ GLint __glSelectFrameStore(__glFrameStore *fs, GLboolean xRendering)
     case __GL_FS_NONE: return __glXimgInitFrameStore(fs, size);
     default: __glFatalError("implementation error in %s (%s)", "fstore", "361");
     }
+}
+
+void __glFrameStoreInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config,
+                               void (*initColour)(__glRenderContext *, __glColorBuffer *, const __glDDXVisualConfig *))
+{
+    gc->frontBuffer = &gc->front;
+    gc->backBuffer = config->doubleBuffer ? &gc->back : nullptr;
+    initColour(gc, gc->frontBuffer, config);
+    if (gc->backBuffer) {
+        initColour(gc, gc->backBuffer, config);
+    }
+    if (config->rgba && (config->accumRedSize || config->accumGreenSize || config->accumBlueSize ||
+                         config->accumAlphaSize)) {
+        __glInitAccum64(gc, &gc->accumBuffer);
+    }
+    gc->accumBuffer.header.context = gc;
+    if (config->depthSize) {
+        __glInitDepth32(gc, &gc->depthBuffer);
+    }
+    if (config->stencilSize) {
+        __glInitStencil8(gc, &gc->stencilBuffer);
+    }
+    gc->stencilBuffer.header.context = gc;
 }
 
 __glFrameStore *__glFrameStoreInit(const char *deviceName, GLboolean xRendering)

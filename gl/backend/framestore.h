@@ -44,6 +44,17 @@ GLint __glSelectFrameStore(__glFrameStore *fs, GLboolean xRendering);
 const char *__glFrameStoreTypeName(GLint type);
 [[noreturn]] void __glFatalError(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// The buffers of a direct context on a frame store: front (and back when
+// double-buffered) colour buffers set up by `initColour`, then the
+// accumulation, depth and stencil buffers the visual asks for.
+struct __glDDXVisualConfig;
+struct __glColorBuffer;
+struct __glRenderContextRec;
+typedef struct __glRenderContextRec __glRenderContext;
+void __glFrameStoreInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config,
+                               void (*initColour)(__glRenderContext *gc, __glColorBuffer *cfb,
+                                                  const __glDDXVisualConfig *config));
+
 // Back-end frame-store initialisers: 1 on success, 0 on failure.
 GLint __glCG6InitFrameStore(__glFrameStore *fs, GLuint size);
 GLint __glLeoInitFrameStore(__glFrameStore *fs, GLuint size);

@@ -9,6 +9,7 @@
 
 #include "dlist.h"
 #include "glxcontext.h"
+#include "leo.h"
 
 extern "C" {
 
@@ -175,8 +176,10 @@ void __glDDXCreateContext(__glDDXVisualConfig *config, Visual *visual, __glXRend
     if (xgc->direct && (type == __GL_FS_GX1 || type == __GL_FS_GX2 || type == __GL_FS_GX3)) {
         __glCG6InitBuffers(gc, config);
         __glCG6InitMethods(gc);
+    } else if (xgc->direct && type == __GL_FS_BOARD) {
+        __glLeoInitBuffers(gc, config);
+        __glLeoInitMethods(gc);
     } else if (xgc->direct && type != __GL_FS_NONE) {
-        // The ZX back end is not part of this library yet.
         __glImplementationError(gc, "framestore type (%d) not supported.", type);
     } else {
         __glXimgInitBuffers(gc, config, gc, visual);

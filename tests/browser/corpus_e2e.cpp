@@ -1,17 +1,10 @@
 // The glimmora program on every world of the VRML 1.0 corpus: its window
-// appears with the world's title, shows something besides the background,
-// and the program is still running (no crash) when it is ended by PID.
-// Also: an unreadable file is reported and ends the program with a failure.
+// appears with the world's title, its viewer shows something besides the
+// background, and the program is still running (no crash) when it is
+// ended by PID.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,11 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "GlimmoraProgram.h"
 #include "TestFiles.h"
+
+using namespace glimmora_program;
 
 namespace {
 
-std::string programPath() { return std::string(GLIMMORA_BINARY_DIR) + "/bin/glimmora"; }
 std::string corpusWorlds() { return std::string(GLIMMORA_CORPUS_DIR) + "/vrml1"; }
 
 std::vector<std::string> corpusFiles() {
@@ -39,85 +34,21 @@ std::vector<std::string> corpusFiles() {
   return files;
 }
 
-// Starts the program with args (argument vector, no shell); its standard
-// error goes to errPath.
-pid_t startProgram(const std::vector<std::string> &args, const std::string &errPath) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) {
-      dup2(fd, 2);
-      close(fd);
-    }
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(programPath().c_str()));
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(programPath().c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int ignoreErrors(Display *, XErrorEvent *) { return 0; }
-
-std::string windowName(Display *dpy, Window w) {
-  XTextProperty prop;
-  std::string name;
-  if (XGetWMName(dpy, w, &prop) && prop.value != nullptr) {
-    name.assign(reinterpret_cast<char *>(prop.value), prop.nitems);
-    XFree(prop.value);
-  }
-  return name;
-}
-
-// The first viewable window below w whose name starts with prefix.
-Window findWindow(Display *dpy, Window w, const std::string &prefix, std::string *name) {
-  std::string n = windowName(dpy, w);
-  XWindowAttributes attr;
-  if (n.compare(0, prefix.size(), prefix) == 0 && XGetWindowAttributes(dpy, w, &attr) &&
-      attr.map_state == IsViewable) {
-    *name = n;
-    return w;
-  }
-  Window rootRet, parent, *children = nullptr;
-  unsigned int count = 0;
-  Window found = None;
-  if (XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count && found == None; i++) found = findWindow(dpy, children[i], prefix, name);
-    if (children) XFree(children);
-  }
-  return found;
-}
-
-// Number of pixels of the window, away from its edges (frames and borders),
-// that differ from black.
-long litPixels(Display *dpy, Window w) {
-  XWindowAttributes attr;
-  if (!XGetWindowAttributes(dpy, w, &attr)) return -1;
-  XImage *img = XGetImage(dpy, w, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);
-  if (img == nullptr) return -1;
+// Pixels of the viewer, away from its edges, that differ from black.
+long litPixels(Display *dpy, Window top) {
+  Window w = viewerWindow(dpy, top);
+  if (w == None) return -1;
+  Pixels p = readPixels(dpy, w);
   const int margin = 8;
   long lit = 0;
-  for (int y = margin; y < attr.height - margin; y++)
-    for (int x = margin; x < attr.width - margin; x++)
-      if ((XGetPixel(img, x, y) & 0xFFFFFF) != 0) lit++;
-  XDestroyImage(img);
+  for (int y = margin; y < p.height - margin; y++)
+    for (int x = margin; x < p.width - margin; x++)
+      if (p.at(x, y) != 0) lit++;
   return lit;
-}
-
-bool stillRunning(pid_t pid) {
-  int status;
-  return waitpid(pid, &status, WNOHANG) == 0;
 }
 
 // The least a person would call "something on screen": a 20x20 patch.
 constexpr long kSeen = 400;
-
-struct WorldCase {
-  std::string file;
-  std::string title;
-};
 
 }  // namespace
 
@@ -134,8 +65,11 @@ TEST(GlimmoraProgram, ShowsEveryCorpusWorld) {
     SCOPED_TRACE(file);
     // The title hint of the one corpus world that has one, else the file name.
     std::string expected = "Glimmora: " + (file == "perlvrml__std1pyramid.wrl" ? std::string("Pyramid") : file);
-    std::string errPath = tmp.file("stderr.txt");
-    pid_t pid = startProgram({corpusWorlds() + "/" + file}, errPath);
+    Launch launch;
+    launch.args = {corpusWorlds() + "/" + file};
+    launch.errPath = tmp.file("stderr.txt");
+    launch.home = tmp.path();
+    pid_t pid = startProgram(launch);
     ASSERT_GT(pid, 0);
 
     Window win = None;
@@ -143,14 +77,19 @@ TEST(GlimmoraProgram, ShowsEveryCorpusWorld) {
     long lit = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && stillRunning(pid)) {
+      // The window comes up empty; the world's title follows when it is loaded.
       if (win == None) win = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
-      if (win != None && (lit = litPixels(dpy, win)) >= kSeen) break;
+      if (win != None) title = windowName(dpy, win);
+      if (win != None && title.compare(0, expected.size() + 1, expected + " ") == 0 &&
+          (lit = litPixels(dpy, win)) >= kSeen)
+        break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     bool running = stillRunning(pid);
-    EXPECT_TRUE(running) << glimmora_test::readFile(errPath);
+    EXPECT_TRUE(running) << glimmora_test::readFile(launch.errPath);
     EXPECT_NE(win, None) << "no window";
-    EXPECT_EQ(title, expected);
+    // The viewer named by the world's top node (walk unless named otherwise).
+    EXPECT_TRUE(title == expected + " (Walk Viewer)" || title == expected + " (Examiner Viewer)") << title;
     EXPECT_GE(lit, kSeen) << "nothing drawn (" << lit << " pixels)";
     if (running) {
       kill(pid, SIGTERM);
@@ -162,35 +101,4 @@ TEST(GlimmoraProgram, ShowsEveryCorpusWorld) {
     XSync(dpy, False);
   }
   XCloseDisplay(dpy);
-}
-
-TEST(GlimmoraProgram, UnreadableWorldFailsWithAMessage) {
-  glimmora_test::TempDir tmp;
-  std::string text = tmp.file("notes.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(text, "this is not a world\n"));
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {tmp.file("missing.wrl"), "Could not find or open file"},
-      {text, "File does not contain valid VRML data."},
-  };
-  for (const auto &[path, message] : cases) {
-    SCOPED_TRACE(path);
-    std::string errPath = tmp.file("stderr.txt");
-    pid_t pid = startProgram({path}, errPath);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "still running";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0);
-    std::string err = glimmora_test::readFile(errPath);
-    EXPECT_NE(err.find(message), std::string::npos) << err;
-    EXPECT_NE(err.find(path), std::string::npos) << err;
-  }
 }

@@ -22,6 +22,7 @@
 
 #include "BrowserTestSupport.h"
 #include "LoopbackSocket.h"
+#include "ScriptedHttpServer.h"
 #include "Mailcap.h"
 #include "MimeHeader.h"
 #include "MimeTypes.h"
@@ -165,57 +166,9 @@ Result fetchWorld(const std::string &url, const std::string &file = std::string(
   return r;
 }
 
-// A loopback HTTP server in a child process: answers each connection with
-// the next scripted reply (an empty reply: never answers) and writes each
-// request it received into a log file.
-class TestServer {
- public:
-  TestServer(std::vector<std::string> replies, const std::string &logPath) : log(logPath) {
-    int s = bindLoopback(port, 8);
-    pid = fork();
-    if (pid == 0) {
-      for (size_t i = 0;; ++i) {
-        int c = accept(s, nullptr, nullptr);
-        if (c < 0) _exit(0);
-        std::string req;
-        char buf[4096];
-        while (req.find("\r\n\r\n") == std::string::npos) {
-          ssize_t n = read(c, buf, sizeof buf);
-          if (n <= 0) break;
-          req.append(buf, static_cast<size_t>(n));
-        }
-        FILE *f = fopen(log.c_str(), "ab");
-        if (f != nullptr) {
-          fwrite(req.data(), 1, req.size(), f);
-          fclose(f);
-        }
-        const std::string &reply = replies[i < replies.size() ? i : replies.size() - 1];
-        if (reply.empty()) {
-          pause();  // never answers
-          _exit(0);
-        }
-        writeAllTo(c, reply.data(), reply.size());
-        close(c);
-      }
-    }
-    close(s);
-  }
-  ~TestServer() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  std::string requests() const { return readFile(log); }
+using TestServer = ScriptedHttpServer;
 
-  int port = 0;
-  pid_t pid = -1;
-  std::string log;
-};
-
-std::string reply(const std::string &head, const std::string &body) {
-  return "HTTP/1.0 " + head + "\r\n\r\n" + body;
-}
+std::string reply(const std::string &head, const std::string &body) { return ScriptedHttpServer::reply(head, body); }
 
 class Fetch : public ::testing::Test {
  protected:

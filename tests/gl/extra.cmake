@@ -77,3 +77,23 @@ if(GLIMMORA_BUILD_BENCHMARKS)
   target_include_directories(gx_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   set_target_properties(gx_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()
+
+# The ZX board tests run against a server of their own (a 24-bit screen 0
+# and an 8-bit screen 1); zx/zx_main.cpp starts and stops it.
+file(GLOB zx_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/zx/*_xtest.cpp)
+add_executable(zx_x11_tests ${CMAKE_CURRENT_LIST_DIR}/zx/zx_main.cpp ${zx_tests})
+target_link_libraries(zx_x11_tests PRIVATE ${GLIMMORA_TEST_LIBS} glimmora_testsupport GTest::gtest)
+target_include_directories(zx_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_LIST_DIR}/zx)
+set_target_properties(zx_x11_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+add_executable(zx_draw_program ${CMAKE_CURRENT_LIST_DIR}/zx/zx_draw_program.cpp)
+target_link_libraries(zx_draw_program PRIVATE krvgl_shared X11::X11)
+set_target_properties(zx_draw_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+add_executable(zx_scene_program ${CMAKE_CURRENT_LIST_DIR}/zx/zx_scene_program.cpp)
+target_link_libraries(zx_scene_program PRIVATE krvgl_shared X11::X11)
+set_target_properties(zx_scene_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+add_dependencies(zx_x11_tests krv_glxinfo zx_draw_program zx_scene_program)
+target_compile_definitions(zx_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:krv_glxinfo>"
+                                                ZX_DRAW_PROGRAM="$<TARGET_FILE:zx_draw_program>"
+                                                ZX_SCENE_PROGRAM="$<TARGET_FILE:zx_scene_program>")
+add_test(NAME zx_x11_tests COMMAND zx_x11_tests)
+set_tests_properties(zx_x11_tests PROPERTIES LABELS x11 TIMEOUT 600)

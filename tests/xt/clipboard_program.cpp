@@ -68,6 +68,8 @@ int paste() {
   SoSeparator *root = new SoSeparator;
   root->addChild(new SoCube);
   v->setSceneGraph(root);
+  // The pasted planes are printed as they came, not as a redraw refits them.
+  v->setAutoClipping(FALSE);
   v->show();
   XtRealizeWidget(top);
   if (!waitFor([&] { return v->isVisible() == TRUE; }, 15000)) {

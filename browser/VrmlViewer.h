@@ -1,0 +1,224 @@
+#ifndef GLIMMORA_VRMLVIEWER_H
+#define GLIMMORA_VRMLVIEWER_H
+
+#include <X11/Intrinsic.h>
+
+#include "BrowserViewers.h"
+#include "Preferences.h"
+#include "SbColor.h"
+#include "SbPList.h"
+#include "SbString.h"
+#include "SoXtComponent.h"
+#include "URL.h"
+#include "URLInfo.h"
+#include "VistaPoints.h"
+#include "VrmlHistory.h"
+#include "WWWInline.h"
+
+class SoAction;
+class SoCamera;
+class SoDirectionalLight;
+class SoGroup;
+class SoIdleSensor;
+class SoInfo;
+class SoInput;
+class SoNode;
+class SoSensor;
+class SoXtViewer;
+class VrmlSeparator;
+class VrmlTexture2;
+class VrmlURL;
+class WWWAnchor;
+
+// The browser's error box: an OK-only "Error Dialog" on the widget's shell
+// with text and, on a line of its own, second (NULL: none).
+void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *text, const char *second);
+
+// The browser's main window: menus, location line, the walk and examiner
+// viewers around one common root (one of them shown), the message line.
+// It owns the request queue through which every world, inline and texture
+// is fetched, the history, the world's viewpoints and the preferences.
+class VrmlViewer : public SoXtComponent {
+ public:
+  enum FetchingState {
+    FETCH_IDLE = 0,
+    FETCH_CONTACTING = 1,
+    FETCH_CONNECTED = 2,
+    FETCH_REQUESTED = 3,
+    FETCH_TRANSFERRING = 4,
+    FETCH_DONE = 5,
+    FETCH_PREPARING_SCENE = 6
+  };
+
+  VrmlViewer(Widget parent, const char *name, SbBool buildInsideParent);
+  VrmlViewer(Widget parent, const char *name, SbBool buildInsideParent, SbBool buildNow);
+  ~VrmlViewer() override;
+
+  // --- main window switches ---
+  void setWalkViewer(int walk);
+  int isHeadlightOn() const;
+  void setHeadlightOn(int on);
+  void setJumpCutOn(int on);
+  void setDashboardEnabled(int on);
+  void multiplyMotionSpeed(float f);
+  void resetMotionSpeed();
+  void setMotionSpeed(float s);
+  void stopLoading();
+  static SbBool eventCB(void *window, XAnyEvent *event);
+
+  // --- request queue and world loading ---
+  void loadURLData(const char *fileName, const char *url);
+  void fetchRootURL(const SbString &url, int withHistory, const char *fileName);
+  void fetchURL(const SbString &url);
+  static void fetchAnchorURL(const SbString &url, void *window, WWWAnchor *anchor);
+  static void fetchInlineURL(const SbString &url, void *window, WWWInline *node,
+                             WWWInlineDataReadyCB *attach);
+  static void fetchTextureURL(const SbString &url, void *window, VrmlTexture2 *node);
+  void purgeOutstandingURLRequests();
+  void fetchAnotherURL();
+  void issueFetchRequest(URL *request);
+  void setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code);
+  void loadScene(VrmlSeparator *separator);
+  static VrmlSeparator *readAll(SoInput *in);
+  void displayFetchErr(UrlFetchErrorCode code, URL *request);
+  static void resolveNestedURLs(SoNode *node, const URLInfo &base);
+  static const char *fetchErrorText(int code);
+
+  // --- hints and camera set-up ---
+  void extractHints(SoNode *world);
+  static void adjustGraphForCamera(SoGroup *group, const SoNode *camera);
+  void changeCamera(int index);
+  void changeCamera(const SbString &name);
+  void updateWindowTitle();
+
+  // --- history ---
+  void saveCameraInHistory();
+  void goBack();
+  void goForward();
+  void reload();
+
+  // --- message line and location ---
+  void setFetchingState(int state, int kind = -1, long bytes = 0, long total = 0);
+  int getFetchingState() const { return fetchingState; }
+  static void doURLStatusCB(URL *url, void *window);
+  static void highlightURL(const SbString &url, void *window, WWWAnchor *anchor);
+  void setCurrentURLString(const char *url);
+  void setMessage(const char *text);
+
+  // --- dialogs ---
+  void getFileName();
+  void doFileIO(const char *path);
+  int writeFile(const char *path);
+  static int readSourceFile(char **buffer, size_t *size);
+  void getLocation();
+  Widget showDocumentInfo();
+  void fillDocumentInfo();
+  void createSourceView();
+  void createHistoryView();
+  void getAboutGlimmora();
+  void getAboutKRV();
+  // A View History list going away is no longer kept up to date.
+  void forgetHistoryList(Widget list) {
+    if (historyList == list) historyList = nullptr;
+  }
+
+  // --- what the program and tests look at ---
+  VrmlSeparator *getRoot() const { return root; }
+  VrmlSeparator *getScene() const { return scene; }
+  SoDirectionalLight *getHeadlight() const { return headlight; }
+  SoXtViewer *getCurrentViewer() const { return currentViewer; }
+  WalkViewerClass *getWalkViewer() const { return walkViewer; }
+  ExaminerViewerClass *getExaminerViewer() const { return examinerViewer; }
+  const SbPList &getRequests() const { return urlRequests; }
+  const SbString &getTitleHint() const { return title; }
+  const SbString &getSceneInfo() const { return sceneInfo; }
+  const SbColor &getBackgroundColor() const { return backgroundColor; }
+  Widget getMessageWidget() const { return msgArea; }
+  Widget getLocationWidget() const { return locationText; }
+
+  Preferences preferences;
+  VrmlHistory history;
+  VistaPoints vistaPoints;
+  int fileMode = 0;
+
+ protected:
+  const char *getDefaultWidgetName() const override { return "VrmlViewer"; }
+  const char *getDefaultTitle() const override { return "Glimmora"; }
+  const char *getDefaultIconTitle() const override { return "Glimmora"; }
+
+ private:
+  void constructorCommon(SbBool buildNow);
+  Widget buildWidget(Widget parent);
+  Widget buildMenuBar(Widget form);
+  Widget buildLocationLine(Widget form);
+  void setupViewer(SoXtViewer *viewer, const char *componentTitle);
+  void setBusyCursor(SbBool busy);
+  void showInlineError(UrlFetchErrorCode code, URL *request);
+  void showTextureError(UrlFetchErrorCode code, URL *request);
+  // Destroys a finished inline or texture request and starts the next one.
+  void finishRequest(URL *request, bool ok);
+  void saveViewBeforeChange();
+  void moveToChosenCamera();
+  void giveChosenCameraToViewer();
+
+  static void rootFetchWithHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code);
+  static void rootFetchNoHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code);
+  static void anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
+  static void inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
+  static void textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
+  static void fetchRequestSensorCB(void *window, SoSensor *sensor);
+  static void startTimerCB(void *window, SoAction *action);
+  static void finishedTimerCB(void *window, SoAction *action);
+
+  friend struct HintPass;
+
+  // viewers and scene
+  WalkViewerClass *walkViewer = nullptr;
+  ExaminerViewerClass *examinerViewer = nullptr;
+  static SoXtViewer *currentViewer;
+  static int firstTime;
+  VrmlSeparator *root = nullptr;
+  VrmlSeparator *scene = nullptr;
+  SoDirectionalLight *headlight = nullptr;
+  SoCamera *savedCamera = nullptr;
+  float motionSpeed = 1.0f;
+  float hintSpeed = 1.0f;
+
+  // hints of the world on display
+  int backgroundHint = 0, viewerHint = 0, speedHint = 0, autoClipOff = 0, titleHint = 0;
+  int hasLights = 0, hasBaseColorModel = 0;
+  SoInfo *firstPlainInfo = nullptr;
+  SbColor backgroundColor{0.0f, 0.0f, 0.0f};
+  SbString title;
+  SbString sceneInfo;
+  SoNode *cameraNode = nullptr;
+  SoGroup *cameraGroup = nullptr;
+  int renderInFrontCountdown = 0;
+
+  // request queue
+  SbPList urlRequests;
+  SoIdleSensor *fetchRequestSensor = nullptr;
+  int inlineErrorShown = 0;
+  int textureErrorShown = 0;
+  int fetchingState = FETCH_IDLE;
+
+  // widgets
+  Widget form = nullptr;
+  Widget menuBar = nullptr;
+  Widget toolbar = nullptr;
+  Widget locationText = nullptr;
+  Widget msgArea = nullptr;
+  Widget separator = nullptr;
+  Widget fileDialog = nullptr;
+  Widget docInfoDialog = nullptr;
+  Widget docInfoTitle = nullptr;
+  Widget docInfoLocation = nullptr;
+  Widget docInfoText = nullptr;
+  Widget historyList = nullptr;
+  Cursor busyCursor = 0;
+};
+
+// The one main window of the program.
+extern VrmlViewer *viewer;
+
+#endif

@@ -1,0 +1,405 @@
+// The main window's dialogs (file selection, Open Location, Document
+// Info, View Source, View History, About), the browser's error box and
+// the history moves of the Go menu.
+#include <Xm/FileSB.h>
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/MessageB.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
+#include <Xm/Text.h>
+#include <Xm/TextF.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "SoCamera.h"
+#include "SoXt.h"
+#include "VRML.h"
+#include "VrmlURL.h"
+#include "VrmlViewer.h"
+
+void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *text, const char *second) {
+  SoXt::createSimpleErrorDialog(widget, title, text, second);
+}
+
+namespace {
+VrmlViewer *windowOf(XtPointer data) { return static_cast<VrmlViewer *>(data); }
+
+// A message-box dialog on the main window with the given title, its work
+// area left to the caller; the buttons are OK (label ok), and optionally
+// Cancel and Help relabelled (NULL: removed).
+Widget makeDialog(Widget parent, const char *name, const char *title, const char *ok, const char *cancel,
+                  const char *help) {
+  XmString t = XmStringCreateLocalized(const_cast<char *>(title));
+  Arg args[3];
+  int n = 0;
+  XtSetArg(args[n], XmNdialogTitle, t);
+  n++;
+  XtSetArg(args[n], XmNautoUnmanage, False);
+  n++;
+  Widget d = XmCreateMessageDialog(parent, const_cast<char *>(name), args, n);
+  XmStringFree(t);
+  const struct {
+    unsigned char child;
+    const char *label;
+  } buttons[] = {{XmDIALOG_OK_BUTTON, ok}, {XmDIALOG_CANCEL_BUTTON, cancel}, {XmDIALOG_HELP_BUTTON, help}};
+  for (const auto &b : buttons) {
+    Widget w = XmMessageBoxGetChild(d, b.child);
+    if (b.label == nullptr) {
+      XtUnmanageChild(w);
+    } else {
+      XmString s = XmStringCreateLocalized(const_cast<char *>(b.label));
+      XtVaSetValues(w, XmNlabelString, s, nullptr);
+      XmStringFree(s);
+    }
+  }
+  return d;
+}
+
+// A labelled read-only text row of the info dialogs.
+Widget infoRow(Widget parent, Widget above, const char *label, const char *name, const char *text) {
+  Widget l = XtVaCreateManagedWidget(label, xmLabelWidgetClass, parent, XmNleftAttachment, XmATTACH_FORM,
+                                     XmNtopAttachment, above != nullptr ? XmATTACH_WIDGET : XmATTACH_FORM,
+                                     XmNtopWidget, above, nullptr);
+  Widget t = XtVaCreateManagedWidget(name, xmTextFieldWidgetClass, parent, XmNeditable, False, XmNcolumns, 50,
+                                     XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, l, XmNrightAttachment,
+                                     XmATTACH_FORM, XmNtopAttachment,
+                                     above != nullptr ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above,
+                                     nullptr);
+  XmTextFieldSetString(t, const_cast<char *>(text != nullptr ? text : ""));
+  return t;
+}
+
+// A managed read-only scrolled text of 50 columns below the widget above,
+// filling the rest of the form.
+Widget readOnlyText(Widget form, const char *name, short rows, Widget above) {
+  Arg args[4];
+  int n = 0;
+  XtSetArg(args[n], XmNeditable, False);
+  n++;
+  XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT);
+  n++;
+  XtSetArg(args[n], XmNrows, rows);
+  n++;
+  XtSetArg(args[n], XmNcolumns, 50);
+  n++;
+  Widget text = XmCreateScrolledText(form, const_cast<char *>(name), args, n);
+  XtVaSetValues(XtParent(text), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNleftAttachment,
+                XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+  XtManageChild(text);
+  return text;
+}
+
+void unmanageCB(Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); }
+// Closes a dialog for good (with its dialog shell).
+void destroyCB(Widget w, XtPointer, XtPointer) {
+  XtDestroyWidget(XtParent(w) != nullptr && XtIsShell(XtParent(w)) ? XtParent(w) : w);
+}
+
+}  // namespace
+
+// --- history moves ------------------------------------------------------
+
+void VrmlViewer::saveCameraInHistory() {
+  if (currentViewer == nullptr || scene == nullptr) return;
+  history.setCurrentCamera(currentViewer->getCamera(), vistaPoints.getChosenIndex());
+}
+
+void VrmlViewer::goBack() {
+  if (history.getCurrentIndex() <= 0) return;
+  saveCameraInHistory();
+  history.back(historyList);
+  fetchRootURL(history.getCurrentData()->location, FALSE, nullptr);
+}
+
+void VrmlViewer::goForward() {
+  if (history.getCurrentIndex() >= history.getNumEntries() - 1) return;
+  saveCameraInHistory();
+  history.forward(historyList);
+  fetchRootURL(history.getCurrentData()->location, FALSE, nullptr);
+}
+
+void VrmlViewer::reload() {
+  URLData *entry = history.getCurrentData();
+  if (entry == nullptr) return;
+  saveCameraInHistory();
+  fetchRootURL(entry->location, FALSE, nullptr);
+}
+
+// --- file selection and source -------------------------------------------
+
+namespace {
+void fileDialogCB(Widget, XtPointer data, XtPointer call) {
+  XmFileSelectionBoxCallbackStruct *cbs = static_cast<XmFileSelectionBoxCallbackStruct *>(call);
+  char *path = nullptr;
+  if (cbs != nullptr && XmStringGetLtoR(cbs->value, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &path) &&
+      path != nullptr) {
+    windowOf(data)->doFileIO(path);
+    XtFree(path);
+  }
+}
+}  // namespace
+
+void VrmlViewer::getFileName() {
+  if (fileDialog == nullptr) {
+    Arg args[1];
+    XtSetArg(args[0], XmNautoUnmanage, True);
+    fileDialog = XmCreateFileSelectionDialog(getWidget(), const_cast<char *>("File Dialog"), args, 1);
+    XtAddCallback(fileDialog, XmNokCallback, fileDialogCB, this);
+    XtUnmanageChild(XmFileSelectionBoxGetChild(fileDialog, XmDIALOG_HELP_BUTTON));
+  }
+  XmString t = XmStringCreateLocalized(
+      const_cast<char *>(fileMode == 2 ? "Glimmora: Save As" : "Glimmora: Open File"));
+  XtVaSetValues(fileDialog, XmNdialogTitle, t, nullptr);
+  XmStringFree(t);
+  XtManageChild(fileDialog);
+}
+
+void VrmlViewer::doFileIO(const char *path) {
+  if (fileMode == 1) {
+    SbString url = "file:";
+    url += path;
+    loadURLData(path, url.getString());
+  } else if (fileMode == 2) {
+    writeFile(path);
+  } else {
+    fprintf(stderr, "Wrong file mode %d passed!\n", fileMode);
+  }
+}
+
+int VrmlViewer::readSourceFile(char **buffer, size_t *size) {
+  *buffer = nullptr;
+  *size = 0;
+  const int fd = VrmlURL::sourceFd;
+  if (fd < 0) return FALSE;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_size < 0) return FALSE;
+  const size_t length = static_cast<size_t>(st.st_size);
+  char *data = static_cast<char *>(malloc(length + 1));
+  if (data == nullptr) return FALSE;
+  size_t done = 0;
+  while (done < length) {
+    ssize_t n = pread(fd, data + done, length - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done != length) {  // a short read is a failure
+    free(data);
+    return FALSE;
+  }
+  data[length] = '\0';
+  *buffer = data;
+  *size = length + 1;
+  return TRUE;
+}
+
+int VrmlViewer::writeFile(const char *path) {
+  char *source = nullptr;
+  size_t size = 0;
+  if (!readSourceFile(&source, &size)) return FALSE;
+  FILE *f = fopen(path, "w");
+  if (f == nullptr) {
+    char text[1200];
+    snprintf(text, sizeof text, "Error creating file: %s", path);
+    MyCreateSimpleErrorDialog(getWidget(), "File Error Dialog", text, strerror(errno));
+    free(source);
+    return FALSE;
+  }
+  fwrite(source, 1, size - 1, f);
+  bool failed = ferror(f) != 0;
+  if (fclose(f) != 0) failed = true;
+  if (failed) {
+    char text[1200];
+    snprintf(text, sizeof text, "Error writing file: %s\n%s", path, strerror(errno));
+    MyCreateSimpleErrorDialog(getWidget(), "File Error Dialog", text, nullptr);
+  }
+  free(source);
+  return failed ? FALSE : TRUE;
+}
+
+// --- Open Location ---------------------------------------------------------
+
+namespace {
+struct LocationDialog {
+  VrmlViewer *window;
+  Widget text;
+};
+
+void locationOpenCB(Widget w, XtPointer data, XtPointer) {
+  LocationDialog *d = static_cast<LocationDialog *>(data);
+  char *text = XmTextFieldGetString(d->text);
+  VrmlViewer *window = d->window;
+  destroyCB(w, nullptr, nullptr);
+  if (text != nullptr) {
+    window->fetchURL(SbString(text));
+    XtFree(text);
+  }
+}
+void locationClearCB(Widget, XtPointer data, XtPointer) {
+  XmTextFieldSetString(static_cast<LocationDialog *>(data)->text, const_cast<char *>(""));
+}
+void locationFreeCB(Widget, XtPointer data, XtPointer) { delete static_cast<LocationDialog *>(data); }
+}  // namespace
+
+void VrmlViewer::getLocation() {
+  Widget d = makeDialog(getWidget(), "Open Location", "Glimmora: Open Location", "Open", "Clear", "Cancel");
+  Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, d, XmNwidth, 500, nullptr);
+  Widget label = XtVaCreateManagedWidget("Open Location: ", xmLabelWidgetClass, top, XmNalignment,
+                                         XmALIGNMENT_END, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment,
+                                         XmATTACH_FORM, nullptr);
+  LocationDialog *data = new LocationDialog{this, nullptr};
+  data->text = XtVaCreateManagedWidget("LocationText", xmTextFieldWidgetClass, top, XmNleftAttachment,
+                                       XmATTACH_WIDGET, XmNleftWidget, label, XmNrightAttachment, XmATTACH_FORM,
+                                       XmNtopAttachment, XmATTACH_FORM, nullptr);
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, top, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
+                          data->text, XmNtopOffset, 5, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
+                          XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+  if (URLData *entry = history.getCurrentData())
+    XmTextFieldSetString(data->text, const_cast<char *>(entry->location.getString()));
+  XtAddCallback(d, XmNokCallback, locationOpenCB, data);
+  XtAddCallback(d, XmNcancelCallback, locationClearCB, data);
+  XtAddCallback(d, XmNhelpCallback, destroyCB, nullptr);
+  XtAddCallback(d, XmNdestroyCallback, locationFreeCB, data);
+  XtManageChild(d);
+}
+
+// --- Document Info and View Source ----------------------------------------
+
+Widget VrmlViewer::showDocumentInfo() {
+  if (docInfoDialog != nullptr) return docInfoDialog;
+  docInfoDialog = makeDialog(getWidget(), "Doc Info", "Glimmora: Document Information", "Ok", nullptr, nullptr);
+  XtAddCallback(docInfoDialog, XmNokCallback, unmanageCB, nullptr);
+  Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, docInfoDialog, nullptr);
+  docInfoTitle = infoRow(top, nullptr, "Title: ", "Titletext", "");
+  docInfoLocation = infoRow(top, docInfoTitle, "Location: ", "LocationText", "");
+  docInfoText = readOnlyText(top, "Information", 6, docInfoLocation);
+  fillDocumentInfo();
+  return docInfoDialog;
+}
+
+void VrmlViewer::fillDocumentInfo() {
+  if (docInfoDialog == nullptr) {
+    showDocumentInfo();
+    return;
+  }
+  XmTextFieldSetString(docInfoTitle, const_cast<char *>(title.getString()));
+  XmTextFieldSetString(docInfoLocation, const_cast<char *>(VRML::currentURL.url.getString()));
+  XmTextSetString(docInfoText, const_cast<char *>(sceneInfo.getString()));
+}
+
+namespace {
+void sourceSaveCB(Widget, XtPointer data, XtPointer) {
+  windowOf(data)->fileMode = 2;
+  windowOf(data)->getFileName();
+}
+}  // namespace
+
+void VrmlViewer::createSourceView() {
+  char *source = nullptr;
+  size_t size = 0;
+  if (!readSourceFile(&source, &size)) return;
+  Widget d = makeDialog(getWidget(), "View Source", "Glimmora: View Source", "Save...", "OK", nullptr);
+  Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, d, nullptr);
+  Widget t = infoRow(top, nullptr, "Title: ", "Titletext", title.getString());
+  Widget l = infoRow(top, t, "Location: ", "LocationText", VRML::currentURL.url.getString());
+  XmTextSetString(readOnlyText(top, "VRML Ascii", 17, l), source);
+  free(source);
+  XtAddCallback(d, XmNokCallback, sourceSaveCB, this);
+  XtAddCallback(d, XmNcancelCallback, destroyCB, nullptr);
+  XtManageChild(d);
+}
+
+// --- View History -----------------------------------------------------------
+
+namespace {
+struct HistoryDialog {
+  VrmlViewer *window;
+  Widget list;
+};
+
+void historyGoCB(Widget, XtPointer data, XtPointer) {
+  HistoryDialog *d = static_cast<HistoryDialog *>(data);
+  int *positions = nullptr;
+  int count = 0;
+  if (!XmListGetSelectedPos(d->list, &positions, &count) || count < 1) return;
+  const int p = positions[0];
+  XtFree(reinterpret_cast<char *>(positions));
+  VrmlViewer *w = d->window;
+  w->saveCameraInHistory();
+  URLData *entry = w->history.getURLData(w->history.getNumEntries() - p);
+  if (entry != nullptr) w->fetchRootURL(entry->location, FALSE, nullptr);
+}
+void historyFreeCB(Widget, XtPointer data, XtPointer) {
+  HistoryDialog *d = static_cast<HistoryDialog *>(data);
+  d->window->forgetHistoryList(d->list);
+  delete d;
+}
+}  // namespace
+
+void VrmlViewer::createHistoryView() {
+  Widget d = makeDialog(getWidget(), "ViewHistory", "Glimmora: View History", "Go To", "Create Bookmark", "Close");
+  Arg args[4];
+  int n = 0;
+  XtSetArg(args[n], XmNselectionPolicy, XmBROWSE_SELECT);
+  n++;
+  XtSetArg(args[n], XmNvisibleItemCount, 5);
+  n++;
+  XtSetArg(args[n], XmNlistSpacing, 2);
+  n++;
+  XtSetArg(args[n], XmNwidth, 500);
+  n++;
+  HistoryDialog *data = new HistoryDialog{this, XmCreateScrolledList(d, const_cast<char *>("history"), args, n)};
+  XtManageChild(data->list);
+  history.fillListWidget(data->list);
+  historyList = data->list;
+  // Bookmarks go to a remote-controllable outside browser; none is known here.
+  XtSetSensitive(XmMessageBoxGetChild(d, XmDIALOG_CANCEL_BUTTON), False);
+  XtAddCallback(d, XmNokCallback, historyGoCB, data);
+  XtAddCallback(d, XmNhelpCallback, destroyCB, nullptr);
+  XtAddCallback(d, XmNdestroyCallback, historyFreeCB, data);
+  XtManageChild(d);
+}
+
+// --- About boxes --------------------------------------------------------------
+
+namespace {
+void aboutBox(Widget parent, const char *name, const char *title, const char *const *lines) {
+  // One line per table entry up to the empty one; "\n" stands for an empty line.
+  XmString message = XmStringCreateLocalized(const_cast<char *>(""));
+  for (int i = 0; lines[i][0] != '\0'; i++) {
+    XmString line = XmStringCreateLocalized(const_cast<char *>(lines[i][0] == '\n' ? "" : lines[i]));
+    XmString sep = i == 0 ? XmStringCreateLocalized(const_cast<char *>("")) : XmStringSeparatorCreate();
+    XmString withSep = XmStringConcat(message, sep);
+    XmString joined = XmStringConcat(withSep, line);
+    XmStringFree(message);
+    XmStringFree(sep);
+    XmStringFree(withSep);
+    XmStringFree(line);
+    message = joined;
+  }
+  Widget d = makeDialog(SoXt::getShellWidget(parent), name, title, "OK", nullptr, nullptr);
+  XtVaSetValues(d, XmNmessageString, message, nullptr);
+  XmStringFree(message);
+  XtAddCallback(d, XmNokCallback, destroyCB, nullptr);
+  XtManageChild(d);
+}
+}  // namespace
+
+void VrmlViewer::getAboutGlimmora() {
+  static const char *const lines[] = {"Glimmora", "A VRML 1.0 world browser for X11", "\n",
+                                      "Built on the Tessarin scene-graph toolkit.", ""};
+  aboutBox(getWidget(), "About Glimmora", "Glimmora: About Glimmora", lines);
+}
+
+void VrmlViewer::getAboutKRV() {
+  static const char *const lines[] = {"KRV", "The software OpenGL, GLX and GLU under Glimmora.", ""};
+  aboutBox(getWidget(), "About KRV", "Glimmora: About KRV", lines);
+}

@@ -1,0 +1,289 @@
+// The main window's hint pass over a new world (Info hints, lights,
+// viewpoints, render caching above cameras and levels of detail), the
+// viewpoint change and the window title.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "SoCallbackAction.h"
+#include "SoCamera.h"
+#include "SoInfo.h"
+#include "SoLevelOfDetail.h"
+#include "SoLight.h"
+#include "SoLightModel.h"
+#include "SoPerspectiveCamera.h"
+#include "SoSwitch.h"
+#include "VRML.h"
+#include "VrmlSeparator.h"
+#include "VrmlViewer.h"
+
+namespace {
+
+// Locale-free "%f": the number at the start of p (after blanks), or false.
+bool readFloat(const char *&p, float &out) {
+  char *end = nullptr;
+  double d = strtod(p, &end);
+  if (end == p) return false;
+  out = static_cast<float>(d);
+  p = end;
+  return true;
+}
+
+}  // namespace
+
+// The traversal's bookkeeping: the groups above the node being visited,
+// each with a flag saying "turn automatic render caching off".
+struct HintPass {
+  VrmlViewer *window;
+  std::vector<SoGroup *> groups;
+  std::vector<char> flags;
+
+  void flagStack(size_t top) {
+    for (size_t i = 0; i < top && i < flags.size(); i++) flags[i] = 1;
+  }
+
+  static SoCallbackAction::Response infoCB(void *data, SoCallbackAction *, const SoNode *node) {
+    HintPass *pass = static_cast<HintPass *>(data);
+    VrmlViewer *w = pass->window;
+    const SoInfo *info = static_cast<const SoInfo *>(node);
+    const SbName &name = node->getName();
+    const char *value = info->string.getValue().getString();
+    if (name == "BackgroundColor") {
+      if (!w->backgroundHint) {
+        w->backgroundHint = 1;
+        float rgb[3] = {0.0f, 0.0f, 0.0f};
+        const char *p = value;
+        for (float &f : rgb)
+          if (!readFloat(p, f)) break;
+        w->backgroundColor.setValue(rgb[0], rgb[1], rgb[2]);
+        if (w->walkViewer != nullptr) w->walkViewer->setBackgroundColor(w->backgroundColor);
+        if (w->examinerViewer != nullptr) w->examinerViewer->setBackgroundColor(w->backgroundColor);
+      }
+    } else if (name == "Viewer") {
+      if (!w->viewerHint) {
+        if (strcmp(value, "walk") == 0) {
+          w->viewerHint = 1;
+          w->setWalkViewer(TRUE);
+        } else if (strcmp(value, "examiner") == 0) {
+          w->viewerHint = 1;
+          w->setWalkViewer(FALSE);
+        }
+      }
+    } else if (name == "ViewerSpeed") {
+      if (!w->speedHint) {
+        const char *p = value;
+        float speed = 0.0f;
+        if (readFloat(p, speed) && speed != 0.0f) {
+          w->hintSpeed = speed;
+          w->speedHint = 1;
+        }
+      }
+    } else if (name == "Title" || name == "TITLE") {
+      if (!w->titleHint) {
+        w->titleHint = 1;
+        w->title = value;
+      }
+    } else if (name == "AutoClip") {
+      if (strcmp(value, "off") == 0) w->autoClipOff = 1;
+    } else if (name == "SceneInfo") {
+      w->sceneInfo = value;
+    } else if (w->firstPlainInfo == nullptr) {
+      w->firstPlainInfo = const_cast<SoInfo *>(info);
+    }
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response lightCB(void *data, SoCallbackAction *, const SoNode *) {
+    static_cast<HintPass *>(data)->window->hasLights = 1;
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response lightModelCB(void *data, SoCallbackAction *, const SoNode *node) {
+    if (static_cast<const SoLightModel *>(node)->model.getValue() == SoLightModel::BASE_COLOR)
+      static_cast<HintPass *>(data)->window->hasBaseColorModel = 1;
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response cameraCB(void *data, SoCallbackAction *, const SoNode *node) {
+    HintPass *pass = static_cast<HintPass *>(data);
+    VrmlViewer *w = pass->window;
+    if (w->cameraNode != nullptr) return SoCallbackAction::CONTINUE;
+    SoCamera *camera = const_cast<SoCamera *>(static_cast<const SoCamera *>(node));
+    w->vistaPoints.setCameraInfo(camera);
+    w->cameraNode = camera;
+    w->cameraGroup = pass->groups.empty() ? nullptr : pass->groups.back();
+    pass->flagStack(pass->groups.size());
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response switchCB(void *data, SoCallbackAction *, const SoNode *node) {
+    HintPass *pass = static_cast<HintPass *>(data);
+    VrmlViewer *w = pass->window;
+    if (w->cameraNode != nullptr) return SoCallbackAction::CONTINUE;
+    if (node->getName() == "Cameras") {
+      SoSwitch *cameras = const_cast<SoSwitch *>(static_cast<const SoSwitch *>(node));
+      w->vistaPoints.setCameraInfo(cameras);
+      w->cameraNode = cameras;
+      w->cameraGroup = pass->groups.empty() ? nullptr : pass->groups.back();
+    }
+    pass->flagStack(pass->groups.size());
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response groupPreCB(void *data, SoCallbackAction *, const SoNode *node) {
+    HintPass *pass = static_cast<HintPass *>(data);
+    pass->groups.push_back(const_cast<SoGroup *>(static_cast<const SoGroup *>(node)));
+    pass->flags.push_back(0);
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response lodCB(void *data, SoCallbackAction *, const SoNode *) {
+    HintPass *pass = static_cast<HintPass *>(data);
+    if (!pass->groups.empty()) pass->flagStack(pass->groups.size() - 1);
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response groupPostCB(void *data, SoCallbackAction *, const SoNode *node) {
+    HintPass *pass = static_cast<HintPass *>(data);
+    if (pass->groups.empty()) {
+      fprintf(stderr, "Error found in searchForGroupsPostCB\n");
+      return SoCallbackAction::CONTINUE;
+    }
+    if (pass->flags.back() && node->isOfType(VrmlSeparator::getClassTypeId())) {
+      VrmlSeparator *sep = const_cast<VrmlSeparator *>(static_cast<const VrmlSeparator *>(node));
+      if (sep->renderCaching.getValue() == SoSeparator::AUTO) sep->renderCaching = SoSeparator::OFF;
+    }
+    pass->groups.pop_back();
+    pass->flags.pop_back();
+    return SoCallbackAction::CONTINUE;
+  }
+};
+
+void VrmlViewer::extractHints(SoNode *world) {
+  backgroundHint = viewerHint = speedHint = autoClipOff = titleHint = 0;
+  hasLights = hasBaseColorModel = 0;
+  firstPlainInfo = nullptr;
+  cameraNode = nullptr;
+  cameraGroup = nullptr;
+  vistaPoints.clearCameraInfo();
+  sceneInfo = "";
+
+  if (world != nullptr) {
+    HintPass pass;
+    pass.window = this;
+    SoCallbackAction action;
+    action.addPreCallback(SoInfo::getClassTypeId(), HintPass::infoCB, &pass);
+    action.addPreCallback(SoLight::getClassTypeId(), HintPass::lightCB, &pass);
+    action.addPreCallback(SoLightModel::getClassTypeId(), HintPass::lightModelCB, &pass);
+    action.addPreCallback(SoCamera::getClassTypeId(), HintPass::cameraCB, &pass);
+    action.addPreCallback(SoSwitch::getClassTypeId(), HintPass::switchCB, &pass);
+    action.addPreCallback(SoGroup::getClassTypeId(), HintPass::groupPreCB, &pass);
+    action.addPreCallback(SoLevelOfDetail::getClassTypeId(), HintPass::lodCB, &pass);
+    action.addPostCallback(SoGroup::getClassTypeId(), HintPass::groupPostCB, &pass);
+    action.apply(world);
+  }
+
+  if (!backgroundHint) {
+    backgroundColor.setValue(0.0f, 0.0f, 0.0f);
+    if (walkViewer != nullptr) walkViewer->setBackgroundColor(backgroundColor);
+    if (examinerViewer != nullptr) examinerViewer->setBackgroundColor(backgroundColor);
+  }
+  if (!viewerHint) {
+    const char *topName = world != nullptr ? world->getName().getString() : "";
+    if (topName[0] != '\0')
+      setWalkViewer(strcasecmp(topName, "Walk") == 0);
+    else
+      setWalkViewer(TRUE);
+  }
+  if (!titleHint) title = "";
+  if (sceneInfo.getLength() == 0 && firstPlainInfo != nullptr)
+    sceneInfo = firstPlainInfo->string.getValue();
+
+  if (cameraNode != nullptr) {
+    SoNode *entry = vistaPoints.getCamera(vistaPoints.getEntryIndex());
+    if (currentViewer != nullptr && entry != nullptr && entry->isOfType(SoCamera::getClassTypeId()))
+      currentViewer->setCamera(static_cast<SoCamera *>(entry));
+    adjustGraphForCamera(cameraGroup, cameraNode);
+  } else {
+    SoPerspectiveCamera *camera = new SoPerspectiveCamera;
+    if (world != nullptr) {
+      SbViewportRegion region = currentViewer != nullptr ? currentViewer->getViewportRegion()
+                                                         : SbViewportRegion(870, 672);
+      camera->viewAll(world, region, 1.0f);
+    }
+    root->insertChild(camera, 0);
+    vistaPoints.setCameraInfo(camera);
+    if (currentViewer != nullptr) currentViewer->setCamera(camera);
+  }
+
+  if (walkViewer != nullptr) walkViewer->determineSceneSize();
+  if (examinerViewer != nullptr) examinerViewer->determineSceneSize();
+  resetMotionSpeed();
+  if (!hasLights && !hasBaseColorModel) setHeadlightOn(TRUE);
+  updateWindowTitle();
+}
+
+void VrmlViewer::adjustGraphForCamera(SoGroup *group, const SoNode *camera) {
+  if (group == nullptr) return;
+  const int c = group->findChild(camera);
+  if (c < 0) return;  // not a child of this group: nothing to move
+  const int n = group->getNumChildren();
+  bool allSeparators = true;
+  for (int i = c + 2; i < n; i++)
+    if (!group->getChild(i)->isOfType(VrmlSeparator::getClassTypeId())) allSeparators = false;
+  if (allSeparators) return;
+  VrmlSeparator *rest = new VrmlSeparator;
+  rest->ref();
+  for (int i = c + 1; i < n; i++) rest->addChild(group->getChild(i));
+  for (int i = n - 1; i > c; i--) group->removeChild(i);
+  group->insertChild(rest, c + 1);
+  rest->unref();
+}
+
+void VrmlViewer::saveViewBeforeChange() {
+  if (preferences.jumpCuts) return;
+  if (savedCamera != nullptr) savedCamera->unref();
+  savedCamera = nullptr;
+  if (currentViewer != nullptr && currentViewer->getCamera() != nullptr) {
+    savedCamera = static_cast<SoCamera *>(currentViewer->getCamera()->copy(FALSE));
+    savedCamera->ref();
+  }
+}
+
+void VrmlViewer::moveToChosenCamera() {
+  SoNode *target = vistaPoints.getChosenCamera();
+  if (currentViewer == nullptr || target == nullptr || !target->isOfType(SoCamera::getClassTypeId())) return;
+  if (preferences.jumpCuts || savedCamera == nullptr)
+    currentViewer->setCamera(static_cast<SoCamera *>(target));
+  else if (currentViewer == walkViewer)
+    walkViewer->animateToCamera(savedCamera, static_cast<SoCamera *>(target), 2.0f);
+  else
+    examinerViewer->animateToCamera(savedCamera, static_cast<SoCamera *>(target), 2.0f);
+}
+
+void VrmlViewer::changeCamera(int index) {
+  saveViewBeforeChange();
+  vistaPoints.chooseCamera(index);
+  moveToChosenCamera();
+}
+
+void VrmlViewer::changeCamera(const SbString &name) {
+  if (name.getLength() == 0) return;
+  saveViewBeforeChange();
+  vistaPoints.chooseCamera(name);
+  moveToChosenCamera();
+}
+
+void VrmlViewer::updateWindowTitle() {
+  SbString text = "Glimmora: ";
+  if (title.getLength() > 0)
+    text += title;
+  else if (VRML::currentURL.file.getLength() > 0)
+    text += VRML::currentURL.file;
+  else
+    text += "[empty scene]";
+  if (currentViewer != nullptr && currentViewer->getTitle() != nullptr) text += currentViewer->getTitle();
+  setTitle(text.getString());
+}

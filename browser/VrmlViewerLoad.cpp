@@ -1,0 +1,414 @@
+// The main window's request queue: every world, inline and texture fetch,
+// and how a fetched world replaces the one under the common root.
+#include <X11/Intrinsic.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "InlineURL.h"
+#include "SoCallback.h"
+#include "SoCallbackAction.h"
+#include "SoCamera.h"
+#include "SoDB.h"
+#include "SoIdleSensor.h"
+#include "SoXt.h"
+#include "VRML.h"
+#include "TextureURL.h"
+#include "VrmlSeparator.h"
+#include "VrmlTexture2.h"
+#include "VrmlURL.h"
+#include "VrmlUnknownNode.h"
+#include "VrmlViewer.h"
+#include "WWWAnchor.h"
+
+namespace {
+VrmlViewer *windowOf(void *data) { return static_cast<VrmlViewer *>(data); }
+
+}  // namespace
+
+const char *VrmlViewer::fetchErrorText(int code) {
+  switch (code) {
+    case URL_TOO_MANY_PROCESSES: return "Too many processes running, cannot transfer data.";
+    case URL_CANNOT_CONNECT: return "Could not connect to server, cannot transfer data.";
+    case URL_CANNOT_OPEN: return "Could not find or open file, cannot transfer data.";
+    case URL_UNREADABLE_DATA: return "File had unreadable data, cannot load data.";
+    case URL_NO_TEMP_FILE: return "Cannot create temporary disk file, cannot load data.";
+    case URL_FTP_NOT_SUPPORTED: return "Ftp is not yet supported, cannot load data.";
+    case URL_UNKNOWN_PROTOCOL: return "Unknown protocol, cannot load data.";
+    case URL_NOT_VRML: return "File does not contain valid VRML data.";
+    case URL_UNKNOWN_ERROR: return "An unknown error occurred, cannot load data.";
+    default: return nullptr;
+  }
+}
+
+void VrmlViewer::loadURLData(const char *fileName, const char *url) {
+  if (url != nullptr) {
+    saveCameraInHistory();
+    fetchRootURL(SbString(url), TRUE, fileName);
+  } else {
+    fetchRootURL(SbString(""), TRUE, fileName);
+  }
+}
+
+void VrmlViewer::fetchRootURL(const SbString &url, int withHistory, const char *fileName) {
+  purgeOutstandingURLRequests();
+  VrmlURL *request = new VrmlURL(url);
+  if (fileName != nullptr) request->fileName = fileName;
+  if (withHistory) {
+    request->setFetchDoneCallback(rootFetchWithHistoryDoneCB, this);
+  } else {
+    setCurrentURLString(url.getString());
+    loadScene(nullptr);
+    request->setFetchDoneCallback(rootFetchNoHistoryDoneCB, this);
+  }
+  request->setStatusUpdateCallback(doURLStatusCB, this);
+  urlRequests.append(request);
+  issueFetchRequest(request);
+}
+
+void VrmlViewer::fetchURL(const SbString &url) {
+  VrmlURL *request = new VrmlURL(url);
+  request->setFetchDoneCallback(anchorFetchDoneCB, this);
+  request->setStatusUpdateCallback(doURLStatusCB, this);
+
+  // Another view of the world on display: the URL before the '#' must
+  // equal the current world's in full ("w.wrl#V" is not "w.wrl.gz"), and a
+  // query after '?' makes another document.
+  const SbString &current = VRML::currentURL.url;
+  const bool sameDocument = current.getLength() > 0 && request->urlString == current;
+  if (sameDocument) {
+    changeCamera(request->cameraName);
+    request->destroy();
+    return;
+  }
+  if (urlRequests.getLength() == 0) {
+    urlRequests.insert(request, 0);
+  } else {
+    URL *head = static_cast<URL *>(urlRequests[0]);
+    URL *fresh = head->copy();
+    head->destroy();
+    urlRequests.remove(0);
+    urlRequests.insert(request, 0);
+    urlRequests.insert(fresh, 1);
+  }
+  fetchAnotherURL();
+}
+
+void VrmlViewer::fetchAnchorURL(const SbString &url, void *window, WWWAnchor *) {
+  VrmlViewer *w = windowOf(window);
+  w->setBusyCursor(TRUE);
+  w->fetchURL(url);
+  w->setBusyCursor(FALSE);
+}
+
+void VrmlViewer::fetchInlineURL(const SbString &url, void *window, WWWInline *node, WWWInlineDataReadyCB *attach) {
+  VrmlViewer *w = windowOf(window);
+  InlineURL *request = new InlineURL(url, node, attach);
+  request->setFetchDoneCallback(inlineFetchDoneCB, w);
+  request->setStatusUpdateCallback(doURLStatusCB, w);
+  w->urlRequests.append(request);
+  if (w->urlRequests.getLength() == 1) w->fetchRequestSensor->schedule();
+}
+
+void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2 *node) {
+  VrmlViewer *w = windowOf(window);
+  TextureURL *request = new TextureURL(url, node);
+  request->setFetchDoneCallback(textureFetchDoneCB, w);
+  request->setStatusUpdateCallback(doURLStatusCB, w);
+  w->urlRequests.append(request);
+  if (w->urlRequests.getLength() == 1) w->fetchRequestSensor->schedule();
+}
+
+void VrmlViewer::purgeOutstandingURLRequests() {
+  if (urlRequests.getLength() == 0) return;
+  setBusyCursor(TRUE);
+  for (int i = urlRequests.getLength() - 1; i >= 0; i--) {
+    static_cast<URL *>(urlRequests[i])->destroy();
+    urlRequests.remove(i);
+  }
+  urlRequests.truncate(0);
+  setBusyCursor(FALSE);
+}
+
+void VrmlViewer::fetchAnotherURL() {
+  if (urlRequests.getLength() > 0) issueFetchRequest(static_cast<URL *>(urlRequests[0]));
+}
+
+void VrmlViewer::fetchRequestSensorCB(void *window, SoSensor *) { windowOf(window)->fetchAnotherURL(); }
+
+void VrmlViewer::issueFetchRequest(URL *request) {
+  setFetchingState(FETCH_TRANSFERRING);
+  Widget w = getWidget();
+  if (w != nullptr && XtIsRealized(w)) {
+    Display *dpy = XtDisplay(w);
+    XEvent event;
+    for (;;) {
+      XSync(dpy, False);
+      bool any = false;
+      while (XCheckMaskEvent(dpy, ExposureMask, &event)) {
+        XtDispatchEvent(&event);
+        any = true;
+      }
+      if (!any) break;
+    }
+  }
+  fetchRequestSensor->unschedule();
+  request->fetch();
+}
+
+void VrmlViewer::giveChosenCameraToViewer() {
+  SoNode *chosen = vistaPoints.getChosenCamera();
+  if (currentViewer != nullptr && chosen != nullptr && chosen->isOfType(SoCamera::getClassTypeId()))
+    currentViewer->setCamera(static_cast<SoCamera *>(chosen));
+}
+
+void VrmlViewer::rootFetchWithHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
+  windowOf(window)->setNewScene(static_cast<VrmlURL *>(url), TRUE, code);
+}
+
+void VrmlViewer::rootFetchNoHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
+  windowOf(window)->setNewScene(static_cast<VrmlURL *>(url), FALSE, code);
+}
+
+void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
+  VrmlViewer *w = windowOf(window);
+  VrmlURL *request = static_cast<VrmlURL *>(url);
+  const bool mayHaveScene = code == URL_OK || code == URL_UNREADABLE_DATA || code == URL_UNKNOWN_PROTOCOL ||
+                            code == URL_NOT_VRML;
+  if (mayHaveScene && request->scene != nullptr) {
+    w->saveCameraInHistory();
+    const int at = w->urlRequests.find(request);
+    if (at >= 0) w->urlRequests.remove(at);
+    w->purgeOutstandingURLRequests();
+    w->urlRequests.append(request);
+    w->setNewScene(request, TRUE, code);
+    return;
+  }
+  if (mayHaveScene) {
+    // Not a world: the outside WWW browser's business (handed over by the
+    // bookmarks and outside-browser code when it is there).
+    w->setCurrentURLString(VRML::currentURL.url.getLength() > 0 ? VRML::currentURL.url.getString() : nullptr);
+  } else {
+    w->displayFetchErr(code, request);
+    w->setFetchingState(FETCH_IDLE);
+  }
+  const int at = w->urlRequests.find(request);
+  request->destroy();
+  if (at >= 0) w->urlRequests.remove(at);
+  w->fetchAnotherURL();
+}
+
+void VrmlViewer::showInlineError(UrlFetchErrorCode code, URL *request) {
+  if (inlineErrorShown) return;
+  inlineErrorShown = 1;
+  displayFetchErr(code, request);
+}
+
+void VrmlViewer::showTextureError(UrlFetchErrorCode code, URL *request) {
+  if (textureErrorShown) return;
+  textureErrorShown = 1;
+  displayFetchErr(code, request);
+}
+
+void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
+  VrmlViewer *w = windowOf(window);
+  TextureURL *request = static_cast<TextureURL *>(url);
+  const bool ok = request->imageBytes != nullptr;
+  if (ok)
+    request->texture->image.setValue(request->imageSize, request->numComponents, request->imageBytes);
+  else
+    w->showTextureError(code, request);
+  w->finishRequest(request, ok);
+}
+
+void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
+  VrmlViewer *w = windowOf(window);
+  InlineURL *request = static_cast<InlineURL *>(url);
+  const bool ok = request->scene != nullptr;
+  if (ok) {
+    SoNode *result = VrmlUnknownNode::resolveUnknownNodes(request->scene);
+    result->ref();
+    URLInfo info;
+    info.setURL(request->inlineNode->expandedURL);
+    resolveNestedURLs(result, info);
+    if (request->inlineCB != nullptr) request->inlineCB(request->inlineNode, result);
+    result->unref();
+  } else {
+    w->showInlineError(code, request);
+  }
+  w->finishRequest(request, ok);
+}
+
+void VrmlViewer::finishRequest(URL *request, bool ok) {
+  const int at = urlRequests.find(request);
+  request->destroy();
+  if (at >= 0) urlRequests.remove(at);
+  if (!ok && urlRequests.getLength() == 0) setFetchingState(FETCH_IDLE);
+  fetchAnotherURL();
+}
+
+void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code) {
+  inlineErrorShown = 0;
+  textureErrorShown = 0;
+  setFetchingState(FETCH_PREPARING_SCENE);
+  setCurrentURLString(request->urlString.getLength() > 0 ? request->urlString.getString() : nullptr);
+  setBusyCursor(TRUE);
+
+  bool failed = false;
+  if (request->scene != nullptr) {
+    SoNode *result = VrmlUnknownNode::resolveUnknownNodes(request->scene);
+    result->ref();
+    resolveNestedURLs(result, VRML::currentURL);
+    VrmlSeparator *sep;
+    if (result->isOfType(VrmlSeparator::getClassTypeId())) {
+      sep = static_cast<VrmlSeparator *>(result);
+    } else {
+      sep = new VrmlSeparator;
+      sep->addChild(result);
+    }
+    sep->ref();
+    loadScene(sep);
+    sep->unref();
+    result->unref();
+  } else {
+    loadScene(nullptr);
+    failed = true;
+  }
+
+  if (withHistory) {
+    history.addURL(VRML::currentURL.url, title, historyList);
+  } else {
+    URLData *entry = history.getCurrentData();
+    if (entry != nullptr && entry->camera != nullptr) {
+      vistaPoints.chooseCamera(entry->cameraIndex, entry->camera);
+      giveChosenCameraToViewer();
+    }
+  }
+  if (request->cameraName.getLength() > 0) {
+    vistaPoints.chooseCamera(request->cameraName);
+    giveChosenCameraToViewer();
+  }
+  setBusyCursor(FALSE);
+  displayFetchErr(code, request);
+
+  const int at = urlRequests.find(request);
+  request->destroy();
+  if (at >= 0) urlRequests.remove(at);
+  if (failed && urlRequests.getLength() == 0)
+    setFetchingState(FETCH_IDLE);
+  else
+    fetchAnotherURL();
+}
+
+void VrmlViewer::loadScene(VrmlSeparator *sep) {
+  WWWInline::clearDeferredDataList();
+  if (walkViewer != nullptr) walkViewer->stopAnimating();
+  if (examinerViewer != nullptr) examinerViewer->stopAnimating();
+
+  if (sep == nullptr) {
+    WWWAnchor::turnOffCurrentHighlight();
+    if (scene != nullptr) scene->unref();
+    scene = nullptr;
+    root->removeAllChildren();
+    extractHints(nullptr);
+    title = "";
+    updateWindowTitle();
+    if (walkViewer != nullptr) walkViewer->setDashboardEnabled(FALSE);
+    if (examinerViewer != nullptr) examinerViewer->setDashboardEnabled(FALSE);
+    return;
+  }
+
+  sep->ref();
+  if (walkViewer != nullptr) {
+    walkViewer->setDashboardEnabled(preferences.showDashboard);
+    walkViewer->setAutoClippingNoRedraw(FALSE);
+  }
+  if (examinerViewer != nullptr) {
+    examinerViewer->setDashboardEnabled(preferences.showDashboard);
+    examinerViewer->setAutoClippingNoRedraw(FALSE);
+  }
+  WWWAnchor::turnOffCurrentHighlight();
+  if (scene != nullptr) scene->unref();
+  scene = sep;
+  scene->ref();
+  root->removeAllChildren();
+  root->addChild(scene);
+
+  renderInFrontCountdown = 3;
+  extractHints(scene);
+  if (docInfoDialog != nullptr) fillDocumentInfo();
+
+  SoCallback *start = new SoCallback;
+  start->setCallback(startTimerCB, this);
+  root->insertChild(start, 0);
+  SoCallback *finish = new SoCallback;
+  finish->setCallback(finishedTimerCB, this);
+  root->addChild(finish);
+
+  if (walkViewer != nullptr) walkViewer->renderCountdown = renderInFrontCountdown;
+  if (examinerViewer != nullptr) examinerViewer->renderCountdown = renderInFrontCountdown;
+  if (!autoClipOff) {
+    if (walkViewer != nullptr) walkViewer->setAutoClippingNoRedraw(TRUE);
+    if (examinerViewer != nullptr) examinerViewer->setAutoClippingNoRedraw(TRUE);
+  }
+  sep->unref();
+}
+
+VrmlSeparator *VrmlViewer::readAll(SoInput *in) {
+  VrmlSeparator *sep = new VrmlSeparator;
+  sep->ref();
+  for (;;) {
+    SoNode *node = nullptr;
+    if (!SoDB::read(in, node)) {
+      if (node != nullptr) {  // read as a node but failed: freed here
+        node->ref();
+        node->unref();
+      }
+      sep->unref();
+      return nullptr;
+    }
+    if (node == nullptr) break;
+    sep->addChild(node);
+  }
+  VrmlSeparator *result = sep;
+  if (sep->getNumChildren() == 1 && sep->getChild(0)->isOfType(VrmlSeparator::getClassTypeId())) {
+    result = static_cast<VrmlSeparator *>(sep->getChild(0));
+    result->ref();
+    sep->unref();
+  }
+  result->unrefNoDelete();
+  return result;
+}
+
+void VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request) {
+  const char *text = fetchErrorText(code);
+  if (text == nullptr || getWidget() == nullptr) return;
+  MyCreateSimpleErrorDialog(getWidget(), "Error", text, request->urlString.getString());
+}
+
+namespace {
+SoCallbackAction::Response expandInlineURL(void *data, SoCallbackAction *, const SoNode *node) {
+  WWWInline *n = const_cast<WWWInline *>(static_cast<const WWWInline *>(node));
+  VRML::expandURLString(*static_cast<const URLInfo *>(data), n->name.getValue(), n->expandedURL);
+  return SoCallbackAction::CONTINUE;
+}
+SoCallbackAction::Response expandTextureURL(void *data, SoCallbackAction *, const SoNode *node) {
+  VrmlTexture2 *n = const_cast<VrmlTexture2 *>(static_cast<const VrmlTexture2 *>(node));
+  VRML::expandURLString(*static_cast<const URLInfo *>(data), n->filename.getValue(), n->expandedURL);
+  return SoCallbackAction::CONTINUE;
+}
+SoCallbackAction::Response expandAnchorURL(void *data, SoCallbackAction *, const SoNode *node) {
+  WWWAnchor *n = const_cast<WWWAnchor *>(static_cast<const WWWAnchor *>(node));
+  VRML::expandURLString(*static_cast<const URLInfo *>(data), n->name.getValue(), n->expandedURL);
+  return SoCallbackAction::CONTINUE;
+}
+}  // namespace
+
+void VrmlViewer::resolveNestedURLs(SoNode *node, const URLInfo &base) {
+  SoCallbackAction action;
+  void *data = const_cast<URLInfo *>(&base);
+  action.addPreCallback(WWWInline::getClassTypeId(), expandInlineURL, data);
+  action.addPreCallback(WWWAnchor::getClassTypeId(), expandAnchorURL, data);
+  action.addPreCallback(VrmlTexture2::getClassTypeId(), expandTextureURL, data);
+  action.apply(node);
+}

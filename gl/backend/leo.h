@@ -1,0 +1,222 @@
+// ZX (LEO) board back end: the board record, the per-drawable record and
+// the board-access rules shared by the back end's modules.
+#ifndef KRVGL_LEO_H
+#define KRVGL_LEO_H
+
+#include <GL/gl.h>
+#include <stdint.h>
+#include <sys/types.h>
+
+#include "glcontext.h"
+
+struct __glFrameStore;
+
+extern "C" {
+
+// One per ZX frame store; allocated zeroed, never freed.
+struct __glLeoBoard {
+    char *fb;                        // start of the mapping: the pixel window
+    volatile uint32_t *lc;           // LC register page
+    volatile uint32_t *pkt_first;    // lc + 0x200
+    volatile uint32_t *pkt_first_end;// lc + 0x300
+    volatile uint32_t *pkt_body;     // lc + 0x200
+    volatile uint32_t *pkt_last;     // lc + 0x300
+    volatile uint32_t *ld;           // LD register page
+    GLint fd;
+    GLint pipe_flushed;
+    GLint max_y;
+    GLint xfer_mode;                 // 0 none, 1 pass-through, 2 vertex transfer
+    GLint cur_pkt_kind;
+    GLint cur_pkt_len;
+    GLubyte dma_busy;
+    GLint geom_state;
+    GLint cur_wmask;
+    GLint cur_planes;
+    GLint cur_alpha;
+    GLint cur_bufsel;
+    GLubyte fast_clear_ok;
+    // The lighting and matrix fields come with the board's lighting.
+    GLint pid;
+    volatile unsigned char *blt_mutex;
+    GLint blt_depth;
+    GLint hints;
+    GLubyte blt_off;
+    GLubyte exact_light;
+    GLubyte vertex_colors;
+    GLubyte setup_pending;
+    GLubyte prim_depth;
+    GLubyte dma_vbuf;
+};
+
+struct __glLeoFcEntry {
+    GLubyte ready;
+    GLint bg_sent;
+    GLint bg_want;
+    GLint clear_val;
+};
+
+// One per drawable bound on a ZX frame store; allocated zeroed.
+struct __glLeoWinInfo {
+    __glLeoBoard *board;
+    GLint wid;
+    GLint qwid;
+    GLint dbl;
+    GLint front_idx;
+    GLint back_idx;
+    GLint bufsel[2];
+    GLint kind;  // 0 RGB24, 1 CI8, 2 overlay
+    GLubyte zbuf;
+    GLubyte use_fc;
+    GLint fcs;
+    __glLeoFcEntry fc[2];
+};
+
+// Hint bits.
+#define LEO_HINT_BLEND 0x0001
+#define LEO_HINT_LIGHT 0x0002
+#define LEO_HINT_WIDE_LINES 0x0004
+#define LEO_HINT_DONT_FLIP_NORMALS 0x0008
+#define LEO_HINT_DISABLE_BLT_LOCK 0x0010
+#define LEO_HINT_DISABLE_FAST_CLEAR 0x0020
+#define LEO_HINT_DISABLE_EXACT_LIGHT 0x0040
+#define LEO_HINT_VERTEX_COLORS 0x0080
+#define LEO_HINT_LEO 0x0100
+#define LEO_HINT_DEPTH 0x0200
+#define LEO_HINT_GEOMETRY 0x0400
+#define LEO_HINT_VECTOR 0x0800
+#define LEO_HINT_TEST_DVMA 0x1000
+#define LEO_HINT_DISABLE_LINE_BLEND 0x2000
+
+// LC register page word offsets (bytes).
+#define LEO_LC_STATUS 0x400
+#define LEO_LC_PASSTHROUGH 0x408
+#define LEO_LC_DMA_DONE 0x410
+#define LEO_LC_PLANE_GROUP 0x414
+#define LEO_LC_PKT_LEN 0x420
+#define LEO_LC_PKT_KIND 0x424
+#define LEO_LC_REG_PREFIX 0x428
+#define LEO_LC_DMA_STATUS 0x800
+#define LC_APSR_SPACE_AVAIL 0x200
+#define LC_DMA_S_RD_DMA_BUSY 0x4
+
+#define LEO_PKT_REG_LEN 0x3000
+#define LEO_PKT_REG_KIND 320
+
+// leo_init.cpp
+GLint __glLeoInitFrameStore(__glFrameStore *fs, GLuint size);
+void __glLeoParseHints(__glLeoBoard *b);
+void __glLeoResetBoard(__glLeoBoard *b);
+
+// leo_util.cpp: transfer rules, waits, BLT lock.
+extern unsigned int __glLeoSpinCounter;
+GLint __glLeoSpinUsec(GLint n);
+void __glLeoWaitDmaDone(__glLeoBoard *b);
+void __glLeoWaitBufferIdle(__glLeoBoard *b);
+void __glLeoWaitSpaceAvail(__glLeoBoard *b);
+void __glLeoFlushPipe(__glLeoBoard *b);
+void __glLeoBltLock(__glLeoBoard *b);
+void __glLeoBltUnlock(__glLeoBoard *b);
+int bltlock(volatile unsigned char *mutex, volatile int32_t *owner, int pid);
+// The vertex-cache rule: flush the cache when it holds vertices.
+void __glLeoFlushCache(void);
+void __glLeoLeaveDma(__glLeoBoard *b);
+void __glLeoPassThrough(__glLeoBoard *b, GLint len, GLint kind, GLboolean regWrite);
+// Writes a packet of n words (after the pass-through entry).
+void __glLeoWritePacket(__glLeoBoard *b, const uint32_t *words, GLint n);
+void __glLeoRegWrite(__glLeoBoard *b, GLint reg, GLuint value);
+// Direct pixel access: the pipe flushed first.
+void __glLeoSyncPixels(__glLeoBoard *b);
+void __glLeoFlush(__glRenderContext *gc);
+void __glLeoFinish(__glRenderContext *gc);
+void __glLeoFinishBoard(__glLeoBoard *b);
+GLint __glLeoGrabQWid(__glLeoBoard *b);
+void __glLeoFreeQWid(__glLeoBoard *b, GLint wid);
+// Fatal window-system failure: DIAG line "<module>: <text>.", then
+// "window system error." and abort.
+[[noreturn]] void __glLeoFatal(const char *module, const char *text);
+[[noreturn]] void __glLeoAssertFailed(const char *module, int line, const char *text);
+// The ZX record and board of the current context's drawable (null
+// without one).
+__glLeoWinInfo *__glLeoCurrentWin(void);
+__glLeoBoard *__glLeoCurrentBoard(void);
+// Locks the current drawable's window for pixel access, bringing its clip
+// rectangles up to date when the window changed.
+void __glLeoLockWindow(void);
+void __glLeoUnlockWindow(void);
+
+// leo_bufs.cpp: drawables and windows.
+struct __glSoftMemory;
+extern GLfloat __glLeoScreenXform[6];
+void __glLeoInitDrawable(__glRenderContext *gc, __glDrawableRecord *dr);
+void __glLeoMakeDrawCurrent(__glRenderContext *gc, __glDrawableRecord *unused, __glDrawableRecord *dr);
+void __glLeoDestroyDrawable(__glRenderContext *gc, __glDrawableRecord *dr);
+// The window-ID table entry of the window's displayed buffer.
+GLint __glLeoWidEntry(const __glLeoWinInfo *w);
+void __glLeoUpdateWindowIdLut(__glLeoWinInfo *w);
+void __glLeoSwapBuffers(__glRenderContext *gc);
+void __glLeoAllocZbuf(__glRenderContext *gc);
+void __glLeoUpdateScreenTransform(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glLeoIdentityScreenTransform(void);
+void __glLeoSetClipRegion(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glLeoApplyViewport(__glRenderContext *gc);
+void __glLeoApplyScissor(__glRenderContext *gc);
+void __glLeoUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb);
+void __glLeoWinUpdate(void);
+void __glLeoUpdateClipAndTransform(__glColorBuffer *cfb);
+
+// leo_clear.cpp: fills, fast clear, logic op.
+extern GLubyte __glnFirstFastClearFlag;
+// Buffer set-up before pixel access or fills: register 162 for the buffer
+// of index `idx`, and 161 (the write mask) when `withMask`.
+void __glLeoBufferSetup(__glLeoBoard *b, const __glLeoWinInfo *w, GLint idx, GLint mask, GLboolean withMask);
+GLint __glLeoGrabFcs(__glLeoWinInfo *w);
+void __glLeoUpdateFcBgColor(__glLeoWinInfo *w);
+void __glLeoUseFastClear(__glRenderContext *gc, GLint value, GLint colour);
+// The fast-clear preparation of a window at bind time.
+void __glLeoPrepareFastClear(__glRenderContext *gc, __glLeoWinInfo *w);
+void __glLeoRealFastClearBuffer(__glColorBuffer *cfb);
+void __glLeoFastClearBuffer(__glColorBuffer *cfb, GLint c1, GLint c2, GLint c3, GLint mask, GLboolean withDepth);
+void __glLeoClearRGB24(__glColorBuffer *cfb);
+void __glLeoClearRGB24Depth(__glColorBuffer *cfb);
+void __glLeoClearCI8(__glColorBuffer *cfb);
+void __glLeoClearCI8Depth(__glColorBuffer *cfb);
+GLint __glLeoRasterOp(GLenum op);
+void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask);
+void __glLeoApplyLogicOp(__glRenderContext *gc);
+
+// leo_pixels.cpp: colour buffers, stores and fetches.
+struct __glFragment;
+void __glLeoStoreRGB24(__glColorBuffer *cfb, const __glFragment *frag);
+void __glLeoStoreCI8(__glColorBuffer *cfb, const __glFragment *frag);
+void __glLeoFetchRGB24(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out);
+void __glLeoFetchCI8(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out);
+void __glLeoPickRGB24Procs(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glLeoPickCI8Procs(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glLeoInitCI8(__glRenderContext *gc, __glColorBuffer *cfb);
+struct __glDDXVisualConfig;
+void __glLeoInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config);
+
+// leo_methods.cpp
+extern GLubyte __glnAccelOffFlag;
+GLboolean __glLeoDepthDisabled(__glRenderContext *gc);
+GLboolean __glLeoFastDepth(__glRenderContext *gc);
+GLboolean __glLeoSlowRender(__glRenderContext *gc);
+GLboolean __glLeoSlowGeometry(__glRenderContext *gc);
+GLboolean __glLeoSlowVector(__glRenderContext *gc);
+GLboolean __glLeoTestHint(__glLeoBoard *b, GLint bit, GLint *answer);
+void __glLeoValidateMethods(__glRenderContext *gc);
+void __glLeoInitMethods(__glRenderContext *gc);
+void __glLeoDisableAcceleration(void);
+void __glLeoEnableAcceleration(void);
+// Tests: forget the cached hint answers.
+void __glLeoResetHintAnswers(void);
+
+// leo_vcache.cpp: the vertex cache's counters (0 until the cache is built).
+extern GLint __glnInFlush;
+extern GLint __glnCachePnts;
+void __glLeoFlushVertexCache(__glRenderContext *gc);
+
+} // extern "C"
+
+#endif

@@ -1,0 +1,195 @@
+#ifndef GLIMMORA_TESTS_GLIMMORAPROGRAM_H
+#define GLIMMORA_TESTS_GLIMMORAPROGRAM_H
+
+// Running the glimmora program from a test and looking at its windows
+// from outside: started by fork/exec with an argument vector (standard
+// output and error into files, HOME and the working directory chosen),
+// windows found by name on the test's Xvfb, pixels read with XGetImage.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace glimmora_program {
+
+inline std::string programPath() { return std::string(GLIMMORA_BINARY_DIR) + "/bin/glimmora"; }
+
+struct Launch {
+  std::vector<std::string> args;
+  std::string outPath = "/dev/null";
+  std::string errPath = "/dev/null";
+  std::string home;          // empty: unchanged
+  std::string workDir;       // empty: unchanged
+  bool noDisplay = false;    // start without DISPLAY
+};
+
+inline pid_t startProgram(const Launch &l) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(l.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(l.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) dup2(out, 1);
+    if (err >= 0) dup2(err, 2);
+    if (!l.home.empty()) setenv("HOME", l.home.c_str(), 1);
+    if (l.noDisplay) unsetenv("DISPLAY");
+    if (!l.workDir.empty() && chdir(l.workDir.c_str()) != 0) _exit(126);
+    std::string path = programPath();
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(path.c_str()));
+    for (const std::string &a : l.args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+inline bool stillRunning(pid_t pid) {
+  int status;
+  return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// Ends a running program by its PID; true when it was still running.
+inline bool stopProgram(pid_t pid) {
+  if (!stillRunning(pid)) return false;
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return true;
+}
+
+// The exit status of a program that ends by itself within the limit, or -1.
+inline int waitForExit(pid_t pid, int seconds) {
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline int ignoreErrors(Display *, XErrorEvent *) { return 0; }
+
+inline std::string windowName(Display *dpy, Window w) {
+  XTextProperty prop;
+  std::string name;
+  if (XGetWMName(dpy, w, &prop) && prop.value != nullptr) {
+    name.assign(reinterpret_cast<char *>(prop.value), prop.nitems);
+    XFree(prop.value);
+  }
+  return name;
+}
+
+inline bool viewable(Display *dpy, Window w, XWindowAttributes *attr) {
+  return XGetWindowAttributes(dpy, w, attr) && attr->map_state == IsViewable;
+}
+
+// The first viewable window below w whose name starts with prefix.
+inline Window findWindow(Display *dpy, Window w, const std::string &prefix, std::string *name) {
+  std::string n = windowName(dpy, w);
+  XWindowAttributes attr;
+  if (!n.empty() && n.compare(0, prefix.size(), prefix) == 0 && viewable(dpy, w, &attr)) {
+    if (name != nullptr) *name = n;
+    return w;
+  }
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  Window found = None;
+  if (XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && found == None; i++) found = findWindow(dpy, children[i], prefix, name);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+// Number of viewable windows below the root whose name is exactly name.
+inline int countWindows(Display *dpy, Window w, const std::string &name) {
+  XWindowAttributes attr;
+  int n = windowName(dpy, w) == name && viewable(dpy, w, &attr) ? 1 : 0;
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; i++) n += countWindows(dpy, children[i], name);
+    if (children) XFree(children);
+  }
+  return n;
+}
+
+// The largest viewable window below top that is clearly smaller than it:
+// the viewer's drawing area inside the main window's form.
+inline Window viewerWindow(Display *dpy, Window top) {
+  XWindowAttributes topAttr;
+  if (!XGetWindowAttributes(dpy, top, &topAttr)) return None;
+  const long limit = static_cast<long>(topAttr.width) * topAttr.height * 95 / 100;
+  Window best = None;
+  long bestArea = 0;
+  std::function<void(Window)> walk = [&](Window w) {
+    Window rootRet, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; i++) {
+      XWindowAttributes a;
+      if (!viewable(dpy, children[i], &a)) continue;
+      long area = static_cast<long>(a.width) * a.height;
+      if (area < limit && area > bestArea) {
+        bestArea = area;
+        best = children[i];
+      }
+      walk(children[i]);
+    }
+    if (children) XFree(children);
+  };
+  walk(top);
+  return best;
+}
+
+// The window's pixels (0xRRGGBB), row by row; empty when unreadable.
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<unsigned long> rgb;
+  unsigned long at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+inline Pixels readPixels(Display *dpy, Window w) {
+  Pixels p;
+  XWindowAttributes attr;
+  if (!XGetWindowAttributes(dpy, w, &attr)) return p;
+  XImage *img = XGetImage(dpy, w, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);
+  if (img == nullptr) return p;
+  p.width = attr.width;
+  p.height = attr.height;
+  p.rgb.resize(static_cast<size_t>(p.width) * p.height);
+  for (int y = 0; y < p.height; y++)
+    for (int x = 0; x < p.width; x++) p.rgb[static_cast<size_t>(y) * p.width + x] = XGetPixel(img, x, y) & 0xFFFFFF;
+  XDestroyImage(img);
+  return p;
+}
+
+// Waits (up to seconds) until a viewable window named with prefix exists.
+inline Window waitForWindow(Display *dpy, const std::string &prefix, std::string *name, pid_t pid, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline && stillRunning(pid)) {
+    Window w = findWindow(dpy, DefaultRootWindow(dpy), prefix, name);
+    if (w != None) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return None;
+}
+
+}  // namespace glimmora_program
+
+#endif

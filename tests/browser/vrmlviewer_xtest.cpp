@@ -1,0 +1,514 @@
+// A VrmlViewer built in the test process: what a world load puts under the
+// common root, the error boxes' texts, the request queue against a
+// loopback HTTP server, viewpoints by URL fragment, history moves and
+// Save As of a compressed world.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BrowserTestSupport.h"
+#include "EventPump.h"
+#include "ScriptedHttpServer.h"
+#include "SoCallback.h"
+#include "SoDirectionalLight.h"
+#include "SoPerspectiveCamera.h"
+#include "SoSwitch.h"
+#include "SoXt.h"
+#include "TestFiles.h"
+#include "VRML.h"
+#include "VrmlTexture2.h"
+#include "VrmlViewer.h"
+#include "WWWAnchor.h"
+#include "ImageFixtures.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
+#include <Xm/Text.h>
+#include <Xm/TextF.h>
+#include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
+
+using glimmora_pump::pumpFor;
+using glimmora_pump::pumpUntil;
+
+namespace {
+
+// The process's one main window, shown on the test's Xvfb.
+VrmlViewer *window() {
+  static VrmlViewer *w = nullptr;
+  if (w == nullptr) {
+    static glimmora_test::TempDir home;
+    setenv("HOME", home.path().c_str(), 1);
+    Widget shell = SoXt::init("glimmora", "Glimmora");
+    initBrowserTests();
+    w = new VrmlViewer(shell, nullptr, TRUE);
+    viewer = w;
+    w->show();
+    SoXt::show(shell);
+    w->preferences.tmpDir = home.path().c_str();
+    w->preferences.httpProxy = "";
+    pumpFor(200);
+  }
+  return w;
+}
+
+bool queueEmpty() { return window()->getRequests().getLength() == 0; }
+
+// Loads a world as the File menu does and waits until it is in place.
+void load(const std::string &path) {
+  window()->loadURLData(path.c_str(), ("file:" + path).c_str());
+  pumpUntil(queueEmpty);
+}
+
+// The text of an XmString, segments joined by newlines.
+std::string textOf(XmString xs) {
+  std::string out;
+  XmStringContext ctx;
+  if (!XmStringInitContext(&ctx, xs)) return out;
+  char *text = nullptr;
+  XmStringCharSet charset = nullptr;
+  XmStringDirection dir;
+  Boolean sep;
+  bool first = true;
+  while (XmStringGetNextSegment(ctx, &text, &charset, &dir, &sep)) {
+    if (!first) out += "\n";
+    first = false;
+    out += text;
+    XtFree(text);
+    if (charset != nullptr) XtFree(charset);
+  }
+  XmStringFreeContext(ctx);
+  return out;
+}
+
+void findDialogs(Widget w, const char *name, std::vector<Widget> &found) {
+  if (w == nullptr || !XtIsWidget(w) || w->core.being_destroyed) return;  // gadgets have no children
+  if (strcmp(XtName(w), name) == 0 && XtIsManaged(w) && XmIsMessageBox(w)) found.push_back(w);
+  WidgetList children = nullptr, popups = nullptr;
+  Cardinal count = 0, numPopups = 0;
+  if (XtIsComposite(w)) {
+    children = reinterpret_cast<CompositeWidget>(w)->composite.children;
+    count = reinterpret_cast<CompositeWidget>(w)->composite.num_children;
+  }
+  for (Cardinal i = 0; children != nullptr && i < count; i++) findDialogs(children[i], name, found);
+  popups = w->core.popup_list;
+  numPopups = w->core.num_popups;
+  for (Cardinal i = 0; i < numPopups; i++) findDialogs(popups[i], name, found);
+}
+
+struct Box {
+  std::string title, message;
+};
+
+// The open error boxes (title and message), which are then closed.
+std::vector<Box> takeErrorBoxes() {
+  pumpFor(50);
+  std::vector<Widget> found;
+  findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
+  std::vector<Box> boxes;
+  for (Widget d : found) {
+    XmString title = nullptr, message = nullptr;
+    XtVaGetValues(d, XmNdialogTitle, &title, XmNmessageString, &message, nullptr);
+    boxes.push_back({textOf(title), textOf(message)});
+    XmStringFree(title);
+    XmStringFree(message);
+    XtDestroyWidget(XtParent(d));
+  }
+  pumpFor(20);
+  return boxes;
+}
+
+std::string gzipped(const std::string &text) {
+  glimmora_test::TempDir tmp;
+  std::string path = tmp.file("z.gz");
+  gzFile g = gzopen(path.c_str(), "wb");
+  gzwrite(g, text.data(), static_cast<unsigned>(text.size()));
+  gzclose(g);
+  return glimmora_test::readFile(path);
+}
+
+const char kCamerasWorld[] =
+    "#VRML V1.0 ascii\n"
+    "Separator {\n"
+    "  DEF Cameras Switch { whichChild -1\n"
+    "    PerspectiveCamera { position 0 0 10 }\n"
+    "    PerspectiveCamera { position 0 0 20 }\n"
+    "    PerspectiveCamera { position 0 0 30 }\n"
+    "  }\n"
+    "%INLINES%"
+    "  Cube {}\n"
+    "}\n";
+
+class Viewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window();
+    // Other tests of this program set the nodes' hooks to their own.
+    WWWAnchor::setFetchURLCallBack(VrmlViewer::fetchAnchorURL, window());
+    WWWInline::setFetchURLCallBack(VrmlViewer::fetchInlineURL, window());
+    VrmlTexture2::setFetchURLCallBack(VrmlViewer::fetchTextureURL, window());
+    takeErrorBoxes();
+  }
+  glimmora_test::TempDir tmp;
+};
+
+}  // namespace
+
+TEST_F(Viewer, WorldLoadBuildsTheRootAroundTheWorld) {
+  struct Case {
+    std::string body;
+    bool camera, headlight;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"Separator { DEF BackgroundColor Info { string \"0 0 1\" } LightModel { model BASE_COLOR }"
+       " Material { diffuseColor 1 0 0 } Cube {} }",
+       true, false, "Glimmora: w.wrl (Walk Viewer)"},
+      {"Separator { DEF Title Info { string \"Hall\" } DirectionalLight {} Cube {} }", true, false,
+       "Glimmora: Hall (Walk Viewer)"},
+      {"Separator { LightModel { model PHONG } PerspectiveCamera {} Cube {} }", false, true,
+       "Glimmora: w.wrl (Walk Viewer)"},
+      {"DEF Exhibit Separator { Cube {} }", true, true, "Glimmora: w.wrl (Examiner Viewer)"},
+      {"DEF walk Separator { Cube {} }", true, true, "Glimmora: w.wrl (Walk Viewer)"},
+      {"DEF walk Separator { DEF Viewer Info { string \"examiner\" } Cube {} }", true, true,
+       "Glimmora: w.wrl (Examiner Viewer)"},
+      // "Walk" is no viewer hint (lower case only): the top node's name decides.
+      {"DEF Exhibit Separator { DEF Viewer Info { string \"Walk\" } Cube {} }", true, true,
+       "Glimmora: w.wrl (Examiner Viewer)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string path = tmp.file("w.wrl");
+    ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\n" + c.body + "\n"));
+    load(path);
+    VrmlViewer *w = window();
+    VrmlSeparator *root = w->getRoot();
+    ASSERT_NE(w->getScene(), nullptr);
+    std::vector<SoNode *> expect;
+    expect.push_back(nullptr);  // start callback
+    if (c.headlight) expect.push_back(w->getHeadlight());
+    if (c.camera) expect.push_back(nullptr);  // the made camera
+    expect.push_back(w->getScene());
+    expect.push_back(nullptr);  // finish callback
+    ASSERT_EQ(root->getNumChildren(), static_cast<int>(expect.size()));
+    EXPECT_TRUE(root->getChild(0)->isOfType(SoCallback::getClassTypeId()));
+    EXPECT_TRUE(root->getChild(root->getNumChildren() - 1)->isOfType(SoCallback::getClassTypeId()));
+    for (size_t i = 1; i + 1 < expect.size(); i++)
+      if (expect[i] != nullptr) EXPECT_EQ(root->getChild(static_cast<int>(i)), expect[i]) << i;
+    if (c.camera)
+      EXPECT_TRUE(root->getChild(c.headlight ? 2 : 1)->isOfType(SoPerspectiveCamera::getClassTypeId()));
+    EXPECT_EQ(w->isHeadlightOn() != 0, c.headlight);
+    EXPECT_STREQ(w->getTitle(), c.title.c_str());
+    EXPECT_STREQ(VRML::currentURL.url.getString(), ("file:" + path).c_str());
+    EXPECT_TRUE(takeErrorBoxes().empty());
+  }
+  EXPECT_EQ(window()->getBackgroundColor(), SbColor(0, 0, 0));  // no hint in the last world
+}
+
+TEST_F(Viewer, HeadlightTogglesBackToTheSameRoot) {
+  const std::string path = tmp.file("w.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"));
+  load(path);
+  VrmlSeparator *root = window()->getRoot();
+  const int before = root->getNumChildren();
+  const int on = window()->isHeadlightOn();
+  window()->setHeadlightOn(!on);
+  window()->setHeadlightOn(on);
+  EXPECT_EQ(root->getNumChildren(), before);
+  EXPECT_EQ(window()->isHeadlightOn(), on);
+  const float speed = window()->getWalkViewer()->getMotionSpeed();
+  window()->multiplyMotionSpeed(0.0f);  // 0 and 1 change nothing
+  window()->multiplyMotionSpeed(1.0f);
+  EXPECT_FLOAT_EQ(window()->getWalkViewer()->getMotionSpeed(), speed);
+  window()->multiplyMotionSpeed(5.0f);
+  EXPECT_FLOAT_EQ(window()->getWalkViewer()->getMotionSpeed(), speed * 5.0f);
+  window()->resetMotionSpeed();
+  EXPECT_FLOAT_EQ(window()->getWalkViewer()->getMotionSpeed(), speed);
+}
+
+TEST_F(Viewer, FailedWorldsShowTheirErrorBox) {
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("notes.wrl"), "this is not a world\n"));
+  struct Case {
+    std::string file, url, text;
+  };
+  const Case cases[] = {
+      {"", "http://127.0.0.1:1/x.wrl", "Could not connect to server, cannot transfer data."},
+      {tmp.file("missing.wrl"), "file:" + tmp.file("missing.wrl"),
+       "Could not find or open file, cannot transfer data."},
+      {tmp.file("notes.wrl"), "file:" + tmp.file("notes.wrl"), "File does not contain valid VRML data."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.url);
+    window()->loadURLData(c.file.empty() ? nullptr : c.file.c_str(), c.url.c_str());
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    std::vector<Box> boxes = takeErrorBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].message, c.text + "\n" + c.url);
+    EXPECT_EQ(window()->getScene(), nullptr);  // the old world is gone
+    // The failed URL stays the current one and names the empty window.
+    const std::string file = c.url.substr(c.url.rfind('/') + 1);
+    EXPECT_EQ(std::string(window()->getTitle()), "Glimmora: " + file + " (Walk Viewer)");
+  }
+}
+
+TEST_F(Viewer, InlinesAreFetchedOneAfterAnotherAndFragmentsChangeTheView) {
+  std::string inlines;
+  std::map<std::string, std::string> routes;
+  for (int i = 0; i < 10; i++) {
+    inlines += "  WWWInline { name \"i" + std::to_string(i) + ".wrl\" }\n";
+    routes["/i" + std::to_string(i) + ".wrl"] =
+        ScriptedHttpServer::world("#VRML V1.0 ascii\nSeparator { Sphere { radius 0." + std::to_string(i) + " } }\n");
+  }
+  std::string world = kCamerasWorld;
+  world.replace(world.find("%INLINES%"), 9, inlines);
+  routes["/w.wrl"] = ScriptedHttpServer::world(world);
+  ScriptedHttpServer server({}, tmp.file("log"), routes);
+
+  window()->loadURLData(nullptr, server.url("/w.wrl").c_str());
+  auto requestCount = [&] {
+    std::string log = server.requests();
+    size_t n = 0;
+    for (size_t at = log.find("GET "); at != std::string::npos; at = log.find("GET ", at + 1)) n++;
+    return n;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return requestCount() >= 11 && queueEmpty(); }, 60)) << server.requests();
+  pumpFor(200);
+  std::string expected = "GET /w.wrl HTTP/1.0\r\n\r\n";
+  for (int i = 0; i < 10; i++) expected += "GET /i" + std::to_string(i) + ".wrl HTTP/1.0\r\n\r\n";
+  EXPECT_EQ(server.requests(), expected);  // in order, never two at once ("OVERLAP")
+  EXPECT_TRUE(takeErrorBoxes().empty());
+
+  // The "Cameras" switch's unnamed cameras got their view names.
+  SoSwitch *cameras = static_cast<SoSwitch *>(SoNode::getByName("Cameras"));
+  ASSERT_NE(cameras, nullptr);
+  EXPECT_EQ(cameras->getChild(0)->getName(), "Entry_View");
+  EXPECT_EQ(cameras->getChild(1)->getName(), "View_1");
+  EXPECT_EQ(cameras->getChild(2)->getName(), "View_2");
+  EXPECT_EQ(window()->getCurrentViewer()->getCamera(), cameras->getChild(0));
+
+  window()->fetchURL(SbString((server.url("/w.wrl") + "#View_2").c_str()));
+  EXPECT_TRUE(queueEmpty());
+  pumpFor(300);
+  EXPECT_EQ(requestCount(), 11u);  // no request
+  EXPECT_EQ(cameras->whichChild.getValue(), 2);
+  EXPECT_EQ(window()->vistaPoints.getChosenCamera(), cameras->getChild(2));
+  EXPECT_EQ(window()->getCurrentViewer()->getCamera(), cameras->getChild(2));
+}
+
+TEST_F(Viewer, AnotherDocumentIsFetchedEvenWhenItsNameStartsTheSame) {
+  const std::string w = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
+  ScriptedHttpServer server({}, tmp.file("log"),
+                            {{"/w.wrl.gz", ScriptedHttpServer::world(w)}, {"/w.wrl", ScriptedHttpServer::world(w)}});
+  struct Case {
+    std::string current, asked, fetched;
+  };
+  const Case cases[] = {
+      {"/w.wrl.gz", "/w.wrl#V", "GET /w.wrl HTTP/1.0"},
+      {"/w.wrl", "/w.wrl?1,2,3", "GET /w.wrl?1,2,3 HTTP/1.0"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.asked);
+    window()->loadURLData(nullptr, server.url(c.current).c_str());
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    const size_t before = server.requests().size();
+    window()->fetchURL(SbString(server.url(c.asked).c_str()));
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    EXPECT_EQ(server.requests().substr(before).find(c.fetched), 0u) << server.requests();
+    takeErrorBoxes();
+  }
+}
+
+TEST_F(Viewer, GoingBackTwiceThenVisitingDropsTheForwardWorlds) {
+  const int start = window()->history.getNumEntries();
+  std::vector<std::string> urls;
+  for (int i = 1; i <= 4; i++) {
+    std::string path = tmp.file("W" + std::to_string(i) + ".wrl");
+    ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"));
+    urls.push_back("file:" + path);
+  }
+  load(tmp.file("W1.wrl"));
+  load(tmp.file("W2.wrl"));
+  load(tmp.file("W3.wrl"));
+  window()->goBack();
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  window()->goBack();
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  EXPECT_STREQ(VRML::currentURL.url.getString(), urls[0].c_str());
+  load(tmp.file("W4.wrl"));
+  VrmlHistory &h = window()->history;
+  ASSERT_EQ(h.getNumEntries(), start + 2);
+  EXPECT_STREQ(h.getEntry(start)->location.getString(), urls[0].c_str());
+  EXPECT_STREQ(h.getEntry(start + 1)->location.getString(), urls[3].c_str());
+  EXPECT_EQ(h.getCurrentIndex(), start + 1);
+}
+
+TEST_F(Viewer, SaveAsWritesTheDecodedSourceByteForByte) {
+  const std::string text = "#VRML V1.0 ascii\n# kept as read\nSeparator {\n  Cube { width 3 }\n}\n";
+  const std::string path = tmp.file("w.wrl.gz");
+  ASSERT_TRUE(glimmora_test::writeFile(path, gzipped(text)));
+  load(path);
+  ASSERT_NE(window()->getScene(), nullptr);
+  const std::string out = tmp.file("saved.wrl");
+  EXPECT_TRUE(window()->writeFile(out.c_str()));
+  EXPECT_EQ(glimmora_test::readFile(out), text);
+
+  // A place that cannot be written: the box names the path and the system's reason.
+  const std::string bad = tmp.file("no/such/dir/x.wrl");
+  EXPECT_FALSE(window()->writeFile(bad.c_str()));
+  std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "File Error Dialog");
+  EXPECT_EQ(boxes[0].message, "Error creating file: " + bad + "\nNo such file or directory");
+}
+
+namespace {
+// The managed dialogs called name, which the caller closes.
+std::vector<Widget> dialogs(const char *name) {
+  pumpFor(30);
+  std::vector<Widget> found;
+  findDialogs(SoXt::getTopLevelWidget(), name, found);
+  return found;
+}
+
+std::string fieldText(Widget dialog, const char *name) {
+  Widget w = XtNameToWidget(dialog, (std::string("*") + name).c_str());
+  if (w == nullptr) return "<missing>";
+  char *t = XmIsTextField(w) ? XmTextFieldGetString(w) : XmTextGetString(w);
+  std::string s = t != nullptr ? t : "";
+  XtFree(t);
+  return s;
+}
+
+std::string titleOf(Widget dialog) {
+  XmString t = nullptr;
+  XtVaGetValues(dialog, XmNdialogTitle, &t, nullptr);
+  std::string s = textOf(t);
+  XmStringFree(t);
+  return s;
+}
+
+void closeAll(const std::vector<Widget> &ds) {
+  for (Widget d : ds) XtDestroyWidget(XtParent(d));
+  pumpFor(20);
+}
+}  // namespace
+
+TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
+  const std::string path = tmp.file("hall.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
+                                             "  DEF Title Info { string \"Hall\" }\n"
+                                             "  DEF SceneInfo Info { string \"A hall of cubes\" }\n"
+                                             "  Cube {}\n}\n"));
+  load(path);
+  const std::string url = "file:" + path;
+
+  window()->getLocation();
+  std::vector<Widget> open = dialogs("Open Location");
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(titleOf(open[0]), "Glimmora: Open Location");
+  EXPECT_EQ(fieldText(open[0], "LocationText"), url);  // starts with the current world
+  closeAll(open);
+
+  window()->fillDocumentInfo();
+  XtManageChild(window()->showDocumentInfo());
+  std::vector<Widget> info = dialogs("Doc Info");
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(titleOf(info[0]), "Glimmora: Document Information");
+  EXPECT_EQ(fieldText(info[0], "Titletext"), "Hall");
+  EXPECT_EQ(fieldText(info[0], "LocationText"), url);
+  EXPECT_EQ(fieldText(info[0], "Information"), "A hall of cubes");
+  XtUnmanageChild(info[0]);
+
+  window()->createHistoryView();
+  window()->createHistoryView();  // each is a dialog of its own
+  std::vector<Widget> views = dialogs("ViewHistory");
+  ASSERT_EQ(views.size(), 2u);
+  Widget list = XtNameToWidget(views[0], "*history");
+  ASSERT_NE(list, nullptr);
+  int count = 0;
+  XmStringTable items = nullptr;
+  XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
+  EXPECT_EQ(count, window()->history.getNumEntries());
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(textOf(items[0]), "Hall     " + url);  // newest first
+  closeAll(views);
+
+  window()->createSourceView();
+  std::vector<Widget> source = dialogs("View Source");
+  ASSERT_EQ(source.size(), 1u);
+  EXPECT_EQ(fieldText(source[0], "VRML Ascii"), glimmora_test::readFile(path));
+  closeAll(source);
+
+  window()->getAboutGlimmora();
+  window()->getAboutKRV();
+  std::vector<Widget> about = dialogs("About Glimmora");
+  std::vector<Widget> krv = dialogs("About KRV");
+  ASSERT_EQ(about.size(), 1u);
+  ASSERT_EQ(krv.size(), 1u);
+  EXPECT_EQ(titleOf(about[0]), "Glimmora: About Glimmora");
+  EXPECT_EQ(titleOf(krv[0]), "Glimmora: About KRV");
+  closeAll(about);
+  closeAll(krv);
+}
+
+TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
+  ASSERT_TRUE(writeRgb(tmp.file("red.rgb"), 2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
+  const std::string path = tmp.file("textures.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
+                                             "  Separator { DEF Red Texture2 { filename \"red.rgb\" } Cube {} }\n"
+                                             "  Separator { Texture2 { filename \"gone1.rgb\" } Cube {} }\n"
+                                             "  Separator { Texture2 { filename \"gone2.rgb\" } Cube {} }\n"
+                                             "}\n"));
+  load(path);
+  VrmlTexture2 *red = static_cast<VrmlTexture2 *>(SoNode::getByName("Red"));
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(std::string(red->expandedURL.getString()), "file:" + tmp.file("red.rgb"));
+  SbVec2s size;
+  int nc = 0;
+  ASSERT_TRUE(pumpUntil([&] {
+    red->image.getValue(size, nc);
+    return nc == 3 && queueEmpty();
+  }));
+  EXPECT_EQ(size, SbVec2s(2, 2));
+  const unsigned char *pixels = red->image.getValue(size, nc);
+  EXPECT_EQ(pixels[0], 255);
+  EXPECT_EQ(pixels[1], 0);
+  pumpFor(200);
+  std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].message,
+            "Could not find or open file, cannot transfer data.\nfile:" + tmp.file("gone1.rgb"));
+}
+
+TEST_F(Viewer, HintsTakeTheFirstValueAndCachingStopsAboveTheCamera) {
+  const std::string path = tmp.file("w.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
+                                             "  DEF BackgroundColor Info { string \"0 1\" }\n"
+                                             "  DEF BackgroundColor Info { string \"1 1 1\" }\n"
+                                             "  DEF Notes Info { string \"plain words\" }\n"
+                                             "  DEF Side Separator { Cube {} }\n"
+                                             "  DEF Outer Separator { DEF Inner Separator { PerspectiveCamera {} } Cube {} }\n"
+                                             "  DEF Fixed Separator { renderCaching ON PerspectiveCamera {} }\n"
+                                             "}\n"));
+  load(path);
+  VrmlViewer *w = window();
+  EXPECT_EQ(w->getBackgroundColor(), SbColor(0, 1, 0));  // the first, missing numbers 0
+  EXPECT_STREQ(w->getSceneInfo().getString(), "plain words");  // the first plain Info
+  auto caching = [](const char *name) {
+    return static_cast<SoSeparator *>(SoNode::getByName(name))->renderCaching.getValue();
+  };
+  EXPECT_EQ(caching("Outer"), SoSeparator::OFF);
+  EXPECT_EQ(caching("Inner"), SoSeparator::OFF);
+  EXPECT_EQ(caching("Side"), SoSeparator::AUTO);
+  EXPECT_EQ(caching("Fixed"), SoSeparator::ON);  // an explicit value stays
+  EXPECT_EQ(w->getScene()->renderCaching.getValue(), SoSeparator::OFF);
+  // The second camera is no viewpoint; the viewer shows the first.
+  EXPECT_EQ(w->vistaPoints.getNumCameras(), 1);
+  SoSeparator *inner = static_cast<SoSeparator *>(SoNode::getByName("Inner"));
+  EXPECT_EQ(w->getCurrentViewer()->getCamera(), inner->getChild(0));
+}

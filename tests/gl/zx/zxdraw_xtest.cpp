@@ -1,0 +1,85 @@
+// A direct context on the board, through GL: clears and a swap reach the
+// board as fast clear, fill and background-colour requests; a triangle
+// drawn by the generic rasteriser lands in the board's pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ZxRun.h"
+
+TEST(ZXDraw, ClearsSwapsAndTrianglesOfADirectContextReachTheBoard)
+{
+    const std::string file = zxtest::tempFile();
+    zxtest::Result r =
+        zxtest::run({ZX_DRAW_PROGRAM}, {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find("direct 1\n"), std::string::npos);
+    // Inside the triangle red, elsewhere the clear colour: read back from
+    // the back buffer, and shown by the window after the swap.
+    for (const char *line : {"pixel 2 2: 255 0 0\n", "pixel 60 30: 255 0 0\n", "pixel 195 95: 64 128 191\n",
+                             "pixel 150 80: 64 128 191\n", "shown 2 2: ff0000\n", "shown 60 30: ff0000\n",
+                             "shown 195 95: 4080bf\n", "shown 150 80: 4080bf\n"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    }
+    std::vector<std::string> packets, bg;
+    for (const std::string &l : trace) {
+        if (l.rfind("PKT 40 ", 0) == 0) {
+            packets.push_back(l);
+        }
+        if (l.rfind("IOCTL FB_FCBGC_PUT", 0) == 0) {
+            bg.push_back(l);
+        }
+    }
+    // The colour-and-depth clear: one trigger; the colour-only clear: one
+    // fill without depth.
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0], "PKT 40 5000 20 4 EFF 0 14000000 20000000");
+    EXPECT_EQ(packets[1].rfind("PKT 40 17000 20 16 9FF ", 0), 0u);
+    EXPECT_NE(packets[1].find(" 3FFFFFC0 10000000 20000000 2FC00000 "), std::string::npos);
+    // By the end of the swap the displayed bank's background colour.
+    ASSERT_EQ(bg.size(), 1u);
+    EXPECT_EQ(bg[0].substr(bg[0].size() - 7), " BF8040");
+}
+
+TEST(ZXDraw, FixedSceneAfterASwapMatchesTheXImageBackEnd)
+{
+    // Before the swap both show the untouched front buffer.
+    const zxtest::Result ximageFront = zxtest::run({ZX_SCENE_PROGRAM, "finish"}, {"KRV_OGL_HINT=LEO"});
+    const zxtest::Result boardFront =
+        zxtest::run({ZX_SCENE_PROGRAM, "finish"}, {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO"});
+    ASSERT_TRUE(boardFront.exited(0)) << boardFront.err;
+    EXPECT_EQ(boardFront.out, ximageFront.out);
+    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "double"}, {"KRV_OGL_HINT=LEO"});
+    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "double"}, {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO"});
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // The scene shows: clear colour, the flat grey, the colour-masked white
+    // (red and blue only), the scissored green and the GL_GREATER white.
+    for (const char *colour : {"4080bf", "7f7f7f", "ff80ff", "00ff00", "ffffff"}) {
+        EXPECT_NE(ximage.out.find(colour), std::string::npos) << colour;
+    }
+    EXPECT_EQ(board.out, ximage.out);
+}
+
+TEST(ZXDraw, ColourIndexWindowOnTheEightBitScreenSwapsByWindowIdEntry)
+{
+    const std::string file = zxtest::tempFile();
+    zxtest::Result r = zxtest::run({ZX_DRAW_PROGRAM, "ci"}, {"GLIMMORA_ZX_BOARD=1", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find("direct 1\n"), std::string::npos);
+    EXPECT_NE(r.out.find("shown 3\n"), std::string::npos) << r.out;  // the cleared index after the swap
+    std::vector<std::string> entries;
+    for (const std::string &l : trace) {
+        if (l.rfind("IOCTL FBIO_WID_PUT", 0) == 0) {
+            entries.push_back(l.substr(l.rfind(' ') + 1));
+        }
+    }
+    // Before the first swap, after it, after the second.
+    EXPECT_EQ(entries, (std::vector<std::string>{"200", "300", "200"}));
+}
