@@ -468,36 +468,22 @@ SbBool SoInput::canReadBinaryItems(int64_t count, int bytesEach) const {
 // ---------------------------------------------------------------------------
 
 SbBool SoInput::getRaw(char &c) {
+  auto result = [&](bool got, char value) {
+    c = got ? value : EOF_CHAR;
+    lastGetFailed = got ? FALSE : TRUE;
+    return got ? TRUE : FALSE;
+  };
   if (fromBuffer()) {
-    if (curFile->curBuf >= curFile->buffer + curFile->bufSize) {
-      c = EOF_CHAR;
-      lastGetFailed = TRUE;
-      return FALSE;
-    }
-    c = *curFile->curBuf++;
-    lastGetFailed = FALSE;
-    return TRUE;
+    const bool got = curFile->curBuf < curFile->buffer + curFile->bufSize;
+    return result(got, got ? *curFile->curBuf++ : EOF_CHAR);
   }
   if (curFile->block != nullptr) {
-    if (curFile->blockCur == curFile->blockEnd && !refillBlock(curFile)) {
-      c = EOF_CHAR;
-      lastGetFailed = TRUE;
-      return FALSE;
-    }
-    c = *curFile->blockCur++;
-    lastGetFailed = FALSE;
-    return TRUE;
+    const bool got = curFile->blockCur < curFile->blockEnd || refillBlock(curFile);
+    return result(got, got ? *curFile->blockCur++ : EOF_CHAR);
   }
   // The process reads its streams from one thread: no stream locking.
   int i = (curFile->fp != nullptr) ? getc_unlocked(curFile->fp) : EOF;
-  if (i == EOF) {
-    c = EOF_CHAR;
-    lastGetFailed = TRUE;
-    return FALSE;
-  }
-  c = static_cast<char>(i);
-  lastGetFailed = FALSE;
-  return TRUE;
+  return result(i != EOF, static_cast<char>(i));
 }
 
 void SoInput::putBackRaw(char c) {
