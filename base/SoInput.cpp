@@ -54,10 +54,46 @@ SbPList &dirList() {
   return const_cast<SbPList &>(SoInput::getDirectories());
 }
 
+const size_t FILE_BLOCK = 64 * 1024;
+
+// Gives a regular file its read-ahead block.
+void startBlock(SoInputFile *f) {
+  struct stat st;
+  if (f->fp == nullptr || fstat(fileno(f->fp), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  f->block = static_cast<char *>(malloc(FILE_BLOCK + 1));
+  if (f->block == nullptr) return;  // read a character at a time instead
+  f->block[0] = '\0';
+  f->blockCur = f->blockEnd = f->block + 1;
+}
+
+// Drops the read-ahead; a file the caller handed in is left positioned
+// just after what was read from it, as if it had been read byte by byte.
+void endBlock(SoInputFile *f) {
+  if (f->block == nullptr) return;
+  if (!f->openedHere && f->fp != nullptr && f->blockEnd > f->blockCur) {
+    clearerr(f->fp);
+    fseek(f->fp, -static_cast<long>(f->blockEnd - f->blockCur), SEEK_CUR);
+  }
+  free(f->block);
+  f->block = f->blockCur = f->blockEnd = nullptr;
+}
+
+// Reads the next block; FALSE at the end of the file.
+bool refillBlock(SoInputFile *f) {
+  if (f->blockEnd > f->block + 1) f->block[0] = f->blockEnd[-1];
+  size_t n = fread(f->block + 1, 1, FILE_BLOCK, f->fp);
+  f->blockCur = f->block + 1;
+  f->blockEnd = f->blockCur + n;
+  return n > 0;
+}
+
 }  // namespace
 
 SoInputFile::SoInputFile()
     : fp(nullptr),
+      block(nullptr),
+      blockCur(nullptr),
+      blockEnd(nullptr),
       buffer(nullptr),
       curBuf(nullptr),
       bufSize(0),
@@ -178,6 +214,7 @@ SoInput::~SoInput() {
 
 void SoInput::resetBottom(const char *name, SbBool) {
   SoInputFile *f = curFile;
+  endBlock(f);
   f->name = name;
   f->fullName = name;
   f->fp = nullptr;
@@ -201,12 +238,14 @@ void SoInput::resetBottom(const char *name, SbBool) {
 void SoInput::closeFile() {
   for (int i = files.getLength() - 1; i > 0; i--) {
     SoInputFile *f = static_cast<SoInputFile *>(files[i]);
+    endBlock(f);
     if (f->openedHere && f->fp != nullptr) fclose(f->fp);
     if (!f->borrowedDict) delete f->refDict;
     delete f;
   }
   files.truncate(1);
   curFile = static_cast<SoInputFile *>(files[0]);
+  endBlock(curFile);
   if (curFile->openedHere && curFile->fp != nullptr) fclose(curFile->fp);
   resetBottom("<stdin>", TRUE);
   curFile->fp = stdin;
@@ -215,6 +254,7 @@ void SoInput::closeFile() {
 void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere,
                        SbDict *refDict) {
   SoInputFile *f = curFile;
+  endBlock(f);
   f->name = fileName;
   f->fullName = (fullName != nullptr) ? *fullName : SbString(fileName);
   f->fp = newFP;
@@ -223,6 +263,7 @@ void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, Sb
   f->bufSize = 0;
   f->lineNum = 1;
   f->openedHere = openedHere;
+  startBlock(f);
   f->binary = FALSE;
   f->version = 0.0f;
   f->readHeader = FALSE;
@@ -342,6 +383,7 @@ SbBool SoInput::isTrusted() const { return curFile->trusted; }
 SbBool SoInput::popFile() {
   if (files.getLength() <= 1) return FALSE;
   SoInputFile *f = curFile;
+  endBlock(f);
   if (f->openedHere && f->fp != nullptr) fclose(f->fp);
   if (!f->borrowedDict) delete f->refDict;
   delete f;
@@ -381,7 +423,9 @@ float SoInput::getVersion() {
 
 SbBool SoInput::eof() const {
   if (fromBuffer()) return curFile->curBuf >= curFile->buffer + curFile->bufSize;
-  return curFile->fp == nullptr || feof_unlocked(curFile->fp);
+  if (curFile->fp == nullptr) return TRUE;
+  if (curFile->block != nullptr && curFile->blockCur < curFile->blockEnd) return FALSE;
+  return feof_unlocked(curFile->fp);
 }
 
 void SoInput::getLocationString(SbString &string) const {
@@ -413,6 +457,7 @@ SbBool SoInput::canReadBinaryItems(int64_t count, int bytesEach) const {
   struct stat st;
   if (fstat(fileno(curFile->fp), &st) == 0 && S_ISREG(st.st_mode)) {
     long pos = ftell(curFile->fp);
+    if (pos >= 0 && curFile->block != nullptr) pos -= static_cast<long>(curFile->blockEnd - curFile->blockCur);
     if (pos >= 0) return total <= static_cast<int64_t>(st.st_size) - pos;
   }
   return total <= STREAM_ITEM_CAP;
@@ -423,31 +468,29 @@ SbBool SoInput::canReadBinaryItems(int64_t count, int bytesEach) const {
 // ---------------------------------------------------------------------------
 
 SbBool SoInput::getRaw(char &c) {
+  auto result = [&](bool got, char value) {
+    c = got ? value : EOF_CHAR;
+    lastGetFailed = got ? FALSE : TRUE;
+    return got ? TRUE : FALSE;
+  };
   if (fromBuffer()) {
-    if (curFile->curBuf >= curFile->buffer + curFile->bufSize) {
-      c = EOF_CHAR;
-      lastGetFailed = TRUE;
-      return FALSE;
-    }
-    c = *curFile->curBuf++;
-    lastGetFailed = FALSE;
-    return TRUE;
+    const bool got = curFile->curBuf < curFile->buffer + curFile->bufSize;
+    return result(got, got ? *curFile->curBuf++ : EOF_CHAR);
+  }
+  if (curFile->block != nullptr) {
+    const bool got = curFile->blockCur < curFile->blockEnd || refillBlock(curFile);
+    return result(got, got ? *curFile->blockCur++ : EOF_CHAR);
   }
   // The process reads its streams from one thread: no stream locking.
   int i = (curFile->fp != nullptr) ? getc_unlocked(curFile->fp) : EOF;
-  if (i == EOF) {
-    c = EOF_CHAR;
-    lastGetFailed = TRUE;
-    return FALSE;
-  }
-  c = static_cast<char>(i);
-  lastGetFailed = FALSE;
-  return TRUE;
+  return result(i != EOF, static_cast<char>(i));
 }
 
 void SoInput::putBackRaw(char c) {
   if (fromBuffer()) {
     if (curFile->curBuf > curFile->buffer) curFile->curBuf--;
+  } else if (curFile->block != nullptr) {
+    if (curFile->blockCur > curFile->block) *--curFile->blockCur = c;
   } else if (curFile->fp != nullptr) {
     ungetc(static_cast<unsigned char>(c), curFile->fp);
   }
@@ -541,6 +584,19 @@ SbBool SoInput::get(char &c) {
 SbBool SoInput::skipWhiteSpace() {
   if (!headerIfNeeded()) return FALSE;
 
+  const char **next;
+  const char *end;
+  if (inPlace(next, end)) {
+    const char *p = *next;
+    int lines = 0;
+    while (p < end && isSpaceChar(*p)) lines += *p++ == '\n';
+    *next = p;
+    curFile->lineNum += lines;
+    if (p < end && *p != '#') {
+      lastGetFailed = FALSE;
+      return TRUE;
+    }
+  }
   if (!curFile->binary) {
     char c;
     while (get(c)) {
@@ -585,6 +641,8 @@ void SoInput::putBack(char c) {
   }
   if (fromBuffer()) {
     if (!curFile->binary && curFile->curBuf > curFile->buffer) curFile->curBuf--;
+  } else if (curFile->block != nullptr) {
+    if (curFile->blockCur > curFile->block) *--curFile->blockCur = c;
   } else if (curFile->fp != nullptr) {
     ungetc(static_cast<unsigned char>(c), curFile->fp);
   }
@@ -621,6 +679,18 @@ SbBool SoInput::readBinaryBytes(char *to, size_t n) {
     return TRUE;
   }
   if (curFile->fp == nullptr) return FALSE;
+  if (curFile->block != nullptr) {
+    while (n > 0) {
+      if (curFile->blockCur == curFile->blockEnd && !refillBlock(curFile)) return FALSE;
+      size_t take = static_cast<size_t>(curFile->blockEnd - curFile->blockCur);
+      if (take > n) take = n;
+      memcpy(to, curFile->blockCur, take);
+      curFile->blockCur += take;
+      to += take;
+      n -= take;
+    }
+    return TRUE;
+  }
   return fread(to, 1, n, curFile->fp) == n;
 }
 
@@ -851,7 +921,80 @@ SbBool SoInput::readUnsignedInteger(unsigned long &l) {
   return TRUE;
 }
 
+bool SoInput::inPlace(const char **&next, const char *&end) {
+  if (backBufIndex >= 0 || !curFile->readHeader || !curFile->headerOk || curFile->binary) return false;
+  if (fromBuffer()) {
+    next = &curFile->curBuf;
+    end = curFile->buffer + curFile->bufSize;
+    return true;
+  }
+  if (curFile->block != nullptr) {
+    next = const_cast<const char **>(&curFile->blockCur);
+    end = curFile->blockEnd;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+const char *skipDigits(const char *p, const char *end) {
+  while (p < end && isDigitChar(*p)) p++;
+  return p;
+}
+
+// The end of a real number at `p` by the reader's grammar ([+-] digits
+// [. digits] [(e|E) [+-] digits], at least one mantissa digit), or NULL
+// when there is none, or it may go on past `end`.
+const char *scanReal(const char *p, const char *end) {
+  if (p < end && (*p == '-' || *p == '+')) p++;
+  const char *q = skipDigits(p, end);
+  size_t digits = static_cast<size_t>(q - p);
+  if (q < end && *q == '.') {
+    const char *f = skipDigits(q + 1, end);
+    digits += static_cast<size_t>(f - q - 1);
+    q = f;
+  }
+  if (digits == 0) return nullptr;
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    const char *e = q + 1;
+    if (e < end && (*e == '-' || *e == '+')) e++;
+    const char *x = skipDigits(e, end);
+    if (x == e) return nullptr;
+    q = x;
+  }
+  return q < end ? q : nullptr;
+}
+
+// Converts one number already delimited: locale-free and correctly rounded.
+void convertReal(const char *first, const char *last, double &d) {
+  // from_chars takes no '+' and leaves out-of-range values to strtod.
+  const char *from = *first == '+' ? first + 1 : first;
+  std::from_chars_result r = std::from_chars(from, last, d);
+  if (r.ec != std::errc() || r.ptr != last) {
+    char str[SoInput::MAX_NUMBER_LENGTH + 1];
+    size_t n = static_cast<size_t>(last - first);
+    memcpy(str, first, n);
+    str[n] = '\0';
+    d = strtod_l(str, nullptr, cLocale());
+  }
+}
+
+}  // namespace
+
 SbBool SoInput::readReal(double &d) {
+  // A number wholly in memory is scanned where it lies.
+  const char **next;
+  const char *end;
+  if (inPlace(next, end)) {
+    const char *stop = scanReal(*next, end);
+    if (stop != nullptr && stop - *next <= MAX_NUMBER_LENGTH) {
+      convertReal(*next, stop, d);
+      *next = stop;
+      lastGetFailed = FALSE;
+      return TRUE;
+    }
+  }
   char str[MAX_NUMBER_LENGTH + 1];
   const int room = MAX_NUMBER_LENGTH;
   int pos = 0;
@@ -878,11 +1021,7 @@ SbBool SoInput::readReal(double &d) {
     pos += n;
   }
   str[pos] = '\0';
-  // from_chars is locale-independent and correctly rounded like strtod,
-  // but takes no '+' and leaves out-of-range values to strtod.
-  const char *first = str[0] == '+' ? str + 1 : str;
-  std::from_chars_result r = std::from_chars(first, str + pos, d);
-  if (r.ec != std::errc() || r.ptr != str + pos) d = strtod_l(str, nullptr, cLocale());
+  convertReal(str, str + pos, d);
   return TRUE;
 }
 

@@ -17,6 +17,14 @@ struct SoInputFile {
   SbString name;      // as given, or "<stdin>" and the other fixed texts
   SbString fullName;  // the path it was opened under
   FILE *fp;           // NULL while a memory buffer is read
+  // Read-ahead of a regular file, read from it in blocks: block[0] keeps
+  // the byte before the block (so that the last byte read can be put back
+  // after a refill); the bytes not yet taken are blockCur..blockEnd.  NULL
+  // for streams, which are read a character at a time so that reading never
+  // waits for more than it needs.
+  char *block;
+  char *blockCur;
+  char *blockEnd;
   const char *buffer;
   const char *curBuf;
   size_t bufSize;
@@ -184,6 +192,10 @@ class SoInput {
 
  private:
   SbBool fromBuffer() const { return curFile->buffer != nullptr; }
+  // The bytes of an ASCII source past its header that can be scanned in
+  // place (a memory buffer or a file's read-ahead, nothing put back):
+  // *next is where reading goes on and is moved past what is taken.
+  bool inPlace(const char **&next, const char *&end);
   size_t bytesLeftInBuffer() const {
     return curFile->bufSize - static_cast<size_t>(curFile->curBuf - curFile->buffer);
   }

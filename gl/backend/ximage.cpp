@@ -6,6 +6,9 @@
 // (8-bit pixels, ordered dither) and CI8 (8-bit indices, logic operation);
 // the RGBA formats keep alpha in a software plane of one byte per pixel.
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "framestore.h"
 #include "ximage.h"
@@ -354,8 +358,8 @@ void fillImage(XImage *im, const __glColorBuffer *cfb, const __glXimgDrawable *x
         if constexpr (is24(F)) {
             if (uniform && r.x0 == 0 && r.x1 == im->width && im->bytes_per_line == im->width * 4) {
                 // The rows are contiguous: one fill of every row at once.
-                auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(h - r.y1) * size_t(im->bytes_per_line));
-                std::fill_n(p, size_t(r.y1 - r.y0) * size_t(n), uint32_t(pattern[0][0]));
+                auto *p = reinterpret_cast<GLuint *>(im->data + size_t(h - r.y1) * size_t(im->bytes_per_line));
+                __glFillWords(p, size_t(r.y1 - r.y0) * size_t(n), pattern[0][0]);
                 return;
             }
             for (GLint wy = r.y0; wy < r.y1; wy++) {
@@ -513,6 +517,131 @@ void clearProc(__glColorBuffer *cfb)
 }
 
 // ---------------------------------------------------------------------------
+// Colour span stages for 32-bit images.  A span that lies wholly in one
+// clip rectangle of the drawable and in a directly writable image, with
+// every colour bit written and blending off, is stored in one loop over the
+// row, computing each pixel exactly as the store procedure would; any other
+// span goes through the general stage and the store procedure.
+
+template <bool Smooth, bool Stippled>
+void generalSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLuint *mask)
+{
+    if constexpr (Stippled) {
+        (Smooth ? __glStippleShadeRGBSpan : __glStippleFlatRGBSpan)(cfb, f, sh, w, mask);
+    } else {
+        (Smooth ? __glShadeRGBSpan : __glFlatRGBSpan)(cfb, f, sh, w);
+    }
+}
+
+template <int F, bool Smooth, bool Stippled>
+void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLuint *mask)
+{
+    __glRenderContext *gc = cfb->header.context;
+    __glXimgDrawable *xd = current();
+    const __glClipBox &box = gc->clipBox;
+    if (!xd || w <= 0 || (gc->state.enables.blend && gc->procs.blend) ||
+        (cfb->sourceMask & xd->colorBits) != xd->colorBits || f->y < box.y0 || f->y >= box.y1 ||
+        f->x < box.x0 || f->x + w > box.x1) {
+        generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask);
+        return;
+    }
+    const int idx = imageIndex(gc, cfb, xd);
+    XImage *im = xd->image[idx];
+    const GLint wx = f->x - gc->xOffset, wy = f->y - gc->yOffset;
+    bool inside = false;
+    const __glDrawableRecord *dr = xd->drawable;
+    for (GLint i = dr->clipRectCount - 1; i >= 0 && !inside; i--) {
+        const __glClipRect &r = dr->clipRects[i];
+        inside = wx >= r.x0 && wx + w <= r.x1 && wy >= r.y0 && wy < r.y1;
+    }
+    if (!inside || !im || !direct(im, F) || wx < 0 || wy < 0 || wx + w > im->width || wy >= im->height) {
+        generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask);
+        return;
+    }
+    const GLint row = im->height - 1 - wy;  // X rows count from the top
+    auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(row) * size_t(im->bytes_per_line)) + wx;
+    GLubyte *alpha = nullptr;
+    if constexpr (hasAlphaPlane(F)) {
+        const __glBufferHeader &ap = cfb->alphaHeader;
+        if ((cfb->sourceMask & 0xFF000000u) != 0 && ap.base && row < ap.height && wx + w <= ap.width) {
+            alpha = static_cast<GLubyte *>(ap.base) + size_t(row) * size_t(ap.outerWidth) + size_t(wx);
+        } else if ((cfb->sourceMask & 0xFF000000u) != 0 && ap.base && row < ap.height) {
+            generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask);  // the plane is narrower
+            return;
+        }
+    }
+    const GLint rs = xd->redShift, gs = xd->greenShift, bs = xd->blueShift;
+    const GLint rb = xd->redBits, gb = xd->greenBits, bb = xd->blueBits;
+    __glColor c = f->color;
+    const GLfloat drdx = Smooth ? sh->drdx : 0.0f, dgdx = Smooth ? sh->dgdx : 0.0f;
+    const GLfloat dbdx = Smooth ? sh->dbdx : 0.0f, dadx = Smooth ? sh->dadx : 0.0f;
+    bool any = !Stippled;
+    // The loop for one channel layout: truncLimit(v, 255) without branches
+    // (NaN and values up to 0 give 0), shifts constant in the usual layout.
+    auto loop = [&](auto standard) {
+        auto channel = [](GLfloat v) {
+            const GLfloat x = v > 0.0f ? v : 0.0f;
+            return GLuint(GLint(x < 255.0f ? x : 255.0f));
+        };
+        for (GLint i = 0; i < w; i++) {
+            if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
+                const GLuint r = channel(c.r), g = channel(c.g), b = channel(c.b);
+                if constexpr (decltype(standard)::value) {
+                    p[i] = (r << 16) | (g << 8) | b;
+                } else {
+                    p[i] = (fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs);
+                }
+                if constexpr (hasAlphaPlane(F)) {
+                    if (alpha) {
+                        alpha[i] = GLubyte(channel(c.a));
+                    }
+                }
+                if constexpr (Stippled) {
+                    any = true;
+                }
+            }
+            if constexpr (Smooth) {
+                c.r += drdx;
+                c.g += dgdx;
+                c.b += dbdx;
+                c.a += dadx;
+            }
+        }
+    };
+    if (!Smooth && !Stippled && !alpha) {
+        // One colour for the whole row.
+        const GLuint r = truncLimit(c.r, 255), g = truncLimit(c.g, 255), b = truncLimit(c.b, 255);
+        std::fill_n(p, size_t(w), uint32_t((fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs)));
+    } else if (rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8) {
+        loop(std::true_type{});
+    } else {
+        loop(std::false_type{});
+    }
+    if (any) {
+        xd->dirty[idx] = 1;
+    }
+}
+
+template <int F, bool Smooth>
+void rowSpanUnstippled(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w)
+{
+    rowSpan<F, Smooth, false>(cfb, f, sh, w, nullptr);
+}
+
+// Puts the row stages in place of the general RGB colour stages.
+template <int F>
+void pickRowSpans(__glColorBuffer *cfb)
+{
+    if (cfb->span == __glShadeRGBSpan) {
+        cfb->span = rowSpanUnstippled<F, true>;
+        cfb->stippledSpan = rowSpan<F, true, true>;
+    } else if (cfb->span == __glFlatRGBSpan) {
+        cfb->span = rowSpanUnstippled<F, false>;
+        cfb->stippledSpan = rowSpan<F, false, true>;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Pick procs.
 
 template <int F>
@@ -561,24 +690,228 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
     }
 
     __glPickColorSpanProcs(gc, cfb, F != kCI8);
+    if constexpr (is24(F)) {
+        pickRowSpans<F>(cfb);
+    }
 }
 
 // ---------------------------------------------------------------------------
 
+} // namespace
+
+// Presentation through MIT-SHM.  Where the server offers it and can reach
+// this client's memory, the pixels of each 32-bit image live in a shared
+// segment: the colour buffer is drawn in it and XShmPutImage hands it to the
+// server without sending the pixels.  The buffer's own block stays its owner
+// token (allocated, never touched).  `state` is 0 until the server was
+// asked, 1 when segments can be attached and -1 when this drawable puts its
+// images with XPutImage.
+struct __glXimgShm {
+    GLint state;
+    int completionType;  // event type of ShmCompletion
+    XShmSegmentInfo segment[2];  // per image slot (A, B); shmaddr NULL when none
+    GLint pending;  // a shared put whose completion event is not yet in
+};
+
+namespace {
+
+bool useShm = true;
+
+// Only a client on this host can share memory with the server: a display
+// name with a host part other than "unix" is remote.
+bool displayIsLocal(Display *dpy)
+{
+    const char *name = DisplayString(dpy);
+    const char *colon = name ? std::strrchr(name, ':') : nullptr;
+    if (!colon) {
+        return false;
+    }
+    const size_t host = size_t(colon - name);
+    return host == 0 || (host == 4 && std::strncmp(name, "unix", 4) == 0) ||
+           (host >= 5 && std::strncmp(name + host - 5, "/unix", 5) == 0);  // a socket path
+}
+
+__glXimgShm *shmOf(__glXimgDrawable *xd)
+{
+    if (!xd->shm) {
+        xd->shm = static_cast<__glXimgShm *>(std::calloc(1, sizeof(__glXimgShm)));
+        if (!xd->shm) {
+            return nullptr;
+        }
+        Display *dpy = xd->drawable->display;
+        int major, minor;
+        Bool pixmaps;
+        if (displayIsLocal(dpy) && XShmQueryVersion(dpy, &major, &minor, &pixmaps)) {
+            xd->shm->state = 1;
+            xd->shm->completionType = XShmGetEventBase(dpy) + ShmCompletion;
+        } else {
+            xd->shm->state = -1;
+        }
+    }
+    return xd->shm;
+}
+
+void releaseSegment(Display *dpy, XShmSegmentInfo &seg)
+{
+    if (!seg.shmaddr) {
+        return;
+    }
+    if (dpy) {
+        __glXBeginErrorTrap(dpy);
+        XShmDetach(dpy, &seg);
+        XSync(dpy, False);
+        __glXEndErrorTrap(dpy);
+    }
+    shmdt(seg.shmaddr);
+    seg = XShmSegmentInfo{};
+}
+
+// A segment of `bytes` attached on both sides; false (and the drawable
+// goes on with XPutImage) when the server refuses it.
+bool attachSegment(__glXimgDrawable *xd, XShmSegmentInfo &seg, size_t bytes)
+{
+    Display *dpy = xd->drawable->display;
+    seg = XShmSegmentInfo{};
+    seg.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (seg.shmid < 0) {
+        return false;
+    }
+    void *addr = shmat(seg.shmid, nullptr, 0);
+    if (addr == reinterpret_cast<void *>(-1)) {
+        shmctl(seg.shmid, IPC_RMID, nullptr);
+        seg = XShmSegmentInfo{};
+        return false;
+    }
+    seg.shmaddr = static_cast<char *>(addr);
+    seg.readOnly = False;
+    // A server that cannot reach the segment (another host, another IPC
+    // namespace) refuses the attach: trapped, never the application's.
+    __glXBeginErrorTrap(dpy);
+    const Status attached = XShmAttach(dpy, &seg);
+    XSync(dpy, False);
+    const int err = __glXEndErrorTrap(dpy);
+    // Marked for removal now: it goes once both sides have detached, even
+    // if the program dies.
+    shmctl(seg.shmid, IPC_RMID, nullptr);
+    if (err != 0 || !attached) {
+        __glDprintf("DIAG", "putimage: shared memory refused (error %d), using XPutImage", err);
+        shmdt(addr);
+        seg = XShmSegmentInfo{};
+        xd->shm->state = -1;
+        return false;
+    }
+    return true;
+}
+
+// The image of `slot` over a new shared segment that takes the place of the
+// buffer's pixels; NULL when the drawable cannot share memory or the
+// layouts differ (the caller makes an ordinary image).
+XImage *sharedImage(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorBuffer *cfb)
+{
+    __glDrawableRecord *dr = xd->drawable;
+    __glXimgShm *shm = useShm && xd->format == 0 ? shmOf(xd) : nullptr;
+    if (!shm || shm->state != 1) {
+        return nullptr;
+    }
+    XShmSegmentInfo &seg = shm->segment[slot];
+    XImage *im = XShmCreateImage(dr->display, xd->attributes.visual, unsigned(xd->attributes.depth), ZPixmap, nullptr,
+                                 &seg, unsigned(dr->width), unsigned(dr->height));
+    if (!im) {
+        return nullptr;
+    }
+    // The buffer's rows are contiguous, one element per pixel.
+    const size_t bytes = size_t(im->bytes_per_line) * size_t(im->height);
+    if (im->bytes_per_line != dr->width * mem->elementSize || bytes != mem->size ||
+        im->byte_order != hostByteOrder() || !attachSegment(xd, seg, bytes)) {
+        XDestroyImage(im);
+        return nullptr;
+    }
+    im->data = seg.shmaddr;
+    mem->base = cfb->header.base = seg.shmaddr;
+    return im;
+}
+
+// Drops the shared segment of `slot`; the buffer goes back to its own block.
+void dropSegment(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorBuffer *cfb)
+{
+    if (!xd->shm || !xd->shm->segment[slot].shmaddr) {
+        return;
+    }
+    const void *addr = xd->shm->segment[slot].shmaddr;
+    if (mem && mem->base == addr) {
+        mem->base = mem->allocation;
+    }
+    if (cfb && cfb->header.base == addr) {
+        cfb->header.base = cfb->header.allocation;
+    }
+    releaseSegment(xd->drawable->display, xd->shm->segment[slot]);
+}
+
+struct CompletionMatch {
+    int type;
+    Drawable drawable;
+};
+
+Bool isCompletion(Display *, XEvent *ev, XPointer arg)
+{
+    const auto *m = reinterpret_cast<const CompletionMatch *>(arg);
+    return ev->type == m->type && reinterpret_cast<XShmCompletionEvent *>(ev)->drawable == m->drawable;
+}
+
+// Takes the completion event of the last shared put out of the queue (the
+// application never sees it).  The caller has synchronised with the server,
+// so an event that is due is already in.
+void takeCompletion(__glXimgDrawable *xd)
+{
+    CompletionMatch m{xd->shm->completionType, xd->drawable->drawable};
+    XEvent ev;
+    if (XCheckIfEvent(xd->drawable->display, &ev, isCompletion, reinterpret_cast<XPointer>(&m))) {
+        xd->shm->pending = 0;
+    }
+}
+
 // The window may be gone (the application destroyed it mid-frame): the
 // error is trapped, nothing is drawn and the program goes on. Errors of the
-// application's earlier requests still reach its own handler.
+// application's earlier requests still reach its own handler.  A shared
+// image is drawn into again only after the server reported its put
+// complete.
 void putImage(__glXimgDrawable *xd, XImage *im)
 {
     __glDrawableRecord *dr = xd->drawable;
     if (!im || !xd->gc) {
         return;
     }
+    bool shared = false;
+    if (useShm && xd->shm) {
+        for (const XShmSegmentInfo &seg : xd->shm->segment) {
+            shared = shared || (seg.shmaddr && im->data == seg.shmaddr);
+        }
+    }
     __glXBeginReplyTrap(dr->display);
-    XPutImage(dr->display, dr->drawable, xd->gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height));
+    if (shared) {
+        XShmPutImage(dr->display, dr->drawable, xd->gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height),
+                     True);
+        xd->shm->pending = 1;
+    } else {
+        XPutImage(dr->display, dr->drawable, xd->gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height));
+    }
     XSync(dr->display, False);
     if (__glXEndReplyTrap(dr->display) != 0) {
         __glDprintf("DIAG", "putimage: drawable %lx is gone", static_cast<unsigned long>(dr->drawable));
+        if (shared) {
+            xd->shm->pending = 0;  // no completion follows a failed put
+        }
+    }
+    if (shared && xd->shm->pending) {
+        takeCompletion(xd);
+        if (xd->shm->pending) {
+            // Not in yet (a server that reads the segment later): waited
+            // for, as nothing may write the image before.
+            CompletionMatch m{xd->shm->completionType, dr->drawable};
+            XEvent ev;
+            XIfEvent(dr->display, &ev, isCompletion, reinterpret_cast<XPointer>(&m));
+            xd->shm->pending = 0;
+        }
     }
 }
 
@@ -930,7 +1263,13 @@ void __glXimgInitMethods(__glRenderContext *gc)
 }
 
 void __glXimgApplyScissor(__glRenderContext *) {}
-void __glXimgApplyViewport(__glRenderContext *) {}
+void __glXimgApplyViewport(__glRenderContext *)
+{
+    // An application answers a resize with glViewport.
+    if (__glXimgDrawable *xd = current()) {
+        xd->sizeKnown = 0;
+    }
+}
 void __glXimgUpdateScreenTransform(__glRenderContext *) {}
 
 void __glXimgPickMethods(__glRenderContext *gc)
@@ -955,6 +1294,13 @@ void __glXimgDestroyDrawable(__glDrawableRecord *dr)
     }
     dropImage(xd->image[0]);
     dropImage(xd->image[1]);
+    if (xd->shm) {
+        for (XShmSegmentInfo &seg : xd->shm->segment) {
+            releaseSegment(dr->display, seg);
+        }
+        std::free(xd->shm);
+        xd->shm = nullptr;
+    }
     if (xd->gc && dr->display) {
         XFreeGC(dr->display, xd->gc);
     }
@@ -1043,7 +1389,17 @@ void __glXimgSetLayout(__glDrawableRecord *dr, Visual *visual, GLint depth)
     }
 }
 
-void __glXimgMakeDrawCurrent(__glDrawableRecord *, __glDrawableRecord *) {}
+void __glXimgMakeDrawCurrent(__glDrawableRecord *, __glDrawableRecord *dr)
+{
+    if (__glXimgDrawable *xd = drawableOf(dr)) {
+        xd->sizeKnown = 0;
+    }
+}
+
+void __glXimgUseSharedMemory(GLboolean on)
+{
+    useShm = on != GL_FALSE;
+}
 
 void __glXimgUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb)
 {
@@ -1052,15 +1408,18 @@ void __glXimgUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColor
 
 void __glXimgDestroyBuffer(__glColorBuffer *cfb)
 {
-    void *block = cfb->header.allocation;
+    // The pixels are the block's, or a shared segment in its place.
+    void *pixels = cfb->header.base;
     __glDestroySoft(&cfb->header);
     __glXimgDrawable *xd = current();
-    if (!xd || !block) {
+    if (!xd || !pixels) {
         return;
     }
-    for (XImage *&im : xd->image) {
-        if (im && im->data == block) {
+    for (int slot = 0; slot < 2; slot++) {
+        XImage *&im = xd->image[slot];
+        if (im && im->data == pixels) {
             dropImage(im);
+            dropSegment(xd, slot, nullptr, nullptr);
             break;
         }
     }
@@ -1093,6 +1452,7 @@ void __glXimgSwapBuffers(__glRenderContext *gc)
                 dr->width, dr->height);
     putImage(xd, im);
     XFlush(dr->display);
+    xd->sizeKnown = 0;
 }
 
 // The front image goes to the window when something was stored into it or
@@ -1121,6 +1481,7 @@ void __glXimgFlush(__glRenderContext *gc)
     }
     showFront(gc, xd);
     XFlush(xd->drawable->display);
+    xd->sizeKnown = 0;
 }
 
 // glFinish completes everything drawn so far, front-buffer drawing of a
@@ -1134,14 +1495,40 @@ void __glXimgFinish(__glRenderContext *gc)
     }
     showFront(gc, xd);
     XSync(xd->drawable->display, False);
+    xd->sizeKnown = 0;
 }
 
+// A ConfigureNotify of the drawable in the client's queue (left there for
+// the application): the window may have another size.
+static Bool notesConfigure(Display *, XEvent *ev, XPointer arg)
+{
+    if (ev->type == ConfigureNotify && ev->xconfigure.window == *reinterpret_cast<Window *>(arg)) {
+        *reinterpret_cast<Window *>(arg) = None;
+    }
+    return False;
+}
+
+static bool configureQueued(__glDrawableRecord *dr)
+{
+    if (!XQLength(dr->display)) {
+        return false;
+    }
+    Window w = dr->drawable;
+    XEvent ev;
+    XCheckIfEvent(dr->display, &ev, notesConfigure, reinterpret_cast<XPointer>(&w));
+    return w == None;
+}
+
+// The window's size is read again only when it can have changed since the
+// last check (after a swap or flush, a make-current, a glViewport, or a
+// configure the server reported): a clear in steady state costs no request.
 void __glXimgClearBuffers(__glRenderContext *gc, GLbitfield mask)
 {
     __glXimgDrawable *xd = current();
     if (xd) {
         __glDrawableRecord *dr = xd->drawable;
-        if (readSize(dr, &xd->attributes)) {
+        if ((!xd->sizeKnown || configureQueued(dr)) && readSize(dr, &xd->attributes)) {
+            xd->sizeKnown = 1;
             const XImage *a = xd->image[0];
             if (!a || a->width != xd->attributes.width || a->height != xd->attributes.height ||
                 dr->width != xd->attributes.width || dr->height != xd->attributes.height) {
@@ -1162,9 +1549,18 @@ namespace {
 void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb)
 {
     __glXimgDrawable *xd = drawableOf(dr);
-    void *oldBlock = mem->allocation;
+    void *oldBlock = mem->base;  // the block, or the shared segment in its place
+    const void *oldAllocation = mem->allocation;
     __glDprintf("DIAG", "elementSize = %d", cfb->header.elementSize);
     __glUpdateSoft(dr, mem, &cfb->header);
+    if (xd && xd->shm && mem->allocation && mem->allocation == oldAllocation) {
+        // A block kept at its size keeps its shared segment.
+        for (const XShmSegmentInfo &seg : xd->shm->segment) {
+            if (seg.shmaddr && seg.shmaddr == oldBlock) {
+                mem->base = cfb->header.base = seg.shmaddr;
+            }
+        }
+    }
     if (!xd) {
         return;
     }
@@ -1190,7 +1586,14 @@ void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *
         return;
     }
     dropImage(im);
+    dropSegment(xd, slot, mem, cfb);
     if (!mem->base || dr->width <= 0 || dr->height <= 0) {
+        return;
+    }
+    im = sharedImage(xd, slot, mem, cfb);
+    if (im) {
+        __glDprintf("DIAG", "allocating shared XImage %c data = %p", slot ? 'B' : 'A', mem->base);
+        xd->dirty[slot] = 0;
         return;
     }
     __glDprintf("DIAG", "allocating XImage %c data = %p", slot ? 'B' : 'A', mem->base);

@@ -13,6 +13,9 @@ struct __glXimgFrameStore {
     GLint fd;
 };
 
+// The shared-memory image a drawable is presented through (ximage.cpp).
+struct __glXimgShm;
+
 // One per drawable record, in the record's back-end private field.
 struct __glXimgDrawable {
     __glXimgFrameStore *frameStore;
@@ -27,6 +30,8 @@ struct __glXimgDrawable {
     GLint redBits, greenBits, blueBits;
     GLint dirty[2];    // image changed since glFlush/glFinish last put it
     GLuint colorBits;  // every colour bit of a pixel
+    __glXimgShm *shm;  // presentation through MIT-SHM; NULL until first put
+    GLint sizeKnown;   // the window's size was read since it could last change
 };
 
 // Fills the shifts, bit counts and colour bits of `layout` from the
@@ -36,6 +41,11 @@ void __glXimgGetVisualShifts(Display *dpy, Visual *visual, __glXimgDrawable *lay
 // Gives the drawable's images the layout of `visual` at `depth` (pixmaps,
 // whose attributes cannot be read as a window's).
 void __glXimgSetLayout(__glDrawableRecord *dr, Visual *visual, GLint depth);
+
+// Whether buffers are presented through MIT-SHM where the server offers it
+// (on by default; off presents every image with XPutImage).  Takes effect
+// for images made after the call.
+void __glXimgUseSharedMemory(GLboolean on);
 
 } // extern "C"
 

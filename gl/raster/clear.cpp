@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "glcontext.h"
 #include "glxcontext.h"
@@ -59,6 +62,31 @@ void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeade
     header->height = h;
     header->outerWidth = w;
     header->clipRectCount = dr->clipRectCount;
+}
+
+void __glFillWords(GLuint *p, size_t n, GLuint value)
+{
+#if defined(__SSE2__)
+    // Runs of a megabyte or more are stored without reading their lines
+    // into the caches first.
+    constexpr size_t kStreamWords = size_t(1) << 18;
+    if (n >= kStreamWords) {
+        while ((reinterpret_cast<uintptr_t>(p) & 15) != 0 && n > 0) {
+            *p++ = value;
+            n--;
+        }
+        const __m128i v = _mm_set1_epi32(int(value));
+        auto *q = reinterpret_cast<__m128i *>(p);
+        const size_t blocks = n / 4;
+        for (size_t i = 0; i < blocks; i++) {
+            _mm_stream_si128(q + i, v);
+        }
+        _mm_sfence();
+        p += blocks * 4;
+        n -= blocks * 4;
+    }
+#endif
+    std::fill_n(p, n, value);
 }
 
 void __glDestroySoft(__glBufferHeader *header)

@@ -1,6 +1,7 @@
 // The 32-bit depth buffer: depth commands, the per-fragment test, the depth
 // stage of the span chain, clearing, and reading and writing single values.
 // Depth 1.0 is stored as the buffer's scale 0xFFFFF708.
+#include <algorithm>
 #include <cstdio>
 
 #include "glcontext.h"
@@ -295,11 +296,13 @@ void __glDepth32Clear(__glDepthBuffer *dfb)
     GLuint *base = static_cast<GLuint *>(dfb->header.base);
     const ptrdiff_t stride = dfb->header.outerWidth;
     const GLint n = x1 - x0;
+    if (n == stride) {
+        // Whole rows: one run over every row at once.
+        __glFillWords(base + y0 * stride, size_t(y1 - y0) * size_t(n), value);
+        return;
+    }
     for (GLint y = y0; y < y1; y++) {
-        GLuint *e = base + y * stride + x0;
-        for (GLint i = 0; i < n; i++) {
-            e[i] = value;
-        }
+        std::fill_n(base + y * stride + x0, size_t(n), value);
     }
 }
 

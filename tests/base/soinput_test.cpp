@@ -416,6 +416,66 @@ TEST_F(FileInputTest, FilePointerSource) {
   fclose(fp);  // never closed by the input
 }
 
+// A regular file is read in blocks: numbers, comments and put-back
+// characters that straddle a block's end read exactly as from memory, line
+// numbers included.
+TEST_F(FileInputTest, FileBlocksReadLikeMemory) {
+  const char *forms[] = {"1.5", "-2.5e2", ".5", "5.", "+3", "1E-1", "0.1", "-0", "123456789", "7e+3"};
+  std::string body;
+  int count = 0;
+  for (int i = 0; body.size() < 300 * 1024; i++) {
+    body += forms[i % 10];
+    body += (i % 7 == 0) ? "\n" : (i % 13 == 0) ? " # note\n" : " ";
+    count++;
+  }
+  const std::string text = "#Tessarin V2.0 ascii\n" + body + "end";
+  std::string path = dir.file("numbers.iv");
+  ASSERT_TRUE(writeFile(path, text));
+
+  auto readAll = [&](SoInput &src, std::vector<double> &out, int &line) {
+    for (int i = 0; i < count; i++) {
+      double d;
+      if (!src.read(d)) return false;
+      out.push_back(d);
+    }
+    SbString rest;
+    if (!src.read(rest) || rest != "end") return false;
+    SbString where;
+    src.getLocationString(where);
+    line = atoi(strstr(where.getString(), "line ") + 5);
+    return true;
+  };
+  std::vector<double> fromMemory, fromFile;
+  int memoryLine = 0, fileLine = 0;
+  SoInput mem;
+  mem.setBuffer(text.data(), text.size());
+  ASSERT_TRUE(readAll(mem, fromMemory, memoryLine));
+  ASSERT_TRUE(in.openFile(path.c_str()));
+  ASSERT_TRUE(readAll(in, fromFile, fileLine));
+  EXPECT_EQ(fromFile, fromMemory);
+  EXPECT_EQ(fileLine, memoryLine);
+  EXPECT_EQ(fromMemory[1], -250.0);
+  EXPECT_TRUE(in.eof());
+}
+
+// A file pointer the application hands in is left just after what was
+// read, whatever the input read ahead.
+TEST_F(FileInputTest, FilePointerIsLeftAfterWhatWasRead) {
+  std::string path = dir.file("fp.iv");
+  ASSERT_TRUE(writeFile(path, "#Tessarin V2.0 ascii\n 42 rest of it"));
+  FILE *fp = fopen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  in.setFilePointer(fp);
+  int i;
+  ASSERT_TRUE(in.read(i));
+  EXPECT_EQ(i, 42);
+  in.closeFile();
+  char rest[32] = {};
+  ASSERT_NE(fgets(rest, sizeof rest, fp), nullptr);
+  EXPECT_STREQ(rest, " rest of it");
+  fclose(fp);
+}
+
 // --- References ---
 
 TEST_F(InputTest, ReferencesNameObjectsAndStayPerSource) {

@@ -1,6 +1,8 @@
 // Reading a list of 3 million floats (1 million coordinate points) into an
 // SoMFFloat through SoInput: ASCII from memory and from a file, binary
-// from memory. Throughput is reported as bytes per second of input.
+// from memory. Throughput is reported as bytes per second of input; the
+// file read also as "vs_memory", its time over the same bytes' from memory
+// in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "SoInput.h"
 #include "SoMFFloat.h"
 #include "SoOutput.h"
+#include "BenchSupport.h"
 #include "TestFiles.h"
 
 namespace {
@@ -85,13 +88,30 @@ void BM_MFFloatReadAsciiFile(benchmark::State &state) {
   std::string path = dir.path() + "/points.iv";
   glimmora_test::writeFile(path, asciiText());
   SoMFFloat f;
+  // The baseline: the same bytes read from memory in this run (the best of
+  // three); both sides in the calling thread's CPU time, kernel time of
+  // the file's reads included.
+  double memory = 0.0;
+  for (int i = 0; i < 3; i++) {
+    const double t0 = glimmora_test::threadSeconds();
+    SoInput in;
+    in.setBuffer(asciiText().data(), asciiText().size());
+    if (!f.readValue(&in) || f.getNum() != kFloats) state.SkipWithError("read failed");
+    const double t = glimmora_test::threadSeconds() - t0;
+    memory = i == 0 || t < memory ? t : memory;
+  }
+  long iterations = 0;
+  const double t0 = glimmora_test::threadSeconds();
   for (auto _ : state) {
     FILE *fp = fopen(path.c_str(), "r");
     SoInput in;
     in.setFilePointer(fp);
     if (!f.readValue(&in) || f.getNum() != kFloats) state.SkipWithError("read failed");
     fclose(fp);
+    iterations++;
   }
+  const double file = (glimmora_test::threadSeconds() - t0) / double(iterations ? iterations : 1);
+  state.counters["vs_memory"] = file / memory;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(asciiText().size()));
   state.counters["MB/s"] = benchmark::Counter(static_cast<double>(asciiText().size()) / 1e6,

@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+#include "TriangleFrames.h"
+
 #include "BenchSupport.h"
 #include "glcontext.h"
 
@@ -136,20 +138,7 @@ void BM_LargeSmoothDepthTestedTriangles(benchmark::State &state)
     context();
     glEnable(GL_DEPTH_TEST);
     for (auto _ : state) {
-        glBegin(GL_TRIANGLES);
-        glColor3f(1, 0, 0);
-        glVertex3f(0, 0, 0.25f);
-        glColor3f(0, 1, 0);
-        glVertex3f(kSize, 0, 0.0f);
-        glColor3f(0, 0, 1);
-        glVertex3f(0, kSize, 0.0f);
-        glColor3f(0, 1, 0);
-        glVertex3f(kSize, 0, 0.0f);
-        glColor3f(1, 1, 1);
-        glVertex3f(kSize, kSize, -0.25f);
-        glColor3f(0, 0, 1);
-        glVertex3f(0, kSize, 0.0f);
-        glEnd();
+        glimmora_test::drawCoveringTriangles(kSize);
     }
     state.counters["pixels/s"] =
         benchmark::Counter(double(kSize) * kSize * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -168,17 +157,7 @@ void BM_SmallTriangles(benchmark::State &state)
     }
     const std::vector<float> xy = scattered(1024, 7, 4.0f, kSize - 8.0f);
     for (auto _ : state) {
-        glBegin(GL_TRIANGLES);
-        for (size_t i = 0; i < 1024; i++) {
-            float x = xy[2 * i], y = xy[2 * i + 1];
-            glColor3f(1, 0, 0);
-            glVertex2f(x, y);
-            glColor3f(0, 1, 0);
-            glVertex2f(x + 4.5f, y);
-            glColor3f(0, 0, 1);
-            glVertex2f(x, y + 4.5f);
-        }
-        glEnd();
+        glimmora_test::drawSmallTriangles(xy);
     }
     glDisable(GL_DEPTH_TEST);
     state.counters["triangles/s"] = benchmark::Counter(1024.0 * double(state.iterations()), benchmark::Counter::kIsRate);

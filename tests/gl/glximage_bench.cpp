@@ -12,6 +12,8 @@
 #include "BenchSupport.h"
 #include "XvfbServer.h"
 #include "glxcontext.h"
+#include "ximage.h"
+#include "TriangleFrames.h"
 
 namespace {
 
@@ -70,11 +72,12 @@ struct Window24 {
 
 using glimmora_test::secondsSince;
 
+
 } // namespace
 
 // glClear of a 1024x768 RGB24 colour buffer and its depth buffer; the
 // counter "vs_memset" is the ratio of one clear to a memset of the same
-// bytes (colour and depth).
+// bytes (colour and depth), measured in the same run.
 static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
 {
     Display *dpy = benchDisplay();
@@ -86,21 +89,25 @@ static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     long iterations = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = glimmora_test::threadSeconds();
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         iterations++;
     }
-    const double clear = secondsSince(t0) / double(iterations ? iterations : 1);
+    const double clear = (glimmora_test::threadSeconds() - t0) / double(iterations ? iterations : 1);
 
+    // Both sides in the calling thread's CPU time: a clear in steady state
+    // waits for nothing outside it.
     const size_t bytes = size_t(1024) * 768 * 4 * 2;
-    state.counters["vs_memset"] = clear / glimmora_test::memsetSeconds(bytes, 50);
+    state.counters["vs_memset"] = clear / glimmora_test::memsetSeconds(bytes, 50, glimmora_test::threadSeconds);
     state.SetBytesProcessed(int64_t(iterations) * int64_t(bytes));
 }
 BENCHMARK(BM_ClearColorAndDepth1024x768)->Unit(benchmark::kMicrosecond);
 
 // glXSwapBuffers of a 640x480 window with 32-bit pixels, until the server
-// has taken the image (XSync).
+// has taken the image (XSync).  The counter "vs_xputimage" is the ratio of
+// one swap to one through XPutImage (shared memory off), measured in the
+// same run on the same window.
 static void BM_Swap640x480(benchmark::State &state)
 {
     Display *dpy = benchDisplay();
@@ -114,10 +121,28 @@ static void BM_Swap640x480(benchmark::State &state)
     glXSwapBuffers(dpy, w.win);
     glClear(GL_COLOR_BUFFER_BIT);
     XSync(dpy, False);
+    auto swapSeconds = [&](int reps) {
+        glXSwapBuffers(dpy, w.win);
+        XSync(dpy, False);
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < reps; i++) {
+            glXSwapBuffers(dpy, w.win);
+            XSync(dpy, False);
+        }
+        return secondsSince(t0) / reps;
+    };
+    __glXimgUseSharedMemory(GL_FALSE);
+    const double put = swapSeconds(100);
+    __glXimgUseSharedMemory(GL_TRUE);
+    long iterations = 0;
+    auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         glXSwapBuffers(dpy, w.win);
         XSync(dpy, False);
+        iterations++;
     }
+    const double swap = secondsSince(t0) / double(iterations ? iterations : 1);
+    state.counters["vs_xputimage"] = swap / put;
     state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480 * 4);
 }
 BENCHMARK(BM_Swap640x480)->Unit(benchmark::kMicrosecond);
@@ -200,3 +225,81 @@ static void BM_ReadPixels512(benchmark::State &state)
     pixelRectangle(state, true);
 }
 BENCHMARK(BM_ReadPixels512)->Unit(benchmark::kMillisecond);
+
+// Triangles in a 512x512 window through the XImage back end: argument 0
+// two covering it, smooth and depth-tested; 1 the same flat without depth;
+// 2 1024 smooth depth-tested triangles of 10 pixels (legs 4.5) scattered
+// over it.  "pixels/s" and "triangles/s" are the rates; "speedup_vs_store"
+// the time of the same frame stored pixel by pixel through the store
+// procedure (the general colour stage), measured in the same run, over the
+// time with the back end's row stage (both in the calling thread's CPU
+// time: our GL renders in it, and other work on the machine does not count).
+static void BM_WindowTriangles(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    const bool smooth = state.range(0) != 1;
+    const bool small = state.range(0) == 2;
+    const int size = 512;
+    std::vector<float> xy(2 * 1024);
+    unsigned seed = 7;
+    for (float &v : xy) {
+        seed = seed * 1103515245u + 12345u;
+        v = 4.0f + float(seed >> 8) / float(1u << 24) * float(size - 12);
+    }
+    Window24 w(dpy, size, size, 0);
+    setUpPixelWindow();
+    glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
+    if (smooth) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    auto frame = [&] {
+        if (small) {
+            glimmora_test::drawSmallTriangles(xy);
+        } else {
+            glimmora_test::drawCoveringTriangles(size);
+        }
+    };
+    frame();  // validates: the spans are picked
+    // The stage after the tests is the colour buffer's, copied into the
+    // procedure table when the spans were picked.
+    __glRenderContext *gc = &w.ctx->gc;
+    const __glSpanProc row = gc->drawBuffer->span;
+    const __glSpanProc general = smooth ? __glShadeRGBSpan : __glFlatRGBSpan;
+    auto useStage = [&](__glSpanProc from, __glSpanProc to) {
+        for (__glSpanProc *p : {&gc->procs.spanAfterEntry, &gc->procs.spanAfterAlpha, &gc->procs.spanAfterStencil,
+                                &gc->procs.spanAfterDepth}) {
+            if (*p == from) {
+                *p = to;
+            }
+        }
+    };
+    useStage(row, general);
+    const int reps = 20;
+    double t0 = glimmora_test::threadSeconds();
+    for (int i = 0; i < reps; i++) {
+        frame();
+    }
+    const double generalSeconds = (glimmora_test::threadSeconds() - t0) / reps;
+    useStage(general, row);
+    long iterations = 0;
+    t0 = glimmora_test::threadSeconds();
+    for (auto _ : state) {
+        frame();
+        iterations++;
+    }
+    const double fast = (glimmora_test::threadSeconds() - t0) / double(iterations ? iterations : 1);
+    state.counters["speedup_vs_store"] = generalSeconds / fast;
+    if (small) {
+        state.counters["triangles/s"] = benchmark::Counter(1024.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    } else {
+        state.counters["pixels/s"] =
+            benchmark::Counter(double(size) * size * double(state.iterations()), benchmark::Counter::kIsRate);
+    }
+}
+BENCHMARK(BM_WindowTriangles)->Arg(0)->Arg(1)->Arg(2);

@@ -196,18 +196,136 @@ int countingHandler(Display *, XErrorEvent *e)
 
 } // namespace
 
-// glClear learns the window's size with a single request, still notices a
-// resize, and leaves the errors of the application's earlier requests to the
-// application's own handler.
-TEST(XimgBackEnd, ClearChecksTheSizeWithOneRequest)
+// The back end's row stages store exactly what the store procedure stores
+// pixel by pixel: smooth and flat, depth-tested (spans partly hidden take
+// the stippled stage), polygon-stippled, colours beyond the buffer's range,
+// spans cut by the scissor box, and the alpha plane.
+class RowStages : public ::testing::TestWithParam<int> {};
+
+TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
+{
+    Session s(97, 61, 0, 24, TrueColor, 1, GetParam());
+    __glRenderContext *gc = s.gc();
+    glViewport(0, 0, 97, 61);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 97, 0, 61, -1, 1);
+    glEnable(GL_DEPTH_TEST);
+    GLubyte stipple[128];
+    for (int i = 0; i < 128; i++) {
+        stipple[i] = GLubyte(i * 37 + 11);
+    }
+    glPolygonStipple(stipple);
+    auto picture = [&](bool general) {
+        std::vector<unsigned char> out;
+        for (GLenum shade : {GL_SMOOTH, GL_FLAT}) {
+            for (int pass = 0; pass < 3; pass++) {
+                glShadeModel(shade);
+                glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                if (pass == 1) {
+                    glEnable(GL_POLYGON_STIPPLE);
+                }
+                if (pass == 2) {
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(7, 5, 61, 43);
+                }
+                auto tri = [](float z0, float x0, float y0, float x1, float y1, float x2, float y2) {
+                    glBegin(GL_TRIANGLES);
+                    glColor4f(1.3f, -0.2f, 0.5f, 0.25f);
+                    glVertex3f(x0, y0, z0);
+                    glColor4f(0.0f, 1.0f, 0.77f, 1.2f);
+                    glVertex3f(x1, y1, 0.0f);
+                    glColor4f(0.33f, 0.66f, -0.1f, 0.6f);
+                    glVertex3f(x2, y2, -z0);
+                    glEnd();
+                };
+                // The driver's pick copies the buffer's span into the table.
+                tri(0.5f, 0.3f, 0.7f, 96.2f, 3.1f, 40.5f, 60.4f);
+                if (general) {
+                    for (__glSpanProc *p : {&gc->procs.spanAfterEntry, &gc->procs.spanAfterDepth}) {
+                        if (*p == gc->drawBuffer->span) {
+                            *p = shade == GL_SMOOTH ? __glShadeRGBSpan : __glFlatRGBSpan;
+                        }
+                    }
+                    for (__glStippledSpanProc *p : {&gc->procs.stippledSpanAfterEntry, &gc->procs.stippledSpanAfterDepth}) {
+                        if (*p == gc->drawBuffer->stippledSpan) {
+                            *p = shade == GL_SMOOTH ? __glStippleShadeRGBSpan : __glStippleFlatRGBSpan;
+                        }
+                    }
+                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                    tri(0.5f, 0.3f, 0.7f, 96.2f, 3.1f, 40.5f, 60.4f);
+                }
+                tri(-0.9f, 90.0f, 0.2f, 2.5f, 30.3f, 80.1f, 58.8f);  // crosses the first in depth
+                glDisable(GL_POLYGON_STIPPLE);
+                glDisable(GL_SCISSOR_TEST);
+                const __glColorBuffer *cfb = gc->drawBuffer;
+                const auto *img = static_cast<const unsigned char *>(cfb->header.base);
+                out.insert(out.end(), img, img + size_t(97) * 61 * 4);
+                const auto *alpha = static_cast<const unsigned char *>(cfb->alphaHeader.base);
+                EXPECT_EQ(alpha != nullptr, GetParam() != 0);
+                if (alpha) {
+                    out.insert(out.end(), alpha, alpha + size_t(97) * 61);
+                }
+            }
+        }
+        return out;
+    };
+    const std::vector<unsigned char> rows = picture(false);
+    const std::vector<unsigned char> pixels = picture(true);
+    ASSERT_EQ(rows.size(), pixels.size());
+    size_t differ = 0;
+    while (differ < rows.size() && rows[differ] == pixels[differ]) {
+        differ++;
+    }
+    EXPECT_EQ(differ, rows.size()) << "first difference at byte " << differ << ": " << int(rows[differ]) << " vs "
+                                   << int(pixels[differ]);
+}
+
+// Without and with the alpha plane.
+INSTANTIATE_TEST_SUITE_P(XimgBackEnd, RowStages, ::testing::Values(0, 8));
+
+// A swap shows the same picture through shared memory as through
+// XPutImage, across a resize, and leaves no completion event in the
+// application's queue.
+TEST(XimgBackEnd, SharedMemorySwapShowsWhatXPutImageShows)
+{
+    for (GLboolean shm : {GL_TRUE, GL_FALSE}) {
+        SCOPED_TRACE(int(shm));
+        __glXimgUseSharedMemory(shm);
+        Session s(64, 48);
+        for (int size : {48, 80}) {
+            XResizeWindow(s.d.dpy, s.win, unsigned(size + 16), unsigned(size));
+            glViewport(0, 0, size + 16, size);
+            glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glXSwapBuffers(s.d.dpy, s.win);
+            Pixels px = readWindow(s.d.dpy, s.win);
+            ASSERT_EQ(px.w, size + 16);
+            ASSERT_EQ(px.h, size);
+            EXPECT_EQ(countOther(px, 0x0000FF), 0);
+        }
+        XSync(s.d.dpy, False);
+        EXPECT_EQ(XPending(s.d.dpy), 0);
+    }
+    __glXimgUseSharedMemory(GL_TRUE);
+}
+
+// In steady state glClear sends no request at all; after a swap it reads
+// the window's size again (one request), notices a resize, and leaves the
+// errors of the application's earlier requests to the application's own
+// handler.
+TEST(XimgBackEnd, ClearSendsNoRequestInSteadyState)
 {
     Session s(60, 40);
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    const unsigned long before = NextRequest(s.d.dpy);
+    unsigned long before = NextRequest(s.d.dpy);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClear(GL_COLOR_BUFFER_BIT);
-    EXPECT_EQ(NextRequest(s.d.dpy) - before, 1ul);
+    EXPECT_EQ(NextRequest(s.d.dpy) - before, 0ul);
 
+    glXSwapBuffers(s.d.dpy, s.win);
     XResizeWindow(s.d.dpy, s.win, 30, 70);
     int (*old)(Display *, XErrorEvent *) = XSetErrorHandler(countingHandler);
     earlierErrors = 0;
@@ -225,6 +343,42 @@ TEST(XimgBackEnd, ClearChecksTheSizeWithOneRequest)
     ASSERT_EQ(px.w, 30);
     ASSERT_EQ(px.h, 70);
     EXPECT_EQ(countOther(px, 0x0000FF), 0);
+}
+
+// Each of the moments when the window can have changed makes the next
+// clear read its size again: a glViewport, a make-current, and a
+// ConfigureNotify of the window waiting in the queue (which stays there
+// for the application).
+TEST(XimgBackEnd, ClearNoticesAResizeAtEachRecheck)
+{
+    enum Trigger { kViewport, kMakeCurrent, kConfigure };
+    for (Trigger t : {kViewport, kMakeCurrent, kConfigure}) {
+        SCOPED_TRACE(int(t));
+        Session s(60, 40);
+        if (t == kConfigure) {
+            XSelectInput(s.d.dpy, s.win, StructureNotifyMask);
+        }
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        XResizeWindow(s.d.dpy, s.win, 50, 20);
+        XSync(s.d.dpy, False);
+        if (t != kConfigure) {
+            glClear(GL_COLOR_BUFFER_BIT);  // nothing says the window changed yet
+            EXPECT_EQ(s.gc()->front.header.width, 60);
+        }
+        switch (t) {
+        case kViewport: glViewport(0, 0, 50, 20); break;
+        case kMakeCurrent: glXMakeCurrent(s.d.dpy, s.win, s.ctx); break;
+        case kConfigure: break;
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(s.gc()->front.header.width, 50);
+        EXPECT_EQ(s.gc()->front.header.height, 20);
+        if (t == kConfigure) {
+            XEvent ev;
+            EXPECT_TRUE(XCheckTypedWindowEvent(s.d.dpy, s.win, ConfigureNotify, &ev));
+        }
+    }
 }
 
 // A window that the application destroys mid-frame: the swap, flush and

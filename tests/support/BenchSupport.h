@@ -61,14 +61,15 @@ inline double secondsSince(std::chrono::steady_clock::time_point t0) {
 
 // Seconds of one memset of `bytes`, averaged over `reps`: the baseline of
 // the benchmarks that fill memory.
-inline double memsetSeconds(size_t bytes, int reps) {
+// `clock` is wallSeconds or threadSeconds, the clock of the other side.
+inline double memsetSeconds(size_t bytes, int reps, double (*clock)() = wallSeconds) {
   std::vector<unsigned char> block(bytes);
-  auto t0 = std::chrono::steady_clock::now();
+  const double t0 = clock();
   for (int i = 0; i < reps; i++) {
     std::memset(block.data(), i, bytes);
     benchmark::ClobberMemory();
   }
-  return secondsSince(t0) / reps;
+  return (clock() - t0) / reps;
 }
 
 }  // namespace glimmora_test

@@ -33,6 +33,11 @@ bool XvfbServer::start() {
   char fdarg[16];
   snprintf(fdarg, sizeof fdarg, "%d", fds[1]);
   std::vector<const char *> argv = {"Xvfb", "-displayfd", fdarg, "-nolisten", "tcp", "-extension", "GLX"};
+  // GLIMMORA_XVFB_NO_SHM runs the server without MIT-SHM, so that the
+  // suite can show the XPutImage path still does everything.
+  if (getenv("GLIMMORA_XVFB_NO_SHM")) {
+    for (const char *a : {"-extension", "MIT-SHM"}) argv.push_back(a);
+  }
   for (const std::string &a : screens_) argv.push_back(a.c_str());
   for (const char *a : {"-nolock", "-noreset"}) argv.push_back(a);
   argv.push_back(nullptr);
