@@ -101,8 +101,9 @@ SbBool SoUpgrader::upgrade(SoInput *in, const SbName &refName, SoBase *&result) 
   result = made;
   if (refName.getLength() > 0) in->addReference(refName, made);
   if (!isGroup || !made->isOfType(SoGroup::getClassTypeId())) return TRUE;
+  // Children read before a failing one move over too, as a group keeps
+  // them: they can hold the only reference to objects named in the file.
   SbBool ok = readChildren(in);
-  if (!ok) return FALSE;
   SoGroup *group = static_cast<SoGroup *>(made);
   SbBool wasEnabled = group->enableNotify(FALSE);
   for (int i = 0; i < getNumChildren(); i++) group->addChild(getChild(i));

@@ -10,6 +10,7 @@
 #include "SoIndexedTriangleStripSet.h"
 #include "SoInfo.h"
 #include "SoLightModel.h"
+#include "SoEngineOutput.h"
 #include "SoMaterial.h"
 #include "SoNodeSensor.h"
 #include "SoPickStyle.h"
@@ -41,23 +42,41 @@
 namespace {
 bool isSet(const SoField &f) { return !f.isDefault(); }
 
+// A connection read into the old field moves to the new one: the old node
+// goes away after the upgrade, and with it the only reference an engine
+// defined inside the connection may have had (a later USE of it would
+// find a freed engine).
+void carryConnection(SoField &to, const SoField &from) {
+  if (!from.isConnected()) return;
+  SoEngineOutput *out = nullptr;
+  SoField *field = nullptr;
+  if (from.getConnectedEngine(out))
+    to.connectFrom(out);
+  else if (from.getConnectedField(field))
+    to.connectFrom(field);
+}
+
 // The old field's value when the file set it; its ignore mark either way.
 template <class F>
 void copyWhenSet(F &to, const F &from) {
   if (isSet(from)) to = from;
   if (from.isIgnored()) to.setIgnored(TRUE);
+  carryConnection(to, from);
 }
 // The value and its ignore mark, only when the file set it.
 template <class F>
 void copyOnlyWhenSet(F &to, const F &from) {
-  if (!isSet(from)) return;
-  to = from;
-  if (from.isIgnored()) to.setIgnored(TRUE);
+  if (isSet(from)) {
+    to = from;
+    if (from.isIgnored()) to.setIgnored(TRUE);
+  }
+  carryConnection(to, from);
 }
 // An enumeration carried by number (the old and new tables differ).
 void copyEnumWhenSet(SoSFEnum &to, const SoSFEnum &from, bool onlyWhenSet) {
   if (isSet(from)) to.setValue(from.getValue());
   if (from.isIgnored() && (isSet(from) || !onlyWhenSet)) to.setIgnored(TRUE);
+  carryConnection(to, from);
 }
 
 SoInfo *infoNode(const char *text) {

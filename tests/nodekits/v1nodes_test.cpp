@@ -267,3 +267,24 @@ TEST_F(V1NodeTest, OldClassesAreInternalAndRegisteredOnce) {
 }
 
 }  // namespace
+
+// Engines named inside old nodes must outlive the old nodes: a later USE of
+// them (after a connection moved to the new node, or after a child failed
+// to read) finds a live engine. The sanitizer build catches a freed one.
+TEST_F(V1NodeTest, EnginesNamedInsideOldNodesStayAlive) {
+  SoSeparator *root = readV1(
+      "Separator { Material { transparency 0 = DEF Calc Calculator { a 0.25 expression \"oa = a\" } . oa }"
+      " Cube { width 2 = USE Calc . oa } }");
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->getNumChildren(), 2);
+  SoMaterial *material = as<SoMaterial>(root->getChild(0));
+  ASSERT_NE(material, nullptr);
+  EXPECT_TRUE(material->transparency.isConnectedFromEngine());
+  EXPECT_FLOAT_EQ(material->transparency[0], 0.25f);
+
+  // A failing child: whatever the reader made of the rest must not reach a
+  // freed engine.
+  readV1(
+      "Separator { Separator { Transform { translation 0 0 0 = DEF C2 Calculator { } . oA }"
+      " Material { diffus x 1.5 } Cube { width 2 = USE C2 . oa height 1 } } }");
+}
