@@ -52,17 +52,25 @@ void VrmlViewer::enablePicking(SoPath *path) {
   }
 }
 
+namespace {
+
+// The way to each anchor and everything inside it become pickable.
+void enableAnchorPaths(SoPathList &paths) {
+  for (int i = 0; i < paths.getLength(); i++) {
+    SoPath *path = paths[i];
+    VrmlViewer::enablePicking(path);
+    enablePickingBelow(path->getNode(path->getFullLength() - 1));
+  }
+}
+
+}  // namespace
+
 void VrmlViewer::enableAnchorPicking(SoNode *graph) {
   if (graph == nullptr) return;
   SoSearchAction search;
   search.setType(WWWAnchor::getClassTypeId());
   searchAll(search, graph);
-  SoPathList &paths = search.getPaths();
-  for (int i = 0; i < paths.getLength(); i++) {
-    SoPath *path = (paths[i]);
-    enablePicking(path);
-    enablePickingBelow(path->getNode(path->getFullLength() - 1));
-  }
+  enableAnchorPaths(search.getPaths());
   searchForTexLOD(graph, nullptr);
 }
 
@@ -75,7 +83,7 @@ void VrmlViewer::enableAnchorPicking(SoNode *graph, WWWInline *inlineNode) {
 
   bool insideAnchor = false;
   for (int i = 0; i < inlinePaths.getLength() && !insideAnchor; i++) {
-    SoPath *path = (inlinePaths[i]);
+    SoPath *path = inlinePaths[i];
     for (int j = 0; j < path->getFullLength(); j++)
       if (path->getNode(j)->isOfType(WWWAnchor::getClassTypeId())) insideAnchor = true;
   }
@@ -87,12 +95,8 @@ void VrmlViewer::enableAnchorPicking(SoNode *graph, WWWInline *inlineNode) {
     searchAll(anchors, inlineNode);
     SoPathList &found = anchors.getPaths();
     if (found.getLength() > 0) {
-      for (int i = 0; i < inlinePaths.getLength(); i++) enablePicking((inlinePaths[i]));
-      for (int i = 0; i < found.getLength(); i++) {
-        SoPath *path = (found[i]);
-        enablePicking(path);
-        enablePickingBelow(path->getNode(path->getFullLength() - 1));
-      }
+      for (int i = 0; i < inlinePaths.getLength(); i++) enablePicking(inlinePaths[i]);
+      enableAnchorPaths(found);
     }
   }
   searchForTexLOD(graph, inlineNode);
@@ -112,7 +116,7 @@ void VrmlViewer::searchForTexLOD(SoNode *graph, WWWInline *inlineNode) {
     searchAll(toInline, graph);
     SoPathList &paths = toInline.getPaths();
     for (int i = 0; i < paths.getLength(); i++) {
-      SoPath *path = (paths[i]);
+      SoPath *path = paths[i];
       for (int j = 0; j < path->getFullLength() - 1; j++)
         if (path->getNode(j)->isOfType(VrmlSeparator::getClassTypeId()))
           static_cast<VrmlSeparator *>(path->getNode(j))->deleteCacheList();
