@@ -15,6 +15,7 @@
 #include <Xm/Separator.h>
 #include <Xm/TextF.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +25,7 @@
 #include "SoDirectionalLight.h"
 #include "SoIdleSensor.h"
 #include "SoXt.h"
+#include "SoXtViewer.h"
 #include "VRML.h"
 #include "VrmlSeparator.h"
 #include "VrmlTexture2.h"
@@ -73,6 +75,7 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   updateWindowTitle();
   setFetchingState(FETCH_IDLE);
   fetchRequestSensor = new SoIdleSensor(fetchRequestSensorCB, this);
+  resetFetchMessageSensor = new SoIdleSensor(resetFetchMessageCB, this);
 }
 
 // The outside browser was asked to show a page.
@@ -95,7 +98,12 @@ VrmlViewer::~VrmlViewer() {
   headlight->unref();
   if (savedCamera != nullptr) savedCamera->unref();
   delete fetchRequestSensor;
-  if (busyCursor != 0 && getWidget() != nullptr) XFreeCursor(XtDisplay(getWidget()), busyCursor);
+  delete resetFetchMessageSensor;
+  if (getWidget() != nullptr) {
+    for (Cursor c : {busyCursor, anchorCursor})
+      if (c != 0) XFreeCursor(XtDisplay(getWidget()), c);
+  }
+  free(lastMessage);
   if (viewer == this) viewer = nullptr;
 }
 
@@ -210,6 +218,8 @@ void VrmlViewer::setupViewer(SoXtViewer *v, const char *componentTitle) {
   v->setSceneGraph(root);
   v->setEventCallback(eventCB, this);
   v->setAutoRedraw(FALSE);
+  v->addStartCallback(startMotionCB, this);
+  v->addFinishCallback(finishedMotionCB, this);
 }
 
 Widget VrmlViewer::buildWidget(Widget parent) {
@@ -331,24 +341,160 @@ SbBool VrmlViewer::eventCB(void *window, XAnyEvent *event) {
 
 // --- message line -------------------------------------------------------
 
-void VrmlViewer::setMessage(const char *text) {
-  if (msgArea == nullptr) return;
-  XmString s = XmStringCreateLocalized(const_cast<char *>(text != nullptr && text[0] != '\0' ? text : " "));
-  XtVaSetValues(msgArea, XmNlabelString, s, nullptr);
+namespace {
+
+const char *const fetchingMessages[] = {"Fetching in progress... ", "Attempting host contact...",
+                                        "Host contacted. Waiting for reply...", "Browser contacted...",
+                                        "Transferring data", "Loading...", "Preparing scene..."};
+const char *const fetchTypeMessages[] = {" ", "World", "Inline", "Texture"};
+
+// The anchor pointer: an arrow with a small chain link, 24 x 24, LSB first.
+const unsigned char anchorCursorBits[] = {
+    0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x0e, 0x00, 0x00, 0x1e, 0x00, 0x00, 0x3e, 0x00, 0x00, 0x7e, 0x00, 0x00,
+    0xfe, 0x00, 0x00, 0xfe, 0x01, 0x00, 0xfe, 0x03, 0x00, 0x7e, 0x00, 0x00, 0x76, 0x00, 0x00, 0xe2, 0x00, 0x00,
+    0xe0, 0x00, 0x00, 0xc0, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xde, 0x03, 0x00, 0x21, 0x04, 0x80, 0x40, 0x08,
+    0x80, 0x7f, 0x08, 0x80, 0x40, 0x08, 0x00, 0x21, 0x04, 0x00, 0xde, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+int textWidth(XmFontList fonts, const char *text) {
+  XmString s = XmStringCreateLocalized(const_cast<char *>(text));
+  const int w = XmStringWidth(fonts, s);
   XmStringFree(s);
+  return w;
 }
 
-void VrmlViewer::setFetchingState(int state, int, long, long) {
+}  // namespace
+
+void VrmlViewer::setFetchingState(int state, int kind, long bytes, long total) {
+  SbString message(" ");
   fetchingState = state;
-  static const char *const texts[] = {" ", "Contacting host...", "Connected...", "Request sent...",
-                                      "Transferring data...", "Transfer done.", "Preparing scene..."};
-  if (state >= 0 && state <= FETCH_PREPARING_SCENE) setMessage(texts[state]);
+  if (kind != FETCH_NO_KIND) {
+    if (kind >= 0 && kind < 4) {
+      message += fetchTypeMessages[kind];
+      message += ": ";
+    }
+    if (state >= 0 && state <= FETCH_PREPARING_SCENE) message += fetchingMessages[state];
+    if (bytes >= 0) {
+      char buf[64];
+      message += " (";
+      long n = bytes;
+      if (total > 0) {
+        snprintf(buf, sizeof buf, "%ld%% of ", static_cast<long>(bytes * 100.0 / total + 0.5));
+        message += buf;
+        n = total;
+      }
+      if (n > 9999999)
+        snprintf(buf, sizeof buf, "%ldMb)...", static_cast<long>(n / 1000000.0 + 0.5));
+      else if (n > 9999)
+        snprintf(buf, sizeof buf, "%ldKb)...", static_cast<long>(n / 1000.0 + 0.5));
+      else
+        snprintf(buf, sizeof buf, "%ldbytes)...", n);
+      message += buf;
+    }
+  }
+  setFetchingMessage(message.getString());
+  // The toolbar's Stop Loading button and spinning logo follow this state
+  // once the toolbar is there.
 }
 
-void VrmlViewer::doURLStatusCB(URL *, void *) {}
+void VrmlViewer::setFetchingMessage(const char *text) {
+  fetchingMessage = text != nullptr ? text : " ";
+  if (!urlMessageShown) setTruncatedMessage(msgArea, fetchingMessage.getString());
+}
+
+void VrmlViewer::setURLMessage(const char *text) {
+  if (text != nullptr && text[0] != '\0') {
+    urlMessageShown = 1;
+    setTruncatedMessage(msgArea, text);
+  } else {
+    urlMessageShown = 0;
+    setTruncatedMessage(msgArea, fetchingMessage.getString());
+  }
+}
+
+void VrmlViewer::setTruncatedMessage(Widget label, const char *text) {
+  if (label == nullptr) return;
+  if (text == nullptr || text[0] == '\0') text = " ";
+  if (lastMessage != nullptr && strcmp(lastMessage, text) == 0) return;
+
+  XmFontList fonts = nullptr;
+  Dimension labelWidth = 0;
+  XtVaGetValues(label, XmNfontList, &fonts, XmNwidth, &labelWidth, nullptr);
+  static int ellipsisWidth = -1;
+  static const char ellipsis[] = "...";
+  if (ellipsisWidth < 0) ellipsisWidth = textWidth(fonts, ellipsis);
+
+  const int length = static_cast<int>(strlen(text));
+  int width = textWidth(fonts, text);
+  SbString shown(text);
+  if (width > labelWidth && ellipsisWidth < labelWidth) {
+    // Remove characters around the middle until the rest and "..." fit:
+    // middle, middle + 1, middle - 1, middle + 2, ...
+    const int limit = static_cast<int>(labelWidth) - 10;
+    char one[2] = {0, 0};
+    auto charWidth = [&](int at) {
+      one[0] = text[at];
+      return textWidth(fonts, one);
+    };
+    int first = length / 2, last = first;  // removed run [first, last]
+    if (first <= 0) return;
+    width += ellipsisWidth - charWidth(first);
+    bool right = true;
+    while (width > limit) {
+      if (right && last + 1 < length) {
+        width -= charWidth(++last);
+      } else {
+        if (first - 1 <= 0) return;  // would reach the first character: left as it was
+        width -= charWidth(--first);
+      }
+      right = !right;
+    }
+    shown = SbString(text).getSubString(0, first - 1);
+    shown += ellipsis;
+    shown += text + last + 1;
+  }
+  XmString s = XmStringCreateLocalized(const_cast<char *>(shown.getString()));
+  XtVaSetValues(label, XmNlabelString, s, nullptr);
+  XmStringFree(s);
+  if (XtIsRealized(label)) {
+    XFlush(XtDisplay(label));
+    XmUpdateDisplay(label);
+  }
+  free(lastMessage);
+  lastMessage = strdup(text);
+}
+
+void VrmlViewer::doURLStatus(URL *request) {
+  const long now[4] = {request->fetchState, request->urlKind, request->bytesRead, request->contentLength};
+  if (statusSeen && memcmp(now, lastStatus, sizeof now) == 0) return;
+  statusSeen = 1;
+  memcpy(lastStatus, now, sizeof now);
+  int state;
+  switch (request->fetchState) {
+    case 1: state = FETCH_CONTACTING; break;
+    case 2: state = FETCH_CONNECTED; break;
+    case 3: state = FETCH_TRANSFERRING; break;
+    case 4: state = FETCH_DONE; break;
+    default: state = FETCH_IDLE; break;
+  }
+  int kind = FETCH_WORLD;
+  if (request->urlKind == URL::TEXTURE_URL) kind = FETCH_TEXTURE;
+  if (request->urlKind == URL::INLINE_URL) kind = FETCH_INLINE;
+  setFetchingState(state, kind, state == FETCH_TRANSFERRING ? request->bytesRead : -1, request->contentLength);
+}
+
+void VrmlViewer::doURLStatusCB(URL *url, void *window) { static_cast<VrmlViewer *>(window)->doURLStatus(url); }
 
 void VrmlViewer::highlightURL(const SbString &url, void *window, WWWAnchor *) {
-  static_cast<VrmlViewer *>(window)->setMessage(url.getString());
+  VrmlViewer *w = static_cast<VrmlViewer *>(window);
+  if (url.getLength() == 0) {
+    w->setCursor(NORMAL_CURSOR);
+    w->setURLMessage(nullptr);
+  } else {
+    w->setCursor(ANCHOR_CURSOR);
+    w->setURLMessage(url.getString());
+  }
+  // The anchor's description goes to the toolbar's description line once
+  // the toolbar is there.
 }
 
 void VrmlViewer::setCurrentURLString(const char *url) {
@@ -362,29 +508,42 @@ void VrmlViewer::setCurrentURLString(const char *url) {
   if (locationText != nullptr) XmTextFieldSetString(locationText, const_cast<char *>(shown));
 }
 
-void VrmlViewer::setBusyCursor(SbBool busy) {
-  Widget w = getWidget();
+void VrmlViewer::setCursor(int kind) {
+  if (currentViewer == nullptr) return;
+  Widget w = currentViewer->getWidget();
   if (w == nullptr || !XtIsRealized(w)) return;
   Display *dpy = XtDisplay(w);
-  if (busy) {
-    if (busyCursor == 0) busyCursor = XCreateFontCursor(dpy, XC_watch);
-    XDefineCursor(dpy, XtWindow(w), busyCursor);
-  } else {
+  if (kind == NORMAL_CURSOR) {
     XUndefineCursor(dpy, XtWindow(w));
+    currentCursor = 0;
+  } else if (kind == ANCHOR_CURSOR || kind == BUSY_CURSOR) {
+    if (kind == ANCHOR_CURSOR && anchorCursor == 0) {
+      XColor red;
+      red.red = 65535;
+      red.green = red.blue = 0;
+      red.flags = DoRed | DoGreen | DoBlue;
+      Pixmap pix = XCreateBitmapFromData(dpy, XtWindow(w), reinterpret_cast<const char *>(anchorCursorBits), 24, 24);
+      anchorCursor = XCreatePixmapCursor(dpy, pix, pix, &red, &red, 1, 2);
+      XFreePixmap(dpy, pix);
+    }
+    if (kind == BUSY_CURSOR && busyCursor == 0) busyCursor = XCreateFontCursor(dpy, XC_watch);
+    const Cursor c = kind == ANCHOR_CURSOR ? anchorCursor : busyCursor;
+    if (c == currentCursor) return;
+    XDefineCursor(dpy, XtWindow(w), c);
+    currentCursor = c;
+  } else {
+    return;
   }
+  XFlush(dpy);
 }
 
-// --- governor frame callbacks --------------------------------------------
-
-void VrmlViewer::startTimerCB(void *, SoAction *) {}
-
-void VrmlViewer::finishedTimerCB(void *window, SoAction *action) {
-  if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
+void VrmlViewer::doMessageAlarmCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
-  if (w->renderInFrontCountdown > 0) {
-    if (w->renderInFrontCountdown == 1 && w->fetchingState != FETCH_TRANSFERRING &&
-        w->urlRequests.getLength() == 0)
-      w->setFetchingState(FETCH_IDLE);
-    w->renderInFrontCountdown--;
-  }
+  if (w->fetchingState == FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
+}
+
+void VrmlViewer::resetFetchMessageCB(void *window, SoSensor *) {
+  VrmlViewer *w = static_cast<VrmlViewer *>(window);
+  w->setCursor(NORMAL_CURSOR);
+  if (w->urlRequests.getLength() == 0) w->setFetchingState(FETCH_IDLE);
 }

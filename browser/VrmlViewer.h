@@ -3,6 +3,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <cstdint>
+
 #include "BrowserViewers.h"
 #include "Preferences.h"
 #include "SbColor.h"
@@ -19,6 +21,7 @@ class OutsideBrowser;
 class SoAction;
 class SoCamera;
 class SoDirectionalLight;
+class SoPath;
 class SoGroup;
 class SoIdleSensor;
 class SoInfo;
@@ -50,6 +53,10 @@ class VrmlViewer : public SoXtComponent {
     FETCH_DONE = 5,
     FETCH_PREPARING_SCENE = 6
   };
+  // What a request fetches, as the message line names it.
+  enum FetchingType { FETCH_NO_KIND = 0, FETCH_WORLD = 1, FETCH_INLINE = 2, FETCH_TEXTURE = 3 };
+  // Pointer shapes over the shown viewer.
+  enum CursorKind { NORMAL_CURSOR = 0, ANCHOR_CURSOR = 1, BUSY_CURSOR = 2 };
 
   VrmlViewer(Widget parent, const char *name, SbBool buildInsideParent);
   VrmlViewer(Widget parent, const char *name, SbBool buildInsideParent, SbBool buildNow);
@@ -99,15 +106,59 @@ class VrmlViewer : public SoXtComponent {
   void reload();
 
   // --- message line and location ---
-  void setFetchingState(int state, int kind = -1, long bytes = 0, long total = 0);
+  void setFetchingState(int state, int kind = FETCH_NO_KIND, long bytes = -1, long total = 0);
   // Shows a document that is not a world (with "#camera" when given) in the
   // outside WWW browser.
   void fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
   int getFetchingState() const { return fetchingState; }
+  const SbString &getFetchingMessage() const { return fetchingMessage; }
+  void setFetchingMessage(const char *text);
+  void setURLMessage(const char *text);
+  void setTruncatedMessage(Widget label, const char *text);
+  void doURLStatus(URL *request);
   static void doURLStatusCB(URL *url, void *window);
   static void highlightURL(const SbString &url, void *window, WWWAnchor *anchor);
+  void setCursor(int kind);
+  Cursor getCurrentCursor() const { return currentCursor; }
+  static void doMessageAlarmCB(void *window, SoSensor *sensor);
+  static void resetFetchMessageCB(void *window, SoSensor *sensor);
   void setCurrentURLString(const char *url);
-  void setMessage(const char *text);
+
+  // --- anchor picking ---
+  void enableAnchorPicking(SoNode *graph);
+  void enableAnchorPicking(SoNode *graph, WWWInline *inlineNode);
+  // Every separator on the path, hidden nodes included, becomes pickable.
+  static void enablePicking(SoPath *path);
+  void searchForTexLOD(SoNode *graph, WWWInline *inlineNode);
+  // The graph anchors are searched in: the shown viewer's (else the root).
+  SoNode *pickingGraph() const;
+  int worldHasTextures() const { return hasTextures; }
+  int worldHasLOD() const { return hasLOD; }
+
+  // --- frame-rate governor ---
+  static void startTimerCB(void *window, SoAction *action);
+  static void finishedTimerCB(void *window, SoAction *action);
+  static void startMotionCB(void *window, SoXtViewer *viewer);
+  static void finishedMotionCB(void *window, SoXtViewer *viewer);
+  // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.
+  static uint32_t getTimeTicks();
+  // Seconds between two tick values (a tick counts as 1/60 s).
+  static float ticksToSeconds(uint32_t from, uint32_t to) { return static_cast<float>((to - from) * 0.016666667); }
+  void setTexturing(int on);
+  int getDegradeLevel() const { return degradeLevel; }
+  int getRenderInFrontCountdown() const { return renderInFrontCountdown; }
+
+  static int isMoving;
+  static int timesRendered;
+  static uint32_t statsStartTime;
+  static uint32_t frameStartTime;
+  static float lastFrameDur;
+  static float allowedFrameDur;
+  static float stress;
+  static float stressMax;
+  static int savedBufferMode;
+  static int canDoWireframeTest;
+  static int displayStats;
 
   // --- dialogs ---
   void getFileName();
@@ -158,7 +209,6 @@ class VrmlViewer : public SoXtComponent {
   Widget buildMenuBar(Widget form);
   Widget buildLocationLine(Widget form);
   void setupViewer(SoXtViewer *viewer, const char *componentTitle);
-  void setBusyCursor(SbBool busy);
   void showInlineError(UrlFetchErrorCode code, URL *request);
   void showTextureError(UrlFetchErrorCode code, URL *request);
   // Destroys a finished inline or texture request and starts the next one.
@@ -173,8 +223,6 @@ class VrmlViewer : public SoXtComponent {
   static void inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void fetchRequestSensorCB(void *window, SoSensor *sensor);
-  static void startTimerCB(void *window, SoAction *action);
-  static void finishedTimerCB(void *window, SoAction *action);
 
   friend struct HintPass;
 
@@ -222,6 +270,23 @@ class VrmlViewer : public SoXtComponent {
   Widget docInfoText = nullptr;
   Widget historyList = nullptr;
   Cursor busyCursor = 0;
+  Cursor anchorCursor = 0;
+  Cursor currentCursor = 0;
+
+  // message line
+  char *lastMessage = nullptr;
+  int urlMessageShown = 0;
+  SbString fetchingMessage{" "};
+  int statusSeen = 0;
+  long lastStatus[4] = {0, 0, 0, 0};
+  SoIdleSensor *resetFetchMessageSensor = nullptr;
+
+  // what the world holds (decides how motion is degraded)
+  int hasTextures = 0;
+  int hasLOD = 0;
+  int savedTexturing = 1;
+  int degradeLevel = 0;  // 0 none, 1 wireframe, 2 no textures, 3 LOD stress
+  int wireframeIsFaster = 0;
 };
 
 // The one main window of the program.

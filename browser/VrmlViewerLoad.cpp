@@ -12,6 +12,7 @@
 #include "SoDB.h"
 #include "SoIdleSensor.h"
 #include "SoXt.h"
+#include "SoXtViewer.h"
 #include "VRML.h"
 #include "TextureURL.h"
 #include "VrmlSeparator.h"
@@ -96,9 +97,9 @@ void VrmlViewer::fetchURL(const SbString &url) {
 
 void VrmlViewer::fetchAnchorURL(const SbString &url, void *window, WWWAnchor *) {
   VrmlViewer *w = windowOf(window);
-  w->setBusyCursor(TRUE);
+  w->setCursor(BUSY_CURSOR);
   w->fetchURL(url);
-  w->setBusyCursor(FALSE);
+  w->setCursor(NORMAL_CURSOR);
 }
 
 void VrmlViewer::fetchInlineURL(const SbString &url, void *window, WWWInline *node, WWWInlineDataReadyCB *attach) {
@@ -121,13 +122,13 @@ void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2
 
 void VrmlViewer::purgeOutstandingURLRequests() {
   if (urlRequests.getLength() == 0) return;
-  setBusyCursor(TRUE);
+  setCursor(BUSY_CURSOR);
   for (int i = urlRequests.getLength() - 1; i >= 0; i--) {
     static_cast<URL *>(urlRequests[i])->destroy();
     urlRequests.remove(i);
   }
   urlRequests.truncate(0);
-  setBusyCursor(FALSE);
+  setCursor(NORMAL_CURSOR);
 }
 
 void VrmlViewer::fetchAnotherURL() {
@@ -233,6 +234,7 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     resolveNestedURLs(result, info);
     if (request->inlineCB != nullptr) request->inlineCB(request->inlineNode, result);
     result->unref();
+    w->enableAnchorPicking(w->pickingGraph(), request->inlineNode);
   } else {
     w->showInlineError(code, request);
   }
@@ -252,7 +254,7 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
   textureErrorShown = 0;
   setFetchingState(FETCH_PREPARING_SCENE);
   setCurrentURLString(request->urlString.getLength() > 0 ? request->urlString.getString() : nullptr);
-  setBusyCursor(TRUE);
+  setCursor(BUSY_CURSOR);
 
   bool failed = false;
   if (request->scene != nullptr) {
@@ -270,6 +272,7 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
     loadScene(sep);
     sep->unref();
     result->unref();
+    enableAnchorPicking(pickingGraph());
   } else {
     loadScene(nullptr);
     failed = true;
@@ -288,7 +291,7 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
     vistaPoints.chooseCamera(request->cameraName);
     giveChosenCameraToViewer();
   }
-  setBusyCursor(FALSE);
+  setCursor(NORMAL_CURSOR);
   displayFetchErr(code, request);
 
   const int at = urlRequests.find(request);
@@ -300,7 +303,14 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
     fetchAnotherURL();
 }
 
+SoNode *VrmlViewer::pickingGraph() const {
+  SoNode *graph = currentViewer != nullptr ? currentViewer->getSceneGraph() : nullptr;
+  return graph != nullptr ? graph : root;
+}
+
 void VrmlViewer::loadScene(VrmlSeparator *sep) {
+  hasTextures = 0;
+  hasLOD = 0;
   WWWInline::clearDeferredDataList();
   if (walkViewer != nullptr) walkViewer->stopAnimating();
   if (examinerViewer != nullptr) examinerViewer->stopAnimating();

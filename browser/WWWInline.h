@@ -41,6 +41,8 @@ class WWWInline : public SoNode {
   static void deferAddingDataToScene(int flag);
   // Drops held data without attaching it.
   static void clearDeferredDataList();
+  // How many inlines hold data back.
+  static int getNumDeferred() { return deferredList.getLength(); }
 
   void requestChildrenFromURL();
   void setChildData(SoNode *data);

@@ -13,6 +13,7 @@
 
 #include "BrowserTestSupport.h"
 #include "EventPump.h"
+#include "../xt/XtTestSupport.h"
 #include "ScriptedHttpServer.h"
 #include "SoCallback.h"
 #include "SoDirectionalLight.h"
@@ -21,6 +22,7 @@
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VRML.h"
+#include "VrmlLOD.h"
 #include "VrmlTexture2.h"
 #include "VrmlViewer.h"
 #include "WWWAnchor.h"
@@ -511,4 +513,226 @@ TEST_F(Viewer, HintsTakeTheFirstValueAndCachingStopsAboveTheCamera) {
   EXPECT_EQ(w->vistaPoints.getNumCameras(), 1);
   SoSeparator *inner = static_cast<SoSeparator *>(SoNode::getByName("Inner"));
   EXPECT_EQ(w->getCurrentViewer()->getCamera(), inner->getChild(0));
+}
+
+// --- message line and anchor picking ---------------------------------------
+
+namespace {
+
+std::string messageLine() {
+  XmString s = nullptr;
+  XtVaGetValues(window()->getMessageWidget(), XmNlabelString, &s, nullptr);
+  std::string text = textOf(s);
+  XmStringFree(s);
+  return text;
+}
+
+}  // namespace
+
+TEST_F(Viewer, MessageLineShowsFetchProgressAndAnchorURLs) {
+  VrmlViewer *w = window();
+  struct Case {
+    int state, kind;
+    long bytes, total;
+    const char *text;
+  };
+  const Case cases[] = {
+      {4, 1, 120000, 240000, " World: Transferring data (50% of 240Kb)..."},
+      {4, 3, 5120, -1, " Texture: Transferring data (5120bytes)..."},
+      {1, 2, -1, 0, " Inline: Attempting host contact..."},
+      {4, 1, 9999, 0, " World: Transferring data (9999bytes)..."},
+      {4, 1, 10000, 0, " World: Transferring data (10Kb)..."},
+      {4, 2, 12345678, 0, " Inline: Transferring data (12Mb)..."},
+      {4, 2, 1, 3, " Inline: Transferring data (33% of 3bytes)..."},
+      {6, 0, 10, 10, " "},
+  };
+  for (const Case &c : cases) {
+    w->setFetchingState(c.state, c.kind, c.bytes, c.total);
+    EXPECT_EQ(messageLine(), c.text);
+    EXPECT_EQ(w->getFetchingState(), c.state);
+  }
+
+  // An anchor's URL hides progress until the pointer leaves it.
+  w->setURLMessage("http://h/a.wrl");
+  w->setFetchingState(4, 1, 5, -1);
+  EXPECT_EQ(messageLine(), "http://h/a.wrl");
+  w->setURLMessage("");
+  EXPECT_EQ(messageLine(), " World: Transferring data (5bytes)...");
+
+  // Too long for the line: beginning and end kept around "...".
+  std::string url = "http://h/";
+  while (url.size() < 296) url += static_cast<char>('a' + url.size() % 26);
+  url += "Z.wrl";
+  w->setURLMessage(url.c_str());
+  const std::string shown = messageLine();
+  const size_t dots = shown.find("...");
+  ASSERT_NE(dots, std::string::npos) << shown;
+  EXPECT_LT(shown.size(), url.size());
+  EXPECT_GT(dots, 20u) << shown;
+  EXPECT_EQ(url.compare(0, dots, shown, 0, dots), 0) << shown;
+  const std::string tail = shown.substr(dots + 3);
+  EXPECT_GT(tail.size(), 20u) << shown;
+  EXPECT_EQ(url.compare(url.size() - tail.size(), tail.size(), tail), 0) << shown;
+  Dimension width = 0, labelWidth = 0;
+  XtVaGetValues(w->getMessageWidget(), XmNwidth, &labelWidth, nullptr);
+  XtVaGetValues(w->getWidget(), XmNwidth, &width, nullptr);
+  EXPECT_LE(labelWidth, width);
+  w->setURLMessage(nullptr);
+  w->setFetchingState(VrmlViewer::FETCH_IDLE);
+  EXPECT_EQ(messageLine(), " ");
+}
+
+TEST_F(Viewer, OnlyTheWayToAnchorsIsPickableAndClicksFollowThem) {
+  const char world[] =
+      "#VRML V1.0 ascii\n"
+      "DEF Top Separator {\n"
+      "  OrthographicCamera { position 0 0 5 height 4 }\n"
+      "  LightModel { model BASE_COLOR }\n"
+      "  DEF B Separator { Translation { translation -1 0 0 }\n"
+      "    DEF C Separator { DEF D Separator {\n"
+      "      DEF A WWWAnchor { name \"t.wrl\" DEF E Separator { Cube { width 0.8 height 0.8 depth 0.8 } } }\n"
+      "    } }\n"
+      "  }\n"
+      "  DEF F Separator { Translation { translation 1 0 0 } Cube { width 0.8 height 0.8 depth 0.8 } }\n"
+      "}\n";
+  std::string plain = world;
+  plain.replace(plain.find("DEF A WWWAnchor { name \"t.wrl\""), 30, "DEF A Separator {");
+  ScriptedHttpServer server({}, tmp.file("log"), {{"/w.wrl", ScriptedHttpServer::world(world)},
+                                                  {"/plain.wrl", ScriptedHttpServer::world(plain)},
+                                                  {"/t.wrl", ScriptedHttpServer::world("#VRML V1.0 ascii\nCube {}\n")}});
+  auto pickableNames = [] {
+    std::string names;
+    for (const char *n : {"Top", "B", "C", "D", "A", "E", "F"}) {
+      SoNode *node = SoNode::getByName(n);
+      if (node != nullptr && static_cast<VrmlSeparator *>(node)->pickable) names += n;
+    }
+    return names;
+  };
+  window()->loadURLData(nullptr, server.url("/plain.wrl").c_str());
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  EXPECT_EQ(pickableNames(), "");  // no anchor: nothing pickable
+
+  window()->loadURLData(nullptr, server.url("/w.wrl").c_str());
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  EXPECT_EQ(pickableNames(), "TopBCDAE");
+  EXPECT_TRUE(window()->getRoot()->pickable);
+
+  // Hover and click on the real window.
+  SoXtViewer *v = window()->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  pumpFor(300);
+  Display *dpy = SoXt::getDisplay();
+  Window win = v->getNormalWindow();
+  XWindowAttributes attrs;
+  XGetWindowAttributes(dpy, win, &attrs);
+  int rootX = 0, rootY = 0;
+  Window child;
+  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
+  const int unit = std::min(attrs.width, attrs.height) / 4;  // pixels per scene unit
+  auto moveTo = [&](int x, int y) {
+    xttest::xdotool({"mousemove", std::to_string(rootX + x), std::to_string(rootY + y)});
+    pumpFor(100);
+  };
+  auto click = [&] {
+    xttest::xdotool({"click", "1"});
+    pumpFor(200);
+  };
+  const int cx = attrs.width / 2, cy = attrs.height / 2;
+  moveTo(cx, cy);  // between the cubes
+  const std::string before = server.requests();
+  click();
+  moveTo(cx + unit, cy);  // the plain cube
+  click();
+  EXPECT_EQ(server.requests(), before);
+  moveTo(cx - unit, cy);  // the anchor's cube
+  const std::string target = server.url("/t.wrl");
+  EXPECT_TRUE(pumpUntil([&] { return messageLine() == target; }, 3)) << messageLine();
+  EXPECT_NE(window()->getCurrentCursor(), 0u);
+  click();
+  EXPECT_TRUE(pumpUntil([&] { return server.requests().find("GET /t.wrl") != std::string::npos; }, 10))
+      << server.requests();
+  EXPECT_TRUE(pumpUntil(queueEmpty));
+  moveTo(5, 5);
+  EXPECT_TRUE(pumpUntil([&] { return messageLine() != target; }, 3)) << messageLine();
+  EXPECT_EQ(window()->getCurrentCursor(), 0u);
+}
+
+TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
+  struct Case {
+    const char *body;
+    int level;
+    float stress;
+    int texturing;
+  };
+  const Case cases[] = {
+      {"Separator { LOD { range [ 10 ] Cube {} Sphere {} } }", 3, 4.0f, 1},
+      {"Separator { Texture2 { filename \"t.rgb\" } Cube {} }", 2, 1.0f, 0},
+      {"Separator { Cube {} }", 0, 1.0f, 1},
+  };
+  const std::string texture = tmp.file("t.rgb");
+  ASSERT_TRUE(writeRgb(texture, 2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
+  VrmlViewer *w = window();
+  w->preferences.degradeDuringMoves = 1;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string path = tmp.file("slow.wrl");
+    ASSERT_TRUE(glimmora_test::writeFile(path, std::string("#VRML V1.0 ascii\n") + c.body + "\n"));
+    load(path);
+    pumpFor(100);
+    VrmlViewer::lastFrameDur = 0.5f;
+    VrmlViewer::startMotionCB(w, w->getCurrentViewer());
+    EXPECT_EQ(w->getDegradeLevel(), c.level);
+    EXPECT_FLOAT_EQ(VrmlViewer::stress, c.stress);
+    EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f / c.stress);
+    EXPECT_EQ(VrmlTexture2::doRenderTraversal, c.texturing);
+    VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
+    EXPECT_EQ(w->getDegradeLevel(), 0);
+    EXPECT_FLOAT_EQ(VrmlViewer::stress, 1.0f);
+    EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f);
+    EXPECT_EQ(VrmlTexture2::doRenderTraversal, 1);
+    EXPECT_FALSE(VrmlViewer::isMoving);
+  }
+  // A fast last frame degrades nothing.
+  VrmlViewer::lastFrameDur = 0.01f;
+  VrmlViewer::startMotionCB(w, w->getCurrentViewer());
+  EXPECT_EQ(w->getDegradeLevel(), 0);
+  VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
+}
+
+TEST(GovernorClock, DurationsSurviveTheTickCounterWrapping) {
+  EXPECT_NEAR(VrmlViewer::ticksToSeconds(0xFFFFFFF0u, 0x0000000Eu), 30 / 60.0, 1e-5);
+  EXPECT_NEAR(VrmlViewer::ticksToSeconds(100, 160), 1.0, 1e-5);
+  const uint32_t a = VrmlViewer::getTimeTicks();
+  const uint32_t b = VrmlViewer::getTimeTicks();
+  EXPECT_LT(VrmlViewer::ticksToSeconds(a, b), 1.0f);
+}
+
+TEST_F(Viewer, AnInlineArrivingDuringMotionIsAttachedAndPickableWhenItEnds) {
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("in.wrl"),
+                                       "#VRML V1.0 ascii\n"
+                                       "Separator { DEF InA WWWAnchor { name \"x.wrl\" DEF InS Separator { Cube {} } } }\n"));
+  const std::string path = tmp.file("outer.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\n"
+                                             "DEF Outer Separator { DEF Beside Separator { Cube {} }"
+                                             " DEF Holder Separator { DEF In WWWInline { name \"in.wrl\" } } }\n"));
+  VrmlViewer *w = window();
+  w->preferences.degradeDuringMoves = 1;
+  VrmlViewer::lastFrameDur = 0.01f;
+  VrmlViewer::startMotionCB(w, w->getCurrentViewer());
+  load(path);
+  pumpFor(100);
+  WWWInline *in = static_cast<WWWInline *>(SoNode::getByName("In"));
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(WWWInline::getNumDeferred(), 1);
+  VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
+  EXPECT_EQ(WWWInline::getNumDeferred(), 0);
+  auto pickable = [](const char *name) {
+    SoNode *n = SoNode::getByName(name);
+    return n != nullptr && static_cast<VrmlSeparator *>(n)->pickable != 0;
+  };
+  EXPECT_TRUE(pickable("InA"));
+  EXPECT_TRUE(pickable("InS"));
+  EXPECT_TRUE(pickable("Outer"));
+  EXPECT_TRUE(pickable("Holder"));
+  EXPECT_FALSE(pickable("Beside"));
 }
