@@ -46,6 +46,9 @@ VrmlViewer *window() {
     static glimmora_test::TempDir home;
     setenv("HOME", home.path().c_str(), 1);
     Widget shell = SoXt::init("glimmora", "Glimmora");
+    // The shell is shared with earlier tests of this program, which may
+    // have made it small; the main window has its own size.
+    XtVaSetValues(shell, XmNwidth, 870, XmNheight, 672, nullptr);
     initBrowserTests();
     w = new VrmlViewer(shell, nullptr, TRUE);
     viewer = w;
