@@ -13,30 +13,38 @@
 #include "SoShapeKit.h"
 #include "SoType.h"
 #include "SoUpgrader.h"
+#include "SoV1ConeKit.h"
+#include "SoV1CubeKit.h"
 #include "SoV1CustomNode.h"
+#include "SoV1CylinderKit.h"
+#include "SoV1SphereKit.h"
+#include "SoV1WrapperKit.h"
 #include "SoWrapperKit.h"
 
 SbBool SoNodeKit::initialized = FALSE;
 
 namespace {
 // The version-1 kit classes (upgraders of old kit files) in their fixed
-// order with their parents. Until they are part of the program they hold
-// their internal type and action-method index only, and register no
-// upgrader.
+// order with their parents. Those built register themselves (and their
+// upgrader); the others are stand-ins that hold their internal type and
+// action-method index only, and register no upgrader.
 struct V1KitClass {
   const char *name;
   const char *parent;  // NULL: the custom-node upgrader
+  void (*initClass)() = nullptr;
+  SoType (*classType)() = nullptr;
 };
+#define V1_KIT(cls) &cls::initClass, &cls::getClassTypeId
 const V1KitClass v1KitClasses[] = {
-    {"V1BaseKit", nullptr},
+    {"V1BaseKit", nullptr, V1_KIT(SoV1BaseKit)},
     {"V1AppearanceKit", "V1BaseKit"},
-    {"V1GroupKit", "V1BaseKit"},
-    {"V1WrapperKit", "V1GroupKit"},
-    {"V1ShapeKit", "V1GroupKit"},
-    {"V1ConeKit", "V1ShapeKit"},
-    {"V1CubeKit", "V1ShapeKit"},
-    {"V1CylinderKit", "V1ShapeKit"},
-    {"V1SphereKit", "V1ShapeKit"},
+    {"V1GroupKit", "V1BaseKit", V1_KIT(SoV1GroupKit)},
+    {"V1WrapperKit", "V1GroupKit", V1_KIT(SoV1WrapperKit)},
+    {"V1ShapeKit", "V1GroupKit", V1_KIT(SoV1ShapeKit)},
+    {"V1ConeKit", "V1ShapeKit", V1_KIT(SoV1ConeKit)},
+    {"V1CubeKit", "V1ShapeKit", V1_KIT(SoV1CubeKit)},
+    {"V1CylinderKit", "V1ShapeKit", V1_KIT(SoV1CylinderKit)},
+    {"V1SphereKit", "V1ShapeKit", V1_KIT(SoV1SphereKit)},
     {"V1Text2Kit", "V1ShapeKit"},
     {"V1Text3Kit", "V1ShapeKit"},
     {"V1VertexShapeKit", "V1ShapeKit"},
@@ -71,7 +79,12 @@ void registerV1Kits() {
     SoType parent = SoV1CustomNode::getClassTypeId();
     for (int j = 0; j < i && v1KitClasses[i].parent != nullptr; j++)
       if (SbName(v1KitClasses[j].name) == v1KitClasses[i].parent) parent = made[j];
-    made[i] = SoUpgrader::registerStandIn(v1KitClasses[i].name, parent);
+    if (v1KitClasses[i].initClass != nullptr) {
+      v1KitClasses[i].initClass();
+      made[i] = v1KitClasses[i].classType();
+    } else {
+      made[i] = SoUpgrader::registerStandIn(v1KitClasses[i].name, parent);
+    }
   }
 }
 }  // namespace
