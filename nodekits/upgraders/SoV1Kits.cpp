@@ -5,6 +5,59 @@
 #include <string>
 #include <vector>
 
+#include "SoText2.h"
+#include "SoText3.h"
+#include "SoVertexShape.h"
+#include "SoFaceSet.h"
+#include "SoIndexedFaceSet.h"
+#include "SoIndexedLineSet.h"
+#include "SoLineSet.h"
+#include "SoPointSet.h"
+#include "SoQuadMesh.h"
+#include "SoTriangleStripSet.h"
+#include "SoShapeHints.h"
+#include "SoCoordinate3.h"
+#include "SoCoordinate4.h"
+#include "SoNormal.h"
+#include "SoTextureCoordinate2.h"
+#include "SoNurbsCurve.h"
+#include "SoIndexedNurbsCurve.h"
+#include "SoNurbsSurface.h"
+#include "SoIndexedNurbsSurface.h"
+#include "SoProfileCoordinate2.h"
+#include "SoProfileCoordinate3.h"
+#include "SoProfile.h"
+#include "SoLight.h"
+#include "SoDirectionalLight.h"
+#include "SoPointLight.h"
+#include "SoSpotLight.h"
+#include "SoCamera.h"
+#include "SoPerspectiveCamera.h"
+#include "SoOrthographicCamera.h"
+#include "SoLightKit.h"
+#include "SoCameraKit.h"
+#include "SoV1Text2Kit.h"
+#include "SoV1Text3Kit.h"
+#include "SoV1VertexShapeKit.h"
+#include "SoV1FaceSetKit.h"
+#include "SoV1LineSetKit.h"
+#include "SoV1PointSetKit.h"
+#include "SoV1IndexedFaceSetKit.h"
+#include "SoV1IndexedLineSetKit.h"
+#include "SoV1IndexedTriangleMeshKit.h"
+#include "SoV1QuadMeshKit.h"
+#include "SoV1TriangleStripSetKit.h"
+#include "SoV1NurbsCurveKit.h"
+#include "SoV1IndexedNurbsCurveKit.h"
+#include "SoV1NurbsSurfaceKit.h"
+#include "SoV1IndexedNurbsSurfaceKit.h"
+#include "SoV1LightKit.h"
+#include "SoV1CameraKit.h"
+#include "SoV1DirectionalLightKit.h"
+#include "SoV1PointLightKit.h"
+#include "SoV1SpotLightKit.h"
+#include "SoV1OrthographicCameraKit.h"
+#include "SoV1PerspectiveCameraKit.h"
 #include "SoAppearanceKit.h"
 #include "SoBaseKit.h"
 #include "SoCallback.h"
@@ -509,3 +562,98 @@ int SoV1ShapeKit::dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const Sb
   newKit->setPart("textureCoordinateFunction", first);
   return TRUE;
 }
+
+#define SO_V1_NARROW_KIT(className, parentClass, oldName, part, narrowClass, extra)            \
+  SO_V1_KIT_BODY(className, parentClass, oldName, SoShapeKit,                                 \
+                 extra; c->narrowTypes(part, typeOf<narrowClass>(), typeOf<narrowClass>()), )
+SO_V1_NARROW_KIT(SoV1Text2Kit, SoV1ShapeKit, "Text2Kit", "shape", SoText2, )
+SO_V1_NARROW_KIT(SoV1Text3Kit, SoV1ShapeKit, "Text3Kit", "shape", SoText3, )
+
+namespace {
+void addUnderTop(SoV1NodekitCatalog *c, const char *name, SoType type) {
+  c->addEntry(name, type, type, "topSeparator", "shape", FALSE, bad, TRUE);
+}
+void addVertexShapeParts(SoV1NodekitCatalog *c) {
+  addUnderTop(c, "shapeHints", typeOf<SoShapeHints>());
+  addUnderTop(c, "coordinate3", typeOf<SoCoordinate3>());
+  addUnderTop(c, "normal", typeOf<SoNormal>());
+  addUnderTop(c, "textureCoordinate2", typeOf<SoTextureCoordinate2>());
+  c->narrowTypes("shape", typeOf<SoVertexShape>(), typeOf<SoFaceSet>());
+}
+void addNurbsParts(SoV1NodekitCatalog *c, bool surface) {
+  addUnderTop(c, "coordinate3", typeOf<SoCoordinate3>());
+  addUnderTop(c, "coordinate4", typeOf<SoCoordinate4>());
+  addUnderTop(c, "textureCoordinate2", typeOf<SoTextureCoordinate2>());
+  if (!surface) return;
+  addUnderTop(c, "profileCoordinate2", typeOf<SoProfileCoordinate2>());
+  addUnderTop(c, "profileCoordinate3", typeOf<SoProfileCoordinate3>());
+  c->addEntry("profileList", typeOf<SoGroup>(), typeOf<SoGroup>(), "topSeparator", "shape", TRUE, typeOf<SoProfile>(),
+              TRUE);
+}
+// The parts of the old light and camera kits, with "light" or "camera".
+void addLightOrCameraParts(SoV1NodekitCatalog *c, const char *name, SoType type, SoType defaultType) {
+  c->addEntry("callbackList", typeOf<SoSeparator>(), typeOf<SoSeparator>(), "this", "", TRUE, typeOf<SoCallback>(),
+              TRUE);
+  c->addListItemType("callbackList", typeOf<SoEventCallback>());
+  c->addEntry("appearance", typeOf<SoAppearanceKit>(), typeOf<SoAppearanceKit>(), "this", "", FALSE, bad, TRUE);
+  c->addEntry("transform", typeOf<SoTransform>(), typeOf<SoTransform>(), "this", "", FALSE, bad, TRUE);
+  c->addEntry(name, type, defaultType, "this", "", FALSE, bad, TRUE);
+  c->addEntry("childList", typeOf<SoSeparator>(), typeOf<SoSeparator>(), "this", "", TRUE, typeOf<SoSeparatorKit>(),
+              TRUE);
+}
+// Old light and camera kits had an appearance and children; the new
+// ones do not, so those parts are dropped with a warning.
+int lostPart(const char *function, const SbName &name) {
+  if (!(name == "appearance") && !(name == "childList")) return FALSE;
+  SoDebugError::postWarning(function,
+                            "the input file contained a part named %s. This part no longer exists, so you will "
+                            "unfortunately have to lose it.",
+                            name.getString());
+  return TRUE;
+}
+}  // namespace
+
+SO_V1_KIT_BODY(SoV1VertexShapeKit, SoV1ShapeKit, "VertexShapeKit", SoShapeKit, addVertexShapeParts(c), )
+SO_V1_NARROW_KIT(SoV1FaceSetKit, SoV1VertexShapeKit, "FaceSetKit", "shape", SoFaceSet, )
+SO_V1_NARROW_KIT(SoV1LineSetKit, SoV1VertexShapeKit, "LineSetKit", "shape", SoLineSet, )
+SO_V1_NARROW_KIT(SoV1PointSetKit, SoV1VertexShapeKit, "PointSetKit", "shape", SoPointSet, )
+SO_V1_NARROW_KIT(SoV1IndexedFaceSetKit, SoV1VertexShapeKit, "IndexedFaceSetKit", "shape", SoIndexedFaceSet, )
+SO_V1_NARROW_KIT(SoV1IndexedLineSetKit, SoV1VertexShapeKit, "IndexedLineSetKit", "shape", SoIndexedLineSet, )
+SO_V1_NARROW_KIT(SoV1IndexedTriangleMeshKit, SoV1VertexShapeKit, "IndexedTriangleMeshKit", "shape",
+                 SoIndexedFaceSet, )
+SO_V1_NARROW_KIT(SoV1QuadMeshKit, SoV1VertexShapeKit, "QuadMeshKit", "shape", SoQuadMesh, )
+SO_V1_NARROW_KIT(SoV1TriangleStripSetKit, SoV1VertexShapeKit, "TriangleStripSetKit", "shape", SoTriangleStripSet, )
+SO_V1_NARROW_KIT(SoV1NurbsCurveKit, SoV1ShapeKit, "NurbsCurveKit", "shape", SoNurbsCurve, addNurbsParts(c, false))
+SO_V1_NARROW_KIT(SoV1IndexedNurbsCurveKit, SoV1ShapeKit, "IndexedNurbsCurveKit", "shape", SoIndexedNurbsCurve,
+                 addNurbsParts(c, false))
+SO_V1_NARROW_KIT(SoV1NurbsSurfaceKit, SoV1ShapeKit, "NurbsSurfaceKit", "shape", SoNurbsSurface,
+                 addNurbsParts(c, true))
+SO_V1_NARROW_KIT(SoV1IndexedNurbsSurfaceKit, SoV1ShapeKit, "IndexedNurbsSurfaceKit", "shape", SoIndexedNurbsSurface,
+                 addNurbsParts(c, true))
+
+SO_V1_KIT_BODY(SoV1LightKit, SoV1BaseKit, "LightKit", SoLightKit,
+               addLightOrCameraParts(c, "light", typeOf<SoLight>(), typeOf<SoDirectionalLight>()), )
+SO_V1_KIT_BODY(SoV1CameraKit, SoV1BaseKit, "CameraKit", SoCameraKit,
+               addLightOrCameraParts(c, "camera", typeOf<SoCamera>(), typeOf<SoPerspectiveCamera>()), )
+
+int SoV1LightKit::dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const SbName &name) {
+  return SoV1BaseKit::dealWithUpgradedPart(newKit, node, name) ||
+         lostPart("SoV1LightKit::dealWithUpgradedPart", name);
+}
+int SoV1CameraKit::dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const SbName &name) {
+  return SoV1BaseKit::dealWithUpgradedPart(newKit, node, name) ||
+         lostPart("SoV1CameraKit::dealWithUpgradedPart", name);
+}
+
+#define SO_V1_DEFAULT_PART_KIT(className, parentClass, oldName, newKit, part, partClass)             \
+  SO_V1_KIT_BODY(className, parentClass, oldName, newKit,                                          \
+                 c->narrowTypes(part, typeOf<partClass>(), typeOf<partClass>()),                   \
+                 if (getNodekitCatalog() != nullptr) setAnyPart(part, new partClass, TRUE))
+SO_V1_DEFAULT_PART_KIT(SoV1DirectionalLightKit, SoV1LightKit, "DirectionalLightKit", SoLightKit, "light",
+                       SoDirectionalLight)
+SO_V1_DEFAULT_PART_KIT(SoV1PointLightKit, SoV1LightKit, "PointLightKit", SoLightKit, "light", SoPointLight)
+SO_V1_DEFAULT_PART_KIT(SoV1SpotLightKit, SoV1LightKit, "SpotLightKit", SoLightKit, "light", SoSpotLight)
+SO_V1_DEFAULT_PART_KIT(SoV1OrthographicCameraKit, SoV1CameraKit, "OrthographicCameraKit", SoCameraKit, "camera",
+                       SoOrthographicCamera)
+SO_V1_DEFAULT_PART_KIT(SoV1PerspectiveCameraKit, SoV1CameraKit, "PerspectiveCameraKit", SoCameraKit, "camera",
+                       SoPerspectiveCamera)

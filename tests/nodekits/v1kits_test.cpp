@@ -6,6 +6,11 @@
 
 #include "SoCone.h"
 #include "SoCube.h"
+#include "SoDebugError.h"
+#include "SoDirectionalLight.h"
+#include "SoIndexedFaceSet.h"
+#include "SoLightKit.h"
+#include "SoSpotLight.h"
 #include "SoNodeKitListPart.h"
 #include "SoSeparatorKit.h"
 #include "SoShapeKit.h"
@@ -133,6 +138,46 @@ TEST_F(V1KitTest, CatalogOfTheOldShapeKits) {
   // The shape kit's own catalog keeps the unnarrowed shape.
   EXPECT_EQ(SoV1ShapeKit::getClassNodekitCatalog()->getDefaultType(c->getPartNumber("shape")),
             SoSphere::getClassTypeId());
+}
+
+TEST_F(V1KitTest, LightKitLosesAppearanceAndChildrenWithAWarning) {
+  std::vector<std::string> warnings;
+  SoErrorHandlerCallback *oldCB = SoDebugError::getHandlerCallback();
+  void *oldData = SoDebugError::getHandlerData();
+  SoDebugError::setHandlerCallback(
+      [](const SoError *e, void *data) {
+        static_cast<std::vector<std::string> *>(data)->push_back(e->getDebugString().getString());
+      },
+      &warnings);
+  auto *kit = as<SoLightKit>(readOne(
+      "SpotLightKit { className [ \"BaseKit\", \"LightKit\", \"SpotLightKit\" ]\n"
+      "  customData [ \"partName/childNum pairs [ light 0 childList 1 ]\", \"\", \"\" ]\n"
+      "  SpotLight { intensity 0.25 } Separator { }\n}\n"));
+  SoDebugError::setHandlerCallback(oldCB, oldData);
+  ASSERT_NE(kit, nullptr);
+  auto *light = as<SoSpotLight>(kit->getPart("light", FALSE));
+  ASSERT_NE(light, nullptr);
+  EXPECT_FLOAT_EQ(light->intensity.getValue(), 0.25f);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("SoV1LightKit::dealWithUpgradedPart"), std::string::npos);
+  EXPECT_NE(warnings[0].find("the input file contained a part named childList. This part no longer exists, so you "
+                             "will unfortunately have to lose it."),
+            std::string::npos);
+  // Without a part list the default light of the old kit moves over.
+  auto *plain = as<SoLightKit>(readOne("DirectionalLightKit { className \"DirectionalLightKit\" }"));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_NE(as<SoDirectionalLight>(plain->getPart("light", FALSE)), nullptr);
+}
+
+TEST_F(V1KitTest, TriangleMeshKitShapeIsAnIndexedFaceSet) {
+  auto *kit = as<SoShapeKit>(readOne(
+      "IndexedTriangleMeshKit { className [ \"BaseKit\", \"IndexedTriangleMeshKit\" ]\n"
+      "  customData [ \"partName/childNum pairs [ topSeparator 0 shape 0 ]\", \"\" ]\n"
+      "  Separator { IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }\n}\n"));
+  ASSERT_NE(kit, nullptr);
+  auto *shape = as<SoIndexedFaceSet>(kit->getPart("shape", FALSE));
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->coordIndex.getNum(), 4);
 }
 
 }  // namespace
