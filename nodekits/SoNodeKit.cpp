@@ -34,6 +34,7 @@
 #include "SoV1PointLightKit.h"
 #include "SoV1PointSetKit.h"
 #include "SoV1QuadMeshKit.h"
+#include "SoV1SceneKit.h"
 #include "SoV1SphereKit.h"
 #include "SoV1SpotLightKit.h"
 #include "SoV1Text2Kit.h"
@@ -89,7 +90,7 @@ const V1KitClass v1KitClasses[] = {
     {"V1CameraKit", "V1BaseKit", V1_KIT(SoV1CameraKit)},
     {"V1OrthographicCameraKit", "V1CameraKit", V1_KIT(SoV1OrthographicCameraKit)},
     {"V1PerspectiveCameraKit", "V1CameraKit", V1_KIT(SoV1PerspectiveCameraKit)},
-    {"V1SceneKit", "V1BaseKit"},
+    {"V1SceneKit", "V1BaseKit", V1_KIT(SoV1SceneKit)},
 };
 
 void registerV1Kits() {

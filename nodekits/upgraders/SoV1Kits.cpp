@@ -59,6 +59,9 @@
 #include "SoV1OrthographicCameraKit.h"
 #include "SoV1PerspectiveCameraKit.h"
 #include "SoAppearanceKit.h"
+#include "SoInteractionKit.h"
+#include "SoSceneKit.h"
+#include "SoV1SceneKit.h"
 #include "SoBaseKit.h"
 #include "SoCallback.h"
 #include "SoCone.h"
@@ -657,3 +660,42 @@ SO_V1_DEFAULT_PART_KIT(SoV1OrthographicCameraKit, SoV1CameraKit, "OrthographicCa
                        SoOrthographicCamera)
 SO_V1_DEFAULT_PART_KIT(SoV1PerspectiveCameraKit, SoV1CameraKit, "PerspectiveCameraKit", SoCameraKit, "camera",
                        SoPerspectiveCamera)
+
+namespace {
+void addSceneKitParts(SoV1NodekitCatalog *c) {
+  c->addEntry("topSeparator", typeOf<SoSeparator>(), typeOf<SoSeparator>(), "this", "", FALSE, bad, FALSE);
+  c->addEntry("cameraList", typeOf<SoSwitch>(), typeOf<SoSwitch>(), "topSeparator", "", TRUE, typeOf<SoCameraKit>(),
+              TRUE);
+  c->addEntry("lightList", typeOf<SoGroup>(), typeOf<SoGroup>(), "topSeparator", "", TRUE, typeOf<SoLightKit>(),
+              TRUE);
+  c->addEntry("childList", typeOf<SoGroup>(), typeOf<SoGroup>(), "topSeparator", "", TRUE, typeOf<SoSeparatorKit>(),
+              TRUE);
+  c->addEntry("manipulatorList", typeOf<SoSeparator>(), typeOf<SoSeparator>(), "topSeparator", "", TRUE,
+              typeOf<SoInteractionKit>(), TRUE);
+}
+}  // namespace
+
+SO_V1_KIT_BODY(SoV1SceneKit, SoV1BaseKit, "SceneKit", SoSceneKit, addSceneKitParts(c),
+               if (getNodekitCatalog() != nullptr) setCameraNumber(0))
+
+int SoV1SceneKit::getCameraNumber() {
+  SoNode *list = getAnyPart("cameraList", SoSwitch::getClassTypeId(), TRUE, FALSE, FALSE);
+  return list != nullptr ? static_cast<SoSwitch *>(list)->whichChild.getValue() : -1;
+}
+
+void SoV1SceneKit::setCameraNumber(int n) {
+  SoNode *list = getAnyPart("cameraList", SoSwitch::getClassTypeId(), TRUE, FALSE, FALSE);
+  if (list == nullptr) return;
+  auto *sw = static_cast<SoSwitch *>(list);
+  if (n == 0 || (n > 0 && n < sw->getNumChildren())) sw->whichChild.setValue(n);
+}
+
+int SoV1SceneKit::dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const SbName &name) {
+  if (SoV1BaseKit::dealWithUpgradedPart(newKit, node, name)) return TRUE;
+  if (!(name == "manipulatorList")) return FALSE;
+  SoDebugError::postWarning("SoV1SceneKit::dealWithUpgradedPart",
+                            "the input file contained a part named %s. This part no longer exists, so you will "
+                            "unfortunately have to lose it.",
+                            name.getString());
+  return TRUE;
+}

@@ -10,6 +10,8 @@
 #include "SoDirectionalLight.h"
 #include "SoIndexedFaceSet.h"
 #include "SoLightKit.h"
+#include "SoSceneKit.h"
+#include "SoSwitch.h"
 #include "SoSpotLight.h"
 #include "SoNodeKitListPart.h"
 #include "SoSeparatorKit.h"
@@ -178,6 +180,30 @@ TEST_F(V1KitTest, TriangleMeshKitShapeIsAnIndexedFaceSet) {
   auto *shape = as<SoIndexedFaceSet>(kit->getPart("shape", FALSE));
   ASSERT_NE(shape, nullptr);
   EXPECT_EQ(shape->coordIndex.getNum(), 4);
+}
+
+// An old scene kit's camera list keeps its items and its choice; its
+// lights and children move into the new lists.
+TEST_F(V1KitTest, SceneKitListsMoveWithTheCameraChoice) {
+  auto *kit = as<SoSceneKit>(readOne(
+      "SceneKit { className [ \"BaseKit\", \"SceneKit\" ]\n"
+      "  customData [ \"partName/childNum pairs [ topSeparator 0 cameraList 0 childList 1 ]\", \"\" ]\n"
+      "  Separator {\n"
+      "    Switch { whichChild 1 PerspectiveCameraKit { className \"PerspectiveCameraKit\" }\n"
+      "                          OrthographicCameraKit { className \"OrthographicCameraKit\" } }\n"
+      "    Group { ConeKit { className \"ConeKit\" } }\n"
+      "  }\n}\n"));
+  ASSERT_NE(kit, nullptr);
+  auto *cameras = static_cast<SoNodeKitListPart *>(kit->getPart("cameraList", FALSE));
+  ASSERT_NE(cameras, nullptr);
+  EXPECT_EQ(cameras->getNumChildren(), 2);
+  SoNode *container = cameras->getContainerNode();
+  ASSERT_NE(container, nullptr);
+  ASSERT_TRUE(container->isOfType(SoSwitch::getClassTypeId()));
+  EXPECT_EQ(static_cast<SoSwitch *>(container)->whichChild.getValue(), 1);
+  auto *children = static_cast<SoNodeKitListPart *>(kit->getPart("childList", FALSE));
+  ASSERT_NE(children, nullptr);
+  EXPECT_EQ(children->getNumChildren(), 1);
 }
 
 }  // namespace
