@@ -179,9 +179,16 @@ TEST_F(StandardKitTest, RegistrationIsIdempotent) {
   EXPECT_EQ(SoType::fromName("ShapeKit").getParent(), SoSeparatorKit::getClassTypeId());
   EXPECT_EQ(SoType::fromName("WrapperKit").getParent(), SoSeparatorKit::getClassTypeId());
   EXPECT_EQ(SoUpgrader::getUpgrader("DrawStyle", 2.0f), nullptr);
-  // The version-1 kits stand in as internal types, unseen by name.
+  // The version-1 kits are internal types, unseen by name; the old shape
+  // kit has its upgrader, the old appearance kit is still a stand-in without.
   EXPECT_TRUE(SoType::fromName("V1ShapeKit").isBad());
-  EXPECT_EQ(SoUpgrader::getUpgrader("ShapeKit", 1.0f), nullptr);
+  SoUpgrader *u = SoUpgrader::getUpgrader("ShapeKit", 1.0f);
+  ASSERT_NE(u, nullptr);
+  u->ref();
+  EXPECT_EQ(u->getTypeId().getName(), SbName("V1ShapeKit"));
+  u->unref();
+  EXPECT_EQ(SoUpgrader::getUpgrader("ShapeKit", 2.0f), nullptr);
+  EXPECT_EQ(SoUpgrader::getUpgrader("AppearanceKit", 1.0f), nullptr);
 }
 
 TEST_F(StandardKitTest, RayPickThroughAShapeKitNamesTheShape) {
