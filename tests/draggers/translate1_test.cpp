@@ -13,46 +13,20 @@
 #include "SoSeparator.h"
 #include "SoSwitch.h"
 #include "SoTranslate1Dragger.h"
+#include "event_scene.h"
 
 namespace {
 
-// Separator { OrthographicCamera { position 0 0 5 height 4 } Translate1Dragger },
-// seen in a 100 x 100 viewport: 25 pixels per unit, the origin at (50, 50).
-class Translate1Test : public ::testing::Test {
+// EventScene's root { ... Translate1Dragger }: 25 pixels per unit, the
+// origin at (50, 50).
+class Translate1Test : public ::testing::Test, public EventScene {
  protected:
   void SetUp() override {
     SoInteraction::init();
-    root = new SoSeparator;
-    root->ref();
-    SoOrthographicCamera *camera = new SoOrthographicCamera;
-    camera->position.setValue(0, 0, 5);
-    camera->height.setValue(4);
-    root->addChild(camera);
     dragger = new SoTranslate1Dragger;
     root->addChild(dragger);
     dragger->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
-    action = new SoHandleEventAction(SbViewportRegion(100, 100));
   }
-  void TearDown() override {
-    delete action;
-    root->unref();
-  }
-  SbBool send(const SoEvent &event) {
-    action->setEvent(&event);
-    action->apply(root);
-    return action->isHandled();
-  }
-  SbBool button1(SoButtonEvent::State state, short x, short y) {
-    buttonEvent.setButton(SoMouseButtonEvent::BUTTON1);
-    buttonEvent.setState(state);
-    buttonEvent.setPosition(SbVec2s(x, y));
-    return send(buttonEvent);
-  }
-  SbBool move(short x, short y) {
-    moveEvent.setPosition(SbVec2s(x, y));
-    return send(moveEvent);
-  }
-  // The switches are private parts: read through their part fields.
   SoSwitch *sw(const char *name) {
     SoSFNode *f = static_cast<SoSFNode *>(dragger->getField(name));
     return f != nullptr ? static_cast<SoSwitch *>(f->getValue()) : nullptr;
@@ -65,11 +39,7 @@ class Translate1Test : public ::testing::Test {
     for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], 1e-4f) << i;
   }
 
-  SoSeparator *root = nullptr;
   SoTranslate1Dragger *dragger = nullptr;
-  SoHandleEventAction *action = nullptr;
-  SoMouseButtonEvent buttonEvent;
-  SoLocation2Event moveEvent;
   int valueChanged = 0;
 };
 
