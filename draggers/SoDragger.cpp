@@ -18,6 +18,7 @@
 #include "SoViewportRegionElement.h"
 #include "SoSFRotation.h"
 #include "SoSFVec3f.h"
+#include "SoScale1Dragger.h"
 #include "SoTranslate1Dragger.h"
 
 SO_KIT_SOURCE(SoDragger);
@@ -35,7 +36,7 @@ struct ConcreteDragger {
   void (*initClass)() = nullptr;  // NULL: registered as a stand-in
 };
 const ConcreteDragger concreteDraggers[] = {
-    {"Scale1Dragger"},       {"Scale2Dragger"},        {"Scale2UniformDragger"},
+    {"Scale1Dragger", SoScale1Dragger::initClass},       {"Scale2Dragger"},        {"Scale2UniformDragger"},
     {"ScaleUniformDragger"}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
     {"Translate2Dragger"},   {"RotateSphericalDragger"}, {"RotateCylindricalDragger"},
     {"RotateDiscDragger"},   {"DragPointDragger"},     {"JackDragger"},
