@@ -19,6 +19,7 @@
 #include "SoSFRotation.h"
 #include "SoSFVec3f.h"
 #include "SoScale1Dragger.h"
+#include "SoScaleUniformDragger.h"
 #include "SoTranslate1Dragger.h"
 
 SO_KIT_SOURCE(SoDragger);
@@ -37,7 +38,7 @@ struct ConcreteDragger {
 };
 const ConcreteDragger concreteDraggers[] = {
     {"Scale1Dragger", SoScale1Dragger::initClass},       {"Scale2Dragger"},        {"Scale2UniformDragger"},
-    {"ScaleUniformDragger"}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
+    {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
     {"Translate2Dragger"},   {"RotateSphericalDragger"}, {"RotateCylindricalDragger"},
     {"RotateDiscDragger"},   {"DragPointDragger"},     {"JackDragger"},
     {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger"},
