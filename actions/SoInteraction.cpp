@@ -1,5 +1,6 @@
 #include "SoInteraction.h"
 
+#include "SoAntiSquish.h"
 #include "SoBoxHighlightRenderAction.h"
 #include "SoDB.h"
 #include "SoDragger.h"
@@ -8,6 +9,7 @@
 #include "SoNode.h"
 #include "SoNodeKit.h"
 #include "SoSelection.h"
+#include "SoSurroundScale.h"
 
 SbBool SoInteraction::initialized = FALSE;
 
@@ -23,8 +25,8 @@ struct InteractionClass {
 };
 
 const InteractionClass beforeKits[] = {
-    {"AntiSquish", "Transformation", TRUE},
-    {"SurroundScale", "Transformation", TRUE},
+    {"AntiSquish", "Transformation", TRUE, SoAntiSquish::initClass},
+    {"SurroundScale", "Transformation", TRUE, SoSurroundScale::initClass},
 };
 
 // Registered only once the node kits are: their parents are kits.

@@ -18,6 +18,9 @@
 #include "SoViewportRegionElement.h"
 #include "SoSFRotation.h"
 #include "SoSFVec3f.h"
+#include "SoScale1Dragger.h"
+#include "SoScaleUniformDragger.h"
+#include "SoTranslate1Dragger.h"
 
 SO_KIT_SOURCE(SoDragger);
 
@@ -29,19 +32,30 @@ namespace {
 // The concrete dragger classes, after the base, in their fixed order.
 // Those whose code is not in the program register as stand-ins under
 // their names.
-const char *const concreteDraggers[] = {
-    "Scale1Dragger",       "Scale2Dragger",        "Scale2UniformDragger",     "ScaleUniformDragger",
-    "Translate1Dragger",   "Translate2Dragger",    "RotateSphericalDragger",   "RotateCylindricalDragger",
-    "RotateDiscDragger",   "DragPointDragger",     "JackDragger",              "HandleBoxDragger",
-    "CenterballDragger",   "TabPlaneDragger",      "TabBoxDragger",            "TrackballDragger",
-    "PointLightDragger",   "TransformBoxDragger",  "DirectionalLightDragger",  "SpotLightDragger",
+struct ConcreteDragger {
+  const char *name;
+  void (*initClass)() = nullptr;  // NULL: registered as a stand-in
+};
+const ConcreteDragger concreteDraggers[] = {
+    {"Scale1Dragger", SoScale1Dragger::initClass},       {"Scale2Dragger"},        {"Scale2UniformDragger"},
+    {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
+    {"Translate2Dragger"},   {"RotateSphericalDragger"}, {"RotateCylindricalDragger"},
+    {"RotateDiscDragger"},   {"DragPointDragger"},     {"JackDragger"},
+    {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger"},
+    {"TabBoxDragger"},       {"TrackballDragger"},     {"PointLightDragger"},
+    {"TransformBoxDragger"}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
 };
 }  // namespace
 
 void SoDragger::initClasses() {
   if (getClassTypeId().isBad()) initClass();
-  for (const char *name : concreteDraggers)
-    if (SoType::fromName(name).isBad()) SoNode::registerPlaceholder(name, "Dragger", TRUE);
+  for (const ConcreteDragger &d : concreteDraggers) {
+    if (!SoType::fromName(d.name).isBad()) continue;
+    if (d.initClass != nullptr)
+      d.initClass();
+    else
+      SoNode::registerPlaceholder(d.name, "Dragger", TRUE);
+  }
 }
 
 SoDragger::SoDragger() {

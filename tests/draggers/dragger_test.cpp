@@ -14,6 +14,7 @@
 #include "SoCube.h"
 #include "SoDB.h"
 #include "SoDragger.h"
+#include "event_scene.h"
 #include "SoHandleEventAction.h"
 #include "SoInteraction.h"
 #include "SoInteractionKit.h"
@@ -135,18 +136,12 @@ TEST_F(DraggerTest, SetPartAsDefaultKeepsThePartUnwritten) {
   d->unref();
 }
 
-// Separator { OrthographicCamera { position 0 0 5 height 4 } D Separator { Cube {} } },
-// D grabbing through the inner separator as surrogate of "geomSeparator".
-class GrabTest : public DraggerTest {
+// EventScene's root { ... D Separator { Cube {} } }, D grabbing through
+// the inner separator as surrogate of "geomSeparator".
+class GrabTest : public DraggerTest, public EventScene {
  protected:
   void SetUp() override {
     DraggerTest::SetUp();
-    root = new SoSeparator;
-    root->ref();
-    SoOrthographicCamera *camera = new SoOrthographicCamera;
-    camera->position.setValue(0, 0, 5);
-    camera->height.setValue(4);
-    root->addChild(camera);
     dragger = new SoDragger;
     root->addChild(dragger);
     SoSeparator *inner = new SoSeparator;
@@ -158,43 +153,18 @@ class GrabTest : public DraggerTest {
     EXPECT_TRUE(dragger->setAnyPartAsPath("geomSeparator", surrogate, FALSE, FALSE));
     surrogate->unref();
     counts.attach(dragger);
-    action = new SoHandleEventAction(SbViewportRegion(100, 100));
     action->setPickRoot(root);
   }
   void TearDown() override {
-    delete action;
     // The surrogate path holds the root that holds the dragger.
     if (dragger != nullptr) {
       dragger->setAnyPartAsPath("geomSeparator", nullptr, FALSE, FALSE);
       EXPECT_EQ(dragger->getNumSurrogatePaths(), 0);
     }
-    root->unref();
-  }
-  SbBool send(const SoEvent &event) {
-    action->setEvent(&event);
-    action->apply(root);
-    return action->isHandled();
-  }
-  // The events live with the fixture: the dragger reads the latest one.
-  SbBool button1(SoButtonEvent::State state, short x, short y) {
-    SoMouseButtonEvent &ev = buttonEvent;
-    ev.setButton(SoMouseButtonEvent::BUTTON1);
-    ev.setState(state);
-    ev.setPosition(SbVec2s(x, y));
-    return send(ev);
-  }
-  SbBool move(short x, short y) {
-    SoLocation2Event &ev = moveEvent;
-    ev.setPosition(SbVec2s(x, y));
-    return send(ev);
   }
 
-  SoSeparator *root = nullptr;
   SoDragger *dragger = nullptr;
-  SoHandleEventAction *action = nullptr;
   CallbackCounts counts;
-  SoMouseButtonEvent buttonEvent;
-  SoLocation2Event moveEvent;
 };
 
 TEST_F(GrabTest, PressOnTheSurrogateGrabsAndADragRunsEveryListOnce) {

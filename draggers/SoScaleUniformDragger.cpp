@@ -1,0 +1,142 @@
+#include "SoScaleUniformDragger.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "SbLine.h"
+#include "SbRotation.h"
+#include "SoFieldSensor.h"
+#include "SoSeparator.h"
+#include "SoSwitch.h"
+
+SO_KIT_SOURCE(SoScaleUniformDragger);
+
+// The default geometry: a small cube at each corner of the box +-1.1.
+const char SoScaleUniformDragger::geomBuffer[] =
+    "#Tessarin V2.0 ascii\n"
+    "Separator {\n"
+    " DEF SCALE_UNIFORM_DRAGGER_SCALING_OBJECT Group { Complexity { value 0.01 }\n"
+    "  Translation { translation -1.1 1.1 1.1 } Cube { width 0.1 height 0.1 depth 0.1 }\n"
+    "  Translation { translation 2.2 0 0 } Cube { width 0.1 height 0.1 depth 0.1 } Translation { translation 0 -2.2 0 } Cube { width 0.1 height 0.1 depth 0.1 }\n"
+    "  Translation { translation -2.2 0 0 } Cube { width 0.1 height 0.1 depth 0.1 } Translation { translation 0 2.2 -2.2 } Cube { width 0.1 height 0.1 depth 0.1 }\n"
+    "  Translation { translation 2.2 0 0 } Cube { width 0.1 height 0.1 depth 0.1 } Translation { translation 0 -2.2 0 } Cube { width 0.1 height 0.1 depth 0.1 }\n"
+    "  Translation { translation -2.2 0 0 } Cube { width 0.1 height 0.1 depth 0.1 } }\n"
+    " DEF scaleUniformScaler Separator { renderCaching ON\n"
+    "  Material { diffuseColor 0.5 0.5 0.5 emissiveColor 0.5 0.5 0.5 } DrawStyle { lineWidth 2 }\n"
+    "  LightModel { model PHONG } Texture2 { } USE SCALE_UNIFORM_DRAGGER_SCALING_OBJECT }\n"
+    " DEF scaleUniformScalerActive Separator { renderCaching ON\n"
+    "  Material { diffuseColor 0.5 0.5 0 emissiveColor 0.5 0.5 0 } LightModel { model PHONG } Texture2 { }\n"
+    "  Complexity { value 0.01 } DrawStyle { style LINES lineWidth 1 } Cube { width 2.2 height 2.2 depth 2.2 }\n"
+    "  DrawStyle { } USE SCALE_UNIFORM_DRAGGER_SCALING_OBJECT }\n"
+    " DEF SCALE_UNIFORM_DRAGGER_FEEDBACK Group { NormalBinding { value DEFAULT }\n"
+    "  Coordinate3 { point [ -1.25 0 0, 1.25 0 0 ] } LineSet { }\n"
+    "  Coordinate3 { point [ 0 -1.25 0, 0 1.25 0 ] } LineSet { }\n"
+    "  Coordinate3 { point [ 0 0 -1.25, 0 0 1.25 ] } LineSet { } }\n"
+    " DEF scaleUniformFeedback Separator { renderCaching ON PickStyle { style UNPICKABLE }\n"
+    "  Material { diffuseColor 0.25 0.05 0.36 emissiveColor 0.25 0.05 0.36 } DrawStyle { lineWidth 2 }\n"
+    "  LightModel { model PHONG } Texture2 { } USE SCALE_UNIFORM_DRAGGER_FEEDBACK }\n"
+    " DEF scaleUniformFeedbackActive Separator { renderCaching ON PickStyle { style UNPICKABLE }\n"
+    "  Material { diffuseColor 0.36 0.05 0.44 emissiveColor 0.36 0.05 0.44 } DrawStyle { lineWidth 2 }\n"
+    "  LightModel { model PHONG } Texture2 { } USE SCALE_UNIFORM_DRAGGER_FEEDBACK }\n"
+    "}\n";
+
+void SoScaleUniformDragger::initClass() { SO_KIT_INIT_CLASS(SoScaleUniformDragger, SoDragger, "ScaleUniformDragger"); }
+
+SoScaleUniformDragger::SoScaleUniformDragger() {
+  SO_KIT_CONSTRUCTOR(SoScaleUniformDragger);
+  SO_KIT_ADD_CATALOG_ENTRY(scalerSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
+  SO_KIT_ADD_CATALOG_ENTRY(scaler, "SoSeparator", "SoSeparator", TRUE, "scalerSwitch", "", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(scalerActive, "SoSeparator", "SoSeparator", TRUE, "scalerSwitch", "", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
+  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  if (firstInstance)
+    readDefaultParts("scaleUniformDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
+  SO_KIT_INIT_INSTANCE();
+
+  setPartAsDefault("scaler", SbName("scaleUniformScaler"));
+  setPartAsDefault("scalerActive", SbName("scaleUniformScalerActive"));
+  setPartAsDefault("feedback", SbName("scaleUniformFeedback"));
+  setPartAsDefault("feedbackActive", SbName("scaleUniformFeedbackActive"));
+
+  setSwitchValue(scalerSwitch.getValue(), 0);
+  setSwitchValue(feedbackSwitch.getValue(), 0);
+
+  lineProjector = new SbLineProjector;
+
+  addStartCallback(&SoScaleUniformDragger::startCB);
+  addMotionCallback(&SoScaleUniformDragger::motionCB);
+  addFinishCallback(&SoScaleUniformDragger::finishCB);
+  addValueChangedCallback(&SoScaleUniformDragger::valueChangedCB);
+
+  fieldSensor = new SoFieldSensor(&SoScaleUniformDragger::fieldSensorCB, this);
+  fieldSensor->setPriority(0);
+
+  setUpConnections(TRUE, TRUE);
+}
+
+SoScaleUniformDragger::~SoScaleUniformDragger() {
+  delete lineProjector;
+  delete fieldSensor;
+}
+
+SbBool SoScaleUniformDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
+  if (!doItAlways && connectionsSetUp == onOff) return onOff;
+  if (onOff) {
+    SoDragger::setUpConnections(onOff, doItAlways);
+    fieldSensorCB(this, nullptr);
+    if (fieldSensor->getAttachedField() != &scaleFactor) fieldSensor->attach(&scaleFactor);
+  } else {
+    if (fieldSensor->getAttachedField() != nullptr) fieldSensor->detach();
+    SoDragger::setUpConnections(onOff, doItAlways);
+  }
+  connectionsSetUp = onOff;
+  return !onOff;
+}
+
+void SoScaleUniformDragger::dragStart() {
+  setSwitchValue(scalerSwitch.getValue(), 1);
+  setSwitchValue(feedbackSwitch.getValue(), 1);
+  SbVec3f p = getLocalStartingPoint();
+  lineProjector->setLine(SbLine(SbVec3f(0, 0, 0), p));
+}
+
+void SoScaleUniformDragger::drag() {
+  lineProjector->setViewVolume(getViewVolume());
+  lineProjector->setWorkingSpace(getLocalToWorldMatrix());
+  SbVec3f q = lineProjector->project(getNormalizedLocaterPosition());
+  SbVec3f p = getLocalStartingPoint();
+  float startLength = p.length(), newLength = q.length();
+  if (p.dot(q) < 0.0f) newLength = -newLength;  // crossed to the other side of the centre
+  float f = (std::fabs(newLength) < 0.0001f || std::fabs(startLength) < 0.0001f) ? 1.0f : newLength / startLength;
+  if (f < SoDragger::getMinScale()) f = SoDragger::getMinScale();
+  setMotionMatrix(appendScale(getStartMotionMatrix(), SbVec3f(f, f, f), SbVec3f(0, 0, 0)));
+}
+
+void SoScaleUniformDragger::dragFinish() {
+  setSwitchValue(scalerSwitch.getValue(), 0);
+  setSwitchValue(feedbackSwitch.getValue(), 0);
+}
+
+void SoScaleUniformDragger::startCB(void *, SoDragger *d) { static_cast<SoScaleUniformDragger *>(d)->dragStart(); }
+void SoScaleUniformDragger::motionCB(void *, SoDragger *d) { static_cast<SoScaleUniformDragger *>(d)->drag(); }
+void SoScaleUniformDragger::finishCB(void *, SoDragger *d) { static_cast<SoScaleUniformDragger *>(d)->dragFinish(); }
+
+void SoScaleUniformDragger::valueChangedCB(void *, SoDragger *d) {
+  SoScaleUniformDragger *m = static_cast<SoScaleUniformDragger *>(d);
+  SbMatrix motion = m->getMotionMatrix();
+  SbVec3f t, s;
+  SbRotation r, so;
+  getTransformFast(motion, t, r, s, so);
+  m->fieldSensor->detach();
+  if (m->scaleFactor.getValue() != s) m->scaleFactor = s;
+  m->fieldSensor->attach(&m->scaleFactor);
+}
+
+void SoScaleUniformDragger::fieldSensorCB(void *data, SoSensor *) {
+  SoScaleUniformDragger *m = static_cast<SoScaleUniformDragger *>(data);
+  SbMatrix motion = m->getMotionMatrix();
+  m->workFieldsIntoTransform(motion);
+  m->setMotionMatrix(motion);
+}

@@ -1,0 +1,142 @@
+#include "SoTranslate1Dragger.h"
+
+#include <cstring>
+
+#include "SbLine.h"
+#include "SbRotation.h"
+#include "SoFieldSensor.h"
+#include "SoSeparator.h"
+#include "SoSwitch.h"
+
+SO_KIT_SOURCE(SoTranslate1Dragger);
+
+// The default geometry: a double-headed arrow along X with a thick
+// invisible box around it that eases picking.
+const char SoTranslate1Dragger::geomBuffer[] =
+    "#Tessarin V2.0 ascii\n"
+    "Separator {\n"
+    " DEF TRANSLATE_1_DRAGGER_ARROW Separator {\n"
+    "  Scale { scaleFactor 1.1 1.1 1.1 }\n"
+    "  Complexity { value 0.01 }\n"
+    "  Cube { width 2 height 0.1 depth 0.1 }\n"
+    "  Complexity { value 0.3 }\n"
+    "  Separator { Translation { translation -1.25 0 0 } RotationXYZ { axis Z angle 1.57079 }\n"
+    "   Cone { bottomRadius 0.25 height 0.5 } }\n"
+    "  Separator { Translation { translation 1.25 0 0 } RotationXYZ { axis Z angle -1.57079 }\n"
+    "   Cone { bottomRadius 0.25 height 0.5 } }\n"
+    "  DrawStyle { style INVISIBLE }\n"
+    "  Complexity { value 0.01 }\n"
+    "  Cube { width 2 height 0.5 depth 0.5 }\n"
+    " }\n"
+    " DEF translate1Translator Separator {\n"
+    "  Material { diffuseColor 0.5 0.5 0.5 emissiveColor 0.5 0.5 0.5 }\n"
+    "  DrawStyle { lineWidth 2 } LightModel { model PHONG } Texture2 { } Complexity { value 0.2 }\n"
+    "  USE TRANSLATE_1_DRAGGER_ARROW\n"
+    " }\n"
+    " DEF translate1TranslatorActive Separator {\n"
+    "  Material { diffuseColor 0.5 0.5 0 emissiveColor 0.5 0.5 0 }\n"
+    "  DrawStyle { lineWidth 3 } LightModel { model PHONG } Texture2 { } Complexity { value 0.2 }\n"
+    "  USE TRANSLATE_1_DRAGGER_ARROW\n"
+    " }\n"
+    " DEF translate1Feedback Separator { }\n"
+    " DEF translate1FeedbackActive Separator { }\n"
+    "}\n";
+
+void SoTranslate1Dragger::initClass() {
+  SO_KIT_INIT_CLASS(SoTranslate1Dragger, SoDragger, "Translate1Dragger");
+}
+
+SoTranslate1Dragger::SoTranslate1Dragger() {
+  SO_KIT_CONSTRUCTOR(SoTranslate1Dragger);
+  SO_KIT_ADD_CATALOG_ENTRY(translatorSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
+  SO_KIT_ADD_CATALOG_ENTRY(translator, "SoSeparator", "SoSeparator", TRUE, "translatorSwitch", "", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(translatorActive, "SoSeparator", "SoSeparator", TRUE, "translatorSwitch", "", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
+  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  if (firstInstance)
+    readDefaultParts("translate1Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
+  SO_KIT_INIT_INSTANCE();
+
+  setPartAsDefault("translator", SbName("translate1Translator"));
+  setPartAsDefault("translatorActive", SbName("translate1TranslatorActive"));
+  setPartAsDefault("feedback", SbName("translate1Feedback"));
+  setPartAsDefault("feedbackActive", SbName("translate1FeedbackActive"));
+
+  setSwitchValue(translatorSwitch.getValue(), 0);
+  setSwitchValue(feedbackSwitch.getValue(), 0);
+
+  lineProjector = new SbLineProjector;
+
+  addStartCallback(&SoTranslate1Dragger::startCB);
+  addMotionCallback(&SoTranslate1Dragger::motionCB);
+  addFinishCallback(&SoTranslate1Dragger::finishCB);
+  addValueChangedCallback(&SoTranslate1Dragger::valueChangedCB);
+
+  fieldSensor = new SoFieldSensor(&SoTranslate1Dragger::fieldSensorCB, this);
+  fieldSensor->setPriority(0);
+
+  setUpConnections(TRUE, TRUE);
+}
+
+SoTranslate1Dragger::~SoTranslate1Dragger() {
+  delete lineProjector;
+  delete fieldSensor;
+}
+
+SbBool SoTranslate1Dragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
+  if (!doItAlways && connectionsSetUp == onOff) return onOff;
+  if (onOff) {
+    SoDragger::setUpConnections(onOff, doItAlways);
+    fieldSensorCB(this, nullptr);
+    if (fieldSensor->getAttachedField() != &translation) fieldSensor->attach(&translation);
+  } else {
+    if (fieldSensor->getAttachedField() != nullptr) fieldSensor->detach();
+    SoDragger::setUpConnections(onOff, doItAlways);
+  }
+  connectionsSetUp = onOff;
+  return !onOff;
+}
+
+void SoTranslate1Dragger::dragStart() {
+  setSwitchValue(translatorSwitch.getValue(), 1);
+  setSwitchValue(feedbackSwitch.getValue(), 1);
+  SbVec3f p = getLocalStartingPoint();
+  lineProjector->setLine(SbLine(p, p + SbVec3f(1, 0, 0)));
+}
+
+void SoTranslate1Dragger::drag() {
+  lineProjector->setViewVolume(getViewVolume());
+  lineProjector->setWorkingSpace(getLocalToWorldMatrix());
+  SbVec3f q = lineProjector->project(getNormalizedLocaterPosition());
+  SbVec3f motion = q - getLocalStartingPoint();
+  setMotionMatrix(appendTranslation(getStartMotionMatrix(), motion));
+}
+
+void SoTranslate1Dragger::dragFinish() {
+  setSwitchValue(translatorSwitch.getValue(), 0);
+  setSwitchValue(feedbackSwitch.getValue(), 0);
+}
+
+void SoTranslate1Dragger::startCB(void *, SoDragger *d) { static_cast<SoTranslate1Dragger *>(d)->dragStart(); }
+void SoTranslate1Dragger::motionCB(void *, SoDragger *d) { static_cast<SoTranslate1Dragger *>(d)->drag(); }
+void SoTranslate1Dragger::finishCB(void *, SoDragger *d) { static_cast<SoTranslate1Dragger *>(d)->dragFinish(); }
+
+void SoTranslate1Dragger::valueChangedCB(void *, SoDragger *d) {
+  SoTranslate1Dragger *m = static_cast<SoTranslate1Dragger *>(d);
+  SbMatrix motion = m->getMotionMatrix();
+  SbVec3f t, s;
+  SbRotation r, so;
+  getTransformFast(motion, t, r, s, so);
+  m->fieldSensor->detach();
+  if (m->translation.getValue() != t) m->translation = t;
+  m->fieldSensor->attach(&m->translation);
+}
+
+void SoTranslate1Dragger::fieldSensorCB(void *data, SoSensor *) {
+  SoTranslate1Dragger *m = static_cast<SoTranslate1Dragger *>(data);
+  SbMatrix motion = m->getMotionMatrix();
+  m->workFieldsIntoTransform(motion);
+  m->setMotionMatrix(motion);
+}

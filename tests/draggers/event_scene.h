@@ -1,0 +1,56 @@
+// A scene for dragger tests: Separator { OrthographicCamera { position
+// 0 0 5 height 4 } ... } seen in a 100 x 100 viewport (25 pixels per unit,
+// the origin at (50, 50)), and synthesized button-1 and motion events sent
+// to it through one handle-event action.
+#ifndef GLIMMORA_TESTS_DRAGGERS_EVENT_SCENE_H
+#define GLIMMORA_TESTS_DRAGGERS_EVENT_SCENE_H
+
+#include "SoHandleEventAction.h"
+#include "SoInteraction.h"
+#include "SoLocation2Event.h"
+#include "SoMouseButtonEvent.h"
+#include "SoOrthographicCamera.h"
+#include "SoSeparator.h"
+
+struct EventScene {
+  EventScene() {
+    SoInteraction::init();  // fixtures build their scene before SetUp runs
+    root = new SoSeparator;
+    root->ref();
+    SoOrthographicCamera *camera = new SoOrthographicCamera;
+    camera->position.setValue(0, 0, 5);
+    camera->height.setValue(4);
+    root->addChild(camera);
+    action = new SoHandleEventAction(SbViewportRegion(100, 100));
+  }
+  ~EventScene() {
+    delete action;
+    root->unref();
+  }
+  EventScene(const EventScene &) = delete;
+  EventScene &operator=(const EventScene &) = delete;
+
+  SbBool send(const SoEvent &event) {
+    action->setEvent(&event);
+    action->apply(root);
+    return action->isHandled();
+  }
+  // The events live with the scene: a dragger reads the latest one.
+  SbBool button1(SoButtonEvent::State state, short x, short y) {
+    buttonEvent.setButton(SoMouseButtonEvent::BUTTON1);
+    buttonEvent.setState(state);
+    buttonEvent.setPosition(SbVec2s(x, y));
+    return send(buttonEvent);
+  }
+  SbBool move(short x, short y) {
+    moveEvent.setPosition(SbVec2s(x, y));
+    return send(moveEvent);
+  }
+
+  SoSeparator *root = nullptr;
+  SoHandleEventAction *action = nullptr;
+  SoMouseButtonEvent buttonEvent;
+  SoLocation2Event moveEvent;
+};
+
+#endif
