@@ -4,6 +4,7 @@
 
 #include "SoChildList.h"
 #include "SoEvent.h"
+#include "SoFieldSensor.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoGetMatrixAction.h"
 #include "SoHandleEventAction.h"
@@ -829,4 +830,24 @@ void SoDragger::setDefaultOnNonWritingFields() {
     return static_cast<SoSFVec3f *>(f)->getValue().equals(SbVec3f(0, 0, 0), 1e-5f);
   });
   SoInteractionKit::setDefaultOnNonWritingFields();
+}
+
+SbBool SoDragger::setUpFieldConnections(SbBool onOff, SbBool doItAlways, SoFieldSensor *sensor, SoField *field) {
+  if (!doItAlways && connectionsSetUp == onOff) return onOff;
+  if (onOff) {
+    SoDragger::setUpConnections(onOff, doItAlways);
+    takeFieldsIntoMotionMatrix();
+    if (sensor->getAttachedField() != field) sensor->attach(field);
+  } else {
+    if (sensor->getAttachedField() != nullptr) sensor->detach();
+    SoDragger::setUpConnections(onOff, doItAlways);
+  }
+  connectionsSetUp = onOff;
+  return !onOff;
+}
+
+void SoDragger::takeFieldsIntoMotionMatrix() {
+  SbMatrix motion = getMotionMatrix();
+  workFieldsIntoTransform(motion);
+  setMotionMatrix(motion);
 }

@@ -14,6 +14,9 @@
 #include "SoInteractionKit.h"
 #include "SoSFBool.h"
 
+class SoField;
+class SoFieldSensor;
+
 class SoAction;
 class SoDragger;
 class SoEvent;
@@ -142,6 +145,13 @@ class SoDragger : public SoInteractionKit {
   void transferMotion(SoDragger *child);
   void validateMatrices();
   void setDefaultOnNonWritingFields() override;
+
+  // For draggers that keep one field in step with the motion matrix: turns
+  // the field sensor on (after bringing the matrix up to the field) or off,
+  // around the dragger's own connections.
+  SbBool setUpFieldConnections(SbBool onOff, SbBool doItAlways, SoFieldSensor *sensor, SoField *field);
+  // The motion matrix with the dragger's fields worked into it.
+  void takeFieldsIntoMotionMatrix();
 
   static void childTransferMotionAndValueChangedCB(void *parentDragger, SoDragger *child);
   static void childValueChangedCB(void *parentDragger, SoDragger *child);

@@ -81,17 +81,7 @@ SoScale1Dragger::~SoScale1Dragger() {
 }
 
 SbBool SoScale1Dragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
-  if (!doItAlways && connectionsSetUp == onOff) return onOff;
-  if (onOff) {
-    SoDragger::setUpConnections(onOff, doItAlways);
-    fieldSensorCB(this, nullptr);
-    if (fieldSensor->getAttachedField() != &scaleFactor) fieldSensor->attach(&scaleFactor);
-  } else {
-    if (fieldSensor->getAttachedField() != nullptr) fieldSensor->detach();
-    SoDragger::setUpConnections(onOff, doItAlways);
-  }
-  connectionsSetUp = onOff;
-  return !onOff;
+  return setUpFieldConnections(onOff, doItAlways, fieldSensor, &scaleFactor);
 }
 
 void SoScale1Dragger::dragStart() {
@@ -134,8 +124,5 @@ void SoScale1Dragger::valueChangedCB(void *, SoDragger *d) {
 }
 
 void SoScale1Dragger::fieldSensorCB(void *data, SoSensor *) {
-  SoScale1Dragger *m = static_cast<SoScale1Dragger *>(data);
-  SbMatrix motion = m->getMotionMatrix();
-  m->workFieldsIntoTransform(motion);
-  m->setMotionMatrix(motion);
+  static_cast<SoScale1Dragger *>(data)->takeFieldsIntoMotionMatrix();
 }

@@ -82,17 +82,7 @@ SoScaleUniformDragger::~SoScaleUniformDragger() {
 }
 
 SbBool SoScaleUniformDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
-  if (!doItAlways && connectionsSetUp == onOff) return onOff;
-  if (onOff) {
-    SoDragger::setUpConnections(onOff, doItAlways);
-    fieldSensorCB(this, nullptr);
-    if (fieldSensor->getAttachedField() != &scaleFactor) fieldSensor->attach(&scaleFactor);
-  } else {
-    if (fieldSensor->getAttachedField() != nullptr) fieldSensor->detach();
-    SoDragger::setUpConnections(onOff, doItAlways);
-  }
-  connectionsSetUp = onOff;
-  return !onOff;
+  return setUpFieldConnections(onOff, doItAlways, fieldSensor, &scaleFactor);
 }
 
 void SoScaleUniformDragger::dragStart() {
@@ -135,8 +125,5 @@ void SoScaleUniformDragger::valueChangedCB(void *, SoDragger *d) {
 }
 
 void SoScaleUniformDragger::fieldSensorCB(void *data, SoSensor *) {
-  SoScaleUniformDragger *m = static_cast<SoScaleUniformDragger *>(data);
-  SbMatrix motion = m->getMotionMatrix();
-  m->workFieldsIntoTransform(motion);
-  m->setMotionMatrix(motion);
+  static_cast<SoScaleUniformDragger *>(data)->takeFieldsIntoMotionMatrix();
 }

@@ -86,17 +86,7 @@ SoTranslate1Dragger::~SoTranslate1Dragger() {
 }
 
 SbBool SoTranslate1Dragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
-  if (!doItAlways && connectionsSetUp == onOff) return onOff;
-  if (onOff) {
-    SoDragger::setUpConnections(onOff, doItAlways);
-    fieldSensorCB(this, nullptr);
-    if (fieldSensor->getAttachedField() != &translation) fieldSensor->attach(&translation);
-  } else {
-    if (fieldSensor->getAttachedField() != nullptr) fieldSensor->detach();
-    SoDragger::setUpConnections(onOff, doItAlways);
-  }
-  connectionsSetUp = onOff;
-  return !onOff;
+  return setUpFieldConnections(onOff, doItAlways, fieldSensor, &translation);
 }
 
 void SoTranslate1Dragger::dragStart() {
@@ -135,8 +125,5 @@ void SoTranslate1Dragger::valueChangedCB(void *, SoDragger *d) {
 }
 
 void SoTranslate1Dragger::fieldSensorCB(void *data, SoSensor *) {
-  SoTranslate1Dragger *m = static_cast<SoTranslate1Dragger *>(data);
-  SbMatrix motion = m->getMotionMatrix();
-  m->workFieldsIntoTransform(motion);
-  m->setMotionMatrix(motion);
+  static_cast<SoTranslate1Dragger *>(data)->takeFieldsIntoMotionMatrix();
 }
