@@ -7,6 +7,7 @@
 // read and written directly while the plane-group word is 1.
 #include <cstdint>
 
+#include "depthcompare.h"
 #include "glbuffers.h"
 #include "glcontext.h"
 #include "glcore.h"
@@ -23,16 +24,7 @@ constexpr GLuint kNotVisible = 0xFFFFFF;
 template <GLenum F>
 inline bool passes(GLuint z, GLuint stored)
 {
-    switch (F) {
-    case GL_NEVER: return false;
-    case GL_LESS: return z < stored;
-    case GL_EQUAL: return z == stored;
-    case GL_LEQUAL: return z <= stored;
-    case GL_GREATER: return z > stored;
-    case GL_NOTEQUAL: return z != stored;
-    case GL_GEQUAL: return z >= stored;
-    default: return true;
-    }
+    return __glDepthPasses<F>(z, stored);
 }
 
 template <GLenum F, bool Write>
