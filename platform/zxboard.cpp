@@ -121,6 +121,9 @@ unsigned parseFailures(const char *s)
 }
 
 constexpr size_t kPixels = size_t(ZX_WIDTH) * ZX_HEIGHT;
+// Register 162's depth-access bits and the depth a fast clear leaves.
+constexpr uint32_t kDepthBits = 0x10020;
+constexpr uint32_t kClearedDepth = 0xFFFF00;
 
 uint32_t *rgbPlane(int i)
 {
@@ -145,8 +148,10 @@ uint32_t planeGroup()
 
 // Fills the rectangle [x0, x1) x [y0, y1) of the selected buffer (register
 // 162 bit 0) inside the clip rectangle (registers 132, 133) with `value`
-// under the write mask (register 161).
-void fillRect(int x0, int x1, int y0, int y1, uint32_t value, bool fullMask)
+// under the write mask (register 161); with the depth bits of register 162
+// (0x10020) set or for the fast clear (`fullMask`), the depth words of the
+// rectangle take `depth` as well.
+void fillRect(int x0, int x1, int y0, int y1, uint32_t value, bool fullMask, uint32_t depth)
 {
     const uint32_t cmin = board.regs[132], cmax = board.regs[133];
     x0 = std::max(x0, int(cmin & 0x7FF));
@@ -160,6 +165,13 @@ void fillRect(int x0, int x1, int y0, int y1, uint32_t value, bool fullMask)
     const int idx = int(board.regs[162] & 1);
     const uint32_t group = planeGroup();
     const uint32_t mask = fullMask ? 0xFFFFFFFFu : board.regs[161];
+    if ((fullMask || (board.regs[162] & kDepthBits) == kDepthBits) && board.main) {
+        // The depth planes: the plain memory of the pixel window.
+        auto *words = reinterpret_cast<uint32_t *>(board.main);
+        for (int y = y0; y < y1; y++) {
+            std::fill_n(words + size_t(y) * ZX_WIDTH + size_t(std::max(x0, 0)), size_t(std::max(x1 - x0, 0)), depth);
+        }
+    }
     for (int y = y0; y < y1; y++) {
         for (int x = x0; x < x1; x++) {
             const size_t i = size_t(y) * ZX_WIDTH + size_t(x);
@@ -185,7 +197,7 @@ void decodeFill(const uint32_t *w)
     const uint32_t value = planeGroup() == 11 ? (w[6] >> 22) & 0xFF
                                               : ((w[6] >> 22) & 0xFF) | ((w[7] >> 22) & 0xFF) << 8 |
                                                     ((w[8] >> 22) & 0xFF) << 16;
-    fillRect(x0, x1, top, top + height, value, false);
+    fillRect(x0, x1, top, top + height, value, false, (w[5] >> 6) & 0xFFFFFF);
 }
 
 void decodePacket(int n)
@@ -207,7 +219,7 @@ void decodePacket(int n)
     } else if (kind == 64 && n == 6 && board.packet[0] == 32 && board.packet[2] == 0xEFF) {
         // Fast clear: the window's pixels (the clip rectangle) of the
         // selected buffer take the fast-clear colour (register 160).
-        fillRect(0, ZX_WIDTH, 0, ZX_HEIGHT, board.regs[160] & 0xFFFFFF, true);
+        fillRect(0, ZX_WIDTH, 0, ZX_HEIGHT, board.regs[160] & 0xFFFFFF, true, kClearedDepth);
     }
 }
 

@@ -161,6 +161,9 @@ void __glLeoSetClipRegion(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glLeoApplyViewport(__glRenderContext *gc);
 void __glLeoApplyScissor(__glRenderContext *gc);
 void __glLeoUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb);
+// The window's box and its lower-left pixel in the board's pixel window.
+void __glLeoUpdateBufferGeometry(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *h, GLint *xOrigin,
+                                 GLint *yOrigin);
 void __glLeoWinUpdate(void);
 void __glLeoUpdateClipAndTransform(__glColorBuffer *cfb);
 
@@ -211,6 +214,28 @@ void __glLeoDisableAcceleration(void);
 void __glLeoEnableAcceleration(void);
 // Tests: forget the cached hint answers.
 void __glLeoResetHintAnswers(void);
+
+struct __glShade;
+struct __glDepthBuffer;
+struct __glBufferHeader;
+// leo_depth.cpp: the depth planes. Chunk tests handle a group of at most
+// 32 pixels (pixel i at bit 31 - i) and are indexed by (function -
+// GL_NEVER) + 8 when the depth write mask is on; the fragment tests by
+// (function - GL_NEVER) + 8 when it is off.
+typedef GLuint (*__glLeoDepthChunkProc)(GLuint *words, GLuint *z, GLint dz, GLint *count, GLint n);
+typedef GLuint (*__glLeoStippleDepthChunkProc)(GLuint *words, GLuint *z, GLint dz, GLint n, GLuint stipple);
+typedef GLboolean (*__glLeoDepthTestProc)(__glDepthBuffer *dfb, GLint x, GLint y, GLuint z);
+extern const __glLeoDepthChunkProc __glLeoDepthChunkProcs[16];
+extern const __glLeoStippleDepthChunkProc __glLeoStippleDepthChunkProcs[16];
+extern const __glLeoDepthTestProc __glLeoDepthTestProcs[16];
+GLuint __glLeoFetchDepth(__glDepthBuffer *dfb, GLint x, GLint y);
+GLint __glLeoStoreDepth(__glDepthBuffer *dfb, GLint x, GLint y, GLuint z);
+void __glLeoPickDepthProcs(__glRenderContext *gc, __glDepthBuffer *dfb);
+void __glLeoDepthTestSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint n);
+void __glLeoDepthStippleTestSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint n, GLuint *stipple);
+void __glLeoClearDepth(__glDepthBuffer *dfb);
+void __glLeoUpdateDepth(__glDrawableRecord *dr, __glSoftMemory *mem, __glDepthBuffer *dfb);
+void __glLeoInitDepth(__glRenderContext *gc, __glDepthBuffer *dfb);
 
 // leo_vcache.cpp: the vertex cache's counters (0 until the cache is built).
 extern GLint __glnInFlush;

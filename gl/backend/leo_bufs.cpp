@@ -338,7 +338,8 @@ void __glLeoApplyScissor(__glRenderContext *gc)
     applyChange(gc, __glLeoSetClipRegion);
 }
 
-void __glLeoUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb)
+void __glLeoUpdateBufferGeometry(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *h, GLint *xOrigin,
+                                 GLint *yOrigin)
 {
     const __glFrameStore *fs = dr->frameStore;
     __glDrawableRecord *cur = currentDrawable();
@@ -355,23 +356,27 @@ void __glLeoUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorB
     } else {
         __glXGetXWindowBox(&x, &y, &width, &height);
     }
-    cfb->header.width = width;
-    cfb->header.height = height;
-    cfb->xOrigin = x;
-    cfb->yOrigin = y;
+    h->width = width;
+    h->height = height;
+    *xOrigin = x;
+    *yOrigin = y;
     mem->width = width;
     mem->height = height;
     mem->x = x;
     mem->y = y;
-    mem->elementSize = cfb->header.elementSize;
+    mem->elementSize = h->elementSize;
     const GLint w0 = width > 0 ? width : 0, h0 = height > 0 ? height : 0;
     mem->size = GLuint(w0) * GLuint(h0);
-    cfb->header.outerWidth = -fs->lineLength;
-    cfb->header.allocation = fs->frontBuffer;
-    cfb->header.base = static_cast<char *>(fs->frontBuffer) +
-                       (intptr_t(fs->height - 1 - y) * fs->lineLength + x) * cfb->header.elementSize;
-    cfb->header.size = GLuint(w0) * GLuint(h0);
-    cfb->header.clipRectCount = dr->clipRectCount;
+    h->outerWidth = -fs->lineLength;
+    h->allocation = fs->frontBuffer;
+    h->base = static_cast<char *>(fs->frontBuffer) + (intptr_t(fs->height - 1 - y) * fs->lineLength + x) * h->elementSize;
+    h->size = GLuint(w0) * GLuint(h0);
+    h->clipRectCount = dr->clipRectCount;
+}
+
+void __glLeoUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb)
+{
+    __glLeoUpdateBufferGeometry(dr, mem, &cfb->header, &cfb->xOrigin, &cfb->yOrigin);
     if (currentX() && __glLeoCurrentWin()) {
         __glLeoSetClipRegion(&__glX->gc, cfb);
         __glLeoUpdateScreenTransform(&__glX->gc, cfb);

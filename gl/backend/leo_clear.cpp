@@ -306,9 +306,10 @@ void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask)
         return;
     }
     const GLbitfield both = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
-    // Until the board's depth planes hold the context's depth buffer, the
-    // generic depth buffer in memory is cleared by the generic clear too.
-    const GLbitfield softwareDepth = mask & GL_DEPTH_BUFFER_BIT;
+    // A context whose depth buffer is not the board's depth planes has its
+    // depth cleared by the generic clear too.
+    const GLbitfield softwareDepth =
+        gc->depthBuffer.clear == __glLeoClearDepth ? 0 : mask & GL_DEPTH_BUFFER_BIT;
     __glColorBuffer *modeBuffer = gc->state.raster.drawBuffer == GL_FRONT ? gc->frontBuffer : gc->backBuffer;
     // Fast clear leaves depth at its largest value: only a clear depth of
     // 1.0 may use it.

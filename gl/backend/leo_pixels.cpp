@@ -196,11 +196,14 @@ static void initLeoColour(__glRenderContext *gc, __glColorBuffer *cfb, const __g
     }
 }
 
-// The board's depth planes come with the depth procedures; until then the
-// context has the generic 32-bit depth buffer in memory.
+// The colour buffers on the board, the depth buffer in the board's depth
+// planes, generic accumulation and stencil buffers.
 void __glLeoInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config)
 {
     __glFrameStoreInitBuffers(gc, config, initLeoColour);
+    if (config->depthSize) {
+        __glLeoInitDepth(gc, &gc->depthBuffer);
+    }
 }
 
 void __glLeoInitCI8(__glRenderContext *gc, __glColorBuffer *cfb)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "depthcompare.h"
 #include "glcontext.h"
 
 namespace {
@@ -18,16 +19,7 @@ inline GLuint *element(__glDepthBuffer *dfb, GLint x, GLint y)
 template <GLenum F>
 inline bool passes(GLuint z, GLuint stored)
 {
-    switch (F) {
-    case GL_NEVER: return false;
-    case GL_LESS: return z < stored;
-    case GL_EQUAL: return z == stored;
-    case GL_LEQUAL: return z <= stored;
-    case GL_GREATER: return z > stored;
-    case GL_NOTEQUAL: return z != stored;
-    case GL_GEQUAL: return z >= stored;
-    default: return true;
-    }
+    return __glDepthPasses<F>(z, stored);
 }
 
 // ---------------------------------------------------------------------------

@@ -51,6 +51,60 @@ static int colourIndex(Display *dpy)
     return 0;
 }
 
+static int close(Display *dpy, Window win, GLXContext ctx, XVisualInfo *vi)
+{
+    glXMakeCurrent(dpy, None, nullptr);
+    glXDestroyContext(dpy, ctx);
+    XDestroyWindow(dpy, win);
+    XFree(vi);
+    XCloseDisplay(dpy);
+    return 0;
+}
+
+// "depth": after a depth clear to 0.5 every depth value of the window
+// reads 0.5; a near quad over the left half passes GL_LESS, a far one over
+// the whole window fails.
+static void depthPlanes()
+{
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearDepth(0.5);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    static float depth[100][200];
+    glReadPixels(0, 0, 200, 100, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+    int half = 0;
+    for (auto &row : depth) {
+        for (float d : row) {
+            half += d == 0.5f ? 1 : 0;
+        }
+    }
+    std::printf("cleared depth 0.5: %d of 20000\n", half);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glColor3f(0, 1, 0);
+    glRectf(-1, -1, 0, 1);  // z 0: depth 0.5, fails against 0.5
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, -0.5f);  // depth 0.25
+    glVertex3f(0, -1, -0.5f);
+    glVertex3f(0, 1, -0.5f);
+    glVertex3f(-1, 1, -0.5f);
+    glColor3f(1, 0, 0);
+    glVertex3f(-1, -1, 0.5f);  // depth 0.75: fails everywhere
+    glVertex3f(1, -1, 0.5f);
+    glVertex3f(1, 1, 0.5f);
+    glVertex3f(-1, 1, 0.5f);
+    glEnd();
+    glFinish();
+    const int at[2][2] = {{50, 50}, {150, 50}};
+    for (const auto &p : at) {
+        unsigned char px[4] = {};
+        float d = -1;
+        glReadPixels(p[0], p[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glReadPixels(p[0], p[1], 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
+        std::printf("pixel %d %d: %d %d %d depth %.4f\n", p[0], p[1], px[0], px[1], px[2], double(d));
+    }
+}
+
 int main(int argc, char **argv)
 {
     Display *dpy = XOpenDisplay(nullptr);
@@ -80,6 +134,10 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("direct %d\n", glXIsDirect(dpy, ctx) ? 1 : 0);
+    if (argc > 1 && std::strcmp(argv[1], "depth") == 0) {
+        depthPlanes();
+        return close(dpy, win, ctx, vi);
+    }
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     std::printf("MARK colour-only\n");
@@ -112,10 +170,5 @@ int main(int argc, char **argv)
             XDestroyImage(image);
         }
     }
-    glXMakeCurrent(dpy, None, nullptr);
-    glXDestroyContext(dpy, ctx);
-    XDestroyWindow(dpy, win);
-    XFree(vi);
-    XCloseDisplay(dpy);
-    return 0;
+    return close(dpy, win, ctx, vi);
 }

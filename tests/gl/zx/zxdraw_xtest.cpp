@@ -83,3 +83,15 @@ TEST(ZXDraw, ColourIndexWindowOnTheEightBitScreenSwapsByWindowIdEntry)
     // Before the first swap, after it, after the second.
     EXPECT_EQ(entries, (std::vector<std::string>{"200", "300", "200"}));
 }
+
+TEST(ZXDraw, DepthClearReadsBackAndDepthTestsAgainstTheBoardsDepthPlanes)
+{
+    zxtest::Result r = zxtest::run({ZX_DRAW_PROGRAM, "depth"}, {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO"});
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find("direct 1\n"), std::string::npos);
+    EXPECT_NE(r.out.find("cleared depth 0.5: 20000 of 20000\n"), std::string::npos) << r.out;
+    // Left half: the near quad passed and wrote its depth; right half: the
+    // clear colour and depth (the far quad and the equal rectangle failed).
+    EXPECT_NE(r.out.find("pixel 50 50: 0 255 0 depth 0.2500\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("pixel 150 50: 64 128 191 depth 0.5000\n"), std::string::npos) << r.out;
+}
