@@ -6,7 +6,9 @@ set -euo pipefail
 # ncompress gives uncompress (.Z fonts and worlds); xfonts-utils gives
 # bdftopcf and mkfontdir; x11-utils gives xwininfo and xprop; strace shows
 # the hostile-world test every program the browser starts; dante-server gives
-# danted (the SOCKS v4 server of the SOCKS tests).
+# danted, the SOCKS v4 server of the SOCKS tests (the "sockd" in socks.conf
+# rules is a keyword of that file naming whichever SOCKS server the rule
+# goes through, not a program: nothing runs a "sockd" binary).
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -245,7 +245,7 @@ std::vector<HostileCase> hostileWorlds() {
   cases.push_back({"truncated-header.wrl", "#VRML V1."});
   cases.push_back({"garbage.wrl", garbage(64 * 1024, 7)});
   cases.push_back({"garbage-after-header.wrl", kHeader + garbage(64 * 1024, 11)});
-  cases.push_back({"binary-garbage.wrl", "#Inventor V2.1 binary\n" + garbage(16 * 1024, 13)});
+  cases.push_back({"binary-garbage.wrl", "#Tessarin V2.0 binary  \n" + garbage(16 * 1024, 13)});
   cases.push_back({"long-string.wrl", kHeader + "Info { string \"" + std::string(50u << 20, 'a')});
   const int depth = 1000000;
   std::string nested = kHeader;
