@@ -10,7 +10,6 @@
 #include "SoIndexedTriangleStripSet.h"
 #include "SoInfo.h"
 #include "SoLightModel.h"
-#include "SoEngineOutput.h"
 #include "SoMaterial.h"
 #include "SoNodeSensor.h"
 #include "SoPickStyle.h"
@@ -42,26 +41,17 @@
 namespace {
 bool isSet(const SoField &f) { return !f.isDefault(); }
 
-// A connection read into the old field moves to the new one: the old node
-// goes away after the upgrade, and with it the only reference an engine
-// defined inside the connection may have had (a later USE of it would
-// find a freed engine).
-void carryConnection(SoField &to, const SoField &from) {
-  if (!from.isConnected()) return;
-  SoEngineOutput *out = nullptr;
-  SoField *field = nullptr;
-  if (from.getConnectedEngine(out))
-    to.connectFrom(out);
-  else if (from.getConnectedField(field))
-    to.connectFrom(field);
-}
+// The copies below also move a connection read into the old field to the
+// new one: the old node goes away after the upgrade, and with it the only
+// reference an engine defined inside the connection may have had (a later
+// USE of it would find a freed engine).
 
 // The old field's value when the file set it; its ignore mark either way.
 template <class F>
 void copyWhenSet(F &to, const F &from) {
   if (isSet(from)) to = from;
   if (from.isIgnored()) to.setIgnored(TRUE);
-  carryConnection(to, from);
+  to.copyConnection(&from);
 }
 // The value and its ignore mark, only when the file set it.
 template <class F>
@@ -70,13 +60,13 @@ void copyOnlyWhenSet(F &to, const F &from) {
     to = from;
     if (from.isIgnored()) to.setIgnored(TRUE);
   }
-  carryConnection(to, from);
+  to.copyConnection(&from);
 }
 // An enumeration carried by number (the old and new tables differ).
 void copyEnumWhenSet(SoSFEnum &to, const SoSFEnum &from, bool onlyWhenSet) {
   if (isSet(from)) to.setValue(from.getValue());
   if (from.isIgnored() && (isSet(from) || !onlyWhenSet)) to.setIgnored(TRUE);
-  carryConnection(to, from);
+  to.copyConnection(&from);
 }
 
 SoInfo *infoNode(const char *text) {
