@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "SbProjector.h"
 #include "SoChildList.h"
 #include "SoEvent.h"
 #include "SoFieldSensor.h"
@@ -19,9 +20,15 @@
 #include "SoViewportRegionElement.h"
 #include "SoSFRotation.h"
 #include "SoSFVec3f.h"
+#include "SoRotateSphericalDragger.h"
+#include "SoRotateCylindricalDragger.h"
+#include "SoRotateDiscDragger.h"
 #include "SoScale1Dragger.h"
+#include "SoScale2UniformDragger.h"
+#include "SoScale2Dragger.h"
 #include "SoScaleUniformDragger.h"
 #include "SoTranslate1Dragger.h"
+#include "SoTranslate2Dragger.h"
 
 SO_KIT_SOURCE(SoDragger);
 
@@ -38,10 +45,10 @@ struct ConcreteDragger {
   void (*initClass)() = nullptr;  // NULL: registered as a stand-in
 };
 const ConcreteDragger concreteDraggers[] = {
-    {"Scale1Dragger", SoScale1Dragger::initClass},       {"Scale2Dragger"},        {"Scale2UniformDragger"},
+    {"Scale1Dragger", SoScale1Dragger::initClass},       {"Scale2Dragger", SoScale2Dragger::initClass},        {"Scale2UniformDragger", SoScale2UniformDragger::initClass},
     {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
-    {"Translate2Dragger"},   {"RotateSphericalDragger"}, {"RotateCylindricalDragger"},
-    {"RotateDiscDragger"},   {"DragPointDragger"},     {"JackDragger"},
+    {"Translate2Dragger", SoTranslate2Dragger::initClass},   {"RotateSphericalDragger", SoRotateSphericalDragger::initClass}, {"RotateCylindricalDragger", SoRotateCylindricalDragger::initClass},
+    {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger"},     {"JackDragger"},
     {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger"},
     {"TabBoxDragger"},       {"TrackballDragger"},     {"PointLightDragger"},
     {"TransformBoxDragger"}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
@@ -447,6 +454,11 @@ const SbMatrix &SoDragger::getMotionMatrix() {
 
 void SoDragger::setMotionMatrix(const SbMatrix &newMatrix) {
   if (getMotionMatrix() == newMatrix) return;
+  // A degenerate step (a projection without a point, a zero radius) never
+  // reaches the matrix or the fields that follow it.
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (!std::isfinite(newMatrix[i][j])) return;
   static_cast<SoMatrixTransform *>(motionMatrix.getValue())->matrix.setValue(newMatrix);
   motionCacheValid = FALSE;
   valueChanged();
@@ -850,4 +862,34 @@ void SoDragger::takeFieldsIntoMotionMatrix() {
   SbMatrix motion = getMotionMatrix();
   workFieldsIntoTransform(motion);
   setMotionMatrix(motion);
+}
+
+SbBool SoDragger::isFinite(const SbVec3f &v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+SbBool SoDragger::projectLocater(SbProjector *projector, SbVec3f &localPoint) {
+  projector->setViewVolume(getViewVolume());
+  projector->setWorkingSpace(getLocalToWorldMatrix());
+  const SbVec3f q = projector->project(getNormalizedLocaterPosition());
+  if (projector->lastProjectionMissed() || !isFinite(q)) return FALSE;
+  localPoint = q;
+  return TRUE;
+}
+
+void SoDragger::splitMotionMatrix(SbVec3f &translation, SbRotation &rotation, SbVec3f &scaleFactor) {
+  SbRotation scaleOrientation;
+  getTransformFast(getMotionMatrix(), translation, rotation, scaleFactor, scaleOrientation);
+}
+
+void SoDragger::setFieldQuietly(SoFieldSensor *sensor, SoSFVec3f &field, const SbVec3f &value) {
+  sensor->detach();
+  if (field.getValue() != value) field = value;
+  sensor->attach(&field);
+}
+
+void SoDragger::setFieldQuietly(SoFieldSensor *sensor, SoSFRotation &field, const SbRotation &value) {
+  sensor->detach();
+  if (field.getValue() != value) field = value;
+  sensor->attach(&field);
 }
