@@ -861,6 +861,10 @@ SbBool SoDragger::setUpFieldConnections(SbBool onOff, SbBool doItAlways, SoField
 void SoDragger::takeFieldsIntoMotionMatrix() {
   SbMatrix motion = getMotionMatrix();
   workFieldsIntoTransform(motion);
+  // Taking apart and putting together again is not exact: a field set to
+  // the value it already stands for leaves the matrix (and the callbacks)
+  // alone.
+  if (motion.equals(getMotionMatrix(), 1e-6f)) return;
   setMotionMatrix(motion);
 }
 
