@@ -4,6 +4,7 @@
 
 #include "SbProjector.h"
 #include "SoChildList.h"
+#include "SoDragPointDragger.h"
 #include "SoEvent.h"
 #include "SoFieldSensor.h"
 #include "SoGetBoundingBoxAction.h"
@@ -48,7 +49,7 @@ const ConcreteDragger concreteDraggers[] = {
     {"Scale1Dragger", SoScale1Dragger::initClass},       {"Scale2Dragger", SoScale2Dragger::initClass},        {"Scale2UniformDragger", SoScale2UniformDragger::initClass},
     {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
     {"Translate2Dragger", SoTranslate2Dragger::initClass},   {"RotateSphericalDragger", SoRotateSphericalDragger::initClass}, {"RotateCylindricalDragger", SoRotateCylindricalDragger::initClass},
-    {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger"},     {"JackDragger"},
+    {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger", SoDragPointDragger::initClass},     {"JackDragger"},
     {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger"},
     {"TabBoxDragger"},       {"TrackballDragger"},     {"PointLightDragger"},
     {"TransformBoxDragger"}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
@@ -841,6 +842,13 @@ void SoDragger::setDefaultOnNonWritingFields() {
   settle("center", [](SoField *f) {
     return static_cast<SoSFVec3f *>(f)->getValue().equals(SbVec3f(0, 0, 0), 1e-5f);
   });
+  // A dragger that has not moved has nothing to say with its motion matrix:
+  // reading it back makes the identity again. So a child dragger at rest
+  // does not force its parent to write it.
+  SoMatrixTransform *mt = static_cast<SoMatrixTransform *>(motionMatrix.getValue());
+  if (mt != nullptr && !(mt->matrix.isConnected() && mt->matrix.isConnectionEnabled()) &&
+      mt->matrix.getValue() == SbMatrix::identity() && mt->getName().getLength() == 0)
+    motionMatrix.setDefault(TRUE);
   SoInteractionKit::setDefaultOnNonWritingFields();
 }
 
@@ -896,4 +904,9 @@ void SoDragger::setFieldQuietly(SoFieldSensor *sensor, SoSFRotation &field, cons
   sensor->detach();
   if (field.getValue() != value) field = value;
   sensor->attach(&field);
+}
+
+void SoDragger::copyCameraInfo(const SoDragger *from, SoDragger *to) {
+  to->viewVolume = from->viewVolume;
+  to->viewportRegion = from->viewportRegion;
 }

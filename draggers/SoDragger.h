@@ -161,6 +161,8 @@ class SoDragger : public SoInteractionKit {
   // drag step is then skipped.
   SbBool projectLocater(SbProjector *projector, SbVec3f &localPoint);
   static SbBool isFinite(const SbVec3f &v);
+  // Gives to the view volume and viewport region that from recorded.
+  static void copyCameraInfo(const SoDragger *from, SoDragger *to);
   // The motion matrix split by getTransformFast.
   void splitMotionMatrix(SbVec3f &translation, SbRotation &rotation, SbVec3f &scaleFactor);
   // Sets field to value when it differs (exactly), with sensor detached
