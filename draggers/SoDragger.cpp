@@ -5,6 +5,10 @@
 #include "SbProjector.h"
 #include "SoChildList.h"
 #include "SoDragPointDragger.h"
+#include "SoSpotLightDragger.h"
+#include "SoJackDragger.h"
+#include "SoDirectionalLightDragger.h"
+#include "SoPointLightDragger.h"
 #include "SoEvent.h"
 #include "SoFieldSensor.h"
 #include "SoGetBoundingBoxAction.h"
@@ -49,10 +53,10 @@ const ConcreteDragger concreteDraggers[] = {
     {"Scale1Dragger", SoScale1Dragger::initClass},       {"Scale2Dragger", SoScale2Dragger::initClass},        {"Scale2UniformDragger", SoScale2UniformDragger::initClass},
     {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
     {"Translate2Dragger", SoTranslate2Dragger::initClass},   {"RotateSphericalDragger", SoRotateSphericalDragger::initClass}, {"RotateCylindricalDragger", SoRotateCylindricalDragger::initClass},
-    {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger", SoDragPointDragger::initClass},     {"JackDragger"},
+    {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger", SoDragPointDragger::initClass},     {"JackDragger", SoJackDragger::initClass},
     {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger"},
-    {"TabBoxDragger"},       {"TrackballDragger"},     {"PointLightDragger"},
-    {"TransformBoxDragger"}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
+    {"TabBoxDragger"},       {"TrackballDragger"},     {"PointLightDragger", SoPointLightDragger::initClass},
+    {"TransformBoxDragger"}, {"DirectionalLightDragger", SoDirectionalLightDragger::initClass}, {"SpotLightDragger", SoSpotLightDragger::initClass},
 };
 }  // namespace
 
