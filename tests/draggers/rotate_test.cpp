@@ -146,7 +146,7 @@ TEST_F(RotateScene, SetProjectorOwnsReplacesAndKeepsTheHeldOne) {
   SoRotateSphericalDragger *d = add<SoRotateSphericalDragger>();
   const SbSphereSectionProjector *def = dynamic_cast<const SbSphereSectionProjector *>(d->getProjector());
   ASSERT_NE(def, nullptr);
-  EXPECT_FLOAT_EQ(const_cast<SbSphereSectionProjector *>(def)->getRadialFactor(), 0.85f);
+  EXPECT_FLOAT_EQ(def->getRadialFactor(), 0.85f);
   SbSphereSectionProjector *mine = new SbSphereSectionProjector(0.5f, TRUE);
   mine->setRadialFactor(1.0f);
   d->setProjector(mine);
@@ -167,7 +167,7 @@ TEST_F(RotateScene, SetProjectorOwnsReplacesAndKeepsTheHeldOne) {
   d->setProjector(nullptr);  // back to a fresh default
   const SbSphereSectionProjector *fresh = dynamic_cast<const SbSphereSectionProjector *>(d->getProjector());
   ASSERT_NE(fresh, nullptr);
-  EXPECT_FLOAT_EQ(const_cast<SbSphereSectionProjector *>(fresh)->getRadialFactor(), 0.85f);
+  EXPECT_FLOAT_EQ(fresh->getRadialFactor(), 0.85f);
 
   SoRotateCylindricalDragger *cyl = add<SoRotateCylindricalDragger>();
   EXPECT_NE(dynamic_cast<const SbCylinderPlaneProjector *>(cyl->getProjector()), nullptr);
