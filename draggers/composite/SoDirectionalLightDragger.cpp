@@ -84,28 +84,14 @@ SoDirectionalLightDragger::~SoDirectionalLightDragger() {
 
 SbBool SoDirectionalLightDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
   if (!doItAlways && connectionsSetUp == onOff) return onOff;
-  SoDragger *translatorChild = static_cast<SoDragger *>(getAnyPart("translator", FALSE, FALSE, FALSE));
-  SoRotateSphericalDragger *rotatorChild =
-      static_cast<SoRotateSphericalDragger *>(getAnyPart("rotator", FALSE, FALSE, FALSE));
   if (onOff) {
     SoDragger::setUpConnections(onOff, FALSE);
-    if (translatorChild != nullptr) {
-      giveTranslatorLooks(translatorChild, "directionalLight");
-      registerChildDragger(translatorChild);
-    }
-    if (rotatorChild != nullptr) {
-      giveLightRotatorProjector(rotatorChild);
-      giveRotatorLooks(rotatorChild, "directionalLight");
-      registerChildDragger(rotatorChild);
-    }
+    connectLightChildren(this, "directionalLight");
     fieldSensorCB(this, nullptr);
-    if (rotationSensor->getAttachedField() != &rotation) rotationSensor->attach(&rotation);
-    if (translationSensor->getAttachedField() != &translation) translationSensor->attach(&translation);
+    watchFields({{rotationSensor, &rotation}, {translationSensor, &translation}});
   } else {
-    if (translatorChild != nullptr) unregisterChildDragger(translatorChild);
-    if (rotatorChild != nullptr) unregisterChildDragger(rotatorChild);
-    if (rotationSensor->getAttachedField() != nullptr) rotationSensor->detach();
-    if (translationSensor->getAttachedField() != nullptr) translationSensor->detach();
+    disconnectLightChildren(this);
+    unwatchFields({rotationSensor, translationSensor});
     SoDragger::setUpConnections(onOff, FALSE);
   }
   connectionsSetUp = onOff;
@@ -121,19 +107,8 @@ void SoDirectionalLightDragger::setDefaultOnNonWritingFields() {
 
 void SoDirectionalLightDragger::valueChangedCB(void *, SoDragger *d) {
   SoDirectionalLightDragger *m = static_cast<SoDirectionalLightDragger *>(d);
-  SbVec3f t, s;
-  SbRotation r, so;
-  m->getMotionMatrix().getTransform(t, r, s, so);
-  m->translationSensor->detach();
-  m->rotationSensor->detach();
-  if (m->translation.getValue() != t) m->translation = t;
-  if (m->rotation.getValue() != r) m->rotation = r;
-  // The translator stays on the axes of the parent space.
-  SoRotation *inv = static_cast<SoRotation *>(m->getAnyPart("translatorRotInv", TRUE, FALSE, FALSE));
-  const SbRotation back = r.inverse();
-  if (inv != nullptr && inv->rotation.getValue() != back) inv->rotation = back;
-  m->translationSensor->attach(&m->translation);
-  m->rotationSensor->attach(&m->rotation);
+  lightFieldsFromMotion(m, m->translation, m->rotation, FALSE,
+                        {{m->translationSensor, &m->translation}, {m->rotationSensor, &m->rotation}});
 }
 
 void SoDirectionalLightDragger::fieldSensorCB(void *data, SoSensor *) {

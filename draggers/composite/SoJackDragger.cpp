@@ -152,14 +152,11 @@ SbBool SoJackDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
   if (onOff) {
     SoDragger::setUpConnections(onOff, FALSE);
     if (scalerChild != nullptr) {
-      scalerChild->setPartAsDefault("scaler", SbName("jackScalerScaler"), TRUE);
-      scalerChild->setPartAsDefault("scalerActive", SbName("jackScalerScalerActive"), TRUE);
-      scalerChild->setPartAsDefault("feedback", SbName("jackScalerFeedback"), TRUE);
-      scalerChild->setPartAsDefault("feedbackActive", SbName("jackScalerFeedbackActive"), TRUE);
+      setOneMotionLooks(scalerChild, "scaler", "jackScaler");
       watch(scalerChild);
     }
     if (rotatorChild != nullptr) {
-      giveRotatorLooks(rotatorChild, "jack");
+      setOneMotionLooks(rotatorChild, "rotator", "jackRotator");
       watch(rotatorChild);
     }
     if (translatorChild != nullptr) {
@@ -168,9 +165,7 @@ SbBool SoJackDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
       watch(translatorChild);
     }
     fieldSensorCB(this, nullptr);
-    if (rotationSensor->getAttachedField() != &rotation) rotationSensor->attach(&rotation);
-    if (translationSensor->getAttachedField() != &translation) translationSensor->attach(&translation);
-    if (scaleFactorSensor->getAttachedField() != &scaleFactor) scaleFactorSensor->attach(&scaleFactor);
+    watchFields({{rotationSensor, &rotation}, {translationSensor, &translation}, {scaleFactorSensor, &scaleFactor}});
   } else {
     if (scalerChild != nullptr) unwatch(scalerChild);
     if (rotatorChild != nullptr) unwatch(rotatorChild);
@@ -178,8 +173,7 @@ SbBool SoJackDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
       giveTranslatorFeedbackLooks(translatorChild);
       unwatch(translatorChild);
     }
-    for (SoFieldSensor *s : {rotationSensor, translationSensor, scaleFactorSensor})
-      if (s->getAttachedField() != nullptr) s->detach();
+    unwatchFields({rotationSensor, translationSensor, scaleFactorSensor});
     SoDragger::setUpConnections(onOff, FALSE);
   }
   connectionsSetUp = onOff;

@@ -118,29 +118,14 @@ SoSpotLightDragger::~SoSpotLightDragger() {
 
 SbBool SoSpotLightDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
   if (!doItAlways && connectionsSetUp == onOff) return onOff;
-  SoDragger *translatorChild = static_cast<SoDragger *>(getAnyPart("translator", FALSE, FALSE, FALSE));
-  SoRotateSphericalDragger *rotatorChild =
-      static_cast<SoRotateSphericalDragger *>(getAnyPart("rotator", FALSE, FALSE, FALSE));
   if (onOff) {
     SoDragger::setUpConnections(onOff, FALSE);
-    if (translatorChild != nullptr) {
-      giveTranslatorLooks(translatorChild, "spotLight");
-      registerChildDragger(translatorChild);
-    }
-    if (rotatorChild != nullptr) {
-      giveLightRotatorProjector(rotatorChild);
-      giveRotatorLooks(rotatorChild, "spotLight");
-      registerChildDragger(rotatorChild);
-    }
+    connectLightChildren(this, "spotLight");
     fieldSensorCB(this, nullptr);
-    if (rotationSensor->getAttachedField() != &rotation) rotationSensor->attach(&rotation);
-    if (translationSensor->getAttachedField() != &translation) translationSensor->attach(&translation);
-    if (angleSensor->getAttachedField() != &angle) angleSensor->attach(&angle);
+    watchFields({{rotationSensor, &rotation}, {translationSensor, &translation}, {angleSensor, &angle}});
   } else {
-    if (translatorChild != nullptr) unregisterChildDragger(translatorChild);
-    if (rotatorChild != nullptr) unregisterChildDragger(rotatorChild);
-    for (SoFieldSensor *s : {rotationSensor, translationSensor, angleSensor})
-      if (s->getAttachedField() != nullptr) s->detach();
+    disconnectLightChildren(this);
+    unwatchFields({rotationSensor, translationSensor, angleSensor});
     SoDragger::setUpConnections(onOff, FALSE);
   }
   connectionsSetUp = onOff;
@@ -247,20 +232,8 @@ void SoSpotLightDragger::doneCB(void *, SoDragger *d) { static_cast<SoSpotLightD
 
 void SoSpotLightDragger::valueChangedCB(void *, SoDragger *d) {
   SoSpotLightDragger *m = static_cast<SoSpotLightDragger *>(d);
-  SbVec3f t, s;
-  SbRotation r, so;
-  m->getMotionMatrix().getTransform(t, r, s, so);
-  m->rotationSensor->detach();
-  m->translationSensor->detach();
-  m->angleSensor->detach();
-  if (m->rotation.getValue() != r) m->rotation = r;
-  if (m->translation.getValue() != t) m->translation = t;
-  SoRotation *inv = static_cast<SoRotation *>(m->getAnyPart("translatorRotInv", TRUE, FALSE, FALSE));
-  const SbRotation back = r.inverse();
-  if (inv != nullptr && inv->rotation.getValue() != back) inv->rotation = back;
-  m->rotationSensor->attach(&m->rotation);
-  m->translationSensor->attach(&m->translation);
-  m->angleSensor->attach(&m->angle);
+  lightFieldsFromMotion(m, m->translation, m->rotation, TRUE,
+                        {{m->rotationSensor, &m->rotation}, {m->translationSensor, &m->translation}, {m->angleSensor, &m->angle}});
 }
 
 void SoSpotLightDragger::fieldSensorCB(void *data, SoSensor *sensor) {

@@ -9,6 +9,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotionLooks.h"
 #include "rotateGeometry.h"
 
 SO_KIT_SOURCE(SoRotateCylindricalDragger);
@@ -50,10 +51,7 @@ SoRotateCylindricalDragger::SoRotateCylindricalDragger() {
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("rotator", SbName("rotateCylindricalRotator"));
-  setPartAsDefault("rotatorActive", SbName("rotateCylindricalRotatorActive"));
-  setPartAsDefault("feedback", SbName("rotateCylindricalFeedback"));
-  setPartAsDefault("feedbackActive", SbName("rotateCylindricalFeedbackActive"));
+  setOneMotionLooks(this, "rotator", "rotateCylindrical");
 
   setSwitchValue(rotatorSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

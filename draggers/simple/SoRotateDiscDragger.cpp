@@ -8,6 +8,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotionLooks.h"
 #include "rotateGeometry.h"
 
 SO_KIT_SOURCE(SoRotateDiscDragger);
@@ -52,10 +53,7 @@ SoRotateDiscDragger::SoRotateDiscDragger() {
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("rotator", SbName("rotateDiscRotator"));
-  setPartAsDefault("rotatorActive", SbName("rotateDiscRotatorActive"));
-  setPartAsDefault("feedback", SbName("rotateDiscFeedback"));
-  setPartAsDefault("feedbackActive", SbName("rotateDiscFeedbackActive"));
+  setOneMotionLooks(this, "rotator", "rotateDisc");
 
   setSwitchValue(rotatorSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

@@ -8,6 +8,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotionLooks.h"
 #include "rotateGeometry.h"
 
 SO_KIT_SOURCE(SoRotateSphericalDragger);
@@ -56,10 +57,7 @@ SoRotateSphericalDragger::SoRotateSphericalDragger() {
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("rotator", SbName("rotateSphericalRotator"));
-  setPartAsDefault("rotatorActive", SbName("rotateSphericalRotatorActive"));
-  setPartAsDefault("feedback", SbName("rotateSphericalFeedback"));
-  setPartAsDefault("feedbackActive", SbName("rotateSphericalFeedbackActive"));
+  setOneMotionLooks(this, "rotator", "rotateSpherical");
 
   setSwitchValue(rotatorSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

@@ -8,6 +8,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotionLooks.h"
 #include "scaleRatio.h"
 
 SO_KIT_SOURCE(SoScale1Dragger);
@@ -55,10 +56,7 @@ SoScale1Dragger::SoScale1Dragger() {
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("scaler", SbName("scale1Scaler"));
-  setPartAsDefault("scalerActive", SbName("scale1ScalerActive"));
-  setPartAsDefault("feedback", SbName("scale1Feedback"));
-  setPartAsDefault("feedbackActive", SbName("scale1FeedbackActive"));
+  setOneMotionLooks(this, "scaler", "scale1");
 
   setSwitchValue(scalerSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

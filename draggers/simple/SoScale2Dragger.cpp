@@ -9,6 +9,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotionLooks.h"
 #include "scaleRatio.h"
 
 SO_KIT_SOURCE(SoScale2Dragger);
@@ -59,10 +60,7 @@ SoScale2Dragger::SoScale2Dragger() {
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("scaler", SbName("scale2Scaler"));
-  setPartAsDefault("scalerActive", SbName("scale2ScalerActive"));
-  setPartAsDefault("feedback", SbName("scale2Feedback"));
-  setPartAsDefault("feedbackActive", SbName("scale2FeedbackActive"));
+  setOneMotionLooks(this, "scaler", "scale2");
 
   setSwitchValue(scalerSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

@@ -8,6 +8,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotionLooks.h"
 #include "scaleRatio.h"
 
 SO_KIT_SOURCE(SoScale2UniformDragger);
@@ -64,10 +65,7 @@ SoScale2UniformDragger::SoScale2UniformDragger() {
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("scaler", SbName("scale2UniformScaler"));
-  setPartAsDefault("scalerActive", SbName("scale2UniformScalerActive"));
-  setPartAsDefault("feedback", SbName("scale2UniformFeedback"));
-  setPartAsDefault("feedbackActive", SbName("scale2UniformFeedbackActive"));
+  setOneMotionLooks(this, "scaler", "scale2Uniform");
 
   setSwitchValue(scalerSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

@@ -8,6 +8,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotionLooks.h"
 #include "scaleRatio.h"
 
 SO_KIT_SOURCE(SoScaleUniformDragger);
@@ -56,10 +57,7 @@ SoScaleUniformDragger::SoScaleUniformDragger() {
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("scaler", SbName("scaleUniformScaler"));
-  setPartAsDefault("scalerActive", SbName("scaleUniformScalerActive"));
-  setPartAsDefault("feedback", SbName("scaleUniformFeedback"));
-  setPartAsDefault("feedbackActive", SbName("scaleUniformFeedbackActive"));
+  setOneMotionLooks(this, "scaler", "scaleUniform");
 
   setSwitchValue(scalerSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

@@ -7,6 +7,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotionLooks.h"
 
 SO_KIT_SOURCE(SoTranslate1Dragger);
 
@@ -59,10 +60,7 @@ SoTranslate1Dragger::SoTranslate1Dragger() {
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("translator", SbName("translate1Translator"));
-  setPartAsDefault("translatorActive", SbName("translate1TranslatorActive"));
-  setPartAsDefault("feedback", SbName("translate1Feedback"));
-  setPartAsDefault("feedbackActive", SbName("translate1FeedbackActive"));
+  setOneMotionLooks(this, "translator", "translate1");
 
   setSwitchValue(translatorSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

@@ -9,6 +9,7 @@
 #include "SoKeyboardEvent.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotionLooks.h"
 
 SO_KIT_SOURCE(SoTranslate2Dragger);
 
@@ -76,10 +77,7 @@ SoTranslate2Dragger::SoTranslate2Dragger() {
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("translator", SbName("translate2Translator"));
-  setPartAsDefault("translatorActive", SbName("translate2TranslatorActive"));
-  setPartAsDefault("feedback", SbName("translate2Feedback"));
-  setPartAsDefault("feedbackActive", SbName("translate2FeedbackActive"));
+  setOneMotionLooks(this, "translator", "translate2");
   setPartAsDefault("xAxisFeedback", SbName("translate2XAxisFeedback"));
   setPartAsDefault("yAxisFeedback", SbName("translate2YAxisFeedback"));
 

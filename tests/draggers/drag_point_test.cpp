@@ -14,7 +14,7 @@
 #include "SoTranslate1Dragger.h"
 #include "SoTranslation.h"
 #include "event_scene.h"
-#include "scene_io.h"
+#include "SceneText.h"
 
 namespace {
 
@@ -60,7 +60,6 @@ class DragPointTest : public ::testing::Test, public EventScene {
   void lookAt(float x) { static_cast<SoOrthographicCamera *>(root->getChild(0))->position.setValue(x, 0, 5); }
 
   SoDragPointDragger *dragger = nullptr;
-  int valueChanged = 0;
 };
 
 const std::vector<int> ySet = {-1, 0, -1, -1, 0, -1};
@@ -276,12 +275,12 @@ TEST_F(DragPointTest, AMissingTranslatorIsSkippedAndAUserPartKept) {
 
 TEST_F(DragPointTest, WritingLeavesOutTheChildrenAndReadsBack) {
   dragger->translation = SbVec3f(1, 2, 3);
-  const std::string text = writeToText(dragger);
+  const std::string text = writeScene(dragger);
   for (const char *absent : {"xTranslator", "yzTranslator", "FeedbackTranslation", "isActive"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
-  SoSeparator *back = readFromText(text);
+  SoNode *back = readNode(text);
   ASSERT_NE(back, nullptr) << text;
-  SoDragPointDragger *r = static_cast<SoDragPointDragger *>(back->getChild(0));
+  SoDragPointDragger *r = static_cast<SoDragPointDragger *>(back);
   ASSERT_TRUE(r->isOfType(SoDragPointDragger::getClassTypeId()));
   EXPECT_EQ(r->translation.getValue(), SbVec3f(1, 2, 3));
   back->unref();

@@ -5,6 +5,7 @@
 #ifndef GLIMMORA_TESTS_DRAGGERS_EVENT_SCENE_H
 #define GLIMMORA_TESTS_DRAGGERS_EVENT_SCENE_H
 
+#include "SoDragger.h"
 #include "SoHandleEventAction.h"
 #include "SoInteraction.h"
 #include "SoLocation2Event.h"
@@ -47,7 +48,18 @@ struct EventScene {
     return send(moveEvent);
   }
 
+  // A new dragger of class D at the end of the scene, counting its
+  // value-changed callbacks in valueChanged.
+  template <class D>
+  D *add() {
+    D *d = new D;
+    root->addChild(d);
+    d->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
+    return d;
+  }
+
   SoSeparator *root = nullptr;
+  int valueChanged = 0;
   SoHandleEventAction *action = nullptr;
   SoMouseButtonEvent buttonEvent;
   SoLocation2Event moveEvent;

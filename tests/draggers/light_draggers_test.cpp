@@ -18,18 +18,11 @@
 #include "SoSFNode.h"
 #include "SoSurroundScale.h"
 #include "event_scene.h"
-#include "scene_io.h"
+#include "SceneText.h"
 
 namespace {
 
 struct LightScene : public ::testing::Test, public EventScene {
-  template <class D>
-  D *add() {
-    D *d = new D;
-    root->addChild(d);
-    d->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
-    return d;
-  }
   static SoNode *part(SoBaseKit *kit, const char *name) { return kit->getAnyPart(name, FALSE, FALSE, FALSE); }
   static SbVec3f matrixTranslation(SoDragger *d) {
     const SbMatrix &m = d->getMotionMatrix();
@@ -38,7 +31,6 @@ struct LightScene : public ::testing::Test, public EventScene {
   static void expectNear(const SbVec3f &a, const SbVec3f &b, float tol = 1e-4f) {
     for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], tol) << i;
   }
-  int valueChanged = 0;
 };
 
 TEST_F(LightScene, PointLightDraggersOwnTheirMaterialAndDressTheTranslator) {
@@ -194,14 +186,15 @@ TEST_F(LightScene, WritingLeavesOutChildrenAndDefaultsAndReadsBack) {
   p->translation = SbVec3f(1, 0, 0);
   dl->rotation = SbRotation(SbVec3f(0, 1, 0), 0.5f);
   j->scaleFactor = SbVec3f(3, 3, 3);
-  const std::string text = writeToText(root);
+  const std::string text = writeScene(root);
   for (const char *absent : {"DragPointDragger", "RotateSphericalDragger", "ScaleUniformDragger", "translatorRotInv",
                              "antiSquish", "isActive"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
-  SoSeparator *back = readFromText(text);
+  SoNode *back = readNode(text);
   ASSERT_NE(back, nullptr) << text;
   // The one written root comes back as the root read.
-  SoSeparator *scene = back;
+  ASSERT_TRUE(back->isOfType(SoSeparator::getClassTypeId()));
+  SoSeparator *scene = static_cast<SoSeparator *>(back);
   ASSERT_EQ(scene->getNumChildren(), 4);
   EXPECT_EQ(static_cast<SoPointLightDragger *>(scene->getChild(1))->translation.getValue(), SbVec3f(1, 0, 0));
   EXPECT_TRUE(static_cast<SoDirectionalLightDragger *>(scene->getChild(2))

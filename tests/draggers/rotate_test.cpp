@@ -17,13 +17,6 @@
 namespace {
 
 struct RotateScene : public ::testing::Test, public EventScene {
-  template <class D>
-  D *add() {
-    D *d = new D;
-    root->addChild(d);
-    d->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
-    return d;
-  }
   static SoSwitch *sw(SoDragger *d, const char *name) {
     return static_cast<SoSwitch *>(static_cast<SoSFNode *>(d->getField(name))->getValue());
   }
@@ -36,7 +29,6 @@ struct RotateScene : public ::testing::Test, public EventScene {
     EXPECT_NEAR(sign * q[2], z, 1e-4f);
     EXPECT_NEAR(sign * q[3], w, 1e-4f);
   }
-  int valueChanged = 0;
 };
 
 TEST_F(RotateScene, NewRotatorsShowTheirInactiveResources) {

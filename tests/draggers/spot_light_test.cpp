@@ -11,7 +11,7 @@
 #include "SoSpotLightDragger.h"
 #include "SoSwitch.h"
 #include "event_scene.h"
-#include "scene_io.h"
+#include "SceneText.h"
 
 namespace {
 
@@ -35,7 +35,6 @@ class SpotLightTest : public ::testing::Test, public EventScene {
   }
 
   SoSpotLightDragger *dragger = nullptr;
-  int valueChanged = 0;
 };
 
 TEST_F(SpotLightTest, ANewDraggerShowsABeamOfOneRadian) {
@@ -119,15 +118,15 @@ TEST_F(SpotLightBeamTest, DraggingTheBeamOpensAndClosesIt) {
 }
 
 TEST_F(SpotLightTest, WritingLeavesOutTheDefaultsAndReadsBack) {
-  std::string text = writeToText(dragger);
+  std::string text = writeScene(dragger);
   for (const char *absent : {"angle", "beamScale", "translatorRotInv", "DragPointDragger", "RotateSphericalDragger"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
   dragger->angle = 0.25f;
   dragger->translation = SbVec3f(0, 1, 0);
-  text = writeToText(dragger);
-  SoSeparator *back = readFromText(text);
+  text = writeScene(dragger);
+  SoNode *back = readNode(text);
   ASSERT_NE(back, nullptr) << text;
-  SoSpotLightDragger *r = static_cast<SoSpotLightDragger *>(back->getChild(0));
+  SoSpotLightDragger *r = static_cast<SoSpotLightDragger *>(back);
   ASSERT_TRUE(r->isOfType(SoSpotLightDragger::getClassTypeId()));
   EXPECT_EQ(r->angle.getValue(), 0.25f);
   EXPECT_EQ(r->translation.getValue(), SbVec3f(0, 1, 0));
