@@ -15,7 +15,7 @@
 #include "SoRotation.h"
 #include "SoSFRotation.h"
 #include "SoSFVec3f.h"
-#include "oneMotionLooks.h"
+#include "oneMotion.h"
 
 // Gives the six translators of a drag point dragger the resources
 // prefix + "TranslatorLineTranslator", "...LineTranslatorActive",

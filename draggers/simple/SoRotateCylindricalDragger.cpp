@@ -9,7 +9,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
-#include "oneMotionLooks.h"
+#include "oneMotion.h"
 #include "rotateGeometry.h"
 
 SO_KIT_SOURCE(SoRotateCylindricalDragger);
@@ -40,12 +40,7 @@ void SoRotateCylindricalDragger::initClass() { SO_KIT_INIT_CLASS(SoRotateCylindr
 
 SoRotateCylindricalDragger::SoRotateCylindricalDragger() {
   SO_KIT_CONSTRUCTOR(SoRotateCylindricalDragger);
-  SO_KIT_ADD_CATALOG_ENTRY(rotatorSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(rotator, "SoSeparator", "SoSeparator", TRUE, "rotatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(rotatorActive, "SoSeparator", "SoSeparator", TRUE, "rotatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  GLIMMORA_ONE_MOTION_CATALOG(rotatorSwitch, rotator, rotatorActive);
   if (firstInstance)
     readDefaultParts("rotateCylindricalDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));

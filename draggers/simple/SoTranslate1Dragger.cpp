@@ -7,7 +7,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
-#include "oneMotionLooks.h"
+#include "oneMotion.h"
 
 SO_KIT_SOURCE(SoTranslate1Dragger);
 
@@ -49,12 +49,7 @@ void SoTranslate1Dragger::initClass() {
 
 SoTranslate1Dragger::SoTranslate1Dragger() {
   SO_KIT_CONSTRUCTOR(SoTranslate1Dragger);
-  SO_KIT_ADD_CATALOG_ENTRY(translatorSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(translator, "SoSeparator", "SoSeparator", TRUE, "translatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(translatorActive, "SoSeparator", "SoSeparator", TRUE, "translatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  GLIMMORA_ONE_MOTION_CATALOG(translatorSwitch, translator, translatorActive);
   if (firstInstance)
     readDefaultParts("translate1Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));

@@ -9,7 +9,7 @@
 #include "SoKeyboardEvent.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
-#include "oneMotionLooks.h"
+#include "oneMotion.h"
 
 SO_KIT_SOURCE(SoTranslate2Dragger);
 
@@ -63,12 +63,7 @@ void SoTranslate2Dragger::initClass() {
 
 SoTranslate2Dragger::SoTranslate2Dragger() {
   SO_KIT_CONSTRUCTOR(SoTranslate2Dragger);
-  SO_KIT_ADD_CATALOG_ENTRY(translatorSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(translator, "SoSeparator", "SoSeparator", TRUE, "translatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(translatorActive, "SoSeparator", "SoSeparator", TRUE, "translatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  GLIMMORA_ONE_MOTION_CATALOG(translatorSwitch, translator, translatorActive);
   SO_KIT_ADD_CATALOG_ENTRY(axisFeedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(xAxisFeedback, "SoSeparator", "SoSeparator", TRUE, "axisFeedbackSwitch", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(yAxisFeedback, "SoSeparator", "SoSeparator", TRUE, "axisFeedbackSwitch", "", TRUE);
