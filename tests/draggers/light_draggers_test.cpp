@@ -95,6 +95,24 @@ TEST_F(LightScene, ATurnedDirectionalLightStillMovesAlongTheParentAxes) {
   button1(SoButtonEvent::UP, 50, 95);
 }
 
+TEST_F(LightScene, TheDirectionalRotatorTurnsWithoutMoving) {
+  SoDirectionalLightDragger *d = add<SoDirectionalLightDragger>();
+  d->translation = SbVec3f(0, 0, 0.5f);
+  // The thin cone behind the light points at the viewer from the middle.
+  ASSERT_TRUE(button1(SoButtonEvent::DOWN, 50, 50));
+  move(60, 50);
+  SbVec3f axis;
+  float angle;
+  d->rotation.getValue().getValue(axis, angle);
+  EXPECT_GT(angle, 0.05f);
+  EXPECT_NEAR(std::fabs(axis[1]), 1.0f, 1e-3f);
+  expectNear(d->translation.getValue(), SbVec3f(0, 0, 0.5f));
+  SoRotation *inv = static_cast<SoRotation *>(part(d, "translatorRotInv"));
+  ASSERT_NE(inv, nullptr);
+  EXPECT_TRUE(inv->rotation.getValue().equals(d->rotation.getValue().inverse(), 1e-5f));
+  button1(SoButtonEvent::UP, 60, 50);
+}
+
 TEST_F(LightScene, DirectionalLightConnectionsOffAndOn) {
   SoDirectionalLightDragger *d = add<SoDirectionalLightDragger>();
   EXPECT_TRUE(d->setUpConnections(FALSE, FALSE));
