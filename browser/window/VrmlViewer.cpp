@@ -68,8 +68,7 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   headlight = new SoDirectionalLight;
   headlight->ref();
   motionSpeed = 1.0f;
-  outside = new OutsideBrowser;
-  outside->setContactedCallback(browserContactedCB, this);
+  findOutsideBrowser();
   chrome = new VrmlViewerChrome;
 
   if (buildNow) setBaseWidget(buildWidget(getParentWidget()));
@@ -84,6 +83,12 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
 // The outside browser was asked to show a page.
 static void browserContactedCB(void *window) {
   static_cast<VrmlViewer *>(window)->setFetchingState(VrmlViewer::FETCH_REQUESTED);
+}
+
+void VrmlViewer::findOutsideBrowser() {
+  delete outside;
+  outside = new OutsideBrowser;
+  outside->setContactedCallback(browserContactedCB, this);
 }
 
 void VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera) {
@@ -420,6 +425,7 @@ void VrmlViewer::setCurrentURLString(const char *url) {
     VRML::makeCurrentURLStringEmpty();
   }
   if (locationText != nullptr) XmTextFieldSetString(locationText, const_cast<char *>(shown));
+  updateToolbarHistoryAvailability();  // Reload needs a current URL
 }
 
 void VrmlViewer::setCursor(int kind) {

@@ -113,6 +113,8 @@ class VrmlViewer : public SoXtComponent {
   // Shows a document that is not a world (with "#camera" when given) in the
   // outside WWW browser.
   void fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
+  // Looks for the installed outside browsers (again).
+  void findOutsideBrowser();
   int getFetchingState() const { return fetchingState; }
   const SbString &getFetchingMessage() const { return fetchingMessage; }
   void setFetchingMessage(const char *text);

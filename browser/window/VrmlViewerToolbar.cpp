@@ -221,8 +221,8 @@ void VrmlViewer::arrangeToolbar() {
   for (SoXtViewer *v : viewers)
     if (v != nullptr) XtVaSetValues(v->getWidget(), XmNtopAttachment, XmATTACH_NONE, nullptr);
 
-  const Widget all[] = {c.buttonForm, c.locationForm, c.description, big, small, maker};
-  for (Widget w : all) XtUnmanageChild(w);
+  Widget all[] = {c.buttonForm, c.locationForm, c.description, big, small, maker};
+  XtUnmanageChildren(all, XtNumber(all));
   std::vector<Widget> shown;
   if (bar && location) {
     shown = {c.buttonForm, c.locationForm, c.description, big, maker};
@@ -241,7 +241,8 @@ void VrmlViewer::arrangeToolbar() {
                   XmATTACH_FORM, XmNleftOffset, 5, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, small,
                   XmNrightOffset, 5, XmNbottomAttachment, XmATTACH_NONE, nullptr);
   }
-  for (Widget w : shown) XtManageChild(w);
+  // All at once: one layout in which every attachment's widget is there.
+  if (!shown.empty()) XtManageChildren(shown.data(), static_cast<Cardinal>(shown.size()));
 
   // With nothing in it the top form goes too, and the viewers sit right
   // below the menu bar.
