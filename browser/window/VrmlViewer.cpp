@@ -3,8 +3,6 @@
 #include "VrmlViewer.h"
 
 #include "OutsideBrowser.h"
-#include "ToolbarPictures.h"
-#include "VrmlViewerChrome.h"
 
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -32,6 +30,8 @@
 #include "VrmlSeparator.h"
 #include "VrmlTexture2.h"
 #include "WWWAnchor.h"
+#include "ToolbarPictures.h"
+#include "VrmlViewerChrome.h"
 
 VrmlViewer *viewer = nullptr;
 SoXtViewer *VrmlViewer::currentViewer = nullptr;

@@ -30,12 +30,12 @@ class SoInput;
 class SoNode;
 class SoSensor;
 class SoXtViewer;
-class SbName;
 class VrmlSeparator;
-struct VrmlViewerChrome;
 class VrmlTexture2;
 class VrmlURL;
 class WWWAnchor;
+class SbName;
+struct VrmlViewerChrome;
 
 // The browser's error box: an OK-only "Error Dialog" on the widget's shell
 // with text and, on a line of its own, second (NULL: none).
@@ -341,6 +341,8 @@ class VrmlViewer : public SoXtComponent {
   Cursor busyCursor = 0;
   Cursor anchorCursor = 0;
   Cursor currentCursor = 0;
+  // toolbar and menus
+  VrmlViewerChrome *chrome = nullptr;
 
   // message line
   char *lastMessage = nullptr;
@@ -356,9 +358,6 @@ class VrmlViewer : public SoXtComponent {
   int savedTexturing = 1;
   int degradeLevel = 0;  // 0 none, 1 wireframe, 2 no textures, 3 LOD stress
   int wireframeIsFaster = 0;
-
-  // toolbar and menus
-  VrmlViewerChrome *chrome = nullptr;
 };
 
 // The one main window of the program.
