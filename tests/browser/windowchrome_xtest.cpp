@@ -207,6 +207,17 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   EXPECT_EQ(description(), "Open Quorvex Home Page");
   pointAt(w->getCurrentViewer()->getWidget());
   EXPECT_EQ(description(), " ");
+
+  // An anchor under the pointer names itself there too, when it has a
+  // description.
+  WWWAnchor *anchor = new WWWAnchor;
+  anchor->ref();
+  anchor->description = "The front door";
+  VrmlViewer::highlightURL(SbString("http://h/door.wrl"), w, anchor);
+  EXPECT_EQ(description(), "The front door");
+  VrmlViewer::highlightURL(SbString(""), w, nullptr);
+  EXPECT_EQ(description(), " ");
+  anchor->unref();
 }
 
 TEST_F(Chrome, LocationLineShowsTheWorldAndFetchesWhatIsTyped) {
