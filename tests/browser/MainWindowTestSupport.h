@@ -4,6 +4,7 @@
 // The test program's one main window (VrmlViewer), built on first use and
 // shown on the test's Xvfb; every test file of the program shares it.
 #include <cstdlib>
+#include <string>
 
 #include "BrowserTestSupport.h"
 #include "EventPump.h"
@@ -34,6 +35,17 @@ inline VrmlViewer *mainWindow() {
     glimmora_pump::pumpFor(200);
   }
   return w;
+}
+
+// True when the main window's request queue is empty.
+inline bool mainWindowIdle() { return mainWindow()->getRequests().getLength() == 0; }
+
+// Loads a world file as the File menu does and waits until it is in place
+// and the idle work after it (the Viewpoints menu) is done.
+inline void loadIntoMainWindow(const std::string &path) {
+  mainWindow()->loadURLData(path.c_str(), ("file:" + path).c_str());
+  glimmora_pump::pumpUntil(mainWindowIdle);
+  glimmora_pump::pumpFor(50);
 }
 
 }  // namespace glimmora_test

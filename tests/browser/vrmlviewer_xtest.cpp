@@ -43,13 +43,10 @@ namespace {
 // The process's one main window, shown on the test's Xvfb.
 VrmlViewer *window() { return glimmora_test::mainWindow(); }
 
-bool queueEmpty() { return window()->getRequests().getLength() == 0; }
+bool queueEmpty() { return glimmora_test::mainWindowIdle(); }
 
 // Loads a world as the File menu does and waits until it is in place.
-void load(const std::string &path) {
-  window()->loadURLData(path.c_str(), ("file:" + path).c_str());
-  pumpUntil(queueEmpty);
-}
+void load(const std::string &path) { glimmora_test::loadIntoMainWindow(path); }
 
 // The text of an XmString, segments joined by newlines.
 std::string textOf(XmString xs) {

@@ -38,13 +38,10 @@ namespace {
 
 VrmlViewer *window() { return glimmora_test::mainWindow(); }
 
-bool queueEmpty() { return window()->getRequests().getLength() == 0; }
+bool queueEmpty() { return glimmora_test::mainWindowIdle(); }
 
-void load(const std::string &path) {
-  window()->loadURLData(path.c_str(), ("file:" + path).c_str());
-  pumpUntil(queueEmpty);
-  pumpFor(50);  // the Viewpoints menu is rebuilt when idle
-}
+// Loads a world as the File menu does and waits until it is in place.
+void load(const std::string &path) { glimmora_test::loadIntoMainWindow(path); }
 
 // The root position of a widget's (or a gadget's) top left corner.
 void rootPosition(Widget w, int *x, int *y) {
