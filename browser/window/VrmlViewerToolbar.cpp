@@ -241,15 +241,16 @@ void VrmlViewer::arrangeToolbar() {
                   XmATTACH_FORM, XmNleftOffset, 5, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, small,
                   XmNrightOffset, 5, XmNbottomAttachment, XmATTACH_NONE, nullptr);
   }
-  // All at once: one layout in which every attachment's widget is there.
-  if (!shown.empty()) XtManageChildren(shown.data(), static_cast<Cardinal>(shown.size()));
-
   // With nothing in it the top form goes too, and the viewers sit right
-  // below the menu bar.
-  if (shown.empty())
+  // below the menu bar. Otherwise the top form is managed first, so that
+  // it grows to its rows again, and the rows are managed all at once: one
+  // layout in which every attachment's widget is there.
+  if (shown.empty()) {
     XtUnmanageChild(c.toolbarForm);
-  else
+  } else {
     XtManageChild(c.toolbarForm);
+    XtManageChildren(shown.data(), static_cast<Cardinal>(shown.size()));
+  }
   for (SoXtViewer *v : viewers)
     if (v != nullptr)
       XtVaSetValues(v->getWidget(), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,

@@ -399,6 +399,8 @@ TEST_F(Chrome, HidingToolbarAndLocationEmptiesTheTopForm) {
   XmToggleButtonSetState(w->getMenuItem(SHOW_TOOLBAR), False, True);
   pumpFor(100);
   EXPECT_EQ(managedNames(), "LocationForm smallLogo ");
+  EXPECT_GT(viewerTop(), menuBarBottom() + 20);  // below the location line
+  EXPECT_LT(viewerTop(), fullTop);
   XmToggleButtonSetState(w->getMenuItem(SHOW_LOCATION), False, True);
   pumpFor(100);
   EXPECT_EQ(managedNames(), "");
@@ -407,6 +409,9 @@ TEST_F(Chrome, HidingToolbarAndLocationEmptiesTheTopForm) {
   XmToggleButtonSetState(w->getMenuItem(SHOW_TOOLBAR), True, True);
   pumpFor(100);
   EXPECT_EQ(managedNames(), "ButtonForm descriptionText smallLogo ");
+  const int toolbarOnlyTop = viewerTop();
+  EXPECT_GT(toolbarOnlyTop, menuBarBottom() + 24);  // below the buttons
+  EXPECT_LT(toolbarOnlyTop, fullTop);
   XmToggleButtonSetState(w->getMenuItem(SHOW_LOCATION), True, True);
   pumpFor(100);
   EXPECT_EQ(managedNames(), both);
