@@ -525,3 +525,30 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
       << readFile(log);
   EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED);
 }
+
+TEST_F(Chrome, OptionsItemsSwitchTheWindowAndSaveOptionsWritesThem) {
+  VrmlViewer *w = window();
+  const int jump = w->preferences.jumpCuts;
+  {
+    PostedMenu options("Options");  // the items show the window's states
+    EXPECT_EQ(XmToggleButtonGetState(w->getMenuItem(31)) != 0, jump != 0);
+    EXPECT_EQ(XmToggleButtonGetState(w->getMenuItem(29)) != 0, w->preferences.degradeDuringMoves != 0);
+    EXPECT_EQ(XmToggleButtonGetState(w->getMenuItem(30)) != 0, w->preferences.degradeDuringMoves == 0);
+  }
+  XmToggleButtonSetState(w->getMenuItem(30), True, True);  // Optimize Image Quality
+  EXPECT_EQ(w->preferences.degradeDuringMoves, 0);
+  EXPECT_FALSE(XmToggleButtonGetState(w->getMenuItem(29)));
+  XmToggleButtonSetState(w->getMenuItem(31), !jump, True);  // Jump Cuts
+  EXPECT_EQ(w->preferences.jumpCuts, !jump);
+  EXPECT_FLOAT_EQ(w->getWalkViewer()->getSeekTime(), jump ? 2.0f : 0.0f);
+
+  XtCallCallbacks(w->getMenuItem(32), XmNactivateCallback, nullptr);  // Save Options
+  ASSERT_GT(w->preferences.fileName.getLength(), 0);
+  const std::string saved = readFile(w->preferences.fileName.getString());
+  EXPECT_NE(saved.find("DEGRADE_DURING_MOVES:\tFalse\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(std::string("JUMP_CUTS:\t\t") + (jump ? "False" : "True") + "\n"), std::string::npos) << saved;
+
+  XmToggleButtonSetState(w->getMenuItem(29), True, True);
+  EXPECT_EQ(w->preferences.degradeDuringMoves, 1);
+  XmToggleButtonSetState(w->getMenuItem(31), jump, True);
+}
