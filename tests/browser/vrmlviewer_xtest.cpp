@@ -19,6 +19,7 @@
 #include "SoDirectionalLight.h"
 #include "SoPerspectiveCamera.h"
 #include "SoSwitch.h"
+#include "PreferencesDialog.h"
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VRML.h"
@@ -738,4 +739,132 @@ TEST_F(Viewer, AnInlineArrivingDuringMotionIsAttachedAndPickableWhenItEnds) {
   EXPECT_TRUE(pickable("Outer"));
   EXPECT_TRUE(pickable("Holder"));
   EXPECT_FALSE(pickable("Beside"));
+}
+
+// ---------------------------------------------------------------------------
+// Preferences dialog, frame-rate overlay, front-buffer frame and the
+// wireframe timing test.
+
+namespace {
+
+// Clicks the middle of a widget with the pointer.
+void clickWidget(Widget w) {
+  Position x = 0, y = 0;
+  Dimension width = 0, height = 0;
+  XtTranslateCoords(w, 0, 0, &x, &y);
+  XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+  xttest::xdotool({"mousemove", std::to_string(x + width / 2), std::to_string(y + height / 2)});
+  xttest::xdotool({"click", "1"});
+  pumpFor(50);
+}
+
+// Replaces a text field's contents by typing, as a person would.
+void typeInto(Widget dialog, const char *name, const std::string &text) {
+  Widget field = XtNameToWidget(dialog, (std::string("*") + name).c_str());
+  ASSERT_NE(field, nullptr) << name;
+  clickWidget(field);
+  XSetInputFocus(SoXt::getDisplay(), XtWindow(SoXt::getShellWidget(dialog)), RevertToParent, CurrentTime);
+  XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+  xttest::drain();
+  XmTextFieldSetString(field, const_cast<char *>(""));
+  if (!text.empty()) xttest::xdotool({"type", text});
+  pumpFor(30);
+}
+
+std::string lineOf(const std::string &file, const std::string &key) {
+  const std::string text = glimmora_test::readFile(file);
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return "<none>";
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+}  // namespace
+
+TEST_F(Viewer, PreferencesDialogStoresTheTextSettingsAndWarnsOfANewSocksHost) {
+  VrmlViewer *w = window();
+  Preferences &p = w->preferences;
+  const Preferences saved = p;
+  p.homeDocument = "http://h/home.wrl";
+  p.tmpDir = tmp.path().c_str();
+  p.httpProxy = "";
+  p.httpProxyPort = 0;
+  p.socksServer = "socks.example";
+  p.socksServerPort = 1081;
+  p.jumpCuts = 0;
+  p.writeFile();
+  const std::string file = p.fileName.getString();
+  ASSERT_FALSE(file.empty());
+
+  w->showPreferencesDialog();
+  std::vector<Widget> found = dialogs("Prefs");
+  ASSERT_EQ(found.size(), 1u);
+  Widget d = found[0];
+  EXPECT_EQ(titleOf(d), "Glimmora Preferences");
+  EXPECT_EQ(fieldText(d, "homeDocument"), "http://h/home.wrl");
+  EXPECT_EQ(fieldText(d, "tmpDir"), tmp.path());
+  EXPECT_EQ(fieldText(d, "proxyHost"), "");
+  EXPECT_EQ(fieldText(d, "proxyPort"), "");  // no proxy: no port either
+  EXPECT_EQ(fieldText(d, "socksHost"), "socks.example");
+  EXPECT_EQ(fieldText(d, "socksPort"), "1081");
+
+  // Defaults, then Cancel: neither the settings nor the file change.
+  const std::string before = glimmora_test::readFile(file);
+  clickWidget(XmMessageBoxGetChild(d, XmDIALOG_HELP_BUTTON));
+  EXPECT_EQ(fieldText(d, "homeDocument"), Preferences::originalHomeDoc.getString());
+  EXPECT_EQ(fieldText(d, "tmpDir"), Preferences::originalTmpDir.getString());
+  EXPECT_EQ(fieldText(d, "socksHost"), Preferences::originalSocksServer.getString());
+  clickWidget(XmMessageBoxGetChild(d, XmDIALOG_CANCEL_BUTTON));
+  EXPECT_FALSE(XtIsManaged(d));
+  EXPECT_EQ(glimmora_test::readFile(file), before);
+  EXPECT_EQ(p.homeDocument, SbString("http://h/home.wrl"));
+  EXPECT_EQ(p.socksServer, SbString("socks.example"));
+
+  // Shown again: the fields come from the settings, not from the
+  // abandoned defaults. A proxy port of letters is stored as 0; the
+  // options in the file stay as the file has them.
+  p.jumpCuts = 1;  // switched but not saved
+  w->showPreferencesDialog();
+  EXPECT_EQ(dialogs("Prefs").size(), 1u);
+  EXPECT_EQ(fieldText(d, "homeDocument"), "http://h/home.wrl");
+  typeInto(d, "proxyHost", "host");
+  typeInto(d, "proxyPort", "abc");
+  clickWidget(XmMessageBoxGetChild(d, XmDIALOG_OK_BUTTON));
+  EXPECT_FALSE(XtIsManaged(d));
+  EXPECT_EQ(lineOf(file, "HTTP_PROXY:"), "HTTP_PROXY:\t\thost:0");
+  EXPECT_EQ(lineOf(file, "SOCKS_HOST:"), "SOCKS_HOST:\t\tsocks.example:1081");
+  EXPECT_EQ(lineOf(file, "JUMP_CUTS:"), "JUMP_CUTS:\t\tFalse");
+  EXPECT_EQ(p.httpProxy, SbString("host"));
+  EXPECT_EQ(p.httpProxyPort, 0);
+  EXPECT_TRUE(takeErrorBoxes().empty());  // the SOCKS host did not change
+
+  // Ports no connection can use are stored as 0 as well.
+  struct PortCase {
+    const char *typed;
+    const char *line;
+  };
+  const PortCase ports[] = {{"8080", "HTTP_PROXY:\t\thost:8080"},   {"65535", "HTTP_PROXY:\t\thost:65535"},
+                            {"65536", "HTTP_PROXY:\t\thost:0"},     {"-1", "HTTP_PROXY:\t\thost:0"},
+                            {"99999999999999999999", "HTTP_PROXY:\t\thost:0"}, {"", "HTTP_PROXY:\t\thost:0"}};
+  for (const PortCase &c : ports) {
+    w->showPreferencesDialog();
+    XmTextFieldSetString(XtNameToWidget(d, "*proxyPort"), const_cast<char *>(c.typed));
+    XtCallCallbacks(XmMessageBoxGetChild(d, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
+    pumpFor(20);
+    EXPECT_EQ(lineOf(file, "HTTP_PROXY:"), c.line) << c.typed;
+  }
+
+  // A new SOCKS host is stored and warned about once the dialog is gone.
+  w->showPreferencesDialog();
+  typeInto(d, "socksHost", "other.example");
+  clickWidget(XmMessageBoxGetChild(d, XmDIALOG_OK_BUTTON));
+  EXPECT_FALSE(XtIsManaged(d));
+  EXPECT_EQ(lineOf(file, "SOCKS_HOST:"), "SOCKS_HOST:\t\tother.example:1081");
+  std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Warning");
+  EXPECT_EQ(boxes[0].message,
+            "You have changed the SOCKS Host. This change will not take affect until you restart glimmora.");
+  EXPECT_EQ(w->getPreferencesDialog()->getDialog(), d);  // made once, kept
+  p = saved;
+  p.writeFile();
 }
