@@ -10,35 +10,31 @@
 #include "../xt/XtTestSupport.h"
 
 #include "../base/CountingAllocator.h"
-#include "BenchSupport.h"
+#include "BrowserBenchSupport.h"
 #include "SoCallback.h"
 #include "SoGLRenderAction.h"
 #include "SoXt.h"
+#include "TestFiles.h"
 #include "VRML.h"
 #include "VrmlViewer.h"
 
 namespace {
 
-Widget startToolkit() {
-  static Widget top = [] {
-    if (!glimmora_test::startBenchServer()) return static_cast<Widget>(nullptr);
-    Widget w = SoXt::init("bench", "Bench");
-    VRML::initClasses();
-    return w;
-  }();
-  return top;
-}
-
 void noOp(void *, SoAction *) {}
 
 void BM_TimerCallbackPairVsEmptyCallbackTraversal(benchmark::State &state) {
-  Widget top = startToolkit();
+  Widget top = glimmora_test::startBrowserToolkit();
   if (top == nullptr) {
     state.SkipWithError("no X server");
     return;
   }
-  // A window without widgets: no viewer, no world, not moving.
-  static VrmlViewer *window = new VrmlViewer(top, "bench", TRUE, FALSE);
+  // A window without widgets: no viewer, no world, not moving. Its
+  // preferences file goes to a home of its own.
+  static glimmora_test::TempDir home;
+  static VrmlViewer *window = [&] {
+    setenv("HOME", home.path().c_str(), 1);
+    return new VrmlViewer(top, "bench", TRUE, FALSE);
+  }();
   SoGLRenderAction render(SbViewportRegion(64, 64));
   SoCallback *empty = new SoCallback;
   empty->ref();
