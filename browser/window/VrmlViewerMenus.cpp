@@ -208,8 +208,6 @@ Widget VrmlViewer::buildPulldownMenu(Widget parent) {
   setState(c.items[SHOW_LOCATION], preferences.showLocation);
   setState(c.items[JUMP_CUTS], preferences.jumpCuts);
   if (preferences.showHotLinks) setLocateHighlights(1);
-  // The preferences dialog is not part of this window yet.
-  setSensitive(c.items[PREFERENCES], false);
   return bar;
 }
 
@@ -370,10 +368,7 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       break;
     }
     case VIEW_BOOKMARKS: outside->sendBrowserRequest("viewBookmark()"); break;
-    case PREFERENCES:
-      purgeOutstandingURLRequests();
-      setFetchingState(FETCH_IDLE);
-      break;
+    case PREFERENCES: showPreferencesDialog(); break;
     case SHOW_DASHBOARD: setDashboardEnabled(!preferences.showDashboard); break;
     case SHOW_HOT_LINKS: setLocateHighlights(!SoLocateHighlightSeparator::forceHighlight); break;
     case SHOW_TOOLBAR: toggleShowToolbar(); break;

@@ -18,6 +18,7 @@
 #include "MainWindowTestSupport.h"
 #include "OutsideBrowser.h"
 #include "OutsideBrowserTestSupport.h"
+#include "PreferencesDialog.h"
 #include "ScriptedHttpServer.h"
 #include "SoCamera.h"
 #include "SoLocateHighlightSeparator.h"
@@ -551,4 +552,19 @@ TEST_F(Chrome, OptionsItemsSwitchTheWindowAndSaveOptionsWritesThem) {
   XmToggleButtonSetState(w->getMenuItem(29), True, True);
   EXPECT_EQ(w->preferences.degradeDuringMoves, 1);
   XmToggleButtonSetState(w->getMenuItem(31), jump, True);
+}
+
+TEST_F(Chrome, PreferencesItemStopsFetchingAndOpensTheDialog) {
+  VrmlViewer *w = window();
+  w->setFetchingState(VrmlViewer::FETCH_CONTACTING, VrmlViewer::FETCH_WORLD);
+  clickOn(XtNameToWidget(w->getMenuBar(), "Options"));
+  clickOn(w->getMenuItem(24));
+  pumpFor(100);
+  ASSERT_NE(w->getPreferencesDialog(), nullptr);
+  Widget dialog = w->getPreferencesDialog()->getWidget();
+  EXPECT_TRUE(XtIsManaged(dialog));
+  EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+  EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
+  w->getPreferencesDialog()->hide();
+  pumpFor(50);
 }
