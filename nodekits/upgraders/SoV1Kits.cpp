@@ -516,6 +516,18 @@ SoType typeOf() {
   }
 
 namespace {
+// The first item of an old list part that the new kit replaced by a single
+// part. NULL, with the answer for dealWithUpgradedPart, when there is
+// nothing to place: not that list or not a group (FALSE), an empty list
+// (TRUE, nothing to do).
+SoNode *firstOfOldList(SoNode *node, const SbName &name, const char *listName, int &answer) {
+  answer = FALSE;
+  if (!(name == listName) || node == nullptr || !node->isOfType(SoGroup::getClassTypeId())) return nullptr;
+  auto *list = static_cast<SoGroup *>(node);
+  answer = TRUE;
+  return list->getNumChildren() > 0 ? list->getChild(0) : nullptr;
+}
+
 void addAppearanceKitParts(SoV1NodekitCatalog *c) {
   auto add = [c](const char *name, SoType type) { c->addEntry(name, type, type, "this", "", FALSE, bad, TRUE); };
   add("lightModel", typeOf<SoLightModel>());
@@ -541,11 +553,10 @@ SO_V1_KIT_BODY(SoV1AppearanceKit, SoV1BaseKit, "AppearanceKit", SoAppearanceKit,
 // of a texture transform and the texture).
 int SoV1AppearanceKit::dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const SbName &name) {
   if (SoV1BaseKit::dealWithUpgradedPart(newKit, node, name)) return TRUE;
-  if (!(name == "texture2List")) return FALSE;
-  if (node == nullptr || !node->isOfType(SoGroup::getClassTypeId())) return FALSE;
+  int answer;
+  SoNode *first = firstOfOldList(node, name, "texture2List", answer);
+  if (first == nullptr) return answer;
   auto *list = static_cast<SoGroup *>(node);
-  if (list->getNumChildren() == 0) return TRUE;
-  SoNode *first = list->getChild(0);
   SoNode *texture = nullptr;
   if (first->isOfType(SoTexture2::getClassTypeId())) {
     texture = first;
@@ -666,11 +677,9 @@ SO_V1_SHAPE_KIT(SoV1SphereKit, "SphereKit", SoSphere)
 
 int SoV1ShapeKit::dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const SbName &name) {
   if (SoV1BaseKit::dealWithUpgradedPart(newKit, node, name)) return TRUE;
-  if (!(name == "textureCoordinateFunctionList")) return FALSE;
-  if (node == nullptr || !node->isOfType(SoGroup::getClassTypeId())) return FALSE;
-  auto *list = static_cast<SoGroup *>(node);
-  if (list->getNumChildren() == 0) return TRUE;
-  SoNode *first = list->getChild(0);
+  int answer;
+  SoNode *first = firstOfOldList(node, name, "textureCoordinateFunctionList", answer);
+  if (first == nullptr) return answer;
   if (!first->isOfType(SoTextureCoordinateFunction::getClassTypeId())) return FALSE;
   SoDebugError::postWarning("SoV1ShapeKit::dealWithUpgradedPart",
                             "the input file contained a textureCoordinateFunctionList part. The new kits have only a "

@@ -324,25 +324,9 @@ bool screenBox(Display *dpy, Window w, int &x, int &y, int &width, int &height) 
 // The widest viewable window below w that is a line high: the text field
 // of the Open Location dialog.
 Window textFieldOf(Display *dpy, Window w) {
-  Window best = None;
-  int bestWidth = 0;
-  std::function<void(Window)> walk = [&](Window parent) {
-    Window rootRet, up, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(dpy, parent, &rootRet, &up, &children, &count)) return;
-    for (unsigned int i = 0; i < count; i++) {
-      XWindowAttributes a;
-      if (!glimmora_program::viewable(dpy, children[i], &a)) continue;
-      if (a.height >= 18 && a.height <= 48 && a.width > bestWidth) {
-        bestWidth = a.width;
-        best = children[i];
-      }
-      walk(children[i]);
-    }
-    if (children) XFree(children);
-  };
-  walk(w);
-  return best;
+  return glimmora_program::bestWindowBelow(dpy, w, [](const XWindowAttributes &a) {
+    return a.height >= 18 && a.height <= 48 ? static_cast<long>(a.width) : 0L;
+  });
 }
 
 // Opens url in the running program as a user does: File, "Open
