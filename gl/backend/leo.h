@@ -35,7 +35,20 @@ struct __glLeoBoard {
     GLint cur_alpha;
     GLint cur_bufsel;
     GLubyte fast_clear_ok;
-    // The lighting and matrix fields come with the board's lighting.
+    // The geometry stage: G = N3 N3^T of the normal matrix, and whether
+    // cached normals are scaled by it.
+    __glMatrix normal_metric;
+    GLubyte rescale_normals;
+    // Lighting: the enabled lights' slots (directional, then positional,
+    // then spot), the scene ambient, per face (front, back) the specular
+    // colour, lighting mode, face record and material block.
+    GLfloat light_slots[8][18];
+    GLfloat scene_ambient[3];
+    GLfloat face_specular[2][3];
+    GLint light_counts[3];
+    GLint face_mode[2];
+    GLfloat face_record[2][4];
+    GLfloat material_block[2][196];
     GLint pid;
     volatile unsigned char *blt_mutex;
     GLint blt_depth;
@@ -105,7 +118,8 @@ struct __glLeoWinInfo {
 // leo_init.cpp
 GLint __glLeoInitFrameStore(__glFrameStore *fs, GLuint size);
 void __glLeoParseHints(__glLeoBoard *b);
-void __glLeoResetBoard(__glLeoBoard *b);
+// 0 when the vertex cache cannot be had.
+GLint __glLeoResetBoard(__glLeoBoard *b);
 
 // leo_util.cpp: transfer rules, waits, BLT lock.
 extern unsigned int __glLeoSpinCounter;
@@ -197,8 +211,22 @@ void __glLeoPickRGB24Procs(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glLeoPickCI8Procs(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glLeoInitCI8(__glRenderContext *gc, __glColorBuffer *cfb);
+// The colour-index or RGB span procedures for the shade model and state.
+void __glLeoPickSpans(__glRenderContext *gc, __glColorBuffer *cfb, GLboolean rgb);
+// After the buffer set-up: the pipe at rest, the window locked and the
+// address of window pixel (x, y) (made window-relative into *xr, *yr), or
+// null, with the window unlocked, when no clip rectangle holds it.
+volatile unsigned char *__glLeoLockPixel(__glColorBuffer *cfb, GLint x, GLint y, GLint *xr, GLint *yr);
 struct __glDDXVisualConfig;
 void __glLeoInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config);
+
+// leo_overlay.cpp: the 8-bit overlay buffer.
+void __glLeoInitV8(__glRenderContext *gc, __glColorBuffer *cfb, const __glDDXVisualConfig *config);
+void __glLeoPickV8Procs(__glRenderContext *gc, __glColorBuffer *cfb);
+void __glLeoStoreV8(__glColorBuffer *cfb, const __glFragment *frag);
+void __glLeoFetchV8(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out);
+void __glLeoClearV8(__glColorBuffer *cfb);
+void __glLeoClearV8Depth(__glColorBuffer *cfb);
 
 // leo_methods.cpp
 extern GLubyte __glnAccelOffFlag;
@@ -237,10 +265,118 @@ void __glLeoClearDepth(__glDepthBuffer *dfb);
 void __glLeoUpdateDepth(__glDrawableRecord *dr, __glSoftMemory *mem, __glDepthBuffer *dfb);
 void __glLeoInitDepth(__glRenderContext *gc, __glDepthBuffer *dfb);
 
-// leo_vcache.cpp: the vertex cache's counters (0 until the cache is built).
-extern GLint __glnInFlush;
+// leo_geom.cpp: float packets and the geometry stage.
+extern __glMatrix __glLeoInvProjection;
+void __glLeoSendFloatBlock(__glLeoBoard *b, GLint code, const GLuint *words, GLint count);
+void __glLeoSendFloatWord(__glLeoBoard *b, GLint code, GLuint value);
+void __glLeoSendFloat3(__glLeoBoard *b, GLint code, GLfloat x, GLfloat y, GLfloat z);
+void __glLeoSendTwoSided(__glLeoBoard *b, GLint v);
+void __glLeoSendFloat45(__glLeoBoard *b, GLint v);
+void __glLeoSendFloat79(__glLeoBoard *b, GLint v);
+void __glLeoSendFlipNormals(__glLeoBoard *b, GLint v);
+void __glLeoSendFloat59(__glLeoBoard *b);
+void __glLeoSendFaceRecord(__glLeoBoard *b, GLint face);
+void __glLeoSendFloat48(__glLeoBoard *b, GLfloat w0, GLfloat w1, GLfloat w2, GLfloat w3, GLfloat w4, GLfloat w5);
+void __glLeoActivateFace(__glLeoBoard *b, GLint face);
+void __glLeoInitLeoFloat(__glLeoBoard *b);
+void __glLeoTransmitMCtoCC(__glLeoBoard *b, const GLfloat *m);
+void __glLeoTransmitLCtoCC(__glLeoBoard *b, const GLfloat *m);
+void __glLeoTransmitMCtoLC(__glLeoBoard *b, const GLfloat *m);
+void __glLeoTransmitCCtoLC(__glLeoBoard *b, const GLfloat *m);
+void __glLeoTransmitNormalMatrix(__glLeoBoard *b, const GLfloat *m);
+void __glLeoTransmitViewer(__glRenderContext *gc, __glLeoBoard *b);
+void __glLeoTransmitCullMode(__glRenderContext *gc, __glLeoBoard *b);
+void __glLeoDisableCulling(__glLeoBoard *b);
+void __glLeoLoadIdentityMatrices(__glLeoBoard *b);
+void __glLeoComputeNormalMatrix(__glRenderContext *gc, __glLeoBoard *b);
+void __glLeoEnableGeometry(__glLeoBoard *b);
+void __glLeoDisableGeometry(__glLeoBoard *b);
+void __glLeoPickMatrixProcs(__glRenderContext *gc, __glMatrix *m);
+
+// leo_vcache.cpp: the vertex cache.
+typedef void (*__glLeoSetupProc)(__glRenderContext *gc, GLint poly);
+extern GLuint *__glpLeoVertBuffer;
+extern GLuint *__glLeopLastHdr;
 extern GLint __glnCachePnts;
+extern GLint __glnCacheWords;
+extern GLint __glnMaxCacheVert;
+extern GLint __glnMaxCacheVert3;
+extern GLint __glnMaxCacheVert4;
+extern GLint __glnMaxCacheWords;
+extern GLint __glnMaxCacheBytes;
+extern GLuint *__glLeoVertBuffer[2];
+extern GLuint __glLeoVertHandle[2];
+extern GLint __glLeoDmaBuf;
+extern GLint __glnInFlush;
+extern GLint __glnHollowFlag;
+extern GLint __glnFlatFlag;
+extern __glLeoSetupProc __glLeoSetupVertexMode;
+extern GLint __glLeoSetupData;
+extern GLint __glnLineMapFlag;
+extern GLint __glnConstColorFlag;
+extern GLint __glnLastPrimClass;
+extern GLint __glnPrimClass;
+extern GLint __glnPrimVerts;
+extern GLint __glnVertexKind;
+extern GLint __glnSetupCacheType;
+extern GLint __glnCacheType;
+extern GLint __glnFrontFaceBit;
+extern GLint __glnLastAlpha;
+extern GLint __glnDumpFlag;
+extern GLint __glLeoVertexMap[13];
+extern GLint __glLeoVertexMapWords[4];
+extern const GLint __glLeoXYZVertexMap[4];
+extern GLfloat __glLastColor[3];
+// 0 when the cache buffers cannot be had.
+GLint __glLeoInitLeoCommand(__glLeoBoard *b);
+void __glLeoInitVertexCache(__glRenderContext *gc, GLint type);
+void __glLeoSetupXYZPoint(__glRenderContext *gc, GLint poly);
+void __glLeoSetupRGBPoint(__glRenderContext *gc, GLint poly);
+void __glLeoSetupNormPoint(__glRenderContext *gc, GLint poly);
+void __glLeoSetupNormRGBPoint(__glRenderContext *gc, GLint poly);
+void __glLeoSetupXYZVector(__glRenderContext *gc, GLint poly);
+void __glLeoSetupRGBVector(__glRenderContext *gc, GLint poly);
+void __glLeoSetupNormVector(__glRenderContext *gc, GLint poly);
+void __glLeoSetupNormRGBVector(__glRenderContext *gc, GLint poly);
+void __glLeoSetupRGBTri(__glRenderContext *gc, GLint poly);
+void __glLeoSetupNormTri(__glRenderContext *gc, GLint poly);
+void __glLeoSetupNormRGBTri(__glRenderContext *gc, GLint poly);
+void __glLeoVerifySetupVertexMode(GLint type);
 void __glLeoFlushVertexCache(__glRenderContext *gc);
+void __glLeoSelectPointCache(__glRenderContext *gc);
+void __glLeoSelectLineCache(__glRenderContext *gc);
+void __glLeoSelectPolylineCache(__glRenderContext *gc);
+void __glLeoSelectTriCache(__glRenderContext *gc);
+void __glLeoRescaleNormal(__glLeoBoard *b, const __glCoord *n, GLfloat *out);
+void __glLeoPointVertex2(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoPointVertex3(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoPointVertex4(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoEndPrim(__glRenderContext *gc);
+void __glLeoEndFanPrim(__glRenderContext *gc);
+void __glLeoVertexMark(__glRenderContext *gc, __glVertexRecord *vx);
+__glRenderContext *__glLeoTriangleMark(__glRenderContext *gc);
+void __glLeoDumpCache(GLint type);
+
+// leo_points.cpp: points.
+extern GLuint __glLeoPointpacket[7];
+void __glLeoTransmitPointPacket(__glColorBuffer *cfb, GLint depth);
+void __glLeoFillPoint(__glRenderContext *gc, GLint depth);
+void __glLeoSetPointProc(__glRenderContext *gc, __glVertexProc proc);
+void __glLeoBeginPointsEither(__glRenderContext *gc, GLint depth);
+void __glLeoBeginPoints(__glRenderContext *gc);
+void __glLeoBeginDepthPoints(__glRenderContext *gc);
+void __glLeoPickPointProcs(__glRenderContext *gc);
+
+// leo_light.cpp: lights and materials on the board.
+void __glLeoUpdateAttributes(__glRenderContext *gc);
+void __glLeoComputeLightState(__glRenderContext *gc);
+void __glLeoTransmitLights(__glRenderContext *gc, __glLeoBoard *b);
+void __glLeoevalFaceMatProps(__glRenderContext *gc, GLint face);
+void __glLeoevalFaceCachedAmbient(__glRenderContext *gc, GLint face);
+void __glLeoevalFaceCached(__glRenderContext *gc, GLint face);
+void __glLeoDisableFrontLighting(__glLeoBoard *b);
+void __glLeoDisableBackLighting(__glLeoBoard *b);
+void __glLeoDisableLighting(__glLeoBoard *b);
 
 } // extern "C"
 

@@ -348,7 +348,9 @@ void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask)
         }
         if (chosen) {
             if (gc->modes.haveDepthBuffer) {
-                if (w->kind == 1 || (w->kind == 2 && __glX->config && __glX->config->bufferSize != 24)) {
+                if (overlay8(w)) {
+                    __glLeoClearV8Depth(chosen);
+                } else if (w->kind == 1 || (w->kind == 2 && __glX->config && __glX->config->bufferSize != 24)) {
                     __glLeoClearCI8Depth(chosen);
                 } else {
                     __glLeoClearRGB24Depth(chosen);

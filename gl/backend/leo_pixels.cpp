@@ -37,10 +37,35 @@ volatile unsigned char *pixelAddress(__glColorBuffer *cfb, GLint x, GLint y, boo
         return nullptr;
     }
     __glRenderContext *gc = cfb->header.context;
-    __glLeoBoard *b = w->board;
     __glLeoFlushCache();
     const GLint idx = cfb == gc->frontBuffer ? w->front_idx : w->back_idx;
-    __glLeoBufferSetup(b, w, idx, GLint(cfb->sourceMask), store ? GL_TRUE : GL_FALSE);
+    __glLeoBufferSetup(w->board, w, idx, GLint(cfb->sourceMask), store ? GL_TRUE : GL_FALSE);
+    return __glLeoLockPixel(cfb, x, y, xr, yr);
+}
+
+} // namespace
+
+extern "C" void __glLeoPickSpans(__glRenderContext *gc, __glColorBuffer *cfb, GLboolean rgb)
+{
+    if (gc->texturingActive || gc->state.enables.fog) {
+        cfb->span = __glSlowSpan;
+        cfb->stippledSpan = __glStippleSlowSpan;
+    } else if (gc->state.light.shadeModel == GL_FLAT) {
+        cfb->span = rgb ? __glFlatRGBSpan : __glFlatCISpan;
+        cfb->stippledSpan = rgb ? __glStippleFlatRGBSpan : __glStippleFlatCISpan;
+    } else {
+        cfb->span = rgb ? __glShadeRGBSpan : __glShadeCISpan;
+        cfb->stippledSpan = rgb ? __glStippleShadeRGBSpan : __glStippleShadeCISpan;
+    }
+}
+
+extern "C" {
+
+volatile unsigned char *__glLeoLockPixel(__glColorBuffer *cfb, GLint x, GLint y, GLint *xr, GLint *yr)
+{
+    __glLeoWinInfo *w = __glLeoCurrentWin();
+    __glRenderContext *gc = cfb->header.context;
+    __glLeoBoard *b = w->board;
     __glLeoSyncPixels(b);
     __glDrawableRecord *dr = __glX->drawableRecord;
     __glLeoLockWindow();
@@ -61,24 +86,6 @@ volatile unsigned char *pixelAddress(__glColorBuffer *cfb, GLint x, GLint y, boo
     return static_cast<volatile unsigned char *>(cfb->header.base) +
            (intptr_t(yw) * cfb->header.outerWidth + xw) * cfb->header.elementSize;
 }
-
-void pickSpans(__glRenderContext *gc, __glColorBuffer *cfb, bool rgb)
-{
-    if (gc->texturingActive || gc->state.enables.fog) {
-        cfb->span = __glSlowSpan;
-        cfb->stippledSpan = __glStippleSlowSpan;
-    } else if (gc->state.light.shadeModel == GL_FLAT) {
-        cfb->span = rgb ? __glFlatRGBSpan : __glFlatCISpan;
-        cfb->stippledSpan = rgb ? __glStippleFlatRGBSpan : __glStippleFlatCISpan;
-    } else {
-        cfb->span = rgb ? __glShadeRGBSpan : __glShadeCISpan;
-        cfb->stippledSpan = rgb ? __glStippleShadeRGBSpan : __glStippleShadeCISpan;
-    }
-}
-
-} // namespace
-
-extern "C" {
 
 void __glLeoStoreRGB24(__glColorBuffer *cfb, const __glFragment *frag)
 {
@@ -154,7 +161,7 @@ void __glLeoPickRGB24Procs(__glRenderContext *gc, __glColorBuffer *cfb)
     cfb->sourceMask = (r.rMask ? 0xFFu : 0u) | (r.gMask ? 0xFF00u : 0u) | (r.bMask ? 0xFF0000u : 0u);
     cfb->destMask = ~cfb->sourceMask;
     cfb->clear = __glLeoClearRGB24;
-    pickSpans(gc, cfb, true);
+    __glLeoPickSpans(gc, cfb, GL_TRUE);
 }
 
 void __glLeoPickCI8Procs(__glRenderContext *gc, __glColorBuffer *cfb)
@@ -164,7 +171,7 @@ void __glLeoPickCI8Procs(__glRenderContext *gc, __glColorBuffer *cfb)
     // The dithered clear comes with the overlay and index paths; until
     // then the plain fill.
     cfb->clear = __glLeoClearCI8;
-    pickSpans(gc, cfb, false);
+    __glLeoPickSpans(gc, cfb, GL_FALSE);
 }
 
 void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb)
@@ -185,11 +192,12 @@ void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb)
     cfb->swap = __glLeoSwapBuffers;
 }
 
-// The 8-bit overlay buffer comes with the overlay; until then an overlay
-// visual is drawn as its colour-index or RGB kind.
+// Overlay visuals get the 8-bit overlay buffer.
 static void initLeoColour(__glRenderContext *gc, __glColorBuffer *cfb, const __glDDXVisualConfig *config)
 {
-    if (config->rgba) {
+    if (config->level != 0) {
+        __glLeoInitV8(gc, cfb, config);
+    } else if (config->rgba) {
         __glLeoInitRGB24(gc, cfb);
     } else {
         __glLeoInitCI8(gc, cfb);

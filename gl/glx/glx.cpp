@@ -208,8 +208,10 @@ GLAPI GLXContext glXCreateOverlayKRV(Display *dpy, XVisualInfo *vis, GLXContext 
         __glXErrorHandler("BadMatch");
         return nullptr;
     }
+    // The ZX board's overlay planes lie over windows of every main kind: a
+    // colour-index main visual is taken there too.
     GLint main = __glXFindEntry(dpy, vis->screen, vis->visualid, allowDirect);
-    if (main < 0 || !__glDDXVisualConfigs[main].rgba) {
+    if (main < 0 || (!__glDDXVisualConfigs[main].rgba && __glDDXVisualConfigs[main].frameStoreType != 5)) {
         __glXErrorHandler("BadMatch");
         return nullptr;
     }
