@@ -79,6 +79,14 @@ struct Board {
     // Geometry stage: model-to-clip matrix (packet 36, rows, points as row
     // vectors).
     float mcToCc[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Lighting: the normal matrix (packet 68), clip to lighting (44, four
+    // rows of three), the float blocks by code (words at their offsets),
+    // the light counts (55) and the front face's lighting mode (43).
+    float normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float ccToLc[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    float blocks[3][200] = {};  // codes 49, 54, 51
+    int lightCounts[3] = {0, 0, 0};
+    int frontMode = 0;
 };
 Board board;
 
@@ -320,6 +328,81 @@ bool toDevice(const float *v, float *ndc)
     return true;
 }
 
+// The front face's lit colour of a vertex at `object` with normal `n`
+// (object coordinates): the scene colour of block 49, and per light slot
+// (block 54: directional, then positional, then spot slots, counts from
+// packet 55) the diffuse term times block 49's diffuse product (or times
+// the vertex colour `rgb` when given), attenuated, with the spot cone and
+// exponent (the index's table value); specular terms are not modelled.
+void lightVertex(const float *object, const float *n, const float *rgb, float *out)
+{
+    static const float exponents[32] = {1.095f,   1.30305f, 1.55063f, 1.84525f, 2.19585f, 2.61306f, 3.10954f,
+                                        3.70035f, 4.40342f, 5.24007f, 6.23568f, 7.42046f, 8.83035f, 10.5081f,
+                                        12.5047f, 14.8805f, 17.7078f, 21.0723f, 25.0761f, 29.8405f, 35.5102f,
+                                        42.2572f, 50.286f,  59.8404f, 71.21f,   84.74f,   100.841f, 120.0f,
+                                        142.8f,   169.932f, 202.219f, 240.641f};
+    const float *nm = board.normalMatrix;
+    double ne[3];
+    for (int j = 0; j < 3; j++) {
+        ne[j] = double(n[0]) * nm[j] + double(n[1]) * nm[3 + j] + double(n[2]) * nm[6 + j];
+    }
+    // The vertex in lighting (eye) coordinates: clip coordinates through
+    // clip-to-lighting.
+    const float *m = board.mcToCc;
+    double clip[4], eye[3];
+    for (int j = 0; j < 4; j++) {
+        clip[j] = double(object[0]) * m[j] + double(object[1]) * m[4 + j] + double(object[2]) * m[8 + j] + m[12 + j];
+    }
+    for (int j = 0; j < 3; j++) {
+        eye[j] = clip[0] * board.ccToLc[j] + clip[1] * board.ccToLc[3 + j] + clip[2] * board.ccToLc[6 + j] +
+                 clip[3] * board.ccToLc[9 + j];
+    }
+    const float *block = board.blocks[0];
+    const float *lights = board.blocks[1] + 3;
+    double c[3] = {block[0], block[1], block[2]};
+    int slot = 0;
+    for (int kind = 0; kind < 3; kind++) {
+        for (int k = 0; k < board.lightCounts[kind] && slot < 8; k++, slot++) {
+            const float *d = lights;
+            lights += kind == 0 ? 6 : kind == 1 ? 8 : 13;
+            double l[3], atten = 1.0;
+            if (kind == 0) {
+                l[0] = d[3], l[1] = d[4], l[2] = d[5];
+            } else {
+                double dist = 0.0;
+                for (int j = 0; j < 3; j++) {
+                    l[j] = double(d[3 + j]) - eye[j];
+                    dist += l[j] * l[j];
+                }
+                dist = std::sqrt(dist);
+                for (double &v : l) {
+                    v = dist > 0.0 ? v / dist : 0.0;
+                }
+                const double ca = kind == 1 ? d[6] : d[10], la = kind == 1 ? d[7] : d[11];
+                const double den = ca + la * dist;
+                atten = den > 0.0 ? 1.0 / den : 1.0;
+                if (kind == 2) {
+                    // The spot direction is sent negated.
+                    const double cosv = -(l[0] * d[6] + l[1] * d[7] + l[2] * d[8]);
+                    const int e = int(d[9]) & 31;
+                    atten *= cosv < double(d[12]) ? 0.0 : std::pow(cosv, double(exponents[e]));
+                }
+            }
+            const double dot = ne[0] * l[0] + ne[1] * l[1] + ne[2] * l[2];
+            if (dot <= 0.0) {
+                continue;
+            }
+            for (int j = 0; j < 3; j++) {
+                const double product = rgb ? double(d[j]) * rgb[j] : double(block[4 + 6 * slot + j]);
+                c[j] += atten * dot * product;
+            }
+        }
+    }
+    for (int j = 0; j < 3; j++) {
+        out[j] = float(c[j] < 0.0 ? 0.0 : c[j] > 1.0 ? 1.0 : c[j]);
+    }
+}
+
 // Cached points as the set-up describes them: LC 0x450 words a vertex,
 // LC 0xE4 the vertex mode (1 XYZ, 2 RGB, 3 NORM, 4 NORM_RGB points).
 void drawCachedPoints(const uint32_t *w, uint32_t count)
@@ -340,6 +423,11 @@ void drawCachedPoints(const uint32_t *w, uint32_t count)
             rgb[2] = float((c >> 16) & 0xFF) / 255.0f;
         } else if (mode == 2 || mode == 4) {
             std::memcpy(rgb, v + (mode == 2 ? 3 : 6), sizeof rgb);
+        }
+        if ((mode == 3 || mode == 4) && board.frontMode != 0) {
+            float lit[3];
+            lightVertex(v, v + 3, mode == 4 ? rgb : nullptr, lit);
+            std::memcpy(rgb, lit, sizeof rgb);
         }
         float ndc[3];
         if (toDevice(v, ndc)) {
@@ -384,6 +472,22 @@ void decodePacket(int n)
         std::memcpy(board.screenXform, board.packet + 1, sizeof board.screenXform);
     } else if (kind == 12 && n == 17 && board.packet[0] == 36) {
         std::memcpy(board.mcToCc, board.packet + 1, sizeof board.mcToCc);
+    } else if (kind == 12 && n == 10 && board.packet[0] == 68) {
+        std::memcpy(board.normalMatrix, board.packet + 1, sizeof board.normalMatrix);
+    } else if (kind == 12 && n == 13 && board.packet[0] == 44) {
+        std::memcpy(board.ccToLc, board.packet + 1, sizeof board.ccToLc);
+    } else if (kind == 12 && n == 4 && board.packet[0] == 55) {
+        for (int i = 0; i < 3; i++) {
+            board.lightCounts[i] = int(board.packet[1 + i]);
+        }
+    } else if (kind == 12 && n == 2 && board.packet[0] == 43) {
+        board.frontMode = int(board.packet[1]);
+    } else if (kind == 12 && n >= 3 && (board.packet[0] == 49 || board.packet[0] == 54 || board.packet[0] == 51)) {
+        const int b = board.packet[0] == 49 ? 0 : board.packet[0] == 54 ? 1 : 2;
+        const uint32_t offset = board.packet[1];
+        for (int i = 2; i < n && offset + uint32_t(i - 2) < 200; i++) {
+            std::memcpy(&board.blocks[b][offset + uint32_t(i - 2)], &board.packet[i], 4);
+        }
     } else if (kind == 64 && n == 7 && board.packet[0] == 2 && len == 0x6005) {
         // A point packet: normalised device coordinates and a colour.
         float f[6];

@@ -225,7 +225,8 @@ void __glLeoTransmitNormalMatrix(__glLeoBoard *b, const GLfloat *m)
 void __glLeoTransmitViewer(__glRenderContext *gc, __glLeoBoard *b)
 {
     const GLfloat *n = gc->transform.modelviewTop->inverseTranspose.matrix;
-    const GLfloat v[6] = {0, 0, 0, n[3], n[7], n[11]};
+    // + 0.0f: a zero of the inverse is sent as 0.0, never as -0.0.
+    const GLfloat v[6] = {0, 0, 0, n[3] + 0.0f, n[7] + 0.0f, n[11] + 0.0f};
     sendFloats(b, 75, v, 6);
 }
 

@@ -224,6 +224,11 @@ void __glLeoPickPointProcs(__glRenderContext *gc)
     }
     if (proc) {
         __glLeoSetPointProc(gc, proc);
+        // The core's fast point paths store fragments themselves: the
+        // general ones hand every point to the point proc.
+        gc->procs.point2 = __glPoint2;
+        gc->procs.point3 = __glPoint3;
+        gc->procs.point4 = __glPoint4;
     }
     if (__glLeoSlowGeometry(gc)) {
         return;
