@@ -348,14 +348,57 @@ void __glLeoSelectLineCache(__glRenderContext *gc);
 void __glLeoSelectPolylineCache(__glRenderContext *gc);
 void __glLeoSelectTriCache(__glRenderContext *gc);
 void __glLeoRescaleNormal(__glLeoBoard *b, const __glCoord *n, GLfloat *out);
+// The normal and colour words of a vertex as __glnVertexKind asks (all
+// 0.0 when `zeroed`), at p; returns their count.  Real words in RGBA mode
+// with kind NORM or RGB keep the current alpha in __glnLastAlpha.
+GLint __glLeoAttributeWords(__glRenderContext *gc, GLfloat *p, GLboolean zeroed);
 void __glLeoPointVertex2(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
 void __glLeoPointVertex3(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
 void __glLeoPointVertex4(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+// A four-coordinate first vertex with w other than 1: the rest of the
+// primitive goes to the software pipeline, begun by `genericBegin`.
+void __glLeoFallBack(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c, __glProc genericBegin);
 void __glLeoEndPrim(__glRenderContext *gc);
 void __glLeoEndFanPrim(__glRenderContext *gc);
 void __glLeoVertexMark(__glRenderContext *gc, __glVertexRecord *vx);
 __glRenderContext *__glLeoTriangleMark(__glRenderContext *gc);
 void __glLeoDumpCache(GLint type);
+
+// leo_prims.cpp: the begin procedures of cached primitives and their
+// vertex states.
+struct __glLeoPrimitive {
+    GLint primClass;                 // 1 points, 2 lines, 3 strips and loops, 4 triangle types
+    __glProc select;                 // the cache selection of the class
+    __glProc end;
+    __glClipCodesProc vertex2, vertex3, vertex4;  // state A
+    GLboolean countsVertices;        // the end drops an incomplete primitive
+};
+void __glLeoBeginPrimitive(__glRenderContext *gc, GLint depth, const __glLeoPrimitive *p);
+void __glLeoLinesVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLinesVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLinesVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLinesVertex2B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLinesVertex3B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLinesVertex4B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoEndLinesPrim(__glRenderContext *gc);
+void __glLeoBeginLinesEither(__glRenderContext *gc, GLint depth);
+void __glLeoBeginLines(__glRenderContext *gc);
+void __glLeoBeginDepthLines(__glRenderContext *gc);
+
+// leo_packets.cpp: primitive packets after the software pipeline.
+extern GLuint __glLeoTripacket[19];
+// Registers 161 and 162 for the buffer (with the depth bits), the blend
+// state when asked, then the packet of n words with its length register.
+void __glLeoTransmitPacket(__glColorBuffer *cfb, GLint depth, GLboolean blend, const GLuint *words, GLint n,
+                           GLint length);
+void __glLeoSendBlendState(__glRenderContext *gc);
+void __glLeoTransmitTrianglePacket(__glColorBuffer *cfb, GLint depth);
+// The geometry stage off, then `transmit` for each buffer the draw buffer
+// names.
+void __glLeoFillBuffers(__glRenderContext *gc, GLint depth, void (*transmit)(__glColorBuffer *, GLint));
+void __glLeoFillTriangle(__glRenderContext *gc, GLint depth);
+void __glLeoResetTripacket(void);
+GLint __glLeoDrawTriangle(__glRenderContext *gc, GLint depth, const GLfloat *vertices);
 
 // leo_points.cpp: points.
 extern GLuint __glLeoPointpacket[7];

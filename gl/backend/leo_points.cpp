@@ -23,13 +23,6 @@ void putFloat(GLint word, double v)
     std::memcpy(&__glLeoPointpacket[word], &f, sizeof f);
 }
 
-void regWrite(__glLeoBoard *b, GLint reg, GLuint value)
-{
-    __glLeoBltLock(b);
-    __glLeoRegWrite(b, reg, value);
-    __glLeoBltUnlock(b);
-}
-
 // Words 1-6 of the packet from a vertex: normalised device coordinates
 // (z only with depth) and the colour brought back to 0..1.
 void fillPacket(__glRenderContext *gc, const __glVertexRecord *vx, bool rgb, bool depth)
@@ -91,68 +84,12 @@ extern "C" {
 
 void __glLeoTransmitPointPacket(__glColorBuffer *cfb, GLint depth)
 {
-    __glLeoWinInfo *w = __glLeoCurrentWin();
-    if (!w) {
-        return;
-    }
-    __glLeoBoard *b = w->board;
-    __glRenderContext *gc = cfb->header.context ? cfb->header.context : &__glX->gc;
-    __glLeoBltLock(b);
-    if (b->cur_wmask != GLint(cfb->sourceMask)) {
-        regWrite(b, 161, cfb->sourceMask);
-        b->cur_wmask = GLint(cfb->sourceMask);
-    }
-    __glLeoFlushCache();
-    const GLint idx = cfb == gc->frontBuffer ? w->front_idx : w->back_idx;
-    if (b->cur_bufsel != w->bufsel[idx]) {
-        regWrite(b, 162, GLuint(w->bufsel[idx]));
-        b->cur_bufsel = w->bufsel[idx];
-    }
-    GLuint v = GLuint(b->cur_bufsel);
-    if (gc->state.depth.writeEnable) {
-        v |= 0x10020;
-    }
-    if (depth & 0xFF) {
-        v |= 0x20000;
-    }
-    if (GLint(v) != b->cur_bufsel) {
-        regWrite(b, 162, v);
-        b->cur_bufsel = GLint(v);
-    }
-    __glLeoBltUnlock(b);
-    __glLeoBltLock(b);
-    __glLeoPassThrough(b, 0x6005, 64, GL_FALSE);
-    __glLeoWritePacket(b, __glLeoPointpacket, 7);
-    __glLeoBltUnlock(b);
+    __glLeoTransmitPacket(cfb, depth, GL_FALSE, __glLeoPointpacket, 7, 0x6005);
 }
 
 void __glLeoFillPoint(__glRenderContext *gc, GLint depth)
 {
-    __glLeoBoard *b = __glLeoCurrentBoard();
-    if (!b) {
-        return;
-    }
-    if (b->geom_state != 0) {
-        __glLeoFlushCache();
-        __glLeoDisableGeometry(b);
-        b->geom_state = 0;
-    }
-    const bool dbl = gc->modes.doubleBufferMode && gc->backBuffer;
-    switch (gc->state.raster.drawBuffer) {
-    case GL_FRONT: __glLeoTransmitPointPacket(gc->frontBuffer, depth); break;
-    case GL_BACK:
-        if (dbl) {
-            __glLeoTransmitPointPacket(gc->backBuffer, depth);
-        }
-        break;
-    case GL_FRONT_AND_BACK:
-        if (dbl) {
-            __glLeoTransmitPointPacket(gc->backBuffer, depth);
-        }
-        __glLeoTransmitPointPacket(gc->frontBuffer, depth);
-        break;
-    default: break;
-    }
+    __glLeoFillBuffers(gc, depth, __glLeoTransmitPointPacket);
 }
 
 void __glLeoSetPointProc(__glRenderContext *gc, __glVertexProc proc)
@@ -161,47 +98,23 @@ void __glLeoSetPointProc(__glRenderContext *gc, __glVertexProc proc)
     resetPacket();
 }
 
-// The begin procedure of every cached primitive, in the steps they share;
-// points: class 1, the point writers, the point cache selection.
-static void beginPoints(__glRenderContext *gc, GLint depth)
-{
-    gc->vertex.vbufNext = &gc->vertex.vbuf[0];
-    gc->procs.setClipCodes2 = __glLeoPointVertex2;
-    gc->procs.setClipCodes3 = __glLeoPointVertex3;
-    gc->procs.setClipCodes4 = __glLeoPointVertex4;
-    __glnPrimClass = 1;
-    __glLeoSelectPointCache(gc);
-    __glnFrontFaceBit = gc->state.polygon.frontFaceDirection == GL_CCW ? 16 : 0;
-    __glnFlatFlag = gc->state.light.shadeModel == GL_FLAT ? 1 : 0;
-    __glLastColor[0] = gc->state.current.currentColor.r;
-    __glLastColor[1] = gc->state.current.currentColor.g;
-    __glLastColor[2] = gc->state.current.currentColor.b;
-    const GLenum db = gc->state.raster.drawBuffer;
-    if (db != GL_FRONT && db != GL_BACK) {
-        __glImplementationError(gc, "LEO: BeginVertex() for GL_FRONT_AND_BACK.");
-    }
-    gc->procs.endProc = __glLeoEndPrim;
-    gc->procs.vertexProc = __glLeoVertexMark;
-    __glMatrix &mvp = gc->transform.modelviewTop->mvp;
-    mvp.xf2 = mvp.xf3 = mvp.xf4 = __GL_NOP(__glXformProc);
-    if (__glLeoBoard *b = __glLeoCurrentBoard()) {
-        b->prim_depth = GLubyte(depth);
-    }
-}
+static const __glLeoPrimitive kPoints = {
+    1, __glLeoSelectPointCache, __glLeoEndPrim, __glLeoPointVertex2, __glLeoPointVertex3, __glLeoPointVertex4,
+    GL_FALSE};
 
 void __glLeoBeginPointsEither(__glRenderContext *gc, GLint depth)
 {
-    beginPoints(gc, depth);
+    __glLeoBeginPrimitive(gc, depth, &kPoints);
 }
 
 void __glLeoBeginPoints(__glRenderContext *gc)
 {
-    beginPoints(gc, 0);
+    __glLeoBeginPrimitive(gc, 0, &kPoints);
 }
 
 void __glLeoBeginDepthPoints(__glRenderContext *gc)
 {
-    beginPoints(gc, 1);
+    __glLeoBeginPrimitive(gc, 1, &kPoints);
 }
 
 void __glLeoPickPointProcs(__glRenderContext *gc)

@@ -576,51 +576,64 @@ void __glLeoRescaleNormal(__glLeoBoard *b, const __glCoord *n, GLfloat *out)
     out[3] = 0.0f;
 }
 
+GLint __glLeoAttributeWords(__glRenderContext *gc, GLfloat *p, GLboolean zeroed)
+{
+    const GLint kind = __glnVertexKind;
+    GLint words = 0;
+    if (kind & 1) {
+        if (zeroed) {
+            p[0] = p[1] = p[2] = 0.0f;
+        } else {
+            const __glCoord &n = gc->state.current.currentNormal;
+            __glLeoBoard *b = __glLeoCurrentBoard();
+            if (b && b->exact_light && b->rescale_normals) {
+                GLfloat r[4];
+                __glLeoRescaleNormal(b, &n, r);
+                p[0] = r[0];
+                p[1] = r[1];
+                p[2] = r[2];
+            } else {
+                p[0] = n.x;
+                p[1] = n.y;
+                p[2] = n.z;
+            }
+        }
+        p += 3;
+        words += 3;
+    }
+    if (kind & 2) {
+        if (zeroed) {
+            p[0] = p[1] = p[2] = 0.0f;
+        } else if (gc->modes.rgbMode) {
+            const __glColor &col = kind == 3 && gc->state.enables.lighting ? gc->state.light.front.diffuse
+                                                                          : gc->state.current.currentColor;
+            const __glColorBuffer *cfb = gc->drawBuffer ? gc->drawBuffer : gc->frontBuffer;
+            p[0] = col.r * cfb->oneOverRedScale;
+            p[1] = col.g * cfb->oneOverGreenScale;
+            p[2] = col.b * cfb->oneOverBlueScale;
+        } else {
+            p[0] = GLfloat(double(gc->state.current.currentColor.r) * (1.0 / 255.0));
+            p[1] = 0.0f;
+            p[2] = 0.0f;
+        }
+        words += 3;
+    }
+    if (!zeroed && (kind == 1 || kind == 2) && gc->modes.rgbMode) {
+        __glnLastAlpha = GLint(gc->state.current.currentColor.a);
+    }
+    return words;
+}
+
 void __glLeoPointVertex3(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
     if (__glnCachePnts >= __glnMaxCacheVert4) {
         __glLeoFlushVertexCache(gc);
     }
     GLfloat *p = reinterpret_cast<GLfloat *>(__glpLeoVertBuffer);
-    *p++ = c[0];
-    *p++ = c[1];
-    *p++ = c[2];
-    GLint words = 3;
-    const GLint kind = __glnVertexKind;
-    if (kind & 1) {
-        const __glCoord &n = gc->state.current.currentNormal;
-        __glLeoBoard *b = __glLeoCurrentBoard();
-        if (b && b->exact_light && b->rescale_normals) {
-            GLfloat r[4];
-            __glLeoRescaleNormal(b, &n, r);
-            *p++ = r[0];
-            *p++ = r[1];
-            *p++ = r[2];
-        } else {
-            *p++ = n.x;
-            *p++ = n.y;
-            *p++ = n.z;
-        }
-        words += 3;
-    }
-    if (kind & 2) {
-        if (gc->modes.rgbMode) {
-            const __glColor &col = kind == 3 && gc->state.enables.lighting ? gc->state.light.front.diffuse
-                                                                          : gc->state.current.currentColor;
-            const __glColorBuffer *cfb = gc->drawBuffer ? gc->drawBuffer : gc->frontBuffer;
-            *p++ = col.r * cfb->oneOverRedScale;
-            *p++ = col.g * cfb->oneOverGreenScale;
-            *p++ = col.b * cfb->oneOverBlueScale;
-        } else {
-            *p++ = GLfloat(double(gc->state.current.currentColor.r) * (1.0 / 255.0));
-            *p++ = 0.0f;
-            *p++ = 0.0f;
-        }
-        words += 3;
-    }
-    if ((kind == 1 || kind == 2) && gc->modes.rgbMode) {
-        __glnLastAlpha = GLint(gc->state.current.currentColor.a);
-    }
+    p[0] = c[0];
+    p[1] = c[1];
+    p[2] = c[2];
+    const GLint words = 3 + __glLeoAttributeWords(gc, p + 3, GL_FALSE);
     __glpLeoVertBuffer += words;
     __glnCacheWords += words;
     __glnCachePnts += 1;
@@ -638,10 +651,16 @@ void __glLeoPointVertex4(__glRenderContext *gc, __glVertexRecord *v, const GLflo
         __glLeoPointVertex3(gc, v, c);
         return;
     }
-    // The rest of the primitive leaves the board.
+    __glLeoFallBack(gc, v, c, __glBeginPoints);
+}
+
+void __glLeoFallBack(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c, __glProc genericBegin)
+{
+    // The vertices cached so far stay for the board; the rest of the
+    // primitive is the software pipeline's.
     restoreGeneric(gc);
     __glEndPrim(gc);
-    __glBeginPoints(gc);
+    genericBegin(gc);
     const __glMatrix &mvp = gc->transform.modelviewTop->mvp;
     mvp.xf4(&v->clipCoord, c, &mvp);
     gc->procs.setClipCodes4(gc, v, c);
