@@ -262,17 +262,20 @@ uint32_t colourByte(float v)
     return d <= 0.0 ? 0u : d >= 255.0 ? 255u : uint32_t(d);
 }
 
-// Draws one pixel at normalised device coordinates (x, y, z) through the
-// screen transform, inside the clip rectangle, under the write mask and,
-// with the depth-test bit of register 162 (0x20000), the depth test
-// (GL_LESS, writing when 0x10020 is set).
-void drawPoint(float x, float y, float z, const float *rgb)
+// The depth word of a normalised device z through the screen transform
+// (the board's depth scale 0xFFFF00).
+uint32_t depthWord(double z)
 {
     const float *t = board.screenXform;
-    const double sx = double(x) * double(t[0]) + double(t[3]);
-    const double sy = double(y) * double(t[1]) + double(t[4]);
-    const int col = int(std::floor(sx - 319.5));
-    const int row = int(std::ceil(sy - 320.5));
+    const double zd = z * double(t[2]) + double(t[5]);
+    return zd <= 0.0 ? 0u : zd >= 1.0 ? 0xFFFF00u : uint32_t(zd * double(0xFFFF00)) & 0xFFFFFFu;
+}
+
+// One pixel at board column `col`, row `row`: inside the clip rectangle,
+// under the write mask and, with the depth-test bit of register 162
+// (0x20000), the depth test (GL_LESS, writing when 0x10020 is set).
+void plotPixel(int col, int row, uint32_t zw, const float *rgb)
+{
     const uint32_t cmin = board.regs[132], cmax = board.regs[133];
     if (col < int(cmin & 0x7FF) || col > int(cmax & 0x7FF) || row < int((cmin >> 16) & 0x3FF) ||
         row > int((cmax >> 16) & 0x3FF) || col < 0 || col >= ZX_WIDTH || row < 0 || row >= ZX_HEIGHT) {
@@ -282,8 +285,6 @@ void drawPoint(float x, float y, float z, const float *rgb)
     const uint32_t sel = board.regs[162];
     if ((sel & 0x20000) && board.main) {
         auto *words = reinterpret_cast<uint32_t *>(board.main);
-        const double zd = double(z) * double(t[2]) + double(t[5]);
-        const uint32_t zw = zd <= 0.0 ? 0u : zd >= 1.0 ? 0xFFFF00u : uint32_t(zd * 16777215.0) & 0xFFFFFFu;
         if (!(zw < (words[i] & 0xFFFFFF))) {
             return;
         }
@@ -303,6 +304,79 @@ void drawPoint(float x, float y, float z, const float *rgb)
         const uint32_t v = colourByte(rgb[0]) | colourByte(rgb[1]) << 8 | colourByte(rgb[2]) << 16;
         if (p) {
             p[i] = (p[i] & ~mask) | (v & mask);
+        }
+    }
+}
+
+// Normalised device (x, y) through the screen transform as GL window
+// coordinates over the board: x to the right, y upwards, board pixel
+// (c, r) covering [c, c + 1) x [-r, -r + 1).
+void toWindow(double x, double y, double *wx, double *wy)
+{
+    const float *t = board.screenXform;
+    *wx = x * double(t[0]) + double(t[3]) - 319.5;
+    *wy = -(y * double(t[1]) + double(t[4]) - 320.5);
+}
+
+// Draws one pixel at normalised device coordinates (x, y, z).
+void drawPoint(float x, float y, float z, const float *rgb)
+{
+    double wx, wy;
+    toWindow(x, y, &wx, &wy);
+    plotPixel(int(std::floor(wx)), -int(std::floor(wy)), depthWord(z), rgb);
+}
+
+// A triangle packet: the pixels whose centres lie inside (an edge counts
+// for the pixels on its left or bottom side), colours and depth
+// interpolated linearly from the three vertices (x y z r g b each).
+void drawTriangle(const float *v)
+{
+    double x[3], y[3];
+    for (int k = 0; k < 3; k++) {
+        toWindow(v[6 * k], v[6 * k + 1], &x[k], &y[k]);
+    }
+    double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (!(area != 0.0) || !std::isfinite(area)) {
+        return;
+    }
+    int order[3] = {0, 1, 2};
+    if (area < 0.0) {
+        std::swap(order[1], order[2]);
+        area = -area;
+    }
+    const double minX = std::min({x[0], x[1], x[2]}), maxX = std::max({x[0], x[1], x[2]});
+    const double minY = std::min({y[0], y[1], y[2]}), maxY = std::max({y[0], y[1], y[2]});
+    const int c0 = std::max(int(std::floor(minX)), 0), c1 = std::min(int(std::ceil(maxX)), ZX_WIDTH);
+    const int g0 = std::max(int(std::floor(minY)), -ZX_HEIGHT), g1 = std::min(int(std::ceil(maxY)), 1);
+    for (int gy = g0; gy < g1; gy++) {
+        const double py = gy + 0.5;
+        for (int c = c0; c < c1; c++) {
+            const double px = c + 0.5;
+            double w[3];
+            bool inside = true;
+            for (int e = 0; e < 3 && inside; e++) {
+                const int a = order[e], b = order[(e + 1) % 3];
+                const double dx = x[b] - x[a], dy = y[b] - y[a];
+                const double f = dx * (py - y[a]) - dy * (px - x[a]);
+                // Counter-clockwise: inside is f > 0; on the edge, the
+                // left and bottom edges (going down, or going left along a
+                // horizontal) hold the pixel.
+                inside = f > 0.0 || (f == 0.0 && (dy < 0.0 || (dy == 0.0 && dx < 0.0)));
+                w[(e + 2) % 3] = f;
+            }
+            if (!inside) {
+                continue;
+            }
+            // w[k] weighs the vertex opposite edge k+1: barycentric weights
+            // in the order of `order`.
+            const double l0 = w[0] / area, l1 = w[1] / area, l2 = w[2] / area;
+            const float *p0 = v + 6 * order[0], *p1 = v + 6 * order[1], *p2 = v + 6 * order[2];
+            float rgb[3];
+            for (int j = 0; j < 3; j++) {
+                rgb[j] = float(l0 * p0[3 + j] + l1 * p1[3 + j] + l2 * p2[3 + j]);
+            }
+            const double z = l0 * p0[2] + l1 * p1[2] + l2 * p2[2];
+            plotPixel(c, -gy, depthWord(z), rgb);
         }
     }
 }
@@ -487,6 +561,12 @@ void decodePacket(int n)
         const uint32_t offset = board.packet[1];
         for (int i = 2; i < n && offset + uint32_t(i - 2) < 200; i++) {
             std::memcpy(&board.blocks[b][offset + uint32_t(i - 2)], &board.packet[i], 4);
+        }
+    } else if (kind == 64 && n == 19 && board.packet[0] == 10 && len == 0x12007) {
+        float f[18];
+        std::memcpy(f, board.packet + 1, sizeof f);
+        if (!board.discard) {
+            drawTriangle(f);
         }
     } else if (kind == 64 && n == 7 && board.packet[0] == 2 && len == 0x6005) {
         // A point packet: normalised device coordinates and a colour.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -238,4 +239,44 @@ TEST(ZXLighting, SpotConeExponentAndShininessIndexes)
         EXPECT_EQ(board->light_slots[0][12], 1.0f);  // the direction negated
     }
     gc.state.enables.light[0] = GL_FALSE;
+}
+
+TEST(ZXTrianglePacket, TheBoardFillsThePixelsWhoseCentresLieInside)
+{
+    ASSERT_NE(model().board, nullptr);
+    PointContext p;
+    __glRenderContext &gc = p.xgc->gc;
+    // The window cleared first (other tests draw on the same board).
+    gc.front.clearColor = __glColor{0, 0, 0, 0};
+    __glLeoClearRGB24(&gc.front);
+    __glLeoResetTripacket();
+    // The window's lower-left half: corners (-1, -1), (1, -1), (-1, 1) in
+    // normalised device coordinates; red, green and blue corners.
+    const GLfloat words[18] = {-1, -1, 0, 1, 0, 0, 1, -1, 0, 0, 1, 0, -1, 1, 0, 0, 0, 1};
+    std::memcpy(__glLeoTripacket + 1, words, sizeof words);
+    const size_t m = mark();
+    __glLeoFillTriangle(&gc, 0);
+    const std::vector<std::string> lines = packets(since(m));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("PKT 40 12007 A BF800000 BF800000 0 3F800000 0 0 ", 0), 0u) << lines.back();
+    // Window (10, 10), 64 x 32 on a 768-row screen: window pixel (x, y) is
+    // board column 10 + x, row 41 - y.
+    int covered = 0, expected = 0;
+    for (int y = 0; y < 32; y++) {
+        for (int x = 0; x < 64; x++) {
+            const bool inside = (x + 0.5) / 64.0 + (y + 0.5) / 32.0 < 1.0;
+            expected += inside;
+            const uint32_t word = zxboard_pixel(0, 10 + x, 41 - y);
+            covered += word != 0;
+            if (inside) {
+                // Red falls from the left, green rises to the right.
+                const double red = 1.0 - (x + 0.5) / 64.0 - (y + 0.5) / 32.0;
+                EXPECT_NEAR(double(word & 0xFF), red * 255.0, 1.0) << x << "," << y;
+                EXPECT_NEAR(double((word >> 8) & 0xFF), (x + 0.5) / 64.0 * 255.0, 1.0) << x << "," << y;
+            } else {
+                EXPECT_EQ(word, 0u) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(covered, expected);
 }
