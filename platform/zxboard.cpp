@@ -33,6 +33,7 @@ enum Failure : unsigned {
     FailSysInfo = 4,
     FailBusy = 8,
     FailWidPutEintr = 16,
+    FailDmaMap = 32,
 };
 
 struct Board {
@@ -140,6 +141,8 @@ unsigned parseFailures(const char *s)
             f |= FailSysInfo;
         } else if (w == "BUSY") {
             f |= FailBusy;
+        } else if (w == "DMAMAP") {
+            f |= FailDmaMap;
         } else if (w == "WIDPUT_EINTR") {
             f |= FailWidPutEintr;
         }
@@ -915,7 +918,7 @@ int zxboard_ioctl(unsigned long request, void *arg)
     case ZX_DMA_MAP: {
         zx_dma_map m;
         std::memcpy(&m, arg, sizeof m);
-        if (board.dmaCount >= 8 || m.bytes == 0) {
+        if (board.dmaCount >= 8 || m.bytes == 0 || (board.failures & FailDmaMap)) {
             errno = ENOMEM;
             return -1;
         }

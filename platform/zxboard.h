@@ -14,7 +14,8 @@
 //      MAP <offset> <length>, REG <n> <value>, PKT <kind> <length> <words>,
 //      LC <offset> <value>, IOCTL <name> <args>, DMA <count> <words>
 //  GLIMMORA_ZX_FAIL=<word>[:<word>]  MMAP, BLTMAP, SYSINFO, BUSY (the board
-//      stays busy once reset), WIDPUT_EINTR (two FBIO_WID_PUT requests fail
+//      stays busy once reset), DMAMAP (no buffer is registered for DMA),
+//      WIDPUT_EINTR (two FBIO_WID_PUT requests fail
 //      with EINTR)
 //  GLIMMORA_ZX_RELEASE=<release>  replaces the operating-system release
 //  GLIMMORA_ZX_DISCARD=1  packets and vertex DMA are taken without drawing

@@ -8,6 +8,7 @@
 //   clip       a user clip plane: one point by the software path
 //   matrices   a translation, a projection change between two point
 //              primitives, and a point with w = 2 inside a primitive
+//   large      points of size 3, then smooth points
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xutil.h>
@@ -135,6 +136,21 @@ void matrices()
     std::printf("error %x\n", unsigned(glGetError()));
 }
 
+void large()
+{
+    pixelOrtho();
+    glColor3f(0, 1, 1);
+    glPointSize(3);
+    glBegin(GL_POINTS);
+    glVertex2f(10.5f, 10.5f);
+    glEnd();
+    glPointSize(2.5f);
+    glEnable(GL_POINT_SMOOTH);
+    glBegin(GL_POINTS);
+    glVertex2f(30.5f, 10.5f);
+    glEnd();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -175,6 +191,8 @@ int main(int argc, char **argv)
         lit();
     } else if (std::strcmp(mode, "clip") == 0) {
         clip();
+    } else if (std::strcmp(mode, "large") == 0) {
+        large();
     } else if (std::strcmp(mode, "matrices") == 0) {
         matrices();
     } else {

@@ -4,6 +4,7 @@
 // lighting terms the board is sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -279,4 +280,34 @@ TEST(ZXTrianglePacket, TheBoardFillsThePixelsWhoseCentresLieInside)
         }
     }
     EXPECT_EQ(covered, expected);
+}
+
+TEST(ZXLighting, TwoSidedLightingSendsTheBackMaterialsOwnTerms)
+{
+    ASSERT_NE(model().board, nullptr);
+    zxtest::ResetBound r;
+    __glRenderContext &gc = r.xgc->gc;
+    gc.state.light.model.twoSided = GL_TRUE;
+    gc.state.light.front.specular = __glColor{0, 0, 0, 255};
+    gc.state.light.front.specularExponent = 0;
+    gc.state.light.back.specular = __glColor{127.5f, 0, 0, 255};
+    gc.state.light.back.specularExponent = 60;
+    gc.dirty->word[13] |= 0x1;
+    const size_t m = mark();
+    __glLeoUpdateAttributes(&gc);
+    const std::vector<std::string> sent = packets(since(m));
+    auto has = [&](const std::string &p) { return std::find(sent.begin(), sent.end(), p) != sent.end(); };
+    EXPECT_TRUE(has("PKT C 2000 2B 2"));  // front: no specular
+    EXPECT_TRUE(has("PKT C 2000 2A 1"));
+    // The back face's record (shininess index 19), its mode and specular.
+    EXPECT_TRUE(has("PKT C 4000 35 3F800000 3F800000 3F800000 41980000"));
+    EXPECT_TRUE(has("PKT C 2000 42 3"));
+    EXPECT_TRUE(has("PKT C 3000 39 3F000000 0 0"));
+    for (const std::string &p : sent) {
+        EXPECT_EQ(p.rfind("PKT C 3000 38 ", 0), std::string::npos) << p;  // no front specular
+    }
+    // Nothing changed: nothing is sent again.
+    const size_t again = mark();
+    __glLeoUpdateAttributes(&gc);
+    EXPECT_TRUE(packets(since(again)).empty());
 }

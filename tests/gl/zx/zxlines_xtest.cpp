@@ -12,32 +12,7 @@ using zxtest::model;
 
 namespace {
 
-struct LineContext : Bound {
-    LineContext() : Bound(10, 10, 64, 32, false, false)
-    {
-        __glRenderContext &g = xgc->gc;
-        __glCreateDirtyState(&g);
-        __glSoftResetContext(&g);
-        g.front.oneOverRedScale = g.front.oneOverGreenScale = g.front.oneOverBlueScale = 1.0f / 255.0f;
-        g.frontBuffer = g.drawBuffer = &g.front;
-        g.state.raster.drawBuffer = GL_FRONT;
-        bind();
-        if (__glnCachePnts > 0) {
-            __glLeoFlushVertexCache(&g);
-        }
-    }
-    ~LineContext()
-    {
-        if (__glnCachePnts > 0) {
-            __glLeoFlushVertexCache(&xgc->gc);
-        }
-        __glRenderContext &g = xgc->gc;
-        __glFreeListState(&g);
-        __glFreePixelState(&g);
-        __glFreeAlphaTest(&g);
-        __glFreeDirtyState(&g);
-        __glFreeEvaluatorState(&g);
-    }
+struct LineContext : zxtest::ResetBound {
     __glRenderContext &gc() { return xgc->gc; }
     void vertex(GLfloat x, GLfloat y, GLfloat z = 0.0f)
     {

@@ -220,3 +220,14 @@ TEST(ZXPoints, MatricesReachTheBoardWhenTheyChange)
     EXPECT_EQ(transfers(board.trace), (std::vector<std::string>{"DMA 6", "DMA 6"}));
     EXPECT_EQ(starting(board.trace, "PKT 40 6005 ").size(), 2u);
 }
+
+TEST(ZXPoints, LargeAndSmoothPointsKeepTheGenericProcedures)
+{
+    const Drawn board = draw("large", {});
+    const Drawn plain = draw("large", {}, false);
+    ASSERT_TRUE(board.result.exited(0)) << board.result.err;
+    EXPECT_EQ(board.result.out, plain.result.out);
+    EXPECT_EQ(pixels(board.result.out).count("9 9"), 1u);  // 3 x 3 around (10, 10)
+    EXPECT_TRUE(starting(board.trace, "DMA ").empty());
+    EXPECT_TRUE(starting(board.trace, "PKT 40 6005 ").empty());
+}

@@ -191,6 +191,14 @@ TEST(ZXStartup, FailedRequestsAreReportedAndStartUpGoesOnWhereItCan)
         EXPECT_NE(t.result.err.find("KRV OpenGL Error: leo_init: mmap() failed"), std::string::npos);
         EXPECT_TRUE(matching(t.trace, "PKT ").empty());
     }
+    // No vertex cache buffers: the frame store cannot be set up either.
+    {
+        Traced t = runTraced({"GLIMMORA_ZX_BOARD=0", "GLIMMORA_ZX_FAIL=DMAMAP"});
+        EXPECT_TRUE(t.result.exited(1));
+        EXPECT_NE(t.result.err.find("KRV OpenGL Error: cannot initialise LEO framestore.\n"), std::string::npos)
+            << t.result.err;
+        EXPECT_TRUE(matching(t.trace, "PKT ").empty());
+    }
     // The mutex page: drawn without locking.
     {
         Traced t = runTraced({"GLIMMORA_ZX_BOARD=0", "KRV_OGL_DEBUG=FBIO", "GLIMMORA_ZX_FAIL=BLTMAP:SYSINFO"});
