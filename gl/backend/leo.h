@@ -197,6 +197,9 @@ void __glLeoClearRGB24(__glColorBuffer *cfb);
 void __glLeoClearRGB24Depth(__glColorBuffer *cfb);
 void __glLeoClearCI8(__glColorBuffer *cfb);
 void __glLeoClearCI8Depth(__glColorBuffer *cfb);
+// With dithering: a clear index with a fraction is written pixel by pixel
+// through the dither table; a whole index is the plain fill.
+void __glLeoDitherClearCI8(__glColorBuffer *cfb);
 GLint __glLeoRasterOp(GLenum op);
 void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask);
 void __glLeoApplyLogicOp(__glRenderContext *gc);
@@ -213,6 +216,11 @@ void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glLeoInitCI8(__glRenderContext *gc, __glColorBuffer *cfb);
 // The colour-index or RGB span procedures for the shade model and state.
 void __glLeoPickSpans(__glRenderContext *gc, __glColorBuffer *cfb, GLboolean rgb);
+// Every row of every clip rectangle (last to first) inside the context's
+// clip box and the board: row(ctx, address of its first pixel, pixels,
+// window x and y of the first).
+typedef void (*__glLeoRowProc)(void *ctx, volatile unsigned char *p, GLint n, GLint x, GLint y);
+void __glLeoClipBoxRows(__glColorBuffer *cfb, __glLeoRowProc row, void *ctx);
 // After the buffer set-up: the pipe at rest, the window locked and the
 // address of window pixel (x, y) (made window-relative into *xr, *yr), or
 // null, with the window unlocked, when no clip rectangle holds it.

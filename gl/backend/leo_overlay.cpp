@@ -39,6 +39,30 @@ GLubyte indexByte(double v)
     return v <= 0.0 ? 0 : GLubyte(GLint(v));
 }
 
+struct FillWords {
+    GLubyte byte;
+    uint32_t word;
+};
+
+// One row of a clear: single bytes up to the next word boundary, whole
+// words, then the rest; a row narrower than 4 pixels byte by byte.
+void fillRow(void *ctx, volatile unsigned char *p, GLint n, GLint, GLint)
+{
+    const FillWords &f = *static_cast<const FillWords *>(ctx);
+    volatile unsigned char *end = p + n;
+    if (n >= 4) {
+        for (GLint lead = GLint(4 - (uintptr_t(p) & 3)); lead > 0 && p < end; lead--) {
+            zx_write8(p++, f.byte);
+        }
+        for (; end - p >= 4; p += 4) {
+            zx_write32(p, f.word);
+        }
+    }
+    while (p < end) {
+        zx_write8(p++, f.byte);
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -108,7 +132,6 @@ void __glLeoClearV8(__glColorBuffer *cfb)
     if (!w) {
         return;
     }
-    __glRenderContext *gc = cfb->header.context;
     __glLeoBoard *b = w->board;
     const double rounded = double(cfb->clearIndex) + 0.5;
     const GLuint byte = !(rounded == rounded) || rounded < 0.0 ? 0u : indexByte(rounded);
@@ -121,43 +144,9 @@ void __glLeoClearV8(__glColorBuffer *cfb)
     __glLeoBltUnlock(b);
     __glLeoSyncPixels(b);
     __glLeoLockWindow();
-    // The clip box, window-relative, cut to the board's pixel window.
-    const GLint ox = gc->xOffset, oy = gc->yOffset;
-    GLint bx0 = gc->clipBox.x0 - ox, bx1 = gc->clipBox.x1 - ox;
-    GLint by0 = gc->clipBox.y0 - oy, by1 = gc->clipBox.y1 - oy;
-    bx0 = bx0 > -cfb->xOrigin ? bx0 : -cfb->xOrigin;
-    bx1 = bx1 < ZX_WIDTH - cfb->xOrigin ? bx1 : ZX_WIDTH - cfb->xOrigin;
-    by0 = by0 > b->max_y - (ZX_HEIGHT - 1) - cfb->yOrigin ? by0 : b->max_y - (ZX_HEIGHT - 1) - cfb->yOrigin;
-    by1 = by1 < b->max_y + 1 - cfb->yOrigin ? by1 : b->max_y + 1 - cfb->yOrigin;
-    const __glDrawableRecord *dr = __glX->drawableRecord;
-    auto *base = static_cast<volatile unsigned char *>(cfb->header.base);
-    const intptr_t stride = cfb->header.outerWidth;
     __glLeoBltLock(b);
-    for (GLint i = dr->clipRectCount - 1; i >= 0; i--) {
-        const __glClipRect &r = dr->clipRects[i];
-        const GLint x0 = r.x0 > bx0 ? r.x0 : bx0, x1 = r.x1 < bx1 ? r.x1 : bx1;
-        const GLint y0 = r.y0 > by0 ? r.y0 : by0, y1 = r.y1 < by1 ? r.y1 : by1;
-        if (x0 >= x1 || y0 >= y1) {
-            continue;
-        }
-        for (GLint y = y0; y < y1; y++) {
-            volatile unsigned char *p = base + intptr_t(y) * stride + x0;
-            volatile unsigned char *end = p + (x1 - x0);
-            if (end - p >= 4) {
-                // Single bytes up to the next word boundary, whole words,
-                // then the rest.
-                for (GLint lead = GLint(4 - (uintptr_t(p) & 3)); lead > 0 && p < end; lead--) {
-                    zx_write8(p++, GLubyte(byte));
-                }
-                for (; end - p >= 4; p += 4) {
-                    zx_write32(p, word);
-                }
-            }
-            while (p < end) {
-                zx_write8(p++, GLubyte(byte));
-            }
-        }
-    }
+    FillWords fill = {GLubyte(byte), word};
+    __glLeoClipBoxRows(cfb, fillRow, &fill);
     __glLeoBltUnlock(b);
     __glLeoUnlockWindow();
     sendDbl(b, w->dbl);

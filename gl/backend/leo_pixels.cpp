@@ -87,6 +87,36 @@ volatile unsigned char *__glLeoLockPixel(__glColorBuffer *cfb, GLint x, GLint y,
            (intptr_t(yw) * cfb->header.outerWidth + xw) * cfb->header.elementSize;
 }
 
+void __glLeoClipBoxRows(__glColorBuffer *cfb, __glLeoRowProc row, void *ctx)
+{
+    __glLeoWinInfo *w = __glLeoCurrentWin();
+    if (!w) {
+        return;
+    }
+    const __glRenderContext *gc = cfb->header.context;
+    const __glLeoBoard *b = w->board;
+    // The clip box, window-relative, cut to the board's pixel window.
+    const GLint ox = gc->xOffset, oy = gc->yOffset;
+    GLint bx0 = gc->clipBox.x0 - ox, bx1 = gc->clipBox.x1 - ox;
+    GLint by0 = gc->clipBox.y0 - oy, by1 = gc->clipBox.y1 - oy;
+    bx0 = bx0 > -cfb->xOrigin ? bx0 : -cfb->xOrigin;
+    bx1 = bx1 < ZX_WIDTH - cfb->xOrigin ? bx1 : ZX_WIDTH - cfb->xOrigin;
+    by0 = by0 > b->max_y - (ZX_HEIGHT - 1) - cfb->yOrigin ? by0 : b->max_y - (ZX_HEIGHT - 1) - cfb->yOrigin;
+    by1 = by1 < b->max_y + 1 - cfb->yOrigin ? by1 : b->max_y + 1 - cfb->yOrigin;
+    const __glDrawableRecord *dr = __glX->drawableRecord;
+    auto *base = static_cast<volatile unsigned char *>(cfb->header.base);
+    const intptr_t stride = cfb->header.outerWidth;
+    const GLint size = cfb->header.elementSize;
+    for (GLint i = dr->clipRectCount - 1; i >= 0; i--) {
+        const __glClipRect &r = dr->clipRects[i];
+        const GLint x0 = r.x0 > bx0 ? r.x0 : bx0, x1 = r.x1 < bx1 ? r.x1 : bx1;
+        const GLint y0 = r.y0 > by0 ? r.y0 : by0, y1 = r.y1 < by1 ? r.y1 : by1;
+        for (GLint y = y0; x0 < x1 && y < y1; y++) {
+            row(ctx, base + (intptr_t(y) * stride + x0) * size, x1 - x0, x0, y);
+        }
+    }
+}
+
 void __glLeoStoreRGB24(__glColorBuffer *cfb, const __glFragment *frag)
 {
     GLint x, y;
@@ -168,9 +198,7 @@ void __glLeoPickCI8Procs(__glRenderContext *gc, __glColorBuffer *cfb)
 {
     cfb->sourceMask = gc->state.raster.writeMask & 0xFFu;
     cfb->destMask = ~cfb->sourceMask;
-    // The dithered clear comes with the overlay and index paths; until
-    // then the plain fill.
-    cfb->clear = __glLeoClearCI8;
+    cfb->clear = gc->state.enables.dither ? __glLeoDitherClearCI8 : __glLeoClearCI8;
     __glLeoPickSpans(gc, cfb, GL_FALSE);
 }
 
