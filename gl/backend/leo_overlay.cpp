@@ -168,24 +168,16 @@ void __glLeoPickV8Procs(__glRenderContext *gc, __glColorBuffer *cfb)
     __glLeoPickSpans(gc, cfb, GL_FALSE);
 }
 
+// The colour-index record of the 8-bit buffers with the overlay's
+// procedures.
 void __glLeoInitV8(__glRenderContext *gc, __glColorBuffer *cfb, const __glDDXVisualConfig *)
 {
-    __glInitGenericCB(gc, cfb);
-    cfb->header.kind = 0;
-    cfb->header.elementSize = 1;
-    cfb->redMax = kLargestIndex;
-    cfb->indexMask = 0xFF;
-    cfb->redScale = cfb->greenScale = cfb->blueScale = cfb->alphaScale = 1.0f;
-    cfb->oneOverRedScale = cfb->oneOverGreenScale = cfb->oneOverBlueScale = cfb->oneOverAlphaScale = 1.0f;
-    cfb->sourceMask = 0xFF;
-    cfb->destMask = 0xFFFFFF00u;
+    __glLeoInitCI8(gc, cfb);
     cfb->pick = __glLeoPickV8Procs;
     cfb->store = __glLeoStoreV8;
     cfb->fetch = cfb->readColor = __glLeoFetchV8;
     // Set once here: the pick never changes it.
     cfb->clear = __glLeoClearV8;
-    cfb->swap = __glLeoSwapBuffers;
-    cfb->update = __glLeoUpdateBuffer;
 }
 
 } // extern "C"

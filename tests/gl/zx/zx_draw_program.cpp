@@ -3,52 +3,32 @@
 // only), draws a flat red triangle over its lower-left half, reads pixels
 // back, swaps and reads what the window shows.  Prints what it read; the environment (GLIMMORA_ZX_BOARD,
 // GLIMMORA_ZX_TRACE, KRV_OGL_HINT) is the caller's.
-#include <GL/gl.h>
-#include <GL/glx.h>
-#include <X11/Xutil.h>
-
 #include <cstdio>
 #include <cstring>
+
+#include "ZxProgramWindow.h"
 
 // "ci": a double-buffered colour-index window on screen 1, cleared to index
 // 3 and swapped twice.
 static int colourIndex(Display *dpy)
 {
     int attributes[] = {GLX_DOUBLEBUFFER, None};
-    XVisualInfo *vi = glXChooseVisual(dpy, 1, attributes);
-    if (!vi) {
-        std::fprintf(stderr, "no visual\n");
+    zxprogram::GlWindow w;
+    if (!w.open(dpy, 1, attributes, 10, 10, 40, 20)) {
         return 1;
     }
-    XSetWindowAttributes attrs{};
-    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 1), vi->visual, AllocNone);
-    attrs.override_redirect = True;
-    const Window win = XCreateWindow(dpy, RootWindow(dpy, 1), 10, 10, 40, 20, 0, vi->depth, InputOutput,
-                                     vi->visual, CWColormap | CWOverrideRedirect, &attrs);
-    XMapWindow(dpy, win);
-    XSync(dpy, False);
-    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-    if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
-        std::fprintf(stderr, "no context\n");
-        return 1;
-    }
-    std::printf("direct %d\n", glXIsDirect(dpy, ctx) ? 1 : 0);
+    std::printf("direct %d\n", glXIsDirect(dpy, w.ctx) ? 1 : 0);
     glClearIndex(3);
     glClear(GL_COLOR_BUFFER_BIT);
-    glXSwapBuffers(dpy, win);
+    glXSwapBuffers(dpy, w.win);
     glFinish();
-    XImage *image = XGetImage(dpy, win, 5, 5, 1, 1, AllPlanes, ZPixmap);
+    XImage *image = XGetImage(dpy, w.win, 5, 5, 1, 1, AllPlanes, ZPixmap);
     std::printf("shown %lu\n", image ? XGetPixel(image, 0, 0) : 999ul);
     if (image) {
         XDestroyImage(image);
     }
-    glXSwapBuffers(dpy, win);
-    glXMakeCurrent(dpy, None, nullptr);
-    glXDestroyContext(dpy, ctx);
-    XDestroyWindow(dpy, win);
-    XFree(vi);
-    XCloseDisplay(dpy);
-    return 0;
+    glXSwapBuffers(dpy, w.win);
+    return w.close();
 }
 
 // "overlay": a double-buffered colour-index window on screen 1 cleared to
@@ -59,23 +39,13 @@ static int colourIndex(Display *dpy)
 static int overlay(Display *dpy)
 {
     int attributes[] = {GLX_DOUBLEBUFFER, None};
-    XVisualInfo *vi = glXChooseVisual(dpy, 1, attributes);
-    if (!vi) {
-        std::fprintf(stderr, "no visual\n");
+    zxprogram::GlWindow w;
+    if (!w.open(dpy, 1, attributes, 20, 30, 40, 24)) {
         return 1;
     }
-    XSetWindowAttributes attrs{};
-    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 1), vi->visual, AllocNone);
-    attrs.override_redirect = True;
-    const Window win = XCreateWindow(dpy, RootWindow(dpy, 1), 20, 30, 40, 24, 0, vi->depth, InputOutput,
-                                     vi->visual, CWColormap | CWOverrideRedirect, &attrs);
-    XMapWindow(dpy, win);
-    XSync(dpy, False);
-    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-    if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
-        std::fprintf(stderr, "no context\n");
-        return 1;
-    }
+    const Window win = w.win;
+    XVisualInfo *vi = w.vi;
+    XSetWindowAttributes &attrs = w.attrs;
     glClearIndex(3);
     glClear(GL_COLOR_BUFFER_BIT);
     glXSwapBuffers(dpy, win);
@@ -117,21 +87,7 @@ static int overlay(Display *dpy)
     std::printf("point %lu %lu read %d\n", shown(10, 10), shown(30, 5), index);
     glXMakeCurrent(dpy, None, nullptr);
     glXDestroyContext(dpy, over);
-    glXDestroyContext(dpy, ctx);
-    XDestroyWindow(dpy, win);
-    XFree(vi);
-    XCloseDisplay(dpy);
-    return 0;
-}
-
-static int close(Display *dpy, Window win, GLXContext ctx, XVisualInfo *vi)
-{
-    glXMakeCurrent(dpy, None, nullptr);
-    glXDestroyContext(dpy, ctx);
-    XDestroyWindow(dpy, win);
-    XFree(vi);
-    XCloseDisplay(dpy);
-    return 0;
+    return w.close();
 }
 
 // "depth": after a depth clear to 0.5 every depth value of the window
@@ -192,27 +148,15 @@ int main(int argc, char **argv)
         return overlay(dpy);
     }
     int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
-    XVisualInfo *vi = glXChooseVisual(dpy, 0, attributes);
-    if (!vi) {
-        std::fprintf(stderr, "no visual\n");
+    zxprogram::GlWindow w;
+    if (!w.open(dpy, 0, attributes, 100, 50, 200, 100)) {
         return 1;
     }
-    XSetWindowAttributes attrs{};
-    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 0), vi->visual, AllocNone);
-    attrs.override_redirect = True;
-    const Window win = XCreateWindow(dpy, RootWindow(dpy, 0), 100, 50, 200, 100, 0, vi->depth, InputOutput,
-                                     vi->visual, CWColormap | CWOverrideRedirect, &attrs);
-    XMapWindow(dpy, win);
-    XSync(dpy, False);
-    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-    if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
-        std::fprintf(stderr, "no context\n");
-        return 1;
-    }
-    std::printf("direct %d\n", glXIsDirect(dpy, ctx) ? 1 : 0);
+    const Window win = w.win;
+    std::printf("direct %d\n", glXIsDirect(dpy, w.ctx) ? 1 : 0);
     if (argc > 1 && std::strcmp(argv[1], "depth") == 0) {
         depthPlanes();
-        return close(dpy, win, ctx, vi);
+        return w.close();
     }
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -246,5 +190,5 @@ int main(int argc, char **argv)
             XDestroyImage(image);
         }
     }
-    return close(dpy, win, ctx, vi);
+    return w.close();
 }

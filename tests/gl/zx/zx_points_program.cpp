@@ -9,13 +9,11 @@
 //   matrices   a translation, a projection change between two point
 //              primitives, and a point with w = 2 inside a primitive
 //   large      points of size 3, then smooth points
-#include <GL/gl.h>
-#include <GL/glx.h>
-#include <X11/Xutil.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "ZxProgramWindow.h"
 
 namespace {
 
@@ -161,26 +159,8 @@ int main(int argc, char **argv)
         return 1;
     }
     int attributes[] = {GLX_RGBA, GLX_DEPTH_SIZE, 1, None};
-    XVisualInfo *vi = glXChooseVisual(dpy, 0, attributes);
-    if (!vi) {
-        attributes[1] = None;
-        vi = glXChooseVisual(dpy, 0, attributes);
-    }
-    if (!vi) {
-        std::fprintf(stderr, "no visual\n");
-        return 1;
-    }
-    XSetWindowAttributes attrs{};
-    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 0), vi->visual, AllocNone);
-    attrs.override_redirect = True;
-    attrs.background_pixel = 0;
-    const Window win = XCreateWindow(dpy, RootWindow(dpy, 0), 40, 30, kWidth, kHeight, 0, vi->depth, InputOutput,
-                                     vi->visual, CWColormap | CWOverrideRedirect | CWBackPixel, &attrs);
-    XMapWindow(dpy, win);
-    XSync(dpy, False);
-    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-    if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
-        std::fprintf(stderr, "no context\n");
+    zxprogram::GlWindow w;
+    if (!w.open(dpy, 0, attributes, 40, 30, kWidth, kHeight)) {
         return 1;
     }
     glDrawBuffer(GL_FRONT);
@@ -199,11 +179,6 @@ int main(int argc, char **argv)
         colours();
     }
     mark("finish");
-    report(dpy, win);
-    glXMakeCurrent(dpy, None, nullptr);
-    glXDestroyContext(dpy, ctx);
-    XDestroyWindow(dpy, win);
-    XFree(vi);
-    XCloseDisplay(dpy);
-    return 0;
+    report(dpy, w.win);
+    return w.close();
 }

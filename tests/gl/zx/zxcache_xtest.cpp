@@ -21,13 +21,7 @@ namespace {
 
 std::vector<std::string> packets(const std::vector<std::string> &lines)
 {
-    std::vector<std::string> v;
-    for (const std::string &l : lines) {
-        if (l.rfind("PKT ", 0) == 0) {
-            v.push_back(l);
-        }
-    }
-    return v;
+    return zxtest::starting(lines, "PKT ");
 }
 
 std::string hexWords(GLuint first, GLint n)

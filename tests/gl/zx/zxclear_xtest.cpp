@@ -15,18 +15,9 @@ using zxtest::mark;
 using zxtest::model;
 using zxtest::since;
 
-namespace {
+using zxtest::starting;
 
-std::vector<std::string> starting(const std::vector<std::string> &lines, const std::string &prefix)
-{
-    std::vector<std::string> v;
-    for (const std::string &l : lines) {
-        if (l.rfind(prefix, 0) == 0) {
-            v.push_back(l);
-        }
-    }
-    return v;
-}
+namespace {
 
 // A double-buffered RGB window drawing into its back buffer, cleared to
 // (0.25, 0.5, 0.75).

@@ -18,13 +18,7 @@ namespace {
 // Register 129's writes.
 std::vector<std::string> registerWrites(const std::vector<std::string> &lines)
 {
-    std::vector<std::string> v;
-    for (const std::string &l : lines) {
-        if (l.rfind("REG 81 ", 0) == 0) {
-            v.push_back(l);
-        }
-    }
-    return v;
+    return zxtest::starting(lines, "REG 81 ");
 }
 
 // A bound overlay window at (100, 50), 200 x 100: window pixel (x, y) is

@@ -16,6 +16,8 @@
 
 #include "ZxRun.h"
 
+using zxtest::starting;
+
 namespace {
 
 struct Drawn {
@@ -36,17 +38,6 @@ Drawn draw(const std::string &mode, std::vector<std::string> env, bool board = t
     d.trace = zxtest::lines(file);
     unlink(file.c_str());
     return d;
-}
-
-std::vector<std::string> starting(const std::vector<std::string> &lines, const std::string &prefix)
-{
-    std::vector<std::string> v;
-    for (const std::string &l : lines) {
-        if (l.rfind(prefix, 0) == 0) {
-            v.push_back(l);
-        }
-    }
-    return v;
 }
 
 // "DMA <count>" of each transfer.

@@ -33,17 +33,6 @@ Traced runTraced(std::vector<std::string> env)
     return t;
 }
 
-std::vector<std::string> matching(const std::vector<std::string> &lines, const std::string &prefix)
-{
-    std::vector<std::string> v;
-    for (const std::string &l : lines) {
-        if (l.compare(0, prefix.size(), prefix) == 0) {
-            v.push_back(l);
-        }
-    }
-    return v;
-}
-
 } // namespace
 
 TEST(ZXStartup, MapsTheBoardAndResetsItWithRegisterPacketsInOrder)
@@ -56,7 +45,7 @@ TEST(ZXStartup, MapsTheBoardAndResetsItWithRegisterPacketsInOrder)
     EXPECT_NE(t.result.out.find("initLeo:  successfully mmaped Leo blt mutex"), std::string::npos);
     // Screen 1 has no board: drawn through X.
     EXPECT_EQ(count(t.result.out, "initializing LEO board"), 1);
-    const std::vector<std::string> maps = matching(t.trace, "MAP ");
+    const std::vector<std::string> maps = zxtest::starting(t.trace, "MAP ");
     ASSERT_EQ(maps.size(), 2u);
     EXPECT_EQ(maps[0], "MAP 803000 803000");
     EXPECT_EQ(maps[1], "MAP 101F000 1000");
@@ -67,8 +56,8 @@ TEST(ZXStartup, MapsTheBoardAndResetsItWithRegisterPacketsInOrder)
         "PKT 140 3000 3 CFF 0 84",        "PKT 140 3000 3 CFF FFFFFFFF 85",
         "PKT 140 3000 3 CFF FFFFFFFF A1", "PKT 140 3000 3 CFF 0 94", "PKT 140 3000 3 CFF 0 A2",
     };
-    EXPECT_EQ(matching(t.trace, "PKT 140 "), expected);
-    const auto regs = matching(t.trace, "REG ");
+    EXPECT_EQ(zxtest::starting(t.trace, "PKT 140 "), expected);
+    const auto regs = zxtest::starting(t.trace, "REG ");
     ASSERT_EQ(regs.size(), 8u);
     EXPECT_EQ(regs[1], "REG 83 3F0");
     // The packets come after both mappings, and the LC words cleared at reset
@@ -122,12 +111,12 @@ TEST(ZXStartup, ResetLoadsTheTriangleMapThenTheFloatStateInOrder)
     EXPECT_GT(flushAt, lastFloat);
     EXPECT_LT(flushAt, firstReg);
     // The identity matrices and a block packet's offset word written last.
-    EXPECT_EQ(matching(t.trace, "PKT C 10000 24 ")[0],
+    EXPECT_EQ(zxtest::starting(t.trace, "PKT C 10000 24 ")[0],
               "PKT C 10000 24 3F800000 0 0 0 0 3F800000 0 0 0 0 3F800000 0 0 0 0 3F800000");
-    EXPECT_EQ(matching(t.trace, "PKT C 4000 31 ")[0], "PKT C 4000 31 0 0 0 0 0");
-    EXPECT_EQ(matching(t.trace, "PKT C 2000 41 2 0").size(), 1u);
+    EXPECT_EQ(zxtest::starting(t.trace, "PKT C 4000 31 ")[0], "PKT C 4000 31 0 0 0 0 0");
+    EXPECT_EQ(zxtest::starting(t.trace, "PKT C 2000 41 2 0").size(), 1u);
     // Both cache buffers are registered for the board's DMA.
-    EXPECT_EQ(matching(t.trace, "IOCTL DMA_MAP 2000 ").size(), 2u);
+    EXPECT_EQ(zxtest::starting(t.trace, "IOCTL DMA_MAP 2000 ").size(), 2u);
 }
 
 TEST(ZXStartup, HintWordsAndReleaseDecideLockingAndFastClear)
@@ -173,7 +162,7 @@ TEST(ZXStartup, FailedRequestsAreReportedAndStartUpGoesOnWhereItCan)
         EXPECT_EQ(count(t.result.err, "Error getting leo fb_sys_info\n"), 1) << t.result.err;
         EXPECT_EQ(t.result.out.find("fb_sys_info"), std::string::npos);
         EXPECT_NE(t.result.out.find("initializing LEO board...done."), std::string::npos);
-        EXPECT_EQ(matching(t.trace, "REG ").size(), 8u);
+        EXPECT_EQ(zxtest::starting(t.trace, "REG ").size(), 8u);
     }
     // Without it the report lists the board's versions.
     {
@@ -189,7 +178,7 @@ TEST(ZXStartup, FailedRequestsAreReportedAndStartUpGoesOnWhereItCan)
         EXPECT_NE(t.result.err.find("KRV OpenGL Error: cannot initialise LEO framestore.\n"), std::string::npos)
             << t.result.err;
         EXPECT_NE(t.result.err.find("KRV OpenGL Error: leo_init: mmap() failed"), std::string::npos);
-        EXPECT_TRUE(matching(t.trace, "PKT ").empty());
+        EXPECT_TRUE(zxtest::starting(t.trace, "PKT ").empty());
     }
     // No vertex cache buffers: the frame store cannot be set up either.
     {
@@ -197,7 +186,7 @@ TEST(ZXStartup, FailedRequestsAreReportedAndStartUpGoesOnWhereItCan)
         EXPECT_TRUE(t.result.exited(1));
         EXPECT_NE(t.result.err.find("KRV OpenGL Error: cannot initialise LEO framestore.\n"), std::string::npos)
             << t.result.err;
-        EXPECT_TRUE(matching(t.trace, "PKT ").empty());
+        EXPECT_TRUE(zxtest::starting(t.trace, "PKT ").empty());
     }
     // The mutex page: drawn without locking.
     {
@@ -206,7 +195,7 @@ TEST(ZXStartup, FailedRequestsAreReportedAndStartUpGoesOnWhereItCan)
         EXPECT_NE(t.result.out.find("initLeo:  error mmapping Leo blt mutex"), std::string::npos);
         EXPECT_EQ(t.result.out.find("successfully mmaped"), std::string::npos);
         EXPECT_EQ(count(t.result.err, "Error getting leo fb_sys_info"), 1);
-        EXPECT_EQ(matching(t.trace, "REG ").size(), 8u);
+        EXPECT_EQ(zxtest::starting(t.trace, "REG ").size(), 8u);
     }
 }
 
@@ -218,7 +207,7 @@ TEST(ZXStartup, BoardThatNeverGetsReadyEndsTheProcessAfterTheTimeOut)
     EXPECT_NE(t.result.out.find("KRV OpenGL Debug DIAG: leo_util: wait for packet space timed out."),
               std::string::npos)
         << t.result.out;
-    EXPECT_TRUE(matching(t.trace, "PKT ").empty());
+    EXPECT_TRUE(zxtest::starting(t.trace, "PKT ").empty());
 }
 
 TEST(ZXStartup, WithoutTheBoardVariableNoScreenIsALeoBoard)
