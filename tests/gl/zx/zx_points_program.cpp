@@ -9,6 +9,8 @@
 //   matrices   a translation, a projection change between two point
 //              primitives, and a point with w = 2 inside a primitive
 //   large      points of size 3, then smooth points
+//   two        points left in the cache when a second window's context
+//              becomes current; that window is cleared and reported too
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -171,6 +173,22 @@ int main(int argc, char **argv)
         lit();
     } else if (std::strcmp(mode, "clip") == 0) {
         clip();
+    } else if (std::strcmp(mode, "two") == 0) {
+        pixelOrtho();
+        glColor3f(1, 0, 0);
+        glBegin(GL_POINTS);
+        glVertex2f(3.5f, 4.5f);
+        glEnd();
+        zxprogram::GlWindow other;
+        if (!other.open(XOpenDisplay(nullptr), 0, attributes, 300, 30, kWidth, kHeight)) {
+            return 1;
+        }
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        mark("other");
+        report(other.dpy, other.win);
+        other.close();
+        glXMakeCurrent(dpy, w.win, w.ctx);
     } else if (std::strcmp(mode, "large") == 0) {
         large();
     } else if (std::strcmp(mode, "matrices") == 0) {

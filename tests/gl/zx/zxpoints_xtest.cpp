@@ -222,3 +222,15 @@ TEST(ZXPoints, LargeAndSmoothPointsKeepTheGenericProcedures)
     EXPECT_TRUE(starting(board.trace, "DMA ").empty());
     EXPECT_TRUE(starting(board.trace, "PKT 40 6005 ").empty());
 }
+
+TEST(ZXPoints, CachedPointsAreSentBeforeAnotherContextBecomesCurrent)
+{
+    const Drawn board = draw("two", {});
+    const Drawn plain = draw("two", {}, false);
+    ASSERT_TRUE(board.result.exited(0)) << board.result.err;
+    EXPECT_EQ(board.result.out, plain.result.out);
+    // The point shows in the first window only.
+    EXPECT_NE(board.result.out.find("MARK other\nMARK finish\n3 4 ff0000\n"), std::string::npos)
+        << board.result.out;
+    EXPECT_EQ(transfers(board.trace), (std::vector<std::string>{"DMA 6"}));
+}
