@@ -2,7 +2,7 @@
 // window shows (XGetImage after glFinish), one line per pixel that is not
 // the clear colour; the environment (GLIMMORA_ZX_BOARD, GLIMMORA_ZX_TRACE,
 // KRV_OGL_HINT, KRV_OGL_CACHE_SIZE) is the caller's.  Modes:
-//   colours    200 points, each with its own glColor
+//   colours [n]  n points (200), each with its own glColor
 //   lit        lit points (one directional light, a diffuse material),
 //              then the same under glScalef(2, 2, 2)
 //   clip       a user clip plane: one point by the software path
@@ -13,6 +13,7 @@
 //              becomes current; that window is cleared and reported too
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ZxProgramWindow.h"
@@ -56,13 +57,13 @@ void pixelOrtho()
     glLoadIdentity();
 }
 
-void colours()
+void colours(int n)
 {
     pixelOrtho();
     glBegin(GL_POINTS);
-    for (int i = 0; i < 200; i++) {
+    for (int i = 0; i < n; i++) {
         glColor3f(float(i) / 200.0f, float(200 - i) / 250.0f, float(i % 7) / 7.0f);
-        glVertex2f(float(i) + 0.5f, float((i * 37) % 100) + 0.5f);
+        glVertex2f(float(i % 200) + 0.5f, float((i * 37) % 100) + 0.5f);
     }
     glEnd();
 }
@@ -194,7 +195,7 @@ int main(int argc, char **argv)
     } else if (std::strcmp(mode, "matrices") == 0) {
         matrices();
     } else {
-        colours();
+        colours(argc > 2 ? std::atoi(argv[2]) : 200);
     }
     mark("finish");
     report(dpy, w.win);

@@ -25,7 +25,7 @@ struct Drawn {
     std::vector<std::string> trace;
 };
 
-Drawn draw(const std::string &mode, std::vector<std::string> env, bool board = true)
+Drawn draw(const std::string &mode, std::vector<std::string> env, bool board = true, const char *count = nullptr)
 {
     Drawn d;
     const std::string file = zxtest::tempFile();
@@ -34,7 +34,11 @@ Drawn draw(const std::string &mode, std::vector<std::string> env, bool board = t
         env.push_back("KRV_OGL_HINT=LEO");
         env.push_back("GLIMMORA_ZX_TRACE=" + file);
     }
-    d.result = zxtest::run({ZX_POINTS_PROGRAM, mode}, env);
+    std::vector<std::string> args = {ZX_POINTS_PROGRAM, mode};
+    if (count) {
+        args.push_back(count);
+    }
+    d.result = zxtest::run(args, env);
     d.trace = zxtest::lines(file);
     unlink(file.c_str());
     return d;
@@ -123,6 +127,10 @@ TEST(ZXPoints, CacheSizeComesFromTheEnvironmentWithinItsLimits)
         {"70000", "IOCTL DMA_MAP 2000 ", {"DMA 318", "DMA 198"}},
         {"1", "IOCTL DMA_MAP 1000 ", std::vector<std::string>(50, "DMA 18")},  // 4 vertices a batch
     };
+    // 400 points: batches of 316 and 84 with 312.
+    const Drawn many = draw("colours", {"KRV_OGL_CACHE_SIZE=312"}, true, "400");
+    ASSERT_TRUE(many.result.exited(0)) << many.result.err;
+    EXPECT_EQ(transfers(many.trace), (std::vector<std::string>{"DMA 768", "DMA 1F8"}));
     for (const auto &c : cases) {
         const Drawn d = draw("colours", {std::string("KRV_OGL_CACHE_SIZE=") + c.value});
         ASSERT_TRUE(d.result.exited(0)) << c.value << d.result.err;
