@@ -390,6 +390,42 @@ void __glLeoLinesVertex3B(__glRenderContext *gc, __glVertexRecord *v, const GLfl
 void __glLeoLinesVertex4B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
 void __glLeoEndLinesPrim(__glRenderContext *gc);
 void __glLeoBeginLinesEither(__glRenderContext *gc, GLint depth);
+void __glLeoTrianglesVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTrianglesVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTrianglesVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTrianglesVertex2B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTrianglesVertex3B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTrianglesVertex4B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTrianglesVertex2C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTrianglesVertex3C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTrianglesVertex4C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoEndTrianglesPrim(__glRenderContext *gc);
+void __glLeoBeginTrianglesEither(__glRenderContext *gc, GLint depth);
+void __glLeoBeginTriangles(__glRenderContext *gc);
+void __glLeoBeginDepthTriangles(__glRenderContext *gc);
+void __glLeoTStripVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTStripVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTStripVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTStripVertex2B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTStripVertex3B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTStripVertex4B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTStripVertex2C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTStripVertex3C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTStripVertex4C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTStripVertex2D(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTStripVertex3D(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTStripVertex4D(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoEndTStripPrim(__glRenderContext *gc);
+void __glLeoBeginTStripEither(__glRenderContext *gc, GLint depth);
+void __glLeoBeginTStrip(__glRenderContext *gc);
+void __glLeoBeginDepthTStrip(__glRenderContext *gc);
+// The carry areas (three vertices of the largest size each) and the carry
+// of a primitive's last n vertices into the next batch.
+extern GLuint __glLeoCarryVerts1[39];
+extern GLuint *__glLeoCarryEnd1;
+extern GLuint __glLeoCarryVerts2[39];
+extern GLuint *__glLeoCarryEnd2;
+void __glLeoCarryVertices(__glRenderContext *gc, GLint n);
 void __glLeoBeginLines(__glRenderContext *gc);
 void __glLeoBeginDepthLines(__glRenderContext *gc);
 

@@ -3,6 +3,8 @@
 // point writers).  A primitive is a small state machine: each vertex
 // procedure writes its vertex into the cache and installs the next state's
 // procedures in the context's vertex slots.
+#include <cstring>
+
 #include "glcontext.h"
 #include "glcore.h"
 #include "glxcontext.h"
@@ -17,19 +19,60 @@ void install(__glRenderContext *gc, __glClipCodesProc v2, __glClipCodesProc v3, 
     gc->procs.setClipCodes4 = v4;
 }
 
-// Writes x, y, z and the attribute words of a point/line vertex; the
-// vertex's first word becomes the last header.
-void writeVertex(__glRenderContext *gc, const GLfloat *c, bool zeroed)
+// Writes a vertex: the header word (triangle types), x, y, z and the
+// attribute words; the vertex's first word becomes the last header.
+void writeVertex(__glRenderContext *gc, const GLfloat *c, bool zeroed, const GLuint *header = nullptr)
 {
     __glLeopLastHdr = __glpLeoVertBuffer;
-    GLfloat *p = reinterpret_cast<GLfloat *>(__glpLeoVertBuffer);
+    GLuint *w = __glpLeoVertBuffer;
+    if (header) {
+        *w++ = *header;
+    }
+    GLfloat *p = reinterpret_cast<GLfloat *>(w);
     p[0] = c[0];
     p[1] = c[1];
     p[2] = c[2];
-    const GLint words = 3 + __glLeoAttributeWords(gc, p + 3, zeroed ? GL_TRUE : GL_FALSE);
+    const GLint words = GLint(w - __glpLeoVertBuffer) + 3 + __glLeoAttributeWords(gc, p + 3, zeroed ? GL_TRUE : GL_FALSE);
     __glpLeoVertBuffer += words;
     __glnCacheWords += words;
     __glnCachePnts += 1;
+}
+
+// The header of a triangle vertex: the facing bit and the vertex code,
+// with the outline bits in front polygon mode GL_LINE (which marks the
+// batch hollow).
+GLuint triangleHeader(const __glRenderContext *gc, GLuint code, GLuint outline)
+{
+    GLuint h = GLuint(__glnFrontFaceBit) | code;
+    if (outline && gc->state.polygon.frontMode == GL_LINE) {
+        h |= outline;
+        __glnHollowFlag = 1;
+    }
+    return h;
+}
+
+// Drops the last n vertices of the batch (an unfinished primitive; all of
+// the last vertex's size).
+void dropVertices(GLint n)
+{
+    if (n <= 0) {
+        return;
+    }
+    const GLint size = GLint(__glpLeoVertBuffer - __glLeopLastHdr);
+    __glpLeoVertBuffer -= n * size;
+    __glnCacheWords -= n * size;
+    __glnCachePnts -= n;
+    __glLeopLastHdr = __glpLeoVertBuffer - size;
+}
+
+// In front polygon mode GL_LINE the primitive's last header gets the
+// outline end bit.
+void outlineMark(const __glRenderContext *gc)
+{
+    if (gc->state.polygon.frontMode == GL_LINE && __glnCachePnts > 0) {
+        *__glLeopLastHdr |= 0x40;
+        __glnHollowFlag = 1;
+    }
 }
 
 // The fourth coordinate of a vertex after a primitive's first: 0 records
@@ -59,6 +102,35 @@ const __glLeoPrimitive kLines = {2,
                                  __glLeoLinesVertex4A,
                                  GL_TRUE};
 
+const __glLeoPrimitive kTriangles = {4,
+                                     __glLeoSelectTriCache,
+                                     __glLeoEndTrianglesPrim,
+                                     __glLeoTrianglesVertex2A,
+                                     __glLeoTrianglesVertex3A,
+                                     __glLeoTrianglesVertex4A,
+                                     GL_TRUE};
+
+const __glLeoPrimitive kTStrip = {4,
+                                  __glLeoSelectTriCache,
+                                  __glLeoEndTStripPrim,
+                                  __glLeoTStripVertex2A,
+                                  __glLeoTStripVertex3A,
+                                  __glLeoTStripVertex4A,
+                                  GL_TRUE};
+
+// The two- and four-coordinate procedures of a state after a primitive's
+// first vertex, from its three-coordinate one.
+#define LEO_LATER_STATE(prefix, state)                                                        \
+    void prefix##2##state(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)     \
+    {                                                                                         \
+        const GLfloat xyz[3] = {c[0], c[1], 0.0f};                                            \
+        prefix##3##state(gc, v, xyz);                                                         \
+    }                                                                                         \
+    void prefix##4##state(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)     \
+    {                                                                                         \
+        laterVertex4(gc, v, c, prefix##3##state);                                             \
+    }
+
 } // namespace
 
 extern "C" {
@@ -68,10 +140,12 @@ void __glLeoBeginPrimitive(__glRenderContext *gc, GLint depth, const __glLeoPrim
     gc->vertex.vbufNext = &gc->vertex.vbuf[0];
     GLint cls = p->primClass;
     __glProc select = p->select;
+    __glProc end = p->end;
     if (cls == 4 && gc->state.polygon.frontMode == GL_POINT) {
         // Every vertex a point.
         install(gc, __glLeoPointVertex2, __glLeoPointVertex3, __glLeoPointVertex4);
         cls = 1;
+        end = __glLeoEndPrim;
     } else {
         install(gc, p->vertex2, p->vertex3, p->vertex4);
     }
@@ -89,7 +163,7 @@ void __glLeoBeginPrimitive(__glRenderContext *gc, GLint depth, const __glLeoPrim
     if (db != GL_FRONT && db != GL_BACK) {
         __glImplementationError(gc, "LEO: BeginVertex() for GL_FRONT_AND_BACK.");
     }
-    gc->procs.endProc = p->end;
+    gc->procs.endProc = end;
     gc->procs.vertexProc = __glLeoVertexMark;
     __glMatrix &mvp = gc->transform.modelviewTop->mvp;
     mvp.xf2 = mvp.xf3 = mvp.xf4 = __GL_NOP(__glXformProc);
@@ -122,12 +196,6 @@ void __glLeoLinesVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfl
     __glLeoLinesVertex3A(gc, v, xyz);
 }
 
-void __glLeoLinesVertex2B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
-{
-    const GLfloat xyz[3] = {c[0], c[1], 0.0f};
-    __glLeoLinesVertex3B(gc, v, xyz);
-}
-
 void __glLeoLinesVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
 {
     if (double(c[3]) == 1.0) {
@@ -137,10 +205,7 @@ void __glLeoLinesVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfl
     __glLeoFallBack(gc, v, c, __glBeginLines);
 }
 
-void __glLeoLinesVertex4B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
-{
-    laterVertex4(gc, v, c, __glLeoLinesVertex3B);
-}
+LEO_LATER_STATE(__glLeoLinesVertex, B)
 
 void __glLeoEndLinesPrim(__glRenderContext *gc)
 {
@@ -152,6 +217,179 @@ void __glLeoEndLinesPrim(__glRenderContext *gc)
         __glnCachePnts -= 1;
     }
     __glLeoEndPrim(gc);
+}
+
+// Separate triangles: room for the whole triangle at its first vertex.
+void __glLeoTrianglesVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    if (__glnCachePnts >= __glnMaxCacheVert3 - 3) {
+        __glLeoFlushVertexCache(gc);
+    }
+    const GLuint h = triangleHeader(gc, 0, 0);
+    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    __glnPrimVerts = 1;
+    install(gc, __glLeoTrianglesVertex2B, __glLeoTrianglesVertex3B, __glLeoTrianglesVertex4B);
+}
+
+void __glLeoTrianglesVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    const GLuint h = triangleHeader(gc, 3, 0x60);
+    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    __glnPrimVerts = 2;
+    install(gc, __glLeoTrianglesVertex2C, __glLeoTrianglesVertex3C, __glLeoTrianglesVertex4C);
+}
+
+void __glLeoTrianglesVertex3C(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    const GLuint h = triangleHeader(gc, 3, 0x60);
+    writeVertex(gc, c, false, &h);
+    __glnPrimVerts = 3;
+    install(gc, __glLeoTrianglesVertex2A, __glLeoTrianglesVertex3A, __glLeoTrianglesVertex4A);
+}
+
+void __glLeoTrianglesVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
+{
+    const GLfloat xyz[3] = {c[0], c[1], 0.0f};
+    __glLeoTrianglesVertex3A(gc, v, xyz);
+}
+
+void __glLeoTrianglesVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
+{
+    if (double(c[3]) == 1.0) {
+        __glLeoTrianglesVertex3A(gc, v, c);
+        return;
+    }
+    __glLeoFallBack(gc, v, c, __glBeginTriangles);
+}
+
+LEO_LATER_STATE(__glLeoTrianglesVertex, B)
+LEO_LATER_STATE(__glLeoTrianglesVertex, C)
+
+void __glLeoEndTrianglesPrim(__glRenderContext *gc)
+{
+    if (__glnPrimVerts > 0 && __glnPrimVerts < 3) {
+        dropVertices(__glnPrimVerts);
+    }
+    outlineMark(gc);
+    __glLeoEndPrim(gc);
+}
+
+void __glLeoBeginTrianglesEither(__glRenderContext *gc, GLint depth)
+{
+    __glLeoBeginPrimitive(gc, depth, &kTriangles);
+}
+
+void __glLeoBeginTriangles(__glRenderContext *gc)
+{
+    __glLeoBeginPrimitive(gc, 0, &kTriangles);
+}
+
+void __glLeoBeginDepthTriangles(__glRenderContext *gc)
+{
+    __glLeoBeginPrimitive(gc, 1, &kTriangles);
+}
+
+// Triangle strips: the first two vertices, then C and D alternating, each
+// completing a triangle and flipping the facing bit.
+void __glLeoTStripVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    const GLuint h = triangleHeader(gc, 0, 0);
+    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    __glnPrimVerts = 1;
+    install(gc, __glLeoTStripVertex2B, __glLeoTStripVertex3B, __glLeoTStripVertex4B);
+}
+
+void __glLeoTStripVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    const GLuint h = triangleHeader(gc, 3, 0);
+    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    __glnPrimVerts = 2;
+    install(gc, __glLeoTStripVertex2C, __glLeoTStripVertex3C, __glLeoTStripVertex4C);
+}
+
+static void stripLater(__glRenderContext *gc, const GLfloat *c)
+{
+    if (__glnCachePnts >= __glnMaxCacheVert4) {
+        __glLeoCarryVertices(gc, 2);
+        __glnPrimVerts = 2;
+    }
+    const GLuint h = triangleHeader(gc, 7, 0x60);
+    writeVertex(gc, c, false, &h);
+    __glnPrimVerts += 1;
+    __glnFrontFaceBit ^= 0x10;
+}
+
+void __glLeoTStripVertex3C(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    stripLater(gc, c);
+    install(gc, __glLeoTStripVertex2D, __glLeoTStripVertex3D, __glLeoTStripVertex4D);
+}
+
+void __glLeoTStripVertex3D(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    stripLater(gc, c);
+    install(gc, __glLeoTStripVertex2C, __glLeoTStripVertex3C, __glLeoTStripVertex4C);
+}
+
+void __glLeoTStripVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
+{
+    const GLfloat xyz[3] = {c[0], c[1], 0.0f};
+    __glLeoTStripVertex3A(gc, v, xyz);
+}
+
+void __glLeoTStripVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
+{
+    if (double(c[3]) == 1.0) {
+        __glLeoTStripVertex3A(gc, v, c);
+        return;
+    }
+    __glLeoFallBack(gc, v, c, __glBeginTStrip);
+}
+
+LEO_LATER_STATE(__glLeoTStripVertex, B)
+LEO_LATER_STATE(__glLeoTStripVertex, C)
+LEO_LATER_STATE(__glLeoTStripVertex, D)
+
+void __glLeoEndTStripPrim(__glRenderContext *gc)
+{
+    if (__glnPrimVerts > 0 && __glnPrimVerts < 3) {
+        dropVertices(__glnPrimVerts);
+    }
+    __glLeoEndPrim(gc);
+}
+
+void __glLeoBeginTStripEither(__glRenderContext *gc, GLint depth)
+{
+    __glLeoBeginPrimitive(gc, depth, &kTStrip);
+}
+
+void __glLeoBeginTStrip(__glRenderContext *gc)
+{
+    __glLeoBeginPrimitive(gc, 0, &kTStrip);
+}
+
+void __glLeoBeginDepthTStrip(__glRenderContext *gc)
+{
+    __glLeoBeginPrimitive(gc, 1, &kTStrip);
+}
+
+GLuint __glLeoCarryVerts1[39];
+GLuint *__glLeoCarryEnd1 = __glLeoCarryVerts1;
+GLuint __glLeoCarryVerts2[39];
+GLuint *__glLeoCarryEnd2 = __glLeoCarryVerts2;
+
+void __glLeoCarryVertices(__glRenderContext *gc, GLint n)
+{
+    const GLint size = GLint(__glpLeoVertBuffer - __glLeopLastHdr);
+    const GLint words = n * size;
+    std::memcpy(__glLeoCarryVerts1, __glpLeoVertBuffer - words, size_t(words) * sizeof(GLuint));
+    __glLeoCarryEnd1 = __glLeoCarryVerts1 + words;
+    __glLeoFlushVertexCache(gc);
+    std::memcpy(__glpLeoVertBuffer, __glLeoCarryVerts1, size_t(words) * sizeof(GLuint));
+    __glpLeoVertBuffer += words;
+    __glLeopLastHdr = __glpLeoVertBuffer - size;
+    __glnCachePnts += n;
+    __glnCacheWords += words;
 }
 
 void __glLeoBeginLinesEither(__glRenderContext *gc, GLint depth)
