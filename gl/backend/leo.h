@@ -380,7 +380,10 @@ struct __glLeoPrimitive {
     __glProc end;
     __glClipCodesProc vertex2, vertex3, vertex4;  // state A
     GLboolean countsVertices;        // the end drops an incomplete primitive
+    GLboolean ownEndAsPoints;        // the end stays the type's own in polygon mode GL_POINT
+    GLint fanEdgeBits;               // fans and polygons: the later vertices' outline bits
 };
+extern GLint __glnFanEdgeBits;
 void __glLeoBeginPrimitive(__glRenderContext *gc, GLint depth, const __glLeoPrimitive *p);
 void __glLeoLinesVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
 void __glLeoLinesVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
@@ -419,6 +422,57 @@ void __glLeoEndTStripPrim(__glRenderContext *gc);
 void __glLeoBeginTStripEither(__glRenderContext *gc, GLint depth);
 void __glLeoBeginTStrip(__glRenderContext *gc);
 void __glLeoBeginDepthTStrip(__glRenderContext *gc);
+void __glLeoTFanVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTFanVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTFanVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTFanVertex2B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTFanVertex3B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTFanVertex4B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTFanVertex2C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTFanVertex3C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoTFanVertex4C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoPolygonVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoPolygonVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoPolygonVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex2B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex3B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex4B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex2C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex3C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex4C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex2D(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex3D(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQuadsVertex4D(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex2B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex3B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex4B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex2C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex3C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex4C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex2D(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex3D(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoQStripVertex4D(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoBeginTFanEither(__glRenderContext *gc, GLint depth);
+void __glLeoBeginTFan(__glRenderContext *gc);
+void __glLeoBeginDepthTFan(__glRenderContext *gc);
+void __glLeoBeginPolygonEither(__glRenderContext *gc, GLint depth);
+void __glLeoBeginPolygon(__glRenderContext *gc);
+void __glLeoBeginDepthPolygon(__glRenderContext *gc);
+void __glLeoBeginQuadsEither(__glRenderContext *gc, GLint depth);
+void __glLeoBeginQuads(__glRenderContext *gc);
+void __glLeoBeginDepthQuads(__glRenderContext *gc);
+void __glLeoBeginQStripEither(__glRenderContext *gc, GLint depth);
+void __glLeoBeginQStrip(__glRenderContext *gc);
+void __glLeoBeginDepthQStrip(__glRenderContext *gc);
+void __glLeoEndPolygonPrim(__glRenderContext *gc);
+void __glLeoEndQuadsPrim(__glRenderContext *gc);
+void __glLeoEndQStripPrim(__glRenderContext *gc);
 // The carry areas (three vertices of the largest size each) and the carry
 // of a primitive's last n vertices into the next batch.
 extern GLuint __glLeoCarryVerts1[39];

@@ -3,6 +3,7 @@
 // point writers).  A primitive is a small state machine: each vertex
 // procedure writes its vertex into the cache and installs the next state's
 // procedures in the context's vertex slots.
+#include <cstdio>
 #include <cstring>
 
 #include "glcontext.h"
@@ -100,7 +101,9 @@ const __glLeoPrimitive kLines = {2,
                                  __glLeoLinesVertex2A,
                                  __glLeoLinesVertex3A,
                                  __glLeoLinesVertex4A,
-                                 GL_TRUE};
+                                 GL_TRUE,
+                                 GL_FALSE,
+                                 0};
 
 const __glLeoPrimitive kTriangles = {4,
                                      __glLeoSelectTriCache,
@@ -108,7 +111,9 @@ const __glLeoPrimitive kTriangles = {4,
                                      __glLeoTrianglesVertex2A,
                                      __glLeoTrianglesVertex3A,
                                      __glLeoTrianglesVertex4A,
-                                     GL_TRUE};
+                                     GL_TRUE,
+                                     GL_FALSE,
+                                     0};
 
 const __glLeoPrimitive kTStrip = {4,
                                   __glLeoSelectTriCache,
@@ -116,7 +121,18 @@ const __glLeoPrimitive kTStrip = {4,
                                   __glLeoTStripVertex2A,
                                   __glLeoTStripVertex3A,
                                   __glLeoTStripVertex4A,
-                                  GL_TRUE};
+                                  GL_TRUE,
+                                  GL_FALSE,
+                                  0};
+
+const __glLeoPrimitive kTFan = {4,       __glLeoSelectTriCache, __glLeoEndFanPrim, __glLeoTFanVertex2A,
+                                __glLeoTFanVertex3A, __glLeoTFanVertex4A, GL_TRUE, GL_TRUE, 0x60};
+const __glLeoPrimitive kPolygon = {4,       __glLeoSelectTriCache, __glLeoEndPolygonPrim, __glLeoPolygonVertex2A,
+                                   __glLeoPolygonVertex3A, __glLeoPolygonVertex4A, GL_TRUE, GL_TRUE, 0x20};
+const __glLeoPrimitive kQuads = {4,       __glLeoSelectTriCache, __glLeoEndQuadsPrim, __glLeoQuadsVertex2A,
+                                 __glLeoQuadsVertex3A, __glLeoQuadsVertex4A, GL_TRUE, GL_FALSE, 0};
+const __glLeoPrimitive kQStrip = {4,       __glLeoSelectTriCache, __glLeoEndQStripPrim, __glLeoQStripVertex2A,
+                                  __glLeoQStripVertex3A, __glLeoQStripVertex4A, GL_TRUE, GL_FALSE, 0};
 
 // The two- and four-coordinate procedures of a state after a primitive's
 // first vertex, from its three-coordinate one.
@@ -131,9 +147,69 @@ const __glLeoPrimitive kTStrip = {4,
         laterVertex4(gc, v, c, prefix##3##state);                                             \
     }
 
+// The two- and four-coordinate procedures of a primitive's first state: a
+// w other than 1 hands the primitive to the core's `genericBegin`.
+#define LEO_FIRST_STATE(prefix, genericBegin)                                                 \
+    void prefix##2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)           \
+    {                                                                                         \
+        const GLfloat xyz[3] = {c[0], c[1], 0.0f};                                            \
+        prefix##3A(gc, v, xyz);                                                               \
+    }                                                                                         \
+    void prefix##4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)           \
+    {                                                                                         \
+        if (double(c[3]) == 1.0) {                                                            \
+            prefix##3A(gc, v, c);                                                             \
+            return;                                                                           \
+        }                                                                                     \
+        __glLeoFallBack(gc, v, c, genericBegin);                                              \
+    }
+
+// The three begin procedures of a primitive type.
+#define LEO_BEGINS(name, record)                                                              \
+    void __glLeoBegin##name##Either(__glRenderContext *gc, GLint depth)                      \
+    {                                                                                         \
+        __glLeoBeginPrimitive(gc, depth, &record);                                            \
+    }                                                                                         \
+    void __glLeoBegin##name(__glRenderContext *gc)                                           \
+    {                                                                                         \
+        __glLeoBeginPrimitive(gc, 0, &record);                                                \
+    }                                                                                         \
+    void __glLeoBeginDepth##name(__glRenderContext *gc)                                      \
+    {                                                                                         \
+        __glLeoBeginPrimitive(gc, 1, &record);                                                \
+    }
+
+// Appends whole cached vertices (header words as written) to the batch.
+void appendWords(const GLuint *from, const GLuint *end)
+{
+    const GLint words = GLint(end - from);
+    if (words <= 0) {
+        return;
+    }
+    std::memcpy(__glpLeoVertBuffer, from, size_t(words) * sizeof(GLuint));
+    __glLeopLastHdr = __glpLeoVertBuffer;
+    __glpLeoVertBuffer += words;
+    __glnCacheWords += words;
+    __glnCachePnts += 1;
+}
+
+// Flat shading: the last vertex's normal and colour words over the vertex
+// before it (the quad's colour is its fourth vertex's).
+void copyFlatWords()
+{
+    if (!__glnFlatFlag) {
+        return;
+    }
+    const GLint size = GLint(__glpLeoVertBuffer - __glLeopLastHdr);
+    const GLint n = __glnVertexKind == 3 ? 6 : __glnVertexKind ? 3 : 0;
+    std::memcpy(__glLeopLastHdr - size + (size - n), __glpLeoVertBuffer - n, size_t(n) * sizeof(GLuint));
+}
+
 } // namespace
 
 extern "C" {
+
+GLint __glnFanEdgeBits = 0;
 
 void __glLeoBeginPrimitive(__glRenderContext *gc, GLint depth, const __glLeoPrimitive *p)
 {
@@ -145,12 +221,17 @@ void __glLeoBeginPrimitive(__glRenderContext *gc, GLint depth, const __glLeoPrim
         // Every vertex a point.
         install(gc, __glLeoPointVertex2, __glLeoPointVertex3, __glLeoPointVertex4);
         cls = 1;
-        end = __glLeoEndPrim;
+        if (!p->ownEndAsPoints) {
+            end = __glLeoEndPrim;
+        }
     } else {
         install(gc, p->vertex2, p->vertex3, p->vertex4);
     }
     if (p->countsVertices) {
         __glnPrimVerts = 0;
+    }
+    if (p->fanEdgeBits) {
+        __glnFanEdgeBits = p->fanEdgeBits;
     }
     __glnPrimClass = cls;
     select(gc);
@@ -190,20 +271,7 @@ void __glLeoLinesVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLflo
     install(gc, __glLeoLinesVertex2A, __glLeoLinesVertex3A, __glLeoLinesVertex4A);
 }
 
-void __glLeoLinesVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
-{
-    const GLfloat xyz[3] = {c[0], c[1], 0.0f};
-    __glLeoLinesVertex3A(gc, v, xyz);
-}
-
-void __glLeoLinesVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
-{
-    if (double(c[3]) == 1.0) {
-        __glLeoLinesVertex3A(gc, v, c);
-        return;
-    }
-    __glLeoFallBack(gc, v, c, __glBeginLines);
-}
+LEO_FIRST_STATE(__glLeoLinesVertex, __glBeginLines)
 
 LEO_LATER_STATE(__glLeoLinesVertex, B)
 
@@ -247,20 +315,7 @@ void __glLeoTrianglesVertex3C(__glRenderContext *gc, __glVertexRecord *, const G
     install(gc, __glLeoTrianglesVertex2A, __glLeoTrianglesVertex3A, __glLeoTrianglesVertex4A);
 }
 
-void __glLeoTrianglesVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
-{
-    const GLfloat xyz[3] = {c[0], c[1], 0.0f};
-    __glLeoTrianglesVertex3A(gc, v, xyz);
-}
-
-void __glLeoTrianglesVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
-{
-    if (double(c[3]) == 1.0) {
-        __glLeoTrianglesVertex3A(gc, v, c);
-        return;
-    }
-    __glLeoFallBack(gc, v, c, __glBeginTriangles);
-}
+LEO_FIRST_STATE(__glLeoTrianglesVertex, __glBeginTriangles)
 
 LEO_LATER_STATE(__glLeoTrianglesVertex, B)
 LEO_LATER_STATE(__glLeoTrianglesVertex, C)
@@ -274,20 +329,7 @@ void __glLeoEndTrianglesPrim(__glRenderContext *gc)
     __glLeoEndPrim(gc);
 }
 
-void __glLeoBeginTrianglesEither(__glRenderContext *gc, GLint depth)
-{
-    __glLeoBeginPrimitive(gc, depth, &kTriangles);
-}
-
-void __glLeoBeginTriangles(__glRenderContext *gc)
-{
-    __glLeoBeginPrimitive(gc, 0, &kTriangles);
-}
-
-void __glLeoBeginDepthTriangles(__glRenderContext *gc)
-{
-    __glLeoBeginPrimitive(gc, 1, &kTriangles);
-}
+LEO_BEGINS(Triangles, kTriangles)
 
 // Triangle strips: the first two vertices, then C and D alternating, each
 // completing a triangle and flipping the facing bit.
@@ -331,20 +373,7 @@ void __glLeoTStripVertex3D(__glRenderContext *gc, __glVertexRecord *, const GLfl
     install(gc, __glLeoTStripVertex2C, __glLeoTStripVertex3C, __glLeoTStripVertex4C);
 }
 
-void __glLeoTStripVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
-{
-    const GLfloat xyz[3] = {c[0], c[1], 0.0f};
-    __glLeoTStripVertex3A(gc, v, xyz);
-}
-
-void __glLeoTStripVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
-{
-    if (double(c[3]) == 1.0) {
-        __glLeoTStripVertex3A(gc, v, c);
-        return;
-    }
-    __glLeoFallBack(gc, v, c, __glBeginTStrip);
-}
+LEO_FIRST_STATE(__glLeoTStripVertex, __glBeginTStrip)
 
 LEO_LATER_STATE(__glLeoTStripVertex, B)
 LEO_LATER_STATE(__glLeoTStripVertex, C)
@@ -358,20 +387,184 @@ void __glLeoEndTStripPrim(__glRenderContext *gc)
     __glLeoEndPrim(gc);
 }
 
-void __glLeoBeginTStripEither(__glRenderContext *gc, GLint depth)
+LEO_BEGINS(TStrip, kTStrip)
+
+// Fans and polygons: the first vertex (the centre) is kept for a split.
+void __glLeoTFanVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    __glLeoBeginPrimitive(gc, depth, &kTStrip);
+    if (__glnCachePnts >= __glnMaxCacheVert4 - 3) {
+        __glLeoFlushVertexCache(gc);
+    }
+    const GLuint h = triangleHeader(gc, 0, 0);
+    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    const GLint words = GLint(__glpLeoVertBuffer - __glLeopLastHdr);
+    std::memcpy(__glLeoCarryVerts1, __glLeopLastHdr, size_t(words) * sizeof(GLuint));
+    __glLeoCarryEnd1 = __glLeoCarryVerts1 + words;
+    __glnPrimVerts = 1;
+    install(gc, __glLeoTFanVertex2B, __glLeoTFanVertex3B, __glLeoTFanVertex4B);
 }
 
-void __glLeoBeginTStrip(__glRenderContext *gc)
+void __glLeoPolygonVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
 {
-    __glLeoBeginPrimitive(gc, 0, &kTStrip);
+    __glLeoTFanVertex3A(gc, v, c);
 }
 
-void __glLeoBeginDepthTStrip(__glRenderContext *gc)
+void __glLeoTFanVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    __glLeoBeginPrimitive(gc, 1, &kTStrip);
+    const GLuint h = triangleHeader(gc, 3, 0x60);
+    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    __glnPrimVerts = 2;
+    install(gc, __glLeoTFanVertex2C, __glLeoTFanVertex3C, __glLeoTFanVertex4C);
 }
+
+void __glLeoTFanVertex3C(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    if (__glnCachePnts >= __glnMaxCacheVert4) {
+        // Split: the centre (not for a hollow polygon) and the previous
+        // vertex again in the new batch.
+        const GLint words = GLint(__glpLeoVertBuffer - __glLeopLastHdr);
+        std::memcpy(__glLeoCarryVerts2, __glLeopLastHdr, size_t(words) * sizeof(GLuint));
+        __glLeoCarryEnd2 = __glLeoCarryVerts2 + words;
+        __glLeoFlushVertexCache(gc);
+        const bool centre = !(gc->procs.endProc == __glLeoEndPolygonPrim && gc->state.polygon.frontMode == GL_LINE);
+        if (centre) {
+            appendWords(__glLeoCarryVerts1, __glLeoCarryEnd1);
+        }
+        appendWords(__glLeoCarryVerts2, __glLeoCarryEnd2);
+        __glnPrimVerts = centre ? 2 : 1;
+    }
+    const GLuint h = triangleHeader(gc, 0xB, GLuint(__glnFanEdgeBits));
+    writeVertex(gc, c, false, &h);
+    __glnPrimVerts += 1;
+}
+
+LEO_FIRST_STATE(__glLeoTFanVertex, __glBeginTFan)
+LEO_FIRST_STATE(__glLeoPolygonVertex, __glBeginPolygon)
+LEO_LATER_STATE(__glLeoTFanVertex, B)
+LEO_LATER_STATE(__glLeoTFanVertex, C)
+
+void __glLeoEndPolygonPrim(__glRenderContext *gc)
+{
+    __glLeoEndFanPrim(gc);
+}
+
+LEO_BEGINS(TFan, kTFan)
+LEO_BEGINS(Polygon, kPolygon)
+
+// Independent quads: room for the whole quad at its first vertex.
+void __glLeoQuadsVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    if (__glnCachePnts >= __glnMaxCacheVert4 - 4) {
+        __glLeoFlushVertexCache(gc);
+    }
+    const GLuint h = triangleHeader(gc, 0, 0);
+    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    __glnPrimVerts = 1;
+    install(gc, __glLeoQuadsVertex2B, __glLeoQuadsVertex3B, __glLeoQuadsVertex4B);
+}
+
+void __glLeoQuadsVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    const GLuint h = triangleHeader(gc, 3, 0x60);
+    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    __glnPrimVerts = 2;
+    install(gc, __glLeoQuadsVertex2C, __glLeoQuadsVertex3C, __glLeoQuadsVertex4C);
+}
+
+void __glLeoQuadsVertex3C(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    const GLuint h = triangleHeader(gc, 3, 0x20);
+    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    __glnPrimVerts = 3;
+    install(gc, __glLeoQuadsVertex2D, __glLeoQuadsVertex3D, __glLeoQuadsVertex4D);
+}
+
+void __glLeoQuadsVertex3D(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    const GLuint h = triangleHeader(gc, 0xB, 0x60);
+    writeVertex(gc, c, false, &h);
+    copyFlatWords();
+    __glnPrimVerts = 4;
+    install(gc, __glLeoQuadsVertex2A, __glLeoQuadsVertex3A, __glLeoQuadsVertex4A);
+}
+
+LEO_FIRST_STATE(__glLeoQuadsVertex, __glBeginQuads)
+LEO_LATER_STATE(__glLeoQuadsVertex, B)
+LEO_LATER_STATE(__glLeoQuadsVertex, C)
+LEO_LATER_STATE(__glLeoQuadsVertex, D)
+
+void __glLeoEndQuadsPrim(__glRenderContext *gc)
+{
+    if (__glnPrimVerts > 0 && __glnPrimVerts < 4) {
+        dropVertices(__glnPrimVerts);
+    }
+    outlineMark(gc);
+    __glLeoEndPrim(gc);
+}
+
+LEO_BEGINS(Quads, kQuads)
+
+// Quad strips: a batch of their own, the two last vertices carried at a
+// split, the facing bit flipped from the third vertex on.
+void __glLeoQStripVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    __glLeoFlushCache();
+    const GLuint h = triangleHeader(gc, 0, 0);
+    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    __glnPrimVerts = 1;
+    install(gc, __glLeoQStripVertex2B, __glLeoQStripVertex3B, __glLeoQStripVertex4B);
+}
+
+void __glLeoQStripVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    const GLuint h = triangleHeader(gc, 3, 0);
+    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    __glnPrimVerts = 2;
+    install(gc, __glLeoQStripVertex2C, __glLeoQStripVertex3C, __glLeoQStripVertex4C);
+}
+
+void __glLeoQStripVertex3C(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    if (__glnCachePnts >= __glnMaxCacheVert4) {
+        __glLeoCarryVertices(gc, 2);
+        __glnPrimVerts = 2;
+    }
+    const GLuint h = triangleHeader(gc, 7, 0x40);
+    writeVertex(gc, c, false, &h);
+    __glnPrimVerts += 1;
+    __glnFrontFaceBit ^= 0x10;
+    install(gc, __glLeoQStripVertex2D, __glLeoQStripVertex3D, __glLeoQStripVertex4D);
+}
+
+void __glLeoQStripVertex3D(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    if (__glnCachePnts >= __glnMaxCacheVert4) {
+        std::fputs("__glLeo:  quad strip problem, please report to KRV hotline\n", stderr);
+        return;
+    }
+    const GLuint h = triangleHeader(gc, 7, 0x60);
+    writeVertex(gc, c, false, &h);
+    copyFlatWords();
+    __glnPrimVerts += 1;
+    __glnFrontFaceBit ^= 0x10;
+    install(gc, __glLeoQStripVertex2C, __glLeoQStripVertex3C, __glLeoQStripVertex4C);
+}
+
+LEO_FIRST_STATE(__glLeoQStripVertex, __glBeginQStrip)
+LEO_LATER_STATE(__glLeoQStripVertex, B)
+LEO_LATER_STATE(__glLeoQStripVertex, C)
+LEO_LATER_STATE(__glLeoQStripVertex, D)
+
+void __glLeoEndQStripPrim(__glRenderContext *gc)
+{
+    if (__glnPrimVerts > 0 && __glnPrimVerts < 4) {
+        dropVertices(__glnPrimVerts);
+    }
+    __glLeoFlushCache();
+    __glLeoEndPrim(gc);
+}
+
+LEO_BEGINS(QStrip, kQStrip)
 
 GLuint __glLeoCarryVerts1[39];
 GLuint *__glLeoCarryEnd1 = __glLeoCarryVerts1;
@@ -392,19 +585,6 @@ void __glLeoCarryVertices(__glRenderContext *gc, GLint n)
     __glnCacheWords += words;
 }
 
-void __glLeoBeginLinesEither(__glRenderContext *gc, GLint depth)
-{
-    __glLeoBeginPrimitive(gc, depth, &kLines);
-}
-
-void __glLeoBeginLines(__glRenderContext *gc)
-{
-    __glLeoBeginPrimitive(gc, 0, &kLines);
-}
-
-void __glLeoBeginDepthLines(__glRenderContext *gc)
-{
-    __glLeoBeginPrimitive(gc, 1, &kLines);
-}
+LEO_BEGINS(Lines, kLines)
 
 } // extern "C"
