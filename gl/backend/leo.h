@@ -473,6 +473,28 @@ void __glLeoBeginDepthQStrip(__glRenderContext *gc);
 void __glLeoEndPolygonPrim(__glRenderContext *gc);
 void __glLeoEndQuadsPrim(__glRenderContext *gc);
 void __glLeoEndQStripPrim(__glRenderContext *gc);
+void __glLeoLStripVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLStripVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLStripVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLStripVertex2B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLStripVertex3B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLStripVertex4B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLLoopVertex2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLLoopVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLLoopVertex4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLLoopVertex2B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLLoopVertex3B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLLoopVertex4B(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLLoopVertex2C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLLoopVertex3C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoLLoopVertex4C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c);
+void __glLeoBeginLStripEither(__glRenderContext *gc, GLint depth);
+void __glLeoBeginLStrip(__glRenderContext *gc);
+void __glLeoBeginDepthLStrip(__glRenderContext *gc);
+void __glLeoBeginLLoopEither(__glRenderContext *gc, GLint depth);
+void __glLeoBeginLLoop(__glRenderContext *gc);
+void __glLeoBeginDepthLLoop(__glRenderContext *gc);
+void __glLeoEndLLoopPrim(__glRenderContext *gc);
 // The carry areas (three vertices of the largest size each) and the carry
 // of a primitive's last n vertices into the next batch.
 extern GLuint __glLeoCarryVerts1[39];

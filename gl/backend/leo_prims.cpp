@@ -125,6 +125,10 @@ const __glLeoPrimitive kTStrip = {4,
                                   GL_FALSE,
                                   0};
 
+const __glLeoPrimitive kLStrip = {3,       __glLeoSelectPolylineCache, __glLeoEndPrim, __glLeoLStripVertex2A,
+                                  __glLeoLStripVertex3A, __glLeoLStripVertex4A, GL_FALSE, GL_FALSE, 0};
+const __glLeoPrimitive kLLoop = {3,       __glLeoSelectPolylineCache, __glLeoEndLLoopPrim, __glLeoLLoopVertex2A,
+                                 __glLeoLLoopVertex3A, __glLeoLLoopVertex4A, GL_FALSE, GL_FALSE, 0};
 const __glLeoPrimitive kTFan = {4,       __glLeoSelectTriCache, __glLeoEndFanPrim, __glLeoTFanVertex2A,
                                 __glLeoTFanVertex3A, __glLeoTFanVertex4A, GL_TRUE, GL_TRUE, 0x60};
 const __glLeoPrimitive kPolygon = {4,       __glLeoSelectTriCache, __glLeoEndPolygonPrim, __glLeoPolygonVertex2A,
@@ -388,6 +392,78 @@ void __glLeoEndTStripPrim(__glRenderContext *gc)
 }
 
 LEO_BEGINS(TStrip, kTStrip)
+
+// Line strips and loops: a batch of their own; at a full cache the
+// previous vertex starts the next batch, so no segment is lost or drawn
+// twice.
+static void carryPrevious(__glRenderContext *gc)
+{
+    if (__glnCachePnts >= __glnMaxCacheVert4) {
+        const GLint words = GLint(__glpLeoVertBuffer - __glLeopLastHdr);
+        std::memcpy(__glLeoCarryVerts2, __glLeopLastHdr, size_t(words) * sizeof(GLuint));
+        __glLeoCarryEnd2 = __glLeoCarryVerts2 + words;
+        __glLeoFlushVertexCache(gc);
+        appendWords(__glLeoCarryVerts2, __glLeoCarryEnd2);
+    }
+}
+
+void __glLeoLStripVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    if (__glnCachePnts > 0) {
+        __glLeoFlushVertexCache(gc);
+    }
+    writeVertex(gc, c, __glnFlatFlag != 0);
+    install(gc, __glLeoLStripVertex2B, __glLeoLStripVertex3B, __glLeoLStripVertex4B);
+}
+
+void __glLeoLStripVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    carryPrevious(gc);
+    writeVertex(gc, c, false);
+}
+
+void __glLeoLLoopVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    if (__glnCachePnts > 0) {
+        __glLeoFlushVertexCache(gc);
+    }
+    writeVertex(gc, c, false);
+    const GLint words = GLint(__glpLeoVertBuffer - __glLeopLastHdr);
+    std::memcpy(__glLeoCarryVerts1, __glLeopLastHdr, size_t(words) * sizeof(GLuint));
+    __glLeoCarryEnd1 = __glLeoCarryVerts1 + words;
+    install(gc, __glLeoLLoopVertex2B, __glLeoLLoopVertex3B, __glLeoLLoopVertex4B);
+}
+
+void __glLeoLLoopVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
+{
+    writeVertex(gc, c, false);
+    install(gc, __glLeoLLoopVertex2C, __glLeoLLoopVertex3C, __glLeoLLoopVertex4C);
+}
+
+void __glLeoLLoopVertex3C(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
+{
+    __glLeoLStripVertex3B(gc, v, c);
+}
+
+LEO_FIRST_STATE(__glLeoLStripVertex, __glBeginLStrip)
+LEO_FIRST_STATE(__glLeoLLoopVertex, __glBeginLLoop)
+LEO_LATER_STATE(__glLeoLStripVertex, B)
+LEO_LATER_STATE(__glLeoLLoopVertex, B)
+LEO_LATER_STATE(__glLeoLLoopVertex, C)
+
+// A loop of two or more vertices is closed by its first vertex again, with
+// the first vertex's own normal and colour.
+void __glLeoEndLLoopPrim(__glRenderContext *gc)
+{
+    if (gc->procs.setClipCodes3 == __glLeoLLoopVertex3C) {
+        carryPrevious(gc);
+        appendWords(__glLeoCarryVerts1, __glLeoCarryEnd1);
+    }
+    __glLeoEndPrim(gc);
+}
+
+LEO_BEGINS(LStrip, kLStrip)
+LEO_BEGINS(LLoop, kLLoop)
 
 // Fans and polygons: the first vertex (the centre) is kept for a split.
 void __glLeoTFanVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)

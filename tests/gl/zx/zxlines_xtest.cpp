@@ -125,3 +125,66 @@ TEST(ZXLines, FourCoordinateVerticesAfterTheFirst)
     l.gc().procs.endProc(&l.gc());
     EXPECT_EQ(__glnCachePnts, 4);
 }
+
+TEST(ZXLines, StripsTakeABatchOfTheirOwnAndCarryTheirPreviousVertex)
+{
+    ASSERT_NE(model().board, nullptr);
+    LineContext l;
+    __glLeoBeginLStrip(&l.gc());
+    EXPECT_EQ(__glnCacheType, 9);  // VCACHE_RGB_POLYLINE
+    l.vertex(1, 1);
+    l.vertex(2, 2);
+    l.gc().procs.endProc(&l.gc());
+    const GLint first = __glLeoDmaBuf;
+    __glLeoBeginLStrip(&l.gc());
+    l.vertex(3, 3);
+    EXPECT_NE(__glLeoDmaBuf, first);  // the first strip went alone
+    EXPECT_EQ(__glnCachePnts, 1);
+    for (int i = 2; i <= 132; i++) {
+        l.vertex(GLfloat(i), 0);
+    }
+    const GLint full = __glLeoDmaBuf;
+    l.vertex(133, 0);
+    EXPECT_NE(__glLeoDmaBuf, full);
+    EXPECT_EQ(__glnCachePnts, 2);
+    EXPECT_EQ(l.word(0, 0), 132.0f);
+    EXPECT_EQ(l.word(1, 0), 133.0f);
+    l.gc().procs.endProc(&l.gc());
+}
+
+TEST(ZXLines, LoopsCloseWithTheFirstVertexAndItsOwnColour)
+{
+    ASSERT_NE(model().board, nullptr);
+    const __glColor red{255.0f, 0.0f, 0.0f, 255.0f}, blue{0.0f, 0.0f, 255.0f, 255.0f};
+    for (const int n : {3, 2, 1}) {
+        LineContext l;
+        l.gc().state.light.shadeModel = GL_FLAT;
+        __glLeoBeginLLoop(&l.gc());
+        for (int i = 0; i < n; i++) {
+            l.gc().state.current.currentColor = i == 0 ? red : blue;
+            l.vertex(GLfloat(i + 1), 0);
+        }
+        l.gc().procs.endProc(&l.gc());
+        ASSERT_EQ(__glnCachePnts, n == 1 ? 1 : n + 1) << n;
+        // Real colours in every shade model.
+        EXPECT_EQ(l.word(0, 3), 1.0f);
+        if (n > 1) {
+            EXPECT_EQ(l.word(n - 1, 5), 1.0f);
+            EXPECT_EQ(l.word(n, 0), 1.0f);  // the first vertex's position
+            EXPECT_EQ(l.word(n, 3), 1.0f);  // and its own colour
+            EXPECT_EQ(l.word(n, 5), 0.0f);
+        }
+    }
+    // A loop whose last vertex fills the cache closes in the next batch.
+    LineContext l;
+    __glLeoBeginLLoop(&l.gc());
+    for (int i = 1; i <= 132; i++) {
+        l.vertex(GLfloat(i), 0);
+    }
+    const GLint buffer = __glLeoDmaBuf;
+    l.gc().procs.endProc(&l.gc());
+    EXPECT_NE(__glLeoDmaBuf, buffer);
+    EXPECT_EQ(__glnCachePnts, 2);
+    EXPECT_EQ(l.word(0, 0), 132.0f);
+    EXPECT_EQ(l.word(1, 0), 1.0f);
+}
