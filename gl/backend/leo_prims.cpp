@@ -66,6 +66,27 @@ void dropVertices(GLint n)
     __glLeopLastHdr = __glpLeoVertBuffer - size;
 }
 
+// A state: its three vertex procedures.
+struct State {
+    __glClipCodesProc v2, v3, v4;
+};
+#define LEO_STATE(prefix, state) State{prefix##2##state, prefix##3##state, prefix##4##state}
+
+// One vertex of a triangle type: the header (vertex code, outline bits
+// when hollow), the words (zero attributes when `zeroed` under flat
+// shading), `verts` as the primitive's vertex count (-1: one more), the
+// next state installed.
+void triangleVertex(__glRenderContext *gc, const GLfloat *c, GLuint code, GLuint outline, bool zeroedWhenFlat,
+                    GLint verts, const State &next)
+{
+    const GLuint h = triangleHeader(gc, code, outline);
+    writeVertex(gc, c, zeroedWhenFlat && __glnFlatFlag != 0, &h);
+    __glnPrimVerts = verts < 0 ? __glnPrimVerts + 1 : verts;
+    gc->procs.setClipCodes2 = next.v2;
+    gc->procs.setClipCodes3 = next.v3;
+    gc->procs.setClipCodes4 = next.v4;
+}
+
 // In front polygon mode GL_LINE the primitive's last header gets the
 // outline end bit.
 void outlineMark(const __glRenderContext *gc)
@@ -297,26 +318,17 @@ void __glLeoTrianglesVertex3A(__glRenderContext *gc, __glVertexRecord *, const G
     if (__glnCachePnts >= __glnMaxCacheVert3 - 3) {
         __glLeoFlushVertexCache(gc);
     }
-    const GLuint h = triangleHeader(gc, 0, 0);
-    writeVertex(gc, c, __glnFlatFlag != 0, &h);
-    __glnPrimVerts = 1;
-    install(gc, __glLeoTrianglesVertex2B, __glLeoTrianglesVertex3B, __glLeoTrianglesVertex4B);
+    triangleVertex(gc, c, 0, 0, true, 1, LEO_STATE(__glLeoTrianglesVertex, B));
 }
 
 void __glLeoTrianglesVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    const GLuint h = triangleHeader(gc, 3, 0x60);
-    writeVertex(gc, c, __glnFlatFlag != 0, &h);
-    __glnPrimVerts = 2;
-    install(gc, __glLeoTrianglesVertex2C, __glLeoTrianglesVertex3C, __glLeoTrianglesVertex4C);
+    triangleVertex(gc, c, 3, 0x60, true, 2, LEO_STATE(__glLeoTrianglesVertex, C));
 }
 
 void __glLeoTrianglesVertex3C(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    const GLuint h = triangleHeader(gc, 3, 0x60);
-    writeVertex(gc, c, false, &h);
-    __glnPrimVerts = 3;
-    install(gc, __glLeoTrianglesVertex2A, __glLeoTrianglesVertex3A, __glLeoTrianglesVertex4A);
+    triangleVertex(gc, c, 3, 0x60, false, 3, LEO_STATE(__glLeoTrianglesVertex, A));
 }
 
 LEO_FIRST_STATE(__glLeoTrianglesVertex, __glBeginTriangles)
@@ -339,42 +351,34 @@ LEO_BEGINS(Triangles, kTriangles)
 // completing a triangle and flipping the facing bit.
 void __glLeoTStripVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    const GLuint h = triangleHeader(gc, 0, 0);
-    writeVertex(gc, c, __glnFlatFlag != 0, &h);
-    __glnPrimVerts = 1;
-    install(gc, __glLeoTStripVertex2B, __glLeoTStripVertex3B, __glLeoTStripVertex4B);
+    triangleVertex(gc, c, 0, 0, true, 1, LEO_STATE(__glLeoTStripVertex, B));
 }
 
 void __glLeoTStripVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    const GLuint h = triangleHeader(gc, 3, 0);
-    writeVertex(gc, c, __glnFlatFlag != 0, &h);
-    __glnPrimVerts = 2;
-    install(gc, __glLeoTStripVertex2C, __glLeoTStripVertex3C, __glLeoTStripVertex4C);
+    triangleVertex(gc, c, 3, 0, true, 2, LEO_STATE(__glLeoTStripVertex, C));
 }
 
-static void stripLater(__glRenderContext *gc, const GLfloat *c)
+// A later strip vertex (triangle and quad strips): the two last vertices
+// carried at a full cache, the vertex, the facing bit flipped.
+static void stripLater(__glRenderContext *gc, const GLfloat *c, GLuint outline, const State &next)
 {
     if (__glnCachePnts >= __glnMaxCacheVert4) {
         __glLeoCarryVertices(gc, 2);
         __glnPrimVerts = 2;
     }
-    const GLuint h = triangleHeader(gc, 7, 0x60);
-    writeVertex(gc, c, false, &h);
-    __glnPrimVerts += 1;
+    triangleVertex(gc, c, 7, outline, false, -1, next);
     __glnFrontFaceBit ^= 0x10;
 }
 
 void __glLeoTStripVertex3C(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    stripLater(gc, c);
-    install(gc, __glLeoTStripVertex2D, __glLeoTStripVertex3D, __glLeoTStripVertex4D);
+    stripLater(gc, c, 0x60, LEO_STATE(__glLeoTStripVertex, D));
 }
 
 void __glLeoTStripVertex3D(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    stripLater(gc, c);
-    install(gc, __glLeoTStripVertex2C, __glLeoTStripVertex3C, __glLeoTStripVertex4C);
+    stripLater(gc, c, 0x60, LEO_STATE(__glLeoTStripVertex, C));
 }
 
 LEO_FIRST_STATE(__glLeoTStripVertex, __glBeginTStrip)
@@ -471,13 +475,10 @@ void __glLeoTFanVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLfloa
     if (__glnCachePnts >= __glnMaxCacheVert4 - 3) {
         __glLeoFlushVertexCache(gc);
     }
-    const GLuint h = triangleHeader(gc, 0, 0);
-    writeVertex(gc, c, __glnFlatFlag != 0, &h);
+    triangleVertex(gc, c, 0, 0, true, 1, LEO_STATE(__glLeoTFanVertex, B));
     const GLint words = GLint(__glpLeoVertBuffer - __glLeopLastHdr);
     std::memcpy(__glLeoCarryVerts1, __glLeopLastHdr, size_t(words) * sizeof(GLuint));
     __glLeoCarryEnd1 = __glLeoCarryVerts1 + words;
-    __glnPrimVerts = 1;
-    install(gc, __glLeoTFanVertex2B, __glLeoTFanVertex3B, __glLeoTFanVertex4B);
 }
 
 void __glLeoPolygonVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
@@ -487,10 +488,7 @@ void __glLeoPolygonVertex3A(__glRenderContext *gc, __glVertexRecord *v, const GL
 
 void __glLeoTFanVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    const GLuint h = triangleHeader(gc, 3, 0x60);
-    writeVertex(gc, c, __glnFlatFlag != 0, &h);
-    __glnPrimVerts = 2;
-    install(gc, __glLeoTFanVertex2C, __glLeoTFanVertex3C, __glLeoTFanVertex4C);
+    triangleVertex(gc, c, 3, 0x60, true, 2, LEO_STATE(__glLeoTFanVertex, C));
 }
 
 void __glLeoTFanVertex3C(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
@@ -509,9 +507,7 @@ void __glLeoTFanVertex3C(__glRenderContext *gc, __glVertexRecord *, const GLfloa
         appendWords(__glLeoCarryVerts2, __glLeoCarryEnd2);
         __glnPrimVerts = centre ? 2 : 1;
     }
-    const GLuint h = triangleHeader(gc, 0xB, GLuint(__glnFanEdgeBits));
-    writeVertex(gc, c, false, &h);
-    __glnPrimVerts += 1;
+    triangleVertex(gc, c, 0xB, GLuint(__glnFanEdgeBits), false, -1, LEO_STATE(__glLeoTFanVertex, C));
 }
 
 LEO_FIRST_STATE(__glLeoTFanVertex, __glBeginTFan)
@@ -533,35 +529,23 @@ void __glLeoQuadsVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLflo
     if (__glnCachePnts >= __glnMaxCacheVert4 - 4) {
         __glLeoFlushVertexCache(gc);
     }
-    const GLuint h = triangleHeader(gc, 0, 0);
-    writeVertex(gc, c, __glnFlatFlag != 0, &h);
-    __glnPrimVerts = 1;
-    install(gc, __glLeoQuadsVertex2B, __glLeoQuadsVertex3B, __glLeoQuadsVertex4B);
+    triangleVertex(gc, c, 0, 0, true, 1, LEO_STATE(__glLeoQuadsVertex, B));
 }
 
 void __glLeoQuadsVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    const GLuint h = triangleHeader(gc, 3, 0x60);
-    writeVertex(gc, c, __glnFlatFlag != 0, &h);
-    __glnPrimVerts = 2;
-    install(gc, __glLeoQuadsVertex2C, __glLeoQuadsVertex3C, __glLeoQuadsVertex4C);
+    triangleVertex(gc, c, 3, 0x60, true, 2, LEO_STATE(__glLeoQuadsVertex, C));
 }
 
 void __glLeoQuadsVertex3C(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    const GLuint h = triangleHeader(gc, 3, 0x20);
-    writeVertex(gc, c, __glnFlatFlag != 0, &h);
-    __glnPrimVerts = 3;
-    install(gc, __glLeoQuadsVertex2D, __glLeoQuadsVertex3D, __glLeoQuadsVertex4D);
+    triangleVertex(gc, c, 3, 0x20, true, 3, LEO_STATE(__glLeoQuadsVertex, D));
 }
 
 void __glLeoQuadsVertex3D(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    const GLuint h = triangleHeader(gc, 0xB, 0x60);
-    writeVertex(gc, c, false, &h);
+    triangleVertex(gc, c, 0xB, 0x60, false, 4, LEO_STATE(__glLeoQuadsVertex, A));
     copyFlatWords();
-    __glnPrimVerts = 4;
-    install(gc, __glLeoQuadsVertex2A, __glLeoQuadsVertex3A, __glLeoQuadsVertex4A);
 }
 
 LEO_FIRST_STATE(__glLeoQuadsVertex, __glBeginQuads)
@@ -585,31 +569,17 @@ LEO_BEGINS(Quads, kQuads)
 void __glLeoQStripVertex3A(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
     __glLeoFlushCache();
-    const GLuint h = triangleHeader(gc, 0, 0);
-    writeVertex(gc, c, __glnFlatFlag != 0, &h);
-    __glnPrimVerts = 1;
-    install(gc, __glLeoQStripVertex2B, __glLeoQStripVertex3B, __glLeoQStripVertex4B);
+    triangleVertex(gc, c, 0, 0, true, 1, LEO_STATE(__glLeoQStripVertex, B));
 }
 
 void __glLeoQStripVertex3B(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    const GLuint h = triangleHeader(gc, 3, 0);
-    writeVertex(gc, c, __glnFlatFlag != 0, &h);
-    __glnPrimVerts = 2;
-    install(gc, __glLeoQStripVertex2C, __glLeoQStripVertex3C, __glLeoQStripVertex4C);
+    triangleVertex(gc, c, 3, 0, true, 2, LEO_STATE(__glLeoQStripVertex, C));
 }
 
 void __glLeoQStripVertex3C(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
 {
-    if (__glnCachePnts >= __glnMaxCacheVert4) {
-        __glLeoCarryVertices(gc, 2);
-        __glnPrimVerts = 2;
-    }
-    const GLuint h = triangleHeader(gc, 7, 0x40);
-    writeVertex(gc, c, false, &h);
-    __glnPrimVerts += 1;
-    __glnFrontFaceBit ^= 0x10;
-    install(gc, __glLeoQStripVertex2D, __glLeoQStripVertex3D, __glLeoQStripVertex4D);
+    stripLater(gc, c, 0x40, LEO_STATE(__glLeoQStripVertex, D));
 }
 
 void __glLeoQStripVertex3D(__glRenderContext *gc, __glVertexRecord *, const GLfloat *c)
@@ -618,12 +588,9 @@ void __glLeoQStripVertex3D(__glRenderContext *gc, __glVertexRecord *, const GLfl
         std::fputs("__glLeo:  quad strip problem, please report to KRV hotline\n", stderr);
         return;
     }
-    const GLuint h = triangleHeader(gc, 7, 0x60);
-    writeVertex(gc, c, false, &h);
+    triangleVertex(gc, c, 7, 0x60, false, -1, LEO_STATE(__glLeoQStripVertex, C));
     copyFlatWords();
-    __glnPrimVerts += 1;
     __glnFrontFaceBit ^= 0x10;
-    install(gc, __glLeoQStripVertex2C, __glLeoQStripVertex3C, __glLeoQStripVertex4C);
 }
 
 LEO_FIRST_STATE(__glLeoQStripVertex, __glBeginQStrip)
