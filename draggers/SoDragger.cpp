@@ -21,6 +21,7 @@
 #include "SoSFVec3f.h"
 #include "SoScale1Dragger.h"
 #include "SoScaleUniformDragger.h"
+#include "SoTrackballDragger.h"
 #include "SoTranslate1Dragger.h"
 
 SO_KIT_SOURCE(SoDragger);
@@ -43,7 +44,7 @@ const ConcreteDragger concreteDraggers[] = {
     {"Translate2Dragger"},   {"RotateSphericalDragger"}, {"RotateCylindricalDragger"},
     {"RotateDiscDragger"},   {"DragPointDragger"},     {"JackDragger"},
     {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger"},
-    {"TabBoxDragger"},       {"TrackballDragger"},     {"PointLightDragger"},
+    {"TabBoxDragger"},       {"TrackballDragger", SoTrackballDragger::initClass},     {"PointLightDragger"},
     {"TransformBoxDragger"}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
 };
 }  // namespace

@@ -73,6 +73,10 @@ class SoDragger : public SoInteractionKit {
   const SbMatrix &getStartMotionMatrix() const { return startMotionMatrix; }
   SoDragger *getActiveChildDragger() const { return activeChildDragger; }
   SoHandleEventAction *getHandleEventAction() const { return handleEventAction; }
+  // The path of the press that began the drag (NULL when none) and the
+  // part whose surrogate path it picked (empty when none).
+  const SoPath *getPickPath() const { return pickPath; }
+  const SbName &getSurrogatePartPickedName() const { return pickedSurrogateName; }
 
   // The current event, or NULL.
   const SoEvent *getEvent() const;
