@@ -7,6 +7,7 @@
 #include "SoFieldSensor.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoGetMatrixAction.h"
+#include "SoHandleBoxDragger.h"
 #include "SoHandleEventAction.h"
 #include "SoLocation2Event.h"
 #include "SoMatrixTransform.h"
@@ -43,7 +44,7 @@ const ConcreteDragger concreteDraggers[] = {
     {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
     {"Translate2Dragger"},   {"RotateSphericalDragger"}, {"RotateCylindricalDragger"},
     {"RotateDiscDragger"},   {"DragPointDragger"},     {"JackDragger"},
-    {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger"},
+    {"HandleBoxDragger", SoHandleBoxDragger::initClass}, {"CenterballDragger"},    {"TabPlaneDragger"},
     {"TabBoxDragger"},       {"TrackballDragger", SoTrackballDragger::initClass},     {"PointLightDragger"},
     {"TransformBoxDragger"}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
 };
