@@ -12,7 +12,10 @@
 #include "SoDrawStyle.h"
 #include "SoHandleBoxDragger.h"
 #include "SoKeyboardEvent.h"
+#include "SoCube.h"
 #include "SoOrthographicCamera.h"
+#include "SoPath.h"
+#include "SoSeparator.h"
 #include "SoSFNode.h"
 #include "SoSwitch.h"
 #include "SoTranslation.h"
@@ -238,6 +241,39 @@ TEST_F(HandleBoxTest, MissingDrawStyleAndArrowTranslationAreMadeAgain) {
   ASSERT_NE(at, nullptr);
   EXPECT_EQ(at->translation.getValue(), SbVec3f(0, 0, 1));
   button1(SoButtonEvent::UP, 90, 90);
+}
+
+TEST_F(HandleBoxTest, ASurrogatePickStartsTheMotionOfItsPart) {
+  // A small cube at (1.8, 1.8, 0), at pixel (152, 152), stands in for a part.
+  SoSeparator *stand = new SoSeparator;
+  SoTranslation *place = new SoTranslation;
+  place->translation.setValue(1.8f, 1.8f, 0);
+  SoCube *cube = new SoCube;
+  cube->width = cube->height = cube->depth = 0.2f;
+  stand->addChild(place);
+  stand->addChild(cube);
+  root->addChild(stand);
+  SoPath *path = new SoPath(root);
+  path->ref();
+  path->append(stand);
+  path->append(cube);
+  struct Case {
+    const char *part;
+    SoHandleBoxDragger::MotionState state;
+  } cases[] = {{"extruder2", SoHandleBoxDragger::SCALE_NEG_Y},
+               {"uniform7", SoHandleBoxDragger::UNIFORM_NNP},
+               {"arrow1", SoHandleBoxDragger::IDLE}};
+  for (const Case &c : cases) {
+    ASSERT_TRUE(dragger->setPartAsPath(c.part, path)) << c.part;
+    EXPECT_TRUE(press(152, 152)) << c.part;
+    EXPECT_EQ(dragger->getMotionState(), c.state) << c.part;
+    const SbMatrix before = dragger->getMotionMatrix();
+    move(140, 140);
+    EXPECT_EQ(dragger->getMotionMatrix() == before, c.state == SoHandleBoxDragger::IDLE) << c.part;
+    button1(SoButtonEvent::UP, 140, 140);
+    ASSERT_TRUE(dragger->setPartAsDefault(c.part, static_cast<SoNode *>(nullptr), FALSE));
+  }
+  path->unref();
 }
 
 TEST_F(HandleBoxTest, WritingLeavesOutTheMadeAndResourceParts) {
