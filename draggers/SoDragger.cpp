@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "SbProjector.h"
+#include "SoCenterballDragger.h"
 #include "SoChildList.h"
 #include "SoDragPointDragger.h"
 #include "SoEvent.h"
@@ -52,7 +53,7 @@ const ConcreteDragger concreteDraggers[] = {
     {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
     {"Translate2Dragger", SoTranslate2Dragger::initClass},   {"RotateSphericalDragger", SoRotateSphericalDragger::initClass}, {"RotateCylindricalDragger", SoRotateCylindricalDragger::initClass},
     {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger", SoDragPointDragger::initClass},     {"JackDragger"},
-    {"HandleBoxDragger", SoHandleBoxDragger::initClass}, {"CenterballDragger"},    {"TabPlaneDragger"},
+    {"HandleBoxDragger", SoHandleBoxDragger::initClass}, {"CenterballDragger", SoCenterballDragger::initClass},{"TabPlaneDragger"},
     {"TabBoxDragger"},       {"TrackballDragger", SoTrackballDragger::initClass},     {"PointLightDragger"},
     {"TransformBoxDragger"}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
 };

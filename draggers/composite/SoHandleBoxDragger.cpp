@@ -329,8 +329,6 @@ const int directionOfFace[7] = {-1, 1, 4, 3, 0, 2, 5};
 // The arrows along each axis: X, Y, Z.
 const int arrowsOfAxis[3][2] = {{4, 3}, {1, 2}, {5, 6}};
 
-SbBool isFinite(const SbVec3f &v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
-
 SbVec3f mapPoint(const SbMatrix &m, const SbVec3f &p) {
   SbVec3f r;
   m.multVecMatrix(p, r);

@@ -190,12 +190,10 @@ const char SoTrackballDragger::geomBuffer[] =
 namespace {
 const int numSamples = 5;
 
-SbBool isFinite(const SbRotation &r) {
+SbBool isFiniteRotation(const SbRotation &r) {
   const float *q = r.getValue();
   return std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]) && std::isfinite(q[3]);
 }
-
-SbBool isFinite(const SbVec3f &v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 SbBool nearPrincipalAxis(const SbVec3f &v) {
   return std::fabs(v[0]) > 0.99f || std::fabs(v[1]) > 0.99f || std::fabs(v[2]) > 0.99f;
@@ -547,7 +545,7 @@ SbBool SoTrackballDragger::rotateDrag() {
   }
   // No defined point (a parallel ray, a ball of radius 0): this step
   // leaves everything as it is.
-  if (!defined || !isFinite(p) || !isFinite(increment)) return TRUE;
+  if (!defined || !isFinite(p) || !isFiniteRotation(increment)) return TRUE;
 
   const SbMatrix motion = appendRotation(lastMotionMatrix, increment, SbVec3f(0, 0, 0), &partToLocal);
   lastWorldHit = mapPoint(ballToWorld, p);
