@@ -12,6 +12,7 @@
 #include "SoGetMatrixAction.h"
 #include "SoHandleBoxDragger.h"
 #include "SoHandleEventAction.h"
+#include "SoKeyboardEvent.h"
 #include "SoLocation2Event.h"
 #include "SoMatrixTransform.h"
 #include "SoMouseButtonEvent.h"
@@ -856,13 +857,20 @@ void SoDragger::setDefaultOnNonWritingFields() {
 }
 
 SbBool SoDragger::setUpFieldConnections(SbBool onOff, SbBool doItAlways, SoFieldSensor *sensor, SoField *field) {
+  return setUpFieldConnections(onOff, doItAlways, {{sensor, field}});
+}
+
+SbBool SoDragger::setUpFieldConnections(SbBool onOff, SbBool doItAlways,
+                                        std::initializer_list<std::pair<SoFieldSensor *, SoField *>> sensors) {
   if (!doItAlways && connectionsSetUp == onOff) return onOff;
   if (onOff) {
     SoDragger::setUpConnections(onOff, doItAlways);
     takeFieldsIntoMotionMatrix();
-    if (sensor->getAttachedField() != field) sensor->attach(field);
+    for (const auto &s : sensors)
+      if (s.first->getAttachedField() != s.second) s.first->attach(s.second);
   } else {
-    if (sensor->getAttachedField() != nullptr) sensor->detach();
+    for (const auto &s : sensors)
+      if (s.first->getAttachedField() != nullptr) s.first->detach();
     SoDragger::setUpConnections(onOff, doItAlways);
   }
   connectionsSetUp = onOff;
@@ -912,4 +920,14 @@ void SoDragger::setFieldQuietly(SoFieldSensor *sensor, SoSFRotation &field, cons
 void SoDragger::copyCameraInfo(const SoDragger *from, SoDragger *to) {
   to->viewVolume = from->viewVolume;
   to->viewportRegion = from->viewportRegion;
+}
+
+SbBool SoDragger::getGrabbedKeyChange(uint32_t &key) const {
+  if (handleEventAction == nullptr || handleEventAction->getGrabber() != this) return FALSE;
+  const SoEvent *event = getEvent();
+  if (!SoKeyboardEvent::isKeyPressEvent(event, SoKeyboardEvent::ANY) &&
+      !SoKeyboardEvent::isKeyReleaseEvent(event, SoKeyboardEvent::ANY))
+    return FALSE;
+  key = static_cast<const SoKeyboardEvent *>(event)->getKey();
+  return TRUE;
 }

@@ -160,8 +160,29 @@ const char SoCenterballDragger::geomBuffer[] =
     "}\n";
 
 namespace {
-const char *const rotatorParts[] = {"XRotator", "YRotator", "ZRotator"};
-const char *const centerChangerParts[] = {"XCenterChanger", "YCenterChanger", "ZCenterChanger"};
+// The seven children in the order they are connected: the ball, the three
+// rings, the three center changers, with the looks they take from here.
+// The center changers move independently: their motion becomes the center.
+struct ChildRow {
+  const char *part;
+  const char *look;
+  const char *lookResource;
+  const char *activeLook;
+  const char *activeLookResource;
+  SbBool movesCenter;
+};
+const ChildRow childRows[] = {
+    {"rotator", "rotator", "centerballRotator", "rotatorActive", "centerballRotatorActive", FALSE},
+    {"XRotator", "rotator", "centerballStripe", "rotatorActive", "centerballStripeActive", FALSE},
+    {"YRotator", "rotator", "centerballStripe", "rotatorActive", "centerballStripeActive", FALSE},
+    {"ZRotator", "rotator", "centerballStripe", "rotatorActive", "centerballStripeActive", FALSE},
+    {"XCenterChanger", "translator", "centerballCenterChanger", "translatorActive", "centerballCenterChangerActive",
+     TRUE},
+    {"YCenterChanger", "translator", "centerballCenterChanger", "translatorActive", "centerballCenterChangerActive",
+     TRUE},
+    {"ZCenterChanger", "translator", "centerballCenterChanger", "translatorActive", "centerballCenterChangerActive",
+     TRUE},
+};
 
 SoDragger *childDragger(SoBaseKit *kit, const char *part) {
   return static_cast<SoDragger *>(kit->getAnyPart(part, FALSE, FALSE, FALSE));
@@ -260,34 +281,20 @@ SbBool SoCenterballDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
     // None of the children shows feedback of its own.
     SoSeparator *empty = new SoSeparator;
     empty->ref();
-    auto look = [empty](SoDragger *child, const char *normal, const char *normalResource, const char *active,
-                        const char *activeResource) {
-      child->setPartAsDefault(normal, SbName(normalResource));
-      child->setPartAsDefault(active, SbName(activeResource));
+    for (const ChildRow &row : childRows) {
+      SoDragger *child = childDragger(this, row.part);
+      if (child == nullptr) continue;
+      child->setPartAsDefault(row.look, SbName(row.lookResource));
+      child->setPartAsDefault(row.activeLook, SbName(row.activeLookResource));
       child->setPartAsDefault("feedback", empty);
       child->setPartAsDefault("feedbackActive", empty);
-    };
-    if (SoDragger *child = childDragger(this, "rotator")) {
-      look(child, "rotator", "centerballRotator", "rotatorActive", "centerballRotatorActive");
-      registerChildDragger(child);
-      child->addStartCallback(&SoCenterballDragger::kidStartCB, this);
-      child->addFinishCallback(&SoCenterballDragger::kidFinishCB, this);
-    }
-    for (const char *part : rotatorParts) {
-      SoDragger *child = childDragger(this, part);
-      if (child == nullptr) continue;
-      look(child, "rotator", "centerballStripe", "rotatorActive", "centerballStripeActive");
-      registerChildDragger(child);
-      child->addStartCallback(&SoCenterballDragger::kidStartCB, this);
-      child->addFinishCallback(&SoCenterballDragger::kidFinishCB, this);
-    }
-    for (const char *part : centerChangerParts) {
-      SoDragger *child = childDragger(this, part);
-      if (child == nullptr) continue;
-      look(child, "translator", "centerballCenterChanger", "translatorActive", "centerballCenterChangerActive");
-      child->setPartAsDefault("xAxisFeedback", SbName("centerballCenterXAxisFeedback"));
-      child->setPartAsDefault("yAxisFeedback", SbName("centerballCenterYAxisFeedback"));
-      registerChildDraggerMovingIndependently(child);
+      if (row.movesCenter) {
+        child->setPartAsDefault("xAxisFeedback", SbName("centerballCenterXAxisFeedback"));
+        child->setPartAsDefault("yAxisFeedback", SbName("centerballCenterYAxisFeedback"));
+        registerChildDraggerMovingIndependently(child);
+      } else {
+        registerChildDragger(child);
+      }
       child->addStartCallback(&SoCenterballDragger::kidStartCB, this);
       child->addFinishCallback(&SoCenterballDragger::kidFinishCB, this);
     }
@@ -298,25 +305,15 @@ SbBool SoCenterballDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
   } else {
     if (rotationSensor->getAttachedField() != nullptr) rotationSensor->detach();
     if (centerSensor->getAttachedField() != nullptr) centerSensor->detach();
-    auto forget = [this](SoDragger *child) {
+    for (const ChildRow &row : childRows) {
+      SoDragger *child = childDragger(this, row.part);
+      if (child == nullptr) continue;
+      if (row.movesCenter)
+        unregisterChildDraggerMovingIndependently(child);
+      else
+        unregisterChildDragger(child);
       child->removeStartCallback(&SoCenterballDragger::kidStartCB, this);
       child->removeFinishCallback(&SoCenterballDragger::kidFinishCB, this);
-    };
-    if (SoDragger *child = childDragger(this, "rotator")) {
-      unregisterChildDragger(child);
-      forget(child);
-    }
-    for (const char *part : rotatorParts) {
-      if (SoDragger *child = childDragger(this, part)) {
-        unregisterChildDragger(child);
-        forget(child);
-      }
-    }
-    for (const char *part : centerChangerParts) {
-      if (SoDragger *child = childDragger(this, part)) {
-        unregisterChildDraggerMovingIndependently(child);
-        forget(child);
-      }
     }
     SoInteractionKit::setUpConnections(FALSE, FALSE);
   }
@@ -342,9 +339,7 @@ void SoCenterballDragger::valueChangedCB(void *, SoDragger *dragger) {
   SbVec3f t, s;
   SbRotation r, so;
   motion.getTransform(t, r, s, so, d->center.getValue());
-  d->rotationSensor->detach();
-  if (d->rotation.getValue() != r) d->rotation = r;
-  d->rotationSensor->attach(&d->rotation);
+  setFieldQuietly(d->rotationSensor, d->rotation, r);
 }
 
 void SoCenterballDragger::fieldSensorCB(void *data, SoSensor *sensor) {
@@ -434,10 +429,7 @@ void SoCenterballDragger::transferCenterDraggerMotion(SoDragger *childDragger) {
   if (!childIsIdentity) newCenterMatrix.multRight(childMotion);
   toCenter->matrix.setValue(newCenterMatrix);
 
-  centerSensor->detach();
-  const SbVec3f newCenter(newCenterMatrix[3][0], newCenterMatrix[3][1], newCenterMatrix[3][2]);
-  if (center.getValue() != newCenter) center = newCenter;
-  centerSensor->attach(&center);
+  setFieldQuietly(centerSensor, center, SbVec3f(newCenterMatrix[3][0], newCenterMatrix[3][1], newCenterMatrix[3][2]));
 
   // The child's next step works in the frame that the center just moved.
   SoPath *path = childDragger->createPathToThis();

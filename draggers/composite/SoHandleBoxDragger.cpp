@@ -512,33 +512,17 @@ SoHandleBoxDragger::~SoHandleBoxDragger() {
 // Connections and fields
 
 SbBool SoHandleBoxDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
-  if (!doItAlways && connectionsSetUp == onOff) return onOff;
-  if (onOff) {
-    SoInteractionKit::setUpConnections(TRUE, FALSE);
-    fieldSensorCB(this, nullptr);
-    if (translationSensor->getAttachedField() != &translation) translationSensor->attach(&translation);
-    if (scaleFactorSensor->getAttachedField() != &scaleFactor) scaleFactorSensor->attach(&scaleFactor);
-  } else {
-    if (translationSensor->getAttachedField() != nullptr) translationSensor->detach();
-    if (scaleFactorSensor->getAttachedField() != nullptr) scaleFactorSensor->detach();
-    SoInteractionKit::setUpConnections(FALSE, FALSE);
-  }
-  connectionsSetUp = onOff;
-  return !onOff;
+  return setUpFieldConnections(onOff, doItAlways,
+                               {{translationSensor, &translation}, {scaleFactorSensor, &scaleFactor}});
 }
 
 void SoHandleBoxDragger::valueChangedCB(void *, SoDragger *dragger) {
   SoHandleBoxDragger *d = static_cast<SoHandleBoxDragger *>(dragger);
-  const SbMatrix motion = d->getMotionMatrix();
   SbVec3f t, s;
-  SbRotation r, so;
-  getTransformFast(motion, t, r, s, so);
-  d->translationSensor->detach();
-  d->scaleFactorSensor->detach();
-  if (d->translation.getValue() != t) d->translation = t;
-  if (d->scaleFactor.getValue() != s) d->scaleFactor = s;
-  d->translationSensor->attach(&d->translation);
-  d->scaleFactorSensor->attach(&d->scaleFactor);
+  SbRotation r;
+  d->splitMotionMatrix(t, r, s);
+  setFieldQuietly(d->translationSensor, d->translation, t);
+  setFieldQuietly(d->scaleFactorSensor, d->scaleFactor, s);
 }
 
 void SoHandleBoxDragger::fieldSensorCB(void *data, SoSensor *) {
@@ -697,11 +681,16 @@ void SoHandleBoxDragger::drag() {
     scaleDrag();
 }
 
-SbBool SoHandleBoxDragger::translateInit() {
+SbVec3f SoHandleBoxDragger::beginMotion() {
   restartPoint = getWorldStartingPoint();
   SbMatrix partToLocal, boxToWorld, worldToBox;
   SbVec3f start;
   getBoxMatrices(partToLocal, boxToWorld, worldToBox, start);
+  return start;
+}
+
+SbBool SoHandleBoxDragger::translateInit() {
+  const SbVec3f start = beginMotion();
   if (!isTranslation(motionState)) return FALSE;
   SbVec3f normal(0, 0, 0);
   normal[directionOf(motionState) % 3] = 1.0f;
@@ -712,10 +701,7 @@ SbBool SoHandleBoxDragger::translateInit() {
 }
 
 SbBool SoHandleBoxDragger::faceScaleInit() {
-  restartPoint = getWorldStartingPoint();
-  SbMatrix partToLocal, boxToWorld, worldToBox;
-  SbVec3f start;
-  getBoxMatrices(partToLocal, boxToWorld, worldToBox, start);
+  const SbVec3f start = beginMotion();
   if (!isFaceScale(motionState)) return FALSE;
   SbVec3f direction(0, 0, 0);
   direction[directionOf(motionState) % 3] = 1.0f;
@@ -724,10 +710,7 @@ SbBool SoHandleBoxDragger::faceScaleInit() {
 }
 
 SbBool SoHandleBoxDragger::uniformScaleInit() {
-  restartPoint = getWorldStartingPoint();
-  SbMatrix partToLocal, boxToWorld, worldToBox;
-  SbVec3f start;
-  getBoxMatrices(partToLocal, boxToWorld, worldToBox, start);
+  const SbVec3f start = beginMotion();
   lineProjector->setLine(SbLine(SbVec3f(0, 0, 0), start));
   return TRUE;
 }
@@ -820,19 +803,15 @@ void SoHandleBoxDragger::dragFinish() {
 
 void SoHandleBoxDragger::metaKeyChangeCB(void *, SoDragger *dragger) {
   SoHandleBoxDragger *d = static_cast<SoHandleBoxDragger *>(dragger);
-  SoHandleEventAction *action = d->getHandleEventAction();
-  if (action == nullptr || action->getGrabber() != d) return;
-  const SoEvent *event = d->getEvent();
-  if (!SoKeyboardEvent::isKeyPressEvent(event, SoKeyboardEvent::ANY) &&
-      !SoKeyboardEvent::isKeyReleaseEvent(event, SoKeyboardEvent::ANY))
-    return;
-  const SoKeyboardEvent::Key key = static_cast<const SoKeyboardEvent *>(event)->getKey();
+  uint32_t key;
+  if (!d->getGrabbedKeyChange(key)) return;
   const SbBool alt = key == SoKeyboardEvent::LEFT_ALT || key == SoKeyboardEvent::RIGHT_ALT;
   const SbBool shift = key == SoKeyboardEvent::LEFT_SHIFT || key == SoKeyboardEvent::RIGHT_SHIFT;
   if (!alt && !(shift && isTranslation(d->motionState))) return;
   // Finish the drag and start it again in the same motion from the last
   // point, with the keys as they are now.
   const MotionState kept = d->motionState;
+  SoHandleEventAction *action = d->getHandleEventAction();
   action->setGrabber(nullptr);
   d->restartState = kept;
   d->setStartingPoint(d->restartPoint);

@@ -171,6 +171,9 @@ class SoHandleBoxDragger : public SoDragger {
   // Box space (that of the surroundScale part) to world space and back,
   // and the drag's starting point in box space.
   void getBoxMatrices(SbMatrix &partToLocal, SbMatrix &boxToWorld, SbMatrix &worldToBox, SbVec3f &startBox);
+  // Every motion begins at the drag's starting point: it becomes the
+  // restart point, and is answered in box space.
+  SbVec3f beginMotion();
   void invalidateSurroundScale();
   SoNode *lookSwitch(const char *group, int number) const;
 

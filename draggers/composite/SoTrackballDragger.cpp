@@ -314,38 +314,24 @@ SoTrackballDragger::~SoTrackballDragger() {
 
 SbBool SoTrackballDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
   if (!doItAlways && connectionsSetUp == onOff) return onOff;
-  if (onOff) {
-    SoInteractionKit::setUpConnections(TRUE, FALSE);
-    fieldSensorCB(this, nullptr);
-    // A user axis read with the dragger comes back from its rotation.
-    const SoNode *userRot = userAxisRotation.getValue();
-    if (userRot != nullptr && userRot->isOfType(SoRotation::getClassTypeId())) {
-      static_cast<const SoRotation *>(userRot)->rotation.getValue().multVec(SbVec3f(0, 1, 0), userAxisDirection);
-      showUserAxisFor(userAxisDirection);
-    }
-    if (rotationSensor->getAttachedField() != &rotation) rotationSensor->attach(&rotation);
-    if (scaleFactorSensor->getAttachedField() != &scaleFactor) scaleFactorSensor->attach(&scaleFactor);
-  } else {
-    if (rotationSensor->getAttachedField() != nullptr) rotationSensor->detach();
-    if (scaleFactorSensor->getAttachedField() != nullptr) scaleFactorSensor->detach();
-    SoInteractionKit::setUpConnections(FALSE, FALSE);
+  const SbBool result =
+      setUpFieldConnections(onOff, doItAlways, {{rotationSensor, &rotation}, {scaleFactorSensor, &scaleFactor}});
+  // A user axis read with the dragger comes back from its rotation.
+  const SoNode *userRot = userAxisRotation.getValue();
+  if (onOff && userRot != nullptr && userRot->isOfType(SoRotation::getClassTypeId())) {
+    static_cast<const SoRotation *>(userRot)->rotation.getValue().multVec(SbVec3f(0, 1, 0), userAxisDirection);
+    showUserAxisFor(userAxisDirection);
   }
-  connectionsSetUp = onOff;
-  return !onOff;
+  return result;
 }
 
 void SoTrackballDragger::valueChangedCB(void *, SoDragger *dragger) {
   SoTrackballDragger *d = static_cast<SoTrackballDragger *>(dragger);
-  const SbMatrix motion = d->getMotionMatrix();
   SbVec3f t, s;
-  SbRotation r, so;
-  getTransformFast(motion, t, r, s, so);
-  d->rotationSensor->detach();
-  d->scaleFactorSensor->detach();
-  if (d->rotation.getValue() != r) d->rotation = r;
-  if (d->scaleFactor.getValue() != s) d->scaleFactor = s;
-  d->rotationSensor->attach(&d->rotation);
-  d->scaleFactorSensor->attach(&d->scaleFactor);
+  SbRotation r;
+  d->splitMotionMatrix(t, r, s);
+  setFieldQuietly(d->rotationSensor, d->rotation, r);
+  setFieldQuietly(d->scaleFactorSensor, d->scaleFactor, s);
 }
 
 void SoTrackballDragger::fieldSensorCB(void *data, SoSensor *) {
@@ -624,18 +610,14 @@ void SoTrackballDragger::dragFinish() {
 
 void SoTrackballDragger::metaKeyChangeCB(void *, SoDragger *dragger) {
   SoTrackballDragger *d = static_cast<SoTrackballDragger *>(dragger);
-  SoHandleEventAction *action = d->getHandleEventAction();
-  if (action == nullptr || action->getGrabber() != d) return;
-  const SoEvent *event = d->getEvent();
-  if (!SoKeyboardEvent::isKeyPressEvent(event, SoKeyboardEvent::ANY) &&
-      !SoKeyboardEvent::isKeyReleaseEvent(event, SoKeyboardEvent::ANY))
-    return;
-  const SoKeyboardEvent::Key key = static_cast<const SoKeyboardEvent *>(event)->getKey();
+  uint32_t key;
+  if (!d->getGrabbedKeyChange(key)) return;
   if (key != SoKeyboardEvent::LEFT_SHIFT && key != SoKeyboardEvent::RIGHT_SHIFT && key != SoKeyboardEvent::LEFT_ALT &&
       key != SoKeyboardEvent::RIGHT_ALT)
     return;
   // Finish the drag and start it again from the last point, in the mode
   // the keys now select.
+  SoHandleEventAction *action = d->getHandleEventAction();
   action->setGrabber(nullptr);
   d->setStartingPoint(d->lastWorldHit);
   action->setGrabber(d);

@@ -67,10 +67,7 @@ class HandleBoxTest : public ::testing::Test, public EventScene {
     action->setViewportRegion(SbViewportRegion(160, 160));
     dragger = new SoHandleBoxDragger;
     root->addChild(dragger);
-    dragger->addStartCallback([](void *c, SoDragger *) { static_cast<Counts *>(c)->log += "s"; }, &counts);
-    dragger->addFinishCallback([](void *c, SoDragger *) { static_cast<Counts *>(c)->log += "f"; }, &counts);
-    dragger->addValueChangedCallback([](void *c, SoDragger *) { ++static_cast<Counts *>(c)->valueChanged; },
-                                     &counts);
+    counts.attach(dragger);
   }
   // The camera above the box, looking down: screen x is world x, screen
   // up is world -z.
@@ -84,21 +81,9 @@ class HandleBoxTest : public ::testing::Test, public EventScene {
     buttonEvent.setShiftDown(shift);
     return button1(SoButtonEvent::DOWN, x, y);
   }
-  SbBool key(SoKeyboardEvent::Key k, SoButtonEvent::State state, SbBool shift, SbBool alt, short x, short y) {
-    keyEvent.setKey(k);
-    keyEvent.setState(state);
-    keyEvent.setShiftDown(shift);
-    keyEvent.setAltDown(alt);
-    keyEvent.setPosition(SbVec2s(x, y));
-    return send(keyEvent);
-  }
 
-  struct Counts {
-    std::string log;
-    int valueChanged = 0;
-  } counts;
+  DraggerLog counts;
   SoHandleBoxDragger *dragger = nullptr;
-  SoKeyboardEvent keyEvent;
 };
 
 TEST_F(HandleBoxTest, ANewDraggerShowsItsNormalLooksAndNoArrows) {

@@ -52,10 +52,7 @@ class TrackballTest : public ::testing::Test, public EventScene {
     dragger = new SoTrackballDragger;
     dragger->ref();
     root->addChild(dragger);
-    dragger->addStartCallback([](void *c, SoDragger *) { static_cast<Counts *>(c)->log += "s"; }, &counts);
-    dragger->addFinishCallback([](void *c, SoDragger *) { static_cast<Counts *>(c)->log += "f"; }, &counts);
-    dragger->addValueChangedCallback([](void *c, SoDragger *) { ++static_cast<Counts *>(c)->valueChanged; },
-                                     &counts);
+    counts.attach(dragger);
   }
   void TearDown() override { dragger->unref(); }
 
@@ -73,14 +70,6 @@ class TrackballTest : public ::testing::Test, public EventScene {
     buttonEvent.setTime(SbTime(t));
     return button1(SoButtonEvent::UP, x, y);
   }
-  SbBool key(SoKeyboardEvent::Key k, SoButtonEvent::State state, SbBool shift, SbBool alt, short x, short y) {
-    keyEvent.setKey(k);
-    keyEvent.setState(state);
-    keyEvent.setShiftDown(shift);
-    keyEvent.setAltDown(alt);
-    keyEvent.setPosition(SbVec2s(x, y));
-    return send(keyEvent);
-  }
   // A ball drag to the right in four steps, 10 ms apart, released
   // releaseDelay seconds after the last step.
   void flick(double releaseDelay) {
@@ -93,12 +82,8 @@ class TrackballTest : public ::testing::Test, public EventScene {
     SoDB::getSensorManager()->processTimerQueue();
   }
 
-  struct Counts {
-    std::string log;
-    int valueChanged = 0;
-  } counts;
+  DraggerLog counts;
   SoTrackballDragger *dragger = nullptr;
-  SoKeyboardEvent keyEvent;
 };
 
 TEST_F(TrackballTest, ANewDraggerShowsItsStripesAndHidesTheUserAxis) {
