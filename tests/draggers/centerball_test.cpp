@@ -9,7 +9,9 @@
 
 #include "SbRotation.h"
 #include "SoCenterballDragger.h"
+#include "SoGetBoundingBoxAction.h"
 #include "SoMatrixTransform.h"
+#include "SoSurroundScale.h"
 #include "SoSFNode.h"
 #include "SoSwitch.h"
 #include "SceneText.h"
@@ -110,6 +112,22 @@ TEST_F(CenterballTest, EachChildLightsItsOwnLooksAndAxes) {
   dragger->setSwitches(other);
   EXPECT_EQ(looks(), "0 0 0 0 0 0 0 | -1 -1 -1");
   other->unref();
+}
+
+TEST_F(CenterballTest, BoundingBoxesLeaveTheSurroundTranslationFlagAsTheyFoundIt) {
+  SoGetBoundingBoxAction box(SbViewportRegion(100, 100));
+  for (int flag : {TRUE, FALSE}) {
+    SoSurroundScale::doTranslations = flag;
+    box.apply(dragger);
+    EXPECT_EQ(SoSurroundScale::doTranslations, flag);
+  }
+  SoSurroundScale::doTranslations = TRUE;
+  // The ball around its center: radius sqrt(3) (the anti-squish sizing).
+  dragger->center = SbVec3f(1, 0, 0);
+  box.apply(dragger);
+  const SbVec3f c = box.getBoundingBox().getCenter();
+  EXPECT_NEAR(c[0], 1.0f, 0.05f);
+  EXPECT_NEAR(box.getBoundingBox().getMax()[1], 1.0f * std::sqrt(3.0f), 0.1f);
 }
 
 TEST_F(CenterballTest, TheQuarterTurnsAreSharedNodes) {

@@ -293,6 +293,17 @@ TEST_F(TrackballTest, ModifierKeysRestartTheDragInTheirMode) {
   EXPECT_EQ(counts.log, "");
 }
 
+TEST_F(TrackballTest, DisconnectedFieldsNoLongerMoveTheBall) {
+  EXPECT_TRUE(dragger->setUpConnections(TRUE, FALSE));   // already on: nothing done
+  EXPECT_TRUE(dragger->setUpConnections(FALSE, FALSE));  // now off
+  EXPECT_FALSE(dragger->setUpConnections(FALSE, FALSE));
+  dragger->scaleFactor = SbVec3f(3, 3, 3);
+  EXPECT_TRUE(dragger->getMotionMatrix() == SbMatrix::identity());
+  // Connecting again brings the matrix up to the fields.
+  EXPECT_FALSE(dragger->setUpConnections(TRUE, FALSE));
+  EXPECT_EQ(dragger->getMotionMatrix()[1][1], 3.0f);
+}
+
 TEST_F(TrackballTest, AllPartsActiveTakesOnlyTrueAsTrue) {
   dragger->setAllPartsActive(TRUE);
   EXPECT_EQ(whichChild(dragger, "rotatorSwitch"), 1);
