@@ -376,7 +376,8 @@ void SoHandleBoxDragger::initClass() { SO_KIT_INIT_CLASS(SoHandleBoxDragger, SoD
 
 SoHandleBoxDragger::SoHandleBoxDragger() {
   SO_KIT_CONSTRUCTOR(SoHandleBoxDragger);
-  SO_KIT_ADD_CATALOG_ENTRY(surroundScale, "SoSurroundScale", "SoSurroundScale", TRUE, "topSeparator", "geomSeparator", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(surroundScale, "SoSurroundScale", "SoSurroundScale", TRUE, "topSeparator", "geomSeparator",
+                           TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(drawStyle, "SoDrawStyle", "SoDrawStyle", TRUE, "geomSeparator", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(translator1Switch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(translator1, "SoSeparator", "SoSeparator", TRUE, "translator1Switch", "", TRUE);

@@ -55,7 +55,8 @@ class CenterballTest : public ::testing::Test, public EventScene {
                           "ZRotator.rotatorSwitch"})
       s += std::to_string(whichChild(dragger, p)) + " ";
     s += "|";
-    for (const char *p : {"XAxisSwitch", "YAxisSwitch", "ZAxisSwitch"}) s += " " + std::to_string(whichChild(dragger, p));
+    for (const char *p : {"XAxisSwitch", "YAxisSwitch", "ZAxisSwitch"})
+      s += " " + std::to_string(whichChild(dragger, p));
     return s;
   }
 

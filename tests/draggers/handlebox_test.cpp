@@ -116,9 +116,9 @@ TEST_F(HandleBoxTest, TheTopFaceTranslatesInItsPlaneWithArrowsOnIt) {
   EXPECT_TRUE(press(90, 90));
   ASSERT_EQ(dragger->getMotionState(), SoHandleBoxDragger::TRANSLATE_POS_Y);
   EXPECT_EQ(shownArrows(dragger), "3 4 5 6");
-  const SbVec3f at = static_cast<SoTranslation *>(dragger->getAnyPart("arrowTranslation", FALSE))->translation.getValue();
-  EXPECT_EQ(at, SbVec3f(0, 1, 0));
-  EXPECT_EQ(litHandles(dragger).size(), std::string("t1 t2 t3 t4 t5 t6 e1 e2 e3 e4 e5 e6 u1 u2 u3 u4 u5 u6 u7 u8").size());
+  SoTranslation *at = static_cast<SoTranslation *>(dragger->getAnyPart("arrowTranslation", FALSE));
+  EXPECT_EQ(at->translation.getValue(), SbVec3f(0, 1, 0));
+  EXPECT_EQ(litHandles(dragger), "t1 t2 t3 t4 t5 t6 e1 e2 e3 e4 e5 e6 u1 u2 u3 u4 u5 u6 u7 u8");
   EXPECT_TRUE(move(110, 70));
   expectNear(dragger->translation.getValue(), SbVec3f(0.5f, 0, 0.5f));
   // A translation leaves the scale alone: one field changed per step.

@@ -243,8 +243,8 @@ TEST_F(TrackballTest, ShiftPlacesTheUserAxisWithoutMovingTheDragger) {
   EXPECT_EQ(whichChild(dragger, "userAxisSwitch"), 1);
   EXPECT_EQ(whichChild(dragger, "userRotatorSwitch"), 1);
   SbVec3f turned;
-  static_cast<SoRotation *>(dragger->getAnyPart("userAxisRotation", FALSE))->rotation.getValue().multVec(SbVec3f(0, 1, 0),
-                                                                                                     turned);
+  SoRotation *userRot = static_cast<SoRotation *>(dragger->getAnyPart("userAxisRotation", FALSE));
+  userRot->rotation.getValue().multVec(SbVec3f(0, 1, 0), turned);
   EXPECT_TRUE(turned.equals(dir, 1e-5f));
   moveAt(64, 56, 1.1);
   EXPECT_FALSE(dragger->getUserAxisDirection().equals(dir, 1e-3f));
