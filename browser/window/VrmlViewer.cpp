@@ -3,6 +3,7 @@
 #include "VrmlViewer.h"
 
 #include "OutsideBrowser.h"
+#include "PreferencesDialog.h"
 
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -54,6 +55,7 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
     WWWInline::setFetchURLCallBack(fetchInlineURL, this);
     VrmlTexture2::setFetchURLCallBack(fetchTextureURL, this);
     firstTime = 0;
+    if (getenv("GLIMMORA_STATS") != nullptr) displayStats = 1;
   }
   currentViewer = nullptr;
   sceneInfo = "";
@@ -76,6 +78,7 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   setFetchingState(FETCH_IDLE);
   fetchRequestSensor = new SoIdleSensor(fetchRequestSensorCB, this);
   resetFetchMessageSensor = new SoIdleSensor(resetFetchMessageCB, this);
+  wireframeTestSensor = new SoIdleSensor(doWireframeTest, this);
 }
 
 // The outside browser was asked to show a page.
@@ -99,6 +102,8 @@ VrmlViewer::~VrmlViewer() {
   if (savedCamera != nullptr) savedCamera->unref();
   delete fetchRequestSensor;
   delete resetFetchMessageSensor;
+  delete wireframeTestSensor;
+  delete preferencesDialog;
   if (getWidget() != nullptr) {
     for (Cursor c : {busyCursor, anchorCursor})
       if (c != 0) XFreeCursor(XtDisplay(getWidget()), c);
@@ -283,6 +288,7 @@ void VrmlViewer::setWalkViewer(int walk) {
     target->show();
   }
   currentViewer = target;
+  if (displayStats) addOverlayScene();
 }
 
 int VrmlViewer::isHeadlightOn() const { return root->findChild(headlight) >= 0; }

@@ -18,6 +18,7 @@
 #include "WWWInline.h"
 
 class OutsideBrowser;
+class PreferencesDialog;
 class SoAction;
 class SoCamera;
 class SoDirectionalLight;
@@ -28,6 +29,7 @@ class SoInfo;
 class SoInput;
 class SoNode;
 class SoSensor;
+class SoText2;
 class SoXtViewer;
 class VrmlSeparator;
 class VrmlTexture2;
@@ -160,6 +162,27 @@ class VrmlViewer : public SoXtComponent {
   static int canDoWireframeTest;
   static int displayStats;
 
+  // --- wireframe timing test and frames-per-second overlay ---
+  // Renders the world four times as it is and four times in wireframe;
+  // wireframe counts as faster when it took under 0.8 of the time.
+  static void doWireframeTest(void *window, SoSensor *sensor);
+  // Stops a test render at the next separator when the user acts.
+  static int wireTestAbortCB(void *action);
+  int isWireframeFaster() const { return wireframeIsFaster; }
+  int isWireframeTestRequested() const { return wireframeTestRequested; }
+  // Gives the shown viewer the overlay scene with the frame-rate text.
+  void addOverlayScene();
+  static void overlayViewportCB(void *data, SoAction *action);
+  static int wireframeTestWasAborted;
+  static VrmlSeparator *overlaySceneSep;
+  static SoText2 *overlayText;
+
+  // --- preferences dialog ---
+  // The Options menu's "Preferences...": stops all fetching and shows the
+  // dialog (made on first use).
+  void showPreferencesDialog();
+  PreferencesDialog *getPreferencesDialog() const { return preferencesDialog; }
+
   // --- dialogs ---
   void getFileName();
   void doFileIO(const char *path);
@@ -287,6 +310,12 @@ class VrmlViewer : public SoXtComponent {
   int savedTexturing = 1;
   int degradeLevel = 0;  // 0 none, 1 wireframe, 2 no textures, 3 LOD stress
   int wireframeIsFaster = 0;
+  int wireframeTestRequested = 0;
+  float wireframeFactor = 0.8f;
+  SoIdleSensor *wireframeTestSensor = nullptr;
+  void doTestRender();
+
+  PreferencesDialog *preferencesDialog = nullptr;
 };
 
 // The one main window of the program.

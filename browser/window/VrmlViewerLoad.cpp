@@ -361,6 +361,7 @@ void VrmlViewer::loadScene(VrmlSeparator *sep) {
     if (walkViewer != nullptr) walkViewer->setAutoClippingNoRedraw(TRUE);
     if (examinerViewer != nullptr) examinerViewer->setAutoClippingNoRedraw(TRUE);
   }
+  wireframeIsFaster = 0;
   sep->unref();
 }
 
