@@ -167,6 +167,21 @@ TEST_F(CenterballTest, DraggingTheBallTurnsAboutTheCenter) {
   button1(SoButtonEvent::UP, 80, 70);
 }
 
+TEST_F(CenterballTest, DraggingARingTurnsAboutItsAxisOnly) {
+  // (80, 51) lies on the Y ring's band; off the equator the band's
+  // cylinder stands just in front of the ball.
+  EXPECT_TRUE(button1(SoButtonEvent::DOWN, 80, 51));
+  EXPECT_EQ(looks(), "0 0 0 0 0 1 0 | -1 0 -1");
+  move(70, 53);
+  SbVec3f axis;
+  float angle;
+  dragger->rotation.getValue().getValue(axis, angle);
+  EXPECT_GT(std::fabs(angle), 0.05f);
+  EXPECT_NEAR(std::fabs(axis[1]), 1.0f, 1e-4f);
+  button1(SoButtonEvent::UP, 70, 53);
+  EXPECT_EQ(looks(), "0 0 0 0 0 0 0 | -1 -1 -1");
+}
+
 TEST_F(CenterballTest, WritingLeavesOutTheChildrenAndReadingBringsBothFieldsBack) {
   dragger->center = SbVec3f(0, 2, 0);
   dragger->rotation = SbRotation(SbVec3f(1, 0, 0), 0.5f);
