@@ -338,10 +338,10 @@ bool openLocation(Display *dpy, Window main, pid_t child, const std::string &url
   int x, y, w, h;
   if (!screenBox(dpy, main, x, y, w, h)) return false;
   // "File" is the first entry of the menu bar, "Open Location..." the
-  // second of its menu.
+  // first of its menu (it has the keyboard focus when the menu opens).
   runXdotool({"mousemove", std::to_string(x + 25), std::to_string(y + 15), "click", "1"}, tmp);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  runXdotool({"key", "Down", "Return"}, tmp);
+  runXdotool({"key", "Return"}, tmp);
   Window dialog = glimmora_program::waitForWindow(dpy, "Glimmora: Open Location", nullptr, child, 30);
   if (dialog == None) return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
