@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "SbProjector.h"
+#include "SoCenterballDragger.h"
 #include "SoChildList.h"
 #include "SoDragPointDragger.h"
 #include "SoSpotLightDragger.h"
@@ -13,7 +14,9 @@
 #include "SoFieldSensor.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoGetMatrixAction.h"
+#include "SoHandleBoxDragger.h"
 #include "SoHandleEventAction.h"
+#include "SoKeyboardEvent.h"
 #include "SoLocation2Event.h"
 #include "SoMatrixTransform.h"
 #include "SoMouseButtonEvent.h"
@@ -32,6 +35,7 @@
 #include "SoScale2UniformDragger.h"
 #include "SoScale2Dragger.h"
 #include "SoScaleUniformDragger.h"
+#include "SoTrackballDragger.h"
 #include "SoTranslate1Dragger.h"
 #include "SoTranslate2Dragger.h"
 
@@ -54,8 +58,8 @@ const ConcreteDragger concreteDraggers[] = {
     {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
     {"Translate2Dragger", SoTranslate2Dragger::initClass},   {"RotateSphericalDragger", SoRotateSphericalDragger::initClass}, {"RotateCylindricalDragger", SoRotateCylindricalDragger::initClass},
     {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger", SoDragPointDragger::initClass},     {"JackDragger", SoJackDragger::initClass},
-    {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger"},
-    {"TabBoxDragger"},       {"TrackballDragger"},     {"PointLightDragger", SoPointLightDragger::initClass},
+    {"HandleBoxDragger", SoHandleBoxDragger::initClass}, {"CenterballDragger", SoCenterballDragger::initClass},{"TabPlaneDragger"},
+    {"TabBoxDragger"},       {"TrackballDragger", SoTrackballDragger::initClass},     {"PointLightDragger", SoPointLightDragger::initClass},
     {"TransformBoxDragger"}, {"DirectionalLightDragger", SoDirectionalLightDragger::initClass}, {"SpotLightDragger", SoSpotLightDragger::initClass},
 };
 }  // namespace
@@ -857,13 +861,20 @@ void SoDragger::setDefaultOnNonWritingFields() {
 }
 
 SbBool SoDragger::setUpFieldConnections(SbBool onOff, SbBool doItAlways, SoFieldSensor *sensor, SoField *field) {
+  return setUpFieldConnections(onOff, doItAlways, {{sensor, field}});
+}
+
+SbBool SoDragger::setUpFieldConnections(SbBool onOff, SbBool doItAlways,
+                                        std::initializer_list<std::pair<SoFieldSensor *, SoField *>> sensors) {
   if (!doItAlways && connectionsSetUp == onOff) return onOff;
   if (onOff) {
     SoDragger::setUpConnections(onOff, doItAlways);
     takeFieldsIntoMotionMatrix();
-    if (sensor->getAttachedField() != field) sensor->attach(field);
+    for (const auto &s : sensors)
+      if (s.first->getAttachedField() != s.second) s.first->attach(s.second);
   } else {
-    if (sensor->getAttachedField() != nullptr) sensor->detach();
+    for (const auto &s : sensors)
+      if (s.first->getAttachedField() != nullptr) s.first->detach();
     SoDragger::setUpConnections(onOff, doItAlways);
   }
   connectionsSetUp = onOff;
@@ -913,4 +924,14 @@ void SoDragger::setFieldQuietly(SoFieldSensor *sensor, SoSFRotation &field, cons
 void SoDragger::copyCameraInfo(const SoDragger *from, SoDragger *to) {
   to->viewVolume = from->viewVolume;
   to->viewportRegion = from->viewportRegion;
+}
+
+SbBool SoDragger::getGrabbedKeyChange(uint32_t &key) const {
+  if (handleEventAction == nullptr || handleEventAction->getGrabber() != this) return FALSE;
+  const SoEvent *event = getEvent();
+  if (!SoKeyboardEvent::isKeyPressEvent(event, SoKeyboardEvent::ANY) &&
+      !SoKeyboardEvent::isKeyReleaseEvent(event, SoKeyboardEvent::ANY))
+    return FALSE;
+  key = static_cast<const SoKeyboardEvent *>(event)->getKey();
+  return TRUE;
 }
