@@ -10,6 +10,8 @@
 #include "SoNodeKit.h"
 #include "SoSelection.h"
 #include "SoSurroundScale.h"
+#include "SoTabBoxManip.h"
+#include "SoTransformManip.h"
 
 SbBool SoInteraction::initialized = FALSE;
 
@@ -37,11 +39,11 @@ const InteractionClass kitClasses[] = {
 };
 
 const InteractionClass afterKits[] = {
-    {"TransformManip", "Transform", TRUE},
+    {"TransformManip", "Transform", TRUE, SoTransformManip::initClass},
     {"CenterballManip", "TransformManip", TRUE},
     {"HandleBoxManip", "TransformManip", TRUE},
     {"JackManip", "TransformManip", TRUE},
-    {"TabBoxManip", "TransformManip", TRUE},
+    {"TabBoxManip", "TransformManip", TRUE, SoTabBoxManip::initClass},
     {"TrackballManip", "TransformManip", TRUE},
     {"TransformBoxManip", "TransformManip", TRUE},
     {"PointLightManip", "PointLight", TRUE},

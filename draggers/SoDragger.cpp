@@ -21,6 +21,8 @@
 #include "SoSFVec3f.h"
 #include "SoScale1Dragger.h"
 #include "SoScaleUniformDragger.h"
+#include "SoTabBoxDragger.h"
+#include "SoTabPlaneDragger.h"
 #include "SoTranslate1Dragger.h"
 
 SO_KIT_SOURCE(SoDragger);
@@ -42,8 +44,8 @@ const ConcreteDragger concreteDraggers[] = {
     {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
     {"Translate2Dragger"},   {"RotateSphericalDragger"}, {"RotateCylindricalDragger"},
     {"RotateDiscDragger"},   {"DragPointDragger"},     {"JackDragger"},
-    {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger"},
-    {"TabBoxDragger"},       {"TrackballDragger"},     {"PointLightDragger"},
+    {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger", SoTabPlaneDragger::initClass},
+    {"TabBoxDragger", SoTabBoxDragger::initClass},       {"TrackballDragger"},     {"PointLightDragger"},
     {"TransformBoxDragger"}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
 };
 }  // namespace
@@ -829,6 +831,15 @@ void SoDragger::setDefaultOnNonWritingFields() {
   settle("center", [](SoField *f) {
     return static_cast<SoSFVec3f *>(f)->getValue().equals(SbVec3f(0, 0, 0), 1e-5f);
   });
+  // An identity motion is what a new dragger has: not worth writing, and
+  // child draggers (always at the identity between drags) are then left
+  // out with their parent's parts.
+  if (!(motionMatrix.isConnected() && motionMatrix.isConnectionEnabled())) {
+    SoNode *m = motionMatrix.getValue();
+    if (m != nullptr && m->getTypeId() == SoMatrixTransform::getClassTypeId() &&
+        static_cast<SoMatrixTransform *>(m)->matrix.getValue() == SbMatrix::identity())
+      motionMatrix.setDefault(TRUE);
+  }
   SoInteractionKit::setDefaultOnNonWritingFields();
 }
 

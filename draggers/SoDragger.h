@@ -73,6 +73,10 @@ class SoDragger : public SoInteractionKit {
   const SbMatrix &getStartMotionMatrix() const { return startMotionMatrix; }
   SoDragger *getActiveChildDragger() const { return activeChildDragger; }
   SoHandleEventAction *getHandleEventAction() const { return handleEventAction; }
+  // The pick path that started the drag, and the name of the surrogate
+  // part it hit (empty when it hit no surrogate).
+  const SoPath *getPickPath() const { return pickPath; }
+  const SbName &getSurrogatePartPickedName() const { return pickedSurrogateName; }
 
   // The current event, or NULL.
   const SoEvent *getEvent() const;

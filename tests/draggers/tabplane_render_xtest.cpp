@@ -1,0 +1,120 @@
+// The tab plane dragger drawn in a window of the private X server: the
+// first render sizes its scale tabs to 8 pixels, later renders leave them
+// until a drag ends or a resize is asked for, and a render without a
+// usable viewport keeps the request.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../actions/GLTestWindow.h"
+#include "SoCoordinate3.h"
+#include "SoGLRenderAction.h"
+#include "SoInteraction.h"
+#include "SoOrthographicCamera.h"
+#include "SoSFNode.h"
+#include "SoSeparator.h"
+#include "SoTabPlaneDragger.h"
+
+namespace {
+
+class TabPlaneRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SoInteraction::init();
+    root = new SoSeparator;
+    root->ref();
+    SoOrthographicCamera *camera = new SoOrthographicCamera;
+    camera->position.setValue(0, 0, 5);
+    camera->height.setValue(4);
+    root->addChild(camera);
+    dragger = new SoTabPlaneDragger;
+    root->addChild(dragger);
+  }
+  void TearDown() override { root->unref(); }
+
+  void render(GLTestWindow &w, short width, short height) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SoGLRenderAction ra(SbViewportRegion(width, height));
+    ra.apply(root);
+    glFinish();
+  }
+  SoCoordinate3 *coords(const char *name) {
+    return static_cast<SoCoordinate3 *>(static_cast<SoSFNode *>(dragger->getField(name))->getValue());
+  }
+  // The four points of edgeScaleTab0 are (-h, 1 - 2h), (h, 1 - 2h), (h, 1), (-h, 1).
+  void expectEdgeTab0(float h) {
+    const SoCoordinate3 *c = coords("edgeScaleCoords");
+    const SbVec3f want[4] = {SbVec3f(-h, 1 - 2 * h, 0.002f), SbVec3f(h, 1 - 2 * h, 0.002f), SbVec3f(h, 1, 0.002f),
+                             SbVec3f(-h, 1, 0.002f)};
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 3; j++) EXPECT_NEAR(c->point[i][j], want[i][j], 1e-5f) << i << "," << j;
+  }
+
+  SoSeparator *root = nullptr;
+  SoTabPlaneDragger *dragger = nullptr;
+};
+
+TEST_F(TabPlaneRenderTest, TheFirstRenderMakesTheTabsEightPixelsAndLaterOnesKeepThem) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  expectEdgeTab0(0.1f);
+  render(w, 100, 100);
+  // 25 pixels per unit: 8 pixels are 0.32 units.
+  expectEdgeTab0(0.16f);
+  const SoCoordinate3 *corner = coords("cornerScaleCoords");
+  EXPECT_NEAR(corner->point[0][0], 0.68f, 1e-5f);
+  EXPECT_NEAR(corner->point[0][1], 0.68f, 1e-5f);
+
+  // The tabs are seen: green over the +x +y corner, black in the middle
+  // of the square (its outline only is drawn).
+  const std::vector<unsigned char> px = w.readPixels();
+  auto at = [&](int x, int y) { return &px[(size_t(y) * 100 + size_t(x)) * 4]; };
+  const unsigned char *tab = at(71, 71);
+  EXPECT_GT(tab[1], 90);
+  EXPECT_LT(tab[0], 40);
+  EXPECT_LT(tab[2], 40);
+  const unsigned char *middle = at(50, 50);
+  EXPECT_LT(middle[0] + middle[1] + middle[2], 30);
+
+  // A second render without a drag changes nothing, not even under a
+  // camera that has moved closer.
+  const uint32_t stamp = coords("edgeScaleCoords")->getNodeId();
+  static_cast<SoOrthographicCamera *>(root->getChild(0))->height.setValue(8);
+  render(w, 100, 100);
+  EXPECT_EQ(coords("edgeScaleCoords")->getNodeId(), stamp);
+  expectEdgeTab0(0.16f);
+
+  // Asked for, the resize follows the new camera: 12.5 pixels per unit.
+  dragger->adjustScaleTabSize();
+  render(w, 100, 100);
+  expectEdgeTab0(0.32f);
+}
+
+TEST_F(TabPlaneRenderTest, AViewportOnePixelWideKeepsTheRequestForTheNextRender) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  render(w, 1, 100);
+  expectEdgeTab0(0.1f);
+  render(w, 100, 100);
+  expectEdgeTab0(0.16f);
+}
+
+TEST_F(TabPlaneRenderTest, ASquareSeenEdgeOnKeepsItsTabSize) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  render(w, 100, 100);
+  expectEdgeTab0(0.16f);
+  // Turned about x by a right angle: the y axis has no length on the screen.
+  dragger->setMotionMatrix(SbMatrix(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1));
+  dragger->adjustScaleTabSize();
+  render(w, 100, 100);
+  const SoCoordinate3 *c = coords("edgeScaleCoords");
+  for (int i = 0; i < 16; i++)
+    for (int j = 0; j < 3; j++) EXPECT_TRUE(std::isfinite(c->point[i][j])) << i;
+  // Across x the size is still 8 pixels; along y the last size stays.
+  EXPECT_NEAR(c->point[0][0], -0.16f, 1e-5f);
+  EXPECT_NEAR(c->point[0][1], 0.68f, 1e-3f);
+}
+
+}  // namespace
