@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "../actions/GLTestWindow.h"
 #include "SoCoordinate3.h"
@@ -13,6 +15,10 @@
 #include "SoOrthographicCamera.h"
 #include "SoSFNode.h"
 #include "SoSeparator.h"
+#include "SoHandleEventAction.h"
+#include "SoLocation2Event.h"
+#include "SoMouseButtonEvent.h"
+#include "SoTabBoxDragger.h"
 #include "SoTabPlaneDragger.h"
 
 namespace {
@@ -115,6 +121,63 @@ TEST_F(TabPlaneRenderTest, ASquareSeenEdgeOnKeepsItsTabSize) {
   // Across x the size is still 8 pixels; along y the last size stays.
   EXPECT_NEAR(c->point[0][0], -0.16f, 1e-5f);
   EXPECT_NEAR(c->point[0][1], 0.68f, 1e-3f);
+}
+
+TEST_F(TabPlaneRenderTest, AfterOneFaceOfATabBoxIsDraggedAllSixResize) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  root->removeChild(dragger);
+  SoTabBoxDragger *box = new SoTabBoxDragger;
+  root->addChild(box);
+  render(w, 100, 100);
+  SoTabPlaneDragger *faces[6];
+  for (int i = 0; i < 6; i++) {
+    SoSFNode *f = static_cast<SoSFNode *>(box->getField(("tabPlane" + std::to_string(i + 1)).c_str()));
+    faces[i] = static_cast<SoTabPlaneDragger *>(f->getValue());
+  }
+  auto edgeCoords = [&](int i) {
+    const SoSFNode *f = static_cast<SoSFNode *>(faces[i]->getField("edgeScaleCoords"));
+    return static_cast<SoCoordinate3 *>(f->getValue());
+  };
+  auto edgeTab0X = [&](int i) { return edgeCoords(i)->point[0][0]; };
+  // All the tab corners of a face.
+  auto corners = [&](int i) {
+    std::vector<float> v;
+    for (int k = 0; k < 16; k++)
+      for (int j = 0; j < 2; j++) v.push_back(edgeCoords(i)->point[k][j]);
+    return v;
+  };
+  EXPECT_NEAR(edgeTab0X(2), -0.16f, 1e-5f);  // the front face, 50 pixels across
+  // The camera moves away: nothing is resized by renders alone.
+  static_cast<SoOrthographicCamera *>(root->getChild(0))->height.setValue(8);
+  render(w, 100, 100);
+  std::vector<float> before[6];
+  for (int i = 0; i < 6; i++) before[i] = corners(i);
+  EXPECT_NEAR(edgeTab0X(2), -0.16f, 1e-5f);
+
+  // A drag of the front face, then a render: every face has new tabs.
+  SoHandleEventAction ha(SbViewportRegion(100, 100));
+  SoMouseButtonEvent button;
+  button.setButton(SoMouseButtonEvent::BUTTON1);
+  button.setState(SoButtonEvent::DOWN);
+  button.setPosition(SbVec2s(50, 50));
+  ha.setEvent(&button);
+  ha.apply(root);
+  ASSERT_TRUE(ha.isHandled());
+  SoLocation2Event motion;
+  motion.setPosition(SbVec2s(55, 50));
+  ha.setEvent(&motion);
+  ha.apply(root);
+  button.setState(SoButtonEvent::UP);
+  button.setPosition(SbVec2s(55, 50));
+  ha.setEvent(&button);
+  ha.apply(root);
+  EXPECT_NEAR(box->translation.getValue()[0], 0.4f, 1e-4f);
+  render(w, 100, 100);
+  EXPECT_NEAR(edgeTab0X(2), -0.32f, 1e-5f);
+  // The faces seen edge-on keep the size across their hidden axis only;
+  // the back face is flagged too.
+  for (int i = 0; i < 6; i++) EXPECT_NE(corners(i), before[i]) << i;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "SoCoordinate3.h"
 #include "SoIndexedFaceSet.h"
+#include "SoDB.h"
+#include "SoInput.h"
 #include "SoInteraction.h"
 #include "SoKeyboardEvent.h"
 #include "SoMaterial.h"
@@ -270,6 +272,25 @@ TEST_F(TabPlaneTest, WritingLeavesOutTheComputedCoordinates) {
   EXPECT_NE(text.find("translation"), std::string::npos) << text;
   for (const char *absent : {"edgeScaleCoords", "cornerScaleCoords", "Coordinate3", "0.002"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in " << text;
+}
+
+TEST_F(TabPlaneTest, ReadFromAFileItKeepsItsFieldsAndMotion) {
+  const std::string text = "#VRML V1.0 ascii\nTabPlaneDragger { translation 1 0 0 scaleFactor 2 1 1 }\n";
+  SoInput in;
+  in.setBuffer(text.data(), text.size());
+  SoSeparator *read = SoDB::readAll(&in);
+  ASSERT_NE(read, nullptr);
+  read->ref();
+  ASSERT_EQ(read->getNumChildren(), 1);
+  ASSERT_EQ(read->getChild(0)->getTypeId(), SoTabPlaneDragger::getClassTypeId());
+  SoTabPlaneDragger *d = static_cast<SoTabPlaneDragger *>(read->getChild(0));
+  SbVec3f p;
+  d->getMotionMatrix().multVecMatrix(SbVec3f(1, 1, 0), p);
+  expectNear(p, SbVec3f(3, 1, 0));
+  SoSFNode *coords = static_cast<SoSFNode *>(d->getField("cornerScaleCoords"));
+  ASSERT_NE(coords->getValue(), nullptr);
+  EXPECT_EQ(static_cast<SoCoordinate3 *>(coords->getValue())->point.getNum(), 16);
+  read->unref();
 }
 
 }  // namespace

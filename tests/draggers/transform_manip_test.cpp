@@ -11,6 +11,8 @@
 #include "SoFieldSensor.h"
 #include "SoGetMatrixAction.h"
 #include "SoGroup.h"
+#include "SoDB.h"
+#include "SoInput.h"
 #include "SoInteraction.h"
 #include "SoNodeKitPath.h"
 #include "SoPath.h"
@@ -345,6 +347,25 @@ TEST_F(TransformManipTest, TheDraggerIsInTheParentsSpace) {
   intoDragger->unref();
   toManip->unref();
   root->unref();
+}
+
+TEST_F(TransformManipTest, ReadFromAFileAManipulatorHasAFreshDraggerAtItsValues) {
+  for (const ManipKind &kind : manipKinds) {
+    SCOPED_TRACE(kind.manip);
+    const std::string text = std::string("#VRML V1.0 ascii\nSeparator { ") + kind.manip +
+                             " { translation 1 2 3 } Cube { } }\n";
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    SoSeparator *read = SoDB::readAll(&in);
+    ASSERT_NE(read, nullptr);
+    read->ref();
+    // The file's one separator is what is read.
+    ASSERT_EQ(read->getChild(0)->getTypeId(), SoType::fromName(kind.manip));
+    SoTransformManip *manip = static_cast<SoTransformManip *>(read->getChild(0));
+    ASSERT_NE(manip->getDragger(), nullptr);
+    expectNear(translationOf(manip->getDragger()->getMotionMatrix()), SbVec3f(1, 2, 3));
+    read->unref();
+  }
 }
 
 }  // namespace
