@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "DraggerSync.h"
 #include "SbRotation.h"
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
-#include "SoSurroundScale.h"
 #include "SoTabPlaneDragger.h"
 #include "SoTransform.h"
 
@@ -102,32 +102,27 @@ SoTabBoxDragger::~SoTabBoxDragger() {
 
 SbBool SoTabBoxDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
   if (!doItAlways && connectionsSetUp == onOff) return onOff;
-  SoTabPlaneDragger *faces[6];
-  for (int i = 0; i < 6; i++)
-    faces[i] = static_cast<SoTabPlaneDragger *>(getAnyPart(tabPlaneNames[i], FALSE));
+  static const char *const parts[3] = {"translator", "scaleTabMaterial", "scaleTabHints"};
+  static const char *const resources[3] = {"tabBoxTranslator", "tabBoxScaleTabMaterial", "tabBoxScaleTabHints"};
+  const auto watches = {dragger_sync::Watch{translationSensor, &translation},
+                        dragger_sync::Watch{scaleFactorSensor, &scaleFactor}};
+  SoDragger *faces[6];
+  for (int i = 0; i < 6; i++) {
+    SoNode *face = getAnyPart(tabPlaneNames[i], FALSE);
+    faces[i] = face != nullptr && face->isOfType(SoDragger::getClassTypeId()) ? static_cast<SoDragger *>(face)
+                                                                               : nullptr;
+  }
   if (onOff) {
     SoDragger::setUpConnections(onOff, FALSE);
-    for (SoTabPlaneDragger *face : faces) {
-      if (face == nullptr) continue;
-      face->setPartAsDefault("translator", SbName("tabBoxTranslator"));
-      face->setPartAsDefault("scaleTabMaterial", SbName("tabBoxScaleTabMaterial"));
-      face->setPartAsDefault("scaleTabHints", SbName("tabBoxScaleTabHints"));
-      face->addStartCallback(&SoTabBoxDragger::invalidateSurroundScaleCB, this);
-      face->addFinishCallback(&SoTabBoxDragger::invalidateSurroundScaleCB, this);
-      registerChildDragger(face);
-    }
+    for (SoDragger *face : faces)
+      if (face != nullptr)
+        dragger_sync::adoptChild(this, face, &SoTabBoxDragger::invalidateSurroundScaleCB, parts, resources, 3);
     fieldSensorCB(this, nullptr);
-    if (translationSensor->getAttachedField() != &translation) translationSensor->attach(&translation);
-    if (scaleFactorSensor->getAttachedField() != &scaleFactor) scaleFactorSensor->attach(&scaleFactor);
+    dragger_sync::attach(watches);
   } else {
-    for (SoTabPlaneDragger *face : faces) {
-      if (face == nullptr) continue;
-      face->removeStartCallback(&SoTabBoxDragger::invalidateSurroundScaleCB, this);
-      face->removeFinishCallback(&SoTabBoxDragger::invalidateSurroundScaleCB, this);
-      unregisterChildDragger(face);
-    }
-    if (translationSensor->getAttachedField() != nullptr) translationSensor->detach();
-    if (scaleFactorSensor->getAttachedField() != nullptr) scaleFactorSensor->detach();
+    for (SoDragger *face : faces)
+      if (face != nullptr) dragger_sync::releaseChild(this, face, &SoTabBoxDragger::invalidateSurroundScaleCB);
+    dragger_sync::detach(watches);
     SoDragger::setUpConnections(onOff, FALSE);
   }
   connectionsSetUp = onOff;
@@ -158,12 +153,12 @@ void SoTabBoxDragger::valueChangedCB(void *, SoDragger *d) {
   SbVec3f t, s;
   SbRotation r, so;
   motion.getTransform(t, r, s, so, SbVec3f(0, 0, 0));
-  m->translationSensor->detach();
-  m->scaleFactorSensor->detach();
-  if (m->translation.getValue() != t) m->translation = t;
-  if (m->scaleFactor.getValue() != s) m->scaleFactor = s;
-  m->translationSensor->attach(&m->translation);
-  m->scaleFactorSensor->attach(&m->scaleFactor);
+  const auto watches = {dragger_sync::Watch{m->translationSensor, &m->translation},
+                        dragger_sync::Watch{m->scaleFactorSensor, &m->scaleFactor}};
+  dragger_sync::detach(watches);
+  dragger_sync::setIfChanged(m->translation, t);
+  dragger_sync::setIfChanged(m->scaleFactor, s);
+  dragger_sync::attach(watches);
 }
 
 void SoTabBoxDragger::fieldSensorCB(void *data, SoSensor *) {
@@ -171,8 +166,7 @@ void SoTabBoxDragger::fieldSensorCB(void *data, SoSensor *) {
 }
 
 void SoTabBoxDragger::invalidateSurroundScaleCB(void *data, SoDragger *) {
-  SoNode *ss = static_cast<SoTabBoxDragger *>(data)->getPart("surroundScale", FALSE);
-  if (ss != nullptr) static_cast<SoSurroundScale *>(ss)->invalidate();
+  dragger_sync::invalidateSurroundScale(static_cast<SoTabBoxDragger *>(data));
 }
 
 void SoTabBoxDragger::adjustScaleTabSizeCB(void *data, SoDragger *) {

@@ -5,6 +5,7 @@
 
 #include "SbLine.h"
 #include "SbPlane.h"
+#include "DraggerSync.h"
 #include "SbRotation.h"
 #include "SoCoordinate3.h"
 #include "SoFieldSensor.h"
@@ -416,12 +417,12 @@ void SoTabPlaneDragger::valueChangedCB(void *, SoDragger *d) {
   SbVec3f t, s;
   SbRotation r, so;
   getTransformFast(m->getMotionMatrix(), t, r, s, so);
-  m->translationSensor->detach();
-  m->scaleFactorSensor->detach();
-  if (m->translation.getValue() != t) m->translation = t;
-  if (m->scaleFactor.getValue() != s) m->scaleFactor = s;
-  m->translationSensor->attach(&m->translation);
-  m->scaleFactorSensor->attach(&m->scaleFactor);
+  const auto watches = {dragger_sync::Watch{m->translationSensor, &m->translation},
+                        dragger_sync::Watch{m->scaleFactorSensor, &m->scaleFactor}};
+  dragger_sync::detach(watches);
+  dragger_sync::setIfChanged(m->translation, t);
+  dragger_sync::setIfChanged(m->scaleFactor, s);
+  dragger_sync::attach(watches);
 }
 
 void SoTabPlaneDragger::fieldSensorCB(void *data, SoSensor *) {
@@ -430,14 +431,14 @@ void SoTabPlaneDragger::fieldSensorCB(void *data, SoSensor *) {
 
 SbBool SoTabPlaneDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
   if (!doItAlways && connectionsSetUp == onOff) return onOff;
+  const auto watches = {dragger_sync::Watch{translationSensor, &translation},
+                        dragger_sync::Watch{scaleFactorSensor, &scaleFactor}};
   if (onOff) {
     SoDragger::setUpConnections(onOff, FALSE);
     fieldSensorCB(this, nullptr);
-    if (translationSensor->getAttachedField() != &translation) translationSensor->attach(&translation);
-    if (scaleFactorSensor->getAttachedField() != &scaleFactor) scaleFactorSensor->attach(&scaleFactor);
+    dragger_sync::attach(watches);
   } else {
-    if (translationSensor->getAttachedField() != nullptr) translationSensor->detach();
-    if (scaleFactorSensor->getAttachedField() != nullptr) scaleFactorSensor->detach();
+    dragger_sync::detach(watches);
     SoDragger::setUpConnections(onOff, FALSE);
   }
   connectionsSetUp = onOff;

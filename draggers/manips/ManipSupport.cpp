@@ -1,10 +1,17 @@
 #include "ManipSupport.h"
 
+#include "SbMatrix.h"
+#include "SbRotation.h"
 #include "SoAction.h"
 #include "SoBaseKit.h"
 #include "SoChildList.h"
+#include "SoDragger.h"
+#include "SoFieldSensor.h"
+#include "SoMaterial.h"
+#include "SoGetMatrixAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoGroup.h"
+#include "SoLight.h"
 #include "SoPath.h"
 
 namespace manip_support {
@@ -43,6 +50,124 @@ SbBool findSite(const SoPath *path, SbBool (*nodeOk)(const SoNode *, const void 
 
 void replaceInGroup(const Site &site, SoNode *node) {
   site.group->replaceChild(site.group->findChild(site.tail), node);
+}
+
+SoDragger *draggerOf(const SoChildList *children) {
+  if (children->getLength() == 0) return nullptr;
+  SoNode *child = (*children)[0];
+  return child != nullptr && child->isOfType(SoDragger::getClassTypeId()) ? static_cast<SoDragger *>(child)
+                                                                           : nullptr;
+}
+
+void swapDragger(void *manip, SoChildList *children, SoDragger *newDragger, void (*sync)(void *, SoSensor *),
+                 void (*changed)(void *, SoDragger *)) {
+  if (newDragger != nullptr) newDragger->ref();
+  SoDragger *old = draggerOf(children);
+  if (old != nullptr) {
+    old->removeValueChangedCallback(changed, manip);
+    children->remove(0);
+  }
+  if (newDragger == nullptr) return;
+  if (children->getLength() > 0)
+    children->set(0, newDragger);
+  else
+    children->append(newDragger);
+  sync(manip, nullptr);
+  newDragger->addValueChangedCallback(changed, manip);
+  newDragger->unrefNoDelete();
+}
+
+namespace {
+SbBool isNode(const SoNode *node, const void *wanted) { return node == wanted; }
+SbBool isOfType(const SoNode *node, const void *type) {
+  return node->isOfType(*static_cast<const SoType *>(type));
+}
+}  // namespace
+
+SbBool putBackPlainNode(const SoNode *manip, SoPath *path, SoNode *replacement, SoType plainType,
+                        void (*transfer)(const SoNode *from, SoNode *to)) {
+  Site site;
+  if (!findSite(path, &isNode, manip, site)) return FALSE;
+  if (replacement == nullptr) replacement = static_cast<SoNode *>(plainType.createInstance());
+  if (replacement == nullptr) return FALSE;
+  replacement->ref();
+  transfer(manip, replacement);
+  if (site.kit != nullptr)
+    site.kit->setPart(SbName(site.partName.getString()), replacement);
+  else
+    replaceInGroup(site, replacement);
+  replacement->unrefNoDelete();
+  return TRUE;
+}
+
+SbBool replaceLight(SoNode *manip, SoPath *path, SoType lightType, void (*transfer)(const SoNode *from, SoNode *to)) {
+  Site site;
+  if (!findSite(path, &isOfType, &lightType, site)) return FALSE;
+  if (site.kit != nullptr) {
+    const SbName part(site.partName.getString());
+    SoNode *old = site.kit->getPart(part, TRUE);
+    if (old == nullptr || !old->isOfType(lightType)) return FALSE;
+    transfer(old, manip);
+    site.kit->setPart(part, manip);
+    return TRUE;
+  }
+  manip->ref();
+  transfer(site.tail, manip);
+  replaceInGroup(site, manip);
+  manip->unrefNoDelete();
+  return TRUE;
+}
+
+void lightGetMatrix(SoGetMatrixAction *action, SoChildList *children) {
+  int numIndices = 0;
+  const int *indices = nullptr;
+  switch (action->getPathCode(numIndices, indices)) {
+    case SoAction::PATH_IN:
+      if (numIndices > 0) children->traverse(action, 0, indices[numIndices - 1]);
+      break;
+    case SoAction::PATH_OFF:
+      children->traverse(action);
+      break;
+    default:
+      break;
+  }
+}
+
+void lightGetBoundingBox(SoGetBoundingBoxAction *action, SoChildList *children) {
+  SbVec3f sum(0, 0, 0);
+  int count = 0;
+  collectChildCentres(action, children, sum, count);
+  setAverageCentre(action, sum, count);
+}
+
+void showLightColor(SoDragger *dragger, const SbColor &color) {
+  SoNode *node = dragger->getPart("material", TRUE);
+  if (node == nullptr || !node->isOfType(SoMaterial::getClassTypeId())) return;
+  SoMaterial *material = static_cast<SoMaterial *>(node);
+  const SbColor half = color * 0.5f;
+  material->diffuseColor.setValue(half);
+  material->emissiveColor.setValue(half);
+}
+
+SbVec3f lightDirection(const SbRotation &rotation) {
+  SbMatrix turn;
+  turn.setRotate(rotation);
+  SbVec3f dir;
+  turn.multDirMatrix(SbVec3f(0, 0, -1), dir);
+  return dir;
+}
+
+void copyLightFields(const SoLight *from, SoLight *to) {
+  if (to->on.getValue() != from->on.getValue()) to->on = from->on.getValue();
+  if (to->intensity.getValue() != from->intensity.getValue()) to->intensity = from->intensity.getValue();
+  if (to->color.getValue() != from->color.getValue()) to->color = from->color.getValue();
+}
+
+SoFieldSensor *newFieldSensor(void (*f)(void *, SoSensor *), void *manip, SoField *field) {
+  SoFieldSensor *sensor = new SoFieldSensor(f, manip);
+  sensor->setPriority(0);
+  sensor->attach(field);
+  return sensor;
 }
 
 int lastChildToVisit(SoAction *action, const SoChildList *children) {

@@ -5,9 +5,17 @@
 #define GLIMMORA_MANIPSUPPORT_H
 
 #include "SbString.h"
+#include "SoType.h"
 #include "SbVec3f.h"
 
+class SbColor;
+class SbRotation;
+class SoLight;
 class SoAction;
+class SoField;
+class SoFieldSensor;
+class SoDragger;
+class SoSensor;
 class SoBaseKit;
 class SoChildList;
 class SoGetBoundingBoxAction;
@@ -35,6 +43,47 @@ SbBool findSite(const SoPath *path, SbBool (*nodeOk)(const SoNode *, const void 
 // Replaces site.group's child site.tail by node (which the group then
 // references) at the child's index.
 void replaceInGroup(const Site &site, SoNode *node);
+
+// The hidden child 0 when it is a dragger.
+SoDragger *draggerOf(const SoChildList *children);
+
+// Gives the hidden children a new dragger (NULL: none): the old one loses
+// the manipulator's value-changed callback, the new one is synchronised
+// with the fields (sync with no sensor) before it gets that callback. The
+// dragger held now may be passed again: it stays alive.
+void swapDragger(void *manip, SoChildList *children, SoDragger *newDragger, void (*sync)(void *, SoSensor *),
+                 void (*changed)(void *, SoDragger *));
+
+// Puts replacement (a new node of plainType when NULL, made only once the
+// checks pass) in the place of manip at the path's tail, after transfer
+// has given it manip's values; FALSE, changing nothing, when the path does
+// not end at manip as a named kit part or a group's child.
+SbBool putBackPlainNode(const SoNode *manip, SoPath *path, SoNode *replacement, SoType plainType,
+                        void (*transfer)(const SoNode *from, SoNode *to));
+
+// What a light manipulator does in the place of the light at the path's
+// tail: transfer the light's values into it, then take the light's place
+// (as a kit part or a group's child). FALSE, changing nothing, when the
+// tail is not of lightType or has no such place.
+SbBool replaceLight(SoNode *manip, SoPath *path, SoType lightType, void (*transfer)(const SoNode *from, SoNode *to));
+
+// A light manipulator's matrix traversal: the dragger only, a light
+// adds no matrix.
+void lightGetMatrix(SoGetMatrixAction *action, SoChildList *children);
+// A light manipulator's bounds: the dragger's, centred on the average of
+// the centres it sets.
+void lightGetBoundingBox(SoGetBoundingBoxAction *action, SoChildList *children);
+
+// The dragger's "material" part (made if needed) shows a light's colour
+// at half strength, as diffuse and emissive colour.
+void showLightColor(SoDragger *dragger, const SbColor &color);
+// The direction a light dragger's rotation gives the light: (0, 0, -1)
+// turned by it.
+SbVec3f lightDirection(const SbRotation &rotation);
+// Copies on, intensity and colour where they differ.
+void copyLightFields(const SoLight *from, SoLight *to);
+// A new sensor of priority 0 calling f with manip, attached to field.
+SoFieldSensor *newFieldSensor(void (*f)(void *, SoSensor *), void *manip, SoField *field);
 
 // The last hidden child an action visits: for a path that goes on below
 // the manipulator the last child it goes on through, else the last child;

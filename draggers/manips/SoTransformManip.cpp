@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "DraggerSync.h"
 #include "ManipSupport.h"
 #include "SbViewportRegion.h"
 #include "SoAction.h"
@@ -51,12 +52,7 @@ SoTransformManip::~SoTransformManip() {
 // ---------------------------------------------------------------------------
 // The dragger
 
-SoDragger *SoTransformManip::getDragger() {
-  if (hiddenChildren->getLength() == 0) return nullptr;
-  SoNode *child = (*hiddenChildren)[0];
-  return child != nullptr && child->isOfType(SoDragger::getClassTypeId()) ? static_cast<SoDragger *>(child)
-                                                                           : nullptr;
-}
+SoDragger *SoTransformManip::getDragger() { return manip_support::draggerOf(hiddenChildren); }
 
 void SoTransformManip::setDragger(SoDragger *newDragger) {
   replaceDragger(newDragger, &SoTransformManip::fieldSensorCB, &SoTransformManip::valueChangedCB);
@@ -64,22 +60,7 @@ void SoTransformManip::setDragger(SoDragger *newDragger) {
 
 void SoTransformManip::replaceDragger(SoDragger *newDragger, void (*sync)(void *, SoSensor *),
                                       void (*changed)(void *, SoDragger *)) {
-  // The dragger may be the one held now: it stays alive across the swap.
-  if (newDragger != nullptr) newDragger->ref();
-  SoDragger *old = getDragger();
-  if (old != nullptr) {
-    old->removeValueChangedCallback(changed, this);
-    hiddenChildren->remove(0);
-  }
-  if (newDragger != nullptr) {
-    if (hiddenChildren->getLength() > 0)
-      hiddenChildren->set(0, newDragger);
-    else
-      hiddenChildren->append(newDragger);
-    sync(this, nullptr);
-    newDragger->addValueChangedCallback(changed, this);
-    newDragger->unrefNoDelete();
-  }
+  manip_support::swapDragger(this, hiddenChildren, newDragger, sync, changed);
 }
 
 void SoTransformManip::adoptDragger(SoDragger *dragger) {
@@ -128,10 +109,7 @@ SoSFVec3f *draggerCenter(SoDragger *dragger) {
   return f != nullptr && f->isOfType(SoSFVec3f::getClassTypeId()) ? static_cast<SoSFVec3f *>(f) : nullptr;
 }
 
-template <class Field, class Value>
-void setIfChanged(Field &field, const Value &value) {
-  if (field.getValue() != value) field.setValue(value);
-}
+using dragger_sync::setIfChanged;
 }  // namespace
 
 void SoTransformManip::valueChangedCB(void *manip, SoDragger *dragger) {
@@ -211,7 +189,6 @@ void SoTransformManip::transferFieldValues(const SoTransform *from, SoTransform 
 
 namespace {
 SbBool isTransform(const SoNode *node, const void *) { return node->isOfType(SoTransform::getClassTypeId()); }
-SbBool isThisNode(const SoNode *node, const void *self) { return node == self; }
 }  // namespace
 
 void SoTransformManip::resizeSurroundScale(SoPath *path, SbBool kitCase) {
@@ -253,18 +230,14 @@ SbBool SoTransformManip::replaceNode(SoPath *path) {
   return TRUE;
 }
 
+namespace {
+void transferTransform(const SoNode *from, SoNode *to) {
+  SoTransformManip::transferFieldValues(static_cast<const SoTransform *>(from), static_cast<SoTransform *>(to));
+}
+}  // namespace
+
 SbBool SoTransformManip::replaceManip(SoPath *path, SoTransform *newOne) const {
-  manip_support::Site site;
-  if (!manip_support::findSite(path, &isThisNode, this, site)) return FALSE;
-  if (newOne == nullptr) newOne = new SoTransform;
-  newOne->ref();
-  transferFieldValues(this, newOne);
-  if (site.kit != nullptr)
-    site.kit->setPart(SbName(site.partName.getString()), newOne);
-  else
-    manip_support::replaceInGroup(site, newOne);
-  newOne->unrefNoDelete();
-  return TRUE;
+  return manip_support::putBackPlainNode(this, path, newOne, SoTransform::getClassTypeId(), &transferTransform);
 }
 
 SoNode *SoTransformManip::copy(SbBool copyConnections) const {
