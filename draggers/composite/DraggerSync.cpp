@@ -1,6 +1,7 @@
 #include "DraggerSync.h"
 
 #include "SoFieldSensor.h"
+#include "SoSFVec3f.h"
 #include "SoSurroundScale.h"
 
 namespace dragger_sync {
@@ -13,6 +14,22 @@ void attach(std::initializer_list<Watch> watches) {
 void detach(std::initializer_list<Watch> watches) {
   for (const Watch &w : watches)
     if (w.sensor->getAttachedField() != nullptr) w.sensor->detach();
+}
+
+void motionIntoTranslationAndScale(SoDragger *dragger, SbBool fast, SoSFVec3f &translation,
+                                   SoFieldSensor *translationSensor, SoSFVec3f &scaleFactor,
+                                   SoFieldSensor *scaleFactorSensor) {
+  SbVec3f t, s;
+  SbRotation r, so;
+  if (fast)
+    SoDragger::getTransformFast(dragger->getMotionMatrix(), t, r, s, so);
+  else
+    dragger->getMotionMatrix().getTransform(t, r, s, so, SbVec3f(0, 0, 0));
+  const auto watches = {Watch{translationSensor, &translation}, Watch{scaleFactorSensor, &scaleFactor}};
+  detach(watches);
+  setIfChanged(translation, t);
+  setIfChanged(scaleFactor, s);
+  attach(watches);
 }
 
 void adoptChild(SoDragger *parent, SoDragger *child, SoDraggerCB *cb, const char *const parts[],

@@ -10,6 +10,7 @@
 
 class SoField;
 class SoFieldSensor;
+class SoSFVec3f;
 
 namespace dragger_sync {
 
@@ -30,6 +31,13 @@ template <class Field, class Value>
 void setIfChanged(Field &field, const Value &value) {
   if (field.getValue() != value) field.setValue(value);
 }
+
+// The translation and scale of the dragger's motion matrix (taken apart
+// about the origin, the fast way when fast is set) written into the two
+// fields where they differ, their sensors detached meanwhile.
+void motionIntoTranslationAndScale(SoDragger *dragger, SbBool fast, SoSFVec3f &translation,
+                                   SoFieldSensor *translationSensor, SoSFVec3f &scaleFactor,
+                                   SoFieldSensor *scaleFactorSensor);
 
 // A child dragger taken in: its parts given the parent's resources (only
 // while they hold their defaults), cb with the parent as data added to its

@@ -149,16 +149,8 @@ void SoTabBoxDragger::setDefaultOnNonWritingFields() {
 
 void SoTabBoxDragger::valueChangedCB(void *, SoDragger *d) {
   SoTabBoxDragger *m = static_cast<SoTabBoxDragger *>(d);
-  SbMatrix motion = m->getMotionMatrix();
-  SbVec3f t, s;
-  SbRotation r, so;
-  motion.getTransform(t, r, s, so, SbVec3f(0, 0, 0));
-  const auto watches = {dragger_sync::Watch{m->translationSensor, &m->translation},
-                        dragger_sync::Watch{m->scaleFactorSensor, &m->scaleFactor}};
-  dragger_sync::detach(watches);
-  dragger_sync::setIfChanged(m->translation, t);
-  dragger_sync::setIfChanged(m->scaleFactor, s);
-  dragger_sync::attach(watches);
+  dragger_sync::motionIntoTranslationAndScale(m, FALSE, m->translation, m->translationSensor, m->scaleFactor,
+                                              m->scaleFactorSensor);
 }
 
 void SoTabBoxDragger::fieldSensorCB(void *data, SoSensor *) {

@@ -414,15 +414,8 @@ void SoTabPlaneDragger::getXYScreenLengths(SbVec2f &lengths, const SbMatrix &obj
 
 void SoTabPlaneDragger::valueChangedCB(void *, SoDragger *d) {
   SoTabPlaneDragger *m = static_cast<SoTabPlaneDragger *>(d);
-  SbVec3f t, s;
-  SbRotation r, so;
-  getTransformFast(m->getMotionMatrix(), t, r, s, so);
-  const auto watches = {dragger_sync::Watch{m->translationSensor, &m->translation},
-                        dragger_sync::Watch{m->scaleFactorSensor, &m->scaleFactor}};
-  dragger_sync::detach(watches);
-  dragger_sync::setIfChanged(m->translation, t);
-  dragger_sync::setIfChanged(m->scaleFactor, s);
-  dragger_sync::attach(watches);
+  dragger_sync::motionIntoTranslationAndScale(m, TRUE, m->translation, m->translationSensor, m->scaleFactor,
+                                              m->scaleFactorSensor);
 }
 
 void SoTabPlaneDragger::fieldSensorCB(void *data, SoSensor *) {
