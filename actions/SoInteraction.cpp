@@ -11,6 +11,7 @@
 #include "SoSelection.h"
 #include "SoSurroundScale.h"
 #include "SoTabBoxManip.h"
+#include "SoTransformBoxManip.h"
 #include "SoTransformManip.h"
 
 SbBool SoInteraction::initialized = FALSE;
@@ -45,7 +46,7 @@ const InteractionClass afterKits[] = {
     {"JackManip", "TransformManip", TRUE},
     {"TabBoxManip", "TransformManip", TRUE, SoTabBoxManip::initClass},
     {"TrackballManip", "TransformManip", TRUE},
-    {"TransformBoxManip", "TransformManip", TRUE},
+    {"TransformBoxManip", "TransformManip", TRUE, SoTransformBoxManip::initClass},
     {"PointLightManip", "PointLight", TRUE},
     {"DirectionalLightManip", "DirectionalLight", TRUE},
     {"SpotLightManip", "SpotLight", TRUE},

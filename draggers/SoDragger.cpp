@@ -32,6 +32,7 @@
 #include "SoTabPlaneDragger.h"
 #include "SoTranslate1Dragger.h"
 #include "SoTranslate2Dragger.h"
+#include "SoTransformBoxDragger.h"
 
 SO_KIT_SOURCE(SoDragger);
 
@@ -54,7 +55,7 @@ const ConcreteDragger concreteDraggers[] = {
     {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger", SoDragPointDragger::initClass},     {"JackDragger"},
     {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger", SoTabPlaneDragger::initClass},
     {"TabBoxDragger", SoTabBoxDragger::initClass}, {"TrackballDragger"},     {"PointLightDragger"},
-    {"TransformBoxDragger"}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
+    {"TransformBoxDragger", SoTransformBoxDragger::initClass}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
 };
 }  // namespace
 

@@ -82,6 +82,7 @@ struct ManipKind {
 };
 const ManipKind manipKinds[] = {
     {"TabBoxManip", "TabBoxDragger"},
+    {"TransformBoxManip", "TransformBoxDragger"},
 };
 
 TEST_F(TransformManipTest, RegisteredUnderTheTransformInTheirOrder) {
