@@ -172,6 +172,24 @@ TEST_F(TransformManipTest, ReplaceNodeAndReplaceManipKeepTheValues) {
   EXPECT_EQ(static_cast<SoTransform *>(back)->scaleFactor.getValue(), SbVec3f(2, 2, 2));
 }
 
+TEST_F(TransformManipTest, InAGroupTheDraggerSurroundsWhatFollows) {
+  // Group { Transform { } Cube { width 4 } }: the tab box is sized to the
+  // cube's box at once by replaceNode.
+  Scene s;
+  s.transform->translation.setValue(0, 0, 0);
+  static_cast<SoCube *>(s.group->getChild(1))->width = 4;
+  SoTabBoxManip *manip = new SoTabBoxManip;
+  manip->ref();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(manip->replaceNode(s.path));
+  testing::internal::GetCapturedStderr();
+  SoSurroundScale *ss = static_cast<SoSurroundScale *>(manip->getDragger()->getPart("surroundScale", FALSE));
+  ASSERT_NE(ss, nullptr);
+  expectNear(ss->getCachedScale(), SbVec3f(2, 1, 1), 1e-3f);
+  expectNear(ss->getCachedTranslation(), SbVec3f(0, 0, 0), 1e-3f);
+  manip->unref();
+}
+
 TEST_F(TransformManipTest, ReplaceNodeRefusesPathsItCannotUse) {
   Scene s;
   SoTabBoxManip *manip = new SoTabBoxManip;
