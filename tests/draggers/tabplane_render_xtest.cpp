@@ -18,7 +18,11 @@
 #include "SoHandleEventAction.h"
 #include "SoLocation2Event.h"
 #include "SoMouseButtonEvent.h"
+#include "SoCube.h"
+#include "SoPath.h"
 #include "SoTabBoxDragger.h"
+#include "SoTabBoxManip.h"
+#include "SoTransform.h"
 #include "SoTabPlaneDragger.h"
 
 namespace {
@@ -178,6 +182,49 @@ TEST_F(TabPlaneRenderTest, AfterOneFaceOfATabBoxIsDraggedAllSixResize) {
   // The faces seen edge-on keep the size across their hidden axis only;
   // the back face is flagged too.
   for (int i = 0; i < 6; i++) EXPECT_NE(corners(i), before[i]) << i;
+}
+
+TEST_F(TabPlaneRenderTest, ATabBoxManipulatorIsDrawnAroundWhatItMoves) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  // Separator { camera, Transform { translation 1 0 0 }, Cube { } } seen
+  // at 12.5 pixels per unit: the cube covers x 0..2, y -1..1.
+  root->removeChild(dragger);
+  static_cast<SoOrthographicCamera *>(root->getChild(0))->height.setValue(8);
+  SoTransform *xf = new SoTransform;
+  xf->translation.setValue(1, 0, 0);
+  root->addChild(xf);
+  root->addChild(new SoCube);
+  SoPath *path = new SoPath(root);
+  path->ref();
+  path->append(xf);
+  SoTabBoxManip *manip = new SoTabBoxManip;
+  manip->ref();
+  ASSERT_TRUE(manip->replaceNode(path));
+  glEnable(GL_DEPTH_TEST);  // as a viewer draws
+  render(w, 100, 100);
+  const std::vector<unsigned char> px = w.readPixels();
+  auto at = [&](int x, int y) { return &px[(size_t(y) * 100 + size_t(x)) * 4]; };
+  // The front face's +x +y corner tab sits on the cube's corner (2, 1).
+  const unsigned char *tab = at(72, 59);
+  EXPECT_GT(tab[1], 90);
+  EXPECT_LT(tab[0], 40);
+  EXPECT_LT(tab[2], 40);
+  // Left of the cube nothing is drawn; the cube itself is.
+  const unsigned char *left = at(30, 50);
+  EXPECT_LT(left[0] + left[1] + left[2], 30);
+  const unsigned char *cube = at(62, 50);  // unlit: only the ambient part
+  EXPECT_GT(cube[0] + cube[1] + cube[2], 15);
+  // A field edit moves the dragger: the tab follows the cube down.
+  manip->translation.setValue(1, -1, 0);
+  render(w, 100, 100);
+  const std::vector<unsigned char> moved = w.readPixels();
+  const unsigned char *tabNow = &moved[(size_t(59 - 12) * 100 + 72) * 4];
+  EXPECT_GT(tabNow[1], 90);
+  EXPECT_LT(tabNow[0], 40);
+  glDisable(GL_DEPTH_TEST);
+  manip->unref();
+  path->unref();
 }
 
 }  // namespace
