@@ -142,34 +142,37 @@ TEST_F(TransformManipTest, EachNewManipulatorHasOneHiddenDraggerOfItsKind) {
 }
 
 TEST_F(TransformManipTest, ReplaceNodeAndReplaceManipKeepTheValues) {
-  Scene s;
-  s.transform->scaleFactor.setValue(2, 2, 2);
-  SoTabBoxManip *manip = new SoTabBoxManip;
-  manip->ref();
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(manip->replaceNode(s.path));
-  const std::string debug = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(s.group->getChild(0), manip);
-  EXPECT_EQ(s.path->getNode(1), manip);
-  EXPECT_EQ(manip->translation.getValue(), SbVec3f(1, 2, 3));
-  EXPECT_EQ(manip->scaleFactor.getValue(), SbVec3f(2, 2, 2));
-  expectNear(translationOf(manip->getDragger()->getMotionMatrix()), SbVec3f(1, 2, 3));
-  // The debug print shows the values before and after the dragger moved.
-  EXPECT_EQ(debug,
-            "before:\ntranslation = 1.000000 2.000000 3.000000\nscale = 2.000000 2.000000 2.000000\n"
-            "center = 0.000000 0.000000 0.000000\n"
-            "after:\ntranslation = 1.000000 2.000000 3.000000\nscale = 2.000000 2.000000 2.000000\n"
-            "center = 0.000000 0.000000 0.000000\n");
-  manip->unref();  // the group holds it
+  for (const ManipKind &kind : manipKinds) {
+    SCOPED_TRACE(kind.manip);
+    Scene s;
+    s.transform->scaleFactor.setValue(2, 2, 2);
+    SoTransformManip *manip = static_cast<SoTransformManip *>(SoType::fromName(kind.manip).createInstance());
+    manip->ref();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(manip->replaceNode(s.path));
+    const std::string debug = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.group->getChild(0), manip);
+    EXPECT_EQ(s.path->getNode(1), manip);
+    EXPECT_EQ(manip->translation.getValue(), SbVec3f(1, 2, 3));
+    EXPECT_EQ(manip->scaleFactor.getValue(), SbVec3f(2, 2, 2));
+    expectNear(translationOf(manip->getDragger()->getMotionMatrix()), SbVec3f(1, 2, 3));
+    // The debug print shows the values before and after the dragger moved.
+    EXPECT_EQ(debug,
+              "before:\ntranslation = 1.000000 2.000000 3.000000\nscale = 2.000000 2.000000 2.000000\n"
+              "center = 0.000000 0.000000 0.000000\n"
+              "after:\ntranslation = 1.000000 2.000000 3.000000\nscale = 2.000000 2.000000 2.000000\n"
+              "center = 0.000000 0.000000 0.000000\n");
+    manip->unref();  // the group holds it
 
-  SoTabBoxManip *inGroup = static_cast<SoTabBoxManip *>(s.group->getChild(0));
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(inGroup->replaceManip(s.path, nullptr));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // a plain transform prints nothing
-  SoNode *back = s.group->getChild(0);
-  ASSERT_EQ(back->getTypeId(), SoTransform::getClassTypeId());
-  EXPECT_EQ(static_cast<SoTransform *>(back)->translation.getValue(), SbVec3f(1, 2, 3));
-  EXPECT_EQ(static_cast<SoTransform *>(back)->scaleFactor.getValue(), SbVec3f(2, 2, 2));
+    SoTransformManip *inGroup = static_cast<SoTransformManip *>(s.group->getChild(0));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(inGroup->replaceManip(s.path, nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // a plain transform prints nothing
+    SoNode *back = s.group->getChild(0);
+    ASSERT_EQ(back->getTypeId(), SoTransform::getClassTypeId());
+    EXPECT_EQ(static_cast<SoTransform *>(back)->translation.getValue(), SbVec3f(1, 2, 3));
+    EXPECT_EQ(static_cast<SoTransform *>(back)->scaleFactor.getValue(), SbVec3f(2, 2, 2));
+  }
 }
 
 TEST_F(TransformManipTest, InAGroupTheDraggerSurroundsWhatFollows) {
