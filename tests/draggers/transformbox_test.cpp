@@ -3,6 +3,7 @@
 // step with the motion matrix.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -102,6 +103,31 @@ TEST_F(TransformBoxTest, DraggingTheFrontFaceMovesTheBoxInItsPlane) {
   expectNear(box->translation.getValue(), SbVec3f(1, 0.4f, 0), 1e-3f);
   button1(SoButtonEvent::UP, 75, 60);
   EXPECT_EQ(static_cast<SoDragger *>(part("translator3"))->getMotionMatrix(), SbMatrix::identity());
+}
+
+TEST_F(TransformBoxTest, DraggingAnEdgeAlongYRotatesTheBoxAboutY) {
+  // The front right edge, at x = z = 1.1, seen end-on as a vertical line.
+  ASSERT_TRUE(button1(SoButtonEvent::DOWN, 77, 50));
+  move(60, 50);
+  button1(SoButtonEvent::UP, 60, 50);
+  SbVec3f axis;
+  float angle;
+  box->rotation.getValue().getValue(axis, angle);
+  EXPECT_GT(std::fabs(angle), 0.05f);
+  expectNear(axis * (axis[1] < 0 ? -1.0f : 1.0f), SbVec3f(0, 1, 0), 1e-3f);
+  expectNear(box->translation.getValue(), SbVec3f(0, 0, 0), 1e-3f);
+  expectNear(box->scaleFactor.getValue(), SbVec3f(1, 1, 1), 1e-3f);
+}
+
+TEST_F(TransformBoxTest, ACornerCubeScalesTheBoxUniformly) {
+  // The front upper right cube at (1.1, 1.1, 1.1).
+  ASSERT_TRUE(button1(SoButtonEvent::DOWN, 77, 77));
+  move(90, 90);
+  button1(SoButtonEvent::UP, 90, 90);
+  const SbVec3f s = box->scaleFactor.getValue();
+  EXPECT_GT(s[0], 1.1f);
+  EXPECT_NEAR(s[1], s[0], 1e-4f);
+  EXPECT_NEAR(s[2], s[0], 1e-4f);
 }
 
 TEST_F(TransformBoxTest, ConnectionsOffAndOnRegisterEachChildOnce) {
