@@ -35,9 +35,12 @@
 #include "SoScale2UniformDragger.h"
 #include "SoScale2Dragger.h"
 #include "SoScaleUniformDragger.h"
+#include "SoTabBoxDragger.h"
+#include "SoTabPlaneDragger.h"
 #include "SoTrackballDragger.h"
 #include "SoTranslate1Dragger.h"
 #include "SoTranslate2Dragger.h"
+#include "SoTransformBoxDragger.h"
 
 SO_KIT_SOURCE(SoDragger);
 
@@ -58,9 +61,9 @@ const ConcreteDragger concreteDraggers[] = {
     {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
     {"Translate2Dragger", SoTranslate2Dragger::initClass},   {"RotateSphericalDragger", SoRotateSphericalDragger::initClass}, {"RotateCylindricalDragger", SoRotateCylindricalDragger::initClass},
     {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger", SoDragPointDragger::initClass},     {"JackDragger", SoJackDragger::initClass},
-    {"HandleBoxDragger", SoHandleBoxDragger::initClass}, {"CenterballDragger", SoCenterballDragger::initClass},{"TabPlaneDragger"},
-    {"TabBoxDragger"},       {"TrackballDragger", SoTrackballDragger::initClass},     {"PointLightDragger", SoPointLightDragger::initClass},
-    {"TransformBoxDragger"}, {"DirectionalLightDragger", SoDirectionalLightDragger::initClass}, {"SpotLightDragger", SoSpotLightDragger::initClass},
+    {"HandleBoxDragger", SoHandleBoxDragger::initClass}, {"CenterballDragger", SoCenterballDragger::initClass}, {"TabPlaneDragger", SoTabPlaneDragger::initClass},
+    {"TabBoxDragger", SoTabBoxDragger::initClass}, {"TrackballDragger", SoTrackballDragger::initClass},     {"PointLightDragger", SoPointLightDragger::initClass},
+    {"TransformBoxDragger", SoTransformBoxDragger::initClass}, {"DirectionalLightDragger", SoDirectionalLightDragger::initClass}, {"SpotLightDragger", SoSpotLightDragger::initClass},
 };
 }  // namespace
 
