@@ -4,6 +4,8 @@
 // light and taken out again.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "SbRotation.h"
 #include "SoChildList.h"
 #include "SoDirectionalLight.h"
@@ -12,10 +14,13 @@
 #include "SoFieldSensor.h"
 #include "SoGetMatrixAction.h"
 #include "SoGroup.h"
+#include "SoDB.h"
+#include "SoInput.h"
 #include "SoInteraction.h"
 #include "SoMaterial.h"
 #include "SoNodeSensor.h"
 #include "SoPath.h"
+#include "SoSeparator.h"
 #include "SoPointLight.h"
 #include "SoPointLightManip.h"
 #include "SoSFFloat.h"
@@ -213,6 +218,35 @@ TEST_F(LightManipTest, ALightManipulatorAddsNoMatrix) {
   ma.apply(m);
   EXPECT_EQ(ma.getMatrix(), SbMatrix::identity());
   m->unref();
+}
+
+TEST_F(LightManipTest, ACopyAndAReadManipulatorHaveTheirOwnDraggerAtTheLight) {
+  SoSpotLightManip *m = new SoSpotLightManip;
+  m->ref();
+  m->location.setValue(0, 0, 2);
+  m->cutOffAngle = 0.4f;
+  SoSpotLightManip *twin = static_cast<SoSpotLightManip *>(m->copy());
+  twin->ref();
+  ASSERT_NE(twin->getDragger(), nullptr);
+  EXPECT_NE(twin->getDragger(), m->getDragger());
+  EXPECT_EQ(twin->getChildren()->getLength(), 1);
+  expectNear(translationOf(twin->getDragger()->getMotionMatrix()), SbVec3f(0, 0, 2));
+  EXPECT_FLOAT_EQ(static_cast<SoSFFloat *>(twin->getDragger()->getField("angle"))->getValue(), 0.4f);
+  twin->unref();
+  m->unref();
+
+  const std::string text = "#VRML V1.0 ascii\nSeparator { PointLightManip { location 1 2 3 color 0 1 0 } }\n";
+  SoInput in;
+  in.setBuffer(text.data(), text.size());
+  SoSeparator *read = SoDB::readAll(&in);
+  ASSERT_NE(read, nullptr);
+  read->ref();
+  ASSERT_EQ(read->getChild(0)->getTypeId(), SoPointLightManip::getClassTypeId());
+  SoPointLightManip *p = static_cast<SoPointLightManip *>(read->getChild(0));
+  ASSERT_NE(p->getDragger(), nullptr);
+  expectNear(translationOf(p->getDragger()->getMotionMatrix()), SbVec3f(1, 2, 3));
+  EXPECT_EQ(material(p->getDragger())->diffuseColor[0], SbColor(0, 0.5f, 0));
+  read->unref();
 }
 
 }  // namespace
