@@ -533,31 +533,48 @@ void generalSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, 
     }
 }
 
+// The image into which the rectangle x0..x1-1, y0..y1-1 (window
+// coordinates) can be stored directly: wholly in the clip box, in one clip
+// rectangle of the drawable and in a directly writable image, with every
+// colour bit written and blending off.  NULL otherwise.
+template <int F>
+XImage *directImage(__glColorBuffer *cfb, __glXimgDrawable *xd, GLint x0, GLint y0, GLint x1, GLint y1, int *idx)
+{
+    __glRenderContext *gc = cfb->header.context;
+    const __glClipBox &box = gc->clipBox;
+    if (!xd || x1 <= x0 || y1 <= y0 || (gc->state.enables.blend && gc->procs.blend) ||
+        (cfb->sourceMask & xd->colorBits) != xd->colorBits || y0 < box.y0 || y1 > box.y1 || x0 < box.x0 ||
+        x1 > box.x1) {
+        return nullptr;
+    }
+    *idx = imageIndex(gc, cfb, xd);
+    XImage *im = xd->image[*idx];
+    const GLint wx0 = x0 - gc->xOffset, wy0 = y0 - gc->yOffset;
+    const GLint wx1 = x1 - gc->xOffset, wy1 = y1 - gc->yOffset;
+    bool inside = false;
+    const __glDrawableRecord *dr = xd->drawable;
+    for (GLint i = dr->clipRectCount - 1; i >= 0 && !inside; i--) {
+        const __glClipRect &r = dr->clipRects[i];
+        inside = wx0 >= r.x0 && wx1 <= r.x1 && wy0 >= r.y0 && wy1 <= r.y1;
+    }
+    if (!inside || !im || !direct(im, F) || wx0 < 0 || wy0 < 0 || wx1 > im->width || wy1 > im->height) {
+        return nullptr;
+    }
+    return im;
+}
+
 template <int F, bool Smooth, bool Stippled>
 void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLuint *mask)
 {
     __glRenderContext *gc = cfb->header.context;
     __glXimgDrawable *xd = current();
-    const __glClipBox &box = gc->clipBox;
-    if (!xd || w <= 0 || (gc->state.enables.blend && gc->procs.blend) ||
-        (cfb->sourceMask & xd->colorBits) != xd->colorBits || f->y < box.y0 || f->y >= box.y1 ||
-        f->x < box.x0 || f->x + w > box.x1) {
+    int idx = 0;
+    XImage *im = directImage<F>(cfb, xd, f->x, f->y, f->x + w, f->y + 1, &idx);
+    if (!im) {
         generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask);
         return;
     }
-    const int idx = imageIndex(gc, cfb, xd);
-    XImage *im = xd->image[idx];
     const GLint wx = f->x - gc->xOffset, wy = f->y - gc->yOffset;
-    bool inside = false;
-    const __glDrawableRecord *dr = xd->drawable;
-    for (GLint i = dr->clipRectCount - 1; i >= 0 && !inside; i--) {
-        const __glClipRect &r = dr->clipRects[i];
-        inside = wx >= r.x0 && wx + w <= r.x1 && wy >= r.y0 && wy < r.y1;
-    }
-    if (!inside || !im || !direct(im, F) || wx < 0 || wy < 0 || wx + w > im->width || wy >= im->height) {
-        generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask);
-        return;
-    }
     const GLint row = im->height - 1 - wy;  // X rows count from the top
     auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(row) * size_t(im->bytes_per_line)) + wx;
     GLubyte *alpha = nullptr;
@@ -579,10 +596,7 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
     // The loop for one channel layout: truncLimit(v, 255) without branches
     // (NaN and values up to 0 give 0), shifts constant in the usual layout.
     auto loop = [&](auto standard) {
-        auto channel = [](GLfloat v) {
-            const GLfloat x = v > 0.0f ? v : 0.0f;
-            return GLuint(GLint(x < 255.0f ? x : 255.0f));
-        };
+        auto channel = __glChannel255;
         for (GLint i = 0; i < w; i++) {
             if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
                 const GLuint r = channel(c.r), g = channel(c.g), b = channel(c.b);
@@ -628,13 +642,52 @@ void rowSpanUnstippled(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLi
     rowSpan<F, Smooth, false>(cfb, f, sh, w, nullptr);
 }
 
+// The rows of the unstippled smooth stage for a triangle fill that stores
+// them itself (see __glDirectRows).
+template <int F>
+GLboolean directRows(__glColorBuffer *cfb, GLint x0, GLint y0, GLint x1, GLint y1, __glDirectRows *rows)
+{
+    __glRenderContext *gc = cfb->header.context;
+    __glXimgDrawable *xd = current();
+    int idx = 0;
+    XImage *im = directImage<F>(cfb, xd, x0, y0, x1, y1, &idx);
+    if (!im) {
+        return GL_FALSE;
+    }
+    if constexpr (hasAlphaPlane(F)) {
+        if ((cfb->sourceMask & 0xFF000000u) != 0 && cfb->alphaHeader.base) {
+            return GL_FALSE;  // the stage writes the alpha plane too
+        }
+    }
+    rows->data = im->data;
+    rows->bytesPerLine = im->bytes_per_line;
+    rows->top = im->height - 1 + gc->yOffset;  // X rows count from the top
+    rows->left = gc->xOffset;
+    rows->x0 = x0;
+    rows->y0 = y0;
+    rows->x1 = x1;
+    rows->y1 = y1;
+    rows->redShift = xd->redShift;
+    rows->greenShift = xd->greenShift;
+    rows->blueShift = xd->blueShift;
+    rows->redBits = xd->redBits;
+    rows->greenBits = xd->greenBits;
+    rows->blueBits = xd->blueBits;
+    rows->standard = xd->redShift == 16 && xd->greenShift == 8 && xd->blueShift == 0 && xd->redBits == 8 &&
+                     xd->greenBits == 8 && xd->blueBits == 8;
+    rows->dirty = &xd->dirty[idx];
+    return GL_TRUE;
+}
+
 // Puts the row stages in place of the general RGB colour stages.
 template <int F>
 void pickRowSpans(__glColorBuffer *cfb)
 {
+    cfb->directRows = nullptr;
     if (cfb->span == __glShadeRGBSpan) {
         cfb->span = rowSpanUnstippled<F, true>;
         cfb->stippledSpan = rowSpan<F, true, true>;
+        cfb->directRows = directRows<F>;
     } else if (cfb->span == __glFlatRGBSpan) {
         cfb->span = rowSpanUnstippled<F, false>;
         cfb->stippledSpan = rowSpan<F, false, true>;

@@ -280,6 +280,9 @@ void Factor_SAT(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor)
 void __glInitDepth32(__glRenderContext *gc, __glDepthBuffer *dfb);
 void __glDepth32Pick(__glRenderContext *gc, __glDepthBuffer *dfb);
 void __glDepth32Span(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+// The depth span stage the 32-bit depth buffer picks for the current test
+// function and write mask.
+__glSpanProc __glDepth32SpanStage(const __glRenderContext *gc);
 void __glDepth32StippledSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
 void __glDepth32Clear(__glDepthBuffer *dfb);
 GLint __glDepth32Store(__glDepthBuffer *dfb, GLint x, GLint y, GLuint z);

@@ -182,11 +182,29 @@ inline void advanceLeft(const M &m, LeftEdge &e, int64_t rows)
     }
 }
 
-// Walks scanlines iy0 .. iy1 - 1 and advances both edges past them.
-template <class M>
-inline void walk(__glRenderContext *gc, __glColorBuffer *cfb, __glShade *sh, const M &m, __glFragment &frag,
-                 const GLfloat *dvdx, LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0,
-                 int64_t iy1)
+// Hands each span to the span chain.  The rows are clipped to the clip box
+// by the walk already; when the first stage would only do that (and split
+// rows wider than a span), the stage after it is called directly.
+struct ChainSpans {
+    __glColorBuffer *cfb;
+    __glShade *sh;
+    __glSpanProc span;
+
+    ChainSpans(__glRenderContext *gc, __glColorBuffer *c, __glShade *s) : cfb(c), sh(s), span(gc->procs.spanEntry)
+    {
+        const __glClipBox &box = gc->clipBox;
+        if (span == __glScissorSpan && box.x1 - box.x0 <= __GL_MAX_SPAN_WIDTH) {
+            span = gc->procs.spanAfterEntry;
+        }
+    }
+    void operator()(__glFragment &frag, GLint w) const { span(cfb, &frag, sh, w); }
+};
+
+// Walks scanlines iy0 .. iy1 - 1, hands each span to `spans` and advances
+// both edges past them.
+template <class M, class Spans>
+inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, __glFragment &frag, const GLfloat *dvdx,
+                 LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1, Spans &spans)
 {
     const __glClipBox &box = gc->clipBox;
     int64_t rows = iy1 - iy0;
@@ -207,14 +225,6 @@ inline void walk(__glRenderContext *gc, __glColorBuffer *cfb, __glShade *sh, con
         y = box.y0;
     }
     int64_t yEnd = iy1 < box.y1 ? iy1 : box.y1;
-    // The rows are clipped to the clip box here already; when the first
-    // stage would only do that (and split rows wider than a span), the
-    // stage after it is called directly.
-    __glSpanProc span = gc->procs.spanEntry;
-    const bool direct = span == __glScissorSpan && box.x1 - box.x0 <= __GL_MAX_SPAN_WIDTH;
-    if (direct) {
-        span = gc->procs.spanAfterEntry;
-    }
     for (; y < yEnd; y++) {
         int64_t first = left.fx >> 16;
         int64_t last = fxRight >> 16;
@@ -252,7 +262,7 @@ inline void walk(__glRenderContext *gc, __glColorBuffer *cfb, __glShade *sh, con
                 if (m.fog) {
                     frag.fog = GLfloat(double(left.v[kFog]) + off * dvdx[kFog]);
                 }
-                span(cfb, &frag, sh, GLint(last - first));
+                spans(frag, GLint(last - first));
             }
         }
         advanceLeft(m, left, 1);
@@ -293,10 +303,11 @@ inline void vertexValues(__glRenderContext *gc, const M &m, const __glVertexReco
 }
 
 // Fills the triangle P, Q, R (sorted by window y; the render proc has
-// filled the area, the edge vectors, `longEdgeLeft` and the flags of `sh`).
-template <class M>
+// filled the area, the edge vectors, `longEdgeLeft` and the flags of `sh`),
+// handing the spans to `spans`.
+template <class M, class Spans>
 inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
-                 const M &m)
+                 const M &m, Spans &spans)
 {
     __glColorBuffer *cfb = gc->drawBuffer;
     if (!cfb) {
@@ -381,12 +392,12 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
         if (iyQ > iyP) {
             GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
             int64_t fxRight = fixedX(double(xP) + double(dyP) * dxdyPQ);
-            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyPQ), iyP, iyQ);
+            walk(gc, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyPQ), iyP, iyQ, spans);
         }
         if (iyR > iyQ) {
             GLfloat dxdyQR = dxQR / dyQR;
             int64_t fxRight = fixedX(double(xQ) + double(dyQ) * dxdyQR);
-            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyQR), iyQ, iyR);
+            walk(gc, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyQR), iyQ, iyR, spans);
         }
     } else {
         int64_t fxRight = fxLong;
@@ -395,16 +406,25 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
             left.fx = fixedX(double(xP) + double(dyP) * dxdyPQ);
             left.step = fixedStep(dxdyPQ);
             setLeft(m, left, vP, zP, dyP, dxdyPQ, dvdx, dvdy, dzdx, dzdy);
-            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, stepLong, iyP, iyQ);
+            walk(gc, sh, m, frag, dvdx, left, fxRight, stepLong, iyP, iyQ, spans);
         }
         if (iyR > iyQ) {
             GLfloat dxdyQR = dxQR / dyQR;
             left.fx = fixedX(double(xQ) + double(dyQ) * dxdyQR);
             left.step = fixedStep(dxdyQR);
             setLeft(m, left, vQ, zQ, dyQ, dxdyQR, dvdx, dvdy, dzdx, dzdy);
-            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, stepLong, iyQ, iyR);
+            walk(gc, sh, m, frag, dvdx, left, fxRight, stepLong, iyQ, iyR, spans);
         }
     }
+}
+
+// Fills the triangle through the span chain.
+template <class M>
+inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
+                 const M &m)
+{
+    ChainSpans spans(gc, gc->drawBuffer, sh);
+    fill(gc, P, Q, R, sh, m, spans);
 }
 
 } // namespace trifill

@@ -1,13 +1,134 @@
 // Fast fill: a smooth-shaded, depth-tested RGB triangle; fragments carry
-// full alpha.
+// full alpha.  When the span chain is only the 32-bit depth stage and a
+// colour stage whose rows the buffer lets the fill store into directly,
+// each span is depth-tested and stored in one loop here, with the values
+// those two stages would compute.
+#include <algorithm>
+#include <cmath>
+
+#include "depthcompare.h"
 #include "trifill.h"
+
+namespace {
+
+// The depth stage (test function F, writing when Write) and the colour
+// stage of one span, fused; spans outside the rows' rectangle go to the
+// chain.
+template <GLenum F, bool Write>
+struct DirectSpans {
+    trifill::ChainSpans chain;
+    __glDirectRows rows;
+    GLuint *depth;
+    GLint depthWidth, xOffset, yOffset;
+
+    void operator()(__glFragment &frag, GLint w) const
+    {
+        const GLint x = frag.x, y = frag.y;
+        if (y < rows.y0 || y >= rows.y1 || x < rows.x0 || x + w > rows.x1) {
+            chain(frag, w);
+            return;
+        }
+        GLuint *e = depth + ptrdiff_t(y - yOffset) * depthWidth + (x - xOffset);
+        auto *p = reinterpret_cast<uint32_t *>(rows.data + ptrdiff_t(rows.top - y) * rows.bytesPerLine) +
+                  (x - rows.left);
+        const __glShade *sh = chain.sh;
+        const GLuint step = GLuint(sh->dzdx);
+        const GLfloat drdx = sh->drdx, dgdx = sh->dgdx, dbdx = sh->dbdx;
+        GLuint z = frag.z;
+        GLfloat r = frag.color.r, g = frag.color.g, b = frag.color.b;
+        bool any = false;
+        for (GLint i = 0; i < w; i++) {
+            if (__glDepthPasses<F>(z, e[i])) {
+                if (Write) {
+                    e[i] = z;
+                }
+                p[i] = (__glChannel255(r) << 16) | (__glChannel255(g) << 8) | __glChannel255(b);
+                any = true;
+            }
+            z += step;
+            r += drdx;
+            g += dgdx;
+            b += dbdx;
+        }
+        if (any) {
+            *rows.dirty = 1;
+        }
+    }
+};
+
+template <GLenum F, bool Write>
+void fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
+                const trifill::ChainSpans &chain, const __glDirectRows &rows)
+{
+    const __glDepthBuffer &dfb = gc->depthBuffer;
+    DirectSpans<F, Write> spans{chain, rows, static_cast<GLuint *>(dfb.header.base), dfb.header.outerWidth,
+                                gc->xOffset, gc->yOffset};
+    trifill::fill(gc, p, q, r, sh, trifill::RGBZModes{}, spans);
+}
+
+// The rectangle that holds every span of the triangle (P lowest, R highest
+// in y), within the clip box.
+void spanBounds(const __glRenderContext *gc, const __glVertexRecord *p, const __glVertexRecord *q,
+                const __glVertexRecord *r, GLint *x0, GLint *y0, GLint *x1, GLint *y1)
+{
+    const __glClipBox &box = gc->clipBox;
+    const GLfloat xp = p->windowCoord.x, xq = q->windowCoord.x, xr = r->windowCoord.x;
+    // Pixel x is in a span when x + 0.5 lies between the edges: one pixel
+    // of margin on both sides covers the fixed-point rounding.
+    *x0 = std::max(box.x0, GLint(std::floor(std::min({xp, xq, xr}))) - 1);
+    *x1 = std::min(box.x1, GLint(std::floor(std::max({xp, xq, xr}))) + 2);
+    *y0 = GLint(std::max(int64_t(box.y0), trifill::firstScanline(p->windowCoord.y)));
+    *y1 = GLint(std::min(int64_t(box.y1), trifill::firstScanline(r->windowCoord.y)));
+}
+
+} // namespace
 
 extern "C" {
 
 void __glFillRGBZTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
                           __glShade *sh)
 {
-    trifill::fill(gc, p, q, r, sh, trifill::RGBZModes{});
+    __glColorBuffer *cfb = gc->drawBuffer;
+    trifill::ChainSpans chain(gc, cfb, sh);
+    __glDirectRows rows;
+    GLint x0, y0, x1, y1;
+    const __glProcTable &procs = gc->procs;
+    if (cfb && cfb->directRows && chain.span != procs.spanEntry && procs.spanAfterDepth == cfb->span &&
+        gc->depthBuffer.header.base && !(gc->state.enables.stencilTest && gc->modes.haveStencilBuffer) &&
+        chain.span == __glDepth32SpanStage(gc)) {
+        spanBounds(gc, p, q, r, &x0, &y0, &x1, &y1);
+        if (cfb->directRows(cfb, x0, y0, x1, y1, &rows) && rows.standard) {
+            const bool write = gc->state.depth.writeEnable;
+            switch (gc->state.depth.testFunc) {
+            case GL_LESS:
+                (write ? fillDirect<GL_LESS, true> : fillDirect<GL_LESS, false>)(gc, p, q, r, sh, chain, rows);
+                return;
+            case GL_LEQUAL:
+                (write ? fillDirect<GL_LEQUAL, true> : fillDirect<GL_LEQUAL, false>)(gc, p, q, r, sh, chain, rows);
+                return;
+            case GL_EQUAL:
+                (write ? fillDirect<GL_EQUAL, true> : fillDirect<GL_EQUAL, false>)(gc, p, q, r, sh, chain, rows);
+                return;
+            case GL_GREATER:
+                (write ? fillDirect<GL_GREATER, true> : fillDirect<GL_GREATER, false>)(gc, p, q, r, sh, chain,
+                                                                                        rows);
+                return;
+            case GL_GEQUAL:
+                (write ? fillDirect<GL_GEQUAL, true> : fillDirect<GL_GEQUAL, false>)(gc, p, q, r, sh, chain, rows);
+                return;
+            case GL_NOTEQUAL:
+                (write ? fillDirect<GL_NOTEQUAL, true> : fillDirect<GL_NOTEQUAL, false>)(gc, p, q, r, sh, chain,
+                                                                                          rows);
+                return;
+            case GL_ALWAYS:
+                (write ? fillDirect<GL_ALWAYS, true> : fillDirect<GL_ALWAYS, false>)(gc, p, q, r, sh, chain, rows);
+                return;
+            default:
+                break;  // GL_NEVER, and anything else, through the chain
+            }
+        }
+    }
+    trifill::fill(gc, p, q, r, sh, trifill::RGBZModes{}, chain);
 }
 
 } // extern "C"
