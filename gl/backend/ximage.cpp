@@ -626,6 +626,17 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
         // One colour for the whole row.
         const GLuint r = truncLimit(c.r, 255), g = truncLimit(c.g, 255), b = truncLimit(c.b, 255);
         std::fill_n(p, size_t(w), uint32_t((fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs)));
+    } else if (rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8 && !alpha) {
+        __glRGB8Walk cw{c.r, c.g, c.b, drdx, dgdx, dbdx};
+        for (GLint i = 0; i < w; i++) {
+            if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
+                p[i] = cw.pixel();
+                if constexpr (Stippled) {
+                    any = true;
+                }
+            }
+            cw.step();
+        }
     } else if (rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8) {
         loop(std::true_type{});
     } else {

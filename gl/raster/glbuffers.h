@@ -6,7 +6,7 @@
 #include <GL/gl.h>
 #include <cstddef>
 #if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 extern "C" {
@@ -150,6 +150,41 @@ inline GLuint __glChannel255(GLfloat v)
     return GLuint(GLint(x < 255.0f ? x : 255.0f));
 #endif
 }
+
+#if defined(__SSE__) || defined(__x86_64__)
+// The colour of a smooth span in 32-bit pixels with 8-bit channels at
+// 16/8/0: red, green and blue step by their x increments in float, one add
+// each per pixel, and each is stored as __glChannel255 stores it (lanes b,
+// g, r, 0, so that the packed bytes are the pixel).
+struct __glRGB8Walk {
+    __m128 c, d;
+
+    __glRGB8Walk(GLfloat r, GLfloat g, GLfloat b, GLfloat drdx, GLfloat dgdx, GLfloat dbdx)
+        : c(_mm_setr_ps(b, g, r, 0.0f)), d(_mm_setr_ps(dbdx, dgdx, drdx, 0.0f))
+    {
+    }
+    GLuint pixel() const
+    {
+        __m128i i = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+        i = _mm_packs_epi32(i, i);
+        i = _mm_packus_epi16(i, i);
+        return GLuint(_mm_cvtsi128_si32(i));
+    }
+    void step() { c = _mm_add_ps(c, d); }
+};
+#else
+struct __glRGB8Walk {
+    GLfloat r, g, b, drdx, dgdx, dbdx;
+
+    GLuint pixel() const { return (__glChannel255(r) << 16) | (__glChannel255(g) << 8) | __glChannel255(b); }
+    void step()
+    {
+        r += drdx;
+        g += dgdx;
+        b += dbdx;
+    }
+};
+#endif
 
 // A colour buffer (front or back) of a drawable.  The front record also
 // carries the context's colour format.

@@ -16,8 +16,8 @@ namespace {
 // chain.
 template <GLenum F, bool Write>
 struct DirectSpans {
-    trifill::ChainSpans chain;
-    __glDirectRows rows;
+    const trifill::ChainSpans &chain;
+    const __glDirectRows &rows;
     GLuint *depth;
     GLint depthWidth, xOffset, yOffset;
 
@@ -33,22 +33,19 @@ struct DirectSpans {
                   (x - rows.left);
         const __glShade *sh = chain.sh;
         const GLuint step = GLuint(sh->dzdx);
-        const GLfloat drdx = sh->drdx, dgdx = sh->dgdx, dbdx = sh->dbdx;
+        __glRGB8Walk c{frag.color.r, frag.color.g, frag.color.b, sh->drdx, sh->dgdx, sh->dbdx};
         GLuint z = frag.z;
-        GLfloat r = frag.color.r, g = frag.color.g, b = frag.color.b;
         bool any = false;
         for (GLint i = 0; i < w; i++) {
             if (__glDepthPasses<F>(z, e[i])) {
                 if (Write) {
                     e[i] = z;
                 }
-                p[i] = (__glChannel255(r) << 16) | (__glChannel255(g) << 8) | __glChannel255(b);
+                p[i] = c.pixel();
                 any = true;
             }
             z += step;
-            r += drdx;
-            g += dgdx;
-            b += dbdx;
+            c.step();
         }
         if (any) {
             *rows.dirty = 1;

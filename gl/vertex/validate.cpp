@@ -3,6 +3,10 @@
 // colours and window coordinates only when a later stage asks for them.
 #include "glcontext.h"
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 // User clip codes of the planes in `mask`; the eye coordinates are valid.
@@ -23,10 +27,22 @@ inline GLuint userClipCodes(const __glRenderContext *gc, const __glVertexRecord 
     return codes;
 }
 
-template <int N>
-inline void setClipCodes(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
+// Codes of the six frustum planes: x, y, z below -w give LEFT, BOTTOM,
+// NEAR, above w RIGHT, TOP, FAR (a NaN is inside every plane).
+inline GLuint frustumCodes(const __glCoord &cc)
 {
-    const __glCoord &cc = v->clipCoord;
+#if defined(__SSE__) || defined(__x86_64__)
+    static_assert(__GL_CLIP_LEFT == 1 && __GL_CLIP_RIGHT == 2 && __GL_CLIP_BOTTOM == 4 && __GL_CLIP_TOP == 8 &&
+                      __GL_CLIP_NEAR == 16 && __GL_CLIP_FAR == 32,
+                  "below -w at even bits, above w at odd bits");
+    const __m128 c = _mm_setr_ps(cc.x, cc.y, cc.z, cc.w);
+    const __m128 w = _mm_set1_ps(cc.w);
+    const __m128 nw = _mm_set1_ps(-cc.w);
+    const int below = _mm_movemask_ps(_mm_cmplt_ps(c, nw)) & 7;
+    const int above = _mm_movemask_ps(_mm_cmpgt_ps(c, w)) & 7;
+    static const GLubyte spread[8] = {0, 1, 4, 5, 16, 17, 20, 21};  // bits 0, 1, 2 to 0, 2, 4
+    return GLuint(spread[below]) | (GLuint(spread[above]) << 1);
+#else
     GLfloat w = cc.w, nw = -w;
     GLuint codes = 0;
     if (cc.x < nw) {
@@ -47,6 +63,14 @@ inline void setClipCodes(__glRenderContext *gc, __glVertexRecord *v, const GLflo
     if (cc.z > w) {
         codes |= __GL_CLIP_FAR;
     }
+    return codes;
+#endif
+}
+
+template <int N>
+inline void setClipCodes(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
+{
+    GLuint codes = frustumCodes(v->clipCoord);
 
     v->objectCoord.x = c[0];
     v->objectCoord.y = c[1];
