@@ -158,7 +158,7 @@ struct LeftEdge {
 };
 
 template <class M>
-inline void setLeft(const M &m, LeftEdge &e, const GLfloat *vs, GLfloat zs, GLfloat dy, GLfloat dxdy,
+[[gnu::always_inline]] inline void setLeft(const M &m, LeftEdge &e, const GLfloat *vs, GLfloat zs, GLfloat dy, GLfloat dxdy,
                     const GLfloat *dvdx, const GLfloat *dvdy, GLint dzdx, GLint dzdy)
 {
     forActive(m, [&](int k) {

@@ -4,7 +4,6 @@
 // each span is depth-tested and stored in one loop here, with the values
 // those two stages would compute.
 #include <algorithm>
-#include <cmath>
 
 #include "depthcompare.h"
 #include "trifill.h"
@@ -63,6 +62,13 @@ void fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
     trifill::fill(gc, p, q, r, sh, trifill::RGBZModes{}, spans);
 }
 
+// floor(x) for window coordinates (|x| far below 2^31).
+inline GLint floorToInt(GLfloat x)
+{
+    const GLint i = GLint(x);
+    return i - (GLfloat(i) > x ? 1 : 0);
+}
+
 // The rectangle that holds every span of the triangle (P lowest, R highest
 // in y), within the clip box.
 void spanBounds(const __glRenderContext *gc, const __glVertexRecord *p, const __glVertexRecord *q,
@@ -72,8 +78,8 @@ void spanBounds(const __glRenderContext *gc, const __glVertexRecord *p, const __
     const GLfloat xp = p->windowCoord.x, xq = q->windowCoord.x, xr = r->windowCoord.x;
     // Pixel x is in a span when x + 0.5 lies between the edges: one pixel
     // of margin on both sides covers the fixed-point rounding.
-    *x0 = std::max(box.x0, GLint(std::floor(std::min({xp, xq, xr}))) - 1);
-    *x1 = std::min(box.x1, GLint(std::floor(std::max({xp, xq, xr}))) + 2);
+    *x0 = std::max(box.x0, floorToInt(std::min({xp, xq, xr})) - 1);
+    *x1 = std::min(box.x1, floorToInt(std::max({xp, xq, xr})) + 2);
     *y0 = GLint(std::max(int64_t(box.y0), trifill::firstScanline(p->windowCoord.y)));
     *y1 = GLint(std::min(int64_t(box.y1), trifill::firstScanline(r->windowCoord.y)));
 }

@@ -3,10 +3,6 @@
 // colours and window coordinates only when a later stage asks for them.
 #include "glcontext.h"
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
-
 namespace {
 
 // User clip codes of the planes in `mask`; the eye coordinates are valid.
@@ -28,43 +24,15 @@ inline GLuint userClipCodes(const __glRenderContext *gc, const __glVertexRecord 
 }
 
 // Codes of the six frustum planes: x, y, z below -w give LEFT, BOTTOM,
-// NEAR, above w RIGHT, TOP, FAR (a NaN is inside every plane).
+// NEAR, above w RIGHT, TOP, FAR (a NaN is inside every plane).  Formed
+// without branches from scalar loads (the coordinates were just stored one
+// by one).
 inline GLuint frustumCodes(const __glCoord &cc)
 {
-#if defined(__SSE__) || defined(__x86_64__)
-    static_assert(__GL_CLIP_LEFT == 1 && __GL_CLIP_RIGHT == 2 && __GL_CLIP_BOTTOM == 4 && __GL_CLIP_TOP == 8 &&
-                      __GL_CLIP_NEAR == 16 && __GL_CLIP_FAR == 32,
-                  "below -w at even bits, above w at odd bits");
-    const __m128 c = _mm_setr_ps(cc.x, cc.y, cc.z, cc.w);
-    const __m128 w = _mm_set1_ps(cc.w);
-    const __m128 nw = _mm_set1_ps(-cc.w);
-    const int below = _mm_movemask_ps(_mm_cmplt_ps(c, nw)) & 7;
-    const int above = _mm_movemask_ps(_mm_cmpgt_ps(c, w)) & 7;
-    static const GLubyte spread[8] = {0, 1, 4, 5, 16, 17, 20, 21};  // bits 0, 1, 2 to 0, 2, 4
-    return GLuint(spread[below]) | (GLuint(spread[above]) << 1);
-#else
-    GLfloat w = cc.w, nw = -w;
-    GLuint codes = 0;
-    if (cc.x < nw) {
-        codes |= __GL_CLIP_LEFT;
-    }
-    if (cc.x > w) {
-        codes |= __GL_CLIP_RIGHT;
-    }
-    if (cc.y < nw) {
-        codes |= __GL_CLIP_BOTTOM;
-    }
-    if (cc.y > w) {
-        codes |= __GL_CLIP_TOP;
-    }
-    if (cc.z < nw) {
-        codes |= __GL_CLIP_NEAR;
-    }
-    if (cc.z > w) {
-        codes |= __GL_CLIP_FAR;
-    }
-    return codes;
-#endif
+    const GLfloat w = cc.w, nw = -w;
+    return (GLuint(cc.x < nw) * __GL_CLIP_LEFT) | (GLuint(cc.x > w) * __GL_CLIP_RIGHT) |
+           (GLuint(cc.y < nw) * __GL_CLIP_BOTTOM) | (GLuint(cc.y > w) * __GL_CLIP_TOP) |
+           (GLuint(cc.z < nw) * __GL_CLIP_NEAR) | (GLuint(cc.z > w) * __GL_CLIP_FAR);
 }
 
 template <int N>
@@ -98,7 +66,9 @@ inline void setClipCodes(__glRenderContext *gc, __glVertexRecord *v, const GLflo
     v->texture = cur.currentTexture;
 
     gc->procs.vertexProc(gc, v);
-    gc->procs.afterPrimitive(gc);
+    if (!__GL_IS_NOP(gc->procs.afterPrimitive)) {
+        gc->procs.afterPrimitive(gc);
+    }
 }
 
 // 1 / clip w.  A vertex with clip w = 0 (the all-zero clip vertex is the
