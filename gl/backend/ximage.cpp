@@ -417,8 +417,15 @@ void fillAlpha(__glColorBuffer *cfb, const XImage *im, const ClearRect &r, const
         }
         GLubyte *p = static_cast<GLubyte *>(ap.base) + size_t(row) * size_t(ap.outerWidth);
         const GLint x1 = std::min(r.x1, ap.width);
+        const GLuint (&line)[4] = pattern[wy & 3];
+        if (line[0] == line[1] && line[0] == line[2] && line[0] == line[3]) {
+            if (x1 > r.x0) {
+                std::memset(p + r.x0, int(GLubyte(line[0])), size_t(x1 - r.x0));
+            }
+            continue;
+        }
         for (GLint wx = r.x0; wx < x1; wx++) {
-            p[wx] = GLubyte(pattern[wy & 3][wx & 3]);
+            p[wx] = GLubyte(line[wx & 3]);
         }
     }
 }

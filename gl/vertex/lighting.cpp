@@ -524,6 +524,20 @@ inline GLfloat specularPower(GLfloat nH, GLfloat exponent)
     return exponent == 0.0f ? 1.0f : GLfloat(std::pow(double(nH), double(exponent)));
 }
 
+// The specular power for an RGB material whose specular colour is `mSpe`.
+// Where that colour is black, nH is at most 1 and the exponent is not
+// negative, the power (in [0, 1]) only ever meets the zeros of the colour:
+// each product pw * mSpe[k] is then a zero whatever pw is, so 0 is given
+// without the pow.  (A product of -0 instead of +0 can change no lit
+// colour: a zero sum is clamped to +0.)
+inline GLfloat specularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *mSpe)
+{
+    if (mSpe[0] == 0.0f && mSpe[1] == 0.0f && mSpe[2] == 0.0f && nH <= 1.0f && exponent >= 0.0f) {
+        return 0.0f;
+    }
+    return specularPower(nH, exponent);
+}
+
 } // namespace
 
 extern "C" {
@@ -905,7 +919,7 @@ void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
     GLfloat nVP = atLeastZero(dot3(&n->x, t.uVP));
     if (nVP != 0.0f) {
         GLfloat nH = atLeastZero(dot3(&n->x, t.uH));
-        GLfloat pw = specularPower(nH, m->specularExponent);
+        GLfloat pw = specularPowerRGB(nH, m->specularExponent, mSpe);
         for (int k = 0; k < 3; k++) {
             GLfloat withDiffuse = GLfloat(double(sum[k]) + double(nVP * mDif[k]) * lc->diffuse[k]);
             sum[k] = GLfloat(double(withDiffuse) + double(pw * mSpe[k]) * lc->specular[k]);
@@ -934,7 +948,7 @@ void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glC
         return;
     }
     GLfloat nH = atLeastZero(dot3(&n->x, lc->unitHalfVector));
-    GLfloat pw = specularPower(nH, m->specularExponent);
+    GLfloat pw = specularPowerRGB(nH, m->specularExponent, mSpe);
     for (int k = 0; k < 3; k++) {
         out[k] = GLfloat(double(out[k]) + double(nL * mDif[k]) * lc->diffuse[k]);
     }
