@@ -157,6 +157,32 @@ TEST_F(GLLight, LightTermsTable)
     }
 }
 
+// The specular term with a black specular colour (and one with a single
+// non-zero channel): whatever the shininess, a black channel gets ambient
+// and diffuse only, a coloured one its specular power on top.  Light from
+// (0, 1, 1), normal +z: n.L = cos 45 degrees, n.H = cos 22.5 degrees.
+TEST_F(GLLight, SpecularTermPerChannelWhateverTheShininess)
+{
+    const double nL = std::sqrt(0.5), nH = std::cos(M_PI / 8);
+    for (GLfloat green : {0.0f, 0.1f}) {
+        for (GLfloat shininess : {0.0f, 25.6f, 128.0f}) {
+            gc = vertex_test::makeCurrentContext();
+            glEnable(GL_LIGHTING);
+            glEnable(GL_LIGHT0);
+            const GLfloat pos[4] = {0, 1, 1, 0}, spec[4] = {0, green, 0, 1};
+            glLightfv(GL_LIGHT0, GL_POSITION, pos);
+            glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+            glMaterialf(GL_FRONT, GL_SHININESS, shininess);
+            const __glColor c = litFacingZ();
+            const double base = 10.2 + 0.8 * 255 * nL;
+            const double power = shininess == 0.0f ? 1.0 : std::pow(nH, double(shininess));
+            EXPECT_NEAR(c.r, base, 2e-3) << green << " " << shininess;
+            EXPECT_NEAR(c.g, base + green * 255 * power, 2e-3) << green << " " << shininess;
+            EXPECT_NEAR(c.b, base, 2e-3) << green << " " << shininess;
+        }
+    }
+}
+
 TEST_F(GLLight, LocalViewerAndSpotFactorUseTheGeneralProc)
 {
     glEnable(GL_LIGHTING);
