@@ -672,9 +672,19 @@ GLboolean directRows(__glColorBuffer *cfb, GLint x0, GLint y0, GLint x1, GLint y
     if (!im) {
         return GL_FALSE;
     }
+    rows->alpha = nullptr;
+    rows->alphaStride = 0;
     if constexpr (hasAlphaPlane(F)) {
-        if ((cfb->sourceMask & 0xFF000000u) != 0 && cfb->alphaHeader.base) {
-            return GL_FALSE;  // the stage writes the alpha plane too
+        const __glBufferHeader &ap = cfb->alphaHeader;
+        if ((cfb->sourceMask & 0xFF000000u) != 0 && ap.base) {
+            // The stage writes the plane too: every row of the rectangle
+            // must lie in it (else the stage takes the general path).
+            const GLint rowLow = im->height - 1 - (y1 - 1 - gc->yOffset);
+            if (rowLow < 0 || im->height - 1 - (y0 - gc->yOffset) >= ap.height || x1 - gc->xOffset > ap.width) {
+                return GL_FALSE;
+            }
+            rows->alpha = static_cast<GLubyte *>(ap.base);
+            rows->alphaStride = ap.outerWidth;
         }
     }
     rows->data = im->data;

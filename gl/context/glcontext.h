@@ -642,9 +642,12 @@ struct __glMatrix {
 // One entry of a matrix stack.
 struct __glTransform {
     __glMatrix matrix;
-    __glMatrix inverseTranspose;  // modelview entries only
+    // Modelview entries only; made when first asked for after the matrix
+    // changed (read it through __glInverseTranspose).
+    __glMatrix inverseTranspose;
     __glMatrix mvp;               // matrix x projection; modelview entries only
     GLuint sequence;
+    GLboolean inverseStale;       // inverseTranspose not yet made for matrix
 };
 
 #define __GL_MAX_MODELVIEW_STACK_DEPTH 32

@@ -134,6 +134,16 @@ void __glCopyMatrix(const __glMatrix *src, __glMatrix *dst);
 void __glMakeIdentity(__glMatrix *m);
 void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result);
 void __glInvertMatrix(__glRenderContext *gc, const __glMatrix *src, __glMatrix *dst);
+// Makes the inverse transpose of a modelview entry from its matrix.
+void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv);
+// The inverse transpose of a modelview entry, made first if it is stale.
+inline const __glMatrix &__glInverseTranspose(__glRenderContext *gc, __glTransform *mv)
+{
+    if (mv->inverseStale) {
+        __glUpdateInverseTranspose(gc, mv);
+    }
+    return mv->inverseTranspose;
+}
 void __glTransposeMatrix(const __glMatrix *src, __glMatrix *dst);
 void __glNormalize(const GLfloat *src, GLfloat *dst);
 void __glInitTransformState(__glRenderContext *gc);

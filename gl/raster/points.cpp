@@ -106,7 +106,7 @@ template <int N>
 void fastLitPoint(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
 {
     if (acceptPoint<N>(gc, v, c)) {
-        const __glTransform *mv = gc->transform.modelviewTop;
+        __glTransform *mv = gc->transform.modelviewTop;
         const __glMatrix &m = mv->matrix;
         (N == 2 ? m.xf2 : m.xf3)(&v->eyeCoord, c, &m);
         __glCoord &n = gc->state.current.currentNormal;
@@ -115,7 +115,7 @@ void fastLitPoint(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
             d += double(n.z) * c[2];
         }
         n.w = GLfloat(-d);
-        const __glMatrix &it = mv->inverseTranspose;
+        const __glMatrix &it = __glInverseTranspose(gc, mv);
         __glCoord t;
         it.xf4(&t, &n.x, &it);
         __glNormalize(&t.x, &v->normal.x);

@@ -43,6 +43,10 @@ struct RGBZModes {
     static constexpr bool smooth = true, rgb = true, alpha = false, fullAlpha = true;
     static constexpr bool depth = true, texture = false, fog = false;
 };
+struct SmoothZModes {
+    static constexpr bool smooth = true, rgb = true, alpha = true, fullAlpha = false;
+    static constexpr bool depth = true, texture = false, fog = false;
+};
 
 // Largest window coordinate a triangle may have and still be filled; the
 // clipper keeps every drawn vertex within the viewport, far inside it.
@@ -417,6 +421,13 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
         }
     }
 }
+
+// Fills a smooth, depth-tested triangle (RGBZModes or SmoothZModes) with
+// its spans stored straight into the colour buffer's rows where the span
+// chain allows it (trirgbz.cpp); false where it does not, nothing drawn.
+template <class M>
+bool fillDirect(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
+                const ChainSpans &chain);
 
 // Fills the triangle through the span chain.
 template <class M>

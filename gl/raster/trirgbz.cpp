@@ -1,8 +1,9 @@
 // Fast fill: a smooth-shaded, depth-tested RGB triangle; fragments carry
-// full alpha.  When the span chain is only the 32-bit depth stage and a
-// colour stage whose rows the buffer lets the fill store into directly,
-// each span is depth-tested and stored in one loop here, with the values
-// those two stages would compute.
+// full alpha.  Here too the fused store of smooth, depth-tested fills: when
+// the span chain is only the 32-bit depth stage and a colour stage whose
+// rows the buffer lets the fill store into directly, each span is
+// depth-tested and stored in one loop, with the values those two stages
+// would compute.
 #include <algorithm>
 
 #include "depthcompare.h"
@@ -11,9 +12,9 @@
 namespace {
 
 // The depth stage (test function F, writing when Write) and the colour
-// stage of one span, fused; spans outside the rows' rectangle go to the
-// chain.
-template <GLenum F, bool Write>
+// stage of one span, fused; the alpha plane written too when Alpha.  Spans
+// outside the rows' rectangle go to the chain.
+template <GLenum F, bool Write, bool Alpha>
 struct DirectSpans {
     const trifill::ChainSpans &chain;
     const __glDirectRows &rows;
@@ -28,23 +29,42 @@ struct DirectSpans {
             return;
         }
         GLuint *e = depth + ptrdiff_t(y - yOffset) * depthWidth + (x - xOffset);
-        auto *p = reinterpret_cast<uint32_t *>(rows.data + ptrdiff_t(rows.top - y) * rows.bytesPerLine) +
-                  (x - rows.left);
+        const ptrdiff_t row = rows.top - y;
+        auto *p = reinterpret_cast<uint32_t *>(rows.data + row * rows.bytesPerLine) + (x - rows.left);
         const __glShade *sh = chain.sh;
         const GLuint step = GLuint(sh->dzdx);
-        __glRGB8Walk c{frag.color.r, frag.color.g, frag.color.b, sh->drdx, sh->dgdx, sh->dbdx};
         GLuint z = frag.z;
         bool any = false;
-        for (GLint i = 0; i < w; i++) {
-            if (__glDepthPasses<F>(z, e[i])) {
-                if (Write) {
-                    e[i] = z;
+        if constexpr (Alpha) {
+            GLubyte *a = rows.alpha + row * rows.alphaStride + (x - rows.left);
+            __glRGB8Walk c{frag.color.r, frag.color.g, frag.color.b, sh->drdx, sh->dgdx,
+                           sh->dbdx,     frag.color.a, sh->dadx};
+            for (GLint i = 0; i < w; i++) {
+                if (__glDepthPasses<F>(z, e[i])) {
+                    if (Write) {
+                        e[i] = z;
+                    }
+                    const GLuint v = c.packed();
+                    p[i] = v & 0xFFFFFFu;
+                    a[i] = GLubyte(v >> 24);
+                    any = true;
                 }
-                p[i] = c.pixel();
-                any = true;
+                z += step;
+                c.step();
             }
-            z += step;
-            c.step();
+        } else {
+            __glRGB8Walk c{frag.color.r, frag.color.g, frag.color.b, sh->drdx, sh->dgdx, sh->dbdx};
+            for (GLint i = 0; i < w; i++) {
+                if (__glDepthPasses<F>(z, e[i])) {
+                    if (Write) {
+                        e[i] = z;
+                    }
+                    p[i] = c.pixel();
+                    any = true;
+                }
+                z += step;
+                c.step();
+            }
         }
         if (any) {
             *rows.dirty = 1;
@@ -52,14 +72,26 @@ struct DirectSpans {
     }
 };
 
-template <GLenum F, bool Write>
-void fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
-                const trifill::ChainSpans &chain, const __glDirectRows &rows)
+template <class M, GLenum F, bool Write, bool Alpha>
+void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
+              const trifill::ChainSpans &chain, const __glDirectRows &rows)
 {
     const __glDepthBuffer &dfb = gc->depthBuffer;
-    DirectSpans<F, Write> spans{chain, rows, static_cast<GLuint *>(dfb.header.base), dfb.header.outerWidth,
-                                gc->xOffset, gc->yOffset};
-    trifill::fill(gc, p, q, r, sh, trifill::RGBZModes{}, spans);
+    DirectSpans<F, Write, Alpha> spans{chain, rows, static_cast<GLuint *>(dfb.header.base), dfb.header.outerWidth,
+                                       gc->xOffset, gc->yOffset};
+    trifill::fill(gc, p, q, r, sh, M{}, spans);
+}
+
+template <class M, GLenum F>
+void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
+              const trifill::ChainSpans &chain, const __glDirectRows &rows)
+{
+    const bool write = gc->state.depth.writeEnable;
+    if (M::alpha && rows.alpha) {
+        (write ? fillRows<M, F, true, M::alpha> : fillRows<M, F, false, M::alpha>)(gc, p, q, r, sh, chain, rows);
+    } else {
+        (write ? fillRows<M, F, true, false> : fillRows<M, F, false, false>)(gc, p, q, r, sh, chain, rows);
+    }
 }
 
 // floor(x) for window coordinates (|x| far below 2^31).
@@ -86,52 +118,48 @@ void spanBounds(const __glRenderContext *gc, const __glVertexRecord *p, const __
 
 } // namespace
 
+namespace trifill {
+
+template <class M>
+bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
+                const ChainSpans &chain)
+{
+    __glColorBuffer *cfb = gc->drawBuffer;
+    const __glProcTable &procs = gc->procs;
+    if (!cfb || !cfb->directRows || chain.span == procs.spanEntry || procs.spanAfterDepth != cfb->span ||
+        !gc->depthBuffer.header.base || (gc->state.enables.stencilTest && gc->modes.haveStencilBuffer) ||
+        chain.span != __glDepth32SpanStage(gc)) {
+        return false;
+    }
+    // The depth functions scenes use; the others keep the chain.
+    const GLenum func = gc->state.depth.testFunc;
+    if (func != GL_LESS && func != GL_LEQUAL) {
+        return false;
+    }
+    GLint x0, y0, x1, y1;
+    spanBounds(gc, p, q, r, &x0, &y0, &x1, &y1);
+    __glDirectRows rows;
+    if (!cfb->directRows(cfb, x0, y0, x1, y1, &rows) || !rows.standard) {
+        return false;
+    }
+    (func == GL_LESS ? fillRows<M, GL_LESS> : fillRows<M, GL_LEQUAL>)(gc, p, q, r, sh, chain, rows);
+    return true;
+}
+
+template bool fillDirect<SmoothZModes>(__glRenderContext *, __glVertexRecord *, __glVertexRecord *,
+                                       __glVertexRecord *, __glShade *, const ChainSpans &);
+
+} // namespace trifill
+
 extern "C" {
 
 void __glFillRGBZTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
                           __glShade *sh)
 {
-    __glColorBuffer *cfb = gc->drawBuffer;
-    trifill::ChainSpans chain(gc, cfb, sh);
-    __glDirectRows rows;
-    GLint x0, y0, x1, y1;
-    const __glProcTable &procs = gc->procs;
-    if (cfb && cfb->directRows && chain.span != procs.spanEntry && procs.spanAfterDepth == cfb->span &&
-        gc->depthBuffer.header.base && !(gc->state.enables.stencilTest && gc->modes.haveStencilBuffer) &&
-        chain.span == __glDepth32SpanStage(gc)) {
-        spanBounds(gc, p, q, r, &x0, &y0, &x1, &y1);
-        if (cfb->directRows(cfb, x0, y0, x1, y1, &rows) && rows.standard) {
-            const bool write = gc->state.depth.writeEnable;
-            switch (gc->state.depth.testFunc) {
-            case GL_LESS:
-                (write ? fillDirect<GL_LESS, true> : fillDirect<GL_LESS, false>)(gc, p, q, r, sh, chain, rows);
-                return;
-            case GL_LEQUAL:
-                (write ? fillDirect<GL_LEQUAL, true> : fillDirect<GL_LEQUAL, false>)(gc, p, q, r, sh, chain, rows);
-                return;
-            case GL_EQUAL:
-                (write ? fillDirect<GL_EQUAL, true> : fillDirect<GL_EQUAL, false>)(gc, p, q, r, sh, chain, rows);
-                return;
-            case GL_GREATER:
-                (write ? fillDirect<GL_GREATER, true> : fillDirect<GL_GREATER, false>)(gc, p, q, r, sh, chain,
-                                                                                        rows);
-                return;
-            case GL_GEQUAL:
-                (write ? fillDirect<GL_GEQUAL, true> : fillDirect<GL_GEQUAL, false>)(gc, p, q, r, sh, chain, rows);
-                return;
-            case GL_NOTEQUAL:
-                (write ? fillDirect<GL_NOTEQUAL, true> : fillDirect<GL_NOTEQUAL, false>)(gc, p, q, r, sh, chain,
-                                                                                          rows);
-                return;
-            case GL_ALWAYS:
-                (write ? fillDirect<GL_ALWAYS, true> : fillDirect<GL_ALWAYS, false>)(gc, p, q, r, sh, chain, rows);
-                return;
-            default:
-                break;  // GL_NEVER, and anything else, through the chain
-            }
-        }
+    trifill::ChainSpans chain(gc, gc->drawBuffer, sh);
+    if (!trifill::fillDirect<trifill::RGBZModes>(gc, p, q, r, sh, chain)) {
+        trifill::fill(gc, p, q, r, sh, trifill::RGBZModes{}, chain);
     }
-    trifill::fill(gc, p, q, r, sh, trifill::RGBZModes{}, chain);
 }
 
 } // extern "C"

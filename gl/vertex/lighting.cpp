@@ -9,6 +9,10 @@
 
 #include "glcontext.h"
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 constexpr GLfloat kPiF = 3.14159274f;  // pi rounded to float
@@ -69,10 +73,16 @@ inline GLfloat atLeastZero(GLfloat v)
 // Clamps a buffer-unit channel to 0..scale; NaN becomes 0.
 inline GLfloat clampChannel(GLfloat v, GLfloat scale)
 {
+#if defined(__SSE__) || defined(__x86_64__)
+    // maxss gives 0 unless v > 0 (NaN too); minss gives scale unless the
+    // value is below it: the comparisons below, without branches.
+    return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(_mm_set_ss(v), _mm_setzero_ps()), _mm_set_ss(scale)));
+#else
     if (!(v > 0.0f)) {
         return 0.0f;
     }
     return v >= scale ? scale : v;
+#endif
 }
 
 inline void markCurrentColor(__glRenderContext *gc, const __glColor &k)
@@ -538,6 +548,34 @@ inline GLfloat specularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *mSp
     return specularPower(nH, exponent);
 }
 
+// One infinite light (not seen from a local viewer) on an RGB vertex; the
+// general procedure where the vertex is at infinity.
+inline void infiniteLightRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
+                             const __glMaterial *m, const __glCoord *n)
+{
+    if (vx->eyeCoord.w == 0.0f) {
+        __glLightProcRGB(gc, vx, c, lc, m, n);
+        return;
+    }
+    const GLfloat *mAmb = &m->ambient.r, *mDif = &m->diffuse.r, *mSpe = &m->specular.r;
+    GLfloat *out = &c->r;
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(mAmb[k]) * lc->ambient[k]);
+    }
+    GLfloat nL = atLeastZero(dot3(&n->x, lc->unitDirection));
+    if (nL == 0.0f) {
+        return;
+    }
+    GLfloat nH = atLeastZero(dot3(&n->x, lc->unitHalfVector));
+    GLfloat pw = specularPowerRGB(nH, m->specularExponent, mSpe);
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(nL * mDif[k]) * lc->diffuse[k]);
+    }
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(pw * mSpe[k]) * lc->specular[k]);
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -597,7 +635,7 @@ void __glTransformLightDirection(__glRenderContext *gc, __glLightSource *src)
         w = GLfloat(-(double(d[0]) * p.x + double(d[1]) * p.y + double(d[2]) * p.z) / p.w);
     }
     const GLfloat in[4] = {d[0], d[1], d[2], w};
-    const __glMatrix &it = gc->transform.modelviewTop->inverseTranspose;
+    const __glMatrix &it = __glInverseTranspose(gc, gc->transform.modelviewTop);
     it.xf4(&src->direction, in, &it);
     __glLightSourceCache &lc = gc->light.source[src - gc->state.light.source];
     __glNormalize(&src->direction.x, lc.unitSpotDirection);
@@ -934,27 +972,7 @@ void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
 void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
                               __glLightSourceCache *lc, const __glMaterial *m, const __glCoord *n)
 {
-    if (vx->eyeCoord.w == 0.0f) {
-        __glLightProcRGB(gc, vx, c, lc, m, n);
-        return;
-    }
-    const GLfloat *mAmb = &m->ambient.r, *mDif = &m->diffuse.r, *mSpe = &m->specular.r;
-    GLfloat *out = &c->r;
-    for (int k = 0; k < 3; k++) {
-        out[k] = GLfloat(double(out[k]) + double(mAmb[k]) * lc->ambient[k]);
-    }
-    GLfloat nL = atLeastZero(dot3(&n->x, lc->unitDirection));
-    if (nL == 0.0f) {
-        return;
-    }
-    GLfloat nH = atLeastZero(dot3(&n->x, lc->unitHalfVector));
-    GLfloat pw = specularPowerRGB(nH, m->specularExponent, mSpe);
-    for (int k = 0; k < 3; k++) {
-        out[k] = GLfloat(double(out[k]) + double(nL * mDif[k]) * lc->diffuse[k]);
-    }
-    for (int k = 0; k < 3; k++) {
-        out[k] = GLfloat(double(out[k]) + double(pw * mSpe[k]) * lc->specular[k]);
-    }
+    infiniteLightRGB(gc, vx, c, lc, m, n);
 }
 
 void __glLightProcCI(__glRenderContext *gc, __glVertexRecord *vx, __glColor *acc, __glLightSourceCache *lc,
@@ -988,7 +1006,11 @@ void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     c.g = mc.sceneColor[1];
     c.b = mc.sceneColor[2];
     for (__glLightSourceCache *lc = gc->light.enabledSources; lc; lc = lc->next) {
-        lc->lightProc(gc, vx, &c, lc, &m, &n);
+        if (lc->lightProc == __glLightProcRGBInfinite) {
+            infiniteLightRGB(gc, vx, &c, lc, &m, &n);  // the usual light, inlined
+        } else {
+            lc->lightProc(gc, vx, &c, lc, &m, &n);
+        }
     }
     const __glColorBuffer &f = gc->front;
     c.r = clampChannel(c.r, f.redScale);

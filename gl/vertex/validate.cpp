@@ -87,7 +87,7 @@ void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
     if (!missing) {
         return;
     }
-    const __glTransform *mv = gc->transform.modelviewTop;
+    __glTransform *mv = gc->transform.modelviewTop;
 
     if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
         const __glMatrix &m = mv->matrix;
@@ -105,7 +105,7 @@ void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
         } else {
             n.w = o.w == 0.0f ? 0.0f : GLfloat(-(nx * o.x + ny * o.y + nz * o.z) / o.w);
         }
-        const __glMatrix &it = mv->inverseTranspose;
+        const __glMatrix &it = __glInverseTranspose(gc, mv);
         if (gc->state.enables.normalize) {
             __glCoord scratch;
             it.xf4(&scratch, &n.x, &it);
