@@ -955,12 +955,13 @@ void takeCompletion(__glXimgDrawable *xd)
 // error is trapped, nothing is drawn and the program goes on. Errors of the
 // application's earlier requests still reach its own handler.  A shared
 // image is drawn into again only after the server reported its put
-// complete.
-void putImage(__glXimgDrawable *xd, XImage *im)
+// complete.  Returns whether the image was put (the server has then done
+// every request sent so far).
+bool putImage(__glXimgDrawable *xd, XImage *im)
 {
     __glDrawableRecord *dr = xd->drawable;
     if (!im || !xd->gc) {
-        return;
+        return false;
     }
     bool shared = false;
     if (useShm && xd->shm) {
@@ -994,6 +995,7 @@ void putImage(__glXimgDrawable *xd, XImage *im)
             xd->shm->pending = 0;
         }
     }
+    return true;
 }
 
 // Drops an image without freeing the pixel memory it wraps (the buffers
@@ -1539,7 +1541,8 @@ void __glXimgSwapBuffers(__glRenderContext *gc)
 // The front image goes to the window when something was stored into it or
 // cleared since it was last put (in GL_RENDER mode only; the flag is cleared
 // in any mode).
-static void showFront(__glRenderContext *gc, __glXimgDrawable *xd)
+// Returns whether the image was put (and the server synchronised).
+static bool showFront(__glRenderContext *gc, __glXimgDrawable *xd)
 {
     int idx = gc->modes.doubleBufferMode && xd->frontIndex == 1 ? 1 : 0;
     // A GLX pixmap has one picture: the buffer drawn into.
@@ -1549,9 +1552,10 @@ static void showFront(__glRenderContext *gc, __glXimgDrawable *xd)
     if (xd->dirty[idx] == 1) {
         xd->dirty[idx] = 0;
         if (gc->renderMode == GL_RENDER) {
-            putImage(xd, xd->image[idx]);
+            return putImage(xd, xd->image[idx]);
         }
     }
+    return false;
 }
 
 void __glXimgFlush(__glRenderContext *gc)
@@ -1574,8 +1578,9 @@ void __glXimgFinish(__glRenderContext *gc)
     if (!xd) {
         return;
     }
-    showFront(gc, xd);
-    XSync(xd->drawable->display, False);
+    if (!showFront(gc, xd)) {
+        XSync(xd->drawable->display, False);  // (a put ends with one)
+    }
     xd->sizeKnown = 0;
 }
 

@@ -540,10 +540,24 @@ struct __glMaterialCache {
     GLfloat alpha;          // buffer units, clamped
 };
 
+// The last lit colour of one face, with what it was computed from: under
+// infinite lights alone (and a vertex not at infinity) the colour depends
+// on nothing else, so a vertex with the same normal takes it as it is.
+struct __glLitColor {
+    GLuint generation;  // the light cache's when computed; 0 none
+    GLfloat normal[3];
+    __glMaterial material;
+    __glMaterialCache materialCache;
+    __glColor color;
+};
+
 struct __glLightCache {
     __glLightSourceCache source[__GL_MAX_LIGHTS];
     __glMaterialCache frontCache, backCache;
     __glLightSourceCache *enabledSources;  // chain, highest light first
+    GLuint generation;                     // changes with every validation
+    GLboolean onlyInfinite;                // every enabled light takes the infinite proc
+    __glLitColor lit[2];                   // front, back
 };
 
 struct __glFeedbackState {

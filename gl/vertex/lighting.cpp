@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "glcontext.h"
 
@@ -887,6 +888,15 @@ void __glValidateLighting(__glRenderContext *gc)
     cache.enabledSources = head;
     computeMaterialCache(gc, ls.front, cache.frontCache);
     computeMaterialCache(gc, ls.back, cache.backCache);
+    cache.onlyInfinite = GL_TRUE;
+    for (const __glLightSourceCache *lc = head; lc; lc = lc->next) {
+        if (lc->lightProc != __glLightProcRGBInfinite) {
+            cache.onlyInfinite = GL_FALSE;
+        }
+    }
+    if (++cache.generation == 0) {
+        cache.generation = 1;  // 0 marks no colour kept
+    }
 }
 
 void __glGenericPickLightVertexProcs(__glRenderContext *gc)
@@ -1002,6 +1012,16 @@ void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     __glColor &c = front ? vx->frontColor : vx->backColor;
     const __glMaterial &m = front ? gc->state.light.front : gc->state.light.back;
     const __glMaterialCache &mc = front ? gc->light.frontCache : gc->light.backCache;
+    // The colour of the last vertex lit for this face, where it is made
+    // from the same values (compared bit for bit).
+    __glLitColor &last = gc->light.lit[front ? 0 : 1];
+    const bool keep = gc->light.onlyInfinite && vx->eyeCoord.w != 0.0f;
+    if (keep && last.generation == gc->light.generation && std::memcmp(last.normal, &n.x, sizeof last.normal) == 0 &&
+        std::memcmp(&last.material, &m, sizeof m) == 0 &&
+        std::memcmp(&last.materialCache, &mc, sizeof mc) == 0) {
+        c = last.color;
+        return;
+    }
     c.r = mc.sceneColor[0];
     c.g = mc.sceneColor[1];
     c.b = mc.sceneColor[2];
@@ -1017,6 +1037,13 @@ void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     c.g = clampChannel(c.g, f.greenScale);
     c.b = clampChannel(c.b, f.blueScale);
     c.a = mc.alpha;
+    if (keep) {
+        last.generation = gc->light.generation;
+        std::memcpy(last.normal, &n.x, sizeof last.normal);
+        last.material = m;
+        last.materialCache = mc;
+        last.color = c;
+    }
 }
 
 void __glCalcCIColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
