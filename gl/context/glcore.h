@@ -137,12 +137,12 @@ void __glInvertMatrix(__glRenderContext *gc, const __glMatrix *src, __glMatrix *
 // Makes the inverse transpose of a modelview entry from its matrix.
 void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv);
 // The inverse transpose of a modelview entry, made first if it is stale.
-inline const __glMatrix &__glInverseTranspose(__glRenderContext *gc, __glTransform *mv)
+inline const __glMatrix *__glInverseTranspose(__glRenderContext *gc, __glTransform *mv)
 {
     if (mv->inverseStale) {
         __glUpdateInverseTranspose(gc, mv);
     }
-    return mv->inverseTranspose;
+    return &mv->inverseTranspose;
 }
 void __glTransposeMatrix(const __glMatrix *src, __glMatrix *dst);
 void __glNormalize(const GLfloat *src, GLfloat *dst);

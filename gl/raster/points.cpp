@@ -115,7 +115,7 @@ void fastLitPoint(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
             d += double(n.z) * c[2];
         }
         n.w = GLfloat(-d);
-        const __glMatrix &it = __glInverseTranspose(gc, mv);
+        const __glMatrix &it = *__glInverseTranspose(gc, mv);
         __glCoord t;
         it.xf4(&t, &n.x, &it);
         __glNormalize(&t.x, &v->normal.x);

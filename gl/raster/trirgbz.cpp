@@ -21,7 +21,7 @@ struct DirectSpans {
     GLuint *depth;
     GLint depthWidth, xOffset, yOffset;
 
-    void operator()(__glFragment &frag, GLint w) const
+    [[gnu::always_inline]] void operator()(__glFragment &frag, GLint w) const
     {
         const GLint x = frag.x, y = frag.y;
         if (y < rows.y0 || y >= rows.y1 || x < rows.x0 || x + w > rows.x1) {

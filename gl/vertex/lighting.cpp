@@ -636,7 +636,7 @@ void __glTransformLightDirection(__glRenderContext *gc, __glLightSource *src)
         w = GLfloat(-(double(d[0]) * p.x + double(d[1]) * p.y + double(d[2]) * p.z) / p.w);
     }
     const GLfloat in[4] = {d[0], d[1], d[2], w};
-    const __glMatrix &it = __glInverseTranspose(gc, gc->transform.modelviewTop);
+    const __glMatrix &it = *__glInverseTranspose(gc, gc->transform.modelviewTop);
     it.xf4(&src->direction, in, &it);
     __glLightSourceCache &lc = gc->light.source[src - gc->state.light.source];
     __glNormalize(&src->direction.x, lc.unitSpotDirection);

@@ -48,8 +48,11 @@ inline void setClipCodes(__glRenderContext *gc, __glVertexRecord *v, const GLflo
     if constexpr (N == 4) {
         v->objectCoord.w = c[3];
     }
-    v->validMask = 0;
     v->validate = N == 2 ? gc->procs.validateVertex2 : N == 3 ? gc->procs.validateVertex3 : gc->procs.validateVertex4;
+    // Where only window coordinates are ever derived (no lighting), the
+    // front colour is the current colour copied below: valid at once, so
+    // that no stage calls the validator for it.
+    v->validMask = v->validate == __glValidateWindow ? GLuint(__GL_VX_FRONT_COLOR) : 0u;
 
     GLuint planes = gc->state.enables.clipPlanes;
     if (planes) {
@@ -105,7 +108,7 @@ void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
         } else {
             n.w = o.w == 0.0f ? 0.0f : GLfloat(-(nx * o.x + ny * o.y + nz * o.z) / o.w);
         }
-        const __glMatrix &it = __glInverseTranspose(gc, mv);
+        const __glMatrix &it = *__glInverseTranspose(gc, mv);
         if (gc->state.enables.normalize) {
             __glCoord scratch;
             it.xf4(&scratch, &n.x, &it);
