@@ -229,49 +229,59 @@ inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, __glFragment 
         y = box.y0;
     }
     int64_t yEnd = iy1 < box.y1 ? iy1 : box.y1;
+    // The loop works on local copies (the span stores cannot then make it
+    // reload them); the values and their order of operations are the same.
+    const int64_t bx0 = box.x0, bx1 = box.x1;
+    const double dzdx = double(sh->dzdx);
+    double d[kValues] = {};
+    forActive(m, [&](int k) { d[k] = dvdx[k]; });
+    LeftEdge e = left;
+    int64_t fr = fxRight;
     for (; y < yEnd; y++) {
-        int64_t first = left.fx >> 16;
-        int64_t last = fxRight >> 16;
+        int64_t first = e.fx >> 16;
+        int64_t last = fr >> 16;
         if (last > first) {
-            double off = double((first << 16) - left.fx + 0xFFFF) / 65536.0;
+            double off = double((first << 16) - e.fx + 0xFFFF) / 65536.0;
             assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
-            if (first < box.x0) {
-                off += double(box.x0 - first);
-                first = box.x0;
+            if (first < bx0) {
+                off += double(bx0 - first);
+                first = bx0;
             }
-            if (last > box.x1) {
-                last = box.x1;
+            if (last > bx1) {
+                last = bx1;
             }
             if (last > first) {
                 frag.x = GLint(first);
                 frag.y = GLint(y);
                 if (m.smooth) {
-                    frag.color.r = GLfloat(double(left.v[kR]) + off * dvdx[kR]);
+                    frag.color.r = GLfloat(double(e.v[kR]) + off * d[kR]);
                     if (m.rgb) {
-                        frag.color.g = GLfloat(double(left.v[kG]) + off * dvdx[kG]);
-                        frag.color.b = GLfloat(double(left.v[kB]) + off * dvdx[kB]);
+                        frag.color.g = GLfloat(double(e.v[kG]) + off * d[kG]);
+                        frag.color.b = GLfloat(double(e.v[kB]) + off * d[kB]);
                         if (m.alpha) {
-                            frag.color.a = GLfloat(double(left.v[kA]) + off * dvdx[kA]);
+                            frag.color.a = GLfloat(double(e.v[kA]) + off * d[kA]);
                         }
                     }
                 }
                 if (m.depth) {
-                    frag.z = depthValue(double(left.z) + off * double(sh->dzdx));
+                    frag.z = depthValue(double(e.z) + off * dzdx);
                 }
                 if (m.texture) {
-                    frag.s = GLfloat(double(left.v[kS]) + off * dvdx[kS]);
-                    frag.t = GLfloat(double(left.v[kT]) + off * dvdx[kT]);
-                    frag.q = GLfloat(double(left.v[kQ]) + off * dvdx[kQ]);
+                    frag.s = GLfloat(double(e.v[kS]) + off * d[kS]);
+                    frag.t = GLfloat(double(e.v[kT]) + off * d[kT]);
+                    frag.q = GLfloat(double(e.v[kQ]) + off * d[kQ]);
                 }
                 if (m.fog) {
-                    frag.fog = GLfloat(double(left.v[kFog]) + off * dvdx[kFog]);
+                    frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
                 }
                 spans(frag, GLint(last - first));
             }
         }
-        advanceLeft(m, left, 1);
-        fxRight += stepRight;
+        advanceLeft(m, e, 1);
+        fr += stepRight;
     }
+    left = e;
+    fxRight = fr;
     // Rows above the clip box: the edges still pass them.
     if (y < iy1) {
         int64_t rest = iy1 - y;
