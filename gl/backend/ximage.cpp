@@ -545,7 +545,7 @@ void generalSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, 
 // rectangle of the drawable and in a directly writable image, with every
 // colour bit written and blending off.  NULL otherwise.
 template <int F>
-XImage *directImage(__glColorBuffer *cfb, __glXimgDrawable *xd, GLint x0, GLint y0, GLint x1, GLint y1, int *idx)
+[[gnu::always_inline]] inline XImage *directImage(__glColorBuffer *cfb, __glXimgDrawable *xd, GLint x0, GLint y0, GLint x1, GLint y1, int *idx)
 {
     __glRenderContext *gc = cfb->header.context;
     const __glClipBox &box = gc->clipBox;

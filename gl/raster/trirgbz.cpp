@@ -103,7 +103,7 @@ inline GLint floorToInt(GLfloat x)
 
 // The rectangle that holds every span of the triangle (P lowest, R highest
 // in y), within the clip box.
-void spanBounds(const __glRenderContext *gc, const __glVertexRecord *p, const __glVertexRecord *q,
+[[gnu::always_inline]] inline void spanBounds(const __glRenderContext *gc, const __glVertexRecord *p, const __glVertexRecord *q,
                 const __glVertexRecord *r, GLint *x0, GLint *y0, GLint *x1, GLint *y1)
 {
     const __glClipBox &box = gc->clipBox;
