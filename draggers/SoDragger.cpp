@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "SbProjector.h"
 #include "SoChildList.h"
+#include "SoDragPointDragger.h"
 #include "SoEvent.h"
 #include "SoFieldSensor.h"
 #include "SoGetBoundingBoxAction.h"
@@ -19,9 +21,15 @@
 #include "SoViewportRegionElement.h"
 #include "SoSFRotation.h"
 #include "SoSFVec3f.h"
+#include "SoRotateSphericalDragger.h"
+#include "SoRotateCylindricalDragger.h"
+#include "SoRotateDiscDragger.h"
 #include "SoScale1Dragger.h"
+#include "SoScale2UniformDragger.h"
+#include "SoScale2Dragger.h"
 #include "SoScaleUniformDragger.h"
 #include "SoTranslate1Dragger.h"
+#include "SoTranslate2Dragger.h"
 
 SO_KIT_SOURCE(SoDragger);
 
@@ -38,10 +46,10 @@ struct ConcreteDragger {
   void (*initClass)() = nullptr;  // NULL: registered as a stand-in
 };
 const ConcreteDragger concreteDraggers[] = {
-    {"Scale1Dragger", SoScale1Dragger::initClass},       {"Scale2Dragger"},        {"Scale2UniformDragger"},
+    {"Scale1Dragger", SoScale1Dragger::initClass},       {"Scale2Dragger", SoScale2Dragger::initClass},        {"Scale2UniformDragger", SoScale2UniformDragger::initClass},
     {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
-    {"Translate2Dragger"},   {"RotateSphericalDragger"}, {"RotateCylindricalDragger"},
-    {"RotateDiscDragger"},   {"DragPointDragger"},     {"JackDragger"},
+    {"Translate2Dragger", SoTranslate2Dragger::initClass},   {"RotateSphericalDragger", SoRotateSphericalDragger::initClass}, {"RotateCylindricalDragger", SoRotateCylindricalDragger::initClass},
+    {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger", SoDragPointDragger::initClass},     {"JackDragger"},
     {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger"},
     {"TabBoxDragger"},       {"TrackballDragger"},     {"PointLightDragger"},
     {"TransformBoxDragger"}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
@@ -447,6 +455,11 @@ const SbMatrix &SoDragger::getMotionMatrix() {
 
 void SoDragger::setMotionMatrix(const SbMatrix &newMatrix) {
   if (getMotionMatrix() == newMatrix) return;
+  // A degenerate step (a projection without a point, a zero radius) never
+  // reaches the matrix or the fields that follow it.
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (!std::isfinite(newMatrix[i][j])) return;
   static_cast<SoMatrixTransform *>(motionMatrix.getValue())->matrix.setValue(newMatrix);
   motionCacheValid = FALSE;
   valueChanged();
@@ -829,6 +842,13 @@ void SoDragger::setDefaultOnNonWritingFields() {
   settle("center", [](SoField *f) {
     return static_cast<SoSFVec3f *>(f)->getValue().equals(SbVec3f(0, 0, 0), 1e-5f);
   });
+  // A dragger that has not moved has nothing to say with its motion matrix:
+  // reading it back makes the identity again. So a child dragger at rest
+  // does not force its parent to write it.
+  SoMatrixTransform *mt = static_cast<SoMatrixTransform *>(motionMatrix.getValue());
+  if (mt != nullptr && !(mt->matrix.isConnected() && mt->matrix.isConnectionEnabled()) &&
+      mt->matrix.getValue() == SbMatrix::identity() && mt->getName().getLength() == 0)
+    motionMatrix.setDefault(TRUE);
   SoInteractionKit::setDefaultOnNonWritingFields();
 }
 
@@ -849,5 +869,44 @@ SbBool SoDragger::setUpFieldConnections(SbBool onOff, SbBool doItAlways, SoField
 void SoDragger::takeFieldsIntoMotionMatrix() {
   SbMatrix motion = getMotionMatrix();
   workFieldsIntoTransform(motion);
+  // Taking apart and putting together again is not exact: a field set to
+  // the value it already stands for leaves the matrix (and the callbacks)
+  // alone.
+  if (motion.equals(getMotionMatrix(), 1e-6f)) return;
   setMotionMatrix(motion);
+}
+
+SbBool SoDragger::isFinite(const SbVec3f &v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+SbBool SoDragger::projectLocater(SbProjector *projector, SbVec3f &localPoint) {
+  projector->setViewVolume(getViewVolume());
+  projector->setWorkingSpace(getLocalToWorldMatrix());
+  const SbVec3f q = projector->project(getNormalizedLocaterPosition());
+  if (projector->lastProjectionMissed() || !isFinite(q)) return FALSE;
+  localPoint = q;
+  return TRUE;
+}
+
+void SoDragger::splitMotionMatrix(SbVec3f &translation, SbRotation &rotation, SbVec3f &scaleFactor) {
+  SbRotation scaleOrientation;
+  getTransformFast(getMotionMatrix(), translation, rotation, scaleFactor, scaleOrientation);
+}
+
+void SoDragger::setFieldQuietly(SoFieldSensor *sensor, SoSFVec3f &field, const SbVec3f &value) {
+  sensor->detach();
+  if (field.getValue() != value) field = value;
+  sensor->attach(&field);
+}
+
+void SoDragger::setFieldQuietly(SoFieldSensor *sensor, SoSFRotation &field, const SbRotation &value) {
+  sensor->detach();
+  if (field.getValue() != value) field = value;
+  sensor->attach(&field);
+}
+
+void SoDragger::copyCameraInfo(const SoDragger *from, SoDragger *to) {
+  to->viewVolume = from->viewVolume;
+  to->viewportRegion = from->viewportRegion;
 }

@@ -14,8 +14,11 @@
 #include "SoInteractionKit.h"
 #include "SoSFBool.h"
 
+class SbProjector;
 class SoField;
 class SoFieldSensor;
+class SoSFRotation;
+class SoSFVec3f;
 
 class SoAction;
 class SoDragger;
@@ -152,6 +155,21 @@ class SoDragger : public SoInteractionKit {
   SbBool setUpFieldConnections(SbBool onOff, SbBool doItAlways, SoFieldSensor *sensor, SoField *field);
   // The motion matrix with the dragger's fields worked into it.
   void takeFieldsIntoMotionMatrix();
+  // Projects the locater with projector, given this dragger's view volume
+  // and its local space as working space. FALSE when the projection has no
+  // defined point (the view ray misses, or the result is not finite): the
+  // drag step is then skipped.
+  SbBool projectLocater(SbProjector *projector, SbVec3f &localPoint);
+  static SbBool isFinite(const SbVec3f &v);
+  // Gives to the view volume and viewport region that from recorded.
+  static void copyCameraInfo(const SoDragger *from, SoDragger *to);
+  // The motion matrix split by getTransformFast.
+  void splitMotionMatrix(SbVec3f &translation, SbRotation &rotation, SbVec3f &scaleFactor);
+  // Sets field to value when it differs (exactly), with sensor detached
+  // meanwhile and attached to field afterwards: the change does not come
+  // back into the motion matrix.
+  static void setFieldQuietly(SoFieldSensor *sensor, SoSFVec3f &field, const SbVec3f &value);
+  static void setFieldQuietly(SoFieldSensor *sensor, SoSFRotation &field, const SbRotation &value);
 
   static void childTransferMotionAndValueChangedCB(void *parentDragger, SoDragger *child);
   static void childValueChangedCB(void *parentDragger, SoDragger *child);

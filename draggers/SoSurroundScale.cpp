@@ -87,7 +87,9 @@ void SoSurroundScale::updateMySurroundParams(SoAction *action, const SbMatrix &i
         v = m;
       else if (v < 0.0f && v > -m)
         v = -m;
-      cachedInvScale[i] = static_cast<float>(1.0 / static_cast<double>(v));
+      // A box of a single point has no size to undo: its reciprocal is 0
+      // (pseudo-inverse), never an infinity.
+      cachedInvScale[i] = v == 0.0f ? 0.0f : static_cast<float>(1.0 / static_cast<double>(v));
     }
     if (doTranslations)
       cachedTranslation = (mn + mx) * 0.5f;

@@ -4,6 +4,7 @@
 #include <X11/Intrinsic.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "BrowserViewers.h"
 #include "Preferences.h"
@@ -18,6 +19,7 @@
 #include "WWWInline.h"
 
 class OutsideBrowser;
+class PreferencesDialog;
 class SoAction;
 class SoCamera;
 class SoDirectionalLight;
@@ -28,11 +30,14 @@ class SoInfo;
 class SoInput;
 class SoNode;
 class SoSensor;
+class SoText2;
 class SoXtViewer;
 class VrmlSeparator;
 class VrmlTexture2;
 class VrmlURL;
 class WWWAnchor;
+class SbName;
+struct VrmlViewerChrome;
 
 // The browser's error box: an OK-only "Error Dialog" on the widget's shell
 // with text and, on a line of its own, second (NULL: none).
@@ -110,6 +115,8 @@ class VrmlViewer : public SoXtComponent {
   // Shows a document that is not a world (with "#camera" when given) in the
   // outside WWW browser.
   void fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
+  // Looks for the installed outside browsers (again).
+  void findOutsideBrowser();
   int getFetchingState() const { return fetchingState; }
   const SbString &getFetchingMessage() const { return fetchingMessage; }
   void setFetchingMessage(const char *text);
@@ -160,6 +167,27 @@ class VrmlViewer : public SoXtComponent {
   static int canDoWireframeTest;
   static int displayStats;
 
+  // --- wireframe timing test and frames-per-second overlay ---
+  // Renders the world four times as it is and four times in wireframe;
+  // wireframe counts as faster when it took under 0.8 of the time.
+  static void doWireframeTest(void *window, SoSensor *sensor);
+  // Stops a test render at the next separator when the user acts.
+  static int wireTestAbortCB(void *action);
+  int isWireframeFaster() const { return wireframeIsFaster; }
+  int isWireframeTestRequested() const { return wireframeTestRequested; }
+  // Gives the shown viewer the overlay scene with the frame-rate text.
+  void addOverlayScene();
+  static void overlayViewportCB(void *data, SoAction *action);
+  static int wireframeTestWasAborted;
+  static VrmlSeparator *overlaySceneSep;
+  static SoText2 *overlayText;
+
+  // --- preferences dialog ---
+  // The Options menu's "Preferences...": stops all fetching and shows the
+  // dialog (made on first use).
+  void showPreferencesDialog();
+  PreferencesDialog *getPreferencesDialog() const { return preferencesDialog; }
+
   // --- dialogs ---
   void getFileName();
   void doFileIO(const char *path);
@@ -176,6 +204,63 @@ class VrmlViewer : public SoXtComponent {
   void forgetHistoryList(Widget list) {
     if (historyList == list) historyList = nullptr;
   }
+
+  // --- toolbar, location line and spinning logo ---
+  // Toolbar button ids: the client data of each button's callbacks.
+  enum ToolbarButton {
+    BACK_BUTTON = 0,
+    FORWARD_BUTTON = 1,
+    HOME_BUTTON = 2,
+    RELOAD_BUTTON = 3,
+    OPEN_LOCATION_BUTTON = 4,
+    STOP_BUTTON = 5,
+    BIG_LOGO_BUTTON = 6,
+    SMALL_LOGO_BUTTON = 7,
+    MAKER_LOGO_BUTTON = 8
+  };
+  Widget buildToolbar(Widget parent);
+  // A pixmap push button (a logo has no shadow) whose activation and
+  // pointer crossings report id.
+  Widget buildColorButton(Widget parent, int id, const char *const *picture, int logo, const char *imageName,
+                          const char *insensitiveName, const char *widgetName);
+  // The picture as an installed image and pixmap for button (and, for a
+  // toolbar button, its greyed insensitive form in *insensitive).
+  Pixmap buildColorPixmap(Widget button, const char *const *picture, int logo, const char *imageName,
+                          const char *insensitiveName, Pixmap *insensitive);
+  static void toolbarPickCB(Widget w, XtPointer id, XtPointer call);
+  static void iconHighlightCB(Widget w, XtPointer id, XEvent *event, Boolean *dispatch);
+  static void newUrlCB(Widget w, XtPointer window, XtPointer call);
+  void setDescriptionMessage(const char *text);
+  void updateToolbarHistoryAvailability();
+  void enableStopLoadingButton(int on);
+  void resetSpinningLogo();
+  void incrementSpinningLogo();
+  void displaySpinningLogoPixmap(int frame);
+  int getLogoFrame() const;
+  Widget getToolbarButton(int id) const;
+  Widget getToolbarForm() const { return toolbar; }
+  Widget getDescriptionWidget() const;
+  // The makers' home pages behind the logos.
+  static SbString LOGO_URL;
+  static SbString QVX_LOGO_URL;
+
+  // --- menus ---
+  Widget buildPulldownMenu(Widget parent);
+  void updateMenuHistoryAvailability();
+  // The Viewpoints menu is rebuilt from the vista points when idle.
+  void updateCameraMenu();
+  void rebuildCameraMenuNow();
+  static SbString changeUnderscoreToSpace(const SbName &name);
+  void setLowestDetail(int on);
+  void setLocateHighlights(int on);
+  void toggleShowToolbar();
+  void toggleShowLocation();
+  // The item of a menu code (0..40), NULL where there is none.
+  Widget getMenuItem(int code) const;
+  // Entry 0 the current camera, 1 the separator, k + 2 camera k.
+  const std::vector<Widget> &getCameraMenuItems() const;
+  int isCameraMenuStale() const;
+  Widget getMenuBar() const { return menuBar; }
 
   // --- what the program and tests look at ---
   VrmlSeparator *getRoot() const { return root; }
@@ -206,8 +291,15 @@ class VrmlViewer : public SoXtComponent {
  private:
   void constructorCommon(SbBool buildNow);
   Widget buildWidget(Widget parent);
-  Widget buildMenuBar(Widget form);
-  Widget buildLocationLine(Widget form);
+  // Shows the toolbar's and location line's widgets for the show-toolbar
+  // and show-location preferences, with the viewers below them.
+  void arrangeToolbar();
+  void destroyChrome();
+  static void menuItemCB(Widget w, XtPointer record, XtPointer call);
+  static void menuDisplayCB(Widget w, XtPointer record, XtPointer call);
+  static void cameraMenuSensorCB(void *window, SoSensor *sensor);
+  void doMenuItem(int code, Widget item);
+  void updateMenu(int menu);
   void setupViewer(SoXtViewer *viewer, const char *componentTitle);
   void showInlineError(UrlFetchErrorCode code, URL *request);
   void showTextureError(UrlFetchErrorCode code, URL *request);
@@ -272,6 +364,8 @@ class VrmlViewer : public SoXtComponent {
   Cursor busyCursor = 0;
   Cursor anchorCursor = 0;
   Cursor currentCursor = 0;
+  // toolbar and menus
+  VrmlViewerChrome *chrome = nullptr;
 
   // message line
   char *lastMessage = nullptr;
@@ -287,6 +381,12 @@ class VrmlViewer : public SoXtComponent {
   int savedTexturing = 1;
   int degradeLevel = 0;  // 0 none, 1 wireframe, 2 no textures, 3 LOD stress
   int wireframeIsFaster = 0;
+  int wireframeTestRequested = 0;
+  float wireframeFactor = 0.8f;
+  SoIdleSensor *wireframeTestSensor = nullptr;
+  void doTestRender();
+
+  PreferencesDialog *preferencesDialog = nullptr;
 };
 
 // The one main window of the program.

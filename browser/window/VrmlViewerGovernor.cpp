@@ -1,13 +1,20 @@
 // The frame-rate governor: two callback nodes around the world time every
 // GL render; while the user moves, slow worlds are degraded (coarser LODs or
 // no textures) and arriving inlines are held back until the motion ends.
-// A new world's second frame is drawn straight into the front buffer.
+// A new world's second frame is drawn straight into the front buffer, and
+// a short timing test decides whether wireframe would move faster.
 #include <GL/gl.h>
 
 #include <time.h>
 
+#include <cstdio>
+
 #include "SoGLRenderAction.h"
 #include "SoIdleSensor.h"
+#include "SoSceneManager.h"
+#include "SoSeparator.h"
+#include "SoText2.h"
+#include "SoXt.h"
 #include "SoXtViewer.h"
 #include "VrmlLOD.h"
 #include "VrmlTexture2.h"
@@ -25,6 +32,7 @@ float VrmlViewer::stressMax = 10000.0f;
 int VrmlViewer::savedBufferMode = GL_BACK;
 int VrmlViewer::canDoWireframeTest = 1;
 int VrmlViewer::displayStats = 0;
+int VrmlViewer::wireframeTestWasAborted = 1;
 
 uint32_t VrmlViewer::getTimeTicks() {
   timespec now;
@@ -59,6 +67,19 @@ void VrmlViewer::startTimerCB(void *window, SoAction *action) {
   }
   VrmlLOD::stressFactor = 1.0f / stress;
 
+  if (displayStats && overlayText != nullptr && isMoving && currentViewer != nullptr) {
+    const uint32_t ticks = frameStartTime - statsStartTime;
+    if (timesRendered > 0 && ticks > 120) {
+      char text[48];
+      snprintf(text, sizeof text, "%.2f Frames/Sec", timesRendered * 60.0 / ticks);
+      overlayText->string.setValue(text);
+      statsStartTime = frameStartTime;
+      timesRendered = 0;
+    } else if (timesRendered <= 0) {
+      statsStartTime = frameStartTime;
+    }
+  }
+
   if (w->degradeLevel == 1 && currentViewer != nullptr)
     currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_WIREFRAME);
   timesRendered++;
@@ -89,8 +110,10 @@ void VrmlViewer::finishedTimerCB(void *window, SoAction *action) {
       glDrawBuffer(static_cast<GLenum>(savedBufferMode));
     } else if (w->renderInFrontCountdown == 1) {
       w->resetFetchMessageSensor->schedule();
-      // The wireframe timing test would be requested here for a world
-      // with neither LODs nor textures.
+      if (!w->hasLOD && !w->hasTextures) {
+        w->wireframeTestRequested = 1;
+        w->wireframeTestSensor->schedule();
+      }
     }
     w->renderInFrontCountdown--;
   }
@@ -100,6 +123,7 @@ void VrmlViewer::startMotionCB(void *window, SoXtViewer *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   timesRendered = -1;
   isMoving = 1;
+  if (overlayText != nullptr) overlayText->string.setValue("");
   w->savedTexturing = VrmlTexture2::doRenderTraversal;
   if (!w->preferences.degradeDuringMoves) return;
   WWWInline::deferAddingDataToScene(TRUE);
@@ -123,6 +147,7 @@ void VrmlViewer::finishedMotionCB(void *window, SoXtViewer *) {
   timesRendered = -1;
   isMoving = 0;
   canDoWireframeTest = 0;
+  if (overlayText != nullptr) overlayText->string.setValue("");
   const bool waiting = WWWInline::getNumDeferred() > 0;
   WWWInline::deferAddingDataToScene(FALSE);
   if (waiting) w->enableAnchorPicking(w->pickingGraph());
@@ -137,4 +162,43 @@ void VrmlViewer::finishedMotionCB(void *window, SoXtViewer *) {
     currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);
     currentViewer->scheduleRedraw();
   }
+}
+
+void VrmlViewer::doTestRender() {
+  if (currentViewer == nullptr) return;
+  if (currentViewer == walkViewer)
+    walkViewer->doTestRender();
+  else if (currentViewer == examinerViewer)
+    examinerViewer->doTestRender();
+}
+
+void VrmlViewer::doWireframeTest(void *window, SoSensor *) {
+  VrmlViewer *w = static_cast<VrmlViewer *>(window);
+  wireframeTestWasAborted = (isMoving || !canDoWireframeTest) ? 1 : 0;
+  SoSceneManager *manager = currentViewer != nullptr ? currentViewer->getSceneManager() : nullptr;
+  SoGLRenderAction *action = manager != nullptr ? manager->getGLRenderAction() : nullptr;
+  if (action == nullptr) return;
+  // A test asked for by a world's first frames runs to its end.
+  auto renderOnce = [&](bool wireframe) {
+    action->setAbortCallback(w->wireframeTestRequested ? nullptr : wireTestAbortCB, action);
+    if (wireframe) currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_WIREFRAME);
+    w->doTestRender();
+    action->setAbortCallback(nullptr, nullptr);
+  };
+  for (int i = 0; i < 4 && !wireframeTestWasAborted; i++) renderOnce(false);
+  const float normalDur = lastFrameDur;
+  for (int i = 0; i < 4 && !wireframeTestWasAborted; i++) renderOnce(true);
+  if (!wireframeTestWasAborted && lastFrameDur < w->wireframeFactor * normalDur) w->wireframeIsFaster = 1;
+  currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);
+  w->wireframeTestRequested = 0;
+}
+
+int VrmlViewer::wireTestAbortCB(void *data) {
+  SoAction *action = static_cast<SoAction *>(data);
+  SoNode *tail = action->getCurPathTail();
+  if (tail != nullptr && tail->isOfType(SoSeparator::getClassTypeId()) && XPending(SoXt::getDisplay()) > 0) {
+    wireframeTestWasAborted = 1;
+    return SoGLRenderAction::ABORT;
+  }
+  return SoGLRenderAction::CONTINUE;
 }

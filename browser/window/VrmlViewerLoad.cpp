@@ -291,6 +291,8 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
     vistaPoints.chooseCamera(request->cameraName);
     giveChosenCameraToViewer();
   }
+  updateToolbarHistoryAvailability();
+  updateMenuHistoryAvailability();
   setCursor(NORMAL_CURSOR);
   displayFetchErr(code, request);
 
@@ -361,6 +363,7 @@ void VrmlViewer::loadScene(VrmlSeparator *sep) {
     if (walkViewer != nullptr) walkViewer->setAutoClippingNoRedraw(TRUE);
     if (examinerViewer != nullptr) examinerViewer->setAutoClippingNoRedraw(TRUE);
   }
+  wireframeIsFaster = 0;
   sep->unref();
 }
 

@@ -122,6 +122,5 @@ void VrmlViewer::searchForTexLOD(SoNode *graph, WWWInline *inlineNode) {
           static_cast<VrmlSeparator *>(path->getNode(j))->deleteCacheList();
     }
   }
-  // The wireframe timing test of the frame-rate governor is scheduled here
-  // once the governor is there.
+  wireframeTestSensor->schedule();
 }

@@ -8,6 +8,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "scaleRatio.h"
 
 SO_KIT_SOURCE(SoScale1Dragger);
 
@@ -92,14 +93,12 @@ void SoScale1Dragger::dragStart() {
 }
 
 void SoScale1Dragger::drag() {
-  lineProjector->setViewVolume(getViewVolume());
-  lineProjector->setWorkingSpace(getLocalToWorldMatrix());
-  SbVec3f q = lineProjector->project(getNormalizedLocaterPosition());
+  SbVec3f q;
+  if (!projectLocater(lineProjector, q)) return;
   SbVec3f p = getLocalStartingPoint();
   SbVec3f c = lineProjector->getLine().getClosestPoint(SbVec3f(0, 0, 0));
   float s = (p - c)[0], n = (q - c)[0];
-  float f = (std::fabs(s) < 0.0001f || std::fabs(n) < 0.0001f) ? 1.0f : n / s;
-  if (f < SoDragger::getMinScale()) f = SoDragger::getMinScale();
+  const float f = draggerScaleRatio(s, n);
   setMotionMatrix(appendScale(getStartMotionMatrix(), SbVec3f(f, 1, 1), SbVec3f(0, 0, 0)));
 }
 
@@ -114,13 +113,10 @@ void SoScale1Dragger::finishCB(void *, SoDragger *d) { static_cast<SoScale1Dragg
 
 void SoScale1Dragger::valueChangedCB(void *, SoDragger *d) {
   SoScale1Dragger *m = static_cast<SoScale1Dragger *>(d);
-  SbMatrix motion = m->getMotionMatrix();
   SbVec3f t, s;
-  SbRotation r, so;
-  getTransformFast(motion, t, r, s, so);
-  m->fieldSensor->detach();
-  if (m->scaleFactor.getValue() != s) m->scaleFactor = s;
-  m->fieldSensor->attach(&m->scaleFactor);
+  SbRotation r;
+  m->splitMotionMatrix(t, r, s);
+  setFieldQuietly(m->fieldSensor, m->scaleFactor, s);
 }
 
 void SoScale1Dragger::fieldSensorCB(void *data, SoSensor *) {

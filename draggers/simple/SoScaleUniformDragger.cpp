@@ -8,6 +8,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "scaleRatio.h"
 
 SO_KIT_SOURCE(SoScaleUniformDragger);
 
@@ -93,14 +94,12 @@ void SoScaleUniformDragger::dragStart() {
 }
 
 void SoScaleUniformDragger::drag() {
-  lineProjector->setViewVolume(getViewVolume());
-  lineProjector->setWorkingSpace(getLocalToWorldMatrix());
-  SbVec3f q = lineProjector->project(getNormalizedLocaterPosition());
+  SbVec3f q;
+  if (!projectLocater(lineProjector, q)) return;
   SbVec3f p = getLocalStartingPoint();
   float startLength = p.length(), newLength = q.length();
   if (p.dot(q) < 0.0f) newLength = -newLength;  // crossed to the other side of the centre
-  float f = (std::fabs(newLength) < 0.0001f || std::fabs(startLength) < 0.0001f) ? 1.0f : newLength / startLength;
-  if (f < SoDragger::getMinScale()) f = SoDragger::getMinScale();
+  const float f = draggerScaleRatio(startLength, newLength);
   setMotionMatrix(appendScale(getStartMotionMatrix(), SbVec3f(f, f, f), SbVec3f(0, 0, 0)));
 }
 
@@ -115,13 +114,10 @@ void SoScaleUniformDragger::finishCB(void *, SoDragger *d) { static_cast<SoScale
 
 void SoScaleUniformDragger::valueChangedCB(void *, SoDragger *d) {
   SoScaleUniformDragger *m = static_cast<SoScaleUniformDragger *>(d);
-  SbMatrix motion = m->getMotionMatrix();
   SbVec3f t, s;
-  SbRotation r, so;
-  getTransformFast(motion, t, r, s, so);
-  m->fieldSensor->detach();
-  if (m->scaleFactor.getValue() != s) m->scaleFactor = s;
-  m->fieldSensor->attach(&m->scaleFactor);
+  SbRotation r;
+  m->splitMotionMatrix(t, r, s);
+  setFieldQuietly(m->fieldSensor, m->scaleFactor, s);
 }
 
 void SoScaleUniformDragger::fieldSensorCB(void *data, SoSensor *) {

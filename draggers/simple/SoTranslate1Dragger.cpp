@@ -97,9 +97,8 @@ void SoTranslate1Dragger::dragStart() {
 }
 
 void SoTranslate1Dragger::drag() {
-  lineProjector->setViewVolume(getViewVolume());
-  lineProjector->setWorkingSpace(getLocalToWorldMatrix());
-  SbVec3f q = lineProjector->project(getNormalizedLocaterPosition());
+  SbVec3f q;
+  if (!projectLocater(lineProjector, q)) return;
   SbVec3f motion = q - getLocalStartingPoint();
   setMotionMatrix(appendTranslation(getStartMotionMatrix(), motion));
 }
@@ -115,13 +114,10 @@ void SoTranslate1Dragger::finishCB(void *, SoDragger *d) { static_cast<SoTransla
 
 void SoTranslate1Dragger::valueChangedCB(void *, SoDragger *d) {
   SoTranslate1Dragger *m = static_cast<SoTranslate1Dragger *>(d);
-  SbMatrix motion = m->getMotionMatrix();
   SbVec3f t, s;
-  SbRotation r, so;
-  getTransformFast(motion, t, r, s, so);
-  m->fieldSensor->detach();
-  if (m->translation.getValue() != t) m->translation = t;
-  m->fieldSensor->attach(&m->translation);
+  SbRotation r;
+  m->splitMotionMatrix(t, r, s);
+  setFieldQuietly(m->fieldSensor, m->translation, t);
 }
 
 void SoTranslate1Dragger::fieldSensorCB(void *data, SoSensor *) {

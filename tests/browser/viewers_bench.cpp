@@ -12,19 +12,9 @@
 #include "SoXt.h"
 #include "VRML.h"
 #include "VRMLWalkViewer.h"
-#include "BenchSupport.h"
+#include "BrowserBenchSupport.h"
 
 namespace {
-
-Widget startToolkit() {
-  static Widget top = [] {
-    if (!glimmora_test::startBenchServer()) return static_cast<Widget>(nullptr);
-    Widget w = SoXt::init("bench", "Bench");
-    VRML::initClasses();
-    return w;
-  }();
-  return top;
-}
 
 class Walker : public VRMLWalkViewer {
  public:
@@ -46,7 +36,7 @@ class Walker : public VRMLWalkViewer {
 };
 
 void BM_WalkStepsWithDashboardVsWithout(benchmark::State &state) {
-  if (startToolkit() == nullptr) {
+  if (glimmora_test::startBrowserToolkit() == nullptr) {
     state.SkipWithError("no X server");
     return;
   }

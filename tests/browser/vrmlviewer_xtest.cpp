@@ -4,7 +4,10 @@
 // Save As of a compressed world.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <functional>
@@ -15,10 +18,18 @@
 #include "EventPump.h"
 #include "../xt/XtTestSupport.h"
 #include "ScriptedHttpServer.h"
+#include "SoBaseColor.h"
 #include "SoCallback.h"
+#include "SoCube.h"
+#include "SoGLRenderAction.h"
+#include "SoLightModel.h"
+#include "SoOrthographicCamera.h"
 #include "SoDirectionalLight.h"
+#include "SoDrawStyleElement.h"
 #include "SoPerspectiveCamera.h"
 #include "SoSwitch.h"
+#include "SoText2.h"
+#include "PreferencesDialog.h"
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VRML.h"
@@ -27,6 +38,7 @@
 #include "VrmlViewer.h"
 #include "WWWAnchor.h"
 #include "ImageFixtures.h"
+#include "MainWindowTestSupport.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
@@ -40,34 +52,12 @@ using glimmora_pump::pumpUntil;
 namespace {
 
 // The process's one main window, shown on the test's Xvfb.
-VrmlViewer *window() {
-  static VrmlViewer *w = nullptr;
-  if (w == nullptr) {
-    static glimmora_test::TempDir home;
-    setenv("HOME", home.path().c_str(), 1);
-    Widget shell = SoXt::init("glimmora", "Glimmora");
-    // The shell is shared with earlier tests of this program, which may
-    // have made it small; the main window has its own size.
-    XtVaSetValues(shell, XmNwidth, 870, XmNheight, 672, nullptr);
-    initBrowserTests();
-    w = new VrmlViewer(shell, nullptr, TRUE);
-    viewer = w;
-    w->show();
-    SoXt::show(shell);
-    w->preferences.tmpDir = home.path().c_str();
-    w->preferences.httpProxy = "";
-    pumpFor(200);
-  }
-  return w;
-}
+VrmlViewer *window() { return glimmora_test::mainWindow(); }
 
-bool queueEmpty() { return window()->getRequests().getLength() == 0; }
+bool queueEmpty() { return glimmora_test::mainWindowIdle(); }
 
 // Loads a world as the File menu does and waits until it is in place.
-void load(const std::string &path) {
-  window()->loadURLData(path.c_str(), ("file:" + path).c_str());
-  pumpUntil(queueEmpty);
-}
+void load(const std::string &path) { glimmora_test::loadIntoMainWindow(path); }
 
 // The text of an XmString, segments joined by newlines.
 std::string textOf(XmString xs) {
@@ -738,4 +728,453 @@ TEST_F(Viewer, AnInlineArrivingDuringMotionIsAttachedAndPickableWhenItEnds) {
   EXPECT_TRUE(pickable("Outer"));
   EXPECT_TRUE(pickable("Holder"));
   EXPECT_FALSE(pickable("Beside"));
+}
+
+// ---------------------------------------------------------------------------
+// Preferences dialog, frame-rate overlay, front-buffer frame and the
+// wireframe timing test.
+
+namespace {
+
+// Clicks the middle of a widget with the pointer.
+void clickWidget(Widget w) {
+  Position x = 0, y = 0;
+  Dimension width = 0, height = 0;
+  XtTranslateCoords(w, 0, 0, &x, &y);
+  XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+  xttest::xdotool({"mousemove", std::to_string(x + width / 2), std::to_string(y + height / 2)});
+  xttest::xdotool({"click", "1"});
+  pumpFor(50);
+}
+
+// Replaces a text field's contents by typing, as a person would.
+void typeInto(Widget dialog, const char *name, const std::string &text) {
+  Widget field = XtNameToWidget(dialog, (std::string("*") + name).c_str());
+  ASSERT_NE(field, nullptr) << name;
+  clickWidget(field);
+  XSetInputFocus(SoXt::getDisplay(), XtWindow(SoXt::getShellWidget(dialog)), RevertToParent, CurrentTime);
+  XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+  xttest::drain();
+  XmTextFieldSetString(field, const_cast<char *>(""));
+  if (!text.empty()) xttest::xdotool({"type", text});
+  pumpFor(30);
+}
+
+std::string lineOf(const std::string &file, const std::string &key) {
+  const std::string text = glimmora_test::readFile(file);
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return "<none>";
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+}  // namespace
+
+TEST_F(Viewer, PreferencesDialogStoresTheTextSettingsAndWarnsOfANewSocksHost) {
+  VrmlViewer *w = window();
+  Preferences &p = w->preferences;
+  const Preferences saved = p;
+  p.homeDocument = "http://h/home.wrl";
+  p.tmpDir = tmp.path().c_str();
+  p.httpProxy = "";
+  p.httpProxyPort = 0;
+  p.socksServer = "socks.example";
+  p.socksServerPort = 1081;
+  p.jumpCuts = 0;
+  p.writeFile();
+  const std::string file = p.fileName.getString();
+  ASSERT_FALSE(file.empty());
+
+  w->showPreferencesDialog();
+  std::vector<Widget> found = dialogs("Prefs");
+  ASSERT_EQ(found.size(), 1u);
+  Widget d = found[0];
+  EXPECT_EQ(titleOf(d), "Glimmora Preferences");
+  EXPECT_EQ(fieldText(d, "homeDocument"), "http://h/home.wrl");
+  EXPECT_EQ(fieldText(d, "tmpDir"), tmp.path());
+  EXPECT_EQ(fieldText(d, "proxyHost"), "");
+  EXPECT_EQ(fieldText(d, "proxyPort"), "");  // no proxy: no port either
+  EXPECT_EQ(fieldText(d, "socksHost"), "socks.example");
+  EXPECT_EQ(fieldText(d, "socksPort"), "1081");
+
+  // Defaults, then Cancel: neither the settings nor the file change.
+  const std::string before = glimmora_test::readFile(file);
+  clickWidget(XmMessageBoxGetChild(d, XmDIALOG_HELP_BUTTON));
+  EXPECT_EQ(fieldText(d, "homeDocument"), Preferences::originalHomeDoc.getString());
+  EXPECT_EQ(fieldText(d, "tmpDir"), Preferences::originalTmpDir.getString());
+  EXPECT_EQ(fieldText(d, "socksHost"), Preferences::originalSocksServer.getString());
+  clickWidget(XmMessageBoxGetChild(d, XmDIALOG_CANCEL_BUTTON));
+  EXPECT_FALSE(XtIsManaged(d));
+  EXPECT_EQ(glimmora_test::readFile(file), before);
+  EXPECT_EQ(p.homeDocument, SbString("http://h/home.wrl"));
+  EXPECT_EQ(p.socksServer, SbString("socks.example"));
+
+  // Shown again: the fields come from the settings, not from the
+  // abandoned defaults. A proxy port of letters is stored as 0; the
+  // options in the file stay as the file has them.
+  p.jumpCuts = 1;  // switched but not saved
+  w->showPreferencesDialog();
+  EXPECT_EQ(dialogs("Prefs").size(), 1u);
+  EXPECT_EQ(fieldText(d, "homeDocument"), "http://h/home.wrl");
+  typeInto(d, "proxyHost", "host");
+  typeInto(d, "proxyPort", "abc");
+  clickWidget(XmMessageBoxGetChild(d, XmDIALOG_OK_BUTTON));
+  EXPECT_FALSE(XtIsManaged(d));
+  EXPECT_EQ(lineOf(file, "HTTP_PROXY:"), "HTTP_PROXY:\t\thost:0");
+  EXPECT_EQ(lineOf(file, "SOCKS_HOST:"), "SOCKS_HOST:\t\tsocks.example:1081");
+  EXPECT_EQ(lineOf(file, "JUMP_CUTS:"), "JUMP_CUTS:\t\tFalse");
+  EXPECT_EQ(p.httpProxy, SbString("host"));
+  EXPECT_EQ(p.httpProxyPort, 0);
+  EXPECT_TRUE(takeErrorBoxes().empty());  // the SOCKS host did not change
+
+  // Ports no connection can use are stored as 0 as well.
+  struct PortCase {
+    const char *typed;
+    const char *line;
+  };
+  const PortCase ports[] = {{"8080", "HTTP_PROXY:\t\thost:8080"},   {"65535", "HTTP_PROXY:\t\thost:65535"},
+                            {"65536", "HTTP_PROXY:\t\thost:0"},     {"-1", "HTTP_PROXY:\t\thost:0"},
+                            {"99999999999999999999", "HTTP_PROXY:\t\thost:0"}, {"", "HTTP_PROXY:\t\thost:0"}};
+  for (const PortCase &c : ports) {
+    w->showPreferencesDialog();
+    XmTextFieldSetString(XtNameToWidget(d, "*proxyPort"), const_cast<char *>(c.typed));
+    XtCallCallbacks(XmMessageBoxGetChild(d, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
+    pumpFor(20);
+    EXPECT_EQ(lineOf(file, "HTTP_PROXY:"), c.line) << c.typed;
+  }
+
+  // A new SOCKS host is stored and warned about once the dialog is gone.
+  w->showPreferencesDialog();
+  typeInto(d, "socksHost", "other.example");
+  clickWidget(XmMessageBoxGetChild(d, XmDIALOG_OK_BUTTON));
+  EXPECT_FALSE(XtIsManaged(d));
+  EXPECT_EQ(lineOf(file, "SOCKS_HOST:"), "SOCKS_HOST:\t\tother.example:1081");
+  std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Warning");
+  EXPECT_EQ(boxes[0].message,
+            "You have changed the SOCKS Host. This change will not take affect until you restart glimmora.");
+  EXPECT_EQ(w->getPreferencesDialog()->getDialog(), d);  // made once, kept
+  p = saved;
+  p.writeFile();
+}
+
+namespace {
+
+// The window's pixel as the screen shows it now (0xRRGGBB).
+unsigned long screenPixel(Window win, int x, int y) {
+  XImage *im = XGetImage(SoXt::getDisplay(), win, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (im == nullptr) return 0xdeadbeef;
+  const unsigned long p = XGetPixel(im, 0, 0) & 0xffffff;
+  XDestroyImage(im);
+  return p;
+}
+
+// What the probe at the end of a world saw in each render of it.
+struct FrameSeen {
+  GLint drawBuffer;
+  unsigned long centre, corner;
+};
+
+struct Probe {
+  Window win = 0;
+  int width = 0, height = 0;
+  std::vector<FrameSeen> frames;
+};
+
+void probeCB(void *data, SoAction *action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
+  Probe *p = static_cast<Probe *>(data);
+  GLint buffer = 0;
+  glGetIntegerv(GL_DRAW_BUFFER, &buffer);
+  glFlush();  // front-buffer drawing reaches the window now
+  p->frames.push_back({buffer, screenPixel(p->win, p->width / 2, p->height / 2), screenPixel(p->win, 2, 2)});
+}
+
+// A world of one plain-coloured square filling the middle of the view.
+VrmlSeparator *squareWorld(const SbColor &color, SoNode *last = nullptr) {
+  VrmlSeparator *sep = new VrmlSeparator;
+  SoOrthographicCamera *camera = new SoOrthographicCamera;
+  camera->position.setValue(0, 0, 5);
+  camera->height = 4;
+  sep->addChild(camera);
+  SoLightModel *model = new SoLightModel;
+  model->model = SoLightModel::BASE_COLOR;
+  sep->addChild(model);
+  SoBaseColor *base = new SoBaseColor;
+  base->rgb = color;
+  sep->addChild(base);
+  SoCube *cube = new SoCube;
+  cube->width = 2.4f;
+  cube->height = 2.4f;
+  sep->addChild(cube);
+  if (last != nullptr) sep->addChild(last);
+  return sep;
+}
+
+}  // namespace
+
+TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
+  VrmlViewer *w = window();
+  w->loadScene(squareWorld(SbColor(0, 0, 1)));
+  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 10));
+  pumpFor(100);
+  SoXtViewer *v = w->getCurrentViewer();  // the world chose it
+  ASSERT_NE(v, nullptr);
+  const Window win = v->getNormalWindow();
+  XWindowAttributes attrs;
+  XGetWindowAttributes(SoXt::getDisplay(), win, &attrs);
+  ASSERT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0x0000ffu);  // the blue world on show
+
+  Probe probe;
+  probe.win = win;
+  probe.width = attrs.width;
+  probe.height = attrs.height;
+  SoCallback *cb = new SoCallback;
+  cb->setCallback(probeCB, &probe);
+  w->loadScene(squareWorld(SbColor(1, 0, 0), cb));
+  EXPECT_EQ(w->getRenderInFrontCountdown(), 3);
+  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 10));
+  ASSERT_GE(probe.frames.size(), 3u);
+  // Frame 1 is drawn out of sight: the old world is still shown.
+  EXPECT_EQ(probe.frames[0].drawBuffer, GL_BACK);
+  EXPECT_EQ(probe.frames[0].centre, 0x0000ffu);
+  // Frame 2 is drawn where the user sees it, on a cleared background.
+  EXPECT_EQ(probe.frames[1].drawBuffer, GL_FRONT);
+  EXPECT_EQ(probe.frames[1].centre, 0xff0000u);
+  EXPECT_EQ(probe.frames[1].corner, 0x000000u);
+  // Then the viewer's buffer is back in use.
+  EXPECT_EQ(probe.frames[2].drawBuffer, GL_BACK);
+  pumpFor(100);
+  EXPECT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0xff0000u);
+  GLint after = 0;
+  glGetIntegerv(GL_DRAW_BUFFER, &after);
+  EXPECT_EQ(after, GL_BACK);
+  w->loadScene(nullptr);
+}
+
+namespace {
+
+std::string overlayString() {
+  SoText2 *t = VrmlViewer::overlayText;
+  if (t == nullptr) return "<no overlay>";
+  return t->string.getNum() > 0 ? t->string[0].getString() : "";
+}
+
+}  // namespace
+
+TEST_F(Viewer, FrameRateOverlayCountsFramesWhileMovingAndIsEmptyWhenStill) {
+  VrmlViewer *w = window();
+  w->loadScene(squareWorld(SbColor(0, 1, 0)));
+  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 10));
+  SoXtViewer *v = w->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  const int savedStats = VrmlViewer::displayStats;
+  VrmlViewer::displayStats = 1;
+  w->addOverlayScene();
+  ASSERT_NE(VrmlViewer::overlayText, nullptr);
+  EXPECT_EQ(v->getOverlaySceneGraph(), VrmlViewer::overlaySceneSep);
+
+  VrmlViewer::overlayText->string.setValue("stale");
+  VrmlViewer::startMotionCB(w, v);
+  EXPECT_EQ(overlayString(), "");
+  // Frames of a motion: the rate shows once the counting period is over.
+  int frames = 0;
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        v->render();
+        frames++;
+        return !overlayString().empty();
+      },
+      10));
+  const std::string shown = overlayString();
+  float rate = 0;
+  char unit[32] = "";
+  ASSERT_EQ(sscanf(shown.c_str(), "%f %31s", &rate, unit), 2) << shown;
+  EXPECT_STREQ(unit, "Frames/Sec");
+  EXPECT_NE(shown.find('.'), std::string::npos);
+  EXPECT_EQ(shown.size() - shown.find('.'), strlen(".00 Frames/Sec")) << shown;
+  EXPECT_GT(rate, 0.0f);
+  EXPECT_GE(frames, 2);
+
+  VrmlViewer::finishedMotionCB(w, v);
+  EXPECT_EQ(overlayString(), "");
+  // Still frames are not counted, however long the period.
+  VrmlViewer::statsStartTime = VrmlViewer::getTimeTicks() - 600;
+  VrmlViewer::timesRendered = 20;
+  v->render();
+  v->render();
+  EXPECT_EQ(overlayString(), "");
+
+  v->setOverlaySceneGraph(nullptr);
+  VrmlViewer::displayStats = savedStats;
+  w->loadScene(nullptr);
+}
+
+namespace {
+
+// Makes the renders of a world slow, differently for filled and for
+// wireframe drawing.
+struct Slowdown {
+  int filledMs, linesMs;
+};
+
+void slowdownCB(void *data, SoAction *action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
+  const Slowdown *s = static_cast<const Slowdown *>(data);
+  const bool lines = SoDrawStyleElement::get(action->getState()) == SoDrawStyleElement::LINES;
+  usleep(static_cast<useconds_t>(lines ? s->linesMs : s->filledMs) * 1000);
+}
+
+// The share of the window's pixels that are not black.
+double coloredShare(Window win) {
+  XWindowAttributes attrs;
+  Display *dpy = SoXt::getDisplay();
+  XGetWindowAttributes(dpy, win, &attrs);
+  XImage *im = XGetImage(dpy, win, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+  if (im == nullptr) return -1;
+  long colored = 0, all = 0;
+  for (int y = 0; y < attrs.height; y += 2)
+    for (int x = 0; x < attrs.width; x += 2, all++)
+      if ((XGetPixel(im, x, y) & 0xffffff) != 0) colored++;
+  XDestroyImage(im);
+  return static_cast<double>(colored) / all;
+}
+
+}  // namespace
+
+TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
+  VrmlViewer *w = window();
+  w->preferences.degradeDuringMoves = 1;
+  struct Case {
+    Slowdown slow;
+    int faster;
+  };
+  const Case cases[] = {{{200, 0}, 1}, {{150, 300}, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.faster);
+    SoCallback *cb = new SoCallback;
+    cb->setCallback(slowdownCB, const_cast<Slowdown *>(&c.slow));
+    w->loadScene(squareWorld(SbColor(0, 1, 0), cb));
+    EXPECT_EQ(w->isWireframeFaster(), 0);
+    // The world's first frames ask for the test; it runs when idle.
+    ASSERT_TRUE(
+        pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && !w->isWireframeTestRequested(); }, 20));
+    EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, 0);
+    EXPECT_EQ(w->isWireframeFaster(), c.faster);
+    pumpFor(500);
+
+    SoXtViewer *v = w->getCurrentViewer();
+    const Window win = v->getNormalWindow();
+    const double still = coloredShare(win);
+    EXPECT_GT(still, 0.2);
+    // A motion from the keyboard, as a person starts one.
+    int rootX = 0, rootY = 0;
+    Window child;
+    Display *dpy = SoXt::getDisplay();
+    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
+    xttest::xdotool({"mousemove", std::to_string(rootX + 100), std::to_string(rootY + 100)});
+    XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+    xttest::drain();
+    xttest::xdotool({"keydown", "Left"});
+    EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving != 0; }, 5));
+    pumpFor(400);
+    const double moving = coloredShare(win);
+    EXPECT_EQ(w->getDegradeLevel(), c.faster ? 1 : 0);
+    xttest::xdotool({"keyup", "Left"});
+    EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving == 0; }, 5));
+    pumpFor(500);
+    const double after = coloredShare(win);
+    if (c.faster) {
+      EXPECT_LT(moving, still / 4) << "outlines only while moving";
+    } else {
+      EXPECT_GT(moving, still / 2) << "filled while moving";
+    }
+    EXPECT_GT(after, still / 2) << "filled again once still";
+    xttest::xdotool({"mousemove", "5", "5"});
+  }
+  w->loadScene(nullptr);
+}
+
+TEST_F(Viewer, WithoutAShownViewerTheTimingTestAndTheStatisticsDoNothing) {
+  VrmlViewer *w = window();
+  const bool walkShown = w->getCurrentViewer() == w->getWalkViewer();
+  const int savedStats = VrmlViewer::displayStats;
+  VrmlViewer::displayStats = 1;
+  {
+    // A window built without its widgets: no viewer is shown.
+    VrmlViewer bare(SoXt::getTopLevelWidget(), "bare", TRUE, FALSE);
+    ASSERT_EQ(bare.getCurrentViewer(), nullptr);
+    bare.addOverlayScene();
+    ASSERT_NE(VrmlViewer::overlayText, nullptr);
+    VrmlViewer::overlayText->string.setValue("unchanged");
+    VrmlViewer::isMoving = 1;
+    VrmlViewer::timesRendered = 10;
+    VrmlViewer::statsStartTime = VrmlViewer::getTimeTicks() - 600;
+    SoGLRenderAction render(SbViewportRegion(100, 100));
+    VrmlViewer::startTimerCB(&bare, &render);
+    VrmlViewer::finishedTimerCB(&bare, &render);
+    EXPECT_EQ(overlayString(), "unchanged");
+    VrmlViewer::isMoving = 0;
+    VrmlViewer::canDoWireframeTest = 1;
+    VrmlViewer::doWireframeTest(&bare, nullptr);
+    EXPECT_EQ(bare.isWireframeFaster(), 0);
+  }
+  VrmlViewer::timesRendered = -1;
+  VrmlViewer::overlayText->string.setValue("");
+  VrmlViewer::displayStats = savedStats;
+  // The program's window takes its place back.
+  URL::preferences = &w->preferences;
+  w->setWalkViewer(walkShown);
+  EXPECT_NE(w->getCurrentViewer(), nullptr);
+}
+
+namespace {
+void countRendersCB(void *data, SoAction *action) {
+  if (action->isOfType(SoGLRenderAction::getClassTypeId())) ++*static_cast<int *>(data);
+}
+}  // namespace
+
+TEST_F(Viewer, TheTimingTestGivesWayToTheUser) {
+  VrmlViewer *w = window();
+  int renders = 0;
+  SoCallback *cb = new SoCallback;
+  cb->setCallback(countRendersCB, &renders);
+  w->loadScene(squareWorld(SbColor(0, 1, 0), cb));
+  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && !w->isWireframeTestRequested(); }, 20));
+  pumpFor(200);
+  SoXtViewer *v = w->getCurrentViewer();
+  Display *dpy = SoXt::getDisplay();
+  struct Case {
+    const char *what;
+    bool inputPending;
+    int renderSince;  // a render happened since the last motion ended
+    int testRenders, aborted;
+  };
+  const Case cases[] = {{"idle user", false, 1, 8, 0},
+                        {"input waiting", true, 1, 0, 1},
+                        {"no render since the last motion", false, 0, 0, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    xttest::drain();
+    if (c.inputPending) {
+      XEvent ev = {};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = v->getNormalWindow();
+      ev.xclient.message_type = XInternAtom(dpy, "GLIMMORA_TEST_POKE", False);
+      ev.xclient.format = 32;
+      XSendEvent(dpy, v->getNormalWindow(), False, NoEventMask, &ev);
+      XSync(dpy, False);
+    }
+    VrmlViewer::canDoWireframeTest = c.renderSince;
+    renders = 0;
+    VrmlViewer::doWireframeTest(w, nullptr);
+    EXPECT_EQ(renders, c.testRenders);
+    EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, c.aborted);
+    // The next frame is drawn in full.
+    xttest::drain();
+    renders = 0;
+    v->render();
+    EXPECT_EQ(renders, 1);
+  }
+  w->loadScene(nullptr);
 }

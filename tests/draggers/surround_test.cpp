@@ -162,6 +162,20 @@ TEST_F(SurroundTest, SurroundScaleKeepsItsMeasureUntilInvalidated) {
   EXPECT_NEAR(s.ss->getCachedScale()[1], 4.0f, 1e-6f);
 }
 
+TEST_F(SurroundTest, ASinglePointContainerGivesFiniteMatrices) {
+  Scene s(SbVec3f(1, 2, 3), SbVec3f(1, 2, 3));
+  SoGetMatrixAction gma(SbViewportRegion(100, 100));
+  gma.apply(s.path);
+  EXPECT_EQ(s.ss->getCachedScale(), SbVec3f(0, 0, 0));
+  EXPECT_EQ(s.ss->getCachedInvScale(), SbVec3f(0, 0, 0));
+  EXPECT_EQ(s.ss->getCachedTranslation(), SbVec3f(1, 2, 3));
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) {
+      EXPECT_TRUE(std::isfinite(gma.getMatrix()[i][j])) << i << j;
+      EXPECT_TRUE(std::isfinite(gma.getInverse()[i][j])) << i << j;
+    }
+}
+
 TEST_F(SurroundTest, SurroundScaleWithoutAValidContainerIsTheIdentity) {
   for (int c : {0, -1, 3}) {
     Scene s(SbVec3f(0, 0, 0), SbVec3f(2, 4, 0));
