@@ -288,17 +288,19 @@ INSTANTIATE_TEST_SUITE_P(XimgBackEnd, RowStages, ::testing::Values(0, 8));
 
 // A smooth, depth-tested fill that stores its spans straight into the
 // image's rows (depth test and colour store in one loop) leaves the same
-// colour and depth buffers as the depth and colour stages of the span
-// chain, for every depth function, with and without depth writes, for
+// colour, alpha and depth buffers as the depth and colour stages of the
+// span chain, for every depth function, with and without depth writes and
+// the alpha plane, for
 // small and large triangles crossing in depth, cut by the scissor box and
 // reaching the window's edges.
-class FusedSpans : public ::testing::TestWithParam<std::tuple<GLenum, GLboolean>> {};
+class FusedSpans : public ::testing::TestWithParam<std::tuple<GLenum, GLboolean, int>> {};
 
 TEST_P(FusedSpans, StoreWhatTheSpanChainStores)
 {
     const GLenum func = std::get<0>(GetParam());
     const GLboolean write = std::get<1>(GetParam());
-    Session s(83, 67, 0, 24, TrueColor, 1, 0);  // no alpha plane
+    const int alphaBits = std::get<2>(GetParam());  // 0: no alpha plane
+    Session s(83, 67, 0, 24, TrueColor, 1, alphaBits);
     __glRenderContext *gc = s.gc();
     glViewport(0, 0, 83, 67);
     glMatrixMode(GL_PROJECTION);
@@ -342,11 +344,11 @@ TEST_P(FusedSpans, StoreWhatTheSpanChainStores)
                 for (int i = 0; i < 60; i++) {
                     const float size = i % 3 == 0 ? 60.0f : 5.5f;
                     const float x = next(83.0f) - 4.0f, y = next(67.0f) - 4.0f;
-                    glColor3f(next(1.4f) - 0.2f, hue, next(1.0f));
+                    glColor4f(next(1.4f) - 0.2f, hue, next(1.0f), next(1.4f) - 0.2f);
                     glVertex3f(x, y, next(2.0f) - 1.0f);
-                    glColor3f(next(1.0f), next(1.4f) - 0.2f, hue);
+                    glColor4f(next(1.0f), next(1.4f) - 0.2f, hue, next(1.0f));
                     glVertex3f(x + next(size), y + next(size * 0.5f), next(2.0f) - 1.0f);
-                    glColor3f(hue, next(1.0f), next(1.4f) - 0.2f);
+                    glColor4f(hue, next(1.0f), next(1.4f) - 0.2f, 0.5f);
                     glVertex3f(x + next(size * 0.5f), y + next(size), next(2.0f) - 1.0f);
                 }
                 glEnd();
@@ -355,6 +357,12 @@ TEST_P(FusedSpans, StoreWhatTheSpanChainStores)
             const __glColorBuffer *cfb = gc->drawBuffer;
             const auto *img = static_cast<const unsigned char *>(cfb->header.base);
             out.insert(out.end(), img, img + size_t(83) * 67 * 4);
+            const auto *alpha = static_cast<const unsigned char *>(cfb->alphaHeader.base);
+            EXPECT_EQ(alpha != nullptr, alphaBits != 0);
+            for (int y = 0; alpha && y < 67; y++) {
+                const unsigned char *row = alpha + size_t(y) * size_t(cfb->alphaHeader.outerWidth);
+                out.insert(out.end(), row, row + 83);
+            }
             const auto *depth = static_cast<const unsigned char *>(gc->depthBuffer.header.base);
             for (int y = 0; y < 67; y++) {
                 const unsigned char *row = depth + size_t(y) * size_t(gc->depthBuffer.header.outerWidth) * 4;
@@ -385,7 +393,8 @@ INSTANTIATE_TEST_SUITE_P(XimgBackEnd, FusedSpans,
                                                               GLenum(GL_LEQUAL), GLenum(GL_GREATER),
                                                               GLenum(GL_NOTEQUAL), GLenum(GL_GEQUAL),
                                                               GLenum(GL_ALWAYS)),
-                                            ::testing::Values(GLboolean(GL_TRUE), GLboolean(GL_FALSE))));
+                                            ::testing::Values(GLboolean(GL_TRUE), GLboolean(GL_FALSE)),
+                                            ::testing::Values(0, 8)));
 
 // A swap shows the same picture through shared memory as through
 // XPutImage, across a resize, and leaves no completion event in the
