@@ -760,6 +760,7 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
     }
     cfb->sourceMask = src;
     cfb->destMask = ~src;
+    gc->keptRows.asked = GL_FALSE;  // asked for again under the new state
 
     if constexpr (is24(F)) {
         cfb->clear = clearProc<F, false>;

@@ -738,6 +738,15 @@ struct __glRenderContextRec {
     GLint maxViewportSize;
     GLint drawableWidth, drawableHeight;
     __glClipBox clipBox;
+    // The draw buffer's rows over the whole clip box that the smooth
+    // depth-tested fills store into (trirgbz.cpp): asked for once per
+    // primitive, since nothing they depend on can change between glBegin
+    // and glEnd; forgotten at each glBegin and each procedure pick.
+    struct {
+        GLboolean asked, granted;
+        __glColorBuffer *buffer;
+        __glDirectRows rows;
+    } keptRows;
     GLuint stipple[32];  // converted polygon stipple
     GLint stippleBit, stippleRepeat;  // line-stipple counters, restarted by primitive assembly
     __glVisualModes modes;

@@ -136,13 +136,27 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
     if (func != GL_LESS && func != GL_LEQUAL) {
         return false;
     }
-    GLint x0, y0, x1, y1;
-    spanBounds(gc, p, q, r, &x0, &y0, &x1, &y1);
-    __glDirectRows rows;
-    if (!cfb->directRows(cfb, x0, y0, x1, y1, &rows) || !rows.standard) {
-        return false;
+    // The rows of the whole clip box, asked for at the first triangle of a
+    // primitive; otherwise (the box is not in one clip rectangle, say) the
+    // triangle's own rectangle.
+    auto &kept = gc->keptRows;
+    if (!kept.asked) {
+        const __glClipBox &box = gc->clipBox;
+        kept.asked = GL_TRUE;
+        kept.buffer = cfb;
+        kept.granted = cfb->directRows(cfb, box.x0, box.y0, box.x1, box.y1, &kept.rows) && kept.rows.standard;
     }
-    (func == GL_LESS ? fillRows<M, GL_LESS> : fillRows<M, GL_LEQUAL>)(gc, p, q, r, sh, chain, rows);
+    __glDirectRows own;
+    const __glDirectRows *rows = &kept.rows;
+    if (!kept.granted || kept.buffer != cfb) {
+        GLint x0, y0, x1, y1;
+        spanBounds(gc, p, q, r, &x0, &y0, &x1, &y1);
+        if (!cfb->directRows(cfb, x0, y0, x1, y1, &own) || !own.standard) {
+            return false;
+        }
+        rows = &own;
+    }
+    (func == GL_LESS ? fillRows<M, GL_LESS> : fillRows<M, GL_LEQUAL>)(gc, p, q, r, sh, chain, *rows);
     return true;
 }
 
