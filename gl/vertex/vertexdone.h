@@ -39,11 +39,10 @@ inline GLuint frustumCodes(const __glCoord &cc)
            (GLuint(cc.z < nw) * __GL_CLIP_NEAR) | (GLuint(cc.z > w) * __GL_CLIP_FAR);
 }
 
+// The N object coordinates and the validator for an N-coordinate vertex.
 template <int N>
-inline void complete(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
+inline void takeObject(const __glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
 {
-    GLuint codes = frustumCodes(v->clipCoord);
-
     v->objectCoord.x = c[0];
     v->objectCoord.y = c[1];
     if constexpr (N >= 3) {
@@ -52,7 +51,15 @@ inline void complete(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *
     if constexpr (N == 4) {
         v->objectCoord.w = c[3];
     }
-    v->validate = N == 2 ? gc->procs.validateVertex2 : N == 3 ? gc->procs.validateVertex3 : gc->procs.validateVertex4;
+    const __glProcTable &p = gc->procs;
+    v->validate = N == 2 ? p.validateVertex2 : N == 3 ? p.validateVertex3 : p.validateVertex4;
+}
+
+template <int N>
+inline void complete(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
+{
+    GLuint codes = frustumCodes(v->clipCoord);
+    takeObject<N>(gc, v, c);
     // Where only window coordinates are ever derived (no lighting), the
     // front colour is the current colour copied below: valid at once, so
     // that no stage calls the validator for it.

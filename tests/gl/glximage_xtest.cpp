@@ -51,6 +51,19 @@ Pixels readWindow(Display *dpy, Window win)
     return px;
 }
 
+// Two pictures of the same frame agree byte for byte (else the first
+// difference is reported).
+void expectSameBytes(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    size_t differ = 0;
+    while (differ < a.size() && a[differ] == b[differ]) {
+        differ++;
+    }
+    EXPECT_EQ(differ, a.size()) << "first difference at byte " << differ << ": " << int(a[differ]) << " vs "
+                                << int(b[differ]);
+}
+
 // Number of pixels that differ from `value`.
 int countOther(const Pixels &px, unsigned long value)
 {
@@ -272,15 +285,7 @@ TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
         }
         return out;
     };
-    const std::vector<unsigned char> rows = picture(false);
-    const std::vector<unsigned char> pixels = picture(true);
-    ASSERT_EQ(rows.size(), pixels.size());
-    size_t differ = 0;
-    while (differ < rows.size() && rows[differ] == pixels[differ]) {
-        differ++;
-    }
-    EXPECT_EQ(differ, rows.size()) << "first difference at byte " << differ << ": " << int(rows[differ]) << " vs "
-                                   << int(pixels[differ]);
+    expectSameBytes(picture(false), picture(true));
 }
 
 // Without and with the alpha plane.
@@ -372,14 +377,7 @@ TEST_P(FusedSpans, StoreWhatTheSpanChainStores)
         return out;
     };
     const std::vector<unsigned char> fused = picture(false);
-    const std::vector<unsigned char> chain = picture(true);
-    ASSERT_EQ(fused.size(), chain.size());
-    size_t differ = 0;
-    while (differ < fused.size() && fused[differ] == chain[differ]) {
-        differ++;
-    }
-    EXPECT_EQ(differ, fused.size()) << "first difference at byte " << differ << ": " << int(fused[differ]) << " vs "
-                                    << int(chain[differ]);
+    expectSameBytes(fused, picture(true));
     // The triangles cover most of the window.
     size_t cleared = 0;
     for (size_t i = 0; i < size_t(83) * 67 * 4; i += 4) {
