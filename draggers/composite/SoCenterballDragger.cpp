@@ -19,6 +19,16 @@
 
 SO_KIT_SOURCE(SoCenterballDragger);
 
+// The ring's points on the unit circle in the XZ plane, four arcs of six
+// with gaps where the ring crosses the axes; each is its own normal.
+#define CENTERBALL_RING_POINTS \
+    "   0.988772 0 0.149432, 0.919435 0 0.393242, 0.791023 0 0.611787, 0.611787 0 0.791023,\n" \
+    "   0.393242 0 0.919435, 0.149432 0 0.988772, -0.149432 0 0.988772, -0.393242 0 0.919435,\n" \
+    "   -0.611787 0 0.791023, -0.791023 0 0.611787, -0.919435 0 0.393242, -0.988772 0 0.149432,\n" \
+    "   -0.988772 0 -0.149432, -0.919435 0 -0.393242, -0.791023 0 -0.611787, -0.611787 0 -0.791023,\n" \
+    "   -0.393242 0 -0.919435, -0.149432 0 -0.988772, 0.149432 0 -0.988772, 0.393242 0 -0.919435,\n" \
+    "   0.611787 0 -0.791023, 0.791023 0 -0.611787, 0.919435 0 -0.393242, 0.988772 0 -0.149432\n"
+
 // The default geometry: an invisible ball to pick, three grey rings with
 // gaps where they cross the axes (picked by invisible bands), green double
 // arrows at the poles that move the center, purple arrows that show the
@@ -38,20 +48,10 @@ const char SoCenterballDragger::geomBuffer[] =
     " DEF CENTERBALL_RING Separator {\n"
     "  NormalBinding { value PER_VERTEX }\n"
     "  Coordinate3 { point [\n"
-    "   0.988772 0 0.149432, 0.919435 0 0.393242, 0.791023 0 0.611787, 0.611787 0 0.791023,\n"
-    "   0.393242 0 0.919435, 0.149432 0 0.988772, -0.149432 0 0.988772, -0.393242 0 0.919435,\n"
-    "   -0.611787 0 0.791023, -0.791023 0 0.611787, -0.919435 0 0.393242, -0.988772 0 0.149432,\n"
-    "   -0.988772 0 -0.149432, -0.919435 0 -0.393242, -0.791023 0 -0.611787, -0.611787 0 -0.791023,\n"
-    "   -0.393242 0 -0.919435, -0.149432 0 -0.988772, 0.149432 0 -0.988772, 0.393242 0 -0.919435,\n"
-    "   0.611787 0 -0.791023, 0.791023 0 -0.611787, 0.919435 0 -0.393242, 0.988772 0 -0.149432\n"
+    CENTERBALL_RING_POINTS
     "  ] }\n"
     "  Normal { vector [\n"
-    "   0.988772 0 0.149432, 0.919435 0 0.393242, 0.791023 0 0.611787, 0.611787 0 0.791023,\n"
-    "   0.393242 0 0.919435, 0.149432 0 0.988772, -0.149432 0 0.988772, -0.393242 0 0.919435,\n"
-    "   -0.611787 0 0.791023, -0.791023 0 0.611787, -0.919435 0 0.393242, -0.988772 0 0.149432,\n"
-    "   -0.988772 0 -0.149432, -0.919435 0 -0.393242, -0.791023 0 -0.611787, -0.611787 0 -0.791023,\n"
-    "   -0.393242 0 -0.919435, -0.149432 0 -0.988772, 0.149432 0 -0.988772, 0.393242 0 -0.919435,\n"
-    "   0.611787 0 -0.791023, 0.791023 0 -0.611787, 0.919435 0 -0.393242, 0.988772 0 -0.149432\n"
+    CENTERBALL_RING_POINTS
     "  ] }\n"
     "  LineSet { numVertices [ 6, 6, 6, 6 ] }\n"
     " }\n"
@@ -162,6 +162,8 @@ const char SoCenterballDragger::geomBuffer[] =
     "  Separator { USE CENTERBALL_ACTIVE_MATERIAL USE CENTERBALL_SCALE USE CENTERBALL_AXIS_LINE }\n"
     " }\n"
     "}\n";
+
+#undef CENTERBALL_RING_POINTS
 
 namespace {
 // The seven children in the order they are connected: the ball, the three

@@ -65,8 +65,7 @@ SoDirectionalLightDragger::SoDirectionalLightDragger() {
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  SoNode *overall = SoNode::getByName("directionalLightOverallMaterial");
-  if (overall != nullptr) setPartAsDefault("material", overall->copy(FALSE), TRUE);
+  giveOwnLightMaterial(this, "directionalLight");
   getAnyPart("translator", TRUE, FALSE, FALSE);
   getAnyPart("rotator", TRUE, FALSE, FALSE);
   addValueChangedCallback(&SoDirectionalLightDragger::valueChangedCB);

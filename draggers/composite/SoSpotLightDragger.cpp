@@ -86,8 +86,7 @@ SoSpotLightDragger::SoSpotLightDragger() {
   SO_KIT_ADD_FIELD(angle, (1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  SoNode *overall = SoNode::getByName("spotLightOverallMaterial");
-  if (overall != nullptr) setPartAsDefault("material", overall->copy(FALSE), TRUE);
+  giveOwnLightMaterial(this, "spotLight");
   getAnyPart("translator", TRUE, FALSE, FALSE);
   getAnyPart("rotator", TRUE, FALSE, FALSE);
   setPartAsDefault("beam", SbName("spotLightBeam"), TRUE);
