@@ -7,6 +7,7 @@
 
 #include "SoDragger.h"
 #include "SoFieldSensor.h"
+#include "quickSensor.h"
 #include "SoInteractionKit.h"
 #include "SoSFNode.h"
 
@@ -50,9 +51,7 @@ inline SoFieldSensor *wireOneMotion(SoDragger *dragger, SoDraggerCB *start, SoDr
   dragger->addMotionCallback(motion);
   dragger->addFinishCallback(finish);
   dragger->addValueChangedCallback(changed);
-  SoFieldSensor *sensor = new SoFieldSensor(fieldChanged, dragger);
-  sensor->setPriority(0);
-  return sensor;
+  return newQuickSensor(fieldChanged, dragger);
 }
 
 #endif

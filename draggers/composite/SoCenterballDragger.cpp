@@ -16,6 +16,7 @@
 #include "SoSurroundScale.h"
 #include "SoSwitch.h"
 #include "SoTranslate2Dragger.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoCenterballDragger);
 
@@ -263,10 +264,8 @@ SoCenterballDragger::SoCenterballDragger() {
 
   addValueChangedCallback(&SoCenterballDragger::valueChangedCB);
 
-  rotationSensor = new SoFieldSensor(&SoCenterballDragger::fieldSensorCB, this);
-  rotationSensor->setPriority(0);
-  centerSensor = new SoFieldSensor(&SoCenterballDragger::fieldSensorCB, this);
-  centerSensor->setPriority(0);
+  rotationSensor = newQuickSensor(&SoCenterballDragger::fieldSensorCB, this);
+  centerSensor = newQuickSensor(&SoCenterballDragger::fieldSensorCB, this);
   startCenterMatrix.makeIdentity();
 
   setUpConnections(TRUE, TRUE);

@@ -10,6 +10,7 @@
 #include "SoSeparator.h"
 #include "childLooks.h"
 #include "lightGeometry.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoDirectionalLightDragger);
 
@@ -69,10 +70,8 @@ SoDirectionalLightDragger::SoDirectionalLightDragger() {
   getAnyPart("translator", TRUE, FALSE, FALSE);
   getAnyPart("rotator", TRUE, FALSE, FALSE);
   addValueChangedCallback(&SoDirectionalLightDragger::valueChangedCB);
-  translationSensor = new SoFieldSensor(&SoDirectionalLightDragger::fieldSensorCB, this);
-  translationSensor->setPriority(0);
-  rotationSensor = new SoFieldSensor(&SoDirectionalLightDragger::fieldSensorCB, this);
-  rotationSensor->setPriority(0);
+  translationSensor = newQuickSensor(&SoDirectionalLightDragger::fieldSensorCB, this);
+  rotationSensor = newQuickSensor(&SoDirectionalLightDragger::fieldSensorCB, this);
   setUpConnections(TRUE, TRUE);
 }
 

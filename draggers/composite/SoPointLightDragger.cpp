@@ -7,6 +7,7 @@
 #include "SoMaterial.h"
 #include "childLooks.h"
 #include "lightGeometry.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoPointLightDragger);
 
@@ -48,8 +49,7 @@ SoPointLightDragger::SoPointLightDragger() {
   giveOwnLightMaterial(this, "pointLight");
   getAnyPart("translator", TRUE, FALSE, FALSE);
   addValueChangedCallback(&SoPointLightDragger::valueChangedCB);
-  fieldSensor = new SoFieldSensor(&SoPointLightDragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
+  fieldSensor = newQuickSensor(&SoPointLightDragger::fieldSensorCB, this);
   setUpConnections(TRUE, TRUE);
 }
 

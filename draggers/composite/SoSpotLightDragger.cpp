@@ -15,6 +15,7 @@
 #include "SoTranslation.h"
 #include "childLooks.h"
 #include "lightGeometry.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoSpotLightDragger);
 
@@ -102,8 +103,7 @@ SoSpotLightDragger::SoSpotLightDragger() {
   addValueChangedCallback(&SoSpotLightDragger::valueChangedCB);
 
   for (SoFieldSensor **s : {&rotationSensor, &translationSensor, &angleSensor}) {
-    *s = new SoFieldSensor(&SoSpotLightDragger::fieldSensorCB, this);
-    (*s)->setPriority(0);
+    *s = newQuickSensor(&SoSpotLightDragger::fieldSensorCB, this);
   }
   setUpConnections(TRUE, TRUE);
 }
