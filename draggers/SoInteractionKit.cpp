@@ -12,6 +12,7 @@
 #include "SoSeparator.h"
 #include "SoSeparatorKit.h"
 #include "SoSwitch.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoInteractionKit);
 
@@ -33,8 +34,7 @@ SoInteractionKit::SoInteractionKit() {
   SO_NODE_SET_ENUM_TYPE(renderCulling, "CacheEnabled");
   SO_NODE_SET_ENUM_TYPE(pickCulling, "CacheEnabled");
   SO_KIT_INIT_INSTANCE();
-  topSeparatorSensor = new SoFieldSensor(fieldSensorCB, this);
-  topSeparatorSensor->setPriority(0);
+  topSeparatorSensor = newQuickSensor(fieldSensorCB, this);
   setUpConnections(TRUE, TRUE);
 }
 

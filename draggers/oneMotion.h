@@ -5,7 +5,11 @@
 
 #include <string>
 
+#include "SoDragger.h"
+#include "SoFieldSensor.h"
+#include "quickSensor.h"
 #include "SoInteractionKit.h"
+#include "SoSFNode.h"
 
 // In a one-motion dragger's constructor: the catalog entries of its two
 // switches below geomSeparator, sw holding part and active (the inactive
@@ -29,6 +33,25 @@ inline void setOneMotionLooks(SoInteractionKit *kit, const std::string &part, co
   kit->setPartAsDefault((part + "Active").c_str(), SbName((prefix + capital + "Active").c_str()), TRUE);
   kit->setPartAsDefault("feedback", SbName((prefix + "Feedback").c_str()), TRUE);
   kit->setPartAsDefault("feedbackActive", SbName((prefix + "FeedbackActive").c_str()), TRUE);
+}
+
+// Shows the active (active TRUE) or the resting geometry of a one-motion
+// dragger: child 1 or 0 of its part switch sw and of its feedbackSwitch.
+inline void showOneMotionActive(const SoSFNode &sw, const SoSFNode &feedbackSwitch, SbBool active) {
+  SoInteractionKit::setSwitchValue(sw.getValue(), active ? 1 : 0);
+  SoInteractionKit::setSwitchValue(feedbackSwitch.getValue(), active ? 1 : 0);
+}
+
+// Gives a one-motion dragger its start, motion, finish and value-changed
+// callbacks; returns its field sensor (priority 0, calling fieldChanged
+// with the dragger), not attached yet.
+inline SoFieldSensor *wireOneMotion(SoDragger *dragger, SoDraggerCB *start, SoDraggerCB *motion, SoDraggerCB *finish,
+                                    SoDraggerCB *changed, SoSensorCallback *fieldChanged) {
+  dragger->addStartCallback(start);
+  dragger->addMotionCallback(motion);
+  dragger->addFinishCallback(finish);
+  dragger->addValueChangedCallback(changed);
+  return newQuickSensor(fieldChanged, dragger);
 }
 
 #endif

@@ -16,8 +16,19 @@
 #include "SoSurroundScale.h"
 #include "SoSwitch.h"
 #include "SoTranslate2Dragger.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoCenterballDragger);
+
+// The ring's points on the unit circle in the XZ plane, four arcs of six
+// with gaps where the ring crosses the axes; each is its own normal.
+#define CENTERBALL_RING_POINTS \
+    "   0.988772 0 0.149432, 0.919435 0 0.393242, 0.791023 0 0.611787, 0.611787 0 0.791023,\n" \
+    "   0.393242 0 0.919435, 0.149432 0 0.988772, -0.149432 0 0.988772, -0.393242 0 0.919435,\n" \
+    "   -0.611787 0 0.791023, -0.791023 0 0.611787, -0.919435 0 0.393242, -0.988772 0 0.149432,\n" \
+    "   -0.988772 0 -0.149432, -0.919435 0 -0.393242, -0.791023 0 -0.611787, -0.611787 0 -0.791023,\n" \
+    "   -0.393242 0 -0.919435, -0.149432 0 -0.988772, 0.149432 0 -0.988772, 0.393242 0 -0.919435,\n" \
+    "   0.611787 0 -0.791023, 0.791023 0 -0.611787, 0.919435 0 -0.393242, 0.988772 0 -0.149432\n"
 
 // The default geometry: an invisible ball to pick, three grey rings with
 // gaps where they cross the axes (picked by invisible bands), green double
@@ -38,20 +49,10 @@ const char SoCenterballDragger::geomBuffer[] =
     " DEF CENTERBALL_RING Separator {\n"
     "  NormalBinding { value PER_VERTEX }\n"
     "  Coordinate3 { point [\n"
-    "   0.988772 0 0.149432, 0.919435 0 0.393242, 0.791023 0 0.611787, 0.611787 0 0.791023,\n"
-    "   0.393242 0 0.919435, 0.149432 0 0.988772, -0.149432 0 0.988772, -0.393242 0 0.919435,\n"
-    "   -0.611787 0 0.791023, -0.791023 0 0.611787, -0.919435 0 0.393242, -0.988772 0 0.149432,\n"
-    "   -0.988772 0 -0.149432, -0.919435 0 -0.393242, -0.791023 0 -0.611787, -0.611787 0 -0.791023,\n"
-    "   -0.393242 0 -0.919435, -0.149432 0 -0.988772, 0.149432 0 -0.988772, 0.393242 0 -0.919435,\n"
-    "   0.611787 0 -0.791023, 0.791023 0 -0.611787, 0.919435 0 -0.393242, 0.988772 0 -0.149432\n"
+    CENTERBALL_RING_POINTS
     "  ] }\n"
     "  Normal { vector [\n"
-    "   0.988772 0 0.149432, 0.919435 0 0.393242, 0.791023 0 0.611787, 0.611787 0 0.791023,\n"
-    "   0.393242 0 0.919435, 0.149432 0 0.988772, -0.149432 0 0.988772, -0.393242 0 0.919435,\n"
-    "   -0.611787 0 0.791023, -0.791023 0 0.611787, -0.919435 0 0.393242, -0.988772 0 0.149432,\n"
-    "   -0.988772 0 -0.149432, -0.919435 0 -0.393242, -0.791023 0 -0.611787, -0.611787 0 -0.791023,\n"
-    "   -0.393242 0 -0.919435, -0.149432 0 -0.988772, 0.149432 0 -0.988772, 0.393242 0 -0.919435,\n"
-    "   0.611787 0 -0.791023, 0.791023 0 -0.611787, 0.919435 0 -0.393242, 0.988772 0 -0.149432\n"
+    CENTERBALL_RING_POINTS
     "  ] }\n"
     "  LineSet { numVertices [ 6, 6, 6, 6 ] }\n"
     " }\n"
@@ -163,6 +164,8 @@ const char SoCenterballDragger::geomBuffer[] =
     " }\n"
     "}\n";
 
+#undef CENTERBALL_RING_POINTS
+
 namespace {
 // The seven children in the order they are connected: the ball, the three
 // rings, the three center changers, with the looks they take from here.
@@ -261,10 +264,8 @@ SoCenterballDragger::SoCenterballDragger() {
 
   addValueChangedCallback(&SoCenterballDragger::valueChangedCB);
 
-  rotationSensor = new SoFieldSensor(&SoCenterballDragger::fieldSensorCB, this);
-  rotationSensor->setPriority(0);
-  centerSensor = new SoFieldSensor(&SoCenterballDragger::fieldSensorCB, this);
-  centerSensor->setPriority(0);
+  rotationSensor = newQuickSensor(&SoCenterballDragger::fieldSensorCB, this);
+  centerSensor = newQuickSensor(&SoCenterballDragger::fieldSensorCB, this);
   startCenterMatrix.makeIdentity();
 
   setUpConnections(TRUE, TRUE);

@@ -10,6 +10,7 @@
 #include "SoSeparator.h"
 #include "childLooks.h"
 #include "lightGeometry.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoDirectionalLightDragger);
 
@@ -65,15 +66,12 @@ SoDirectionalLightDragger::SoDirectionalLightDragger() {
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  SoNode *overall = SoNode::getByName("directionalLightOverallMaterial");
-  if (overall != nullptr) setPartAsDefault("material", overall->copy(FALSE), TRUE);
+  giveOwnLightMaterial(this, "directionalLight");
   getAnyPart("translator", TRUE, FALSE, FALSE);
   getAnyPart("rotator", TRUE, FALSE, FALSE);
   addValueChangedCallback(&SoDirectionalLightDragger::valueChangedCB);
-  translationSensor = new SoFieldSensor(&SoDirectionalLightDragger::fieldSensorCB, this);
-  translationSensor->setPriority(0);
-  rotationSensor = new SoFieldSensor(&SoDirectionalLightDragger::fieldSensorCB, this);
-  rotationSensor->setPriority(0);
+  translationSensor = newQuickSensor(&SoDirectionalLightDragger::fieldSensorCB, this);
+  rotationSensor = newQuickSensor(&SoDirectionalLightDragger::fieldSensorCB, this);
   setUpConnections(TRUE, TRUE);
 }
 

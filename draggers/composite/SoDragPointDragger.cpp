@@ -19,6 +19,7 @@
 #include "SoTranslate1Dragger.h"
 #include "SoTranslate2Dragger.h"
 #include "SoTranslation.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoDragPointDragger);
 
@@ -198,8 +199,7 @@ SoDragPointDragger::SoDragPointDragger() {
   addOtherEventCallback(&SoDragPointDragger::metaKeyChangeCB);
   addValueChangedCallback(&SoDragPointDragger::valueChangedCB);
 
-  fieldSensor = new SoFieldSensor(&SoDragPointDragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
+  fieldSensor = newQuickSensor(&SoDragPointDragger::fieldSensorCB, this);
 
   setUpConnections(TRUE, TRUE);
 }

@@ -18,6 +18,7 @@
 #include "SoSurroundScale.h"
 #include "SoSwitch.h"
 #include "SoTranslation.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoHandleBoxDragger);
 
@@ -494,10 +495,8 @@ SoHandleBoxDragger::SoHandleBoxDragger() {
   addOtherEventCallback(&SoHandleBoxDragger::metaKeyChangeCB);
   addValueChangedCallback(&SoHandleBoxDragger::valueChangedCB);
 
-  translationSensor = new SoFieldSensor(&SoHandleBoxDragger::fieldSensorCB, this);
-  translationSensor->setPriority(0);
-  scaleFactorSensor = new SoFieldSensor(&SoHandleBoxDragger::fieldSensorCB, this);
-  scaleFactorSensor->setPriority(0);
+  translationSensor = newQuickSensor(&SoHandleBoxDragger::fieldSensorCB, this);
+  scaleFactorSensor = newQuickSensor(&SoHandleBoxDragger::fieldSensorCB, this);
 
   setUpConnections(TRUE, TRUE);
 }

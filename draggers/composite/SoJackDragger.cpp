@@ -9,6 +9,7 @@
 #include "SoScaleUniformDragger.h"
 #include "SoSurroundScale.h"
 #include "childLooks.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoJackDragger);
 
@@ -110,8 +111,7 @@ SoJackDragger::SoJackDragger() {
   getAnyPart("translator", TRUE, FALSE, FALSE);
   addValueChangedCallback(&SoJackDragger::valueChangedCB);
   for (SoFieldSensor **s : {&rotationSensor, &translationSensor, &scaleFactorSensor}) {
-    *s = new SoFieldSensor(&SoJackDragger::fieldSensorCB, this);
-    (*s)->setPriority(0);
+    *s = newQuickSensor(&SoJackDragger::fieldSensorCB, this);
   }
   setUpConnections(TRUE, TRUE);
 }

@@ -7,6 +7,7 @@
 #include "SoMaterial.h"
 #include "childLooks.h"
 #include "lightGeometry.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoPointLightDragger);
 
@@ -45,13 +46,10 @@ SoPointLightDragger::SoPointLightDragger() {
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_INIT_INSTANCE();
 
-  // Each dragger colours its own material.
-  SoNode *overall = SoNode::getByName("pointLightOverallMaterial");
-  if (overall != nullptr) setPartAsDefault("material", overall->copy(FALSE), TRUE);
+  giveOwnLightMaterial(this, "pointLight");
   getAnyPart("translator", TRUE, FALSE, FALSE);
   addValueChangedCallback(&SoPointLightDragger::valueChangedCB);
-  fieldSensor = new SoFieldSensor(&SoPointLightDragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
+  fieldSensor = newQuickSensor(&SoPointLightDragger::fieldSensorCB, this);
   setUpConnections(TRUE, TRUE);
 }
 

@@ -15,6 +15,7 @@
 #include "SoTranslation.h"
 #include "childLooks.h"
 #include "lightGeometry.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoSpotLightDragger);
 
@@ -86,8 +87,7 @@ SoSpotLightDragger::SoSpotLightDragger() {
   SO_KIT_ADD_FIELD(angle, (1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  SoNode *overall = SoNode::getByName("spotLightOverallMaterial");
-  if (overall != nullptr) setPartAsDefault("material", overall->copy(FALSE), TRUE);
+  giveOwnLightMaterial(this, "spotLight");
   getAnyPart("translator", TRUE, FALSE, FALSE);
   getAnyPart("rotator", TRUE, FALSE, FALSE);
   setPartAsDefault("beam", SbName("spotLightBeam"), TRUE);
@@ -103,8 +103,7 @@ SoSpotLightDragger::SoSpotLightDragger() {
   addValueChangedCallback(&SoSpotLightDragger::valueChangedCB);
 
   for (SoFieldSensor **s : {&rotationSensor, &translationSensor, &angleSensor}) {
-    *s = new SoFieldSensor(&SoSpotLightDragger::fieldSensorCB, this);
-    (*s)->setPriority(0);
+    *s = newQuickSensor(&SoSpotLightDragger::fieldSensorCB, this);
   }
   setUpConnections(TRUE, TRUE);
 }

@@ -8,6 +8,7 @@
 #include "SoSeparator.h"
 #include "SoTabPlaneDragger.h"
 #include "SoTransform.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoTabBoxDragger);
 
@@ -87,10 +88,8 @@ SoTabBoxDragger::SoTabBoxDragger() {
   addValueChangedCallback(&SoTabBoxDragger::valueChangedCB);
   addFinishCallback(&SoTabBoxDragger::adjustScaleTabSizeCB, this);
 
-  translationSensor = new SoFieldSensor(&SoTabBoxDragger::fieldSensorCB, this);
-  translationSensor->setPriority(0);
-  scaleFactorSensor = new SoFieldSensor(&SoTabBoxDragger::fieldSensorCB, this);
-  scaleFactorSensor->setPriority(0);
+  translationSensor = newQuickSensor(&SoTabBoxDragger::fieldSensorCB, this);
+  scaleFactorSensor = newQuickSensor(&SoTabBoxDragger::fieldSensorCB, this);
 
   setUpConnections(TRUE, TRUE);
 }

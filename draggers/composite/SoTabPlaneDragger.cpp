@@ -23,6 +23,7 @@
 #include "SoSwitch.h"
 #include "SoViewingMatrixElement.h"
 #include "SoViewportRegionElement.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoTabPlaneDragger);
 
@@ -151,10 +152,8 @@ SoTabPlaneDragger::SoTabPlaneDragger() {
   addOtherEventCallback(&SoTabPlaneDragger::metaKeyChangeCB);
   addValueChangedCallback(&SoTabPlaneDragger::valueChangedCB);
 
-  translationSensor = new SoFieldSensor(&SoTabPlaneDragger::fieldSensorCB, this);
-  translationSensor->setPriority(0);
-  scaleFactorSensor = new SoFieldSensor(&SoTabPlaneDragger::fieldSensorCB, this);
-  scaleFactorSensor->setPriority(0);
+  translationSensor = newQuickSensor(&SoTabPlaneDragger::fieldSensorCB, this);
+  scaleFactorSensor = newQuickSensor(&SoTabPlaneDragger::fieldSensorCB, this);
 
   dragMode = MODE_IDLE;
   resumeMode = MODE_IDLE;

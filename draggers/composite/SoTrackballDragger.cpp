@@ -20,6 +20,7 @@
 #include "SoSurroundScale.h"
 #include "SoSwitch.h"
 #include "SoTimerSensor.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoTrackballDragger);
 
@@ -290,10 +291,8 @@ SoTrackballDragger::SoTrackballDragger() {
   addOtherEventCallback(&SoTrackballDragger::metaKeyChangeCB);
   addValueChangedCallback(&SoTrackballDragger::valueChangedCB);
 
-  rotationSensor = new SoFieldSensor(&SoTrackballDragger::fieldSensorCB, this);
-  rotationSensor->setPriority(0);
-  scaleFactorSensor = new SoFieldSensor(&SoTrackballDragger::fieldSensorCB, this);
-  scaleFactorSensor->setPriority(0);
+  rotationSensor = newQuickSensor(&SoTrackballDragger::fieldSensorCB, this);
+  scaleFactorSensor = newQuickSensor(&SoTrackballDragger::fieldSensorCB, this);
 
   setUpConnections(TRUE, TRUE);
 }

@@ -12,6 +12,7 @@
 #include "SoScaleUniformDragger.h"
 #include "SoSeparator.h"
 #include "SoTranslate2Dragger.h"
+#include "quickSensor.h"
 
 SO_KIT_SOURCE(SoTransformBoxDragger);
 
@@ -220,12 +221,9 @@ SoTransformBoxDragger::SoTransformBoxDragger() {
 
   addValueChangedCallback(&SoTransformBoxDragger::valueChangedCB);
 
-  rotationSensor = new SoFieldSensor(&SoTransformBoxDragger::fieldSensorCB, this);
-  rotationSensor->setPriority(0);
-  translationSensor = new SoFieldSensor(&SoTransformBoxDragger::fieldSensorCB, this);
-  translationSensor->setPriority(0);
-  scaleFactorSensor = new SoFieldSensor(&SoTransformBoxDragger::fieldSensorCB, this);
-  scaleFactorSensor->setPriority(0);
+  rotationSensor = newQuickSensor(&SoTransformBoxDragger::fieldSensorCB, this);
+  translationSensor = newQuickSensor(&SoTransformBoxDragger::fieldSensorCB, this);
+  scaleFactorSensor = newQuickSensor(&SoTransformBoxDragger::fieldSensorCB, this);
 
   setUpConnections(TRUE, TRUE);
 }

@@ -40,6 +40,14 @@ inline void giveTranslatorLooks(SoInteractionKit *translator, const std::string 
   }
 }
 
+// Each light dragger colours a material of its own: its "material" part
+// starts as a copy of the resource prefix + "OverallMaterial", when there
+// is one.
+inline void giveOwnLightMaterial(SoInteractionKit *light, const std::string &prefix) {
+  SoNode *overall = SoNode::getByName(SbName((prefix + "OverallMaterial").c_str()));
+  if (overall != nullptr) light->setPartAsDefault("material", overall->copy(FALSE), TRUE);
+}
+
 // The light draggers' rotators turn by the full radial motion off the
 // sphere section.
 inline void giveLightRotatorProjector(SoRotateSphericalDragger *rotator) {

@@ -13,6 +13,7 @@
 #include "SoGroup.h"
 #include "SoLight.h"
 #include "SoPath.h"
+#include "quickSensor.h"
 
 namespace manip_support {
 
@@ -164,8 +165,7 @@ void copyLightFields(const SoLight *from, SoLight *to) {
 }
 
 SoFieldSensor *newFieldSensor(void (*f)(void *, SoSensor *), void *manip, SoField *field) {
-  SoFieldSensor *sensor = new SoFieldSensor(f, manip);
-  sensor->setPriority(0);
+  SoFieldSensor *sensor = newQuickSensor(f, manip);
   sensor->attach(field);
   return sensor;
 }

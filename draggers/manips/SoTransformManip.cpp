@@ -21,6 +21,7 @@
 #include "SoPath.h"
 #include "SoSFVec3f.h"
 #include "SoSurroundScale.h"
+#include "quickSensor.h"
 
 SO_NODE_SOURCE(SoTransformManip);
 
@@ -33,8 +34,7 @@ SoTransformManip::SoTransformManip() {
   SoFieldSensor **sensors[5] = {&rotationSensor, &translationSensor, &scaleFactorSensor, &centerSensor,
                                 &scaleOrientationSensor};
   for (SoFieldSensor **s : sensors) {
-    *s = new SoFieldSensor(&SoTransformManip::fieldSensorCB, this);
-    (*s)->setPriority(0);
+    *s = newQuickSensor(&SoTransformManip::fieldSensorCB, this);
   }
   attachSensors(CENTER_BEFORE_ORIENTATION);
 }

@@ -11,6 +11,7 @@
 #include "SoSwitch.h"
 #include "oneMotion.h"
 #include "rotateGeometry.h"
+#include "rotateProjector.h"
 
 SO_KIT_SOURCE(SoRotateCylindricalDragger);
 
@@ -48,18 +49,11 @@ SoRotateCylindricalDragger::SoRotateCylindricalDragger() {
 
   setOneMotionLooks(this, "rotator", "rotateCylindrical");
 
-  setSwitchValue(rotatorSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE);
 
   cylinderProjector = makeDefaultProjector();
 
-  addStartCallback(&SoRotateCylindricalDragger::startCB);
-  addMotionCallback(&SoRotateCylindricalDragger::motionCB);
-  addFinishCallback(&SoRotateCylindricalDragger::doneCB);
-  addValueChangedCallback(&SoRotateCylindricalDragger::valueChangedCB);
-
-  fieldSensor = new SoFieldSensor(&SoRotateCylindricalDragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
+  fieldSensor = wireOneMotion(this, &startCB, &motionCB, &doneCB, &valueChangedCB, &fieldSensorCB);
 
   setUpConnections(TRUE, TRUE);
 }
@@ -74,8 +68,7 @@ SbBool SoRotateCylindricalDragger::setUpConnections(SbBool onOff, SbBool doItAlw
 }
 
 void SoRotateCylindricalDragger::dragFinish() {
-  setSwitchValue(rotatorSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE);
 }
 
 void SoRotateCylindricalDragger::startCB(void *, SoDragger *d) { static_cast<SoRotateCylindricalDragger *>(d)->dragStart(); }
@@ -95,15 +88,12 @@ void SoRotateCylindricalDragger::fieldSensorCB(void *data, SoSensor *) {
 }
 
 void SoRotateCylindricalDragger::setProjector(SbCylinderProjector *p) {
-  if (p == cylinderProjector && p != nullptr) return;
-  delete cylinderProjector;
-  cylinderProjector = p != nullptr ? p : makeDefaultProjector();
+  replaceRotateProjector(cylinderProjector, p, &SoRotateCylindricalDragger::makeDefaultProjector);
 }
 
 SoNode *SoRotateCylindricalDragger::copy(SbBool copyConnections) const {
   SoRotateCylindricalDragger *c = static_cast<SoRotateCylindricalDragger *>(SoInteractionKit::copy(copyConnections));
-  delete c->cylinderProjector;
-  c->cylinderProjector = cylinderProjector != nullptr ? static_cast<SbCylinderProjector *>(cylinderProjector->copy()) : nullptr;
+  copyRotateProjector(c->cylinderProjector, cylinderProjector);
   return c;
 }
 
@@ -112,16 +102,13 @@ SbCylinderProjector *SoRotateCylindricalDragger::makeDefaultProjector() {
 }
 
 void SoRotateCylindricalDragger::dragStart() {
-  setSwitchValue(rotatorSwitch.getValue(), 1);
-  setSwitchValue(feedbackSwitch.getValue(), 1);
+  showOneMotionActive(rotatorSwitch, feedbackSwitch, TRUE);
   if (cylinderProjector == nullptr) return;
   const SbVec3f p = getLocalStartingPoint();
   const SbLine axis(SbVec3f(0, 0, 0), SbVec3f(0, 1, 0));
   const float radius = (p - axis.getClosestPoint(p)).length();
   cylinderProjector->setCylinder(SbCylinder(axis, radius));
-  cylinderProjector->setViewVolume(getViewVolume());
-  cylinderProjector->setWorkingSpace(getLocalToWorldMatrix());
-  cylinderProjector->setFront(cylinderProjector->isPointInFront(p));
+  aimRotateProjector(cylinderProjector, this, p);
   SbVec3f q;
   if (!projectLocater(cylinderProjector, q)) return;
   SbVec3f worldQ;

@@ -50,18 +50,11 @@ SoRotateDiscDragger::SoRotateDiscDragger() {
 
   setOneMotionLooks(this, "rotator", "rotateDisc");
 
-  setSwitchValue(rotatorSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE);
 
   planeProjector = new SbPlaneProjector(FALSE);
 
-  addStartCallback(&SoRotateDiscDragger::startCB);
-  addMotionCallback(&SoRotateDiscDragger::motionCB);
-  addFinishCallback(&SoRotateDiscDragger::doneCB);
-  addValueChangedCallback(&SoRotateDiscDragger::valueChangedCB);
-
-  fieldSensor = new SoFieldSensor(&SoRotateDiscDragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
+  fieldSensor = wireOneMotion(this, &startCB, &motionCB, &doneCB, &valueChangedCB, &fieldSensorCB);
 
   setUpConnections(TRUE, TRUE);
 }
@@ -76,8 +69,7 @@ SbBool SoRotateDiscDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
 }
 
 void SoRotateDiscDragger::dragFinish() {
-  setSwitchValue(rotatorSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE);
 }
 
 void SoRotateDiscDragger::startCB(void *, SoDragger *d) { static_cast<SoRotateDiscDragger *>(d)->dragStart(); }
@@ -97,8 +89,7 @@ void SoRotateDiscDragger::fieldSensorCB(void *data, SoSensor *) {
 }
 
 void SoRotateDiscDragger::dragStart() {
-  setSwitchValue(rotatorSwitch.getValue(), 1);
-  setSwitchValue(feedbackSwitch.getValue(), 1);
+  showOneMotionActive(rotatorSwitch, feedbackSwitch, TRUE);
   const SbVec3f p = getLocalStartingPoint();
   const SbVec3f c = SbLine(SbVec3f(0, 0, 0), SbVec3f(0, 0, 1)).getClosestPoint(p);
   planeProjector->setPlane(SbPlane(SbVec3f(0, 0, 1), c));

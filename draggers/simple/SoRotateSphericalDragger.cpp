@@ -10,6 +10,7 @@
 #include "SoSwitch.h"
 #include "oneMotion.h"
 #include "rotateGeometry.h"
+#include "rotateProjector.h"
 
 SO_KIT_SOURCE(SoRotateSphericalDragger);
 
@@ -54,20 +55,13 @@ SoRotateSphericalDragger::SoRotateSphericalDragger() {
 
   setOneMotionLooks(this, "rotator", "rotateSpherical");
 
-  setSwitchValue(rotatorSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE);
 
   sphereProjector = makeDefaultProjector();
   lastMotionMatrix.makeIdentity();
   lastWorldHitPoint.setValue(0, 0, 0);
 
-  addStartCallback(&SoRotateSphericalDragger::startCB);
-  addMotionCallback(&SoRotateSphericalDragger::motionCB);
-  addFinishCallback(&SoRotateSphericalDragger::doneCB);
-  addValueChangedCallback(&SoRotateSphericalDragger::valueChangedCB);
-
-  fieldSensor = new SoFieldSensor(&SoRotateSphericalDragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
+  fieldSensor = wireOneMotion(this, &startCB, &motionCB, &doneCB, &valueChangedCB, &fieldSensorCB);
 
   setUpConnections(TRUE, TRUE);
 }
@@ -82,8 +76,7 @@ SbBool SoRotateSphericalDragger::setUpConnections(SbBool onOff, SbBool doItAlway
 }
 
 void SoRotateSphericalDragger::dragFinish() {
-  setSwitchValue(rotatorSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE);
 }
 
 void SoRotateSphericalDragger::startCB(void *, SoDragger *d) { static_cast<SoRotateSphericalDragger *>(d)->dragStart(); }
@@ -103,15 +96,12 @@ void SoRotateSphericalDragger::fieldSensorCB(void *data, SoSensor *) {
 }
 
 void SoRotateSphericalDragger::setProjector(SbSphereProjector *p) {
-  if (p == sphereProjector && p != nullptr) return;
-  delete sphereProjector;
-  sphereProjector = p != nullptr ? p : makeDefaultProjector();
+  replaceRotateProjector(sphereProjector, p, &SoRotateSphericalDragger::makeDefaultProjector);
 }
 
 SoNode *SoRotateSphericalDragger::copy(SbBool copyConnections) const {
   SoRotateSphericalDragger *c = static_cast<SoRotateSphericalDragger *>(SoInteractionKit::copy(copyConnections));
-  delete c->sphereProjector;
-  c->sphereProjector = sphereProjector != nullptr ? static_cast<SbSphereProjector *>(sphereProjector->copy()) : nullptr;
+  copyRotateProjector(c->sphereProjector, sphereProjector);
   return c;
 }
 
@@ -122,15 +112,12 @@ SbSphereProjector *SoRotateSphericalDragger::makeDefaultProjector() {
 }
 
 void SoRotateSphericalDragger::dragStart() {
-  setSwitchValue(rotatorSwitch.getValue(), 1);
-  setSwitchValue(feedbackSwitch.getValue(), 1);
+  showOneMotionActive(rotatorSwitch, feedbackSwitch, TRUE);
   lastMotionMatrix = getMotionMatrix();
   if (sphereProjector == nullptr) return;
   const SbVec3f p = getLocalStartingPoint();
   sphereProjector->setSphere(SbSphere(SbVec3f(0, 0, 0), p.length()));
-  sphereProjector->setViewVolume(getViewVolume());
-  sphereProjector->setWorkingSpace(getLocalToWorldMatrix());
-  sphereProjector->setFront(sphereProjector->isPointInFront(p));
+  aimRotateProjector(sphereProjector, this, p);
   SbVec3f q;
   if (!projectLocater(sphereProjector, q)) q = p;
   getLocalToWorldMatrix().multVecMatrix(q, lastWorldHitPoint);

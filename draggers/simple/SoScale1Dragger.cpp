@@ -53,18 +53,11 @@ SoScale1Dragger::SoScale1Dragger() {
 
   setOneMotionLooks(this, "scaler", "scale1");
 
-  setSwitchValue(scalerSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
 
   lineProjector = new SbLineProjector;
 
-  addStartCallback(&SoScale1Dragger::startCB);
-  addMotionCallback(&SoScale1Dragger::motionCB);
-  addFinishCallback(&SoScale1Dragger::finishCB);
-  addValueChangedCallback(&SoScale1Dragger::valueChangedCB);
-
-  fieldSensor = new SoFieldSensor(&SoScale1Dragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
+  fieldSensor = wireOneMotion(this, &startCB, &motionCB, &finishCB, &valueChangedCB, &fieldSensorCB);
 
   setUpConnections(TRUE, TRUE);
 }
@@ -79,8 +72,7 @@ SbBool SoScale1Dragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
 }
 
 void SoScale1Dragger::dragStart() {
-  setSwitchValue(scalerSwitch.getValue(), 1);
-  setSwitchValue(feedbackSwitch.getValue(), 1);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, TRUE);
   SbVec3f p = getLocalStartingPoint();
   lineProjector->setLine(SbLine(p, p + SbVec3f(1, 0, 0)));
 }
@@ -96,8 +88,7 @@ void SoScale1Dragger::drag() {
 }
 
 void SoScale1Dragger::dragFinish() {
-  setSwitchValue(scalerSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
 }
 
 void SoScale1Dragger::startCB(void *, SoDragger *d) { static_cast<SoScale1Dragger *>(d)->dragStart(); }

@@ -57,18 +57,11 @@ SoScale2Dragger::SoScale2Dragger() {
 
   setOneMotionLooks(this, "scaler", "scale2");
 
-  setSwitchValue(scalerSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
 
   planeProjector = new SbPlaneProjector(FALSE);
 
-  addStartCallback(&SoScale2Dragger::startCB);
-  addMotionCallback(&SoScale2Dragger::motionCB);
-  addFinishCallback(&SoScale2Dragger::finishCB);
-  addValueChangedCallback(&SoScale2Dragger::valueChangedCB);
-
-  fieldSensor = new SoFieldSensor(&SoScale2Dragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
+  fieldSensor = wireOneMotion(this, &startCB, &motionCB, &finishCB, &valueChangedCB, &fieldSensorCB);
 
   setUpConnections(TRUE, TRUE);
 }
@@ -83,8 +76,7 @@ SbBool SoScale2Dragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
 }
 
 void SoScale2Dragger::dragStart() {
-  setSwitchValue(scalerSwitch.getValue(), 1);
-  setSwitchValue(feedbackSwitch.getValue(), 1);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, TRUE);
   planeProjector->setPlane(SbPlane(SbVec3f(0, 0, 1), getLocalStartingPoint()));
 }
 
@@ -102,8 +94,7 @@ void SoScale2Dragger::drag() {
 }
 
 void SoScale2Dragger::dragFinish() {
-  setSwitchValue(scalerSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
 }
 
 void SoScale2Dragger::startCB(void *, SoDragger *d) { static_cast<SoScale2Dragger *>(d)->dragStart(); }

@@ -62,19 +62,12 @@ SoScale2UniformDragger::SoScale2UniformDragger() {
 
   setOneMotionLooks(this, "scaler", "scale2Uniform");
 
-  setSwitchValue(scalerSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
 
   measureCenter.setValue(0, 0, 0);
   lineProjector = new SbLineProjector;
 
-  addStartCallback(&SoScale2UniformDragger::startCB);
-  addMotionCallback(&SoScale2UniformDragger::motionCB);
-  addFinishCallback(&SoScale2UniformDragger::finishCB);
-  addValueChangedCallback(&SoScale2UniformDragger::valueChangedCB);
-
-  fieldSensor = new SoFieldSensor(&SoScale2UniformDragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
+  fieldSensor = wireOneMotion(this, &startCB, &motionCB, &finishCB, &valueChangedCB, &fieldSensorCB);
 
   setUpConnections(TRUE, TRUE);
 }
@@ -89,8 +82,7 @@ SbBool SoScale2UniformDragger::setUpConnections(SbBool onOff, SbBool doItAlways)
 }
 
 void SoScale2UniformDragger::dragStart() {
-  setSwitchValue(scalerSwitch.getValue(), 1);
-  setSwitchValue(feedbackSwitch.getValue(), 1);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, TRUE);
   const SbVec3f p = getLocalStartingPoint();
   measureCenter = SbLine(SbVec3f(0, 0, 0), SbVec3f(0, 0, 1)).getClosestPoint(p);
   lineProjector->setLine(SbLine(measureCenter, p));
@@ -99,18 +91,12 @@ void SoScale2UniformDragger::dragStart() {
 void SoScale2UniformDragger::drag() {
   SbVec3f q;
   if (!projectLocater(lineProjector, q)) return;
-  const SbVec3f startVector = getLocalStartingPoint() - measureCenter;
-  const SbVec3f newVector = q - measureCenter;
-  const float startLength = startVector.length();
-  float newLength = newVector.length();
-  if (startVector.dot(newVector) < 0.0f) newLength = -newLength;  // crossed to the other side of the centre
-  const float f = draggerScaleRatio(startLength, newLength);
+  const float f = draggerUniformScaleRatio(getLocalStartingPoint() - measureCenter, q - measureCenter);
   setMotionMatrix(appendScale(getStartMotionMatrix(), SbVec3f(f, f, 1), SbVec3f(0, 0, 0)));
 }
 
 void SoScale2UniformDragger::dragFinish() {
-  setSwitchValue(scalerSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
 }
 
 void SoScale2UniformDragger::startCB(void *, SoDragger *d) { static_cast<SoScale2UniformDragger *>(d)->dragStart(); }

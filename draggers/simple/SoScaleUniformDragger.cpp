@@ -54,18 +54,11 @@ SoScaleUniformDragger::SoScaleUniformDragger() {
 
   setOneMotionLooks(this, "scaler", "scaleUniform");
 
-  setSwitchValue(scalerSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
 
   lineProjector = new SbLineProjector;
 
-  addStartCallback(&SoScaleUniformDragger::startCB);
-  addMotionCallback(&SoScaleUniformDragger::motionCB);
-  addFinishCallback(&SoScaleUniformDragger::finishCB);
-  addValueChangedCallback(&SoScaleUniformDragger::valueChangedCB);
-
-  fieldSensor = new SoFieldSensor(&SoScaleUniformDragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
+  fieldSensor = wireOneMotion(this, &startCB, &motionCB, &finishCB, &valueChangedCB, &fieldSensorCB);
 
   setUpConnections(TRUE, TRUE);
 }
@@ -80,8 +73,7 @@ SbBool SoScaleUniformDragger::setUpConnections(SbBool onOff, SbBool doItAlways) 
 }
 
 void SoScaleUniformDragger::dragStart() {
-  setSwitchValue(scalerSwitch.getValue(), 1);
-  setSwitchValue(feedbackSwitch.getValue(), 1);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, TRUE);
   SbVec3f p = getLocalStartingPoint();
   lineProjector->setLine(SbLine(SbVec3f(0, 0, 0), p));
 }
@@ -89,16 +81,12 @@ void SoScaleUniformDragger::dragStart() {
 void SoScaleUniformDragger::drag() {
   SbVec3f q;
   if (!projectLocater(lineProjector, q)) return;
-  SbVec3f p = getLocalStartingPoint();
-  float startLength = p.length(), newLength = q.length();
-  if (p.dot(q) < 0.0f) newLength = -newLength;  // crossed to the other side of the centre
-  const float f = draggerScaleRatio(startLength, newLength);
+  const float f = draggerUniformScaleRatio(getLocalStartingPoint(), q);
   setMotionMatrix(appendScale(getStartMotionMatrix(), SbVec3f(f, f, f), SbVec3f(0, 0, 0)));
 }
 
 void SoScaleUniformDragger::dragFinish() {
-  setSwitchValue(scalerSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
 }
 
 void SoScaleUniformDragger::startCB(void *, SoDragger *d) { static_cast<SoScaleUniformDragger *>(d)->dragStart(); }

@@ -57,18 +57,11 @@ SoTranslate1Dragger::SoTranslate1Dragger() {
 
   setOneMotionLooks(this, "translator", "translate1");
 
-  setSwitchValue(translatorSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(translatorSwitch, feedbackSwitch, FALSE);
 
   lineProjector = new SbLineProjector;
 
-  addStartCallback(&SoTranslate1Dragger::startCB);
-  addMotionCallback(&SoTranslate1Dragger::motionCB);
-  addFinishCallback(&SoTranslate1Dragger::finishCB);
-  addValueChangedCallback(&SoTranslate1Dragger::valueChangedCB);
-
-  fieldSensor = new SoFieldSensor(&SoTranslate1Dragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
+  fieldSensor = wireOneMotion(this, &startCB, &motionCB, &finishCB, &valueChangedCB, &fieldSensorCB);
 
   setUpConnections(TRUE, TRUE);
 }
@@ -83,8 +76,7 @@ SbBool SoTranslate1Dragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
 }
 
 void SoTranslate1Dragger::dragStart() {
-  setSwitchValue(translatorSwitch.getValue(), 1);
-  setSwitchValue(feedbackSwitch.getValue(), 1);
+  showOneMotionActive(translatorSwitch, feedbackSwitch, TRUE);
   SbVec3f p = getLocalStartingPoint();
   lineProjector->setLine(SbLine(p, p + SbVec3f(1, 0, 0)));
 }
@@ -97,8 +89,7 @@ void SoTranslate1Dragger::drag() {
 }
 
 void SoTranslate1Dragger::dragFinish() {
-  setSwitchValue(translatorSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(translatorSwitch, feedbackSwitch, FALSE);
 }
 
 void SoTranslate1Dragger::startCB(void *, SoDragger *d) { static_cast<SoTranslate1Dragger *>(d)->dragStart(); }

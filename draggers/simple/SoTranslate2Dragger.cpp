@@ -76,21 +76,14 @@ SoTranslate2Dragger::SoTranslate2Dragger() {
   setPartAsDefault("xAxisFeedback", SbName("translate2XAxisFeedback"));
   setPartAsDefault("yAxisFeedback", SbName("translate2YAxisFeedback"));
 
-  setSwitchValue(translatorSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(translatorSwitch, feedbackSwitch, FALSE);
   setSwitchValue(axisFeedbackSwitch.getValue(), SoSwitch::SO_SWITCH_NONE);
 
   restartPoint.setValue(0, 0, 0);
   planeProjector = new SbPlaneProjector(FALSE);
 
-  addStartCallback(&SoTranslate2Dragger::startCB);
-  addMotionCallback(&SoTranslate2Dragger::motionCB);
-  addFinishCallback(&SoTranslate2Dragger::finishCB);
+  fieldSensor = wireOneMotion(this, &startCB, &motionCB, &finishCB, &valueChangedCB, &fieldSensorCB);
   addOtherEventCallback(&SoTranslate2Dragger::metaKeyChangeCB);
-  addValueChangedCallback(&SoTranslate2Dragger::valueChangedCB);
-
-  fieldSensor = new SoFieldSensor(&SoTranslate2Dragger::fieldSensorCB, this);
-  fieldSensor->setPriority(0);
 
   setUpConnections(TRUE, TRUE);
 }
@@ -105,8 +98,7 @@ SbBool SoTranslate2Dragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
 }
 
 void SoTranslate2Dragger::dragStart() {
-  setSwitchValue(translatorSwitch.getValue(), 1);
-  setSwitchValue(feedbackSwitch.getValue(), 1);
+  showOneMotionActive(translatorSwitch, feedbackSwitch, TRUE);
   setSwitchValue(axisFeedbackSwitch.getValue(), SoSwitch::SO_SWITCH_ALL);
   constraintAxis = -1;
   const SoEvent *event = getEvent();
@@ -137,8 +129,7 @@ void SoTranslate2Dragger::drag() {
 }
 
 void SoTranslate2Dragger::dragFinish() {
-  setSwitchValue(translatorSwitch.getValue(), 0);
-  setSwitchValue(feedbackSwitch.getValue(), 0);
+  showOneMotionActive(translatorSwitch, feedbackSwitch, FALSE);
   setSwitchValue(axisFeedbackSwitch.getValue(), SoSwitch::SO_SWITCH_NONE);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "dragger_checks.h"
 #include "SbRotation.h"
 #include "SoCenterballDragger.h"
 #include "SoGetBoundingBoxAction.h"
@@ -25,10 +26,6 @@ int whichChild(SoBaseKit *kit, const char *part) {
   return static_cast<SoSwitch *>(n)->whichChild.getValue();
 }
 
-void expectNear(const SbVec3f &a, const SbVec3f &b, float eps = 1e-4f) {
-  for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], eps) << "axis " << i;
-}
-
 // EventScene's root { ... CenterballDragger }: 25 pixels per unit, the
 // origin at (50, 50). The anti-squish part makes the ball sqrt(3) units
 // wide; the +Z pair of center-changer arrows faces the camera at the
@@ -36,9 +33,7 @@ void expectNear(const SbVec3f &a, const SbVec3f &b, float eps = 1e-4f) {
 class CenterballTest : public ::testing::Test, public EventScene {
  protected:
   void SetUp() override {
-    dragger = new SoCenterballDragger;
-    root->addChild(dragger);
-    dragger->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
+    dragger = add<SoCenterballDragger>();
   }
   SbMatrix centerMatrix() {
     return static_cast<SoMatrixTransform *>(dragger->getAnyPart("translateToCenter", FALSE))->matrix.getValue();
@@ -61,7 +56,6 @@ class CenterballTest : public ::testing::Test, public EventScene {
   }
 
   SoCenterballDragger *dragger = nullptr;
-  int valueChanged = 0;
 };
 
 TEST_F(CenterballTest, SettingTheCenterMovesTheBallButNotTheMotionMatrix) {

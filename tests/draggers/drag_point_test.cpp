@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "dragger_checks.h"
 #include "SoCube.h"
 #include "SoDragPointDragger.h"
 #include "SoKeyboardEvent.h"
@@ -53,9 +54,6 @@ class DragPointTest : public ::testing::Test, public EventScene {
     e.setState(state);
     e.setPosition(SbVec2s(x, y));
     return send(e);
-  }
-  void expectNear(const SbVec3f &a, const SbVec3f &b, float tol = 1e-4f) {
-    for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], tol) << i;
   }
   void lookAt(float x) { static_cast<SoOrthographicCamera *>(root->getChild(0))->position.setValue(x, 0, 5); }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SceneText.h"
 #include "SoCube.h"
 #include "SoDB.h"
 #include "SoDragger.h"
@@ -21,8 +22,6 @@
 #include "SoLocation2Event.h"
 #include "SoMatrixTransform.h"
 #include "SoMouseButtonEvent.h"
-#include "SoOutput.h"
-#include "SoWriteAction.h"
 #include "SoOrthographicCamera.h"
 #include "SoPath.h"
 #include "SoSeparator.h"
@@ -343,15 +342,7 @@ TEST_F(DraggerTest, WritingLeavesOutTheDefaultsOfAFreshDragger) {
   SoSeparator *root = new SoSeparator;
   root->ref();
   root->addChild(new SoDragger);
-  SoOutput out;
-  out.setBuffer(malloc(1024), 1024, realloc);
-  SoWriteAction write(&out);
-  write.apply(root);
-  void *buf;
-  size_t size;
-  out.getBuffer(buf, size);
-  const std::string text(static_cast<char *>(buf), size);
-  free(buf);
+  const std::string text = writeScene(root);
   EXPECT_NE(text.find("Dragger"), std::string::npos) << text;
   for (const char *absent : {"isActive", "topSeparator", "renderCaching", "geomSeparator", "motionMatrix"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in " << text;

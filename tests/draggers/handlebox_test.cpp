@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "dragger_checks.h"
 #include "SbRotation.h"
 #include "SoDrawStyle.h"
 #include "SoHandleBoxDragger.h"
@@ -24,11 +25,6 @@
 
 namespace {
 
-int whichChild(SoBaseKit *kit, const std::string &part) {
-  SoSFNode *f = static_cast<SoSFNode *>(kit->getField(part.c_str()));
-  if (f == nullptr || f->getValue() == nullptr) return -99;
-  return static_cast<SoSwitch *>(f->getValue())->whichChild.getValue();
-}
 
 // The lit ones among the twenty look switches, as "e3 e4 u1 ...".
 std::string litHandles(SoHandleBoxDragger *d) {
@@ -52,10 +48,6 @@ std::string shownArrows(SoHandleBoxDragger *d) {
     if (whichChild(d, "arrow" + std::to_string(i) + "Switch") == 0)
       shown += (shown.empty() ? "" : " ") + std::to_string(i);
   return shown;
-}
-
-void expectNear(const SbVec3f &a, const SbVec3f &b, float eps = 1e-4f) {
-  for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], eps) << "axis " << i;
 }
 
 // EventScene's root { ... HandleBoxDragger } seen in a 160 x 160 viewport:

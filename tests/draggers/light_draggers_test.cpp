@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "dragger_checks.h"
 #include "SbSphereSectionProjector.h"
 #include "SoAntiSquish.h"
 #include "SoDirectionalLightDragger.h"
@@ -27,9 +28,6 @@ struct LightScene : public ::testing::Test, public EventScene {
   static SbVec3f matrixTranslation(SoDragger *d) {
     const SbMatrix &m = d->getMotionMatrix();
     return SbVec3f(m[3][0], m[3][1], m[3][2]);
-  }
-  static void expectNear(const SbVec3f &a, const SbVec3f &b, float tol = 1e-4f) {
-    for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], tol) << i;
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "dragger_checks.h"
 #include "SbRotation.h"
 #include "SoChildList.h"
 #include "SoDirectionalLight.h"
@@ -33,9 +34,6 @@ namespace {
 class LightManipTest : public ::testing::Test {
  protected:
   void SetUp() override { SoInteraction::init(); }
-  static void expectNear(const SbVec3f &a, const SbVec3f &b, float eps = 1e-4f) {
-    for (int k = 0; k < 3; k++) EXPECT_NEAR(a[k], b[k], eps) << k << ": " << a[k] << " vs " << b[k];
-  }
   static SoMaterial *material(SoDragger *d) { return static_cast<SoMaterial *>(d->getPart("material", FALSE)); }
   static SbVec3f aimOf(SoDragger *d) {
     SbVec3f dir;

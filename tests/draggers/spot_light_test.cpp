@@ -18,11 +18,7 @@ namespace {
 class SpotLightTest : public ::testing::Test, public EventScene {
  protected:
   void SetUp() override { add(); }
-  void add() {
-    dragger = new SoSpotLightDragger;
-    root->addChild(dragger);
-    dragger->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
-  }
+  void add() { dragger = EventScene::add<SoSpotLightDragger>(); }
   SbVec3f beamScale() {
     SoScale *s = static_cast<SoScale *>(dragger->getAnyPart("beamScale", FALSE, FALSE, FALSE));
     return s != nullptr ? s->scaleFactor.getValue() : SbVec3f(-1, -1, -1);

@@ -7,17 +7,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "dragger_checks.h"
+#include "SceneText.h"
 #include "SoChildList.h"
 #include "SoInteraction.h"
 #include "SoNodeSensor.h"
-#include "SoOutput.h"
 #include "SoSFNode.h"
 #include "SoSeparator.h"
 #include "SoSurroundScale.h"
 #include "SoTabBoxDragger.h"
 #include "SoTabPlaneDragger.h"
 #include "SoTransform.h"
-#include "SoWriteAction.h"
 #include "event_scene.h"
 
 namespace {
@@ -25,22 +25,14 @@ namespace {
 class TabBoxTest : public ::testing::Test, public EventScene {
  protected:
   void SetUp() override {
-    box = new SoTabBoxDragger;
-    root->addChild(box);
-    box->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
+    box = add<SoTabBoxDragger>();
   }
-  SoNode *part(SoBaseKit *kit, const char *name) {
-    SoSFNode *f = static_cast<SoSFNode *>(kit->getField(name));
-    return f != nullptr ? f->getValue() : nullptr;
-  }
+  SoNode *part(SoBaseKit *kit, const char *name) { return partNode(kit, name); }
   SoTabPlaneDragger *face(int i) {
     return static_cast<SoTabPlaneDragger *>(part(box, ("tabPlane" + std::to_string(i)).c_str()));
   }
   SoTransform *faceXf(int i) {
     return static_cast<SoTransform *>(part(box, ("tabPlane" + std::to_string(i) + "Xf").c_str()));
-  }
-  static void expectNear(const SbVec3f &a, const SbVec3f &b, float eps = 1e-4f) {
-    for (int k = 0; k < 3; k++) EXPECT_NEAR(a[k], b[k], eps) << k << ": " << a[k] << " vs " << b[k];
   }
   // Looking down the -y axis from above, the -z axis up on the screen.
   void lookFromAbove() {
@@ -50,7 +42,6 @@ class TabBoxTest : public ::testing::Test, public EventScene {
   }
 
   SoTabBoxDragger *box = nullptr;
-  int valueChanged = 0;
 };
 
 TEST_F(TabBoxTest, SixTabPlanesSitOnTheFacesOfTheBox) {
@@ -184,15 +175,7 @@ TEST_F(TabBoxTest, ConnectionsOffStopTheFacesFromMovingTheBox) {
 TEST_F(TabBoxTest, WritingWritesNoneOfTheFaces) {
   box->translation = SbVec3f(0, 2, 0);
   box->getPart("surroundScale", TRUE);
-  SoOutput out;
-  out.setBuffer(malloc(1024), 1024, realloc);
-  SoWriteAction write(&out);
-  write.apply(box);
-  void *buf;
-  size_t size;
-  out.getBuffer(buf, size);
-  const std::string text(static_cast<char *>(buf), size);
-  free(buf);
+  const std::string text = writeScene(box);
   EXPECT_NE(text.find("TabBoxDragger"), std::string::npos) << text;
   EXPECT_NE(text.find("translation"), std::string::npos) << text;
   for (const char *absent : {"TabPlaneDragger", "tabPlane1", "tabPlane6 ", "SurroundScale", "Coordinate3"})

@@ -15,32 +15,24 @@
 #include "SoOrthographicCamera.h"
 #include "SoSFNode.h"
 #include "SoSeparator.h"
-#include "SoHandleEventAction.h"
-#include "SoLocation2Event.h"
-#include "SoMouseButtonEvent.h"
 #include "SoCube.h"
 #include "SoPath.h"
 #include "SoTabBoxDragger.h"
 #include "SoTabBoxManip.h"
 #include "SoTransform.h"
 #include "SoTabPlaneDragger.h"
+#include "event_scene.h"
 
 namespace {
 
-class TabPlaneRenderTest : public ::testing::Test {
+// EventScene's root { ... TabPlaneDragger }: 25 pixels per unit, the
+// origin at (50, 50).
+class TabPlaneRenderTest : public ::testing::Test, public EventScene {
  protected:
   void SetUp() override {
-    SoInteraction::init();
-    root = new SoSeparator;
-    root->ref();
-    SoOrthographicCamera *camera = new SoOrthographicCamera;
-    camera->position.setValue(0, 0, 5);
-    camera->height.setValue(4);
-    root->addChild(camera);
     dragger = new SoTabPlaneDragger;
     root->addChild(dragger);
   }
-  void TearDown() override { root->unref(); }
 
   void render(GLTestWindow &w, short width, short height) {
     glClearColor(0, 0, 0, 1);
@@ -61,7 +53,6 @@ class TabPlaneRenderTest : public ::testing::Test {
       for (int j = 0; j < 3; j++) EXPECT_NEAR(c->point[i][j], want[i][j], 1e-5f) << i << "," << j;
   }
 
-  SoSeparator *root = nullptr;
   SoTabPlaneDragger *dragger = nullptr;
 };
 
@@ -160,22 +151,9 @@ TEST_F(TabPlaneRenderTest, AfterOneFaceOfATabBoxIsDraggedAllSixResize) {
   EXPECT_NEAR(edgeTab0X(2), -0.16f, 1e-5f);
 
   // A drag of the front face, then a render: every face has new tabs.
-  SoHandleEventAction ha(SbViewportRegion(100, 100));
-  SoMouseButtonEvent button;
-  button.setButton(SoMouseButtonEvent::BUTTON1);
-  button.setState(SoButtonEvent::DOWN);
-  button.setPosition(SbVec2s(50, 50));
-  ha.setEvent(&button);
-  ha.apply(root);
-  ASSERT_TRUE(ha.isHandled());
-  SoLocation2Event motion;
-  motion.setPosition(SbVec2s(55, 50));
-  ha.setEvent(&motion);
-  ha.apply(root);
-  button.setState(SoButtonEvent::UP);
-  button.setPosition(SbVec2s(55, 50));
-  ha.setEvent(&button);
-  ha.apply(root);
+  ASSERT_TRUE(button1(SoButtonEvent::DOWN, 50, 50));
+  move(55, 50);
+  button1(SoButtonEvent::UP, 55, 50);
   EXPECT_NEAR(box->translation.getValue()[0], 0.4f, 1e-4f);
   render(w, 100, 100);
   EXPECT_NEAR(edgeTab0X(2), -0.32f, 1e-5f);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "dragger_checks.h"
+#include "SceneText.h"
 #include "SoCoordinate3.h"
 #include "SoIndexedFaceSet.h"
 #include "SoDB.h"
@@ -13,12 +15,10 @@
 #include "SoInteraction.h"
 #include "SoKeyboardEvent.h"
 #include "SoMaterial.h"
-#include "SoOutput.h"
 #include "SoSFNode.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
 #include "SoTabPlaneDragger.h"
-#include "SoWriteAction.h"
 #include "event_scene.h"
 
 namespace {
@@ -29,18 +29,10 @@ namespace {
 class TabPlaneTest : public ::testing::Test, public EventScene {
  protected:
   void SetUp() override {
-    dragger = new SoTabPlaneDragger;
-    root->addChild(dragger);
-    dragger->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
+    dragger = add<SoTabPlaneDragger>();
   }
-  SoNode *part(const char *name) {
-    SoSFNode *f = static_cast<SoSFNode *>(dragger->getField(name));
-    return f != nullptr ? f->getValue() : nullptr;
-  }
+  SoNode *part(const char *name) { return partNode(dragger, name); }
   SoCoordinate3 *coords(const char *name) { return static_cast<SoCoordinate3 *>(part(name)); }
-  static void expectNear(const SbVec3f &a, const SbVec3f &b, float eps = 1e-4f) {
-    for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], eps) << i << ": " << a[i] << " vs " << b[i];
-  }
   SbBool press(short x, short y, SbBool shift = FALSE) {
     buttonEvent.setShiftDown(shift);
     moveEvent.setShiftDown(shift);
@@ -59,7 +51,6 @@ class TabPlaneTest : public ::testing::Test, public EventScene {
 
   SoTabPlaneDragger *dragger = nullptr;
   SoKeyboardEvent keyEvent;
-  int valueChanged = 0;
 };
 
 TEST_F(TabPlaneTest, ANewDraggerHasItsPartsAndTabsOfAFifthOfAUnit) {
@@ -259,15 +250,7 @@ TEST_F(TabPlaneTest, ShiftDuringScalingRestartsOnlyCornerScaling) {
 
 TEST_F(TabPlaneTest, WritingLeavesOutTheComputedCoordinates) {
   dragger->translation = SbVec3f(1, 0, 0);
-  SoOutput out;
-  out.setBuffer(malloc(1024), 1024, realloc);
-  SoWriteAction write(&out);
-  write.apply(dragger);
-  void *buf;
-  size_t size;
-  out.getBuffer(buf, size);
-  const std::string text(static_cast<char *>(buf), size);
-  free(buf);
+  const std::string text = writeScene(dragger);
   EXPECT_NE(text.find("TabPlaneDragger"), std::string::npos) << text;
   EXPECT_NE(text.find("translation"), std::string::npos) << text;
   for (const char *absent : {"edgeScaleCoords", "cornerScaleCoords", "Coordinate3", "0.002"})

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "dragger_checks.h"
 #include "SbRotation.h"
 #include "SoDB.h"
 #include "SoKeyboardEvent.h"
@@ -22,11 +23,6 @@
 
 namespace {
 
-int whichChild(SoBaseKit *kit, const char *part) {
-  SoSFNode *f = static_cast<SoSFNode *>(kit->getField(part));
-  if (f == nullptr || f->getValue() == nullptr) return -99;
-  return static_cast<SoSwitch *>(f->getValue())->whichChild.getValue();
-}
 
 SbVec3f axisOf(const SbRotation &r) {
   SbVec3f axis;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "dragger_checks.h"
 #include "SoCenterballManip.h"
 #include "SoChildList.h"
 #include "SoCube.h"
@@ -39,9 +40,6 @@ class TransformManipTest : public ::testing::Test {
   void SetUp() override {
     (void)debugOn;
     SoInteraction::init();
-  }
-  static void expectNear(const SbVec3f &a, const SbVec3f &b, float eps = 1e-4f) {
-    for (int k = 0; k < 3; k++) EXPECT_NEAR(a[k], b[k], eps) << k << ": " << a[k] << " vs " << b[k];
   }
   static SbVec3f translationOf(const SbMatrix &m) { return SbVec3f(m[3][0], m[3][1], m[3][2]); }
   // Group { Transform { translation 1 2 3 } Cube {} } and the path to

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "dragger_checks.h"
+#include "SceneText.h"
 #include "SoAntiSquish.h"
 #include "SoInteraction.h"
-#include "SoOutput.h"
 #include "SoRotation.h"
 #include "SoSFNode.h"
 #include "SoSeparator.h"
 #include "SoTransformBoxDragger.h"
-#include "SoWriteAction.h"
 #include "event_scene.h"
 
 namespace {
@@ -22,20 +22,11 @@ namespace {
 class TransformBoxTest : public ::testing::Test, public EventScene {
  protected:
   void SetUp() override {
-    box = new SoTransformBoxDragger;
-    root->addChild(box);
-    box->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
+    box = add<SoTransformBoxDragger>();
   }
-  SoNode *part(const std::string &name) {
-    SoSFNode *f = static_cast<SoSFNode *>(box->getField(name.c_str()));
-    return f != nullptr ? f->getValue() : nullptr;
-  }
-  static void expectNear(const SbVec3f &a, const SbVec3f &b, float eps = 1e-4f) {
-    for (int k = 0; k < 3; k++) EXPECT_NEAR(a[k], b[k], eps) << k << ": " << a[k] << " vs " << b[k];
-  }
+  SoNode *part(const std::string &name) { return partNode(box, name); }
 
   SoTransformBoxDragger *box = nullptr;
-  int valueChanged = 0;
 };
 
 TEST_F(TransformBoxTest, TenChildDraggersAroundAnAntiSquish) {
@@ -142,15 +133,7 @@ TEST_F(TransformBoxTest, ConnectionsOffAndOnRegisterEachChildOnce) {
 
 TEST_F(TransformBoxTest, WritingWritesNoneOfTheChildDraggers) {
   box->translation = SbVec3f(0, 0, 1);
-  SoOutput out;
-  out.setBuffer(malloc(1024), 1024, realloc);
-  SoWriteAction write(&out);
-  write.apply(box);
-  void *buf;
-  size_t size;
-  out.getBuffer(buf, size);
-  const std::string text(static_cast<char *>(buf), size);
-  free(buf);
+  const std::string text = writeScene(box);
   EXPECT_NE(text.find("TransformBoxDragger"), std::string::npos) << text;
   for (const char *absent : {"Translate2Dragger", "RotateCylindricalDragger", "ScaleUniformDragger", "AntiSquish",
                              "scaler", "rotator1", "translator6"})

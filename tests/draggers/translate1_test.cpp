@@ -3,6 +3,7 @@
 // driven by synthesized events.
 #include <gtest/gtest.h>
 
+#include "dragger_checks.h"
 #include "SbRotation.h"
 #include "SoHandleEventAction.h"
 #include "SoInteraction.h"
@@ -23,20 +24,12 @@ class Translate1Test : public ::testing::Test, public EventScene {
  protected:
   void SetUp() override {
     SoInteraction::init();
-    dragger = new SoTranslate1Dragger;
-    root->addChild(dragger);
-    dragger->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
+    dragger = add<SoTranslate1Dragger>();
   }
-  SoSwitch *sw(const char *name) {
-    SoSFNode *f = static_cast<SoSFNode *>(dragger->getField(name));
-    return f != nullptr ? static_cast<SoSwitch *>(f->getValue()) : nullptr;
-  }
+  SoSwitch *sw(const char *name) { return static_cast<SoSwitch *>(partNode(dragger, name)); }
   SbVec3f matrixTranslation() {
     const SbMatrix &m = dragger->getMotionMatrix();
     return SbVec3f(m[3][0], m[3][1], m[3][2]);
-  }
-  void expectNear(const SbVec3f &a, const SbVec3f &b) {
-    for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], 1e-4f) << i;
   }
 
   SoTranslate1Dragger *dragger = nullptr;

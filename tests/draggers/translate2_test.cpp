@@ -3,6 +3,7 @@
 // mid-drag.
 #include <gtest/gtest.h>
 
+#include "dragger_checks.h"
 #include "SoKeyboardEvent.h"
 #include "SoSFNode.h"
 #include "SoSwitch.h"
@@ -14,18 +15,10 @@ namespace {
 class Translate2Test : public ::testing::Test, public EventScene {
  protected:
   void SetUp() override {
-    dragger = new SoTranslate2Dragger;
-    root->addChild(dragger);
-    dragger->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
+    dragger = add<SoTranslate2Dragger>();
   }
-  SoSwitch *sw(const char *name) {
-    SoSFNode *f = static_cast<SoSFNode *>(dragger->getField(name));
-    return f != nullptr ? static_cast<SoSwitch *>(f->getValue()) : nullptr;
-  }
+  SoSwitch *sw(const char *name) { return static_cast<SoSwitch *>(partNode(dragger, name)); }
   int which(const char *name) { return sw(name)->whichChild.getValue(); }
-  void expectNear(const SbVec3f &a, const SbVec3f &b) {
-    for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], 1e-4f) << i;
-  }
   SbBool shiftPress(short x, short y) {
     buttonEvent.setShiftDown(TRUE);
     moveEvent.setShiftDown(TRUE);
