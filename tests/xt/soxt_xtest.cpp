@@ -114,7 +114,9 @@ TEST(SoXtEventLoop, IdleLoopUsesAlmostNoTime) {
   runFor(50);  // whatever earlier tests left behind
   double before = cpuSeconds();
   runFor(1000);
-  EXPECT_LT(cpuSeconds() - before, 0.05);
+  // A loop that polled would burn most of the second; a loaded machine can
+  // still charge a sleeping loop a few tens of milliseconds.
+  EXPECT_LT(cpuSeconds() - before, 0.2);
 }
 
 TEST(SoXtEventLoop, DelaySensorsRunFromTheWorkProcedure) {
