@@ -530,6 +530,10 @@ void __glLeoBeginPoints(__glRenderContext *gc);
 void __glLeoBeginDepthPoints(__glRenderContext *gc);
 void __glLeoPickPointProcs(__glRenderContext *gc);
 
+// leo_tris.cpp: the triangle picker and the fill procedures.
+__glFillTriangleProc __glLeoTriangleFillProc(GLint rgb, GLint smooth, GLint depth);
+void __glLeoPickTriangleProcs(__glRenderContext *gc);
+
 // leo_light.cpp: lights and materials on the board.
 void __glLeoUpdateAttributes(__glRenderContext *gc);
 void __glLeoComputeLightState(__glRenderContext *gc);

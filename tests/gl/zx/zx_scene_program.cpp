@@ -1,9 +1,16 @@
+// "prims": a 160x120 window of every triangle-like primitive (triangles,
+// strips, fans, quads, quad strips, polygons; flat and smooth; both front
+// faces with back-face culling; depth GL_LESS and GL_LEQUAL; vertices off
+// pixel centres; a 300-vertex strip and polygon), printed after a swap;
+// "prims strip" draws a five-vertex strip over it before the swap.
+//
 // Draws a fixed scene (smooth and flat triangles, depth GL_LESS and
 // GL_GREATER, a scissored triangle, a colour mask) into a 64x48 window on
 // screen 0 through a direct context, and prints every pixel the window
 // shows (XGetImage) after a swap and glFinish ("double"; without it, after
 // glFinish alone).  Run with and without the board, the two
 // reports must be the same.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -21,8 +28,135 @@ static void triangle(const float *c0, const float *c1, const float *c2, const fl
     glEnd();
 }
 
+// Prints every pixel the window shows, a row a line.
+static bool printWindow(Display *dpy, Window win, int w, int h)
+{
+    XImage *image = XGetImage(dpy, win, 0, 0, w, h, AllPlanes, ZPixmap);
+    if (!image) {
+        return false;
+    }
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            std::printf("%06lx%c", XGetPixel(image, x, y), x + 1 < w ? ' ' : '\n');
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+struct V {
+    float x, y, z, r, g, b;
+};
+
+static void primitive(GLenum type, const V *v, int n)
+{
+    glBegin(type);
+    for (int i = 0; i < n; i++) {
+        glColor3f(v[i].r, v[i].g, v[i].b);
+        glVertex3f(v[i].x, v[i].y, v[i].z);
+    }
+    glEnd();
+}
+
+static void primitivesScene()
+{
+    glClearColor(0.25f, 0.5f, 0.75f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glShadeModel(GL_SMOOTH);
+    const V tris[] = {{-0.973f, -0.961f, 0.1f, 1, 0, 0},  {-0.512f, -0.937f, 0.1f, 0, 1, 0},
+                      {-0.731f, -0.517f, 0.1f, 0, 0, 1},  {-0.47f, -0.53f, 0.2f, 1, 1, 0},
+                      {-0.33f, -0.97f, 0.2f, 0, 1, 1},    {-0.2f, -0.41f, 0.2f, 1, 0, 1},
+                      {-0.1f, -0.1f, 0.0f, 1, 1, 1}};  // an incomplete third triangle
+    primitive(GL_TRIANGLES, tris, 7);
+    const V strip[] = {{-0.9f, -0.3f, 0.0f, 1, 0, 0},   {-0.87f, -0.05f, 0.0f, 0, 1, 0},
+                       {-0.71f, -0.33f, 0.0f, 0, 0, 1}, {-0.63f, -0.02f, 0.0f, 1, 1, 0},
+                       {-0.52f, -0.29f, 0.0f, 1, 0, 1}, {-0.43f, 0.03f, 0.0f, 0, 1, 1}};
+    primitive(GL_TRIANGLE_STRIP, strip, 6);
+    glShadeModel(GL_FLAT);
+    const V fan[] = {{-0.05f, -0.6f, 0.3f, 1, 0, 0},   {0.27f, -0.61f, 0.3f, 0, 1, 0},
+                     {0.21f, -0.39f, 0.3f, 0, 0, 1},   {0.02f, -0.29f, 0.3f, 1, 1, 0},
+                     {-0.19f, -0.41f, 0.3f, 1, 0, 1}};
+    primitive(GL_TRIANGLE_FAN, fan, 5);
+    const V quads[] = {{0.35f, -0.95f, 0.0f, 1, 0, 0},  {0.61f, -0.93f, 0.0f, 0, 1, 0},
+                       {0.63f, -0.71f, 0.0f, 0, 0, 1},  {0.37f, -0.69f, 0.0f, 1, 1, 0},
+                       // clockwise: culled below
+                       {0.7f, -0.95f, 0.0f, 1, 0, 1},   {0.71f, -0.7f, 0.0f, 0, 1, 1},
+                       {0.93f, -0.71f, 0.0f, 1, 1, 1},  {0.95f, -0.94f, 0.0f, 1, 0, 0}};
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    primitive(GL_QUADS, quads, 8);
+    // Clockwise fronts: now the second quad shows and the first is culled.
+    glFrontFace(GL_CW);
+    glShadeModel(GL_SMOOTH);
+    V moved[8];
+    for (int i = 0; i < 8; i++) {
+        moved[i] = quads[i];
+        moved[i].y += 0.4f;
+        // Colours linear in x and y: both diagonals of a quad give them.
+        moved[i].r = (moved[i].x - 0.3f) / 0.7f;
+        moved[i].g = (moved[i].y + 0.6f) / 0.4f;
+        moved[i].b = 0.5f;
+    }
+    primitive(GL_QUADS, moved, 8);
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+    const V qstrip[] = {{0.3f, 0.0f, -0.2f, 1, 0, 0},  {0.31f, 0.23f, -0.2f, 0, 1, 0},
+                        {0.52f, 0.03f, -0.2f, 0, 0, 1}, {0.49f, 0.21f, -0.2f, 1, 1, 0},
+                        {0.71f, -0.02f, -0.2f, 1, 0, 1}, {0.73f, 0.26f, -0.2f, 0, 1, 1}};
+    primitive(GL_QUAD_STRIP, qstrip, 6);
+    const V poly[] = {{-0.3f, 0.1f, 0.0f, 1, 0, 0},  {-0.07f, 0.13f, 0.0f, 0, 1, 0},
+                      {0.03f, 0.37f, 0.0f, 0, 0, 1}, {-0.17f, 0.53f, 0.0f, 1, 1, 0},
+                      {-0.39f, 0.33f, 0.0f, 1, 0, 1}};
+    primitive(GL_POLYGON, poly, 5);
+    // GL_LEQUAL: a triangle at the same depth as the polygon wins.
+    glDepthFunc(GL_LEQUAL);
+    const V same[] = {{-0.25f, 0.2f, 0.0f, 1, 1, 1}, {0.0f, 0.2f, 0.0f, 1, 1, 1}, {-0.1f, 0.45f, 0.0f, 1, 1, 1}};
+    primitive(GL_TRIANGLES, same, 3);
+    // GL_LESS again: a triangle a little behind is hidden.
+    glDepthFunc(GL_LESS);
+    const V hidden[] = {{-0.3f, 0.2f, 0.01f, 0, 0, 0}, {-0.2f, 0.18f, 0.01f, 0, 0, 0}, {-0.25f, 0.4f, 0.01f, 0, 0, 0}};
+    primitive(GL_TRIANGLES, hidden, 3);
+    // A long strip and polygon that cross cache batches.
+    static V longStrip[300], circle[300];
+    for (int i = 0; i < 300; i++) {
+        const float t = float(i) / 299.0f;
+        longStrip[i] = {-0.95f + 1.9f * t, 0.62f + ((i & 1) ? 0.117f : 0.0f) + 0.05f * t, 0.5f, t, 1.0f - t,
+                        (i % 3) * 0.5f};
+        const float a = 6.2831853f * float(i) / 300.0f;
+        circle[i] = {0.72f + 0.2213f * std::cos(a), 0.36f + 0.2671f * std::sin(a), 0.4f, 0.5f + 0.5f * std::cos(a),
+                     0.5f + 0.5f * std::sin(a), 0.3f};
+    }
+    primitive(GL_TRIANGLE_STRIP, longStrip, 300);
+    primitive(GL_POLYGON, circle, 300);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "prims") == 0) {
+        Display *dpy = XOpenDisplay(nullptr);
+        if (!dpy) {
+            return 1;
+        }
+        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
+        const int w = 160, h = 120;
+        zxprogram::GlWindow window;
+        if (!window.open(dpy, 0, attributes, 30, 40, w, h)) {
+            return 1;
+        }
+        primitivesScene();
+        if (argc > 2 && std::strcmp(argv[2], "strip") == 0) {
+            // A five-vertex strip of its own (counter-clockwise fronts).
+            glFinish();
+            const V five[] = {{-0.5f, -0.5f, 0, 1, 0, 0}, {-0.5f, 0.5f, 0, 0, 1, 0}, {0.0f, -0.5f, 0, 0, 0, 1},
+                              {0.0f, 0.5f, 0, 1, 1, 0},   {0.5f, -0.5f, 0, 1, 0, 1}};
+            primitive(GL_TRIANGLE_STRIP, five, 5);
+        }
+        glXSwapBuffers(dpy, window.win);
+        glFinish();
+        return printWindow(dpy, window.win, w, h) ? window.close() : 1;
+    }
     const bool swap = argc > 1 && std::strcmp(argv[1], "double") == 0;
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy) {
@@ -64,15 +198,5 @@ int main(int argc, char **argv)
         glXSwapBuffers(dpy, win);
     }
     glFinish();
-    XImage *image = XGetImage(dpy, win, 0, 0, w, h, AllPlanes, ZPixmap);
-    if (!image) {
-        return 1;
-    }
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            std::printf("%06lx%c", XGetPixel(image, x, y), x + 1 < w ? ' ' : '\n');
-        }
-    }
-    XDestroyImage(image);
-    return window.close();
+    return printWindow(dpy, win, w, h) ? window.close() : 1;
 }
