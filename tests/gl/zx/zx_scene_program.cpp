@@ -1,7 +1,8 @@
 // "prims": a 160x120 window of every triangle-like primitive (triangles,
 // strips, fans, quads, quad strips, polygons; flat and smooth; both front
 // faces with back-face culling; depth GL_LESS and GL_LEQUAL; vertices off
-// pixel centres; a 300-vertex strip and polygon), printed after a swap;
+// pixel centres; a stippled polygon; a 300-vertex strip and polygon),
+// printed after a swap;
 // "prims strip" draws a five-vertex strip over it before the swap.
 //
 // Draws a fixed scene (smooth and flat triangles, depth GL_LESS and
@@ -118,6 +119,17 @@ static void primitivesScene()
     glDepthFunc(GL_LESS);
     const V hidden[] = {{-0.3f, 0.2f, 0.01f, 0, 0, 0}, {-0.2f, 0.18f, 0.01f, 0, 0, 0}, {-0.25f, 0.4f, 0.01f, 0, 0, 0}};
     primitive(GL_TRIANGLES, hidden, 3);
+    // A stippled polygon: the board would fill it solid, it stays generic.
+    GLubyte pattern[128];
+    for (int i = 0; i < 128; i++) {
+        pattern[i] = (i / 4) % 2 ? 0x0F : 0xF0;
+    }
+    glPolygonStipple(pattern);
+    glEnable(GL_POLYGON_STIPPLE);
+    const V stippled[] = {{0.02f, -0.3f, -0.5f, 1, 1, 1}, {0.28f, -0.27f, -0.5f, 1, 1, 1},
+                          {0.25f, -0.05f, -0.5f, 1, 1, 1}, {0.05f, -0.08f, -0.5f, 1, 1, 1}};
+    primitive(GL_POLYGON, stippled, 4);
+    glDisable(GL_POLYGON_STIPPLE);
     // A long strip and polygon that cross cache batches.
     static V longStrip[300], circle[300];
     for (int i = 0; i < 300; i++) {
