@@ -460,6 +460,38 @@ void drawTriangle(const float *v)
     });
 }
 
+// A line packet (board pixel coordinates, offset 320; fixed point): word 2
+// 0x7FF y-major or 0x6FF x-major; words 3 and 9 the first and last pixel
+// along the major axis (<< 20; none when the last is before the first);
+// word 4 the minor coordinate at the first pixel and word 14 its step (<<
+// 20); words 5, 10 depth and its step (the step in units of 2^-30 of the
+// depth scale 0xFFFF00); words 6-8 and 11-13 the colour and its steps (<<
+// 30).  The pixel along the minor axis is the one whose centre is nearest
+// the line, ties going to larger GL coordinates (the left for x, upwards
+// for y: board rows grow downwards).
+void drawLinePacket(const uint32_t *w)
+{
+    const bool yMajor = w[2] == 0x7FF;
+    const int64_t first = int64_t(w[3] >> 20), last = int64_t(w[9] >> 20);
+    const int64_t minor = int64_t(w[4]);
+    const int64_t minorStep = int32_t(w[14]);
+    const double z = double((w[5] >> 6) & 0xFFFFFF), zStep = double(int32_t(w[10])) * double(0xFFFF00) / 1073741824.0;
+    for (int64_t i = 0; first + i <= last && i < 4096; i++) {
+        const int64_t m = minor + i * minorStep;
+        // x-major: a board row (y down); y-major: a column.
+        const int64_t pixel = yMajor ? (m + (1 << 19)) >> 20 : (m - (1 << 19) + (1 << 20) - 1) >> 20;
+        float rgb[3];
+        for (int j = 0; j < 3; j++) {
+            const double c = (double(int32_t(w[6 + j])) + double(i) * double(int32_t(w[11 + j]))) / 1073741824.0;
+            rgb[j] = float(c < 0.0 ? 0.0 : c > 1.0 ? 1.0 : c);
+        }
+        const double zi = z + double(i) * zStep;
+        const uint32_t zw = zi <= 0.0 ? 0u : zi >= double(0xFFFFFF) ? 0xFFFFFFu : uint32_t(zi);
+        const int64_t major = first + i;
+        plotPixel(int((yMajor ? pixel : major) - 320), int((yMajor ? major : pixel) - 320), zw, rgb);
+    }
+}
+
 // A vertex in object coordinates through the model-to-clip matrix; false
 // when it lies outside the clip volume.
 bool toDevice(const float *v, float *ndc)
@@ -818,6 +850,10 @@ void decodePacket(int n)
         std::memcpy(f, board.packet + 1, sizeof f);
         if (!board.discard) {
             drawPoint(f[0], f[1], f[2], f + 3);
+        }
+    } else if (kind == 64 && n == 15 && board.packet[0] == 0x20 && board.packet[1] == 13 && len == 0xE000) {
+        if (!board.discard) {
+            drawLinePacket(board.packet);
         }
     } else if (kind == 64 && n == 24 && board.packet[0] == 32 && board.packet[1] == 22) {
         decodeFill(board.packet);

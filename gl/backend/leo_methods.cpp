@@ -121,8 +121,7 @@ void __glLeoInitMethods(__glRenderContext *gc)
     gc->procs.pickMatrixProcs = __glLeoPickMatrixProcs;
     gc->procs.pickPointProcs = __glLeoPickPointProcs;
     gc->procs.pickTriangleProcs = __glLeoPickTriangleProcs;
-    // The line and triangle pickers stay the generic ones until the board
-    // draws those primitives itself.
+    gc->procs.pickLineProcs = __glLeoPickLineProcs;
 }
 
 void __glLeoDisableAcceleration(void)

@@ -4,6 +4,7 @@
 // pixel centres; a stippled polygon; a 300-vertex strip and polygon),
 // printed after a swap;
 // "prims strip" draws a five-vertex strip over it before the swap.
+// "lines": lines of every kind in the same window (see linesScene).
 //
 // Draws a fixed scene (smooth and flat triangles, depth GL_LESS and
 // GL_GREATER, a scissored triangle, a colour mask) into a 64x48 window on
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "ZxProgramWindow.h"
 
@@ -144,9 +146,42 @@ static void primitivesScene()
     primitive(GL_POLYGON, circle, 300);
 }
 
+// Lines from pixel centre to pixel centre in a 160x120 window: separate
+// lines (three vertices: one line), strips and loops, width 1 and 3, flat
+// and smooth, every direction, slopes with ties.
+static void linesScene()
+{
+    glClearColor(0.25f, 0.5f, 0.75f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 160.0, 0.0, 120.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    auto c = [](float x, float y, float r, float g, float b) { return V{x + 0.5f, y + 0.5f, 0.0f, r, g, b}; };
+    for (int width : {1, 3}) {
+        glLineWidth(float(width));
+        const float dy = width == 1 ? 0.0f : 60.0f;
+        for (GLenum shade : {GL_SMOOTH, GL_FLAT}) {
+            glShadeModel(shade);
+            const float dx = shade == GL_SMOOTH ? 0.0f : 80.0f;
+            const V lines[] = {c(dx + 2, dy + 2, 1, 0, 0),   c(dx + 30, dy + 16, 0, 1, 0),  // slope 1/2
+                               c(dx + 40, dy + 5, 1, 1, 0),   c(dx + 34, dy + 30, 0, 0, 1),  // steep, leftwards
+                               c(dx + 70, dy + 3, 1, 0, 1),   c(dx + 45, dy + 3, 0, 1, 1),   // horizontal, leftwards
+                               c(dx + 75, dy + 40, 0, 0, 0)};  // a lone third vertex: no line
+            primitive(GL_LINES, lines, 7);
+            const V strip[] = {c(dx + 5, dy + 35, 1, 0, 0), c(dx + 20, dy + 50, 0, 1, 0), c(dx + 35, dy + 38, 0, 0, 1),
+                               c(dx + 35, dy + 55, 1, 1, 1)};
+            primitive(GL_LINE_STRIP, strip, 4);
+            const V loop[] = {c(dx + 45, dy + 20, 1, 0, 0), c(dx + 72, dy + 29, 0, 1, 0), c(dx + 60, dy + 52, 0, 0, 1)};
+            primitive(GL_LINE_LOOP, loop, 3);
+        }
+    }
+}
+
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "prims") == 0) {
+    if (argc > 1 && (std::strcmp(argv[1], "prims") == 0 || std::strcmp(argv[1], "lines") == 0)) {
         Display *dpy = XOpenDisplay(nullptr);
         if (!dpy) {
             return 1;
@@ -157,7 +192,11 @@ int main(int argc, char **argv)
         if (!window.open(dpy, 0, attributes, 30, 40, w, h)) {
             return 1;
         }
-        primitivesScene();
+        if (argv[1][0] == 'l') {
+            linesScene();
+        } else {
+            primitivesScene();
+        }
         if (argc > 2 && std::strcmp(argv[2], "strip") == 0) {
             // A five-vertex strip of its own (counter-clockwise fronts).
             glFinish();

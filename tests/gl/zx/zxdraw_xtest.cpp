@@ -165,3 +165,20 @@ TEST(ZXDraw, AFiveVertexStripReachesTheBoardWithItsHeaderWords)
     }
     EXPECT_EQ(headers, (std::vector<std::string>{"10", "13", "17", "7", "17"}));
 }
+
+TEST(ZXDraw, LinesAsLinePacketsMatchTheXImageBackEnd)
+{
+    const std::string file = zxtest::tempFile();
+    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "lines"}, {"KRV_OGL_HINT=LEO"});
+    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "lines"},
+                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // Per width and shading three separate lines (the third glBegin(GL_LINES)
+    // vertex draws nothing), three strip and three loop segments: 9 thin
+    // lines twice and 9 wide lines of three packets twice.
+    EXPECT_EQ(zxtest::starting(trace, "PKT 40 E000 20 D ").size(), 18u + 54u);
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
+}
