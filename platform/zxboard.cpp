@@ -779,6 +779,149 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
     }
 }
 
+// Clips the segment a-b to the clip volume; false when nothing is left.
+bool clipSegment(ClipVertex &a, ClipVertex &b)
+{
+    double t0 = 0.0, t1 = 1.0;
+    for (int plane = 0; plane < 6; plane++) {
+        const int axis = plane >> 1;
+        const double sign = (plane & 1) ? -1.0 : 1.0;
+        const double da = a.c[3] + sign * a.c[axis], db = b.c[3] + sign * b.c[axis];
+        if (da < 0.0 && db < 0.0) {
+            return false;
+        }
+        if (da < 0.0) {
+            t0 = std::max(t0, da / (da - db));
+        } else if (db < 0.0) {
+            t1 = std::min(t1, da / (da - db));
+        }
+    }
+    if (t0 > t1) {
+        return false;
+    }
+    const ClipVertex oa = a, ob = b;
+    auto lerp = [&](double t, ClipVertex &out) {
+        for (int j = 0; j < 4; j++) {
+            out.c[j] = oa.c[j] + t * (ob.c[j] - oa.c[j]);
+        }
+        for (int j = 0; j < 3; j++) {
+            out.rgb[j] = oa.rgb[j] + t * (ob.rgb[j] - oa.rgb[j]);
+        }
+    };
+    lerp(t0, a);
+    lerp(t1, b);
+    return true;
+}
+
+// A one-pixel aliased line from a to b (its end pixel not drawn) by GL's
+// diamond-exit rule, in 16.16 fixed point as the generic rasteriser walks
+// it; colours and depth interpolated along the major axis.
+void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
+{
+    if (flat) {
+        std::copy(b.rgb, b.rgb + 3, a.rgb);
+    }
+    if (!clipSegment(a, b)) {
+        return;
+    }
+    float wx[2], wy[2];
+    double z[2];
+    const ClipVertex *v[2] = {&a, &b};
+    for (int k = 0; k < 2; k++) {
+        double x, y;
+        toWindow(v[k]->c[0] / v[k]->c[3], v[k]->c[1] / v[k]->c[3], &x, &y);
+        wx[k] = float(x);
+        wy[k] = float(y);
+        z[k] = v[k]->c[2] / v[k]->c[3];
+    }
+    auto fixed = [](float f) {
+        const double d = double(f) * 65536.0 + 0.5;
+        const int64_t t = int64_t(d);
+        return double(t) > d ? t - 1 : t;
+    };
+    auto inside = [](int64_t X, int64_t Y) {
+        return std::llabs((X & 0xFFFF) - 32768) + std::llabs((Y & 0xFFFF) - 32768) < 32768;
+    };
+    const int64_t X0 = fixed(wx[0]), Y0 = fixed(wy[0]), X1 = fixed(wx[1]), Y1 = fixed(wy[1]);
+    const int64_t dx = X1 - X0, dy = Y1 - Y0;
+    const bool yMajor = std::llabs(dx) < std::llabs(dy);
+    const int64_t M0 = yMajor ? Y0 : X0, M1 = yMajor ? Y1 : X1, N0 = yMajor ? X0 : Y0;
+    const int64_t dM = M1 - M0, dN = yMajor ? dx : dy;
+    const bool increasing = dM > 0;
+    auto majorPixel = [&](int64_t M, bool in) {
+        return in ? M >> 16 : increasing ? (M + 32768) >> 16 : (M - 32768) >> 16;
+    };
+    const int64_t first = majorPixel(M0, inside(X0, Y0)), end = majorPixel(M1, inside(X1, Y1));
+    const int64_t count = std::llabs(end - first);
+    if (count == 0 || count > 4 * ZX_WIDTH) {
+        return;
+    }
+    const double slope = double(float(double(dN) / double(dM)));
+    const int64_t minor0 = int64_t(double(N0) + slope * double((first << 16) + 32768 - M0));
+    const int64_t majorStep = increasing ? 65536 : -65536;
+    const int64_t minorStep = int64_t(double(majorStep) * slope);
+    for (int64_t i = 0; i < count; i++) {
+        const int64_t major = first + (increasing ? i : -i);
+        const int64_t minor = (minor0 + minorStep * i) >> 16;
+        const double t = (double((major << 16) + 32768) - double(M0)) / double(dM);
+        float rgb[3];
+        for (int j = 0; j < 3; j++) {
+            const double c = a.rgb[j] + t * (b.rgb[j] - a.rgb[j]);
+            rgb[j] = float(c < 0.0 ? 0.0 : c > 1.0 ? 1.0 : c);
+        }
+        const int64_t col = yMajor ? minor : major, gy = yMajor ? major : minor;
+        plotPixel(int(col), int(-gy), depthWord(z[0] + t * (z[1] - z[0])), rgb);
+    }
+}
+
+// Cached lines (vertex modes 5-8: x y z, then the normal for 7 and 8 and
+// the colour for 6 and 8; mode 5 takes register 175): separate vectors,
+// or one polyline when the vertex format word (LC 0x420) has bit 0x400.
+// Flat shading (LC 0x43C bit 0x20) takes each line's second vertex's
+// colour.
+void drawCachedLines(const uint32_t *w, uint32_t count)
+{
+    const uint32_t size = board.lcWords[0x450 / 4];
+    const uint32_t mode = board.lcWords[0xE4 / 4];
+    if (size < 3 || size > 9 || mode < 5 || mode > 8) {
+        return;
+    }
+    const bool poly = (board.lcWords[0x420 / 4] & 0x400) != 0;
+    const bool flat = (board.lcWords[0x43C / 4] & 0x20) != 0;
+    ClipVertex prev{};
+    uint32_t n = 0;
+    for (uint32_t at = 0; at + size <= count; at += size, n++) {
+        float v[9] = {0};
+        std::memcpy(v, w + at, size * 4);
+        float rgb[3] = {1, 1, 1};
+        if (mode == 5 || (board.regs[162] & 0x4000000)) {
+            const uint32_t cc = board.regs[175];
+            rgb[0] = float(cc & 0xFF) / 255.0f;
+            rgb[1] = float((cc >> 8) & 0xFF) / 255.0f;
+            rgb[2] = float((cc >> 16) & 0xFF) / 255.0f;
+        } else if (mode == 6 || mode == 8) {
+            std::memcpy(rgb, v + (mode == 6 ? 3 : 6), sizeof rgb);
+        }
+        if ((mode == 7 || mode == 8) && board.frontMode != 0) {
+            float lit[3];
+            lightVertex(v, v + 3, mode == 8 ? rgb : nullptr, lit);
+            std::memcpy(rgb, lit, sizeof rgb);
+        }
+        ClipVertex cv;
+        const float *m = board.mcToCc;
+        for (int j = 0; j < 4; j++) {
+            cv.c[j] = double(v[0] * m[j] + v[1] * m[4 + j] + v[2] * m[8 + j] + m[12 + j]);
+        }
+        for (int j = 0; j < 3; j++) {
+            cv.rgb[j] = rgb[j];
+        }
+        if (n > 0 && (poly || (n & 1))) {
+            drawCachedSegment(prev, cv, flat);
+        }
+        prev = cv;
+    }
+}
+
 // A vertex transfer: `count` words of the registered buffer `handle`.
 void runDma(uint32_t handle, uint32_t count)
 {
@@ -798,6 +941,8 @@ void runDma(uint32_t handle, uint32_t count)
         const uint32_t mode = board.lcWords[0xE4 / 4];
         if (mode >= 9 && mode <= 14) {
             drawCachedTriangles(d.words, count);
+        } else if (mode >= 5 && mode <= 8) {
+            drawCachedLines(d.words, count);
         } else {
             drawCachedPoints(d.words, count);
         }

@@ -177,13 +177,29 @@ void __glLeoPickLineProcs(__glRenderContext *gc)
         (gc->state.line.aliasedWidth != 1 && !gc->state.enables.boardWideLines)) {
         return;
     }
-    if (gc->state.enables.blend && !lineBlend) {
+    const bool flat = __glLeoDepthDisabled(gc);
+    const bool fast = !flat && __glLeoFastDepth(gc);
+    if (!gc->state.enables.blend || lineBlend) {
+        if (flat) {
+            gc->procs.renderLineProc = __glLeoRenderAliasLine;
+        } else if (fast) {
+            gc->procs.renderLineProc = __glLeoRenderAliasDepthLine;
+        }
+    }
+    // Untransformed one-pixel lines through the cache to the board's vector
+    // path, for the draw buffers the cache serves (GL_FRONT, GL_BACK).
+    const GLenum db = gc->state.raster.drawBuffer;
+    if (gc->state.line.aliasedWidth != 1 || __glLeoSlowVector(gc) || (db != GL_FRONT && db != GL_BACK)) {
         return;
     }
-    if (__glLeoDepthDisabled(gc)) {
-        gc->procs.renderLineProc = __glLeoRenderAliasLine;
-    } else if (__glLeoFastDepth(gc)) {
-        gc->procs.renderLineProc = __glLeoRenderAliasDepthLine;
+    if (flat) {
+        gc->procs.beginProcs[GL_LINES] = __glLeoBeginLines;
+        gc->procs.beginProcs[GL_LINE_STRIP] = __glLeoBeginLStrip;
+        gc->procs.beginProcs[GL_LINE_LOOP] = __glLeoBeginLLoop;
+    } else if (fast) {
+        gc->procs.beginProcs[GL_LINES] = __glLeoBeginDepthLines;
+        gc->procs.beginProcs[GL_LINE_STRIP] = __glLeoBeginDepthLStrip;
+        gc->procs.beginProcs[GL_LINE_LOOP] = __glLeoBeginDepthLLoop;
     }
 }
 

@@ -177,6 +177,14 @@ static void linesScene()
             primitive(GL_LINE_LOOP, loop, 3);
         }
     }
+    // A smoothed line into both buffers of the double-buffered window.
+    glLineWidth(1.0f);
+    glEnable(GL_LINE_SMOOTH);
+    glDrawBuffer(GL_FRONT_AND_BACK);
+    const V smoothLine[] = {c(85, 117, 1, 1, 1), c(155, 113, 1, 1, 0)};
+    primitive(GL_LINES, smoothLine, 2);
+    glDrawBuffer(GL_BACK);
+    glDisable(GL_LINE_SMOOTH);
 }
 
 int main(int argc, char **argv)

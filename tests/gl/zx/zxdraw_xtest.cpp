@@ -166,7 +166,7 @@ TEST(ZXDraw, AFiveVertexStripReachesTheBoardWithItsHeaderWords)
     EXPECT_EQ(headers, (std::vector<std::string>{"10", "13", "17", "7", "17"}));
 }
 
-TEST(ZXDraw, LinesAsLinePacketsMatchTheXImageBackEnd)
+TEST(ZXDraw, LinesThroughTheCacheAndAsLinePacketsMatchTheXImageBackEnd)
 {
     const std::string file = zxtest::tempFile();
     const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "lines"}, {"KRV_OGL_HINT=LEO"});
@@ -177,8 +177,18 @@ TEST(ZXDraw, LinesAsLinePacketsMatchTheXImageBackEnd)
     ASSERT_TRUE(ximage.exited(0)) << ximage.err;
     ASSERT_TRUE(board.exited(0)) << board.err;
     // Per width and shading three separate lines (the third glBegin(GL_LINES)
-    // vertex draws nothing), three strip and three loop segments: 9 thin
-    // lines twice and 9 wide lines of three packets twice.
-    EXPECT_EQ(zxtest::starting(trace, "PKT 40 E000 20 D ").size(), 18u + 54u);
+    // vertex draws nothing), three strip and three loop segments: thin
+    // lines through the cache (lines, strip, loop: a transfer each, twice),
+    // wide ones as line packets (9 lines of three packets, twice); the
+    // smoothed line goes to both buffers through the generic path.
+    EXPECT_EQ(zxtest::starting(trace, "DMA ").size(), 6u);
+    EXPECT_EQ(zxtest::starting(trace, "PKT 40 E000 20 D ").size(), 54u);
+    // The smoothed line shows after the swap (rows 2-4 of the window).
+    std::istringstream rows(board.out);
+    std::string row;
+    for (int i = 0; i < 3; i++) {
+        std::getline(rows, row);
+    }
+    EXPECT_LT(zxtest::count(row, "4080bf"), 150) << row;
     EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
 }
