@@ -665,11 +665,17 @@ int clipPolygon(const ClipVertex *in, int n, ClipVertex *out)
     return n;
 }
 
-// One triangle of the geometry stage: facing from its header's front-face
-// bit (0x10: counter-clockwise is the front) and the cull mode of packet
-// 41 (1 culls back faces, 2 front faces), then clipped, projected and
-// filled; flat shading takes the colour of the vertex that completed it.
-void cachedTriangle(const ClipVertex &a, const ClipVertex &b, const ClipVertex &c, uint32_t header, bool flat)
+void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat);
+
+// One triangle a, b, c of the geometry stage: facing from its header's
+// front-face bit (0x10: counter-clockwise is the front) and the cull mode
+// of packet 41 (1 culls back faces, 2 front faces), then clipped,
+// projected and filled; flat shading takes the colour of the vertex that
+// completed it (c).  Outlined (`hollow`), it draws instead the edges its
+// completing header's bits name: 0x20 b to c, 0x40 c to a, and a to b
+// when `firstEdge` (the second vertex's 0x20).
+void cachedTriangle(const ClipVertex &a, const ClipVertex &b, const ClipVertex &c, uint32_t header, bool flat,
+                    bool hollow = false, bool firstEdge = false)
 {
     ClipVertex in[3] = {a, b, c}, out[16];
     if (flat) {
@@ -700,6 +706,18 @@ void cachedTriangle(const ClipVertex &a, const ClipVertex &b, const ClipVertex &
     if ((board.cullMode == 1 && !front) || (board.cullMode == 2 && front)) {
         return;
     }
+    if (hollow) {
+        if (firstEdge) {
+            drawCachedSegment(in[0], in[1], false);
+        }
+        if (header & 0x20) {
+            drawCachedSegment(in[1], in[2], false);
+        }
+        if (header & 0x40) {
+            drawCachedSegment(in[2], in[0], false);
+        }
+        return;
+    }
     for (int i = 1; i + 1 < n; i++) {
         float v[18];
         std::copy(f[0], f[0] + 6, v);
@@ -726,8 +744,18 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
         return;
     }
     const bool flat = (board.lcWords[0x43C / 4] & 0x20) != 0;
-    ClipVertex first{}, prev{}, last{};
-    int have = 0;
+    const bool hollow = mode >= 12;
+    // Outlines keep the vertex registers from batch to batch: a hollow
+    // polygon split across batches carries only its previous vertex, the
+    // board still holds its first.  Filled primitives start each batch
+    // afresh with their carried vertices.
+    static ClipVertex first{}, prev{}, last{};
+    static int have = 0;
+    static bool firstEdge = false;
+    if (!hollow) {
+        have = 0;
+        firstEdge = false;
+    }
     for (uint32_t at = 0; at + size <= count; at += size) {
         const uint32_t header = w[at];
         float v[9] = {0};
@@ -759,21 +787,26 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
             // A start, or the first vertex carried into a new batch.
             first = last = cv;
             have = 1;
+            firstEdge = false;
             continue;
         }
         if (have == 1) {
             prev = last;
             last = cv;
             have = 2;
+            // Outlined: the first edge waits for the triangle (its facing,
+            // its flat colour).
+            firstEdge = hollow && (header & 0x20) && code == 3;
             continue;
         }
         if (code == 3 || code == 7) {
-            cachedTriangle(prev, last, cv, header, flat);
+            cachedTriangle(prev, last, cv, header, flat, hollow, firstEdge);
         } else if (code == 0xB) {
-            cachedTriangle(first, last, cv, header, flat);
+            cachedTriangle(first, last, cv, header, flat, hollow, firstEdge);
         } else {
             continue;
         }
+        firstEdge = false;
         prev = last;
         last = cv;
     }
@@ -815,7 +848,8 @@ bool clipSegment(ClipVertex &a, ClipVertex &b)
 
 // A one-pixel aliased line from a to b (its end pixel not drawn) by GL's
 // diamond-exit rule, in 16.16 fixed point as the generic rasteriser walks
-// it; colours and depth interpolated along the major axis.
+// it; colours and depth stepped along the major axis from a's values at the
+// first pixel.
 void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
 {
     if (flat) {
@@ -863,7 +897,7 @@ void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
     for (int64_t i = 0; i < count; i++) {
         const int64_t major = first + (increasing ? i : -i);
         const int64_t minor = (minor0 + minorStep * i) >> 16;
-        const double t = (double((major << 16) + 32768) - double(M0)) / double(dM);
+        const double t = double(i) * 65536.0 / std::fabs(double(dM));
         float rgb[3];
         for (int j = 0; j < 3; j++) {
             const double c = a.rgb[j] + t * (b.rgb[j] - a.rgb[j]);

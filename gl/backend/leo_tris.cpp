@@ -126,9 +126,16 @@ void __glLeoPickTriangleProcs(__glRenderContext *gc)
     if (gc->state.enables.lighting && !gc->state.enables.boardLighting) {
         return;
     }
-    // The board's geometry stage fills cached triangles; outlines and
-    // vertices of the other polygon modes stay with the generic path.
-    if (gc->state.polygon.frontMode != GL_FILL || gc->state.polygon.backMode != GL_FILL) {
+    // The board's geometry stage fills or outlines cached triangles by the
+    // front polygon mode: both faces must share it.  Outlines are one-pixel
+    // aliased lines; vertices (GL_POINT) stay with the generic path.
+    const __glPolygonState &poly = gc->state.polygon;
+    const bool outline = poly.frontMode == GL_LINE;
+    if (poly.frontMode != poly.backMode || poly.frontMode == GL_POINT) {
+        return;
+    }
+    if (outline && (gc->state.line.aliasedWidth != 1 || gc->state.enables.lineStipple ||
+                    gc->state.enables.lineSmooth)) {
         return;
     }
     if (flat || fast) {
@@ -139,6 +146,15 @@ void __glLeoPickTriangleProcs(__glRenderContext *gc)
         // completes it; a flat polygon takes its first vertex's colour.
         if (gc->state.light.shadeModel == GL_FLAT) {
             gc->procs.beginProcs[GL_POLYGON] = __glBeginPolygon;
+        }
+        // Outlined strips and fans draw every edge of every triangle: the
+        // strips' headers leave out the first edge, the fans' draw the
+        // inner edges once, towards the centre, where GL draws them from
+        // both triangles.  They keep the generic path.
+        if (outline) {
+            gc->procs.beginProcs[GL_TRIANGLE_STRIP] = __glBeginTStrip;
+            gc->procs.beginProcs[GL_TRIANGLE_FAN] = __glBeginTFan;
+            gc->procs.beginProcs[GL_QUAD_STRIP] = __glBeginQStrip;
         }
     }
 }

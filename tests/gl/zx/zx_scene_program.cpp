@@ -4,7 +4,8 @@
 // pixel centres; a stippled polygon; a 300-vertex strip and polygon),
 // printed after a swap;
 // "prims strip" draws a five-vertex strip over it before the swap.
-// "lines": lines of every kind in the same window (see linesScene).
+// "lines": lines of every kind in the same window (see linesScene);
+// "outline": polygons in polygon mode GL_LINE (see outlineScene).
 //
 // Draws a fixed scene (smooth and flat triangles, depth GL_LESS and
 // GL_GREATER, a scissored triangle, a colour mask) into a 64x48 window on
@@ -187,9 +188,54 @@ static void linesScene()
     glDisable(GL_LINE_SMOOTH);
 }
 
+// Polygon mode GL_LINE for both faces in a 160x120 window: a quad first
+// (its own transfer), then a polygon, triangles, flat quads, and a
+// 300-vertex polygon that crosses cache batches (outlined strips and fans
+// keep the generic path).
+static void outlineScene()
+{
+    glClearColor(0.25f, 0.5f, 0.75f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 160.0, 0.0, 120.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    const V quad[] = {{10.3f, 10.7f, 0, 1, 0, 0}, {60.2f, 12.1f, 0, 0, 1, 0}, {58.9f, 40.4f, 0, 0, 0, 1},
+                      {12.6f, 38.2f, 0, 1, 1, 0}};
+    primitive(GL_QUADS, quad, 4);
+    glFinish();
+    const V poly[] = {{70.2f, 5.3f, 0, 1, 0, 0},  {100.7f, 8.1f, 0, 0, 1, 0}, {110.4f, 30.6f, 0, 0, 0, 1},
+                      {90.1f, 44.8f, 0, 1, 1, 0}, {68.3f, 30.2f, 0, 1, 0, 1}};
+    primitive(GL_POLYGON, poly, 5);
+    const V tris[] = {{115.2f, 4.4f, 0, 1, 0, 0},  {155.7f, 6.3f, 0, 0, 1, 0}, {130.1f, 40.9f, 0, 0, 0, 1},
+                      {118.3f, 44.6f, 0, 1, 1, 0}, {150.2f, 48.1f, 0, 1, 0, 1}, {121.9f, 70.3f, 0, 0, 1, 1}};
+    primitive(GL_TRIANGLES, tris, 6);
+    glShadeModel(GL_FLAT);
+    V flatQuads[8];
+    for (int i = 0; i < 4; i++) {
+        flatQuads[i] = quad[i];
+        flatQuads[i].y += 75.0f;
+        flatQuads[4 + i] = quad[i];
+        flatQuads[4 + i].x += 55.0f;
+        flatQuads[4 + i].y += 75.0f;
+    }
+    primitive(GL_QUADS, flatQuads, 8);
+    glShadeModel(GL_SMOOTH);
+    static V circle[300];
+    for (int i = 0; i < 300; i++) {
+        const float a = 6.2831853f * float(i) / 300.0f;
+        circle[i] = {135.3f + 20.1f * std::cos(a), 92.6f + 24.3f * std::sin(a), 0, 0.5f + 0.5f * std::cos(a),
+                     0.5f + 0.5f * std::sin(a), 0.3f};
+    }
+    primitive(GL_POLYGON, circle, 300);
+}
+
 int main(int argc, char **argv)
 {
-    if (argc > 1 && (std::strcmp(argv[1], "prims") == 0 || std::strcmp(argv[1], "lines") == 0)) {
+    if (argc > 1 && (std::strcmp(argv[1], "prims") == 0 || std::strcmp(argv[1], "lines") == 0 ||
+                     std::strcmp(argv[1], "outline") == 0)) {
         Display *dpy = XOpenDisplay(nullptr);
         if (!dpy) {
             return 1;
@@ -202,6 +248,8 @@ int main(int argc, char **argv)
         }
         if (argv[1][0] == 'l') {
             linesScene();
+        } else if (argv[1][0] == 'o') {
+            outlineScene();
         } else {
             primitivesScene();
         }

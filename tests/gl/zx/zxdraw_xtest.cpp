@@ -192,3 +192,31 @@ TEST(ZXDraw, LinesThroughTheCacheAndAsLinePacketsMatchTheXImageBackEnd)
     EXPECT_LT(zxtest::count(row, "4080bf"), 150) << row;
     EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
 }
+
+TEST(ZXDraw, OutlinedPolygonsAndQuadsOnTheBoardShowTheirBoundaryEdgesAsTheSoftwarePath)
+{
+    const std::string file = zxtest::tempFile();
+    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "outline"}, {"KRV_OGL_HINT=LEO"});
+    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "outline"},
+                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // The first transfer is the quad: four RGB triangle vertices of 7
+    // words with the outline headers; the whole scene through the cache.
+    const std::vector<std::string> dma = zxtest::starting(trace, "DMA ");
+    ASSERT_GE(dma.size(), 4u);
+    std::vector<std::string> words;
+    std::istringstream in(dma[0]);
+    for (std::string w; in >> w;) {
+        words.push_back(w);
+    }
+    ASSERT_EQ(words.size(), 2u + 28u) << dma[0];
+    EXPECT_EQ((std::vector<std::string>{words[2], words[9], words[16], words[23]}),
+              (std::vector<std::string>{"10", "73", "33", "7B"}));
+    EXPECT_TRUE(zxtest::starting(trace, "PKT 40 E000").empty());
+    // Edges only: the inside of the quad keeps the clear colour.
+    EXPECT_GT(zxtest::count(board.out, "4080bf"), 160 * 120 * 9 / 10);
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
+}
