@@ -628,6 +628,37 @@ struct ClipVertex {
     double rgb[3];
 };
 
+// A cached vertex (x y z, then the normal and the colour when it has
+// them) through the geometry stage: its colour (register 175 for XYZ
+// vertices and under the constant-colour bit; lit when the front lighting
+// mode is on and it has a normal) and its clip coordinates.
+ClipVertex geometryVertex(const float *v, bool normal, bool colour, bool xyz)
+{
+    float rgb[3] = {1, 1, 1};
+    if (xyz || (board.regs[162] & 0x4000000)) {
+        const uint32_t cc = board.regs[175];
+        rgb[0] = float(cc & 0xFF) / 255.0f;
+        rgb[1] = float((cc >> 8) & 0xFF) / 255.0f;
+        rgb[2] = float((cc >> 16) & 0xFF) / 255.0f;
+    } else if (colour) {
+        std::memcpy(rgb, v + (normal ? 6 : 3), sizeof rgb);
+    }
+    if (normal && board.frontMode != 0) {
+        float lit[3];
+        lightVertex(v, v + 3, colour ? rgb : nullptr, lit);
+        std::memcpy(rgb, lit, sizeof rgb);
+    }
+    ClipVertex cv;
+    const float *m = board.mcToCc;
+    for (int j = 0; j < 4; j++) {
+        cv.c[j] = double(v[0] * m[j] + v[1] * m[4 + j] + v[2] * m[8 + j] + m[12 + j]);
+    }
+    for (int j = 0; j < 3; j++) {
+        cv.rgb[j] = rgb[j];
+    }
+    return cv;
+}
+
 // Clips the polygon `in` (n vertices) against the clip volume; the result
 // (at most n + 6 vertices) goes to `out`, its count is returned.
 int clipPolygon(const ClipVertex *in, int n, ClipVertex *out)
@@ -760,28 +791,7 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
         const uint32_t header = w[at];
         float v[9] = {0};
         std::memcpy(v, w + at + 1, (size - 1) * 4);
-        float rgb[3] = {1, 1, 1};
-        if (board.regs[162] & 0x4000000) {
-            const uint32_t cc = board.regs[175];
-            rgb[0] = float(cc & 0xFF) / 255.0f;
-            rgb[1] = float((cc >> 8) & 0xFF) / 255.0f;
-            rgb[2] = float((cc >> 16) & 0xFF) / 255.0f;
-        } else if (kind == 10 || kind == 11) {
-            std::memcpy(rgb, v + (kind == 10 ? 3 : 6), sizeof rgb);
-        }
-        if ((kind == 9 || kind == 11) && board.frontMode != 0) {
-            float lit[3];
-            lightVertex(v, v + 3, kind == 11 ? rgb : nullptr, lit);
-            std::memcpy(rgb, lit, sizeof rgb);
-        }
-        ClipVertex cv;
-        const float *m = board.mcToCc;
-        for (int j = 0; j < 4; j++) {
-            cv.c[j] = double(v[0] * m[j] + v[1] * m[4 + j] + v[2] * m[8 + j] + m[12 + j]);
-        }
-        for (int j = 0; j < 3; j++) {
-            cv.rgb[j] = rgb[j];
-        }
+        const ClipVertex cv = geometryVertex(v, kind != 10, kind != 9, false);
         const uint32_t code = header & 0xF;
         if (code == 0 || have == 0) {
             // A start, or the first vertex carried into a new batch.
@@ -927,28 +937,7 @@ void drawCachedLines(const uint32_t *w, uint32_t count)
     for (uint32_t at = 0; at + size <= count; at += size, n++) {
         float v[9] = {0};
         std::memcpy(v, w + at, size * 4);
-        float rgb[3] = {1, 1, 1};
-        if (mode == 5 || (board.regs[162] & 0x4000000)) {
-            const uint32_t cc = board.regs[175];
-            rgb[0] = float(cc & 0xFF) / 255.0f;
-            rgb[1] = float((cc >> 8) & 0xFF) / 255.0f;
-            rgb[2] = float((cc >> 16) & 0xFF) / 255.0f;
-        } else if (mode == 6 || mode == 8) {
-            std::memcpy(rgb, v + (mode == 6 ? 3 : 6), sizeof rgb);
-        }
-        if ((mode == 7 || mode == 8) && board.frontMode != 0) {
-            float lit[3];
-            lightVertex(v, v + 3, mode == 8 ? rgb : nullptr, lit);
-            std::memcpy(rgb, lit, sizeof rgb);
-        }
-        ClipVertex cv;
-        const float *m = board.mcToCc;
-        for (int j = 0; j < 4; j++) {
-            cv.c[j] = double(v[0] * m[j] + v[1] * m[4 + j] + v[2] * m[8 + j] + m[12 + j]);
-        }
-        for (int j = 0; j < 3; j++) {
-            cv.rgb[j] = rgb[j];
-        }
+        const ClipVertex cv = geometryVertex(v, mode == 7 || mode == 8, mode == 6 || mode == 8, mode == 5);
         if (n > 0 && (poly || (n & 1))) {
             drawCachedSegment(prev, cv, flat);
         }

@@ -147,10 +147,8 @@ static void primitivesScene()
     primitive(GL_POLYGON, circle, 300);
 }
 
-// Lines from pixel centre to pixel centre in a 160x120 window: separate
-// lines (three vertices: one line), strips and loops, width 1 and 3, flat
-// and smooth, every direction, slopes with ties.
-static void linesScene()
+// Clears the 160x120 window; object coordinates are window coordinates.
+static void clearToPixels()
 {
     glClearColor(0.25f, 0.5f, 0.75f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -159,6 +157,14 @@ static void linesScene()
     glOrtho(0.0, 160.0, 0.0, 120.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+// Lines from pixel centre to pixel centre in a 160x120 window: separate
+// lines (three vertices: one line), strips and loops, width 1 and 3, flat
+// and smooth, every direction, slopes with ties.
+static void linesScene()
+{
+    clearToPixels();
     auto c = [](float x, float y, float r, float g, float b) { return V{x + 0.5f, y + 0.5f, 0.0f, r, g, b}; };
     for (int width : {1, 3}) {
         glLineWidth(float(width));
@@ -194,13 +200,7 @@ static void linesScene()
 // keep the generic path).
 static void outlineScene()
 {
-    glClearColor(0.25f, 0.5f, 0.75f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, 160.0, 0.0, 120.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    clearToPixels();
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     const V quad[] = {{10.3f, 10.7f, 0, 1, 0, 0}, {60.2f, 12.1f, 0, 0, 1, 0}, {58.9f, 40.4f, 0, 0, 0, 1},
                       {12.6f, 38.2f, 0, 1, 1, 0}};
