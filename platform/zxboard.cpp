@@ -88,6 +88,7 @@ struct Board {
     float blocks[3][200] = {};  // codes 49, 54, 51
     int lightCounts[3] = {0, 0, 0};
     int frontMode = 0;
+    int cullMode = 0;          // packet 41: 1 culls back faces, 2 front faces
 };
 Board board;
 
@@ -276,7 +277,7 @@ uint32_t depthWord(double z)
 
 // One pixel at board column `col`, row `row`: inside the clip rectangle,
 // under the write mask and, with the depth-test bit of register 162
-// (0x20000), the depth test (GL_LESS, writing when 0x10020 is set).
+// (0x20000), the depth test (GL_LEQUAL: GL_LESS reaches the board as that, writing when 0x10020 is set).
 void plotPixel(int col, int row, uint32_t zw, const float *rgb)
 {
     const uint32_t cmin = board.regs[132], cmax = board.regs[133];
@@ -288,7 +289,7 @@ void plotPixel(int col, int row, uint32_t zw, const float *rgb)
     const uint32_t sel = board.regs[162];
     if ((sel & 0x20000) && board.main) {
         auto *words = reinterpret_cast<uint32_t *>(board.main);
-        if (!(zw < (words[i] & 0xFFFFFF))) {
+        if (!(zw <= (words[i] & 0xFFFFFF))) {
             return;
         }
         if ((sel & 0x10020) == 0x10020) {
@@ -329,58 +330,165 @@ void drawPoint(float x, float y, float z, const float *rgb)
     plotPixel(int(std::floor(wx)), -int(std::floor(wy)), depthWord(z), rgb);
 }
 
-// A triangle packet: the pixels whose centres lie inside (an edge counts
-// for the pixels on its left or bottom side), colours and depth
+// The rasteriser's edge walk: scanline iy belongs to a triangle when its
+// centre iy + 0.5 lies in [lowest y, highest y), pixel x to a scanline
+// when x + 0.5 lies in [left edge, right edge), the edges walked in 16.16
+// fixed point from their lower ends, so that a pixel on an edge two
+// triangles share is drawn once.  Coordinates are GL window coordinates
+// over the board (y upwards, board row = -y).
+struct WalkVertex {
+    float x, y;
+    const float *attrs;  // z, then r, g, b
+};
+
+int64_t walkSaturate(double v)
+{
+    constexpr double lim = 4503599627370496.0;
+    if (!(v > -lim)) {
+        return v != v ? 0 : -(int64_t(1) << 52);
+    }
+    return v >= lim ? int64_t(1) << 52 : int64_t(v);
+}
+
+int64_t walkFirstScanline(float y)
+{
+    return (int64_t(double(y) * 65536.0 + 0.5) + 0x7FFF) >> 16;
+}
+
+int64_t walkFixedX(double x)
+{
+    return walkSaturate(x * 65536.0 + 0.5) + 0x7FFF;
+}
+
+int64_t walkFixedStep(float dxdy)
+{
+    const double v = double(dxdy) * 65536.0 + 0.5;
+    const int64_t i = walkSaturate(v);
+    return double(i) > v ? i - 1 : i;
+}
+
+// Calls span(y, first, last) for every scanline y and the columns
+// first .. last - 1 the triangle covers there.
+template <class Span>
+void walkTriangle(WalkVertex a, WalkVertex b, WalkVertex c, Span &&span)
+{
+    // Sorted by increasing y, ties as the rasteriser breaks them.
+    WalkVertex P, Q, R;
+    if (a.y < b.y) {
+        if (b.y < c.y) {
+            P = a, Q = b, R = c;
+        } else if (a.y < c.y) {
+            P = a, Q = c, R = b;
+        } else {
+            P = c, Q = a, R = b;
+        }
+    } else if (b.y >= c.y) {
+        P = c, Q = b, R = a;
+    } else if (a.y < c.y) {
+        P = b, Q = a, R = c;
+    } else {
+        P = b, Q = c, R = a;
+    }
+    for (const WalkVertex *v : {&P, &Q, &R}) {
+        if (!(std::fabs(v->x) <= 4194304.0f && std::fabs(v->y) <= 4194304.0f)) {
+            return;
+        }
+    }
+    const float dxPR = P.x - R.x, dxQR = Q.x - R.x, dyPR = P.y - R.y, dyQR = Q.y - R.y;
+    const float area = float(double(dxPR) * dyQR - double(dxQR) * dyPR);
+    if (!(area != 0.0f) || area != area) {
+        return;
+    }
+    const bool longLeft = area > 0.0f;
+    const int64_t iyP = walkFirstScanline(P.y), iyQ = walkFirstScanline(Q.y), iyR = walkFirstScanline(R.y);
+    const float dyP = float(double(iyP) + 0.5 - double(P.y));
+    const float dyQ = float(double(iyQ) + 0.5 - double(Q.y));
+    const float dxdyPR = dxPR / dyPR;
+    int64_t fxLong = walkFixedX(double(P.x) + double(dyP) * dxdyPR);
+    const int64_t stepLong = walkFixedStep(dxdyPR);
+    auto half = [&](int64_t fxShort, int64_t stepShort, int64_t y0, int64_t y1) {
+        for (int64_t y = y0; y < y1; y++) {
+            const int64_t l = longLeft ? fxLong : fxShort, r = longLeft ? fxShort : fxLong;
+            if ((r >> 16) > (l >> 16) && y > -2 * ZX_HEIGHT && y < 2 * ZX_HEIGHT) {
+                span(int(y), int(std::max<int64_t>(l >> 16, -1)), int(std::min<int64_t>(r >> 16, ZX_WIDTH)));
+            }
+            fxLong += stepLong;
+            fxShort += stepShort;
+        }
+    };
+    if (iyQ > iyP) {
+        const float dxdyPQ = (P.x - Q.x) / (P.y - Q.y);
+        half(walkFixedX(double(P.x) + double(dyP) * dxdyPQ), walkFixedStep(dxdyPQ), iyP, iyQ);
+    }
+    if (iyR > iyQ) {
+        const float dxdyQR = dxQR / dyQR;
+        half(walkFixedX(double(Q.x) + double(dyQ) * dxdyQR), walkFixedStep(dxdyQR), iyQ, iyR);
+    }
+}
+
+// A triangle packet: the pixels the edge walk covers, colours and depth
 // interpolated linearly from the three vertices (x y z r g b each).
 void drawTriangle(const float *v)
 {
     double x[3], y[3];
+    float fx[3], fy[3];
     for (int k = 0; k < 3; k++) {
         toWindow(v[6 * k], v[6 * k + 1], &x[k], &y[k]);
+        fx[k] = float(x[k]);
+        fy[k] = float(y[k]);
     }
-    double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    const double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
     if (!(area != 0.0) || !std::isfinite(area)) {
         return;
     }
-    int order[3] = {0, 1, 2};
-    if (area < 0.0) {
-        std::swap(order[1], order[2]);
-        area = -area;
-    }
-    const double minX = std::min({x[0], x[1], x[2]}), maxX = std::max({x[0], x[1], x[2]});
-    const double minY = std::min({y[0], y[1], y[2]}), maxY = std::max({y[0], y[1], y[2]});
-    const int c0 = std::max(int(std::floor(minX)), 0), c1 = std::min(int(std::ceil(maxX)), ZX_WIDTH);
-    const int g0 = std::max(int(std::floor(minY)), -ZX_HEIGHT), g1 = std::min(int(std::ceil(maxY)), 1);
-    for (int gy = g0; gy < g1; gy++) {
+    walkTriangle({fx[0], fy[0], v + 2}, {fx[1], fy[1], v + 8}, {fx[2], fy[2], v + 14},
+                 [&](int gy, int first, int last) {
         const double py = gy + 0.5;
-        for (int c = c0; c < c1; c++) {
-            const double px = c + 0.5;
-            double w[3];
-            bool inside = true;
-            for (int e = 0; e < 3 && inside; e++) {
-                const int a = order[e], b = order[(e + 1) % 3];
-                const double dx = x[b] - x[a], dy = y[b] - y[a];
-                const double f = dx * (py - y[a]) - dy * (px - x[a]);
-                // Counter-clockwise: inside is f > 0; on the edge, the
-                // left and bottom edges (going down, or going left along a
-                // horizontal) hold the pixel.
-                inside = f > 0.0 || (f == 0.0 && (dy < 0.0 || (dy == 0.0 && dx < 0.0)));
-                w[(e + 2) % 3] = f;
-            }
-            if (!inside) {
-                continue;
-            }
-            // w[k] weighs the vertex opposite edge k+1: barycentric weights
-            // in the order of `order`.
-            const double l0 = w[0] / area, l1 = w[1] / area, l2 = w[2] / area;
-            const float *p0 = v + 6 * order[0], *p1 = v + 6 * order[1], *p2 = v + 6 * order[2];
+        for (int col = first; col < last; col++) {
+            const double px = col + 0.5;
+            // Barycentric weights of the pixel centre.
+            const double l1 = ((px - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (py - y[0])) / area;
+            const double l2 = ((x[1] - x[0]) * (py - y[0]) - (px - x[0]) * (y[1] - y[0])) / area;
+            const double l0 = 1.0 - l1 - l2;
             float rgb[3];
             for (int j = 0; j < 3; j++) {
-                rgb[j] = float(l0 * p0[3 + j] + l1 * p1[3 + j] + l2 * p2[3 + j]);
+                const double c = l0 * v[3 + j] + l1 * v[9 + j] + l2 * v[15 + j];
+                rgb[j] = float(c < 0.0 ? 0.0 : c > 1.0 ? 1.0 : c);
             }
-            const double z = l0 * p0[2] + l1 * p1[2] + l2 * p2[2];
-            plotPixel(c, -gy, depthWord(z), rgb);
+            plotPixel(col, -gy, depthWord(l0 * v[2] + l1 * v[8] + l2 * v[14]), rgb);
         }
+    });
+}
+
+// A line packet (board pixel coordinates, offset 320; fixed point): word 2
+// 0x7FF y-major or 0x6FF x-major; words 3 and 9 the first and last pixel
+// along the major axis (<< 20; none when the last is before the first);
+// word 4 the minor coordinate at the first pixel and word 14 its step (<<
+// 20); words 5, 10 depth and its step (the step in units of 2^-30 of the
+// depth scale 0xFFFF00); words 6-8 and 11-13 the colour and its steps (<<
+// 30).  The pixel along the minor axis is the one whose centre is nearest
+// the line, ties going to larger GL coordinates (the left for x, upwards
+// for y: board rows grow downwards).
+void drawLinePacket(const uint32_t *w)
+{
+    const bool yMajor = w[2] == 0x7FF;
+    const int64_t first = int64_t(w[3] >> 20), last = int64_t(w[9] >> 20);
+    const int64_t minor = int64_t(w[4]);
+    const int64_t minorStep = int32_t(w[14]);
+    const double z = double((w[5] >> 6) & 0xFFFFFF), zStep = double(int32_t(w[10])) * double(0xFFFF00) / 1073741824.0;
+    for (int64_t i = 0; first + i <= last && i < 4096; i++) {
+        const int64_t m = minor + i * minorStep;
+        // x-major: a board row (y down); y-major: a column.
+        const int64_t pixel = yMajor ? (m + (1 << 19)) >> 20 : (m - (1 << 19) + (1 << 20) - 1) >> 20;
+        float rgb[3];
+        for (int j = 0; j < 3; j++) {
+            const double c = (double(int32_t(w[6 + j])) + double(i) * double(int32_t(w[11 + j]))) / 1073741824.0;
+            rgb[j] = float(c < 0.0 ? 0.0 : c > 1.0 ? 1.0 : c);
+        }
+        const double zi = z + double(i) * zStep;
+        const uint32_t zw = zi <= 0.0 ? 0u : zi >= double(0xFFFFFF) ? 0xFFFFFFu : uint32_t(zi);
+        const int64_t major = first + i;
+        plotPixel(int((yMajor ? pixel : major) - 320), int((yMajor ? major : pixel) - 320), zw, rgb);
     }
 }
 
@@ -513,6 +621,330 @@ void drawCachedPoints(const uint32_t *w, uint32_t count)
     }
 }
 
+// A vertex of a cached triangle after the geometry stage: clip
+// coordinates and its colour.
+struct ClipVertex {
+    double c[4];
+    double rgb[3];
+};
+
+// A cached vertex (x y z, then the normal and the colour when it has
+// them) through the geometry stage: its colour (register 175 for XYZ
+// vertices and under the constant-colour bit; lit when the front lighting
+// mode is on and it has a normal) and its clip coordinates.
+ClipVertex geometryVertex(const float *v, bool normal, bool colour, bool xyz)
+{
+    float rgb[3] = {1, 1, 1};
+    if (xyz || (board.regs[162] & 0x4000000)) {
+        const uint32_t cc = board.regs[175];
+        rgb[0] = float(cc & 0xFF) / 255.0f;
+        rgb[1] = float((cc >> 8) & 0xFF) / 255.0f;
+        rgb[2] = float((cc >> 16) & 0xFF) / 255.0f;
+    } else if (colour) {
+        std::memcpy(rgb, v + (normal ? 6 : 3), sizeof rgb);
+    }
+    if (normal && board.frontMode != 0) {
+        float lit[3];
+        lightVertex(v, v + 3, colour ? rgb : nullptr, lit);
+        std::memcpy(rgb, lit, sizeof rgb);
+    }
+    ClipVertex cv;
+    const float *m = board.mcToCc;
+    for (int j = 0; j < 4; j++) {
+        cv.c[j] = double(v[0] * m[j] + v[1] * m[4 + j] + v[2] * m[8 + j] + m[12 + j]);
+    }
+    for (int j = 0; j < 3; j++) {
+        cv.rgb[j] = rgb[j];
+    }
+    return cv;
+}
+
+// Clips the polygon `in` (n vertices) against the clip volume; the result
+// (at most n + 6 vertices) goes to `out`, its count is returned.
+int clipPolygon(const ClipVertex *in, int n, ClipVertex *out)
+{
+    ClipVertex a[16], b[16];
+    std::copy(in, in + n, a);
+    ClipVertex *src = a, *dst = b;
+    for (int plane = 0; plane < 6 && n > 0; plane++) {
+        const int axis = plane >> 1;
+        const double sign = (plane & 1) ? -1.0 : 1.0;
+        // Inside: w + sign * c[axis] >= 0.
+        auto dist = [&](const ClipVertex &v) { return v.c[3] + sign * v.c[axis]; };
+        int m = 0;
+        for (int i = 0; i < n; i++) {
+            const ClipVertex &p = src[i], &q = src[(i + 1) % n];
+            const double dp = dist(p), dq = dist(q);
+            if (dp >= 0.0) {
+                dst[m++] = p;
+            }
+            if ((dp >= 0.0) != (dq >= 0.0)) {
+                const double t = dp / (dp - dq);
+                ClipVertex &r = dst[m++];
+                for (int j = 0; j < 4; j++) {
+                    r.c[j] = p.c[j] + t * (q.c[j] - p.c[j]);
+                }
+                for (int j = 0; j < 3; j++) {
+                    r.rgb[j] = p.rgb[j] + t * (q.rgb[j] - p.rgb[j]);
+                }
+            }
+        }
+        n = m;
+        std::swap(src, dst);
+    }
+    std::copy(src, src + n, out);
+    return n;
+}
+
+void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat);
+
+// One triangle a, b, c of the geometry stage: facing from its header's
+// front-face bit (0x10: counter-clockwise is the front) and the cull mode
+// of packet 41 (1 culls back faces, 2 front faces), then clipped,
+// projected and filled; flat shading takes the colour of the vertex that
+// completed it (c).  Outlined (`hollow`), it draws instead the edges its
+// completing header's bits name: 0x20 b to c, 0x40 c to a, and a to b
+// when `firstEdge` (the second vertex's 0x20).
+void cachedTriangle(const ClipVertex &a, const ClipVertex &b, const ClipVertex &c, uint32_t header, bool flat,
+                    bool hollow = false, bool firstEdge = false)
+{
+    ClipVertex in[3] = {a, b, c}, out[16];
+    if (flat) {
+        for (ClipVertex &v : in) {
+            std::copy(c.rgb, c.rgb + 3, v.rgb);
+        }
+    }
+    const int n = clipPolygon(in, 3, out);
+    if (n < 3) {
+        return;
+    }
+    float f[16][6];
+    double wx[16], wy[16];
+    for (int i = 0; i < n; i++) {
+        for (int j = 0; j < 3; j++) {
+            f[i][j] = float(out[i].c[j] / out[i].c[3]);
+            f[i][3 + j] = float(out[i].rgb[j]);
+        }
+        toWindow(f[i][0], f[i][1], &wx[i], &wy[i]);
+    }
+    // The facing of the whole (unclipped) triangle, in window coordinates.
+    double area = 0.0;
+    for (int i = 0; i < n; i++) {
+        const int k = (i + 1) % n;
+        area += wx[i] * wy[k] - wx[k] * wy[i];
+    }
+    const bool front = (area > 0.0) == ((header & 0x10) != 0);
+    if ((board.cullMode == 1 && !front) || (board.cullMode == 2 && front)) {
+        return;
+    }
+    if (hollow) {
+        if (firstEdge) {
+            drawCachedSegment(in[0], in[1], false);
+        }
+        if (header & 0x20) {
+            drawCachedSegment(in[1], in[2], false);
+        }
+        if (header & 0x40) {
+            drawCachedSegment(in[2], in[0], false);
+        }
+        return;
+    }
+    for (int i = 1; i + 1 < n; i++) {
+        float v[18];
+        std::copy(f[0], f[0] + 6, v);
+        std::copy(f[i], f[i] + 6, v + 6);
+        std::copy(f[i + 1], f[i + 1] + 6, v + 12);
+        drawTriangle(v);
+    }
+}
+
+// Cached triangles (vertex modes 9-11, 12-14 hollow): a header word, x y z,
+// then the normal (modes 9 and 11) and the colour (10 and 11).  The
+// header's low four bits: 0 starts a primitive, 3 appends a vertex (the
+// third appended one completes a triangle), 7 steps a strip (the two last
+// vertices and this one), 0xB steps a fan (the first vertex, the last and
+// this one).  The first two vertices of a batch only load the board's
+// vertex registers, whatever their codes: a primitive split across batches
+// starts the next one with its carried vertices.
+void drawCachedTriangles(const uint32_t *w, uint32_t count)
+{
+    const uint32_t size = board.lcWords[0x450 / 4];
+    const uint32_t mode = board.lcWords[0xE4 / 4];
+    const uint32_t kind = mode >= 12 ? mode - 3 : mode;
+    if (size < 7 || size > 10 || kind < 9 || kind > 11) {
+        return;
+    }
+    const bool flat = (board.lcWords[0x43C / 4] & 0x20) != 0;
+    const bool hollow = mode >= 12;
+    // Outlines keep the vertex registers from batch to batch: a hollow
+    // polygon split across batches carries only its previous vertex, the
+    // board still holds its first.  Filled primitives start each batch
+    // afresh with their carried vertices.
+    static ClipVertex first{}, prev{}, last{};
+    static int have = 0;
+    static bool firstEdge = false;
+    if (!hollow) {
+        have = 0;
+        firstEdge = false;
+    }
+    for (uint32_t at = 0; at + size <= count; at += size) {
+        const uint32_t header = w[at];
+        float v[9] = {0};
+        std::memcpy(v, w + at + 1, (size - 1) * 4);
+        const ClipVertex cv = geometryVertex(v, kind != 10, kind != 9, false);
+        const uint32_t code = header & 0xF;
+        if (code == 0 || have == 0) {
+            // A start, or the first vertex carried into a new batch.
+            first = last = cv;
+            have = 1;
+            firstEdge = false;
+            continue;
+        }
+        if (have == 1) {
+            prev = last;
+            last = cv;
+            have = 2;
+            // Outlined: the first edge waits for the triangle (its facing,
+            // its flat colour).
+            firstEdge = hollow && (header & 0x20) && code == 3;
+            continue;
+        }
+        if (code == 3 || code == 7) {
+            cachedTriangle(prev, last, cv, header, flat, hollow, firstEdge);
+        } else if (code == 0xB) {
+            cachedTriangle(first, last, cv, header, flat, hollow, firstEdge);
+        } else {
+            continue;
+        }
+        firstEdge = false;
+        prev = last;
+        last = cv;
+    }
+}
+
+// Clips the segment a-b to the clip volume; false when nothing is left.
+bool clipSegment(ClipVertex &a, ClipVertex &b)
+{
+    double t0 = 0.0, t1 = 1.0;
+    for (int plane = 0; plane < 6; plane++) {
+        const int axis = plane >> 1;
+        const double sign = (plane & 1) ? -1.0 : 1.0;
+        const double da = a.c[3] + sign * a.c[axis], db = b.c[3] + sign * b.c[axis];
+        if (da < 0.0 && db < 0.0) {
+            return false;
+        }
+        if (da < 0.0) {
+            t0 = std::max(t0, da / (da - db));
+        } else if (db < 0.0) {
+            t1 = std::min(t1, da / (da - db));
+        }
+    }
+    if (t0 > t1) {
+        return false;
+    }
+    const ClipVertex oa = a, ob = b;
+    auto lerp = [&](double t, ClipVertex &out) {
+        for (int j = 0; j < 4; j++) {
+            out.c[j] = oa.c[j] + t * (ob.c[j] - oa.c[j]);
+        }
+        for (int j = 0; j < 3; j++) {
+            out.rgb[j] = oa.rgb[j] + t * (ob.rgb[j] - oa.rgb[j]);
+        }
+    };
+    lerp(t0, a);
+    lerp(t1, b);
+    return true;
+}
+
+// A one-pixel aliased line from a to b (its end pixel not drawn) by GL's
+// diamond-exit rule, in 16.16 fixed point as the generic rasteriser walks
+// it; colours and depth stepped along the major axis from a's values at the
+// first pixel.
+void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
+{
+    if (flat) {
+        std::copy(b.rgb, b.rgb + 3, a.rgb);
+    }
+    if (!clipSegment(a, b)) {
+        return;
+    }
+    float wx[2], wy[2];
+    double z[2];
+    const ClipVertex *v[2] = {&a, &b};
+    for (int k = 0; k < 2; k++) {
+        double x, y;
+        toWindow(v[k]->c[0] / v[k]->c[3], v[k]->c[1] / v[k]->c[3], &x, &y);
+        wx[k] = float(x);
+        wy[k] = float(y);
+        z[k] = v[k]->c[2] / v[k]->c[3];
+    }
+    auto fixed = [](float f) {
+        const double d = double(f) * 65536.0 + 0.5;
+        const int64_t t = int64_t(d);
+        return double(t) > d ? t - 1 : t;
+    };
+    auto inside = [](int64_t X, int64_t Y) {
+        return std::llabs((X & 0xFFFF) - 32768) + std::llabs((Y & 0xFFFF) - 32768) < 32768;
+    };
+    const int64_t X0 = fixed(wx[0]), Y0 = fixed(wy[0]), X1 = fixed(wx[1]), Y1 = fixed(wy[1]);
+    const int64_t dx = X1 - X0, dy = Y1 - Y0;
+    const bool yMajor = std::llabs(dx) < std::llabs(dy);
+    const int64_t M0 = yMajor ? Y0 : X0, M1 = yMajor ? Y1 : X1, N0 = yMajor ? X0 : Y0;
+    const int64_t dM = M1 - M0, dN = yMajor ? dx : dy;
+    const bool increasing = dM > 0;
+    auto majorPixel = [&](int64_t M, bool in) {
+        return in ? M >> 16 : increasing ? (M + 32768) >> 16 : (M - 32768) >> 16;
+    };
+    const int64_t first = majorPixel(M0, inside(X0, Y0)), end = majorPixel(M1, inside(X1, Y1));
+    const int64_t count = std::llabs(end - first);
+    if (count == 0 || count > 4 * ZX_WIDTH) {
+        return;
+    }
+    const double slope = double(float(double(dN) / double(dM)));
+    const int64_t minor0 = int64_t(double(N0) + slope * double((first << 16) + 32768 - M0));
+    const int64_t majorStep = increasing ? 65536 : -65536;
+    const int64_t minorStep = int64_t(double(majorStep) * slope);
+    for (int64_t i = 0; i < count; i++) {
+        const int64_t major = first + (increasing ? i : -i);
+        const int64_t minor = (minor0 + minorStep * i) >> 16;
+        const double t = double(i) * 65536.0 / std::fabs(double(dM));
+        float rgb[3];
+        for (int j = 0; j < 3; j++) {
+            const double c = a.rgb[j] + t * (b.rgb[j] - a.rgb[j]);
+            rgb[j] = float(c < 0.0 ? 0.0 : c > 1.0 ? 1.0 : c);
+        }
+        const int64_t col = yMajor ? minor : major, gy = yMajor ? major : minor;
+        plotPixel(int(col), int(-gy), depthWord(z[0] + t * (z[1] - z[0])), rgb);
+    }
+}
+
+// Cached lines (vertex modes 5-8: x y z, then the normal for 7 and 8 and
+// the colour for 6 and 8; mode 5 takes register 175): separate vectors,
+// or one polyline when the vertex format word (LC 0x420) has bit 0x400.
+// Flat shading (LC 0x43C bit 0x20) takes each line's second vertex's
+// colour.
+void drawCachedLines(const uint32_t *w, uint32_t count)
+{
+    const uint32_t size = board.lcWords[0x450 / 4];
+    const uint32_t mode = board.lcWords[0xE4 / 4];
+    if (size < 3 || size > 9 || mode < 5 || mode > 8) {
+        return;
+    }
+    const bool poly = (board.lcWords[0x420 / 4] & 0x400) != 0;
+    const bool flat = (board.lcWords[0x43C / 4] & 0x20) != 0;
+    ClipVertex prev{};
+    uint32_t n = 0;
+    for (uint32_t at = 0; at + size <= count; at += size, n++) {
+        float v[9] = {0};
+        std::memcpy(v, w + at, size * 4);
+        const ClipVertex cv = geometryVertex(v, mode == 7 || mode == 8, mode == 6 || mode == 8, mode == 5);
+        if (n > 0 && (poly || (n & 1))) {
+            drawCachedSegment(prev, cv, flat);
+        }
+        prev = cv;
+    }
+}
+
 // A vertex transfer: `count` words of the registered buffer `handle`.
 void runDma(uint32_t handle, uint32_t count)
 {
@@ -529,7 +961,14 @@ void runDma(uint32_t handle, uint32_t count)
     std::snprintf(head, sizeof head, "DMA %X", unsigned(count));
     traceWords(head, d.words, int(count));
     if (!board.discard) {
-        drawCachedPoints(d.words, count);
+        const uint32_t mode = board.lcWords[0xE4 / 4];
+        if (mode >= 9 && mode <= 14) {
+            drawCachedTriangles(d.words, count);
+        } else if (mode >= 5 && mode <= 8) {
+            drawCachedLines(d.words, count);
+        } else {
+            drawCachedPoints(d.words, count);
+        }
     }
 }
 
@@ -557,6 +996,8 @@ void decodePacket(int n)
         for (int i = 0; i < 3; i++) {
             board.lightCounts[i] = int(board.packet[1 + i]);
         }
+    } else if (kind == 12 && n == 2 && board.packet[0] == 41) {
+        board.cullMode = int(board.packet[1]);
     } else if (kind == 12 && n == 2 && board.packet[0] == 43) {
         board.frontMode = int(board.packet[1]);
     } else if (kind == 12 && n >= 3 && (board.packet[0] == 49 || board.packet[0] == 54 || board.packet[0] == 51)) {
@@ -577,6 +1018,10 @@ void decodePacket(int n)
         std::memcpy(f, board.packet + 1, sizeof f);
         if (!board.discard) {
             drawPoint(f[0], f[1], f[2], f + 3);
+        }
+    } else if (kind == 64 && n == 15 && board.packet[0] == 0x20 && board.packet[1] == 13 && len == 0xE000) {
+        if (!board.discard) {
+            drawLinePacket(board.packet);
         }
     } else if (kind == 64 && n == 24 && board.packet[0] == 32 && board.packet[1] == 22) {
         decodeFill(board.packet);

@@ -25,10 +25,23 @@
 // model-to-clip matrix of packet 36 (row vectors), dropped outside the clip
 // volume, through the screen transform of packet 0x45 to the pixel GL's
 // rule gives (column floor(x - 319.5), row ceil(y - 320.5)), inside the
-// clip rectangle, under the write mask, with the depth test (GL_LESS) when
+// clip rectangle, under the write mask, with the depth test (z <= stored:
+// GL_LEQUAL, and GL_LESS where the depth hint lets the board take it) when
 // register 162 has bit 0x20000.  Colours in 0..1 become bytes by truncation
 // of c x 255 (plus 0.001 for the float round trip); XYZ points and the
 // constant-colour bit 0x4000000 of register 162 take register 175.
+//
+// Cached triangles (vertex modes 9-11, hollow 12-14; a header word, then
+// x y z, normal, colour as the mode has them): header code 0 starts, 3
+// appends (the third vertex completes a triangle), 7 steps a strip, 0xB a
+// fan around the first vertex; the first two vertices of a batch only load
+// (a split primitive's carried vertices).  Header bit 0x10: counter-
+// clockwise is the front; packet 41 culls back (1) or front (2) faces.
+// Flat shading (LC 0x43C bit 0x20) takes the completing vertex's colour.
+// Triangles are clipped to the clip volume, and triangles and triangle
+// packets are filled by the generic rasteriser's edge walk (16.16 fixed
+// point edges, pixel centres in [left, right) and scanline centres in
+// [bottom, top)), colours and depth interpolated over the triangle.
 #ifndef PLATFORM_ZXBOARD_H
 #define PLATFORM_ZXBOARD_H
 

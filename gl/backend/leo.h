@@ -530,6 +530,21 @@ void __glLeoBeginPoints(__glRenderContext *gc);
 void __glLeoBeginDepthPoints(__glRenderContext *gc);
 void __glLeoPickPointProcs(__glRenderContext *gc);
 
+// leo_lines.cpp: the line picker and the line packets.
+extern GLuint __glLeoLinepacket[14];
+void __glLeoTransmitLinePacket(__glColorBuffer *cfb, GLint depth);
+void __glLeoDrawWideLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B, GLint width,
+                         GLint depth);
+void __glLeoDrawThinLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B, GLint depth);
+void __glLeoDrawLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B, GLint depth);
+void __glLeoRenderAliasLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B);
+void __glLeoRenderAliasDepthLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B);
+void __glLeoPickLineProcs(__glRenderContext *gc);
+
+// leo_tris.cpp: the triangle picker and the fill procedures.
+__glFillTriangleProc __glLeoTriangleFillProc(GLint rgb, GLint smooth, GLint depth);
+void __glLeoPickTriangleProcs(__glRenderContext *gc);
+
 // leo_light.cpp: lights and materials on the board.
 void __glLeoUpdateAttributes(__glRenderContext *gc);
 void __glLeoComputeLightState(__glRenderContext *gc);

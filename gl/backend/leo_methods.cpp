@@ -120,8 +120,8 @@ void __glLeoInitMethods(__glRenderContext *gc)
     gc->procs.destroyDrawable = __glLeoDestroyDrawable;
     gc->procs.pickMatrixProcs = __glLeoPickMatrixProcs;
     gc->procs.pickPointProcs = __glLeoPickPointProcs;
-    // The line and triangle pickers stay the generic ones until the board
-    // draws those primitives itself.
+    gc->procs.pickTriangleProcs = __glLeoPickTriangleProcs;
+    gc->procs.pickLineProcs = __glLeoPickLineProcs;
 }
 
 void __glLeoDisableAcceleration(void)

@@ -187,6 +187,8 @@ void __glLeoFetchCI8(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out)
 
 void __glLeoPickRGB24Procs(__glRenderContext *gc, __glColorBuffer *cfb)
 {
+    // Cached primitives go out under the write mask they were drawn with.
+    __glLeoFlushCache();
     const __glRasterState &r = gc->state.raster;
     cfb->sourceMask = (r.rMask ? 0xFFu : 0u) | (r.gMask ? 0xFF00u : 0u) | (r.bMask ? 0xFF0000u : 0u);
     cfb->destMask = ~cfb->sourceMask;
@@ -196,6 +198,8 @@ void __glLeoPickRGB24Procs(__glRenderContext *gc, __glColorBuffer *cfb)
 
 void __glLeoPickCI8Procs(__glRenderContext *gc, __glColorBuffer *cfb)
 {
+    // Cached primitives go out under the write mask they were drawn with.
+    __glLeoFlushCache();
     cfb->sourceMask = gc->state.raster.writeMask & 0xFFu;
     cfb->destMask = ~cfb->sourceMask;
     cfb->clear = gc->state.enables.dither ? __glLeoDitherClearCI8 : __glLeoClearCI8;

@@ -1,3 +1,6 @@
+// Triangle-strip vertices (normal and colour) into the cache against the
+// same strip sent as triangle packets through the software geometry path.
+//
 // Points into the ZX vertex cache through GL (glColor3f and glVertex3f in
 // one glBegin(GL_POINTS)), the board model taking the DMA batches without
 // drawing them (GLIMMORA_ZX_DISCARD=1), against a bare loop that stores the
@@ -67,6 +70,7 @@ __glRenderContext *boardContext()
     __glSoftResetContext(gc);
     gc->procs.pickPointProcs = __glLeoPickPointProcs;
     gc->procs.pickMatrixProcs = __glLeoPickMatrixProcs;
+    gc->procs.pickTriangleProcs = __glLeoPickTriangleProcs;
     gc->drawableWidth = gc->drawableHeight = 512;
     __gl.context = gc;
     gc->procs.pickAllProcs(gc);
@@ -146,5 +150,84 @@ void BM_CachedColourPoints(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
 }
 BENCHMARK(BM_CachedColourPoints);
+
+// A triangle strip of kBatch vertices with a normal and a colour each,
+// zig-zagging across the viewport (window coordinates 0..512).
+void strip()
+{
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int i = 0; i < kBatch; i++) {
+        const GLfloat x = GLfloat(i % 256) * 2.0f + 0.25f, y = (i & 1) ? 300.0f : 200.0f;
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        glColor3f(1.0f, 0.5f, 0.25f);
+        glVertex3f(x, y, 0.0f);
+    }
+    glEnd();
+}
+
+// Runs the strip under the current state: vertices per second.
+double timeStrip(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        strip();
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    glFinish();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    return double(state.iterations()) * kBatch / seconds;
+}
+
+// Window coordinates as object coordinates.
+void windowProjection()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 512.0, 0.0, 512.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+double packetRate = 0;
+
+void BM_SoftwareStripPackets(benchmark::State &state)
+{
+    __glRenderContext *gc = boardContext();
+    if (!gc) {
+        state.SkipWithError("no board model");
+        return;
+    }
+    windowProjection();
+    // A user clip plane that keeps everything puts the geometry in
+    // software: every triangle goes to the board as a triangle packet.
+    const GLdouble plane[4] = {0.0, 0.0, 0.0, 1.0};
+    glClipPlane(GL_CLIP_PLANE0, plane);
+    glEnable(GL_CLIP_PLANE0);
+    packetRate = timeStrip(state);
+    glDisable(GL_CLIP_PLANE0);
+    state.counters["vertices_per_s"] = packetRate;
+}
+BENCHMARK(BM_SoftwareStripPackets);
+
+void BM_CachedStrip(benchmark::State &state)
+{
+    __glRenderContext *gc = boardContext();
+    if (!gc) {
+        state.SkipWithError("no board model");
+        return;
+    }
+    windowProjection();
+    const double rate = timeStrip(state);
+    state.counters["vertices_per_s"] = rate;
+    if (packetRate > 0) {
+        state.counters["cache_to_packets"] = rate / packetRate;
+    }
+    if (gc->procs.beginProcs[GL_TRIANGLE_STRIP] != __glLeoBeginTStrip) {
+        state.SkipWithError("the strip did not go to the cache");
+    }
+}
+BENCHMARK(BM_CachedStrip);
 
 } // namespace

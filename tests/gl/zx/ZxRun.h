@@ -108,6 +108,32 @@ inline std::vector<std::string> starting(const std::vector<std::string> &lines, 
     return v;
 }
 
+// Two window reports (rows of "rrggbb" pixels) alike: the same pixels
+// differ from `background` in both, every channel within `tolerance`.
+// Empty when alike, else the first difference.
+inline std::string compareImages(const std::string &a, const std::string &b, const std::string &background,
+                                 int tolerance)
+{
+    if (a.size() != b.size() || a.empty()) {
+        return "reports of " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + " bytes";
+    }
+    int diffs = 0;
+    std::string first;
+    for (size_t i = 0, pixel = 0; i + 6 <= a.size(); i += 7, pixel++) {
+        const std::string pa = a.substr(i, 6), pb = b.substr(i, 6);
+        bool bad = (pa == background) != (pb == background);
+        for (int c = 0; c < 3 && !bad; c++) {
+            const long ca = std::strtol(pa.substr(2 * c, 2).c_str(), nullptr, 16);
+            const long cb = std::strtol(pb.substr(2 * c, 2).c_str(), nullptr, 16);
+            bad = ca - cb > tolerance || cb - ca > tolerance;
+        }
+        if (bad && diffs++ == 0) {
+            first = "pixel " + std::to_string(pixel) + ": " + pa + " against " + pb;
+        }
+    }
+    return diffs ? std::to_string(diffs) + " pixels differ, first " + first : std::string();
+}
+
 // A private temporary file name (the file exists, empty).
 inline std::string tempFile()
 {

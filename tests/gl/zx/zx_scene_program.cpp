@@ -1,11 +1,22 @@
+// "prims": a 160x120 window of every triangle-like primitive (triangles,
+// strips, fans, quads, quad strips, polygons; flat and smooth; both front
+// faces with back-face culling; depth GL_LESS and GL_LEQUAL; vertices off
+// pixel centres; a stippled polygon; a 300-vertex strip and polygon),
+// printed after a swap;
+// "prims strip" draws a five-vertex strip over it before the swap.
+// "lines": lines of every kind in the same window (see linesScene);
+// "outline": polygons in polygon mode GL_LINE (see outlineScene).
+//
 // Draws a fixed scene (smooth and flat triangles, depth GL_LESS and
 // GL_GREATER, a scissored triangle, a colour mask) into a 64x48 window on
 // screen 0 through a direct context, and prints every pixel the window
 // shows (XGetImage) after a swap and glFinish ("double"; without it, after
 // glFinish alone).  Run with and without the board, the two
 // reports must be the same.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "ZxProgramWindow.h"
 
@@ -21,8 +32,238 @@ static void triangle(const float *c0, const float *c1, const float *c2, const fl
     glEnd();
 }
 
+// Prints every pixel the window shows, a row a line.
+static bool printWindow(Display *dpy, Window win, int w, int h)
+{
+    XImage *image = XGetImage(dpy, win, 0, 0, w, h, AllPlanes, ZPixmap);
+    if (!image) {
+        return false;
+    }
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            std::printf("%06lx%c", XGetPixel(image, x, y), x + 1 < w ? ' ' : '\n');
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+struct V {
+    float x, y, z, r, g, b;
+};
+
+static void primitive(GLenum type, const V *v, int n)
+{
+    glBegin(type);
+    for (int i = 0; i < n; i++) {
+        glColor3f(v[i].r, v[i].g, v[i].b);
+        glVertex3f(v[i].x, v[i].y, v[i].z);
+    }
+    glEnd();
+}
+
+static void primitivesScene()
+{
+    glClearColor(0.25f, 0.5f, 0.75f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glShadeModel(GL_SMOOTH);
+    const V tris[] = {{-0.973f, -0.961f, 0.1f, 1, 0, 0},  {-0.512f, -0.937f, 0.1f, 0, 1, 0},
+                      {-0.731f, -0.517f, 0.1f, 0, 0, 1},  {-0.47f, -0.53f, 0.2f, 1, 1, 0},
+                      {-0.33f, -0.97f, 0.2f, 0, 1, 1},    {-0.2f, -0.41f, 0.2f, 1, 0, 1},
+                      {-0.1f, -0.1f, 0.0f, 1, 1, 1}};  // an incomplete third triangle
+    primitive(GL_TRIANGLES, tris, 7);
+    const V strip[] = {{-0.9f, -0.3f, 0.0f, 1, 0, 0},   {-0.87f, -0.05f, 0.0f, 0, 1, 0},
+                       {-0.71f, -0.33f, 0.0f, 0, 0, 1}, {-0.63f, -0.02f, 0.0f, 1, 1, 0},
+                       {-0.52f, -0.29f, 0.0f, 1, 0, 1}, {-0.43f, 0.03f, 0.0f, 0, 1, 1}};
+    primitive(GL_TRIANGLE_STRIP, strip, 6);
+    glShadeModel(GL_FLAT);
+    const V fan[] = {{-0.05f, -0.6f, 0.3f, 1, 0, 0},   {0.27f, -0.61f, 0.3f, 0, 1, 0},
+                     {0.21f, -0.39f, 0.3f, 0, 0, 1},   {0.02f, -0.29f, 0.3f, 1, 1, 0},
+                     {-0.19f, -0.41f, 0.3f, 1, 0, 1}};
+    primitive(GL_TRIANGLE_FAN, fan, 5);
+    const V quads[] = {{0.35f, -0.95f, 0.0f, 1, 0, 0},  {0.61f, -0.93f, 0.0f, 0, 1, 0},
+                       {0.63f, -0.71f, 0.0f, 0, 0, 1},  {0.37f, -0.69f, 0.0f, 1, 1, 0},
+                       // clockwise: culled below
+                       {0.7f, -0.95f, 0.0f, 1, 0, 1},   {0.71f, -0.7f, 0.0f, 0, 1, 1},
+                       {0.93f, -0.71f, 0.0f, 1, 1, 1},  {0.95f, -0.94f, 0.0f, 1, 0, 0}};
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    primitive(GL_QUADS, quads, 8);
+    // Clockwise fronts: now the second quad shows and the first is culled.
+    glFrontFace(GL_CW);
+    glShadeModel(GL_SMOOTH);
+    V moved[8];
+    for (int i = 0; i < 8; i++) {
+        moved[i] = quads[i];
+        moved[i].y += 0.4f;
+        // Colours linear in x and y: both diagonals of a quad give them.
+        moved[i].r = (moved[i].x - 0.3f) / 0.7f;
+        moved[i].g = (moved[i].y + 0.6f) / 0.4f;
+        moved[i].b = 0.5f;
+    }
+    primitive(GL_QUADS, moved, 8);
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+    const V qstrip[] = {{0.3f, 0.0f, -0.2f, 1, 0, 0},  {0.31f, 0.23f, -0.2f, 0, 1, 0},
+                        {0.52f, 0.03f, -0.2f, 0, 0, 1}, {0.49f, 0.21f, -0.2f, 1, 1, 0},
+                        {0.71f, -0.02f, -0.2f, 1, 0, 1}, {0.73f, 0.26f, -0.2f, 0, 1, 1}};
+    primitive(GL_QUAD_STRIP, qstrip, 6);
+    const V poly[] = {{-0.3f, 0.1f, 0.0f, 1, 0, 0},  {-0.07f, 0.13f, 0.0f, 0, 1, 0},
+                      {0.03f, 0.37f, 0.0f, 0, 0, 1}, {-0.17f, 0.53f, 0.0f, 1, 1, 0},
+                      {-0.39f, 0.33f, 0.0f, 1, 0, 1}};
+    primitive(GL_POLYGON, poly, 5);
+    // GL_LEQUAL: a triangle at the same depth as the polygon wins.
+    glDepthFunc(GL_LEQUAL);
+    const V same[] = {{-0.25f, 0.2f, 0.0f, 1, 1, 1}, {0.0f, 0.2f, 0.0f, 1, 1, 1}, {-0.1f, 0.45f, 0.0f, 1, 1, 1}};
+    primitive(GL_TRIANGLES, same, 3);
+    // GL_LESS again: a triangle a little behind is hidden.
+    glDepthFunc(GL_LESS);
+    const V hidden[] = {{-0.3f, 0.2f, 0.01f, 0, 0, 0}, {-0.2f, 0.18f, 0.01f, 0, 0, 0}, {-0.25f, 0.4f, 0.01f, 0, 0, 0}};
+    primitive(GL_TRIANGLES, hidden, 3);
+    // A stippled polygon: the board would fill it solid, it stays generic.
+    GLubyte pattern[128];
+    for (int i = 0; i < 128; i++) {
+        pattern[i] = (i / 4) % 2 ? 0x0F : 0xF0;
+    }
+    glPolygonStipple(pattern);
+    glEnable(GL_POLYGON_STIPPLE);
+    const V stippled[] = {{0.02f, -0.3f, -0.5f, 1, 1, 1}, {0.28f, -0.27f, -0.5f, 1, 1, 1},
+                          {0.25f, -0.05f, -0.5f, 1, 1, 1}, {0.05f, -0.08f, -0.5f, 1, 1, 1}};
+    primitive(GL_POLYGON, stippled, 4);
+    glDisable(GL_POLYGON_STIPPLE);
+    // A long strip and polygon that cross cache batches.
+    static V longStrip[300], circle[300];
+    for (int i = 0; i < 300; i++) {
+        const float t = float(i) / 299.0f;
+        longStrip[i] = {-0.95f + 1.9f * t, 0.62f + ((i & 1) ? 0.117f : 0.0f) + 0.05f * t, 0.5f, t, 1.0f - t,
+                        (i % 3) * 0.5f};
+        const float a = 6.2831853f * float(i) / 300.0f;
+        circle[i] = {0.72f + 0.2213f * std::cos(a), 0.36f + 0.2671f * std::sin(a), 0.4f, 0.5f + 0.5f * std::cos(a),
+                     0.5f + 0.5f * std::sin(a), 0.3f};
+    }
+    primitive(GL_TRIANGLE_STRIP, longStrip, 300);
+    primitive(GL_POLYGON, circle, 300);
+}
+
+// Clears the 160x120 window; object coordinates are window coordinates.
+static void clearToPixels()
+{
+    glClearColor(0.25f, 0.5f, 0.75f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 160.0, 0.0, 120.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// Lines from pixel centre to pixel centre in a 160x120 window: separate
+// lines (three vertices: one line), strips and loops, width 1 and 3, flat
+// and smooth, every direction, slopes with ties.
+static void linesScene()
+{
+    clearToPixels();
+    auto c = [](float x, float y, float r, float g, float b) { return V{x + 0.5f, y + 0.5f, 0.0f, r, g, b}; };
+    for (int width : {1, 3}) {
+        glLineWidth(float(width));
+        const float dy = width == 1 ? 0.0f : 60.0f;
+        for (GLenum shade : {GL_SMOOTH, GL_FLAT}) {
+            glShadeModel(shade);
+            const float dx = shade == GL_SMOOTH ? 0.0f : 80.0f;
+            const V lines[] = {c(dx + 2, dy + 2, 1, 0, 0),   c(dx + 30, dy + 16, 0, 1, 0),  // slope 1/2
+                               c(dx + 40, dy + 5, 1, 1, 0),   c(dx + 34, dy + 30, 0, 0, 1),  // steep, leftwards
+                               c(dx + 70, dy + 3, 1, 0, 1),   c(dx + 45, dy + 3, 0, 1, 1),   // horizontal, leftwards
+                               c(dx + 75, dy + 40, 0, 0, 0)};  // a lone third vertex: no line
+            primitive(GL_LINES, lines, 7);
+            const V strip[] = {c(dx + 5, dy + 35, 1, 0, 0), c(dx + 20, dy + 50, 0, 1, 0), c(dx + 35, dy + 38, 0, 0, 1),
+                               c(dx + 35, dy + 55, 1, 1, 1)};
+            primitive(GL_LINE_STRIP, strip, 4);
+            const V loop[] = {c(dx + 45, dy + 20, 1, 0, 0), c(dx + 72, dy + 29, 0, 1, 0), c(dx + 60, dy + 52, 0, 0, 1)};
+            primitive(GL_LINE_LOOP, loop, 3);
+        }
+    }
+    // A smoothed line into both buffers of the double-buffered window.
+    glLineWidth(1.0f);
+    glEnable(GL_LINE_SMOOTH);
+    glDrawBuffer(GL_FRONT_AND_BACK);
+    const V smoothLine[] = {c(85, 117, 1, 1, 1), c(155, 113, 1, 1, 0)};
+    primitive(GL_LINES, smoothLine, 2);
+    glDrawBuffer(GL_BACK);
+    glDisable(GL_LINE_SMOOTH);
+}
+
+// Polygon mode GL_LINE for both faces in a 160x120 window: a quad first
+// (its own transfer), then a polygon, triangles, flat quads, and a
+// 300-vertex polygon that crosses cache batches (outlined strips and fans
+// keep the generic path).
+static void outlineScene()
+{
+    clearToPixels();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    const V quad[] = {{10.3f, 10.7f, 0, 1, 0, 0}, {60.2f, 12.1f, 0, 0, 1, 0}, {58.9f, 40.4f, 0, 0, 0, 1},
+                      {12.6f, 38.2f, 0, 1, 1, 0}};
+    primitive(GL_QUADS, quad, 4);
+    glFinish();
+    const V poly[] = {{70.2f, 5.3f, 0, 1, 0, 0},  {100.7f, 8.1f, 0, 0, 1, 0}, {110.4f, 30.6f, 0, 0, 0, 1},
+                      {90.1f, 44.8f, 0, 1, 1, 0}, {68.3f, 30.2f, 0, 1, 0, 1}};
+    primitive(GL_POLYGON, poly, 5);
+    const V tris[] = {{115.2f, 4.4f, 0, 1, 0, 0},  {155.7f, 6.3f, 0, 0, 1, 0}, {130.1f, 40.9f, 0, 0, 0, 1},
+                      {118.3f, 44.6f, 0, 1, 1, 0}, {150.2f, 48.1f, 0, 1, 0, 1}, {121.9f, 70.3f, 0, 0, 1, 1}};
+    primitive(GL_TRIANGLES, tris, 6);
+    glShadeModel(GL_FLAT);
+    V flatQuads[8];
+    for (int i = 0; i < 4; i++) {
+        flatQuads[i] = quad[i];
+        flatQuads[i].y += 75.0f;
+        flatQuads[4 + i] = quad[i];
+        flatQuads[4 + i].x += 55.0f;
+        flatQuads[4 + i].y += 75.0f;
+    }
+    primitive(GL_QUADS, flatQuads, 8);
+    glShadeModel(GL_SMOOTH);
+    static V circle[300];
+    for (int i = 0; i < 300; i++) {
+        const float a = 6.2831853f * float(i) / 300.0f;
+        circle[i] = {135.3f + 20.1f * std::cos(a), 92.6f + 24.3f * std::sin(a), 0, 0.5f + 0.5f * std::cos(a),
+                     0.5f + 0.5f * std::sin(a), 0.3f};
+    }
+    primitive(GL_POLYGON, circle, 300);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc > 1 && (std::strcmp(argv[1], "prims") == 0 || std::strcmp(argv[1], "lines") == 0 ||
+                     std::strcmp(argv[1], "outline") == 0)) {
+        Display *dpy = XOpenDisplay(nullptr);
+        if (!dpy) {
+            return 1;
+        }
+        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
+        const int w = 160, h = 120;
+        zxprogram::GlWindow window;
+        if (!window.open(dpy, 0, attributes, 30, 40, w, h)) {
+            return 1;
+        }
+        if (argv[1][0] == 'l') {
+            linesScene();
+        } else if (argv[1][0] == 'o') {
+            outlineScene();
+        } else {
+            primitivesScene();
+        }
+        if (argc > 2 && std::strcmp(argv[2], "strip") == 0) {
+            // A five-vertex strip of its own (counter-clockwise fronts).
+            glFinish();
+            const V five[] = {{-0.5f, -0.5f, 0, 1, 0, 0}, {-0.5f, 0.5f, 0, 0, 1, 0}, {0.0f, -0.5f, 0, 0, 0, 1},
+                              {0.0f, 0.5f, 0, 1, 1, 0},   {0.5f, -0.5f, 0, 1, 0, 1}};
+            primitive(GL_TRIANGLE_STRIP, five, 5);
+        }
+        glXSwapBuffers(dpy, window.win);
+        glFinish();
+        return printWindow(dpy, window.win, w, h) ? window.close() : 1;
+    }
     const bool swap = argc > 1 && std::strcmp(argv[1], "double") == 0;
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy) {
@@ -64,15 +305,5 @@ int main(int argc, char **argv)
         glXSwapBuffers(dpy, win);
     }
     glFinish();
-    XImage *image = XGetImage(dpy, win, 0, 0, w, h, AllPlanes, ZPixmap);
-    if (!image) {
-        return 1;
-    }
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            std::printf("%06lx%c", XGetPixel(image, x, y), x + 1 < w ? ' ' : '\n');
-        }
-    }
-    XDestroyImage(image);
-    return window.close();
+    return printWindow(dpy, win, w, h) ? window.close() : 1;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,9 @@ TEST(ZXDraw, FixedSceneAfterASwapMatchesTheXImageBackEnd)
     for (const char *colour : {"4080bf", "7f7f7f", "ff80ff", "00ff00", "ffffff"}) {
         EXPECT_NE(ximage.out.find(colour), std::string::npos) << colour;
     }
-    EXPECT_EQ(board.out, ximage.out);
+    // The board colours smooth triangles itself: the same pixels covered,
+    // colours within 2.
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
 }
 
 TEST(ZXDraw, ColourIndexWindowOnTheEightBitScreenSwapsByWindowIdEntry)
@@ -112,4 +115,108 @@ TEST(ZXDraw, DepthClearReadsBackAndDepthTestsAgainstTheBoardsDepthPlanes)
     // clear colour and depth (the far quad and the equal rectangle failed).
     EXPECT_NE(r.out.find("pixel 50 50: 0 255 0 depth 0.2500\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("pixel 150 50: 64 128 191 depth 0.5000\n"), std::string::npos) << r.out;
+}
+
+TEST(ZXDraw, TriangleLikePrimitivesThroughTheCacheMatchTheXImageBackEnd)
+{
+    const std::string file = zxtest::tempFile();
+    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "prims"}, {"KRV_OGL_HINT=LEO"});
+    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "prims"},
+                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // The board drew them: vertex transfers, no triangle packets.
+    EXPECT_GE(zxtest::starting(trace, "DMA ").size(), 8u);
+    EXPECT_EQ(zxtest::starting(trace, "PKT 40 12007").size(), 0u);
+    // Every primitive shows (smooth corners, the flat fan's last colour,
+    // the white GL_LEQUAL triangle); the black GL_LESS one is hidden.
+    for (const char *colour : {"4080bf", "ffffff", "ff00ff"}) {
+        EXPECT_NE(ximage.out.find(colour), std::string::npos) << colour;
+    }
+    EXPECT_EQ(ximage.out.find("000000"), std::string::npos);
+    EXPECT_LT(zxtest::count(ximage.out, "4080bf"), 160 * 120 * 3 / 4);
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
+}
+
+TEST(ZXDraw, AFiveVertexStripReachesTheBoardWithItsHeaderWords)
+{
+    const std::string file = zxtest::tempFile();
+    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "prims", "strip"},
+                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // The last transfer is the strip: five RGB triangle vertices of 7
+    // words, header first.
+    const std::vector<std::string> dma = zxtest::starting(trace, "DMA ");
+    ASSERT_FALSE(dma.empty());
+    std::vector<std::string> words;
+    std::istringstream in(dma.back());
+    for (std::string w; in >> w;) {
+        words.push_back(w);
+    }
+    ASSERT_EQ(words.size(), 2u + 35u) << dma.back();
+    EXPECT_EQ(words[1], "23");
+    std::vector<std::string> headers;
+    for (size_t i = 2; i < words.size(); i += 7) {
+        headers.push_back(words[i]);
+    }
+    EXPECT_EQ(headers, (std::vector<std::string>{"10", "13", "17", "7", "17"}));
+}
+
+TEST(ZXDraw, LinesThroughTheCacheAndAsLinePacketsMatchTheXImageBackEnd)
+{
+    const std::string file = zxtest::tempFile();
+    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "lines"}, {"KRV_OGL_HINT=LEO"});
+    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "lines"},
+                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // Per width and shading three separate lines (the third glBegin(GL_LINES)
+    // vertex draws nothing), three strip and three loop segments: thin
+    // lines through the cache (lines, strip, loop: a transfer each, twice),
+    // wide ones as line packets (9 lines of three packets, twice); the
+    // smoothed line goes to both buffers through the generic path.
+    EXPECT_EQ(zxtest::starting(trace, "DMA ").size(), 6u);
+    EXPECT_EQ(zxtest::starting(trace, "PKT 40 E000 20 D ").size(), 54u);
+    // The smoothed line shows after the swap (rows 2-4 of the window).
+    std::istringstream rows(board.out);
+    std::string row;
+    for (int i = 0; i < 3; i++) {
+        std::getline(rows, row);
+    }
+    EXPECT_LT(zxtest::count(row, "4080bf"), 150) << row;
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
+}
+
+TEST(ZXDraw, OutlinedPolygonsAndQuadsOnTheBoardShowTheirBoundaryEdgesAsTheSoftwarePath)
+{
+    const std::string file = zxtest::tempFile();
+    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "outline"}, {"KRV_OGL_HINT=LEO"});
+    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "outline"},
+                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // The first transfer is the quad: four RGB triangle vertices of 7
+    // words with the outline headers; the whole scene through the cache.
+    const std::vector<std::string> dma = zxtest::starting(trace, "DMA ");
+    ASSERT_GE(dma.size(), 4u);
+    std::vector<std::string> words;
+    std::istringstream in(dma[0]);
+    for (std::string w; in >> w;) {
+        words.push_back(w);
+    }
+    ASSERT_EQ(words.size(), 2u + 28u) << dma[0];
+    EXPECT_EQ((std::vector<std::string>{words[2], words[9], words[16], words[23]}),
+              (std::vector<std::string>{"10", "73", "33", "7B"}));
+    EXPECT_TRUE(zxtest::starting(trace, "PKT 40 E000").empty());
+    // Edges only: the inside of the quad keeps the clear colour.
+    EXPECT_GT(zxtest::count(board.out, "4080bf"), 160 * 120 * 9 / 10);
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
 }

@@ -303,3 +303,69 @@ TEST(ZXTriangles, QuadStripsStartTheirOwnBatchAndCarryTwoVertices)
         t.gc().procs.endProc(&t.gc());
     }
 }
+
+TEST(ZXTrianglePicker, FillProceduresFollowTheDepthShadingAndPolygonModes)
+{
+    struct Case {
+        const char *name;
+        GLboolean depthTest;
+        GLenum depthFunc, shade, backMode;
+        GLboolean stipple;
+        GLint front, back;  // -1 generic, else rgb * 4 + smooth * 2 + depth of the fill
+    };
+    const Case cases[] = {
+        {"depth off", GL_FALSE, GL_LESS, GL_SMOOTH, GL_FILL, GL_FALSE, 6, 6},
+        {"GL_LEQUAL", GL_TRUE, GL_LEQUAL, GL_SMOOTH, GL_FILL, GL_FALSE, 7, 7},
+        {"GL_ALWAYS", GL_TRUE, GL_ALWAYS, GL_SMOOTH, GL_FILL, GL_FALSE, 6, 6},
+        {"GL_GREATER", GL_TRUE, GL_GREATER, GL_SMOOTH, GL_FILL, GL_FALSE, -1, -1},
+        {"flat", GL_TRUE, GL_LEQUAL, GL_FLAT, GL_FILL, GL_FALSE, 5, 5},
+        {"back faces outlined", GL_FALSE, GL_LESS, GL_SMOOTH, GL_LINE, GL_FALSE, 6, -1},
+        {"polygon stipple", GL_FALSE, GL_LESS, GL_SMOOTH, GL_FILL, GL_TRUE, -1, -1},
+    };
+    for (const Case &c : cases) {
+        TriangleContext t;
+        __glRenderContext &gc = t.gc();
+        gc.state.enables.depthTest = c.depthTest;
+        gc.state.depth.testFunc = c.depthFunc;
+        gc.state.light.shadeModel = c.shade;
+        gc.state.polygon.backMode = c.backMode;
+        gc.state.enables.polygonStipple = c.stipple;
+        __glGenericPickTriangleProcs(&gc);
+        const __glFillTriangleProc genericFront = gc.procs.fillFrontProc, genericBack = gc.procs.fillBackProc;
+        __glLeoPickTriangleProcs(&gc);
+        auto expected = [&](GLint k, __glFillTriangleProc generic) {
+            return k < 0 ? generic : __glLeoTriangleFillProc(k & 4, k & 2, k & 1);
+        };
+        EXPECT_EQ(gc.procs.fillFrontProc, expected(c.front, genericFront)) << c.name;
+        EXPECT_EQ(gc.procs.fillBackProc, expected(c.back, genericBack)) << c.name;
+        // Without the geometry hint the begin procedures stay generic.
+        EXPECT_EQ(gc.procs.beginProcs[GL_TRIANGLE_STRIP], __glBeginTStrip) << c.name;
+    }
+}
+
+TEST(ZXTrianglePicker, AFlatColourIndexTriangleSendsItsIndexInTheRedWords)
+{
+    TriangleContext t;
+    __glRenderContext &gc = t.gc();
+    __glVertexRecord v[3] = {};
+    const GLfloat xy[3][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.0f, 0.5f}};
+    for (int k = 0; k < 3; k++) {
+        v[k].clipCoord = {xy[k][0], xy[k][1], 0.25f, 1.0f};
+        v[k].windowCoord.w = 1.0f;
+        v[k].frontColor.r = GLfloat(17 * (k + 1));  // the provoking vertex has 51
+        v[k].color = &v[k].frontColor;
+    }
+    gc.vertex.provokingVertex = &v[2];
+    __glLeoResetTripacket();
+    __glLeoTriangleFillProc(0, 0, 0)(&gc, &v[0], &v[1], &v[2], nullptr);
+    for (int k = 0; k < 3; k++) {
+        GLfloat w[6];
+        std::memcpy(w, &__glLeoTripacket[1 + 6 * k], sizeof w);
+        EXPECT_FLOAT_EQ(w[0], xy[k][0]);
+        EXPECT_FLOAT_EQ(w[1], xy[k][1]);
+        EXPECT_EQ(w[2], 0.0f);  // no depth word without depth
+        EXPECT_FLOAT_EQ(w[3], 0.2f);
+        EXPECT_EQ(w[4], 0.0f);
+        EXPECT_EQ(w[5], 0.0f);
+    }
+}
