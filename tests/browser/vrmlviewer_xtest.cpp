@@ -1178,3 +1178,95 @@ TEST_F(Viewer, TheTimingTestGivesWayToTheUser) {
   }
   w->loadScene(nullptr);
 }
+
+namespace {
+
+// Pixels in the middle fifth of the window that are red (a textured face)
+// and that are white (the same face untextured).
+struct Faces {
+  long red = 0, white = 0;
+};
+
+Faces facesOf(Window win) {
+  Faces f;
+  XWindowAttributes attrs;
+  Display *dpy = SoXt::getDisplay();
+  XGetWindowAttributes(dpy, win, &attrs);
+  const int w = attrs.width / 5, h = attrs.height / 5;
+  XImage *im = XGetImage(dpy, win, 2 * w, 2 * h, w, h, AllPlanes, ZPixmap);
+  if (im == nullptr) return f;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const unsigned long p = XGetPixel(im, x, y);
+      const unsigned r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      if (r > 128 && g < 64 && b < 64) f.red++;
+      if (r > 128 && g > 128 && b > 128) f.white++;
+    }
+  XDestroyImage(im);
+  return f;
+}
+
+}  // namespace
+
+// A slow textured world whose shapes sit in a render cache: while the user
+// moves, the faces are drawn without their texture (the cache made with the
+// texture is not replayed), and once still they are textured again.
+TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCache) {
+  const std::string texture = tmp.file("red.rgb");
+  ASSERT_TRUE(writeRgb(texture, 2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
+  const std::string path = tmp.file("textured.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\n"
+                                             "DEF Top Separator {\n"
+                                             "  OrthographicCamera { position 0 0 5 height 4 }\n"
+                                             "  Separator { renderCaching ON\n"
+                                             "    LightModel { model BASE_COLOR } BaseColor { rgb 1 1 1 }\n"
+                                             "    Texture2 { filename \"red.rgb\" }\n"
+                                             "    Cube { width 2.4 height 2.4 depth 0.1 }\n"
+                                             "  }\n"
+                                             "}\n"));
+  VrmlViewer *w = window();
+  w->preferences.degradeDuringMoves = 1;
+  load(path);
+  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && queueEmpty(); }, 20));
+  pumpFor(300);
+  SoXtViewer *v = w->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  const Window win = v->getNormalWindow();
+  const Faces still = facesOf(win);
+  ASSERT_GT(still.red, 500) << "the texture is on show";
+  EXPECT_EQ(still.white, 0);
+
+  // Every frame now takes longer than the governor aims at.
+  Slowdown slow{200, 200};
+  SoCallback *cb = new SoCallback;
+  cb->setCallback(slowdownCB, &slow);
+  VrmlSeparator *top = static_cast<VrmlSeparator *>(SoNode::getByName("Top"));
+  ASSERT_NE(top, nullptr);
+  top->insertChild(cb, 0);
+  pumpFor(600);
+
+  int rootX = 0, rootY = 0;
+  Window child;
+  Display *dpy = SoXt::getDisplay();
+  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
+  xttest::xdotool({"mousemove", std::to_string(rootX + 100), std::to_string(rootY + 100)});
+  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+  xttest::drain();
+  xttest::xdotool({"keydown", "Left"});
+  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving != 0; }, 5));
+  pumpFor(700);
+  const Faces moving = facesOf(win);
+  EXPECT_EQ(w->getDegradeLevel(), 2);
+  xttest::xdotool({"keyup", "Left"});
+  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving == 0; }, 5));
+  pumpFor(800);
+  const Faces after = facesOf(win);
+  EXPECT_LT(moving.red, 50) << "no texture while moving";
+  EXPECT_GT(moving.white, 500) << "the faces are still drawn";
+  EXPECT_GT(after.red, 500) << "textured again once still";
+  EXPECT_LT(after.white, 50);
+  EXPECT_EQ(VrmlTexture2::doRenderTraversal, 1);
+  xttest::xdotool({"mousemove", "5", "5"});
+  top->removeChild(cb);
+  w->loadScene(nullptr);
+}
