@@ -10,6 +10,9 @@
 #include "SoNodeKit.h"
 #include "SoSelection.h"
 #include "SoSurroundScale.h"
+#include "SoTabBoxManip.h"
+#include "SoTransformBoxManip.h"
+#include "SoTransformManip.h"
 
 SbBool SoInteraction::initialized = FALSE;
 
@@ -37,13 +40,13 @@ const InteractionClass kitClasses[] = {
 };
 
 const InteractionClass afterKits[] = {
-    {"TransformManip", "Transform", TRUE},
+    {"TransformManip", "Transform", TRUE, SoTransformManip::initClass},
     {"CenterballManip", "TransformManip", TRUE},
     {"HandleBoxManip", "TransformManip", TRUE},
     {"JackManip", "TransformManip", TRUE},
-    {"TabBoxManip", "TransformManip", TRUE},
+    {"TabBoxManip", "TransformManip", TRUE, SoTabBoxManip::initClass},
     {"TrackballManip", "TransformManip", TRUE},
-    {"TransformBoxManip", "TransformManip", TRUE},
+    {"TransformBoxManip", "TransformManip", TRUE, SoTransformBoxManip::initClass},
     {"PointLightManip", "PointLight", TRUE},
     {"DirectionalLightManip", "DirectionalLight", TRUE},
     {"SpotLightManip", "SpotLight", TRUE},
