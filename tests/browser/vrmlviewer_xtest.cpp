@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BrowserTestSupport.h"
@@ -1118,6 +1119,10 @@ TEST_F(Viewer, WithoutAShownViewerTheTimingTestAndTheStatisticsDoNothing) {
     VrmlViewer::canDoWireframeTest = 1;
     VrmlViewer::doWireframeTest(&bare, nullptr);
     EXPECT_EQ(bare.isWireframeFaster(), 0);
+    for (int kind : {VrmlViewer::BUSY_CURSOR, VrmlViewer::ANCHOR_CURSOR, VrmlViewer::NORMAL_CURSOR}) {
+      bare.setCursor(kind);
+      EXPECT_EQ(bare.getCurrentCursor(), 0u);
+    }
   }
   VrmlViewer::timesRendered = -1;
   VrmlViewer::overlayText->string.setValue("");
@@ -1269,4 +1274,70 @@ TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCach
   xttest::xdotool({"mousemove", "5", "5"});
   top->removeChild(cb);
   w->loadScene(nullptr);
+}
+
+// The pointer over the view is the anchor cursor on an anchor and the busy
+// cursor while the anchor's world is being fetched, and Stop can be pressed
+// meanwhile (the server looks at the window when the request reaches it);
+// the normal cursor and a grey Stop after.
+TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
+  int port = 0;
+  const int listener = bindLoopback(port, 4);
+  ASSERT_GE(listener, 0);
+  VrmlViewer *w = window();
+  Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
+  ASSERT_NE(stop, nullptr);
+  Cursor duringFetch = 0;
+  bool stopDuringFetch = false;
+  std::thread server([&] {
+    const int c = accept(listener, nullptr, nullptr);
+    if (c < 0) return;
+    std::string request;
+    char buf[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = read(c, buf, sizeof buf);
+      if (n <= 0) break;
+      request.append(buf, static_cast<size_t>(n));
+    }
+    duringFetch = w->getCurrentCursor();  // the program waits for this reply
+    stopDuringFetch = XtIsSensitive(stop);
+    const std::string reply = ScriptedHttpServer::world("#VRML V1.0 ascii\nSeparator { Sphere {} }\n");
+    writeAllTo(c, reply.data(), reply.size());
+    close(c);
+  });
+  const std::string path = tmp.file("door.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
+                                             "  OrthographicCamera { position 0 0 5 height 4 }\n"
+                                             "  WWWAnchor { name \"http://127.0.0.1:" +
+                                                 std::to_string(port) +
+                                                 "/next.wrl\" Cube { width 3.6 height 3.6 } }\n}\n"));
+  load(path);
+  pumpFor(300);
+  SoXtViewer *v = w->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  Display *dpy = SoXt::getDisplay();
+  const Window win = v->getNormalWindow();
+  XWindowAttributes attrs;
+  XGetWindowAttributes(dpy, win, &attrs);
+  int rootX = 0, rootY = 0;
+  Window child;
+  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), attrs.width / 2, attrs.height / 2, &rootX, &rootY, &child);
+  xttest::xdotool({"mousemove", std::to_string(rootX), std::to_string(rootY)});
+  ASSERT_TRUE(pumpUntil([&] { return w->getCurrentCursor() != 0; }, 3));
+  const Cursor anchor = w->getCurrentCursor();
+  xttest::xdotool({"click", "1"});
+  EXPECT_TRUE(pumpUntil([&] { return VRML::currentURL.url.getString() ==
+                                     "http://127.0.0.1:" + std::to_string(port) + "/next.wrl"; }, 10));
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  server.join();
+  close(listener);
+  EXPECT_NE(duringFetch, 0u) << "a cursor of its own while fetching";
+  EXPECT_NE(duringFetch, anchor) << "the busy cursor, not the anchor's";
+  EXPECT_TRUE(stopDuringFetch) << "Stop can be pressed while fetching";
+  // The new world's first frames end the fetching.
+  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 10));
+  EXPECT_FALSE(XtIsSensitive(stop)) << "and not once the world is in place";
+  EXPECT_EQ(w->getCurrentCursor(), 0u) << "the normal cursor once the world is in place";
+  xttest::xdotool({"mousemove", "5", "5"});
+  pumpFor(100);
 }

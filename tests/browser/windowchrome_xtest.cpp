@@ -591,13 +591,13 @@ std::vector<std::string> takeErrorTexts() {
 void openLocation(const std::string &url) {
   keyInViewer("ctrl+l");
   Widget field = nullptr;
-  ASSERT_TRUE(pumpUntil([&] { return (field = XtNameToWidget(window()->getWidget(), "*LocationText")) != nullptr; }, 5));
+  ASSERT_TRUE(pumpUntil([&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 5));
   pumpFor(100);
   clickOn(field);
   xttest::xdotool({"key", "Home", "shift+End"});
   xttest::xdotool({"type", "--delay", "2", url});
   xttest::xdotool({"key", "Return"});
-  ASSERT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*LocationText") == nullptr; }, 5));
+  ASSERT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 5));
 }
 
 std::string locationShown() {
