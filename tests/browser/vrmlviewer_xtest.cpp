@@ -1289,22 +1289,6 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
   ASSERT_NE(stop, nullptr);
   Cursor duringFetch = 0;
   bool stopDuringFetch = false;
-  std::thread server([&] {
-    const int c = accept(listener, nullptr, nullptr);
-    if (c < 0) return;
-    std::string request;
-    char buf[1024];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = read(c, buf, sizeof buf);
-      if (n <= 0) break;
-      request.append(buf, static_cast<size_t>(n));
-    }
-    duringFetch = w->getCurrentCursor();  // the program waits for this reply
-    stopDuringFetch = XtIsSensitive(stop);
-    const std::string reply = ScriptedHttpServer::world("#VRML V1.0 ascii\nSeparator { Sphere {} }\n");
-    writeAllTo(c, reply.data(), reply.size());
-    close(c);
-  });
   const std::string path = tmp.file("door.wrl");
   ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
                                              "  OrthographicCamera { position 0 0 5 height 4 }\n"
@@ -1325,10 +1309,27 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
   xttest::xdotool({"mousemove", std::to_string(rootX), std::to_string(rootY)});
   ASSERT_TRUE(pumpUntil([&] { return w->getCurrentCursor() != 0; }, 3));
   const Cursor anchor = w->getCurrentCursor();
+  std::thread server([&] {
+    const int c = accept(listener, nullptr, nullptr);
+    if (c < 0) return;
+    std::string request;
+    char buf[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = read(c, buf, sizeof buf);
+      if (n <= 0) break;
+      request.append(buf, static_cast<size_t>(n));
+    }
+    duringFetch = w->getCurrentCursor();  // the program waits for this reply
+    stopDuringFetch = XtIsSensitive(stop);
+    const std::string reply = ScriptedHttpServer::world("#VRML V1.0 ascii\nSeparator { Sphere {} }\n");
+    writeAllTo(c, reply.data(), reply.size());
+    close(c);
+  });
   xttest::xdotool({"click", "1"});
   EXPECT_TRUE(pumpUntil([&] { return VRML::currentURL.url.getString() ==
                                      "http://127.0.0.1:" + std::to_string(port) + "/next.wrl"; }, 10));
-  ASSERT_TRUE(pumpUntil(queueEmpty));
+  EXPECT_TRUE(pumpUntil(queueEmpty));
+  shutdown(listener, SHUT_RDWR);  // no request came: accept gives up
   server.join();
   close(listener);
   EXPECT_NE(duringFetch, 0u) << "a cursor of its own while fetching";
