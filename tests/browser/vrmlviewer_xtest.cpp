@@ -1026,6 +1026,26 @@ void slowdownCB(void *data, SoAction *action) {
   usleep(static_cast<useconds_t>(lines ? s->linesMs : s->filledMs) * 1000);
 }
 
+// A motion from the keyboard, as a person starts one: the Left key held
+// down over the view until the viewer moves; endKeyboardMotion lets it go
+// and waits until the motion has ended.
+void startKeyboardMotion(Window win) {
+  int rootX = 0, rootY = 0;
+  Window child;
+  Display *dpy = SoXt::getDisplay();
+  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
+  xttest::xdotool({"mousemove", std::to_string(rootX + 100), std::to_string(rootY + 100)});
+  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+  xttest::drain();
+  xttest::xdotool({"keydown", "Left"});
+  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving != 0; }, 5));
+}
+
+void endKeyboardMotion() {
+  xttest::xdotool({"keyup", "Left"});
+  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving == 0; }, 5));
+}
+
 // The share of the window's pixels that are not black.
 double coloredShare(Window win) {
   XWindowAttributes attrs;
@@ -1068,21 +1088,11 @@ TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
     const Window win = v->getNormalWindow();
     const double still = coloredShare(win);
     EXPECT_GT(still, 0.2);
-    // A motion from the keyboard, as a person starts one.
-    int rootX = 0, rootY = 0;
-    Window child;
-    Display *dpy = SoXt::getDisplay();
-    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
-    xttest::xdotool({"mousemove", std::to_string(rootX + 100), std::to_string(rootY + 100)});
-    XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
-    xttest::drain();
-    xttest::xdotool({"keydown", "Left"});
-    EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving != 0; }, 5));
+    startKeyboardMotion(win);
     pumpFor(400);
     const double moving = coloredShare(win);
     EXPECT_EQ(w->getDegradeLevel(), c.faster ? 1 : 0);
-    xttest::xdotool({"keyup", "Left"});
-    EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving == 0; }, 5));
+    endKeyboardMotion();
     pumpFor(500);
     const double after = coloredShare(win);
     if (c.faster) {
@@ -1250,20 +1260,11 @@ TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCach
   top->insertChild(cb, 0);
   pumpFor(600);
 
-  int rootX = 0, rootY = 0;
-  Window child;
-  Display *dpy = SoXt::getDisplay();
-  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
-  xttest::xdotool({"mousemove", std::to_string(rootX + 100), std::to_string(rootY + 100)});
-  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
-  xttest::drain();
-  xttest::xdotool({"keydown", "Left"});
-  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving != 0; }, 5));
+  startKeyboardMotion(win);
   pumpFor(700);
   const Faces moving = facesOf(win);
   EXPECT_EQ(w->getDegradeLevel(), 2);
-  xttest::xdotool({"keyup", "Left"});
-  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving == 0; }, 5));
+  endKeyboardMotion();
   pumpFor(800);
   const Faces after = facesOf(win);
   EXPECT_LT(moving.red, 50) << "no texture while moving";

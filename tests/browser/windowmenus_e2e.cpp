@@ -100,7 +100,21 @@ class Menus : public outside_test::Outside {
     xdotool({"mousemove", std::to_string(x), std::to_string(y)});
     xdotool({"key", what});
   }
-  std::string oldAsan;
+  // A launch in the directory "w" (made here, holding the world file
+  // name with text), HOME and standard error in the test's directory.
+  Launch inWorkDir(const std::string &name, const std::string &text, std::vector<std::string> args) {
+    work = dir.file("w");
+    mkdir(work.c_str(), 0700);
+    EXPECT_TRUE(glimmora_test::writeFile(work + "/" + name, text));
+    Launch l;
+    l.args = std::move(args);
+    l.workDir = work;
+    l.home = dir.file("home");
+    mkdir(l.home.c_str(), 0700);
+    l.errPath = dir.file("err");
+    return l;
+  }
+  std::string oldAsan, work;
   Display *dpy = nullptr;
   pid_t pid = -1;
 };
@@ -108,17 +122,11 @@ class Menus : public outside_test::Outside {
 }  // namespace
 
 TEST_F(Menus, CtrlABookmarksTheWorldAndCtrlQEnds) {
-  const std::string work = dir.file("w");
-  mkdir(work.c_str(), 0700);
-  ASSERT_TRUE(glimmora_test::writeFile(work + "/room.wrl", "#VRML V1.0 ascii\nSeparator {\n"
-                                                           "  DEF Title Info { string \"My \\\"Room\\\"\" }\n"
-                                                           "  Cube {}\n}\n"));
-  Launch l;
-  l.args = {"room.wrl"};
-  l.workDir = work;
-  l.home = dir.file("home");
-  mkdir(l.home.c_str(), 0700);
-  l.errPath = dir.file("err");
+  const Launch l = inWorkDir("room.wrl",
+                             "#VRML V1.0 ascii\nSeparator {\n"
+                             "  DEF Title Info { string \"My \\\"Room\\\"\" }\n"
+                             "  Cube {}\n}\n",
+                             {"room.wrl"});
 
   // The browser hands the bookmark over; Ctrl+Q ends the program.
   pid = startProgram(l);
@@ -146,16 +154,8 @@ TEST_F(Menus, CtrlABookmarksTheWorldAndCtrlQEnds) {
 // read back through a triple click (which selects its whole text), says
 // that no URL came with it.
 TEST_F(Menus, AUrlWordWithoutAColonShowsThatNoUrlCame) {
-  const std::string work = dir.file("w");
-  mkdir(work.c_str(), 0700);
-  ASSERT_TRUE(glimmora_test::writeFile(work + "/w.wrl", "#VRML V1.0 ascii\nSeparator {\n"
-                                                        "  DEF Title Info { string \"Hall\" }\n  Cube {}\n}\n"));
-  Launch l;
-  l.args = {"-URL", "foo", "w.wrl"};
-  l.workDir = work;
-  l.home = dir.file("home");
-  mkdir(l.home.c_str(), 0700);
-  l.errPath = dir.file("err");
+  const Launch l = inWorkDir("w.wrl", "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"Hall\" }\n  Cube {}\n}\n",
+                             {"-URL", "foo", "w.wrl"});
   pid = startProgram(l);
   Window top = waitForWindow(dpy, "Glimmora: Hall", nullptr, pid, 60);
   ASSERT_NE(top, None) << readFile(l.errPath);
@@ -168,31 +168,18 @@ TEST_F(Menus, AUrlWordWithoutAColonShowsThatNoUrlCame) {
   // The location line: the widest one-line window in the top third below
   // the menu bar (the field itself or the row holding it; the point three
   // quarters across is in the field either way).
-  Window field = None;
-  int fieldX = 0, fieldY = 0, fieldWidth = 0, fieldHeight = 0;
-  std::function<void(Window)> walk = [&](Window w) {
-    Window rootRet, parent, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) return;
-    for (unsigned int i = 0; i < count; i++) {
-      XWindowAttributes a;
-      if (!viewable(dpy, children[i], &a)) continue;
-      int x = 0, y = 0;
-      XTranslateCoordinates(dpy, children[i], DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-      if (a.height >= 18 && a.height <= 48 && y >= topY + 30 && y < topY + topAttr.height / 3 &&
-          a.width > fieldWidth) {
-        field = children[i];
-        fieldX = x;
-        fieldY = y;
-        fieldWidth = a.width;
-        fieldHeight = a.height;
-      }
-      walk(children[i]);
-    }
-    if (children) XFree(children);
-  };
-  walk(top);
+  const Window field = bestWindowBelow(dpy, top, [&](Window w, const XWindowAttributes &a) {
+    int x = 0, y = 0;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    const bool oneLineInTopThird = a.height >= 18 && a.height <= 48 && y >= topY + 30 && y < topY + topAttr.height / 3;
+    return oneLineInTopThird ? static_cast<long>(a.width) : 0L;
+  });
   ASSERT_NE(field, None);
+  int fieldX = 0, fieldY = 0;
+  XTranslateCoordinates(dpy, field, DefaultRootWindow(dpy), 0, 0, &fieldX, &fieldY, &child);
+  XWindowAttributes fieldAttr;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, field, &fieldAttr));
+  const int fieldWidth = fieldAttr.width, fieldHeight = fieldAttr.height;
   xdotool({"mousemove", std::to_string(fieldX + fieldWidth * 3 / 4), std::to_string(fieldY + fieldHeight / 2)});
   xdotool({"click", "--repeat", "3", "--delay", "80", "1"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
