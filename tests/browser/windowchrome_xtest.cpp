@@ -525,6 +525,12 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
   EXPECT_TRUE(outside_test::waitForText(log, "netscape [-remote] [openURL(file:/opt/glimmora/doc/help/help.html)]"))
       << readFile(log);
   EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED);
+  EXPECT_TRUE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
+  // "Browser contacted..." is over after five seconds.
+  pumpFor(3500);
+  EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED);
+  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 5));
+  EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
 }
 
 TEST_F(Chrome, OptionsItemsSwitchTheWindowAndSaveOptionsWritesThem) {
