@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "SoCenterballManip.h"
 #include "SoChildList.h"
 #include "SoCube.h"
 #include "SoFieldSensor.h"
@@ -81,8 +84,9 @@ struct ManipKind {
   const char *manip, *dragger;
 };
 const ManipKind manipKinds[] = {
-    {"TabBoxManip", "TabBoxDragger"},
-    {"TransformBoxManip", "TransformBoxDragger"},
+    {"CenterballManip", "CenterballDragger"}, {"HandleBoxManip", "HandleBoxDragger"},
+    {"JackManip", "JackDragger"},             {"TabBoxManip", "TabBoxDragger"},
+    {"TrackballManip", "TrackballDragger"},   {"TransformBoxManip", "TransformBoxDragger"},
 };
 
 TEST_F(TransformManipTest, RegisteredUnderTheTransformInTheirOrder) {
@@ -388,6 +392,51 @@ TEST_F(TransformManipTest, ReadFromAFileAManipulatorHasAFreshDraggerAtItsValues)
     expectNear(translationOf(manip->getDragger()->getMotionMatrix()), SbVec3f(1, 2, 3));
     read->unref();
   }
+}
+
+TEST_F(TransformManipTest, TheCenterballManipulatorFollowsTheDraggersCentre) {
+  SoCenterballManip *manip = new SoCenterballManip;
+  manip->ref();
+  SoDragger *dragger = manip->getDragger();
+  SoSFVec3f *draggerCenter = static_cast<SoSFVec3f *>(dragger->getField("center"));
+  ASSERT_NE(draggerCenter, nullptr);
+  // The manipulator's centre reaches the dragger's own field.
+  manip->center = SbVec3f(1, 0, 0);
+  EXPECT_EQ(draggerCenter->getValue(), SbVec3f(1, 0, 0));
+  // A dragger report after its centre moved gives the manipulator that
+  // centre, the motion taken apart about it; the scale orientation is
+  // written before the centre.
+  std::vector<std::string> order;
+  struct Watch {
+    SoFieldSensor sensor;
+    Watch(std::vector<std::string> *log, const char *name, SoField *f)
+        : sensor([](void *d, SoSensor *s) {
+            auto *p = static_cast<std::pair<std::vector<std::string> *, std::string> *>(d);
+            (void)s;
+            p->first->push_back(p->second);
+          },
+                 &data),
+          data(log, name) {
+      sensor.setPriority(0);
+      sensor.attach(f);
+    }
+    std::pair<std::vector<std::string> *, std::string> data;
+  };
+  Watch c(&order, "center", &manip->center), o(&order, "scaleOrientation", &manip->scaleOrientation);
+  // One report for both changes, as at the end of a drag step.
+  dragger->enableValueChangedCallbacks(FALSE);
+  draggerCenter->setValue(SbVec3f(0, 2, 0));
+  SbMatrix m;
+  m.setTransform(SbVec3f(0, 0, 0), SbRotation(SbVec3f(0, 0, 1), 0.5f), SbVec3f(1, 2, 1),
+                 SbRotation(SbVec3f(1, 0, 0), 0.3f), SbVec3f(0, 2, 0));
+  dragger->setMotionMatrix(m);
+  dragger->enableValueChangedCallbacks(TRUE);
+  dragger->valueChanged();
+  EXPECT_EQ(manip->center.getValue(), SbVec3f(0, 2, 0));
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0], "scaleOrientation");
+  EXPECT_EQ(order[1], "center");
+  manip->unref();
 }
 
 }  // namespace
