@@ -1230,18 +1230,23 @@ Faces facesOf(Window win) {
 // moves, the faces are drawn without their texture (the cache made with the
 // texture is not replayed), and once still they are textured again.
 TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCache) {
-  const std::string texture = tmp.file("red.rgb");
-  ASSERT_TRUE(writeRgb(texture, 2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
+  // Five textures, so that some arrive after the world's first frames.
+  std::string textures;
+  for (int i = 1; i <= 5; i++) {
+    const std::string name = "red" + std::to_string(i) + ".rgb";
+    ASSERT_TRUE(writeRgb(tmp.file(name), 2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
+    textures += "    Texture2 { filename \"" + name + "\" }\n";
+  }
   const std::string path = tmp.file("textured.wrl");
   ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\n"
                                              "DEF Top Separator {\n"
                                              "  OrthographicCamera { position 0 0 5 height 4 }\n"
                                              "  Separator { renderCaching ON\n"
-                                             "    LightModel { model BASE_COLOR } BaseColor { rgb 1 1 1 }\n"
-                                             "    Texture2 { filename \"red.rgb\" }\n"
-                                             "    Cube { width 2.4 height 2.4 depth 0.1 }\n"
-                                             "  }\n"
-                                             "}\n"));
+                                             "    LightModel { model BASE_COLOR } BaseColor { rgb 1 1 1 }\n" +
+                                                 textures +
+                                                 "    Cube { width 2.4 height 2.4 depth 0.1 }\n"
+                                                 "  }\n"
+                                                 "}\n"));
   VrmlViewer *w = window();
   w->preferences.degradeDuringMoves = 1;
   load(path);
@@ -1345,4 +1350,28 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
   EXPECT_EQ(w->getCurrentCursor(), 0u) << "the normal cursor once the world is in place";
   xttest::xdotool({"mousemove", "5", "5"});
   pumpFor(100);
+}
+
+// A texture that arrives long after the world's first frames (a part of
+// the world drawn only later) also ends the fetching: the message line
+// and Stop go back to rest.
+TEST_F(Viewer, ATextureArrivingLateEndsTheFetching) {
+  const std::string texture = tmp.file("late.rgb");
+  ASSERT_TRUE(writeRgb(texture, 2, 2, 3, [](int, int, int c) { return c == 1 ? 255 : 0; }));
+  const std::string path = tmp.file("plain.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nDEF Top Separator { Cube {} }\n"));
+  VrmlViewer *w = window();
+  load(path);
+  ASSERT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 10));
+  Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
+  ASSERT_FALSE(XtIsSensitive(stop));
+
+  VrmlTexture2 *late = new VrmlTexture2;
+  late->filename = "late.rgb";
+  late->expandedURL = ("file:" + texture).c_str();
+  static_cast<VrmlSeparator *>(SoNode::getByName("Top"))->insertChild(late, 0);
+  ASSERT_TRUE(pumpUntil([&] { return late->image.isDefault() == FALSE && queueEmpty(); }, 10));
+  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE && !XtIsSensitive(stop); }, 5))
+      << "state " << w->getFetchingState() << ", Stop " << (XtIsSensitive(stop) ? "sensitive" : "grey");
+  w->loadScene(nullptr);
 }
