@@ -141,6 +141,19 @@ void raiseMainWindow() {
   pumpFor(50);
 }
 
+// The open fetch error boxes' texts; the boxes are closed.
+std::vector<std::string> takeErrorTexts() {
+  pumpFor(100);
+  std::vector<std::string> texts;
+  Widget box;
+  while ((box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr) {
+    texts.push_back(glimmora_test::dialogText(box));
+    XtDestroyWidget(XtParent(box));
+    pumpFor(50);
+  }
+  return texts;
+}
+
 const char kCubeWorld[] = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
 
 class Chrome : public ::testing::Test {
@@ -216,6 +229,20 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   VrmlViewer::highlightURL(SbString(""), w, nullptr);
   EXPECT_EQ(description(), " ");
   anchor->unref();
+
+  // Back by clicks down to the history's first entry: there Back greys.
+  // (Worlds of earlier tests may be gone: their error boxes are closed.)
+  pointAt(back);
+  for (int i = 0; i < 300 && sensitive(back); i++) {
+    xttest::xdotool({"click", "1"});
+    pumpUntil([&] { return queueEmpty() && w->history.getCurrentIndex() < first + 1 - i; }, 5);
+    for (Widget box; (box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr;)
+      XtDestroyWidget(XtParent(box));
+  }
+  takeErrorTexts();
+  EXPECT_EQ(w->history.getCurrentIndex(), 0);
+  EXPECT_FALSE(sensitive(back));
+  EXPECT_TRUE(sensitive(forward));
 }
 
 TEST_F(Chrome, LocationLineShowsTheWorldAndFetchesWhatIsTyped) {
@@ -578,19 +605,6 @@ TEST_F(Chrome, PreferencesItemStopsFetchingAndOpensTheDialog) {
 // --- documents that are no world -------------------------------------------
 
 namespace {
-
-// The open fetch error boxes' texts; the boxes are closed.
-std::vector<std::string> takeErrorTexts() {
-  pumpFor(100);
-  std::vector<std::string> texts;
-  Widget box;
-  while ((box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr) {
-    texts.push_back(glimmora_test::dialogText(box));
-    XtDestroyWidget(XtParent(box));
-    pumpFor(50);
-  }
-  return texts;
-}
 
 // Opens a location as a person does: Ctrl+L in the view, the URL typed
 // over what the dialog offers, Return.
