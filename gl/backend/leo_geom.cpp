@@ -224,7 +224,7 @@ void __glLeoTransmitNormalMatrix(__glLeoBoard *b, const GLfloat *m)
 
 void __glLeoTransmitViewer(__glRenderContext *gc, __glLeoBoard *b)
 {
-    const GLfloat *n = gc->transform.modelviewTop->inverseTranspose.matrix;
+    const GLfloat *n = __glInverseTranspose(gc, gc->transform.modelviewTop)->matrix;
     // + 0.0f: a zero of the inverse is sent as 0.0, never as -0.0.
     const GLfloat v[6] = {0, 0, 0, n[3] + 0.0f, n[7] + 0.0f, n[11] + 0.0f};
     sendFloats(b, 75, v, 6);
@@ -263,7 +263,7 @@ void __glLeoLoadIdentityMatrices(__glLeoBoard *b)
 
 void __glLeoComputeNormalMatrix(__glRenderContext *gc, __glLeoBoard *b)
 {
-    const GLfloat *n = gc->transform.modelviewTop->inverseTranspose.matrix;
+    const GLfloat *n = __glInverseTranspose(gc, gc->transform.modelviewTop)->matrix;
     GLfloat sent[9];
     for (int r = 0; r < 3; r++) {
         for (int c = 0; c < 3; c++) {

@@ -417,8 +417,15 @@ void fillAlpha(__glColorBuffer *cfb, const XImage *im, const ClearRect &r, const
         }
         GLubyte *p = static_cast<GLubyte *>(ap.base) + size_t(row) * size_t(ap.outerWidth);
         const GLint x1 = std::min(r.x1, ap.width);
+        const GLuint (&line)[4] = pattern[wy & 3];
+        if (line[0] == line[1] && line[0] == line[2] && line[0] == line[3]) {
+            if (x1 > r.x0) {
+                std::memset(p + r.x0, int(GLubyte(line[0])), size_t(x1 - r.x0));
+            }
+            continue;
+        }
         for (GLint wx = r.x0; wx < x1; wx++) {
-            p[wx] = GLubyte(pattern[wy & 3][wx & 3]);
+            p[wx] = GLubyte(line[wx & 3]);
         }
     }
 }
@@ -533,31 +540,48 @@ void generalSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, 
     }
 }
 
+// The image into which the rectangle x0..x1-1, y0..y1-1 (window
+// coordinates) can be stored directly: wholly in the clip box, in one clip
+// rectangle of the drawable and in a directly writable image, with every
+// colour bit written and blending off.  NULL otherwise.
+template <int F>
+[[gnu::always_inline]] inline XImage *directImage(__glColorBuffer *cfb, __glXimgDrawable *xd, GLint x0, GLint y0, GLint x1, GLint y1, int *idx)
+{
+    __glRenderContext *gc = cfb->header.context;
+    const __glClipBox &box = gc->clipBox;
+    if (!xd || x1 <= x0 || y1 <= y0 || (gc->state.enables.blend && gc->procs.blend) ||
+        (cfb->sourceMask & xd->colorBits) != xd->colorBits || y0 < box.y0 || y1 > box.y1 || x0 < box.x0 ||
+        x1 > box.x1) {
+        return nullptr;
+    }
+    *idx = imageIndex(gc, cfb, xd);
+    XImage *im = xd->image[*idx];
+    const GLint wx0 = x0 - gc->xOffset, wy0 = y0 - gc->yOffset;
+    const GLint wx1 = x1 - gc->xOffset, wy1 = y1 - gc->yOffset;
+    bool inside = false;
+    const __glDrawableRecord *dr = xd->drawable;
+    for (GLint i = dr->clipRectCount - 1; i >= 0 && !inside; i--) {
+        const __glClipRect &r = dr->clipRects[i];
+        inside = wx0 >= r.x0 && wx1 <= r.x1 && wy0 >= r.y0 && wy1 <= r.y1;
+    }
+    if (!inside || !im || !direct(im, F) || wx0 < 0 || wy0 < 0 || wx1 > im->width || wy1 > im->height) {
+        return nullptr;
+    }
+    return im;
+}
+
 template <int F, bool Smooth, bool Stippled>
 void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLuint *mask)
 {
     __glRenderContext *gc = cfb->header.context;
     __glXimgDrawable *xd = current();
-    const __glClipBox &box = gc->clipBox;
-    if (!xd || w <= 0 || (gc->state.enables.blend && gc->procs.blend) ||
-        (cfb->sourceMask & xd->colorBits) != xd->colorBits || f->y < box.y0 || f->y >= box.y1 ||
-        f->x < box.x0 || f->x + w > box.x1) {
+    int idx = 0;
+    XImage *im = directImage<F>(cfb, xd, f->x, f->y, f->x + w, f->y + 1, &idx);
+    if (!im) {
         generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask);
         return;
     }
-    const int idx = imageIndex(gc, cfb, xd);
-    XImage *im = xd->image[idx];
     const GLint wx = f->x - gc->xOffset, wy = f->y - gc->yOffset;
-    bool inside = false;
-    const __glDrawableRecord *dr = xd->drawable;
-    for (GLint i = dr->clipRectCount - 1; i >= 0 && !inside; i--) {
-        const __glClipRect &r = dr->clipRects[i];
-        inside = wx >= r.x0 && wx + w <= r.x1 && wy >= r.y0 && wy < r.y1;
-    }
-    if (!inside || !im || !direct(im, F) || wx < 0 || wy < 0 || wx + w > im->width || wy >= im->height) {
-        generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask);
-        return;
-    }
     const GLint row = im->height - 1 - wy;  // X rows count from the top
     auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(row) * size_t(im->bytes_per_line)) + wx;
     GLubyte *alpha = nullptr;
@@ -579,10 +603,7 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
     // The loop for one channel layout: truncLimit(v, 255) without branches
     // (NaN and values up to 0 give 0), shifts constant in the usual layout.
     auto loop = [&](auto standard) {
-        auto channel = [](GLfloat v) {
-            const GLfloat x = v > 0.0f ? v : 0.0f;
-            return GLuint(GLint(x < 255.0f ? x : 255.0f));
-        };
+        auto channel = __glChannel255;
         for (GLint i = 0; i < w; i++) {
             if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
                 const GLuint r = channel(c.r), g = channel(c.g), b = channel(c.b);
@@ -612,6 +633,17 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
         // One colour for the whole row.
         const GLuint r = truncLimit(c.r, 255), g = truncLimit(c.g, 255), b = truncLimit(c.b, 255);
         std::fill_n(p, size_t(w), uint32_t((fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs)));
+    } else if (rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8 && !alpha) {
+        __glRGB8Walk cw{c.r, c.g, c.b, drdx, dgdx, dbdx};
+        for (GLint i = 0; i < w; i++) {
+            if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
+                p[i] = cw.pixel();
+                if constexpr (Stippled) {
+                    any = true;
+                }
+            }
+            cw.step();
+        }
     } else if (rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8) {
         loop(std::true_type{});
     } else {
@@ -628,13 +660,62 @@ void rowSpanUnstippled(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLi
     rowSpan<F, Smooth, false>(cfb, f, sh, w, nullptr);
 }
 
+// The rows of the unstippled smooth stage for a triangle fill that stores
+// them itself (see __glDirectRows).
+template <int F>
+GLboolean directRows(__glColorBuffer *cfb, GLint x0, GLint y0, GLint x1, GLint y1, __glDirectRows *rows)
+{
+    __glRenderContext *gc = cfb->header.context;
+    __glXimgDrawable *xd = current();
+    int idx = 0;
+    XImage *im = directImage<F>(cfb, xd, x0, y0, x1, y1, &idx);
+    if (!im) {
+        return GL_FALSE;
+    }
+    rows->alpha = nullptr;
+    rows->alphaStride = 0;
+    if constexpr (hasAlphaPlane(F)) {
+        const __glBufferHeader &ap = cfb->alphaHeader;
+        if ((cfb->sourceMask & 0xFF000000u) != 0 && ap.base) {
+            // The stage writes the plane too: every row of the rectangle
+            // must lie in it (else the stage takes the general path).
+            const GLint rowLow = im->height - 1 - (y1 - 1 - gc->yOffset);
+            if (rowLow < 0 || im->height - 1 - (y0 - gc->yOffset) >= ap.height || x1 - gc->xOffset > ap.width) {
+                return GL_FALSE;
+            }
+            rows->alpha = static_cast<GLubyte *>(ap.base);
+            rows->alphaStride = ap.outerWidth;
+        }
+    }
+    rows->data = im->data;
+    rows->bytesPerLine = im->bytes_per_line;
+    rows->top = im->height - 1 + gc->yOffset;  // X rows count from the top
+    rows->left = gc->xOffset;
+    rows->x0 = x0;
+    rows->y0 = y0;
+    rows->x1 = x1;
+    rows->y1 = y1;
+    rows->redShift = xd->redShift;
+    rows->greenShift = xd->greenShift;
+    rows->blueShift = xd->blueShift;
+    rows->redBits = xd->redBits;
+    rows->greenBits = xd->greenBits;
+    rows->blueBits = xd->blueBits;
+    rows->standard = xd->redShift == 16 && xd->greenShift == 8 && xd->blueShift == 0 && xd->redBits == 8 &&
+                     xd->greenBits == 8 && xd->blueBits == 8;
+    rows->dirty = &xd->dirty[idx];
+    return GL_TRUE;
+}
+
 // Puts the row stages in place of the general RGB colour stages.
 template <int F>
 void pickRowSpans(__glColorBuffer *cfb)
 {
+    cfb->directRows = nullptr;
     if (cfb->span == __glShadeRGBSpan) {
         cfb->span = rowSpanUnstippled<F, true>;
         cfb->stippledSpan = rowSpan<F, true, true>;
+        cfb->directRows = directRows<F>;
     } else if (cfb->span == __glFlatRGBSpan) {
         cfb->span = rowSpanUnstippled<F, false>;
         cfb->stippledSpan = rowSpan<F, false, true>;
@@ -679,6 +760,7 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
     }
     cfb->sourceMask = src;
     cfb->destMask = ~src;
+    gc->keptRows.asked = GL_FALSE;  // asked for again under the new state
 
     if constexpr (is24(F)) {
         cfb->clear = clearProc<F, false>;
@@ -874,12 +956,13 @@ void takeCompletion(__glXimgDrawable *xd)
 // error is trapped, nothing is drawn and the program goes on. Errors of the
 // application's earlier requests still reach its own handler.  A shared
 // image is drawn into again only after the server reported its put
-// complete.
-void putImage(__glXimgDrawable *xd, XImage *im)
+// complete.  Returns whether the image was put (the server has then done
+// every request sent so far).
+bool putImage(__glXimgDrawable *xd, XImage *im)
 {
     __glDrawableRecord *dr = xd->drawable;
     if (!im || !xd->gc) {
-        return;
+        return false;
     }
     bool shared = false;
     if (useShm && xd->shm) {
@@ -913,6 +996,7 @@ void putImage(__glXimgDrawable *xd, XImage *im)
             xd->shm->pending = 0;
         }
     }
+    return true;
 }
 
 // Drops an image without freeing the pixel memory it wraps (the buffers
@@ -1458,7 +1542,8 @@ void __glXimgSwapBuffers(__glRenderContext *gc)
 // The front image goes to the window when something was stored into it or
 // cleared since it was last put (in GL_RENDER mode only; the flag is cleared
 // in any mode).
-static void showFront(__glRenderContext *gc, __glXimgDrawable *xd)
+// Returns whether the image was put (and the server synchronised).
+static bool showFront(__glRenderContext *gc, __glXimgDrawable *xd)
 {
     int idx = gc->modes.doubleBufferMode && xd->frontIndex == 1 ? 1 : 0;
     // A GLX pixmap has one picture: the buffer drawn into.
@@ -1468,9 +1553,10 @@ static void showFront(__glRenderContext *gc, __glXimgDrawable *xd)
     if (xd->dirty[idx] == 1) {
         xd->dirty[idx] = 0;
         if (gc->renderMode == GL_RENDER) {
-            putImage(xd, xd->image[idx]);
+            return putImage(xd, xd->image[idx]);
         }
     }
+    return false;
 }
 
 void __glXimgFlush(__glRenderContext *gc)
@@ -1493,8 +1579,9 @@ void __glXimgFinish(__glRenderContext *gc)
     if (!xd) {
         return;
     }
-    showFront(gc, xd);
-    XSync(xd->drawable->display, False);
+    if (!showFront(gc, xd)) {
+        XSync(xd->drawable->display, False);  // (a put ends with one)
+    }
     xd->sizeKnown = 0;
 }
 

@@ -540,10 +540,24 @@ struct __glMaterialCache {
     GLfloat alpha;          // buffer units, clamped
 };
 
+// The last lit colour of one face, with what it was computed from: under
+// infinite lights alone (and a vertex not at infinity) the colour depends
+// on nothing else, so a vertex with the same normal takes it as it is.
+struct __glLitColor {
+    GLuint generation;  // the light cache's when computed; 0 none
+    GLfloat normal[3];
+    __glMaterial material;
+    __glMaterialCache materialCache;
+    __glColor color;
+};
+
 struct __glLightCache {
     __glLightSourceCache source[__GL_MAX_LIGHTS];
     __glMaterialCache frontCache, backCache;
     __glLightSourceCache *enabledSources;  // chain, highest light first
+    GLuint generation;                     // changes with every validation
+    GLboolean onlyInfinite;                // every enabled light takes the infinite proc
+    __glLitColor lit[2];                   // front, back
 };
 
 struct __glFeedbackState {
@@ -642,9 +656,12 @@ struct __glMatrix {
 // One entry of a matrix stack.
 struct __glTransform {
     __glMatrix matrix;
-    __glMatrix inverseTranspose;  // modelview entries only
+    // Modelview entries only; made when first asked for after the matrix
+    // changed (read it through __glInverseTranspose).
+    __glMatrix inverseTranspose;
     __glMatrix mvp;               // matrix x projection; modelview entries only
     GLuint sequence;
+    GLboolean inverseStale;       // inverseTranspose not yet made for matrix
 };
 
 #define __GL_MAX_MODELVIEW_STACK_DEPTH 32
@@ -721,6 +738,15 @@ struct __glRenderContextRec {
     GLint maxViewportSize;
     GLint drawableWidth, drawableHeight;
     __glClipBox clipBox;
+    // The draw buffer's rows over the whole clip box that the smooth
+    // depth-tested fills store into (trirgbz.cpp): asked for once per
+    // primitive, since nothing they depend on can change between glBegin
+    // and glEnd; forgotten at each glBegin and each procedure pick.
+    struct {
+        GLboolean asked, granted;
+        __glColorBuffer *buffer;
+        __glDirectRows rows;
+    } keptRows;
     GLuint stipple[32];  // converted polygon stipple
     GLint stippleBit, stippleRepeat;  // line-stipple counters, restarted by primitive assembly
     __glVisualModes modes;

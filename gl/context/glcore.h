@@ -134,6 +134,16 @@ void __glCopyMatrix(const __glMatrix *src, __glMatrix *dst);
 void __glMakeIdentity(__glMatrix *m);
 void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result);
 void __glInvertMatrix(__glRenderContext *gc, const __glMatrix *src, __glMatrix *dst);
+// Makes the inverse transpose of a modelview entry from its matrix.
+void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv);
+// The inverse transpose of a modelview entry, made first if it is stale.
+inline const __glMatrix *__glInverseTranspose(__glRenderContext *gc, __glTransform *mv)
+{
+    if (mv->inverseStale) {
+        __glUpdateInverseTranspose(gc, mv);
+    }
+    return &mv->inverseTranspose;
+}
 void __glTransposeMatrix(const __glMatrix *src, __glMatrix *dst);
 void __glNormalize(const GLfloat *src, GLfloat *dst);
 void __glInitTransformState(__glRenderContext *gc);
@@ -280,6 +290,9 @@ void Factor_SAT(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor)
 void __glInitDepth32(__glRenderContext *gc, __glDepthBuffer *dfb);
 void __glDepth32Pick(__glRenderContext *gc, __glDepthBuffer *dfb);
 void __glDepth32Span(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
+// The depth span stage the 32-bit depth buffer picks for the current test
+// function and write mask.
+__glSpanProc __glDepth32SpanStage(const __glRenderContext *gc);
 void __glDepth32StippledSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
 void __glDepth32Clear(__glDepthBuffer *dfb);
 GLint __glDepth32Store(__glDepthBuffer *dfb, GLint x, GLint y, GLuint z);

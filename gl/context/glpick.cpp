@@ -145,6 +145,7 @@ void __glGenericPickSpanProcs(__glRenderContext *gc)
     __glProcTable &p = gc->procs;
     const __glEnableState &en = gc->state.enables;
 
+    gc->keptRows.asked = GL_FALSE;  // the fills ask the buffer again
     p.spanEntry = en.polygonStipple ? __glPolygonStippleSpan : __glScissorSpan;
     __glSpanProc *next = &p.spanAfterEntry;
     __glStippledSpanProc *nextStippled = &p.stippledSpanAfterEntry;

@@ -226,13 +226,17 @@ void __glDepth32Pick(__glRenderContext *gc, __glDepthBuffer *dfb)
     dfb->test = fragmentTests[i];
     // The span stage made for the test function (what __glDepth32Span
     // would choose on every span).
-    dfb->span = depthSpans[gc->state.depth.writeEnable ? 1 : 0][functionIndex(gc)];
+    dfb->span = __glDepth32SpanStage(gc);
+}
+
+__glSpanProc __glDepth32SpanStage(const __glRenderContext *gc)
+{
+    return depthSpans[gc->state.depth.writeEnable ? 1 : 0][functionIndex(gc)];
 }
 
 void __glDepth32Span(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w)
 {
-    const __glRenderContext *gc = cfb->header.context;
-    depthSpans[gc->state.depth.writeEnable ? 1 : 0][functionIndex(gc)](cfb, frag, sh, w);
+    __glDepth32SpanStage(cfb->header.context)(cfb, frag, sh, w);
 }
 
 void __glDepth32StippledSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *in)

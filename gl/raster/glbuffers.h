@@ -5,6 +5,9 @@
 
 #include <GL/gl.h>
 #include <cstddef>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 extern "C" {
 
@@ -115,6 +118,84 @@ typedef void (*__glSpanProc)(__glColorBuffer *cfb, __glFragment *frag, __glShade
 typedef void (*__glStippledSpanProc)(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w,
                                      GLuint *mask);
 
+// Rows of 32-bit pixels that a triangle fill may store into directly,
+// bypassing the colour span stage, inside the rectangle x0..x1-1, y0..y1-1
+// (window coordinates).  Pixel (x, y) is the word at
+// data + (top - y) * bytesPerLine + (x - left) * 4; each channel value in
+// 0..255 is placed as the colour span stage would (8-bit channels at
+// 16/8/0 when `standard`).
+struct __glDirectRows {
+    char *data;
+    ptrdiff_t bytesPerLine;
+    GLint top, left;
+    GLint x0, y0, x1, y1;
+    GLint redShift, greenShift, blueShift;
+    GLint redBits, greenBits, blueBits;
+    GLboolean standard;
+    GLint *dirty;  // set to 1 once a pixel is stored
+    // The alpha plane the stage writes too (one byte a pixel, row r at
+    // alpha + r * alphaStride, where r = top - y), or NULL.
+    GLubyte *alpha;
+    ptrdiff_t alphaStride;
+};
+
+// A colour value stored into an 8-bit channel as the colour stages store it
+// (truncated and limited to 0..255; NaN and values up to 0 give 0), without
+// branches.
+inline GLuint __glChannel255(GLfloat v)
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    // maxss gives its second operand unless the first is greater (so NaN
+    // gives 0), minss likewise: the same as the comparisons below.
+    const __m128 x = _mm_min_ss(_mm_max_ss(_mm_set_ss(v), _mm_setzero_ps()), _mm_set_ss(255.0f));
+    return GLuint(_mm_cvttss_si32(x));
+#else
+    const GLfloat x = v > 0.0f ? v : 0.0f;
+    return GLuint(GLint(x < 255.0f ? x : 255.0f));
+#endif
+}
+
+#if defined(__SSE__) || defined(__x86_64__)
+// The colour of a smooth span in 32-bit pixels with 8-bit channels at
+// 16/8/0 (and an 8-bit alpha): red, green, blue and alpha step by their x
+// increments in float, one add each per pixel, and each is stored as
+// __glChannel255 stores it (lanes b, g, r, a, so that the packed bytes are
+// the pixel with the alpha above it).
+struct __glRGB8Walk {
+    __m128 c, d;
+
+    __glRGB8Walk(GLfloat r, GLfloat g, GLfloat b, GLfloat drdx, GLfloat dgdx, GLfloat dbdx, GLfloat a = 0.0f,
+                 GLfloat dadx = 0.0f)
+        : c(_mm_setr_ps(b, g, r, a)), d(_mm_setr_ps(dbdx, dgdx, drdx, dadx))
+    {
+    }
+    // Alpha in bits 24..31, the pixel below it.
+    GLuint packed() const
+    {
+        __m128i i = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+        i = _mm_packs_epi32(i, i);
+        i = _mm_packus_epi16(i, i);
+        return GLuint(_mm_cvtsi128_si32(i));
+    }
+    GLuint pixel() const { return packed() & 0xFFFFFFu; }
+    void step() { c = _mm_add_ps(c, d); }
+};
+#else
+struct __glRGB8Walk {
+    GLfloat r, g, b, drdx, dgdx, dbdx, a = 0.0f, dadx = 0.0f;
+
+    GLuint packed() const { return (__glChannel255(a) << 24) | pixel(); }
+    GLuint pixel() const { return (__glChannel255(r) << 16) | (__glChannel255(g) << 8) | __glChannel255(b); }
+    void step()
+    {
+        r += drdx;
+        g += dgdx;
+        b += dbdx;
+        a += dadx;
+    }
+};
+#endif
+
 // A colour buffer (front or back) of a drawable.  The front record also
 // carries the context's colour format.
 struct __glColorBuffer {
@@ -150,6 +231,11 @@ struct __glColorBuffer {
     void (*updateAlpha)(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *alpha);
     void (*destroy)(__glColorBuffer *cfb);
     void (*destroyAlpha)(__glBufferHeader *alpha);
+    // Where the unstippled smooth span stage would store the rectangle
+    // x0..x1-1, y0..y1-1 straight into 32-bit rows (every colour bit
+    // written, no blending): fills `rows` and returns GL_TRUE; otherwise
+    // GL_FALSE.  NULL when the buffer never offers it.
+    GLboolean (*directRows)(__glColorBuffer *cfb, GLint x0, GLint y0, GLint x1, GLint y1, __glDirectRows *rows);
 };
 
 // The 32-bit software depth buffer (the board back end fills the same layout).

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "glcontext.h"
+#include "vertexdone.h"
 
 namespace {
 
@@ -40,17 +41,8 @@ inline bool insideFrustum(const __glCoord &c)
 template <int N>
 bool acceptPoint(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
 {
-    v->objectCoord.x = c[0];
-    v->objectCoord.y = c[1];
-    if constexpr (N >= 3) {
-        v->objectCoord.z = c[2];
-    }
-    if constexpr (N == 4) {
-        v->objectCoord.w = c[3];
-    }
+    vertexdone::takeObject<N>(gc, v, c);
     v->validMask = 0;
-    const __glProcTable &p = gc->procs;
-    v->validate = N == 2 ? p.validateVertex2 : N == 3 ? p.validateVertex3 : p.validateVertex4;
     if (!insideFrustum(v->clipCoord)) {
         return false;
     }
@@ -106,7 +98,7 @@ template <int N>
 void fastLitPoint(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
 {
     if (acceptPoint<N>(gc, v, c)) {
-        const __glTransform *mv = gc->transform.modelviewTop;
+        __glTransform *mv = gc->transform.modelviewTop;
         const __glMatrix &m = mv->matrix;
         (N == 2 ? m.xf2 : m.xf3)(&v->eyeCoord, c, &m);
         __glCoord &n = gc->state.current.currentNormal;
@@ -115,7 +107,7 @@ void fastLitPoint(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
             d += double(n.z) * c[2];
         }
         n.w = GLfloat(-d);
-        const __glMatrix &it = mv->inverseTranspose;
+        const __glMatrix &it = *__glInverseTranspose(gc, mv);
         __glCoord t;
         it.xf4(&t, &n.x, &it);
         __glNormalize(&t.x, &v->normal.x);

@@ -5,10 +5,6 @@
 
 namespace {
 
-struct SmoothZModes {
-    static constexpr bool smooth = true, rgb = true, alpha = true, fullAlpha = false;
-    static constexpr bool depth = true, texture = false, fog = false;
-};
 struct FlatZModes {
     static constexpr bool smooth = false, rgb = true, alpha = true, fullAlpha = false;
     static constexpr bool depth = true, texture = false, fog = false;
@@ -40,7 +36,10 @@ void __glFillTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexReco
     if (m.rgb && !m.texture && !m.fog) {
         if (m.depth) {
             if (m.smooth) {
-                trifill::fill(gc, p, q, r, sh, SmoothZModes{});
+                trifill::ChainSpans chain(gc, gc->drawBuffer, sh);
+                if (!trifill::fillDirect<trifill::SmoothZModes>(gc, p, q, r, sh, chain)) {
+                    trifill::fill(gc, p, q, r, sh, trifill::SmoothZModes{}, chain);
+                }
             } else {
                 trifill::fill(gc, p, q, r, sh, FlatZModes{});
             }

@@ -280,7 +280,8 @@ void texGen(GLenum coord, GLenum pname, const double *v, GLenum mode)
         // The plane times the inverse of the modelview matrix current now.
         const GLfloat e[4] = {GLfloat(v[0]), GLfloat(v[1]), GLfloat(v[2]), GLfloat(v[3])};
         __glTransform *mv = gc->transform.modelviewTop;
-        mv->inverseTranspose.xf4(&tc->eyePlaneEquation, e, &mv->inverseTranspose);
+        const __glMatrix &it = *__glInverseTranspose(gc, mv);
+        it.xf4(&tc->eyePlaneEquation, e, &it);
         bit = 0x400;
         text = "FLGSET_TEXGEN_EYE_PLANE;\n";
         break;

@@ -43,6 +43,10 @@ struct RGBZModes {
     static constexpr bool smooth = true, rgb = true, alpha = false, fullAlpha = true;
     static constexpr bool depth = true, texture = false, fog = false;
 };
+struct SmoothZModes {
+    static constexpr bool smooth = true, rgb = true, alpha = true, fullAlpha = false;
+    static constexpr bool depth = true, texture = false, fog = false;
+};
 
 // Largest window coordinate a triangle may have and still be filled; the
 // clipper keeps every drawn vertex within the viewport, far inside it.
@@ -158,7 +162,7 @@ struct LeftEdge {
 };
 
 template <class M>
-inline void setLeft(const M &m, LeftEdge &e, const GLfloat *vs, GLfloat zs, GLfloat dy, GLfloat dxdy,
+[[gnu::always_inline]] inline void setLeft(const M &m, LeftEdge &e, const GLfloat *vs, GLfloat zs, GLfloat dy, GLfloat dxdy,
                     const GLfloat *dvdx, const GLfloat *dvdy, GLint dzdx, GLint dzdy)
 {
     forActive(m, [&](int k) {
@@ -182,11 +186,29 @@ inline void advanceLeft(const M &m, LeftEdge &e, int64_t rows)
     }
 }
 
-// Walks scanlines iy0 .. iy1 - 1 and advances both edges past them.
-template <class M>
-inline void walk(__glRenderContext *gc, __glColorBuffer *cfb, __glShade *sh, const M &m, __glFragment &frag,
-                 const GLfloat *dvdx, LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0,
-                 int64_t iy1)
+// Hands each span to the span chain.  The rows are clipped to the clip box
+// by the walk already; when the first stage would only do that (and split
+// rows wider than a span), the stage after it is called directly.
+struct ChainSpans {
+    __glColorBuffer *cfb;
+    __glShade *sh;
+    __glSpanProc span;
+
+    ChainSpans(__glRenderContext *gc, __glColorBuffer *c, __glShade *s) : cfb(c), sh(s), span(gc->procs.spanEntry)
+    {
+        const __glClipBox &box = gc->clipBox;
+        if (span == __glScissorSpan && box.x1 - box.x0 <= __GL_MAX_SPAN_WIDTH) {
+            span = gc->procs.spanAfterEntry;
+        }
+    }
+    void operator()(__glFragment &frag, GLint w) const { span(cfb, &frag, sh, w); }
+};
+
+// Walks scanlines iy0 .. iy1 - 1, hands each span to `spans` and advances
+// both edges past them.
+template <class M, class Spans>
+inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, __glFragment &frag, const GLfloat *dvdx,
+                 LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1, Spans &spans)
 {
     const __glClipBox &box = gc->clipBox;
     int64_t rows = iy1 - iy0;
@@ -207,57 +229,59 @@ inline void walk(__glRenderContext *gc, __glColorBuffer *cfb, __glShade *sh, con
         y = box.y0;
     }
     int64_t yEnd = iy1 < box.y1 ? iy1 : box.y1;
-    // The rows are clipped to the clip box here already; when the first
-    // stage would only do that (and split rows wider than a span), the
-    // stage after it is called directly.
-    __glSpanProc span = gc->procs.spanEntry;
-    const bool direct = span == __glScissorSpan && box.x1 - box.x0 <= __GL_MAX_SPAN_WIDTH;
-    if (direct) {
-        span = gc->procs.spanAfterEntry;
-    }
+    // The loop works on local copies (the span stores cannot then make it
+    // reload them); the values and their order of operations are the same.
+    const int64_t bx0 = box.x0, bx1 = box.x1;
+    const double dzdx = double(sh->dzdx);
+    double d[kValues] = {};
+    forActive(m, [&](int k) { d[k] = dvdx[k]; });
+    LeftEdge e = left;
+    int64_t fr = fxRight;
     for (; y < yEnd; y++) {
-        int64_t first = left.fx >> 16;
-        int64_t last = fxRight >> 16;
+        int64_t first = e.fx >> 16;
+        int64_t last = fr >> 16;
         if (last > first) {
-            double off = double((first << 16) - left.fx + 0xFFFF) / 65536.0;
+            double off = double((first << 16) - e.fx + 0xFFFF) / 65536.0;
             assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
-            if (first < box.x0) {
-                off += double(box.x0 - first);
-                first = box.x0;
+            if (first < bx0) {
+                off += double(bx0 - first);
+                first = bx0;
             }
-            if (last > box.x1) {
-                last = box.x1;
+            if (last > bx1) {
+                last = bx1;
             }
             if (last > first) {
                 frag.x = GLint(first);
                 frag.y = GLint(y);
                 if (m.smooth) {
-                    frag.color.r = GLfloat(double(left.v[kR]) + off * dvdx[kR]);
+                    frag.color.r = GLfloat(double(e.v[kR]) + off * d[kR]);
                     if (m.rgb) {
-                        frag.color.g = GLfloat(double(left.v[kG]) + off * dvdx[kG]);
-                        frag.color.b = GLfloat(double(left.v[kB]) + off * dvdx[kB]);
+                        frag.color.g = GLfloat(double(e.v[kG]) + off * d[kG]);
+                        frag.color.b = GLfloat(double(e.v[kB]) + off * d[kB]);
                         if (m.alpha) {
-                            frag.color.a = GLfloat(double(left.v[kA]) + off * dvdx[kA]);
+                            frag.color.a = GLfloat(double(e.v[kA]) + off * d[kA]);
                         }
                     }
                 }
                 if (m.depth) {
-                    frag.z = depthValue(double(left.z) + off * double(sh->dzdx));
+                    frag.z = depthValue(double(e.z) + off * dzdx);
                 }
                 if (m.texture) {
-                    frag.s = GLfloat(double(left.v[kS]) + off * dvdx[kS]);
-                    frag.t = GLfloat(double(left.v[kT]) + off * dvdx[kT]);
-                    frag.q = GLfloat(double(left.v[kQ]) + off * dvdx[kQ]);
+                    frag.s = GLfloat(double(e.v[kS]) + off * d[kS]);
+                    frag.t = GLfloat(double(e.v[kT]) + off * d[kT]);
+                    frag.q = GLfloat(double(e.v[kQ]) + off * d[kQ]);
                 }
                 if (m.fog) {
-                    frag.fog = GLfloat(double(left.v[kFog]) + off * dvdx[kFog]);
+                    frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
                 }
-                span(cfb, &frag, sh, GLint(last - first));
+                spans(frag, GLint(last - first));
             }
         }
-        advanceLeft(m, left, 1);
-        fxRight += stepRight;
+        advanceLeft(m, e, 1);
+        fr += stepRight;
     }
+    left = e;
+    fxRight = fr;
     // Rows above the clip box: the edges still pass them.
     if (y < iy1) {
         int64_t rest = iy1 - y;
@@ -293,10 +317,11 @@ inline void vertexValues(__glRenderContext *gc, const M &m, const __glVertexReco
 }
 
 // Fills the triangle P, Q, R (sorted by window y; the render proc has
-// filled the area, the edge vectors, `longEdgeLeft` and the flags of `sh`).
-template <class M>
+// filled the area, the edge vectors, `longEdgeLeft` and the flags of `sh`),
+// handing the spans to `spans`.
+template <class M, class Spans>
 inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
-                 const M &m)
+                 const M &m, Spans &spans)
 {
     __glColorBuffer *cfb = gc->drawBuffer;
     if (!cfb) {
@@ -381,12 +406,12 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
         if (iyQ > iyP) {
             GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
             int64_t fxRight = fixedX(double(xP) + double(dyP) * dxdyPQ);
-            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyPQ), iyP, iyQ);
+            walk(gc, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyPQ), iyP, iyQ, spans);
         }
         if (iyR > iyQ) {
             GLfloat dxdyQR = dxQR / dyQR;
             int64_t fxRight = fixedX(double(xQ) + double(dyQ) * dxdyQR);
-            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyQR), iyQ, iyR);
+            walk(gc, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyQR), iyQ, iyR, spans);
         }
     } else {
         int64_t fxRight = fxLong;
@@ -395,16 +420,32 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
             left.fx = fixedX(double(xP) + double(dyP) * dxdyPQ);
             left.step = fixedStep(dxdyPQ);
             setLeft(m, left, vP, zP, dyP, dxdyPQ, dvdx, dvdy, dzdx, dzdy);
-            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, stepLong, iyP, iyQ);
+            walk(gc, sh, m, frag, dvdx, left, fxRight, stepLong, iyP, iyQ, spans);
         }
         if (iyR > iyQ) {
             GLfloat dxdyQR = dxQR / dyQR;
             left.fx = fixedX(double(xQ) + double(dyQ) * dxdyQR);
             left.step = fixedStep(dxdyQR);
             setLeft(m, left, vQ, zQ, dyQ, dxdyQR, dvdx, dvdy, dzdx, dzdy);
-            walk(gc, cfb, sh, m, frag, dvdx, left, fxRight, stepLong, iyQ, iyR);
+            walk(gc, sh, m, frag, dvdx, left, fxRight, stepLong, iyQ, iyR, spans);
         }
     }
+}
+
+// Fills a smooth, depth-tested triangle (RGBZModes or SmoothZModes) with
+// its spans stored straight into the colour buffer's rows where the span
+// chain allows it (trirgbz.cpp); false where it does not, nothing drawn.
+template <class M>
+bool fillDirect(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
+                const ChainSpans &chain);
+
+// Fills the triangle through the span chain.
+template <class M>
+inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
+                 const M &m)
+{
+    ChainSpans spans(gc, gc->drawBuffer, sh);
+    fill(gc, P, Q, R, sh, m, spans);
 }
 
 } // namespace trifill

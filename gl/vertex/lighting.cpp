@@ -6,8 +6,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "glcontext.h"
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -69,10 +74,16 @@ inline GLfloat atLeastZero(GLfloat v)
 // Clamps a buffer-unit channel to 0..scale; NaN becomes 0.
 inline GLfloat clampChannel(GLfloat v, GLfloat scale)
 {
+#if defined(__SSE__) || defined(__x86_64__)
+    // maxss gives 0 unless v > 0 (NaN too); minss gives scale unless the
+    // value is below it: the comparisons below, without branches.
+    return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(_mm_set_ss(v), _mm_setzero_ps()), _mm_set_ss(scale)));
+#else
     if (!(v > 0.0f)) {
         return 0.0f;
     }
     return v >= scale ? scale : v;
+#endif
 }
 
 inline void markCurrentColor(__glRenderContext *gc, const __glColor &k)
@@ -524,6 +535,48 @@ inline GLfloat specularPower(GLfloat nH, GLfloat exponent)
     return exponent == 0.0f ? 1.0f : GLfloat(std::pow(double(nH), double(exponent)));
 }
 
+// The specular power for an RGB material whose specular colour is `mSpe`.
+// Where that colour is black, nH is at most 1 and the exponent is not
+// negative, the power (in [0, 1]) only ever meets the zeros of the colour:
+// each product pw * mSpe[k] is then a zero whatever pw is, so 0 is given
+// without the pow.  (A product of -0 instead of +0 can change no lit
+// colour: a zero sum is clamped to +0.)
+inline GLfloat specularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *mSpe)
+{
+    if (mSpe[0] == 0.0f && mSpe[1] == 0.0f && mSpe[2] == 0.0f && nH <= 1.0f && exponent >= 0.0f) {
+        return 0.0f;
+    }
+    return specularPower(nH, exponent);
+}
+
+// One infinite light (not seen from a local viewer) on an RGB vertex; the
+// general procedure where the vertex is at infinity.
+inline void infiniteLightRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
+                             const __glMaterial *m, const __glCoord *n)
+{
+    if (vx->eyeCoord.w == 0.0f) {
+        __glLightProcRGB(gc, vx, c, lc, m, n);
+        return;
+    }
+    const GLfloat *mAmb = &m->ambient.r, *mDif = &m->diffuse.r, *mSpe = &m->specular.r;
+    GLfloat *out = &c->r;
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(mAmb[k]) * lc->ambient[k]);
+    }
+    GLfloat nL = atLeastZero(dot3(&n->x, lc->unitDirection));
+    if (nL == 0.0f) {
+        return;
+    }
+    GLfloat nH = atLeastZero(dot3(&n->x, lc->unitHalfVector));
+    GLfloat pw = specularPowerRGB(nH, m->specularExponent, mSpe);
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(nL * mDif[k]) * lc->diffuse[k]);
+    }
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(pw * mSpe[k]) * lc->specular[k]);
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -583,7 +636,7 @@ void __glTransformLightDirection(__glRenderContext *gc, __glLightSource *src)
         w = GLfloat(-(double(d[0]) * p.x + double(d[1]) * p.y + double(d[2]) * p.z) / p.w);
     }
     const GLfloat in[4] = {d[0], d[1], d[2], w};
-    const __glMatrix &it = gc->transform.modelviewTop->inverseTranspose;
+    const __glMatrix &it = *__glInverseTranspose(gc, gc->transform.modelviewTop);
     it.xf4(&src->direction, in, &it);
     __glLightSourceCache &lc = gc->light.source[src - gc->state.light.source];
     __glNormalize(&src->direction.x, lc.unitSpotDirection);
@@ -835,6 +888,15 @@ void __glValidateLighting(__glRenderContext *gc)
     cache.enabledSources = head;
     computeMaterialCache(gc, ls.front, cache.frontCache);
     computeMaterialCache(gc, ls.back, cache.backCache);
+    cache.onlyInfinite = GL_TRUE;
+    for (const __glLightSourceCache *lc = head; lc; lc = lc->next) {
+        if (lc->lightProc != __glLightProcRGBInfinite) {
+            cache.onlyInfinite = GL_FALSE;
+        }
+    }
+    if (++cache.generation == 0) {
+        cache.generation = 1;  // 0 marks no colour kept
+    }
 }
 
 void __glGenericPickLightVertexProcs(__glRenderContext *gc)
@@ -905,7 +967,7 @@ void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
     GLfloat nVP = atLeastZero(dot3(&n->x, t.uVP));
     if (nVP != 0.0f) {
         GLfloat nH = atLeastZero(dot3(&n->x, t.uH));
-        GLfloat pw = specularPower(nH, m->specularExponent);
+        GLfloat pw = specularPowerRGB(nH, m->specularExponent, mSpe);
         for (int k = 0; k < 3; k++) {
             GLfloat withDiffuse = GLfloat(double(sum[k]) + double(nVP * mDif[k]) * lc->diffuse[k]);
             sum[k] = GLfloat(double(withDiffuse) + double(pw * mSpe[k]) * lc->specular[k]);
@@ -920,27 +982,7 @@ void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
 void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
                               __glLightSourceCache *lc, const __glMaterial *m, const __glCoord *n)
 {
-    if (vx->eyeCoord.w == 0.0f) {
-        __glLightProcRGB(gc, vx, c, lc, m, n);
-        return;
-    }
-    const GLfloat *mAmb = &m->ambient.r, *mDif = &m->diffuse.r, *mSpe = &m->specular.r;
-    GLfloat *out = &c->r;
-    for (int k = 0; k < 3; k++) {
-        out[k] = GLfloat(double(out[k]) + double(mAmb[k]) * lc->ambient[k]);
-    }
-    GLfloat nL = atLeastZero(dot3(&n->x, lc->unitDirection));
-    if (nL == 0.0f) {
-        return;
-    }
-    GLfloat nH = atLeastZero(dot3(&n->x, lc->unitHalfVector));
-    GLfloat pw = specularPower(nH, m->specularExponent);
-    for (int k = 0; k < 3; k++) {
-        out[k] = GLfloat(double(out[k]) + double(nL * mDif[k]) * lc->diffuse[k]);
-    }
-    for (int k = 0; k < 3; k++) {
-        out[k] = GLfloat(double(out[k]) + double(pw * mSpe[k]) * lc->specular[k]);
-    }
+    infiniteLightRGB(gc, vx, c, lc, m, n);
 }
 
 void __glLightProcCI(__glRenderContext *gc, __glVertexRecord *vx, __glColor *acc, __glLightSourceCache *lc,
@@ -970,17 +1012,38 @@ void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     __glColor &c = front ? vx->frontColor : vx->backColor;
     const __glMaterial &m = front ? gc->state.light.front : gc->state.light.back;
     const __glMaterialCache &mc = front ? gc->light.frontCache : gc->light.backCache;
+    // The colour of the last vertex lit for this face, where it is made
+    // from the same values (compared bit for bit).
+    __glLitColor &last = gc->light.lit[front ? 0 : 1];
+    const bool keep = gc->light.onlyInfinite && vx->eyeCoord.w != 0.0f;
+    if (keep && last.generation == gc->light.generation && std::memcmp(last.normal, &n.x, sizeof last.normal) == 0 &&
+        std::memcmp(&last.material, &m, sizeof m) == 0 &&
+        std::memcmp(&last.materialCache, &mc, sizeof mc) == 0) {
+        c = last.color;
+        return;
+    }
     c.r = mc.sceneColor[0];
     c.g = mc.sceneColor[1];
     c.b = mc.sceneColor[2];
     for (__glLightSourceCache *lc = gc->light.enabledSources; lc; lc = lc->next) {
-        lc->lightProc(gc, vx, &c, lc, &m, &n);
+        if (lc->lightProc == __glLightProcRGBInfinite) {
+            infiniteLightRGB(gc, vx, &c, lc, &m, &n);  // the usual light, inlined
+        } else {
+            lc->lightProc(gc, vx, &c, lc, &m, &n);
+        }
     }
     const __glColorBuffer &f = gc->front;
     c.r = clampChannel(c.r, f.redScale);
     c.g = clampChannel(c.g, f.greenScale);
     c.b = clampChannel(c.b, f.blueScale);
     c.a = mc.alpha;
+    if (keep) {
+        last.generation = gc->light.generation;
+        std::memcpy(last.normal, &n.x, sizeof last.normal);
+        last.material = m;
+        last.materialCache = mc;
+        last.color = c;
+    }
 }
 
 void __glCalcCIColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)

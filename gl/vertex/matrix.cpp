@@ -162,13 +162,13 @@ void matrixChanged(__glRenderContext *gc, int mode, bool identity = false)
         __glTransform *mv = ts.modelviewTop;
         if (identity) {
             __glMakeIdentity(&mv->inverseTranspose);
+            pick(gc, &mv->inverseTranspose);
+            mv->inverseStale = GL_FALSE;
         } else {
-            __glMatrix inverse;
-            __glInvertMatrix(gc, &mv->matrix, &inverse);
-            __glTransposeMatrix(&inverse, &mv->inverseTranspose);
+            // Inverted when normals, lights or planes first need it.
+            mv->inverseStale = GL_TRUE;
         }
         pick(gc, &mv->matrix);
-        pick(gc, &mv->inverseTranspose);
         updateMvp(gc);
     } else if (mode == 1) {
         pick(gc, &ts.projectionTop->matrix);
@@ -325,6 +325,15 @@ void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result
 // dividing in double and rounding.  A row whose factor is 0 is left as it is
 // when the pivot row is finite: subtracting a zero product changes no value
 // (only a -0 element minus a -0 product would become +0, which is done).
+void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv)
+{
+    __glMatrix inverse;
+    __glInvertMatrix(gc, &mv->matrix, &inverse);
+    __glTransposeMatrix(&inverse, &mv->inverseTranspose);
+    pick(gc, &mv->inverseTranspose);
+    mv->inverseStale = GL_FALSE;
+}
+
 void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *dst)
 {
     GLfloat t[4][4];
@@ -438,6 +447,7 @@ void __glInitTransformState(__glRenderContext *gc)
     ts.modelviewTop = &ts.modelviewStack[0];
     __glMakeIdentity(&ts.modelviewTop->matrix);
     __glMakeIdentity(&ts.modelviewTop->inverseTranspose);
+    ts.modelviewTop->inverseStale = GL_FALSE;
     __glMakeIdentity(&ts.modelviewTop->mvp);
     pick(gc, &ts.modelviewTop->matrix);
     pick(gc, &ts.modelviewTop->inverseTranspose);

@@ -18,6 +18,7 @@ inline void restartStipple(__glRenderContext *gc)
 
 inline void start(__glRenderContext *gc, __glVertexProc first)
 {
+    gc->keptRows.asked = GL_FALSE;
     gc->vertex.vbufNext = &gc->vertex.vbuf[0];
     gc->procs.vertexProc = first;
     gc->procs.matValidate = __glMatValidateVbuf0N;

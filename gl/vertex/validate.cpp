@@ -2,80 +2,9 @@
 // computes eye coordinates, eye-space normals, texture coordinates, lit
 // colours and window coordinates only when a later stage asks for them.
 #include "glcontext.h"
+#include "vertexdone.h"
 
 namespace {
-
-// User clip codes of the planes in `mask`; the eye coordinates are valid.
-inline GLuint userClipCodes(const __glRenderContext *gc, const __glVertexRecord *v, GLuint mask)
-{
-    GLuint codes = 0;
-    const __glCoord &e = v->eyeCoord;
-    const __glCoord *planes = gc->state.transform.eyeClipPlanes;
-    for (GLuint i = 0; i < __GL_MAX_CLIP_PLANES; i++) {
-        if (mask & (1u << i)) {
-            const __glCoord &p = planes[i];
-            GLfloat d = GLfloat(double(p.x) * e.x + double(p.y) * e.y + double(p.z) * e.z + double(p.w) * e.w);
-            if (d < 0.0f) {
-                codes |= __GL_CLIP_USER0 << i;
-            }
-        }
-    }
-    return codes;
-}
-
-template <int N>
-inline void setClipCodes(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
-{
-    const __glCoord &cc = v->clipCoord;
-    GLfloat w = cc.w, nw = -w;
-    GLuint codes = 0;
-    if (cc.x < nw) {
-        codes |= __GL_CLIP_LEFT;
-    }
-    if (cc.x > w) {
-        codes |= __GL_CLIP_RIGHT;
-    }
-    if (cc.y < nw) {
-        codes |= __GL_CLIP_BOTTOM;
-    }
-    if (cc.y > w) {
-        codes |= __GL_CLIP_TOP;
-    }
-    if (cc.z < nw) {
-        codes |= __GL_CLIP_NEAR;
-    }
-    if (cc.z > w) {
-        codes |= __GL_CLIP_FAR;
-    }
-
-    v->objectCoord.x = c[0];
-    v->objectCoord.y = c[1];
-    if constexpr (N >= 3) {
-        v->objectCoord.z = c[2];
-    }
-    if constexpr (N == 4) {
-        v->objectCoord.w = c[3];
-    }
-    v->validMask = 0;
-    v->validate = N == 2 ? gc->procs.validateVertex2 : N == 3 ? gc->procs.validateVertex3 : gc->procs.validateVertex4;
-
-    GLuint planes = gc->state.enables.clipPlanes;
-    if (planes) {
-        v->validate(gc, v, __GL_VX_EYE);
-        codes |= userClipCodes(gc, v, planes);
-    }
-    v->clipCodes = codes;
-
-    const __glCurrentState &cur = gc->state.current;
-    v->frontColor = cur.currentColor;
-    v->normal.x = cur.currentNormal.x;
-    v->normal.y = cur.currentNormal.y;
-    v->normal.z = cur.currentNormal.z;
-    v->texture = cur.currentTexture;
-
-    gc->procs.vertexProc(gc, v);
-    gc->procs.afterPrimitive(gc);
-}
 
 // 1 / clip w.  A vertex with clip w = 0 (the all-zero clip vertex is the
 // only one that no clip code rejects) maps onto the viewport centre instead
@@ -93,7 +22,7 @@ void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
     if (!missing) {
         return;
     }
-    const __glTransform *mv = gc->transform.modelviewTop;
+    __glTransform *mv = gc->transform.modelviewTop;
 
     if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
         const __glMatrix &m = mv->matrix;
@@ -111,7 +40,7 @@ void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
         } else {
             n.w = o.w == 0.0f ? 0.0f : GLfloat(-(nx * o.x + ny * o.y + nz * o.z) / o.w);
         }
-        const __glMatrix &it = mv->inverseTranspose;
+        const __glMatrix &it = *__glInverseTranspose(gc, mv);
         if (gc->state.enables.normalize) {
             __glCoord scratch;
             it.xf4(&scratch, &n.x, &it);
@@ -166,23 +95,23 @@ extern "C" {
 
 void __glSetClipCodes2(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords)
 {
-    setClipCodes<2>(gc, vx, coords);
+    vertexdone::complete<2>(gc, vx, coords);
 }
 
 void __glSetClipCodes3(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords)
 {
-    setClipCodes<3>(gc, vx, coords);
+    vertexdone::complete<3>(gc, vx, coords);
 }
 
 void __glSetClipCodes4(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords)
 {
-    setClipCodes<4>(gc, vx, coords);
+    vertexdone::complete<4>(gc, vx, coords);
 }
 
 GLuint __glComputeUserClipCodes(__glRenderContext *gc, __glVertexRecord *vx, GLuint mask)
 {
     vx->validate(gc, vx, __GL_VX_EYE);
-    return userClipCodes(gc, vx, mask);
+    return vertexdone::userClipCodes(gc, vx, mask);
 }
 
 void __glValidateVertex2(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs)

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "glcontext.h"
+#include "vertexdone.h"
 
 namespace {
 
@@ -118,15 +119,29 @@ inline void vertex(__glRenderContext *gc, const GLfloat *c)
     __GL_MARK_DIRTY(gc, 7, 0x0001);
     __glVertexRecord *v = gc->vertex.vbufNext;
     const __glMatrix &mvp = gc->transform.modelviewTop->mvp;
+    // The usual completion is called directly (the slots hold other
+    // procedures while points are drawn).
     if constexpr (N == 2) {
         mvp.xf2(&v->clipCoord, c, &mvp);
-        gc->procs.setClipCodes2(gc, v, c);
+        if (gc->procs.setClipCodes2 == __glSetClipCodes2) {
+            vertexdone::complete<2>(gc, v, c);
+        } else {
+            gc->procs.setClipCodes2(gc, v, c);
+        }
     } else if constexpr (N == 3) {
         mvp.xf3(&v->clipCoord, c, &mvp);
-        gc->procs.setClipCodes3(gc, v, c);
+        if (gc->procs.setClipCodes3 == __glSetClipCodes3) {
+            vertexdone::complete<3>(gc, v, c);
+        } else {
+            gc->procs.setClipCodes3(gc, v, c);
+        }
     } else {
         mvp.xf4(&v->clipCoord, c, &mvp);
-        gc->procs.setClipCodes4(gc, v, c);
+        if (gc->procs.setClipCodes4 == __glSetClipCodes4) {
+            vertexdone::complete<4>(gc, v, c);
+        } else {
+            gc->procs.setClipCodes4(gc, v, c);
+        }
     }
 }
 

@@ -121,7 +121,8 @@ void __glim_ClipPlane(GLenum plane, const GLdouble *equation)
     // matrix current now, i.e. e transformed by its inverse transpose.
     __glTransform *mv = gc->transform.modelviewTop;
     __glCoord &eye = gc->state.transform.eyeClipPlanes[i];
-    mv->inverseTranspose.xf4(&eye, e, &mv->inverseTranspose);
+    const __glMatrix &it = *__glInverseTranspose(gc, mv);
+    it.xf4(&eye, e, &it);
     // The same plane as glGetClipPlane reports it.
     GLdouble *kept = gc->state.transform.clipPlanes[i];
     kept[0] = eye.x;

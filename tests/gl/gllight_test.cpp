@@ -157,6 +157,66 @@ TEST_F(GLLight, LightTermsTable)
     }
 }
 
+// The specular term with a black specular colour (and one with a single
+// non-zero channel): whatever the shininess, a black channel gets ambient
+// and diffuse only, a coloured one its specular power on top.  Light from
+// (0, 1, 1), normal +z: n.L = cos 45 degrees, n.H = cos 22.5 degrees.
+TEST_F(GLLight, SpecularTermPerChannelWhateverTheShininess)
+{
+    const double nL = std::sqrt(0.5), nH = std::cos(M_PI / 8);
+    for (GLfloat green : {0.0f, 0.1f}) {
+        for (GLfloat shininess : {0.0f, 25.6f, 128.0f}) {
+            gc = vertex_test::makeCurrentContext();
+            glEnable(GL_LIGHTING);
+            glEnable(GL_LIGHT0);
+            const GLfloat pos[4] = {0, 1, 1, 0}, spec[4] = {0, green, 0, 1};
+            glLightfv(GL_LIGHT0, GL_POSITION, pos);
+            glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+            glMaterialf(GL_FRONT, GL_SHININESS, shininess);
+            const __glColor c = litFacingZ();
+            const double base = 10.2 + 0.8 * 255 * nL;
+            const double power = shininess == 0.0f ? 1.0 : std::pow(nH, double(shininess));
+            EXPECT_NEAR(c.r, base, 2e-3) << green << " " << shininess;
+            EXPECT_NEAR(c.g, base + green * 255 * power, 2e-3) << green << " " << shininess;
+            EXPECT_NEAR(c.b, base, 2e-3) << green << " " << shininess;
+        }
+    }
+}
+
+// Vertices with the same normal in a row (the lit colour of the last one
+// is kept for them) still follow every change of material, colour
+// material, light and vertex position.
+TEST_F(GLLight, RepeatedNormalsFollowEveryChange)
+{
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    EXPECT_NEAR(litFacingZ().b, 214.2f, 1e-3f);
+    EXPECT_NEAR(litFacingZ().b, 214.2f, 1e-3f);
+    const GLfloat dim[4] = {0.4f, 0.4f, 0.4f, 1};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, dim);
+    EXPECT_NEAR(litFacingZ().b, 10.2f + 0.4f * 255, 1e-3f);
+    // Colour material (ambient and diffuse) changes the material with no
+    // validation in between.
+    glEnable(GL_COLOR_MATERIAL);
+    glColor3f(0.5f, 0.5f, 0.5f);
+    EXPECT_NEAR(litFacingZ().b, 0.2f * 0.5f * 255 + 0.5f * 255, 1e-3f);
+    glColor3f(0.25f, 0.25f, 0.25f);
+    EXPECT_NEAR(litFacingZ().b, 0.2f * 0.25f * 255 + 0.25f * 255, 1e-3f);
+    const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 1};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, half);
+    const float ambient = 0.2f * 0.25f * 255, diffuse = 0.25f * 0.5f * 255;
+    EXPECT_NEAR(litFacingZ().b, ambient + diffuse, 1e-3f);
+    // Another normal, then the first again.
+    EXPECT_NEAR(lit({0, 0, 0, 1}, {0, 0, -1, 0}).b, ambient, 1e-3f);
+    EXPECT_NEAR(litFacingZ().b, ambient + diffuse, 1e-3f);
+    // A positional light: the position matters, the same normal or not.
+    const GLfloat pos[4] = {0, 0, 5, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, pos);
+    EXPECT_NEAR(lit({0, 0, 0, 1}, {0, 0, 1, 0}).b, ambient + diffuse, 1e-3f);
+    EXPECT_NEAR(lit({3, 0, 0, 1}, {0, 0, 1, 0}).b, ambient + diffuse * 5 / std::sqrt(34.0f), 1e-3f);
+    EXPECT_NEAR(lit({0, 0, 0, 1}, {0, 0, 1, 0}).b, ambient + diffuse, 1e-3f);
+}
+
 TEST_F(GLLight, LocalViewerAndSpotFactorUseTheGeneralProc)
 {
     glEnable(GL_LIGHTING);

@@ -190,7 +190,7 @@ TEST_F(GLMatrix, LoadAndMultMatrixOrder)
     EXPECT_EQ(out.z, 9.0f);
     EXPECT_TRUE(gc->dirty->word[2] & 0x0300);
     // The inverse transpose undoes it.
-    const GLfloat *it = gc->transform.modelviewTop->inverseTranspose.matrix;
+    const GLfloat *it = __glInverseTranspose(gc, gc->transform.modelviewTop)->matrix;
     EXPECT_FLOAT_EQ(it[0], 0.5f);
     EXPECT_FLOAT_EQ(it[3], -2.5f);
     EXPECT_FLOAT_EQ(it[7], -3.0f);

@@ -356,8 +356,10 @@ TEST_F(GLVertex, LazyValidationComputesOnlyWindowCoordinates)
     glVertex4f(0.5f, 0.0f, 0.0f, 1.0f);
     glEnd();
     ASSERT_EQ(recorded.size(), 3u);
+    // Window coordinates computed; the front colour is the current colour
+    // copied at vertex time, valid from the start.
     for (const __glVertexRecord &v : recorded) {
-        EXPECT_EQ(v.validMask, GLuint(__GL_VX_WINDOW));
+        EXPECT_EQ(v.validMask, GLuint(__GL_VX_WINDOW | __GL_VX_FRONT_COLOR));
         EXPECT_EQ(v.validate, __glValidateWindow);
         EXPECT_EQ(v.eyeCoord.x, -7.0f) << "eye coordinates untouched";
         EXPECT_EQ(v.normal.w, -7.0f) << "normal not validated";
@@ -367,7 +369,7 @@ TEST_F(GLVertex, LazyValidationComputesOnlyWindowCoordinates)
     // Asking the fast path for anything else changes nothing.
     __glVertexRecord v = recorded[0];
     v.validate(gc, &v, __GL_VX_FRONT_COLOR | __GL_VX_EYE);
-    EXPECT_EQ(v.validMask, GLuint(__GL_VX_WINDOW));
+    EXPECT_EQ(v.validMask, GLuint(__GL_VX_WINDOW | __GL_VX_FRONT_COLOR));
     EXPECT_EQ(v.frontColor.r, 255.0f);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "XTestWindow.h"
@@ -48,6 +49,19 @@ Pixels readWindow(Display *dpy, Window win)
     }
     XDestroyImage(im);
     return px;
+}
+
+// Two pictures of the same frame agree byte for byte (else the first
+// difference is reported).
+void expectSameBytes(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    size_t differ = 0;
+    while (differ < a.size() && a[differ] == b[differ]) {
+        differ++;
+    }
+    EXPECT_EQ(differ, a.size()) << "first difference at byte " << differ << ": " << int(a[differ]) << " vs "
+                                << int(b[differ]);
 }
 
 // Number of pixels that differ from `value`.
@@ -271,19 +285,114 @@ TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
         }
         return out;
     };
-    const std::vector<unsigned char> rows = picture(false);
-    const std::vector<unsigned char> pixels = picture(true);
-    ASSERT_EQ(rows.size(), pixels.size());
-    size_t differ = 0;
-    while (differ < rows.size() && rows[differ] == pixels[differ]) {
-        differ++;
-    }
-    EXPECT_EQ(differ, rows.size()) << "first difference at byte " << differ << ": " << int(rows[differ]) << " vs "
-                                   << int(pixels[differ]);
+    expectSameBytes(picture(false), picture(true));
 }
 
 // Without and with the alpha plane.
 INSTANTIATE_TEST_SUITE_P(XimgBackEnd, RowStages, ::testing::Values(0, 8));
+
+// A smooth, depth-tested fill that stores its spans straight into the
+// image's rows (depth test and colour store in one loop) leaves the same
+// colour, alpha and depth buffers as the depth and colour stages of the
+// span chain, for every depth function, with and without depth writes and
+// the alpha plane, for
+// small and large triangles crossing in depth, cut by the scissor box and
+// reaching the window's edges.
+class FusedSpans : public ::testing::TestWithParam<std::tuple<GLenum, GLboolean, int>> {};
+
+TEST_P(FusedSpans, StoreWhatTheSpanChainStores)
+{
+    const GLenum func = std::get<0>(GetParam());
+    const GLboolean write = std::get<1>(GetParam());
+    const int alphaBits = std::get<2>(GetParam());  // 0: no alpha plane
+    Session s(83, 67, 0, 24, TrueColor, 1, alphaBits);
+    __glRenderContext *gc = s.gc();
+    glViewport(0, 0, 83, 67);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 83, 0, 67, -1, 1);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    auto picture = [&](bool chain) {
+        std::vector<unsigned char> out;
+        for (int pass = 0; pass < 2; pass++) {
+            glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+            glClearDepth(0.5);
+            glDepthMask(GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glDepthFunc(GL_ALWAYS);
+            if (pass == 1) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(9, 4, 51, 40);
+            }
+            // The same triangles twice: first with every depth written,
+            // then in other colours with the function under test (so that
+            // equal depths occur too).
+            for (int round = 0; round < 2; round++) {
+                if (round == 1) {
+                    glDepthFunc(func);
+                    glDepthMask(write);
+                }
+                glBegin(GL_TRIANGLES);
+                glEnd();  // picks the procedures for the state
+                if (chain && gc->procs.spanAfterDepth == gc->drawBuffer->span) {
+                    // The general colour stage: no rows to store into.
+                    gc->procs.spanAfterDepth = __glShadeRGBSpan;
+                }
+                unsigned seed = 11;
+                auto next = [&seed](float range) {
+                    seed = seed * 1103515245u + 12345u;
+                    return float(seed >> 8) / float(1u << 24) * range;
+                };
+                const float hue = round == 0 ? 0.0f : 0.5f;
+                glBegin(GL_TRIANGLES);
+                for (int i = 0; i < 60; i++) {
+                    const float size = i % 3 == 0 ? 60.0f : 5.5f;
+                    const float x = next(83.0f) - 4.0f, y = next(67.0f) - 4.0f;
+                    glColor4f(next(1.4f) - 0.2f, hue, next(1.0f), next(1.4f) - 0.2f);
+                    glVertex3f(x, y, next(2.0f) - 1.0f);
+                    glColor4f(next(1.0f), next(1.4f) - 0.2f, hue, next(1.0f));
+                    glVertex3f(x + next(size), y + next(size * 0.5f), next(2.0f) - 1.0f);
+                    glColor4f(hue, next(1.0f), next(1.4f) - 0.2f, 0.5f);
+                    glVertex3f(x + next(size * 0.5f), y + next(size), next(2.0f) - 1.0f);
+                }
+                glEnd();
+            }
+            glDisable(GL_SCISSOR_TEST);
+            const __glColorBuffer *cfb = gc->drawBuffer;
+            const auto *img = static_cast<const unsigned char *>(cfb->header.base);
+            out.insert(out.end(), img, img + size_t(83) * 67 * 4);
+            const auto *alpha = static_cast<const unsigned char *>(cfb->alphaHeader.base);
+            EXPECT_EQ(alpha != nullptr, alphaBits != 0);
+            for (int y = 0; alpha && y < 67; y++) {
+                const unsigned char *row = alpha + size_t(y) * size_t(cfb->alphaHeader.outerWidth);
+                out.insert(out.end(), row, row + 83);
+            }
+            const auto *depth = static_cast<const unsigned char *>(gc->depthBuffer.header.base);
+            for (int y = 0; y < 67; y++) {
+                const unsigned char *row = depth + size_t(y) * size_t(gc->depthBuffer.header.outerWidth) * 4;
+                out.insert(out.end(), row, row + 83 * 4);
+            }
+        }
+        return out;
+    };
+    const std::vector<unsigned char> fused = picture(false);
+    expectSameBytes(fused, picture(true));
+    // The triangles cover most of the window.
+    size_t cleared = 0;
+    for (size_t i = 0; i < size_t(83) * 67 * 4; i += 4) {
+        cleared += fused[i] == 76 && fused[i + 1] == 51 && fused[i + 2] == 26;
+    }
+    EXPECT_LT(cleared, size_t(83) * 67 / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(XimgBackEnd, FusedSpans,
+                         ::testing::Combine(::testing::Values(GLenum(GL_NEVER), GLenum(GL_LESS), GLenum(GL_EQUAL),
+                                                              GLenum(GL_LEQUAL), GLenum(GL_GREATER),
+                                                              GLenum(GL_NOTEQUAL), GLenum(GL_GEQUAL),
+                                                              GLenum(GL_ALWAYS)),
+                                            ::testing::Values(GLboolean(GL_TRUE), GLboolean(GL_FALSE)),
+                                            ::testing::Values(0, 8)));
 
 // A swap shows the same picture through shared memory as through
 // XPutImage, across a resize, and leaves no completion event in the
