@@ -24,6 +24,7 @@
 #include "SoGLRenderAction.h"
 #include "SoCamera.h"
 #include "SoDirectionalLight.h"
+#include "SoAlarmSensor.h"
 #include "SoIdleSensor.h"
 #include "SoXt.h"
 #include "SoXtViewer.h"
@@ -80,6 +81,7 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   setFetchingState(FETCH_IDLE);
   fetchRequestSensor = new SoIdleSensor(fetchRequestSensorCB, this);
   resetFetchMessageSensor = new SoIdleSensor(resetFetchMessageCB, this);
+  messageAlarm = new SoAlarmSensor(doMessageAlarmCB, this);
   wireframeTestSensor = new SoIdleSensor(doWireframeTest, this);
 }
 
@@ -96,6 +98,9 @@ void VrmlViewer::findOutsideBrowser() {
 
 void VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera) {
   outside->fetchHTMLFromBrowser(url, camera);
+  if (fetchingState != FETCH_REQUESTED) return;  // no outside browser was asked
+  messageAlarm->setTimeFromNow(SbTime(5.0));
+  messageAlarm->schedule();
 }
 
 VrmlViewer::~VrmlViewer() {
@@ -110,6 +115,7 @@ VrmlViewer::~VrmlViewer() {
   if (savedCamera != nullptr) savedCamera->unref();
   delete fetchRequestSensor;
   delete resetFetchMessageSensor;
+  delete messageAlarm;
   delete wireframeTestSensor;
   delete preferencesDialog;
   if (getWidget() != nullptr) {

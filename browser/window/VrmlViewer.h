@@ -21,6 +21,7 @@
 class OutsideBrowser;
 class PreferencesDialog;
 class SoAction;
+class SoAlarmSensor;
 class SoCamera;
 class SoDirectionalLight;
 class SoPath;
@@ -374,6 +375,7 @@ class VrmlViewer : public SoXtComponent {
   int statusSeen = 0;
   long lastStatus[4] = {0, 0, 0, 0};
   SoIdleSensor *resetFetchMessageSensor = nullptr;
+  SoAlarmSensor *messageAlarm = nullptr;  // "Browser contacted..." back to idle after 5 s
 
   // what the world holds (decides how motion is degraded)
   int hasTextures = 0;

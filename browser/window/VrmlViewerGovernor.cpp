@@ -41,11 +41,6 @@ uint32_t VrmlViewer::getTimeTicks() {
   return static_cast<uint32_t>(micro >> 14);
 }
 
-void VrmlViewer::setTexturing(int on) {
-  VrmlTexture2::doRenderTraversal = on;
-  if (currentViewer != nullptr) currentViewer->scheduleRedraw();
-}
-
 void VrmlViewer::startTimerCB(void *window, SoAction *action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
   VrmlViewer *w = static_cast<VrmlViewer *>(window);

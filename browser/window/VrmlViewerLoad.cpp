@@ -176,6 +176,10 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   VrmlURL *request = static_cast<VrmlURL *>(url);
   const bool mayHaveScene = code == URL_OK || code == URL_UNREADABLE_DATA || code == URL_UNKNOWN_PROTOCOL ||
                             code == URL_NOT_VRML;
+  // A world that came as one but could not be read is an error of its
+  // own, not a document for the outside WWW browser (which would show
+  // the user nothing, or hand the world back).
+  const bool forOutsideBrowser = code == URL_OK || code == URL_UNKNOWN_PROTOCOL || code == URL_NOT_VRML;
   if (mayHaveScene && request->scene != nullptr) {
     w->saveCameraInHistory();
     const int at = w->urlRequests.find(request);
@@ -185,7 +189,7 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     w->setNewScene(request, TRUE, code);
     return;
   }
-  if (mayHaveScene) {
+  if (forOutsideBrowser) {
     // Not a world: the outside WWW browser shows it.
     w->setCurrentURLString(VRML::currentURL.url.getLength() > 0 ? VRML::currentURL.url.getString() : nullptr);
     w->fetchHTMLFromBrowser(request->urlString, request->cameraName);
@@ -215,9 +219,11 @@ void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode co
   VrmlViewer *w = windowOf(window);
   TextureURL *request = static_cast<TextureURL *>(url);
   const bool ok = request->imageBytes != nullptr;
-  if (ok)
+  if (ok) {
     request->texture->image.setValue(request->imageSize, request->numComponents, request->imageBytes);
-  else
+    // The message line and Stop go back to rest once nothing else waits.
+    w->resetFetchMessageSensor->schedule();
+  } else
     w->showTextureError(code, request);
   w->finishRequest(request, ok);
 }

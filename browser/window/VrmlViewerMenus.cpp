@@ -19,6 +19,7 @@
 #include "SoXtViewer.h"
 #include "VRML.h"
 #include "VrmlLOD.h"
+#include "VrmlTexture2.h"
 #include "VrmlViewer.h"
 #include "VrmlViewerChrome.h"
 
@@ -459,6 +460,15 @@ const std::vector<Widget> &VrmlViewer::getCameraMenuItems() const { return chrom
 int VrmlViewer::isCameraMenuStale() const { return chrome->cameraMenuStale; }
 
 // --- detail, hot links, toolbar rows --------------------------------------
+
+// Every texture is told of the change: render caches made with (or
+// without) the textures are not replayed, and the scene redraws.
+void VrmlViewer::setTexturing(int on) {
+  savedTexturing = VrmlTexture2::doRenderTraversal;
+  if ((on != 0) == (VrmlTexture2::doRenderTraversal != 0)) return;
+  VrmlTexture2::doRenderTraversal = on;
+  touchAll(pickingGraph(), VrmlTexture2::getClassTypeId());
+}
 
 void VrmlViewer::setLowestDetail(int on) {
   if ((on != 0) == (chrome->lowestDetail != 0)) return;

@@ -131,7 +131,8 @@ inline int countWindows(Display *dpy, Window w, const std::string &name) {
 
 // The viewable window below top (at any depth) that scores highest; a
 // score of 0 or less never wins. None when no window scores.
-inline Window bestWindowBelow(Display *dpy, Window top, const std::function<long(const XWindowAttributes &)> &score) {
+inline Window bestWindowBelow(Display *dpy, Window top,
+                              const std::function<long(Window, const XWindowAttributes &)> &score) {
   Window best = None;
   long bestScore = 0;
   std::function<void(Window)> walk = [&](Window w) {
@@ -141,7 +142,7 @@ inline Window bestWindowBelow(Display *dpy, Window top, const std::function<long
     for (unsigned int i = 0; i < count; i++) {
       XWindowAttributes a;
       if (!viewable(dpy, children[i], &a)) continue;
-      const long s = score(a);
+      const long s = score(children[i], a);
       if (s > bestScore) {
         bestScore = s;
         best = children[i];
@@ -152,6 +153,11 @@ inline Window bestWindowBelow(Display *dpy, Window top, const std::function<long
   };
   walk(top);
   return best;
+}
+
+// The same, scoring by the attributes alone.
+inline Window bestWindowBelow(Display *dpy, Window top, const std::function<long(const XWindowAttributes &)> &score) {
+  return bestWindowBelow(dpy, top, [&](Window, const XWindowAttributes &a) { return score(a); });
 }
 
 // The largest viewable window below top that is clearly smaller than it:

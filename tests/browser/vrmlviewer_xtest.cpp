@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BrowserTestSupport.h"
@@ -1028,6 +1029,26 @@ void slowdownCB(void *data, SoAction *action) {
   usleep(static_cast<useconds_t>(lines ? s->linesMs : s->filledMs) * 1000);
 }
 
+// A motion from the keyboard, as a person starts one: the Left key held
+// down over the view until the viewer moves; endKeyboardMotion lets it go
+// and waits until the motion has ended.
+void startKeyboardMotion(Window win) {
+  int rootX = 0, rootY = 0;
+  Window child;
+  Display *dpy = SoXt::getDisplay();
+  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
+  xttest::xdotool({"mousemove", std::to_string(rootX + 100), std::to_string(rootY + 100)});
+  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+  xttest::drain();
+  xttest::xdotool({"keydown", "Left"});
+  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving != 0; }, 5));
+}
+
+void endKeyboardMotion() {
+  xttest::xdotool({"keyup", "Left"});
+  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving == 0; }, 5));
+}
+
 // The share of the window's pixels that are not black.
 double coloredShare(Window win) {
   XWindowAttributes attrs;
@@ -1070,21 +1091,11 @@ TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
     const Window win = v->getNormalWindow();
     const double still = coloredShare(win);
     EXPECT_GT(still, 0.2);
-    // A motion from the keyboard, as a person starts one.
-    int rootX = 0, rootY = 0;
-    Window child;
-    Display *dpy = SoXt::getDisplay();
-    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
-    xttest::xdotool({"mousemove", std::to_string(rootX + 100), std::to_string(rootY + 100)});
-    XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
-    xttest::drain();
-    xttest::xdotool({"keydown", "Left"});
-    EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving != 0; }, 5));
+    startKeyboardMotion(win);
     pumpFor(400);
     const double moving = coloredShare(win);
     EXPECT_EQ(w->getDegradeLevel(), c.faster ? 1 : 0);
-    xttest::xdotool({"keyup", "Left"});
-    EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving == 0; }, 5));
+    endKeyboardMotion();
     pumpFor(500);
     const double after = coloredShare(win);
     if (c.faster) {
@@ -1121,6 +1132,10 @@ TEST_F(Viewer, WithoutAShownViewerTheTimingTestAndTheStatisticsDoNothing) {
     VrmlViewer::canDoWireframeTest = 1;
     VrmlViewer::doWireframeTest(&bare, nullptr);
     EXPECT_EQ(bare.isWireframeFaster(), 0);
+    for (int kind : {VrmlViewer::BUSY_CURSOR, VrmlViewer::ANCHOR_CURSOR, VrmlViewer::NORMAL_CURSOR}) {
+      bare.setCursor(kind);
+      EXPECT_EQ(bare.getCurrentCursor(), 0u);
+    }
   }
   VrmlViewer::timesRendered = -1;
   VrmlViewer::overlayText->string.setValue("");
@@ -1179,5 +1194,184 @@ TEST_F(Viewer, TheTimingTestGivesWayToTheUser) {
     v->render();
     EXPECT_EQ(renders, 1);
   }
+  w->loadScene(nullptr);
+}
+
+namespace {
+
+// Pixels in the middle fifth of the window that are red (a textured face)
+// and that are white (the same face untextured).
+struct Faces {
+  long red = 0, white = 0;
+};
+
+Faces facesOf(Window win) {
+  Faces f;
+  XWindowAttributes attrs;
+  Display *dpy = SoXt::getDisplay();
+  XGetWindowAttributes(dpy, win, &attrs);
+  const int w = attrs.width / 5, h = attrs.height / 5;
+  XImage *im = XGetImage(dpy, win, 2 * w, 2 * h, w, h, AllPlanes, ZPixmap);
+  if (im == nullptr) return f;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const unsigned long p = XGetPixel(im, x, y);
+      const unsigned r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      if (r > 128 && g < 64 && b < 64) f.red++;
+      if (r > 128 && g > 128 && b > 128) f.white++;
+    }
+  XDestroyImage(im);
+  return f;
+}
+
+}  // namespace
+
+// A slow textured world whose shapes sit in a render cache: while the user
+// moves, the faces are drawn without their texture (the cache made with the
+// texture is not replayed), and once still they are textured again.
+TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCache) {
+  // Five textures, so that some arrive after the world's first frames.
+  std::string textures;
+  for (int i = 1; i <= 5; i++) {
+    const std::string name = "red" + std::to_string(i) + ".rgb";
+    ASSERT_TRUE(writeRgb(tmp.file(name), 2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
+    textures += "    Texture2 { filename \"" + name + "\" }\n";
+  }
+  const std::string path = tmp.file("textured.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\n"
+                                             "DEF Top Separator {\n"
+                                             "  OrthographicCamera { position 0 0 5 height 4 }\n"
+                                             "  Separator { renderCaching ON\n"
+                                             "    LightModel { model BASE_COLOR } BaseColor { rgb 1 1 1 }\n" +
+                                                 textures +
+                                                 "    Cube { width 2.4 height 2.4 depth 0.1 }\n"
+                                                 "  }\n"
+                                                 "}\n"));
+  VrmlViewer *w = window();
+  w->preferences.degradeDuringMoves = 1;
+  load(path);
+  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && queueEmpty(); }, 20));
+  pumpFor(300);
+  SoXtViewer *v = w->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  const Window win = v->getNormalWindow();
+  const Faces still = facesOf(win);
+  ASSERT_GT(still.red, 500) << "the texture is on show";
+  EXPECT_EQ(still.white, 0);
+
+  // Every frame now takes longer than the governor aims at.
+  Slowdown slow{200, 200};
+  SoCallback *cb = new SoCallback;
+  cb->setCallback(slowdownCB, &slow);
+  VrmlSeparator *top = static_cast<VrmlSeparator *>(SoNode::getByName("Top"));
+  ASSERT_NE(top, nullptr);
+  top->insertChild(cb, 0);
+  pumpFor(600);
+
+  startKeyboardMotion(win);
+  pumpFor(700);
+  const Faces moving = facesOf(win);
+  EXPECT_EQ(w->getDegradeLevel(), 2);
+  endKeyboardMotion();
+  pumpFor(800);
+  const Faces after = facesOf(win);
+  EXPECT_LT(moving.red, 50) << "no texture while moving";
+  EXPECT_GT(moving.white, 500) << "the faces are still drawn";
+  EXPECT_GT(after.red, 500) << "textured again once still";
+  EXPECT_LT(after.white, 50);
+  EXPECT_EQ(VrmlTexture2::doRenderTraversal, 1);
+  xttest::xdotool({"mousemove", "5", "5"});
+  top->removeChild(cb);
+  w->loadScene(nullptr);
+}
+
+// The pointer over the view is the anchor cursor on an anchor and the busy
+// cursor while the anchor's world is being fetched, and Stop can be pressed
+// meanwhile (the server looks at the window when the request reaches it);
+// the normal cursor and a grey Stop after.
+TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
+  int port = 0;
+  const int listener = bindLoopback(port, 4);
+  ASSERT_GE(listener, 0);
+  VrmlViewer *w = window();
+  Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
+  ASSERT_NE(stop, nullptr);
+  Cursor duringFetch = 0;
+  bool stopDuringFetch = false;
+  const std::string path = tmp.file("door.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
+                                             "  OrthographicCamera { position 0 0 5 height 4 }\n"
+                                             "  WWWAnchor { name \"http://127.0.0.1:" +
+                                                 std::to_string(port) +
+                                                 "/next.wrl\" Cube { width 3.6 height 3.6 } }\n}\n"));
+  load(path);
+  pumpFor(300);
+  SoXtViewer *v = w->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  Display *dpy = SoXt::getDisplay();
+  const Window win = v->getNormalWindow();
+  XWindowAttributes attrs;
+  XGetWindowAttributes(dpy, win, &attrs);
+  int rootX = 0, rootY = 0;
+  Window child;
+  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), attrs.width / 2, attrs.height / 2, &rootX, &rootY, &child);
+  xttest::xdotool({"mousemove", std::to_string(rootX), std::to_string(rootY)});
+  ASSERT_TRUE(pumpUntil([&] { return w->getCurrentCursor() != 0; }, 3));
+  const Cursor anchor = w->getCurrentCursor();
+  std::thread server([&] {
+    const int c = accept(listener, nullptr, nullptr);
+    if (c < 0) return;
+    std::string request;
+    char buf[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = read(c, buf, sizeof buf);
+      if (n <= 0) break;
+      request.append(buf, static_cast<size_t>(n));
+    }
+    duringFetch = w->getCurrentCursor();  // the program waits for this reply
+    stopDuringFetch = XtIsSensitive(stop);
+    const std::string reply = ScriptedHttpServer::world("#VRML V1.0 ascii\nSeparator { Sphere {} }\n");
+    writeAllTo(c, reply.data(), reply.size());
+    close(c);
+  });
+  xttest::xdotool({"click", "1"});
+  EXPECT_TRUE(pumpUntil([&] { return VRML::currentURL.url.getString() ==
+                                     "http://127.0.0.1:" + std::to_string(port) + "/next.wrl"; }, 10));
+  EXPECT_TRUE(pumpUntil(queueEmpty));
+  shutdown(listener, SHUT_RDWR);  // no request came: accept gives up
+  server.join();
+  close(listener);
+  EXPECT_NE(duringFetch, 0u) << "a cursor of its own while fetching";
+  EXPECT_NE(duringFetch, anchor) << "the busy cursor, not the anchor's";
+  EXPECT_TRUE(stopDuringFetch) << "Stop can be pressed while fetching";
+  // The new world's first frames end the fetching.
+  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 10));
+  EXPECT_FALSE(XtIsSensitive(stop)) << "and not once the world is in place";
+  EXPECT_EQ(w->getCurrentCursor(), 0u) << "the normal cursor once the world is in place";
+  xttest::xdotool({"mousemove", "5", "5"});
+  pumpFor(100);
+}
+
+// A texture that arrives long after the world's first frames (a part of
+// the world drawn only later) also ends the fetching: the message line
+// and Stop go back to rest.
+TEST_F(Viewer, ATextureArrivingLateEndsTheFetching) {
+  const std::string texture = tmp.file("late.rgb");
+  ASSERT_TRUE(writeRgb(texture, 2, 2, 3, [](int, int, int c) { return c == 1 ? 255 : 0; }));
+  const std::string path = tmp.file("plain.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nDEF Top Separator { Cube {} }\n"));
+  VrmlViewer *w = window();
+  load(path);
+  ASSERT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 10));
+  Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
+  ASSERT_FALSE(XtIsSensitive(stop));
+
+  VrmlTexture2 *late = new VrmlTexture2;
+  late->filename = "late.rgb";
+  late->expandedURL = ("file:" + texture).c_str();
+  static_cast<VrmlSeparator *>(SoNode::getByName("Top"))->insertChild(late, 0);
+  ASSERT_TRUE(pumpUntil([&] { return late->image.isDefault() == FALSE && queueEmpty(); }, 10));
+  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE && !XtIsSensitive(stop); }, 5))
+      << "state " << w->getFetchingState() << ", Stop " << (XtIsSensitive(stop) ? "sensitive" : "grey");
   w->loadScene(nullptr);
 }

@@ -141,6 +141,19 @@ void raiseMainWindow() {
   pumpFor(50);
 }
 
+// The open fetch error boxes' texts; the boxes are closed.
+std::vector<std::string> takeErrorTexts() {
+  pumpFor(100);
+  std::vector<std::string> texts;
+  Widget box;
+  while ((box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr) {
+    texts.push_back(glimmora_test::dialogText(box));
+    XtDestroyWidget(XtParent(box));
+    pumpFor(50);
+  }
+  return texts;
+}
+
 const char kCubeWorld[] = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
 
 class Chrome : public ::testing::Test {
@@ -216,6 +229,20 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   VrmlViewer::highlightURL(SbString(""), w, nullptr);
   EXPECT_EQ(description(), " ");
   anchor->unref();
+
+  // Back by clicks down to the history's first entry: there Back greys.
+  // (Worlds of earlier tests may be gone: their error boxes are closed.)
+  pointAt(back);
+  for (int i = 0; i < 300 && sensitive(back); i++) {
+    xttest::xdotool({"click", "1"});
+    pumpUntil([&] { return queueEmpty() && w->history.getCurrentIndex() < first + 1 - i; }, 5);
+    for (Widget box; (box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr;)
+      XtDestroyWidget(XtParent(box));
+  }
+  takeErrorTexts();
+  EXPECT_EQ(w->history.getCurrentIndex(), 0);
+  EXPECT_FALSE(sensitive(back));
+  EXPECT_TRUE(sensitive(forward));
 }
 
 TEST_F(Chrome, LocationLineShowsTheWorldAndFetchesWhatIsTyped) {
@@ -525,6 +552,12 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
   EXPECT_TRUE(outside_test::waitForText(log, "netscape [-remote] [openURL(file:/opt/glimmora/doc/help/help.html)]"))
       << readFile(log);
   EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED);
+  EXPECT_TRUE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
+  // "Browser contacted..." is over after five seconds.
+  pumpFor(3500);
+  EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED);
+  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 5));
+  EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
 }
 
 TEST_F(Chrome, OptionsItemsSwitchTheWindowAndSaveOptionsWritesThem) {
@@ -567,4 +600,119 @@ TEST_F(Chrome, PreferencesItemStopsFetchingAndOpensTheDialog) {
   EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
   w->getPreferencesDialog()->hide();
   pumpFor(50);
+}
+
+// --- documents that are no world -------------------------------------------
+
+namespace {
+
+// Opens a location as a person does: Ctrl+L in the view, the URL typed
+// over what the dialog offers, Return.
+void openLocation(const std::string &url) {
+  keyInViewer("ctrl+l");
+  Widget field = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 5));
+  pumpFor(100);
+  clickOn(field);
+  xttest::xdotool({"key", "Home", "shift+End"});
+  xttest::xdotool({"type", "--delay", "2", url});
+  xttest::xdotool({"key", "Return"});
+  ASSERT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 5));
+}
+
+std::string locationShown() {
+  char *text = XmTextFieldGetString(window()->getLocationWidget());
+  std::string out = text != nullptr ? text : "";
+  XtFree(text);
+  return out;
+}
+
+}  // namespace
+
+// Open Location of what is no world: a page goes to the outside WWW
+// browser; a world that cannot be read, or nothing at all, gives its
+// "Error" box. Either way the world on show stays, and so does its URL.
+TEST_F(ChromeOutside, OpenLocationShowsPagesOutsideAndUnreadableWorldsAsErrors) {
+  const char broken[] = "#VRML V1.0 ascii\nSeparator { Cube { width } \n";
+  ScriptedHttpServer server({}, tmp.file("server.log"),
+                            {{"/page.html", ScriptedHttpServer::reply("200 OK\r\nContent-Type: text/html",
+                                                                      "<html><body>page</body></html>\n")},
+                             {"/broken.wrl", ScriptedHttpServer::world(broken)}});
+  const std::string brokenFile = tmp.file("broken.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(brokenFile, broken));
+  VrmlViewer *w = window();
+  const std::string start = tmp.file("start.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(start, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"));
+  load(start);
+  takeErrorTexts();
+  const std::string startURL = VRML::currentURL.url.getString();
+  const VrmlSeparator *shown = w->getScene();
+  ASSERT_NE(shown, nullptr);
+
+  struct Case {
+    std::string url, error, browser;
+  };
+  const Case cases[] = {
+      {server.url("/page.html#sec"), "", "netscape [-remote] [openURL(" + server.url("/page.html") + "#sec)]"},
+      {"file://localhost" + brokenFile, "File had unreadable data, cannot load data.", ""},
+      {server.url("/broken.wrl"), "File had unreadable data, cannot load data.", ""},
+      {"file://localhost" + tmp.file("missing.wrl"), "Could not find or open file, cannot transfer data.", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.url);
+    const std::string logBefore = readFile(log);
+    openLocation(c.url);
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    const std::vector<std::string> errors = takeErrorTexts();
+    if (c.error.empty()) {
+      EXPECT_TRUE(errors.empty()) << errors.front();
+      EXPECT_TRUE(outside_test::waitForText(log, c.browser)) << readFile(log);
+      EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED);
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0], c.error + "\n" + c.url);
+      usleep(300000);
+      EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
+      EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+    }
+    EXPECT_EQ(w->getScene(), shown) << "the world on show stays";
+    EXPECT_EQ(VRML::currentURL.url.getString(), startURL);
+    EXPECT_EQ(locationShown(), startURL);
+  }
+  w->setFetchingState(VrmlViewer::FETCH_IDLE);
+}
+
+// A click on an anchor to an HTML page with a fragment: the outside
+// browser is asked for the page with the fragment, the world stays.
+TEST_F(ChromeOutside, AnAnchorToAPageGoesToTheOutsideBrowserWithItsFragment) {
+  ScriptedHttpServer server(
+      {}, tmp.file("server.log"),
+      {{"/w.wrl", ScriptedHttpServer::world("#VRML V1.0 ascii\nSeparator {\n"
+                                            "  OrthographicCamera { position 0 0 5 height 4 }\n"
+                                            "  WWWAnchor { name \"page.html#sec\" Cube { width 3.6 height 3.6 } }\n"
+                                            "}\n")},
+       {"/page.html", ScriptedHttpServer::reply("200 OK\r\nContent-Type: text/html", "<html></html>\n")}});
+  VrmlViewer *w = window();
+  w->loadURLData(nullptr, server.url("/w.wrl").c_str());
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  pumpFor(300);
+  const VrmlSeparator *shown = w->getScene();
+  ASSERT_NE(shown, nullptr);
+  Widget view = w->getCurrentViewer()->getWidget();
+  pointAt(view);
+  const std::string target = server.url("/page.html#sec");
+  xttest::xdotool({"mousemove_relative", "--", "3", "3"});
+  EXPECT_TRUE(pumpUntil([&] { return labelOf(w->getMessageWidget()) == target; }, 3))
+      << labelOf(w->getMessageWidget());
+  xttest::xdotool({"click", "1"});
+  EXPECT_TRUE(pumpUntil([&] { return server.requests().find("GET /page.html ") != std::string::npos; }, 10))
+      << server.requests();
+  EXPECT_TRUE(pumpUntil(queueEmpty));
+  EXPECT_TRUE(outside_test::waitForText(log, "netscape [-remote] [openURL(" + target + ")]")) << readFile(log);
+  EXPECT_TRUE(takeErrorTexts().empty());
+  EXPECT_EQ(w->getScene(), shown);
+  EXPECT_EQ(locationShown(), server.url("/w.wrl"));
+  xttest::xdotool({"mousemove", "5", "5"});
+  pumpFor(100);
+  w->setFetchingState(VrmlViewer::FETCH_IDLE);
 }

@@ -1,9 +1,11 @@
-// The glimmora program's menu keys seen from outside: Ctrl+A hands the
-// world's location and title to the outside browser (the recorder playing
-// "netscape"), a refused request brings up the "Warning" box, and Ctrl+Q
-// ends the program with status 0.
+// The glimmora program's menu keys and location line seen from outside:
+// Ctrl+A hands the world's location and title to the outside browser (the
+// recorder playing "netscape"), a refused request brings up the "Warning"
+// box, Ctrl+Q ends the program with status 0, and a "-URL" word that is no
+// URL shows as "Browser did not send URL".
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -34,6 +36,37 @@ void xdotool(const std::vector<std::string> &args) {
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool " << args[0];
+}
+
+// The text of the PRIMARY selection, asked for by a window of our own;
+// empty when no one answers within 5 s.
+std::string primarySelection(Display *dpy) {
+  Window me = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+  const Atom property = XInternAtom(dpy, "GLIMMORA_TEST_SELECTION", False);
+  XConvertSelection(dpy, XA_PRIMARY, XA_STRING, property, me, CurrentTime);
+  XFlush(dpy);
+  std::string text;
+  for (int i = 0; i < 500; i++) {
+    XEvent ev;
+    if (XCheckTypedWindowEvent(dpy, me, SelectionNotify, &ev)) {
+      if (ev.xselection.property != None) {
+        Atom type;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, me, property, 0, 4096, True, AnyPropertyType, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr) {
+          text.assign(reinterpret_cast<char *>(data), count);
+          XFree(data);
+        }
+      }
+      break;
+    }
+    usleep(10000);
+  }
+  XDestroyWindow(dpy, me);
+  return text;
 }
 
 class Menus : public outside_test::Outside {
@@ -67,7 +100,21 @@ class Menus : public outside_test::Outside {
     xdotool({"mousemove", std::to_string(x), std::to_string(y)});
     xdotool({"key", what});
   }
-  std::string oldAsan;
+  // A launch in the directory "w" (made here, holding the world file
+  // name with text), HOME and standard error in the test's directory.
+  Launch inWorkDir(const std::string &name, const std::string &text, std::vector<std::string> args) {
+    work = dir.file("w");
+    mkdir(work.c_str(), 0700);
+    EXPECT_TRUE(glimmora_test::writeFile(work + "/" + name, text));
+    Launch l;
+    l.args = std::move(args);
+    l.workDir = work;
+    l.home = dir.file("home");
+    mkdir(l.home.c_str(), 0700);
+    l.errPath = dir.file("err");
+    return l;
+  }
+  std::string oldAsan, work;
   Display *dpy = nullptr;
   pid_t pid = -1;
 };
@@ -75,17 +122,11 @@ class Menus : public outside_test::Outside {
 }  // namespace
 
 TEST_F(Menus, CtrlABookmarksTheWorldAndCtrlQEnds) {
-  const std::string work = dir.file("w");
-  mkdir(work.c_str(), 0700);
-  ASSERT_TRUE(glimmora_test::writeFile(work + "/room.wrl", "#VRML V1.0 ascii\nSeparator {\n"
-                                                           "  DEF Title Info { string \"My \\\"Room\\\"\" }\n"
-                                                           "  Cube {}\n}\n"));
-  Launch l;
-  l.args = {"room.wrl"};
-  l.workDir = work;
-  l.home = dir.file("home");
-  mkdir(l.home.c_str(), 0700);
-  l.errPath = dir.file("err");
+  const Launch l = inWorkDir("room.wrl",
+                             "#VRML V1.0 ascii\nSeparator {\n"
+                             "  DEF Title Info { string \"My \\\"Room\\\"\" }\n"
+                             "  Cube {}\n}\n",
+                             {"room.wrl"});
 
   // The browser hands the bookmark over; Ctrl+Q ends the program.
   pid = startProgram(l);
@@ -106,5 +147,42 @@ TEST_F(Menus, CtrlABookmarksTheWorldAndCtrlQEnds) {
   ASSERT_NE(top, None) << readFile(l.errPath);
   keys(top, "ctrl+a");
   EXPECT_NE(waitForWindow(dpy, "Warning", nullptr, pid, 10), None);
+  EXPECT_TRUE(stillRunning(pid));
+}
+
+// "glimmora -URL foo w.wrl": the file is shown, and the location line,
+// read back through a triple click (which selects its whole text), says
+// that no URL came with it.
+TEST_F(Menus, AUrlWordWithoutAColonShowsThatNoUrlCame) {
+  const Launch l = inWorkDir("w.wrl", "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"Hall\" }\n  Cube {}\n}\n",
+                             {"-URL", "foo", "w.wrl"});
+  pid = startProgram(l);
+  Window top = waitForWindow(dpy, "Glimmora: Hall", nullptr, pid, 60);
+  ASSERT_NE(top, None) << readFile(l.errPath);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int topX = 0, topY = 0;
+  Window child;
+  XTranslateCoordinates(dpy, top, DefaultRootWindow(dpy), 0, 0, &topX, &topY, &child);
+  XWindowAttributes topAttr;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, top, &topAttr));
+  // The location line: the widest one-line window in the top third below
+  // the menu bar (the field itself or the row holding it; the point three
+  // quarters across is in the field either way).
+  const Window field = bestWindowBelow(dpy, top, [&](Window w, const XWindowAttributes &a) {
+    int x = 0, y = 0;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    const bool oneLineInTopThird = a.height >= 18 && a.height <= 48 && y >= topY + 30 && y < topY + topAttr.height / 3;
+    return oneLineInTopThird ? static_cast<long>(a.width) : 0L;
+  });
+  ASSERT_NE(field, None);
+  int fieldX = 0, fieldY = 0;
+  XTranslateCoordinates(dpy, field, DefaultRootWindow(dpy), 0, 0, &fieldX, &fieldY, &child);
+  XWindowAttributes fieldAttr;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, field, &fieldAttr));
+  const int fieldWidth = fieldAttr.width, fieldHeight = fieldAttr.height;
+  xdotool({"mousemove", std::to_string(fieldX + fieldWidth * 3 / 4), std::to_string(fieldY + fieldHeight / 2)});
+  xdotool({"click", "--repeat", "3", "--delay", "80", "1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(primarySelection(dpy), "Browser did not send URL");
   EXPECT_TRUE(stillRunning(pid));
 }
