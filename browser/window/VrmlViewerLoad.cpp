@@ -215,9 +215,11 @@ void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode co
   VrmlViewer *w = windowOf(window);
   TextureURL *request = static_cast<TextureURL *>(url);
   const bool ok = request->imageBytes != nullptr;
-  if (ok)
+  if (ok) {
     request->texture->image.setValue(request->imageSize, request->numComponents, request->imageBytes);
-  else
+    // The status line drops its fetch message once the queue is empty.
+    w->resetFetchMessageSensor->schedule();
+  } else
     w->showTextureError(code, request);
   w->finishRequest(request, ok);
 }

@@ -596,6 +596,36 @@ TEST_F(Viewer, MessageLineShowsFetchProgressAndAnchorURLs) {
   EXPECT_EQ(messageLine(), " ");
 }
 
+// A world's last texture arriving clears the "Texture: ..." progress from
+// the message line, even when the world's first frames came before it.
+TEST_F(Viewer, ArrivingTextureClearsTheFetchMessage) {
+  ASSERT_TRUE(writeRgb(tmp.file("blue.rgb"), 2, 2, 3, [](int, int, int c) { return c == 2 ? 255 : 0; }));
+  const std::string path = tmp.file("texture.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(
+      path, "#VRML V1.0 ascii\nSeparator { DEF Blue Texture2 { filename \"blue.rgb\" } Cube {} }\n"));
+  VrmlViewer *w = window();
+  load(path);
+  VrmlTexture2 *blue = static_cast<VrmlTexture2 *>(SoNode::getByName("Blue"));
+  ASSERT_NE(blue, nullptr);
+  SbVec2s size;
+  int nc = 0;
+  ASSERT_TRUE(pumpUntil([&] {
+    blue->image.getValue(size, nc);
+    return nc == 3 && queueEmpty();
+  }));
+  // Progress of a texture shown as the fetch ran, then the idle time after it.
+  w->setFetchingState(VrmlViewer::FETCH_DONE, VrmlViewer::FETCH_TEXTURE);
+  blue->image.setValue(SbVec2s(0, 0), 0, nullptr);
+  VrmlViewer::fetchTextureURL(blue->expandedURL, w, blue);
+  ASSERT_TRUE(pumpUntil([&] {
+    blue->image.getValue(size, nc);
+    return nc == 3 && queueEmpty();
+  }));
+  pumpFor(100);
+  EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+  EXPECT_EQ(messageLine(), " ");
+}
+
 TEST_F(Viewer, OnlyTheWayToAnchorsIsPickableAndClicksFollowThem) {
   const char world[] =
       "#VRML V1.0 ascii\n"
