@@ -60,12 +60,6 @@ void SoUpgrader::initClasses() {
   SoV1TextureCoordinateSphere::initClass();
 }
 
-SoType SoUpgrader::registerStandIn(const char *name, SoType parent) {
-  SoType t = SoType::createType(parent, name, nullptr, static_cast<short>(nextActionMethodIndex++));
-  t.makeInternal();
-  return t;
-}
-
 SoUpgrader::SoUpgrader() : isGroup(TRUE) {
   SO_NODE_CONSTRUCTOR(SoUpgrader);
   isBuiltIn = TRUE;

@@ -18,10 +18,6 @@ class SoUpgrader : public SoGroup {
   // order.
   static void initClasses();
 
-  // An internal type, with the next action-method index, for a version-1
-  // class that is not part of the program yet (no factory, no upgrader).
-  static SoType registerStandIn(const char *name, SoType parent);
-
   // A new upgrader for the old class name (no reference taken), or NULL
   // unless the version is exactly 1.0 and one is registered.
   static SoUpgrader *getUpgrader(const SbName &className, float fileVersion);

@@ -759,22 +759,54 @@ void dga_standin_show(dga_standin_pixels pixels)
             const int bpp = a.depth == 24 ? 4 : 1;
             const int bpl = st.width * bpp;
             char *data = static_cast<char *>(std::calloc(size_t(bpl) * size_t(st.height), 1));
-            if (!data) {
-                continue;
-            }
-            if (!pixels(wid, a.depth, st.x, st.y, st.width, st.height, data, bpl)) {
+            const size_t pixelCount = size_t(st.width) * size_t(st.height);
+            auto *shown = static_cast<unsigned char *>(std::malloc(pixelCount));
+            if (!data || !shown) {
                 std::free(data);
+                std::free(shown);
                 continue;
             }
+            std::memset(shown, 1, pixelCount);
+            if (!pixels(wid, a.depth, st.x, st.y, st.width, st.height, data, bpl, shown)) {
+                std::free(data);
+                std::free(shown);
+                continue;
+            }
+            // Pixels left alone are cut out by a clip mask (bitmap rows
+            // padded to whole bytes, first pixel in the lowest bit).
+            Pixmap clip = None;
+            if (std::memchr(shown, 0, pixelCount)) {
+                const int stride = (st.width + 7) / 8;
+                std::vector<char> bits(size_t(stride) * size_t(st.height), 0);
+                for (int r = 0; r < st.height; r++) {
+                    for (int c = 0; c < st.width; c++) {
+                        if (shown[size_t(r) * size_t(st.width) + size_t(c)]) {
+                            bits[size_t(r) * size_t(stride) + size_t(c / 8)] |= char(1 << (c % 8));
+                        }
+                    }
+                }
+                clip = XCreateBitmapFromData(w->conn, sw->window, bits.data(), unsigned(st.width),
+                                             unsigned(st.height));
+            }
+            std::free(shown);
             XImage *image = XCreateImage(w->conn, a.visual, unsigned(a.depth), ZPixmap, 0, data, unsigned(st.width),
                                          unsigned(st.height), bpp * 8, bpl);
             if (!image) {
                 std::free(data);
+                if (clip != None) {
+                    XFreePixmap(w->conn, clip);
+                }
                 continue;
             }
             GC gc = XCreateGC(w->conn, sw->window, 0, nullptr);
+            if (clip != None) {
+                XSetClipMask(w->conn, gc, clip);
+            }
             XPutImage(w->conn, sw->window, gc, image, 0, 0, 0, 0, unsigned(st.width), unsigned(st.height));
             XFreeGC(w->conn, gc);
+            if (clip != None) {
+                XFreePixmap(w->conn, clip);
+            }
             XDestroyImage(image);
         }
         XSync(w->conn, False);

@@ -100,9 +100,11 @@ void dga_standin_set_failures(unsigned int mask);
 // Stand-in only: shows frame-buffer contents in the grabbed windows that
 // have a window ID.  `pixels` fills the window's image (rows top down,
 // `bytesPerLine` apart; 4 bytes per pixel 0x00RRGGBB for depth 24, one byte
-// for depth 8) and returns 0 to leave the window alone.
+// for depth 8) and returns 0 to leave the window alone.  `shown` holds a
+// byte per pixel (rows top down, `width` apart), all 1 on entry: a pixel
+// whose byte `pixels` sets to 0 keeps what the window shows.
 typedef int (*dga_standin_pixels)(int wid, int depth, int x, int y, int width, int height, char *out,
-                                  int bytesPerLine);
+                                  int bytesPerLine, unsigned char *shown);
 void dga_standin_show(dga_standin_pixels pixels);
 // Stand-in only: grabbed windows (handles) alive now.
 int dga_standin_handle_count(void);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -32,6 +33,7 @@ enum Failure : unsigned {
     FailSysInfo = 4,
     FailBusy = 8,
     FailWidPutEintr = 16,
+    FailDmaMap = 32,
 };
 
 struct Board {
@@ -53,12 +55,39 @@ struct Board {
     int32_t fcColour[kBanks] = {0};
     float screenXform[6] = {0};
     int packets = 0;
-    int nextQwid = 0x3F0;
-    bool qwidUsed[16] = {false};
+    // Overlay window IDs 0x3F1-0x3FF: their low four bits, the bits the
+    // overlay pixels carry, are never 0.
+    int nextQwid = 0x3F1;
+    bool qwidUsed[15] = {false};
     // Colour planes: two 24-bit buffers (A, B) and two 8-bit index buffers,
     // 2048 x 1024 each, made at the first colour access.
     uint32_t *rgb[2] = {nullptr, nullptr};
     uint8_t *ci[2] = {nullptr, nullptr};
+    // The 8-bit overlay (plane group 8): an index and the window-ID bits
+    // (register 129's low four bits at the write) per pixel; pixels whose
+    // bits are 0 are transparent.
+    uint8_t *overlay = nullptr;
+    uint8_t *overlayWid = nullptr;
+    int packetWords = 0;      // words written into the packet window so far
+    bool discard = false;     // GLIMMORA_ZX_DISCARD=1: packets and DMA not drawn
+    // Vertex DMA: the registered buffers (handle i + 1).
+    struct DmaBuffer {
+        const uint32_t *words;
+        size_t bytes;
+    };
+    DmaBuffer dma[8] = {};
+    int dmaCount = 0;
+    // Geometry stage: model-to-clip matrix (packet 36, rows, points as row
+    // vectors).
+    float mcToCc[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Lighting: the normal matrix (packet 68), clip to lighting (44, four
+    // rows of three), the float blocks by code (words at their offsets),
+    // the light counts (55) and the front face's lighting mode (43).
+    float normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float ccToLc[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    float blocks[3][200] = {};  // codes 49, 54, 51
+    int lightCounts[3] = {0, 0, 0};
+    int frontMode = 0;
 };
 Board board;
 
@@ -112,6 +141,8 @@ unsigned parseFailures(const char *s)
             f |= FailSysInfo;
         } else if (w == "BUSY") {
             f |= FailBusy;
+        } else if (w == "DMAMAP") {
+            f |= FailDmaMap;
         } else if (w == "WIDPUT_EINTR") {
             f |= FailWidPutEintr;
         }
@@ -139,6 +170,32 @@ uint8_t *ciPlane(int i)
         board.ci[i] = static_cast<uint8_t *>(std::calloc(kPixels, 1));
     }
     return board.ci[i];
+}
+
+uint8_t *overlayPlane(uint8_t **wid)
+{
+    if (!board.overlay) {
+        board.overlay = static_cast<uint8_t *>(std::calloc(kPixels, 1));
+        board.overlayWid = static_cast<uint8_t *>(std::calloc(kPixels, 1));
+    }
+    *wid = board.overlayWid;
+    return board.overlayWid ? board.overlay : nullptr;
+}
+
+// A processor write of `bytes` overlay pixels from byte `off` of the pixel
+// window (the lowest-addressed pixel in the lowest byte), under the
+// overlay's write mask (register 161's top byte).
+void overlayWrite(size_t off, uint32_t value, int bytes)
+{
+    uint8_t *wid = nullptr;
+    uint8_t *p = overlayPlane(&wid);
+    const uint8_t mask = uint8_t(board.regs[161] >> 24);
+    for (int i = 0; i < bytes && p && off + size_t(i) < kPixels; i++) {
+        const size_t at = off + size_t(i);
+        const uint8_t v = uint8_t(value >> (8 * i));
+        p[at] = uint8_t((p[at] & ~mask) | (v & mask));
+        wid[at] = uint8_t(board.regs[129] & 0xF);
+    }
 }
 
 uint32_t planeGroup()
@@ -200,6 +257,282 @@ void decodeFill(const uint32_t *w)
     fillRect(x0, x1, top, top + height, value, false, (w[5] >> 6) & 0xFFFFFF);
 }
 
+// A colour component in 0..1 as a byte: truncated as the GL's stores do
+// (a small allowance for the float round trip through 0..1).
+uint32_t colourByte(float v)
+{
+    const double d = double(v) * 255.0 + 0.001;
+    return d <= 0.0 ? 0u : d >= 255.0 ? 255u : uint32_t(d);
+}
+
+// The depth word of a normalised device z through the screen transform
+// (the board's depth scale 0xFFFF00).
+uint32_t depthWord(double z)
+{
+    const float *t = board.screenXform;
+    const double zd = z * double(t[2]) + double(t[5]);
+    return zd <= 0.0 ? 0u : zd >= 1.0 ? 0xFFFF00u : uint32_t(zd * double(0xFFFF00)) & 0xFFFFFFu;
+}
+
+// One pixel at board column `col`, row `row`: inside the clip rectangle,
+// under the write mask and, with the depth-test bit of register 162
+// (0x20000), the depth test (GL_LESS, writing when 0x10020 is set).
+void plotPixel(int col, int row, uint32_t zw, const float *rgb)
+{
+    const uint32_t cmin = board.regs[132], cmax = board.regs[133];
+    if (col < int(cmin & 0x7FF) || col > int(cmax & 0x7FF) || row < int((cmin >> 16) & 0x3FF) ||
+        row > int((cmax >> 16) & 0x3FF) || col < 0 || col >= ZX_WIDTH || row < 0 || row >= ZX_HEIGHT) {
+        return;
+    }
+    const size_t i = size_t(row) * ZX_WIDTH + size_t(col);
+    const uint32_t sel = board.regs[162];
+    if ((sel & 0x20000) && board.main) {
+        auto *words = reinterpret_cast<uint32_t *>(board.main);
+        if (!(zw < (words[i] & 0xFFFFFF))) {
+            return;
+        }
+        if ((sel & 0x10020) == 0x10020) {
+            words[i] = zw;
+        }
+    }
+    const uint32_t mask = board.regs[161];
+    const int idx = int(sel & 1);
+    if (planeGroup() == 11) {
+        uint8_t *p = ciPlane(idx);
+        if (p) {
+            p[i] = uint8_t((p[i] & ~mask) | (colourByte(rgb[0]) & mask));
+        }
+    } else if (planeGroup() == 0) {
+        uint32_t *p = rgbPlane(idx);
+        const uint32_t v = colourByte(rgb[0]) | colourByte(rgb[1]) << 8 | colourByte(rgb[2]) << 16;
+        if (p) {
+            p[i] = (p[i] & ~mask) | (v & mask);
+        }
+    }
+}
+
+// Normalised device (x, y) through the screen transform as GL window
+// coordinates over the board: x to the right, y upwards, board pixel
+// (c, r) covering [c, c + 1) x [-r, -r + 1).
+void toWindow(double x, double y, double *wx, double *wy)
+{
+    const float *t = board.screenXform;
+    *wx = x * double(t[0]) + double(t[3]) - 319.5;
+    *wy = -(y * double(t[1]) + double(t[4]) - 320.5);
+}
+
+// Draws one pixel at normalised device coordinates (x, y, z).
+void drawPoint(float x, float y, float z, const float *rgb)
+{
+    double wx, wy;
+    toWindow(x, y, &wx, &wy);
+    plotPixel(int(std::floor(wx)), -int(std::floor(wy)), depthWord(z), rgb);
+}
+
+// A triangle packet: the pixels whose centres lie inside (an edge counts
+// for the pixels on its left or bottom side), colours and depth
+// interpolated linearly from the three vertices (x y z r g b each).
+void drawTriangle(const float *v)
+{
+    double x[3], y[3];
+    for (int k = 0; k < 3; k++) {
+        toWindow(v[6 * k], v[6 * k + 1], &x[k], &y[k]);
+    }
+    double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (!(area != 0.0) || !std::isfinite(area)) {
+        return;
+    }
+    int order[3] = {0, 1, 2};
+    if (area < 0.0) {
+        std::swap(order[1], order[2]);
+        area = -area;
+    }
+    const double minX = std::min({x[0], x[1], x[2]}), maxX = std::max({x[0], x[1], x[2]});
+    const double minY = std::min({y[0], y[1], y[2]}), maxY = std::max({y[0], y[1], y[2]});
+    const int c0 = std::max(int(std::floor(minX)), 0), c1 = std::min(int(std::ceil(maxX)), ZX_WIDTH);
+    const int g0 = std::max(int(std::floor(minY)), -ZX_HEIGHT), g1 = std::min(int(std::ceil(maxY)), 1);
+    for (int gy = g0; gy < g1; gy++) {
+        const double py = gy + 0.5;
+        for (int c = c0; c < c1; c++) {
+            const double px = c + 0.5;
+            double w[3];
+            bool inside = true;
+            for (int e = 0; e < 3 && inside; e++) {
+                const int a = order[e], b = order[(e + 1) % 3];
+                const double dx = x[b] - x[a], dy = y[b] - y[a];
+                const double f = dx * (py - y[a]) - dy * (px - x[a]);
+                // Counter-clockwise: inside is f > 0; on the edge, the
+                // left and bottom edges (going down, or going left along a
+                // horizontal) hold the pixel.
+                inside = f > 0.0 || (f == 0.0 && (dy < 0.0 || (dy == 0.0 && dx < 0.0)));
+                w[(e + 2) % 3] = f;
+            }
+            if (!inside) {
+                continue;
+            }
+            // w[k] weighs the vertex opposite edge k+1: barycentric weights
+            // in the order of `order`.
+            const double l0 = w[0] / area, l1 = w[1] / area, l2 = w[2] / area;
+            const float *p0 = v + 6 * order[0], *p1 = v + 6 * order[1], *p2 = v + 6 * order[2];
+            float rgb[3];
+            for (int j = 0; j < 3; j++) {
+                rgb[j] = float(l0 * p0[3 + j] + l1 * p1[3 + j] + l2 * p2[3 + j]);
+            }
+            const double z = l0 * p0[2] + l1 * p1[2] + l2 * p2[2];
+            plotPixel(c, -gy, depthWord(z), rgb);
+        }
+    }
+}
+
+// A vertex in object coordinates through the model-to-clip matrix; false
+// when it lies outside the clip volume.
+bool toDevice(const float *v, float *ndc)
+{
+    const float *m = board.mcToCc;
+    float c[4];
+    for (int j = 0; j < 4; j++) {
+        c[j] = v[0] * m[j] + v[1] * m[4 + j] + v[2] * m[8 + j] + m[12 + j];
+    }
+    for (int k = 0; k < 3; k++) {
+        if (!(c[k] >= -c[3] && c[k] <= c[3])) {
+            return false;
+        }
+    }
+    const float inv = 1.0f / c[3];
+    ndc[0] = c[0] * inv;
+    ndc[1] = c[1] * inv;
+    ndc[2] = c[2] * inv;
+    return true;
+}
+
+// The front face's lit colour of a vertex at `object` with normal `n`
+// (object coordinates): the scene colour of block 49, and per light slot
+// (block 54: directional, then positional, then spot slots, counts from
+// packet 55) the diffuse term times block 49's diffuse product (or times
+// the vertex colour `rgb` when given), attenuated, with the spot cone and
+// exponent (the index's table value); specular terms are not modelled.
+void lightVertex(const float *object, const float *n, const float *rgb, float *out)
+{
+    static const float exponents[32] = {1.095f,   1.30305f, 1.55063f, 1.84525f, 2.19585f, 2.61306f, 3.10954f,
+                                        3.70035f, 4.40342f, 5.24007f, 6.23568f, 7.42046f, 8.83035f, 10.5081f,
+                                        12.5047f, 14.8805f, 17.7078f, 21.0723f, 25.0761f, 29.8405f, 35.5102f,
+                                        42.2572f, 50.286f,  59.8404f, 71.21f,   84.74f,   100.841f, 120.0f,
+                                        142.8f,   169.932f, 202.219f, 240.641f};
+    const float *nm = board.normalMatrix;
+    double ne[3];
+    for (int j = 0; j < 3; j++) {
+        ne[j] = double(n[0]) * nm[j] + double(n[1]) * nm[3 + j] + double(n[2]) * nm[6 + j];
+    }
+    // The vertex in lighting (eye) coordinates: clip coordinates through
+    // clip-to-lighting.
+    const float *m = board.mcToCc;
+    double clip[4], eye[3];
+    for (int j = 0; j < 4; j++) {
+        clip[j] = double(object[0]) * m[j] + double(object[1]) * m[4 + j] + double(object[2]) * m[8 + j] + m[12 + j];
+    }
+    for (int j = 0; j < 3; j++) {
+        eye[j] = clip[0] * board.ccToLc[j] + clip[1] * board.ccToLc[3 + j] + clip[2] * board.ccToLc[6 + j] +
+                 clip[3] * board.ccToLc[9 + j];
+    }
+    const float *block = board.blocks[0];
+    const float *lights = board.blocks[1] + 3;
+    double c[3] = {block[0], block[1], block[2]};
+    int slot = 0;
+    for (int kind = 0; kind < 3; kind++) {
+        for (int k = 0; k < board.lightCounts[kind] && slot < 8; k++, slot++) {
+            const float *d = lights;
+            lights += kind == 0 ? 6 : kind == 1 ? 8 : 13;
+            double l[3], atten = 1.0;
+            if (kind == 0) {
+                l[0] = d[3], l[1] = d[4], l[2] = d[5];
+            } else {
+                double dist = 0.0;
+                for (int j = 0; j < 3; j++) {
+                    l[j] = double(d[3 + j]) - eye[j];
+                    dist += l[j] * l[j];
+                }
+                dist = std::sqrt(dist);
+                for (double &v : l) {
+                    v = dist > 0.0 ? v / dist : 0.0;
+                }
+                const double ca = kind == 1 ? d[6] : d[10], la = kind == 1 ? d[7] : d[11];
+                const double den = ca + la * dist;
+                atten = den > 0.0 ? 1.0 / den : 1.0;
+                if (kind == 2) {
+                    // The spot direction is sent negated.
+                    const double cosv = -(l[0] * d[6] + l[1] * d[7] + l[2] * d[8]);
+                    const int e = int(d[9]) & 31;
+                    atten *= cosv < double(d[12]) ? 0.0 : std::pow(cosv, double(exponents[e]));
+                }
+            }
+            const double dot = ne[0] * l[0] + ne[1] * l[1] + ne[2] * l[2];
+            if (dot <= 0.0) {
+                continue;
+            }
+            for (int j = 0; j < 3; j++) {
+                const double product = rgb ? double(d[j]) * rgb[j] : double(block[4 + 6 * slot + j]);
+                c[j] += atten * dot * product;
+            }
+        }
+    }
+    for (int j = 0; j < 3; j++) {
+        out[j] = float(c[j] < 0.0 ? 0.0 : c[j] > 1.0 ? 1.0 : c[j]);
+    }
+}
+
+// Cached points as the set-up describes them: LC 0x450 words a vertex,
+// LC 0xE4 the vertex mode (1 XYZ, 2 RGB, 3 NORM, 4 NORM_RGB points).
+void drawCachedPoints(const uint32_t *w, uint32_t count)
+{
+    const uint32_t size = board.lcWords[0x450 / 4];
+    const uint32_t mode = board.lcWords[0xE4 / 4];
+    if (size < 3 || size > 13 || mode < 1 || mode > 4) {
+        return;
+    }
+    for (uint32_t at = 0; at + size <= count; at += size) {
+        float v[13];
+        std::memcpy(v, w + at, size * 4);
+        float rgb[3] = {1, 1, 1};
+        if (mode == 1 || (board.regs[162] & 0x4000000)) {
+            const uint32_t c = board.regs[175];
+            rgb[0] = float(c & 0xFF) / 255.0f;
+            rgb[1] = float((c >> 8) & 0xFF) / 255.0f;
+            rgb[2] = float((c >> 16) & 0xFF) / 255.0f;
+        } else if (mode == 2 || mode == 4) {
+            std::memcpy(rgb, v + (mode == 2 ? 3 : 6), sizeof rgb);
+        }
+        if ((mode == 3 || mode == 4) && board.frontMode != 0) {
+            float lit[3];
+            lightVertex(v, v + 3, mode == 4 ? rgb : nullptr, lit);
+            std::memcpy(rgb, lit, sizeof rgb);
+        }
+        float ndc[3];
+        if (toDevice(v, ndc)) {
+            drawPoint(ndc[0], ndc[1], ndc[2], rgb);
+        }
+    }
+}
+
+// A vertex transfer: `count` words of the registered buffer `handle`.
+void runDma(uint32_t handle, uint32_t count)
+{
+    if (handle < 1 || int(handle) > board.dmaCount) {
+        trace("DMA %X refused: no buffer %X", unsigned(count), unsigned(handle));
+        return;
+    }
+    const Board::DmaBuffer &d = board.dma[handle - 1];
+    if (size_t(count) * 4 > d.bytes) {
+        trace("DMA %X refused: past the end of buffer %X", unsigned(count), unsigned(handle));
+        return;
+    }
+    char head[32];
+    std::snprintf(head, sizeof head, "DMA %X", unsigned(count));
+    traceWords(head, d.words, int(count));
+    if (!board.discard) {
+        drawCachedPoints(d.words, count);
+    }
+}
+
 void decodePacket(int n)
 {
     const uint32_t len = board.lcWords[0x420 / 4];
@@ -214,6 +547,37 @@ void decodePacket(int n)
         trace("REG %X %X", unsigned(r), unsigned(board.packet[2]));
     } else if (kind == 12 && n == 7 && board.packet[0] == 0x45) {
         std::memcpy(board.screenXform, board.packet + 1, sizeof board.screenXform);
+    } else if (kind == 12 && n == 17 && board.packet[0] == 36) {
+        std::memcpy(board.mcToCc, board.packet + 1, sizeof board.mcToCc);
+    } else if (kind == 12 && n == 10 && board.packet[0] == 68) {
+        std::memcpy(board.normalMatrix, board.packet + 1, sizeof board.normalMatrix);
+    } else if (kind == 12 && n == 13 && board.packet[0] == 44) {
+        std::memcpy(board.ccToLc, board.packet + 1, sizeof board.ccToLc);
+    } else if (kind == 12 && n == 4 && board.packet[0] == 55) {
+        for (int i = 0; i < 3; i++) {
+            board.lightCounts[i] = int(board.packet[1 + i]);
+        }
+    } else if (kind == 12 && n == 2 && board.packet[0] == 43) {
+        board.frontMode = int(board.packet[1]);
+    } else if (kind == 12 && n >= 3 && (board.packet[0] == 49 || board.packet[0] == 54 || board.packet[0] == 51)) {
+        const int b = board.packet[0] == 49 ? 0 : board.packet[0] == 54 ? 1 : 2;
+        const uint32_t offset = board.packet[1];
+        for (int i = 2; i < n && offset + uint32_t(i - 2) < 200; i++) {
+            std::memcpy(&board.blocks[b][offset + uint32_t(i - 2)], &board.packet[i], 4);
+        }
+    } else if (kind == 64 && n == 19 && board.packet[0] == 10 && len == 0x12007) {
+        float f[18];
+        std::memcpy(f, board.packet + 1, sizeof f);
+        if (!board.discard) {
+            drawTriangle(f);
+        }
+    } else if (kind == 64 && n == 7 && board.packet[0] == 2 && len == 0x6005) {
+        // A point packet: normalised device coordinates and a colour.
+        float f[6];
+        std::memcpy(f, board.packet + 1, sizeof f);
+        if (!board.discard) {
+            drawPoint(f[0], f[1], f[2], f + 3);
+        }
     } else if (kind == 64 && n == 24 && board.packet[0] == 32 && board.packet[1] == 22) {
         decodeFill(board.packet);
     } else if (kind == 64 && n == 6 && board.packet[0] == 32 && board.packet[2] == 0xEFF) {
@@ -226,13 +590,25 @@ void decodePacket(int n)
 void lcWrite(uint32_t off, uint32_t value)
 {
     if (off >= 0x200 && off < 0x300) {
-        board.packet[(off - 0x200) / 4] = value;
+        const int i = int(off - 0x200) / 4;
+        board.packet[i] = value;
+        board.packetWords = std::max(board.packetWords, i + 1);
         return;
     }
     if (off >= 0x300 && off < 0x400) {
-        const int last = int(off - 0x300) / 4;
-        board.packet[last] = value;
-        decodePacket(last + 1);
+        // The end window: the packet holds every word written since the
+        // last one (a block packet writes its word 1 last).
+        const int i = int(off - 0x300) / 4;
+        board.packet[i] = value;
+        const int n = std::max(board.packetWords, i + 1);
+        board.packetWords = 0;
+        decodePacket(n);
+        return;
+    }
+    if (off == 0x808) {
+        board.lcWords[off / 4] = value;
+        trace("LC %X %X", unsigned(off), unsigned(value));
+        runDma(board.lcWords[0x810 / 4], value);
         return;
     }
     board.lcWords[off / 4] = value;
@@ -253,14 +629,35 @@ uint32_t lcRead(uint32_t off)
     return board.lcWords[off / 4];
 }
 
+// An overlay window (an 8-bit window whose entry names the 24-bit planes)
+// shows its opaque overlay pixels; elsewhere it keeps what it shows.
+void overlayPixels(int x, int y, int width, int height, char *out, int bytesPerLine, unsigned char *shown)
+{
+    for (int r = 0; r < height; r++) {
+        for (int c = 0; c < width; c++) {
+            const int bx = x + c, by = y + r;
+            const bool on = bx >= 0 && bx < ZX_WIDTH && by >= 0 && by < ZX_HEIGHT && board.overlay;
+            const size_t i = size_t(by) * ZX_WIDTH + size_t(bx);
+            const bool opaque = on && board.overlayWid[i] != 0;
+            out[size_t(r) * size_t(bytesPerLine) + size_t(c)] = char(opaque ? board.overlay[i] : 0);
+            shown[size_t(r) * size_t(width) + size_t(c)] = opaque ? 1 : 0;
+        }
+    }
+}
+
 // The displayed buffer of a window-ID entry, as the window's pixels.
-int windowPixels(int wid, int depth, int x, int y, int width, int height, char *out, int bytesPerLine)
+int windowPixels(int wid, int depth, int x, int y, int width, int height, char *out, int bytesPerLine,
+                 unsigned char *shown)
 {
     if (wid < 0 || wid >= kWids) {
         return 0;
     }
     const int32_t entry = board.wids[wid];
     const int code = (entry >> 8) & 3;  // bits 6-9 hold 4 x the plane code
+    if (depth == 8 && code < 2) {
+        overlayPixels(x, y, width, height, out, bytesPerLine, shown);
+        return 1;
+    }
     for (int r = 0; r < height; r++) {
         const int by = y + r;
         for (int c = 0; c < width; c++) {
@@ -290,6 +687,15 @@ void zxboard_show(void)
     if (board.main) {
         dga_standin_show(windowPixels);
     }
+}
+
+int zxboard_overlay_pixel(int x, int y)
+{
+    if (x < 0 || x >= ZX_WIDTH || y < 0 || y >= ZX_HEIGHT || !board.overlay) {
+        return 0;
+    }
+    const size_t i = size_t(y) * ZX_WIDTH + size_t(x);
+    return board.overlay[i] | board.overlayWid[i] << 8;
 }
 
 uint32_t zxboard_pixel(int buffer, int x, int y)
@@ -346,6 +752,8 @@ int zxboard_open(void)
     if (board.openCount == 0) {
         board.failures = parseFailures(std::getenv("GLIMMORA_ZX_FAIL"));
         board.eintrLeft = (board.failures & FailWidPutEintr) ? 2 : 0;
+        const char *d = std::getenv("GLIMMORA_ZX_DISCARD");
+        board.discard = d && std::strcmp(d, "1") == 0;
         const char *t = std::getenv("GLIMMORA_ZX_TRACE");
         if (t && *t && !board.trace) {
             const int tfd = open(t, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -478,7 +886,7 @@ int zxboard_ioctl(unsigned long request, void *arg)
         zx_wid_alloc a;
         std::memcpy(&a, arg, sizeof a);
         int slot = -1;
-        for (int i = 0; i < 16; i++) {
+        for (int i = 0; i < 15; i++) {
             if (!board.qwidUsed[i]) {
                 slot = i;
                 break;
@@ -500,11 +908,24 @@ int zxboard_ioctl(unsigned long request, void *arg)
         std::memcpy(&a, arg, sizeof a);
         trace("IOCTL FBIO_WID_FREE %X %X", unsigned(a.type), unsigned(a.wid));
         const int slot = a.wid - board.nextQwid;
-        if (slot < 0 || slot >= 16 || !board.qwidUsed[slot]) {
+        if (slot < 0 || slot >= 15 || !board.qwidUsed[slot]) {
             errno = EINVAL;
             return -1;
         }
         board.qwidUsed[slot] = false;
+        return 0;
+    }
+    case ZX_DMA_MAP: {
+        zx_dma_map m;
+        std::memcpy(&m, arg, sizeof m);
+        if (board.dmaCount >= 8 || m.bytes == 0 || (board.failures & FailDmaMap)) {
+            errno = ENOMEM;
+            return -1;
+        }
+        board.dma[board.dmaCount] = {reinterpret_cast<const uint32_t *>(uintptr_t(m.address)), m.bytes};
+        m.handle = uint32_t(++board.dmaCount);
+        trace("IOCTL DMA_MAP %X %X", unsigned(m.bytes), unsigned(m.handle));
+        std::memcpy(arg, &m, sizeof m);
         return 0;
     }
     case ZX_BLT_WAIT:
@@ -587,6 +1008,10 @@ void zxboard_write(volatile void *addr, uint32_t value, int bytes)
         }
         return;
     }
+    if (off < kPixels && group == 8) {
+        overlayWrite(off, value, bytes);
+        return;
+    }
     if (bytes == 4) {
         *reinterpret_cast<volatile uint32_t *>(a) = value;
     } else {
@@ -610,6 +1035,9 @@ uint32_t zxboard_read(const volatile void *addr, int bytes)
     if (off < kPixels && group == 11 && bytes == 1) {
         const uint8_t *p = ciPlane(idx);
         return p ? p[off] : 0;
+    }
+    if (off < kPixels && group == 8 && bytes == 1) {
+        return board.overlay ? board.overlay[off] : 0;
     }
     return bytes == 4 ? *reinterpret_cast<const volatile uint32_t *>(a) : *reinterpret_cast<const volatile uint8_t *>(a);
 }

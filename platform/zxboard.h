@@ -14,9 +14,21 @@
 //      MAP <offset> <length>, REG <n> <value>, PKT <kind> <length> <words>,
 //      LC <offset> <value>, IOCTL <name> <args>, DMA <count> <words>
 //  GLIMMORA_ZX_FAIL=<word>[:<word>]  MMAP, BLTMAP, SYSINFO, BUSY (the board
-//      stays busy once reset), WIDPUT_EINTR (two FBIO_WID_PUT requests fail
+//      stays busy once reset), DMAMAP (no buffer is registered for DMA),
+//      WIDPUT_EINTR (two FBIO_WID_PUT requests fail
 //      with EINTR)
 //  GLIMMORA_ZX_RELEASE=<release>  replaces the operating-system release
+//  GLIMMORA_ZX_DISCARD=1  packets and vertex DMA are taken without drawing
+//
+// The model's geometry stage draws cached points (LC 0x450 words a vertex,
+// vertex mode LC 0xE4 1-4) and point packets: vertices through the
+// model-to-clip matrix of packet 36 (row vectors), dropped outside the clip
+// volume, through the screen transform of packet 0x45 to the pixel GL's
+// rule gives (column floor(x - 319.5), row ceil(y - 320.5)), inside the
+// clip rectangle, under the write mask, with the depth test (GL_LESS) when
+// register 162 has bit 0x20000.  Colours in 0..1 become bytes by truncation
+// of c x 255 (plus 0.001 for the float round trip); XYZ points and the
+// constant-colour bit 0x4000000 of register 162 take register 175.
 #ifndef PLATFORM_ZXBOARD_H
 #define PLATFORM_ZXBOARD_H
 
@@ -48,6 +60,15 @@ extern "C" {
 #define ZX_BLT_WAIT 0x4C4A
 #define ZX_BLT_WAKE 0x4C4B
 #define ZX_FBTYPE 19
+// Registers a host buffer for the board's vertex DMA: the board's DMA
+// address register takes the 32-bit handle it answers, and the board reads
+// registered buffers only, never past their end.
+#define ZX_DMA_MAP 0x4C70
+struct zx_dma_map {
+    uint64_t address;
+    uint32_t bytes;
+    uint32_t handle;  // answered
+};
 
 // FBIO_WID_PUT: a list header and its items.
 struct zx_wid_item {
@@ -94,6 +115,9 @@ void zxboard_release(char *buf, size_t size);
 void zxboard_show(void);
 // Tests: the 24-bit pixel of buffer A (0) or B (1) at board column x, row y.
 uint32_t zxboard_pixel(int buffer, int x, int y);
+// Tests: the overlay pixel at board column x, row y: its index, and its
+// window-ID bits (0: transparent) shifted left by 8.
+int zxboard_overlay_pixel(int x, int y);
 // Tests: the failures to inject from now on (GLIMMORA_ZX_FAIL's words).
 void zxboard_set_failures(const char *words);
 // The model's view (tests).

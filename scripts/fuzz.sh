@@ -32,10 +32,11 @@ if { [ "$target" = scene ] || [ "$target" = world ]; } && [ -d "$top/../shared/c
   dirs+=("$top/../shared/corpus/vrml1")
 fi
 
-# The RGB image library and libjpeg report every failure on standard error: the
-# target's own output is closed (libFuzzer's and the sanitizers' stay).
+# The RGB image library, libjpeg and the SOCKS configuration reader report
+# every failure on standard error: the target's own output is closed
+# (libFuzzer's and the sanitizers' stay).
 quiet=()
-case "$target" in rgbimage | jpeg | texture) quiet=(-close_fd_mask=2) ;; esac
+case "$target" in rgbimage | jpeg | texture | socks) quiet=(-close_fd_mask=2) ;; esac
 # FUZZ_SEED fixes the mutation sequence (the test suite's short runs use one,
 # so that a run that passed passes again on the same code).
 seed=()

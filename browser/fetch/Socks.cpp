@@ -64,9 +64,7 @@ long nowMs() {
   return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
 }
 
-// A dotted address or a host name (IPv4).
-bool hostAddress(const char *name, struct in_addr *out) {
-  if (inet_aton(name, out) != 0) return true;
+bool systemHostLookup(const char *name, struct in_addr *out) {
   struct addrinfo hints;
   memset(&hints, 0, sizeof hints);
   hints.ai_family = AF_INET;
@@ -76,6 +74,17 @@ bool hostAddress(const char *name, struct in_addr *out) {
   *out = reinterpret_cast<struct sockaddr_in *>(list->ai_addr)->sin_addr;
   freeaddrinfo(list);
   return true;
+}
+
+}  // namespace
+
+SocksHostLookup socks_host_lookup = systemHostLookup;
+
+namespace {
+
+// A dotted address or a host name (IPv4).
+bool hostAddress(const char *name, struct in_addr *out) {
+  return inet_aton(name, out) != 0 || socks_host_lookup(name, out);
 }
 
 std::string userName(uid_t uid) {
@@ -256,8 +265,20 @@ void readConfig(SocksState &s) {
 
 // ---- matching -------------------------------------------------------------
 
+// A user list file. Only a regular file counts: a device or a pipe named
+// there (/dev/zero, a FIFO) would never end or never open, and every
+// connection would hang on it.
+FILE *openUserFile(const std::string &path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  FILE *fp = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+  if (fp == nullptr) close(fd);
+  return fp;
+}
+
 bool nameInUserFile(const std::string &path, const std::string &user, bool &opened) {
-  FILE *fp = fopen(path.c_str(), "re");
+  FILE *fp = openUserFile(path);
   opened = fp != nullptr;
   if (fp == nullptr) {
     socksLog("Unable to open userfile (%s)\n", path.c_str());

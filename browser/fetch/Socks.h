@@ -28,6 +28,12 @@ struct SocksConfigEntry {
   uint16_t port = 0;
 };
 
+// Looks a host name up (IPv4) for the configuration's destinations and the
+// server lists: the system's resolver unless replaced. The fuzz target
+// answers from a table of its own, so that no name server is asked.
+using SocksHostLookup = bool (*)(const char *name, struct in_addr *out);
+extern SocksHostLookup socks_host_lookup;
+
 // The configuration file ("/etc/socks.conf"). May be pointed elsewhere; a
 // different path is read afresh at the next connection that needs rules.
 extern const char *socks_conf;

@@ -31,6 +31,8 @@
 #include "VrmlSeparator.h"
 #include "VrmlTexture2.h"
 #include "WWWAnchor.h"
+#include "ToolbarPictures.h"
+#include "VrmlViewerChrome.h"
 
 VrmlViewer *viewer = nullptr;
 SoXtViewer *VrmlViewer::currentViewer = nullptr;
@@ -68,8 +70,8 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   headlight = new SoDirectionalLight;
   headlight->ref();
   motionSpeed = 1.0f;
-  outside = new OutsideBrowser;
-  outside->setContactedCallback(browserContactedCB, this);
+  findOutsideBrowser();
+  chrome = new VrmlViewerChrome;
 
   if (buildNow) setBaseWidget(buildWidget(getParentWidget()));
 
@@ -84,6 +86,12 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
 // The outside browser was asked to show a page.
 static void browserContactedCB(void *window) {
   static_cast<VrmlViewer *>(window)->setFetchingState(VrmlViewer::FETCH_REQUESTED);
+}
+
+void VrmlViewer::findOutsideBrowser() {
+  delete outside;
+  outside = new OutsideBrowser;
+  outside->setContactedCallback(browserContactedCB, this);
 }
 
 void VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera) {
@@ -109,110 +117,8 @@ VrmlViewer::~VrmlViewer() {
       if (c != 0) XFreeCursor(XtDisplay(getWidget()), c);
   }
   free(lastMessage);
+  destroyChrome();
   if (viewer == this) viewer = nullptr;
-}
-
-namespace {
-
-Widget menuItem(Widget menu, const char *label, XtCallbackProc cb, XtPointer data) {
-  Widget item = XtVaCreateManagedWidget(label, xmPushButtonWidgetClass, menu, nullptr);
-  XtAddCallback(item, XmNactivateCallback, cb, data);
-  return item;
-}
-
-Widget pulldown(Widget bar, const char *label) {
-  Widget menu = XmCreatePulldownMenu(bar, const_cast<char *>(label), nullptr, 0);
-  XtVaCreateManagedWidget(label, xmCascadeButtonWidgetClass, bar, XmNsubMenuId, menu, nullptr);
-  return menu;
-}
-
-VrmlViewer *windowOf(XtPointer data) { return static_cast<VrmlViewer *>(data); }
-
-void openFileCB(Widget, XtPointer d, XtPointer) {
-  windowOf(d)->fileMode = 1;
-  windowOf(d)->getFileName();
-}
-void openLocationCB(Widget, XtPointer d, XtPointer) {
-  windowOf(d)->fileMode = 0;
-  windowOf(d)->getLocation();
-}
-void saveAsCB(Widget, XtPointer d, XtPointer) {
-  windowOf(d)->fileMode = 2;
-  windowOf(d)->getFileName();
-}
-void docInfoCB(Widget, XtPointer d, XtPointer) {
-  windowOf(d)->fillDocumentInfo();
-  XtManageChild(windowOf(d)->showDocumentInfo());
-}
-void viewSourceCB(Widget, XtPointer d, XtPointer) {
-  windowOf(d)->fileMode = 6;
-  windowOf(d)->createSourceView();
-}
-void exitCB(Widget, XtPointer, XtPointer) { exit(0); }
-void backCB(Widget, XtPointer d, XtPointer) { windowOf(d)->goBack(); }
-void forwardCB(Widget, XtPointer d, XtPointer) { windowOf(d)->goForward(); }
-void reloadCB(Widget, XtPointer d, XtPointer) { windowOf(d)->reload(); }
-void historyCB(Widget, XtPointer d, XtPointer) {
-  windowOf(d)->fileMode = 20;
-  windowOf(d)->createHistoryView();
-}
-void headlightCB(Widget, XtPointer d, XtPointer) { windowOf(d)->setHeadlightOn(!windowOf(d)->isHeadlightOn()); }
-void walkCB(Widget, XtPointer d, XtPointer) { windowOf(d)->setWalkViewer(TRUE); }
-void examinerCB(Widget, XtPointer d, XtPointer) { windowOf(d)->setWalkViewer(FALSE); }
-void fasterCB(Widget, XtPointer d, XtPointer) { windowOf(d)->multiplyMotionSpeed(5.0f); }
-void slowerCB(Widget, XtPointer d, XtPointer) { windowOf(d)->multiplyMotionSpeed(0.2f); }
-void stopCB(Widget, XtPointer d, XtPointer) { windowOf(d)->stopLoading(); }
-void aboutCB(Widget, XtPointer d, XtPointer) { windowOf(d)->getAboutGlimmora(); }
-void aboutKRVCB(Widget, XtPointer d, XtPointer) { windowOf(d)->getAboutKRV(); }
-
-void locationActivateCB(Widget w, XtPointer d, XtPointer) {
-  char *text = XmTextFieldGetString(w);
-  if (text != nullptr) {
-    if (text[0] != '\0') windowOf(d)->fetchURL(SbString(text));
-    XtFree(text);
-  }
-}
-
-}  // namespace
-
-Widget VrmlViewer::buildMenuBar(Widget parentForm) {
-  Widget bar = XmCreateMenuBar(parentForm, const_cast<char *>("menuBar"), nullptr, 0);
-  Widget file = pulldown(bar, "File");
-  menuItem(file, "Open File...", openFileCB, this);
-  menuItem(file, "Open Location...", openLocationCB, this);
-  menuItem(file, "Save As...", saveAsCB, this);
-  menuItem(file, "Document Info", docInfoCB, this);
-  menuItem(file, "View Source", viewSourceCB, this);
-  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, file, nullptr);
-  menuItem(file, "Exit", exitCB, this);
-  Widget go = pulldown(bar, "Go");
-  menuItem(go, "Back", backCB, this);
-  menuItem(go, "Forward", forwardCB, this);
-  menuItem(go, "Reload", reloadCB, this);
-  menuItem(go, "Stop Loading", stopCB, this);
-  menuItem(go, "View History...", historyCB, this);
-  Widget view = pulldown(bar, "Viewer");
-  menuItem(view, "Walk", walkCB, this);
-  menuItem(view, "Examiner", examinerCB, this);
-  menuItem(view, "Headlight", headlightCB, this);
-  menuItem(view, "Faster", fasterCB, this);
-  menuItem(view, "Slower", slowerCB, this);
-  Widget help = pulldown(bar, "Help");
-  menuItem(help, "About Glimmora...", aboutCB, this);
-  menuItem(help, "About KRV...", aboutKRVCB, this);
-  return bar;
-}
-
-Widget VrmlViewer::buildLocationLine(Widget parentForm) {
-  Widget line = XtVaCreateWidget("toolbar", xmFormWidgetClass, parentForm, nullptr);
-  Widget label = XtVaCreateManagedWidget("Location:", xmLabelWidgetClass, line, XmNleftAttachment, XmATTACH_FORM,
-                                         XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-                                         nullptr);
-  locationText = XtVaCreateManagedWidget("locationText", xmTextFieldWidgetClass, line, XmNleftAttachment,
-                                         XmATTACH_WIDGET, XmNleftWidget, label, XmNrightAttachment,
-                                         XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
-  XtAddCallback(locationText, XmNactivateCallback, locationActivateCB, this);
-  return line;
 }
 
 void VrmlViewer::setupViewer(SoXtViewer *v, const char *componentTitle) {
@@ -229,8 +135,8 @@ void VrmlViewer::setupViewer(SoXtViewer *v, const char *componentTitle) {
 
 Widget VrmlViewer::buildWidget(Widget parent) {
   form = XtVaCreateWidget("", xmFormWidgetClass, parent, XmNwidth, 870, XmNheight, 672, nullptr);
-  menuBar = buildMenuBar(form);
-  toolbar = buildLocationLine(form);
+  menuBar = buildPulldownMenu(form);
+  toolbar = buildToolbar(form);
 
   walkViewer = GLIMMORA_MAKE_WALK_VIEWER(form);
   setupViewer(walkViewer, " (Walk Viewer)");
@@ -245,15 +151,20 @@ Widget VrmlViewer::buildWidget(Widget parent) {
   msgArea = XtVaCreateManagedWidget("msgArea", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_BEGINNING,
                                     XmNlabelString, blank, nullptr);
   XmStringFree(blank);
+  Widget logo = buildColorButton(form, MAKER_LOGO_BUTTON, ToolbarPictures::makerLogo(), TRUE, "KRV_Logo",
+                                 "KRV_Logo2", "krvLogo");
+  chrome->bottomLogo = logo;
 
   XtVaSetValues(menuBar, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
                 XmATTACH_FORM, nullptr);
   XtVaSetValues(toolbar, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, menuBar, XmNleftAttachment,
                 XmATTACH_FORM, XmNleftOffset, 0, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 0, nullptr);
-  XtVaSetValues(msgArea, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, XmNrightAttachment, XmATTACH_FORM,
-                XmNbottomAttachment, XmATTACH_FORM, XmNmarginWidth, 5, nullptr);
+  XtVaSetValues(msgArea, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, XmNrightAttachment, XmATTACH_WIDGET,
+                XmNrightWidget, logo, XmNbottomAttachment, XmATTACH_FORM, XmNmarginWidth, 5, nullptr);
+  XtVaSetValues(logo, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 2, XmNbottomAttachment, XmATTACH_FORM,
+                XmNbottomOffset, 2, XmNmarginWidth, 0, nullptr);
   XtVaSetValues(separator, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, msgArea, XmNmargin, 5, nullptr);
+                XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, logo, XmNmargin, 5, nullptr);
   SoXtViewer *viewers[] = {walkViewer, examinerViewer};
   for (SoXtViewer *v : viewers)
     XtVaSetValues(v->getWidget(), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, toolbar, XmNtopOffset, 5,
@@ -263,7 +174,9 @@ Widget VrmlViewer::buildWidget(Widget parent) {
   XtManageChild(form);
   XtManageChild(menuBar);
   XtManageChild(toolbar);
+  XtManageChild(logo);
   XtManageChild(separator);
+  arrangeToolbar();
   setWalkViewer(FALSE);
   return form;
 }
@@ -398,8 +311,13 @@ void VrmlViewer::setFetchingState(int state, int kind, long bytes, long total) {
     }
   }
   setFetchingMessage(message.getString());
-  // The toolbar's Stop Loading button and spinning logo follow this state
-  // once the toolbar is there.
+  if (state != FETCH_IDLE || urlRequests.getLength() > 0) {
+    enableStopLoadingButton(TRUE);
+    incrementSpinningLogo();
+  } else {
+    enableStopLoadingButton(FALSE);
+    resetSpinningLogo();
+  }
 }
 
 void VrmlViewer::setFetchingMessage(const char *text) {
@@ -490,17 +408,18 @@ void VrmlViewer::doURLStatus(URL *request) {
 
 void VrmlViewer::doURLStatusCB(URL *url, void *window) { static_cast<VrmlViewer *>(window)->doURLStatus(url); }
 
-void VrmlViewer::highlightURL(const SbString &url, void *window, WWWAnchor *) {
+void VrmlViewer::highlightURL(const SbString &url, void *window, WWWAnchor *anchor) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   if (url.getLength() == 0) {
     w->setCursor(NORMAL_CURSOR);
     w->setURLMessage(nullptr);
+    w->setDescriptionMessage(nullptr);
   } else {
     w->setCursor(ANCHOR_CURSOR);
     w->setURLMessage(url.getString());
+    if (anchor != nullptr && anchor->description.getValue().getLength() > 0)
+      w->setDescriptionMessage(anchor->description.getValue().getString());
   }
-  // The anchor's description goes to the toolbar's description line once
-  // the toolbar is there.
 }
 
 void VrmlViewer::setCurrentURLString(const char *url) {
@@ -512,6 +431,7 @@ void VrmlViewer::setCurrentURLString(const char *url) {
     VRML::makeCurrentURLStringEmpty();
   }
   if (locationText != nullptr) XmTextFieldSetString(locationText, const_cast<char *>(shown));
+  updateToolbarHistoryAvailability();  // Reload needs a current URL
 }
 
 void VrmlViewer::setCursor(int kind) {

@@ -4,6 +4,7 @@
 #include <X11/Intrinsic.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "BrowserViewers.h"
 #include "Preferences.h"
@@ -35,6 +36,8 @@ class VrmlSeparator;
 class VrmlTexture2;
 class VrmlURL;
 class WWWAnchor;
+class SbName;
+struct VrmlViewerChrome;
 
 // The browser's error box: an OK-only "Error Dialog" on the widget's shell
 // with text and, on a line of its own, second (NULL: none).
@@ -112,6 +115,8 @@ class VrmlViewer : public SoXtComponent {
   // Shows a document that is not a world (with "#camera" when given) in the
   // outside WWW browser.
   void fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
+  // Looks for the installed outside browsers (again).
+  void findOutsideBrowser();
   int getFetchingState() const { return fetchingState; }
   const SbString &getFetchingMessage() const { return fetchingMessage; }
   void setFetchingMessage(const char *text);
@@ -200,6 +205,63 @@ class VrmlViewer : public SoXtComponent {
     if (historyList == list) historyList = nullptr;
   }
 
+  // --- toolbar, location line and spinning logo ---
+  // Toolbar button ids: the client data of each button's callbacks.
+  enum ToolbarButton {
+    BACK_BUTTON = 0,
+    FORWARD_BUTTON = 1,
+    HOME_BUTTON = 2,
+    RELOAD_BUTTON = 3,
+    OPEN_LOCATION_BUTTON = 4,
+    STOP_BUTTON = 5,
+    BIG_LOGO_BUTTON = 6,
+    SMALL_LOGO_BUTTON = 7,
+    MAKER_LOGO_BUTTON = 8
+  };
+  Widget buildToolbar(Widget parent);
+  // A pixmap push button (a logo has no shadow) whose activation and
+  // pointer crossings report id.
+  Widget buildColorButton(Widget parent, int id, const char *const *picture, int logo, const char *imageName,
+                          const char *insensitiveName, const char *widgetName);
+  // The picture as an installed image and pixmap for button (and, for a
+  // toolbar button, its greyed insensitive form in *insensitive).
+  Pixmap buildColorPixmap(Widget button, const char *const *picture, int logo, const char *imageName,
+                          const char *insensitiveName, Pixmap *insensitive);
+  static void toolbarPickCB(Widget w, XtPointer id, XtPointer call);
+  static void iconHighlightCB(Widget w, XtPointer id, XEvent *event, Boolean *dispatch);
+  static void newUrlCB(Widget w, XtPointer window, XtPointer call);
+  void setDescriptionMessage(const char *text);
+  void updateToolbarHistoryAvailability();
+  void enableStopLoadingButton(int on);
+  void resetSpinningLogo();
+  void incrementSpinningLogo();
+  void displaySpinningLogoPixmap(int frame);
+  int getLogoFrame() const;
+  Widget getToolbarButton(int id) const;
+  Widget getToolbarForm() const { return toolbar; }
+  Widget getDescriptionWidget() const;
+  // The makers' home pages behind the logos.
+  static SbString LOGO_URL;
+  static SbString QVX_LOGO_URL;
+
+  // --- menus ---
+  Widget buildPulldownMenu(Widget parent);
+  void updateMenuHistoryAvailability();
+  // The Viewpoints menu is rebuilt from the vista points when idle.
+  void updateCameraMenu();
+  void rebuildCameraMenuNow();
+  static SbString changeUnderscoreToSpace(const SbName &name);
+  void setLowestDetail(int on);
+  void setLocateHighlights(int on);
+  void toggleShowToolbar();
+  void toggleShowLocation();
+  // The item of a menu code (0..40), NULL where there is none.
+  Widget getMenuItem(int code) const;
+  // Entry 0 the current camera, 1 the separator, k + 2 camera k.
+  const std::vector<Widget> &getCameraMenuItems() const;
+  int isCameraMenuStale() const;
+  Widget getMenuBar() const { return menuBar; }
+
   // --- what the program and tests look at ---
   VrmlSeparator *getRoot() const { return root; }
   VrmlSeparator *getScene() const { return scene; }
@@ -229,8 +291,15 @@ class VrmlViewer : public SoXtComponent {
  private:
   void constructorCommon(SbBool buildNow);
   Widget buildWidget(Widget parent);
-  Widget buildMenuBar(Widget form);
-  Widget buildLocationLine(Widget form);
+  // Shows the toolbar's and location line's widgets for the show-toolbar
+  // and show-location preferences, with the viewers below them.
+  void arrangeToolbar();
+  void destroyChrome();
+  static void menuItemCB(Widget w, XtPointer record, XtPointer call);
+  static void menuDisplayCB(Widget w, XtPointer record, XtPointer call);
+  static void cameraMenuSensorCB(void *window, SoSensor *sensor);
+  void doMenuItem(int code, Widget item);
+  void updateMenu(int menu);
   void setupViewer(SoXtViewer *viewer, const char *componentTitle);
   void showInlineError(UrlFetchErrorCode code, URL *request);
   void showTextureError(UrlFetchErrorCode code, URL *request);
@@ -295,6 +364,8 @@ class VrmlViewer : public SoXtComponent {
   Cursor busyCursor = 0;
   Cursor anchorCursor = 0;
   Cursor currentCursor = 0;
+  // toolbar and menus
+  VrmlViewerChrome *chrome = nullptr;
 
   // message line
   char *lastMessage = nullptr;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "OutsideBrowser.h"
 #include "SoCamera.h"
 #include "SoXt.h"
 #include "VRML.h"
@@ -127,10 +128,10 @@ void VrmlViewer::goForward() {
 }
 
 void VrmlViewer::reload() {
-  URLData *entry = history.getCurrentData();
-  if (entry == nullptr) return;
+  const SbString url = VRML::currentURL.url;
+  if (url.getLength() == 0) return;
   saveCameraInHistory();
-  fetchRootURL(entry->location, FALSE, nullptr);
+  fetchRootURL(url, FALSE, nullptr);
 }
 
 // --- file selection and source -------------------------------------------
@@ -325,17 +326,38 @@ struct HistoryDialog {
   Widget list;
 };
 
-void historyGoCB(Widget, XtPointer data, XtPointer) {
-  HistoryDialog *d = static_cast<HistoryDialog *>(data);
+// The list's selected position (counted from 1), or 0.
+int selectedPosition(Widget list) {
   int *positions = nullptr;
   int count = 0;
-  if (!XmListGetSelectedPos(d->list, &positions, &count) || count < 1) return;
+  if (!XmListGetSelectedPos(list, &positions, &count) || count < 1) return 0;
   const int p = positions[0];
   XtFree(reinterpret_cast<char *>(positions));
+  return p;
+}
+
+void historyGoCB(Widget, XtPointer data, XtPointer) {
+  HistoryDialog *d = static_cast<HistoryDialog *>(data);
+  const int p = selectedPosition(d->list);
+  if (p < 1) return;
   VrmlViewer *w = d->window;
   w->saveCameraInHistory();
   URLData *entry = w->history.getURLData(w->history.getNumEntries() - p);
   if (entry != nullptr) w->fetchRootURL(entry->location, FALSE, nullptr);
+}
+
+// "Create Bookmark": the selected entry becomes a bookmark of the outside
+// browser (the entry is only read, the current one stays current).
+void historyBookmarkCB(Widget, XtPointer data, XtPointer) {
+  HistoryDialog *d = static_cast<HistoryDialog *>(data);
+  const int p = selectedPosition(d->list);
+  VrmlViewer *w = d->window;
+  const int i = w->history.getNumEntries() - p;
+  if (p < 1 || i < 0) return;
+  URLData *entry = w->history.getEntry(i);
+  if (entry == nullptr) return;
+  w->outside->sendBrowserRequest(
+      OutsideBrowser::addBookmarkCommand(entry->location.getString(), entry->title.getString()).getString());
 }
 void historyFreeCB(Widget, XtPointer data, XtPointer) {
   HistoryDialog *d = static_cast<HistoryDialog *>(data);
@@ -360,9 +382,11 @@ void VrmlViewer::createHistoryView() {
   XtManageChild(data->list);
   history.fillListWidget(data->list);
   historyList = data->list;
-  // Bookmarks go to a remote-controllable outside browser; none is known here.
-  XtSetSensitive(XmMessageBoxGetChild(d, XmDIALOG_CANCEL_BUTTON), False);
+  // Bookmarks go to a remote-controllable outside browser.
+  XtSetSensitive(XmMessageBoxGetChild(d, XmDIALOG_CANCEL_BUTTON),
+                 outside->isNetscape && history.getCurrentData() != nullptr ? True : False);
   XtAddCallback(d, XmNokCallback, historyGoCB, data);
+  XtAddCallback(d, XmNcancelCallback, historyBookmarkCB, data);
   XtAddCallback(d, XmNhelpCallback, destroyCB, nullptr);
   XtAddCallback(d, XmNdestroyCallback, historyFreeCB, data);
   XtManageChild(d);

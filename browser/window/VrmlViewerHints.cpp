@@ -218,6 +218,7 @@ void VrmlViewer::extractHints(SoNode *world) {
     if (currentViewer != nullptr) currentViewer->setCamera(camera);
   }
 
+  updateCameraMenu();
   if (walkViewer != nullptr) walkViewer->determineSceneSize();
   if (examinerViewer != nullptr) examinerViewer->determineSceneSize();
   resetMotionSpeed();

@@ -293,6 +293,8 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
     vistaPoints.chooseCamera(request->cameraName);
     giveChosenCameraToViewer();
   }
+  updateToolbarHistoryAvailability();
+  updateMenuHistoryAvailability();
   setCursor(NORMAL_CURSOR);
   displayFetchErr(code, request);
 

@@ -46,6 +46,17 @@ GLuint packedClearColour(const __glRenderContext *gc)
     return component(c.r, 255) | component(c.g, 255) << 8 | component(c.b, 255) << 16;
 }
 
+// The clear index in sixteenths, rounded (NaN and negative as 0, at most
+// 255 and 15/16).
+GLint ditherValue(const __glColorBuffer *cfb)
+{
+    const GLfloat i = cfb->clearIndex;
+    if (!(i > 0.0f)) {
+        return 0;
+    }
+    return i >= 255.9375f ? 4095 : GLint(i * 16.0f + 0.5f);
+}
+
 bool overlay8(const __glLeoWinInfo *w)
 {
     return w->kind == 2 && __glX->config && __glX->config->bufferSize == 8;
@@ -296,6 +307,40 @@ void __glLeoClearCI8(__glColorBuffer *cfb)
 void __glLeoClearCI8Depth(__glColorBuffer *cfb)
 {
     fillCI(cfb, GL_TRUE);
+    const __glRenderContext *gc = cfb->header.context;
+    if (gc && gc->state.enables.dither && (ditherValue(cfb) & 0xF)) {
+        __glLeoDitherClearCI8(cfb);
+    }
+}
+
+static void ditherRow(void *ctx, volatile unsigned char *p, GLint n, GLint x, GLint y)
+{
+    const GLint v = *static_cast<const GLint *>(ctx);
+    for (GLint i = 0; i < n; i++) {
+        const GLint xi = x + i;
+        const GLint value = (v + __glDitherTable[((y << 2) & 0xC) | (xi & 3)]) >> 4;
+        zx_write8(p + i, GLubyte(value > 255 ? 255 : value < 0 ? 0 : value));
+    }
+}
+
+void __glLeoDitherClearCI8(__glColorBuffer *cfb)
+{
+    GLint v = ditherValue(cfb);
+    if (!(v & 0xF)) {
+        __glLeoClearCI8(cfb);
+        return;
+    }
+    __glLeoWinInfo *w = __glLeoCurrentWin();
+    if (!w) {
+        return;
+    }
+    __glRenderContext *gc = cfb->header.context;
+    __glLeoFlushCache();
+    __glLeoBufferSetup(w->board, w, indexOf(gc, w, cfb), GLint(cfb->sourceMask & 0xFF), GL_TRUE);
+    __glLeoSyncPixels(w->board);
+    __glLeoLockWindow();
+    __glLeoClipBoxRows(cfb, ditherRow, &v);
+    __glLeoUnlockWindow();
 }
 
 void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask)
@@ -348,7 +393,9 @@ void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask)
         }
         if (chosen) {
             if (gc->modes.haveDepthBuffer) {
-                if (w->kind == 1 || (w->kind == 2 && __glX->config && __glX->config->bufferSize != 24)) {
+                if (overlay8(w)) {
+                    __glLeoClearV8Depth(chosen);
+                } else if (w->kind == 1 || (w->kind == 2 && __glX->config && __glX->config->bufferSize != 24)) {
                     __glLeoClearCI8Depth(chosen);
                 } else {
                     __glLeoClearRGB24Depth(chosen);

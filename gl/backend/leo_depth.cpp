@@ -140,32 +140,52 @@ GLboolean fragmentTest(__glDepthBuffer *dfb, GLint x, GLint y, GLuint z)
     return GL_TRUE;
 }
 
-// Bounds guard: the board row and column of the span's first pixel; false
-// when the span is dropped. A span cut at the right on the last row is
-// shortened; one starting left of column 0 on row 0 is dropped whole (the
-// window-clipped rasteriser makes none).
-bool guardSpan(const __glLeoBoard *b, const __glRenderContext *gc, GLint xw, GLint yw, GLint *n)
+// Bounds guard: a span is cut to the board's columns 0-2047 on every row
+// (past the right edge its pixels would be the next row's depth words):
+// *lead pixels cut at the left, *n shortened at the right. False when the
+// span is dropped (a row off the board, or nothing left).
+bool guardSpan(const __glLeoBoard *b, const __glRenderContext *gc, GLint xw, GLint yw, GLint *lead, GLint *n)
 {
     const __glColorBuffer *cfb = gc->frontBuffer;
     const GLint row = (b->max_y - cfb->yOrigin) - yw, col = xw + cfb->xOrigin;
     if (row < 0 || row > b->max_y || row >= ZX_HEIGHT) {
         return false;
     }
-    if (row == 0 && col < 0) {
-        return false;
-    }
-    if (row == b->max_y && col + *n > ZX_WIDTH) {
+    *lead = col < 0 ? -col : 0;
+    if (col + *n > ZX_WIDTH) {
         *n = ZX_WIDTH - col;
     }
-    return *n > 0;
+    return *n > *lead;
+}
+
+// Span masks: pixel i is bit 31 - i % 32 of word i / 32.
+bool maskBit(const GLuint *m, GLint i)
+{
+    return (m[i / 32] >> (31 - i % 32)) & 1u;
+}
+
+void setMaskBit(GLuint *m, GLint i)
+{
+    m[i / 32] |= 1u << (31 - i % 32);
+}
+
+// The bits of pixels start .. start + n - 1 of `from`, as pixels 0 .. n - 1
+// of `to` (zeroed first), or back (`toStart`).
+void moveBits(const GLuint *from, GLint fromStart, GLuint *to, GLint toStart, GLint n)
+{
+    for (GLint i = 0; i < n; i++) {
+        if (maskBit(from, fromStart + i)) {
+            setMaskBit(to, toStart + i);
+        }
+    }
 }
 
 // Everything before the chunk tests; false when the span is dropped (the
 // window is then unlocked again).
-bool beginSpan(__glRenderContext *gc, __glLeoBoard *b, GLint xw, GLint yw, GLint *n)
+bool beginSpan(__glRenderContext *gc, __glLeoBoard *b, GLint xw, GLint yw, GLint *lead, GLint *n)
 {
     __glLeoLockWindow();
-    if (!guardSpan(b, gc, xw, yw, n)) {
+    if (!guardSpan(b, gc, xw, yw, lead, n)) {
         __glLeoUnlockWindow();
         return false;
     }
@@ -276,22 +296,27 @@ void __glLeoDepthTestSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *s
     __glLeoBoard *b = w->board;
     const GLuint savedGroup = zx_read32(b->lc + LEO_LC_PLANE_GROUP / 4);
     const GLint xw = frag->x - gc->xOffset, yw = frag->y - gc->yOffset;
-    GLint kept = n;
-    if (!beginSpan(gc, b, xw, yw, &kept)) {
+    GLint kept = n, lead = 0;
+    if (!beginSpan(gc, b, xw, yw, &lead, &kept)) {
         return;
     }
     const __glLeoDepthChunkProc test =
         __glLeoDepthChunkProcs[functionIndex(gc) + (gc->state.depth.writeEnable ? 8 : 0)];
-    GLuint mask[__GL_MAX_SPAN_MASK_WORDS + 1] = {0};
-    GLuint *e = element(dfb, xw, yw);
-    GLuint z = frag->z;
+    GLuint mask[__GL_MAX_SPAN_MASK_WORDS + 1] = {0}, tested[__GL_MAX_SPAN_MASK_WORDS + 1] = {0};
+    GLuint *e = element(dfb, xw, yw) + lead;
+    GLuint z = frag->z + GLuint(lead) * GLuint(sh->dzdx);
     GLint count = 0;
-    for (GLint k = 0, left = kept; left > 0; k++, left -= 32, e += 32) {
-        mask[k] = test(e, &z, sh->dzdx, &count, left < 32 ? left : 32);
+    GLuint *out = lead ? tested : mask;
+    for (GLint k = 0, left = kept - lead; left > 0; k++, left -= 32, e += 32) {
+        out[k] = test(e, &z, sh->dzdx, &count, left < 32 ? left : 32);
+    }
+    if (lead) {
+        // The cut pixels fail.
+        moveBits(tested, 0, mask, lead, kept - lead);
     }
     endSpan(b, savedGroup);
     __glStencilBuffer *sfb = &gc->stencilBuffer;
-    if (count == kept) {
+    if (count == kept && lead == 0) {
         if (stencilOn(gc) && sfb->depthPassSpan) {
             sfb->depthPassSpan(cfb, frag, sh, kept);
         }
@@ -324,20 +349,42 @@ void __glLeoDepthStippleTestSpan(__glColorBuffer *cfb, __glFragment *frag, __glS
     __glLeoBoard *b = w->board;
     const GLuint savedGroup = zx_read32(b->lc + LEO_LC_PLANE_GROUP / 4);
     const GLint xw = frag->x - gc->xOffset, yw = frag->y - gc->yOffset;
-    GLint kept = n;
-    if (!beginSpan(gc, b, xw, yw, &kept)) {
+    GLint kept = n, lead = 0;
+    if (!beginSpan(gc, b, xw, yw, &lead, &kept)) {
         return;
     }
     const __glLeoStippleDepthChunkProc test =
         __glLeoStippleDepthChunkProcs[functionIndex(gc) + (gc->state.depth.writeEnable ? 8 : 0)];
     GLuint pass[__GL_MAX_SPAN_MASK_WORDS + 1] = {0}, keep[__GL_MAX_SPAN_MASK_WORDS + 1] = {0};
-    GLuint *e = element(dfb, xw, yw);
-    GLuint z = frag->z;
+    // With pixels cut at the left, the chunk tests see the rest from bit 31
+    // on: the stipple moved down, the result moved back (cut pixels fail
+    // and are not kept).
+    GLuint in[__GL_MAX_SPAN_MASK_WORDS + 1] = {0}, tested[__GL_MAX_SPAN_MASK_WORDS + 1] = {0};
+    const GLuint *st = stipple;
+    if (lead) {
+        moveBits(stipple, lead, in, 0, kept - lead);
+        st = in;
+    }
+    GLuint *e = element(dfb, xw, yw) + lead;
+    GLuint z = frag->z + GLuint(lead) * GLuint(sh->dzdx);
     GLuint any = 0;
-    for (GLint k = 0, left = kept; left > 0; k++, left -= 32, e += 32) {
-        pass[k] = test(e, &z, sh->dzdx, left < 32 ? left : 32, stipple[k]);
-        keep[k] = pass[k] | ~stipple[k];
-        any |= pass[k];
+    for (GLint k = 0, left = kept - lead; left > 0; k++, left -= 32, e += 32) {
+        tested[k] = test(e, &z, sh->dzdx, left < 32 ? left : 32, st[k]);
+        any |= tested[k];
+    }
+    if (lead) {
+        moveBits(tested, 0, pass, lead, kept - lead);
+        for (GLint k = 0; k * 32 < kept; k++) {
+            // Cut pixels count as kept: no depth-fail step touches them.
+            const GLint cut = lead - k * 32;
+            const GLuint cutBits = cut >= 32 ? ~0u : cut > 0 ? ~(~0u >> cut) : 0u;
+            keep[k] = pass[k] | ~stipple[k] | cutBits;
+        }
+    } else {
+        for (GLint k = 0; k * 32 < kept; k++) {
+            pass[k] = tested[k];
+            keep[k] = pass[k] | ~stipple[k];
+        }
     }
     endSpan(b, savedGroup);
     pass[__GL_MAX_SPAN_MASK_WORDS] = any ? 2 : 0;

@@ -63,7 +63,7 @@ void __glLeoParseHints(__glLeoBoard *b)
     }
 }
 
-void __glLeoResetBoard(__glLeoBoard *b)
+GLint __glLeoResetBoard(__glLeoBoard *b)
 {
     GLuint status = zx_read32(lcWord(b, LEO_LC_DMA_STATUS));
     if (status & LC_DMA_S_RD_DMA_BUSY) {
@@ -82,8 +82,10 @@ void __glLeoResetBoard(__glLeoBoard *b)
     }
     b->cur_pkt_len = 0;
     b->cur_pkt_kind = 0;
-    // The vertex register map, the cache size and the float start-up come
-    // with the board's vertex cache.
+    if (!__glLeoInitLeoCommand(b)) {
+        return 0;
+    }
+    __glLeoInitLeoFloat(b);
     __glLeoBltLock(b);
     __glLeoPassThrough(b, LEO_PKT_REG_LEN, LEO_PKT_REG_KIND, GL_TRUE);
     __glLeoBltUnlock(b);
@@ -102,6 +104,7 @@ void __glLeoResetBoard(__glLeoBoard *b)
     b->cur_alpha = 0;
     __glLeoRegWrite(b, 162, 0);
     b->cur_bufsel = 0;
+    return 1;
 }
 
 GLint __glLeoInitFrameStore(__glFrameStore *fs, GLuint)
@@ -211,7 +214,14 @@ GLint __glLeoInitFrameStore(__glFrameStore *fs, GLuint)
         std::printf("KRV OpenGL Debug FBIO: initializing LEO board...");
         std::fflush(stdout);
     }
-    __glLeoResetBoard(b);
+    if (!__glLeoResetBoard(b)) {
+        // No vertex cache (its buffers could not be had).
+        if (debug) {
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+        return 0;
+    }
     if (debug) {
         std::printf("done.\n");
         std::fflush(stdout);

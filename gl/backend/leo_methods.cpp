@@ -118,8 +118,10 @@ void __glLeoInitMethods(__glRenderContext *gc)
     gc->procs.initDrawable = __glLeoInitDrawable;
     gc->procs.makeDrawCurrent = __glLeoMakeDrawCurrent;
     gc->procs.destroyDrawable = __glLeoDestroyDrawable;
-    // The point, line, triangle and matrix pickers stay the generic ones
-    // until the board draws primitives itself.
+    gc->procs.pickMatrixProcs = __glLeoPickMatrixProcs;
+    gc->procs.pickPointProcs = __glLeoPickPointProcs;
+    // The line and triangle pickers stay the generic ones until the board
+    // draws those primitives itself.
 }
 
 void __glLeoDisableAcceleration(void)

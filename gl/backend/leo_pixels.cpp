@@ -37,10 +37,35 @@ volatile unsigned char *pixelAddress(__glColorBuffer *cfb, GLint x, GLint y, boo
         return nullptr;
     }
     __glRenderContext *gc = cfb->header.context;
-    __glLeoBoard *b = w->board;
     __glLeoFlushCache();
     const GLint idx = cfb == gc->frontBuffer ? w->front_idx : w->back_idx;
-    __glLeoBufferSetup(b, w, idx, GLint(cfb->sourceMask), store ? GL_TRUE : GL_FALSE);
+    __glLeoBufferSetup(w->board, w, idx, GLint(cfb->sourceMask), store ? GL_TRUE : GL_FALSE);
+    return __glLeoLockPixel(cfb, x, y, xr, yr);
+}
+
+} // namespace
+
+extern "C" void __glLeoPickSpans(__glRenderContext *gc, __glColorBuffer *cfb, GLboolean rgb)
+{
+    if (gc->texturingActive || gc->state.enables.fog) {
+        cfb->span = __glSlowSpan;
+        cfb->stippledSpan = __glStippleSlowSpan;
+    } else if (gc->state.light.shadeModel == GL_FLAT) {
+        cfb->span = rgb ? __glFlatRGBSpan : __glFlatCISpan;
+        cfb->stippledSpan = rgb ? __glStippleFlatRGBSpan : __glStippleFlatCISpan;
+    } else {
+        cfb->span = rgb ? __glShadeRGBSpan : __glShadeCISpan;
+        cfb->stippledSpan = rgb ? __glStippleShadeRGBSpan : __glStippleShadeCISpan;
+    }
+}
+
+extern "C" {
+
+volatile unsigned char *__glLeoLockPixel(__glColorBuffer *cfb, GLint x, GLint y, GLint *xr, GLint *yr)
+{
+    __glLeoWinInfo *w = __glLeoCurrentWin();
+    __glRenderContext *gc = cfb->header.context;
+    __glLeoBoard *b = w->board;
     __glLeoSyncPixels(b);
     __glDrawableRecord *dr = __glX->drawableRecord;
     __glLeoLockWindow();
@@ -62,23 +87,35 @@ volatile unsigned char *pixelAddress(__glColorBuffer *cfb, GLint x, GLint y, boo
            (intptr_t(yw) * cfb->header.outerWidth + xw) * cfb->header.elementSize;
 }
 
-void pickSpans(__glRenderContext *gc, __glColorBuffer *cfb, bool rgb)
+void __glLeoClipBoxRows(__glColorBuffer *cfb, __glLeoRowProc row, void *ctx)
 {
-    if (gc->texturingActive || gc->state.enables.fog) {
-        cfb->span = __glSlowSpan;
-        cfb->stippledSpan = __glStippleSlowSpan;
-    } else if (gc->state.light.shadeModel == GL_FLAT) {
-        cfb->span = rgb ? __glFlatRGBSpan : __glFlatCISpan;
-        cfb->stippledSpan = rgb ? __glStippleFlatRGBSpan : __glStippleFlatCISpan;
-    } else {
-        cfb->span = rgb ? __glShadeRGBSpan : __glShadeCISpan;
-        cfb->stippledSpan = rgb ? __glStippleShadeRGBSpan : __glStippleShadeCISpan;
+    __glLeoWinInfo *w = __glLeoCurrentWin();
+    if (!w) {
+        return;
+    }
+    const __glRenderContext *gc = cfb->header.context;
+    const __glLeoBoard *b = w->board;
+    // The clip box, window-relative, cut to the board's pixel window.
+    const GLint ox = gc->xOffset, oy = gc->yOffset;
+    GLint bx0 = gc->clipBox.x0 - ox, bx1 = gc->clipBox.x1 - ox;
+    GLint by0 = gc->clipBox.y0 - oy, by1 = gc->clipBox.y1 - oy;
+    bx0 = bx0 > -cfb->xOrigin ? bx0 : -cfb->xOrigin;
+    bx1 = bx1 < ZX_WIDTH - cfb->xOrigin ? bx1 : ZX_WIDTH - cfb->xOrigin;
+    by0 = by0 > b->max_y - (ZX_HEIGHT - 1) - cfb->yOrigin ? by0 : b->max_y - (ZX_HEIGHT - 1) - cfb->yOrigin;
+    by1 = by1 < b->max_y + 1 - cfb->yOrigin ? by1 : b->max_y + 1 - cfb->yOrigin;
+    const __glDrawableRecord *dr = __glX->drawableRecord;
+    auto *base = static_cast<volatile unsigned char *>(cfb->header.base);
+    const intptr_t stride = cfb->header.outerWidth;
+    const GLint size = cfb->header.elementSize;
+    for (GLint i = dr->clipRectCount - 1; i >= 0; i--) {
+        const __glClipRect &r = dr->clipRects[i];
+        const GLint x0 = r.x0 > bx0 ? r.x0 : bx0, x1 = r.x1 < bx1 ? r.x1 : bx1;
+        const GLint y0 = r.y0 > by0 ? r.y0 : by0, y1 = r.y1 < by1 ? r.y1 : by1;
+        for (GLint y = y0; x0 < x1 && y < y1; y++) {
+            row(ctx, base + (intptr_t(y) * stride + x0) * size, x1 - x0, x0, y);
+        }
     }
 }
-
-} // namespace
-
-extern "C" {
 
 void __glLeoStoreRGB24(__glColorBuffer *cfb, const __glFragment *frag)
 {
@@ -154,17 +191,15 @@ void __glLeoPickRGB24Procs(__glRenderContext *gc, __glColorBuffer *cfb)
     cfb->sourceMask = (r.rMask ? 0xFFu : 0u) | (r.gMask ? 0xFF00u : 0u) | (r.bMask ? 0xFF0000u : 0u);
     cfb->destMask = ~cfb->sourceMask;
     cfb->clear = __glLeoClearRGB24;
-    pickSpans(gc, cfb, true);
+    __glLeoPickSpans(gc, cfb, GL_TRUE);
 }
 
 void __glLeoPickCI8Procs(__glRenderContext *gc, __glColorBuffer *cfb)
 {
     cfb->sourceMask = gc->state.raster.writeMask & 0xFFu;
     cfb->destMask = ~cfb->sourceMask;
-    // The dithered clear comes with the overlay and index paths; until
-    // then the plain fill.
-    cfb->clear = __glLeoClearCI8;
-    pickSpans(gc, cfb, false);
+    cfb->clear = gc->state.enables.dither ? __glLeoDitherClearCI8 : __glLeoClearCI8;
+    __glLeoPickSpans(gc, cfb, GL_FALSE);
 }
 
 void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb)
@@ -185,11 +220,12 @@ void __glLeoInitRGB24(__glRenderContext *gc, __glColorBuffer *cfb)
     cfb->swap = __glLeoSwapBuffers;
 }
 
-// The 8-bit overlay buffer comes with the overlay; until then an overlay
-// visual is drawn as its colour-index or RGB kind.
+// Overlay visuals get the 8-bit overlay buffer.
 static void initLeoColour(__glRenderContext *gc, __glColorBuffer *cfb, const __glDDXVisualConfig *config)
 {
-    if (config->rgba) {
+    if (config->level != 0) {
+        __glLeoInitV8(gc, cfb, config);
+    } else if (config->rgba) {
         __glLeoInitRGB24(gc, cfb);
     } else {
         __glLeoInitCI8(gc, cfb);

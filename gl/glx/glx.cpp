@@ -10,6 +10,7 @@
 
 #include "dlist.h"
 #include "glxcontext.h"
+#include "leo.h"
 
 extern "C" {
 
@@ -208,8 +209,10 @@ GLAPI GLXContext glXCreateOverlayKRV(Display *dpy, XVisualInfo *vis, GLXContext 
         __glXErrorHandler("BadMatch");
         return nullptr;
     }
+    // The ZX board's overlay planes lie over windows of every main kind: a
+    // colour-index main visual is taken there too.
     GLint main = __glXFindEntry(dpy, vis->screen, vis->visualid, allowDirect);
-    if (main < 0 || !__glDDXVisualConfigs[main].rgba) {
+    if (main < 0 || (!__glDDXVisualConfigs[main].rgba && __glDDXVisualConfigs[main].frameStoreType != 5)) {
         __glXErrorHandler("BadMatch");
         return nullptr;
     }
@@ -237,8 +240,18 @@ GLAPI Bool glXIsOverlayKRV(void)
     return isReal(__glX) && __glX->config && __glX->config->level == 1 ? True : False;
 }
 
+// Vertices the ZX board's cache still holds belong to the context that is
+// current: they are sent before another context (or none) becomes current.
+static void flushBoardCache()
+{
+    if (isReal(__glX) && __glnCachePnts > 0 && __glnInFlush == 0) {
+        __glLeoFlushVertexCache(&__glX->gc);
+    }
+}
+
 static void makeNullCurrent()
 {
+    flushBoardCache();
     __glX = &__glXNullContext;
     __glXNullContext.drawable = 0;
     // GL commands issued with no context current do nothing.
@@ -311,6 +324,7 @@ GLAPI Bool glXMakeCurrent(Display *dpy, GLXDrawable drawable, GLXContext ctx)
         __glPixmapResetContextToWindow(&gc->gc);
     }
 
+    flushBoardCache();
     __glXRenderContext *prev = __glX;
     XID prevDrawable = gc->drawable;
     __glX = gc;

@@ -59,6 +59,15 @@
 #include "SoV1OrthographicCameraKit.h"
 #include "SoV1PerspectiveCameraKit.h"
 #include "SoAppearanceKit.h"
+#include "SoBaseList.h"
+#include "SoComplexity.h"
+#include "SoDrawStyle.h"
+#include "SoEnvironment.h"
+#include "SoFont.h"
+#include "SoLightModel.h"
+#include "SoMaterial.h"
+#include "SoTexture2.h"
+#include "SoV1AppearanceKit.h"
 #include "SoInteractionKit.h"
 #include "SoSceneKit.h"
 #include "SoV1SceneKit.h"
@@ -507,6 +516,86 @@ SoType typeOf() {
   }
 
 namespace {
+// The first item of an old list part that the new kit replaced by a single
+// part. NULL, with the answer for dealWithUpgradedPart, when there is
+// nothing to place: not that list or not a group (FALSE), an empty list
+// (TRUE, nothing to do).
+SoNode *firstOfOldList(SoNode *node, const SbName &name, const char *listName, int &answer) {
+  answer = FALSE;
+  if (!(name == listName) || node == nullptr || !node->isOfType(SoGroup::getClassTypeId())) return nullptr;
+  auto *list = static_cast<SoGroup *>(node);
+  answer = TRUE;
+  return list->getNumChildren() > 0 ? list->getChild(0) : nullptr;
+}
+
+void addAppearanceKitParts(SoV1NodekitCatalog *c) {
+  auto add = [c](const char *name, SoType type) { c->addEntry(name, type, type, "this", "", FALSE, bad, TRUE); };
+  add("lightModel", typeOf<SoLightModel>());
+  add("environment", typeOf<SoEnvironment>());
+  add("drawStyle", typeOf<SoDrawStyle>());
+  add("material", typeOf<SoMaterial>());
+  add("complexity", typeOf<SoComplexity>());
+  c->addEntry("texture2List", typeOf<SoGroup>(), typeOf<SoGroup>(), "this", "", TRUE, typeOf<SoTexture2>(), TRUE);
+  c->addListItemType("texture2List", typeOf<SoGroup>());
+  add("font", typeOf<SoFont>());
+}
+}  // namespace
+
+SoBaseList *SoV1AppearanceKit::kitsWithUnusedTextureXfs = nullptr;
+SoBaseList *SoV1AppearanceKit::unusedTextureXfs = nullptr;
+
+SO_V1_KIT_BODY(SoV1AppearanceKit, SoV1BaseKit, "AppearanceKit", SoAppearanceKit, addAppearanceKitParts(c),
+               if (kitsWithUnusedTextureXfs == nullptr) kitsWithUnusedTextureXfs = new SoBaseList;
+               if (unusedTextureXfs == nullptr) unusedTextureXfs = new SoBaseList)
+
+// The old kit's list of textures becomes the single "texture2" part: its
+// first texture (an old texture with transform fields arrives as a group
+// of a texture transform and the texture).
+int SoV1AppearanceKit::dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const SbName &name) {
+  if (SoV1BaseKit::dealWithUpgradedPart(newKit, node, name)) return TRUE;
+  int answer;
+  SoNode *first = firstOfOldList(node, name, "texture2List", answer);
+  if (first == nullptr) return answer;
+  auto *list = static_cast<SoGroup *>(node);
+  SoNode *texture = nullptr;
+  if (first->isOfType(SoTexture2::getClassTypeId())) {
+    texture = first;
+    texture->ref();
+  } else if (first->isOfType(SoGroup::getClassTypeId())) {
+    auto *group = static_cast<SoGroup *>(first);
+    group->ref();
+    for (int i = 0; i < group->getNumChildren(); i++) {
+      SoNode *child = group->getChild(i);
+      if (child->isOfType(SoTexture2::getClassTypeId())) {
+        const int at = list->findChild(group);
+        if (at != -1) list->replaceChild(at, child);
+        // A later texture of the group is held by the group alone, which
+        // may die when released below.
+        child->ref();
+        if (texture != nullptr) texture->unref();
+        texture = child;
+        SoDebugError::postWarning("SoV1AppearanceKit::dealWithUpgradedPart",
+                                  "the input file contained a texture2 with transform fields in it. Since the new "
+                                  "SoTexture2 does not contain these fields they may be lost");
+      } else if (child->isOfType(SoTexture2Transform::getClassTypeId())) {
+        kitsWithUnusedTextureXfs->append(newKit);
+        unusedTextureXfs->append(child);
+      }
+    }
+    group->unref();
+    if (texture == nullptr) return FALSE;
+  } else {
+    return FALSE;
+  }
+  SoDebugError::postWarning("SoV1AppearanceKit::dealWithUpgradedPart",
+                            "the input file contained a texture2List part. The new kits have only a texture2 part. "
+                            "Setting texture2 to be the first child in texture2List");
+  newKit->setPart("texture2", texture);
+  texture->unref();
+  return TRUE;
+}
+
+namespace {
 void addGroupKitParts(SoV1NodekitCatalog *c) {
   c->addEntry("callbackList", typeOf<SoSeparator>(), typeOf<SoSeparator>(), "this", "", TRUE, typeOf<SoCallback>(),
               TRUE);
@@ -536,6 +625,42 @@ void addShapeKitParts(SoV1NodekitCatalog *c) {
 }  // namespace
 
 SO_V1_KIT_BODY(SoV1GroupKit, SoV1BaseKit, "GroupKit", SoSeparatorKit, addGroupKitParts(c), )
+
+void SoV1GroupKit::setUpNewNode(SoNode *newNode) {
+  SoV1BaseKit::setUpNewNode(newNode);
+  if (newNode == nullptr || !newNode->isOfType(SoBaseKit::getClassTypeId())) return;
+  auto *kit = static_cast<SoBaseKit *>(newNode);
+  SoNode *appearance = kit->getPart("appearance", FALSE);
+  const SoBaseList *kits = SoV1AppearanceKit::getKitsWithUnusedTextureXfs();
+  const SoBaseList *xfs = SoV1AppearanceKit::getUnusedTextureXfs();
+  if (appearance == nullptr || kits == nullptr || xfs == nullptr) return;
+  const int at = kits->find(appearance);
+  if (at == -1 || at >= xfs->getLength() || (*xfs)[at] == nullptr) return;
+  auto *from = static_cast<SoTexture2Transform *>((*xfs)[at]);
+  auto *to = static_cast<SoTexture2Transform *>(kit->getPart("texture2Transform", TRUE));
+  if (to == nullptr) return;
+  struct Pair {
+    SoField *to;
+    const SoField *from;
+    const char *name;
+  };
+  const Pair fields[] = {{&to->translation, &from->translation, "translation"},
+                         {&to->rotation, &from->rotation, "rotation"},
+                         {&to->scaleFactor, &from->scaleFactor, "scaleFactor"},
+                         {&to->center, &from->center, "center"}};
+  bool conflict = false;
+  for (const Pair &f : fields) conflict = conflict || (!f.to->isDefault() && !f.from->isDefault());
+  if (conflict) {
+    SoDebugError::postWarning("SoV1GroupKit::interpretCustomData",
+                              "texture2 contains texture transform fields. This kit also has a texture2Transform. "
+                              "The following fields  in texture2Transform will be overwritten:");
+    for (const Pair &f : fields)
+      if (!f.to->isDefault() && !f.from->isDefault())
+        SoDebugError::postWarning("SoV1GroupKit::interpretCustomData", "%s", f.name);
+  }
+  for (const Pair &f : fields)
+    if (!f.from->isDefault()) *f.to = *f.from;
+}
 SO_V1_KIT_BODY(SoV1WrapperKit, SoV1GroupKit, "WrapperKit", SoWrapperKit,
                c->addEntry("contents", typeOf<SoSeparator>(), typeOf<SoSeparator>(), "topSeparator", "childList",
                            FALSE, bad, TRUE), )
@@ -552,11 +677,9 @@ SO_V1_SHAPE_KIT(SoV1SphereKit, "SphereKit", SoSphere)
 
 int SoV1ShapeKit::dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const SbName &name) {
   if (SoV1BaseKit::dealWithUpgradedPart(newKit, node, name)) return TRUE;
-  if (!(name == "textureCoordinateFunctionList")) return FALSE;
-  if (node == nullptr || !node->isOfType(SoGroup::getClassTypeId())) return FALSE;
-  auto *list = static_cast<SoGroup *>(node);
-  if (list->getNumChildren() == 0) return TRUE;
-  SoNode *first = list->getChild(0);
+  int answer;
+  SoNode *first = firstOfOldList(node, name, "textureCoordinateFunctionList", answer);
+  if (first == nullptr) return answer;
   if (!first->isOfType(SoTextureCoordinateFunction::getClassTypeId())) return FALSE;
   SoDebugError::postWarning("SoV1ShapeKit::dealWithUpgradedPart",
                             "the input file contained a textureCoordinateFunctionList part. The new kits have only a "

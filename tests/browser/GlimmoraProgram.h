@@ -129,14 +129,11 @@ inline int countWindows(Display *dpy, Window w, const std::string &name) {
   return n;
 }
 
-// The largest viewable window below top that is clearly smaller than it:
-// the viewer's drawing area inside the main window's form.
-inline Window viewerWindow(Display *dpy, Window top) {
-  XWindowAttributes topAttr;
-  if (!XGetWindowAttributes(dpy, top, &topAttr)) return None;
-  const long limit = static_cast<long>(topAttr.width) * topAttr.height * 95 / 100;
+// The viewable window below top (at any depth) that scores highest; a
+// score of 0 or less never wins. None when no window scores.
+inline Window bestWindowBelow(Display *dpy, Window top, const std::function<long(const XWindowAttributes &)> &score) {
   Window best = None;
-  long bestArea = 0;
+  long bestScore = 0;
   std::function<void(Window)> walk = [&](Window w) {
     Window rootRet, parent, *children = nullptr;
     unsigned int count = 0;
@@ -144,9 +141,9 @@ inline Window viewerWindow(Display *dpy, Window top) {
     for (unsigned int i = 0; i < count; i++) {
       XWindowAttributes a;
       if (!viewable(dpy, children[i], &a)) continue;
-      long area = static_cast<long>(a.width) * a.height;
-      if (area < limit && area > bestArea) {
-        bestArea = area;
+      const long s = score(a);
+      if (s > bestScore) {
+        bestScore = s;
         best = children[i];
       }
       walk(children[i]);
@@ -155,6 +152,18 @@ inline Window viewerWindow(Display *dpy, Window top) {
   };
   walk(top);
   return best;
+}
+
+// The largest viewable window below top that is clearly smaller than it:
+// the viewer's drawing area inside the main window's form.
+inline Window viewerWindow(Display *dpy, Window top) {
+  XWindowAttributes topAttr;
+  if (!XGetWindowAttributes(dpy, top, &topAttr)) return None;
+  const long limit = static_cast<long>(topAttr.width) * topAttr.height * 95 / 100;
+  return bestWindowBelow(dpy, top, [limit](const XWindowAttributes &a) {
+    const long area = static_cast<long>(a.width) * a.height;
+    return area < limit ? area : 0;
+  });
 }
 
 // The window's pixels (0xRRGGBB), row by row; empty when unreadable.

@@ -2,10 +2,14 @@
 // unterminated 50 MB string, a million nested separators, faces whose
 // indices run past the coordinates, textures whose headers claim 65535 x
 // 65535 pixels, a world that includes and inlines itself, an anchor whose
-// URL is full of shell metacharacters (clicked). After each the program
-// either still has its window, which answers a redraw, or it has ended by
-// itself with a message and a failure status: never a crash, a sanitizer
-// report or a hang. Every run is traced (strace, when there is one): no
+// URL is full of shell metacharacters (clicked). Each world is given once
+// on the command line of a program of its own, and once more, one after
+// another, to one running program through its Open Location dialog. After
+// each the program either still has its window, which answers a redraw,
+// or (on its command line) it has ended by itself with a message and a
+// failure status: never a crash, a sanitizer report or a hang. The running
+// program's resident memory after the 50 MB world is back below twice what
+// it was before. Every run is traced (strace, when there is one): no
 // process of the program ever runs a shell.
 #include <gtest/gtest.h>
 
@@ -18,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -26,25 +31,27 @@
 #include <thread>
 #include <vector>
 
+#include "GlimmoraProgram.h"
 #include "TestFiles.h"
+
+using glimmora_program::ignoreErrors;
+using glimmora_program::programPath;
 
 namespace {
 
 const char kStrace[] = "/usr/bin/strace";
 const char kXdotool[] = "/usr/bin/xdotool";
 
-std::string programPath() { return std::string(GLIMMORA_BINARY_DIR) + "/bin/glimmora"; }
-
 const std::string kHeader = "#VRML V1.0 ascii\n";
 
 // Runs argv (no shell) with standard output and error into outPath. The
 // leak check is off: it cannot run under a trace, and a program ended by
 // SIGTERM never makes it.
-pid_t spawn(const std::vector<std::string> &args, const std::string &outPath) {
+pid_t spawn(const std::vector<std::string> &args, const std::string &outPath, const std::string &asanExtra = "") {
   pid_t pid = fork();
   if (pid == 0) {
     const char *asan = getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0" + asanExtra).c_str(), 1);
     int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) {
       dup2(fd, 1);
@@ -60,32 +67,9 @@ pid_t spawn(const std::vector<std::string> &args, const std::string &outPath) {
   return pid;
 }
 
-int ignoreErrors(Display *, XErrorEvent *) { return 0; }
-
-std::string windowName(Display *dpy, Window w) {
-  XTextProperty prop;
-  std::string name;
-  if (XGetWMName(dpy, w, &prop) && prop.value != nullptr) {
-    name.assign(reinterpret_cast<char *>(prop.value), prop.nitems);
-    XFree(prop.value);
-  }
-  return name;
-}
-
-// The first viewable window below w whose name starts with "Glimmora".
-Window findProgramWindow(Display *dpy, Window w) {
-  XWindowAttributes attr;
-  if (windowName(dpy, w).compare(0, 8, "Glimmora") == 0 && XGetWindowAttributes(dpy, w, &attr) &&
-      attr.map_state == IsViewable)
-    return w;
-  Window rootRet, parent, *children = nullptr;
-  unsigned int count = 0;
-  Window found = None;
-  if (XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count && found == None; i++) found = findProgramWindow(dpy, children[i]);
-    if (children) XFree(children);
-  }
-  return found;
+// The first viewable window whose name starts with "Glimmora".
+Window findProgramWindow(Display *dpy) {
+  return glimmora_program::findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", nullptr);
 }
 
 // The process id of the traced program: the first process the trace shows
@@ -155,7 +139,7 @@ Outcome runOn(Display *dpy, const glimmora_test::TempDir &tmp, const std::string
       ended = true;
       break;
     }
-    if (program != 0 && (win = findProgramWindow(dpy, DefaultRootWindow(dpy))) != None) break;
+    if (program != 0 && (win = findProgramWindow(dpy)) != None) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!ended && win != None) {
@@ -269,6 +253,112 @@ std::vector<HostileCase> hostileWorlds() {
   return cases;
 }
 
+// The image files the texture worlds name.
+bool writeTextureFiles(const glimmora_test::TempDir &tmp) {
+  return glimmora_test::writeFile(tmp.file("huge.rgb"), rgbHeader(65535, 65535, 3, false)) &&
+         glimmora_test::writeFile(tmp.file("huge-rle.rgb"), rgbHeader(65535, 65535, 4, true)) &&
+         glimmora_test::writeFile(tmp.file("huge.gif"), gifHeader(65535, 65535));
+}
+
+// ---- one running program, driven from outside --------------------------
+
+// A number from /proc/PID/FILE: the value after key in status, or the sum
+// of the user and system times in stat.
+long residentKB(pid_t pid) {
+  std::istringstream lines(glimmora_test::readFile("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.compare(0, 6, "VmRSS:") == 0) return atol(line.c_str() + 6);
+  return -1;
+}
+
+long cpuTicks(pid_t pid) {
+  const std::string stat = glimmora_test::readFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; i++)
+    if (i >= 14) ticks += atol(field.c_str());  // utime, stime
+  return ticks;
+}
+
+// Waits until the program has used no processor time for a second and a
+// half (its event loop waits); false when that does not happen in time.
+bool waitUntilIdle(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  long last = cpuTicks(pid);
+  int still = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const long now = cpuTicks(pid);
+    if (now < 0) return false;
+    still = now == last ? still + 1 : 0;
+    last = now;
+    if (still >= 6) return true;
+  }
+  return false;
+}
+
+void runXdotool(const std::vector<std::string> &args, const glimmora_test::TempDir &tmp) {
+  std::vector<std::string> argv = {kXdotool};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_t pid = spawn(argv, tmp.file("xdotool.txt"));
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+}
+
+// The window's place on the screen and its size.
+bool screenBox(Display *dpy, Window w, int &x, int &y, int &width, int &height) {
+  XWindowAttributes attr;
+  Window child;
+  if (!XGetWindowAttributes(dpy, w, &attr) ||
+      !XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
+    return false;
+  width = attr.width;
+  height = attr.height;
+  return true;
+}
+
+// The widest viewable window below w that is a line high: the text field
+// of the Open Location dialog.
+Window textFieldOf(Display *dpy, Window w) {
+  return glimmora_program::bestWindowBelow(dpy, w, [](const XWindowAttributes &a) {
+    return a.height >= 18 && a.height <= 48 ? static_cast<long>(a.width) : 0L;
+  });
+}
+
+// Opens url in the running program as a user does: File, "Open
+// Location...", the text replaced, Return. False when the dialog does not
+// come or does not go; child is the process started (the program or its
+// tracer).
+bool openLocation(Display *dpy, Window main, pid_t child, const std::string &url,
+                  const glimmora_test::TempDir &tmp) {
+  int x, y, w, h;
+  if (!screenBox(dpy, main, x, y, w, h)) return false;
+  // "File" is the first entry of the menu bar, "Open Location..." the
+  // first of its menu (it has the keyboard focus when the menu opens).
+  runXdotool({"mousemove", std::to_string(x + 25), std::to_string(y + 15), "click", "1"}, tmp);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  runXdotool({"key", "Return"}, tmp);
+  Window dialog = glimmora_program::waitForWindow(dpy, "Glimmora: Open Location", nullptr, child, 30);
+  if (dialog == None) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Window field = textFieldOf(dpy, dialog);
+  if (field == None || !screenBox(dpy, field, x, y, w, h)) return false;
+  runXdotool({"mousemove", std::to_string(x + w / 2), std::to_string(y + h / 2), "click", "1"}, tmp);
+  runXdotool({"key", "Home", "shift+End"}, tmp);
+  runXdotool({"type", "--delay", "5", url}, tmp);
+  runXdotool({"key", "Return"}, tmp);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (glimmora_program::findWindow(dpy, DefaultRootWindow(dpy), "Glimmora: Open Location", nullptr) != None) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
 }  // namespace
 
 TEST(HostileWorlds, LeaveTheProgramStandingOrEndItWithAnError) {
@@ -277,9 +367,7 @@ TEST(HostileWorlds, LeaveTheProgramStandingOrEndItWithAnError) {
   ASSERT_NE(dpy, nullptr);
   XSetErrorHandler(ignoreErrors);  // windows may vanish while the tree is walked
   glimmora_test::TempDir tmp;
-  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("huge.rgb"), rgbHeader(65535, 65535, 3, false)));
-  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("huge-rle.rgb"), rgbHeader(65535, 65535, 4, true)));
-  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("huge.gif"), gifHeader(65535, 65535)));
+  ASSERT_TRUE(writeTextureFiles(tmp));
 
   for (const HostileCase &c : hostileWorlds()) {
     SCOPED_TRACE(c.name);
@@ -334,5 +422,82 @@ TEST(HostileWorlds, AnchorWithShellMetacharactersRunsNothing) {
   EXPECT_TRUE(o.windowKept) << o.output.substr(0, 4000);
   EXPECT_TRUE(o.shells.empty()) << o.shells.front();
   EXPECT_NE(access(mark.c_str(), F_OK), 0) << "a command of the URL ran";
+  XCloseDisplay(dpy);
+}
+
+// The same worlds, one after another, opened in one running program
+// through its Open Location dialog. The program must keep its window
+// through every one and answer a redraw after each; what it shows is the
+// new world, an "Error" box, or (for data that is no world, which the
+// program hands to the outside WWW browser) the world before. Its
+// resident memory after the 50 MB world is back below twice what it was
+// before it. AddressSanitizer's quarantine, which holds freed memory back
+// on purpose (256 MB by default), is kept small for this program.
+TEST(HostileWorlds, OneAfterAnotherThroughOpenLocation) {
+  ASSERT_EQ(access(programPath().c_str(), X_OK), 0) << programPath();
+  if (access(kXdotool, X_OK) != 0) GTEST_SKIP() << "xdotool is missing (scripts/setup.sh installs it)";
+  Display *dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  XSetErrorHandler(ignoreErrors);
+  glimmora_test::TempDir tmp;
+  ASSERT_TRUE(writeTextureFiles(tmp));
+  const std::string start = tmp.file("start.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(start, kHeader + "Separator { Cube { } }\n"));
+  const std::string outPath = tmp.file("output.txt");
+  const std::string tracePath = tmp.file("trace.txt");
+  const bool traced = access(kStrace, X_OK) == 0;
+  std::vector<std::string> args;
+  if (traced) args = {kStrace, "-f", "-qq", "-e", "trace=execve", "-o", tracePath};
+  args.push_back(programPath());
+  args.push_back(start);
+  const pid_t pid = spawn(args, outPath, ":quarantine_size_mb=8");
+  ASSERT_GT(pid, 0);
+  pid_t program = traced ? 0 : pid;
+  Window main = None;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (main == None && std::chrono::steady_clock::now() < deadline && glimmora_program::stillRunning(pid)) {
+    if (program == 0) program = tracedProgram(glimmora_test::readFile(tracePath));
+    if (program != 0) main = findProgramWindow(dpy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(main, None) << glimmora_test::readFile(outPath).substr(0, 4000);
+  ASSERT_TRUE(waitUntilIdle(program, 60));
+  const long before = residentKB(program);
+  ASSERT_GT(before, 0);
+
+  for (const HostileCase &c : hostileWorlds()) {
+    SCOPED_TRACE(c.name);
+    const std::string world = tmp.file(c.name);
+    ASSERT_TRUE(glimmora_test::writeFile(world, c.contents));
+    const int errorsBefore = glimmora_program::countWindows(dpy, DefaultRootWindow(dpy), "Error");
+    ASSERT_TRUE(openLocation(dpy, main, pid, "file://localhost" + world, tmp));
+    EXPECT_TRUE(waitUntilIdle(program, 120)) << "no rest after the world";
+    if (c.name == "long-string.wrl") {
+      const long after = residentKB(program);
+      printf("  resident memory: %ld kB before the 50 MB world, %ld kB after it\n", before, after);
+      EXPECT_LT(after, 2 * before);
+    }
+    XClearArea(dpy, main, 0, 0, 0, 0, True);
+    XSync(dpy, False);
+    ASSERT_TRUE(waitUntilIdle(program, 60)) << "no rest after the redraw";
+    ASSERT_TRUE(glimmora_program::stillRunning(pid)) << glimmora_test::readFile(outPath).substr(0, 4000);
+    XWindowAttributes attr;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, main, &attr));
+    const std::string title = glimmora_program::windowName(dpy, main);
+    const int errors = glimmora_program::countWindows(dpy, DefaultRootWindow(dpy), "Error");
+    printf("  %-26s title \"%s\", %d new Error box(es)\n", c.name.c_str(), title.c_str(), errors - errorsBefore);
+    unlink(world.c_str());
+  }
+
+  kill(program, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  const std::string output = glimmora_test::readFile(outPath);
+  EXPECT_FALSE(sanitizerReport(output)) << output.substr(0, 4000);
+  if (traced) {
+    const std::vector<std::string> shells = shellsRun(glimmora_test::readFile(tracePath));
+    EXPECT_TRUE(shells.empty()) << shells.front();
+  }
   XCloseDisplay(dpy);
 }

@@ -104,6 +104,25 @@ TEST_F(Socks, RulesDecidePerDestinationPortAndUser) {
   EXPECT_EQ(check("10.1.2.3", 80), 1);
 }
 
+// A user list may name files of users; only regular files are read. A
+// device or a pipe there (which would never end, or never open) counts as
+// a file that cannot be opened: the rule does not match, the next one
+// decides, and nothing hangs.
+TEST_F(Socks, UserListFilesAreReadOnlyWhenTheyAreRegularFiles) {
+  const std::string users = dir + "/users";
+  writeFile(users, "# who may use the server\nnobody, " + effectiveUser() + "\n");
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string file;
+    int action;
+  } cases[] = {{users, 0}, {"/dev/zero", 1}, {fifo, 1}, {dir + "/missing", 1}, {dir, 1}};
+  for (const Case &c : cases) {
+    useConfig("sockd@s1 *=" + c.file + " 0.0.0.0 0.0.0.0\ndirect 0.0.0.0 0.0.0.0\n");
+    EXPECT_EQ(check("192.168.4.5", 80), c.action) << c.file;
+  }
+}
+
 TEST_F(Socks, ConfigurationErrorsRefuseAndTheProgramRunsOn) {
   const char *bad[] = {
       "bogus 1.2.3.4 255.255.255.255\n",

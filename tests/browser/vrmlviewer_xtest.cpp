@@ -38,6 +38,7 @@
 #include "VrmlViewer.h"
 #include "WWWAnchor.h"
 #include "ImageFixtures.h"
+#include "MainWindowTestSupport.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
@@ -51,34 +52,12 @@ using glimmora_pump::pumpUntil;
 namespace {
 
 // The process's one main window, shown on the test's Xvfb.
-VrmlViewer *window() {
-  static VrmlViewer *w = nullptr;
-  if (w == nullptr) {
-    static glimmora_test::TempDir home;
-    setenv("HOME", home.path().c_str(), 1);
-    Widget shell = SoXt::init("glimmora", "Glimmora");
-    // The shell is shared with earlier tests of this program, which may
-    // have made it small; the main window has its own size.
-    XtVaSetValues(shell, XmNwidth, 870, XmNheight, 672, nullptr);
-    initBrowserTests();
-    w = new VrmlViewer(shell, nullptr, TRUE);
-    viewer = w;
-    w->show();
-    SoXt::show(shell);
-    w->preferences.tmpDir = home.path().c_str();
-    w->preferences.httpProxy = "";
-    pumpFor(200);
-  }
-  return w;
-}
+VrmlViewer *window() { return glimmora_test::mainWindow(); }
 
-bool queueEmpty() { return window()->getRequests().getLength() == 0; }
+bool queueEmpty() { return glimmora_test::mainWindowIdle(); }
 
 // Loads a world as the File menu does and waits until it is in place.
-void load(const std::string &path) {
-  window()->loadURLData(path.c_str(), ("file:" + path).c_str());
-  pumpUntil(queueEmpty);
-}
+void load(const std::string &path) { glimmora_test::loadIntoMainWindow(path); }
 
 // The text of an XmString, segments joined by newlines.
 std::string textOf(XmString xs) {

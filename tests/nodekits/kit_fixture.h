@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SoDB.h"
+#include "SoDebugError.h"
 #include "SoInput.h"
 #include "SoNodeKit.h"
 #include "SoOutput.h"
@@ -17,25 +18,30 @@
 #include "SoSeparator.h"
 #include "SceneText.h"
 
-// Collects the read errors posted while it lives.
-struct ReadErrorCatcher {
+// Collects the errors of one kind (read errors, debugging warnings)
+// posted while it lives.
+template <class Error>
+struct ErrorCatcher {
   std::vector<std::string> messages;
   SoErrorHandlerCallback *oldCB;
   void *oldData;
-  ReadErrorCatcher() : oldCB(SoReadError::getHandlerCallback()), oldData(SoReadError::getHandlerData()) {
-    SoReadError::setHandlerCallback(
+  ErrorCatcher() : oldCB(Error::getHandlerCallback()), oldData(Error::getHandlerData()) {
+    Error::setHandlerCallback(
         [](const SoError *e, void *data) {
-          static_cast<ReadErrorCatcher *>(data)->messages.push_back(e->getDebugString().getString());
+          static_cast<ErrorCatcher *>(data)->messages.push_back(e->getDebugString().getString());
         },
         this);
   }
-  ~ReadErrorCatcher() { SoReadError::setHandlerCallback(oldCB, oldData); }
-  bool saw(const char *text) const {
-    for (const std::string &m : messages)
-      if (m.find(text) != std::string::npos) return true;
-    return false;
+  ~ErrorCatcher() { Error::setHandlerCallback(oldCB, oldData); }
+  bool saw(const char *text) const { return count(text) > 0; }
+  int count(const char *text) const {
+    int n = 0;
+    for (const std::string &m : messages) n += m.find(text) != std::string::npos;
+    return n;
   }
 };
+using ReadErrorCatcher = ErrorCatcher<SoReadError>;
+using WarningCatcher = ErrorCatcher<SoDebugError>;
 
 class KitFixture : public ::testing::Test {
  protected:

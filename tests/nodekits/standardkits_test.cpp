@@ -179,8 +179,8 @@ TEST_F(StandardKitTest, RegistrationIsIdempotent) {
   EXPECT_EQ(SoType::fromName("ShapeKit").getParent(), SoSeparatorKit::getClassTypeId());
   EXPECT_EQ(SoType::fromName("WrapperKit").getParent(), SoSeparatorKit::getClassTypeId());
   EXPECT_EQ(SoUpgrader::getUpgrader("DrawStyle", 2.0f), nullptr);
-  // The version-1 kits are internal types, unseen by name; the old shape
-  // kit has its upgrader, the old appearance kit is still a stand-in without.
+  // The version-1 kits are internal types, unseen by name, each with its
+  // upgrader.
   EXPECT_TRUE(SoType::fromName("V1ShapeKit").isBad());
   SoUpgrader *u = SoUpgrader::getUpgrader("ShapeKit", 1.0f);
   ASSERT_NE(u, nullptr);
@@ -188,7 +188,12 @@ TEST_F(StandardKitTest, RegistrationIsIdempotent) {
   EXPECT_EQ(u->getTypeId().getName(), SbName("V1ShapeKit"));
   u->unref();
   EXPECT_EQ(SoUpgrader::getUpgrader("ShapeKit", 2.0f), nullptr);
-  EXPECT_EQ(SoUpgrader::getUpgrader("AppearanceKit", 1.0f), nullptr);
+  u = SoUpgrader::getUpgrader("AppearanceKit", 1.0f);
+  ASSERT_NE(u, nullptr);
+  u->ref();
+  EXPECT_EQ(u->getTypeId().getName(), SbName("V1AppearanceKit"));
+  u->unref();
+  EXPECT_EQ(SoUpgrader::getUpgrader("AppearanceKit", 2.0f), nullptr);
 }
 
 TEST_F(StandardKitTest, RayPickThroughAShapeKitNamesTheShape) {

@@ -91,6 +91,36 @@ struct Bound {
     }
 };
 
+// A reset RGB context (the core's whole state) bound to a 64 x 32 window
+// at (10, 10), drawing into the front buffer, with an empty vertex cache.
+struct ResetBound : Bound {
+    ResetBound() : Bound(10, 10, 64, 32, false, false)
+    {
+        __glRenderContext &g = xgc->gc;
+        __glCreateDirtyState(&g);
+        __glSoftResetContext(&g);
+        g.front.oneOverRedScale = g.front.oneOverGreenScale = g.front.oneOverBlueScale = 1.0f / 255.0f;
+        g.frontBuffer = g.drawBuffer = &g.front;
+        g.state.raster.drawBuffer = GL_FRONT;
+        bind();
+        if (__glnCachePnts > 0) {
+            __glLeoFlushVertexCache(&g);
+        }
+    }
+    ~ResetBound()
+    {
+        __glRenderContext &g = xgc->gc;
+        if (__glnCachePnts > 0) {
+            __glLeoFlushVertexCache(&g);
+        }
+        __glFreeListState(&g);
+        __glFreePixelState(&g);
+        __glFreeAlphaTest(&g);
+        __glFreeDirtyState(&g);
+        __glFreeEvaluatorState(&g);
+    }
+};
+
 } // namespace zxtest
 
 #endif

@@ -96,6 +96,18 @@ inline int count(const std::string &hay, const std::string &needle)
     return n;
 }
 
+// The lines that start with `prefix`, in order.
+inline std::vector<std::string> starting(const std::vector<std::string> &lines, const std::string &prefix)
+{
+    std::vector<std::string> v;
+    for (const std::string &l : lines) {
+        if (l.rfind(prefix, 0) == 0) {
+            v.push_back(l);
+        }
+    }
+    return v;
+}
+
 // A private temporary file name (the file exists, empty).
 inline std::string tempFile()
 {

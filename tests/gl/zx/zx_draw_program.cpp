@@ -3,62 +3,91 @@
 // only), draws a flat red triangle over its lower-left half, reads pixels
 // back, swaps and reads what the window shows.  Prints what it read; the environment (GLIMMORA_ZX_BOARD,
 // GLIMMORA_ZX_TRACE, KRV_OGL_HINT) is the caller's.
-#include <GL/gl.h>
-#include <GL/glx.h>
-#include <X11/Xutil.h>
-
 #include <cstdio>
 #include <cstring>
+
+#include "ZxProgramWindow.h"
 
 // "ci": a double-buffered colour-index window on screen 1, cleared to index
 // 3 and swapped twice.
 static int colourIndex(Display *dpy)
 {
     int attributes[] = {GLX_DOUBLEBUFFER, None};
-    XVisualInfo *vi = glXChooseVisual(dpy, 1, attributes);
-    if (!vi) {
-        std::fprintf(stderr, "no visual\n");
+    zxprogram::GlWindow w;
+    if (!w.open(dpy, 1, attributes, 10, 10, 40, 20)) {
         return 1;
     }
-    XSetWindowAttributes attrs{};
-    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 1), vi->visual, AllocNone);
-    attrs.override_redirect = True;
-    const Window win = XCreateWindow(dpy, RootWindow(dpy, 1), 10, 10, 40, 20, 0, vi->depth, InputOutput,
-                                     vi->visual, CWColormap | CWOverrideRedirect, &attrs);
-    XMapWindow(dpy, win);
-    XSync(dpy, False);
-    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-    if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
-        std::fprintf(stderr, "no context\n");
-        return 1;
-    }
-    std::printf("direct %d\n", glXIsDirect(dpy, ctx) ? 1 : 0);
+    std::printf("direct %d\n", glXIsDirect(dpy, w.ctx) ? 1 : 0);
     glClearIndex(3);
     glClear(GL_COLOR_BUFFER_BIT);
-    glXSwapBuffers(dpy, win);
+    glXSwapBuffers(dpy, w.win);
     glFinish();
-    XImage *image = XGetImage(dpy, win, 5, 5, 1, 1, AllPlanes, ZPixmap);
+    XImage *image = XGetImage(dpy, w.win, 5, 5, 1, 1, AllPlanes, ZPixmap);
     std::printf("shown %lu\n", image ? XGetPixel(image, 0, 0) : 999ul);
     if (image) {
         XDestroyImage(image);
     }
-    glXSwapBuffers(dpy, win);
-    glXMakeCurrent(dpy, None, nullptr);
-    glXDestroyContext(dpy, ctx);
-    XDestroyWindow(dpy, win);
-    XFree(vi);
-    XCloseDisplay(dpy);
-    return 0;
+    glXSwapBuffers(dpy, w.win);
+    return w.close();
 }
 
-static int close(Display *dpy, Window win, GLXContext ctx, XVisualInfo *vi)
+// "overlay": a double-buffered colour-index window on screen 1 cleared to
+// index 3 and swapped; an overlay context on a window over it clears the
+// overlay (transparent: the window below shows through), draws a point of
+// index 9 at (10, 10) and reads it back.  Prints what the overlay window
+// shows at the point and beside it.
+static int overlay(Display *dpy)
 {
+    int attributes[] = {GLX_DOUBLEBUFFER, None};
+    zxprogram::GlWindow w;
+    if (!w.open(dpy, 1, attributes, 20, 30, 40, 24)) {
+        return 1;
+    }
+    const Window win = w.win;
+    XVisualInfo *vi = w.vi;
+    XSetWindowAttributes &attrs = w.attrs;
+    glClearIndex(3);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(dpy, win);
+    glFinish();
+    // The overlay window covers the main window and has no background of
+    // its own: where the overlay is transparent the main window shows.
+    const Window top = XCreateWindow(dpy, win, 0, 0, 40, 24, 0, vi->depth, InputOutput, vi->visual, CWColormap,
+                                     &attrs);
+    XMapWindow(dpy, top);
+    XSync(dpy, False);
+    GLXContext over = glXCreateOverlayKRV(dpy, vi, nullptr, True);
+    if (!over || !glXMakeCurrent(dpy, top, over)) {
+        std::fprintf(stderr, "no overlay context\n");
+        return 1;
+    }
+    std::printf("overlay %d\n", glXIsOverlayKRV() ? 1 : 0);
+    glClearIndex(7);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    auto shown = [&](int x, int y) {
+        XImage *image = XGetImage(dpy, top, x, 23 - y, 1, 1, AllPlanes, ZPixmap);
+        const unsigned long v = image ? XGetPixel(image, 0, 0) : 999ul;
+        if (image) {
+            XDestroyImage(image);
+        }
+        return v;
+    };
+    std::printf("cleared %lu %lu\n", shown(10, 10), shown(30, 5));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 40, 0, 24, -1, 1);
+    glIndexi(9);
+    glBegin(GL_POINTS);
+    glVertex2f(10.5f, 10.5f);
+    glEnd();
+    glFinish();
+    GLubyte index = 0;
+    glReadPixels(10, 10, 1, 1, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, &index);
+    std::printf("point %lu %lu read %d\n", shown(10, 10), shown(30, 5), index);
     glXMakeCurrent(dpy, None, nullptr);
-    glXDestroyContext(dpy, ctx);
-    XDestroyWindow(dpy, win);
-    XFree(vi);
-    XCloseDisplay(dpy);
-    return 0;
+    glXDestroyContext(dpy, over);
+    return w.close();
 }
 
 // "depth": after a depth clear to 0.5 every depth value of the window
@@ -115,28 +144,19 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], "ci") == 0) {
         return colourIndex(dpy);
     }
+    if (argc > 1 && std::strcmp(argv[1], "overlay") == 0) {
+        return overlay(dpy);
+    }
     int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
-    XVisualInfo *vi = glXChooseVisual(dpy, 0, attributes);
-    if (!vi) {
-        std::fprintf(stderr, "no visual\n");
+    zxprogram::GlWindow w;
+    if (!w.open(dpy, 0, attributes, 100, 50, 200, 100)) {
         return 1;
     }
-    XSetWindowAttributes attrs{};
-    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 0), vi->visual, AllocNone);
-    attrs.override_redirect = True;
-    const Window win = XCreateWindow(dpy, RootWindow(dpy, 0), 100, 50, 200, 100, 0, vi->depth, InputOutput,
-                                     vi->visual, CWColormap | CWOverrideRedirect, &attrs);
-    XMapWindow(dpy, win);
-    XSync(dpy, False);
-    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-    if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
-        std::fprintf(stderr, "no context\n");
-        return 1;
-    }
-    std::printf("direct %d\n", glXIsDirect(dpy, ctx) ? 1 : 0);
+    const Window win = w.win;
+    std::printf("direct %d\n", glXIsDirect(dpy, w.ctx) ? 1 : 0);
     if (argc > 1 && std::strcmp(argv[1], "depth") == 0) {
         depthPlanes();
-        return close(dpy, win, ctx, vi);
+        return w.close();
     }
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -170,5 +190,5 @@ int main(int argc, char **argv)
             XDestroyImage(image);
         }
     }
-    return close(dpy, win, ctx, vi);
+    return w.close();
 }

@@ -4,12 +4,10 @@
 // shows (XGetImage) after a swap and glFinish ("double"; without it, after
 // glFinish alone).  Run with and without the board, the two
 // reports must be the same.
-#include <GL/gl.h>
-#include <GL/glx.h>
-#include <X11/Xutil.h>
-
 #include <cstdio>
 #include <cstring>
+
+#include "ZxProgramWindow.h"
 
 static void triangle(const float *c0, const float *c1, const float *c2, const float *v)
 {
@@ -31,23 +29,12 @@ int main(int argc, char **argv)
         return 1;
     }
     int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
-    XVisualInfo *vi = glXChooseVisual(dpy, 0, attributes);
-    if (!vi) {
-        return 1;
-    }
-    XSetWindowAttributes attrs{};
-    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 0), vi->visual, AllocNone);
-    attrs.override_redirect = True;
-    attrs.background_pixel = 0;
     const int w = 64, h = 48;
-    const Window win = XCreateWindow(dpy, RootWindow(dpy, 0), 30, 40, w, h, 0, vi->depth, InputOutput, vi->visual,
-                                     CWColormap | CWOverrideRedirect | CWBackPixel, &attrs);
-    XMapWindow(dpy, win);
-    XSync(dpy, False);
-    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-    if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
+    zxprogram::GlWindow window;
+    if (!window.open(dpy, 0, attributes, 30, 40, w, h)) {
         return 1;
     }
+    const Window win = window.win;
     const float red[] = {1, 0, 0}, green[] = {0, 1, 0}, blue[] = {0, 0, 1}, grey[] = {0.5f, 0.5f, 0.5f},
                 white[] = {1, 1, 1};
     glClearColor(0.25f, 0.5f, 0.75f, 1);
@@ -87,10 +74,5 @@ int main(int argc, char **argv)
         }
     }
     XDestroyImage(image);
-    glXMakeCurrent(dpy, None, nullptr);
-    glXDestroyContext(dpy, ctx);
-    XDestroyWindow(dpy, win);
-    XFree(vi);
-    XCloseDisplay(dpy);
-    return 0;
+    return window.close();
 }

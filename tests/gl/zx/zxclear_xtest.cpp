@@ -2,6 +2,7 @@
 // with its preparation and background colour, and the raster-op code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,18 +15,9 @@ using zxtest::mark;
 using zxtest::model;
 using zxtest::since;
 
-namespace {
+using zxtest::starting;
 
-std::vector<std::string> starting(const std::vector<std::string> &lines, const std::string &prefix)
-{
-    std::vector<std::string> v;
-    for (const std::string &l : lines) {
-        if (l.rfind(prefix, 0) == 0) {
-            v.push_back(l);
-        }
-    }
-    return v;
-}
+namespace {
 
 // A double-buffered RGB window drawing into its back buffer, cleared to
 // (0.25, 0.5, 0.75).
@@ -214,4 +206,55 @@ TEST(ZXClear, ClearChoosesFastClearFillsOrTheGenericClear)
         EXPECT_EQ(stencilClears, c.stencil) << c.what;
         EXPECT_EQ(b.info()->use_fc, c.triggers ? 1 : 0) << c.what;
     }
+}
+
+TEST(ZXClear, DitheredColourIndexClearsWriteTheDitheredIndexInsideTheClipBox)
+{
+    ASSERT_NE(model().board, nullptr);
+    Bound b(100, 50, 64, 32, true, false);
+    __glRenderContext &gc = b.xgc->gc;
+    __glLeoInitCI8(&gc, &gc.front);
+    gc.frontBuffer = gc.drawBuffer = &gc.front;
+    gc.state.raster.writeMask = 0xFF;
+    b.bind();
+    __glLeoWinUpdate();
+    gc.state.enables.dither = GL_TRUE;
+    __glLeoPickCI8Procs(&gc, &gc.front);
+    ASSERT_EQ(gc.front.clear, __glLeoDitherClearCI8);
+    auto fetch = [&](GLint x, GLint y) {
+        __glColor out{-1, -1, -1, -1};
+        __glLeoFetchCI8(&gc.front, x, y, &out);
+        return int(out.r);
+    };
+    // A whole index: one fill packet.
+    gc.front.clearIndex = 2.0f;
+    size_t m = mark();
+    __glLeoDitherClearCI8(&gc.front);
+    EXPECT_EQ(fetch(5, 5), 2);
+    const std::vector<std::string> fill = since(m);
+    EXPECT_EQ(std::count_if(fill.begin(), fill.end(),
+                            [](const std::string &l) { return l.rfind("PKT 40 17000", 0) == 0; }),
+              1);
+    // 3.5 in sixteenths is 56: each pixel (56 + dither) / 16, inside the
+    // clip box only, no packet.
+    gc.clipBox = __glClipBox{4, 4, 20, 12};
+    gc.front.clearIndex = 3.5f;
+    m = mark();
+    __glLeoDitherClearCI8(&gc.front);
+    for (GLint y = 0; y < 16; y++) {
+        for (GLint x = 0; x < 24; x++) {
+            const bool inside = x >= 4 && x < 20 && y >= 4 && y < 12;
+            const int expected = inside ? (56 + __glDitherTable[((y << 2) & 0xC) | (x & 3)]) >> 4 : 2;
+            EXPECT_EQ(fetch(x, y), expected) << x << "," << y;
+        }
+    }
+    for (const std::string &l : since(m)) {
+        EXPECT_NE(l.rfind("PKT 40 17000", 0), 0u) << l;
+    }
+    // Colour and depth together: the fill, then the dithered pixels.
+    gc.modes.haveDepthBuffer = GL_FALSE;
+    gc.front.clearIndex = 1.25f;
+    __glLeoClearCI8Depth(&gc.front);
+    EXPECT_EQ(fetch(30, 20), 1);  // the fill, outside the clip box
+    EXPECT_EQ(fetch(5, 5), (20 + __glDitherTable[((5 << 2) & 0xC) | (5 & 3)]) >> 4);
 }

@@ -84,6 +84,24 @@ TEST(ZXDraw, ColourIndexWindowOnTheEightBitScreenSwapsByWindowIdEntry)
     EXPECT_EQ(entries, (std::vector<std::string>{"200", "300", "200"}));
 }
 
+TEST(ZXDraw, OverlayContextClearsToTransparentAndDrawsAPointOverAColourIndexWindow)
+{
+    const std::string file = zxtest::tempFile();
+    zxtest::Result r =
+        zxtest::run({ZX_DRAW_PROGRAM, "overlay"}, {"GLIMMORA_ZX_BOARD=1", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find("overlay 1\n"), std::string::npos) << r.out;
+    // The cleared overlay is transparent: the main window's index 3 shows.
+    EXPECT_NE(r.out.find("cleared 3 3\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("point 9 3 read 9\n"), std::string::npos) << r.out;
+    // The overlay planes: plane group 8, registers 130 <- 15 and 162 with
+    // the overlay's buffer select.
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "LC 414 8"), 1);
+    EXPECT_GE(std::count(trace.begin(), trace.end(), "REG 82 F"), 1);
+}
+
 TEST(ZXDraw, DepthClearReadsBackAndDepthTestsAgainstTheBoardsDepthPlanes)
 {
     zxtest::Result r = zxtest::run({ZX_DRAW_PROGRAM, "depth"}, {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO"});

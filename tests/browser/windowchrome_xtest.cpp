@@ -1,0 +1,570 @@
+// The main window's toolbar, location line, spinning logo and menus, used
+// the way a person does: xdotool moves, clicks and keys on the window in
+// the test's Xvfb, and what the window then shows (sensitivity, labels,
+// pixels, the requests a server sees, what the outside browser is told).
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <Xm/List.h>
+#include <Xm/Separator.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+
+#include <string>
+#include <vector>
+
+#include "../xt/XtTestSupport.h"
+#include "DialogText.h"
+#include "MainWindowTestSupport.h"
+#include "OutsideBrowser.h"
+#include "OutsideBrowserTestSupport.h"
+#include "PreferencesDialog.h"
+#include "ScriptedHttpServer.h"
+#include "SoCamera.h"
+#include "SoLocateHighlightSeparator.h"
+#include "SoXtViewer.h"
+#include "VRML.h"
+#include "VrmlLOD.h"
+#include "VrmlTexture2.h"
+#include "WWWAnchor.h"
+#include "WWWInline.h"
+
+#include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
+
+using glimmora_pump::pumpFor;
+using glimmora_pump::pumpUntil;
+using glimmora_test::readFile;
+
+namespace {
+
+VrmlViewer *window() { return glimmora_test::mainWindow(); }
+
+bool queueEmpty() { return glimmora_test::mainWindowIdle(); }
+
+// Loads a world as the File menu does and waits until it is in place.
+void load(const std::string &path) { glimmora_test::loadIntoMainWindow(path); }
+
+// The root position of a widget's (or a gadget's) top left corner.
+void rootPosition(Widget w, int *x, int *y) {
+  Position gx = 0, gy = 0;
+  Widget holder = w;
+  if (!XtIsWidget(w)) {
+    XtVaGetValues(w, XmNx, &gx, XmNy, &gy, nullptr);
+    holder = XtParent(w);
+  }
+  Window child;
+  XTranslateCoordinates(XtDisplay(holder), XtWindow(holder), DefaultRootWindow(XtDisplay(holder)), gx, gy, x, y,
+                        &child);
+}
+
+void pointAt(Widget w) {
+  int x = 0, y = 0;
+  rootPosition(w, &x, &y);
+  Dimension width = 0, height = 0;
+  XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+  xttest::xdotool({"mousemove", std::to_string(x + width / 2), std::to_string(y + height / 2)});
+  pumpFor(100);
+}
+
+void clickOn(Widget w) {
+  pointAt(w);
+  xttest::xdotool({"click", "1"});
+  pumpFor(150);
+}
+
+// Keys typed with the pointer over the shown viewer.
+void keyInViewer(const char *keys) {
+  pointAt(window()->getCurrentViewer()->getWidget());
+  xttest::xdotool({"key", keys});
+  pumpFor(150);
+}
+
+std::string labelOf(Widget w) {
+  XmString xs = nullptr;
+  XtVaGetValues(w, XmNlabelString, &xs, nullptr);
+  char *text = nullptr;
+  std::string out;
+  if (xs != nullptr && XmStringGetLtoR(xs, XmFONTLIST_DEFAULT_TAG, &text) && text != nullptr) {
+    out = text;
+    XtFree(text);
+  }
+  if (xs != nullptr) XmStringFree(xs);
+  return out;
+}
+
+std::string description() { return labelOf(window()->getDescriptionWidget()); }
+
+bool sensitive(Widget w) { return w != nullptr && XtIsSensitive(w); }
+
+// Posts a menu of the bar by a click on its title; Escape closes it.
+class PostedMenu {
+ public:
+  explicit PostedMenu(const char *title) {
+    Widget cascade = XtNameToWidget(window()->getMenuBar(), title);
+    EXPECT_NE(cascade, nullptr) << title;
+    if (cascade != nullptr) clickOn(cascade);
+  }
+  ~PostedMenu() {
+    xttest::xdotool({"key", "Escape"});
+    pumpFor(100);
+  }
+};
+
+// Item codes of the menus.
+enum {
+  SAVE_AS = 2, DOCUMENT_INFO = 3, RELOAD = 5, VRML_SOURCE = 6, DEFAULT_SPEED = 12, BACK = 16, FORWARD = 17,
+  STOP_LOADING = 19, ADD_BOOKMARK = 21, VIEW_BOOKMARKS = 22, SHOW_TOOLBAR = 27, SHOW_LOCATION = 28, HELP = 37
+};
+
+// Pixels of a widget's window (0xRRGGBB), row by row.
+std::vector<unsigned long> pixelsOf(Widget w) {
+  XWindowAttributes a;
+  Display *dpy = XtDisplay(w);
+  XGetWindowAttributes(dpy, XtWindow(w), &a);
+  std::vector<unsigned long> out;
+  XImage *img = XGetImage(dpy, XtWindow(w), 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (img == nullptr) return out;
+  for (int y = 0; y < a.height; y++)
+    for (int x = 0; x < a.width; x++) out.push_back(XGetPixel(img, x, y) & 0xFFFFFF);
+  XDestroyImage(img);
+  return out;
+}
+
+// Other tests of this program leave windows of their own on the screen,
+// and may have given the keyboard focus to one: the main window goes on
+// top and keys go where the pointer is, as on a screen without a window
+// manager.
+void raiseMainWindow() {
+  Widget shell = SoXt::getShellWidget(window()->getWidget());
+  XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+  XSetInputFocus(XtDisplay(shell), PointerRoot, RevertToPointerRoot, CurrentTime);
+  pumpFor(50);
+}
+
+const char kCubeWorld[] = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
+
+class Chrome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window();
+    WWWAnchor::setFetchURLCallBack(VrmlViewer::fetchAnchorURL, window());
+    WWWInline::setFetchURLCallBack(VrmlViewer::fetchInlineURL, window());
+    VrmlTexture2::setFetchURLCallBack(VrmlViewer::fetchTextureURL, window());
+    WWWAnchor::setHighlightURLCallBack(VrmlViewer::highlightURL, window());
+    raiseMainWindow();
+    pumpUntil(queueEmpty);
+  }
+  std::string world(const std::string &name, const std::string &text = kCubeWorld) {
+    const std::string path = tmp.file(name);
+    EXPECT_TRUE(glimmora_test::writeFile(path, text));
+    return path;
+  }
+  glimmora_test::TempDir tmp;
+};
+
+}  // namespace
+
+TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
+  VrmlViewer *w = window();
+  Widget back = w->getToolbarButton(VrmlViewer::BACK_BUTTON);
+  Widget forward = w->getToolbarButton(VrmlViewer::FORWARD_BUTTON);
+  Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
+  ASSERT_NE(back, nullptr);
+
+  load(world("one.wrl"));
+  const int first = w->history.getCurrentIndex();
+  load(world("two.wrl"));
+  EXPECT_TRUE(sensitive(back));
+  EXPECT_FALSE(sensitive(forward));
+  EXPECT_FALSE(sensitive(stop));
+
+  // Back through the toolbar: the first world again, Forward now possible.
+  clickOn(back);
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  EXPECT_EQ(w->history.getCurrentIndex(), first);
+  EXPECT_EQ(VRML::currentURL.url.getString(), "file:" + tmp.file("one.wrl"));
+  EXPECT_TRUE(sensitive(forward));
+  EXPECT_EQ(sensitive(back), first > 0);
+  clickOn(forward);
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  EXPECT_EQ(w->history.getCurrentIndex(), first + 1);
+  EXPECT_FALSE(sensitive(forward));
+
+  // Stop is sensitive only while fetching; pointing at it names it, and
+  // the name goes when the fetch ends.
+  w->setFetchingState(VrmlViewer::FETCH_TRANSFERRING, VrmlViewer::FETCH_WORLD, 10, 100);
+  EXPECT_TRUE(sensitive(stop));
+  pointAt(stop);
+  EXPECT_EQ(description(), "Stop");
+  w->setFetchingState(VrmlViewer::FETCH_IDLE);
+  EXPECT_FALSE(sensitive(stop));
+  EXPECT_EQ(description(), " ");
+  pointAt(back);
+  EXPECT_EQ(description(), "Back");
+  pointAt(w->getToolbarButton(VrmlViewer::BIG_LOGO_BUTTON));
+  EXPECT_EQ(description(), "Open Quorvex Home Page");
+  pointAt(w->getCurrentViewer()->getWidget());
+  EXPECT_EQ(description(), " ");
+
+  // An anchor under the pointer names itself there too, when it has a
+  // description.
+  WWWAnchor *anchor = new WWWAnchor;
+  anchor->ref();
+  anchor->description = "The front door";
+  VrmlViewer::highlightURL(SbString("http://h/door.wrl"), w, anchor);
+  EXPECT_EQ(description(), "The front door");
+  VrmlViewer::highlightURL(SbString(""), w, nullptr);
+  EXPECT_EQ(description(), " ");
+  anchor->unref();
+}
+
+TEST_F(Chrome, LocationLineShowsTheWorldAndFetchesWhatIsTyped) {
+  ScriptedHttpServer server({}, tmp.file("log"), {{"/typed.wrl", ScriptedHttpServer::world(kCubeWorld)}});
+  VrmlViewer *w = window();
+  Widget field = w->getLocationWidget();
+  ASSERT_NE(field, nullptr);
+  EXPECT_STREQ(XtName(field), "currentUrlText");
+
+  w->setCurrentURLString("***NOURLNAME***");
+  char *shown = XmTextFieldGetString(field);
+  EXPECT_STREQ(shown, "Browser did not send URL");
+  XtFree(shown);
+
+  XmTextFieldSetString(field, const_cast<char *>(""));
+  clickOn(field);
+  xttest::xdotool({"type", server.url("/typed.wrl")});
+  xttest::xdotool({"key", "Return"});
+  EXPECT_TRUE(pumpUntil([&] { return server.requests().find("GET /typed.wrl") != std::string::npos; }, 10))
+      << server.requests();
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  shown = XmTextFieldGetString(field);
+  EXPECT_EQ(std::string(shown), server.url("/typed.wrl"));
+  XtFree(shown);
+}
+
+TEST_F(Chrome, TheLogoTurnsThroughTwentyFramesBackToTheFirst) {
+  VrmlViewer *w = window();
+  Widget logo = w->getToolbarButton(VrmlViewer::BIG_LOGO_BUTTON);
+  ASSERT_TRUE(XtIsManaged(logo));
+  w->resetSpinningLogo();
+  pumpFor(50);
+  const std::vector<unsigned long> rest = pixelsOf(logo);
+  ASSERT_FALSE(rest.empty());
+  std::vector<std::vector<unsigned long>> seen;
+  for (int step = 1; step <= 20; step++) {
+    w->incrementSpinningLogo();
+    seen.push_back(pixelsOf(logo));
+    EXPECT_EQ(w->getLogoFrame(), step % 20);
+  }
+  EXPECT_NE(seen[4], rest);  // a quarter turn shows the coin edge-on
+  EXPECT_NE(seen[9], rest);  // half a turn shows its back
+  EXPECT_EQ(seen[19], rest);
+  // The fetch progress drives it: each busy state is one more step.
+  w->setFetchingState(VrmlViewer::FETCH_CONTACTING, VrmlViewer::FETCH_WORLD);
+  w->setFetchingState(VrmlViewer::FETCH_CONNECTED, VrmlViewer::FETCH_WORLD);
+  EXPECT_EQ(w->getLogoFrame(), 2);
+  w->setFetchingState(VrmlViewer::FETCH_IDLE);
+  EXPECT_EQ(w->getLogoFrame(), 0);
+  EXPECT_EQ(pixelsOf(logo), rest);
+}
+
+TEST_F(Chrome, MenusGreyWhatNeedsAWorld) {
+  VrmlViewer *w = window();
+  w->loadScene(nullptr);
+  w->setCurrentURLString(nullptr);
+  {
+    PostedMenu file("File");
+    EXPECT_FALSE(sensitive(w->getMenuItem(SAVE_AS)));
+    EXPECT_FALSE(sensitive(w->getMenuItem(DOCUMENT_INFO)));
+  }
+  {
+    PostedMenu view("View");
+    EXPECT_FALSE(sensitive(w->getMenuItem(RELOAD)));
+    EXPECT_FALSE(sensitive(w->getMenuItem(VRML_SOURCE)));
+  }
+  EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::RELOAD_BUTTON)));
+
+  load(world("w.wrl"));
+  EXPECT_TRUE(sensitive(w->getToolbarButton(VrmlViewer::RELOAD_BUTTON)));
+  {
+    PostedMenu file("File");
+    EXPECT_TRUE(sensitive(w->getMenuItem(SAVE_AS)));
+    EXPECT_TRUE(sensitive(w->getMenuItem(DOCUMENT_INFO)));
+  }
+  {
+    PostedMenu view("View");
+    EXPECT_TRUE(sensitive(w->getMenuItem(RELOAD)));
+    EXPECT_TRUE(sensitive(w->getMenuItem(VRML_SOURCE)));
+  }
+  {
+    PostedMenu go("Go");
+    EXPECT_EQ(sensitive(w->getMenuItem(BACK)), w->history.getCurrentIndex() > 0);
+    EXPECT_FALSE(sensitive(w->getMenuItem(FORWARD)));
+    EXPECT_FALSE(sensitive(w->getMenuItem(STOP_LOADING)));
+  }
+}
+
+TEST_F(Chrome, SpeedKeysMultiplyAndTheMenuRestores) {
+  VrmlViewer *w = window();
+  load(world("walk.wrl", "#VRML V1.0 ascii\nDEF Walk Separator { Cube {} }\n"));
+  ASSERT_EQ(w->getCurrentViewer(), static_cast<SoXtViewer *>(w->getWalkViewer()));
+  const float base = w->getWalkViewer()->getSpeedMultiplier();
+  EXPECT_FLOAT_EQ(base, 1.5f);
+  keyInViewer("ctrl+k");
+  keyInViewer("ctrl+k");
+  EXPECT_FLOAT_EQ(w->getWalkViewer()->getSpeedMultiplier(), 37.5f);
+  keyInViewer("ctrl+j");
+  EXPECT_FLOAT_EQ(w->getWalkViewer()->getSpeedMultiplier(), 7.5f);
+  XtCallCallbacks(w->getMenuItem(DEFAULT_SPEED), XmNactivateCallback, nullptr);
+  EXPECT_FLOAT_EQ(w->getWalkViewer()->getSpeedMultiplier(), 1.5f);
+}
+
+TEST_F(Chrome, ViewpointsMenuListsTheChosenCameraFirst) {
+  VrmlViewer *w = window();
+  load(world("cams.wrl",
+             "#VRML V1.0 ascii\nSeparator {\n"
+             "  DEF Cameras Switch { whichChild 1\n"
+             "    DEF Front_Door PerspectiveCamera { position 0 0 10 }\n"
+             "    DEF Hall PerspectiveCamera { position 0 0 20 }\n"
+             "    DEF Roof PerspectiveCamera { position 0 30 0 orientation 1 0 0 -1.57 }\n"
+             "  }\n  Cube {}\n}\n"));
+  auto shown = [&] {
+    std::vector<std::string> out;
+    for (Widget item : w->getCameraMenuItems())
+      if (XtIsManaged(item)) out.push_back(XmIsSeparator(item) ? "-" : labelOf(item));
+    return out;
+  };
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Hall", "-", "Front Door", "Roof"}));
+  {
+    PostedMenu cameras("Viewpoints");  // what a person sees is the same list
+  }
+
+  // Choosing "Roof" moves the view there.
+  w->setJumpCutOn(TRUE);
+  const std::vector<Widget> &items = w->getCameraMenuItems();
+  XtCallCallbacks(items[2 + 2], XmNactivateCallback, nullptr);
+  pumpFor(50);
+  EXPECT_NEAR(w->getCurrentViewer()->getCamera()->position.getValue()[1], 30.0f, 1e-3f);
+  EXPECT_EQ(w->vistaPoints.getChosenIndex(), 2);
+
+  // A world loaded while the menu was up makes its items stale: a warning
+  // and no camera change.
+  w->updateCameraMenu();
+  ASSERT_TRUE(w->isCameraMenuStale());
+  XtCallCallbacks(items[2 + 0], XmNactivateCallback, nullptr);
+  EXPECT_EQ(w->vistaPoints.getChosenIndex(), 2);
+  Widget warning = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog");
+  ASSERT_NE(warning, nullptr);
+  std::string text = glimmora_test::dialogText(warning);
+  EXPECT_NE(text.find("A new scene was loaded while the menu was posted."), std::string::npos) << text;
+  EXPECT_NE(text.find("Please select another camera."), std::string::npos) << text;
+  XtDestroyWidget(XtParent(warning));
+  pumpFor(50);
+  EXPECT_FALSE(w->isCameraMenuStale());
+
+  // One camera: only that camera.
+  load(world("one.wrl", "#VRML V1.0 ascii\nSeparator { DEF Porch PerspectiveCamera { } Cube {} }\n"));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Porch"}));
+  EXPECT_STREQ(VrmlViewer::changeUnderscoreToSpace(SbName("A_b_c")).getString(), "A b c");
+}
+
+TEST_F(Chrome, HidingToolbarAndLocationEmptiesTheTopForm) {
+  VrmlViewer *w = window();
+  Widget form = w->getToolbarForm();
+  Widget viewerWidget = w->getCurrentViewer()->getWidget();
+  auto managedNames = [&] {
+    std::string names;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(form, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; i++)
+      if (XtIsManaged(children[i])) names += std::string(XtName(children[i])) + " ";
+    return names;
+  };
+  auto viewerTop = [&] {
+    int x = 0, y = 0;
+    rootPosition(viewerWidget, &x, &y);
+    return y;
+  };
+  auto menuBarBottom = [&] {
+    int x = 0, y = 0;
+    rootPosition(w->getMenuBar(), &x, &y);
+    Dimension h = 0;
+    XtVaGetValues(w->getMenuBar(), XmNheight, &h, nullptr);
+    return y + h;
+  };
+  const std::string both = managedNames();
+  EXPECT_EQ(both, "ButtonForm LocationForm descriptionText bigLogo makerLogo ");
+  const int fullTop = viewerTop();
+
+  XmToggleButtonSetState(w->getMenuItem(SHOW_TOOLBAR), False, True);
+  pumpFor(100);
+  EXPECT_EQ(managedNames(), "LocationForm smallLogo ");
+  EXPECT_GT(viewerTop(), menuBarBottom() + 20);  // below the location line
+  EXPECT_LT(viewerTop(), fullTop);
+  XmToggleButtonSetState(w->getMenuItem(SHOW_LOCATION), False, True);
+  pumpFor(100);
+  EXPECT_EQ(managedNames(), "");
+  EXPECT_FALSE(XtIsManaged(form));
+  EXPECT_LE(viewerTop(), menuBarBottom() + 8);  // the view starts right below the menus
+  XmToggleButtonSetState(w->getMenuItem(SHOW_TOOLBAR), True, True);
+  pumpFor(100);
+  EXPECT_EQ(managedNames(), "ButtonForm descriptionText smallLogo ");
+  const int toolbarOnlyTop = viewerTop();
+  EXPECT_GT(toolbarOnlyTop, menuBarBottom() + 24);  // below the buttons
+  EXPECT_LT(toolbarOnlyTop, fullTop);
+  XmToggleButtonSetState(w->getMenuItem(SHOW_LOCATION), True, True);
+  pumpFor(100);
+  EXPECT_EQ(managedNames(), both);
+  EXPECT_EQ(viewerTop(), fullTop);
+}
+
+TEST_F(Chrome, DetailAndHotLinkItemsSetTheNodesSwitches) {
+  VrmlViewer *w = window();
+  Widget low = w->getMenuItem(9), full = w->getMenuItem(7), hotLinks = w->getMenuItem(26);
+  XmToggleButtonSetState(low, True, True);
+  EXPECT_EQ(VrmlTexture2::doRenderTraversal, 0);
+  EXPECT_EQ(VrmlLOD::showLowestLODOnly, 1);
+  EXPECT_FALSE(XmToggleButtonGetState(full));
+  // During a motion texturing is only what the motion's end brings back.
+  VrmlViewer::isMoving = 1;
+  XmToggleButtonSetState(full, True, True);
+  EXPECT_EQ(VrmlTexture2::doRenderTraversal, 0);
+  EXPECT_EQ(VrmlLOD::showLowestLODOnly, 0);
+  VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
+  EXPECT_EQ(VrmlTexture2::doRenderTraversal, 1);
+
+  const int before = SoLocateHighlightSeparator::forceHighlight;
+  XmToggleButtonSetState(hotLinks, !before, True);
+  EXPECT_EQ(SoLocateHighlightSeparator::forceHighlight, !before);
+  EXPECT_EQ(w->preferences.showHotLinks, !before);
+  XmToggleButtonSetState(hotLinks, before, True);
+  EXPECT_EQ(SoLocateHighlightSeparator::forceHighlight, before);
+}
+
+// --- bookmarks and help through the outside browser ------------------------
+
+namespace {
+
+class ChromeOutside : public outside_test::Outside {
+ protected:
+  void SetUp() override {
+    Outside::SetUp();
+    install("netscape");
+    window()->findOutsideBrowser();  // on this test's PATH
+    raiseMainWindow();
+    pumpUntil(queueEmpty);
+  }
+  void TearDown() override {
+    Outside::TearDown();
+    window()->findOutsideBrowser();
+  }
+  glimmora_test::TempDir tmp;
+};
+
+}  // namespace
+
+TEST_F(ChromeOutside, CtrlAAddsTheWorldAsABookmark) {
+  VrmlViewer *w = window();
+  const std::string path = tmp.file("room.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
+                                             "  DEF Title Info { string \"My \\\"Room\\\"\" }\n  Cube {}\n}\n"));
+  load(path);
+  ASSERT_EQ(w->getTitleHint().getString(), std::string("My \"Room\""));
+  const std::string location = VRML::currentURL.url.getString();
+  {
+    PostedMenu bookmarks("Bookmarks");
+    EXPECT_TRUE(sensitive(w->getMenuItem(ADD_BOOKMARK)));
+    EXPECT_TRUE(sensitive(w->getMenuItem(VIEW_BOOKMARKS)));
+  }
+  keyInViewer("ctrl+a");
+  const std::string sent = "netscape [-remote] [addBookmark(" + location + ",\"My 'Room'\")]";
+  EXPECT_TRUE(outside_test::waitForText(log, sent)) << readFile(log);
+  keyInViewer("ctrl+b");
+  EXPECT_TRUE(outside_test::waitForText(log, "netscape [-remote] [viewBookmark()]")) << readFile(log);
+
+  // A refused request shows the warning.
+  setenv("RECORDER_REMOTE_STATUS", "1", 1);
+  keyInViewer("ctrl+a");
+  Widget box = nullptr;
+  pumpUntil([&] { return (box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr; }, 5);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(glimmora_test::dialogText(box).find("You must have a netscape browser running\nbefore you can add a "
+                                                "bookmark."),
+            std::string::npos)
+      << glimmora_test::dialogText(box);
+  XtDestroyWidget(XtParent(box));
+  pumpFor(50);
+}
+
+TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
+  VrmlViewer *w = window();
+  const std::string a = tmp.file("a.wrl"), b = tmp.file("b.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(a, "#VRML V1.0 ascii\nSeparator { DEF Title Info { string \"A\" } Cube {} }\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(b, "#VRML V1.0 ascii\nSeparator { DEF Title Info { string \"B\" } Cube {} }\n"));
+  load(a);
+  load(b);
+  w->createHistoryView();
+  pumpFor(50);
+  Widget dialog = XtNameToWidget(w->getWidget(), "*ViewHistory");
+  ASSERT_NE(dialog, nullptr);
+  Widget create = XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON);
+  EXPECT_EQ(labelOf(create), "Create Bookmark");
+  ASSERT_TRUE(sensitive(create));
+  Widget list = XtNameToWidget(dialog, "*history");
+  ASSERT_NE(list, nullptr);
+  XmListSelectPos(list, 2, False);  // the entry before the newest: a.wrl
+  clickOn(create);
+  EXPECT_TRUE(outside_test::waitForText(log, "[addBookmark(file:" + a + ",\"A\")]")) << readFile(log);
+  EXPECT_EQ(w->history.getCurrentData()->title.getString(), std::string("B"));  // nothing moved
+  XtDestroyWidget(XtParent(dialog));
+
+  setenv("GLIMMORAHOME", "/opt/glimmora", 1);
+  XtCallCallbacks(w->getMenuItem(HELP), XmNactivateCallback, nullptr);
+  unsetenv("GLIMMORAHOME");
+  EXPECT_TRUE(outside_test::waitForText(log, "netscape [-remote] [openURL(file:/opt/glimmora/doc/help/help.html)]"))
+      << readFile(log);
+  EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED);
+}
+
+TEST_F(Chrome, OptionsItemsSwitchTheWindowAndSaveOptionsWritesThem) {
+  VrmlViewer *w = window();
+  const int jump = w->preferences.jumpCuts;
+  {
+    PostedMenu options("Options");  // the items show the window's states
+    EXPECT_EQ(XmToggleButtonGetState(w->getMenuItem(31)) != 0, jump != 0);
+    EXPECT_EQ(XmToggleButtonGetState(w->getMenuItem(29)) != 0, w->preferences.degradeDuringMoves != 0);
+    EXPECT_EQ(XmToggleButtonGetState(w->getMenuItem(30)) != 0, w->preferences.degradeDuringMoves == 0);
+  }
+  XmToggleButtonSetState(w->getMenuItem(30), True, True);  // Optimize Image Quality
+  EXPECT_EQ(w->preferences.degradeDuringMoves, 0);
+  EXPECT_FALSE(XmToggleButtonGetState(w->getMenuItem(29)));
+  XmToggleButtonSetState(w->getMenuItem(31), !jump, True);  // Jump Cuts
+  EXPECT_EQ(w->preferences.jumpCuts, !jump);
+  EXPECT_FLOAT_EQ(w->getWalkViewer()->getSeekTime(), jump ? 2.0f : 0.0f);
+
+  XtCallCallbacks(w->getMenuItem(32), XmNactivateCallback, nullptr);  // Save Options
+  ASSERT_GT(w->preferences.fileName.getLength(), 0);
+  const std::string saved = readFile(w->preferences.fileName.getString());
+  EXPECT_NE(saved.find("DEGRADE_DURING_MOVES:\tFalse\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(std::string("JUMP_CUTS:\t\t") + (jump ? "False" : "True") + "\n"), std::string::npos) << saved;
+
+  XmToggleButtonSetState(w->getMenuItem(29), True, True);
+  EXPECT_EQ(w->preferences.degradeDuringMoves, 1);
+  XmToggleButtonSetState(w->getMenuItem(31), jump, True);
+}
+
+TEST_F(Chrome, PreferencesItemStopsFetchingAndOpensTheDialog) {
+  VrmlViewer *w = window();
+  w->setFetchingState(VrmlViewer::FETCH_CONTACTING, VrmlViewer::FETCH_WORLD);
+  clickOn(XtNameToWidget(w->getMenuBar(), "Options"));
+  clickOn(w->getMenuItem(24));
+  pumpFor(100);
+  ASSERT_NE(w->getPreferencesDialog(), nullptr);
+  Widget dialog = w->getPreferencesDialog()->getWidget();
+  EXPECT_TRUE(XtIsManaged(dialog));
+  EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+  EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
+  w->getPreferencesDialog()->hide();
+  pumpFor(50);
+}
