@@ -992,6 +992,37 @@ std::string overlayString() {
 
 }  // namespace
 
+// An inlined world's own cameras (one plain, one in a switch, both far
+// back with their short default clipping range) leave the view alone: its
+// square shows through the camera of the world on display.
+TEST_F(Viewer, AnInlinedWorldsCamerasLeaveTheViewAlone) {
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("part.wrl"),
+                                       "#VRML V1.0 ascii\nSeparator { PerspectiveCamera { position 0 0 30 }\n"
+                                       "  Switch { whichChild 0 PerspectiveCamera { position 0 0 40 } }\n"
+                                       "  LightModel { model BASE_COLOR } BaseColor { rgb 1 0 0 }\n"
+                                       "  Cube { width 2.4 height 2.4 } }\n"));
+  const std::string path = tmp.file("whole.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
+                                             "  OrthographicCamera { position 0 0 5 height 4 }\n"
+                                             "  DEF Part WWWInline { name \"part.wrl\" } }\n"));
+  VrmlViewer *w = window();
+  load(path);
+  WWWInline *part = static_cast<WWWInline *>(SoNode::getByName("Part"));
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return part->getChildren() != nullptr && part->getChildren()->getLength() > 0 &&
+                                     queueEmpty() && w->getRenderInFrontCountdown() == 0; },
+                        10));
+  SoXtViewer *v = w->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  v->render();
+  pumpFor(100);
+  const Window win = v->getNormalWindow();
+  XWindowAttributes attrs;
+  XGetWindowAttributes(SoXt::getDisplay(), win, &attrs);
+  EXPECT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0xff0000u);
+  EXPECT_EQ(screenPixel(win, 2, 2), 0x000000u);
+}
+
 TEST_F(Viewer, FrameRateOverlayCountsFramesWhileMovingAndIsEmptyWhenStill) {
   VrmlViewer *w = window();
   w->loadScene(squareWorld(SbColor(0, 1, 0)));
