@@ -704,7 +704,10 @@ TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
     pumpFor(100);
     VrmlViewer::lastFrameDur = 0.5f;
     VrmlViewer::startMotionCB(w, w->getCurrentViewer());
-    EXPECT_EQ(w->getDegradeLevel(), c.level);
+    // A plain world's first frames may run the wireframe timing test, which
+    // on a loaded machine can find wireframe faster: then motion draws it.
+    const int plainLevel = w->isWireframeFaster() ? 1 : 0;
+    EXPECT_EQ(w->getDegradeLevel(), c.level == 0 ? plainLevel : c.level);
     EXPECT_FLOAT_EQ(VrmlViewer::stress, c.stress);
     EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f / c.stress);
     EXPECT_EQ(VrmlTexture2::doRenderTraversal, c.texturing);
