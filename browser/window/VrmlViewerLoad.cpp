@@ -227,6 +227,10 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   const int at = w->urlRequests.find(request);
   request->destroy();
   if (at >= 0) w->urlRequests.remove(at);
+  // Nothing left in progress (no outside browser took the page, or the
+  // fetch failed): the message line and the Stop button say so, instead
+  // of the progress of the request just dropped.
+  if (w->urlRequests.getLength() == 0 && w->fetchingState != FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
   w->fetchAnotherURL();
 }
 

@@ -605,6 +605,26 @@ TEST_F(Viewer, ArrivingTextureClearsTheFetchMessage) {
   EXPECT_EQ(messageLine(), " ");
 }
 
+// A page handed to the outside browser (here no browser takes it) and a
+// failed fetch leave nothing in progress: no stale progress text and no
+// active Stop button once the queue is empty.
+TEST_F(Viewer, ADroppedRequestLeavesNothingInProgress) {
+  VrmlViewer *w = window();
+  const std::string missing = "file:" + tmp.file("gone.wrl");
+  for (const std::string &url : {std::string("gopher://127.0.0.1/w.wrl"), missing}) {
+    SCOPED_TRACE(url);
+    w->fetchURL(SbString(url.c_str()));
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    pumpFor(100);
+    takeErrorBoxes();
+    if (w->getFetchingState() == VrmlViewer::FETCH_REQUESTED) continue;  // an outside browser took it
+    EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+    EXPECT_EQ(messageLine(), " ");
+    Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
+    if (stop != nullptr) EXPECT_FALSE(XtIsSensitive(stop));
+  }
+}
+
 TEST_F(Viewer, OnlyTheWayToAnchorsIsPickableAndClicksFollowThem) {
   const char world[] =
       "#VRML V1.0 ascii\n"
