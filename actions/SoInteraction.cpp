@@ -2,14 +2,24 @@
 
 #include "SoAntiSquish.h"
 #include "SoBoxHighlightRenderAction.h"
+#include "SoCenterballManip.h"
 #include "SoDB.h"
+#include "SoDirectionalLightManip.h"
 #include "SoDragger.h"
 #include "SoGLRenderAction.h"
+#include "SoHandleBoxManip.h"
+#include "SoJackManip.h"
 #include "SoLineHighlightRenderAction.h"
 #include "SoNode.h"
 #include "SoNodeKit.h"
+#include "SoPointLightManip.h"
 #include "SoSelection.h"
+#include "SoSpotLightManip.h"
 #include "SoSurroundScale.h"
+#include "SoTabBoxManip.h"
+#include "SoTrackballManip.h"
+#include "SoTransformBoxManip.h"
+#include "SoTransformManip.h"
 
 SbBool SoInteraction::initialized = FALSE;
 
@@ -37,16 +47,16 @@ const InteractionClass kitClasses[] = {
 };
 
 const InteractionClass afterKits[] = {
-    {"TransformManip", "Transform", TRUE},
-    {"CenterballManip", "TransformManip", TRUE},
-    {"HandleBoxManip", "TransformManip", TRUE},
-    {"JackManip", "TransformManip", TRUE},
-    {"TabBoxManip", "TransformManip", TRUE},
-    {"TrackballManip", "TransformManip", TRUE},
-    {"TransformBoxManip", "TransformManip", TRUE},
-    {"PointLightManip", "PointLight", TRUE},
-    {"DirectionalLightManip", "DirectionalLight", TRUE},
-    {"SpotLightManip", "SpotLight", TRUE},
+    {"TransformManip", "Transform", TRUE, SoTransformManip::initClass},
+    {"CenterballManip", "TransformManip", TRUE, SoCenterballManip::initClass},
+    {"HandleBoxManip", "TransformManip", TRUE, SoHandleBoxManip::initClass},
+    {"JackManip", "TransformManip", TRUE, SoJackManip::initClass},
+    {"TabBoxManip", "TransformManip", TRUE, SoTabBoxManip::initClass},
+    {"TrackballManip", "TransformManip", TRUE, SoTrackballManip::initClass},
+    {"TransformBoxManip", "TransformManip", TRUE, SoTransformBoxManip::initClass},
+    {"PointLightManip", "PointLight", TRUE, SoPointLightManip::initClass},
+    {"DirectionalLightManip", "DirectionalLight", TRUE, SoDirectionalLightManip::initClass},
+    {"SpotLightManip", "SpotLight", TRUE, SoSpotLightManip::initClass},
     {"Selection", "Separator", TRUE, SoSelection::initClass},
 };
 

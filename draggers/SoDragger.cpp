@@ -3,13 +3,20 @@
 #include <cmath>
 
 #include "SbProjector.h"
+#include "SoCenterballDragger.h"
 #include "SoChildList.h"
 #include "SoDragPointDragger.h"
+#include "SoSpotLightDragger.h"
+#include "SoJackDragger.h"
+#include "SoDirectionalLightDragger.h"
+#include "SoPointLightDragger.h"
 #include "SoEvent.h"
 #include "SoFieldSensor.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoGetMatrixAction.h"
+#include "SoHandleBoxDragger.h"
 #include "SoHandleEventAction.h"
+#include "SoKeyboardEvent.h"
 #include "SoLocation2Event.h"
 #include "SoMatrixTransform.h"
 #include "SoMouseButtonEvent.h"
@@ -28,8 +35,12 @@
 #include "SoScale2UniformDragger.h"
 #include "SoScale2Dragger.h"
 #include "SoScaleUniformDragger.h"
+#include "SoTabBoxDragger.h"
+#include "SoTabPlaneDragger.h"
+#include "SoTrackballDragger.h"
 #include "SoTranslate1Dragger.h"
 #include "SoTranslate2Dragger.h"
+#include "SoTransformBoxDragger.h"
 
 SO_KIT_SOURCE(SoDragger);
 
@@ -49,10 +60,10 @@ const ConcreteDragger concreteDraggers[] = {
     {"Scale1Dragger", SoScale1Dragger::initClass},       {"Scale2Dragger", SoScale2Dragger::initClass},        {"Scale2UniformDragger", SoScale2UniformDragger::initClass},
     {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
     {"Translate2Dragger", SoTranslate2Dragger::initClass},   {"RotateSphericalDragger", SoRotateSphericalDragger::initClass}, {"RotateCylindricalDragger", SoRotateCylindricalDragger::initClass},
-    {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger", SoDragPointDragger::initClass},     {"JackDragger"},
-    {"HandleBoxDragger"},    {"CenterballDragger"},    {"TabPlaneDragger"},
-    {"TabBoxDragger"},       {"TrackballDragger"},     {"PointLightDragger"},
-    {"TransformBoxDragger"}, {"DirectionalLightDragger"}, {"SpotLightDragger"},
+    {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger", SoDragPointDragger::initClass},     {"JackDragger", SoJackDragger::initClass},
+    {"HandleBoxDragger", SoHandleBoxDragger::initClass}, {"CenterballDragger", SoCenterballDragger::initClass}, {"TabPlaneDragger", SoTabPlaneDragger::initClass},
+    {"TabBoxDragger", SoTabBoxDragger::initClass}, {"TrackballDragger", SoTrackballDragger::initClass},     {"PointLightDragger", SoPointLightDragger::initClass},
+    {"TransformBoxDragger", SoTransformBoxDragger::initClass}, {"DirectionalLightDragger", SoDirectionalLightDragger::initClass}, {"SpotLightDragger", SoSpotLightDragger::initClass},
 };
 }  // namespace
 
@@ -853,13 +864,20 @@ void SoDragger::setDefaultOnNonWritingFields() {
 }
 
 SbBool SoDragger::setUpFieldConnections(SbBool onOff, SbBool doItAlways, SoFieldSensor *sensor, SoField *field) {
+  return setUpFieldConnections(onOff, doItAlways, {{sensor, field}});
+}
+
+SbBool SoDragger::setUpFieldConnections(SbBool onOff, SbBool doItAlways,
+                                        std::initializer_list<std::pair<SoFieldSensor *, SoField *>> sensors) {
   if (!doItAlways && connectionsSetUp == onOff) return onOff;
   if (onOff) {
     SoDragger::setUpConnections(onOff, doItAlways);
     takeFieldsIntoMotionMatrix();
-    if (sensor->getAttachedField() != field) sensor->attach(field);
+    for (const auto &s : sensors)
+      if (s.first->getAttachedField() != s.second) s.first->attach(s.second);
   } else {
-    if (sensor->getAttachedField() != nullptr) sensor->detach();
+    for (const auto &s : sensors)
+      if (s.first->getAttachedField() != nullptr) s.first->detach();
     SoDragger::setUpConnections(onOff, doItAlways);
   }
   connectionsSetUp = onOff;
@@ -909,4 +927,14 @@ void SoDragger::setFieldQuietly(SoFieldSensor *sensor, SoSFRotation &field, cons
 void SoDragger::copyCameraInfo(const SoDragger *from, SoDragger *to) {
   to->viewVolume = from->viewVolume;
   to->viewportRegion = from->viewportRegion;
+}
+
+SbBool SoDragger::getGrabbedKeyChange(uint32_t &key) const {
+  if (handleEventAction == nullptr || handleEventAction->getGrabber() != this) return FALSE;
+  const SoEvent *event = getEvent();
+  if (!SoKeyboardEvent::isKeyPressEvent(event, SoKeyboardEvent::ANY) &&
+      !SoKeyboardEvent::isKeyReleaseEvent(event, SoKeyboardEvent::ANY))
+    return FALSE;
+  key = static_cast<const SoKeyboardEvent *>(event)->getKey();
+  return TRUE;
 }

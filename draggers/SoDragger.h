@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_SODRAGGER_H
 #define GLIMMORA_SODRAGGER_H
 
+#include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,10 @@ class SoDragger : public SoInteractionKit {
   const SbMatrix &getStartMotionMatrix() const { return startMotionMatrix; }
   SoDragger *getActiveChildDragger() const { return activeChildDragger; }
   SoHandleEventAction *getHandleEventAction() const { return handleEventAction; }
+  // The path of the press that began the drag (NULL when none) and the
+  // part whose surrogate path it picked (empty when none).
+  const SoPath *getPickPath() const { return pickPath; }
+  const SbName &getSurrogatePartPickedName() const { return pickedSurrogateName; }
 
   // The current event, or NULL.
   const SoEvent *getEvent() const;
@@ -153,6 +159,9 @@ class SoDragger : public SoInteractionKit {
   // the field sensor on (after bringing the matrix up to the field) or off,
   // around the dragger's own connections.
   SbBool setUpFieldConnections(SbBool onOff, SbBool doItAlways, SoFieldSensor *sensor, SoField *field);
+  // The same for several fields, each with its own sensor.
+  SbBool setUpFieldConnections(SbBool onOff, SbBool doItAlways,
+                               std::initializer_list<std::pair<SoFieldSensor *, SoField *>> sensors);
   // The motion matrix with the dragger's fields worked into it.
   void takeFieldsIntoMotionMatrix();
   // Projects the locater with projector, given this dragger's view volume
@@ -170,6 +179,9 @@ class SoDragger : public SoInteractionKit {
   // back into the motion matrix.
   static void setFieldQuietly(SoFieldSensor *sensor, SoSFVec3f &field, const SbVec3f &value);
   static void setFieldQuietly(SoFieldSensor *sensor, SoSFRotation &field, const SbRotation &value);
+  // Whether the current event is a key going down or up while this
+  // dragger holds the grab; key is then its keysym.
+  SbBool getGrabbedKeyChange(uint32_t &key) const;
 
   static void childTransferMotionAndValueChangedCB(void *parentDragger, SoDragger *child);
   static void childValueChangedCB(void *parentDragger, SoDragger *child);

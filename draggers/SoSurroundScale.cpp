@@ -40,7 +40,7 @@ void SoSurroundScale::invalidate() {
 
 void SoSurroundScale::updateMySurroundParams(SoAction *action, const SbMatrix &inverse) {
   const SoPath *cur = action->getCurPath();
-  const int n = cur->getLength();
+  const int n = cur->getFullLength();  // hidden children (a manipulator's dragger) count
   const int c = numNodesUpToContainer.getValue();
   if (c < 1 || c > n - 1) {
     clearCache(FALSE);

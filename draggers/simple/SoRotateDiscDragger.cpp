@@ -8,6 +8,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotion.h"
 #include "rotateGeometry.h"
 
 SO_KIT_SOURCE(SoRotateDiscDragger);
@@ -41,21 +42,13 @@ void SoRotateDiscDragger::initClass() { SO_KIT_INIT_CLASS(SoRotateDiscDragger, S
 
 SoRotateDiscDragger::SoRotateDiscDragger() {
   SO_KIT_CONSTRUCTOR(SoRotateDiscDragger);
-  SO_KIT_ADD_CATALOG_ENTRY(rotatorSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(rotator, "SoSeparator", "SoSeparator", TRUE, "rotatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(rotatorActive, "SoSeparator", "SoSeparator", TRUE, "rotatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  GLIMMORA_ONE_MOTION_CATALOG(rotatorSwitch, rotator, rotatorActive);
   if (firstInstance)
     readDefaultParts("rotateDiscDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("rotator", SbName("rotateDiscRotator"));
-  setPartAsDefault("rotatorActive", SbName("rotateDiscRotatorActive"));
-  setPartAsDefault("feedback", SbName("rotateDiscFeedback"));
-  setPartAsDefault("feedbackActive", SbName("rotateDiscFeedbackActive"));
+  setOneMotionLooks(this, "rotator", "rotateDisc");
 
   setSwitchValue(rotatorSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

@@ -8,6 +8,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotion.h"
 #include "scaleRatio.h"
 
 SO_KIT_SOURCE(SoScale1Dragger);
@@ -44,21 +45,13 @@ void SoScale1Dragger::initClass() { SO_KIT_INIT_CLASS(SoScale1Dragger, SoDragger
 
 SoScale1Dragger::SoScale1Dragger() {
   SO_KIT_CONSTRUCTOR(SoScale1Dragger);
-  SO_KIT_ADD_CATALOG_ENTRY(scalerSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(scaler, "SoSeparator", "SoSeparator", TRUE, "scalerSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(scalerActive, "SoSeparator", "SoSeparator", TRUE, "scalerSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  GLIMMORA_ONE_MOTION_CATALOG(scalerSwitch, scaler, scalerActive);
   if (firstInstance)
     readDefaultParts("scale1Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("scaler", SbName("scale1Scaler"));
-  setPartAsDefault("scalerActive", SbName("scale1ScalerActive"));
-  setPartAsDefault("feedback", SbName("scale1Feedback"));
-  setPartAsDefault("feedbackActive", SbName("scale1FeedbackActive"));
+  setOneMotionLooks(this, "scaler", "scale1");
 
   setSwitchValue(scalerSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

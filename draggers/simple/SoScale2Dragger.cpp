@@ -9,6 +9,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotion.h"
 #include "scaleRatio.h"
 
 SO_KIT_SOURCE(SoScale2Dragger);
@@ -48,21 +49,13 @@ void SoScale2Dragger::initClass() { SO_KIT_INIT_CLASS(SoScale2Dragger, SoDragger
 
 SoScale2Dragger::SoScale2Dragger() {
   SO_KIT_CONSTRUCTOR(SoScale2Dragger);
-  SO_KIT_ADD_CATALOG_ENTRY(scalerSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(scaler, "SoSeparator", "SoSeparator", TRUE, "scalerSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(scalerActive, "SoSeparator", "SoSeparator", TRUE, "scalerSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  GLIMMORA_ONE_MOTION_CATALOG(scalerSwitch, scaler, scalerActive);
   if (firstInstance)
     readDefaultParts("scale2Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("scaler", SbName("scale2Scaler"));
-  setPartAsDefault("scalerActive", SbName("scale2ScalerActive"));
-  setPartAsDefault("feedback", SbName("scale2Feedback"));
-  setPartAsDefault("feedbackActive", SbName("scale2FeedbackActive"));
+  setOneMotionLooks(this, "scaler", "scale2");
 
   setSwitchValue(scalerSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

@@ -8,6 +8,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotion.h"
 #include "scaleRatio.h"
 
 SO_KIT_SOURCE(SoScale2UniformDragger);
@@ -53,21 +54,13 @@ void SoScale2UniformDragger::initClass() { SO_KIT_INIT_CLASS(SoScale2UniformDrag
 
 SoScale2UniformDragger::SoScale2UniformDragger() {
   SO_KIT_CONSTRUCTOR(SoScale2UniformDragger);
-  SO_KIT_ADD_CATALOG_ENTRY(scalerSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(scaler, "SoSeparator", "SoSeparator", TRUE, "scalerSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(scalerActive, "SoSeparator", "SoSeparator", TRUE, "scalerSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  GLIMMORA_ONE_MOTION_CATALOG(scalerSwitch, scaler, scalerActive);
   if (firstInstance)
     readDefaultParts("scale2UniformDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("scaler", SbName("scale2UniformScaler"));
-  setPartAsDefault("scalerActive", SbName("scale2UniformScalerActive"));
-  setPartAsDefault("feedback", SbName("scale2UniformFeedback"));
-  setPartAsDefault("feedbackActive", SbName("scale2UniformFeedbackActive"));
+  setOneMotionLooks(this, "scaler", "scale2Uniform");
 
   setSwitchValue(scalerSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

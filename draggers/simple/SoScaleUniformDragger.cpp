@@ -8,6 +8,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotion.h"
 #include "scaleRatio.h"
 
 SO_KIT_SOURCE(SoScaleUniformDragger);
@@ -45,21 +46,13 @@ void SoScaleUniformDragger::initClass() { SO_KIT_INIT_CLASS(SoScaleUniformDragge
 
 SoScaleUniformDragger::SoScaleUniformDragger() {
   SO_KIT_CONSTRUCTOR(SoScaleUniformDragger);
-  SO_KIT_ADD_CATALOG_ENTRY(scalerSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(scaler, "SoSeparator", "SoSeparator", TRUE, "scalerSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(scalerActive, "SoSeparator", "SoSeparator", TRUE, "scalerSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  GLIMMORA_ONE_MOTION_CATALOG(scalerSwitch, scaler, scalerActive);
   if (firstInstance)
     readDefaultParts("scaleUniformDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("scaler", SbName("scaleUniformScaler"));
-  setPartAsDefault("scalerActive", SbName("scaleUniformScalerActive"));
-  setPartAsDefault("feedback", SbName("scaleUniformFeedback"));
-  setPartAsDefault("feedbackActive", SbName("scaleUniformFeedbackActive"));
+  setOneMotionLooks(this, "scaler", "scaleUniform");
 
   setSwitchValue(scalerSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

@@ -7,6 +7,7 @@
 #include "SoFieldSensor.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotion.h"
 
 SO_KIT_SOURCE(SoTranslate1Dragger);
 
@@ -48,21 +49,13 @@ void SoTranslate1Dragger::initClass() {
 
 SoTranslate1Dragger::SoTranslate1Dragger() {
   SO_KIT_CONSTRUCTOR(SoTranslate1Dragger);
-  SO_KIT_ADD_CATALOG_ENTRY(translatorSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(translator, "SoSeparator", "SoSeparator", TRUE, "translatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(translatorActive, "SoSeparator", "SoSeparator", TRUE, "translatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  GLIMMORA_ONE_MOTION_CATALOG(translatorSwitch, translator, translatorActive);
   if (firstInstance)
     readDefaultParts("translate1Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("translator", SbName("translate1Translator"));
-  setPartAsDefault("translatorActive", SbName("translate1TranslatorActive"));
-  setPartAsDefault("feedback", SbName("translate1Feedback"));
-  setPartAsDefault("feedbackActive", SbName("translate1FeedbackActive"));
+  setOneMotionLooks(this, "translator", "translate1");
 
   setSwitchValue(translatorSwitch.getValue(), 0);
   setSwitchValue(feedbackSwitch.getValue(), 0);

@@ -9,6 +9,7 @@
 #include "SoKeyboardEvent.h"
 #include "SoSeparator.h"
 #include "SoSwitch.h"
+#include "oneMotion.h"
 
 SO_KIT_SOURCE(SoTranslate2Dragger);
 
@@ -62,12 +63,7 @@ void SoTranslate2Dragger::initClass() {
 
 SoTranslate2Dragger::SoTranslate2Dragger() {
   SO_KIT_CONSTRUCTOR(SoTranslate2Dragger);
-  SO_KIT_ADD_CATALOG_ENTRY(translatorSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(translator, "SoSeparator", "SoSeparator", TRUE, "translatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(translatorActive, "SoSeparator", "SoSeparator", TRUE, "translatorSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE);
+  GLIMMORA_ONE_MOTION_CATALOG(translatorSwitch, translator, translatorActive);
   SO_KIT_ADD_CATALOG_ENTRY(axisFeedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(xAxisFeedback, "SoSeparator", "SoSeparator", TRUE, "axisFeedbackSwitch", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(yAxisFeedback, "SoSeparator", "SoSeparator", TRUE, "axisFeedbackSwitch", "", TRUE);
@@ -76,10 +72,7 @@ SoTranslate2Dragger::SoTranslate2Dragger() {
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_INIT_INSTANCE();
 
-  setPartAsDefault("translator", SbName("translate2Translator"));
-  setPartAsDefault("translatorActive", SbName("translate2TranslatorActive"));
-  setPartAsDefault("feedback", SbName("translate2Feedback"));
-  setPartAsDefault("feedbackActive", SbName("translate2FeedbackActive"));
+  setOneMotionLooks(this, "translator", "translate2");
   setPartAsDefault("xAxisFeedback", SbName("translate2XAxisFeedback"));
   setPartAsDefault("yAxisFeedback", SbName("translate2YAxisFeedback"));
 

@@ -342,7 +342,7 @@ bool openLocation(Display *dpy, Window main, pid_t child, const std::string &url
   runXdotool({"mousemove", std::to_string(x + 25), std::to_string(y + 15), "click", "1"}, tmp);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   runXdotool({"key", "Return"}, tmp);
-  Window dialog = glimmora_program::waitForWindow(dpy, "Glimmora: Open Location", nullptr, child, 30);
+  Window dialog = glimmora_program::waitForWindow(dpy, "Glimmora: Open Location", nullptr, child, 60);
   if (dialog == None) return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Window field = textFieldOf(dpy, dialog);
@@ -453,6 +453,21 @@ TEST(HostileWorlds, OneAfterAnotherThroughOpenLocation) {
   const pid_t pid = spawn(args, outPath, ":quarantine_size_mb=8");
   ASSERT_GT(pid, 0);
   pid_t program = traced ? 0 : pid;
+  // A failed assertion must not leave the program (owner of the browser's
+  // single-instance selection) running into the tests after this one.
+  struct Reaper {
+    pid_t started;
+    const pid_t &program;
+    Display *dpy;
+    bool done = false;
+    ~Reaper() {
+      if (done) return;
+      if (program > 0) kill(program, SIGKILL);
+      kill(started, SIGKILL);
+      waitpid(started, nullptr, 0);
+      XCloseDisplay(dpy);
+    }
+  } reaper{pid, program, dpy};
   Window main = None;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (main == None && std::chrono::steady_clock::now() < deadline && glimmora_program::stillRunning(pid)) {
@@ -489,6 +504,7 @@ TEST(HostileWorlds, OneAfterAnotherThroughOpenLocation) {
     unlink(world.c_str());
   }
 
+  reaper.done = true;
   kill(program, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);

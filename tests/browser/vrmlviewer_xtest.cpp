@@ -723,11 +723,11 @@ TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
     load(path);
     pumpFor(100);
     VrmlViewer::lastFrameDur = 0.5f;
+    // A plain world may still fall back to wireframe when the timing test
+    // after the load found wireframe frames faster (a loaded machine).
+    const int level = c.level == 0 && w->isWireframeFaster() ? 1 : c.level;
     VrmlViewer::startMotionCB(w, w->getCurrentViewer());
-    // A plain world's first frames may run the wireframe timing test, which
-    // on a loaded machine can find wireframe faster: then motion draws it.
-    const int plainLevel = w->isWireframeFaster() ? 1 : 0;
-    EXPECT_EQ(w->getDegradeLevel(), c.level == 0 ? plainLevel : c.level);
+    EXPECT_EQ(w->getDegradeLevel(), level);
     EXPECT_FLOAT_EQ(VrmlViewer::stress, c.stress);
     EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f / c.stress);
     EXPECT_EQ(VrmlTexture2::doRenderTraversal, c.texturing);

@@ -3,6 +3,9 @@
 // writing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "SoCube.h"
 #include "SoDragPointDragger.h"
 #include "SoKeyboardEvent.h"
 #include "SoRotation.h"
@@ -11,7 +14,7 @@
 #include "SoTranslate1Dragger.h"
 #include "SoTranslation.h"
 #include "event_scene.h"
-#include "scene_io.h"
+#include "SceneText.h"
 
 namespace {
 
@@ -57,7 +60,6 @@ class DragPointTest : public ::testing::Test, public EventScene {
   void lookAt(float x) { static_cast<SoOrthographicCamera *>(root->getChild(0))->position.setValue(x, 0, 5); }
 
   SoDragPointDragger *dragger = nullptr;
-  int valueChanged = 0;
 };
 
 const std::vector<int> ySet = {-1, 0, -1, -1, 0, -1};
@@ -186,6 +188,72 @@ TEST_F(DragPointTest, TheLimitBoxJumpsByWholeHalfSteps) {
   }
 }
 
+// Reaches the limit box steps directly.
+struct LimitProbe : SoDragPointDragger {
+  void startAt(const SbVec3f &p) {
+    localStartPoint = p;
+    checkBoxLimits();
+  }
+  void update() { updateLimitBoxAndFeedback(); }
+};
+
+TEST(DragPointLimits, TheBoxArrivesInWholeHalfStepsWhereverTheStartIs) {
+  SoInteraction::init();
+  LimitProbe *probe = new LimitProbe;
+  probe->ref();
+  // Far out a float no longer changes by a half step: the move still ends.
+  for (float far : {1e12f, -3e9f}) {
+    probe->startAt(SbVec3f(far, 0, 0));
+    EXPECT_TRUE(std::isfinite(probe->getLimitBox().getCenter()[0])) << far;
+    probe->startAt(SbVec3f(0, 0, 0));
+  }
+  probe->unref();
+  for (float at : {40.0f + 10.5f, 1000.3f, -5000.7f, 123456.0f}) {
+    SCOPED_TRACE(at);
+    probe = new LimitProbe;
+    probe->ref();
+    probe->startAt(SbVec3f(at, 0, 0));
+    const SbBox3f &box = probe->getLimitBox();
+    const double c = box.getCenter()[0], h = 10.5;
+    const double steps = c / h;
+    EXPECT_NEAR(steps, std::round(steps), 1e-3) << c;  // whole half steps from the origin
+    EXPECT_GE((c + h - at) / 21.0, 0.1 - 1e-6);
+    EXPECT_GE((at - (c - h)) / 21.0, 0.1 - 1e-6);
+    // No further than one step past the margin of the face it moved to.
+    EXPECT_LT((at > 0 ? c + h - at : at - (c - h)) / 21.0, 0.6 + 1e-6);
+    probe->unref();
+  }
+}
+
+TEST(DragPointLimits, ANewFeedbackSizeResizesAndRecentresTheBox) {
+  SoInteraction::init();
+  LimitProbe *probe = new LimitProbe;
+  probe->ref();
+  probe->startAt(SbVec3f(20, 0, 0));
+  ASSERT_NEAR(probe->getLimitBox().getCenter()[0], 21.0f, 1e-3f);
+  auto wideFeedback = [] {
+    SoSeparator *wide = new SoSeparator;
+    SoCube *cube = new SoCube;
+    cube->width = 4;
+    wide->addChild(cube);
+    return wide;
+  };
+  probe->setPart("xFeedback", wideFeedback());
+  probe->update();
+  const SbBox3f &box = probe->getLimitBox();
+  EXPECT_NEAR(box.getMax()[0] - box.getCenter()[0], 2.0f, 1e-5f);
+  EXPECT_NEAR(box.getMax()[1] - box.getCenter()[1], 10.5f, 1e-3f);
+  // Re-centred on the local origin, then stepped by 2 up to the start point.
+  EXPECT_NEAR(box.getCenter()[0], 20.0f, 1e-5f);
+  // A replacement of the same size keeps the box where it is.
+  probe->startAt(SbVec3f(21, 0, 0));
+  const float kept = box.getCenter()[0];
+  probe->setPart("xFeedback", wideFeedback());
+  probe->update();
+  EXPECT_EQ(box.getCenter()[0], kept);
+  probe->unref();
+}
+
 TEST_F(DragPointTest, ConnectionsCanBeTurnedOffAndOn) {
   EXPECT_TRUE(dragger->setUpConnections(TRUE, FALSE));
   EXPECT_TRUE(dragger->setUpConnections(FALSE, FALSE));
@@ -207,12 +275,12 @@ TEST_F(DragPointTest, AMissingTranslatorIsSkippedAndAUserPartKept) {
 
 TEST_F(DragPointTest, WritingLeavesOutTheChildrenAndReadsBack) {
   dragger->translation = SbVec3f(1, 2, 3);
-  const std::string text = writeToText(dragger);
+  const std::string text = writeScene(dragger);
   for (const char *absent : {"xTranslator", "yzTranslator", "FeedbackTranslation", "isActive"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
-  SoSeparator *back = readFromText(text);
+  SoNode *back = readNode(text);
   ASSERT_NE(back, nullptr) << text;
-  SoDragPointDragger *r = static_cast<SoDragPointDragger *>(back->getChild(0));
+  SoDragPointDragger *r = static_cast<SoDragPointDragger *>(back);
   ASSERT_TRUE(r->isOfType(SoDragPointDragger::getClassTypeId()));
   EXPECT_EQ(r->translation.getValue(), SbVec3f(1, 2, 3));
   back->unref();

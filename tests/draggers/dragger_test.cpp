@@ -353,7 +353,7 @@ TEST_F(DraggerTest, WritingLeavesOutTheDefaultsOfAFreshDragger) {
   const std::string text(static_cast<char *>(buf), size);
   free(buf);
   EXPECT_NE(text.find("Dragger"), std::string::npos) << text;
-  for (const char *absent : {"isActive", "topSeparator", "renderCaching", "geomSeparator"})
+  for (const char *absent : {"isActive", "topSeparator", "renderCaching", "geomSeparator", "motionMatrix"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in " << text;
   root->unref();
 }

@@ -17,13 +17,6 @@
 namespace {
 
 struct RotateScene : public ::testing::Test, public EventScene {
-  template <class D>
-  D *add() {
-    D *d = new D;
-    root->addChild(d);
-    d->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
-    return d;
-  }
   static SoSwitch *sw(SoDragger *d, const char *name) {
     return static_cast<SoSwitch *>(static_cast<SoSFNode *>(d->getField(name))->getValue());
   }
@@ -36,7 +29,6 @@ struct RotateScene : public ::testing::Test, public EventScene {
     EXPECT_NEAR(sign * q[2], z, 1e-4f);
     EXPECT_NEAR(sign * q[3], w, 1e-4f);
   }
-  int valueChanged = 0;
 };
 
 TEST_F(RotateScene, NewRotatorsShowTheirInactiveResources) {
@@ -146,7 +138,7 @@ TEST_F(RotateScene, SetProjectorOwnsReplacesAndKeepsTheHeldOne) {
   SoRotateSphericalDragger *d = add<SoRotateSphericalDragger>();
   const SbSphereSectionProjector *def = dynamic_cast<const SbSphereSectionProjector *>(d->getProjector());
   ASSERT_NE(def, nullptr);
-  EXPECT_FLOAT_EQ(const_cast<SbSphereSectionProjector *>(def)->getRadialFactor(), 0.85f);
+  EXPECT_FLOAT_EQ(def->getRadialFactor(), 0.85f);
   SbSphereSectionProjector *mine = new SbSphereSectionProjector(0.5f, TRUE);
   mine->setRadialFactor(1.0f);
   d->setProjector(mine);
@@ -167,7 +159,7 @@ TEST_F(RotateScene, SetProjectorOwnsReplacesAndKeepsTheHeldOne) {
   d->setProjector(nullptr);  // back to a fresh default
   const SbSphereSectionProjector *fresh = dynamic_cast<const SbSphereSectionProjector *>(d->getProjector());
   ASSERT_NE(fresh, nullptr);
-  EXPECT_FLOAT_EQ(const_cast<SbSphereSectionProjector *>(fresh)->getRadialFactor(), 0.85f);
+  EXPECT_FLOAT_EQ(fresh->getRadialFactor(), 0.85f);
 
   SoRotateCylindricalDragger *cyl = add<SoRotateCylindricalDragger>();
   EXPECT_NE(dynamic_cast<const SbCylinderPlaneProjector *>(cyl->getProjector()), nullptr);

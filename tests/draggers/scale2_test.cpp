@@ -11,17 +11,9 @@
 namespace {
 
 struct Scale2Scene : public ::testing::Test, public EventScene {
-  template <class D>
-  D *add() {
-    D *d = new D;
-    root->addChild(d);
-    d->addValueChangedCallback([](void *c, SoDragger *) { ++*static_cast<int *>(c); }, &valueChanged);
-    return d;
-  }
   static SoSwitch *sw(SoDragger *d, const char *name) {
     return static_cast<SoSwitch *>(static_cast<SoSFNode *>(d->getField(name))->getValue());
   }
-  int valueChanged = 0;
 };
 
 TEST_F(Scale2Scene, NewDraggersShowTheirInactiveResources) {

@@ -176,6 +176,34 @@ TEST_F(SurroundTest, ASinglePointContainerGivesFiniteMatrices) {
     }
 }
 
+TEST_F(SurroundTest, WithoutTranslationsTheSurroundScaleOnlyScales) {
+  const int saved = SoSurroundScale::doTranslations;
+  SoSurroundScale::doTranslations = FALSE;
+  Scene s(SbVec3f(0, 0, 0), SbVec3f(2, 4, 0));
+  const SbMatrix m = s.matrix();
+  SoSurroundScale::doTranslations = saved;
+  EXPECT_EQ(s.ss->getCachedTranslation(), SbVec3f(0, 0, 0));
+  EXPECT_NEAR(m[3][0], 0.0f, 1e-6f);
+  EXPECT_NEAR(m[3][1], 0.0f, 1e-6f);
+  EXPECT_NEAR(m[0][0], 1.0f, 1e-6f);
+  EXPECT_NEAR(m[1][1], 2.0f, 1e-6f);
+}
+
+TEST_F(SurroundTest, AntiSquishPassesAFlatMatrixAndAnUnknownSizingKeepsScaleOne) {
+  SoAntiSquish *as = new SoAntiSquish;
+  as->ref();
+  SbMatrix inverse;
+  SbMatrix flat = scaleMatrix(SbVec3f(2, 0, 1));  // cannot be factored into a rotation and scale
+  flat[3][0] = 5;
+  const SbMatrix out = as->getUnsquishedMatrix(flat, TRUE, inverse);
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) EXPECT_TRUE(std::isfinite(out[i][j])) << i << j;
+  as->sizing.setValue(7);
+  const SbMatrix keep = as->getUnsquishedMatrix(scaleMatrix(SbVec3f(2, 3, 4)), FALSE, inverse);
+  expectNear(keep, SbMatrix::identity());
+  as->unref();
+}
+
 TEST_F(SurroundTest, SurroundScaleWithoutAValidContainerIsTheIdentity) {
   for (int c : {0, -1, 3}) {
     Scene s(SbVec3f(0, 0, 0), SbVec3f(2, 4, 0));

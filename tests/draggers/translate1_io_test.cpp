@@ -15,7 +15,7 @@
 #include "SoSwitch.h"
 #include "SoTranslate1Dragger.h"
 #include "event_scene.h"
-#include "scene_io.h"
+#include "SceneText.h"
 
 namespace {
 
@@ -38,18 +38,17 @@ TEST_F(Translate1Outside, OneMoveRunsTheValueChangedCallbacksOnce) {
 TEST_F(Translate1Outside, AWrittenDraggerLeavesOutItsGeometryAndReadsBack) {
   SoTranslate1Dragger *d = new SoTranslate1Dragger;
   d->ref();
-  std::string text = writeToText(d);
+  std::string text = writeScene(d);
   EXPECT_NE(text.find("Translate1Dragger"), std::string::npos) << text;
   for (const char *absent : {"translatorSwitch", "translator ", "translatorActive", "feedback", "renderCaching",
                              "boundingBoxCaching", "pickCulling", "isActive", "translation"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
   d->translation = SbVec3f(1, 2, 3);
-  text = writeToText(d);
-  SoSeparator *back = readFromText(text);
+  text = writeScene(d);
+  SoNode *back = readNode(text);
   ASSERT_NE(back, nullptr) << text;
-  ASSERT_EQ(back->getNumChildren(), 1);
-  ASSERT_TRUE(back->getChild(0)->isOfType(SoTranslate1Dragger::getClassTypeId()));
-  SoTranslate1Dragger *r = static_cast<SoTranslate1Dragger *>(back->getChild(0));
+  ASSERT_TRUE(back->isOfType(SoTranslate1Dragger::getClassTypeId()));
+  SoTranslate1Dragger *r = static_cast<SoTranslate1Dragger *>(back);
   EXPECT_EQ(r->translation.getValue(), SbVec3f(1, 2, 3));
   EXPECT_NEAR(r->getMotionMatrix()[3][2], 3.0f, 1e-6f);
   back->unref();

@@ -40,7 +40,6 @@ class Translate1Test : public ::testing::Test, public EventScene {
   }
 
   SoTranslate1Dragger *dragger = nullptr;
-  int valueChanged = 0;
 };
 
 TEST_F(Translate1Test, ANewDraggerShowsItsInactiveParts) {

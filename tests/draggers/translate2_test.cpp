@@ -43,7 +43,6 @@ class Translate2Test : public ::testing::Test, public EventScene {
   }
 
   SoTranslate2Dragger *dragger = nullptr;
-  int valueChanged = 0;
 };
 
 TEST_F(Translate2Test, ANewDraggerShowsBothArrowsAndNoAxisLine) {

@@ -1,0 +1,61 @@
+#ifndef GLIMMORA_SOPOINTLIGHTMANIP_H
+#define GLIMMORA_SOPOINTLIGHTMANIP_H
+
+#include "SoPointLight.h"
+#include "SoSubNode.h"
+
+class SoChildList;
+class SoDragger;
+class SoFieldSensor;
+class SoPath;
+class SoSensor;
+
+// A point light carrying a point light dragger as a hidden child: dragging
+// moves `location`, setting `location` moves the dragger, and the dragger
+// shows the light's colour.
+class SoPointLightManip : public SoPointLight {
+  SO_NODE_HEADER(SoPointLightManip);
+
+ public:
+  SoPointLightManip();
+
+  // The hidden child, when it is a dragger.
+  SoDragger *getDragger();
+  void setDragger(SoDragger *newDragger);
+
+  // FALSE, changing nothing, when the path does not end at an SoPointLight
+  // that lies in a group or is a named part of a node kit.
+  SbBool replaceNode(SoPath *path);
+  // Puts newOne (a new SoPointLight when NULL) with this manipulator's values
+  // in its place; FALSE, changing nothing, when the path does not end at
+  // this manipulator in a group or a kit.
+  SbBool replaceManip(SoPath *path, SoPointLight *newOne) const;
+
+  SoNode *copy(SbBool copyConnections = FALSE) const override;
+  SoChildList *getChildren() const override { return hiddenChildren; }
+
+  // Copies the light's fields where they differ; a manipulator destination
+  // then brings its dragger up to them.
+  static void transferFieldValues(const SoPointLight *from, SoPointLight *to);
+
+  void doAction(SoAction *action) override;
+  void callback(SoCallbackAction *action) override;
+  void GLRender(SoGLRenderAction *action) override;
+  void getBoundingBox(SoGetBoundingBoxAction *action) override;
+  void getMatrix(SoGetMatrixAction *action) override;
+  void handleEvent(SoHandleEventAction *action) override;
+  void pick(SoPickAction *action) override;
+  void search(SoSearchAction *action) override;
+
+ protected:
+  ~SoPointLightManip() override;
+
+  static void valueChangedCB(void *manip, SoDragger *dragger);
+  static void fieldSensorCB(void *manip, SoSensor *sensor);
+
+  SoFieldSensor *locationSensor;
+  SoFieldSensor *colorSensor;
+  SoChildList *hiddenChildren;
+};
+
+#endif
