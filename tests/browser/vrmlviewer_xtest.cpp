@@ -1032,13 +1032,15 @@ TEST_F(Viewer, AnInlinedWorldsCamerasLeaveTheViewAlone) {
   load(path);
   WWWInline *part = static_cast<WWWInline *>(SoNode::getByName("Part"));
   ASSERT_NE(part, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return part->getChildren() != nullptr && part->getChildren()->getLength() > 0 &&
-                                     queueEmpty() && w->getRenderInFrontCountdown() == 0; },
-                        10));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return part->getChildren() != nullptr && part->getChildren()->getLength() > 0 && queueEmpty(); }, 10));
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
-  v->render();
-  pumpFor(100);
+  // Past a new world's first frames, whatever drew them.
+  for (int i = 0; i < 4; i++) {
+    v->render();
+    pumpFor(50);
+  }
   const Window win = v->getNormalWindow();
   XWindowAttributes attrs;
   XGetWindowAttributes(SoXt::getDisplay(), win, &attrs);
