@@ -1,5 +1,7 @@
 #include "MimeTypes.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 
@@ -43,4 +45,10 @@ SbBool MimeTypes::find(const char *name, SbString &type, SbString &encoding) con
   if (t == nullptr || t->type.getLength() == 0) return FALSE;
   type = t->type;
   return TRUE;
+}
+
+SbString MimeTypes::fromContentType(const SbString &contentType) {
+  // Media type names are case-insensitive.
+  if (strcasecmp(contentType.getString(), "model/vrml") == 0) return SbString("x-world/x-vrml");
+  return contentType;
 }

@@ -14,6 +14,10 @@ class MimeTypes : public SbPList {
   // type (default "x-world/x-vrml") and encoding from the name's suffixes;
   // TRUE when the type was found in the table.
   SbBool find(const char *name, SbString &type, SbString &encoding) const;
+  // The type a server's Content-Type value stands for: the registered
+  // VRML type "model/vrml" (what today's servers send for .wrl) is the
+  // world type "x-world/x-vrml"; any other value is kept as it is.
+  static SbString fromContentType(const SbString &contentType);
 };
 
 #endif

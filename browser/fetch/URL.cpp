@@ -392,7 +392,7 @@ SbBool URL::fetchHttpData() {
         continue;
       }
       inHeader = false;
-      mimeType = header.contentType;
+      mimeType = MimeTypes::fromContentType(header.contentType);
       encoding = header.contentEncoding;
       contentLength = header.contentLength;
       httpStatus = header.status;

@@ -10,7 +10,11 @@
 #include "SoCallbackAction.h"
 #include "SoCamera.h"
 #include "SoDB.h"
+#include "SoPath.h"
+#include "SoGroup.h"
+#include "SoInfo.h"
 #include "SoIdleSensor.h"
+#include "SoSearchAction.h"
 #include "SoXt.h"
 #include "SoXtViewer.h"
 #include "VRML.h"
@@ -24,6 +28,33 @@
 
 namespace {
 VrmlViewer *windowOf(void *data) { return static_cast<VrmlViewer *>(data); }
+
+// The viewpoints are the world's own (its first camera or its "Cameras"
+// switch); an inlined world's cameras never are. Drawn where they stand,
+// they would re-aim everything after them, with their own clipping planes,
+// and the inlined shapes would vanish from the view. Each becomes an empty
+// Info node in its place, so switches keep their numbering.
+void disarmInlinedCameras(SoNode *data) {
+  SoSearchAction search;
+  search.setType(SoCamera::getClassTypeId());
+  search.setInterest(SoSearchAction::INTEREST_ALL);
+  search.setSearchingAll(TRUE);
+  search.apply(data);
+  const SoPathList &paths = search.getPaths();
+  // Last first: a replacement never moves a camera still to come.
+  for (int i = paths.getLength() - 1; i >= 0; i--) {
+    // The whole path, hidden children included: the camera and its parent.
+    const SoPath *path = paths[i];
+    const int length = path->getFullLength();
+    if (length < 2) continue;
+    SoNode *parent = path->getNode(length - 2);
+    if (!parent->isOfType(SoGroup::getClassTypeId())) continue;
+    SoGroup *group = static_cast<SoGroup *>(parent);
+    const int at = path->getIndex(length - 1);
+    if (at < group->getNumChildren() && group->getChild(at) == path->getNode(length - 1))
+      group->replaceChild(at, new SoInfo);
+  }
+}
 
 }  // namespace
 
@@ -200,6 +231,10 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   const int at = w->urlRequests.find(request);
   request->destroy();
   if (at >= 0) w->urlRequests.remove(at);
+  // Nothing left in progress (no outside browser took the page, or the
+  // fetch failed): the message line and the Stop button say so, instead
+  // of the progress of the request just dropped.
+  if (w->urlRequests.getLength() == 0 && w->fetchingState != FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
   w->fetchAnotherURL();
 }
 
@@ -235,6 +270,7 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   if (ok) {
     SoNode *result = VrmlUnknownNode::resolveUnknownNodes(request->scene);
     result->ref();
+    disarmInlinedCameras(result);
     URLInfo info;
     info.setURL(request->inlineNode->expandedURL);
     resolveNestedURLs(result, info);

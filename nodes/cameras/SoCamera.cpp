@@ -220,7 +220,9 @@ void SoCamera::setElements(SoAction *action, SbViewVolume &viewVol, SbBool setRe
   if (setRegion) SoViewportRegionElement::set(state, vpReg);
   SbBool isIdent;
   const SbMatrix &model = SoModelMatrixElement::get(state, isIdent);
-  if (!isIdent) viewMat.multRight(model.inverse());
+  // A world point reaches the camera's own frame through the inverse of
+  // the model matrix first, then the camera's viewing matrix.
+  if (!isIdent) viewMat.multLeft(model.inverse());
   SoViewingMatrixElement::set(state, this, viewMat);
 }
 

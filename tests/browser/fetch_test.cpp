@@ -110,6 +110,9 @@ TEST_F(Fetch, HttpRepliesMapToCodes) {
       {reply("302 Moved\r\nLocation: http://x/", ""), URL_UNREADABLE_DATA, false},
       {reply("200 OK\r\nContent-Type: text/html", "<html></html>"), URL_NOT_VRML, false},
       {reply("200 OK\r\nContent-Type: x-world/x-vrml; charset=x", kWorld), URL_NOT_VRML, false},
+      // The registered VRML type, as common web servers send it for .wrl.
+      {reply("200 OK\r\nContent-Type: model/vrml", kWorld), URL_OK, true},
+      {reply("200 OK\r\nContent-Type: Model/VRML", kWorld), URL_OK, true},
       {reply("200 OK\r\ncontent-type: x-world/x-vrml\r\nContent-Encoding: x-gzip", gzipBytes(kWorld)),
        URL_OK, true},
       {reply("200 OK\r\nContent-Type: x-world/x-vrml", "#VRML V1.0 ascii\nSeparator { Cube {\n"),

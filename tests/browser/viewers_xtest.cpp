@@ -299,11 +299,20 @@ TEST(WalkViewer, JoystickHasATwelvePixelDeadZoneAndTurnsAtMostThreeRadiansPerSec
   const int screenW = WidthOfScreen(ScreenOfDisplay(SoXt::getDisplay(), 0));
   motion(s.viewer, 399, y, Button1Mask, 0, screenW - 1);
   runFor(1200);
-  const SbVec3f d0 = viewDir(s.camera());
+  // The first frame after t0 turns for the time since the frame before it,
+  // so the rate may be over by one frame's time: a long window keeps that
+  // small even when frames are slow on a loaded machine. The turn is summed
+  // in short steps, each well under half a turn.
+  SbVec3f last = viewDir(s.camera());
   const SbTime t0 = SbTime::getTimeOfDay();
-  runFor(700);
+  float turned = 0.0f;
+  for (int i = 0; i < 20; i++) {
+    runFor(100);
+    const SbVec3f d = viewDir(s.camera());
+    turned += angleBetween(last, d);
+    last = d;
+  }
   const float seconds = static_cast<float>((SbTime::getTimeOfDay() - t0).getValue());
-  const float turned = angleBetween(d0, viewDir(s.camera()));
   EXPECT_LE(turned / seconds, 3.0f * (1.0f + kTolerance));
   EXPECT_GE(turned / seconds, 3.0f * (1.0f - kTolerance)) << "pushed past the limit";
   button(s.viewer, ButtonRelease, Button1, 399, y, Button1Mask);

@@ -576,6 +576,56 @@ TEST_F(Viewer, MessageLineShowsFetchProgressAndAnchorURLs) {
   EXPECT_EQ(messageLine(), " ");
 }
 
+// A world's last texture arriving clears the "Texture: ..." progress from
+// the message line, even when the world's first frames came before it.
+TEST_F(Viewer, ArrivingTextureClearsTheFetchMessage) {
+  ASSERT_TRUE(writeRgb(tmp.file("blue.rgb"), 2, 2, 3, [](int, int, int c) { return c == 2 ? 255 : 0; }));
+  const std::string path = tmp.file("texture.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(
+      path, "#VRML V1.0 ascii\nSeparator { DEF Blue Texture2 { filename \"blue.rgb\" } Cube {} }\n"));
+  VrmlViewer *w = window();
+  load(path);
+  VrmlTexture2 *blue = static_cast<VrmlTexture2 *>(SoNode::getByName("Blue"));
+  ASSERT_NE(blue, nullptr);
+  SbVec2s size;
+  int nc = 0;
+  ASSERT_TRUE(pumpUntil([&] {
+    blue->image.getValue(size, nc);
+    return nc == 3 && queueEmpty();
+  }));
+  // Progress of a texture shown as the fetch ran, then the idle time after it.
+  w->setFetchingState(VrmlViewer::FETCH_DONE, VrmlViewer::FETCH_TEXTURE);
+  blue->image.setValue(SbVec2s(0, 0), 0, nullptr);
+  VrmlViewer::fetchTextureURL(blue->expandedURL, w, blue);
+  ASSERT_TRUE(pumpUntil([&] {
+    blue->image.getValue(size, nc);
+    return nc == 3 && queueEmpty();
+  }));
+  pumpFor(100);
+  EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+  EXPECT_EQ(messageLine(), " ");
+}
+
+// A page handed to the outside browser (here no browser takes it) and a
+// failed fetch leave nothing in progress: no stale progress text and no
+// active Stop button once the queue is empty.
+TEST_F(Viewer, ADroppedRequestLeavesNothingInProgress) {
+  VrmlViewer *w = window();
+  const std::string missing = "file:" + tmp.file("gone.wrl");
+  for (const std::string &url : {std::string("gopher://127.0.0.1/w.wrl"), missing}) {
+    SCOPED_TRACE(url);
+    w->fetchURL(SbString(url.c_str()));
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    pumpFor(100);
+    takeErrorBoxes();
+    if (w->getFetchingState() == VrmlViewer::FETCH_REQUESTED) continue;  // an outside browser took it
+    EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+    EXPECT_EQ(messageLine(), " ");
+    Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
+    if (stop != nullptr) EXPECT_FALSE(XtIsSensitive(stop));
+  }
+}
+
 TEST_F(Viewer, OnlyTheWayToAnchorsIsPickableAndClicksFollowThem) {
   const char world[] =
       "#VRML V1.0 ascii\n"
@@ -965,6 +1015,39 @@ std::string overlayString() {
 }
 
 }  // namespace
+
+// An inlined world's own cameras (one plain, one in a switch, both far
+// back with their short default clipping range) leave the view alone: its
+// square shows through the camera of the world on display.
+TEST_F(Viewer, AnInlinedWorldsCamerasLeaveTheViewAlone) {
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("part.wrl"),
+                                       "#VRML V1.0 ascii\nSeparator { PerspectiveCamera { position 0 0 30 }\n"
+                                       "  Switch { whichChild 0 PerspectiveCamera { position 0 0 40 } }\n"
+                                       "  LightModel { model BASE_COLOR } BaseColor { rgb 1 0 0 }\n"
+                                       "  Cube { width 2.4 height 2.4 } }\n"));
+  const std::string path = tmp.file("whole.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
+                                             "  OrthographicCamera { position 0 0 5 height 4 }\n"
+                                             "  DEF Part WWWInline { name \"part.wrl\" } }\n"));
+  VrmlViewer *w = window();
+  load(path);
+  WWWInline *part = static_cast<WWWInline *>(SoNode::getByName("Part"));
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(pumpUntil(
+      [&] { return part->getChildren() != nullptr && part->getChildren()->getLength() > 0 && queueEmpty(); }, 10));
+  SoXtViewer *v = w->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  // Past a new world's first frames, whatever drew them.
+  for (int i = 0; i < 4; i++) {
+    v->render();
+    pumpFor(50);
+  }
+  const Window win = v->getNormalWindow();
+  XWindowAttributes attrs;
+  XGetWindowAttributes(SoXt::getDisplay(), win, &attrs);
+  EXPECT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0xff0000u);
+  EXPECT_EQ(screenPixel(win, 2, 2), 0x000000u);
+}
 
 TEST_F(Viewer, FrameRateOverlayCountsFramesWhileMovingAndIsEmptyWhenStill) {
   VrmlViewer *w = window();

@@ -4,6 +4,7 @@
 
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -464,4 +465,41 @@ TEST_F(NodeRenderTest, CubeInCachedAndCulledSeparators) {
   render(w, root);
   EXPECT_EQ(log.renders, 0);
   root->unref();
+}
+
+// A camera under a rotation and a translation sits where that frame puts
+// it: the cube it looks at fills the middle of the window, the corners
+// stay black.
+TEST_F(NodeRenderTest, CameraUnderTransformLooksFromItsFrame) {
+  if (!cubeIsReal()) GTEST_SKIP() << "Cube is not built yet";
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  const std::string red = "LightModel { model BASE_COLOR } BaseColor { rgb 1 0 0 } ";
+  const char *scenes[] = {
+      // Shapes after the camera in the camera's own frame.
+      "Separator { Transform { rotation 0 1 0 1.5708 } PerspectiveCamera { position 0 0 10 } %s Cube {} }",
+      "Separator { Transform { translation 3 -2 1 rotation 1 1 0 0.8 } "
+      "PerspectiveCamera { position 0 0 10 } %s Cube {} }",
+      // A camera at (10 0 0) looking along -x at a cube at the world's origin.
+      "Separator { TransformSeparator { Transform { rotation 0 1 0 1.5708 } "
+      "PerspectiveCamera { position 0 0 10 } } %s Cube {} }",
+      "Separator { TransformSeparator { Transform { translation 10 0 0 rotation 0 1 0 1.5708 } "
+      "OrthographicCamera { position 0 0 0 height 4 } } %s Cube {} }",
+  };
+  for (const char *scene : scenes) {
+    char text[512];
+    snprintf(text, sizeof text, scene, red.c_str());
+    SCOPED_TRACE(text);
+    std::vector<unsigned char> px = renderScene(w, text, NOTHING);
+    ASSERT_EQ(px.size(), size_t(64 * 64 * 3));
+    auto at = [&](int x, int y) {
+      size_t i = (size_t(y) * 64 + size_t(x)) * 3;
+      return Pixel{px[i], px[i + 1], px[i + 2]};
+    };
+    Pixel mid = at(32, 32);
+    EXPECT_EQ(mid.r, 255);
+    EXPECT_EQ(mid.g, 0);
+    EXPECT_EQ(mid.b, 0);
+    for (Pixel corner : {at(1, 1), at(62, 1), at(1, 62), at(62, 62)}) EXPECT_EQ(corner.r, 0);
+  }
 }
