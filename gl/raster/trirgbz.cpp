@@ -13,8 +13,9 @@ namespace {
 
 // The depth stage (test function F, writing when Write) and the colour
 // stage of one span, fused; the alpha plane written too when Alpha.  Spans
-// outside the rows' rectangle go to the chain.
-template <GLenum F, bool Write, bool Alpha>
+// outside the rows' rectangle go to the chain; when Inside, the rows cover
+// the whole clip box, which holds every span the walk hands on.
+template <GLenum F, bool Write, bool Alpha, bool Inside>
 struct DirectSpans {
     const trifill::ChainSpans &chain;
     const __glDirectRows &rows;
@@ -24,7 +25,7 @@ struct DirectSpans {
     [[gnu::always_inline]] void operator()(__glFragment &frag, GLint w) const
     {
         const GLint x = frag.x, y = frag.y;
-        if (y < rows.y0 || y >= rows.y1 || x < rows.x0 || x + w > rows.x1) {
+        if (!Inside && (y < rows.y0 || y >= rows.y1 || x < rows.x0 || x + w > rows.x1)) {
             chain(frag, w);
             return;
         }
@@ -72,25 +73,27 @@ struct DirectSpans {
     }
 };
 
-template <class M, GLenum F, bool Write, bool Alpha>
+template <class M, GLenum F, bool Write, bool Alpha, bool Inside>
 void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
               const trifill::ChainSpans &chain, const __glDirectRows &rows)
 {
     const __glDepthBuffer &dfb = gc->depthBuffer;
-    DirectSpans<F, Write, Alpha> spans{chain, rows, static_cast<GLuint *>(dfb.header.base), dfb.header.outerWidth,
+    DirectSpans<F, Write, Alpha, Inside> spans{chain, rows, static_cast<GLuint *>(dfb.header.base), dfb.header.outerWidth,
                                        gc->xOffset, gc->yOffset};
     trifill::fill(gc, p, q, r, sh, M{}, spans);
 }
 
-template <class M, GLenum F>
+template <class M, GLenum F, bool Inside>
 void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
               const trifill::ChainSpans &chain, const __glDirectRows &rows)
 {
     const bool write = gc->state.depth.writeEnable;
     if (M::alpha && rows.alpha) {
-        (write ? fillRows<M, F, true, M::alpha> : fillRows<M, F, false, M::alpha>)(gc, p, q, r, sh, chain, rows);
+        (write ? fillRows<M, F, true, M::alpha, Inside> : fillRows<M, F, false, M::alpha, Inside>)(gc, p, q, r, sh,
+                                                                                                    chain, rows);
     } else {
-        (write ? fillRows<M, F, true, false> : fillRows<M, F, false, false>)(gc, p, q, r, sh, chain, rows);
+        (write ? fillRows<M, F, true, false, Inside> : fillRows<M, F, false, false, Inside>)(gc, p, q, r, sh, chain,
+                                                                                              rows);
     }
 }
 
@@ -156,7 +159,13 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
         }
         rows = &own;
     }
-    (func == GL_LESS ? fillRows<M, GL_LESS> : fillRows<M, GL_LEQUAL>)(gc, p, q, r, sh, chain, *rows);
+    const __glClipBox &box = gc->clipBox;
+    if (rows->x0 <= box.x0 && rows->y0 <= box.y0 && rows->x1 >= box.x1 && rows->y1 >= box.y1) {
+        (func == GL_LESS ? fillRows<M, GL_LESS, true> : fillRows<M, GL_LEQUAL, true>)(gc, p, q, r, sh, chain, *rows);
+    } else {
+        (func == GL_LESS ? fillRows<M, GL_LESS, false> : fillRows<M, GL_LEQUAL, false>)(gc, p, q, r, sh, chain,
+                                                                                        *rows);
+    }
     return true;
 }
 
