@@ -5,7 +5,9 @@
 // printed after a swap;
 // "prims strip" draws a five-vertex strip over it before the swap.
 // "lines": lines of every kind in the same window (see linesScene);
-// "outline": polygons in polygon mode GL_LINE (see outlineScene).
+// "outline": polygons in polygon mode GL_LINE (see outlineScene);
+// "depthmask": depth write masks changed between primitives (see
+// depthMaskScene).
 //
 // Draws a fixed scene (smooth and flat triangles, depth GL_LESS and
 // GL_GREATER, a scissored triangle, a colour mask) into a 64x48 window on
@@ -232,10 +234,36 @@ static void outlineScene()
     primitive(GL_POLYGON, circle, 300);
 }
 
+// Depth write masks changed between primitives of one class in a 160x120
+// window (depth GL_LESS): on the left, near triangles and lines drawn with
+// writes on, then the same kinds with writes off on the right, then writes
+// on again and a far blue quad over everything. The blue hides only what
+// wrote no depth.
+static void depthMaskScene()
+{
+    clearToPixels();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // glOrtho's depth runs against object z: larger z is nearer.
+    for (int half = 0; half < 2; half++) {
+        glDepthMask(half == 0 ? GL_TRUE : GL_FALSE);
+        const float x = half * 80.0f;
+        const V tris[] = {{x + 5.2f, 5.3f, 0.5f, 1, 0, 0}, {x + 70.7f, 6.1f, 0.5f, 1, 0, 0},
+                          {x + 38.4f, 50.6f, 0.5f, 1, 0, 0}};
+        primitive(GL_TRIANGLES, tris, 3);
+        const V lines[] = {{x + 10.5f, 70.5f, 0.5f, 0, 1, 0}, {x + 70.5f, 80.5f, 0.5f, 0, 1, 0},
+                           {x + 10.5f, 90.5f, 0.5f, 0, 1, 0}, {x + 70.5f, 110.5f, 0.5f, 0, 1, 0}};
+        primitive(GL_LINES, lines, 4);
+    }
+    glDepthMask(GL_TRUE);
+    const V far[] = {{0, 0, -0.5f, 0, 0, 1}, {160, 0, -0.5f, 0, 0, 1}, {160, 120, -0.5f, 0, 0, 1}, {0, 120, -0.5f, 0, 0, 1}};
+    primitive(GL_QUADS, far, 4);
+}
+
 int main(int argc, char **argv)
 {
     if (argc > 1 && (std::strcmp(argv[1], "prims") == 0 || std::strcmp(argv[1], "lines") == 0 ||
-                     std::strcmp(argv[1], "outline") == 0)) {
+                     std::strcmp(argv[1], "outline") == 0 || std::strcmp(argv[1], "depthmask") == 0)) {
         Display *dpy = XOpenDisplay(nullptr);
         if (!dpy) {
             return 1;
@@ -248,6 +276,8 @@ int main(int argc, char **argv)
         }
         if (argv[1][0] == 'l') {
             linesScene();
+        } else if (argv[1][0] == 'd') {
+            depthMaskScene();
         } else if (argv[1][0] == 'o') {
             outlineScene();
         } else {

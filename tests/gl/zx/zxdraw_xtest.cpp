@@ -220,3 +220,30 @@ TEST(ZXDraw, OutlinedPolygonsAndQuadsOnTheBoardShowTheirBoundaryEdgesAsTheSoftwa
     EXPECT_GT(zxtest::count(board.out, "4080bf"), 160 * 120 * 9 / 10);
     EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
 }
+
+TEST(ZXDraw, ADepthMaskChangeBetweenCachedPrimitivesOfOneKindAppliesToTheLaterOnesOnly)
+{
+    const std::string file = zxtest::tempFile();
+    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "depthmask"}, {"KRV_OGL_HINT=LEO"});
+    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "depthmask"},
+                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    EXPECT_GE(zxtest::starting(trace, "DMA ").size(), 2u);
+    // The far quad covers all but the left triangle and lines (they wrote
+    // depth); the right ones, drawn with writes off, are hidden.
+    std::istringstream rows(board.out);
+    std::vector<std::string> image;
+    for (std::string row; std::getline(rows, row);) {
+        image.push_back(row);
+    }
+    ASSERT_EQ(image.size(), 120u);
+    const auto pixel = [&](int x, int y) { return image[size_t(119 - y)].substr(size_t(x) * 7, 6); };
+    EXPECT_EQ(pixel(38, 20), "ff0000");
+    EXPECT_EQ(pixel(118, 20), "0000ff");
+    EXPECT_EQ(pixel(10, 70), "00ff00");
+    EXPECT_EQ(pixel(90, 70), "0000ff");
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "0000ff", 2), "");
+}
