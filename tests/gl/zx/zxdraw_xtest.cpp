@@ -10,6 +10,29 @@
 
 #include "ZxRun.h"
 
+namespace {
+
+// One scene of the scene program on the XImage back end and on the board
+// (with the board's trace).
+struct SceneRuns {
+    zxtest::Result ximage, board;
+    std::vector<std::string> trace;
+};
+
+SceneRuns runScene(const std::string &scene)
+{
+    const std::string file = zxtest::tempFile();
+    SceneRuns r;
+    r.ximage = zxtest::run({ZX_SCENE_PROGRAM, scene}, {"KRV_OGL_HINT=LEO"});
+    r.board = zxtest::run({ZX_SCENE_PROGRAM, scene},
+                          {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    r.trace = zxtest::lines(file);
+    unlink(file.c_str());
+    return r;
+}
+
+} // namespace
+
 TEST(ZXDraw, ClearsSwapsAndTrianglesOfADirectContextReachTheBoard)
 {
     const std::string file = zxtest::tempFile();
@@ -119,12 +142,9 @@ TEST(ZXDraw, DepthClearReadsBackAndDepthTestsAgainstTheBoardsDepthPlanes)
 
 TEST(ZXDraw, TriangleLikePrimitivesThroughTheCacheMatchTheXImageBackEnd)
 {
-    const std::string file = zxtest::tempFile();
-    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "prims"}, {"KRV_OGL_HINT=LEO"});
-    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "prims"},
-                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
-    const std::vector<std::string> trace = zxtest::lines(file);
-    unlink(file.c_str());
+    const SceneRuns runs = runScene("prims");
+    const zxtest::Result &ximage = runs.ximage, &board = runs.board;
+    const std::vector<std::string> &trace = runs.trace;
     ASSERT_TRUE(ximage.exited(0)) << ximage.err;
     ASSERT_TRUE(board.exited(0)) << board.err;
     // The board drew them: vertex transfers, no triangle packets.
@@ -168,12 +188,9 @@ TEST(ZXDraw, AFiveVertexStripReachesTheBoardWithItsHeaderWords)
 
 TEST(ZXDraw, LinesThroughTheCacheAndAsLinePacketsMatchTheXImageBackEnd)
 {
-    const std::string file = zxtest::tempFile();
-    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "lines"}, {"KRV_OGL_HINT=LEO"});
-    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "lines"},
-                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
-    const std::vector<std::string> trace = zxtest::lines(file);
-    unlink(file.c_str());
+    const SceneRuns runs = runScene("lines");
+    const zxtest::Result &ximage = runs.ximage, &board = runs.board;
+    const std::vector<std::string> &trace = runs.trace;
     ASSERT_TRUE(ximage.exited(0)) << ximage.err;
     ASSERT_TRUE(board.exited(0)) << board.err;
     // Per width and shading three separate lines (the third glBegin(GL_LINES)
@@ -195,12 +212,9 @@ TEST(ZXDraw, LinesThroughTheCacheAndAsLinePacketsMatchTheXImageBackEnd)
 
 TEST(ZXDraw, OutlinedPolygonsAndQuadsOnTheBoardShowTheirBoundaryEdgesAsTheSoftwarePath)
 {
-    const std::string file = zxtest::tempFile();
-    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "outline"}, {"KRV_OGL_HINT=LEO"});
-    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "outline"},
-                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
-    const std::vector<std::string> trace = zxtest::lines(file);
-    unlink(file.c_str());
+    const SceneRuns runs = runScene("outline");
+    const zxtest::Result &ximage = runs.ximage, &board = runs.board;
+    const std::vector<std::string> &trace = runs.trace;
     ASSERT_TRUE(ximage.exited(0)) << ximage.err;
     ASSERT_TRUE(board.exited(0)) << board.err;
     // The first transfer is the quad: four RGB triangle vertices of 7
@@ -223,12 +237,9 @@ TEST(ZXDraw, OutlinedPolygonsAndQuadsOnTheBoardShowTheirBoundaryEdgesAsTheSoftwa
 
 TEST(ZXDraw, ADepthMaskChangeBetweenCachedPrimitivesOfOneKindAppliesToTheLaterOnesOnly)
 {
-    const std::string file = zxtest::tempFile();
-    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "depthmask"}, {"KRV_OGL_HINT=LEO"});
-    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "depthmask"},
-                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
-    const std::vector<std::string> trace = zxtest::lines(file);
-    unlink(file.c_str());
+    const SceneRuns runs = runScene("depthmask");
+    const zxtest::Result &ximage = runs.ximage, &board = runs.board;
+    const std::vector<std::string> &trace = runs.trace;
     ASSERT_TRUE(ximage.exited(0)) << ximage.err;
     ASSERT_TRUE(board.exited(0)) << board.err;
     EXPECT_GE(zxtest::starting(trace, "DMA ").size(), 2u);
