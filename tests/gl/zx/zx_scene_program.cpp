@@ -6,6 +6,7 @@
 // "prims strip" draws a five-vertex strip over it before the swap.
 // "lines": lines of every kind in the same window (see linesScene);
 // "outline": polygons in polygon mode GL_LINE (see outlineScene);
+// "offlines": wide lines with end points off pixel centres;
 // "depthmask": depth write masks changed between primitives (see
 // depthMaskScene).
 //
@@ -234,6 +235,31 @@ static void outlineScene()
     primitive(GL_POLYGON, circle, 300);
 }
 
+// Wide lines (line packets) with end points off pixel centres in a
+// 160x120 window: every direction and octant, end points inside and
+// outside their pixels' diamonds, smooth and flat.
+static void offCentreLinesScene()
+{
+    clearToPixels();
+    glLineWidth(3.0f);
+    const float ends[][4] = {{3.3f, 4.8f, 61.7f, 19.2f},   {70.9f, 3.1f, 12.4f, 30.6f}, {80.2f, 5.7f, 94.6f, 55.3f},
+                             {110.4f, 52.8f, 99.1f, 6.05f}, {120.25f, 10.75f, 155.9f, 10.2f},
+                             {155.5f, 40.1f, 121.3f, 22.5f}, {10.6f, 45.2f, 30.4f, 110.9f},
+                             {60.1f, 112.3f, 40.8f, 50.5f},  {70.5f, 70.5f, 150.5f, 110.5f}};
+    for (GLenum shade : {GL_SMOOTH, GL_FLAT}) {
+        glShadeModel(shade);
+        glBegin(GL_LINES);
+        for (const float *e : ends) {
+            const float dy = shade == GL_FLAT ? 1.37f : 0.0f;
+            glColor3f(1, 0.2f, 0);
+            glVertex2f(e[0], e[1] + dy);
+            glColor3f(0, 0.8f, 1);
+            glVertex2f(e[2], e[3] + dy);
+        }
+        glEnd();
+    }
+}
+
 // Depth write masks changed between primitives of one class in a 160x120
 // window (depth GL_LESS): on the left, near triangles and lines drawn with
 // writes on, then the same kinds with writes off on the right, then writes
@@ -263,7 +289,8 @@ static void depthMaskScene()
 int main(int argc, char **argv)
 {
     if (argc > 1 && (std::strcmp(argv[1], "prims") == 0 || std::strcmp(argv[1], "lines") == 0 ||
-                     std::strcmp(argv[1], "outline") == 0 || std::strcmp(argv[1], "depthmask") == 0)) {
+                     std::strcmp(argv[1], "outline") == 0 || std::strcmp(argv[1], "depthmask") == 0 ||
+                     std::strcmp(argv[1], "offlines") == 0)) {
         Display *dpy = XOpenDisplay(nullptr);
         if (!dpy) {
             return 1;
@@ -276,6 +303,8 @@ int main(int argc, char **argv)
         }
         if (argv[1][0] == 'l') {
             linesScene();
+        } else if (argv[1][0] == 'o' && argv[1][1] == 'f') {
+            offCentreLinesScene();
         } else if (argv[1][0] == 'd') {
             depthMaskScene();
         } else if (argv[1][0] == 'o') {

@@ -258,3 +258,15 @@ TEST(ZXDraw, ADepthMaskChangeBetweenCachedPrimitivesOfOneKindAppliesToTheLaterOn
     EXPECT_EQ(pixel(90, 70), "0000ff");
     EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "0000ff", 2), "");
 }
+
+TEST(ZXDraw, LinePacketsWithEndPointsOffPixelCentresDrawTheSoftwarePathsPixels)
+{
+    const SceneRuns runs = runScene("offlines");
+    const zxtest::Result &ximage = runs.ximage, &board = runs.board;
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // Nine lines of three packets, smooth and flat.
+    EXPECT_EQ(zxtest::starting(runs.trace, "PKT 40 E000 20 D ").size(), 54u);
+    EXPECT_LT(zxtest::count(board.out, "4080bf"), 160 * 120 - 1000);
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
+}
