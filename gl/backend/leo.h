@@ -58,6 +58,9 @@ struct __glLeoBoard {
     GLubyte vertex_colors;
     GLubyte setup_pending;
     GLubyte prim_depth;
+    // The depth write mask the cached primitives were begun with (the
+    // set-up of their batch writes it, not the mask current at the flush).
+    GLubyte prim_depth_write;
     GLubyte dma_vbuf;
 };
 

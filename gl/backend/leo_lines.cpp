@@ -3,12 +3,15 @@
 // board's rasteriser as line packets in board pixel coordinates, fixed
 // point; wide lines as parallel one-pixel lines.
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "glcontext.h"
 #include "glcore.h"
 #include "glxcontext.h"
 #include "leo.h"
+#include "linewalk.h"
 
 extern "C" {
 
@@ -24,23 +27,10 @@ GLint whole(double v)
     return v == v && v > -2147483648.0 && v < 2147483648.0 ? GLint(v) : 0;
 }
 
-struct BoardPoint {
-    GLint x, y, z;
-    double colour[3];  // in the buffer's range
-};
-
-BoardPoint boardPoint(__glRenderContext *gc, const __glColorBuffer *cfb, const __glLeoBoard *b,
-                      const __glVertexRecord *v)
+// End points beyond 2^24 are not drawn (as by the software rasteriser).
+bool drawableEnd(const __glVertexRecord *v)
 {
-    BoardPoint p;
-    p.x = whole(double(v->windowCoord.x) - gc->xOffset) + cfb->xOrigin + 320;
-    p.y = (b->max_y - cfb->yOrigin) - whole(double(v->windowCoord.y) - gc->yOffset) + 320;
-    p.z = whole(double(v->windowCoord.z));
-    const __glColor &c = v->color ? *v->color : v->frontColor;
-    p.colour[0] = c.r;
-    p.colour[1] = gc->modes.colorIndexMode ? 0.0 : double(c.g);
-    p.colour[2] = gc->modes.colorIndexMode ? 0.0 : double(c.b);
-    return p;
+    return std::fabs(v->windowCoord.x) < 16777216.0f && std::fabs(v->windowCoord.y) < 16777216.0f;
 }
 
 GLuint fixed30(double v)
@@ -65,53 +55,63 @@ void __glLeoDrawWideLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexR
 {
     __glLeoWinInfo *w = __glLeoCurrentWin();
     __glColorBuffer *cfb = gc->drawBuffer ? gc->drawBuffer : gc->frontBuffer;
-    if (!w || !cfb) {
+    if (!w || !cfb || !drawableEnd(A) || !drawableEnd(B)) {
         return;
     }
+    // The pixels are the software rasteriser's: end points in 16.16, the
+    // first and end pixel along the major axis by the diamond rule (the end
+    // pixel not drawn), the minor coordinate walked from the first pixel's
+    // centre. The board walks from its smaller major coordinate, so a line
+    // walked the other way is sent from its last pixel.
+    const __glLineWalk lw =
+        __glLineSetUp(A->windowCoord.x, A->windowCoord.y, B->windowCoord.x, B->windowCoord.y, width);
+    const bool yMajor = lw.yMajor, increasing = lw.increasing;
+    const int64_t first = lw.first, count = lw.count, minor0 = lw.minor0, minorStep = lw.minorStep;
+    if (count == 0) {
+        return;
+    }
+    // Board coordinates: columns x - xOffset + xOrigin + 320, rows
+    // rowBase - y (rows grow downwards).
+    const __glLeoBoard *b = w->board;
+    const int64_t colBase = int64_t(cfb->xOrigin) + 320 - gc->xOffset;
+    const int64_t rowBase = int64_t(b->max_y - cfb->yOrigin) + 320 + gc->yOffset;
+    const bool boardIncreasing = yMajor ? !increasing : increasing;
+    const int64_t i0 = boardIncreasing ? 0 : count - 1, dir = boardIncreasing ? 1 : -1;
+    const int64_t majorStart = first + (increasing ? i0 : -i0);
+    const int64_t boardFirst = yMajor ? rowBase - majorStart : colBase + majorStart;
+    const int64_t F0 = minor0 + i0 * minorStep, FStep = dir * minorStep;
+
     GLuint *rec = __glLeoLinepacket;
     rec[0] = 13;
     const bool ci = gc->modes.colorIndexMode;
     const double scale[3] = {ci ? 1.0 / 255.0 : double(cfb->oneOverRedScale),
                              ci ? 0.0 : double(cfb->oneOverGreenScale), ci ? 0.0 : double(cfb->oneOverBlueScale)};
-    __glLeoLockWindow();
-    const BoardPoint a = boardPoint(gc, cfb, w->board, A), bp = boardPoint(gc, cfb, w->board, B);
-    const GLint adx = std::abs(bp.x - a.x), ady = std::abs(bp.y - a.y);
-    const bool yMajor = ady > adx;
-    const GLint majorA = yMajor ? a.y : a.x, majorB = yMajor ? bp.y : bp.x;
-    const GLint minorA = yMajor ? a.x : a.y, minorB = yMajor ? bp.x : bp.y;
-    // The start is the end with the smaller major coordinate; B's pixel is
-    // never drawn.
-    const bool aStart = majorA <= majorB;
-    const BoardPoint &s = aStart ? a : bp, &e = aStart ? bp : a;
-    const GLint extent = yMajor ? ady : adx;
-    const GLfloat inv = extent ? 1.0f / GLfloat(extent) : 0.0f;
-    const double minorSlope = double(aStart ? minorB - minorA : minorA - minorB) * double(inv);
-    const double zSlope = double(GLfloat(double(e.z - s.z) * double(inv)));
-    const double depthScale = gc->depthBuffer.scale ? double(gc->depthBuffer.scale) : 16777215.0;
-    double colourSlope[3];
-    for (GLint j = 0; j < 3; j++) {
-        colourSlope[j] = double(GLfloat((e.colour[j] - s.colour[j]) * double(inv)));
-    }
+    // Values at the generic walk's pixel i: A's plus i steps of (B - A) /
+    // the major length (flat lines in B's colour).
+    const double e = 65536.0 / double(std::llabs(lw.dM));
     const bool smooth = gc->state.light.shadeModel != GL_FLAT;
-    // Starting at B + 1, the minor coordinate, depth and colour start one
-    // step along the line from B.
-    const double step = aStart ? 0.0 : 1.0;
-    for (GLint o = -(width >> 1); o < width - (width >> 1); o++) {
+    const __glColor &ca = smooth ? *A->color : *B->color, &cb = *B->color;
+    const double c0[3] = {ca.r, ci ? 0.0 : double(ca.g), ci ? 0.0 : double(ca.b)};
+    const double c1[3] = {cb.r, ci ? 0.0 : double(cb.g), ci ? 0.0 : double(cb.b)};
+    const double z0 = A->windowCoord.z, zStep = (double(B->windowCoord.z) - z0) * e;
+    const double depthScale = gc->depthBuffer.scale ? double(gc->depthBuffer.scale) : 16777215.0;
+    __glLeoLockWindow();
+    for (GLint k = 0; k < width; k++) {
         rec[1] = yMajor ? 0x7FF : 0x6FF;
-        rec[2] = GLuint(aStart ? majorA : majorB + 1) << 20;
-        rec[3] = (GLuint((yMajor ? s.x : s.y) + o) << 20) + GLuint(whole(step * minorSlope * 1048576.0));
-        rec[8] = GLuint(aStart ? majorB - 1 : majorA) << 20;
-        rec[13] = GLuint(whole(minorSlope * 1048576.0));
-        rec[4] = (GLuint(whole(double(s.z) + step * zSlope)) & 0xFFFFFF) << 6;
-        rec[9] = GLuint(whole(double(GLfloat(zSlope / depthScale)) * 1073741824.0));
+        rec[2] = GLuint(boardFirst) << 20;
+        rec[8] = GLuint(boardFirst + count - 1) << 20;
+        // The board's minor pixel is round(m) for columns and
+        // ceil(m - 1/2) for rows: both the walk's floor(F) (+ k).
+        const int64_t m0 = yMajor ? 16 * F0 + ((colBase + k) << 20) - (1 << 19)
+                                  : ((rowBase - k) << 20) - 16 * F0 + (1 << 19);
+        rec[3] = GLuint(m0);
+        rec[13] = GLuint(yMajor ? 16 * FStep : -16 * FStep);
+        rec[4] = (GLuint(whole(z0 + double(i0) * zStep)) & 0xFFFFFF) << 6;
+        rec[9] = GLuint(whole(double(GLfloat(double(dir) * zStep / depthScale)) * 1073741824.0));
         for (GLint j = 0; j < 3; j++) {
-            if (smooth) {
-                rec[5 + j] = fixed30((s.colour[j] + step * colourSlope[j]) * scale[j]);
-                rec[10 + j] = fixed30(colourSlope[j] * scale[j]);
-            } else {
-                rec[5 + j] = fixed30(bp.colour[j] * scale[j]);
-                rec[10 + j] = 0;
-            }
+            const double d = (c1[j] - c0[j]) * e;
+            rec[5 + j] = fixed30((c0[j] + double(i0) * d) * scale[j]);
+            rec[10 + j] = fixed30(double(dir) * d * scale[j]);
         }
         const bool dbl = gc->modes.doubleBufferMode && gc->backBuffer;
         switch (gc->state.raster.drawBuffer) {

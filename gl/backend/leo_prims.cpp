@@ -259,6 +259,17 @@ void __glLeoBeginPrimitive(__glRenderContext *gc, GLint depth, const __glLeoPrim
         __glnFanEdgeBits = p->fanEdgeBits;
     }
     __glnPrimClass = cls;
+    if (__glLeoBoard *b = __glLeoCurrentBoard()) {
+        // A depth write mask changed since the cached primitives began:
+        // they are sent under their own mask, the next batch sets up the
+        // new one.
+        const GLubyte write = gc->state.depth.writeEnable ? 1 : 0;
+        if (b->prim_depth_write != write) {
+            __glLeoFlushCache();
+            b->prim_depth_write = write;
+            b->setup_pending = 1;
+        }
+    }
     select(gc);
     __glnFrontFaceBit = gc->state.polygon.frontFaceDirection == GL_CCW ? 16 : 0;
     __glnFlatFlag = gc->state.light.shadeModel == GL_FLAT ? 1 : 0;

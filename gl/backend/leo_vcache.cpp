@@ -251,7 +251,7 @@ void drawBufferFixUp(__glRenderContext *gc, __glLeoWinInfo *w, __glLeoBoard *b)
     const GLint idx = cfb == gc->frontBuffer ? w->front_idx : w->back_idx;
     setBufsel(b, GLuint(w->bufsel[idx]));
     GLuint v = GLuint(b->cur_bufsel);
-    if (gc->state.depth.writeEnable) {
+    if (b->prim_depth_write) {
         v |= 0x10020;
     }
     if (b->prim_depth) {

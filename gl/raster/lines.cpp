@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "glcontext.h"
+#include "linewalk.h"
 
 namespace {
 
@@ -118,29 +119,6 @@ void emit(__glRenderContext *gc, const LineValues &lv, const double *val, GLint 
     gc->procs.storeFragment(gc->drawBuffer, &frag);
 }
 
-// 16.16 fixed point, rounded (the callers keep |v| below 2^24).
-inline int64_t fixed(double v)
-{
-    const double f = v * 65536.0 + 0.5;
-    const int64_t t = int64_t(f);
-    return t > f ? t - 1 : t;
-}
-
-inline bool insideDiamond(int64_t X, int64_t Y)
-{
-    const int64_t fx = X & 0xFFFF, fy = Y & 0xFFFF;
-    return std::llabs(fx - 32768) + std::llabs(fy - 32768) < 32768;
-}
-
-// The first (or end) pixel along the major axis of an end point.
-inline int64_t majorPixel(int64_t M, bool inside, bool increasing)
-{
-    if (inside) {
-        return M >> 16;
-    }
-    return increasing ? (M + 32768) >> 16 : (M - 32768) >> 16;
-}
-
 // Window coordinates beyond this are not drawn (the clipper keeps lines
 // within the viewport, whose size is limited far below it).
 constexpr double kMaxCoordinate = 1 << 24;
@@ -222,18 +200,10 @@ void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *vs, __glVertex
     if (!drawable(vs) || !drawable(ve) || !gc->procs.storeFragment || !gc->drawBuffer) {
         return;
     }
-    const int64_t X0 = fixed(vs->windowCoord.x), Y0 = fixed(vs->windowCoord.y);
-    const int64_t X1 = fixed(ve->windowCoord.x), Y1 = fixed(ve->windowCoord.y);
-    const int64_t dx = X1 - X0, dy = Y1 - Y0;
-    const bool yMajor = std::llabs(dx) < std::llabs(dy);
-    // Major and minor coordinates (x-major as written).
-    const int64_t M0 = yMajor ? Y0 : X0, M1 = yMajor ? Y1 : X1;
-    const int64_t N0 = yMajor ? X0 : Y0;
-    const int64_t dM = M1 - M0, dN = yMajor ? dx : dy;
-    const bool increasing = dM > 0;
-    const int64_t first = majorPixel(M0, insideDiamond(X0, Y0), increasing);
-    const int64_t end = majorPixel(M1, insideDiamond(X1, Y1), increasing);
-    const int64_t count = std::llabs(end - first);
+    const __glLineWalk lw = __glLineSetUp(vs->windowCoord.x, vs->windowCoord.y, ve->windowCoord.x,
+                                          ve->windowCoord.y, gc->state.line.aliasedWidth);
+    const bool yMajor = lw.yMajor, increasing = lw.increasing;
+    const int64_t first = lw.first, count = lw.count, dM = lw.dM;
     if (count == 0) {
         return;
     }
@@ -242,12 +212,8 @@ void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *vs, __glVertex
     const GLint factor = gc->state.line.stippleFactor > 0 ? gc->state.line.stippleFactor : 1;
     const GLint startBit = gc->stippleBit, startRepeat = gc->stippleRepeat;
 
-    const double slope = double(GLfloat(double(dN) / double(dM)));
     const int64_t width = gc->state.line.aliasedWidth;
-    const double centre = double((first << 16) + 32768 - M0);
-    const int64_t minor0 = int64_t(double(N0) + slope * centre - double(((width - 1) << 16) / 2));
-    const int64_t majorStep = increasing ? 65536 : -65536;
-    const int64_t minorStep = int64_t(double(majorStep) * slope);
+    const int64_t minor0 = lw.minor0, minorStep = lw.minorStep;
 
     // Only the parallel lines that can reach the clip box are walked: the
     // minor range of the base line, shifted by k, must meet the box.

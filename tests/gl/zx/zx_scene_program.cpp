@@ -5,7 +5,10 @@
 // printed after a swap;
 // "prims strip" draws a five-vertex strip over it before the swap.
 // "lines": lines of every kind in the same window (see linesScene);
-// "outline": polygons in polygon mode GL_LINE (see outlineScene).
+// "outline": polygons in polygon mode GL_LINE (see outlineScene);
+// "offlines": wide lines with end points off pixel centres;
+// "depthmask": depth write masks changed between primitives (see
+// depthMaskScene).
 //
 // Draws a fixed scene (smooth and flat triangles, depth GL_LESS and
 // GL_GREATER, a scissored triangle, a colour mask) into a 64x48 window on
@@ -232,10 +235,62 @@ static void outlineScene()
     primitive(GL_POLYGON, circle, 300);
 }
 
+// Wide lines (line packets) with end points off pixel centres in a
+// 160x120 window: every direction and octant, end points inside and
+// outside their pixels' diamonds, smooth and flat.
+static void offCentreLinesScene()
+{
+    clearToPixels();
+    glLineWidth(3.0f);
+    const float ends[][4] = {{3.3f, 4.8f, 61.7f, 19.2f},   {70.9f, 3.1f, 12.4f, 30.6f}, {80.2f, 5.7f, 94.6f, 55.3f},
+                             {110.4f, 52.8f, 99.1f, 6.05f}, {120.25f, 10.75f, 155.9f, 10.2f},
+                             {155.5f, 40.1f, 121.3f, 22.5f}, {10.6f, 45.2f, 30.4f, 110.9f},
+                             {60.1f, 112.3f, 40.8f, 50.5f},  {70.5f, 70.5f, 150.5f, 110.5f}};
+    for (GLenum shade : {GL_SMOOTH, GL_FLAT}) {
+        glShadeModel(shade);
+        glBegin(GL_LINES);
+        for (const float *e : ends) {
+            const float dy = shade == GL_FLAT ? 1.37f : 0.0f;
+            glColor3f(1, 0.2f, 0);
+            glVertex2f(e[0], e[1] + dy);
+            glColor3f(0, 0.8f, 1);
+            glVertex2f(e[2], e[3] + dy);
+        }
+        glEnd();
+    }
+}
+
+// Depth write masks changed between primitives of one class in a 160x120
+// window (depth GL_LESS): on the left, near triangles and lines drawn with
+// writes on, then the same kinds with writes off on the right, then writes
+// on again and a far blue quad over everything. The blue hides only what
+// wrote no depth.
+static void depthMaskScene()
+{
+    clearToPixels();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // glOrtho's depth runs against object z: larger z is nearer.
+    for (int half = 0; half < 2; half++) {
+        glDepthMask(half == 0 ? GL_TRUE : GL_FALSE);
+        const float x = half * 80.0f;
+        const V tris[] = {{x + 5.2f, 5.3f, 0.5f, 1, 0, 0}, {x + 70.7f, 6.1f, 0.5f, 1, 0, 0},
+                          {x + 38.4f, 50.6f, 0.5f, 1, 0, 0}};
+        primitive(GL_TRIANGLES, tris, 3);
+        const V lines[] = {{x + 10.5f, 70.5f, 0.5f, 0, 1, 0}, {x + 70.5f, 80.5f, 0.5f, 0, 1, 0},
+                           {x + 10.5f, 90.5f, 0.5f, 0, 1, 0}, {x + 70.5f, 110.5f, 0.5f, 0, 1, 0}};
+        primitive(GL_LINES, lines, 4);
+    }
+    glDepthMask(GL_TRUE);
+    const V far[] = {{0, 0, -0.5f, 0, 0, 1}, {160, 0, -0.5f, 0, 0, 1}, {160, 120, -0.5f, 0, 0, 1}, {0, 120, -0.5f, 0, 0, 1}};
+    primitive(GL_QUADS, far, 4);
+}
+
 int main(int argc, char **argv)
 {
     if (argc > 1 && (std::strcmp(argv[1], "prims") == 0 || std::strcmp(argv[1], "lines") == 0 ||
-                     std::strcmp(argv[1], "outline") == 0)) {
+                     std::strcmp(argv[1], "outline") == 0 || std::strcmp(argv[1], "depthmask") == 0 ||
+                     std::strcmp(argv[1], "offlines") == 0)) {
         Display *dpy = XOpenDisplay(nullptr);
         if (!dpy) {
             return 1;
@@ -248,6 +303,10 @@ int main(int argc, char **argv)
         }
         if (argv[1][0] == 'l') {
             linesScene();
+        } else if (argv[1][0] == 'o' && argv[1][1] == 'f') {
+            offCentreLinesScene();
+        } else if (argv[1][0] == 'd') {
+            depthMaskScene();
         } else if (argv[1][0] == 'o') {
             outlineScene();
         } else {

@@ -10,6 +10,29 @@
 
 #include "ZxRun.h"
 
+namespace {
+
+// One scene of the scene program on the XImage back end and on the board
+// (with the board's trace).
+struct SceneRuns {
+    zxtest::Result ximage, board;
+    std::vector<std::string> trace;
+};
+
+SceneRuns runScene(const std::string &scene)
+{
+    const std::string file = zxtest::tempFile();
+    SceneRuns r;
+    r.ximage = zxtest::run({ZX_SCENE_PROGRAM, scene}, {"KRV_OGL_HINT=LEO"});
+    r.board = zxtest::run({ZX_SCENE_PROGRAM, scene},
+                          {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    r.trace = zxtest::lines(file);
+    unlink(file.c_str());
+    return r;
+}
+
+} // namespace
+
 TEST(ZXDraw, ClearsSwapsAndTrianglesOfADirectContextReachTheBoard)
 {
     const std::string file = zxtest::tempFile();
@@ -119,12 +142,9 @@ TEST(ZXDraw, DepthClearReadsBackAndDepthTestsAgainstTheBoardsDepthPlanes)
 
 TEST(ZXDraw, TriangleLikePrimitivesThroughTheCacheMatchTheXImageBackEnd)
 {
-    const std::string file = zxtest::tempFile();
-    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "prims"}, {"KRV_OGL_HINT=LEO"});
-    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "prims"},
-                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
-    const std::vector<std::string> trace = zxtest::lines(file);
-    unlink(file.c_str());
+    const SceneRuns runs = runScene("prims");
+    const zxtest::Result &ximage = runs.ximage, &board = runs.board;
+    const std::vector<std::string> &trace = runs.trace;
     ASSERT_TRUE(ximage.exited(0)) << ximage.err;
     ASSERT_TRUE(board.exited(0)) << board.err;
     // The board drew them: vertex transfers, no triangle packets.
@@ -168,12 +188,9 @@ TEST(ZXDraw, AFiveVertexStripReachesTheBoardWithItsHeaderWords)
 
 TEST(ZXDraw, LinesThroughTheCacheAndAsLinePacketsMatchTheXImageBackEnd)
 {
-    const std::string file = zxtest::tempFile();
-    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "lines"}, {"KRV_OGL_HINT=LEO"});
-    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "lines"},
-                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
-    const std::vector<std::string> trace = zxtest::lines(file);
-    unlink(file.c_str());
+    const SceneRuns runs = runScene("lines");
+    const zxtest::Result &ximage = runs.ximage, &board = runs.board;
+    const std::vector<std::string> &trace = runs.trace;
     ASSERT_TRUE(ximage.exited(0)) << ximage.err;
     ASSERT_TRUE(board.exited(0)) << board.err;
     // Per width and shading three separate lines (the third glBegin(GL_LINES)
@@ -195,12 +212,9 @@ TEST(ZXDraw, LinesThroughTheCacheAndAsLinePacketsMatchTheXImageBackEnd)
 
 TEST(ZXDraw, OutlinedPolygonsAndQuadsOnTheBoardShowTheirBoundaryEdgesAsTheSoftwarePath)
 {
-    const std::string file = zxtest::tempFile();
-    const zxtest::Result ximage = zxtest::run({ZX_SCENE_PROGRAM, "outline"}, {"KRV_OGL_HINT=LEO"});
-    const zxtest::Result board = zxtest::run({ZX_SCENE_PROGRAM, "outline"},
-                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
-    const std::vector<std::string> trace = zxtest::lines(file);
-    unlink(file.c_str());
+    const SceneRuns runs = runScene("outline");
+    const zxtest::Result &ximage = runs.ximage, &board = runs.board;
+    const std::vector<std::string> &trace = runs.trace;
     ASSERT_TRUE(ximage.exited(0)) << ximage.err;
     ASSERT_TRUE(board.exited(0)) << board.err;
     // The first transfer is the quad: four RGB triangle vertices of 7
@@ -218,5 +232,41 @@ TEST(ZXDraw, OutlinedPolygonsAndQuadsOnTheBoardShowTheirBoundaryEdgesAsTheSoftwa
     EXPECT_TRUE(zxtest::starting(trace, "PKT 40 E000").empty());
     // Edges only: the inside of the quad keeps the clear colour.
     EXPECT_GT(zxtest::count(board.out, "4080bf"), 160 * 120 * 9 / 10);
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
+}
+
+TEST(ZXDraw, ADepthMaskChangeBetweenCachedPrimitivesOfOneKindAppliesToTheLaterOnesOnly)
+{
+    const SceneRuns runs = runScene("depthmask");
+    const zxtest::Result &ximage = runs.ximage, &board = runs.board;
+    const std::vector<std::string> &trace = runs.trace;
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    EXPECT_GE(zxtest::starting(trace, "DMA ").size(), 2u);
+    // The far quad covers all but the left triangle and lines (they wrote
+    // depth); the right ones, drawn with writes off, are hidden.
+    std::istringstream rows(board.out);
+    std::vector<std::string> image;
+    for (std::string row; std::getline(rows, row);) {
+        image.push_back(row);
+    }
+    ASSERT_EQ(image.size(), 120u);
+    const auto pixel = [&](int x, int y) { return image[size_t(119 - y)].substr(size_t(x) * 7, 6); };
+    EXPECT_EQ(pixel(38, 20), "ff0000");
+    EXPECT_EQ(pixel(118, 20), "0000ff");
+    EXPECT_EQ(pixel(10, 70), "00ff00");
+    EXPECT_EQ(pixel(90, 70), "0000ff");
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "0000ff", 2), "");
+}
+
+TEST(ZXDraw, LinePacketsWithEndPointsOffPixelCentresDrawTheSoftwarePathsPixels)
+{
+    const SceneRuns runs = runScene("offlines");
+    const zxtest::Result &ximage = runs.ximage, &board = runs.board;
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // Nine lines of three packets, smooth and flat.
+    EXPECT_EQ(zxtest::starting(runs.trace, "PKT 40 E000 20 D ").size(), 54u);
+    EXPECT_LT(zxtest::count(board.out, "4080bf"), 160 * 120 - 1000);
     EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
 }
