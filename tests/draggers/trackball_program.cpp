@@ -20,7 +20,7 @@
 namespace {
 
 const char scene[] =
-    "#Inventor V2.0 ascii\n"
+    "#Tessarin V2.0 ascii\n"
     "Separator { OrthographicCamera { position 0 0 5 height 4 } DEF BALL TrackballDragger { } }\n";
 
 void finishCB(void *, SoDragger *dragger) {
