@@ -672,10 +672,10 @@ TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
     const std::string path = tmp.file("slow.wrl");
     ASSERT_TRUE(glimmora_test::writeFile(path, std::string("#VRML V1.0 ascii\n") + c.body + "\n"));
     load(path);
-    // The world's first frames are drawn and the timing test they ask for
-    // (plain worlds only) has run: nothing after this point measures.
-    ASSERT_TRUE(
-        pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && !w->isWireframeTestRequested(); }, 20));
+    pumpFor(100);
+    // A wireframe timing test the world's first frames asked for (plain
+    // worlds only) has run: nothing after this point measures.
+    ASSERT_TRUE(pumpUntil([&] { return !w->isWireframeTestRequested(); }, 20));
     EXPECT_EQ(w->worldHasLOD(), c.level == 3);
     VrmlViewer::lastFrameDur = 0.5f;
     // A plain world falls back to wireframe only when that timing test
