@@ -1094,6 +1094,10 @@ TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
     const Window win = v->getNormalWindow();
     double still = 0;
     EXPECT_TRUE(pumpUntil([&] { return (still = coloredShare(win)) > 0.2; })) << still;
+    // The last frame may still be one of the timing test's quick wireframe
+    // renders; the world's filled frames take over 150 ms, which is what
+    // the motion is to start from.
+    VrmlViewer::lastFrameDur = 0.5f;
     startKeyboardMotion(win);
     // Frames drawn while moving, the first of which sets the moving style:
     // the picture now is one drawn during the motion.
