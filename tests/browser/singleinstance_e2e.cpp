@@ -107,6 +107,17 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   ASSERT_TRUE(writeFile(tmp.file("w2.wrl"), kWorld));
   const std::string errA = tmp.file("a.err");
   pid_t a = startProgram(launch({tmp.file("w1.wrl")}, "a.err"));
+  // A failed assertion must not leave A (the selection's owner) running
+  // into the next test.
+  struct Stop {
+    pid_t &pid;
+    ~Stop() {
+      if (pid > 0 && stillRunning(pid)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } stopA{a};
   ASSERT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl (Walk Viewer)"; })) << readFile(errA);
   const Window owner = XGetSelectionOwner(dpy, viewerAtom(dpy));
   ASSERT_NE(owner, static_cast<Window>(None));
