@@ -45,6 +45,7 @@ inline bool mainWindowIdle() { return mainWindow()->getRequests().getLength() ==
 inline void loadIntoMainWindow(const std::string &path) {
   mainWindow()->loadURLData(path.c_str(), ("file:" + path).c_str());
   glimmora_pump::pumpUntil(mainWindowIdle);
+  glimmora_pump::pumpUntil([] { return !mainWindow()->isCameraMenuStale(); });
   glimmora_pump::pumpFor(50);
 }
 

@@ -79,6 +79,10 @@ class SingleInstance : public ::testing::Test {
     dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
     XSetErrorHandler(ignoreErrors);
+    // A browser of an earlier test that was just stopped may still hold
+    // the selection until the server has seen its connection close.
+    ASSERT_TRUE(within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; }))
+        << "another browser owns the selection";
   }
   void TearDown() override {
     if (dpy != nullptr) XCloseDisplay(dpy);
@@ -103,17 +107,48 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   ASSERT_TRUE(writeFile(tmp.file("w2.wrl"), kWorld));
   const std::string errA = tmp.file("a.err");
   pid_t a = startProgram(launch({tmp.file("w1.wrl")}, "a.err"));
+  // A failed assertion must not leave A (the selection's owner) running
+  // into the next test.
+  struct Stop {
+    pid_t &pid;
+    ~Stop() {
+      if (pid > 0 && stillRunning(pid)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } stopA{a};
   ASSERT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl (Walk Viewer)"; })) << readFile(errA);
   const Window owner = XGetSelectionOwner(dpy, viewerAtom(dpy));
   ASSERT_NE(owner, static_cast<Window>(None));
 
-  // A file: the requester is done within 2 s and A shows the file.
-  const auto start = std::chrono::steady_clock::now();
-  int status = runToEnd(launch({"-remote", tmp.file("w2.wrl")}, "r1.err"), 20000);
-  const auto took = std::chrono::steady_clock::now() - start;
-  ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status << readFile(tmp.file("r1.err"));
+  // A file: the requester is done within 2 s of making its request (its
+  // property on A's window; starting the program itself is not counted, a
+  // loaded machine can take longer for that) and A shows the file.
+  XSelectInput(dpy, owner, PropertyChangeMask);
+  XSync(dpy, False);
+  pid_t r1 = startProgram(launch({"-remote", tmp.file("w2.wrl")}, "r1.err"));
+  std::chrono::steady_clock::time_point asked{}, done{};
+  int status = -1;
+  const bool ended = within(20000, [&] {
+    XEvent ev;
+    while (XCheckTypedWindowEvent(dpy, owner, PropertyNotify, &ev))
+      if (ev.xproperty.atom == viewerAtom(dpy) && ev.xproperty.state == PropertyNewValue &&
+          asked == std::chrono::steady_clock::time_point{})
+        asked = std::chrono::steady_clock::now();
+    if (waitpid(r1, &status, WNOHANG) != r1) return false;
+    done = std::chrono::steady_clock::now();
+    return true;
+  });
+  if (!ended) {
+    kill(r1, SIGKILL);
+    waitpid(r1, nullptr, 0);
+  }
+  XSelectInput(dpy, owner, NoEventMask);
+  ASSERT_TRUE(ended && WIFEXITED(status)) << status << readFile(tmp.file("r1.err"));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_LT(took, std::chrono::seconds(2));
+  ASSERT_NE(asked, std::chrono::steady_clock::time_point{}) << "the requester asked through A's window";
+  EXPECT_LT(done - asked, std::chrono::seconds(2));
   EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl (Walk Viewer)"; })) << titleOf(dpy);
 
   // A URL alone: A fetches it.
@@ -139,10 +174,8 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   memcpy(msg.data.b, victim, sizeof victim);
   XSendEvent(dpy, owner, False, 0, reinterpret_cast<XEvent *>(&msg));
   XSync(dpy, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(readFile(victim), "");
-  unlink(victim);
-  EXPECT_TRUE(stillRunning(a));
+  // (Checked below, once A has answered a later request and so has
+  // handled this one.)
 
   // A property of three strings loads nothing, and the request is still
   // answered on the requester's FIFO; the property is gone once read.
@@ -162,6 +195,9 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   int answer = 0;
   EXPECT_TRUE(within(5000, [&] { return read(reader, &answer, sizeof answer) == sizeof answer; }));
   EXPECT_EQ(answer, -373);
+  EXPECT_EQ(readFile(victim), "");
+  unlink(victim);
+  EXPECT_TRUE(stillRunning(a));
   close(reader);
   unlink(fifo.c_str());
   rmdir(fifoDir);

@@ -57,6 +57,8 @@ class Walk : public VRMLWalkViewer {
   float size() const { return sceneSize; }
   int seeking() const { return seekAnimating; }
   const char *cameraName() const { return "WALK_DASHBOARD_CAMERA"; }
+  // When the motion loop last stepped the camera.
+  SbTime stepTime() const { return lastTime; }
 };
 
 class Exam : public VRMLExaminerViewer {
@@ -290,8 +292,8 @@ TEST(WalkViewer, JoystickHasATwelvePixelDeadZoneAndTurnsAtMostThreeRadiansPerSec
   EXPECT_EQ(s.camera()->position.getValue(), SbVec3f(0, 2, 20)) << "12 pixels is inside the dead zone";
   EXPECT_FALSE(s.viewer.isMoving());
   motion(s.viewer, x, y - 13, Button1Mask);
-  runFor(400);
-  EXPECT_LT(s.camera()->position.getValue()[2], 20.0f) << "13 pixels up walks forward";
+  EXPECT_TRUE(runUntil([&] { return s.camera()->position.getValue()[2] < 20.0f; }))
+      << "13 pixels up walks forward";
   EXPECT_FLOAT_EQ(s.camera()->position.getValue()[1], 2.0f);
 
   // Far to the right and against the screen's right edge: the turn rate
@@ -299,20 +301,21 @@ TEST(WalkViewer, JoystickHasATwelvePixelDeadZoneAndTurnsAtMostThreeRadiansPerSec
   const int screenW = WidthOfScreen(ScreenOfDisplay(SoXt::getDisplay(), 0));
   motion(s.viewer, 399, y, Button1Mask, 0, screenW - 1);
   runFor(1200);
-  // The first frame after t0 turns for the time since the frame before it,
-  // so the rate may be over by one frame's time: a long window keeps that
-  // small even when frames are slow on a loaded machine. The turn is summed
-  // in short steps, each well under half a turn.
-  SbVec3f last = viewDir(s.camera());
-  const SbTime t0 = SbTime::getTimeOfDay();
+  // The rate is the turn over the time between the loop's own steps (a
+  // loaded machine spaces the steps unevenly), summed a few steps at a time
+  // so no single reading can wrap past half a turn.
+  SbVec3f d = viewDir(s.camera());
+  const SbTime t0 = s.viewer.stepTime();
+  const SbTime giveUp = SbTime::getTimeOfDay() + SbTime(10.0);
   float turned = 0.0f;
-  for (int i = 0; i < 20; i++) {
-    runFor(100);
-    const SbVec3f d = viewDir(s.camera());
-    turned += angleBetween(last, d);
-    last = d;
+  while ((s.viewer.stepTime() - t0).getValue() < 0.7 && SbTime::getTimeOfDay() < giveUp) {
+    runFor(10);
+    const SbVec3f next = viewDir(s.camera());
+    turned += angleBetween(d, next);
+    d = next;
   }
-  const float seconds = static_cast<float>((SbTime::getTimeOfDay() - t0).getValue());
+  const float seconds = static_cast<float>((s.viewer.stepTime() - t0).getValue());
+  ASSERT_GE(seconds, 0.7f) << "the motion loop keeps stepping";
   EXPECT_LE(turned / seconds, 3.0f * (1.0f + kTolerance));
   EXPECT_GE(turned / seconds, 3.0f * (1.0f - kTolerance)) << "pushed past the limit";
   button(s.viewer, ButtonRelease, Button1, 399, y, Button1Mask);

@@ -723,9 +723,13 @@ TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
     ASSERT_TRUE(glimmora_test::writeFile(path, std::string("#VRML V1.0 ascii\n") + c.body + "\n"));
     load(path);
     pumpFor(100);
+    // A wireframe timing test the world's first frames asked for (plain
+    // worlds only) has run: nothing after this point measures.
+    ASSERT_TRUE(pumpUntil([&] { return !w->isWireframeTestRequested(); }, 20));
+    EXPECT_EQ(w->worldHasLOD(), c.level == 3);
     VrmlViewer::lastFrameDur = 0.5f;
-    // A plain world may still fall back to wireframe when the timing test
-    // after the load found wireframe frames faster (a loaded machine).
+    // A plain world falls back to wireframe only when that timing test
+    // found wireframe frames faster.
     const int level = c.level == 0 && w->isWireframeFaster() ? 1 : c.level;
     VrmlViewer::startMotionCB(w, w->getCurrentViewer());
     EXPECT_EQ(w->getDegradeLevel(), level);
@@ -1168,25 +1172,30 @@ TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
         pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && !w->isWireframeTestRequested(); }, 20));
     EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, 0);
     EXPECT_EQ(w->isWireframeFaster(), c.faster);
-    pumpFor(500);
 
     SoXtViewer *v = w->getCurrentViewer();
     const Window win = v->getNormalWindow();
-    const double still = coloredShare(win);
-    EXPECT_GT(still, 0.2);
+    double still = 0;
+    EXPECT_TRUE(pumpUntil([&] { return (still = coloredShare(win)) > 0.2; })) << still;
+    // The last frame may still be one of the timing test's quick wireframe
+    // renders; the world's filled frames take over 150 ms, which is what
+    // the motion is to start from.
+    VrmlViewer::lastFrameDur = 0.5f;
     startKeyboardMotion(win);
-    pumpFor(400);
+    // Frames drawn while moving, the first of which sets the moving style:
+    // the picture now is one drawn during the motion.
+    EXPECT_TRUE(pumpUntil([] { return VrmlViewer::timesRendered >= 3; })) << VrmlViewer::timesRendered;
     const double moving = coloredShare(win);
     EXPECT_EQ(w->getDegradeLevel(), c.faster ? 1 : 0);
     endKeyboardMotion();
-    pumpFor(500);
-    const double after = coloredShare(win);
+    double after = 0;
+    const bool filledAgain = pumpUntil([&] { return (after = coloredShare(win)) > still / 2; });
     if (c.faster) {
       EXPECT_LT(moving, still / 4) << "outlines only while moving";
     } else {
       EXPECT_GT(moving, still / 2) << "filled while moving";
     }
-    EXPECT_GT(after, still / 2) << "filled again once still";
+    EXPECT_TRUE(filledAgain) << "filled again once still: " << after << " of " << still;
     xttest::xdotool({"mousemove", "5", "5"});
   }
   w->loadScene(nullptr);

@@ -9,6 +9,7 @@
 #include <Xm/Separator.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -370,7 +371,7 @@ TEST_F(Chrome, ViewpointsMenuListsTheChosenCameraFirst) {
   w->setJumpCutOn(TRUE);
   const std::vector<Widget> &items = w->getCameraMenuItems();
   XtCallCallbacks(items[2 + 2], XmNactivateCallback, nullptr);
-  pumpFor(50);
+  pumpUntil([&] { return std::fabs(w->getCurrentViewer()->getCamera()->position.getValue()[1] - 30.0f) < 1e-3f; });
   EXPECT_NEAR(w->getCurrentViewer()->getCamera()->position.getValue()[1], 30.0f, 1e-3f);
   EXPECT_EQ(w->vistaPoints.getChosenIndex(), 2);
 
@@ -386,8 +387,7 @@ TEST_F(Chrome, ViewpointsMenuListsTheChosenCameraFirst) {
   EXPECT_NE(text.find("A new scene was loaded while the menu was posted."), std::string::npos) << text;
   EXPECT_NE(text.find("Please select another camera."), std::string::npos) << text;
   XtDestroyWidget(XtParent(warning));
-  pumpFor(50);
-  EXPECT_FALSE(w->isCameraMenuStale());
+  EXPECT_TRUE(pumpUntil([&] { return !w->isCameraMenuStale(); })) << "the menu is rebuilt when idle";
 
   // One camera: only that camera.
   load(world("one.wrl", "#VRML V1.0 ascii\nSeparator { DEF Porch PerspectiveCamera { } Cube {} }\n"));

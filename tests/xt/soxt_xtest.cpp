@@ -6,9 +6,11 @@
 #include <Xm/MessageB.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include "DialogText.h"
 #include "SoAlarmSensor.h"
@@ -24,9 +26,10 @@ using namespace xttest;
 
 namespace {
 
-double cpuSeconds() {
+// The calling thread's processor time.
+double threadCpuSeconds() {
   rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
+  getrusage(RUSAGE_THREAD, &ru);
   return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
 }
 
@@ -111,12 +114,32 @@ TEST(SoXtEventLoop, EarlierTimerReplacesThePendingTimeout) {
 
 TEST(SoXtEventLoop, IdleLoopUsesAlmostNoTime) {
   topLevel();
-  runFor(50);  // whatever earlier tests left behind
-  double before = cpuSeconds();
+  // Whatever earlier tests left behind is done first: the loop is run in
+  // short slices until one of them costs next to nothing.
+  const Clock::time_point settleBy = Clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    const double t = threadCpuSeconds();
+    runFor(100);
+    if (threadCpuSeconds() - t < 0.005 || Clock::now() > settleBy) break;
+  }
+  // The loop's thread is measured against a busy thread of the same
+  // process over the same second: a loop that polled would get about the
+  // busy thread's share of the processors, however loaded the machine is.
+  std::atomic<bool> stop(false);
+  double busy = 0;
+  std::thread spinner([&] {
+    const double t = threadCpuSeconds();
+    while (!stop.load(std::memory_order_relaxed)) {
+    }
+    busy = threadCpuSeconds() - t;
+  });
+  const double before = threadCpuSeconds();
   runFor(1000);
-  // A loop that polled would burn most of the second; a loaded machine can
-  // still charge a sleeping loop a few tens of milliseconds.
-  EXPECT_LT(cpuSeconds() - before, 0.2);
+  const double used = threadCpuSeconds() - before;
+  stop = true;
+  spinner.join();
+  EXPECT_GT(busy, 0.0);
+  EXPECT_LT(used, 0.1 * busy) << used << " s of processor time; a busy thread got " << busy << " s";
 }
 
 TEST(SoXtEventLoop, DelaySensorsRunFromTheWorkProcedure) {
