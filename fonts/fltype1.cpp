@@ -359,14 +359,20 @@ void flatten(float x0, float y0, float x1, float y1, float x2, float y2, float x
   }
 }
 
-void rmoveto(int dx, int dy) {
+// A damaged charstring can hold any 32-bit numbers: sums of them are taken
+// wide, and a coordinate is kept within a range whose further sums still
+// fit an int.
+constexpr long long kCoordLimit = 1LL << 28;
+int coord(long long v) { return static_cast<int>(v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : v); }
+
+void rmoveto(long long dx, long long dy) {
   if (R->inFlex) {
-    R->flexPending[0] = dx;
-    R->flexPending[1] = dy;
+    R->flexPending[0] = coord(dx);
+    R->flexPending[1] = coord(dy);
     return;
   }
-  R->curx += dx;
-  R->cury += dy;
+  R->curx = coord(R->curx + dx);
+  R->cury = coord(R->cury + dy);
   R->startx = R->curx;
   R->starty = R->cury;
   R->pathOpen = true;
@@ -375,26 +381,27 @@ void rmoveto(int dx, int dy) {
   R->subpathPoints = 1;
 }
 
-void rlineto(int dx, int dy) {
-  int nx = R->curx + dx, ny = R->cury + dy;
+void rlineto(long long dx, long long dy) {
+  int nx = coord(R->curx + dx), ny = coord(R->cury + dy);
   if (nx != R->curx || ny != R->cury) polyVertex(nx, ny);
   if (curvePut(2)) curvePoint(nx, ny);
   R->curx = nx;
   R->cury = ny;
 }
 
-void rcurveto(int dx1, int dy1, int dx2, int dy2, int dx3, int dy3) {
-  int x0 = R->curx, y0 = R->cury;
-  flatten(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x0 + dx1), static_cast<float>(y0 + dy1),
-          static_cast<float>(x0 + dx2), static_cast<float>(y0 + dy2), static_cast<float>(x0 + dx3),
-          static_cast<float>(y0 + dy3), 0);
+void rcurveto(long long dx1, long long dy1, long long dx2, long long dy2, long long dx3, long long dy3) {
+  const int x0 = R->curx, y0 = R->cury;
+  const int x1 = coord(x0 + dx1), y1 = coord(y0 + dy1), x2 = coord(x0 + dx2), y2 = coord(y0 + dy2);
+  const int x3 = coord(x0 + dx3), y3 = coord(y0 + dy3);
+  flatten(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1),
+          static_cast<float>(x2), static_cast<float>(y2), static_cast<float>(x3), static_cast<float>(y3), 0);
   if (curvePut(3)) {
-    curvePoint(x0 + dx1, y0 + dy1);
-    curvePoint(x0 + dx2, y0 + dy2);
-    curvePoint(x0 + dx3, y0 + dy3);
+    curvePoint(x1, y1);
+    curvePoint(x2, y2);
+    curvePoint(x3, y3);
   }
-  R->curx = x0 + dx3;
-  R->cury = y0 + dy3;
+  R->curx = x3;
+  R->cury = y3;
 }
 
 void closepath() {
@@ -464,8 +471,8 @@ void seac() {
   }
   R->inSeac = true;
   R->inAccent = true;
-  float ox = static_cast<float>(R->fm[0] * static_cast<double>(adx + R->sbx) + R->fm[1] * static_cast<double>(ady));
-  float oy = static_cast<float>(R->fm[2] * static_cast<double>(adx + R->sbx) + R->fm[3] * static_cast<double>(ady));
+  float ox = static_cast<float>(R->fm[0] * (static_cast<double>(adx) + R->sbx) + R->fm[1] * static_cast<double>(ady));
+  float oy = static_cast<float>(R->fm[2] * (static_cast<double>(adx) + R->sbx) + R->fm[3] * static_cast<double>(ady));
   R->accentX = static_cast<int>(ox);
   R->accentY = static_cast<int>(oy);
   // The accent's path state starts afresh; its data is kept.
@@ -496,7 +503,8 @@ void othersubr() {
         endChar();
         return;
       }
-      int (*f)[2] = R->flex;
+      long long f[7][2];
+      for (int i = 0; i < 7; i++) f[i][0] = R->flex[i][0], f[i][1] = R->flex[i][1];
       rcurveto(f[0][0] + f[1][0], f[0][1] + f[1][1], f[0][0] + f[1][0] + f[2][0], f[0][1] + f[1][1] + f[2][1],
                f[0][0] + f[1][0] + f[2][0] + f[3][0], f[0][1] + f[1][1] + f[2][1] + f[3][1]);
       rcurveto(f[4][0], f[4][1], f[4][0] + f[5][0], f[4][1] + f[5][1], f[4][0] + f[5][0] + f[6][0],
@@ -551,7 +559,7 @@ bool execute(int op) {
       rlineto(0, pop());
       break;
     case 8: {
-      int dy3 = pop(), dx3 = pop(), dy2 = pop(), dx2 = pop(), dy1 = pop(), dx1 = pop();
+      long long dy3 = pop(), dx3 = pop(), dy2 = pop(), dx2 = pop(), dy1 = pop(), dx1 = pop();
       rcurveto(dx1, dy1, dx1 + dx2, dy1 + dy2, dx1 + dx2 + dx3, dy1 + dy2 + dy3);
       break;
     }
@@ -604,12 +612,12 @@ bool execute(int op) {
       rmoveto(pop(), 0);
       break;
     case 30: {
-      int dx3 = pop(), dy2 = pop(), dx2 = pop(), dy1 = pop();
+      long long dx3 = pop(), dy2 = pop(), dx2 = pop(), dy1 = pop();
       rcurveto(0, dy1, dx2, dy1 + dy2, dx2 + dx3, dy1 + dy2);
       break;
     }
     case 31: {
-      int dy3 = pop(), dy2 = pop(), dx2 = pop(), dx1 = pop();
+      long long dy3 = pop(), dy2 = pop(), dx2 = pop(), dx1 = pop();
       rcurveto(dx1, 0, dx1 + dx2, dy2, dx1 + dx2, dy2 + dy3);
       break;
     }
