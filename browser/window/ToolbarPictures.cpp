@@ -109,7 +109,7 @@ char stop(int x, int y) {
   return 'r';
 }
 
-// A coin turning about its vertical axis: frame k shows it turned by
+// A disc turning about its vertical axis: frame k shows it turned by
 // k / 20 of a full turn, gold in front, blue behind.
 char logoPixel(int size, int frame, int x, int y) {
   const float half = size / 2.0f;

@@ -284,7 +284,7 @@ TEST_F(Chrome, TheLogoTurnsThroughTwentyFramesBackToTheFirst) {
     seen.push_back(pixelsOf(logo));
     EXPECT_EQ(w->getLogoFrame(), step % 20);
   }
-  EXPECT_NE(seen[4], rest);  // a quarter turn shows the coin edge-on
+  EXPECT_NE(seen[4], rest);  // a quarter turn shows the disc edge-on
   EXPECT_NE(seen[9], rest);  // half a turn shows its back
   EXPECT_EQ(seen[19], rest);
   // The fetch progress drives it: each busy state is one more step.
