@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <sstream>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -203,6 +205,47 @@ inline Window waitForWindow(Display *dpy, const std::string &prefix, std::string
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return None;
+}
+
+// A /proc file's text ("" when it cannot be read).
+inline std::string readProcFile(const std::string &path) {
+  std::string text;
+  FILE *f = fopen(path.c_str(), "r");
+  if (f == nullptr) return text;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  fclose(f);
+  return text;
+}
+
+inline long cpuTicks(pid_t pid) {
+  const std::string stat = readProcFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; i++)
+    if (i >= 14) ticks += atol(field.c_str());  // utime, stime
+  return ticks;
+}
+
+// Waits until the program has used no processor time for a second and a
+// half (its event loop waits); false when that does not happen in time.
+inline bool waitUntilIdle(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  long last = cpuTicks(pid);
+  int still = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const long now = cpuTicks(pid);
+    if (now < 0) return false;
+    still = now == last ? still + 1 : 0;
+    last = now;
+    if (still >= 6) return true;
+  }
+  return false;
 }
 
 }  // namespace glimmora_program

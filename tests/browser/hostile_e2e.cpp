@@ -272,34 +272,6 @@ long residentKB(pid_t pid) {
   return -1;
 }
 
-long cpuTicks(pid_t pid) {
-  const std::string stat = glimmora_test::readFile("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  long ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; i++)
-    if (i >= 14) ticks += atol(field.c_str());  // utime, stime
-  return ticks;
-}
-
-// Waits until the program has used no processor time for a second and a
-// half (its event loop waits); false when that does not happen in time.
-bool waitUntilIdle(pid_t pid, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  long last = cpuTicks(pid);
-  int still = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    const long now = cpuTicks(pid);
-    if (now < 0) return false;
-    still = now == last ? still + 1 : 0;
-    last = now;
-    if (still >= 6) return true;
-  }
-  return false;
-}
 
 void runXdotool(const std::vector<std::string> &args, const glimmora_test::TempDir &tmp) {
   std::vector<std::string> argv = {kXdotool};
@@ -476,7 +448,7 @@ TEST(HostileWorlds, OneAfterAnotherThroughOpenLocation) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_NE(main, None) << glimmora_test::readFile(outPath).substr(0, 4000);
-  ASSERT_TRUE(waitUntilIdle(program, 60));
+  ASSERT_TRUE(glimmora_program::waitUntilIdle(program, 60));
   const long before = residentKB(program);
   ASSERT_GT(before, 0);
 
@@ -486,7 +458,7 @@ TEST(HostileWorlds, OneAfterAnotherThroughOpenLocation) {
     ASSERT_TRUE(glimmora_test::writeFile(world, c.contents));
     const int errorsBefore = glimmora_program::countWindows(dpy, DefaultRootWindow(dpy), "Error");
     ASSERT_TRUE(openLocation(dpy, main, pid, "file://localhost" + world, tmp));
-    EXPECT_TRUE(waitUntilIdle(program, 120)) << "no rest after the world";
+    EXPECT_TRUE(glimmora_program::waitUntilIdle(program, 120)) << "no rest after the world";
     if (c.name == "long-string.wrl") {
       const long after = residentKB(program);
       printf("  resident memory: %ld kB before the 50 MB world, %ld kB after it\n", before, after);
@@ -494,7 +466,7 @@ TEST(HostileWorlds, OneAfterAnotherThroughOpenLocation) {
     }
     XClearArea(dpy, main, 0, 0, 0, 0, True);
     XSync(dpy, False);
-    ASSERT_TRUE(waitUntilIdle(program, 60)) << "no rest after the redraw";
+    ASSERT_TRUE(glimmora_program::waitUntilIdle(program, 60)) << "no rest after the redraw";
     ASSERT_TRUE(glimmora_program::stillRunning(pid)) << glimmora_test::readFile(outPath).substr(0, 4000);
     XWindowAttributes attr;
     ASSERT_TRUE(XGetWindowAttributes(dpy, main, &attr));

@@ -121,6 +121,9 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   ASSERT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl (Walk Viewer)"; })) << readFile(errA);
   const Window owner = XGetSelectionOwner(dpy, viewerAtom(dpy));
   ASSERT_NE(owner, static_cast<Window>(None));
+  // A has drawn its world and waits for events: its answer to a request
+  // is what is timed, not its start-up on a loaded machine.
+  ASSERT_TRUE(glimmora_program::waitUntilIdle(a, 60));
 
   // A file: the requester is done within 2 s of making its request (its
   // property on A's window; starting the program itself is not counted, a

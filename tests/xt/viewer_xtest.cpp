@@ -102,7 +102,8 @@ TEST(SoXtViewer, MakesAndPlacesACameraThatFramesTheScene) {
     ASSERT_TRUE(s.viewer.root()->getChild(2)->isOfType(SoGroup::getClassTypeId()));
     EXPECT_EQ(static_cast<SoGroup *>(s.viewer.root()->getChild(2))->getChild(1), s.viewer.getHeadlight());
     EXPECT_GT(cam->position.getValue()[2], 1.0f);
-    EXPECT_GT(s.brightness(200, 200), 60) << "the lit cube shows at the centre";
+    // The first frame may still be on its way on a loaded machine.
+    EXPECT_TRUE(runUntil([&] { return s.brightness(200, 200) > 60; })) << "the lit cube shows at the centre";
     EXPECT_LT(s.brightness(5, 5), 10) << "the background shows at the corner";
   }
   {
