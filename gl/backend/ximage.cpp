@@ -20,6 +20,7 @@
 
 #include "framestore.h"
 #include "ximage.h"
+#include "ximgshm.h"
 
 
 namespace {
@@ -62,6 +63,9 @@ __glXimgDrawable *current()
 {
     return drawableOf(__glX ? __glX->drawableRecord : nullptr);
 }
+
+// Waits for the puts in flight of the images `gc` draws into (below).
+void settleWrites(__glRenderContext *gc, __glXimgDrawable *xd);
 
 int imageIndex(const __glRenderContext *gc, const __glColorBuffer *cfb, const __glXimgDrawable *xd)
 {
@@ -728,6 +732,7 @@ void pickRowSpans(__glColorBuffer *cfb)
 template <int F>
 void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
 {
+    settleWrites(gc, current());  // the buffers drawn into may have changed
     const __glRasterState &rs = gc->state.raster;
     const __glXRenderContext *xgc = __glXFromGL(gc);
     GLuint src = 0;
@@ -790,9 +795,8 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
 // images with XPutImage.
 struct __glXimgShm {
     GLint state;
-    int completionType;  // event type of ShmCompletion
     XShmSegmentInfo segment[2];  // per image slot (A, B); shmaddr NULL when none
-    GLint pending;  // a shared put whose completion event is not yet in
+    __glXimgSharedPut put[2];    // per image slot: its last put, until complete
 };
 
 namespace {
@@ -825,7 +829,6 @@ __glXimgShm *shmOf(__glXimgDrawable *xd)
         Bool pixmaps;
         if (displayIsLocal(dpy) && XShmQueryVersion(dpy, &major, &minor, &pixmaps)) {
             xd->shm->state = 1;
-            xd->shm->completionType = XShmGetEventBase(dpy) + ShmCompletion;
         } else {
             xd->shm->state = -1;
         }
@@ -913,12 +916,21 @@ XImage *sharedImage(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glCol
     return im;
 }
 
+// Returns once the last put of image `slot` is complete.
+void awaitPut(__glXimgDrawable *xd, int slot)
+{
+    if (xd->shm && __glXimgAwaitSharedPut(&xd->shm->put[slot]) != 0) {
+        __glDprintf("DIAG", "putimage: drawable %lx is gone", static_cast<unsigned long>(xd->drawable->drawable));
+    }
+}
+
 // Drops the shared segment of `slot`; the buffer goes back to its own block.
 void dropSegment(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorBuffer *cfb)
 {
     if (!xd->shm || !xd->shm->segment[slot].shmaddr) {
         return;
     }
+    awaitPut(xd, slot);
     const void *addr = xd->shm->segment[slot].shmaddr;
     if (mem && mem->base == addr) {
         mem->base = mem->allocation;
@@ -929,74 +941,64 @@ void dropSegment(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorB
     releaseSegment(xd->drawable->display, xd->shm->segment[slot]);
 }
 
-struct CompletionMatch {
-    int type;
-    Drawable drawable;
-};
-
-Bool isCompletion(Display *, XEvent *ev, XPointer arg)
-{
-    const auto *m = reinterpret_cast<const CompletionMatch *>(arg);
-    return ev->type == m->type && reinterpret_cast<XShmCompletionEvent *>(ev)->drawable == m->drawable;
-}
-
-// Takes the completion event of the last shared put out of the queue (the
-// application never sees it).  The caller has synchronised with the server,
-// so an event that is due is already in.
-void takeCompletion(__glXimgDrawable *xd)
-{
-    CompletionMatch m{xd->shm->completionType, xd->drawable->drawable};
-    XEvent ev;
-    if (XCheckIfEvent(xd->drawable->display, &ev, isCompletion, reinterpret_cast<XPointer>(&m))) {
-        xd->shm->pending = 0;
-    }
-}
-
 // The window may be gone (the application destroyed it mid-frame): the
 // error is trapped, nothing is drawn and the program goes on. Errors of the
 // application's earlier requests still reach its own handler.  A shared
-// image is drawn into again only after the server reported its put
-// complete.  Returns whether the image was put (the server has then done
-// every request sent so far).
+// image goes without waiting; it is written again only after the server
+// reported its put complete (settleWrites).  Returns whether the server has
+// done every request sent so far.
 bool putImage(__glXimgDrawable *xd, XImage *im)
 {
     __glDrawableRecord *dr = xd->drawable;
     if (!im || !xd->gc) {
         return false;
     }
-    bool shared = false;
     if (useShm && xd->shm) {
-        for (const XShmSegmentInfo &seg : xd->shm->segment) {
-            shared = shared || (seg.shmaddr && im->data == seg.shmaddr);
+        for (int slot = 0; slot < 2; slot++) {
+            const XShmSegmentInfo &seg = xd->shm->segment[slot];
+            if (seg.shmaddr && im->data == seg.shmaddr) {
+                awaitPut(xd, slot);  // its last put
+                __glXimgSendSharedPut(&xd->shm->put[slot], dr->display, dr->drawable, xd->gc, im, &seg);
+                return false;
+            }
         }
     }
     __glXBeginReplyTrap(dr->display);
-    if (shared) {
-        XShmPutImage(dr->display, dr->drawable, xd->gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height),
-                     True);
-        xd->shm->pending = 1;
-    } else {
-        XPutImage(dr->display, dr->drawable, xd->gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height));
-    }
+    XPutImage(dr->display, dr->drawable, xd->gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height));
     XSync(dr->display, False);
     if (__glXEndReplyTrap(dr->display) != 0) {
         __glDprintf("DIAG", "putimage: drawable %lx is gone", static_cast<unsigned long>(dr->drawable));
-        if (shared) {
-            xd->shm->pending = 0;  // no completion follows a failed put
-        }
-    }
-    if (shared && xd->shm->pending) {
-        takeCompletion(xd);
-        if (xd->shm->pending) {
-            // Not in yet (a server that reads the segment later): waited
-            // for, as nothing may write the image before.
-            CompletionMatch m{xd->shm->completionType, dr->drawable};
-            XEvent ev;
-            XIfEvent(dr->display, &ev, isCompletion, reinterpret_cast<XPointer>(&m));
-            xd->shm->pending = 0;
-        }
     }
     return true;
+}
+
+// Whether drawing with `gc` can write image `slot` before the next swap:
+// the back image, and the front one while the front buffer is drawn into
+// (the state is asked as well as the buffer picked from it, which follows
+// at the next pick).
+bool drawsInto(const __glRenderContext *gc, const __glXimgDrawable *xd, int slot)
+{
+    if (slot == xd->backIndex) {
+        return true;
+    }
+    const GLenum buffer = gc->state.raster.drawBuffer;
+    return buffer == GL_FRONT || buffer == GL_FRONT_AND_BACK || gc->drawBuffer == gc->frontBuffer;
+}
+
+// Waits for the puts in flight of the images that drawing with `gc` can
+// write next.  Run after every put and wherever what is drawn into can
+// change: a swap, the procedure pick (glDrawBuffer, glPopAttrib, ...) and a
+// make-current.
+void settleWrites(__glRenderContext *gc, __glXimgDrawable *xd)
+{
+    if (!xd || !xd->shm) {
+        return;
+    }
+    for (int slot = 0; slot < 2; slot++) {
+        if (__glXimgSharedPutInFlight(&xd->shm->put[slot]) && drawsInto(gc, xd, slot)) {
+            awaitPut(xd, slot);
+        }
+    }
 }
 
 // Drops an image without freeing the pixel memory it wraps (the buffers
@@ -1324,9 +1326,10 @@ static void initDrawableMethod(__glRenderContext *, __glDrawableRecord *dr)
     __glXimgInitDrawable(dr);
 }
 
-static void makeDrawCurrentMethod(__glRenderContext *, __glDrawableRecord *prev, __glDrawableRecord *dr)
+static void makeDrawCurrentMethod(__glRenderContext *gc, __glDrawableRecord *prev, __glDrawableRecord *dr)
 {
     __glXimgMakeDrawCurrent(prev, dr);
+    settleWrites(gc, drawableOf(dr));
 }
 
 static void destroyDrawableMethod(__glRenderContext *, __glDrawableRecord *dr)
@@ -1379,8 +1382,9 @@ void __glXimgDestroyDrawable(__glDrawableRecord *dr)
     dropImage(xd->image[0]);
     dropImage(xd->image[1]);
     if (xd->shm) {
-        for (XShmSegmentInfo &seg : xd->shm->segment) {
-            releaseSegment(dr->display, seg);
+        for (int slot = 0; slot < 2; slot++) {
+            awaitPut(xd, slot);
+            releaseSegment(dr->display, xd->shm->segment[slot]);
         }
         std::free(xd->shm);
         xd->shm = nullptr;
@@ -1537,12 +1541,16 @@ void __glXimgSwapBuffers(__glRenderContext *gc)
     putImage(xd, im);
     XFlush(dr->display);
     xd->sizeKnown = 0;
+    // The new back image was put at the last swap; the new front one now.
+    if (__glX && __glX != &__glXNullContext) {
+        settleWrites(&__glX->gc, xd);
+    }
 }
 
 // The front image goes to the window when something was stored into it or
 // cleared since it was last put (in GL_RENDER mode only; the flag is cleared
 // in any mode).
-// Returns whether the image was put (and the server synchronised).
+// Returns whether the server has done every request sent so far.
 static bool showFront(__glRenderContext *gc, __glXimgDrawable *xd)
 {
     int idx = gc->modes.doubleBufferMode && xd->frontIndex == 1 ? 1 : 0;
@@ -1568,6 +1576,7 @@ void __glXimgFlush(__glRenderContext *gc)
     showFront(gc, xd);
     XFlush(xd->drawable->display);
     xd->sizeKnown = 0;
+    settleWrites(gc, xd);
 }
 
 // glFinish completes everything drawn so far, front-buffer drawing of a
@@ -1580,9 +1589,10 @@ void __glXimgFinish(__glRenderContext *gc)
         return;
     }
     if (!showFront(gc, xd)) {
-        XSync(xd->drawable->display, False);  // (a put ends with one)
+        XSync(xd->drawable->display, False);  // (an XPutImage ends with one)
     }
     xd->sizeKnown = 0;
+    settleWrites(gc, xd);  // complete after the synchronisation
 }
 
 // A ConfigureNotify of the drawable in the client's queue (left there for

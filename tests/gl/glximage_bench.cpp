@@ -106,8 +106,9 @@ BENCHMARK(BM_ClearColorAndDepth1024x768)->Unit(benchmark::kMicrosecond);
 
 // glXSwapBuffers of a 640x480 window with 32-bit pixels, until the server
 // has taken the image (XSync).  The counter "vs_xputimage" is the ratio of
-// one swap to one through XPutImage (shared memory off), measured in the
-// same run on the same window.
+// one swap to one through XPutImage (shared memory off) on the same window,
+// the two measured in alternating blocks of swaps over the whole run, so
+// that both see the same load on the machine.
 static void BM_Swap640x480(benchmark::State &state)
 {
     Display *dpy = benchDisplay();
@@ -121,28 +122,34 @@ static void BM_Swap640x480(benchmark::State &state)
     glXSwapBuffers(dpy, w.win);
     glClear(GL_COLOR_BUFFER_BIT);
     XSync(dpy, False);
-    auto swapSeconds = [&](int reps) {
+    auto swap = [&] {
         glXSwapBuffers(dpy, w.win);
         XSync(dpy, False);
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < reps; i++) {
-            glXSwapBuffers(dpy, w.win);
-            XSync(dpy, False);
-        }
-        return secondsSince(t0) / reps;
     };
-    __glXimgUseSharedMemory(GL_FALSE);
-    const double put = swapSeconds(100);
-    __glXimgUseSharedMemory(GL_TRUE);
-    long iterations = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    const int block = 16;
+    double put = 0.0, shared = 0.0;
+    long puts = 0, iterations = 0;
     for (auto _ : state) {
-        glXSwapBuffers(dpy, w.win);
-        XSync(dpy, False);
+        if (iterations % block == 0) {
+            state.PauseTiming();
+            __glXimgUseSharedMemory(GL_FALSE);
+            swap();  // the first after a change of method is not timed
+            auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < block; i++) {
+                swap();
+            }
+            put += secondsSince(t0);
+            puts += block;
+            __glXimgUseSharedMemory(GL_TRUE);
+            swap();
+            state.ResumeTiming();
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        swap();
+        shared += secondsSince(t0);
         iterations++;
     }
-    const double swap = secondsSince(t0) / double(iterations ? iterations : 1);
-    state.counters["vs_xputimage"] = swap / put;
+    state.counters["vs_xputimage"] = (shared / double(iterations ? iterations : 1)) / (put / double(puts ? puts : 1));
     state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480 * 4);
 }
 BENCHMARK(BM_Swap640x480)->Unit(benchmark::kMicrosecond);

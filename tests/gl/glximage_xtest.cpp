@@ -5,10 +5,13 @@
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -418,6 +421,93 @@ TEST(XimgBackEnd, SharedMemorySwapShowsWhatXPutImageShows)
         EXPECT_EQ(XPending(s.d.dpy), 0);
     }
     __glXimgUseSharedMemory(GL_TRUE);
+}
+
+namespace {
+
+// A second client holds the server (XGrabServer) for a while and then lets
+// it go: until then the server handles none of the application's requests.
+// `released` is set just before the server is let go, so an application
+// call that returns with it set has waited for the server.
+struct ServerHold {
+    DisplayPtr other;
+    std::atomic<bool> released{false};
+    std::thread letGo;
+
+    ServerHold()
+    {
+        XGrabServer(other.dpy);
+        XSync(other.dpy, False);
+        letGo = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            released = true;
+            XUngrabServer(other.dpy);
+            XSync(other.dpy, False);
+        });
+    }
+    ~ServerHold() { letGo.join(); }
+};
+
+// The whole window in one colour (identity matrices: the rectangle covers
+// the clip volume).  No request of its own reaches the server.
+void fillWindow(float r, float g, float b)
+{
+    glColor3f(r, g, b);
+    glRectf(-1.0f, -1.0f, 1.0f, 1.0f);
+}
+
+} // namespace
+
+// An image is put while the server is held, and drawn into right away: the
+// image just shown (drawing into the front buffer after a swap, or after a
+// single-buffered glFlush), or the back image after a second swap.  Whatever
+// writes the image first waits until the server has taken the put, so the
+// window shows the earlier frame whole, and the new drawing only when its
+// own image is put.  With shared memory the swap itself does not wait.
+TEST(XimgBackEnd, AnImageIsWrittenOnlyAfterTheServerHasTakenItsPut)
+{
+    int opcode, event, error;
+    const bool shm = [&] {
+        DisplayPtr probe;
+        return XQueryExtension(probe.dpy, "MIT-SHM", &opcode, &event, &error) != 0;
+    }();
+    enum Case { kFrontAfterSwap, kSingleBufferedFlush, kBackAfterTwoSwaps };
+    for (Case c : {kFrontAfterSwap, kSingleBufferedFlush, kBackAfterTwoSwaps}) {
+        SCOPED_TRACE(c);
+        Session s(64, 48, 0, 24, TrueColor, c == kSingleBufferedFlush ? 0 : 1);
+        glDrawBuffer(c == kSingleBufferedFlush ? GL_FRONT : GL_BACK);
+        fillWindow(0, 1, 0);
+        glFinish();
+        {
+            ServerHold hold;
+            fillWindow(1, 0, 0);
+            if (c == kSingleBufferedFlush) {
+                glFlush();
+            } else {
+                glXSwapBuffers(s.d.dpy, s.win);
+                if (shm) {
+                    EXPECT_FALSE(hold.released) << "the swap waited for the server";
+                }
+            }
+            if (c == kFrontAfterSwap) {
+                glDrawBuffer(GL_FRONT);
+            }
+            if (c == kBackAfterTwoSwaps) {
+                fillWindow(0, 1, 0);
+                glXSwapBuffers(s.d.dpy, s.win);  // the red image becomes the back one
+            }
+            fillWindow(0, 0, 1);
+            EXPECT_TRUE(hold.released) << "the image was written before the server had taken it";
+        }
+        Pixels shown = readWindow(s.d.dpy, s.win);
+        EXPECT_EQ(countOther(shown, c == kBackAfterTwoSwaps ? 0x00FF00 : 0xFF0000), 0);
+        if (c == kBackAfterTwoSwaps) {
+            glXSwapBuffers(s.d.dpy, s.win);
+        } else {
+            glFlush();
+        }
+        EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0x0000FF), 0);
+    }
 }
 
 // In steady state glClear sends no request at all; after a swap it reads
