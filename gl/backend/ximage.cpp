@@ -919,8 +919,12 @@ XImage *sharedImage(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glCol
 // Returns once the last put of image `slot` is complete.
 void awaitPut(__glXimgDrawable *xd, int slot)
 {
-    if (xd->shm && __glXimgAwaitSharedPut(&xd->shm->put[slot]) != 0) {
-        __glDprintf("DIAG", "putimage: drawable %lx is gone", static_cast<unsigned long>(xd->drawable->drawable));
+    if (!xd->shm) {
+        return;
+    }
+    const Drawable to = xd->shm->put[slot].drawable;
+    if (__glXimgAwaitSharedPut(&xd->shm->put[slot]) != 0) {
+        __glDprintf("DIAG", "putimage: drawable %lx is gone", static_cast<unsigned long>(to));
     }
 }
 
