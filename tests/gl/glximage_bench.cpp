@@ -104,12 +104,15 @@ static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
 }
 BENCHMARK(BM_ClearColorAndDepth1024x768)->Unit(benchmark::kMicrosecond);
 
-// glXSwapBuffers of a 640x480 window with 32-bit pixels, until the server
-// has taken the image (XSync).  The counter "vs_xputimage" is the ratio of
-// one swap to one through XPutImage (shared memory off) on the same window,
-// the two measured in alternating blocks of swaps over the whole run, so
-// that both see the same load on the machine.
-static void BM_Swap640x480(benchmark::State &state)
+// glXSwapBuffers of a 640x480 window with 32-bit pixels.  The counter
+// "vs_xputimage" is the ratio of one swap to one through XPutImage (shared
+// memory off) on the same window, the two measured in alternating blocks of
+// 16 swaps over the whole run, so that both see the same load on the
+// machine.  Every timed block ends when the server has taken all its frames
+// (XSync); `syncEach` waits for that after each swap (the latency of one
+// swap), otherwise only at the end of the block (an application swapping
+// frame after frame).  One iteration is one block of shared-memory swaps.
+static void swapBlocks(benchmark::State &state, bool syncEach)
 {
     Display *dpy = benchDisplay();
     if (!dpy) {
@@ -122,37 +125,49 @@ static void BM_Swap640x480(benchmark::State &state)
     glXSwapBuffers(dpy, w.win);
     glClear(GL_COLOR_BUFFER_BIT);
     XSync(dpy, False);
-    auto swap = [&] {
+    const int block = 16;
+    // Seconds of one block of swaps.
+    auto swaps = [&] {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < block; i++) {
+            glXSwapBuffers(dpy, w.win);
+            if (syncEach) {
+                XSync(dpy, False);
+            }
+        }
+        XSync(dpy, False);
+        return secondsSince(t0);
+    };
+    double put = 0.0, shared = 0.0;
+    long blocks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        __glXimgUseSharedMemory(GL_FALSE);
+        glXSwapBuffers(dpy, w.win);  // the first after a change of method is not timed
+        XSync(dpy, False);
+        put += swaps();
+        __glXimgUseSharedMemory(GL_TRUE);
         glXSwapBuffers(dpy, w.win);
         XSync(dpy, False);
-    };
-    const int block = 16;
-    double put = 0.0, shared = 0.0;
-    long puts = 0, iterations = 0;
-    for (auto _ : state) {
-        if (iterations % block == 0) {
-            state.PauseTiming();
-            __glXimgUseSharedMemory(GL_FALSE);
-            swap();  // the first after a change of method is not timed
-            auto t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < block; i++) {
-                swap();
-            }
-            put += secondsSince(t0);
-            puts += block;
-            __glXimgUseSharedMemory(GL_TRUE);
-            swap();
-            state.ResumeTiming();
-        }
-        auto t0 = std::chrono::steady_clock::now();
-        swap();
-        shared += secondsSince(t0);
-        iterations++;
+        state.ResumeTiming();
+        shared += swaps();
+        blocks++;
     }
-    state.counters["vs_xputimage"] = (shared / double(iterations ? iterations : 1)) / (put / double(puts ? puts : 1));
-    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480 * 4);
+    state.counters["vs_xputimage"] = shared / (put > 0.0 ? put : 1.0);
+    state.SetBytesProcessed(int64_t(blocks) * block * 640 * 480 * 4);
+}
+
+static void BM_Swap640x480(benchmark::State &state)
+{
+    swapBlocks(state, true);
 }
 BENCHMARK(BM_Swap640x480)->Unit(benchmark::kMicrosecond);
+
+static void BM_Swap640x480Stream(benchmark::State &state)
+{
+    swapBlocks(state, false);
+}
+BENCHMARK(BM_Swap640x480Stream)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
