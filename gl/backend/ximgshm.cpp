@@ -4,8 +4,6 @@
 // application destroyed) before it reaches any error handler.  Waiting for a
 // put costs nothing once something has read the connection past it, which the
 // application's own event loop or the next synchronisation usually has.
-#include <poll.h>
-
 #include <algorithm>
 #include <ctime>
 #include <vector>
@@ -152,17 +150,12 @@ int __glXimgAwaitSharedPut(__glXimgSharedPut *put)
         return 0;
     }
     Display *dpy = put->display;
-    // What the connection has brought in, until the put's completion or
-    // error is among it: a put sent after this one goes on meanwhile.  A
-    // server silent for a second is asked (XSync: once it has answered a
-    // later request it has handled the put); one that finishes with the
-    // segment after that is given a moment more.
-    pollfd in{ConnectionNumber(dpy), POLLIN, 0};
-    while (!put->done && XEventsQueued(dpy, QueuedAfterReading) >= 0 && !put->done) {
-        if (poll(&in, 1, 1000) <= 0) {
-            break;
-        }
+    if (!put->done) {
+        XEventsQueued(dpy, QueuedAfterReading);  // what has come in
     }
+    // Once the server has answered a later request it has handled the put,
+    // and its completion or error is in.  A server that finishes with the
+    // segment later is given a moment.
     for (int tries = 0; !put->done && __glXimgSharedPutInFlight(put) && tries < 100; tries++) {
         if (tries > 0) {
             const timespec pause{0, 1000000};
