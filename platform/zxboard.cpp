@@ -983,20 +983,18 @@ bool clipSegment(ClipVertex &a, ClipVertex &b)
     return true;
 }
 
-// A one-pixel aliased line from a to b (its end pixel not drawn) by GL's
-// diamond-exit rule, in 16.16 fixed point as the generic rasteriser walks
-// it; colours and depth stepped along the major axis from a's values at the
-// first pixel.
-void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
+// A segment of the vector path ready to draw: flat lines take b's colour,
+// clipped to the clip volume (false when nothing is left), its ends as
+// window coordinates (single precision, as a rasteriser takes them) and
+// normalised device depths.
+bool segmentToWindow(ClipVertex &a, ClipVertex &b, bool flat, float *wx, float *wy, double *z)
 {
     if (flat) {
         std::copy(b.rgb, b.rgb + 3, a.rgb);
     }
     if (!clipSegment(a, b)) {
-        return;
+        return false;
     }
-    float wx[2], wy[2];
-    double z[2];
     const ClipVertex *v[2] = {&a, &b};
     for (int k = 0; k < 2; k++) {
         double x, y;
@@ -1004,6 +1002,20 @@ void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
         wx[k] = float(x);
         wy[k] = float(y);
         z[k] = v[k]->c[2] / v[k]->c[3];
+    }
+    return true;
+}
+
+// A one-pixel aliased line from a to b (its end pixel not drawn) by GL's
+// diamond-exit rule, in 16.16 fixed point as the generic rasteriser walks
+// it; colours and depth stepped along the major axis from a's values at the
+// first pixel.
+void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
+{
+    float wx[2], wy[2];
+    double z[2];
+    if (!segmentToWindow(a, b, flat, wx, wy, z)) {
+        return;
     }
     auto fixed = [](float f) {
         const double d = double(f) * 65536.0 + 0.5;
@@ -1053,21 +1065,10 @@ void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
 // when the blend bits 0x1800000 are set.
 void drawSmoothSegment(ClipVertex a, ClipVertex b, bool flat)
 {
-    if (flat) {
-        std::copy(b.rgb, b.rgb + 3, a.rgb);
-    }
-    if (!clipSegment(a, b)) {
-        return;
-    }
     float wx[2], wy[2];
     double z[2];
-    const ClipVertex *v[2] = {&a, &b};
-    for (int k = 0; k < 2; k++) {
-        double x, y;
-        toWindow(v[k]->c[0] / v[k]->c[3], v[k]->c[1] / v[k]->c[3], &x, &y);
-        wx[k] = float(x);
-        wy[k] = float(y);
-        z[k] = v[k]->c[2] / v[k]->c[3];
+    if (!segmentToWindow(a, b, flat, wx, wy, z)) {
+        return;
     }
     const double x0 = wx[0], y0 = wy[0], dx = double(wx[1]) - x0, dy = double(wy[1]) - y0;
     const double L = std::sqrt(dx * dx + dy * dy);
