@@ -783,7 +783,8 @@ enum class OutlineKind { Unknown, Separate, Fan, Polygon, TriangleStrip, QuadStr
 // and this one), in the order GL draws a polygon's boundary:
 //  separate triangles and quads (code 3, then 0xB for a quad's second
 //  half): 0x40 this vertex to the first of the three, the second vertex's
-//  0x20 the first to the second, 0x20 the previous to this one;
+//  0x20 the first to the second, 0x20 the previous to this one (a quad's
+//  halves together: its closing edge first);
 //  polygons (code 0xB, the first step with 0x20 alone): the second
 //  vertex's 0x20, 0x20, 0x40 as above;
 //  fans (code 0xB with 0x60): this vertex to the first, the first to the
@@ -865,19 +866,25 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
     static bool firstEdge = false, odd = false;
     static OutlineKind outlined = OutlineKind::Unknown;
     int have = 0;
-    // An outlined fan's first triangle looks like a three-vertex polygon
-    // (the same bits): it waits for the next vertex, a fan step when it is
-    // a fan, and is drawn in the polygon's order otherwise.
+    // Two outlined triangles wait for the next vertex, so that their edges
+    // come in GL's order: a fan's first triangle (it has a three-vertex
+    // polygon's bits: drawn as the fan's when a fan step follows, else as
+    // the polygon's), and a quad's first half (the second half draws its
+    // closing edge, then the first half's edges, then its own).
     struct Deferred {
-        bool pending = false, firstEdge = false;
+        bool pending = false, fan = false, firstEdge = false;
         ClipVertex a{}, b{}, c{};
         uint32_t header = 0;
+        Outline o;
     } deferred;
-    auto drawDeferred = [&](OutlineKind as) {
+    auto drawDeferred = [&](bool fanGoesOn) {
         if (deferred.pending) {
-            const Outline o = outlineEdges(as, 0xB, deferred.header, deferred.firstEdge, false);
-            cachedTriangle(deferred.a, deferred.b, deferred.c, deferred.header, flat, &o);
             deferred.pending = false;
+            const Outline o =
+                deferred.fan ? outlineEdges(fanGoesOn ? OutlineKind::Fan : OutlineKind::Polygon, 0xB,
+                                            deferred.header, deferred.firstEdge, false)
+                             : deferred.o;
+            cachedTriangle(deferred.a, deferred.b, deferred.c, deferred.header, flat, &o);
         }
     };
     for (uint32_t at = 0; at + size <= count; at += size) {
@@ -886,8 +893,9 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
         std::memcpy(v, w + at + 1, (size - 1) * 4);
         const ClipVertex cv = geometryVertex(v, kind != 10, kind != 9, false);
         const uint32_t code = header & 0xF;
-        if (deferred.pending) {
-            drawDeferred(code == 0xB && have == 2 ? OutlineKind::Fan : OutlineKind::Polygon);
+        const bool fanStep = code == 0xB && have == 2;
+        if (deferred.pending && (deferred.fan || !fanStep)) {
+            drawDeferred(fanStep);
         }
         if (code == 0xB && have == 0) {
             // A fan continued around the first vertex the board holds.
@@ -920,23 +928,40 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
             continue;
         }
         const ClipVertex &a = code == 0xB ? first : prev;
+        bool learnt = false;
         if (hollow && outlined == OutlineKind::Unknown) {
             const uint32_t bits = header & 0x60;
             outlined = code == 3    ? OutlineKind::Separate
                        : code == 7  ? (bits & 0x20 ? OutlineKind::TriangleStrip : OutlineKind::QuadStrip)
                        : bits == 0x20 ? OutlineKind::Polygon
                                       : OutlineKind::Fan;
-            if (outlined == OutlineKind::Fan) {
-                deferred.pending = true;
-                deferred.firstEdge = firstEdge;
-                deferred.a = a;
-                deferred.b = last;
-                deferred.c = cv;
-                deferred.header = header;
-            }
+            learnt = true;
         }
-        if (!deferred.pending) {
-            const Outline o = outlineEdges(outlined, code, header, firstEdge, odd);
+        const Outline o = hollow ? outlineEdges(outlined, code, header, firstEdge, odd) : Outline();
+        const bool fanFirst = learnt && outlined == OutlineKind::Fan;
+        const bool quadFirst = hollow && outlined == OutlineKind::Separate && code == 3 && !(header & 0x40);
+        if (fanFirst || quadFirst) {
+            deferred.pending = true;
+            deferred.fan = fanFirst;
+            deferred.firstEdge = firstEdge;
+            deferred.a = a;
+            deferred.b = last;
+            deferred.c = cv;
+            deferred.header = header;
+            deferred.o = o;
+        } else if (deferred.pending) {
+            // A quad's second half around its first half's edges.
+            Outline closing, own;
+            if (header & 0x40) {
+                closing.edge(2, 0);
+            }
+            if (header & 0x20) {
+                own.edge(1, 2);
+            }
+            cachedTriangle(a, last, cv, header, flat, &closing);
+            drawDeferred(false);
+            cachedTriangle(a, last, cv, header, flat, &own);
+        } else {
             cachedTriangle(a, last, cv, header, flat, hollow ? &o : nullptr);
         }
         if (code == 7) {
@@ -946,7 +971,7 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
         prev = last;
         last = cv;
     }
-    drawDeferred(OutlineKind::Polygon);
+    drawDeferred(false);
 }
 
 // Clips the segment a-b to the clip volume; false when nothing is left.

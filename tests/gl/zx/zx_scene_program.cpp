@@ -201,8 +201,9 @@ static void linesScene()
 }
 
 // Polygon mode GL_LINE for both faces in a 160x240 window.  Below: a quad
-// first (its own transfer), then a polygon, triangles, flat quads, and a
-// 300-vertex polygon that crosses cache batches.  Above: triangle strips,
+// first (its own transfer), then a polygon, triangles, flat quads, a
+// 300-vertex polygon that crosses cache batches, and a strip and a fan
+// with back faces culled.  Above: triangle strips,
 // fans and quad strips, smooth and flat, a three-vertex polygon, and a
 // 300-vertex ring strip, quad strip and fan that cross cache batches.
 static void outlineScene()
@@ -237,20 +238,36 @@ static void outlineScene()
                      0.5f + 0.5f * std::sin(a), 0.3f};
     }
     primitive(GL_POLYGON, circle, 300);
+    // A strip and a fan that fold over themselves, back faces culled: only
+    // the strip's fifth triangle and the fan's first two show.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    const V folded[] = {{6.24f, 47.3f, 0, 1, 0, 0},   {8.14f, 76.4f, 0, 0, 1, 0},  {22.64f, 49.1f, 0, 0, 0, 1},
+                        {24.34f, 77.2f, 0, 1, 1, 0},  {14.74f, 62.8f, 0, 1, 0, 1}, {38.94f, 74.6f, 0, 0, 1, 1},
+                        {30.2f, 48.8f, 0, 1, 1, 1}};
+    primitive(GL_TRIANGLE_STRIP, folded, 7);
+    const V foldedFan[] = {{50.14f, 62.4f, 0, 1, 1, 1}, {63.8f, 50.2f, 0, 1, 0, 0}, {64.2f, 74.9f, 0, 0, 1, 0},
+                           {44.6f, 78.3f, 0, 0, 0, 1}, {58.7f, 60.1f, 0, 1, 1, 0}, {40.3f, 47.9f, 0, 1, 0, 1}};
+    primitive(GL_TRIANGLE_FAN, foldedFan, 6);
+    glDisable(GL_CULL_FACE);
 
     // Strips, fans and quad strips: smooth on the left, flat on the right
-    // (each triangle or quad in its last vertex's colour; the edges two of
-    // them share in the later one's).
+    // with the depth test GL_LEQUAL (each triangle or quad in its last
+    // vertex's colour; the edges two of them share in the later one's).
     const V strip[] = {{5.3f, 122.6f, 0, 1, 0, 0},  {9.1f, 141.2f, 0, 0, 1, 0}, {20.7f, 123.4f, 0, 0, 0, 1},
                        {27.2f, 143.9f, 0, 1, 1, 0}, {38.6f, 121.8f, 0, 1, 0, 1}, {44.1f, 140.3f, 0, 0, 1, 1},
                        {57.9f, 125.1f, 0, 1, 1, 1}};
-    const V fan[] = {{25.4f, 166.3f, 0, 1, 1, 1},  {45.8f, 158.1f, 0, 1, 0, 0}, {43.2f, 175.7f, 0, 0, 1, 0},
-                     {27.9f, 186.6f, 0, 0, 0, 1},  {8.3f, 178.2f, 0, 1, 1, 0},  {6.1f, 160.4f, 0, 1, 0, 1}};
-    const V qstrip[] = {{52.2f, 150.3f, 0, 1, 0, 0}, {53.7f, 185.4f, 0, 0, 1, 0}, {61.9f, 152.8f, 0, 0, 0, 1},
-                        {64.1f, 183.2f, 0, 1, 1, 0}, {75.6f, 149.9f, 0, 1, 0, 1}, {73.3f, 186.7f, 0, 0, 1, 1}};
-    const V triangle[] = {{62.3f, 122.1f, 0, 1, 0, 0}, {76.9f, 128.4f, 0, 0, 1, 0}, {65.2f, 144.7f, 0, 0, 0, 1}};
+    const V fan[] = {{25.4f, 166.3f, 0, 1, 1, 1},  {45.8f, 158.1f, 0, 1, 0, 0}, {43.24f, 175.7f, 0, 0, 1, 0},
+                     {27.94f, 186.6f, 0, 0, 0, 1},  {8.34f, 178.2f, 0, 1, 1, 0},  {6.14f, 160.4f, 0, 1, 0, 1}};
+    const V qstrip[] = {{52.24f, 150.3f, 0, 1, 0, 0}, {53.7f, 185.4f, 0, 0, 1, 0}, {61.9f, 152.8f, 0, 0, 0, 1},
+                        {64.1f, 183.2f, 0, 1, 1, 0}, {75.64f, 149.9f, 0, 1, 0, 1}, {73.3f, 186.7f, 0, 0, 1, 1}};
+    const V triangle[] = {{62.3f, 122.1f, 0, 1, 0, 0}, {76.94f, 128.4f, 0, 0, 1, 0}, {65.24f, 144.7f, 0, 0, 0, 1}};
+    glDepthFunc(GL_LEQUAL);
     for (GLenum shade : {GL_SMOOTH, GL_FLAT}) {
         glShadeModel(shade);
+        if (shade == GL_FLAT) {
+            glEnable(GL_DEPTH_TEST);
+        }
         const float dx = shade == GL_FLAT ? 80.0f : 0.0f;
         auto moved = [dx](const V *v, int n, V *out) {
             for (int i = 0; i < n; i++) {
@@ -269,6 +286,7 @@ static void outlineScene()
             primitive(GL_POLYGON, triangle, 3);
         }
     }
+    glDisable(GL_DEPTH_TEST);
     // Rings of 300 vertices: a triangle strip and a quad strip (inner and
     // outer vertices by turns), and a fan around a centre.
     glShadeModel(GL_SMOOTH);
@@ -278,7 +296,7 @@ static void outlineScene()
         ring[i] = {28.4f + r * std::cos(a), 213.1f + r * std::sin(a), 0, 0.5f + 0.5f * std::cos(a),
                    0.5f + 0.5f * std::sin(a), (i & 1) ? 1.0f : 0.2f};
         const float b = 6.2831853f * float(i - 1) / 297.0f;
-        disc[i] = i == 0 ? V{132.2f, 212.7f, 0, 1, 1, 1}
+        disc[i] = i == 0 ? V{132.24f, 212.7f, 0, 1, 1, 1}
                          : V{132.2f + 23.1f * std::cos(b), 212.7f + 24.4f * std::sin(b), 0,
                              0.5f + 0.5f * std::sin(3 * b), 0.5f + 0.5f * std::cos(b), 0.4f};
     }
