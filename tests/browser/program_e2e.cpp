@@ -172,7 +172,8 @@ TEST_F(Program, OpeningWorldsAndTheirTexturesPrintsNothing) {
   ASSERT_TRUE(writeRgb(tmp.file("green.rgb"), 4, 4, 3, [](int, int, int c) { return c == 1 ? 255 : 0; }));
   auto textured = [](const std::string &image) {
     return "#VRML V1.0 ascii\nSeparator {\n  LightModel { model BASE_COLOR }\n"
-           "  Material { diffuseColor 1 1 1 }\n  Texture2 { filename \"" + image + "\" }\n  Cube { width 8 height 8 }\n}\n";
+           "  Material { diffuseColor 1 1 1 }\n  Texture2 { filename \"" +
+           image + "\" }\n  Cube { width 8 height 8 }\n}\n";
   };
   ASSERT_TRUE(glimmora_test::writeFile(tmp.file("gif.wrl"), textured("red.gif")));
   ASSERT_TRUE(glimmora_test::writeFile(tmp.file("rgb.wrl"), textured("green.rgb")));
