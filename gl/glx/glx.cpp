@@ -220,13 +220,10 @@ GLAPI GLXContext glXCreateOverlayKRV(Display *dpy, XVisualInfo *vis, GLXContext 
     if (!gc) {
         return nullptr;
     }
-    // The main visual fits; a frame buffer without overlay planes (every one
-    // but the ZX board's) just has no overlay to give. That is the answer a
-    // window asking for overlay planes gets, not an error of the request.
     GLint overlay = __glXFindOverlayEntry(dpy, vis->screen, vis->visualid, allowDirect);
     if (overlay < 0) {
         std::free(gc);
-        __glDprintf("DIAG", "no overlay planes for visual 0x%lx.", static_cast<unsigned long>(vis->visualid));
+        __glXErrorHandler("BadMatch");
         return nullptr;
     }
     gc->display = dpy;

@@ -129,9 +129,9 @@ TEST(GLXChooseVisual, Requests)
 }
 
 // Overlay planes asked of a frame buffer that has none (every one here):
-// no context and no error on the console, as for every window that asks.
-// A main visual no overlay can lie over is still a request error.
-TEST(GLXOverlay, AFrameBufferWithoutOverlayPlanesAnswersQuietly)
+// no context, and GLX reports BadMatch, as for a main visual no overlay can
+// lie over. An indirect overlay is never made, and says nothing.
+TEST(GLXOverlay, AFrameBufferWithoutOverlayPlanesGivesNoContext)
 {
     DisplayPtr d;
     XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
@@ -144,8 +144,8 @@ TEST(GLXOverlay, AFrameBufferWithoutOverlayPlanesAnswersQuietly)
         Bool direct;
         const char *printed;
     } cases[] = {
-        {&tc24, True, ""},
-        {&tc8, True, ""},
+        {&tc24, True, "KRV OpenGL GLX error: BadMatch\n"},
+        {&tc8, True, "KRV OpenGL GLX error: BadMatch\n"},
         {&tc24, False, ""},  // an indirect overlay is never made
         {&pc8, True, "KRV OpenGL GLX error: BadMatch\n"},
         {&badScreen, True, "KRV OpenGL GLX error: BadMatch\n"},
