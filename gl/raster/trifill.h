@@ -205,10 +205,15 @@ struct ChainSpans {
 };
 
 // Walks scanlines iy0 .. iy1 - 1, hands each span to `spans` and advances
-// both edges past them.
+// both edges past them.  The fragment (its constant parts set) and the span
+// functor are the walk's own copies: where the functor keeps the fragment
+// to itself, nothing it stores can make the loop reload them.  A functor
+// with its own row loop (`walkRows`, given the rows within the clip box) takes
+// over the loop below: it must compute each span's start values as the
+// loop does and leave the edges where the loop would.
 template <class M, class Spans>
-inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, __glFragment &frag, const GLfloat *dvdx,
-                 LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1, Spans &spans)
+inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFragment &fragment, const GLfloat *dvdx,
+                 LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1, Spans spans)
 {
     const __glClipBox &box = gc->clipBox;
     int64_t rows = iy1 - iy0;
@@ -237,6 +242,13 @@ inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, __glFragment 
     forActive(m, [&](int k) { d[k] = dvdx[k]; });
     LeftEdge e = left;
     int64_t fr = fxRight;
+    if constexpr (requires { spans.walkRows(m, dvdx, e, fr, stepRight, y, yEnd, bx0, bx1); }) {
+        if (y < yEnd) {
+            spans.walkRows(m, dvdx, e, fr, stepRight, y, yEnd, bx0, bx1);
+            y = yEnd;  // the loop below has nothing left
+        }
+    }
+    __glFragment frag = fragment;
     for (; y < yEnd; y++) {
         int64_t first = e.fx >> 16;
         int64_t last = fr >> 16;
@@ -438,6 +450,25 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
 template <class M>
 bool fillDirect(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
                 const ChainSpans &chain);
+
+// Names the modes of the fill a primitive keeps (gc->keptRows.fillModes).
+template <class M>
+inline constexpr char modesTag = 0;
+
+// Fills the triangle with the fused fill that fillDirect chose at an earlier
+// triangle of the same primitive for the same modes; false where there is
+// none, nothing drawn.
+template <class M>
+inline bool keptFill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R,
+                     __glShade *sh)
+{
+    const auto &kept = gc->keptRows;
+    if (kept.asked && kept.fill && kept.fillModes == &modesTag<M>) {
+        kept.fill(gc, P, Q, R, sh);
+        return true;
+    }
+    return false;
+}
 
 // Fills the triangle through the span chain.
 template <class M>
