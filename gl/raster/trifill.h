@@ -237,60 +237,61 @@ inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFra
     // The loop works on local copies (the span stores cannot then make it
     // reload them); the values and their order of operations are the same.
     const int64_t bx0 = box.x0, bx1 = box.x1;
-    const double dzdx = double(sh->dzdx);
-    double d[kValues] = {};
-    forActive(m, [&](int k) { d[k] = dvdx[k]; });
     LeftEdge e = left;
     int64_t fr = fxRight;
     if constexpr (requires { spans.walkRows(m, dvdx, e, fr, stepRight, y, yEnd, bx0, bx1); }) {
         if (y < yEnd) {
             spans.walkRows(m, dvdx, e, fr, stepRight, y, yEnd, bx0, bx1);
-            y = yEnd;  // the loop below has nothing left
+            y = yEnd;
         }
-    }
-    __glFragment frag = fragment;
-    for (; y < yEnd; y++) {
-        int64_t first = e.fx >> 16;
-        int64_t last = fr >> 16;
-        if (last > first) {
-            double off = double((first << 16) - e.fx + 0xFFFF) / 65536.0;
-            assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
-            if (first < bx0) {
-                off += double(bx0 - first);
-                first = bx0;
-            }
-            if (last > bx1) {
-                last = bx1;
-            }
+    } else {
+        const double dzdx = double(sh->dzdx);
+        double d[kValues] = {};
+        forActive(m, [&](int k) { d[k] = dvdx[k]; });
+        __glFragment frag = fragment;
+        for (; y < yEnd; y++) {
+            int64_t first = e.fx >> 16;
+            int64_t last = fr >> 16;
             if (last > first) {
-                frag.x = GLint(first);
-                frag.y = GLint(y);
-                if (m.smooth) {
-                    frag.color.r = GLfloat(double(e.v[kR]) + off * d[kR]);
-                    if (m.rgb) {
-                        frag.color.g = GLfloat(double(e.v[kG]) + off * d[kG]);
-                        frag.color.b = GLfloat(double(e.v[kB]) + off * d[kB]);
-                        if (m.alpha) {
-                            frag.color.a = GLfloat(double(e.v[kA]) + off * d[kA]);
+                double off = double((first << 16) - e.fx + 0xFFFF) / 65536.0;
+                assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
+                if (first < bx0) {
+                    off += double(bx0 - first);
+                    first = bx0;
+                }
+                if (last > bx1) {
+                    last = bx1;
+                }
+                if (last > first) {
+                    frag.x = GLint(first);
+                    frag.y = GLint(y);
+                    if (m.smooth) {
+                        frag.color.r = GLfloat(double(e.v[kR]) + off * d[kR]);
+                        if (m.rgb) {
+                            frag.color.g = GLfloat(double(e.v[kG]) + off * d[kG]);
+                            frag.color.b = GLfloat(double(e.v[kB]) + off * d[kB]);
+                            if (m.alpha) {
+                                frag.color.a = GLfloat(double(e.v[kA]) + off * d[kA]);
+                            }
                         }
                     }
+                    if (m.depth) {
+                        frag.z = depthValue(double(e.z) + off * dzdx);
+                    }
+                    if (m.texture) {
+                        frag.s = GLfloat(double(e.v[kS]) + off * d[kS]);
+                        frag.t = GLfloat(double(e.v[kT]) + off * d[kT]);
+                        frag.q = GLfloat(double(e.v[kQ]) + off * d[kQ]);
+                    }
+                    if (m.fog) {
+                        frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
+                    }
+                    spans(frag, GLint(last - first));
                 }
-                if (m.depth) {
-                    frag.z = depthValue(double(e.z) + off * dzdx);
-                }
-                if (m.texture) {
-                    frag.s = GLfloat(double(e.v[kS]) + off * d[kS]);
-                    frag.t = GLfloat(double(e.v[kT]) + off * d[kT]);
-                    frag.q = GLfloat(double(e.v[kQ]) + off * d[kQ]);
-                }
-                if (m.fog) {
-                    frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
-                }
-                spans(frag, GLint(last - first));
             }
+            advanceLeft(m, e, 1);
+            fr += stepRight;
         }
-        advanceLeft(m, e, 1);
-        fr += stepRight;
     }
     left = e;
     fxRight = fr;
