@@ -237,14 +237,14 @@ inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFra
     // The loop works on local copies (the span stores cannot then make it
     // reload them); the values and their order of operations are the same.
     const int64_t bx0 = box.x0, bx1 = box.x1;
-    LeftEdge e = left;
-    int64_t fr = fxRight;
-    if constexpr (requires { spans.walkRows(m, dvdx, e, fr, stepRight, y, yEnd, bx0, bx1); }) {
+    if constexpr (requires { spans.walkRows(m, dvdx, left, fxRight, stepRight, y, yEnd, bx0, bx1); }) {
         if (y < yEnd) {
-            spans.walkRows(m, dvdx, e, fr, stepRight, y, yEnd, bx0, bx1);
+            spans.walkRows(m, dvdx, left, fxRight, stepRight, y, yEnd, bx0, bx1);
             y = yEnd;
         }
     } else {
+        LeftEdge e = left;
+        int64_t fr = fxRight;
         const double dzdx = double(sh->dzdx);
         double d[kValues] = {};
         forActive(m, [&](int k) { d[k] = dvdx[k]; });
@@ -292,9 +292,9 @@ inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFra
             advanceLeft(m, e, 1);
             fr += stepRight;
         }
+        left = e;
+        fxRight = fr;
     }
-    left = e;
-    fxRight = fr;
     // Rows above the clip box: the edges still pass them.
     if (y < iy1) {
         int64_t rest = iy1 - y;
