@@ -204,6 +204,30 @@ struct ChainSpans {
     void operator()(__glFragment &frag, GLint w) const { span(cfb, &frag, sh, w); }
 };
 
+// The span of a row between a left edge at fixed x fxLeft and a right edge
+// at fxRight, limited to the clip box's columns bx0 .. bx1 - 1: false when
+// it is empty; otherwise its pixels first .. last - 1 and `off`, how far the
+// first pixel's centre lies right of the left edge's values.
+[[gnu::always_inline]] inline bool rowSpan(int64_t fxLeft, int64_t fxRight, int64_t bx0, int64_t bx1, int64_t &first,
+                                           int64_t &last, double &off)
+{
+    first = fxLeft >> 16;
+    last = fxRight >> 16;
+    if (last <= first) {
+        return false;
+    }
+    off = double((first << 16) - fxLeft + 0xFFFF) / 65536.0;
+    assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
+    if (first < bx0) {
+        off += double(bx0 - first);
+        first = bx0;
+    }
+    if (last > bx1) {
+        last = bx1;
+    }
+    return last > first;
+}
+
 // Walks scanlines iy0 .. iy1 - 1, hands each span to `spans` and advances
 // both edges past them.  The fragment (its constant parts set) and the span
 // functor are the walk's own copies: where the functor keeps the fragment
@@ -250,44 +274,33 @@ inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFra
         forActive(m, [&](int k) { d[k] = dvdx[k]; });
         __glFragment frag = fragment;
         for (; y < yEnd; y++) {
-            int64_t first = e.fx >> 16;
-            int64_t last = fr >> 16;
-            if (last > first) {
-                double off = double((first << 16) - e.fx + 0xFFFF) / 65536.0;
-                assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
-                if (first < bx0) {
-                    off += double(bx0 - first);
-                    first = bx0;
-                }
-                if (last > bx1) {
-                    last = bx1;
-                }
-                if (last > first) {
-                    frag.x = GLint(first);
-                    frag.y = GLint(y);
-                    if (m.smooth) {
-                        frag.color.r = GLfloat(double(e.v[kR]) + off * d[kR]);
-                        if (m.rgb) {
-                            frag.color.g = GLfloat(double(e.v[kG]) + off * d[kG]);
-                            frag.color.b = GLfloat(double(e.v[kB]) + off * d[kB]);
-                            if (m.alpha) {
-                                frag.color.a = GLfloat(double(e.v[kA]) + off * d[kA]);
-                            }
+            int64_t first, last;
+            double off;
+            if (rowSpan(e.fx, fr, bx0, bx1, first, last, off)) {
+                frag.x = GLint(first);
+                frag.y = GLint(y);
+                if (m.smooth) {
+                    frag.color.r = GLfloat(double(e.v[kR]) + off * d[kR]);
+                    if (m.rgb) {
+                        frag.color.g = GLfloat(double(e.v[kG]) + off * d[kG]);
+                        frag.color.b = GLfloat(double(e.v[kB]) + off * d[kB]);
+                        if (m.alpha) {
+                            frag.color.a = GLfloat(double(e.v[kA]) + off * d[kA]);
                         }
                     }
-                    if (m.depth) {
-                        frag.z = depthValue(double(e.z) + off * dzdx);
-                    }
-                    if (m.texture) {
-                        frag.s = GLfloat(double(e.v[kS]) + off * d[kS]);
-                        frag.t = GLfloat(double(e.v[kT]) + off * d[kT]);
-                        frag.q = GLfloat(double(e.v[kQ]) + off * d[kQ]);
-                    }
-                    if (m.fog) {
-                        frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
-                    }
-                    spans(frag, GLint(last - first));
                 }
+                if (m.depth) {
+                    frag.z = depthValue(double(e.z) + off * dzdx);
+                }
+                if (m.texture) {
+                    frag.s = GLfloat(double(e.v[kS]) + off * d[kS]);
+                    frag.t = GLfloat(double(e.v[kT]) + off * d[kT]);
+                    frag.q = GLfloat(double(e.v[kQ]) + off * d[kQ]);
+                }
+                if (m.fog) {
+                    frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
+                }
+                spans(frag, GLint(last - first));
             }
             advanceLeft(m, e, 1);
             fr += stepRight;

@@ -5,7 +5,6 @@
 // depth-tested and stored in one loop, with the values those two stages
 // would compute.
 #include <algorithm>
-#include <cassert>
 
 #include "depthcompare.h"
 #include "trifill.h"
@@ -41,6 +40,35 @@ struct DirectSpans {
         xBias = -ptrdiff_t(r.left);
     }
 
+    // Depth-tests and stores the w pixels from (x, y) with start depth z
+    // and colour c; true when any pixel was stored.
+    [[gnu::always_inline]] bool store(GLint x, GLint y, GLint w, GLuint z, __glRGB8Walk c) const
+    {
+        GLuint *e = depth + (ptrdiff_t(y) * depthWidth + x + depthBias);
+        auto *p = reinterpret_cast<uint32_t *>(colourRows - ptrdiff_t(y) * bytesPerLine) + (x + xBias);
+        const GLuint step = GLuint(sh->dzdx);
+        bool any = false;
+        GLubyte *a = Alpha ? rows->alpha + (rows->top - y) * rows->alphaStride + (x - rows->left) : nullptr;
+        for (GLint i = 0; i < w; i++) {
+            if (__glDepthPasses<F>(z, e[i])) {
+                if (Write) {
+                    e[i] = z;
+                }
+                if constexpr (Alpha) {
+                    const GLuint v = c.packed();
+                    p[i] = v & 0xFFFFFFu;
+                    a[i] = GLubyte(v >> 24);
+                } else {
+                    p[i] = c.pixel();
+                }
+                any = true;
+            }
+            z += step;
+            c.step();
+        }
+        return any;
+    }
+
     [[gnu::always_inline]] void operator()(__glFragment &frag, GLint w) const
     {
         const GLint x = frag.x, y = frag.y;
@@ -48,44 +76,11 @@ struct DirectSpans {
             (*chain)(frag, w);
             return;
         }
-        GLuint *e = depth + (ptrdiff_t(y) * depthWidth + x + depthBias);
-        auto *p = reinterpret_cast<uint32_t *>(colourRows - ptrdiff_t(y) * bytesPerLine) + (x + xBias);
-        const GLuint step = GLuint(sh->dzdx);
-        GLuint z = frag.z;
-        bool any = false;
-        if constexpr (Alpha) {
-            const ptrdiff_t row = rows->top - y;
-            GLubyte *a = rows->alpha + row * rows->alphaStride + (x - rows->left);
-            __glRGB8Walk c{frag.color.r, frag.color.g, frag.color.b, sh->drdx, sh->dgdx,
-                           sh->dbdx,     frag.color.a, sh->dadx};
-            for (GLint i = 0; i < w; i++) {
-                if (__glDepthPasses<F>(z, e[i])) {
-                    if (Write) {
-                        e[i] = z;
-                    }
-                    const GLuint v = c.packed();
-                    p[i] = v & 0xFFFFFFu;
-                    a[i] = GLubyte(v >> 24);
-                    any = true;
-                }
-                z += step;
-                c.step();
-            }
-        } else {
-            __glRGB8Walk c{frag.color.r, frag.color.g, frag.color.b, sh->drdx, sh->dgdx, sh->dbdx};
-            for (GLint i = 0; i < w; i++) {
-                if (__glDepthPasses<F>(z, e[i])) {
-                    if (Write) {
-                        e[i] = z;
-                    }
-                    p[i] = c.pixel();
-                    any = true;
-                }
-                z += step;
-                c.step();
-            }
-        }
-        if (any) {
+        const __glRGB8Walk c = Alpha ? __glRGB8Walk{frag.color.r, frag.color.g, frag.color.b, sh->drdx,
+                                                    sh->dgdx,     sh->dbdx,     frag.color.a, sh->dadx}
+                                     : __glRGB8Walk{frag.color.r, frag.color.g, frag.color.b,
+                                                    sh->drdx,     sh->dgdx,     sh->dbdx};
+        if (store(x, y, w, frag.z, c)) {
             *rows->dirty = 1;
         }
     }
@@ -94,7 +89,7 @@ struct DirectSpans {
     // The walk's row loop (trifill::walk) for rows that hold every span:
     // each span's start colour and depth computed as the loop computes
     // them (r, g and b, and alpha, two at a time in double: the same
-    // products and sums), the rows' addresses stepped, the dirty flag set
+    // products and sums), the edges kept in registers, the dirty flag set
     // once.
     template <class M>
     [[gnu::always_inline]] void walkRows(const M &, const GLfloat *dvdx, trifill::LeftEdge &left, int64_t &fxRight,
@@ -116,64 +111,23 @@ struct DirectSpans {
         const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
         const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dx, dx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
         const double dzdx = double(sh->dzdx);
-        const GLuint zStep = GLuint(sh->dzdx);
         int64_t fx = left.fx, fr = fxRight, z = left.z;
         const int64_t step = left.step, dz = left.dz;
         bool any = false;
         for (; y < yEnd; y++) {
-            int64_t first = fx >> 16;
-            int64_t last = fr >> 16;
-            if (last > first) {
-                double off = double((first << 16) - fx + 0xFFFF) / 65536.0;
-                assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
-                if (first < bx0) {
-                    off += double(bx0 - first);
-                    first = bx0;
-                }
-                if (last > bx1) {
-                    last = bx1;
-                }
-                if (last > first) {
-                    // value + off * step, in double, rounded to single.
-                    const __m128d o = _mm_set1_pd(off);
-                    const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dRG)));
-                    const __m128 ba = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dBA)));
-                    const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
-                    __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                    c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
-                    c.d = pixelStep;
-                    GLuint zz = depthValue(double(z) + off * dzdx);
-                    const GLint x = GLint(first), w = GLint(last - first);
-                    GLuint *e = depth + (ptrdiff_t(y) * depthWidth + x + depthBias);
-                    auto *p = reinterpret_cast<uint32_t *>(colourRows - ptrdiff_t(y) * bytesPerLine) + (x + xBias);
-                    if constexpr (Alpha) {
-                        GLubyte *a = rows->alpha + (rows->top - y) * rows->alphaStride + (x - rows->left);
-                        for (GLint i = 0; i < w; i++) {
-                            if (__glDepthPasses<F>(zz, e[i])) {
-                                if (Write) {
-                                    e[i] = zz;
-                                }
-                                const GLuint px = c.packed();
-                                p[i] = px & 0xFFFFFFu;
-                                a[i] = GLubyte(px >> 24);
-                                any = true;
-                            }
-                            zz += zStep;
-                            c.step();
-                        }
-                    } else {
-                        for (GLint i = 0; i < w; i++) {
-                            if (__glDepthPasses<F>(zz, e[i])) {
-                                if (Write) {
-                                    e[i] = zz;
-                                }
-                                p[i] = c.pixel();
-                                any = true;
-                            }
-                            zz += zStep;
-                            c.step();
-                        }
-                    }
+            int64_t first, last;
+            double off;
+            if (rowSpan(fx, fr, bx0, bx1, first, last, off)) {
+                // value + off * step, in double, rounded to single.
+                const __m128d o = _mm_set1_pd(off);
+                const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dRG)));
+                const __m128 ba = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dBA)));
+                const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
+                __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
+                c.d = pixelStep;
+                if (store(GLint(first), GLint(y), GLint(last - first), depthValue(double(z) + off * dzdx), c)) {
+                    any = true;
                 }
             }
             // The edges to the next row: the values' single-precision sums
