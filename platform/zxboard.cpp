@@ -278,7 +278,9 @@ uint32_t depthWord(double z)
 // One pixel at board column `col`, row `row`: inside the clip rectangle,
 // under the write mask and, with the depth-test bit of register 162
 // (0x20000), the depth test (GL_LEQUAL: GL_LESS reaches the board as that, writing when 0x10020 is set).
-void plotPixel(int col, int row, uint32_t zw, const float *rgb)
+// An `alpha` of 0..1 blends the colour over the stored one (source alpha,
+// one minus source alpha; 24-bit planes).
+void plotPixel(int col, int row, uint32_t zw, const float *rgb, double alpha = -1.0)
 {
     const uint32_t cmin = board.regs[132], cmax = board.regs[133];
     if (col < int(cmin & 0x7FF) || col > int(cmax & 0x7FF) || row < int((cmin >> 16) & 0x3FF) ||
@@ -305,7 +307,14 @@ void plotPixel(int col, int row, uint32_t zw, const float *rgb)
         }
     } else if (planeGroup() == 0) {
         uint32_t *p = rgbPlane(idx);
-        const uint32_t v = colourByte(rgb[0]) | colourByte(rgb[1]) << 8 | colourByte(rgb[2]) << 16;
+        float c[3] = {rgb[0], rgb[1], rgb[2]};
+        if (alpha >= 0.0 && p) {
+            for (int j = 0; j < 3; j++) {
+                const double dst = double((p[i] >> (8 * j)) & 0xFF) / 255.0;
+                c[j] = float(double(c[j]) * alpha + dst * (1.0 - alpha));
+            }
+        }
+        const uint32_t v = colourByte(c[0]) | colourByte(c[1]) << 8 | colourByte(c[2]) << 16;
         if (p) {
             p[i] = (p[i] & ~mask) | (v & mask);
         }
@@ -698,15 +707,28 @@ int clipPolygon(const ClipVertex *in, int n, ClipVertex *out)
 
 void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat);
 
+// The edges an outlined triangle draws, in order: pairs of vertex indices
+// (0, 1, 2 for its vertices a, b, c), from and to.
+struct Outline {
+    int n = 0;
+    int from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
+    Outline &edge(int f, int t)
+    {
+        from[n] = f;
+        to[n] = t;
+        n++;
+        return *this;
+    }
+};
+
 // One triangle a, b, c of the geometry stage: facing from its header's
 // front-face bit (0x10: counter-clockwise is the front) and the cull mode
 // of packet 41 (1 culls back faces, 2 front faces), then clipped,
 // projected and filled; flat shading takes the colour of the vertex that
-// completed it (c).  Outlined (`hollow`), it draws instead the edges its
-// completing header's bits name: 0x20 b to c, 0x40 c to a, and a to b
-// when `firstEdge` (the second vertex's 0x20).
+// completed it (c).  Outlined (`outline` given), it draws the outline's
+// edges instead.
 void cachedTriangle(const ClipVertex &a, const ClipVertex &b, const ClipVertex &c, uint32_t header, bool flat,
-                    bool hollow = false, bool firstEdge = false)
+                    const Outline *outline = nullptr)
 {
     ClipVertex in[3] = {a, b, c}, out[16];
     if (flat) {
@@ -737,15 +759,9 @@ void cachedTriangle(const ClipVertex &a, const ClipVertex &b, const ClipVertex &
     if ((board.cullMode == 1 && !front) || (board.cullMode == 2 && front)) {
         return;
     }
-    if (hollow) {
-        if (firstEdge) {
-            drawCachedSegment(in[0], in[1], false);
-        }
-        if (header & 0x20) {
-            drawCachedSegment(in[1], in[2], false);
-        }
-        if (header & 0x40) {
-            drawCachedSegment(in[2], in[0], false);
+    if (outline) {
+        for (int e = 0; e < outline->n; e++) {
+            drawCachedSegment(in[outline->from[e]], in[outline->to[e]], false);
         }
         return;
     }
@@ -758,6 +774,72 @@ void cachedTriangle(const ClipVertex &a, const ClipVertex &b, const ClipVertex &
     }
 }
 
+// What an outlined primitive is, as the board learns it from the outline
+// bits of its first completed triangle.
+enum class OutlineKind { Unknown, Separate, Fan, Polygon, TriangleStrip, QuadStrip };
+
+// The edges of an outlined triangle (vertices 0, 1, 2: for codes 3 and 7
+// the two previous vertices and this one, for 0xB the first, the previous
+// and this one), in the order GL draws a polygon's boundary:
+//  separate triangles and quads (code 3, then 0xB for a quad's second
+//  half): 0x40 this vertex to the first of the three, the second vertex's
+//  0x20 the first to the second, 0x20 the previous to this one (a quad's
+//  halves together: its closing edge first);
+//  polygons (code 0xB, the first step with 0x20 alone): the second
+//  vertex's 0x20, 0x20, 0x40 as above;
+//  fans (code 0xB with 0x60): this vertex to the first, the first to the
+//  previous, the previous to this one (a three-vertex polygon has a fan's
+//  bits: the first triangle is drawn in the polygon's order unless a fan
+//  step follows);
+//  strips (code 7; 0x60 a triangle strip, 0x40 then 0x60 a quad strip):
+//  every edge of each triangle from this vertex, turning the other way on
+//  odd steps; a quad strip leaves out its quads' diagonals.
+Outline outlineEdges(OutlineKind kind, uint32_t code, uint32_t header, bool firstEdge, bool odd)
+{
+    Outline o;
+    switch (kind) {
+    case OutlineKind::Separate:
+        if (header & 0x40) {
+            o.edge(2, 0);
+        }
+        if (firstEdge && code == 3) {
+            o.edge(0, 1);
+        }
+        if (header & 0x20) {
+            o.edge(1, 2);
+        }
+        break;
+    case OutlineKind::Polygon:
+        if (firstEdge) {
+            o.edge(0, 1);
+        }
+        if (header & 0x20) {
+            o.edge(1, 2);
+        }
+        if (header & 0x40) {
+            o.edge(2, 0);
+        }
+        break;
+    case OutlineKind::Fan: o.edge(2, 0).edge(0, 1).edge(1, 2); break;
+    case OutlineKind::TriangleStrip:
+        if (odd) {
+            o.edge(2, 1).edge(1, 0).edge(0, 2);
+        } else {
+            o.edge(2, 0).edge(0, 1).edge(1, 2);
+        }
+        break;
+    case OutlineKind::QuadStrip:
+        if (odd) {
+            o.edge(0, 2).edge(2, 1);
+        } else {
+            o.edge(2, 0).edge(0, 1);
+        }
+        break;
+    case OutlineKind::Unknown: break;
+    }
+    return o;
+}
+
 // Cached triangles (vertex modes 9-11, 12-14 hollow): a header word, x y z,
 // then the normal (modes 9 and 11) and the colour (10 and 11).  The
 // header's low four bits: 0 starts a primitive, 3 appends a vertex (the
@@ -765,7 +847,11 @@ void cachedTriangle(const ClipVertex &a, const ClipVertex &b, const ClipVertex &
 // vertices and this one), 0xB steps a fan (the first vertex, the last and
 // this one).  The first two vertices of a batch only load the board's
 // vertex registers, whatever their codes: a primitive split across batches
-// starts the next one with its carried vertices.
+// starts the next one with its carried vertices; a batch that starts with
+// a fan step continues the fan around the first vertex the board still
+// holds (an outlined polygon carries only its previous vertex).  The
+// outline state (the primitive's kind, a strip's odd steps) lasts until
+// the next start.
 void drawCachedTriangles(const uint32_t *w, uint32_t count)
 {
     const uint32_t size = board.lcWords[0x450 / 4];
@@ -776,28 +862,57 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
     }
     const bool flat = (board.lcWords[0x43C / 4] & 0x20) != 0;
     const bool hollow = mode >= 12;
-    // Outlines keep the vertex registers from batch to batch: a hollow
-    // polygon split across batches carries only its previous vertex, the
-    // board still holds its first.  Filled primitives start each batch
-    // afresh with their carried vertices.
     static ClipVertex first{}, prev{}, last{};
-    static int have = 0;
-    static bool firstEdge = false;
-    if (!hollow) {
-        have = 0;
-        firstEdge = false;
-    }
+    static bool firstEdge = false, odd = false;
+    static OutlineKind outlined = OutlineKind::Unknown;
+    int have = 0;
+    // Two outlined triangles wait for the next vertex, so that their edges
+    // come in GL's order: a fan's first triangle (it has a three-vertex
+    // polygon's bits: drawn as the fan's when a fan step follows, else as
+    // the polygon's), and a quad's first half (the second half draws its
+    // closing edge, then the first half's edges, then its own).
+    struct Deferred {
+        bool pending = false, fan = false, firstEdge = false;
+        ClipVertex a{}, b{}, c{};
+        uint32_t header = 0;
+        Outline o;
+    } deferred;
+    auto drawDeferred = [&](bool fanGoesOn) {
+        if (deferred.pending) {
+            deferred.pending = false;
+            const Outline o =
+                deferred.fan ? outlineEdges(fanGoesOn ? OutlineKind::Fan : OutlineKind::Polygon, 0xB,
+                                            deferred.header, deferred.firstEdge, false)
+                             : deferred.o;
+            cachedTriangle(deferred.a, deferred.b, deferred.c, deferred.header, flat, &o);
+        }
+    };
     for (uint32_t at = 0; at + size <= count; at += size) {
         const uint32_t header = w[at];
         float v[9] = {0};
         std::memcpy(v, w + at + 1, (size - 1) * 4);
         const ClipVertex cv = geometryVertex(v, kind != 10, kind != 9, false);
         const uint32_t code = header & 0xF;
+        const bool fanStep = code == 0xB && have == 2;
+        if (deferred.pending && (deferred.fan || !fanStep)) {
+            drawDeferred(fanStep);
+        }
+        if (code == 0xB && have == 0) {
+            // A fan continued around the first vertex the board holds.
+            last = cv;
+            have = 2;
+            firstEdge = false;
+            continue;
+        }
         if (code == 0 || have == 0) {
             // A start, or the first vertex carried into a new batch.
             first = last = cv;
             have = 1;
             firstEdge = false;
+            if (code == 0) {
+                outlined = OutlineKind::Unknown;
+                odd = false;
+            }
             continue;
         }
         if (have == 1) {
@@ -809,17 +924,54 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
             firstEdge = hollow && (header & 0x20) && code == 3;
             continue;
         }
-        if (code == 3 || code == 7) {
-            cachedTriangle(prev, last, cv, header, flat, hollow, firstEdge);
-        } else if (code == 0xB) {
-            cachedTriangle(first, last, cv, header, flat, hollow, firstEdge);
-        } else {
+        if (code != 3 && code != 7 && code != 0xB) {
             continue;
+        }
+        const ClipVertex &a = code == 0xB ? first : prev;
+        bool learnt = false;
+        if (hollow && outlined == OutlineKind::Unknown) {
+            const uint32_t bits = header & 0x60;
+            outlined = code == 3    ? OutlineKind::Separate
+                       : code == 7  ? (bits & 0x20 ? OutlineKind::TriangleStrip : OutlineKind::QuadStrip)
+                       : bits == 0x20 ? OutlineKind::Polygon
+                                      : OutlineKind::Fan;
+            learnt = true;
+        }
+        const Outline o = hollow ? outlineEdges(outlined, code, header, firstEdge, odd) : Outline();
+        const bool fanFirst = learnt && outlined == OutlineKind::Fan;
+        const bool quadFirst = hollow && outlined == OutlineKind::Separate && code == 3 && !(header & 0x40);
+        if (fanFirst || quadFirst) {
+            deferred.pending = true;
+            deferred.fan = fanFirst;
+            deferred.firstEdge = firstEdge;
+            deferred.a = a;
+            deferred.b = last;
+            deferred.c = cv;
+            deferred.header = header;
+            deferred.o = o;
+        } else if (deferred.pending) {
+            // A quad's second half around its first half's edges.
+            Outline closing, own;
+            if (header & 0x40) {
+                closing.edge(2, 0);
+            }
+            if (header & 0x20) {
+                own.edge(1, 2);
+            }
+            cachedTriangle(a, last, cv, header, flat, &closing);
+            drawDeferred(false);
+            cachedTriangle(a, last, cv, header, flat, &own);
+        } else {
+            cachedTriangle(a, last, cv, header, flat, hollow ? &o : nullptr);
+        }
+        if (code == 7) {
+            odd = !odd;
         }
         firstEdge = false;
         prev = last;
         last = cv;
     }
+    drawDeferred(false);
 }
 
 // Clips the segment a-b to the clip volume; false when nothing is left.
@@ -856,20 +1008,18 @@ bool clipSegment(ClipVertex &a, ClipVertex &b)
     return true;
 }
 
-// A one-pixel aliased line from a to b (its end pixel not drawn) by GL's
-// diamond-exit rule, in 16.16 fixed point as the generic rasteriser walks
-// it; colours and depth stepped along the major axis from a's values at the
-// first pixel.
-void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
+// A segment of the vector path ready to draw: flat lines take b's colour,
+// clipped to the clip volume (false when nothing is left), its ends as
+// window coordinates (single precision, as a rasteriser takes them) and
+// normalised device depths.
+bool segmentToWindow(ClipVertex &a, ClipVertex &b, bool flat, float *wx, float *wy, double *z)
 {
     if (flat) {
         std::copy(b.rgb, b.rgb + 3, a.rgb);
     }
     if (!clipSegment(a, b)) {
-        return;
+        return false;
     }
-    float wx[2], wy[2];
-    double z[2];
     const ClipVertex *v[2] = {&a, &b};
     for (int k = 0; k < 2; k++) {
         double x, y;
@@ -877,6 +1027,20 @@ void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
         wx[k] = float(x);
         wy[k] = float(y);
         z[k] = v[k]->c[2] / v[k]->c[3];
+    }
+    return true;
+}
+
+// A one-pixel aliased line from a to b (its end pixel not drawn) by GL's
+// diamond-exit rule, in 16.16 fixed point as the generic rasteriser walks
+// it; colours and depth stepped along the major axis from a's values at the
+// first pixel.
+void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
+{
+    float wx[2], wy[2];
+    double z[2];
+    if (!segmentToWindow(a, b, flat, wx, wy, z)) {
+        return;
     }
     auto fixed = [](float f) {
         const double d = double(f) * 65536.0 + 0.5;
@@ -918,11 +1082,64 @@ void drawCachedSegment(ClipVertex a, ClipVertex b, bool flat)
     }
 }
 
+// An anti-aliased line from a to b (register 162 bit 0x2000000): the
+// one-pixel wide rectangle along it, sampled 8 x 8 times in every pixel it
+// can reach; each pixel with samples inside takes the line's colour at the
+// pixel centre's place along it, its coverage (samples / 64) times the
+// blend alpha of register 148 (0..256) blending it over the stored colour
+// when the blend bits 0x1800000 are set.
+void drawSmoothSegment(ClipVertex a, ClipVertex b, bool flat)
+{
+    float wx[2], wy[2];
+    double z[2];
+    if (!segmentToWindow(a, b, flat, wx, wy, z)) {
+        return;
+    }
+    const double x0 = wx[0], y0 = wy[0], dx = double(wx[1]) - x0, dy = double(wy[1]) - y0;
+    const double L = std::sqrt(dx * dx + dy * dy);
+    if (!(L > 0.0) || L > 4.0 * ZX_WIDTH) {
+        return;
+    }
+    const double ux = dx / L, uy = dy / L, h = 0.5;
+    const bool blend = (board.regs[162] & 0x1800000) == 0x1800000;
+    const double alpha = double(std::min<uint32_t>(board.regs[148], 256)) / 256.0;
+    const double ex = std::fabs(uy) * h, ey = std::fabs(ux) * h;
+    const int64_t px0 = int64_t(std::floor(std::min(x0, x0 + dx) - ex));
+    const int64_t px1 = int64_t(std::floor(std::max(x0, x0 + dx) + ex));
+    const int64_t py0 = int64_t(std::floor(std::min(y0, y0 + dy) - ey));
+    const int64_t py1 = int64_t(std::floor(std::max(y0, y0 + dy) + ey));
+    for (int64_t y = py0; y <= py1; y++) {
+        for (int64_t x = px0; x <= px1; x++) {
+            int n = 0;
+            for (int j = 0; j < 8; j++) {
+                const double sy = double(y) + (j + 0.5) / 8.0 - y0;
+                for (int i = 0; i < 8; i++) {
+                    const double sx = double(x) + (i + 0.5) / 8.0 - x0;
+                    const double along = sx * ux + sy * uy;
+                    n += along >= 0.0 && along < L && std::fabs(sx * -uy + sy * ux) < h;
+                }
+            }
+            if (n == 0) {
+                continue;
+            }
+            const double along = (double(x) + 0.5 - x0) * ux + (double(y) + 0.5 - y0) * uy;
+            const double t = std::fmin(std::fmax(along, 0.0), L) / L;
+            float rgb[3];
+            for (int j = 0; j < 3; j++) {
+                const double c = a.rgb[j] + t * (b.rgb[j] - a.rgb[j]);
+                rgb[j] = float(c < 0.0 ? 0.0 : c > 1.0 ? 1.0 : c);
+            }
+            plotPixel(int(x), int(-y), depthWord(z[0] + t * (z[1] - z[0])), rgb,
+                      blend ? alpha * double(n) / 64.0 : -1.0);
+        }
+    }
+}
+
 // Cached lines (vertex modes 5-8: x y z, then the normal for 7 and 8 and
 // the colour for 6 and 8; mode 5 takes register 175): separate vectors,
 // or one polyline when the vertex format word (LC 0x420) has bit 0x400.
 // Flat shading (LC 0x43C bit 0x20) takes each line's second vertex's
-// colour.
+// colour.  Bit 0x2000000 of register 162 draws them anti-aliased.
 void drawCachedLines(const uint32_t *w, uint32_t count)
 {
     const uint32_t size = board.lcWords[0x450 / 4];
@@ -939,7 +1156,11 @@ void drawCachedLines(const uint32_t *w, uint32_t count)
         std::memcpy(v, w + at, size * 4);
         const ClipVertex cv = geometryVertex(v, mode == 7 || mode == 8, mode == 6 || mode == 8, mode == 5);
         if (n > 0 && (poly || (n & 1))) {
-            drawCachedSegment(prev, cv, flat);
+            if (board.regs[162] & 0x2000000) {
+                drawSmoothSegment(prev, cv, flat);
+            } else {
+                drawCachedSegment(prev, cv, flat);
+            }
         }
         prev = cv;
     }

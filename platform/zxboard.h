@@ -42,6 +42,17 @@
 // packets are filled by the generic rasteriser's edge walk (16.16 fixed
 // point edges, pixel centres in [left, right) and scanline centres in
 // [bottom, top)), colours and depth interpolated over the triangle.
+// Hollow batches outline each triangle instead, with one-pixel aliased
+// lines: the edges the outline bits 0x20 and 0x40 name, read by the kind
+// of primitive the first completed triangle's bits show (separate
+// triangles and quads, polygons, fans, triangle and quad strips), drawn
+// in the order and direction GL draws polygon boundaries.
+//
+// Cached vectors (vertex modes 5-8) with bit 0x2000000 of register 162 are
+// anti-aliased: every pixel the one-pixel wide rectangle along the line
+// covers (8 x 8 samples a pixel) takes the colour at its centre's place
+// along the line, blended over the stored colour (bits 0x1800000) with
+// the coverage times register 148's alpha (0..256).
 #ifndef PLATFORM_ZXBOARD_H
 #define PLATFORM_ZXBOARD_H
 

@@ -86,6 +86,11 @@ SbBool VrmlURL::finishData() {
   scene = nullptr;
   if (strcmp(mimeType.getString(), "x-world/x-vrml") != 0) return FALSE;
   if (tempName == nullptr) return FALSE;
+  // No bytes at all: not even the header line that every world starts with.
+  if (firstChunk && encoding.getLength() == 0) {
+    errorCode = URL_NOT_VRML;
+    return FALSE;
+  }
   if (encoding.getLength() > 0 && !mailcap->runMailcap(encoding.getString(), tempName)) {
     errorCode = URL_UNREADABLE_DATA;
     return FALSE;

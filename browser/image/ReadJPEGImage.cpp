@@ -1,8 +1,11 @@
-// JPEG texture files through libjpeg's decompression calls. libjpeg reports
-// a fatal error by calling the error exit, which here prints the library's
-// message and jumps back: everything the recovery uses is either set before
-// the jump point and never changed, or volatile, and no object with a
-// destructor lives across it.
+// JPEG texture files through libjpeg's decompression calls. A file that does
+// not start with a JPEG's start-of-image marker is refused before libjpeg
+// sees it: the other texture formats are tried after this one, and the
+// library would print "Not a JPEG file" for every GIF or RGB texture.
+// libjpeg reports a fatal error in a JPEG file by calling the error exit,
+// which here prints the library's message and jumps back: everything the
+// recovery uses is either set before the jump point and never changed, or
+// volatile, and no object with a destructor lives across it.
 #include <setjmp.h>
 
 #include <cstdio>
@@ -59,6 +62,12 @@ SbBool ReadJPEGImage(const char *fileName, int &width, int &height, int &numComp
   r->fp = fopen(fileName, "rb");
   if (r->fp == nullptr) {
     delete r;
+    return FALSE;
+  }
+  // Every JPEG stream starts with the start-of-image marker FF D8.
+  unsigned char magic[2] = {0, 0};
+  if (fread(magic, 1, 2, r->fp) != 2 || magic[0] != 0xFF || magic[1] != 0xD8 || fseek(r->fp, 0, SEEK_SET) != 0) {
+    r->finish(false);
     return FALSE;
   }
   jpeg_decompress_struct &cinfo = r->cinfo;

@@ -1,4 +1,6 @@
 // Texture files in any of the three formats, and the RGB image file reader.
+#include <cstdio>
+
 #include "ImageReaders.h"
 #include "SoTexture2.h"
 
@@ -13,9 +15,21 @@ SbBool readRGBImageFromFile(const char *fileName, int &width, int &height, int &
   width = height = numComponents = 0;
   bytes = nullptr;
   if (fileName == nullptr || fileName[0] == '\0') return TRUE;
+  // The image library reads only files that start with its magic number,
+  // and says so on the console for every other file (a PNG texture, a page
+  // of text). A file that plainly is something else is not handed to it:
+  // the texture's own error box tells the user. A name that does not open
+  // here is left to the library's directory search.
+  bool rgbMagic = true;
+  if (FILE *f = fopen(fileName, "rb")) {
+    unsigned char head[2] = {0, 0};
+    rgbMagic = fread(head, 1, 2, f) == 2 &&
+               ((head[0] == 0x01 && head[1] == 0xDA) || (head[0] == 0xDA && head[1] == 0x01));
+    fclose(f);
+  }
   return ReadJPEGImage(fileName, width, height, numComponents, bytes) ||
          ReadGIFImage(fileName, width, height, numComponents, bytes) ||
-         ReadQVXImage(fileName, width, height, numComponents, bytes);
+         (rgbMagic && ReadQVXImage(fileName, width, height, numComponents, bytes));
 }
 
 SbBool ReadQVXImage(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes) {

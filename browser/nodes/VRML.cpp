@@ -12,6 +12,10 @@
 #include "WWWAnchor.h"
 #include "WWWInline.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 URLInfo VRML::currentURL;
@@ -68,6 +72,41 @@ void VRML::expandURLString(const URLInfo &base, const SbString &name, SbString &
   }
   collapseParents(out);
   result = out.c_str();
+}
+
+void VRML::localFileURL(const SbString &name, SbString &path, SbString &url) {
+  const char *n = name.getString();
+  if (n[0] == '/') {
+    path = name;
+    url = strncmp(n, "/localhost", 10) == 0 ? "file:/" : "file://localhost";
+  } else {
+    path = "";
+    if (char *cwd = getcwd(nullptr, 0)) {  // any length
+      path = cwd;
+      free(cwd);
+    }
+    path += "/";
+    path += name;
+    url = "file://localhost";
+  }
+  url += path;
+}
+
+SbString VRML::typedLocationURL(const SbString &typed) {
+  std::string t = typed.getString();
+  const char *blanks = " \t\r\n\f\v";
+  const std::string::size_type first = t.find_first_not_of(blanks);
+  if (first == std::string::npos) return typed;
+  t = t.substr(first, t.find_last_not_of(blanks) - first + 1);
+  const SbString text(t.c_str());
+  if (t.find(':') != std::string::npos) return text;
+  SbString path, url;
+  if (t[0] != '/' && currentURL.directory.getLength() > 0) {
+    expandURLString(currentURL, text, url);
+    return url;
+  }
+  localFileURL(text, path, url);
+  return url;
 }
 
 void VRML::initClasses() {

@@ -19,6 +19,18 @@ class VRML {
   // "#target" the document itself). Parent references ("/../") are then
   // collapsed as long as they have a segment before them inside the path.
   static void expandURLString(const URLInfo &base, const SbString &name, SbString &result);
+
+  // A local file named as on the command line: path gets the name, a
+  // relative one joined to the working directory; url gets
+  // "file://localhost" followed by the path, or "file:/" followed by an
+  // absolute name that already starts with "/localhost".
+  static void localFileURL(const SbString &name, SbString &path, SbString &url);
+
+  // What a location typed by a person (the location line, Open Location)
+  // asks for: a text holding ":" is a URL as it stands; an absolute path
+  // names a local file; any other name (also "#view") is relative to the
+  // world on display, or to the working directory when none is shown.
+  static SbString typedLocationURL(const SbString &typed);
 };
 
 #endif

@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include <unistd.h>
+#include "VRML.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,21 +29,8 @@ void CommandLine::parseArgs(int argc, char **argv) {
   }
   if (name.getLength() == 0) return;
   const char *n = name.getString();
-  if (strncmp(n, "http://", 7) == 0 || strncmp(n, "file:", 5) == 0) {
+  if (strncmp(n, "http://", 7) == 0 || strncmp(n, "file:", 5) == 0)
     urlName = name;
-  } else if (n[0] == '/') {
-    inputName = name;
-    urlName = strncmp(n, "/localhost", 10) == 0 ? "file:/" : "file://localhost";
-    urlName += name;
-  } else {
-    char *cwd = getcwd(nullptr, 0);  // any length
-    if (cwd != nullptr) {
-      inputName = cwd;
-      free(cwd);
-    }
-    inputName += "/";
-    inputName += name;
-    urlName = "file://localhost";
-    urlName += inputName;
-  }
+  else
+    VRML::localFileURL(name, inputName, urlName);
 }

@@ -97,6 +97,8 @@ class VrmlViewer : public SoXtComponent {
   void displayFetchErr(UrlFetchErrorCode code, URL *request);
   static void resolveNestedURLs(SoNode *node, const URLInfo &base);
   static const char *fetchErrorText(int code);
+  // The warning shown when a world arrives that holds no nodes.
+  static const char *const emptyWorldText;
 
   // --- hints and camera set-up ---
   void extractHints(SoNode *world);
@@ -306,6 +308,9 @@ class VrmlViewer : public SoXtComponent {
   void showTextureError(UrlFetchErrorCode code, URL *request);
   // Destroys a finished inline or texture request and starts the next one.
   void finishRequest(URL *request, bool ok);
+  // A world request that brought no world: its error box, then it is
+  // destroyed and the queue goes on; the world on display is not touched.
+  void dropFailedWorldRequest(URL *request, UrlFetchErrorCode code);
   void saveViewBeforeChange();
   void moveToChosenCamera();
   void giveChosenCameraToViewer();

@@ -240,7 +240,7 @@ void locationOpenCB(Widget w, XtPointer data, XtPointer) {
   VrmlViewer *window = d->window;
   destroyCB(w, nullptr, nullptr);
   if (text != nullptr) {
-    window->fetchURL(SbString(text));
+    window->fetchURL(VRML::typedLocationURL(SbString(text)));
     XtFree(text);
   }
 }

@@ -73,6 +73,8 @@ const char *VrmlViewer::fetchErrorText(int code) {
   }
 }
 
+const char *const VrmlViewer::emptyWorldText = "The world is empty, there is nothing to show.";
+
 void VrmlViewer::loadURLData(const char *fileName, const char *url) {
   if (url != nullptr) {
     saveCameraInHistory();
@@ -102,6 +104,13 @@ void VrmlViewer::fetchURL(const SbString &url) {
   VrmlURL *request = new VrmlURL(url);
   request->setFetchDoneCallback(anchorFetchDoneCB, this);
   request->setStatusUpdateCallback(doURLStatusCB, this);
+
+  // Nothing named (a blank location line or Open Location): nothing to
+  // fetch, and no empty address for the outside WWW browser either.
+  if (request->urlString.getLength() == 0 && request->cameraName.getLength() == 0) {
+    request->destroy();
+    return;
+  }
 
   // Another view of the world on display: the URL before the '#' must
   // equal the current world's in full ("w.wrl#V" is not "w.wrl.gz"), and a
@@ -224,18 +233,24 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     // Not a world: the outside WWW browser shows it.
     w->setCurrentURLString(VRML::currentURL.url.getLength() > 0 ? VRML::currentURL.url.getString() : nullptr);
     w->fetchHTMLFromBrowser(request->urlString, request->cameraName);
+    const int at = w->urlRequests.find(request);
+    request->destroy();
+    if (at >= 0) w->urlRequests.remove(at);
+    // Nothing left in progress unless the outside browser is still being
+    // asked: the message line and the Stop button say so.
+    if (w->urlRequests.getLength() == 0 && w->fetchingState != FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
+    w->fetchAnotherURL();
   } else {
-    w->displayFetchErr(code, request);
-    w->setFetchingState(FETCH_IDLE);
+    w->dropFailedWorldRequest(request, code);
   }
-  const int at = w->urlRequests.find(request);
-  request->destroy();
-  if (at >= 0) w->urlRequests.remove(at);
-  // Nothing left in progress (no outside browser took the page, or the
-  // fetch failed): the message line and the Stop button say so, instead
-  // of the progress of the request just dropped.
-  if (w->urlRequests.getLength() == 0 && w->fetchingState != FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
-  w->fetchAnotherURL();
+}
+
+void VrmlViewer::dropFailedWorldRequest(URL *request, UrlFetchErrorCode code) {
+  displayFetchErr(code, request);
+  // Nothing left in progress: the message line and the Stop button say so,
+  // instead of the progress of the request just dropped.
+  setFetchingState(FETCH_IDLE);
+  finishRequest(request, false);
 }
 
 void VrmlViewer::showInlineError(UrlFetchErrorCode code, URL *request) {
@@ -292,14 +307,22 @@ void VrmlViewer::finishRequest(URL *request, bool ok) {
 }
 
 void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code) {
+  if (request->scene == nullptr && withHistory && scene != nullptr) {
+    // A new world asked for (File > Open, a remote request) that did not
+    // come: the world on display stays as it was, with its URL, title and
+    // history, and the error box says what went wrong.
+    dropFailedWorldRequest(request, code);
+    return;
+  }
   inlineErrorShown = 0;
   textureErrorShown = 0;
   setFetchingState(FETCH_PREPARING_SCENE);
   setCurrentURLString(request->urlString.getLength() > 0 ? request->urlString.getString() : nullptr);
   setCursor(BUSY_CURSOR);
 
-  bool failed = false;
+  bool failed = false, emptyWorld = false;
   if (request->scene != nullptr) {
+    emptyWorld = request->scene->getNumChildren() == 0;
     SoNode *result = VrmlUnknownNode::resolveUnknownNodes(request->scene);
     result->ref();
     resolveNestedURLs(result, VRML::currentURL);
@@ -337,6 +360,10 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
   updateMenuHistoryAvailability();
   setCursor(NORMAL_CURSOR);
   displayFetchErr(code, request);
+  // A file that holds a header and nothing else (or one empty separator)
+  // reads as a world without nodes: the window stays blank, so say why.
+  if (emptyWorld && code == URL_OK && getWidget() != nullptr)
+    MyCreateSimpleErrorDialog(getWidget(), "Warning", emptyWorldText, request->urlString.getString());
 
   const int at = urlRequests.find(request);
   request->destroy();

@@ -301,7 +301,8 @@ void VrmlViewer::iconHighlightCB(Widget, XtPointer id, XEvent *event, Boolean *)
 void VrmlViewer::newUrlCB(Widget field, XtPointer window, XtPointer) {
   char *text = XmTextFieldGetString(field);
   if (text == nullptr) return;
-  if (text[0] != '\0') static_cast<VrmlViewer *>(window)->fetchURL(SbString(text));
+  // A path typed here is a world to open, not a page for the outside browser.
+  if (text[0] != '\0') static_cast<VrmlViewer *>(window)->fetchURL(VRML::typedLocationURL(SbString(text)));
   XtFree(text);
 }
 

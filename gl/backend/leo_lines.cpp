@@ -170,16 +170,18 @@ void __glLeoPickLineProcs(__glRenderContext *gc)
     if (gc->renderMode != GL_RENDER) {
         return;
     }
-    // The board's line packets draw aliased lines: smooth lines (drawn
-    // anti-aliased by the board's vector path only) stay generic, with
-    // fog, stencil, texturing and stipple.
-    if (gc->state.enables.lineSmooth || __glLeoSlowRender(gc) || gc->state.enables.lineStipple ||
-        (gc->state.line.aliasedWidth != 1 && !gc->state.enables.boardWideLines)) {
+    // Smoothing skips none of the checks: fog, stencil, texturing and
+    // stipple keep the generic path for smooth lines too.
+    const bool smooth = gc->state.enables.lineSmooth;
+    if (__glLeoSlowRender(gc) || gc->state.enables.lineStipple ||
+        (!smooth && gc->state.line.aliasedWidth != 1 && !gc->state.enables.boardWideLines)) {
         return;
     }
     const bool flat = __glLeoDepthDisabled(gc);
     const bool fast = !flat && __glLeoFastDepth(gc);
-    if (!gc->state.enables.blend || lineBlend) {
+    // The line packets draw aliased lines: smooth ones keep the generic
+    // line procedure.
+    if (!smooth && (!gc->state.enables.blend || lineBlend)) {
         if (flat) {
             gc->procs.renderLineProc = __glLeoRenderAliasLine;
         } else if (fast) {
@@ -190,6 +192,13 @@ void __glLeoPickLineProcs(__glRenderContext *gc)
     // path, for the draw buffers the cache serves (GL_FRONT, GL_BACK).
     const GLenum db = gc->state.raster.drawBuffer;
     if (gc->state.line.aliasedWidth != 1 || __glLeoSlowVector(gc) || (db != GL_FRONT && db != GL_BACK)) {
+        return;
+    }
+    // The vector path anti-aliases one-pixel lines and blends them by
+    // coverage times one alpha: GL's smooth lines when they are blended
+    // (source alpha, one minus source alpha), one pixel wide and unlit.
+    if (smooth && (!gc->modes.rgbMode || !gc->state.enables.blend || gc->state.line.smoothWidth != 1.0f ||
+                   gc->state.enables.lighting)) {
         return;
     }
     if (flat) {

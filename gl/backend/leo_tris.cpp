@@ -147,15 +147,6 @@ void __glLeoPickTriangleProcs(__glRenderContext *gc)
         if (gc->state.light.shadeModel == GL_FLAT) {
             gc->procs.beginProcs[GL_POLYGON] = __glBeginPolygon;
         }
-        // Outlined strips and fans draw every edge of every triangle: the
-        // strips' headers leave out the first edge, the fans' draw the
-        // inner edges once, towards the centre, where GL draws them from
-        // both triangles.  They keep the generic path.
-        if (outline) {
-            gc->procs.beginProcs[GL_TRIANGLE_STRIP] = __glBeginTStrip;
-            gc->procs.beginProcs[GL_TRIANGLE_FAN] = __glBeginTFan;
-            gc->procs.beginProcs[GL_QUAD_STRIP] = __glBeginQStrip;
-        }
     }
 }
 

@@ -741,11 +741,16 @@ struct __glRenderContextRec {
     // The draw buffer's rows over the whole clip box that the smooth
     // depth-tested fills store into (trirgbz.cpp): asked for once per
     // primitive, since nothing they depend on can change between glBegin
-    // and glEnd; forgotten at each glBegin and each procedure pick.
+    // and glEnd; forgotten at each glBegin and each procedure pick.  With
+    // them the fused fill chosen for the primitive's later triangles
+    // (`fill`, for the fill whose modes `fillModes` names; NULL where the
+    // rows do not cover the clip box).
     struct {
         GLboolean asked, granted;
         __glColorBuffer *buffer;
         __glDirectRows rows;
+        __glFillTriangleProc fill;
+        const void *fillModes;
     } keptRows;
     GLuint stipple[32];  // converted polygon stipple
     GLint stippleBit, stippleRepeat;  // line-stipple counters, restarted by primitive assembly

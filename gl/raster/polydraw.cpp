@@ -36,6 +36,9 @@ void __glFillTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexReco
     if (m.rgb && !m.texture && !m.fog) {
         if (m.depth) {
             if (m.smooth) {
+                if (trifill::keptFill<trifill::SmoothZModes>(gc, p, q, r, sh)) {
+                    return;
+                }
                 trifill::ChainSpans chain(gc, gc->drawBuffer, sh);
                 if (!trifill::fillDirect<trifill::SmoothZModes>(gc, p, q, r, sh, chain)) {
                     trifill::fill(gc, p, q, r, sh, trifill::SmoothZModes{}, chain);

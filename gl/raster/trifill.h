@@ -204,11 +204,40 @@ struct ChainSpans {
     void operator()(__glFragment &frag, GLint w) const { span(cfb, &frag, sh, w); }
 };
 
+// The span of a row between a left edge at fixed x fxLeft and a right edge
+// at fxRight, limited to the clip box's columns bx0 .. bx1 - 1: false when
+// it is empty; otherwise its pixels first .. last - 1 and `off`, how far the
+// first pixel's centre lies right of the left edge's values.
+[[gnu::always_inline]] inline bool rowSpan(int64_t fxLeft, int64_t fxRight, int64_t bx0, int64_t bx1, int64_t &first,
+                                           int64_t &last, double &off)
+{
+    first = fxLeft >> 16;
+    last = fxRight >> 16;
+    if (last <= first) {
+        return false;
+    }
+    off = double((first << 16) - fxLeft + 0xFFFF) / 65536.0;
+    assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
+    if (first < bx0) {
+        off += double(bx0 - first);
+        first = bx0;
+    }
+    if (last > bx1) {
+        last = bx1;
+    }
+    return last > first;
+}
+
 // Walks scanlines iy0 .. iy1 - 1, hands each span to `spans` and advances
-// both edges past them.
+// both edges past them.  The fragment (its constant parts set) and the span
+// functor are the walk's own copies: where the functor keeps the fragment
+// to itself, nothing it stores can make the loop reload them.  A functor
+// with its own row loop (`walkRows`, given the rows within the clip box) takes
+// over the loop below: it must compute each span's start values as the
+// loop does and leave the edges where the loop would.
 template <class M, class Spans>
-inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, __glFragment &frag, const GLfloat *dvdx,
-                 LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1, Spans &spans)
+inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFragment &fragment, const GLfloat *dvdx,
+                 LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1, Spans spans)
 {
     const __glClipBox &box = gc->clipBox;
     int64_t rows = iy1 - iy0;
@@ -232,25 +261,22 @@ inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, __glFragment 
     // The loop works on local copies (the span stores cannot then make it
     // reload them); the values and their order of operations are the same.
     const int64_t bx0 = box.x0, bx1 = box.x1;
-    const double dzdx = double(sh->dzdx);
-    double d[kValues] = {};
-    forActive(m, [&](int k) { d[k] = dvdx[k]; });
-    LeftEdge e = left;
-    int64_t fr = fxRight;
-    for (; y < yEnd; y++) {
-        int64_t first = e.fx >> 16;
-        int64_t last = fr >> 16;
-        if (last > first) {
-            double off = double((first << 16) - e.fx + 0xFFFF) / 65536.0;
-            assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
-            if (first < bx0) {
-                off += double(bx0 - first);
-                first = bx0;
-            }
-            if (last > bx1) {
-                last = bx1;
-            }
-            if (last > first) {
+    if constexpr (requires { spans.walkRows(m, dvdx, left, fxRight, stepRight, y, yEnd, bx0, bx1); }) {
+        if (y < yEnd) {
+            spans.walkRows(m, dvdx, left, fxRight, stepRight, y, yEnd, bx0, bx1);
+            y = yEnd;
+        }
+    } else {
+        LeftEdge e = left;
+        int64_t fr = fxRight;
+        const double dzdx = double(sh->dzdx);
+        double d[kValues] = {};
+        forActive(m, [&](int k) { d[k] = dvdx[k]; });
+        __glFragment frag = fragment;
+        for (; y < yEnd; y++) {
+            int64_t first, last;
+            double off;
+            if (rowSpan(e.fx, fr, bx0, bx1, first, last, off)) {
                 frag.x = GLint(first);
                 frag.y = GLint(y);
                 if (m.smooth) {
@@ -276,12 +302,12 @@ inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, __glFragment 
                 }
                 spans(frag, GLint(last - first));
             }
+            advanceLeft(m, e, 1);
+            fr += stepRight;
         }
-        advanceLeft(m, e, 1);
-        fr += stepRight;
+        left = e;
+        fxRight = fr;
     }
-    left = e;
-    fxRight = fr;
     // Rows above the clip box: the edges still pass them.
     if (y < iy1) {
         int64_t rest = iy1 - y;
@@ -438,6 +464,25 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
 template <class M>
 bool fillDirect(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
                 const ChainSpans &chain);
+
+// Names the modes of the fill a primitive keeps (gc->keptRows.fillModes).
+template <class M>
+inline constexpr char modesTag = 0;
+
+// Fills the triangle with the fused fill that fillDirect chose at an earlier
+// triangle of the same primitive for the same modes; false where there is
+// none, nothing drawn.
+template <class M>
+inline bool keptFill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R,
+                     __glShade *sh)
+{
+    const auto &kept = gc->keptRows;
+    if (kept.asked && kept.fill && kept.fillModes == &modesTag<M>) {
+        kept.fill(gc, P, Q, R, sh);
+        return true;
+    }
+    return false;
+}
 
 // Fills the triangle through the span chain.
 template <class M>

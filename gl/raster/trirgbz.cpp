@@ -17,83 +17,182 @@ namespace {
 // the whole clip box, which holds every span the walk hands on.
 template <GLenum F, bool Write, bool Alpha, bool Inside>
 struct DirectSpans {
-    const trifill::ChainSpans &chain;
-    const __glDirectRows &rows;
+    const trifill::ChainSpans *chain;  // unused when Inside
+    const __glShade *sh;
+    const __glDirectRows *rows;
+    // Pixel (x, y): depth at depth[y * depthWidth + x + depthBias], colour
+    // in the row colourRows - y * bytesPerLine at x + xBias.
     GLuint *depth;
-    GLint depthWidth, xOffset, yOffset;
+    ptrdiff_t depthWidth, depthBias;
+    char *colourRows;
+    ptrdiff_t bytesPerLine, xBias;
+
+    DirectSpans(const trifill::ChainSpans *c, const __glShade *s, const __glRenderContext *gc,
+                const __glDirectRows &r)
+        : chain(c), sh(s), rows(&r)
+    {
+        const __glDepthBuffer &dfb = gc->depthBuffer;
+        depth = static_cast<GLuint *>(dfb.header.base);
+        depthWidth = dfb.header.outerWidth;
+        depthBias = -ptrdiff_t(gc->yOffset) * depthWidth - gc->xOffset;
+        colourRows = r.data + ptrdiff_t(r.top) * r.bytesPerLine;
+        bytesPerLine = r.bytesPerLine;
+        xBias = -ptrdiff_t(r.left);
+    }
+
+    // Depth-tests and stores the w pixels from (x, y) with start depth z
+    // and colour c; true when any pixel was stored.
+    [[gnu::always_inline]] bool store(GLint x, GLint y, GLint w, GLuint z, __glRGB8Walk c) const
+    {
+        GLuint *e = depth + (ptrdiff_t(y) * depthWidth + x + depthBias);
+        auto *p = reinterpret_cast<uint32_t *>(colourRows - ptrdiff_t(y) * bytesPerLine) + (x + xBias);
+        const GLuint step = GLuint(sh->dzdx);
+        bool any = false;
+        GLubyte *a = Alpha ? rows->alpha + (rows->top - y) * rows->alphaStride + (x - rows->left) : nullptr;
+        for (GLint i = 0; i < w; i++) {
+            if (__glDepthPasses<F>(z, e[i])) {
+                if (Write) {
+                    e[i] = z;
+                }
+                if constexpr (Alpha) {
+                    const GLuint v = c.packed();
+                    p[i] = v & 0xFFFFFFu;
+                    a[i] = GLubyte(v >> 24);
+                } else {
+                    p[i] = c.pixel();
+                }
+                any = true;
+            }
+            z += step;
+            c.step();
+        }
+        return any;
+    }
 
     [[gnu::always_inline]] void operator()(__glFragment &frag, GLint w) const
     {
         const GLint x = frag.x, y = frag.y;
-        if (!Inside && (y < rows.y0 || y >= rows.y1 || x < rows.x0 || x + w > rows.x1)) {
-            chain(frag, w);
+        if (!Inside && (y < rows->y0 || y >= rows->y1 || x < rows->x0 || x + w > rows->x1)) {
+            (*chain)(frag, w);
             return;
         }
-        GLuint *e = depth + ptrdiff_t(y - yOffset) * depthWidth + (x - xOffset);
-        const ptrdiff_t row = rows.top - y;
-        auto *p = reinterpret_cast<uint32_t *>(rows.data + row * rows.bytesPerLine) + (x - rows.left);
-        const __glShade *sh = chain.sh;
-        const GLuint step = GLuint(sh->dzdx);
-        GLuint z = frag.z;
-        bool any = false;
-        if constexpr (Alpha) {
-            GLubyte *a = rows.alpha + row * rows.alphaStride + (x - rows.left);
-            __glRGB8Walk c{frag.color.r, frag.color.g, frag.color.b, sh->drdx, sh->dgdx,
-                           sh->dbdx,     frag.color.a, sh->dadx};
-            for (GLint i = 0; i < w; i++) {
-                if (__glDepthPasses<F>(z, e[i])) {
-                    if (Write) {
-                        e[i] = z;
-                    }
-                    const GLuint v = c.packed();
-                    p[i] = v & 0xFFFFFFu;
-                    a[i] = GLubyte(v >> 24);
-                    any = true;
-                }
-                z += step;
-                c.step();
-            }
-        } else {
-            __glRGB8Walk c{frag.color.r, frag.color.g, frag.color.b, sh->drdx, sh->dgdx, sh->dbdx};
-            for (GLint i = 0; i < w; i++) {
-                if (__glDepthPasses<F>(z, e[i])) {
-                    if (Write) {
-                        e[i] = z;
-                    }
-                    p[i] = c.pixel();
-                    any = true;
-                }
-                z += step;
-                c.step();
-            }
-        }
-        if (any) {
-            *rows.dirty = 1;
+        const __glRGB8Walk c = Alpha ? __glRGB8Walk{frag.color.r, frag.color.g, frag.color.b, sh->drdx,
+                                                    sh->dgdx,     sh->dbdx,     frag.color.a, sh->dadx}
+                                     : __glRGB8Walk{frag.color.r, frag.color.g, frag.color.b,
+                                                    sh->drdx,     sh->dgdx,     sh->dbdx};
+        if (store(x, y, w, frag.z, c)) {
+            *rows->dirty = 1;
         }
     }
+
+#if defined(__SSE__) || defined(__x86_64__)
+    // The walk's row loop (trifill::walk) for rows that hold every span:
+    // each span's start colour and depth computed as the loop computes
+    // them (r, g and b, and alpha, two at a time in double: the same
+    // products and sums), the edges kept in registers, the dirty flag set
+    // once.
+    template <class M>
+    [[gnu::always_inline]] void walkRows(const M &, const GLfloat *dvdx, trifill::LeftEdge &left, int64_t &fxRight,
+                                     int64_t stepRight, int64_t y, int64_t yEnd, int64_t bx0, int64_t bx1) const
+        requires Inside
+    {
+        using namespace trifill;
+        // The left edge's r, g, b (and alpha where the modes have it) and
+        // their steps; a stays 0 otherwise.
+        const auto rgba = [](const GLfloat *k) {
+            return _mm_setr_ps(k[kR], k[kG], k[kB], M::alpha ? k[kA] : 0.0f);
+        };
+        __m128 v = rgba(left.v);
+        const __m128 dv = rgba(left.dv);
+        const __m128 dx = rgba(dvdx);
+        const __m128d dRG = _mm_cvtps_pd(dx), dBA = _mm_cvtps_pd(_mm_movehl_ps(dx, dx));
+        // The pixel walk's values are b, g, r, a; a is 0 without the alpha
+        // plane, as in the span store.
+        const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dx, dx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
+        const double dzdx = double(sh->dzdx);
+        int64_t fx = left.fx, fr = fxRight, z = left.z;
+        const int64_t step = left.step, dz = left.dz;
+        bool any = false;
+        for (; y < yEnd; y++) {
+            int64_t first, last;
+            double off;
+            if (rowSpan(fx, fr, bx0, bx1, first, last, off)) {
+                // value + off * step, in double, rounded to single.
+                const __m128d o = _mm_set1_pd(off);
+                const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dRG)));
+                const __m128 ba = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dBA)));
+                const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
+                __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
+                c.d = pixelStep;
+                if (store(GLint(first), GLint(y), GLint(last - first), depthValue(double(z) + off * dzdx), c)) {
+                    any = true;
+                }
+            }
+            // The edges to the next row: the values' single-precision sums
+            // are what a sum in double rounded to single gives.
+            fx += step;
+            fr += stepRight;
+            v = _mm_add_ps(v, dv);
+            z += dz;
+        }
+        if (any) {
+            *rows->dirty = 1;
+        }
+        left.fx = fx;
+        left.z = z;
+        alignas(16) GLfloat out[4];
+        _mm_store_ps(out, v);
+        left.v[kR] = out[0];
+        left.v[kG] = out[1];
+        left.v[kB] = out[2];
+        if (M::alpha) {
+            left.v[kA] = out[3];
+        }
+        fxRight = fr;
+    }
+#endif
 };
 
 template <class M, GLenum F, bool Write, bool Alpha, bool Inside>
 void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
-              const trifill::ChainSpans &chain, const __glDirectRows &rows)
+              const trifill::ChainSpans *chain, const __glDirectRows &rows)
 {
-    const __glDepthBuffer &dfb = gc->depthBuffer;
-    DirectSpans<F, Write, Alpha, Inside> spans{chain, rows, static_cast<GLuint *>(dfb.header.base), dfb.header.outerWidth,
-                                       gc->xOffset, gc->yOffset};
+    DirectSpans<F, Write, Alpha, Inside> spans(chain, sh, gc, rows);
     trifill::fill(gc, p, q, r, sh, M{}, spans);
 }
 
-template <class M, GLenum F, bool Inside>
-void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
-              const trifill::ChainSpans &chain, const __glDirectRows &rows)
+// A fill into the rows the primitive keeps, which cover the clip box.
+template <class M, GLenum F, bool Write, bool Alpha>
+void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                  __glShade *sh)
+{
+    fillRows<M, F, Write, Alpha, true>(gc, p, q, r, sh, nullptr, gc->keptRows.rows);
+}
+
+template <class M, GLenum F>
+__glFillTriangleProc keptRowsFill(bool write, bool alpha)
+{
+    if (M::alpha && alpha) {
+        return write ? fillKeptRows<M, F, true, M::alpha> : fillKeptRows<M, F, false, M::alpha>;
+    }
+    return write ? fillKeptRows<M, F, true, false> : fillKeptRows<M, F, false, false>;
+}
+
+// Rows of the triangle's own rectangle (or kept rows short of the clip
+// box): spans outside them go to the chain.
+template <class M, GLenum F>
+void fillOwnRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
+                 const trifill::ChainSpans &chain, const __glDirectRows &rows)
 {
     const bool write = gc->state.depth.writeEnable;
     if (M::alpha && rows.alpha) {
-        (write ? fillRows<M, F, true, M::alpha, Inside> : fillRows<M, F, false, M::alpha, Inside>)(gc, p, q, r, sh,
-                                                                                                    chain, rows);
+        (write ? fillRows<M, F, true, M::alpha, false> : fillRows<M, F, false, M::alpha, false>)(gc, p, q, r, sh,
+                                                                                                  &chain, rows);
     } else {
-        (write ? fillRows<M, F, true, false, Inside> : fillRows<M, F, false, false, Inside>)(gc, p, q, r, sh, chain,
-                                                                                              rows);
+        (write ? fillRows<M, F, true, false, false> : fillRows<M, F, false, false, false>)(gc, p, q, r, sh, &chain,
+                                                                                            rows);
     }
 }
 
@@ -143,29 +242,34 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
     // primitive; otherwise (the box is not in one clip rectangle, say) the
     // triangle's own rectangle.
     auto &kept = gc->keptRows;
+    const __glClipBox &box = gc->clipBox;
     if (!kept.asked) {
-        const __glClipBox &box = gc->clipBox;
         kept.asked = GL_TRUE;
         kept.buffer = cfb;
         kept.granted = cfb->directRows(cfb, box.x0, box.y0, box.x1, box.y1, &kept.rows) && kept.rows.standard;
+        kept.fill = nullptr;
     }
-    __glDirectRows own;
-    const __glDirectRows *rows = &kept.rows;
-    if (!kept.granted || kept.buffer != cfb) {
-        GLint x0, y0, x1, y1;
-        spanBounds(gc, p, q, r, &x0, &y0, &x1, &y1);
-        if (!cfb->directRows(cfb, x0, y0, x1, y1, &own) || !own.standard) {
-            return false;
+    if (kept.granted && kept.buffer == cfb) {
+        const __glDirectRows &rows = kept.rows;
+        if (rows.x0 <= box.x0 && rows.y0 <= box.y0 && rows.x1 >= box.x1 && rows.y1 >= box.y1) {
+            // Every span is inside the rows: the primitive's later
+            // triangles go straight to this fill (keptFill).
+            const bool write = gc->state.depth.writeEnable, alpha = rows.alpha != nullptr;
+            kept.fill = func == GL_LESS ? keptRowsFill<M, GL_LESS>(write, alpha) : keptRowsFill<M, GL_LEQUAL>(write, alpha);
+            kept.fillModes = &modesTag<M>;
+            kept.fill(gc, p, q, r, sh);
+        } else {
+            (func == GL_LESS ? fillOwnRows<M, GL_LESS> : fillOwnRows<M, GL_LEQUAL>)(gc, p, q, r, sh, chain, rows);
         }
-        rows = &own;
+        return true;
     }
-    const __glClipBox &box = gc->clipBox;
-    if (rows->x0 <= box.x0 && rows->y0 <= box.y0 && rows->x1 >= box.x1 && rows->y1 >= box.y1) {
-        (func == GL_LESS ? fillRows<M, GL_LESS, true> : fillRows<M, GL_LEQUAL, true>)(gc, p, q, r, sh, chain, *rows);
-    } else {
-        (func == GL_LESS ? fillRows<M, GL_LESS, false> : fillRows<M, GL_LEQUAL, false>)(gc, p, q, r, sh, chain,
-                                                                                        *rows);
+    GLint x0, y0, x1, y1;
+    spanBounds(gc, p, q, r, &x0, &y0, &x1, &y1);
+    __glDirectRows own;
+    if (!cfb->directRows(cfb, x0, y0, x1, y1, &own) || !own.standard) {
+        return false;
     }
+    (func == GL_LESS ? fillOwnRows<M, GL_LESS> : fillOwnRows<M, GL_LEQUAL>)(gc, p, q, r, sh, chain, own);
     return true;
 }
 
@@ -179,6 +283,9 @@ extern "C" {
 void __glFillRGBZTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
                           __glShade *sh)
 {
+    if (trifill::keptFill<trifill::RGBZModes>(gc, p, q, r, sh)) {
+        return;
+    }
     trifill::ChainSpans chain(gc, gc->drawBuffer, sh);
     if (!trifill::fillDirect<trifill::RGBZModes>(gc, p, q, r, sh, chain)) {
         trifill::fill(gc, p, q, r, sh, trifill::RGBZModes{}, chain);

@@ -71,8 +71,6 @@ inline bool inside(GLfloat d)
     return d >= 0.0f;  // a NaN is outside
 }
 
-// Window coordinates from clip coordinates: products and sums in double,
-// rounded to single; 1/w in single (0 for w = 0).
 // A viewport edge as the integer it is truncated to, within the GLint
 // range (an origin near INT_MAX or INT_MIN puts an edge past it).
 inline double viewportBound(double edge)
@@ -87,14 +85,24 @@ inline double viewportBound(double edge)
     return edge;
 }
 
+// Window coordinates from clip coordinates: products and sums in double,
+// rounded to single; 1/w in single (0 for w = 0).  Where w is 1 the
+// products by 1/w are left out: a double times 1 is itself.
 inline void windowCoords(const __glViewport &vp, __glVertexRecord *v)
 {
     const __glCoord &c = v->clipCoord;
-    GLfloat iw = c.w == 1.0f ? 1.0f : c.w == 0.0f ? 0.0f : 1.0f / c.w;
-    v->windowCoord.x = GLfloat(double(c.x) * vp.xScale * iw + vp.xCenter);
-    v->windowCoord.y = GLfloat(double(c.y) * vp.yScale * iw + vp.yCenter);
-    v->windowCoord.z = GLfloat(double(c.z) * vp.zScale * iw + vp.zCenter);
-    v->windowCoord.w = iw;
+    if (c.w == 1.0f) {
+        v->windowCoord.x = GLfloat(double(c.x) * vp.xScale + vp.xCenter);
+        v->windowCoord.y = GLfloat(double(c.y) * vp.yScale + vp.yCenter);
+        v->windowCoord.z = GLfloat(double(c.z) * vp.zScale + vp.zCenter);
+        v->windowCoord.w = 1.0f;
+    } else {
+        GLfloat iw = c.w == 0.0f ? 0.0f : 1.0f / c.w;
+        v->windowCoord.x = GLfloat(double(c.x) * vp.xScale * iw + vp.xCenter);
+        v->windowCoord.y = GLfloat(double(c.y) * vp.yScale * iw + vp.yCenter);
+        v->windowCoord.z = GLfloat(double(c.z) * vp.zScale * iw + vp.zCenter);
+        v->windowCoord.w = iw;
+    }
     v->validMask |= __GL_VX_WINDOW;
 }
 

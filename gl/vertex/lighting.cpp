@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "glcontext.h"
+#include "vertexdone.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -1136,15 +1137,7 @@ void __glUpdateColorLit(__glRenderContext *gc)
 void __glUpdateColorUnlit(__glRenderContext *gc)
 {
     const __glColor &u = gc->state.current.userColor;
-    const __glColorBuffer &f = gc->front;
-    auto channel = [](GLfloat v, GLfloat scale) {
-        if (!(v > 0.0f)) {
-            return 0.0f;  // also NaN
-        }
-        return v >= 1.0f ? scale : GLfloat(double(v) * scale);
-    };
-    markCurrentColor(gc, __glColor{channel(u.r, f.redScale), channel(u.g, f.greenScale),
-                                   channel(u.b, f.blueScale), channel(u.a, f.alphaScale)});
+    vertexdone::unlitColor(gc, u.r, u.g, u.b, u.a);
 }
 
 void __glUpdateIndex(__glRenderContext *gc)

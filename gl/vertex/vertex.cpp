@@ -62,7 +62,12 @@ inline void color(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
     c.g = g;
     c.b = b;
     c.a = a;
-    gc->procs.changeMaterialColor(gc);
+    // The unlit colour is made here directly from the values just stored.
+    if (gc->procs.changeMaterialColor == __glUpdateColorUnlit) {
+        vertexdone::unlitColor(gc, r, g, b, a);
+    } else {
+        gc->procs.changeMaterialColor(gc);
+    }
 }
 
 inline void index(GLfloat i)

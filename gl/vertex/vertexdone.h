@@ -1,13 +1,64 @@
 // Vertex completion at vertex time (validate.cpp's __glSetClipCodesN and
 // the vertex commands' direct call of it): clip codes, object coordinates,
 // the current colour, normal and texture coordinates, then the primitive's
-// vertex procedure.
+// vertex procedure.  Also the current colour of an unlit RGBA context, made
+// by glColor (lighting.cpp's __glUpdateColorUnlit and the colour commands'
+// direct call of it).
 #ifndef KRVGL_VERTEXDONE_H
 #define KRVGL_VERTEXDONE_H
 
+#include <cmath>
+#include <cstddef>
+
 #include "glcontext.h"
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace vertexdone {
+
+// The current colour from a user colour without lighting: each channel up
+// to 0 (or NaN) gives 0, from 1 up the buffer's scale, in between the
+// channel times the scale (a product of two floats, exact in double, so
+// rounded once like a float product).  The dirty bit is set only when the
+// colour changes.
+inline void unlitColor(__glRenderContext *gc, GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    const __glColorBuffer &f = gc->front;
+    __glColor &cur = gc->state.current.currentColor;
+#if defined(__SSE__) || defined(__x86_64__)
+    const __m128 v = _mm_setr_ps(r, g, b, a);
+    static_assert(offsetof(__glColorBuffer, alphaScale) == offsetof(__glColorBuffer, redScale) + 3 * sizeof(GLfloat),
+                  "the four scales follow each other");
+    static_assert(offsetof(__glColor, a) == 3 * sizeof(GLfloat), "r, g, b, a follow each other");
+    const __m128 scale = _mm_loadu_ps(&f.redScale);
+    // Ordered comparisons: false for NaN.
+    const __m128 positive = _mm_cmpgt_ps(v, _mm_setzero_ps());
+    const __m128 full = _mm_cmpge_ps(v, _mm_set1_ps(1.0f));
+    const __m128 k = _mm_and_ps(positive, _mm_or_ps(_mm_and_ps(full, scale), _mm_andnot_ps(full, _mm_mul_ps(v, scale))));
+    const __m128 old = _mm_loadu_ps(&cur.r);
+    if (_mm_movemask_ps(_mm_cmpneq_ps(old, k))) {
+        __GL_SET_DIRTY(gc, 7, 0x0100);
+        __glTrace("FLGSET_COLOR;\n");
+        _mm_storeu_ps(&cur.r, k);
+    }
+#else
+    auto channel = [](GLfloat v, GLfloat scale) {
+        if (!(v > 0.0f)) {
+            return 0.0f;  // also NaN
+        }
+        return v >= 1.0f ? scale : GLfloat(double(v) * scale);
+    };
+    const __glColor k{channel(r, f.redScale), channel(g, f.greenScale), channel(b, f.blueScale),
+                      channel(a, f.alphaScale)};
+    if (cur.r != k.r || cur.g != k.g || cur.b != k.b || cur.a != k.a) {
+        __GL_SET_DIRTY(gc, 7, 0x0100);
+        __glTrace("FLGSET_COLOR;\n");
+        cur = k;
+    }
+#endif
+}
 
 // User clip codes of the planes in `mask`; the eye coordinates are valid.
 inline GLuint userClipCodes(const __glRenderContext *gc, const __glVertexRecord *v, GLuint mask)
@@ -28,12 +79,16 @@ inline GLuint userClipCodes(const __glRenderContext *gc, const __glVertexRecord 
 }
 
 // Codes of the six frustum planes: x, y, z below -w give LEFT, BOTTOM,
-// NEAR, above w RIGHT, TOP, FAR (a NaN is inside every plane).  Formed
-// without branches from scalar loads (the coordinates were just stored one
-// by one).
+// NEAR, above w RIGHT, TOP, FAR (a NaN is inside every plane).  A vertex
+// with |x|, |y| and |z| up to w, as most are, is inside all six; the others
+// (NaN among them) get codes formed without branches from scalar loads (the
+// coordinates were just stored one by one).
 inline GLuint frustumCodes(const __glCoord &cc)
 {
     const GLfloat w = cc.w, nw = -w;
+    if (std::fabs(cc.x) <= w && std::fabs(cc.y) <= w && std::fabs(cc.z) <= w) {
+        return 0;
+    }
     return (GLuint(cc.x < nw) * __GL_CLIP_LEFT) | (GLuint(cc.x > w) * __GL_CLIP_RIGHT) |
            (GLuint(cc.y < nw) * __GL_CLIP_BOTTOM) | (GLuint(cc.y > w) * __GL_CLIP_TOP) |
            (GLuint(cc.z < nw) * __GL_CLIP_NEAR) | (GLuint(cc.z > w) * __GL_CLIP_FAR);

@@ -215,11 +215,14 @@ void SoCamera::setElements(SoAction *action, SbViewVolume &viewVol, SbBool setRe
     shift.setTranslate(jitterAmount);
     projMat.multRight(shift);
   }
+  SbBool isIdent;
+  const SbMatrix &model = SoModelMatrixElement::get(state, isIdent);
+  // Picks and culling take the volume where the camera's frame puts it, as
+  // the drawing does.
+  if (!isIdent) viewVol.transform(model);
   SoProjectionMatrixElement::set(state, this, projMat);
   SoViewVolumeElement::set(state, this, viewVol);
   if (setRegion) SoViewportRegionElement::set(state, vpReg);
-  SbBool isIdent;
-  const SbMatrix &model = SoModelMatrixElement::get(state, isIdent);
   // A world point reaches the camera's own frame through the inverse of
   // the model matrix first, then the camera's viewing matrix.
   if (!isIdent) viewMat.multLeft(model.inverse());

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,64 @@ TEST_F(ImageReaders, RefusedFilesLeaveNoArray) {
   Image none = readAny("");
   EXPECT_TRUE(none.ok) << "an empty name is no picture, and no failure";
   EXPECT_FALSE(none.hadArray);
+}
+
+// Each texture goes through the JPEG reader first: files of the other
+// formats, and files of none (a PNG, text, nothing), are turned away
+// without libjpeg's "Not a JPEG file" or the image library's header
+// complaints on the console; a JPEG cut short is still refused.
+TEST_F(ImageReaders, OtherFormatsPassTheJpegReaderQuietly) {
+  GifSpec spec;
+  spec.width = 2, spec.height = 1, spec.globalTable = kFourColours, spec.indices = {1, 2};
+  const std::string gif = gifFile(makeGif(spec));
+  const std::string rgb = file("t.rgb");
+  ASSERT_TRUE(writeRgb(rgb, 2, 1, 3, [](int x, int, int c) { return 50 * x + c; }));
+  const std::string text = file("t.txt");
+  writeBytes(text, std::vector<uint8_t>{'h', 'i', '\n'});
+  const std::string empty = file("t.empty");
+  writeBytes(empty, std::vector<uint8_t>{});
+  const std::string lone = file("t.ff");
+  writeBytes(lone, std::vector<uint8_t>{0xFF});
+  const std::string png = file("t.png");
+  std::vector<uint8_t> pngBytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  pngBytes.resize(300, 0);  // longer than an image file header
+  writeBytes(png, pngBytes);
+  const std::string jpeg = file("t.jpg");
+  ASSERT_TRUE(writeJpeg(jpeg, 8, 8, 1, std::vector<uint8_t>(64, 128)));
+  const std::string cut = file("cut.jpg");
+  {
+    std::ifstream in(jpeg, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(20);  // the markers stop inside the header
+    writeBytes(cut, bytes);
+  }
+  struct Case {
+    std::string path;
+    bool read;  // by readRGBImageFromFile
+    int components;
+  };
+  const Case cases[] = {{gif, true, 3}, {rgb, true, 3}, {text, false, 0},
+                        {empty, false, 0}, {lone, false, 0}, {png, false, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    testing::internal::CaptureStderr();
+    Image jpegOnly = read(ReadJPEGImage, c.path);
+    Image any = readAny(c.path);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "");
+    EXPECT_FALSE(jpegOnly.ok);
+    EXPECT_FALSE(jpegOnly.hadArray);
+    EXPECT_EQ(any.ok, c.read);
+    EXPECT_EQ(any.nc, c.components);
+  }
+  // JPEG files still reach libjpeg, whole or cut short.
+  EXPECT_TRUE(read(ReadJPEGImage, jpeg).ok);
+  testing::internal::CaptureStderr();
+  Image broken = readAny(cut);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(broken.ok);
+  EXPECT_FALSE(broken.hadArray);
+  EXPECT_NE(said, "") << "libjpeg's own word on a damaged JPEG file";
 }
 
 TEST_F(ImageReaders, HostileLzwStaysInsideItsTables) {

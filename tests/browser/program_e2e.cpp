@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GlimmoraProgram.h"
+#include "ImageFixtures.h"
 #include "ScriptedHttpServer.h"
 #include "TestFiles.h"
 
@@ -157,5 +158,62 @@ TEST_F(Program, FailedFetchesShowOneErrorBoxEach) {
     EXPECT_TRUE(stillRunning(pid));
     stopProgram(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+// Worlds opened as a person opens them leave the console quiet: no "Not a
+// JPEG file" or image-library complaint while GIF and RGB textures are read.
+// The one line allowed is GLX's own report that the viewers' request for
+// overlay planes found none (no frame buffer here has them). Each texture's colour
+// reaching the middle of the view shows it was read.
+TEST_F(Program, OpeningWorldsAndTheirTexturesPrintsNothing) {
+  GifSpec red;
+  red.width = 4, red.height = 4, red.globalTable = {255, 0, 0, 0, 0, 0}, red.indices.assign(16, 0);
+  writeBytes(tmp.file("red.gif"), makeGif(red));
+  ASSERT_TRUE(writeRgb(tmp.file("green.rgb"), 4, 4, 3, [](int, int, int c) { return c == 1 ? 255 : 0; }));
+  auto textured = [](const std::string &image) {
+    return "#VRML V1.0 ascii\nSeparator {\n  LightModel { model BASE_COLOR }\n"
+           "  Material { diffuseColor 1 1 1 }\n  Texture2 { filename \"" +
+           image + "\" }\n  Cube { width 8 height 8 }\n}\n";
+  };
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("gif.wrl"), textured("red.gif")));
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("rgb.wrl"), textured("green.rgb")));
+  struct Case {
+    std::string world;
+    unsigned long centre;  // 0: any
+  };
+  const Case cases[] = {
+      {std::string(GLIMMORA_CORPUS_DIR) + "/vrml1/perlvrml__cube1.wrl", 0},
+      {tmp.file("gif.wrl"), 0xFF0000},
+      {tmp.file("rgb.wrl"), 0x00FF00},
+  };
+  int i = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.world);
+    Launch l;
+    l.args = {c.world};
+    l.outPath = tmp.file("out" + std::to_string(i));
+    l.errPath = tmp.file("err" + std::to_string(i++));
+    pid_t pid = start(l);
+    const std::string name = c.world.substr(c.world.rfind('/') + 1);
+    Window win = waitForWindow(dpy, "Glimmora: " + name, nullptr, pid, 60);
+    ASSERT_NE(win, None);
+    unsigned long centre = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (c.centre != 0 && std::chrono::steady_clock::now() < deadline) {
+      Window view = viewerWindow(dpy, win);
+      Pixels p = view != None ? readPixels(dpy, view) : Pixels();
+      if (p.width > 20 && p.height > 20 && (centre = p.at(p.width / 2, p.height / 2)) == c.centre) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(centre, c.centre);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(stillRunning(pid));
+    stopProgram(pid);
+    std::string out = glimmora_test::readFile(l.outPath);
+    const std::string overlay = "KRV OpenGL GLX error: BadMatch\n";
+    for (size_t at; (at = out.find(overlay)) != std::string::npos;) out.erase(at, overlay.size());
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(glimmora_test::readFile(l.errPath), "");
   }
 }

@@ -226,8 +226,21 @@ TEST_F(Viewer, HeadlightTogglesBackToTheSameRoot) {
   EXPECT_FLOAT_EQ(window()->getWalkViewer()->getMotionSpeed(), speed);
 }
 
-TEST_F(Viewer, FailedWorldsShowTheirErrorBox) {
+// A world that cannot be opened (File > Open, a remote request, the
+// command line) gives its error box. The world on display stays as it
+// was: the same scene, URL, title and history, nothing left in progress.
+TEST_F(Viewer, FailedWorldsShowTheirErrorBoxAndKeepTheWorldOnDisplay) {
   ASSERT_TRUE(glimmora_test::writeFile(tmp.file("notes.wrl"), "this is not a world\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("empty.wrl"), ""));
+  ASSERT_EQ(mkdir(tmp.file("folder.wrl").c_str(), 0700), 0);
+  const std::string start = tmp.file("start.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(start, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"));
+  load(start);
+  const VrmlSeparator *shown = window()->getScene();
+  ASSERT_NE(shown, nullptr);
+  const std::string url = VRML::currentURL.url.getString();
+  const std::string title = window()->getTitle();
+  const int entries = window()->history.getNumEntries(), current = window()->history.getCurrentIndex();
   struct Case {
     std::string file, url, text;
   };
@@ -235,21 +248,79 @@ TEST_F(Viewer, FailedWorldsShowTheirErrorBox) {
       {"", "http://127.0.0.1:1/x.wrl", "Could not connect to server, cannot transfer data."},
       {tmp.file("missing.wrl"), "file:" + tmp.file("missing.wrl"),
        "Could not find or open file, cannot transfer data."},
+      {tmp.file("folder.wrl"), "file:" + tmp.file("folder.wrl"),
+       "Could not find or open file, cannot transfer data."},
       {tmp.file("notes.wrl"), "file:" + tmp.file("notes.wrl"), "File does not contain valid VRML data."},
+      {tmp.file("empty.wrl"), "file:" + tmp.file("empty.wrl"), "File does not contain valid VRML data."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.url);
-    window()->loadURLData(c.file.empty() ? nullptr : c.file.c_str(), c.url.c_str());
+    if (c.file.empty()) {
+      window()->loadURLData(nullptr, c.url.c_str());
+    } else {
+      window()->fileMode = 1;  // File > Open
+      window()->doFileIO(c.file.c_str());
+    }
     ASSERT_TRUE(pumpUntil(queueEmpty));
     std::vector<Box> boxes = takeErrorBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
     EXPECT_EQ(boxes[0].message, c.text + "\n" + c.url);
-    EXPECT_EQ(window()->getScene(), nullptr);  // the old world is gone
-    // The failed URL stays the current one and names the empty window.
-    const std::string file = c.url.substr(c.url.rfind('/') + 1);
-    EXPECT_EQ(std::string(window()->getTitle()), "Glimmora: " + file + " (Walk Viewer)");
+    EXPECT_EQ(window()->getScene(), shown) << "the world on display stays";
+    EXPECT_EQ(VRML::currentURL.url.getString(), url);
+    EXPECT_EQ(std::string(window()->getTitle()), title);
+    EXPECT_EQ(window()->history.getNumEntries(), entries);
+    EXPECT_EQ(window()->history.getCurrentIndex(), current);
+    EXPECT_EQ(window()->getFetchingState(), VrmlViewer::FETCH_IDLE);
   }
+  // The world kept is the one drawn and picked: Reload still reads it.
+  window()->reload();
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  EXPECT_TRUE(takeErrorBoxes().empty());
+  ASSERT_NE(window()->getScene(), nullptr);
+  EXPECT_EQ(VRML::currentURL.url.getString(), url);
+}
+
+// With no world on display there is nothing to keep: the failed URL names
+// the empty window and the history, as for any world asked for.
+TEST_F(Viewer, AFailedFirstWorldNamesTheEmptyWindow) {
+  window()->loadScene(nullptr);
+  const std::string missing = tmp.file("missing.wrl");
+  window()->loadURLData(missing.c_str(), ("file:" + missing).c_str());
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].message, "Could not find or open file, cannot transfer data.\nfile:" + missing);
+  EXPECT_EQ(window()->getScene(), nullptr);
+  EXPECT_EQ(std::string(window()->getTitle()), "Glimmora: missing.wrl (Walk Viewer)");
+  EXPECT_EQ(VRML::currentURL.url.getString(), "file:" + missing);
+}
+
+// A world that holds no nodes (a header alone, or one empty separator) is
+// shown, blank, and a "Warning" box says there is nothing to show.
+TEST_F(Viewer, AnEmptyWorldIsShownWithAWarning) {
+  const std::string texts[] = {"#VRML V1.0 ascii\n", "#VRML V1.0 ascii\n# only a comment\n",
+                               "#VRML V1.0 ascii\nSeparator { }\n"};
+  int n = 0;
+  for (const std::string &text : texts) {
+    SCOPED_TRACE(text);
+    const std::string path = tmp.file("empty" + std::to_string(n++) + ".wrl");
+    ASSERT_TRUE(glimmora_test::writeFile(path, text));
+    window()->loadURLData(path.c_str(), ("file:" + path).c_str());
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    std::vector<Box> boxes = takeErrorBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Warning");
+    EXPECT_EQ(boxes[0].message, "The world is empty, there is nothing to show.\nfile:" + path);
+    ASSERT_NE(window()->getScene(), nullptr);
+    EXPECT_EQ(window()->getScene()->getNumChildren(), 0);
+    EXPECT_EQ(VRML::currentURL.url.getString(), "file:" + path);
+  }
+  // A world with something in it brings no box.
+  const std::string cube = tmp.file("cube.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(cube, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"));
+  load(cube);
+  EXPECT_TRUE(takeErrorBoxes().empty());
 }
 
 TEST_F(Viewer, InlinesAreFetchedOneAfterAnotherAndFragmentsChangeTheView) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <Xm/FileSB.h>
 #include <Xm/List.h>
 #include <Xm/Separator.h>
+#include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
+#include <algorithm>
 #include <cmath>
 
 #include <string>
@@ -715,4 +718,158 @@ TEST_F(ChromeOutside, AnAnchorToAPageGoesToTheOutsideBrowserWithItsFragment) {
   xttest::xdotool({"mousemove", "5", "5"});
   pumpFor(100);
   w->setFetchingState(VrmlViewer::FETCH_IDLE);
+}
+
+namespace {
+
+// Types text into the location line as a person does, and Return.
+void typeLocation(const std::string &text) {
+  Widget field = window()->getLocationWidget();
+  XmTextFieldSetString(field, const_cast<char *>(""));
+  clickOn(field);
+  xttest::xdotool({"type", "--delay", "2", text});
+  xttest::xdotool({"key", "Return"});
+}
+
+}  // namespace
+
+// A path typed into the location line or Open Location is a world to open
+// here, not a page for the outside browser: an absolute path as it is, a
+// relative one next to the world on display. A path to no file gives its
+// error box and the world on show stays.
+TEST_F(ChromeOutside, TypedPathsOpenAsWorldsHere) {
+  VrmlViewer *w = window();
+  const std::string start = tmp.file("start.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(start, kCubeWorld));
+  for (const char *name : {"abs.wrl", "rel.wrl", "dialog.wrl"})
+    ASSERT_TRUE(glimmora_test::writeFile(tmp.file(name), "#VRML V1.0 ascii\nSeparator { Sphere {} }\n"));
+  load(start);
+  takeErrorTexts();
+  struct Case {
+    bool dialog;  // Open Location instead of the location line
+    std::string typed, url, error;
+  };
+  const Case cases[] = {
+      {false, tmp.file("abs.wrl"), "file://localhost" + tmp.file("abs.wrl"), ""},
+      {false, "rel.wrl", "file://localhost" + tmp.file("rel.wrl"), ""},
+      {true, tmp.file("dialog.wrl"), "file://localhost" + tmp.file("dialog.wrl"), ""},
+      {false, tmp.file("missing.wrl"), "file://localhost" + tmp.file("missing.wrl"),
+       "Could not find or open file, cannot transfer data."},
+      {true, "missing.wrl", "file://localhost" + tmp.file("missing.wrl"),
+       "Could not find or open file, cannot transfer data."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string logBefore = readFile(log);
+    const VrmlSeparator *before = w->getScene();
+    const std::string urlBefore = VRML::currentURL.url.getString();
+    if (c.dialog)
+      openLocation(c.typed);
+    else
+      typeLocation(c.typed);
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    const std::vector<std::string> errors = takeErrorTexts();
+    if (c.error.empty()) {
+      EXPECT_TRUE(errors.empty()) << errors.front();
+      EXPECT_NE(w->getScene(), before) << "a new world";
+      EXPECT_EQ(VRML::currentURL.url.getString(), c.url);
+      EXPECT_EQ(locationShown(), c.url);
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0], c.error + "\n" + c.url);
+      EXPECT_EQ(w->getScene(), before) << "the world on show stays";
+      EXPECT_EQ(VRML::currentURL.url.getString(), urlBefore);
+    }
+    usleep(300000);
+    EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
+    EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+  }
+}
+
+// A location line or Open Location left blank, or holding only blanks:
+// nothing is fetched, no box opens, the outside browser is not asked for
+// an empty address, and the world on show stays.
+TEST_F(ChromeOutside, BlankLocationsFetchNothing) {
+  VrmlViewer *w = window();
+  const std::string start = tmp.file("start.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(start, kCubeWorld));
+  load(start);
+  takeErrorTexts();
+  const VrmlSeparator *shown = w->getScene();
+  const std::string startURL = VRML::currentURL.url.getString();
+  struct Case {
+    bool dialog;
+    std::string typed;
+  } cases[] = {{false, "   "}, {false, " "}, {true, "  "}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.dialog ? "dialog" : "line") + " [" + c.typed + "]");
+    const std::string logBefore = readFile(log);
+    if (c.dialog)
+      openLocation(c.typed);
+    else
+      typeLocation(c.typed);
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    EXPECT_TRUE(takeErrorTexts().empty());
+    usleep(300000);
+    EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
+    EXPECT_EQ(w->getScene(), shown);
+    EXPECT_EQ(VRML::currentURL.url.getString(), startURL);
+    EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+  }
+}
+
+// File > Open through its own dialog (Ctrl+O, a name typed, Return): a file
+// that is not there gives the error box, and the world on show stays
+// drawn; a world file then opens as usual.
+TEST_F(ChromeOutside, FileOpenOfAMissingFileKeepsTheWorldOnShow) {
+  VrmlViewer *w = window();
+  const std::string start = tmp.file("start.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(start, kCubeWorld));
+  const std::string next = tmp.file("next.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(next, "#VRML V1.0 ascii\nSeparator { Sphere {} }\n"));
+  load(start);
+  takeErrorTexts();
+  const VrmlSeparator *shown = w->getScene();
+  const std::string title = w->getTitle();
+  const std::string missing = tmp.file("missing.wrl");
+  struct Case {
+    std::string path, error;
+  };
+  const Case cases[] = {
+      {missing, "Could not find or open file, cannot transfer data.\nfile:" + missing},
+      {next, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    keyInViewer("ctrl+o");
+    Widget text = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      Widget box = XtNameToWidget(w->getWidget(), "*File Dialog");
+      text = box != nullptr && XtIsManaged(box) ? XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT) : nullptr;
+      return text != nullptr;
+    }, 5));
+    pumpFor(100);
+    XmTextSetString(text, const_cast<char *>(""));  // the box offers a file of its folder
+    clickOn(text);
+    xttest::xdotool({"type", "--delay", "2", c.path});
+    xttest::xdotool({"key", "Return"});
+    ASSERT_TRUE(pumpUntil([&] { return !XtIsManaged(XtNameToWidget(w->getWidget(), "*File Dialog")); }, 5));
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    const std::vector<std::string> errors = takeErrorTexts();
+    if (!c.error.empty()) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0], c.error);
+      EXPECT_EQ(w->getScene(), shown) << "the world on show stays";
+      EXPECT_EQ(std::string(w->getTitle()), title);
+      // Still drawn: the cube covers a good part of the view.
+      const std::vector<unsigned long> view = pixelsOf(w->getCurrentViewer()->getNormalWidget());
+      ASSERT_FALSE(view.empty());
+      const long lit = std::count_if(view.begin(), view.end(), [&](unsigned long p) { return p != view[0]; });
+      EXPECT_GT(lit, 400);
+    } else {
+      EXPECT_TRUE(errors.empty()) << errors.front();
+      EXPECT_NE(w->getScene(), shown);
+      EXPECT_EQ(VRML::currentURL.url.getString(), "file:" + next);
+    }
+  }
 }

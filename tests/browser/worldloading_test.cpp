@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "SoCamera.h"
 #include "TestFiles.h"
+#include "VRML.h"
 #include "SoCube.h"
 #include "SoGroup.h"
 #include "SoPerspectiveCamera.h"
@@ -87,6 +88,41 @@ TEST(WorldLoading, CommandLineWorkingDirectoryHasNoLengthLimit) {
   CommandLine line = parse({"w.wrl"}, &err);
   ASSERT_EQ(chdir(old), 0);
   EXPECT_EQ(std::string(line.inputName.getString()), deep + "/w.wrl");
+}
+
+// A location typed by a person: URLs as they stand, paths as local files,
+// other names against the world on display or, with none, the working
+// directory (as the command line takes them).
+TEST(WorldLoading, TypedLocationsBecomeURLs) {
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string here = cwd;
+  struct Case {
+    std::string current, typed, url;
+  };
+  const Case cases[] = {
+      {"", "/tmp/x.wrl", "file://localhost/tmp/x.wrl"},
+      {"", "  /tmp/x.wrl \n", "file://localhost/tmp/x.wrl"},
+      {"", "x.wrl", "file://localhost" + here + "/x.wrl"},
+      {"", "d/x.wrl", "file://localhost" + here + "/d/x.wrl"},
+      {"***NOURLNAME***", "x.wrl", "file://localhost" + here + "/x.wrl"},
+      {"file://localhost/w/room.wrl", "x.wrl", "file://localhost/w/x.wrl"},
+      {"file://localhost/w/room.wrl", "../y/x.wrl", "file://localhost/y/x.wrl"},
+      {"file://localhost/w/room.wrl", "#View_1", "file://localhost/w/room.wrl#View_1"},
+      {"file://localhost/w/room.wrl", "/tmp/x.wrl", "file://localhost/tmp/x.wrl"},
+      {"http://server/w/room.wrl", "x.wrl", "http://server/w/x.wrl"},
+      {"http://server/w/room.wrl", "/tmp/x.wrl", "file://localhost/tmp/x.wrl"},
+      {"http://server/w/room.wrl", "http://other/x.wrl", "http://other/x.wrl"},
+      {"", "file:/tmp/x.wrl", "file:/tmp/x.wrl"},
+      {"", " http://h/x.html ", "http://h/x.html"},
+      {"", "", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.current + " | " + c.typed);
+    VRML::setCurrentURLString(SbString(c.current.c_str()));
+    EXPECT_EQ(std::string(VRML::typedLocationURL(SbString(c.typed.c_str())).getString()), c.url);
+  }
+  VRML::makeCurrentURLStringEmpty();
 }
 
 namespace {

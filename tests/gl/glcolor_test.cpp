@@ -2,6 +2,7 @@
 // and the mask-word layout of stippled spans.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "VertexTestContext.h"
@@ -132,6 +133,62 @@ TEST_F(GLColor, LitColourIsNotClamped)
     EXPECT_EQ(cur.r, 510.0f);
     EXPECT_EQ(cur.g, -255.0f);
     EXPECT_EQ(cur.b, 127.5f);
+}
+
+// Without lighting each channel is limited to [0, 1] and scaled; a channel
+// in between is the float nearest to its product with the scale (the
+// product in double rounded once).  glColor and the update proc agree.
+TEST_F(GLColor, UnlitColourClampsAndScales)
+{
+    setScales(255, 31, 63, 1);
+    gc->procs.pickAllProcs(gc);
+    ASSERT_EQ(gc->procs.changeMaterialColor, __glUpdateColorUnlit);
+    const GLfloat scales[4] = {255, 31, 63, 1};
+    const GLfloat nan = std::nanf(""), inf = INFINITY;
+    const GLfloat in[][4] = {
+        {0.0f, 1.0f, 0.5f, 1.0f},         {-0.0f, 2.0f, -3.0f, 0.999999f}, {nan, inf, -inf, 1e-45f},
+        {0.1f, 0.2f, 0.3f, 0.7f},         {1.0f / 3, 0.99999994f, 1e-38f, 0.25f},
+        {0.123456789f, 0.87654321f, 5.5e-3f, 3e-39f},
+    };
+    const __glColor &cur = gc->state.current.currentColor;
+    auto expected = [&](GLfloat v, int k) {
+        if (!(v > 0.0f)) {
+            return 0.0f;
+        }
+        return v >= 1.0f ? scales[k] : GLfloat(double(v) * scales[k]);
+    };
+    unsigned seed = 12345;
+    for (int n = 0; n < 2000; n++) {
+        GLfloat c[4];
+        if (n < int(sizeof in / sizeof in[0])) {
+            std::copy(in[n], in[n] + 4, c);
+        } else {
+            for (GLfloat &v : c) {
+                seed = seed * 1103515245u + 12345u;
+                v = GLfloat(seed >> 8) / GLfloat(1u << 24);
+            }
+        }
+        glColor4f(c[0], c[1], c[2], c[3]);
+        const GLfloat got[4] = {cur.r, cur.g, cur.b, cur.a};
+        for (int k = 0; k < 4; k++) {
+            EXPECT_EQ(got[k], expected(c[k], k)) << "case " << n << " channel " << k << " value " << c[k];
+            EXPECT_FALSE(std::signbit(got[k])) << "case " << n;
+        }
+        // The update proc gives the same from the user colour.
+        gc->state.current.currentColor = __glColor{-1, -1, -1, -1};
+        gc->procs.changeMaterialColor(gc);
+        EXPECT_EQ(cur.r, got[0]);
+        EXPECT_EQ(cur.g, got[1]);
+        EXPECT_EQ(cur.b, got[2]);
+        EXPECT_EQ(cur.a, got[3]);
+    }
+    // Only a change marks the colour dirty.
+    glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+    gc->dirty->word[7] = 0;
+    glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+    EXPECT_FALSE(gc->dirty->word[7] & 0x100);
+    glColor4f(0.5f, 0.5f, 0.25f, 0.5f);
+    EXPECT_TRUE(gc->dirty->word[7] & 0x100);
 }
 
 TEST_F(GLColor, SpanMaskWords)

@@ -128,6 +128,38 @@ TEST(GLXChooseVisual, Requests)
     }
 }
 
+// Overlay planes asked of a frame buffer that has none (every one here):
+// no context, and GLX reports BadMatch, as for a main visual no overlay can
+// lie over. An indirect overlay is never made, and says nothing.
+TEST(GLXOverlay, AFrameBufferWithoutOverlayPlanesGivesNoContext)
+{
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    XVisualInfo pc8 = matchVisual(d.dpy, 1, 8, PseudoColor);
+    XVisualInfo tc8 = matchVisual(d.dpy, 1, 8, TrueColor);
+    XVisualInfo badScreen = tc24;
+    badScreen.screen = 7;
+    struct Case {
+        XVisualInfo *visual;
+        Bool direct;
+        const char *printed;
+    } cases[] = {
+        {&tc24, True, "KRV OpenGL GLX error: BadMatch\n"},
+        {&tc8, True, "KRV OpenGL GLX error: BadMatch\n"},
+        {&tc24, False, ""},  // an indirect overlay is never made
+        {&pc8, True, "KRV OpenGL GLX error: BadMatch\n"},
+        {&badScreen, True, "KRV OpenGL GLX error: BadMatch\n"},
+        {nullptr, True, "KRV OpenGL GLX error: BadMatch\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.visual != nullptr ? c.visual->visualid : 0);
+        testing::internal::CaptureStdout();
+        GLXContext ctx = glXCreateOverlayKRV(d.dpy, c.visual, nullptr, c.direct);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(ctx, nullptr);
+    }
+}
+
 TEST(GLXMakeCurrent, StringsErrorsAndDestroyedWindows)
 {
     DisplayPtr d;

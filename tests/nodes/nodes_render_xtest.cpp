@@ -485,6 +485,11 @@ TEST_F(NodeRenderTest, CameraUnderTransformLooksFromItsFrame) {
       "PerspectiveCamera { position 0 0 10 } } %s Cube {} }",
       "Separator { TransformSeparator { Transform { translation 10 0 0 rotation 0 1 0 1.5708 } "
       "OrthographicCamera { position 0 0 0 height 4 } } %s Cube {} }",
+      // A cube at (0 0 5) in a culling separator, the camera 10 from it:
+      // the volume it is tested against stands where the camera does.
+      "Separator { TransformSeparator { Transform { translation 10 0 5 rotation 0 1 0 1.5708 } "
+      "PerspectiveCamera { position 0 0 0 } } "
+      "Separator { renderCulling ON Translation { translation 0 0 5 } %s Cube {} } }",
   };
   for (const char *scene : scenes) {
     char text[512];

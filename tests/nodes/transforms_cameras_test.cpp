@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "NodeTestShape.h"
@@ -18,6 +19,9 @@
 #include "SoMouseButtonEvent.h"
 #include "SoOrthographicCamera.h"
 #include "SoPath.h"
+#include "SoDB.h"
+#include "SoPickedPoint.h"
+#include "SoRayPickAction.h"
 #include "SoPerspectiveCamera.h"
 #include "SoRotationXYZ.h"
 #include "SoSeparator.h"
@@ -228,6 +232,35 @@ TEST_F(TransformTest, ViewAllOfACube) {
   EXPECT_NEAR(o->height.getValue(), 3.464102f, 1e-5);
   o->unref();
   cube->unref();
+}
+
+// A camera under a transformation picks from where its frame puts it: at
+// (10 0 0) looking along -x, the ray through the middle of the view meets
+// the cube's +x face at the world's origin.
+TEST_F(TransformTest, RayPickFromACameraUnderATransform) {
+  const char *text =
+      "#Inventor V2.1 ascii\n"
+      "Separator { TransformSeparator { Transform { translation 10 0 0 rotation 0 1 0 1.5708 } "
+      "PerspectiveCamera { position 0 0 0 } } DEF PickedCube Cube {} }";
+  SoInput in;
+  in.setBuffer(const_cast<char *>(text), strlen(text));
+  SoSeparator *scene = SoDB::readAll(&in);
+  ASSERT_NE(scene, nullptr);
+  scene->ref();
+  SoNode *cube = SoNode::getByName("PickedCube");
+  ASSERT_NE(cube, nullptr);
+  if (cube->isOfType(SoType::fromName("UnknownNode"))) {
+    scene->unref();
+    GTEST_SKIP() << "Cube is not built yet";
+  }
+  SoRayPickAction pick(SbViewportRegion(64, 64));
+  pick.setPoint(SbVec2s(32, 32));
+  pick.apply(scene);
+  SoPickedPoint *picked = pick.getPickedPoint();
+  ASSERT_NE(picked, nullptr);
+  EXPECT_EQ(picked->getPath()->getTail(), cube);
+  EXPECT_NEAR(picked->getPoint()[0], 1.0f, 1e-3);
+  scene->unref();
 }
 
 TEST_F(TransformTest, PointAtTurnsWithoutRoll) {

@@ -5,8 +5,10 @@
 // printed after a swap;
 // "prims strip" draws a five-vertex strip over it before the swap.
 // "lines": lines of every kind in the same window (see linesScene);
-// "outline": polygons in polygon mode GL_LINE (see outlineScene);
+// "outline": polygons in polygon mode GL_LINE, 160x240 (see
+// outlineScene);
 // "offlines": wide lines with end points off pixel centres;
+// "smoothlines": blended anti-aliased lines (see smoothLinesScene);
 // "depthmask": depth write masks changed between primitives (see
 // depthMaskScene).
 //
@@ -150,14 +152,15 @@ static void primitivesScene()
     primitive(GL_POLYGON, circle, 300);
 }
 
-// Clears the 160x120 window; object coordinates are window coordinates.
-static void clearToPixels()
+// Clears the 160-pixel wide window; object coordinates are window
+// coordinates.
+static void clearToPixels(double height = 120.0)
 {
     glClearColor(0.25f, 0.5f, 0.75f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, 160.0, 0.0, 120.0, -1.0, 1.0);
+    glOrtho(0.0, 160.0, 0.0, height, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -197,13 +200,15 @@ static void linesScene()
     glDisable(GL_LINE_SMOOTH);
 }
 
-// Polygon mode GL_LINE for both faces in a 160x120 window: a quad first
-// (its own transfer), then a polygon, triangles, flat quads, and a
-// 300-vertex polygon that crosses cache batches (outlined strips and fans
-// keep the generic path).
+// Polygon mode GL_LINE for both faces in a 160x240 window.  Below: a quad
+// first (its own transfer), then a polygon, triangles, flat quads, a
+// 300-vertex polygon that crosses cache batches, and a strip and a fan
+// with back faces culled.  Above: triangle strips,
+// fans and quad strips, smooth and flat, a three-vertex polygon, and a
+// 300-vertex ring strip, quad strip and fan that cross cache batches.
 static void outlineScene()
 {
-    clearToPixels();
+    clearToPixels(240.0);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     const V quad[] = {{10.3f, 10.7f, 0, 1, 0, 0}, {60.2f, 12.1f, 0, 0, 1, 0}, {58.9f, 40.4f, 0, 0, 0, 1},
                       {12.6f, 38.2f, 0, 1, 1, 0}};
@@ -233,6 +238,132 @@ static void outlineScene()
                      0.5f + 0.5f * std::sin(a), 0.3f};
     }
     primitive(GL_POLYGON, circle, 300);
+    // A strip and a fan that fold over themselves, back faces culled: only
+    // the strip's fifth triangle and the fan's first two show.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    const V folded[] = {{6.24f, 47.3f, 0, 1, 0, 0},   {8.14f, 76.4f, 0, 0, 1, 0},  {22.64f, 49.1f, 0, 0, 0, 1},
+                        {24.34f, 77.2f, 0, 1, 1, 0},  {14.74f, 62.8f, 0, 1, 0, 1}, {38.94f, 74.6f, 0, 0, 1, 1},
+                        {30.2f, 48.8f, 0, 1, 1, 1}};
+    primitive(GL_TRIANGLE_STRIP, folded, 7);
+    const V foldedFan[] = {{50.14f, 62.4f, 0, 1, 1, 1}, {63.8f, 50.2f, 0, 1, 0, 0}, {64.2f, 74.9f, 0, 0, 1, 0},
+                           {44.6f, 78.3f, 0, 0, 0, 1}, {58.7f, 60.1f, 0, 1, 1, 0}, {40.3f, 47.9f, 0, 1, 0, 1}};
+    primitive(GL_TRIANGLE_FAN, foldedFan, 6);
+    glDisable(GL_CULL_FACE);
+
+    // Strips, fans and quad strips: smooth on the left, flat on the right
+    // with the depth test GL_LEQUAL (each triangle or quad in its last
+    // vertex's colour; the edges two of them share in the later one's).
+    const V strip[] = {{5.3f, 122.6f, 0, 1, 0, 0},  {9.1f, 141.2f, 0, 0, 1, 0}, {20.7f, 123.4f, 0, 0, 0, 1},
+                       {27.2f, 143.9f, 0, 1, 1, 0}, {38.6f, 121.8f, 0, 1, 0, 1}, {44.1f, 140.3f, 0, 0, 1, 1},
+                       {57.9f, 125.1f, 0, 1, 1, 1}};
+    const V fan[] = {{25.4f, 166.3f, 0, 1, 1, 1},  {45.8f, 158.1f, 0, 1, 0, 0}, {43.24f, 175.7f, 0, 0, 1, 0},
+                     {27.94f, 186.6f, 0, 0, 0, 1},  {8.34f, 178.2f, 0, 1, 1, 0},  {6.14f, 160.4f, 0, 1, 0, 1}};
+    const V qstrip[] = {{52.24f, 150.3f, 0, 1, 0, 0}, {53.7f, 185.4f, 0, 0, 1, 0}, {61.9f, 152.8f, 0, 0, 0, 1},
+                        {64.1f, 183.2f, 0, 1, 1, 0}, {75.64f, 149.9f, 0, 1, 0, 1}, {73.3f, 186.7f, 0, 0, 1, 1}};
+    const V triangle[] = {{62.3f, 122.1f, 0, 1, 0, 0}, {76.94f, 128.4f, 0, 0, 1, 0}, {65.24f, 144.7f, 0, 0, 0, 1}};
+    glDepthFunc(GL_LEQUAL);
+    for (GLenum shade : {GL_SMOOTH, GL_FLAT}) {
+        glShadeModel(shade);
+        if (shade == GL_FLAT) {
+            glEnable(GL_DEPTH_TEST);
+        }
+        const float dx = shade == GL_FLAT ? 80.0f : 0.0f;
+        auto moved = [dx](const V *v, int n, V *out) {
+            for (int i = 0; i < n; i++) {
+                out[i] = v[i];
+                out[i].x += dx;
+            }
+        };
+        V m[7];
+        moved(strip, 7, m);
+        primitive(GL_TRIANGLE_STRIP, m, 7);
+        moved(fan, 6, m);
+        primitive(GL_TRIANGLE_FAN, m, 6);
+        moved(qstrip, 6, m);
+        primitive(GL_QUAD_STRIP, m, 6);
+        if (shade == GL_SMOOTH) {
+            primitive(GL_POLYGON, triangle, 3);
+        }
+    }
+    glDisable(GL_DEPTH_TEST);
+    // Rings of 300 vertices: a triangle strip and a quad strip (inner and
+    // outer vertices by turns), and a fan around a centre.
+    glShadeModel(GL_SMOOTH);
+    static V ring[300], disc[300];
+    for (int i = 0; i < 300; i++) {
+        const float a = 6.2831853f * float(i / 2) / 149.0f, r = (i & 1) ? 21.7f : 13.2f;
+        ring[i] = {28.4f + r * std::cos(a), 213.1f + r * std::sin(a), 0, 0.5f + 0.5f * std::cos(a),
+                   0.5f + 0.5f * std::sin(a), (i & 1) ? 1.0f : 0.2f};
+        const float b = 6.2831853f * float(i - 1) / 297.0f;
+        disc[i] = i == 0 ? V{132.24f, 212.7f, 0, 1, 1, 1}
+                         : V{132.2f + 23.1f * std::cos(b), 212.7f + 24.4f * std::sin(b), 0,
+                             0.5f + 0.5f * std::sin(3 * b), 0.5f + 0.5f * std::cos(b), 0.4f};
+    }
+    primitive(GL_TRIANGLE_STRIP, ring, 300);
+    glShadeModel(GL_FLAT);
+    for (V &v : ring) {
+        v.x += 52.0f;
+    }
+    primitive(GL_QUAD_STRIP, ring, 300);
+    primitive(GL_TRIANGLE_FAN, disc, 300);
+}
+
+// Anti-aliased lines in a 160x120 window, blended (source alpha, one
+// minus source alpha) over the clear colour and a grey quad: separate
+// lines in every direction and octant (end points on and off pixel
+// centres), a strip and a loop, smooth and flat, with and without the
+// depth test; then smooth lines the board leaves to the generic path
+// (stippled; fogged; unblended).
+static void smoothLinesScene()
+{
+    clearToPixels();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const V grey[] = {{80, 0, -0.5f, 0.5f, 0.5f, 0.5f}, {160, 0, -0.5f, 0.5f, 0.5f, 0.5f},
+                      {160, 60, -0.5f, 0.5f, 0.5f, 0.5f}, {80, 60, -0.5f, 0.5f, 0.5f, 0.5f}};
+    primitive(GL_QUADS, grey, 4);
+    glEnable(GL_LINE_SMOOTH);
+    const float ends[][4] = {{3.5f, 4.5f, 61.5f, 19.5f},   {70.9f, 3.1f, 12.4f, 30.6f}, {80.2f, 5.7f, 94.6f, 55.3f},
+                             {110.4f, 52.8f, 99.1f, 6.05f}, {120.5f, 10.5f, 155.5f, 10.5f},
+                             {155.5f, 40.1f, 121.3f, 22.5f}, {10.5f, 45.5f, 10.5f, 58.5f},
+                             {60.1f, 58.3f, 40.8f, 50.5f},  {70.5f, 40.5f, 150.5f, 50.5f}};
+    for (int pass = 0; pass < 2; pass++) {
+        glShadeModel(pass == 0 ? GL_SMOOTH : GL_FLAT);
+        if (pass == 1) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+        }
+        glBegin(GL_LINES);
+        for (const float *e : ends) {
+            const float dy = pass * 60.0f;
+            glColor3f(1, 0.2f, 0);
+            glVertex3f(e[0], e[1] + dy, 0.25f);
+            glColor3f(0, 0.8f, 1);
+            glVertex3f(e[2], e[3] + dy, 0.25f);
+        }
+        glEnd();
+    }
+    glDisable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    const V strip[] = {{20.5f, 70.5f, 0, 1, 1, 0}, {45.2f, 95.7f, 0, 1, 0, 1}, {70.5f, 72.5f, 0, 0, 1, 1}};
+    primitive(GL_LINE_STRIP, strip, 3);
+    const V loop[] = {{85.5f, 75.5f, 0, 1, 0, 0}, {115.3f, 80.1f, 0, 0, 1, 0}, {95.5f, 100.5f, 0, 0, 0, 1}};
+    primitive(GL_LINE_LOOP, loop, 3);
+    // Left to the generic path.
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(2, 0x33FF);
+    const V stippled[] = {{5.5f, 110.5f, 0, 1, 1, 1}, {75.5f, 117.5f, 0, 1, 1, 1}};
+    primitive(GL_LINES, stippled, 2);
+    glDisable(GL_LINE_STIPPLE);
+    glEnable(GL_FOG);
+    const V fogged[] = {{85.5f, 110.5f, 0, 1, 0, 0}, {155.5f, 117.5f, 0, 1, 0, 0}};
+    primitive(GL_LINES, fogged, 2);
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    const V unblended[] = {{120.5f, 70.5f, 0, 1, 1, 0}, {150.5f, 105.5f, 0, 1, 1, 0}};
+    primitive(GL_LINES, unblended, 2);
+    glDisable(GL_LINE_SMOOTH);
 }
 
 // Wide lines (line packets) with end points off pixel centres in a
@@ -290,19 +421,21 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && (std::strcmp(argv[1], "prims") == 0 || std::strcmp(argv[1], "lines") == 0 ||
                      std::strcmp(argv[1], "outline") == 0 || std::strcmp(argv[1], "depthmask") == 0 ||
-                     std::strcmp(argv[1], "offlines") == 0)) {
+                     std::strcmp(argv[1], "offlines") == 0 || std::strcmp(argv[1], "smoothlines") == 0)) {
         Display *dpy = XOpenDisplay(nullptr);
         if (!dpy) {
             return 1;
         }
         int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
-        const int w = 160, h = 120;
+        const int w = 160, h = std::strcmp(argv[1], "outline") == 0 ? 240 : 120;
         zxprogram::GlWindow window;
         if (!window.open(dpy, 0, attributes, 30, 40, w, h)) {
             return 1;
         }
         if (argv[1][0] == 'l') {
             linesScene();
+        } else if (argv[1][0] == 's') {
+            smoothLinesScene();
         } else if (argv[1][0] == 'o' && argv[1][1] == 'f') {
             offCentreLinesScene();
         } else if (argv[1][0] == 'd') {

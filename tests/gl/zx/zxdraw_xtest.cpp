@@ -210,7 +210,18 @@ TEST(ZXDraw, LinesThroughTheCacheAndAsLinePacketsMatchTheXImageBackEnd)
     EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
 }
 
-TEST(ZXDraw, OutlinedPolygonsAndQuadsOnTheBoardShowTheirBoundaryEdgesAsTheSoftwarePath)
+// The words of a vertex transfer ("DMA <count> <words>").
+static std::vector<std::string> dmaWords(const std::string &line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) {
+        words.push_back(w);
+    }
+    return words;
+}
+
+TEST(ZXDraw, OutlinedPolygonsQuadsStripsAndFansOnTheBoardShowTheirBoundaryEdgesAsTheSoftwarePath)
 {
     const SceneRuns runs = runScene("outline");
     const zxtest::Result &ximage = runs.ximage, &board = runs.board;
@@ -221,17 +232,26 @@ TEST(ZXDraw, OutlinedPolygonsAndQuadsOnTheBoardShowTheirBoundaryEdgesAsTheSoftwa
     // words with the outline headers; the whole scene through the cache.
     const std::vector<std::string> dma = zxtest::starting(trace, "DMA ");
     ASSERT_GE(dma.size(), 4u);
-    std::vector<std::string> words;
-    std::istringstream in(dma[0]);
-    for (std::string w; in >> w;) {
-        words.push_back(w);
-    }
+    const std::vector<std::string> words = dmaWords(dma[0]);
     ASSERT_EQ(words.size(), 2u + 28u) << dma[0];
     EXPECT_EQ((std::vector<std::string>{words[2], words[9], words[16], words[23]}),
               (std::vector<std::string>{"10", "73", "33", "7B"}));
     EXPECT_TRUE(zxtest::starting(trace, "PKT 40 E000").empty());
-    // Edges only: the inside of the quad keeps the clear colour.
-    EXPECT_GT(zxtest::count(board.out, "4080bf"), 160 * 120 * 9 / 10);
+    // The strips', fans' and quad strips' outline headers, in the order
+    // the transfers hold them (every vertex 7 words).
+    std::string headers;
+    for (const std::string &line : dma) {
+        const std::vector<std::string> w = dmaWords(line);
+        for (size_t i = 2; i + 7 <= w.size(); i += 7) {
+            headers += " " + w[i];
+        }
+    }
+    // Smooth: a strip, a fan, a quad strip, a three-vertex polygon; then
+    // the flat ones, and the ring strip begins.
+    const std::string strips = " 10 13 77 67 77 67 77 10 73 7B 7B 7B 7B 10 13 57 67 57 67";
+    EXPECT_NE(headers.find(strips + " 10 73 7B" + strips + " 10 13 77 67 "), std::string::npos) << headers;
+    // Edges only: the insides keep the clear colour.
+    EXPECT_GT(zxtest::count(board.out, "4080bf"), 160 * 240 * 8 / 10);
     EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
 }
 
@@ -269,4 +289,33 @@ TEST(ZXDraw, LinePacketsWithEndPointsOffPixelCentresDrawTheSoftwarePathsPixels)
     EXPECT_EQ(zxtest::starting(runs.trace, "PKT 40 E000 20 D ").size(), 54u);
     EXPECT_LT(zxtest::count(board.out, "4080bf"), 160 * 120 - 1000);
     EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "4080bf", 2), "");
+}
+
+TEST(ZXDraw, BlendedSmoothLinesOnTheBoardAreAntiAliasedAsTheSoftwarePath)
+{
+    const SceneRuns runs = runScene("smoothlines");
+    const zxtest::Result &ximage = runs.ximage, &board = runs.board;
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // The blended smooth lines went through the cache to the vector path
+    // with its anti-aliasing bits; the stippled, fogged and unblended ones
+    // stayed generic (no line packets: the line procedure of smooth lines
+    // is the generic one).
+    std::vector<std::string> antiAliased;
+    for (const std::string &l : zxtest::starting(runs.trace, "REG A2 ")) {
+        if (std::stoul(l.substr(7), nullptr, 16) & 0x2000000) {
+            antiAliased.push_back(l);
+        }
+    }
+    EXPECT_FALSE(antiAliased.empty());
+    // Transfers: the grey quad, the smooth and the flat lines, the strip,
+    // the loop.
+    EXPECT_EQ(zxtest::starting(runs.trace, "DMA ").size(), 5u);
+    EXPECT_TRUE(zxtest::starting(runs.trace, "PKT 40 E000").empty());
+    // Coverage-weighted: partly covered pixels blend between the line and
+    // what lies under it; every pixel within 2 of the software path's (the
+    // board blends in bytes), so a sample of 64 more or less (4 levels)
+    // in any pixel shows.
+    EXPECT_GT(zxtest::count(board.out, "4080bf"), 160 * 120 / 2);
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "", 2), "");
 }

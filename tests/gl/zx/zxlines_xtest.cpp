@@ -188,3 +188,60 @@ TEST(ZXLines, LoopsCloseWithTheFirstVertexAndItsOwnColour)
     EXPECT_EQ(l.word(0, 0), 132.0f);
     EXPECT_EQ(l.word(1, 0), 1.0f);
 }
+
+TEST(ZXLinePicker, SmoothLinesReachTheVectorPathOnlyBlendedOnePixelWideAndUnlit)
+{
+    ASSERT_NE(model().board, nullptr);
+    struct Case {
+        const char *name;
+        GLboolean smooth, blend, stipple, fog, lighting;
+        GLfloat smoothWidth;
+        GLenum drawBuffer, depthFunc;  // GL_NEVER: no depth test
+        __glProc begin;                // nullptr: the generic one
+        bool zxLineProc;
+    };
+    const Case cases[] = {
+        {"aliased", GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE, 1.0f, GL_FRONT, GL_NEVER, __glLeoBeginLines, true},
+        {"smooth, blended", GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, 1.0f, GL_FRONT, GL_NEVER,
+         __glLeoBeginLines, false},
+        {"smooth, blended, GL_LEQUAL", GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, 1.0f, GL_BACK, GL_LEQUAL,
+         __glLeoBeginDepthLines, false},
+        {"smooth, unblended", GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE, 1.0f, GL_FRONT, GL_NEVER, nullptr,
+         false},
+        {"smooth, blended, stippled", GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE, 1.0f, GL_FRONT, GL_NEVER, nullptr,
+         false},
+        {"smooth, blended, fogged", GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE, 1.0f, GL_FRONT, GL_NEVER, nullptr,
+         false},
+        {"smooth, blended, lit", GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE, 1.0f, GL_FRONT, GL_NEVER, nullptr,
+         false},
+        {"smooth, blended, 1.25 wide", GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, 1.25f, GL_FRONT, GL_NEVER,
+         nullptr, false},
+        {"smooth, blended, both buffers", GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, 1.0f, GL_FRONT_AND_BACK,
+         GL_NEVER, nullptr, false},
+    };
+    const GLint hints = model().board->hints;
+    model().board->hints |= LEO_HINT_LEO;
+    __glLeoResetHintAnswers();
+    for (const Case &c : cases) {
+        LineContext l;
+        __glRenderContext &gc = l.gc();
+        gc.state.enables.lineSmooth = c.smooth;
+        gc.state.enables.blend = c.blend;
+        gc.state.raster.blendSrc = GL_SRC_ALPHA;
+        gc.state.raster.blendDst = GL_ONE_MINUS_SRC_ALPHA;
+        gc.state.enables.lineStipple = c.stipple;
+        gc.state.enables.fog = c.fog;
+        gc.state.enables.lighting = c.lighting;
+        gc.state.line.smoothWidth = c.smoothWidth;
+        gc.state.raster.drawBuffer = c.drawBuffer;
+        gc.state.enables.depthTest = c.depthFunc != GL_NEVER;
+        gc.state.depth.testFunc = c.depthFunc;
+        __glGenericPickLineProcs(&gc);
+        const __glLineProc generic = gc.procs.renderLineProc;
+        __glLeoPickLineProcs(&gc);
+        EXPECT_EQ(gc.procs.beginProcs[GL_LINES], c.begin ? c.begin : __glBeginLines) << c.name;
+        EXPECT_EQ(gc.procs.renderLineProc == generic, !c.zxLineProc) << c.name;
+    }
+    model().board->hints = hints;
+    __glLeoResetHintAnswers();
+}
