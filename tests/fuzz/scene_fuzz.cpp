@@ -108,10 +108,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!writeScene(root, binary, text)) continue;
     std::string back;
     if (!readAndWrite(text, binary, back) || !asciiWritten || back == ascii) continue;
+    // Numbers printed to six digits and read again can settle one pass
+    // later (a rotation's axis is normalised again on reading, its last
+    // digit moving once): a few passes, never an endless drift.
     std::string stable;
-    check(readAndWrite(back, false, stable));
-    if (stable != back) show("the written text changes on every pass", back, stable);
-    check(stable == back);
+    for (int pass = 0;; ++pass) {
+      check(readAndWrite(back, false, stable));
+      if (stable == back) break;
+      if (pass == 3) show("the written text changes on every pass", back, stable);
+      check(pass < 3);
+      back = stable;
+    }
   }
   root->unref();
   return 0;
