@@ -331,6 +331,41 @@ TEST(WalkViewer, OrthographicCameraIsReplacedByAPerspectiveOne) {
   EXPECT_TRUE(s.camera()->isOfType(SoPerspectiveCamera::getClassTypeId()));
 }
 
+// A viewpoint looking straight down (as a world writes it, a quarter turn
+// about x, which in floats tips a hair past the vertical) stays looking
+// down at the floor once the walk viewer has levelled it, whatever its kind.
+TEST(WalkViewer, ACameraLookingStraightDownStillSeesTheFloor) {
+  struct Case {
+    const char *what;
+    bool ortho;
+    float angle;
+  } cases[] = {
+      {"perspective, a world's quarter turn", false, -1.5708f},
+      {"perspective, the float nearest a quarter turn", false, static_cast<float>(-M_PI / 2)},
+      {"perspective, just short of straight down", false, -1.5707f},
+      {"orthographic, a world's quarter turn", true, -1.5708f},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Shown<Walk> s(kFloor10, false);
+    s.viewer.setHeadlight(TRUE);
+    SoCamera *cam = c.ortho ? static_cast<SoCamera *>(new SoOrthographicCamera)
+                            : static_cast<SoCamera *>(new SoPerspectiveCamera);
+    if (c.ortho) static_cast<SoOrthographicCamera *>(cam)->height = 6.0f;
+    cam->position = SbVec3f(0, 6, 0);
+    cam->orientation = SbRotation(SbVec3f(1, 0, 0), c.angle);
+    s.viewer.root()->insertChild(cam, 1);
+    s.viewer.setCamera(cam);
+    ASSERT_NE(s.camera(), nullptr);
+    EXPECT_LT(viewDir(s.camera())[1], -0.999f);
+    EXPECT_NEAR(rightAxis(s.camera())[1], 0.0f, 1e-3f) << "levelled";
+    s.viewer.render();
+    runFor(50);
+    const std::vector<int> centre = s.at(200, 150);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 150) << "the lit floor fills the middle";
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Examiner viewer
 
