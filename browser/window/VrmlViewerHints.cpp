@@ -203,15 +203,15 @@ void VrmlViewer::extractHints(SoNode *world) {
 
   if (cameraNode != nullptr) {
     SoNode *entry = vistaPoints.getCamera(vistaPoints.getEntryIndex());
+    // The viewer may take the entry camera out of the world (below): it
+    // stays alive until the graph has been looked at.
+    if (entry != nullptr) entry->ref();
     if (currentViewer != nullptr && entry != nullptr && entry->isOfType(SoCamera::getClassTypeId())) {
-      // The viewer may take the entry camera out of the world (below).
-      entry->ref();
       currentViewer->setCamera(static_cast<SoCamera *>(entry));
       followViewerCamera(currentViewer, static_cast<SoCamera *>(entry));
-      if (cameraNode == entry) cameraNode = currentViewer->getCamera();
-      entry->unref();
     }
     adjustGraphForCamera(cameraGroup, cameraNode);
+    if (entry != nullptr) entry->unref();
   } else {
     SoPerspectiveCamera *camera = new SoPerspectiveCamera;
     if (world != nullptr) {
