@@ -678,6 +678,14 @@ void openLocation(const std::string &url) {
   ASSERT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 5));
 }
 
+// The location the Open Location dialog shows.
+std::string openLocationText(Widget field) {
+  char *text = XmTextFieldGetString(field);
+  std::string out = text != nullptr ? text : "";
+  XtFree(text);
+  return out;
+}
+
 std::string locationShown() {
   char *text = XmTextFieldGetString(window()->getLocationWidget());
   std::string out = text != nullptr ? text : "";
@@ -686,6 +694,24 @@ std::string locationShown() {
 }
 
 }  // namespace
+
+// Ctrl+L in the view and the keys typed next go into the location,
+// without a click on it first.
+TEST_F(Chrome, OpenLocationTakesWhatIsTypedAtOnce) {
+  load(world("here.wrl"));
+  keyInViewer("ctrl+l");
+  Widget field = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 5));
+  pumpFor(100);
+  const std::string offered = openLocationText(field);
+  ASSERT_NE(offered.find("here.wrl"), std::string::npos) << offered;
+  xttest::xdotool({"key", "End"});
+  xttest::xdotool({"type", "--delay", "2", "#Hall"});
+  pumpFor(100);
+  EXPECT_EQ(openLocationText(field), offered + "#Hall");
+  XtCallCallbacks(XtNameToWidget(window()->getWidget(), "*Open Location"), XmNhelpCallback, nullptr);  // "Cancel"
+  EXPECT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 5));
+}
 
 // Open Location of what is no world: a page goes to the outside WWW
 // browser; a world that cannot be read, or nothing at all, gives its
