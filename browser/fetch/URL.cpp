@@ -368,6 +368,15 @@ SbBool URL::fetchHttpData() {
       return FALSE;
     }
     if (n == 0) {
+      // A reply cut off before the length its header announced has lost
+      // its end on the way: what came may still parse, but it is not what
+      // was sent, so it is never taken for a finished transfer.
+      if (!inHeader && contentLength > 0 && bytesRead < contentLength) {
+        errorCode = URL_UNKNOWN_ERROR;
+        close(fd);
+        finishData();
+        return FALSE;
+      }
       fetchState = FETCH_FINISHED;
       SbBool ok = finishData();
       close(fd);

@@ -54,8 +54,13 @@ void WWWInline::requestChildrenFromURL() {
   childrenRequested = 1;
   // A program that fetches nothing shows the inline empty (or as its box).
   if (fetchURLcb == nullptr) return;
-  // A world that inlines itself through fetched data is not fetched forever.
+  // A world that inlines itself through fetched data is not fetched forever:
+  // not beyond a fixed depth, and not at all when one of the inlines around
+  // it fetched the same URL (a world inlining itself twice would otherwise
+  // double its fetches with every level).
   if (nestingDepth > MAX_NESTING_DEPTH) return;
+  for (const SbString &outer : enclosingURLs)
+    if (outer == expandedURL) return;
   fetchURLcb(expandedURL, fetchURLdata, this, dataReadyCB);
 }
 
@@ -134,15 +139,17 @@ struct CachingPass {
   }
 };
 
-// Inlines inside data fetched for an inline at depth d sit at depth d + 1.
-void markNestedInlines(SoNode *data, int depth, void (*mark)(WWWInline *, int)) {
+// The inlines inside data fetched for an inline.
+std::vector<WWWInline *> nestedInlines(SoNode *data) {
   SoSearchAction search;
   search.setType(WWWInline::getClassTypeId());
   search.setInterest(SoSearchAction::INTEREST_ALL);
   search.setSearchingAll(TRUE);
   search.apply(data);
   const SoPathList &paths = search.getPaths();
-  for (int i = 0; i < paths.getLength(); i++) mark(static_cast<WWWInline *>(paths[i]->getTail()), depth);
+  std::vector<WWWInline *> found;
+  for (int i = 0; i < paths.getLength(); i++) found.push_back(static_cast<WWWInline *>(paths[i]->getTail()));
+  return found;
 }
 }  // namespace
 
@@ -166,9 +173,13 @@ void WWWInline::setChildData(SoNode *data) {
   }
   cba.apply(data);
 
-  markNestedInlines(data, nestingDepth + 1, [](WWWInline *in, int depth) {
-    if (in->nestingDepth < depth) in->nestingDepth = depth;
-  });
+  // Inlines inside data fetched for an inline at depth d sit at depth d + 1,
+  // inside this inline's URL and those around it.
+  for (WWWInline *in : nestedInlines(data)) {
+    if (in->nestingDepth < nestingDepth + 1) in->nestingDepth = nestingDepth + 1;
+    in->enclosingURLs = enclosingURLs;
+    in->enclosingURLs.push_back(expandedURL);
+  }
 
   children->append(data);
   childrenLoaded = 1;

@@ -7,6 +7,8 @@
 #include "SoSFVec3f.h"
 #include "SoSubNode.h"
 
+#include <vector>
+
 class SoChildList;
 class WWWInline;
 
@@ -56,6 +58,10 @@ class WWWInline : public SoNode {
   int getNestingDepth() const { return nestingDepth; }
   // Inlines deeper than this in fetched data are never requested.
   static constexpr int MAX_NESTING_DEPTH = 16;
+  // The URLs of the inlines whose fetched data holds this one, outermost
+  // first (empty in the world itself). An inline naming one of them would
+  // fetch a world already on its way down and is never requested.
+  const std::vector<SbString> &getEnclosingURLs() const { return enclosingURLs; }
 
   SoChildList *getChildren() const override { return children; }
 
@@ -86,6 +92,7 @@ class WWWInline : public SoNode {
   int childrenRequested = 0;
   int childrenLoaded = 0;
   int nestingDepth = 0;
+  std::vector<SbString> enclosingURLs;
   SoNode *deferredData = nullptr;
 };
 

@@ -105,6 +105,13 @@ void VrmlViewer::fetchURL(const SbString &url) {
   request->setFetchDoneCallback(anchorFetchDoneCB, this);
   request->setStatusUpdateCallback(doURLStatusCB, this);
 
+  // Nothing named (a blank location line or Open Location): nothing to
+  // fetch, and no empty address for the outside WWW browser either.
+  if (request->urlString.getLength() == 0 && request->cameraName.getLength() == 0) {
+    request->destroy();
+    return;
+  }
+
   // Another view of the world on display: the URL before the '#' must
   // equal the current world's in full ("w.wrl#V" is not "w.wrl.gz"), and a
   // query after '?' makes another document.

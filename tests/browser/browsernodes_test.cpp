@@ -2,6 +2,10 @@
 // expansion, the slab test, unknown-node resolution and font styles.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "BrowserTestSupport.h"
 #include "FontStyle.h"
 #include "SbMatrix.h"
@@ -12,6 +16,8 @@
 #include "SoFontSizeElement.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoSFFloat.h"
+#include "SoPath.h"
+#include "SoSearchAction.h"
 #include "SoSphere.h"
 #include "VRML.h"
 #include "VrmlBox3f.h"
@@ -328,3 +334,72 @@ TEST(WWWInlineWithoutFetch, DataArrivingDuringTheBoundsPass) {
   root->unref();
   data->unref();
 }
+
+namespace {
+// A synchronous fetcher over a fixed set of worlds, each read afresh per
+// fetch with its inlines' URLs taken as given (as the queue expands them).
+struct CountingFetcher {
+  std::vector<std::pair<std::string, std::string>> worlds;
+  std::vector<std::string> fetched;
+
+  static void fetch(const SbString &url, void *data, WWWInline *node, WWWInlineDataReadyCB *ready) {
+    CountingFetcher *f = static_cast<CountingFetcher *>(data);
+    f->fetched.push_back(url.getString());
+    if (f->fetched.size() > 200) return;  // a runaway: stop answering
+    for (const auto &w : f->worlds) {
+      if (w.first != url.getString()) continue;
+      SoSeparator *scene = readBrowserScene(w.second.c_str());
+      if (scene == nullptr) return;
+      SoSearchAction search;
+      search.setType(WWWInline::getClassTypeId());
+      search.setInterest(SoSearchAction::INTEREST_ALL);
+      search.apply(scene);
+      for (int i = 0; i < search.getPaths().getLength(); i++) {
+        WWWInline *in = static_cast<WWWInline *>(search.getPaths()[i]->getTail());
+        in->expandedURL = in->name.getValue();
+      }
+      ready(node, scene);
+      scene->unref();
+    }
+  }
+};
+}  // namespace
+
+// A world that inlines itself, once or twice per level, or two worlds that
+// inline each other: each URL is fetched again only where it is not already
+// an enclosing inline's, so the fetches stay few instead of doubling with
+// every level; a world inlining another world twice still gets both.
+TEST(WWWInlineNesting, InlineCyclesAreFetchedOnce) {
+  initBrowserTests();
+  const std::string twice = "#VRML V1.0 ascii\nSeparator { Cube { } WWWInline { name \"self.wrl\" } "
+                            "WWWInline { name \"self.wrl\" } }";
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> worlds;
+    std::vector<std::string> expected;  // the fetches, in order
+  } cases[] = {
+      {{{"self.wrl", twice}}, {"self.wrl"}},
+      {{{"a.wrl", "#VRML V1.0 ascii\nSeparator { WWWInline { name \"b.wrl\" } }"},
+        {"b.wrl", "#VRML V1.0 ascii\nSeparator { WWWInline { name \"a.wrl\" } }"}},
+       {"a.wrl", "b.wrl"}},
+      {{{"a.wrl", "#VRML V1.0 ascii\nSeparator { WWWInline { name \"c.wrl\" } WWWInline { name \"c.wrl\" } }"},
+        {"c.wrl", "#VRML V1.0 ascii\nSeparator { Sphere { } }"}},
+       {"a.wrl", "c.wrl", "c.wrl"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.expected.back());
+    CountingFetcher fetcher;
+    fetcher.worlds = c.worlds;
+    WWWInline::setFetchURLCallBack(CountingFetcher::fetch, &fetcher);
+    // The world on display inlines the first world; it is fetched as such.
+    SoSeparator *root = readBrowserScene(("#VRML V1.0 ascii\nSeparator { DEF TOP WWWInline { name \"" +
+                                          c.worlds[0].first + "\" } }").c_str());
+    ASSERT_NE(root, nullptr);
+    static_cast<WWWInline *>(SoNode::getByName("TOP"))->expandedURL = c.worlds[0].first.c_str();
+    SoGetBoundingBoxAction bounds(SbViewportRegion(100, 100));
+    for (int i = 0; i < 30; i++) bounds.apply(root);
+    EXPECT_EQ(fetcher.fetched, c.expected);
+    WWWInline::setFetchURLCallBack(nullptr, nullptr);
+    root->unref();
+  }
+}
+

@@ -117,9 +117,19 @@ TEST_F(Fetch, HttpRepliesMapToCodes) {
        URL_OK, true},
       {reply("200 OK\r\nContent-Type: x-world/x-vrml", "#VRML V1.0 ascii\nSeparator { Cube {\n"),
        URL_UNREADABLE_DATA, false},
+      // Cut off before the announced length, though what came parses: the
+      // rest of the world was lost on the way.
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", kWorld), URL_UNKNOWN_ERROR,
+       false},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", ""), URL_UNKNOWN_ERROR, false},
+      // The announced length exactly, or more than announced: whole.
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " + std::to_string(strlen(kWorld)),
+             kWorld),
+       URL_OK, true},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 10", kWorld), URL_OK, true},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.reply.substr(0, 40));
+    SCOPED_TRACE(c.reply.substr(0, 70));
     TestServer server({c.reply}, dir + "/log");
     Result r = fetchWorld("http://127.0.0.1:" + std::to_string(server.port) + "/w.wrl");
     EXPECT_TRUE(r.called);
@@ -429,6 +439,35 @@ TEST_F(Fetch, TextureFilesBecomePixels) {
   }
   EXPECT_EQ(countTempFiles(dir), 0);
   EXPECT_EQ(node->getRefCount(), 1) << "each fetch released the node";
+  node->unref();
+}
+
+// A texture from a server: whole, it becomes pixels; cut off before the
+// length its header announced, it is an error and no picture, even where
+// the part that came would still decode.
+TEST_F(Fetch, ServedTextureCutOffShortIsNoPicture) {
+  VrmlTexture2 *node = new VrmlTexture2;
+  node->ref();
+  ASSERT_TRUE(writeRgb(dir + "/g.rgb", 4, 4, 1, [](int x, int y, int) { return 10 * y + x; }));
+  const std::string rgb = readFile(dir + "/g.rgb");
+  const std::string head = "200 OK\r\nContent-Type: image/x-rgb\r\nContent-Length: ";
+  struct Case {
+    std::string reply;
+    UrlFetchErrorCode code;
+    size_t pixels;
+  } cases[] = {
+      {ScriptedHttpServer::reply(head + std::to_string(rgb.size()), rgb), URL_OK, 16},
+      {ScriptedHttpServer::reply(head + std::to_string(rgb.size() + 512), rgb), URL_UNKNOWN_ERROR, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.reply.substr(0, 70));
+    TestServer server({c.reply}, dir + "/log");
+    TextureResult r = fetchTexture("http://127.0.0.1:" + std::to_string(server.port) + "/g.rgb", node);
+    EXPECT_TRUE(r.called);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.pixels.size(), c.pixels);
+  }
+  EXPECT_EQ(countTempFiles(dir), 0);
   node->unref();
 }
 

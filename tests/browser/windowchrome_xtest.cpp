@@ -867,6 +867,38 @@ TEST_F(ChromeOutside, TypedPathsOpenAsWorldsHere) {
   }
 }
 
+// A location line or Open Location left blank, or holding only blanks:
+// nothing is fetched, no box opens, the outside browser is not asked for
+// an empty address, and the world on show stays.
+TEST_F(ChromeOutside, BlankLocationsFetchNothing) {
+  VrmlViewer *w = window();
+  const std::string start = tmp.file("start.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(start, kCubeWorld));
+  load(start);
+  takeErrorTexts();
+  const VrmlSeparator *shown = w->getScene();
+  const std::string startURL = VRML::currentURL.url.getString();
+  struct Case {
+    bool dialog;
+    std::string typed;
+  } cases[] = {{false, "   "}, {false, " "}, {true, "  "}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.dialog ? "dialog" : "line") + " [" + c.typed + "]");
+    const std::string logBefore = readFile(log);
+    if (c.dialog)
+      openLocation(c.typed);
+    else
+      typeLocation(c.typed);
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    EXPECT_TRUE(takeErrorTexts().empty());
+    usleep(300000);
+    EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
+    EXPECT_EQ(w->getScene(), shown);
+    EXPECT_EQ(VRML::currentURL.url.getString(), startURL);
+    EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+  }
+}
+
 // File > Open through its own dialog (Ctrl+O, a name typed, Return): a file
 // that is not there gives the error box, and the world on show stays
 // drawn; a world file then opens as usual.
