@@ -73,7 +73,13 @@ void SoXtConstrainedViewer::checkForCameraUpConstrain() {
   // Looking along the up direction: any roll is as level as another.
   if (newX.length() == 0.0f) return;
   newX.normalize();
-  camera->orientation = orient * SbRotation(xAxis, newX);
+  // A camera tipped just past straight down (or up) finds its level x
+  // axis opposite its own: that is half a roll about the view direction,
+  // never a turn that points the camera elsewhere.
+  dir.normalize();
+  const SbRotation level = xAxis.dot(newX) < -0.99999f ? SbRotation(dir, static_cast<float>(M_PI))
+                                                        : SbRotation(xAxis, newX);
+  camera->orientation = orient * level;
 }
 
 void SoXtConstrainedViewer::setUpDirection(const SbVec3f &newUpDirection) {

@@ -1,9 +1,47 @@
 #include "VistaPoints.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "SoCamera.h"
+#include "SoOrthographicCamera.h"
+#include "SoPerspectiveCamera.h"
 #include "SoSwitch.h"
+
+namespace {
+
+// Puts the viewpoint saved in from back into to. A camera of another kind
+// (one a viewer put in the viewpoint's place) takes the place, direction,
+// distances and the view's height in its own terms.
+void restoreViewpoint(SoNode *to, const SoNode *from) {
+  if (from == nullptr || to == nullptr) return;
+  if (from->getTypeId() == to->getTypeId()) {
+    to->copyFieldValues(from);
+    return;
+  }
+  if (!from->isOfType(SoCamera::getClassTypeId()) || !to->isOfType(SoCamera::getClassTypeId())) return;
+  const SoCamera *src = static_cast<const SoCamera *>(from);
+  SoCamera *dst = static_cast<SoCamera *>(to);
+  dst->viewportMapping = src->viewportMapping.getValue();
+  dst->position = src->position.getValue();
+  dst->orientation = src->orientation.getValue();
+  dst->aspectRatio = src->aspectRatio.getValue();
+  dst->nearDistance = src->nearDistance.getValue();
+  dst->farDistance = src->farDistance.getValue();
+  dst->focalDistance = src->focalDistance.getValue();
+  const float focal = src->focalDistance.getValue();
+  if (src->isOfType(SoOrthographicCamera::getClassTypeId()) && dst->isOfType(SoPerspectiveCamera::getClassTypeId()) &&
+      focal != 0.0f) {
+    const float height = static_cast<const SoOrthographicCamera *>(src)->height.getValue();
+    static_cast<SoPerspectiveCamera *>(dst)->heightAngle = 2.0f * std::atan((height / 2.0f) / focal);
+  } else if (src->isOfType(SoPerspectiveCamera::getClassTypeId()) &&
+             dst->isOfType(SoOrthographicCamera::getClassTypeId())) {
+    const float angle = static_cast<const SoPerspectiveCamera *>(src)->heightAngle.getValue();
+    static_cast<SoOrthographicCamera *>(dst)->height = 2.0f * focal * std::tan(angle / 2.0f);
+  }
+}
+
+}  // namespace
 
 VistaPoints::~VistaPoints() { clearCameraInfo(); }
 
@@ -61,14 +99,22 @@ void VistaPoints::choose(int index, const SoNode *values) {
     if (index < 0 || index >= n || index >= getLength()) index = entryIndex;
     if (index < 0 || index >= n) return;
     cameraSwitch->whichChild = index;
-    SoNode *child = cameraSwitch->getChild(index);
-    const SoNode *from = values != nullptr ? values : static_cast<const SoNode *>((*this)[index]);
-    if (from != nullptr && from->getTypeId() == child->getTypeId()) child->copyFieldValues(from);
+    restoreViewpoint(cameraSwitch->getChild(index),
+                     values != nullptr ? values : static_cast<const SoNode *>((*this)[index]));
     chosenIndex = index;
   } else if (camera != nullptr) {
-    const SoNode *from = values != nullptr ? values : static_cast<const SoNode *>((*this)[0]);
-    if (from != nullptr && from->getTypeId() == camera->getTypeId()) camera->copyFieldValues(from);
+    restoreViewpoint(camera, values != nullptr ? values : static_cast<const SoNode *>((*this)[0]));
     chosenIndex = -1;
+  }
+}
+
+void VistaPoints::cameraReplaced(SoCamera *old, SoCamera *now) {
+  if (old == nullptr || now == nullptr || old == now) return;
+  if (now->getName().getLength() == 0) now->setName(old->getName());
+  if (cameraSwitch == nullptr && camera == old) {
+    now->ref();
+    camera->unref();
+    camera = now;
   }
 }
 

@@ -29,6 +29,10 @@ class VistaPoints : public SoBaseList {
   SoNode *getChosenCamera() const;
   int getNumCameras() const { return getLength(); }
   SoNode *getCamera(int index) const;
+  // A viewer has put now in the world where old was (the walk viewer
+  // shows an orthographic viewpoint through a perspective camera): the
+  // viewpoint goes on with now, under old's name.
+  void cameraReplaced(SoCamera *old, SoCamera *now);
 
   int getEntryIndex() const { return entryIndex; }
   int getChosenIndex() const { return chosenIndex; }

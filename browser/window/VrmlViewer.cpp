@@ -199,6 +199,7 @@ void VrmlViewer::setWalkViewer(int walk) {
     target->setAutoRedraw(TRUE);
     target->setBackgroundColor(currentViewer->getBackgroundColor());
     target->setCamera(camera);
+    followViewerCamera(target, camera);
     target->show();
     currentViewer->hide();
     if (camera != nullptr) camera->unref();

@@ -314,6 +314,9 @@ class VrmlViewer : public SoXtComponent {
   void saveViewBeforeChange();
   void moveToChosenCamera();
   void giveChosenCameraToViewer();
+  // After viewer was given the camera given: when it shows the world
+  // through a camera of its own in given's place, the viewpoints follow.
+  void followViewerCamera(SoXtViewer *viewer, SoCamera *given);
 
   static void rootFetchWithHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void rootFetchNoHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code);

@@ -269,6 +269,9 @@ void VrmlViewer::getLocation() {
   XtAddCallback(d, XmNcancelCallback, locationClearCB, data);
   XtAddCallback(d, XmNhelpCallback, destroyCB, nullptr);
   XtAddCallback(d, XmNdestroyCallback, locationFreeCB, data);
+  // What the user types goes into the location at once.
+  XtVaSetValues(top, XmNinitialFocus, data->text, nullptr);
+  XtVaSetValues(d, XmNinitialFocus, top, nullptr);
   XtManageChild(d);
 }
 

@@ -203,9 +203,15 @@ void VrmlViewer::extractHints(SoNode *world) {
 
   if (cameraNode != nullptr) {
     SoNode *entry = vistaPoints.getCamera(vistaPoints.getEntryIndex());
-    if (currentViewer != nullptr && entry != nullptr && entry->isOfType(SoCamera::getClassTypeId()))
+    // The viewer may take the entry camera out of the world (below): it
+    // stays alive until the graph has been looked at.
+    if (entry != nullptr) entry->ref();
+    if (currentViewer != nullptr && entry != nullptr && entry->isOfType(SoCamera::getClassTypeId())) {
       currentViewer->setCamera(static_cast<SoCamera *>(entry));
+      followViewerCamera(currentViewer, static_cast<SoCamera *>(entry));
+    }
     adjustGraphForCamera(cameraGroup, cameraNode);
+    if (entry != nullptr) entry->unref();
   } else {
     SoPerspectiveCamera *camera = new SoPerspectiveCamera;
     if (world != nullptr) {
@@ -256,12 +262,23 @@ void VrmlViewer::saveViewBeforeChange() {
 void VrmlViewer::moveToChosenCamera() {
   SoNode *target = vistaPoints.getChosenCamera();
   if (currentViewer == nullptr || target == nullptr || !target->isOfType(SoCamera::getClassTypeId())) return;
+  target->ref();
   if (preferences.jumpCuts || savedCamera == nullptr)
     currentViewer->setCamera(static_cast<SoCamera *>(target));
   else if (currentViewer == walkViewer)
     walkViewer->animateToCamera(savedCamera, static_cast<SoCamera *>(target), 2.0f);
   else
     examinerViewer->animateToCamera(savedCamera, static_cast<SoCamera *>(target), 2.0f);
+  followViewerCamera(currentViewer, static_cast<SoCamera *>(target));
+  target->unref();
+}
+
+// given must still be referenced by the caller: the viewer may have taken
+// it out of the world.
+void VrmlViewer::followViewerCamera(SoXtViewer *viewer, SoCamera *given) {
+  if (viewer == nullptr || given == nullptr) return;
+  SoCamera *shown = viewer->getCamera();
+  if (shown != nullptr && shown != given) vistaPoints.cameraReplaced(given, shown);
 }
 
 void VrmlViewer::changeCamera(int index) {

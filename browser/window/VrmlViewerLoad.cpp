@@ -199,8 +199,12 @@ void VrmlViewer::issueFetchRequest(URL *request) {
 
 void VrmlViewer::giveChosenCameraToViewer() {
   SoNode *chosen = vistaPoints.getChosenCamera();
-  if (currentViewer != nullptr && chosen != nullptr && chosen->isOfType(SoCamera::getClassTypeId()))
+  if (currentViewer != nullptr && chosen != nullptr && chosen->isOfType(SoCamera::getClassTypeId())) {
+    chosen->ref();
     currentViewer->setCamera(static_cast<SoCamera *>(chosen));
+    followViewerCamera(currentViewer, static_cast<SoCamera *>(chosen));
+    chosen->unref();
+  }
 }
 
 void VrmlViewer::rootFetchWithHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code) {

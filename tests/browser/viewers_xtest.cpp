@@ -331,6 +331,51 @@ TEST(WalkViewer, OrthographicCameraIsReplacedByAPerspectiveOne) {
   EXPECT_TRUE(s.camera()->isOfType(SoPerspectiveCamera::getClassTypeId()));
 }
 
+// A viewpoint looking straight down (as a world writes it, a quarter turn
+// about x, which in floats tips a hair past the vertical) stays looking
+// down at the floor once the walk viewer has levelled it, whatever its
+// kind; an upside-down viewpoint is turned upright about its own view
+// direction, never turned away from what it looks at.
+TEST(WalkViewer, LevellingKeepsWhereAViewpointLooks) {
+  struct Case {
+    const char *what;
+    bool ortho;
+    SbVec3f position, axis;
+    float angle;
+    SbVec3f looks;
+  } cases[] = {
+      {"perspective, a world's quarter turn down", false, SbVec3f(0, 6, 0), SbVec3f(1, 0, 0), -1.5708f,
+       SbVec3f(0, -1, 0)},
+      {"perspective, the float nearest a quarter turn", false, SbVec3f(0, 6, 0), SbVec3f(1, 0, 0),
+       static_cast<float>(-M_PI / 2), SbVec3f(0, -1, 0)},
+      {"perspective, just short of straight down", false, SbVec3f(0, 6, 0), SbVec3f(1, 0, 0), -1.5707f,
+       SbVec3f(0, -1, 0)},
+      {"orthographic, a world's quarter turn down", true, SbVec3f(0, 6, 0), SbVec3f(1, 0, 0), -1.5708f,
+       SbVec3f(0, -1, 0)},
+      {"upside down, looking at the floor's edge", false, SbVec3f(10, -1, 0), SbVec3f(1, 0, 1), 3.14159f,
+       SbVec3f(-1, 0, 0)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Shown<Walk> s(kFloor10, false);
+    s.viewer.setHeadlight(TRUE);
+    SoCamera *cam = c.ortho ? static_cast<SoCamera *>(new SoOrthographicCamera)
+                            : static_cast<SoCamera *>(new SoPerspectiveCamera);
+    if (c.ortho) static_cast<SoOrthographicCamera *>(cam)->height = 6.0f;
+    cam->position = c.position;
+    cam->orientation = SbRotation(c.axis, c.angle);
+    s.viewer.root()->insertChild(cam, 1);
+    s.viewer.setCamera(cam);
+    ASSERT_NE(s.camera(), nullptr);
+    EXPECT_GT(viewDir(s.camera()).dot(c.looks), 0.999f);
+    EXPECT_NEAR(rightAxis(s.camera())[1], 0.0f, 1e-3f) << "levelled";
+    s.viewer.render();
+    runFor(50);
+    const std::vector<int> centre = s.at(200, 150);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 150) << "the lit floor fills the middle";
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Examiner viewer
 

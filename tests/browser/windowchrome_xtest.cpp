@@ -398,6 +398,61 @@ TEST_F(Chrome, ViewpointsMenuListsTheChosenCameraFirst) {
   EXPECT_STREQ(VrmlViewer::changeUnderscoreToSpace(SbName("A_b_c")).getString(), "A b c");
 }
 
+// The walk viewer shows an orthographic viewpoint through a perspective
+// camera of its own in the viewpoint's place. The viewpoint keeps its name
+// in the menu, choosing it again brings the view back to where the world
+// put it, and the camera the viewer then moves is the one drawn.
+TEST_F(Chrome, AnOrthographicViewpointInTheWalkViewerCanBeChosenAgain) {
+  struct Case {
+    const char *what, *cameras, *label;
+    int item;  // index of the viewpoint's item in the menu's list
+  } cases[] = {
+      {"the world's one camera", "  OrthographicCamera { position 0 0 5 height 4 }\n", "Entry View", 0},
+      {"a camera of the Cameras switch",
+       "  DEF Cameras Switch { whichChild 1\n"
+       "    DEF Side PerspectiveCamera { position 5 0 0 orientation 0 1 0 1.5708 }\n"
+       "    DEF Front OrthographicCamera { position 0 0 5 height 4 } }\n",
+       "Front", 0},
+  };
+  VrmlViewer *w = window();
+  const SbBool jumpCuts = w->preferences.jumpCuts;
+  w->setJumpCutOn(TRUE);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    load(world("ortho.wrl", std::string("#VRML V1.0 ascii\nDEF Walk Separator {\n") + c.cameras +
+                                "  LightModel { model BASE_COLOR } BaseColor { rgb 1 0 0 }\n"
+                                "  Cube { width 1 height 1 depth 0.1 } }\n"));
+    SoXtViewer *v = w->getCurrentViewer();
+    ASSERT_EQ(v, static_cast<SoXtViewer *>(w->getWalkViewer()));
+    auto centre = [&] {
+      // Past a new world's first frames, whatever drew them.
+      for (int i = 0; i < 3; i++) {
+        v->render();
+        pumpFor(30);
+      }
+      const std::vector<unsigned long> view = pixelsOf(v->getNormalWidget());
+      const SbVec2s size = v->getGlxSize();
+      return view.empty() ? 0xdeadUL : view[static_cast<size_t>(size[1] / 2) * size[0] + size[0] / 2];
+    };
+    const std::vector<Widget> &items = w->getCameraMenuItems();
+    ASSERT_GT(items.size(), static_cast<size_t>(c.item));
+    EXPECT_EQ(labelOf(items[c.item]), c.label);
+    EXPECT_EQ(centre(), 0xff0000u) << "the square in the middle";
+
+    // Walked off to the side: the square is out of the middle.
+    v->getCamera()->position = SbVec3f(3, 0, 5);
+    EXPECT_EQ(centre(), 0x000000u);
+    XtCallCallbacks(items[c.item], XmNactivateCallback, nullptr);
+    pumpFor(50);
+    const SbVec3f at = v->getCamera()->position.getValue();
+    EXPECT_NEAR((at - SbVec3f(0, 0, 5)).length(), 0.0f, 1e-4f) << "back where the world put it";
+    EXPECT_EQ(centre(), 0xff0000u);
+    v->getCamera()->position = SbVec3f(-3, 0, 5);
+    EXPECT_EQ(centre(), 0x000000u) << "the viewer moves the camera that is drawn";
+  }
+  w->setJumpCutOn(jumpCuts);
+}
+
 TEST_F(Chrome, HidingToolbarAndLocationEmptiesTheTopForm) {
   VrmlViewer *w = window();
   Widget form = w->getToolbarForm();
@@ -623,6 +678,14 @@ void openLocation(const std::string &url) {
   ASSERT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 5));
 }
 
+// The location the Open Location dialog shows.
+std::string openLocationText(Widget field) {
+  char *text = XmTextFieldGetString(field);
+  std::string out = text != nullptr ? text : "";
+  XtFree(text);
+  return out;
+}
+
 std::string locationShown() {
   char *text = XmTextFieldGetString(window()->getLocationWidget());
   std::string out = text != nullptr ? text : "";
@@ -631,6 +694,24 @@ std::string locationShown() {
 }
 
 }  // namespace
+
+// Ctrl+L in the view and the keys typed next go into the location,
+// without a click on it first.
+TEST_F(Chrome, OpenLocationTakesWhatIsTypedAtOnce) {
+  load(world("here.wrl"));
+  keyInViewer("ctrl+l");
+  Widget field = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 5));
+  pumpFor(100);
+  const std::string offered = openLocationText(field);
+  ASSERT_NE(offered.find("here.wrl"), std::string::npos) << offered;
+  xttest::xdotool({"key", "End"});
+  xttest::xdotool({"type", "--delay", "2", "#Hall"});
+  pumpFor(100);
+  EXPECT_EQ(openLocationText(field), offered + "#Hall");
+  XtCallCallbacks(XtNameToWidget(window()->getWidget(), "*Open Location"), XmNhelpCallback, nullptr);  // "Cancel"
+  EXPECT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 5));
+}
 
 // Open Location of what is no world: a page goes to the outside WWW
 // browser; a world that cannot be read, or nothing at all, gives its
