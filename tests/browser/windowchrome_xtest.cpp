@@ -863,7 +863,8 @@ TEST_F(ChromeOutside, TypedPathsOpenAsWorldsHere) {
     }
     usleep(300000);
     EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
-    EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+    // The new world is made ready on the next turns of the event loop.
+    EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }));
   }
 }
 
