@@ -239,7 +239,7 @@ TEST_F(TransformTest, ViewAllOfACube) {
 // the cube's +x face at the world's origin.
 TEST_F(TransformTest, RayPickFromACameraUnderATransform) {
   const char *text =
-      "#Inventor V2.1 ascii\n"
+      "#Tessarin V2.0 ascii\n"
       "Separator { TransformSeparator { Transform { translation 10 0 0 rotation 0 1 0 1.5708 } "
       "PerspectiveCamera { position 0 0 0 } } DEF PickedCube Cube {} }";
   SoInput in;
