@@ -306,7 +306,8 @@ class VrmlViewer : public SoXtComponent {
   void setupViewer(SoXtViewer *viewer, const char *componentTitle);
   void showInlineError(UrlFetchErrorCode code, URL *request);
   void showTextureError(UrlFetchErrorCode code, URL *request);
-  // Destroys a finished inline or texture request and starts the next one.
+  // Destroys a finished request and starts the next one; unless ok, the
+  // fetch state goes idle when no request is left.
   void finishRequest(URL *request, bool ok);
   // A world request that brought no world: its error box, then it is
   // destroyed and the queue goes on; the world on display is not touched.

@@ -237,13 +237,9 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     // Not a world: the outside WWW browser shows it.
     w->setCurrentURLString(VRML::currentURL.url.getLength() > 0 ? VRML::currentURL.url.getString() : nullptr);
     w->fetchHTMLFromBrowser(request->urlString, request->cameraName);
-    const int at = w->urlRequests.find(request);
-    request->destroy();
-    if (at >= 0) w->urlRequests.remove(at);
     // Nothing left in progress unless the outside browser is still being
     // asked: the message line and the Stop button say so.
-    if (w->urlRequests.getLength() == 0 && w->fetchingState != FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
-    w->fetchAnotherURL();
+    w->finishRequest(request, w->fetchingState == FETCH_REQUESTED);
   } else {
     w->dropFailedWorldRequest(request, code);
   }
