@@ -183,6 +183,41 @@ uint8_t *overlayPlane(uint8_t **wid)
     return board.overlayWid ? board.overlay : nullptr;
 }
 
+uint32_t planeGroup()
+{
+    return board.lcWords[0x414 / 4];
+}
+
+// The raster op of register 162 (bits 18-21) applied to a source and the
+// stored destination, bit by bit: the code's bit 2s + d is the result for
+// source bit s and destination bit d (12 copies the source, 6 is XOR, 5
+// inverts the destination, 0 clears and 15 sets).
+uint32_t rasterOp(uint32_t s, uint32_t d)
+{
+    const uint32_t code = (board.regs[162] >> 18) & 0xF;
+    uint32_t r = 0;
+    if (code & 8) {
+        r |= s & d;
+    }
+    if (code & 4) {
+        r |= s & ~d;
+    }
+    if (code & 2) {
+        r |= ~s & d;
+    }
+    if (code & 1) {
+        r |= ~s & ~d;
+    }
+    return r;
+}
+
+// A stored pixel after a write of `value` under the raster op and the
+// write mask.
+uint32_t storeValue(uint32_t old, uint32_t value, uint32_t mask)
+{
+    return (old & ~mask) | (rasterOp(value, old) & mask);
+}
+
 // A processor write of `bytes` overlay pixels from byte `off` of the pixel
 // window (the lowest-addressed pixel in the lowest byte), under the
 // overlay's write mask (register 161's top byte).
@@ -194,14 +229,9 @@ void overlayWrite(size_t off, uint32_t value, int bytes)
     for (int i = 0; i < bytes && p && off + size_t(i) < kPixels; i++) {
         const size_t at = off + size_t(i);
         const uint8_t v = uint8_t(value >> (8 * i));
-        p[at] = uint8_t((p[at] & ~mask) | (v & mask));
+        p[at] = uint8_t(storeValue(p[at], v, mask));
         wid[at] = uint8_t(board.regs[129] & 0xF);
     }
-}
-
-uint32_t planeGroup()
-{
-    return board.lcWords[0x414 / 4];
 }
 
 // Fills the rectangle [x0, x1) x [y0, y1) of the selected buffer (register
@@ -233,15 +263,17 @@ void fillRect(int x0, int x1, int y0, int y1, uint32_t value, bool fullMask, uin
     for (int y = y0; y < y1; y++) {
         for (int x = x0; x < x1; x++) {
             const size_t i = size_t(y) * ZX_WIDTH + size_t(x);
+            // A fill goes through the raster op; the fast clear sets the
+            // planes whatever it is.
             if (group == 11) {
                 uint8_t *p = ciPlane(idx);
                 if (p) {
-                    p[i] = uint8_t((p[i] & ~mask) | (value & mask));
+                    p[i] = uint8_t(fullMask ? (p[i] & ~mask) | (value & mask) : storeValue(p[i], value, mask));
                 }
             } else if (group == 0) {
                 uint32_t *p = rgbPlane(idx);
                 if (p) {
-                    p[i] = (p[i] & ~mask) | (value & mask);
+                    p[i] = fullMask ? (p[i] & ~mask) | (value & mask) : storeValue(p[i], value, mask);
                 }
             }
         }
@@ -303,7 +335,7 @@ void plotPixel(int col, int row, uint32_t zw, const float *rgb, double alpha = -
     if (planeGroup() == 11) {
         uint8_t *p = ciPlane(idx);
         if (p) {
-            p[i] = uint8_t((p[i] & ~mask) | (colourByte(rgb[0]) & mask));
+            p[i] = uint8_t(storeValue(p[i], colourByte(rgb[0]), mask));
         }
     } else if (planeGroup() == 0) {
         uint32_t *p = rgbPlane(idx);
@@ -316,7 +348,7 @@ void plotPixel(int col, int row, uint32_t zw, const float *rgb, double alpha = -
         }
         const uint32_t v = colourByte(c[0]) | colourByte(c[1]) << 8 | colourByte(c[2]) << 16;
         if (p) {
-            p[i] = (p[i] & ~mask) | (v & mask);
+            p[i] = storeValue(p[i], v, mask);
         }
     }
 }
@@ -1664,13 +1696,13 @@ void zxboard_write(volatile void *addr, uint32_t value, int bytes)
     if (off < ZX_LC_OFFSET && group == 0 && bytes == 4) {
         if (uint32_t *p = rgbPlane(idx)) {
             uint32_t &px = p[off / 4];
-            px = (px & ~mask) | (value & mask);
+            px = storeValue(px, value, mask);
         }
         return;
     }
     if (off < kPixels && group == 11 && bytes == 1) {
         if (uint8_t *p = ciPlane(idx)) {
-            p[off] = uint8_t((p[off] & ~mask) | (value & mask));
+            p[off] = uint8_t(storeValue(p[off], value, mask));
         }
         return;
     }

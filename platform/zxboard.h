@@ -20,6 +20,11 @@
 //  GLIMMORA_ZX_RELEASE=<release>  replaces the operating-system release
 //  GLIMMORA_ZX_DISCARD=1  packets and vertex DMA are taken without drawing
 //
+// Every store of a colour (processor writes, points, lines, triangles and
+// fills; not the fast clear) goes through the raster op of register 162
+// (bits 18-21: the result for source bit s and destination bit d is the
+// code's bit 2s + d) and then the write mask.
+//
 // The model's geometry stage draws cached points (LC 0x450 words a vertex,
 // vertex mode LC 0xE4 1-4) and point packets: vertices through the
 // model-to-clip matrix of packet 36 (row vectors), dropped outside the clip

@@ -94,10 +94,14 @@ set_target_properties(zx_scene_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMA
 add_executable(zx_points_program ${CMAKE_CURRENT_LIST_DIR}/zx/zx_points_program.cpp)
 target_link_libraries(zx_points_program PRIVATE krvgl_shared X11::X11)
 set_target_properties(zx_points_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-add_dependencies(zx_x11_tests krv_glxinfo zx_draw_program zx_scene_program zx_points_program)
+add_executable(zx_state_program ${CMAKE_CURRENT_LIST_DIR}/zx/zx_state_program.cpp)
+target_link_libraries(zx_state_program PRIVATE krvgl_shared X11::X11)
+set_target_properties(zx_state_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+add_dependencies(zx_x11_tests krv_glxinfo zx_draw_program zx_scene_program zx_points_program zx_state_program)
 target_compile_definitions(zx_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:krv_glxinfo>"
                                                 ZX_DRAW_PROGRAM="$<TARGET_FILE:zx_draw_program>"
                                                 ZX_SCENE_PROGRAM="$<TARGET_FILE:zx_scene_program>"
-                                                ZX_POINTS_PROGRAM="$<TARGET_FILE:zx_points_program>")
+                                                ZX_POINTS_PROGRAM="$<TARGET_FILE:zx_points_program>"
+                                                ZX_STATE_PROGRAM="$<TARGET_FILE:zx_state_program>")
 add_test(NAME zx_x11_tests COMMAND zx_x11_tests)
 set_tests_properties(zx_x11_tests PROPERTIES LABELS x11 TIMEOUT 600)

@@ -1,0 +1,156 @@
+// Draws through a direct context and prints every pixel the window shows
+// (XGetImage after a swap and glFinish), a row a line, so that a run on the
+// board and a run on the XImage back end can be compared; the environment
+// (GLIMMORA_ZX_BOARD, GLIMMORA_ZX_TRACE, KRV_OGL_HINT) is the caller's.
+// Modes:
+//   logic rgb | logic ci   a band per logic operation (COPY, XOR, INVERT,
+//              AND, OR, CLEAR, SET, EQUIV, NAND, AND_REVERSE) over a
+//              two-colour background: one-pixel points, a size-3 point, a
+//              line, a triangle and a glRecti drawn with the operation
+//              enabled, and a scissored clear with XOR enabled; "rgb" in a
+//              24-bit window on screen 0, "ci" in a colour-index window on
+//              screen 1.
+#include <cstdio>
+#include <cstring>
+
+#include "ZxProgramWindow.h"
+
+namespace {
+
+void printWindow(Display *dpy, Window win, int w, int h)
+{
+    XImage *image = XGetImage(dpy, win, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (!image) {
+        std::printf("no image\n");
+        return;
+    }
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            std::printf("%06lx%c", XGetPixel(image, x, y), x + 1 < w ? ' ' : '\n');
+        }
+    }
+    XDestroyImage(image);
+}
+
+void pixelOrtho(int w, int h)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// The colour of a primitive or background: an index in colour-index mode,
+// else an RGB colour made from its bits.
+void colour(bool ci, int index)
+{
+    if (ci) {
+        glIndexi(index);
+    } else {
+        glColor3ub(GLubyte(index * 37), GLubyte(255 - index * 11), GLubyte(index * 5 + 40));
+    }
+}
+
+const int kLogicWidth = 160, kBand = 20;
+const GLenum kOps[] = {GL_COPY, GL_XOR, GL_INVERT, GL_AND, GL_OR, GL_CLEAR, GL_SET, GL_EQUIV, GL_NAND, GL_AND_REVERSE};
+const int kOpCount = int(sizeof kOps / sizeof kOps[0]);
+
+void logicBands(bool ci)
+{
+    pixelOrtho(kLogicWidth, kBand * kOpCount);
+    if (ci) {
+        glClearIndex(0);
+    } else {
+        glClearColor(0, 0, 0, 0);
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DITHER);
+    for (int k = 0; k < kOpCount; k++) {
+        const int y0 = k * kBand;
+        // The background: index 9 with a stripe of 0x5A, drawn by copy.
+        glDisable(GL_LOGIC_OP);
+        colour(ci, 9);
+        glRecti(0, y0, kLogicWidth, y0 + kBand);
+        colour(ci, 0x5A);
+        glRecti(80, y0, 100, y0 + kBand);
+        glLogicOp(kOps[k]);
+        glEnable(GL_LOGIC_OP);
+        colour(ci, 5);
+        // One-pixel points, outside and inside the stripe.
+        glBegin(GL_POINTS);
+        glVertex2f(5.5f, float(y0) + 5.5f);
+        glVertex2f(90.5f, float(y0) + 5.5f);
+        glVertex2f(7.5f, float(y0) + 15.5f);
+        glEnd();
+        // A size-3 point.
+        glPointSize(3);
+        glBegin(GL_POINTS);
+        glVertex2f(15.5f, float(y0) + 10.5f);
+        glEnd();
+        glPointSize(1);
+        colour(ci, 0x33);
+        // Lines: one beside the stripe, one across it.
+        glBegin(GL_LINES);
+        glVertex2f(22.5f, float(y0) + 2.5f);
+        glVertex2f(58.5f, float(y0) + 16.5f);
+        glVertex2f(70.5f, float(y0) + 1.5f);
+        glVertex2f(110.5f, float(y0) + 17.5f);
+        glEnd();
+        colour(ci, 0x66);
+        glBegin(GL_TRIANGLES);
+        // Off pixel corners: no pixel centre lies on an edge.
+        glVertex2f(115.3f, float(y0) + 2.2f);
+        glVertex2f(152.1f, float(y0) + 4.6f);
+        glVertex2f(131.7f, float(y0) + 18.4f);
+        glEnd();
+        colour(ci, 0x0F);
+        glRecti(62, y0 + 11, 96, y0 + 18);
+    }
+    // A clear ignores the operation: a scissored clear with XOR enabled
+    // stores the clear colour.
+    glLogicOp(GL_XOR);
+    glEnable(GL_LOGIC_OP);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(150, 0, 10, kBand * kOpCount);
+    if (ci) {
+        glClearIndex(0x21);
+    } else {
+        glClearColor(0.5f, 0.25f, 1.0f, 0);
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_LOGIC_OP);
+}
+
+int logic(Display *dpy, bool ci)
+{
+    int rgbAttributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
+    int ciAttributes[] = {GLX_DOUBLEBUFFER, None};
+    zxprogram::GlWindow w;
+    const int h = kBand * kOpCount;
+    if (!w.open(dpy, ci ? 1 : 0, ci ? ciAttributes : rgbAttributes, 20, 20, kLogicWidth, h)) {
+        return 1;
+    }
+    logicBands(ci);
+    glXSwapBuffers(dpy, w.win);
+    glFinish();
+    printWindow(dpy, w.win, kLogicWidth, h);
+    return w.close();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "cannot open display\n");
+        return 1;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "logic") == 0) {
+        return logic(dpy, std::strcmp(argv[2], "ci") == 0);
+    }
+    std::fprintf(stderr, "unknown mode\n");
+    return 2;
+}
