@@ -1328,7 +1328,9 @@ uint32_t lcRead(uint32_t off)
 }
 
 // An overlay window (an 8-bit window whose entry names the 24-bit planes)
-// shows its opaque overlay pixels; elsewhere it keeps what it shows.
+// shows its opaque overlay pixels; elsewhere it keeps what it shows.  A
+// colour-index window shows its planes with the opaque overlay pixels over
+// them.
 void overlayPixels(int x, int y, int width, int height, char *out, int bytesPerLine, unsigned char *shown)
 {
     for (int r = 0; r < height; r++) {
@@ -1368,8 +1370,12 @@ int windowPixels(int wid, int depth, int x, int y, int width, int height, char *
                 const uint32_t shown = (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
                 std::memcpy(out + size_t(r) * size_t(bytesPerLine) + size_t(c) * 4, &shown, 4);
             } else {
+                // The colour-index planes, under the opaque overlay pixels
+                // (an overlay context drawing over the window's main planes).
                 const uint8_t *p = board.ci[code & 1];
-                out[size_t(r) * size_t(bytesPerLine) + size_t(c)] = char(on && p && code >= 2 ? p[i] : 0);
+                const bool overlaid = on && board.overlay && board.overlayWid[i] != 0;
+                out[size_t(r) * size_t(bytesPerLine) + size_t(c)] =
+                    char(overlaid ? board.overlay[i] : on && p && code >= 2 ? p[i] : 0);
             }
         }
     }

@@ -85,6 +85,10 @@ struct __glLeoWinInfo {
     GLubyte use_fc;
     GLint fcs;
     __glLeoFcEntry fc[2];
+    // A window drawn by both a main-plane and an overlay context has a
+    // record for each (the drawable's private field holds the first one
+    // made); each points at the other.
+    __glLeoWinInfo *other;
 };
 
 // Hint bits.
@@ -152,8 +156,15 @@ void __glLeoFreeQWid(__glLeoBoard *b, GLint wid);
 // "window system error." and abort.
 [[noreturn]] void __glLeoFatal(const char *module, const char *text);
 [[noreturn]] void __glLeoAssertFailed(const char *module, int line, const char *text);
+// The record of a drawable for the overlay planes (`overlay`) or for the
+// main planes, or null when the drawable has none of that kind.
+__glLeoWinInfo *__glLeoDrawableWin(__glDrawableRecord *dr, GLboolean overlay);
+// Whether the current context draws into the overlay planes (its visual
+// has a non-zero level).
+GLboolean __glLeoOverlayContext(void);
 // The ZX record and board of the current context's drawable (null
-// without one).
+// without one): the record of the context's planes, made when the first
+// context of that kind uses a window the other kind already has.
 __glLeoWinInfo *__glLeoCurrentWin(void);
 __glLeoBoard *__glLeoCurrentBoard(void);
 // Locks the current drawable's window for pixel access, bringing its clip

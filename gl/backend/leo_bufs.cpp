@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "dga.h"
 #include "fbio.h"
@@ -58,20 +59,49 @@ extern "C" {
 
 void __glLeoInitDrawable(__glRenderContext *gc, __glDrawableRecord *dr)
 {
-    // Zeroed: every field is read by some path before the first write.
-    auto *w = static_cast<__glLeoWinInfo *>(std::calloc(1, sizeof(__glLeoWinInfo)));
-    if (!w) {
-        __glLeoFatal("leo_bufs", "malloc() failed");
-    }
-    dr->backEndPrivate = w;
-    w->board = static_cast<__glLeoBoard *>(dr->frameStore->backEndPrivate);
-    __glXGrabWids(&w->wid, &w->dbl);
+    // The main planes and the overlay planes of a window are kept apart: a
+    // record for the kind of the current context, set up afresh when the
+    // window has one already (an overlay keeps its window ID).
     __glXRenderContext *x = currentX();
-    if (x && x->config && x->config->level != 0) {
-        w->qwid = __glLeoGrabQWid(w->board);
+    const bool overlay = x && x->config && x->config->level != 0;
+    __glLeoWinInfo *w = dr->backEndPrivate ? __glLeoDrawableWin(dr, overlay ? GL_TRUE : GL_FALSE) : nullptr;
+    GLint qwid = -1;
+    __glLeoWinInfo *other = nullptr;
+    const bool reused = w != nullptr;
+    if (w) {
+        qwid = w->kind == 2 ? w->qwid : -1;
+        other = w->other;
+        std::memset(w, 0, sizeof *w);
+    } else {
+        // Zeroed: every field is read by some path before the first write.
+        w = static_cast<__glLeoWinInfo *>(std::calloc(1, sizeof(__glLeoWinInfo)));
+        if (!w) {
+            __glLeoFatal("leo_bufs", "malloc() failed");
+        }
+        other = static_cast<__glLeoWinInfo *>(dr->backEndPrivate);
+    }
+    w->board = static_cast<__glLeoBoard *>(dr->frameStore->backEndPrivate);
+    if (other && !reused) {
+        // The window has its window ID already.
+        w->wid = other->wid;
+        w->dbl = other->dbl & ~0xF;
+    } else {
+        __glXGrabWids(&w->wid, &w->dbl);
+        if (other) {
+            other->wid = w->wid;
+        }
+    }
+    if (overlay) {
+        w->qwid = qwid >= 0 ? qwid : __glLeoGrabQWid(w->board);
         w->kind = 2;
     } else {
         w->kind = gc->modes.colorIndexMode ? 1 : 0;
+    }
+    w->other = other;
+    if (other) {
+        other->other = w;
+    } else {
+        dr->backEndPrivate = w;
     }
     w->front_idx = 0;
     w->back_idx = gc->modes.doubleBufferMode ? 1 : 0;
@@ -92,9 +122,14 @@ void __glLeoInitDrawable(__glRenderContext *gc, __glDrawableRecord *dr)
 
 void __glLeoMakeDrawCurrent(__glRenderContext *gc, __glDrawableRecord *, __glDrawableRecord *dr)
 {
-    auto *w = static_cast<__glLeoWinInfo *>(dr->backEndPrivate);
-    if (!w) {
+    if (!dr->backEndPrivate) {
         return;
+    }
+    const GLboolean overlay = __glLeoOverlayContext();
+    __glLeoWinInfo *w = __glLeoDrawableWin(dr, overlay);
+    if (!w) {
+        __glLeoInitDrawable(gc, dr);
+        w = __glLeoDrawableWin(dr, overlay);
     }
     __glLeoBoard *b = w->board;
     __glLeoSyncPixels(b);
@@ -148,10 +183,12 @@ void __glLeoDestroyDrawable(__glRenderContext *, __glDrawableRecord *dr)
     if (!w) {
         return;
     }
-    if (w->kind == 2) {
-        __glLeoFreeQWid(w->board, w->qwid);
+    for (__glLeoWinInfo *r : {w->other, w}) {
+        if (r && r->kind == 2) {
+            __glLeoFreeQWid(r->board, r->qwid);
+        }
+        std::free(r);
     }
-    std::free(w);
     dr->backEndPrivate = nullptr;
 }
 
@@ -186,7 +223,10 @@ void __glLeoUpdateWindowIdLut(__glLeoWinInfo *w)
         }
         w->fc[w->front_idx].bg_sent = fc.bg_want;
     }
-    zx_wid_item item = {3, w->wid, 1, value};
+    // The window's own entry shows its main planes once it has them; an
+    // overlay record of such a window keeps its entry under the overlay
+    // window ID.
+    zx_wid_item item = {3, w->kind == 2 && w->other ? w->qwid : w->wid, 1, value};
     zx_wid_list list = {0, 1, &item};
     while (fbio_ioctl(b->fd, ZX_FBIO_WID_PUT, &list) == -1) {
         if (errno != EINTR) {

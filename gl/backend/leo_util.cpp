@@ -256,16 +256,38 @@ void __glLeoFinishBoard(__glLeoBoard *b)
     b->pipe_flushed = 1;
 }
 
+__glLeoWinInfo *__glLeoDrawableWin(__glDrawableRecord *dr, GLboolean overlay)
+{
+    auto *w = static_cast<__glLeoWinInfo *>(dr->backEndPrivate);
+    if (w && (w->kind == 2) != bool(overlay)) {
+        w = w->other;
+    }
+    return w && (w->kind == 2) == bool(overlay) ? w : nullptr;
+}
+
+GLboolean __glLeoOverlayContext(void)
+{
+    return __glX != &__glXNullContext && __glX->config && __glX->config->level != 0 ? GL_TRUE : GL_FALSE;
+}
+
 __glLeoWinInfo *__glLeoCurrentWin(void)
 {
     if (__glX == &__glXNullContext || !__glX->drawableRecord) {
         return nullptr;
     }
     __glDrawableRecord *dr = __glX->drawableRecord;
-    if (!dr->frameStore || dr->frameStore->type != __GL_FS_BOARD) {
+    if (!dr->frameStore || dr->frameStore->type != __GL_FS_BOARD || !dr->backEndPrivate) {
         return nullptr;
     }
-    return static_cast<__glLeoWinInfo *>(dr->backEndPrivate);
+    const GLboolean overlay = __glLeoOverlayContext();
+    __glLeoWinInfo *w = __glLeoDrawableWin(dr, overlay);
+    if (!w) {
+        // The window is bound for the other planes only: this context's
+        // planes get their own record (the overlay its own window ID).
+        __glLeoInitDrawable(&__glX->gc, dr);
+        w = __glLeoDrawableWin(dr, overlay);
+    }
+    return w;
 }
 
 __glLeoBoard *__glLeoCurrentBoard(void)

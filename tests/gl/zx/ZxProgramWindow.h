@@ -19,8 +19,9 @@ struct GlWindow {
     GLXContext ctx = nullptr;
     XSetWindowAttributes attrs{};
 
-    // False (with a message on standard error) when a step fails.
-    bool open(Display *display, int screen, int *attributes, int x, int y, int w, int h)
+    // False (with a message on standard error) when a step fails; the
+    // context is made current on the window unless `makeCurrent` is false.
+    bool open(Display *display, int screen, int *attributes, int x, int y, int w, int h, bool makeCurrent = true)
     {
         dpy = display;
         vi = glXChooseVisual(dpy, screen, attributes);
@@ -36,7 +37,7 @@ struct GlWindow {
         XMapWindow(dpy, win);
         XSync(dpy, False);
         ctx = glXCreateContext(dpy, vi, nullptr, True);
-        if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
+        if (!ctx || (makeCurrent && !glXMakeCurrent(dpy, win, ctx))) {
             std::fprintf(stderr, "no context\n");
             return false;
         }

@@ -10,6 +10,10 @@
 //              enabled, and a scissored clear with XOR enabled; "rgb" in a
 //              24-bit window on screen 0, "ci" in a colour-index window on
 //              screen 1.
+//   overlay main | overlay overlay   a colour-index window on screen 1
+//              drawn by a main-plane context and an overlay context (the
+//              one named made current first): what each reads and what the
+//              window shows after each step.
 #include <cstdio>
 #include <cstring>
 
@@ -139,6 +143,120 @@ int logic(Display *dpy, bool ci)
     return w.close();
 }
 
+// The index the window shows at GL pixel (x, y) of a window h rows high.
+unsigned long shownIndex(Display *dpy, Window win, int h, int x, int y)
+{
+    XImage *image = XGetImage(dpy, win, x, h - 1 - y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long v = image ? XGetPixel(image, 0, 0) : 999ul;
+    if (image) {
+        XDestroyImage(image);
+    }
+    return v;
+}
+
+int readIndex(int x, int y)
+{
+    GLubyte index = 0xEE;
+    glReadPixels(x, y, 1, 1, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, &index);
+    return index;
+}
+
+const int kOverlayWidth = 40, kOverlayHeight = 24;
+
+// The main planes' picture: index 3 with a rectangle of 7 at (4, 4)-(12, 12).
+void mainPicture()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kOverlayWidth, 0, kOverlayHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glDrawBuffer(GL_FRONT);
+    glReadBuffer(GL_FRONT);
+    glDisable(GL_DITHER);
+    glClearIndex(3);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glIndexi(7);
+    glRecti(4, 4, 12, 12);
+    glFinish();
+}
+
+// Prints what the current context reads and what the window shows at the
+// rectangle (6, 6), beside it (30, 5) and at the overlay point (20, 15).
+void overlayReport(Display *dpy, Window win, const char *what)
+{
+    glFinish();
+    std::printf("%s read %d %d %d shown %lu %lu %lu\n", what, readIndex(6, 6), readIndex(30, 5), readIndex(20, 15),
+                shownIndex(dpy, win, kOverlayHeight, 6, 6), shownIndex(dpy, win, kOverlayHeight, 30, 5),
+                shownIndex(dpy, win, kOverlayHeight, 20, 15));
+}
+
+// The overlay context's part: a clear to 0, a clear to 5, a point of 9 at
+// (20, 15) and a point of 0 at (30, 5).
+void overlayDrawing(Display *dpy, Window win)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kOverlayWidth, 0, kOverlayHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_DITHER);
+    glClearIndex(0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    overlayReport(dpy, win, "overlay clear 0");
+    glClearIndex(5);
+    glClear(GL_COLOR_BUFFER_BIT);
+    overlayReport(dpy, win, "overlay clear 5");
+    glBegin(GL_POINTS);
+    glIndexi(9);
+    glVertex2f(20.5f, 15.5f);
+    glEnd();
+    glBegin(GL_POINTS);
+    glIndexi(0);
+    glVertex2f(30.5f, 5.5f);
+    glEnd();
+    overlayReport(dpy, win, "overlay points");
+}
+
+// A colour-index window on screen 1 drawn by a main-plane context and by an
+// overlay context, the main one made current first ("main") or the overlay
+// one ("overlay"); each context is made current again afterwards.
+int sharedOverlay(Display *dpy, bool mainFirst)
+{
+    int attributes[] = {GLX_DOUBLEBUFFER, None};
+    zxprogram::GlWindow w;
+    if (!w.open(dpy, 1, attributes, 20, 30, kOverlayWidth, kOverlayHeight, mainFirst)) {
+        return 1;
+    }
+    GLXContext over = glXCreateOverlayKRV(dpy, w.vi, nullptr, True);
+    if (!over) {
+        std::fprintf(stderr, "no overlay context\n");
+        return 1;
+    }
+    if (mainFirst) {
+        mainPicture();
+        overlayReport(dpy, w.win, "main");
+    }
+    if (!glXMakeCurrent(dpy, w.win, over)) {
+        std::fprintf(stderr, "overlay not made current\n");
+        return 1;
+    }
+    std::printf("overlay %d\n", glXIsOverlayKRV() ? 1 : 0);
+    overlayDrawing(dpy, w.win);
+    glXMakeCurrent(dpy, w.win, w.ctx);
+    if (!mainFirst) {
+        mainPicture();
+    }
+    overlayReport(dpy, w.win, "main again");
+    // The main context draws on: a rectangle of 11 at (28, 2)-(34, 8).
+    glIndexi(11);
+    glRecti(28, 2, 34, 8);
+    overlayReport(dpy, w.win, "main drawn");
+    glXMakeCurrent(dpy, w.win, over);
+    overlayReport(dpy, w.win, "overlay again");
+    glXMakeCurrent(dpy, None, nullptr);
+    glXDestroyContext(dpy, over);
+    return w.close();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,6 +268,9 @@ int main(int argc, char **argv)
     }
     if (argc > 2 && std::strcmp(argv[1], "logic") == 0) {
         return logic(dpy, std::strcmp(argv[2], "ci") == 0);
+    }
+    if (argc > 2 && std::strcmp(argv[1], "overlay") == 0) {
+        return sharedOverlay(dpy, std::strcmp(argv[2], "main") == 0);
     }
     std::fprintf(stderr, "unknown mode\n");
     return 2;

@@ -1,8 +1,13 @@
 // Fragment and lighting state on the board against the XImage back end:
-// the logic operation in every store path of the board.
+// the logic operation in every store path of the board, and a window drawn
+// by both a main-plane and an overlay context.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ZxRun.h"
 
@@ -49,5 +54,57 @@ TEST(ZXState, LogicOperationsOfPointsLinesTrianglesAndRectanglesMatchTheXImageBa
         // clear colour.
         const std::string cleared = ci ? "000021\n" : "8040ff\n";
         EXPECT_EQ(zxtest::count(r.board.out, cleared), 200) << c.mode;
+    }
+}
+
+TEST(ZXState, OverlayAndMainPlaneContextsOnOneWindowKeepTheirOwnPlanesWhicheverComesFirst)
+{
+    // Lines: what the context reads at the main rectangle (6, 6), beside
+    // it (30, 5) and at the overlay point (20, 15), then what the window
+    // shows there.  Overlay clears are transparent, the point of 9 opaque,
+    // the point of 0 transparent; the main planes keep 7 and 3 and take
+    // the rectangle of 11 drawn after the overlay context.
+    const struct {
+        const char *first;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"main",
+         {"main read 7 3 3 shown 7 3 3", "overlay 1", "overlay clear 0 read 0 0 0 shown 7 3 3",
+          "overlay clear 5 read 5 5 5 shown 7 3 3", "overlay points read 5 0 9 shown 7 3 9",
+          "main again read 7 3 3 shown 7 3 9", "main drawn read 7 11 3 shown 7 11 9",
+          "overlay again read 5 0 9 shown 7 11 9"}},
+        {"overlay",
+         {"overlay 1", "overlay clear 0 read 0 0 0 shown 0 0 0", "overlay clear 5 read 5 5 5 shown 0 0 0",
+          "overlay points read 5 0 9 shown 0 0 9", "main again read 7 3 3 shown 7 3 9",
+          "main drawn read 7 11 3 shown 7 11 9", "overlay again read 5 0 9 shown 7 11 9"}},
+    };
+    for (const auto &c : cases) {
+        const std::string file = zxtest::tempFile();
+        const zxtest::Result r =
+            zxtest::run({ZX_STATE_PROGRAM, "overlay", c.first}, {"GLIMMORA_ZX_BOARD=1", "GLIMMORA_ZX_TRACE=" + file});
+        const std::vector<std::string> trace = zxtest::lines(file);
+        unlink(file.c_str());
+        ASSERT_TRUE(r.exited(0)) << c.first << r.out << r.err;
+        std::string expected;
+        for (const std::string &l : c.lines) {
+            expected += l + "\n";
+        }
+        EXPECT_EQ(r.out, expected) << c.first;
+        // The overlay planes are selected (plane group 8), and nothing is
+        // drawn through the vertex cache while they are.
+        std::string group = "0";
+        int overlayTimes = 0;
+        for (const std::string &l : trace) {
+            if (l.rfind("LC 414 ", 0) == 0) {
+                group = l.substr(7);
+                overlayTimes += group == "8";
+            }
+            EXPECT_FALSE(group == "8" && l.rfind("DMA ", 0) == 0) << c.first << ": " << l;
+        }
+        EXPECT_GE(overlayTimes, 2) << c.first;
+        // One window ID for the window; the overlay's entry goes under its
+        // own ID once the window has main planes.
+        const std::vector<std::string> puts = zxtest::starting(trace, "IOCTL FBIO_WID_PUT 3 ");
+        EXPECT_EQ(std::count(puts.begin(), puts.end(), "IOCTL FBIO_WID_PUT 3 1 1 200"), 1) << c.first;
     }
 }
