@@ -559,7 +559,8 @@ bool toDevice(const float *v, float *ndc)
 // (block 54: directional, then positional, then spot slots, counts from
 // packet 55) the diffuse term times block 49's diffuse product (or times
 // the vertex colour `rgb` when given), attenuated, with the spot cone and
-// exponent (the index's table value); specular terms are not modelled.
+// exponent (index 0: none, else the index's table value); specular terms
+// are not modelled.
 void lightVertex(const float *object, const float *n, const float *rgb, float *out)
 {
     static const float exponents[32] = {1.095f,   1.30305f, 1.55063f, 1.84525f, 2.19585f, 2.61306f, 3.10954f,
@@ -608,10 +609,17 @@ void lightVertex(const float *object, const float *n, const float *rgb, float *o
                 const double den = ca + la * dist;
                 atten = den > 0.0 ? 1.0 / den : 1.0;
                 if (kind == 2) {
-                    // The spot direction is sent negated.
-                    const double cosv = -(l[0] * d[6] + l[1] * d[7] + l[2] * d[8]);
+                    // The spot direction comes negated (it points back at
+                    // the light), so the cosine of the vertex's angle from
+                    // the axis is its dot product with the direction to
+                    // the light, not below 0.  The cut-off comes as the
+                    // cosine of its half: cos c = 2 cos^2(c / 2) - 1.
+                    // Exponent index 0 is a GL exponent of 0 (a factor of
+                    // 1), any other index the table's value.
+                    const double cosv = std::max(0.0, l[0] * d[6] + l[1] * d[7] + l[2] * d[8]);
+                    const double half = d[12];
                     const int e = int(d[9]) & 31;
-                    atten *= cosv < double(d[12]) ? 0.0 : std::pow(cosv, double(exponents[e]));
+                    atten *= cosv < 2.0 * half * half - 1.0 ? 0.0 : e == 0 ? 1.0 : std::pow(cosv, double(exponents[e]));
                 }
             }
             const double dot = ne[0] * l[0] + ne[1] * l[1] + ne[2] * l[2];

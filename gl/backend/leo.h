@@ -561,6 +561,11 @@ void __glLeoPickTriangleProcs(__glRenderContext *gc);
 
 // leo_light.cpp: lights and materials on the board.
 void __glLeoUpdateAttributes(__glRenderContext *gc);
+// True when lighting is on with a spot light whose exponent the board
+// cannot take: it gets the exponent's index in its table, and lights with
+// an index of 0 as an exponent of 0 and with any other index as the
+// table's value, so only those exponents are exact.
+GLboolean __glLeoLightsOffBoard(__glRenderContext *gc);
 void __glLeoComputeLightState(__glRenderContext *gc);
 void __glLeoTransmitLights(__glRenderContext *gc, __glLeoBoard *b);
 void __glLeoevalFaceMatProps(__glRenderContext *gc, GLint face);

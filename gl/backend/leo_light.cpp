@@ -101,6 +101,24 @@ GLint slotKinds(const __glLeoBoard *b, SlotKind *kinds)
 
 extern "C" {
 
+GLboolean __glLeoLightsOffBoard(__glRenderContext *gc)
+{
+    if (!gc->state.enables.lighting) {
+        return GL_FALSE;
+    }
+    for (int i = 0; i < __GL_MAX_LIGHTS; i++) {
+        const __glLightSource &src = gc->state.light.source[i];
+        if (!gc->state.enables.light[i] || src.spotCutoff == 180.0f || src.spotExponent == 0.0f) {
+            continue;
+        }
+        const GLint index = exponentIndex(src.spotExponent);
+        if (index == 0 || src.spotExponent != kExponents[index]) {
+            return GL_TRUE;
+        }
+    }
+    return GL_FALSE;
+}
+
 void __glLeoComputeLightState(__glRenderContext *gc)
 {
     __glLeoBoard *b = __glLeoCurrentBoard();

@@ -21,11 +21,14 @@ bool hintOn(GLint bit, GLint *answer)
     return *answer == 2;
 }
 
+// Lights the board cannot evaluate exactly (spot exponents it has no
+// value for) keep primitives on the software vertex pipeline too.
 bool slowGeometryWith(__glRenderContext *gc, bool answer)
 {
     const GLenum db = gc->state.raster.drawBuffer;
     return !(answer && (db == GL_FRONT || db == GL_BACK) && gc->state.enables.clipPlanes == 0 &&
-             (!gc->state.enables.cullFace || gc->state.polygon.cull != GL_FRONT_AND_BACK) && !__glLeoSlowRender(gc));
+             (!gc->state.enables.cullFace || gc->state.polygon.cull != GL_FRONT_AND_BACK) && !__glLeoSlowRender(gc) &&
+             !__glLeoLightsOffBoard(gc));
 }
 
 } // namespace

@@ -10,10 +10,14 @@
 //              enabled, and a scissored clear with XOR enabled; "rgb" in a
 //              24-bit window on screen 0, "ci" in a colour-index window on
 //              screen 1.
+//   spot       spot-lit points and triangles: a cell per cut-off (15, 45,
+//              90 degrees) and exponent (0, 1, 10), points on the axis,
+//              inside the cone, near its edge and outside it.
 //   overlay main | overlay overlay   a colour-index window on screen 1
 //              drawn by a main-plane context and an overlay context (the
 //              one named made current first): what each reads and what the
 //              window shows after each step.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -257,6 +261,84 @@ int sharedOverlay(Display *dpy, bool mainFirst)
     return w.close();
 }
 
+const int kSpotCell = 60;
+const float kSpotCutoffs[] = {15.0f, 45.0f, 90.0f};
+const float kSpotExponents[] = {0.0f, 1.0f, 10.0f};
+
+// A vertex at `distance` from the light at `light` whose direction from
+// the light makes `angle` degrees with the light's axis (0, 0, -1), turned
+// by `turn` degrees about it; its normal points at the light.
+void spotVertex(const float *light, float distance, float angle, float turn)
+{
+    const double a = double(angle) * 3.14159265358979323846 / 180.0, t = double(turn) * 3.14159265358979323846 / 180.0;
+    const double d[3] = {std::sin(a) * std::cos(t), std::sin(a) * std::sin(t), -std::cos(a)};
+    glNormal3d(-d[0], -d[1], -d[2]);
+    glVertex3d(light[0] + distance * d[0], light[1] + distance * d[1], light[2] + distance * d[2]);
+}
+
+// A cell per cut-off (columns) and exponent (rows): a white spot light
+// above the cell's centre looking down; points on axis, at 25 degrees, at
+// half the cut-off, just inside its edge and just outside it, and a
+// smooth-shaded triangle from the axis to inside the cone.
+void spotCells()
+{
+    const int size = kSpotCell * 3;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, size, 0, size, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const float none[] = {0, 0, 0, 1}, white[] = {1, 1, 1, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+    const float down[] = {0, 0, -1};
+    glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, down);
+    for (int row = 0; row < 3; row++) {
+        for (int column = 0; column < 3; column++) {
+            const float cutoff = kSpotCutoffs[column];
+            const float light[4] = {float(column * kSpotCell) + 30.3f, float(row * kSpotCell) + 30.3f, 100.0f, 1.0f};
+            glLightfv(GL_LIGHT0, GL_POSITION, light);
+            glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, cutoff);
+            glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, kSpotExponents[row]);
+            glBegin(GL_POINTS);
+            const float angles[] = {0.0f, 25.0f, cutoff * 0.5f, cutoff - 1.5f, cutoff + 2.0f, cutoff + 10.0f};
+            for (int i = 0; i < 6; i++) {
+                spotVertex(light, 25.0f, angles[i], float(i) * 60.0f + 5.0f);
+            }
+            glEnd();
+            glBegin(GL_TRIANGLES);
+            spotVertex(light, 20.0f, 0.0f, 0.0f);
+            spotVertex(light, 20.0f, cutoff * 0.8f, 200.0f);
+            spotVertex(light, 20.0f, cutoff * 0.8f, 250.0f);
+            glEnd();
+        }
+    }
+    glDisable(GL_LIGHTING);
+}
+
+int spot(Display *dpy)
+{
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
+    zxprogram::GlWindow w;
+    const int size = kSpotCell * 3;
+    if (!w.open(dpy, 0, attributes, 20, 20, size, size)) {
+        return 1;
+    }
+    spotCells();
+    glXSwapBuffers(dpy, w.win);
+    glFinish();
+    printWindow(dpy, w.win, size, size);
+    return w.close();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -268,6 +350,9 @@ int main(int argc, char **argv)
     }
     if (argc > 2 && std::strcmp(argv[1], "logic") == 0) {
         return logic(dpy, std::strcmp(argv[2], "ci") == 0);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "spot") == 0) {
+        return spot(dpy);
     }
     if (argc > 2 && std::strcmp(argv[1], "overlay") == 0) {
         return sharedOverlay(dpy, std::strcmp(argv[2], "main") == 0);

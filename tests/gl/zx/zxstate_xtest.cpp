@@ -108,3 +108,26 @@ TEST(ZXState, OverlayAndMainPlaneContextsOnOneWindowKeepTheirOwnPlanesWhicheverC
         EXPECT_EQ(std::count(puts.begin(), puts.end(), "IOCTL FBIO_WID_PUT 3 1 1 200"), 1) << c.first;
     }
 }
+
+TEST(ZXState, SpotLitPointsAndTrianglesMatchTheXImageBackEnd)
+{
+    const std::string file = zxtest::tempFile();
+    const zxtest::Result ximage = zxtest::run({ZX_STATE_PROGRAM, "spot"}, {"KRV_OGL_HINT=LEO"});
+    const zxtest::Result board = zxtest::run({ZX_STATE_PROGRAM, "spot"},
+                                             {"GLIMMORA_ZX_BOARD=0", "KRV_OGL_HINT=LEO", "GLIMMORA_ZX_TRACE=" + file});
+    const std::vector<std::string> trace = zxtest::lines(file);
+    unlink(file.c_str());
+    ASSERT_TRUE(ximage.exited(0)) << ximage.err;
+    ASSERT_TRUE(board.exited(0)) << board.err;
+    // Lit: on the axis white, at 25 degrees with exponent 1 cos 25 (e7);
+    // the triangles shade from the axis outwards.
+    EXPECT_GE(zxtest::count(ximage.out, "ffffff"), 9);
+    EXPECT_GE(zxtest::count(ximage.out, "e7e7e7"), 2);
+    EXPECT_GT(180 * 180 - zxtest::count(ximage.out, "000000"), 500);
+    EXPECT_EQ(zxtest::compareImages(board.out, ximage.out, "", 2), "");
+    // Exponent 0 is the board's own: those cells' points and triangles are
+    // lit by its geometry stage (a transfer each); exponents 1 and 10 it
+    // has no value for, so those are lit on the host and sent as packets.
+    EXPECT_EQ(zxtest::starting(trace, "DMA ").size(), 6u);
+    EXPECT_FALSE(zxtest::starting(trace, "PKT 40 12007").empty());
+}
