@@ -3,13 +3,13 @@
 // board and a run on the XImage back end can be compared; the environment
 // (GLIMMORA_ZX_BOARD, GLIMMORA_ZX_TRACE, KRV_OGL_HINT) is the caller's.
 // Modes:
-//   logic rgb | logic ci   a band per logic operation (COPY, XOR, INVERT,
+//   logic rgb | logic ci [depth]   a band per logic operation (COPY, XOR, INVERT,
 //              AND, OR, CLEAR, SET, EQUIV, NAND, AND_REVERSE) over a
 //              two-colour background: one-pixel points, a size-3 point, a
 //              line, a triangle and a glRecti drawn with the operation
 //              enabled, and a scissored clear with XOR enabled; "rgb" in a
 //              24-bit window on screen 0, "ci" in a colour-index window on
-//              screen 1.
+//              screen 1; "depth" draws with the depth test (GL_LEQUAL) on.
 //   spot       spot-lit points and triangles: a cell per cut-off (15, 45,
 //              90 degrees) and exponent (0, 1, 10), points on the axis,
 //              inside the cone, near its edge and outside it.
@@ -64,7 +64,7 @@ const int kLogicWidth = 160, kBand = 20;
 const GLenum kOps[] = {GL_COPY, GL_XOR, GL_INVERT, GL_AND, GL_OR, GL_CLEAR, GL_SET, GL_EQUIV, GL_NAND, GL_AND_REVERSE};
 const int kOpCount = int(sizeof kOps / sizeof kOps[0]);
 
-void logicBands(bool ci)
+void logicBands(bool ci, bool depth)
 {
     pixelOrtho(kLogicWidth, kBand * kOpCount);
     if (ci) {
@@ -72,16 +72,26 @@ void logicBands(bool ci)
     } else {
         glClearColor(0, 0, 0, 0);
     }
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DITHER);
+    if (depth) {
+        // The primitives in front of the background pass, and those at
+        // the same depth pass against each other.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
     for (int k = 0; k < kOpCount; k++) {
         const int y0 = k * kBand;
-        // The background: index 9 with a stripe of 0x5A, drawn by copy.
+        // The background: index 9 with a stripe of 0x5A, drawn by copy
+        // behind the primitives.
         glDisable(GL_LOGIC_OP);
+        glPushMatrix();
+        glTranslatef(0, 0, -0.5f);
         colour(ci, 9);
         glRecti(0, y0, kLogicWidth, y0 + kBand);
         colour(ci, 0x5A);
         glRecti(80, y0, 100, y0 + kBand);
+        glPopMatrix();
         glLogicOp(kOps[k]);
         glEnable(GL_LOGIC_OP);
         colour(ci, 5);
@@ -129,18 +139,19 @@ void logicBands(bool ci)
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_LOGIC_OP);
+    glDisable(GL_DEPTH_TEST);
 }
 
-int logic(Display *dpy, bool ci)
+int logic(Display *dpy, bool ci, bool depth)
 {
-    int rgbAttributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
-    int ciAttributes[] = {GLX_DOUBLEBUFFER, None};
+    int rgbAttributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
+    int ciAttributes[] = {GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
     zxprogram::GlWindow w;
     const int h = kBand * kOpCount;
     if (!w.open(dpy, ci ? 1 : 0, ci ? ciAttributes : rgbAttributes, 20, 20, kLogicWidth, h)) {
         return 1;
     }
-    logicBands(ci);
+    logicBands(ci, depth);
     glXSwapBuffers(dpy, w.win);
     glFinish();
     printWindow(dpy, w.win, kLogicWidth, h);
@@ -349,7 +360,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (argc > 2 && std::strcmp(argv[1], "logic") == 0) {
-        return logic(dpy, std::strcmp(argv[2], "ci") == 0);
+        return logic(dpy, std::strcmp(argv[2], "ci") == 0, argc > 3 && std::strcmp(argv[3], "depth") == 0);
     }
     if (argc > 1 && std::strcmp(argv[1], "spot") == 0) {
         return spot(dpy);

@@ -33,17 +33,21 @@ Runs runBoth(const std::vector<std::string> &args, int screen)
 
 TEST(ZXState, LogicOperationsOfPointsLinesTrianglesAndRectanglesMatchTheXImageBackEnd)
 {
+    // Colour index and RGB (where GL 1.0 has no logic operation: copy),
+    // without and with the depth test (the board's depth point, line and
+    // triangle paths and the software fragment tests).
     const struct {
         const char *mode;
         int screen;
-    } cases[] = {{"ci", 1}, {"rgb", 0}};
+        const char *depth;
+    } cases[] = {{"ci", 1, ""}, {"ci", 1, "depth"}, {"rgb", 0, ""}, {"rgb", 0, "depth"}};
     for (const auto &c : cases) {
-        const Runs r = runBoth({"logic", c.mode}, c.screen);
-        ASSERT_TRUE(r.ximage.exited(0)) << c.mode << r.ximage.err;
-        ASSERT_TRUE(r.board.exited(0)) << c.mode << r.board.err;
+        const Runs r = runBoth({"logic", c.mode, c.depth}, c.screen);
+        ASSERT_TRUE(r.ximage.exited(0)) << c.mode << c.depth << r.ximage.err;
+        ASSERT_TRUE(r.board.exited(0)) << c.mode << c.depth << r.board.err;
         // Every pixel alike (the background index 9 or its colour counts as
         // drawn too: nothing is left out of the comparison).
-        EXPECT_EQ(zxtest::compareImages(r.board.out, r.ximage.out, "", 0), "") << c.mode;
+        EXPECT_EQ(zxtest::compareImages(r.board.out, r.ximage.out, "", 0), "") << c.mode << c.depth;
         const bool ci = std::string(c.mode) == "ci";
         if (ci) {
             // XOR of index 5 over 9 gives 12; INVERT of 9 gives 0xF6.
@@ -53,7 +57,7 @@ TEST(ZXState, LogicOperationsOfPointsLinesTrianglesAndRectanglesMatchTheXImageBa
         // The scissored clear under XOR: the last ten columns hold the
         // clear colour.
         const std::string cleared = ci ? "000021\n" : "8040ff\n";
-        EXPECT_EQ(zxtest::count(r.board.out, cleared), 200) << c.mode;
+        EXPECT_EQ(zxtest::count(r.board.out, cleared), 200) << c.mode << c.depth;
     }
 }
 
