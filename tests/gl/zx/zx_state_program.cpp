@@ -3,13 +3,14 @@
 // board and a run on the XImage back end can be compared; the environment
 // (GLIMMORA_ZX_BOARD, GLIMMORA_ZX_TRACE, KRV_OGL_HINT) is the caller's.
 // Modes:
-//   logic rgb | logic ci [depth]   a band per logic operation (COPY, XOR, INVERT,
-//              AND, OR, CLEAR, SET, EQUIV, NAND, AND_REVERSE) over a
-//              two-colour background: one-pixel points, a size-3 point, a
-//              line, a triangle and a glRecti drawn with the operation
-//              enabled, and a scissored clear with XOR enabled; "rgb" in a
-//              24-bit window on screen 0, "ci" in a colour-index window on
-//              screen 1; "depth" draws with the depth test (GL_LEQUAL) on.
+//   logic rgb | logic ci [depth]   a band per logic operation (COPY,
+//              XOR, INVERT, AND, OR, CLEAR, SET, EQUIV, NAND, AND_REVERSE)
+//              over a two-colour background: one-pixel points, a size-3
+//              point, lines (one wide), a triangle and a glRecti drawn with
+//              the operation enabled, and a scissored clear with XOR
+//              enabled; "rgb" in a 24-bit window on screen 0, "ci" in a
+//              colour-index window on screen 1; "depth" draws with the
+//              depth test (GL_LEQUAL) on.
 //   spot       spot-lit points and triangles: a cell per cut-off (15, 45,
 //              90 degrees) and exponent (0, 1, 10), points on the axis,
 //              inside the cone, near its edge and outside it.
@@ -115,6 +116,13 @@ void logicBands(bool ci, bool depth)
         glVertex2f(70.5f, float(y0) + 1.5f);
         glVertex2f(110.5f, float(y0) + 17.5f);
         glEnd();
+        // A wide line.
+        glLineWidth(3);
+        glBegin(GL_LINES);
+        glVertex2f(40.5f, float(y0) + 3.5f);
+        glVertex2f(60.5f, float(y0) + 6.5f);
+        glEnd();
+        glLineWidth(1);
         colour(ci, 0x66);
         glBegin(GL_TRIANGLES);
         // Off pixel corners: no pixel centre lies on an edge.
