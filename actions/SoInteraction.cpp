@@ -63,7 +63,7 @@ const InteractionClass afterKits[] = {
 template <size_t N>
 void registerAll(const InteractionClass (&classes)[N]) {
   for (const InteractionClass &c : classes) {
-    if (!SoType::fromName(c.name).isBad()) continue;
+    if (!SoType::fromRegisteredName(c.name).isBad()) continue;
     if (c.initClass != nullptr)
       c.initClass();
     else
@@ -77,7 +77,7 @@ void SoInteraction::init() {
   SoDB::init();
   SoNodeKit::init();
   registerAll(beforeKits);
-  if (!SoType::fromName("BaseKit").isBad()) registerAll(kitClasses);
+  if (!SoType::fromRegisteredName("BaseKit").isBad()) registerAll(kitClasses);
   registerAll(afterKits);
   if (SoBoxHighlightRenderAction::getClassTypeId().isBad()) SoBoxHighlightRenderAction::initClass();
   if (SoLineHighlightRenderAction::getClassTypeId().isBad()) SoLineHighlightRenderAction::initClass();

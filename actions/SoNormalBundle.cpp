@@ -1,5 +1,8 @@
 #include "SoNormalBundle.h"
 
+#include <climits>
+#include <cstddef>
+
 #include "SoAction.h"
 #include "SoCreaseAngleElement.h"
 #include "SoGLNormalElement.h"
@@ -50,14 +53,23 @@ void SoNormalBundle::set(int32_t numNormals, const SbVec3f *normals, int startIn
   state->push();
   pushed = TRUE;
   const SbVec3f *installed = normals;
-  int32_t count = numNormals;
-  if (startIndex > 0) {
+  int32_t count = numNormals > 0 ? numNormals : 0;
+  // Normals for vertices numbered from startIndex: the entries below it are
+  // filled in. Without any normal (a shape whose start lies at or past its
+  // coordinates draws nothing) there is nothing to number, and the start
+  // alone never decides how much is allocated; nor does a total that no
+  // element could hold.
+  const int64_t total = int64_t(count) + int64_t(startIndex);
+  if (startIndex > 0 && count > 0 && total <= INT32_MAX) {
     delete[] allocated;
-    allocated = new SbVec3f[numNormals + startIndex];
+    allocated = new SbVec3f[size_t(total)];
     for (int i = 0; i < startIndex; i++) allocated[i].setValue(0, 0, 1);
-    for (int i = 0; i < numNormals; i++) allocated[startIndex + i] = normals[i];
+    for (int i = 0; i < count; i++) allocated[startIndex + i] = normals[i];
     installed = allocated;
-    count = numNormals + startIndex;
+    count = static_cast<int32_t>(total);
+  } else if (startIndex > 0) {
+    installed = nullptr;
+    count = 0;
   }
   SoNormalElement::set(state, node, count, installed);
   normalElt = SoNormalElement::getInstance(state);

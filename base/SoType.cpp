@@ -116,17 +116,26 @@ SbBool SoType::lookUp(const SbName &name, int &index) {
   return TRUE;
 }
 
+SbBool SoType::lookUpWithPrefix(const SbName &name, int &index) {
+  const char *s = name.getString();
+  if (lookUp(name, index)) return TRUE;
+  return strlen(s) > 2 && strncmp(s, "So", 2) == 0 && lookUp(SbName(s + 2), index);
+}
+
 SoType SoType::fromName(SbName name) {
   if (nameDict == nullptr) return badType();
-  const char *s = name.getString();
   int index;
-  SbBool found = lookUp(name, index);
-  if (!found && strlen(s) > 2 && strncmp(s, "So", 2) == 0) found = lookUp(SbName(s + 2), index);
-  if (!found && sharedObjectLoading && loadFromSharedObject(name)) {
-    found = lookUp(name, index);
-    if (!found && strlen(s) > 2 && strncmp(s, "So", 2) == 0) found = lookUp(SbName(s + 2), index);
-  }
+  SbBool found = lookUpWithPrefix(name, index);
+  if (!found && sharedObjectLoading && loadFromSharedObject(name)) found = lookUpWithPrefix(name, index);
   if (!found) return badType();
+  SoType t = typeData[index].type;
+  return t.isPublic() ? t : badType();
+}
+
+SoType SoType::fromRegisteredName(SbName name) {
+  if (nameDict == nullptr) return badType();
+  int index;
+  if (!lookUpWithPrefix(name, index)) return badType();
   SoType t = typeData[index].type;
   return t.isPublic() ? t : badType();
 }

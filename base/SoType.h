@@ -20,6 +20,10 @@ class SoType {
   constexpr SoType() : storage(1) {}
 
   static SoType fromName(SbName name);
+  // As fromName, but only among the classes registered so far: never loads
+  // a class from a shared object (for checks such as "is it registered
+  // yet?", which must not run code from disk).
+  static SoType fromRegisteredName(SbName name);
   SbName getName() const;
   SoType getParent() const;
   SbBool isBad() const { return getIndex() == 0; }
@@ -66,6 +70,8 @@ class SoType {
 
   static void expandTypeData();
   static SbBool lookUp(const SbName &name, int &index);
+  // The name as given, then without a leading "So".
+  static SbBool lookUpWithPrefix(const SbName &name, int &index);
   static SbBool loadFromSharedObject(const SbName &name);
   // Length code of a name of n characters in the older symbol mangling.
   static SbString lengthCode(int n);

@@ -20,6 +20,7 @@
 #include "SoDebugError.h"
 #include "SoMemoryError.h"
 #include "SoReadError.h"
+#include "SoType.h"
 #include "SoXt.h"
 #include "VRML.h"
 #include "SingleInstance.h"
@@ -80,6 +81,9 @@ static void remoteLoadCB(void *, const char *file, const char *url) {
 }
 
 int main(int argc, char **argv) {
+  // Worlds come from anywhere, and the directory the browser is started in
+  // is anybody's: this program never loads class code from disk.
+  SoType::setSharedObjectLoading(FALSE);
   setenv("TSR_PSFONT_PATH", "/usr/local/lib/X11/fonts/Type1/outline", 0);
   setenv("KRV_OGL_HINT", "LEO:XW3.3_BUG_1126550", 0);
 

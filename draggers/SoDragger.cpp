@@ -70,7 +70,7 @@ const ConcreteDragger concreteDraggers[] = {
 void SoDragger::initClasses() {
   if (getClassTypeId().isBad()) initClass();
   for (const ConcreteDragger &d : concreteDraggers) {
-    if (!SoType::fromName(d.name).isBad()) continue;
+    if (!SoType::fromRegisteredName(d.name).isBad()) continue;
     if (d.initClass != nullptr)
       d.initClass();
     else

@@ -5,8 +5,8 @@
 # Without BUILD_DIR the sanitizer build is brought up to date first; with
 # it (as the test suite runs it) the target is taken as built there.
 # The corpus grows in BUILD_DIR/fuzz/corpus/TARGET, starting from the seeds
-# in tests/fuzz/seeds/TARGET (and, for scenes and worlds, the shared world
-# corpus).
+# in tests/fuzz/seeds/TARGET (and, for scenes, worlds and renders, the
+# shared world corpus).
 # Exits non-zero on a crash, a leak, a time-out or a sanitizer report; the
 # input that caused it is left in BUILD_DIR/fuzz/.
 set -euo pipefail
@@ -28,7 +28,8 @@ corpus="$build/fuzz/corpus/$target"
 mkdir -p "$corpus"
 dirs=("$corpus")
 [ -d "$top/tests/fuzz/seeds/$target" ] && dirs+=("$top/tests/fuzz/seeds/$target")
-if { [ "$target" = scene ] || [ "$target" = world ]; } && [ -d "$top/../shared/corpus/vrml1" ]; then
+if { [ "$target" = scene ] || [ "$target" = world ] || [ "$target" = render ]; } &&
+   [ -d "$top/../shared/corpus/vrml1" ]; then
   dirs+=("$top/../shared/corpus/vrml1")
 fi
 

@@ -25,7 +25,10 @@ enum UrlFetchErrorCode {
   URL_FTP_NOT_SUPPORTED = 6,
   URL_UNKNOWN_PROTOCOL = 7,
   URL_NOT_VRML = 8,
-  URL_UNKNOWN_ERROR = 9
+  URL_UNKNOWN_ERROR = 9,
+  // A world that reads, but stands for more node instances than any
+  // redraw could visit (SceneSize).
+  URL_TOO_MANY_INSTANCES = 10
 };
 
 class URL;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Mailcap.h"
+#include "SceneSize.h"
 #include "SoDB.h"
 #include "SoInput.h"
 #include "SoOutput.h"
@@ -128,7 +129,15 @@ SbBool VrmlURL::finishData() {
   SoType::setSharedObjectLoading(loading);
   if (root != nullptr) {
     root->ref();
-    scene = root;
+    // Read in time linear in its size, a world may still stand for more
+    // instances than any redraw could ever visit: it is refused before
+    // anything walks it.
+    if (SceneSize::withinLimit(root)) {
+      scene = root;
+    } else {
+      root->unref();
+      errorCode = URL_TOO_MANY_INSTANCES;
+    }
   } else {
     errorCode = URL_UNREADABLE_DATA;
   }

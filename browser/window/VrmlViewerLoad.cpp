@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "InlineURL.h"
+#include "SceneSize.h"
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
 #include "SoCamera.h"
@@ -69,6 +70,8 @@ const char *VrmlViewer::fetchErrorText(int code) {
     case URL_UNKNOWN_PROTOCOL: return "Unknown protocol, cannot load data.";
     case URL_NOT_VRML: return "File does not contain valid VRML data.";
     case URL_UNKNOWN_ERROR: return "An unknown error occurred, cannot load data.";
+    case URL_TOO_MANY_INSTANCES:
+      return "The world uses its parts too many times over (more than ten million nodes to draw), cannot load data.";
     default: return nullptr;
   }
 }
@@ -281,7 +284,13 @@ void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode co
 void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
   VrmlViewer *w = windowOf(window);
   InlineURL *request = static_cast<InlineURL *>(url);
-  const bool ok = request->scene != nullptr;
+  bool ok = request->scene != nullptr;
+  // The inlined world counts once for every use of its inline in the world
+  // on display: together they stay within what a redraw can visit.
+  if (ok && w->scene != nullptr && !SceneSize::withinLimit(w->scene, request->inlineNode, request->scene)) {
+    ok = false;
+    code = URL_TOO_MANY_INSTANCES;
+  }
   if (ok) {
     SoNode *result = VrmlUnknownNode::resolveUnknownNodes(request->scene);
     result->ref();

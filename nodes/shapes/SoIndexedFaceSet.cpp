@@ -55,7 +55,10 @@ void SoIndexedFaceSet::buildFaces(SoState *state, PolyList &faces, SoNormalBundl
           if (norms[i] > largest) largest = norms[i];
         }
       normal.kind = ValueSource::PER_VERTEX;
-      if (!bundle->shouldGenerate(largest + 1))
+      // Normals in the state for every index are used through the list;
+      // otherwise one per vertex is generated (an index alone never sizes
+      // anything).
+      if (holdsNormals(state, bundle, int64_t(largest) + 1))
         useIndexed(normal, SoNormalBindingElement::PER_VERTEX_INDEXED, norms);
       else if (bundle->shouldGenerate(count))
         generate = true;

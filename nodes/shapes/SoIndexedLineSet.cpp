@@ -57,7 +57,7 @@ SbBool SoIndexedLineSet::wouldGenerateNormals(SoState *state) {
   for (int i = 0; i < norms.getNum(); i++)
     if (norms[i] > largest) largest = norms[i];
   const SoNormalElement *ne = SoNormalElement::getInstance(state);
-  return ne == nullptr || ne->getNum() < largest + 1;
+  return ne == nullptr || int64_t(ne->getNum()) < int64_t(largest) + 1;
 }
 
 void SoIndexedLineSet::GLRender(SoGLRenderAction *action) {

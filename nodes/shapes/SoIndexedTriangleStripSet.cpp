@@ -46,7 +46,7 @@ void SoIndexedTriangleStripSet::buildStrips(SoState *state, StripSet &set, SoNor
       if (v > largest) largest = v;
       if (++run >= 3) triangles++;
     }
-    if (bundle == nullptr || !bundle->shouldGenerate(largest + 1)) {
+    if (bundle == nullptr || holdsNormals(state, bundle, int64_t(largest) + 1)) {
       useIndexed(set.normal, SoMaterialBindingElement::PER_VERTEX_INDEXED, norms);
     } else {
       generate = bundle->shouldGenerate(static_cast<int>(triangles * 3 > INT32_MAX ? INT32_MAX : triangles * 3));

@@ -113,6 +113,12 @@ void SoVertexShape::generateStripShape(SoAction *action) {
   generateStrips(action, set);
 }
 
+bool SoVertexShape::holdsNormals(SoState *state, const SoNormalBundle *bundle, int64_t needed) {
+  if (SoNormalBindingElement::get(state) != SoNormalBindingElement::DEFAULT) return true;
+  const SoNormalElement *ne = bundle->getNormalElement();
+  return ne != nullptr && int64_t(ne->getNum()) >= needed;
+}
+
 const SbVec3f &SoVertexShape::normalAt(const SoNormalElement *normals, int32_t i) {
   if (normals == nullptr || normals->getNum() <= 0) return SoNormalElement::getDefault();
   if (i < 0) i = 0;

@@ -70,6 +70,10 @@ class SoVertexShape : public SoShape {
   static void useIndexList(ValueSource &s, int32_t binding, const int32_t *list, int listSize);
   // Whether the shape hints declare the faces convex.
   static bool isConvex(SoState *state);
+  // Whether the state already holds the normals numbered below needed
+  // (so that none are to be generated): what the bundle's shouldGenerate
+  // asks, without making a generator.
+  static bool holdsNormals(SoState *state, const SoNormalBundle *bundle, int64_t needed);
   // The normal at index i, the last one past the end, the default normal
   // when there are none.
   static const SbVec3f &normalAt(const SoNormalElement *normals, int32_t i);

@@ -2,7 +2,7 @@
 # Included from tests/CMakeLists.txt with `here` set to this directory.
 
 set(GLIMMORA_PLUGIN_DIR ${CMAKE_BINARY_DIR}/tests/plugins)
-foreach(plugin MyShape OldStyle NoEntry)
+foreach(plugin MyShape OldStyle NoEntry AntiSquish)
   # Not linked against the toolkit: its symbols resolve against the program
   # that loads the plug-in (test programs export theirs).
   add_library(${plugin} MODULE ${here}/plugin/${plugin}.cpp)
@@ -17,7 +17,7 @@ target_link_libraries(base_loader_tests PRIVATE ${GLIMMORA_TEST_LIBS} GTest::gte
 target_compile_definitions(base_loader_tests PRIVATE GLIMMORA_PLUGIN_DIR="${GLIMMORA_PLUGIN_DIR}")
 set_target_properties(base_loader_tests PROPERTIES ENABLE_EXPORTS ON
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-add_dependencies(base_loader_tests MyShape OldStyle NoEntry)
+add_dependencies(base_loader_tests MyShape OldStyle NoEntry AntiSquish)
 # The plug-ins are found through the library search path.
 gtest_discover_tests(base_loader_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS unit TIMEOUT 120

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "SoDB.h"
+#include "SoInteraction.h"
 #include "SoNode.h"
 #include "SoType.h"
 
@@ -39,6 +42,30 @@ TEST(SoTypeLoader, NamesThatAreNotIdentifiersAreRefused) {
   SoTypeList all;
   SoType::getAllDerivedFrom(SoNode::getClassTypeId(), all);
   for (int i = 0; i < all.getLength(); i++) EXPECT_NE(all[i].getName(), SbName("MyShape"));
+}
+
+// Checks that only ask whether a class is registered yet open nothing: the
+// interaction classes' start-up (which asks about every interaction class,
+// AntiSquish among them) must not run a planted AntiSquish.so found on the
+// search path, and asking about an unregistered class by its registered
+// name only leaves it unknown, until fromName itself loads it.
+TEST(SoTypeLoader, RegisteredNameLookupsNeverLoad) {
+  SoDB::init();
+  const std::string dir = GLIMMORA_PLUGIN_DIR;
+  unlink((dir + "/AntiSquish.so.ran").c_str());
+  SoInteraction::init();
+  EXPECT_FALSE(isLoaded(dir + "/AntiSquish.so"));
+  EXPECT_EQ(getenv("GLIMMORA_PLANTED_CODE_RAN"), nullptr) << "planted code ran";
+  EXPECT_NE(access((dir + "/AntiSquish.so.ran").c_str(), F_OK), 0) << "planted code ran";
+  EXPECT_FALSE(SoType::fromRegisteredName("AntiSquish").isBad()) << "the toolkit's own class";
+
+  EXPECT_TRUE(SoType::fromRegisteredName("MyShape").isBad());
+  EXPECT_TRUE(SoType::fromRegisteredName("SoMyShape").isBad());
+  EXPECT_FALSE(isLoaded(dir + "/MyShape.so")) << "nothing was opened";
+  const SoType loaded = SoType::fromName("MyShape");
+  ASSERT_FALSE(loaded.isBad());
+  EXPECT_EQ(SoType::fromRegisteredName("MyShape"), loaded);
+  EXPECT_EQ(SoType::fromRegisteredName("SoMyShape"), loaded);
 }
 
 TEST(SoTypeLoader, UnknownClassIsLoadedFromSearchPath) {

@@ -1,0 +1,171 @@
+// Shapes whose fields claim far more than their coordinates hold: start
+// indices and vertex counts near 2^31, coordinate and normal indices of
+// 2^31 - 1, with default normals (which the shapes generate). Each scene is
+// drawn on a window of the private X server, bounded, ray-picked and
+// turned into primitives: nothing crashes, nothing large is allocated, the
+// hostile shape draws nothing, and the cube drawn after it is still there.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+#include "../actions/GLTestWindow.h"
+#include "AllocationWatch.h"
+#include "SbViewportRegion.h"
+#include "SoCallbackAction.h"
+#include "SoDB.h"
+#include "SoGLRenderAction.h"
+#include "SoGetBoundingBoxAction.h"
+#include "SoInput.h"
+#include "SoPickedPoint.h"
+#include "SoRayPickAction.h"
+#include "SoSeparator.h"
+#include "SoShape.h"
+
+namespace {
+
+// Four corners of the window (the default view is the cube -1..1).
+const char kCorners[] = "Coordinate3 { point [ -1 -1 0, 1 -1 0, 1 1 0, -1 1 0 ] }\n";
+
+struct HostileShape {
+  const char *name;
+  std::string shape;
+};
+
+std::vector<HostileShape> hostileShapes() {
+  return {
+      {"face set, start 2e9", "FaceSet { startIndex 2000000000 numVertices [ 4 ] }"},
+      {"face set, start 2^31-1", "FaceSet { startIndex 2147483647 numVertices [ -1 ] }"},
+      {"face set, start 2e9, all", "FaceSet { startIndex 2000000000 }"},
+      {"face set, counts 2^31-1", "FaceSet { numVertices [ 2147483647, 2147483647, 4 ] }"},
+      {"strip set, start 2e9", "TriangleStripSet { startIndex 2000000000 numVertices [ 4 ] }"},
+      {"strip set, start 2^31-1", "TriangleStripSet { startIndex 2147483647 }"},
+      {"quad mesh, start 2e9", "QuadMesh { startIndex 2000000000 verticesPerRow 2 verticesPerColumn 2 }"},
+      {"quad mesh, rows 2^31-1", "QuadMesh { verticesPerRow 2147483647 verticesPerColumn 2147483647 }"},
+      {"indexed face set, index 2e9", "IndexedFaceSet { coordIndex [ 0, 1, 2000000000, -1 ] }"},
+      {"indexed face set, index 2^31-1", "IndexedFaceSet { coordIndex [ 0, 1, 2147483647, -1 ] }"},
+      {"indexed face set, normal index 2^31-1",
+       "IndexedFaceSet { coordIndex [ 0, 1, 2, 99, -1 ] normalIndex [ 2147483647, 0, 1, 2 ] }"},
+      {"indexed strip set, index 2^31-1", "IndexedTriangleStripSet { coordIndex [ 0, 1, 2147483647, 3, -1 ] }"},
+      {"indexed strip set, normal index 2e9",
+       "IndexedTriangleStripSet { coordIndex [ 0, 1, 99, 3 ] normalIndex [ 2000000000, 1, 2, 3 ] }"},
+      {"point set, start 2e9", "PointSet { startIndex 2000000000 numPoints 2000000000 }"},
+      {"line set, start 2e9", "LineSet { startIndex 2000000000 numVertices [ 2000000000 ] }"},
+      {"indexed line set, index 2^31-1", "IndexedLineSet { coordIndex [ 0, 2147483647, 1, -1 ] }"},
+      {"nurbs surface, 2^31-1 points",
+       "NurbsSurface { numUControlPoints 2147483647 numVControlPoints 2147483647"
+       " uKnotVector [ 0, 0, 1, 1 ] vKnotVector [ 0, 0, 1, 1 ] }"},
+      {"nurbs curve, 2^31-1 points", "NurbsCurve { numControlPoints 2147483647 knotVector [ 0, 0, 1, 1 ] }"},
+  };
+}
+
+// Seen through a camera whose view is the square -1..1: the coordinates at
+// its corners, the shape (lit, so that it wants normals), and an unlit red
+// cube in the middle.
+std::string sceneWith(const std::string &shape) {
+  return std::string("#VRML V1.0 ascii\nSeparator {\n"
+                     "OrthographicCamera { position 0 0 5 height 2 }\n") +
+         kCorners + "Separator { " + shape +
+         " }\n"
+         "LightModel { model BASE_COLOR } Material { diffuseColor 1 0 0 }\n"
+         "Cube { width 0.5 height 0.5 depth 0.5 }\n}\n";
+}
+
+SoSeparator *readScene(const std::string &text) {
+  SoInput in;
+  in.setBuffer(text.data(), text.size());
+  SoSeparator *root = SoDB::readAll(&in);
+  if (root != nullptr) root->ref();
+  return root;
+}
+
+int triangles = 0;
+void countTriangle(void *, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
+                   const SoPrimitiveVertex *) {
+  triangles++;
+}
+
+class HostileShapes : public ::testing::Test {
+ protected:
+  void SetUp() override { SoDB::init(); }
+};
+
+#if !defined(GLIMMORA_ASAN)
+// Without the sanitizer's allocation hooks, the address space is what
+// bounds the test: a 24 GB allocation fails instead of being counted.
+struct AddressSpaceLimit {
+  rlimit saved{};
+  explicit AddressSpaceLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_AS, &saved);
+    rlimit l = saved;
+    if (l.rlim_cur == RLIM_INFINITY || l.rlim_cur > bytes) l.rlim_cur = bytes;
+    setrlimit(RLIMIT_AS, &l);
+  }
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved); }
+};
+#endif
+
+TEST_F(HostileShapes, DrawNothingAndAllocateLittle) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  const SbViewportRegion region(64, 64);
+  for (const HostileShape &c : hostileShapes()) {
+    SCOPED_TRACE(c.name);
+    SoSeparator *root = readScene(sceneWith(c.shape));
+    ASSERT_NE(root, nullptr);
+    SbBox3f box;
+    const SoPickedPoint *picked = nullptr;
+    SoRayPickAction pick(region);
+    triangles = 0;
+    {
+#if defined(GLIMMORA_ASAN)
+      glimmora_test::AllocationWatch watch;
+#else
+      AddressSpaceLimit limit(rlim_t(8) << 30);
+#endif
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      SoGLRenderAction render(region);
+      render.apply(root);
+      glFinish();
+
+      SoGetBoundingBoxAction bbox(region);
+      bbox.apply(root);
+      box = bbox.getBoundingBox();
+
+      pick.setPoint(SbVec2s(32, 32));
+      pick.apply(root);
+      picked = pick.getPickedPoint();
+
+      SoCallbackAction cb;
+      cb.addTriangleCallback(SoShape::getClassTypeId(), countTriangle, nullptr);
+      cb.apply(root);
+#if defined(GLIMMORA_ASAN)
+      EXPECT_LT(watch.largestAllocation(), size_t(16) << 20);
+#endif
+    }
+    std::vector<unsigned char> px = w.readPixels();
+    auto at = [&](int x, int y) {
+      size_t i = (size_t(y) * 64 + size_t(x)) * 4;
+      return std::vector<int>{px[i], px[i + 1], px[i + 2]};
+    };
+    EXPECT_EQ(at(32, 32), (std::vector<int>{255, 0, 0})) << "the cube after the shape is drawn";
+    EXPECT_EQ(at(4, 4), (std::vector<int>{0, 0, 0})) << "the hostile shape draws nothing";
+    EXPECT_EQ(at(60, 60), (std::vector<int>{0, 0, 0})) << "the hostile shape draws nothing";
+    ASSERT_FALSE(box.isEmpty());
+    // The box may take in coordinates a shape names without drawing them
+    // (a face set's counts), never more.
+    for (int i = 0; i < 3; i++) {
+      EXPECT_LE(box.getMax()[i], 1.0f);
+      EXPECT_GE(box.getMin()[i], -1.0f);
+    }
+    ASSERT_NE(picked, nullptr);
+    EXPECT_NEAR(picked->getPoint()[2], 0.25f, 1e-4f) << "the cube's front is picked";
+    EXPECT_EQ(triangles, 12) << "only the cube's triangles";
+    root->unref();
+  }
+}
+
+}  // namespace
