@@ -370,7 +370,7 @@ void fillImage(XImage *im, const __glColorBuffer *cfb, const __glXimgDrawable *x
                 auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(h - 1 - wy) * size_t(im->bytes_per_line)) + r.x0;
                 const GLuint *pat = pattern[wy & 3];
                 if (uniform) {
-                    std::fill_n(p, size_t(n), uint32_t(pat[0]));
+                    __glFillWords(p, size_t(n), pat[0]);
                 } else {
                     for (GLint wx = r.x0; wx < r.x1; wx++) {
                         *p++ = pat[wx & 3];

@@ -331,8 +331,8 @@ void __glStoreNothing(__glColorBuffer *cfb, const __glFragment *frag);
 void __glInitGenericCB(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *header);
 void __glDestroySoft(__glBufferHeader *header);
-// Stores `value` into n consecutive 32-bit words: a clear's whole rows.
-// Large runs bypass the caches, as they will not be read back soon.
+// Stores `value` into n consecutive 32-bit words: a clear's rows (or all
+// its rows at once when they are contiguous), at the speed of memset.
 void __glFillWords(GLuint *p, size_t n, GLuint value);
 // The logic operation `op` of OpenGL 1.0 on source and destination bits;
 // *known is GL_FALSE (and the destination comes back) for another value.

@@ -75,9 +75,13 @@ using glimmora_test::secondsSince;
 
 } // namespace
 
-// glClear of a 1024x768 RGB24 colour buffer and its depth buffer; the
-// counter "vs_memset" is the ratio of one clear to a memset of the same
-// bytes (colour and depth), measured in the same run.
+// glClear of the colour buffer and the depth buffer of a 1024x768 RGB24
+// window (the XImage back end's own image and depth block); the counter
+// "vs_memset" is the ratio of one clear to a memset of the same bytes
+// (colour and depth) into a block of the same size, the two timed in
+// alternation over the whole run so that both see the same load on the
+// machine.  Both sides in the calling thread's CPU time: a clear in steady
+// state waits for nothing outside it.
 static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
 {
     Display *dpy = benchDisplay();
@@ -88,18 +92,24 @@ static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
     Window24 w(dpy, 1024, 768, 0);
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const size_t bytes = size_t(1024) * 768 * 4 * 2;
+    std::vector<unsigned char> block(bytes, 1);
+    double clear = 0.0, memset = 0.0;
     long iterations = 0;
-    const double t0 = glimmora_test::threadSeconds();
     for (auto _ : state) {
+        const double t0 = glimmora_test::threadSeconds();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double t1 = glimmora_test::threadSeconds();
+        std::memset(block.data(), int(iterations & 0xFF), bytes);
+        benchmark::ClobberMemory();
+        const double t2 = glimmora_test::threadSeconds();
+        clear += t1 - t0;
+        memset += t2 - t1;
         iterations++;
     }
-    const double clear = (glimmora_test::threadSeconds() - t0) / double(iterations ? iterations : 1);
-
-    // Both sides in the calling thread's CPU time: a clear in steady state
-    // waits for nothing outside it.
-    const size_t bytes = size_t(1024) * 768 * 4 * 2;
-    state.counters["vs_memset"] = clear / glimmora_test::memsetSeconds(bytes, 50, glimmora_test::threadSeconds);
+    state.counters["vs_memset"] = clear / (memset > 0.0 ? memset : 1e-12);
+    state.counters["clear_ms"] = 1e3 * clear / double(iterations ? iterations : 1);
+    state.counters["memset_ms"] = 1e3 * memset / double(iterations ? iterations : 1);
     state.SetBytesProcessed(int64_t(iterations) * int64_t(bytes));
 }
 BENCHMARK(BM_ClearColorAndDepth1024x768)->Unit(benchmark::kMicrosecond);
