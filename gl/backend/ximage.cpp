@@ -637,6 +637,16 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
         // One colour for the whole row.
         const GLuint r = truncLimit(c.r, 255), g = truncLimit(c.g, 255), b = truncLimit(c.b, 255);
         std::fill_n(p, size_t(w), uint32_t((fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs)));
+    } else if (!Smooth && !Stippled) {
+        // One colour and one alpha for the whole row: the values the
+        // pixel loop below would store at every pixel.
+        const auto channel = __glChannel255;
+        const GLuint r = channel(c.r), g = channel(c.g), b = channel(c.b);
+        const bool standard = rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8;
+        std::fill_n(p, size_t(w),
+                    uint32_t(standard ? (r << 16) | (g << 8) | b
+                                      : (fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs)));
+        std::memset(alpha, int(GLubyte(channel(c.a))), size_t(w));
     } else if (rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8 && !alpha) {
         __glRGB8Walk cw{c.r, c.g, c.b, drdx, dgdx, dbdx};
         for (GLint i = 0; i < w; i++) {

@@ -335,3 +335,58 @@ static void BM_WindowTriangles(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WindowTriangles)->Arg(0)->Arg(1)->Arg(2);
+
+// Large triangles in a 1024x768 window through the XImage back end: two
+// covering it flat-shaded without depth test against the same two smooth
+// and depth-tested, timed in alternation over the whole run (the calling
+// thread's CPU time).  "flat_to_smooth" is the flat fill's pixel rate over
+// the smooth depth-tested one's (at least 1: the flat fill does strictly
+// less work); "flat_pixels/s" and "smooth_pixels/s" the two rates.  The
+// argument is the visual's alpha size: 8 gives the window an alpha plane
+// that both fills write too.
+static void BM_FlatVsSmoothFill1024x768(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    const int width = 1024, height = 768;
+    Window24 w(dpy, width, height, int(state.range(0)));
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDepthFunc(GL_LEQUAL);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    auto frame = [&](bool smooth) {
+        glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
+        if (smooth) {
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glimmora_test::drawCoveringTriangles(float(width), float(height));
+    };
+    frame(true);  // validates both: the spans are picked
+    frame(false);
+    double flat = 0.0, smooth = 0.0;
+    long iterations = 0;
+    for (auto _ : state) {
+        const double t0 = glimmora_test::threadSeconds();
+        frame(false);
+        const double t1 = glimmora_test::threadSeconds();
+        frame(true);
+        const double t2 = glimmora_test::threadSeconds();
+        flat += t1 - t0;
+        smooth += t2 - t1;
+        iterations++;
+    }
+    const double pixels = double(width) * height * double(iterations);
+    state.counters["flat_to_smooth"] = smooth / (flat > 0.0 ? flat : 1e-12);
+    state.counters["flat_pixels/s"] = pixels / (flat > 0.0 ? flat : 1e-12);
+    state.counters["smooth_pixels/s"] = pixels / (smooth > 0.0 ? smooth : 1e-12);
+}
+BENCHMARK(BM_FlatVsSmoothFill1024x768)->Arg(0)->Arg(8)->ArgName("alpha")->Unit(benchmark::kMicrosecond);
