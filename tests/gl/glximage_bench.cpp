@@ -4,6 +4,7 @@
 #include <GL/glx.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -390,3 +391,118 @@ static void BM_FlatVsSmoothFill1024x768(benchmark::State &state)
     state.counters["smooth_pixels/s"] = pixels / (smooth > 0.0 ? smooth : 1e-12);
 }
 BENCHMARK(BM_FlatVsSmoothFill1024x768)->Arg(0)->Arg(8)->ArgName("alpha")->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// A lit, smooth-shaded mesh of 2 x columns x rows triangles (a rippled
+// sheet seen in perspective, filling most of the window), drawn as
+// glBegin(GL_TRIANGLES) with a glNormal3fv and glVertex3fv per vertex.
+struct RippledSheet {
+    int columns, rows;
+    std::vector<float> position, normal;  // (columns + 1) x (rows + 1) points
+
+    RippledSheet(int c, int r) : columns(c), rows(r)
+    {
+        for (int j = 0; j <= rows; j++) {
+            for (int i = 0; i <= columns; i++) {
+                const float x = -2.0f + 4.0f * float(i) / float(columns);
+                const float y = -1.5f + 3.0f * float(j) / float(rows);
+                const float z = 0.15f * std::sin(3.0f * x) * std::cos(4.0f * y);
+                const float dx = 0.45f * std::cos(3.0f * x) * std::cos(4.0f * y);
+                const float dy = -0.6f * std::sin(3.0f * x) * std::sin(4.0f * y);
+                const float len = std::sqrt(dx * dx + dy * dy + 1.0f);
+                position.insert(position.end(), {x, y, z});
+                normal.insert(normal.end(), {-dx / len, -dy / len, 1.0f / len});
+            }
+        }
+    }
+    void draw() const
+    {
+        auto vertex = [&](int i, int j) {
+            const size_t k = 3 * (size_t(j) * size_t(columns + 1) + size_t(i));
+            glNormal3fv(&normal[k]);
+            glVertex3fv(&position[k]);
+        };
+        glBegin(GL_TRIANGLES);
+        for (int j = 0; j < rows; j++) {
+            for (int i = 0; i < columns; i++) {
+                vertex(i, j);
+                vertex(i + 1, j);
+                vertex(i + 1, j + 1);
+                vertex(i, j);
+                vertex(i + 1, j + 1);
+                vertex(i, j + 1);
+            }
+        }
+        glEnd();
+    }
+};
+
+// Perspective view, one directional light, a material, depth test.
+void setUpLitScene(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.4, 0.4, -0.3, 0.3, 1.0, 20.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -4.2f);
+    glRotatef(-25.0f, 1.0f, 0.0f, 0.0f);
+    const GLfloat direction[4] = {0.3f, 0.5f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    const GLfloat diffuse[4] = {0.8f, 0.6f, 0.3f, 1.0f};
+    const GLfloat specular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20.0f);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+}
+
+} // namespace
+
+// A compiled list of a lit, smooth-shaded mesh of 50 000 triangles replayed
+// by glCallList against the same calls made immediately, in a 640x480
+// window: the two frames timed in alternation over the whole run (the
+// calling thread's CPU time, clears not counted).  "list_to_immediate" is
+// the ratio of their rates; "list_triangles/s" and
+// "immediate_triangles/s" the rates.
+static void BM_LitMeshListVsImmediate(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    Window24 w(dpy, 640, 480, 0);
+    setUpLitScene(640, 480);
+    const RippledSheet sheet(250, 100);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    sheet.draw();
+    glEndList();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCallList(list);  // the first replay finds the list's vertex runs
+    double listed = 0.0, immediate = 0.0;
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double t0 = glimmora_test::threadSeconds();
+        sheet.draw();
+        const double t1 = glimmora_test::threadSeconds();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double t2 = glimmora_test::threadSeconds();
+        glCallList(list);
+        const double t3 = glimmora_test::threadSeconds();
+        immediate += t1 - t0;
+        listed += t3 - t2;
+    }
+    glDeleteLists(list, 1);
+    const double triangles = 50000.0 * double(state.iterations());
+    state.counters["list_to_immediate"] = immediate / (listed > 0.0 ? listed : 1e-12);
+    state.counters["list_triangles/s"] = triangles / (listed > 0.0 ? listed : 1e-12);
+    state.counters["immediate_triangles/s"] = triangles / (immediate > 0.0 ? immediate : 1e-12);
+}
+BENCHMARK(BM_LitMeshListVsImmediate)->Unit(benchmark::kMillisecond);
