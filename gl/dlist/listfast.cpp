@@ -1,10 +1,10 @@
 // Replay of vertex runs: a stored list's glBegin(GL_TRIANGLES or GL_QUADS)
-// ... glEnd stretches that hold only glNormal3f and glVertex3f records are
-// found once, at the list's first replay, and kept beside its records as
-// packed arrays: each distinct (position, normal) pair once, and the
-// primitives as indices into them.  Nothing inside such a run can change
+// ... glEnd stretches that hold only glNormal3f, glTexCoord2f and
+// glVertex3f records are found once, at the list's first replay, and kept
+// beside its records as packed arrays: each distinct (position, normal,
+// texture coordinates) once, and the primitives as indices into them.  Nothing inside such a run can change
 // the state the vertex pipeline reads (matrices, lights, materials, the
-// current colour and texture coordinates), so a replay transforms each
+// current colour), so a replay transforms each
 // distinct vertex once, keeps its record (clip codes, and the eye normal,
 // lit colours and window coordinates that the triangle stages derive on
 // demand) in a small cache, and hands the primitives to the clipper exactly
@@ -31,7 +31,9 @@ struct __glListRuns {
     struct Vertex {
         GLfloat position[3];
         GLfloat normal[3];
-        GLboolean entryNormal;  // the normal current at the run's glBegin
+        GLfloat texture[2];
+        GLboolean entryNormal;   // the normal current at the run's glBegin
+        GLboolean entryTexture;  // the texture coordinates current there
     };
     struct Run {
         GLuint begin;   // offset of the Begin record in the list's bytes
@@ -39,13 +41,15 @@ struct __glListRuns {
         GLenum mode;    // GL_TRIANGLES or GL_QUADS; GL_NONE: not a run
         GLuint firstVertex;              // its distinct vertices
         GLuint firstIndex, indexCount;   // its whole primitives' vertices
-        GLint lastNormal;  // index in `normals` of its last normal, or -1
+        GLint lastNormal;   // index in `normals` of its last normal, or -1
+        GLint lastTexture;  // index in `textures` of its last coordinates, or -1
         GLboolean anyVertex;
     };
     std::vector<Run> runs;          // in the order of the records
     std::vector<Vertex> vertices;
     std::vector<GLuint> indices;    // relative to the run's firstVertex
     std::vector<GLfloat> normals;   // 3 per run's last normal
+    std::vector<GLfloat> textures;  // 2 per run's last texture coordinates
     bool complete = false;          // every Begin record has its entry
 };
 
@@ -53,6 +57,7 @@ namespace {
 
 constexpr GLuint kOpBegin = __GL_OP_Begin, kOpEnd = __GL_OP_End;
 constexpr GLuint kOpNormal3fv = __GL_OP_Normal3fv, kOpVertex3fv = __GL_OP_Vertex3fv;
+constexpr GLuint kOpTexCoord2fv = __GL_OP_TexCoord2fv;
 
 inline GLuint word(const GLubyte *p)
 {
@@ -61,10 +66,11 @@ inline GLuint word(const GLubyte *p)
     return w;
 }
 
-// A distinct vertex: the bits of its position and normal (an entry normal
-// has its own mark), so that only identical inputs share a record.
+// A distinct vertex: the bits of its position, normal and texture
+// coordinates (entry values have their own marks), so that only identical
+// inputs share a record.
 struct Key {
-    GLuint bits[7];
+    GLuint bits[10];
     bool operator==(const Key &o) const { return std::memcmp(bits, o.bits, sizeof(bits)) == 0; }
 };
 struct KeyHash {
@@ -79,13 +85,15 @@ struct KeyHash {
 };
 
 // The entry of the Begin record at pc: a run when the records up to the
-// next End are only normals and vertices of three floats.
+// next End are only normals and vertices of three floats and texture
+// coordinates of two.
 void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLubyte *end)
 {
     __glListRuns::Run run{};
     run.begin = GLuint(pc - base);
     run.mode = GL_NONE;
     run.lastNormal = -1;
+    run.lastTexture = -1;
     const GLenum mode = pc + 8 <= end ? word(pc + 4) : GL_NONE;
     if (mode != GL_TRIANGLES && mode != GL_QUADS) {
         lr->runs.push_back(run);
@@ -100,6 +108,8 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
         if ((op == kOpNormal3fv || op == kOpVertex3fv) && q + 16 <= end) {
             count += op == kOpVertex3fv;
             q += 16;
+        } else if (op == kOpTexCoord2fv && q + 12 <= end) {
+            q += 12;
         } else {
             closed = op == kOpEnd;
             break;
@@ -119,13 +129,18 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
     run.anyVertex = count > 0;
     std::unordered_map<Key, GLuint, KeyHash> seen;
     seen.reserve(whole);
-    GLfloat normal[3] = {0.0f, 0.0f, 0.0f};
-    bool entry = true;
+    GLfloat normal[3] = {0.0f, 0.0f, 0.0f}, texture[2] = {0.0f, 0.0f};
+    bool entry = true, entryTexture = true;
     size_t n = 0;
-    for (q = pc + 8; word(q) != kOpEnd; q += 16) {
+    for (q = pc + 8; word(q) != kOpEnd; q += word(q) == kOpTexCoord2fv ? 12 : 16) {
         if (word(q) == kOpNormal3fv) {
             std::memcpy(normal, q + 4, sizeof(normal));
             entry = false;
+            continue;
+        }
+        if (word(q) == kOpTexCoord2fv) {
+            std::memcpy(texture, q + 4, sizeof(texture));
+            entryTexture = false;
             continue;
         }
         if (n++ >= whole) {
@@ -136,11 +151,17 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
         if (!entry) {
             std::memcpy(v.normal, normal, sizeof(normal));
         }
+        if (!entryTexture) {
+            std::memcpy(v.texture, texture, sizeof(texture));
+        }
         v.entryNormal = entry;
+        v.entryTexture = entryTexture;
         Key k{};
         std::memcpy(k.bits, v.position, 12);
         std::memcpy(k.bits + 3, v.normal, 12);
-        k.bits[6] = entry;
+        std::memcpy(k.bits + 6, v.texture, 8);
+        k.bits[8] = entry;
+        k.bits[9] = entryTexture;
         auto [it, added] = seen.emplace(k, GLuint(lr->vertices.size()) - run.firstVertex);
         if (added) {
             lr->vertices.push_back(v);
@@ -150,6 +171,10 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
     if (!entry) {
         run.lastNormal = GLint(lr->normals.size() / 3);
         lr->normals.insert(lr->normals.end(), normal, normal + 3);
+    }
+    if (!entryTexture) {
+        run.lastTexture = GLint(lr->textures.size() / 2);
+        lr->textures.insert(lr->textures.end(), texture, texture + 2);
     }
     lr->runs.push_back(run);
 }
@@ -180,8 +205,9 @@ VertexCache *vertexCache()
 
 // What glVertex3f does to a new record, without handing it to primitive
 // assembly: clip coordinates and codes, object coordinates, and the
-// current values with the vertex's own normal.
-inline void makeVertex(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c, const GLfloat *normal)
+// current colour with the vertex's own normal and texture coordinates.
+inline void makeVertex(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c, const GLfloat *normal,
+                       const __glTexCoord &texture)
 {
     const __glMatrix &mvp = gc->transform.modelviewTop->mvp;
     mvp.xf3(&v->clipCoord, c, &mvp);
@@ -199,7 +225,7 @@ inline void makeVertex(__glRenderContext *gc, __glVertexRecord *v, const GLfloat
     v->normal.x = normal[0];
     v->normal.y = normal[1];
     v->normal.z = normal[2];
-    v->texture = cur.currentTexture;
+    v->texture = texture;
     v->color = &v->frontColor;
 }
 
@@ -219,6 +245,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     }
     __glCurrentState &cur = gc->state.current;
     const GLfloat entry[3] = {cur.currentNormal.x, cur.currentNormal.y, cur.currentNormal.z};
+    const __glTexCoord entryTexture = cur.currentTexture;
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, 7, 0x0001);
     }
@@ -246,7 +273,8 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                     cache->tag[slot] = generation | k;
                 }
                 const __glListRuns::Vertex &v = vertices[k];
-                makeVertex(gc, rec, v.position, v.entryNormal ? entry : v.normal);
+                makeVertex(gc, rec, v.position, v.entryNormal ? entry : v.normal,
+                           v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
             }
             r[j] = rec;
             clipped |= rec->clipCodes;
@@ -289,6 +317,11 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         cur.currentNormal.y = n[1];
         cur.currentNormal.z = n[2];
         __GL_MARK_DIRTY(gc, 7, 0x1000);
+    }
+    if (run.lastTexture >= 0) {
+        const GLfloat *t = &lr.textures[size_t(run.lastTexture) * 2];
+        cur.currentTexture = __glTexCoord{t[0], t[1], 0.0f, 1.0f};
+        __GL_MARK_DIRTY(gc, 19, 0x0080);
     }
     __glim_End();
     return run.end;

@@ -275,8 +275,9 @@ std::vector<unsigned char> buffers()
 
 // A sheet of n x n quads in perspective, sticking out of the window on
 // the left and through the near plane at the bottom, with a normal per
-// vertex (or none: the normal current before the primitive).
-void sheet(GLenum mode, int n, bool normals, bool extra)
+// vertex (or none: the normal current before the primitive) and texture
+// coordinates per vertex where asked.
+void sheet(GLenum mode, int n, bool normals, bool extra, bool texture = false)
 {
     auto vertex = [&](int i, int j) {
         const float x = -1.6f + 3.0f * float(i) / float(n);
@@ -285,6 +286,10 @@ void sheet(GLenum mode, int n, bool normals, bool extra)
         if (normals) {
             const float nv[3] = {0.4f * std::cos(2.0f * x), 0.3f * std::sin(3.0f * y), 1.0f};
             glNormal3fv(nv);
+        }
+        if (texture) {
+            const float st[2] = {0.7f * x + 0.1f, 0.9f * y - 0.2f};
+            glTexCoord2fv(st);
         }
         const float v[3] = {x, y, z};
         glVertex3fv(v);
@@ -311,6 +316,9 @@ void sheet(GLenum mode, int n, bool normals, bool extra)
         // An incomplete last primitive: drawn by neither, its normal current
         // afterwards.
         glNormal3f(0.25f, -0.5f, 0.75f);
+        if (texture) {
+            glTexCoord2f(0.3f, 0.6f);
+        }
         glVertex3f(0.0f, 0.0f, 0.0f);
     }
     glEnd();
@@ -359,15 +367,30 @@ void litPerspective()
     glEnable(GL_NORMALIZE);
 }
 
+// A 4 x 4 texture of distinct colours, repeated, nearest texels.
+void checkerTexture()
+{
+    GLubyte texels[4 * 4 * 3];
+    for (int i = 0; i < 4 * 4 * 3; i++) {
+        texels[i] = GLubyte(37 * i + 11);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+}
+
 } // namespace
 
 // Lists of glBegin(GL_TRIANGLES or GL_QUADS) ... glEnd holding only
-// normals and vertices are replayed by their own loop (each distinct vertex
-// transformed and lit once): the colour and depth buffers and the current
-// normal after a replay are those of the same calls made immediately, at
-// the first replay and at later ones, lit or not, clipped by the frustum
-// and by user planes, two-sided, culled, flat-shaded, in line mode (the
-// general replay) and with more distinct vertices than the loop keeps.
+// normals, texture coordinates and vertices are replayed by their own loop
+// (each distinct vertex transformed and lit once): the colour and depth
+// buffers, the current normal and the current texture coordinates after a
+// replay are those of the same calls made immediately, at the first replay
+// and at later ones, lit or not, clipped by the frustum and by user planes,
+// two-sided, culled, flat-shaded, in line mode (the general replay),
+// textured, and with more distinct vertices than the loop keeps.
 TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
 {
     Window64 w;
@@ -399,6 +422,9 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
         {"line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
          [] { sheet(GL_QUADS, 8, true, false); }},
         {"many vertices", [] {}, disc},
+        {"textured", checkerTexture, [] { sheet(GL_QUADS, 10, true, true, true); }},
+        {"texture coordinates from before the list", checkerTexture,
+         [] { sheet(GL_TRIANGLES, 8, true, false); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,12 +435,14 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
         const auto before = [] {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glNormal3f(0.1f, 0.2f, 0.9f);
+            glTexCoord2f(0.4f, 0.3f);
         };
         before();
         c.draw();
         const std::vector<unsigned char> immediate = buffers();
-        GLfloat normal[3], replayed[3];
+        GLfloat normal[3], replayed[3], texture[4], replayedTexture[4];
         glGetFloatv(GL_CURRENT_NORMAL, normal);
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texture);
         size_t drawn = 0;
         for (size_t i = 0; i < size_t(64) * 64 * 4; i++) {
             drawn += immediate[i] != 0;
@@ -431,6 +459,8 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
             EXPECT_TRUE(buffers() == immediate);
             glGetFloatv(GL_CURRENT_NORMAL, replayed);
             EXPECT_EQ(std::memcmp(normal, replayed, sizeof(normal)), 0);
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, replayedTexture);
+            EXPECT_EQ(std::memcmp(texture, replayedTexture, sizeof(texture)), 0);
         }
         glDeleteLists(7, 1);
         glPopAttrib();
