@@ -659,7 +659,20 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
             cw.step();
         }
     } else if (rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8) {
-        loop(std::true_type{});
+        // The usual layout with the alpha plane: the four channels
+        // converted and stepped together.
+        __glRGB8Walk cw{c.r, c.g, c.b, drdx, dgdx, dbdx, c.a, dadx};
+        for (GLint i = 0; i < w; i++) {
+            if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
+                const GLuint v = cw.packed();
+                p[i] = v & 0xFFFFFFu;
+                alpha[i] = GLubyte(v >> 24);
+                if constexpr (Stippled) {
+                    any = true;
+                }
+            }
+            cw.step();
+        }
     } else {
         loop(std::false_type{});
     }

@@ -340,9 +340,11 @@ BENCHMARK(BM_WindowTriangles)->Arg(0)->Arg(1)->Arg(2);
 // Large triangles in a 1024x768 window through the XImage back end: two
 // covering it flat-shaded without depth test against the same two smooth
 // and depth-tested, timed in alternation over the whole run (the calling
-// thread's CPU time).  "flat_to_smooth" is the flat fill's pixel rate over
-// the smooth depth-tested one's (at least 1: the flat fill does strictly
-// less work); "flat_pixels/s" and "smooth_pixels/s" the two rates.  The
+// thread's CPU time), and the smooth ones without depth test too.
+// "flat_to_smooth" is the flat fill's pixel rate over the smooth
+// depth-tested one's (at least 1: the flat fill does strictly less work),
+// "smooth_undepth_to_smooth" the same for the smooth fill without depth
+// test; "flat_pixels/s" and "smooth_pixels/s" the rates.  The
 // argument is the visual's alpha size: 8 gives the window an alpha plane
 // that both fills write too.
 static void BM_FlatVsSmoothFill1024x768(benchmark::State &state)
@@ -362,31 +364,36 @@ static void BM_FlatVsSmoothFill1024x768(benchmark::State &state)
     glLoadIdentity();
     glDepthFunc(GL_LEQUAL);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    auto frame = [&](bool smooth) {
+    auto frame = [&](bool smooth, bool depth) {
         glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
-        if (smooth) {
+        if (depth) {
             glEnable(GL_DEPTH_TEST);
         } else {
             glDisable(GL_DEPTH_TEST);
         }
         glimmora_test::drawCoveringTriangles(float(width), float(height));
     };
-    frame(true);  // validates both: the spans are picked
-    frame(false);
-    double flat = 0.0, smooth = 0.0;
+    frame(true, true);  // validates each: the spans are picked
+    frame(false, false);
+    frame(true, false);
+    double flat = 0.0, smooth = 0.0, undepth = 0.0;
     long iterations = 0;
     for (auto _ : state) {
         const double t0 = glimmora_test::threadSeconds();
-        frame(false);
+        frame(false, false);
         const double t1 = glimmora_test::threadSeconds();
-        frame(true);
+        frame(true, true);
         const double t2 = glimmora_test::threadSeconds();
+        frame(true, false);
+        const double t3 = glimmora_test::threadSeconds();
         flat += t1 - t0;
         smooth += t2 - t1;
+        undepth += t3 - t2;
         iterations++;
     }
     const double pixels = double(width) * height * double(iterations);
     state.counters["flat_to_smooth"] = smooth / (flat > 0.0 ? flat : 1e-12);
+    state.counters["smooth_undepth_to_smooth"] = smooth / (undepth > 0.0 ? undepth : 1e-12);
     state.counters["flat_pixels/s"] = pixels / (flat > 0.0 ? flat : 1e-12);
     state.counters["smooth_pixels/s"] = pixels / (smooth > 0.0 ? smooth : 1e-12);
 }
