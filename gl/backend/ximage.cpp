@@ -392,6 +392,19 @@ void fillImage(XImage *im, const __glColorBuffer *cfb, const __glXimgDrawable *x
         }
         return;
     }
+    if constexpr (is24(F)) {
+        if (dir && uniform) {
+            // Masked 32-bit pixels: each row rewritten in one loop.
+            const uint32_t v = pattern[0][0] & cfb->sourceMask, keep = cfb->destMask;
+            for (GLint wy = r.y0; wy < r.y1; wy++) {
+                auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(h - 1 - wy) * size_t(im->bytes_per_line)) + r.x0;
+                for (GLint i = 0; i < n; i++) {
+                    p[i] = v | (p[i] & keep);
+                }
+            }
+            return;
+        }
+    }
     for (GLint wy = r.y0; wy < r.y1; wy++) {
         const GLint row = h - 1 - wy;
         const GLuint *pat = pattern[wy & 3];

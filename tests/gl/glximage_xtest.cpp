@@ -162,6 +162,33 @@ TEST(XimgBackEnd, ScissoredClearFillsTheBoxFromTheBottomLeft)
     EXPECT_EQ(wrong, 0);
 }
 
+// A clear under a colour mask rewrites only the unmasked channels, inside
+// the scissor box only.
+TEST(XimgBackEnd, MaskedClearKeepsTheMaskedChannels)
+{
+    Session s(200, 100);
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(10, 20, 30, 40);
+    glEnable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glXSwapBuffers(s.d.dpy, s.win);
+    Pixels px = readWindow(s.d.dpy, s.win);
+    const unsigned long before = px.at(0, 0);
+    EXPECT_EQ(before, 0x336699ul);
+    int wrong = 0;
+    for (int y = 0; y < px.h; y++) {
+        for (int x = 0; x < px.w; x++) {
+            bool inside = x >= 10 && x <= 39 && y >= 40 && y <= 79;
+            wrong += px.at(x, y) != (inside ? 0x33FF99ul : before);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(XimgBackEnd, SwapExchangesTheImagesWithoutCopying)
 {
     Session s(40, 30);
