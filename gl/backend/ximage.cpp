@@ -370,7 +370,7 @@ void fillImage(XImage *im, const __glColorBuffer *cfb, const __glXimgDrawable *x
                 auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(h - 1 - wy) * size_t(im->bytes_per_line)) + r.x0;
                 const GLuint *pat = pattern[wy & 3];
                 if (uniform) {
-                    std::fill_n(p, size_t(n), uint32_t(pat[0]));
+                    __glFillWords(p, size_t(n), pat[0]);
                 } else {
                     for (GLint wx = r.x0; wx < r.x1; wx++) {
                         *p++ = pat[wx & 3];
@@ -391,6 +391,19 @@ void fillImage(XImage *im, const __glColorBuffer *cfb, const __glXimgDrawable *x
             }
         }
         return;
+    }
+    if constexpr (is24(F)) {
+        if (dir && uniform) {
+            // Masked 32-bit pixels: each row rewritten in one loop.
+            const uint32_t v = pattern[0][0] & cfb->sourceMask, keep = cfb->destMask;
+            for (GLint wy = r.y0; wy < r.y1; wy++) {
+                auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(h - 1 - wy) * size_t(im->bytes_per_line)) + r.x0;
+                for (GLint i = 0; i < n; i++) {
+                    p[i] = v | (p[i] & keep);
+                }
+            }
+            return;
+        }
     }
     for (GLint wy = r.y0; wy < r.y1; wy++) {
         const GLint row = h - 1 - wy;
@@ -637,6 +650,16 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
         // One colour for the whole row.
         const GLuint r = truncLimit(c.r, 255), g = truncLimit(c.g, 255), b = truncLimit(c.b, 255);
         std::fill_n(p, size_t(w), uint32_t((fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs)));
+    } else if (!Smooth && !Stippled) {
+        // One colour and one alpha for the whole row: the values the
+        // pixel loop below would store at every pixel.
+        const auto channel = __glChannel255;
+        const GLuint r = channel(c.r), g = channel(c.g), b = channel(c.b);
+        const bool standard = rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8;
+        std::fill_n(p, size_t(w),
+                    uint32_t(standard ? (r << 16) | (g << 8) | b
+                                      : (fit8(r, rb) << rs) | (fit8(g, gb) << gs) | (fit8(b, bb) << bs)));
+        std::memset(alpha, int(GLubyte(channel(c.a))), size_t(w));
     } else if (rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8 && !alpha) {
         __glRGB8Walk cw{c.r, c.g, c.b, drdx, dgdx, dbdx};
         for (GLint i = 0; i < w; i++) {
@@ -649,7 +672,20 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
             cw.step();
         }
     } else if (rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8) {
-        loop(std::true_type{});
+        // The usual layout with the alpha plane: the four channels
+        // converted and stepped together.
+        __glRGB8Walk cw{c.r, c.g, c.b, drdx, dgdx, dbdx, c.a, dadx};
+        for (GLint i = 0; i < w; i++) {
+            if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
+                const GLuint v = cw.packed();
+                p[i] = v & 0xFFFFFFu;
+                alpha[i] = GLubyte(v >> 24);
+                if constexpr (Stippled) {
+                    any = true;
+                }
+            }
+            cw.step();
+        }
     } else {
         loop(std::false_type{});
     }

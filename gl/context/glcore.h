@@ -114,6 +114,10 @@ void __glEndPrim(__glRenderContext *gc);
 // clip.cpp
 void __glClipLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
 void __glClipTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
+// GL_TRIANGLES or GL_QUADS when the open primitive is independent triangles
+// or quads and waits for the first vertex of its next one; GL_NONE
+// otherwise (primitive.cpp).
+GLenum __glAssemblingFirstVertex(const __glRenderContext *gc);
 void __glClipPolygon(__glRenderContext *gc, __glVertexRecord *v0, GLint n);
 void __glGenericPickParameterClipProcs(__glRenderContext *gc);
 void __glDoPolygonClip(__glRenderContext *gc, __glVertexRecord **list, GLint n, GLuint orCodes);
@@ -331,8 +335,8 @@ void __glStoreNothing(__glColorBuffer *cfb, const __glFragment *frag);
 void __glInitGenericCB(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *header);
 void __glDestroySoft(__glBufferHeader *header);
-// Stores `value` into n consecutive 32-bit words: a clear's whole rows.
-// Large runs bypass the caches, as they will not be read back soon.
+// Stores `value` into n consecutive 32-bit words: a clear's rows (or all
+// its rows at once when they are contiguous), at the speed of memset.
 void __glFillWords(GLuint *p, size_t n, GLuint value);
 // The logic operation `op` of OpenGL 1.0 on source and destination bits;
 // *known is GL_FALSE (and the destination comes back) for another value.

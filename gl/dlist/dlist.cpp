@@ -40,6 +40,7 @@ __glListSharedState *__glShareListSharedState(__glRenderContext *shareContext)
 
 static void freeList(__glRenderContext *gc, __glDisplayList *list)
 {
+    __glFreeListRuns(list->runs);
     __glFree(gc, list->data);
     __glFree(gc, list);
 }
@@ -507,6 +508,7 @@ void __glim_NewList(GLuint list, GLenum mode)
     }
     rec->name = list;
     rec->next = nullptr;
+    rec->runs = nullptr;
     ls.currentList = rec;
     ls.writePointer = __GL_LIST_BYTES(rec->data);
     gc->dispatch = &__glLCompTable;
@@ -528,22 +530,7 @@ void __glim_EndList(void)
 // ---------------------------------------------------------------------------
 // Calling lists.
 
-void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
-{
-    const __glListData *d = list->data;
-    const GLubyte *pc = __GL_LIST_BYTES(const_cast<__glListData *>(d));
-    // A closed list never changes while it runs (no command it holds can
-    // edit or delete lists), so its end is read once.
-    const GLubyte *const end = pc + d->used;
-    while (pc < end) {
-        const GLuint op = getWord(pc);
-        __glListExecProc fn = op < __GL_LIST_OPCODES ? __glListExecTable[op] : nullptr;
-        if (!fn) {
-            __glImplementationError(gc, "bad display-list opcode %u", op);
-        }
-        pc += 4 + size_t(fn(pc + 4));
-    }
-}
+// __glExecuteList, the replay of a list's records, is in listfast.cpp.
 
 // One call one level deeper; beyond the nesting limit it records
 // GL_INVALID_OPERATION and runs nothing.

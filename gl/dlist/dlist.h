@@ -34,10 +34,14 @@ struct __glListData {
 };
 #define __GL_LIST_BYTES(d) (reinterpret_cast<GLubyte *>((d) + 1))
 
+// The vertex runs of a stored list, found at its first replay (listfast.cpp).
+struct __glListRuns;
+
 struct __glDisplayList {
     GLuint name;
     __glDisplayList *next;
     __glListData *data;
+    __glListRuns *runs;  // null until the list's first replay
 };
 
 struct __glListSharedState {
@@ -72,6 +76,7 @@ GLint __glle_NestedCallLists(const GLubyte *pc);
 void __glDoCallLists(__glRenderContext *gc, GLsizei n, GLenum type, const GLvoid *lists);
 GLint __glCallLists_size(GLsizei n, GLenum type);
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list);
+void __glFreeListRuns(__glListRuns *runs);
 
 } // extern "C"
 

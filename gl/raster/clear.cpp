@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "glcontext.h"
 #include "glxcontext.h"
@@ -66,24 +63,13 @@ void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeade
 
 void __glFillWords(GLuint *p, size_t n, GLuint value)
 {
-#if defined(__SSE2__)
-    // Runs of a megabyte or more are stored without reading their lines
-    // into the caches first.
-    constexpr size_t kStreamWords = size_t(1) << 18;
-    if (n >= kStreamWords) {
-        while ((reinterpret_cast<uintptr_t>(p) & 15) != 0 && n > 0) {
-            *p++ = value;
-            n--;
-        }
-        const __m128i v = _mm_set1_epi32(int(value));
-        auto *q = reinterpret_cast<__m128i *>(p);
-        const size_t blocks = n / 4;
-        for (size_t i = 0; i < blocks; i++) {
-            _mm_stream_si128(q + i, v);
-        }
-        _mm_sfence();
-        p += blocks * 4;
-        n -= blocks * 4;
+#if defined(__x86_64__) || defined(__i386__)
+    // A string store: the processor writes whole cache lines at a time
+    // (as the C library's memset does for large blocks), and the lines stay
+    // in the caches for the drawing that follows the clear.
+    if (n >= 64) {
+        __asm__ volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(value) : "memory");
+        return;
     }
 #endif
     std::fill_n(p, n, value);

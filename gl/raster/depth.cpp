@@ -298,7 +298,7 @@ void __glDepth32Clear(__glDepthBuffer *dfb)
         return;
     }
     for (GLint y = y0; y < y1; y++) {
-        std::fill_n(base + y * stride + x0, size_t(n), value);
+        __glFillWords(base + y * stride + x0, size_t(n), value);
     }
 }
 

@@ -384,6 +384,18 @@ void __glBeginLLoop(__glRenderContext *gc)
     gc->procs.endProc = __glEndLLoop;
 }
 
+GLenum __glAssemblingFirstVertex(const __glRenderContext *gc)
+{
+    const __glVertexProc next = gc->procs.vertexProc;
+    if (next == trianglesFirstVertex && gc->vertex.vbufNext == &gc->vertex.vbuf[0]) {
+        return GL_TRIANGLES;
+    }
+    if (next == quadsFirstVertex && gc->vertex.vbufNext == &gc->vertex.vbuf[0]) {
+        return GL_QUADS;
+    }
+    return GL_NONE;
+}
+
 void __glBeginTriangles(__glRenderContext *gc)
 {
     start(gc, trianglesFirstVertex);

@@ -9,24 +9,30 @@
 
 namespace glimmora_test {
 
-// Two smooth triangles covering a size x size window, crossing in depth
+// Two smooth triangles covering a width x height (or size x size) window,
+// crossing in depth
 // (the second is nearer at its far corner).
-inline void drawCoveringTriangles(float size)
+inline void drawCoveringTriangles(float width, float height)
 {
     glBegin(GL_TRIANGLES);
     glColor3f(1, 0, 0);
     glVertex3f(0, 0, 0.25f);
     glColor3f(0, 1, 0);
-    glVertex3f(size, 0, 0.0f);
+    glVertex3f(width, 0, 0.0f);
     glColor3f(0, 0, 1);
-    glVertex3f(0, size, 0.0f);
+    glVertex3f(0, height, 0.0f);
     glColor3f(0, 1, 0);
-    glVertex3f(size, 0, 0.0f);
+    glVertex3f(width, 0, 0.0f);
     glColor3f(1, 1, 1);
-    glVertex3f(size, size, -0.25f);
+    glVertex3f(width, height, -0.25f);
     glColor3f(0, 0, 1);
-    glVertex3f(0, size, 0.0f);
+    glVertex3f(0, height, 0.0f);
     glEnd();
+}
+
+inline void drawCoveringTriangles(float size)
+{
+    drawCoveringTriangles(size, size);
 }
 
 // Smooth triangles of 10 pixels (legs 4.5 and 4.5), one at each (x, y) of

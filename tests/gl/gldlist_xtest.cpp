@@ -4,6 +4,7 @@
 
 #include "GLWindow64.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -256,4 +257,270 @@ TEST(GLDisplayListsInAWindow, PixelMapsAreCopiedAtCompileTime)
     EXPECT_EQ(got[1], 0.5f);
     glCallList(13);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+}
+
+namespace {
+
+// The colour and depth buffers of the current context's window.
+std::vector<unsigned char> buffers()
+{
+    glFinish();
+    const __glRenderContext *gc = __gl.context;
+    const auto *colour = static_cast<const unsigned char *>(gc->drawBuffer->header.base);
+    const auto *depth = static_cast<const unsigned char *>(gc->depthBuffer.header.base);
+    std::vector<unsigned char> out(colour, colour + size_t(64) * 64 * 4);
+    out.insert(out.end(), depth, depth + size_t(64) * 64 * 4);
+    return out;
+}
+
+// A sheet of n x n quads in perspective, sticking out of the window on
+// the left and through the near plane at the bottom, with a normal per
+// vertex (or none: the normal current before the primitive) and texture
+// coordinates per vertex where asked.
+void sheet(GLenum mode, int n, bool normals, bool extra, bool texture = false)
+{
+    auto vertex = [&](int i, int j) {
+        const float x = -1.6f + 3.0f * float(i) / float(n);
+        const float y = -1.3f + 2.4f * float(j) / float(n);
+        const float z = 0.3f * std::sin(2.0f * x + 1.0f) * std::cos(3.0f * y) + (j == 0 ? 1.2f : 0.0f);
+        if (normals) {
+            const float nv[3] = {0.4f * std::cos(2.0f * x), 0.3f * std::sin(3.0f * y), 1.0f};
+            glNormal3fv(nv);
+        }
+        if (texture) {
+            const float st[2] = {0.7f * x + 0.1f, 0.9f * y - 0.2f};
+            glTexCoord2fv(st);
+        }
+        const float v[3] = {x, y, z};
+        glVertex3fv(v);
+    };
+    glBegin(mode);
+    for (int j = 0; j < n; j++) {
+        for (int i = 0; i < n; i++) {
+            if (mode == GL_QUADS) {
+                vertex(i, j);
+                vertex(i + 1, j);
+                vertex(i + 1, j + 1);
+                vertex(i, j + 1);
+            } else {
+                vertex(i, j);
+                vertex(i + 1, j);
+                vertex(i + 1, j + 1);
+                vertex(i, j);
+                vertex(i + 1, j + 1);
+                vertex(i, j + 1);
+            }
+        }
+    }
+    if (extra) {
+        // An incomplete last primitive: drawn by neither, its normal current
+        // afterwards.
+        glNormal3f(0.25f, -0.5f, 0.75f);
+        if (texture) {
+            glTexCoord2f(0.3f, 0.6f);
+        }
+        glVertex3f(0.0f, 0.0f, 0.0f);
+    }
+    glEnd();
+}
+
+// A disc of many thin triangles around one centre: more distinct vertices
+// than the replay keeps at once, the centre shared by every triangle.
+void disc()
+{
+    glBegin(GL_TRIANGLES);
+    const int rim = 1500;
+    for (int i = 0; i < rim; i++) {
+        const float a0 = 6.2831853f * float(i) / rim, a1 = 6.2831853f * float(i + 1) / rim;
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        glNormal3f(std::cos(a0), std::sin(a0), 1.0f);
+        glVertex3f(1.2f * std::cos(a0), 1.2f * std::sin(a0), 0.2f);
+        glNormal3f(std::cos(a1), std::sin(a1), 1.0f);
+        glVertex3f(1.2f * std::cos(a1), 1.2f * std::sin(a1), 0.2f);
+    }
+    glEnd();
+}
+
+void litPerspective()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -3.0f);
+    glRotatef(-20.0f, 1.0f, 0.0f, 0.0f);
+    const GLfloat direction[4] = {0.3f, 0.5f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    const GLfloat point[4] = {-1.0f, 1.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT1, GL_POSITION, point);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    const GLfloat diffuse[4] = {0.8f, 0.6f, 0.3f, 1.0f}, specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    const GLfloat back[4] = {0.2f, 0.7f, 0.9f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialfv(GL_BACK, GL_DIFFUSE, back);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12.0f);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+}
+
+// A 4 x 4 texture of distinct colours, repeated, nearest texels.
+void checkerTexture()
+{
+    GLubyte texels[4 * 4 * 3];
+    for (int i = 0; i < 4 * 4 * 3; i++) {
+        texels[i] = GLubyte(37 * i + 11);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+}
+
+} // namespace
+
+// Lists of glBegin(GL_TRIANGLES or GL_QUADS) ... glEnd holding only
+// normals, texture coordinates and vertices are replayed by their own loop
+// (each distinct vertex transformed and lit once): the colour and depth
+// buffers, the current normal and the current texture coordinates after a
+// replay are those of the same calls made immediately, at the first replay
+// and at later ones, lit or not, clipped by the frustum and by user planes,
+// two-sided, culled, flat-shaded, in line mode (the general replay),
+// textured, and with more distinct vertices than the loop keeps.
+TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    struct Case {
+        const char *name;
+        void (*state)();
+        void (*draw)();
+    };
+    const Case cases[] = {
+        {"lit triangles", [] {}, [] { sheet(GL_TRIANGLES, 12, true, true); }},
+        {"lit quads", [] {}, [] { sheet(GL_QUADS, 12, true, true); }},
+        {"normal from before the list", [] { glNormal3f(0.1f, 0.2f, 0.9f); },
+         [] { sheet(GL_TRIANGLES, 9, false, false); }},
+        {"two-sided", [] { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE); glRotatef(160.0f, 0, 1, 0); },
+         [] { sheet(GL_QUADS, 10, true, false); }},
+        {"culled", [] { glEnable(GL_CULL_FACE); glRotatef(150.0f, 1, 1, 0); },
+         [] { sheet(GL_TRIANGLES, 10, true, false); }},
+        {"flat", [] { glShadeModel(GL_FLAT); }, [] { sheet(GL_QUADS, 10, true, false); }},
+        {"user clip plane",
+         [] {
+             const GLdouble plane[4] = {1.0, 0.5, 0.0, 0.2};
+             glClipPlane(GL_CLIP_PLANE0, plane);
+             glEnable(GL_CLIP_PLANE0);
+         },
+         [] { sheet(GL_TRIANGLES, 10, true, false); }},
+        {"unlit", [] { glDisable(GL_LIGHTING); glColor3f(0.9f, 0.4f, 0.2f); },
+         [] { sheet(GL_TRIANGLES, 10, true, true); }},
+        {"line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
+         [] { sheet(GL_QUADS, 8, true, false); }},
+        {"many vertices", [] {}, disc},
+        {"textured", checkerTexture, [] { sheet(GL_QUADS, 10, true, true, true); }},
+        {"texture coordinates from before the list", checkerTexture,
+         [] { sheet(GL_TRIANGLES, 8, true, false); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        litPerspective();
+        glEnable(GL_LIGHTING);
+        c.state();
+        const auto before = [] {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glNormal3f(0.1f, 0.2f, 0.9f);
+            glTexCoord2f(0.4f, 0.3f);
+        };
+        before();
+        c.draw();
+        const std::vector<unsigned char> immediate = buffers();
+        GLfloat normal[3], replayed[3], texture[4], replayedTexture[4];
+        glGetFloatv(GL_CURRENT_NORMAL, normal);
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texture);
+        size_t drawn = 0;
+        for (size_t i = 0; i < size_t(64) * 64 * 4; i++) {
+            drawn += immediate[i] != 0;
+        }
+        EXPECT_GT(drawn, 1000u);
+
+        glNewList(7, GL_COMPILE);
+        c.draw();
+        glEndList();
+        for (int replay = 0; replay < 2; replay++) {
+            SCOPED_TRACE(replay == 0 ? "first replay" : "second replay");
+            before();
+            glCallList(7);
+            EXPECT_TRUE(buffers() == immediate);
+            glGetFloatv(GL_CURRENT_NORMAL, replayed);
+            EXPECT_EQ(std::memcmp(normal, replayed, sizeof(normal)), 0);
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, replayedTexture);
+            EXPECT_EQ(std::memcmp(texture, replayedTexture, sizeof(texture)), 0);
+        }
+        glDeleteLists(7, 1);
+        glPopAttrib();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+// A list whose run is called from another list, and a list calling itself
+// while its runs are being found, replay what the calls draw.
+TEST(GLDisplayListsInAWindow, NestedListsWithVertexRuns)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    litPerspective();
+    glEnable(GL_LIGHTING);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sheet(GL_TRIANGLES, 6, true, false);
+    glTranslatef(0.2f, 0.1f, 0.0f);
+    sheet(GL_QUADS, 6, true, false);
+    const std::vector<unsigned char> immediate = buffers();
+
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -3.0f);
+    glRotatef(-20.0f, 1.0f, 0.0f, 0.0f);
+    glNewList(1, GL_COMPILE);
+    sheet(GL_TRIANGLES, 6, true, false);
+    glEndList();
+    glNewList(2, GL_COMPILE);
+    glCallList(1);
+    glTranslatef(0.2f, 0.1f, 0.0f);
+    sheet(GL_QUADS, 6, true, false);
+    glEndList();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    glCallList(2);
+    glPopMatrix();
+    EXPECT_TRUE(buffers() == immediate);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCallList(2);
+    EXPECT_TRUE(buffers() == immediate);
+
+    // A list drawing a run and then calling itself: each level draws the
+    // run again, nested 64 deep.
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -3.0f);
+    glRotatef(-20.0f, 1.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_LEQUAL);
+    sheet(GL_TRIANGLES, 5, true, false);
+    const std::vector<unsigned char> once = buffers();
+    glNewList(3, GL_COMPILE);
+    sheet(GL_TRIANGLES, 5, true, false);
+    glCallList(3);
+    glEndList();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCallList(3);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));  // the 65th level
+    EXPECT_TRUE(buffers() == once);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCallList(3);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    EXPECT_TRUE(buffers() == once);
 }

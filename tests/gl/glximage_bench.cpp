@@ -4,6 +4,7 @@
 #include <GL/glx.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -75,9 +76,13 @@ using glimmora_test::secondsSince;
 
 } // namespace
 
-// glClear of a 1024x768 RGB24 colour buffer and its depth buffer; the
-// counter "vs_memset" is the ratio of one clear to a memset of the same
-// bytes (colour and depth), measured in the same run.
+// glClear of the colour buffer and the depth buffer of a 1024x768 RGB24
+// window (the XImage back end's own image and depth block); the counter
+// "vs_memset" is the ratio of one clear to a memset of the same bytes
+// (colour and depth) into a block of the same size, the two timed in
+// alternation over the whole run so that both see the same load on the
+// machine.  Both sides in the calling thread's CPU time: a clear in steady
+// state waits for nothing outside it.
 static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
 {
     Display *dpy = benchDisplay();
@@ -88,18 +93,24 @@ static void BM_ClearColorAndDepth1024x768(benchmark::State &state)
     Window24 w(dpy, 1024, 768, 0);
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const size_t bytes = size_t(1024) * 768 * 4 * 2;
+    std::vector<unsigned char> block(bytes, 1);
+    double clear = 0.0, memset = 0.0;
     long iterations = 0;
-    const double t0 = glimmora_test::threadSeconds();
     for (auto _ : state) {
+        const double t0 = glimmora_test::threadSeconds();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double t1 = glimmora_test::threadSeconds();
+        std::memset(block.data(), int(iterations & 0xFF), bytes);
+        benchmark::ClobberMemory();
+        const double t2 = glimmora_test::threadSeconds();
+        clear += t1 - t0;
+        memset += t2 - t1;
         iterations++;
     }
-    const double clear = (glimmora_test::threadSeconds() - t0) / double(iterations ? iterations : 1);
-
-    // Both sides in the calling thread's CPU time: a clear in steady state
-    // waits for nothing outside it.
-    const size_t bytes = size_t(1024) * 768 * 4 * 2;
-    state.counters["vs_memset"] = clear / glimmora_test::memsetSeconds(bytes, 50, glimmora_test::threadSeconds);
+    state.counters["vs_memset"] = clear / (memset > 0.0 ? memset : 1e-12);
+    state.counters["clear_ms"] = 1e3 * clear / double(iterations ? iterations : 1);
+    state.counters["memset_ms"] = 1e3 * memset / double(iterations ? iterations : 1);
     state.SetBytesProcessed(int64_t(iterations) * int64_t(bytes));
 }
 BENCHMARK(BM_ClearColorAndDepth1024x768)->Unit(benchmark::kMicrosecond);
@@ -325,3 +336,180 @@ static void BM_WindowTriangles(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WindowTriangles)->Arg(0)->Arg(1)->Arg(2);
+
+// Large triangles in a 1024x768 window through the XImage back end: two
+// covering it flat-shaded without depth test against the same two smooth
+// and depth-tested, timed in alternation over the whole run (the calling
+// thread's CPU time), and the smooth ones without depth test too.
+// "flat_to_smooth" is the flat fill's pixel rate over the smooth
+// depth-tested one's (at least 1: the flat fill does strictly less work),
+// "smooth_undepth_to_smooth" the same for the smooth fill without depth
+// test; "flat_pixels/s" and "smooth_pixels/s" the rates.  The
+// argument is the visual's alpha size: 8 gives the window an alpha plane
+// that both fills write too.
+static void BM_FlatVsSmoothFill1024x768(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    const int width = 1024, height = 768;
+    Window24 w(dpy, width, height, int(state.range(0)));
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDepthFunc(GL_LEQUAL);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    auto frame = [&](bool smooth, bool depth) {
+        glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
+        if (depth) {
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glimmora_test::drawCoveringTriangles(float(width), float(height));
+    };
+    frame(true, true);  // validates each: the spans are picked
+    frame(false, false);
+    frame(true, false);
+    double flat = 0.0, smooth = 0.0, undepth = 0.0;
+    long iterations = 0;
+    for (auto _ : state) {
+        const double t0 = glimmora_test::threadSeconds();
+        frame(false, false);
+        const double t1 = glimmora_test::threadSeconds();
+        frame(true, true);
+        const double t2 = glimmora_test::threadSeconds();
+        frame(true, false);
+        const double t3 = glimmora_test::threadSeconds();
+        flat += t1 - t0;
+        smooth += t2 - t1;
+        undepth += t3 - t2;
+        iterations++;
+    }
+    const double pixels = double(width) * height * double(iterations);
+    state.counters["flat_to_smooth"] = smooth / (flat > 0.0 ? flat : 1e-12);
+    state.counters["smooth_undepth_to_smooth"] = smooth / (undepth > 0.0 ? undepth : 1e-12);
+    state.counters["flat_pixels/s"] = pixels / (flat > 0.0 ? flat : 1e-12);
+    state.counters["smooth_pixels/s"] = pixels / (smooth > 0.0 ? smooth : 1e-12);
+}
+BENCHMARK(BM_FlatVsSmoothFill1024x768)->Arg(0)->Arg(8)->ArgName("alpha")->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// A lit, smooth-shaded mesh of 2 x columns x rows triangles (a rippled
+// sheet seen in perspective, filling most of the window), drawn as
+// glBegin(GL_TRIANGLES) with a glNormal3fv and glVertex3fv per vertex.
+struct RippledSheet {
+    int columns, rows;
+    std::vector<float> position, normal;  // (columns + 1) x (rows + 1) points
+
+    RippledSheet(int c, int r) : columns(c), rows(r)
+    {
+        for (int j = 0; j <= rows; j++) {
+            for (int i = 0; i <= columns; i++) {
+                const float x = -2.0f + 4.0f * float(i) / float(columns);
+                const float y = -1.5f + 3.0f * float(j) / float(rows);
+                const float z = 0.15f * std::sin(3.0f * x) * std::cos(4.0f * y);
+                const float dx = 0.45f * std::cos(3.0f * x) * std::cos(4.0f * y);
+                const float dy = -0.6f * std::sin(3.0f * x) * std::sin(4.0f * y);
+                const float len = std::sqrt(dx * dx + dy * dy + 1.0f);
+                position.insert(position.end(), {x, y, z});
+                normal.insert(normal.end(), {-dx / len, -dy / len, 1.0f / len});
+            }
+        }
+    }
+    void draw() const
+    {
+        auto vertex = [&](int i, int j) {
+            const size_t k = 3 * (size_t(j) * size_t(columns + 1) + size_t(i));
+            glNormal3fv(&normal[k]);
+            glVertex3fv(&position[k]);
+        };
+        glBegin(GL_TRIANGLES);
+        for (int j = 0; j < rows; j++) {
+            for (int i = 0; i < columns; i++) {
+                vertex(i, j);
+                vertex(i + 1, j);
+                vertex(i + 1, j + 1);
+                vertex(i, j);
+                vertex(i + 1, j + 1);
+                vertex(i, j + 1);
+            }
+        }
+        glEnd();
+    }
+};
+
+// Perspective view, one directional light, a material, depth test.
+void setUpLitScene(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.4, 0.4, -0.3, 0.3, 1.0, 20.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -4.2f);
+    glRotatef(-25.0f, 1.0f, 0.0f, 0.0f);
+    const GLfloat direction[4] = {0.3f, 0.5f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    const GLfloat diffuse[4] = {0.8f, 0.6f, 0.3f, 1.0f};
+    const GLfloat specular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20.0f);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+}
+
+} // namespace
+
+// A compiled list of a lit, smooth-shaded mesh of 50 000 triangles replayed
+// by glCallList against the same calls made immediately, in a 640x480
+// window: the two frames timed in alternation over the whole run (the
+// calling thread's CPU time, clears not counted).  "list_to_immediate" is
+// the ratio of their rates; "list_triangles/s" and
+// "immediate_triangles/s" the rates.
+static void BM_LitMeshListVsImmediate(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    Window24 w(dpy, 640, 480, 0);
+    setUpLitScene(640, 480);
+    const RippledSheet sheet(250, 100);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    sheet.draw();
+    glEndList();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCallList(list);  // the first replay finds the list's vertex runs
+    double listed = 0.0, immediate = 0.0;
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double t0 = glimmora_test::threadSeconds();
+        sheet.draw();
+        const double t1 = glimmora_test::threadSeconds();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double t2 = glimmora_test::threadSeconds();
+        glCallList(list);
+        const double t3 = glimmora_test::threadSeconds();
+        immediate += t1 - t0;
+        listed += t3 - t2;
+    }
+    glDeleteLists(list, 1);
+    const double triangles = 50000.0 * double(state.iterations());
+    state.counters["list_to_immediate"] = immediate / (listed > 0.0 ? listed : 1e-12);
+    state.counters["list_triangles/s"] = triangles / (listed > 0.0 ? listed : 1e-12);
+    state.counters["immediate_triangles/s"] = triangles / (immediate > 0.0 ? immediate : 1e-12);
+}
+BENCHMARK(BM_LitMeshListVsImmediate)->Unit(benchmark::kMillisecond);

@@ -162,6 +162,33 @@ TEST(XimgBackEnd, ScissoredClearFillsTheBoxFromTheBottomLeft)
     EXPECT_EQ(wrong, 0);
 }
 
+// A clear under a colour mask rewrites only the unmasked channels, inside
+// the scissor box only.
+TEST(XimgBackEnd, MaskedClearKeepsTheMaskedChannels)
+{
+    Session s(200, 100);
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(10, 20, 30, 40);
+    glEnable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glXSwapBuffers(s.d.dpy, s.win);
+    Pixels px = readWindow(s.d.dpy, s.win);
+    const unsigned long before = px.at(0, 0);
+    EXPECT_EQ(before, 0x336699ul);
+    int wrong = 0;
+    for (int y = 0; y < px.h; y++) {
+        for (int x = 0; x < px.w; x++) {
+            bool inside = x >= 10 && x <= 39 && y >= 40 && y <= 79;
+            wrong += px.at(x, y) != (inside ? 0x33FF99ul : before);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(XimgBackEnd, SwapExchangesTheImagesWithoutCopying)
 {
     Session s(40, 30);
@@ -215,8 +242,8 @@ int countingHandler(Display *, XErrorEvent *e)
 
 // The back end's row stages store exactly what the store procedure stores
 // pixel by pixel: smooth and flat, depth-tested (spans partly hidden take
-// the stippled stage), polygon-stippled, colours beyond the buffer's range,
-// spans cut by the scissor box, and the alpha plane.
+// the stippled stage) or not, polygon-stippled, colours beyond the buffer's
+// range, spans cut by the scissor box, and the alpha plane.
 class RowStages : public ::testing::TestWithParam<int> {};
 
 TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
@@ -236,7 +263,7 @@ TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
     auto picture = [&](bool general) {
         std::vector<unsigned char> out;
         for (GLenum shade : {GL_SMOOTH, GL_FLAT}) {
-            for (int pass = 0; pass < 3; pass++) {
+            for (int pass = 0; pass < 4; pass++) {
                 glShadeModel(shade);
                 glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -246,6 +273,9 @@ TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
                 if (pass == 2) {
                     glEnable(GL_SCISSOR_TEST);
                     glScissor(7, 5, 61, 43);
+                }
+                if (pass == 3) {
+                    glDisable(GL_DEPTH_TEST);  // whole spans straight to the colour stage
                 }
                 auto tri = [](float z0, float x0, float y0, float x1, float y1, float x2, float y2) {
                     glBegin(GL_TRIANGLES);
@@ -260,7 +290,7 @@ TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
                 // The driver's pick copies the buffer's span into the table.
                 tri(0.5f, 0.3f, 0.7f, 96.2f, 3.1f, 40.5f, 60.4f);
                 if (general) {
-                    for (__glSpanProc *p : {&gc->procs.spanAfterEntry, &gc->procs.spanAfterDepth}) {
+                    for (__glSpanProc *p : {&gc->procs.spanEntry, &gc->procs.spanAfterEntry, &gc->procs.spanAfterDepth}) {
                         if (*p == gc->drawBuffer->span) {
                             *p = shade == GL_SMOOTH ? __glShadeRGBSpan : __glFlatRGBSpan;
                         }
@@ -276,6 +306,7 @@ TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
                 tri(-0.9f, 90.0f, 0.2f, 2.5f, 30.3f, 80.1f, 58.8f);  // crosses the first in depth
                 glDisable(GL_POLYGON_STIPPLE);
                 glDisable(GL_SCISSOR_TEST);
+                glEnable(GL_DEPTH_TEST);
                 const __glColorBuffer *cfb = gc->drawBuffer;
                 const auto *img = static_cast<const unsigned char *>(cfb->header.base);
                 out.insert(out.end(), img, img + size_t(97) * 61 * 4);

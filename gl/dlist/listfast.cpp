@@ -1,0 +1,391 @@
+// Replay of vertex runs: a stored list's glBegin(GL_TRIANGLES or GL_QUADS)
+// ... glEnd stretches that hold only glNormal3f, glTexCoord2f and
+// glVertex3f records are found once, at the list's first replay, and kept
+// beside its records as packed arrays: each distinct (position, normal,
+// texture coordinates) once, and the primitives as indices into them.  Nothing inside such a run can change
+// the state the vertex pipeline reads (matrices, lights, materials, the
+// current colour), so a replay transforms each
+// distinct vertex once, keeps its record (clip codes, and the eye normal,
+// lit colours and window coordinates that the triangle stages derive on
+// demand) in a small cache, and hands the primitives to the clipper exactly
+// as primitive assembly would, with the same records in the same order.
+// A primitive that needs clipping gets fresh copies of its records, so the
+// clipper's work on them is what it would be on new vertices.
+//
+// The run is replayed through the general records whenever the state at
+// its glBegin is not the plain one this loop stands in for: tracing, the
+// feedback and selection modes, another primitive already open, points,
+// polygon modes other than fill, or a back end that completes vertices
+// itself.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "dlist.h"
+#include "listops.h"
+#include "vertexdone.h"
+
+struct __glListRuns {
+    struct Vertex {
+        GLfloat position[3];
+        GLfloat normal[3];
+        GLfloat texture[2];
+        GLboolean entryNormal;   // the normal current at the run's glBegin
+        GLboolean entryTexture;  // the texture coordinates current there
+    };
+    struct Run {
+        GLuint begin;   // offset of the Begin record in the list's bytes
+        GLuint end;     // offset just past the End record
+        GLenum mode;    // GL_TRIANGLES or GL_QUADS; GL_NONE: not a run
+        GLuint firstVertex;              // its distinct vertices
+        GLuint firstIndex, indexCount;   // its whole primitives' vertices
+        GLint lastNormal;   // index in `normals` of its last normal, or -1
+        GLint lastTexture;  // index in `textures` of its last coordinates, or -1
+        GLboolean anyVertex;
+    };
+    std::vector<Run> runs;          // in the order of the records
+    std::vector<Vertex> vertices;
+    std::vector<GLuint> indices;    // relative to the run's firstVertex
+    std::vector<GLfloat> normals;   // 3 per run's last normal
+    std::vector<GLfloat> textures;  // 2 per run's last texture coordinates
+    bool complete = false;          // every Begin record has its entry
+};
+
+namespace {
+
+constexpr GLuint kOpBegin = __GL_OP_Begin, kOpEnd = __GL_OP_End;
+constexpr GLuint kOpNormal3fv = __GL_OP_Normal3fv, kOpVertex3fv = __GL_OP_Vertex3fv;
+constexpr GLuint kOpTexCoord2fv = __GL_OP_TexCoord2fv;
+
+inline GLuint word(const GLubyte *p)
+{
+    GLuint w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// A distinct vertex: the bits of its position, normal and texture
+// coordinates (entry values have their own marks), so that only identical
+// inputs share a record.
+struct Key {
+    GLuint bits[10];
+    bool operator==(const Key &o) const { return std::memcmp(bits, o.bits, sizeof(bits)) == 0; }
+};
+struct KeyHash {
+    size_t operator()(const Key &k) const
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (GLuint b : k.bits) {
+            h = (h ^ b) * 1099511628211ull;
+        }
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+// The entry of the Begin record at pc: a run when the records up to the
+// next End are only normals and vertices of three floats and texture
+// coordinates of two.
+void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLubyte *end)
+{
+    __glListRuns::Run run{};
+    run.begin = GLuint(pc - base);
+    run.mode = GL_NONE;
+    run.lastNormal = -1;
+    run.lastTexture = -1;
+    const GLenum mode = pc + 8 <= end ? word(pc + 4) : GL_NONE;
+    if (mode != GL_TRIANGLES && mode != GL_QUADS) {
+        lr->runs.push_back(run);
+        return;
+    }
+    // First pass: is it a run, and how many vertices.
+    const GLubyte *q = pc + 8;
+    size_t count = 0;
+    bool closed = false;
+    while (q + 4 <= end) {
+        const GLuint op = word(q);
+        if ((op == kOpNormal3fv || op == kOpVertex3fv) && q + 16 <= end) {
+            count += op == kOpVertex3fv;
+            q += 16;
+        } else if (op == kOpTexCoord2fv && q + 12 <= end) {
+            q += 12;
+        } else {
+            closed = op == kOpEnd;
+            break;
+        }
+    }
+    if (!closed || count > 0x3FFFFFFF) {
+        lr->runs.push_back(run);
+        return;
+    }
+    run.end = GLuint(q + 4 - base);
+    run.mode = mode;
+    run.firstVertex = GLuint(lr->vertices.size());
+    run.firstIndex = GLuint(lr->indices.size());
+    const size_t per = mode == GL_TRIANGLES ? 3 : 4;
+    const size_t whole = count - count % per;
+    run.indexCount = GLuint(whole);
+    run.anyVertex = count > 0;
+    std::unordered_map<Key, GLuint, KeyHash> seen;
+    seen.reserve(whole);
+    GLfloat normal[3] = {0.0f, 0.0f, 0.0f}, texture[2] = {0.0f, 0.0f};
+    bool entry = true, entryTexture = true;
+    size_t n = 0;
+    for (q = pc + 8; word(q) != kOpEnd; q += word(q) == kOpTexCoord2fv ? 12 : 16) {
+        if (word(q) == kOpNormal3fv) {
+            std::memcpy(normal, q + 4, sizeof(normal));
+            entry = false;
+            continue;
+        }
+        if (word(q) == kOpTexCoord2fv) {
+            std::memcpy(texture, q + 4, sizeof(texture));
+            entryTexture = false;
+            continue;
+        }
+        if (n++ >= whole) {
+            continue;  // an incomplete last primitive draws nothing
+        }
+        __glListRuns::Vertex v{};
+        std::memcpy(v.position, q + 4, sizeof(v.position));
+        if (!entry) {
+            std::memcpy(v.normal, normal, sizeof(normal));
+        }
+        if (!entryTexture) {
+            std::memcpy(v.texture, texture, sizeof(texture));
+        }
+        v.entryNormal = entry;
+        v.entryTexture = entryTexture;
+        Key k{};
+        std::memcpy(k.bits, v.position, 12);
+        std::memcpy(k.bits + 3, v.normal, 12);
+        std::memcpy(k.bits + 6, v.texture, 8);
+        k.bits[8] = entry;
+        k.bits[9] = entryTexture;
+        auto [it, added] = seen.emplace(k, GLuint(lr->vertices.size()) - run.firstVertex);
+        if (added) {
+            lr->vertices.push_back(v);
+        }
+        lr->indices.push_back(it->second);
+    }
+    if (!entry) {
+        run.lastNormal = GLint(lr->normals.size() / 3);
+        lr->normals.insert(lr->normals.end(), normal, normal + 3);
+    }
+    if (!entryTexture) {
+        run.lastTexture = GLint(lr->textures.size() / 2);
+        lr->textures.insert(lr->textures.end(), texture, texture + 2);
+    }
+    lr->runs.push_back(run);
+}
+
+// The records of the distinct vertices replayed lately: slot i & (size - 1)
+// holds vertex i of the run replayed under `generation` when its tag says
+// so.  One per thread, as the current context is.
+struct VertexCache {
+    static constexpr GLuint kSize = 1024;
+    __glVertexRecord record[kSize];
+    uint64_t tag[kSize];
+    uint64_t generation;
+    __glVertexRecord spare[4];  // vertices whose slot a primitive's other vertex holds
+    __glVertexRecord fresh[4];  // copies of a primitive's vertices for the clipper
+};
+
+VertexCache *vertexCache()
+{
+    static thread_local std::unique_ptr<VertexCache> cache;
+    if (!cache) {
+        cache.reset(new (std::nothrow) VertexCache);
+        if (cache) {
+            std::memset(static_cast<void *>(cache.get()), 0, sizeof(VertexCache));
+        }
+    }
+    return cache.get();
+}
+
+// What glVertex3f does to a new record, without handing it to primitive
+// assembly: clip coordinates and codes, object coordinates, and the
+// current colour with the vertex's own normal and texture coordinates.
+inline void makeVertex(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c, const GLfloat *normal,
+                       const __glTexCoord &texture)
+{
+    const __glMatrix &mvp = gc->transform.modelviewTop->mvp;
+    mvp.xf3(&v->clipCoord, c, &mvp);
+    GLuint codes = vertexdone::frustumCodes(v->clipCoord);
+    vertexdone::takeObject<3>(gc, v, c);
+    v->validMask = v->validate == __glValidateWindow ? GLuint(__GL_VX_FRONT_COLOR) : 0u;
+    const GLuint planes = gc->state.enables.clipPlanes;
+    if (planes) {
+        v->validate(gc, v, __GL_VX_EYE);
+        codes |= vertexdone::userClipCodes(gc, v, planes);
+    }
+    v->clipCodes = codes;
+    const __glCurrentState &cur = gc->state.current;
+    v->frontColor = cur.currentColor;
+    v->normal.x = normal[0];
+    v->normal.y = normal[1];
+    v->normal.z = normal[2];
+    v->texture = texture;
+    v->color = &v->frontColor;
+}
+
+// Replays the run whose Begin record is at `run.begin`; returns the offset
+// at which the list's replay goes on.
+GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
+{
+    __glim_Begin(run.mode);
+    const __glProcTable &procs = gc->procs;
+    VertexCache *cache = nullptr;
+    if (__gl_flg_debug || gc->renderMode != GL_RENDER || __glAssemblingFirstVertex(gc) != run.mode ||
+        procs.setClipCodes3 != __glSetClipCodes3 || procs.clipTriangle != __glClipTriangle ||
+        !__GL_IS_NOP(procs.afterPrimitive) ||
+        (procs.renderTriangleProc != __glRenderSmoothTriangle && procs.renderTriangleProc != __glRenderFlatTriangle) ||
+        !(cache = vertexCache())) {
+        return run.begin + 8;  // the records themselves, after the Begin just made
+    }
+    __glCurrentState &cur = gc->state.current;
+    const GLfloat entry[3] = {cur.currentNormal.x, cur.currentNormal.y, cur.currentNormal.z};
+    const __glTexCoord entryTexture = cur.currentTexture;
+    if (run.anyVertex) {
+        __GL_MARK_DIRTY(gc, 7, 0x0001);
+    }
+    const uint64_t generation = ++cache->generation << 32;
+    const __glListRuns::Vertex *vertices = lr.vertices.data() + run.firstVertex;
+    const GLuint *index = lr.indices.data() + run.firstIndex;
+    const GLboolean edge = cur.currentEdgeFlag;
+    const GLuint per = run.mode == GL_TRIANGLES ? 3 : 4;
+    __glVertexState &vs = gc->vertex;
+    for (GLuint i = 0; i < run.indexCount; i += per) {
+        __glVertexRecord *r[4];
+        GLuint clipped = 0;
+        for (GLuint j = 0; j < per; j++) {
+            const GLuint k = index[i + j];
+            const GLuint slot = k & (VertexCache::kSize - 1);
+            __glVertexRecord *rec = &cache->record[slot];
+            if (cache->tag[slot] != (generation | k)) {
+                bool taken = false;
+                for (GLuint m = 0; m < j; m++) {
+                    taken |= r[m] == rec;
+                }
+                if (taken) {
+                    rec = &cache->spare[j];
+                } else {
+                    cache->tag[slot] = generation | k;
+                }
+                const __glListRuns::Vertex &v = vertices[k];
+                makeVertex(gc, rec, v.position, v.entryNormal ? entry : v.normal,
+                           v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
+            }
+            r[j] = rec;
+            clipped |= rec->clipCodes;
+        }
+        if (clipped) {
+            // New records, as the clipper would get them from assembly:
+            // what they hold is what new vertices would hold once derived,
+            // and the window coordinates are derived again by the clipper.
+            for (GLuint j = 0; j < per; j++) {
+                __glVertexRecord *copy = &cache->fresh[j];
+                std::memcpy(static_cast<void *>(copy), static_cast<const void *>(r[j]), sizeof(*copy));
+                copy->color = &copy->frontColor;
+                copy->validMask &= ~GLuint(__GL_VX_WINDOW);
+                r[j] = copy;
+            }
+        }
+        for (GLuint j = 0; j < per; j++) {
+            r[j]->edgeFlag = edge;
+        }
+        gc->stippleBit = 0;
+        gc->stippleRepeat = 0;
+        if (per == 3) {
+            vs.provokingVertex = r[2];
+            procs.clipTriangle(gc, r[2], r[0], r[1]);
+        } else {
+            // Two triangles sharing the diagonal b-d, as quads assemble.
+            __glVertexRecord *a = r[0], *b = r[1], *c = r[2], *d = r[3];
+            vs.provokingVertex = d;
+            const GLboolean bEdge = b->edgeFlag;
+            b->edgeFlag = GL_FALSE;
+            procs.clipTriangle(gc, d, a, b);
+            b->edgeFlag = bEdge;
+            d->edgeFlag = GL_FALSE;
+            procs.clipTriangle(gc, d, b, c);
+        }
+    }
+    if (run.lastNormal >= 0) {
+        const GLfloat *n = &lr.normals[size_t(run.lastNormal) * 3];
+        cur.currentNormal.x = n[0];
+        cur.currentNormal.y = n[1];
+        cur.currentNormal.z = n[2];
+        __GL_MARK_DIRTY(gc, 7, 0x1000);
+    }
+    if (run.lastTexture >= 0) {
+        const GLfloat *t = &lr.textures[size_t(run.lastTexture) * 2];
+        cur.currentTexture = __glTexCoord{t[0], t[1], 0.0f, 1.0f};
+        __GL_MARK_DIRTY(gc, 19, 0x0080);
+    }
+    __glim_End();
+    return run.end;
+}
+
+inline GLuint wordAt(const GLubyte *p)
+{
+    return word(p);
+}
+
+} // namespace
+
+extern "C" {
+
+void __glFreeListRuns(__glListRuns *runs)
+{
+    delete runs;
+}
+
+void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
+{
+    const __glListData *d = list->data;
+    const GLubyte *const base = __GL_LIST_BYTES(const_cast<__glListData *>(d));
+    const GLubyte *pc = base;
+    // A closed list never changes while it runs (no command it holds can
+    // edit or delete lists), so its end is read once.
+    const GLubyte *const end = pc + d->used;
+    // The first replay finds the runs as it meets their Begin records (a
+    // record's length is known only to its execute function); a replay of
+    // the same list inside that one (a list calling itself) uses none.
+    __glListRuns *lr = list->runs;
+    bool finding = false;
+    if (!lr && d->used > 0) {
+        lr = list->runs = new (std::nothrow) __glListRuns;
+        finding = lr != nullptr;
+    }
+    bool use = lr && (lr->complete || finding);
+    size_t next = 0;
+    while (pc < end) {
+        const GLuint op = wordAt(pc);
+        if (op == kOpBegin && use) {
+            if (finding) {
+                addRun(lr, base, pc, end);
+            }
+            const __glListRuns::Run *run = next < lr->runs.size() ? &lr->runs[next] : nullptr;
+            if (!run || run->begin != GLuint(pc - base)) {
+                use = false;  // not the list the runs were found in: never so
+            } else {
+                next++;
+                if (run->mode != GL_NONE) {
+                    pc = base + replayRun(gc, *lr, *run);
+                    continue;
+                }
+            }
+        }
+        __glListExecProc fn = op < __GL_LIST_OPCODES ? __glListExecTable[op] : nullptr;
+        if (!fn) {
+            __glImplementationError(gc, "bad display-list opcode %u", op);
+        }
+        pc += 4 + size_t(fn(pc + 4));
+    }
+    if (finding) {
+        lr->complete = true;
+    }
+}
+
+} // extern "C"

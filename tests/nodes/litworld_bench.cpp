@@ -1,0 +1,137 @@
+// A lit, smooth-shaded world of 51 200 triangles (an indexed face set of
+// 160 x 160 quads cut into triangles, a normal per vertex, one directional
+// light, a perspective camera) drawn by a render action into a 640x480
+// double-buffered window on a private X server, each frame cleared,
+// rendered and swapped.  The shape sits under a separator with render
+// caching on, so that frames after the first replay its display list; the
+// frames of the same world with caching off are timed in alternation, in
+// the same run.
+// Rates are frames per second of the calling thread's CPU time (our GL
+// renders in it; the server's work and other work on the machine do not
+// count); counters: the cached rate, the uncached rate and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../actions/GLTestWindow.h"
+#include "BenchSupport.h"
+#include "NodeTestShape.h"
+#include "SoCoordinate3.h"
+#include "SoDirectionalLight.h"
+#include "SoGLRenderAction.h"
+#include "SoIndexedFaceSet.h"
+#include "SoMaterial.h"
+#include "SoNormal.h"
+#include "SoNormalBinding.h"
+#include "SoPerspectiveCamera.h"
+#include "SoSeparator.h"
+
+namespace {
+
+constexpr int kQuads = 160;  // per side: 2 x 160 x 160 = 51 200 triangles
+
+// Root (caching off) > camera, light, world separator > material,
+// coordinates, normals, binding, face set.
+struct LitWorld {
+  SoSeparator *root;
+  SoSeparator *world;
+  LitWorld() {
+    initNodeTests();
+    root = new SoSeparator;
+    root->ref();
+    root->renderCaching.setValue(SoSeparator::OFF);
+    SoPerspectiveCamera *camera = new SoPerspectiveCamera;
+    camera->position.setValue(0.0f, -3.2f, 3.4f);
+    camera->orientation.setValue(SbRotation(SbVec3f(1, 0, 0), 0.75f));
+    camera->nearDistance.setValue(0.5f);
+    camera->farDistance.setValue(20.0f);
+    root->addChild(camera);
+    SoDirectionalLight *light = new SoDirectionalLight;
+    light->direction.setValue(-0.3f, -0.5f, -1.0f);
+    root->addChild(light);
+    world = new SoSeparator;
+    root->addChild(world);
+    SoMaterial *material = new SoMaterial;
+    material->diffuseColor.setValue(0.8f, 0.6f, 0.3f);
+    material->specularColor.setValue(0.5f, 0.5f, 0.5f);
+    material->shininess.setValue(0.3f);
+    world->addChild(material);
+    std::vector<SbVec3f> points, normals;
+    for (int j = 0; j <= kQuads; j++) {
+      for (int i = 0; i <= kQuads; i++) {
+        const float x = -2.0f + 4.0f * float(i) / kQuads, y = -2.0f + 4.0f * float(j) / kQuads;
+        const float z = 0.15f * std::sin(3.0f * x) * std::cos(4.0f * y);
+        const float dx = 0.45f * std::cos(3.0f * x) * std::cos(4.0f * y);
+        const float dy = -0.6f * std::sin(3.0f * x) * std::sin(4.0f * y);
+        points.emplace_back(x, y, z);
+        SbVec3f n(-dx, -dy, 1.0f);
+        n.normalize();
+        normals.push_back(n);
+      }
+    }
+    SoCoordinate3 *coordinates = new SoCoordinate3;
+    coordinates->point.setValues(0, int(points.size()), points.data());
+    world->addChild(coordinates);
+    SoNormal *normal = new SoNormal;
+    normal->vector.setValues(0, int(normals.size()), normals.data());
+    world->addChild(normal);
+    SoNormalBinding *binding = new SoNormalBinding;
+    binding->value.setValue(SoNormalBinding::PER_VERTEX_INDEXED);
+    world->addChild(binding);
+    std::vector<int32_t> index;
+    for (int j = 0; j < kQuads; j++) {
+      for (int i = 0; i < kQuads; i++) {
+        const int32_t a = j * (kQuads + 1) + i, b = a + 1, c = b + kQuads + 1, d = a + kQuads + 1;
+        index.insert(index.end(), {a, b, c, -1, a, c, d, -1});
+      }
+    }
+    SoIndexedFaceSet *faces = new SoIndexedFaceSet;
+    faces->coordIndex.setValues(0, int(index.size()), index.data());
+    world->addChild(faces);
+  }
+  ~LitWorld() { root->unref(); }
+};
+
+void BM_CachedLitWorld640x480(benchmark::State &state) {
+  if (!glimmora_test::startBenchServer()) {
+    state.SkipWithError("no X server");
+    return;
+  }
+  GLTestWindow w(640, 480, {GLX_DOUBLEBUFFER});
+  if (!w.ok()) {
+    state.SkipWithError("no GL window");
+    return;
+  }
+  glEnable(GL_DEPTH_TEST);  // as the viewer's window does for its z-buffer
+  LitWorld cachedWorld, uncachedWorld;
+  cachedWorld.world->renderCaching.setValue(SoSeparator::ON);
+  uncachedWorld.world->renderCaching.setValue(SoSeparator::OFF);
+  SoGLRenderAction ra(SbViewportRegion(640, 480));
+  auto frame = [&](LitWorld &s) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ra.apply(s.root);
+    glXSwapBuffers(w.dpy, w.win);
+  };
+  frame(cachedWorld);  // builds the cache
+  frame(cachedWorld);  // its first replay
+  frame(uncachedWorld);
+  double cached = 0.0, uncached = 0.0;
+  long frames = 0;
+  for (auto _ : state) {
+    double t0 = glimmora_test::threadSeconds();
+    frame(cachedWorld);
+    cached += glimmora_test::threadSeconds() - t0;
+    t0 = glimmora_test::threadSeconds();
+    frame(uncachedWorld);
+    uncached += glimmora_test::threadSeconds() - t0;
+    frames++;
+  }
+  glFinish();
+  state.counters["frames_per_s"] = double(frames) / (cached > 0.0 ? cached : 1e-12);
+  state.counters["uncached_frames_per_s"] = double(frames) / (uncached > 0.0 ? uncached : 1e-12);
+  state.counters["cached_to_uncached"] = uncached / (cached > 0.0 ? cached : 1e-12);
+}
+BENCHMARK(BM_CachedLitWorld640x480)->Unit(benchmark::kMillisecond);
+
+}  // namespace
