@@ -14,6 +14,7 @@
 #include "SoLight.h"
 #include "SoLightModel.h"
 #include "SoPerspectiveCamera.h"
+#include "ShownText.h"
 #include "SoSwitch.h"
 #include "VRML.h"
 #include "VrmlSeparator.h"
@@ -297,9 +298,9 @@ void VrmlViewer::changeCamera(const SbString &name) {
 void VrmlViewer::updateWindowTitle() {
   SbString text = "Glimmora: ";
   if (title.getLength() > 0)
-    text += title;
+    text += shownText(title.getString());
   else if (VRML::currentURL.file.getLength() > 0)
-    text += VRML::currentURL.file;
+    text += shownText(VRML::currentURL.file.getString());
   else
     text += "[empty scene]";
   if (currentViewer != nullptr && currentViewer->getTitle() != nullptr) text += currentViewer->getTitle();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "OutsideBrowser.h"
+#include "ShownText.h"
 #include "SoCamera.h"
 #include "SoIdleSensor.h"
 #include "SoLocateHighlightSeparator.h"
@@ -439,7 +440,7 @@ void VrmlViewer::rebuildCameraMenuNow() {
   }
   for (Widget w : list) XtUnmanageChild(w);
   auto label = [](Widget item, SoNode *camera) {
-    SbString text = changeUnderscoreToSpace(camera != nullptr ? camera->getName() : SbName(""));
+    SbString text = shownText(changeUnderscoreToSpace(camera != nullptr ? camera->getName() : SbName("")).getString());
     XmString s = XmStringCreateLocalized(const_cast<char *>(text.getString()));
     XtVaSetValues(item, XmNlabelString, s, nullptr);
     XmStringFree(s);

@@ -215,3 +215,44 @@ TEST_F(HostileWindow, AJpegOfManyScansIsRefusedInTime) {
   handOverAndRecover("scans.wrl");
   EXPECT_NE(lastErr.find("more than 100 scans"), std::string::npos) << lastErr.substr(0, 2000);
 }
+
+// A title hint of 17 MB: the window's title would be a request longer
+// than the server takes.
+TEST_F(HostileWindow, ATitleOfSeventeenMegabytesIsShortened) {
+  std::string world = kHeader + "Separator { DEF Title Info { string \"";
+  world.append(17u << 20, 'T');
+  world += "\" } Cube { } }\n";
+  ASSERT_TRUE(writeFile(tmp.file("title.wrl"), world));
+  world.clear();
+  std::string shown;
+  handOverAndRecover("title.wrl", [&] {
+    until(std::chrono::steady_clock::now() + std::chrono::seconds(8), [&] {
+      shown = topTitle();
+      return shown.compare(0, 13, "Glimmora: TTT") == 0;
+    });
+  });
+  EXPECT_EQ(shown.compare(0, 13, "Glimmora: TTT"), 0) << shown.substr(0, 100);
+  EXPECT_LT(shown.size(), 4096u);
+}
+
+// An anchor whose URL is 17 MB long, with the pointer moved onto it: the
+// message line would show the whole URL.
+TEST_F(HostileWindow, AnAnchorURLOfSeventeenMegabytesIsShortened) {
+  std::string world = kHeader + "Separator { WWWAnchor { name \"http://127.0.0.1:1/";
+  world.append(17u << 20, 'u');
+  world += ".wrl\" Cube { width 6 height 6 } } }\n";
+  ASSERT_TRUE(writeFile(tmp.file("anchor.wrl"), world));
+  world.clear();
+  handOverAndRecover("anchor.wrl", [&] {
+    if (!until(std::chrono::steady_clock::now() + std::chrono::seconds(8),
+               [&] { return topTitle() == "Glimmora: anchor.wrl (Walk Viewer)"; }))
+      return;
+    Window area = viewerWindow(dpy, top);
+    XWindowAttributes attr;
+    if (area == None || !XGetWindowAttributes(dpy, area, &attr)) return;
+    for (int step = 0; step < 3; step++) {
+      XWarpPointer(dpy, None, area, 0, 0, 0, 0, attr.width / 2 + 4 * step, attr.height / 2);
+      XSync(dpy, False);
+    }
+  });
+}
