@@ -1,4 +1,5 @@
-// Long texts of a world in the main window's widgets: an anchor URL, a
+// Hostile worlds in the main window built in the test process. Long texts
+// of a world in the main window's widgets: an anchor URL, a
 // title hint, a description, a location and an error box's lines reach
 // Motif shortened to their beginning and end, and widths of long texts are
 // measured in more than 16 bits (a URL of 9 400 characters is wider than
@@ -14,6 +15,8 @@
 #include "EventPump.h"
 #include "MainWindowTestSupport.h"
 #include "ShownText.h"
+#include "SoCamera.h"
+#include "SoXtViewer.h"
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VrmlViewer.h"
@@ -21,6 +24,8 @@
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
+#include <Xm/List.h>
+#include <Xm/Separator.h>
 #include <Xm/TextF.h>
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
 
@@ -191,4 +196,75 @@ TEST(HostileText, AnUntrappedProtocolErrorIsReportedNotFatal) {
   EXPECT_NE(said.find("BadWindow"), std::string::npos) << said;
   XWindowAttributes attr;
   EXPECT_TRUE(XGetWindowAttributes(dpy, XtWindow(window()->getWidget()), &attr));
+}
+
+// --- many viewpoints -------------------------------------------------------
+
+namespace {
+
+std::string camerasWorld(int count, int chosen) {
+  std::string world = "#VRML V1.0 ascii\nSeparator { DEF Cameras Switch { whichChild " + std::to_string(chosen) + "\n";
+  for (int i = 0; i < count; i++)
+    world += "DEF V_" + std::to_string(i) + " PerspectiveCamera { position 0 0 " + std::to_string(5 + i) + " }\n";
+  return world + "} Cube { } }\n";
+}
+
+// The managed entries of the Viewpoints menu in order: labels, "-" for
+// the separator.
+std::vector<std::string> viewpointsMenu() {
+  std::vector<std::string> out;
+  Widget menu = nullptr;
+  const std::vector<Widget> &items = window()->getCameraMenuItems();
+  if (!items.empty()) menu = XtParent(items[0]);
+  if (menu == nullptr) return out;
+  CompositeWidget c = reinterpret_cast<CompositeWidget>(menu);
+  for (Cardinal i = 0; i < c->composite.num_children; i++) {
+    Widget item = c->composite.children[i];
+    if (XtIsManaged(item)) out.push_back(XmIsSeparator(item) ? "-" : labelText(item));
+  }
+  return out;
+}
+
+}  // namespace
+
+// A world of more cameras than the menu lists: the first 100 have entries
+// (the chosen one on top), "More Viewpoints..." comes last and opens a list
+// of them all, from which any can be chosen. The next world of three
+// cameras shows the usual menu, and the list is gone.
+TEST(HostileWorld, ManyViewpointsListTheFirstHundredAndTheRestBehindMore) {
+  VrmlViewer *w = window();
+  const SbBool jumpCuts = w->preferences.jumpCuts;
+  w->setJumpCutOn(TRUE);
+  glimmora_test::TempDir tmp;
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("many.wrl"), camerasWorld(250, 3)));
+  glimmora_test::loadIntoMainWindow(tmp.file("many.wrl"));
+  ASSERT_EQ(w->vistaPoints.getNumCameras(), 250);
+  std::vector<std::string> expected = {"V 3", "-"};
+  for (int k = 0; k < 100; k++)
+    if (k != 3) expected.push_back("V " + std::to_string(k));
+  expected.push_back("More Viewpoints...");
+  EXPECT_EQ(viewpointsMenu(), expected);
+  EXPECT_LE(w->getCameraMenuItems().size(), 102u);
+
+  ASSERT_NE(w->getMoreCamerasItem(), nullptr);
+  XtCallCallbacks(w->getMoreCamerasItem(), XmNactivateCallback, nullptr);
+  Widget list = w->getCameraList();
+  ASSERT_NE(list, nullptr);
+  int count = 0;
+  XtVaGetValues(list, XmNitemCount, &count, nullptr);
+  EXPECT_EQ(count, 250);
+  XmListSelectPos(list, 201, False);  // V 200
+  Widget box = XtParent(XtParent(list));
+  XmAnyCallbackStruct ok = {};
+  ok.reason = XmCR_OK;
+  XtCallCallbacks(box, XmNokCallback, &ok);
+  glimmora_pump::pumpFor(50);
+  EXPECT_EQ(w->vistaPoints.getChosenIndex(), 200);
+  EXPECT_NEAR(w->getCurrentViewer()->getCamera()->position.getValue()[2], 205.0f, 1e-3f);
+
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("three.wrl"), camerasWorld(3, 1)));
+  glimmora_test::loadIntoMainWindow(tmp.file("three.wrl"));
+  EXPECT_EQ(viewpointsMenu(), (std::vector<std::string>{"V 1", "-", "V 0", "V 2"}));
+  EXPECT_EQ(w->getCameraList(), nullptr);
+  w->setJumpCutOn(jumpCuts);
 }

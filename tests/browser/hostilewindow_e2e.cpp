@@ -243,10 +243,12 @@ TEST_F(HostileWindow, AnAnchorURLOfSeventeenMegabytesIsShortened) {
   world += ".wrl\" Cube { width 6 height 6 } } }\n";
   ASSERT_TRUE(writeFile(tmp.file("anchor.wrl"), world));
   world.clear();
+  bool hovered = false;
   handOverAndRecover("anchor.wrl", [&] {
     if (!until(std::chrono::steady_clock::now() + std::chrono::seconds(8),
                [&] { return topTitle() == "Glimmora: anchor.wrl (Walk Viewer)"; }))
       return;
+    hovered = true;
     Window area = viewerWindow(dpy, top);
     XWindowAttributes attr;
     if (area == None || !XGetWindowAttributes(dpy, area, &attr)) return;
@@ -255,4 +257,20 @@ TEST_F(HostileWindow, AnAnchorURLOfSeventeenMegabytesIsShortened) {
       XSync(dpy, False);
     }
   });
+  EXPECT_TRUE(hovered) << "the anchor's world was shown and the pointer moved onto it";
+}
+
+// A world of 20 000 viewpoints: its Viewpoints menu would be managed one
+// item at a time; the world after it would unmanage them one by one.
+TEST_F(HostileWindow, TwentyThousandViewpointsLeaveTheWindowFree) {
+  std::string world = kHeader + "Separator { DEF Cameras Switch { whichChild 0\n";
+  for (int i = 0; i < 20000; i++) world += "PerspectiveCamera { position 0 0 " + std::to_string(5 + i % 50) + " }\n";
+  world += "} Cube { } }\n";
+  ASSERT_TRUE(writeFile(tmp.file("viewpoints.wrl"), world));
+  bool shown = false;
+  handOverAndRecover("viewpoints.wrl", [&] {
+    shown = until(std::chrono::steady_clock::now() + std::chrono::seconds(8),
+                  [&] { return topTitle() == "Glimmora: viewpoints.wrl (Walk Viewer)"; });
+  });
+  EXPECT_TRUE(shown) << "the world of many viewpoints was shown";
 }
