@@ -4,11 +4,14 @@
 // Motif shortened to their beginning and end, and widths of long texts are
 // measured in more than 16 bits (a URL of 9 400 characters is wider than
 // 65 535 pixels and must not be taken as fitting). An X protocol error
-// that no call trapped is reported and the program goes on.
+// that no call trapped is reported and the program goes on. A world of
+// hundreds of viewpoints gets a Viewpoints menu of 100 and a list of all;
+// a ViewerSpeed hint that is no finite positive number is no hint.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "ShownText.h"
 #include "SoCamera.h"
 #include "SoXtViewer.h"
+#include "BrowserViewers.h"
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VrmlViewer.h"
@@ -267,4 +271,44 @@ TEST(HostileWorld, ManyViewpointsListTheFirstHundredAndTheRestBehindMore) {
   EXPECT_EQ(viewpointsMenu(), (std::vector<std::string>{"V 1", "-", "V 0", "V 2"}));
   EXPECT_EQ(w->getCameraList(), nullptr);
   w->setJumpCutOn(jumpCuts);
+}
+
+// --- motion speed hint --------------------------------------------------------
+
+// A ViewerSpeed hint counts only when it is a finite positive number; one
+// that is not leaves the default speed, and a later good one still counts.
+TEST(HostileWorld, OnlyAFinitePositiveViewerSpeedCounts) {
+  VrmlViewer *w = window();
+  glimmora_test::TempDir tmp;
+  auto loadWith = [&](const std::vector<std::string> &speeds) {
+    std::string world = "#VRML V1.0 ascii\nDEF Walk Separator {\n";
+    for (const std::string &s : speeds) world += "  DEF ViewerSpeed Info { string \"" + s + "\" }\n";
+    world += "  Cube { }\n}\n";
+    const std::string path = tmp.file("speed.wrl");
+    ASSERT_TRUE(glimmora_test::writeFile(path, world));
+    glimmora_test::loadIntoMainWindow(path);
+  };
+  loadWith({});
+  ASSERT_EQ(w->getCurrentViewer(), static_cast<SoXtViewer *>(w->getWalkViewer()));
+  const float defaultMultiplier = w->getWalkViewer()->getSpeedMultiplier();
+  ASSERT_TRUE(std::isfinite(defaultMultiplier));
+  struct Case {
+    std::vector<std::string> speeds;
+    float motionSpeed;  // 0: the default speed
+  };
+  const Case cases[] = {
+      {{"nan"}, 0},  {{"NAN"}, 0},    {{"inf"}, 0},          {{"-inf"}, 0},     {{"1e39"}, 0},
+      {{"-2"}, 0},   {{"0"}, 0},      {{"-0"}, 0},           {{"fast"}, 0},     {{"2.5"}, 2.5f},
+      {{"nan", "3"}, 3.0f}, {{"-1", "0.5"}, 0.5f},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.speeds.front());
+    loadWith(c.speeds);
+    const float multiplier = w->getWalkViewer()->getSpeedMultiplier();
+    EXPECT_TRUE(std::isfinite(multiplier) && multiplier > 0.0f) << multiplier;
+    if (c.motionSpeed == 0)
+      EXPECT_FLOAT_EQ(multiplier, defaultMultiplier);
+    else
+      EXPECT_NEAR(w->getWalkViewer()->getMotionSpeed(), c.motionSpeed, 1e-4f);
+  }
 }
