@@ -7,6 +7,8 @@
 // that no call trapped is reported and the program goes on. A world of
 // hundreds of viewpoints gets a Viewpoints menu of 100 and a list of all;
 // a ViewerSpeed hint that is no finite positive number is no hint.
+// (The file's name puts it after the program's other main-window tests:
+// the first test that needs the window makes it, at its own size.)
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
