@@ -25,6 +25,7 @@
 #include "VRML.h"
 #include "SingleInstance.h"
 #include "VrmlViewer.h"
+#include "XErrorReport.h"
 
 namespace {
 
@@ -122,6 +123,8 @@ int main(int argc, char **argv) {
   SoDebugError::setHandlerCallback(tsrDebugErrorCB, nullptr);
   SoReadError::setHandlerCallback(tsrReadErrorCB, nullptr);
   SoMemoryError::setHandlerCallback(tsrMemoryErrorCB, nullptr);
+  // A protocol error is reported and the program goes on.
+  reportXErrorsFromNowOn();
 
   viewer = new VrmlViewer(shell, nullptr, TRUE);
   viewer->show();

@@ -6,6 +6,13 @@
 // which here prints the library's message and jumps back: everything the
 // recovery uses is either set before the jump point and never changed, or
 // volatile, and no object with a destructor lives across it.
+// A texture comes from anywhere, so the reader is stricter than the
+// library: a warning (corrupt data the library would step over, a scan
+// that contradicts the ones before it) refuses the file, and so does a
+// stream of more scans than any sensible picture has. The library walks
+// every block of the picture once for each scan while it starts the
+// decompression, so a small file of thousands of scans would otherwise
+// hold the window for minutes.
 #include <setjmp.h>
 
 #include <cstdio>
@@ -28,6 +35,26 @@ void jpegErrorExit(j_common_ptr cinfo) {
   longjmp(reinterpret_cast<JpegErrorManager *>(cinfo->err)->jump, 1);
 }
 
+// Warnings (level -1) end the decoding as errors do; trace messages
+// (levels 0 and up) stay silent.
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
+  if (level < 0) jpegErrorExit(cinfo);
+}
+
+// The most scans a texture may have: a progressive picture of three
+// components made by the usual encoders has 10 or fewer.
+constexpr int maxScans = 100;
+
+// Called between the pieces of input the library takes in: a stream past
+// its scan budget is given up.
+void jpegProgress(j_common_ptr common) {
+  j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  if (cinfo->input_scan_number > maxScans) {
+    fprintf(stderr, "JPEG picture of more than %d scans refused\n", maxScans);
+    longjmp(reinterpret_cast<JpegErrorManager *>(cinfo->err)->jump, 1);
+  }
+}
+
 // libjpeg's working memory for one picture (coefficient buffers of a
 // progressive file are the largest); more is an error, not an allocation.
 constexpr long maxDecoderMemory = 3 * static_cast<long>(IMAGE_MAX_BYTES);
@@ -36,6 +63,7 @@ constexpr long maxDecoderMemory = 3 * static_cast<long>(IMAGE_MAX_BYTES);
 struct JpegReader {
   jpeg_decompress_struct cinfo;
   JpegErrorManager jerr;
+  jpeg_progress_mgr progress;
   FILE *fp = nullptr;
   bool created = false;
   unsigned char *pixels = nullptr;
@@ -73,6 +101,7 @@ SbBool ReadJPEGImage(const char *fileName, int &width, int &height, int &numComp
   jpeg_decompress_struct &cinfo = r->cinfo;
   cinfo.err = jpeg_std_error(&r->jerr.pub);
   r->jerr.pub.error_exit = jpegErrorExit;
+  r->jerr.pub.emit_message = jpegEmitMessage;
   if (setjmp(r->jerr.jump)) {
     r->finish(false);
     return FALSE;
@@ -80,6 +109,8 @@ SbBool ReadJPEGImage(const char *fileName, int &width, int &height, int &numComp
   jpeg_create_decompress(&cinfo);
   r->created = true;
   cinfo.mem->max_memory_to_use = maxDecoderMemory;
+  r->progress.progress_monitor = jpegProgress;
+  cinfo.progress = &r->progress;
   jpeg_stdio_src(&cinfo, r->fp);
   jpeg_read_header(&cinfo, TRUE);
   // Sizes and component counts are checked before the library allocates

@@ -16,9 +16,11 @@
 #include <Xm/Separator.h>
 #include <Xm/TextF.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "SoCallback.h"
 #include "SoGLRenderAction.h"
@@ -32,6 +34,7 @@
 #include "VrmlSeparator.h"
 #include "VrmlTexture2.h"
 #include "WWWAnchor.h"
+#include "ShownText.h"
 #include "ToolbarPictures.h"
 #include "VrmlViewerChrome.h"
 
@@ -281,11 +284,22 @@ const unsigned char anchorCursorBits[] = {
     0xe0, 0x00, 0x00, 0xc0, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xde, 0x03, 0x00, 0x21, 0x04, 0x80, 0x40, 0x08,
     0x80, 0x7f, 0x08, 0x80, 0x40, 0x08, 0x00, 0x21, 0x04, 0x00, 0xde, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
-int textWidth(XmFontList fonts, const char *text) {
-  XmString s = XmStringCreateLocalized(const_cast<char *>(text));
-  const int w = XmStringWidth(fonts, s);
-  XmStringFree(s);
-  return w;
+// The text's width in pixels. Motif measures in 16 bits, which a long
+// text overflows: it is measured in pieces short enough for that, and the
+// pieces' widths are added.
+long textWidth(XmFontList fonts, const char *text) {
+  const size_t piece = 128;
+  const size_t length = strlen(text);
+  long width = 0;
+  size_t at = 0;
+  do {
+    const std::string part(text + at, std::min(piece, length - at));
+    XmString s = XmStringCreateLocalized(const_cast<char *>(part.c_str()));
+    width += XmStringWidth(fonts, s);
+    XmStringFree(s);
+    at += part.size();
+  } while (at < length);
+  return width;
 }
 
 }  // namespace
@@ -342,25 +356,29 @@ void VrmlViewer::setURLMessage(const char *text) {
   }
 }
 
-void VrmlViewer::setTruncatedMessage(Widget label, const char *text) {
+void VrmlViewer::setTruncatedMessage(Widget label, const char *given) {
   if (label == nullptr) return;
-  if (text == nullptr || text[0] == '\0') text = " ";
+  if (given == nullptr || given[0] == '\0') given = " ";
+  // A text of a world (an anchor's URL) may be megabytes long: only its
+  // beginning and end can be shown.
+  const SbString capped = shownText(given);
+  const char *text = capped.getString();
   if (lastMessage != nullptr && strcmp(lastMessage, text) == 0) return;
 
   XmFontList fonts = nullptr;
   Dimension labelWidth = 0;
   XtVaGetValues(label, XmNfontList, &fonts, XmNwidth, &labelWidth, nullptr);
-  static int ellipsisWidth = -1;
+  static long ellipsisWidth = -1;
   static const char ellipsis[] = "...";
   if (ellipsisWidth < 0) ellipsisWidth = textWidth(fonts, ellipsis);
 
   const int length = static_cast<int>(strlen(text));
-  int width = textWidth(fonts, text);
+  long width = textWidth(fonts, text);
   SbString shown(text);
   if (width > labelWidth && ellipsisWidth < labelWidth) {
     // Remove characters around the middle until the rest and "..." fit:
     // middle, middle + 1, middle - 1, middle + 2, ...
-    const int limit = static_cast<int>(labelWidth) - 10;
+    const long limit = static_cast<long>(labelWidth) - 10;
     char one[2] = {0, 0};
     auto charWidth = [&](int at) {
       one[0] = text[at];
@@ -437,7 +455,7 @@ void VrmlViewer::setCurrentURLString(const char *url) {
   } else {
     VRML::makeCurrentURLStringEmpty();
   }
-  if (locationText != nullptr) XmTextFieldSetString(locationText, const_cast<char *>(shown));
+  if (locationText != nullptr) XmTextFieldSetString(locationText, const_cast<char *>(shownText(shown).getString()));
   updateToolbarHistoryAvailability();  // Reload needs a current URL
 }
 

@@ -260,9 +260,15 @@ class VrmlViewer : public SoXtComponent {
   void toggleShowLocation();
   // The item of a menu code (0..40), NULL where there is none.
   Widget getMenuItem(int code) const;
-  // Entry 0 the current camera, 1 the separator, k + 2 camera k.
+  // Entry 0 the current camera, 1 the separator, k + 2 camera k (only the
+  // first VrmlViewerChrome::MAX_MENU_CAMERAS cameras have entries).
   const std::vector<Widget> &getCameraMenuItems() const;
   int isCameraMenuStale() const;
+  // "More Viewpoints..." (shown for a world of more cameras than the menu
+  // lists) and the list of all viewpoints it opens; NULL until made.
+  Widget getMoreCamerasItem() const;
+  void showCameraList();
+  Widget getCameraList() const;
   Widget getMenuBar() const { return menuBar; }
 
   // --- what the program and tests look at ---
@@ -301,6 +307,8 @@ class VrmlViewer : public SoXtComponent {
   static void menuItemCB(Widget w, XtPointer record, XtPointer call);
   static void menuDisplayCB(Widget w, XtPointer record, XtPointer call);
   static void cameraMenuSensorCB(void *window, SoSensor *sensor);
+  static void cameraListCB(Widget w, XtPointer window, XtPointer reason);
+  static void closeCameraList(VrmlViewerChrome &c);
   void doMenuItem(int code, Widget item);
   void updateMenu(int menu);
   void setupViewer(SoXtViewer *viewer, const char *componentTitle);

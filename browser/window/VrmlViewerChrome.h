@@ -45,8 +45,15 @@ struct VrmlViewerChrome {
   Widget menuBar = nullptr;
   Widget goMenu = nullptr;
   Widget camerasMenu = nullptr;
-  // entry 0 the current camera, 1 a separator, k + 2 camera k
+  // entry 0 the current camera, 1 a separator, k + 2 camera k; only the
+  // first MAX_MENU_CAMERAS cameras get an entry: the menu is managed,
+  // drawn and measured as a whole, and a world may have any number of
+  // cameras. The others are chosen from a list behind the last entry.
+  static constexpr int MAX_MENU_CAMERAS = 100;
   std::vector<Widget> cameraItems;
+  Widget moreCamerasItem = nullptr;
+  Widget cameraListDialog = nullptr;  // the list's message box, while open
+  Widget cameraList = nullptr;
   int cameraMenuStale = 0;
   SoIdleSensor *cameraMenuSensor = nullptr;
 

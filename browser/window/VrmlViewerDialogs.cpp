@@ -20,14 +20,19 @@
 #include <cstring>
 
 #include "OutsideBrowser.h"
+#include "ShownText.h"
 #include "SoCamera.h"
 #include "SoXt.h"
 #include "VRML.h"
 #include "VrmlURL.h"
 #include "VrmlViewer.h"
 
+// The lines often name a URL of a world, which may be of any length.
 void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *text, const char *second) {
-  SoXt::createSimpleErrorDialog(widget, title, text, second);
+  const SbString first = shownText(text);
+  const SbString next = shownText(second);
+  SoXt::createSimpleErrorDialog(widget, title, text != nullptr ? first.getString() : nullptr,
+                                second != nullptr ? next.getString() : nullptr);
 }
 
 namespace {
@@ -74,7 +79,7 @@ Widget infoRow(Widget parent, Widget above, const char *label, const char *name,
                                      XmATTACH_FORM, XmNtopAttachment,
                                      above != nullptr ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above,
                                      nullptr);
-  XmTextFieldSetString(t, const_cast<char *>(text != nullptr ? text : ""));
+  XmTextFieldSetString(t, const_cast<char *>(shownText(text).getString()));
   return t;
 }
 
@@ -264,7 +269,7 @@ void VrmlViewer::getLocation() {
                           data->text, XmNtopOffset, 5, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
                           XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
   if (URLData *entry = history.getCurrentData())
-    XmTextFieldSetString(data->text, const_cast<char *>(entry->location.getString()));
+    XmTextFieldSetString(data->text, const_cast<char *>(shownText(entry->location.getString()).getString()));
   XtAddCallback(d, XmNokCallback, locationOpenCB, data);
   XtAddCallback(d, XmNcancelCallback, locationClearCB, data);
   XtAddCallback(d, XmNhelpCallback, destroyCB, nullptr);
@@ -294,9 +299,9 @@ void VrmlViewer::fillDocumentInfo() {
     showDocumentInfo();
     return;
   }
-  XmTextFieldSetString(docInfoTitle, const_cast<char *>(title.getString()));
-  XmTextFieldSetString(docInfoLocation, const_cast<char *>(VRML::currentURL.url.getString()));
-  XmTextSetString(docInfoText, const_cast<char *>(sceneInfo.getString()));
+  XmTextFieldSetString(docInfoTitle, const_cast<char *>(shownText(title.getString()).getString()));
+  XmTextFieldSetString(docInfoLocation, const_cast<char *>(shownText(VRML::currentURL.url.getString()).getString()));
+  XmTextSetString(docInfoText, const_cast<char *>(shownText(sceneInfo.getString(), SCENE_INFO_MAX_BYTES).getString()));
 }
 
 namespace {

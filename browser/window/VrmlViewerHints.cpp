@@ -3,8 +3,10 @@
 // viewpoint change and the window title.
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "SoCallbackAction.h"
@@ -14,6 +16,7 @@
 #include "SoLight.h"
 #include "SoLightModel.h"
 #include "SoPerspectiveCamera.h"
+#include "ShownText.h"
 #include "SoSwitch.h"
 #include "VRML.h"
 #include "VrmlSeparator.h"
@@ -26,7 +29,12 @@ bool readFloat(const char *&p, float &out) {
   char *end = nullptr;
   double d = strtod(p, &end);
   if (end == p) return false;
-  out = static_cast<float>(d);
+  // A number beyond the float range becomes an infinity (the plain
+  // conversion is undefined there).
+  if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+    out = d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  else
+    out = static_cast<float>(d);
   p = end;
   return true;
 }
@@ -75,7 +83,9 @@ struct HintPass {
       if (!w->speedHint) {
         const char *p = value;
         float speed = 0.0f;
-        if (readFloat(p, speed) && speed != 0.0f) {
+        // Only a finite positive speed: the viewers multiply every step
+        // by it, and a camera moved by NaN or infinity is lost.
+        if (readFloat(p, speed) && std::isfinite(speed) && speed > 0.0f) {
           w->hintSpeed = speed;
           w->speedHint = 1;
         }
@@ -297,9 +307,9 @@ void VrmlViewer::changeCamera(const SbString &name) {
 void VrmlViewer::updateWindowTitle() {
   SbString text = "Glimmora: ";
   if (title.getLength() > 0)
-    text += title;
+    text += shownText(title.getString());
   else if (VRML::currentURL.file.getLength() > 0)
-    text += VRML::currentURL.file;
+    text += shownText(VRML::currentURL.file.getString());
   else
     text += "[empty scene]";
   if (currentViewer != nullptr && currentViewer->getTitle() != nullptr) text += currentViewer->getTitle();

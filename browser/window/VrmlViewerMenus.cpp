@@ -3,14 +3,18 @@
 // the items, and a menu's map callback sets sensitivity and check marks
 // just before it is shown.
 #include <Xm/CascadeB.h>
+#include <Xm/List.h>
+#include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/Separator.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "OutsideBrowser.h"
+#include "ShownText.h"
 #include "SoCamera.h"
 #include "SoIdleSensor.h"
 #include "SoLocateHighlightSeparator.h"
@@ -35,7 +39,8 @@ enum {
   CURRENT_CAMERA = 23,
   PREFERENCES = 24, SHOW_DASHBOARD, SHOW_HOT_LINKS, SHOW_TOOLBAR, SHOW_LOCATION, OPTIMIZE_FRAME_RATE,
   OPTIMIZE_IMAGE_QUALITY, JUMP_CUTS, SAVE_OPTIONS,
-  ABOUT_GLIMMORA = 33, ABOUT_KRV, SEND_FEEDBACK = 36, HELP, HELP_FROM_WEB, WHATS_NEW, KNOWN_PROBLEMS
+  ABOUT_GLIMMORA = 33, ABOUT_KRV, SEND_FEEDBACK = 36, HELP, HELP_FROM_WEB, WHATS_NEW, KNOWN_PROBLEMS,
+  MORE_CAMERAS = 41  // Viewpoints: the list of all cameras (not stored in items)
 };
 
 // The menus whose map callback sets their items (menu record codes).
@@ -282,14 +287,17 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
           for (int other : g)
             if (other >= 0 && other != code) setState(c.items[other], FALSE);
   }
-  if (code >= VrmlViewerChrome::FIRST_CAMERA_CODE || code == CURRENT_CAMERA) {
+  if (code >= VrmlViewerChrome::FIRST_CAMERA_CODE || code == CURRENT_CAMERA || code == MORE_CAMERAS) {
     if (c.cameraMenuStale) {
       MyCreateSimpleErrorDialog(getWidget(), "Warning",
                                 "A new scene was loaded while the menu was posted.\nThe menu item selected is invalid.",
                                 "Please select another camera.");
       return;
     }
-    changeCamera(code == CURRENT_CAMERA ? -1 : code - VrmlViewerChrome::FIRST_CAMERA_CODE);
+    if (code == MORE_CAMERAS)
+      showCameraList();
+    else
+      changeCamera(code == CURRENT_CAMERA ? -1 : code - VrmlViewerChrome::FIRST_CAMERA_CODE);
     return;
   }
   switch (code) {
@@ -422,38 +430,151 @@ void VrmlViewer::cameraMenuSensorCB(void *window, SoSensor *) {
 void VrmlViewer::rebuildCameraMenuNow() {
   VrmlViewerChrome &c = *chrome;
   if (c.camerasMenu == nullptr) return;
+  closeCameraList(c);  // it lists the cameras of the world before
   const int n = vistaPoints.getNumCameras();
+  const int listed = std::min(n, VrmlViewerChrome::MAX_MENU_CAMERAS);
   std::vector<Widget> &list = c.cameraItems;
-  if (static_cast<int>(list.size()) < n + 2) {
+  if (static_cast<int>(list.size()) < listed + 2) {
     if (list.empty()) {
       Widget current = XtVaCreateWidget("currentCamera", xmPushButtonWidgetClass, c.camerasMenu, nullptr);
       XtAddCallback(current, XmNactivateCallback, menuItemCB, c.record(CURRENT_CAMERA, this));
       list.push_back(current);
       list.push_back(XtVaCreateWidget("separator", xmSeparatorWidgetClass, c.camerasMenu, nullptr));
     }
-    for (int k = static_cast<int>(list.size()) - 2; k < n; k++) {
+    for (int k = static_cast<int>(list.size()) - 2; k < listed; k++) {
       Widget item = XtVaCreateWidget("camera", xmPushButtonWidgetClass, c.camerasMenu, nullptr);
       XtAddCallback(item, XmNactivateCallback, menuItemCB, c.record(VrmlViewerChrome::FIRST_CAMERA_CODE + k, this));
       list.push_back(item);
     }
   }
-  for (Widget w : list) XtUnmanageChild(w);
-  auto label = [](Widget item, SoNode *camera) {
-    SbString text = changeUnderscoreToSpace(camera != nullptr ? camera->getName() : SbName(""));
+  // Made once the menu holds all its camera entries, so it stays last.
+  if (n > listed && c.moreCamerasItem == nullptr) {
+    XmString s = XmStringCreateLocalized(const_cast<char *>("More Viewpoints..."));
+    c.moreCamerasItem =
+        XtVaCreateWidget("moreCameras", xmPushButtonWidgetClass, c.camerasMenu, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+    XtAddCallback(c.moreCamerasItem, XmNactivateCallback, menuItemCB, c.record(MORE_CAMERAS, this));
+  }
+  // The entries are unmanaged, relabelled and managed with one call each:
+  // the menu lays itself out once, not once per entry.
+  std::vector<Widget> all(list);
+  if (c.moreCamerasItem != nullptr) all.push_back(c.moreCamerasItem);
+  XtUnmanageChildren(all.data(), static_cast<Cardinal>(all.size()));
+  std::vector<Widget> shown;
+  auto label = [&shown](Widget item, SoNode *camera) {
+    SbString text = shownText(changeUnderscoreToSpace(camera != nullptr ? camera->getName() : SbName("")).getString());
     XmString s = XmStringCreateLocalized(const_cast<char *>(text.getString()));
     XtVaSetValues(item, XmNlabelString, s, nullptr);
     XmStringFree(s);
-    XtManageChild(item);
+    shown.push_back(item);
   };
   if (n > 0) label(list[0], vistaPoints.getChosenCamera());
   if (n > 1) {
-    XtManageChild(list[1]);
+    shown.push_back(list[1]);
     const int chosen = vistaPoints.getChosenIndex();
-    for (int k = 0; k < n; k++)
+    for (int k = 0; k < listed; k++)
       if (k != chosen) label(list[k + 2], vistaPoints.getCamera(k));
   }
+  if (n > listed) shown.push_back(c.moreCamerasItem);
+  XtManageChildren(shown.data(), static_cast<Cardinal>(shown.size()));
   c.cameraMenuStale = 0;
 }
+
+// --- the list of all viewpoints ---------------------------------------------
+
+namespace {
+
+// The list's selected position (counted from 1), or 0.
+int selectedCamera(Widget list) {
+  int *positions = nullptr;
+  int count = 0;
+  if (list == nullptr || !XmListGetSelectedPos(list, &positions, &count) || count < 1) return 0;
+  const int p = positions[0];
+  XtFree(reinterpret_cast<char *>(positions));
+  return p;
+}
+
+}  // namespace
+
+void VrmlViewer::closeCameraList(VrmlViewerChrome &c) {
+  Widget d = c.cameraListDialog;
+  if (d == nullptr) return;
+  c.cameraListDialog = nullptr;
+  c.cameraList = nullptr;
+  Widget shell = XtParent(d);
+  XtDestroyWidget(shell != nullptr && XtIsShell(shell) ? shell : d);
+}
+
+void VrmlViewer::cameraListCB(Widget, XtPointer window, XtPointer reason) {
+  VrmlViewer *w = static_cast<VrmlViewer *>(window);
+  VrmlViewerChrome &c = *w->chrome;
+  const int why = static_cast<XmAnyCallbackStruct *>(reason)->reason;
+  if (why == XmCR_CANCEL) {
+    closeCameraList(c);
+    return;
+  }
+  const int p = selectedCamera(c.cameraList);
+  if (p >= 1 && p <= w->vistaPoints.getNumCameras()) w->changeCamera(p - 1);
+}
+
+// A dialog listing every camera of the world by name, in the world's order;
+// "Go To" (or a double click) moves to the selected one. It is made anew
+// each time and closed when another world arrives.
+void VrmlViewer::showCameraList() {
+  VrmlViewerChrome &c = *chrome;
+  if (c.cameraListDialog != nullptr) {
+    XtManageChild(c.cameraListDialog);
+    return;
+  }
+  XmString title = XmStringCreateLocalized(const_cast<char *>("Glimmora: Viewpoints"));
+  XmString go = XmStringCreateLocalized(const_cast<char *>("Go To"));
+  XmString close = XmStringCreateLocalized(const_cast<char *>("Close"));
+  Arg args[4];
+  Cardinal n = 0;
+  XtSetArg(args[n], XmNdialogTitle, title);
+  n++;
+  XtSetArg(args[n], XmNautoUnmanage, False);
+  n++;
+  XtSetArg(args[n], XmNokLabelString, go);
+  n++;
+  XtSetArg(args[n], XmNcancelLabelString, close);
+  n++;
+  Widget d = XmCreateMessageDialog(getWidget(), const_cast<char *>("Viewpoints"), args, n);
+  XmStringFree(title);
+  XmStringFree(go);
+  XmStringFree(close);
+  XtUnmanageChild(XmMessageBoxGetChild(d, XmDIALOG_HELP_BUTTON));
+  n = 0;
+  XtSetArg(args[n], XmNselectionPolicy, XmBROWSE_SELECT);
+  n++;
+  XtSetArg(args[n], XmNvisibleItemCount, 15);
+  n++;
+  XtSetArg(args[n], XmNwidth, 400);
+  n++;
+  Widget list = XmCreateScrolledList(d, const_cast<char *>("viewpoints"), args, n);
+  // All names go in with one call.
+  const int count = vistaPoints.getNumCameras();
+  std::vector<XmString> names;
+  names.reserve(static_cast<size_t>(count));
+  for (int k = 0; k < count; k++) {
+    SoNode *camera = vistaPoints.getCamera(k);
+    SbString text = shownText(changeUnderscoreToSpace(camera != nullptr ? camera->getName() : SbName("")).getString());
+    names.push_back(XmStringCreateLocalized(const_cast<char *>(text.getString())));
+  }
+  if (!names.empty()) XmListAddItems(list, names.data(), count, 0);
+  for (XmString s : names) XmStringFree(s);
+  XtManageChild(list);
+  XtAddCallback(d, XmNokCallback, cameraListCB, this);
+  XtAddCallback(d, XmNcancelCallback, cameraListCB, this);
+  XtAddCallback(list, XmNdefaultActionCallback, cameraListCB, this);
+  c.cameraListDialog = d;
+  c.cameraList = list;
+  XtManageChild(d);
+}
+
+Widget VrmlViewer::getMoreCamerasItem() const { return chrome->moreCamerasItem; }
+
+Widget VrmlViewer::getCameraList() const { return chrome->cameraList; }
 
 const std::vector<Widget> &VrmlViewer::getCameraMenuItems() const { return chrome->cameraItems; }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 
+#include "ShownText.h"
 #include "SoIdleSensor.h"
 #include "SoXtViewer.h"
 #include "ToolbarPictures.h"
@@ -311,7 +312,7 @@ void VrmlViewer::setDescriptionMessage(const char *text) {
   const char *last = c.lastDescription;
   if ((text == nullptr && last == nullptr) || (text != nullptr && last != nullptr && strcmp(text, last) == 0)) return;
   if (c.description != nullptr) {
-    XmString s = XmStringCreateLocalized(const_cast<char *>(text != nullptr ? text : " "));
+    XmString s = XmStringCreateLocalized(const_cast<char *>(text != nullptr ? shownText(text).getString() : " "));
     XtVaSetValues(c.description, XmNlabelString, s, nullptr);
     XmStringFree(s);
   }

@@ -1,0 +1,276 @@
+// The running glimmora program handed hostile worlds through "-remote":
+// a texture that is a progressive JPEG of 20 000 repeated scans, a title
+// hint and an anchor URL of 17 MB each (the pointer is moved onto the
+// anchor), and a world of 20 000 viewpoints. Within 10 s of each the
+// program still answers the next "-remote" request and shows the good
+// world it names; it never ends, and its peak memory stays under 1 GB
+// (a build without AddressSanitizer runs it with its address space
+// limited to 4 000 000 kB, as "ulimit -v" would).
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GlimmoraProgram.h"
+#include "HostileJpeg.h"
+#include "ImageFixtures.h"
+#include "TestFiles.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLIMMORA_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define GLIMMORA_TEST_ASAN 1
+#endif
+
+namespace {
+
+using namespace glimmora_program;
+using glimmora_test::readFile;
+using glimmora_test::TempDir;
+using glimmora_test::writeFile;
+
+const std::string kHeader = "#VRML V1.0 ascii\n";
+
+Atom viewerAtom(Display *dpy) {
+  char host[100];
+  gethostname(host, sizeof host);
+  host[sizeof host - 1] = '\0';
+  return XInternAtom(dpy, (std::string(host) + "_VRML_VIEWER").c_str(), False);
+}
+
+template <class Pred>
+bool until(std::chrono::steady_clock::time_point deadline, Pred pred) {
+  for (;;) {
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+template <class Pred>
+bool within(int ms, Pred pred) {
+  return until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), pred);
+}
+
+// The program with args (no shell), its standard error into errPath, its
+// preferences under home; without AddressSanitizer (which reserves far
+// more address space than it uses) its address space is limited to
+// 4 000 000 kB.
+pid_t start(const std::vector<std::string> &args, const std::string &errPath, const std::string &home) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = open("/dev/null", O_WRONLY);
+    if (out >= 0) dup2(out, 1);
+    if (err >= 0) dup2(err, 2);
+    setenv("HOME", home.c_str(), 1);
+#ifndef GLIMMORA_TEST_ASAN
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = rlim_t(4000000) * 1024;
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+    std::string path = programPath();
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(path.c_str()));
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// A value in kB from /proc/PID/status ("VmHWM", "VmRSS"), or -1.
+long statusKB(pid_t pid, const std::string &key) {
+  std::istringstream lines(readProcFile("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.compare(0, key.size() + 1, key + ":") == 0) return atol(line.c_str() + key.size() + 1);
+  return -1;
+}
+
+bool sanitizerReport(const std::string &out) {
+  return out.find("Sanitizer") != std::string::npos || out.find("runtime error:") != std::string::npos;
+}
+
+class HostileWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The program is ended by a signal, with its window still in place;
+    // freed memory is not held back, so that the peak is the program's own.
+    const char *asan = getenv("ASAN_OPTIONS");
+    oldAsan = asan != nullptr ? asan : "";
+    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0:quarantine_size_mb=8").c_str(), 1);
+    dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    XSetErrorHandler(ignoreErrors);
+    ASSERT_TRUE(within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; }))
+        << "another browser owns the selection";
+    ASSERT_TRUE(writeFile(tmp.file("good1.wrl"), kHeader + "Separator { Cube { } }\n"));
+    ASSERT_TRUE(writeFile(tmp.file("good2.wrl"), kHeader + "Separator { Sphere { } }\n"));
+  }
+  void TearDown() override {
+    if (program > 0 && stillRunning(program)) {
+      kill(program, SIGKILL);
+      waitpid(program, nullptr, 0);
+    }
+    if (dpy != nullptr) XCloseDisplay(dpy);
+    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
+  }
+
+  // Starts the program on good1.wrl and waits until it has drawn it and
+  // rests; its top window is kept.
+  void startOnGoodWorld() {
+    program = start({tmp.file("good1.wrl")}, tmp.file("program.err"), tmp.path());
+    ASSERT_GT(program, 0);
+    std::string title;
+    ASSERT_TRUE(within(60000, [&] {
+      top = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
+      return top != None && title == "Glimmora: good1.wrl (Walk Viewer)";
+    })) << title << readFile(tmp.file("program.err"));
+    ASSERT_TRUE(waitUntilIdle(program, 60));
+  }
+
+  // "glimmora -remote target" run to its end by the deadline; its exit
+  // status, or -1 when it had not ended (it is then stopped).
+  int remote(const std::string &target, const std::string &errName,
+             std::chrono::steady_clock::time_point deadline) {
+    pid_t r = start({"-remote", target}, tmp.file(errName), tmp.path());
+    int status = 0;
+    if (!until(deadline, [&] { return waitpid(r, &status, WNOHANG) == r; })) {
+      kill(r, SIGKILL);
+      waitpid(r, nullptr, 0);
+      return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string topTitle() { return windowName(dpy, top); }
+
+  // The program is handed world (a file in the test's directory); during
+  // (when set) acts on the window after that. Then, within 10 s of the
+  // hand-over, another "-remote" request must be answered and its world
+  // shown in the same window, and the program must still run with a
+  // peak memory under 1 GB and no sanitizer report.
+  void handOverAndRecover(const std::string &world, const std::function<void()> &during = nullptr) {
+    startOnGoodWorld();
+    if (HasFatalFailure()) return;
+    const auto handedOver = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    ASSERT_EQ(remote(tmp.file(world), "r1.err", handedOver), 0) << readFile(tmp.file("r1.err"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    if (during) during();
+    const int status = remote(tmp.file("good2.wrl"), "r2.err", deadline);
+    EXPECT_EQ(status, 0) << "no answer to -remote in time; " << readFile(tmp.file("r2.err")).substr(0, 2000);
+    EXPECT_TRUE(until(deadline, [&] { return topTitle() == "Glimmora: good2.wrl (Walk Viewer)"; }))
+        << topTitle().substr(0, 200);
+    ASSERT_TRUE(stillRunning(program)) << readFile(tmp.file("program.err")).substr(0, 4000);
+    ASSERT_TRUE(waitUntilIdle(program, 120));
+    const long peak = statusKB(program, "VmHWM");
+    printf("  peak resident memory %ld kB\n", peak);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 1000000L);
+    kill(program, SIGTERM);
+    int end = 0;
+    waitpid(program, &end, 0);
+    program = -1;
+    EXPECT_TRUE(WIFSIGNALED(end) && WTERMSIG(end) == SIGTERM) << end;
+    const std::string err = readFile(tmp.file("program.err"));
+    EXPECT_FALSE(sanitizerReport(err)) << err.substr(0, 4000);
+    lastErr = err;
+  }
+
+  TempDir tmp;
+  std::string oldAsan;
+  Display *dpy = nullptr;
+  pid_t program = -1;
+  Window top = None;
+  std::string lastErr;  // the program's standard error
+};
+
+}  // namespace
+
+// A texture of 4096 x 4096 grey pixels whose one AC scan comes 20 000
+// times (about 1 MB).
+TEST_F(HostileWindow, AJpegOfManyScansIsRefusedInTime) {
+  writeBytes(tmp.file("scans.jpg"), hostile_jpeg::repeatedQuietScans(4096, 4096, 20000));
+  ASSERT_TRUE(
+      writeFile(tmp.file("scans.wrl"), kHeader + "Separator { Texture2 { filename \"scans.jpg\" } Cube { } }\n"));
+  handOverAndRecover("scans.wrl");
+  EXPECT_NE(lastErr.find("more than 100 scans"), std::string::npos) << lastErr.substr(0, 2000);
+}
+
+// A title hint of 17 MB: the window's title would be a request longer
+// than the server takes.
+TEST_F(HostileWindow, ATitleOfSeventeenMegabytesIsShortened) {
+  std::string world = kHeader + "Separator { DEF Title Info { string \"";
+  world.append(17u << 20, 'T');
+  world += "\" } Cube { } }\n";
+  ASSERT_TRUE(writeFile(tmp.file("title.wrl"), world));
+  world.clear();
+  std::string shown;
+  handOverAndRecover("title.wrl", [&] {
+    until(std::chrono::steady_clock::now() + std::chrono::seconds(8), [&] {
+      shown = topTitle();
+      return shown.compare(0, 13, "Glimmora: TTT") == 0;
+    });
+  });
+  EXPECT_EQ(shown.compare(0, 13, "Glimmora: TTT"), 0) << shown.substr(0, 100);
+  EXPECT_LT(shown.size(), 4096u);
+}
+
+// An anchor whose URL is 17 MB long, with the pointer moved onto it: the
+// message line would show the whole URL.
+TEST_F(HostileWindow, AnAnchorURLOfSeventeenMegabytesIsShortened) {
+  std::string world = kHeader + "Separator { WWWAnchor { name \"http://127.0.0.1:1/";
+  world.append(17u << 20, 'u');
+  world += ".wrl\" Cube { width 6 height 6 } } }\n";
+  ASSERT_TRUE(writeFile(tmp.file("anchor.wrl"), world));
+  world.clear();
+  bool hovered = false;
+  handOverAndRecover("anchor.wrl", [&] {
+    if (!until(std::chrono::steady_clock::now() + std::chrono::seconds(8),
+               [&] { return topTitle() == "Glimmora: anchor.wrl (Walk Viewer)"; }))
+      return;
+    hovered = true;
+    Window area = viewerWindow(dpy, top);
+    XWindowAttributes attr;
+    if (area == None || !XGetWindowAttributes(dpy, area, &attr)) return;
+    for (int step = 0; step < 3; step++) {
+      XWarpPointer(dpy, None, area, 0, 0, 0, 0, attr.width / 2 + 4 * step, attr.height / 2);
+      XSync(dpy, False);
+    }
+  });
+  EXPECT_TRUE(hovered) << "the anchor's world was shown and the pointer moved onto it";
+}
+
+// A world of 20 000 viewpoints: its Viewpoints menu would be managed one
+// item at a time; the world after it would unmanage them one by one.
+TEST_F(HostileWindow, TwentyThousandViewpointsLeaveTheWindowFree) {
+  std::string world = kHeader + "Separator { DEF Cameras Switch { whichChild 0\n";
+  for (int i = 0; i < 20000; i++) world += "PerspectiveCamera { position 0 0 " + std::to_string(5 + i % 50) + " }\n";
+  world += "} Cube { } }\n";
+  ASSERT_TRUE(writeFile(tmp.file("viewpoints.wrl"), world));
+  bool shown = false;
+  handOverAndRecover("viewpoints.wrl", [&] {
+    shown = until(std::chrono::steady_clock::now() + std::chrono::seconds(8),
+                  [&] { return topTitle() == "Glimmora: viewpoints.wrl (Walk Viewer)"; });
+  });
+  EXPECT_TRUE(shown) << "the world of many viewpoints was shown";
+}

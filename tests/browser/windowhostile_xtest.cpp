@@ -1,0 +1,316 @@
+// Hostile worlds in the main window built in the test process. Long texts
+// of a world in the main window's widgets: an anchor URL, a
+// title hint, a description, a location and an error box's lines reach
+// Motif shortened to their beginning and end, and widths of long texts are
+// measured in more than 16 bits (a URL of 9 400 characters is wider than
+// 65 535 pixels and must not be taken as fitting). An X protocol error
+// that no call trapped is reported and the program goes on. A world of
+// hundreds of viewpoints gets a Viewpoints menu of 100 and a list of all;
+// a ViewerSpeed hint that is no finite positive number is no hint.
+// (The file's name puts it after the program's other main-window tests:
+// the first test that needs the window makes it, at its own size.)
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "EventPump.h"
+#include "MainWindowTestSupport.h"
+#include "ShownText.h"
+#include "SoCamera.h"
+#include "SoXtViewer.h"
+#include "BrowserViewers.h"
+#include "SoXt.h"
+#include "TestFiles.h"
+#include "VrmlViewer.h"
+#include "XErrorReport.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
+#include <Xm/List.h>
+#include <Xm/Separator.h>
+#include <Xm/TextF.h>
+#include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
+
+namespace {
+
+VrmlViewer *window() { return glimmora_test::mainWindow(); }
+
+std::string textOf(XmString xs) {
+  std::string out;
+  XmStringContext ctx;
+  if (xs == nullptr || !XmStringInitContext(&ctx, xs)) return out;
+  char *text = nullptr;
+  XmStringCharSet charset = nullptr;
+  XmStringDirection dir;
+  Boolean sep;
+  bool first = true;
+  while (XmStringGetNextSegment(ctx, &text, &charset, &dir, &sep)) {
+    if (!first) out += "\n";
+    first = false;
+    out += text;
+    XtFree(text);
+    if (charset != nullptr) XtFree(charset);
+  }
+  XmStringFreeContext(ctx);
+  return out;
+}
+
+std::string labelText(Widget label) {
+  XmString s = nullptr;
+  XtVaGetValues(label, XmNlabelString, &s, nullptr);
+  std::string text = textOf(s);
+  XmStringFree(s);
+  return text;
+}
+
+// A URL of n characters: "http://h/", letters, "Z.wrl".
+std::string longURL(size_t n) {
+  std::string url = "http://h/";
+  while (url.size() + 5 < n) url += static_cast<char>('a' + url.size() % 26);
+  return url + "Z.wrl";
+}
+
+// shown keeps text's beginning and end around "...".
+void expectBeginningAndEnd(const std::string &shown, const std::string &text, size_t most) {
+  const size_t dots = shown.find("...");
+  ASSERT_NE(dots, std::string::npos) << shown.substr(0, 200);
+  EXPECT_LE(shown.size(), most);
+  EXPECT_GT(dots, 5u);
+  EXPECT_EQ(text.compare(0, dots, shown, 0, dots), 0) << shown.substr(0, 200);
+  const std::string tail = shown.substr(shown.rfind("...") + 3);
+  EXPECT_GT(tail.size(), 5u) << shown.substr(0, 200);
+  EXPECT_EQ(text.compare(text.size() - tail.size(), tail.size(), tail), 0) << shown.substr(0, 200);
+}
+
+void findErrorBoxes(Widget w, std::vector<Widget> &found) {
+  if (w == nullptr || !XtIsWidget(w) || w->core.being_destroyed) return;
+  if (strcmp(XtName(w), "Error Dialog") == 0 && XtIsManaged(w) && XmIsMessageBox(w)) found.push_back(w);
+  if (XtIsComposite(w)) {
+    CompositeWidget c = reinterpret_cast<CompositeWidget>(w);
+    for (Cardinal i = 0; i < c->composite.num_children; i++) findErrorBoxes(c->composite.children[i], found);
+  }
+  for (Cardinal i = 0; i < w->core.num_popups; i++) findErrorBoxes(w->core.popup_list[i], found);
+}
+
+}  // namespace
+
+TEST(ShownText, LongTextKeepsItsBeginningAndEnd) {
+  EXPECT_STREQ(shownText("short").getString(), "short");
+  EXPECT_STREQ(shownText(nullptr).getString(), "");
+  const std::string exact(SHOWN_TEXT_MAX_BYTES, 'x');
+  EXPECT_EQ(shownText(exact.c_str()).getString(), exact);
+  const std::string text = "A" + std::string(1 << 20, 'm') + "Z";
+  const std::string shown = shownText(text.c_str()).getString();
+  EXPECT_LE(shown.size(), SHOWN_TEXT_MAX_BYTES);
+  EXPECT_GE(shown.size(), SHOWN_TEXT_MAX_BYTES - 4);
+  expectBeginningAndEnd(shown, text, SHOWN_TEXT_MAX_BYTES);
+  // Never cut inside a character of several bytes.
+  std::string accents;
+  while (accents.size() < 10000) accents += "\xc3\xa9";
+  const std::string cut = shownText(accents.c_str(), 101).getString();
+  const size_t dots = cut.find("...");
+  ASSERT_NE(dots, std::string::npos);
+  EXPECT_EQ(dots % 2, 0u);
+  EXPECT_EQ((cut.size() - dots - 3) % 2, 0u);
+}
+
+// The message line: a URL wider than 65 535 pixels, and one of a
+// megabyte, each shortened to fit the line.
+TEST(HostileText, MessageLineShortensURLsWiderThanSixteenBits) {
+  VrmlViewer *w = window();
+  Dimension labelWidth = 0;
+  XtVaGetValues(w->getMessageWidget(), XmNwidth, &labelWidth, nullptr);
+  ASSERT_GT(labelWidth, 100);
+  for (size_t n : {size_t(9400), size_t(12000), size_t(1) << 20}) {
+    SCOPED_TRACE(n);
+    const std::string url = longURL(n);
+    w->setURLMessage(url.c_str());
+    const std::string shown = labelText(w->getMessageWidget());
+    // Far fewer characters than the line has pixels.
+    expectBeginningAndEnd(shown, url, labelWidth);
+    glimmora_pump::pumpFor(30);
+  }
+  w->setURLMessage(nullptr);
+}
+
+// The window title, the description line, the location line and an
+// error box get at most a few thousand bytes of a long text.
+TEST(HostileText, TitleDescriptionLocationAndErrorBoxAreShortened) {
+  VrmlViewer *w = window();
+  glimmora_test::TempDir tmp;
+  const std::string title = "Hall" + std::string(1 << 20, 't') + "End";
+  const std::string path = tmp.file("title.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(
+      path, "#VRML V1.0 ascii\nSeparator { DEF Title Info { string \"" + title + "\" } Cube { } }\n"));
+  glimmora_test::loadIntoMainWindow(path);
+  EXPECT_EQ(w->getTitleHint().getLength(), static_cast<int>(title.size()));  // the hint itself is whole
+  char *shellTitle = nullptr;
+  XtVaGetValues(SoXt::getShellWidget(w->getWidget()), XmNtitle, &shellTitle, nullptr);
+  ASSERT_NE(shellTitle, nullptr);
+  const std::string shown = shellTitle;
+  EXPECT_EQ(shown.compare(0, 14, "Glimmora: Hall"), 0) << shown.substr(0, 100);
+  EXPECT_LE(shown.size(), SHOWN_TEXT_MAX_BYTES + 40);
+  EXPECT_NE(shown.find("End (Walk Viewer)"), std::string::npos) << shown.substr(shown.size() - 100);
+
+  const std::string description = "Door" + std::string(1 << 20, 'd') + "Knob";
+  w->setDescriptionMessage(description.c_str());
+  if (w->getDescriptionWidget() != nullptr)
+    expectBeginningAndEnd(labelText(w->getDescriptionWidget()), description, SHOWN_TEXT_MAX_BYTES);
+  w->setDescriptionMessage(nullptr);
+
+  const std::string url = longURL(1 << 20);
+  w->setCurrentURLString(url.c_str());
+  if (w->getLocationWidget() != nullptr) {
+    char *text = XmTextFieldGetString(w->getLocationWidget());
+    expectBeginningAndEnd(text, url, SHOWN_TEXT_MAX_BYTES);
+    XtFree(text);
+  }
+
+  MyCreateSimpleErrorDialog(w->getWidget(), "Error", "Cannot fetch", url.c_str());
+  glimmora_pump::pumpFor(50);
+  std::vector<Widget> boxes;
+  findErrorBoxes(SoXt::getTopLevelWidget(), boxes);
+  ASSERT_EQ(boxes.size(), 1u);
+  XmString message = nullptr;
+  XtVaGetValues(boxes[0], XmNmessageString, &message, nullptr);
+  const std::string text = textOf(message);
+  XmStringFree(message);
+  EXPECT_EQ(text.compare(0, 13, "Cannot fetch\n"), 0) << text.substr(0, 100);
+  expectBeginningAndEnd(text.substr(13), url, SHOWN_TEXT_MAX_BYTES);
+  XtDestroyWidget(XtParent(boxes[0]));
+  glimmora_pump::pumpFor(20);
+}
+
+// A request the server refuses: the error is printed and the program goes
+// on to the next request.
+TEST(HostileText, AnUntrappedProtocolErrorIsReportedNotFatal) {
+  Display *dpy = XtDisplay(window()->getWidget());
+  XSync(dpy, False);
+  XErrorHandler before = XSetErrorHandler(reportXError);
+  XSetErrorHandler(before);
+  reportXErrorsFromNowOn();
+  testing::internal::CaptureStderr();
+  XMapWindow(dpy, static_cast<Window>(0x7ffffff0));  // no such window
+  XSync(dpy, False);
+  const std::string said = testing::internal::GetCapturedStderr();
+  XSetErrorHandler(before);
+  EXPECT_NE(said.find("X protocol error ignored"), std::string::npos) << said;
+  EXPECT_NE(said.find("BadWindow"), std::string::npos) << said;
+  XWindowAttributes attr;
+  EXPECT_TRUE(XGetWindowAttributes(dpy, XtWindow(window()->getWidget()), &attr));
+}
+
+// --- many viewpoints -------------------------------------------------------
+
+namespace {
+
+std::string camerasWorld(int count, int chosen) {
+  std::string world = "#VRML V1.0 ascii\nSeparator { DEF Cameras Switch { whichChild " + std::to_string(chosen) + "\n";
+  for (int i = 0; i < count; i++)
+    world += "DEF V_" + std::to_string(i) + " PerspectiveCamera { position 0 0 " + std::to_string(5 + i) + " }\n";
+  return world + "} Cube { } }\n";
+}
+
+// The managed entries of the Viewpoints menu in order: labels, "-" for
+// the separator.
+std::vector<std::string> viewpointsMenu() {
+  std::vector<std::string> out;
+  Widget menu = nullptr;
+  const std::vector<Widget> &items = window()->getCameraMenuItems();
+  if (!items.empty()) menu = XtParent(items[0]);
+  if (menu == nullptr) return out;
+  CompositeWidget c = reinterpret_cast<CompositeWidget>(menu);
+  for (Cardinal i = 0; i < c->composite.num_children; i++) {
+    Widget item = c->composite.children[i];
+    if (XtIsManaged(item)) out.push_back(XmIsSeparator(item) ? "-" : labelText(item));
+  }
+  return out;
+}
+
+}  // namespace
+
+// A world of more cameras than the menu lists: the first 100 have entries
+// (the chosen one on top), "More Viewpoints..." comes last and opens a list
+// of them all, from which any can be chosen. The next world of three
+// cameras shows the usual menu, and the list is gone.
+TEST(HostileWorld, ManyViewpointsListTheFirstHundredAndTheRestBehindMore) {
+  VrmlViewer *w = window();
+  const SbBool jumpCuts = w->preferences.jumpCuts;
+  w->setJumpCutOn(TRUE);
+  glimmora_test::TempDir tmp;
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("many.wrl"), camerasWorld(250, 3)));
+  glimmora_test::loadIntoMainWindow(tmp.file("many.wrl"));
+  ASSERT_EQ(w->vistaPoints.getNumCameras(), 250);
+  std::vector<std::string> expected = {"V 3", "-"};
+  for (int k = 0; k < 100; k++)
+    if (k != 3) expected.push_back("V " + std::to_string(k));
+  expected.push_back("More Viewpoints...");
+  EXPECT_EQ(viewpointsMenu(), expected);
+  EXPECT_LE(w->getCameraMenuItems().size(), 102u);
+
+  ASSERT_NE(w->getMoreCamerasItem(), nullptr);
+  XtCallCallbacks(w->getMoreCamerasItem(), XmNactivateCallback, nullptr);
+  Widget list = w->getCameraList();
+  ASSERT_NE(list, nullptr);
+  int count = 0;
+  XtVaGetValues(list, XmNitemCount, &count, nullptr);
+  EXPECT_EQ(count, 250);
+  XmListSelectPos(list, 201, False);  // V 200
+  Widget box = XtParent(XtParent(list));
+  XmAnyCallbackStruct ok = {};
+  ok.reason = XmCR_OK;
+  XtCallCallbacks(box, XmNokCallback, &ok);
+  glimmora_pump::pumpFor(50);
+  EXPECT_EQ(w->vistaPoints.getChosenIndex(), 200);
+  EXPECT_NEAR(w->getCurrentViewer()->getCamera()->position.getValue()[2], 205.0f, 1e-3f);
+
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("three.wrl"), camerasWorld(3, 1)));
+  glimmora_test::loadIntoMainWindow(tmp.file("three.wrl"));
+  EXPECT_EQ(viewpointsMenu(), (std::vector<std::string>{"V 1", "-", "V 0", "V 2"}));
+  EXPECT_EQ(w->getCameraList(), nullptr);
+  w->setJumpCutOn(jumpCuts);
+}
+
+// --- motion speed hint --------------------------------------------------------
+
+// A ViewerSpeed hint counts only when it is a finite positive number; one
+// that is not leaves the default speed, and a later good one still counts.
+TEST(HostileWorld, OnlyAFinitePositiveViewerSpeedCounts) {
+  VrmlViewer *w = window();
+  glimmora_test::TempDir tmp;
+  auto loadWith = [&](const std::vector<std::string> &speeds) {
+    std::string world = "#VRML V1.0 ascii\nDEF Walk Separator {\n";
+    for (const std::string &s : speeds) world += "  DEF ViewerSpeed Info { string \"" + s + "\" }\n";
+    world += "  Cube { }\n}\n";
+    const std::string path = tmp.file("speed.wrl");
+    ASSERT_TRUE(glimmora_test::writeFile(path, world));
+    glimmora_test::loadIntoMainWindow(path);
+  };
+  loadWith({});
+  ASSERT_EQ(w->getCurrentViewer(), static_cast<SoXtViewer *>(w->getWalkViewer()));
+  const float defaultMultiplier = w->getWalkViewer()->getSpeedMultiplier();
+  ASSERT_TRUE(std::isfinite(defaultMultiplier));
+  struct Case {
+    std::vector<std::string> speeds;
+    float motionSpeed;  // 0: the default speed
+  };
+  const Case cases[] = {
+      {{"nan"}, 0},  {{"NAN"}, 0},    {{"inf"}, 0},          {{"-inf"}, 0},     {{"1e39"}, 0},
+      {{"-2"}, 0},   {{"0"}, 0},      {{"-0"}, 0},           {{"fast"}, 0},     {{"2.5"}, 2.5f},
+      {{"nan", "3"}, 3.0f}, {{"-1", "0.5"}, 0.5f},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.speeds.front());
+    loadWith(c.speeds);
+    const float multiplier = w->getWalkViewer()->getSpeedMultiplier();
+    EXPECT_TRUE(std::isfinite(multiplier) && multiplier > 0.0f) << multiplier;
+    if (c.motionSpeed == 0)
+      EXPECT_FLOAT_EQ(multiplier, defaultMultiplier);
+    else
+      EXPECT_NEAR(w->getWalkViewer()->getMotionSpeed(), c.motionSpeed, 1e-4f);
+  }
+}
