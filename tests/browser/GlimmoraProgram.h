@@ -79,7 +79,7 @@ inline int waitForExit(pid_t pid, int seconds) {
       waitpid(pid, &status, 0);
       return -1;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -202,9 +202,21 @@ inline Window waitForWindow(Display *dpy, const std::string &prefix, std::string
   while (std::chrono::steady_clock::now() < deadline && stillRunning(pid)) {
     Window w = findWindow(dpy, DefaultRootWindow(dpy), prefix, name);
     if (w != None) return w;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // poll: the condition is looked at again, under a deadline
   }
   return None;
+}
+
+// Waits (up to seconds) until no viewable window named with prefix is left
+// (the server destroys a program's windows when it has handled the end of
+// the program's connection).
+inline bool waitForNoWindow(Display *dpy, const std::string &prefix, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (findWindow(dpy, DefaultRootWindow(dpy), prefix, nullptr) != None) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // poll: the windows, under a deadline
+  }
+  return true;
 }
 
 // A /proc file's text ("" when it cannot be read).
@@ -238,7 +250,7 @@ inline bool waitUntilIdle(pid_t pid, int seconds) {
   long last = cpuTicks(pid);
   int still = 0;
   while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));  // poll: processor time sampled, under a deadline
     const long now = cpuTicks(pid);
     if (now < 0) return false;
     still = now == last ? still + 1 : 0;
