@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "ChildWatch.h"
 #include "LoopbackSocket.h"
 #include "Preferences.h"
 #include "ScriptedHttpServer.h"
@@ -149,6 +150,7 @@ struct LoopbackDaemon {
   void start(const std::vector<std::string> &args, const std::string &outPath = "/dev/null") {
     pid = fork();
     if (pid == 0) {
+      glimmora_test::childAfterFork();
       int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       dup2(out, 1);
       dup2(out, 2);
@@ -158,6 +160,7 @@ struct LoopbackDaemon {
       execvp(argv[0], argv.data());
       _exit(127);
     }
+    glimmora_test::watchChild(pid);
     struct sockaddr_in a;
     memset(&a, 0, sizeof a);
     a.sin_family = AF_INET;

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "ChildWatch.h"
+
 namespace glimmora_program {
 
 inline std::string programPath() { return std::string(GLIMMORA_BINARY_DIR) + "/bin/glimmora"; }
@@ -37,6 +39,7 @@ struct Launch {
 inline pid_t startProgram(const Launch &l) {
   pid_t pid = fork();
   if (pid == 0) {
+    glimmora_test::childAfterFork();
     int out = open(l.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(l.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) dup2(out, 1);
@@ -52,6 +55,7 @@ inline pid_t startProgram(const Launch &l) {
     execv(path.c_str(), argv.data());
     _exit(127);
   }
+  glimmora_test::watchChild(pid);  // stopped even if the test program is killed
   return pid;
 }
 

@@ -50,6 +50,7 @@ const std::string kHeader = "#VRML V1.0 ascii\n";
 pid_t spawn(const std::vector<std::string> &args, const std::string &outPath, const std::string &asanExtra = "") {
   pid_t pid = fork();
   if (pid == 0) {
+    glimmora_test::childAfterFork();
     const char *asan = getenv("ASAN_OPTIONS");
     setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0" + asanExtra).c_str(), 1);
     int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -64,6 +65,7 @@ pid_t spawn(const std::vector<std::string> &args, const std::string &outPath, co
     execv(argv[0], argv.data());
     _exit(127);
   }
+  glimmora_test::watchChild(pid);  // the program and its tracer too
   return pid;
 }
 

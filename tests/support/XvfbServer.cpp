@@ -1,5 +1,7 @@
 #include "XvfbServer.h"
 
+#include "ChildWatch.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -49,6 +51,7 @@ bool XvfbServer::start() {
     return false;
   }
   if (pid == 0) {
+    childAfterFork();
     close(fds[0]);
     int devnull = open("/dev/null", O_RDWR);
     if (devnull >= 0) {
@@ -63,6 +66,7 @@ bool XvfbServer::start() {
   }
   close(fds[1]);
   pid_ = pid;
+  watchChild(pid);  // stopped even if this program is killed
 
   // The server writes its display number followed by a newline once it
   // accepts connections.
