@@ -8,7 +8,8 @@
 #           of clang's UndefinedBehaviorSanitizer (calls through function
 #           pointers of another type included) and float-cast-overflow, and
 #           instrumented for libFuzzer: the test suite runs in it and the
-#           fuzz targets are linked from its libraries.
+#           fuzz targets are linked from its libraries. It links with lld
+#           (where installed), which links the test programs faster.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -28,7 +29,7 @@ case "$kind" in
   sanitize) dir="$top/build-sanitize"
             args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
                   -DGLIMMORA_SANITIZE=ON -DGLIMMORA_SANITIZERS=address,undefined,float-cast-overflow
-                  -DGLIMMORA_FUZZ=ON) ;;
+                  -DGLIMMORA_FUZZ=ON -DGLIMMORA_LLD=ON) ;;
   *) echo "usage: $0 [release|sanitize] [--target NAME]... [cmake arguments...]" >&2; exit 2 ;;
 esac
 # A tree configured for another compiler is configured afresh.

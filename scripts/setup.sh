@@ -3,14 +3,15 @@
 # Idempotent: packages already present are not fetched again.
 set -euo pipefail
 
-# ncompress gives uncompress (.Z fonts and worlds); xfonts-utils gives
-# bdftopcf and mkfontdir; x11-utils gives xwininfo and xprop; strace shows
-# the hostile-world test every program the browser starts; dante-server gives
-# danted, the SOCKS v4 server of the SOCKS tests (the "sockd" in socks.conf
-# rules is a keyword of that file naming whichever SOCKS server the rule
-# goes through, not a program: nothing runs a "sockd" binary).
+# lld links the sanitizer build's programs; ncompress gives uncompress (.Z
+# fonts and worlds); xfonts-utils gives bdftopcf and mkfontdir; x11-utils
+# gives xwininfo and xprop; strace shows the hostile-world test every program
+# the browser starts; dante-server gives danted, the SOCKS v4 server of the
+# SOCKS tests (the "sockd" in socks.conf rules is a keyword of that file
+# naming whichever SOCKS server the rule goes through, not a program: nothing
+# runs a "sockd" binary).
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxt-dev libmotif-dev libxfont-dev libjpeg-dev xdotool
   khronos-api xvfb x11-utils xfonts-base locales gzip ncompress
