@@ -1,29 +1,42 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.
-#   scripts/build.sh [release|sanitize] [extra cmake arguments...]
+#   scripts/build.sh [release|sanitize] [--target NAME]... [extra cmake arguments...]
+# --target builds only NAME and what it needs (given more than once, each
+# of them); without it the whole tree is built.
 # release:  build/, optimised, no sanitizers.
 # sanitize: build-sanitize/, built by clang with AddressSanitizer, the whole
 #           of clang's UndefinedBehaviorSanitizer (calls through function
 #           pointers of another type included) and float-cast-overflow, and
 #           instrumented for libFuzzer: the test suite runs in it and the
-#           fuzz targets are linked from its libraries.
+#           fuzz targets are linked from its libraries. It links with lld
+#           (where installed), which links the test programs faster.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
 shift || true
+targets=()
+extra=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --target) [ $# -ge 2 ] || { echo "$0: --target needs a name" >&2; exit 2; }
+              targets+=(--target "$2"); shift 2 ;;
+    --target=*) targets+=(--target "${1#--target=}"); shift ;;
+    *) extra+=("$1"); shift ;;
+  esac
+done
 case "$kind" in
   release)  dir="$top/build"; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMORA_SANITIZE=OFF) ;;
   sanitize) dir="$top/build-sanitize"
             args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
                   -DGLIMMORA_SANITIZE=ON -DGLIMMORA_SANITIZERS=address,undefined,float-cast-overflow
-                  -DGLIMMORA_FUZZ=ON) ;;
-  *) echo "usage: $0 [release|sanitize]" >&2; exit 2 ;;
+                  -DGLIMMORA_FUZZ=ON -DGLIMMORA_LLD=ON) ;;
+  *) echo "usage: $0 [release|sanitize] [--target NAME]... [cmake arguments...]" >&2; exit 2 ;;
 esac
 # A tree configured for another compiler is configured afresh.
 if [ "$kind" = sanitize ] && [ -f "$dir/CMakeCache.txt" ] &&
    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
   rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
 fi
-cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "${BUILD_JOBS:-$(nproc)}"
+cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" ${extra[@]+"${extra[@]}"} >/dev/null
+cmake --build "$dir" -j "${BUILD_JOBS:-$(nproc)}" ${targets[@]+"${targets[@]}"}
 echo "$dir"

@@ -3,14 +3,15 @@
 # Idempotent: packages already present are not fetched again.
 set -euo pipefail
 
-# ncompress gives uncompress (.Z fonts and worlds); xfonts-utils gives
-# bdftopcf and mkfontdir; x11-utils gives xwininfo and xprop; strace shows
-# the hostile-world test every program the browser starts; dante-server gives
-# danted, the SOCKS v4 server of the SOCKS tests (the "sockd" in socks.conf
-# rules is a keyword of that file naming whichever SOCKS server the rule
-# goes through, not a program: nothing runs a "sockd" binary).
+# lld links the sanitizer build's programs; ncompress gives uncompress (.Z
+# fonts and worlds); xfonts-utils gives bdftopcf and mkfontdir; x11-utils
+# gives xwininfo and xprop; strace shows the hostile-world test every program
+# the browser starts; dante-server gives danted, the SOCKS v4 server of the
+# SOCKS tests (the "sockd" in socks.conf rules is a keyword of that file
+# naming whichever SOCKS server the rule goes through, not a program: nothing
+# runs a "sockd" binary).
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxt-dev libmotif-dev libxfont-dev libjpeg-dev xdotool
   khronos-api xvfb x11-utils xfonts-base locales gzip ncompress
@@ -46,16 +47,20 @@ fi
 
 # Printable Type 1 fonts under their PostScript names where the font library
 # looks by default, made from the URW fonts (which Debian ships in binary
-# form).  "Utopia-Regular" is served by a Times-like font: Debian has no Utopia.
+# form).  The Utopia faces are served by Times-like fonts: Debian has no
+# Utopia.  Each missing font is made, so a machine set up before a font
+# joined the list gets it too.
 OUTLINE=/usr/local/lib/X11/fonts/Type1/outline
 URW=/usr/share/fonts/type1/urw-base35
-if [ -d "$URW" ] && [ ! -f "$OUTLINE/Utopia-Regular.pfa" ]; then
+if [ -d "$URW" ]; then
   SUDO=""
   if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
-  $SUDO mkdir -p "$OUTLINE"
   while read -r ps urw; do
+    [ -f "$OUTLINE/$ps.pfa" ] && continue
     [ -f "$URW/$urw.t1" ] || continue
-    t1ascii "$URW/$urw.t1" | $SUDO tee "$OUTLINE/$ps.pfa" >/dev/null
+    $SUDO mkdir -p "$OUTLINE"
+    t1ascii "$URW/$urw.t1" | $SUDO tee "$OUTLINE/$ps.pfa.new" >/dev/null
+    $SUDO mv "$OUTLINE/$ps.pfa.new" "$OUTLINE/$ps.pfa"
   done <<'MAP'
 Times-Roman NimbusRoman-Regular
 Times-Bold NimbusRoman-Bold
@@ -70,5 +75,8 @@ Courier-Bold NimbusMonoPS-Bold
 Courier-Oblique NimbusMonoPS-Italic
 Courier-BoldOblique NimbusMonoPS-BoldItalic
 Utopia-Regular NimbusRoman-Regular
+Utopia-Bold NimbusRoman-Bold
+Utopia-Italic NimbusRoman-Italic
+Utopia-BoldItalic NimbusRoman-BoldItalic
 MAP
 fi

@@ -5,9 +5,12 @@
 #                           and every argument in brackets, then "pid N"
 #   RECORDER_REMOTE_STATUS  exit status of a "-remote" run (default 0)
 # Started without "-remote" it stays up (at most 60 s, or until killed) and,
-# on SIGUSR1, appends the contents of /tmp/Mosaic.<its pid> to the log.
+# on SIGUSR1, appends the contents of /tmp/Mosaic.<its pid> to the log. The
+# signal is caught before the run's line is logged, so a test that has seen
+# the line may signal it at once.
 log=${RECORDER_LOG:-/dev/null}
 name=${0##*/}
+trap 'cat "/tmp/Mosaic.$$" >> "$log"' USR1
 {
   printf '%s' "$name"
   for a in "$@"; do printf ' [%s]' "$a"; done
@@ -16,7 +19,6 @@ name=${0##*/}
 if [ "$1" = "-remote" ]; then
   exit "${RECORDER_REMOTE_STATUS:-0}"
 fi
-trap 'cat "/tmp/Mosaic.$$" >> "$log"' USR1
 i=0
 while [ $i -lt 600 ]; do
   sleep 0.1

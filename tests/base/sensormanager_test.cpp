@@ -47,9 +47,11 @@ class SensorManagerTest : public ::testing::Test {
       if (now > end) return false;
       SbTime due;
       if (mgr->isTimerSensorPending(due) && due > now) {
+        // Sleeps until the next timer is due (at most 50 ms before looking
+        // again): the due time is the condition, the loop has a deadline.
         SbTime wait = due - now;
         if (wait > SbTime(0.05)) wait = SbTime(0.05);
-        usleep(static_cast<useconds_t>(wait.getValue() * 1e6) + 1);
+        usleep(static_cast<useconds_t>(wait.getValue() * 1e6) + 1);  // poll: until the next timer is due, under a deadline
       }
       mgr->processTimerQueue();
     }
@@ -201,7 +203,8 @@ TEST_F(SensorManagerTest, TimerStaysOnBaseTimeGrid) {
       [](void *d, SoSensor *) {
         Data *dd = static_cast<Data *>(d);
         dd->triggers.push_back(dd->timer->getTriggerTime());
-        if (dd->triggers.size() == 1) usleep(350000);
+        // A callback that takes 350 ms on purpose, so that ticks are missed.
+        if (dd->triggers.size() == 1) usleep(350000);  // a slow callback on purpose
       },
       &data);
   data.timer = &timer;
@@ -304,7 +307,9 @@ TEST_F(SensorManagerTest, TimerUnscheduledFromItsCallbackStops) {
   timer.schedule();
   ASSERT_TRUE(runTimersUntil([&] { return data.runs > 0; }));
   EXPECT_FALSE(timer.isScheduled());
-  usleep(30000);
+  // Lets the clock pass three of the timer's intervals (no other process or
+  // thread is involved), so a wrongly kept timer would be due by now.
+  usleep(30000);  // lets the clock pass; nothing else runs
   mgr->processTimerQueue();
   EXPECT_EQ(data.runs, 1);
 }

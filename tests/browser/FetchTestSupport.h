@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "ChildWatch.h"
 #include "LoopbackSocket.h"
 #include "Preferences.h"
 #include "ScriptedHttpServer.h"
@@ -115,11 +117,12 @@ inline void fetchAndWait(URL *u, const bool &called) {
   insideFetch = true;
   u->fetch();
   insideFetch = false;
-  for (int i = 0; i < 200 && !called; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!called && std::chrono::steady_clock::now() < deadline) {
     if (XtAppPending(e.ctx) & XtIMAlternateInput)
       XtAppProcessEvent(e.ctx, XtIMAlternateInput);
     else
-      usleep(1000);
+      usleep(1000);  // poll: the condition is looked at again, under a deadline
   }
 }
 
@@ -147,6 +150,7 @@ struct LoopbackDaemon {
   void start(const std::vector<std::string> &args, const std::string &outPath = "/dev/null") {
     pid = fork();
     if (pid == 0) {
+      glimmora_test::childAfterFork();
       int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       dup2(out, 1);
       dup2(out, 2);
@@ -156,16 +160,18 @@ struct LoopbackDaemon {
       execvp(argv[0], argv.data());
       _exit(127);
     }
+    glimmora_test::watchChild(pid);
     struct sockaddr_in a;
     memset(&a, 0, sizeof a);
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<uint16_t>(port));
-    for (int i = 0; i < 500 && !ready; ++i) {  // until it accepts
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready && std::chrono::steady_clock::now() < deadline) {  // until it accepts
       int c = socket(AF_INET, SOCK_STREAM, 0);
       ready = connect(c, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
       close(c);
-      if (!ready) usleep(10000);
+      if (!ready) usleep(10000);  // poll: the condition is looked at again, under a deadline
     }
   }
   // SIGKILL by default: a graceful stop may wait on open connections.

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "ChildWatch.h"
+
 namespace glimmora_program {
 
 inline std::string programPath() { return std::string(GLIMMORA_BINARY_DIR) + "/bin/glimmora"; }
@@ -37,6 +39,7 @@ struct Launch {
 inline pid_t startProgram(const Launch &l) {
   pid_t pid = fork();
   if (pid == 0) {
+    glimmora_test::childAfterFork();
     int out = open(l.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(l.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) dup2(out, 1);
@@ -52,6 +55,7 @@ inline pid_t startProgram(const Launch &l) {
     execv(path.c_str(), argv.data());
     _exit(127);
   }
+  glimmora_test::watchChild(pid);  // stopped even if the test program is killed
   return pid;
 }
 
@@ -79,7 +83,7 @@ inline int waitForExit(pid_t pid, int seconds) {
       waitpid(pid, &status, 0);
       return -1;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -202,9 +206,21 @@ inline Window waitForWindow(Display *dpy, const std::string &prefix, std::string
   while (std::chrono::steady_clock::now() < deadline && stillRunning(pid)) {
     Window w = findWindow(dpy, DefaultRootWindow(dpy), prefix, name);
     if (w != None) return w;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // poll: the condition is looked at again, under a deadline
   }
   return None;
+}
+
+// Waits (up to seconds) until no viewable window named with prefix is left
+// (the server destroys a program's windows when it has handled the end of
+// the program's connection).
+inline bool waitForNoWindow(Display *dpy, const std::string &prefix, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (findWindow(dpy, DefaultRootWindow(dpy), prefix, nullptr) != None) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // poll: the windows, under a deadline
+  }
+  return true;
 }
 
 // A /proc file's text ("" when it cannot be read).
@@ -238,7 +254,7 @@ inline bool waitUntilIdle(pid_t pid, int seconds) {
   long last = cpuTicks(pid);
   int still = 0;
   while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));  // poll: processor time sampled, under a deadline
     const long now = cpuTicks(pid);
     if (now < 0) return false;
     still = now == last ? still + 1 : 0;

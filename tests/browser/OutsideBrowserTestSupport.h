@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,13 +22,28 @@ namespace outside_test {
 using glimmora_test::readFile;
 using glimmora_test::TempDir;
 
-// Waits up to 5 s until the file holds text.
+// Waits up to 30 s until the file holds text.
 inline bool waitForText(const std::string &path, const std::string &text) {
-  for (int i = 0; i < 500; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
     if (readFile(path).find(text) != std::string::npos) return true;
-    usleep(10000);
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(10000);  // poll: the condition is looked at again, under a deadline
   }
-  return false;
+}
+
+// Waits up to 30 s until process pid is gone (or only a zombie).
+inline bool waitUntilGone(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (stat.empty() || (close != std::string::npos && close + 2 < stat.size() &&
+                         (stat[close + 2] == 'Z' || stat[close + 2] == 'X')))
+      return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(10000);  // poll: the condition is looked at again, under a deadline
+  }
 }
 
 // The pids that the recorder logged ("... pid N").

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildWatch.h"
 #include "LoopbackSocket.h"
 #include "TestFiles.h"
 
@@ -28,6 +29,7 @@ class ScriptedHttpServer {
     int s = bindLoopback(port, 16, address);
     pid = fork();
     if (pid == 0) {
+      glimmora_test::childAfterFork();
       for (size_t i = 0;; ++i) {
         int c = accept(s, nullptr, nullptr);
         if (c < 0) _exit(0);
@@ -64,6 +66,7 @@ class ScriptedHttpServer {
         close(c);
       }
     }
+    glimmora_test::watchChild(pid);
     close(s);
   }
   ~ScriptedHttpServer() {

@@ -214,4 +214,31 @@ TEST_F(AsciiTextTest, DrawnFlatAndStretched) {
   EXPECT_EQ(t, m) << "a tab is drawn as a question mark";
 }
 
+// Serif text in each style: plain, bold, italic and bold italic are four
+// faces, so the four drawings of one word differ, pixels read back.
+TEST_F(AsciiTextTest, SerifStylesDrawTheirOwnFaces) {
+  GLTestWindow w(160, 40);
+  ASSERT_TRUE(w.ok());
+  const std::string camera =
+      "OrthographicCamera { position 60 8 5 height 40 } LightModel { model BASE_COLOR } BaseColor { rgb 1 1 1 } ";
+  const char *styles[] = {"NONE", "BOLD", "ITALIC", "(BOLD | ITALIC)"};
+  std::vector<std::vector<unsigned char>> drawn;
+  for (const char *style : styles) {
+    SoSeparator *root =
+        scene(camera + "FontStyle { size 24 family SERIF style " + style + " } AsciiText { string \"Rag\" }");
+    ASSERT_NE(root, nullptr);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SoGLRenderAction ra(SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
+    ra.apply(root);
+    drawn.push_back(w.readPixels());  // shows the frame: read once
+    size_t lit = 0;
+    for (size_t i = 0; i < drawn.back().size(); i += 4) lit += drawn.back()[i] > 128;
+    EXPECT_GT(lit, 100u) << style << ": nothing drawn";
+  }
+  for (size_t i = 0; i < drawn.size(); i++)
+    for (size_t j = i + 1; j < drawn.size(); j++)
+      EXPECT_NE(drawn[i], drawn[j]) << styles[i] << " and " << styles[j] << " draw the same pixels";
+}
+
 }  // namespace

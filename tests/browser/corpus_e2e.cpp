@@ -83,7 +83,7 @@ TEST(GlimmoraProgram, ShowsEveryCorpusWorld) {
       if (win != None && title.compare(0, expected.size() + 1, expected + " ") == 0 &&
           (lit = litPixels(dpy, win)) >= kSeen)
         break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // poll: window, title, pixels, under a deadline
     }
     bool running = stillRunning(pid);
     EXPECT_TRUE(running) << glimmora_test::readFile(launch.errPath);
@@ -97,8 +97,7 @@ TEST(GlimmoraProgram, ShowsEveryCorpusWorld) {
       waitpid(pid, &status, 0);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    XSync(dpy, False);
+    EXPECT_TRUE(waitForNoWindow(dpy, "Glimmora", 30));
   }
   XCloseDisplay(dpy);
 }

@@ -50,6 +50,7 @@ const std::string kHeader = "#VRML V1.0 ascii\n";
 pid_t spawn(const std::vector<std::string> &args, const std::string &outPath, const std::string &asanExtra = "") {
   pid_t pid = fork();
   if (pid == 0) {
+    glimmora_test::childAfterFork();
     const char *asan = getenv("ASAN_OPTIONS");
     setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0" + asanExtra).c_str(), 1);
     int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -64,6 +65,7 @@ pid_t spawn(const std::vector<std::string> &args, const std::string &outPath, co
     execv(argv[0], argv.data());
     _exit(127);
   }
+  glimmora_test::watchChild(pid);  // the program and its tracer too
   return pid;
 }
 
@@ -111,9 +113,10 @@ struct Outcome {
   std::vector<std::string> shells;
 };
 
-// Runs the program on world; click (when set) acts on the shown window.
+// Runs the program on world; click (when set) acts on the shown window of
+// the program (its process id given).
 Outcome runOn(Display *dpy, const glimmora_test::TempDir &tmp, const std::string &world,
-              const std::function<void(Window)> &click = nullptr) {
+              const std::function<void(Window, pid_t)> &click = nullptr) {
   Outcome o;
   const std::string outPath = tmp.file("output.txt");
   const std::string tracePath = tmp.file("trace.txt");
@@ -140,14 +143,15 @@ Outcome runOn(Display *dpy, const glimmora_test::TempDir &tmp, const std::string
       break;
     }
     if (program != 0 && (win = findProgramWindow(dpy)) != None) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // poll: the window or the end, under a deadline
   }
   if (!ended && win != None) {
-    if (click) click(win);
-    // A redraw: the whole window exposed again; the program must survive it.
+    if (click) click(win, program);
+    // A redraw: the whole window exposed again; the program must survive it
+    // (it has handled the redraw once it rests, or it has ended).
     XClearArea(dpy, win, 0, 0, 0, 0, True);
     XSync(dpy, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    glimmora_program::waitUntilIdle(program, 60);
     XWindowAttributes attr;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       ended = true;
@@ -295,6 +299,20 @@ bool screenBox(Display *dpy, Window w, int &x, int &y, int &width, int &height) 
 
 // The widest viewable window below w that is a line high: the text field
 // of the Open Location dialog.
+// How many viewable override-redirect windows (menus) the root holds.
+int viewableOverrideWindows(Display *dpy) {
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return 0;
+  int count = 0;
+  for (unsigned int i = 0; i < n; i++) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, children[i], &a) && a.override_redirect && a.map_state == IsViewable) count++;
+  }
+  if (children != nullptr) XFree(children);
+  return count;
+}
+
 Window textFieldOf(Display *dpy, Window w) {
   return glimmora_program::bestWindowBelow(dpy, w, [](const XWindowAttributes &a) {
     return a.height >= 18 && a.height <= 48 ? static_cast<long>(a.width) : 0L;
@@ -305,18 +323,25 @@ Window textFieldOf(Display *dpy, Window w) {
 // Location...", the text replaced, Return. False when the dialog does not
 // come or does not go; child is the process started (the program or its
 // tracer).
-bool openLocation(Display *dpy, Window main, pid_t child, const std::string &url,
+bool openLocation(Display *dpy, Window main, pid_t child, pid_t program, const std::string &url,
                   const glimmora_test::TempDir &tmp) {
   int x, y, w, h;
   if (!screenBox(dpy, main, x, y, w, h)) return false;
   // "File" is the first entry of the menu bar, "Open Location..." the
   // first of its menu (it has the keyboard focus when the menu opens).
+  // Return goes once the menu is on the screen and the program rests.
+  const int menusBefore = viewableOverrideWindows(dpy);
   runXdotool({"mousemove", std::to_string(x + 25), std::to_string(y + 15), "click", "1"}, tmp);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const auto menuDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (viewableOverrideWindows(dpy) <= menusBefore) {
+    if (std::chrono::steady_clock::now() > menuDeadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // poll: the menu's window, under a deadline
+  }
+  if (!glimmora_program::waitUntilIdle(program, 60)) return false;
   runXdotool({"key", "Return"}, tmp);
   Window dialog = glimmora_program::waitForWindow(dpy, "Glimmora: Open Location", nullptr, child, 60);
   if (dialog == None) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (!glimmora_program::waitUntilIdle(program, 60)) return false;
   Window field = textFieldOf(dpy, dialog);
   if (field == None || !screenBox(dpy, field, x, y, w, h)) return false;
   runXdotool({"mousemove", std::to_string(x + w / 2), std::to_string(y + h / 2), "click", "1"}, tmp);
@@ -326,7 +351,7 @@ bool openLocation(Display *dpy, Window main, pid_t child, const std::string &url
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (glimmora_program::findWindow(dpy, DefaultRootWindow(dpy), "Glimmora: Open Location", nullptr) != None) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // poll: the dialog, under a deadline
   }
   return true;
 }
@@ -375,7 +400,7 @@ TEST(HostileWorlds, AnchorWithShellMetacharactersRunsNothing) {
   const std::string world = tmp.file("anchor.wrl");
   ASSERT_TRUE(glimmora_test::writeFile(
       world, kHeader + "Separator { WWWAnchor { name \"" + escaped + "\" Cube { width 6 height 6 } } }\n"));
-  Outcome o = runOn(dpy, tmp, world, [&](Window win) {
+  Outcome o = runOn(dpy, tmp, world, [&](Window win, pid_t program) {
     if (access(kXdotool, X_OK) != 0) return;
     XWindowAttributes attr;
     if (!XGetWindowAttributes(dpy, win, &attr)) return;
@@ -386,7 +411,7 @@ TEST(HostileWorlds, AnchorWithShellMetacharactersRunsNothing) {
                         tmp.file("xdotool.txt"));
       int status = 0;
       waitpid(pid, &status, 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      glimmora_program::waitUntilIdle(program, 60);  // the click handled
     }
   });
   EXPECT_FALSE(o.crashed) << o.output.substr(0, 4000);
@@ -445,7 +470,7 @@ TEST(HostileWorlds, OneAfterAnotherThroughOpenLocation) {
   while (main == None && std::chrono::steady_clock::now() < deadline && glimmora_program::stillRunning(pid)) {
     if (program == 0) program = tracedProgram(glimmora_test::readFile(tracePath));
     if (program != 0) main = findProgramWindow(dpy);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // poll: the window, under a deadline
   }
   ASSERT_NE(main, None) << glimmora_test::readFile(outPath).substr(0, 4000);
   ASSERT_TRUE(glimmora_program::waitUntilIdle(program, 60));
@@ -457,7 +482,7 @@ TEST(HostileWorlds, OneAfterAnotherThroughOpenLocation) {
     const std::string world = tmp.file(c.name);
     ASSERT_TRUE(glimmora_test::writeFile(world, c.contents));
     const int errorsBefore = glimmora_program::countWindows(dpy, DefaultRootWindow(dpy), "Error");
-    ASSERT_TRUE(openLocation(dpy, main, pid, "file://localhost" + world, tmp));
+    ASSERT_TRUE(openLocation(dpy, main, pid, program, "file://localhost" + world, tmp));
     EXPECT_TRUE(glimmora_program::waitUntilIdle(program, 120)) << "no rest after the world";
     if (c.name == "long-string.wrl") {
       const long after = residentKB(program);

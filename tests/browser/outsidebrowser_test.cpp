@@ -117,7 +117,7 @@ TEST_F(Outside, MosaicIsStartedThenToldThroughItsGotoFile) {
   ASSERT_TRUE(waitForText(log, "xmosaic [http://h/one.html] pid "));
   const pid_t running = loggedPids(log).at(0);
   EXPECT_EQ(*static_cast<int *>(mosaic->ext), running);
-  usleep(200000);  // the recorder sets up its signal handler
+  // The recorder logs its run only once it catches the signal.
 
   outside.fetchHTMLFromBrowser("http://h/two.html", "top");
   EXPECT_TRUE(waitForText(log, "goto\nhttp://h/two.html#top\n")) << readFile(log);
@@ -134,8 +134,7 @@ TEST_F(Outside, MosaicIsStartedThenToldThroughItsGotoFile) {
     execl("/bin/sleep", "sleep", "30", static_cast<char *>(nullptr));
     _exit(127);
   }
-  waitpid(running, nullptr, WNOHANG);
-  usleep(100000);
+  ASSERT_TRUE(waitUntilGone(running));
   *static_cast<int *>(mosaic->ext) = other;
   outside.fetchHTMLFromBrowser("http://h/three.html", "");
   EXPECT_TRUE(waitForText(log, "xmosaic [http://h/three.html] pid ")) << readFile(log);

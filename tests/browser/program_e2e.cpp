@@ -110,7 +110,7 @@ TEST_F(Program, HintsGiveTitleBackgroundAndBaseColour) {
         corner = p.at(4, 4);
         if (centre == 0xFF0000 && corner == 0x0000FF) break;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // poll: the pixels, under a deadline
     }
     EXPECT_EQ(centre, 0xFF0000UL);
     EXPECT_EQ(corner, 0x0000FFUL);
@@ -153,11 +153,12 @@ TEST_F(Program, FailedFetchesShowOneErrorBoxEach) {
     pid_t pid = start(l);
     Window box = waitForWindow(dpy, "Error", nullptr, pid, 60);
     ASSERT_NE(box, None);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Every failure of the world has been met once the program rests.
+    EXPECT_TRUE(waitUntilIdle(pid, 60));
     EXPECT_EQ(countWindows(dpy, DefaultRootWindow(dpy), "Error"), 1);
     EXPECT_TRUE(stillRunning(pid));
     stopProgram(pid);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(waitForNoWindow(dpy, "Error", 30));
   }
 }
 
@@ -204,10 +205,11 @@ TEST_F(Program, OpeningWorldsAndTheirTexturesPrintsNothing) {
       Window view = viewerWindow(dpy, win);
       Pixels p = view != None ? readPixels(dpy, view) : Pixels();
       if (p.width > 20 && p.height > 20 && (centre = p.at(p.width / 2, p.height / 2)) == c.centre) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // poll: the pixels, under a deadline
     }
     EXPECT_EQ(centre, c.centre);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // All of the world read and drawn once the program rests.
+    EXPECT_TRUE(waitUntilIdle(pid, 60));
     EXPECT_TRUE(stillRunning(pid));
     stopProgram(pid);
     std::string out = glimmora_test::readFile(l.outPath);

@@ -46,7 +46,7 @@ bool within(int ms, Pred pred) {
   for (;;) {
     if (pred()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
   }
 }
 
@@ -212,7 +212,8 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
                      &data);
   if (data != nullptr) XFree(data);
   EXPECT_EQ(type, static_cast<Atom>(None));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A load, had one been started, is over once A rests.
+  EXPECT_TRUE(glimmora_program::waitUntilIdle(a, 60));
   EXPECT_EQ(titleOf(dpy), "Glimmora: w3.wrl (Walk Viewer)");
 
   // Closing A through the window manager's protocol: selection released, status 0.

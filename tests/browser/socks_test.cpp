@@ -186,6 +186,7 @@ class SocksStub {
     int s = bindLoopback(port, 4);
     pid = fork();
     if (pid == 0) {
+      glimmora_test::childAfterFork();
       for (;;) {
         int c = accept(s, nullptr, nullptr);
         if (c < 0) _exit(0);
@@ -216,6 +217,7 @@ class SocksStub {
         close(c);
       }
     }
+    glimmora_test::watchChild(pid);
     close(s);
   }
   ~SocksStub() {

@@ -1184,7 +1184,8 @@ void slowdownCB(void *data, SoAction *action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
   const Slowdown *s = static_cast<const Slowdown *>(data);
   const bool lines = SoDrawStyleElement::get(action->getState()) == SoDrawStyleElement::LINES;
-  usleep(static_cast<useconds_t>(lines ? s->linesMs : s->filledMs) * 1000);
+  // The render is made slow on purpose; nothing is ordered by this pause.
+  usleep(static_cast<useconds_t>(lines ? s->linesMs : s->filledMs) * 1000);  // a slow render on purpose
 }
 
 // A motion from the keyboard, as a person starts one: the Left key held

@@ -755,7 +755,8 @@ TEST_F(ChromeOutside, OpenLocationShowsPagesOutsideAndUnreadableWorldsAsErrors) 
     } else {
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_EQ(errors[0], c.error + "\n" + c.url);
-      usleep(300000);
+      // A hand-off runs "netscape -remote" to its end inside the event
+      // that asks for it: with the queue empty, the log is complete.
       EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
       EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
     }
@@ -861,7 +862,8 @@ TEST_F(ChromeOutside, TypedPathsOpenAsWorldsHere) {
       EXPECT_EQ(w->getScene(), before) << "the world on show stays";
       EXPECT_EQ(VRML::currentURL.url.getString(), urlBefore);
     }
-    usleep(300000);
+    // A hand-off runs "netscape -remote" to its end inside the event that
+    // asks for it: with the queue empty, the log is complete.
     EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
     // The new world is made ready on the next turns of the event loop.
     EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }));
@@ -892,7 +894,8 @@ TEST_F(ChromeOutside, BlankLocationsFetchNothing) {
       typeLocation(c.typed);
     ASSERT_TRUE(pumpUntil(queueEmpty));
     EXPECT_TRUE(takeErrorTexts().empty());
-    usleep(300000);
+    // A hand-off runs "netscape -remote" to its end inside the event that
+    // asks for it: with the queue empty, the log is complete.
     EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
     EXPECT_EQ(w->getScene(), shown);
     EXPECT_EQ(VRML::currentURL.url.getString(), startURL);

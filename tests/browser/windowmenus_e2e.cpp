@@ -63,7 +63,7 @@ std::string primarySelection(Display *dpy) {
       }
       break;
     }
-    usleep(10000);
+    usleep(10000);  // poll: the condition is looked at again, under a deadline
   }
   XDestroyWindow(dpy, me);
   return text;
@@ -159,7 +159,7 @@ TEST_F(Menus, AUrlWordWithoutAColonShowsThatNoUrlCame) {
   pid = startProgram(l);
   Window top = waitForWindow(dpy, "Glimmora: Hall", nullptr, pid, 60);
   ASSERT_NE(top, None) << readFile(l.errPath);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(waitUntilIdle(pid, 60));  // laid out and drawn
   int topX = 0, topY = 0;
   Window child;
   XTranslateCoordinates(dpy, top, DefaultRootWindow(dpy), 0, 0, &topX, &topY, &child);
@@ -182,7 +182,7 @@ TEST_F(Menus, AUrlWordWithoutAColonShowsThatNoUrlCame) {
   const int fieldWidth = fieldAttr.width, fieldHeight = fieldAttr.height;
   xdotool({"mousemove", std::to_string(fieldX + fieldWidth * 3 / 4), std::to_string(fieldY + fieldHeight / 2)});
   xdotool({"click", "--repeat", "3", "--delay", "80", "1"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(waitUntilIdle(pid, 60));  // the clicks handled
   EXPECT_EQ(primarySelection(dpy), "Browser did not send URL");
   EXPECT_TRUE(stillRunning(pid));
 }

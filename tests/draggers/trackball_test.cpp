@@ -73,8 +73,16 @@ class TrackballTest : public ::testing::Test, public EventScene {
     for (int i = 1; i <= 4; i++) moveAt(static_cast<short>(60 + 4 * i), 60, 100.0 + 0.01 * i);
     release(76, 60, 100.04 + releaseDelay);
   }
+  // Runs the timer queue once the first pending timer is due (at once when
+  // none is pending). The clock is polled a millisecond apart: the due time
+  // itself is what is waited for, within a minute.
   void waitAndProcessTimers() {
-    usleep(40000);
+    SbTime due;
+    if (SoDB::getSensorManager()->isTimerSensorPending(due)) {
+      const SbTime end = SbTime::getTimeOfDay() + SbTime(60.0);
+      for (SbTime now = SbTime::getTimeOfDay(); now < due && now < end; now = SbTime::getTimeOfDay())
+        usleep(1000);  // poll: the clock against the due time, under a deadline
+    }
     SoDB::getSensorManager()->processTimerQueue();
   }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildWatch.h"
+
 namespace xtest {
 
 // A connection to the server named by DISPLAY, closed at scope end.
@@ -77,6 +79,7 @@ inline std::string runProgram(const std::vector<std::string> &args, const std::v
     }
     pid_t pid = fork();
     if (pid == 0) {
+        glimmora_test::childAfterFork();
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
@@ -93,6 +96,7 @@ inline std::string runProgram(const std::vector<std::string> &args, const std::v
         execv(argv[0], argv.data());
         _exit(127);
     }
+    glimmora_test::watchChild(pid);
     close(fds[1]);
     std::string out;
     char buf[4096];

@@ -4,12 +4,15 @@
 
 #include <GL/glx.h>
 #include <X11/Xutil.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -456,13 +459,29 @@ TEST(XimgBackEnd, SharedMemorySwapShowsWhatXPutImageShows)
 
 namespace {
 
-// A second client holds the server (XGrabServer) for a while and then lets
-// it go: until then the server handles none of the application's requests.
-// `released` is set just before the server is let go, so an application
-// call that returns with it set has waited for the server.
+// The scheduling state of thread tid of this process ('R', 'S', ...), or 0.
+char threadState(pid_t tid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/self/task/%d/stat", int(tid));
+    std::ifstream in(path);
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+// A second client holds the server (XGrabServer): until it lets go the
+// server handles none of the application's requests.  It lets go only
+// after go() and once the application's thread is seen asleep (blocked on
+// the held server), so however the threads are scheduled, nothing the
+// application does before go() finds the server free.  `released` is set
+// just before the server is let go, so an application call that returns
+// with it set has waited for the server.
 struct ServerHold {
     DisplayPtr other;
-    std::atomic<bool> released{false};
+    const pid_t app = pid_t(syscall(SYS_gettid));
+    std::atomic<bool> go{false}, released{false};
     std::thread letGo;
 
     ServerHold()
@@ -470,13 +489,21 @@ struct ServerHold {
         XGrabServer(other.dpy);
         XSync(other.dpy, False);
         letGo = std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // A minute at most, so that a fault cannot hang the test.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!(go && threadState(app) == 'S') && std::chrono::steady_clock::now() < deadline) {
+                usleep(1000);  // poll: the application's state, under a deadline
+            }
             released = true;
             XUngrabServer(other.dpy);
             XSync(other.dpy, False);
         });
     }
-    ~ServerHold() { letGo.join(); }
+    ~ServerHold()
+    {
+        go = true;
+        letGo.join();
+    }
 };
 
 // The whole window in one colour (identity matrices: the rectangle covers
@@ -513,11 +540,16 @@ TEST(XimgBackEnd, AnImageIsWrittenOnlyAfterTheServerHasTakenItsPut)
             ServerHold hold;
             fillWindow(1, 0, 0);
             if (c == kSingleBufferedFlush) {
+                hold.go = true;
                 glFlush();
             } else {
+                if (!shm) {
+                    hold.go = true;
+                }
                 glXSwapBuffers(s.d.dpy, s.win);
                 if (shm) {
                     EXPECT_FALSE(hold.released) << "the swap waited for the server";
+                    hold.go = true;
                 }
             }
             if (c == kFrontAfterSwap) {

@@ -1,5 +1,7 @@
 #include "XvfbServer.h"
 
+#include "ChildWatch.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -49,6 +51,7 @@ bool XvfbServer::start() {
     return false;
   }
   if (pid == 0) {
+    childAfterFork();
     close(fds[0]);
     int devnull = open("/dev/null", O_RDWR);
     if (devnull >= 0) {
@@ -63,6 +66,7 @@ bool XvfbServer::start() {
   }
   close(fds[1]);
   pid_ = pid;
+  watchChild(pid);  // stopped even if this program is killed
 
   // The server writes its display number followed by a newline once it
   // accepts connections.
@@ -91,14 +95,15 @@ bool XvfbServer::start() {
   }
   display_ = ":" + number;
 
-  // Make sure the server answers before handing it out.
+  // Make sure the server answers before handing it out: tried every 50 ms
+  // for at most 5 s (a poll with a deadline).
   for (int i = 0; i < 100; i++) {
     Display *d = XOpenDisplay(display_.c_str());
     if (d) {
       XCloseDisplay(d);
       return true;
     }
-    usleep(50000);
+    usleep(50000);  // poll: the server's answer, under a deadline
   }
   error_ = "cannot open display " + display_;
   stop();
@@ -109,12 +114,13 @@ void XvfbServer::stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   int status;
+  // Polls for the server's end every 20 ms for at most 2 s, then kills it.
   for (int i = 0; i < 100; i++) {
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       return;
     }
-    usleep(20000);
+    usleep(20000);  // poll: the server's end, under a deadline
   }
   kill(pid_, SIGKILL);
   waitpid(pid_, &status, 0);

@@ -28,6 +28,7 @@ class XvfbServer {
   void stop();
 
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // ":N", ready for XOpenDisplay or the DISPLAY variable.
   const std::string &display() const { return display_; }
   const std::string &error() const { return error_; }

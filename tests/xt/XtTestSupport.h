@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildWatch.h"
 #include "SoDB.h"
 #include "SoInput.h"
 #include "SoKeyboardEvent.h"
@@ -114,8 +115,13 @@ inline bool spawnWithOutput(const std::vector<std::string> &args, pid_t &pid, in
   std::vector<char *> argv;
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
-  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);  // a group of its own, for the watchdog
+  int rc = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&fa);
+  if (rc == 0) glimmora_test::watchChild(pid);
   close(out[1]);
   if (rc != 0) {
     close(out[0]);

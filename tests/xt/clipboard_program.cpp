@@ -56,7 +56,7 @@ bool waitFor(const std::function<bool()> &cond, int ms) {
         XtAppProcessEvent(ctx, pending);
       }
     }
-    usleep(5000);
+    usleep(5000);  // poll: the condition is looked at again, under a deadline
   }
   return true;
 }
@@ -101,7 +101,7 @@ bool convert(Display *dpy, Window w, Atom selection, Atom target, Atom &type, in
   for (;;) {
     if (XCheckTypedWindowEvent(dpy, w, SelectionNotify, &ev)) break;
     if (std::chrono::steady_clock::now() > end) return false;
-    usleep(5000);
+    usleep(5000);  // poll: the condition is looked at again, under a deadline
   }
   if (ev.xselection.property == None) return false;
   unsigned long after = 0;
@@ -154,7 +154,7 @@ int serve(const char *text, bool badTargets) {
   while (std::chrono::steady_clock::now() < end) {
     XEvent ev;
     if (!XPending(dpy)) {
-      usleep(5000);
+      usleep(5000);  // poll: the condition is looked at again, under a deadline
       continue;
     }
     XNextEvent(dpy, &ev);

@@ -213,7 +213,7 @@ TEST(SoXtComponentClose, TopLevelWindowExitsWithStatusZero) {
   int status = 0;
   for (int i = 0; i < 500; i++) {
     if (waitpid(pid, &status, WNOHANG) == pid) break;
-    usleep(10000);
+    usleep(10000);  // poll: the condition is looked at again, under a deadline (5 s)
     if (i == 499) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);

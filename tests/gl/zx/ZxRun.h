@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildWatch.h"
+
 namespace zxtest {
 
 struct Result {
@@ -47,6 +49,7 @@ inline Result run(const std::vector<std::string> &args, const std::vector<std::s
     unlink(errName);
     const pid_t pid = fork();
     if (pid == 0) {
+        glimmora_test::childAfterFork();
         dup2(out[1], 1);
         dup2(errFd, 2);
         close(out[0]);
@@ -66,6 +69,7 @@ inline Result run(const std::vector<std::string> &args, const std::vector<std::s
         execv(argv[0], argv.data());
         _exit(127);
     }
+    glimmora_test::watchChild(pid);
     close(out[1]);
     r.out = drain(out[0]);
     close(out[0]);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -30,6 +31,24 @@ using zxtest::since;
 volatile int32_t *mutexWords(__glLeoBoard *b)
 {
     return reinterpret_cast<volatile int32_t *>(b->blt_mutex);
+}
+
+// Whether `line` shows up in the board's trace from mark `from` on within
+// `seconds`: the trace file is read again every millisecond (a poll with a
+// deadline; the line itself is the event waited for).
+bool waitForTraceLine(size_t from, const std::string &line, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const std::vector<std::string> lines = since(from);
+        if (std::find(lines.begin(), lines.end(), line) != lines.end()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        usleep(1000);  // poll: the trace line, under a deadline
+    }
 }
 
 } // namespace
@@ -127,20 +146,25 @@ TEST(ZXBltLock, AnotherProcessHoldingTheMutexIsWaitedForAndWokenAtRelease)
     ASSERT_NE(b, nullptr);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
+    const size_t m = mark();
     const pid_t child = fork();
     if (child == 0) {
         volatile int32_t *w = mutexWords(b);
         bltlock(b->blt_mutex, &w[2], int(getpid()));
         w[3] = 1;  // a waiter to wake
         (void)!write(ready[1], "x", 1);
-        usleep(100 * 1000);
+        // The mutex is let go only once the parent has shown that it waits
+        // for it (its wait request is in the board's trace), however late
+        // the parent runs.
+        if (!waitForTraceLine(m, "IOCTL BLT_WAIT", 60)) {
+            _exit(1);
+        }
         w[2] = 0;
         __atomic_store_n(const_cast<int32_t *>(&w[0]), 0, __ATOMIC_RELEASE);
         _exit(0);
     }
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
-    const size_t m = mark();
     __glLeoBltLock(b);
     EXPECT_EQ(mutexWords(b)[2], int32_t(getpid()));
     __glLeoBltUnlock(b);
@@ -150,6 +174,7 @@ TEST(ZXBltLock, AnotherProcessHoldingTheMutexIsWaitedForAndWokenAtRelease)
     mutexWords(b)[3] = 0;
     int status;
     waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder never saw the wait";
     close(ready[0]);
     close(ready[1]);
 }
@@ -184,8 +209,16 @@ TEST(ZXBltLockDeathTest, MutexHeldByALiveProcessEndsTheWaitAfterTheTimeOut)
         pause();
         _exit(0);
     }
-    while (b->blt_mutex[0] == 0) {
-        usleep(1000);
+    // The holder has taken the mutex: polled, a millisecond apart, within a
+    // minute (the wait itself is what the test is about, not its length).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (b->blt_mutex[0] == 0 && std::chrono::steady_clock::now() < deadline) {
+        usleep(1000);  // poll: the holder's lock, under a deadline
+    }
+    if (b->blt_mutex[0] == 0) {
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        FAIL() << "the holder never took the mutex";
     }
     EXPECT_DEATH(__glLeoBltLock(b), "KRV OpenGL Error: window system error.");
     kill(holder, SIGKILL);
