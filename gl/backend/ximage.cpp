@@ -842,10 +842,10 @@ void releaseSegment(Display *dpy, XShmSegmentInfo &seg)
         return;
     }
     if (dpy) {
-        __glXBeginErrorTrap(dpy);
+        __glXBeginReplyTrap(dpy);
         XShmDetach(dpy, &seg);
-        XSync(dpy, False);
-        __glXEndErrorTrap(dpy);
+        XSync(dpy, False);  // the detach is done (or refused) before the segment goes
+        __glXEndReplyTrap(dpy);
     }
     shmdt(seg.shmaddr);
     seg = XShmSegmentInfo{};
@@ -871,10 +871,10 @@ bool attachSegment(__glXimgDrawable *xd, XShmSegmentInfo &seg, size_t bytes)
     seg.readOnly = False;
     // A server that cannot reach the segment (another host, another IPC
     // namespace) refuses the attach: trapped, never the application's.
-    __glXBeginErrorTrap(dpy);
+    __glXBeginReplyTrap(dpy);
     const Status attached = XShmAttach(dpy, &seg);
-    XSync(dpy, False);
-    const int err = __glXEndErrorTrap(dpy);
+    XSync(dpy, False);  // the server's answer to the attach is in
+    const int err = __glXEndReplyTrap(dpy);
     // Marked for removal now: it goes once both sides have detached, even
     // if the program dies.
     shmctl(seg.shmid, IPC_RMID, nullptr);
@@ -1019,9 +1019,9 @@ void dropImage(XImage *&im)
 bool readAttributes(__glDrawableRecord *dr, XWindowAttributes *attrs)
 {
     XWindowAttributes a;
-    __glXBeginErrorTrap(dr->display);
+    __glXBeginReplyTrap(dr->display);
     Status ok = XGetWindowAttributes(dr->display, dr->drawable, &a);
-    if (__glXEndErrorTrap(dr->display) != 0 || !ok) {
+    if (__glXEndReplyTrap(dr->display) != 0 || !ok) {
         return false;
     }
     *attrs = a;
