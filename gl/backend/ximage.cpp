@@ -1665,7 +1665,7 @@ void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *
     if (!xd) {
         return;
     }
-    readAttributes(dr, &xd->attributes);
+    readSize(dr, &xd->attributes);  // the visual and depth stay as read at the start
     int slot;
     if (xd->image[0] && oldBlock && xd->image[0]->data == oldBlock) {
         slot = 0;

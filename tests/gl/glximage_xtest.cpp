@@ -591,6 +591,26 @@ TEST(XimgBackEnd, TrapsLeaveEarlierErrorsToTheApplication)
     }
 }
 
+// A make-current on a window whose size has not changed (as toolkits do
+// before every frame) asks the server only what it must: the window's stamp
+// and size, and the size again for each colour image (each a round trip);
+// no synchronisation of its own.
+TEST(XimgBackEnd, MakeCurrentOfAKnownWindowSendsFewRequests)
+{
+    Session s(60, 40);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(s.d.dpy, s.win);
+    XSync(s.d.dpy, False);
+    const unsigned long before = NextRequest(s.d.dpy);
+    EXPECT_TRUE(glXMakeCurrent(s.d.dpy, s.win, s.ctx));
+    const unsigned long sent = NextRequest(s.d.dpy) - before;
+    EXPECT_LE(sent, 4ul);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(s.d.dpy, s.win);
+    EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0x0000FF), 0);
+}
+
 // Each of the moments when the window can have changed makes the next
 // clear read its size again: a glViewport, a make-current, and a
 // ConfigureNotify of the window waiting in the queue (which stays there
