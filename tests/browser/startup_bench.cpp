@@ -33,6 +33,10 @@ extern char **environ;
 
 namespace {
 
+// The probe and the bare client are built for benchmark builds without
+// sanitizers only (a preloaded library cannot come before their runtime).
+#if defined(GLIMMORA_FIRST_FRAME_PROBE) && defined(GLIMMORA_BARE_CLIENT) && defined(GLIMMORA_BINARY_DIR)
+
 struct Sample {
   bool ok = false;
   double cpuSeconds = 0.0;
@@ -152,5 +156,14 @@ void BM_GlimmoraOneCubeToFirstFrame(benchmark::State &state) {
   state.counters["bare_minflt"] = double(median(bareFaults));
 }
 BENCHMARK(BM_GlimmoraOneCubeToFirstFrame)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+
+#else
+
+void BM_GlimmoraOneCubeToFirstFrame(benchmark::State &state) {
+  for (auto _ : state) state.SkipWithError("built without the first-frame probe (sanitizer build)");
+}
+BENCHMARK(BM_GlimmoraOneCubeToFirstFrame);
+
+#endif
 
 }  // namespace
