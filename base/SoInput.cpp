@@ -681,7 +681,17 @@ SbBool SoInput::readBinaryBytes(char *to, size_t n) {
   if (curFile->fp == nullptr) return FALSE;
   if (curFile->block != nullptr) {
     while (n > 0) {
-      if (curFile->blockCur == curFile->blockEnd && !refillBlock(curFile)) return FALSE;
+      if (curFile->blockCur == curFile->blockEnd) {
+        if (n >= FILE_BLOCK) {
+          // A large read goes straight to its destination. The block is left
+          // empty, its first byte the last one read (for a put-back).
+          if (fread(to, 1, n, curFile->fp) != n) return FALSE;
+          curFile->block[0] = to[n - 1];
+          curFile->blockCur = curFile->blockEnd = curFile->block + 1;
+          return TRUE;
+        }
+        if (!refillBlock(curFile)) return FALSE;
+      }
       size_t take = static_cast<size_t>(curFile->blockEnd - curFile->blockCur);
       if (take > n) take = n;
       memcpy(to, curFile->blockCur, take);
@@ -1139,45 +1149,60 @@ SbBool SoInput::read(double &d) {
   return readReal(d);
 }
 
-SbBool SoInput::readBinaryItems(int length, size_t itemSize, const char *&bytes) {
-  bytes = nullptr;
+SbBool SoInput::readBinaryItems(void *to, int length, size_t itemSize) {
   if (length < 0) return FALSE;
   if (length == 0) return TRUE;
   if (!skipWhiteSpace()) return FALSE;
-  size_t n = static_cast<size_t>(length) * itemSize;
+  const size_t n = static_cast<size_t>(length) * itemSize;
   if (fromBuffer()) {
     if (bytesLeftInBuffer() < n) return FALSE;
-    bytes = curFile->curBuf;
+    swapBinaryItems(curFile->curBuf, to, n, itemSize);
     curFile->curBuf += n;
     return TRUE;
   }
-  if (!canReadBinaryItems(length, static_cast<int>(itemSize)) || !makeRoomInBuf(n) ||
-      !readBinaryBytes(tmpBuffer, n))
-    return FALSE;
-  bytes = tmpBuffer;
+  if (!canReadBinaryItems(length, static_cast<int>(itemSize))) return FALSE;
+  // In pieces that stay in the cache while they are put in host order.
+  const size_t PIECE = 256 * 1024;
+  char *dest = static_cast<char *>(to);
+  for (size_t done = 0; done < n;) {
+    size_t piece = n - done < PIECE ? n - done : PIECE;
+    if (!readBinaryBytes(dest + done, piece)) return FALSE;
+    swapBinaryItems(dest + done, dest + done, piece, itemSize);
+    done += piece;
+  }
   return TRUE;
 }
 
-SbBool SoInput::readBinaryArray(int32_t *l, int length) {
-  const char *bytes;
-  if (!readBinaryItems(length, 4, bytes)) return FALSE;
-  convertLongArray(bytes, l, length);
-  return TRUE;
+void SoInput::swapBinaryItems(const char *from, void *to, size_t n, size_t itemSize) {
+  // Big-endian words to host order, as raw bits (NaN payloads, infinities
+  // and subnormals come through unchanged). from may be to.
+  char *dest = static_cast<char *>(to);
+  if (itemSize == 8) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      uint64_t u;
+      memcpy(&u, from + i, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      u = __builtin_bswap64(u);
+#endif
+      memcpy(dest + i, &u, 8);
+    }
+    return;
+  }
+  for (size_t i = 0; i + 4 <= n; i += 4) {
+    uint32_t u;
+    memcpy(&u, from + i, 4);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    u = __builtin_bswap32(u);
+#endif
+    memcpy(dest + i, &u, 4);
+  }
 }
 
-SbBool SoInput::readBinaryArray(float *f, int length) {
-  const char *bytes;
-  if (!readBinaryItems(length, 4, bytes)) return FALSE;
-  convertFloatArray(bytes, f, length);
-  return TRUE;
-}
+SbBool SoInput::readBinaryArray(int32_t *l, int length) { return readBinaryItems(l, length, 4); }
 
-SbBool SoInput::readBinaryArray(double *d, int length) {
-  const char *bytes;
-  if (!readBinaryItems(length, 8, bytes)) return FALSE;
-  convertDoubleArray(bytes, d, length);
-  return TRUE;
-}
+SbBool SoInput::readBinaryArray(float *f, int length) { return readBinaryItems(f, length, 4); }
+
+SbBool SoInput::readBinaryArray(double *d, int length) { return readBinaryItems(d, length, 8); }
 
 void SoInput::convertShort(const char *from, short *s) {
   int32_t l;

@@ -204,11 +204,14 @@ class SoInput {
   void putBackRaw(char c);
   // n raw bytes of a binary source; FALSE when they are not all there.
   SbBool readBinaryBytes(char *to, size_t n);
-  // The raw bytes of length binary items of itemSize bytes each, for
-  // readBinaryArray: straight from the memory buffer (which is passed over)
-  // or read into tmpBuffer. FALSE for a negative length or when they are not
-  // all there; no items (bytes NULL) for length 0.
-  SbBool readBinaryItems(int length, size_t itemSize, const char *&bytes);
+  // length binary items of itemSize (4 or 8) bytes each, for
+  // readBinaryArray: read straight into to (from the memory buffer, which is
+  // passed over, or from the file) and put in host order in the same pass.
+  // FALSE for a negative length or when they are not all there.
+  SbBool readBinaryItems(void *to, int length, size_t itemSize);
+  // n bytes of big-endian items of itemSize bytes from from to to (which may
+  // be from) in host order.
+  static void swapBinaryItems(const char *from, void *to, size_t n, size_t itemSize);
   // One 32-bit word, or the saved word of a failed string read.
   SbBool readBinaryWord(char *to4);
   SbBool readBinaryString(SbString &s);

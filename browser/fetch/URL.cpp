@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -224,9 +225,12 @@ SbBool URL::fetchFileData(const char *name) {
     close(fd);
     return FALSE;
   }
-  std::vector<char> buffer(CHUNK_SIZE);
+  // Not zeroed: only the pages a read fills are ever touched, so a small
+  // file costs no more than its own size.
+  std::unique_ptr<char[]> chunk(new char[CHUNK_SIZE]);
+  char *const buffer = chunk.get();
   for (;;) {
-    ssize_t n = read(fd, buffer.data(), CHUNK_SIZE);
+    ssize_t n = read(fd, buffer, CHUNK_SIZE);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) {
       fetchState = FETCH_FINISHED;
@@ -241,7 +245,7 @@ SbBool URL::fetchFileData(const char *name) {
       return FALSE;
     }
     fetchState = FETCH_TRANSFERRING;
-    if (!processData(buffer.data(), static_cast<unsigned int>(n))) {
+    if (!processData(buffer, static_cast<unsigned int>(n))) {
       close(fd);
       finishData();
       return FALSE;
@@ -350,7 +354,8 @@ SbBool URL::fetchHttpData() {
   MimeHeader header;
   bool inHeader = true;
   long headerBytes = 0;
-  std::vector<char> buffer(CHUNK_SIZE);
+  std::unique_ptr<char[]> chunk(new char[CHUNK_SIZE]);  // not zeroed: see fetchFileData
+  char *const buffer = chunk.get();
   for (;;) {
     if (!waitFor(fd, POLLIN, readTimeoutMs)) {
       errorCode = URL_CANNOT_CONNECT;
@@ -358,7 +363,7 @@ SbBool URL::fetchHttpData() {
       finishData();
       return FALSE;
     }
-    ssize_t n = read(fd, buffer.data(), CHUNK_SIZE);
+    ssize_t n = read(fd, buffer, CHUNK_SIZE);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       // A broken transfer is never taken for a finished one.
@@ -382,11 +387,11 @@ SbBool URL::fetchHttpData() {
       close(fd);
       return ok;
     }
-    const char *body = buffer.data();
+    const char *body = buffer;
     unsigned int count = static_cast<unsigned int>(n);
     if (inHeader) {
       int remaining = -1;
-      header.process(buffer.data(), count, remaining);
+      header.process(buffer, count, remaining);
       // A header ending exactly with this read has ended: the status of a
       // reply without body must not wait for a byte that never comes.
       if (remaining < 0 && header.parseState == 0) remaining = 0;
@@ -413,7 +418,7 @@ SbBool URL::fetchHttpData() {
         finishData();
         return FALSE;
       }
-      body = buffer.data() + (n - remaining);
+      body = buffer + (n - remaining);
       count = static_cast<unsigned int>(remaining);
       if (count == 0) continue;
     }

@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "ShownText.h"
 #include "SoIdleSensor.h"
@@ -41,11 +44,46 @@ Widget rowColumn(Widget parent, const char *name) {
                                  XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
 }
 
-// Allocates "#rrggbb" in the colormap; black when it cannot be had.
+// Allocates "#rrggbb" in the colormap; black when it cannot be had. The
+// pictures share most of their colours: each colour is asked of the server
+// once per colormap (a round trip each) and its pixel kept, as the cell
+// itself is kept for the whole run (the images stay installed).
 unsigned long allocColour(Display *dpy, Colormap cmap, const char *spec) {
+  struct Key {
+    Display *dpy;
+    Colormap cmap;
+    std::string spec;
+    bool operator<(const Key &o) const {
+      if (dpy != o.dpy) return std::less<Display *>()(dpy, o.dpy);
+      if (cmap != o.cmap) return cmap < o.cmap;
+      return spec < o.spec;
+    }
+  };
+  static std::map<Key, unsigned long> allocated;
+  Key key{dpy, cmap, spec};
+  auto found = allocated.find(key);
+  if (found != allocated.end()) return found->second;
   XColor c;
-  if (XParseColor(dpy, cmap, spec, &c) && XAllocColor(dpy, cmap, &c)) return c.pixel;
+  if (XParseColor(dpy, cmap, spec, &c) && XAllocColor(dpy, cmap, &c)) {
+    allocated.emplace(std::move(key), c.pixel);
+    return c.pixel;
+  }
   return BlackPixel(dpy, DefaultScreen(dpy));
+}
+
+// An image of the given size and depth in the server's format for it, as
+// reading a fresh pixmap of that depth would give, made without asking the
+// server; its pixels are all set by the caller.
+XImage *blankImage(Display *dpy, int width, int height, unsigned int depth) {
+  XImage *image = XCreateImage(dpy, nullptr, depth, ZPixmap, 0, nullptr, static_cast<unsigned>(width),
+                               static_cast<unsigned>(height), BitmapPad(dpy), 0);
+  if (image == nullptr) return nullptr;
+  image->data = static_cast<char *>(calloc(static_cast<size_t>(image->bytes_per_line), static_cast<size_t>(height)));
+  if (image->data == nullptr) {
+    XDestroyImage(image);
+    return nullptr;
+  }
+  return image;
 }
 
 }  // namespace
@@ -82,11 +120,8 @@ Pixmap VrmlViewer::buildColorPixmap(Widget button, const char *const *picture, i
   }
   const unsigned long grey = allocColour(dpy, cmap, "#707070");
 
-  Window root = RootWindowOfScreen(XtScreen(button));
-  Pixmap scratch = XCreatePixmap(dpy, root, width, height, depth);
-  XImage *normal = XGetImage(dpy, scratch, 0, 0, width, height, AllPlanes, ZPixmap);
-  XImage *greyed = logo ? nullptr : XGetImage(dpy, scratch, 0, 0, width, height, AllPlanes, ZPixmap);
-  XFreePixmap(dpy, scratch);
+  XImage *normal = blankImage(dpy, width, height, depth);
+  XImage *greyed = logo ? nullptr : blankImage(dpy, width, height, depth);
   if (normal == nullptr) {
     if (greyed != nullptr) XDestroyImage(greyed);
     return XmUNSPECIFIED_PIXMAP;

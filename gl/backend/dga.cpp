@@ -58,11 +58,27 @@ __glXRenderContext *contextOf(__glDrawableRecord *dr)
     return dr->boundContext;
 }
 
+// The window's root, position, size, border and depth (one round trip; the
+// other attributes are not read); false when the window is gone.
 bool windowAttributes(Display *dpy, Window w, XWindowAttributes *attrs)
 {
+    Window root;
+    int x, y;
+    unsigned int width, height, border, depth;
     __glXBeginReplyTrap(dpy);
-    Status ok = XGetWindowAttributes(dpy, w, attrs);
-    return __glXEndReplyTrap(dpy) == 0 && ok;
+    Status ok = XGetGeometry(dpy, w, &root, &x, &y, &width, &height, &border, &depth);
+    if (__glXEndReplyTrap(dpy) != 0 || !ok) {
+        return false;
+    }
+    *attrs = XWindowAttributes{};
+    attrs->root = root;
+    attrs->x = x;
+    attrs->y = y;
+    attrs->width = int(width);
+    attrs->height = int(height);
+    attrs->border_width = int(border);
+    attrs->depth = int(depth);
+    return true;
 }
 
 // Walks the library's clip list, calling `each` for every pair of every
@@ -358,13 +374,18 @@ void __glXUpdateDirectWindow(__glDrawableRecord *dr)
     }
     dr->clipRectCount = 1;
     XWindowAttributes attrs;
-    if (!windowAttributes(dr->display, dr->drawable, &attrs)) {
+    const bool known = windowAttributes(dr->display, dr->drawable, &attrs);
+    if (!known) {
         attrs.width = dr->width;
         attrs.height = dr->height;
     }
     dr->clipRects[0] = __glClipRect{0, 0, GLshort(attrs.width), GLshort(attrs.height)};
     dr->visibility = 1;
-    __glXUpdateWindowGeometry(dr);
+    if (known && !handleOf(dr)) {
+        __glXResizeDrawable(dr, attrs.width, attrs.height);  // the size just read
+    } else {
+        __glXUpdateWindowGeometry(dr);
+    }
 }
 
 // ---------------------------------------------------------------------------

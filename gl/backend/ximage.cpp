@@ -878,10 +878,10 @@ void releaseSegment(Display *dpy, XShmSegmentInfo &seg)
         return;
     }
     if (dpy) {
-        __glXBeginErrorTrap(dpy);
+        __glXBeginReplyTrap(dpy);
         XShmDetach(dpy, &seg);
-        XSync(dpy, False);
-        __glXEndErrorTrap(dpy);
+        XSync(dpy, False);  // the detach is done (or refused) before the segment goes
+        __glXEndReplyTrap(dpy);
     }
     shmdt(seg.shmaddr);
     seg = XShmSegmentInfo{};
@@ -907,10 +907,10 @@ bool attachSegment(__glXimgDrawable *xd, XShmSegmentInfo &seg, size_t bytes)
     seg.readOnly = False;
     // A server that cannot reach the segment (another host, another IPC
     // namespace) refuses the attach: trapped, never the application's.
-    __glXBeginErrorTrap(dpy);
+    __glXBeginReplyTrap(dpy);
     const Status attached = XShmAttach(dpy, &seg);
-    XSync(dpy, False);
-    const int err = __glXEndErrorTrap(dpy);
+    XSync(dpy, False);  // the server's answer to the attach is in
+    const int err = __glXEndReplyTrap(dpy);
     // Marked for removal now: it goes once both sides have detached, even
     // if the program dies.
     shmctl(seg.shmid, IPC_RMID, nullptr);
@@ -1055,9 +1055,9 @@ void dropImage(XImage *&im)
 bool readAttributes(__glDrawableRecord *dr, XWindowAttributes *attrs)
 {
     XWindowAttributes a;
-    __glXBeginErrorTrap(dr->display);
+    __glXBeginReplyTrap(dr->display);
     Status ok = XGetWindowAttributes(dr->display, dr->drawable, &a);
-    if (__glXEndErrorTrap(dr->display) != 0 || !ok) {
+    if (__glXEndReplyTrap(dr->display) != 0 || !ok) {
         return false;
     }
     *attrs = a;
@@ -1701,7 +1701,7 @@ void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *
     if (!xd) {
         return;
     }
-    readAttributes(dr, &xd->attributes);
+    readSize(dr, &xd->attributes);  // the visual and depth stay as read at the start
     int slot;
     if (xd->image[0] && oldBlock && xd->image[0]->data == oldBlock) {
         slot = 0;

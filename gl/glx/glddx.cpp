@@ -48,10 +48,10 @@ static GLboolean windowMatches(Display *dpy, XID window, GLuint stamp)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
-    __glXBeginErrorTrap(dpy);
+    __glXBeginReplyTrap(dpy);
     int status = XGetWindowProperty(dpy, window, stampAtom(dpy), 0, 1, False, XA_INTEGER, &type, &format, &count,
                                     &after, &data);
-    int error = __glXEndErrorTrap(dpy);
+    int error = __glXEndReplyTrap(dpy);
     GLboolean match = GL_FALSE;
     if (error == 0 && status == Success && data && type == XA_INTEGER && format == 32 && count == 1) {
         match = GLuint(*reinterpret_cast<long *>(data)) == stamp ? GL_TRUE : GL_FALSE;

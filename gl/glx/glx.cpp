@@ -74,7 +74,9 @@ bool registered(__glXRenderContext *gc)
 
 void __glXBeginErrorTrap(Display *dpy)
 {
-    XSync(dpy, False);
+    // No round trip here: errors of earlier requests are told apart by their
+    // serial and passed on to the handler installed before.
+    trapFirstSerial = NextRequest(dpy);
     trappedError = 0;
     savedHandler = XSetErrorHandler(trapHandler);
 }
@@ -84,6 +86,7 @@ int __glXEndErrorTrap(Display *dpy)
     XSync(dpy, False);
     XSetErrorHandler(savedHandler);
     savedHandler = nullptr;
+    trapFirstSerial = 0;
     return trappedError;
 }
 
@@ -311,9 +314,9 @@ GLAPI Bool glXMakeCurrent(Display *dpy, GLXDrawable drawable, GLXContext ctx)
             }
         } else {
             XWindowAttributes attrs;
-            __glXBeginErrorTrap(dpy);
+            __glXBeginReplyTrap(dpy);
             Status ok = XGetWindowAttributes(dpy, drawable, &attrs);
-            int error = __glXEndErrorTrap(dpy);
+            int error = __glXEndReplyTrap(dpy);
             if (error || !ok || attrs.visual != gc->visual || XScreenNumberOfScreen(attrs.screen) != gc->screen) {
                 __glXErrorHandler("BadMatch");
                 return False;
@@ -388,14 +391,14 @@ GLboolean __glXQueryIndexColor(__glRenderContext *gc, GLuint pixel, GLuint rgb[3
     Display *dpy = __glX->display;
     XWindowAttributes attrs{};
     XColor color{};
-    __glXBeginErrorTrap(dpy);
+    __glXBeginReplyTrap(dpy);
     Status ok = XGetWindowAttributes(dpy, __glX->drawable, &attrs);
     if (ok && attrs.colormap != None) {
         color.pixel = pixel;
         color.flags = DoRed | DoGreen | DoBlue;
         ok = XQueryColor(dpy, attrs.colormap, &color);
     }
-    const int error = __glXEndErrorTrap(dpy);
+    const int error = __glXEndReplyTrap(dpy);
     if (error != 0 || !ok || attrs.colormap == None) {
         return GL_FALSE;
     }
@@ -662,9 +665,9 @@ static __glXPixmapRecord *newPixmapRecord(Display *dpy, Visual *visual, GLint sc
     Window root;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
-    __glXBeginErrorTrap(dpy);
+    __glXBeginReplyTrap(dpy);
     Status ok = XGetGeometry(dpy, drawable, &root, &x, &y, &width, &height, &border, &depth);
-    int error = __glXEndErrorTrap(dpy);
+    int error = __glXEndReplyTrap(dpy);
     if (error || !ok) {
         __glXErrorHandler("BadMatch");
         return nullptr;

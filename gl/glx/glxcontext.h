@@ -113,7 +113,9 @@ __glXPixmapRecord *__glXCreateXImage(Display *dpy, Visual *visual, GLint screen,
 void __glXErrorHandler(const char *name);
 
 // X error trap: errors raised between begin and end are caught; end returns
-// the first error code (0 when none).
+// the first error code (0 when none). End waits for the server (one round
+// trip); errors of requests sent before the trap began reach the handler
+// installed before it.
 void __glXBeginErrorTrap(Display *dpy);
 int __glXEndErrorTrap(Display *dpy);
 // The same for requests that wait for their reply (XGetGeometry and the

@@ -9,3 +9,22 @@ endif()
 if(TARGET browser_e2e_tests)
   add_dependencies(browser_e2e_tests AntiSquish)
 endif()
+
+# The start-up benchmark: a probe preloaded into the program it starts
+# (ends the process at its first frame and reports its CPU time) and the
+# bare X client it compares with. Not built with sanitizers: a preloaded
+# library cannot come before their runtime.
+if(TARGET browser_bench AND NOT GLIMMORA_SANITIZE)
+  add_library(glimmora_first_frame_probe MODULE ${here}/firstframe/probe.cpp)
+  target_link_libraries(glimmora_first_frame_probe PRIVATE X11::X11 ${CMAKE_DL_LIBS})
+  set_target_properties(glimmora_first_frame_probe PROPERTIES PREFIX ""
+                        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_executable(glimmora_bare_client ${here}/firstframe/bare_client.cpp)
+  target_link_libraries(glimmora_bare_client PRIVATE X11::X11)
+  set_target_properties(glimmora_bare_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_compile_definitions(browser_bench PRIVATE
+      GLIMMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      GLIMMORA_FIRST_FRAME_PROBE="$<TARGET_FILE:glimmora_first_frame_probe>"
+      GLIMMORA_BARE_CLIENT="$<TARGET_FILE:glimmora_bare_client>")
+  add_dependencies(browser_bench glimmora_first_frame_probe glimmora_bare_client glimmora)
+endif()

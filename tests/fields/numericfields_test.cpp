@@ -13,6 +13,7 @@
 #include "SoMFShort.h"
 #include "SoMFULong.h"
 #include "SoMFUShort.h"
+#include "SoMFVec3f.h"
 #include "SoReadError.h"
 #include "SoSFBool.h"
 #include "SoSFFloat.h"
@@ -21,6 +22,7 @@
 #include "SoSFULong.h"
 #include "SoSFUShort.h"
 #include "TestFields.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -357,6 +359,86 @@ TEST_F(NumericFieldTest, BinaryArraysAreCountThenWords) {
   // A count whose values are cut short.
   MemInput cut(withBinaryHeader(word(2) + word(1)));
   EXPECT_FALSE(l.readValue(&cut.in));
+}
+
+// Big arrays (more than the file reader's pieces and read-ahead block, of
+// no round size) come through from memory and from files bit for bit:
+// NaNs with their payloads, infinities, subnormals and negative zero; the
+// value after them is read from where they end; arrays cut short fail.
+TEST_F(NumericFieldTest, BigBinaryArraysKeepEveryBitFromMemoryAndFiles) {
+  const uint32_t specials[] = {0x7fc00000u, 0x7fa00001u, 0xffc12345u, 0x7f800000u, 0xff800000u,
+                               0x00000001u, 0x807fffffu, 0x80000000u, 0x7f7fffffu, 0x3f800000u};
+  const int words = 200001;  // 66 667 vectors
+  std::vector<uint32_t> bits(words);
+  uint32_t seed = 99;
+  for (int i = 0; i < words; i++) {
+    seed = seed * 1103515245u + 12345u;
+    bits[i] = i % 7 == 0 ? specials[(i / 7) % 10] : seed;
+  }
+  std::string body;
+  body.reserve(size_t(words) * 4);
+  for (uint32_t b : bits) body += word(b);
+  const std::string tail = word(2) + word(0x7f800001u) + word(0x00800000u);
+
+  glimmora_test::TempDir dir;
+  struct Case {
+    const char *name;
+    int count;  // the count word
+    bool vectors;
+  };
+  const Case cases[] = {{"MFFloat", words, false}, {"MFVec3f", words / 3, true}};
+  enum Source { MEMORY, OPEN_FILE, FILE_POINTER };
+  for (const Case &c : cases) {
+    const std::string scene = withBinaryHeader(word(uint32_t(c.count)) + body + tail);
+    const std::string path = dir.file(std::string(c.name) + ".bin");
+    ASSERT_TRUE(glimmora_test::writeFile(path, scene));
+    for (Source source : {MEMORY, OPEN_FILE, FILE_POINTER}) {
+      SCOPED_TRACE(std::string(c.name) + " from source " + std::to_string(source));
+      SoInput in;
+      FILE *fp = nullptr;
+      if (source == MEMORY) in.setBuffer(scene.data(), scene.size());
+      if (source == OPEN_FILE) ASSERT_TRUE(in.openFile(path.c_str()));
+      if (source == FILE_POINTER) {
+        fp = fopen(path.c_str(), "rb");
+        ASSERT_NE(fp, nullptr);
+        in.setFilePointer(fp);
+      }
+      SoMFFloat f;
+      SoMFVec3f v;
+      SoMField &field = c.vectors ? static_cast<SoMField &>(v) : f;
+      ASSERT_TRUE(field.readValue(&in));
+      ASSERT_EQ(field.getNum(), c.count);
+      const void *got = c.vectors ? static_cast<const void *>(v.getValues(0)) : f.getValues(0);
+      EXPECT_EQ(memcmp(got, bits.data(), size_t(words) * 4), 0);
+      SoMFFloat after;
+      ASSERT_TRUE(after.readValue(&in));
+      ASSERT_EQ(after.getNum(), 2);
+      uint32_t afterBits[2];
+      memcpy(afterBits, after.getValues(0), 8);
+      EXPECT_EQ(afterBits[0], 0x7f800001u);
+      EXPECT_EQ(afterBits[1], 0x00800000u);
+      if (fp != nullptr) fclose(fp);
+    }
+    // Cut in the count, before the values, at the read-ahead block's end, in
+    // the middle and one byte short.
+    const size_t start = 24 + 4;
+    for (size_t keep : {size_t(26), start, start + 65536, start + size_t(words) * 2,
+                        start + size_t(words) * 4 - 1}) {
+      SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(keep));
+      const std::string cut = scene.substr(0, keep);
+      const std::string cutPath = dir.file("cut.bin");
+      ASSERT_TRUE(glimmora_test::writeFile(cutPath, cut));
+      ErrorCatcher<SoReadError> errors;
+      SoMFFloat f;
+      SoMFVec3f v;
+      SoMField &field = c.vectors ? static_cast<SoMField &>(v) : f;
+      MemInput m(cut);
+      EXPECT_FALSE(field.readValue(&m.in));
+      SoInput in;
+      ASSERT_TRUE(in.openFile(cutPath.c_str()));
+      EXPECT_FALSE(field.readValue(&in));
+    }
+  }
 }
 
 }  // namespace

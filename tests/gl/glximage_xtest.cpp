@@ -607,6 +607,73 @@ TEST(XimgBackEnd, ClearSendsNoRequestInSteadyState)
     EXPECT_EQ(countOther(px, 0x0000FF), 0);
 }
 
+// The error traps of a make-current on a new window, its first clear and
+// swap (stamp, graphics context, attributes, shared segments) catch their
+// own requests' errors only: an error of a request the application sent
+// before, not yet waited for, reaches the application's handler once.
+TEST(XimgBackEnd, TrapsLeaveEarlierErrorsToTheApplication)
+{
+    Session s(60, 40);
+    Window other = makeWindow(s.d.dpy, s.vi, 50, 30, true);
+    int (*old)(Display *, XErrorEvent *) = XSetErrorHandler(countingHandler);
+    earlierErrors = 0;
+    XUnmapWindow(s.d.dpy, s.win + 1000);  // no such window: BadWindow, not waited for
+    EXPECT_TRUE(glXMakeCurrent(s.d.dpy, other, s.ctx));
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(s.d.dpy, other);
+    XSync(s.d.dpy, False);
+    XSetErrorHandler(old);
+    EXPECT_EQ(earlierErrors, 1);
+    EXPECT_EQ(earlierErrorCode, BadWindow);
+    Pixels px = readWindow(s.d.dpy, other);
+    ASSERT_EQ(px.w, 50);
+    ASSERT_EQ(px.h, 30);
+    EXPECT_EQ(countOther(px, 0x00FF00), 0);
+    EXPECT_TRUE(glXMakeCurrent(s.d.dpy, s.win, s.ctx));
+    XDestroyWindow(s.d.dpy, other);
+    XSync(s.d.dpy, False);
+
+    // Both kinds of trap on their own: the earlier error goes on, the
+    // trapped one is returned.
+    for (bool replyTrap : {false, true}) {
+        SCOPED_TRACE(replyTrap ? "reply trap" : "error trap");
+        old = XSetErrorHandler(countingHandler);
+        earlierErrors = 0;
+        XUnmapWindow(s.d.dpy, s.win + 1000);
+        replyTrap ? __glXBeginReplyTrap(s.d.dpy) : __glXBeginErrorTrap(s.d.dpy);
+        XMapWindow(s.d.dpy, s.win + 1001);
+        if (replyTrap) {
+            XSync(s.d.dpy, False);
+        }
+        const int trapped = replyTrap ? __glXEndReplyTrap(s.d.dpy) : __glXEndErrorTrap(s.d.dpy);
+        XSync(s.d.dpy, False);
+        XSetErrorHandler(old);
+        EXPECT_EQ(trapped, BadWindow);
+        EXPECT_EQ(earlierErrors, 1);
+    }
+}
+
+// A make-current on a window whose size has not changed (as toolkits do
+// before every frame) asks the server only what it must: the window's stamp
+// and size, and the size again for each colour image (each a round trip);
+// no synchronisation of its own.
+TEST(XimgBackEnd, MakeCurrentOfAKnownWindowSendsFewRequests)
+{
+    Session s(60, 40);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(s.d.dpy, s.win);
+    XSync(s.d.dpy, False);
+    const unsigned long before = NextRequest(s.d.dpy);
+    EXPECT_TRUE(glXMakeCurrent(s.d.dpy, s.win, s.ctx));
+    const unsigned long sent = NextRequest(s.d.dpy) - before;
+    EXPECT_LE(sent, 4ul);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(s.d.dpy, s.win);
+    EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0x0000FF), 0);
+}
+
 // Each of the moments when the window can have changed makes the next
 // clear read its size again: a glViewport, a make-current, and a
 // ConfigureNotify of the window waiting in the queue (which stays there

@@ -1,0 +1,57 @@
+// Loaded into a program by the start-up benchmark (LD_PRELOAD): at the
+// first image put into a drawable of at least 200x200 pixels (a viewer's
+// frame; toolbar pictures and logo frames are smaller) it writes the
+// process's CPU time and minor page faults so far, as
+//   "<user microseconds> <system microseconds> <minor faults>\n"
+// to the descriptor named in GLIMMORA_FIRST_FRAME_FD, and ends the process.
+// The put itself is not made: the frame is ready when it is handed over.
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool isFrame(const XImage *image) { return image != nullptr && image->width >= 200 && image->height >= 200; }
+
+[[noreturn]] void reportAndEnd() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  char line[96];
+  const int n = snprintf(line, sizeof line, "%lld %lld %ld\n",
+                         static_cast<long long>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec,
+                         static_cast<long long>(usage.ru_stime.tv_sec) * 1000000 + usage.ru_stime.tv_usec,
+                         usage.ru_minflt);
+  const char *fd = getenv("GLIMMORA_FIRST_FRAME_FD");
+  if (fd != nullptr && n > 0) {
+    ssize_t ignored = write(atoi(fd), line, static_cast<size_t>(n));
+    (void)ignored;
+  }
+  _exit(0);
+}
+
+}  // namespace
+
+extern "C" {
+
+int XPutImage(Display *dpy, Drawable d, GC gc, XImage *image, int srcX, int srcY, int dstX, int dstY,
+              unsigned int width, unsigned int height) {
+  using Put = int (*)(Display *, Drawable, GC, XImage *, int, int, int, int, unsigned int, unsigned int);
+  static Put next = reinterpret_cast<Put>(dlsym(RTLD_NEXT, "XPutImage"));
+  if (isFrame(image)) reportAndEnd();
+  return next(dpy, d, gc, image, srcX, srcY, dstX, dstY, width, height);
+}
+
+Bool XShmPutImage(Display *dpy, Drawable d, GC gc, XImage *image, int srcX, int srcY, int dstX, int dstY,
+                  unsigned int width, unsigned int height, Bool sendEvent) {
+  using Put = Bool (*)(Display *, Drawable, GC, XImage *, int, int, int, int, unsigned int, unsigned int, Bool);
+  static Put next = reinterpret_cast<Put>(dlsym(RTLD_NEXT, "XShmPutImage"));
+  if (isFrame(image)) reportAndEnd();
+  return next(dpy, d, gc, image, srcX, srcY, dstX, dstY, width, height, sendEvent);
+}
+
+}  // extern "C"
