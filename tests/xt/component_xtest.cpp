@@ -161,6 +161,37 @@ TEST(SoXtComponentShell, ShownAgainWhereItWasHidden) {
   EXPECT_EQ(y, 220);
 }
 
+// Fills a stretch of the stack, as any later call may.
+__attribute__((noinline)) void scribbleOnTheStack() {
+  volatile char junk[4096];
+  for (size_t i = 0; i < sizeof(junk); i++) junk[i] = '#';
+}
+
+// The shell keeps the position text handed to it at hide and reads it at
+// the next show: the text must live on after hide returns.
+TEST(SoXtComponentShell, PositionTextGivenAtHideOutlivesTheCall) {
+  topLevel();
+  FormComponent c(nullptr, "placedText", TRUE);
+  c.show();
+  ASSERT_TRUE(runUntil([&] { return c.isVisible(); }));
+  Widget shell = c.getParentWidget();
+  XMoveWindow(XtDisplay(shell), XtWindow(shell), 140, 90);
+  ASSERT_TRUE(runUntil([&] {
+    Position x = 0, y = 0;
+    XtVaGetValues(shell, XmNx, &x, XmNy, &y, nullptr);
+    return x == 140 && y == 90;
+  }));
+  c.hide();
+  scribbleOnTheStack();
+  String geometry = nullptr;
+  XtVaGetValues(shell, XmNgeometry, &geometry, nullptr);
+  ASSERT_NE(geometry, nullptr);
+  const char *inside = reinterpret_cast<const char *>(&c);
+  EXPECT_TRUE(geometry >= inside && geometry < inside + sizeof(c)) << "the text lives in the component";
+  scribbleOnTheStack();
+  EXPECT_STREQ(geometry, "+140+90");
+}
+
 TEST(SoXtComponentInside, NoShellNoCloseProtocolHideUnmanages) {
   topLevel();
   Widget shell = makeShell("host");
