@@ -392,6 +392,13 @@ void SoXtGLWidget::setStereoBuffer(SbBool flag) {
     replaceAttribute(GLX_USE_GL, GLX_STEREO);
     if (mgrWidget != nullptr)
       visual = glXChooseVisual(XtDisplay(mgrWidget), XScreenNumberOfScreen(XtScreen(mgrWidget)), attribList);
+    // The choice does not weigh GLX_STEREO: a visual without it is no
+    // stereo visual.
+    int stereo = 0;
+    if (visual != nullptr && (glXGetConfig(XtDisplay(mgrWidget), visual, GLX_STEREO, &stereo) != 0 || !stereo)) {
+      XFree(visual);
+      visual = nullptr;
+    }
     if (visual == nullptr) {
       SoDebugError::post("SoXtGLWidget::setStereoBuffer", "could not create visual");
       replaceAttribute(GLX_STEREO, GLX_USE_GL);

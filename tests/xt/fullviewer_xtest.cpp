@@ -454,6 +454,27 @@ TEST(SoXtFullViewer, PreferenceSheetFields) {
   EXPECT_EQ(v.getPrefSheetShell(), nullptr);
 }
 
+// Our GL has no stereo visual: the preference sheet's stereo toggle shows
+// the error and stays off, and the viewer does not render in stereo.
+TEST(SoXtFullViewer, StereoToggleWithoutAStereoVisualShowsTheErrorAndStaysOff) {
+  Shown s(readScene(kCube));
+  Probe &v = s.viewer;
+  XtCallCallbacks(XtNameToWidget(v.getPopupMenu(), "Preferences"), XmNactivateCallback, nullptr);
+  Widget shell = v.getPrefSheetShell();
+  ASSERT_NE(shell, nullptr);
+  Widget toggle = XtNameToWidget(shell, "*stereoToggle");
+  ASSERT_NE(toggle, nullptr);
+  XmToggleButtonGadgetSetState(toggle, True, True);
+  EXPECT_FALSE(v.isStereoViewing());
+  EXPECT_FALSE(v.isStereoBuffer());
+  EXPECT_FALSE(XmToggleButtonGadgetGetState(toggle));
+  EXPECT_FALSE(XtIsSensitive(toggle));
+  Widget dialog = XtNameToWidget(shell, "*Error Dialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(XtIsManaged(dialog));
+  v.hide();
+}
+
 namespace {
 void countCB(void *data, SoXtViewer *) { ++*static_cast<int *>(data); }
 }  // namespace
