@@ -26,9 +26,13 @@ class FormComponent : public SoXtComponent {
   FormComponent(Widget parent, const char *name, SbBool inside) : SoXtComponent(parent, name, inside) {
     Widget under = getParentWidget();
     setBaseWidget(XtVaCreateWidget(name, xmFormWidgetClass, under, XmNwidth, 80, XmNheight, 60, nullptr));
-    registerWidget(getBaseWidget());
+    registered = getBaseWidget();
+    registerWidget(registered);
   }
-  ~FormComponent() override { unregisterWidget(getBaseWidget()); }
+  // The widget may be gone already (its shell destroyed first): its entry
+  // goes all the same, or a later widget at its address would lead here.
+  ~FormComponent() override { unregisterWidget(registered); }
+  Widget registered = nullptr;
   int realizeHooks = 0;
 
  protected:
