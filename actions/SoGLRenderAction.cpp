@@ -4,7 +4,11 @@
 
 #include <cmath>
 
+#include "SoAmbientColorElement.h"
 #include "SoCacheElement.h"
+#include "SoEmissiveColorElement.h"
+#include "SoShininessElement.h"
+#include "SoSpecularColorElement.h"
 #include "SoCurrentGLMaterialElement.h"
 #include "SoDiffuseColorElement.h"
 #include "SoGLPolygonStippleElement.h"
@@ -53,7 +57,8 @@ SoGLRenderAction::SoGLRenderAction(const SbViewportRegion &viewportRegion, SbBoo
       numBBoxes(0),
       cacheCtx(0),
       renderingDelPaths(FALSE),
-      whatChanged(TRANSPARENCY_CHANGED | SMOOTHING_CHANGED) {
+      whatChanged(TRANSPARENCY_CHANGED | SMOOTHING_CHANGED),
+      renderedState(nullptr) {
   SO_ACTION_CONSTRUCTOR(SoGLRenderAction);
 }
 
@@ -88,6 +93,7 @@ void SoGLRenderAction::setSmoothing(SbBool smooth) {
 
 void SoGLRenderAction::invalidateState() {
   SoAction::invalidateState();
+  renderedState = nullptr;
   whatChanged = TRANSPARENCY_CHANGED | SMOOTHING_CHANGED;
 }
 
@@ -110,7 +116,34 @@ void SoGLRenderAction::beginTraversal(SoNode *node) {
   renderAllPasses(node);
 }
 
+// GL keeps whatever the last render left in it, and every separator's pop
+// leaves the base level of the material and stipple elements not knowing
+// what GL holds. A render on a state that already rendered therefore
+// brings them back to what they stated when the state was built: material
+// 0 of the base elements sent again and stippling off. The base level then
+// states the same as on the first render, so that caches recorded against
+// it match again instead of being rebuilt once more.
+void SoGLRenderAction::restoreBaseGLState() {
+  SoState *state = getState();
+  const int stacks[] = {SoAmbientColorElement::getClassStackIndex(),  SoDiffuseColorElement::getClassStackIndex(),
+                        SoSpecularColorElement::getClassStackIndex(), SoEmissiveColorElement::getClassStackIndex(),
+                        SoShininessElement::getClassStackIndex(),     SoCurrentGLMaterialElement::getClassStackIndex(),
+                        SoGLPolygonStippleElement::getClassStackIndex()};
+  for (int index : stacks) {
+    if (index < 0) continue;
+    const SoElement *base = state->getConstElement(index);
+    if (base != nullptr && base->getDepth() <= 1) const_cast<SoElement *>(base)->init(state);
+  }
+}
+
 void SoGLRenderAction::renderAllPasses(SoNode *node) {
+  // A caller that keeps GL set up itself has the base elements send nothing.
+  if (getState() == renderedState && getState()->getDepth() == 1 && !suppressInitialSends) {
+    restoreBaseGLState();
+    // The base material element forgot the blending too.
+    if (whatChanged == 0 && transpType == SCREEN_STIPPLE) enableBlending(doSmooth);
+  }
+  renderedState = getState();
   if (whatChanged != 0) {
     switch (transpType) {
       case ADDITIVE:

@@ -88,6 +88,8 @@ class SoGLRenderAction : public SoAction {
  private:
   // Whether the shape about to draw is transparent, by the state.
   SbBool isShapeTransparent() const;
+  // Sends the base material and stipple again at the start of a render.
+  void restoreBaseGLState();
 
   SbViewportRegion vpRegion;
   SbVec2f updateOrigin, updateSize;
@@ -112,6 +114,8 @@ class SoGLRenderAction : public SoAction {
   SoPathList delayedPaths;
   SbBool renderingDelPaths;
   int whatChanged;
+  // The state the last render ran on (compared only, never followed).
+  const SoState *renderedState;
 };
 
 #endif

@@ -2,12 +2,28 @@
 
 #include <cstdio>
 
+#include "SoBaseKit.h"
+
 const SbName *SoNodekitCatalog::emptyName = nullptr;
 const SoTypeList *SoNodekitCatalog::emptyList = nullptr;
 const SoType *SoNodekitCatalog::badType = nullptr;
 
 namespace {
 SoType typeNamed(const char *name) { return SoType::fromName(name); }
+
+// The catalog of a kit class. A class builds its catalog on its first
+// construction, so one instance is made (of the default type when the type
+// itself cannot make one) and destroyed again; the catalog stays.
+const SoNodekitCatalog *catalogOfKitType(SoType type, SoType defaultType) {
+  SoType made = type.canCreateInstance() ? type : defaultType;
+  if (made.isBad() || !made.canCreateInstance() || !made.isDerivedFrom(typeNamed("BaseKit"))) return nullptr;
+  SoBaseKit *kit = static_cast<SoBaseKit *>(made.createInstance());
+  if (kit == nullptr) return nullptr;
+  kit->ref();
+  const SoNodekitCatalog *catalog = kit->getNodekitCatalog();
+  kit->unref();
+  return catalog;
+}
 }  // namespace
 
 SoNodekitCatalogEntry::SoNodekitCatalogEntry(const SbName &name, SoType type, SoType defaultType,
@@ -43,8 +59,14 @@ SbBool SoNodekitCatalogEntry::recursiveSearch(const SbName &n, SoTypeList *types
   SoType baseKit = typeNamed("BaseKit");
   if (baseKit.isBad() || !type.isDerivedFrom(baseKit)) return FALSE;
   if (typesChecked != nullptr && typesChecked->find(type) >= 0) return FALSE;
-  // Searching the catalogs of nested kits needs kit instances; the kit
-  // classes answer it once they can be made.
+  const SoNodekitCatalog *inner = catalogOfKitType(type, defaultType);
+  if (inner == nullptr) return FALSE;
+  if (inner->getPartNumber(n) >= 0) return TRUE;
+  SoTypeList local;
+  SoTypeList *checked = typesChecked != nullptr ? typesChecked : &local;
+  checked->append(type);
+  for (int i = 0; i < inner->getNumEntries(); i++)
+    if (inner->recursiveSearch(i, n, checked)) return TRUE;
   return FALSE;
 }
 

@@ -52,7 +52,8 @@ SoXtComponent::SoXtComponent(Widget parent, const char *n, SbBool buildInsidePar
       shellMapped(FALSE),
       widgetMapped(FALSE),
       visibilityCallbacks(nullptr),
-      handledShell(nullptr) {
+      handledShell(nullptr),
+      hiddenGeometry() {
   if (widgetDictionary == nullptr) widgetDictionary = new SbDict(251);
 
   createdShell = !(parent != nullptr && buildInsideParent);
@@ -85,6 +86,9 @@ SoXtComponent::~SoXtComponent() {
     if (topLevelShell && parentWidget != nullptr)
       XmRemoveWMProtocolCallback(parentWidget, deleteWindowAtom(parentWidget), windowCloseActionCB,
                                  this);
+    // A shell the component did not make outlives the position text.
+    if (topLevelShell && !createdShell && parentWidget != nullptr && hiddenGeometry[0] != '\0')
+      XtVaSetValues(parentWidget, XmNgeometry, nullptr, nullptr);
   }
   if (topLevelShell && createdShell) {
     if (parentWidget != nullptr) XtDestroyWidget(parentWidget);
@@ -126,9 +130,8 @@ void SoXtComponent::hide() {
       // The window comes back where it was when shown again.
       Position x = 0, y = 0;
       XtVaGetValues(parentWidget, XmNx, &x, XmNy, &y, nullptr);
-      char geometry[32];
-      snprintf(geometry, sizeof(geometry), "+%hd+%hd", x, y);
-      XtVaSetValues(parentWidget, XmNgeometry, geometry, nullptr);
+      snprintf(hiddenGeometry, sizeof(hiddenGeometry), "+%hd+%hd", x, y);
+      XtVaSetValues(parentWidget, XmNgeometry, hiddenGeometry, nullptr);
       SoXt::hide(parentWidget);
     }
     widgetMapped = FALSE;

@@ -99,6 +99,9 @@ class SoXtComponent {
   SbPList *visibilityCallbacks;
   // The shell that got the structure handler, so that it can be removed.
   Widget handledShell;
+  // The position given to the shell at hide; Xt keeps the pointer, so the
+  // text lives as long as the component.
+  char hiddenGeometry[32];
 
   static SbDict *widgetDictionary;
 

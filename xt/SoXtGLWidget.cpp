@@ -8,10 +8,19 @@
 #include <cstring>
 #include <vector>
 
+#include "QxVisual.h"
 #include "SoContextListKeeper.h"
 #include "SoDebugError.h"
 #include "SoGLwMDrawingArea.h"
 #include "SoXt.h"
+
+namespace {
+// Whether the screen lists overlay visuals (its SERVER_OVERLAY_VISUALS
+// property names at least one visual of the overlay layer).
+bool screenHasOverlayPlanes(Display *dpy, int screen) {
+  return QX_getMatchingVisual(dpy, screen == DefaultScreen(dpy) ? 0 : screen, 0, nullptr, QX_OVERLAY, 0) >= 0;
+}
+}  // namespace
 
 namespace {
 
@@ -392,6 +401,13 @@ void SoXtGLWidget::setStereoBuffer(SbBool flag) {
     replaceAttribute(GLX_USE_GL, GLX_STEREO);
     if (mgrWidget != nullptr)
       visual = glXChooseVisual(XtDisplay(mgrWidget), XScreenNumberOfScreen(XtScreen(mgrWidget)), attribList);
+    // The choice does not weigh GLX_STEREO: a visual without it is no
+    // stereo visual.
+    int stereo = 0;
+    if (visual != nullptr && (glXGetConfig(XtDisplay(mgrWidget), visual, GLX_STEREO, &stereo) != 0 || !stereo)) {
+      XFree(visual);
+      visual = nullptr;
+    }
     if (visual == nullptr) {
       SoDebugError::post("SoXtGLWidget::setStereoBuffer", "could not create visual");
       replaceAttribute(GLX_STEREO, GLX_USE_GL);
@@ -526,6 +542,9 @@ void SoXtGLWidget::ginitCB(Widget w, XtPointer clientData, XtPointer) {
 
 void SoXtGLWidget::buildKrvOverlayWindow(Widget w, SoXtGLWidget *self) {
   Display *dpy = XtDisplay(w);
+  // Most screens have no overlay planes; GLX would report the request as
+  // an error, so the screen is asked first and a plain no asks nothing.
+  if (!screenHasOverlayPlanes(dpy, XScreenNumberOfScreen(XtScreen(w)))) return;
   GLXContext share = shareContextFor(dpy);
   XVisualInfo *vi = visualOf(w);
   if (vi == nullptr) return;

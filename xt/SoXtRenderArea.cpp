@@ -66,6 +66,7 @@ void SoXtRenderArea::constructorCommon(SbBool getMouseInput, SbBool getKeyboardI
   addVisibilityChangeCallback(visibilityChangeCB, this);
   setClassName("SoXtRenderArea");
   deviceList = new SbPList;
+  registeredWidgets = new SbPList;
   mouseDevice = nullptr;
   keybdDevice = nullptr;
   if (getMouseInput) {
@@ -98,6 +99,14 @@ void SoXtRenderArea::constructorCommon(SbBool getMouseInput, SbBool getKeyboardI
 
 SoXtRenderArea::~SoXtRenderArea() {
   if (getBaseWidget() != nullptr) unregisterWidget(getBaseWidget());
+  // Every widget it registered goes too: Xt may hand a destroyed widget's
+  // address to a new widget, which must not lead back to this component.
+  for (int i = 0; i < registeredWidgets->getLength(); i++) {
+    Widget w = static_cast<Widget>((*registeredWidgets)[i]);
+    if (getComponent(w) == this) unregisterWidget(w);
+  }
+  delete registeredWidgets;
+  registeredWidgets = nullptr;
   removeVisibilityChangeCallback(visibilityChangeCB, this);
   reinstallDevices(nullptr);
   // The selections outlive this render area: they must not call it again.
@@ -119,6 +128,7 @@ SoXtRenderArea::~SoXtRenderArea() {
 Widget SoXtRenderArea::buildWidget(Widget parent) {
   Widget mgr = SoXtGLWidget::buildWidget(parent);
   registerWidget(mgr);
+  if (getComponent(mgr) == this && registeredWidgets->find(mgr) < 0) registeredWidgets->append(mgr);
   SoXtResource xr(mgr);
   SbColor c;
   if (xr.getResource("backgroundColor", "BackgroundColor", c)) sceneMgr->setBackgroundColor(c);

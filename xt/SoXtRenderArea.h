@@ -148,6 +148,8 @@ class SoXtRenderArea : public SoXtGLWidget {
   int mapColorNum;
   int overlayMapColorNum;
   Widget deviceWidget;
+  // The widgets this render area entered in the widget-to-component table.
+  SbPList *registeredWidgets = nullptr;
   SoXtRenderAreaEventCB *appEventHandler;
   void *appEventHandlerData;
 

@@ -163,10 +163,10 @@ TEST_F(Program, FailedFetchesShowOneErrorBoxEach) {
 }
 
 // Worlds opened as a person opens them leave the console quiet: no "Not a
-// JPEG file" or image-library complaint while GIF and RGB textures are read.
-// The one line allowed is GLX's own report that the viewers' request for
-// overlay planes found none (no frame buffer here has them). Each texture's colour
-// reaching the middle of the view shows it was read.
+// JPEG file" or image-library complaint while GIF and RGB textures are read,
+// and no GLX error from the viewers' set-up (no screen here has overlay
+// planes, so none are asked for). Each texture's colour reaching the middle
+// of the view shows it was read.
 TEST_F(Program, OpeningWorldsAndTheirTexturesPrintsNothing) {
   GifSpec red;
   red.width = 4, red.height = 4, red.globalTable = {255, 0, 0, 0, 0, 0}, red.indices.assign(16, 0);
@@ -212,10 +212,7 @@ TEST_F(Program, OpeningWorldsAndTheirTexturesPrintsNothing) {
     EXPECT_TRUE(waitUntilIdle(pid, 60));
     EXPECT_TRUE(stillRunning(pid));
     stopProgram(pid);
-    std::string out = glimmora_test::readFile(l.outPath);
-    const std::string overlay = "KRV OpenGL GLX error: BadMatch\n";
-    for (size_t at; (at = out.find(overlay)) != std::string::npos;) out.erase(at, overlay.size());
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(glimmora_test::readFile(l.outPath), "");
     EXPECT_EQ(glimmora_test::readFile(l.errPath), "");
   }
 }

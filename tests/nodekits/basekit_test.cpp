@@ -10,6 +10,7 @@
 #include "SoCube.h"
 #include "SoEventCallback.h"
 #include "SoGroup.h"
+#include "SoMFColor.h"
 #include "SoNodeKitDetail.h"
 #include "SoNodeKitPath.h"
 #include "SoPickedPoint.h"
@@ -67,11 +68,58 @@ class TestKit : public SoBaseKit {
 SO_KIT_SOURCE(TestKit);
 void TestKit::initClass() { SO_KIT_INIT_CLASS(TestKit, SoBaseKit, "TestKit"); }
 
+// Two kits each holding the other as a part: a search by a simple name
+// goes through both catalogs once and stops.
+class LoopKitA : public SoBaseKit {
+  SO_KIT_HEADER(LoopKitA);
+  SO_KIT_CATALOG_ENTRY_HEADER(toB);
+  SO_KIT_CATALOG_ENTRY_HEADER(onlyInA);
+
+ public:
+  LoopKitA();
+
+ protected:
+  ~LoopKitA() override {}
+};
+
+class LoopKitB : public SoBaseKit {
+  SO_KIT_HEADER(LoopKitB);
+  SO_KIT_CATALOG_ENTRY_HEADER(toA);
+  SO_KIT_CATALOG_ENTRY_HEADER(onlyInB);
+
+ public:
+  LoopKitB() {
+    SO_KIT_CONSTRUCTOR(LoopKitB);
+    SO_KIT_ADD_CATALOG_ENTRY(toA, "LoopKitA", "LoopKitA", TRUE, "this", "", TRUE);
+    SO_KIT_ADD_CATALOG_ENTRY(onlyInB, "SoCube", "SoCube", TRUE, "this", "", TRUE);
+    SO_KIT_INIT_INSTANCE();
+  }
+
+ protected:
+  ~LoopKitB() override {}
+};
+
+LoopKitA::LoopKitA() {
+  SO_KIT_CONSTRUCTOR(LoopKitA);
+  SO_KIT_ADD_CATALOG_ENTRY(toB, "LoopKitB", "LoopKitB", TRUE, "this", "", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(onlyInA, "SoCube", "SoCube", TRUE, "this", "", TRUE);
+  SO_KIT_INIT_INSTANCE();
+}
+
+SO_KIT_SOURCE(LoopKitA);
+void LoopKitA::initClass() { SO_KIT_INIT_CLASS(LoopKitA, SoBaseKit, "LoopKitA"); }
+SO_KIT_SOURCE(LoopKitB);
+void LoopKitB::initClass() { SO_KIT_INIT_CLASS(LoopKitB, SoBaseKit, "LoopKitB"); }
+
 class BaseKitTest : public KitFixture {
  protected:
   void SetUp() override {
     KitFixture::SetUp();
     if (TestKit::getClassTypeId().isBad()) TestKit::initClass();
+    if (LoopKitA::getClassTypeId().isBad()) {
+      LoopKitA::initClass();
+      LoopKitB::initClass();
+    }
   }
   SoBaseKit *newBaseKit() { return keep(new SoBaseKit); }
   TestKit *newTestKit() { return keep(new TestKit); }
@@ -284,6 +332,65 @@ TEST_F(BaseKitTest, CompoundNamesReachNestedKits) {
   EXPECT_EQ(other->holder.getValue(), nullptr);
   EXPECT_EQ(other->getPart("shape.width", TRUE), nullptr) << "a cube is no kit";
   EXPECT_NE(other->shape.getValue(), nullptr) << "an existing part is never undone";
+}
+
+TEST_F(BaseKitTest, SimpleNamesReachPartsOfNestedKits) {
+  // Each name is known only to a kit nested in the outer kit.
+  struct Case {
+    const char *kitType;
+    const char *name;
+    const char *dotted;
+    const char *partType;
+  } cases[] = {
+      {"ShapeKit", "material", "appearance.material", "Material"},
+      {"ShapeKit", "font", "appearance.font", "Font"},
+      {"SeparatorKit", "font", "appearance.font", "Font"},
+      {"SeparatorKit", "drawStyle", "appearance.drawStyle", "DrawStyle"},
+      {"LoopKitA", "onlyInB", "toB.onlyInB", "Cube"},
+      {"LoopKitB", "onlyInA", "toA.onlyInA", "Cube"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.kitType) + " " + c.name);
+    SoBaseKit *kit = static_cast<SoBaseKit *>(keep(static_cast<SoNode *>(SoType::fromName(c.kitType).createInstance())));
+    EXPECT_EQ(kit->getPart(c.name, FALSE), nullptr) << "not made yet";
+    EXPECT_EQ(kit->getPart(c.dotted, FALSE), nullptr) << "asking without making leaves nothing behind";
+    SoNode *made = kit->getPart(c.name, TRUE);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getTypeId(), SoType::fromName(c.partType));
+    EXPECT_EQ(kit->getPart(c.dotted, FALSE), made);
+    EXPECT_EQ(kit->getPart(c.name, FALSE), made);
+    // A name no kit knows makes nothing, through a loop of kit types too.
+    EXPECT_EQ(kit->getPart("noSuchPart", TRUE), nullptr);
+  }
+
+  // Setting by a nested simple name changes the nested part.
+  SoBaseKit *shapeKit =
+      static_cast<SoBaseKit *>(keep(static_cast<SoNode *>(SoType::fromName("ShapeKit").createInstance())));
+  EXPECT_TRUE(shapeKit->set("material { diffuseColor 1 0 0 }"));
+  SoNode *material = shapeKit->getPart("appearance.material", FALSE);
+  ASSERT_NE(material, nullptr);
+  SoMFColor *diffuse = static_cast<SoMFColor *>(material->getField("diffuseColor"));
+  ASSERT_NE(diffuse, nullptr);
+  EXPECT_EQ((*diffuse)[0], SbColor(1, 0, 0));
+  EXPECT_TRUE(shapeKit->set("material", "diffuseColor 0 1 0"));
+  EXPECT_EQ((*diffuse)[0], SbColor(0, 1, 0));
+  EXPECT_FALSE(shapeKit->set("noSuchPart", "diffuseColor 1 0 0"));
+
+  // The catalog search itself, and the searched-types list that stops it.
+  LoopKitA *loop = keep(new LoopKitA);
+  const SoNodekitCatalog *cat = loop->getNodekitCatalog();
+  int toB = cat->getPartNumber("toB");
+  SoTypeList checked;
+  EXPECT_TRUE(cat->recursiveSearch(toB, "onlyInB", &checked));
+  SoTypeList checked2;
+  EXPECT_TRUE(cat->recursiveSearch(toB, "onlyInA", &checked2)) << "through B back to A";
+  SoTypeList checked3;
+  EXPECT_FALSE(cat->recursiveSearch(toB, "noSuchPart", &checked3));
+  SoTypeList bDone;
+  bDone.append(LoopKitB::getClassTypeId());
+  EXPECT_FALSE(cat->recursiveSearch(toB, "onlyInB", &bDone)) << "a searched type is not searched again";
+  EXPECT_FALSE(cat->recursiveSearch(cat->getPartNumber("callbackList"), "callback", &checked))
+      << "lists are not searched";
 }
 
 TEST_F(BaseKitTest, PartsWithoutAFieldOrListCountAsAbsent) {

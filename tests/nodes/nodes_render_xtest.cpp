@@ -240,6 +240,48 @@ TEST_F(NodeRenderTest, CachedSeparatorReplaysAndCullingSkips) {
   if (!lists) GTEST_SKIP() << "GL display lists do not replay yet: replayed pixels not compared";
 }
 
+// One render action kept across renders, as a viewer keeps it: a cache
+// built on the first render of an unchanged scene is replayed from the
+// second on, with shapes that send materials beside the counted callback.
+TEST_F(NodeRenderTest, CacheBuiltOnTheFirstRenderIsReplayedOnTheSecond) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  const char *contents[] = {
+      "Cube {}",
+      "Material { diffuseColor 1 0 0 } Cube {}",
+      "Sphere {} Cube {}",
+      "LightModel { model BASE_COLOR } BaseColor { rgb 0 1 0 } Cube {}",
+      "Material { diffuseColor 0 0 1 transparency 0.5 } Cube {}",
+  };
+  for (const char *inside : contents) {
+    SCOPED_TRACE(inside);
+    SoSeparator *root = readScene(std::string("#VRML V1.0 ascii\n"
+                                              "Separator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }"
+                                              " Separator { renderCaching ON DEF PROBE Callback {} ") +
+                                  inside + " } }");
+    ASSERT_NE(root, nullptr);
+    RenderLog log;
+    static_cast<SoCallback *>(SoNode::getByName("PROBE"))->setCallback(countRenders, &log);
+    SoGLRenderAction ra(SbViewportRegion(64, 64));
+    std::vector<int> traversed;
+    std::vector<std::vector<unsigned char>> pictures;
+    for (int i = 0; i < 3; i++) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      int before = log.renders;
+      ra.apply(root);
+      glXSwapBuffers(w.dpy, w.win);
+      glFinish();
+      traversed.push_back(log.renders - before);
+      pictures.push_back(pixels(w));
+    }
+    EXPECT_EQ(traversed, (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(pictures[1], pictures[0]);
+    EXPECT_EQ(pictures[2], pictures[0]);
+    root->unref();
+  }
+}
+
 struct DepthLog {
   int renders = 0;
   bool depthOnInside = true;

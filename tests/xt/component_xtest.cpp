@@ -26,9 +26,13 @@ class FormComponent : public SoXtComponent {
   FormComponent(Widget parent, const char *name, SbBool inside) : SoXtComponent(parent, name, inside) {
     Widget under = getParentWidget();
     setBaseWidget(XtVaCreateWidget(name, xmFormWidgetClass, under, XmNwidth, 80, XmNheight, 60, nullptr));
-    registerWidget(getBaseWidget());
+    registered = getBaseWidget();
+    registerWidget(registered);
   }
-  ~FormComponent() override { unregisterWidget(getBaseWidget()); }
+  // The widget may be gone already (its shell destroyed first): its entry
+  // goes all the same, or a later widget at its address would lead here.
+  ~FormComponent() override { unregisterWidget(registered); }
+  Widget registered = nullptr;
   int realizeHooks = 0;
 
  protected:
@@ -159,6 +163,37 @@ TEST(SoXtComponentShell, ShownAgainWhereItWasHidden) {
   XTranslateCoordinates(dpy, XtWindow(shell), DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
   EXPECT_EQ(x, 310);
   EXPECT_EQ(y, 220);
+}
+
+// Fills a stretch of the stack, as any later call may.
+__attribute__((noinline)) void scribbleOnTheStack() {
+  volatile char junk[4096];
+  for (size_t i = 0; i < sizeof(junk); i++) junk[i] = '#';
+}
+
+// The shell keeps the position text handed to it at hide and reads it at
+// the next show: the text must live on after hide returns.
+TEST(SoXtComponentShell, PositionTextGivenAtHideOutlivesTheCall) {
+  topLevel();
+  FormComponent c(nullptr, "placedText", TRUE);
+  c.show();
+  ASSERT_TRUE(runUntil([&] { return c.isVisible(); }));
+  Widget shell = c.getParentWidget();
+  XMoveWindow(XtDisplay(shell), XtWindow(shell), 140, 90);
+  ASSERT_TRUE(runUntil([&] {
+    Position x = 0, y = 0;
+    XtVaGetValues(shell, XmNx, &x, XmNy, &y, nullptr);
+    return x == 140 && y == 90;
+  }));
+  c.hide();
+  scribbleOnTheStack();
+  String geometry = nullptr;
+  XtVaGetValues(shell, XmNgeometry, &geometry, nullptr);
+  ASSERT_NE(geometry, nullptr);
+  const char *inside = reinterpret_cast<const char *>(&c);
+  EXPECT_TRUE(geometry >= inside && geometry < inside + sizeof(c)) << "the text lives in the component";
+  scribbleOnTheStack();
+  EXPECT_STREQ(geometry, "+140+90");
 }
 
 TEST(SoXtComponentInside, NoShellNoCloseProtocolHideUnmanages) {

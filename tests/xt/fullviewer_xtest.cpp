@@ -25,6 +25,7 @@
 #include "SoPerspectiveCamera.h"
 #include "SoSeparator.h"
 #include "SoXtConstrainedViewer.h"
+#include "SoXtRenderArea.h"
 #include "XtTestSupport.h"
 
 using namespace xttest;
@@ -125,6 +126,39 @@ SbVec3f viewDir(const SoCamera *cam) {
 }
 
 }  // namespace
+
+// Every widget under a widget, itself included.
+void collectWidgets(Widget w, std::vector<Widget> &out) {
+  out.push_back(w);
+  if (!XtIsComposite(w)) return;
+  WidgetList children = nullptr;
+  Cardinal count = 0;
+  XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+  for (Cardinal i = 0; i < count; i++) collectWidgets(children[i], out);
+}
+
+// Xt reuses the addresses of destroyed widgets, so no widget of a deleted
+// render area or viewer may still lead to it through the widget table.
+TEST(SoXtFullViewer, DeletedViewerLeavesNoWidgetInTheComponentTable) {
+  ASSERT_NE(topLevel(), nullptr);
+  enum Kind { AREA, VIEWER_ALL, VIEWER_NOTHING };
+  for (Kind kind : {AREA, VIEWER_ALL, VIEWER_NOTHING}) {
+    SCOPED_TRACE(kind);
+    SoXtRenderArea *area = kind == AREA ? new SoXtRenderArea(nullptr, "tableArea", FALSE)
+                                        : new Probe(kind == VIEWER_ALL ? Probe::WITH_ALL : Probe::WITH_NOTHING);
+    area->show();
+    runUntil([&] { return area->isVisible(); });
+    std::vector<Widget> widgets;
+    collectWidgets(area->getShellWidget(), widgets);
+    ASSERT_EQ(SoXtComponent::getComponent(area->getWidget()), area);
+    int mapped = 0;
+    for (Widget w : widgets) mapped += SoXtComponent::getComponent(w) == area;
+    EXPECT_GE(mapped, 1);
+    delete area;
+    drain();
+    for (Widget w : widgets) EXPECT_EQ(SoXtComponent::getComponent(w), nullptr) << "widget " << w;
+  }
+}
 
 TEST(SoXtFullViewer, ZoomFieldSliderAndOrthographicCamera) {
   Shown s(readScene(kCube));
@@ -418,6 +452,27 @@ TEST(SoXtFullViewer, PreferenceSheetFields) {
   // Hiding the viewer takes the sheet away.
   v.hide();
   EXPECT_EQ(v.getPrefSheetShell(), nullptr);
+}
+
+// Our GL has no stereo visual: the preference sheet's stereo toggle shows
+// the error and stays off, and the viewer does not render in stereo.
+TEST(SoXtFullViewer, StereoToggleWithoutAStereoVisualShowsTheErrorAndStaysOff) {
+  Shown s(readScene(kCube));
+  Probe &v = s.viewer;
+  XtCallCallbacks(XtNameToWidget(v.getPopupMenu(), "Preferences"), XmNactivateCallback, nullptr);
+  Widget shell = v.getPrefSheetShell();
+  ASSERT_NE(shell, nullptr);
+  Widget toggle = XtNameToWidget(shell, "*stereoToggle");
+  ASSERT_NE(toggle, nullptr);
+  XmToggleButtonGadgetSetState(toggle, True, True);
+  EXPECT_FALSE(v.isStereoViewing());
+  EXPECT_FALSE(v.isStereoBuffer());
+  EXPECT_FALSE(XmToggleButtonGadgetGetState(toggle));
+  EXPECT_FALSE(XtIsSensitive(toggle));
+  Widget dialog = XtNameToWidget(shell, "*Error Dialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(XtIsManaged(dialog));
+  v.hide();
 }
 
 namespace {

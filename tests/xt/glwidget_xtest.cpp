@@ -6,6 +6,10 @@
 #include <GL/glx.h>
 #include <Xm/Form.h>
 
+#include <string>
+#include <vector>
+
+#include "SoDebugError.h"
 #include "SoGLwMDrawingArea.h"
 #include "SoXtGLWidget.h"
 #include "XtTestSupport.h"
@@ -201,6 +205,42 @@ TEST(SoXtGLWidget, DrawsAndSwitchesToFrontBufferAndBack) {
   EXPECT_EQ(w.getNormalWindow(), first);
   ASSERT_FALSE(w.changes.empty());
   EXPECT_EQ(w.changes.back(), w.getNormalWidget());
+}
+
+// Stereo is refused when no visual has GLX_STEREO, whatever visual the
+// choice finds for the rest of the list.
+TEST(SoXtGLWidget, StereoWithoutAStereoVisualIsRefusedAndStaysOff) {
+  topLevel();
+  Display *dpy = SoXt::getDisplay();
+  bool anyStereo = false;
+  XVisualInfo tmpl;
+  tmpl.screen = DefaultScreen(dpy);
+  int count = 0;
+  XVisualInfo *all = XGetVisualInfo(dpy, VisualScreenMask, &tmpl, &count);
+  for (int i = 0; i < count; i++) {
+    int stereo = 0;
+    if (glXGetConfig(dpy, &all[i], GLX_STEREO, &stereo) == 0 && stereo) anyStereo = true;
+  }
+  if (all != nullptr) XFree(all);
+  if (anyStereo) GTEST_SKIP() << "this server has a stereo visual";
+
+  ClearWidget w(nullptr, SO_GLX_RGB | SO_GLX_DOUBLE | SO_GLX_ZBUFFER, 0, 0, 1);
+  w.show();
+  ASSERT_TRUE(runUntil([&] { return w.redraws > 0; }));
+  Window before = w.getNormalWindow();
+  static std::vector<std::string> posted;
+  posted.clear();
+  SoErrorHandlerCallback *oldCB = SoDebugError::getHandlerCallback();
+  void *oldData = SoDebugError::getHandlerData();
+  SoDebugError::setHandlerCallback(
+      [](const SoError *e, void *) { posted.push_back(e->getDebugString().getString()); }, nullptr);
+  w.setStereoBuffer(TRUE);
+  SoDebugError::setHandlerCallback(oldCB, oldData);
+  EXPECT_FALSE(w.isStereoBuffer());
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_NE(posted[0].find("could not create visual"), std::string::npos) << posted[0];
+  EXPECT_EQ(w.getAttributeList()[1], GLX_USE_GL) << "the list is put back";
+  EXPECT_EQ(w.getNormalWindow(), before) << "the drawing area is kept";
 }
 
 TEST(SoXtGLWidget, ContextsOfOneDisplayShareDisplayLists) {

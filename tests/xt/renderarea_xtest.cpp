@@ -8,6 +8,8 @@
 #include <X11/Xresource.h>
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "SoBaseColor.h"
 #include "SoDB.h"
 #include "SoEventCallback.h"
+#include "SoGLwMDrawingArea.h"
 #include "SoInput.h"
 #include "SoKeyboardEvent.h"
 #include "SoLocation2Event.h"
@@ -82,7 +85,65 @@ struct ListeningArea {
   std::vector<Seen> of(char kind) const { return ofKind(seen, kind); }
 };
 
+// What a call writes on standard output and standard error, captured
+// through a temporary file.
+template <class F>
+std::string captureConsole(F f) {
+  fflush(stdout);
+  fflush(stderr);
+  char name[] = "/tmp/xt-console-XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return "<no temporary file>";
+  int savedOut = dup(1), savedErr = dup(2);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  f();
+  fflush(stdout);
+  fflush(stderr);
+  dup2(savedOut, 1);
+  dup2(savedErr, 2);
+  close(savedOut);
+  close(savedErr);
+  std::string text;
+  lseek(fd, 0, SEEK_SET);
+  char buf[512];
+  ssize_t got;
+  while ((got = read(fd, buf, sizeof(buf))) > 0) text.append(buf, static_cast<size_t>(got));
+  close(fd);
+  unlink(name);
+  return text;
+}
+
 }  // namespace
+
+// A screen without overlay planes (every screen here) gives a render area
+// no overlay and nothing on the console; GLX itself still reports the
+// request as an error to a caller that makes it anyway.
+TEST(SoXtRenderArea, ScreenWithoutOverlayPlanesStartsQuietly) {
+  topLevel();
+  Display *dpy = SoXt::getDisplay();
+  SoXtRenderArea *area = nullptr;
+  bool shown = false;
+  std::string printed = captureConsole([&] {
+    area = new SoXtRenderArea(nullptr, "quietOverlay", FALSE);
+    area->setSceneGraph(readScene("#VRML V1.0 ascii\nSeparator { Cube {} }"));
+    area->show();
+    shown = runUntil([&] { return area->isVisible() && area->getNormalContext() != nullptr; });
+    drain();
+  });
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(area->getOverlayContext(), nullptr);
+
+  XVisualInfo *vi = nullptr;
+  XtVaGetValues(area->getNormalWidget(), SoGLwNvisualInfo, &vi, nullptr);
+  ASSERT_NE(vi, nullptr);
+  GLXContext direct = nullptr;
+  std::string asked = captureConsole([&] { direct = glXCreateOverlayKRV(dpy, vi, nullptr, True); });
+  EXPECT_EQ(direct, nullptr);
+  EXPECT_EQ(asked, "KRV OpenGL GLX error: BadMatch\n");
+  delete area;
+}
 
 TEST(SoXtRenderArea, DrawsTheSceneOnTheResourceBackgroundAndRedrawsOnChange) {
   topLevel();

@@ -20,10 +20,13 @@ class AreaComponent : public SoXtComponent {
     Widget form = XtVaCreateWidget(name, xmFormWidgetClass, parent, nullptr);
     setBaseWidget(form);
     registerWidget(form);
+    registered = form;
     inner = makeForm(form, "inner");
   }
-  ~AreaComponent() override { unregisterWidget(getBaseWidget()); }
+  // Also when the form went with its shell before this component.
+  ~AreaComponent() override { unregisterWidget(registered); }
   Widget inner;
+  Widget registered;
 };
 
 }  // namespace
