@@ -10,7 +10,8 @@
 // demand) in a small cache, and hands the primitives to the clipper exactly
 // as primitive assembly would, with the same records in the same order.
 // A primitive that needs clipping gets fresh copies of its records, so the
-// clipper's work on them is what it would be on new vertices.
+// clipper's work on them is what it would be on new vertices; one that
+// needs none goes to the render proc as the clipper would send it.
 //
 // The run is replayed through the general records whenever the state at
 // its glBegin is not the plain one this loop stands in for: tracing, the
