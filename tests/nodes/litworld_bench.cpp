@@ -10,7 +10,10 @@
 // 40 quads each (51 200 triangles) in one indexed face set with a normal per
 // vertex, a material that sets only the diffuse colour (no highlight), the
 // default directional light and a camera that views the whole world, so that
-// the shapes cover part of the window rather than all of it.
+// the shapes cover part of the window rather than all of it.  Its third
+// form declares the spheres solid with counter-clockwise faces (shape hints,
+// as world files written by modellers often do), so that back faces are
+// culled.
 // Rates are frames per second of the calling thread's CPU time (our GL
 // renders in it; the server's work and other work on the machine do not
 // count); counters: the cached rate, the uncached rate and their ratio.
@@ -31,6 +34,7 @@
 #include "SoNormalBinding.h"
 #include "SoPerspectiveCamera.h"
 #include "SoSeparator.h"
+#include "SoShapeHints.h"
 
 namespace {
 
@@ -98,8 +102,10 @@ struct LitWorld {
   ~LitWorld() { root->unref(); }
 };
 
-// Root (caching off) > camera, light, world separator > material,
-// coordinates, normals, binding, face set of 4 x 4 spheres.
+// Root (caching off) > camera, light, world separator > material, (shape
+// hints when Solid,) coordinates, normals, binding, face set of 4 x 4
+// spheres.
+template <bool Solid>
 struct SpheresWorld {
   static constexpr int kSide = 4, kSlices = 40;  // 16 x 2 x 40 x 40 = 51 200 triangles
   SoSeparator *root;
@@ -117,6 +123,12 @@ struct SpheresWorld {
     SoMaterial *material = new SoMaterial;
     material->diffuseColor.setValue(0.2f, 0.6f, 0.8f);
     world->addChild(material);
+    if (Solid) {
+      SoShapeHints *hints = new SoShapeHints;
+      hints->vertexOrdering.setValue(SoShapeHints::COUNTERCLOCKWISE);
+      hints->shapeType.setValue(SoShapeHints::SOLID);
+      world->addChild(hints);
+    }
     std::vector<SbVec3f> points, normals;
     std::vector<int32_t> index;
     for (int s = 0; s < kSide * kSide; s++) {
@@ -210,7 +222,12 @@ void cachedAgainstUncached(benchmark::State &state) {
 void BM_CachedLitWorld640x480(benchmark::State &state) { cachedAgainstUncached<LitWorld>(state); }
 BENCHMARK(BM_CachedLitWorld640x480)->Unit(benchmark::kMillisecond);
 
-void BM_CachedLitSpheresWorld640x480(benchmark::State &state) { cachedAgainstUncached<SpheresWorld>(state); }
+void BM_CachedLitSpheresWorld640x480(benchmark::State &state) { cachedAgainstUncached<SpheresWorld<false>>(state); }
 BENCHMARK(BM_CachedLitSpheresWorld640x480)->Unit(benchmark::kMillisecond);
+
+void BM_CachedLitSolidSpheresWorld640x480(benchmark::State &state) {
+  cachedAgainstUncached<SpheresWorld<true>>(state);
+}
+BENCHMARK(BM_CachedLitSolidSpheresWorld640x480)->Unit(benchmark::kMillisecond);
 
 }  // namespace
