@@ -10,7 +10,8 @@
 // demand) in a small cache, and hands the primitives to the clipper exactly
 // as primitive assembly would, with the same records in the same order.
 // A primitive that needs clipping gets fresh copies of its records, so the
-// clipper's work on them is what it would be on new vertices.
+// clipper's work on them is what it would be on new vertices; one that
+// needs none goes to the render proc as the clipper would send it.
 //
 // The run is replayed through the general records whenever the state at
 // its glBegin is not the plain one this loop stands in for: tracing, the
@@ -296,19 +297,35 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         }
         gc->stippleBit = 0;
         gc->stippleRepeat = 0;
+        // The clipper (procs.clipTriangle is __glClipTriangle) hands a
+        // triangle that needs no clipping to the render proc once its
+        // window coordinates are known: done here without the call.
+        const auto triangle = [&](__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) {
+            if (clipped) {
+                procs.clipTriangle(gc, a, b, c);
+                return;
+            }
+            const __glViewport &vp = gc->state.viewport;
+            for (__glVertexRecord *v : {a, b, c}) {
+                if (!(v->validMask & __GL_VX_WINDOW)) {
+                    vertexdone::windowCoords(vp, v);
+                }
+            }
+            procs.renderTriangleProc(gc, a, b, c);
+        };
         if (per == 3) {
             vs.provokingVertex = r[2];
-            procs.clipTriangle(gc, r[2], r[0], r[1]);
+            triangle(r[2], r[0], r[1]);
         } else {
             // Two triangles sharing the diagonal b-d, as quads assemble.
             __glVertexRecord *a = r[0], *b = r[1], *c = r[2], *d = r[3];
             vs.provokingVertex = d;
             const GLboolean bEdge = b->edgeFlag;
             b->edgeFlag = GL_FALSE;
-            procs.clipTriangle(gc, d, a, b);
+            triangle(d, a, b);
             b->edgeFlag = bEdge;
             d->edgeFlag = GL_FALSE;
-            procs.clipTriangle(gc, d, b, c);
+            triangle(d, b, c);
         }
     }
     if (run.lastNormal >= 0) {

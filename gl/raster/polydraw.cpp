@@ -14,16 +14,11 @@ struct SmoothModes {
     static constexpr bool depth = false, texture = false, fog = false;
 };
 
-} // namespace
-
-extern "C" {
-
-void __glFillTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
-                      __glShade *sh)
+// Every fill but the one a primitive keeps (below); out of line, so that
+// the kept fill's calls do not pay for this one's registers and frame.
+[[gnu::noinline]] void fillTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
+                                    __glVertexRecord *r, __glShade *sh)
 {
-    if (!(sh->area != 0.0f) || sh->area != sh->area) {
-        return;
-    }
     trifill::Modes m;
     m.smooth = sh->smooth;
     m.rgb = gc->modes.rgbMode;
@@ -56,6 +51,25 @@ void __glFillTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexReco
         return;
     }
     trifill::fill(gc, p, q, r, sh, m);
+}
+
+} // namespace
+
+extern "C" {
+
+void __glFillTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                      __glShade *sh)
+{
+    if (!(sh->area != 0.0f) || sh->area != sh->area) {
+        return;
+    }
+    // A smooth, depth-tested RGBA triangle without texture or fog, in a
+    // primitive whose earlier triangle chose the fused fill, goes to it.
+    if (sh->smooth && gc->modes.rgbMode && sh->depthTest && !sh->textureOn && !sh->fogOn &&
+        trifill::keptFill<trifill::SmoothZModes>(gc, p, q, r, sh)) {
+        return;
+    }
+    fillTriangle(gc, p, q, r, sh);
 }
 
 } // extern "C"

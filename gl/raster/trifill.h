@@ -216,7 +216,8 @@ struct ChainSpans {
     if (last <= first) {
         return false;
     }
-    off = double((first << 16) - fxLeft + 0xFFFF) / 65536.0;
+    // Scaling by 2^-16 is exact either way; the product is the quotient.
+    off = double((first << 16) - fxLeft + 0xFFFF) * (1.0 / 65536.0);
     assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
     if (first < bx0) {
         off += double(bx0 - first);
@@ -236,7 +237,7 @@ struct ChainSpans {
 // over the loop below: it must compute each span's start values as the
 // loop does and leave the edges where the loop would.
 template <class M, class Spans>
-inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFragment &fragment, const GLfloat *dvdx,
+[[gnu::always_inline]] inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFragment &fragment, const GLfloat *dvdx,
                  LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1, Spans spans)
 {
     const __glClipBox &box = gc->clipBox;

@@ -26,6 +26,10 @@ struct DirectSpans {
     ptrdiff_t depthWidth, depthBias;
     char *colourRows;
     ptrdiff_t bytesPerLine, xBias;
+    // Pixel (x, y) of the alpha plane (when Alpha): alphaRows - y *
+    // alphaStride + x.
+    GLubyte *alphaRows;
+    ptrdiff_t alphaStride;
 
     DirectSpans(const trifill::ChainSpans *c, const __glShade *s, const __glRenderContext *gc,
                 const __glDirectRows &r)
@@ -38,6 +42,8 @@ struct DirectSpans {
         colourRows = r.data + ptrdiff_t(r.top) * r.bytesPerLine;
         bytesPerLine = r.bytesPerLine;
         xBias = -ptrdiff_t(r.left);
+        alphaStride = r.alphaStride;
+        alphaRows = Alpha ? r.alpha + ptrdiff_t(r.top) * alphaStride - ptrdiff_t(r.left) : nullptr;
     }
 
     // Depth-tests and stores the w pixels from (x, y) with start depth z
@@ -48,7 +54,7 @@ struct DirectSpans {
         auto *p = reinterpret_cast<uint32_t *>(colourRows - ptrdiff_t(y) * bytesPerLine) + (x + xBias);
         const GLuint step = GLuint(sh->dzdx);
         bool any = false;
-        GLubyte *a = Alpha ? rows->alpha + (rows->top - y) * rows->alphaStride + (x - rows->left) : nullptr;
+        GLubyte *a = Alpha ? alphaRows - ptrdiff_t(y) * alphaStride + x : nullptr;
         for (GLint i = 0; i < w; i++) {
             if (__glDepthPasses<F>(z, e[i])) {
                 if (Write) {

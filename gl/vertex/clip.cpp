@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "glcontext.h"
+#include "vertexdone.h"
 
 namespace {
 
@@ -85,26 +86,7 @@ inline double viewportBound(double edge)
     return edge;
 }
 
-// Window coordinates from clip coordinates: products and sums in double,
-// rounded to single; 1/w in single (0 for w = 0).  Where w is 1 the
-// products by 1/w are left out: a double times 1 is itself.
-inline void windowCoords(const __glViewport &vp, __glVertexRecord *v)
-{
-    const __glCoord &c = v->clipCoord;
-    if (c.w == 1.0f) {
-        v->windowCoord.x = GLfloat(double(c.x) * vp.xScale + vp.xCenter);
-        v->windowCoord.y = GLfloat(double(c.y) * vp.yScale + vp.yCenter);
-        v->windowCoord.z = GLfloat(double(c.z) * vp.zScale + vp.zCenter);
-        v->windowCoord.w = 1.0f;
-    } else {
-        GLfloat iw = c.w == 0.0f ? 0.0f : 1.0f / c.w;
-        v->windowCoord.x = GLfloat(double(c.x) * vp.xScale * iw + vp.xCenter);
-        v->windowCoord.y = GLfloat(double(c.y) * vp.yScale * iw + vp.yCenter);
-        v->windowCoord.z = GLfloat(double(c.z) * vp.zScale * iw + vp.zCenter);
-        v->windowCoord.w = iw;
-    }
-    v->validMask |= __GL_VX_WINDOW;
-}
+using vertexdone::windowCoords;
 
 // Sutherland-Hodgman against one plane; User selects eye coordinates.
 template <bool User>

@@ -388,7 +388,8 @@ void checkerTexture()
 // (each distinct vertex transformed and lit once): the colour and depth
 // buffers, the current normal and the current texture coordinates after a
 // replay are those of the same calls made immediately, at the first replay
-// and at later ones, lit or not, clipped by the frustum and by user planes,
+// and at later ones, lit or not, inside the frustum or clipped by it and by
+// user planes,
 // two-sided, culled, flat-shaded, in line mode (the general replay),
 // textured, and with more distinct vertices than the loop keeps.
 TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
@@ -403,6 +404,11 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
     const Case cases[] = {
         {"lit triangles", [] {}, [] { sheet(GL_TRIANGLES, 12, true, true); }},
         {"lit quads", [] {}, [] { sheet(GL_QUADS, 12, true, true); }},
+        // Wholly inside the frustum: no primitive goes through the clipper.
+        {"triangles inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
+         [] { sheet(GL_TRIANGLES, 12, true, false); }},
+        {"quads inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
+         [] { sheet(GL_QUADS, 12, true, false); }},
         {"normal from before the list", [] { glNormal3f(0.1f, 0.2f, 0.9f); },
          [] { sheet(GL_TRIANGLES, 9, false, false); }},
         {"two-sided", [] { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE); glRotatef(160.0f, 0, 1, 0); },

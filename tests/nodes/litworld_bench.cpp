@@ -6,6 +6,14 @@
 // caching on, so that frames after the first replay its display list; the
 // frames of the same world with caching off are timed in alternation, in
 // the same run.
+// A second world stands for the typical world file: sixteen spheres of 40 x
+// 40 quads each (51 200 triangles) in one indexed face set with a normal per
+// vertex, a material that sets only the diffuse colour (no highlight), the
+// default directional light and a camera that views the whole world, so that
+// the shapes cover part of the window rather than all of it.  Its third
+// form declares the spheres solid with counter-clockwise faces (shape hints,
+// as world files written by modellers often do), so that back faces are
+// culled.
 // Rates are frames per second of the calling thread's CPU time (our GL
 // renders in it; the server's work and other work on the machine do not
 // count); counters: the cached rate, the uncached rate and their ratio.
@@ -26,6 +34,7 @@
 #include "SoNormalBinding.h"
 #include "SoPerspectiveCamera.h"
 #include "SoSeparator.h"
+#include "SoShapeHints.h"
 
 namespace {
 
@@ -93,7 +102,75 @@ struct LitWorld {
   ~LitWorld() { root->unref(); }
 };
 
-void BM_CachedLitWorld640x480(benchmark::State &state) {
+// Root (caching off) > camera, light, world separator > material, (shape
+// hints when Solid,) coordinates, normals, binding, face set of 4 x 4
+// spheres.
+template <bool Solid>
+struct SpheresWorld {
+  static constexpr int kSide = 4, kSlices = 40;  // 16 x 2 x 40 x 40 = 51 200 triangles
+  SoSeparator *root;
+  SoSeparator *world;
+  SpheresWorld() {
+    initNodeTests();
+    root = new SoSeparator;
+    root->ref();
+    root->renderCaching.setValue(SoSeparator::OFF);
+    SoPerspectiveCamera *camera = new SoPerspectiveCamera;
+    root->addChild(camera);
+    root->addChild(new SoDirectionalLight);
+    world = new SoSeparator;
+    root->addChild(world);
+    SoMaterial *material = new SoMaterial;
+    material->diffuseColor.setValue(0.2f, 0.6f, 0.8f);
+    world->addChild(material);
+    if (Solid) {
+      SoShapeHints *hints = new SoShapeHints;
+      hints->vertexOrdering.setValue(SoShapeHints::COUNTERCLOCKWISE);
+      hints->shapeType.setValue(SoShapeHints::SOLID);
+      world->addChild(hints);
+    }
+    std::vector<SbVec3f> points, normals;
+    std::vector<int32_t> index;
+    for (int s = 0; s < kSide * kSide; s++) {
+      const float cx = 2.5f * float(s % kSide), cy = 2.5f * float(s / kSide);
+      const int32_t first = int32_t(points.size());
+      for (int j = 0; j <= kSlices; j++) {
+        const float phi = float(M_PI) * float(j) / kSlices;
+        for (int i = 0; i <= kSlices; i++) {
+          const float theta = 2.0f * float(M_PI) * float(i) / kSlices;
+          const SbVec3f n(std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi));
+          normals.push_back(n);
+          points.emplace_back(cx + n[0], cy + n[1], n[2]);
+        }
+      }
+      for (int j = 0; j < kSlices; j++) {
+        for (int i = 0; i < kSlices; i++) {
+          const int32_t a = first + j * (kSlices + 1) + i, b = a + kSlices + 1, c = b + 1, d = a + 1;
+          index.insert(index.end(), {a, b, c, -1, a, c, d, -1});
+        }
+      }
+    }
+    SoCoordinate3 *coordinates = new SoCoordinate3;
+    coordinates->point.setValues(0, int(points.size()), points.data());
+    world->addChild(coordinates);
+    SoNormal *normal = new SoNormal;
+    normal->vector.setValues(0, int(normals.size()), normals.data());
+    world->addChild(normal);
+    SoNormalBinding *binding = new SoNormalBinding;
+    binding->value.setValue(SoNormalBinding::PER_VERTEX_INDEXED);
+    world->addChild(binding);
+    SoIndexedFaceSet *faces = new SoIndexedFaceSet;
+    faces->coordIndex.setValues(0, int(index.size()), index.data());
+    world->addChild(faces);
+    camera->viewAll(root, SbViewportRegion(640, 480));
+  }
+  ~SpheresWorld() { root->unref(); }
+};
+
+// Frames of a world with its shape's separator caching (after the cache is
+// built) and of the same world without caching, in alternation.
+template <class World>
+void cachedAgainstUncached(benchmark::State &state) {
   if (!glimmora_test::startBenchServer()) {
     state.SkipWithError("no X server");
     return;
@@ -104,17 +181,25 @@ void BM_CachedLitWorld640x480(benchmark::State &state) {
     return;
   }
   glEnable(GL_DEPTH_TEST);  // as the viewer's window does for its z-buffer
-  LitWorld cachedWorld, uncachedWorld;
+  World cachedWorld, uncachedWorld;
   cachedWorld.world->renderCaching.setValue(SoSeparator::ON);
   uncachedWorld.world->renderCaching.setValue(SoSeparator::OFF);
   SoGLRenderAction ra(SbViewportRegion(640, 480));
-  auto frame = [&](LitWorld &s) {
+  auto frame = [&](World &s) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ra.apply(s.root);
     glXSwapBuffers(w.dpy, w.win);
   };
   frame(cachedWorld);  // builds the cache
   frame(cachedWorld);  // its first replay
+  // The share of the window the world covers (the clear leaves black).
+  std::vector<GLubyte> pixels(size_t(640) * 480 * 4);
+  glReadBuffer(GL_FRONT);
+  glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  long covered = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    covered += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+  }
   frame(uncachedWorld);
   double cached = 0.0, uncached = 0.0;
   long frames = 0;
@@ -130,8 +215,19 @@ void BM_CachedLitWorld640x480(benchmark::State &state) {
   glFinish();
   state.counters["frames_per_s"] = double(frames) / (cached > 0.0 ? cached : 1e-12);
   state.counters["uncached_frames_per_s"] = double(frames) / (uncached > 0.0 ? uncached : 1e-12);
+  state.counters["covered_fraction"] = double(covered) / (640.0 * 480.0);
   state.counters["cached_to_uncached"] = uncached / (cached > 0.0 ? cached : 1e-12);
 }
+
+void BM_CachedLitWorld640x480(benchmark::State &state) { cachedAgainstUncached<LitWorld>(state); }
 BENCHMARK(BM_CachedLitWorld640x480)->Unit(benchmark::kMillisecond);
+
+void BM_CachedLitSpheresWorld640x480(benchmark::State &state) { cachedAgainstUncached<SpheresWorld<false>>(state); }
+BENCHMARK(BM_CachedLitSpheresWorld640x480)->Unit(benchmark::kMillisecond);
+
+void BM_CachedLitSolidSpheresWorld640x480(benchmark::State &state) {
+  cachedAgainstUncached<SpheresWorld<true>>(state);
+}
+BENCHMARK(BM_CachedLitSolidSpheresWorld640x480)->Unit(benchmark::kMillisecond);
 
 }  // namespace
