@@ -88,6 +88,16 @@ inline int waitForExit(pid_t pid, int seconds) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// True as soon as pred() holds; false when the deadline passes first.
+template <class Pred>
+bool pollUntil(std::chrono::steady_clock::time_point deadline, Pred pred) {
+  for (;;) {
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
+  }
+}
+
 inline int ignoreErrors(Display *, XErrorEvent *) { return 0; }
 
 inline std::string windowName(Display *dpy, Window w) {

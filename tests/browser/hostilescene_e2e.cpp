@@ -81,11 +81,7 @@ pid_t spawn(const Spawn &s) {
 
 template <class Pred>
 bool within(std::chrono::steady_clock::time_point deadline, Pred pred) {
-  for (;;) {
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  return glimmora_program::pollUntil(deadline, pred);
 }
 
 std::chrono::steady_clock::time_point after(int seconds) {

@@ -57,11 +57,7 @@ Atom viewerAtom(Display *dpy) {
 
 template <class Pred>
 bool until(std::chrono::steady_clock::time_point deadline, Pred pred) {
-  for (;;) {
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  return pollUntil(deadline, pred);
 }
 
 template <class Pred>

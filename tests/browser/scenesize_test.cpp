@@ -49,11 +49,11 @@ TEST_F(SceneSizeTest, CountsEveryUseOnce) {
       {doubling(40), over},
       {doubling(1000), over},
       // Copies of the children count once per copy.
-      {"#Inventor V2.0 ascii\nArray { numElements1 3 numElements2 2 Cube { } Cube { } }", 1 + 1 + 6 * 2},
-      {"#Inventor V2.0 ascii\nArray { numElements1 0 Cube { } }", 2},
-      {"#Inventor V2.0 ascii\nArray { numElements1 -5 Cube { } }", 2},
-      {"#Inventor V2.0 ascii\nArray { numElements1 32767 numElements2 32767 numElements3 32767 Cube { } }", over},
-      {"#Inventor V2.0 ascii\nMultipleCopy { matrix [ 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1,"
+      {"#Tessarin V2.0 ascii\nArray { numElements1 3 numElements2 2 Cube { } Cube { } }", 1 + 1 + 6 * 2},
+      {"#Tessarin V2.0 ascii\nArray { numElements1 0 Cube { } }", 2},
+      {"#Tessarin V2.0 ascii\nArray { numElements1 -5 Cube { } }", 2},
+      {"#Tessarin V2.0 ascii\nArray { numElements1 32767 numElements2 32767 numElements3 32767 Cube { } }", over},
+      {"#Tessarin V2.0 ascii\nMultipleCopy { matrix [ 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1,"
        " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 ] Cube { } }",
        1 + 1 + 2},
   };
