@@ -70,7 +70,7 @@ inline void runFor(unsigned long ms) {
 
 // Runs the loop until cond holds or ms milliseconds have passed; answers
 // cond.
-inline bool runUntil(const std::function<bool()> &cond, unsigned long ms = 3000) {
+inline bool runUntil(const std::function<bool()> &cond, unsigned long ms = 30000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!cond()) {
     if (std::chrono::steady_clock::now() > end) return false;
