@@ -32,7 +32,13 @@ inline VrmlViewer *mainWindow() {
     SoXt::show(shell);
     w->preferences.tmpDir = home.path().c_str();
     w->preferences.httpProxy = "";
-    glimmora_pump::pumpFor(200);
+    // Shown: the shell's window is mapped on the screen.
+    glimmora_pump::pumpUntil([shell] {
+      XWindowAttributes a;
+      return XtIsRealized(shell) && XGetWindowAttributes(SoXt::getDisplay(), XtWindow(shell), &a) != 0 &&
+             a.map_state == IsViewable;
+    }, 30);
+    glimmora_pump::pumpUntilIdle();
   }
   return w;
 }
@@ -46,7 +52,7 @@ inline void loadIntoMainWindow(const std::string &path) {
   mainWindow()->loadURLData(path.c_str(), ("file:" + path).c_str());
   glimmora_pump::pumpUntil(mainWindowIdle);
   glimmora_pump::pumpUntil([] { return !mainWindow()->isCameraMenuStale(); });
-  glimmora_pump::pumpFor(50);
+  glimmora_pump::pumpUntilIdle();
 }
 
 }  // namespace glimmora_test

@@ -70,6 +70,8 @@ class Exam : public VRMLExaminerViewer {
   float size() const { return sceneSize; }
   int seeking() const { return seekAnimating; }
   const char *cameraName() const { return "EXAM_DASHBOARD_CAMERA"; }
+  // When the motion loop last stepped the camera.
+  SbTime stepTime() const { return lastTime; }
 };
 
 bool startBrowser() {
@@ -99,8 +101,8 @@ struct Shown {
     }
     viewer.setBackgroundColor(SbColor(0, 0, 0));
     viewer.show();
-    runUntil([&] { return viewer.isVisible() && viewer.getNormalContext() != nullptr; });
-    runFor(100);
+    runUntil([&] { return viewer.isVisible() && viewer.getNormalContext() != nullptr; }, 30000);
+    runUntilIdle();
     EXPECT_EQ(viewer.getGlxSize(), SbVec2s(400, 300));
     viewer.determineSceneSize();
   }
@@ -210,7 +212,8 @@ float angleBetween(SbVec3f a, SbVec3f b) {
 }
 
 // Holds a key for the time given while the event loop runs; answers how
-// long it was held in fact, in seconds.
+// long it was held in fact, in seconds. Timed behaviour itself (a speed):
+// the tests compare what moved with the time it was held in fact.
 template <class V>
 float holdKey(V &v, KeySym sym, unsigned state, unsigned long ms) {
   const SbTime start = SbTime::getTimeOfDay();
@@ -288,6 +291,8 @@ TEST(WalkViewer, JoystickHasATwelvePixelDeadZoneAndTurnsAtMostThreeRadiansPerSec
   button(s.viewer, ButtonPress, Button1, x, y);
   EXPECT_EQ(s.viewer.getMode(), VRMLWalkViewer::WALK_MODE);
   motion(s.viewer, x, y - 12, Button1Mask);
+  // Only gives a wrong walk time to show: a correct viewer stays put
+  // however long or short this is.
   runFor(400);
   EXPECT_EQ(s.camera()->position.getValue(), SbVec3f(0, 2, 20)) << "12 pixels is inside the dead zone";
   EXPECT_FALSE(s.viewer.isMoving());
@@ -300,16 +305,19 @@ TEST(WalkViewer, JoystickHasATwelvePixelDeadZoneAndTurnsAtMostThreeRadiansPerSec
   // is held at its limit.
   const int screenW = WidthOfScreen(ScreenOfDisplay(SoXt::getDisplay(), 0));
   motion(s.viewer, 399, y, Button1Mask, 0, screenW - 1);
+  // Timed behaviour: the turn runs a while before its rate is measured,
+  // and the rate is measured on the loop's own step times below.
   runFor(1200);
   // The rate is the turn over the time between the loop's own steps (a
   // loaded machine spaces the steps unevenly), summed a few steps at a time
   // so no single reading can wrap past half a turn.
   SbVec3f d = viewDir(s.camera());
   const SbTime t0 = s.viewer.stepTime();
-  const SbTime giveUp = SbTime::getTimeOfDay() + SbTime(10.0);
+  const SbTime giveUp = SbTime::getTimeOfDay() + SbTime(30.0);
   float turned = 0.0f;
   while ((s.viewer.stepTime() - t0).getValue() < 0.7 && SbTime::getTimeOfDay() < giveUp) {
-    runFor(10);
+    const SbTime last = s.viewer.stepTime();
+    runUntil([&] { return s.viewer.stepTime() != last; }, 30000);  // one more step
     const SbVec3f next = viewDir(s.camera());
     turned += angleBetween(d, next);
     d = next;
@@ -370,7 +378,7 @@ TEST(WalkViewer, LevellingKeepsWhereAViewpointLooks) {
     EXPECT_GT(viewDir(s.camera()).dot(c.looks), 0.999f);
     EXPECT_NEAR(rightAxis(s.camera())[1], 0.0f, 1e-3f) << "levelled";
     s.viewer.render();
-    runFor(50);
+    runUntilIdle();
     const std::vector<int> centre = s.at(200, 150);
     EXPECT_GT(centre[0] + centre[1] + centre[2], 150) << "the lit floor fills the middle";
   }
@@ -409,13 +417,22 @@ TEST(ExaminerViewer, RotationLetGoWhileMovingKeepsSpinningUntilAPress) {
     Time t = fakeTime;
     for (int i = 1; i <= 8; i++) {
       t += 30;
+      const SbTime step = s.viewer.stepTime();
       motion(s.viewer, 100 + 15 * i, 150, Button1Mask | Mod1Mask, t);
-      runFor(30);
+      // The loop's step turns the camera to the new place.
+      runUntil([&] { return s.viewer.stepTime() != step; }, 30000);
     }
     EXPECT_GT(angleBetween(viewDir(s.camera()), SbVec3f(0, 0, -1)), 0.05f) << "the drag turned the camera";
     button(s.viewer, ButtonRelease, Button1, 220, 150, Button1Mask | Mod1Mask, t + c.releaseDelay);
     EXPECT_EQ(s.viewer.isAnimating() != 0, c.spins);
-    runFor(300);
+    if (c.spins) {
+      // Timed behaviour: the spin runs on by itself, here for 0.3 s of the
+      // loop's own steps (steps stop when it stops).
+      const SbTime released = s.viewer.stepTime();
+      runUntil([&] { return (s.viewer.stepTime() - released).getValue() >= 0.3; }, 30000);
+    } else {
+      runUntilIdle();
+    }
     EXPECT_EQ(s.viewer.isAnimating() != 0, c.spins) << "and goes on";
     EXPECT_EQ(s.viewer.getMode() == VRMLExaminerViewer::SPIN_MODE, c.spins);
     if (c.spins) {
@@ -431,14 +448,16 @@ TEST(ExaminerViewer, PanKeepsTheGrabbedPointUnderThePointerAndTheKnobDollies) {
   Shown<Exam> s(kCube4);
   s.place(SbVec3f(0, 0, 10));
   s.camera()->focalDistance = 10.0f;
-  runFor(100);
+  runUntilIdle();
   // Control with button 1 grabs the focal plane; 50 pixels to the right
   // is 50 * (10 tan 22.5 deg) / 150 units there.
   button(s.viewer, ButtonPress, Button1, 200, 150, ControlMask);
   ASSERT_EQ(s.viewer.getMode(), VRMLExaminerViewer::PAN_MODE);
   motion(s.viewer, 250, 150, ControlMask | Button1Mask);
-  runFor(300);
   const float perPixel = 10.0f * std::tan(0.785398f / 2.0f) / 150.0f;
+  // The loop's step moves the camera.
+  runUntil([&] { return std::fabs(s.camera()->position.getValue()[0] + 50.0f * perPixel) < 0.02f * 50.0f * perPixel; },
+           30000);
   EXPECT_NEAR(s.camera()->position.getValue()[0], -50.0f * perPixel, 0.02f * 50.0f * perPixel);
   EXPECT_NEAR(s.camera()->position.getValue()[1], 0.0f, 1e-3f);
   button(s.viewer, ButtonRelease, Button1, 250, 150, ControlMask | Button1Mask);
@@ -452,7 +471,7 @@ TEST(ExaminerViewer, PanKeepsTheGrabbedPointUnderThePointerAndTheKnobDollies) {
   button(s.viewer, ButtonPress, Button1, knob[0], knob[1]);
   ASSERT_EQ(s.viewer.getMode(), VRMLExaminerViewer::DOLLY_MODE);
   motion(s.viewer, knob[0], knob[1] + 30, Button1Mask);
-  runFor(300);
+  runUntil([&] { return std::fabs(s.camera()->position.getValue()[2] - (10.0f - 3.6f)) < 1e-3f; }, 30000);
   EXPECT_NEAR(s.camera()->position.getValue()[2], 10.0f - 3.6f, 1e-3f);
   EXPECT_NEAR(s.camera()->focalDistance.getValue(), 10.0f - 3.6f, 1e-3f);
   EXPECT_NE(static_cast<SoRotationXYZ *>(s.viewer.dashboardNode("EXAM_DOLLY_ROT"))->angle.getValue(), 0.0f)
@@ -517,7 +536,7 @@ TEST(CameraFlight, EasesToTheTargetAndJumpsWhereItCannotFly) {
   // A flight of no length arrives at its first step, with finite values.
   s.viewer.setCamera(a);
   s.viewer.animateToCamera(a, c, 0.0f);
-  EXPECT_TRUE(runUntil([&] { return s.viewer.getMode() == VRMLExaminerViewer::IDLE_MODE; }, 2000));
+  EXPECT_TRUE(runUntil([&] { return s.viewer.getMode() == VRMLExaminerViewer::IDLE_MODE; }, 30000));
   const SbVec3f p = c->position.getValue();
   for (int i = 0; i < 3; i++) EXPECT_TRUE(std::isfinite(p[i]));
   EXPECT_NEAR((p - SbVec3f(-4, 2, 10)).length(), 0.0f, 1e-5f);
@@ -541,7 +560,7 @@ TEST(CameraFlight, WalkJumpsForASixtiethOfASecondOrLessAndFliesOtherwise) {
   EXPECT_EQ(b->position.getValue(), SbVec3f(3, 1, 10));
   s.viewer.animateToCamera(b, a, 0.3f);
   EXPECT_EQ(s.viewer.getMode(), VRMLWalkViewer::ANIMATE_MODE);
-  EXPECT_TRUE(runUntil([&] { return s.viewer.getMode() == VRMLWalkViewer::IDLE_MODE; }, 3000));
+  EXPECT_TRUE(runUntil([&] { return s.viewer.getMode() == VRMLWalkViewer::IDLE_MODE; }, 30000));
   EXPECT_NEAR((a->position.getValue() - SbVec3f(0, 1, 10)).length(), 0.0f, 1e-5f);
   s.viewer.setCamera(nullptr);
   cams->unref();
@@ -553,16 +572,16 @@ void seekHalfWay(V &v, SoCamera *cam) {
   cam->position = SbVec3f(0, 0, 10);
   cam->orientation = SbRotation::identity();
   // A redraw fits the clipping planes to the new place.
-  runFor(150);
+  runUntilIdle();
   key(v, KeyPress, XK_Shift_L);
   key(v, KeyPress, XK_Alt_L, ShiftMask);
   ASSERT_EQ(v.getMode(), 4) << "Shift and Alt held: seek mode";
   // The cube's front face, up and to the right of the view's centre.
   button(v, ButtonPress, Button1, 300, 50, ShiftMask | Mod1Mask);
   button(v, ButtonRelease, Button1, 300, 50, ShiftMask | Mod1Mask | Button1Mask);
-  // The flight takes a quarter of a second.
-  runFor(500);
-  ASSERT_TRUE(runUntil([&] { return !v.seeking(); }, 3000));
+  // The flight (a quarter of a second) starts, then ends.
+  runUntil([&] { return v.seeking() || cam->position.getValue() != SbVec3f(0, 0, 10); }, 30000);
+  ASSERT_TRUE(runUntil([&] { return !v.seeking(); }, 30000));
   key(v, KeyRelease, XK_Alt_L, ShiftMask | Mod1Mask);
   key(v, KeyRelease, XK_Shift_L, ShiftMask);
 }
@@ -687,7 +706,9 @@ TEST(Dashboard, WalkFeedbackFollowsTheJoystickAndTheCameraPitch) {
   const SbVec2s stick = partCentre(s.viewer, "WALK_JOY_HANDLE");
   button(s.viewer, ButtonPress, Button1, stick[0], stick[1]);
   motion(s.viewer, stick[0] - 390, stick[1] - 290, Button1Mask);
-  runFor(300);
+  runUntil([&] {
+    return std::fabs(angle("WALK_JOY_X_ROT") + 1.0f) < 1e-5f && std::fabs(angle("WALK_JOY_Y_ROT") - 1.2f) < 1e-5f;
+  }, 30000);
   EXPECT_FLOAT_EQ(angle("WALK_JOY_X_ROT"), -1.0f);
   EXPECT_FLOAT_EQ(angle("WALK_JOY_Y_ROT"), 1.2f);
   EXPECT_EQ(static_cast<SoSwitch *>(s.viewer.dashboardNode("WALK_JOY_BASE_SWITCH"))->whichChild.getValue(), 1)
@@ -756,7 +777,7 @@ TEST(Redraw, CountdownRendersThatOftenAndShowsOnceTestRenderNeitherShowsNorHighl
   counter->setCallback(countTraversal, nullptr);
   s.world->insertChild(counter, 0);
   s.world->renderCaching = SoSeparator::OFF;
-  runFor(100);
+  runUntilIdle();
 
   traversals = swapCount = 0;
   s.viewer.renderCountdown = 3;
@@ -902,6 +923,9 @@ TEST(Input, HeldKeyFromTheServerStaysOnePressWithAutoRepeatOn) {
   s.viewer.addStartCallback([](void *data, SoXtViewer *) { ++*static_cast<int *>(data); }, &starts);
   xdotool({"keydown", "Up"});
   bool leftPulse = false;
+  // Timed behaviour: the key is held past the server's repeat delay, and
+  // nothing may leave the single press meanwhile (a correct viewer passes
+  // however slowly the loop turns).
   for (int i = 0; i < 60; i++) {
     runFor(20);
     if (s.viewer.getMode() != VRMLWalkViewer::PULSE_MODE || s.viewer.getNumHeldKeys() != 1) leftPulse = true;

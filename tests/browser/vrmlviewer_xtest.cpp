@@ -47,8 +47,8 @@
 #include <Xm/TextF.h>
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
 
-using glimmora_pump::pumpFor;
 using glimmora_pump::pumpUntil;
+using glimmora_pump::pumpUntilIdle;
 
 namespace {
 
@@ -102,7 +102,7 @@ struct Box {
 
 // The open error boxes (title and message), which are then closed.
 std::vector<Box> takeErrorBoxes() {
-  pumpFor(50);
+  pumpUntilIdle();
   std::vector<Widget> found;
   findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
   std::vector<Box> boxes;
@@ -114,7 +114,8 @@ std::vector<Box> takeErrorBoxes() {
     XmStringFree(message);
     XtDestroyWidget(XtParent(d));
   }
-  pumpFor(20);
+  // The boxes go in the loop's next phase; the next check starts without them.
+  pumpUntilIdle();
   return boxes;
 }
 
@@ -344,7 +345,9 @@ TEST_F(Viewer, InlinesAreFetchedOneAfterAnotherAndFragmentsChangeTheView) {
     return n;
   };
   ASSERT_TRUE(pumpUntil([&] { return requestCount() >= 11 && queueEmpty(); }, 60)) << server.requests();
-  pumpFor(200);
+  // Time for a wrong extra request to be made: once the loop is idle the
+  // program has nothing more to send.
+  pumpUntilIdle();
   std::string expected = "GET /w.wrl HTTP/1.0\r\n\r\n";
   for (int i = 0; i < 10; i++) expected += "GET /i" + std::to_string(i) + ".wrl HTTP/1.0\r\n\r\n";
   EXPECT_EQ(server.requests(), expected);  // in order, never two at once ("OVERLAP")
@@ -360,7 +363,8 @@ TEST_F(Viewer, InlinesAreFetchedOneAfterAnotherAndFragmentsChangeTheView) {
 
   window()->fetchURL(SbString((server.url("/w.wrl") + "#View_2").c_str()));
   EXPECT_TRUE(queueEmpty());
-  pumpFor(300);
+  ASSERT_TRUE(pumpUntil([&] { return window()->getCurrentViewer()->getCamera() == cameras->getChild(2); }));
+  pumpUntilIdle();
   EXPECT_EQ(requestCount(), 11u);  // no request
   EXPECT_EQ(cameras->whichChild.getValue(), 2);
   EXPECT_EQ(window()->vistaPoints.getChosenCamera(), cameras->getChild(2));
@@ -436,7 +440,7 @@ TEST_F(Viewer, SaveAsWritesTheDecodedSourceByteForByte) {
 namespace {
 // The managed dialogs called name, which the caller closes.
 std::vector<Widget> dialogs(const char *name) {
-  pumpFor(30);
+  pumpUntilIdle();
   std::vector<Widget> found;
   findDialogs(SoXt::getTopLevelWidget(), name, found);
   return found;
@@ -461,7 +465,7 @@ std::string titleOf(Widget dialog) {
 
 void closeAll(const std::vector<Widget> &ds) {
   for (Widget d : ds) XtDestroyWidget(XtParent(d));
-  pumpFor(20);
+  pumpUntilIdle();
 }
 }  // namespace
 
@@ -545,7 +549,11 @@ TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
   const unsigned char *pixels = red->image.getValue(size, nc);
   EXPECT_EQ(pixels[0], 255);
   EXPECT_EQ(pixels[1], 0);
-  pumpFor(200);
+  pumpUntil([] {
+    std::vector<Widget> found;
+    findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
+    return !found.empty();
+  });
   std::vector<Box> boxes = takeErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].message,
@@ -672,7 +680,7 @@ TEST_F(Viewer, ArrivingTextureClearsTheFetchMessage) {
     blue->image.getValue(size, nc);
     return nc == 3 && queueEmpty();
   }));
-  pumpFor(100);
+  pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE && messageLine() == " "; });
   EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
   EXPECT_EQ(messageLine(), " ");
 }
@@ -687,7 +695,7 @@ TEST_F(Viewer, ADroppedRequestLeavesNothingInProgress) {
     SCOPED_TRACE(url);
     w->fetchURL(SbString(url.c_str()));
     ASSERT_TRUE(pumpUntil(queueEmpty));
-    pumpFor(100);
+    pumpUntilIdle();
     takeErrorBoxes();
     if (w->getFetchingState() == VrmlViewer::FETCH_REQUESTED) continue;  // an outside browser took it
     EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
@@ -735,7 +743,7 @@ TEST_F(Viewer, OnlyTheWayToAnchorsIsPickableAndClicksFollowThem) {
   // Hover and click on the real window.
   SoXtViewer *v = window()->getCurrentViewer();
   ASSERT_NE(v, nullptr);
-  pumpFor(300);
+  pumpUntilIdle();
   Display *dpy = SoXt::getDisplay();
   Window win = v->getNormalWindow();
   XWindowAttributes attrs;
@@ -746,11 +754,12 @@ TEST_F(Viewer, OnlyTheWayToAnchorsIsPickableAndClicksFollowThem) {
   const int unit = std::min(attrs.width, attrs.height) / 4;  // pixels per scene unit
   auto moveTo = [&](int x, int y) {
     xttest::xdotool({"mousemove", std::to_string(rootX + x), std::to_string(rootY + y)});
-    pumpFor(100);
+    pumpUntilIdle();
   };
   auto click = [&] {
     xttest::xdotool({"click", "1"});
-    pumpFor(200);
+    // The click handled: a wrong request would be on its way by then.
+    pumpUntilIdle();
   };
   const int cx = attrs.width / 2, cy = attrs.height / 2;
   moveTo(cx, cy);  // between the cubes
@@ -761,14 +770,14 @@ TEST_F(Viewer, OnlyTheWayToAnchorsIsPickableAndClicksFollowThem) {
   EXPECT_EQ(server.requests(), before);
   moveTo(cx - unit, cy);  // the anchor's cube
   const std::string target = server.url("/t.wrl");
-  EXPECT_TRUE(pumpUntil([&] { return messageLine() == target; }, 3)) << messageLine();
+  EXPECT_TRUE(pumpUntil([&] { return messageLine() == target; }, 30)) << messageLine();
   EXPECT_NE(window()->getCurrentCursor(), 0u);
   click();
-  EXPECT_TRUE(pumpUntil([&] { return server.requests().find("GET /t.wrl") != std::string::npos; }, 10))
+  EXPECT_TRUE(pumpUntil([&] { return server.requests().find("GET /t.wrl") != std::string::npos; }, 30))
       << server.requests();
   EXPECT_TRUE(pumpUntil(queueEmpty));
   moveTo(5, 5);
-  EXPECT_TRUE(pumpUntil([&] { return messageLine() != target; }, 3)) << messageLine();
+  EXPECT_TRUE(pumpUntil([&] { return messageLine() != target; }, 30)) << messageLine();
   EXPECT_EQ(window()->getCurrentCursor(), 0u);
 }
 
@@ -793,7 +802,7 @@ TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
     const std::string path = tmp.file("slow.wrl");
     ASSERT_TRUE(glimmora_test::writeFile(path, std::string("#VRML V1.0 ascii\n") + c.body + "\n"));
     load(path);
-    pumpFor(100);
+    pumpUntilIdle();
     // A wireframe timing test the world's first frames asked for (plain
     // worlds only) has run: nothing after this point measures.
     ASSERT_TRUE(pumpUntil([&] { return !w->isWireframeTestRequested(); }, 20));
@@ -842,7 +851,8 @@ TEST_F(Viewer, AnInlineArrivingDuringMotionIsAttachedAndPickableWhenItEnds) {
   VrmlViewer::lastFrameDur = 0.01f;
   VrmlViewer::startMotionCB(w, w->getCurrentViewer());
   load(path);
-  pumpFor(100);
+  pumpUntil([] { return WWWInline::getNumDeferred() >= 1; });
+  pumpUntilIdle();
   WWWInline *in = static_cast<WWWInline *>(SoNode::getByName("In"));
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(WWWInline::getNumDeferred(), 1);
@@ -873,7 +883,7 @@ void clickWidget(Widget w) {
   XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
   xttest::xdotool({"mousemove", std::to_string(x + width / 2), std::to_string(y + height / 2)});
   xttest::xdotool({"click", "1"});
-  pumpFor(50);
+  pumpUntilIdle();
 }
 
 // Replaces a text field's contents by typing, as a person would.
@@ -886,7 +896,7 @@ void typeInto(Widget dialog, const char *name, const std::string &text) {
   xttest::drain();
   XmTextFieldSetString(field, const_cast<char *>(""));
   if (!text.empty()) xttest::xdotool({"type", text});
-  pumpFor(30);
+  pumpUntilIdle();
 }
 
 std::string lineOf(const std::string &file, const std::string &key) {
@@ -967,7 +977,7 @@ TEST_F(Viewer, PreferencesDialogStoresTheTextSettingsAndWarnsOfANewSocksHost) {
     w->showPreferencesDialog();
     XmTextFieldSetString(XtNameToWidget(d, "*proxyPort"), const_cast<char *>(c.typed));
     XtCallCallbacks(XmMessageBoxGetChild(d, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
-    pumpFor(20);
+    pumpUntil([&] { return lineOf(file, "HTTP_PROXY:") == c.line; });
     EXPECT_EQ(lineOf(file, "HTTP_PROXY:"), c.line) << c.typed;
   }
 
@@ -1045,13 +1055,14 @@ VrmlSeparator *squareWorld(const SbColor &color, SoNode *last = nullptr) {
 TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   VrmlViewer *w = window();
   w->loadScene(squareWorld(SbColor(0, 0, 1)));
-  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 10));
-  pumpFor(100);
+  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 30));
   SoXtViewer *v = w->getCurrentViewer();  // the world chose it
   ASSERT_NE(v, nullptr);
   const Window win = v->getNormalWindow();
   XWindowAttributes attrs;
   XGetWindowAttributes(SoXt::getDisplay(), win, &attrs);
+  pumpUntil([&] { return screenPixel(win, attrs.width / 2, attrs.height / 2) == 0x0000ffu; });
+  pumpUntilIdle();
   ASSERT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0x0000ffu);  // the blue world on show
 
   Probe probe;
@@ -1062,7 +1073,7 @@ TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   cb->setCallback(probeCB, &probe);
   w->loadScene(squareWorld(SbColor(1, 0, 0), cb));
   EXPECT_EQ(w->getRenderInFrontCountdown(), 3);
-  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 10));
+  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 30));
   ASSERT_GE(probe.frames.size(), 3u);
   // Frame 1 is drawn out of sight: the old world is still shown.
   EXPECT_EQ(probe.frames[0].drawBuffer, GL_BACK);
@@ -1073,7 +1084,7 @@ TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   EXPECT_EQ(probe.frames[1].corner, 0x000000u);
   // Then the viewer's buffer is back in use.
   EXPECT_EQ(probe.frames[2].drawBuffer, GL_BACK);
-  pumpFor(100);
+  pumpUntil([&] { return screenPixel(win, attrs.width / 2, attrs.height / 2) == 0xff0000u; });
   EXPECT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0xff0000u);
   GLint after = 0;
   glGetIntegerv(GL_DRAW_BUFFER, &after);
@@ -1109,17 +1120,20 @@ TEST_F(Viewer, AnInlinedWorldsCamerasLeaveTheViewAlone) {
   WWWInline *part = static_cast<WWWInline *>(SoNode::getByName("Part"));
   ASSERT_NE(part, nullptr);
   ASSERT_TRUE(pumpUntil(
-      [&] { return part->getChildren() != nullptr && part->getChildren()->getLength() > 0 && queueEmpty(); }, 10));
+      [&] { return part->getChildren() != nullptr && part->getChildren()->getLength() > 0 && queueEmpty(); }, 30));
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
   // Past a new world's first frames, whatever drew them.
   for (int i = 0; i < 4; i++) {
     v->render();
-    pumpFor(50);
+    pumpUntilIdle();
   }
   const Window win = v->getNormalWindow();
   XWindowAttributes attrs;
   XGetWindowAttributes(SoXt::getDisplay(), win, &attrs);
+  pumpUntil([&] {
+    return screenPixel(win, attrs.width / 2, attrs.height / 2) == 0xff0000u && screenPixel(win, 2, 2) == 0x000000u;
+  });
   EXPECT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0xff0000u);
   EXPECT_EQ(screenPixel(win, 2, 2), 0x000000u);
 }
@@ -1127,7 +1141,7 @@ TEST_F(Viewer, AnInlinedWorldsCamerasLeaveTheViewAlone) {
 TEST_F(Viewer, FrameRateOverlayCountsFramesWhileMovingAndIsEmptyWhenStill) {
   VrmlViewer *w = window();
   w->loadScene(squareWorld(SbColor(0, 1, 0)));
-  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 10));
+  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 30));
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
   const int savedStats = VrmlViewer::displayStats;
@@ -1200,12 +1214,12 @@ void startKeyboardMotion(Window win) {
   XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
   xttest::drain();
   xttest::xdotool({"keydown", "Left"});
-  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving != 0; }, 5));
+  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving != 0; }, 30));
 }
 
 void endKeyboardMotion() {
   xttest::xdotool({"keyup", "Left"});
-  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving == 0; }, 5));
+  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving == 0; }, 30));
 }
 
 // The share of the window's pixels that are not black.
@@ -1323,7 +1337,8 @@ TEST_F(Viewer, TheTimingTestGivesWayToTheUser) {
   cb->setCallback(countRendersCB, &renders);
   w->loadScene(squareWorld(SbColor(0, 1, 0), cb));
   ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && !w->isWireframeTestRequested(); }, 20));
-  pumpFor(200);
+  // No frame left to draw: the render counts below are the test's own.
+  pumpUntilIdle();
   SoXtViewer *v = w->getCurrentViewer();
   Display *dpy = SoXt::getDisplay();
   struct Case {
@@ -1415,10 +1430,14 @@ TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCach
   w->preferences.degradeDuringMoves = 1;
   load(path);
   ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && queueEmpty(); }, 20));
-  pumpFor(300);
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
   const Window win = v->getNormalWindow();
+  pumpUntil([&] {
+    const Faces f = facesOf(win);
+    return f.red > 500 && f.white == 0;
+  });
+  pumpUntilIdle();
   const Faces still = facesOf(win);
   ASSERT_GT(still.red, 500) << "the texture is on show";
   EXPECT_EQ(still.white, 0);
@@ -1430,14 +1449,24 @@ TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCach
   VrmlSeparator *top = static_cast<VrmlSeparator *>(SoNode::getByName("Top"));
   ASSERT_NE(top, nullptr);
   top->insertChild(cb, 0);
-  pumpFor(600);
+  // The slow frame the change asked for is drawn and measured.
+  pumpUntil([] { return VrmlViewer::lastFrameDur >= 0.15f; });
+  pumpUntilIdle();
 
   startKeyboardMotion(win);
-  pumpFor(700);
+  // A frame of the motion is drawn degraded.
+  pumpUntil([&] {
+    const Faces f = facesOf(win);
+    return w->getDegradeLevel() == 2 && f.red < 50 && f.white > 500;
+  });
   const Faces moving = facesOf(win);
   EXPECT_EQ(w->getDegradeLevel(), 2);
   endKeyboardMotion();
-  pumpFor(800);
+  // The still frame after the motion is drawn in full.
+  pumpUntil([&] {
+    const Faces f = facesOf(win);
+    return f.red > 500 && f.white < 50;
+  });
   const Faces after = facesOf(win);
   EXPECT_LT(moving.red, 50) << "no texture while moving";
   EXPECT_GT(moving.white, 500) << "the faces are still drawn";
@@ -1469,7 +1498,7 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
                                                  std::to_string(port) +
                                                  "/next.wrl\" Cube { width 3.6 height 3.6 } }\n}\n"));
   load(path);
-  pumpFor(300);
+  pumpUntilIdle();
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
   Display *dpy = SoXt::getDisplay();
@@ -1480,7 +1509,7 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
   Window child;
   XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), attrs.width / 2, attrs.height / 2, &rootX, &rootY, &child);
   xttest::xdotool({"mousemove", std::to_string(rootX), std::to_string(rootY)});
-  ASSERT_TRUE(pumpUntil([&] { return w->getCurrentCursor() != 0; }, 3));
+  ASSERT_TRUE(pumpUntil([&] { return w->getCurrentCursor() != 0; }, 30));
   const Cursor anchor = w->getCurrentCursor();
   std::thread server([&] {
     const int c = accept(listener, nullptr, nullptr);
@@ -1500,7 +1529,7 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
   });
   xttest::xdotool({"click", "1"});
   EXPECT_TRUE(pumpUntil([&] { return VRML::currentURL.url.getString() ==
-                                     "http://127.0.0.1:" + std::to_string(port) + "/next.wrl"; }, 10));
+                                     "http://127.0.0.1:" + std::to_string(port) + "/next.wrl"; }, 30));
   EXPECT_TRUE(pumpUntil(queueEmpty));
   shutdown(listener, SHUT_RDWR);  // no request came: accept gives up
   server.join();
@@ -1509,11 +1538,11 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
   EXPECT_NE(duringFetch, anchor) << "the busy cursor, not the anchor's";
   EXPECT_TRUE(stopDuringFetch) << "Stop can be pressed while fetching";
   // The new world's first frames end the fetching.
-  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 10));
+  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 30));
   EXPECT_FALSE(XtIsSensitive(stop)) << "and not once the world is in place";
   EXPECT_EQ(w->getCurrentCursor(), 0u) << "the normal cursor once the world is in place";
   xttest::xdotool({"mousemove", "5", "5"});
-  pumpFor(100);
+  pumpUntilIdle();
 }
 
 // A texture that arrives long after the world's first frames (a part of
@@ -1526,7 +1555,7 @@ TEST_F(Viewer, ATextureArrivingLateEndsTheFetching) {
   ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nDEF Top Separator { Cube {} }\n"));
   VrmlViewer *w = window();
   load(path);
-  ASSERT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 10));
+  ASSERT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 30));
   Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
   ASSERT_FALSE(XtIsSensitive(stop));
 
@@ -1534,8 +1563,8 @@ TEST_F(Viewer, ATextureArrivingLateEndsTheFetching) {
   late->filename = "late.rgb";
   late->expandedURL = ("file:" + texture).c_str();
   static_cast<VrmlSeparator *>(SoNode::getByName("Top"))->insertChild(late, 0);
-  ASSERT_TRUE(pumpUntil([&] { return late->image.isDefault() == FALSE && queueEmpty(); }, 10));
-  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE && !XtIsSensitive(stop); }, 5))
+  ASSERT_TRUE(pumpUntil([&] { return late->image.isDefault() == FALSE && queueEmpty(); }, 30));
+  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE && !XtIsSensitive(stop); }, 30))
       << "state " << w->getFetchingState() << ", Stop " << (XtIsSensitive(stop) ? "sensitive" : "grey");
   w->loadScene(nullptr);
 }

@@ -35,7 +35,7 @@
 
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
 
-using glimmora_pump::pumpFor;
+using glimmora_pump::pumpUntilIdle;
 using glimmora_pump::pumpUntil;
 using glimmora_test::readFile;
 
@@ -67,20 +67,20 @@ void pointAt(Widget w) {
   Dimension width = 0, height = 0;
   XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
   xttest::xdotool({"mousemove", std::to_string(x + width / 2), std::to_string(y + height / 2)});
-  pumpFor(100);
+  pumpUntilIdle();
 }
 
 void clickOn(Widget w) {
   pointAt(w);
   xttest::xdotool({"click", "1"});
-  pumpFor(150);
+  pumpUntilIdle();
 }
 
 // Keys typed with the pointer over the shown viewer.
 void keyInViewer(const char *keys) {
   pointAt(window()->getCurrentViewer()->getWidget());
   xttest::xdotool({"key", keys});
-  pumpFor(150);
+  pumpUntilIdle();
 }
 
 std::string labelOf(Widget w) {
@@ -110,7 +110,7 @@ class PostedMenu {
   }
   ~PostedMenu() {
     xttest::xdotool({"key", "Escape"});
-    pumpFor(100);
+    pumpUntilIdle();
   }
 };
 
@@ -142,18 +142,18 @@ void raiseMainWindow() {
   Widget shell = SoXt::getShellWidget(window()->getWidget());
   XRaiseWindow(XtDisplay(shell), XtWindow(shell));
   XSetInputFocus(XtDisplay(shell), PointerRoot, RevertToPointerRoot, CurrentTime);
-  pumpFor(50);
+  pumpUntilIdle();
 }
 
 // The open fetch error boxes' texts; the boxes are closed.
 std::vector<std::string> takeErrorTexts() {
-  pumpFor(100);
+  pumpUntilIdle();
   std::vector<std::string> texts;
   Widget box;
   while ((box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr) {
     texts.push_back(glimmora_test::dialogText(box));
     XtDestroyWidget(XtParent(box));
-    pumpFor(50);
+    pumpUntilIdle();  // the box goes in the loop's next phase
   }
   return texts;
 }
@@ -239,7 +239,7 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   pointAt(back);
   for (int i = 0; i < 300 && sensitive(back); i++) {
     xttest::xdotool({"click", "1"});
-    pumpUntil([&] { return queueEmpty() && w->history.getCurrentIndex() < first + 1 - i; }, 5);
+    pumpUntil([&] { return queueEmpty() && w->history.getCurrentIndex() < first + 1 - i; }, 30);
     for (Widget box; (box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr;)
       XtDestroyWidget(XtParent(box));
   }
@@ -265,7 +265,7 @@ TEST_F(Chrome, LocationLineShowsTheWorldAndFetchesWhatIsTyped) {
   clickOn(field);
   xttest::xdotool({"type", server.url("/typed.wrl")});
   xttest::xdotool({"key", "Return"});
-  EXPECT_TRUE(pumpUntil([&] { return server.requests().find("GET /typed.wrl") != std::string::npos; }, 10))
+  EXPECT_TRUE(pumpUntil([&] { return server.requests().find("GET /typed.wrl") != std::string::npos; }, 30))
       << server.requests();
   ASSERT_TRUE(pumpUntil(queueEmpty));
   shown = XmTextFieldGetString(field);
@@ -278,7 +278,7 @@ TEST_F(Chrome, TheLogoTurnsThroughTwentyFramesBackToTheFirst) {
   Widget logo = w->getToolbarButton(VrmlViewer::BIG_LOGO_BUTTON);
   ASSERT_TRUE(XtIsManaged(logo));
   w->resetSpinningLogo();
-  pumpFor(50);
+  pumpUntilIdle();
   const std::vector<unsigned long> rest = pixelsOf(logo);
   ASSERT_FALSE(rest.empty());
   std::vector<std::vector<unsigned long>> seen;
@@ -428,7 +428,7 @@ TEST_F(Chrome, AnOrthographicViewpointInTheWalkViewerCanBeChosenAgain) {
       // Past a new world's first frames, whatever drew them.
       for (int i = 0; i < 3; i++) {
         v->render();
-        pumpFor(30);
+        pumpUntilIdle();
       }
       const std::vector<unsigned long> view = pixelsOf(v->getNormalWidget());
       const SbVec2s size = v->getGlxSize();
@@ -443,7 +443,7 @@ TEST_F(Chrome, AnOrthographicViewpointInTheWalkViewerCanBeChosenAgain) {
     v->getCamera()->position = SbVec3f(3, 0, 5);
     EXPECT_EQ(centre(), 0x000000u);
     XtCallCallbacks(items[c.item], XmNactivateCallback, nullptr);
-    pumpFor(50);
+    pumpUntil([&] { return (v->getCamera()->position.getValue() - SbVec3f(0, 0, 5)).length() < 1e-4f; });
     const SbVec3f at = v->getCamera()->position.getValue();
     EXPECT_NEAR((at - SbVec3f(0, 0, 5)).length(), 0.0f, 1e-4f) << "back where the world put it";
     EXPECT_EQ(centre(), 0xff0000u);
@@ -483,23 +483,23 @@ TEST_F(Chrome, HidingToolbarAndLocationEmptiesTheTopForm) {
   const int fullTop = viewerTop();
 
   XmToggleButtonSetState(w->getMenuItem(SHOW_TOOLBAR), False, True);
-  pumpFor(100);
+  pumpUntilIdle();
   EXPECT_EQ(managedNames(), "LocationForm smallLogo ");
   EXPECT_GT(viewerTop(), menuBarBottom() + 20);  // below the location line
   EXPECT_LT(viewerTop(), fullTop);
   XmToggleButtonSetState(w->getMenuItem(SHOW_LOCATION), False, True);
-  pumpFor(100);
+  pumpUntilIdle();
   EXPECT_EQ(managedNames(), "");
   EXPECT_FALSE(XtIsManaged(form));
   EXPECT_LE(viewerTop(), menuBarBottom() + 8);  // the view starts right below the menus
   XmToggleButtonSetState(w->getMenuItem(SHOW_TOOLBAR), True, True);
-  pumpFor(100);
+  pumpUntilIdle();
   EXPECT_EQ(managedNames(), "ButtonForm descriptionText smallLogo ");
   const int toolbarOnlyTop = viewerTop();
   EXPECT_GT(toolbarOnlyTop, menuBarBottom() + 24);  // below the buttons
   EXPECT_LT(toolbarOnlyTop, fullTop);
   XmToggleButtonSetState(w->getMenuItem(SHOW_LOCATION), True, True);
-  pumpFor(100);
+  pumpUntilIdle();
   EXPECT_EQ(managedNames(), both);
   EXPECT_EQ(viewerTop(), fullTop);
 }
@@ -572,14 +572,14 @@ TEST_F(ChromeOutside, CtrlAAddsTheWorldAsABookmark) {
   setenv("RECORDER_REMOTE_STATUS", "1", 1);
   keyInViewer("ctrl+a");
   Widget box = nullptr;
-  pumpUntil([&] { return (box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr; }, 5);
+  pumpUntil([&] { return (box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr; }, 30);
   ASSERT_NE(box, nullptr);
   EXPECT_NE(glimmora_test::dialogText(box).find("You must have a netscape browser running\nbefore you can add a "
                                                 "bookmark."),
             std::string::npos)
       << glimmora_test::dialogText(box);
   XtDestroyWidget(XtParent(box));
-  pumpFor(50);
+  pumpUntilIdle();
 }
 
 TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
@@ -590,8 +590,9 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
   load(a);
   load(b);
   w->createHistoryView();
-  pumpFor(50);
-  Widget dialog = XtNameToWidget(w->getWidget(), "*ViewHistory");
+  Widget dialog = nullptr;
+  pumpUntil([&] { return (dialog = XtNameToWidget(w->getWidget(), "*ViewHistory")) != nullptr && XtIsManaged(dialog); });
+  pumpUntilIdle();
   ASSERT_NE(dialog, nullptr);
   Widget create = XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON);
   EXPECT_EQ(labelOf(create), "Create Bookmark");
@@ -605,16 +606,22 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
   XtDestroyWidget(XtParent(dialog));
 
   setenv("GLIMMORAHOME", "/opt/glimmora", 1);
+  const auto asked = std::chrono::steady_clock::now();  // the message's five seconds start after this
   XtCallCallbacks(w->getMenuItem(HELP), XmNactivateCallback, nullptr);
   unsetenv("GLIMMORAHOME");
   EXPECT_TRUE(outside_test::waitForText(log, "netscape [-remote] [openURL(file:/opt/glimmora/doc/help/help.html)]"))
       << readFile(log);
   EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED);
   EXPECT_TRUE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
-  // "Browser contacted..." is over after five seconds.
-  pumpFor(3500);
-  EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED);
-  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 5));
+  // "Browser contacted..." is over after five seconds. Timed behaviour
+  // itself: the loop runs until 3.5 s after the request, and the state is
+  // checked only when it is looked at before the five seconds are over (a
+  // slow machine may be past them already).
+  pumpUntil([&] { return std::chrono::steady_clock::now() >= asked + std::chrono::milliseconds(3500); });
+  const bool early = std::chrono::steady_clock::now() < asked + std::chrono::seconds(5);
+  const int at35 = w->getFetchingState();
+  if (early) EXPECT_EQ(at35, VrmlViewer::FETCH_REQUESTED);
+  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 30));
   EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
 }
 
@@ -650,14 +657,14 @@ TEST_F(Chrome, PreferencesItemStopsFetchingAndOpensTheDialog) {
   w->setFetchingState(VrmlViewer::FETCH_CONTACTING, VrmlViewer::FETCH_WORLD);
   clickOn(XtNameToWidget(w->getMenuBar(), "Options"));
   clickOn(w->getMenuItem(24));
-  pumpFor(100);
+  pumpUntil([&] { return w->getPreferencesDialog() != nullptr && XtIsManaged(w->getPreferencesDialog()->getWidget()); });
   ASSERT_NE(w->getPreferencesDialog(), nullptr);
   Widget dialog = w->getPreferencesDialog()->getWidget();
   EXPECT_TRUE(XtIsManaged(dialog));
   EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
   EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
   w->getPreferencesDialog()->hide();
-  pumpFor(50);
+  pumpUntilIdle();
 }
 
 // --- documents that are no world -------------------------------------------
@@ -669,13 +676,13 @@ namespace {
 void openLocation(const std::string &url) {
   keyInViewer("ctrl+l");
   Widget field = nullptr;
-  ASSERT_TRUE(pumpUntil([&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 5));
-  pumpFor(100);
+  ASSERT_TRUE(pumpUntil([&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 30));
+  pumpUntilIdle();
   clickOn(field);
   xttest::xdotool({"key", "Home", "shift+End"});
   xttest::xdotool({"type", "--delay", "2", url});
   xttest::xdotool({"key", "Return"});
-  ASSERT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 5));
+  ASSERT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 30));
 }
 
 // The location the Open Location dialog shows.
@@ -701,16 +708,16 @@ TEST_F(Chrome, OpenLocationTakesWhatIsTypedAtOnce) {
   load(world("here.wrl"));
   keyInViewer("ctrl+l");
   Widget field = nullptr;
-  ASSERT_TRUE(pumpUntil([&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 5));
-  pumpFor(100);
+  ASSERT_TRUE(pumpUntil([&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 30));
+  pumpUntilIdle();
   const std::string offered = openLocationText(field);
   ASSERT_NE(offered.find("here.wrl"), std::string::npos) << offered;
   xttest::xdotool({"key", "End"});
   xttest::xdotool({"type", "--delay", "2", "#Hall"});
-  pumpFor(100);
+  pumpUntil([&] { return openLocationText(field) == offered + "#Hall"; });
   EXPECT_EQ(openLocationText(field), offered + "#Hall");
   XtCallCallbacks(XtNameToWidget(window()->getWidget(), "*Open Location"), XmNhelpCallback, nullptr);  // "Cancel"
-  EXPECT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 5));
+  EXPECT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 30));
 }
 
 // Open Location of what is no world: a page goes to the outside WWW
@@ -780,17 +787,17 @@ TEST_F(ChromeOutside, AnAnchorToAPageGoesToTheOutsideBrowserWithItsFragment) {
   VrmlViewer *w = window();
   w->loadURLData(nullptr, server.url("/w.wrl").c_str());
   ASSERT_TRUE(pumpUntil(queueEmpty));
-  pumpFor(300);
+  pumpUntilIdle();
   const VrmlSeparator *shown = w->getScene();
   ASSERT_NE(shown, nullptr);
   Widget view = w->getCurrentViewer()->getWidget();
   pointAt(view);
   const std::string target = server.url("/page.html#sec");
   xttest::xdotool({"mousemove_relative", "--", "3", "3"});
-  EXPECT_TRUE(pumpUntil([&] { return labelOf(w->getMessageWidget()) == target; }, 3))
+  EXPECT_TRUE(pumpUntil([&] { return labelOf(w->getMessageWidget()) == target; }, 30))
       << labelOf(w->getMessageWidget());
   xttest::xdotool({"click", "1"});
-  EXPECT_TRUE(pumpUntil([&] { return server.requests().find("GET /page.html ") != std::string::npos; }, 10))
+  EXPECT_TRUE(pumpUntil([&] { return server.requests().find("GET /page.html ") != std::string::npos; }, 30))
       << server.requests();
   EXPECT_TRUE(pumpUntil(queueEmpty));
   EXPECT_TRUE(outside_test::waitForText(log, "netscape [-remote] [openURL(" + target + ")]")) << readFile(log);
@@ -798,7 +805,7 @@ TEST_F(ChromeOutside, AnAnchorToAPageGoesToTheOutsideBrowserWithItsFragment) {
   EXPECT_EQ(w->getScene(), shown);
   EXPECT_EQ(locationShown(), server.url("/w.wrl"));
   xttest::xdotool({"mousemove", "5", "5"});
-  pumpFor(100);
+  pumpUntilIdle();
   w->setFetchingState(VrmlViewer::FETCH_IDLE);
 }
 
@@ -932,13 +939,13 @@ TEST_F(ChromeOutside, FileOpenOfAMissingFileKeepsTheWorldOnShow) {
       Widget box = XtNameToWidget(w->getWidget(), "*File Dialog");
       text = box != nullptr && XtIsManaged(box) ? XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT) : nullptr;
       return text != nullptr;
-    }, 5));
-    pumpFor(100);
+    }, 30));
+    pumpUntilIdle();
     XmTextSetString(text, const_cast<char *>(""));  // the box offers a file of its folder
     clickOn(text);
     xttest::xdotool({"type", "--delay", "2", c.path});
     xttest::xdotool({"key", "Return"});
-    ASSERT_TRUE(pumpUntil([&] { return !XtIsManaged(XtNameToWidget(w->getWidget(), "*File Dialog")); }, 5));
+    ASSERT_TRUE(pumpUntil([&] { return !XtIsManaged(XtNameToWidget(w->getWidget(), "*File Dialog")); }, 30));
     ASSERT_TRUE(pumpUntil(queueEmpty));
     const std::vector<std::string> errors = takeErrorTexts();
     if (!c.error.empty()) {

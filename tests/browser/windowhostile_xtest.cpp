@@ -132,7 +132,8 @@ TEST(HostileText, MessageLineShortensURLsWiderThanSixteenBits) {
     const std::string shown = labelText(w->getMessageWidget());
     // Far fewer characters than the line has pixels.
     expectBeginningAndEnd(shown, url, labelWidth);
-    glimmora_pump::pumpFor(30);
+    // The label is drawn with the text before the next one is set.
+    glimmora_pump::pumpUntilIdle();
   }
   w->setURLMessage(nullptr);
 }
@@ -171,9 +172,12 @@ TEST(HostileText, TitleDescriptionLocationAndErrorBoxAreShortened) {
   }
 
   MyCreateSimpleErrorDialog(w->getWidget(), "Error", "Cannot fetch", url.c_str());
-  glimmora_pump::pumpFor(50);
   std::vector<Widget> boxes;
-  findErrorBoxes(SoXt::getTopLevelWidget(), boxes);
+  glimmora_pump::pumpUntil([&] {
+    boxes.clear();
+    findErrorBoxes(SoXt::getTopLevelWidget(), boxes);
+    return !boxes.empty();
+  });
   ASSERT_EQ(boxes.size(), 1u);
   XmString message = nullptr;
   XtVaGetValues(boxes[0], XmNmessageString, &message, nullptr);
@@ -182,7 +186,8 @@ TEST(HostileText, TitleDescriptionLocationAndErrorBoxAreShortened) {
   EXPECT_EQ(text.compare(0, 13, "Cannot fetch\n"), 0) << text.substr(0, 100);
   expectBeginningAndEnd(text.substr(13), url, SHOWN_TEXT_MAX_BYTES);
   XtDestroyWidget(XtParent(boxes[0]));
-  glimmora_pump::pumpFor(20);
+  // The box goes in the loop's next phase; the next test starts without it.
+  glimmora_pump::pumpUntilIdle();
 }
 
 // A request the server refuses: the error is printed and the program goes
@@ -264,7 +269,10 @@ TEST(HostileWorld, ManyViewpointsListTheFirstHundredAndTheRestBehindMore) {
   XmAnyCallbackStruct ok = {};
   ok.reason = XmCR_OK;
   XtCallCallbacks(box, XmNokCallback, &ok);
-  glimmora_pump::pumpFor(50);
+  glimmora_pump::pumpUntil([&] {
+    return w->vistaPoints.getChosenIndex() == 200 &&
+           std::fabs(w->getCurrentViewer()->getCamera()->position.getValue()[2] - 205.0f) < 1e-3f;
+  });
   EXPECT_EQ(w->vistaPoints.getChosenIndex(), 200);
   EXPECT_NEAR(w->getCurrentViewer()->getCamera()->position.getValue()[2], 205.0f, 1e-3f);
 

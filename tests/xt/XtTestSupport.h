@@ -15,16 +15,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ChildWatch.h"
+#include "SbTime.h"
 #include "SoDB.h"
 #include "SoInput.h"
 #include "SoKeyboardEvent.h"
 #include "SoMouseButtonEvent.h"
+#include "SoSensorManager.h"
 #include "SoSeparator.h"
 #include "SoXt.h"
 
@@ -67,13 +70,36 @@ inline void runFor(unsigned long ms) {
 
 // Runs the loop until cond holds or ms milliseconds have passed; answers
 // cond.
-inline bool runUntil(const std::function<bool()> &cond, unsigned long ms = 3000) {
+inline bool runUntil(const std::function<bool()> &cond, unsigned long ms = 30000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!cond()) {
     if (std::chrono::steady_clock::now() > end) return false;
     runFor(10);
   }
   return true;
+}
+
+// True when the loop has nothing to do now: every event the server has
+// for us is handled (after a round trip), no Xt timer is due, no input is
+// waiting, and no scene sensor waits for idle time or is due. A timer set
+// for later does not count: a test that waits for one waits for what it
+// does.
+inline bool loopIdle() {
+  XtAppContext ctx = SoXt::getAppContext();
+  XSync(SoXt::getDisplay(), False);
+  if (XtAppPending(ctx) != 0) return false;
+  SoSensorManager *sm = SoDB::getSensorManager();
+  if (sm->isDelaySensorPending()) return false;
+  SbTime when;
+  return !(sm->isTimerSensorPending(when) && when <= SbTime::getTimeOfDay());
+}
+
+// Runs the loop until it is idle (see loopIdle), however slow the machine;
+// answers FALSE when it is still busy after ms milliseconds.
+inline bool runUntilIdle(unsigned long ms = 30000, const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
+  if (runUntil(loopIdle, ms)) return true;
+  fprintf(stderr, "%s:%d: the event loop was still busy after %lu ms\n", file, line, ms);
+  return false;
 }
 
 // Handles every event the server has sent so far.

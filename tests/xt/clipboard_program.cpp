@@ -11,9 +11,10 @@
 //   xt_clipboard_program serve TEXT [badtargets]
 //       Owns CLIPBOARD, offering TEXT as STRING (and TARGETS, answered with
 //       a list of INTEGERs instead of atoms with "badtargets"); prints
-//       "ready" and serves until it loses the selection or 10 seconds pass.
+//       "ready" and serves until it loses the selection or 60 seconds pass.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,7 +57,11 @@ bool waitFor(const std::function<bool()> &cond, int ms) {
         XtAppProcessEvent(ctx, pending);
       }
     }
-    usleep(5000);  // poll: the condition is looked at again, under a deadline
+    // Nothing to do now: sleep until the server sends something, or at
+    // most until a timer may be due (Xt's timers have no descriptor).
+    XFlush(SoXt::getDisplay());
+    struct pollfd fd = {ConnectionNumber(SoXt::getDisplay()), POLLIN, 0};
+    poll(&fd, 1, 5);
   }
   return true;
 }
@@ -72,12 +77,12 @@ int paste() {
   v->setAutoClipping(FALSE);
   v->show();
   XtRealizeWidget(top);
-  if (!waitFor([&] { return v->isVisible() == TRUE; }, 15000)) {
+  if (!waitFor([&] { return v->isVisible() == TRUE; }, 30000)) {
     fprintf(stderr, "never visible\n");
     return 1;
   }
   v->pasteView(CurrentTime);
-  if (!waitFor([&] { return v->pasted; }, 15000)) {
+  if (!waitFor([&] { return v->pasted; }, 30000)) {
     fprintf(stderr, "nothing pasted\n");
     return 1;
   }
@@ -96,12 +101,16 @@ bool convert(Display *dpy, Window w, Atom selection, Atom target, Atom &type, in
              std::string &bytes, unsigned long &items) {
   Atom prop = XInternAtom(dpy, "PROBE_PROP", False);
   XConvertSelection(dpy, selection, target, prop, w, CurrentTime);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   XEvent ev;
   for (;;) {
     if (XCheckTypedWindowEvent(dpy, w, SelectionNotify, &ev)) break;
     if (std::chrono::steady_clock::now() > end) return false;
-    usleep(5000);  // poll: the condition is looked at again, under a deadline
+    // Sleeps until the server sends something (looking at the deadline
+    // now and then).
+    XFlush(dpy);
+    struct pollfd fd = {ConnectionNumber(dpy), POLLIN, 0};
+    poll(&fd, 1, 100);
   }
   if (ev.xselection.property == None) return false;
   unsigned long after = 0;
@@ -150,11 +159,14 @@ int serve(const char *text, bool badTargets) {
   if (XGetSelectionOwner(dpy, clipboard) != w) return 1;
   printf("ready\n");
   fflush(stdout);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < end) {
     XEvent ev;
     if (!XPending(dpy)) {
-      usleep(5000);  // poll: the condition is looked at again, under a deadline
+      // Sleeps until the server sends something (looking at the deadline
+      // now and then).
+      struct pollfd fd = {ConnectionNumber(dpy), POLLIN, 0};
+      poll(&fd, 1, 100);
       continue;
     }
     XNextEvent(dpy, &ev);

@@ -104,8 +104,8 @@ struct Shown {
     viewer.setBackgroundColor(SbColor(0, 0, 0));
     viewer.setSceneGraph(scene);
     viewer.show();
-    runUntil([&] { return viewer.redraws > 0 && viewer.isVisible(); });
-    runFor(50);
+    runUntil([&] { return viewer.redraws > 0 && viewer.isVisible(); }, 30000);
+    runUntilIdle();
   }
   ~Shown() { putResource("*seekAnimationTime: 2"); }
 };
@@ -216,7 +216,12 @@ TEST(SoXtFullViewer, ZoomFieldSliderAndOrthographicCamera) {
 
   // A camera change to the field shows through the sensor.
   cam->heightAngle = float(M_PI / 4);
-  runFor(50);
+  runUntil([&] {
+    char *t = XmTextGetString(v.zoomFieldWidget());
+    const bool shown = t != nullptr && strcmp(t, "45.0") == 0;
+    XtFree(t);
+    return shown;
+  }, 30000);
   text = XmTextGetString(v.zoomFieldWidget());
   EXPECT_STREQ(text, "45.0");
   XtFree(text);
@@ -252,7 +257,7 @@ TEST(SoXtFullViewer, PopupMenuHeadlightAndButtons) {
   XtFree(label);
   XmStringFree(xs);
   EXPECT_TRUE(XmToggleButtonGadgetGetState(v.headlightToggle()));
-  runFor(100);
+  runUntilIdle();
   rootPosition(v.headlightToggle(), x, y);
   xdotool({"mousemove", std::to_string(x + 10), std::to_string(y + 5)});
   xdotool({"mouseup", "3"});

@@ -265,7 +265,7 @@ TEST(SoXtGLWidget, QueuedExposuresGiveOneRedraw) {
   ClearWidget w(nullptr, SO_GLX_RGB | SO_GLX_DOUBLE, 0, 0, 0);
   w.show();
   ASSERT_TRUE(runUntil([&] { return w.redraws > 0; }));
-  runFor(50);
+  runUntilIdle();
   int before = w.redraws;
   Display *dpy = SoXt::getDisplay();
   XEvent ev;

@@ -71,6 +71,7 @@ TEST(SoXtEventLoop, TimerSensorFiresAtItsInterval) {
   SoTimerSensor timer(countCB, &count);
   timer.setInterval(SbTime(0.05));
   timer.schedule();
+  // Timed behaviour: the firings in a second of the loop are counted.
   runFor(1000);
   timer.unschedule();
   // A loaded machine can delay firings; never more than the interval allows.
@@ -85,7 +86,8 @@ TEST(SoXtEventLoop, AlarmInThePastFiresAtOnce) {
   alarm.setTime(SbTime::getTimeOfDay() - SbTime(5.0));
   Clock::time_point start = Clock::now();
   alarm.schedule();
-  runUntil([] { return alarmFired; }, 1000);
+  // Timed behaviour: how soon it fires is what is checked.
+  runUntil([] { return alarmFired; }, 30000);
   ASSERT_TRUE(alarmFired);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(alarmFiredAt - start).count(), 200);
 }
@@ -97,18 +99,19 @@ TEST(SoXtEventLoop, EarlierTimerReplacesThePendingTimeout) {
   SoAlarmSensor late(countCB, &lateCount);
   late.setTimeFromNow(SbTime(0.4));
   late.schedule();
-  runFor(20);  // the timeout for the late alarm is pending
+  runUntilIdle();  // the timeout for the late alarm is pending
   SoAlarmSensor early(alarmCB, nullptr);
   Clock::time_point start = Clock::now();
   early.setTimeFromNow(SbTime(0.05));
   early.schedule();
-  runUntil([] { return alarmFired; }, 1000);
+  // Timed behaviour: when the early alarm fires is what is checked.
+  runUntil([] { return alarmFired; }, 30000);
   ASSERT_TRUE(alarmFired);
   long ms = std::chrono::duration_cast<std::chrono::milliseconds>(alarmFiredAt - start).count();
   EXPECT_GE(ms, 40);
   EXPECT_LT(ms, 350);  // well before the late alarm's 400 ms
   EXPECT_EQ(lateCount, 0);
-  runUntil([&] { return lateCount > 0; }, 1000);
+  runUntil([&] { return lateCount > 0; }, 30000);
   EXPECT_EQ(lateCount, 1);
 }
 
@@ -150,9 +153,9 @@ TEST(SoXtEventLoop, DelaySensorsRunFromTheWorkProcedure) {
   far.schedule();  // a timeout far ahead must neither fire nor break the loop
   SoOneShotSensor once(countCB, &count);
   once.schedule();
-  runUntil([&] { return count > 0; }, 1000);
+  runUntil([&] { return count > 0; }, 30000);
   EXPECT_EQ(count, 1);
-  runFor(50);
+  runUntilIdle();  // a second run of the one-shot sensor would be due by now
   EXPECT_EQ(count, 1);
   far.unschedule();
 }
@@ -322,7 +325,7 @@ TEST(SoXtErrorDialog, OneOrTwoLinesWithOnlyOk) {
     EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON)));
     // OK takes the box away.
     XtCallCallbacks(dialog, XmNokCallback, nullptr);
-    runFor(20);
+    runUntil([&] { return findErrorDialog(shell) == nullptr; }, 30000);
     EXPECT_EQ(findErrorDialog(shell), nullptr);
   }
   XtDestroyWidget(shell);

@@ -68,7 +68,7 @@ struct Wheel {
       XGetWindowAttributes(dpy, XtWindow(wheel), &a);
       return a.map_state == IsViewable;
     });
-    runFor(50);
+    runUntilIdle();  // drawn after the exposure
     Window child;
     XTranslateCoordinates(dpy, XtWindow(wheel), RootWindow(dpy, DefaultScreen(dpy)), 0, 0, &rootX, &rootY,
                           &child);
@@ -311,7 +311,7 @@ TEST(QxThumbWheelDrawing, WheelsOfAnotherDepthDrawInTheirOwnGreys) {
     XGetWindowAttributes(dpy, XtWindow(wheel), &a);
     return a.map_state == IsViewable;
   });
-  runFor(50);
+  runUntilIdle();  // drawn after the exposure
   XImage *img = XGetImage(dpy, XtWindow(wheel), 0, 0, 146, 20, AllPlanes, ZPixmap);
   ASSERT_NE(img, nullptr);
   XColor c;

@@ -162,9 +162,9 @@ TEST(SoXtViewer, HeadlightLightsTheSceneAndFollowsTheCamera) {
   SoCamera *cam = s.viewer.getCamera();
   SbRotation turn(SbVec3f(0, 1, 0), 0.5f);
   cam->orientation = turn;
-  runFor(100);
   SoGroup *group = static_cast<SoGroup *>(s.viewer.root()->getChild(2));
   SoRotation *rot = static_cast<SoRotation *>(group->getChild(0));
+  runUntil([&] { return rot->rotation.getValue().equals(turn, 1e-6f) != 0; }, 30000);
   EXPECT_TRUE(rot->rotation.getValue().equals(turn, 1e-6f));
 }
 
@@ -466,9 +466,10 @@ TEST(SoXtViewer, StereoDrawsTwoEyesAndPutsTheCameraBackQuietly) {
   if (!s.viewer.isStereoViewing()) GTEST_SKIP() << "no stereo visual";
   int before = s.viewer.redraws;
   EXPECT_TRUE(runUntil([&] { return s.viewer.redraws > before; }));
-  runFor(300);
+  // Idle: a redraw that asked for another would keep the loop busy.
+  EXPECT_TRUE(runUntilIdle());
   int settled = s.viewer.redraws;
-  runFor(300);
+  runUntilIdle();
   EXPECT_EQ(s.viewer.redraws, settled) << "a stereo redraw asks for no further redraw";
   EXPECT_EQ(cam->position.getValue(), pos);
   EXPECT_TRUE(cam->orientation.getValue().equals(rot, 1e-6f));
