@@ -2,6 +2,8 @@
 // URL share one fetch, a fan-out of inlines stops at the world's budget
 // with one warning, a world from a server opens no local file through its
 // inlines or textures, and a reply too large or empty says so in its box.
+// (The file's name puts it after the viewer tests, which expect the main
+// window not to exist yet.)
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
