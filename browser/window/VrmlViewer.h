@@ -348,6 +348,7 @@ class VrmlViewer : public SoXtComponent {
   int inlineBudgetShown = 0;
   void clearInlineShares();
   void handOutInline(WWWInline *node, SoNode *data);
+  void inlinesHandedOut(const std::vector<WWWInline *> &nodes);
   static void inlineHandOutCB(void *window, SoSensor *sensor);
   static std::string inlineShareKey(const SbString &url, SbBool namedByServer);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "InlineURL.h"
 #include "SoCallback.h"
@@ -344,12 +345,16 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     }
     if (request->inlineCB != nullptr) request->inlineCB(request->inlineNode, result);
     w->enableAnchorPicking(w->pickingGraph(), request->inlineNode);
-    for (WWWInline *node : waiting) w->handOutInline(node, result);
     result->unref();
   } else {
     w->showInlineError(code, request);
   }
-  for (WWWInline *node : waiting) node->unref();
+  // The inlines that waited get their copies from the event loop, a few at
+  // a time.
+  if (!waiting.empty()) {
+    w->inlinesToHandOut.insert(w->inlinesToHandOut.end(), waiting.begin(), waiting.end());
+    w->inlineHandOutSensor->schedule();
+  }
   w->finishRequest(request, ok);
 }
 
@@ -362,18 +367,47 @@ void VrmlViewer::handOutInline(WWWInline *node, SoNode *data) {
   resolveNestedURLs(copy, info);
   WWWInline::dataReadyCB(node, copy);
   copy->unref();
-  enableAnchorPicking(pickingGraph(), node);
+}
+
+void VrmlViewer::inlinesHandedOut(const std::vector<WWWInline *> &nodes) {
+  SoNode *graph = pickingGraph();
+  if (graph == nullptr || nodes.empty()) return;
+  // One pass over the world for all of them (one per inline would make the
+  // hand-out quadratic): anchors that arrived become pickable, with the
+  // way to them, and textures or levels of detail are noted.
+  enableAnchorPicking(graph);
+  // The separators above the inlines drop their caches, so that the new
+  // children are drawn.
+  const std::set<SoNode *> fresh(nodes.begin(), nodes.end());
+  SoSearchAction search;
+  search.setType(WWWInline::getClassTypeId());
+  search.setInterest(SoSearchAction::INTEREST_ALL);
+  search.setSearchingAll(TRUE);
+  search.apply(graph);
+  const SoPathList &paths = search.getPaths();
+  for (int i = 0; i < paths.getLength(); i++) {
+    const SoPath *path = paths[i];
+    if (fresh.count(path->getTail()) == 0) continue;
+    for (int j = 0; j < path->getFullLength() - 1; j++)
+      if (path->getNode(j)->isOfType(VrmlSeparator::getClassTypeId()))
+        static_cast<VrmlSeparator *>(path->getNode(j))->deleteCacheList();
+  }
 }
 
 void VrmlViewer::inlineHandOutCB(void *window, SoSensor *) {
   VrmlViewer *w = windowOf(window);
   std::vector<WWWInline *> nodes;
   nodes.swap(w->inlinesToHandOut);
+  std::vector<WWWInline *> filled;
   for (WWWInline *node : nodes) {
     auto share = w->inlineShares.find(inlineShareKey(node->expandedURL, node->namedByServer));
-    if (share != w->inlineShares.end() && share->second.data != nullptr) w->handOutInline(node, share->second.data);
-    node->unref();
+    if (share != w->inlineShares.end() && share->second.data != nullptr) {
+      w->handOutInline(node, share->second.data);
+      filled.push_back(node);
+    }
   }
+  w->inlinesHandedOut(filled);
+  for (WWWInline *node : nodes) node->unref();
 }
 
 void VrmlViewer::clearInlineShares() {

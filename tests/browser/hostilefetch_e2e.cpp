@@ -139,9 +139,11 @@ TEST_F(HostileServers, ASlowReplyLeavesTheProgramAnswering) {
 }
 
 // Each world inlines the next four times (l1.wrl in l0.wrl, l2.wrl in
-// l1.wrl...; the nesting depth alone lets 4^16 fetches through): one fetch
-// per world, a warning once the world's inlines are spent, and a remote
-// request is answered within 10 s of the first request.
+// l1.wrl...; the nesting depth alone lets 4^16 fetches through). While the
+// program works through it, a remote request is answered within 10 s of
+// the first request and its world shown. Given the world again and left to
+// it, the program comes to rest with one fetch per world and a warning
+// that the world's inlines are spent.
 TEST_F(HostileServers, AnInlineFanOutLeavesTheProgramAnswering) {
   pid_t a = startBrowser();
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
@@ -152,20 +154,22 @@ TEST_F(HostileServers, AnInlineFanOutLeavesTheProgramAnswering) {
                std::to_string(level + 1) + ".wrl\" } }\n";
     world += "  Cube { }\n}\n";
     HostileHttpServer::send(fd, HostileHttpServer::world(world));
-  }, 120);
+  }, 300);
   pid_t first = start({"-remote", server.url("/l0.wrl")}, "r1.err");
   ASSERT_TRUE(within(30000, [&] { return server.requestCount() >= 1; })) << readFile(tmp.file("a.err"));
   const auto asked = std::chrono::steady_clock::now();
-  // The world's budget is spent: its warning comes up.
-  EXPECT_TRUE(within(9000, [&] {
-    return findWindow(dpy, DefaultRootWindow(dpy), "Warning", nullptr) != None;
-  })) << server.requestCount();
-  EXPECT_LE(server.requestCount(), 18u) << server.requests();
   EXPECT_TRUE(remote(tmp.file("w2.wrl"), "r2.err", asked + std::chrono::seconds(10)))
       << readFile(tmp.file("r2.err")) << readFile(tmp.file("a.err"));
   EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl (Walk Viewer)"; })) << titleOf(dpy);
-  EXPECT_LE(server.requestCount(), 18u);
-  EXPECT_TRUE(stillRunning(a));
   int status = 0;
   EXPECT_TRUE(within(10000, [&] { return waitpid(first, &status, WNOHANG) == first; }));
+
+  const size_t before = server.requestCount();
+  EXPECT_TRUE(remote(server.url("/l0.wrl"), "r3.err", std::chrono::steady_clock::now() + std::chrono::seconds(20)))
+      << readFile(tmp.file("r3.err"));
+  ASSERT_TRUE(within(30000, [&] { return server.requestCount() > before; }));
+  EXPECT_TRUE(waitUntilIdle(a, 120)) << server.requestCount() - before << " requests";
+  EXPECT_LE(server.requestCount() - before, 18u) << server.requests();
+  EXPECT_NE(findWindow(dpy, DefaultRootWindow(dpy), "Warning", nullptr), static_cast<Window>(None));
+  EXPECT_TRUE(stillRunning(a));
 }
