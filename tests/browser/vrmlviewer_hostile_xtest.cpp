@@ -22,6 +22,7 @@
 #include "TestFiles.h"
 #include "URL.h"
 #include "VRML.h"
+#include "VrmlSeparator.h"
 #include "VrmlTexture2.h"
 #include "VrmlViewer.h"
 #include "WWWAnchor.h"
@@ -151,7 +152,8 @@ class HostileWorlds : public ::testing::Test {
 }  // namespace
 
 // A world naming one URL in four inlines, whose world names another four
-// times: one fetch for each URL, and every inline gets a world of its own.
+// times: one fetch for each URL, and every inline gets a world of its own,
+// in which the anchor is pickable, with the way to it.
 TEST_F(HostileWorlds, InlinesNamingOneURLShareOneFetch) {
   std::string four, fourB;
   for (int i = 0; i < 4; i++) {
@@ -160,8 +162,9 @@ TEST_F(HostileWorlds, InlinesNamingOneURLShareOneFetch) {
   }
   const std::string top = "#VRML V1.0 ascii\nSeparator {\n" + four + "}\n";
   const std::string a = "#VRML V1.0 ascii\nSeparator {\n" + fourB + "}\n";
+  const std::string anchor = "#VRML V1.0 ascii\nSeparator { WWWAnchor { name \"x.wrl\" Cube {} } }\n";
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
-    HostileHttpServer::send(fd, HostileHttpServer::world(path == "/w.wrl" ? top : path == "/a.wrl" ? a : kCube));
+    HostileHttpServer::send(fd, HostileHttpServer::world(path == "/w.wrl" ? top : path == "/a.wrl" ? a : anchor));
   });
   window()->loadURLData(nullptr, server.url("/w.wrl").c_str());
   ASSERT_TRUE(pumpUntil([] { return loadedInlines() == 4 + 16 && queueEmpty(); }, 60))
@@ -174,7 +177,10 @@ TEST_F(HostileWorlds, InlinesNamingOneURLShareOneFetch) {
   for (WWWInline *in : inlinesShown()) {
     ASSERT_TRUE(in->isLoaded());
     ASSERT_EQ(in->getChildren()->getLength(), 1);
-    EXPECT_TRUE(worlds.insert((*in->getChildren())[0]).second);
+    SoNode *world = (*in->getChildren())[0];
+    EXPECT_TRUE(worlds.insert(world).second);
+    ASSERT_TRUE(world->isOfType(VrmlSeparator::getClassTypeId()));
+    EXPECT_EQ(static_cast<VrmlSeparator *>(world)->pickable, 1);
   }
   EXPECT_EQ(worlds.size(), 20u);
 }
