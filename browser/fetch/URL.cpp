@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -38,11 +39,14 @@ XtAppContext URL::appContext = nullptr;
 int URL::readTimeoutMs = 60000;
 long URL::maxBodyBytes = 256L * 1024 * 1024;
 int URL::maxHeaderBytes = 64 * 1024;
+int URL::transferTimeMs = 120000;
+int URL::minRateAfterMs = 5000;
+int URL::minBytesPerSecond = 512;
 
 URL::URL(const SbString &url)
     : urlFetchDoneCB(nullptr), urlFetchDoneData(nullptr), urlStatusCB(nullptr),
       urlStatusData(nullptr), inputId(0), errorCode(URL_OK), contentLength(-1), httpStatus(0),
-      fetchState(FETCH_IDLE), urlKind(WORLD_URL), bytesRead(-1) {
+      fetchState(FETCH_IDLE), urlKind(WORLD_URL), bytesRead(-1), namedByServer(FALSE) {
   completionPipe[0] = completionPipe[1] = -1;
   std::string clean;
   for (const char *p = url.getString(); *p != '\0' && *p != '\n'; ++p)
@@ -77,6 +81,7 @@ void URL::setStatusUpdateCallback(URLStatusCB *cb, void *data) {
 void URL::copyInto(URL *other) const {
   other->setFetchDoneCallback(urlFetchDoneCB, urlFetchDoneData);
   other->setStatusUpdateCallback(urlStatusCB, urlStatusData);
+  other->namedByServer = namedByServer;
 }
 
 void URL::doStatusCB() {
@@ -127,6 +132,11 @@ void URL::fetchData() {
     result = FALSE;
   } else if (strncmp(u, "http://", 7) == 0) {
     result = fetchHttpData();
+  } else if (strncmp(u, "file:", 5) == 0 && namedByServer) {
+    // A world from a server never reaches the user's files: the path is
+    // not even looked at.
+    errorCode = URL_CANNOT_OPEN;
+    result = FALSE;
   } else if (strncmp(u, "file:", 5) == 0) {
     const char *p = u + 5;
     while (p[0] != '\0' && p[1] == '/') ++p;
@@ -190,7 +200,7 @@ int URL::makeTempFile(const char *prefix, char **name) {
 
 SbBool URL::writeChunk(int fd, const char *bytes, unsigned int count) {
   if (bytesRead + static_cast<long>(count) > maxBodyBytes) {
-    errorCode = URL_NO_TEMP_FILE;
+    errorCode = URL_TOO_LARGE;
     return FALSE;
   }
   size_t done = 0;
@@ -208,9 +218,16 @@ SbBool URL::writeChunk(int fd, const char *bytes, unsigned int count) {
 
 SbBool URL::fetchFileData(const char *name) {
   errorCode = URL_OK;
-  // Non-blocking open so a FIFO or device never stalls the browser.
-  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Only regular files are read, and what the name is gets checked before
+  // anything is opened: opening a device, a FIFO or a socket can block, or
+  // do something on its own. The open itself is non-blocking, and what was
+  // opened is checked again, should the name have changed in between.
   struct stat st;
+  if (stat(name, &st) != 0 || !S_ISREG(st.st_mode)) {
+    errorCode = URL_CANNOT_OPEN;
+    return FALSE;
+  }
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) close(fd);
     errorCode = URL_CANNOT_OPEN;
@@ -276,6 +293,37 @@ static bool waitFor(int fd, short events, int timeoutMs) {
     return r > 0;
   }
 }
+
+// Milliseconds on a clock that never goes back.
+static long long monotonicMs() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+namespace {
+// The pace a reply must keep: received bytes, counted from the request,
+// against the transfer time and the minimum rate.
+struct TransferPace {
+  long long start;
+  long received = 0;
+  explicit TransferPace(long long now) : start(now) {}
+  // The moment (ms from start) the reply falls behind if nothing more comes.
+  long long behindAt() const {
+    if (URL::minBytesPerSecond <= 0) return URL::transferTimeMs;
+    const long long rateLimit =
+        URL::minRateAfterMs + (static_cast<long long>(received) + 1) * 1000 / URL::minBytesPerSecond;
+    return rateLimit < URL::transferTimeMs ? rateLimit : URL::transferTimeMs;
+  }
+  bool behind(long long now) const { return now - start >= behindAt(); }
+  // How long the next wait for data may last.
+  int waitMs(long long now) const {
+    long long left = behindAt() - (now - start);
+    if (left < 0) left = 0;
+    return static_cast<int>(left < URL::readTimeoutMs ? left : URL::readTimeoutMs);
+  }
+};
+}  // namespace
 
 int URL::requestHttpData(const SbString &host, int port, const SbString &path) {
   const bool proxy = preferences->httpProxy.getLength() > 0;
@@ -356,18 +404,32 @@ SbBool URL::fetchHttpData() {
   long headerBytes = 0;
   std::unique_ptr<char[]> chunk(new char[CHUNK_SIZE]);  // not zeroed: see fetchFileData
   char *const buffer = chunk.get();
+  TransferPace pace(monotonicMs());
   for (;;) {
-    if (!waitFor(fd, POLLIN, readTimeoutMs)) {
-      errorCode = URL_CANNOT_CONNECT;
+    // Every read waits inside the one fetch the browser is waiting for: a
+    // reply that falls behind its pace, or outlasts the transfer time, is
+    // given up, and a server silent for the read time-out too.
+    long long now = monotonicMs();
+    const bool ready = !pace.behind(now) && waitFor(fd, POLLIN, pace.waitMs(now));
+    if (!ready) {
+      errorCode = pace.behind(monotonicMs()) ? URL_TOO_SLOW : URL_CANNOT_CONNECT;
       close(fd);
       finishData();
       return FALSE;
     }
     ssize_t n = read(fd, buffer, CHUNK_SIZE);
     if (n < 0 && errno == EINTR) continue;
+    if (n > 0) pace.received += n;
     if (n < 0) {
       // A broken transfer is never taken for a finished one.
       errorCode = URL_UNKNOWN_ERROR;
+      close(fd);
+      finishData();
+      return FALSE;
+    }
+    if (n == 0 && pace.received == 0) {
+      // Closed without a byte: not even an empty reply.
+      errorCode = URL_NOTHING_RECEIVED;
       close(fd);
       finishData();
       return FALSE;

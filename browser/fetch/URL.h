@@ -28,7 +28,10 @@ enum UrlFetchErrorCode {
   URL_UNKNOWN_ERROR = 9,
   // A world that reads, but stands for more node instances than any
   // redraw could visit (SceneSize).
-  URL_TOO_MANY_INSTANCES = 10
+  URL_TOO_MANY_INSTANCES = 10,
+  URL_TOO_LARGE = 11,     // the data passed the size limit (maxBodyBytes)
+  URL_TOO_SLOW = 12,      // the reply came too slowly or outlasted the transfer time
+  URL_NOTHING_RECEIVED = 13  // the server closed the connection without sending a byte
 };
 
 class URL;
@@ -70,6 +73,13 @@ class URL {
   static int readTimeoutMs;
   static long maxBodyBytes;
   static int maxHeaderBytes;
+  // A reply must be complete within transferTimeMs of the request, and
+  // from minRateAfterMs on it must have brought minBytesPerSecond for every
+  // second past that point: a server that trickles its reply cannot hold
+  // the browser (which waits for the transfer) for long.
+  static int transferTimeMs;
+  static int minRateAfterMs;
+  static int minBytesPerSecond;
   enum { CHUNK_SIZE = 524288, MAX_REQUEST = 2048 };
 
   URLFetchDoneCB *urlFetchDoneCB;
@@ -89,6 +99,10 @@ class URL {
   long bytesRead;
   int completionPipe[2];
   SbString fileName;
+  // Set when a world that came from a server named this URL (an inline's
+  // or a texture's): such a fetch never reads a local file, and a world it
+  // brings is read as one from a server.
+  SbBool namedByServer;
 
  protected:
   virtual ~URL();

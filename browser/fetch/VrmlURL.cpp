@@ -123,8 +123,9 @@ SbBool VrmlURL::finishData() {
   SoType::setSharedObjectLoading(FALSE);
   SoInput in;
   in.setBuffer(size > 0 ? map : empty, size);
-  // A world from a server names no local files for File nodes to read.
-  in.setTrusted(strncmp(urlString.getString(), "http://", 7) != 0 ? TRUE : FALSE);
+  // A world from a server names no local files for File nodes to read,
+  // and neither does one that a world from a server named.
+  in.setTrusted(strncmp(urlString.getString(), "http://", 7) != 0 && !namedByServer ? TRUE : FALSE);
   SoSeparator *root = VrmlViewer::readAll(&in);
   SoType::setSharedObjectLoading(loading);
   if (root != nullptr) {

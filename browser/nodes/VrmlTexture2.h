@@ -22,6 +22,9 @@ class VrmlTexture2 : public SoTexture2 {
 
   // The absolute URL of the image (set by whoever read the world).
   SbString expandedURL;
+  // Set when the world that names the image came from a server: then the
+  // image is never read from a local file.
+  SbBool namedByServer = FALSE;
   // Set when the file name changed and no image has arrived since.
   int fetchPending;
   // Set once the hook was called for the pending file name.

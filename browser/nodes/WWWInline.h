@@ -35,6 +35,9 @@ class WWWInline : public SoNode {
 
   // The absolute URL that is fetched (set by whoever read the world).
   SbString expandedURL;
+  // Set when the world that names this inline came from a server: then its
+  // world is never read from a local file.
+  SbBool namedByServer = FALSE;
 
   static void setFetchURLCallBack(WWWInlineFetchURLCB *cb, void *data);
   static WWWInlineDataReadyCB dataReadyCB;

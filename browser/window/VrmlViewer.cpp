@@ -86,6 +86,7 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   resetFetchMessageSensor = new SoIdleSensor(resetFetchMessageCB, this);
   messageAlarm = new SoAlarmSensor(doMessageAlarmCB, this);
   wireframeTestSensor = new SoIdleSensor(doWireframeTest, this);
+  inlineHandOutSensor = new SoIdleSensor(inlineHandOutCB, this);
 }
 
 // The outside browser was asked to show a page.
@@ -108,6 +109,8 @@ void VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camer
 
 VrmlViewer::~VrmlViewer() {
   purgeOutstandingURLRequests();
+  clearInlineShares();
+  delete inlineHandOutSensor;
   delete outside;
   delete walkViewer;
   delete examinerViewer;

@@ -4,6 +4,8 @@
 #include <X11/Intrinsic.h>
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "BrowserViewers.h"
@@ -95,10 +97,17 @@ class VrmlViewer : public SoXtComponent {
   void loadScene(VrmlSeparator *separator);
   static VrmlSeparator *readAll(SoInput *in);
   void displayFetchErr(UrlFetchErrorCode code, URL *request);
+  // The same Error box for a URL that no request of its own stands for.
+  void displayFetchErr(UrlFetchErrorCode code, const char *url);
   static void resolveNestedURLs(SoNode *node, const URLInfo &base);
   static const char *fetchErrorText(int code);
   // The warning shown when a world arrives that holds no nodes.
   static const char *const emptyWorldText;
+  // How many inlines one world may have filled (nested ones included);
+  // tests may lower it. Inlines that name the same URL share one fetch.
+  static int maxInlineRequests;
+  // The warning shown once the budget of a world is spent.
+  static const char *const tooManyInlinesText;
 
   // --- hints and camera set-up ---
   void extractHints(SoNode *world);
@@ -312,7 +321,7 @@ class VrmlViewer : public SoXtComponent {
   void doMenuItem(int code, Widget item);
   void updateMenu(int menu);
   void setupViewer(SoXtViewer *viewer, const char *componentTitle);
-  void showInlineError(UrlFetchErrorCode code, URL *request);
+  void showInlineError(UrlFetchErrorCode code, const char *url);
   void showTextureError(UrlFetchErrorCode code, URL *request);
   // Destroys a finished request and starts the next one; unless ok, the
   // fetch state goes idle when no request is left.
@@ -333,6 +342,25 @@ class VrmlViewer : public SoXtComponent {
   static void inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void fetchRequestSensorCB(void *window, SoSensor *sensor);
+
+  // Inline fetches of the world on display, by URL: the first inline that
+  // names a URL fetches it, later ones wait for it or get a copy of what
+  // came. Cleared whenever a world is set.
+  struct InlineShare {
+    bool done = false;
+    SoNode *data = nullptr;                // what came (referenced), NULL when the fetch failed
+    std::vector<WWWInline *> waiting;      // referenced
+  };
+  std::map<std::string, InlineShare> inlineShares;
+  std::vector<WWWInline *> inlinesToHandOut;  // referenced; for the hand-out sensor
+  SoIdleSensor *inlineHandOutSensor = nullptr;
+  int inlineRequestsInWorld = 0;
+  int inlineBudgetShown = 0;
+  void clearInlineShares();
+  void handOutInline(WWWInline *node, SoNode *data);
+  void inlinesHandedOut(const std::vector<WWWInline *> &nodes);
+  static void inlineHandOutCB(void *window, SoSensor *sensor);
+  static std::string inlineShareKey(const SbString &url, SbBool namedByServer);
 
   friend struct HintPass;
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "InlineURL.h"
 #include "SceneSize.h"
@@ -72,11 +73,16 @@ const char *VrmlViewer::fetchErrorText(int code) {
     case URL_UNKNOWN_ERROR: return "An unknown error occurred, cannot load data.";
     case URL_TOO_MANY_INSTANCES:
       return "The world uses its parts too many times over (more than ten million nodes to draw), cannot load data.";
+    case URL_TOO_LARGE: return "File is too large, cannot load data.";
+    case URL_TOO_SLOW: return "Server sent data too slowly, cannot transfer data.";
+    case URL_NOTHING_RECEIVED: return "Nothing was received from server, cannot load data.";
     default: return nullptr;
   }
 }
 
 const char *const VrmlViewer::emptyWorldText = "The world is empty, there is nothing to show.";
+const char *const VrmlViewer::tooManyInlinesText = "The world inlines too many worlds, the rest are not loaded.";
+int VrmlViewer::maxInlineRequests = 1000;
 
 void VrmlViewer::loadURLData(const char *fileName, const char *url) {
   if (url != nullptr) {
@@ -145,9 +151,41 @@ void VrmlViewer::fetchAnchorURL(const SbString &url, void *window, WWWAnchor *) 
   w->setCursor(NORMAL_CURSOR);
 }
 
+std::string VrmlViewer::inlineShareKey(const SbString &url, SbBool namedByServer) {
+  // What a world from a server names is fetched under its own rules.
+  return std::string(namedByServer ? "S " : "U ") + url.getString();
+}
+
 void VrmlViewer::fetchInlineURL(const SbString &url, void *window, WWWInline *node, WWWInlineDataReadyCB *attach) {
   VrmlViewer *w = windowOf(window);
+  // Each world fills a bounded number of inlines: a world inlining others
+  // that inline others again, several times each, would otherwise grow
+  // without end (the nesting depth alone lets 4^16 through).
+  if (w->inlineRequestsInWorld >= maxInlineRequests) {
+    if (!w->inlineBudgetShown && w->getWidget() != nullptr) {
+      w->inlineBudgetShown = 1;
+      MyCreateSimpleErrorDialog(w->getWidget(), "Warning", tooManyInlinesText, VRML::currentURL.url.getString());
+    }
+    return;
+  }
+  w->inlineRequestsInWorld++;
+  // Inlines naming the same URL share one fetch.
+  const std::string key = inlineShareKey(url, node->namedByServer);
+  auto found = w->inlineShares.find(key);
+  if (found != w->inlineShares.end()) {
+    node->ref();
+    if (found->second.done) {
+      // Handed out from the event loop, not inside the traversal that asked.
+      w->inlinesToHandOut.push_back(node);
+      w->inlineHandOutSensor->schedule();
+    } else {
+      found->second.waiting.push_back(node);
+    }
+    return;
+  }
+  w->inlineShares[key];
   InlineURL *request = new InlineURL(url, node, attach);
+  request->namedByServer = node->namedByServer;
   request->setFetchDoneCallback(inlineFetchDoneCB, w);
   request->setStatusUpdateCallback(doURLStatusCB, w);
   w->urlRequests.append(request);
@@ -157,6 +195,7 @@ void VrmlViewer::fetchInlineURL(const SbString &url, void *window, WWWInline *no
 void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2 *node) {
   VrmlViewer *w = windowOf(window);
   TextureURL *request = new TextureURL(url, node);
+  request->namedByServer = node->namedByServer;
   request->setFetchDoneCallback(textureFetchDoneCB, w);
   request->setStatusUpdateCallback(doURLStatusCB, w);
   w->urlRequests.append(request);
@@ -256,10 +295,10 @@ void VrmlViewer::dropFailedWorldRequest(URL *request, UrlFetchErrorCode code) {
   finishRequest(request, false);
 }
 
-void VrmlViewer::showInlineError(UrlFetchErrorCode code, URL *request) {
+void VrmlViewer::showInlineError(UrlFetchErrorCode code, const char *url) {
   if (inlineErrorShown) return;
   inlineErrorShown = 1;
-  displayFetchErr(code, request);
+  displayFetchErr(code, url);
 }
 
 void VrmlViewer::showTextureError(UrlFetchErrorCode code, URL *request) {
@@ -291,6 +330,16 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     ok = false;
     code = URL_TOO_MANY_INSTANCES;
   }
+  // The inlines of this world that wait for the same URL (none when the
+  // request belongs to a world no longer on display).
+  auto share = w->inlineShares.find(inlineShareKey(request->inlineNode->expandedURL, request->inlineNode->namedByServer));
+  std::vector<WWWInline *> waiting;
+  if (share != w->inlineShares.end() && !share->second.done) {
+    share->second.done = true;
+    waiting.swap(share->second.waiting);
+  } else {
+    share = w->inlineShares.end();
+  }
   if (ok) {
     SoNode *result = VrmlUnknownNode::resolveUnknownNodes(request->scene);
     result->ref();
@@ -298,13 +347,94 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     URLInfo info;
     info.setURL(request->inlineNode->expandedURL);
     resolveNestedURLs(result, info);
+    if (share != w->inlineShares.end()) {
+      // Kept for later inlines naming it: each gets a copy of its own.
+      result->ref();
+      share->second.data = result;
+    }
     if (request->inlineCB != nullptr) request->inlineCB(request->inlineNode, result);
-    result->unref();
     w->enableAnchorPicking(w->pickingGraph(), request->inlineNode);
+    result->unref();
   } else {
-    w->showInlineError(code, request);
+    w->showInlineError(code, request->urlString.getString());
+  }
+  // The inlines that waited get their copies from the event loop, a few at
+  // a time.
+  if (!waiting.empty()) {
+    w->inlinesToHandOut.insert(w->inlinesToHandOut.end(), waiting.begin(), waiting.end());
+    w->inlineHandOutSensor->schedule();
   }
   w->finishRequest(request, ok);
+}
+
+void VrmlViewer::handOutInline(WWWInline *node, SoNode *data) {
+  SoNode *copy = data->copy(TRUE);
+  copy->ref();
+  // A copy keeps the names as written: make them absolute again.
+  URLInfo info;
+  info.setURL(node->expandedURL);
+  resolveNestedURLs(copy, info);
+  WWWInline::dataReadyCB(node, copy);
+  copy->unref();
+}
+
+void VrmlViewer::inlinesHandedOut(const std::vector<WWWInline *> &nodes) {
+  SoNode *graph = pickingGraph();
+  if (graph == nullptr || nodes.empty()) return;
+  // One pass over the world for all of them (one per inline would make the
+  // hand-out quadratic): anchors that arrived become pickable, with the
+  // way to them, and textures or levels of detail are noted.
+  enableAnchorPicking(graph);
+  // The separators above the inlines drop their caches, so that the new
+  // children are drawn.
+  const std::set<SoNode *> fresh(nodes.begin(), nodes.end());
+  SoSearchAction search;
+  search.setType(WWWInline::getClassTypeId());
+  search.setInterest(SoSearchAction::INTEREST_ALL);
+  search.setSearchingAll(TRUE);
+  search.apply(graph);
+  const SoPathList &paths = search.getPaths();
+  for (int i = 0; i < paths.getLength(); i++) {
+    const SoPath *path = paths[i];
+    if (fresh.count(path->getTail()) == 0) continue;
+    for (int j = 0; j < path->getFullLength() - 1; j++)
+      if (path->getNode(j)->isOfType(VrmlSeparator::getClassTypeId()))
+        static_cast<VrmlSeparator *>(path->getNode(j))->deleteCacheList();
+  }
+}
+
+void VrmlViewer::inlineHandOutCB(void *window, SoSensor *) {
+  VrmlViewer *w = windowOf(window);
+  std::vector<WWWInline *> nodes;
+  nodes.swap(w->inlinesToHandOut);
+  std::vector<WWWInline *> filled;
+  for (WWWInline *node : nodes) {
+    auto share = w->inlineShares.find(inlineShareKey(node->expandedURL, node->namedByServer));
+    if (share == w->inlineShares.end() || share->second.data == nullptr) continue;
+    // Each copy counts on its own: together they stay within what a
+    // redraw can visit.
+    if (w->scene != nullptr && !SceneSize::withinLimit(w->scene, node, share->second.data)) {
+      w->showInlineError(URL_TOO_MANY_INSTANCES, node->expandedURL.getString());
+      continue;
+    }
+    w->handOutInline(node, share->second.data);
+    filled.push_back(node);
+  }
+  w->inlinesHandedOut(filled);
+  for (WWWInline *node : nodes) node->unref();
+}
+
+void VrmlViewer::clearInlineShares() {
+  for (auto &entry : inlineShares) {
+    if (entry.second.data != nullptr) entry.second.data->unref();
+    for (WWWInline *node : entry.second.waiting) node->unref();
+  }
+  inlineShares.clear();
+  for (WWWInline *node : inlinesToHandOut) node->unref();
+  inlinesToHandOut.clear();
+  if (inlineHandOutSensor != nullptr) inlineHandOutSensor->unschedule();
+  inlineRequestsInWorld = 0;
+  inlineBudgetShown = 0;
 }
 
 void VrmlViewer::finishRequest(URL *request, bool ok) {
@@ -391,6 +521,7 @@ SoNode *VrmlViewer::pickingGraph() const {
 void VrmlViewer::loadScene(VrmlSeparator *sep) {
   hasTextures = 0;
   hasLOD = 0;
+  clearInlineShares();
   WWWInline::clearDeferredDataList();
   if (walkViewer != nullptr) walkViewer->stopAnimating();
   if (examinerViewer != nullptr) examinerViewer->stopAnimating();
@@ -472,20 +603,33 @@ VrmlSeparator *VrmlViewer::readAll(SoInput *in) {
 }
 
 void VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request) {
+  displayFetchErr(code, request->urlString.getString());
+}
+
+void VrmlViewer::displayFetchErr(UrlFetchErrorCode code, const char *url) {
   const char *text = fetchErrorText(code);
   if (text == nullptr || getWidget() == nullptr) return;
-  MyCreateSimpleErrorDialog(getWidget(), "Error", text, request->urlString.getString());
+  MyCreateSimpleErrorDialog(getWidget(), "Error", text, url);
 }
 
 namespace {
+// True when the world at base came from a server (anything but a local
+// file, or no URL at all for a world the user gave as a file).
+bool servedBase(const URLInfo &base) {
+  return base.url.getLength() > 0 && strncmp(base.url.getString(), "file:", 5) != 0;
+}
 SoCallbackAction::Response expandInlineURL(void *data, SoCallbackAction *, const SoNode *node) {
   WWWInline *n = const_cast<WWWInline *>(static_cast<const WWWInline *>(node));
-  VRML::expandURLString(*static_cast<const URLInfo *>(data), n->name.getValue(), n->expandedURL);
+  const URLInfo &base = *static_cast<const URLInfo *>(data);
+  VRML::expandURLString(base, n->name.getValue(), n->expandedURL);
+  n->namedByServer = servedBase(base) ? TRUE : FALSE;
   return SoCallbackAction::CONTINUE;
 }
 SoCallbackAction::Response expandTextureURL(void *data, SoCallbackAction *, const SoNode *node) {
   VrmlTexture2 *n = const_cast<VrmlTexture2 *>(static_cast<const VrmlTexture2 *>(node));
-  VRML::expandURLString(*static_cast<const URLInfo *>(data), n->filename.getValue(), n->expandedURL);
+  const URLInfo &base = *static_cast<const URLInfo *>(data);
+  VRML::expandURLString(base, n->filename.getValue(), n->expandedURL);
+  n->namedByServer = servedBase(base) ? TRUE : FALSE;
   return SoCallbackAction::CONTINUE;
 }
 SoCallbackAction::Response expandAnchorURL(void *data, SoCallbackAction *, const SoNode *node) {

@@ -1,0 +1,86 @@
+#ifndef GLIMMORA_TESTS_HOSTILEHTTPSERVER_H
+#define GLIMMORA_TESTS_HOSTILEHTTPSERVER_H
+
+// A loopback HTTP server (127.0.0.1, a free port) in a child process that
+// answers each connection with a function of the request's path: the
+// function writes whatever it likes to the connection (a reply, nothing, a
+// reply one byte at a time...). Connections are served one after another;
+// every request line is appended to a log file. Stopped by its PID when
+// the object goes, and in any case after lifeSeconds.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "LoopbackSocket.h"
+#include "TestFiles.h"
+
+class HostileHttpServer {
+ public:
+  using Answer = std::function<void(int fd, const std::string &path)>;
+
+  HostileHttpServer(const std::string &logPath, Answer answer, int lifeSeconds = 300) : log(logPath) {
+    int s = bindLoopback(port, 64);
+    pid = fork();
+    if (pid == 0) {
+      alarm(static_cast<unsigned>(lifeSeconds));
+      signal(SIGPIPE, SIG_IGN);
+      for (;;) {
+        int c = accept(s, nullptr, nullptr);
+        if (c < 0) _exit(0);
+        std::string req;
+        char buf[4096];
+        while (req.find("\r\n\r\n") == std::string::npos && req.size() < 65536) {
+          ssize_t n = read(c, buf, sizeof buf);
+          if (n <= 0) break;
+          req.append(buf, static_cast<size_t>(n));
+        }
+        std::string path;
+        size_t sp = req.find(' ');
+        if (sp != std::string::npos) path = req.substr(sp + 1, req.find(' ', sp + 1) - sp - 1);
+        if (FILE *f = fopen(log.c_str(), "ab")) {
+          fprintf(f, "GET %s\n", path.c_str());
+          fclose(f);
+        }
+        answer(c, path);
+        close(c);
+      }
+    }
+    close(s);
+  }
+  ~HostileHttpServer() { stop(); }
+  HostileHttpServer(const HostileHttpServer &) = delete;
+  HostileHttpServer &operator=(const HostileHttpServer &) = delete;
+
+  void stop() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
+
+  std::string requests() const { return glimmora_test::readFile(log); }
+  // How many requests have come so far.
+  size_t requestCount() const {
+    const std::string text = requests();
+    size_t n = 0;
+    for (size_t at = text.find("GET "); at != std::string::npos; at = text.find("GET ", at + 1)) n++;
+    return n;
+  }
+  std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+  static void send(int fd, const std::string &text) { writeAllTo(fd, text.data(), text.size()); }
+  static std::string world(const std::string &body) {
+    return "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n" + body;
+  }
+
+  int port = 0;
+  pid_t pid = -1;
+  std::string log;
+};
+
+#endif

@@ -1,0 +1,175 @@
+// The glimmora program against hostile servers: a reply trickled one byte
+// at a time, and worlds that inline others four times over without end.
+// Within 10 s of the hostile fetch starting, the program still answers a
+// "glimmora -remote" request and then shows the world it names.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GlimmoraProgram.h"
+#include "HostileHttpServer.h"
+#include "TestFiles.h"
+
+namespace {
+
+using namespace glimmora_program;
+using glimmora_test::readFile;
+using glimmora_test::TempDir;
+using glimmora_test::writeFile;
+
+const char kWorld[] = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+
+Atom viewerAtom(Display *dpy) {
+  char host[100];
+  gethostname(host, sizeof host);
+  host[sizeof host - 1] = '\0';
+  return XInternAtom(dpy, (std::string(host) + "_VRML_VIEWER").c_str(), False);
+}
+
+// Polls pred every 50 ms for at most ms milliseconds.
+template <class Pred>
+bool within(int ms, Pred pred) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+std::string titleOf(Display *dpy) {
+  std::string title;
+  findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
+  return title;
+}
+
+class HostileServers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char *asan = getenv("ASAN_OPTIONS");
+    oldAsan = asan != nullptr ? asan : "";
+    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
+    dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    XSetErrorHandler(ignoreErrors);
+    ASSERT_TRUE(within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; }))
+        << "another browser owns the selection";
+    ASSERT_TRUE(writeFile(tmp.file("w1.wrl"), kWorld));
+    ASSERT_TRUE(writeFile(tmp.file("w2.wrl"), kWorld));
+  }
+  void TearDown() override {
+    for (pid_t p : started)
+      if (p > 0) {
+        kill(p, SIGKILL);
+        waitpid(p, nullptr, 0);
+      }
+    if (dpy != nullptr) XCloseDisplay(dpy);
+    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
+  }
+  pid_t start(const std::vector<std::string> &args, const std::string &errName) {
+    Launch l;
+    l.args = args;
+    l.errPath = tmp.file(errName);
+    l.home = tmp.path();
+    pid_t pid = startProgram(l);
+    started.push_back(pid);
+    return pid;
+  }
+  // Starts the browser on w1.wrl and waits until it shows it and rests.
+  pid_t startBrowser() {
+    pid_t a = start({tmp.file("w1.wrl")}, "a.err");
+    EXPECT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl (Walk Viewer)"; }))
+        << readFile(tmp.file("a.err"));
+    EXPECT_TRUE(waitUntilIdle(a, 60));
+    return a;
+  }
+  // Runs "glimmora -remote arg"; true when it ends with status 0 before
+  // the deadline.
+  bool remote(const std::string &arg, const std::string &errName,
+              std::chrono::steady_clock::time_point deadline) {
+    pid_t r = start({"-remote", arg}, errName);
+    int status = -1;
+    for (;;) {
+      if (waitpid(r, &status, WNOHANG) == r) break;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  TempDir tmp;
+  std::string oldAsan;
+  Display *dpy = nullptr;
+  std::vector<pid_t> started;
+};
+
+}  // namespace
+
+// A server that sends a valid world one byte every 20 s: the program gives
+// the transfer up and answers a remote request within 10 s of the request
+// the server saw, then shows the world that request names.
+TEST_F(HostileServers, ASlowReplyLeavesTheProgramAnswering) {
+  pid_t a = startBrowser();
+  const std::string reply = std::string("HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n") + kWorld;
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &) {
+    for (char c : reply) {
+      if (write(fd, &c, 1) != 1) return;
+      sleep(20);
+    }
+  }, 120);
+  // Handed over to the browser, which starts the fetch.
+  pid_t first = start({"-remote", server.url("/slow.wrl")}, "r1.err");
+  ASSERT_TRUE(within(30000, [&] { return server.requestCount() == 1; })) << readFile(tmp.file("a.err"));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_TRUE(remote(tmp.file("w2.wrl"), "r2.err", asked + std::chrono::seconds(10)))
+      << readFile(tmp.file("r2.err")) << readFile(tmp.file("a.err"));
+  EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl (Walk Viewer)"; })) << titleOf(dpy);
+  EXPECT_TRUE(stillRunning(a));
+  int status = 0;
+  EXPECT_TRUE(within(10000, [&] { return waitpid(first, &status, WNOHANG) == first; }));
+}
+
+// Each world inlines the next four times (l1.wrl in l0.wrl, l2.wrl in
+// l1.wrl...; the nesting depth alone lets 4^16 fetches through). While the
+// program works through it, a remote request is answered within 10 s of
+// the first request and its world shown. Given the world again and left to
+// it, the program comes to rest with one fetch per world and a warning
+// that the world's inlines are spent.
+TEST_F(HostileServers, AnInlineFanOutLeavesTheProgramAnswering) {
+  pid_t a = startBrowser();
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
+    const int level = atoi(path.c_str() + 2);  // "/l<n>.wrl"
+    std::string world = "#VRML V1.0 ascii\nSeparator {\n";
+    for (int i = 0; i < 4; i++)
+      world += "  Separator { Translation { translation " + std::to_string(i) + " 0 0 } WWWInline { name \"l" +
+               std::to_string(level + 1) + ".wrl\" } }\n";
+    world += "  Cube { }\n}\n";
+    HostileHttpServer::send(fd, HostileHttpServer::world(world));
+  }, 300);
+  pid_t first = start({"-remote", server.url("/l0.wrl")}, "r1.err");
+  ASSERT_TRUE(within(30000, [&] { return server.requestCount() >= 1; })) << readFile(tmp.file("a.err"));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_TRUE(remote(tmp.file("w2.wrl"), "r2.err", asked + std::chrono::seconds(10)))
+      << readFile(tmp.file("r2.err")) << readFile(tmp.file("a.err"));
+  EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl (Walk Viewer)"; })) << titleOf(dpy);
+  int status = 0;
+  EXPECT_TRUE(within(10000, [&] { return waitpid(first, &status, WNOHANG) == first; }));
+
+  const size_t before = server.requestCount();
+  EXPECT_TRUE(remote(server.url("/l0.wrl"), "r3.err", std::chrono::steady_clock::now() + std::chrono::seconds(20)))
+      << readFile(tmp.file("r3.err"));
+  ASSERT_TRUE(within(30000, [&] { return server.requestCount() > before; }));
+  EXPECT_TRUE(waitUntilIdle(a, 120)) << server.requestCount() - before << " requests";
+  EXPECT_LE(server.requestCount() - before, 18u) << server.requests();
+  EXPECT_NE(findWindow(dpy, DefaultRootWindow(dpy), "Warning", nullptr), static_cast<Window>(None));
+  EXPECT_TRUE(stillRunning(a));
+}

@@ -1,0 +1,322 @@
+// The main window against hostile worlds and servers: inlines naming one
+// URL share one fetch, a fan-out of inlines stops at the world's budget
+// with one warning, a world from a server opens no local file through its
+// inlines or textures, and a reply too large or empty says so in its box.
+// (The file's name puts it after the viewer tests, which expect the main
+// window not to exist yet.)
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EventPump.h"
+#include "HostileHttpServer.h"
+#include "ImageFixtures.h"
+#include "MainWindowTestSupport.h"
+#include "SoChildList.h"
+#include "SoXt.h"
+#include "TestFiles.h"
+#include "URL.h"
+#include "VRML.h"
+#include "VrmlSeparator.h"
+#include "VrmlTexture2.h"
+#include "VrmlViewer.h"
+#include "WWWAnchor.h"
+#include "WWWInline.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
+#include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
+
+using glimmora_pump::pumpUntil;
+using glimmora_pump::pumpUntilIdle;
+
+namespace {
+
+VrmlViewer *window() { return glimmora_test::mainWindow(); }
+
+bool queueEmpty() { return glimmora_test::mainWindowIdle(); }
+
+// The text of an XmString, segments joined by newlines.
+std::string textOf(XmString xs) {
+  std::string out;
+  XmStringContext ctx;
+  if (!XmStringInitContext(&ctx, xs)) return out;
+  char *text = nullptr;
+  XmStringCharSet charset = nullptr;
+  XmStringDirection dir;
+  Boolean sep;
+  bool first = true;
+  while (XmStringGetNextSegment(ctx, &text, &charset, &dir, &sep)) {
+    if (!first) out += "\n";
+    first = false;
+    out += text;
+    XtFree(text);
+    if (charset != nullptr) XtFree(charset);
+  }
+  XmStringFreeContext(ctx);
+  return out;
+}
+
+void findDialogs(Widget w, const char *name, std::vector<Widget> &found) {
+  if (w == nullptr || !XtIsWidget(w) || w->core.being_destroyed) return;
+  if (strcmp(XtName(w), name) == 0 && XtIsManaged(w) && XmIsMessageBox(w)) found.push_back(w);
+  if (XtIsComposite(w)) {
+    CompositeWidget c = reinterpret_cast<CompositeWidget>(w);
+    for (Cardinal i = 0; i < c->composite.num_children; i++) findDialogs(c->composite.children[i], name, found);
+  }
+  for (Cardinal i = 0; i < w->core.num_popups; i++) findDialogs(w->core.popup_list[i], name, found);
+}
+
+struct Box {
+  std::string title, message;
+};
+
+// The open message boxes (title and message), which are then closed.
+std::vector<Box> takeBoxes() {
+  pumpUntilIdle();
+  std::vector<Widget> found;
+  findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
+  std::vector<Box> boxes;
+  for (Widget d : found) {
+    XmString title = nullptr, message = nullptr;
+    XtVaGetValues(d, XmNdialogTitle, &title, XmNmessageString, &message, nullptr);
+    boxes.push_back({textOf(title), textOf(message)});
+    XmStringFree(title);
+    XmStringFree(message);
+    XtDestroyWidget(XtParent(d));
+  }
+  pumpUntilIdle();
+  return boxes;
+}
+
+// Every inline under the world on display, those inside inlined worlds
+// too (a node under two parents counted once).
+void collectInlines(SoNode *node, std::set<SoNode *> &seen, std::vector<WWWInline *> &found) {
+  if (node == nullptr || !seen.insert(node).second) return;
+  if (node->isOfType(WWWInline::getClassTypeId())) found.push_back(static_cast<WWWInline *>(node));
+  SoChildList *children = node->getChildren();
+  for (int i = 0; children != nullptr && i < children->getLength(); i++) collectInlines((*children)[i], seen, found);
+}
+
+std::vector<WWWInline *> inlinesShown() {
+  std::vector<WWWInline *> found;
+  std::set<SoNode *> seen;
+  collectInlines(window()->getScene(), seen, found);
+  return found;
+}
+
+int loadedInlines() {
+  int n = 0;
+  for (WWWInline *in : inlinesShown()) n += in->isLoaded() ? 1 : 0;
+  return n;
+}
+
+// Watches paths for being opened (inotify).
+struct OpenWatch {
+  int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  void watch(const std::string &path) { inotify_add_watch(fd, path.c_str(), IN_OPEN); }
+  bool opened() const {
+    alignas(struct inotify_event) char buf[4096];
+    return read(fd, buf, sizeof buf) > 0;
+  }
+  ~OpenWatch() { close(fd); }
+};
+
+const std::string kCube = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
+
+class HostileWorlds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window();
+    WWWAnchor::setFetchURLCallBack(VrmlViewer::fetchAnchorURL, window());
+    WWWInline::setFetchURLCallBack(VrmlViewer::fetchInlineURL, window());
+    VrmlTexture2::setFetchURLCallBack(VrmlViewer::fetchTextureURL, window());
+    takeBoxes();
+  }
+  void TearDown() override {
+    VrmlViewer::maxInlineRequests = 1000;
+    URL::maxBodyBytes = 256L * 1024 * 1024;
+    // The next test starts from an empty window, with no request of ours.
+    window()->loadScene(nullptr);
+    pumpUntil(queueEmpty);
+    takeBoxes();
+  }
+  glimmora_test::TempDir tmp;
+};
+
+}  // namespace
+
+// A world naming one URL in four inlines, whose world names another four
+// times: one fetch for each URL, and every inline gets a world of its own,
+// in which the anchor is pickable, with the way to it.
+TEST_F(HostileWorlds, InlinesNamingOneURLShareOneFetch) {
+  std::string four, fourB;
+  for (int i = 0; i < 4; i++) {
+    four += "Separator { Translation { translation " + std::to_string(i * 3) + " 0 0 } WWWInline { name \"a.wrl\" } }\n";
+    fourB += "Separator { Translation { translation 0 " + std::to_string(i * 3) + " 0 } WWWInline { name \"b.wrl\" } }\n";
+  }
+  const std::string top = "#VRML V1.0 ascii\nSeparator {\n" + four + "}\n";
+  const std::string a = "#VRML V1.0 ascii\nSeparator {\n" + fourB + "}\n";
+  const std::string anchor = "#VRML V1.0 ascii\nSeparator { WWWAnchor { name \"x.wrl\" Cube {} } }\n";
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
+    HostileHttpServer::send(fd, HostileHttpServer::world(path == "/w.wrl" ? top : path == "/a.wrl" ? a : anchor));
+  });
+  window()->loadURLData(nullptr, server.url("/w.wrl").c_str());
+  ASSERT_TRUE(pumpUntil([] { return loadedInlines() == 4 + 16 && queueEmpty(); }, 60))
+      << loadedInlines() << "\n" << server.requests();
+  pumpUntilIdle();
+  EXPECT_EQ(server.requests(), "GET /w.wrl\nGET /a.wrl\nGET /b.wrl\n");
+  EXPECT_TRUE(takeBoxes().empty());
+  // Each inline holds its own copy: no node is under two of them.
+  std::set<SoNode *> worlds;
+  for (WWWInline *in : inlinesShown()) {
+    ASSERT_TRUE(in->isLoaded());
+    ASSERT_EQ(in->getChildren()->getLength(), 1);
+    SoNode *world = (*in->getChildren())[0];
+    EXPECT_TRUE(worlds.insert(world).second);
+    ASSERT_TRUE(world->isOfType(VrmlSeparator::getClassTypeId()));
+    EXPECT_EQ(static_cast<VrmlSeparator *>(world)->pickable, 1);
+  }
+  EXPECT_EQ(worlds.size(), 20u);
+}
+
+// Inlines naming one URL share its fetch, but each copy counts towards the
+// world's instances: a world of three million instances (hidden, so that
+// nothing draws them) fits three times, and the fourth copy is refused with
+// the inline's Error box.
+TEST_F(HostileWorlds, SharedInlineCopiesStayWithinTheInstanceBudget) {
+  std::string top = "#VRML V1.0 ascii\nSeparator {\n";
+  for (int i = 0; i < 4; i++) top += "Separator { WWWInline { name \"big.wrl\" } }\n";
+  top += "}\n";
+  const std::string big =
+      "#VRML V1.0 ascii\nSwitch { whichChild -1 Array { numElements1 1000 numElements2 3000 Cube {} } }\n";
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
+    HostileHttpServer::send(fd, HostileHttpServer::world(path == "/w.wrl" ? top : big));
+  });
+  window()->loadURLData(nullptr, server.url("/w.wrl").c_str());
+  ASSERT_TRUE(pumpUntil([] { return loadedInlines() == 3 && queueEmpty(); }, 60)) << loadedInlines();
+  pumpUntilIdle();
+  const std::vector<Box> boxes = takeBoxes();
+  EXPECT_EQ(loadedInlines(), 3);
+  EXPECT_EQ(server.requests(), "GET /w.wrl\nGET /big.wrl\n");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Error");
+  EXPECT_EQ(boxes[0].message,
+            std::string(VrmlViewer::fetchErrorText(URL_TOO_MANY_INSTANCES)) + "\n" + server.url("/big.wrl"));
+}
+
+// Each world inlines four others with names of their own (a/x.wrl,
+// b/x.wrl...), without end: the world fills its budget of inlines (lowered
+// to 30 here), one warning says so, and no request goes out after it.
+TEST_F(HostileWorlds, AnInlineFanOutStopsAtTheWorldsBudget) {
+  VrmlViewer::maxInlineRequests = 30;
+  std::string fan = "#VRML V1.0 ascii\nSeparator {\n";
+  for (const char *d : {"a", "b", "c", "d"}) fan += std::string("  WWWInline { name \"") + d + "/x.wrl\" }\n";
+  fan += "  Cube {}\n}\n";
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &) {
+    HostileHttpServer::send(fd, HostileHttpServer::world(fan));
+  });
+  const std::string url = server.url("/x.wrl");
+  window()->loadURLData(nullptr, url.c_str());
+  ASSERT_TRUE(pumpUntil([&] { return server.requestCount() >= 31 && queueEmpty(); }, 60)) << server.requestCount();
+  pumpUntilIdle();
+  EXPECT_EQ(server.requestCount(), 31u);
+  std::vector<Box> boxes = takeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Warning");
+  EXPECT_EQ(boxes[0].message, std::string(VrmlViewer::tooManyInlinesText) + "\n" + url);
+  EXPECT_EQ(std::string(VrmlViewer::tooManyInlinesText), "The world inlines too many worlds, the rest are not loaded.");
+
+  // The next world has a budget of its own.
+  window()->loadURLData(nullptr, server.url("/again/x.wrl").c_str());
+  ASSERT_TRUE(pumpUntil([&] { return server.requestCount() >= 62 && queueEmpty(); }, 60)) << server.requestCount();
+  pumpUntilIdle();
+  EXPECT_EQ(server.requestCount(), 62u);
+  EXPECT_EQ(takeBoxes().size(), 1u);
+}
+
+// A world from a server naming a local world in an inline and a local image
+// in a texture: neither file is opened, and the inline's failure says it
+// could not be opened. The same world read from a local file reads both.
+TEST_F(HostileWorlds, AServedWorldOpensNoLocalFile) {
+  const std::string inner = tmp.file("inner.wrl");
+  const std::string image = tmp.file("red.rgb");
+  ASSERT_TRUE(glimmora_test::writeFile(inner, kCube));
+  ASSERT_TRUE(writeRgb(image, 2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
+  const std::string world = "#VRML V1.0 ascii\nSeparator {\n"
+                            "  WWWInline { name \"file:" + inner + "\" }\n"
+                            "  Separator { DEF Tex Texture2 { filename \"file://localhost" + image + "\" } Cube {} }\n"
+                            "}\n";
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &) {
+    HostileHttpServer::send(fd, HostileHttpServer::world(world));
+  });
+  OpenWatch watch;
+  watch.watch(inner);
+  watch.watch(image);
+  window()->loadURLData(nullptr, server.url("/w.wrl").c_str());
+  ASSERT_TRUE(pumpUntil([] {
+    std::vector<WWWInline *> in = inlinesShown();
+    VrmlTexture2 *tex = static_cast<VrmlTexture2 *>(SoNode::getByName("Tex"));
+    return in.size() == 1 && in[0]->isRequested() && tex != nullptr && queueEmpty();
+  }, 60));
+  pumpUntilIdle();
+  EXPECT_FALSE(watch.opened()) << "a local file named by a served world was opened";
+  std::vector<WWWInline *> in = inlinesShown();
+  ASSERT_EQ(in.size(), 1u);
+  EXPECT_FALSE(in[0]->isLoaded());
+  SbVec2s size;
+  int nc = 0;
+  static_cast<VrmlTexture2 *>(SoNode::getByName("Tex"))->image.getValue(size, nc);
+  EXPECT_EQ(nc, 0);
+  std::vector<Box> boxes = takeBoxes();
+  ASSERT_GE(boxes.size(), 1u);
+  for (const Box &b : boxes) EXPECT_EQ(b.message.find("Could not find or open file, cannot transfer data."), 0u);
+
+  // Read from a local file, the same world reads both.
+  const std::string local = tmp.file("w.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(local, world));
+  window()->loadURLData(local.c_str(), ("file:" + local).c_str());
+  ASSERT_TRUE(pumpUntil([] {
+    VrmlTexture2 *tex = static_cast<VrmlTexture2 *>(SoNode::getByName("Tex"));
+    SbVec2s s;
+    int n = 0;
+    if (tex != nullptr) tex->image.getValue(s, n);
+    return loadedInlines() == 1 && n == 3 && queueEmpty();
+  }, 60));
+  EXPECT_TRUE(watch.opened());
+  EXPECT_TRUE(takeBoxes().empty());
+}
+
+// A first world whose server sends nothing, or too much, says so in its
+// box, instead of leaving the window blank without a word.
+TEST_F(HostileWorlds, AStartUpWorldThatCannotArriveSaysWhy) {
+  URL::maxBodyBytes = 4096;
+  std::string big = kCube;
+  big.append(10000, '\n');
+  struct Case {
+    std::string path, text;
+  } cases[] = {
+      {"/nothing.wrl", "Nothing was received from server, cannot load data."},
+      {"/big.wrl", "File is too large, cannot load data."},
+  };
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
+    if (path == "/big.wrl") HostileHttpServer::send(fd, HostileHttpServer::world(big));
+  });
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    window()->loadScene(nullptr);
+    const std::string url = server.url(c.path);
+    window()->loadURLData(nullptr, url.c_str());
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    std::vector<Box> boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].message, c.text + "\n" + url);
+    EXPECT_EQ(window()->getScene(), nullptr);
+  }
+}
