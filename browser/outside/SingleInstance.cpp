@@ -65,8 +65,7 @@ struct RequestPipe {
 };
 
 // Waits until the owner has written its answer into the FIFO.
-bool awaitAnswer(const std::string &path, int waitMs) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+bool awaitAnswer(int fd, int waitMs) {
   if (fd < 0) return false;
   const long deadline = nowMs() + waitMs;
   char reply[4];
@@ -151,6 +150,11 @@ void SingleInstance::runOnceProc(Widget shell, const SbString &file, const SbStr
     if (pipe.make()) {
       // The request: (file, URL); a URL alone goes as ("", URL).
       std::string text = std::string(file.getString()) + '\0' + url.getString();
+      // The FIFO is open for reading before the owner hears of it: the
+      // owner opens it for writing without waiting, which fails while no
+      // reader has it open, so an answer given before the requester came
+      // to read it would be lost.
+      const int answerFd = open(pipe.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
       XSync(display, False);
       trappedError = 0;
       XErrorHandler old = XSetErrorHandler(trapHandler);
@@ -167,7 +171,12 @@ void SingleInstance::runOnceProc(Widget shell, const SbString &file, const SbStr
       XSendEvent(display, owner, False, 0, reinterpret_cast<XEvent *>(&msg));
       XSync(display, False);
       XSetErrorHandler(old);
-      if (trappedError == 0 && awaitAnswer(pipe.path, waitMs)) {
+      bool answered = false;
+      if (trappedError == 0)
+        answered = awaitAnswer(answerFd, waitMs);
+      else if (answerFd >= 0)
+        close(answerFd);
+      if (answered) {
         // the pipe's destructor does not run past exit
         unlink(pipe.path.c_str());
         rmdir(pipe.dir.c_str());

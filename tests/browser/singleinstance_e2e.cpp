@@ -241,6 +241,67 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
 
 // This test owns the selection and never answers: the requester's property
 // and FIFO are checked, and it starts on its own after waiting.
+// The requester holds its FIFO open for reading before its request can
+// reach the owner: the owner opens the FIFO for writing without waiting,
+// which fails while nobody reads it, so an answer given before the requester
+// came to read would be lost and the requester would start a browser of its
+// own. The order of the requester's own calls shows it, whatever the
+// machine's speed: nothing is written to the X server between making the
+// FIFO and opening it.
+TEST_F(SingleInstance, RequesterListensBeforeItAsks) {
+  const char strace[] = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "no strace";
+  ASSERT_TRUE(writeFile(tmp.file("w1.wrl"), kWorld));
+  ASSERT_TRUE(writeFile(tmp.file("w2.wrl"), kWorld));
+  pid_t a = startProgram(launch({tmp.file("w1.wrl")}, "a.err"));
+  struct Stop {
+    pid_t &pid;
+    ~Stop() {
+      if (pid > 0 && stillRunning(pid)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } stopA{a};
+  ASSERT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl (Walk Viewer)"; })) << readFile(tmp.file("a.err"));
+
+  const std::string trace = tmp.file("trace.txt");
+  pid_t r = fork();
+  if (r == 0) {
+    glimmora_test::childAfterFork();
+    int err = open(tmp.file("r.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) dup2(err, 2);
+    setenv("HOME", tmp.path().c_str(), 1);
+    const std::string program = programPath(), file = tmp.file("w2.wrl");
+    const char *argv[] = {strace, "-f", "-qq", "-e", "trace=mknod,mknodat,openat,write,writev,sendmsg",
+                          "-o", trace.c_str(), program.c_str(), "-remote", file.c_str(), nullptr};
+    execv(strace, const_cast<char **>(argv));
+    _exit(127);
+  }
+  glimmora_test::watchChild(r);
+  int status = -1;
+  const bool ended = within(60000, [&] { return waitpid(r, &status, WNOHANG) == r; });
+  if (!ended) {
+    kill(r, SIGKILL);
+    waitpid(r, nullptr, 0);
+  }
+  ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << readFile(tmp.file("r.err"));
+  EXPECT_TRUE(within(30000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl (Walk Viewer)"; })) << titleOf(dpy);
+
+  // From the FIFO's making to its opening for reading, nothing is written.
+  const std::string text = readFile(trace);
+  const size_t made = text.find("mknod");
+  ASSERT_NE(made, std::string::npos) << text.substr(0, 4000);
+  const size_t pathStart = text.find('"', made), pathEnd = text.find('"', pathStart + 1);
+  ASSERT_NE(pathEnd, std::string::npos);
+  const std::string fifo = text.substr(pathStart, pathEnd - pathStart + 1);
+  const size_t opened = text.find("openat(AT_FDCWD, " + fifo + ", O_RDONLY", made);
+  ASSERT_NE(opened, std::string::npos) << "the FIFO " << fifo << " was never opened for reading";
+  const std::string between = text.substr(made, opened - made);
+  for (const char *call : {" write(", " writev(", " sendmsg("})
+    EXPECT_EQ(between.find(call), std::string::npos) << "written before the FIFO was open:\n" << between;
+}
+
 TEST_F(SingleInstance, RequesterThatGetsNoAnswerStartsItself) {
   ASSERT_TRUE(writeFile(tmp.file("w4.wrl"), kWorld));
   Window fake = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
