@@ -40,8 +40,10 @@ void VRMLExaminerViewer::constructorCommon(SbBool buildNow) {
   sceneSize = 0.0f;
   sceneBox.makeEmpty();
   rotationHistory = new SbRotation[3];
+  for (float &seconds : rotationSeconds) seconds = 0.0f;
   firstRotation = 0;
   lastRotation = -1;
+  spinRate = 0.0f;
   computeSpin = 0;
   lastMotionTime = 0;
   wasEdgePushed = 0;
@@ -99,6 +101,8 @@ void VRMLExaminerViewer::rotateCamera(const SbRotation &r) {
   orbit(r);
   lastRotation = (lastRotation + 1) % 3;
   rotationHistory[lastRotation] = r;
+  rotationSeconds[lastRotation] = static_cast<float>((lastTime - lastRotationTime).getValue());
+  lastRotationTime = lastTime;
   if ((lastRotation + 1) % 3 == firstRotation) firstRotation = (firstRotation + 1) % 3;
 }
 
@@ -174,25 +178,31 @@ void VRMLExaminerViewer::releaseRotation(Time t) {
   }
 }
 
-void VRMLExaminerViewer::doSpinAnimation() {
+void VRMLExaminerViewer::doSpinAnimation(float dt) {
   if (computeSpin) {
     const int n = (lastRotation - firstRotation + 4) % 3;
     if (n < 2) {
       stopAnimating();
       return;
     }
-    SbVec3f axis;
-    float angle = 0.0f, sum = 0.0f;
-    rotationHistory[firstRotation].getValue(axis, angle);
+    float angle = 0.0f, sum = 0.0f, seconds = 0.0f;
+    rotationHistory[firstRotation].getValue(spinAxis, angle);
     for (int i = 0; i < n; i++) {
       SbVec3f a;
       float r = 0.0f;
       rotationHistory[(firstRotation + i) % 3].getValue(a, r);
       sum += r;
+      seconds += rotationSeconds[(firstRotation + i) % 3];
     }
-    spinRotation = SbRotation(axis, sum / n);
+    // The last rotations' speed: the loop may step many times between two
+    // pointer motions, and the spin goes on as fast as the hand turned,
+    // however often the loop steps. Without a measured time the mean
+    // rotation is applied per step.
+    spinRate = seconds > 0.0f ? sum / seconds : 0.0f;
+    spinRotation = SbRotation(spinAxis, sum / n);
     computeSpin = 0;
   }
+  if (spinRate > 0.0f) spinRotation = SbRotation(spinAxis, spinRate * dt);
   rotateCamera(spinRotation);
 }
 
@@ -202,9 +212,11 @@ SbBool VRMLExaminerViewer::setUpMode(int newMode) {
       anchor = getLocator();
       prevLocator = anchor;
       startClock();
-      sphereSheet->project(getProjectorLocator());
+      lastProjected = getProjectorLocator();
+      sphereSheet->project(lastProjected);
       firstRotation = 0;
       lastRotation = -1;
+      lastRotationTime = lastTime;
       setCursor(curvedHandCursor);
       return TRUE;
     case PAN_MODE:
@@ -247,10 +259,19 @@ void VRMLExaminerViewer::motionInMode(XMotionEvent *) {
 void VRMLExaminerViewer::stepMode(float dt, float dx, float dy) {
   rotXRate = rotYRate = dollyRate = panXRate = panYRate = 0.0f;
   if (mode == ROTATE_MODE) {
+    const SbVec2f p = getProjectorLocator();
     SbRotation r;
-    sphereSheet->projectAndGetRotation(getProjectorLocator(), r);
+    sphereSheet->projectAndGetRotation(p, r);
     r.invert();
-    rotateCamera(r);
+    if (p != lastProjected) {
+      lastProjected = p;
+      rotateCamera(r);
+    } else if (camera != nullptr) {
+      // The pointer has not moved since the last step: the camera is set
+      // again so that the loop keeps stepping, but this is no rotation of
+      // the hand and is not recorded for a spin.
+      orbit(r);
+    }
   } else if (mode == PAN_MODE) {
     if (currentPart == PAN_PART) {
       const float f = -speedMultiplier * sceneSize;
@@ -280,7 +301,7 @@ void VRMLExaminerViewer::stepMode(float dt, float dx, float dy) {
   } else if (mode == PULSE_MODE) {
     pulseStep(dt);
   } else if (mode == SPIN_MODE) {
-    doSpinAnimation();
+    doSpinAnimation(dt);
   }
 }
 

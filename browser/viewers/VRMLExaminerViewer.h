@@ -67,7 +67,8 @@ class VRMLExaminerViewer : public BrowserViewer<SoXtFullViewer> {
   void rotateCamera(const SbRotation &r);
   void translateCamera();
   SbVec2f getProjectorLocator();
-  void doSpinAnimation();
+  // One step of the spin, dt seconds after the previous step.
+  void doSpinAnimation(float dt);
   void dollyMe(float rate, float dt);
   void panMe(float x, float y, float dt);
   void turnMe(float x, float y, float dt);
@@ -90,8 +91,17 @@ class VRMLExaminerViewer : public BrowserViewer<SoXtFullViewer> {
   SbBox3f sceneBox;
   SbSphereSheetProjector *sphereSheet;
   SbRotation *rotationHistory;
+  // Seconds of the motion loop each entry of rotationHistory took.
+  float rotationSeconds[3];
   int firstRotation, lastRotation;
+  // When the newest entry of rotationHistory was made.
+  SbTime lastRotationTime;
+  // The projector point of the last recorded trackball rotation.
+  SbVec2f lastProjected;
   SbRotation spinRotation;
+  // The spin's axis and speed (radians per second of the motion loop).
+  SbVec3f spinAxis;
+  float spinRate;
   int computeSpin;
   Time lastMotionTime;
   SbPlane panPlane;

@@ -444,6 +444,83 @@ TEST(ExaminerViewer, RotationLetGoWhileMovingKeepsSpinningUntilAPress) {
   }
 }
 
+// The angle of the turn from orientation a to orientation b.
+float turnBetween(const SbRotation &a, const SbRotation &b) {
+  SbVec3f axis;
+  float angle = 0.0f;
+  (a.inverse() * b).getValue(axis, angle);
+  return angle > static_cast<float>(M_PI) ? 2.0f * static_cast<float>(M_PI) - angle : angle;
+}
+
+TEST(ExaminerViewer, AFlickKeepsSpinningAtTheSpeedOfTheHand) {
+  // A hand moves the pointer every 16 ms while the loop steps on its own,
+  // several times between two motions; the last motion and the release
+  // come together, as the server stamps them when the button is let go in
+  // mid-motion.
+  Shown<Exam> s(kCube4);
+  s.place(SbVec3f(0, 0, 10));
+  s.camera()->focalDistance = 10.0f;
+  runUntilIdle();
+  button(s.viewer, ButtonPress, Button1, 100, 150, Mod1Mask);
+  ASSERT_EQ(s.viewer.getMode(), VRMLExaminerViewer::ROTATE_MODE);
+  Time t = fakeTime;
+  SbTime dragStart;
+  SbRotation dragFrom;
+  const int moves = 6;
+  for (int i = 1; i <= moves; i++) {
+    t += 16;
+    motion(s.viewer, 100 + 10 * i, 150, Button1Mask | Mod1Mask, t);
+    // Three steps of the loop and 20 ms of its clock: the first step turns
+    // the camera, the others find the pointer where it was.
+    const SbTime moved = s.viewer.stepTime();
+    SbTime seen = moved;
+    int steps = 0;
+    ASSERT_TRUE(runUntil([&] {
+      if (s.viewer.stepTime() != seen) {
+        seen = s.viewer.stepTime();
+        steps++;
+      }
+      return steps >= 3 && (seen - moved).getValue() >= 0.02;
+    }, 30000));
+    if (i == 1) {
+      dragStart = s.viewer.stepTime();
+      dragFrom = s.camera()->orientation.getValue();
+    }
+  }
+  const float dragAngle = turnBetween(dragFrom, s.camera()->orientation.getValue());
+  const float dragRate = dragAngle / static_cast<float>((s.viewer.stepTime() - dragStart).getValue());
+  ASSERT_GT(dragAngle, 0.1f) << "the drag turned the camera";
+  t += 16;
+  motion(s.viewer, 100 + 10 * (moves + 1), 150, Button1Mask | Mod1Mask, t);
+  button(s.viewer, ButtonRelease, Button1, 100 + 10 * (moves + 1), 150, Button1Mask | Mod1Mask, t);
+  ASSERT_TRUE(s.viewer.isAnimating());
+  ASSERT_EQ(s.viewer.getMode(), VRMLExaminerViewer::SPIN_MODE);
+
+  // The spin turns the camera on by itself, at about the drag's speed in
+  // the loop's own time.
+  const SbTime released = s.viewer.stepTime();
+  const SbRotation from = s.camera()->orientation.getValue();
+  const float wanted = 0.3f;
+  EXPECT_TRUE(runUntil([&] { return turnBetween(from, s.camera()->orientation.getValue()) >= wanted; }, 20000))
+      << "the spin turned by only " << turnBetween(from, s.camera()->orientation.getValue()) << " rad";
+  const float spun = turnBetween(from, s.camera()->orientation.getValue());
+  const float spinSeconds = static_cast<float>((s.viewer.stepTime() - released).getValue());
+  if (spun >= wanted && spinSeconds > 0.0f) {
+    const float spinRate = spun / spinSeconds;
+    EXPECT_GT(spinRate, 0.4f * dragRate) << spinRate << " rad/s after a drag of " << dragRate << " rad/s";
+    EXPECT_LT(spinRate, 2.5f * dragRate) << spinRate << " rad/s after a drag of " << dragRate << " rad/s";
+  }
+  // About the camera's vertical axis, as the drag went sideways.
+  SbVec3f up;
+  s.camera()->orientation.getValue().multVec(SbVec3f(0, 1, 0), up);
+  EXPECT_LT(angleBetween(up, SbVec3f(0, 1, 0)), 0.05f) << "no roll";
+
+  button(s.viewer, ButtonPress, Button1, 200, 100);
+  EXPECT_FALSE(s.viewer.isAnimating()) << "a press stops the spin";
+  button(s.viewer, ButtonRelease, Button1, 200, 100, Button1Mask);
+  EXPECT_EQ(s.viewer.getMode(), VRMLExaminerViewer::IDLE_MODE);
+}
+
 TEST(ExaminerViewer, PanKeepsTheGrabbedPointUnderThePointerAndTheKnobDollies) {
   Shown<Exam> s(kCube4);
   s.place(SbVec3f(0, 0, 10));
