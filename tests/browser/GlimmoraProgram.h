@@ -98,6 +98,21 @@ bool pollUntil(std::chrono::steady_clock::time_point deadline, Pred pred) {
   }
 }
 
+// True as soon as pred() holds within ms milliseconds.
+template <class Pred>
+bool within(int ms, Pred pred) {
+  return pollUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), pred);
+}
+
+// The atom the running browser owns as its selection and reads requests
+// from (named after the host).
+inline Atom viewerAtom(Display *dpy) {
+  char host[100];
+  gethostname(host, sizeof host);
+  host[sizeof host - 1] = '\0';
+  return XInternAtom(dpy, (std::string(host) + "_VRML_VIEWER").c_str(), False);
+}
+
 inline int ignoreErrors(Display *, XErrorEvent *) { return 0; }
 
 inline std::string windowName(Display *dpy, Window w) {
@@ -272,6 +287,13 @@ inline bool waitUntilIdle(pid_t pid, int seconds) {
     if (still >= 6) return true;
   }
   return false;
+}
+
+// The title of the browser's main window ("Glimmora..."), or "".
+inline std::string titleOf(Display *dpy) {
+  std::string title;
+  findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
+  return title;
 }
 
 }  // namespace glimmora_program

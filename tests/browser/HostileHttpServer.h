@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "ChildWatch.h"
 #include "LoopbackSocket.h"
 #include "TestFiles.h"
 
@@ -26,6 +27,7 @@ class HostileHttpServer {
     int s = bindLoopback(port, 64);
     pid = fork();
     if (pid == 0) {
+      glimmora_test::childAfterFork();
       alarm(static_cast<unsigned>(lifeSeconds));
       signal(SIGPIPE, SIG_IGN);
       for (;;) {
@@ -49,6 +51,7 @@ class HostileHttpServer {
         close(c);
       }
     }
+    glimmora_test::watchChild(pid);  // stopped even if the test program is killed
     close(s);
   }
   ~HostileHttpServer() { stop(); }

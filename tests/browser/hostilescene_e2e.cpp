@@ -36,6 +36,7 @@ namespace {
 
 using glimmora_program::ignoreErrors;
 using glimmora_program::programPath;
+using glimmora_program::titleOf;
 using glimmora_test::readFile;
 using glimmora_test::TempDir;
 using glimmora_test::writeFile;
@@ -56,6 +57,7 @@ struct Spawn {
 pid_t spawn(const Spawn &s) {
   pid_t pid = fork();
   if (pid == 0) {
+    glimmora_test::childAfterFork();
     const char *asan = getenv("ASAN_OPTIONS");
     setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0").c_str(), 1);
     if (!s.home.empty()) setenv("HOME", s.home.c_str(), 1);
@@ -76,6 +78,7 @@ pid_t spawn(const Spawn &s) {
     execv(argv[0], argv.data());
     _exit(127);
   }
+  glimmora_test::watchChild(pid);  // stopped even if the test program is killed
   return pid;
 }
 
@@ -86,12 +89,6 @@ bool within(std::chrono::steady_clock::time_point deadline, Pred pred) {
 
 std::chrono::steady_clock::time_point after(int seconds) {
   return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-}
-
-std::string titleOf(Display *dpy) {
-  std::string title;
-  glimmora_program::findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
-  return title;
 }
 
 int errorBoxes(Display *dpy) { return glimmora_program::countWindows(dpy, DefaultRootWindow(dpy), "Error"); }

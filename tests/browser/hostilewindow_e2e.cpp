@@ -48,21 +48,9 @@ using glimmora_test::writeFile;
 
 const std::string kHeader = "#VRML V1.0 ascii\n";
 
-Atom viewerAtom(Display *dpy) {
-  char host[100];
-  gethostname(host, sizeof host);
-  host[sizeof host - 1] = '\0';
-  return XInternAtom(dpy, (std::string(host) + "_VRML_VIEWER").c_str(), False);
-}
-
 template <class Pred>
 bool until(std::chrono::steady_clock::time_point deadline, Pred pred) {
   return pollUntil(deadline, pred);
-}
-
-template <class Pred>
-bool within(int ms, Pred pred) {
-  return until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), pred);
 }
 
 // The program with args (no shell), its standard error into errPath, its
@@ -72,6 +60,7 @@ bool within(int ms, Pred pred) {
 pid_t start(const std::vector<std::string> &args, const std::string &errPath, const std::string &home) {
   pid_t pid = fork();
   if (pid == 0) {
+    glimmora_test::childAfterFork();
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int out = open("/dev/null", O_WRONLY);
     if (out >= 0) dup2(out, 1);
@@ -90,6 +79,7 @@ pid_t start(const std::vector<std::string> &args, const std::string &errPath, co
     execv(path.c_str(), argv.data());
     _exit(127);
   }
+  glimmora_test::watchChild(pid);  // stopped even if the test program is killed
   return pid;
 }
 

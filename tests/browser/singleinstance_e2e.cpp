@@ -32,30 +32,6 @@ using glimmora_test::writeFile;
 
 const char kWorld[] = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
 
-Atom viewerAtom(Display *dpy) {
-  char host[100];
-  gethostname(host, sizeof host);
-  host[sizeof host - 1] = '\0';
-  return XInternAtom(dpy, (std::string(host) + "_VRML_VIEWER").c_str(), False);
-}
-
-// Polls pred every 50 ms for at most ms milliseconds.
-template <class Pred>
-bool within(int ms, Pred pred) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
-  }
-}
-
-std::string titleOf(Display *dpy) {
-  std::string title;
-  findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
-  return title;
-}
-
 // Runs the program to its end (at most ms); its wait status, or -1 when it
 // was still running (then it is killed).
 int runToEnd(const Launch &l, int ms) {

@@ -31,9 +31,13 @@
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
+#include "DialogTestSupport.h"
 
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
+
+using glimmora_test::findDialogs;
+using glimmora_test::textOf;
 
 namespace {
 
@@ -41,36 +45,7 @@ VrmlViewer *window() { return glimmora_test::mainWindow(); }
 
 bool queueEmpty() { return glimmora_test::mainWindowIdle(); }
 
-// The text of an XmString, segments joined by newlines.
-std::string textOf(XmString xs) {
-  std::string out;
-  XmStringContext ctx;
-  if (!XmStringInitContext(&ctx, xs)) return out;
-  char *text = nullptr;
-  XmStringCharSet charset = nullptr;
-  XmStringDirection dir;
-  Boolean sep;
-  bool first = true;
-  while (XmStringGetNextSegment(ctx, &text, &charset, &dir, &sep)) {
-    if (!first) out += "\n";
-    first = false;
-    out += text;
-    XtFree(text);
-    if (charset != nullptr) XtFree(charset);
-  }
-  XmStringFreeContext(ctx);
-  return out;
-}
 
-void findDialogs(Widget w, const char *name, std::vector<Widget> &found) {
-  if (w == nullptr || !XtIsWidget(w) || w->core.being_destroyed) return;
-  if (strcmp(XtName(w), name) == 0 && XtIsManaged(w) && XmIsMessageBox(w)) found.push_back(w);
-  if (XtIsComposite(w)) {
-    CompositeWidget c = reinterpret_cast<CompositeWidget>(w);
-    for (Cardinal i = 0; i < c->composite.num_children; i++) findDialogs(c->composite.children[i], name, found);
-  }
-  for (Cardinal i = 0; i < w->core.num_popups; i++) findDialogs(w->core.popup_list[i], name, found);
-}
 
 struct Box {
   std::string title, message;

@@ -46,9 +46,13 @@
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
+#include "DialogTestSupport.h"
 
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
+
+using glimmora_test::findDialogs;
+using glimmora_test::textOf;
 
 namespace {
 
@@ -60,41 +64,7 @@ bool queueEmpty() { return glimmora_test::mainWindowIdle(); }
 // Loads a world as the File menu does and waits until it is in place.
 void load(const std::string &path) { glimmora_test::loadIntoMainWindow(path); }
 
-// The text of an XmString, segments joined by newlines.
-std::string textOf(XmString xs) {
-  std::string out;
-  XmStringContext ctx;
-  if (!XmStringInitContext(&ctx, xs)) return out;
-  char *text = nullptr;
-  XmStringCharSet charset = nullptr;
-  XmStringDirection dir;
-  Boolean sep;
-  bool first = true;
-  while (XmStringGetNextSegment(ctx, &text, &charset, &dir, &sep)) {
-    if (!first) out += "\n";
-    first = false;
-    out += text;
-    XtFree(text);
-    if (charset != nullptr) XtFree(charset);
-  }
-  XmStringFreeContext(ctx);
-  return out;
-}
 
-void findDialogs(Widget w, const char *name, std::vector<Widget> &found) {
-  if (w == nullptr || !XtIsWidget(w) || w->core.being_destroyed) return;  // gadgets have no children
-  if (strcmp(XtName(w), name) == 0 && XtIsManaged(w) && XmIsMessageBox(w)) found.push_back(w);
-  WidgetList children = nullptr, popups = nullptr;
-  Cardinal count = 0, numPopups = 0;
-  if (XtIsComposite(w)) {
-    children = reinterpret_cast<CompositeWidget>(w)->composite.children;
-    count = reinterpret_cast<CompositeWidget>(w)->composite.num_children;
-  }
-  for (Cardinal i = 0; children != nullptr && i < count; i++) findDialogs(children[i], name, found);
-  popups = w->core.popup_list;
-  numPopups = w->core.num_popups;
-  for (Cardinal i = 0; i < numPopups; i++) findDialogs(popups[i], name, found);
-}
 
 struct Box {
   std::string title, message;

@@ -34,30 +34,15 @@
 #include <Xm/Separator.h>
 #include <Xm/TextF.h>
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
+#include "DialogTestSupport.h"
+
+using glimmora_test::findDialogs;
+using glimmora_test::textOf;
 
 namespace {
 
 VrmlViewer *window() { return glimmora_test::mainWindow(); }
 
-std::string textOf(XmString xs) {
-  std::string out;
-  XmStringContext ctx;
-  if (xs == nullptr || !XmStringInitContext(&ctx, xs)) return out;
-  char *text = nullptr;
-  XmStringCharSet charset = nullptr;
-  XmStringDirection dir;
-  Boolean sep;
-  bool first = true;
-  while (XmStringGetNextSegment(ctx, &text, &charset, &dir, &sep)) {
-    if (!first) out += "\n";
-    first = false;
-    out += text;
-    XtFree(text);
-    if (charset != nullptr) XtFree(charset);
-  }
-  XmStringFreeContext(ctx);
-  return out;
-}
 
 std::string labelText(Widget label) {
   XmString s = nullptr;

@@ -1,0 +1,50 @@
+#ifndef GLIMMORA_TESTS_DIALOGTESTSUPPORT_H
+#define GLIMMORA_TESTS_DIALOGTESTSUPPORT_H
+
+// Reading the main window's message boxes from a test. Included after the
+// toolkit's headers (Motif's message box header clashes with their macros).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
+#include <Xm/MessageB.h>
+
+namespace glimmora_test {
+
+// The text of an XmString, segments joined by newlines (empty for none).
+inline std::string textOf(XmString xs) {
+  std::string out;
+  XmStringContext ctx;
+  if (xs == nullptr || !XmStringInitContext(&ctx, xs)) return out;
+  char *text = nullptr;
+  XmStringCharSet charset = nullptr;
+  XmStringDirection dir;
+  Boolean sep;
+  bool first = true;
+  while (XmStringGetNextSegment(ctx, &text, &charset, &dir, &sep)) {
+    if (!first) out += "\n";
+    first = false;
+    out += text;
+    XtFree(text);
+    if (charset != nullptr) XtFree(charset);
+  }
+  XmStringFreeContext(ctx);
+  return out;
+}
+
+// The managed message boxes called name below w, pop-ups included.
+inline void findDialogs(Widget w, const char *name, std::vector<Widget> &found) {
+  if (w == nullptr || !XtIsWidget(w) || w->core.being_destroyed) return;  // gadgets have no children
+  if (strcmp(XtName(w), name) == 0 && XtIsManaged(w) && XmIsMessageBox(w)) found.push_back(w);
+  if (XtIsComposite(w)) {
+    CompositeWidget c = reinterpret_cast<CompositeWidget>(w);
+    for (Cardinal i = 0; i < c->composite.num_children; i++) findDialogs(c->composite.children[i], name, found);
+  }
+  for (Cardinal i = 0; i < w->core.num_popups; i++) findDialogs(w->core.popup_list[i], name, found);
+}
+
+}  // namespace glimmora_test
+
+#endif
