@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "EventPump.h"
+#include "SoXt.h"
+
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
 #include <Xm/MessageB.h>
@@ -43,6 +46,31 @@ inline void findDialogs(Widget w, const char *name, std::vector<Widget> &found) 
     for (Cardinal i = 0; i < c->composite.num_children; i++) findDialogs(c->composite.children[i], name, found);
   }
   for (Cardinal i = 0; i < w->core.num_popups; i++) findDialogs(w->core.popup_list[i], name, found);
+}
+
+struct Box {
+  std::string title, message;
+};
+
+// The open error boxes (title and message), which are then closed; the loop
+// runs until idle before (so that boxes on their way are there) and after
+// (the boxes go in the loop's next phase; the next check starts without
+// them).
+inline std::vector<Box> takeErrorBoxes() {
+  glimmora_pump::pumpUntilIdle();
+  std::vector<Widget> found;
+  findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
+  std::vector<Box> boxes;
+  for (Widget d : found) {
+    XmString title = nullptr, message = nullptr;
+    XtVaGetValues(d, XmNdialogTitle, &title, XmNmessageString, &message, nullptr);
+    boxes.push_back({textOf(title), textOf(message)});
+    XmStringFree(title);
+    XmStringFree(message);
+    XtDestroyWidget(XtParent(d));
+  }
+  glimmora_pump::pumpUntilIdle();
+  return boxes;
 }
 
 }  // namespace glimmora_test

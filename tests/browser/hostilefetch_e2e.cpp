@@ -75,11 +75,7 @@ class HostileServers : public ::testing::Test {
               std::chrono::steady_clock::time_point deadline) {
     pid_t r = start({"-remote", arg}, errName);
     int status = -1;
-    for (;;) {
-      if (waitpid(r, &status, WNOHANG) == r) break;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (!pollUntil(deadline, [&] { return waitpid(r, &status, WNOHANG) == r; })) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   TempDir tmp;
@@ -99,7 +95,7 @@ TEST_F(HostileServers, ASlowReplyLeavesTheProgramAnswering) {
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &) {
     for (char c : reply) {
       if (write(fd, &c, 1) != 1) return;
-      sleep(20);
+      sleep(20);  // the hostile server's pace, not an ordering
     }
   }, 120);
   // Handed over to the browser, which starts the fetch.

@@ -39,7 +39,7 @@ void trickle(int fd, const std::string &text, size_t size, int pauseMs, int coun
   for (int i = 0; i < count; i++) {
     const std::string piece = text.substr((i * size) % text.size(), size);
     if (write(fd, piece.data(), piece.size()) <= 0) return;
-    usleep(static_cast<useconds_t>(pauseMs) * 1000);
+    usleep(static_cast<useconds_t>(pauseMs) * 1000);  // the hostile server's pace, not an ordering
   }
 }
 
@@ -73,7 +73,7 @@ TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
        URL_TOO_SLOW},
       {"header, then nothing", [](int fd, const std::string &) {
          HostileHttpServer::send(fd, kHead);
-         usleep(20 * 1000 * 1000);
+         usleep(20 * 1000 * 1000);  // the hostile server's silence, not an ordering
        },
        URL_TOO_SLOW},
       {"fast but without end",
@@ -85,9 +85,9 @@ TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
       {"at a good pace, whole",
        [](int fd, const std::string &) {
          HostileHttpServer::send(fd, kHead);
-         usleep(200 * 1000);
+         usleep(200 * 1000);  // a slow but honest server's pace
          HostileHttpServer::send(fd, kWorld);
-         usleep(200 * 1000);
+         usleep(200 * 1000);  // a slow but honest server's pace
          HostileHttpServer::send(fd, "# the end\n");
        },
        URL_OK},

@@ -38,36 +38,14 @@ using glimmora_pump::pumpUntilIdle;
 
 using glimmora_test::findDialogs;
 using glimmora_test::textOf;
+using glimmora_test::Box;
+using glimmora_test::takeErrorBoxes;
 
 namespace {
 
 VrmlViewer *window() { return glimmora_test::mainWindow(); }
 
 bool queueEmpty() { return glimmora_test::mainWindowIdle(); }
-
-
-
-struct Box {
-  std::string title, message;
-};
-
-// The open message boxes (title and message), which are then closed.
-std::vector<Box> takeBoxes() {
-  pumpUntilIdle();
-  std::vector<Widget> found;
-  findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
-  std::vector<Box> boxes;
-  for (Widget d : found) {
-    XmString title = nullptr, message = nullptr;
-    XtVaGetValues(d, XmNdialogTitle, &title, XmNmessageString, &message, nullptr);
-    boxes.push_back({textOf(title), textOf(message)});
-    XmStringFree(title);
-    XmStringFree(message);
-    XtDestroyWidget(XtParent(d));
-  }
-  pumpUntilIdle();
-  return boxes;
-}
 
 // Every inline under the world on display, those inside inlined worlds
 // too (a node under two parents counted once).
@@ -111,7 +89,7 @@ class HostileWorlds : public ::testing::Test {
     WWWAnchor::setFetchURLCallBack(VrmlViewer::fetchAnchorURL, window());
     WWWInline::setFetchURLCallBack(VrmlViewer::fetchInlineURL, window());
     VrmlTexture2::setFetchURLCallBack(VrmlViewer::fetchTextureURL, window());
-    takeBoxes();
+    takeErrorBoxes();
   }
   void TearDown() override {
     VrmlViewer::maxInlineRequests = 1000;
@@ -119,7 +97,7 @@ class HostileWorlds : public ::testing::Test {
     // The next test starts from an empty window, with no request of ours.
     window()->loadScene(nullptr);
     pumpUntil(queueEmpty);
-    takeBoxes();
+    takeErrorBoxes();
   }
   glimmora_test::TempDir tmp;
 };
@@ -146,7 +124,7 @@ TEST_F(HostileWorlds, InlinesNamingOneURLShareOneFetch) {
       << loadedInlines() << "\n" << server.requests();
   pumpUntilIdle();
   EXPECT_EQ(server.requests(), "GET /w.wrl\nGET /a.wrl\nGET /b.wrl\n");
-  EXPECT_TRUE(takeBoxes().empty());
+  EXPECT_TRUE(takeErrorBoxes().empty());
   // Each inline holds its own copy: no node is under two of them.
   std::set<SoNode *> worlds;
   for (WWWInline *in : inlinesShown()) {
@@ -176,7 +154,7 @@ TEST_F(HostileWorlds, SharedInlineCopiesStayWithinTheInstanceBudget) {
   window()->loadURLData(nullptr, server.url("/w.wrl").c_str());
   ASSERT_TRUE(pumpUntil([] { return loadedInlines() == 3 && queueEmpty(); }, 60)) << loadedInlines();
   pumpUntilIdle();
-  const std::vector<Box> boxes = takeBoxes();
+  const std::vector<Box> boxes = takeErrorBoxes();
   EXPECT_EQ(loadedInlines(), 3);
   EXPECT_EQ(server.requests(), "GET /w.wrl\nGET /big.wrl\n");
   ASSERT_EQ(boxes.size(), 1u);
@@ -201,7 +179,7 @@ TEST_F(HostileWorlds, AnInlineFanOutStopsAtTheWorldsBudget) {
   ASSERT_TRUE(pumpUntil([&] { return server.requestCount() >= 31 && queueEmpty(); }, 60)) << server.requestCount();
   pumpUntilIdle();
   EXPECT_EQ(server.requestCount(), 31u);
-  std::vector<Box> boxes = takeBoxes();
+  std::vector<Box> boxes = takeErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Warning");
   EXPECT_EQ(boxes[0].message, std::string(VrmlViewer::tooManyInlinesText) + "\n" + url);
@@ -212,7 +190,7 @@ TEST_F(HostileWorlds, AnInlineFanOutStopsAtTheWorldsBudget) {
   ASSERT_TRUE(pumpUntil([&] { return server.requestCount() >= 62 && queueEmpty(); }, 60)) << server.requestCount();
   pumpUntilIdle();
   EXPECT_EQ(server.requestCount(), 62u);
-  EXPECT_EQ(takeBoxes().size(), 1u);
+  EXPECT_EQ(takeErrorBoxes().size(), 1u);
 }
 
 // A world from a server naming a local world in an inline and a local image
@@ -248,7 +226,7 @@ TEST_F(HostileWorlds, AServedWorldOpensNoLocalFile) {
   int nc = 0;
   static_cast<VrmlTexture2 *>(SoNode::getByName("Tex"))->image.getValue(size, nc);
   EXPECT_EQ(nc, 0);
-  std::vector<Box> boxes = takeBoxes();
+  std::vector<Box> boxes = takeErrorBoxes();
   ASSERT_GE(boxes.size(), 1u);
   for (const Box &b : boxes) EXPECT_EQ(b.message.find("Could not find or open file, cannot transfer data."), 0u);
 
@@ -264,7 +242,7 @@ TEST_F(HostileWorlds, AServedWorldOpensNoLocalFile) {
     return loadedInlines() == 1 && n == 3 && queueEmpty();
   }, 60));
   EXPECT_TRUE(watch.opened());
-  EXPECT_TRUE(takeBoxes().empty());
+  EXPECT_TRUE(takeErrorBoxes().empty());
 }
 
 // A first world whose server sends nothing, or too much, says so in its
@@ -288,7 +266,7 @@ TEST_F(HostileWorlds, AStartUpWorldThatCannotArriveSaysWhy) {
     const std::string url = server.url(c.path);
     window()->loadURLData(nullptr, url.c_str());
     ASSERT_TRUE(pumpUntil(queueEmpty));
-    std::vector<Box> boxes = takeBoxes();
+    std::vector<Box> boxes = takeErrorBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
     EXPECT_EQ(boxes[0].message, c.text + "\n" + url);

@@ -53,6 +53,8 @@ using glimmora_pump::pumpUntilIdle;
 
 using glimmora_test::findDialogs;
 using glimmora_test::textOf;
+using glimmora_test::Box;
+using glimmora_test::takeErrorBoxes;
 
 namespace {
 
@@ -63,31 +65,6 @@ bool queueEmpty() { return glimmora_test::mainWindowIdle(); }
 
 // Loads a world as the File menu does and waits until it is in place.
 void load(const std::string &path) { glimmora_test::loadIntoMainWindow(path); }
-
-
-
-struct Box {
-  std::string title, message;
-};
-
-// The open error boxes (title and message), which are then closed.
-std::vector<Box> takeErrorBoxes() {
-  pumpUntilIdle();
-  std::vector<Widget> found;
-  findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
-  std::vector<Box> boxes;
-  for (Widget d : found) {
-    XmString title = nullptr, message = nullptr;
-    XtVaGetValues(d, XmNdialogTitle, &title, XmNmessageString, &message, nullptr);
-    boxes.push_back({textOf(title), textOf(message)});
-    XmStringFree(title);
-    XmStringFree(message);
-    XtDestroyWidget(XtParent(d));
-  }
-  // The boxes go in the loop's next phase; the next check starts without them.
-  pumpUntilIdle();
-  return boxes;
-}
 
 std::string gzipped(const std::string &text) {
   glimmora_test::TempDir tmp;
