@@ -55,7 +55,10 @@ void SoArray::traverseCells(SoAction *action, SbBool translate) {
     state->push();
     SoModelMatrixElement::translateBy(state, this, offset);
   }
-  const int n1 = numElements1.getValue(), n2 = numElements2.getValue(), n3 = numElements3.getValue();
+  const int n1 = numElements1.getValue(), n2 = numElements2.getValue();
+  // No cells along one axis is no cells at all: the outer loops would
+  // otherwise still run through every row and layer of the other two.
+  const int n3 = n1 > 0 && n2 > 0 ? numElements3.getValue() : 0;
   // Up to 32767 cubed cells: the number wraps like the switch element.
   int64_t copyNumber = 0;
   SbVec3f at3(0.0f, 0.0f, 0.0f);

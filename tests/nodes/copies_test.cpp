@@ -100,6 +100,10 @@ TEST_F(CopiesTest, EmptyCopiesVisitNothingAndLeaveNoState) {
   const char *texts[] = {
       "Array { numElements2 0 Callback {} }",
       "Array { numElements1 -4 origin CENTER Callback {} }",
+      // Empty along its innermost axis: no row or layer is walked either.
+      "Array { numElements1 -4 numElements2 32767 numElements3 32767 Callback {} }",
+      "Array { numElements1 32777 numElements2 32767 numElements3 32767 Callback {} }",
+      "Array { numElements1 32767 numElements2 0 numElements3 32767 Callback {} }",
       "MultipleCopy { matrix [] Callback {} }",
   };
   for (const char *text : texts) EXPECT_TRUE(visits(text).empty()) << text;
