@@ -296,6 +296,26 @@ inline std::string titleOf(Display *dpy) {
   return title;
 }
 
+// A value in kB from /proc/PID/status ("VmHWM": the peak resident memory,
+// "VmRSS"), or -1.
+inline long statusKB(pid_t pid, const std::string &key) {
+  std::istringstream lines(readProcFile("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.compare(0, key.size() + 1, key + ":") == 0) return atol(line.c_str() + key.size() + 1);
+  return -1;
+}
+
+// The process id of the program an strace run started: the first process
+// its trace shows running a program (strace's own child), or 0 before it has.
+inline pid_t tracedProgram(const std::string &trace) {
+  std::istringstream lines(trace);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.find("execve(") != std::string::npos) return static_cast<pid_t>(atol(line.c_str()));
+  return 0;
+}
+
 }  // namespace glimmora_program
 
 #endif

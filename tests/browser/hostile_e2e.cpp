@@ -36,6 +36,7 @@
 
 using glimmora_program::ignoreErrors;
 using glimmora_program::programPath;
+using glimmora_program::tracedProgram;
 
 namespace {
 
@@ -72,16 +73,6 @@ pid_t spawn(const std::vector<std::string> &args, const std::string &outPath, co
 // The first viewable window whose name starts with "Glimmora".
 Window findProgramWindow(Display *dpy) {
   return glimmora_program::findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", nullptr);
-}
-
-// The process id of the traced program: the first process the trace shows
-// running a program (strace's own child), or 0 before it has.
-pid_t tracedProgram(const std::string &trace) {
-  std::istringstream lines(trace);
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.find("execve(") != std::string::npos) return static_cast<pid_t>(atol(line.c_str()));
-  return 0;
 }
 
 // The programs a trace shows started that are shells.

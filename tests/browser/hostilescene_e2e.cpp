@@ -36,7 +36,9 @@ namespace {
 
 using glimmora_program::ignoreErrors;
 using glimmora_program::programPath;
+using glimmora_program::statusKB;
 using glimmora_program::titleOf;
+using glimmora_program::tracedProgram;
 using glimmora_test::readFile;
 using glimmora_test::TempDir;
 using glimmora_test::writeFile;
@@ -92,25 +94,6 @@ std::chrono::steady_clock::time_point after(int seconds) {
 }
 
 int errorBoxes(Display *dpy) { return glimmora_program::countWindows(dpy, DefaultRootWindow(dpy), "Error"); }
-
-// A number of kB from /proc/PID/status (VmHWM: the peak resident memory).
-long statusKB(pid_t pid, const std::string &key) {
-  std::istringstream lines(readFile("/proc/" + std::to_string(pid) + "/status"));
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.compare(0, key.size() + 1, key + ":") == 0) return atol(line.c_str() + key.size() + 1);
-  return -1;
-}
-
-// The process id of the traced program: the first process the trace shows
-// running a program, or 0 before it has.
-pid_t tracedProgram(const std::string &trace) {
-  std::istringstream lines(trace);
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.find("execve(") != std::string::npos) return static_cast<pid_t>(atol(line.c_str()));
-  return 0;
-}
 
 // The files a trace shows opened (or looked for) whose name is a class
 // name followed by ".so": what loading a class from disk tries.

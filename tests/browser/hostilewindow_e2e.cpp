@@ -83,15 +83,6 @@ pid_t start(const std::vector<std::string> &args, const std::string &errPath, co
   return pid;
 }
 
-// A value in kB from /proc/PID/status ("VmHWM", "VmRSS"), or -1.
-long statusKB(pid_t pid, const std::string &key) {
-  std::istringstream lines(readProcFile("/proc/" + std::to_string(pid) + "/status"));
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.compare(0, key.size() + 1, key + ":") == 0) return atol(line.c_str() + key.size() + 1);
-  return -1;
-}
-
 bool sanitizerReport(const std::string &out) {
   return out.find("Sanitizer") != std::string::npos || out.find("runtime error:") != std::string::npos;
 }
