@@ -221,6 +221,12 @@ inline void makeVertex(__glRenderContext *gc, __glVertexRecord *v, const GLfloat
         codes |= vertexdone::userClipCodes(gc, v, planes);
     }
     v->clipCodes = codes;
+    // A vertex inside every plane is drawn with these window coordinates
+    // by every primitive that uses it; one outside gets them from the
+    // clipper, on a copy.
+    if (!codes) {
+        vertexdone::windowCoords(gc->state.viewport, v);
+    }
     const __glCurrentState &cur = gc->state.current;
     v->frontColor = cur.currentColor;
     v->normal.x = normal[0];
@@ -276,6 +282,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                 const __glListRuns::Vertex &v = vertices[k];
                 makeVertex(gc, rec, v.position, v.entryNormal ? entry : v.normal,
                            v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
+                rec->edgeFlag = edge;
             }
             r[j] = rec;
             clipped |= rec->clipCodes;
@@ -292,8 +299,12 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                 r[j] = copy;
             }
         }
-        for (GLuint j = 0; j < per; j++) {
-            r[j]->edgeFlag = edge;
+        // Triangles leave the edge flags as they are: set once, where the
+        // record was made; quads clear two of them for their diagonal.
+        if (per == 4 || clipped) {
+            for (GLuint j = 0; j < per; j++) {
+                r[j]->edgeFlag = edge;
+            }
         }
         gc->stippleBit = 0;
         gc->stippleRepeat = 0;
@@ -304,12 +315,6 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
             if (clipped) {
                 procs.clipTriangle(gc, a, b, c);
                 return;
-            }
-            const __glViewport &vp = gc->state.viewport;
-            for (__glVertexRecord *v : {a, b, c}) {
-                if (!(v->validMask & __GL_VX_WINDOW)) {
-                    vertexdone::windowCoords(vp, v);
-                }
             }
             procs.renderTriangleProc(gc, a, b, c);
         };
