@@ -1553,14 +1553,30 @@ void __glXimgDestroyBuffer(__glColorBuffer *cfb)
     }
 }
 
+// The alpha planes of a double-buffered drawable change places with its
+// images: the front buffer then holds the alpha drawn with its colours.
+static void swapAlphaPlanes(__glRenderContext *gc, __glDrawableRecord *dr)
+{
+    __glBufferHeader &front = gc->front.alphaHeader, &back = gc->back.alphaHeader;
+    if (!front.base || !back.base || front.size != back.size || dr->frontAlpha.base != front.base ||
+        dr->backAlpha.base != back.base) {
+        return;
+    }
+    std::swap(dr->frontAlpha, dr->backAlpha);
+    std::swap(front.allocation, back.allocation);
+    std::swap(front.base, back.base);
+}
+
 void __glXimgSwapBuffers(__glRenderContext *gc)
 {
-    (void)gc;
     __glXimgDrawable *xd = current();
     if (!xd) {
         return;
     }
     XImage *im;
+    if (xd->frontIndex != xd->backIndex) {
+        swapAlphaPlanes(gc, xd->drawable);
+    }
     if (xd->frontIndex == xd->backIndex) {
         im = xd->image[0];
         __glDprintf("DIAG", "swapbuffers: called with no double buffer");

@@ -39,7 +39,9 @@ void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeade
         mem->base = nullptr;
         mem->size = 0;
         if (needed) {
-            mem->allocation = std::malloc(needed);
+            // Zero-filled: a buffer read before it is first cleared shows
+            // nothing left in memory by earlier allocations.
+            mem->allocation = std::calloc(needed, 1);
             if (!mem->allocation) {
                 __glDprintf("DIAG", "software buffer allocation failed.");
                 __glError(header->context ? header->context : &__glNullContext, "out of memory.");

@@ -206,6 +206,51 @@ TEST(XimgBackEnd, SwapExchangesTheImagesWithoutCopying)
     EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0xFF0000), 0);
 }
 
+// The alpha plane goes with its image: after a swap the front buffer reads
+// back the alpha drawn into the back one, and the new back buffer holds
+// the old front's (never stale memory).
+TEST(XimgBackEnd, SwapExchangesTheAlphaPlanesWithTheImages)
+{
+    Session s(40, 30, 0, 24, TrueColor, 1, 8);
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    ASSERT_EQ(alphaBits, 8);
+    const size_t n = size_t(40) * 30 * 4;
+    auto read = [&](GLenum buffer) {
+        std::vector<unsigned char> px(n);
+        glReadBuffer(buffer);
+        glReadPixels(0, 0, 40, 30, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    auto every = [&](const std::vector<unsigned char> &px, unsigned r, unsigned g, unsigned b, unsigned a) {
+        int wrong = 0;
+        for (size_t i = 0; i < px.size(); i += 4) {
+            wrong += px[i] != r || px[i + 1] != g || px[i + 2] != b || px[i + 3] != a;
+        }
+        return wrong;
+    };
+    // Neither buffer cleared yet: nothing but zeros.
+    EXPECT_EQ(every(read(GL_FRONT), 0, 0, 0, 0), 0);
+    EXPECT_EQ(every(read(GL_BACK), 0, 0, 0, 0), 0);
+    glClearColor(1, 0, 0, 0.2f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const std::vector<unsigned char> first = read(GL_BACK);
+    ASSERT_EQ(every(first, 255, 0, 0, first[3]), 0);
+    ASSERT_NE(first[3], 0);
+    glXSwapBuffers(s.d.dpy, s.win);
+    expectSameBytes(read(GL_FRONT), first);
+    EXPECT_EQ(every(read(GL_BACK), 0, 0, 0, 0), 0);
+    glClearColor(0, 0, 1, 0.8f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const std::vector<unsigned char> second = read(GL_BACK);
+    ASSERT_EQ(every(second, 0, 0, 255, second[3]), 0);
+    ASSERT_NE(second[3], first[3]);
+    expectSameBytes(read(GL_FRONT), first);
+    glXSwapBuffers(s.d.dpy, s.win);
+    expectSameBytes(read(GL_FRONT), second);
+    expectSameBytes(read(GL_BACK), first);
+}
+
 TEST(XimgBackEnd, ResizeToTheSameAreaMakesNewImages)
 {
     Session s(200, 100);
