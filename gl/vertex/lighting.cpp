@@ -578,6 +578,90 @@ inline void infiniteLightRGB(__glRenderContext *gc, __glVertexRecord *vx, __glCo
     }
 }
 
+// The values of one face that the short way of infinite lighting takes
+// from the material and the lights as they are until the next validation.
+void prepareInfiniteFace(const __glMaterial &m, const __glMaterialCache &mc, const __glLightSourceCache *head,
+                         __glInfiniteFace &face)
+{
+    // The scene colour, and the first light's ambient term added to it just
+    // as infiniteLightRGB adds it.
+    const GLfloat *mAmb = &m.ambient.r;
+    for (int k = 0; k < 3; k++) {
+        face.base[k] = mc.sceneColor[k];
+        if (head) {
+            face.base[k] = GLfloat(double(face.base[k]) + double(mAmb[k]) * head->ambient[k]);
+        }
+    }
+    // With a black specular colour and an exponent not below 0, a normal
+    // whose nH is at most 1 gets the power 0 (specularPowerRGB), and each
+    // specular term (pw * mSpe[k]) * specular[k] is then a zero where the
+    // light's specular is finite: adding it changes no channel but for the
+    // sign of a zero, and clampChannel makes every zero +0.
+    bool none = m.specular.r == 0.0f && m.specular.g == 0.0f && m.specular.b == 0.0f && m.specularExponent >= 0.0f;
+    for (const __glLightSourceCache *lc = head; lc && none; lc = lc->next) {
+        for (int k = 0; k < 3; k++) {
+            none = none && std::isfinite(lc->specular[k]);
+        }
+    }
+    face.noSpecular = none ? GL_TRUE : GL_FALSE;
+    face.generation = 0;
+}
+
+// __glCalcRGBColor where every enabled light is infinite (no local viewer,
+// no spot, w = 0), colour material is off and the vertex is not at
+// infinity: the same sums in the same order as infiniteLightRGB, with what
+// depends only on the material and the lights taken from the validation.
+void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
+{
+    const bool front = face & 1;
+    __glLightCache &cache = gc->light;
+    __glInfiniteFace &ff = cache.infinite[front ? 0 : 1];
+    GLfloat n[3] = {vx->normal.x, vx->normal.y, vx->normal.z};
+    if (!front) {
+        n[0] = -n[0];
+        n[1] = -n[1];
+        n[2] = -n[2];
+    }
+    __glColor &c = front ? vx->frontColor : vx->backColor;
+    if (ff.generation == cache.generation && std::memcmp(ff.normal, n, sizeof n) == 0) {
+        c = ff.color;
+        return;
+    }
+    const __glMaterial &m = front ? gc->state.light.front : gc->state.light.back;
+    const GLfloat *mAmb = &m.ambient.r, *mDif = &m.diffuse.r, *mSpe = &m.specular.r;
+    GLfloat out[3] = {ff.base[0], ff.base[1], ff.base[2]};
+    for (const __glLightSourceCache *lc = cache.enabledSources; lc; lc = lc->next) {
+        if (lc != cache.enabledSources) {
+            for (int k = 0; k < 3; k++) {
+                out[k] = GLfloat(double(out[k]) + double(mAmb[k]) * lc->ambient[k]);
+            }
+        }
+        GLfloat nL = atLeastZero(dot3(n, lc->unitDirection));
+        if (nL == 0.0f) {
+            continue;
+        }
+        GLfloat nH = atLeastZero(dot3(n, lc->unitHalfVector));
+        for (int k = 0; k < 3; k++) {
+            out[k] = GLfloat(double(out[k]) + double(nL * mDif[k]) * lc->diffuse[k]);
+        }
+        if (ff.noSpecular && nH <= 1.0f) {
+            continue;
+        }
+        GLfloat pw = specularPowerRGB(nH, m.specularExponent, mSpe);
+        for (int k = 0; k < 3; k++) {
+            out[k] = GLfloat(double(out[k]) + double(pw * mSpe[k]) * lc->specular[k]);
+        }
+    }
+    const __glColorBuffer &f = gc->front;
+    c.r = clampChannel(out[0], f.redScale);
+    c.g = clampChannel(out[1], f.greenScale);
+    c.b = clampChannel(out[2], f.blueScale);
+    c.a = (front ? cache.frontCache : cache.backCache).alpha;
+    ff.generation = cache.generation;
+    std::memcpy(ff.normal, n, sizeof n);
+    ff.color = c;
+}
+
 } // namespace
 
 extern "C" {
@@ -898,6 +982,13 @@ void __glValidateLighting(__glRenderContext *gc)
     if (++cache.generation == 0) {
         cache.generation = 1;  // 0 marks no colour kept
     }
+    // Colour material changes the material between validations, so the
+    // short way, which keeps values made from it, is taken only without it.
+    cache.infiniteRGB = !ci && cache.onlyInfinite && !gc->state.enables.colorMaterial ? GL_TRUE : GL_FALSE;
+    if (cache.infiniteRGB) {
+        prepareInfiniteFace(ls.front, cache.frontCache, head, cache.infinite[0]);
+        prepareInfiniteFace(ls.back, cache.backCache, head, cache.infinite[1]);
+    }
 }
 
 void __glGenericPickLightVertexProcs(__glRenderContext *gc)
@@ -1005,6 +1096,10 @@ void __glLightProcCI(__glRenderContext *gc, __glVertexRecord *vx, __glColor *acc
 
 void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
 {
+    if (gc->light.infiniteRGB && vx->eyeCoord.w != 0.0f) {
+        calcInfiniteRGB(gc, face, vx);
+        return;
+    }
     const bool front = face & 1;
     __glCoord n = vx->normal;
     if (!front) {
