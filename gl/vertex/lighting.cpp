@@ -5,6 +5,7 @@
 // units and feeds it into the tracked material parameter.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -578,6 +579,16 @@ inline void infiniteLightRGB(__glRenderContext *gc, __glVertexRecord *vx, __glCo
     }
 }
 
+// Whether a and b are the same float bit for bit (compared one by one, not
+// as a block of memory: n is held in registers).
+inline bool sameBits(GLfloat a, GLfloat b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
 // The values of one face that the short way of infinite lighting takes
 // from the material and the lights as they are until the next validation.
 void prepareInfiniteFace(const __glMaterial &m, const __glMaterialCache &mc, const __glLightSourceCache *head,
@@ -623,7 +634,8 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
         n[2] = -n[2];
     }
     __glColor &c = front ? vx->frontColor : vx->backColor;
-    if (ff.generation == cache.generation && std::memcmp(ff.normal, n, sizeof n) == 0) {
+    if (ff.generation == cache.generation && sameBits(ff.normal[0], n[0]) && sameBits(ff.normal[1], n[1]) &&
+        sameBits(ff.normal[2], n[2])) {
         c = ff.color;
         return;
     }
@@ -653,13 +665,28 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
         }
     }
     const __glColorBuffer &f = gc->front;
+    const GLfloat alpha = (front ? cache.frontCache : cache.backCache).alpha;
+#if defined(__SSE__) || defined(__x86_64__)
+    // clampChannel on the three channels side by side, the alpha as it is,
+    // and the colour written in one store: the triangle set-up reads it
+    // soon after (a wide load of narrower stores still in flight waits
+    // until they are written).
+    const __m128 scale = _mm_setr_ps(f.redScale, f.greenScale, f.blueScale, 0.0f);
+    const __m128 k = _mm_min_ps(_mm_max_ps(_mm_setr_ps(out[0], out[1], out[2], 0.0f), _mm_setzero_ps()), scale);
+    const __m128 rgba = _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
+    _mm_storeu_ps(&c.r, rgba);
+    _mm_storeu_ps(&ff.color.r, rgba);
+#else
     c.r = clampChannel(out[0], f.redScale);
     c.g = clampChannel(out[1], f.greenScale);
     c.b = clampChannel(out[2], f.blueScale);
-    c.a = (front ? cache.frontCache : cache.backCache).alpha;
-    ff.generation = cache.generation;
-    std::memcpy(ff.normal, n, sizeof n);
+    c.a = alpha;
     ff.color = c;
+#endif
+    ff.generation = cache.generation;
+    ff.normal[0] = n[0];
+    ff.normal[1] = n[1];
+    ff.normal[2] = n[2];
 }
 
 } // namespace
