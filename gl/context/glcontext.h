@@ -551,6 +551,20 @@ struct __glLitColor {
     __glColor color;
 };
 
+// What the short way of RGBA lighting (every enabled light infinite, no
+// colour material, the vertex not at infinity) keeps for one face between
+// validations: the scene colour with the first light's ambient term added,
+// whether the specular terms can only add zeros, and the last colour lit
+// (kept as __glLitColor is, the material being fixed until the next
+// validation).
+struct __glInfiniteFace {
+    GLfloat base[3];           // buffer units
+    GLboolean noSpecular;      // black specular, exponent >= 0, every light's specular finite
+    GLuint generation;         // the light cache's when `color` was lit; 0 none
+    GLfloat normal[3];         // the normal `color` was lit from
+    __glColor color;
+};
+
 struct __glLightCache {
     __glLightSourceCache source[__GL_MAX_LIGHTS];
     __glMaterialCache frontCache, backCache;
@@ -558,6 +572,8 @@ struct __glLightCache {
     GLuint generation;                     // changes with every validation
     GLboolean onlyInfinite;                // every enabled light takes the infinite proc
     __glLitColor lit[2];                   // front, back
+    GLboolean infiniteRGB;                 // RGBA, onlyInfinite, colour material off: the short way
+    __glInfiniteFace infinite[2];          // front, back; valid while infiniteRGB
 };
 
 struct __glFeedbackState {

@@ -5,6 +5,7 @@
 // units and feeds it into the tracked material parameter.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -578,6 +579,116 @@ inline void infiniteLightRGB(__glRenderContext *gc, __glVertexRecord *vx, __glCo
     }
 }
 
+// Whether a and b are the same float bit for bit (compared one by one, not
+// as a block of memory: n is held in registers).
+inline bool sameBits(GLfloat a, GLfloat b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// The values of one face that the short way of infinite lighting takes
+// from the material and the lights as they are until the next validation.
+void prepareInfiniteFace(const __glMaterial &m, const __glMaterialCache &mc, const __glLightSourceCache *head,
+                         __glInfiniteFace &face)
+{
+    // The scene colour, and the first light's ambient term added to it just
+    // as infiniteLightRGB adds it.
+    const GLfloat *mAmb = &m.ambient.r;
+    for (int k = 0; k < 3; k++) {
+        face.base[k] = mc.sceneColor[k];
+        if (head) {
+            face.base[k] = GLfloat(double(face.base[k]) + double(mAmb[k]) * head->ambient[k]);
+        }
+    }
+    // With a black specular colour and an exponent not below 0, a normal
+    // whose nH is at most 1 gets the power 0 (specularPowerRGB), and each
+    // specular term (pw * mSpe[k]) * specular[k] is then a zero where the
+    // light's specular is finite: adding it changes no channel but for the
+    // sign of a zero, and clampChannel makes every zero +0.
+    bool none = m.specular.r == 0.0f && m.specular.g == 0.0f && m.specular.b == 0.0f && m.specularExponent >= 0.0f;
+    for (const __glLightSourceCache *lc = head; lc && none; lc = lc->next) {
+        for (int k = 0; k < 3; k++) {
+            none = none && std::isfinite(lc->specular[k]);
+        }
+    }
+    face.noSpecular = none ? GL_TRUE : GL_FALSE;
+    face.generation = 0;
+}
+
+// __glCalcRGBColor where every enabled light is infinite (no local viewer,
+// no spot, w = 0), colour material is off and the vertex is not at
+// infinity: the same sums in the same order as infiniteLightRGB, with what
+// depends only on the material and the lights taken from the validation.
+void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
+{
+    const bool front = face & 1;
+    __glLightCache &cache = gc->light;
+    __glInfiniteFace &ff = cache.infinite[front ? 0 : 1];
+    GLfloat n[3] = {vx->normal.x, vx->normal.y, vx->normal.z};
+    if (!front) {
+        n[0] = -n[0];
+        n[1] = -n[1];
+        n[2] = -n[2];
+    }
+    __glColor &c = front ? vx->frontColor : vx->backColor;
+    if (ff.generation == cache.generation && sameBits(ff.normal[0], n[0]) && sameBits(ff.normal[1], n[1]) &&
+        sameBits(ff.normal[2], n[2])) {
+        c = ff.color;
+        return;
+    }
+    const __glMaterial &m = front ? gc->state.light.front : gc->state.light.back;
+    const GLfloat *mAmb = &m.ambient.r, *mDif = &m.diffuse.r, *mSpe = &m.specular.r;
+    GLfloat out[3] = {ff.base[0], ff.base[1], ff.base[2]};
+    for (const __glLightSourceCache *lc = cache.enabledSources; lc; lc = lc->next) {
+        if (lc != cache.enabledSources) {
+            for (int k = 0; k < 3; k++) {
+                out[k] = GLfloat(double(out[k]) + double(mAmb[k]) * lc->ambient[k]);
+            }
+        }
+        GLfloat nL = atLeastZero(dot3(n, lc->unitDirection));
+        if (nL == 0.0f) {
+            continue;
+        }
+        GLfloat nH = atLeastZero(dot3(n, lc->unitHalfVector));
+        for (int k = 0; k < 3; k++) {
+            out[k] = GLfloat(double(out[k]) + double(nL * mDif[k]) * lc->diffuse[k]);
+        }
+        if (ff.noSpecular && nH <= 1.0f) {
+            continue;
+        }
+        GLfloat pw = specularPowerRGB(nH, m.specularExponent, mSpe);
+        for (int k = 0; k < 3; k++) {
+            out[k] = GLfloat(double(out[k]) + double(pw * mSpe[k]) * lc->specular[k]);
+        }
+    }
+    const __glColorBuffer &f = gc->front;
+    const GLfloat alpha = (front ? cache.frontCache : cache.backCache).alpha;
+#if defined(__SSE__) || defined(__x86_64__)
+    // clampChannel on the three channels side by side, the alpha as it is,
+    // and the colour written in one store: the triangle set-up reads it
+    // soon after (a wide load of narrower stores still in flight waits
+    // until they are written).
+    const __m128 scale = _mm_setr_ps(f.redScale, f.greenScale, f.blueScale, 0.0f);
+    const __m128 k = _mm_min_ps(_mm_max_ps(_mm_setr_ps(out[0], out[1], out[2], 0.0f), _mm_setzero_ps()), scale);
+    const __m128 rgba = _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
+    _mm_storeu_ps(&c.r, rgba);
+    _mm_storeu_ps(&ff.color.r, rgba);
+#else
+    c.r = clampChannel(out[0], f.redScale);
+    c.g = clampChannel(out[1], f.greenScale);
+    c.b = clampChannel(out[2], f.blueScale);
+    c.a = alpha;
+    ff.color = c;
+#endif
+    ff.generation = cache.generation;
+    ff.normal[0] = n[0];
+    ff.normal[1] = n[1];
+    ff.normal[2] = n[2];
+}
+
 } // namespace
 
 extern "C" {
@@ -898,6 +1009,13 @@ void __glValidateLighting(__glRenderContext *gc)
     if (++cache.generation == 0) {
         cache.generation = 1;  // 0 marks no colour kept
     }
+    // Colour material changes the material between validations, so the
+    // short way, which keeps values made from it, is taken only without it.
+    cache.infiniteRGB = !ci && cache.onlyInfinite && !gc->state.enables.colorMaterial ? GL_TRUE : GL_FALSE;
+    if (cache.infiniteRGB) {
+        prepareInfiniteFace(ls.front, cache.frontCache, head, cache.infinite[0]);
+        prepareInfiniteFace(ls.back, cache.backCache, head, cache.infinite[1]);
+    }
 }
 
 void __glGenericPickLightVertexProcs(__glRenderContext *gc)
@@ -1005,6 +1123,10 @@ void __glLightProcCI(__glRenderContext *gc, __glVertexRecord *vx, __glColor *acc
 
 void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
 {
+    if (gc->light.infiniteRGB && vx->eyeCoord.w != 0.0f) {
+        calcInfiniteRGB(gc, face, vx);
+        return;
+    }
     const bool front = face & 1;
     __glCoord n = vx->normal;
     if (!front) {

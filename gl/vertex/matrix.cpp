@@ -10,11 +10,133 @@
 #include <cstdio>
 
 #include "glcontext.h"
+#include "vertexdone.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // Transform procs.  Every input is read before the result is written.
+//
+// Each result element is sum(v[k] * m[4k + i]) formed in double from the
+// first term on and rounded to single once.  With SSE2 two elements are
+// formed side by side in the lanes of a register: the same products and the
+// same sums in the same order, each lane rounded as the scalar code rounds.
+
+#if defined(__SSE2__)
+
+// Elements i and i + 1 (lo), i + 2 and i + 3 (hi) of column c, in double.
+struct Column {
+    __m128d lo, hi;
+};
+
+inline Column column(const GLfloat *m, int c)
+{
+    const __m128 f = _mm_loadu_ps(m + 4 * c);
+    return Column{_mm_cvtps_pd(f), _mm_cvtps_pd(_mm_movehl_ps(f, f))};
+}
+
+inline __m128d splat(GLfloat v)
+{
+    return _mm_set1_pd(double(v));
+}
+
+// The four elements of lo and hi, rounded to single, in order.
+inline __m128 pack(__m128d lo, __m128d hi)
+{
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+
+// Elements 0, 1, 2 of lo and hi and the single `w` as the fourth.
+inline __m128 packW(__m128d lo, __m128d hi, GLfloat w)
+{
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_unpacklo_ps(_mm_cvtpd_ps(hi), _mm_set_ss(w)));
+}
+
+void xf2General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    const GLfloat *m = mm->matrix;
+    const __m128d x = splat(v[0]), y = splat(v[1]);
+    const Column c0 = column(m, 0), c1 = column(m, 1), c3 = column(m, 3);
+    const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), c3.lo);
+    const __m128d hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), c3.hi);
+    _mm_storeu_ps(&res->x, pack(lo, hi));
+}
+
+void xf3General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    const GLfloat *m = mm->matrix;
+    const __m128d x = splat(v[0]), y = splat(v[1]), z = splat(v[2]);
+    const Column c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), c3 = column(m, 3);
+    const __m128d lo =
+        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), _mm_mul_pd(z, c2.lo)), c3.lo);
+    const __m128d hi =
+        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), _mm_mul_pd(z, c2.hi)), c3.hi);
+    _mm_storeu_ps(&res->x, pack(lo, hi));
+}
+
+void xf4General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    if (v[3] == 1.0f) {
+        xf3General(res, v, mm);
+        return;
+    }
+    const GLfloat *m = mm->matrix;
+    const __m128d x = splat(v[0]), y = splat(v[1]), z = splat(v[2]), w = splat(v[3]);
+    const Column c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), c3 = column(m, 3);
+    const __m128d lo = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), _mm_mul_pd(z, c2.lo)), _mm_mul_pd(w, c3.lo));
+    const __m128d hi = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), _mm_mul_pd(z, c2.hi)), _mm_mul_pd(w, c3.hi));
+    _mm_storeu_ps(&res->x, pack(lo, hi));
+}
+
+// Affine matrices: last column (0, 0, 0, 1), so the w sum is not kept (its
+// lane is formed and dropped).
+void xf2Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    const GLfloat *m = mm->matrix;
+    const __m128d x = splat(v[0]), y = splat(v[1]);
+    const Column c0 = column(m, 0), c1 = column(m, 1), c3 = column(m, 3);
+    const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), c3.lo);
+    const __m128d hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), c3.hi);
+    _mm_storeu_ps(&res->x, packW(lo, hi, 1.0f));
+}
+
+void xf3Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    const GLfloat *m = mm->matrix;
+    const __m128d x = splat(v[0]), y = splat(v[1]), z = splat(v[2]);
+    const Column c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), c3 = column(m, 3);
+    const __m128d lo =
+        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), _mm_mul_pd(z, c2.lo)), c3.lo);
+    const __m128d hi =
+        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), _mm_mul_pd(z, c2.hi)), c3.hi);
+    _mm_storeu_ps(&res->x, packW(lo, hi, 1.0f));
+}
+
+void xf4Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    const GLfloat w = v[3];
+    if (w == 1.0f) {
+        xf3Affine(res, v, mm);
+        return;
+    }
+    const GLfloat *m = mm->matrix;
+    const __m128d x = splat(v[0]), y = splat(v[1]), z = splat(v[2]), dw = splat(w);
+    const Column c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), c3 = column(m, 3);
+    const __m128d lo = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), _mm_mul_pd(z, c2.lo)), _mm_mul_pd(dw, c3.lo));
+    const __m128d hi = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), _mm_mul_pd(z, c2.hi)), _mm_mul_pd(dw, c3.hi));
+    _mm_storeu_ps(&res->x, packW(lo, hi, w));
+}
+
+#else
+
 
 void xf2General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 {
@@ -106,6 +228,8 @@ void xf4Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
     res->z = r2;
     res->w = w;
 }
+
+#endif
 
 inline void pick(__glRenderContext *gc, __glMatrix *m)
 {
@@ -411,22 +535,7 @@ void __glTransposeMatrix(const __glMatrix *src, __glMatrix *dst)
 
 void __glNormalize(const GLfloat *src, GLfloat *dst)
 {
-    double x = src[0], y = src[1], z = src[2];
-    GLfloat l = GLfloat(x * x + y * y + z * z);
-    if (l <= 0.0f) {
-        dst[0] = dst[1] = dst[2] = 0.0f;
-        return;
-    }
-    if (l == 1.0f) {
-        dst[0] = src[0];
-        dst[1] = src[1];
-        dst[2] = src[2];
-        return;
-    }
-    double s = GLfloat(1.0 / std::sqrt(double(l)));
-    dst[0] = GLfloat(x * s);
-    dst[1] = GLfloat(y * s);
-    dst[2] = GLfloat(z * s);
+    vertexdone::normalize(src, dst);
 }
 
 // ---------------------------------------------------------------------------

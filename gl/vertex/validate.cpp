@@ -24,11 +24,6 @@ void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
     }
     __glTransform *mv = gc->transform.modelviewTop;
 
-    if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
-        const __glMatrix &m = mv->matrix;
-        (N == 2 ? m.xf2 : N == 3 ? m.xf3 : m.xf4)(&v->eyeCoord, &v->objectCoord.x, &m);
-        mask |= __GL_VX_EYE | __GL_VX_FOG_EYE;
-    }
     if (missing & __GL_VX_NORMAL) {
         __glCoord &n = v->normal;
         const __glCoord &o = v->objectCoord;
@@ -44,11 +39,30 @@ void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
         if (gc->state.enables.normalize) {
             __glCoord scratch;
             it.xf4(&scratch, &n.x, &it);
-            __glNormalize(&scratch.x, &n.x);
+            GLfloat u[3];
+            vertexdone::normalize(&scratch.x, u);
+#if defined(__SSE__) || defined(__x86_64__)
+            // One store of the four: the lighting that follows reads them
+            // as one (a wide load of narrower stores still in flight
+            // waits until they are written).
+            _mm_storeu_ps(&n.x, _mm_setr_ps(u[0], u[1], u[2], n.w));
+#else
+            n.x = u[0];
+            n.y = u[1];
+            n.z = u[2];
+#endif
         } else {
             it.xf4(&n, &n.x, &it);
         }
         mask |= __GL_VX_NORMAL;
+    }
+    // The eye coordinates after the normal, which nothing here waits for:
+    // they are made while the normal's square root and division are still
+    // on their way.
+    if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
+        const __glMatrix &m = mv->matrix;
+        (N == 2 ? m.xf2 : N == 3 ? m.xf3 : m.xf4)(&v->eyeCoord, &v->objectCoord.x, &m);
+        mask |= __GL_VX_EYE | __GL_VX_FOG_EYE;
     }
     if (missing & __GL_VX_TEXTURE) {
         if (N == 2) {

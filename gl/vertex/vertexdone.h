@@ -60,6 +60,30 @@ inline void unlitColor(__glRenderContext *gc, GLfloat r, GLfloat g, GLfloat b, G
 #endif
 }
 
+// dst = src / |src| over three components: the squared length summed in
+// double and rounded to single, 1 / sqrt of it in double rounded to single,
+// each product in double rounded to single.  A squared length of 0 gives
+// 0, one of exactly 1 the vector itself.  dst may be src.  (__glNormalize.)
+inline void normalize(const GLfloat *src, GLfloat *dst)
+{
+    double x = src[0], y = src[1], z = src[2];
+    GLfloat l = GLfloat(x * x + y * y + z * z);
+    if (l <= 0.0f) {
+        dst[0] = dst[1] = dst[2] = 0.0f;
+        return;
+    }
+    if (l == 1.0f) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        return;
+    }
+    double s = GLfloat(1.0 / std::sqrt(double(l)));
+    dst[0] = GLfloat(x * s);
+    dst[1] = GLfloat(y * s);
+    dst[2] = GLfloat(z * s);
+}
+
 // User clip codes of the planes in `mask`; the eye coordinates are valid.
 inline GLuint userClipCodes(const __glRenderContext *gc, const __glVertexRecord *v, GLuint mask)
 {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "VertexTestContext.h"
 
@@ -257,6 +259,162 @@ TEST_F(GLLight, TwoSidedBackFaceUsesTheNegatedNormalAndBackMaterial)
     EXPECT_EQ(back.r, 255.0f) << "clamped to the scale";
     EXPECT_NEAR(back.g, 10.2f, 1e-3f);
     EXPECT_EQ(back.a, 127.5f);
+}
+
+// Where every enabled light is infinite and colour material is off,
+// __glCalcRGBColor takes a short way (values of the material and lights
+// made at validation, specular terms that can only add zeros left out).
+// For a table of lighting states, each lit colour of a set of normals
+// (unit and not, zero, denormal, huge, NaN and infinite ones, each twice in
+// a row, for both faces and for vertices at and off infinity) is the same,
+// bit for bit, as the general procedure's for the same state.
+TEST_F(GLLight, ShortWayMatchesTheGeneralProcBitForBit)
+{
+    struct Case {
+        const char *what;
+        bool shortWay;  // whether the state takes the short way
+        void (*setup)();
+    };
+    static const GLfloat dirA[4] = {0.3f, 0.5f, 0.8f, 0}, dirB[4] = {-0.6f, 0.2f, 0.1f, 0},
+                         dirC[4] = {0, -1, 0.25f, 0}, spotPos[4] = {1, 2, 3, 1}, spotDir[3] = {-1, -2, -3};
+    static const GLfloat warm[4] = {0.9f, 0.7f, 0.4f, 1}, cool[4] = {0.2f, 0.4f, 1.5f, 1},
+                         dim[4] = {0.05f, 0.1f, 0.02f, 1}, grey[4] = {0.5f, 0.5f, 0.5f, 0.75f},
+                         emit[4] = {0.1f, 0.0f, 0.3f, 1}, black[4] = {0, 0, 0, 1}, negBlack[4] = {-0.0f, 0, -0.0f, 1};
+    const Case cases[] = {
+        {"default light and material", true, [] {}},
+        {"one directional light, diffuse only (the spheres world)", true,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, dirA);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+         }},
+        {"specular material with shininess 38.4 (the heightfield world)", true,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, dirA);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, grey);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+         }},
+        {"three directional lights, ambient, emission, specular", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glEnable(GL_LIGHT3);
+             glLightfv(GL_LIGHT0, GL_POSITION, dirA);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+             glLightfv(GL_LIGHT3, GL_POSITION, dirC);
+             glLightfv(GL_LIGHT1, GL_DIFFUSE, cool);
+             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+             glLightfv(GL_LIGHT3, GL_AMBIENT, warm);
+             glLightfv(GL_LIGHT3, GL_SPECULAR, cool);
+             glMaterialfv(GL_FRONT, GL_EMISSION, emit);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 5);
+         }},
+        {"several lights, black specular of both zero signs, shininess 0", true,
+         [] {
+             glEnable(GL_LIGHT2);
+             glLightfv(GL_LIGHT2, GL_POSITION, dirB);
+             glLightfv(GL_LIGHT2, GL_DIFFUSE, warm);
+             glMaterialfv(GL_FRONT, GL_SPECULAR, negBlack);
+             glMaterialfv(GL_BACK, GL_SPECULAR, black);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+         }},
+        {"black specular, a light's specular infinite", true,
+         [] {
+             const GLfloat huge[4] = {3e38f, 1, 1, 1};
+             glLightfv(GL_LIGHT0, GL_SPECULAR, huge);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
+         }},
+        {"two-sided, another back material", true,
+         [] {
+             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirC);
+             glMaterialfv(GL_BACK, GL_DIFFUSE, cool);
+             glMaterialfv(GL_BACK, GL_AMBIENT, warm);
+             glMaterialfv(GL_BACK, GL_SPECULAR, grey);
+             glMaterialf(GL_BACK, GL_SHININESS, 100);
+         }},
+        {"model ambient above 1 and a light's negative diffuse", true,
+         [] {
+             const GLfloat bright[4] = {2, 2, 2, 1}, neg[4] = {-0.5f, 0.25f, -3, 1};
+             glLightModelfv(GL_LIGHT_MODEL_AMBIENT, bright);
+             glLightfv(GL_LIGHT0, GL_DIFFUSE, neg);
+         }},
+        {"lighting on, no light enabled", true, [] { glDisable(GL_LIGHT0); }},
+        {"local viewer", false,
+         [] {
+             glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, grey);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+         }},
+        {"colour material", false,
+         [] {
+             glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+             glEnable(GL_COLOR_MATERIAL);
+             glColor4f(0.3f, 0.9f, 0.2f, 0.5f);
+         }},
+        {"spot light with attenuation next to a directional one", false,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+             glLightfv(GL_LIGHT0, GL_POSITION, spotPos);
+             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
+             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60);
+             glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 3);
+             glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.5f);
+             glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0.25f);
+         }},
+        {"positional light, constant attenuation", false,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, spotPos);
+             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2);
+         }},
+    };
+    const GLfloat inf = std::numeric_limits<GLfloat>::infinity(), nan = std::numeric_limits<GLfloat>::quiet_NaN(),
+                  tiny = std::numeric_limits<GLfloat>::denorm_min();
+    std::vector<__glCoord> normals = {
+        {0, 0, 1, 0},     {0, 0, -1, 0},        {0.3f, 0.5f, 0.8f, 0}, {-0.3f, -0.5f, -0.8f, 0}, {0, 0, 0, 0},
+        {-0.0f, 0, -0.0f, 0}, {2, 3, 4, 0},     {1e-3f, 2e-3f, 0, 0},  {tiny, tiny, tiny, 0},     {1e30f, 1e30f, 0, 0},
+        {inf, 0, 0, 0},   {0, -inf, 0, 0},      {nan, 0, 1, 0},        {0.6f, 0.0f, 0.8f, 0},     {0, 1, 0, 0},
+    };
+    for (int k = 0; k < 40; k++) {
+        // Unit-length normals in many directions.
+        const double a = k * 0.37, b = k * 0.91;
+        normals.push_back({GLfloat(std::cos(a) * std::sin(b)), GLfloat(std::sin(a) * std::sin(b)),
+                           GLfloat(std::cos(b)), 0});
+    }
+    const __glCoord eyes[] = {{1, 2, -5, 1}, {0, 0, 0, 0}, {-3, 1, 2, 2}};
+    for (const Case &c : cases) {
+        gc = vertex_test::makeCurrentContext();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        c.setup();
+        ASSERT_EQ(bool(gc->light.infiniteRGB), c.shortWay) << c.what;
+        for (GLint face : {1, 2}) {
+            std::vector<__glColor> picked;
+            for (const __glCoord &eye : eyes) {
+                for (const __glCoord &n : normals) {
+                    picked.push_back(lit(eye, n, face));
+                    picked.push_back(lit(eye, n, face));
+                }
+            }
+            gc->light.infiniteRGB = GL_FALSE;  // the general procedure from here on
+            size_t i = 0;
+            for (const __glCoord &eye : eyes) {
+                for (const __glCoord &n : normals) {
+                    for (int twice = 0; twice < 2; twice++, i++) {
+                        const __glColor general = lit(eye, n, face);
+                        EXPECT_EQ(std::memcmp(&general, &picked[i], sizeof general), 0)
+                            << c.what << ", face " << face << ", eye w " << eye.w << ", normal " << n.x << " " << n.y
+                            << " " << n.z << ": " << picked[i].r << " " << picked[i].g << " " << picked[i].b << " "
+                            << picked[i].a << " against " << general.r << " " << general.g << " " << general.b << " "
+                            << general.a;
+                    }
+                }
+            }
+            gc->light.infiniteRGB = c.shortWay ? GL_TRUE : GL_FALSE;
+        }
+    }
 }
 
 TEST_F(GLLight, ColorIndexLighting)

@@ -2,7 +2,11 @@
 // clip planes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "VertexTestContext.h"
 
@@ -226,6 +230,86 @@ TEST_F(GLMatrix, TransformProcsOfAffineAndGeneralMatrices)
     m.xf4(reinterpret_cast<__glCoord *>(v), v, &m);
     EXPECT_EQ(v[0], 2.0f);
     EXPECT_EQ(v[3], 2.0f);
+}
+
+// Each transform proc, affine and general, gives bit for bit the element
+// sums formed in double from the first term on and rounded once, for a
+// table of matrices and vectors with zeros of both signs, denormals, huge,
+// infinite and NaN elements (NaNs compared as NaNs), also in place.
+TEST_F(GLMatrix, TransformProcsRoundEachSumOnceInOrder)
+{
+    const GLfloat inf = std::numeric_limits<GLfloat>::infinity(), nan = std::numeric_limits<GLfloat>::quiet_NaN(),
+                  tiny = std::numeric_limits<GLfloat>::denorm_min(), big = 3e38f;
+    std::vector<std::array<GLfloat, 16>> matrices = {
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {0.1f, 0.7f, -0.3f, 0, 1.3f, -0.2f, 0.9f, 0, 0.4f, 0.6f, 1.1f, 0, 5.5f, -3.25f, 7.1f, 1},
+        {0.1f, 0.7f, -0.3f, 0.2f, 1.3f, -0.2f, 0.9f, -0.4f, 0.4f, 0.6f, 1.1f, 0.8f, 5.5f, -3.25f, 7.1f, 0.5f},
+        {1.7320508f, 0, 0, 0, 0, 2.4142137f, 0, 0, 0, 0, -1.002002f, -1, 0, 0, -0.2002002f, 0},
+        {-0.0f, 0, -0.0f, 0, 0, -0.0f, 0, 0, -0.0f, 0, 0, 0, 0, -0.0f, 0, 1},
+        {tiny, big, -big, 0, 1e-30f, 1e30f, 3, 0, big, big, big, 0, -tiny, tiny, 1, 1},
+        {inf, 1, 0, 0, 0, nan, 0, 0, 0, 0, -inf, 0, 1, 2, 3, 1},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+        // Sums whose value depends on their order.
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+        {1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1},
+    };
+    for (int k = 0; k < 12; k++) {
+        std::array<GLfloat, 16> m;
+        for (int i = 0; i < 16; i++) {
+            m[i] = GLfloat(std::sin(k * 16.0 + i) * std::pow(10.0, (k * 7 + i) % 9 - 4));
+        }
+        if (k % 2 == 0) {
+            m[3] = m[7] = m[11] = 0.0f;
+            m[15] = 1.0f;
+        }
+        matrices.push_back(m);
+    }
+    const std::vector<std::array<GLfloat, 4>> vectors = {
+        {0, 0, 0, 1},        {1, 2, 3, 1},      {-0.5f, 0.25f, 8, 2},  {0.3f, -0.7f, 0.1f, 0},
+        {-0.0f, -0.0f, -0.0f, -0.0f}, {tiny, -tiny, tiny, 1}, {big, big, -big, 1}, {1e-20f, 1e20f, 7, -3},
+        {inf, 1, 1, 1},      {1, nan, 1, 1},    {1, 1, 1, inf},        {123.456f, -654.321f, 0.001f, 0.5f},
+        {1e20f, 1, -1e20f, 1}, {1e20f, 1, -1e20f, 3}, {1, 1e20f, 1, -1e20f}, {1e20f, -1e20f, 1, 1},
+    };
+    auto same = [](GLfloat a, GLfloat b) {
+        return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    for (const auto &e : matrices) {
+        __glMatrix m;
+        std::memcpy(m.matrix, e.data(), sizeof m.matrix);
+        __glGenericPickMatrixProcs(gc, &m);
+        const bool affine = e[3] == 0.0f && e[7] == 0.0f && e[11] == 0.0f && e[15] == 1.0f;
+        for (const auto &v : vectors) {
+            const double x = v[0], y = v[1], z = v[2], w = v[3];
+            for (int n = 2; n <= 4; n++) {
+                GLfloat expect[4];
+                for (int i = 0; i < 4; i++) {
+                    if (n == 2) {
+                        expect[i] = GLfloat(x * e[i] + y * e[4 + i] + e[12 + i]);
+                    } else if (n == 3 || v[3] == 1.0f) {
+                        expect[i] = GLfloat(x * e[i] + y * e[4 + i] + z * e[8 + i] + e[12 + i]);
+                    } else {
+                        expect[i] = GLfloat(x * e[i] + y * e[4 + i] + z * e[8 + i] + w * e[12 + i]);
+                    }
+                }
+                if (affine) {
+                    expect[3] = n == 4 ? v[3] : 1.0f;
+                }
+                __glXformProc proc = n == 2 ? m.xf2 : n == 3 ? m.xf3 : m.xf4;
+                __glCoord out;
+                proc(&out, v.data(), &m);
+                GLfloat inPlace[4] = {v[0], v[1], v[2], v[3]};
+                proc(reinterpret_cast<__glCoord *>(inPlace), inPlace, &m);
+                const GLfloat got[4] = {out.x, out.y, out.z, out.w};
+                for (int i = 0; i < 4; i++) {
+                    EXPECT_TRUE(same(got[i], expect[i]))
+                        << "xf" << n << (affine ? " affine" : " general") << " element " << i << ": " << got[i]
+                        << " against " << expect[i] << " (vector " << v[0] << " " << v[1] << " " << v[2] << " "
+                        << v[3] << ")";
+                    EXPECT_TRUE(same(inPlace[i], expect[i])) << "in place, xf" << n << " element " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(GLMatrix, SingularModelviewRaisesNothing)
