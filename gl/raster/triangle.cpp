@@ -133,9 +133,13 @@ void renderTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord
     validate(gc, R, needs);
 
     sh.longEdgeLeft = ccw;
-    initShade(gc, &sh, Smooth);
     __glFillTriangleProc fill = front ? gc->procs.fillFrontProc : gc->procs.fillBackProc;
-    if (fill) {
+    // The primitive's fused fill, where the fill proc would hand the
+    // triangle to it, needs no more of the shade record.
+    if (__glFillTriangleProc kept = Smooth ? trifill::keptSmoothFill(gc, fill) : nullptr) {
+        kept(gc, P, Q, R, &sh);
+    } else if (fill) {
+        initShade(gc, &sh, Smooth);
         fill(gc, P, Q, R, &sh);
     }
 

@@ -169,6 +169,268 @@ void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, _
     trifill::fill(gc, p, q, r, sh, M{}, spans);
 }
 
+#if defined(__SSE__) || defined(__x86_64__)
+// The fill into rows that cover the clip box, for triangles of a few
+// pixels, whose set-up costs more than their spans: what trifill::fill with
+// DirectSpans<F, Write, Alpha, true> stores, each value computed by the same
+// operations in the same order, but only the values the triangle's rows
+// use.  A triangle with no scanline centre in the clip box costs its three
+// first scanlines; r, g, b and a go through the gradients and the left edge
+// together, two of them in each double register; nothing is stored into the
+// shade record (the span stages that would read it are not called); a
+// span's start colour is computed only once one of its pixels passes the
+// depth test.
+template <class M, GLenum F, bool Write, bool Alpha>
+class KeptFill {
+public:
+    KeptFill(__glRenderContext *gc, const __glShade *sh)
+        : gc_(gc), sh_(sh), box_(gc->clipBox), rows_(gc->keptRows.rows)
+    {
+    }
+
+    void fill(const __glVertexRecord *P, const __glVertexRecord *Q, const __glVertexRecord *R)
+    {
+        using namespace trifill;
+        if (!gc_->drawBuffer) {
+            return;
+        }
+        // Scanlines iyP .. iyR - 1 are the triangle's; none of them in the
+        // clip box leaves nothing to draw.
+        const GLfloat yP = P->windowCoord.y, yQ = Q->windowCoord.y, yR = R->windowCoord.y;
+        const int64_t iyP = firstScanline(yP), iyR = firstScanline(yR);
+        if (std::max(iyP, int64_t(box_.y0)) >= std::min(iyR, int64_t(box_.y1))) {
+            return;
+        }
+        const int64_t iyQ = firstScanline(yQ);
+
+        // Plane gradients of r, g, b, a (lanes 0..3) and of depth.
+        const GLfloat dxPR = sh_->dxAC, dxQR = sh_->dxBC, dyPR = sh_->dyAC, dyQR = sh_->dyBC;
+        const double inverse = 1.0 / double(sh_->area);
+        const __m128 cP = _mm_loadu_ps(&P->color->r), cQ = _mm_loadu_ps(&Q->color->r),
+                     cR = _mm_loadu_ps(&R->color->r);
+        {
+            const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
+            const __m128d acRG = _mm_cvtps_pd(ac), acBA = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
+            const __m128d bcRG = _mm_cvtps_pd(bc), bcBA = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
+            const __m128d inv = _mm_set1_pd(inverse);
+            const __m128d yQR = _mm_set1_pd(double(dyQR)), yPR = _mm_set1_pd(double(dyPR));
+            const __m128d xPR = _mm_set1_pd(double(dxPR)), xQR = _mm_set1_pd(double(dxQR));
+            // (ac * dyQR - bc * dyPR) * inverse and (bc * dxPR - ac * dxQR) * inverse.
+            const auto dx = [&](__m128d a, __m128d b) {
+                return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
+            };
+            const auto dy = [&](__m128d a, __m128d b) {
+                return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
+            };
+            dvdx_ = _mm_movelh_ps(dx(acRG, bcRG), dx(acBA, bcBA));
+            dvdy_ = _mm_movelh_ps(dy(acRG, bcRG), dy(acBA, bcBA));
+        }
+        {
+            const GLfloat ac = P->windowCoord.z - R->windowCoord.z, bc = Q->windowCoord.z - R->windowCoord.z;
+            dzdx_ = saturateInt((double(ac) * dyQR - double(bc) * dyPR) * inverse);
+            dzdy_ = saturateInt((double(bc) * dxPR - double(ac) * dxQR) * inverse);
+        }
+        dvdxRG_ = _mm_cvtps_pd(dvdx_);
+        dvdxBA_ = _mm_cvtps_pd(_mm_movehl_ps(dvdx_, dvdx_));
+
+        // Edges.
+        const GLfloat xP = P->windowCoord.x, xQ = Q->windowCoord.x;
+        const GLfloat dyP = GLfloat(double(iyP) + 0.5 - double(yP));
+        assert(dyP < 1.0f && "sh->dy < __glOne");
+        const GLfloat dxdyPR = dxPR / dyPR;
+        const int64_t fxLong = fixedX(double(xP) + double(dyP) * dxdyPR);
+        const int64_t stepLong = fixedStep(dxdyPR);
+        const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z;
+        // The upper half is walked only where it has scanlines in the box.
+        const bool upper = iyR > iyQ && iyQ < box_.y1;
+        Edge left;
+        if (sh_->longEdgeLeft) {
+            left.fx = fxLong;
+            left.step = stepLong;
+            setLeft(left, cP, zP, dyP, dxdyPR);
+            if (iyQ > iyP) {
+                const GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
+                int64_t fxRight = fixedX(double(xP) + double(dyP) * dxdyPQ);
+                walk(left, fxRight, fixedStep(dxdyPQ), iyP, iyQ);
+            }
+            if (upper) {
+                const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
+                const GLfloat dxdyQR = dxQR / dyQR;
+                int64_t fxRight = fixedX(double(xQ) + double(dyQ) * dxdyQR);
+                walk(left, fxRight, fixedStep(dxdyQR), iyQ, iyR);
+            }
+        } else {
+            int64_t fxRight = fxLong;
+            if (iyQ > iyP) {
+                const GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
+                left.fx = fixedX(double(xP) + double(dyP) * dxdyPQ);
+                left.step = fixedStep(dxdyPQ);
+                setLeft(left, cP, zP, dyP, dxdyPQ);
+                walk(left, fxRight, stepLong, iyP, iyQ);
+            }
+            if (upper) {
+                const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
+                const GLfloat dxdyQR = dxQR / dyQR;
+                left.fx = fixedX(double(xQ) + double(dyQ) * dxdyQR);
+                left.step = fixedStep(dxdyQR);
+                setLeft(left, cQ, zQ, dyQ, dxdyQR);
+                walk(left, fxRight, stepLong, iyQ, iyR);
+            }
+        }
+        if (any_) {
+            *rows_.dirty = 1;
+        }
+    }
+
+private:
+    // The left edge: fixed x and step, r, g, b, a and their steps, depth.
+    struct Edge {
+        int64_t fx, step;
+        __m128 v, dv;
+        int64_t z, dz;
+    };
+
+    // trifill::setLeft: the values at the edge's first scanline, dy below
+    // the vertex with values vs and depth zs, and their steps.
+    [[gnu::always_inline]] void setLeft(Edge &e, __m128 vs, GLfloat zs, GLfloat dy, GLfloat dxdy) const
+    {
+        // step = dvdy + dxdy * dvdx, v = vs + dy * step, in double.
+        const __m128d s = _mm_set1_pd(double(dxdy)), d = _mm_set1_pd(double(dy));
+        const __m128 stepRGBA =
+            _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(dvdy_), _mm_mul_pd(s, dvdxRG_))),
+                          _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(dvdy_, dvdy_)), _mm_mul_pd(s, dvdxBA_))));
+        e.dv = stepRGBA;
+        e.v = _mm_movelh_ps(
+            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(stepRGBA)))),
+            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)),
+                                    _mm_mul_pd(d, _mm_cvtps_pd(_mm_movehl_ps(stepRGBA, stepRGBA))))));
+        e.dz = trifill::saturateInt(double(dzdy_) + double(dxdy) * double(dzdx_));
+        e.z = trifill::depthValue(double(zs) + double(dy) * double(e.dz));
+    }
+
+    // trifill::advanceLeft over `rows` scanlines in one step.
+    [[gnu::always_inline]] static void advance(Edge &e, int64_t rows)
+    {
+        e.fx += rows * e.step;
+        const __m128d n = _mm_set1_pd(double(rows));
+        e.v = _mm_movelh_ps(
+            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(e.v), _mm_mul_pd(n, _mm_cvtps_pd(e.dv)))),
+            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(e.v, e.v)),
+                                    _mm_mul_pd(n, _mm_cvtps_pd(_mm_movehl_ps(e.dv, e.dv))))));
+        e.z += rows * e.dz;
+    }
+
+    // trifill::walk with DirectSpans::walkRows: scanlines iy0 .. iy1 - 1,
+    // the edges left where the next half starts (rows above the clip box
+    // are not passed: no later half has rows in the box then).
+    [[gnu::always_inline]] void walk(Edge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1)
+    {
+        int64_t y = iy0;
+        if (y < box_.y0) {
+            const int64_t skip = box_.y0 - y;
+            if (skip >= iy1 - iy0) {
+                advance(left, iy1 - iy0);
+                fxRight += (iy1 - iy0) * stepRight;
+                return;
+            }
+            advance(left, skip);
+            fxRight += skip * stepRight;
+            y = box_.y0;
+        }
+        const int64_t yEnd = std::min(iy1, int64_t(box_.y1));
+        const int64_t bx0 = box_.x0, bx1 = box_.x1;
+        const double dzdx = double(dzdx_);
+        int64_t fx = left.fx, fr = fxRight, z = left.z;
+        __m128 v = left.v;
+        const __m128 dv = left.dv;
+        const int64_t step = left.step, dz = left.dz;
+        for (; y < yEnd; y++) {
+            int64_t first, last;
+            double off;
+            if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
+                span(GLint(first), GLint(y), GLint(last - first), trifill::depthValue(double(z) + off * dzdx), v, off);
+            }
+            fx += step;
+            fr += stepRight;
+            v = _mm_add_ps(v, dv);
+            z += dz;
+        }
+        left.fx = fx;
+        left.v = v;
+        left.z = z;
+        fxRight = fr;
+    }
+
+    // DirectSpans::store of the w pixels from (x, y) with start depth z;
+    // the colour starts at the left edge's values v plus off pixels.
+    [[gnu::always_inline]] void span(GLint x, GLint y, GLint w, GLuint z, __m128 v, double off)
+    {
+        const __glDirectRows &r = rows_;
+        const __glDepthBuffer &dfb = gc_->depthBuffer;
+        GLuint *e = static_cast<GLuint *>(dfb.header.base) +
+                    (ptrdiff_t(y - gc_->yOffset) * dfb.header.outerWidth + (x - gc_->xOffset));
+        const GLuint zStep = GLuint(dzdx_);
+        // Pixels that fail the test before the first that passes.
+        GLint i = 0;
+        while (!__glDepthPasses<F>(z, e[i])) {
+            z += zStep;
+            if (++i == w) {
+                return;
+            }
+        }
+        // value + off * step, in double, rounded to single; the pixel walk's
+        // values are b, g, r, a (a 0 without the alpha plane).
+        const __m128 keep =
+            Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        const __m128d o = _mm_set1_pd(off);
+        const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG_)));
+        const __m128 ba = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA_)));
+        const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
+        __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
+        c.d = _mm_and_ps(_mm_shuffle_ps(dvdx_, dvdx_, _MM_SHUFFLE(3, 0, 1, 2)), keep);
+        for (GLint j = 0; j < i; j++) {
+            c.step();
+        }
+        auto *p = reinterpret_cast<uint32_t *>(r.data + ptrdiff_t(r.top - y) * r.bytesPerLine) + (x - r.left);
+        GLubyte *a = Alpha ? r.alpha + ptrdiff_t(r.top - y) * r.alphaStride + (x - r.left) : nullptr;
+        for (; i < w; i++) {
+            if (__glDepthPasses<F>(z, e[i])) {
+                if (Write) {
+                    e[i] = z;
+                }
+                if constexpr (Alpha) {
+                    const GLuint px = c.packed();
+                    p[i] = px & 0xFFFFFFu;
+                    a[i] = GLubyte(px >> 24);
+                } else {
+                    p[i] = c.pixel();
+                }
+            }
+            z += zStep;
+            c.step();
+        }
+        any_ = true;
+    }
+
+    __glRenderContext *gc_;
+    const __glShade *sh_;
+    const __glClipBox &box_;
+    const __glDirectRows &rows_;
+    __m128 dvdx_, dvdy_;
+    __m128d dvdxRG_, dvdxBA_;
+    GLint dzdx_, dzdy_;
+    bool any_ = false;
+};
+
+// A fill into the rows the primitive keeps, which cover the clip box.
+template <class M, GLenum F, bool Write, bool Alpha>
+void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                  __glShade *sh)
+{
+    KeptFill<M, F, Write, Alpha>(gc, sh).fill(p, q, r);
+}
+#else
 // A fill into the rows the primitive keeps, which cover the clip box.
 template <class M, GLenum F, bool Write, bool Alpha>
 void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
@@ -176,6 +438,7 @@ void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *
 {
     fillRows<M, F, Write, Alpha, true>(gc, p, q, r, sh, nullptr, gc->keptRows.rows);
 }
+#endif
 
 template <class M, GLenum F>
 __glFillTriangleProc keptRowsFill(bool write, bool alpha)
