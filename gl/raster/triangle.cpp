@@ -128,19 +128,22 @@ void renderTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord
         pv = gc->vertex.provokingVertex ? gc->vertex.provokingVertex : a;
         flatColor(gc, pv, back);
     }
-    validate(gc, P, needs);
-    validate(gc, Q, needs);
-    validate(gc, R, needs);
-
     sh.longEdgeLeft = ccw;
     __glFillTriangleProc fill = front ? gc->procs.fillFrontProc : gc->procs.fillBackProc;
     // The primitive's fused fill, where the fill proc would hand the
-    // triangle to it, needs no more of the shade record.
+    // triangle to it, needs no more of the shade record, and brings the
+    // vertices up to date itself once a pixel of the triangle passes the
+    // depth test (a hidden triangle then costs no lighting).
     if (__glFillTriangleProc kept = Smooth ? trifill::keptSmoothFill(gc, fill) : nullptr) {
         kept(gc, P, Q, R, &sh);
-    } else if (fill) {
-        initShade(gc, &sh, Smooth);
-        fill(gc, P, Q, R, &sh);
+    } else {
+        validate(gc, P, needs);
+        validate(gc, Q, needs);
+        validate(gc, R, needs);
+        if (fill) {
+            initShade(gc, &sh, Smooth);
+            fill(gc, P, Q, R, &sh);
+        }
     }
 
     if (Smooth) {

@@ -175,20 +175,20 @@ void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, _
 // DirectSpans<F, Write, Alpha, true> stores, each value computed by the same
 // operations in the same order, but only the values the triangle's rows
 // use.  A triangle with no scanline centre in the clip box costs its three
-// first scanlines; r, g, b and a go through the gradients and the left edge
-// together, two of them in each double register; nothing is stored into the
-// shade record (the span stages that would read it are not called); a
-// span's start colour is computed only once one of its pixels passes the
-// depth test.
+// first scanlines.  The others are walked twice: first for depth alone, up
+// to the first pixel that passes the depth test; only then are the
+// vertices' colours made valid (the render proc leaves that to this fill)
+// and the colours set up, and the second walk stores.  A triangle hidden
+// behind what is drawn thus costs no lighting and no colour set-up.  r, g,
+// b and a go through the gradients and the left edges together, two in
+// each double register; nothing is stored into the shade record (no span
+// stage reads it).
 template <class M, GLenum F, bool Write, bool Alpha>
 class KeptFill {
 public:
-    KeptFill(__glRenderContext *gc, const __glShade *sh)
-        : gc_(gc), sh_(sh), box_(gc->clipBox), rows_(gc->keptRows.rows)
-    {
-    }
+    KeptFill(__glRenderContext *gc, const __glShade *sh) : gc_(gc), sh_(sh), box_(gc->clipBox) {}
 
-    void fill(const __glVertexRecord *P, const __glVertexRecord *Q, const __glVertexRecord *R)
+    void fill(__glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R)
     {
         using namespace trifill;
         if (!gc_->drawBuffer) {
@@ -203,9 +203,63 @@ public:
         }
         const int64_t iyQ = firstScanline(yQ);
 
-        // Plane gradients of r, g, b, a (lanes 0..3) and of depth.
+        // Depth gradients.
         const GLfloat dxPR = sh_->dxAC, dxQR = sh_->dxBC, dyPR = sh_->dyAC, dyQR = sh_->dyBC;
         const double inverse = 1.0 / double(sh_->area);
+        {
+            const GLfloat ac = P->windowCoord.z - R->windowCoord.z, bc = Q->windowCoord.z - R->windowCoord.z;
+            dzdx_ = saturateInt((double(ac) * dyQR - double(bc) * dyPR) * inverse);
+            dzdy_ = saturateInt((double(bc) * dxPR - double(ac) * dxQR) * inverse);
+        }
+
+        // Edges: the long edge P-R runs through both halves, on the left
+        // when longEdgeLeft; the lower half's other edge is P-Q, the
+        // upper half's Q-R (walked only where it has scanlines in the box).
+        const GLfloat xP = P->windowCoord.x, xQ = Q->windowCoord.x;
+        const GLfloat dyP = GLfloat(double(iyP) + 0.5 - double(yP));
+        assert(dyP < 1.0f && "sh->dy < __glOne");
+        const GLfloat dxdyPR = dxPR / dyPR;
+        const bool ccw = sh_->longEdgeLeft;
+        Side longEdge{fixedX(double(xP) + double(dyP) * dxdyPR), fixedStep(dxdyPR), dyP, dxdyPR, 0, 0};
+        Side lower{0, 0, 0.0f, 0.0f, 0, 0}, upper{0, 0, 0.0f, 0.0f, 0, 0};
+        const bool hasLower = iyQ > iyP, hasUpper = iyR > iyQ && iyQ < box_.y1;
+        if (hasLower) {
+            const GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
+            lower = Side{fixedX(double(xP) + double(dyP) * dxdyPQ), fixedStep(dxdyPQ), dyP, dxdyPQ, 0, 0};
+        }
+        if (hasUpper) {
+            const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
+            const GLfloat dxdyQR = dxQR / dyQR;
+            upper = Side{fixedX(double(xQ) + double(dyQ) * dxdyQR), fixedStep(dxdyQR), dyQ, dxdyQR, 0, 0};
+        }
+        // The left edges' depth.
+        const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z;
+        if (ccw) {
+            setDepth(longEdge, zP);
+        } else {
+            if (hasLower) {
+                setDepth(lower, zP);
+            }
+            if (hasUpper) {
+                setDepth(upper, zQ);
+            }
+        }
+        const Sides sides{&longEdge, &lower, &upper, iyP, iyQ, iyR, ccw, hasLower, hasUpper};
+
+        // The depth walk.
+        if (!walkHalves<false>(sides, nullptr, nullptr)) {
+            return;
+        }
+
+        // Colours: valid in the vertices, then their gradients and the
+        // left edges' values.
+        const GLuint needs = gc_->vertex.vertexNeeds |
+                             (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
+        for (__glVertexRecord *v : {P, Q, R}) {
+            if (needs & ~v->validMask) {
+                v->validate(gc_, v, needs);
+            }
+        }
         const __m128 cP = _mm_loadu_ps(&P->color->r), cQ = _mm_loadu_ps(&Q->color->r),
                      cR = _mm_loadu_ps(&R->color->r);
         {
@@ -225,115 +279,152 @@ public:
             dvdx_ = _mm_movelh_ps(dx(acRG, bcRG), dx(acBA, bcBA));
             dvdy_ = _mm_movelh_ps(dy(acRG, bcRG), dy(acBA, bcBA));
         }
-        {
-            const GLfloat ac = P->windowCoord.z - R->windowCoord.z, bc = Q->windowCoord.z - R->windowCoord.z;
-            dzdx_ = saturateInt((double(ac) * dyQR - double(bc) * dyPR) * inverse);
-            dzdy_ = saturateInt((double(bc) * dxPR - double(ac) * dxQR) * inverse);
-        }
         dvdxRG_ = _mm_cvtps_pd(dvdx_);
         dvdxBA_ = _mm_cvtps_pd(_mm_movehl_ps(dvdx_, dvdx_));
-
-        // Edges.
-        const GLfloat xP = P->windowCoord.x, xQ = Q->windowCoord.x;
-        const GLfloat dyP = GLfloat(double(iyP) + 0.5 - double(yP));
-        assert(dyP < 1.0f && "sh->dy < __glOne");
-        const GLfloat dxdyPR = dxPR / dyPR;
-        const int64_t fxLong = fixedX(double(xP) + double(dyP) * dxdyPR);
-        const int64_t stepLong = fixedStep(dxdyPR);
-        const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z;
-        // The upper half is walked only where it has scanlines in the box.
-        const bool upper = iyR > iyQ && iyQ < box_.y1;
-        Edge left;
-        if (sh_->longEdgeLeft) {
-            left.fx = fxLong;
-            left.step = stepLong;
-            setLeft(left, cP, zP, dyP, dxdyPR);
-            if (iyQ > iyP) {
-                const GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
-                int64_t fxRight = fixedX(double(xP) + double(dyP) * dxdyPQ);
-                walk(left, fxRight, fixedStep(dxdyPQ), iyP, iyQ);
-            }
-            if (upper) {
-                const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
-                const GLfloat dxdyQR = dxQR / dyQR;
-                int64_t fxRight = fixedX(double(xQ) + double(dyQ) * dxdyQR);
-                walk(left, fxRight, fixedStep(dxdyQR), iyQ, iyR);
-            }
+        Colour longColour, lowerColour, upperColour;
+        if (ccw) {
+            longColour = setColour(longEdge, cP);
         } else {
-            int64_t fxRight = fxLong;
-            if (iyQ > iyP) {
-                const GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
-                left.fx = fixedX(double(xP) + double(dyP) * dxdyPQ);
-                left.step = fixedStep(dxdyPQ);
-                setLeft(left, cP, zP, dyP, dxdyPQ);
-                walk(left, fxRight, stepLong, iyP, iyQ);
+            if (hasLower) {
+                lowerColour = setColour(lower, cP);
             }
-            if (upper) {
-                const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
-                const GLfloat dxdyQR = dxQR / dyQR;
-                left.fx = fixedX(double(xQ) + double(dyQ) * dxdyQR);
-                left.step = fixedStep(dxdyQR);
-                setLeft(left, cQ, zQ, dyQ, dxdyQR);
-                walk(left, fxRight, stepLong, iyQ, iyR);
+            if (hasUpper) {
+                upperColour = setColour(upper, cQ);
             }
         }
-        if (any_) {
-            *rows_.dirty = 1;
-        }
+
+        // The storing walk.
+        const Colour *colours[3] = {&longColour, &lowerColour, &upperColour};
+        walkHalves<true>(sides, colours, &gc_->keptRows.rows);
+        *gc_->keptRows.rows.dirty = 1;
     }
 
 private:
-    // The left edge: fixed x and step, r, g, b, a and their steps, depth.
-    struct Edge {
+    // One edge at its first scanline: fixed x and step, the distance dy
+    // from its upper vertex and its dx/dy; as a left edge, its depth and
+    // depth step too.
+    struct Side {
         int64_t fx, step;
-        __m128 v, dv;
+        GLfloat dy, dxdy;
         int64_t z, dz;
     };
+    // A left edge's r, g, b, a and their steps.
+    struct Colour {
+        __m128 v, dv;
+    };
+    struct Sides {
+        const Side *longEdge, *lower, *upper;
+        int64_t iyP, iyQ, iyR;
+        bool ccw, hasLower, hasUpper;
+    };
+    // A left edge on its walk.
+    struct Left {
+        int64_t fx, step, z, dz;
+        __m128 v, dv;
+    };
 
-    // trifill::setLeft: the values at the edge's first scanline, dy below
-    // the vertex with values vs and depth zs, and their steps.
-    [[gnu::always_inline]] void setLeft(Edge &e, __m128 vs, GLfloat zs, GLfloat dy, GLfloat dxdy) const
+    // trifill::setLeft, depth: the edge's depth at its first scanline, dy
+    // below the vertex at depth zs, and its step.
+    [[gnu::always_inline]] void setDepth(Side &e, GLfloat zs) const
     {
-        // step = dvdy + dxdy * dvdx, v = vs + dy * step, in double.
-        const __m128d s = _mm_set1_pd(double(dxdy)), d = _mm_set1_pd(double(dy));
-        const __m128 stepRGBA =
+        e.dz = trifill::saturateInt(double(dzdy_) + double(e.dxdy) * double(dzdx_));
+        e.z = trifill::depthValue(double(zs) + double(e.dy) * double(e.dz));
+    }
+
+    // trifill::setLeft, colour: step = dvdy + dxdy * dvdx, v = vs + dy *
+    // step, in double.
+    [[gnu::always_inline]] Colour setColour(const Side &e, __m128 vs) const
+    {
+        const __m128d s = _mm_set1_pd(double(e.dxdy)), d = _mm_set1_pd(double(e.dy));
+        const __m128 step =
             _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(dvdy_), _mm_mul_pd(s, dvdxRG_))),
                           _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(dvdy_, dvdy_)), _mm_mul_pd(s, dvdxBA_))));
-        e.dv = stepRGBA;
-        e.v = _mm_movelh_ps(
-            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(stepRGBA)))),
-            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)),
-                                    _mm_mul_pd(d, _mm_cvtps_pd(_mm_movehl_ps(stepRGBA, stepRGBA))))));
-        e.dz = trifill::saturateInt(double(dzdy_) + double(dxdy) * double(dzdx_));
-        e.z = trifill::depthValue(double(zs) + double(dy) * double(e.dz));
+        return Colour{_mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(step)))),
+                                    _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)),
+                                                            _mm_mul_pd(d, _mm_cvtps_pd(_mm_movehl_ps(step, step)))))),
+                      step};
+    }
+
+    // Walks the halves that have scanlines: for depth alone (!Store),
+    // true at the first pixel that passes; otherwise storing each span.
+    template <bool Store>
+    [[gnu::always_inline]] bool walkHalves(const Sides &s, const Colour *const *colours, const __glDirectRows *rows)
+    {
+        Left left{};
+        int64_t fxRight = 0, stepRight = 0;
+        const auto take = [&](const Side &e, const Colour *c) {
+            left.fx = e.fx;
+            left.step = e.step;
+            left.z = e.z;
+            left.dz = e.dz;
+            if (Store) {
+                left.v = c->v;
+                left.dv = c->dv;
+            }
+        };
+        if (s.ccw) {
+            take(*s.longEdge, Store ? colours[0] : nullptr);
+        } else {
+            fxRight = s.longEdge->fx;
+            stepRight = s.longEdge->step;
+        }
+        if (s.hasLower) {
+            if (s.ccw) {
+                fxRight = s.lower->fx;
+                stepRight = s.lower->step;
+            } else {
+                take(*s.lower, Store ? colours[1] : nullptr);
+            }
+            if (walk<Store>(left, fxRight, stepRight, s.iyP, s.iyQ, rows)) {
+                return true;
+            }
+        }
+        if (s.hasUpper) {
+            if (s.ccw) {
+                fxRight = s.upper->fx;
+                stepRight = s.upper->step;
+            } else {
+                take(*s.upper, Store ? colours[2] : nullptr);
+            }
+            if (walk<Store>(left, fxRight, stepRight, s.iyQ, s.iyR, rows)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // trifill::advanceLeft over `rows` scanlines in one step.
-    [[gnu::always_inline]] static void advance(Edge &e, int64_t rows)
+    template <bool Store>
+    [[gnu::always_inline]] static void advance(Left &e, int64_t rows)
     {
         e.fx += rows * e.step;
-        const __m128d n = _mm_set1_pd(double(rows));
-        e.v = _mm_movelh_ps(
-            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(e.v), _mm_mul_pd(n, _mm_cvtps_pd(e.dv)))),
-            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(e.v, e.v)),
-                                    _mm_mul_pd(n, _mm_cvtps_pd(_mm_movehl_ps(e.dv, e.dv))))));
+        if (Store) {
+            const __m128d n = _mm_set1_pd(double(rows));
+            e.v = _mm_movelh_ps(
+                _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(e.v), _mm_mul_pd(n, _mm_cvtps_pd(e.dv)))),
+                _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(e.v, e.v)),
+                                        _mm_mul_pd(n, _mm_cvtps_pd(_mm_movehl_ps(e.dv, e.dv))))));
+        }
         e.z += rows * e.dz;
     }
 
-    // trifill::walk with DirectSpans::walkRows: scanlines iy0 .. iy1 - 1,
+    // trifill::walk with DirectSpans::walkRows over scanlines iy0 .. iy1 - 1,
     // the edges left where the next half starts (rows above the clip box
-    // are not passed: no later half has rows in the box then).
-    [[gnu::always_inline]] void walk(Edge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1)
+    // are not passed: no later half has rows in the box then).  The depth
+    // walk returns true at the first pixel that passes.
+    template <bool Store>
+    [[gnu::always_inline]] bool walk(Left &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1,
+                                     const __glDirectRows *rows)
     {
         int64_t y = iy0;
         if (y < box_.y0) {
             const int64_t skip = box_.y0 - y;
             if (skip >= iy1 - iy0) {
-                advance(left, iy1 - iy0);
+                advance<Store>(left, iy1 - iy0);
                 fxRight += (iy1 - iy0) * stepRight;
-                return;
+                return false;
             }
-            advance(left, skip);
+            advance<Store>(left, skip);
             fxRight += skip * stepRight;
             y = box_.y0;
         }
@@ -348,27 +439,54 @@ private:
             int64_t first, last;
             double off;
             if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
-                span(GLint(first), GLint(y), GLint(last - first), trifill::depthValue(double(z) + off * dzdx), v, off);
+                const GLuint zs = trifill::depthValue(double(z) + off * dzdx);
+                if (Store) {
+                    span(*rows, GLint(first), GLint(y), GLint(last - first), zs, v, off);
+                } else if (anyPasses(GLint(first), GLint(y), GLint(last - first), zs)) {
+                    return true;
+                }
             }
             fx += step;
             fr += stepRight;
-            v = _mm_add_ps(v, dv);
+            if (Store) {
+                v = _mm_add_ps(v, dv);
+            }
             z += dz;
         }
         left.fx = fx;
         left.v = v;
         left.z = z;
         fxRight = fr;
+        return false;
+    }
+
+    // The depth word of pixel (x, y).
+    GLuint *depthAt(GLint x, GLint y) const
+    {
+        const __glDepthBuffer &dfb = gc_->depthBuffer;
+        return static_cast<GLuint *>(dfb.header.base) +
+               (ptrdiff_t(y - gc_->yOffset) * dfb.header.outerWidth + (x - gc_->xOffset));
+    }
+
+    // Whether any of the w pixels from (x, y), start depth z, passes.
+    [[gnu::always_inline]] bool anyPasses(GLint x, GLint y, GLint w, GLuint z) const
+    {
+        const GLuint *e = depthAt(x, y);
+        const GLuint zStep = GLuint(dzdx_);
+        for (GLint i = 0; i < w; i++, z += zStep) {
+            if (__glDepthPasses<F>(z, e[i])) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // DirectSpans::store of the w pixels from (x, y) with start depth z;
     // the colour starts at the left edge's values v plus off pixels.
-    [[gnu::always_inline]] void span(GLint x, GLint y, GLint w, GLuint z, __m128 v, double off)
+    [[gnu::always_inline]] void span(const __glDirectRows &r, GLint x, GLint y, GLint w, GLuint z, __m128 v,
+                                     double off) const
     {
-        const __glDirectRows &r = rows_;
-        const __glDepthBuffer &dfb = gc_->depthBuffer;
-        GLuint *e = static_cast<GLuint *>(dfb.header.base) +
-                    (ptrdiff_t(y - gc_->yOffset) * dfb.header.outerWidth + (x - gc_->xOffset));
+        GLuint *e = depthAt(x, y);
         const GLuint zStep = GLuint(dzdx_);
         // Pixels that fail the test before the first that passes.
         GLint i = 0;
@@ -410,17 +528,14 @@ private:
             z += zStep;
             c.step();
         }
-        any_ = true;
     }
 
     __glRenderContext *gc_;
     const __glShade *sh_;
     const __glClipBox &box_;
-    const __glDirectRows &rows_;
     __m128 dvdx_, dvdy_;
     __m128d dvdxRG_, dvdxBA_;
     GLint dzdx_, dzdy_;
-    bool any_ = false;
 };
 
 // A fill into the rows the primitive keeps, which cover the clip box.
