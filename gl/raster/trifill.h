@@ -510,6 +510,11 @@ inline __glFillTriangleProc keptSmoothFill(const __glRenderContext *gc, __glFill
     return nullptr;
 }
 
+// The counterpart of a kept fill (keptSmoothFill) that brings the
+// vertices up to date itself, and only once a pixel of the triangle passes
+// the depth test (trirgbz.cpp); NULL where there is none.
+__glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept);
+
 // Fills the triangle through the span chain.
 template <class M>
 inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,

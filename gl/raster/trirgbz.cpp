@@ -183,7 +183,7 @@ void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, _
 // b and a go through the gradients and the left edges together, two in
 // each double register; nothing is stored into the shade record (no span
 // stage reads it).
-template <class M, GLenum F, bool Write, bool Alpha>
+template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
 class KeptFill {
 public:
     KeptFill(__glRenderContext *gc, const __glShade *sh) : gc_(gc), sh_(sh), box_(gc->clipBox) {}
@@ -246,20 +246,24 @@ public:
         }
         const Sides sides{&longEdge, &lower, &upper, iyP, iyQ, iyR, ccw, hasLower, hasUpper};
 
-        // The depth walk.
-        if (!walkHalves<false>(sides, nullptr, nullptr)) {
-            return;
-        }
-
-        // Colours: valid in the vertices, then their gradients and the
-        // left edges' values.
-        const GLuint needs = gc_->vertex.vertexNeeds |
-                             (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
-        for (__glVertexRecord *v : {P, Q, R}) {
-            if (needs & ~v->validMask) {
-                v->validate(gc_, v, needs);
+        // Vertices the render proc left to this fill are brought up to
+        // date only if a pixel passes the depth test: a depth walk finds
+        // out first.
+        const GLuint needs = Lazy ? gc_->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR
+                                                                                             : __GL_VX_FRONT_COLOR)
+                                  : 0;
+        if (Lazy && ((needs & ~P->validMask) | (needs & ~Q->validMask) | (needs & ~R->validMask))) {
+            if (!walkHalves<false>(sides, nullptr, nullptr)) {
+                return;
+            }
+            for (__glVertexRecord *v : {P, Q, R}) {
+                if (needs & ~v->validMask) {
+                    v->validate(gc_, v, needs);
+                }
             }
         }
+
+        // Colours: their gradients and the left edges' values.
         const __m128 cP = _mm_loadu_ps(&P->color->r), cQ = _mm_loadu_ps(&Q->color->r),
                      cR = _mm_loadu_ps(&R->color->r);
         {
@@ -296,7 +300,9 @@ public:
         // The storing walk.
         const Colour *colours[3] = {&longColour, &lowerColour, &upperColour};
         walkHalves<true>(sides, colours, &gc_->keptRows.rows);
-        *gc_->keptRows.rows.dirty = 1;
+        if (any_) {
+            *gc_->keptRows.rows.dirty = 1;
+        }
     }
 
 private:
@@ -484,7 +490,7 @@ private:
     // DirectSpans::store of the w pixels from (x, y) with start depth z;
     // the colour starts at the left edge's values v plus off pixels.
     [[gnu::always_inline]] void span(const __glDirectRows &r, GLint x, GLint y, GLint w, GLuint z, __m128 v,
-                                     double off) const
+                                     double off)
     {
         GLuint *e = depthAt(x, y);
         const GLuint zStep = GLuint(dzdx_);
@@ -507,6 +513,7 @@ private:
         __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
         c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
         c.d = _mm_and_ps(_mm_shuffle_ps(dvdx_, dvdx_, _MM_SHUFFLE(3, 0, 1, 2)), keep);
+        any_ = true;
         for (GLint j = 0; j < i; j++) {
             c.step();
         }
@@ -536,6 +543,7 @@ private:
     __m128 dvdx_, dvdy_;
     __m128d dvdxRG_, dvdxBA_;
     GLint dzdx_, dzdy_;
+    bool any_ = false;
 };
 
 // A fill into the rows the primitive keeps, which cover the clip box.
@@ -543,7 +551,16 @@ template <class M, GLenum F, bool Write, bool Alpha>
 void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
                   __glShade *sh)
 {
-    KeptFill<M, F, Write, Alpha>(gc, sh).fill(p, q, r);
+    KeptFill<M, F, Write, Alpha, false>(gc, sh).fill(p, q, r);
+}
+
+// The same fill for a triangle whose vertices may not be up to date (the
+// render proc leaves back faces to it).
+template <class M, GLenum F, bool Write, bool Alpha>
+void fillKeptRowsLazily(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                        __glShade *sh)
+{
+    KeptFill<M, F, Write, Alpha, true>(gc, sh).fill(p, q, r);
 }
 #else
 // A fill into the rows the primitive keeps, which cover the clip box.
@@ -655,6 +672,27 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
     }
     (func == GL_LESS ? fillOwnRows<M, GL_LESS> : fillOwnRows<M, GL_LEQUAL>)(gc, p, q, r, sh, chain, own);
     return true;
+}
+
+// The kept fills of depth-writing primitives, the scenes' opaque surfaces,
+// have a lazy counterpart; the others are left to the render proc.
+__glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept)
+{
+    static const struct {
+        __glFillTriangleProc kept, lazy;
+    } kFills[] = {
+#define KRVGL_LAZY(M, F, A) {fillKeptRows<M, F, true, A>, fillKeptRowsLazily<M, F, true, A>}
+        KRVGL_LAZY(SmoothZModes, GL_LESS, true),  KRVGL_LAZY(SmoothZModes, GL_LESS, false),
+        KRVGL_LAZY(RGBZModes, GL_LESS, false),    KRVGL_LAZY(SmoothZModes, GL_LEQUAL, true),
+        KRVGL_LAZY(SmoothZModes, GL_LEQUAL, false), KRVGL_LAZY(RGBZModes, GL_LEQUAL, false),
+#undef KRVGL_LAZY
+    };
+    for (const auto &f : kFills) {
+        if (f.kept == kept) {
+            return f.lazy;
+        }
+    }
+    return nullptr;
 }
 
 template bool fillDirect<SmoothZModes>(__glRenderContext *, __glVertexRecord *, __glVertexRecord *,
