@@ -175,14 +175,14 @@ void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, _
 // DirectSpans<F, Write, Alpha, true> stores, each value computed by the same
 // operations in the same order, but only the values the triangle's rows
 // use.  A triangle with no scanline centre in the clip box costs its three
-// first scanlines.  The others are walked twice: first for depth alone, up
-// to the first pixel that passes the depth test; only then are the
-// vertices' colours made valid (the render proc leaves that to this fill)
-// and the colours set up, and the second walk stores.  A triangle hidden
-// behind what is drawn thus costs no lighting and no colour set-up.  r, g,
-// b and a go through the gradients and the left edges together, two in
-// each double register; nothing is stored into the shade record (no span
-// stage reads it).
+// first scanlines.  When Lazy (a back face, whose vertices the render proc
+// leaves to this fill) and a vertex is not up to date, the triangle is
+// walked twice: first for depth alone, up to the first pixel that passes
+// the depth test; only then are the vertices brought up to date (lit) and
+// the colours set up, and the second walk stores.  A hidden back face thus
+// costs no lighting and no colour set-up.  r, g, b and a go through the
+// gradients and the left edges together, two in each double register;
+// nothing is stored into the shade record (no span stage reads it).
 template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
 class KeptFill {
 public:
