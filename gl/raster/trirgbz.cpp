@@ -678,6 +678,7 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
 // have a lazy counterpart; the others are left to the render proc.
 __glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept)
 {
+#if defined(__SSE__) || defined(__x86_64__)
     static const struct {
         __glFillTriangleProc kept, lazy;
     } kFills[] = {
@@ -692,6 +693,9 @@ __glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept)
             return f.lazy;
         }
     }
+#else
+    (void)kept;
+#endif
     return nullptr;
 }
 

@@ -559,9 +559,11 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
     };
     const std::vector<unsigned char> kept = picture(false);
     EXPECT_TRUE(keptFillUsed) << "the primitives went through the span chain";
+#if defined(__SSE__) || defined(__x86_64__)
     if (c.depthWrite && (c.depthFunc == GL_LESS || c.depthFunc == GL_LEQUAL)) {
         EXPECT_TRUE(lazyFillAvailable) << "no back face was left to the kept fill";
     }
+#endif
     expectSameBytes(kept, picture(true));
     // The triangles cover a good part of the window.
     size_t drawn = 0;
