@@ -98,6 +98,22 @@ inline void flatColor(__glRenderContext *gc, __glVertexRecord *pv, bool back)
     pv->color = back ? &pv->backColor : &pv->frontColor;
 }
 
+// The vertices' colours back to the front ones after a triangle.
+template <bool Smooth>
+inline void restoreColours(__glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glVertexRecord *pv,
+                           bool back)
+{
+    if (Smooth) {
+        if (back) {
+            P->color = &P->frontColor;
+            Q->color = &Q->frontColor;
+            R->color = &R->frontColor;
+        }
+    } else {
+        pv->color = &pv->frontColor;
+    }
+}
+
 template <bool Smooth>
 void renderTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c)
 {
@@ -128,26 +144,32 @@ void renderTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord
         pv = gc->vertex.provokingVertex ? gc->vertex.provokingVertex : a;
         flatColor(gc, pv, back);
     }
+    sh.longEdgeLeft = ccw;
+    __glFillTriangleProc fill = front ? gc->procs.fillFrontProc : gc->procs.fillBackProc;
+    // The primitive's fused fill, where the fill proc would hand the
+    // triangle to it, needs no more of the shade record.  It brings the
+    // vertices of a back face up to date itself, once a pixel passes the
+    // depth test: back faces are mostly hidden behind front faces drawn
+    // before them, and then cost no lighting.
+    __glFillTriangleProc kept = Smooth ? trifill::keptSmoothFill(gc, fill) : nullptr;
+    if (kept && !front) {
+        if (__glFillTriangleProc lazy = trifill::lazyKeptFill(kept)) {
+            lazy(gc, P, Q, R, &sh);
+            restoreColours<Smooth>(P, Q, R, pv, back);
+            return;
+        }
+    }
     validate(gc, P, needs);
     validate(gc, Q, needs);
     validate(gc, R, needs);
-
-    sh.longEdgeLeft = ccw;
-    initShade(gc, &sh, Smooth);
-    __glFillTriangleProc fill = front ? gc->procs.fillFrontProc : gc->procs.fillBackProc;
-    if (fill) {
+    if (kept) {
+        kept(gc, P, Q, R, &sh);
+    } else if (fill) {
+        initShade(gc, &sh, Smooth);
         fill(gc, P, Q, R, &sh);
     }
 
-    if (Smooth) {
-        if (back) {
-            P->color = &P->frontColor;
-            Q->color = &Q->frontColor;
-            R->color = &R->frontColor;
-        }
-    } else {
-        pv->color = &pv->frontColor;
-    }
+    restoreColours<Smooth>(P, Q, R, pv, back);
 }
 
 } // namespace

@@ -485,6 +485,36 @@ inline bool keptFill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecor
     return false;
 }
 
+// The fused fill that `fill` (a render proc's fill proc) would hand a
+// smooth-shaded triangle of the current state to through keptFill, or
+// NULL: the render proc calls it directly, the shade record holding only
+// the area, the edge vectors and `longEdgeLeft`, all the kept fills read.
+inline __glFillTriangleProc keptSmoothFill(const __glRenderContext *gc, __glFillTriangleProc fill)
+{
+    const auto &kept = gc->keptRows;
+    if (!kept.asked || !kept.fill) {
+        return nullptr;
+    }
+    if (fill == __glFillTriangle) {
+        // Its test of the shade record's flags, made on the state they
+        // are set from.
+        const __glEnableState &en = gc->state.enables;
+        return gc->modes.rgbMode && en.depthTest && !gc->texturingActive && !en.fog &&
+                       kept.fillModes == &modesTag<SmoothZModes>
+                   ? kept.fill
+                   : nullptr;
+    }
+    if (fill == __glFillRGBZTriangle) {
+        return kept.fillModes == &modesTag<RGBZModes> ? kept.fill : nullptr;
+    }
+    return nullptr;
+}
+
+// The counterpart of a kept fill (keptSmoothFill) that brings the
+// vertices up to date itself, and only once a pixel of the triangle passes
+// the depth test (trirgbz.cpp); NULL where there is none.
+__glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept);
+
 // Fills the triangle through the span chain.
 template <class M>
 inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,

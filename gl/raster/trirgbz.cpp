@@ -169,6 +169,400 @@ void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, _
     trifill::fill(gc, p, q, r, sh, M{}, spans);
 }
 
+#if defined(__SSE__) || defined(__x86_64__)
+// The fill into rows that cover the clip box, for triangles of a few
+// pixels, whose set-up costs more than their spans: what trifill::fill with
+// DirectSpans<F, Write, Alpha, true> stores, each value computed by the same
+// operations in the same order, but only the values the triangle's rows
+// use.  A triangle with no scanline centre in the clip box costs its three
+// first scanlines.  When Lazy (a back face, whose vertices the render proc
+// leaves to this fill) and a vertex is not up to date, the triangle is
+// walked twice: first for depth alone, up to the first pixel that passes
+// the depth test; only then are the vertices brought up to date (lit) and
+// the colours set up, and the second walk stores.  A hidden back face thus
+// costs no lighting and no colour set-up.  r, g, b and a go through the
+// gradients and the left edges together, two in each double register;
+// nothing is stored into the shade record (no span stage reads it).
+template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
+class KeptFill {
+public:
+    KeptFill(__glRenderContext *gc, const __glShade *sh) : gc_(gc), sh_(sh), box_(gc->clipBox) {}
+
+    void fill(__glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R)
+    {
+        using namespace trifill;
+        if (!gc_->drawBuffer) {
+            return;
+        }
+        // Scanlines iyP .. iyR - 1 are the triangle's; none of them in the
+        // clip box leaves nothing to draw.
+        const GLfloat yP = P->windowCoord.y, yQ = Q->windowCoord.y, yR = R->windowCoord.y;
+        const int64_t iyP = firstScanline(yP), iyR = firstScanline(yR);
+        if (std::max(iyP, int64_t(box_.y0)) >= std::min(iyR, int64_t(box_.y1))) {
+            return;
+        }
+        const int64_t iyQ = firstScanline(yQ);
+
+        // Depth gradients.
+        const GLfloat dxPR = sh_->dxAC, dxQR = sh_->dxBC, dyPR = sh_->dyAC, dyQR = sh_->dyBC;
+        const double inverse = 1.0 / double(sh_->area);
+        {
+            const GLfloat ac = P->windowCoord.z - R->windowCoord.z, bc = Q->windowCoord.z - R->windowCoord.z;
+            dzdx_ = saturateInt((double(ac) * dyQR - double(bc) * dyPR) * inverse);
+            dzdy_ = saturateInt((double(bc) * dxPR - double(ac) * dxQR) * inverse);
+        }
+
+        // Edges: the long edge P-R runs through both halves, on the left
+        // when longEdgeLeft; the lower half's other edge is P-Q, the
+        // upper half's Q-R (walked only where it has scanlines in the box).
+        const GLfloat xP = P->windowCoord.x, xQ = Q->windowCoord.x;
+        const GLfloat dyP = GLfloat(double(iyP) + 0.5 - double(yP));
+        assert(dyP < 1.0f && "sh->dy < __glOne");
+        const GLfloat dxdyPR = dxPR / dyPR;
+        const bool ccw = sh_->longEdgeLeft;
+        Side longEdge{fixedX(double(xP) + double(dyP) * dxdyPR), fixedStep(dxdyPR), dyP, dxdyPR, 0, 0};
+        Side lower{0, 0, 0.0f, 0.0f, 0, 0}, upper{0, 0, 0.0f, 0.0f, 0, 0};
+        const bool hasLower = iyQ > iyP, hasUpper = iyR > iyQ && iyQ < box_.y1;
+        if (hasLower) {
+            const GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
+            lower = Side{fixedX(double(xP) + double(dyP) * dxdyPQ), fixedStep(dxdyPQ), dyP, dxdyPQ, 0, 0};
+        }
+        if (hasUpper) {
+            const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
+            const GLfloat dxdyQR = dxQR / dyQR;
+            upper = Side{fixedX(double(xQ) + double(dyQ) * dxdyQR), fixedStep(dxdyQR), dyQ, dxdyQR, 0, 0};
+        }
+        // The left edges' depth.
+        const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z;
+        if (ccw) {
+            setDepth(longEdge, zP);
+        } else {
+            if (hasLower) {
+                setDepth(lower, zP);
+            }
+            if (hasUpper) {
+                setDepth(upper, zQ);
+            }
+        }
+        const Sides sides{&longEdge, &lower, &upper, iyP, iyQ, iyR, ccw, hasLower, hasUpper};
+
+        // Vertices the render proc left to this fill are brought up to
+        // date only if a pixel passes the depth test: a depth walk finds
+        // out first.
+        const GLuint needs = Lazy ? gc_->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR
+                                                                                             : __GL_VX_FRONT_COLOR)
+                                  : 0;
+        if (Lazy && ((needs & ~P->validMask) | (needs & ~Q->validMask) | (needs & ~R->validMask))) {
+            if (!walkHalves<false>(sides, nullptr, nullptr)) {
+                return;
+            }
+            for (__glVertexRecord *v : {P, Q, R}) {
+                if (needs & ~v->validMask) {
+                    v->validate(gc_, v, needs);
+                }
+            }
+        }
+
+        // Colours: their gradients and the left edges' values.
+        const __m128 cP = _mm_loadu_ps(&P->color->r), cQ = _mm_loadu_ps(&Q->color->r),
+                     cR = _mm_loadu_ps(&R->color->r);
+        {
+            const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
+            const __m128d acRG = _mm_cvtps_pd(ac), acBA = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
+            const __m128d bcRG = _mm_cvtps_pd(bc), bcBA = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
+            const __m128d inv = _mm_set1_pd(inverse);
+            const __m128d yQR = _mm_set1_pd(double(dyQR)), yPR = _mm_set1_pd(double(dyPR));
+            const __m128d xPR = _mm_set1_pd(double(dxPR)), xQR = _mm_set1_pd(double(dxQR));
+            // (ac * dyQR - bc * dyPR) * inverse and (bc * dxPR - ac * dxQR) * inverse.
+            const auto dx = [&](__m128d a, __m128d b) {
+                return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
+            };
+            const auto dy = [&](__m128d a, __m128d b) {
+                return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
+            };
+            dvdx_ = _mm_movelh_ps(dx(acRG, bcRG), dx(acBA, bcBA));
+            dvdy_ = _mm_movelh_ps(dy(acRG, bcRG), dy(acBA, bcBA));
+        }
+        dvdxRG_ = _mm_cvtps_pd(dvdx_);
+        dvdxBA_ = _mm_cvtps_pd(_mm_movehl_ps(dvdx_, dvdx_));
+        Colour longColour, lowerColour, upperColour;
+        if (ccw) {
+            longColour = setColour(longEdge, cP);
+        } else {
+            if (hasLower) {
+                lowerColour = setColour(lower, cP);
+            }
+            if (hasUpper) {
+                upperColour = setColour(upper, cQ);
+            }
+        }
+
+        // The storing walk.
+        const Colour *colours[3] = {&longColour, &lowerColour, &upperColour};
+        walkHalves<true>(sides, colours, &gc_->keptRows.rows);
+        if (any_) {
+            *gc_->keptRows.rows.dirty = 1;
+        }
+    }
+
+private:
+    // One edge at its first scanline: fixed x and step, the distance dy
+    // from its upper vertex and its dx/dy; as a left edge, its depth and
+    // depth step too.
+    struct Side {
+        int64_t fx, step;
+        GLfloat dy, dxdy;
+        int64_t z, dz;
+    };
+    // A left edge's r, g, b, a and their steps.
+    struct Colour {
+        __m128 v, dv;
+    };
+    struct Sides {
+        const Side *longEdge, *lower, *upper;
+        int64_t iyP, iyQ, iyR;
+        bool ccw, hasLower, hasUpper;
+    };
+    // A left edge on its walk.
+    struct Left {
+        int64_t fx, step, z, dz;
+        __m128 v, dv;
+    };
+
+    // trifill::setLeft, depth: the edge's depth at its first scanline, dy
+    // below the vertex at depth zs, and its step.
+    [[gnu::always_inline]] void setDepth(Side &e, GLfloat zs) const
+    {
+        e.dz = trifill::saturateInt(double(dzdy_) + double(e.dxdy) * double(dzdx_));
+        e.z = trifill::depthValue(double(zs) + double(e.dy) * double(e.dz));
+    }
+
+    // trifill::setLeft, colour: step = dvdy + dxdy * dvdx, v = vs + dy *
+    // step, in double.
+    [[gnu::always_inline]] Colour setColour(const Side &e, __m128 vs) const
+    {
+        const __m128d s = _mm_set1_pd(double(e.dxdy)), d = _mm_set1_pd(double(e.dy));
+        const __m128 step =
+            _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(dvdy_), _mm_mul_pd(s, dvdxRG_))),
+                          _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(dvdy_, dvdy_)), _mm_mul_pd(s, dvdxBA_))));
+        return Colour{_mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(step)))),
+                                    _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)),
+                                                            _mm_mul_pd(d, _mm_cvtps_pd(_mm_movehl_ps(step, step)))))),
+                      step};
+    }
+
+    // Walks the halves that have scanlines: for depth alone (!Store),
+    // true at the first pixel that passes; otherwise storing each span.
+    template <bool Store>
+    [[gnu::always_inline]] bool walkHalves(const Sides &s, const Colour *const *colours, const __glDirectRows *rows)
+    {
+        Left left{};
+        int64_t fxRight = 0, stepRight = 0;
+        const auto take = [&](const Side &e, const Colour *c) {
+            left.fx = e.fx;
+            left.step = e.step;
+            left.z = e.z;
+            left.dz = e.dz;
+            if (Store) {
+                left.v = c->v;
+                left.dv = c->dv;
+            }
+        };
+        if (s.ccw) {
+            take(*s.longEdge, Store ? colours[0] : nullptr);
+        } else {
+            fxRight = s.longEdge->fx;
+            stepRight = s.longEdge->step;
+        }
+        if (s.hasLower) {
+            if (s.ccw) {
+                fxRight = s.lower->fx;
+                stepRight = s.lower->step;
+            } else {
+                take(*s.lower, Store ? colours[1] : nullptr);
+            }
+            if (walk<Store>(left, fxRight, stepRight, s.iyP, s.iyQ, rows)) {
+                return true;
+            }
+        }
+        if (s.hasUpper) {
+            if (s.ccw) {
+                fxRight = s.upper->fx;
+                stepRight = s.upper->step;
+            } else {
+                take(*s.upper, Store ? colours[2] : nullptr);
+            }
+            if (walk<Store>(left, fxRight, stepRight, s.iyQ, s.iyR, rows)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // trifill::advanceLeft over `rows` scanlines in one step.
+    template <bool Store>
+    [[gnu::always_inline]] static void advance(Left &e, int64_t rows)
+    {
+        e.fx += rows * e.step;
+        if (Store) {
+            const __m128d n = _mm_set1_pd(double(rows));
+            e.v = _mm_movelh_ps(
+                _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(e.v), _mm_mul_pd(n, _mm_cvtps_pd(e.dv)))),
+                _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(e.v, e.v)),
+                                        _mm_mul_pd(n, _mm_cvtps_pd(_mm_movehl_ps(e.dv, e.dv))))));
+        }
+        e.z += rows * e.dz;
+    }
+
+    // trifill::walk with DirectSpans::walkRows over scanlines iy0 .. iy1 - 1,
+    // the edges left where the next half starts (rows above the clip box
+    // are not passed: no later half has rows in the box then).  The depth
+    // walk returns true at the first pixel that passes.
+    template <bool Store>
+    [[gnu::always_inline]] bool walk(Left &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1,
+                                     const __glDirectRows *rows)
+    {
+        int64_t y = iy0;
+        if (y < box_.y0) {
+            const int64_t skip = box_.y0 - y;
+            if (skip >= iy1 - iy0) {
+                advance<Store>(left, iy1 - iy0);
+                fxRight += (iy1 - iy0) * stepRight;
+                return false;
+            }
+            advance<Store>(left, skip);
+            fxRight += skip * stepRight;
+            y = box_.y0;
+        }
+        const int64_t yEnd = std::min(iy1, int64_t(box_.y1));
+        const int64_t bx0 = box_.x0, bx1 = box_.x1;
+        const double dzdx = double(dzdx_);
+        int64_t fx = left.fx, fr = fxRight, z = left.z;
+        __m128 v = left.v;
+        const __m128 dv = left.dv;
+        const int64_t step = left.step, dz = left.dz;
+        for (; y < yEnd; y++) {
+            int64_t first, last;
+            double off;
+            if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
+                const GLuint zs = trifill::depthValue(double(z) + off * dzdx);
+                if (Store) {
+                    span(*rows, GLint(first), GLint(y), GLint(last - first), zs, v, off);
+                } else if (anyPasses(GLint(first), GLint(y), GLint(last - first), zs)) {
+                    return true;
+                }
+            }
+            fx += step;
+            fr += stepRight;
+            if (Store) {
+                v = _mm_add_ps(v, dv);
+            }
+            z += dz;
+        }
+        left.fx = fx;
+        left.v = v;
+        left.z = z;
+        fxRight = fr;
+        return false;
+    }
+
+    // The depth word of pixel (x, y).
+    GLuint *depthAt(GLint x, GLint y) const
+    {
+        const __glDepthBuffer &dfb = gc_->depthBuffer;
+        return static_cast<GLuint *>(dfb.header.base) +
+               (ptrdiff_t(y - gc_->yOffset) * dfb.header.outerWidth + (x - gc_->xOffset));
+    }
+
+    // Whether any of the w pixels from (x, y), start depth z, passes.
+    [[gnu::always_inline]] bool anyPasses(GLint x, GLint y, GLint w, GLuint z) const
+    {
+        const GLuint *e = depthAt(x, y);
+        const GLuint zStep = GLuint(dzdx_);
+        for (GLint i = 0; i < w; i++, z += zStep) {
+            if (__glDepthPasses<F>(z, e[i])) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // DirectSpans::store of the w pixels from (x, y) with start depth z;
+    // the colour starts at the left edge's values v plus off pixels.
+    [[gnu::always_inline]] void span(const __glDirectRows &r, GLint x, GLint y, GLint w, GLuint z, __m128 v,
+                                     double off)
+    {
+        GLuint *e = depthAt(x, y);
+        const GLuint zStep = GLuint(dzdx_);
+        // Pixels that fail the test before the first that passes.
+        GLint i = 0;
+        while (!__glDepthPasses<F>(z, e[i])) {
+            z += zStep;
+            if (++i == w) {
+                return;
+            }
+        }
+        // value + off * step, in double, rounded to single; the pixel walk's
+        // values are b, g, r, a (a 0 without the alpha plane).
+        const __m128 keep =
+            Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        const __m128d o = _mm_set1_pd(off);
+        const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG_)));
+        const __m128 ba = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA_)));
+        const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
+        __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
+        c.d = _mm_and_ps(_mm_shuffle_ps(dvdx_, dvdx_, _MM_SHUFFLE(3, 0, 1, 2)), keep);
+        any_ = true;
+        for (GLint j = 0; j < i; j++) {
+            c.step();
+        }
+        auto *p = reinterpret_cast<uint32_t *>(r.data + ptrdiff_t(r.top - y) * r.bytesPerLine) + (x - r.left);
+        GLubyte *a = Alpha ? r.alpha + ptrdiff_t(r.top - y) * r.alphaStride + (x - r.left) : nullptr;
+        for (; i < w; i++) {
+            if (__glDepthPasses<F>(z, e[i])) {
+                if (Write) {
+                    e[i] = z;
+                }
+                if constexpr (Alpha) {
+                    const GLuint px = c.packed();
+                    p[i] = px & 0xFFFFFFu;
+                    a[i] = GLubyte(px >> 24);
+                } else {
+                    p[i] = c.pixel();
+                }
+            }
+            z += zStep;
+            c.step();
+        }
+    }
+
+    __glRenderContext *gc_;
+    const __glShade *sh_;
+    const __glClipBox &box_;
+    __m128 dvdx_, dvdy_;
+    __m128d dvdxRG_, dvdxBA_;
+    GLint dzdx_, dzdy_;
+    bool any_ = false;
+};
+
+// A fill into the rows the primitive keeps, which cover the clip box.
+template <class M, GLenum F, bool Write, bool Alpha>
+void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                  __glShade *sh)
+{
+    KeptFill<M, F, Write, Alpha, false>(gc, sh).fill(p, q, r);
+}
+
+// The same fill for a triangle whose vertices may not be up to date (the
+// render proc leaves back faces to it).
+template <class M, GLenum F, bool Write, bool Alpha>
+void fillKeptRowsLazily(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                        __glShade *sh)
+{
+    KeptFill<M, F, Write, Alpha, true>(gc, sh).fill(p, q, r);
+}
+#else
 // A fill into the rows the primitive keeps, which cover the clip box.
 template <class M, GLenum F, bool Write, bool Alpha>
 void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
@@ -176,6 +570,7 @@ void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *
 {
     fillRows<M, F, Write, Alpha, true>(gc, p, q, r, sh, nullptr, gc->keptRows.rows);
 }
+#endif
 
 template <class M, GLenum F>
 __glFillTriangleProc keptRowsFill(bool write, bool alpha)
@@ -277,6 +672,31 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
     }
     (func == GL_LESS ? fillOwnRows<M, GL_LESS> : fillOwnRows<M, GL_LEQUAL>)(gc, p, q, r, sh, chain, own);
     return true;
+}
+
+// The kept fills of depth-writing primitives, the scenes' opaque surfaces,
+// have a lazy counterpart; the others are left to the render proc.
+__glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept)
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    static const struct {
+        __glFillTriangleProc kept, lazy;
+    } kFills[] = {
+#define KRVGL_LAZY(M, F, A) {fillKeptRows<M, F, true, A>, fillKeptRowsLazily<M, F, true, A>}
+        KRVGL_LAZY(SmoothZModes, GL_LESS, true),  KRVGL_LAZY(SmoothZModes, GL_LESS, false),
+        KRVGL_LAZY(RGBZModes, GL_LESS, false),    KRVGL_LAZY(SmoothZModes, GL_LEQUAL, true),
+        KRVGL_LAZY(SmoothZModes, GL_LEQUAL, false), KRVGL_LAZY(RGBZModes, GL_LEQUAL, false),
+#undef KRVGL_LAZY
+    };
+    for (const auto &f : kFills) {
+        if (f.kept == kept) {
+            return f.lazy;
+        }
+    }
+#else
+    (void)kept;
+#endif
+    return nullptr;
 }
 
 template bool fillDirect<SmoothZModes>(__glRenderContext *, __glVertexRecord *, __glVertexRecord *,

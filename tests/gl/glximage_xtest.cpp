@@ -21,6 +21,7 @@
 #include "XTestWindow.h"
 #include "framestore.h"
 #include "glxcontext.h"
+#include "trifill.h"
 #include "ximage.h"
 
 namespace {
@@ -475,6 +476,163 @@ INSTANTIATE_TEST_SUITE_P(XimgBackEnd, FusedSpans,
                                                               GLenum(GL_ALWAYS)),
                                             ::testing::Values(GLboolean(GL_TRUE), GLboolean(GL_FALSE)),
                                             ::testing::Values(0, 8)));
+
+// The fill of smooth, depth-tested triangles into the rows a primitive
+// keeps (for small triangles it sets up only what their scanlines use, and
+// the render proc leaves the lighting of a back face to it until a pixel of
+// the face passes the depth test) leaves the same colour, alpha and depth
+// buffers as the span chain, where the render proc lights every vertex
+// first.  Each case draws two layers of small triangles: front faces, then
+// faces of both windings at depths in front of and behind them, so that
+// back faces are drawn, hidden and half hidden; tiny triangles that cover
+// no pixel centre, slivers, and triangles crossing the edges of the window
+// or of a scissor box are among them.
+struct KeptFillCase {
+    const char *name;
+    GLenum primitive;
+    bool lit, twoSided;
+    bool materialInside;  // glMaterial between the vertices of a primitive
+    GLenum depthFunc;
+    GLboolean depthWrite;
+    int alphaBits;
+    bool scissor;
+    float size;  // largest extent of a triangle, pixels
+};
+
+class KeptFills : public ::testing::TestWithParam<KeptFillCase> {};
+
+TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
+{
+    const KeptFillCase &c = GetParam();
+    constexpr int kW = 71, kH = 53;
+    Session s(kW, kH, 0, 24, TrueColor, 1, c.alphaBits);
+    __glRenderContext *gc = s.gc();
+    glViewport(0, 0, kW, kH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kW, 0, kH, -1, 1);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    if (c.lit) {
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        const GLfloat dir[4] = {0.3f, 0.4f, 1.0f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, dir);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, c.twoSided ? 1 : 0);
+    }
+    if (c.scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(7, 5, 50, 39);
+    }
+    bool keptFillUsed = false, lazyFillAvailable = false;
+    auto picture = [&](bool chain) {
+        if (c.lit) {
+            // The materials the primitives start with (they change them).
+            const GLfloat front[4] = {0.2f, 0.6f, 0.8f, 1.0f}, back[4] = {0.9f, 0.2f, 0.1f, 0.7f};
+            glMaterialfv(GL_FRONT, GL_DIFFUSE, front);
+            glMaterialfv(GL_BACK, GL_DIFFUSE, back);
+        }
+        glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+        glClearDepth(1.0);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        unsigned seed = 29;
+        auto next = [&seed](float range) {
+            seed = seed * 1103515245u + 12345u;
+            return float(seed >> 8) / float(1u << 24) * range;
+        };
+        for (int layer = 0; layer < 2; layer++) {
+            glDepthFunc(layer == 0 ? GL_LESS : c.depthFunc);
+            glDepthMask(layer == 0 ? GL_TRUE : c.depthWrite);
+            glBegin(c.primitive);
+            glEnd();  // picks the procedures for the state
+            if (chain && gc->procs.spanAfterDepth == gc->drawBuffer->span) {
+                // The general colour stage: no rows to store into.
+                gc->procs.spanAfterDepth = __glShadeRGBSpan;
+            }
+            for (int strip = 0; strip < 12; strip++) {
+                // Each primitive in a region of its own, crossing the
+                // window's and the scissor box's edges now and then.
+                float x = next(kW + 8.0f) - 6.0f, y = next(kH + 8.0f) - 6.0f;
+                glBegin(c.primitive);
+                for (int i = 0; i < 24; i++) {
+                    if (c.lit && c.materialInside && i % 5 == 4) {
+                        const GLfloat diffuse[4] = {next(1.0f), next(1.0f), next(1.0f), next(1.0f)};
+                        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+                    }
+                    // Front faces (counter-clockwise) in the first layer;
+                    // both windings, in front and behind, in the second.
+                    const bool flip = layer == 1 && next(1.0f) < 0.5f;
+                    const float dx = next(c.size), dy = (i % 3 == 2 ? 0.15f : 1.0f) * next(c.size);
+                    const float vx = x + (i % 3 == 1 ? dx : 0.0f) + (i % 3 == 2 ? 0.3f * dx : 0.0f);
+                    const float vy = y + (i % 3 == 1 ? (flip ? dy : -0.2f * dy) : 0.0f) +
+                                     (i % 3 == 2 ? (flip ? -dy : dy) : 0.0f);
+                    if (c.lit) {
+                        glNormal3f(next(2.0f) - 1.0f, next(2.0f) - 1.0f, next(1.0f) + 0.2f);
+                    } else {
+                        glColor4f(next(1.2f) - 0.1f, next(1.0f), next(1.2f) - 0.1f, next(1.0f));
+                    }
+                    glVertex3f(vx, vy, (layer == 0 ? 0.0f : -0.5f) + next(1.0f));
+                    if (i % 3 == 2) {
+                        x += next(c.size * 0.7f) - c.size * 0.2f;
+                        y += next(c.size * 0.7f) - c.size * 0.2f;
+                    }
+                }
+                glEnd();
+                if (!chain && gc->keptRows.fill) {
+                    keptFillUsed = true;
+                    lazyFillAvailable = lazyFillAvailable || trifill::lazyKeptFill(gc->keptRows.fill) != nullptr;
+                }
+            }
+        }
+        std::vector<unsigned char> out;
+        const __glColorBuffer *cfb = gc->drawBuffer;
+        const auto *img = static_cast<const unsigned char *>(cfb->header.base);
+        out.insert(out.end(), img, img + size_t(kW) * kH * 4);
+        const auto *alpha = static_cast<const unsigned char *>(cfb->alphaHeader.base);
+        EXPECT_EQ(alpha != nullptr, c.alphaBits != 0);
+        for (int y = 0; alpha && y < kH; y++) {
+            const unsigned char *row = alpha + size_t(y) * size_t(cfb->alphaHeader.outerWidth);
+            out.insert(out.end(), row, row + kW);
+        }
+        const auto *depth = static_cast<const unsigned char *>(gc->depthBuffer.header.base);
+        for (int y = 0; y < kH; y++) {
+            const unsigned char *row = depth + size_t(y) * size_t(gc->depthBuffer.header.outerWidth) * 4;
+            out.insert(out.end(), row, row + kW * 4);
+        }
+        return out;
+    };
+    const std::vector<unsigned char> kept = picture(false);
+    EXPECT_TRUE(keptFillUsed) << "the primitives went through the span chain";
+#if defined(__SSE__) || defined(__x86_64__)
+    if (c.depthWrite && (c.depthFunc == GL_LESS || c.depthFunc == GL_LEQUAL)) {
+        EXPECT_TRUE(lazyFillAvailable) << "no back face was left to the kept fill";
+    }
+#endif
+    expectSameBytes(kept, picture(true));
+    // The triangles cover a good part of the window.
+    size_t drawn = 0;
+    for (size_t i = 0; i < size_t(kW) * kH * 4; i += 4) {
+        drawn += !(kept[i] == 76 && kept[i + 1] == 51 && kept[i + 2] == 26);
+    }
+    EXPECT_GT(drawn, size_t(kW) * kH / 8);
+}
+
+const KeptFillCase kKeptFillCases[] = {
+    {"TinyTriangles", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 2.5f},
+    {"TinyTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 0, false, 2.5f},
+    {"SmallStripsLit", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_TRUE, 8, false, 6.0f},
+    {"SmallStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LESS, GL_TRUE, 8, false, 6.0f},
+    {"FansLitMaterialInside", GL_TRIANGLE_FAN, true, false, true, GL_LESS, GL_TRUE, 8, false, 7.0f},
+    {"StripsLitTwoSidedMaterialInside", GL_TRIANGLE_STRIP, true, true, true, GL_LEQUAL, GL_TRUE, 0, false, 5.0f},
+    {"LitTrianglesScissored", GL_TRIANGLES, true, false, false, GL_LESS, GL_TRUE, 8, true, 12.0f},
+    {"LitTrianglesLessEqualScissored", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 9.0f},
+    {"LitStripsNoDepthWrite", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_FALSE, 8, false, 6.0f},
+    {"LargerTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 8, true, 25.0f},
+};
+
+INSTANTIATE_TEST_SUITE_P(XimgBackEnd, KeptFills, ::testing::ValuesIn(kKeptFillCases),
+                         [](const ::testing::TestParamInfo<KeptFillCase> &info) { return std::string(info.param.name); });
 
 // A swap shows the same picture through shared memory as through
 // XPutImage, across a resize, and leaves no completion event in the
