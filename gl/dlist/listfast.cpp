@@ -26,6 +26,7 @@
 
 #include "dlist.h"
 #include "listops.h"
+#include "rendertri.h"
 #include "vertexdone.h"
 
 struct __glListRuns {
@@ -262,6 +263,10 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     const GLboolean edge = cur.currentEdgeFlag;
     const GLuint per = run.mode == GL_TRIANGLES ? 3 : 4;
     __glVertexState &vs = gc->vertex;
+    // The render proc is one of the two checked above: its set-up is drawn
+    // through here, with the state it reads taken once for the run.
+    const bool smooth = procs.renderTriangleProc == __glRenderSmoothTriangle;
+    const rendertri::RunState runState(gc);
     for (GLuint i = 0; i < run.indexCount; i += per) {
         __glVertexRecord *r[4];
         GLuint clipped = 0;
@@ -316,7 +321,11 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                 procs.clipTriangle(gc, a, b, c);
                 return;
             }
-            procs.renderTriangleProc(gc, a, b, c);
+            if (smooth) {
+                rendertri::renderTriangle<true>(gc, runState, a, b, c);
+            } else {
+                rendertri::renderTriangle<false>(gc, runState, a, b, c);
+            }
         };
         if (per == 3) {
             vs.provokingVertex = r[2];

@@ -415,6 +415,14 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
          [] { sheet(GL_QUADS, 10, true, false); }},
         {"culled", [] { glEnable(GL_CULL_FACE); glRotatef(150.0f, 1, 1, 0); },
          [] { sheet(GL_TRIANGLES, 10, true, false); }},
+        {"clockwise, front faces culled",
+         [] {
+             glFrontFace(GL_CW);
+             glEnable(GL_CULL_FACE);
+             glCullFace(GL_FRONT);
+             glRotatef(150.0f, 1, 1, 0);
+         },
+         [] { sheet(GL_QUADS, 10, true, false); }},
         {"flat", [] { glShadeModel(GL_FLAT); }, [] { sheet(GL_QUADS, 10, true, false); }},
         {"user clip plane",
          [] {
