@@ -56,25 +56,43 @@ inline __m128 packW(__m128d lo, __m128d hi, GLfloat w)
     return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_unpacklo_ps(_mm_cvtpd_ps(hi), _mm_set_ss(w)));
 }
 
-void xf2General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+// Elements 0 and 1 (lo), 2 and 3 (hi) of the sum over the first N
+// coordinates of v times the matrix's columns, in that order, then column 3
+// added (N < 4) or w times column 3 (N == 4).
+template <int N>
+inline void sums(const GLfloat *v, const GLfloat *m, __m128d &lo, __m128d &hi)
 {
-    const GLfloat *m = mm->matrix;
     const __m128d x = splat(v[0]), y = splat(v[1]);
     const Column c0 = column(m, 0), c1 = column(m, 1), c3 = column(m, 3);
-    const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), c3.lo);
-    const __m128d hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), c3.hi);
+    lo = _mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo));
+    hi = _mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi));
+    if constexpr (N >= 3) {
+        const __m128d z = splat(v[2]);
+        const Column c2 = column(m, 2);
+        lo = _mm_add_pd(lo, _mm_mul_pd(z, c2.lo));
+        hi = _mm_add_pd(hi, _mm_mul_pd(z, c2.hi));
+    }
+    if constexpr (N == 4) {
+        const __m128d w = splat(v[3]);
+        lo = _mm_add_pd(lo, _mm_mul_pd(w, c3.lo));
+        hi = _mm_add_pd(hi, _mm_mul_pd(w, c3.hi));
+    } else {
+        lo = _mm_add_pd(lo, c3.lo);
+        hi = _mm_add_pd(hi, c3.hi);
+    }
+}
+
+void xf2General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    __m128d lo, hi;
+    sums<2>(v, mm->matrix, lo, hi);
     _mm_storeu_ps(&res->x, pack(lo, hi));
 }
 
 void xf3General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 {
-    const GLfloat *m = mm->matrix;
-    const __m128d x = splat(v[0]), y = splat(v[1]), z = splat(v[2]);
-    const Column c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), c3 = column(m, 3);
-    const __m128d lo =
-        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), _mm_mul_pd(z, c2.lo)), c3.lo);
-    const __m128d hi =
-        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), _mm_mul_pd(z, c2.hi)), c3.hi);
+    __m128d lo, hi;
+    sums<3>(v, mm->matrix, lo, hi);
     _mm_storeu_ps(&res->x, pack(lo, hi));
 }
 
@@ -84,13 +102,8 @@ void xf4General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
         xf3General(res, v, mm);
         return;
     }
-    const GLfloat *m = mm->matrix;
-    const __m128d x = splat(v[0]), y = splat(v[1]), z = splat(v[2]), w = splat(v[3]);
-    const Column c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), c3 = column(m, 3);
-    const __m128d lo = _mm_add_pd(
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), _mm_mul_pd(z, c2.lo)), _mm_mul_pd(w, c3.lo));
-    const __m128d hi = _mm_add_pd(
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), _mm_mul_pd(z, c2.hi)), _mm_mul_pd(w, c3.hi));
+    __m128d lo, hi;
+    sums<4>(v, mm->matrix, lo, hi);
     _mm_storeu_ps(&res->x, pack(lo, hi));
 }
 
@@ -98,23 +111,15 @@ void xf4General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 // lane is formed and dropped).
 void xf2Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 {
-    const GLfloat *m = mm->matrix;
-    const __m128d x = splat(v[0]), y = splat(v[1]);
-    const Column c0 = column(m, 0), c1 = column(m, 1), c3 = column(m, 3);
-    const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), c3.lo);
-    const __m128d hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), c3.hi);
+    __m128d lo, hi;
+    sums<2>(v, mm->matrix, lo, hi);
     _mm_storeu_ps(&res->x, packW(lo, hi, 1.0f));
 }
 
 void xf3Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 {
-    const GLfloat *m = mm->matrix;
-    const __m128d x = splat(v[0]), y = splat(v[1]), z = splat(v[2]);
-    const Column c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), c3 = column(m, 3);
-    const __m128d lo =
-        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), _mm_mul_pd(z, c2.lo)), c3.lo);
-    const __m128d hi =
-        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), _mm_mul_pd(z, c2.hi)), c3.hi);
+    __m128d lo, hi;
+    sums<3>(v, mm->matrix, lo, hi);
     _mm_storeu_ps(&res->x, packW(lo, hi, 1.0f));
 }
 
@@ -125,13 +130,8 @@ void xf4Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
         xf3Affine(res, v, mm);
         return;
     }
-    const GLfloat *m = mm->matrix;
-    const __m128d x = splat(v[0]), y = splat(v[1]), z = splat(v[2]), dw = splat(w);
-    const Column c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), c3 = column(m, 3);
-    const __m128d lo = _mm_add_pd(
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo)), _mm_mul_pd(z, c2.lo)), _mm_mul_pd(dw, c3.lo));
-    const __m128d hi = _mm_add_pd(
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi)), _mm_mul_pd(z, c2.hi)), _mm_mul_pd(dw, c3.hi));
+    __m128d lo, hi;
+    sums<4>(v, mm->matrix, lo, hi);
     _mm_storeu_ps(&res->x, packW(lo, hi, w));
 }
 
