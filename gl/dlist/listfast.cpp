@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -261,86 +262,94 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     const __glListRuns::Vertex *vertices = lr.vertices.data() + run.firstVertex;
     const GLuint *index = lr.indices.data() + run.firstIndex;
     const GLboolean edge = cur.currentEdgeFlag;
-    const GLuint per = run.mode == GL_TRIANGLES ? 3 : 4;
     __glVertexState &vs = gc->vertex;
     // The render proc is one of the two checked above: its set-up is drawn
     // through here, with the state it reads taken once for the run.
     const bool smooth = procs.renderTriangleProc == __glRenderSmoothTriangle;
     const rendertri::RunState runState(gc);
-    for (GLuint i = 0; i < run.indexCount; i += per) {
-        __glVertexRecord *r[4];
-        GLuint clipped = 0;
-        for (GLuint j = 0; j < per; j++) {
-            const GLuint k = index[i + j];
-            const GLuint slot = k & (VertexCache::kSize - 1);
-            __glVertexRecord *rec = &cache->record[slot];
-            if (cache->tag[slot] != (generation | k)) {
-                bool taken = false;
-                for (GLuint m = 0; m < j; m++) {
-                    taken |= r[m] == rec;
-                }
-                if (taken) {
-                    rec = &cache->spare[j];
-                } else {
-                    cache->tag[slot] = generation | k;
-                }
-                const __glListRuns::Vertex &v = vertices[k];
-                makeVertex(gc, rec, v.position, v.entryNormal ? entry : v.normal,
-                           v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
-                rec->edgeFlag = edge;
-            }
-            r[j] = rec;
-            clipped |= rec->clipCodes;
-        }
-        if (clipped) {
-            // New records, as the clipper would get them from assembly:
-            // what they hold is what new vertices would hold once derived,
-            // and the window coordinates are derived again by the clipper.
+    // The loop over the primitives, for triangles (3) or quads (4).
+    const auto primitives = [&](auto perPrimitive) {
+        constexpr GLuint per = decltype(perPrimitive)::value;
+        for (GLuint i = 0; i < run.indexCount; i += per) {
+            __glVertexRecord *r[4];
+            GLuint clipped = 0;
             for (GLuint j = 0; j < per; j++) {
-                __glVertexRecord *copy = &cache->fresh[j];
-                std::memcpy(static_cast<void *>(copy), static_cast<const void *>(r[j]), sizeof(*copy));
-                copy->color = &copy->frontColor;
-                copy->validMask &= ~GLuint(__GL_VX_WINDOW);
-                r[j] = copy;
+                const GLuint k = index[i + j];
+                const GLuint slot = k & (VertexCache::kSize - 1);
+                __glVertexRecord *rec = &cache->record[slot];
+                if (cache->tag[slot] != (generation | k)) {
+                    bool taken = false;
+                    for (GLuint m = 0; m < j; m++) {
+                        taken |= r[m] == rec;
+                    }
+                    if (taken) {
+                        rec = &cache->spare[j];
+                    } else {
+                        cache->tag[slot] = generation | k;
+                    }
+                    const __glListRuns::Vertex &v = vertices[k];
+                    makeVertex(gc, rec, v.position, v.entryNormal ? entry : v.normal,
+                               v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
+                    rec->edgeFlag = edge;
+                }
+                r[j] = rec;
+                clipped |= rec->clipCodes;
             }
-        }
-        // Triangles leave the edge flags as they are: set once, where the
-        // record was made; quads clear two of them for their diagonal.
-        if (per == 4 || clipped) {
-            for (GLuint j = 0; j < per; j++) {
-                r[j]->edgeFlag = edge;
-            }
-        }
-        gc->stippleBit = 0;
-        gc->stippleRepeat = 0;
-        // The clipper (procs.clipTriangle is __glClipTriangle) hands a
-        // triangle that needs no clipping to the render proc once its
-        // window coordinates are known: done here without the call.
-        const auto triangle = [&](__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) {
             if (clipped) {
-                procs.clipTriangle(gc, a, b, c);
-                return;
+                // New records, as the clipper would get them from assembly:
+                // what they hold is what new vertices would hold once derived,
+                // and the window coordinates are derived again by the clipper.
+                for (GLuint j = 0; j < per; j++) {
+                    __glVertexRecord *copy = &cache->fresh[j];
+                    std::memcpy(static_cast<void *>(copy), static_cast<const void *>(r[j]), sizeof(*copy));
+                    copy->color = &copy->frontColor;
+                    copy->validMask &= ~GLuint(__GL_VX_WINDOW);
+                    r[j] = copy;
+                }
             }
-            if (smooth) {
-                rendertri::renderTriangle<true>(gc, runState, a, b, c);
+            // Triangles leave the edge flags as they are: set once, where the
+            // record was made; quads clear two of them for their diagonal.
+            if (per == 4 || clipped) {
+                for (GLuint j = 0; j < per; j++) {
+                    r[j]->edgeFlag = edge;
+                }
+            }
+            gc->stippleBit = 0;
+            gc->stippleRepeat = 0;
+            // The clipper (procs.clipTriangle is __glClipTriangle) hands a
+            // triangle that needs no clipping to the render proc once its
+            // window coordinates are known: done here without the call.
+            const auto triangle = [&](__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) {
+                if (clipped) {
+                    procs.clipTriangle(gc, a, b, c);
+                    return;
+                }
+                if (smooth) {
+                    rendertri::renderTriangle<true>(gc, runState, a, b, c);
+                } else {
+                    rendertri::renderTriangle<false>(gc, runState, a, b, c);
+                }
+            };
+            if (per == 3) {
+                vs.provokingVertex = r[2];
+                triangle(r[2], r[0], r[1]);
             } else {
-                rendertri::renderTriangle<false>(gc, runState, a, b, c);
+                // Two triangles sharing the diagonal b-d, as quads assemble.
+                __glVertexRecord *a = r[0], *b = r[1], *c = r[2], *d = r[3];
+                vs.provokingVertex = d;
+                const GLboolean bEdge = b->edgeFlag;
+                b->edgeFlag = GL_FALSE;
+                triangle(d, a, b);
+                b->edgeFlag = bEdge;
+                d->edgeFlag = GL_FALSE;
+                triangle(d, b, c);
             }
-        };
-        if (per == 3) {
-            vs.provokingVertex = r[2];
-            triangle(r[2], r[0], r[1]);
-        } else {
-            // Two triangles sharing the diagonal b-d, as quads assemble.
-            __glVertexRecord *a = r[0], *b = r[1], *c = r[2], *d = r[3];
-            vs.provokingVertex = d;
-            const GLboolean bEdge = b->edgeFlag;
-            b->edgeFlag = GL_FALSE;
-            triangle(d, a, b);
-            b->edgeFlag = bEdge;
-            d->edgeFlag = GL_FALSE;
-            triangle(d, b, c);
         }
+    };
+    if (run.mode == GL_TRIANGLES) {
+        primitives(std::integral_constant<GLuint, 3>{});
+    } else {
+        primitives(std::integral_constant<GLuint, 4>{});
     }
     if (run.lastNormal >= 0) {
         const GLfloat *n = &lr.normals[size_t(run.lastNormal) * 3];
