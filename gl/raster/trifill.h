@@ -17,6 +17,10 @@
 
 #include "glcontext.h"
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace trifill {
 
 // Which values a fill interpolates.  The fast fills use the constant
@@ -75,8 +79,15 @@ inline int64_t saturate64(double v)
     return int64_t(v);
 }
 
+// NaN and values up to 0 give 0, values from the largest word up give it.
 inline GLuint depthValue(double z)
 {
+#if defined(__SSE2__) || defined(__x86_64__)
+    // Without branches: maxsd gives its first operand if greater, else the
+    // second (so NaN gives 0), minsd likewise; then the truncation.
+    const __m128d x = _mm_min_sd(_mm_max_sd(_mm_set_sd(z), _mm_setzero_pd()), _mm_set_sd(4294967295.0));
+    return GLuint(_mm_cvttsd_si64(x));
+#else
     if (!(z > 0.0)) {
         return 0;
     }
@@ -84,6 +95,7 @@ inline GLuint depthValue(double z)
         return 0xFFFFFFFFu;
     }
     return GLuint(z);
+#endif
 }
 
 // First scanline whose centre is at or above y (to 1/65536).
@@ -216,9 +228,12 @@ struct ChainSpans {
     if (last <= first) {
         return false;
     }
-    // Scaling by 2^-16 is exact either way; the product is the quotient.
-    off = double((first << 16) - fxLeft + 0xFFFF) * (1.0 / 65536.0);
-    assert(off >= 0.0 && off < 1.0 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
+    // (first << 16) - fxLeft + 0xFFFF, from the fraction bits: 0 .. 0xFFFF,
+    // so that off lies in [0, 1).  Scaling by 2^-16 is exact either way;
+    // the product is the quotient.
+    const int64_t frac = ~fxLeft & 0xFFFF;
+    assert(frac >= 0 && frac < 0x10000 && "__GL_COORD_FIXED_TO_INT(fixeddx) == 0");
+    off = double(frac) * (1.0 / 65536.0);
     if (first < bx0) {
         off += double(bx0 - first);
         first = bx0;

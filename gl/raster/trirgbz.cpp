@@ -169,6 +169,66 @@ void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, _
     trifill::fill(gc, p, q, r, sh, M{}, spans);
 }
 
+// The rows of the buffers a kept fill stores into: pixel (x, y) of the
+// depth buffer at depth + y * depthStride, as bytes, + x words; likewise the
+// colour rows (words) and the alpha plane (bytes; none when alpha is 0).
+// Kept as integers: the row addresses may lie outside the buffers; only
+// pixels inside the clip box are touched.
+struct KeptCursor {
+    uintptr_t depth, colour, alpha;
+    ptrdiff_t depthStride, colourStride, alphaStride;
+
+    GLuint *depthAt(int64_t x, int64_t y) const
+    {
+        return reinterpret_cast<GLuint *>(depth + uintptr_t(y * depthStride)) + x;
+    }
+    uint32_t *colourAt(int64_t x, int64_t y) const
+    {
+        return reinterpret_cast<uint32_t *>(colour + uintptr_t(y * colourStride)) + x;
+    }
+    GLubyte *alphaAt(int64_t x, int64_t y) const
+    {
+        return reinterpret_cast<GLubyte *>(alpha + uintptr_t(y * alphaStride)) + x;
+    }
+};
+
+// The cursor of the context's kept rows, made when a primitive's first
+// triangle chooses its kept fill (fillDirect), so that the primitive's
+// triangles need not work it out each; `gc` names the context it is for.
+struct KeptCursorFor {
+    const __glRenderContext *gc;
+    KeptCursor cursor;
+};
+[[gnu::tls_model("initial-exec")]] thread_local KeptCursorFor keptCursorFor{nullptr, {}};
+
+void makeKeptCursor(const __glRenderContext *gc)
+{
+    const __glDepthBuffer &dfb = gc->depthBuffer;
+    const __glDirectRows &r = gc->keptRows.rows;
+    const ptrdiff_t width = dfb.header.outerWidth;
+    KeptCursor &c = keptCursorFor.cursor;
+    c.depthStride = width * ptrdiff_t(sizeof(GLuint));
+    c.depth = uintptr_t(dfb.header.base) -
+              uintptr_t((ptrdiff_t(gc->yOffset) * width + gc->xOffset) * ptrdiff_t(sizeof(GLuint)));
+    c.colourStride = -r.bytesPerLine;
+    c.colour = uintptr_t(r.data) +
+               uintptr_t(ptrdiff_t(r.top) * r.bytesPerLine - ptrdiff_t(r.left) * ptrdiff_t(sizeof(uint32_t)));
+    c.alphaStride = -r.alphaStride;
+    c.alpha = r.alpha ? uintptr_t(r.alpha) + uintptr_t(ptrdiff_t(r.top) * r.alphaStride - ptrdiff_t(r.left)) : 0;
+    keptCursorFor.gc = gc;
+}
+
+// The cursor of the context's kept rows.  The loops read it from memory at
+// each span (the stores may alias it, as far as the optimizer knows) rather
+// than hold addresses stepped along with y in registers.
+[[gnu::always_inline]] inline const KeptCursor &keptCursor(const __glRenderContext *gc)
+{
+    if (keptCursorFor.gc != gc) [[unlikely]] {
+        makeKeptCursor(gc);
+    }
+    return keptCursorFor.cursor;
+}
+
 #if defined(__SSE__) || defined(__x86_64__)
 // The fill into rows that cover the clip box, for triangles of a few
 // pixels, whose set-up costs more than their spans: what trifill::fill with
@@ -253,7 +313,7 @@ public:
                                                                                              : __GL_VX_FRONT_COLOR)
                                   : 0;
         if (Lazy && ((needs & ~P->validMask) | (needs & ~Q->validMask) | (needs & ~R->validMask))) {
-            if (!walkHalves<false>(sides, nullptr, nullptr)) {
+            if (!walkHalves<false>(sides, nullptr)) {
                 return;
             }
             for (__glVertexRecord *v : {P, Q, R}) {
@@ -285,6 +345,7 @@ public:
         }
         dvdxRG_ = _mm_cvtps_pd(dvdx_);
         dvdxBA_ = _mm_cvtps_pd(_mm_movehl_ps(dvdx_, dvdx_));
+        pixelStep_ = keepAlpha(_mm_shuffle_ps(dvdx_, dvdx_, _MM_SHUFFLE(3, 0, 1, 2)));
         Colour longColour, lowerColour, upperColour;
         if (ccw) {
             longColour = setColour(longEdge, cP);
@@ -299,8 +360,7 @@ public:
 
         // The storing walk.
         const Colour *colours[3] = {&longColour, &lowerColour, &upperColour};
-        walkHalves<true>(sides, colours, &gc_->keptRows.rows);
-        if (any_) {
+        if (walkHalves<true>(sides, colours)) {
             *gc_->keptRows.rows.dirty = 1;
         }
     }
@@ -351,10 +411,15 @@ private:
                       step};
     }
 
-    // Walks the halves that have scanlines: for depth alone (!Store),
-    // true at the first pixel that passes; otherwise storing each span.
+    // Walks the halves' scanlines within the clip box (trifill::walk with
+    // DirectSpans::walkRows, both halves in one loop): for depth alone
+    // (!Store), true at the first pixel that passes; otherwise storing each
+    // span, true when any pixel was stored.  The edges pass the rows below
+    // the clip box in the steps trifill::walk takes: a half's rows below it
+    // in one step, and the rest of a half that lies wholly below it in
+    // another.
     template <bool Store>
-    [[gnu::always_inline]] bool walkHalves(const Sides &s, const Colour *const *colours, const __glDirectRows *rows)
+    [[gnu::always_inline]] bool walkHalves(const Sides &s, const Colour *const *colours)
     {
         Left left{};
         int64_t fxRight = 0, stepRight = 0;
@@ -368,35 +433,116 @@ private:
                 left.dv = c->dv;
             }
         };
-        if (s.ccw) {
-            take(*s.longEdge, Store ? colours[0] : nullptr);
-        } else {
-            fxRight = s.longEdge->fx;
-            stepRight = s.longEdge->step;
-        }
-        if (s.hasLower) {
-            if (s.ccw) {
-                fxRight = s.lower->fx;
-                stepRight = s.lower->step;
-            } else {
-                take(*s.lower, Store ? colours[1] : nullptr);
-            }
-            if (walk<Store>(left, fxRight, stepRight, s.iyP, s.iyQ, rows)) {
-                return true;
-            }
-        }
-        if (s.hasUpper) {
+        // The upper half's edge on the side of the short edges.
+        const auto takeUpper = [&]() {
             if (s.ccw) {
                 fxRight = s.upper->fx;
                 stepRight = s.upper->step;
             } else {
                 take(*s.upper, Store ? colours[2] : nullptr);
             }
-            if (walk<Store>(left, fxRight, stepRight, s.iyQ, s.iyR, rows)) {
-                return true;
-            }
+        };
+        if (s.ccw) {
+            take(*s.longEdge, Store ? colours[0] : nullptr);
+        } else {
+            fxRight = s.longEdge->fx;
+            stepRight = s.longEdge->step;
         }
-        return false;
+        const int64_t by0 = box_.y0, by1 = box_.y1;
+        int64_t y, yHalfEnd;
+        bool upperNext;
+        if (s.hasLower && s.iyQ > by0) {
+            // The lower half has rows in the box; the upper half follows
+            // it, from iyQ (inside the box), when it has rows there.
+            if (s.ccw) {
+                fxRight = s.lower->fx;
+                stepRight = s.lower->step;
+            } else {
+                take(*s.lower, Store ? colours[1] : nullptr);
+            }
+            y = s.iyP;
+            yHalfEnd = std::min(s.iyQ, by1);
+            upperNext = s.hasUpper;
+        } else {
+            // Only the upper half has rows in the box; the long edge
+            // passes the lower half first.
+            if (s.hasLower) {
+                const int64_t rows = s.iyQ - s.iyP;
+                if (s.ccw) {
+                    advance<Store>(left, rows);
+                } else {
+                    fxRight += rows * stepRight;
+                }
+            }
+            takeUpper();
+            y = s.iyQ;
+            yHalfEnd = std::min(s.iyR, by1);
+            upperNext = false;
+        }
+        if (y < by0) {
+            const int64_t skip = by0 - y;
+            advance<Store>(left, skip);
+            fxRight += skip * stepRight;
+            y = by0;
+        }
+
+        const KeptCursor &cur = keptCursor(gc_);
+        const int64_t bx0 = box_.x0, bx1 = box_.x1;
+        const double dzdx = double(dzdx_);
+        bool stored = false;
+        // One loop through both halves: at the upper half's first row
+        // (ySwitch) the edges on the side of the short edges change.
+        const int64_t ySwitch = upperNext ? yHalfEnd : INT64_MAX;
+        const int64_t yEnd = upperNext ? std::min(s.iyR, by1) : yHalfEnd;
+        int64_t fx = left.fx, fr = fxRight, z = left.z, step = left.step, dz = left.dz;
+        __m128 v = left.v, dv = left.dv;
+        for (; y < yEnd; y++) {
+            if (y == ySwitch) [[unlikely]] {
+                // The left edge goes on through the upper half when it is
+                // the long edge.
+                if (s.ccw) {
+                    fr = s.upper->fx;
+                    stepRight = s.upper->step;
+                } else {
+                    fx = s.upper->fx;
+                    step = s.upper->step;
+                    z = s.upper->z;
+                    dz = s.upper->dz;
+                    if (Store) {
+                        v = colours[2]->v;
+                        dv = colours[2]->dv;
+                    }
+                }
+            }
+            int64_t first, last;
+            double off;
+            if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
+                const GLuint zs = trifill::depthValue(double(z) + off * dzdx);
+                GLuint *e = cur.depthAt(first, y);
+                if (Store) {
+                    stored |= span(e, cur, first, y, GLint(last - first), zs, v, off);
+                } else if (anyPasses(e, GLint(last - first), zs)) {
+                    return true;
+                }
+            }
+            fx += step;
+            fr += stepRight;
+            if (Store) {
+                v = _mm_add_ps(v, dv);
+            }
+            z += dz;
+        }
+        return Store && stored;
+    }
+
+    // b, g, r, a of the pixel walk; a is 0 without the alpha plane, as in
+    // the span store.
+    static __m128 keepAlpha(__m128 bgra)
+    {
+        if (Alpha) {
+            return bgra;
+        }
+        return _mm_and_ps(bgra, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
     }
 
     // trifill::advanceLeft over `rows` scanlines in one step.
@@ -414,70 +560,9 @@ private:
         e.z += rows * e.dz;
     }
 
-    // trifill::walk with DirectSpans::walkRows over scanlines iy0 .. iy1 - 1,
-    // the edges left where the next half starts (rows above the clip box
-    // are not passed: no later half has rows in the box then).  The depth
-    // walk returns true at the first pixel that passes.
-    template <bool Store>
-    [[gnu::always_inline]] bool walk(Left &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1,
-                                     const __glDirectRows *rows)
+    // Whether any of the w depth words from e, start depth z, passes.
+    [[gnu::always_inline]] bool anyPasses(const GLuint *e, GLint w, GLuint z) const
     {
-        int64_t y = iy0;
-        if (y < box_.y0) {
-            const int64_t skip = box_.y0 - y;
-            if (skip >= iy1 - iy0) {
-                advance<Store>(left, iy1 - iy0);
-                fxRight += (iy1 - iy0) * stepRight;
-                return false;
-            }
-            advance<Store>(left, skip);
-            fxRight += skip * stepRight;
-            y = box_.y0;
-        }
-        const int64_t yEnd = std::min(iy1, int64_t(box_.y1));
-        const int64_t bx0 = box_.x0, bx1 = box_.x1;
-        const double dzdx = double(dzdx_);
-        int64_t fx = left.fx, fr = fxRight, z = left.z;
-        __m128 v = left.v;
-        const __m128 dv = left.dv;
-        const int64_t step = left.step, dz = left.dz;
-        for (; y < yEnd; y++) {
-            int64_t first, last;
-            double off;
-            if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
-                const GLuint zs = trifill::depthValue(double(z) + off * dzdx);
-                if (Store) {
-                    span(*rows, GLint(first), GLint(y), GLint(last - first), zs, v, off);
-                } else if (anyPasses(GLint(first), GLint(y), GLint(last - first), zs)) {
-                    return true;
-                }
-            }
-            fx += step;
-            fr += stepRight;
-            if (Store) {
-                v = _mm_add_ps(v, dv);
-            }
-            z += dz;
-        }
-        left.fx = fx;
-        left.v = v;
-        left.z = z;
-        fxRight = fr;
-        return false;
-    }
-
-    // The depth word of pixel (x, y).
-    GLuint *depthAt(GLint x, GLint y) const
-    {
-        const __glDepthBuffer &dfb = gc_->depthBuffer;
-        return static_cast<GLuint *>(dfb.header.base) +
-               (ptrdiff_t(y - gc_->yOffset) * dfb.header.outerWidth + (x - gc_->xOffset));
-    }
-
-    // Whether any of the w pixels from (x, y), start depth z, passes.
-    [[gnu::always_inline]] bool anyPasses(GLint x, GLint y, GLint w, GLuint z) const
-    {
-        const GLuint *e = depthAt(x, y);
         const GLuint zStep = GLuint(dzdx_);
         for (GLint i = 0; i < w; i++, z += zStep) {
             if (__glDepthPasses<F>(z, e[i])) {
@@ -487,53 +572,56 @@ private:
         return false;
     }
 
-    // DirectSpans::store of the w pixels from (x, y) with start depth z;
-    // the colour starts at the left edge's values v plus off pixels.
-    [[gnu::always_inline]] void span(const __glDirectRows &r, GLint x, GLint y, GLint w, GLuint z, __m128 v,
+    // DirectSpans::store of the w pixels from (x, y), whose depth words
+    // start at e, with start depth z; the colour starts at the left edge's
+    // values v plus off pixels.  True when any pixel was stored.
+    [[gnu::always_inline]] bool span(GLuint *e, const KeptCursor &cur, int64_t x, int64_t y, GLint w, GLuint z, __m128 v,
                                      double off)
     {
-        GLuint *e = depthAt(x, y);
         const GLuint zStep = GLuint(dzdx_);
         // Pixels that fail the test before the first that passes.
         GLint i = 0;
         while (!__glDepthPasses<F>(z, e[i])) {
             z += zStep;
             if (++i == w) {
-                return;
+                return false;
             }
         }
         // value + off * step, in double, rounded to single; the pixel walk's
         // values are b, g, r, a (a 0 without the alpha plane).
-        const __m128 keep =
-            Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
         const __m128d o = _mm_set1_pd(off);
         const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG_)));
         const __m128 ba = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA_)));
         const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
         __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-        c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
-        c.d = _mm_and_ps(_mm_shuffle_ps(dvdx_, dvdx_, _MM_SHUFFLE(3, 0, 1, 2)), keep);
-        any_ = true;
+        c.c = keepAlpha(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)));
+        c.d = pixelStep_;
         for (GLint j = 0; j < i; j++) {
             c.step();
         }
-        auto *p = reinterpret_cast<uint32_t *>(r.data + ptrdiff_t(r.top - y) * r.bytesPerLine) + (x - r.left);
-        GLubyte *a = Alpha ? r.alpha + ptrdiff_t(r.top - y) * r.alphaStride + (x - r.left) : nullptr;
-        for (; i < w; i++) {
-            if (__glDepthPasses<F>(z, e[i])) {
-                if (Write) {
-                    e[i] = z;
-                }
-                if constexpr (Alpha) {
-                    const GLuint px = c.packed();
-                    p[i] = px & 0xFFFFFFu;
-                    a[i] = GLubyte(px >> 24);
-                } else {
-                    p[i] = c.pixel();
-                }
+        // From the first pixel that passes: store it, then step to the
+        // next that passes.  Pixel k counts up to 0 from the span's end.
+        GLuint *const eEnd = e + w;
+        uint32_t *const pEnd = cur.colourAt(x + w, y);
+        GLubyte *const aEnd = Alpha ? cur.alphaAt(x + w, y) : nullptr;
+        for (ptrdiff_t k = ptrdiff_t(i) - w;;) {
+            if (Write) {
+                eEnd[k] = z;
             }
-            z += zStep;
-            c.step();
+            if constexpr (Alpha) {
+                const GLuint px = c.packed();
+                pEnd[k] = px & 0xFFFFFFu;
+                aEnd[k] = GLubyte(px >> 24);
+            } else {
+                pEnd[k] = c.pixel();
+            }
+            do {
+                z += zStep;
+                c.step();
+                if (++k == 0) {
+                    return true;
+                }
+            } while (!__glDepthPasses<F>(z, eEnd[k]));
         }
     }
 
@@ -542,8 +630,8 @@ private:
     const __glClipBox &box_;
     __m128 dvdx_, dvdy_;
     __m128d dvdxRG_, dvdxBA_;
+    __m128 pixelStep_;  // the pixel walk's steps of b, g, r, a
     GLint dzdx_, dzdy_;
-    bool any_ = false;
 };
 
 // A fill into the rows the primitive keeps, which cover the clip box.
@@ -648,6 +736,9 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
         kept.asked = GL_TRUE;
         kept.buffer = cfb;
         kept.granted = cfb->directRows(cfb, box.x0, box.y0, box.x1, box.y1, &kept.rows) && kept.rows.standard;
+        if (kept.granted) {
+            makeKeptCursor(gc);
+        }
         kept.fill = nullptr;
     }
     if (kept.granted && kept.buffer == cfb) {

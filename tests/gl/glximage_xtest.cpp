@@ -497,6 +497,7 @@ struct KeptFillCase {
     int alphaBits;
     bool scissor;
     float size;  // largest extent of a triangle, pixels
+    bool scattered;  // vertices anywhere within `size` around a point: any winding, tall and flat
 };
 
 class KeptFills : public ::testing::TestWithParam<KeptFillCase> {};
@@ -564,9 +565,13 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
                     // both windings, in front and behind, in the second.
                     const bool flip = layer == 1 && next(1.0f) < 0.5f;
                     const float dx = next(c.size), dy = (i % 3 == 2 ? 0.15f : 1.0f) * next(c.size);
-                    const float vx = x + (i % 3 == 1 ? dx : 0.0f) + (i % 3 == 2 ? 0.3f * dx : 0.0f);
-                    const float vy = y + (i % 3 == 1 ? (flip ? dy : -0.2f * dy) : 0.0f) +
-                                     (i % 3 == 2 ? (flip ? -dy : dy) : 0.0f);
+                    float vx = x + (i % 3 == 1 ? dx : 0.0f) + (i % 3 == 2 ? 0.3f * dx : 0.0f);
+                    float vy = y + (i % 3 == 1 ? (flip ? dy : -0.2f * dy) : 0.0f) +
+                               (i % 3 == 2 ? (flip ? -dy : dy) : 0.0f);
+                    if (c.scattered) {
+                        vx = x + next(c.size) - 0.5f * c.size;
+                        vy = y + next(c.size) - 0.5f * c.size;
+                    }
                     if (c.lit) {
                         glNormal3f(next(2.0f) - 1.0f, next(2.0f) - 1.0f, next(1.0f) + 0.2f);
                     } else {
@@ -619,16 +624,21 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
 }
 
 const KeptFillCase kKeptFillCases[] = {
-    {"TinyTriangles", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 2.5f},
-    {"TinyTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 0, false, 2.5f},
-    {"SmallStripsLit", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_TRUE, 8, false, 6.0f},
-    {"SmallStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LESS, GL_TRUE, 8, false, 6.0f},
-    {"FansLitMaterialInside", GL_TRIANGLE_FAN, true, false, true, GL_LESS, GL_TRUE, 8, false, 7.0f},
-    {"StripsLitTwoSidedMaterialInside", GL_TRIANGLE_STRIP, true, true, true, GL_LEQUAL, GL_TRUE, 0, false, 5.0f},
-    {"LitTrianglesScissored", GL_TRIANGLES, true, false, false, GL_LESS, GL_TRUE, 8, true, 12.0f},
-    {"LitTrianglesLessEqualScissored", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 9.0f},
-    {"LitStripsNoDepthWrite", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_FALSE, 8, false, 6.0f},
-    {"LargerTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 8, true, 25.0f},
+    {"TinyTriangles", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 2.5f, false},
+    {"TinyTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 0, false, 2.5f, false},
+    {"SmallStripsLit", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_TRUE, 8, false, 6.0f, false},
+    {"SmallStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LESS, GL_TRUE, 8, false, 6.0f, false},
+    {"FansLitMaterialInside", GL_TRIANGLE_FAN, true, false, true, GL_LESS, GL_TRUE, 8, false, 7.0f, false},
+    {"StripsLitTwoSidedMaterialInside", GL_TRIANGLE_STRIP, true, true, true, GL_LEQUAL, GL_TRUE, 0, false, 5.0f, false},
+    {"LitTrianglesScissored", GL_TRIANGLES, true, false, false, GL_LESS, GL_TRUE, 8, true, 12.0f, false},
+    {"LitTrianglesLessEqualScissored", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 9.0f, false},
+    {"LitStripsNoDepthWrite", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_FALSE, 8, false, 6.0f, false},
+    {"LargerTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 8, true, 25.0f, false},
+    // Many triangles with rows below or above the scissor box, some with a
+    // whole half outside it.
+    {"ScatteredTrianglesAcrossTheScissorBox", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, true, 30.0f, true},
+    {"ScatteredLitTrianglesAcrossTheScissorBox", GL_TRIANGLES, true, true, false, GL_LESS, GL_TRUE, 8, true, 24.0f, true},
+    {"ScatteredTinyTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 0, true, 4.0f, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(XimgBackEnd, KeptFills, ::testing::ValuesIn(kKeptFillCases),
