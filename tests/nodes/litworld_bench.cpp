@@ -38,6 +38,25 @@
 
 namespace {
 
+// Coordinates, a normal per vertex and an indexed face set of them under
+// `world`.
+void addMesh(SoSeparator *world, const std::vector<SbVec3f> &points, const std::vector<SbVec3f> &normals,
+             const std::vector<int32_t> &index)
+{
+  SoCoordinate3 *coordinates = new SoCoordinate3;
+  coordinates->point.setValues(0, int(points.size()), points.data());
+  world->addChild(coordinates);
+  SoNormal *normal = new SoNormal;
+  normal->vector.setValues(0, int(normals.size()), normals.data());
+  world->addChild(normal);
+  SoNormalBinding *binding = new SoNormalBinding;
+  binding->value.setValue(SoNormalBinding::PER_VERTEX_INDEXED);
+  world->addChild(binding);
+  SoIndexedFaceSet *faces = new SoIndexedFaceSet;
+  faces->coordIndex.setValues(0, int(index.size()), index.data());
+  world->addChild(faces);
+}
+
 constexpr int kQuads = 160;  // per side: 2 x 160 x 160 = 51 200 triangles
 
 // Root (caching off) > camera, light, world separator > material,
@@ -79,15 +98,6 @@ struct LitWorld {
         normals.push_back(n);
       }
     }
-    SoCoordinate3 *coordinates = new SoCoordinate3;
-    coordinates->point.setValues(0, int(points.size()), points.data());
-    world->addChild(coordinates);
-    SoNormal *normal = new SoNormal;
-    normal->vector.setValues(0, int(normals.size()), normals.data());
-    world->addChild(normal);
-    SoNormalBinding *binding = new SoNormalBinding;
-    binding->value.setValue(SoNormalBinding::PER_VERTEX_INDEXED);
-    world->addChild(binding);
     std::vector<int32_t> index;
     for (int j = 0; j < kQuads; j++) {
       for (int i = 0; i < kQuads; i++) {
@@ -95,9 +105,7 @@ struct LitWorld {
         index.insert(index.end(), {a, b, c, -1, a, c, d, -1});
       }
     }
-    SoIndexedFaceSet *faces = new SoIndexedFaceSet;
-    faces->coordIndex.setValues(0, int(index.size()), index.data());
-    world->addChild(faces);
+    addMesh(world, points, normals, index);
   }
   ~LitWorld() { root->unref(); }
 };
@@ -150,18 +158,7 @@ struct SpheresWorld {
         }
       }
     }
-    SoCoordinate3 *coordinates = new SoCoordinate3;
-    coordinates->point.setValues(0, int(points.size()), points.data());
-    world->addChild(coordinates);
-    SoNormal *normal = new SoNormal;
-    normal->vector.setValues(0, int(normals.size()), normals.data());
-    world->addChild(normal);
-    SoNormalBinding *binding = new SoNormalBinding;
-    binding->value.setValue(SoNormalBinding::PER_VERTEX_INDEXED);
-    world->addChild(binding);
-    SoIndexedFaceSet *faces = new SoIndexedFaceSet;
-    faces->coordIndex.setValues(0, int(index.size()), index.data());
-    world->addChild(faces);
+    addMesh(world, points, normals, index);
     camera->viewAll(root, SbViewportRegion(640, 480));
   }
   ~SpheresWorld() { root->unref(); }
