@@ -247,10 +247,7 @@ struct ChainSpans {
 // Walks scanlines iy0 .. iy1 - 1, hands each span to `spans` and advances
 // both edges past them.  The fragment (its constant parts set) and the span
 // functor are the walk's own copies: where the functor keeps the fragment
-// to itself, nothing it stores can make the loop reload them.  A functor
-// with its own row loop (`walkRows`, given the rows within the clip box) takes
-// over the loop below: it must compute each span's start values as the
-// loop does and leave the edges where the loop would.
+// to itself, nothing it stores can make the loop reload them.
 template <class M, class Spans>
 [[gnu::always_inline]] inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFragment &fragment, const GLfloat *dvdx,
                  LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1, Spans spans)
@@ -277,53 +274,46 @@ template <class M, class Spans>
     // The loop works on local copies (the span stores cannot then make it
     // reload them); the values and their order of operations are the same.
     const int64_t bx0 = box.x0, bx1 = box.x1;
-    if constexpr (requires { spans.walkRows(m, dvdx, left, fxRight, stepRight, y, yEnd, bx0, bx1); }) {
-        if (y < yEnd) {
-            spans.walkRows(m, dvdx, left, fxRight, stepRight, y, yEnd, bx0, bx1);
-            y = yEnd;
-        }
-    } else {
-        LeftEdge e = left;
-        int64_t fr = fxRight;
-        const double dzdx = double(sh->dzdx);
-        double d[kValues] = {};
-        forActive(m, [&](int k) { d[k] = dvdx[k]; });
-        __glFragment frag = fragment;
-        for (; y < yEnd; y++) {
-            int64_t first, last;
-            double off;
-            if (rowSpan(e.fx, fr, bx0, bx1, first, last, off)) {
-                frag.x = GLint(first);
-                frag.y = GLint(y);
-                if (m.smooth) {
-                    frag.color.r = GLfloat(double(e.v[kR]) + off * d[kR]);
-                    if (m.rgb) {
-                        frag.color.g = GLfloat(double(e.v[kG]) + off * d[kG]);
-                        frag.color.b = GLfloat(double(e.v[kB]) + off * d[kB]);
-                        if (m.alpha) {
-                            frag.color.a = GLfloat(double(e.v[kA]) + off * d[kA]);
-                        }
+    LeftEdge e = left;
+    int64_t fr = fxRight;
+    const double dzdx = double(sh->dzdx);
+    double d[kValues] = {};
+    forActive(m, [&](int k) { d[k] = dvdx[k]; });
+    __glFragment frag = fragment;
+    for (; y < yEnd; y++) {
+        int64_t first, last;
+        double off;
+        if (rowSpan(e.fx, fr, bx0, bx1, first, last, off)) {
+            frag.x = GLint(first);
+            frag.y = GLint(y);
+            if (m.smooth) {
+                frag.color.r = GLfloat(double(e.v[kR]) + off * d[kR]);
+                if (m.rgb) {
+                    frag.color.g = GLfloat(double(e.v[kG]) + off * d[kG]);
+                    frag.color.b = GLfloat(double(e.v[kB]) + off * d[kB]);
+                    if (m.alpha) {
+                        frag.color.a = GLfloat(double(e.v[kA]) + off * d[kA]);
                     }
                 }
-                if (m.depth) {
-                    frag.z = depthValue(double(e.z) + off * dzdx);
-                }
-                if (m.texture) {
-                    frag.s = GLfloat(double(e.v[kS]) + off * d[kS]);
-                    frag.t = GLfloat(double(e.v[kT]) + off * d[kT]);
-                    frag.q = GLfloat(double(e.v[kQ]) + off * d[kQ]);
-                }
-                if (m.fog) {
-                    frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
-                }
-                spans(frag, GLint(last - first));
             }
-            advanceLeft(m, e, 1);
-            fr += stepRight;
+            if (m.depth) {
+                frag.z = depthValue(double(e.z) + off * dzdx);
+            }
+            if (m.texture) {
+                frag.s = GLfloat(double(e.v[kS]) + off * d[kS]);
+                frag.t = GLfloat(double(e.v[kT]) + off * d[kT]);
+                frag.q = GLfloat(double(e.v[kQ]) + off * d[kQ]);
+            }
+            if (m.fog) {
+                frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
+            }
+            spans(frag, GLint(last - first));
         }
-        left = e;
-        fxRight = fr;
+        advanceLeft(m, e, 1);
+        fr += stepRight;
     }
+    left = e;
+    fxRight = fr;
     // Rows above the clip box: the edges still pass them.
     if (y < iy1) {
         int64_t rest = iy1 - y;

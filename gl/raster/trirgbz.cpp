@@ -90,75 +90,6 @@ struct DirectSpans {
             *rows->dirty = 1;
         }
     }
-
-#if defined(__SSE__) || defined(__x86_64__)
-    // The walk's row loop (trifill::walk) for rows that hold every span:
-    // each span's start colour and depth computed as the loop computes
-    // them (r, g and b, and alpha, two at a time in double: the same
-    // products and sums), the edges kept in registers, the dirty flag set
-    // once.
-    template <class M>
-    [[gnu::always_inline]] void walkRows(const M &, const GLfloat *dvdx, trifill::LeftEdge &left, int64_t &fxRight,
-                                     int64_t stepRight, int64_t y, int64_t yEnd, int64_t bx0, int64_t bx1) const
-        requires Inside
-    {
-        using namespace trifill;
-        // The left edge's r, g, b (and alpha where the modes have it) and
-        // their steps; a stays 0 otherwise.
-        const auto rgba = [](const GLfloat *k) {
-            return _mm_setr_ps(k[kR], k[kG], k[kB], M::alpha ? k[kA] : 0.0f);
-        };
-        __m128 v = rgba(left.v);
-        const __m128 dv = rgba(left.dv);
-        const __m128 dx = rgba(dvdx);
-        const __m128d dRG = _mm_cvtps_pd(dx), dBA = _mm_cvtps_pd(_mm_movehl_ps(dx, dx));
-        // The pixel walk's values are b, g, r, a; a is 0 without the alpha
-        // plane, as in the span store.
-        const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-        const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dx, dx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
-        const double dzdx = double(sh->dzdx);
-        int64_t fx = left.fx, fr = fxRight, z = left.z;
-        const int64_t step = left.step, dz = left.dz;
-        bool any = false;
-        for (; y < yEnd; y++) {
-            int64_t first, last;
-            double off;
-            if (rowSpan(fx, fr, bx0, bx1, first, last, off)) {
-                // value + off * step, in double, rounded to single.
-                const __m128d o = _mm_set1_pd(off);
-                const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dRG)));
-                const __m128 ba = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dBA)));
-                const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
-                __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
-                c.d = pixelStep;
-                if (store(GLint(first), GLint(y), GLint(last - first), depthValue(double(z) + off * dzdx), c)) {
-                    any = true;
-                }
-            }
-            // The edges to the next row: the values' single-precision sums
-            // are what a sum in double rounded to single gives.
-            fx += step;
-            fr += stepRight;
-            v = _mm_add_ps(v, dv);
-            z += dz;
-        }
-        if (any) {
-            *rows->dirty = 1;
-        }
-        left.fx = fx;
-        left.z = z;
-        alignas(16) GLfloat out[4];
-        _mm_store_ps(out, v);
-        left.v[kR] = out[0];
-        left.v[kG] = out[1];
-        left.v[kB] = out[2];
-        if (M::alpha) {
-            left.v[kA] = out[3];
-        }
-        fxRight = fr;
-    }
-#endif
 };
 
 template <class M, GLenum F, bool Write, bool Alpha, bool Inside>
@@ -411,8 +342,8 @@ private:
                       step};
     }
 
-    // Walks the halves' scanlines within the clip box (trifill::walk with
-    // DirectSpans::walkRows, both halves in one loop): for depth alone
+    // Walks the halves' scanlines within the clip box (trifill::walk, both
+    // halves in one loop): for depth alone
     // (!Store), true at the first pixel that passes; otherwise storing each
     // span, true when any pixel was stored.  The edges pass the rows below
     // the clip box in the steps trifill::walk takes: a half's rows below it
