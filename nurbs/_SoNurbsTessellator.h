@@ -6,9 +6,9 @@
 
 #include "SbMatrix.h"
 #include "SbVec2s.h"
-#include "nurbs/NurbsTessellator.h"
-#include "nurbs/Patch.h"
-#include "nurbs/Quilt.h"
+#include "NurbsTessellator.h"
+#include "Patch.h"
+#include "Quilt.h"
 
 // The engine's parts under the toolkit's names.
 using _SoNurbsBackend = krvnurbs::Backend;
