@@ -122,11 +122,16 @@ TEST_F(Fetch, HttpRepliesMapToCodes) {
       {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", kWorld), URL_UNKNOWN_ERROR,
        false},
       {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", ""), URL_UNKNOWN_ERROR, false},
-      // The announced length exactly, or more than announced: whole.
+      // The announced length exactly: whole; whatever follows it is not
+      // part of the world (it would not parse).
       {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " + std::to_string(strlen(kWorld)),
              kWorld),
        URL_OK, true},
-      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 10", kWorld), URL_OK, true},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " + std::to_string(strlen(kWorld)),
+             kWorld + std::string("Separator { {{{ not a world\n")),
+       URL_OK, true},
+      // Shorter than the header line: only that much of it arrives.
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 10", kWorld), URL_NOT_VRML, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.reply.substr(0, 70));
