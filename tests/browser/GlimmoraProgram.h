@@ -12,9 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <poll.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
+#include <utility>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -34,6 +40,7 @@ struct Launch {
   std::string home;          // empty: unchanged
   std::string workDir;       // empty: unchanged
   bool noDisplay = false;    // start without DISPLAY
+  std::vector<std::pair<std::string, std::string>> env;  // set in the program's environment
 };
 
 inline pid_t startProgram(const Launch &l) {
@@ -46,6 +53,7 @@ inline pid_t startProgram(const Launch &l) {
     if (err >= 0) dup2(err, 2);
     if (!l.home.empty()) setenv("HOME", l.home.c_str(), 1);
     if (l.noDisplay) unsetenv("DISPLAY");
+    for (const auto &e : l.env) setenv(e.first.c_str(), e.second.c_str(), 1);
     if (!l.workDir.empty() && chdir(l.workDir.c_str()) != 0) _exit(126);
     std::string path = programPath();
     std::vector<char *> argv;
@@ -314,6 +322,137 @@ inline pid_t tracedProgram(const std::string &trace) {
   while (std::getline(lines, line))
     if (line.find("execve(") != std::string::npos) return static_cast<pid_t>(atol(line.c_str()));
   return 0;
+}
+
+// A request to the running browser that asks for nothing: the
+// single-instance ClientMessage naming a private FIFO, with no property of
+// file and URL (so nothing is loaded), sent when made. answered() tells
+// whether the browser's 4-byte answer has come.
+class RemoteProbe {
+ public:
+  explicit RemoteProbe(Display *dpy) {
+    char tmpl[] = "/tmp/gmpXXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return;
+    dir = tmpl;
+    path = dir + "/p";  // shorter than the message's 20 bytes
+    if (mkfifo(path.c_str(), 0600) != 0) return;
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const Atom atom = viewerAtom(dpy);
+    const Window owner = XGetSelectionOwner(dpy, atom);
+    if (fd < 0 || owner == None) return;
+    XClientMessageEvent msg;
+    memset(&msg, 0, sizeof msg);
+    msg.type = ClientMessage;
+    msg.display = dpy;
+    msg.window = owner;
+    msg.message_type = atom;
+    msg.format = 8;
+    memcpy(msg.data.b, path.c_str(), path.size() + 1);
+    XSendEvent(dpy, owner, False, 0, reinterpret_cast<XEvent *>(&msg));
+    XFlush(dpy);
+  }
+  ~RemoteProbe() {
+    if (fd >= 0) close(fd);
+    if (!path.empty()) unlink(path.c_str());
+    if (!dir.empty()) rmdir(dir.c_str());
+  }
+  RemoteProbe(const RemoteProbe &) = delete;
+  RemoteProbe &operator=(const RemoteProbe &) = delete;
+  bool answered() {
+    char reply[4];
+    while (fd >= 0 && got < sizeof reply) {
+      const ssize_t n = read(fd, reply, sizeof reply - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return got == sizeof reply;
+  }
+
+ private:
+  std::string dir, path;
+  int fd = -1;
+  size_t got = 0;
+};
+
+// The colour (0xRRGGBB) of one pixel of a window; 0xFFFFFFFF when
+// unreadable.
+inline unsigned long pixelAt(Display *dpy, Window w, int x, int y) {
+  XImage *img = XGetImage(dpy, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (img == nullptr) return 0xFFFFFFFFUL;
+  const unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+  XDestroyImage(img);
+  return p;
+}
+
+// Puts a window of colour over w's middle and takes it away again: w is
+// left to paint the uncovered part itself (until it does, the part keeps
+// the colour).
+inline void coverAndUncover(Display *dpy, Window w, unsigned long colour) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy, w, &a)) return;
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), a.width / 4, a.height / 4, &x, &y, &child);
+  XSetWindowAttributes set;
+  set.override_redirect = True;
+  set.background_pixel = colour;
+  Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(a.width / 2),
+                               static_cast<unsigned>(a.height / 2), 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &set);
+  XMapRaised(dpy, cover);
+  XSync(dpy, False);
+  XDestroyWindow(dpy, cover);
+  XSync(dpy, False);
+}
+
+// The number of viewable override-redirect windows on the root (posted
+// menus, among others).
+inline int overrideRedirectWindows(Display *dpy) {
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  int n = 0;
+  if (XQueryTree(dpy, DefaultRootWindow(dpy), &rootRet, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; i++) {
+      XWindowAttributes a;
+      if (viewable(dpy, children[i], &a) && a.override_redirect) n++;
+    }
+    if (children) XFree(children);
+  }
+  return n;
+}
+
+// Where the first menu of the main window's menu bar (File) is, in root
+// coordinates: a point inside its title, near the menu bar's left end.
+inline bool fileMenuTitle(Display *dpy, Window top, int &x, int &y) {
+  int topX = 0, topY = 0;
+  Window child;
+  XTranslateCoordinates(dpy, top, DefaultRootWindow(dpy), 0, 0, &topX, &topY, &child);
+  // The menu bar: the widest short window at the top of the main window.
+  const Window bar = bestWindowBelow(dpy, top, [&](Window w, const XWindowAttributes &a) {
+    int wx = 0, wy = 0;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &wx, &wy, &child);
+    return wy - topY < 8 && a.height >= 16 && a.height <= 48 ? static_cast<long>(a.width) : 0L;
+  });
+  if (bar == None) return false;
+  XWindowAttributes a;
+  XGetWindowAttributes(dpy, bar, &a);
+  XTranslateCoordinates(dpy, bar, DefaultRootWindow(dpy), 16, a.height / 2, &x, &y, &child);
+  return true;
+}
+
+// True when a connection from this machine to 127.0.0.1:port is being
+// made (SYN sent, not yet answered).
+inline bool connectingTo(int port) {
+  std::istringstream lines(readProcFile("/proc/net/tcp"));
+  std::string line;
+  char want[16];
+  snprintf(want, sizeof want, "0100007F:%04X", port);
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    if (fields >> slot >> local >> remote >> state && remote == want && state == "02") return true;
+  }
+  return false;
 }
 
 }  // namespace glimmora_program
