@@ -58,7 +58,7 @@ void URL::Transfer::start() {
 void URL::Transfer::startCB(XtPointer data, XtIntervalId *) {
   Transfer *t = static_cast<Transfer *>(data);
   t->startTimer = 0;
-  t->url->fetchData();
+  URL::fetchDataCB(t->url);
   t->watch();
 }
 
@@ -75,7 +75,7 @@ void URL::Transfer::deadlineCB(XtPointer data, XtIntervalId *) {
 }
 
 void URL::Transfer::run() {
-  url->fetchData();
+  URL::fetchDataCB(url);
   while (step != ENDED) {
     const long long due = deadline();
     const long long now = nowMs();

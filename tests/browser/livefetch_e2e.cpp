@@ -340,5 +340,5 @@ TEST_F(LiveFetch, TheXServerGoingAwayEndsTheProgramAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(within(60000, [&] { return tempFiles() == 1; })) << readFile(l.errPath);
   x.stop();
   EXPECT_NE(waitForExit(pid, 5), -1) << "the program ended by itself";
-  EXPECT_EQ(tempFiles(), 0);
+  EXPECT_EQ(tempFiles(), 0) << readFile(l.errPath);
 }
