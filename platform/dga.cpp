@@ -3,6 +3,8 @@
 
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -403,6 +405,23 @@ constexpr auto kLook = std::chrono::milliseconds(1);
 constexpr auto kLongestHold = std::chrono::milliseconds(10);
 constexpr auto kStuck = std::chrono::seconds(1);
 
+// Whether every thread of the process can be made to pass a full memory
+// barrier (asked once, by the letting-go thread).
+bool barriers = false;
+
+// After the counter moved: a lock that read the old count has its word
+// stored where the letting-go thread sees it.  The lock itself makes no
+// barrier between storing its word and reading the counter (the cost would
+// fall on every fragment); the barrier is made here, on every thread.
+void barrierEverywhere()
+{
+    if (barriers && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) {
+        return;
+    }
+    // Without the system call: a store reaches memory long before this.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 void letGo(Watcher *w)
 {
     __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
@@ -424,6 +443,7 @@ bool anyLocked(const Watcher *w)
 // The letting-go thread: it runs for the rest of the process.
 void letGoLoop()
 {
+    barriers = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
     std::unique_lock<std::mutex> lock(gate);
     for (;;) {
         const bool anyHeld = std::any_of(watchers.begin(), watchers.end(), [](const Watcher *w) { return w->held; });
@@ -451,10 +471,23 @@ void letGoLoop()
             // finds the counter moved (and holds the server again before it
             // draws) or is seen here, and the server stays held.
             __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+            barrierEverywhere();
             if (anyLocked(w) && now - w->lastUnlock < kStuck) {
                 continue;
             }
             letGo(w);
+        }
+    }
+}
+
+// Before a round trip on another connection than `w`'s (any, for null): a
+// server held through a connection of this process would keep it waiting
+// for ever.
+void letOthersGo(const Watcher *w)
+{
+    for (Watcher *o : watchers) {
+        if (o != w && o->held && o->conn) {
+            letGo(o);
         }
     }
 }
@@ -464,13 +497,7 @@ void letGoLoop()
 // windows up to date with what changed before.
 void hold(Watcher *w)
 {
-    // A server held through another connection of this process would keep
-    // this one waiting for ever.
-    for (Watcher *o : watchers) {
-        if (o != w && o->held && o->conn) {
-            letGo(o);
-        }
-    }
+    letOthersGo(w);
     XGrabServer(w->conn);
     poll(w);
     w->held = true;
@@ -497,8 +524,9 @@ int updateRoutine(dga_window_rec *rec)
 
 void unlockRoutine(dga_window_rec *rec)
 {
-    Handle *h = static_cast<Handle *>(rec);
-    __atomic_fetch_add(&h->shared->watcher->unlocks, 1, __ATOMIC_RELAXED);
+    // Only the client's thread counts: no locked instruction.
+    Watcher *w = static_cast<Handle *>(rec)->shared->watcher;
+    __atomic_store_n(&w->unlocks, __atomic_load_n(&w->unlocks, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
 }
 
 SharedWindow *findWindow(Watcher *w, Window window)
@@ -551,6 +579,7 @@ void dropWindowIfUnused(SharedWindow *sw)
     Watcher *w = sw->watcher;
     w->windows.erase(std::remove(w->windows.begin(), w->windows.end(), sw), w->windows.end());
     if (w->conn) {
+        letOthersGo(w);
         Trap trap(w->conn);
         XSelectInput(w->conn, sw->window, NoEventMask);
     }
@@ -573,6 +602,7 @@ int closeDisplayHook(Display *app, XExtCodes *)
         }
     }
     if (w->conn) {
+        letOthersGo(w);
         XCloseDisplay(w->conn);  // lets the server go, if held
         w->conn = nullptr;
     }
@@ -662,6 +692,7 @@ Dga_token XDgaGrabWindow(Display *dpy, Window window)
         return 0;
     }
     std::lock_guard<std::mutex> lock(gate);
+    letOthersGo(findWatcher(dpy));
     Watcher *w = watcherFor(dpy);
     if (!w || !w->conn) {
         return 0;
@@ -852,6 +883,7 @@ void dga_standin_show(dga_standin_pixels pixels)
         if (!w->conn) {
             continue;
         }
+        letOthersGo(w);
         Trap trap(w->conn);
         for (SharedWindow *sw : w->windows) {
             int32_t count;

@@ -2,7 +2,6 @@
 // the window lock, the clip rectangles of a window (window coordinates, y
 // upwards) and its size; windows drawn through X get one clip rectangle
 // covering the window.
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,9 +122,6 @@ void __glXLockDGA(__glDrawableRecord *dr)
     }
     if (++h->lockCount == 1) {
         *h->lockWord = 1;
-        // The word is stored before the counter is read (the library looks
-        // at the word after it moves the counter).
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (h->lastChange == *h->changeCounter) {
             h->changed = 0;
         } else {
