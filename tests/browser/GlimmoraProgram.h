@@ -34,6 +34,9 @@ struct Launch {
   std::string home;          // empty: unchanged
   std::string workDir;       // empty: unchanged
   bool noDisplay = false;    // start without DISPLAY
+  // A program the glimmora program runs under, with its arguments before
+  // the program's path (e.g. strace and its options); empty: none.
+  std::vector<std::string> wrapper;
 };
 
 inline pid_t startProgram(const Launch &l) {
@@ -49,10 +52,11 @@ inline pid_t startProgram(const Launch &l) {
     if (!l.workDir.empty() && chdir(l.workDir.c_str()) != 0) _exit(126);
     std::string path = programPath();
     std::vector<char *> argv;
+    for (const std::string &a : l.wrapper) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(const_cast<char *>(path.c_str()));
     for (const std::string &a : l.args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   glimmora_test::watchChild(pid);  // stopped even if the test program is killed
