@@ -119,6 +119,33 @@ inline Atom viewerAtom(Display *dpy) {
 
 inline int ignoreErrors(Display *, XErrorEvent *) { return 0; }
 
+// What a test that drives the program sets up first and undoes last:
+// AddressSanitizer's leak check off in the programs it starts (they end by
+// a signal or by exit, with their windows in place; extraAsan adds
+// options), a connection of its own to the display that ignores X errors
+// (windows may vanish while it looks at them), and no browser of an
+// earlier test owning the selection (one just stopped holds it until the
+// server has seen its connection close: waited for up to 20 s).
+struct ProgramDisplay {
+  // False when the display cannot be opened or the selection stays owned.
+  bool open(const std::string &extraAsan = "") {
+    const char *asan = getenv("ASAN_OPTIONS");
+    oldAsan = asan != nullptr ? asan : "";
+    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0" + extraAsan).c_str(), 1);
+    dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) return false;
+    XSetErrorHandler(ignoreErrors);
+    return within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; });
+  }
+  void close() {
+    if (dpy != nullptr) XCloseDisplay(dpy);
+    dpy = nullptr;
+    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
+  }
+  Display *dpy = nullptr;
+  std::string oldAsan;
+};
+
 inline std::string windowName(Display *dpy, Window w) {
   XTextProperty prop;
   std::string name;

@@ -85,15 +85,8 @@ class HostileAnchors : public outside_test::Outside {
   void SetUp() override {
     Outside::SetUp();
     install("netscape");
-    const char *asan = getenv("ASAN_OPTIONS");
-    oldAsan = asan != nullptr ? asan : "";
-    // The program is ended by a signal, with its windows in place.
-    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    XSetErrorHandler(ignoreErrors);
-    ASSERT_TRUE(within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; }))
-        << "another browser owns the selection";
+    ASSERT_TRUE(display.open()) << "no display, or another browser owns the selection";
+    dpy = display.dpy;
     home = dir.file("home");
     mkdir(home.c_str(), 0700);
     ASSERT_TRUE(writeFile(dir.file("good1.wrl"), kHeader + "Separator { Cube { } }\n"));
@@ -103,8 +96,7 @@ class HostileAnchors : public outside_test::Outside {
     for (pid_t p : {program, started})
       if (p > 0) kill(p, SIGKILL);
     if (started > 0) waitpid(started, nullptr, 0);
-    if (dpy != nullptr) XCloseDisplay(dpy);
-    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
+    display.close();
     Outside::TearDown();
   }
 
@@ -158,7 +150,8 @@ class HostileAnchors : public outside_test::Outside {
               0);
   }
 
-  std::string oldAsan, home;
+  std::string home;
+  ProgramDisplay display;
   Display *dpy = nullptr;
   pid_t started = -1, program = -1;
   bool traced = false;

@@ -81,6 +81,30 @@ void findErrorBoxes(Widget w, std::vector<Widget> &found) {
   for (Cardinal i = 0; i < w->core.num_popups; i++) findErrorBoxes(w->core.popup_list[i], found);
 }
 
+// The message of the error box that MyCreateSimpleErrorDialog shows for
+// text and second (the box is taken away again).
+std::string errorBoxMessage(const char *text, const char *second) {
+  MyCreateSimpleErrorDialog(window()->getWidget(), "Error", text, second);
+  std::vector<Widget> boxes;
+  glimmora_pump::pumpUntil([&] {
+    boxes.clear();
+    findErrorBoxes(SoXt::getTopLevelWidget(), boxes);
+    return !boxes.empty();
+  });
+  if (boxes.size() != 1u) {
+    ADD_FAILURE() << boxes.size() << " error boxes";
+    return "";
+  }
+  XmString message = nullptr;
+  XtVaGetValues(boxes[0], XmNmessageString, &message, nullptr);
+  const std::string shown = textOf(message);
+  XmStringFree(message);
+  XtDestroyWidget(XtParent(boxes[0]));
+  // The box goes in the loop's next phase; what comes next starts without it.
+  glimmora_pump::pumpUntilIdle();
+  return shown;
+}
+
 }  // namespace
 
 TEST(ShownText, LongTextKeepsItsBeginningAndEnd) {
@@ -171,20 +195,7 @@ TEST(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
   if (w->getDescriptionWidget() != nullptr) EXPECT_EQ(labelText(w->getDescriptionWidget()), "Door  Knob?[5m");
   w->setDescriptionMessage(nullptr);
 
-  MyCreateSimpleErrorDialog(w->getWidget(), "Error", "Cannot fetch", "http://h/\x1b[2J\x07.wrl");
-  std::vector<Widget> boxes;
-  glimmora_pump::pumpUntil([&] {
-    boxes.clear();
-    findErrorBoxes(SoXt::getTopLevelWidget(), boxes);
-    return !boxes.empty();
-  });
-  ASSERT_EQ(boxes.size(), 1u);
-  XmString message = nullptr;
-  XtVaGetValues(boxes[0], XmNmessageString, &message, nullptr);
-  EXPECT_EQ(textOf(message), "Cannot fetch\nhttp://h/?[2J?.wrl");
-  XmStringFree(message);
-  XtDestroyWidget(XtParent(boxes[0]));
-  glimmora_pump::pumpUntilIdle();
+  EXPECT_EQ(errorBoxMessage("Cannot fetch", "http://h/\x1b[2J\x07.wrl"), "Cannot fetch\nhttp://h/?[2J?.wrl");
 }
 
 // The message line: a URL wider than 65 535 pixels, and one of a
@@ -240,23 +251,9 @@ TEST(HostileText, TitleDescriptionLocationAndErrorBoxAreShortened) {
     XtFree(text);
   }
 
-  MyCreateSimpleErrorDialog(w->getWidget(), "Error", "Cannot fetch", url.c_str());
-  std::vector<Widget> boxes;
-  glimmora_pump::pumpUntil([&] {
-    boxes.clear();
-    findErrorBoxes(SoXt::getTopLevelWidget(), boxes);
-    return !boxes.empty();
-  });
-  ASSERT_EQ(boxes.size(), 1u);
-  XmString message = nullptr;
-  XtVaGetValues(boxes[0], XmNmessageString, &message, nullptr);
-  const std::string text = textOf(message);
-  XmStringFree(message);
+  const std::string text = errorBoxMessage("Cannot fetch", url.c_str());
   EXPECT_EQ(text.compare(0, 13, "Cannot fetch\n"), 0) << text.substr(0, 100);
   expectBeginningAndEnd(text.substr(13), url, SHOWN_TEXT_MAX_BYTES);
-  XtDestroyWidget(XtParent(boxes[0]));
-  // The box goes in the loop's next phase; the next test starts without it.
-  glimmora_pump::pumpUntilIdle();
 }
 
 // A request the server refuses: the error is printed and the program goes
