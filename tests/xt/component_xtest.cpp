@@ -308,7 +308,7 @@ class HelpCardTest : public testing::Test {
   // An RGB context of screen 0 current on a window of its visual.
   void makeRgbContextCurrent() {
     Display *dpy = SoXt::getDisplay();
-    int attrs[] = {GLX_RGBA, None};
+    int attrs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
     XVisualInfo *vi = glXChooseVisual(dpy, 0, attrs);
     ASSERT_NE(vi, nullptr);
     XSetWindowAttributes wa{};
