@@ -35,12 +35,13 @@ void OutsideBrowser::setWarningCallback(WarningCB *cb, void *data) {
   warningData = data;
 }
 
-void OutsideBrowser::fetchHTMLFromBrowser(const SbString &url, const SbString &camera) {
-  if (browsers == nullptr) return;
+bool OutsideBrowser::fetchHTMLFromBrowser(const SbString &url, const SbString &camera) {
+  if (browsers == nullptr) return false;
   std::string text = url.getString();
   if (camera.getLength() > 0) text += std::string("#") + camera.getString();
-  browserRemote(&browsers->list[browsers->defaultBrowser], text.c_str());
+  if (browserRemote(&browsers->list[browsers->defaultBrowser], text.c_str()) != 0) return false;
   if (contactedCB != nullptr) contactedCB(contactedData);
+  return true;
 }
 
 int OutsideBrowser::netscapeRemote(const char *command) {

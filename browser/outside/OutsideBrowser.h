@@ -28,8 +28,9 @@ class OutsideBrowser {
   void setWarningCallback(WarningCB *cb, void *data);
 
   // Shows url (with "#camera" when camera is not empty) in the default
-  // browser; nothing without one.
-  void fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
+  // browser; false when there is none or it could not be asked (then the
+  // contacted hook is not called).
+  bool fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
   // Runs "netscape -remote <command>" from netscape's found path; its exit
   // status, or -1 (not run: no netscape, command too long, no process).
   int netscapeRemote(const char *command);

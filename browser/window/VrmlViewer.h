@@ -125,8 +125,8 @@ class VrmlViewer : public SoXtComponent {
   // --- message line and location ---
   void setFetchingState(int state, int kind = FETCH_NO_KIND, long bytes = -1, long total = 0);
   // Shows a document that is not a world (with "#camera" when given) in the
-  // outside WWW browser.
-  void fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
+  // outside WWW browser; false when there is none or it could not be asked.
+  bool fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
   // Looks for the installed outside browsers (again).
   void findOutsideBrowser();
   int getFetchingState() const { return fetchingState; }

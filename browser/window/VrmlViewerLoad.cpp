@@ -278,13 +278,17 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   if (forOutsideBrowser) {
     // Not a world: the outside WWW browser shows it.
     w->setCurrentURLString(VRML::currentURL.url.getLength() > 0 ? VRML::currentURL.url.getString() : nullptr);
-    w->fetchHTMLFromBrowser(request->urlString, request->cameraName);
-    // Nothing left in progress unless the outside browser is still being
-    // asked: the message line and the Stop button say so.
-    w->finishRequest(request, w->fetchingState == FETCH_REQUESTED);
-  } else {
-    w->dropFailedWorldRequest(request, code);
+    if (w->fetchHTMLFromBrowser(request->urlString, request->cameraName)) {
+      // Nothing left in progress unless the outside browser is still being
+      // asked: the message line and the Stop button say so.
+      w->finishRequest(request, w->fetchingState == FETCH_REQUESTED);
+      return;
+    }
+    // No outside browser to show it, or it could not be asked: the user is
+    // told why nothing is shown, as for a world that failed.
+    if (code == URL_OK) code = URL_NOT_VRML;
   }
+  w->dropFailedWorldRequest(request, code);
 }
 
 void VrmlViewer::dropFailedWorldRequest(URL *request, UrlFetchErrorCode code) {
