@@ -312,6 +312,10 @@ class VrmlViewer : public SoXtComponent {
   // Shows the toolbar's and location line's widgets for the show-toolbar
   // and show-location preferences, with the viewers below them.
   void arrangeToolbar();
+  // Shows each logo in view only while it keeps clear of the buttons (a
+  // window too narrow for both shows the buttons).
+  void fitLogos();
+  static void toolbarStructureCB(Widget w, XtPointer window, XEvent *event, Boolean *dispatch);
   void destroyChrome();
   static void menuItemCB(Widget w, XtPointer record, XtPointer call);
   static void menuDisplayCB(Widget w, XtPointer record, XtPointer call);
