@@ -581,11 +581,12 @@ TEST_F(Chrome, DetailAndHotLinkItemsSetTheNodesSwitches) {
 
 namespace {
 
-class ChromeOutside : public outside_test::Outside {
+// The test's private PATH holds no outside browser (nor does the fixed
+// place one is looked for).
+class ChromeNoOutside : public outside_test::Outside {
  protected:
   void SetUp() override {
     Outside::SetUp();
-    install("netscape");
     window()->findOutsideBrowser();  // on this test's PATH
     raiseMainWindow();
     pumpUntil(queueEmpty);
@@ -594,7 +595,26 @@ class ChromeOutside : public outside_test::Outside {
     Outside::TearDown();
     window()->findOutsideBrowser();
   }
+  // A cube world is loaded and its boxes (none) taken away: the world on
+  // show that a test's requests must leave in place.
+  const VrmlSeparator *showStartWorld() {
+    const std::string start = tmp.file("start.wrl");
+    EXPECT_TRUE(glimmora_test::writeFile(start, kCubeWorld));
+    load(start);
+    takeErrorTexts();
+    return window()->getScene();
+  }
   glimmora_test::TempDir tmp;
+};
+
+// The recorder plays "netscape" on the test's PATH.
+class ChromeOutside : public ChromeNoOutside {
+ protected:
+  void SetUp() override {
+    ChromeNoOutside::SetUp();
+    install("netscape");
+    window()->findOutsideBrowser();
+  }
 };
 
 }  // namespace
@@ -932,11 +952,7 @@ TEST_F(ChromeOutside, TypedPathsOpenAsWorldsHere) {
 // an empty address, and the world on show stays.
 TEST_F(ChromeOutside, BlankLocationsFetchNothing) {
   VrmlViewer *w = window();
-  const std::string start = tmp.file("start.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(start, kCubeWorld));
-  load(start);
-  takeErrorTexts();
-  const VrmlSeparator *shown = w->getScene();
+  const VrmlSeparator *shown = showStartWorld();
   const std::string startURL = VRML::currentURL.url.getString();
   struct Case {
     bool dialog;
@@ -1018,27 +1034,6 @@ TEST_F(ChromeOutside, FileOpenOfAMissingFileKeepsTheWorldOnShow) {
 
 // --- without an outside WWW browser ----------------------------------------
 
-namespace {
-
-// The test's private PATH holds no outside browser (nor does the fixed
-// place one is looked for).
-class ChromeNoOutside : public outside_test::Outside {
- protected:
-  void SetUp() override {
-    Outside::SetUp();
-    window()->findOutsideBrowser();
-    raiseMainWindow();
-    pumpUntil(queueEmpty);
-  }
-  void TearDown() override {
-    Outside::TearDown();
-    window()->findOutsideBrowser();
-  }
-  glimmora_test::TempDir tmp;
-};
-
-}  // namespace
-
 // The Help items that hand a page to the outside browser are greyed while
 // there is none, as the bookmark items are; the About boxes are not.
 TEST_F(ChromeNoOutside, HelpItemsAreGreyedWithoutAnOutsideBrowser) {
@@ -1069,11 +1064,7 @@ TEST_F(ChromeNoOutside, TypedDocumentsThatAreNoWorldsSayWhy) {
   ASSERT_TRUE(glimmora_test::writeFile(tmp.file("noise.wrl"), std::string("\x93\x07zq\xff\x01 !\n", 9)));
   ASSERT_TRUE(glimmora_test::writeFile(tmp.file("empty.wrl"), ""));
   ASSERT_TRUE(glimmora_test::writeFile(tmp.file("picture.gif"), "GIF89a\x01\x00\x01\x00\x00\x00\x00;"));
-  const std::string start = tmp.file("start.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(start, kCubeWorld));
-  load(start);
-  takeErrorTexts();
-  const VrmlSeparator *shown = w->getScene();
+  const VrmlSeparator *shown = showStartWorld();
   const std::string startURL = VRML::currentURL.url.getString();
   const std::string notVrml = "File does not contain valid VRML data.";
   const std::string unknown = "Unknown protocol, cannot load data.";

@@ -48,13 +48,16 @@ struct VisibilityLog {
 
 void visibilityCB(void *data, SbBool visible) { static_cast<VisibilityLog *>(data)->changes.push_back(visible); }
 
-std::string windowName(Display *dpy, Window w) {
+// A window's name or icon name (fetch is XFetchName or XGetIconName).
+std::string nameOf(Display *dpy, Window w, Status (*fetch)(Display *, Window, char **)) {
   char *name = nullptr;
-  if (!XFetchName(dpy, w, &name) || name == nullptr) return "";
+  if (!fetch(dpy, w, &name) || name == nullptr) return "";
   std::string s = name;
   XFree(name);
   return s;
 }
+
+std::string windowName(Display *dpy, Window w) { return nameOf(dpy, w, XFetchName); }
 
 void sendDeleteWindow(Display *dpy, Window w) {
   XEvent ev;
@@ -248,14 +251,6 @@ class DialogComponent : public SoXtComponent {
   }
 };
 
-std::string iconName(Display *dpy, Window w) {
-  char *name = nullptr;
-  if (!XGetIconName(dpy, w, &name) || name == nullptr) return "";
-  std::string s = name;
-  XFree(name);
-  return s;
-}
-
 }  // namespace
 
 // The dialog's first showing leaves the titles of the window it was given
@@ -273,7 +268,7 @@ TEST(SoXtComponentInside, DialogInAGivenShellLeavesThatShellsTitles) {
     runUntilIdle();
     Display *dpy = XtDisplay(shell);
     EXPECT_EQ(windowName(dpy, XtWindow(shell)), "Main");
-    EXPECT_EQ(iconName(dpy, XtWindow(shell)), "Main Icon");
+    EXPECT_EQ(nameOf(dpy, XtWindow(shell), XGetIconName), "Main Icon");
     EXPECT_EQ(windowName(dpy, XtWindow(XtParent(c.getBaseWidget()))), "Own Title");
   }
   XtDestroyWidget(shell);
