@@ -100,13 +100,13 @@ void VrmlViewer::findOutsideBrowser() {
   outside->setContactedCallback(browserContactedCB, this);
 }
 
-bool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera) {
-  if (!outside->fetchHTMLFromBrowser(url, camera)) return false;
+SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer) {
+  if (!outside->fetchHTMLFromBrowser(url, camera, namedByServer)) return FALSE;
   if (fetchingState == FETCH_REQUESTED) {
     messageAlarm->setTimeFromNow(SbTime(5.0));
     messageAlarm->schedule();
   }
-  return true;
+  return TRUE;
 }
 
 VrmlViewer::~VrmlViewer() {
