@@ -2,6 +2,8 @@
 // and how a fetched world replaces the one under the common root.
 #include <X11/Intrinsic.h>
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -109,8 +111,9 @@ void VrmlViewer::fetchRootURL(const SbString &url, int withHistory, const char *
   issueFetchRequest(request);
 }
 
-void VrmlViewer::fetchURL(const SbString &url) {
+void VrmlViewer::fetchURL(const SbString &url, SbBool namedByServer) {
   VrmlURL *request = new VrmlURL(url);
+  request->namedByServer = namedByServer;
   request->setFetchDoneCallback(anchorFetchDoneCB, this);
   request->setStatusUpdateCallback(doURLStatusCB, this);
 
@@ -146,11 +149,11 @@ void VrmlViewer::fetchURL(const SbString &url) {
   fetchAnotherURL();
 }
 
-void VrmlViewer::fetchAnchorURL(const SbString &url, void *window, WWWAnchor *) {
+void VrmlViewer::fetchAnchorURL(const SbString &url, void *window, WWWAnchor *anchor) {
   VrmlViewer *w = windowOf(window);
   w->setCursor(BUSY_CURSOR);
   const void *head = w->urlRequests.getLength() > 0 ? w->urlRequests[0] : nullptr;
-  w->fetchURL(url);
+  w->fetchURL(url, anchor != nullptr && anchor->namedByServer);
   // The pointer stays busy while the anchor's world is fetched: until its
   // request has ended (or was dropped).
   if (w->urlRequests.getLength() > 0 && w->urlRequests[0] != head) {
@@ -285,13 +288,19 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   if (forOutsideBrowser) {
     // Not a world: the outside WWW browser shows it.
     w->setCurrentURLString(VRML::currentURL.url.getLength() > 0 ? VRML::currentURL.url.getString() : nullptr);
-    w->fetchHTMLFromBrowser(request->urlString, request->cameraName);
-    // Nothing left in progress unless the outside browser is still being
-    // asked: the message line and the Stop button say so.
-    w->finishRequest(request, w->fetchingState == FETCH_REQUESTED);
-  } else {
-    w->dropFailedWorldRequest(request, code);
+    if (w->fetchHTMLFromBrowser(request->urlString, request->cameraName, request->namedByServer)) {
+      // Nothing left in progress unless the outside browser is still being
+      // asked: the message line and the Stop button say so.
+      w->finishRequest(request, w->fetchingState == FETCH_REQUESTED);
+      return;
+    }
+    // Not handed over (no outside browser, it could not be asked, or the
+    // URL may not go there, which is then of no protocol this browser
+    // knows): the user is told why nothing is shown, as for a world that
+    // failed.
+    if (code == URL_OK) code = URL_NOT_VRML;
   }
+  w->dropFailedWorldRequest(request, code);
 }
 
 void VrmlViewer::dropFailedWorldRequest(URL *request, UrlFetchErrorCode code) {
@@ -623,7 +632,7 @@ namespace {
 // True when the world at base came from a server (anything but a local
 // file, or no URL at all for a world the user gave as a file).
 bool servedBase(const URLInfo &base) {
-  return base.url.getLength() > 0 && strncmp(base.url.getString(), "file:", 5) != 0;
+  return base.url.getLength() > 0 && strncasecmp(base.url.getString(), "file:", 5) != 0;
 }
 SoCallbackAction::Response expandInlineURL(void *data, SoCallbackAction *, const SoNode *node) {
   WWWInline *n = const_cast<WWWInline *>(static_cast<const WWWInline *>(node));
@@ -641,7 +650,9 @@ SoCallbackAction::Response expandTextureURL(void *data, SoCallbackAction *, cons
 }
 SoCallbackAction::Response expandAnchorURL(void *data, SoCallbackAction *, const SoNode *node) {
   WWWAnchor *n = const_cast<WWWAnchor *>(static_cast<const WWWAnchor *>(node));
-  VRML::expandURLString(*static_cast<const URLInfo *>(data), n->name.getValue(), n->expandedURL);
+  const URLInfo &base = *static_cast<const URLInfo *>(data);
+  VRML::expandURLString(base, n->name.getValue(), n->expandedURL);
+  n->namedByServer = servedBase(base) ? TRUE : FALSE;
   return SoCallbackAction::CONTINUE;
 }
 }  // namespace
