@@ -29,6 +29,7 @@
 #include "LoopbackSocket.h"
 #include "Preferences.h"
 #include "ScriptedHttpServer.h"
+#include "TestFiles.h"
 #include "SbViewportRegion.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoSeparator.h"
@@ -83,6 +84,11 @@ inline FetchEnv &env() {
     URL::appContext = e.ctx;
   }
   return e;
+}
+
+// The fetches' temporary files ("GMWRL...", "GMTEX...") in dir.
+inline int countTempFiles(const std::string &dir) {
+  return glimmora_test::countFilesStartingWith(dir, {"GMWRL", "GMTEX"});
 }
 
 struct Result {

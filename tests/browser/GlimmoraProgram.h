@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,47 @@ struct ProgramDisplay {
   }
   Display *dpy = nullptr;
   std::string oldAsan;
+};
+
+// The glimmora programs a test starts, HOME and their standard error
+// files in dir; the ones still running are killed when it goes.
+class StartedPrograms {
+ public:
+  explicit StartedPrograms(std::string directory) : dir(std::move(directory)) {}
+  ~StartedPrograms() {
+    for (pid_t p : pids)
+      if (p > 0) {
+        kill(p, SIGKILL);
+        waitpid(p, nullptr, 0);
+      }
+  }
+  StartedPrograms(const StartedPrograms &) = delete;
+  StartedPrograms &operator=(const StartedPrograms &) = delete;
+
+  // The program with args, its standard error into dir/errName.
+  pid_t start(const std::vector<std::string> &args, const std::string &errName) {
+    Launch l;
+    l.args = args;
+    l.errPath = dir + "/" + errName;
+    l.home = dir;
+    const pid_t pid = startProgram(l);
+    pids.push_back(pid);
+    return pid;
+  }
+  // Runs "glimmora -remote arg"; true when it ends with status 0 before
+  // the deadline.
+  bool remote(const std::string &arg, const std::string &errName, std::chrono::steady_clock::time_point deadline) {
+    const pid_t r = start({"-remote", arg}, errName);
+    int status = -1;
+    if (!pollUntil(deadline, [&] { return waitpid(r, &status, WNOHANG) == r; })) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  // Adds one started otherwise.
+  void add(pid_t pid) { pids.push_back(pid); }
+
+ private:
+  std::string dir;
+  std::vector<pid_t> pids;
 };
 
 inline std::string windowName(Display *dpy, Window w) {
@@ -434,39 +476,67 @@ inline void coverAndUncover(Display *dpy, Window w, unsigned long colour) {
   XSync(dpy, False);
 }
 
-// The number of viewable override-redirect windows on the root (posted
-// menus, among others).
-inline int overrideRedirectWindows(Display *dpy) {
-  Window rootRet, parent, *children = nullptr;
-  unsigned int count = 0;
-  int n = 0;
-  if (XQueryTree(dpy, DefaultRootWindow(dpy), &rootRet, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count; i++) {
-      XWindowAttributes a;
-      if (viewable(dpy, children[i], &a) && a.override_redirect) n++;
-    }
-    if (children) XFree(children);
+// Runs xdotool with args on the display; true when it ends with status 0.
+inline bool runXdotool(const std::vector<std::string> &args) {
+  std::vector<char *> argv;
+  std::string name = "xdotool";
+  argv.push_back(const_cast<char *>(name.c_str()));
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execvp("xdotool", argv.data());
+    _exit(127);
   }
-  return n;
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Where the first menu of the main window's menu bar (File) is, in root
-// coordinates: a point inside its title, near the menu bar's left end.
-inline bool fileMenuTitle(Display *dpy, Window top, int &x, int &y) {
-  int topX = 0, topY = 0;
+// A menu the program has posted: a viewable override-redirect window of
+// the screen as tall as a menu of several items; None until there is one.
+inline Window postedMenu(Display *dpy) {
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  Window found = None;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootRet, &parent, &children, &count)) return None;
+  for (unsigned int i = 0; i < count && found == None; i++) {
+    XWindowAttributes a;
+    if (viewable(dpy, children[i], &a) && a.override_redirect && a.height > 60 && a.width > 60) found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The titles of the main window's menu bar (the window right at its top
+// holding seven), from the left; empty when there is none.
+inline std::vector<Window> menuTitles(Display *dpy, Window top) {
+  std::vector<Window> titles;
   Window child;
+  int topX = 0, topY = 0;
   XTranslateCoordinates(dpy, top, DefaultRootWindow(dpy), 0, 0, &topX, &topY, &child);
-  // The menu bar: the widest short window at the top of the main window.
   const Window bar = bestWindowBelow(dpy, top, [&](Window w, const XWindowAttributes &a) {
-    int wx = 0, wy = 0;
-    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &wx, &wy, &child);
-    return wy - topY < 8 && a.height >= 16 && a.height <= 48 ? static_cast<long>(a.width) : 0L;
+    int x = 0, y = 0;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    Window rootRet, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (y != topY || a.height > 48 || !XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) return 0L;
+    if (children) XFree(children);
+    return count == 7 ? 1L : 0L;
   });
-  if (bar == None) return false;
-  XWindowAttributes a;
-  XGetWindowAttributes(dpy, bar, &a);
-  XTranslateCoordinates(dpy, bar, DefaultRootWindow(dpy), 16, a.height / 2, &x, &y, &child);
-  return true;
+  if (bar == None) return titles;
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(dpy, bar, &rootRet, &parent, &children, &count)) return titles;
+  titles.assign(children, children + count);
+  if (children) XFree(children);
+  std::sort(titles.begin(), titles.end(), [&](Window a, Window b) {
+    XWindowAttributes aa, ba;
+    XGetWindowAttributes(dpy, a, &aa);
+    XGetWindowAttributes(dpy, b, &ba);
+    return aa.x < ba.x;
+  });
+  return titles;
 }
 
 // True when a connection from this machine to 127.0.0.1:port is being

@@ -62,16 +62,6 @@ std::string gzipBytes(const std::string &data) {
   return out;
 }
 
-int countTempFiles(const std::string &dir) {
-  int n = 0;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (struct dirent *e = readdir(d))
-      if (strncmp(e->d_name, "GMWRL", 5) == 0 || strncmp(e->d_name, "GMTEX", 5) == 0) ++n;
-    closedir(d);
-  }
-  return n;
-}
-
 TEST_F(Fetch, HttpRequestOnTheWireAndCallbackFromEventLoop) {
   TestServer server({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
   Result r = fetchWorld("http://127.0.0.1:" + std::to_string(server.port) + "/w.wrl#cam");

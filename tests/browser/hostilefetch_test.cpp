@@ -238,16 +238,6 @@ void thenPadUntilClosed(int fd, const std::string &text, const std::string &clos
 
 bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
-int countTempFiles(const std::string &dir) {
-  int n = 0;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (struct dirent *e = readdir(d))
-      if (strncmp(e->d_name, "GMWRL", 5) == 0 || strncmp(e->d_name, "GMTEX", 5) == 0) ++n;
-    closedir(d);
-  }
-  return n;
-}
-
 }  // namespace
 
 // A reply that honours its Content-Length and then keeps sending is whole
@@ -313,10 +303,10 @@ TEST_F(HostileFetch, TheTransferRunsFromTheEventLoopAndDestroyEndsIt) {
                   &ticked);
   // Part of the reply is in its temporary file while the loop serves the
   // timer; the transfer is still under way.
-  EXPECT_TRUE(fetch_test::runLoopUntil([&] { return ticked && countTempFiles(dir) == 1 && u->bytesRead > 0; }));
+  EXPECT_TRUE(fetch_test::runLoopUntil([&] { return ticked && fetch_test::countTempFiles(dir) == 1 && u->bytesRead > 0; }));
   EXPECT_FALSE(r.called);
   u->destroy();
-  EXPECT_EQ(countTempFiles(dir), 0);
+  EXPECT_EQ(fetch_test::countTempFiles(dir), 0);
   EXPECT_TRUE(fetch_test::runLoopUntil([&] { return exists(closed); })) << "the server saw the connection end";
   EXPECT_FALSE(r.called);
 }

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -85,38 +84,15 @@ void at600BytesASecond(int fd, const std::string &text, const std::string &path,
 class LiveFetch : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char *asan = getenv("ASAN_OPTIONS");
-    oldAsan = asan != nullptr ? asan : "";
-    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    XSetErrorHandler(ignoreErrors);
-    ASSERT_TRUE(within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; }))
-        << "another browser owns the selection";
+    ASSERT_TRUE(display.open()) << "no display, or another browser owns the selection";
+    dpy = display.dpy;
   }
-  void TearDown() override {
-    for (pid_t p : started)
-      if (p > 0) {
-        kill(p, SIGKILL);
-        waitpid(p, nullptr, 0);
-      }
-    if (dpy != nullptr) XCloseDisplay(dpy);
-    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
-  }
-  pid_t start(const std::vector<std::string> &args, const std::string &errName) {
-    Launch l;
-    l.args = args;
-    l.errPath = tmp.file(errName);
-    l.home = tmp.path();
-    pid_t pid = startProgram(l);
-    started.push_back(pid);
-    return pid;
-  }
+  void TearDown() override { display.close(); }
   // The program on a world file (red cube titled "Start"), shown and at
   // rest; its top window is kept.
   pid_t startBrowser() {
     EXPECT_TRUE(writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
-    pid_t a = start({tmp.file("start.wrl")}, "a.err");
+    pid_t a = programs.start({tmp.file("start.wrl")}, "a.err");
     top = waitForWindow(dpy, "Glimmora: Start", nullptr, a, 60);
     EXPECT_NE(top, static_cast<Window>(None)) << readFile(tmp.file("a.err"));
     EXPECT_TRUE(waitUntilIdle(a, 60));
@@ -124,10 +100,7 @@ class LiveFetch : public ::testing::Test {
   }
   // "glimmora -remote arg", ended with status 0 within 30 s.
   bool remote(const std::string &arg) {
-    pid_t r = start({"-remote", arg}, "remote.err");
-    int status = -1;
-    if (!within(30000, [&] { return waitpid(r, &status, WNOHANG) == r; })) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return programs.remote(arg, "remote.err", std::chrono::steady_clock::now() + std::chrono::seconds(30));
   }
   bool titled(const std::string &title) {
     return within(30000, [&] { return titleOf(dpy) == "Glimmora: " + title + " (Walk Viewer)"; });
@@ -152,47 +125,30 @@ class LiveFetch : public ::testing::Test {
     coverAndUncover(dpy, view, kGreen);
     EXPECT_TRUE(within(10000, [&] { return middle() == kRed; })) << "the uncovered part painted again";
 
-    int x = 0, y = 0;
-    ASSERT_TRUE(fileMenuTitle(dpy, top, x, y));
-    const int before = overrideRedirectWindows(dpy);
-    xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-    xdotool({"click", "1"});
-    EXPECT_TRUE(within(1000, [&] { return overrideRedirectWindows(dpy) > before; })) << "the File menu opened";
-    xdotool({"key", "Escape"});
-    EXPECT_TRUE(within(10000, [&] { return overrideRedirectWindows(dpy) == before; })) << "and closed";
+    const std::vector<Window> titles = menuTitles(dpy, top);
+    ASSERT_EQ(titles.size(), 7u);
+    ASSERT_EQ(postedMenu(dpy), static_cast<Window>(None));
+    EXPECT_TRUE(runXdotool({"mousemove", "--window", std::to_string(titles[0]), "10", "10"}));  // "File"
+    EXPECT_TRUE(runXdotool({"click", "1"}));
+    EXPECT_TRUE(within(1000, [&] { return postedMenu(dpy) != None; })) << "the File menu opened";
+    EXPECT_TRUE(runXdotool({"key", "Escape"}));
+    EXPECT_TRUE(within(10000, [&] { return postedMenu(dpy) == None; })) << "and closed";
   }
   // Escape with the pointer in the view: Stop Loading.
   void pressEscapeInView() {
     const Window view = viewerWindow(dpy, top);
     XWindowAttributes a;
     XGetWindowAttributes(dpy, view, &a);
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(dpy, view, DefaultRootWindow(dpy), a.width / 8, a.height * 7 / 8, &x, &y, &child);
-    xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-    xdotool({"key", "Escape"});
-  }
-  static void xdotool(const std::vector<std::string> &args) {
-    std::vector<std::string> all = {"xdotool"};
-    all.insert(all.end(), args.begin(), args.end());
-    pid_t pid = fork();
-    if (pid == 0) {
-      std::vector<char *> argv;
-      for (const std::string &a : all) argv.push_back(const_cast<char *>(a.c_str()));
-      argv.push_back(nullptr);
-      execvp("xdotool", argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool " << args[0];
+    EXPECT_TRUE(runXdotool({"mousemove", "--window", std::to_string(view), std::to_string(a.width / 8),
+                            std::to_string(a.height * 7 / 8)}));
+    EXPECT_TRUE(runXdotool({"key", "Escape"}));
   }
 
   TempDir tmp;
-  std::string oldAsan;
+  StartedPrograms programs{tmp.path()};
+  ProgramDisplay display;
   Display *dpy = nullptr;
   Window top = None;
-  std::vector<pid_t> started;
 };
 
 size_t count(const std::string &text, const std::string &what) {
@@ -297,11 +253,9 @@ TEST_F(LiveFetch, AWorldWhoseFirstLineComesInTwoPiecesLoads) {
   const Window view = viewerWindow(dpy, top);
   XWindowAttributes attrs;
   ASSERT_TRUE(XGetWindowAttributes(dpy, view, &attrs));
-  int x = 0, y = 0;
-  Window child;
-  XTranslateCoordinates(dpy, view, DefaultRootWindow(dpy), attrs.width / 2, attrs.height / 2, &x, &y, &child);
-  xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-  xdotool({"click", "1"});
+  EXPECT_TRUE(runXdotool({"mousemove", "--window", std::to_string(view), std::to_string(attrs.width / 2),
+                          std::to_string(attrs.height / 2)}));
+  EXPECT_TRUE(runXdotool({"click", "1"}));
   EXPECT_TRUE(titled("Split")) << titleOf(dpy);
   EXPECT_TRUE(waitUntilIdle(a, 60));
   EXPECT_EQ(findWindow(dpy, DefaultRootWindow(dpy), "Error", nullptr), static_cast<Window>(None));
@@ -321,22 +275,14 @@ TEST_F(LiveFetch, TheXServerGoingAwayEndsTheProgramAndLeavesNoTemporaryFile) {
     at600BytesASecond(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n" + paddedWorld("Slow", 60000),
                       path, closedLog);
   }, 300);
-  auto tempFiles = [&] {
-    int n = 0;
-    if (DIR *d = opendir(tmpdir.c_str())) {
-      while (struct dirent *e = readdir(d))
-        if (strncmp(e->d_name, "GMWRL", 5) == 0 || strncmp(e->d_name, "GMTEX", 5) == 0) n++;
-      closedir(d);
-    }
-    return n;
-  };
+  auto tempFiles = [&] { return glimmora_test::countFilesStartingWith(tmpdir, {"GMWRL", "GMTEX"}); };
   Launch l;
   l.args = {server.url("/slow.wrl")};
   l.errPath = tmp.file("x.err");
   l.home = tmp.path();
   l.env = {{"DISPLAY", x.display()}, {"TMPDIR", tmpdir}};
   pid_t pid = startProgram(l);
-  started.push_back(pid);
+  programs.add(pid);
   ASSERT_TRUE(within(60000, [&] { return tempFiles() == 1; })) << readFile(l.errPath);
   x.stop();
   EXPECT_NE(waitForExit(pid, 5), -1) << "the program ended by itself";

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../xt/XtTestSupport.h"
 #include "DialogTestSupport.h"
@@ -104,15 +105,15 @@ TEST(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
   glimmora_program::coverAndUncover(dpy, view, kGreen);
   EXPECT_TRUE(pumpUntil([&] { return middle() == kRed; }, 10)) << "the uncovered part painted again";
 
-  int x = 0, y = 0;
-  ASSERT_TRUE(glimmora_program::fileMenuTitle(dpy, XtWindow(SoXt::getTopLevelWidget()), x, y));
-  const int before = glimmora_program::overrideRedirectWindows(dpy);
-  xttest::xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+  const std::vector<Window> titles =
+      glimmora_program::menuTitles(dpy, XtWindow(SoXt::getShellWidget(w->getWidget())));
+  ASSERT_EQ(titles.size(), 7u);
+  ASSERT_EQ(glimmora_program::postedMenu(dpy), static_cast<Window>(None));
+  xttest::xdotool({"mousemove", "--window", std::to_string(titles[0]), "10", "10"});  // "File"
   xttest::xdotool({"click", "1"});
-  EXPECT_TRUE(pumpUntil([&] { return glimmora_program::overrideRedirectWindows(dpy) > before; }, 1))
-      << "the File menu opened";
+  EXPECT_TRUE(pumpUntil([&] { return glimmora_program::postedMenu(dpy) != None; }, 1)) << "the File menu opened";
   xttest::xdotool({"key", "Escape"});
-  EXPECT_TRUE(pumpUntil([&] { return glimmora_program::overrideRedirectWindows(dpy) == before; }, 10));
+  EXPECT_TRUE(pumpUntil([&] { return glimmora_program::postedMenu(dpy) == None; }, 10));
   EXPECT_EQ(w->getRequests().getLength(), 1) << "still waiting for the reply";
 
   // A real request hands over another world: the SOCKS exchange ends.
