@@ -85,7 +85,8 @@ SbBool VrmlURL::checkFirstLine(const char *bytes, unsigned int count, SbBool atE
   if (!whole) return TRUE;
   firstChunk = FALSE;
   firstLine[firstLineLength] = '\0';
-  if (encoding.getLength() == 0 && SoOutput::isASCIIHeader(firstLine) == 0 && SoOutput::isBinaryHeader(firstLine) == 0) {
+  if (encoding.getLength() == 0 && SoOutput::isASCIIHeader(firstLine) == 0 &&
+      SoOutput::isBinaryHeader(firstLine) == 0) {
     errorCode = URL_NOT_VRML;
     return FALSE;
   }

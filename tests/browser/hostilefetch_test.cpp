@@ -303,7 +303,8 @@ TEST_F(HostileFetch, TheTransferRunsFromTheEventLoopAndDestroyEndsIt) {
                   &ticked);
   // Part of the reply is in its temporary file while the loop serves the
   // timer; the transfer is still under way.
-  EXPECT_TRUE(fetch_test::runLoopUntil([&] { return ticked && fetch_test::countTempFiles(dir) == 1 && u->bytesRead > 0; }));
+  EXPECT_TRUE(fetch_test::runLoopUntil(
+      [&] { return ticked && fetch_test::countTempFiles(dir) == 1 && u->bytesRead > 0; }));
   EXPECT_FALSE(r.called);
   u->destroy();
   EXPECT_EQ(fetch_test::countTempFiles(dir), 0);
