@@ -333,6 +333,9 @@ class VrmlViewer : public SoXtComponent {
   // Destroys a finished request and starts the next one; unless ok, the
   // fetch state goes idle when no request is left.
   void finishRequest(URL *request, bool ok);
+  // Destroys a request (ending its transfer); the pointer is no longer
+  // busy for it.
+  void destroyRequest(URL *request);
   // A world request that brought no world: its error box, then it is
   // destroyed and the queue goes on; the world on display is not touched.
   void dropFailedWorldRequest(URL *request, UrlFetchErrorCode code);
@@ -400,6 +403,9 @@ class VrmlViewer : public SoXtComponent {
   int inlineErrorShown = 0;
   int textureErrorShown = 0;
   int fetchingState = FETCH_IDLE;
+  // The world request of an anchor being fetched: the pointer over the
+  // view is busy until it has ended. NULL when none.
+  URL *busyRequest = nullptr;
 
   // widgets
   Widget form = nullptr;

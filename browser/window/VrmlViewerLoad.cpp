@@ -137,9 +137,11 @@ void VrmlViewer::fetchURL(const SbString &url, SbBool namedByServer) {
   if (urlRequests.getLength() == 0) {
     urlRequests.insert(request, 0);
   } else {
+    // The head's fetch, under way, ends here; it starts afresh after this
+    // one.
     URL *head = static_cast<URL *>(urlRequests[0]);
     URL *fresh = head->copy();
-    head->destroy();
+    destroyRequest(head);
     urlRequests.remove(0);
     urlRequests.insert(request, 0);
     urlRequests.insert(fresh, 1);
@@ -150,8 +152,16 @@ void VrmlViewer::fetchURL(const SbString &url, SbBool namedByServer) {
 void VrmlViewer::fetchAnchorURL(const SbString &url, void *window, WWWAnchor *anchor) {
   VrmlViewer *w = windowOf(window);
   w->setCursor(BUSY_CURSOR);
+  const void *head = w->urlRequests.getLength() > 0 ? w->urlRequests[0] : nullptr;
   w->fetchURL(url, anchor != nullptr && anchor->namedByServer);
-  w->setCursor(NORMAL_CURSOR);
+  // The pointer stays busy while the anchor's world is fetched: until its
+  // request has ended (or was dropped).
+  if (w->urlRequests.getLength() > 0 && w->urlRequests[0] != head) {
+    w->busyRequest = static_cast<URL *>(w->urlRequests[0]);
+    w->setCursor(BUSY_CURSOR);
+  } else {
+    w->setCursor(NORMAL_CURSOR);
+  }
 }
 
 std::string VrmlViewer::inlineShareKey(const SbString &url, SbBool namedByServer) {
@@ -207,13 +217,22 @@ void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2
 
 void VrmlViewer::purgeOutstandingURLRequests() {
   if (urlRequests.getLength() == 0) return;
+  // Every transfer under way ends with its request.
   setCursor(BUSY_CURSOR);
   for (int i = urlRequests.getLength() - 1; i >= 0; i--) {
-    static_cast<URL *>(urlRequests[i])->destroy();
+    destroyRequest(static_cast<URL *>(urlRequests[i]));
     urlRequests.remove(i);
   }
   urlRequests.truncate(0);
   setCursor(NORMAL_CURSOR);
+}
+
+void VrmlViewer::destroyRequest(URL *request) {
+  if (request == busyRequest) {
+    busyRequest = nullptr;
+    setCursor(NORMAL_CURSOR);
+  }
+  request->destroy();
 }
 
 void VrmlViewer::fetchAnotherURL() {
@@ -224,21 +243,9 @@ void VrmlViewer::fetchRequestSensorCB(void *window, SoSensor *) { windowOf(windo
 
 void VrmlViewer::issueFetchRequest(URL *request) {
   setFetchingState(FETCH_TRANSFERRING);
-  Widget w = getWidget();
-  if (w != nullptr && XtIsRealized(w)) {
-    Display *dpy = XtDisplay(w);
-    XEvent event;
-    for (;;) {
-      XSync(dpy, False);
-      bool any = false;
-      while (XCheckMaskEvent(dpy, ExposureMask, &event)) {
-        XtDispatchEvent(&event);
-        any = true;
-      }
-      if (!any) break;
-    }
-  }
   fetchRequestSensor->unschedule();
+  // Only starts the transfer: it runs from the event loop, which goes on
+  // serving the window meanwhile.
   request->fetch();
 }
 
@@ -448,7 +455,7 @@ void VrmlViewer::clearInlineShares() {
 
 void VrmlViewer::finishRequest(URL *request, bool ok) {
   const int at = urlRequests.find(request);
-  request->destroy();
+  destroyRequest(request);
   if (at >= 0) urlRequests.remove(at);
   if (!ok && urlRequests.getLength() == 0) setFetchingState(FETCH_IDLE);
   fetchAnotherURL();
@@ -514,7 +521,7 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
     MyCreateSimpleErrorDialog(getWidget(), "Warning", emptyWorldText, request->urlString.getString());
 
   const int at = urlRequests.find(request);
-  request->destroy();
+  destroyRequest(request);
   if (at >= 0) urlRequests.remove(at);
   if (failed && urlRequests.getLength() == 0)
     setFetchingState(FETCH_IDLE);

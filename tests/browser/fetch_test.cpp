@@ -62,16 +62,6 @@ std::string gzipBytes(const std::string &data) {
   return out;
 }
 
-int countTempFiles(const std::string &dir) {
-  int n = 0;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (struct dirent *e = readdir(d))
-      if (strncmp(e->d_name, "GMWRL", 5) == 0 || strncmp(e->d_name, "GMTEX", 5) == 0) ++n;
-    closedir(d);
-  }
-  return n;
-}
-
 TEST_F(Fetch, HttpRequestOnTheWireAndCallbackFromEventLoop) {
   TestServer server({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
   Result r = fetchWorld("http://127.0.0.1:" + std::to_string(server.port) + "/w.wrl#cam");
@@ -124,11 +114,16 @@ TEST_F(Fetch, HttpRepliesMapToCodes) {
       {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", kWorld), URL_UNKNOWN_ERROR,
        false},
       {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", ""), URL_UNKNOWN_ERROR, false},
-      // The announced length exactly, or more than announced: whole.
+      // The announced length exactly: whole; whatever follows it is not
+      // part of the world (it would not parse).
       {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " + std::to_string(strlen(kWorld)),
              kWorld),
        URL_OK, true},
-      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 10", kWorld), URL_OK, true},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " + std::to_string(strlen(kWorld)),
+             kWorld + std::string("Separator { {{{ not a world\n")),
+       URL_OK, true},
+      // Shorter than the header line: only that much of it arrives.
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 10", kWorld), URL_NOT_VRML, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.reply.substr(0, 70));

@@ -8,11 +8,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,25 +18,12 @@
 #include "OutsideBrowserTestSupport.h"
 #include "TestFiles.h"
 
-extern char **environ;
-
 using namespace glimmora_program;
 using glimmora_test::readFile;
 
 namespace {
 
-void xdotool(const std::vector<std::string> &args) {
-  std::vector<char *> argv;
-  std::string name = "xdotool";
-  argv.push_back(const_cast<char *>(name.c_str()));
-  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool " << args[0];
-}
+void xdotool(const std::vector<std::string> &args) { ASSERT_TRUE(runXdotool(args)) << "xdotool " << args[0]; }
 
 // The text of the PRIMARY selection, asked for by a window of our own;
 // empty when no one answers within 5 s.
@@ -79,52 +64,6 @@ std::string iconName(Display *dpy, Window w) {
     XFree(name);
   }
   return s;
-}
-
-// A menu the program has posted: a viewable override-redirect window of
-// the screen as tall as a menu of several items; None until there is one.
-Window postedMenu(Display *dpy) {
-  Window rootRet, parent, *children = nullptr;
-  unsigned int count = 0;
-  Window found = None;
-  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootRet, &parent, &children, &count)) return None;
-  for (unsigned int i = 0; i < count && found == None; i++) {
-    XWindowAttributes a;
-    if (viewable(dpy, children[i], &a) && a.override_redirect && a.height > 60 && a.width > 60) found = children[i];
-  }
-  if (children) XFree(children);
-  return found;
-}
-
-// The titles of the main window's menu bar (the window right at its top
-// holding seven), from the left; empty when there is none.
-std::vector<Window> menuTitles(Display *dpy, Window top) {
-  std::vector<Window> titles;
-  Window child;
-  int topX = 0, topY = 0;
-  XTranslateCoordinates(dpy, top, DefaultRootWindow(dpy), 0, 0, &topX, &topY, &child);
-  const Window bar = bestWindowBelow(dpy, top, [&](Window w, const XWindowAttributes &a) {
-    int x = 0, y = 0;
-    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-    Window rootRet, parent, *children = nullptr;
-    unsigned int count = 0;
-    if (y != topY || a.height > 48 || !XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) return 0L;
-    if (children) XFree(children);
-    return count == 7 ? 1L : 0L;
-  });
-  if (bar == None) return titles;
-  Window rootRet, parent, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(dpy, bar, &rootRet, &parent, &children, &count)) return titles;
-  titles.assign(children, children + count);
-  if (children) XFree(children);
-  std::sort(titles.begin(), titles.end(), [&](Window a, Window b) {
-    XWindowAttributes aa, ba;
-    XGetWindowAttributes(dpy, a, &aa);
-    XGetWindowAttributes(dpy, b, &ba);
-    return aa.x < ba.x;
-  });
-  return titles;
 }
 
 class Menus : public outside_test::Outside {
