@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "RegularFile.h"
 
 const char *socks_conf = "/etc/socks.conf";
 int socks_timeout_ms = 30000;
@@ -265,20 +266,14 @@ void readConfig(SocksState &s) {
 
 // ---- matching -------------------------------------------------------------
 
-// A user list file. Only a regular file counts: a device or a pipe named
-// there (/dev/zero, a FIFO) would never end or never open, and every
-// connection would hang on it.
-FILE *openUserFile(const std::string &path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  FILE *fp = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
-  if (fp == nullptr) close(fd);
-  return fp;
-}
+// The most of a user list file that is read.
+const size_t kUserFileMaxBytes = 1 << 20;
 
 bool nameInUserFile(const std::string &path, const std::string &user, bool &opened) {
-  FILE *fp = openUserFile(path);
+  // Only a regular file counts: a device or a pipe named there (/dev/zero,
+  // a FIFO) would never end or never open, and every connection would
+  // hang on it.
+  FILE *fp = openRegularFile(path.c_str(), kUserFileMaxBytes);
   opened = fp != nullptr;
   if (fp == nullptr) {
     socksLog("Unable to open userfile (%s)\n", path.c_str());
@@ -401,95 +396,236 @@ void reportStep(const std::string &step) {
   errno = saved;
 }
 
-bool waitReady(int fd, short events, long deadline) {
-  for (;;) {
-    long left = deadline - nowMs();
+// Puts sock into non-blocking mode (on) or back into blocking mode.
+bool setNonBlocking(int sock, bool on) {
+  int value = on ? 1 : 0;
+  return ioctl(sock, FIONBIO, &value) == 0;
+}
+
+// Runs c, started with status, to its end, waiting for the socket in
+// poll; the socket is blocking again afterwards. 0 when connected, -1 with
+// errno otherwise.
+int waitForConnection(SocksConnect &c, int sock, SocksConnect::Outcome status) {
+  while (status == SocksConnect::WORKING) {
+    const long left = c.deadline() - SocksConnect::monotonicMs();
     if (left <= 0) {
-      errno = ETIMEDOUT;
-      return false;
-    }
-    struct pollfd p = {fd, events, 0};
-    int r = poll(&p, 1, static_cast<int>(left));
-    if (r > 0) return true;
-    if (r < 0 && errno != EINTR) return false;
-  }
-}
-
-bool sendAll(int fd, const unsigned char *data, size_t size, long deadline, const char *step) {
-  size_t done = 0;
-  while (done < size) {
-    if (!waitReady(fd, POLLOUT, deadline)) {
-      reportStep(std::string("select in ") + step);
-      return false;
-    }
-    ssize_t n = send(fd, data + done, size - done, MSG_NOSIGNAL);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
-      reportStep(std::string("write in ") + step);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool readAll(int fd, unsigned char *data, size_t size, long deadline) {
-  size_t done = 0;
-  while (done < size) {
-    if (!waitReady(fd, POLLIN, deadline)) {
-      reportStep("select in socks_GetDst");
-      return false;
-    }
-    ssize_t n = read(fd, data + done, size - done);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n == 0) errno = ECONNRESET;
-    if (n <= 0) {
-      reportStep("read in socks_GetDst");
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Connects sock to the first reachable server of the list; a failed
-// attempt leaves a fresh socket on the same descriptor for the next one.
-int connectServer(SocksState &s, int sock) {
-  const std::string list = s.serverList.empty() ? s.defServer : s.serverList;
-  int saved = ECONNREFUSED;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t comma = list.find(',', start);
-    std::string server = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    start = comma == std::string::npos ? list.size() + 1 : comma + 1;
-    if (server.empty()) continue;
-    struct sockaddr_in sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sin_family = AF_INET;
-    sa.sin_port = s.port;
-    if (!hostAddress(server.c_str(), &sa.sin_addr)) {
-      saved = EHOSTUNREACH;
+      status = c.expire();
       continue;
     }
-    if (Glimmora_connect(sock, reinterpret_cast<struct sockaddr *>(&sa), sizeof sa) == 0) return 0;
-    saved = errno;
-    if (saved == EISCONN || saved == EINPROGRESS || saved == EAGAIN) return -1;
-    socksLog("Failed to connect to sockd at %s: %m", server.c_str());
-    if (start <= list.size()) {
-      int fresh = socket(AF_INET, SOCK_STREAM, 0);
-      if (fresh < 0) return -1;
-      int flags = fcntl(sock, F_GETFD);
-      int r = dup2(fresh, sock);
-      close(fresh);
-      if (r < 0) return -1;
-      if (flags >= 0) fcntl(sock, F_SETFD, flags);
+    struct pollfd p = {sock, static_cast<short>(POLLIN | (c.wantsWrite() ? POLLOUT : 0)), 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r > 0) status = c.step();
+    if (r < 0 && errno != EINTR) {
+      const int error = errno;
+      setNonBlocking(sock, false);
+      errno = error;
+      return -1;
     }
   }
-  errno = saved;
+  const bool blocking = setNonBlocking(sock, false);
+  if (status == SocksConnect::CONNECTED) return blocking ? 0 : -1;
+  errno = c.error();
   return -1;
 }
 
 }  // namespace
+
+long SocksConnect::monotonicMs() { return nowMs(); }
+
+SocksConnect::Outcome SocksConnect::fail(int error) {
+  phase = DONE;
+  err = error;
+  return FAILED;
+}
+
+SocksConnect::Outcome SocksConnect::beginConnect(const struct sockaddr *addr, socklen_t len, Phase connecting) {
+  phase = connecting;
+  if (!setNonBlocking(sock, true)) return connecting == CONNECTING_SERVER ? serverFailed(errno) : fail(errno);
+  due = nowMs() + socks_timeout_ms;
+  if (connect(sock, addr, len) == 0) return connectionMade();
+  if (errno == EINPROGRESS || errno == EINTR) return WORKING;
+  return connecting == CONNECTING_SERVER ? serverFailed(errno) : fail(errno);
+}
+
+SocksConnect::Outcome SocksConnect::startDirect(int s, const struct sockaddr *addr, socklen_t len) {
+  sock = s;
+  err = 0;
+  return beginConnect(addr, len, CONNECTING_DIRECT);
+}
+
+SocksConnect::Outcome SocksConnect::start(int s, const struct sockaddr *addr, socklen_t len) {
+  SocksState &st = state();
+  if (addr == nullptr || addr->sa_family != AF_INET || len < static_cast<socklen_t>(sizeof(sockaddr_in)))
+    return startDirect(s, addr, len);
+  sock = s;
+  err = 0;
+  if (!st.initialised) SOCKSinit("glimmora", nullptr, 0);
+  memcpy(&dst, addr, sizeof dst);
+
+  const int action = socks_check_cconf(st.myAddr, dst);
+  if (action == SocksConfigEntry::DENY) {
+    socksLog("refused -- connect() from %s(%s) to %s (%s)");
+    return fail(ECONNREFUSED);
+  }
+  if (action == SocksConfigEntry::DIRECT) {
+    socksLog("connect() directly from %s(%s) to %s (%s)");
+    return startDirect(s, addr, len);
+  }
+  servers = st.serverList.empty() ? st.defServer : st.serverList;
+  serverAt = 0;
+  serverTried = false;
+  err = ECONNREFUSED;  // an empty list
+  return nextServer();
+}
+
+// Connects to the next server of the list that has an address; a socket
+// that an earlier server failed on is replaced by a fresh one on the same
+// descriptor first.
+SocksConnect::Outcome SocksConnect::nextServer() {
+  while (serverAt <= servers.size()) {
+    const size_t comma = servers.find(',', serverAt);
+    const std::string server =
+        servers.substr(serverAt, comma == std::string::npos ? std::string::npos : comma - serverAt);
+    serverAt = comma == std::string::npos ? servers.size() + 1 : comma + 1;
+    if (server.empty()) continue;
+    struct sockaddr_in sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sin_family = AF_INET;
+    sa.sin_port = state().port;
+    if (!hostAddress(server.c_str(), &sa.sin_addr)) {
+      err = EHOSTUNREACH;
+      continue;
+    }
+    if (serverTried) {
+      int fresh = socket(AF_INET, SOCK_STREAM, 0);
+      if (fresh < 0) return fail(errno);
+      const int flags = fcntl(sock, F_GETFD);
+      const int r = dup2(fresh, sock);
+      const int error = errno;
+      close(fresh);
+      if (r < 0) return fail(error);
+      if (flags >= 0) fcntl(sock, F_SETFD, flags);
+    }
+    serverTried = true;
+    return beginConnect(reinterpret_cast<struct sockaddr *>(&sa), sizeof sa, CONNECTING_SERVER);
+  }
+  return fail(err);
+}
+
+SocksConnect::Outcome SocksConnect::serverFailed(int error) {
+  if (error == EISCONN || error == EINPROGRESS || error == EAGAIN) return fail(error);
+  socksLog("Failed to connect to sockd at %s: %m");
+  err = error;
+  return nextServer();
+}
+
+SocksConnect::Outcome SocksConnect::connectionMade() {
+  if (phase == CONNECTING_DIRECT) {
+    phase = DONE;
+    return CONNECTED;
+  }
+  socksLog("connect() from %s(%s) to %s (%s) using sockd at %s");
+  // Request: VN 4, CD 1, port, address, user name and its zero byte.
+  request.assign(8, '\0');
+  request[0] = 4;
+  request[1] = 1;
+  memcpy(&request[2], &dst.sin_port, 2);
+  memcpy(&request[4], &dst.sin_addr.s_addr, 4);
+  request += state().srcUser;
+  request += '\0';
+  sent = 0;
+  received = 0;
+  phase = SENDING;
+  due = nowMs() + socks_timeout_ms;
+  return send();
+}
+
+SocksConnect::Outcome SocksConnect::send() {
+  while (sent < request.size()) {
+    const ssize_t n = ::send(sock, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return WORKING;
+    if (n <= 0) {
+      reportStep("write in socks_SendDst");
+      return fail(errno);
+    }
+    sent += static_cast<size_t>(n);
+  }
+  phase = RECEIVING;
+  return WORKING;
+}
+
+SocksConnect::Outcome SocksConnect::receive() {
+  while (received < sizeof reply) {
+    const ssize_t n = read(sock, reply + received, sizeof reply - received);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return WORKING;
+    if (n == 0) errno = ECONNRESET;
+    if (n <= 0) {
+      reportStep("read in socks_GetDst");
+      return fail(errno);
+    }
+    received += static_cast<size_t>(n);
+  }
+  phase = DONE;
+  switch (reply[1]) {
+    case 90:
+      return CONNECTED;
+    case 92:
+      fprintf(stderr, "Error: SOCKS proxy server cannot connect to identd on your machine.\n");
+      break;
+    case 93:
+      fprintf(stderr, "Error: user-id does not agree with the one reported by identd on your machine.\n");
+      break;
+    default:
+      break;
+  }
+  return fail(ECONNREFUSED);
+}
+
+SocksConnect::Outcome SocksConnect::step() {
+  switch (phase) {
+    case CONNECTING_DIRECT:
+    case CONNECTING_SERVER: {
+      int error = 0;
+      socklen_t errorLen = sizeof error;
+      if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &errorLen) != 0) error = errno;
+      if (error == 0) {
+        struct sockaddr_storage peer;
+        socklen_t peerLen = sizeof peer;
+        if (getpeername(sock, reinterpret_cast<struct sockaddr *>(&peer), &peerLen) == 0) return connectionMade();
+        if (errno == ENOTCONN) return WORKING;  // not yet
+        error = errno;
+      }
+      return phase == CONNECTING_SERVER ? serverFailed(error) : fail(error);
+    }
+    case SENDING:
+      return send();
+    case RECEIVING:
+      return receive();
+    default:
+      return err == 0 ? CONNECTED : FAILED;
+  }
+}
+
+SocksConnect::Outcome SocksConnect::expire() {
+  switch (phase) {
+    case CONNECTING_DIRECT:
+      return fail(ETIMEDOUT);
+    case CONNECTING_SERVER:
+      return serverFailed(ETIMEDOUT);
+    case SENDING:
+      errno = ETIMEDOUT;
+      reportStep("select in socks_SendDst");
+      return fail(ETIMEDOUT);
+    case RECEIVING:
+      errno = ETIMEDOUT;
+      reportStep("select in socks_GetDst");
+      return fail(ETIMEDOUT);
+    default:
+      return err == 0 ? CONNECTED : FAILED;
+  }
+}
 
 const std::string &socks_server_list() { return state().serverList; }
 
@@ -528,42 +664,6 @@ int SOCKSinit(const char *progName, const char *host, int port) {
   return serverAddr.s_addr != 0 ? 0 : 1;
 }
 
-int Glimmora_connect(int sock, const struct sockaddr *addr, socklen_t len) {
-  int on = 1;
-  if (ioctl(sock, FIONBIO, &on) != 0) return -1;
-  int result = 0;
-  if (connect(sock, addr, len) != 0) {
-    result = -1;
-    if (errno == EINPROGRESS) {
-      const long deadline = nowMs() + socks_timeout_ms;
-      for (;;) {
-        long left = deadline - nowMs();
-        if (left <= 0) {
-          errno = ETIMEDOUT;
-          break;
-        }
-        struct pollfd p = {sock, POLLOUT, 0};
-        int r = poll(&p, 1, static_cast<int>(left < 100 ? left : 100));
-        if (r < 0 && errno != EINTR) break;
-        if (r <= 0) continue;
-        int err = 0;
-        socklen_t errLen = sizeof err;
-        if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &errLen) != 0) break;
-        if (err == 0) {
-          result = 0;
-        } else {
-          errno = err;
-        }
-        break;
-      }
-    }
-  }
-  int saved = errno;
-  int off = 0;
-  if (ioctl(sock, FIONBIO, &off) != 0 && result == 0) return -1;
-  errno = saved;
-  return result;
-}
 
 int socks_check_cconf(const struct in_addr &me, const struct sockaddr_in &dst) {
   (void)me;
@@ -592,51 +692,13 @@ int socks_check_cconf(const struct in_addr &me, const struct sockaddr_in &dst) {
   return SocksConfigEntry::DENY;
 }
 
+
+int Glimmora_connect(int sock, const struct sockaddr *addr, socklen_t len) {
+  SocksConnect c;
+  return waitForConnection(c, sock, c.startDirect(sock, addr, len));
+}
+
 int Rconnect(int sock, const struct sockaddr *addr, socklen_t len) {
-  SocksState &s = state();
-  if (addr == nullptr || addr->sa_family != AF_INET || len < static_cast<socklen_t>(sizeof(sockaddr_in)))
-    return Glimmora_connect(sock, addr, len);
-  if (!s.initialised) SOCKSinit("glimmora", nullptr, 0);
-  struct sockaddr_in dst;
-  memcpy(&dst, addr, sizeof dst);
-
-  const int action = socks_check_cconf(s.myAddr, dst);
-  if (action == SocksConfigEntry::DENY) {
-    socksLog("refused -- connect() from %s(%s) to %s (%s)");
-    errno = ECONNREFUSED;
-    return -1;
-  }
-  if (action == SocksConfigEntry::DIRECT) {
-    socksLog("connect() directly from %s(%s) to %s (%s)");
-    return Glimmora_connect(sock, addr, len);
-  }
-  if (connectServer(s, sock) != 0) return -1;
-  socksLog("connect() from %s(%s) to %s (%s) using sockd at %s");
-
-  // Request: VN 4, CD 1, port, address, user name and its zero byte.
-  std::vector<unsigned char> request(8);
-  request[0] = 4;
-  request[1] = 1;
-  memcpy(&request[2], &dst.sin_port, 2);
-  memcpy(&request[4], &dst.sin_addr.s_addr, 4);
-  request.insert(request.end(), s.srcUser.begin(), s.srcUser.end());
-  request.push_back(0);
-  const long deadline = nowMs() + socks_timeout_ms;
-  if (!sendAll(sock, request.data(), request.size(), deadline, "socks_SendDst")) return -1;
-  unsigned char reply[8];
-  if (!readAll(sock, reply, sizeof reply, deadline)) return -1;
-  switch (reply[1]) {
-    case 90:
-      return 0;
-    case 92:
-      fprintf(stderr, "Error: SOCKS proxy server cannot connect to identd on your machine.\n");
-      break;
-    case 93:
-      fprintf(stderr, "Error: user-id does not agree with the one reported by identd on your machine.\n");
-      break;
-    default:
-      break;
-  }
-  errno = ECONNREFUSED;
-  return -1;
+  SocksConnect c;
+  return waitForConnection(c, sock, c.start(sock, addr, len));
 }

@@ -47,13 +47,67 @@ extern int socks_timeout_ms;
 // when outside 1..65535). 0 when the default server has an address.
 int SOCKSinit(const char *progName, const char *host, int port);
 
+// One connection through the rules, made without ever waiting: start()
+// begins it (the socket is non-blocking from then on), and whenever the
+// socket is ready for what the connection waits for (readable, or
+// writable too when wantsWrite(), or in error) its owner calls step();
+// once the deadline has passed, expire(). Each answers whether the
+// connection is still being made, made, or failed (error() then holds the
+// errno). A connect, to the destination or to a server of the list, may
+// take socks_timeout_ms, the request and reply through a server
+// socks_timeout_ms together. Deciding the rule (and running its command)
+// happens inside start().
+class SocksConnect {
+ public:
+  enum Outcome { WORKING, CONNECTED, FAILED };
+
+  // Through the rules (as Rconnect).
+  Outcome start(int sock, const struct sockaddr *addr, socklen_t len);
+  // Straight to addr (as Glimmora_connect).
+  Outcome startDirect(int sock, const struct sockaddr *addr, socklen_t len);
+  Outcome step();
+  Outcome expire();
+
+  bool wantsWrite() const { return phase == CONNECTING_DIRECT || phase == CONNECTING_SERVER || phase == SENDING; }
+  // On the clock of monotonicMs.
+  long deadline() const { return due; }
+  int error() const { return err; }
+
+  // Milliseconds on a clock that never goes back.
+  static long monotonicMs();
+
+ private:
+  enum Phase { IDLE, CONNECTING_DIRECT, CONNECTING_SERVER, SENDING, RECEIVING, DONE };
+  Outcome beginConnect(const struct sockaddr *addr, socklen_t len, Phase connecting);
+  Outcome connectionMade();
+  Outcome serverFailed(int error);
+  Outcome nextServer();
+  Outcome fail(int error);
+  Outcome send();
+  Outcome receive();
+
+  Phase phase = IDLE;
+  int sock = -1;
+  int err = 0;
+  long due = 0;
+  struct sockaddr_in dst = {};
+  std::string servers;  // the server list being tried
+  size_t serverAt = 0;  // where the next server's name starts
+  bool serverTried = false;
+  std::string request;  // to a server: the request and the user name
+  size_t sent = 0;
+  unsigned char reply[8] = {};
+  size_t received = 0;
+};
+
 // connect() through the rules: 0 when connected, -1 with errno otherwise
 // (ECONNREFUSED for a refused destination, a refusing server or an unusable
-// configuration; ETIMEDOUT after socks_timeout_ms).
+// configuration; ETIMEDOUT after socks_timeout_ms). Waits for the
+// connection; the socket is blocking again afterwards.
 int Rconnect(int sock, const struct sockaddr *addr, socklen_t len);
 
-// connect() that waits in 100 ms slices, at most socks_timeout_ms; the
-// socket is blocking again afterwards.
+// connect() that waits at most socks_timeout_ms; the socket is blocking
+// again afterwards.
 int Glimmora_connect(int sock, const struct sockaddr *addr, socklen_t len);
 
 // The action for a connection from me to dst: 0 through a server, 1 direct,

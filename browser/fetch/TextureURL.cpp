@@ -25,10 +25,7 @@ TextureURL::~TextureURL() {
   if (texture != nullptr) texture->unref();
   delete[] imageBytes;
   if (tempFd >= 0) close(tempFd);
-  if (tempName != nullptr) {
-    unlink(tempName);
-    free(tempName);
-  }
+  removeTempFile(&tempName);
 }
 
 SbBool TextureURL::startData() {

@@ -40,8 +40,12 @@ typedef void URLStatusCB(URL *url, void *data);
 
 // One transfer of a world, an inline's children or a texture: a local
 // file or an HTTP/1.0 reply, read in chunks and handed to the subclass.
-// The fetch runs inside fetch(); its end reaches the fetch-done callback
-// through a pipe watched by the Xt event loop.
+// fetch() only starts it: the transfer runs from the Xt event loop, which
+// opens, connects, sends and reads whenever the file or socket is ready
+// and never waits for it, and its end reaches the fetch-done callback
+// through a pipe the loop watches. (Without an event loop, fetch() runs
+// the transfer to its end itself.) destroy() ends a transfer under way at
+// once.
 class URL {
  public:
   enum FetchState { FETCH_IDLE = 0, FETCH_STARTED, FETCH_OPENED, FETCH_TRANSFERRING, FETCH_FINISHED };
@@ -69,14 +73,16 @@ class URL {
   // The event loop's application context; SoXt's when not set.
   static XtAppContext appContext;
 
-  // Limits; tests may lower them (connecting: socks_timeout_ms).
+  // Limits; tests may lower them (connecting: socks_timeout_ms). Each
+  // ends the transfer with its error when reached; the event loop goes on
+  // meanwhile.
   static int readTimeoutMs;
   static long maxBodyBytes;
   static int maxHeaderBytes;
   // A reply must be complete within transferTimeMs of the request, and
   // from minRateAfterMs on it must have brought minBytesPerSecond for every
   // second past that point: a server that trickles its reply cannot hold
-  // the browser (which waits for the transfer) for long.
+  // the transfer for long.
   static int transferTimeMs;
   static int minRateAfterMs;
   static int minBytesPerSecond;
@@ -111,20 +117,35 @@ class URL {
   virtual SbBool finishData() = 0;
 
   // A fresh private temporary file "<tmpdir>/<prefix>XXXXXX"; -1 on failure.
+  // The process keeps a list of the temporary files it made, and removes
+  // those still there when it ends by exit (as Xlib ends it when the X
+  // connection is lost).
   static int makeTempFile(const char *prefix, char **name);
+  // Removes a file made by makeTempFile, forgets it and frees *name (NULL
+  // afterwards); nothing for NULL.
+  static void removeTempFile(char **name);
   // Appends a chunk to the temporary file fd, within maxBodyBytes in all;
   // URL_NO_TEMP_FILE and FALSE when it cannot.
   SbBool writeChunk(int fd, const char *bytes, unsigned int count);
 
  private:
+  // The transfer under way (URLTransfer.h); NULL before fetch().
+  struct Transfer;
+  Transfer *transfer;
+
   static void dataReadyCB(XtPointer data, int *source, XtInputId *id);
   static void fetchDataCB(URL *url);
   static void statusTimerCB(void *data, SoSensor *sensor);
+  static void removeTempFilesAtExit();
+  // The first step of the transfer, from the event loop: the file is
+  // opened, or the connection to the server begun. Each fetch*Data below
+  // answers whether the transfer goes on (FALSE: it failed at once, and
+  // errorCode says why).
   void fetchData();
   SbBool fetchFileData(const char *name);
   SbBool fetchHttpData();
   SbBool fetchOtherData();
-  int requestHttpData(const SbString &host, int port, const SbString &path);
+  SbBool requestHttpData(const SbString &host, int port, const SbString &path);
 };
 
 #endif

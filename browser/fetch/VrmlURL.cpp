@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,8 +23,10 @@
 
 int VrmlURL::sourceFd = -1;
 
-VrmlURL::VrmlURL(const SbString &url) : URL(url), scene(nullptr), tempFd(-1), tempName(nullptr), firstChunk(TRUE) {
+VrmlURL::VrmlURL(const SbString &url)
+    : URL(url), scene(nullptr), tempFd(-1), tempName(nullptr), firstChunk(TRUE), firstLineLength(0) {
   urlKind = WORLD_URL;
+  firstLine[0] = '\0';
 }
 
 URL *VrmlURL::copy() const {
@@ -39,10 +42,7 @@ VrmlURL::~VrmlURL() {
     scene = nullptr;
     if (urlKind == WORLD_URL && tempName != nullptr) setSourceFilename(tempName);
   }
-  if (tempName != nullptr) {
-    unlink(tempName);
-    free(tempName);
-  }
+  removeTempFile(&tempName);
 }
 
 void VrmlURL::setSourceFilename(const char *name) {
@@ -52,6 +52,7 @@ void VrmlURL::setSourceFilename(const char *name) {
 
 SbBool VrmlURL::startData() {
   firstChunk = TRUE;
+  firstLineLength = 0;
   tempFd = makeTempFile("GMWRL", &tempName);
   if (tempFd < 0) {
     errorCode = URL_NO_TEMP_FILE;
@@ -65,18 +66,31 @@ SbBool VrmlURL::processData(const char *bytes, unsigned int count) {
     errorCode = URL_NOT_VRML;
     return FALSE;
   }
-  if (firstChunk) {
-    firstChunk = FALSE;
-    size_t n = 0;
-    while (n < count && n < 79 && bytes[n] != '\n') ++n;
-    std::string line(bytes, n);
-    if (encoding.getLength() == 0 && SoOutput::isASCIIHeader(line.c_str()) == 0 &&
-        SoOutput::isBinaryHeader(line.c_str()) == 0) {
-      errorCode = URL_NOT_VRML;
-      return FALSE;
+  // The first line may come in pieces (a long reply header leaves only a
+  // few bytes of the body in the first read).
+  if (firstChunk && !checkFirstLine(bytes, count, FALSE)) return FALSE;
+  return writeChunk(tempFd, bytes, count);
+}
+
+SbBool VrmlURL::checkFirstLine(const char *bytes, unsigned int count, SbBool atEnd) {
+  bool whole = atEnd || encoding.getLength() > 0;  // encoded data is not checked
+  for (unsigned int n = 0; n < count && !whole; ++n) {
+    if (bytes[n] == '\n') {
+      whole = true;
+    } else {
+      firstLine[firstLineLength++] = bytes[n];
+      whole = firstLineLength >= 79;
     }
   }
-  return writeChunk(tempFd, bytes, count);
+  if (!whole) return TRUE;
+  firstChunk = FALSE;
+  firstLine[firstLineLength] = '\0';
+  if (encoding.getLength() == 0 && SoOutput::isASCIIHeader(firstLine) == 0 &&
+      SoOutput::isBinaryHeader(firstLine) == 0) {
+    errorCode = URL_NOT_VRML;
+    return FALSE;
+  }
+  return TRUE;
 }
 
 SbBool VrmlURL::finishData() {
@@ -87,11 +101,9 @@ SbBool VrmlURL::finishData() {
   scene = nullptr;
   if (strcmp(mimeType.getString(), "x-world/x-vrml") != 0) return FALSE;
   if (tempName == nullptr) return FALSE;
-  // No bytes at all: not even the header line that every world starts with.
-  if (firstChunk && encoding.getLength() == 0) {
-    errorCode = URL_NOT_VRML;
-    return FALSE;
-  }
+  // The data ended within its first line (or before any byte): that line
+  // is all there is to judge.
+  if (firstChunk && !checkFirstLine(nullptr, 0, TRUE)) return FALSE;
   if (encoding.getLength() > 0 && !mailcap->runMailcap(encoding.getString(), tempName)) {
     errorCode = URL_UNREADABLE_DATA;
     return FALSE;
@@ -125,7 +137,7 @@ SbBool VrmlURL::finishData() {
   in.setBuffer(size > 0 ? map : empty, size);
   // A world from a server names no local files for File nodes to read,
   // and neither does one that a world from a server named.
-  in.setTrusted(strncmp(urlString.getString(), "http://", 7) != 0 && !namedByServer ? TRUE : FALSE);
+  in.setTrusted(strncasecmp(urlString.getString(), "http://", 7) != 0 && !namedByServer ? TRUE : FALSE);
   SoSeparator *root = VrmlViewer::readAll(&in);
   SoType::setSharedObjectLoading(loading);
   if (root != nullptr) {

@@ -18,6 +18,7 @@ class VrmlURL : public URL {
   SoSeparator *scene;
   int tempFd;
   char *tempName;
+  // TRUE until the first line has been checked.
   SbBool firstChunk;
 
  protected:
@@ -25,6 +26,16 @@ class VrmlURL : public URL {
   SbBool startData() override;
   SbBool processData(const char *bytes, unsigned int count) override;
   SbBool finishData() override;
+
+ private:
+  // Gathers the first line (the bytes before its newline, at most 79 of
+  // them) from as many chunks as it comes in, and judges it once it is
+  // whole: at its newline, at 79 bytes, or at the end of the data (atEnd).
+  // FALSE, with URL_NOT_VRML, when plain data does not begin with a scene
+  // header.
+  SbBool checkFirstLine(const char *bytes, unsigned int count, SbBool atEnd);
+  char firstLine[80];
+  int firstLineLength;
 };
 
 #endif

@@ -3,7 +3,9 @@
 #include <Xm/List.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "ShownText.h"
 #include "SoCamera.h"
 
 URLData::~URLData() {
@@ -47,6 +49,12 @@ void VrmlHistory::addURL(const SbString &location, const SbString &title, Widget
   URLData *entry = new URLData;
   entry->setTitleAndLocation(title, location);
   entries.append(entry);
+  // Only the newest MAX_ENTRIES are kept (each holds a camera once left).
+  const int excess = entries.getLength() - MAX_ENTRIES;
+  for (int i = 0; i < excess; i++) {
+    delete getEntry(0);
+    entries.remove(0);
+  }
   current = entries.getLength() - 1;
   if (list != nullptr) fillListWidget(list);
 }
@@ -58,6 +66,7 @@ void VrmlHistory::setCurrentCamera(SoCamera *camera, int index) {
 SbString VrmlHistory::listText(const URLData *entry) {
   char buffer[LIST_BUFFER];
   snprintf(buffer, sizeof buffer, "%s     %s", entry->title.getString(), entry->location.getString());
+  removeShownControls(buffer, strlen(buffer), ONE_LINE);  // the title is the world's text
   return SbString(buffer);
 }
 

@@ -100,11 +100,13 @@ void VrmlViewer::findOutsideBrowser() {
   outside->setContactedCallback(browserContactedCB, this);
 }
 
-void VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera) {
-  outside->fetchHTMLFromBrowser(url, camera);
-  if (fetchingState != FETCH_REQUESTED) return;  // no outside browser was asked
-  messageAlarm->setTimeFromNow(SbTime(5.0));
-  messageAlarm->schedule();
+SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer) {
+  if (!outside->fetchHTMLFromBrowser(url, camera, namedByServer)) return FALSE;
+  if (fetchingState == FETCH_REQUESTED) {
+    messageAlarm->setTimeFromNow(SbTime(5.0));
+    messageAlarm->schedule();
+  }
+  return TRUE;
 }
 
 VrmlViewer::~VrmlViewer() {
@@ -438,12 +440,14 @@ void VrmlViewer::doURLStatusCB(URL *url, void *window) { static_cast<VrmlViewer 
 
 void VrmlViewer::highlightURL(const SbString &url, void *window, WWWAnchor *anchor) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
+  // While an anchor's world is fetched the pointer stays busy.
+  const bool busy = w->busyRequest != nullptr;
   if (url.getLength() == 0) {
-    w->setCursor(NORMAL_CURSOR);
+    w->setCursor(busy ? BUSY_CURSOR : NORMAL_CURSOR);
     w->setURLMessage(nullptr);
     w->setDescriptionMessage(nullptr);
   } else {
-    w->setCursor(ANCHOR_CURSOR);
+    w->setCursor(busy ? BUSY_CURSOR : ANCHOR_CURSOR);
     w->setURLMessage(url.getString());
     if (anchor != nullptr && anchor->description.getValue().getLength() > 0)
       w->setDescriptionMessage(anchor->description.getValue().getString());
@@ -498,6 +502,6 @@ void VrmlViewer::doMessageAlarmCB(void *window, SoSensor *) {
 
 void VrmlViewer::resetFetchMessageCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
-  w->setCursor(NORMAL_CURSOR);
+  if (w->busyRequest == nullptr) w->setCursor(NORMAL_CURSOR);
   if (w->urlRequests.getLength() == 0) w->setFetchingState(FETCH_IDLE);
 }

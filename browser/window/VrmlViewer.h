@@ -85,7 +85,9 @@ class VrmlViewer : public SoXtComponent {
   // --- request queue and world loading ---
   void loadURLData(const char *fileName, const char *url);
   void fetchRootURL(const SbString &url, int withHistory, const char *fileName);
-  void fetchURL(const SbString &url);
+  // An anchor's request (namedByServer: the anchor is in a world from a
+  // server, and the request has its trust).
+  void fetchURL(const SbString &url, SbBool namedByServer = FALSE);
   static void fetchAnchorURL(const SbString &url, void *window, WWWAnchor *anchor);
   static void fetchInlineURL(const SbString &url, void *window, WWWInline *node,
                              WWWInlineDataReadyCB *attach);
@@ -125,8 +127,9 @@ class VrmlViewer : public SoXtComponent {
   // --- message line and location ---
   void setFetchingState(int state, int kind = FETCH_NO_KIND, long bytes = -1, long total = 0);
   // Shows a document that is not a world (with "#camera" when given) in the
-  // outside WWW browser.
-  void fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
+  // outside WWW browser; FALSE when it is not handed over
+  // (OutsideBrowser::fetchHTMLFromBrowser).
+  SbBool fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer = FALSE);
   // Looks for the installed outside browsers (again).
   void findOutsideBrowser();
   int getFetchingState() const { return fetchingState; }
@@ -312,6 +315,10 @@ class VrmlViewer : public SoXtComponent {
   // Shows the toolbar's and location line's widgets for the show-toolbar
   // and show-location preferences, with the viewers below them.
   void arrangeToolbar();
+  // Shows each logo in view only while it keeps clear of the buttons (a
+  // window too narrow for both shows the buttons).
+  void fitLogos();
+  static void toolbarStructureCB(Widget w, XtPointer window, XEvent *event, Boolean *dispatch);
   void destroyChrome();
   static void menuItemCB(Widget w, XtPointer record, XtPointer call);
   static void menuDisplayCB(Widget w, XtPointer record, XtPointer call);
@@ -326,6 +333,9 @@ class VrmlViewer : public SoXtComponent {
   // Destroys a finished request and starts the next one; unless ok, the
   // fetch state goes idle when no request is left.
   void finishRequest(URL *request, bool ok);
+  // Destroys a request (ending its transfer); the pointer is no longer
+  // busy for it.
+  void destroyRequest(URL *request);
   // A world request that brought no world: its error box, then it is
   // destroyed and the queue goes on; the world on display is not touched.
   void dropFailedWorldRequest(URL *request, UrlFetchErrorCode code);
@@ -393,6 +403,9 @@ class VrmlViewer : public SoXtComponent {
   int inlineErrorShown = 0;
   int textureErrorShown = 0;
   int fetchingState = FETCH_IDLE;
+  // The world request of an anchor being fetched: the pointer over the
+  // view is busy until it has ended. NULL when none.
+  URL *busyRequest = nullptr;
 
   // widgets
   Widget form = nullptr;

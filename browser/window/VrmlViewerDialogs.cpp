@@ -29,8 +29,8 @@
 
 // The lines often name a URL of a world, which may be of any length.
 void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *text, const char *second) {
-  const SbString first = shownText(text);
-  const SbString next = shownText(second);
+  const SbString first = shownText(text, SHOWN_TEXT_MAX_BYTES, SEVERAL_LINES);
+  const SbString next = shownText(second, SHOWN_TEXT_MAX_BYTES, SEVERAL_LINES);
   SoXt::createSimpleErrorDialog(widget, title, text != nullptr ? first.getString() : nullptr,
                                 second != nullptr ? next.getString() : nullptr);
 }
@@ -155,9 +155,12 @@ void fileDialogCB(Widget, XtPointer data, XtPointer call) {
 
 void VrmlViewer::getFileName() {
   if (fileDialog == nullptr) {
-    Arg args[1];
+    // Wide enough that a folder's path shows whole in the filter and
+    // selection lines (the box's own width cuts most of them off).
+    Arg args[2];
     XtSetArg(args[0], XmNautoUnmanage, True);
-    fileDialog = XmCreateFileSelectionDialog(getWidget(), const_cast<char *>("File Dialog"), args, 1);
+    XtSetArg(args[1], XmNwidth, 500);
+    fileDialog = XmCreateFileSelectionDialog(getWidget(), const_cast<char *>("File Dialog"), args, 2);
     XtAddCallback(fileDialog, XmNokCallback, fileDialogCB, this);
     XtUnmanageChild(XmFileSelectionBoxGetChild(fileDialog, XmDIALOG_HELP_BUTTON));
   }
@@ -301,7 +304,7 @@ void VrmlViewer::fillDocumentInfo() {
   }
   XmTextFieldSetString(docInfoTitle, const_cast<char *>(shownText(title.getString()).getString()));
   XmTextFieldSetString(docInfoLocation, const_cast<char *>(shownText(VRML::currentURL.url.getString()).getString()));
-  XmTextSetString(docInfoText, const_cast<char *>(shownText(sceneInfo.getString(), SCENE_INFO_MAX_BYTES).getString()));
+  XmTextSetString(docInfoText, const_cast<char *>(shownText(sceneInfo.getString(), SCENE_INFO_MAX_BYTES, SEVERAL_LINES).getString()));
 }
 
 namespace {
@@ -319,6 +322,7 @@ void VrmlViewer::createSourceView() {
   Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, d, nullptr);
   Widget t = infoRow(top, nullptr, "Title: ", "Titletext", title.getString());
   Widget l = infoRow(top, t, "Location: ", "LocationText", VRML::currentURL.url.getString());
+  removeShownControls(source, strlen(source), SEVERAL_LINES);
   XmTextSetString(readOnlyText(top, "VRML Ascii", 17, l), source);
   free(source);
   XtAddCallback(d, XmNokCallback, sourceSaveCB, this);
@@ -426,8 +430,8 @@ void aboutBox(Widget parent, const char *name, const char *title, const char *co
 }  // namespace
 
 void VrmlViewer::getAboutGlimmora() {
-  static const char *const lines[] = {"Glimmora", "A VRML 1.0 world browser for X11", "\n",
-                                      "Built on the Tessarin scene-graph toolkit.", ""};
+  static const char *const lines[] = {"Glimmora", "Version " GLIMMORA_VERSION, "A VRML 1.0 world browser for X11",
+                                      "\n", "Built on the Tessarin scene-graph toolkit.", ""};
   aboutBox(getWidget(), "About Glimmora", "Glimmora: About Glimmora", lines);
 }
 

@@ -169,6 +169,12 @@ void VrmlViewer::doTestRender() {
 
 void VrmlViewer::doWireframeTest(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
+  // A test asked for before a new world's first frames are drawn waits for
+  // them (the last of them asks for it again): its test renders would use
+  // up the viewers' count of first frames while the window's stays, and a
+  // shown frame would later be drawn into the front buffer, leaving a back
+  // buffer without the world on the screen.
+  if (w->renderInFrontCountdown > 0) return;
   wireframeTestWasAborted = (isMoving || !canDoWireframeTest) ? 1 : 0;
   SoSceneManager *manager = currentViewer != nullptr ? currentViewer->getSceneManager() : nullptr;
   SoGLRenderAction *action = manager != nullptr ? manager->getGLRenderAction() : nullptr;

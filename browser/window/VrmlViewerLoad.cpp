@@ -2,6 +2,8 @@
 // and how a fetched world replaces the one under the common root.
 #include <X11/Intrinsic.h>
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -109,8 +111,9 @@ void VrmlViewer::fetchRootURL(const SbString &url, int withHistory, const char *
   issueFetchRequest(request);
 }
 
-void VrmlViewer::fetchURL(const SbString &url) {
+void VrmlViewer::fetchURL(const SbString &url, SbBool namedByServer) {
   VrmlURL *request = new VrmlURL(url);
+  request->namedByServer = namedByServer;
   request->setFetchDoneCallback(anchorFetchDoneCB, this);
   request->setStatusUpdateCallback(doURLStatusCB, this);
 
@@ -134,9 +137,11 @@ void VrmlViewer::fetchURL(const SbString &url) {
   if (urlRequests.getLength() == 0) {
     urlRequests.insert(request, 0);
   } else {
+    // The head's fetch, under way, ends here; it starts afresh after this
+    // one.
     URL *head = static_cast<URL *>(urlRequests[0]);
     URL *fresh = head->copy();
-    head->destroy();
+    destroyRequest(head);
     urlRequests.remove(0);
     urlRequests.insert(request, 0);
     urlRequests.insert(fresh, 1);
@@ -144,11 +149,19 @@ void VrmlViewer::fetchURL(const SbString &url) {
   fetchAnotherURL();
 }
 
-void VrmlViewer::fetchAnchorURL(const SbString &url, void *window, WWWAnchor *) {
+void VrmlViewer::fetchAnchorURL(const SbString &url, void *window, WWWAnchor *anchor) {
   VrmlViewer *w = windowOf(window);
   w->setCursor(BUSY_CURSOR);
-  w->fetchURL(url);
-  w->setCursor(NORMAL_CURSOR);
+  const void *head = w->urlRequests.getLength() > 0 ? w->urlRequests[0] : nullptr;
+  w->fetchURL(url, anchor != nullptr && anchor->namedByServer);
+  // The pointer stays busy while the anchor's world is fetched: until its
+  // request has ended (or was dropped).
+  if (w->urlRequests.getLength() > 0 && w->urlRequests[0] != head) {
+    w->busyRequest = static_cast<URL *>(w->urlRequests[0]);
+    w->setCursor(BUSY_CURSOR);
+  } else {
+    w->setCursor(NORMAL_CURSOR);
+  }
 }
 
 std::string VrmlViewer::inlineShareKey(const SbString &url, SbBool namedByServer) {
@@ -204,13 +217,22 @@ void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2
 
 void VrmlViewer::purgeOutstandingURLRequests() {
   if (urlRequests.getLength() == 0) return;
+  // Every transfer under way ends with its request.
   setCursor(BUSY_CURSOR);
   for (int i = urlRequests.getLength() - 1; i >= 0; i--) {
-    static_cast<URL *>(urlRequests[i])->destroy();
+    destroyRequest(static_cast<URL *>(urlRequests[i]));
     urlRequests.remove(i);
   }
   urlRequests.truncate(0);
   setCursor(NORMAL_CURSOR);
+}
+
+void VrmlViewer::destroyRequest(URL *request) {
+  if (request == busyRequest) {
+    busyRequest = nullptr;
+    setCursor(NORMAL_CURSOR);
+  }
+  request->destroy();
 }
 
 void VrmlViewer::fetchAnotherURL() {
@@ -221,21 +243,9 @@ void VrmlViewer::fetchRequestSensorCB(void *window, SoSensor *) { windowOf(windo
 
 void VrmlViewer::issueFetchRequest(URL *request) {
   setFetchingState(FETCH_TRANSFERRING);
-  Widget w = getWidget();
-  if (w != nullptr && XtIsRealized(w)) {
-    Display *dpy = XtDisplay(w);
-    XEvent event;
-    for (;;) {
-      XSync(dpy, False);
-      bool any = false;
-      while (XCheckMaskEvent(dpy, ExposureMask, &event)) {
-        XtDispatchEvent(&event);
-        any = true;
-      }
-      if (!any) break;
-    }
-  }
   fetchRequestSensor->unschedule();
+  // Only starts the transfer: it runs from the event loop, which goes on
+  // serving the window meanwhile.
   request->fetch();
 }
 
@@ -278,13 +288,19 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   if (forOutsideBrowser) {
     // Not a world: the outside WWW browser shows it.
     w->setCurrentURLString(VRML::currentURL.url.getLength() > 0 ? VRML::currentURL.url.getString() : nullptr);
-    w->fetchHTMLFromBrowser(request->urlString, request->cameraName);
-    // Nothing left in progress unless the outside browser is still being
-    // asked: the message line and the Stop button say so.
-    w->finishRequest(request, w->fetchingState == FETCH_REQUESTED);
-  } else {
-    w->dropFailedWorldRequest(request, code);
+    if (w->fetchHTMLFromBrowser(request->urlString, request->cameraName, request->namedByServer)) {
+      // Nothing left in progress unless the outside browser is still being
+      // asked: the message line and the Stop button say so.
+      w->finishRequest(request, w->fetchingState == FETCH_REQUESTED);
+      return;
+    }
+    // Not handed over (no outside browser, it could not be asked, or the
+    // URL may not go there, which is then of no protocol this browser
+    // knows): the user is told why nothing is shown, as for a world that
+    // failed.
+    if (code == URL_OK) code = URL_NOT_VRML;
   }
+  w->dropFailedWorldRequest(request, code);
 }
 
 void VrmlViewer::dropFailedWorldRequest(URL *request, UrlFetchErrorCode code) {
@@ -439,7 +455,7 @@ void VrmlViewer::clearInlineShares() {
 
 void VrmlViewer::finishRequest(URL *request, bool ok) {
   const int at = urlRequests.find(request);
-  request->destroy();
+  destroyRequest(request);
   if (at >= 0) urlRequests.remove(at);
   if (!ok && urlRequests.getLength() == 0) setFetchingState(FETCH_IDLE);
   fetchAnotherURL();
@@ -505,7 +521,7 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
     MyCreateSimpleErrorDialog(getWidget(), "Warning", emptyWorldText, request->urlString.getString());
 
   const int at = urlRequests.find(request);
-  request->destroy();
+  destroyRequest(request);
   if (at >= 0) urlRequests.remove(at);
   if (failed && urlRequests.getLength() == 0)
     setFetchingState(FETCH_IDLE);
@@ -616,7 +632,7 @@ namespace {
 // True when the world at base came from a server (anything but a local
 // file, or no URL at all for a world the user gave as a file).
 bool servedBase(const URLInfo &base) {
-  return base.url.getLength() > 0 && strncmp(base.url.getString(), "file:", 5) != 0;
+  return base.url.getLength() > 0 && strncasecmp(base.url.getString(), "file:", 5) != 0;
 }
 SoCallbackAction::Response expandInlineURL(void *data, SoCallbackAction *, const SoNode *node) {
   WWWInline *n = const_cast<WWWInline *>(static_cast<const WWWInline *>(node));
@@ -634,7 +650,9 @@ SoCallbackAction::Response expandTextureURL(void *data, SoCallbackAction *, cons
 }
 SoCallbackAction::Response expandAnchorURL(void *data, SoCallbackAction *, const SoNode *node) {
   WWWAnchor *n = const_cast<WWWAnchor *>(static_cast<const WWWAnchor *>(node));
-  VRML::expandURLString(*static_cast<const URLInfo *>(data), n->name.getValue(), n->expandedURL);
+  const URLInfo &base = *static_cast<const URLInfo *>(data);
+  VRML::expandURLString(base, n->name.getValue(), n->expandedURL);
+  n->namedByServer = servedBase(base) ? TRUE : FALSE;
   return SoCallbackAction::CONTINUE;
 }
 }  // namespace

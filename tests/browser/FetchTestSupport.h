@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "LoopbackSocket.h"
 #include "Preferences.h"
 #include "ScriptedHttpServer.h"
+#include "TestFiles.h"
 #include "SbViewportRegion.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoSeparator.h"
@@ -84,6 +86,11 @@ inline FetchEnv &env() {
   return e;
 }
 
+// The fetches' temporary files ("GMWRL...", "GMTEX...") in dir.
+inline int countTempFiles(const std::string &dir) {
+  return glimmora_test::countFilesStartingWith(dir, {"GMWRL", "GMTEX"});
+}
+
 struct Result {
   bool called = false;
   bool calledInsideFetch = false;
@@ -110,20 +117,28 @@ inline void doneCB(URL *url, void *data, UrlFetchErrorCode code) {
   }
 }
 
-// Fetches u and runs the event loop until its callback (which sets called)
-// has run.
-inline void fetchAndWait(URL *u, const bool &called) {
+// Runs the fetch tests' event loop (timeouts and inputs: the transfers
+// and their completions) until done() holds or 60 s have passed.
+inline bool runLoopUntil(const std::function<bool()> &done) {
   FetchEnv &e = env();
-  insideFetch = true;
-  u->fetch();
-  insideFetch = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!called && std::chrono::steady_clock::now() < deadline) {
-    if (XtAppPending(e.ctx) & XtIMAlternateInput)
-      XtAppProcessEvent(e.ctx, XtIMAlternateInput);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    const XtInputMask pending = XtAppPending(e.ctx) & (XtIMTimer | XtIMAlternateInput);
+    if (pending != 0)
+      XtAppProcessEvent(e.ctx, pending);
     else
       usleep(1000);  // poll: the condition is looked at again, under a deadline
   }
+  return done();
+}
+
+// Fetches u and runs the event loop until its callback (which sets called)
+// has run.
+inline void fetchAndWait(URL *u, const bool &called) {
+  insideFetch = true;
+  u->fetch();
+  insideFetch = false;
+  runLoopUntil([&] { return called; });
 }
 
 // Fetches a world and runs the event loop until its callback has run.

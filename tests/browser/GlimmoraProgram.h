@@ -5,20 +5,25 @@
 // from outside: started by fork/exec with an argument vector (standard
 // output and error into files, HOME and the working directory chosen),
 // windows found by name on the test's Xvfb, pixels read with XGetImage.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <sstream>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ChildWatch.h"
@@ -34,6 +39,10 @@ struct Launch {
   std::string home;          // empty: unchanged
   std::string workDir;       // empty: unchanged
   bool noDisplay = false;    // start without DISPLAY
+  std::vector<std::pair<std::string, std::string>> env;  // set in the program's environment
+  // A program the glimmora program runs under, with its arguments before
+  // the program's path (e.g. strace and its options); empty: none.
+  std::vector<std::string> wrapper;
 };
 
 inline pid_t startProgram(const Launch &l) {
@@ -46,13 +55,15 @@ inline pid_t startProgram(const Launch &l) {
     if (err >= 0) dup2(err, 2);
     if (!l.home.empty()) setenv("HOME", l.home.c_str(), 1);
     if (l.noDisplay) unsetenv("DISPLAY");
+    for (const auto &e : l.env) setenv(e.first.c_str(), e.second.c_str(), 1);
     if (!l.workDir.empty() && chdir(l.workDir.c_str()) != 0) _exit(126);
     std::string path = programPath();
     std::vector<char *> argv;
+    for (const std::string &a : l.wrapper) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(const_cast<char *>(path.c_str()));
     for (const std::string &a : l.args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   glimmora_test::watchChild(pid);  // stopped even if the test program is killed
@@ -114,6 +125,74 @@ inline Atom viewerAtom(Display *dpy) {
 }
 
 inline int ignoreErrors(Display *, XErrorEvent *) { return 0; }
+
+// What a test that drives the program sets up first and undoes last:
+// AddressSanitizer's leak check off in the programs it starts (they end by
+// a signal or by exit, with their windows in place; extraAsan adds
+// options), a connection of its own to the display that ignores X errors
+// (windows may vanish while it looks at them), and no browser of an
+// earlier test owning the selection (one just stopped holds it until the
+// server has seen its connection close: waited for up to 20 s).
+struct ProgramDisplay {
+  // False when the display cannot be opened or the selection stays owned.
+  bool open(const std::string &extraAsan = "") {
+    const char *asan = getenv("ASAN_OPTIONS");
+    oldAsan = asan != nullptr ? asan : "";
+    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0" + extraAsan).c_str(), 1);
+    dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) return false;
+    XSetErrorHandler(ignoreErrors);
+    return within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; });
+  }
+  void close() {
+    if (dpy != nullptr) XCloseDisplay(dpy);
+    dpy = nullptr;
+    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
+  }
+  Display *dpy = nullptr;
+  std::string oldAsan;
+};
+
+// The glimmora programs a test starts, HOME and their standard error
+// files in dir; the ones still running are killed when it goes.
+class StartedPrograms {
+ public:
+  explicit StartedPrograms(std::string directory) : dir(std::move(directory)) {}
+  ~StartedPrograms() {
+    for (pid_t p : pids)
+      if (p > 0) {
+        kill(p, SIGKILL);
+        waitpid(p, nullptr, 0);
+      }
+  }
+  StartedPrograms(const StartedPrograms &) = delete;
+  StartedPrograms &operator=(const StartedPrograms &) = delete;
+
+  // The program with args, its standard error into dir/errName.
+  pid_t start(const std::vector<std::string> &args, const std::string &errName) {
+    Launch l;
+    l.args = args;
+    l.errPath = dir + "/" + errName;
+    l.home = dir;
+    const pid_t pid = startProgram(l);
+    pids.push_back(pid);
+    return pid;
+  }
+  // Runs "glimmora -remote arg"; true when it ends with status 0 before
+  // the deadline.
+  bool remote(const std::string &arg, const std::string &errName, std::chrono::steady_clock::time_point deadline) {
+    const pid_t r = start({"-remote", arg}, errName);
+    int status = -1;
+    if (!pollUntil(deadline, [&] { return waitpid(r, &status, WNOHANG) == r; })) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  // Adds one started otherwise.
+  void add(pid_t pid) { pids.push_back(pid); }
+
+ private:
+  std::string dir;
+  std::vector<pid_t> pids;
+};
 
 inline std::string windowName(Display *dpy, Window w) {
   XTextProperty prop;
@@ -314,6 +393,165 @@ inline pid_t tracedProgram(const std::string &trace) {
   while (std::getline(lines, line))
     if (line.find("execve(") != std::string::npos) return static_cast<pid_t>(atol(line.c_str()));
   return 0;
+}
+
+// A request to the running browser that asks for nothing: the
+// single-instance ClientMessage naming a private FIFO, with no property of
+// file and URL (so nothing is loaded), sent when made. answered() tells
+// whether the browser's 4-byte answer has come.
+class RemoteProbe {
+ public:
+  explicit RemoteProbe(Display *dpy) {
+    char tmpl[] = "/tmp/gmpXXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return;
+    dir = tmpl;
+    path = dir + "/p";  // shorter than the message's 20 bytes
+    if (mkfifo(path.c_str(), 0600) != 0) return;
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const Atom atom = viewerAtom(dpy);
+    const Window owner = XGetSelectionOwner(dpy, atom);
+    if (fd < 0 || owner == None) return;
+    XClientMessageEvent msg;
+    memset(&msg, 0, sizeof msg);
+    msg.type = ClientMessage;
+    msg.display = dpy;
+    msg.window = owner;
+    msg.message_type = atom;
+    msg.format = 8;
+    memcpy(msg.data.b, path.c_str(), path.size() + 1);
+    XSendEvent(dpy, owner, False, 0, reinterpret_cast<XEvent *>(&msg));
+    XFlush(dpy);
+  }
+  ~RemoteProbe() {
+    if (fd >= 0) close(fd);
+    if (!path.empty()) unlink(path.c_str());
+    if (!dir.empty()) rmdir(dir.c_str());
+  }
+  RemoteProbe(const RemoteProbe &) = delete;
+  RemoteProbe &operator=(const RemoteProbe &) = delete;
+  bool answered() {
+    char reply[4];
+    while (fd >= 0 && got < sizeof reply) {
+      const ssize_t n = read(fd, reply, sizeof reply - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return got == sizeof reply;
+  }
+
+ private:
+  std::string dir, path;
+  int fd = -1;
+  size_t got = 0;
+};
+
+// The colour (0xRRGGBB) of one pixel of a window; 0xFFFFFFFF when
+// unreadable.
+inline unsigned long pixelAt(Display *dpy, Window w, int x, int y) {
+  XImage *img = XGetImage(dpy, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (img == nullptr) return 0xFFFFFFFFUL;
+  const unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+  XDestroyImage(img);
+  return p;
+}
+
+// Puts a window of colour over w's middle and takes it away again: w is
+// left to paint the uncovered part itself (until it does, the part keeps
+// the colour).
+inline void coverAndUncover(Display *dpy, Window w, unsigned long colour) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy, w, &a)) return;
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), a.width / 4, a.height / 4, &x, &y, &child);
+  XSetWindowAttributes set;
+  set.override_redirect = True;
+  set.background_pixel = colour;
+  Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(a.width / 2),
+                               static_cast<unsigned>(a.height / 2), 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &set);
+  XMapRaised(dpy, cover);
+  XSync(dpy, False);
+  XDestroyWindow(dpy, cover);
+  XSync(dpy, False);
+}
+
+// Runs xdotool with args on the display; true when it ends with status 0.
+inline bool runXdotool(const std::vector<std::string> &args) {
+  std::vector<char *> argv;
+  std::string name = "xdotool";
+  argv.push_back(const_cast<char *>(name.c_str()));
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execvp("xdotool", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A menu the program has posted: a viewable override-redirect window of
+// the screen as tall as a menu of several items; None until there is one.
+inline Window postedMenu(Display *dpy) {
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  Window found = None;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootRet, &parent, &children, &count)) return None;
+  for (unsigned int i = 0; i < count && found == None; i++) {
+    XWindowAttributes a;
+    if (viewable(dpy, children[i], &a) && a.override_redirect && a.height > 60 && a.width > 60) found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The titles of the main window's menu bar (the window right at its top
+// holding seven), from the left; empty when there is none.
+inline std::vector<Window> menuTitles(Display *dpy, Window top) {
+  std::vector<Window> titles;
+  Window child;
+  int topX = 0, topY = 0;
+  XTranslateCoordinates(dpy, top, DefaultRootWindow(dpy), 0, 0, &topX, &topY, &child);
+  const Window bar = bestWindowBelow(dpy, top, [&](Window w, const XWindowAttributes &a) {
+    int x = 0, y = 0;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    Window rootRet, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (y != topY || a.height > 48 || !XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) return 0L;
+    if (children) XFree(children);
+    return count == 7 ? 1L : 0L;
+  });
+  if (bar == None) return titles;
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(dpy, bar, &rootRet, &parent, &children, &count)) return titles;
+  titles.assign(children, children + count);
+  if (children) XFree(children);
+  std::sort(titles.begin(), titles.end(), [&](Window a, Window b) {
+    XWindowAttributes aa, ba;
+    XGetWindowAttributes(dpy, a, &aa);
+    XGetWindowAttributes(dpy, b, &ba);
+    return aa.x < ba.x;
+  });
+  return titles;
+}
+
+// True when a connection from this machine to 127.0.0.1:port is being
+// made (SYN sent, not yet answered).
+inline bool connectingTo(int port) {
+  std::istringstream lines(readProcFile("/proc/net/tcp"));
+  std::string line;
+  char want[16];
+  snprintf(want, sizeof want, "0100007F:%04X", port);
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    if (fields >> slot >> local >> remote >> state && remote == want && state == "02") return true;
+  }
+  return false;
 }
 
 }  // namespace glimmora_program

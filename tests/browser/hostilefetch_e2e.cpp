@@ -32,34 +32,14 @@ const char kWorld[] = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
 class HostileServers : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char *asan = getenv("ASAN_OPTIONS");
-    oldAsan = asan != nullptr ? asan : "";
-    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    XSetErrorHandler(ignoreErrors);
-    ASSERT_TRUE(within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; }))
-        << "another browser owns the selection";
+    ASSERT_TRUE(display.open()) << "no display, or another browser owns the selection";
+    dpy = display.dpy;
     ASSERT_TRUE(writeFile(tmp.file("w1.wrl"), kWorld));
     ASSERT_TRUE(writeFile(tmp.file("w2.wrl"), kWorld));
   }
-  void TearDown() override {
-    for (pid_t p : started)
-      if (p > 0) {
-        kill(p, SIGKILL);
-        waitpid(p, nullptr, 0);
-      }
-    if (dpy != nullptr) XCloseDisplay(dpy);
-    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
-  }
+  void TearDown() override { display.close(); }
   pid_t start(const std::vector<std::string> &args, const std::string &errName) {
-    Launch l;
-    l.args = args;
-    l.errPath = tmp.file(errName);
-    l.home = tmp.path();
-    pid_t pid = startProgram(l);
-    started.push_back(pid);
-    return pid;
+    return programs.start(args, errName);
   }
   // Starts the browser on w1.wrl and waits until it shows it and rests.
   pid_t startBrowser() {
@@ -69,19 +49,14 @@ class HostileServers : public ::testing::Test {
     EXPECT_TRUE(waitUntilIdle(a, 60));
     return a;
   }
-  // Runs "glimmora -remote arg"; true when it ends with status 0 before
-  // the deadline.
   bool remote(const std::string &arg, const std::string &errName,
               std::chrono::steady_clock::time_point deadline) {
-    pid_t r = start({"-remote", arg}, errName);
-    int status = -1;
-    if (!pollUntil(deadline, [&] { return waitpid(r, &status, WNOHANG) == r; })) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return programs.remote(arg, errName, deadline);
   }
   TempDir tmp;
-  std::string oldAsan;
+  StartedPrograms programs{tmp.path()};
+  ProgramDisplay display;
   Display *dpy = nullptr;
-  std::vector<pid_t> started;
 };
 
 }  // namespace

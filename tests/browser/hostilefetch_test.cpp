@@ -2,13 +2,17 @@
 // end are given up, one too large or empty says so, and a local path is
 // looked at before anything is opened; what a world from a server names is
 // never read from a local file.
+#include <dirent.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "FetchTestSupport.h"
 #include "HostileHttpServer.h"
@@ -179,13 +183,16 @@ TEST_F(HostileFetch, LocalPathsAreLookedAtBeforeAnythingIsOpened) {
 }
 
 // A fetch named by a world from a server never opens a local file, in any
-// form of file: URL, and its copy (a retried request) carries that on.
+// form of file: URL (the scheme in any case), and its copy (a retried
+// request) carries that on.
 TEST_F(HostileFetch, AFetchNamedByAServedWorldOpensNoLocalFile) {
   const std::string path = dir + "/w.wrl";
   fetch_test::writeFile(path, kWorld);
   OpenWatch watch;
   watch.watch(path);
-  for (const std::string &url : {"file:" + path, "file://" + path, "file://localhost" + path}) {
+  const std::vector<std::string> forms = {"file:" + path,  "file://" + path, "file://localhost" + path,
+                                          "FILE:" + path,  "File://" + path, "fIlE://localhost" + path};
+  for (const std::string &url : forms) {
     SCOPED_TRACE(url);
     Result r;
     VrmlURL *u = new VrmlURL(SbString(url.c_str()));
@@ -201,7 +208,106 @@ TEST_F(HostileFetch, AFetchNamedByAServedWorldOpensNoLocalFile) {
     EXPECT_FALSE(r.hasScene);
   }
   EXPECT_FALSE(watch.opened());
-  // Named by the user, the same file reads.
-  EXPECT_EQ(fetchWorld("file:" + path).code, URL_OK);
+  // Named by the user, the same file reads, in every form.
+  for (const std::string &url : forms) EXPECT_EQ(fetchWorld(url).code, URL_OK) << url;
   EXPECT_TRUE(watch.opened());
+}
+
+// The scheme of an HTTP URL is read in any case too.
+TEST_F(HostileFetch, AnHttpSchemeInCapitalsIsFetched) {
+  fetch_test::TestServer server({kHead + kWorld}, dir + "/log");
+  Result r = fetchWorld("HTTP://127.0.0.1:" + std::to_string(server.port) + "/w.wrl");
+  EXPECT_EQ(r.code, URL_OK);
+  EXPECT_TRUE(r.hasScene);
+  EXPECT_EQ(server.requests().rfind("GET /w.wrl HTTP/1.0", 0), 0u) << server.requests();
+}
+
+namespace {
+
+// Writes text, then, while the peer reads on, one more piece of filler
+// every 100 ms (1 KB/s); once a write fails (the peer has closed) the
+// file closedPath is made: the server saw the end of the connection.
+void thenPadUntilClosed(int fd, const std::string &text, const std::string &closedPath) {
+  HostileHttpServer::send(fd, text);
+  const std::string pad(100, '#');
+  signal(SIGPIPE, SIG_IGN);
+  while (write(fd, pad.data(), pad.size()) > 0)
+    usleep(100 * 1000);  // the hostile server's pace, not an ordering
+  fetch_test::writeFile(closedPath, "closed");
+}
+
+bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+// A reply that honours its Content-Length and then keeps sending is whole
+// at that length: the world arrives at once, and the connection is closed.
+TEST_F(HostileFetch, ContentLengthEndsTheReplyWhateverFollows) {
+  const std::string closed = dir + "/closed";
+  const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " +
+                           std::to_string(kWorld.size()) + "\r\n\r\n";
+  HostileHttpServer server(dir + "/log", [&](int fd, const std::string &) {
+    thenPadUntilClosed(fd, head + kWorld, closed);
+  }, 120);
+  Result r = fetchWorld(server.url("/w.wrl"));
+  EXPECT_EQ(r.code, URL_OK);
+  EXPECT_TRUE(r.hasShape);
+  EXPECT_TRUE(fetch_test::runLoopUntil([&] { return exists(closed); })) << "the server saw the connection end";
+}
+
+// The first line of a served world may come in pieces (a long reply header
+// leaves only a few bytes of the body in the first segment): it is judged
+// once it is whole, at its newline or at the end of the reply.
+TEST_F(HostileFetch, AFirstLineInPiecesIsJudgedWhenWhole) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> pieces;
+    UrlFetchErrorCode code;
+  } cases[] = {
+      {"split inside the header line", {kHead + "#VRML V1", ".0 ascii\nSeparator { Cube {} }\n"}, URL_OK},
+      {"one byte after the reply header", {kHead + "#", "VRML V1.0 ascii\nSeparator { Cube {} }\n"}, URL_OK},
+      {"the reply header alone first", {kHead, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"}, URL_OK},
+      {"text that is no world, in pieces", {kHead + "just some", " text\n"}, URL_NOT_VRML},
+      {"a header cut short by the end of the reply", {kHead + "#VRML V1", ".0 asc"}, URL_NOT_VRML},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HostileHttpServer server(dir + "/log", [&](int fd, const std::string &) {
+      for (const std::string &piece : c.pieces) {
+        HostileHttpServer::send(fd, piece);
+        usleep(300 * 1000);  // the server's pace between the pieces, not an ordering
+      }
+    }, 120);
+    Result r = fetchWorld(server.url("/w.wrl"));
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.hasShape, c.code == URL_OK);
+  }
+}
+
+// fetch() only starts a transfer: the event loop runs on while the reply
+// is awaited and read, and destroy() ends the transfer at once (the server
+// sees the connection closed), with no callback and no temporary file
+// left behind.
+TEST_F(HostileFetch, TheTransferRunsFromTheEventLoopAndDestroyEndsIt) {
+  const std::string closed = dir + "/closed";
+  HostileHttpServer server(dir + "/log", [&](int fd, const std::string &) {
+    thenPadUntilClosed(fd, kHead + kWorld, closed);
+  }, 120);
+  Result r;
+  VrmlURL *u = new VrmlURL(SbString(server.url("/w.wrl").c_str()));
+  u->setFetchDoneCallback(fetch_test::doneCB, &r);
+  u->fetch();
+  EXPECT_EQ(u->fetchState, URL::FETCH_STARTED) << "nothing is opened inside fetch()";
+  bool ticked = false;
+  XtAppAddTimeOut(fetch_test::env().ctx, 10, [](XtPointer data, XtIntervalId *) { *static_cast<bool *>(data) = true; },
+                  &ticked);
+  // Part of the reply is in its temporary file while the loop serves the
+  // timer; the transfer is still under way.
+  EXPECT_TRUE(fetch_test::runLoopUntil(
+      [&] { return ticked && fetch_test::countTempFiles(dir) == 1 && u->bytesRead > 0; }));
+  EXPECT_FALSE(r.called);
+  u->destroy();
+  EXPECT_EQ(fetch_test::countTempFiles(dir), 0);
+  EXPECT_TRUE(fetch_test::runLoopUntil([&] { return exists(closed); })) << "the server saw the connection end";
+  EXPECT_FALSE(r.called);
 }

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -300,6 +301,46 @@ TEST_F(Socks, NextServerOnTheSameDescriptorAndASilentServerTimesOut) {
   socks_timeout_ms = saved;
   close(fd);
   close(silent);
+}
+
+// A SOCKS server that takes the connection and never replies (nothing
+// accepts it; the kernel completes it): the event loop runs on while the
+// reply is awaited, and the fetch gives up at the deadline.
+TEST_F(Socks, ASilentServerLeavesTheEventLoopFree) {
+  int silentPort = 0;
+  const int silent = bindLoopback(silentPort, 4);
+  env().prefs->socksServer = "127.0.0.1";
+  env().prefs->socksServerPort = silentPort;
+  useConfig("sockd @=127.0.0.1 127.0.0.2 255.255.255.255\n");
+  const int saved = socks_timeout_ms;
+  socks_timeout_ms = 1500;
+  struct Watch {
+    int listener;
+    Result result;
+    bool tickedWhileWaiting;
+    XtIntervalId tick;
+  } watch{silent, {}, false, 0};
+  // Ticks every 10 ms; notes a tick that came while the connection to the
+  // server stood and the reply was awaited.
+  struct Tick {
+    static void cb(XtPointer data, XtIntervalId *) {
+      Watch *w = static_cast<Watch *>(data);
+      struct pollfd p = {w->listener, POLLIN, 0};
+      if (!w->result.called && poll(&p, 1, 0) > 0) w->tickedWhileWaiting = true;
+      w->tick = XtAppAddTimeOut(env().ctx, 10, cb, w);
+    }
+  };
+  watch.tick = XtAppAddTimeOut(env().ctx, 10, Tick::cb, &watch);
+  VrmlURL *u = new VrmlURL(SbString("http://127.0.0.2:8080/w.wrl"));
+  u->setFetchDoneCallback(doneCB, &watch.result);
+  fetchAndWait(u, watch.result.called);
+  u->destroy();
+  XtRemoveTimeOut(watch.tick);
+  socks_timeout_ms = saved;
+  close(silent);
+  EXPECT_TRUE(watch.result.called);
+  EXPECT_EQ(watch.result.code, URL_CANNOT_CONNECT);
+  EXPECT_TRUE(watch.tickedWhileWaiting);
 }
 
 // danted on a free 127.0.0.1 port from a private configuration.

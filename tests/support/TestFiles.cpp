@@ -34,6 +34,20 @@ std::string readFile(const std::string &path) {
   return s.str();
 }
 
+int countFilesStartingWith(const std::string &dir, const std::vector<std::string> &prefixes) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto &entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    for (const std::string &prefix : prefixes)
+      if (name.compare(0, prefix.size(), prefix) == 0) {
+        n++;
+        break;
+      }
+  }
+  return n;
+}
+
 #ifndef GLIMMORA_SOURCE_DIR_FALLBACK
 #define GLIMMORA_SOURCE_DIR_FALLBACK "."
 #endif

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace glimmora_test {
 
@@ -22,6 +23,10 @@ class TempDir {
 
 bool writeFile(const std::string &path, const std::string &contents);
 std::string readFile(const std::string &path);
+
+// How many entries of directory dir have a name that begins with one of
+// prefixes (0 when dir cannot be read).
+int countFilesStartingWith(const std::string &dir, const std::vector<std::string> &prefixes);
 
 std::string sourceDir();   // the top of the source tree
 std::string corpusDir();   // shared/corpus beside the source tree

@@ -1,0 +1,383 @@
+// The steps of a transfer after its start, run from the event loop: a
+// file read a chunk at a time, an HTTP connection made (directly or
+// through SOCKS), its request sent and its reply read as the socket
+// allows, each within its time limits.
+#include <X11/Intrinsic.h>
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <utility>
+
+#include "MimeTypes.h"
+#include "URLTransfer.h"
+
+namespace {
+
+long long nowMs() { return SocksConnect::monotonicMs(); }
+
+// One read buffer for every transfer: reads happen one at a time, each in
+// its own callback of the one thread. Not zeroed: only the pages a read
+// fills are ever touched, so a small file costs no more than its own size.
+char *readBuffer() {
+  static char *buffer = new char[URL::CHUNK_SIZE];
+  return buffer;
+}
+
+// The moment (ms after the request went out) a reply that has brought
+// received bytes falls behind its pace if nothing more comes: the transfer
+// time, or earlier, the minimum rate counted from minRateAfterMs on.
+long long behindAt(long received) {
+  if (URL::minBytesPerSecond <= 0) return URL::transferTimeMs;
+  const long long rateLimit =
+      URL::minRateAfterMs + (static_cast<long long>(received) + 1) * 1000 / URL::minBytesPerSecond;
+  return rateLimit < URL::transferTimeMs ? rateLimit : URL::transferTimeMs;
+}
+
+}  // namespace
+
+URL::Transfer::Transfer(URL *u, XtAppContext context) : url(u), ctx(context) {}
+
+URL::Transfer::~Transfer() {
+  if (startTimer != 0) XtRemoveTimeOut(startTimer);
+  startTimer = 0;
+  closeDescriptor();
+  unwatch();
+}
+
+void URL::Transfer::start() {
+  if (ctx != nullptr)
+    startTimer = XtAppAddTimeOut(ctx, 0, startCB, this);
+  else
+    run();
+}
+
+void URL::Transfer::startCB(XtPointer data, XtIntervalId *) {
+  Transfer *t = static_cast<Transfer *>(data);
+  t->startTimer = 0;
+  URL::fetchDataCB(t->url);
+  t->watch();
+}
+
+void URL::Transfer::readyCB(XtPointer data, int *, XtInputId *) { static_cast<Transfer *>(data)->ready(); }
+
+void URL::Transfer::deadlineCB(XtPointer data, XtIntervalId *) {
+  Transfer *t = static_cast<Transfer *>(data);
+  t->timer = 0;
+  const long long due = t->deadline();
+  if (due >= 0 && nowMs() >= due)
+    t->expired();
+  else
+    t->watch();  // the deadline moved on since the timeout was set
+}
+
+void URL::Transfer::run() {
+  URL::fetchDataCB(url);
+  while (step != ENDED) {
+    const long long due = deadline();
+    const long long now = nowMs();
+    if (due >= 0 && now >= due) {
+      expired();
+      continue;
+    }
+    struct pollfd p = {fd, static_cast<short>(POLLIN | (wantsWrite() ? POLLOUT : 0)), 0};
+    const int r = poll(&p, 1, due >= 0 ? static_cast<int>(due - now) : -1);
+    if (r > 0) ready();
+  }
+}
+
+void URL::Transfer::closeDescriptor() {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+bool URL::Transfer::wantsWrite() const {
+  return step == SENDING || (step == CONNECTING && socks.wantsWrite());
+}
+
+long long URL::Transfer::deadline() const {
+  switch (step) {
+    case CONNECTING:
+      return socks.deadline();
+    case SENDING:
+      return sendDeadline;
+    case READING_REPLY: {
+      // Behind its pace, or silent for the read time-out.
+      const long long paced = paceStart + behindAt(received);
+      const long long silent = lastRead + URL::readTimeoutMs;
+      return paced < silent ? paced : silent;
+    }
+    default:
+      return -1;
+  }
+}
+
+void URL::Transfer::watch() {
+  if (ctx == nullptr) return;
+  const unsigned long mask =
+      fd < 0 || step == ENDED ? 0 : XtInputReadMask | (wantsWrite() ? XtInputWriteMask : 0);
+  if (mask != inputMask) {
+    if (input != 0) XtRemoveInput(input);
+    input = 0;
+    inputMask = mask;
+    // The read condition also reports errors and hang-ups, so a refused
+    // connection is seen while it waits to become writable.
+    if (mask != 0) input = XtAppAddInput(ctx, fd, reinterpret_cast<XtPointer>(mask), readyCB, this);
+  }
+  const long long due = step == ENDED ? -1 : deadline();
+  if (due < 0) {
+    if (timer != 0) XtRemoveTimeOut(timer);
+    timer = 0;
+  } else if (timer == 0 || timerAt > due) {
+    // A deadline that moves later is met by the timeout set for the
+    // earlier one, which then looks again.
+    if (timer != 0) XtRemoveTimeOut(timer);
+    timerAt = due;
+    const long long left = due - nowMs();
+    timer = XtAppAddTimeOut(ctx, static_cast<unsigned long>(left > 0 ? left : 0), deadlineCB, this);
+  }
+}
+
+void URL::Transfer::unwatch() {
+  if (input != 0) XtRemoveInput(input);
+  input = 0;
+  inputMask = 0;
+  if (timer != 0) XtRemoveTimeOut(timer);
+  timer = 0;
+}
+
+void URL::Transfer::end(SbBool result) {
+  closeDescriptor();
+  step = ENDED;
+  unwatch();
+  if (result) url->errorCode = URL_OK;
+  if (ctx == nullptr || url->completionPipe[1] < 0) return;
+  const char done[2] = {'a', '\0'};
+  ssize_t n;
+  do n = write(url->completionPipe[1], done, 2);
+  while (n < 0 && errno == EINTR);
+}
+
+void URL::Transfer::ready() {
+  switch (step) {
+    case CONNECTING: afterConnectStep(socks.step()); break;
+    case SENDING: sendRequest(); break;
+    case READING_REPLY: readReply(); break;
+    case READING_FILE: readFile(); break;
+    default: break;
+  }
+  watch();
+}
+
+void URL::Transfer::expired() {
+  switch (step) {
+    case CONNECTING:
+      afterConnectStep(socks.expire());
+      break;
+    case SENDING:
+      // The request could not be written completely.
+      closeDescriptor();
+      url->errorCode = URL_CANNOT_CONNECT;
+      end(FALSE);
+      break;
+    case READING_REPLY: {
+      // Behind its pace (or past the transfer time), or silent for the
+      // read time-out.
+      const long long behind = paceStart + behindAt(received);
+      abandon(nowMs() >= behind ? URL_TOO_SLOW : URL_CANNOT_CONNECT);
+      break;
+    }
+    default:
+      break;
+  }
+  watch();
+}
+
+// ---- a local file ---------------------------------------------------------
+
+void URL::Transfer::readFrom(int file) {
+  fd = file;
+  step = READING_FILE;
+  watch();
+}
+
+void URL::Transfer::readFile() {
+  char *const buffer = readBuffer();
+  const ssize_t n = read(fd, buffer, CHUNK_SIZE);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n == 0) {
+    finish();
+    return;
+  }
+  if (n < 0) {
+    abandon(URL_UNKNOWN_ERROR);
+    return;
+  }
+  url->fetchState = FETCH_TRANSFERRING;
+  if (!url->processData(buffer, static_cast<unsigned int>(n))) {
+    abandon(url->errorCode);
+    return;
+  }
+  url->bytesRead += n;
+}
+
+// ---- an HTTP reply --------------------------------------------------------
+
+void URL::Transfer::connectTo(std::vector<struct sockaddr_in> list, const std::string &text) {
+  addresses = std::move(list);
+  nextAddress = 0;
+  request = text;
+  connectNext();
+}
+
+// Every address (at most 20) is tried on a fresh socket of its own until
+// one connects.
+void URL::Transfer::connectNext() {
+  while (nextAddress < addresses.size()) {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) break;
+    socks = SocksConnect();
+    const SocksConnect::Outcome outcome =
+        socks.start(fd, reinterpret_cast<const struct sockaddr *>(&addresses[nextAddress]), sizeof(sockaddr_in));
+    step = CONNECTING;
+    if (outcome != SocksConnect::FAILED) {
+      afterConnectStep(outcome);
+      return;
+    }
+    closeDescriptor();
+    nextAddress++;
+  }
+  url->errorCode = URL_CANNOT_CONNECT;
+  end(FALSE);
+}
+
+void URL::Transfer::afterConnectStep(SocksConnect::Outcome outcome) {
+  if (outcome == SocksConnect::WORKING) {
+    watch();
+  } else if (outcome == SocksConnect::FAILED) {
+    closeDescriptor();
+    nextAddress++;
+    connectNext();
+  } else {
+    step = SENDING;
+    sent = 0;
+    sendDeadline = nowMs() + URL::readTimeoutMs;
+    sendRequest();
+  }
+}
+
+void URL::Transfer::sendRequest() {
+  while (sent < request.size()) {
+    const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) {
+      closeDescriptor();
+      url->errorCode = URL_CANNOT_CONNECT;
+      end(FALSE);
+      return;
+    }
+    sent += static_cast<size_t>(n);
+  }
+  url->fetchState = FETCH_OPENED;
+  url->bytesRead = 0;
+  if (!url->startData()) {
+    closeDescriptor();
+    end(FALSE);
+    return;
+  }
+  step = READING_REPLY;
+  header = MimeHeader();
+  inHeader = true;
+  headerBytes = 0;
+  received = 0;
+  paceStart = lastRead = nowMs();
+}
+
+void URL::Transfer::abandon(UrlFetchErrorCode code) {
+  url->errorCode = code;
+  closeDescriptor();
+  url->finishData();
+  end(FALSE);
+}
+
+void URL::Transfer::finish() {
+  url->fetchState = FETCH_FINISHED;
+  const SbBool ok = url->finishData();
+  end(ok);
+}
+
+void URL::Transfer::readReply() {
+  char *const buffer = readBuffer();
+  const ssize_t n = read(fd, buffer, CHUNK_SIZE);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (n < 0) {
+    // A broken transfer is never taken for a finished one.
+    abandon(URL_UNKNOWN_ERROR);
+    return;
+  }
+  if (n == 0 && received == 0) {
+    // Closed without a byte: not even an empty reply.
+    abandon(URL_NOTHING_RECEIVED);
+    return;
+  }
+  if (n == 0) {
+    // A reply cut off before the length its header announced has lost its
+    // end on the way: what came may still parse, but it is not what was
+    // sent, so it is never taken for a finished transfer.
+    if (!inHeader && url->contentLength > 0 && url->bytesRead < url->contentLength)
+      abandon(URL_UNKNOWN_ERROR);
+    else
+      finish();
+    return;
+  }
+  received += n;
+  lastRead = nowMs();
+  const char *body = buffer;
+  unsigned int count = static_cast<unsigned int>(n);
+  if (inHeader) {
+    int remaining = -1;
+    header.process(buffer, count, remaining);
+    // A header ending exactly with this read has ended: the status of a
+    // reply without body must not wait for a byte that never comes.
+    if (remaining < 0 && header.parseState == 0) remaining = 0;
+    headerBytes += remaining < 0 ? n : n - remaining;
+    if (remaining < 0) {
+      if (headerBytes > maxHeaderBytes) abandon(URL_UNREADABLE_DATA);
+      return;
+    }
+    inHeader = false;
+    url->mimeType = MimeTypes::fromContentType(header.contentType);
+    url->encoding = header.contentEncoding;
+    url->contentLength = header.contentLength;
+    url->httpStatus = header.status;
+    if (url->httpStatus > 299) {
+      const int status = url->httpStatus;
+      abandon(status == 400 || status == 500 ? URL_UNKNOWN_ERROR
+              : status == 404               ? URL_CANNOT_OPEN
+                                            : URL_UNREADABLE_DATA);
+      return;
+    }
+    body = buffer + (n - remaining);
+    count = static_cast<unsigned int>(remaining);
+  }
+  // The body ends at the length the header announced, whatever follows.
+  const long length = url->contentLength;
+  if (length > 0 && url->bytesRead + static_cast<long>(count) > length)
+    count = static_cast<unsigned int>(length - url->bytesRead);
+  if (count > 0) {
+    url->fetchState = FETCH_TRANSFERRING;
+    if (!url->processData(body, count)) {
+      abandon(url->errorCode);
+      return;
+    }
+    url->bytesRead += count;
+  }
+  if (length > 0 && url->bytesRead >= length) {
+    closeDescriptor();
+    finish();
+  }
+}

@@ -1,0 +1,94 @@
+#ifndef GLIMMORA_URLTRANSFER_H
+#define GLIMMORA_URLTRANSFER_H
+
+// The transfer of one URL while it is under way (for URL.cpp and
+// URLTransfer.cpp only). Every step runs from the Xt event loop: a file is
+// read a chunk at a time while it is readable; a connection is begun
+// without waiting, the request sent and the reply read a piece at a time
+// whenever the socket is ready. One Xt input watches the descriptor for
+// what the step waits for, one Xt timeout the step's deadline. Without an
+// event loop, the same steps are driven by poll until the end.
+#include <netinet/in.h>
+
+#include <string>
+#include <vector>
+
+#include "MimeHeader.h"
+#include "Socks.h"
+#include "URL.h"
+
+struct URL::Transfer {
+  enum Step { OPENING, CONNECTING, SENDING, READING_REPLY, READING_FILE, ENDED };
+
+  // ctx NULL: no event loop (run() drives it to its end).
+  Transfer(URL *url, XtAppContext ctx);
+  // Ends the transfer where it stands: the descriptor is closed and the
+  // event loop stops watching it (nothing is reported).
+  ~Transfer();
+  Transfer(const Transfer &) = delete;
+  Transfer &operator=(const Transfer &) = delete;
+
+  // Starts: the first step runs from the event loop (a timeout of 0 ms), or
+  // at once and to the end without one.
+  void start();
+
+  // The steps after the first (fetchFileData and requestHttpData begin
+  // them).
+  void readFrom(int file);
+  void connectTo(std::vector<struct sockaddr_in> addresses, const std::string &request);
+  // The transfer is over: result TRUE makes errorCode URL_OK; the end is
+  // announced through the completion pipe.
+  void end(SbBool result);
+
+ private:
+  static void startCB(XtPointer data, XtIntervalId *id);
+  static void readyCB(XtPointer data, int *source, XtInputId *id);
+  static void deadlineCB(XtPointer data, XtIntervalId *id);
+
+  void run();
+  void ready();
+  void expired();
+  bool wantsWrite() const;
+  // When the step gives up (a time on the monotonic clock, ms); -1: never.
+  long long deadline() const;
+  // Makes the input and the timeout match the step.
+  void watch();
+  void unwatch();
+  void closeDescriptor();
+
+  void connectNext();
+  void afterConnectStep(SocksConnect::Outcome status);
+  void sendRequest();
+  void readReply();
+  void readFile();
+  // A failure after startData: the code, then finishData and the end.
+  void abandon(UrlFetchErrorCode code);
+  // The reply is whole: finishData decides.
+  void finish();
+
+  URL *url;
+  XtAppContext ctx;
+  Step step = OPENING;
+  int fd = -1;
+  XtIntervalId startTimer = 0;
+  XtInputId input = 0;
+  unsigned long inputMask = 0;
+  XtIntervalId timer = 0;
+  long long timerAt = 0;
+
+  std::vector<struct sockaddr_in> addresses;
+  size_t nextAddress = 0;
+  SocksConnect socks;
+  std::string request;
+  size_t sent = 0;
+  long long sendDeadline = 0;
+
+  MimeHeader header;
+  bool inHeader = true;
+  long headerBytes = 0;
+  long long paceStart = 0;  // when the request had gone out
+  long received = 0;        // bytes of the reply, header included
+  long long lastRead = 0;
+};
+
+#endif
