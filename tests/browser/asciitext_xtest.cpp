@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "AsciiText.h"
 #include "BrowserTestSupport.h"
 #include "SbBox3f.h"

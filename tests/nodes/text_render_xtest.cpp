@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "TextTestScene.h"
 #include "SoPickedPoint.h"
 #include "SoTextDetail.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "SbViewportRegion.h"
 #include "SoCallbackAction.h"
 #include "SoDB.h"

@@ -1,13 +1,13 @@
 // Drawing a scene text on a test window and reading what it shows.
-#ifndef GLIMMORA_TESTS_NODES_RENDERREADBACK_H
-#define GLIMMORA_TESTS_NODES_RENDERREADBACK_H
+#ifndef GLIMMORA_TESTS_SUPPORT_RENDERREADBACK_H
+#define GLIMMORA_TESTS_SUPPORT_RENDERREADBACK_H
 
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "SoDB.h"
 #include "SoGLRenderAction.h"
 #include "SoInput.h"
