@@ -1,5 +1,6 @@
 #include "TextureURL.h"
 
+#include <GL/gl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -63,6 +64,11 @@ SbBool TextureURL::finishData() {
     errorCode = URL_UNKNOWN_ERROR;
     return FALSE;
   }
+  // The GL draws textures no larger than its largest texture: more pixels
+  // would only take memory.
+  GLint maxSide = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+  fitImageToSide(w, h, numComponents, imageBytes, maxSide);
   imageSize.setValue(static_cast<short>(w), static_cast<short>(h));
   return TRUE;
 }

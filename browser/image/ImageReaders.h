@@ -30,6 +30,13 @@ constexpr size_t IMAGE_MAX_BYTES = size_t(64) << 20;
 // TRUE when a picture of width x height x components is within the limits.
 SbBool imageSizeAllowed(long width, long height, long components);
 
+// Shrinks a picture wider or taller than maxSide to maxSide in that
+// direction, each new pixel the mean of the pixels it covers: a texture
+// keeps no more pixels than the GL will use. bytes is replaced (new[]; the
+// old array deleted) when the picture shrinks; a picture within maxSide
+// (or not a picture) is left as it is.
+void fitImageToSide(int &width, int &height, int numComponents, unsigned char *&bytes, int maxSide);
+
 // Tries JPEG, GIF and RGB in turn; TRUE at the first that accepts the
 // file. An empty name gives TRUE with empty outputs.
 SbBool readRGBImageFromFile(const char *fileName, int &width, int &height, int &numComponents,

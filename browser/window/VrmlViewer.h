@@ -108,6 +108,12 @@ class VrmlViewer : public SoXtComponent {
   static int maxInlineRequests;
   // The warning shown once the budget of a world is spent.
   static const char *const tooManyInlinesText;
+  // How many bytes of texture images one world may keep (its inlines'
+  // textures included); tests may lower it. Textures past it are not
+  // loaded, and the requests still queued for others are dropped.
+  static size_t maxTextureBytes;
+  // The warning shown once the texture budget of a world is spent.
+  static const char *const tooManyTextureBytesText;
 
   // --- hints and camera set-up ---
   void extractHints(SoNode *world);
@@ -392,6 +398,11 @@ class VrmlViewer : public SoXtComponent {
   SoIdleSensor *fetchRequestSensor = nullptr;
   int inlineErrorShown = 0;
   int textureErrorShown = 0;
+  size_t textureBytesInWorld = 0;
+  int textureBudgetShown = 0;
+  // Says once that the texture budget is spent and drops the texture
+  // requests that wait in the queue (all but keep).
+  void textureBudgetSpent(URL *keep);
   int fetchingState = FETCH_IDLE;
 
   // widgets

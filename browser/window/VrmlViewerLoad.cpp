@@ -83,6 +83,9 @@ const char *VrmlViewer::fetchErrorText(int code) {
 const char *const VrmlViewer::emptyWorldText = "The world is empty, there is nothing to show.";
 const char *const VrmlViewer::tooManyInlinesText = "The world inlines too many worlds, the rest are not loaded.";
 int VrmlViewer::maxInlineRequests = 1000;
+const char *const VrmlViewer::tooManyTextureBytesText =
+    "The world's textures take too much memory, the rest are not loaded.";
+size_t VrmlViewer::maxTextureBytes = size_t(64) << 20;
 
 void VrmlViewer::loadURLData(const char *fileName, const char *url) {
   if (url != nullptr) {
@@ -194,6 +197,10 @@ void VrmlViewer::fetchInlineURL(const SbString &url, void *window, WWWInline *no
 
 void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2 *node) {
   VrmlViewer *w = windowOf(window);
+  if (w->textureBytesInWorld >= maxTextureBytes) {
+    w->textureBudgetSpent(nullptr);
+    return;
+  }
   TextureURL *request = new TextureURL(url, node);
   request->namedByServer = node->namedByServer;
   request->setFetchDoneCallback(textureFetchDoneCB, w);
@@ -307,10 +314,34 @@ void VrmlViewer::showTextureError(UrlFetchErrorCode code, URL *request) {
   displayFetchErr(code, request);
 }
 
+void VrmlViewer::textureBudgetSpent(URL *keep) {
+  for (int i = urlRequests.getLength() - 1; i >= 0; i--) {
+    URL *queued = static_cast<URL *>(urlRequests[i]);
+    if (queued == keep || queued->urlKind != URL::TEXTURE_URL) continue;
+    queued->destroy();
+    urlRequests.remove(i);
+  }
+  if (textureBudgetShown || getWidget() == nullptr) return;
+  textureBudgetShown = 1;
+  MyCreateSimpleErrorDialog(getWidget(), "Warning", tooManyTextureBytesText, VRML::currentURL.url.getString());
+}
+
 void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
   VrmlViewer *w = windowOf(window);
   TextureURL *request = static_cast<TextureURL *>(url);
   const bool ok = request->imageBytes != nullptr;
+  if (ok) {
+    // The images of one world stay within their budget together.
+    const size_t bytes = size_t(request->imageSize[0]) * size_t(request->imageSize[1]) *
+                         size_t(request->numComponents);
+    if (w->textureBytesInWorld > maxTextureBytes || bytes > maxTextureBytes - w->textureBytesInWorld) {
+      w->textureBytesInWorld = maxTextureBytes;
+      w->textureBudgetSpent(request);
+      w->finishRequest(request, false);
+      return;
+    }
+    w->textureBytesInWorld += bytes;
+  }
   if (ok) {
     request->texture->image.setValue(request->imageSize, request->numComponents, request->imageBytes);
     // The message line and Stop go back to rest once nothing else waits.
@@ -455,6 +486,8 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
   }
   inlineErrorShown = 0;
   textureErrorShown = 0;
+  textureBytesInWorld = 0;
+  textureBudgetShown = 0;
   setFetchingState(FETCH_PREPARING_SCENE);
   setCurrentURLString(request->urlString.getLength() > 0 ? request->urlString.getString() : nullptr);
   setCursor(BUSY_CURSOR);
