@@ -10,7 +10,7 @@
 #include "VrmlTexture2.h"
 
 TextureURL::TextureURL(const SbString &url, VrmlTexture2 *tex)
-    : URL(url), texture(tex), imageBytes(nullptr), imageSize(0, 0), numComponents(0), tempFd(-1),
+    : URL(url), texture(tex), imageBytes(nullptr), imageSize(0, 0), numComponents(0), decodedBytes(0), tempFd(-1),
       tempName(nullptr) {
   urlKind = TEXTURE_URL;
   if (texture != nullptr) texture->ref();
@@ -64,6 +64,7 @@ SbBool TextureURL::finishData() {
     errorCode = URL_UNKNOWN_ERROR;
     return FALSE;
   }
+  decodedBytes = size_t(w) * size_t(h) * size_t(numComponents);
   // The GL draws textures no larger than its largest texture: more pixels
   // would only take memory.
   GLint maxSide = 0;

@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_TEXTUREURL_H
 #define GLIMMORA_TEXTUREURL_H
 
+#include <cstddef>
+
 #include "SbVec2s.h"
 #include "URL.h"
 
@@ -19,6 +21,9 @@ class TextureURL : public URL {
   unsigned char *imageBytes;
   SbVec2s imageSize;
   int numComponents;
+  // The bytes of the picture as the file gave it, before it was fitted to
+  // the GL's largest texture.
+  size_t decodedBytes;
   int tempFd;
   char *tempName;
 

@@ -40,7 +40,7 @@ class AsciiText : public SoShape {
   // The most characters of one line that are laid out, drawn, picked and
   // bounded: a longer line is cut there (with one warning per node), so
   // that one string cannot hold every redraw for its millions of glyphs.
-  static const int maxLineCharacters = 4096;
+  static const int maxLineCharacters = 1024;
 
  protected:
   ~AsciiText() override;

@@ -21,6 +21,7 @@
 #include "SoPointSet.h"
 #include "SoQuadMesh.h"
 #include "SoSphere.h"
+#include "SoSwitch.h"
 #include "SoText2.h"
 #include "SoText3.h"
 #include "SoTriangleStripSet.h"
@@ -173,20 +174,28 @@ uint64_t primitivesOf(const SoNode *n, const void *data) {
 
 uint64_t oneForEveryNode(const SoNode *, const void *) { return 1; }
 
+// Whether a redraw traverses child i of n: a switch draws the child it
+// chooses (every child when it chooses all or inherits the choice).
+bool drawnChild(const SoNode *n, int i) {
+  if (!n->isOfType(SoSwitch::getClassTypeId())) return true;
+  const int32_t which = static_cast<const SoSwitch *>(n)->whichChild.getValue();
+  return which == SoSwitch::SO_SWITCH_ALL || which == SoSwitch::SO_SWITCH_INHERIT || which == i;
+}
+
 }  // namespace
 
 uint64_t SceneSize::countInstances(SoNode *root, uint64_t limit, const SoNode *extraParent, SoNode *extraChild) {
-  return count(root, limit, extraParent, extraChild, oneForEveryNode, nullptr);
+  return count(root, limit, extraParent, extraChild, oneForEveryNode, nullptr, false);
 }
 
 uint64_t SceneSize::countPrimitives(SoNode *root, uint64_t limit, const SoNode *extraParent, SoNode *extraChild) {
   if (root == nullptr) return 0;
   const WorldTraits traits = traitsOf(root, extraParent != nullptr ? extraChild : nullptr);
-  return count(root, limit, extraParent, extraChild, primitivesOf, &traits);
+  return count(root, limit, extraParent, extraChild, primitivesOf, &traits, true);
 }
 
 uint64_t SceneSize::count(SoNode *root, uint64_t limit, const SoNode *extraParent, SoNode *extraChild,
-                          Weight weight, const void *data) {
+                          Weight weight, const void *data, bool drawnOnly) {
   if (root == nullptr) return 0;
   const uint64_t maxLimit = uint64_t(1) << 61;
   const uint64_t over = (limit < maxLimit ? limit : maxLimit) + 1;
@@ -219,8 +228,9 @@ uint64_t SceneSize::count(SoNode *root, uint64_t limit, const SoNode *extraParen
   for (;;) {
     Frame &f = stack.back();
     if (f.next < numChildren(f.node)) {
-      SoNode *child = childAt(f.node, f.next++);
-      if (child == nullptr) continue;
+      const int at = f.next++;
+      SoNode *child = childAt(f.node, at);
+      if (child == nullptr || (drawnOnly && !drawnChild(f.node, at))) continue;
       auto known = total.find(child);
       if (known != total.end()) {
         f.below = s.add(f.below, known->second);

@@ -35,7 +35,8 @@ class SceneSize {
   static uint64_t countInstances(SoNode *root, uint64_t limit, const SoNode *extraParent = nullptr,
                                  SoNode *extraChild = nullptr);
   // The primitives all instances under root draw, counted as above (limit
-  // + 1 when more, or when the graph loops).
+  // + 1 when more, or when the graph loops); the children a switch does
+  // not choose draw nothing.
   static uint64_t countPrimitives(SoNode *root, uint64_t limit, const SoNode *extraParent = nullptr,
                                   SoNode *extraChild = nullptr);
   // Whether the instances of root stay within instanceLimit and what they
@@ -48,8 +49,10 @@ class SceneSize {
  private:
   // What one node counts for itself (its children aside).
   using Weight = uint64_t (*)(const SoNode *node, const void *data);
+  // drawnOnly: only the children a redraw traverses (a switch's chosen
+  // one), else every child.
   static uint64_t count(SoNode *root, uint64_t limit, const SoNode *extraParent, SoNode *extraChild, Weight weight,
-                        const void *data);
+                        const void *data, bool drawnOnly);
 };
 
 #endif

@@ -108,9 +108,11 @@ class VrmlViewer : public SoXtComponent {
   static int maxInlineRequests;
   // The warning shown once the budget of a world is spent.
   static const char *const tooManyInlinesText;
-  // How many bytes of texture images one world may keep (its inlines'
-  // textures included); tests may lower it. Textures past it are not
-  // loaded, and the requests still queued for others are dropped.
+  // How many bytes of texture images one world may have decoded (its
+  // inlines' textures included), before each is fitted to the GL's largest
+  // texture: it bounds the memory and the work of its textures. Tests may
+  // lower it. Textures past it are not loaded, and the requests still
+  // queued for others are dropped.
   static size_t maxTextureBytes;
   // The warning shown once the texture budget of a world is spent.
   static const char *const tooManyTextureBytesText;

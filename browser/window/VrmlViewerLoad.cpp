@@ -332,8 +332,7 @@ void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode co
   const bool ok = request->imageBytes != nullptr;
   if (ok) {
     // The images of one world stay within their budget together.
-    const size_t bytes = size_t(request->imageSize[0]) * size_t(request->imageSize[1]) *
-                         size_t(request->numComponents);
+    const size_t bytes = request->decodedBytes;
     if (w->textureBytesInWorld > maxTextureBytes || bytes > maxTextureBytes - w->textureBytesInWorld) {
       w->textureBytesInWorld = maxTextureBytes;
       w->textureBudgetSpent(request);

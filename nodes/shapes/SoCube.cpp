@@ -68,7 +68,7 @@ int SoCube::computeNumDivisions(SoAction *action) const {
       getSize(w, h, d);
       float m = getScreenExtent(state, SbBox3f(-w, -h, -d, w, h, d));
       // 6 faces of 2 n^2 triangles.
-      constexpr int maxDivisions = 52;
+      constexpr int maxDivisions = 26;
       static_assert(12 * maxDivisions * maxDivisions <= maxScreenSpaceTriangles, "cube within the budget");
       const int n = static_cast<int>(m * 0.25f * c * c) + 1;
       return n < maxDivisions ? n : maxDivisions;

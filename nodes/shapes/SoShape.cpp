@@ -190,7 +190,7 @@ void SoShape::computeRingDivisions(SoAction *action, float r, float h, int &side
   float m = getScreenExtent(state, SbBox3f(-r, -h, -r, r, h, r));
   // A cylinder draws about 6 triangles per side and section (body and two
   // caps).
-  constexpr float maxExtent = 320.0f;
+  constexpr float maxExtent = 155.0f;
   static_assert(int(maxExtent * 0.25f + 3) * int(maxExtent * 0.2f + 1) * 6 <= maxScreenSpaceTriangles,
                 "rings within the budget");
   if (c * m > maxExtent) m = maxExtent / c;

@@ -43,7 +43,7 @@ class SoShape : public SoNode {
   // The most triangles screen-space complexity gives one solid (sphere,
   // cube, cone, cylinder), however close it comes: the subdivision stops
   // where its facets are far below a pixel on any window.
-  static constexpr int maxScreenSpaceTriangles = 32768;
+  static constexpr int maxScreenSpaceTriangles = 8192;
   // The sides and sections of a cone or cylinder under object-space
   // complexity c (0 to 1); a cylinder draws about 6 triangles for each
   // side and section (body and caps).

@@ -45,7 +45,7 @@ int SoSphere::computeDepth(SoAction *action) const {
   if (SoComplexityTypeElement::get(state) == SoComplexityTypeElement::SCREEN_SPACE) {
     float r = getRadius();
     // 8 d^2 triangles.
-    constexpr int maxDepth = 64;
+    constexpr int maxDepth = 32;
     static_assert(8 * maxDepth * maxDepth <= maxScreenSpaceTriangles, "sphere within the budget");
     const int depth = static_cast<int>(c * 0.1f * getScreenExtent(state, SbBox3f(-r, -r, -r, r, r, r))) + 1;
     return depth < maxDepth ? depth : maxDepth;

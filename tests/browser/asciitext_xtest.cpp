@@ -133,20 +133,20 @@ TEST_F(AsciiTextTest, ControlCharactersAreQuestionMarks) {
 }
 
 // A line of a million characters is laid out, generated, bounded and
-// drawn as its first 4096, with one warning for the node.
+// drawn as its first 1024, with one warning for the node.
 TEST_F(AsciiTextTest, ALongLineIsCutWithOneWarning) {
   int warnings = 0;
   SoErrorHandlerCallback *oldCB = SoDebugError::getHandlerCallback();
   void *oldData = SoDebugError::getHandlerData();
   SoDebugError::setHandlerCallback([](const SoError *, void *d) { ++*static_cast<int *>(d); }, &warnings);
   SoSeparator *longLine = scene("FontStyle { size 10 } AsciiText { string \"" + std::string(1000000, 'W') + "\" }");
-  SoSeparator *cut = scene("FontStyle { size 10 } AsciiText { string \"" + std::string(4096, 'W') + "\" }");
+  SoSeparator *cut = scene("FontStyle { size 10 } AsciiText { string \"" + std::string(1024, 'W') + "\" }");
   ASSERT_NE(longLine, nullptr);
   ASSERT_NE(cut, nullptr);
   const SbBox3f b = box(longLine), c = box(cut);
   CharBoxes chars = charBoxes(longLine);
-  EXPECT_EQ(chars.size(), 4096u);
-  EXPECT_EQ(chars.count(std::make_pair(0, 4095)), 1u);
+  EXPECT_EQ(chars.size(), 1024u);
+  EXPECT_EQ(chars.count(std::make_pair(0, 1023)), 1u);
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
   SoGLRenderAction render(SbViewportRegion(64, 64));

@@ -155,13 +155,17 @@ TEST_F(SceneSizeTest, CountsWhatTheShapesDrawAtTheWorldsComplexity) {
        4 + 4},
       // Screen-space complexity counts each solid at the most it may give.
       // 127 spheres: 1 + 2 + ... + 64.
-      {"close spheres", spheres(6, "Complexity { type SCREEN_SPACE value 1 }"), 127u * 32768},
+      {"close spheres", spheres(6, "Complexity { type SCREEN_SPACE value 1 }"), 127u * 8192},
       {"doubled spheres", spheres(20, "Complexity { value 1 }"), over},
-      // Lines are drawn up to 4096 characters, some 16 triangles each.
+      // Lines are drawn up to 1024 characters, some 16 triangles each.
       {"long text", "#VRML V1.0 ascii\nSeparator { AsciiText { string \"" + std::string(100000, 'W') + "\" } }",
-       4096u * 16},
+       1024u * 16},
       // 297 x 297 patches: too many to tessellate at all.
       {"large net", net, 0},
+      // A switch draws the child it chooses.
+      {"switch", "#VRML V1.0 ascii\nSeparator { Switch { whichChild 1 Cube { } Sphere { } }"
+                 " Switch { whichChild -1 Cube { } } Switch { whichChild -3 Cube { } Cube { } } }",
+       8 * 5 * 5 + 2 * 12},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

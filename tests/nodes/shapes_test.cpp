@@ -475,9 +475,9 @@ TEST_F(ShapesTest, ScreenSizeIsClampedAndNaNFree) {
 
 TEST_F(ShapesTest, ScreenSpaceComplexityIsBounded) {
   // A sphere 400 pixels across at 0.5: depth 21. However close a solid
-  // comes, screen-space complexity gives it at most 32768 triangles: a
-  // sphere of depth 64, a cube of 52 divisions, rings of 83 sides and 65
-  // sections (under 33 000 triangles for the cylinder's body and caps).
+  // comes, screen-space complexity gives it at most 8192 triangles: a
+  // sphere of depth 32, a cube of 26 divisions, rings of 41 sides and 32
+  // sections (under 8192 triangles for the cylinder's body and caps).
   auto screen = [](float scale, float value) {
     return [scale, value](SoState *s, SoNode *n) {
       SoComplexityTypeElement::set(s, n, SoComplexityTypeElement::SCREEN_SPACE);
@@ -493,8 +493,8 @@ TEST_F(ShapesTest, ScreenSpaceComplexityIsBounded) {
     size_t expected;
   };
   const Case cases[] = {
-      {"sphere", new SoSphere, 8u * 64 * 64},
-      {"cube", new SoCube, 12u * 52 * 52},
+      {"sphere", new SoSphere, 8u * 32 * 32},
+      {"cube", new SoCube, 12u * 26 * 26},
       {"cylinder", new SoCylinder, 0},
       {"cone", new SoCone, 0},
   };
@@ -504,7 +504,7 @@ TEST_F(ShapesTest, ScreenSpaceComplexityIsBounded) {
       if (c.expected > 0)
         EXPECT_EQ(n, c.expected) << c.name << " at " << value;
       EXPECT_GT(n, 1000u) << c.name << " at " << value;
-      EXPECT_LE(n, 32768u) << c.name << " at " << value;
+      EXPECT_LE(n, 8192u) << c.name << " at " << value;
     }
   }
 }
