@@ -27,8 +27,28 @@ struct GIFColor {
 enum { IMAGE_MAX_SIDE = 8192 };
 constexpr size_t IMAGE_MAX_BYTES = size_t(64) << 20;
 
-// TRUE when a picture of width x height x components is within the limits.
+// TRUE when a picture of width x height x components is within the limits
+// (and within the allowance in force).
 SbBool imageSizeAllowed(long width, long height, long components);
+
+// While one lives, pictures of more bytes than its allowance are refused
+// before they are decoded (like pictures past the limits), and refused()
+// tells that one was.
+class ImageAllowance {
+ public:
+  explicit ImageAllowance(size_t bytes);
+  ~ImageAllowance();
+  ImageAllowance(const ImageAllowance &) = delete;
+  ImageAllowance &operator=(const ImageAllowance &) = delete;
+  bool refused() const { return wasRefused; }
+
+ private:
+  friend SbBool imageSizeAllowed(long, long, long);
+  static ImageAllowance *current;
+  ImageAllowance *outer;
+  size_t bytes;
+  bool wasRefused = false;
+};
 
 // Shrinks a picture wider or taller than maxSide to maxSide in that
 // direction, each new pixel the mean of the pixels it covers: a texture

@@ -243,6 +243,10 @@ void VrmlViewer::issueFetchRequest(URL *request) {
     }
   }
   fetchRequestSensor->unschedule();
+  // A texture decodes only within what its world's budget has left.
+  if (request->urlKind == URL::TEXTURE_URL)
+    static_cast<TextureURL *>(request)->allowedBytes =
+        textureBytesInWorld < maxTextureBytes ? maxTextureBytes - textureBytesInWorld : 0;
   request->fetch();
 }
 
@@ -330,6 +334,12 @@ void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode co
   VrmlViewer *w = windowOf(window);
   TextureURL *request = static_cast<TextureURL *>(url);
   const bool ok = request->imageBytes != nullptr;
+  if (request->overBudget) {
+    w->textureBytesInWorld = maxTextureBytes;
+    w->textureBudgetSpent(request);
+    w->finishRequest(request, false);
+    return;
+  }
   if (ok) {
     // The images of one world stay within their budget together.
     const size_t bytes = request->decodedBytes;
@@ -340,6 +350,7 @@ void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode co
       return;
     }
     w->textureBytesInWorld += bytes;
+    request->fitImageToGL();
   }
   if (ok) {
     request->texture->image.setValue(request->imageSize, request->numComponents, request->imageBytes);

@@ -1,11 +1,15 @@
 // The running glimmora program handed hostile worlds through "-remote":
 // a texture that is a progressive JPEG of 20 000 repeated scans, a title
 // hint and an anchor URL of 17 MB each (the pointer is moved onto the
-// anchor), and a world of 20 000 viewpoints. Within 10 s of each the
-// program still answers the next "-remote" request and shows the good
-// world it names; it never ends, and its peak memory stays under 1 GB
-// (a build without AddressSanitizer runs it with its address space
-// limited to 4 000 000 kB, as "ulimit -v" would).
+// anchor), and a world of 20 000 viewpoints; and, to one program one after
+// another, worlds that cost little to send and much to draw or keep (close
+// spheres under screen-space complexity, a sphere doubled 20 times, 1000
+// textures of a GIF that declares 4096 x 4096 pixels, a line of a million
+// characters, NURBS nets of 140 x 140 points) and a window of 16000 x
+// 16000. Within 10 s of each the program still answers the next "-remote"
+// request and shows the good world it names; it never ends, and its peak
+// memory stays under 1 GB (a build without AddressSanitizer runs it with
+// its address space limited to 4 000 000 kB, as "ulimit -v" would).
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -271,14 +275,14 @@ TEST_F(HostileWindow, DrawingCostAndMemoryStayWithinBudgets) {
     doubled += "DEF L" + std::to_string(i) + " Separator { USE L" + std::to_string(i - 1) + " USE L" +
                std::to_string(i - 1) + " }\n";
   ASSERT_TRUE(writeFile(tmp.file("doubled.wrl"), doubled + "}\n"));
-  // 1000 textures of a GIF that declares 2048 x 2048 pixels in 800 bytes.
+  // 1000 textures of a GIF that declares 4096 x 4096 pixels in 30 bytes.
   GifSpec big;
-  big.width = big.height = 2048;
+  big.width = big.height = 4096;
   big.globalTable = {255, 0, 0, 0, 0, 255};
   writeBytes(tmp.file("big.gif"), makeGif(big));
   std::string textures = kHeader + "Separator {\n";
-  for (int i = 0; i < 1000; i++) textures += "Separator { Texture2 { filename \"big.gif\" } Cube { } }\n";
-  ASSERT_TRUE(writeFile(tmp.file("textures.wrl"), textures + "}\n"));
+  for (int i = 0; i < 1000; i++) textures += "Separator { Texture2 { filename \"big.gif\" } }\n";
+  ASSERT_TRUE(writeFile(tmp.file("textures.wrl"), textures + "Cube { } }\n"));
   // One line of a million characters.
   ASSERT_TRUE(writeFile(tmp.file("text.wrl"),
                         kHeader + "Separator { AsciiText { string \"" + std::string(1000000, 'W') + "\" } }\n"));
