@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "RegularFile.h"
 #include "URL.h"
 
 SbString Preferences::originalHomeDoc("file:/usr/share/data/VRML/Lunestra/Lunestra.wrl.gz");
@@ -20,7 +23,7 @@ int Preferences::firstTime = 1;
 
 Preferences::Preferences()
     : showToolbar(1), showLocation(1), showHotLinks(0), showDashboard(1), jumpCuts(0),
-      degradeDuringMoves(1), httpProxyPort(0), socksServerPort(0) {
+      degradeDuringMoves(1), httpProxyPort(0), socksServerPort(0), unreadable(0) {
   if (firstTime) {
     firstTime = 0;
     const char *tmp = getenv("TMPDIR");
@@ -58,20 +61,36 @@ void Preferences::defaultPreferences() {
   socksServerPort = originalSocksServerPort;
 }
 
-FILE *Preferences::openFile(const char *mode) {
+SbBool Preferences::findFileName() {
   if (fileName.getLength() == 0) {
     const char *home = getenv("HOME");
-    if (home == nullptr) return nullptr;
+    if (home == nullptr) return FALSE;
     fileName = home;
     fileName += "/.glimmora-preferences";
   }
-  return fopen(fileName.getString(), mode);
+  return TRUE;
 }
 
 void Preferences::readFile() {
-  FILE *fp = openFile("r");
-  if (fp == nullptr) {
+  unreadable = 0;
+  if (!findFileName()) return;
+  RegularFileResult found = REGULAR_FILE_UNREADABLE;
+  FILE *fp = openRegularFile(fileName.getString(), MAX_FILE_BYTES, &found);
+  if (found == REGULAR_FILE_MISSING) {
     writeFile();
+    return;
+  }
+  if (fp == nullptr) {
+    // The user's file, whatever it is, stays as it is: only a file that
+    // is not there at all is made anew.
+    const char *why = found == REGULAR_FILE_NOT_REGULAR ? "not a regular file" : strerror(errno);
+    unreadable = 1;
+    static bool told = false;
+    if (!told) {
+      told = true;
+      fprintf(stderr, "Warning: Cannot read preferences file '%s' (%s); defaults used, file left as it is.\n",
+              fileName.getString(), why);
+    }
     return;
   }
   char line[512];
@@ -109,9 +128,7 @@ void Preferences::readFile() {
 }
 
 void Preferences::writeFile() {
-  FILE *probe = openFile("r");  // fills fileName
-  if (probe != nullptr) fclose(probe);
-  if (fileName.getLength() == 0) return;
+  if (unreadable || !findFileName()) return;
   SbString tmpl = fileName;
   tmpl += ".XXXXXX";
   char *name = strdup(tmpl.getString());

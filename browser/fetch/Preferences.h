@@ -1,8 +1,6 @@
 #ifndef GLIMMORA_PREFERENCES_H
 #define GLIMMORA_PREFERENCES_H
 
-#include <cstdio>
-
 #include "SbString.h"
 
 // The user's settings, kept in "$HOME/.glimmora-preferences".
@@ -12,10 +10,16 @@ class Preferences {
 
   // The four text settings and the two ports from the process's originals.
   void defaultPreferences();
-  // The preferences file opened with mode, or NULL (HOME unset, no access).
-  FILE *openFile(const char *mode);
+  // Fills fileName ("$HOME/.glimmora-preferences") when it is empty; FALSE
+  // when HOME is unset.
+  SbBool findFileName();
+  // Reads the file, at most MAX_FILE_BYTES of it and only when it is a
+  // regular file (the open never blocks). When there is no file at all, it
+  // is written with the current values; when something is there that
+  // cannot be read, that is said once on standard error and it is left.
   void readFile();
-  // Replaces the file through a temporary file and rename.
+  // Replaces the file through a temporary file and rename; nothing when
+  // the file that is there could not be read (unreadable).
   void writeFile();
   // Stores only the six options / only the text settings in the file.
   void saveOptions();
@@ -34,6 +38,11 @@ class Preferences {
   SbString socksServer;
   int httpProxyPort;
   int socksServerPort;
+  // Set by readFile when a preferences file is there but cannot be read
+  // (no permission, a dangling link, a loop of links, no regular file).
+  int unreadable;
+
+  enum { MAX_FILE_BYTES = 64 * 1024 };
 
   static SbString originalHomeDoc;
   static SbString originalTmpDir;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "RegularFile.h"
 
 const char *socks_conf = "/etc/socks.conf";
 int socks_timeout_ms = 30000;
@@ -265,20 +266,14 @@ void readConfig(SocksState &s) {
 
 // ---- matching -------------------------------------------------------------
 
-// A user list file. Only a regular file counts: a device or a pipe named
-// there (/dev/zero, a FIFO) would never end or never open, and every
-// connection would hang on it.
-FILE *openUserFile(const std::string &path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  FILE *fp = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
-  if (fp == nullptr) close(fd);
-  return fp;
-}
+// The most of a user list file that is read.
+const size_t kUserFileMaxBytes = 1 << 20;
 
 bool nameInUserFile(const std::string &path, const std::string &user, bool &opened) {
-  FILE *fp = openUserFile(path);
+  // Only a regular file counts: a device or a pipe named there (/dev/zero,
+  // a FIFO) would never end or never open, and every connection would
+  // hang on it.
+  FILE *fp = openRegularFile(path.c_str(), kUserFileMaxBytes);
   opened = fp != nullptr;
   if (fp == nullptr) {
     socksLog("Unable to open userfile (%s)\n", path.c_str());

@@ -8,6 +8,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -130,14 +131,14 @@ void URL::fetchData() {
   } else if (urlString.getLength() == 0) {
     errorCode = URL_NOT_VRML;
     result = FALSE;
-  } else if (strncmp(u, "http://", 7) == 0) {
+  } else if (strncasecmp(u, "http://", 7) == 0) {
     result = fetchHttpData();
-  } else if (strncmp(u, "file:", 5) == 0 && namedByServer) {
+  } else if (strncasecmp(u, "file:", 5) == 0 && namedByServer) {
     // A world from a server never reaches the user's files: the path is
     // not even looked at.
     errorCode = URL_CANNOT_OPEN;
     result = FALSE;
-  } else if (strncmp(u, "file:", 5) == 0) {
+  } else if (strncasecmp(u, "file:", 5) == 0) {
     const char *p = u + 5;
     while (p[0] != '\0' && p[1] == '/') ++p;
     if (strncmp(p, "/localhost", 10) == 0) p += 10;

@@ -1,5 +1,7 @@
 #include "URLInfo.h"
 
+#include <strings.h>
+
 #include <string>
 
 void URLInfo::setURL(const SbString &u) {
@@ -14,11 +16,11 @@ void URLInfo::setURL(const SbString &u) {
   file = s.substr(slash + 1).c_str();
   std::string::size_type start = s.find_first_not_of(' ');
   if (start == std::string::npos) start = s.size();
-  if (s.compare(start, 7, "http://") == 0) {
+  if (strncasecmp(s.c_str() + start, "http://", 7) == 0) {
     std::string::size_type end = s.find('/', start + 7);
     if (end == std::string::npos) end = s.size();
     root = s.substr(start, end - start).c_str();
-  } else if (s.compare(start, 5, "file:") == 0) {
+  } else if (strncasecmp(s.c_str() + start, "file:", 5) == 0) {
     root = "file:/";
   } else {
     root = "";

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,7 +126,7 @@ SbBool VrmlURL::finishData() {
   in.setBuffer(size > 0 ? map : empty, size);
   // A world from a server names no local files for File nodes to read,
   // and neither does one that a world from a server named.
-  in.setTrusted(strncmp(urlString.getString(), "http://", 7) != 0 && !namedByServer ? TRUE : FALSE);
+  in.setTrusted(strncasecmp(urlString.getString(), "http://", 7) != 0 && !namedByServer ? TRUE : FALSE);
   SoSeparator *root = VrmlViewer::readAll(&in);
   SoType::setSharedObjectLoading(loading);
   if (root != nullptr) {

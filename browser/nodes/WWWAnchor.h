@@ -35,6 +35,9 @@ class WWWAnchor : public SoLocateHighlightSeparator {
 
   // The absolute URL that the hooks receive (set by whoever read the world).
   SbString expandedURL;
+  // Set with expandedURL when the world that names the anchor came from a
+  // server: what it leads to is fetched with that world's trust.
+  SbBool namedByServer = FALSE;
 
   static void setHighlightURLCallBack(WWWAnchorCB *cb, void *data);
   static void setFetchURLCallBack(WWWAnchorCB *cb, void *data);

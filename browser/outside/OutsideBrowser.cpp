@@ -35,12 +35,14 @@ void OutsideBrowser::setWarningCallback(WarningCB *cb, void *data) {
   warningData = data;
 }
 
-void OutsideBrowser::fetchHTMLFromBrowser(const SbString &url, const SbString &camera) {
-  if (browsers == nullptr) return;
+SbBool OutsideBrowser::fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer) {
+  if (!wuMayShowURL(url.getString(), !namedByServer)) return FALSE;
+  if (browsers == nullptr) return TRUE;
   std::string text = url.getString();
   if (camera.getLength() > 0) text += std::string("#") + camera.getString();
   browserRemote(&browsers->list[browsers->defaultBrowser], text.c_str());
   if (contactedCB != nullptr) contactedCB(contactedData);
+  return TRUE;
 }
 
 int OutsideBrowser::netscapeRemote(const char *command) {
@@ -80,7 +82,7 @@ SbString OutsideBrowser::addBookmarkCommand(const char *location, const char *ti
   std::string t = title != nullptr ? title : "";
   for (char &c : t)
     if (c == '"') c = '\'';
-  std::string command = std::string("addBookmark(") + (location != nullptr ? location : "") + ",\"" + t + "\")";
+  std::string command = "addBookmark(" + wuRemoteArgument(location) + ",\"" + wuRemoteArgument(t.c_str()) + "\")";
   return SbString(command.c_str());
 }
 

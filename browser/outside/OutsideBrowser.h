@@ -28,8 +28,10 @@ class OutsideBrowser {
   void setWarningCallback(WarningCB *cb, void *data);
 
   // Shows url (with "#camera" when camera is not empty) in the default
-  // browser; nothing without one.
-  void fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
+  // browser; nothing without one. A url that wuMayShowURL refuses is never
+  // handed over (FALSE), and neither is a file: url that a world from a
+  // server named (namedByServer).
+  SbBool fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer = FALSE);
   // Runs "netscape -remote <command>" from netscape's found path; its exit
   // status, or -1 (not run: no netscape, command too long, no process).
   int netscapeRemote(const char *command);
@@ -38,7 +40,8 @@ class OutsideBrowser {
   void sendBrowserRequest(const char *command);
 
   // "addBookmark(<location>,"<title>")", a double quote in the title
-  // turned into a single quote.
+  // turned into a single quote, and both kept to one argument each
+  // (wuRemoteArgument).
   static SbString addBookmarkCommand(const char *location, const char *title);
 
   wuBrowserList *browsers;

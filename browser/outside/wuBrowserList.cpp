@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -101,12 +102,11 @@ int startDetached(const char *path, const char *url, bool newSession, pid_t *gra
 }
 
 int netscapeView(_wuBrowser *browser, const char *url) {
+  const std::string argument = wuRemoteArgument(url);
   // The command line a shell would have run must fit its buffer; it is
   // refused, never cut.
-  if (strlen("netscape -remote openURL\\(\\) 1>/dev/null 2>&1") + strlen(url) >=
-      kCommandSize)
-    return -1;
-  const std::string open = std::string("openURL(") + url + ")";
+  if (strlen("netscape -remote openURL\\(\\) 1>/dev/null 2>&1") + argument.size() >= kCommandSize) return -1;
+  const std::string open = "openURL(" + argument + ")";
   const char *argv[] = {"netscape", "-remote", open.c_str(), nullptr};
   if (ChildProcess::run(browser->pathName, argv) == 0) return 0;
   return startDetached(browser->pathName, url, false, nullptr);
@@ -247,5 +247,30 @@ int wuViewURL(_wuBrowser *browser, const char *url) {
   assert(browser != nullptr && "browser != NULL");
   assert(url != nullptr && "url != NULL");
   assert(browser->rec->viewFunc != nullptr && "browser->rec->viewFunc != NULL");
+  if (!wuMayShowURL(url, true)) return -1;
   return browser->rec->viewFunc(browser, url);
+}
+
+bool wuMayShowURL(const char *url, bool fileAllowed) {
+  static const char *const schemes[] = {"http", "https", "ftp", "gopher", "news", "mailto"};
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (url == nullptr || !letter(url[0])) return false;
+  size_t n = 1;
+  while (letter(url[n]) || (url[n] >= '0' && url[n] <= '9') || url[n] == '+' || url[n] == '.' || url[n] == '-') ++n;
+  if (url[n] != ':') return false;
+  if (fileAllowed && n == 4 && strncasecmp(url, "file", 4) == 0) return true;
+  for (const char *scheme : schemes)
+    if (strlen(scheme) == n && strncasecmp(url, scheme, n) == 0) return true;
+  return false;
+}
+
+std::string wuRemoteArgument(const char *text) {
+  std::string out;
+  for (const char *p = text != nullptr ? text : ""; *p != '\0'; ++p) {
+    if (*p == '(') out += "%28";
+    else if (*p == ')') out += "%29";
+    else if (*p == ',') out += "%2C";
+    else out += *p;
+  }
+  return out;
 }

@@ -2,6 +2,8 @@
 
 #include "VRML.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +31,7 @@ void CommandLine::parseArgs(int argc, char **argv) {
   }
   if (name.getLength() == 0) return;
   const char *n = name.getString();
-  if (strncmp(n, "http://", 7) == 0 || strncmp(n, "file:", 5) == 0)
+  if (strncasecmp(n, "http://", 7) == 0 || strncasecmp(n, "file:", 5) == 0)
     urlName = name;
   else
     VRML::localFileURL(name, inputName, urlName);

@@ -3,7 +3,9 @@
 #include <Xm/List.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "ShownText.h"
 #include "SoCamera.h"
 
 URLData::~URLData() {
@@ -58,6 +60,7 @@ void VrmlHistory::setCurrentCamera(SoCamera *camera, int index) {
 SbString VrmlHistory::listText(const URLData *entry) {
   char buffer[LIST_BUFFER];
   snprintf(buffer, sizeof buffer, "%s     %s", entry->title.getString(), entry->location.getString());
+  removeShownControls(buffer, strlen(buffer), ONE_LINE);  // the title is the world's text
   return SbString(buffer);
 }
 

@@ -100,11 +100,12 @@ void VrmlViewer::findOutsideBrowser() {
   outside->setContactedCallback(browserContactedCB, this);
 }
 
-void VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera) {
-  outside->fetchHTMLFromBrowser(url, camera);
-  if (fetchingState != FETCH_REQUESTED) return;  // no outside browser was asked
+SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer) {
+  if (!outside->fetchHTMLFromBrowser(url, camera, namedByServer)) return FALSE;
+  if (fetchingState != FETCH_REQUESTED) return TRUE;  // no outside browser was asked
   messageAlarm->setTimeFromNow(SbTime(5.0));
   messageAlarm->schedule();
+  return TRUE;
 }
 
 VrmlViewer::~VrmlViewer() {

@@ -85,7 +85,9 @@ class VrmlViewer : public SoXtComponent {
   // --- request queue and world loading ---
   void loadURLData(const char *fileName, const char *url);
   void fetchRootURL(const SbString &url, int withHistory, const char *fileName);
-  void fetchURL(const SbString &url);
+  // An anchor's request (namedByServer: the anchor is in a world from a
+  // server, and the request has its trust).
+  void fetchURL(const SbString &url, SbBool namedByServer = FALSE);
   static void fetchAnchorURL(const SbString &url, void *window, WWWAnchor *anchor);
   static void fetchInlineURL(const SbString &url, void *window, WWWInline *node,
                              WWWInlineDataReadyCB *attach);
@@ -133,8 +135,9 @@ class VrmlViewer : public SoXtComponent {
   // --- message line and location ---
   void setFetchingState(int state, int kind = FETCH_NO_KIND, long bytes = -1, long total = 0);
   // Shows a document that is not a world (with "#camera" when given) in the
-  // outside WWW browser.
-  void fetchHTMLFromBrowser(const SbString &url, const SbString &camera);
+  // outside WWW browser; FALSE when the URL may not go there
+  // (OutsideBrowser::fetchHTMLFromBrowser).
+  SbBool fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer = FALSE);
   // Looks for the installed outside browsers (again).
   void findOutsideBrowser();
   int getFetchingState() const { return fetchingState; }

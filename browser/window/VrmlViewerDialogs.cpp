@@ -29,8 +29,8 @@
 
 // The lines often name a URL of a world, which may be of any length.
 void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *text, const char *second) {
-  const SbString first = shownText(text);
-  const SbString next = shownText(second);
+  const SbString first = shownText(text, SHOWN_TEXT_MAX_BYTES, SEVERAL_LINES);
+  const SbString next = shownText(second, SHOWN_TEXT_MAX_BYTES, SEVERAL_LINES);
   SoXt::createSimpleErrorDialog(widget, title, text != nullptr ? first.getString() : nullptr,
                                 second != nullptr ? next.getString() : nullptr);
 }
@@ -301,7 +301,7 @@ void VrmlViewer::fillDocumentInfo() {
   }
   XmTextFieldSetString(docInfoTitle, const_cast<char *>(shownText(title.getString()).getString()));
   XmTextFieldSetString(docInfoLocation, const_cast<char *>(shownText(VRML::currentURL.url.getString()).getString()));
-  XmTextSetString(docInfoText, const_cast<char *>(shownText(sceneInfo.getString(), SCENE_INFO_MAX_BYTES).getString()));
+  XmTextSetString(docInfoText, const_cast<char *>(shownText(sceneInfo.getString(), SCENE_INFO_MAX_BYTES, SEVERAL_LINES).getString()));
 }
 
 namespace {
@@ -319,6 +319,7 @@ void VrmlViewer::createSourceView() {
   Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, d, nullptr);
   Widget t = infoRow(top, nullptr, "Title: ", "Titletext", title.getString());
   Widget l = infoRow(top, t, "Location: ", "LocationText", VRML::currentURL.url.getString());
+  removeShownControls(source, strlen(source), SEVERAL_LINES);
   XmTextSetString(readOnlyText(top, "VRML Ascii", 17, l), source);
   free(source);
   XtAddCallback(d, XmNokCallback, sourceSaveCB, this);

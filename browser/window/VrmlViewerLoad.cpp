@@ -2,6 +2,8 @@
 // and how a fetched world replaces the one under the common root.
 #include <X11/Intrinsic.h>
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -112,8 +114,9 @@ void VrmlViewer::fetchRootURL(const SbString &url, int withHistory, const char *
   issueFetchRequest(request);
 }
 
-void VrmlViewer::fetchURL(const SbString &url) {
+void VrmlViewer::fetchURL(const SbString &url, SbBool namedByServer) {
   VrmlURL *request = new VrmlURL(url);
+  request->namedByServer = namedByServer;
   request->setFetchDoneCallback(anchorFetchDoneCB, this);
   request->setStatusUpdateCallback(doURLStatusCB, this);
 
@@ -147,10 +150,10 @@ void VrmlViewer::fetchURL(const SbString &url) {
   fetchAnotherURL();
 }
 
-void VrmlViewer::fetchAnchorURL(const SbString &url, void *window, WWWAnchor *) {
+void VrmlViewer::fetchAnchorURL(const SbString &url, void *window, WWWAnchor *anchor) {
   VrmlViewer *w = windowOf(window);
   w->setCursor(BUSY_CURSOR);
-  w->fetchURL(url);
+  w->fetchURL(url, anchor != nullptr && anchor->namedByServer);
   w->setCursor(NORMAL_CURSOR);
 }
 
@@ -289,7 +292,10 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   if (forOutsideBrowser) {
     // Not a world: the outside WWW browser shows it.
     w->setCurrentURLString(VRML::currentURL.url.getLength() > 0 ? VRML::currentURL.url.getString() : nullptr);
-    w->fetchHTMLFromBrowser(request->urlString, request->cameraName);
+    if (!w->fetchHTMLFromBrowser(request->urlString, request->cameraName, request->namedByServer)) {
+      w->dropFailedWorldRequest(request, URL_UNKNOWN_PROTOCOL);  // nothing the outside browser may get
+      return;
+    }
     // Nothing left in progress unless the outside browser is still being
     // asked: the message line and the Stop button say so.
     w->finishRequest(request, w->fetchingState == FETCH_REQUESTED);
@@ -659,7 +665,7 @@ namespace {
 // True when the world at base came from a server (anything but a local
 // file, or no URL at all for a world the user gave as a file).
 bool servedBase(const URLInfo &base) {
-  return base.url.getLength() > 0 && strncmp(base.url.getString(), "file:", 5) != 0;
+  return base.url.getLength() > 0 && strncasecmp(base.url.getString(), "file:", 5) != 0;
 }
 SoCallbackAction::Response expandInlineURL(void *data, SoCallbackAction *, const SoNode *node) {
   WWWInline *n = const_cast<WWWInline *>(static_cast<const WWWInline *>(node));
@@ -677,7 +683,9 @@ SoCallbackAction::Response expandTextureURL(void *data, SoCallbackAction *, cons
 }
 SoCallbackAction::Response expandAnchorURL(void *data, SoCallbackAction *, const SoNode *node) {
   WWWAnchor *n = const_cast<WWWAnchor *>(static_cast<const WWWAnchor *>(node));
-  VRML::expandURLString(*static_cast<const URLInfo *>(data), n->name.getValue(), n->expandedURL);
+  const URLInfo &base = *static_cast<const URLInfo *>(data);
+  VRML::expandURLString(base, n->name.getValue(), n->expandedURL);
+  n->namedByServer = servedBase(base) ? TRUE : FALSE;
   return SoCallbackAction::CONTINUE;
 }
 }  // namespace

@@ -34,6 +34,9 @@ struct Launch {
   std::string home;          // empty: unchanged
   std::string workDir;       // empty: unchanged
   bool noDisplay = false;    // start without DISPLAY
+  // A program the glimmora program runs under, with its arguments before
+  // the program's path (e.g. strace and its options); empty: none.
+  std::vector<std::string> wrapper;
 };
 
 inline pid_t startProgram(const Launch &l) {
@@ -49,10 +52,11 @@ inline pid_t startProgram(const Launch &l) {
     if (!l.workDir.empty() && chdir(l.workDir.c_str()) != 0) _exit(126);
     std::string path = programPath();
     std::vector<char *> argv;
+    for (const std::string &a : l.wrapper) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(const_cast<char *>(path.c_str()));
     for (const std::string &a : l.args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   glimmora_test::watchChild(pid);  // stopped even if the test program is killed
@@ -114,6 +118,33 @@ inline Atom viewerAtom(Display *dpy) {
 }
 
 inline int ignoreErrors(Display *, XErrorEvent *) { return 0; }
+
+// What a test that drives the program sets up first and undoes last:
+// AddressSanitizer's leak check off in the programs it starts (they end by
+// a signal or by exit, with their windows in place; extraAsan adds
+// options), a connection of its own to the display that ignores X errors
+// (windows may vanish while it looks at them), and no browser of an
+// earlier test owning the selection (one just stopped holds it until the
+// server has seen its connection close: waited for up to 20 s).
+struct ProgramDisplay {
+  // False when the display cannot be opened or the selection stays owned.
+  bool open(const std::string &extraAsan = "") {
+    const char *asan = getenv("ASAN_OPTIONS");
+    oldAsan = asan != nullptr ? asan : "";
+    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0" + extraAsan).c_str(), 1);
+    dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) return false;
+    XSetErrorHandler(ignoreErrors);
+    return within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; });
+  }
+  void close() {
+    if (dpy != nullptr) XCloseDisplay(dpy);
+    dpy = nullptr;
+    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
+  }
+  Display *dpy = nullptr;
+  std::string oldAsan;
+};
 
 inline std::string windowName(Display *dpy, Window w) {
   XTextProperty prop;

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -339,6 +341,120 @@ TEST(FetchPreferences, DefaultsFileTmpdirAndParsing) {
   EXPECT_EQ(q.showHotLinks, 1);
   EXPECT_STREQ(q.socksServer.getString(), "h");
   writeFile(file, saved);
+}
+
+// What a child process made of the preferences file in home: it builds
+// the preferences twice and, when save is set, saves the options, with its
+// standard error in errPath. Its exit status: 1 when jump cuts came on, 0 when not; -1 when
+// it did not end within 20 s (a start-up that hangs).
+int preferencesChild(const std::string &home, const std::string &errPath, bool save) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) dup2(err, 2);
+    setenv("HOME", home.c_str(), 1);
+    Preferences first;
+    Preferences second;
+    if (save) first.saveOptions();
+    _exit(first.jumpCuts && second.jumpCuts ? 1 : 0);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    usleep(10000);  // poll: the child's end, under a deadline
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A preferences file that is there but cannot be read (a dangling link, a
+// loop of links, a FIFO, a link to /dev/zero, a directory, a file without
+// permission) is left exactly as it is, also by Save Options, said once on
+// standard error, and start-up goes on with the defaults at once; only
+// where there is nothing at all are the defaults written. A link to a good file is read through
+// and stays a link, and no more than the first 64 KB of a file are read.
+TEST(FetchPreferences, AFileThatCannotBeReadIsLeftAsItIs) {
+  const std::string kUser = "JUMP_CUTS:\t\tTrue\nHOME_DOCUMENT:\t\thttp://mine/home.wrl\nHTTP_PROXY:\t\tproxy:3128\n";
+  struct Case {
+    const char *name;
+    std::function<void(const std::string &dir, const std::string &file)> make;
+    bool unreadable;  // said on standard error
+    int jumpCuts;
+  };
+  const bool root = geteuid() == 0;  // root reads a file of mode 000
+  const std::vector<Case> cases = {
+      {"dangling link", [](const std::string &d, const std::string &f) { symlink((d + "/gone").c_str(), f.c_str()); },
+       true, 0},
+      {"loop of links",
+       [](const std::string &d, const std::string &f) {
+         symlink(f.c_str(), (d + "/other").c_str());
+         symlink((d + "/other").c_str(), f.c_str());
+       },
+       true, 0},
+      {"FIFO", [](const std::string &, const std::string &f) { mkfifo(f.c_str(), 0600); }, true, 0},
+      {"link to /dev/zero", [](const std::string &, const std::string &f) { symlink("/dev/zero", f.c_str()); }, true, 0},
+      {"directory", [](const std::string &, const std::string &f) { mkdir(f.c_str(), 0700); }, true, 0},
+      {"mode 000",
+       [&](const std::string &, const std::string &f) {
+         writeFile(f, kUser);
+         chmod(f.c_str(), 0);
+       },
+       !root, root ? 1 : 0},
+      {"link to a good file",
+       [&](const std::string &d, const std::string &f) {
+         writeFile(d + "/real", kUser);
+         symlink((d + "/real").c_str(), f.c_str());
+       },
+       false, 1},
+      {"a setting past 64 KB",
+       [](const std::string &, const std::string &f) {
+         writeFile(f, std::string(70000, '#') + "\nJUMP_CUTS:\t\tTrue\n");
+       },
+       false, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = makeTempDir();
+    const std::string file = dir + "/.glimmora-preferences";
+    c.make(dir, file);
+    struct stat before;
+    ASSERT_EQ(lstat(file.c_str(), &before), 0);
+    char target[4096] = "";
+    readlink(file.c_str(), target, sizeof target - 1);
+    const std::string contents = S_ISREG(before.st_mode) ? (chmod(file.c_str(), 0600), readFile(file)) : "";
+    if (S_ISREG(before.st_mode)) chmod(file.c_str(), before.st_mode & 07777);
+
+    EXPECT_EQ(preferencesChild(dir, dir + "/err", c.unreadable), c.jumpCuts);
+    struct stat after;
+    ASSERT_EQ(lstat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    char now[4096] = "";
+    readlink(file.c_str(), now, sizeof now - 1);
+    EXPECT_STREQ(now, target);
+    if (S_ISREG(before.st_mode)) {
+      chmod(file.c_str(), 0600);
+      EXPECT_EQ(readFile(file), contents);
+    }
+    if (S_ISLNK(before.st_mode) && strcmp(target, "/dev/zero") != 0 && access(file.c_str(), F_OK) == 0)
+      EXPECT_EQ(readFile(file), kUser);
+    const std::string said = readFile(dir + "/err");
+    size_t count = 0;
+    for (size_t at = said.find("Cannot read preferences file"); at != std::string::npos;
+         at = said.find("Cannot read preferences file", at + 1))
+      count++;
+    EXPECT_EQ(count, c.unreadable ? 1u : 0u) << said;
+    if (c.unreadable) EXPECT_NE(said.find(file), std::string::npos) << said;
+  }
+  // Nothing there at all: the defaults are written.
+  const std::string dir = makeTempDir();
+  EXPECT_EQ(preferencesChild(dir, dir + "/err", false), 0);
+  EXPECT_EQ(readFile(dir + "/.glimmora-preferences").rfind("SHOW_TOOLBAR:\t\tTrue\n", 0), 0u);
+  EXPECT_EQ(readFile(dir + "/err"), "");
 }
 
 // tinyproxy on a free loopback port, started from a private configuration

@@ -32,14 +32,8 @@ const char kWorld[] = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
 class HostileServers : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char *asan = getenv("ASAN_OPTIONS");
-    oldAsan = asan != nullptr ? asan : "";
-    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    XSetErrorHandler(ignoreErrors);
-    ASSERT_TRUE(within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; }))
-        << "another browser owns the selection";
+    ASSERT_TRUE(display.open()) << "no display, or another browser owns the selection";
+    dpy = display.dpy;
     ASSERT_TRUE(writeFile(tmp.file("w1.wrl"), kWorld));
     ASSERT_TRUE(writeFile(tmp.file("w2.wrl"), kWorld));
   }
@@ -49,8 +43,7 @@ class HostileServers : public ::testing::Test {
         kill(p, SIGKILL);
         waitpid(p, nullptr, 0);
       }
-    if (dpy != nullptr) XCloseDisplay(dpy);
-    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
+    display.close();
   }
   pid_t start(const std::vector<std::string> &args, const std::string &errName) {
     Launch l;
@@ -79,7 +72,7 @@ class HostileServers : public ::testing::Test {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   TempDir tmp;
-  std::string oldAsan;
+  ProgramDisplay display;
   Display *dpy = nullptr;
   std::vector<pid_t> started;
 };

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "FetchTestSupport.h"
 #include "HostileHttpServer.h"
@@ -179,13 +180,16 @@ TEST_F(HostileFetch, LocalPathsAreLookedAtBeforeAnythingIsOpened) {
 }
 
 // A fetch named by a world from a server never opens a local file, in any
-// form of file: URL, and its copy (a retried request) carries that on.
+// form of file: URL (the scheme in any case), and its copy (a retried
+// request) carries that on.
 TEST_F(HostileFetch, AFetchNamedByAServedWorldOpensNoLocalFile) {
   const std::string path = dir + "/w.wrl";
   fetch_test::writeFile(path, kWorld);
   OpenWatch watch;
   watch.watch(path);
-  for (const std::string &url : {"file:" + path, "file://" + path, "file://localhost" + path}) {
+  const std::vector<std::string> forms = {"file:" + path,  "file://" + path, "file://localhost" + path,
+                                          "FILE:" + path,  "File://" + path, "fIlE://localhost" + path};
+  for (const std::string &url : forms) {
     SCOPED_TRACE(url);
     Result r;
     VrmlURL *u = new VrmlURL(SbString(url.c_str()));
@@ -201,7 +205,16 @@ TEST_F(HostileFetch, AFetchNamedByAServedWorldOpensNoLocalFile) {
     EXPECT_FALSE(r.hasScene);
   }
   EXPECT_FALSE(watch.opened());
-  // Named by the user, the same file reads.
-  EXPECT_EQ(fetchWorld("file:" + path).code, URL_OK);
+  // Named by the user, the same file reads, in every form.
+  for (const std::string &url : forms) EXPECT_EQ(fetchWorld(url).code, URL_OK) << url;
   EXPECT_TRUE(watch.opened());
+}
+
+// The scheme of an HTTP URL is read in any case too.
+TEST_F(HostileFetch, AnHttpSchemeInCapitalsIsFetched) {
+  fetch_test::TestServer server({kHead + kWorld}, dir + "/log");
+  Result r = fetchWorld("HTTP://127.0.0.1:" + std::to_string(server.port) + "/w.wrl");
+  EXPECT_EQ(r.code, URL_OK);
+  EXPECT_TRUE(r.hasScene);
+  EXPECT_EQ(server.requests().rfind("GET /w.wrl HTTP/1.0", 0), 0u) << server.requests();
 }

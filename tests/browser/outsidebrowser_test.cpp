@@ -89,7 +89,11 @@ TEST_F(Outside, NetscapeGetsTheUrlVerbatimThroughRemoteOrANewBrowser) {
   const std::string url = "http://h/a$(touch x);touch y;`touch z`\"'.html";
   EXPECT_EQ(browserRemote(&outside.browsers->list[0], url.c_str()), 0);
   EXPECT_TRUE(waitForText(log, "netscape [" + url + "] pid ")) << readFile(log);
-  EXPECT_NE(readFile(log).find("netscape [-remote] [openURL(" + url + ")]"), std::string::npos);
+  // In the remote command its parentheses are escaped, so that it stays
+  // one argument of one command.
+  EXPECT_NE(readFile(log).find("netscape [-remote] [openURL(http://h/a$%28touch x%29;touch y;`touch z`\"'.html)]"),
+            std::string::npos)
+      << readFile(log);
   for (const char *f : {"x", "y", "z"}) EXPECT_NE(access(dir.file(f).c_str(), F_OK), 0) << f;
   ASSERT_EQ(chdir(cwd), 0);
   // No child is left over: the started browser is init's, not ours.
@@ -101,6 +105,58 @@ TEST_F(Outside, NetscapeGetsTheUrlVerbatimThroughRemoteOrANewBrowser) {
   const std::string before = readFile(log);
   EXPECT_EQ(browserRemote(&outside.browsers->list[0], ("http://h/" + std::string(1100, 'p')).c_str()), -1);
   EXPECT_EQ(readFile(log), before);
+}
+
+// Only a URL of a known scheme goes to the outside browser, so that no
+// text of a world becomes one of its options; file: only when no world
+// from a server named it. Inside the remote command the URL stays one
+// argument of one command.
+TEST_F(Outside, OnlyKnownSchemesAreHandedOverAsOneArgument) {
+  install("netscape");
+  OutsideBrowser outside;
+  ASSERT_NE(outside.browsers, nullptr);
+  struct Case {
+    const char *url;
+    bool fromServer;
+    const char *sent;  // the remote command, or nullptr: refused
+  } cases[] = {
+      {"-remote:x", false, nullptr},
+      {"--display=:0:", false, nullptr},
+      {"--display=:0:", true, nullptr},
+      {"-remote:x", true, nullptr},
+      {"gopher://h/a),openFile(/etc/passwd", false, "openURL(gopher://h/a%29%2CopenFile%28/etc/passwd)"},
+      {"file:/etc/hostname", true, nullptr},
+      {"FILE:/etc/passwd", true, nullptr},
+      {"File:///etc/shadow", true, nullptr},
+      {"file:/d/page.html", false, "openURL(file:/d/page.html)"},
+      {"HTTPS://h/p,q.html", true, "openURL(HTTPS://h/p%2Cq.html)"},
+      {"ftp://h/f", true, "openURL(ftp://h/f)"},
+      {"news:comp.lang", true, "openURL(news:comp.lang)"},
+      {"mailto:a@h", true, "openURL(mailto:a@h)"},
+      {"javascript:alert(1)", false, nullptr},
+      {"x-web+y.z:p", false, nullptr},
+      {"1http://h/", false, nullptr},
+      {"http//h/", false, nullptr},
+      {":http://h/", false, nullptr},
+      {"", false, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.url);
+    unlink(log.c_str());
+    EXPECT_EQ(outside.fetchHTMLFromBrowser(c.url, "", c.fromServer), c.sent != nullptr ? TRUE : FALSE);
+    const std::string sent = readFile(log);
+    if (c.sent == nullptr)
+      EXPECT_EQ(sent, "");
+    else
+      EXPECT_EQ(sent.substr(0, sent.find(" pid ")), std::string("netscape [-remote] [") + c.sent + "]");
+  }
+  // Asked directly, with "-remote" failing: neither the remote command nor
+  // a new browser gets a text that is no URL of a known scheme.
+  setenv("RECORDER_REMOTE_STATUS", "1", 1);
+  unlink(log.c_str());
+  for (const char *url : {"-remote:x", "--display=:0:", "-", "x-unknown:y"})
+    EXPECT_EQ(browserRemote(&outside.browsers->list[0], url), -1) << url;
+  EXPECT_EQ(readFile(log), "");
 }
 
 TEST_F(Outside, MosaicIsStartedThenToldThroughItsGotoFile) {
@@ -156,6 +212,9 @@ TEST_F(Outside, MosaicIsStartedThenToldThroughItsGotoFile) {
 TEST_F(Outside, BookmarkCommandsAndTheirWarnings) {
   EXPECT_STREQ(OutsideBrowser::addBookmarkCommand("http://h/w.wrl", "My \"Room\"").getString(),
                "addBookmark(http://h/w.wrl,\"My 'Room'\")");
+  // A location or title of a world cannot end the command or add another.
+  EXPECT_STREQ(OutsideBrowser::addBookmarkCommand("http://h/a),openFile(/x", "T\"),openFile(/y").getString(),
+               "addBookmark(http://h/a%29%2CopenFile%28/x,\"T'%29%2CopenFile%28/y\")");
   install("netscape");
   OutsideBrowser outside;
   Warning w;

@@ -48,22 +48,10 @@ int runToEnd(const Launch &l, int ms) {
 class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The program ends by exit() with its window and toolkit still in place.
-    const char *asan = getenv("ASAN_OPTIONS");
-    oldAsan = asan != nullptr ? asan : "";
-    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    XSetErrorHandler(ignoreErrors);
-    // A browser of an earlier test that was just stopped may still hold
-    // the selection until the server has seen its connection close.
-    ASSERT_TRUE(within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; }))
-        << "another browser owns the selection";
+    ASSERT_TRUE(display.open()) << "no display, or another browser owns the selection";
+    dpy = display.dpy;
   }
-  void TearDown() override {
-    if (dpy != nullptr) XCloseDisplay(dpy);
-    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
-  }
+  void TearDown() override { display.close(); }
   // The program with args; the browser's preferences file goes to the
   // test's directory.
   Launch launch(const std::vector<std::string> &args, const std::string &errName) {
@@ -74,7 +62,7 @@ class SingleInstance : public ::testing::Test {
     return l;
   }
   TempDir tmp;
-  std::string oldAsan;
+  ProgramDisplay display;
   Display *dpy = nullptr;
 };
 

@@ -81,6 +81,30 @@ void findErrorBoxes(Widget w, std::vector<Widget> &found) {
   for (Cardinal i = 0; i < w->core.num_popups; i++) findErrorBoxes(w->core.popup_list[i], found);
 }
 
+// The message of the error box that MyCreateSimpleErrorDialog shows for
+// text and second (the box is taken away again).
+std::string errorBoxMessage(const char *text, const char *second) {
+  MyCreateSimpleErrorDialog(window()->getWidget(), "Error", text, second);
+  std::vector<Widget> boxes;
+  glimmora_pump::pumpUntil([&] {
+    boxes.clear();
+    findErrorBoxes(SoXt::getTopLevelWidget(), boxes);
+    return !boxes.empty();
+  });
+  if (boxes.size() != 1u) {
+    ADD_FAILURE() << boxes.size() << " error boxes";
+    return "";
+  }
+  XmString message = nullptr;
+  XtVaGetValues(boxes[0], XmNmessageString, &message, nullptr);
+  const std::string shown = textOf(message);
+  XmStringFree(message);
+  XtDestroyWidget(XtParent(boxes[0]));
+  // The box goes in the loop's next phase; what comes next starts without it.
+  glimmora_pump::pumpUntilIdle();
+  return shown;
+}
+
 }  // namespace
 
 TEST(ShownText, LongTextKeepsItsBeginningAndEnd) {
@@ -101,6 +125,77 @@ TEST(ShownText, LongTextKeepsItsBeginningAndEnd) {
   ASSERT_NE(dots, std::string::npos);
   EXPECT_EQ(dots % 2, 0u);
   EXPECT_EQ((cut.size() - dots - 3) % 2, 0u);
+}
+
+// Control characters of a world's text never reach the screen: C0, DEL
+// and C1 become '?' (line breaks and blanks a space on one line), the
+// direction marks that reorder text are dropped; other characters stay.
+TEST(ShownText, ControlCharactersAreReplacedAndDirectionMarksDropped) {
+  struct Case {
+    const char *text;
+    const char *oneLine;
+    const char *severalLines;
+  } cases[] = {
+      {"Hall\r\nRoom", "Hall  Room", "Hall\nRoom"},
+      {"a\rb\nc", "a b c", "a\nb\nc"},
+      {"tab\there\vv\ff", "tab here v f", "tab\there v f"},
+      {"\x1b[31mred\x1b[0m", "?[31mred?[0m", "?[31mred?[0m"},
+      {"bell\x07 back\x08 del\x7f end\x01", "bell? back? del? end?", "bell? back? del? end?"},
+      {"\xe2\x80\xae" "txt.exe", "txt.exe", "txt.exe"},
+      {"a\xe2\x80\xaa" "b\xe2\x80\xab" "c\xe2\x80\xac" "d\xe2\x80\xad" "e\xe2\x81\xa6" "f\xe2\x81\xa9", "abcdef", "abcdef"},
+      {"csi\xc2\x9b" "1m nel\xc2\x85", "csi?1m nel?", "csi?1m nel?"},
+      {"lone\x9b" "1m\x85", "lone?1m?", "lone?1m?"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x8f", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x8f",
+       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x8f"},
+      {"latin \xe9t\xe9 \xa0", "latin \xe9t\xe9 \xa0", "latin \xe9t\xe9 \xa0"},
+      {"cut \xe2\x80", "cut \xe2?", "cut \xe2?"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(std::string(shownText(c.text).getString()), c.oneLine);
+    EXPECT_EQ(std::string(shownText(c.text, SHOWN_TEXT_MAX_BYTES, SEVERAL_LINES).getString()), c.severalLines);
+  }
+  // A long text keeps its beginning and end, replaced the same way.
+  const std::string text = "\x1b[2J" + std::string(1 << 20, 'm') + "\xe2\x80\xae\r\n";
+  const std::string shown = shownText(text.c_str()).getString();
+  EXPECT_LE(shown.size(), SHOWN_TEXT_MAX_BYTES);
+  EXPECT_EQ(shown.compare(0, 5, "?[2Jm"), 0) << shown.substr(0, 20);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "m  ");
+}
+
+// A title hint, an anchor's URL and description, and an error box's lines
+// with control characters: the window manager's name of the window, the
+// message line, the description line, the history list and the box get
+// none of them.
+TEST(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
+  VrmlViewer *w = window();
+  glimmora_test::TempDir tmp;
+  const std::string title = "Red\r\n\x1b[31mRoom\x07\x08\x7f\xe2\x80\xae" "evil\xc2\x9b";
+  const std::string path = tmp.file("controls.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(
+      path, "#VRML V1.0 ascii\nSeparator { DEF Title Info { string \"" + title + "\" } Cube { } }\n"));
+  glimmora_test::loadIntoMainWindow(path);
+  ASSERT_EQ(std::string(w->getTitleHint().getString()), title);  // the hint itself is whole
+  const std::string shownTitle = "Red  ?[31mRoom???evil?";
+  Display *dpy = XtDisplay(w->getWidget());
+  XSync(dpy, False);
+  XTextProperty name;
+  ASSERT_TRUE(XGetWMName(dpy, XtWindow(SoXt::getShellWidget(w->getWidget())), &name));
+  const std::string wmName(reinterpret_cast<char *>(name.value), name.nitems);
+  XFree(name.value);
+  EXPECT_EQ(wmName, "Glimmora: " + shownTitle + " (Walk Viewer)");
+  ASSERT_NE(w->history.getCurrentData(), nullptr);
+  const std::string listed = VrmlHistory::listText(w->history.getCurrentData()).getString();
+  EXPECT_EQ(listed.compare(0, shownTitle.size(), shownTitle), 0) << listed;
+
+  w->setURLMessage("http://h/\x1b]0;owned\x07\xe2\x80\xae.wrl");
+  EXPECT_EQ(labelText(w->getMessageWidget()), "http://h/?]0;owned?.wrl");
+  w->setURLMessage(nullptr);
+  w->setDescriptionMessage("Door\r\nKnob\x1b[5m");
+  if (w->getDescriptionWidget() != nullptr) EXPECT_EQ(labelText(w->getDescriptionWidget()), "Door  Knob?[5m");
+  w->setDescriptionMessage(nullptr);
+
+  EXPECT_EQ(errorBoxMessage("Cannot fetch", "http://h/\x1b[2J\x07.wrl"), "Cannot fetch\nhttp://h/?[2J?.wrl");
 }
 
 // The message line: a URL wider than 65 535 pixels, and one of a
@@ -156,23 +251,9 @@ TEST(HostileText, TitleDescriptionLocationAndErrorBoxAreShortened) {
     XtFree(text);
   }
 
-  MyCreateSimpleErrorDialog(w->getWidget(), "Error", "Cannot fetch", url.c_str());
-  std::vector<Widget> boxes;
-  glimmora_pump::pumpUntil([&] {
-    boxes.clear();
-    findErrorBoxes(SoXt::getTopLevelWidget(), boxes);
-    return !boxes.empty();
-  });
-  ASSERT_EQ(boxes.size(), 1u);
-  XmString message = nullptr;
-  XtVaGetValues(boxes[0], XmNmessageString, &message, nullptr);
-  const std::string text = textOf(message);
-  XmStringFree(message);
+  const std::string text = errorBoxMessage("Cannot fetch", url.c_str());
   EXPECT_EQ(text.compare(0, 13, "Cannot fetch\n"), 0) << text.substr(0, 100);
   expectBeginningAndEnd(text.substr(13), url, SHOWN_TEXT_MAX_BYTES);
-  XtDestroyWidget(XtParent(boxes[0]));
-  // The box goes in the loop's next phase; the next test starts without it.
-  glimmora_pump::pumpUntilIdle();
 }
 
 // A request the server refuses: the error is printed and the program goes
