@@ -162,6 +162,13 @@ class HostileWindow : public ::testing::Test {
     EXPECT_TRUE(until(deadline, [&] { return topTitle() == "Glimmora: good2.wrl (Walk Viewer)"; }))
         << topTitle().substr(0, 200);
     ASSERT_TRUE(stillRunning(program)) << readFile(tmp.file("program.err")).substr(0, 4000);
+    endResting();
+  }
+
+  // Waits until the program rests, checks that its peak memory stayed
+  // under 1 GB, ends it and checks that the signal ended it without a
+  // sanitizer report; its standard error goes to lastErr.
+  void endResting() {
     ASSERT_TRUE(waitUntilIdle(program, 120));
     const long peak = statusKB(program, "VmHWM");
     printf("  peak resident memory %ld kB\n", peak);
@@ -346,16 +353,5 @@ TEST_F(HostileWindow, DrawingCostAndMemoryStayWithinBudgets) {
     ASSERT_TRUE(stillRunning(program)) << readFile(tmp.file("program.err")).substr(0, 4000);
     shownBefore = good;
   }
-  ASSERT_TRUE(waitUntilIdle(program, 120));
-  const long peak = statusKB(program, "VmHWM");
-  printf("  peak resident memory %ld kB\n", peak);
-  EXPECT_GT(peak, 0);
-  EXPECT_LT(peak, 1000000L);
-  kill(program, SIGTERM);
-  int end = 0;
-  waitpid(program, &end, 0);
-  program = -1;
-  EXPECT_TRUE(WIFSIGNALED(end) && WTERMSIG(end) == SIGTERM) << end;
-  const std::string err = readFile(tmp.file("program.err"));
-  EXPECT_FALSE(sanitizerReport(err)) << err.substr(0, 4000);
+  endResting();
 }
