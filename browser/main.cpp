@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "CommandLine.h"
 #include "SoDB.h"
@@ -38,21 +39,15 @@ void tsrReadErrorCB(const SoError *error, void *) {
   if (strncmp(text, readErrorHack, sizeof readErrorHack - 1) != 0) fprintf(stderr, "<%s>\n", text);
 }
 
-// The shell's visual, depth and colormap, chosen on the default screen;
-// args receives them (n stays 0 for the default visual). The display
-// stays open unless the screen can install two colormaps.
-Display *chooseVisual(Display *dpy, Arg *args, Cardinal &n) {
+// The shell's visual, depth and colormap, chosen on the default screen of
+// the shell's own connection; args receives them (n stays 0 for the
+// default visual, always taken when the screen can install two colormaps).
+void chooseVisual(Display *dpy, Arg *args, Cardinal &n) {
   n = 0;
   const int screen = DefaultScreen(dpy);
-  if (MaxCmapsOfScreen(ScreenOfDisplay(dpy, screen)) >= 2) {
-    XCloseDisplay(dpy);
-    return nullptr;
-  }
+  if (MaxCmapsOfScreen(ScreenOfDisplay(dpy, screen)) >= 2) return;
   Visual *rootVisual = DefaultVisual(dpy, screen);
-  if (rootVisual->c_class == TrueColor && DefaultDepth(dpy, screen) == 24) {
-    XFlush(dpy);
-    return dpy;
-  }
+  if (rootVisual->c_class == TrueColor && DefaultDepth(dpy, screen) == 24) return;
   XVisualInfo info;
   bool found = XMatchVisualInfo(dpy, screen, 24, TrueColor, &info) != 0;
   if (!found) {
@@ -61,17 +56,14 @@ Display *chooseVisual(Display *dpy, Arg *args, Cardinal &n) {
                              strstr(hint, "X_RENDERING") == nullptr;
     found = XMatchVisualInfo(dpy, screen, 8, staticColor ? StaticColor : TrueColor, &info) != 0;
   }
-  if (found) {
-    Colormap cmap = XCreateColormap(dpy, RootWindow(dpy, screen), info.visual, AllocNone);
-    XtSetArg(args[n], XtNvisual, info.visual);
-    n++;
-    XtSetArg(args[n], XtNdepth, info.depth);
-    n++;
-    XtSetArg(args[n], XtNcolormap, cmap);
-    n++;
-  }
-  XFlush(dpy);
-  return dpy;
+  if (!found) return;
+  Colormap cmap = XCreateColormap(dpy, RootWindow(dpy, screen), info.visual, AllocNone);
+  XtSetArg(args[n], XtNvisual, info.visual);
+  n++;
+  XtSetArg(args[n], XtNdepth, info.depth);
+  n++;
+  XtSetArg(args[n], XtNcolormap, cmap);
+  n++;
 }
 
 }  // namespace
@@ -88,7 +80,16 @@ int main(int argc, char **argv) {
   setenv("TSR_PSFONT_PATH", "/usr/local/lib/X11/fonts/Type1/outline", 0);
   setenv("KRV_OGL_HINT", "LEO:XW3.3_BUG_1126550", 0);
 
-  Display *dpy = XOpenDisplay(nullptr);
+  // The application shell is made as XtAppInitialize makes it, in its
+  // steps, so that the visual is chosen on the shell's own connection: the
+  // visual and colormap the shell is given belong to that connection, and
+  // the program holds no second one (an extra connection would stay open,
+  // and unreleased, for the whole run).
+  const int givenArgc = argc;
+  std::vector<char *> givenArgv(argv, argv + argc + 1);  // the shell's argv resource: the command as given
+  XtToolkitInitialize();
+  XtAppContext app = XtCreateApplicationContext();
+  Display *dpy = XtOpenDisplay(app, nullptr, nullptr, "Glimmora", nullptr, 0, &argc, argv);
   if (dpy == nullptr) {
     puts("cannot open display");
     exit(1);
@@ -96,14 +97,16 @@ int main(int argc, char **argv) {
   Arg parentArgs[3];
   Cardinal parentArgCount = 0;
   chooseVisual(dpy, parentArgs, parentArgCount);
-
-  XtAppContext app;
-  Widget shell = XtAppInitialize(&app, const_cast<char *>("Glimmora"), nullptr, 0, &argc, argv, nullptr,
-                                 parentArgs, parentArgCount);
-  if (shell == nullptr) {
-    puts("cannot open display");
-    exit(1);
-  }
+  Arg shellArgs[6];
+  Cardinal shellArgCount = 0;
+  for (Cardinal i = 0; i < parentArgCount; i++) shellArgs[shellArgCount++] = parentArgs[i];
+  XtSetArg(shellArgs[shellArgCount], XtNscreen, DefaultScreenOfDisplay(dpy));
+  shellArgCount++;
+  XtSetArg(shellArgs[shellArgCount], XtNargc, givenArgc);
+  shellArgCount++;
+  XtSetArg(shellArgs[shellArgCount], XtNargv, givenArgv.data());
+  shellArgCount++;
+  Widget shell = XtAppCreateShell(nullptr, "Glimmora", applicationShellWidgetClass, dpy, shellArgs, shellArgCount);
   // Scene files are read with "." as the decimal point whatever the locale.
   setlocale(LC_NUMERIC, "C");
 

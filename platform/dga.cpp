@@ -3,14 +3,19 @@
 
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <time.h>
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "fbio.h"
@@ -54,7 +59,6 @@ struct SharedWindow {
     Dga_token token = 0;
     int grabs = 0;     // XDgaGrabWindow minus XDgaUnGrabWindow
     int handles = 0;   // live dga_win_grab handles
-    unsigned int lockWord = 0, unlockWord = 0;
     unsigned long version = 1;  // moves whenever the state changes
     State state;
     char fbname[256] = {0};
@@ -62,24 +66,41 @@ struct SharedWindow {
     unsigned char dbinfo[64] = {0};
 };
 
-// The stand-in's own connection to a client's server.
+using Clock = std::chrono::steady_clock;
+
+// The stand-in's own connection to a client's server.  While it holds the
+// server (`held`), no other client is served: no window moves, changes size
+// or stacking, or is covered.
 struct Watcher {
     Display *app = nullptr;
     Display *conn = nullptr;
     bool busy = false;
     std::vector<SharedWindow *> windows;
+    bool held = false;
+    Clock::time_point heldSince, lastUnlock;
+    // The handles' change counter: moves whenever the server is let go,
+    // after which a window may have changed.
+    volatile unsigned long releases = 1;
+    unsigned long unlocks = 0;  // outermost unlocks of its handles so far
+    unsigned long unlocksSeen = 0;
 };
 
 struct Handle : dga_window_rec {
     SharedWindow *shared = nullptr;
     unsigned long seenVersion = 0;
-    State view;           // the client's copy, refreshed by the update routine
-    unsigned int unlocks = 0;
-    struct timespec lastPoll{};
+    State view;  // the client's copy, refreshed by the update routine
+    volatile unsigned int word = 0;  // the lock and unlock word: 1 while locked
 };
 
-std::vector<Watcher *> watchers;
-std::vector<Handle *> handles;
+// The stand-in's records live for the whole process: the thread that lets
+// the server go (below) may look at them until the very end.
+std::vector<Watcher *> &watchers = *new std::vector<Watcher *>;
+std::vector<Handle *> &handles = *new std::vector<Handle *>;
+// Guards the records and the watching connections between the client's
+// thread and the letting-go thread.
+std::mutex &gate = *new std::mutex;
+std::condition_variable &serverHeld = *new std::condition_variable;
+bool letGoStarted = false;
 unsigned int failures = 0;
 Dga_token nextToken = 1;
 short nextWid = 1;
@@ -330,9 +351,9 @@ void recompute(SharedWindow *sw)
     }
 }
 
-// Reads the events waiting on the watching connection (after a round trip
-// when `sync`) and recomputes the windows when any arrived.
-void poll(Watcher *w, bool sync)
+// Reads the events the watching connection has after a round trip and
+// recomputes the windows when any arrived.
+void poll(Watcher *w)
 {
     if (w->busy || !w->conn) {
         return;
@@ -340,11 +361,9 @@ void poll(Watcher *w, bool sync)
     w->busy = true;
     {
         Trap trap(w->conn);
-        if (sync) {
-            XSync(w->conn, False);
-        }
+        XSync(w->conn, False);
         bool any = false;
-        while (XEventsQueued(w->conn, sync ? QueuedAlready : QueuedAfterReading) > 0) {
+        while (XEventsQueued(w->conn, QueuedAlready) > 0) {
             XEvent ev;
             XNextEvent(w->conn, &ev);
             any = true;
@@ -368,31 +387,146 @@ bool refresh(Handle *h)
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Holding the server.  A real server waits for a locked window's unlock
+// before it changes the window; this one cannot be asked to, so the
+// stand-in holds the whole server (XGrabServer on the watching connection)
+// from the first lock after a change could have happened until the client
+// has stopped locking for a while (or has held it long enough for others
+// to have a turn), and a thread of its own lets it go.  Each letting go
+// moves the handles' change counter, so that the next lock holds the
+// server again and learns, with one round trip, what changed meanwhile.
+
+// How often the letting-go thread looks; how long the server is held at
+// most while the client keeps locking; how long a lock may stand without
+// any unlock before the server is let go all the same (a client blocked in
+// a lock on its own connection's reply would otherwise wait for ever).
+constexpr auto kLook = std::chrono::milliseconds(1);
+constexpr auto kLongestHold = std::chrono::milliseconds(10);
+constexpr auto kStuck = std::chrono::seconds(1);
+
+// Whether every thread of the process can be made to pass a full memory
+// barrier (asked once, by the letting-go thread).
+bool barriers = false;
+
+// After the counter moved: a lock that read the old count has its word
+// stored where the letting-go thread sees it.  The lock itself makes no
+// barrier between storing its word and reading the counter (the cost would
+// fall on every fragment); the barrier is made here, on every thread.
+void barrierEverywhere()
+{
+    if (barriers && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) {
+        return;
+    }
+    // Without the system call: a store reaches memory long before this.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+void letGo(Watcher *w)
+{
+    __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+    XUngrabServer(w->conn);
+    XFlush(w->conn);
+    w->held = false;
+}
+
+bool anyLocked(const Watcher *w)
+{
+    for (const Handle *h : handles) {
+        if (h->shared->watcher == w && __atomic_load_n(&h->word, __ATOMIC_SEQ_CST) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The letting-go thread: it runs for the rest of the process.
+void letGoLoop()
+{
+    barriers = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    std::unique_lock<std::mutex> lock(gate);
+    for (;;) {
+        const bool anyHeld = std::any_of(watchers.begin(), watchers.end(), [](const Watcher *w) { return w->held; });
+        if (!anyHeld) {
+            serverHeld.wait(lock);
+            continue;
+        }
+        serverHeld.wait_for(lock, kLook);
+        const Clock::time_point now = Clock::now();
+        for (Watcher *w : watchers) {
+            if (!w->held || !w->conn) {
+                continue;
+            }
+            const unsigned long unlocks = __atomic_load_n(&w->unlocks, __ATOMIC_RELAXED);
+            const bool idle = unlocks == w->unlocksSeen;
+            if (!idle) {
+                w->unlocksSeen = unlocks;
+                w->lastUnlock = now;
+                if (now - w->heldSince < kLongestHold) {
+                    continue;
+                }
+            }
+            // The counter moves before the lock words are read, and a lock
+            // stores its word before it reads the counter: a lock either
+            // finds the counter moved (and holds the server again before it
+            // draws) or is seen here, and the server stays held.
+            __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+            barrierEverywhere();
+            if (anyLocked(w) && now - w->lastUnlock < kStuck) {
+                continue;
+            }
+            letGo(w);
+        }
+    }
+}
+
+// Before a round trip on another connection than `w`'s (any, for null): a
+// server held through a connection of this process would keep it waiting
+// for ever.
+void letOthersGo(const Watcher *w)
+{
+    for (Watcher *o : watchers) {
+        if (o != w && o->held && o->conn) {
+            letGo(o);
+        }
+    }
+}
+
+// Holds the server through the watching connection; after the round trip
+// nothing changes until it is let go, and the events read with it bring the
+// windows up to date with what changed before.
+void hold(Watcher *w)
+{
+    letOthersGo(w);
+    XGrabServer(w->conn);
+    poll(w);
+    w->held = true;
+    w->heldSince = w->lastUnlock = Clock::now();
+    w->unlocksSeen = __atomic_load_n(&w->unlocks, __ATOMIC_RELAXED);
+    if (!letGoStarted) {
+        letGoStarted = true;
+        std::thread(letGoLoop).detach();
+    }
+    serverHeld.notify_one();
+}
+
 int updateRoutine(dga_window_rec *rec)
 {
     Handle *h = static_cast<Handle *>(rec);
-    poll(h->shared->watcher, true);
+    Watcher *w = h->shared->watcher;
+    std::lock_guard<std::mutex> lock(gate);
+    if (w->conn && !w->held) {
+        hold(w);
+    }
     h->lastChange = *h->changeCounter;
     return refresh(h) ? 1 : 0;
 }
 
 void unlockRoutine(dga_window_rec *rec)
 {
-    Handle *h = static_cast<Handle *>(rec);
-    if ((++h->unlocks & 255u) != 0) {
-        return;
-    }
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    const long ms = (now.tv_sec - h->lastPoll.tv_sec) * 1000 + (now.tv_nsec - h->lastPoll.tv_nsec) / 1000000;
-    if (ms < 2) {
-        return;
-    }
-    h->lastPoll = now;
-    poll(h->shared->watcher, false);
-    if (h->seenVersion != h->shared->version) {
-        h->lastChange = *h->changeCounter - 1;  // the next lock updates
-    }
+    // Only the client's thread counts: no locked instruction.
+    Watcher *w = static_cast<Handle *>(rec)->shared->watcher;
+    __atomic_store_n(&w->unlocks, __atomic_load_n(&w->unlocks, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
 }
 
 SharedWindow *findWindow(Watcher *w, Window window)
@@ -445,6 +579,7 @@ void dropWindowIfUnused(SharedWindow *sw)
     Watcher *w = sw->watcher;
     w->windows.erase(std::remove(w->windows.begin(), w->windows.end(), sw), w->windows.end());
     if (w->conn) {
+        letOthersGo(w);
         Trap trap(w->conn);
         XSelectInput(w->conn, sw->window, NoEventMask);
     }
@@ -455,6 +590,7 @@ void dropWindowIfUnused(SharedWindow *sw)
 // The client closes its connection: the handles stop following it.
 int closeDisplayHook(Display *app, XExtCodes *)
 {
+    std::lock_guard<std::mutex> lock(gate);
     Watcher *w = findWatcher(app);
     if (!w) {
         return 0;
@@ -466,9 +602,11 @@ int closeDisplayHook(Display *app, XExtCodes *)
         }
     }
     if (w->conn) {
-        XCloseDisplay(w->conn);
+        letOthersGo(w);
+        XCloseDisplay(w->conn);  // lets the server go, if held
         w->conn = nullptr;
     }
+    w->held = false;
     w->app = nullptr;
     // Grabs the client never released end with its connection; windows
     // still held by handles stay until those are ungrabbed.
@@ -553,6 +691,8 @@ Dga_token XDgaGrabWindow(Display *dpy, Window window)
     if ((failures & DGA_FAIL_GRAB) || !dpy || !window || (!fbio_device_name() && zxboard_screen() < 0)) {
         return 0;
     }
+    std::lock_guard<std::mutex> lock(gate);
+    letOthersGo(findWatcher(dpy));
     Watcher *w = watcherFor(dpy);
     if (!w || !w->conn) {
         return 0;
@@ -597,6 +737,7 @@ Dga_token XDgaGrabWindow(Display *dpy, Window window)
 
 int XDgaUnGrabWindow(Display *dpy, Window window)
 {
+    std::lock_guard<std::mutex> lock(gate);
     SharedWindow *sw = grabbedWindow(dpy, window);
     if (!sw || sw->grabs <= 0) {
         return 0;
@@ -608,24 +749,22 @@ int XDgaUnGrabWindow(Display *dpy, Window window)
 
 Dga_window dga_win_grab(int, Dga_token token)
 {
+    std::lock_guard<std::mutex> lock(gate);
     SharedWindow *sw = findToken(token);
     if (!sw || sw->grabs <= 0 || !sw->watcher->app) {
         return nullptr;
     }
     auto *h = new Handle;
     h->lockCount = 0;
-    h->lockWord = &sw->lockWord;
-    h->unlockWord = &sw->unlockWord;
-    // Moves with every reply the client's connection reads.
-    h->changeCounter = &reinterpret_cast<_XPrivDisplay>(sw->watcher->app)->last_request_read;
-    h->lastChange = *h->changeCounter;
+    h->lockWord = h->unlockWord = &h->word;
+    h->changeCounter = &sw->watcher->releases;
+    h->lastChange = sw->watcher->releases - 1;  // the first lock holds the server
     h->update = updateRoutine;
     h->unlock = unlockRoutine;
     h->changed = 0;
     h->shared = sw;
     h->view = sw->state;
     h->seenVersion = sw->version;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &h->lastPoll);
     sw->handles++;
     handles.push_back(h);
     return h;
@@ -633,6 +772,7 @@ Dga_window dga_win_grab(int, Dga_token token)
 
 void dga_win_ungrab(Dga_window handle, int)
 {
+    std::lock_guard<std::mutex> lock(gate);
     auto *h = static_cast<Handle *>(handle);
     auto it = std::find(handles.begin(), handles.end(), h);
     if (!h || it == handles.end()) {
@@ -738,10 +878,12 @@ void dga_standin_set_failures(unsigned int mask)
 
 void dga_standin_show(dga_standin_pixels pixels)
 {
+    std::lock_guard<std::mutex> lock(gate);
     for (Watcher *w : watchers) {
         if (!w->conn) {
             continue;
         }
+        letOthersGo(w);
         Trap trap(w->conn);
         for (SharedWindow *sw : w->windows) {
             int32_t count;
@@ -815,6 +957,7 @@ void dga_standin_show(dga_standin_pixels pixels)
 
 int dga_standin_handle_count(void)
 {
+    std::lock_guard<std::mutex> lock(gate);
     return int(handles.size());
 }
 

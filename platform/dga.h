@@ -8,18 +8,22 @@
 // children, inside its ancestors and the screen).
 //
 // What a server does in the real library (keeping each grabbed window's
-// shared record up to date as windows move) the stand-in does through a
-// connection of its own that watches the windows' structure events:
-//  - The handle's shared change counter is the grabbing connection's count
-//    of requests the server has answered, so it moves whenever the client
-//    has made a round trip (after which the server may have moved or
-//    covered the window).  The first lock after that calls the update
-//    routine, which makes one round trip on the watching connection, reads
-//    the events it brought and recomputes the window when they concern it;
-//    its result says whether the box or the region changed.
-//  - Changes made by other clients reach the handle through the unlock
-//    routine, which looks for waiting events (without blocking) now and then
-//    and makes the next lock call the update routine when they arrived.
+// shared record up to date as windows move, and changing no window while
+// its lock is held) the stand-in does through a connection of its own that
+// watches the windows' structure events and holds the server:
+//  - The first lock after a change could have happened calls the update
+//    routine, which holds the server (XGrabServer) on the watching
+//    connection with one round trip, reads the events that brought and
+//    recomputes the window when they concern it; its result says whether
+//    the box or the region changed.  While the server is held no client
+//    (the grabbing client's own connection included) moves, resizes,
+//    restacks or covers a window, so drawing and clip changes exclude each
+//    other.
+//  - A thread of the stand-in lets the server go once the handles have not
+//    been unlocked for a millisecond or so, or after about 10 ms of
+//    continued locking when no lock is held, so that other clients have
+//    their turn.  The handle's shared change counter counts these
+//    releases: the next lock after one holds the server again.
 #ifndef PLATFORM_DGA_H
 #define PLATFORM_DGA_H
 

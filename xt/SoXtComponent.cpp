@@ -213,6 +213,10 @@ void SoXtComponent::afterRealizeHook() {
   if (!topLevelShell || parentWidget == nullptr) return;
   if (title == nullptr) title = copyString(getDefaultTitle());
   if (iconTitle == nullptr) iconTitle = copyString(getDefaultIconTitle());
+  // The titles go to the shell the widget sits in. A component given
+  // another window's shell that builds its widget in a dialog shell of its
+  // own below it leaves that window's titles alone (the dialog has its own).
+  if (baseWidget != nullptr && XtParent(baseWidget) != parentWidget) return;
   XtVaSetValues(parentWidget, XmNtitle, title, XmNiconName, iconTitle, nullptr);
 }
 

@@ -15,6 +15,9 @@ namespace {
 
 const float kMinTilt = 0.0872665f;  // 5 degrees
 const float kMaxTilt = 3.0543262f;  // 175 degrees
+// The sine of the angle between the view and the up direction below which
+// the camera counts as looking straight along up (about 0.06 degrees).
+const float kAlongUpTolerance = 1.0e-3f;
 
 SbVec3f matrixRow(const SbMatrix &m, int row) { return SbVec3f(m[row][0], m[row][1], m[row][2]); }
 
@@ -70,8 +73,11 @@ void SoXtConstrainedViewer::checkForCameraUpConstrain() {
   SbVec3f dir = -matrixRow(m, 2);
   SbVec3f xAxis = matrixRow(m, 0);
   SbVec3f newX = dir.cross(upDirection);
-  // Looking along the up direction: any roll is as level as another.
-  if (newX.length() == 0.0f) return;
+  // Looking along the up direction: any roll is as level as another, and
+  // the camera keeps its own. A view written as a quarter turn (1.5708)
+  // ends a hair past the vertical, where the level sideways direction is a
+  // rounding remnant of no meaning: it is taken as looking along up too.
+  if (newX.length() < kAlongUpTolerance) return;
   newX.normalize();
   // A camera tipped just past straight down (or up) finds its level x
   // axis opposite its own: that is half a roll about the view direction,

@@ -74,21 +74,45 @@ void VRML::expandURLString(const URLInfo &base, const SbString &name, SbString &
   result = out.c_str();
 }
 
-void VRML::localFileURL(const SbString &name, SbString &path, SbString &url) {
-  const char *n = name.getString();
-  if (n[0] == '/') {
-    path = name;
-    url = strncmp(n, "/localhost", 10) == 0 ? "file:/" : "file://localhost";
-  } else {
-    path = "";
-    if (char *cwd = getcwd(nullptr, 0)) {  // any length
-      path = cwd;
-      free(cwd);
+namespace {
+
+// An absolute path with its "." segments and empty segments dropped and
+// each ".." taken back with the segment before it ("/.." stays "/").
+std::string withoutDotSegments(const std::string &path) {
+  std::string out;
+  std::string::size_type at = 0;
+  while (at < path.size()) {
+    std::string::size_type end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string segment = path.substr(at, end - at);
+    if (segment == "..") {
+      const std::string::size_type last = out.rfind('/');
+      out.erase(last == std::string::npos ? 0 : last);
+    } else if (!segment.empty() && segment != ".") {
+      out += "/" + segment;
     }
-    path += "/";
-    path += name;
-    url = "file://localhost";
+    at = end + 1;
   }
+  return out.empty() ? "/" : out;
+}
+
+}  // namespace
+
+void VRML::localFileURL(const SbString &name, SbString &path, SbString &url) {
+  std::string p = name.getString();
+  if (p[0] != '/') {
+    std::string cwd;
+    if (char *dir = getcwd(nullptr, 0)) {  // any length
+      cwd = dir;
+      free(dir);
+    }
+    p = cwd + "/" + p;
+  }
+  // The file as it is shown and read again later (Reload, the history)
+  // names it without "." and ".." steps.
+  p = withoutDotSegments(p);
+  path = p.c_str();
+  url = strncmp(p.c_str(), "/localhost", 10) == 0 ? "file:/" : "file://localhost";
   url += path;
 }
 

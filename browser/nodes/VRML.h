@@ -21,9 +21,9 @@ class VRML {
   static void expandURLString(const URLInfo &base, const SbString &name, SbString &result);
 
   // A local file named as on the command line: path gets the name, a
-  // relative one joined to the working directory; url gets
-  // "file://localhost" followed by the path, or "file:/" followed by an
-  // absolute name that already starts with "/localhost".
+  // relative one joined to the working directory, without "." and ".."
+  // steps; url gets "file://localhost" followed by the path, or "file:/"
+  // followed by a path that already starts with "/localhost".
   static void localFileURL(const SbString &name, SbString &path, SbString &url);
 
   // What a location typed by a person (the location line, Open Location)

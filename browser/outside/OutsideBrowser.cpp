@@ -37,10 +37,10 @@ void OutsideBrowser::setWarningCallback(WarningCB *cb, void *data) {
 
 SbBool OutsideBrowser::fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer) {
   if (!wuMayShowURL(url.getString(), !namedByServer)) return FALSE;
-  if (browsers == nullptr) return TRUE;
+  if (browsers == nullptr) return FALSE;
   std::string text = url.getString();
   if (camera.getLength() > 0) text += std::string("#") + camera.getString();
-  browserRemote(&browsers->list[browsers->defaultBrowser], text.c_str());
+  if (browserRemote(&browsers->list[browsers->defaultBrowser], text.c_str()) != 0) return FALSE;
   if (contactedCB != nullptr) contactedCB(contactedData);
   return TRUE;
 }

@@ -28,9 +28,10 @@ class OutsideBrowser {
   void setWarningCallback(WarningCB *cb, void *data);
 
   // Shows url (with "#camera" when camera is not empty) in the default
-  // browser; nothing without one. A url that wuMayShowURL refuses is never
-  // handed over (FALSE), and neither is a file: url that a world from a
-  // server named (namedByServer).
+  // browser. FALSE when it is not handed over: there is no outside
+  // browser, it could not be asked (then the contacted hook is not called),
+  // or wuMayShowURL refuses the url, as it refuses a file: url that a world
+  // from a server named (namedByServer).
   SbBool fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer = FALSE);
   // Runs "netscape -remote <command>" from netscape's found path; its exit
   // status, or -1 (not run: no netscape, command too long, no process).

@@ -49,6 +49,12 @@ void VrmlHistory::addURL(const SbString &location, const SbString &title, Widget
   URLData *entry = new URLData;
   entry->setTitleAndLocation(title, location);
   entries.append(entry);
+  // Only the newest MAX_ENTRIES are kept (each holds a camera once left).
+  const int excess = entries.getLength() - MAX_ENTRIES;
+  for (int i = 0; i < excess; i++) {
+    delete getEntry(0);
+    entries.remove(0);
+  }
   current = entries.getLength() - 1;
   if (list != nullptr) fillListWidget(list);
 }

@@ -20,7 +20,8 @@ class VrmlHistory {
   void back(Widget list);
   void forward(Widget list);
   // Drops the entries after the current one and appends a new current
-  // entry; an empty location adds nothing.
+  // entry, dropping the oldest beyond MAX_ENTRIES; an empty location adds
+  // nothing.
   void addURL(const SbString &location, const SbString &title, Widget list);
   void setCurrentCamera(SoCamera *camera, int index);
   // The list shows the newest entry first ("title     location").
@@ -37,6 +38,8 @@ class VrmlHistory {
   // The list text of one entry, cut to the list buffer.
   static SbString listText(const URLData *entry);
   enum { LIST_BUFFER = 1000 };
+  // The most entries kept: a long session's oldest worlds are dropped.
+  enum { MAX_ENTRIES = 500 };
 
  private:
   void selectCurrent(Widget list) const;

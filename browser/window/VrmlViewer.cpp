@@ -102,9 +102,10 @@ void VrmlViewer::findOutsideBrowser() {
 
 SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer) {
   if (!outside->fetchHTMLFromBrowser(url, camera, namedByServer)) return FALSE;
-  if (fetchingState != FETCH_REQUESTED) return TRUE;  // no outside browser was asked
-  messageAlarm->setTimeFromNow(SbTime(5.0));
-  messageAlarm->schedule();
+  if (fetchingState == FETCH_REQUESTED) {
+    messageAlarm->setTimeFromNow(SbTime(5.0));
+    messageAlarm->schedule();
+  }
   return TRUE;
 }
 

@@ -135,7 +135,7 @@ class VrmlViewer : public SoXtComponent {
   // --- message line and location ---
   void setFetchingState(int state, int kind = FETCH_NO_KIND, long bytes = -1, long total = 0);
   // Shows a document that is not a world (with "#camera" when given) in the
-  // outside WWW browser; FALSE when the URL may not go there
+  // outside WWW browser; FALSE when it is not handed over
   // (OutsideBrowser::fetchHTMLFromBrowser).
   SbBool fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer = FALSE);
   // Looks for the installed outside browsers (again).
@@ -323,6 +323,10 @@ class VrmlViewer : public SoXtComponent {
   // Shows the toolbar's and location line's widgets for the show-toolbar
   // and show-location preferences, with the viewers below them.
   void arrangeToolbar();
+  // Shows each logo in view only while it keeps clear of the buttons (a
+  // window too narrow for both shows the buttons).
+  void fitLogos();
+  static void toolbarStructureCB(Widget w, XtPointer window, XEvent *event, Boolean *dispatch);
   void destroyChrome();
   static void menuItemCB(Widget w, XtPointer record, XtPointer call);
   static void menuDisplayCB(Widget w, XtPointer record, XtPointer call);

@@ -155,9 +155,12 @@ void fileDialogCB(Widget, XtPointer data, XtPointer call) {
 
 void VrmlViewer::getFileName() {
   if (fileDialog == nullptr) {
-    Arg args[1];
+    // Wide enough that a folder's path shows whole in the filter and
+    // selection lines (the box's own width cuts most of them off).
+    Arg args[2];
     XtSetArg(args[0], XmNautoUnmanage, True);
-    fileDialog = XmCreateFileSelectionDialog(getWidget(), const_cast<char *>("File Dialog"), args, 1);
+    XtSetArg(args[1], XmNwidth, 500);
+    fileDialog = XmCreateFileSelectionDialog(getWidget(), const_cast<char *>("File Dialog"), args, 2);
     XtAddCallback(fileDialog, XmNokCallback, fileDialogCB, this);
     XtUnmanageChild(XmFileSelectionBoxGetChild(fileDialog, XmDIALOG_HELP_BUTTON));
   }
@@ -427,8 +430,8 @@ void aboutBox(Widget parent, const char *name, const char *title, const char *co
 }  // namespace
 
 void VrmlViewer::getAboutGlimmora() {
-  static const char *const lines[] = {"Glimmora", "A VRML 1.0 world browser for X11", "\n",
-                                      "Built on the Tessarin scene-graph toolkit.", ""};
+  static const char *const lines[] = {"Glimmora", "Version " GLIMMORA_VERSION, "A VRML 1.0 world browser for X11",
+                                      "\n", "Built on the Tessarin scene-graph toolkit.", ""};
   aboutBox(getWidget(), "About Glimmora", "Glimmora: About Glimmora", lines);
 }
 

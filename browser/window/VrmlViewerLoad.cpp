@@ -292,16 +292,19 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   if (forOutsideBrowser) {
     // Not a world: the outside WWW browser shows it.
     w->setCurrentURLString(VRML::currentURL.url.getLength() > 0 ? VRML::currentURL.url.getString() : nullptr);
-    if (!w->fetchHTMLFromBrowser(request->urlString, request->cameraName, request->namedByServer)) {
-      w->dropFailedWorldRequest(request, URL_UNKNOWN_PROTOCOL);  // nothing the outside browser may get
+    if (w->fetchHTMLFromBrowser(request->urlString, request->cameraName, request->namedByServer)) {
+      // Nothing left in progress unless the outside browser is still being
+      // asked: the message line and the Stop button say so.
+      w->finishRequest(request, w->fetchingState == FETCH_REQUESTED);
       return;
     }
-    // Nothing left in progress unless the outside browser is still being
-    // asked: the message line and the Stop button say so.
-    w->finishRequest(request, w->fetchingState == FETCH_REQUESTED);
-  } else {
-    w->dropFailedWorldRequest(request, code);
+    // Not handed over (no outside browser, it could not be asked, or the
+    // URL may not go there, which is then of no protocol this browser
+    // knows): the user is told why nothing is shown, as for a world that
+    // failed.
+    if (code == URL_OK) code = URL_NOT_VRML;
   }
+  w->dropFailedWorldRequest(request, code);
 }
 
 void VrmlViewer::dropFailedWorldRequest(URL *request, UrlFetchErrorCode code) {

@@ -44,7 +44,7 @@ enum {
 };
 
 // The menus whose map callback sets their items (menu record codes).
-enum { FILE_MENU = 0, VIEW_MENU, GO_MENU, BOOKMARKS_MENU, OPTIONS_MENU };
+enum { FILE_MENU = 0, VIEW_MENU, GO_MENU, BOOKMARKS_MENU, OPTIONS_MENU, HELP_MENU };
 
 // The maker's pages behind the Help items.
 const char kHelpFromWeb[] = "http://www.quorvex.example.com/glimmora/help/";
@@ -153,7 +153,7 @@ Widget VrmlViewer::buildPulldownMenu(Widget parent) {
                              sizeof bookmarks / sizeof *bookmarks},
                             {"camerasMenu", "Viewpoints", -1, nullptr, 0},
                             {"optionsMenu", "Options", OPTIONS_MENU, options, sizeof options / sizeof *options},
-                            {"helpMenu", "Help", -1, help, sizeof help / sizeof *help}};
+                            {"helpMenu", "Help", HELP_MENU, help, sizeof help / sizeof *help}};
 
   Widget pulldowns[7];
   int at = 0;
@@ -248,6 +248,12 @@ void VrmlViewer::updateMenu(int menu) {
     case BOOKMARKS_MENU:
       setSensitive(items[ADD_BOOKMARK], outside->isNetscape && history.getCurrentData() != nullptr);
       setSensitive(items[VIEW_BOOKMARKS], outside->isNetscape != 0);
+      break;
+    case HELP_MENU:
+      // The help pages are shown by the outside WWW browser: without one
+      // their items are greyed, as the bookmark items are.
+      for (int code : {HELP, HELP_FROM_WEB, WHATS_NEW, KNOWN_PROBLEMS, SEND_FEEDBACK})
+        setSensitive(items[code], outside->browsers != nullptr);
       break;
     case OPTIONS_MENU:
       setState(items[SHOW_DASHBOARD], preferences.showDashboard);

@@ -241,6 +241,7 @@ Widget VrmlViewer::buildToolbar(Widget parent) {
                 XmATTACH_WIDGET, XmNleftWidget, c.buttonForm, XmNleftOffset, 10, nullptr);
   XtManageChild(c.buttonForm);
   XtManageChild(c.locationForm);
+  XtAddEventHandler(c.toolbarForm, StructureNotifyMask, False, toolbarStructureCB, this);
 
   updateToolbarHistoryAvailability();
   enableStopLoadingButton(FALSE);
@@ -291,8 +292,30 @@ void VrmlViewer::arrangeToolbar() {
     if (v != nullptr)
       XtVaSetValues(v->getWidget(), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
                     shown.empty() ? menuBar : c.toolbarForm, XmNtopOffset, 5, nullptr);
+  fitLogos();
   // The logo in view may have changed: show the current frame on it.
   if (c.logoFrame != 0) displaySpinningLogoPixmap(c.logoFrame);
+}
+
+void VrmlViewer::fitLogos() {
+  if (chrome == nullptr || chrome->buttonForm == nullptr) return;
+  VrmlViewerChrome &c = *chrome;
+  // The logos hang from the top form's right edge and the buttons from its
+  // left: they meet when the window is made narrow.
+  Position buttonsX = 0;
+  Dimension buttonsWidth = 0;
+  XtVaGetValues(c.buttonForm, XmNx, &buttonsX, XmNwidth, &buttonsWidth, nullptr);
+  const bool buttons = XtIsManaged(c.buttonForm);
+  for (int id : {BIG_LOGO_BUTTON, SMALL_LOGO_BUTTON, MAKER_LOGO_BUTTON}) {
+    Position x = 0;
+    XtVaGetValues(c.buttons[id], XmNx, &x, nullptr);
+    XtSetMappedWhenManaged(c.buttons[id], !buttons || x >= buttonsX + static_cast<int>(buttonsWidth));
+  }
+}
+
+void VrmlViewer::toolbarStructureCB(Widget, XtPointer window, XEvent *event, Boolean *) {
+  // The top form was laid out anew for a new width (or first shown).
+  if (event->type == ConfigureNotify || event->type == MapNotify) static_cast<VrmlViewer *>(window)->fitLogos();
 }
 
 void VrmlViewer::toolbarPickCB(Widget, XtPointer id, XtPointer) {
@@ -411,6 +434,8 @@ Widget VrmlViewer::getDescriptionWidget() const { return chrome->description; }
 void VrmlViewer::destroyChrome() {
   if (chrome == nullptr) return;
   if (chrome->logoGC != nullptr && getWidget() != nullptr) XFreeGC(XtDisplay(getWidget()), chrome->logoGC);
+  if (chrome->toolbarForm != nullptr && getWidget() != nullptr)
+    XtRemoveEventHandler(chrome->toolbarForm, StructureNotifyMask, False, toolbarStructureCB, this);
   delete chrome->cameraMenuSensor;
   free(chrome->lastDescription);
   if (toolbarWindow == this) toolbarWindow = nullptr;

@@ -168,7 +168,8 @@ void __glLeoUseFastClear(__glRenderContext *gc, GLint value, GLint colour)
 // Fast clear may be used (the mask condition aside).
 static bool fastClearEligible(__glRenderContext *gc, __glLeoWinInfo *w)
 {
-    if (!w->board->fast_clear_ok || overlay8(w) || gc->state.enables.scissorTest) {
+    if (!w->board->fast_clear_ok || overlay8(w) || gc->state.enables.scissorTest ||
+        gc->state.raster.drawBuffer == GL_NONE) {
         return false;
     }
     const __glColorBuffer *buf = gc->state.raster.drawBuffer == GL_FRONT ? gc->frontBuffer : gc->backBuffer;

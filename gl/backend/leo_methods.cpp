@@ -68,7 +68,10 @@ GLboolean __glLeoSlowRender(__glRenderContext *gc)
 {
     const __glEnableState &e = gc->state.enables;
     const bool rgb = gc->modes.rgbMode;
-    if (__glnAccelOffFlag || gc->renderMode != GL_RENDER || e.fog || e.stencilTest || gc->texturingActive) {
+    // The board draws colour; without a colour buffer the software path
+    // keeps to depth and stencil.
+    if (__glnAccelOffFlag || gc->renderMode != GL_RENDER || e.fog || e.stencilTest || gc->texturingActive ||
+        gc->state.raster.drawBuffer == GL_NONE) {
         return GL_TRUE;
     }
     if (rgb && (gc->modes.alphaBits > 0 || e.alphaTest)) {

@@ -84,6 +84,7 @@ struct __glVertexRecord {
 struct __glCurrentState {
     __glVertexRecord rasterPos;
     GLboolean rasterPosValid;
+    GLfloat rasterDistance;  // eye-space distance of the last valid position
     __glColor userColor;
     GLfloat userColorIndex;
     __glColor currentColor;

@@ -87,6 +87,12 @@ void __glGenericPickFogProcs(__glRenderContext *gc);
 void __glGenericPickBufferProcs(__glRenderContext *gc);
 GLboolean __glNeedAlpha(__glRenderContext *gc);
 GLboolean __glFastRGBA(__glRenderContext *gc);
+// What a vertex's texture coordinates need: the texture bit and the eye
+// coordinates and normal of the enabled generation modes.
+GLuint __glTextureNeeds(const __glRenderContext *gc);
+// Whether vertices carry texture coordinates: while texturing is in effect,
+// and in feedback of a type that reports them.
+GLboolean __glCarriesTexture(const __glRenderContext *gc);
 
 // ---------------------------------------------------------------------------
 // Procedures of the vertex pipeline.

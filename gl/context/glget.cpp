@@ -210,7 +210,7 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
         return true;
     }
     case GL_CURRENT_RASTER_POSITION_VALID: h.b(cur.rasterPosValid); return true;
-    case GL_CURRENT_RASTER_DISTANCE: h.r(0.0f); return true;
+    case GL_CURRENT_RASTER_DISTANCE: h.r(cur.rasterDistance); return true;
     case GL_EDGE_FLAG: h.b(cur.currentEdgeFlag); return true;
 
     // Points and lines.

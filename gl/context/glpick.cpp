@@ -91,20 +91,8 @@ void __glGenericPickAllProcs(__glRenderContext *gc)
 
     // 4. What every vertex needs.
     GLuint needs = __GL_VX_WINDOW;
-    if (gc->texturingActive) {
-        needs |= __GL_VX_TEXTURE;
-        if (en.texGen[0]) {
-            needs |= texGenNeeds(gc->state.texture.s.mode);
-        }
-        if (en.texGen[1]) {
-            needs |= texGenNeeds(gc->state.texture.t.mode);
-        }
-        if (en.texGen[2]) {
-            needs |= texGenNeeds(gc->state.texture.r.mode);
-        }
-        if (en.texGen[3]) {
-            needs |= texGenNeeds(gc->state.texture.q.mode);
-        }
+    if (__glCarriesTexture(gc)) {
+        needs |= __glTextureNeeds(gc);
     }
     if (en.lighting) {
         needs |= __GL_VX_EYE | __GL_VX_NORMAL;
@@ -179,7 +167,11 @@ void __glGenericPickSpanProcs(__glRenderContext *gc)
         next = &p.spanAfterDepth;
         nextStippled = &p.stippledSpanAfterDepth;
     }
-    if (gc->modes.doubleBufferMode && gc->state.raster.drawBuffer == GL_FRONT_AND_BACK) {
+    if (gc->state.raster.drawBuffer == GL_NONE) {
+        // The tests before ran; no colour is stored.
+        *next = __GL_NOP(__glSpanProc);
+        *nextStippled = __GL_NOP(__glStippledSpanProc);
+    } else if (gc->modes.doubleBufferMode && gc->state.raster.drawBuffer == GL_FRONT_AND_BACK) {
         *next = __glFrontAndBackSpan;
         *nextStippled = __glStippleFrontAndBackSpan;
     } else if (gc->drawBuffer) {
@@ -251,6 +243,35 @@ GLboolean __glNeedAlpha(__glRenderContext *gc)
         }
     }
     return GL_FALSE;
+}
+
+GLuint __glTextureNeeds(const __glRenderContext *gc)
+{
+    const __glEnableState &en = gc->state.enables;
+    const __glTextureState &ts = gc->state.texture;
+    GLuint needs = __GL_VX_TEXTURE;
+    if (en.texGen[0]) {
+        needs |= texGenNeeds(ts.s.mode);
+    }
+    if (en.texGen[1]) {
+        needs |= texGenNeeds(ts.t.mode);
+    }
+    if (en.texGen[2]) {
+        needs |= texGenNeeds(ts.r.mode);
+    }
+    if (en.texGen[3]) {
+        needs |= texGenNeeds(ts.q.mode);
+    }
+    return needs;
+}
+
+GLboolean __glCarriesTexture(const __glRenderContext *gc)
+{
+    if (gc->texturingActive) {
+        return GL_TRUE;
+    }
+    const GLenum type = gc->feedback.type;
+    return gc->renderMode == GL_FEEDBACK && (type == GL_3D_COLOR_TEXTURE || type == GL_4D_COLOR_TEXTURE);
 }
 
 GLboolean __glFastRGBA(__glRenderContext *gc)

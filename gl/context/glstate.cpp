@@ -211,6 +211,8 @@ void __glim_DrawBuffer(GLenum mode)
     GLenum inUse = rs.drawBuffer;
     switch (mode) {
     case GL_NONE:
+        // No colour buffer is written; depth and stencil still are.
+        inUse = GL_NONE;
         break;
     case GL_FRONT_LEFT:
     case GL_FRONT:

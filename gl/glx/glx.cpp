@@ -532,9 +532,9 @@ GLAPI XVisualInfo *glXChooseVisual(Display *dpy, int screen, int *attribList)
             continue;
         }
         const __glDDXVisualConfig &c = __glDDXVisualConfigs[e];
-        // Level and colour mode must match; a double-buffered request needs
-        // a double-buffered visual, a request without it takes either.
-        if (c.level != want[GLX_LEVEL] || bool(c.rgba) != bool(rgba) || (doubleBuffer && !c.doubleBuffer)) {
+        // Level, colour mode and double buffering must match exactly: a
+        // single-buffered program that never swaps gets no back buffer.
+        if (c.level != want[GLX_LEVEL] || bool(c.rgba) != bool(rgba) || bool(c.doubleBuffer) != bool(doubleBuffer)) {
             continue;
         }
         const GLint have[18] = {0,           1,           c.bufferSize,     c.level,          c.rgba,

@@ -140,7 +140,11 @@ void __glAccum64Return(__glAccumBuffer *afb, GLfloat value)
         return;
     }
     __glRenderContext *gc = afb->header.context;
-    if (gc->modes.doubleBufferMode && gc->state.raster.drawBuffer == GL_FRONT_AND_BACK) {
+    const GLenum mode = gc->state.raster.drawBuffer;
+    if (mode == GL_NONE) {
+        return;  // no colour buffer to return into
+    }
+    if (gc->modes.doubleBufferMode && mode == GL_FRONT_AND_BACK) {
         returnRows(&gc->front, afb, value);
         returnRows(&gc->back, afb, value);
     } else if (gc->drawBuffer) {

@@ -1,7 +1,6 @@
 // Texture state: the glTexEnv, glTexGen and glTexParameter commands, the
 // loading of texture images into float texel levels, the consistency test
 // and texel extraction.
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -43,9 +42,15 @@ inline bool isPow2OrZero(GLint v)
     return v >= 0 && (v & (v - 1)) == 0;
 }
 
+// log2 of a power of two, exactly.
 inline GLint log2Of(GLint v)
 {
-    return GLint(std::log(double(v)) * double(GLfloat(1.0 / M_LN2)) + 1e-9);
+    GLint n = 0;
+    while (v > 1) {
+        v >>= 1;
+        n++;
+    }
+    return n;
 }
 
 bool legalTexFormat(GLenum format)

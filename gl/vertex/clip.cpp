@@ -173,7 +173,7 @@ void __glGenericPickParameterClipProcs(__glRenderContext *gc)
         line += 5;
         poly += 5;
     }
-    if (gc->texturingActive) {
+    if (__glCarriesTexture(gc)) {
         line += 10;
         poly += 10;
     }

@@ -589,6 +589,10 @@ void __glim_Map2d(GLenum target, GLdouble u1, GLdouble u2, GLint ustride, GLint 
 void __glim_MapGrid1f(GLint n, GLfloat u1, GLfloat u2)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (n <= 0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return;
+    }
     gc->state.evaluator.grid1 = __glEvaluatorGrid1{n, u1, u2};
     __glTrace("FLGSET_MAP_GRID1;\n");
     __GL_MARK_DIRTY(gc, kWord1, 0x02);
@@ -600,6 +604,10 @@ void __glim_MapGrid1d(GLint n, GLdouble u1, GLdouble u2)
 void __glim_MapGrid2f(GLint nu, GLfloat u1, GLfloat u2, GLint nv, GLfloat v1, GLfloat v2)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (nu <= 0 || nv <= 0) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        return;
+    }
     gc->state.evaluator.grid2 = __glEvaluatorGrid2{nu, nv, u1, u2, v1, v2};
     __glTrace("FLGSET_MAP_GRID2;\n");
     __GL_MARK_DIRTY(gc, kWord2, 0x02);

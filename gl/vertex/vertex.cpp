@@ -217,6 +217,7 @@ void __glInitVertexState(__glRenderContext *gc)
     }
     rp.color = &rp.frontColor;
     cur.rasterPosValid = GL_TRUE;
+    cur.rasterDistance = 0.0f;
 
     __glVertexState &vs = gc->vertex;
     vs.vbufNext = &vs.vbuf[0];

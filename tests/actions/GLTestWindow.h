@@ -15,7 +15,7 @@ class GLTestWindow {
   GLTestWindow(int w, int h, const std::vector<int> &extraAttributes = {}) : width(w), height(h) {
     dpy = display();
     if (dpy == nullptr) return;
-    std::vector<int> attrs = {GLX_RGBA, GLX_DEPTH_SIZE, 1};
+    std::vector<int> attrs = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1};
     attrs.insert(attrs.end(), extraAttributes.begin(), extraAttributes.end());
     attrs.push_back(None);
     XVisualInfo *vi = glXChooseVisual(dpy, 0, attrs.data());

@@ -342,45 +342,48 @@ TEST(WalkViewer, OrthographicCameraIsReplacedByAPerspectiveOne) {
 // A viewpoint looking straight down (as a world writes it, a quarter turn
 // about x, which in floats tips a hair past the vertical) stays looking
 // down at the floor once the walk viewer has levelled it, whatever its
-// kind; an upside-down viewpoint is turned upright about its own view
-// direction, never turned away from what it looks at.
-TEST(WalkViewer, LevellingKeepsWhereAViewpointLooks) {
+// kind, and shows the floor the way the world's author set the camera: the
+// far half (red, toward -z) at the top of the view, the near half (green)
+// at the bottom, not turned half a turn about the view.
+TEST(WalkViewer, ACameraLookingStraightDownStillSeesTheFloor) {
+  const char *floor =
+      "Separator { LightModel { model BASE_COLOR }\n"
+      "  Separator { Material { diffuseColor 1 0 0 } Translation { translation 0 -1 -2.5 }\n"
+      "    Cube { width 10 height 0.5 depth 5 } }\n"
+      "  Separator { Material { diffuseColor 0 1 0 } Translation { translation 0 -1 2.5 }\n"
+      "    Cube { width 10 height 0.5 depth 5 } } }";
   struct Case {
     const char *what;
     bool ortho;
-    SbVec3f position, axis;
     float angle;
-    SbVec3f looks;
   } cases[] = {
-      {"perspective, a world's quarter turn down", false, SbVec3f(0, 6, 0), SbVec3f(1, 0, 0), -1.5708f,
-       SbVec3f(0, -1, 0)},
-      {"perspective, the float nearest a quarter turn", false, SbVec3f(0, 6, 0), SbVec3f(1, 0, 0),
-       static_cast<float>(-M_PI / 2), SbVec3f(0, -1, 0)},
-      {"perspective, just short of straight down", false, SbVec3f(0, 6, 0), SbVec3f(1, 0, 0), -1.5707f,
-       SbVec3f(0, -1, 0)},
-      {"orthographic, a world's quarter turn down", true, SbVec3f(0, 6, 0), SbVec3f(1, 0, 0), -1.5708f,
-       SbVec3f(0, -1, 0)},
-      {"upside down, looking at the floor's edge", false, SbVec3f(10, -1, 0), SbVec3f(1, 0, 1), 3.14159f,
-       SbVec3f(-1, 0, 0)},
+      {"perspective, a world's quarter turn", false, -1.5708f},
+      {"perspective, written with three decimals", false, -1.571f},
+      {"perspective, the float nearest a quarter turn", false, static_cast<float>(-M_PI / 2)},
+      {"perspective, just short of straight down", false, -1.5707f},
+      {"orthographic, a world's quarter turn", true, -1.5708f},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    Shown<Walk> s(kFloor10, false);
-    s.viewer.setHeadlight(TRUE);
+    Shown<Walk> s(floor, false);
     SoCamera *cam = c.ortho ? static_cast<SoCamera *>(new SoOrthographicCamera)
                             : static_cast<SoCamera *>(new SoPerspectiveCamera);
     if (c.ortho) static_cast<SoOrthographicCamera *>(cam)->height = 6.0f;
-    cam->position = c.position;
-    cam->orientation = SbRotation(c.axis, c.angle);
+    cam->position = SbVec3f(0, 6, 0);
+    cam->orientation = SbRotation(SbVec3f(1, 0, 0), c.angle);
     s.viewer.root()->insertChild(cam, 1);
     s.viewer.setCamera(cam);
     ASSERT_NE(s.camera(), nullptr);
-    EXPECT_GT(viewDir(s.camera()).dot(c.looks), 0.999f);
+    EXPECT_LT(viewDir(s.camera())[1], -0.999f);
     EXPECT_NEAR(rightAxis(s.camera())[1], 0.0f, 1e-3f) << "levelled";
+    EXPECT_GT(rightAxis(s.camera())[0], 0.999f) << "not rolled";
     s.viewer.render();
     runUntilIdle();
-    const std::vector<int> centre = s.at(200, 150);
-    EXPECT_GT(centre[0] + centre[1] + centre[2], 150) << "the lit floor fills the middle";
+    const std::vector<int> top = s.at(200, 60), bottom = s.at(200, 240);
+    ASSERT_EQ(top.size(), 3u);
+    ASSERT_EQ(bottom.size(), 3u);
+    EXPECT_TRUE(top[0] > 200 && top[1] < 50) << "far half at the top: " << top[0] << " " << top[1];
+    EXPECT_TRUE(bottom[1] > 200 && bottom[0] < 50) << "near half at the bottom: " << bottom[0] << " " << bottom[1];
   }
 }
 

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,7 @@
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
+#include <Xm/FileSB.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
@@ -470,8 +472,38 @@ TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
   ASSERT_EQ(krv.size(), 1u);
   EXPECT_EQ(titleOf(about[0]), "Glimmora: About Glimmora");
   EXPECT_EQ(titleOf(krv[0]), "Glimmora: About KRV");
+  XmString aboutText = nullptr;
+  XtVaGetValues(about[0], XmNmessageString, &aboutText, nullptr);
+  const std::string aboutLines = textOf(aboutText);
+  XmStringFree(aboutText);
+  EXPECT_TRUE(std::regex_search(aboutLines, std::regex("(^|\n)Version [0-9]+\\.[0-9]+\\.[0-9]+(\n|$)")))
+      << aboutLines;
   closeAll(about);
   closeAll(krv);
+}
+
+// File > Open's dialog is wide enough to show a whole path of the length
+// a person's folders have, in the line that takes the file's name.
+TEST_F(Viewer, FileDialogShowsAWholePath) {
+  window()->fileMode = 1;
+  window()->getFileName();
+  Widget box = XtNameToWidget(window()->getWidget(), "*File Dialog");
+  ASSERT_NE(box, nullptr);
+  pumpUntil([&] { return XtIsRealized(box) && XtIsManaged(box); });
+  pumpUntilIdle();
+  Widget text = XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT);
+  ASSERT_NE(text, nullptr);
+  const char path[] = "/home/someone/vrml/worlds-of-1996/a-hall-of-cubes.wrl";
+  XmFontList fonts = nullptr;
+  Dimension width = 0;
+  XtVaGetValues(text, XmNfontList, &fonts, XmNwidth, &width, nullptr);
+  ASSERT_NE(fonts, nullptr);
+  XmString s = XmStringCreateLocalized(const_cast<char *>(path));
+  const Dimension needed = XmStringWidth(fonts, s);
+  XmStringFree(s);
+  EXPECT_GT(width, needed) << "the name line is " << width << " pixels wide";
+  XtUnmanageChild(box);
+  pumpUntilIdle();
 }
 
 TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {

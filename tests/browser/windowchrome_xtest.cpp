@@ -299,6 +299,56 @@ TEST_F(Chrome, TheLogoTurnsThroughTwentyFramesBackToTheFirst) {
   EXPECT_EQ(pixelsOf(logo), rest);
 }
 
+// A window made as narrow as 100 pixels (by a person or a window manager)
+// shows its Back, Forward and Home buttons; no logo lies over them. Made
+// wide again, it shows the logos again.
+TEST_F(Chrome, LogosMakeWayForTheButtonsInANarrowWindow) {
+  VrmlViewer *w = window();
+  Widget shell = SoXt::getShellWidget(w->getWidget());
+  Display *dpy = XtDisplay(shell);
+  Widget home = w->getToolbarButton(VrmlViewer::HOME_BUTTON);
+  const Widget logos[] = {w->getToolbarButton(VrmlViewer::BIG_LOGO_BUTTON),
+                          w->getToolbarButton(VrmlViewer::SMALL_LOGO_BUTTON),
+                          w->getToolbarButton(VrmlViewer::MAKER_LOGO_BUTTON)};
+  auto shown = [&](Widget logo) {
+    XWindowAttributes a;
+    return XtIsRealized(logo) && XGetWindowAttributes(dpy, XtWindow(logo), &a) && a.map_state == IsViewable;
+  };
+  // The logos in view whose rectangle meets the Home button's.
+  auto overHome = [&] {
+    int hx = 0, hy = 0;
+    rootPosition(home, &hx, &hy);
+    Dimension hw = 0, hh = 0;
+    XtVaGetValues(home, XmNwidth, &hw, XmNheight, &hh, nullptr);
+    int count = 0;
+    for (Widget logo : logos) {
+      if (!shown(logo)) continue;
+      int x = 0, y = 0;
+      rootPosition(logo, &x, &y);
+      Dimension lw = 0, lh = 0;
+      XtVaGetValues(logo, XmNwidth, &lw, XmNheight, &lh, nullptr);
+      if (x < hx + hw && hx < x + lw && y < hy + hh && hy < y + lh) count++;
+    }
+    return count;
+  };
+  Dimension width = 0, height = 0;
+  XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
+  const std::string id = std::to_string(XtWindow(shell));
+  xttest::xdotool({"windowsize", id, "100", "100"});
+  ASSERT_TRUE(pumpUntil([&] {
+    Dimension now = 0;
+    XtVaGetValues(w->getToolbarForm(), XmNwidth, &now, nullptr);
+    return now <= 100;
+  }, 30));
+  pumpUntilIdle();
+  EXPECT_TRUE(shown(home));
+  EXPECT_EQ(overHome(), 0);
+
+  xttest::xdotool({"windowsize", id, std::to_string(width), std::to_string(height)});
+  EXPECT_TRUE(pumpUntil([&] { return shown(logos[0]) && shown(logos[2]); }, 30)) << "the big logos back";
+  EXPECT_EQ(overHome(), 0);
+}
+
 TEST_F(Chrome, MenusGreyWhatNeedsAWorld) {
   VrmlViewer *w = window();
   w->loadScene(nullptr);
@@ -531,11 +581,12 @@ TEST_F(Chrome, DetailAndHotLinkItemsSetTheNodesSwitches) {
 
 namespace {
 
-class ChromeOutside : public outside_test::Outside {
+// The test's private PATH holds no outside browser (nor does the fixed
+// place one is looked for).
+class ChromeNoOutside : public outside_test::Outside {
  protected:
   void SetUp() override {
     Outside::SetUp();
-    install("netscape");
     window()->findOutsideBrowser();  // on this test's PATH
     raiseMainWindow();
     pumpUntil(queueEmpty);
@@ -544,7 +595,26 @@ class ChromeOutside : public outside_test::Outside {
     Outside::TearDown();
     window()->findOutsideBrowser();
   }
+  // A cube world is loaded and its boxes (none) taken away: the world on
+  // show that a test's requests must leave in place.
+  const VrmlSeparator *showStartWorld() {
+    const std::string start = tmp.file("start.wrl");
+    EXPECT_TRUE(glimmora_test::writeFile(start, kCubeWorld));
+    load(start);
+    takeErrorTexts();
+    return window()->getScene();
+  }
   glimmora_test::TempDir tmp;
+};
+
+// The recorder plays "netscape" on the test's PATH.
+class ChromeOutside : public ChromeNoOutside {
+ protected:
+  void SetUp() override {
+    ChromeNoOutside::SetUp();
+    install("netscape");
+    window()->findOutsideBrowser();
+  }
 };
 
 }  // namespace
@@ -882,11 +952,7 @@ TEST_F(ChromeOutside, TypedPathsOpenAsWorldsHere) {
 // an empty address, and the world on show stays.
 TEST_F(ChromeOutside, BlankLocationsFetchNothing) {
   VrmlViewer *w = window();
-  const std::string start = tmp.file("start.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(start, kCubeWorld));
-  load(start);
-  takeErrorTexts();
-  const VrmlSeparator *shown = w->getScene();
+  const VrmlSeparator *shown = showStartWorld();
   const std::string startURL = VRML::currentURL.url.getString();
   struct Case {
     bool dialog;
@@ -964,4 +1030,77 @@ TEST_F(ChromeOutside, FileOpenOfAMissingFileKeepsTheWorldOnShow) {
       EXPECT_EQ(VRML::currentURL.url.getString(), "file:" + next);
     }
   }
+}
+
+// --- without an outside WWW browser ----------------------------------------
+
+// The Help items that hand a page to the outside browser are greyed while
+// there is none, as the bookmark items are; the About boxes are not.
+TEST_F(ChromeNoOutside, HelpItemsAreGreyedWithoutAnOutsideBrowser) {
+  VrmlViewer *w = window();
+  enum { ABOUT_GLIMMORA = 33, ABOUT_KRV = 34, SEND_FEEDBACK = 36, HELP_FROM_WEB = 38, WHATS_NEW, KNOWN_PROBLEMS };
+  const int pages[] = {HELP, HELP_FROM_WEB, WHATS_NEW, KNOWN_PROBLEMS, SEND_FEEDBACK};
+  ASSERT_EQ(w->outside->browsers, nullptr);
+  {
+    PostedMenu help("Help");
+    for (int code : pages) EXPECT_FALSE(sensitive(w->getMenuItem(code))) << code;
+    EXPECT_TRUE(sensitive(w->getMenuItem(ABOUT_GLIMMORA)));
+    EXPECT_TRUE(sensitive(w->getMenuItem(ABOUT_KRV)));
+  }
+  install("netscape");
+  w->findOutsideBrowser();
+  {
+    PostedMenu help("Help");
+    for (int code : pages) EXPECT_TRUE(sensitive(w->getMenuItem(code))) << code;
+  }
+}
+
+// What is typed into the location line and is no world goes to the outside
+// browser; with none (or when it cannot be asked) the "Error" box says why
+// nothing is shown and names the address, as the same address given with
+// "-remote" does. The world on show stays.
+TEST_F(ChromeNoOutside, TypedDocumentsThatAreNoWorldsSayWhy) {
+  VrmlViewer *w = window();
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("noise.wrl"), std::string("\x93\x07zq\xff\x01 !\n", 9)));
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("empty.wrl"), ""));
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("picture.gif"), "GIF89a\x01\x00\x01\x00\x00\x00\x00;"));
+  const VrmlSeparator *shown = showStartWorld();
+  const std::string startURL = VRML::currentURL.url.getString();
+  const std::string notVrml = "File does not contain valid VRML data.";
+  const std::string unknown = "Unknown protocol, cannot load data.";
+  struct Case {
+    std::string typed, error;
+  };
+  const Case cases[] = {
+      {"file:" + tmp.file("noise.wrl"), notVrml},
+      {"file:" + tmp.file("empty.wrl"), notVrml},
+      {"file:" + tmp.file("picture.gif"), notVrml},
+      {"ftp://ftp.example.com/pub/world.wrl", unknown},
+      {"gopher://gopher.example.com/1/", unknown},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    typeLocation(c.typed);
+    ASSERT_TRUE(pumpUntil(queueEmpty));
+    const std::vector<std::string> errors = takeErrorTexts();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], c.error + "\n" + c.typed);
+    EXPECT_EQ(w->getScene(), shown) << "the world on show stays";
+    EXPECT_EQ(locationShown(), startURL);
+    EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+  }
+
+  // An outside browser that cannot be asked (the address does not fit its
+  // command): the same box.
+  install("netscape");
+  w->findOutsideBrowser();
+  const std::string tooLong = "gopher://gopher.example.com/1/" + std::string(1100, 'x');
+  XmTextFieldSetString(w->getLocationWidget(), const_cast<char *>(tooLong.c_str()));
+  XtCallCallbacks(w->getLocationWidget(), XmNactivateCallback, nullptr);
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  const std::vector<std::string> errors = takeErrorTexts();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], unknown + "\n" + tooLong);
+  EXPECT_EQ(readFile(log), "") << "nothing reached the outside browser";
+  EXPECT_EQ(w->getScene(), shown);
 }

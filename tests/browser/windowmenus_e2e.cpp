@@ -2,7 +2,8 @@
 // Ctrl+A hands the world's location and title to the outside browser (the
 // recorder playing "netscape"), a refused request brings up the "Warning"
 // box, Ctrl+Q ends the program with status 0, and a "-URL" word that is no
-// URL shows as "Browser did not send URL".
+// URL shows as "Browser did not send URL"; a view from straight above and
+// the Preferences dialog; "-remote" hand-overs under the leak checker.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,62 @@ std::string primarySelection(Display *dpy) {
   }
   XDestroyWindow(dpy, me);
   return text;
+}
+
+std::string iconName(Display *dpy, Window w) {
+  char *name = nullptr;
+  std::string s;
+  if (XGetIconName(dpy, w, &name) && name != nullptr) {
+    s = name;
+    XFree(name);
+  }
+  return s;
+}
+
+// A menu the program has posted: a viewable override-redirect window of
+// the screen as tall as a menu of several items; None until there is one.
+Window postedMenu(Display *dpy) {
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  Window found = None;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootRet, &parent, &children, &count)) return None;
+  for (unsigned int i = 0; i < count && found == None; i++) {
+    XWindowAttributes a;
+    if (viewable(dpy, children[i], &a) && a.override_redirect && a.height > 60 && a.width > 60) found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The titles of the main window's menu bar (the window right at its top
+// holding seven), from the left; empty when there is none.
+std::vector<Window> menuTitles(Display *dpy, Window top) {
+  std::vector<Window> titles;
+  Window child;
+  int topX = 0, topY = 0;
+  XTranslateCoordinates(dpy, top, DefaultRootWindow(dpy), 0, 0, &topX, &topY, &child);
+  const Window bar = bestWindowBelow(dpy, top, [&](Window w, const XWindowAttributes &a) {
+    int x = 0, y = 0;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    Window rootRet, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (y != topY || a.height > 48 || !XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) return 0L;
+    if (children) XFree(children);
+    return count == 7 ? 1L : 0L;
+  });
+  if (bar == None) return titles;
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(dpy, bar, &rootRet, &parent, &children, &count)) return titles;
+  titles.assign(children, children + count);
+  if (children) XFree(children);
+  std::sort(titles.begin(), titles.end(), [&](Window a, Window b) {
+    XWindowAttributes aa, ba;
+    XGetWindowAttributes(dpy, a, &aa);
+    XGetWindowAttributes(dpy, b, &ba);
+    return aa.x < ba.x;
+  });
+  return titles;
 }
 
 class Menus : public outside_test::Outside {
@@ -185,4 +243,80 @@ TEST_F(Menus, AUrlWordWithoutAColonShowsThatNoUrlCame) {
   ASSERT_TRUE(waitUntilIdle(pid, 60));  // the clicks handled
   EXPECT_EQ(primarySelection(dpy), "Browser did not send URL");
   EXPECT_TRUE(stillRunning(pid));
+}
+
+// A world whose camera looks straight down, written as a quarter turn as
+// worlds write it: the walk viewer the program starts in shows the floor as
+// set, its far (red) half at the top of the view and its near (green) half
+// at the bottom. Options > Preferences then opens its dialog, and the main
+// window keeps the title and icon name the world gave it.
+TEST_F(Menus, AViewFromAboveAndThePreferencesDialogKeepWhatTheWorldSet) {
+  const Launch l = inWorkDir("top.wrl",
+                             "#VRML V1.0 ascii\nSeparator {\n"
+                             "  PerspectiveCamera { position 0 10 0 orientation 1 0 0 -1.5708 }\n"
+                             "  LightModel { model BASE_COLOR }\n"
+                             "  Separator { Material { diffuseColor 1 0 0 } Translation { translation 0 0 -5 }\n"
+                             "    Cube { width 20 height 0.5 depth 10 } }\n"
+                             "  Separator { Material { diffuseColor 0 1 0 } Translation { translation 0 0 5 }\n"
+                             "    Cube { width 20 height 0.5 depth 10 } }\n"
+                             "}\n",
+                             {"top.wrl"});
+  pid = startProgram(l);
+  const std::string title = "Glimmora: top.wrl (Walk Viewer)";
+  Window top = waitForWindow(dpy, title, nullptr, pid, 60);
+  ASSERT_NE(top, None) << readFile(l.errPath);
+  unsigned long upper = 0, lower = 0;
+  within(30000, [&] {
+    Window view = viewerWindow(dpy, top);
+    Pixels p = view != None ? readPixels(dpy, view) : Pixels();
+    if (p.width < 100 || p.height < 100) return false;
+    upper = p.at(p.width / 2, p.height / 5);
+    lower = p.at(p.width / 2, p.height * 3 / 5);
+    return upper == 0xFF0000 && lower == 0x00FF00;
+  });
+  EXPECT_EQ(upper, 0xFF0000UL) << "the far half at the top";
+  EXPECT_EQ(lower, 0x00FF00UL) << "the near half below the middle";
+
+  ASSERT_TRUE(waitUntilIdle(pid, 60));
+  const std::vector<Window> titles = menuTitles(dpy, top);
+  ASSERT_EQ(titles.size(), 7u);
+  xdotool({"mousemove", "--window", std::to_string(titles[5]), "10", "10"});  // "Options"
+  xdotool({"click", "1"});
+  ASSERT_TRUE(within(30000, [&] { return postedMenu(dpy) != None; }));
+  xdotool({"key", "Return"});  // its first item, "Preferences...", is the one armed
+  EXPECT_NE(waitForWindow(dpy, "Glimmora Preferences", nullptr, pid, 30), None);
+  ASSERT_TRUE(waitUntilIdle(pid, 60));  // the dialog mapped and its first showing handled
+  EXPECT_EQ(windowName(dpy, top), title);
+  EXPECT_EQ(iconName(dpy, top), "Glimmora");
+}
+
+// "glimmora -remote" with no browser running starts one; a second
+// "glimmora -remote" hands it a world and ends; Ctrl+Q ends the first.
+// Under the sanitizer build with leak checking on, both end with status 0
+// and the leak checker has nothing to report.
+TEST_F(Menus, RemoteHandOversEndCleanlyUnderTheLeakChecker) {
+  setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=1").c_str(), 1);
+  ASSERT_TRUE(within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) == None; }))
+      << "another browser owns the selection";
+  const char world[] = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
+  Launch first = inWorkDir("w1.wrl", world, {"-remote", "w1.wrl"});
+  ASSERT_TRUE(glimmora_test::writeFile(work + "/w2.wrl", world));
+  pid = startProgram(first);
+  Window top = waitForWindow(dpy, "Glimmora: w1.wrl", nullptr, pid, 60);
+  ASSERT_NE(top, None) << readFile(first.errPath);
+  ASSERT_TRUE(within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) != None; }));
+  ASSERT_TRUE(waitUntilIdle(pid, 60));
+
+  Launch second = first;
+  second.args = {"-remote", "w2.wrl"};
+  second.errPath = dir.file("second.err");
+  const pid_t handing = startProgram(second);
+  EXPECT_EQ(waitForExit(handing, 60), 0) << readFile(second.errPath);
+  EXPECT_EQ(readFile(second.errPath), "");
+  EXPECT_NE(waitForWindow(dpy, "Glimmora: w2.wrl", nullptr, pid, 30), None);
+
+  keys(top, "ctrl+q");
+  EXPECT_EQ(waitForExit(pid, 60), 0) << readFile(first.errPath);
+  pid = -1;
+  EXPECT_EQ(readFile(first.errPath).find("LeakSanitizer"), std::string::npos) << readFile(first.errPath);
 }

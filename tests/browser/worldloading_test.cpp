@@ -45,9 +45,14 @@ TEST(WorldLoading, CommandLineNamesTheFirstWorld) {
   char cwd[PATH_MAX];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   const std::string here = cwd;
+  const std::string parent = here.substr(0, here.rfind('/'));
   const ArgsCase cases[] = {
       {{"w.wrl"}, here + "/w.wrl", "file://localhost" + here + "/w.wrl", ""},
+      {{"./d/../w.wrl"}, here + "/w.wrl", "file://localhost" + here + "/w.wrl", ""},
+      {{"../shared/./w.wrl"}, parent + "/shared/w.wrl", "file://localhost" + parent + "/shared/w.wrl", ""},
       {{"/tmp/d/w.wrl"}, "/tmp/d/w.wrl", "file://localhost/tmp/d/w.wrl", ""},
+      {{"/tmp//d/./e/../w.wrl"}, "/tmp/d/w.wrl", "file://localhost/tmp/d/w.wrl", ""},
+      {{"/../../w.wrl"}, "/w.wrl", "file://localhost/w.wrl", ""},
       {{"/localhost/w.wrl"}, "/localhost/w.wrl", "file://localhost/w.wrl", ""},
       {{"http://h/w.wrl"}, "", "http://h/w.wrl", ""},
       {{"file:/a/w.wrl"}, "", "file:/a/w.wrl", ""},
@@ -220,6 +225,20 @@ TEST(WorldLoading, HistoryDropsForwardEntriesAndIgnoresBadIndices) {
   EXPECT_EQ(h.getCurrentIndex(), 1);
   EXPECT_EQ(h.getURLData(0), h.getEntry(0));
   EXPECT_EQ(h.getCurrentIndex(), 0);
+
+  // A long session keeps the newest worlds; the oldest go first.
+  VrmlHistory many;
+  const int kept = VrmlHistory::MAX_ENTRIES;
+  for (int i = 0; i < kept + 10; i++) many.addURL(("W" + std::to_string(i)).c_str(), "", nullptr);
+  ASSERT_EQ(many.getNumEntries(), kept);
+  EXPECT_STREQ(many.getEntry(0)->location.getString(), "W10");
+  EXPECT_STREQ(many.getEntry(kept - 1)->location.getString(), ("W" + std::to_string(kept + 9)).c_str());
+  EXPECT_EQ(many.getCurrentIndex(), kept - 1);
+  many.back(nullptr);
+  many.back(nullptr);
+  many.addURL("New", "", nullptr);  // forward entries dropped, nothing more
+  EXPECT_EQ(many.getNumEntries(), kept - 1);
+  EXPECT_STREQ(many.getCurrentData()->location.getString(), "New");
 
   URLData long1;
   long1.setTitleAndLocation(SbString(std::string(700, 't').c_str()), SbString(std::string(700, 'l').c_str()));

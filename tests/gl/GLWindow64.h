@@ -25,8 +25,8 @@ struct Window64 {
     // to single buffering for a single-buffered window and restored after.
     std::vector<std::pair<__glDDXVisualConfig *, __glDDXVisualConfig>> changed;
 
-    enum Buffering { kAsChosen, kDouble, kSingle };
-    explicit Window64(Buffering buffering = kAsChosen)
+    enum Buffering { kDouble, kSingle };
+    explicit Window64(Buffering buffering = kDouble)
     {
         if (buffering == kSingle) {
             for (__glDDXVisualConfig &c : __glDDXVisualConfigs) {
@@ -38,7 +38,9 @@ struct Window64 {
         }
         int attrs[] = {GLX_RGBA, GLX_DEPTH_SIZE, 1, None};
         int dbl[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
-        XVisualInfo *vi = dpy ? glXChooseVisual(dpy, 0, buffering == kDouble ? dbl : attrs) : nullptr;
+        // glXChooseVisual matches the double-buffer flag exactly: only the
+        // single-buffered window asks without it.
+        XVisualInfo *vi = dpy ? glXChooseVisual(dpy, 0, buffering == kSingle ? attrs : dbl) : nullptr;
         if (!vi) {
             return;
         }

@@ -82,12 +82,9 @@ TEST(GLEvaluatorsInAWindow, OneDimensionalMapsAndGrids)
     glGetMapiv(GL_MAP1_VERTEX_3, GL_ORDER, &order);
     EXPECT_EQ(order, 2);
 
-    // An empty grid draws nothing, not even an empty primitive.
+    // A grid of no segments is refused (glrules_xtest has the cases).
     glMapGrid1f(0, 0, 1);
-    glFeedbackBuffer(GLsizei(buf.size()), GL_2D, buf.data());
-    glRenderMode(GL_FEEDBACK);
-    glEvalMesh1(GL_LINE, 0, 10);
-    EXPECT_EQ(glRenderMode(GL_RENDER), 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
     glEvalMesh1(GL_FILL, 0, 1);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
 

@@ -158,6 +158,7 @@ TEST(GLRasterState, DrawBufferDerivesTheBufferInUse)
         {true, 0, GL_RIGHT, GL_INVALID_OPERATION, GL_BACK},
         {true, 0, GL_AUX0, GL_INVALID_OPERATION, GL_BACK},
         {true, 2, GL_AUX1, GL_NO_ERROR, GL_AUX1},
+        {true, 0, GL_NONE, GL_NO_ERROR, GL_NONE},  // no colour buffer is written
         {true, 0, GL_TEXTURE_2D, GL_INVALID_ENUM, GL_BACK},
     };
     for (const Case &c : cases) {
@@ -168,10 +169,10 @@ TEST(GLRasterState, DrawBufferDerivesTheBufferInUse)
         EXPECT_EQ(ctx.gc->state.raster.drawBuffer, c.inUse) << std::hex << c.mode;
     }
     StateContext ctx(true);
-    glDrawBuffer(GL_FRONT);
+    glDrawBuffer(GL_FRONT_LEFT);
+    EXPECT_EQ(getInt(GL_DRAW_BUFFER), GL_FRONT_LEFT);
     glDrawBuffer(GL_NONE);
     EXPECT_EQ(getInt(GL_DRAW_BUFFER), GL_NONE);
-    EXPECT_EQ(ctx.gc->state.raster.drawBuffer, GLenum(GL_FRONT));
 }
 
 TEST(GLRasterState, MasksAndLogicOp)

@@ -4,6 +4,7 @@
 
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "XTestWindow.h"
 #include "dlist.h"
+#include "glxconfig.h"
 #include "glxcontext.h"
 
 #include "Sanitizers.h"
@@ -106,15 +108,20 @@ TEST(GLXChooseVisual, Requests)
         std::vector<int> attribs;
         VisualID expected;  // 0: no visual
     } cases[] = {
-        {0, {GLX_RGBA, GLX_DEPTH_SIZE, 16, 0}, tc24.visualid},  // no GLX_DOUBLEBUFFER
+        {0, {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 16, 0}, tc24.visualid},
         {0, {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, 0}, tc24.visualid},
-        {0, {GLX_RGBA, GLX_RED_SIZE, 9, 0}, 0},
-        {0, {GLX_BUFFER_SIZE, 8, 0}, 0},
-        {0, {GLX_RGBA, GLX_LEVEL, 1, 0}, 0},
+        {0, {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 9, 0}, 0},
+        {0, {GLX_DOUBLEBUFFER, GLX_BUFFER_SIZE, 8, 0}, 0},
+        {0, {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_LEVEL, 1, 0}, 0},
         {0, {GLX_RGBA, 999, 0}, 0},
-        {1, {GLX_BUFFER_SIZE, 8, GLX_DEPTH_SIZE, 1, 0}, pc8.visualid},  // score below zero
-        {1, {GLX_RGBA, GLX_USE_GL, GLX_STEREO, 0}, tc8.visualid},
-        {1, {GLX_RGBA, GLX_LEVEL, 0, GLX_RED_SIZE, 3, 0}, tc8.visualid},
+        {1, {GLX_BUFFER_SIZE, 8, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, 0}, pc8.visualid},  // score below zero
+        {1, {GLX_RGBA, GLX_USE_GL, GLX_STEREO, GLX_DOUBLEBUFFER, 0}, tc8.visualid},
+        {1, {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_LEVEL, 0, GLX_RED_SIZE, 3, 0}, tc8.visualid},
+        // The double-buffer flag is matched exactly: every configuration
+        // here is double-buffered, so a request without it finds none.
+        {0, {GLX_RGBA, GLX_DEPTH_SIZE, 16, 0}, 0},
+        {1, {GLX_BUFFER_SIZE, 8, GLX_DEPTH_SIZE, 1, 0}, 0},
+        {1, {GLX_RGBA, GLX_USE_GL, GLX_STEREO, 0}, 0},
     };
     for (Case &c : cases) {
         XVisualInfo *vi = glXChooseVisual(d.dpy, c.screen, c.attribs.data());
@@ -126,6 +133,20 @@ TEST(GLXChooseVisual, Requests)
             XFree(vi);
         }
     }
+    // Configurations made single-buffered (as the NO_DOUBLE_BUFFER hint
+    // makes them): now only a request without the flag finds one.
+    std::vector<__glDDXVisualConfig> saved(__glDDXVisualConfigs, __glDDXVisualConfigs + __glXVisualConfigSize);
+    for (int i = 0; i < __glXVisualConfigSize; i++) {
+        __glDDXVisualConfigs[i].doubleBuffer = 0;
+    }
+    int single[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, 0};
+    int dbl[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 16, 0};
+    XVisualInfo *vi = glXChooseVisual(d.dpy, 0, single);
+    ASSERT_NE(vi, nullptr);
+    EXPECT_EQ(vi->visualid, tc24.visualid);
+    XFree(vi);
+    EXPECT_EQ(glXChooseVisual(d.dpy, 0, dbl), nullptr);
+    std::copy(saved.begin(), saved.end(), __glDDXVisualConfigs);
 }
 
 // Overlay planes asked of a frame buffer that has none (every one here):

@@ -1042,10 +1042,8 @@ TEST(XimgBackEnd, StorePickerChoosesByTestsAndDrawBuffer)
     EXPECT_EQ(addr(gc->procs.storeFragment), addr(gc->back.store));
     glDrawBuffer(GL_FRONT_AND_BACK);
     EXPECT_EQ(addr(gc->procs.storeFragment), addr(__glStoreFrontAndBack));
-    // glDrawBuffer(GL_NONE) keeps the buffer in use; the internal value
-    // GL_NONE takes the no-colour column.
-    gc->state.raster.drawBuffer = GL_NONE;
-    __glGenericPickStoreProcs(gc);
+    // No colour buffer: the no-colour column.
+    glDrawBuffer(GL_NONE);
     EXPECT_EQ(addr(gc->procs.storeFragment), addr(__glStoreNothing));
 
     // Both buffers receive a fragment stored with GL_FRONT_AND_BACK.

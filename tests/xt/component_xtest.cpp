@@ -48,13 +48,16 @@ struct VisibilityLog {
 
 void visibilityCB(void *data, SbBool visible) { static_cast<VisibilityLog *>(data)->changes.push_back(visible); }
 
-std::string windowName(Display *dpy, Window w) {
+// A window's name or icon name (fetch is XFetchName or XGetIconName).
+std::string nameOf(Display *dpy, Window w, Status (*fetch)(Display *, Window, char **)) {
   char *name = nullptr;
-  if (!XFetchName(dpy, w, &name) || name == nullptr) return "";
+  if (!fetch(dpy, w, &name) || name == nullptr) return "";
   std::string s = name;
   XFree(name);
   return s;
 }
+
+std::string windowName(Display *dpy, Window w) { return nameOf(dpy, w, XFetchName); }
 
 void sendDeleteWindow(Display *dpy, Window w) {
   XEvent ev;
@@ -233,6 +236,44 @@ TEST(SoXtComponentInside, ShellParentIsHandledButNotShown) {
   EXPECT_FALSE(c.isVisible());
 }
 
+namespace {
+
+// A component that is given another window's shell and builds its widget
+// in a dialog of its own below it, as a preferences dialog does.
+class DialogComponent : public SoXtComponent {
+ public:
+  explicit DialogComponent(Widget shell) : SoXtComponent(shell, "dialog", TRUE) {
+    XmString title = XmStringCreateLocalized(const_cast<char *>("Own Title"));
+    Arg args[1];
+    XtSetArg(args[0], XmNdialogTitle, title);
+    setBaseWidget(XmCreateMessageDialog(shell, const_cast<char *>("dialog"), args, 1));
+    XmStringFree(title);
+  }
+};
+
+}  // namespace
+
+// The dialog's first showing leaves the titles of the window it was given
+// as they were; the dialog keeps its own title.
+TEST(SoXtComponentInside, DialogInAGivenShellLeavesThatShellsTitles) {
+  topLevel();
+  Widget shell = makeShell("mainShell");
+  XtVaSetValues(shell, XmNtitle, "Main", XmNiconName, "Main Icon", XmNwidth, 100, XmNheight, 100, nullptr);
+  SoXt::show(shell);
+  {
+    DialogComponent c(shell);
+    EXPECT_TRUE(c.isTopLevelShell());
+    c.show();
+    ASSERT_TRUE(runUntil([&] { return c.isVisible(); }));
+    runUntilIdle();
+    Display *dpy = XtDisplay(shell);
+    EXPECT_EQ(windowName(dpy, XtWindow(shell)), "Main");
+    EXPECT_EQ(nameOf(dpy, XtWindow(shell), XGetIconName), "Main Icon");
+    EXPECT_EQ(windowName(dpy, XtWindow(XtParent(c.getBaseWidget()))), "Own Title");
+  }
+  XtDestroyWidget(shell);
+}
+
 TEST(SoXtComponentClose, TopLevelWindowExitsWithStatusZero) {
   topLevel();
   pid_t pid;
@@ -308,7 +349,7 @@ class HelpCardTest : public testing::Test {
   // An RGB context of screen 0 current on a window of its visual.
   void makeRgbContextCurrent() {
     Display *dpy = SoXt::getDisplay();
-    int attrs[] = {GLX_RGBA, None};
+    int attrs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
     XVisualInfo *vi = glXChooseVisual(dpy, 0, attrs);
     ASSERT_NE(vi, nullptr);
     XSetWindowAttributes wa{};

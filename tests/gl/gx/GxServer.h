@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ namespace gxtest {
 
 // The stand-in device: the server's screen file.
 const std::string &screenFile();
+// The private server's process id.
+pid_t serverPid();
 
 // An override-redirect window (no border) of the screen's 8-bit TrueColor
 // visual, mapped at (x, y).

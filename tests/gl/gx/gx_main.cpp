@@ -15,11 +15,17 @@
 
 namespace {
 std::string screenFileName;
+pid_t serverProcess = -1;
 }
 
 const std::string &gxtest::screenFile()
 {
     return screenFileName;
+}
+
+pid_t gxtest::serverPid()
+{
+    return serverProcess;
 }
 
 int main(int argc, char **argv)
@@ -39,6 +45,7 @@ int main(int argc, char **argv)
     }
     const std::string file = std::string(dir) + "/Xvfb_screen0";
     screenFileName = file;
+    serverProcess = server.pid();
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("KRV_GX_DEVICE", file.c_str(), 1);
     const int rc = RUN_ALL_TESTS();

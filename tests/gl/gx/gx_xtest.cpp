@@ -3,16 +3,25 @@
 // visible parts, the window lock, and windows that move under the drawing.
 #include "GxServer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
+#include <string>
+#include <thread>
 
 #include "../XTestWindow.h"
+#include "ChildWatch.h"
 #include "dga.h"
 #include "glxcontext.h"
 
@@ -42,6 +51,68 @@ int countOther(const std::vector<unsigned char> &px, int w, int ox, int oy, int 
         }
     }
     return n;
+}
+
+// Where the GL window lies, and whether it is above the window of 150 x 120
+// at (400, 300), when there is one.
+struct Layout {
+    int gx, gy, gw, gh;
+    bool glAbove;
+    bool other = true;
+};
+
+// Pixels of the whole screen that show a GL colour (the clear's 0xC0, the
+// rectangle's 0x38) outside the GL window, or that the other window (0x07)
+// lost where the GL window is not above it.
+int strayPixels(Display *dpy, const Layout &l)
+{
+    std::vector<unsigned char> screen = gxtest::screenPixels(dpy, 0, 0, 1152, 900);
+    if (screen.size() != size_t(1152 * 900)) {
+        return -1;
+    }
+    int stray = 0;
+    for (int y = 0; y < 900; y++) {
+        for (int x = 0; x < 1152; x++) {
+            const unsigned char p = screen[size_t(y) * 1152 + size_t(x)];
+            const bool inGl = x >= l.gx && x < l.gx + l.gw && y >= l.gy && y < l.gy + l.gh;
+            const bool inOther = l.other && x >= 400 && x < 550 && y >= 300 && y < 420;
+            if (!inGl && (p == 0xC0 || p == 0x38)) {
+                stray++;
+            }
+            if (inOther && !(inGl && l.glAbove) && p != 0x07) {
+                stray++;
+            }
+        }
+    }
+    return stray;
+}
+
+// One random change of the GL window: a move, a resize, a restacking with
+// the other window, or a move near the other window.
+void changeWindow(Display *dpy, Window gl, Window other, std::mt19937 &rng, int i, Layout &l)
+{
+    std::uniform_int_distribution<int> px(-150, 1150), py(-150, 850), size(1, 200), pick(0, 3);
+    switch (pick(rng)) {
+    case 0:
+        l.gx = px(rng);
+        l.gy = py(rng);
+        XMoveWindow(dpy, gl, l.gx, l.gy);
+        break;
+    case 1:
+        l.gw = size(rng);
+        l.gh = size(rng);
+        XResizeWindow(dpy, gl, unsigned(l.gw), unsigned(l.gh));
+        break;
+    case 2:
+        XRaiseWindow(dpy, (i & 1) ? gl : other);
+        l.glAbove = (i & 1) != 0;
+        break;
+    default:
+        l.gx = 300 + px(rng) / 10;
+        l.gy = 220 + py(rng) / 10;
+        XMoveWindow(dpy, gl, l.gx, l.gy);
+        break;
+    }
 }
 
 void drawRect(float x0, float y0, float x1, float y1)
@@ -291,10 +362,6 @@ TEST(GXWindowLock, NestedLocksUpdateAndUnlockOnceAndMovesAreSeen)
     dga_win_bbox(h, &x, &y, &bw, &bh);
     EXPECT_EQ(x, 310);
     EXPECT_EQ(y, 520);
-    // Without a round trip of the client nothing is asked.
-    __glXLockAndCheckDGA(dr);
-    __glXUnlockDGA(dr);
-    EXPECT_EQ(updateCalls, 1);
     h->update = realUpdate;
     h->unlock = realUnlock;
 }
@@ -367,58 +434,152 @@ TEST(GXDrawing, ThousandRandomMovesResizesAndRestackings)
     ASSERT_NE(w.ctx, nullptr);
     Window other = makeWindow(d.dpy, 400, 300, 150, 120, 0x07);
     std::mt19937 rng(24);
-    std::uniform_int_distribution<int> px(-150, 1150), py(-150, 850), size(1, 200), pick(0, 3);
-    int gx = 100, gy = 100, gw = 100, gh = 80;
-    bool glAbove = false;
+    Layout l{100, 100, 100, 80, false};
     for (int i = 0; i < 1000; i++) {
-        switch (pick(rng)) {
-        case 0:
-            gx = px(rng);
-            gy = py(rng);
-            XMoveWindow(d.dpy, w.win, gx, gy);
-            break;
-        case 1:
-            gw = size(rng);
-            gh = size(rng);
-            XResizeWindow(d.dpy, w.win, unsigned(gw), unsigned(gh));
-            break;
-        case 2:
-            XRaiseWindow(d.dpy, (i & 1) ? w.win : other);
-            glAbove = (i & 1) != 0;
-            break;
-        default:
-            gx = 300 + px(rng) / 10;
-            gy = 220 + py(rng) / 10;
-            XMoveWindow(d.dpy, w.win, gx, gy);
-            break;
-        }
+        changeWindow(d.dpy, w.win, other, rng, i, l);
         XSync(d.dpy, False);
-        pixelProjection(gw, gh);
+        pixelProjection(l.gw, l.gh);
         glClearColor(0, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glColor3f(0, 1, 0);
-        drawRect(float(gw) / 4, float(gh) / 4, float(gw) * 3 / 4, float(gh) * 3 / 4);
+        drawRect(float(l.gw) / 4, float(l.gh) / 4, float(l.gw) * 3 / 4, float(l.gh) * 3 / 4);
         if (i % 100 == 99) {
             glFinish();
-            std::vector<unsigned char> screen = screenPixels(d.dpy, 0, 0, 1152, 900);
-            ASSERT_EQ(screen.size(), size_t(1152 * 900));
-            int outside = 0;
-            for (int y = 0; y < 900; y++) {
-                for (int x = 0; x < 1152; x++) {
-                    const unsigned char p = screen[size_t(y) * 1152 + size_t(x)];
-                    const bool inGl = x >= gx && x < gx + gw && y >= gy && y < gy + gh;
-                    const bool inOther = x >= 400 && x < 550 && y >= 300 && y < 420;
-                    if (!inGl && (p == 0xC0 || p == 0x38)) {
-                        outside++;
-                    }
-                    if (inOther && !(inGl && glAbove) && p != 0x07) {
-                        outside++;
-                    }
-                }
-            }
-            EXPECT_EQ(outside, 0) << "after move " << i;
+            EXPECT_EQ(strayPixels(d.dpy, l), 0) << "after move " << i;
         }
     }
+    XDestroyWindow(d.dpy, other);
+}
+
+// Another client moves the GL window and the GL draws next without a round
+// trip of its own: the draw lands at the new place.
+TEST(GXWindowLock, AMoveByAnotherClientIsSeenByTheNextDraw)
+{
+    DisplayPtr d, mover;
+    ASSERT_NE(d.dpy, nullptr);
+    ASSERT_NE(mover.dpy, nullptr);
+    DirectWindow w(d.dpy, 100, 100, 64, 48);
+    ASSERT_NE(w.ctx, nullptr);
+    glClearColor(1, 0, 0, 1);  // 0x07
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    XMoveWindow(mover.dpy, w.win, 400, 600);
+    XSync(mover.dpy, False);
+    glClearColor(0, 0, 1, 1);  // 0xC0
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    EXPECT_EQ(strayPixels(mover.dpy, Layout{400, 600, 64, 48, true, false}), 0);
+    std::vector<unsigned char> px = screenPixels(mover.dpy, 400, 600, 64, 48);
+    EXPECT_EQ(countOther(px, 64, 400, 600, 400, 600, 464, 648, 0xC0), 0);
+}
+
+namespace {
+
+// This process's threads, the private server and a few processes that
+// only spin, all kept to one processor; everything as it was at scope end.
+struct OneBusyCore {
+    std::vector<std::pair<pid_t, cpu_set_t>> pinned;
+    std::vector<pid_t> spinners;
+    explicit OneBusyCore(int spinnerCount)
+    {
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+            return;
+        }
+        int cpu = 0;
+        while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &allowed)) {
+            cpu++;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pinTasks(getpid(), one);
+        pinTasks(gxtest::serverPid(), one);
+        for (int i = 0; i < spinnerCount; i++) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                glimmora_test::childAfterFork();
+                for (volatile bool spin = true; spin;) {
+                }
+            }
+            if (pid > 0) {
+                glimmora_test::watchChild(pid);
+                spinners.push_back(pid);
+            }
+        }
+    }
+    ~OneBusyCore()
+    {
+        for (pid_t pid : spinners) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        for (auto &[tid, mask] : pinned) {
+            sched_setaffinity(tid, sizeof mask, &mask);
+        }
+    }
+    void pinTasks(pid_t pid, const cpu_set_t &one)
+    {
+        if (pid <= 0) {
+            return;
+        }
+        const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+        DIR *tasks = opendir(dir.c_str());
+        if (!tasks) {
+            return;
+        }
+        while (dirent *e = readdir(tasks)) {
+            const pid_t tid = pid_t(std::atoi(e->d_name));
+            cpu_set_t was;
+            if (tid > 0 && sched_getaffinity(tid, sizeof was, &was) == 0 &&
+                sched_setaffinity(tid, sizeof one, &one) == 0) {
+                pinned.emplace_back(tid, was);
+            }
+        }
+        closedir(tasks);
+    }
+};
+
+} // namespace
+
+// Another client moves, resizes and restacks the GL window while the GL
+// keeps clearing and drawing into it, everything on one processor beside
+// busy processes: no GL pixel ever lands outside the window, and the other
+// window keeps its pixels.
+TEST(GXWindowLock, AnotherClientChangesTheWindowWhileItIsDrawnOnOneBusyCore)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow w(d.dpy, 100, 100, 100, 80);
+    ASSERT_NE(w.ctx, nullptr);
+    const Window other = makeWindow(d.dpy, 400, 300, 150, 120, 0x07);
+    OneBusyCore core(3);
+    ASSERT_FALSE(core.pinned.empty());
+    DisplayPtr mover;
+    ASSERT_NE(mover.dpy, nullptr);
+    std::atomic<bool> done{false};
+    Layout l{100, 100, 100, 80, false};
+    std::thread changer([&] {
+        std::mt19937 rng(91);
+        for (int i = 0; mover.dpy && i < 120; i++) {
+            changeWindow(mover.dpy, w.win, other, rng, i, l);
+            XSync(mover.dpy, False);
+        }
+        done = true;
+    });
+    pixelProjection(200, 200);
+    long frames = 0;
+    while (!done) {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(0, 1, 0);
+        drawRect(20, 20, 150, 150);
+        frames++;
+    }
+    changer.join();
+    glFinish();
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(strayPixels(d.dpy, l), 0);
     XDestroyWindow(d.dpy, other);
 }
 

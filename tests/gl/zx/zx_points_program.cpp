@@ -161,7 +161,7 @@ int main(int argc, char **argv)
     if (!dpy) {
         return 1;
     }
-    int attributes[] = {GLX_RGBA, GLX_DEPTH_SIZE, 1, None};
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
     zxprogram::GlWindow w;
     if (!w.open(dpy, 0, attributes, 40, 30, kWidth, kHeight)) {
         return 1;
