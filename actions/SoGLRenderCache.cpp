@@ -12,6 +12,8 @@ void *indexToPointer(int i) { return reinterpret_cast<void *>(static_cast<intptr
 int pointerToIndex(const void *p) { return static_cast<int>(reinterpret_cast<intptr_t>(p)); }
 }  // namespace
 
+int SoGLRenderCache::maxListBytes = 64 << 20;
+
 SoGLRenderCache::SoGLRenderCache(SoState *state)
     : SoCache(state), list(0), context(0), listOpen(FALSE), closed(FALSE) {}
 
@@ -35,6 +37,22 @@ void SoGLRenderCache::close() {
   glEndList();
   listOpen = FALSE;
   closed = TRUE;
+}
+
+void SoGLRenderCache::limitOpenCache(SoState *state) {
+  const SoCacheElement *elt =
+      static_cast<const SoCacheElement *>(state->getConstElement(SoCacheElement::getClassStackIndex()));
+  // The caches a render traversal opens are render caches.
+  if (elt == nullptr || elt->getCache() == nullptr) return;
+  SoGLRenderCache *cache = static_cast<SoGLRenderCache *>(elt->getCache());
+  if (!cache->listOpen) return;
+  GLint bytes = 0;
+  glGetIntegerv(GL_LIST_SIZE_KRV, &bytes);
+  if (bytes <= maxListBytes) return;
+  glEndList();
+  glDeleteLists(static_cast<GLuint>(cache->list), 1);
+  cache->listOpen = FALSE;
+  SoCacheElement::invalidate(state);
 }
 
 void SoGLRenderCache::call(SoState *state) {

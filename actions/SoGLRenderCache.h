@@ -26,6 +26,16 @@ class SoGLRenderCache : public SoCache {
   unsigned long getList() const { return list; }
   SbBool isClosed() const { return closed; }
 
+  // The most bytes the display list of one cache may hold. A cache whose
+  // list grows past it stops recording: the list is ended and dropped, the
+  // cache becomes invalid (it is never called) and the rest of the
+  // traversal draws directly, as it did while the list was compiled.
+  // Tests may lower it.
+  static int maxListBytes;
+  // Applies maxListBytes to the cache the state is building, if any
+  // (called between the nodes of a render traversal).
+  static void limitOpenCache(SoState *state);
+
  protected:
   void destroy(SoState *state) override;
   ~SoGLRenderCache() override;

@@ -41,6 +41,8 @@
 #include "SoFaceSet.h"
 #include "SoFieldData.h"
 #include "SoGLRenderAction.h"
+#include "SoGLRenderCache.h"
+#include "SoState.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoGetMatrixAction.h"
 #include "SoGroup.h"
@@ -461,6 +463,7 @@ void SoNode::GLRenderS(SoAction *action, SoNode *node) {
     SoCacheElement::invalidate(action->getState());
     return;
   }
+  if (action->getState()->isCacheOpen()) SoGLRenderCache::limitOpenCache(action->getState());
   node->GLRender(render);
 }
 

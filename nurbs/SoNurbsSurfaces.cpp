@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "SoComplexityElement.h"
@@ -271,6 +273,122 @@ bool describeSurface(SoState *state, const SurfaceFields &f, bool doTextures, Su
     return true;
 }
 
+// Bounds on the tessellation of one surface, however many control points
+// it has and however close it comes. A surface of more Bezier patches
+// than maxSurfacePatches is not tessellated at all; below that the
+// fixed-rate steps shrink, and the pixel tolerances grow, until its
+// patches together take about maxSurfaceSteps steps (each a quad) at most.
+constexpr int64_t maxSurfacePatches = 16384;
+constexpr int64_t maxSurfaceSteps = int64_t(1) << 17;
+// Steps along one span that any surface may take: past this many in all
+// its patches, the tolerance is raised.
+constexpr int64_t maxToleranceSteps = 100;
+
+// The spans of a knot vector for count control points: the knot intervals
+// of non-zero length in its valid range (0 when there is none).
+int64_t spansOf(const SoMFFloat &knots, int64_t count)
+{
+    const int64_t k = knots.getNum(), order = k - count;
+    if (order < 1 || count < order) return 0;
+    int64_t n = 0;
+    for (int64_t i = order - 1; i < count; i++) {
+        if (knots[static_cast<int>(i)] < knots[static_cast<int>(i + 1)]) n++;
+    }
+    return n;
+}
+
+int64_t patchesOf(const SurfaceFields &f)
+{
+    return spansOf(f.u, f.numU) * spansOf(f.v, f.numV);
+}
+
+bool withinPatchBudget(const SurfaceFields &f)
+{
+    return patchesOf(f) <= maxSurfacePatches;
+}
+
+// Fixed-rate steps per span, fewer when the patches would take more than
+// maxSurfaceSteps together.
+float boundedSteps(float steps, const SurfaceFields &f)
+{
+    // A patch sampled at n steps takes up to (n + 2)^2 quads (its edges are
+    // sampled apart).
+    const int64_t patches = patchesOf(f);
+    const int64_t n = int64_t(steps) + 2;
+    if (patches <= 0 || n * n * patches <= maxSurfaceSteps) return steps;
+    const float most = static_cast<float>(std::floor(std::sqrt(double(maxSurfaceSteps) / double(patches)))) - 2.0f;
+    return most < 1.0f ? 1.0f : most;
+}
+
+// A pixel tolerance at least as large as the one at which the patches, by
+// the projected extents of their control points, take maxSurfaceSteps
+// steps together (0 when even maxToleranceSteps per span stays within).
+float toleranceFloor(SoState *state, const SurfaceFields &f)
+{
+    const int64_t patches = patchesOf(f);
+    if (patches <= 0 || patches * maxToleranceSteps * maxToleranceSteps <= maxSurfaceSteps) return 0.0f;
+    const int64_t count = netSize(f.numU, f.numV);
+    _SoNurbsControlPoints net;
+    const int32_t *indices = f.coordIndex ? f.coordIndex->getValues(0) : nullptr;
+    if (!_SoNurbsGatherPoints(state, indices, f.coordIndex ? f.coordIndex->getNum() : 0, count, net)) return 0.0f;
+    // Each control point in pixels (a point behind the eye counts as far
+    // off, so that its patches count as large).
+    const SbMatrix total = _SoNurbsTotalMatrix(state);
+    const SbVec2s vp = _SoNurbsViewportPixels(state);
+    const int fpp = net.floatsPerPoint();
+    std::vector<float> px(static_cast<size_t>(count) * 2);
+    for (int64_t k = 0; k < count; k++) {
+        const float *p = &net.values[static_cast<size_t>(k) * static_cast<size_t>(fpp)];
+        const float in[4] = {p[0], p[1], p[2], fpp == 4 ? p[3] : 1.0f};
+        float clip[4];
+        for (int a = 0; a < 4; a++) {
+            clip[a] = in[0] * total[0][a] + in[1] * total[1][a] + in[2] * total[2][a] + in[3] * total[3][a];
+        }
+        const bool seen = clip[3] > 0.0f;
+        for (int a = 0; a < 2; a++) {
+            const float v = seen ? clip[a] / clip[3] * vp[a] * 0.5f : 0.0f;
+            px[static_cast<size_t>(k) * 2 + static_cast<size_t>(a)] =
+                seen && std::fabs(v) < 32767.0f ? v : (a == 0 ? 32767.0f : -32767.0f);
+        }
+    }
+    const int64_t uOrder = f.u.getNum() - f.numU, vOrder = f.v.getNum() - f.numV;
+    double sum = 0.0;
+    for (int64_t j = vOrder - 1; j < f.numV; j++) {
+        if (!(f.v[static_cast<int>(j)] < f.v[static_cast<int>(j + 1)])) continue;
+        for (int64_t i = uOrder - 1; i < f.numU; i++) {
+            if (!(f.u[static_cast<int>(i)] < f.u[static_cast<int>(i + 1)])) continue;
+            // The control points of this patch: rows j - vOrder + 1 .. j,
+            // columns i - uOrder + 1 .. i.
+            float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+            for (int64_t r = j - vOrder + 1; r <= j; r++) {
+                for (int64_t c = i - uOrder + 1; c <= i; c++) {
+                    const float *q = &px[static_cast<size_t>(r * f.numU + c) * 2];
+                    for (int a = 0; a < 2; a++) {
+                        lo[a] = std::min(lo[a], q[a]);
+                        hi[a] = std::max(hi[a], q[a]);
+                    }
+                }
+            }
+            const double e = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+            sum += e * e;
+        }
+    }
+    return static_cast<float>(std::sqrt(sum / double(maxSurfaceSteps)));
+}
+
+} // namespace
+
+int64_t _SoNurbsSurfaceStepBound(const SoMFFloat &u, int64_t numU, const SoMFFloat &v, int64_t numV, double c,
+                                 bool fixedRate)
+{
+    const int64_t patches = spansOf(u, numU) * spansOf(v, numV);
+    if (patches > maxSurfacePatches) return 0;
+    const int64_t n = fixedRate ? int64_t(_SoNurbsSurfaceSteps(c)) + 2 : maxToleranceSteps;
+    return std::min(patches * n * n, std::max(maxSurfaceSteps, patches));
+}
+
+namespace {
+
 double clampedComplexity(SoState *state)
 {
     const double c = SoComplexityElement::get(state);
@@ -291,14 +409,17 @@ void renderSurface(SoGLRenderAction *action, const SurfaceFields &f)
     bundle.send(0, FALSE);
     const double c = clampedComplexity(state);
     const bool textures = SoGLTextureEnabledElement::get(state);
+    const bool drawPoints = SoDrawStyleElement::get(state) == SoDrawStyleElement::POINTS;
     if (SoComplexityTypeElement::get(state) == SoComplexityTypeElement::OBJECT_SPACE) {
+        if (!withinPatchBudget(f)) return;
         _SoNurbsGLRender render;
-        _SoNurbsSetSampling(render, {T::N_T2D, T::N_V3D, T::N_V3DR}, true, _SoNurbsSurfaceSteps(c), 0);
+        _SoNurbsSetSampling(render, {T::N_T2D, T::N_V3D, T::N_V3DR}, true, boundedSteps(_SoNurbsSurfaceSteps(c), f),
+                            0);
         TessellatorSink sink(&render);
         describeSurface(state, f, textures, sink);
         return;
     }
-    if (SoDrawStyleElement::get(state) == SoDrawStyleElement::POINTS) {
+    if (drawPoints) {
         const int32_t *idx = f.coordIndex ? f.coordIndex->getValues(0) : nullptr;
         const int64_t n = f.coordIndex ? f.coordIndex->getNum() : ce->getNum();
         glBegin(GL_POINTS);
@@ -314,12 +435,13 @@ void renderSurface(SoGLRenderAction *action, const SurfaceFields &f)
         glEnd();
         return;
     }
+    if (!withinPatchBudget(f)) return;
     GLUnurbsObj *r = gluNewNurbsRenderer();
     if (!r) return;
     gluNurbsProperty(r, GLU_DISPLAY_MODE,
                      SoDrawStyleElement::get(state) == SoDrawStyleElement::LINES ? float(GLU_OUTLINE_POLYGON)
                                                                                  : float(GLU_FILL));
-    gluNurbsProperty(r, GLU_SAMPLING_TOLERANCE, _SoNurbsSurfaceTolerance(c));
+    gluNurbsProperty(r, GLU_SAMPLING_TOLERANCE, std::max(_SoNurbsSurfaceTolerance(c), toleranceFloor(state, f)));
     glEnable(GL_AUTO_NORMAL);
     GluSink sink(r);
     describeSurface(state, f, textures, sink);
@@ -330,10 +452,11 @@ void renderSurface(SoGLRenderAction *action, const SurfaceFields &f)
 void pickSurface(SoRayPickAction *action, const SurfaceFields &f)
 {
     SoState *state = action->getState();
+    if (!withinPatchBudget(f)) return;
     _SoNurbsPickRender render(action);
     render.setnurbsproperty(T::PROP_DISPLAY_MODE, T::DISPLAY_FILL);
     const auto types = {T::N_T2D, T::N_V3D, T::N_V3DR};
-    _SoNurbsSetProperty(render, types, T::PROP_PIXEL_TOLERANCE, 2.0f);
+    _SoNurbsSetProperty(render, types, T::PROP_PIXEL_TOLERANCE, std::max(2.0f, toleranceFloor(state, f)));
     _SoNurbsSetProperty(render, types, T::PROP_SAMPLING_METHOD, T::SAMPLING_PARAMETRIC_ERROR);
     _SoNurbsSetProperty(render, types, T::PROP_CULLING, 1.0f);
     render.loadMatrices(_SoNurbsTotalMatrix(state), _SoNurbsViewportPixels(state));
@@ -344,11 +467,12 @@ void pickSurface(SoRayPickAction *action, const SurfaceFields &f)
 void generateSurface(SoShape *shape, SoAction *action, _SoNurbsPrimRender::PrimitiveCB *cb, const SurfaceFields &f)
 {
     SoState *state = action->getState();
+    if (!withinPatchBudget(f)) return;
     _SoNurbsPrimRender render(action, cb, shape);
     const double c = clampedComplexity(state);
     const bool fixed = SoComplexityTypeElement::get(state) == SoComplexityTypeElement::OBJECT_SPACE;
-    _SoNurbsSetSampling(render, {T::N_T2D, T::N_V3D, T::N_V3DR}, fixed, _SoNurbsSurfaceSteps(c),
-                        _SoNurbsSurfaceTolerance(c));
+    _SoNurbsSetSampling(render, {T::N_T2D, T::N_V3D, T::N_V3DR}, fixed, boundedSteps(_SoNurbsSurfaceSteps(c), f),
+                        fixed ? 0.0f : std::max(_SoNurbsSurfaceTolerance(c), toleranceFloor(state, f)));
     render.loadMatrices(_SoNurbsTotalMatrix(state), _SoNurbsViewportPixels(state));
     TessellatorSink sink(&render);
     describeSurface(state, f, texturesWanted(state), sink);

@@ -14,6 +14,7 @@
 #include "SbVec2s.h"
 #include "SbVec3f.h"
 
+class SoMFFloat;
 class SoState;
 class _SoNurbsTessellator;
 
@@ -48,6 +49,12 @@ float _SoNurbsCurveTolerance(double complexity);
 // Sampling of surfaces (complexity clamped to 0 .. 1 by the caller).
 float _SoNurbsSurfaceSteps(double complexity);
 float _SoNurbsSurfaceTolerance(double complexity);
+
+// The most steps (each a quad) a surface with these knot vectors and
+// control point counts takes under the complexity (0 to 1), fixed-rate or
+// by tolerance; 0 for a surface of too many patches to be tessellated.
+int64_t _SoNurbsSurfaceStepBound(const SoMFFloat &u, int64_t numU, const SoMFFloat &v, int64_t numV,
+                                 double complexity, bool fixedRate);
 
 // Sets one map property of each of the given map types, in order.
 void _SoNurbsSetProperty(_SoNurbsTessellator &render, std::initializer_list<long> types, long property, float value);

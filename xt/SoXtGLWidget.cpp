@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <Xm/BulletinB.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -119,6 +120,7 @@ SoXtGLWidget::~SoXtGLWidget() {
 
 Widget SoXtGLWidget::buildWidget(Widget parent) {
   if (glxSize[0] == 0 && glxSize[1] == 0) glxSize = getSize();
+  glxSize = capGlxSize(glxSize[0], glxSize[1]);
   Arg args[7];
   int n = 0;
   XtSetArg(args[n], XmNmarginHeight, 0);
@@ -430,16 +432,29 @@ void SoXtGLWidget::placeDrawingAreas() {
   }
 }
 
+SbVec2s SoXtGLWidget::capGlxSize(int width, int height) {
+  if (width > maxGlxSide) width = maxGlxSide;
+  if (height > maxGlxSide) height = maxGlxSide;
+  if (static_cast<long>(width) * height > maxGlxPixels) {
+    // Both sides shrink by the same factor.
+    const double f = std::sqrt(static_cast<double>(maxGlxPixels) / (static_cast<double>(width) * height));
+    width = static_cast<int>(width * f);
+    height = static_cast<int>(height * f);
+  }
+  return SbVec2s(static_cast<short>(width), static_cast<short>(height));
+}
+
 void SoXtGLWidget::setBorder(SbBool flag) {
   if ((flag != 0) == (borderSize != 0)) return;
   borderSize = flag ? 2 : 0;
   if (mgrWidget == nullptr) return;
   SbVec2s mgr = SoXt::getWidgetSize(mgrWidget);
-  glxSize.setValue(static_cast<short>(mgr[0] - 2 * borderSize), static_cast<short>(mgr[1] - 2 * borderSize));
+  glxSize = capGlxSize(mgr[0] - 2 * borderSize, mgr[1] - 2 * borderSize);
   placeDrawingAreas();
 }
 
 void SoXtGLWidget::setGlxSize(SbVec2s newSize) {
+  newSize = capGlxSize(newSize[0], newSize[1]);
   if (newSize == glxSize) return;
   glxSize = newSize;
   if (mgrWidget == nullptr) return;
@@ -455,13 +470,13 @@ void SoXtGLWidget::mgrStructureNotifyCB(Widget w, XtPointer clientData, XEvent *
     SbVec2s mgr = SoXt::getWidgetSize(w);
     int width = mgr[0] - 2 * b, height = mgr[1] - 2 * b;
     if (width > 0 && height > 0) {
-      self->glxSize.setValue(static_cast<short>(width), static_cast<short>(height));
+      self->glxSize = capGlxSize(width, height);
       self->placeDrawingAreas();
     }
     self->raiseOverlay();
   } else if (event->type == ConfigureNotify) {
     int width = event->xconfigure.width - 2 * b, height = event->xconfigure.height - 2 * b;
-    SbVec2s size(static_cast<short>(width), static_cast<short>(height));
+    const SbVec2s size = capGlxSize(width, height);
     if (width > 0 && height > 0 && size != self->glxSize) {
       self->glxSize = size;
       self->placeDrawingAreas();

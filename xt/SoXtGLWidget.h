@@ -51,6 +51,13 @@ class SoXtGLWidget : public SoXtComponent {
   // The size of the drawing areas, without the border.
   void setGlxSize(SbVec2s newSize);
   const SbVec2s &getGlxSize() const { return glxSize; }
+  // The largest drawing area the GL is given (its colour, depth and image
+  // buffers follow the drawing area's size): at most maxGlxSide pixels a
+  // side and maxGlxPixels in all. A larger window keeps a drawing area of
+  // that size in its corner; the rest shows the background around it.
+  static const int maxGlxSide = 8192;
+  static const long maxGlxPixels = 4096L * 4096L;
+  static SbVec2s capGlxSize(int width, int height);
 
   Window getNormalWindow();
   Window getOverlayWindow();

@@ -1,5 +1,6 @@
 #include "TextureURL.h"
 
+#include <GL/gl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,7 +10,8 @@
 #include "VrmlTexture2.h"
 
 TextureURL::TextureURL(const SbString &url, VrmlTexture2 *tex)
-    : URL(url), texture(tex), imageBytes(nullptr), imageSize(0, 0), numComponents(0), tempFd(-1),
+    : URL(url), texture(tex), imageBytes(nullptr), imageSize(0, 0), numComponents(0), decodedBytes(0),
+      allowedBytes(IMAGE_MAX_BYTES), overBudget(FALSE), tempFd(-1),
       tempName(nullptr) {
   urlKind = TEXTURE_URL;
   if (texture != nullptr) texture->ref();
@@ -53,13 +55,26 @@ SbBool TextureURL::finishData() {
   delete[] imageBytes;
   imageBytes = nullptr;
   int w = 0, h = 0;
+  ImageAllowance allowance(allowedBytes);
   if (!readRGBImageFromFile(tempName, w, h, numComponents, imageBytes) || imageBytes == nullptr) {
     delete[] imageBytes;
     imageBytes = nullptr;
     numComponents = 0;
+    overBudget = allowance.refused() ? TRUE : FALSE;
     errorCode = URL_UNKNOWN_ERROR;
     return FALSE;
   }
+  decodedBytes = size_t(w) * size_t(h) * size_t(numComponents);
   imageSize.setValue(static_cast<short>(w), static_cast<short>(h));
   return TRUE;
+}
+
+void TextureURL::fitImageToGL() {
+  // The GL draws textures no larger than its largest texture: more pixels
+  // would only take memory.
+  GLint maxSide = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+  int w = imageSize[0], h = imageSize[1];
+  fitImageToSide(w, h, numComponents, imageBytes, maxSide);
+  imageSize.setValue(static_cast<short>(w), static_cast<short>(h));
 }

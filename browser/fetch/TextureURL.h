@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_TEXTUREURL_H
 #define GLIMMORA_TEXTUREURL_H
 
+#include <cstddef>
+
 #include "SbVec2s.h"
 #include "URL.h"
 
@@ -13,12 +15,21 @@ class TextureURL : public URL {
   // Keeps a reference to texture while the object lives.
   TextureURL(const SbString &url, VrmlTexture2 *texture);
   URL *copy() const override;
+  // Shrinks the picture to the GL's largest texture (see fitImageToSide).
+  void fitImageToGL();
 
   VrmlTexture2 *texture;
   // Rows bottom to top, as the image readers make them (owned).
   unsigned char *imageBytes;
   SbVec2s imageSize;
   int numComponents;
+  // The bytes of the picture as the file gave it, before it was fitted to
+  // the GL's largest texture.
+  size_t decodedBytes;
+  // The most bytes the picture may decode to (the rest of its world's
+  // budget); a larger one is not decoded, and overBudget is set.
+  size_t allowedBytes;
+  SbBool overBudget;
   int tempFd;
   char *tempName;
 

@@ -27,8 +27,35 @@ struct GIFColor {
 enum { IMAGE_MAX_SIDE = 8192 };
 constexpr size_t IMAGE_MAX_BYTES = size_t(64) << 20;
 
-// TRUE when a picture of width x height x components is within the limits.
+// TRUE when a picture of width x height x components is within the limits
+// (and within the allowance in force).
 SbBool imageSizeAllowed(long width, long height, long components);
+
+// While one lives, pictures of more bytes than its allowance are refused
+// before they are decoded (like pictures past the limits), and refused()
+// tells that one was.
+class ImageAllowance {
+ public:
+  explicit ImageAllowance(size_t bytes);
+  ~ImageAllowance();
+  ImageAllowance(const ImageAllowance &) = delete;
+  ImageAllowance &operator=(const ImageAllowance &) = delete;
+  bool refused() const { return wasRefused; }
+
+ private:
+  friend SbBool imageSizeAllowed(long, long, long);
+  static ImageAllowance *current;
+  ImageAllowance *outer;
+  size_t bytes;
+  bool wasRefused = false;
+};
+
+// Shrinks a picture wider or taller than maxSide to maxSide in that
+// direction, each new pixel the mean of the pixels it covers: a texture
+// keeps no more pixels than the GL will use. bytes is replaced (new[]; the
+// old array deleted) when the picture shrinks; a picture within maxSide
+// (or not a picture) is left as it is.
+void fitImageToSide(int &width, int &height, int numComponents, unsigned char *&bytes, int maxSide);
 
 // Tries JPEG, GIF and RGB in turn; TRUE at the first that accepts the
 // file. An empty name gives TRUE with empty outputs.

@@ -2,9 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
 #include <string>
 
 #include "SbBox3f.h"
+#include "SoDebugError.h"
 #include "SoFontOutline.h"
 #include "SoGLRenderAction.h"
 #include "SoMaterialBundle.h"
@@ -19,9 +21,10 @@
 SO_NODE_SOURCE(AsciiText);
 
 namespace {
-// The text as drawn: control characters and codes above 127 become "?".
-SbString shown(const SbString &text) {
-  std::string out(text.getString());
+// The text as drawn (its first count bytes at most): control characters
+// and codes above 127 become "?".
+SbString shown(const SbString &text, size_t count) {
+  std::string out(text.getString(), strnlen(text.getString(), count));
   for (char &ch : out) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (c < 32 || c > 127) ch = '?';
@@ -38,7 +41,7 @@ void AsciiText::initClass() {
   parentFieldData = SoShape::getFieldDataPtr();
 }
 
-AsciiText::AsciiText() : myFont(nullptr) {
+AsciiText::AsciiText() : myFont(nullptr), warnedLongLine(FALSE) {
   SO_NODE_CONSTRUCTOR(AsciiText);
   SO_NODE_ADD_FIELD(string, (""));
   SO_NODE_ADD_FIELD(spacing, (1.0f));
@@ -64,10 +67,20 @@ SbBool AsciiText::setupFontCache(SoState *state, SbBool forRender) {
 
 // ---- Layout -----------------------------------------------------------
 
+SbString AsciiText::shownLine(int line) {
+  const SbString &text = string[line];
+  if (!warnedLongLine && text.getLength() > maxLineCharacters) {
+    warnedLongLine = TRUE;
+    SoDebugError::postWarning("AsciiText::shownLine", "A line of %d characters: only the first %d are drawn",
+                              text.getLength(), maxLineCharacters);
+  }
+  return shown(text, maxLineCharacters);
+}
+
 float AsciiText::lineWidth(int line) const { return line < width.getNum() ? width[line] : 0.0f; }
 
 SbVec2f AsciiText::getStringOffset(int line, float w) {
-  const float ref = w > 0.0f ? w : myFont->getWidth(shown(string[line]));
+  const float ref = w > 0.0f ? w : myFont->getWidth(shownLine(line));
   SbVec2f result(0.0f, 0.0f);
   const int just = justification.getValue();
   if (just == RIGHT)
@@ -91,7 +104,7 @@ void AsciiText::getFrontBBox(SbBox2f &box) {
     const float w = lineWidth(i);
     const SbVec2f offset = getStringOffset(i, w);
     SbVec2f pos = offset;
-    const SbString text = shown(string[i]);
+    const SbString text = shownLine(i);
     const unsigned char *s = bytesOf(text);
     for (int j = 0; s[j] != 0; j++) {
       myFont->getCharBBox(s[j], charBox);
@@ -138,7 +151,7 @@ void AsciiText::GLRender(SoGLRenderAction *action) {
     glPushMatrix();
     const SbVec2f p = getStringOffset(i, w);
     glTranslatef(p[0], p[1], 0.0f);
-    renderFront(action, shown(string[i]), w, tess);
+    renderFront(action, shownLine(i), w, tess);
     glPopMatrix();
   }
   if (genTexCoord) glPopAttrib();
@@ -193,7 +206,7 @@ void AsciiText::generatePrimitives(SoAction *action) {
     detail.setStringIndex(i);
     const float w = lineWidth(i);
     const SbVec2f p = getStringOffset(i, w);
-    const SbString text = shown(string[i]);
+    const SbString text = shownLine(i);
     SoTextFaces::translate.setValue(p[0], p[1], 0.0f);
     SoTextFaces::generateLine(text, extraSpacing(text, w));
   }

@@ -37,6 +37,11 @@ class AsciiText : public SoShape {
   void GLRender(SoGLRenderAction *action) override;
   void rayPick(SoRayPickAction *action) override;
 
+  // The most characters of one line that are laid out, drawn, picked and
+  // bounded: a longer line is cut there (with one warning per node), so
+  // that one string cannot hold every redraw for its millions of glyphs.
+  static const int maxLineCharacters = 1024;
+
  protected:
   ~AsciiText() override;
 
@@ -48,6 +53,9 @@ class AsciiText : public SoShape {
 
  private:
   SbBool setupFontCache(SoState *state, SbBool forRender);
+  // Line i as drawn: cut to maxLineCharacters, control characters and
+  // codes above 127 as "?".
+  SbString shownLine(int line);
   // The width asked for line i (0 when none).
   float lineWidth(int line) const;
   // Where line i starts for the width w.
@@ -61,6 +69,7 @@ class AsciiText : public SoShape {
                            const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3);
 
   SoOutlineFontCache *myFont;
+  SbBool warnedLongLine;
 };
 
 #endif

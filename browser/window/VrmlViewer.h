@@ -110,6 +110,14 @@ class VrmlViewer : public SoXtComponent {
   static int maxInlineRequests;
   // The warning shown once the budget of a world is spent.
   static const char *const tooManyInlinesText;
+  // How many bytes of texture images one world may have decoded (its
+  // inlines' textures included), before each is fitted to the GL's largest
+  // texture: it bounds the memory and the work of its textures. Tests may
+  // lower it. Textures past it are not loaded, and the requests still
+  // queued for others are dropped.
+  static size_t maxTextureBytes;
+  // The warning shown once the texture budget of a world is spent.
+  static const char *const tooManyTextureBytesText;
 
   // --- hints and camera set-up ---
   void extractHints(SoNode *world);
@@ -402,6 +410,11 @@ class VrmlViewer : public SoXtComponent {
   SoIdleSensor *fetchRequestSensor = nullptr;
   int inlineErrorShown = 0;
   int textureErrorShown = 0;
+  size_t textureBytesInWorld = 0;
+  int textureBudgetShown = 0;
+  // Says once that the texture budget is spent and drops the texture
+  // requests that wait in the queue (all but keep).
+  void textureBudgetSpent(URL *keep);
   int fetchingState = FETCH_IDLE;
   // The world request of an anchor being fetched: the pointer over the
   // view is busy until it has ended. NULL when none.

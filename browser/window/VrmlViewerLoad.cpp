@@ -85,6 +85,9 @@ const char *VrmlViewer::fetchErrorText(int code) {
 const char *const VrmlViewer::emptyWorldText = "The world is empty, there is nothing to show.";
 const char *const VrmlViewer::tooManyInlinesText = "The world inlines too many worlds, the rest are not loaded.";
 int VrmlViewer::maxInlineRequests = 1000;
+const char *const VrmlViewer::tooManyTextureBytesText =
+    "The world's textures take too much memory, the rest are not loaded.";
+size_t VrmlViewer::maxTextureBytes = size_t(64) << 20;
 
 void VrmlViewer::loadURLData(const char *fileName, const char *url) {
   if (url != nullptr) {
@@ -207,6 +210,10 @@ void VrmlViewer::fetchInlineURL(const SbString &url, void *window, WWWInline *no
 
 void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2 *node) {
   VrmlViewer *w = windowOf(window);
+  if (w->textureBytesInWorld >= maxTextureBytes) {
+    w->textureBudgetSpent(nullptr);
+    return;
+  }
   TextureURL *request = new TextureURL(url, node);
   request->namedByServer = node->namedByServer;
   request->setFetchDoneCallback(textureFetchDoneCB, w);
@@ -244,6 +251,10 @@ void VrmlViewer::fetchRequestSensorCB(void *window, SoSensor *) { windowOf(windo
 void VrmlViewer::issueFetchRequest(URL *request) {
   setFetchingState(FETCH_TRANSFERRING);
   fetchRequestSensor->unschedule();
+  // A texture decodes only within what its world's budget has left.
+  if (request->urlKind == URL::TEXTURE_URL)
+    static_cast<TextureURL *>(request)->allowedBytes =
+        textureBytesInWorld < maxTextureBytes ? maxTextureBytes - textureBytesInWorld : 0;
   // Only starts the transfer: it runs from the event loop, which goes on
   // serving the window meanwhile.
   request->fetch();
@@ -323,10 +334,40 @@ void VrmlViewer::showTextureError(UrlFetchErrorCode code, URL *request) {
   displayFetchErr(code, request);
 }
 
+void VrmlViewer::textureBudgetSpent(URL *keep) {
+  for (int i = urlRequests.getLength() - 1; i >= 0; i--) {
+    URL *queued = static_cast<URL *>(urlRequests[i]);
+    if (queued == keep || queued->urlKind != URL::TEXTURE_URL) continue;
+    queued->destroy();
+    urlRequests.remove(i);
+  }
+  if (textureBudgetShown || getWidget() == nullptr) return;
+  textureBudgetShown = 1;
+  MyCreateSimpleErrorDialog(getWidget(), "Warning", tooManyTextureBytesText, VRML::currentURL.url.getString());
+}
+
 void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
   VrmlViewer *w = windowOf(window);
   TextureURL *request = static_cast<TextureURL *>(url);
   const bool ok = request->imageBytes != nullptr;
+  if (request->overBudget) {
+    w->textureBytesInWorld = maxTextureBytes;
+    w->textureBudgetSpent(request);
+    w->finishRequest(request, false);
+    return;
+  }
+  if (ok) {
+    // The images of one world stay within their budget together.
+    const size_t bytes = request->decodedBytes;
+    if (w->textureBytesInWorld > maxTextureBytes || bytes > maxTextureBytes - w->textureBytesInWorld) {
+      w->textureBytesInWorld = maxTextureBytes;
+      w->textureBudgetSpent(request);
+      w->finishRequest(request, false);
+      return;
+    }
+    w->textureBytesInWorld += bytes;
+    request->fitImageToGL();
+  }
   if (ok) {
     request->texture->image.setValue(request->imageSize, request->numComponents, request->imageBytes);
     // The message line and Stop go back to rest once nothing else waits.
@@ -471,6 +512,8 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
   }
   inlineErrorShown = 0;
   textureErrorShown = 0;
+  textureBytesInWorld = 0;
+  textureBudgetShown = 0;
   setFetchingState(FETCH_PREPARING_SCENE);
   setCurrentURLString(request->urlString.getLength() > 0 ? request->urlString.getString() : nullptr);
   setCursor(BUSY_CURSOR);

@@ -3,6 +3,7 @@
 #include "glcontext.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -101,6 +102,17 @@ GLint depthOf(const __glTransform *top, const __glTransform *stack)
 GLint listIndex(const __glRenderContext *gc)
 {
     return gc->lists.currentList ? GLint(gc->lists.currentList->name) : 0;
+}
+
+// The bytes the list being compiled holds so far (at most the largest
+// GLint); 0 when none is open.
+GLint listSize(const __glRenderContext *gc)
+{
+    const __glDisplayList *list = gc->lists.currentList;
+    if (!list || !list->data) {
+        return 0;
+    }
+    return list->data->used > GLuint(INT32_MAX) ? INT32_MAX : GLint(list->data->used);
 }
 
 bool isCapability(__glRenderContext *gc, GLenum pname)
@@ -219,6 +231,7 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_MAX_LIST_NESTING: h.i(64); return true;
     case GL_LIST_BASE: h.i(GLint(st.list.listBase)); return true;
     case GL_LIST_INDEX: h.i(listIndex(gc)); return true;
+    case GL_LIST_SIZE_KRV: h.i(listSize(gc)); return true;
 
     // Modes held as enumerants.
     case GL_POLYGON_MODE:

@@ -181,6 +181,13 @@ typedef double GLclampd;
 """]
 for name, value in gl_enums:
     out.append(f'#define {name} {value}\n')
+out.append("""
+/* The size in bytes of the display list being compiled (0 when none is
+   open), read with glGetIntegerv: a caller that compiles while it draws can
+   end a list that grows past what it means to keep. */
+#define GL_KRV_list_size 1
+#define GL_LIST_SIZE_KRV 0x10F00
+""")
 out.append('\n')
 for ret, params, name in gl_cmds:
     out.append(decl(ret, params, 'GLAPIENTRY ' + name, 'GLAPI ') + ';\n')

@@ -62,12 +62,16 @@ int SoCube::computeNumDivisions(SoAction *action) const {
   float c = getComplexityValue(action);
   switch (SoComplexityTypeElement::get(state)) {
     case SoComplexityTypeElement::OBJECT_SPACE:
-      return c <= 0.5f ? 1 : static_cast<int>(c * 30.0f) - 14;
+      return objectSpaceDivisions(c);
     case SoComplexityTypeElement::SCREEN_SPACE: {
       float w, h, d;
       getSize(w, h, d);
       float m = getScreenExtent(state, SbBox3f(-w, -h, -d, w, h, d));
-      return static_cast<int>(m * 0.25f * c * c) + 1;
+      // 6 faces of 2 n^2 triangles.
+      constexpr int maxDivisions = 26;
+      static_assert(12 * maxDivisions * maxDivisions <= maxScreenSpaceTriangles, "cube within the budget");
+      const int n = static_cast<int>(m * 0.25f * c * c) + 1;
+      return n < maxDivisions ? n : maxDivisions;
     }
     default:
       return 1;

@@ -27,6 +27,10 @@ class SoCube : public SoShape {
   void GLRenderBoundingBox(SoGLRenderAction *action, const SbBox3f &box);
   void rayPickBoundingBox(SoRayPickAction *action, const SbBox3f &box);
 
+  // The divisions of each face edge under object-space complexity c (0 to
+  // 1): the cube draws 12 n^2 triangles.
+  static int objectSpaceDivisions(float c) { return c <= 0.5f ? 1 : static_cast<int>(c * 30.0f) - 14; }
+
  protected:
   ~SoCube() override;
 

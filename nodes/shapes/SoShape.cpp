@@ -170,20 +170,30 @@ SbBool SoShape::isMaterialPerPart(SoAction *action) {
   return b == SoMaterialBindingElement::PER_PART || b == SoMaterialBindingElement::PER_PART_INDEXED;
 }
 
+void SoShape::objectSpaceRingDivisions(float c, int &sides, int &sections) {
+  if (c <= 0.5f) {
+    sections = 1;
+    sides = static_cast<int>(c * 26.0f + 3.0f);
+  } else {
+    sections = static_cast<int>(c * 14.0f - 6.0f);
+    sides = static_cast<int>(c * 96.0f - 32.0f);
+  }
+}
+
 void SoShape::computeRingDivisions(SoAction *action, float r, float h, int &sides, int &sections) {
   float c = getComplexityValue(action);
   SoState *state = action->getState();
   if (SoComplexityTypeElement::get(state) == SoComplexityTypeElement::OBJECT_SPACE) {
-    if (c <= 0.5f) {
-      sections = 1;
-      sides = static_cast<int>(c * 26.0f + 3.0f);
-    } else {
-      sections = static_cast<int>(c * 14.0f - 6.0f);
-      sides = static_cast<int>(c * 96.0f - 32.0f);
-    }
+    objectSpaceRingDivisions(c, sides, sections);
     return;
   }
   float m = getScreenExtent(state, SbBox3f(-r, -h, -r, r, h, r));
+  // A cylinder draws about 6 triangles per side and section (body and two
+  // caps).
+  constexpr float maxExtent = 155.0f;
+  static_assert(int(maxExtent * 0.25f + 3) * int(maxExtent * 0.2f + 1) * 6 <= maxScreenSpaceTriangles,
+                "rings within the budget");
+  if (c * m > maxExtent) m = maxExtent / c;
   sections = static_cast<int>(c * 0.2f * m) + 1;
   sides = static_cast<int>(c * 0.25f * m) + 3;
 }

@@ -40,6 +40,14 @@ class SoShape : public SoNode {
   static float getComplexityValue(SoAction *action);
   static float getScreenExtent(SoState *state, const SbBox3f &box);
   static constexpr float maxScreenSize = 4096.0f;
+  // The most triangles screen-space complexity gives one solid (sphere,
+  // cube, cone, cylinder), however close it comes: the subdivision stops
+  // where its facets are far below a pixel on any window.
+  static constexpr int maxScreenSpaceTriangles = 8192;
+  // The sides and sections of a cone or cylinder under object-space
+  // complexity c (0 to 1); a cylinder draws about 6 triangles for each
+  // side and section (body and caps).
+  static void objectSpaceRingDivisions(float c, int &sides, int &sections);
 
  protected:
   SoShape();

@@ -44,8 +44,16 @@ int SoSphere::computeDepth(SoAction *action) const {
   SoState *state = action->getState();
   if (SoComplexityTypeElement::get(state) == SoComplexityTypeElement::SCREEN_SPACE) {
     float r = getRadius();
-    return static_cast<int>(c * 0.1f * getScreenExtent(state, SbBox3f(-r, -r, -r, r, r, r))) + 1;
+    // 8 d^2 triangles.
+    constexpr int maxDepth = 32;
+    static_assert(8 * maxDepth * maxDepth <= maxScreenSpaceTriangles, "sphere within the budget");
+    const int depth = static_cast<int>(c * 0.1f * getScreenExtent(state, SbBox3f(-r, -r, -r, r, r, r))) + 1;
+    return depth < maxDepth ? depth : maxDepth;
   }
+  return objectSpaceDepth(c);
+}
+
+int SoSphere::objectSpaceDepth(float c) {
   int depth = c < 0.5f ? static_cast<int>(c * 9.0f) + 1 : static_cast<int>(c * 50.0f) - 20;
   return depth < 1 ? 1 : depth;
 }

@@ -17,6 +17,10 @@ class SoSphere : public SoShape {
   void GLRender(SoGLRenderAction *action) override;
   void rayPick(SoRayPickAction *action) override;
 
+  // The subdivision depth of object-space complexity c (0 to 1): the
+  // sphere draws 8 d^2 triangles.
+  static int objectSpaceDepth(float c);
+
  protected:
   ~SoSphere() override;
 

@@ -14,6 +14,7 @@
 #include "SoFocalDistanceElement.h"
 #include "SoGLCacheContextElement.h"
 #include "SoGLCacheList.h"
+#include "SoGLRenderCache.h"
 #include "SoGLClipPlaneElement.h"
 #include "SoGLRenderPassElement.h"
 #include "SoGLUpdateAreaElement.h"
@@ -222,6 +223,65 @@ TEST_F(RenderTest, AutomaticCacheIsBuiltOnTheSecondRenderAndCalledOnTheThird) {
   EXPECT_EQ(leafRenders - before, 1) << "a changed element above invalidates the cache";
   EXPECT_EQ(seen, 9);
   root->unref();
+}
+
+// A cache whose display list grows past its byte budget stops recording:
+// what it held is drawn all the same, the rest is drawn directly, its list
+// is dropped and it is never called; the GL reports no error.
+TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  const int savedBudget = SoGLRenderCache::maxListBytes;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  SoGLRenderAction render(SbViewportRegion(64, 64));
+  int leafRenders = 0;
+  // A caching group of three leaves, each a column of points (a few
+  // kilobytes of list), rendered count times: the leaves each render
+  // traversed.
+  auto renders = [&](int count) {
+    CachingGroup *sep = new CachingGroup;
+    sep->ref();
+    for (int k = 0; k < 3; k++) {
+      FnNode *leaf = new FnNode;
+      leaf->onRender = [&leafRenders, k](SoAction *) {
+        leafRenders++;
+        glBegin(GL_POINTS);
+        for (int i = 0; i < 200; i++) glVertex2f(-0.9f + 0.5f * k, -1.0f + i / 100.0f);
+        glEnd();
+      };
+      sep->addChild(leaf);
+    }
+    std::vector<int> traversed;
+    for (int i = 0; i < count; i++) {
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      const int before = leafRenders;
+      render.apply(sep);
+      traversed.push_back(leafRenders - before);
+    }
+    sep->unref();
+    return traversed;
+  };
+  // A point drawn there (the window is cleared to black).
+  auto drawnAt = [&](int x) {
+    GLubyte p[4] = {0, 0, 0, 0};
+    glReadPixels(x, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return p[0] != 0 || p[1] != 0 || p[2] != 0;
+  };
+  // One leaf's points fill the budget: each cache opened stops after it,
+  // and no render is ever served from a cache.
+  SoGLRenderCache::maxListBytes = 2000;
+  EXPECT_EQ(renders(5), (std::vector<int>{3, 3, 3, 3, 3}));
+  for (int x : {3, 19, 35}) EXPECT_TRUE(drawnAt(x)) << x;
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  // Within the budget the cache serves the third render.
+  SoGLRenderCache::maxListBytes = savedBudget;
+  EXPECT_EQ(renders(3), (std::vector<int>{3, 3, 0}));
+  for (int x : {3, 19, 35}) EXPECT_TRUE(drawnAt(x)) << x;
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(RenderTest, CacheListRefusesASecondOpen) {

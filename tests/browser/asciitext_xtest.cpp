@@ -15,6 +15,7 @@
 #include "BrowserTestSupport.h"
 #include "SbBox3f.h"
 #include "SoCallbackAction.h"
+#include "SoDebugError.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoPickedPoint.h"
@@ -130,6 +131,31 @@ TEST_F(AsciiTextTest, ControlCharactersAreQuestionMarks) {
   EXPECT_EQ(at(t, 0, 1).getMin(), at(m, 0, 1).getMin());
   EXPECT_EQ(at(t, 0, 1).getMax(), at(m, 0, 1).getMax());
   EXPECT_EQ(at(t, 0, 2).getMin(), at(m, 0, 2).getMin());
+}
+
+// A line of a million characters is laid out, generated, bounded and
+// drawn as its first 1024, with one warning for the node.
+TEST_F(AsciiTextTest, ALongLineIsCutWithOneWarning) {
+  int warnings = 0;
+  SoErrorHandlerCallback *oldCB = SoDebugError::getHandlerCallback();
+  void *oldData = SoDebugError::getHandlerData();
+  SoDebugError::setHandlerCallback([](const SoError *, void *d) { ++*static_cast<int *>(d); }, &warnings);
+  SoSeparator *longLine = scene("FontStyle { size 10 } AsciiText { string \"" + std::string(1000000, 'W') + "\" }");
+  SoSeparator *cut = scene("FontStyle { size 10 } AsciiText { string \"" + std::string(1024, 'W') + "\" }");
+  ASSERT_NE(longLine, nullptr);
+  ASSERT_NE(cut, nullptr);
+  const SbBox3f b = box(longLine), c = box(cut);
+  CharBoxes chars = charBoxes(longLine);
+  EXPECT_EQ(chars.size(), 1024u);
+  EXPECT_EQ(chars.count(std::make_pair(0, 1023)), 1u);
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  SoGLRenderAction render(SbViewportRegion(64, 64));
+  render.apply(longLine);
+  SoDebugError::setHandlerCallback(oldCB, oldData);
+  EXPECT_EQ(b.getMin(), c.getMin());
+  EXPECT_EQ(b.getMax(), c.getMax());
+  EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(AsciiTextTest, RayPickNamesLineAndCharacter) {

@@ -1,11 +1,15 @@
 // The running glimmora program handed hostile worlds through "-remote":
 // a texture that is a progressive JPEG of 20 000 repeated scans, a title
 // hint and an anchor URL of 17 MB each (the pointer is moved onto the
-// anchor), and a world of 20 000 viewpoints. Within 10 s of each the
-// program still answers the next "-remote" request and shows the good
-// world it names; it never ends, and its peak memory stays under 1 GB
-// (a build without AddressSanitizer runs it with its address space
-// limited to 4 000 000 kB, as "ulimit -v" would).
+// anchor), and a world of 20 000 viewpoints; and, to one program one after
+// another, worlds that cost little to send and much to draw or keep (close
+// spheres under screen-space complexity, a sphere doubled 20 times, 1000
+// textures of a GIF that declares 4096 x 4096 pixels, a line of a million
+// characters, NURBS nets of 140 x 140 points) and a window of 16000 x
+// 16000. Within 10 s of each the program still answers the next "-remote"
+// request and shows the good world it names; it never ends, and its peak
+// memory stays under 1 GB (a build without AddressSanitizer runs it with
+// its address space limited to 4 000 000 kB, as "ulimit -v" would).
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -158,6 +162,13 @@ class HostileWindow : public ::testing::Test {
     EXPECT_TRUE(until(deadline, [&] { return topTitle() == "Glimmora: good2.wrl (Walk Viewer)"; }))
         << topTitle().substr(0, 200);
     ASSERT_TRUE(stillRunning(program)) << readFile(tmp.file("program.err")).substr(0, 4000);
+    endResting();
+  }
+
+  // Waits until the program rests, checks that its peak memory stayed
+  // under 1 GB, ends it and checks that the signal ended it without a
+  // sanitizer report; its standard error goes to lastErr.
+  void endResting() {
     ASSERT_TRUE(waitUntilIdle(program, 120));
     const long peak = statusKB(program, "VmHWM");
     printf("  peak resident memory %ld kB\n", peak);
@@ -250,4 +261,97 @@ TEST_F(HostileWindow, TwentyThousandViewpointsLeaveTheWindowFree) {
                   [&] { return topTitle() == "Glimmora: viewpoints.wrl (Walk Viewer)"; });
   });
   EXPECT_TRUE(shown) << "the world of many viewpoints was shown";
+}
+
+// Worlds that cost little to send and much to draw or keep, handed to one
+// running program one after another, and a window far larger than the GL
+// can keep buffers for. After each the program is idle again within 10 s
+// (its frames of the hostile world drawn), answers the next "-remote"
+// request and shows the good world it names; at the end its peak memory is
+// under 1 GB.
+TEST_F(HostileWindow, DrawingCostAndMemoryStayWithinBudgets) {
+  // A sphere 1e-6 from the eye under screen-space complexity, 4 times.
+  std::string close = kHeader +
+                      "Separator { PerspectiveCamera { position 0 0 1.000001 nearDistance 1e-7 }\n"
+                      "Complexity { type SCREEN_SPACE value 1 } DEF S Sphere { radius 1 }\n";
+  for (int i = 0; i < 3; i++) close += "USE S\n";
+  ASSERT_TRUE(writeFile(tmp.file("close.wrl"), close + "}\n"));
+  // A sphere at full complexity used twice in each of 20 levels.
+  std::string doubled = kHeader + "Separator { Complexity { value 1 }\nDEF L0 Sphere { }\n";
+  for (int i = 1; i <= 20; i++)
+    doubled += "DEF L" + std::to_string(i) + " Separator { USE L" + std::to_string(i - 1) + " USE L" +
+               std::to_string(i - 1) + " }\n";
+  ASSERT_TRUE(writeFile(tmp.file("doubled.wrl"), doubled + "}\n"));
+  // 1000 textures of a GIF that declares 4096 x 4096 pixels in 30 bytes.
+  GifSpec big;
+  big.width = big.height = 4096;
+  big.globalTable = {255, 0, 0, 0, 0, 255};
+  writeBytes(tmp.file("big.gif"), makeGif(big));
+  std::string textures = kHeader + "Separator {\n";
+  for (int i = 0; i < 1000; i++) textures += "Separator { Texture2 { filename \"big.gif\" } }\n";
+  ASSERT_TRUE(writeFile(tmp.file("textures.wrl"), textures + "Cube { } }\n"));
+  // One line of a million characters.
+  ASSERT_TRUE(writeFile(tmp.file("text.wrl"),
+                        kHeader + "Separator { AsciiText { string \"" + std::string(1000000, 'W') + "\" } }\n"));
+  // NURBS surfaces of 140 x 140 control points (137^2 patches) in object
+  // and screen space.
+  std::string net = "Coordinate3 { point [";
+  for (int j = 0; j < 140; j++)
+    for (int i = 0; i < 140; i++) net += std::to_string(i) + " " + std::to_string(j) + " 0,";
+  std::string knots;
+  for (int k = 0; k < 144; k++) knots += std::to_string(k) + ", ";
+  net += "] }\nNurbsSurface { numUControlPoints 140 numVControlPoints 140 uKnotVector [" + knots +
+         "] vKnotVector [" + knots + "] }\n";
+  ASSERT_TRUE(writeFile(tmp.file("nurbs.wrl"), kHeader + "Separator { Separator { Complexity { value 1 } " + net +
+                                                   "} Separator { Complexity { type SCREEN_SPACE value 1 } " +
+                                                   net + "} }\n"));
+  struct Case {
+    std::string name;
+    bool refused;    // an Error box instead of the world
+    bool warned;     // a Warning box beside the world
+    bool huge;       // the window is made 16000 x 16000 instead
+  };
+  const std::vector<Case> cases = {
+      {"close.wrl", false, false, false}, {"doubled.wrl", true, false, false},
+      {"textures.wrl", false, true, false}, {"text.wrl", false, false, false},
+      {"nurbs.wrl", false, false, false},  {"", false, false, true},
+  };
+  for (size_t k = 0; k < cases.size(); k++)
+    ASSERT_TRUE(writeFile(tmp.file("good" + std::to_string(k) + ".wrl"), kHeader + "Separator { Cube { } }\n"));
+
+  startOnGoodWorld();
+  if (HasFatalFailure()) return;
+  auto boxes = [&](const char *name) { return countWindows(dpy, DefaultRootWindow(dpy), name); };
+  std::string shownBefore = "good1.wrl";
+  for (size_t k = 0; k < cases.size(); k++) {
+    const Case &c = cases[k];
+    SCOPED_TRACE(c.huge ? std::string("16000 x 16000") : c.name);
+    const int errors = boxes("Error"), warnings = boxes("Warning");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    if (c.huge) {
+      XResizeWindow(dpy, top, 16000, 16000);
+      XSync(dpy, False);
+    } else {
+      ASSERT_EQ(remote(tmp.file(c.name), "r1.err", deadline), 0) << readFile(tmp.file("r1.err"));
+      if (c.refused) {
+        EXPECT_TRUE(until(deadline, [&] { return boxes("Error") > errors; })) << "no Error box";
+        EXPECT_EQ(topTitle(), "Glimmora: " + shownBefore + " (Walk Viewer)") << "the world before stays";
+      } else {
+        EXPECT_TRUE(until(deadline, [&] { return topTitle() == "Glimmora: " + c.name + " (Walk Viewer)"; }))
+            << topTitle().substr(0, 200);
+      }
+      if (c.warned) EXPECT_TRUE(until(deadline, [&] { return boxes("Warning") > warnings; })) << "no Warning box";
+    }
+    // Its frames drawn: the program rests.
+    const long left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now())
+                          .count();
+    EXPECT_TRUE(left > 0 && waitUntilIdle(program, int(left))) << "busy past the deadline";
+    const std::string good = "good" + std::to_string(k) + ".wrl";
+    EXPECT_EQ(remote(tmp.file(good), "r2.err", deadline), 0) << readFile(tmp.file("r2.err")).substr(0, 2000);
+    EXPECT_TRUE(until(deadline, [&] { return topTitle() == "Glimmora: " + good + " (Walk Viewer)"; }))
+        << topTitle().substr(0, 200);
+    ASSERT_TRUE(stillRunning(program)) << readFile(tmp.file("program.err")).substr(0, 4000);
+    shownBefore = good;
+  }
+  endResting();
 }

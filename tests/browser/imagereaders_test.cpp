@@ -332,3 +332,42 @@ TEST_F(ImageReaders, HostileLzwStaysInsideItsTables) {
 }
 
 }  // namespace
+
+// A picture larger than the GL's largest texture keeps only the pixels the
+// GL will use: each side above the limit shrinks to it, each new pixel the
+// mean of those it covers; a picture within the limit stays as it is.
+TEST(FitImageToSide, ShrinksOnlyWhatPassesTheSide) {
+  // 4096 x 2 pixels of 2 components: first component x % 4 * 10 (mean 15
+  // over each run of 4), second the row number times 100.
+  int width = 4096, height = 2;
+  unsigned char *bytes = new unsigned char[size_t(width) * height * 2];
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      bytes[(size_t(y) * width + x) * 2] = static_cast<unsigned char>(x % 4 * 10);
+      bytes[(size_t(y) * width + x) * 2 + 1] = static_cast<unsigned char>(y * 100);
+    }
+  fitImageToSide(width, height, 2, bytes, 1024);
+  ASSERT_EQ(width, 1024);
+  ASSERT_EQ(height, 2);
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x += 255) {
+      EXPECT_EQ(bytes[(size_t(y) * width + x) * 2], 15) << x << "," << y;
+      EXPECT_EQ(bytes[(size_t(y) * width + x) * 2 + 1], y * 100) << x << "," << y;
+    }
+  // Within the side: the same array.
+  unsigned char *before = bytes;
+  fitImageToSide(width, height, 2, bytes, 1024);
+  EXPECT_EQ(bytes, before);
+  EXPECT_EQ(width, 1024);
+  delete[] bytes;
+  // 3000 x 3000 grey to 1024 x 1024 (runs of 2 or 3 pixels).
+  width = height = 3000;
+  bytes = new unsigned char[size_t(width) * height];
+  for (size_t i = 0; i < size_t(width) * height; i++) bytes[i] = 77;
+  fitImageToSide(width, height, 1, bytes, 1024);
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 1024);
+  EXPECT_EQ(bytes[0], 77);
+  EXPECT_EQ(bytes[1024 * 1024 - 1], 77);
+  delete[] bytes;
+}

@@ -62,7 +62,10 @@ TEST_F(SceneSizeTest, CountsEveryUseOnce) {
     SoSeparator *root = readBrowserScene(c.text);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(SceneSize::countInstances(root, SceneSize::instanceLimit), c.count);
-    EXPECT_EQ(SceneSize::withinLimit(root), c.count <= SceneSize::instanceLimit);
+    // Within the limit of instances, 2 million cubes still draw more
+    // triangles than a redraw may.
+    const bool drawable = c.text != doubling(20);
+    EXPECT_EQ(SceneSize::withinLimit(root), c.count <= SceneSize::instanceLimit && drawable);
     root->unref();
   }
 }
@@ -114,6 +117,64 @@ TEST_F(SceneSizeTest, WorldToBeInlinedCountsUnderEveryUseOfItsInline) {
   small->unref();
   inlined->unref();
   world->unref();
+}
+
+
+// What the shapes draw is counted at the world's highest complexity: a
+// small world whose instances are few may still draw more triangles than a
+// redraw can take.
+TEST_F(SceneSizeTest, CountsWhatTheShapesDrawAtTheWorldsComplexity) {
+  const uint64_t over = SceneSize::primitiveLimit + 1;
+  // A sphere used twice in each of levels separators.
+  auto spheres = [](int levels, const std::string &complexity) {
+    std::string text = "#VRML V1.0 ascii\nSeparator {\n" + complexity + "\nDEF L0 Sphere { }\n";
+    for (int i = 1; i <= levels; i++)
+      text += "DEF L" + std::to_string(i) + " Separator { USE L" + std::to_string(i - 1) + " USE L" +
+              std::to_string(i - 1) + " }\n";
+    return text + "}\n";
+  };
+  std::string net = "#VRML V1.0 ascii\nSeparator { Complexity { value 1 } Coordinate3 { point [";
+  for (int i = 0; i < 300 * 300; i++) net += "0 0 0,";
+  net += "] } NurbsSurface { numUControlPoints 300 numVControlPoints 300 uKnotVector [";
+  for (int i = 0; i < 304; i++) net += std::to_string(i) + ", ";
+  net += "] vKnotVector [";
+  for (int i = 0; i < 304; i++) net += std::to_string(i) + ", ";
+  net += "] } }";
+  struct Case {
+    std::string name, text;
+    uint64_t primitives;
+  } cases[] = {
+      {"cube", "#VRML V1.0 ascii\nSeparator { Cube { } }", 12},
+      // Depth 5 at the default complexity, 30 at 1, whichever Complexity
+      // node comes first.
+      {"sphere", "#VRML V1.0 ascii\nSeparator { Sphere { } }", 8 * 5 * 5},
+      {"complex sphere", "#VRML V1.0 ascii\nSeparator { Sphere { } Complexity { value 1 } }", 8 * 30 * 30},
+      {"cylinder", "#VRML V1.0 ascii\nSeparator { Complexity { value 1 } Cylinder { } }", 6 * 64 * 8},
+      {"face set of the rest", "#VRML V1.0 ascii\nSeparator { Coordinate3 { point [0 0 0, 1 0 0, 1 1 0, 0 1 0] }"
+                               " FaceSet { numVertices -1 } IndexedFaceSet { coordIndex [0, 1, 2, -1] } }",
+       4 + 4},
+      // Screen-space complexity counts each solid at the most it may give.
+      // 127 spheres: 1 + 2 + ... + 64.
+      {"close spheres", spheres(6, "Complexity { type SCREEN_SPACE value 1 }"), 127u * 8192},
+      {"doubled spheres", spheres(20, "Complexity { value 1 }"), over},
+      // Lines are drawn up to 1024 characters, some 16 triangles each.
+      {"long text", "#VRML V1.0 ascii\nSeparator { AsciiText { string \"" + std::string(100000, 'W') + "\" } }",
+       1024u * 16},
+      // 297 x 297 patches: too many to tessellate at all.
+      {"large net", net, 0},
+      // A switch draws the child it chooses.
+      {"switch", "#VRML V1.0 ascii\nSeparator { Switch { whichChild 1 Cube { } Sphere { } }"
+                 " Switch { whichChild -1 Cube { } } Switch { whichChild -3 Cube { } Cube { } } }",
+       8 * 5 * 5 + 2 * 12},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SoSeparator *root = readBrowserScene(c.text);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(SceneSize::countPrimitives(root, SceneSize::primitiveLimit), c.primitives);
+    EXPECT_EQ(SceneSize::withinLimit(root), c.primitives <= SceneSize::primitiveLimit);
+    root->unref();
+  }
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ class HostileWorlds : public ::testing::Test {
   }
   void TearDown() override {
     VrmlViewer::maxInlineRequests = 1000;
+    VrmlViewer::maxTextureBytes = size_t(64) << 20;
     URL::maxBodyBytes = 256L * 1024 * 1024;
     // The next test starts from an empty window, with no request of ours.
     window()->loadScene(nullptr);
@@ -191,6 +192,49 @@ TEST_F(HostileWorlds, AnInlineFanOutStopsAtTheWorldsBudget) {
   pumpUntilIdle();
   EXPECT_EQ(server.requestCount(), 62u);
   EXPECT_EQ(takeErrorBoxes().size(), 1u);
+}
+
+// Textures fill their world's budget of decoded bytes (lowered here to
+// three pictures' worth): the rest are not loaded, one warning says so and
+// the requests still queued are dropped. A picture wider than the GL's
+// largest texture is kept at that width. The next world has a budget of
+// its own.
+TEST_F(HostileWorlds, TexturesStopAtTheWorldsBudget) {
+  // 2048 x 8 red pixels: 48 KB as the file gives them, kept as 1024 x 8.
+  ASSERT_TRUE(writeRgb(tmp.file("wide.rgb"), 2048, 8, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
+  VrmlViewer::maxTextureBytes = 3 * 2048 * 8 * 3;
+  std::string world = "#VRML V1.0 ascii\nSeparator {\n";
+  for (int i = 0; i < 10; i++)
+    world += "  Separator { DEF T" + std::to_string(i) + " Texture2 { filename \"wide.rgb\" } Cube {} }\n";
+  const std::string local = tmp.file("w.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(local, world + "}\n"));
+  const std::string url = "file:" + local;
+  auto texturesLoaded = [] {
+    int n = 0;
+    for (int i = 0; i < 10; i++) {
+      SoNode *t = SoNode::getByName(("T" + std::to_string(i)).c_str());
+      SbVec2s size;
+      int nc = 0;
+      if (t != nullptr) static_cast<VrmlTexture2 *>(t)->image.getValue(size, nc);
+      if (nc == 0) continue;
+      EXPECT_EQ(size, SbVec2s(1024, 8));
+      n++;
+    }
+    return n;
+  };
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    window()->loadURLData(local.c_str(), url.c_str());
+    ASSERT_TRUE(pumpUntil([&] { return texturesLoaded() == 3 && queueEmpty(); }, 60)) << texturesLoaded();
+    pumpUntilIdle();
+    EXPECT_EQ(texturesLoaded(), 3);
+    std::vector<Box> boxes = takeErrorBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Warning");
+    EXPECT_EQ(boxes[0].message, std::string(VrmlViewer::tooManyTextureBytesText) + "\n" + url);
+  }
+  EXPECT_EQ(std::string(VrmlViewer::tooManyTextureBytesText),
+            "The world's textures take too much memory, the rest are not loaded.");
 }
 
 // A world from a server naming a local world in an inline and a local image

@@ -267,6 +267,28 @@ TEST(GLDisplayLists, LongListsGrowAndAreTrimmed)
     EXPECT_EQ(c.gc->state.list.listBase, 1999u);
 }
 
+// The size query follows the list being compiled and reads 0 when no
+// list is open, also while a list runs.
+TEST(GLDisplayLists, SizeOfTheOpenListIsQueried)
+{
+    Current c;
+    GLint size = -1;
+    glGetIntegerv(GL_LIST_SIZE_KRV, &size);
+    EXPECT_EQ(size, 0);
+    glNewList(9, GL_COMPILE_AND_EXECUTE);
+    glGetIntegerv(GL_LIST_SIZE_KRV, &size);
+    EXPECT_EQ(size, 0);
+    for (int i = 0; i < 2000; i++) {
+        glListBase(GLuint(i));
+    }
+    glGetIntegerv(GL_LIST_SIZE_KRV, &size);
+    EXPECT_EQ(size, 2000 * 8);
+    glEndList();
+    glGetIntegerv(GL_LIST_SIZE_KRV, &size);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST(GLDisplayLists, SharedStoreIsCountedAndFreedLast)
 {
     Current a;

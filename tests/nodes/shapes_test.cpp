@@ -474,17 +474,39 @@ TEST_F(ShapesTest, ScreenSizeIsClampedAndNaNFree) {
 }
 
 TEST_F(ShapesTest, ScreenSpaceComplexityIsBounded) {
-  // A sphere 400 pixels across at 0.5: depth 21; a huge one is capped at
-  // 4096 pixels: depth (int)(0.5 * 0.1 * 4096) + 1 = 205.
-  auto screen = [](float scale) {
-    return [scale](SoState *s, SoNode *n) {
+  // A sphere 400 pixels across at 0.5: depth 21. However close a solid
+  // comes, screen-space complexity gives it at most 8192 triangles: a
+  // sphere of depth 32, a cube of 26 divisions, rings of 41 sides and 32
+  // sections (under 8192 triangles for the cylinder's body and caps).
+  auto screen = [](float scale, float value) {
+    return [scale, value](SoState *s, SoNode *n) {
       SoComplexityTypeElement::set(s, n, SoComplexityTypeElement::SCREEN_SPACE);
+      SoComplexityElement::set(s, n, value);
       SoViewportRegionElement::set(s, SbViewportRegion(400, 400));
       SoModelMatrixElement::scaleBy(s, n, SbVec3f(scale, scale, scale));
     };
   };
-  EXPECT_EQ(collectTriangles(under(screen(1.0f), new SoSphere)).size(), 8u * 21 * 21);
-  EXPECT_EQ(collectTriangles(under(screen(1e7f), new SoSphere)).size(), 8u * 205 * 205);
+  EXPECT_EQ(collectTriangles(under(screen(1.0f, 0.5f), new SoSphere)).size(), 8u * 21 * 21);
+  struct Case {
+    const char *name;
+    SoNode *shape;
+    size_t expected;
+  };
+  const Case cases[] = {
+      {"sphere", new SoSphere, 8u * 32 * 32},
+      {"cube", new SoCube, 12u * 26 * 26},
+      {"cylinder", new SoCylinder, 0},
+      {"cone", new SoCone, 0},
+  };
+  for (const Case &c : cases) {
+    for (float value : {0.5f, 1.0f}) {
+      const size_t n = collectTriangles(under(screen(1e7f, value), c.shape)).size();
+      if (c.expected > 0)
+        EXPECT_EQ(n, c.expected) << c.name << " at " << value;
+      EXPECT_GT(n, 1000u) << c.name << " at " << value;
+      EXPECT_LE(n, 8192u) << c.name << " at " << value;
+    }
+  }
 }
 
 }  // namespace

@@ -312,4 +312,41 @@ TEST_F(NurbsNodes, HostileFieldsDrawNothingWrong)
     expectHole(draw(scene("type OBJECT_SPACE value 1", surface(true))), "after the hostile frames");
 }
 
+// A flat net of n x n control points over [-1, 1]^2 with uniform cubic
+// knots: (n - 3)^2 patches.
+std::string largeNet(int n)
+{
+    std::string s = "Coordinate3 { point [";
+    for (int j = 0; j < n; j++) {
+        for (int i = 0; i < n; i++) {
+            s += std::to_string(-1.0 + 2.0 * i / (n - 1)) + " " + std::to_string(-1.0 + 2.0 * j / (n - 1)) + " 0,";
+        }
+    }
+    std::string knots;
+    for (int k = 0; k < n + 4; k++) knots += std::to_string(k) + ", ";
+    return s + "] }\nNurbsSurface { numUControlPoints " + std::to_string(n) + " numVControlPoints " +
+           std::to_string(n) + " uKnotVector [" + knots + "] vKnotVector [" + knots + "] }\n";
+}
+
+// However many control points a surface has, its tessellation stays
+// bounded: 137^2 patches are too many to tessellate at all (nothing drawn
+// or generated), 37^2 at full complexity are sampled within 2^17 quads
+// together, in object and screen space.
+TEST_F(NurbsNodes, TessellationIsBoundedHoweverLargeTheNet)
+{
+    for (const char *complexity : {"type OBJECT_SPACE value 1", "type SCREEN_SPACE value 1"}) {
+        SCOPED_TRACE(complexity);
+        const std::string tooMany = scene(complexity, largeNet(140));
+        EXPECT_EQ(count(draw(tooMany)), 0);
+        EXPECT_EQ(primitives(tooMany).triangles, 0);
+        const std::string many = scene(complexity, largeNet(40));
+        EXPECT_GT(count(draw(many)), 3000);
+        const Primitives p = primitives(many);
+        EXPECT_GT(p.triangles, 1369 * 2);
+        EXPECT_LE(p.triangles, 2 * (1 << 17));
+        // The uniform spline spans [-0.95, 0.95]^2 of the net.
+        EXPECT_NEAR(p.area, 3.6, 1e-3);
+    }
+}
+
 } // namespace

@@ -207,6 +207,35 @@ TEST(SoXtGLWidget, DrawsAndSwitchesToFrontBufferAndBack) {
   EXPECT_EQ(w.changes.back(), w.getNormalWidget());
 }
 
+// A window far larger than any the GL can keep buffers for keeps a
+// drawing area the GL can allocate in its corner, and draws in it.
+TEST(SoXtGLWidget, AHugeWindowKeepsADrawingAreaTheGLCanAllocate) {
+  struct Case {
+    int width, height, cappedWidth, cappedHeight;
+  } cases[] = {
+      {800, 600, 800, 600}, {8192, 2048, 8192, 2048}, {16000, 100, 8192, 100}, {16000, 16000, 4096, 4096},
+      {8192, 8192, 4096, 4096}, {32767, 4096, 5792, 2896},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(SoXtGLWidget::capGlxSize(c.width, c.height), SbVec2s(short(c.cappedWidth), short(c.cappedHeight)))
+        << c.width << " x " << c.height;
+
+  topLevel();
+  ClearWidget w(nullptr, SO_GLX_RGB | SO_GLX_DOUBLE | SO_GLX_ZBUFFER, 0, 0, 1);
+  w.show();
+  ASSERT_TRUE(runUntil([&] { return w.redraws > 0; }));
+  Display *dpy = SoXt::getDisplay();
+  const int before = w.redraws;
+  // The shell (and the manager in it) grows to 16000 x 16000.
+  SoXt::setWidgetSize(XtParent(w.getBaseWidget()), SbVec2s(16000, 16000));
+  ASSERT_TRUE(runUntil([&] {
+    return SoXt::getWidgetSize(w.getNormalWidget()) == SbVec2s(4096, 4096) && w.redraws > before;
+  }));
+  EXPECT_EQ(SoXt::getWidgetSize(w.getBaseWidget()), SbVec2s(16000, 16000));
+  EXPECT_EQ(w.getGlxSize(), SbVec2s(4096, 4096));
+  EXPECT_EQ(pixel(dpy, w.getNormalWindow(), 32, 24), (std::vector<int>{0, 0, 255}));
+}
+
 // Stereo is refused when no visual has GLX_STEREO, whatever visual the
 // choice finds for the rest of the list.
 TEST(SoXtGLWidget, StereoWithoutAStereoVisualIsRefusedAndStaysOff) {

@@ -462,6 +462,12 @@ typedef double GLclampd;
 #define GL_LIGHT6 0x4006
 #define GL_LIGHT7 0x4007
 
+/* The size in bytes of the display list being compiled (0 when none is
+   open), read with glGetIntegerv: a caller that compiles while it draws can
+   end a list that grows past what it means to keep. */
+#define GL_KRV_list_size 1
+#define GL_LIST_SIZE_KRV 0x10F00
+
 GLAPI void GLAPIENTRY glCullFace(GLenum mode);
 GLAPI void GLAPIENTRY glFrontFace(GLenum mode);
 GLAPI void GLAPIENTRY glHint(GLenum target, GLenum mode);
