@@ -3,27 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "GlReadmeCheck.h"
+#include "PlantedTree.h"
 #include "TestFiles.h"
 
 namespace {
 
 using glimmora_test::TempDir;
 
-std::string joined(const std::vector<std::string> &lines) {
-  std::string s;
-  for (const std::string &l : lines) s += l + "\n";
-  return s;
-}
-
-void put(const TempDir &tree, const std::string &path, const std::string &text) {
-  std::filesystem::path p = std::filesystem::path(tree.path()) / path;
-  std::filesystem::create_directories(p.parent_path());
-  ASSERT_TRUE(glimmora_test::writeFile(p.string(), text)) << p;
-}
+using layout_test::joined;
+using layout_test::put;
 
 TEST(GlReadme, NamesEveryFileOfGlAndNoneThatIsGone) {
   std::vector<std::string> f = glreadme::faults(glimmora_test::sourceDir());
@@ -38,6 +31,9 @@ struct Case {
   const char *guideTail;  // appended to the guide
   const char *fault;      // "" for none
 };
+
+// Cases print as their names (also in the test list).
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 class GuideAgainstTree : public ::testing::TestWithParam<Case> {};
 

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "LayerCheck.h"
+#include "PlantedTree.h"
 #include "TestFiles.h"
 
 namespace {
@@ -17,17 +19,8 @@ using glimmora_test::TempDir;
 
 std::string allowListPath(const std::string &root) { return root + "/tests/layout/layers.allow"; }
 
-std::string joined(const std::vector<std::string> &lines) {
-  std::string s;
-  for (const std::string &l : lines) s += l + "\n";
-  return s;
-}
-
-void put(const TempDir &tree, const std::string &path, const std::string &text) {
-  std::filesystem::path p = std::filesystem::path(tree.path()) / path;
-  std::filesystem::create_directories(p.parent_path());
-  ASSERT_TRUE(glimmora_test::writeFile(p.string(), text)) << p;
-}
+using layout_test::joined;
+using layout_test::put;
 
 TEST(Layers, NoIncludeRunsUpOutsideTheCoreAndTheAllowList) {
   std::string root = glimmora_test::sourceDir();
@@ -56,6 +49,9 @@ struct Planted {
   const char *allow;  // the allow list's text
   const char *fault;  // a part of the one fault expected; "" for none
 };
+
+// Cases print as their names (also in the test list).
+void PrintTo(const Planted &c, std::ostream *os) { *os << c.name; }
 
 class PlantedInclude : public ::testing::TestWithParam<Planted> {};
 
