@@ -32,6 +32,8 @@ struct Connection {
     Bool (*previous)(Display *, XEvent *, xEvent *);  // the event's own conversion
 };
 
+// Process-wide, as the connections' hooks are: the connections hooked so
+// far, and the puts sent and not yet seen complete on any of them.
 std::vector<Connection> connections;
 std::vector<__glXimgSharedPut *> inFlight;
 
@@ -194,6 +196,8 @@ struct __glXimgShm {
 
 namespace {
 
+// Whether images are made over and put through shared segments at all
+// (__glXimgUseSharedMemory), for every drawable of the process.
 bool useShm = true;
 
 // Only a client on this host can share memory with the server: a display
