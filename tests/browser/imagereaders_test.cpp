@@ -48,7 +48,7 @@ class ImageReaders : public ::testing::Test {
   static Image read(Reader reader, const std::string &path) {
     Image im;
     unsigned char *bytes = reinterpret_cast<unsigned char *>(1);
-    im.ok = reader(path.c_str(), im.w, im.h, im.nc, bytes);
+    im.ok = reader(path.c_str(), im.w, im.h, im.nc, bytes, nullptr);
     im.hadArray = bytes != nullptr;
     if (bytes != nullptr) {
       im.px.assign(bytes, bytes + size_t(im.w) * size_t(im.h) * size_t(im.nc));
