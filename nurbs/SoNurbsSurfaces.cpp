@@ -423,7 +423,7 @@ namespace {
 double clampedComplexity(SoState *state)
 {
     const double c = SoComplexityElement::get(state);
-    return c < 0.0 ? 0.0 : (c > 1.0 ? 1.0 : c);
+    return !(c > 0.0) ? 0.0 : (c > 1.0 ? 1.0 : c);  // NaN as 0
 }
 
 bool texturesWanted(SoState *state)

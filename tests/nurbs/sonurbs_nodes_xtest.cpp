@@ -11,6 +11,7 @@
 #include "../actions/GLTestWindow.h"
 #include "SbViewportRegion.h"
 #include "SoCallbackAction.h"
+#include "SoComplexity.h"
 #include "SoDB.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
@@ -435,6 +436,32 @@ TEST_F(NurbsNodes, TheToleranceOfALargeNetFollowsItsPointsAndItsView)
     const int wider = polygonsDrawn(root, 1024);
     EXPECT_EQ(wider, fresh(0.5, 4));
     root->unref();
+}
+
+// A complexity that is not a number (a binary file may hold one) draws
+// and generates a surface as complexity 0 does, as the other shapes take
+// it.
+TEST_F(NurbsNodes, AComplexityThatIsNotANumberCountsAsZero)
+{
+    for (const char *type : {"OBJECT_SPACE", "SCREEN_SPACE"}) {
+        SCOPED_TRACE(type);
+        const std::string text = "#Tessarin V2.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 height 2 }\n"
+                                 " LightModel { model BASE_COLOR }\n BaseColor { rgb 1 0 0 }\n DEF C Complexity { type " +
+                                 std::string(type) + " value 0 }\n" + surface(true) + "}\n";
+        SoNode *root = readNode(text);
+        ASSERT_NE(root, nullptr);
+        static_cast<SoComplexity *>(SoNode::getByName("C"))->value = NAN;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SoGLRenderAction ra{SbViewportRegion(64, 64)};
+        ra.apply(root);
+        std::vector<unsigned char> px = w.readPixels();
+        std::vector<bool> red;
+        for (size_t i = 0; i < px.size(); i += 4) red.push_back(px[i] == 255);
+        EXPECT_EQ(red, draw(text));
+        EXPECT_EQ(primitives(root).triangles, primitives(text).triangles);
+        root->unref();
+    }
 }
 
 } // namespace
