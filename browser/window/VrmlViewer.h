@@ -424,8 +424,8 @@ class VrmlViewer : public SoXtComponent {
   // Shows a budget's warning, once for each world.
   void warnOnce(WorldBudget &budget, const char *text);
   // Drops the texture requests queued behind the head (whose transfer is
-  // under way, or ends now), all but keep.
-  void dropQueuedTextures(const URL *keep);
+  // under way, or ends now), all but keep; answers how many.
+  int dropQueuedTextures(const URL *keep);
   // The count of the world on display, kept while its inlines fill.
   SceneSize::World worldSize;
   int fetchingState = FETCH_IDLE;

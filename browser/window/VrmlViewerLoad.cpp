@@ -336,13 +336,16 @@ void VrmlViewer::warnOnce(WorldBudget &budget, const char *text) {
   MyCreateSimpleErrorDialog(getWidget(), "Warning", text, VRML::currentURL.url.getString());
 }
 
-void VrmlViewer::dropQueuedTextures(const URL *keep) {
+int VrmlViewer::dropQueuedTextures(const URL *keep) {
+  int dropped = 0;
   for (int i = urlRequests.getLength() - 1; i >= 1; i--) {
     URL *queued = static_cast<URL *>(urlRequests[i]);
     if (queued == keep || queued->urlKind != URL::TEXTURE_URL) continue;
     destroyRequest(queued);
     urlRequests.remove(i);
+    dropped++;
   }
+  return dropped;
 }
 
 void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
@@ -363,10 +366,8 @@ void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode co
     w->showTextureError(code, request);
   }
   // Nothing left: the textures still queued would be refused as they came.
-  if (w->textureBudget.left(maxTextureBytes) == 0) {
+  if (w->textureBudget.left(maxTextureBytes) == 0 && w->dropQueuedTextures(request) > 0)
     w->warnOnce(w->textureBudget, tooManyTextureBytesText);
-    w->dropQueuedTextures(request);
-  }
   w->finishRequest(request, ok);
 }
 
