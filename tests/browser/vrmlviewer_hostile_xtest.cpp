@@ -274,10 +274,13 @@ TEST_F(HostileWorlds, ATextureLargerThanWhatIsLeftIsSkippedAlone) {
   EXPECT_EQ(boxes[0].message, std::string(VrmlViewer::tooManyTextureBytesText) + "\n" + "file:" + local);
 }
 
-// The textures of a world from a server fill its budget exactly. An
-// inline's world then asks for one more while the texture at the head of
-// the queue is still on its way from the server: the queue goes on, the
-// inline queued behind the texture loads, and the window comes to rest.
+// The textures of a world from a server fill its budget exactly while an
+// inline, a texture (held by the server, should it be asked for) and
+// another inline still wait in the queue. The first inline's world then
+// asks for one more texture: the queue goes on, the inline queued behind
+// the texture loads, and the window comes to rest (the queued texture was
+// once kept to the head, then dropped under its transfer when the inline's
+// was refused, and nothing behind it started).
 TEST_F(HostileWorlds, ASpentTextureBudgetLeavesTheQueueRunning) {
   ASSERT_TRUE(writeRgb(tmp.file("s.rgb"), 16, 8, 3, [](int, int, int) { return 128; }));
   const std::string picture = glimmora_test::readFile(tmp.file("s.rgb"));
