@@ -41,6 +41,7 @@ struct SurfaceFields {
   const SoMFFloat &u, &v, &s, &t;
   const SoMFLong *coordIndex;         // null for the plain node
   const SoMFLong *textureCoordIndex;  // null for the plain node
+  uint32_t nodeId;                    // the node's, which changes with its fields
 };
 
 // Where a surface description goes: the toolkit's tessellator or GLU.
@@ -305,13 +306,10 @@ float boundedSteps(float steps, const SurfaceFields &f) {
   return most < 1.0f ? 1.0f : most;
 }
 
-// A pixel tolerance at least as large as the one at which the patches, by
-// the projected extents of their control points, take maxSurfaceSteps
-// steps together (0 when even maxToleranceSteps per span stays within).
-float toleranceFloor(SoState *state, const SurfaceFields &f) {
-  const int64_t patches = patchesOf(f);
-  if (patches <= 0 || patches * maxToleranceSteps * maxToleranceSteps <= maxSurfaceSteps)
-    return 0.0f;
+// The pixel tolerance at which the patches, by the projected extents of
+// their control points, take maxSurfaceSteps steps together.
+float projectedFloor(SoState *state, const SurfaceFields &f, const SbMatrix &total,
+                     const SbVec2s &vp) {
   const int64_t count = netSize(f.numU, f.numV);
   _SoNurbsControlPoints net;
   const int32_t *indices = f.coordIndex ? f.coordIndex->getValues(0) : nullptr;
@@ -319,8 +317,6 @@ float toleranceFloor(SoState *state, const SurfaceFields &f) {
     return 0.0f;
   // Each control point in pixels (a point behind the eye counts as far
   // off, so that its patches count as large).
-  const SbMatrix total = _SoNurbsTotalMatrix(state);
-  const SbVec2s vp = _SoNurbsViewportPixels(state);
   const int fpp = net.floatsPerPoint();
   std::vector<float> px(static_cast<size_t>(count) * 2);
   for (int64_t k = 0; k < count; k++) {
@@ -363,6 +359,42 @@ float toleranceFloor(SoState *state, const SurfaceFields &f) {
   return static_cast<float>(std::sqrt(sum / double(maxSurfaceSteps)));
 }
 
+// The floors last found, with all they depend on: a surface drawn or
+// picked again in the same view does not project its net again.
+struct FloorMemo {
+  uint32_t surface = 0, coordinates = 0;
+  SbMatrix total;
+  SbVec2s viewport;
+  float floor = 0.0f;
+};
+FloorMemo floorMemos[8];
+int nextFloorMemo = 0;
+
+// A pixel tolerance at least as large as the one at which the patches, by
+// the projected extents of their control points, take maxSurfaceSteps
+// steps together (0 when even maxToleranceSteps per span stays within).
+float toleranceFloor(SoState *state, const SurfaceFields &f) {
+  const int64_t patches = patchesOf(f);
+  if (patches <= 0 || patches * maxToleranceSteps * maxToleranceSteps <= maxSurfaceSteps)
+    return 0.0f;
+  const SbMatrix total = _SoNurbsTotalMatrix(state);
+  const SbVec2s vp = _SoNurbsViewportPixels(state);
+  const SoCoordinateElement *ce = SoCoordinateElement::getInstance(state);
+  const uint32_t coordinates = ce != nullptr ? ce->getNodeId() : 0;
+  // Points no node holds have no id to tell them apart.
+  if (f.nodeId == 0 || coordinates == 0) return projectedFloor(state, f, total, vp);
+  for (const FloorMemo &m : floorMemos) {
+    if (m.surface == f.nodeId && m.coordinates == coordinates && m.viewport == vp &&
+        m.total == total) {
+      return m.floor;
+    }
+  }
+  FloorMemo &m = floorMemos[nextFloorMemo];
+  nextFloorMemo = (nextFloorMemo + 1) % 8;
+  m = FloorMemo{f.nodeId, coordinates, total, vp, projectedFloor(state, f, total, vp)};
+  return m.floor;
+}
+
 }  // namespace
 
 int64_t _SoNurbsSurfaceStepBound(const SoMFFloat &u, int64_t numU, const SoMFFloat &v, int64_t numV,
@@ -377,7 +409,7 @@ namespace {
 
 double clampedComplexity(SoState *state) {
   const double c = SoComplexityElement::get(state);
-  return c < 0.0 ? 0.0 : (c > 1.0 ? 1.0 : c);
+  return !(c > 0.0) ? 0.0 : (c > 1.0 ? 1.0 : c);  // NaN as 0
 }
 
 bool texturesWanted(SoState *state) {
@@ -498,7 +530,8 @@ SurfaceFields fieldsOf(SoNurbsSurface *n) {
                        n->sKnotVector,
                        n->tKnotVector,
                        nullptr,
-                       nullptr};
+                       nullptr,
+                       n->getNodeId()};
 }
 SurfaceFields fieldsOf(SoIndexedNurbsSurface *n) {
   return SurfaceFields{n->numUControlPoints.getValue(),
@@ -510,7 +543,8 @@ SurfaceFields fieldsOf(SoIndexedNurbsSurface *n) {
                        n->sKnotVector,
                        n->tKnotVector,
                        &n->coordIndex,
-                       &n->textureCoordIndex};
+                       &n->textureCoordIndex,
+                       n->getNodeId()};
 }
 }  // namespace
 

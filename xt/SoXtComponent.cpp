@@ -191,10 +191,14 @@ SbVec2s SoXtComponent::getSize() {
   return size;
 }
 
+Widget SoXtComponent::ownShell() const {
+  Widget parent = baseWidget != nullptr ? XtParent(baseWidget) : nullptr;
+  return parent != nullptr && XtIsShell(parent) ? parent : nullptr;
+}
+
 void SoXtComponent::setShellString(const char *resource, const char *text) {
-  if (text == nullptr || baseWidget == nullptr) return;
-  Widget parent = XtParent(baseWidget);
-  if (parent != nullptr && XtIsShell(parent)) XtVaSetValues(parent, resource, text, nullptr);
+  Widget shell = ownShell();
+  if (text != nullptr && shell != nullptr) XtVaSetValues(shell, resource, text, nullptr);
 }
 
 void SoXtComponent::setTitle(const char *newTitle) {
@@ -216,7 +220,7 @@ void SoXtComponent::afterRealizeHook() {
   // The titles go to the shell the widget sits in. A component given
   // another window's shell that builds its widget in a dialog shell of its
   // own below it leaves that window's titles alone (the dialog has its own).
-  if (baseWidget != nullptr && XtParent(baseWidget) != parentWidget) return;
+  if (baseWidget != nullptr && ownShell() != parentWidget) return;
   XtVaSetValues(parentWidget, XmNtitle, title, XmNiconName, iconTitle, nullptr);
 }
 

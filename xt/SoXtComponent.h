@@ -106,6 +106,9 @@ class SoXtComponent {
   static SbDict *widgetDictionary;
 
   void checkForVisibilityChange();
+  // The shell the base widget sits in directly, or NULL: the shell whose
+  // titles are the component's.
+  Widget ownShell() const;
   void setShellString(const char *resource, const char *text);
   Widget sizeTarget() const;
 };

@@ -55,12 +55,12 @@ SbBool TextureURL::finishData() {
   delete[] imageBytes;
   imageBytes = nullptr;
   int w = 0, h = 0;
-  ImageAllowance allowance(allowedBytes);
-  if (!readRGBImageFromFile(tempName, w, h, numComponents, imageBytes) || imageBytes == nullptr) {
+  ImageAllowance allowance{allowedBytes};
+  if (!readRGBImageFromFile(tempName, w, h, numComponents, imageBytes, &allowance) || imageBytes == nullptr) {
     delete[] imageBytes;
     imageBytes = nullptr;
     numComponents = 0;
-    overBudget = allowance.refused() ? TRUE : FALSE;
+    overBudget = allowance.refused ? TRUE : FALSE;
     errorCode = URL_UNKNOWN_ERROR;
     return FALSE;
   }

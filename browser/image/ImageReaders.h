@@ -27,28 +27,16 @@ struct GIFColor {
 enum { IMAGE_MAX_SIDE = 8192 };
 constexpr size_t IMAGE_MAX_BYTES = size_t(64) << 20;
 
-// TRUE when a picture of width x height x components is within the limits
-// (and within the allowance in force).
-SbBool imageSizeAllowed(long width, long height, long components);
-
-// While one lives, pictures of more bytes than its allowance are refused
-// before they are decoded (like pictures past the limits), and refused()
-// tells that one was.
-class ImageAllowance {
- public:
-  explicit ImageAllowance(size_t bytes);
-  ~ImageAllowance();
-  ImageAllowance(const ImageAllowance &) = delete;
-  ImageAllowance &operator=(const ImageAllowance &) = delete;
-  bool refused() const { return wasRefused; }
-
- private:
-  friend SbBool imageSizeAllowed(long, long, long);
-  static ImageAllowance *current;
-  ImageAllowance *outer;
-  size_t bytes;
-  bool wasRefused = false;
+// What a caller allows one picture, below the limits: at most maxBytes.
+// refused is set when a picture was refused for that alone.
+struct ImageAllowance {
+  size_t maxBytes;
+  bool refused = false;
 };
+
+// TRUE when a picture of width x height x components is within the limits
+// (and within allowance, when given).
+SbBool imageSizeAllowed(long width, long height, long components, ImageAllowance *allowance = nullptr);
 
 // Shrinks a picture wider or taller than maxSide to maxSide in that
 // direction, each new pixel the mean of the pixels it covers: a texture
@@ -58,19 +46,20 @@ class ImageAllowance {
 void fitImageToSide(int &width, int &height, int numComponents, unsigned char *&bytes, int maxSide);
 
 // Tries JPEG, GIF and RGB in turn; TRUE at the first that accepts the
-// file. An empty name gives TRUE with empty outputs.
+// file. An empty name gives TRUE with empty outputs. Each reader refuses a
+// picture beyond allowance (when given) before decoding it.
 SbBool readRGBImageFromFile(const char *fileName, int &width, int &height, int &numComponents,
-                            unsigned char *&bytes);
+                            unsigned char *&bytes, ImageAllowance *allowance = nullptr);
 
 // JPEG through libjpeg: 1 component (grey) or 3 (red, green, blue).
 SbBool ReadJPEGImage(const char *fileName, int &width, int &height, int &numComponents,
-                     unsigned char *&bytes);
+                     unsigned char *&bytes, ImageAllowance *allowance = nullptr);
 // GIF87a and GIF89a, the first picture of the file: always 3 components.
 SbBool ReadGIFImage(const char *fileName, int &width, int &height, int &numComponents,
-                    unsigned char *&bytes);
+                    unsigned char *&bytes, ImageAllowance *allowance = nullptr);
 // RGB image files (magic 474): the file's channels, 1 to 4.
 SbBool ReadQVXImage(const char *fileName, int &width, int &height, int &numComponents,
-                    unsigned char *&bytes);
+                    unsigned char *&bytes, ImageAllowance *allowance = nullptr);
 
 // Decodes the first picture of a GIF file into colour indices, one byte a
 // pixel, rows from top to bottom (made with calloc; the caller frees it).
@@ -79,6 +68,6 @@ SbBool ReadQVXImage(const char *fileName, int &width, int &height, int &numCompo
 // errorCode is 0, or negative when the file is refused; the result is
 // NULL when there is no picture.
 unsigned char *readGIF(FILE *fp, int &width, int &height, GIFColor *colors, int &numColors, int &transparent,
-                       int &errorCode);
+                       int &errorCode, ImageAllowance *allowance = nullptr);
 
 #endif

@@ -252,7 +252,7 @@ unsigned readShort(const unsigned char *p) { return unsigned(p[0]) | (unsigned(p
 }  // namespace
 
 unsigned char *readGIF(FILE *fp, int &width, int &height, GIFColor *colors, int &numColors, int &transparent,
-                       int &errorCode) {
+                       int &errorCode, ImageAllowance *allowance) {
   std::unique_ptr<GifDecoder> d(new (std::nothrow) GifDecoder);
   width = height = 0;
   numColors = 0;
@@ -330,7 +330,7 @@ unsigned char *readGIF(FILE *fp, int &width, int &height, GIFColor *colors, int 
       errorCode = -11;
       return nullptr;
     }
-    if (!imageSizeAllowed(w, h, 3)) {
+    if (!imageSizeAllowed(w, h, 3, allowance)) {
       errorCode = -12;  // no picture, or one too large to hold
       return nullptr;
     }
@@ -342,14 +342,15 @@ unsigned char *readGIF(FILE *fp, int &width, int &height, GIFColor *colors, int 
   }
 }
 
-SbBool ReadGIFImage(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes) {
+SbBool ReadGIFImage(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes,
+                    ImageAllowance *allowance) {
   width = height = numComponents = 0;
   bytes = nullptr;
   FILE *fp = fopen(fileName, "r");
   if (fp == nullptr) return FALSE;
   GIFColor colors[256];
   int w = 0, h = 0, numColors = 0, transparent = -1, error = 0;
-  unsigned char *indices = readGIF(fp, w, h, colors, numColors, transparent, error);
+  unsigned char *indices = readGIF(fp, w, h, colors, numColors, transparent, error, allowance);
   fclose(fp);
   if (error != 0 || indices == nullptr) {
     free(indices);

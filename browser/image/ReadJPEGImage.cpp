@@ -80,7 +80,8 @@ struct JpegReader {
 
 }  // namespace
 
-SbBool ReadJPEGImage(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes) {
+SbBool ReadJPEGImage(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes,
+                     ImageAllowance *allowance) {
   width = height = numComponents = 0;
   bytes = nullptr;
   // The decoder's records live outside this frame, so that the jump back
@@ -117,7 +118,7 @@ SbBool ReadJPEGImage(const char *fileName, int &width, int &height, int &numComp
   // for the picture; only grey and colour pictures can be textures.
   jpeg_calc_output_dimensions(&cinfo);
   if ((cinfo.output_components != 1 && cinfo.output_components != 3) ||
-      !imageSizeAllowed(cinfo.output_width, cinfo.output_height, cinfo.output_components)) {
+      !imageSizeAllowed(cinfo.output_width, cinfo.output_height, cinfo.output_components, allowance)) {
     fprintf(stderr, "JPEG picture of %ux%u with %d components refused\n", cinfo.output_width,
             cinfo.output_height, cinfo.output_components);
     r->finish(false);

@@ -7,20 +7,13 @@
 #include "ImageReaders.h"
 #include "SoTexture2.h"
 
-ImageAllowance *ImageAllowance::current = nullptr;
-
-ImageAllowance::ImageAllowance(size_t b) : outer(current), bytes(b) { current = this; }
-
-ImageAllowance::~ImageAllowance() { current = outer; }
-
-SbBool imageSizeAllowed(long width, long height, long components) {
+SbBool imageSizeAllowed(long width, long height, long components, ImageAllowance *allowance) {
   if (width < 1 || height < 1 || components < 1) return FALSE;
   if (width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE) return FALSE;
   const size_t bytes = size_t(width) * size_t(height) * size_t(components);
   if (bytes > IMAGE_MAX_BYTES) return FALSE;
-  ImageAllowance *a = ImageAllowance::current;
-  if (a != nullptr && bytes > a->bytes) {
-    a->wasRefused = true;
+  if (allowance != nullptr && bytes > allowance->maxBytes) {
+    allowance->refused = true;
     return FALSE;
   }
   return TRUE;
@@ -68,7 +61,7 @@ void fitImageToSide(int &width, int &height, int numComponents, unsigned char *&
 }
 
 SbBool readRGBImageFromFile(const char *fileName, int &width, int &height, int &numComponents,
-                            unsigned char *&bytes) {
+                            unsigned char *&bytes, ImageAllowance *allowance) {
   width = height = numComponents = 0;
   bytes = nullptr;
   if (fileName == nullptr || fileName[0] == '\0') return TRUE;
@@ -84,12 +77,13 @@ SbBool readRGBImageFromFile(const char *fileName, int &width, int &height, int &
                ((head[0] == 0x01 && head[1] == 0xDA) || (head[0] == 0xDA && head[1] == 0x01));
     fclose(f);
   }
-  return ReadJPEGImage(fileName, width, height, numComponents, bytes) ||
-         ReadGIFImage(fileName, width, height, numComponents, bytes) ||
-         (rgbMagic && ReadQVXImage(fileName, width, height, numComponents, bytes));
+  return ReadJPEGImage(fileName, width, height, numComponents, bytes, allowance) ||
+         ReadGIFImage(fileName, width, height, numComponents, bytes, allowance) ||
+         (rgbMagic && ReadQVXImage(fileName, width, height, numComponents, bytes, allowance));
 }
 
-SbBool ReadQVXImage(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes) {
+SbBool ReadQVXImage(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes,
+                    ImageAllowance *allowance) {
   width = height = numComponents = 0;
   bytes = nullptr;
   // A row that cannot be read ends the reading; what was read is kept.
@@ -97,7 +91,7 @@ SbBool ReadQVXImage(const char *fileName, int &width, int &height, int &numCompo
   int w = 0, h = 0, nc = 0;
   unsigned char *pixels = SoTexture2::readRGBFile(fileName, w, h, nc, complete);
   if (pixels == nullptr) return FALSE;
-  if (!imageSizeAllowed(w, h, nc)) {
+  if (!imageSizeAllowed(w, h, nc, allowance)) {
     delete[] pixels;
     return FALSE;
   }

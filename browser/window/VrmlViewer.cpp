@@ -112,6 +112,7 @@ SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &cam
 VrmlViewer::~VrmlViewer() {
   purgeOutstandingURLRequests();
   clearInlineShares();
+  worldSize.forget();
   delete inlineHandOutSensor;
   delete outside;
   delete walkViewer;

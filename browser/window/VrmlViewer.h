@@ -13,6 +13,7 @@
 #include "SbColor.h"
 #include "SbPList.h"
 #include "SbString.h"
+#include "SceneSize.h"
 #include "SoXtComponent.h"
 #include "URL.h"
 #include "URLInfo.h"
@@ -113,8 +114,9 @@ class VrmlViewer : public SoXtComponent {
   // How many bytes of texture images one world may have decoded (its
   // inlines' textures included), before each is fitted to the GL's largest
   // texture: it bounds the memory and the work of its textures. Tests may
-  // lower it. Textures past it are not loaded, and the requests still
-  // queued for others are dropped.
+  // lower it. A picture larger than what is left is not loaded (smaller
+  // ones still are); once nothing is left, the texture requests still
+  // queued are dropped and later ones are not made.
   static size_t maxTextureBytes;
   // The warning shown once the texture budget of a world is spent.
   static const char *const tooManyTextureBytesText;
@@ -372,10 +374,10 @@ class VrmlViewer : public SoXtComponent {
   std::map<std::string, InlineShare> inlineShares;
   std::vector<WWWInline *> inlinesToHandOut;  // referenced; for the hand-out sensor
   SoIdleSensor *inlineHandOutSensor = nullptr;
-  int inlineRequestsInWorld = 0;
-  int inlineBudgetShown = 0;
   void clearInlineShares();
-  void handOutInline(WWWInline *node, SoNode *data);
+  // Hands node a copy of data, unless it would take the world past what a
+  // redraw can visit (then its Error box says so and false is returned).
+  bool handOutInline(WWWInline *node, SoNode *data);
   void inlinesHandedOut(const std::vector<WWWInline *> &nodes);
   static void inlineHandOutCB(void *window, SoSensor *sensor);
   static std::string inlineShareKey(const SbString &url, SbBool namedByServer);
@@ -410,11 +412,22 @@ class VrmlViewer : public SoXtComponent {
   SoIdleSensor *fetchRequestSensor = nullptr;
   int inlineErrorShown = 0;
   int textureErrorShown = 0;
-  size_t textureBytesInWorld = 0;
-  int textureBudgetShown = 0;
-  // Says once that the texture budget is spent and drops the texture
-  // requests that wait in the queue (all but keep).
-  void textureBudgetSpent(URL *keep);
+  // What one world (with its inlined worlds) has used of a budget, and
+  // whether its warning was shown; both start afresh with each world.
+  struct WorldBudget {
+    size_t used = 0;
+    bool warned = false;
+    size_t left(size_t most) const { return used < most ? most - used : 0; }
+  };
+  WorldBudget inlineBudget;   // inlines filled
+  WorldBudget textureBudget;  // bytes of texture pictures decoded
+  // Shows a budget's warning, once for each world.
+  void warnOnce(WorldBudget &budget, const char *text);
+  // Drops the texture requests queued behind the head (whose transfer is
+  // under way, or ends now), all but keep; answers how many.
+  int dropQueuedTextures(const URL *keep);
+  // The count of the world on display, kept while its inlines fill.
+  SceneSize::World worldSize;
   int fetchingState = FETCH_IDLE;
   // The world request of an anchor being fetched: the pointer over the
   // view is busy until it has ended. NULL when none.

@@ -177,14 +177,11 @@ void VrmlViewer::fetchInlineURL(const SbString &url, void *window, WWWInline *no
   // Each world fills a bounded number of inlines: a world inlining others
   // that inline others again, several times each, would otherwise grow
   // without end (the nesting depth alone lets 4^16 through).
-  if (w->inlineRequestsInWorld >= maxInlineRequests) {
-    if (!w->inlineBudgetShown && w->getWidget() != nullptr) {
-      w->inlineBudgetShown = 1;
-      MyCreateSimpleErrorDialog(w->getWidget(), "Warning", tooManyInlinesText, VRML::currentURL.url.getString());
-    }
+  if (w->inlineBudget.left(size_t(maxInlineRequests)) == 0) {
+    w->warnOnce(w->inlineBudget, tooManyInlinesText);
     return;
   }
-  w->inlineRequestsInWorld++;
+  w->inlineBudget.used++;
   // Inlines naming the same URL share one fetch.
   const std::string key = inlineShareKey(url, node->namedByServer);
   auto found = w->inlineShares.find(key);
@@ -210,8 +207,8 @@ void VrmlViewer::fetchInlineURL(const SbString &url, void *window, WWWInline *no
 
 void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2 *node) {
   VrmlViewer *w = windowOf(window);
-  if (w->textureBytesInWorld >= maxTextureBytes) {
-    w->textureBudgetSpent(nullptr);
+  if (w->textureBudget.left(maxTextureBytes) == 0) {
+    w->warnOnce(w->textureBudget, tooManyTextureBytesText);
     return;
   }
   TextureURL *request = new TextureURL(url, node);
@@ -253,8 +250,7 @@ void VrmlViewer::issueFetchRequest(URL *request) {
   fetchRequestSensor->unschedule();
   // A texture decodes only within what its world's budget has left.
   if (request->urlKind == URL::TEXTURE_URL)
-    static_cast<TextureURL *>(request)->allowedBytes =
-        textureBytesInWorld < maxTextureBytes ? maxTextureBytes - textureBytesInWorld : 0;
+    static_cast<TextureURL *>(request)->allowedBytes = textureBudget.left(maxTextureBytes);
   // Only starts the transfer: it runs from the event loop, which goes on
   // serving the window meanwhile.
   request->fetch();
@@ -334,58 +330,61 @@ void VrmlViewer::showTextureError(UrlFetchErrorCode code, URL *request) {
   displayFetchErr(code, request);
 }
 
-void VrmlViewer::textureBudgetSpent(URL *keep) {
-  for (int i = urlRequests.getLength() - 1; i >= 0; i--) {
+void VrmlViewer::warnOnce(WorldBudget &budget, const char *text) {
+  if (budget.warned || getWidget() == nullptr) return;
+  budget.warned = true;
+  MyCreateSimpleErrorDialog(getWidget(), "Warning", text, VRML::currentURL.url.getString());
+}
+
+int VrmlViewer::dropQueuedTextures(const URL *keep) {
+  int dropped = 0;
+  for (int i = urlRequests.getLength() - 1; i >= 1; i--) {
     URL *queued = static_cast<URL *>(urlRequests[i]);
     if (queued == keep || queued->urlKind != URL::TEXTURE_URL) continue;
-    queued->destroy();
+    destroyRequest(queued);
     urlRequests.remove(i);
+    dropped++;
   }
-  if (textureBudgetShown || getWidget() == nullptr) return;
-  textureBudgetShown = 1;
-  MyCreateSimpleErrorDialog(getWidget(), "Warning", tooManyTextureBytesText, VRML::currentURL.url.getString());
+  return dropped;
 }
 
 void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
   VrmlViewer *w = windowOf(window);
   TextureURL *request = static_cast<TextureURL *>(url);
+  // The readers refuse a picture larger than what its world's budget had
+  // left when the request was made: that texture alone is not loaded.
   const bool ok = request->imageBytes != nullptr;
-  if (request->overBudget) {
-    w->textureBytesInWorld = maxTextureBytes;
-    w->textureBudgetSpent(request);
-    w->finishRequest(request, false);
-    return;
-  }
   if (ok) {
-    // The images of one world stay within their budget together.
-    const size_t bytes = request->decodedBytes;
-    if (w->textureBytesInWorld > maxTextureBytes || bytes > maxTextureBytes - w->textureBytesInWorld) {
-      w->textureBytesInWorld = maxTextureBytes;
-      w->textureBudgetSpent(request);
-      w->finishRequest(request, false);
-      return;
-    }
-    w->textureBytesInWorld += bytes;
+    w->textureBudget.used += request->decodedBytes;
     request->fitImageToGL();
-  }
-  if (ok) {
     request->texture->image.setValue(request->imageSize, request->numComponents, request->imageBytes);
     // The message line and Stop go back to rest once nothing else waits.
     w->resetFetchMessageSensor->schedule();
-  } else
+  } else if (request->overBudget) {
+    w->warnOnce(w->textureBudget, tooManyTextureBytesText);
+  } else {
     w->showTextureError(code, request);
+  }
+  // Nothing left: the textures still queued would be refused as they came.
+  if (w->textureBudget.left(maxTextureBytes) == 0 && w->dropQueuedTextures(request) > 0)
+    w->warnOnce(w->textureBudget, tooManyTextureBytesText);
   w->finishRequest(request, ok);
 }
 
 void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
   VrmlViewer *w = windowOf(window);
   InlineURL *request = static_cast<InlineURL *>(url);
-  bool ok = request->scene != nullptr;
-  // The inlined world counts once for every use of its inline in the world
-  // on display: together they stay within what a redraw can visit.
-  if (ok && w->scene != nullptr && !SceneSize::withinLimit(w->scene, request->inlineNode, request->scene)) {
-    ok = false;
-    code = URL_TOO_MANY_INSTANCES;
+  SoNode *result = nullptr;
+  if (request->scene != nullptr) {
+    result = VrmlUnknownNode::resolveUnknownNodes(request->scene);
+    result->ref();
+    // The inlined world counts once for every use of its inline in the
+    // world on display: together they stay within what a redraw can visit.
+    if (w->scene != nullptr && !w->worldSize.admit(w->scene, request->inlineNode, result)) {
+      result->unref();
+      result = nullptr;
+      code = URL_TOO_MANY_INSTANCES;
+    }
   }
   // The inlines of this world that wait for the same URL (none when the
   // request belongs to a world no longer on display).
@@ -397,9 +396,7 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   } else {
     share = w->inlineShares.end();
   }
-  if (ok) {
-    SoNode *result = VrmlUnknownNode::resolveUnknownNodes(request->scene);
-    result->ref();
+  if (result != nullptr) {
     disarmInlinedCameras(result);
     URLInfo info;
     info.setURL(request->inlineNode->expandedURL);
@@ -421,18 +418,26 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     w->inlinesToHandOut.insert(w->inlinesToHandOut.end(), waiting.begin(), waiting.end());
     w->inlineHandOutSensor->schedule();
   }
-  w->finishRequest(request, ok);
+  w->finishRequest(request, result != nullptr);
 }
 
-void VrmlViewer::handOutInline(WWWInline *node, SoNode *data) {
+bool VrmlViewer::handOutInline(WWWInline *node, SoNode *data) {
   SoNode *copy = data->copy(TRUE);
   copy->ref();
+  // Each copy counts on its own: together they stay within what a redraw
+  // can visit.
+  if (scene != nullptr && !worldSize.admit(scene, node, copy)) {
+    showInlineError(URL_TOO_MANY_INSTANCES, node->expandedURL.getString());
+    copy->unref();
+    return false;
+  }
   // A copy keeps the names as written: make them absolute again.
   URLInfo info;
   info.setURL(node->expandedURL);
   resolveNestedURLs(copy, info);
   WWWInline::dataReadyCB(node, copy);
   copy->unref();
+  return true;
 }
 
 void VrmlViewer::inlinesHandedOut(const std::vector<WWWInline *> &nodes) {
@@ -468,14 +473,7 @@ void VrmlViewer::inlineHandOutCB(void *window, SoSensor *) {
   for (WWWInline *node : nodes) {
     auto share = w->inlineShares.find(inlineShareKey(node->expandedURL, node->namedByServer));
     if (share == w->inlineShares.end() || share->second.data == nullptr) continue;
-    // Each copy counts on its own: together they stay within what a
-    // redraw can visit.
-    if (w->scene != nullptr && !SceneSize::withinLimit(w->scene, node, share->second.data)) {
-      w->showInlineError(URL_TOO_MANY_INSTANCES, node->expandedURL.getString());
-      continue;
-    }
-    w->handOutInline(node, share->second.data);
-    filled.push_back(node);
+    if (w->handOutInline(node, share->second.data)) filled.push_back(node);
   }
   w->inlinesHandedOut(filled);
   for (WWWInline *node : nodes) node->unref();
@@ -490,8 +488,6 @@ void VrmlViewer::clearInlineShares() {
   for (WWWInline *node : inlinesToHandOut) node->unref();
   inlinesToHandOut.clear();
   if (inlineHandOutSensor != nullptr) inlineHandOutSensor->unschedule();
-  inlineRequestsInWorld = 0;
-  inlineBudgetShown = 0;
 }
 
 void VrmlViewer::finishRequest(URL *request, bool ok) {
@@ -512,8 +508,6 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
   }
   inlineErrorShown = 0;
   textureErrorShown = 0;
-  textureBytesInWorld = 0;
-  textureBudgetShown = 0;
   setFetchingState(FETCH_PREPARING_SCENE);
   setCurrentURLString(request->urlString.getLength() > 0 ? request->urlString.getString() : nullptr);
   setCursor(BUSY_CURSOR);
@@ -580,6 +574,10 @@ SoNode *VrmlViewer::pickingGraph() const {
 void VrmlViewer::loadScene(VrmlSeparator *sep) {
   hasTextures = 0;
   hasLOD = 0;
+  // Every world has budgets of its own.
+  inlineBudget = WorldBudget();
+  textureBudget = WorldBudget();
+  worldSize.forget();
   clearInlineShares();
   WWWInline::clearDeferredDataList();
   if (walkViewer != nullptr) walkViewer->stopAnimating();

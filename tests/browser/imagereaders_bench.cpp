@@ -56,7 +56,7 @@ double decodeSeconds(Reader reader, const std::string &path) {
   auto t0 = std::chrono::steady_clock::now();
   int w = 0, h = 0, nc = 0;
   unsigned char *bytes = nullptr;
-  if (!reader(path.c_str(), w, h, nc, bytes) || w != kSide) abort();
+  if (!reader(path.c_str(), w, h, nc, bytes, nullptr) || w != kSide) abort();
   benchmark::DoNotOptimize(bytes[0]);
   delete[] bytes;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

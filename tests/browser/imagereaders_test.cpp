@@ -48,7 +48,7 @@ class ImageReaders : public ::testing::Test {
   static Image read(Reader reader, const std::string &path) {
     Image im;
     unsigned char *bytes = reinterpret_cast<unsigned char *>(1);
-    im.ok = reader(path.c_str(), im.w, im.h, im.nc, bytes);
+    im.ok = reader(path.c_str(), im.w, im.h, im.nc, bytes, nullptr);
     im.hadArray = bytes != nullptr;
     if (bytes != nullptr) {
       im.px.assign(bytes, bytes + size_t(im.w) * size_t(im.h) * size_t(im.nc));
@@ -239,6 +239,37 @@ TEST_F(ImageReaders, RefusedFilesLeaveNoArray) {
   Image none = readAny("");
   EXPECT_TRUE(none.ok) << "an empty name is no picture, and no failure";
   EXPECT_FALSE(none.hadArray);
+}
+
+// A caller may allow a picture fewer bytes than the limits: each reader
+// refuses a larger one before decoding it, says that the allowance refused
+// it, and leaves no array; one of just the allowed size is read.
+TEST_F(ImageReaders, EachReaderHonoursTheAllowanceItIsGiven) {
+  GifSpec spec;
+  spec.width = 4, spec.height = 2, spec.globalTable = kFourColours, spec.indices = {1, 2, 3, 0, 1, 2, 3, 0};
+  const std::string gif = gifFile(makeGif(spec));
+  const std::string jpeg = file("t.jpg");
+  ASSERT_TRUE(writeJpeg(jpeg, 8, 8, 1, std::vector<uint8_t>(64, 128)));
+  const std::string rgb = file("t.rgb");
+  ASSERT_TRUE(writeRgb(rgb, 3, 2, 4, [](int, int, int) { return 7; }));
+  struct Case {
+    std::string path;
+    size_t bytes;
+  } cases[] = {{gif, 4 * 2 * 3}, {jpeg, 8 * 8}, {rgb, 3 * 2 * 4}};
+  for (const Case &c : cases) {
+    for (size_t allowed : {c.bytes - 1, c.bytes}) {
+      SCOPED_TRACE(c.path + " within " + std::to_string(allowed));
+      ImageAllowance allowance{allowed};
+      int w = -1, h = -1, nc = -1;
+      unsigned char *bytes = nullptr;
+      const bool read = readRGBImageFromFile(c.path.c_str(), w, h, nc, bytes, &allowance);
+      EXPECT_EQ(read, allowed == c.bytes);
+      EXPECT_EQ(allowance.refused, allowed < c.bytes);
+      EXPECT_EQ(bytes != nullptr, allowed == c.bytes);
+      if (read) EXPECT_EQ(size_t(w) * size_t(h) * size_t(nc), c.bytes);
+      delete[] bytes;
+    }
+  }
 }
 
 // Each texture goes through the JPEG reader first: files of the other

@@ -7,6 +7,7 @@
 
 #include "BrowserTestSupport.h"
 #include "SceneSize.h"
+#include "SoComplexity.h"
 #include "SoCube.h"
 #include "SoGroup.h"
 #include "WWWInline.h"
@@ -120,10 +121,10 @@ TEST_F(SceneSizeTest, WorldToBeInlinedCountsUnderEveryUseOfItsInline) {
 }
 
 
-// What the shapes draw is counted at the world's highest complexity: a
+// What the shapes draw is counted at the complexity in effect for each: a
 // small world whose instances are few may still draw more triangles than a
 // redraw can take.
-TEST_F(SceneSizeTest, CountsWhatTheShapesDrawAtTheWorldsComplexity) {
+TEST_F(SceneSizeTest, CountsWhatTheShapesDraw) {
   const uint64_t over = SceneSize::primitiveLimit + 1;
   // A sphere used twice in each of levels separators.
   auto spheres = [](int levels, const std::string &complexity) {
@@ -145,10 +146,11 @@ TEST_F(SceneSizeTest, CountsWhatTheShapesDrawAtTheWorldsComplexity) {
     uint64_t primitives;
   } cases[] = {
       {"cube", "#VRML V1.0 ascii\nSeparator { Cube { } }", 12},
-      // Depth 5 at the default complexity, 30 at 1, whichever Complexity
-      // node comes first.
+      // Depth 5 at the default complexity, 30 at 1 (after the Complexity
+      // node only).
       {"sphere", "#VRML V1.0 ascii\nSeparator { Sphere { } }", 8 * 5 * 5},
-      {"complex sphere", "#VRML V1.0 ascii\nSeparator { Sphere { } Complexity { value 1 } }", 8 * 30 * 30},
+      {"sphere before its complexity", "#VRML V1.0 ascii\nSeparator { Sphere { } Complexity { value 1 } }", 8 * 5 * 5},
+      {"complex sphere", "#VRML V1.0 ascii\nSeparator { Complexity { value 1 } Sphere { } }", 8 * 30 * 30},
       {"cylinder", "#VRML V1.0 ascii\nSeparator { Complexity { value 1 } Cylinder { } }", 6 * 64 * 8},
       {"face set of the rest", "#VRML V1.0 ascii\nSeparator { Coordinate3 { point [0 0 0, 1 0 0, 1 1 0, 0 1 0] }"
                                " FaceSet { numVertices -1 } IndexedFaceSet { coordIndex [0, 1, 2, -1] } }",
@@ -175,6 +177,151 @@ TEST_F(SceneSizeTest, CountsWhatTheShapesDrawAtTheWorldsComplexity) {
     EXPECT_EQ(SceneSize::withinLimit(root), c.primitives <= SceneSize::primitiveLimit);
     root->unref();
   }
+}
+
+// A Complexity node holds for what follows it up to the end of the
+// separator (array copy) around it, so one part of a world drawn finely
+// leaves the rest counted as it is drawn; a node under several
+// complexities counts under each. Where a traversal draws one child of
+// several (a level of detail, a switch that inherits its choice), what
+// follows counts at the most any of them leaves.
+TEST_F(SceneSizeTest, ComplexityHoldsOnlyWhereItIsInScope) {
+  std::string spheres;
+  for (int i = 0; i < 1500; i++) spheres += "Separator { Translation { translation " + std::to_string(i) + " 0 0 } Sphere { } }\n";
+  const uint64_t sphere = 8 * 5 * 5, fineSphere = 8 * 30 * 30, fineCube = 12 * 16 * 16, screen = 8192;
+  struct Case {
+    std::string name, text;
+    uint64_t primitives;
+  } cases[] = {
+      {"1500 spheres", "#VRML V1.0 ascii\nSeparator {\n" + spheres + "}", 1500 * sphere},
+      {"1500 spheres and a fine cube",
+       "#VRML V1.0 ascii\nSeparator {\n" + spheres + "Separator { Complexity { value 1 } Cube { } } }",
+       1500 * sphere + fineCube},
+      {"1500 spheres and a cube in screen space",
+       "#VRML V1.0 ascii\nSeparator {\n" + spheres +
+           "Separator { Complexity { type SCREEN_SPACE value 0.1 } Cube { } } }",
+       1500 * sphere + screen},
+      {"a group passes it on",
+       "#VRML V1.0 ascii\nSeparator { Group { Complexity { value 1 } } Sphere { } }", fineSphere},
+      {"a separator keeps it",
+       "#VRML V1.0 ascii\nSeparator { Separator { Complexity { value 1 } } Sphere { } }", sphere},
+      {"each array copy keeps it",
+       "#Tessarin V2.0 ascii\nSeparator { Array { numElements1 2 Complexity { value 1 } Sphere { } } Sphere { } }",
+       2 * fineSphere + sphere},
+      {"a shared part under two complexities",
+       "#VRML V1.0 ascii\nSeparator { DEF S Separator { Sphere { } } Complexity { value 1 } USE S }",
+       sphere + fineSphere},
+      {"an ignored value", "#VRML V1.0 ascii\nSeparator { Complexity { value 1 ~ } Sphere { } }", sphere},
+      {"after a level of detail",
+       "#VRML V1.0 ascii\nSeparator { LOD { range [ 1 ] Complexity { value 1 } Sphere { } } Sphere { } }",
+       sphere + fineSphere},
+      {"after a switch that inherits",
+       "#Tessarin V2.0 ascii\nSeparator { Array { numElements1 2"
+       " Switch { whichChild -2 Complexity { value 1 } Sphere { } } Sphere { } } }",
+       2 * (sphere + fineSphere)},
+      {"a switch's chosen child",
+       "#VRML V1.0 ascii\nSeparator { Switch { whichChild 1 Sphere { } Complexity { value 1 } } Sphere { } }",
+       fineSphere},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SoSeparator *root = readBrowserScene(c.text);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(SceneSize::countPrimitives(root, SceneSize::primitiveLimit), c.primitives);
+    EXPECT_TRUE(SceneSize::withinLimit(root));
+    root->unref();
+  }
+}
+
+// A world that asks for a large part of itself under more complexities
+// than a count can keep apart is over the limits, however few it draws.
+TEST_F(SceneSizeTest, TooManyComplexitiesForOnePartAreOverTheLimit) {
+  // 100 groups, each holding the one before (as defined, at the default
+  // complexity, they stand for 5150 instances), used again under each of
+  // complexities more: 100 more complexities for each group.
+  auto world = [](int complexities) {
+    std::string text = "#VRML V1.0 ascii\nSeparator {\nDEF G0 Group { Cube { } }\n";
+    for (int i = 1; i < 100; i++)
+      text += "DEF G" + std::to_string(i) + " Group { USE G" + std::to_string(i - 1) + " }\n";
+    text += "Separator {\n";
+    for (int i = 1; i <= complexities; i++)
+      text += "Complexity { value " + std::to_string(i / 1000.0) + " } USE G99\n";
+    return text + "} }\n";
+  };
+  const size_t was = SceneSize::mostExtraComplexities;
+  SceneSize::mostExtraComplexities = 100 * 100;
+  for (int complexities : {100, 101}) {
+    SCOPED_TRACE(complexities);
+    SoSeparator *root = readBrowserScene(world(complexities));
+    ASSERT_NE(root, nullptr);
+    const bool over = complexities > 100;
+    EXPECT_EQ(SceneSize::countInstances(root, SceneSize::instanceLimit),
+              over ? SceneSize::instanceLimit + 1 : 2 + 5150 + 102u * complexities);
+    EXPECT_EQ(SceneSize::withinLimit(root), !over);
+    root->unref();
+  }
+  SceneSize::mostExtraComplexities = was;
+}
+
+// The count of a world on display is kept while its inlines fill: a world
+// arriving for an inline counts once for every way to the inline, at the
+// complexity of each way (a hidden way counts its instances only), and so
+// do the inlines inside it. What is kept is the count of the whole world
+// as it then hangs together; a world that would take it past a limit is
+// refused and leaves it as it was.
+TEST_F(SceneSizeTest, AWorldKeepsItsCountWhileItsInlinesFill) {
+  SoSeparator *world = readBrowserScene(
+      "#Tessarin V2.0 ascii\nSeparator { DEF K WWWInline { name \"k.wrl\" } Sphere { }\n"
+      "DEF L WWWInline { name \"l.wrl\" }\n"
+      "DEF I WWWInline { name \"a.wrl\" } Complexity { value 1 } USE I\n"
+      "Array { numElements1 3 USE I } Switch { whichChild -1 USE I } }");
+  ASSERT_NE(world, nullptr);
+  WWWInline *k = static_cast<WWWInline *>(SoNode::getByName("K"));
+  WWWInline *l = static_cast<WWWInline *>(SoNode::getByName("L"));
+  WWWInline *i = static_cast<WWWInline *>(SoNode::getByName("I"));
+  ASSERT_TRUE(k != nullptr && l != nullptr && i != nullptr);
+  SoSeparator *a = readBrowserScene("#VRML V1.0 ascii\nSeparator { Sphere { } DEF J WWWInline { name \"b.wrl\" } }");
+  ASSERT_NE(a, nullptr);
+  WWWInline *j = static_cast<WWWInline *>(SoNode::getByName("J"));
+  SoSeparator *b = readBrowserScene("#VRML V1.0 ascii\nCube { }");
+  ASSERT_NE(b, nullptr);
+  // K's world changes the complexity of what follows K.
+  SoGroup *leaky = new SoGroup;
+  leaky->ref();
+  SoComplexity *fine = new SoComplexity;
+  fine->value = 1.0f;
+  leaky->addChild(fine);
+  SoSeparator *big = readBrowserScene(doubling(20));
+  ASSERT_NE(big, nullptr);
+
+  SceneSize::World size;
+  auto expectWhole = [&](uint64_t primitives) {
+    EXPECT_EQ(size.tally().instances, SceneSize::countInstances(world, uint64_t(1) << 40));
+    EXPECT_EQ(size.tally().drawnPrimitives(), SceneSize::countPrimitives(world, uint64_t(1) << 40));
+    EXPECT_EQ(size.tally().drawnPrimitives(), primitives);
+  };
+  const uint64_t sphere = 8 * 5 * 5, fineSphere = 8 * 30 * 30, cube = 12, fineCube = 12 * 16 * 16;
+  // I is drawn once at the default complexity and four times at 1, and
+  // used once more where nothing draws it.
+  ASSERT_TRUE(size.admit(world, i, a));
+  i->setChildData(a);
+  expectWhole(sphere + sphere + 4 * fineSphere);
+  ASSERT_TRUE(size.admit(world, j, b));
+  j->setChildData(b);
+  expectWhole(2 * sphere + 4 * fineSphere + cube + 4 * fineCube);
+  ASSERT_TRUE(size.admit(world, k, leaky));
+  k->setChildData(leaky);
+  expectWhole(fineSphere + 5 * fineSphere + 5 * fineCube);
+  const SceneSize::Tally before = size.tally();
+  EXPECT_FALSE(size.admit(world, l, big)) << "two million cubes";
+  EXPECT_EQ(size.tally().instances, before.instances);
+  EXPECT_EQ(size.tally().drawnPrimitives(), before.drawnPrimitives());
+
+  big->unref();
+  leaky->unref();
+  b->unref();
+  a->unref();
+  world->unref();
 }
 
 }  // namespace

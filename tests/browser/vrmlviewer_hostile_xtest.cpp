@@ -234,6 +234,96 @@ TEST_F(HostileWorlds, TexturesStopAtTheWorldsBudget) {
             "The world's textures take too much memory, the rest are not loaded.");
 }
 
+// The loaded textures of a world (named T0, T1...), by number.
+std::set<int> texturesLoaded(int count) {
+  std::set<int> loaded;
+  for (int i = 0; i < count; i++) {
+    SoNode *t = SoNode::getByName(("T" + std::to_string(i)).c_str());
+    SbVec2s size;
+    int nc = 0;
+    if (t != nullptr) static_cast<VrmlTexture2 *>(t)->image.getValue(size, nc);
+    if (nc != 0) loaded.insert(i);
+  }
+  return loaded;
+}
+
+// A picture larger than what is left of the budget is not loaded, alone:
+// the smaller ones after it still are, until the budget is spent; one
+// warning says so.
+TEST_F(HostileWorlds, ATextureLargerThanWhatIsLeftIsSkippedAlone) {
+  // 2048 x 8 pixels, and four times as many.
+  ASSERT_TRUE(writeRgb(tmp.file("small.rgb"), 2048, 8, 3, [](int, int, int) { return 128; }));
+  ASSERT_TRUE(writeRgb(tmp.file("big.rgb"), 2048, 32, 3, [](int, int, int) { return 128; }));
+  VrmlViewer::maxTextureBytes = 3 * 2048 * 8 * 3;
+  const char *files[] = {"small.rgb", "big.rgb", "small.rgb", "small.rgb", "small.rgb"};
+  std::string world = "#VRML V1.0 ascii\nSeparator {\n";
+  for (int i = 0; i < 5; i++)
+    world += "  Separator { DEF T" + std::to_string(i) + " Texture2 { filename \"" + files[i] + "\" } Cube {} }\n";
+  const std::string local = tmp.file("w.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(local, world + "}\n"));
+  window()->loadURLData(local.c_str(), ("file:" + local).c_str());
+  ASSERT_TRUE(pumpUntil([] { return !texturesLoaded(5).empty() && queueEmpty(); }, 60));
+  pumpUntilIdle();
+  EXPECT_EQ(texturesLoaded(5), (std::set<int>{0, 2, 3}));
+  std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Warning");
+  EXPECT_EQ(boxes[0].message, std::string(VrmlViewer::tooManyTextureBytesText) + "\n" + "file:" + local);
+}
+
+// The textures of a world from a server fill its budget exactly while an
+// inline, a texture (held by the server, should it be asked for) and
+// another inline still wait in the queue. The first inline's world then
+// asks for one more texture: the queue goes on, the inline queued behind
+// the texture loads, and the window comes to rest (the queued texture was
+// once kept to the head, then dropped under its transfer when the inline's
+// was refused, and nothing behind it started).
+TEST_F(HostileWorlds, ASpentTextureBudgetLeavesTheQueueRunning) {
+  ASSERT_TRUE(writeRgb(tmp.file("s.rgb"), 16, 8, 3, [](int, int, int) { return 128; }));
+  const std::string picture = glimmora_test::readFile(tmp.file("s.rgb"));
+  VrmlViewer::maxTextureBytes = 3 * 16 * 8 * 3;
+  std::string world = "#VRML V1.0 ascii\nSeparator {\n";
+  for (int i = 0; i < 3; i++) world += "  Separator { DEF T" + std::to_string(i) + " Texture2 { filename \"s.rgb\" } Cube {} }\n";
+  // Inlines with a box of their own are asked for as they are drawn, after
+  // the textures before them.
+  world += "  WWWInline { name \"i1.wrl\" bboxSize 1 1 1 }\n"
+           "  Separator { DEF T3 Texture2 { filename \"held.rgb\" } Cube {} }\n"
+           "  DEF Last WWWInline { name \"i2.wrl\" bboxSize 1 1 1 }\n}\n";
+  const std::string inner = "#VRML V1.0 ascii\nSeparator { DEF T4 Texture2 { filename \"s.rgb\" } Cube {} }\n";
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
+    if (path == "/held.rgb") {
+      // Held until the inline's texture has been asked for.
+      char c;
+      if (read(go[0], &c, 1) != 1) return;
+    }
+    if (path == "/w.wrl" || path == "/i1.wrl" || path == "/i2.wrl")
+      HostileHttpServer::send(fd, HostileHttpServer::world(path == "/w.wrl" ? world : path == "/i1.wrl" ? inner : kCube));
+    else
+      HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/x-rgb\r\n\r\n" + picture);
+  });
+  close(go[0]);
+  window()->loadURLData(nullptr, server.url("/w.wrl").c_str());
+  const bool asked = pumpUntil([] {
+    VrmlTexture2 *t = static_cast<VrmlTexture2 *>(SoNode::getByName("T4"));
+    return t != nullptr && t->fetchRequested;
+  }, 60);
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
+  ASSERT_TRUE(asked) << server.requests();
+  EXPECT_TRUE(pumpUntil([] {
+    WWWInline *last = static_cast<WWWInline *>(SoNode::getByName("Last"));
+    return last != nullptr && last->isLoaded() && queueEmpty() &&
+           window()->getFetchingState() == VrmlViewer::FETCH_IDLE;
+  }, 30)) << server.requests();
+  pumpUntilIdle();
+  EXPECT_EQ(texturesLoaded(5), (std::set<int>{0, 1, 2}));
+  std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Warning");
+}
+
 // A world from a server naming a local world in an inline and a local image
 // in a texture: neither file is opened, and the inline's failure says it
 // could not be opened. The same world read from a local file reads both.

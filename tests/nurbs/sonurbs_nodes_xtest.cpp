@@ -12,6 +12,7 @@
 #include "RenderReadback.h"
 #include "SbViewportRegion.h"
 #include "SoCallbackAction.h"
+#include "SoComplexity.h"
 #include "SoDB.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
@@ -162,16 +163,22 @@ void segmentCB(void *data, SoCallbackAction *, const SoPrimitiveVertex *a, const
     p.segmentNormals.push_back(b->getNormal());
 }
 
-Primitives primitives(const std::string &text)
+Primitives primitives(SoNode *root)
 {
     Primitives p;
-    SoNode *root = readNode(text);
-    EXPECT_NE(root, nullptr);
-    if (!root) return p;
     SoCallbackAction ca;
     ca.addTriangleCallback(SoShape::getClassTypeId(), triangleCB, &p);
     ca.addLineSegmentCallback(SoShape::getClassTypeId(), segmentCB, &p);
     ca.apply(root);
+    return p;
+}
+
+Primitives primitives(const std::string &text)
+{
+    SoNode *root = readNode(text);
+    EXPECT_NE(root, nullptr);
+    if (!root) return Primitives();
+    Primitives p = primitives(root);
     root->unref();
     return p;
 }
@@ -312,16 +319,25 @@ TEST_F(NurbsNodes, HostileFieldsDrawNothingWrong)
     expectHole(draw(scene("type OBJECT_SPACE value 1", surface(true))), "after the hostile frames");
 }
 
+// The points of a flat net of n x n control points over [-scale,
+// scale]^2.
+std::string netPoints(int n, double scale = 1.0)
+{
+    std::string s;
+    for (int j = 0; j < n; j++) {
+        for (int i = 0; i < n; i++) {
+            s += std::to_string(scale * (-1.0 + 2.0 * i / (n - 1))) + " " +
+                 std::to_string(scale * (-1.0 + 2.0 * j / (n - 1))) + " 0,";
+        }
+    }
+    return s;
+}
+
 // A flat net of n x n control points over [-1, 1]^2 with uniform cubic
 // knots: (n - 3)^2 patches.
 std::string largeNet(int n)
 {
-    std::string s = "Coordinate3 { point [";
-    for (int j = 0; j < n; j++) {
-        for (int i = 0; i < n; i++) {
-            s += std::to_string(-1.0 + 2.0 * i / (n - 1)) + " " + std::to_string(-1.0 + 2.0 * j / (n - 1)) + " 0,";
-        }
-    }
+    std::string s = "Coordinate3 { point [" + netPoints(n);
     std::string knots;
     for (int k = 0; k < n + 4; k++) knots += std::to_string(k) + ", ";
     return s + "] }\nNurbsSurface { numUControlPoints " + std::to_string(n) + " numVControlPoints " +
@@ -346,6 +362,99 @@ TEST_F(NurbsNodes, TessellationIsBoundedHoweverLargeTheNet)
         EXPECT_LE(p.triangles, 2 * (1 << 17));
         // The uniform spline spans [-0.95, 0.95]^2 of the net.
         EXPECT_NEAR(p.area, 3.6, 1e-3);
+    }
+}
+
+// The triangles (polygons) a render of root into a size x size viewport
+// hands on, counted in feedback mode; -1 when they do not fit the buffer.
+int polygonsDrawn(SoNode *root, int size)
+{
+    std::vector<GLfloat> buffer(size_t(1) << 23);
+    glFeedbackBuffer(GLsizei(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    SoGLRenderAction ra{SbViewportRegion(static_cast<short>(size), static_cast<short>(size))};
+    ra.apply(root);
+    const GLint n = glRenderMode(GL_RENDER);
+    if (n < 0) return -1;
+    int polygons = 0;
+    for (GLint at = 0; at < n;) {
+        const GLint token = GLint(buffer[size_t(at++)]);
+        if (token == GL_POLYGON_TOKEN) {
+            polygons++;
+            at += 1 + 3 * GLint(buffer[size_t(at)]);
+        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            at += 6;
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            at += 1;
+        } else {
+            at += 3;  // a point, bitmap or pixel rectangle
+        }
+    }
+    return polygons;
+}
+
+// The tolerance a surface of many patches is sampled at grows with how
+// large its net looks: kept from one render to the next, it still follows
+// the net's coordinates and the camera (the same triangles are drawn as
+// for the same scene read afresh).
+TEST_F(NurbsNodes, TheToleranceOfALargeNetFollowsItsPointsAndItsView)
+{
+    // 5 x 5 patches, at most 2^17 steps together.
+    auto scene = [](double scale, double height) {
+        std::string knots;
+        for (int k = 0; k < 12; k++) knots += std::to_string(k) + ", ";
+        return "#Tessarin V2.0 ascii\nSeparator {\n DEF Eye OrthographicCamera { position 0 0 5 height " +
+               std::to_string(height) + " }\n Complexity { type SCREEN_SPACE value 1 }\n DEF Net Coordinate3 { point [" +
+               netPoints(8, scale) + "] }\nNurbsSurface { numUControlPoints 8 numVControlPoints 8 uKnotVector [" +
+               knots + "] vKnotVector [" + knots + "] }\n}\n";
+    };
+    auto fresh = [&](double scale, double height) {
+        SoNode *root = readNode(scene(scale, height));
+        const int n = root != nullptr ? polygonsDrawn(root, 1024) : -1;
+        if (root != nullptr) root->unref();
+        return n;
+    };
+    SoNode *root = readNode(scene(1, 2));
+    ASSERT_NE(root, nullptr);
+    SoNode *eye = SoNode::getByName("Eye");
+    SoNode *net = SoNode::getByName("Net");
+    ASSERT_TRUE(eye != nullptr && net != nullptr);
+    const int large = polygonsDrawn(root, 1024);
+    ASSERT_GT(large, 0);
+    // The net made smaller, in place.
+    ASSERT_TRUE(net->set(("point [" + netPoints(8, 0.5) + "]").c_str()));
+    const int smaller = polygonsDrawn(root, 1024);
+    EXPECT_EQ(smaller, fresh(0.5, 2));
+    // The camera made to see more.
+    ASSERT_TRUE(eye->set("height 4"));
+    const int wider = polygonsDrawn(root, 1024);
+    EXPECT_EQ(wider, fresh(0.5, 4));
+    root->unref();
+}
+
+// A complexity that is not a number (a binary file may hold one) draws
+// and generates a surface as complexity 0 does, as the other shapes take
+// it.
+TEST_F(NurbsNodes, AComplexityThatIsNotANumberCountsAsZero)
+{
+    for (const char *type : {"OBJECT_SPACE", "SCREEN_SPACE"}) {
+        SCOPED_TRACE(type);
+        const std::string text = "#Tessarin V2.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 height 2 }\n"
+                                 " LightModel { model BASE_COLOR }\n BaseColor { rgb 1 0 0 }\n DEF C Complexity { type " +
+                                 std::string(type) + " value 0 }\n" + surface(true) + "}\n";
+        SoNode *root = readNode(text);
+        ASSERT_NE(root, nullptr);
+        static_cast<SoComplexity *>(SoNode::getByName("C"))->value = NAN;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SoGLRenderAction ra{SbViewportRegion(64, 64)};
+        ra.apply(root);
+        std::vector<unsigned char> px = w.readPixels();
+        std::vector<bool> red;
+        for (size_t i = 0; i < px.size(); i += 4) red.push_back(px[i] == 255);
+        EXPECT_EQ(red, draw(text));
+        EXPECT_EQ(primitives(root).triangles, primitives(text).triangles);
+        root->unref();
     }
 }
 
