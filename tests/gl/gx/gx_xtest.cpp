@@ -7,12 +7,15 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -581,6 +584,120 @@ TEST(GXWindowLock, AnotherClientChangesTheWindowWhileItIsDrawnOnOneBusyCore)
     EXPECT_GT(frames, 0);
     EXPECT_EQ(strayPixels(d.dpy, l), 0);
     XDestroyWindow(d.dpy, other);
+}
+
+// A client that keeps drawing, each lock held over several clears with
+// next to no time between an unlock and the next lock, still lets another
+// client's requests through: the other client's round trips all end while
+// it draws.
+TEST(GXWindowLock, AClientThatKeepsDrawingLetsOtherClientsIn)
+{
+    DisplayPtr d, other;
+    ASSERT_NE(d.dpy, nullptr);
+    ASSERT_NE(other.dpy, nullptr);
+    DirectWindow w(d.dpy, 100, 100, 300, 200);
+    ASSERT_NE(w.ctx, nullptr);
+    __glDrawableRecord *dr = currentRecord();
+    ASSERT_NE(dr, nullptr);
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        for (int i = 0; i < 40; i++) {
+            XNoOp(other.dpy);
+            XSync(other.dpy, False);
+        }
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    long draws = 0;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        __glXLockAndCheckDGA(dr);
+        for (int k = 0; k < 4; k++) {
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        __glXUnlockDGA(dr);
+        draws++;
+    }
+    const bool finishedWhileDrawing = done;
+    client.join();  // once drawing stops, the server is let go in any case
+    EXPECT_TRUE(finishedWhileDrawing) << "the other client waited through " << draws << " locks";
+}
+
+namespace {
+
+// The sockets this process has open.
+std::vector<int> openSockets()
+{
+    std::vector<int> fds;
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir) {
+        return fds;
+    }
+    while (dirent *e = readdir(dir)) {
+        char link[64] = {0};
+        const std::string path = std::string("/proc/self/fd/") + e->d_name;
+        if (readlink(path.c_str(), link, sizeof link - 1) > 0 && std::string(link).rfind("socket:", 0) == 0) {
+            fds.push_back(std::atoi(e->d_name));
+        }
+    }
+    closedir(dir);
+    std::sort(fds.begin(), fds.end());
+    return fds;
+}
+
+int ioErrorCalls = 0;
+
+int countIOError(Display *)
+{
+    ioErrorCalls++;
+    return 0;
+}
+
+} // namespace
+
+// The stand-in's own connection to the server goes away while it holds
+// the server: the stand-in only stops watching, and the window it can no
+// longer follow reads as gone.  The program's Xlib I/O error handler is not
+// called, the process goes on, its own connection still works, and the GL
+// draws nothing more into the window.
+TEST(GXWindowLock, ALostWatchingConnectionOnlyStopsTheWatching)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    const std::vector<int> before = openSockets();
+    DirectWindow w(d.dpy, 200, 300, 40, 30);
+    ASSERT_NE(w.ctx, nullptr);
+    __glDrawableRecord *dr = currentRecord();
+    ASSERT_NE(dr, nullptr);
+    std::vector<int> added;
+    const std::vector<int> after = openSockets();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    ASSERT_EQ(added.size(), 1u) << "the watching connection's socket";
+
+    glClearColor(1, 0, 0, 1);  // 0x07
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    ioErrorCalls = 0;
+    const XIOErrorHandler saved = XSetIOErrorHandler(countIOError);
+    __glXLockAndCheckDGA(dr);  // holds the server
+    EXPECT_EQ(dga_standin_server_held(), 1);
+    shutdown(added[0], SHUT_RDWR);
+    __glXUnlockDGA(dr);
+    // The letting-go thread is the first to send on the lost connection.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (dga_standin_server_held() != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(dga_standin_server_held(), 0);
+    XSync(d.dpy, False);
+    glClearColor(0, 0, 1, 1);  // 0xC0
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    EXPECT_FALSE(__glXValidDGA(dr));
+    EXPECT_EQ(strayPixels(d.dpy, Layout{0, 0, 0, 0, false, false}), 0);
+    std::vector<unsigned char> px = screenPixels(d.dpy, 200, 300, 40, 30);
+    EXPECT_EQ(countOther(px, 40, 200, 300, 200, 300, 240, 330, 0x07), 0);
+    EXPECT_EQ(ioErrorCalls, 0);
+    XSetIOErrorHandler(saved);
 }
 
 // A direct context moved from its window to a GLX pixmap and back draws
