@@ -191,10 +191,16 @@ SbVec2s SoXtComponent::getSize() {
   return size;
 }
 
+// The shell the widget sits in directly, if any: the one whose titles are
+// the component's.
+static Widget ownShell(Widget base) {
+  Widget parent = base != nullptr ? XtParent(base) : nullptr;
+  return parent != nullptr && XtIsShell(parent) ? parent : nullptr;
+}
+
 void SoXtComponent::setShellString(const char *resource, const char *text) {
-  if (text == nullptr || baseWidget == nullptr) return;
-  Widget parent = XtParent(baseWidget);
-  if (parent != nullptr && XtIsShell(parent)) XtVaSetValues(parent, resource, text, nullptr);
+  Widget shell = ownShell(baseWidget);
+  if (text != nullptr && shell != nullptr) XtVaSetValues(shell, resource, text, nullptr);
 }
 
 void SoXtComponent::setTitle(const char *newTitle) {
@@ -216,7 +222,7 @@ void SoXtComponent::afterRealizeHook() {
   // The titles go to the shell the widget sits in. A component given
   // another window's shell that builds its widget in a dialog shell of its
   // own below it leaves that window's titles alone (the dialog has its own).
-  if (baseWidget != nullptr && XtParent(baseWidget) != parentWidget) return;
+  if (ownShell(baseWidget) != parentWidget) return;
   XtVaSetValues(parentWidget, XmNtitle, title, XmNiconName, iconTitle, nullptr);
 }
 
