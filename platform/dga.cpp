@@ -4,7 +4,9 @@
 #include "dga.h"
 
 #include <X11/Xutil.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/membarrier.h>
 #include <pthread.h>
 #include <signal.h>
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -111,13 +112,38 @@ std::vector<Handle *> &handles = *new std::vector<Handle *>;
 // Guards the records and the watching connections between the client's
 // threads and the letting-go thread.
 std::mutex &gate = *new std::mutex;
-std::condition_variable &serverHeld = *new std::condition_variable;
 bool letGoStarted = false;
 unsigned int failures = 0;
 Dga_token nextToken = 1;
 short nextWid = 1;
 // A counter that stands still, for handles whose client connection closed.
 volatile unsigned long stillCounter = 0;
+// The gate as the client's threads take it.  A stop signal that comes to
+// a thread while it is inside (using a watching connection, perhaps in the
+// middle of a request) is taken when the thread leaves.
+__attribute__((tls_model("initial-exec"))) thread_local int inGate = 0;
+volatile sig_atomic_t deferredStop = 0;
+
+class Gate {
+public:
+    Gate()
+    {
+        inGate++;
+        gate.lock();
+    }
+    ~Gate()
+    {
+        gate.unlock();
+        if (--inGate == 0 && deferredStop != 0) {
+            const int sig = deferredStop;
+            deferredStop = 0;
+            raise(sig);
+        }
+    }
+    Gate(const Gate &) = delete;
+    Gate &operator=(const Gate &) = delete;
+};
+
 // Whether any watcher holds the server: a hint read without the gate.
 bool someHeld = false;
 
@@ -581,18 +607,97 @@ void letGoUnlessLocked(Watcher *w, Clock::time_point now, bool stuckToo)
     letGo(w);
 }
 
+// The letting-go thread is woken through a pipe: 'h' when a hold begins,
+// 's' when the process is about to stop; it answers a stop through another.
+int wakeFds[2] = {-1, -1};
+int stoppedFds[2] = {-1, -1};
+
+void wakeLetGo(char why)
+{
+    if (wakeFds[1] >= 0) {
+        ssize_t ignored = write(wakeFds[1], &why, 1);
+        (void)ignored;
+    }
+}
+
+// A stop signal (Ctrl-Z, or a background process at its terminal) whose
+// disposition was the default: the letting-go thread lets the server go
+// before the process stops, waiting a fifth of a second at most (for
+// another thread of the client that is using a watching connection; a
+// stop that comes to such a thread waits until it is done).
+// The process then stops as it would have; once continued, the next lock
+// holds the server again.  Only system calls here.
+void onStopSignal(int sig)
+{
+    if (inGate != 0) {
+        deferredStop = sig;
+        return;
+    }
+    const int savedErrno = errno;
+    char stale[16];
+    while (read(stoppedFds[0], stale, sizeof stale) > 0) {
+    }
+    wakeLetGo('s');
+    pollfd answer{stoppedFds[0], POLLIN, 0};
+    if (poll(&answer, 1, 200) == 1) {
+        ssize_t ignored = read(stoppedFds[0], stale, sizeof stale);
+        (void)ignored;
+    }
+    struct sigaction plain{}, ours{};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(sig, &plain, &ours);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);  // stops here until continued
+    pthread_sigmask(SIG_BLOCK, &only, nullptr);
+    sigaction(sig, &ours, nullptr);
+    errno = savedErrno;
+}
+
+void followStops()
+{
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        struct sigaction was{};
+        if (sigaction(sig, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) || was.sa_handler != SIG_DFL) {
+            continue;  // the program's own handling stays
+        }
+        struct sigaction stop{};
+        stop.sa_handler = onStopSignal;
+        sigemptyset(&stop.sa_mask);
+        stop.sa_flags = SA_RESTART;
+        sigaction(sig, &stop, nullptr);
+    }
+}
+
 // The letting-go thread: it runs for the rest of the process.
 void letGoLoop()
 {
     barriers = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-    std::unique_lock<std::mutex> lock(gate);
     for (;;) {
-        const bool anyHeld = std::any_of(watchers.begin(), watchers.end(), [](const Watcher *w) { return w->held; });
-        if (!anyHeld) {
-            serverHeld.wait(lock);
+        const bool anyHeld = __atomic_load_n(&someHeld, __ATOMIC_RELAXED);
+        pollfd wake{wakeFds[0], POLLIN, 0};
+        poll(&wake, 1, anyHeld || wakeFds[0] < 0 ? int(kLook.count()) : -1);
+        bool stopping = false;
+        char why[64];
+        ssize_t n;
+        while (wakeFds[0] >= 0 && (n = read(wakeFds[0], why, sizeof why)) > 0) {
+            stopping = stopping || std::memchr(why, 's', size_t(n)) != nullptr;
+        }
+        std::lock_guard<std::mutex> lock(gate);
+        if (stopping) {
+            for (Watcher *w : watchers) {
+                if (w->held) {
+                    letGo(w);
+                }
+            }
+            const char done = 'd';
+            ssize_t ignored = write(stoppedFds[1], &done, 1);
+            (void)ignored;
             continue;
         }
-        serverHeld.wait_for(lock, kLook);
         const Clock::time_point now = Clock::now();
         for (Watcher *w : watchers) {
             if (!w->held || !usable(w)) {
@@ -616,9 +721,14 @@ void letGoLoop()
 
 // Runs the letting-go thread with every signal blocked: signals go to the
 // program's own threads, and a write on a connection that went away fails
-// instead of raising SIGPIPE.
+// instead of raising SIGPIPE.  Stops are followed when both pipes exist.
 void startLetGo()
 {
+    if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wakeFds[0] = wakeFds[1] = -1;
+    } else if (pipe2(stoppedFds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        followStops();
+    }
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
@@ -657,14 +767,14 @@ void hold(Watcher *w)
         letGoStarted = true;
         startLetGo();
     }
-    serverHeld.notify_one();
+    wakeLetGo('h');
 }
 
 int updateRoutine(dga_window_rec *rec)
 {
     Handle *h = static_cast<Handle *>(rec);
     Watcher *w = h->shared->watcher;
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     if (usable(w)) {
         NoPipeSignal quiet;
         if (w->held && Clock::now() - w->heldSince >= kLongestHold) {
@@ -695,7 +805,7 @@ void beforeClientFlush(Display *app, XExtCodes *, const char *, long)
     if (!__atomic_load_n(&someHeld, __ATOMIC_RELAXED)) {
         return;
     }
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     for (Watcher *w : watchers) {
         if (w->app == app && w->held && usable(w)) {
             NoPipeSignal quiet;
@@ -769,7 +879,7 @@ std::vector<Display *> &followed = *new std::vector<Display *>;
 // The client closes its connection: the handles stop following it.
 int closeDisplayHook(Display *app, XExtCodes *)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     followed.erase(std::remove(followed.begin(), followed.end(), app), followed.end());
     Watcher *w = findWatcher(app);
     if (!w) {
@@ -806,7 +916,7 @@ int closeDisplayHook(Display *app, XExtCodes *)
 void follow(Display *app)
 {
     {
-        std::lock_guard<std::mutex> lock(gate);
+        Gate lock;
         if (std::find(followed.begin(), followed.end(), app) != followed.end()) {
             return;
         }
@@ -817,7 +927,7 @@ void follow(Display *app)
     }
     XESetCloseDisplay(app, codes->extension, closeDisplayHook);
     XESetBeforeFlush(app, codes->extension, beforeClientFlush);
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     followed.push_back(app);
 }
 
@@ -987,7 +1097,7 @@ Dga_token XDgaGrabWindow(Display *dpy, Window window)
         return 0;
     }
     follow(dpy);
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     NoPipeSignal quiet;
     letOthersGo(findWatcher(dpy));
     Watcher *w = watcherFor(dpy);
@@ -1030,7 +1140,7 @@ Dga_token XDgaGrabWindow(Display *dpy, Window window)
 
 int XDgaUnGrabWindow(Display *dpy, Window window)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     SharedWindow *sw = grabbedWindow(dpy, window);
     if (!sw || sw->grabs <= 0) {
         return 0;
@@ -1042,7 +1152,7 @@ int XDgaUnGrabWindow(Display *dpy, Window window)
 
 Dga_window dga_win_grab(int, Dga_token token)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     SharedWindow *sw = findToken(token);
     if (!sw || sw->grabs <= 0 || !sw->watcher->app) {
         return nullptr;
@@ -1065,7 +1175,7 @@ Dga_window dga_win_grab(int, Dga_token token)
 
 void dga_win_ungrab(Dga_window handle, int)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     auto *h = static_cast<Handle *>(handle);
     auto it = std::find(handles.begin(), handles.end(), h);
     if (!h || it == handles.end()) {
@@ -1171,7 +1281,7 @@ void dga_standin_set_failures(unsigned int mask)
 
 void dga_standin_show(dga_standin_pixels pixels)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     NoPipeSignal quiet;
     for (Watcher *w : watchers) {
         if (!usable(w)) {
@@ -1187,13 +1297,13 @@ void dga_standin_show(dga_standin_pixels pixels)
 
 int dga_standin_handle_count(void)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     return int(handles.size());
 }
 
 int dga_standin_server_held(void)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     return int(std::count_if(watchers.begin(), watchers.end(), [](const Watcher *w) { return w->held; }));
 }
 

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -698,6 +699,61 @@ TEST(GXWindowLock, ALostWatchingConnectionOnlyStopsTheWatching)
     EXPECT_EQ(countOther(px, 40, 200, 300, 200, 300, 240, 330, 0x07), 0);
     EXPECT_EQ(ioErrorCalls, 0);
     XSetIOErrorHandler(saved);
+}
+
+// A program that keeps drawing is stopped as by Ctrl-Z: it lets the server
+// go before it stops, so that another client is served while it stands.
+TEST(GXWindowLock, AStoppedDrawingProgramLetsTheServerGo)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        glimmora_test::childAfterFork();
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execl(GX_SPIN_PROGRAM, GX_SPIN_PROGRAM, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    glimmora_test::watchChild(pid);
+    close(out[1]);
+    std::string said;
+    const auto started = std::chrono::steady_clock::now();
+    while (said.find("drawing") == std::string::npos &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+        pollfd p{out[0], POLLIN, 0};
+        char buf[64];
+        ssize_t n = 0;
+        if (poll(&p, 1, 1000) == 1 && (n = read(out[0], buf, sizeof buf)) > 0) {
+            said.append(buf, size_t(n));
+        } else if (n == 0 && p.revents) {
+            break;  // the program ended
+        }
+    }
+    close(out[0]);
+    EXPECT_NE(said.find("drawing"), std::string::npos) << said;
+    int status = 0;
+    kill(pid, SIGTSTP);
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    EXPECT_TRUE(WIFSTOPPED(status)) << "status " << status;
+    std::atomic<bool> served{false};
+    std::thread asker([&] {
+        XSync(d.dpy, False);
+        served = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!served && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    const bool servedWhileStopped = served;
+    kill(pid, SIGKILL);  // its connections close, and whatever it held with them
+    waitpid(pid, &status, 0);
+    asker.join();
+    EXPECT_TRUE(servedWhileStopped);
 }
 
 // A direct context moved from its window to a GLX pixmap and back draws
