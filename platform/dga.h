@@ -29,6 +29,10 @@
 //    server then serves the clients that waited) and holds the server
 //    again.  The handle's shared change counter counts these releases: the
 //    next lock after one holds the server again.
+//  - A stop signal whose action is the default (Ctrl-Z) lets the server go
+//    before the process stops.  A stop that cannot be caught (SIGSTOP, a
+//    debugger) while the server is held leaves it held until the process
+//    goes on or ends.
 #ifndef PLATFORM_DGA_H
 #define PLATFORM_DGA_H
 
