@@ -493,7 +493,7 @@ void recompute(SharedWindow *sw)
 // Reads the events the watching connection has after a round trip and
 // recomputes the windows when any arrived (errors of its own requests come
 // as events too, and are dropped).
-void poll(Watcher *w)
+void readEvents(Watcher *w)
 {
     if (w->busy || !roundTrip(w)) {
         return;
@@ -639,7 +639,7 @@ void onStopSignal(int sig)
     }
     wakeLetGo('s');
     pollfd answer{stoppedFds[0], POLLIN, 0};
-    if (poll(&answer, 1, 200) == 1) {
+    if (::poll(&answer, 1, 200) == 1) {
         ssize_t ignored = read(stoppedFds[0], stale, sizeof stale);
         (void)ignored;
     }
@@ -679,7 +679,7 @@ void letGoLoop()
     for (;;) {
         const bool anyHeld = __atomic_load_n(&someHeld, __ATOMIC_RELAXED);
         pollfd wake{wakeFds[0], POLLIN, 0};
-        poll(&wake, 1, anyHeld || wakeFds[0] < 0 ? int(kLook.count()) : -1);
+        ::poll(&wake, 1, anyHeld || wakeFds[0] < 0 ? int(kLook.count()) : -1);
         bool stopping = false;
         char why[64];
         ssize_t n;
@@ -755,7 +755,7 @@ void hold(Watcher *w)
 {
     letOthersGo(w);
     xcb_grab_server(w->conn);
-    poll(w);
+    readEvents(w);
     if (!usable(w)) {
         return;
     }
