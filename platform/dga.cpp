@@ -538,7 +538,11 @@ bool refresh(Handle *h)
 //  - Continued drawing: once the server has been held for kLongestHold,
 //    the letting-go thread moves the counter; the next lock lets the
 //    server go, waits for one round trip (the server has then turned to
-//    the clients that waited) and holds it again.
+//    the clients that waited) and holds it again.  When another thread of
+//    the client holds a lock, that next lock waits, unlocked, until no
+//    other lock stands (each one's next lock comes to the update routine,
+//    and waits likewise) or the server was let go meanwhile: the turn comes
+//    once the locks that stand end, never under one of them.
 //  - Idle: the letting-go thread lets the server go once no handle has
 //    been unlocked for a tick and none is locked, or after kStuck when a
 //    lock stands that long without any unlock (a client blocked in a lock
@@ -582,10 +586,11 @@ void letGo(Watcher *w)
     }
 }
 
-bool anyLocked(const Watcher *w)
+// Whether a handle of the watcher other than `except` is locked.
+bool anyLocked(const Watcher *w, const Handle *except = nullptr)
 {
     for (const Handle *h : handles) {
-        if (h->shared->watcher == w && __atomic_load_n(&h->word, __ATOMIC_SEQ_CST) != 0) {
+        if (h != except && h->shared->watcher == w && __atomic_load_n(&h->word, __ATOMIC_SEQ_CST) != 0) {
             return true;
         }
     }
@@ -770,16 +775,36 @@ void hold(Watcher *w)
     wakeLetGo('h');
 }
 
-int updateRoutine(dga_window_rec *rec)
+// Whether the holder's turn to let the other clients in has come: the
+// server has been held for kLongestHold.
+bool turnDue(const Watcher *w)
 {
-    Handle *h = static_cast<Handle *>(rec);
+    return w->held && Clock::now() - w->heldSince >= kLongestHold;
+}
+
+// The update routine's work under the gate; false, with the handle's word
+// cleared, when it has to wait for another thread's lock to end first.
+bool tryUpdate(Handle *h, int *changed)
+{
     Watcher *w = h->shared->watcher;
     Gate lock;
+    // Locked again after a wait (before the counter is read).
+    __atomic_store_n(&h->word, 1, __ATOMIC_SEQ_CST);
     if (usable(w)) {
         NoPipeSignal quiet;
-        if (w->held && Clock::now() - w->heldSince >= kLongestHold) {
-            // The other clients' turn: once the letting go has been read
-            // and answered, the server serves them before the next hold.
+        if (turnDue(w)) {
+            // The other clients' turn.  Another thread of the client that
+            // draws under a lock of its own is not let go under: with the
+            // counter moved, its next lock comes here, and this one waits,
+            // unlocked, for that lock to end (or for the server to be let go
+            // meanwhile).  Once the letting go has been read and answered,
+            // the server serves the other clients before the next hold.
+            __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+            barrierEverywhere();
+            if (anyLocked(w, h)) {
+                __atomic_store_n(&h->word, 0, __ATOMIC_SEQ_CST);
+                return false;
+            }
             letGo(w);
             roundTrip(w);
         }
@@ -788,7 +813,17 @@ int updateRoutine(dga_window_rec *rec)
         }
     }
     h->lastChange = *h->changeCounter;
-    return refresh(h) ? 1 : 0;
+    *changed = refresh(h) ? 1 : 0;
+    return true;
+}
+
+int updateRoutine(dga_window_rec *rec)
+{
+    int changed = 0;
+    while (!tryUpdate(static_cast<Handle *>(rec), &changed)) {
+        std::this_thread::sleep_for(kLook);
+    }
+    return changed;
 }
 
 void unlockRoutine(dga_window_rec *rec)

@@ -27,7 +27,8 @@
 //    locked; and, while the client keeps drawing, every 10 ms or so by the
 //    client's next lock, which lets go, waits for one round trip (the
 //    server then serves the clients that waited) and holds the server
-//    again.  The handle's shared change counter counts these releases: the
+//    again; if another thread of the client holds a lock then, that next
+//    lock first waits for the locks that stand to end.  The handle's shared change counter counts these releases: the
 //    next lock after one holds the server again.
 //  - A stop signal whose action is the default (Ctrl-Z) lets the server go
 //    before the process stops.  A stop that cannot be caught (SIGSTOP, a

@@ -625,6 +625,163 @@ TEST(GXWindowLock, AClientThatKeepsDrawingLetsOtherClientsIn)
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// A window of the client's connection grabbed through the stand-in, with a
+// drawable record that carries only its handle: enough for the GL's lock
+// and unlock, from any thread.
+struct GrabbedWindow {
+    Display *dpy;
+    Window win;
+    Dga_token token = 0;
+    Dga_window handle = nullptr;
+    __glDrawableRecord record{};
+    GrabbedWindow(Display *d, int x, int y) : dpy(d), win(makeWindow(d, x, y, 60, 40))
+    {
+        token = XDgaGrabWindow(dpy, win);
+        handle = token ? dga_win_grab(0, token) : nullptr;
+        record.dgaHandle = handle;
+    }
+    ~GrabbedWindow()
+    {
+        if (handle) {
+            dga_win_ungrab(handle, 0);
+        }
+        if (token) {
+            XDgaUnGrabWindow(dpy, win);
+        }
+        XDestroyWindow(dpy, win);
+        XSync(dpy, False);
+    }
+    GrabbedWindow(const GrabbedWindow &) = delete;
+    GrabbedWindow &operator=(const GrabbedWindow &) = delete;
+};
+
+// What a thread does under its lock instead of drawing.
+volatile int workDone = 0;
+void lockedWork()
+{
+    for (int i = 0; i < 50000; i++) {
+        workDone = i;
+    }
+}
+
+// Marks the time a thread spends in the update routine of the handle it
+// is put on.
+std::atomic<bool> inUpdate{false};
+int (*plainUpdate)(Dga_window) = nullptr;
+int markedUpdate(Dga_window h)
+{
+    inUpdate = true;
+    const int changed = plainUpdate(h);
+    inUpdate = false;
+    return changed;
+}
+
+} // namespace
+
+// Two threads of the client keep drawing into two windows, their locks
+// overlapping: another client's round trips all end while they draw, and
+// neither thread waits for ever on the other.
+TEST(GXWindowLock, TwoThreadsThatKeepDrawingLetOtherClientsIn)
+{
+    DisplayPtr d, other;
+    ASSERT_NE(d.dpy, nullptr);
+    ASSERT_NE(other.dpy, nullptr);
+    GrabbedWindow a(d.dpy, 100, 100), b(d.dpy, 300, 100);
+    ASSERT_NE(a.handle, nullptr);
+    ASSERT_NE(b.handle, nullptr);
+    std::atomic<bool> done{false};
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    auto draw = [&](__glDrawableRecord *dr, std::atomic<long> *locks) {
+        while (!done && Clock::now() < deadline) {
+            __glXLockDGA(dr);
+            lockedWork();
+            __glXUnlockDGA(dr);
+            (*locks)++;
+        }
+    };
+    std::atomic<long> locksA{0}, locksB{0};
+    std::thread drawA(draw, &a.record, &locksA), drawB(draw, &b.record, &locksB);
+    while ((locksA == 0 || locksB == 0) && Clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    for (int i = 0; i < 40; i++) {
+        XNoOp(other.dpy);
+        XSync(other.dpy, False);
+    }
+    const bool finishedWhileDrawing = Clock::now() < deadline;  // the drawing stops at the deadline
+    done = true;
+    drawA.join();
+    drawB.join();
+    EXPECT_TRUE(finishedWhileDrawing) << "the other client waited through " << locksA << " and " << locksB << " locks";
+    EXPECT_GT(locksA, 0);
+    EXPECT_GT(locksB, 0);
+}
+
+// One thread of the client holds a lock while another keeps drawing past
+// the longest hold: the other clients' turn waits for the standing lock to
+// end (the drawing thread's next lock waits, its word given up), and comes
+// as soon as it ends.
+TEST(GXWindowLock, TheOtherClientsTurnWaitsForAnotherThreadsLock)
+{
+    DisplayPtr d, other;
+    ASSERT_NE(d.dpy, nullptr);
+    ASSERT_NE(other.dpy, nullptr);
+    GrabbedWindow a(d.dpy, 100, 100), b(d.dpy, 300, 100);
+    ASSERT_NE(a.handle, nullptr);
+    ASSERT_NE(b.handle, nullptr);
+    plainUpdate = a.handle->update;
+    a.handle->update = markedUpdate;
+    inUpdate = false;
+    __glXLockDGA(&b.record);  // holds the server
+    EXPECT_EQ(dga_standin_server_held(), 1);
+
+    std::atomic<bool> stop{false};
+    std::atomic<Clock::rep> lastUnlockA{Clock::now().time_since_epoch().count()};
+    std::thread drawA([&] {
+        while (!stop) {
+            __glXLockDGA(&a.record);
+            lockedWork();
+            __glXUnlockDGA(&a.record);
+            lastUnlockA = Clock::now().time_since_epoch().count();
+        }
+    });
+    std::atomic<bool> served{false};
+    std::atomic<Clock::rep> servedAt{0};
+    std::thread asker([&] {
+        XNoOp(other.dpy);
+        XSync(other.dpy, False);
+        servedAt = Clock::now().time_since_epoch().count();
+        served = true;
+    });
+    auto aWaits = [&] { return inUpdate && __atomic_load_n(a.handle->lockWord, __ATOMIC_SEQ_CST) == 0; };
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!aWaits() && !served && Clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    const bool waited = aWaits();
+    // A lock that stands a second without any unlock is let go under all
+    // the same; the turn the other thread's lock gives comes at once.
+    const bool servedUnderTheLock =
+        served && Clock::duration(servedAt - lastUnlockA) < std::chrono::milliseconds(900);
+    __glXUnlockDGA(&b.record);
+    const auto later = Clock::now() + std::chrono::seconds(20);
+    while (!served && Clock::now() < later) {
+        std::this_thread::yield();
+    }
+    const bool servedAfterTheLock = served;
+    stop = true;
+    drawA.join();
+    asker.join();
+    a.handle->update = plainUpdate;
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(servedUnderTheLock);
+    EXPECT_TRUE(servedAfterTheLock);
+}
+
+namespace {
+
 // The sockets this process has open.
 std::vector<int> openSockets()
 {
