@@ -222,7 +222,7 @@ void SoXtComponent::afterRealizeHook() {
   // The titles go to the shell the widget sits in. A component given
   // another window's shell that builds its widget in a dialog shell of its
   // own below it leaves that window's titles alone (the dialog has its own).
-  if (ownShell(baseWidget) != parentWidget) return;
+  if (baseWidget != nullptr && ownShell(baseWidget) != parentWidget) return;
   XtVaSetValues(parentWidget, XmNtitle, title, XmNiconName, iconTitle, nullptr);
 }
 
