@@ -1,10 +1,11 @@
 #include "MimeHeader.h"
 
+#include <climits>
 #include <cstdlib>
 
 MimeHeader::MimeHeader()
     : parseState(1), nextState(0), valueKind(0), savedState(12), keyword(""),
-      contentType("text/plain"), contentLength(0), status(-1) {}
+      contentType("text/plain"), contentLength(-1), status(-1) {}
 
 static char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -14,7 +15,14 @@ void MimeHeader::endValue(bool atNewline) {
     case 3: status = atoi(collected.c_str()); break;
     case 6: contentEncoding = value; break;
     case 7: contentType = value; break;
-    case 8: contentLength = atoi(collected.c_str()); break;
+    case 8:
+      // Only a number counts: a value that is none gives no length (and
+      // is never taken for a length of 0).
+      if (!collected.empty() && collected[0] >= '0' && collected[0] <= '9') {
+        const long length = strtol(collected.c_str(), nullptr, 10);
+        contentLength = length > INT_MAX ? INT_MAX : static_cast<int>(length);
+      }
+      break;
     default: break;
   }
   if (valueKind == 2) {

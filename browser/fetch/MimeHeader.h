@@ -27,7 +27,7 @@ class MimeHeader {
   SbString contentType;
   SbString contentEncoding;
   SbString value;
-  int contentLength;
+  int contentLength;  // -1 when the header gives none
   int status;
 
  private:

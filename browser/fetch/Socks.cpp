@@ -29,9 +29,14 @@ namespace {
 // The server used when no SOCKS host is configured.
 const char kDefaultServer[] = "socks";
 const char kVersion[] = "4.2";
+// The destination's name in messages and rule commands: connections are
+// made to addresses, whose names the client never looks up.
+const char kDstName[] = "hostname";
 const size_t kCommandSize = 1024;
 
 // Messages that the client keeps to itself (where a daemon would log them).
+// Checked as printf formats all the same, so that each gets its arguments.
+void socksLog(const char *, ...) __attribute__((format(printf, 1, 2)));
 void socksLog(const char *, ...) {}
 
 struct SocksState {
@@ -347,7 +352,7 @@ bool expandCommand(const SocksState &s, const std::string &pattern, const struct
         case 's': field = std::to_string(ntohs(dst.sin_port)); break;
         case 'U': field = s.realUser; break;
         case 'u': field = s.srcUser; break;
-        case 'Z': field = "hostname"; break;
+        case 'Z': field = kDstName; break;
         case 'z': field = inet_ntop(AF_INET, &dst.sin_addr, addr, sizeof addr); break;
         case '%': field = "%"; break;
         default: break;
@@ -461,14 +466,17 @@ SocksConnect::Outcome SocksConnect::start(int s, const struct sockaddr *addr, so
   err = 0;
   if (!st.initialised) SOCKSinit("glimmora", nullptr, 0);
   memcpy(&dst, addr, sizeof dst);
+  dstService = destService(ntohs(dst.sin_port));
 
   const int action = socks_check_cconf(st.myAddr, dst);
   if (action == SocksConfigEntry::DENY) {
-    socksLog("refused -- connect() from %s(%s) to %s (%s)");
+    socksLog("refused -- connect() from %s(%s) to %s (%s)", st.srcUser.c_str(), st.realUser.c_str(), kDstName,
+             dstService.c_str());
     return fail(ECONNREFUSED);
   }
   if (action == SocksConfigEntry::DIRECT) {
-    socksLog("connect() directly from %s(%s) to %s (%s)");
+    socksLog("connect() directly from %s(%s) to %s (%s)", st.srcUser.c_str(), st.realUser.c_str(), kDstName,
+             dstService.c_str());
     return startDirect(s, addr, len);
   }
   servers = st.serverList.empty() ? st.defServer : st.serverList;
@@ -484,8 +492,7 @@ SocksConnect::Outcome SocksConnect::start(int s, const struct sockaddr *addr, so
 SocksConnect::Outcome SocksConnect::nextServer() {
   while (serverAt <= servers.size()) {
     const size_t comma = servers.find(',', serverAt);
-    const std::string server =
-        servers.substr(serverAt, comma == std::string::npos ? std::string::npos : comma - serverAt);
+    server = servers.substr(serverAt, comma == std::string::npos ? std::string::npos : comma - serverAt);
     serverAt = comma == std::string::npos ? servers.size() + 1 : comma + 1;
     if (server.empty()) continue;
     struct sockaddr_in sa;
@@ -514,7 +521,8 @@ SocksConnect::Outcome SocksConnect::nextServer() {
 
 SocksConnect::Outcome SocksConnect::serverFailed(int error) {
   if (error == EISCONN || error == EINPROGRESS || error == EAGAIN) return fail(error);
-  socksLog("Failed to connect to sockd at %s: %m");
+  errno = error;
+  socksLog("Failed to connect to sockd at %s: %m", server.c_str());
   err = error;
   return nextServer();
 }
@@ -524,7 +532,8 @@ SocksConnect::Outcome SocksConnect::connectionMade() {
     phase = DONE;
     return CONNECTED;
   }
-  socksLog("connect() from %s(%s) to %s (%s) using sockd at %s");
+  socksLog("connect() from %s(%s) to %s (%s) using sockd at %s", state().srcUser.c_str(), state().realUser.c_str(),
+           kDstName, dstService.c_str(), server.c_str());
   // Request: VN 4, CD 1, port, address, user name and its zero byte.
   request.assign(8, '\0');
   request[0] = 4;

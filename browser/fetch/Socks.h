@@ -91,8 +91,10 @@ class SocksConnect {
   int err = 0;
   long due = 0;
   struct sockaddr_in dst = {};
-  std::string servers;  // the server list being tried
-  size_t serverAt = 0;  // where the next server's name starts
+  std::string dstService;  // the destination port's service name (for messages)
+  std::string servers;     // the server list being tried
+  std::string server;      // the server being tried
+  size_t serverAt = 0;     // where the next server's name starts
   bool serverTried = false;
   std::string request;  // to a server: the request and the user name
   size_t sent = 0;

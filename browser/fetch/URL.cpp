@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -58,14 +59,7 @@ URL::URL(const SbString &url)
   assert(preferences != nullptr && "preferences != NULL");
 }
 
-URL::~URL() {
-  delete transfer;
-  for (int &fd : completionPipe)
-    if (fd >= 0) {
-      close(fd);
-      fd = -1;
-    }
-}
+URL::~URL() { endTransfer(); }
 
 void URL::setFetchDoneCallback(URLFetchDoneCB *cb, void *data) {
   urlFetchDoneCB = cb;
@@ -93,14 +87,17 @@ void URL::statusTimerCB(void *data, SoSensor *) {
 
 SbBool URL::fetch() {
   assert(urlFetchDoneCB != nullptr && "urlFetchDoneCB != NULL");
-  errorCode = URL_TOO_MANY_PROCESSES;
-  // The completion pipe exists only while a fetch is under way, so queued
-  // requests hold no descriptors.
-  if (completionPipe[0] < 0 && pipe2(completionPipe, O_CLOEXEC) != 0) completionPipe[0] = completionPipe[1] = -1;
   XtAppContext ctx = appContext != nullptr ? appContext : SoXt::getAppContext();
-  if (completionPipe[0] >= 0 && ctx != nullptr)
+  assert(ctx != nullptr && "an event loop runs the transfer");
+  endTransfer();
+  errorCode = URL_TOO_MANY_PROCESSES;
+  // The completion pipe is made here rather than with the object, so that
+  // queued requests hold no descriptors; it lives until destroy().
+  if (pipe2(completionPipe, O_CLOEXEC | O_NONBLOCK) == 0)
     inputId = XtAppAddInput(ctx, completionPipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
                             dataReadyCB, this);
+  else
+    completionPipe[0] = completionPipe[1] = -1;
   currentURL = this;
   if (statusTimer == nullptr) statusTimer = new SoTimerSensor(statusTimerCB, nullptr);
   statusTimer->setInterval(SbTime(0.1));
@@ -108,17 +105,24 @@ SbBool URL::fetch() {
   doStatusCB();
   fetchState = FETCH_STARTED;
   statusTimer->schedule();
-  errorCode = URL_OK;
-  delete transfer;
-  // No pipe or no event loop: the transfer runs to its end here, and the
-  // result still reaches the callback.
-  transfer = new Transfer(this, inputId != 0 ? ctx : nullptr);
+  // Without its pipe the fetch could never tell its end: it does not
+  // start, and fails from the loop with URL_TOO_MANY_PROCESSES.
+  if (inputId != 0) errorCode = URL_OK;
+  transfer = new Transfer(this, ctx);
   transfer->start();
-  if (inputId == 0) {
-    if (currentURL == this) statusTimer->unschedule();
-    urlFetchDoneCB(this, urlFetchDoneData, errorCode);
-  }
   return TRUE;
+}
+
+void URL::endTransfer() {
+  delete transfer;
+  transfer = nullptr;
+  if (inputId != 0) XtRemoveInput(inputId);
+  inputId = 0;
+  for (int &fd : completionPipe)
+    if (fd >= 0) {
+      close(fd);
+      fd = -1;
+    }
 }
 
 void URL::fetchDataCB(URL *url) { url->fetchData(); }
@@ -157,24 +161,23 @@ void URL::dataReadyCB(XtPointer data, int *, XtInputId *) {
   do n = read(url->completionPipe[0], done, 2);
   while (n < 0 && errno == EINTR);
   if (n <= 0) return;
-  if (url == currentURL && statusTimer != nullptr) statusTimer->unschedule();
-  url->urlFetchDoneCB(url, url->urlFetchDoneData, url->errorCode);
+  url->fetchDone();
+}
+
+void URL::fetchDone() {
+  if (this == currentURL && statusTimer != nullptr) statusTimer->unschedule();
+  urlFetchDoneCB(this, urlFetchDoneData, errorCode);
 }
 
 void URL::destroy() {
   // A transfer still under way ends here: its connection or file is
   // closed, and the event loop no longer watches it.
-  delete transfer;
-  transfer = nullptr;
+  endTransfer();
   if (statusTimer != nullptr) {
     statusTimer->unschedule();
     if (statusTimer->getData() == this) statusTimer->setData(nullptr);
   }
   if (currentURL == this) currentURL = nullptr;
-  if (inputId != 0) {
-    XtRemoveInput(inputId);
-    inputId = 0;
-  }
   delete this;
 }
 
@@ -190,11 +193,47 @@ std::vector<std::string> &liveTempFiles() {
   static std::vector<std::string> *files = new std::vector<std::string>;
   return *files;
 }
+
+// Where a signal handler notes the signal for the event loop: a handler
+// may do no more than write a byte, and the loop does the rest.
+int signalPipe[2] = {-1, -1};
+
+void noteSignal(int sig) {
+  const int saved = errno;
+  const unsigned char c = static_cast<unsigned char>(sig);
+  ssize_t n = write(signalPipe[1], &c, 1);
+  (void)n;
+  errno = saved;
+}
 }  // namespace
 
-void URL::removeTempFilesAtExit() {
+void URL::removeTempFiles() {
   for (const std::string &name : liveTempFiles()) unlink(name.c_str());
   liveTempFiles().clear();
+}
+
+void URL::removeTempFilesOnSignals(XtAppContext ctx) {
+  if (signalPipe[0] >= 0 || pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  XtAppAddInput(ctx, signalPipe[0], reinterpret_cast<XtPointer>(XtInputReadMask), signalCB, nullptr);
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = noteSignal;
+  sigemptyset(&sa.sa_mask);
+  // The handler lasts for one signal: a second one takes its usual course
+  // at once.
+  sa.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+void URL::signalCB(XtPointer, int *source, XtInputId *) {
+  unsigned char sig = 0;
+  if (read(*source, &sig, 1) != 1) return;
+  removeTempFiles();
+  // The program ends by the signal it was sent, as it would have without
+  // the handler.
+  signal(sig, SIG_DFL);
+  raise(sig);
+  _exit(128 + sig);
 }
 
 int URL::makeTempFile(const char *prefix, char **name) {
@@ -204,7 +243,7 @@ int URL::makeTempFile(const char *prefix, char **name) {
   char *buf = strdup(tmpl.c_str());
   if (buf == nullptr) return -1;
   static bool removedAtExit = false;
-  if (!removedAtExit) removedAtExit = atexit(removeTempFilesAtExit) == 0;
+  if (!removedAtExit) removedAtExit = atexit(removeTempFiles) == 0;
   int fd = mkostemp(buf, O_CLOEXEC);  // mode 0600
   if (fd < 0) {
     free(buf);

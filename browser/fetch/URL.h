@@ -43,8 +43,7 @@ typedef void URLStatusCB(URL *url, void *data);
 // fetch() only starts it: the transfer runs from the Xt event loop, which
 // opens, connects, sends and reads whenever the file or socket is ready
 // and never waits for it, and its end reaches the fetch-done callback
-// through a pipe the loop watches. (Without an event loop, fetch() runs
-// the transfer to its end itself.) destroy() ends a transfer under way at
+// through a pipe the loop watches. destroy() ends a transfer under way at
 // once.
 class URL {
  public:
@@ -57,6 +56,10 @@ class URL {
   void setStatusUpdateCallback(URLStatusCB *cb, void *data);
   void copyInto(URL *other) const;
 
+  // Needs an event loop (appContext, or SoXt's). A fetch that cannot
+  // make its completion pipe ends, from the loop, with
+  // URL_TOO_MANY_PROCESSES. Fetched again, the object begins afresh: what
+  // the fetch before had started ends without a callback.
   SbBool fetch();
   virtual void destroy();
   virtual URL *copy() const = 0;
@@ -72,6 +75,13 @@ class URL {
   static Mailcap *mailcap;
   // The event loop's application context; SoXt's when not set.
   static XtAppContext appContext;
+
+  // From now on SIGTERM, SIGINT and SIGHUP end the program from the event
+  // loop of ctx: the temporary files still there are removed first, and
+  // the program then ends by the same signal. (A second signal while the
+  // loop is held up, by a decoder or a large world being read, ends it at
+  // once.)
+  static void removeTempFilesOnSignals(XtAppContext ctx);
 
   // Limits; tests may lower them (connecting: socks_timeout_ms). Each
   // ends the transfer with its error when reached; the event loop goes on
@@ -119,7 +129,7 @@ class URL {
   // A fresh private temporary file "<tmpdir>/<prefix>XXXXXX"; -1 on failure.
   // The process keeps a list of the temporary files it made, and removes
   // those still there when it ends by exit (as Xlib ends it when the X
-  // connection is lost).
+  // connection is lost) or by one of the signals above.
   static int makeTempFile(const char *prefix, char **name);
   // Removes a file made by makeTempFile, forgets it and frees *name (NULL
   // afterwards); nothing for NULL.
@@ -136,7 +146,14 @@ class URL {
   static void dataReadyCB(XtPointer data, int *source, XtInputId *id);
   static void fetchDataCB(URL *url);
   static void statusTimerCB(void *data, SoSensor *sensor);
-  static void removeTempFilesAtExit();
+  static void removeTempFiles();
+  static void signalCB(XtPointer data, int *source, XtInputId *id);
+  // The fetch is over: the status timer stops and the fetch-done callback
+  // runs (which may destroy the object).
+  void fetchDone();
+  // Ends the transfer and the completion pipe with its input, as they
+  // stand; nothing is reported.
+  void endTransfer();
   // The first step of the transfer, from the event loop: the file is
   // opened, or the connection to the server begun. Each fetch*Data below
   // answers whether the transfer goes on (FALSE: it failed at once, and

@@ -5,7 +5,6 @@
 #include <X11/Intrinsic.h>
 
 #include <errno.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,16 +47,16 @@ URL::Transfer::~Transfer() {
   unwatch();
 }
 
-void URL::Transfer::start() {
-  if (ctx != nullptr)
-    startTimer = XtAppAddTimeOut(ctx, 0, startCB, this);
-  else
-    run();
-}
+void URL::Transfer::start() { startTimer = XtAppAddTimeOut(ctx, 0, startCB, this); }
 
 void URL::Transfer::startCB(XtPointer data, XtIntervalId *) {
   Transfer *t = static_cast<Transfer *>(data);
   t->startTimer = 0;
+  if (t->url->inputId == 0) {
+    t->step = ENDED;
+    t->url->fetchDone();  // may destroy the URL, and this with it
+    return;
+  }
   URL::fetchDataCB(t->url);
   t->watch();
 }
@@ -72,21 +71,6 @@ void URL::Transfer::deadlineCB(XtPointer data, XtIntervalId *) {
     t->expired();
   else
     t->watch();  // the deadline moved on since the timeout was set
-}
-
-void URL::Transfer::run() {
-  URL::fetchDataCB(url);
-  while (step != ENDED) {
-    const long long due = deadline();
-    const long long now = nowMs();
-    if (due >= 0 && now >= due) {
-      expired();
-      continue;
-    }
-    struct pollfd p = {fd, static_cast<short>(POLLIN | (wantsWrite() ? POLLOUT : 0)), 0};
-    const int r = poll(&p, 1, due >= 0 ? static_cast<int>(due - now) : -1);
-    if (r > 0) ready();
-  }
 }
 
 void URL::Transfer::closeDescriptor() {
@@ -116,7 +100,6 @@ long long URL::Transfer::deadline() const {
 }
 
 void URL::Transfer::watch() {
-  if (ctx == nullptr) return;
   const unsigned long mask =
       fd < 0 || step == ENDED ? 0 : XtInputReadMask | (wantsWrite() ? XtInputWriteMask : 0);
   if (mask != inputMask) {
@@ -154,7 +137,7 @@ void URL::Transfer::end(SbBool result) {
   step = ENDED;
   unwatch();
   if (result) url->errorCode = URL_OK;
-  if (ctx == nullptr || url->completionPipe[1] < 0) return;
+  if (url->completionPipe[1] < 0) return;
   const char done[2] = {'a', '\0'};
   ssize_t n;
   do n = write(url->completionPipe[1], done, 2);
@@ -328,7 +311,7 @@ void URL::Transfer::readReply() {
     // A reply cut off before the length its header announced has lost its
     // end on the way: what came may still parse, but it is not what was
     // sent, so it is never taken for a finished transfer.
-    if (!inHeader && url->contentLength > 0 && url->bytesRead < url->contentLength)
+    if (!inHeader && url->contentLength >= 0 && url->bytesRead < url->contentLength)
       abandon(URL_UNKNOWN_ERROR);
     else
       finish();
@@ -364,9 +347,10 @@ void URL::Transfer::readReply() {
     body = buffer + (n - remaining);
     count = static_cast<unsigned int>(remaining);
   }
-  // The body ends at the length the header announced, whatever follows.
+  // The body ends at the length the header announced (none: -1), whatever
+  // follows; a length of 0 ends it with the header.
   const long length = url->contentLength;
-  if (length > 0 && url->bytesRead + static_cast<long>(count) > length)
+  if (length >= 0 && url->bytesRead + static_cast<long>(count) > length)
     count = static_cast<unsigned int>(length - url->bytesRead);
   if (count > 0) {
     url->fetchState = FETCH_TRANSFERRING;
@@ -376,7 +360,7 @@ void URL::Transfer::readReply() {
     }
     url->bytesRead += count;
   }
-  if (length > 0 && url->bytesRead >= length) {
+  if (length >= 0 && url->bytesRead >= length) {
     closeDescriptor();
     finish();
   }

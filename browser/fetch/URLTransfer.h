@@ -6,8 +6,7 @@
 // read a chunk at a time while it is readable; a connection is begun
 // without waiting, the request sent and the reply read a piece at a time
 // whenever the socket is ready. One Xt input watches the descriptor for
-// what the step waits for, one Xt timeout the step's deadline. Without an
-// event loop, the same steps are driven by poll until the end.
+// what the step waits for, one Xt timeout the step's deadline.
 #include <netinet/in.h>
 
 #include <string>
@@ -20,7 +19,6 @@
 struct URL::Transfer {
   enum Step { OPENING, CONNECTING, SENDING, READING_REPLY, READING_FILE, ENDED };
 
-  // ctx NULL: no event loop (run() drives it to its end).
   Transfer(URL *url, XtAppContext ctx);
   // Ends the transfer where it stands: the descriptor is closed and the
   // event loop stops watching it (nothing is reported).
@@ -28,8 +26,9 @@ struct URL::Transfer {
   Transfer(const Transfer &) = delete;
   Transfer &operator=(const Transfer &) = delete;
 
-  // Starts: the first step runs from the event loop (a timeout of 0 ms), or
-  // at once and to the end without one.
+  // Starts: the first step runs from the event loop (a timeout of 0 ms).
+  // A URL without its completion pipe fails there instead, with the code
+  // fetch() left.
   void start();
 
   // The steps after the first (fetchFileData and requestHttpData begin
@@ -45,7 +44,6 @@ struct URL::Transfer {
   static void readyCB(XtPointer data, int *source, XtInputId *id);
   static void deadlineCB(XtPointer data, XtIntervalId *id);
 
-  void run();
   void ready();
   void expired();
   bool wantsWrite() const;

@@ -84,18 +84,25 @@ inline bool stopProgram(pid_t pid) {
   return true;
 }
 
-// The exit status of a program that ends by itself within the limit, or -1.
-inline int waitForExit(pid_t pid, int seconds) {
-  int status = 0;
+// Whether a program ends by itself within the limit; its wait status in
+// *status. One that does not is killed.
+inline bool waitForEnd(pid_t pid, int seconds, int *status) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  while (waitpid(pid, status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
+      waitpid(pid, status, 0);
+      return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
   }
+  return true;
+}
+
+// The exit status of a program that ends by itself within the limit, or -1.
+inline int waitForExit(pid_t pid, int seconds) {
+  int status = 0;
+  if (!waitForEnd(pid, seconds, &status)) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -113,6 +120,25 @@ bool pollUntil(std::chrono::steady_clock::time_point deadline, Pred pred) {
 template <class Pred>
 bool within(int ms, Pred pred) {
   return pollUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), pred);
+}
+
+// The milliseconds until pred() holds, looked at for up to limitMs; -1
+// when it never did. (For bounds that a test reports the measured time of.)
+template <class Pred>
+long msUntil(int limitMs, Pred pred) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!within(limitMs, pred)) return -1;
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// A world of a red cube filling the middle of the view before a blue
+// background, with a title and whatever more is given.
+inline std::string cubeWorld(const std::string &title, const std::string &more = "") {
+  return "#VRML V1.0 ascii\nSeparator {\n  DEF BackgroundColor Info { string \"0 0 1\" }\n"
+         "  DEF Title Info { string \"" + title + "\" }\n"
+         "  LightModel { model BASE_COLOR }\n  Material { diffuseColor 1 0 0 }\n"
+         "  Cube { width 4 height 4 depth 4 }\n" + more + "}\n";
 }
 
 // The atom the running browser owns as its selection and reads requests

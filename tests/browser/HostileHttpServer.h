@@ -7,6 +7,7 @@
 // reply one byte at a time...). Connections are served one after another;
 // every request line is appended to a log file. Stopped by its PID when
 // the object goes, and in any case after lifeSeconds.
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,22 @@ class HostileHttpServer {
   std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
   static void send(int fd, const std::string &text) { writeAllTo(fd, text.data(), text.size()); }
+  // Sends text in pieces of size bytes, pauseMs apart (the server's pace,
+  // not an ordering), over and over until count pieces are out (count 0:
+  // the text once), or until the peer has closed the connection, which is
+  // seen at once: true then.
+  static bool trickle(int fd, const std::string &text, size_t size, int pauseMs, long count = 0) {
+    const long pieces = count > 0 ? count : static_cast<long>((text.size() + size - 1) / size);
+    for (long i = 0; i < pieces; i++) {
+      const size_t at = (static_cast<size_t>(i) * size) % text.size();
+      const std::string piece = text.substr(at, size);
+      if (write(fd, piece.data(), piece.size()) <= 0) return true;
+      struct pollfd p = {fd, POLLIN, 0};
+      char c;
+      if (poll(&p, 1, pauseMs) > 0 && read(fd, &c, 1) <= 0) return true;
+    }
+    return false;
+  }
   static std::string world(const std::string &body) {
     return "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n" + body;
   }

@@ -10,11 +10,17 @@
 #include "EventPump.h"
 #include "SoXt.h"
 #include "TestFiles.h"
+#include "VrmlTexture2.h"
 #include "VrmlViewer.h"
+#include "WWWAnchor.h"
+#include "WWWInline.h"
 
 #include <Xm/Xm.h>
 
 namespace glimmora_test {
+
+// The main window's size in its tests.
+const Dimension kMainWindowWidth = 870, kMainWindowHeight = 672;
 
 inline VrmlViewer *mainWindow() {
   static VrmlViewer *w = nullptr;
@@ -24,7 +30,7 @@ inline VrmlViewer *mainWindow() {
     Widget shell = SoXt::init("glimmora", "Glimmora");
     // The shell is shared with earlier tests of this program, which may
     // have made it small; the main window has its own size.
-    XtVaSetValues(shell, XmNwidth, 870, XmNheight, 672, nullptr);
+    XtVaSetValues(shell, XmNwidth, kMainWindowWidth, XmNheight, kMainWindowHeight, nullptr);
     initBrowserTests();
     w = new VrmlViewer(shell, nullptr, TRUE);
     viewer = w;
@@ -38,6 +44,31 @@ inline VrmlViewer *mainWindow() {
       return XtIsRealized(shell) && XGetWindowAttributes(SoXt::getDisplay(), XtWindow(shell), &a) != 0 &&
              a.map_state == IsViewable;
     }, 30);
+    glimmora_pump::pumpUntilIdle();
+  }
+  return w;
+}
+
+// The main window as each of its tests begins with it, whatever the tests
+// before (in any order) did with what the program shares: the nodes' hooks
+// are the window's again, and the shell, which any test may resize, has
+// the main window's size again (waited for until the server has made it
+// so and the window is laid out).
+inline VrmlViewer *setUpMainWindow() {
+  VrmlViewer *w = mainWindow();
+  WWWAnchor::setFetchURLCallBack(VrmlViewer::fetchAnchorURL, w);
+  WWWAnchor::setHighlightURLCallBack(VrmlViewer::highlightURL, w);
+  WWWInline::setFetchURLCallBack(VrmlViewer::fetchInlineURL, w);
+  VrmlTexture2::setFetchURLCallBack(VrmlViewer::fetchTextureURL, w);
+  Widget shell = SoXt::getShellWidget(w->getWidget());
+  auto sized = [shell] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(SoXt::getDisplay(), XtWindow(shell), &a) != 0 && a.width == kMainWindowWidth &&
+           a.height == kMainWindowHeight;
+  };
+  if (!sized()) {
+    XtVaSetValues(shell, XmNwidth, kMainWindowWidth, XmNheight, kMainWindowHeight, nullptr);
+    glimmora_pump::pumpUntil(sized, 30);
     glimmora_pump::pumpUntilIdle();
   }
   return w;

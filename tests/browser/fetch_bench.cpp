@@ -1,8 +1,8 @@
-// A 64 MiB HTTP body from a loopback server into a world's temporary file:
-// bytes per second, and the ratio to a plain socket read loop over the same
-// server in the same run (near 1 when the fetch adds little to the copy),
-// both for a fetch run to its end without an event loop and for one run
-// from the Xt event loop, a read per callback, as the browser runs it.
+// A 64 MiB HTTP body from a loopback server into a world's temporary file,
+// fetched from an Xt event loop a read per callback, as the browser runs
+// it: bytes per second, and the ratio to a plain socket read loop over the
+// same server in the same run (near 1 when the fetch adds little to the
+// copy).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -90,18 +90,8 @@ double plainReadSeconds(int port) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The fetch, from an Xt event loop of its own.
 double fetchSeconds(int port) {
-  auto t0 = std::chrono::steady_clock::now();
-  int code = -1;
-  TransferOnly *u = new TransferOnly(SbString(("http://127.0.0.1:" + std::to_string(port) + "/big.wrl").c_str()));
-  u->setFetchDoneCallback(doneCB, &code);
-  u->fetch();
-  u->destroy();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The same fetch from an Xt event loop of its own.
-double loopFetchSeconds(int port) {
   static XtAppContext ctx = nullptr;
   if (ctx == nullptr) {
     XtToolkitInitialize();
@@ -128,11 +118,10 @@ void BM_HttpBodyIntoTempFile(benchmark::State &st) {
   prefs.tmpDir = "/tmp";
   URL::preferences = &prefs;
   Server server;
-  double plain = 0, fetch = 0, loop = 0;
+  double plain = 0, fetch = 0;
   for (auto _ : st) {
     plain = plainReadSeconds(server.port);
     fetch = fetchSeconds(server.port);
-    loop = loopFetchSeconds(server.port);
   }
   std::string file = std::string(home) + "/.glimmora-preferences";
   unlink(file.c_str());
@@ -140,8 +129,6 @@ void BM_HttpBodyIntoTempFile(benchmark::State &st) {
   st.counters["fetch_MB_per_s"] = double(kBody) / fetch / 1e6;
   st.counters["plain_MB_per_s"] = double(kBody) / plain / 1e6;
   st.counters["ratio_fetch_to_plain"] = plain / fetch;
-  st.counters["loop_MB_per_s"] = double(kBody) / loop / 1e6;
-  st.counters["ratio_loop_to_plain"] = plain / loop;
 }
 BENCHMARK(BM_HttpBodyIntoTempFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -233,10 +233,14 @@ TEST(FetchParts, MimeHeaderFields) {
   } cases[] = {
       {"HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 12\r\n\r\n", 200,
        "x-world/x-vrml", "", 12},
-      {"HTTP/1.0 200 OK\r\ncontent-type: a/b\r\ncontent-encoding: x-gzip\r\n\r\n", 200, "a/b", "x-gzip", 0},
-      {"HTTP/1.0 200 OK\r\nContent-Type : a/b\r\n\r\n", 200, "text/plain", "", 0},
-      {"HTTP/1.0 404 Not Found\r\nContent-Type:\r\n  a/c\r\n\r\n", 404, "a/c", "", 0},
-      {"junk line\r\nContent-Type: a/d x\r\n\r\n", -1, "a/d", "", 0},
+      // No length given (-1) is not a length of 0.
+      {"HTTP/1.0 200 OK\r\ncontent-type: a/b\r\ncontent-encoding: x-gzip\r\n\r\n", 200, "a/b", "x-gzip", -1},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", 200, "text/plain", "", 0},
+      {"HTTP/1.0 200 OK\r\nContent-Length: none\r\n\r\n", 200, "text/plain", "", -1},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999\r\n\r\n", 200, "text/plain", "", 2147483647},
+      {"HTTP/1.0 200 OK\r\nContent-Type : a/b\r\n\r\n", 200, "text/plain", "", -1},
+      {"HTTP/1.0 404 Not Found\r\nContent-Type:\r\n  a/c\r\n\r\n", 404, "a/c", "", -1},
+      {"junk line\r\nContent-Type: a/d x\r\n\r\n", -1, "a/d", "", -1},
   };
   for (const Case &c : cases) {
     MimeHeader h;

@@ -66,12 +66,8 @@ class HostileServers : public ::testing::Test {
 // the server saw, then shows the world that request names.
 TEST_F(HostileServers, ASlowReplyLeavesTheProgramAnswering) {
   pid_t a = startBrowser();
-  const std::string reply = std::string("HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n") + kWorld;
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &) {
-    for (char c : reply) {
-      if (write(fd, &c, 1) != 1) return;
-      sleep(20);  // the hostile server's pace, not an ordering
-    }
+    HostileHttpServer::trickle(fd, HostileHttpServer::world(kWorld), 1, 20000);
   }, 120);
   // Handed over to the browser, which starts the fetch.
   pid_t first = start({"-remote", server.url("/slow.wrl")}, "r1.err");

@@ -3,13 +3,15 @@
 // looked at before anything is opened; what a world from a server names is
 // never read from a local file.
 #include <dirent.h>
-#include <signal.h>
+#include <sys/resource.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,7 +26,7 @@ using fetch_test::Result;
 using fetch_test::fetchWorld;
 
 const std::string kWorld = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
-const std::string kHead = "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n";
+const std::string kHead = HostileHttpServer::world("");
 
 class HostileFetch : public fetch_test::Fetch {
  protected:
@@ -36,16 +38,6 @@ class HostileFetch : public fetch_test::Fetch {
     fetch_test::Fetch::TearDown();
   }
 };
-
-// Writes text in pieces of size bytes, pauseMs apart, until count pieces
-// are out or the peer has gone (the server side's pace, not the test's).
-void trickle(int fd, const std::string &text, size_t size, int pauseMs, int count) {
-  for (int i = 0; i < count; i++) {
-    const std::string piece = text.substr((i * size) % text.size(), size);
-    if (write(fd, piece.data(), piece.size()) <= 0) return;
-    usleep(static_cast<useconds_t>(pauseMs) * 1000);  // the hostile server's pace, not an ordering
-  }
-}
 
 // Seconds a fetch of url takes, with its result.
 Result timedFetch(const std::string &url, double &seconds) {
@@ -60,11 +52,11 @@ Result timedFetch(const std::string &url, double &seconds) {
 // A reply that falls behind the minimum rate, or outlasts the transfer
 // time at a good rate, is given up within its limits; one that keeps pace
 // arrives whole. (Limits lowered: 300 ms grace, 512 bytes a second after
-// it, 1.5 s in all.)
+// it, 3 s in all; the honest server takes about 0.2 s.)
 TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
   URL::minRateAfterMs = 300;
   URL::minBytesPerSecond = 512;
-  URL::transferTimeMs = 1500;
+  URL::transferTimeMs = 3000;
   std::string comment = "#";
   comment.append(2000, 'x');
   comment += "\n";
@@ -73,8 +65,8 @@ TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
     HostileHttpServer::Answer answer;
     UrlFetchErrorCode code;
   } cases[] = {
-      {"one byte every 100 ms", [](int fd, const std::string &) { trickle(fd, kHead + kWorld, 1, 100, 600); },
-       URL_TOO_SLOW},
+      {"one byte every 100 ms",
+       [](int fd, const std::string &) { HostileHttpServer::trickle(fd, kHead + kWorld, 1, 100); }, URL_TOO_SLOW},
       {"header, then nothing", [](int fd, const std::string &) {
          HostileHttpServer::send(fd, kHead);
          usleep(20 * 1000 * 1000);  // the hostile server's silence, not an ordering
@@ -83,15 +75,15 @@ TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
       {"fast but without end",
        [&](int fd, const std::string &) {
          HostileHttpServer::send(fd, kHead + kWorld);
-         trickle(fd, comment, comment.size(), 20, 3000);
+         HostileHttpServer::trickle(fd, comment, comment.size(), 20, 3000);
        },
        URL_TOO_SLOW},
       {"at a good pace, whole",
        [](int fd, const std::string &) {
          HostileHttpServer::send(fd, kHead);
-         usleep(200 * 1000);  // a slow but honest server's pace
+         usleep(100 * 1000);  // a slow but honest server's pace
          HostileHttpServer::send(fd, kWorld);
-         usleep(200 * 1000);  // a slow but honest server's pace
+         usleep(100 * 1000);  // a slow but honest server's pace
          HostileHttpServer::send(fd, "# the end\n");
        },
        URL_OK},
@@ -104,7 +96,7 @@ TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
     EXPECT_TRUE(r.called);
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.hasScene, c.code == URL_OK);
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(seconds, 10.0) << "given up after the transfer time, not at its limit";
   }
   EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_TOO_SLOW), "Server sent data too slowly, cannot transfer data.");
 }
@@ -127,7 +119,7 @@ TEST_F(HostileFetch, TooLargeAndEmptyRepliesSaySo) {
       {"without end",
        [&](int fd, const std::string &) {
          HostileHttpServer::send(fd, kHead + kWorld);
-         trickle(fd, line, line.size(), 0, 100000000);
+         HostileHttpServer::trickle(fd, line, line.size(), 0, 100000000);
        },
        URL_TOO_LARGE},
       {"closed at once", [](int, const std::string &) {}, URL_NOTHING_RECEIVED},
@@ -224,16 +216,14 @@ TEST_F(HostileFetch, AnHttpSchemeInCapitalsIsFetched) {
 
 namespace {
 
-// Writes text, then, while the peer reads on, one more piece of filler
-// every 100 ms (1 KB/s); once a write fails (the peer has closed) the
-// file closedPath is made: the server saw the end of the connection.
+// Writes text, then, while the peer reads on, filler at 1 KB/s (100 bytes
+// every 100 ms) that reads as a world of comments, were it taken for the
+// body; once the peer has closed the connection the file closedPath is
+// made: the server saw the end of the connection.
 void thenPadUntilClosed(int fd, const std::string &text, const std::string &closedPath) {
-  HostileHttpServer::send(fd, text);
-  const std::string pad(100, '#');
-  signal(SIGPIPE, SIG_IGN);
-  while (write(fd, pad.data(), pad.size()) > 0)
-    usleep(100 * 1000);  // the hostile server's pace, not an ordering
-  fetch_test::writeFile(closedPath, "closed");
+  HostileHttpServer::send(fd, text + "#VRML V1.0 ascii\n");
+  if (HostileHttpServer::trickle(fd, "# padding" + std::string(90, '.') + "\n", 100, 100, 1000000))
+    fetch_test::writeFile(closedPath, "closed");
 }
 
 bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
@@ -241,18 +231,33 @@ bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 }  // namespace
 
 // A reply that honours its Content-Length and then keeps sending is whole
-// at that length: the world arrives at once, and the connection is closed.
+// at that length, a length of 0 too (nothing is read after the header):
+// the fetch ends at once, and the connection is closed. (The transfer time
+// is lowered, so that a fetch that reads on fails in seconds.)
 TEST_F(HostileFetch, ContentLengthEndsTheReplyWhateverFollows) {
-  const std::string closed = dir + "/closed";
-  const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " +
-                           std::to_string(kWorld.size()) + "\r\n\r\n";
-  HostileHttpServer server(dir + "/log", [&](int fd, const std::string &) {
-    thenPadUntilClosed(fd, head + kWorld, closed);
-  }, 120);
-  Result r = fetchWorld(server.url("/w.wrl"));
-  EXPECT_EQ(r.code, URL_OK);
-  EXPECT_TRUE(r.hasShape);
-  EXPECT_TRUE(fetch_test::runLoopUntil([&] { return exists(closed); })) << "the server saw the connection end";
+  URL::transferTimeMs = 10000;
+  struct Case {
+    const char *name;
+    std::string body;
+    UrlFetchErrorCode code;
+  } cases[] = {
+      {"a world of the announced length", kWorld, URL_OK},
+      {"a length of 0: an empty world", "", URL_NOT_VRML},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string closed = dir + "/closed";
+    unlink(closed.c_str());
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " +
+                             std::to_string(c.body.size()) + "\r\n\r\n";
+    HostileHttpServer server(dir + "/log", [&](int fd, const std::string &) {
+      thenPadUntilClosed(fd, head + c.body, closed);
+    }, 120);
+    Result r = fetchWorld(server.url("/w.wrl"));
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.hasShape, c.code == URL_OK);
+    EXPECT_TRUE(fetch_test::runLoopUntil([&] { return exists(closed); })) << "the server saw the connection end";
+  }
 }
 
 // The first line of a served world may come in pieces (a long reply header
@@ -310,4 +315,87 @@ TEST_F(HostileFetch, TheTransferRunsFromTheEventLoopAndDestroyEndsIt) {
   EXPECT_EQ(fetch_test::countTempFiles(dir), 0);
   EXPECT_TRUE(fetch_test::runLoopUntil([&] { return exists(closed); })) << "the server saw the connection end";
   EXPECT_FALSE(r.called);
+}
+
+namespace {
+// Every descriptor the process may have but one is in use while it lives
+// (the limit lowered to what is open plus a few, those few taken): no pipe
+// can be made.
+struct DescriptorsUsedUp {
+  DescriptorsUsedUp() {
+    getrlimit(RLIMIT_NOFILE, &saved);
+    int highest = 0;
+    if (DIR *d = opendir("/proc/self/fd")) {
+      while (struct dirent *e = readdir(d)) highest = std::max(highest, atoi(e->d_name));
+      closedir(d);
+    }
+    struct rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(highest + 8);
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+    if (!taken.empty()) {
+      close(taken.back());
+      taken.pop_back();
+    }
+  }
+  ~DescriptorsUsedUp() {
+    for (int fd : taken) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+  }
+  struct rlimit saved;
+  std::vector<int> taken;
+};
+}  // namespace
+
+// A fetch that cannot make its completion pipe (descriptors used up) never
+// runs its transfer inside fetch(): it fails from the event loop, saying
+// there were too many processes, and reads nothing.
+TEST_F(HostileFetch, WithoutADescriptorLeftAFetchFailsFromTheLoop) {
+  fetch_test::writeFile(dir + "/w.wrl", kWorld);
+  // With descriptors to spare it loads (and the sanitizers have checked
+  // the calls of a fetch before they are short of descriptors).
+  EXPECT_EQ(fetchWorld("file:" + dir + "/w.wrl").code, URL_OK);
+  OpenWatch watch;
+  watch.watch(dir + "/w.wrl");
+  Result r;
+  VrmlURL *u = new VrmlURL(SbString(("file:" + dir + "/w.wrl").c_str()));
+  u->setFetchDoneCallback(fetch_test::doneCB, &r);
+  {
+    DescriptorsUsedUp full;
+    ASSERT_FALSE(full.taken.empty());
+    fetch_test::insideFetch = true;
+    u->fetch();
+    fetch_test::insideFetch = false;
+  }
+  EXPECT_TRUE(fetch_test::runLoopUntil([&] { return r.called; }));
+  EXPECT_FALSE(r.calledInsideFetch);
+  EXPECT_EQ(r.code, URL_TOO_MANY_PROCESSES);
+  EXPECT_FALSE(r.hasScene);
+  u->destroy();
+  EXPECT_FALSE(watch.opened()) << "the file was read all the same";
+  EXPECT_EQ(fetch_test::countTempFiles(dir), 0);
+}
+
+// Fetched a second time, a URL begins afresh: the first transfer ends
+// unreported, the callback runs once, and nothing of the first fetch is
+// left for the event loop to serve.
+TEST_F(HostileFetch, FetchingAgainBeginsAfresh) {
+  fetch_test::writeFile(dir + "/w.wrl", kWorld);
+  struct Count {
+    int calls = 0;
+    UrlFetchErrorCode code = URL_UNKNOWN_ERROR;
+  } count;
+  VrmlURL *u = new VrmlURL(SbString(("file:" + dir + "/w.wrl").c_str()));
+  u->setFetchDoneCallback([](URL *, void *data, UrlFetchErrorCode code) {
+    Count *c = static_cast<Count *>(data);
+    c->calls++;
+    c->code = code;
+  }, &count);
+  u->fetch();
+  u->fetch();
+  EXPECT_TRUE(fetch_test::runLoopUntil([&] { return count.calls > 0; }));
+  EXPECT_EQ(count.code, URL_OK);
+  EXPECT_EQ(XtAppPending(fetch_test::env().ctx) & XtIMAlternateInput, 0u) << "a second input on the completion";
+  u->destroy();
+  EXPECT_EQ(count.calls, 1);
 }

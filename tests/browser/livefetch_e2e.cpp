@@ -6,8 +6,8 @@
 // the transfer of the old one, and Escape (Stop Loading) ends every
 // transfer at once, after which the program rests. A served world whose
 // first line comes in two pieces loads, also through an anchor; and the X
-// server going away during a fetch ends the program without leaving its
-// temporary file.
+// server going away, or a signal, during a fetch ends the program without
+// leaving its temporary file.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -39,15 +39,6 @@ using glimmora_test::writeFile;
 
 const unsigned long kRed = 0xFF0000, kGreen = 0x00FF00;
 
-// A world of a red cube filling the middle of the view before a blue
-// background, with a title and whatever more is given.
-std::string cubeWorld(const std::string &title, const std::string &more = "") {
-  return "#VRML V1.0 ascii\nSeparator {\n  DEF BackgroundColor Info { string \"0 0 1\" }\n"
-         "  DEF Title Info { string \"" + title + "\" }\n"
-         "  LightModel { model BASE_COLOR }\n  Material { diffuseColor 1 0 0 }\n"
-         "  Cube { width 4 height 4 depth 4 }\n" + more + "}\n";
-}
-
 // The same with comment lines after its first line, size bytes in all.
 std::string paddedWorld(const std::string &title, size_t size) {
   const std::string world = cubeWorld(title);
@@ -67,17 +58,10 @@ std::string inlines(const std::string &base, int count) {
 // connection; when the peer has closed it first, "closed <path>" goes into
 // the log file closedLog.
 void at600BytesASecond(int fd, const std::string &text, const std::string &path, const std::string &closedLog) {
-  for (size_t at = 0; at < text.size(); at += 60) {
-    HostileHttpServer::send(fd, text.substr(at, 60));
-    struct pollfd p = {fd, POLLIN, 0};
-    char c;
-    if (poll(&p, 1, 100) > 0 && read(fd, &c, 1) <= 0) {  // the pace, and the peer's end seen at once
-      if (FILE *f = fopen(closedLog.c_str(), "ab")) {
-        fprintf(f, "closed %s\n", path.c_str());
-        fclose(f);
-      }
-      return;
-    }
+  if (!HostileHttpServer::trickle(fd, text, 60, 100)) return;
+  if (FILE *f = fopen(closedLog.c_str(), "ab")) {
+    fprintf(f, "closed %s\n", path.c_str());
+    fclose(f);
   }
 }
 
@@ -117,7 +101,8 @@ class LiveFetch : public ::testing::Test {
   void expectLiveWindow(const char *during) {
     SCOPED_TRACE(during);
     RemoteProbe probe(dpy);
-    EXPECT_TRUE(within(2000, [&] { return probe.answered(); })) << "a request answered";
+    const long answered = msUntil(30000, [&] { return probe.answered(); });
+    EXPECT_TRUE(answered >= 0 && answered <= 2000) << "a request answered within 2 s: after " << answered << " ms";
 
     const Window view = viewerWindow(dpy, top);
     ASSERT_NE(view, static_cast<Window>(None));
@@ -130,7 +115,8 @@ class LiveFetch : public ::testing::Test {
     ASSERT_EQ(postedMenu(dpy), static_cast<Window>(None));
     EXPECT_TRUE(runXdotool({"mousemove", "--window", std::to_string(titles[0]), "10", "10"}));  // "File"
     EXPECT_TRUE(runXdotool({"click", "1"}));
-    EXPECT_TRUE(within(1000, [&] { return postedMenu(dpy) != None; })) << "the File menu opened";
+    const long opened = msUntil(30000, [&] { return postedMenu(dpy) != None; });
+    EXPECT_TRUE(opened >= 0 && opened <= 1000) << "the File menu opened within 1 s: after " << opened << " ms";
     EXPECT_TRUE(runXdotool({"key", "Escape"}));
     EXPECT_TRUE(within(10000, [&] { return postedMenu(dpy) == None; })) << "and closed";
   }
@@ -150,12 +136,6 @@ class LiveFetch : public ::testing::Test {
   Display *dpy = nullptr;
   Window top = None;
 };
-
-size_t count(const std::string &text, const std::string &what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
-}
 
 }  // namespace
 
@@ -180,16 +160,17 @@ TEST_F(LiveFetch, SlowAndStuckTransfersLeaveTheWindowLiveAndStopEndsThem) {
   }
   const std::string closedLog = tmp.file("closed");
   const std::string stuckBase = "http://127.0.0.1:" + std::to_string(fullPort) + "/";
+  // An inline takes 100 s: none can end between the count of requests and
+  // the Escape.
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
-    const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n";
     if (path == "/a.wrl")
-      at600BytesASecond(fd, head + paddedWorld("Slow", 12000), path, closedLog);
+      at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 12000)), path, closedLog);
     else if (path == "/b.wrl")
-      HostileHttpServer::send(fd, head + cubeWorld("Never accepted", inlines(stuckBase, 20)));
+      HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld("Never accepted", inlines(stuckBase, 20))));
     else if (path == "/d.wrl")
-      HostileHttpServer::send(fd, head + cubeWorld("Trickled", inlines("", 20)));
+      HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld("Trickled", inlines("", 20))));
     else
-      at600BytesASecond(fd, head + paddedWorld("Inline", 6000), path, closedLog);
+      at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Inline", 60000)), path, closedLog);
   }, 300);
 
   pid_t a = startBrowser();
@@ -216,12 +197,12 @@ TEST_F(LiveFetch, SlowAndStuckTransfersLeaveTheWindowLiveAndStopEndsThem) {
   ASSERT_TRUE(within(30000, [&] { return server.requests().find("GET /i0.wrl") != std::string::npos; }));
   expectLiveWindow("inlines each at 600 bytes a second");
 
-  const size_t before = count(server.requests(), "GET ");
+  const size_t before = server.requestCount();
   pressEscapeInView();
-  EXPECT_TRUE(within(1000, [&] { return readFile(closedLog).find("closed /i") != std::string::npos; }))
-      << "the inline's transfer ended at once";
+  const long ended = msUntil(30000, [&] { return readFile(closedLog).find("closed /i") != std::string::npos; });
+  EXPECT_TRUE(ended >= 0 && ended <= 1000) << "the inline's transfer ended within 1 s: after " << ended << " ms";
   EXPECT_TRUE(waitUntilIdle(a, 5)) << "the program rests";
-  EXPECT_EQ(count(server.requests(), "GET "), before) << server.requests();
+  EXPECT_EQ(server.requestCount(), before) << server.requests();
   EXPECT_TRUE(stillRunning(a));
   close(filler);
   close(full);
@@ -232,7 +213,7 @@ TEST_F(LiveFetch, SlowAndStuckTransfersLeaveTheWindowLiveAndStopEndsThem) {
 TEST_F(LiveFetch, AWorldWhoseFirstLineComesInTwoPiecesLoads) {
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &) {
     const std::string world = cubeWorld("Split");
-    HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n#VRML V1");
+    HostileHttpServer::send(fd, HostileHttpServer::world(world.substr(0, 8)));
     struct pollfd p = {fd, POLLIN, 0};
     poll(&p, 1, 1000);  // the server's pace between the pieces, not an ordering
     HostileHttpServer::send(fd, world.substr(8));
@@ -259,7 +240,7 @@ TEST_F(LiveFetch, AWorldWhoseFirstLineComesInTwoPiecesLoads) {
   EXPECT_TRUE(titled("Split")) << titleOf(dpy);
   EXPECT_TRUE(waitUntilIdle(a, 60));
   EXPECT_EQ(findWindow(dpy, DefaultRootWindow(dpy), "Error", nullptr), static_cast<Window>(None));
-  EXPECT_EQ(count(server.requests(), "GET /split.wrl"), 2u);
+  EXPECT_EQ(server.requestCount(), 2u) << server.requests();
   EXPECT_TRUE(stillRunning(a));
 }
 
@@ -272,8 +253,7 @@ TEST_F(LiveFetch, TheXServerGoingAwayEndsTheProgramAndLeavesNoTemporaryFile) {
   mkdir(tmpdir.c_str(), 0700);
   const std::string closedLog = tmp.file("closed");
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
-    at600BytesASecond(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n" + paddedWorld("Slow", 60000),
-                      path, closedLog);
+    at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path, closedLog);
   }, 300);
   auto tempFiles = [&] { return glimmora_test::countFilesStartingWith(tmpdir, {"GMWRL", "GMTEX"}); };
   Launch l;
@@ -287,4 +267,35 @@ TEST_F(LiveFetch, TheXServerGoingAwayEndsTheProgramAndLeavesNoTemporaryFile) {
   x.stop();
   EXPECT_NE(waitForExit(pid, 5), -1) << "the program ended by itself";
   EXPECT_EQ(tempFiles(), 0) << readFile(l.errPath);
+}
+
+// SIGTERM, SIGINT or SIGHUP while a world is still coming: the program
+// ends by that signal, and its temporary file is gone.
+TEST_F(LiveFetch, ASignalEndsTheProgramAndLeavesNoTemporaryFile) {
+  const std::string closedLog = tmp.file("closed");
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
+    at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path, closedLog);
+  }, 300);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    // A home of its own: the preferences file a run writes names its
+    // temporary directory.
+    const std::string home = tmp.file("home" + std::to_string(sig)), tmpdir = home + "/tmp";
+    mkdir(home.c_str(), 0700);
+    mkdir(tmpdir.c_str(), 0700);
+    auto tempFiles = [&] { return glimmora_test::countFilesStartingWith(tmpdir, {"GMWRL", "GMTEX"}); };
+    Launch l;
+    l.args = {server.url("/slow.wrl")};
+    l.errPath = home + "/err";
+    l.home = home;
+    l.env = {{"TMPDIR", tmpdir}};
+    pid_t pid = startProgram(l);
+    programs.add(pid);
+    ASSERT_TRUE(within(60000, [&] { return tempFiles() == 1; })) << readFile(l.errPath);
+    kill(pid, sig);
+    int status = 0;
+    EXPECT_TRUE(waitForEnd(pid, 30, &status)) << "the program ended";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+    EXPECT_EQ(tempFiles(), 0) << readFile(l.errPath);
+  }
 }

@@ -85,10 +85,7 @@ const std::string kCube = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
 class HostileWorlds : public ::testing::Test {
  protected:
   void SetUp() override {
-    window();
-    WWWAnchor::setFetchURLCallBack(VrmlViewer::fetchAnchorURL, window());
-    WWWInline::setFetchURLCallBack(VrmlViewer::fetchInlineURL, window());
-    VrmlTexture2::setFetchURLCallBack(VrmlViewer::fetchTextureURL, window());
+    glimmora_test::setUpMainWindow();
     takeErrorBoxes();
   }
   void TearDown() override {

@@ -92,11 +92,7 @@ const char kCamerasWorld[] =
 class Viewer : public ::testing::Test {
  protected:
   void SetUp() override {
-    window();
-    // Other tests of this program set the nodes' hooks to their own.
-    WWWAnchor::setFetchURLCallBack(VrmlViewer::fetchAnchorURL, window());
-    WWWInline::setFetchURLCallBack(VrmlViewer::fetchInlineURL, window());
-    VrmlTexture2::setFetchURLCallBack(VrmlViewer::fetchTextureURL, window());
+    glimmora_test::setUpMainWindow();
     takeErrorBoxes();
   }
   glimmora_test::TempDir tmp;

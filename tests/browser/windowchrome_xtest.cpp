@@ -163,11 +163,7 @@ const char kCubeWorld[] = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
 class Chrome : public ::testing::Test {
  protected:
   void SetUp() override {
-    window();
-    WWWAnchor::setFetchURLCallBack(VrmlViewer::fetchAnchorURL, window());
-    WWWInline::setFetchURLCallBack(VrmlViewer::fetchInlineURL, window());
-    VrmlTexture2::setFetchURLCallBack(VrmlViewer::fetchTextureURL, window());
-    WWWAnchor::setHighlightURLCallBack(VrmlViewer::highlightURL, window());
+    glimmora_test::setUpMainWindow();
     raiseMainWindow();
     pumpUntil(queueEmpty);
   }
@@ -587,6 +583,8 @@ class ChromeNoOutside : public outside_test::Outside {
  protected:
   void SetUp() override {
     Outside::SetUp();
+    glimmora_test::setUpMainWindow();
+    takeErrorTexts();  // a box another test left
     window()->findOutsideBrowser();  // on this test's PATH
     raiseMainWindow();
     pumpUntil(queueEmpty);

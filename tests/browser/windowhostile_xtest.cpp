@@ -7,8 +7,6 @@
 // that no call trapped is reported and the program goes on. A world of
 // hundreds of viewpoints gets a Viewpoints menu of 100 and a list of all;
 // a ViewerSpeed hint that is no finite positive number is no hint.
-// (The file's name puts it after the program's other main-window tests:
-// the first test that needs the window makes it, at its own size.)
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -105,6 +103,16 @@ std::string errorBoxMessage(const char *text, const char *second) {
   return shown;
 }
 
+// The main window as its tests begin with it, without an error box.
+class HostileText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    glimmora_test::setUpMainWindow();
+    glimmora_test::takeErrorBoxes();
+  }
+};
+class HostileWorld : public HostileText {};
+
 }  // namespace
 
 TEST(ShownText, LongTextKeepsItsBeginningAndEnd) {
@@ -167,7 +175,7 @@ TEST(ShownText, ControlCharactersAreReplacedAndDirectionMarksDropped) {
 // with control characters: the window manager's name of the window, the
 // message line, the description line, the history list and the box get
 // none of them.
-TEST(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
+TEST_F(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
   VrmlViewer *w = window();
   glimmora_test::TempDir tmp;
   const std::string title = "Red\r\n\x1b[31mRoom\x07\x08\x7f\xe2\x80\xae" "evil\xc2\x9b";
@@ -200,7 +208,7 @@ TEST(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
 
 // The message line: a URL wider than 65 535 pixels, and one of a
 // megabyte, each shortened to fit the line.
-TEST(HostileText, MessageLineShortensURLsWiderThanSixteenBits) {
+TEST_F(HostileText, MessageLineShortensURLsWiderThanSixteenBits) {
   VrmlViewer *w = window();
   Dimension labelWidth = 0;
   XtVaGetValues(w->getMessageWidget(), XmNwidth, &labelWidth, nullptr);
@@ -220,7 +228,7 @@ TEST(HostileText, MessageLineShortensURLsWiderThanSixteenBits) {
 
 // The window title, the description line, the location line and an
 // error box get at most a few thousand bytes of a long text.
-TEST(HostileText, TitleDescriptionLocationAndErrorBoxAreShortened) {
+TEST_F(HostileText, TitleDescriptionLocationAndErrorBoxAreShortened) {
   VrmlViewer *w = window();
   glimmora_test::TempDir tmp;
   const std::string title = "Hall" + std::string(1 << 20, 't') + "End";
@@ -258,7 +266,7 @@ TEST(HostileText, TitleDescriptionLocationAndErrorBoxAreShortened) {
 
 // A request the server refuses: the error is printed and the program goes
 // on to the next request.
-TEST(HostileText, AnUntrappedProtocolErrorIsReportedNotFatal) {
+TEST_F(HostileText, AnUntrappedProtocolErrorIsReportedNotFatal) {
   Display *dpy = XtDisplay(window()->getWidget());
   XSync(dpy, False);
   XErrorHandler before = XSetErrorHandler(reportXError);
@@ -308,7 +316,7 @@ std::vector<std::string> viewpointsMenu() {
 // (the chosen one on top), "More Viewpoints..." comes last and opens a list
 // of them all, from which any can be chosen. The next world of three
 // cameras shows the usual menu, and the list is gone.
-TEST(HostileWorld, ManyViewpointsListTheFirstHundredAndTheRestBehindMore) {
+TEST_F(HostileWorld, ManyViewpointsListTheFirstHundredAndTheRestBehindMore) {
   VrmlViewer *w = window();
   const SbBool jumpCuts = w->preferences.jumpCuts;
   w->setJumpCutOn(TRUE);
@@ -353,7 +361,7 @@ TEST(HostileWorld, ManyViewpointsListTheFirstHundredAndTheRestBehindMore) {
 
 // A ViewerSpeed hint counts only when it is a finite positive number; one
 // that is not leaves the default speed, and a later good one still counts.
-TEST(HostileWorld, OnlyAFinitePositiveViewerSpeedCounts) {
+TEST_F(HostileWorld, OnlyAFinitePositiveViewerSpeedCounts) {
   VrmlViewer *w = window();
   glimmora_test::TempDir tmp;
   auto loadWith = [&](const std::vector<std::string> &speeds) {

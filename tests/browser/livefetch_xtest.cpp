@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +28,7 @@
 #include "Socks.h"
 #include "SoXtViewer.h"
 #include "TestFiles.h"
-#include "VrmlTexture2.h"
 #include "VrmlViewer.h"
-#include "WWWAnchor.h"
 
 using glimmora_pump::pumpUntil;
 
@@ -36,29 +36,66 @@ namespace {
 
 const unsigned long kRed = 0xFF0000, kGreen = 0x00FF00;
 
-std::string cubeWorld(const std::string &title) {
-  return "#VRML V1.0 ascii\nSeparator {\n  DEF BackgroundColor Info { string \"0 0 1\" }\n"
-         "  DEF Title Info { string \"" + title + "\" }\n"
-         "  LightModel { model BASE_COLOR }\n  Material { diffuseColor 1 0 0 }\n"
-         "  Cube { width 4 height 4 depth 4 }\n}\n";
-}
-
 void loadRequested(void *window, const char *file, const char *url) {
   static_cast<VrmlViewer *>(window)->loadURLData(file, url);
 }
 
+// Milliseconds until the event loop has made done() hold (looked at for
+// up to 30 s); -1 when it never did.
+long msToPump(const std::function<bool()> &done) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!pumpUntil(done, 30)) return -1;
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// The main window with SOCKS rules of the test's own, serving single-
+// instance requests as the program does. Whatever a test reaches, the
+// rules, the preferences, the selection and the listener are given back.
+class LiveFetchWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w = glimmora_test::setUpMainWindow();
+    glimmora_test::takeErrorBoxes();
+  }
+  void TearDown() override {
+    // No request of the test stays: the SOCKS exchange ends first.
+    w->stopLoading();
+    Display *dpy = SoXt::getDisplay();
+    XSetSelectionOwner(dpy, glimmora_program::viewerAtom(dpy), None, CurrentTime);
+    SingleInstance::setLoadCallback(nullptr, nullptr);
+    socks_conf = "/etc/socks.conf";
+    w->preferences.socksServer = "";
+    w->preferences.socksServerPort = 0;
+    if (conn >= 0) close(conn);
+    if (listener >= 0) close(listener);
+    glimmora_pump::pumpUntilIdle();
+  }
+  // The rules send 127.0.0.2 through a SOCKS server on a listener of the
+  // test (which accepts nothing by itself).
+  void useSocksServer() {
+    int port = 0;
+    listener = bindLoopback(port, 4);
+    conf = tmp.file("socks.conf");
+    ASSERT_TRUE(glimmora_test::writeFile(conf, "sockd @=127.0.0.1 127.0.0.2 255.255.255.255\n"));
+    chmod(conf.c_str(), 0600);
+    socks_conf = conf.c_str();
+    w->preferences.socksServer = "127.0.0.1";
+    w->preferences.socksServerPort = port;
+  }
+
+  VrmlViewer *w = nullptr;
+  glimmora_test::TempDir tmp;
+  std::string conf;
+  int listener = -1;
+  int conn = -1;  // the connection the SOCKS server took
+};
+
 }  // namespace
 
-TEST(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
-  VrmlViewer *w = glimmora_test::mainWindow();
-  // Other tests of this program set the nodes' hooks to their own.
-  WWWAnchor::setFetchURLCallBack(VrmlViewer::fetchAnchorURL, w);
-  WWWInline::setFetchURLCallBack(VrmlViewer::fetchInlineURL, w);
-  VrmlTexture2::setFetchURLCallBack(VrmlViewer::fetchTextureURL, w);
-  glimmora_test::takeErrorBoxes();
-  glimmora_test::TempDir tmp;
-  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
-  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("second.wrl"), cubeWorld("Second")));
+TEST_F(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("start.wrl"), glimmora_program::cubeWorld("Start")));
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("second.wrl"), glimmora_program::cubeWorld("Second")));
   glimmora_test::loadIntoMainWindow(tmp.file("start.wrl"));
   Display *dpy = SoXt::getDisplay();
   ASSERT_EQ(XGetSelectionOwner(dpy, glimmora_program::viewerAtom(dpy)), static_cast<Window>(None));
@@ -66,20 +103,11 @@ TEST(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
   // This process serves single-instance requests, as the program does.
   SingleInstance::setLoadCallback(loadRequested, w);
   SingleInstance::runOnceProc(SoXt::getTopLevelWidget(), SbString(""), SbString(""), 0);
-
-  int socksPort = 0;
-  const int listener = bindLoopback(socksPort, 4);
-  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("socks.conf"), "sockd @=127.0.0.1 127.0.0.2 255.255.255.255\n"));
-  chmod(tmp.file("socks.conf").c_str(), 0600);
-  const std::string conf = tmp.file("socks.conf");
-  socks_conf = conf.c_str();
-  w->preferences.socksServer = "127.0.0.1";
-  w->preferences.socksServerPort = socksPort;
+  useSocksServer();
 
   w->loadURLData(nullptr, "http://127.0.0.2:8080/s.wrl");
   // The server takes the connection and reads the request: VN, CD, port,
   // address, the user name and its zero byte. It never replies.
-  int conn = -1;
   std::string request;
   ASSERT_TRUE(pumpUntil([&] {
     struct pollfd p = {listener, POLLIN, 0};
@@ -94,7 +122,8 @@ TEST(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
 
   {
     glimmora_program::RemoteProbe probe(dpy);
-    EXPECT_TRUE(pumpUntil([&] { return probe.answered(); }, 2)) << "a request answered";
+    const long answered = msToPump([&] { return probe.answered(); });
+    EXPECT_TRUE(answered >= 0 && answered <= 2000) << "a request answered within 2 s: after " << answered << " ms";
   }
 
   const Window view = w->getCurrentViewer()->getNormalWindow();
@@ -111,7 +140,8 @@ TEST(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
   ASSERT_EQ(glimmora_program::postedMenu(dpy), static_cast<Window>(None));
   xttest::xdotool({"mousemove", "--window", std::to_string(titles[0]), "10", "10"});  // "File"
   xttest::xdotool({"click", "1"});
-  EXPECT_TRUE(pumpUntil([&] { return glimmora_program::postedMenu(dpy) != None; }, 1)) << "the File menu opened";
+  const long opened = msToPump([&] { return glimmora_program::postedMenu(dpy) != None; });
+  EXPECT_TRUE(opened >= 0 && opened <= 1000) << "the File menu opened within 1 s: after " << opened << " ms";
   xttest::xdotool({"key", "Escape"});
   EXPECT_TRUE(pumpUntil([&] { return glimmora_program::postedMenu(dpy) == None; }, 10));
   EXPECT_EQ(w->getRequests().getLength(), 1) << "still waiting for the reply";
@@ -134,14 +164,5 @@ TEST(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
     char c;
     return conn >= 0 && read(conn, &c, 1) == 0;
   }, 10)) << "the SOCKS connection was closed";
-
-  XSetSelectionOwner(dpy, glimmora_program::viewerAtom(dpy), None, CurrentTime);
-  SingleInstance::setLoadCallback(nullptr, nullptr);
-  socks_conf = "/etc/socks.conf";
-  w->preferences.socksServer = "";
-  w->preferences.socksServerPort = 0;
-  if (conn >= 0) close(conn);
-  close(listener);
-  glimmora_pump::pumpUntilIdle();
   EXPECT_TRUE(glimmora_test::takeErrorBoxes().empty());
 }
