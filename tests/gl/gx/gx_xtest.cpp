@@ -636,9 +636,9 @@ struct GrabbedWindow {
     Dga_token token = 0;
     Dga_window handle = nullptr;
     __glDrawableRecord record{};
-    GrabbedWindow(Display *d, int x, int y) : dpy(d), win(makeWindow(d, x, y, 60, 40))
+    GrabbedWindow(Display *d, int x, int y) : dpy(d), win(d ? makeWindow(d, x, y, 60, 40) : 0)
     {
-        token = XDgaGrabWindow(dpy, win);
+        token = d ? XDgaGrabWindow(dpy, win) : 0;
         handle = token ? dga_win_grab(0, token) : nullptr;
         record.dgaHandle = handle;
     }
@@ -650,11 +650,20 @@ struct GrabbedWindow {
         if (token) {
             XDgaUnGrabWindow(dpy, win);
         }
-        XDestroyWindow(dpy, win);
-        XSync(dpy, False);
+        if (dpy) {
+            XDestroyWindow(dpy, win);
+            XSync(dpy, False);
+        }
     }
     GrabbedWindow(const GrabbedWindow &) = delete;
     GrabbedWindow &operator=(const GrabbedWindow &) = delete;
+};
+
+// Two windows of the client grabbed, and another client.
+struct TwoWindowsAndAnotherClient {
+    DisplayPtr d, other;
+    GrabbedWindow a{d.dpy, 100, 100}, b{d.dpy, 300, 100};
+    bool ready() const { return d.dpy && other.dpy && a.handle && b.handle; }
 };
 
 // What a thread does under its lock instead of drawing.
@@ -685,12 +694,10 @@ int markedUpdate(Dga_window h)
 // neither thread waits for ever on the other.
 TEST(GXWindowLock, TwoThreadsThatKeepDrawingLetOtherClientsIn)
 {
-    DisplayPtr d, other;
-    ASSERT_NE(d.dpy, nullptr);
-    ASSERT_NE(other.dpy, nullptr);
-    GrabbedWindow a(d.dpy, 100, 100), b(d.dpy, 300, 100);
-    ASSERT_NE(a.handle, nullptr);
-    ASSERT_NE(b.handle, nullptr);
+    TwoWindowsAndAnotherClient two;
+    ASSERT_TRUE(two.ready());
+    GrabbedWindow &a = two.a, &b = two.b;
+    Display *other = two.other.dpy;
     std::atomic<bool> done{false};
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     auto draw = [&](__glDrawableRecord *dr, std::atomic<long> *locks) {
@@ -707,8 +714,8 @@ TEST(GXWindowLock, TwoThreadsThatKeepDrawingLetOtherClientsIn)
         std::this_thread::yield();
     }
     for (int i = 0; i < 40; i++) {
-        XNoOp(other.dpy);
-        XSync(other.dpy, False);
+        XNoOp(other);
+        XSync(other, False);
     }
     const bool finishedWhileDrawing = Clock::now() < deadline;  // the drawing stops at the deadline
     done = true;
@@ -725,12 +732,10 @@ TEST(GXWindowLock, TwoThreadsThatKeepDrawingLetOtherClientsIn)
 // as soon as it ends.
 TEST(GXWindowLock, TheOtherClientsTurnWaitsForAnotherThreadsLock)
 {
-    DisplayPtr d, other;
-    ASSERT_NE(d.dpy, nullptr);
-    ASSERT_NE(other.dpy, nullptr);
-    GrabbedWindow a(d.dpy, 100, 100), b(d.dpy, 300, 100);
-    ASSERT_NE(a.handle, nullptr);
-    ASSERT_NE(b.handle, nullptr);
+    TwoWindowsAndAnotherClient two;
+    ASSERT_TRUE(two.ready());
+    GrabbedWindow &a = two.a, &b = two.b;
+    Display *other = two.other.dpy;
     plainUpdate = a.handle->update;
     a.handle->update = markedUpdate;
     inUpdate = false;
@@ -750,8 +755,8 @@ TEST(GXWindowLock, TheOtherClientsTurnWaitsForAnotherThreadsLock)
     std::atomic<bool> served{false};
     std::atomic<Clock::rep> servedAt{0};
     std::thread asker([&] {
-        XNoOp(other.dpy);
-        XSync(other.dpy, False);
+        XNoOp(other);
+        XSync(other, False);
         servedAt = Clock::now().time_since_epoch().count();
         served = true;
     });
