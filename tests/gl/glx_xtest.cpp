@@ -501,10 +501,13 @@ TEST(GLXDrawables, AWindowTooLargeForItsBuffersDrawsNothingAndTheProcessGoesOn)
     EXPECT_EQ(XGetPixel(im, 63, 47), 0xFF0000ul);
     XDestroyImage(im);
 
-    glXMakeCurrent(d.dpy, 0, nullptr);
-    glXDestroyContext(d.dpy, ctx);
+    // The window goes first, so that destroying the context releases its
+    // record before the connection closes.
     XDestroyWindow(d.dpy, w);
     XSync(d.dpy, False);
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyContext(d.dpy, ctx);
+    EXPECT_EQ(__glDDXDrawableCount(), 0);
 }
 
 TEST(GLXDrawables, ReusedWindowIdGetsAFreshRecord)
