@@ -1,19 +1,26 @@
-// Direct graphics access stand-in over Xlib (see dga.h).
+// Direct graphics access stand-in (see dga.h).  The stand-in's own
+// connection is an XCB connection: a failure on it only marks it dead, and
+// never reaches the process-wide Xlib error handlers of the program.
 #include "dga.h"
 
 #include <X11/Xutil.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/membarrier.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,10 +28,14 @@
 #include "fbio.h"
 #include "zxboard.h"
 
-// Xlib's hook for a connection being closed (declared in its internal
-// header, which defines min and max as macros).
+// Xlib's hooks for a connection being closed and for requests about to be
+// sent (declared in its internal header, which defines min and max as
+// macros).
 extern "C" int (*XESetCloseDisplay(Display *dpy, int extension, int (*proc)(Display *, XExtCodes *)))(Display *,
                                                                                                         XExtCodes *);
+extern "C" void (*XESetBeforeFlush(Display *dpy, int extension,
+                                   void (*proc)(Display *, XExtCodes *, const char *, long)))(Display *, XExtCodes *,
+                                                                                              const char *, long);
 
 namespace {
 
@@ -73,13 +84,15 @@ using Clock = std::chrono::steady_clock;
 // or stacking, or is covered.
 struct Watcher {
     Display *app = nullptr;
-    Display *conn = nullptr;
+    xcb_connection_t *conn = nullptr;  // null once the client closed its connection
+    bool dead = false;  // the connection failed: it is used no more
     bool busy = false;
     std::vector<SharedWindow *> windows;
     bool held = false;
     Clock::time_point heldSince, lastUnlock;
     // The handles' change counter: moves whenever the server is let go,
-    // after which a window may have changed.
+    // after which a window may have changed, and when the holder is asked to
+    // give the other clients a turn.
     volatile unsigned long releases = 1;
     unsigned long unlocks = 0;  // outermost unlocks of its handles so far
     unsigned long unlocksSeen = 0;
@@ -97,53 +110,140 @@ struct Handle : dga_window_rec {
 std::vector<Watcher *> &watchers = *new std::vector<Watcher *>;
 std::vector<Handle *> &handles = *new std::vector<Handle *>;
 // Guards the records and the watching connections between the client's
-// thread and the letting-go thread.
+// threads and the letting-go thread.
 std::mutex &gate = *new std::mutex;
-std::condition_variable &serverHeld = *new std::condition_variable;
 bool letGoStarted = false;
 unsigned int failures = 0;
 Dga_token nextToken = 1;
 short nextWid = 1;
 // A counter that stands still, for handles whose client connection closed.
 volatile unsigned long stillCounter = 0;
+// The gate as the client's threads take it.  A stop signal that comes to
+// a thread while it is inside (using a watching connection, perhaps in the
+// middle of a request) is taken when the thread leaves.
+__attribute__((tls_model("initial-exec"))) thread_local int inGate = 0;
+volatile sig_atomic_t deferredStop = 0;
 
-// ---------------------------------------------------------------------------
-// Errors of the watching connection are the stand-in's own.
-
-int (*savedHandler)(Display *, XErrorEvent *) = nullptr;
-Display *trapDisplay = nullptr;
-int trapped = 0;
-
-int trapHandler(Display *d, XErrorEvent *e)
-{
-    if (d == trapDisplay) {
-        if (!trapped) {
-            trapped = e->error_code;
-        }
-        return 0;
+class Gate {
+public:
+    Gate()
+    {
+        inGate++;
+        gate.lock();
     }
-    return savedHandler ? savedHandler(d, e) : 0;
+    ~Gate()
+    {
+        gate.unlock();
+        if (--inGate == 0 && deferredStop != 0) {
+            const int sig = deferredStop;
+            deferredStop = 0;
+            raise(sig);
+        }
+    }
+    Gate(const Gate &) = delete;
+    Gate &operator=(const Gate &) = delete;
+};
+
+// Whether any watcher holds the server: a hint read without the gate.
+bool someHeld = false;
+
+void noteHeld()
+{
+    const bool any = std::any_of(watchers.begin(), watchers.end(), [](const Watcher *w) { return w->held; });
+    __atomic_store_n(&someHeld, any, __ATOMIC_RELAXED);
 }
 
-struct Trap {
-    Display *prevDisplay;
-    int (*prevHandler)(Display *, XErrorEvent *);
-    int prevTrapped;
-    explicit Trap(Display *d) : prevDisplay(trapDisplay), prevHandler(savedHandler), prevTrapped(trapped)
-    {
-        trapDisplay = d;
-        trapped = 0;
-        savedHandler = XSetErrorHandler(trapHandler);
+// ---------------------------------------------------------------------------
+// The watching connection.  Errors of its requests come back with the
+// replies or as events, which are read and dropped; a failure of the
+// connection itself makes it dead.
+
+bool usable(Watcher *w)
+{
+    if (!w || !w->conn || w->dead) {
+        return false;
     }
-    ~Trap()
-    {
-        XSync(trapDisplay, False);
-        XSetErrorHandler(savedHandler);
-        trapDisplay = prevDisplay;
-        savedHandler = prevHandler;
-        trapped = prevTrapped;
+    if (xcb_connection_has_error(w->conn)) {
+        // The server has let go of whatever the connection held.  Nothing
+        // is known of the windows from now on: they read as gone, so that
+        // nothing is drawn at a place they may have left.
+        w->dead = true;
+        w->held = false;
+        noteHeld();
+        for (SharedWindow *sw : w->windows) {
+            sw->state = State();
+            sw->version++;
+        }
+        __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+        return false;
     }
+    return true;
+}
+
+// A write on a connection whose other end went away raises SIGPIPE in the
+// writing thread; on the stand-in's connection it only makes the write
+// fail (and the connection dead).  Kept around the stand-in's requests on
+// the client's threads; the letting-go thread blocks every signal.
+class NoPipeSignal {
+public:
+    NoPipeSignal()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~NoPipeSignal()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec none{0, 0};
+            sigtimedwait(&pipe_, nullptr, &none);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    NoPipeSignal(const NoPipeSignal &) = delete;
+    NoPipeSignal &operator=(const NoPipeSignal &) = delete;
+
+private:
+    sigset_t pipe_, old_;
+    bool wasPending_ = false;
 };
+
+// One round trip: every request sent before has been done, and the events
+// it brought are queued.
+bool roundTrip(Watcher *w)
+{
+    if (!usable(w)) {
+        return false;
+    }
+    std::free(xcb_get_input_focus_reply(w->conn, xcb_get_input_focus(w->conn), nullptr));
+    return usable(w);
+}
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T> Reply<T> reply(T *p)
+{
+    return Reply<T>(p, &std::free);
+}
+
+const xcb_screen_t *screenOfRoot(xcb_connection_t *c, xcb_window_t root, int *number = nullptr)
+{
+    int i = 0;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it), i++) {
+        if (it.data->root == root) {
+            if (number) {
+                *number = i;
+            }
+            return it.data;
+        }
+    }
+    return nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // The visible region of a window, from the stacking order.
@@ -221,30 +321,84 @@ long area(const std::vector<Rect> &region)
     return a;
 }
 
-// The outer rectangle (border included) of a mapped child, in root
-// coordinates, given its parent's inside origin; empty when it covers
-// nothing.
-Rect outerRect(Display *c, Window w, int originX, int originY)
+// Box, border, depth, root and map state of windows, asked together.
+struct Box {
+    bool ok = false;
+    int x = 0, y = 0, width = 0, height = 0, border = 0, depth = 0;
+    xcb_window_t root = 0;
+    xcb_visualid_t visual = 0;
+    bool viewable = false, inputOutput = false;
+};
+
+std::vector<Box> boxes(xcb_connection_t *c, const xcb_window_t *windows, size_t n)
 {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(c, w, &a) || a.map_state != IsViewable || a.c_class != InputOutput) {
-        return Rect{0, 0, 0, 0};
+    std::vector<xcb_get_geometry_cookie_t> geometry(n);
+    std::vector<xcb_get_window_attributes_cookie_t> attributes(n);
+    for (size_t i = 0; i < n; i++) {
+        geometry[i] = xcb_get_geometry(c, windows[i]);
+        attributes[i] = xcb_get_window_attributes(c, windows[i]);
     }
-    return Rect{originX + a.x, originY + a.y, originX + a.x + a.width + 2 * a.border_width,
-                originY + a.y + a.height + 2 * a.border_width};
+    std::vector<Box> out(n);
+    for (size_t i = 0; i < n; i++) {
+        auto g = reply(xcb_get_geometry_reply(c, geometry[i], nullptr));
+        auto a = reply(xcb_get_window_attributes_reply(c, attributes[i], nullptr));
+        if (g && a) {
+            Box &b = out[i];
+            b.ok = true;
+            b.x = g->x;
+            b.y = g->y;
+            b.width = g->width;
+            b.height = g->height;
+            b.border = g->border_width;
+            b.depth = g->depth;
+            b.root = g->root;
+            b.visual = a->visual;
+            b.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+            b.inputOutput = a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+        }
+    }
+    return out;
 }
 
-State compute(Display *c, Window win)
+Box boxOf(xcb_connection_t *c, xcb_window_t w)
+{
+    return boxes(c, &w, 1)[0];
+}
+
+// Subtracts the outer rectangles (borders included) of the mapped windows,
+// children of a parent whose inside origin is (originX, originY).
+void subtractWindows(xcb_connection_t *c, std::vector<Rect> &region, const xcb_window_t *windows, size_t n,
+                     int originX, int originY)
+{
+    if (n == 0 || region.empty()) {
+        return;
+    }
+    for (const Box &b : boxes(c, windows, n)) {
+        if (b.ok && b.viewable && b.inputOutput) {
+            subtract(region, Rect{originX + b.x, originY + b.y, originX + b.x + b.width + 2 * b.border,
+                                  originY + b.y + b.height + 2 * b.border});
+        }
+    }
+}
+
+bool rootOrigin(xcb_connection_t *c, xcb_window_t w, xcb_window_t root, int *x, int *y)
+{
+    auto t = reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr));
+    if (!t) {
+        return false;
+    }
+    *x = t->dst_x;
+    *y = t->dst_y;
+    return true;
+}
+
+State compute(xcb_connection_t *c, xcb_window_t win)
 {
     State s;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(c, win, &a)) {
-        return s;  // gone: box 0, nothing visible
-    }
+    const Box a = boxOf(c, win);
     int ax = 0, ay = 0;
-    Window child;
-    if (!XTranslateCoordinates(c, win, a.root, 0, 0, &ax, &ay, &child)) {
-        return s;
+    if (!a.ok || !rootOrigin(c, win, a.root, &ax, &ay)) {
+        return s;  // gone: box 0, nothing visible
     }
     s.x = ax;
     s.y = ay;
@@ -252,45 +406,37 @@ State compute(Display *c, Window win)
     s.height = a.height;
     const Rect box{ax, ay, ax + a.width, ay + a.height};
     std::vector<Rect> region;
-    if (a.map_state == IsViewable) {
-        const Rect screen{0, 0, WidthOfScreen(a.screen), HeightOfScreen(a.screen)};
-        const Rect r = intersect(box, screen);
+    const xcb_screen_t *screen = screenOfRoot(c, a.root);
+    if (a.viewable && screen) {
+        const Rect r = intersect(box, Rect{0, 0, screen->width_in_pixels, screen->height_in_pixels});
         if (!r.empty()) {
             region.push_back(r);
         }
     }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int n = 0;
     // The window's own mapped children.
-    if (!region.empty() && XQueryTree(c, win, &root, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n; i++) {
-            subtract(region, outerRect(c, children[i], ax, ay));
+    if (!region.empty()) {
+        if (auto t = reply(xcb_query_tree_reply(c, xcb_query_tree(c, win), nullptr))) {
+            subtractWindows(c, region, xcb_query_tree_children(t.get()), size_t(xcb_query_tree_children_length(t.get())),
+                            ax, ay);
         }
-    }
-    if (children) {
-        XFree(children);
-        children = nullptr;
     }
     // Up the ancestors: clipped by each, covered by the siblings above.
-    Window cur = win;
+    xcb_window_t cur = win;
     while (!region.empty()) {
-        n = 0;
-        if (!XQueryTree(c, cur, &root, &parent, &children, &n) || parent == None) {
-            if (children) XFree(children);
+        auto t = reply(xcb_query_tree_reply(c, xcb_query_tree(c, cur), nullptr));
+        if (!t || t->parent == XCB_NONE) {
             break;
         }
+        const xcb_window_t parent = t->parent, root = t->root;
+        const xcb_query_tree_cookie_t siblingsAsked = xcb_query_tree(c, parent);
+        const Box pa = boxOf(c, parent);
         int px = 0, py = 0;
-        XWindowAttributes pa;
-        if (!XTranslateCoordinates(c, parent, root, 0, 0, &px, &py, &child) || !XGetWindowAttributes(c, parent, &pa)) {
-            if (children) XFree(children);
+        auto siblings = reply(xcb_query_tree_reply(c, siblingsAsked, nullptr));
+        if (!pa.ok || !rootOrigin(c, parent, root, &px, &py)) {
             region.clear();
             break;
         }
-        if (children) XFree(children);
-        children = nullptr;
-        Window r2, p2;
-        unsigned int m = 0;
-        if (XQueryTree(c, parent, &r2, &p2, &children, &m)) {
+        if (siblings) {
             if (parent != root) {
                 const Rect inside{px, py, px + pa.width, py + pa.height};
                 std::vector<Rect> clipped;
@@ -300,17 +446,13 @@ State compute(Display *c, Window win)
                 }
                 region.swap(clipped);
             }
-            bool above = false;
-            for (unsigned int i = 0; i < m && !region.empty(); i++) {  // bottom to top
-                if (children[i] == cur) {
-                    above = true;
-                } else if (above) {
-                    subtract(region, outerRect(c, children[i], px, py));
-                }
+            const xcb_window_t *all = xcb_query_tree_children(siblings.get());
+            const size_t m = size_t(xcb_query_tree_children_length(siblings.get()));
+            const xcb_window_t *self = std::find(all, all + m, cur);  // bottom to top
+            if (self != all + m) {
+                subtractWindows(c, region, self + 1, size_t(all + m - self - 1), px, py);
             }
         }
-        if (children) XFree(children);
-        children = nullptr;
         cur = parent;
     }
     s.empty = region.empty();
@@ -321,30 +463,27 @@ State compute(Display *c, Window win)
 
 // Structure events of the window, its children and every ancestor's
 // children reach the watching connection.
-void watch(Display *c, Window win)
+void watch(xcb_connection_t *c, xcb_window_t win)
 {
-    XSelectInput(c, win, StructureNotifyMask | SubstructureNotifyMask);
-    Window cur = win;
+    const uint32_t own = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    const uint32_t children = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, win, XCB_CW_EVENT_MASK, &own);
+    xcb_window_t cur = win;
     for (int depth = 0; depth < 64; depth++) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(c, cur, &root, &parent, &children, &n)) {
+        auto t = reply(xcb_query_tree_reply(c, xcb_query_tree(c, cur), nullptr));
+        if (!t || t->parent == XCB_NONE) {
             break;
         }
-        if (children) XFree(children);
-        if (parent == None) {
-            break;
-        }
-        XSelectInput(c, parent, SubstructureNotifyMask | (parent == win ? StructureNotifyMask : 0));
-        cur = parent;
+        xcb_change_window_attributes(c, t->parent, XCB_CW_EVENT_MASK, &children);
+        cur = t->parent;
     }
 }
 
 void recompute(SharedWindow *sw)
 {
-    Display *c = sw->watcher->conn;
-    watch(c, sw->window);
-    State s = compute(c, sw->window);
+    xcb_connection_t *c = sw->watcher->conn;
+    watch(c, xcb_window_t(sw->window));
+    State s = compute(c, xcb_window_t(sw->window));
     if (!(s == sw->state)) {
         sw->state = std::move(s);
         sw->version++;
@@ -352,26 +491,22 @@ void recompute(SharedWindow *sw)
 }
 
 // Reads the events the watching connection has after a round trip and
-// recomputes the windows when any arrived.
-void poll(Watcher *w)
+// recomputes the windows when any arrived (errors of its own requests come
+// as events too, and are dropped).
+void readEvents(Watcher *w)
 {
-    if (w->busy || !w->conn) {
+    if (w->busy || !roundTrip(w)) {
         return;
     }
     w->busy = true;
-    {
-        Trap trap(w->conn);
-        XSync(w->conn, False);
-        bool any = false;
-        while (XEventsQueued(w->conn, QueuedAlready) > 0) {
-            XEvent ev;
-            XNextEvent(w->conn, &ev);
-            any = true;
-        }
-        if (any) {
-            for (SharedWindow *sw : w->windows) {
-                recompute(sw);
-            }
+    bool any = false;
+    while (xcb_generic_event_t *ev = xcb_poll_for_queued_event(w->conn)) {
+        any = any || ev->response_type != 0;
+        std::free(ev);
+    }
+    if (any) {
+        for (SharedWindow *sw : w->windows) {
+            recompute(sw);
         }
     }
     w->busy = false;
@@ -390,17 +525,34 @@ bool refresh(Handle *h)
 // ---------------------------------------------------------------------------
 // Holding the server.  A real server waits for a locked window's unlock
 // before it changes the window; this one cannot be asked to, so the
-// stand-in holds the whole server (XGrabServer on the watching connection)
-// from the first lock after a change could have happened until the client
-// has stopped locking for a while (or has held it long enough for others
-// to have a turn), and a thread of its own lets it go.  Each letting go
+// stand-in holds the whole server (a server grab on the watching
+// connection) from the first lock after a change could have happened
+// until the client stops locking or sends requests of its own, and lets
+// other clients have their turn while it keeps drawing.  Each letting go
 // moves the handles' change counter, so that the next lock holds the
 // server again and learns, with one round trip, what changed meanwhile.
+//  - The client's own requests: before the client's connection sends any,
+//    the server is let go when no lock is held (a request of the client
+//    that waits for an answer would otherwise wait for the letting-go
+//    thread).
+//  - Continued drawing: once the server has been held for kLongestHold,
+//    the letting-go thread moves the counter; the next lock lets the
+//    server go, waits for one round trip (the server has then turned to
+//    the clients that waited) and holds it again.  When another thread of
+//    the client holds a lock, that next lock waits, unlocked, until no
+//    other lock stands (each one's next lock comes to the update routine,
+//    and waits likewise) or the server was let go meanwhile: the turn comes
+//    once the locks that stand end, never under one of them.
+//  - Idle: the letting-go thread lets the server go once no handle has
+//    been unlocked for a tick and none is locked, or after kStuck when a
+//    lock stands that long without any unlock (a client blocked in a lock
+//    on its own connection's reply would otherwise wait for ever).  The
+//    thread makes no Xlib call: only requests on the XCB connection, whose
+//    failure makes it dead.
 
 // How often the letting-go thread looks; how long the server is held at
 // most while the client keeps locking; how long a lock may stand without
-// any unlock before the server is let go all the same (a client blocked in
-// a lock on its own connection's reply would otherwise wait for ever).
+// any unlock before the server is let go all the same.
 constexpr auto kLook = std::chrono::milliseconds(1);
 constexpr auto kLongestHold = std::chrono::milliseconds(10);
 constexpr auto kStuck = std::chrono::seconds(1);
@@ -410,7 +562,7 @@ constexpr auto kStuck = std::chrono::seconds(1);
 bool barriers = false;
 
 // After the counter moved: a lock that read the old count has its word
-// stored where the letting-go thread sees it.  The lock itself makes no
+// stored where the letting-go side sees it.  The lock itself makes no
 // barrier between storing its word and reading the counter (the cost would
 // fall on every fragment); the barrier is made here, on every thread.
 void barrierEverywhere()
@@ -425,59 +577,168 @@ void barrierEverywhere()
 void letGo(Watcher *w)
 {
     __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
-    XUngrabServer(w->conn);
-    XFlush(w->conn);
     w->held = false;
+    noteHeld();
+    if (usable(w)) {
+        xcb_ungrab_server(w->conn);
+        xcb_flush(w->conn);
+        usable(w);
+    }
 }
 
-bool anyLocked(const Watcher *w)
+// Whether a handle of the watcher other than `except` is locked.
+bool anyLocked(const Watcher *w, const Handle *except = nullptr)
 {
     for (const Handle *h : handles) {
-        if (h->shared->watcher == w && __atomic_load_n(&h->word, __ATOMIC_SEQ_CST) != 0) {
+        if (h != except && h->shared->watcher == w && __atomic_load_n(&h->word, __ATOMIC_SEQ_CST) != 0) {
             return true;
         }
     }
     return false;
 }
 
+// Lets the server go unless a lock is held (`stuckToo`: or a lock stood for
+// kStuck without any unlock).  The counter moves before the lock words are
+// read, and a lock stores its word before it reads the counter: a lock
+// either finds the counter moved (and holds the server again before it
+// draws) or is seen here, and the server stays held.
+void letGoUnlessLocked(Watcher *w, Clock::time_point now, bool stuckToo)
+{
+    __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+    barrierEverywhere();
+    if (anyLocked(w) && !(stuckToo && now - w->lastUnlock >= kStuck)) {
+        return;
+    }
+    letGo(w);
+}
+
+// The letting-go thread is woken through a pipe: 'h' when a hold begins,
+// 's' when the process is about to stop; it answers a stop through another.
+int wakeFds[2] = {-1, -1};
+int stoppedFds[2] = {-1, -1};
+
+void wakeLetGo(char why)
+{
+    if (wakeFds[1] >= 0) {
+        ssize_t ignored = write(wakeFds[1], &why, 1);
+        (void)ignored;
+    }
+}
+
+// A stop signal (Ctrl-Z, or a background process at its terminal) whose
+// disposition was the default: the letting-go thread lets the server go
+// before the process stops, waiting a fifth of a second at most (for
+// another thread of the client that is using a watching connection; a
+// stop that comes to such a thread waits until it is done).
+// The process then stops as it would have; once continued, the next lock
+// holds the server again.  Only system calls here.
+void onStopSignal(int sig)
+{
+    if (inGate != 0) {
+        deferredStop = sig;
+        return;
+    }
+    const int savedErrno = errno;
+    char stale[16];
+    while (read(stoppedFds[0], stale, sizeof stale) > 0) {
+    }
+    wakeLetGo('s');
+    pollfd answer{stoppedFds[0], POLLIN, 0};
+    if (::poll(&answer, 1, 200) == 1) {
+        ssize_t ignored = read(stoppedFds[0], stale, sizeof stale);
+        (void)ignored;
+    }
+    struct sigaction plain{}, ours{};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(sig, &plain, &ours);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);  // stops here until continued
+    pthread_sigmask(SIG_BLOCK, &only, nullptr);
+    sigaction(sig, &ours, nullptr);
+    errno = savedErrno;
+}
+
+void followStops()
+{
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        struct sigaction was{};
+        if (sigaction(sig, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) || was.sa_handler != SIG_DFL) {
+            continue;  // the program's own handling stays
+        }
+        struct sigaction stop{};
+        stop.sa_handler = onStopSignal;
+        sigemptyset(&stop.sa_mask);
+        stop.sa_flags = SA_RESTART;
+        sigaction(sig, &stop, nullptr);
+    }
+}
+
 // The letting-go thread: it runs for the rest of the process.
 void letGoLoop()
 {
     barriers = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-    std::unique_lock<std::mutex> lock(gate);
     for (;;) {
-        const bool anyHeld = std::any_of(watchers.begin(), watchers.end(), [](const Watcher *w) { return w->held; });
-        if (!anyHeld) {
-            serverHeld.wait(lock);
+        const bool anyHeld = __atomic_load_n(&someHeld, __ATOMIC_RELAXED);
+        pollfd wake{wakeFds[0], POLLIN, 0};
+        ::poll(&wake, 1, anyHeld || wakeFds[0] < 0 ? int(kLook.count()) : -1);
+        bool stopping = false;
+        char why[64];
+        ssize_t n;
+        while (wakeFds[0] >= 0 && (n = read(wakeFds[0], why, sizeof why)) > 0) {
+            stopping = stopping || std::memchr(why, 's', size_t(n)) != nullptr;
+        }
+        std::lock_guard<std::mutex> lock(gate);
+        if (stopping) {
+            for (Watcher *w : watchers) {
+                if (w->held) {
+                    letGo(w);
+                }
+            }
+            const char done = 'd';
+            ssize_t ignored = write(stoppedFds[1], &done, 1);
+            (void)ignored;
             continue;
         }
-        serverHeld.wait_for(lock, kLook);
         const Clock::time_point now = Clock::now();
         for (Watcher *w : watchers) {
-            if (!w->held || !w->conn) {
+            if (!w->held || !usable(w)) {
                 continue;
             }
             const unsigned long unlocks = __atomic_load_n(&w->unlocks, __ATOMIC_RELAXED);
-            const bool idle = unlocks == w->unlocksSeen;
-            if (!idle) {
+            if (unlocks != w->unlocksSeen) {
+                // Still drawing: past the longest hold, the next lock
+                // gives the other clients their turn.
                 w->unlocksSeen = unlocks;
                 w->lastUnlock = now;
-                if (now - w->heldSince < kLongestHold) {
-                    continue;
+                if (now - w->heldSince >= kLongestHold) {
+                    __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
                 }
-            }
-            // The counter moves before the lock words are read, and a lock
-            // stores its word before it reads the counter: a lock either
-            // finds the counter moved (and holds the server again before it
-            // draws) or is seen here, and the server stays held.
-            __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
-            barrierEverywhere();
-            if (anyLocked(w) && now - w->lastUnlock < kStuck) {
                 continue;
             }
-            letGo(w);
+            letGoUnlessLocked(w, now, true);
         }
     }
+}
+
+// Runs the letting-go thread with every signal blocked: signals go to the
+// program's own threads, and a write on a connection that went away fails
+// instead of raising SIGPIPE.  Stops are followed when both pipes exist.
+void startLetGo()
+{
+    if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wakeFds[0] = wakeFds[1] = -1;
+    } else if (pipe2(stoppedFds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        followStops();
+    }
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    std::thread(letGoLoop).detach();
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 // Before a round trip on another connection than `w`'s (any, for null): a
@@ -486,7 +747,7 @@ void letGoLoop()
 void letOthersGo(const Watcher *w)
 {
     for (Watcher *o : watchers) {
-        if (o != w && o->held && o->conn) {
+        if (o != w && o->held) {
             letGo(o);
         }
     }
@@ -498,28 +759,71 @@ void letOthersGo(const Watcher *w)
 void hold(Watcher *w)
 {
     letOthersGo(w);
-    XGrabServer(w->conn);
-    poll(w);
+    xcb_grab_server(w->conn);
+    readEvents(w);
+    if (!usable(w)) {
+        return;
+    }
     w->held = true;
+    noteHeld();
     w->heldSince = w->lastUnlock = Clock::now();
     w->unlocksSeen = __atomic_load_n(&w->unlocks, __ATOMIC_RELAXED);
     if (!letGoStarted) {
         letGoStarted = true;
-        std::thread(letGoLoop).detach();
+        startLetGo();
     }
-    serverHeld.notify_one();
+    wakeLetGo('h');
+}
+
+// Whether the holder's turn to let the other clients in has come: the
+// server has been held for kLongestHold.
+bool turnDue(const Watcher *w)
+{
+    return w->held && Clock::now() - w->heldSince >= kLongestHold;
+}
+
+// The update routine's work under the gate; false, with the handle's word
+// cleared, when it has to wait for another thread's lock to end first.
+bool tryUpdate(Handle *h, int *changed)
+{
+    Watcher *w = h->shared->watcher;
+    Gate lock;
+    // Locked again after a wait (before the counter is read).
+    __atomic_store_n(&h->word, 1, __ATOMIC_SEQ_CST);
+    if (usable(w)) {
+        NoPipeSignal quiet;
+        if (turnDue(w)) {
+            // The other clients' turn.  Another thread of the client that
+            // draws under a lock of its own is not let go under: with the
+            // counter moved, its next lock comes here, and this one waits,
+            // unlocked, for that lock to end (or for the server to be let go
+            // meanwhile).  Once the letting go has been read and answered,
+            // the server serves the other clients before the next hold.
+            __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+            barrierEverywhere();
+            if (anyLocked(w, h)) {
+                __atomic_store_n(&h->word, 0, __ATOMIC_SEQ_CST);
+                return false;
+            }
+            letGo(w);
+            roundTrip(w);
+        }
+        if (!w->held && usable(w)) {
+            hold(w);
+        }
+    }
+    h->lastChange = *h->changeCounter;
+    *changed = refresh(h) ? 1 : 0;
+    return true;
 }
 
 int updateRoutine(dga_window_rec *rec)
 {
-    Handle *h = static_cast<Handle *>(rec);
-    Watcher *w = h->shared->watcher;
-    std::lock_guard<std::mutex> lock(gate);
-    if (w->conn && !w->held) {
-        hold(w);
+    int changed = 0;
+    while (!tryUpdate(static_cast<Handle *>(rec), &changed)) {
+        std::this_thread::sleep_for(kLook);
     }
-    h->lastChange = *h->changeCounter;
-    return refresh(h) ? 1 : 0;
+    return changed;
 }
 
 void unlockRoutine(dga_window_rec *rec)
@@ -527,6 +831,22 @@ void unlockRoutine(dga_window_rec *rec)
     // Only the client's thread counts: no locked instruction.
     Watcher *w = static_cast<Handle *>(rec)->shared->watcher;
     __atomic_store_n(&w->unlocks, __atomic_load_n(&w->unlocks, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
+}
+
+// Before the client's connection sends requests: the server is let go
+// when no lock is held, so that they are served.
+void beforeClientFlush(Display *app, XExtCodes *, const char *, long)
+{
+    if (!__atomic_load_n(&someHeld, __ATOMIC_RELAXED)) {
+        return;
+    }
+    Gate lock;
+    for (Watcher *w : watchers) {
+        if (w->app == app && w->held && usable(w)) {
+            NoPipeSignal quiet;
+            letGoUnlessLocked(w, Clock::now(), false);
+        }
+    }
 }
 
 SharedWindow *findWindow(Watcher *w, Window window)
@@ -578,19 +898,24 @@ void dropWindowIfUnused(SharedWindow *sw)
     }
     Watcher *w = sw->watcher;
     w->windows.erase(std::remove(w->windows.begin(), w->windows.end(), sw), w->windows.end());
-    if (w->conn) {
-        letOthersGo(w);
-        Trap trap(w->conn);
-        XSelectInput(w->conn, sw->window, NoEventMask);
+    if (usable(w)) {
+        NoPipeSignal quiet;
+        const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(w->conn, xcb_window_t(sw->window), XCB_CW_EVENT_MASK, &none);
+        xcb_flush(w->conn);
     }
     delete sw;
     dropWatcherIfUnused(w);
 }
 
+// Client connections whose closing and requests the stand-in follows.
+std::vector<Display *> &followed = *new std::vector<Display *>;
+
 // The client closes its connection: the handles stop following it.
 int closeDisplayHook(Display *app, XExtCodes *)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
+    followed.erase(std::remove(followed.begin(), followed.end(), app), followed.end());
     Watcher *w = findWatcher(app);
     if (!w) {
         return 0;
@@ -602,11 +927,11 @@ int closeDisplayHook(Display *app, XExtCodes *)
         }
     }
     if (w->conn) {
-        letOthersGo(w);
-        XCloseDisplay(w->conn);  // lets the server go, if held
+        xcb_disconnect(w->conn);  // lets the server go, if held
         w->conn = nullptr;
     }
     w->held = false;
+    noteHeld();
     w->app = nullptr;
     // Grabs the client never released end with its connection; windows
     // still held by handles stay until those are ungrabbed.
@@ -621,17 +946,35 @@ int closeDisplayHook(Display *app, XExtCodes *)
     return 0;
 }
 
+// Follows the client connection's closing and requests (Xlib calls on it,
+// made outside the gate: the request hook takes the gate inside Xlib).
+void follow(Display *app)
+{
+    {
+        Gate lock;
+        if (std::find(followed.begin(), followed.end(), app) != followed.end()) {
+            return;
+        }
+    }
+    XExtCodes *codes = XAddExtension(app);
+    if (!codes) {
+        return;
+    }
+    XESetCloseDisplay(app, codes->extension, closeDisplayHook);
+    XESetBeforeFlush(app, codes->extension, beforeClientFlush);
+    Gate lock;
+    followed.push_back(app);
+}
+
 Watcher *watcherFor(Display *app)
 {
     if (Watcher *w = findWatcher(app)) {
         return w;
     }
-    Display *conn = XOpenDisplay(DisplayString(app));
-    if (!conn) {
+    xcb_connection_t *conn = xcb_connect(DisplayString(app), nullptr);
+    if (xcb_connection_has_error(conn)) {
+        xcb_disconnect(conn);
         return nullptr;
-    }
-    if (XExtCodes *codes = XAddExtension(app)) {
-        XESetCloseDisplay(app, codes->extension, closeDisplayHook);
     }
     auto *w = new Watcher;
     w->app = app;
@@ -640,16 +983,17 @@ Watcher *watcherFor(Display *app)
     return w;
 }
 
-// The configured device, when its header describes the screen.
-bool deviceMatches(const Screen *screen, char *name, size_t size)
+// The configured device, when its header describes the screen (its number,
+// size and depth).
+bool deviceMatches(int screenNumber, int width, int height, int depth, char *name, size_t size)
 {
     const int zx = zxboard_screen();
-    if (zx >= 0 && zx == XScreenNumberOfScreen(const_cast<Screen *>(screen))) {
+    if (zx >= 0 && zx == screenNumber) {
         // The ZX board model's screen: the board holds 2048 x 1024 pixels.
-        if (WidthOfScreen(screen) > ZX_WIDTH || HeightOfScreen(screen) > ZX_HEIGHT) {
+        if (width > ZX_WIDTH || height > ZX_HEIGHT) {
             return false;
         }
-        zxboard_note_screen(WidthOfScreen(screen), HeightOfScreen(screen));
+        zxboard_note_screen(width, height);
         std::snprintf(name, size, "%s", zxboard_device_name(zx));
         return true;
     }
@@ -662,8 +1006,8 @@ bool deviceMatches(const Screen *screen, char *name, size_t size)
         return false;
     }
     fbio_screen_info info;
-    const bool ok = fbio_read_screen_info(fd, &info) == 0 && info.width == WidthOfScreen(screen) &&
-                    info.height == HeightOfScreen(screen) && info.depth == DefaultDepthOfScreen(screen);
+    const bool ok = fbio_read_screen_info(fd, &info) == 0 && info.width == width && info.height == height &&
+                    info.depth == depth;
     close(fd);
     if (ok) {
         std::snprintf(name, size, "%s", dev);
@@ -675,6 +1019,102 @@ SharedWindow *grabbedWindow(Display *dpy, Window window)
 {
     Watcher *w = findWatcher(dpy);
     return w ? findWindow(w, window) : nullptr;
+}
+
+// Puts rows of `stride` bytes into a drawable, in as many requests as the
+// connection's longest request needs.
+void putRows(xcb_connection_t *c, xcb_drawable_t drawable, xcb_gcontext_t gc, int depth, int width, int height,
+             const unsigned char *rows, size_t stride)
+{
+    const size_t most = size_t(xcb_get_maximum_request_length(c)) * 4;
+    const size_t header = 24;
+    const int perRequest = int(std::max<size_t>(1, most > header + stride ? (most - header) / stride : 1));
+    for (int y = 0; y < height; y += perRequest) {
+        const int n = std::min(perRequest, height - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, uint16_t(width), uint16_t(n), 0, int16_t(y), 0,
+                      uint8_t(depth), uint32_t(size_t(n) * stride), rows + size_t(y) * stride);
+    }
+}
+
+size_t paddedStride(int width, int bitsPerPixel, int pad)
+{
+    const size_t bits = size_t(width) * size_t(bitsPerPixel);
+    return (bits + size_t(pad) - 1) / size_t(pad) * size_t(pad) / 8;
+}
+
+// Shows one window's frame-buffer contents (dga_standin_show).
+void show(xcb_connection_t *c, SharedWindow *sw, dga_standin_pixels pixels)
+{
+    int32_t count;
+    int16_t wid;
+    std::memcpy(&count, sw->widinfo, 4);
+    std::memcpy(&wid, sw->widinfo + 4, 2);
+    const State &st = sw->state;
+    if (count < 1 || st.width <= 0 || st.height <= 0) {
+        return;
+    }
+    const Box b = boxOf(c, xcb_window_t(sw->window));
+    if (!b.ok || (b.depth != 24 && b.depth != 8)) {
+        return;
+    }
+    // The server's layout of such pixels: 32 bits for depth 24, 8 for 8.
+    const int bpp = b.depth == 24 ? 4 : 1;
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    int pad = 0;
+    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f)) {
+        if (f.data->depth == b.depth && f.data->bits_per_pixel == bpp * 8) {
+            pad = f.data->scanline_pad;
+        }
+    }
+    if (pad == 0) {
+        return;
+    }
+    const int bpl = st.width * bpp;
+    const size_t pixelCount = size_t(st.width) * size_t(st.height);
+    std::vector<char> data(size_t(bpl) * size_t(st.height), 0);
+    std::vector<unsigned char> shown(pixelCount, 1);
+    if (!pixels(wid, b.depth, st.x, st.y, st.width, st.height, data.data(), bpl, shown.data())) {
+        return;
+    }
+    const bool swap = bpp == 4 && (setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST) !=
+                                      (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
+    const size_t stride = paddedStride(st.width, bpp * 8, pad);
+    std::vector<unsigned char> rows(stride * size_t(st.height), 0);
+    for (int r = 0; r < st.height; r++) {
+        unsigned char *out = rows.data() + size_t(r) * stride;
+        std::memcpy(out, data.data() + size_t(r) * size_t(bpl), size_t(bpl));
+        for (int x = 0; swap && x < st.width; x++) {
+            std::reverse(out + 4 * x, out + 4 * x + 4);
+        }
+    }
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, xcb_window_t(sw->window), 0, nullptr);
+    // Pixels left alone are cut out by a clip mask.
+    xcb_pixmap_t clip = XCB_NONE;
+    if (std::find(shown.begin(), shown.end(), 0) != shown.end()) {
+        const size_t bitStride = paddedStride(st.width, 1, setup->bitmap_format_scanline_pad);
+        const bool lsb = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
+        std::vector<unsigned char> bits(bitStride * size_t(st.height), 0);
+        for (int r = 0; r < st.height; r++) {
+            for (int x = 0; x < st.width; x++) {
+                if (shown[size_t(r) * size_t(st.width) + size_t(x)]) {
+                    bits[size_t(r) * bitStride + size_t(x / 8)] |= uint8_t(1 << (lsb ? x % 8 : 7 - x % 8));
+                }
+            }
+        }
+        clip = xcb_generate_id(c);
+        xcb_create_pixmap(c, 1, clip, xcb_window_t(sw->window), uint16_t(st.width), uint16_t(st.height));
+        const xcb_gcontext_t bitGc = xcb_generate_id(c);
+        xcb_create_gc(c, bitGc, clip, 0, nullptr);
+        putRows(c, clip, bitGc, 1, st.width, st.height, bits.data(), bitStride);
+        xcb_free_gc(c, bitGc);
+        xcb_change_gc(c, gc, XCB_GC_CLIP_MASK, &clip);
+    }
+    putRows(c, xcb_window_t(sw->window), gc, b.depth, st.width, st.height, rows.data(), stride);
+    xcb_free_gc(c, gc);
+    if (clip != XCB_NONE) {
+        xcb_free_pixmap(c, clip);
+    }
 }
 
 } // namespace
@@ -691,10 +1131,12 @@ Dga_token XDgaGrabWindow(Display *dpy, Window window)
     if ((failures & DGA_FAIL_GRAB) || !dpy || !window || (!fbio_device_name() && zxboard_screen() < 0)) {
         return 0;
     }
-    std::lock_guard<std::mutex> lock(gate);
+    follow(dpy);
+    Gate lock;
+    NoPipeSignal quiet;
     letOthersGo(findWatcher(dpy));
     Watcher *w = watcherFor(dpy);
-    if (!w || !w->conn) {
+    if (!usable(w)) {
         return 0;
     }
     if (SharedWindow *sw = findWindow(w, window)) {
@@ -702,13 +1144,11 @@ Dga_token XDgaGrabWindow(Display *dpy, Window window)
         return sw->token;
     }
     char name[256];
-    bool ok;
-    {
-        Trap trap(w->conn);
-        XWindowAttributes a;
-        ok = XGetWindowAttributes(w->conn, window, &a) && deviceMatches(a.screen, name, sizeof name);
-    }
-    if (!ok) {
+    const Box b = boxOf(w->conn, xcb_window_t(window));
+    int screenNumber = -1;
+    const xcb_screen_t *screen = b.ok ? screenOfRoot(w->conn, b.root, &screenNumber) : nullptr;
+    if (!screen || !deviceMatches(screenNumber, screen->width_in_pixels, screen->height_in_pixels, screen->root_depth,
+                                  name, sizeof name)) {
         return 0;
     }
     auto *sw = new SharedWindow;
@@ -728,16 +1168,14 @@ Dga_token XDgaGrabWindow(Display *dpy, Window window)
         nextFcs = (nextFcs + 1) % 3;
     }
     w->windows.push_back(sw);
-    {
-        Trap trap(w->conn);
-        recompute(sw);
-    }
+    recompute(sw);
+    roundTrip(w);  // the events asked for are selected from here on
     return sw->token;
 }
 
 int XDgaUnGrabWindow(Display *dpy, Window window)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     SharedWindow *sw = grabbedWindow(dpy, window);
     if (!sw || sw->grabs <= 0) {
         return 0;
@@ -749,7 +1187,7 @@ int XDgaUnGrabWindow(Display *dpy, Window window)
 
 Dga_window dga_win_grab(int, Dga_token token)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     SharedWindow *sw = findToken(token);
     if (!sw || sw->grabs <= 0 || !sw->watcher->app) {
         return nullptr;
@@ -772,7 +1210,7 @@ Dga_window dga_win_grab(int, Dga_token token)
 
 void dga_win_ungrab(Dga_window handle, int)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     auto *h = static_cast<Handle *>(handle);
     auto it = std::find(handles.begin(), handles.end(), h);
     if (!h || it == handles.end()) {
@@ -878,87 +1316,30 @@ void dga_standin_set_failures(unsigned int mask)
 
 void dga_standin_show(dga_standin_pixels pixels)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
+    NoPipeSignal quiet;
     for (Watcher *w : watchers) {
-        if (!w->conn) {
+        if (!usable(w)) {
             continue;
         }
         letOthersGo(w);
-        Trap trap(w->conn);
         for (SharedWindow *sw : w->windows) {
-            int32_t count;
-            int16_t wid;
-            std::memcpy(&count, sw->widinfo, 4);
-            std::memcpy(&wid, sw->widinfo + 4, 2);
-            const State &st = sw->state;
-            if (count < 1 || st.width <= 0 || st.height <= 0) {
-                continue;
-            }
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(w->conn, sw->window, &a) || (a.depth != 24 && a.depth != 8)) {
-                continue;
-            }
-            const int bpp = a.depth == 24 ? 4 : 1;
-            const int bpl = st.width * bpp;
-            char *data = static_cast<char *>(std::calloc(size_t(bpl) * size_t(st.height), 1));
-            const size_t pixelCount = size_t(st.width) * size_t(st.height);
-            auto *shown = static_cast<unsigned char *>(std::malloc(pixelCount));
-            if (!data || !shown) {
-                std::free(data);
-                std::free(shown);
-                continue;
-            }
-            std::memset(shown, 1, pixelCount);
-            if (!pixels(wid, a.depth, st.x, st.y, st.width, st.height, data, bpl, shown)) {
-                std::free(data);
-                std::free(shown);
-                continue;
-            }
-            // Pixels left alone are cut out by a clip mask (bitmap rows
-            // padded to whole bytes, first pixel in the lowest bit).
-            Pixmap clip = None;
-            if (std::memchr(shown, 0, pixelCount)) {
-                const int stride = (st.width + 7) / 8;
-                std::vector<char> bits(size_t(stride) * size_t(st.height), 0);
-                for (int r = 0; r < st.height; r++) {
-                    for (int c = 0; c < st.width; c++) {
-                        if (shown[size_t(r) * size_t(st.width) + size_t(c)]) {
-                            bits[size_t(r) * size_t(stride) + size_t(c / 8)] |= char(1 << (c % 8));
-                        }
-                    }
-                }
-                clip = XCreateBitmapFromData(w->conn, sw->window, bits.data(), unsigned(st.width),
-                                             unsigned(st.height));
-            }
-            std::free(shown);
-            XImage *image = XCreateImage(w->conn, a.visual, unsigned(a.depth), ZPixmap, 0, data, unsigned(st.width),
-                                         unsigned(st.height), bpp * 8, bpl);
-            if (!image) {
-                std::free(data);
-                if (clip != None) {
-                    XFreePixmap(w->conn, clip);
-                }
-                continue;
-            }
-            GC gc = XCreateGC(w->conn, sw->window, 0, nullptr);
-            if (clip != None) {
-                XSetClipMask(w->conn, gc, clip);
-            }
-            XPutImage(w->conn, sw->window, gc, image, 0, 0, 0, 0, unsigned(st.width), unsigned(st.height));
-            XFreeGC(w->conn, gc);
-            if (clip != None) {
-                XFreePixmap(w->conn, clip);
-            }
-            XDestroyImage(image);
+            show(w->conn, sw, pixels);
         }
-        XSync(w->conn, False);
+        roundTrip(w);
     }
 }
 
 int dga_standin_handle_count(void)
 {
-    std::lock_guard<std::mutex> lock(gate);
+    Gate lock;
     return int(handles.size());
+}
+
+int dga_standin_server_held(void)
+{
+    Gate lock;
+    return int(std::count_if(watchers.begin(), watchers.end(), [](const Watcher *w) { return w->held; }));
 }
 
 } // extern "C"

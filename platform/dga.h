@@ -9,21 +9,31 @@
 //
 // What a server does in the real library (keeping each grabbed window's
 // shared record up to date as windows move, and changing no window while
-// its lock is held) the stand-in does through a connection of its own that
-// watches the windows' structure events and holds the server:
+// its lock is held) the stand-in does through a connection of its own (an
+// XCB connection: its failure only makes it dead, and never reaches the
+// program's Xlib error handlers) that watches the windows' structure events
+// and holds the server:
 //  - The first lock after a change could have happened calls the update
-//    routine, which holds the server (XGrabServer) on the watching
-//    connection with one round trip, reads the events that brought and
+//    routine, which holds the server (a server grab on the watching
+//    connection) with one round trip, reads the events that brought and
 //    recomputes the window when they concern it; its result says whether
 //    the box or the region changed.  While the server is held no client
 //    (the grabbing client's own connection included) moves, resizes,
 //    restacks or covers a window, so drawing and clip changes exclude each
 //    other.
-//  - A thread of the stand-in lets the server go once the handles have not
-//    been unlocked for a millisecond or so, or after about 10 ms of
-//    continued locking when no lock is held, so that other clients have
-//    their turn.  The handle's shared change counter counts these
-//    releases: the next lock after one holds the server again.
+//  - The server is let go before the client's own connection sends
+//    requests while no lock is held; by a thread of the stand-in once the
+//    handles have not been unlocked for a millisecond or so and none is
+//    locked; and, while the client keeps drawing, every 10 ms or so by the
+//    client's next lock, which lets go, waits for one round trip (the
+//    server then serves the clients that waited) and holds the server
+//    again; if another thread of the client holds a lock then, that next
+//    lock first waits for the locks that stand to end.  The handle's shared change counter counts these releases: the
+//    next lock after one holds the server again.
+//  - A stop signal whose action is the default (Ctrl-Z) lets the server go
+//    before the process stops.  A stop that cannot be caught (SIGSTOP, a
+//    debugger) while the server is held leaves it held until the process
+//    goes on or ends.
 #ifndef PLATFORM_DGA_H
 #define PLATFORM_DGA_H
 
@@ -112,6 +122,8 @@ typedef int (*dga_standin_pixels)(int wid, int depth, int x, int y, int width, i
 void dga_standin_show(dga_standin_pixels pixels);
 // Stand-in only: grabbed windows (handles) alive now.
 int dga_standin_handle_count(void);
+// Stand-in only: watching connections that hold the server now.
+int dga_standin_server_held(void);
 
 } // extern "C"
 

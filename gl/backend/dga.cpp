@@ -422,27 +422,30 @@ void __glXResizeDrawable(__glDrawableRecord *dr, GLint width, GLint height)
     __glComputeClipBox(gc);
 
     const __glDDXVisualConfig *c = dr->config;
+    // A buffer that cannot be had leaves the drawable without pixels (the
+    // context's size 0): the buffers after it are not asked for.
+    auto had = [&] { return gc->drawableWidth == width && gc->drawableHeight == height; };
     if (gc->front.update) {
         gc->front.update(dr, &dr->frontColor, &gc->front);
     }
-    if (gc->front.updateAlpha) {
+    if (had() && gc->front.updateAlpha) {
         gc->front.updateAlpha(dr, &dr->frontAlpha, &gc->front.alphaHeader);
     }
     if (c && c->doubleBuffer) {
-        if (gc->back.update) {
+        if (had() && gc->back.update) {
             gc->back.update(dr, &dr->backColor, &gc->back);
         }
-        if (gc->back.updateAlpha) {
+        if (had() && gc->back.updateAlpha) {
             gc->back.updateAlpha(dr, &dr->backAlpha, &gc->back.alphaHeader);
         }
     }
-    if (c && c->stencilSize && gc->stencilBuffer.update) {
+    if (had() && c && c->stencilSize && gc->stencilBuffer.update) {
         gc->stencilBuffer.update(dr, &dr->stencil, &gc->stencilBuffer);
     }
-    if (c && c->depthSize && gc->depthBuffer.update) {
+    if (had() && c && c->depthSize && gc->depthBuffer.update) {
         gc->depthBuffer.update(dr, &dr->depth, &gc->depthBuffer);
     }
-    if (c && (c->accumRedSize || c->accumGreenSize || c->accumBlueSize || c->accumAlphaSize) &&
+    if (had() && c && (c->accumRedSize || c->accumGreenSize || c->accumBlueSize || c->accumAlphaSize) &&
         gc->accumBuffer.update) {
         gc->accumBuffer.update(dr, &dr->accum, &gc->accumBuffer);
     }

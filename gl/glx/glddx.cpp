@@ -466,8 +466,9 @@ GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, 
         gc->dispatch = &__glImmedTable;
         __glPickAll(gc);
         xgc->graphicsInitialised = GL_TRUE;
-        __glim_Viewport(0, 0, gc->drawableWidth, gc->drawableHeight);
-        __glim_Scissor(0, 0, gc->drawableWidth, gc->drawableHeight);
+        // The drawable's own size, also when its buffers could not be had.
+        __glim_Viewport(0, 0, dr->width, dr->height);
+        __glim_Scissor(0, 0, dr->width, dr->height);
     }
 
     if (!isPixmap) {

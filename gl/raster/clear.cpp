@@ -25,15 +25,14 @@ void __glInitGenericCB(__glRenderContext *gc, __glColorBuffer *cfb)
 
 void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *header)
 {
-    const GLint w = dr->width > 0 ? dr->width : 0;
-    const GLint h = dr->height > 0 ? dr->height : 0;
+    GLint w = dr->width > 0 ? dr->width : 0;
+    GLint h = dr->height > 0 ? dr->height : 0;
     const uint64_t needed64 = uint64_t(w) * uint64_t(h) * uint64_t(header->elementSize > 0 ? header->elementSize : 0);
-    if (needed64 > 0xFFFFFFFFu) {
-        __glDprintf("DIAG", "software buffer allocation failed.");
-        __glError(header->context ? header->context : &__glNullContext, "out of memory.");
-    }
-    const GLuint needed = GLuint(needed64);
-    if (needed != mem->size || (needed && !mem->allocation)) {
+    // A size past 32 bits cannot be held by the buffer's record: refused
+    // like an exhausted heap.
+    bool failed = needed64 > 0xFFFFFFFFu;
+    GLuint needed = failed ? 0 : GLuint(needed64);
+    if (failed || needed != mem->size || (needed && !mem->allocation)) {
         std::free(mem->allocation);
         mem->allocation = nullptr;
         mem->base = nullptr;
@@ -42,12 +41,23 @@ void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeade
             // Zero-filled: a buffer read before it is first cleared shows
             // nothing left in memory by earlier allocations.
             mem->allocation = std::calloc(needed, 1);
-            if (!mem->allocation) {
-                __glDprintf("DIAG", "software buffer allocation failed.");
-                __glError(header->context ? header->context : &__glNullContext, "out of memory.");
-            }
+            failed = !mem->allocation;
         }
         mem->base = mem->allocation;
+    }
+    if (failed) {
+        // The drawable keeps no pixels: the context records
+        // GL_OUT_OF_MEMORY and draws, clears and reads nothing until the
+        // drawable's size changes and its buffers can be had.
+        __glDprintf("DIAG", "software buffer allocation failed.");
+        __glRenderContext *gc = header->context;
+        __glSetError(gc, GL_OUT_OF_MEMORY);
+        if (gc) {
+            gc->drawableWidth = gc->drawableHeight = 0;
+            __glComputeClipBox(gc);
+        }
+        w = h = 0;
+        needed = 0;
     }
     mem->size = needed;
     mem->elementSize = header->elementSize;

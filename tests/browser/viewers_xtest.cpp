@@ -344,7 +344,9 @@ TEST(WalkViewer, OrthographicCameraIsReplacedByAPerspectiveOne) {
 // down at the floor once the walk viewer has levelled it, whatever its
 // kind, and shows the floor the way the world's author set the camera: the
 // far half (red, toward -z) at the top of the view, the near half (green)
-// at the bottom, not turned half a turn about the view.
+// at the bottom, not turned half a turn about the view.  An upside-down
+// viewpoint is turned upright about its own view direction, never turned
+// away from what it looks at.
 TEST(WalkViewer, ACameraLookingStraightDownStillSeesTheFloor) {
   const char *floor =
       "Separator { LightModel { model BASE_COLOR }\n"
@@ -356,12 +358,16 @@ TEST(WalkViewer, ACameraLookingStraightDownStillSeesTheFloor) {
     const char *what;
     bool ortho;
     float angle;
+    SbVec3f position = SbVec3f(0, 6, 0), axis = SbVec3f(1, 0, 0), looks = SbVec3f(0, -1, 0);
+    bool fromAbove = true;
   } cases[] = {
       {"perspective, a world's quarter turn", false, -1.5708f},
       {"perspective, written with three decimals", false, -1.571f},
       {"perspective, the float nearest a quarter turn", false, static_cast<float>(-M_PI / 2)},
       {"perspective, just short of straight down", false, -1.5707f},
       {"orthographic, a world's quarter turn", true, -1.5708f},
+      {"upside down, looking at the floor's edge", false, 3.14159f, SbVec3f(10, -1, 0), SbVec3f(1, 0, 1),
+       SbVec3f(-1, 0, 0), false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -369,16 +375,22 @@ TEST(WalkViewer, ACameraLookingStraightDownStillSeesTheFloor) {
     SoCamera *cam = c.ortho ? static_cast<SoCamera *>(new SoOrthographicCamera)
                             : static_cast<SoCamera *>(new SoPerspectiveCamera);
     if (c.ortho) static_cast<SoOrthographicCamera *>(cam)->height = 6.0f;
-    cam->position = SbVec3f(0, 6, 0);
-    cam->orientation = SbRotation(SbVec3f(1, 0, 0), c.angle);
+    cam->position = c.position;
+    cam->orientation = SbRotation(c.axis, c.angle);
     s.viewer.root()->insertChild(cam, 1);
     s.viewer.setCamera(cam);
     ASSERT_NE(s.camera(), nullptr);
-    EXPECT_LT(viewDir(s.camera())[1], -0.999f);
+    EXPECT_GT(viewDir(s.camera()).dot(c.looks), 0.999f);
     EXPECT_NEAR(rightAxis(s.camera())[1], 0.0f, 1e-3f) << "levelled";
-    EXPECT_GT(rightAxis(s.camera())[0], 0.999f) << "not rolled";
     s.viewer.render();
     runUntilIdle();
+    if (!c.fromAbove) {
+      const std::vector<int> centre = s.at(200, 150);
+      ASSERT_EQ(centre.size(), 3u);
+      EXPECT_GT(centre[0] + centre[1] + centre[2], 150) << "the floor's edge fills the middle";
+      continue;
+    }
+    EXPECT_GT(rightAxis(s.camera())[0], 0.999f) << "not rolled";
     const std::vector<int> top = s.at(200, 60), bottom = s.at(200, 240);
     ASSERT_EQ(top.size(), 3u);
     ASSERT_EQ(bottom.size(), 3u);

@@ -3,11 +3,19 @@
 
 #include <GL/gl.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "glcontext.h"
+#include "glxcontext.h"
+
+#include "Sanitizers.h"
 
 #ifndef KRVGL_OWN_GL_HEADER
 #error "the system's GL header was included instead of the library's own"
@@ -205,6 +213,62 @@ TEST(GLMemory, ExhaustionRecordsOutOfMemoryOnlyWhenNoErrorPending)
     EXPECT_EQ(__glCalloc(gc.get(), 0x10000, 0x10000), nullptr);
     EXPECT_EQ(gc->errorCode, GLenum(GL_INVALID_ENUM));
     EXPECT_EQ(hookCodes, (std::vector<GLenum>{GL_OUT_OF_MEMORY, GL_OUT_OF_MEMORY}));
+}
+
+// A software buffer that cannot be had, because its size is past what a
+// buffer holds or because the heap refuses it (under a lowered address
+// space limit, in a child process): GL_OUT_OF_MEMORY, an empty buffer, and
+// a context that draws nothing into the drawable; the process goes on.
+TEST(GLMemory, ASoftwareBufferThatCannotBeHadLeavesTheDrawableEmpty)
+{
+    struct Case {
+        const char *what;
+        GLint side;
+        bool limited;
+    } cases[] = {{"past 32 bits", 40000, false}, {"refused by the heap", 8192, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+#if defined(GLIMMORA_ASAN)
+        if (c.limited) {
+            continue;  // the sanitizer's allocator ends the process where the heap refuses
+        }
+#endif
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ContextPtr gc = newContext();
+            gc->drawableWidth = gc->drawableHeight = c.side;
+            __glComputeClipBox(gc.get());
+            if (c.limited) {
+                // What the process has now, and 64 MiB more.
+                long pages = 0;
+                if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+                    if (std::fscanf(f, "%ld", &pages) != 1) {
+                        pages = 0;
+                    }
+                    std::fclose(f);
+                }
+                rlimit limit{};
+                limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+                if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) {
+                    _exit(2);
+                }
+            }
+            __glDrawableRecord dr{};
+            dr.width = dr.height = c.side;
+            __glSoftMemory mem{};
+            __glBufferHeader header{};
+            header.elementSize = 4;
+            header.context = gc.get();
+            __glUpdateSoft(&dr, &mem, &header);
+            const bool empty = header.base == nullptr && header.size == 0 && header.width == 0 && mem.size == 0;
+            const bool nothingDrawn = gc->drawableWidth == 0 && gc->clipBox.x0 == gc->clipBox.x1;
+            _exit(gc->errorCode == GL_OUT_OF_MEMORY && empty && nothingDrawn ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
 }
 
 TEST(GLMemoryDeathTest, FatalErrorsPrintAndAbort)

@@ -459,6 +459,57 @@ TEST(GLXDrawables, TwoHundredWindowsKeepRecordsAndSizeFlat)
     EXPECT_EQ(__glDDXDrawableCount(), 0);
 }
 
+// A window whose buffers cannot be had (40000 x 40000 pixels of four bytes
+// are more than a buffer can hold) gives GL_OUT_OF_MEMORY and draws,
+// clears and reads nothing; the process goes on, and once the window is
+// made smaller the GL draws into it again.
+TEST(GLXDrawables, AWindowTooLargeForItsBuffersDrawsNothingAndTheProcessGoesOn)
+{
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    Window w = makeWindow(d.dpy, tc24, 40000, 40000, true);
+    GLXContext ctx = glXCreateContext(d.dpy, &tc24, nullptr, True);
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
+    EXPECT_EQ(glGetError(), GLenum(GL_OUT_OF_MEMORY));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    GLint viewport[4] = {0, 0, 0, 0}, most[2] = {0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    EXPECT_EQ(viewport[2], std::min(40000, most[0])) << "the window's size";
+    glDrawBuffer(GL_FRONT);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT);
+    glAccum(GL_LOAD, 1.0f);
+    glRecti(-1, -1, 1, 1);
+    GLubyte read[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read);
+    glCopyPixels(0, 0, 8, 8, GL_COLOR);
+    glFinish();
+    glGetError();  // each look at the window's size asks for the buffers again
+
+    XResizeWindow(d.dpy, w, 64, 48);
+    XSync(d.dpy, False);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
+    glViewport(0, 0, 64, 48);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    XImage *im = XGetImage(d.dpy, w, 0, 0, 64, 48, AllPlanes, ZPixmap);
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(XGetPixel(im, 0, 0), 0xFF0000ul);
+    EXPECT_EQ(XGetPixel(im, 63, 47), 0xFF0000ul);
+    XDestroyImage(im);
+
+    // The window goes first, so that destroying the context releases its
+    // record before the connection closes.
+    XDestroyWindow(d.dpy, w);
+    XSync(d.dpy, False);
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyContext(d.dpy, ctx);
+    EXPECT_EQ(__glDDXDrawableCount(), 0);
+}
+
 TEST(GLXDrawables, ReusedWindowIdGetsAFreshRecord)
 {
     DisplayPtr d;

@@ -5,14 +5,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -581,6 +585,337 @@ TEST(GXWindowLock, AnotherClientChangesTheWindowWhileItIsDrawnOnOneBusyCore)
     EXPECT_GT(frames, 0);
     EXPECT_EQ(strayPixels(d.dpy, l), 0);
     XDestroyWindow(d.dpy, other);
+}
+
+// A client that keeps drawing, each lock held over several clears with
+// next to no time between an unlock and the next lock, still lets another
+// client's requests through: the other client's round trips all end while
+// it draws.
+TEST(GXWindowLock, AClientThatKeepsDrawingLetsOtherClientsIn)
+{
+    DisplayPtr d, other;
+    ASSERT_NE(d.dpy, nullptr);
+    ASSERT_NE(other.dpy, nullptr);
+    DirectWindow w(d.dpy, 100, 100, 300, 200);
+    ASSERT_NE(w.ctx, nullptr);
+    __glDrawableRecord *dr = currentRecord();
+    ASSERT_NE(dr, nullptr);
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        for (int i = 0; i < 40; i++) {
+            XNoOp(other.dpy);
+            XSync(other.dpy, False);
+        }
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    long draws = 0;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        __glXLockAndCheckDGA(dr);
+        for (int k = 0; k < 4; k++) {
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        __glXUnlockDGA(dr);
+        draws++;
+    }
+    const bool finishedWhileDrawing = done;
+    client.join();  // once drawing stops, the server is let go in any case
+    EXPECT_TRUE(finishedWhileDrawing) << "the other client waited through " << draws << " locks";
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A window of the client's connection grabbed through the stand-in, with a
+// drawable record that carries only its handle: enough for the GL's lock
+// and unlock, from any thread.
+struct GrabbedWindow {
+    Display *dpy;
+    Window win;
+    Dga_token token = 0;
+    Dga_window handle = nullptr;
+    __glDrawableRecord record{};
+    GrabbedWindow(Display *d, int x, int y) : dpy(d), win(d ? makeWindow(d, x, y, 60, 40) : 0)
+    {
+        token = d ? XDgaGrabWindow(dpy, win) : 0;
+        handle = token ? dga_win_grab(0, token) : nullptr;
+        record.dgaHandle = handle;
+    }
+    ~GrabbedWindow()
+    {
+        if (handle) {
+            dga_win_ungrab(handle, 0);
+        }
+        if (token) {
+            XDgaUnGrabWindow(dpy, win);
+        }
+        if (dpy) {
+            XDestroyWindow(dpy, win);
+            XSync(dpy, False);
+        }
+    }
+    GrabbedWindow(const GrabbedWindow &) = delete;
+    GrabbedWindow &operator=(const GrabbedWindow &) = delete;
+};
+
+// Two windows of the client grabbed, and another client.
+struct TwoWindowsAndAnotherClient {
+    DisplayPtr d, other;
+    GrabbedWindow a{d.dpy, 100, 100}, b{d.dpy, 300, 100};
+    bool ready() const { return d.dpy && other.dpy && a.handle && b.handle; }
+};
+
+// What a thread does under its lock instead of drawing.
+volatile int workDone = 0;
+void lockedWork()
+{
+    for (int i = 0; i < 50000; i++) {
+        workDone = i;
+    }
+}
+
+// Marks the time a thread spends in the update routine of the handle it
+// is put on.
+std::atomic<bool> inUpdate{false};
+int (*plainUpdate)(Dga_window) = nullptr;
+int markedUpdate(Dga_window h)
+{
+    inUpdate = true;
+    const int changed = plainUpdate(h);
+    inUpdate = false;
+    return changed;
+}
+
+} // namespace
+
+// Two threads of the client keep drawing into two windows, their locks
+// overlapping: another client's round trips all end while they draw, and
+// neither thread waits for ever on the other.
+TEST(GXWindowLock, TwoThreadsThatKeepDrawingLetOtherClientsIn)
+{
+    TwoWindowsAndAnotherClient two;
+    ASSERT_TRUE(two.ready());
+    GrabbedWindow &a = two.a, &b = two.b;
+    Display *other = two.other.dpy;
+    std::atomic<bool> done{false};
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    auto draw = [&](__glDrawableRecord *dr, std::atomic<long> *locks) {
+        while (!done && Clock::now() < deadline) {
+            __glXLockDGA(dr);
+            lockedWork();
+            __glXUnlockDGA(dr);
+            (*locks)++;
+        }
+    };
+    std::atomic<long> locksA{0}, locksB{0};
+    std::thread drawA(draw, &a.record, &locksA), drawB(draw, &b.record, &locksB);
+    while ((locksA == 0 || locksB == 0) && Clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    for (int i = 0; i < 40; i++) {
+        XNoOp(other);
+        XSync(other, False);
+    }
+    const bool finishedWhileDrawing = Clock::now() < deadline;  // the drawing stops at the deadline
+    done = true;
+    drawA.join();
+    drawB.join();
+    EXPECT_TRUE(finishedWhileDrawing) << "the other client waited through " << locksA << " and " << locksB << " locks";
+    EXPECT_GT(locksA, 0);
+    EXPECT_GT(locksB, 0);
+}
+
+// One thread of the client holds a lock while another keeps drawing past
+// the longest hold: the other clients' turn waits for the standing lock to
+// end (the drawing thread's next lock waits, its word given up), and comes
+// as soon as it ends.
+TEST(GXWindowLock, TheOtherClientsTurnWaitsForAnotherThreadsLock)
+{
+    TwoWindowsAndAnotherClient two;
+    ASSERT_TRUE(two.ready());
+    GrabbedWindow &a = two.a, &b = two.b;
+    Display *other = two.other.dpy;
+    plainUpdate = a.handle->update;
+    a.handle->update = markedUpdate;
+    inUpdate = false;
+    __glXLockDGA(&b.record);  // holds the server
+    EXPECT_EQ(dga_standin_server_held(), 1);
+
+    std::atomic<bool> stop{false};
+    std::atomic<Clock::rep> lastUnlockA{Clock::now().time_since_epoch().count()};
+    std::thread drawA([&] {
+        while (!stop) {
+            __glXLockDGA(&a.record);
+            lockedWork();
+            __glXUnlockDGA(&a.record);
+            lastUnlockA = Clock::now().time_since_epoch().count();
+        }
+    });
+    std::atomic<bool> served{false};
+    std::atomic<Clock::rep> servedAt{0};
+    std::thread asker([&] {
+        XNoOp(other);
+        XSync(other, False);
+        servedAt = Clock::now().time_since_epoch().count();
+        served = true;
+    });
+    auto aWaits = [&] { return inUpdate && __atomic_load_n(a.handle->lockWord, __ATOMIC_SEQ_CST) == 0; };
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!aWaits() && !served && Clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    const bool waited = aWaits();
+    // A lock that stands a second without any unlock is let go under all
+    // the same; the turn the other thread's lock gives comes at once.
+    const bool servedUnderTheLock =
+        served && Clock::duration(servedAt - lastUnlockA) < std::chrono::milliseconds(900);
+    __glXUnlockDGA(&b.record);
+    const auto later = Clock::now() + std::chrono::seconds(20);
+    while (!served && Clock::now() < later) {
+        std::this_thread::yield();
+    }
+    const bool servedAfterTheLock = served;
+    stop = true;
+    drawA.join();
+    asker.join();
+    a.handle->update = plainUpdate;
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(servedUnderTheLock);
+    EXPECT_TRUE(servedAfterTheLock);
+}
+
+namespace {
+
+// The sockets this process has open.
+std::vector<int> openSockets()
+{
+    std::vector<int> fds;
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir) {
+        return fds;
+    }
+    while (dirent *e = readdir(dir)) {
+        char link[64] = {0};
+        const std::string path = std::string("/proc/self/fd/") + e->d_name;
+        if (readlink(path.c_str(), link, sizeof link - 1) > 0 && std::string(link).rfind("socket:", 0) == 0) {
+            fds.push_back(std::atoi(e->d_name));
+        }
+    }
+    closedir(dir);
+    std::sort(fds.begin(), fds.end());
+    return fds;
+}
+
+int ioErrorCalls = 0;
+
+int countIOError(Display *)
+{
+    ioErrorCalls++;
+    return 0;
+}
+
+} // namespace
+
+// The stand-in's own connection to the server goes away while it holds
+// the server: the stand-in only stops watching, and the window it can no
+// longer follow reads as gone.  The program's Xlib I/O error handler is not
+// called, the process goes on, its own connection still works, and the GL
+// draws nothing more into the window.
+TEST(GXWindowLock, ALostWatchingConnectionOnlyStopsTheWatching)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    const std::vector<int> before = openSockets();
+    DirectWindow w(d.dpy, 200, 300, 40, 30);
+    ASSERT_NE(w.ctx, nullptr);
+    __glDrawableRecord *dr = currentRecord();
+    ASSERT_NE(dr, nullptr);
+    std::vector<int> added;
+    const std::vector<int> after = openSockets();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    ASSERT_EQ(added.size(), 1u) << "the watching connection's socket";
+
+    glClearColor(1, 0, 0, 1);  // 0x07
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    ioErrorCalls = 0;
+    const XIOErrorHandler saved = XSetIOErrorHandler(countIOError);
+    __glXLockAndCheckDGA(dr);  // holds the server
+    EXPECT_EQ(dga_standin_server_held(), 1);
+    shutdown(added[0], SHUT_RDWR);
+    __glXUnlockDGA(dr);
+    // The letting-go thread is the first to send on the lost connection.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (dga_standin_server_held() != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(dga_standin_server_held(), 0);
+    XSync(d.dpy, False);
+    glClearColor(0, 0, 1, 1);  // 0xC0
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    EXPECT_FALSE(__glXValidDGA(dr));
+    EXPECT_EQ(strayPixels(d.dpy, Layout{0, 0, 0, 0, false, false}), 0);
+    std::vector<unsigned char> px = screenPixels(d.dpy, 200, 300, 40, 30);
+    EXPECT_EQ(countOther(px, 40, 200, 300, 200, 300, 240, 330, 0x07), 0);
+    EXPECT_EQ(ioErrorCalls, 0);
+    XSetIOErrorHandler(saved);
+}
+
+// A program that keeps drawing is stopped as by Ctrl-Z: it lets the server
+// go before it stops, so that another client is served while it stands.
+TEST(GXWindowLock, AStoppedDrawingProgramLetsTheServerGo)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        glimmora_test::childAfterFork();
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execl(GX_SPIN_PROGRAM, GX_SPIN_PROGRAM, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    glimmora_test::watchChild(pid);
+    close(out[1]);
+    std::string said;
+    const auto started = std::chrono::steady_clock::now();
+    while (said.find("drawing") == std::string::npos &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+        pollfd p{out[0], POLLIN, 0};
+        char buf[64];
+        ssize_t n = 0;
+        if (poll(&p, 1, 1000) == 1 && (n = read(out[0], buf, sizeof buf)) > 0) {
+            said.append(buf, size_t(n));
+        } else if (n == 0 && p.revents) {
+            break;  // the program ended
+        }
+    }
+    close(out[0]);
+    EXPECT_NE(said.find("drawing"), std::string::npos) << said;
+    int status = 0;
+    kill(pid, SIGTSTP);
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    EXPECT_TRUE(WIFSTOPPED(status)) << "status " << status;
+    std::atomic<bool> served{false};
+    std::thread asker([&] {
+        XSync(d.dpy, False);
+        served = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!served && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    const bool servedWhileStopped = served;
+    kill(pid, SIGKILL);  // its connections close, and whatever it held with them
+    waitpid(pid, &status, 0);
+    asker.join();
+    EXPECT_TRUE(servedWhileStopped);
 }
 
 // A direct context moved from its window to a GLX pixmap and back draws
