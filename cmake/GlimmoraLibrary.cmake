@@ -14,6 +14,9 @@
 #       interface target NAME_internal (for its tests) only; callers see none
 #       of them.
 #       NOINSTALL: a stand-in library that is linked in the tree only.
+#       OBJECTS: object libraries whose objects are part of NAME (in every
+#       form) and whose usage requirements NAME_obj takes; their sources
+#       are left out of the directories' own.
 #   glimmora_link(NAME PUBLIC|PRIVATE libs...)
 #       Links every form of NAME against the libraries.
 
@@ -21,7 +24,7 @@ set(GLIMMORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/glimmora)
 set_property(GLOBAL PROPERTY GLIMMORA_LIBRARIES "")
 
 function(glimmora_library name kind)
-  cmake_parse_arguments(ARG "INTERNAL;NOINSTALL" "" "DIRS;PUBLIC_HEADERS;PRIVATE_HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "INTERNAL;NOINSTALL" "" "DIRS;PUBLIC_HEADERS;PRIVATE_HEADERS;OBJECTS" ${ARGN})
   set(sources "")
   set(headers "")
   set(internal_dirs "")
@@ -52,6 +55,10 @@ function(glimmora_library name kind)
   endforeach()
   # A folder and its sub-folder may both be listed.
   list(REMOVE_DUPLICATES sources)
+  foreach(objlib IN LISTS ARG_OBJECTS)
+    get_target_property(objsources ${objlib} SOURCES)
+    list(REMOVE_ITEM sources ${objsources})
+  endforeach()
   list(REMOVE_DUPLICATES headers)
   if(NOT sources)
     set(empty ${CMAKE_BINARY_DIR}/empty/${name}_empty.cpp)
@@ -71,11 +78,17 @@ function(glimmora_library name kind)
   endif()
   target_include_directories(${name}_obj BEFORE PUBLIC $<BUILD_INTERFACE:${GLIMMORA_GL_INCLUDE}>)
 
-  add_library(${name} STATIC $<TARGET_OBJECTS:${name}_obj>)
+  set(objects $<TARGET_OBJECTS:${name}_obj>)
+  foreach(objlib IN LISTS ARG_OBJECTS)
+    target_link_libraries(${name}_obj PRIVATE ${objlib})
+    list(APPEND objects $<TARGET_OBJECTS:${objlib}>)
+  endforeach()
+
+  add_library(${name} STATIC ${objects})
   target_link_libraries(${name} PUBLIC ${name}_obj)
   set(forms ${name})
   if(kind STREQUAL "BOTH")
-    add_library(${name}_shared SHARED $<TARGET_OBJECTS:${name}_obj>)
+    add_library(${name}_shared SHARED ${objects})
     target_link_libraries(${name}_shared PUBLIC ${name}_obj)
     set_target_properties(${name}_shared PROPERTIES OUTPUT_NAME ${name}
                           VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
@@ -131,11 +144,11 @@ function(glimmora_install_pkgconfig)
     set(incdir "\${prefix}/${GLIMMORA_INSTALL_INCLUDEDIR}")
   endif()
   set(GL_REQ "")
-  set(FL_REQ "krvgl")
+  set(FL_REQ "")
   set(TS_REQ "fl krvgl")
   set(XT_REQ "tessarin")
   foreach(spec "krvgl|GL, GLX and GLU library|${GL_REQ}|-lX11 -lXext -lm"
-               "fl|Font and RGB image library|${FL_REQ}|-lX11 -lm -lz"
+               "fl|Font and RGB image library|${FL_REQ}|-lm -lz"
                "tessarin|Scene-graph toolkit|${TS_REQ}|-ldl -lm"
                "tessarinxt|Xt/Motif components of the scene-graph toolkit|${XT_REQ}|-lXm -lXt -lX11")
     string(REPLACE "|" ";" parts "${spec}")

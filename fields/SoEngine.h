@@ -18,7 +18,8 @@ class SoFieldData;
 class SoEngine : public SoFieldContainer {
  public:
   static void initClass();
-  // Registers every engine class in its fixed order (after the fields).
+  // Registers every engine class in its fixed order (after the fields);
+  // defined with the engines it registers (engines/SoEngineRegistry.cpp).
   static void initClasses();
   static SoType getClassTypeId() { return classTypeId; }
 

@@ -11,23 +11,23 @@
 #include "_SoNurbsVertexSurfaceMaps.h"
 
 class _SoNurbsGLRender : public _SoNurbsTessellator {
-public:
-    _SoNurbsGLRender();
-    ~_SoNurbsGLRender() override;
+ public:
+  _SoNurbsGLRender();
+  ~_SoNurbsGLRender() override;
 
-    void errorHandler(int) override {}
+  void errorHandler(int) override {}
 
-private:
-    _SoNurbsSurfaceEvaluator surfaceEvaluator;
-    _SoNurbsCurveEvaluator curveEvaluator;
-    _SoNurbsStripState strip;
-    _SoNurbsVertex3SurfaceMap *v3SurfaceMap;
-    _SoNurbsVertex4SurfaceMap *v4SurfaceMap;
-    _SoNurbsColor4SurfaceMap *c4SurfaceMap;
-    _SoNurbsTexture2SurfaceMap *t2SurfaceMap;
-    _SoNurbsVertex3CurveMap *v3CurveMap;
-    _SoNurbsVertex4CurveMap *v4CurveMap;
-    _SoNurbsColor4CurveMap *c4CurveMap;
+ private:
+  _SoNurbsSurfaceEvaluator surfaceEvaluator;
+  _SoNurbsCurveEvaluator curveEvaluator;
+  _SoNurbsStripState strip;
+  _SoNurbsVertex3SurfaceMap *v3SurfaceMap;
+  _SoNurbsVertex4SurfaceMap *v4SurfaceMap;
+  _SoNurbsColor4SurfaceMap *c4SurfaceMap;
+  _SoNurbsTexture2SurfaceMap *t2SurfaceMap;
+  _SoNurbsVertex3CurveMap *v3CurveMap;
+  _SoNurbsVertex4CurveMap *v4CurveMap;
+  _SoNurbsColor4CurveMap *c4CurveMap;
 };
 
 #endif

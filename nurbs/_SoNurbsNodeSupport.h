@@ -21,9 +21,9 @@ class _SoNurbsTessellator;
 // Control points: 3 floats each (x, y, z) or, for 4D coordinates, 4 (x, y,
 // z, w as stored).
 struct _SoNurbsControlPoints {
-    std::vector<float> values;
-    bool rational = false;
-    int floatsPerPoint() const { return rational ? 4 : 3; }
+  std::vector<float> values;
+  bool rational = false;
+  int floatsPerPoint() const { return rational ? 4 : 3; }
 };
 
 // The first count points: coordinate indices[k] (or coordinate k when
@@ -37,7 +37,8 @@ bool _SoNurbsGatherPoints(SoState *state, const int32_t *indices, int64_t numInd
 // the points indices[0 .. count-1] (false when one names no coordinate);
 // without, coordinates 0, 1, ... restarting after the last one. False, box
 // and centre untouched, when there are no points.
-bool _SoNurbsControlBBox(SoState *state, const int32_t *indices, int64_t count, SbBox3f &box, SbVec3f &center);
+bool _SoNurbsControlBBox(SoState *state, const int32_t *indices, int64_t count, SbBox3f &box,
+                         SbVec3f &center);
 
 // Model x viewing x projection.
 SbMatrix _SoNurbsTotalMatrix(SoState *state);
@@ -57,9 +58,10 @@ int64_t _SoNurbsSurfaceStepBound(const SoMFFloat &u, int64_t numU, const SoMFFlo
                                  double complexity, bool fixedRate);
 
 // Sets one map property of each of the given map types, in order.
-void _SoNurbsSetProperty(_SoNurbsTessellator &render, std::initializer_list<long> types, long property, float value);
+void _SoNurbsSetProperty(_SoNurbsTessellator &render, std::initializer_list<long> types,
+                         long property, float value);
 // Fixed-rate sampling with the steps, or parametric error to the tolerance.
-void _SoNurbsSetSampling(_SoNurbsTessellator &render, std::initializer_list<long> types, bool fixedRate,
-                         float steps, float tolerance);
+void _SoNurbsSetSampling(_SoNurbsTessellator &render, std::initializer_list<long> types,
+                         bool fixedRate, float steps, float tolerance);
 
 #endif

@@ -16,24 +16,24 @@
 class SoRayPickAction;
 
 class _SoNurbsPickRender : public _SoNurbsTessellator {
-public:
-    explicit _SoNurbsPickRender(SoRayPickAction *action);
-    ~_SoNurbsPickRender() override;
+ public:
+  explicit _SoNurbsPickRender(SoRayPickAction *action);
+  ~_SoNurbsPickRender() override;
 
-    void loadMatrices(const SbMatrix &total, const SbVec2s &viewportPixels);
-    using _SoNurbsTessellator::loadSamplingMatrix;
-    // Culls everything outside a window of windowPixels around the ray.
-    void loadCullingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels);
+  void loadMatrices(const SbMatrix &total, const SbVec2s &viewportPixels);
+  using _SoNurbsTessellator::loadSamplingMatrix;
+  // Culls everything outside a window of windowPixels around the ray.
+  void loadCullingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels);
 
-    // Width and height of the culling window in pixels.
-    static constexpr int windowPixels = 8;
+  // Width and height of the culling window in pixels.
+  static constexpr int windowPixels = 8;
 
-private:
-    _SoNurbsStripState strip;
-    float texCoord[2] = {0, 0};
-    _SoNurbsSurfaceEvaluator surfaceEvaluator;
-    _SoNurbsCurveEvaluator curveEvaluator;
-    SbVec3f nearPoint;
+ private:
+  _SoNurbsStripState strip;
+  float texCoord[2] = {0, 0};
+  _SoNurbsSurfaceEvaluator surfaceEvaluator;
+  _SoNurbsCurveEvaluator curveEvaluator;
+  SbVec3f nearPoint;
 };
 
 #endif

@@ -13,21 +13,21 @@ class SoAction;
 class SoPrimitiveVertex;
 
 class _SoNurbsPrimRender : public _SoNurbsTessellator {
-public:
-    // v addresses two (segment) or three (triangle) consecutive vertices,
-    // valid during the call only.
-    typedef void PrimitiveCB(SoAction *action, SoPrimitiveVertex *v, void *data);
+ public:
+  // v addresses two (segment) or three (triangle) consecutive vertices,
+  // valid during the call only.
+  typedef void PrimitiveCB(SoAction *action, SoPrimitiveVertex *v, void *data);
 
-    _SoNurbsPrimRender(SoAction *action, PrimitiveCB *callback, void *data);
-    ~_SoNurbsPrimRender() override;
+  _SoNurbsPrimRender(SoAction *action, PrimitiveCB *callback, void *data);
+  ~_SoNurbsPrimRender() override;
 
-    void errorHandler(int) override {}
+  void errorHandler(int) override {}
 
-private:
-    _SoNurbsStripState strip;
-    float texCoord[2] = {0, 0};
-    _SoNurbsSurfaceEvaluator surfaceEvaluator;
-    _SoNurbsCurveEvaluator curveEvaluator;
+ private:
+  _SoNurbsStripState strip;
+  float texCoord[2] = {0, 0};
+  _SoNurbsSurfaceEvaluator surfaceEvaluator;
+  _SoNurbsCurveEvaluator curveEvaluator;
 };
 
 #endif

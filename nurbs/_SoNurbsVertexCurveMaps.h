@@ -7,27 +7,27 @@
 #include "_SoNurbsCurveMap.h"
 
 class _SoNurbsVertex3CurveMap : public _SoNurbsCurveMap {
-public:
-    _SoNurbsVertex3CurveMap();
-    void point(float *p) override;
+ public:
+  _SoNurbsVertex3CurveMap();
+  void point(float *p) override;
 };
 
 class _SoNurbsVertex4CurveMap : public _SoNurbsCurveMap {
-public:
-    _SoNurbsVertex4CurveMap();
-    void point(float *p) override;
+ public:
+  _SoNurbsVertex4CurveMap();
+  void point(float *p) override;
 };
 
 class _SoNurbsColor4CurveMap : public _SoNurbsCurveMap {
-public:
-    _SoNurbsColor4CurveMap();
-    void point(float *p) override;
+ public:
+  _SoNurbsColor4CurveMap();
+  void point(float *p) override;
 };
 
 class _SoNurbsTexture2CurveMap : public _SoNurbsCurveMap {
-public:
-    _SoNurbsTexture2CurveMap();
-    void point(float *p) override;
+ public:
+  _SoNurbsTexture2CurveMap();
+  void point(float *p) override;
 };
 
 #endif

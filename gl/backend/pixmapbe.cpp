@@ -132,7 +132,7 @@ GLboolean __glPixmapEnter(__glXRenderContext *xgc, GLboolean hasRecord)
     if (sw->havePixmap) {
         install(xgc, sw->pixmap);
         if (xgc->graphicsInitialised) {
-            xgc->gc.procs.pickAllProcs(&xgc->gc);
+            __glPickAll(&xgc->gc);
         }
         return hasRecord ? GL_FALSE : GL_TRUE;
     }
@@ -154,7 +154,7 @@ void __glPixmapLeave(__glXRenderContext *xgc)
     install(xgc, sw->window);
     __glRenderContext *gc = &xgc->gc;
     if (xgc->graphicsInitialised) {
-        gc->procs.pickAllProcs(gc);
+        __glPickAll(gc);
         // The window's size, as its front buffer last knew it.
         __glim_Viewport(0, 0, gc->front.header.width, gc->front.header.height);
     }

@@ -6,9 +6,6 @@
 // (8-bit pixels, ordered dither) and CI8 (8-bit indices, logic operation);
 // the RGBA formats keep alpha in a software plane of one byte per pixel.
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,11 +20,30 @@
 #include "ximgshm.h"
 
 
+int __glXimgHostByteOrder()
+{
+    const uint16_t probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    return first ? LSBFirst : MSBFirst;
+}
+
 namespace {
 
 // Pixel formats, for the per-format process-wide choices.
 enum Format { kRGB24, kRGBA24, kRGB8, kRGBA8, kCI8, kFormats };
 
+// The back end's only process-wide state (the shared-memory switch aside,
+// ximgshm.cpp): choices made once per pixel format, for every drawable of
+// the process.  directStore: whether stores and fetches write the image's
+// bytes directly instead of through XPutPixel/XGetPixel, decided from the
+// first image of the format that is cleared (its bits per pixel and byte
+// order; firstClear says the decision is still open), and asked again of
+// each image as it is written (so a first image that cannot be written
+// directly sends every later one of its format through Xlib; the reverse
+// never happens).  clearDither: whether a dithered clear is allowed, from
+// the NO_DITHER_CLEAR hint word, read at the first pick of the format
+// (hint words are read once per process).
 GLint directStore[kFormats] = {0, 0, 0, 0, 0};
 GLint firstClear[kFormats] = {1, 1, 1, 1, 1};
 GLint clearDither[kFormats] = {0, 0, 0, 0, 0};  // 0 unknown, 1 may dither, 2 never
@@ -45,13 +61,6 @@ constexpr bool hasAlphaPlane(int f)
     return f == kRGBA24 || f == kRGBA8;
 }
 
-int hostByteOrder()
-{
-    const uint16_t probe = 1;
-    unsigned char first;
-    std::memcpy(&first, &probe, 1);
-    return first ? LSBFirst : MSBFirst;
-}
 
 __glXimgDrawable *drawableOf(__glDrawableRecord *dr)
 {
@@ -77,7 +86,7 @@ int imageIndex(const __glRenderContext *gc, const __glColorBuffer *cfb, const __
 bool imageAllowsDirect(const XImage *im, int f)
 {
     const int bpp = is24(f) ? 32 : 8;
-    return im->bits_per_pixel == bpp && (bpp == 8 || im->byte_order == hostByteOrder());
+    return im->bits_per_pixel == bpp && (bpp == 8 || im->byte_order == __glXimgHostByteOrder());
 }
 
 bool direct(const XImage *im, int f)
@@ -822,164 +831,7 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
 
 } // namespace
 
-// Presentation through MIT-SHM.  Where the server offers it and can reach
-// this client's memory, the pixels of each 32-bit image live in a shared
-// segment: the colour buffer is drawn in it and XShmPutImage hands it to the
-// server without sending the pixels.  The buffer's own block stays its owner
-// token (allocated, never touched).  `state` is 0 until the server was
-// asked, 1 when segments can be attached and -1 when this drawable puts its
-// images with XPutImage.
-struct __glXimgShm {
-    GLint state;
-    XShmSegmentInfo segment[2];  // per image slot (A, B); shmaddr NULL when none
-    __glXimgSharedPut put[2];    // per image slot: its last put, until complete
-};
-
 namespace {
-
-bool useShm = true;
-
-// Only a client on this host can share memory with the server: a display
-// name with a host part other than "unix" is remote.
-bool displayIsLocal(Display *dpy)
-{
-    const char *name = DisplayString(dpy);
-    const char *colon = name ? std::strrchr(name, ':') : nullptr;
-    if (!colon) {
-        return false;
-    }
-    const size_t host = size_t(colon - name);
-    return host == 0 || (host == 4 && std::strncmp(name, "unix", 4) == 0) ||
-           (host >= 5 && std::strncmp(name + host - 5, "/unix", 5) == 0);  // a socket path
-}
-
-__glXimgShm *shmOf(__glXimgDrawable *xd)
-{
-    if (!xd->shm) {
-        xd->shm = static_cast<__glXimgShm *>(std::calloc(1, sizeof(__glXimgShm)));
-        if (!xd->shm) {
-            return nullptr;
-        }
-        Display *dpy = xd->drawable->display;
-        int major, minor;
-        Bool pixmaps;
-        if (displayIsLocal(dpy) && XShmQueryVersion(dpy, &major, &minor, &pixmaps)) {
-            xd->shm->state = 1;
-        } else {
-            xd->shm->state = -1;
-        }
-    }
-    return xd->shm;
-}
-
-void releaseSegment(Display *dpy, XShmSegmentInfo &seg)
-{
-    if (!seg.shmaddr) {
-        return;
-    }
-    if (dpy) {
-        __glXBeginReplyTrap(dpy);
-        XShmDetach(dpy, &seg);
-        XSync(dpy, False);  // the detach is done (or refused) before the segment goes
-        __glXEndReplyTrap(dpy);
-    }
-    shmdt(seg.shmaddr);
-    seg = XShmSegmentInfo{};
-}
-
-// A segment of `bytes` attached on both sides; false (and the drawable
-// goes on with XPutImage) when the server refuses it.
-bool attachSegment(__glXimgDrawable *xd, XShmSegmentInfo &seg, size_t bytes)
-{
-    Display *dpy = xd->drawable->display;
-    seg = XShmSegmentInfo{};
-    seg.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (seg.shmid < 0) {
-        return false;
-    }
-    void *addr = shmat(seg.shmid, nullptr, 0);
-    if (addr == reinterpret_cast<void *>(-1)) {
-        shmctl(seg.shmid, IPC_RMID, nullptr);
-        seg = XShmSegmentInfo{};
-        return false;
-    }
-    seg.shmaddr = static_cast<char *>(addr);
-    seg.readOnly = False;
-    // A server that cannot reach the segment (another host, another IPC
-    // namespace) refuses the attach: trapped, never the application's.
-    __glXBeginReplyTrap(dpy);
-    const Status attached = XShmAttach(dpy, &seg);
-    XSync(dpy, False);  // the server's answer to the attach is in
-    const int err = __glXEndReplyTrap(dpy);
-    // Marked for removal now: it goes once both sides have detached, even
-    // if the program dies.
-    shmctl(seg.shmid, IPC_RMID, nullptr);
-    if (err != 0 || !attached) {
-        __glDprintf("DIAG", "putimage: shared memory refused (error %d), using XPutImage", err);
-        shmdt(addr);
-        seg = XShmSegmentInfo{};
-        xd->shm->state = -1;
-        return false;
-    }
-    return true;
-}
-
-// The image of `slot` over a new shared segment that takes the place of the
-// buffer's pixels; NULL when the drawable cannot share memory or the
-// layouts differ (the caller makes an ordinary image).
-XImage *sharedImage(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorBuffer *cfb)
-{
-    __glDrawableRecord *dr = xd->drawable;
-    __glXimgShm *shm = useShm && xd->format == 0 ? shmOf(xd) : nullptr;
-    if (!shm || shm->state != 1) {
-        return nullptr;
-    }
-    XShmSegmentInfo &seg = shm->segment[slot];
-    XImage *im = XShmCreateImage(dr->display, xd->attributes.visual, unsigned(xd->attributes.depth), ZPixmap, nullptr,
-                                 &seg, unsigned(dr->width), unsigned(dr->height));
-    if (!im) {
-        return nullptr;
-    }
-    // The buffer's rows are contiguous, one element per pixel.
-    const size_t bytes = size_t(im->bytes_per_line) * size_t(im->height);
-    if (im->bytes_per_line != dr->width * mem->elementSize || bytes != mem->size ||
-        im->byte_order != hostByteOrder() || !attachSegment(xd, seg, bytes)) {
-        XDestroyImage(im);
-        return nullptr;
-    }
-    im->data = seg.shmaddr;
-    mem->base = cfb->header.base = seg.shmaddr;
-    return im;
-}
-
-// Returns once the last put of image `slot` is complete.
-void awaitPut(__glXimgDrawable *xd, int slot)
-{
-    if (!xd->shm) {
-        return;
-    }
-    const Drawable to = xd->shm->put[slot].drawable;
-    if (__glXimgAwaitSharedPut(&xd->shm->put[slot]) != 0) {
-        __glDprintf("DIAG", "putimage: drawable %lx is gone", static_cast<unsigned long>(to));
-    }
-}
-
-// Drops the shared segment of `slot`; the buffer goes back to its own block.
-void dropSegment(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorBuffer *cfb)
-{
-    if (!xd->shm || !xd->shm->segment[slot].shmaddr) {
-        return;
-    }
-    awaitPut(xd, slot);
-    const void *addr = xd->shm->segment[slot].shmaddr;
-    if (mem && mem->base == addr) {
-        mem->base = mem->allocation;
-    }
-    if (cfb && cfb->header.base == addr) {
-        cfb->header.base = cfb->header.allocation;
-    }
-    releaseSegment(xd->drawable->display, xd->shm->segment[slot]);
-}
 
 // The window may be gone (the application destroyed it mid-frame): the
 // error is trapped, nothing is drawn and the program goes on. Errors of the
@@ -993,15 +845,8 @@ bool putImage(__glXimgDrawable *xd, XImage *im)
     if (!im || !xd->gc) {
         return false;
     }
-    if (useShm && xd->shm) {
-        for (int slot = 0; slot < 2; slot++) {
-            const XShmSegmentInfo &seg = xd->shm->segment[slot];
-            if (seg.shmaddr && im->data == seg.shmaddr) {
-                awaitPut(xd, slot);  // its last put
-                __glXimgSendSharedPut(&xd->shm->put[slot], dr->display, dr->drawable, xd->gc, im, &seg);
-                return false;
-            }
-        }
+    if (__glXimgPutShared(xd, im)) {
+        return false;
     }
     __glXBeginReplyTrap(dr->display);
     XPutImage(dr->display, dr->drawable, xd->gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height));
@@ -1031,12 +876,12 @@ bool drawsInto(const __glRenderContext *gc, const __glXimgDrawable *xd, int slot
 // make-current.
 void settleWrites(__glRenderContext *gc, __glXimgDrawable *xd)
 {
-    if (!xd || !xd->shm) {
+    if (!xd) {
         return;
     }
     for (int slot = 0; slot < 2; slot++) {
-        if (__glXimgSharedPutInFlight(&xd->shm->put[slot]) && drawsInto(gc, xd, slot)) {
-            awaitPut(xd, slot);
+        if (__glXimgSlotInFlight(xd, slot) && drawsInto(gc, xd, slot)) {
+            __glXimgAwaitSlot(xd, slot);
         }
     }
 }
@@ -1421,14 +1266,7 @@ void __glXimgDestroyDrawable(__glDrawableRecord *dr)
     }
     dropImage(xd->image[0]);
     dropImage(xd->image[1]);
-    if (xd->shm) {
-        for (int slot = 0; slot < 2; slot++) {
-            awaitPut(xd, slot);
-            releaseSegment(dr->display, xd->shm->segment[slot]);
-        }
-        std::free(xd->shm);
-        xd->shm = nullptr;
-    }
+    __glXimgReleaseShared(xd);
     if (xd->gc && dr->display) {
         XFreeGC(dr->display, xd->gc);
     }
@@ -1524,11 +1362,6 @@ void __glXimgMakeDrawCurrent(__glDrawableRecord *, __glDrawableRecord *dr)
     }
 }
 
-void __glXimgUseSharedMemory(GLboolean on)
-{
-    useShm = on != GL_FALSE;
-}
-
 void __glXimgUpdateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb)
 {
     updateBuffer(dr, mem, cfb);
@@ -1547,7 +1380,7 @@ void __glXimgDestroyBuffer(__glColorBuffer *cfb)
         XImage *&im = xd->image[slot];
         if (im && im->data == pixels) {
             dropImage(im);
-            dropSegment(xd, slot, nullptr, nullptr);
+            __glXimgDropSegment(xd, slot, nullptr, nullptr);
             break;
         }
     }
@@ -1706,13 +1539,8 @@ void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *
     const void *oldAllocation = mem->allocation;
     __glDprintf("DIAG", "elementSize = %d", cfb->header.elementSize);
     __glUpdateSoft(dr, mem, &cfb->header);
-    if (xd && xd->shm && mem->allocation && mem->allocation == oldAllocation) {
-        // A block kept at its size keeps its shared segment.
-        for (const XShmSegmentInfo &seg : xd->shm->segment) {
-            if (seg.shmaddr && seg.shmaddr == oldBlock) {
-                mem->base = cfb->header.base = seg.shmaddr;
-            }
-        }
+    if (xd && mem->allocation && mem->allocation == oldAllocation) {
+        __glXimgKeepSegment(xd, oldBlock, mem, cfb);  // a block kept at its size keeps its segment
     }
     if (!xd) {
         return;
@@ -1739,11 +1567,11 @@ void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *
         return;
     }
     dropImage(im);
-    dropSegment(xd, slot, mem, cfb);
+    __glXimgDropSegment(xd, slot, mem, cfb);
     if (!mem->base || dr->width <= 0 || dr->height <= 0) {
         return;
     }
-    im = sharedImage(xd, slot, mem, cfb);
+    im = __glXimgSharedImage(xd, slot, mem, cfb);
     if (im) {
         __glDprintf("DIAG", "allocating shared XImage %c data = %p", slot ? 'B' : 'A', mem->base);
         xd->dirty[slot] = 0;

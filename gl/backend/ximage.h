@@ -13,7 +13,7 @@ struct __glXimgFrameStore {
     GLint fd;
 };
 
-// The shared-memory image a drawable is presented through (ximage.cpp).
+// The shared-memory images a drawable is presented through (ximgshm.cpp).
 struct __glXimgShm;
 
 // One per drawable record, in the record's back-end private field.
@@ -44,7 +44,7 @@ void __glXimgSetLayout(__glDrawableRecord *dr, Visual *visual, GLint depth);
 
 // Whether buffers are presented through MIT-SHM where the server offers it
 // (on by default; off presents every image with XPutImage).  Takes effect
-// for images made after the call.
+// for images made after the call (ximgshm.cpp).
 void __glXimgUseSharedMemory(GLboolean on);
 
 } // extern "C"

@@ -1,13 +1,22 @@
-// Shared-memory puts in flight (see ximgshm.h).  A put is sent and flushed
-// without waiting; the connection's hooks take its completion event out of
-// the stream before it reaches the event queue, and its error (a window the
-// application destroyed) before it reaches any error handler.  Waiting for a
-// put costs nothing once something has read the connection past it, which the
-// application's own event loop or the next synchronisation usually has.
+// The XImage back end's shared memory (see ximgshm.h): every call of
+// MIT-SHM and of System V shared memory the back end makes.  Its images over
+// shared segments, and the puts of those images in flight.  A put is sent
+// and flushed without waiting; the connection's hooks take its completion
+// event out of the stream before it reaches the event queue, and its error
+// (a window the application destroyed) before it reaches any error handler.
+// Waiting for a put costs nothing once something has read the connection
+// past it, which the application's own event loop or the next
+// synchronisation usually has.
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "ximage.h"
 #include "ximgshm.h"
 
 // Last: its macros must not reach the standard headers.
@@ -23,6 +32,8 @@ struct Connection {
     Bool (*previous)(Display *, XEvent *, xEvent *);  // the event's own conversion
 };
 
+// Process-wide, as the connections' hooks are: the connections hooked so
+// far, and the puts sent and not yet seen complete on any of them.
 std::vector<Connection> connections;
 std::vector<__glXimgSharedPut *> inFlight;
 
@@ -168,4 +179,223 @@ int __glXimgAwaitSharedPut(__glXimgSharedPut *put)
         release(put);
     }
     return error;
+}
+
+// Presentation through MIT-SHM.  Where the server offers it and can reach
+// this client's memory, the pixels of each 32-bit image live in a shared
+// segment: the colour buffer is drawn in it and XShmPutImage hands it to the
+// server without sending the pixels.  The buffer's own block stays its owner
+// token (allocated, never touched).  `state` is 0 until the server was
+// asked, 1 when segments can be attached and -1 when this drawable puts its
+// images with XPutImage.
+struct __glXimgShm {
+    GLint state;
+    XShmSegmentInfo segment[2];  // per image slot (A, B); shmaddr NULL when none
+    __glXimgSharedPut put[2];    // per image slot: its last put, until complete
+};
+
+namespace {
+
+// Whether images are made over and put through shared segments at all
+// (__glXimgUseSharedMemory), for every drawable of the process.
+bool useShm = true;
+
+// Only a client on this host can share memory with the server: a display
+// name with a host part other than "unix" is remote.
+bool displayIsLocal(Display *dpy)
+{
+    const char *name = DisplayString(dpy);
+    const char *colon = name ? std::strrchr(name, ':') : nullptr;
+    if (!colon) {
+        return false;
+    }
+    const size_t host = size_t(colon - name);
+    return host == 0 || (host == 4 && std::strncmp(name, "unix", 4) == 0) ||
+           (host >= 5 && std::strncmp(name + host - 5, "/unix", 5) == 0);  // a socket path
+}
+
+__glXimgShm *shmOf(__glXimgDrawable *xd)
+{
+    if (!xd->shm) {
+        xd->shm = static_cast<__glXimgShm *>(std::calloc(1, sizeof(__glXimgShm)));
+        if (!xd->shm) {
+            return nullptr;
+        }
+        Display *dpy = xd->drawable->display;
+        int major, minor;
+        Bool pixmaps;
+        if (displayIsLocal(dpy) && XShmQueryVersion(dpy, &major, &minor, &pixmaps)) {
+            xd->shm->state = 1;
+        } else {
+            xd->shm->state = -1;
+        }
+    }
+    return xd->shm;
+}
+
+void releaseSegment(Display *dpy, XShmSegmentInfo &seg)
+{
+    if (!seg.shmaddr) {
+        return;
+    }
+    if (dpy) {
+        __glXBeginReplyTrap(dpy);
+        XShmDetach(dpy, &seg);
+        XSync(dpy, False);  // the detach is done (or refused) before the segment goes
+        __glXEndReplyTrap(dpy);
+    }
+    shmdt(seg.shmaddr);
+    seg = XShmSegmentInfo{};
+}
+
+// A segment of `bytes` attached on both sides; false (and the drawable
+// goes on with XPutImage) when the server refuses it.
+bool attachSegment(__glXimgDrawable *xd, XShmSegmentInfo &seg, size_t bytes)
+{
+    Display *dpy = xd->drawable->display;
+    seg = XShmSegmentInfo{};
+    seg.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (seg.shmid < 0) {
+        return false;
+    }
+    void *addr = shmat(seg.shmid, nullptr, 0);
+    if (addr == reinterpret_cast<void *>(-1)) {
+        shmctl(seg.shmid, IPC_RMID, nullptr);
+        seg = XShmSegmentInfo{};
+        return false;
+    }
+    seg.shmaddr = static_cast<char *>(addr);
+    seg.readOnly = False;
+    // A server that cannot reach the segment (another host, another IPC
+    // namespace) refuses the attach: trapped, never the application's.
+    __glXBeginReplyTrap(dpy);
+    const Status attached = XShmAttach(dpy, &seg);
+    XSync(dpy, False);  // the server's answer to the attach is in
+    const int err = __glXEndReplyTrap(dpy);
+    // Marked for removal now: it goes once both sides have detached, even
+    // if the program dies.
+    shmctl(seg.shmid, IPC_RMID, nullptr);
+    if (err != 0 || !attached) {
+        __glDprintf("DIAG", "putimage: shared memory refused (error %d), using XPutImage", err);
+        shmdt(addr);
+        seg = XShmSegmentInfo{};
+        xd->shm->state = -1;
+        return false;
+    }
+    return true;
+}
+
+// Returns once the last put of image `slot` is complete.
+void awaitPut(__glXimgDrawable *xd, int slot)
+{
+    if (!xd->shm) {
+        return;
+    }
+    const Drawable to = xd->shm->put[slot].drawable;
+    if (__glXimgAwaitSharedPut(&xd->shm->put[slot]) != 0) {
+        __glDprintf("DIAG", "putimage: drawable %lx is gone", static_cast<unsigned long>(to));
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The XImage back end's images over shared segments.
+
+XImage *__glXimgSharedImage(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorBuffer *cfb)
+{
+    __glDrawableRecord *dr = xd->drawable;
+    __glXimgShm *shm = useShm && xd->format == 0 ? shmOf(xd) : nullptr;
+    if (!shm || shm->state != 1) {
+        return nullptr;
+    }
+    XShmSegmentInfo &seg = shm->segment[slot];
+    XImage *im = XShmCreateImage(dr->display, xd->attributes.visual, unsigned(xd->attributes.depth), ZPixmap, nullptr,
+                                 &seg, unsigned(dr->width), unsigned(dr->height));
+    if (!im) {
+        return nullptr;
+    }
+    // The buffer's rows are contiguous, one element per pixel.
+    const size_t bytes = size_t(im->bytes_per_line) * size_t(im->height);
+    if (im->bytes_per_line != dr->width * mem->elementSize || bytes != mem->size ||
+        im->byte_order != __glXimgHostByteOrder() || !attachSegment(xd, seg, bytes)) {
+        XDestroyImage(im);
+        return nullptr;
+    }
+    im->data = seg.shmaddr;
+    mem->base = cfb->header.base = seg.shmaddr;
+    return im;
+}
+
+void __glXimgDropSegment(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorBuffer *cfb)
+{
+    if (!xd->shm || !xd->shm->segment[slot].shmaddr) {
+        return;
+    }
+    awaitPut(xd, slot);
+    const void *addr = xd->shm->segment[slot].shmaddr;
+    if (mem && mem->base == addr) {
+        mem->base = mem->allocation;
+    }
+    if (cfb && cfb->header.base == addr) {
+        cfb->header.base = cfb->header.allocation;
+    }
+    releaseSegment(xd->drawable->display, xd->shm->segment[slot]);
+}
+
+void __glXimgKeepSegment(__glXimgDrawable *xd, const void *oldBlock, __glSoftMemory *mem, __glColorBuffer *cfb)
+{
+    if (!xd->shm) {
+        return;
+    }
+    for (const XShmSegmentInfo &seg : xd->shm->segment) {
+        if (seg.shmaddr && seg.shmaddr == oldBlock) {
+            mem->base = cfb->header.base = seg.shmaddr;
+        }
+    }
+}
+
+bool __glXimgPutShared(__glXimgDrawable *xd, XImage *im)
+{
+    if (!useShm || !xd->shm) {
+        return false;
+    }
+    __glDrawableRecord *dr = xd->drawable;
+    for (int slot = 0; slot < 2; slot++) {
+        const XShmSegmentInfo &seg = xd->shm->segment[slot];
+        if (seg.shmaddr && im->data == seg.shmaddr) {
+            awaitPut(xd, slot);  // its last put
+            __glXimgSendSharedPut(&xd->shm->put[slot], dr->display, dr->drawable, xd->gc, im, &seg);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool __glXimgSlotInFlight(const __glXimgDrawable *xd, int slot)
+{
+    return xd->shm && __glXimgSharedPutInFlight(&xd->shm->put[slot]);
+}
+
+void __glXimgAwaitSlot(__glXimgDrawable *xd, int slot)
+{
+    awaitPut(xd, slot);
+}
+
+void __glXimgReleaseShared(__glXimgDrawable *xd)
+{
+    if (!xd->shm) {
+        return;
+    }
+    for (int slot = 0; slot < 2; slot++) {
+        awaitPut(xd, slot);
+        releaseSegment(xd->drawable->display, xd->shm->segment[slot]);
+    }
+    std::free(xd->shm);
+    xd->shm = nullptr;
+}
+
+void __glXimgUseSharedMemory(GLboolean on)
+{
+    useShm = on != GL_FALSE;
 }

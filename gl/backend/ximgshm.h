@@ -1,11 +1,19 @@
-// Shared-memory puts of the XImage back end still in flight: the server
-// reads an image's segment after XShmPutImage has returned, so the image is
-// written again only once the server has reported its put complete.
+// The shared memory of the XImage back end.  Where the server offers
+// MIT-SHM and can reach this client's memory, the pixels of each 32-bit
+// image of a drawable live in a shared segment that takes the place of the
+// colour buffer's block, and XShmPutImage hands them to the server without
+// sending them.  The server reads a segment after XShmPutImage has
+// returned, so an image is written again only once the server has reported
+// its put complete.  Everything here is called by ximage.cpp.
 #ifndef KRVGL_XIMGSHM_H
 #define KRVGL_XIMGSHM_H
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+
+struct __glXimgDrawable;
+struct __glSoftMemory;
+struct __glColorBuffer;
 
 // One put of a shared image.  Its completion event and an error of the put
 // are taken from the connection by hooks of ximgshm.cpp, whichever call reads
@@ -36,5 +44,35 @@ inline bool __glXimgSharedPutInFlight(const __glXimgSharedPut *put)
 {
     return put->serial != 0;
 }
+
+// The image of `slot` over a new shared segment that takes the place of
+// the buffer's pixels; NULL when the drawable cannot share memory or the
+// layouts differ (the caller makes an ordinary image).
+XImage *__glXimgSharedImage(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorBuffer *cfb);
+
+// Drops the shared segment of `slot` once its last put is complete; the
+// buffer (`mem`, `cfb`, either may be NULL) goes back to its own block.
+void __glXimgDropSegment(__glXimgDrawable *xd, int slot, __glSoftMemory *mem, __glColorBuffer *cfb);
+
+// A block kept at its size keeps its shared segment: points the buffer at
+// the segment that stood in for `oldBlock`, if any.
+void __glXimgKeepSegment(__glXimgDrawable *xd, const void *oldBlock, __glSoftMemory *mem, __glColorBuffer *cfb);
+
+// Sends the put of `im` when its pixels are a shared segment of the
+// drawable (once the segment's last put is complete) and returns true;
+// false for an image the caller puts with XPutImage.
+bool __glXimgPutShared(__glXimgDrawable *xd, XImage *im);
+
+// Whether the last put of image `slot` is in flight; returns once it is
+// complete.
+bool __glXimgSlotInFlight(const __glXimgDrawable *xd, int slot);
+void __glXimgAwaitSlot(__glXimgDrawable *xd, int slot);
+
+// Waits for the drawable's puts and releases its segments (a drawable that
+// goes).
+void __glXimgReleaseShared(__glXimgDrawable *xd);
+
+// The host's byte order, LSBFirst or MSBFirst (ximage.cpp).
+int __glXimgHostByteOrder();
 
 #endif

@@ -135,7 +135,7 @@ void copyGroups(__glContextState &d, const __glContextState &s, GLbitfield mask,
 
 inline void dirty(__glRenderContext *gc, GLint word, GLushort mask)
 {
-    __GL_SET_DIRTY(gc, word, mask);
+    __GL_MARK_DIRTY(gc, word, mask);
 }
 
 inline void callProc(__glProc p, __glRenderContext *gc)
@@ -149,15 +149,15 @@ inline void callProc(__glProc p, __glRenderContext *gc)
 // enabled, and the closing line of the starred blocks.
 void traceGroup(const char *header, const GLenum *caps, int ncaps, const __glRenderContext *gc)
 {
-    std::fputs(header, stdout);
+    __glTrace("%s", header);
     for (int i = 0; i < ncaps; i++) {
         if (__glim_IsEnabled(caps[i])) {
-            std::printf("glEnable(%s);\n", __glCapabilityName(caps[i]));
+            __glTrace("glEnable(%s);\n", __glCapabilityName(caps[i]));
         }
     }
     (void)gc;
     if (header[0] == '*') {
-        std::fputs("*****;\n", stdout);
+        __glTrace("*****;\n");
     }
 }
 
@@ -228,10 +228,10 @@ void traceRestored(__glRenderContext *gc, GLbitfield mask)
     }
     if (mask & GL_VIEWPORT_BIT) {
         const __glViewport &v = gc->state.viewport;
-        std::fputs("*****FLGSET_VIEWPORT_ATTRBS;\n", stdout);
-        std::printf("glViewport(%d, %d, %d, %d);\n", v.x, v.y, v.width, v.height);
-        std::printf("glDepthRange(%lf, %lf);\n", v.zNear, v.zFar);
-        std::fputs("*****;\n", stdout);
+        __glTrace("*****FLGSET_VIEWPORT_ATTRBS;\n");
+        __glTrace("glViewport(%d, %d, %d, %d);\n", v.x, v.y, v.width, v.height);
+        __glTrace("glDepthRange(%lf, %lf);\n", v.zNear, v.zFar);
+        __glTrace("*****;\n");
     }
     if (mask & GL_TRANSFORM_BIT) {
         traceGroup("*****FLGSET_XFORM_ATTRBS;\n", xform, N(xform), gc);
@@ -257,61 +257,64 @@ void traceRestored(__glRenderContext *gc, GLbitfield mask)
 #undef N
 }
 
-// Extra work and dirty bits of each restored group.
+// Extra work and dirty bits of each restored group: for each dirty-state
+// word the group touches, the union of the flags of its state.
 void afterRestore(__glRenderContext *gc, GLbitfield mask)
 {
     if (mask & GL_POINT_BIT) {
-        dirty(gc, 15, 0x0800);
-        dirty(gc, 20, 0x0001);
+        dirty(gc, __GL_DIRTY_POLYGON, 0x0800);
+        dirty(gc, __GL_DIRTY_SMOOTH, 0x0001);
     }
     if (mask & GL_LINE_BIT) {
-        dirty(gc, 15, 0x0600);
-        dirty(gc, 20, 0x0010);
+        dirty(gc, __GL_DIRTY_POLYGON, 0x0600);
+        dirty(gc, __GL_DIRTY_SMOOTH, 0x0010);
     }
     if (mask & GL_POLYGON_BIT) {
-        dirty(gc, 13, 0x1000);
-        dirty(gc, 15, 0x7121);
-        dirty(gc, 20, 0x0100);
+        dirty(gc, __GL_DIRTY_MATERIAL, 0x1000);
+        dirty(gc, __GL_DIRTY_POLYGON, 0x7121);
+        dirty(gc, __GL_DIRTY_SMOOTH, 0x0100);
     }
     if (mask & GL_POLYGON_STIPPLE_BIT) {
         __glConvertStipple(gc);
-        dirty(gc, 15, 0x1000);
+        dirty(gc, __GL_DIRTY_POLYGON, 0x1000);
     }
     if (mask & GL_PIXEL_MODE_BIT) {
-        dirty(gc, 16, 0x6000);
-        dirty(gc, 18, 0xFBFF);
+        dirty(gc, __GL_DIRTY_PIXEL_DRAW, 0x6000);
+        dirty(gc, __GL_DIRTY_PIXEL_TRANSFER, 0xFBFF);
     }
     if (mask & GL_LIGHTING_BIT) {
-        for (int w = 8; w <= 11; w++) {
+        for (int w = __GL_DIRTY_LIGHT01; w < __GL_DIRTY_LIGHT01 + __GL_MAX_LIGHTS / 2; w++) {
             dirty(gc, w, 0xFFFF);
         }
-        dirty(gc, 12, 0xFF17);
-        dirty(gc, 14, 0x3E3F);
+        dirty(gc, __GL_DIRTY_LIGHT_MODEL, 0xFF17);
+        dirty(gc, __GL_DIRTY_COLOR_MATERIAL, 0x3E3F);
     }
     if (mask & GL_FOG_BIT) {
-        dirty(gc, 21, 0x00FF);
+        dirty(gc, __GL_DIRTY_FOG_STENCIL, 0x00FF);
     }
     if (mask & GL_DEPTH_BUFFER_BIT) {
-        dirty(gc, 6, 0x0036);
+        dirty(gc, __GL_DIRTY_VIEW, 0x0036);
     }
     if (mask & GL_ACCUM_BUFFER_BIT) {
-        dirty(gc, 22, 0x1100);
+        dirty(gc, __GL_DIRTY_COLOR_BUFFER, 0x1100);
     }
     if (mask & GL_STENCIL_BUFFER_BIT) {
-        dirty(gc, 21, 0x9F00);
+        dirty(gc, __GL_DIRTY_FOG_STENCIL, 0x9F00);
     }
     if (mask & GL_VIEWPORT_BIT) {
-        dirty(gc, 6, 0x0011);
+        dirty(gc, __GL_DIRTY_VIEW, 0x0011);
     }
     if (mask & GL_TRANSFORM_BIT) {
-        dirty(gc, 5, 0x3F3F);
-        dirty(gc, 6, 0x0001);
-        dirty(gc, 7, 0x2000);
+        dirty(gc, __GL_DIRTY_CLIP, 0x3F3F);
+        dirty(gc, __GL_DIRTY_VIEW, 0x0001);
+        dirty(gc, __GL_DIRTY_CURRENT, 0x2000);
     }
     if (mask & GL_ENABLE_BIT) {
-        static const GLushort words[][2] = {{5, 0x3F00},  {6, 0x0010},  {7, 0x2000},  {12, 0xFF10},
-                                            {14, 0x0001}, {15, 0x0025}, {19, 0xC000}, {20, 0x0111},
-                                            {21, 0x8080}, {23, 0x013C}, {25, 0xFF00}, {26, 0xFF80}};
+        static const GLushort words[][2] = {
+            {__GL_DIRTY_CLIP, 0x3F00},      {__GL_DIRTY_VIEW, 0x0010},           {__GL_DIRTY_CURRENT, 0x2000},
+            {__GL_DIRTY_LIGHT_MODEL, 0xFF10}, {__GL_DIRTY_COLOR_MATERIAL, 0x0001}, {__GL_DIRTY_POLYGON, 0x0025},
+            {__GL_DIRTY_TEXTURE, 0xC000},   {__GL_DIRTY_SMOOTH, 0x0111},         {__GL_DIRTY_FOG_STENCIL, 0x8080},
+            {__GL_DIRTY_RASTER_OPS, 0x013C}, {__GL_DIRTY_MAP1, 0xFF00},          {__GL_DIRTY_MAP2, 0xFF80}};
         for (const auto &w : words) {
             dirty(gc, w[0], w[1]);
         }
@@ -331,28 +334,28 @@ void afterRestore(__glRenderContext *gc, GLbitfield mask)
             scaled.a = GLfloat(double(c.a) * double(f.alphaScale));
             gc->front.clearColor = gc->back.clearColor = scaled;
         }
-        dirty(gc, 22, 0x4A30);
-        dirty(gc, 23, 0x803E);
+        dirty(gc, __GL_DIRTY_COLOR_BUFFER, 0x4A30);
+        dirty(gc, __GL_DIRTY_RASTER_OPS, 0x803E);
     }
     if (mask & GL_HINT_BIT) {
-        dirty(gc, 20, 0x0222);
-        dirty(gc, 21, 0x0040);
-        dirty(gc, 23, 0x0001);
+        dirty(gc, __GL_DIRTY_SMOOTH, 0x0222);
+        dirty(gc, __GL_DIRTY_FOG_STENCIL, 0x0040);
+        dirty(gc, __GL_DIRTY_RASTER_OPS, 0x0001);
     }
     if (mask & GL_EVAL_BIT) {
-        dirty(gc, 25, 0xFF73);
-        dirty(gc, 26, 0xFFF3);
+        dirty(gc, __GL_DIRTY_MAP1, 0xFF73);
+        dirty(gc, __GL_DIRTY_MAP2, 0xFFF3);
     }
     if (mask & GL_LIST_BIT) {
-        dirty(gc, 1, 0x1000);
+        dirty(gc, __GL_DIRTY_LIST, 0x1000);
     }
     if (mask & GL_TEXTURE_BIT) {
         gc->texture1D.params = gc->state.texture.texture1D;
         gc->texture2D.params = gc->state.texture.texture2D;
-        dirty(gc, 19, 0xDF7F);
+        dirty(gc, __GL_DIRTY_TEXTURE, 0xDF7F);
     }
     if (mask & GL_SCISSOR_BIT) {
-        dirty(gc, 23, 0x0300);
+        dirty(gc, __GL_DIRTY_RASTER_OPS, 0x0300);
     }
 }
 
@@ -375,10 +378,8 @@ void __glim_PushAttrib(GLbitfield mask)
         __glSetError(gc, GL_INVALID_VALUE);
         return;
     }
-    if (__gl_flg_debug) {
-        std::fputs("FLGSET_PUSH_ATTRIB;\n", stdout);
-    }
-    __GL_SET_DIRTY(gc, 23, 0x0040);
+    __glTrace("FLGSET_PUSH_ATTRIB;\n");
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_PUSH_ATTRIB);
     __glAttributeRecord **sp = stackTop(gc);
     if (sp >= gc->attributes.stack + __GL_MAX_ATTRIB_STACK_DEPTH) {
         __glSetError(gc, GL_STACK_OVERFLOW);
@@ -400,11 +401,9 @@ void __glim_PushAttrib(GLbitfield mask)
 void __glim_PopAttrib(void)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    if (__gl_flg_debug) {
-        std::fputs("glPopAttrib();\n", stdout);
-        std::fputs("FLGSET_PUSH_ATTRIB;\n", stdout);
-    }
-    __GL_SET_DIRTY(gc, 23, 0x0040);
+    __glTrace("glPopAttrib();\n");
+    __glTrace("FLGSET_PUSH_ATTRIB;\n");
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_PUSH_ATTRIB);
     __glAttributeRecord **sp = stackTop(gc);
     if (sp == gc->attributes.stack) {
         __glSetError(gc, GL_STACK_UNDERFLOW);
@@ -422,7 +421,7 @@ void __glim_PopAttrib(void)
     rec->mask = 0;
 
     __glProcTable &p = gc->procs;
-    callProc(p.pickAllProcs, gc);
+    __glPickAll(gc);
     __glComputeClipBox(gc);
     callProc(p.applyScissor, gc);
     callProc(p.applyViewport, gc);

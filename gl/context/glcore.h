@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "glcontext.h"
+#include "gldirty.h"
 
 extern "C" {
 
@@ -40,12 +41,6 @@ void __glFreeDirtyState(__glRenderContext *gc);
 
 // State commands, attribute stack and queries (glstate.cpp, glattrib.cpp,
 // glget.cpp).
-#define __GL_SET_DIRTY(gc, w, m)              \
-    do {                                      \
-        if ((gc)->dirty) {                    \
-            (gc)->dirty->word[(w)] |= (m);    \
-        }                                     \
-    } while (0)
 const char *__glCapabilityName(GLenum cap);
 GLint __glCopyContext(__glRenderContext *dst, const __glRenderContext *src, GLbitfield mask);
 // The 16-bit red, green and blue of a colour index in the colormap of the
@@ -476,13 +471,16 @@ GLint __glTexImage2D_size(GLenum format, GLenum type, GLsizei width, GLsizei hei
 
 } // extern "C"
 
-// Prints a command's trace text when the command trace is on.
-inline void __glTrace(const char *text)
-{
-    if (__gl_flg_debug) {
-        std::fputs(text, stdout);
-    }
-}
+// Prints a line of the command trace (a printf format and its values)
+// when the trace is on; off, it costs one test of the flag.  Code that must
+// build a trace text first (several lines, a loop) tests __gl_flg_debug
+// itself to skip that work, and prints it through __glTrace too.
+#define __glTrace(...)                  \
+    do {                                \
+        if (__gl_flg_debug) {           \
+            std::printf(__VA_ARGS__);   \
+        }                               \
+    } while (0)
 
 // Runs the pickers after a state change (a context without them, such as
 // the null context, has nothing to pick).
@@ -492,9 +490,6 @@ inline void __glPickAll(__glRenderContext *gc)
         gc->procs.pickAllProcs(gc);
     }
 }
-
-// Marks bit b of dirty-state word w (words counted from 0).
-#define __GL_MARK_DIRTY(gc, w, b) ((gc)->dirty->word[(w)] |= (GLushort)(b))
 
 // The divisor of the 32-bit integer colour and normal conversions.
 #define __GL_UINT_COLOR_DIVISOR 4294965000.0

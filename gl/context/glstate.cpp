@@ -45,7 +45,7 @@ void __glim_AlphaFunc(GLenum func, GLfloat ref)
     gc->state.raster.alphaFunction = func;
     gc->state.raster.alphaReference = __glClamp01(ref);
     __glTrace("FLGSET_ALPHA_FUNC\t;\n");
-    __GL_SET_DIRTY(gc, 23, 0x8000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_ALPHA_FUNC);
     __glPickAll(gc);
 }
 
@@ -84,7 +84,7 @@ void __glim_BlendFunc(GLenum sfactor, GLenum dfactor)
     gc->state.raster.blendSrc = sfactor;
     gc->state.raster.blendDst = dfactor;
     __glTrace("FLGSET_BLEND_FUNC;\n");
-    __GL_SET_DIRTY(gc, 22, 0x4000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_BUFFER, __GL_DIRTY_BLEND_FUNC);
     __glPickAll(gc);
 }
 
@@ -101,19 +101,19 @@ void __glim_Clear(GLbitfield mask)
     }
     if (mask & GL_COLOR_BUFFER_BIT) {
         __glTrace("glClear(GL_COLOR_BUFFER_BIT);\n");
-        __GL_SET_DIRTY(gc, 22, 0x2000);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_BUFFER, __GL_DIRTY_CLEAR_COLOR_BUFFER);
     }
     if (mask & GL_ACCUM_BUFFER_BIT) {
         __glTrace("glClear(GL_ACCUM_BUFFER_BIT);\n");
-        __GL_SET_DIRTY(gc, 22, 0x1000);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_BUFFER, __GL_DIRTY_CLEAR_ACCUM);
     }
     if (mask & GL_STENCIL_BUFFER_BIT) {
         __glTrace("glClear(GL_STENCIL_BUFFER_BIT);\n");
-        __GL_SET_DIRTY(gc, 21, 0x0800);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_FOG_STENCIL, __GL_DIRTY_CLEAR_STENCIL);
     }
     if (mask & GL_DEPTH_BUFFER_BIT) {
         __glTrace("glClear(GL_DEPTH_BUFFER_BIT);\n");
-        __GL_SET_DIRTY(gc, 6, 0x0008);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_VIEW, __GL_DIRTY_CLEAR_DEPTH);
     }
     if (gc->procs.clearBuffers) {
         gc->procs.clearBuffers(gc, mask);
@@ -134,10 +134,8 @@ void __glim_ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
     if (!gc->modes.colorIndexMode) {
         scaleClearColor(gc);
     }
-    if (__gl_flg_debug) {
-        std::printf("glClearColor(%f, %f, %f, %f);\n", c.r, c.g, c.b, c.a);
-    }
-    __GL_SET_DIRTY(gc, 22, 0x0200);
+    __glTrace("glClearColor(%f, %f, %f, %f);\n", c.r, c.g, c.b, c.a);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_BUFFER, __GL_DIRTY_CLEAR_COLOR);
 }
 
 void __glim_ClearIndex(GLfloat c)
@@ -188,7 +186,7 @@ void __glim_ClearIndex(GLfloat c)
     }
     cc.a = 1.0f;
     __glTrace("FLGSET_INDEX_CLEAR_VALUE;\n");
-    __GL_SET_DIRTY(gc, 22, 0x0400);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_BUFFER, __GL_DIRTY_INDEX_CLEAR_VALUE);
 }
 
 void __glim_ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a)
@@ -200,7 +198,7 @@ void __glim_ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a)
     rs.bMask = GLboolean(b & 0xff);
     rs.aMask = GLboolean(a & 0xff);
     __glTrace("FLGSET_COLOR_MASK;\n");
-    __GL_SET_DIRTY(gc, 22, 0x0010);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_BUFFER, __GL_DIRTY_COLOR_MASK);
     __glPickAll(gc);
 }
 
@@ -252,7 +250,7 @@ void __glim_DrawBuffer(GLenum mode)
     rs.drawBuffer = inUse;
     rs.drawBufferReturn = mode;
     __glTrace("FLGSET_DRAW_BUFF;\n");
-    __GL_SET_DIRTY(gc, 22, 0x0800);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_BUFFER, __GL_DIRTY_DRAW_BUFF);
     __glPickAll(gc);
 }
 
@@ -261,7 +259,7 @@ void __glim_IndexMask(GLuint mask)
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     gc->state.raster.writeMask = mask & gc->front.indexMask;
     __glTrace("FLGSET_INDEX_MASK;\n");
-    __GL_SET_DIRTY(gc, 22, 0x0020);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_BUFFER, __GL_DIRTY_INDEX_MASK);
     __glPickAll(gc);
 }
 
@@ -274,7 +272,7 @@ void __glim_LogicOp(GLenum opcode)
     }
     gc->state.raster.logicOp = opcode;
     __glTrace("FLGSET_LOGIC_OP;\n");
-    __GL_SET_DIRTY(gc, 23, 0x0002);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_LOGIC_OP);
     __glPickAll(gc);
 }
 
@@ -286,7 +284,7 @@ GLint __glim_RenderMode(GLenum mode)
         return 0;
     }
     __glTrace("FLGSET_RENDER_MODE;\n");
-    __GL_SET_DIRTY(gc, 23, 0x0080);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_RENDER_MODE);
 
     GLint result = 0;
     switch (gc->renderMode) {
@@ -354,7 +352,11 @@ const char *const lightNames[8] = {"GL_LIGHT0", "GL_LIGHT1", "GL_LIGHT2", "GL_LI
                                    "GL_LIGHT4", "GL_LIGHT5", "GL_LIGHT6", "GL_LIGHT7"};
 const char *const clipNames[6] = {"GL_CLIP_PLANE0", "GL_CLIP_PLANE1", "GL_CLIP_PLANE2",
                                   "GL_CLIP_PLANE3", "GL_CLIP_PLANE4", "GL_CLIP_PLANE5"};
-const GLushort mapMasks[9] = {0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0x8000, 0x8000};
+const GLushort mapMasks[9] = {__GL_DIRTY_MAP_COLOR_ENABLE,        __GL_DIRTY_MAP_INDEX_ENABLE,
+                              __GL_DIRTY_MAP_NORMAL_ENABLE,       __GL_DIRTY_MAP_TEXTURE1_ENABLE,
+                              __GL_DIRTY_MAP_TEXTURE1_ENABLE >> 1, __GL_DIRTY_MAP_TEXTURE1_ENABLE >> 2,
+                              __GL_DIRTY_MAP_TEXTURE1_ENABLE >> 3, __GL_DIRTY_MAP_VERTEX_ENABLE,
+                              __GL_DIRTY_MAP_VERTEX_ENABLE};
 
 bool lookupCap(__glRenderContext *gc, GLenum cap, CapInfo &ci)
 {
@@ -368,49 +370,49 @@ bool lookupCap(__glRenderContext *gc, GLenum cap, CapInfo &ci)
         return true;
     };
     switch (cap) {
-    case GL_POINT_SMOOTH: return set(&en.pointSmooth, 20, 0x0001);
-    case GL_LINE_SMOOTH: return set(&en.lineSmooth, 20, 0x0010);
-    case GL_LINE_STIPPLE: return set(&en.lineStipple, 15, 0x0004);
-    case GL_POLYGON_SMOOTH: return set(&en.polygonSmooth, 20, 0x0100);
-    case GL_POLYGON_STIPPLE: return set(&en.polygonStipple, 15, 0x0020);
-    case GL_CULL_FACE: return set(&en.cullFace, 15, 0x0001);
-    case GL_LIGHTING: return set(&en.lighting, 12, 0x0010, X_NONE);
-    case GL_COLOR_MATERIAL: return set(&en.colorMaterial, 14, 0x0001, X_COLOR_MATERIAL);
-    case GL_FOG: return set(&en.fog, 21, 0x0080);
-    case GL_DEPTH_TEST: return set(&en.depthTest, 6, 0x0010);
-    case GL_STENCIL_TEST: return set(&en.stencilTest, 21, 0x8000);
-    case GL_NORMALIZE: return set(&en.normalize, 7, 0x2000);
-    case GL_ALPHA_TEST: return set(&en.alphaTest, 23, 0x0004);
-    case GL_DITHER: return set(&en.dither, 23, 0x0010, X_DITHER);
-    case GL_BLEND: return set(&en.blend, 23, 0x0008);
-    case GL_LOGIC_OP: return set(&en.logicOp, 23, 0x0020);
-    case GL_SCISSOR_TEST: return set(&en.scissorTest, 23, 0x0100, X_SCISSOR);
+    case GL_POINT_SMOOTH: return set(&en.pointSmooth, __GL_DIRTY_SMOOTH, __GL_DIRTY_POINT_SMOOTH);
+    case GL_LINE_SMOOTH: return set(&en.lineSmooth, __GL_DIRTY_SMOOTH, __GL_DIRTY_LINE_SMOOTH);
+    case GL_LINE_STIPPLE: return set(&en.lineStipple, __GL_DIRTY_POLYGON, __GL_DIRTY_LINE_STIPPLE_ENABLE);
+    case GL_POLYGON_SMOOTH: return set(&en.polygonSmooth, __GL_DIRTY_SMOOTH, __GL_DIRTY_POLYGON_SMOOTH);
+    case GL_POLYGON_STIPPLE: return set(&en.polygonStipple, __GL_DIRTY_POLYGON, __GL_DIRTY_POLYGON_STIPPLE_ENABLE);
+    case GL_CULL_FACE: return set(&en.cullFace, __GL_DIRTY_POLYGON, __GL_DIRTY_CULL_FACE_ENABLE);
+    case GL_LIGHTING: return set(&en.lighting, __GL_DIRTY_LIGHT_MODEL, __GL_DIRTY_LIGHTING, X_NONE);
+    case GL_COLOR_MATERIAL: return set(&en.colorMaterial, __GL_DIRTY_COLOR_MATERIAL, __GL_DIRTY_COLOR_MATERIAL_ENABLE, X_COLOR_MATERIAL);
+    case GL_FOG: return set(&en.fog, __GL_DIRTY_FOG_STENCIL, __GL_DIRTY_FOG_ENABLE);
+    case GL_DEPTH_TEST: return set(&en.depthTest, __GL_DIRTY_VIEW, __GL_DIRTY_VIEWPORT_DEPTH_TEST);
+    case GL_STENCIL_TEST: return set(&en.stencilTest, __GL_DIRTY_FOG_STENCIL, __GL_DIRTY_STENCIL_TEST);
+    case GL_NORMALIZE: return set(&en.normalize, __GL_DIRTY_CURRENT, __GL_DIRTY_NORMALIZE);
+    case GL_ALPHA_TEST: return set(&en.alphaTest, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_ALPHA_TEST);
+    case GL_DITHER: return set(&en.dither, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_DITHER, X_DITHER);
+    case GL_BLEND: return set(&en.blend, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_BLEND);
+    case GL_LOGIC_OP: return set(&en.logicOp, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_LOGIC_OP_ENABLE);
+    case GL_SCISSOR_TEST: return set(&en.scissorTest, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_SCISSOR_TEST, X_SCISSOR);
     case GL_TEXTURE_GEN_S:
     case GL_TEXTURE_GEN_T:
     case GL_TEXTURE_GEN_R:
-    case GL_TEXTURE_GEN_Q: return set(&en.texGen[cap - GL_TEXTURE_GEN_S], 19, 0x4000);
-    case GL_TEXTURE_1D: return set(&en.texture1D, 19, 0x8000);
-    case GL_TEXTURE_2D: return set(&en.texture2D, 19, 0x8000);
-    case GL_AUTO_NORMAL: return set(&en.autoNormal, 26, 0x0080);
+    case GL_TEXTURE_GEN_Q: return set(&en.texGen[cap - GL_TEXTURE_GEN_S], __GL_DIRTY_TEXTURE, __GL_DIRTY_TEXGEN_ENABLE);
+    case GL_TEXTURE_1D: return set(&en.texture1D, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEXTURE_ENABLE);
+    case GL_TEXTURE_2D: return set(&en.texture2D, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEXTURE_ENABLE);
+    case GL_AUTO_NORMAL: return set(&en.autoNormal, __GL_DIRTY_MAP2, __GL_DIRTY_AUTO_NORMAL);
     default: break;
     }
     if (cap >= GL_MAP1_COLOR_4 && cap <= GL_MAP1_VERTEX_4) {
-        return set(&en.map1[cap - GL_MAP1_COLOR_4], 25, mapMasks[cap - GL_MAP1_COLOR_4]);
+        return set(&en.map1[cap - GL_MAP1_COLOR_4], __GL_DIRTY_MAP1, mapMasks[cap - GL_MAP1_COLOR_4]);
     }
     if (cap >= GL_MAP2_COLOR_4 && cap <= GL_MAP2_VERTEX_4) {
-        return set(&en.map2[cap - GL_MAP2_COLOR_4], 26, mapMasks[cap - GL_MAP2_COLOR_4]);
+        return set(&en.map2[cap - GL_MAP2_COLOR_4], __GL_DIRTY_MAP2, mapMasks[cap - GL_MAP2_COLOR_4]);
     }
     if (cap >= GL_CLIP_PLANE0 && cap < GL_CLIP_PLANE0 + __GL_MAX_CLIP_PLANES) {
         GLint i = GLint(cap - GL_CLIP_PLANE0);
         ci.clipPlane = i;
-        ci.word = 5;
-        ci.mask = GLushort(0x0100 << i);
+        ci.word = __GL_DIRTY_CLIP;
+        ci.mask = GLushort(__GL_DIRTY_CLIP_PLANE0_ENABLE << i);
         ci.extra = X_CLIP_PLANE;
         return true;
     }
     if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + __GL_MAX_LIGHTS) {
         GLint i = GLint(cap - GL_LIGHT0);
-        return set(&en.light[i], 12, GLushort(0x0100 << i), X_NONE);
+        return set(&en.light[i], __GL_DIRTY_LIGHT_MODEL, GLushort(__GL_DIRTY_LIGHT0_ENABLE << i), X_NONE);
     }
     return false;
 }
@@ -439,14 +441,14 @@ void setCapability(GLenum cap, GLboolean value)
     if (__gl_flg_debug) {
         const char *name = __glCapabilityName(cap);
         if (value) {
-            std::printf("glEnable(%s);\n", name);
+            __glTrace("glEnable(%s);\n", name);
         } else if (cap == GL_SCISSOR_TEST) {
-            std::printf("glDisable(%s); \n", name);
+            __glTrace("glDisable(%s); \n", name);
         } else {
-            std::printf("glDisable(%s);\n ", name);
+            __glTrace("glDisable(%s);\n ", name);
         }
     }
-    __GL_SET_DIRTY(gc, ci.word, ci.mask);
+    __GL_MARK_DIRTY(gc, ci.word, ci.mask);
     switch (ci.extra) {
     case X_COLOR_MATERIAL:
         if (value) {
@@ -554,40 +556,40 @@ void __glim_Hint(GLenum target, GLenum mode)
     case GL_PERSPECTIVE_CORRECTION_HINT:
         hint = &h.perspectiveCorrection;
         line = "FLGSET_PERSPECTIVE_HINT;\n";
-        word = 23;
-        mask = 0x0001;
+        word = __GL_DIRTY_RASTER_OPS;
+        mask = __GL_DIRTY_PERSPECTIVE_HINT;
         break;
     case GL_POINT_SMOOTH_HINT:
         hint = &h.pointSmooth;
         line = "FLGSET_POINT_SMOOTH_HINT;\n";
-        word = 20;
-        mask = 0x0002;
+        word = __GL_DIRTY_SMOOTH;
+        mask = __GL_DIRTY_POINT_SMOOTH_HINT;
         break;
     case GL_LINE_SMOOTH_HINT:
         hint = &h.lineSmooth;
         line = "FLGSET_LINE_SMOOTH_HINT;\n";
-        word = 20;
-        mask = 0x0020;
+        word = __GL_DIRTY_SMOOTH;
+        mask = __GL_DIRTY_LINE_WIDTH_SMOOTH_HINT;
         break;
     case GL_POLYGON_SMOOTH_HINT:
         hint = &h.polygonSmooth;
         line = "FLGSET_POLY_SMOOTH_HINT;\n";
-        word = 20;
-        mask = 0x0200;
+        word = __GL_DIRTY_SMOOTH;
+        mask = __GL_DIRTY_POLY_SMOOTH_HINT;
         break;
     case GL_FOG_HINT:
         hint = &h.fog;
         line = "FLGSET_FOG_HINT;\n";
-        word = 21;
-        mask = 0x0040;
+        word = __GL_DIRTY_FOG_STENCIL;
+        mask = __GL_DIRTY_FOG_HINT;
         break;
     default:
         __glSetError(gc, GL_INVALID_ENUM);
         return;
     }
     *hint = mode;
-    __glTrace(line);
-    __GL_SET_DIRTY(gc, word, mask);
+    __glTrace("%s", line);
+    __GL_MARK_DIRTY(gc, word, mask);
     __glPickAll(gc);
 }
 

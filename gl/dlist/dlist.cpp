@@ -10,13 +10,6 @@
 
 extern "C" {
 
-static inline void markDirty(__glRenderContext *gc, GLushort bit)
-{
-    if (gc->dirty) {
-        gc->dirty->word[1] |= bit;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // The store.
 
@@ -166,10 +159,8 @@ GLuint __glim_GenLists(GLsizei range)
         __glSetError(gc, GL_INVALID_VALUE);
         return 0;
     }
-    if (__gl_flg_debug) {
-        std::printf("/* glGenLists(%d); */\n", range);
-    }
-    markDirty(gc, 0x20);
+    __glTrace("/* glGenLists(%d); */\n", range);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_GEN_LISTS);
     __glListSharedState *s = gc->lists.shared;
     if (range == 0 || !s) {
         return 0;
@@ -304,10 +295,8 @@ void __glim_DeleteLists(GLuint list, GLsizei range)
         __glSetError(gc, GL_INVALID_VALUE);
         return;
     }
-    if (__gl_flg_debug) {
-        std::printf("glDeleteList(%d, %d);\n", GLint(list), range);
-    }
-    markDirty(gc, 0x10);
+    __glTrace("glDeleteList(%d, %d);\n", GLint(list), range);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_DELETE_LISTS);
     __glListSharedState *s = gc->lists.shared;
     if (range == 0 || !s) {
         return;
@@ -387,7 +376,7 @@ static void closeList(__glRenderContext *gc)
     ls.currentList = nullptr;
     ls.writePointer = nullptr;
     gc->dispatch = &__glImmedTable;
-    markDirty(gc, 0x2);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_END_LIST);
     __glRemoveList(gc, list->name);
     if (!__glAddItem(gc, list)) {
         freeList(gc, list);
@@ -488,11 +477,9 @@ void __glim_NewList(GLuint list, GLenum mode)
         __glSetError(gc, GL_INVALID_ENUM);
         return;
     }
-    if (__gl_flg_debug) {
-        std::printf(mode == GL_COMPILE ? "glNewList(%d, GL_COMPILE);\n" : "glNewList(%d, GL_COMPILE_AND_EXECUTE);\n",
-                    GLint(list));
-    }
-    markDirty(gc, 0x1);
+    __glTrace(mode == GL_COMPILE ? "glNewList(%d, GL_COMPILE);\n" : "glNewList(%d, GL_COMPILE_AND_EXECUTE);\n",
+                GLint(list));
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_NEW_LIST);
     if (!ls.shared) {
         return;
     }
@@ -521,9 +508,7 @@ void __glim_EndList(void)
         __glSetError(gc, GL_INVALID_OPERATION);
         return;
     }
-    if (__gl_flg_debug) {
-        std::printf("glEndList();\n");
-    }
+    __glTrace("glEndList();\n");
     closeList(gc);
 }
 
@@ -551,10 +536,8 @@ static void callOne(__glRenderContext *gc, GLuint name)
 void __glim_CallList(GLuint list)
 {
     __GL_SETUP_OR_RETURN();
-    if (__gl_flg_debug) {
-        std::printf("glCallList(%d);\n", GLint(list));
-    }
-    markDirty(gc, 0x100);
+    __glTrace("glCallList(%d);\n", GLint(list));
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_CALL_LIST);
     gc->lists.nesting = 0;
     callOne(gc, list);
 }
@@ -674,15 +657,15 @@ void __glim_CallLists(GLsizei n, GLenum type, const GLvoid *lists)
         return;
     }
     if (__gl_flg_debug) {
-        std::printf("{   GLint tmp_lst[%d];\n", n);
+        __glTrace("{   GLint tmp_lst[%d];\n", n);
         if (__glCallLists_size(0, type) >= 0) {
             for (GLsizei i = 0; i < n; i++) {
-                std::printf("    tmp_lst[%d] = %d;\n", i, GLint(elementName(type, lists, i, 0, GL_FALSE)));
+                __glTrace("    tmp_lst[%d] = %d;\n", i, GLint(elementName(type, lists, i, 0, GL_FALSE)));
             }
         }
-        std::printf("glCallLists(%d, GL_INT, tmp_lst); /* %s */}\n", n, typeName(type));
+        __glTrace("glCallLists(%d, GL_INT, tmp_lst); /* %s */}\n", n, typeName(type));
     }
-    markDirty(gc, 0x100);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_CALL_LIST);
     gc->lists.nesting = 0;
     __glDoCallLists(gc, n, type, lists);
 }
@@ -690,11 +673,9 @@ void __glim_CallLists(GLsizei n, GLenum type, const GLvoid *lists)
 void __glim_ListBase(GLuint base)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    if (__gl_flg_debug) {
-        std::printf("glListBase(%d);\n", GLint(base));
-    }
+    __glTrace("glListBase(%d);\n", GLint(base));
     gc->state.list.listBase = base;
-    markDirty(gc, 0x1000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_LIST_BASE);
 }
 
 // ---------------------------------------------------------------------------

@@ -256,7 +256,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     const GLfloat entry[3] = {cur.currentNormal.x, cur.currentNormal.y, cur.currentNormal.z};
     const __glTexCoord entryTexture = cur.currentTexture;
     if (run.anyVertex) {
-        __GL_MARK_DIRTY(gc, 7, 0x0001);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
     const uint64_t generation = ++cache->generation << 32;
     const __glListRuns::Vertex *vertices = lr.vertices.data() + run.firstVertex;
@@ -356,12 +356,12 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         cur.currentNormal.x = n[0];
         cur.currentNormal.y = n[1];
         cur.currentNormal.z = n[2];
-        __GL_MARK_DIRTY(gc, 7, 0x1000);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_NORMAL);
     }
     if (run.lastTexture >= 0) {
         const GLfloat *t = &lr.textures[size_t(run.lastTexture) * 2];
         cur.currentTexture = __glTexCoord{t[0], t[1], 0.0f, 1.0f};
-        __GL_MARK_DIRTY(gc, 19, 0x0080);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_CRD);
     }
     __glim_End();
     return run.end;

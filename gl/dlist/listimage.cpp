@@ -127,7 +127,7 @@ GLint __glle_TexImage1D(const GLubyte *pc)
 {
     const TexImageRecord r = readRecord(pc);
     __glRenderContext *gc = __gl.context;
-    __GL_SET_DIRTY(gc, 19, 0x1000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_IMAGE);
     __gllei_TexImage1D(gc, r.target, GLint(r.level), GLint(r.components), GLsizei(r.width), GLint(r.border),
                        r.format, r.type, r.bytes ? pc + kHeader : nullptr);
     return GLint(kHeader + (size_t(r.bytes) + 3) / 4 * 4);
@@ -137,7 +137,7 @@ GLint __glle_TexImage2D(const GLubyte *pc)
 {
     const TexImageRecord r = readRecord(pc);
     __glRenderContext *gc = __gl.context;
-    __GL_SET_DIRTY(gc, 19, 0x1000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_IMAGE);
     __gllei_TexImage2D(gc, r.target, GLint(r.level), GLint(r.components), GLsizei(r.width), GLsizei(r.height),
                        GLint(r.border), r.format, r.type, r.bytes ? pc + kHeader : nullptr);
     return GLint(kHeader + (size_t(r.bytes) + 3) / 4 * 4);
@@ -170,7 +170,7 @@ GLint __glle_PolygonStipple(const GLubyte *pc)
     __glRenderContext *gc = __gl.context;
     std::memcpy(gc->state.polygonStipple.stipple, pc, 128);
     __glConvertStipple(gc);
-    __GL_SET_DIRTY(gc, 15, 0x1000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_POLYGON_STIPPLE);
     return 128;
 }
 
@@ -303,7 +303,7 @@ GLint __glle_DrawPixels(const GLubyte *pc)
     if (!__glCheckDrawPixelArgs(gc, width, height, format, type)) {
         return size;
     }
-    __GL_SET_DIRTY(gc, 16, 0x0020);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_PIXEL_DRAW, __GL_DIRTY_DRAW_PIXELS);
     if (words[4] != 0 && gc->procs.drawPixels) {
         gc->procs.drawPixels(gc, width, height, format, type, pc + 20);
     }

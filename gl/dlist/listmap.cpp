@@ -107,7 +107,7 @@ GLint execMap1(const GLubyte *pc)
         if (count) {
             std::memcpy(dst, pc + 20, size_t(count) * 4);
         }
-        __GL_SET_DIRTY(gc, 25, 0x01);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP1, __GL_DIRTY_MAP_DEF);
     }
     return GLint(20 + size_t(count) * 4);
 }
@@ -130,7 +130,7 @@ GLint execMap2(const GLubyte *pc)
         if (count) {
             std::memcpy(dst, pc + 32, size_t(count) * 4);
         }
-        __GL_SET_DIRTY(gc, 26, 0x01);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP2, __GL_DIRTY_MAP_DEF);
     }
     return GLint(32 + size_t(count) * 4);
 }

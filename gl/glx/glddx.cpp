@@ -464,7 +464,7 @@ GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, 
     // A context just set up for a pixmap was reset: it starts afresh there.
     if (!xgc->graphicsInitialised || setUpPixmap) {
         gc->dispatch = &__glImmedTable;
-        gc->procs.pickAllProcs(gc);
+        __glPickAll(gc);
         xgc->graphicsInitialised = GL_TRUE;
         // The drawable's own size, also when its buffers could not be had.
         __glim_Viewport(0, 0, dr->width, dr->height);

@@ -53,7 +53,7 @@ void __glRenderBitmap(__glRenderContext *gc, const void *record, const GLubyte *
         __glFeedbackBitmap(gc, &rp);
     } else if (gc->renderMode == GL_RENDER && bits) {
         __glTrace("FLGSET_BITMAP;\n");
-        __GL_SET_DIRTY(gc, 16, 0x0001);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_PIXEL_DRAW, __GL_DIRTY_BITMAP);
         __glFragment frag{};
         frag.color = *rp.color;
         __glShadeRasterFragment(gc, &frag);

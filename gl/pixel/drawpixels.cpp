@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kDrawingWord = 16;
 
 inline bool isColorFormat(GLenum format)
 {
@@ -584,7 +583,7 @@ void __glim_DrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type
         return;  // GL_OUT_OF_MEMORY is recorded
     }
     __glTrace("FLGSET_DRAW_PIXELS\t;\n");
-    __GL_SET_DIRTY(gc, kDrawingWord, 0x0020);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_PIXEL_DRAW, __GL_DIRTY_DRAW_PIXELS);
     __glFillImage(gc, width, height, format, type, pixels, image);
     if (gc->procs.drawPixels) {
         gc->procs.drawPixels(gc, width, height, format, type, image);
@@ -606,7 +605,7 @@ void __glim_ReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum f
         return;  // GL_OUT_OF_MEMORY is recorded; client memory is untouched
     }
     __glTrace("FLGSET_READ_PIXELS;\n");
-    __GL_SET_DIRTY(gc, kDrawingWord, 0x8000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_PIXEL_DRAW, __GL_DIRTY_READ_PIXELS);
     if (gc->procs.readPixels) {
         gc->procs.readPixels(gc, x, y, width, height, format, type, image);
     }
@@ -639,7 +638,7 @@ void __glim_CopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum t
     default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
     __glTrace("FLGSET_COPY_PIXELS;\n");
-    __GL_SET_DIRTY(gc, kDrawingWord, 0x0010);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_PIXEL_DRAW, __GL_DIRTY_COPY_PIXELS);
     if (gc->procs.copyPixels) {
         gc->procs.copyPixels(gc, x, y, width, height, type);
     }

@@ -8,11 +8,6 @@
 
 namespace {
 
-// Dirty words of the pixel commands.
-constexpr int kStoreWord = 17;  // the pixel-store word
-constexpr int kTransferWord = 18;
-constexpr int kDrawingWord = 16;
-
 // Rounds half away from zero, saturating at the int range (NaN gives 0).
 GLint roundToInt(GLfloat v)
 {
@@ -40,10 +35,8 @@ GLint truncToInt(double d)
 
 void flag(__glRenderContext *gc, int word, GLushort bit, const char *name)
 {
-    if (__gl_flg_debug) {
-        std::printf("FLGSET_%s;\n", name);
-    }
-    __GL_SET_DIRTY(gc, word, bit);
+    __glTrace("FLGSET_%s;\n", name);
+    __GL_MARK_DIRTY(gc, word, bit);
 }
 
 inline bool integerMap(GLenum map)
@@ -132,7 +125,9 @@ void pixelStore(GLenum pname, GLint value, bool flagValue)
     case 4: m.skipPixels = value; break;
     default: m.alignment = value; break;
     }
-    flag(gc, kStoreWord, GLushort((pack ? 1u : 0x100u) << which), names[pack ? 1 : 0][which]);
+    flag(gc, __GL_DIRTY_PIXEL_STORE,
+         GLushort((pack ? __GL_DIRTY_PACK_SWAP_BYTES : __GL_DIRTY_UNPACK_SWAP_BYTES) << which),
+         names[pack ? 1 : 0][which]);
     __glPickAll(gc);
 }
 
@@ -149,16 +144,21 @@ void pixelTransfer(GLenum pname, GLfloat f, GLint i)
         const char *name;
     };
     const Entry colours[] = {
-        {GL_RED_SCALE, &ps.rScale, 0x0080, "PIXEL_RED_SCALE"},       {GL_RED_BIAS, &ps.rBias, 0x0040, "PIXEL_RED_BIAS"},
-        {GL_GREEN_SCALE, &ps.gScale, 0x0020, "PIXEL_GREEN_SCALE"},   {GL_GREEN_BIAS, &ps.gBias, 0x0010, "PIXEL_GREEN_BIAS"},
-        {GL_BLUE_SCALE, &ps.bScale, 0x0008, "PIXEL_BLUE_SCALE"},     {GL_BLUE_BIAS, &ps.bBias, 0x0004, "PIXEL_BLUE_BIAS"},
-        {GL_ALPHA_SCALE, &ps.aScale, 0x0002, "PIXEL_ALPHA_SCALE"},   {GL_ALPHA_BIAS, &ps.aBias, 0x0001, "PIXEL_ALPHA_BIAS"},
-        {GL_DEPTH_SCALE, &ps.dScale, 0x4000, "PIXEL_DEPTH_SCALE"},   {GL_DEPTH_BIAS, &ps.dBias, 0x2000, "PIXEL_DEPTH_BIAS"},
+        {GL_RED_SCALE, &ps.rScale, __GL_DIRTY_PIXEL_RED_SCALE, "PIXEL_RED_SCALE"},
+        {GL_RED_BIAS, &ps.rBias, __GL_DIRTY_PIXEL_RED_BIAS, "PIXEL_RED_BIAS"},
+        {GL_GREEN_SCALE, &ps.gScale, __GL_DIRTY_PIXEL_GREEN_SCALE, "PIXEL_GREEN_SCALE"},
+        {GL_GREEN_BIAS, &ps.gBias, __GL_DIRTY_PIXEL_GREEN_BIAS, "PIXEL_GREEN_BIAS"},
+        {GL_BLUE_SCALE, &ps.bScale, __GL_DIRTY_PIXEL_BLUE_SCALE, "PIXEL_BLUE_SCALE"},
+        {GL_BLUE_BIAS, &ps.bBias, __GL_DIRTY_PIXEL_BLUE_BIAS, "PIXEL_BLUE_BIAS"},
+        {GL_ALPHA_SCALE, &ps.aScale, __GL_DIRTY_PIXEL_ALPHA_SCALE, "PIXEL_ALPHA_SCALE"},
+        {GL_ALPHA_BIAS, &ps.aBias, __GL_DIRTY_PIXEL_ALPHA_BIAS, "PIXEL_ALPHA_BIAS"},
+        {GL_DEPTH_SCALE, &ps.dScale, __GL_DIRTY_PIXEL_DEPTH_SCALE, "PIXEL_DEPTH_SCALE"},
+        {GL_DEPTH_BIAS, &ps.dBias, __GL_DIRTY_PIXEL_DEPTH_BIAS, "PIXEL_DEPTH_BIAS"},
     };
     for (const Entry &e : colours) {
         if (e.pname == pname) {
             *e.field = f;
-            flag(gc, kTransferWord, e.bit, e.name);
+            flag(gc, __GL_DIRTY_PIXEL_TRANSFER, e.bit, e.name);
             __glPickAll(gc);
             return;
         }
@@ -166,19 +166,19 @@ void pixelTransfer(GLenum pname, GLfloat f, GLint i)
     switch (pname) {
     case GL_MAP_COLOR:
         ps.mapColor = f != 0.0f ? GL_TRUE : GL_FALSE;
-        flag(gc, kTransferWord, 0x1000, "PIXEL_MAP_COLOR");
+        flag(gc, __GL_DIRTY_PIXEL_TRANSFER, __GL_DIRTY_PIXEL_MAP_COLOR, "PIXEL_MAP_COLOR");
         break;
     case GL_MAP_STENCIL:
         ps.mapStencil = f != 0.0f ? GL_TRUE : GL_FALSE;
-        flag(gc, kTransferWord, 0x0800, "PIXEL_MAP_STENCIL");
+        flag(gc, __GL_DIRTY_PIXEL_TRANSFER, __GL_DIRTY_PIXEL_MAP_STENCIL, "PIXEL_MAP_STENCIL");
         break;
     case GL_INDEX_SHIFT:
         ps.indexShift = i;
-        flag(gc, kTransferWord, 0x0200, "PIXEL_INDEX_SHIFT");
+        flag(gc, __GL_DIRTY_PIXEL_TRANSFER, __GL_DIRTY_PIXEL_INDEX_SHIFT, "PIXEL_INDEX_SHIFT");
         break;
     case GL_INDEX_OFFSET:
         ps.indexOffset = i;
-        flag(gc, kTransferWord, 0x0100, "PIXEL_INDEX_OFFSET");
+        flag(gc, __GL_DIRTY_PIXEL_TRANSFER, __GL_DIRTY_PIXEL_INDEX_OFFSET, "PIXEL_INDEX_OFFSET");
         break;
     default:
         __glSetError(gc, GL_INVALID_ENUM);
@@ -202,7 +202,7 @@ void pixelMap(GLenum map, GLint mapsize, IntEntry intEntryOf, FloatEntry floatEn
         __glSetError(gc, GL_INVALID_VALUE);
         return;
     }
-    flag(gc, kTransferWord, 0x8000, "PIXEL_MAP");
+    flag(gc, __GL_DIRTY_PIXEL_TRANSFER, __GL_DIRTY_PIXEL_MAP, "PIXEL_MAP");
     __glPixelMap &pm = gc->state.pixel.maps[map - GL_PIXEL_MAP_I_TO_I];
     __glFree(gc, pm.table);
     pm.table = nullptr;
@@ -379,7 +379,7 @@ void __glim_PixelZoom(GLfloat xfactor, GLfloat yfactor)
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     gc->state.pixel.zoomX = xfactor;
     gc->state.pixel.zoomY = yfactor;
-    flag(gc, kDrawingWord, 0x4000, "PIXEL_ZOOM");
+    flag(gc, __GL_DIRTY_PIXEL_DRAW, __GL_DIRTY_PIXEL_ZOOM, "PIXEL_ZOOM");
     __glPickAll(gc);
 }
 
@@ -437,7 +437,7 @@ void __glim_ReadBuffer(GLenum mode)
     }
     gc->state.pixel.readBuffer = normal;
     gc->state.pixel.readBufferReturn = mode;
-    flag(gc, kDrawingWord, 0x2000, "READ_BUFF");
+    flag(gc, __GL_DIRTY_PIXEL_DRAW, __GL_DIRTY_READ_BUFF, "READ_BUFF");
     __glPickAll(gc);
 }
 

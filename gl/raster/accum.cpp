@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kAccumWord = 22;
 
 struct Scales {
     GLfloat c[4];
@@ -206,7 +205,7 @@ void __glim_ClearAccum(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
     auto clamp = [](GLfloat v) { return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v; };
     gc->state.accum.clear = __glColor{clamp(red), clamp(green), clamp(blue), clamp(alpha)};
     __glTrace("FLGSET_ACCUM_CLEAR_VALUE;\n");
-    __GL_SET_DIRTY(gc, kAccumWord, 0x0100);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_BUFFER, __GL_DIRTY_ACCUM_CLEAR_VALUE);
 }
 
 void __glim_Accum(GLenum op, GLfloat value)
@@ -217,7 +216,7 @@ void __glim_Accum(GLenum op, GLfloat value)
         return;
     }
     __glTrace("FLGSET_ACCUM;\n");
-    __GL_SET_DIRTY(gc, kAccumWord, 0x0080);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_BUFFER, __GL_DIRTY_ACCUM);
     __glAccumBuffer *afb = &gc->accumBuffer;
     switch (op) {
     case GL_ACCUM:

@@ -321,10 +321,8 @@ void __glim_ClearDepth(GLdouble depth)
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     depth = __glClamp01(depth);
     gc->state.depth.clear = depth;
-    if (__gl_flg_debug) {
-        std::printf("FLGSET_DEPTH_CLEAR_VALUE;\n");
-    }
-    __GL_MARK_DIRTY(gc, 6, 0x0004);
+    __glTrace("FLGSET_DEPTH_CLEAR_VALUE;\n");
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_VIEW, __GL_DIRTY_DEPTH_CLEAR_VALUE);
 }
 
 void __glim_DepthFunc(GLenum func)
@@ -337,22 +335,18 @@ void __glim_DepthFunc(GLenum func)
     static const char *const names[8] = {"GL_NEVER",   "GL_LESS",     "GL_EQUAL",  "GL_LEQUAL",
                                          "GL_GREATER", "GL_NOTEQUAL", "GL_GEQUAL", "GL_ALWAYS"};
     gc->state.depth.testFunc = func;
-    if (__gl_flg_debug) {
-        std::printf("glDepthFunc(%s);\n", names[func - GL_NEVER]);
-    }
-    __GL_MARK_DIRTY(gc, 6, 0x0002);
-    gc->procs.pickAllProcs(gc);
+    __glTrace("glDepthFunc(%s);\n", names[func - GL_NEVER]);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_VIEW, __GL_DIRTY_DEPTH_FUNC);
+    __glPickAll(gc);
 }
 
 void __glim_DepthMask(GLboolean flag)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    if (__gl_flg_debug) {
-        std::printf("FLGSET_DEPTH_MASK;\n");
-    }
-    __GL_MARK_DIRTY(gc, 6, 0x0020);
+    __glTrace("FLGSET_DEPTH_MASK;\n");
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_VIEW, __GL_DIRTY_DEPTH_MASK);
     gc->state.depth.writeEnable = flag;
-    gc->procs.pickAllProcs(gc);
+    __glPickAll(gc);
 }
 
 } // extern "C"

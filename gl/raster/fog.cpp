@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kFogWord = 21;
 
 inline GLfloat factor(const __glFogState &fs, GLfloat eyeZ)
 {
@@ -49,7 +48,7 @@ void fogv(GLenum pname, const GLfloat *fv, const GLint *iv)
             return;
         }
         fs.mode = mode;
-        bit = 0x1;
+        bit = __GL_DIRTY_FOG_MODE;
         text = "FLGSET_FOG_MODE;\n";
         break;
     }
@@ -59,22 +58,22 @@ void fogv(GLenum pname, const GLfloat *fv, const GLint *iv)
             return;
         }
         fs.density = GLfloat(v0);
-        bit = 0x2;
+        bit = __GL_DIRTY_FOG_DENSITY;
         text = "FLGSET_FOG_DENSITY;\n";
         break;
     case GL_FOG_START:
         fs.start = GLfloat(v0);
-        bit = 0x4;
+        bit = __GL_DIRTY_FOG_START;
         text = "FLGSET_FOG_START;\n";
         break;
     case GL_FOG_END:
         fs.end = GLfloat(v0);
-        bit = 0x8;
+        bit = __GL_DIRTY_FOG_END;
         text = "FLGSET_FOG_END;\n";
         break;
     case GL_FOG_INDEX:
         fs.index = GLfloat(v0);
-        bit = 0x10;
+        bit = __GL_DIRTY_FOG_INDEX;
         text = "FLGSET_FOG_INDEX;\n";
         break;
     case GL_FOG_COLOR:
@@ -83,13 +82,13 @@ void fogv(GLenum pname, const GLfloat *fv, const GLint *iv)
         } else {
             __glClampAndScaleColori(gc, &fs.color, iv);
         }
-        bit = 0x20;
+        bit = __GL_DIRTY_FOG_COLOR;
         text = "FLGSET_FOG_COLOR;\n";
         break;
     default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
-    __glTrace(text);
-    __GL_SET_DIRTY(gc, kFogWord, bit);
+    __glTrace("%s", text);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_FOG_STENCIL, bit);
     __glPickAll(gc);
 }
 

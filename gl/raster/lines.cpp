@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kPolygonWord = 15;  // line stipple pattern
-constexpr int kPointLineWord = 20;  // line width
 
 // The values along a line: colour, depth, fog and texture numerators, their
 // start at vs and their change per pixel along the major axis.
@@ -164,10 +162,8 @@ void __glim_LineWidth(GLfloat width)
     } else {
         ls.smoothWidth = GLfloat(GLint((width - 0.875f) / 0.125f + 0.5f)) * 0.125f + 0.875f;
     }
-    if (__gl_flg_debug) {
-        std::printf("glLineWidth(%f);\n", double(width));
-    }
-    __GL_SET_DIRTY(gc, kPointLineWord, 0x0020);
+    __glTrace("glLineWidth(%f);\n", double(width));
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_SMOOTH, __GL_DIRTY_LINE_WIDTH_SMOOTH_HINT);
     if (gc->procs.pickLineProcs) {
         gc->procs.pickLineProcs(gc);
     }
@@ -179,14 +175,12 @@ void __glim_LineStipple(GLint factor, GLushort pattern)
     __glLineState &ls = gc->state.line;
     ls.stipple = pattern;
     ls.stippleFactor = factor < 1 ? 1 : factor > 255 ? 255 : factor;
-    if (__gl_flg_debug) {
-        if (pattern) {
-            std::printf("glLineStipple(%d);\n", int(pattern));
-        } else {
-            std::printf("glLineStipple(?);\n");
-        }
+    if (pattern) {
+        __glTrace("glLineStipple(%d);\n", int(pattern));
+    } else {
+        __glTrace("glLineStipple(?);\n");
     }
-    __GL_SET_DIRTY(gc, kPolygonWord, 0x0008);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_LINE_STIPPLE);
     if (gc->procs.pickLineProcs) {
         gc->procs.pickLineProcs(gc);
     }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kPointWord = 20;
 
 // Truncates toward zero into a 64-bit integer, saturating far beyond any
 // window (NaN gives 0).
@@ -260,10 +259,8 @@ void __glim_PointSize(GLfloat size)
     } else {
         ps.smoothSize = 0.875f + 0.125f * GLfloat(GLint((size - 0.875f) / 0.125f + 0.5f));
     }
-    if (__gl_flg_debug) {
-        std::printf("glPointSize(%f);\n", double(size));
-    }
-    __GL_SET_DIRTY(gc, kPointWord, 0x0800);
+    __glTrace("glPointSize(%f);\n", double(size));
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_SMOOTH, __GL_DIRTY_POINT_SIZE);
     if (gc->procs.pickPointProcs) {
         gc->procs.pickPointProcs(gc);
     }

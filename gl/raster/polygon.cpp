@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kPolygonWord = 15;
 
 inline bool validFace(GLenum face)
 {
@@ -35,7 +34,7 @@ void __glim_CullFace(GLenum mode)
     } else if (mode == GL_BACK) {
         __glTrace("glCullFace(BACK);\n");
     }
-    __GL_SET_DIRTY(gc, kPolygonWord, 0x0002);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_CULL_FACE);
     __glPickAll(gc);
 }
 
@@ -48,7 +47,7 @@ void __glim_FrontFace(GLenum mode)
     }
     gc->state.polygon.frontFaceDirection = mode;
     __glTrace(mode == GL_CW ? "glFrontFace(GL_CW);\n" : "glFrontFace(GL_CCW);\n");
-    __GL_SET_DIRTY(gc, kPolygonWord, 0x0040);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_FRONT_FACE);
     __glPickAll(gc);
 }
 
@@ -62,17 +61,13 @@ void __glim_PolygonMode(GLenum face, GLenum mode)
     __glPolygonState &ps = gc->state.polygon;
     if (face != GL_BACK) {
         ps.frontMode = mode;
-        if (__gl_flg_debug) {
-            std::printf("glPolygonMode(GL_FRONT, %s);\n", modeName(mode));
-        }
-        __GL_SET_DIRTY(gc, kPolygonWord, 0x0100);
+        __glTrace("glPolygonMode(GL_FRONT, %s);\n", modeName(mode));
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_POLYGON_MODE_FRONT);
     }
     if (face != GL_FRONT) {
         ps.backMode = mode;
-        if (__gl_flg_debug) {
-            std::printf("glPolygonMode(GL_BACK, %s);\n", modeName(mode));
-        }
-        __GL_SET_DIRTY(gc, kPolygonWord, 0x0200);
+        __glTrace("glPolygonMode(GL_BACK, %s);\n", modeName(mode));
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_POLYGON_MODE_BACK);
     }
     if (gc->procs.pickTriangleProcs) {
         gc->procs.pickTriangleProcs(gc);
@@ -87,7 +82,7 @@ void __glim_PolygonStipple(const GLubyte *mask)
     }
     __glConvertStipple(gc);
     __glTrace("glPolyStipple(?);\n");
-    __GL_SET_DIRTY(gc, kPolygonWord, 0x1000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_POLYGON_STIPPLE);
 }
 
 } // extern "C"

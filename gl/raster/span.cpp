@@ -330,7 +330,7 @@ void __glReturnSpan(__glColorBuffer *cfb, GLint x, GLint y, const GLshort *acc, 
     const bool blending = gc->state.enables.blend;
     if (blending) {
         gc->state.enables.blend = GL_FALSE;
-        gc->procs.pickAllProcs(gc);
+        __glPickAll(gc);
     }
     const __glAccumBuffer &afb = gc->accumBuffer;
     const GLfloat fr = scale * afb.redScale, fg = scale * afb.greenScale;
@@ -346,7 +346,7 @@ void __glReturnSpan(__glColorBuffer *cfb, GLint x, GLint y, const GLshort *acc, 
     }
     if (blending) {
         gc->state.enables.blend = GL_TRUE;
-        gc->procs.pickAllProcs(gc);
+        __glPickAll(gc);
     }
 }
 

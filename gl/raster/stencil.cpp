@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kStencilWord = 21;
 
 inline GLubyte *element(__glStencilBuffer *sfb, GLint x, GLint y)
 {
@@ -245,8 +244,8 @@ void pointTables(__glStencilBuffer *sfb)
 
 inline void flag(__glRenderContext *gc, GLushort bit, const char *text)
 {
-    __glTrace(text);
-    __GL_SET_DIRTY(gc, kStencilWord, bit);
+    __glTrace("%s", text);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_FOG_STENCIL, bit);
 }
 
 } // namespace
@@ -318,14 +317,14 @@ void __glim_ClearStencil(GLint s)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     gc->state.stencil.clearValue = s & 0xFF;
-    flag(gc, 0x400, "FLGSET_STENCIL_CLEAR_VALUE;\n");
+    flag(gc, __GL_DIRTY_STENCIL_CLEAR_VALUE, "FLGSET_STENCIL_CLEAR_VALUE;\n");
 }
 
 void __glim_StencilMask(GLuint mask)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     gc->state.stencil.writeMask = GLint(mask & 0xFF);
-    flag(gc, 0x1000, "FLGSET_STENCIL_MASK;\n");
+    flag(gc, __GL_DIRTY_STENCIL_MASK, "FLGSET_STENCIL_MASK;\n");
     __glValidateStencil(gc);
 }
 
@@ -340,7 +339,7 @@ void __glim_StencilFunc(GLenum func, GLint ref, GLuint mask)
     st.testFunc = func;
     st.reference = ref < 0 ? 0 : ref > 255 ? 255 : ref;
     st.valueMask = GLint(mask & 0xFF);
-    flag(gc, 0x100, "FLGSET_STENCIL_FUNC;\n");
+    flag(gc, __GL_DIRTY_STENCIL_FUNC, "FLGSET_STENCIL_FUNC;\n");
     __glValidateStencil(gc);
 }
 
@@ -355,7 +354,7 @@ void __glim_StencilOp(GLenum fail, GLenum zfail, GLenum zpass)
     st.failOp = fail;
     st.depthFailOp = zfail;
     st.depthPassOp = zpass;
-    flag(gc, 0x200, "FLGSET_STENCIL_OP;\n");
+    flag(gc, __GL_DIRTY_STENCIL_OP, "FLGSET_STENCIL_OP;\n");
     __glValidateStencil(gc);
 }
 

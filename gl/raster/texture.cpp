@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kTexWord = 19;
 
 // An enum given as a float: truncated when it is a plain number in the
 // unsigned range, else a value no enum has.
@@ -222,7 +221,7 @@ void texEnv(GLenum target, GLenum pname, const GLfloat *fv, const GLint *iv)
             return;
         }
         env.mode = mode;
-        bit = 0x20;
+        bit = __GL_DIRTY_TEXENV_MODE;
         text = "FLGSET_TEXENV_MODE;\n";
         break;
     }
@@ -232,13 +231,13 @@ void texEnv(GLenum target, GLenum pname, const GLfloat *fv, const GLint *iv)
         } else {
             __glClampAndScaleColori(gc, &env.color, iv);
         }
-        bit = 0x40;
+        bit = __GL_DIRTY_TEXENV_COLOR;
         text = "FLGSET_TEXENV_COLOR;\n";
         break;
     default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
-    __glTrace(text);
-    __GL_SET_DIRTY(gc, kTexWord, bit);
+    __glTrace("%s", text);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, bit);
     __glPickAll(gc);
 }
 
@@ -273,12 +272,12 @@ void texGen(GLenum coord, GLenum pname, const double *v, GLenum mode)
             return;
         }
         tc->mode = mode;
-        bit = 0x100;
+        bit = __GL_DIRTY_TEXGEN_MODE;
         text = "FLGSET_TEXGEN_MODE;\n";
         break;
     case GL_OBJECT_PLANE:
         tc->objectPlaneEquation = __glCoord{GLfloat(v[0]), GLfloat(v[1]), GLfloat(v[2]), GLfloat(v[3])};
-        bit = 0x200;
+        bit = __GL_DIRTY_TEXGEN_OBJ_PLANE;
         text = "FLGSET_TEXGEN_OBJ_PLANE;\n";
         break;
     case GL_EYE_PLANE: {
@@ -287,14 +286,14 @@ void texGen(GLenum coord, GLenum pname, const double *v, GLenum mode)
         __glTransform *mv = gc->transform.modelviewTop;
         const __glMatrix &it = *__glInverseTranspose(gc, mv);
         it.xf4(&tc->eyePlaneEquation, e, &it);
-        bit = 0x400;
+        bit = __GL_DIRTY_TEXGEN_EYE_PLANE;
         text = "FLGSET_TEXGEN_EYE_PLANE;\n";
         break;
     }
     default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
-    __glTrace(text);
-    __GL_SET_DIRTY(gc, kTexWord, bit);
+    __glTrace("%s", text);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, bit);
     __glPickAll(gc);
 }
 
@@ -306,7 +305,7 @@ void texGenScalar(GLenum coord, GLenum pname, double v, GLenum mode)
         return;
     }
     __glTrace("FLGSET_TEXGEN_MODE;\n");
-    __GL_SET_DIRTY(gc, kTexWord, 0x100);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEXGEN_MODE);
     const double vals[4] = {v, 0.0, 0.0, 0.0};
     texGen(coord, pname, vals, mode);
 }
@@ -339,11 +338,11 @@ void texParameter(GLenum target, GLenum pname, const GLfloat *fv, const GLint *i
         }
         if (pname == GL_TEXTURE_WRAP_S) {
             ps->sWrapMode = e;
-            bit = 0x4;
+            bit = __GL_DIRTY_TEX_WRAP_S;
             text = "FLGSET_TEX_WRAP_S;\n";
         } else {
             ps->tWrapMode = e;
-            bit = 0x8;
+            bit = __GL_DIRTY_TEX_WRAP_T;
             text = "FLGSET_TEX_WRAP_T;\n";
         }
         break;
@@ -358,7 +357,7 @@ void texParameter(GLenum target, GLenum pname, const GLfloat *fv, const GLint *i
         default: __glSetError(gc, GL_INVALID_ENUM); return;
         }
         ps->minFilter = e;
-        bit = 0x1;
+        bit = __GL_DIRTY_TEX_MIN_FILTER;
         text = "FLGSET_TEX_MIN_FILTER;\n";
         break;
     case GL_TEXTURE_MAG_FILTER:
@@ -367,7 +366,7 @@ void texParameter(GLenum target, GLenum pname, const GLfloat *fv, const GLint *i
             return;
         }
         ps->magFilter = e;
-        bit = 0x2;
+        bit = __GL_DIRTY_TEX_MAG_FILTER;
         text = "FLGSET_TEX_MAG_FILTER;\n";
         break;
     case GL_TEXTURE_BORDER_COLOR:
@@ -376,14 +375,14 @@ void texParameter(GLenum target, GLenum pname, const GLfloat *fv, const GLint *i
         } else {
             __glClampColori(gc, &ps->borderColor, iv);
         }
-        bit = 0x10;
+        bit = __GL_DIRTY_TEX_BORDER_COLOR;
         text = "FLGSET_TEX_BORDER_COLOR;\n";
         break;
     default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
     tex->params = *ps;
-    __glTrace(text);
-    __GL_SET_DIRTY(gc, kTexWord, bit);
+    __glTrace("%s", text);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, bit);
     __glPickAll(gc);
 }
 
@@ -665,7 +664,7 @@ void __glim_TexImage1D(GLenum target, GLint level, GLint components, GLsizei wid
         return;
     }
     __glTrace("FLGSET_TEX_IMAGE;\n");
-    __GL_SET_DIRTY(gc, kTexWord, 0x1000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_IMAGE);
     loadImage(gc, tex, level, components, width, 1, border, format, type, pixels, nullptr);
 }
 
@@ -679,7 +678,7 @@ void __glim_TexImage2D(GLenum target, GLint level, GLint components, GLsizei wid
         return;
     }
     __glTrace("FLGSET_TEX_IMAGE;\n");
-    __GL_SET_DIRTY(gc, kTexWord, 0x1000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_IMAGE);
     loadImage(gc, tex, level, components, width, height, border, format, type, pixels, nullptr);
 }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kWord1 = 25;
-constexpr int kWord2 = 26;
 enum { kColor4, kIndex, kNormal, kTex1, kTex2, kTex3, kTex4, kVertex3, kVertex4 };
 
 struct DefaultMap {
@@ -188,7 +186,7 @@ struct Evaluated {
 
 void issueVertex(__glRenderContext *gc, const GLfloat *p, int k)
 {
-    __GL_MARK_DIRTY(gc, 7, 0x0001);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     __glVertexRecord *vx = gc->vertex.vbufNext;
     const __glMatrix &mvp = gc->transform.modelviewTop->mvp;
     if (k == 4) {
@@ -380,7 +378,7 @@ void map1(GLenum target, T u1, T u2, GLint stride, GLint order, const T *points)
         __glFillMap1f(k, order, stride, points, dst);
     }
     __glTrace("FLGSET_MAP_DEF1;\n");
-    __GL_MARK_DIRTY(gc, kWord1, 0x01);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP1, __GL_DIRTY_MAP_DEF);
 }
 
 template <typename T>
@@ -409,7 +407,7 @@ void map2(GLenum target, T u1, T u2, GLint ustride, GLint uorder, T v1, T v2, GL
         __glFillMap2f(k, uorder, vorder, ustride, vstride, points, dst);
     }
     __glTrace("FLGSET_MAP_DEF2;\n");
-    __GL_MARK_DIRTY(gc, kWord2, 0x01);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP2, __GL_DIRTY_MAP_DEF);
 }
 
 void mesh1(__glRenderContext *gc, GLenum mode, GLint i1, GLint i2)
@@ -595,7 +593,7 @@ void __glim_MapGrid1f(GLint n, GLfloat u1, GLfloat u2)
     }
     gc->state.evaluator.grid1 = __glEvaluatorGrid1{n, u1, u2};
     __glTrace("FLGSET_MAP_GRID1;\n");
-    __GL_MARK_DIRTY(gc, kWord1, 0x02);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP1, __GL_DIRTY_MAP_GRID);
 }
 void __glim_MapGrid1d(GLint n, GLdouble u1, GLdouble u2)
 {
@@ -610,7 +608,7 @@ void __glim_MapGrid2f(GLint nu, GLfloat u1, GLfloat u2, GLint nv, GLfloat v1, GL
     }
     gc->state.evaluator.grid2 = __glEvaluatorGrid2{nu, nv, u1, u2, v1, v2};
     __glTrace("FLGSET_MAP_GRID2;\n");
-    __GL_MARK_DIRTY(gc, kWord2, 0x02);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP2, __GL_DIRTY_MAP_GRID);
 }
 void __glim_MapGrid2d(GLint nu, GLdouble u1, GLdouble u2, GLint nv, GLdouble v1, GLdouble v2)
 {
@@ -621,7 +619,7 @@ void __glim_EvalCoord1f(GLfloat u)
 {
     __glRenderContext *gc = __gl.context;
     __glTrace("FLGSET_EVAL_CRD1;\n");
-    __GL_MARK_DIRTY(gc, kWord1, 0x40);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP1, __GL_DIRTY_EVAL_CRD);
     gc->procs.evalCoord1(gc, u);
 }
 void __glim_EvalCoord1d(GLdouble u) { __glim_EvalCoord1f(GLfloat(u)); }
@@ -632,7 +630,7 @@ void __glim_EvalCoord2f(GLfloat u, GLfloat v)
 {
     __glRenderContext *gc = __gl.context;
     __glTrace("FLGSET_EVAL_CRD2;\n");
-    __GL_MARK_DIRTY(gc, kWord2, 0x40);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP2, __GL_DIRTY_EVAL_CRD);
     gc->procs.evalCoord2(gc, u, v);
 }
 void __glim_EvalCoord2d(GLdouble u, GLdouble v) { __glim_EvalCoord2f(GLfloat(u), GLfloat(v)); }
@@ -645,7 +643,7 @@ void __glim_EvalPoint1(GLint i)
     const __glEvaluatorGrid1 &g = gc->state.evaluator.grid1;
     const GLfloat u = gridAt(i, g.n, g.start, g.finish);
     __glTrace("FLGSET_EVAL_POINT1;\n");
-    __GL_MARK_DIRTY(gc, kWord1, 0x10);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP1, __GL_DIRTY_EVAL_POINT);
     gc->procs.evalCoord1(gc, u);
 }
 
@@ -656,7 +654,7 @@ void __glim_EvalPoint2(GLint i, GLint j)
     const GLfloat u = gridAt(i, g.n, g.start1, g.finish1);
     const GLfloat v = gridAt(j, g.m, g.start2, g.finish2);
     __glTrace("FLGSET_EVAL_POINT2;\n");
-    __GL_MARK_DIRTY(gc, kWord2, 0x10);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP2, __GL_DIRTY_EVAL_POINT);
     gc->procs.evalCoord2(gc, u, v);
 }
 
@@ -670,7 +668,7 @@ void __glim_EvalMesh1(GLenum mode, GLint i1, GLint i2)
     default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
     __glTrace("FLGSET_EVAL_MESH1;\n");
-    __GL_MARK_DIRTY(gc, kWord1, 0x20);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP1, __GL_DIRTY_EVAL_MESH);
     mesh1(gc, prim, i1, i2);
 }
 
@@ -764,7 +762,7 @@ void __glim_EvalMesh2(GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2)
     default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
     __glTrace("FLGSET_EVAL_MESH2;\n");
-    __GL_MARK_DIRTY(gc, kWord2, 0x20);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP2, __GL_DIRTY_EVAL_MESH);
     proc(gc, i1, j1, i2, j2);
 }
 

@@ -252,14 +252,14 @@ void __glim_FeedbackBuffer(GLsizei size, GLenum type, GLfloat *buffer)
     fb.overflow = GL_FALSE;
     fb.type = type;
     __glTrace("FLGSET_FEEDBACK_BUFF;\n");
-    __GL_SET_DIRTY(gc, 24, 0x0100);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_FEEDBACK_SELECT, __GL_DIRTY_FEEDBACK_BUFF);
 }
 
 void __glim_PassThrough(GLfloat token)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     __glTrace("FLGSET_PASS_THRU;\n");
-    __GL_SET_DIRTY(gc, 24, 0x0200);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_FEEDBACK_SELECT, __GL_DIRTY_PASS_THRU);
     if (gc->renderMode == GL_FEEDBACK) {
         __glFeedbackTag(gc, kPassThroughToken);
         __glFeedbackTag(gc, token);

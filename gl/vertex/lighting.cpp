@@ -53,12 +53,12 @@ void traceVector4(const char *open, const Params &p, const char *close)
     if (!__gl_flg_debug) {
         return;
     }
-    std::fputs(open, stdout);
-    std::printf("    tmp_vec[0] = %f;", p.value(0));
-    std::printf("    tmp_vec[1] = %f;\n", p.value(1));
-    std::printf("    tmp_vec[2] = %f;", p.value(2));
-    std::printf("    tmp_vec[3] = %f;\n", p.value(3));
-    std::fputs(close, stdout);
+    __glTrace("%s", open);
+    __glTrace("    tmp_vec[0] = %f;", p.value(0));
+    __glTrace("    tmp_vec[1] = %f;\n", p.value(1));
+    __glTrace("    tmp_vec[2] = %f;", p.value(2));
+    __glTrace("    tmp_vec[3] = %f;\n", p.value(3));
+    __glTrace("%s", close);
 }
 
 // a . b over three components: the first two products summed, then the
@@ -92,7 +92,7 @@ inline void markCurrentColor(__glRenderContext *gc, const __glColor &k)
 {
     __glColor &cur = gc->state.current.currentColor;
     if (cur.r != k.r || cur.g != k.g || cur.b != k.b || cur.a != k.a) {
-        __GL_SET_DIRTY(gc, 7, 0x0100);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_COLOR);
         __glTrace("FLGSET_COLOR;\n");
         cur = k;
     }
@@ -121,13 +121,13 @@ void computeMaterialCache(const __glRenderContext *gc, const __glMaterial &m, __
 GLushort materialBits(GLenum pname)
 {
     switch (pname) {
-    case GL_EMISSION: return 0x001;
-    case GL_AMBIENT: return 0x002;
-    case GL_DIFFUSE: return 0x004;
-    case GL_SHININESS: return 0x008;
-    case GL_SPECULAR: return 0x010;
-    case GL_AMBIENT_AND_DIFFUSE: return 0x002 | 0x004;
-    case GL_COLOR_INDEXES: return 0x002 | 0x004 | 0x010;
+    case GL_EMISSION: return __GL_DIRTY_EMISSION;
+    case GL_AMBIENT: return __GL_DIRTY_AMBIENT;
+    case GL_DIFFUSE: return __GL_DIRTY_DIFFUSE;
+    case GL_SHININESS: return __GL_DIRTY_SHININESS;
+    case GL_SPECULAR: return __GL_DIRTY_SPECULAR;
+    case GL_AMBIENT_AND_DIFFUSE: return __GL_DIRTY_AMBIENT | __GL_DIRTY_DIFFUSE;
+    case GL_COLOR_INDEXES: return __GL_DIRTY_AMBIENT | __GL_DIRTY_DIFFUSE | __GL_DIRTY_SPECULAR;
     default: return 0;
     }
 }
@@ -164,14 +164,14 @@ void traceMaterial(bool back, GLenum pname, const Params &p)
     const char *face = back ? "GL_BACK" : "GL_FRONT";
     switch (pname) {
     case GL_SHININESS:
-        std::printf("glMaterialf(%s, GL_SHININESS, %f);\n", face, p.value(0));
+        __glTrace("glMaterialf(%s, GL_SHININESS, %f);\n", face, p.value(0));
         break;
     case GL_COLOR_INDEXES:
-        std::fputs("{   GLfloat tmp_vec[3];\n", stdout);
-        std::printf("    tmp_vec[0] = %f;", p.value(0));
-        std::printf("    tmp_vec[1] = %f;\n", p.value(1));
-        std::printf("    tmp_vec[2] = %f;\n", p.value(2));
-        std::printf("glMaterialfv(%s, GL_COLOR_INDEXES, tmp_vec); }\n", face);
+        __glTrace("{   GLfloat tmp_vec[3];\n");
+        __glTrace("    tmp_vec[0] = %f;", p.value(0));
+        __glTrace("    tmp_vec[1] = %f;\n", p.value(1));
+        __glTrace("    tmp_vec[2] = %f;\n", p.value(2));
+        __glTrace("glMaterialfv(%s, GL_COLOR_INDEXES, tmp_vec); }\n", face);
         break;
     default:
         traceMaterialColor(back, pname, p);
@@ -251,14 +251,16 @@ void lightv(GLenum light, GLenum pname, const Params &p)
     case GL_SPECULAR: {
         __glColor c = scaledColor(gc, p);
         (pname == GL_AMBIENT ? src.ambient : pname == GL_DIFFUSE ? src.diffuse : src.specular) = c;
-        bit = GLushort(1u << (pname - GL_AMBIENT));
+        bit = pname == GL_AMBIENT   ? __GL_DIRTY_LIGHT_AMBIENT
+              : pname == GL_DIFFUSE ? __GL_DIRTY_LIGHT_DIFFUSE
+                                    : __GL_DIRTY_LIGHT_SPECULAR;
         break;
     }
     case GL_POSITION: {
         src.position = __glCoord{GLfloat(p.value(0)), GLfloat(p.value(1)), GLfloat(p.value(2)), GLfloat(p.value(3))};
         const __glMatrix &m = gc->transform.modelviewTop->matrix;
         m.xf4(&src.positionEye, &src.position.x, &m);
-        bit = 0x08;
+        bit = __GL_DIRTY_LIGHT_POSITION;
         break;
     }
     case GL_SPOT_DIRECTION: {
@@ -266,28 +268,28 @@ void lightv(GLenum light, GLenum pname, const Params &p)
         src.direction = __glCoord{x, y, z, 1.0f};
         src.directionGiven = __glCoord{x, y, z, 0.0f};
         __glTransformLightDirection(gc, &src);
-        bit = 0x10;
+        bit = __GL_DIRTY_SPOT_DIRECTION;
         break;
     }
     case GL_SPOT_EXPONENT:
         src.spotExponent = v0;
-        bit = 0x20;
+        bit = __GL_DIRTY_SPOT_EXPONENT;
         break;
     case GL_SPOT_CUTOFF:
         src.spotCutoff = v0;
-        bit = 0x40;
+        bit = __GL_DIRTY_SPOT_CUTOFF;
         break;
     case GL_CONSTANT_ATTENUATION:
         src.constantAttenuation = v0;
-        bit = 0x80;
+        bit = __GL_DIRTY_ATTENUATION;
         break;
     case GL_LINEAR_ATTENUATION:
         src.linearAttenuation = v0;
-        bit = 0x80;
+        bit = __GL_DIRTY_ATTENUATION;
         break;
     default:
         src.quadraticAttenuation = v0;
-        bit = 0x80;
+        bit = __GL_DIRTY_ATTENUATION;
         break;
     }
 
@@ -301,20 +303,20 @@ void lightv(GLenum light, GLenum pname, const Params &p)
             traceVector4("{   GLfloat tmp_vec[4];\n", p, text);
             break;
         case GL_SPOT_DIRECTION:
-            std::fputs("{   GLfloat tmp_vec[3];\n", stdout);
-            std::printf("    tmp_vec[0] = %f;", p.value(0));
-            std::printf("    tmp_vec[1] = %f;\n", p.value(1));
-            std::printf("    tmp_vec[2] = %f;", p.value(2));
-            std::printf("glLightfv(%d, GL_SPOT_DIRECTION, tmp_vec); }\n", L);
+            __glTrace("{   GLfloat tmp_vec[3];\n");
+            __glTrace("    tmp_vec[0] = %f;", p.value(0));
+            __glTrace("    tmp_vec[1] = %f;\n", p.value(1));
+            __glTrace("    tmp_vec[2] = %f;", p.value(2));
+            __glTrace("glLightfv(%d, GL_SPOT_DIRECTION, tmp_vec); }\n", L);
             break;
-        case GL_SPOT_EXPONENT: std::printf("glLightf(%d, GL_SPOT_EXPONENT, %f);\n", L, p.value(0)); break;
-        case GL_SPOT_CUTOFF: std::printf("glLightf(%d, GL_SPOT_CUTOFF, %f);\n", L, p.value(0)); break;
-        case GL_CONSTANT_ATTENUATION: std::printf("glLightf(%d, CONST_ATTEN, %f);\n", L, p.value(0)); break;
-        case GL_LINEAR_ATTENUATION: std::printf("glLightf(%d, LINEAR_ATTEN, %f);\n", L, p.value(0)); break;
-        default: std::printf("glLightf(%d, QUAD_ATTEN, %f);\n", L, p.value(0)); break;
+        case GL_SPOT_EXPONENT: __glTrace("glLightf(%d, GL_SPOT_EXPONENT, %f);\n", L, p.value(0)); break;
+        case GL_SPOT_CUTOFF: __glTrace("glLightf(%d, GL_SPOT_CUTOFF, %f);\n", L, p.value(0)); break;
+        case GL_CONSTANT_ATTENUATION: __glTrace("glLightf(%d, CONST_ATTEN, %f);\n", L, p.value(0)); break;
+        case GL_LINEAR_ATTENUATION: __glTrace("glLightf(%d, LINEAR_ATTEN, %f);\n", L, p.value(0)); break;
+        default: __glTrace("glLightf(%d, QUAD_ATTEN, %f);\n", L, p.value(0)); break;
         }
     }
-    __GL_SET_DIRTY(gc, 8 + L / 2, GLushort((L & 1) ? bit << 8 : bit));
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_LIGHT01 + L / 2, GLushort((L & 1) ? bit << 8 : bit));
     __glPickAll(gc);
 }
 
@@ -342,18 +344,18 @@ void lightModelv(GLenum pname, const Params &p)
         model.localViewer = p.value(0) != 0.0 ? GL_TRUE : GL_FALSE;
         __glTrace(model.localViewer ? "glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);\n"
                                 : "glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);\n");
-        __GL_SET_DIRTY(gc, 12, 0x02);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_LIGHT_MODEL, __GL_DIRTY_LOCAL_VIEWER);
         break;
     case GL_LIGHT_MODEL_TWO_SIDE:
         model.twoSided = p.value(0) != 0.0 ? GL_TRUE : GL_FALSE;
         __glTrace(model.twoSided ? "glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);\n"
                              : "glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);\n");
-        __GL_SET_DIRTY(gc, 12, 0x04);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_LIGHT_MODEL, __GL_DIRTY_TWO_SIDE);
         break;
     case GL_LIGHT_MODEL_AMBIENT:
         model.ambient = scaledColor(gc, p);
         traceVector4("{   GLfloat[4] tmp_vec;\n", p, "glLightModelfv(GL_LIGHT_MODEL_AMBIENT, tmp_vec;\n");
-        __GL_SET_DIRTY(gc, 12, 0x01);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_LIGHT_MODEL, __GL_DIRTY_MODEL_AMBIENT);
         break;
     default:
         __glSetError(gc, GL_INVALID_ENUM);
@@ -394,11 +396,11 @@ void materialv(GLenum face, GLenum pname, const Params &p)
     }
     if (namesFront(face)) {
         traceMaterial(false, pname, p);
-        __GL_SET_DIRTY(gc, 13, bits);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, bits);
     }
     if (namesBack(face)) {
         traceMaterial(true, pname, p);
-        __GL_SET_DIRTY(gc, 13, GLushort(bits << 5));
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, GLushort(bits << 5));
     }
     validateHeldVertices(gc);
 
@@ -822,11 +824,11 @@ void __glim_ColorMaterial(GLenum face, GLenum mode)
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     GLushort bits;
     switch (mode) {
-    case GL_EMISSION: bits = 0x04; break;
-    case GL_AMBIENT: bits = 0x08; break;
-    case GL_DIFFUSE: bits = 0x10; break;
-    case GL_SPECULAR: bits = 0x20; break;
-    case GL_AMBIENT_AND_DIFFUSE: bits = 0x08 | 0x10; break;
+    case GL_EMISSION: bits = __GL_DIRTY_COLOR_MATERIAL_EMISSION; break;
+    case GL_AMBIENT: bits = __GL_DIRTY_COLOR_MATERIAL_AMBIENT; break;
+    case GL_DIFFUSE: bits = __GL_DIRTY_COLOR_MATERIAL_DIFFUSE; break;
+    case GL_SPECULAR: bits = __GL_DIRTY_COLOR_MATERIAL_SPECULAR; break;
+    case GL_AMBIENT_AND_DIFFUSE: bits = __GL_DIRTY_COLOR_MATERIAL_AMBIENT | __GL_DIRTY_COLOR_MATERIAL_DIFFUSE; break;
     default: bits = 0; break;
     }
     if (!validFace(face) || !bits) {
@@ -856,10 +858,10 @@ void __glim_ColorMaterial(GLenum face, GLenum mode)
         }
     }
     if (namesFront(face)) {
-        __GL_SET_DIRTY(gc, 14, bits);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_MATERIAL, bits);
     }
     if (namesBack(face)) {
-        __GL_SET_DIRTY(gc, 14, GLushort(bits << 8));
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_MATERIAL, GLushort(bits << 8));
     }
     __glLightState &ls = gc->state.light;
     ls.colorMaterialFace = face;
@@ -879,7 +881,7 @@ void __glim_ShadeModel(GLenum mode)
     }
     gc->state.light.shadeModel = mode;
     __glTrace("FLGSET_SHADEMODEL;\n");
-    __GL_SET_DIRTY(gc, 13, 0x2000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, __GL_DIRTY_SHADE_MODEL);
     __glPickAll(gc);
 }
 
@@ -1225,7 +1227,7 @@ void __glChangeMaterialColor(__glRenderContext *gc)
     const GLenum param = ls.colorMaterialParam;
     auto track = [&](__glMaterial &m, __glMaterialCache &mc, bool back) {
         GLushort bits = materialBits(param);
-        __GL_SET_DIRTY(gc, 13, back ? GLushort(bits << 5) : bits);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, back ? GLushort(bits << 5) : bits);
         forTracked(param, m, [&](__glColor &field, GLenum which) {
             if (field.r != k.r || field.g != k.g || field.b != k.b || field.a != k.a) {
                 field = k;
@@ -1267,7 +1269,7 @@ void __glUpdateIndex(__glRenderContext *gc)
     GLfloat index = __glWrapIndex(gc->state.current.userColorIndex, gc->front.indexMask);
     __glColor &cur = gc->state.current.currentColor;
     if (cur.r != index) {
-        __GL_SET_DIRTY(gc, 7, 0x0200);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_INDEX);
         __glTrace("FLGSET_INDEX;\n");
         cur.r = index;
     }

@@ -247,7 +247,7 @@ inline int modeIndex(const __glRenderContext *gc)
 }
 
 // Dirty-state word of each stack.
-const int dirtyWord[3] = {2, 3, 4};
+const int dirtyWord[3] = {__GL_DIRTY_MODELVIEW, __GL_DIRTY_PROJECTION, __GL_DIRTY_TEXTURE_MATRIX};
 
 __glTransform *currentEntry(__glRenderContext *gc, int mode)
 {
@@ -309,11 +309,11 @@ void matrixChanged(__glRenderContext *gc, int mode, bool identity = false)
 
 void traceMatrixBlock(const char *tail, const double *v)
 {
-    std::printf("{   GLdouble tmp_mat[16];\n");
+    __glTrace("{   GLdouble tmp_mat[16];\n");
     for (int k = 0; k < 16; k++) {
-        std::printf((k & 1) ? "    tmp_mat[%d] = %lf;\n" : "    tmp_mat[%d] = %lf;", k, v[k]);
+        __glTrace((k & 1) ? "    tmp_mat[%d] = %lf;\n" : "    tmp_mat[%d] = %lf;", k, v[k]);
     }
-    std::printf("%s", tail);
+    __glTrace("%s", tail);
 }
 
 const char *const loadMatrixTail[3] = {"glLoadMatrixd(tmp_mat); /* ModelView */ }\n",
@@ -329,7 +329,7 @@ void loadMatrix(__glRenderContext *gc, const __glMatrix *m, const double *shown)
     if (__gl_flg_debug) {
         traceMatrixBlock(loadMatrixTail[mode], shown);
     }
-    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0200);
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], __GL_DIRTY_LOAD_MATRIX);
     __glDoLoadMatrix(gc, m);
 }
 
@@ -339,7 +339,7 @@ void multMatrix(__glRenderContext *gc, const __glMatrix *m, const double *shown)
     if (__gl_flg_debug) {
         traceMatrixBlock(multMatrixTail[mode], shown);
     }
-    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0100);
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], __GL_DIRTY_MULT_MATRIX);
     __glDoMultMatrix(gc, m);
 }
 
@@ -349,10 +349,8 @@ void rotate(__glRenderContext *gc, GLfloat angle, GLfloat x, GLfloat y, GLfloat 
                                         "glRotated(%lf, %lf, %lf, %lf);  /* Projection */\n",
                                         "glRotated(%lf, %lf, %lf, %lf); /* Texture */\n"};
     int mode = modeIndex(gc);
-    if (__gl_flg_debug) {
-        std::printf(text[mode], double(angle), double(x), double(y), double(z));
-    }
-    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0010);
+    __glTrace(text[mode], double(angle), double(x), double(y), double(z));
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], __GL_DIRTY_ROTATE);
     __glDoRotate(gc, angle, x, y, z);
 }
 
@@ -362,10 +360,8 @@ void translate(__glRenderContext *gc, GLfloat x, GLfloat y, GLfloat z)
                                         "glTranslated(%lf, %lf, %lf);  /* Projection */\n",
                                         "glTranslated(%lf, %lf, %lf);  /* Texture */\n"};
     int mode = modeIndex(gc);
-    if (__gl_flg_debug) {
-        std::printf(text[mode], double(x), double(y), double(z));
-    }
-    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0020);
+    __glTrace(text[mode], double(x), double(y), double(z));
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], __GL_DIRTY_TRANSLATE);
     __glMatrix t;
     __glMakeIdentity(&t);
     t.matrix[12] = x;
@@ -380,10 +376,8 @@ void scale(__glRenderContext *gc, GLfloat x, GLfloat y, GLfloat z)
                                         "glScaled(%lf, %lf, %lf); /* Projection */\n",
                                         "glScaled(%lf, %lf, %lf);  /* Texture */\n"};
     int mode = modeIndex(gc);
-    if (__gl_flg_debug) {
-        std::printf(text[mode], double(x), double(y), double(z));
-    }
-    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0040);
+    __glTrace(text[mode], double(x), double(y), double(z));
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], __GL_DIRTY_SCALE);
     __glMatrix s;
     __glMakeIdentity(&s);
     s.matrix[0] = x;
@@ -703,10 +697,8 @@ void __glim_MatrixMode(GLenum mode)
     default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
     gc->state.transform.matrixMode = mode;
-    if (__gl_flg_debug) {
-        std::printf("%s", text);
-    }
-    __GL_MARK_DIRTY(gc, 6, 0x0001);
+    __glTrace("%s", text);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_VIEW, __GL_DIRTY_DEPTH_RANGE_MATRIX_MODE);
 }
 
 void __glim_LoadIdentity(void)
@@ -715,10 +707,8 @@ void __glim_LoadIdentity(void)
     static const char *const text[3] = {"glLoadIdentity();  /* ModelView */\n", "glLoadIdentity(); /* Projection */\n",
                                         "glLoadIdentity(); /* Texture */\n"};
     int mode = modeIndex(gc);
-    if (__gl_flg_debug) {
-        std::printf("%s", text[mode]);
-    }
-    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0001);
+    __glTrace("%s", text[mode]);
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], __GL_DIRTY_LOAD_IDENTITY);
     __glMakeIdentity(&currentEntry(gc, mode)->matrix);
     matrixChanged(gc, mode, true);
 }
@@ -811,10 +801,8 @@ void __glim_PushMatrix(void)
     static const char *const text[3] = {"glPushMatrix(); /* ModelView */\n", "glPushMatrix(); /* Projection */\n",
                                         "glPushMatrix();  /* Texture */\n"};
     int mode = modeIndex(gc);
-    if (__gl_flg_debug) {
-        std::printf("%s", text[mode]);
-    }
-    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0002);
+    __glTrace("%s", text[mode]);
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], __GL_DIRTY_PUSH_POP_MATRIX);
     __glDoPushMatrix(gc);
 }
 
@@ -824,10 +812,8 @@ void __glim_PopMatrix(void)
     static const char *const text[3] = {"glPopMatrix(); /* ModelView */\n", "glPopMatrix(); /* Projection */\n",
                                         "glPopMatrix(); /* Texture */\n"};
     int mode = modeIndex(gc);
-    if (__gl_flg_debug) {
-        std::printf("%s", text[mode]);
-    }
-    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x0002);
+    __glTrace("%s", text[mode]);
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], __GL_DIRTY_PUSH_POP_MATRIX);
     __glDoPopMatrix(gc);
 }
 
@@ -843,10 +829,8 @@ void __glim_Frustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, 
                                         "glFrustum(%lf, %lf, %lf, %lf, %lf, %lf); /* Projection */\n",
                                         "glFrustum(%lf, %lf, %lf, %lf, %lf, %lf);  /* Texture */\n"};
     int mode = modeIndex(gc);
-    if (__gl_flg_debug) {
-        std::printf(text[mode], l, r, b, t, n, f);
-    }
-    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x1000);
+    __glTrace(text[mode], l, r, b, t, n, f);
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], __GL_DIRTY_FRUSTUM);
     __glMatrix fm;
     __glMakeIdentity(&fm);
     GLfloat *m = fm.matrix;
@@ -873,10 +857,8 @@ void __glim_Ortho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GL
                                         "glOrtho(%lf, %lf, %lf, %lf, %lf, %lf); /* Projection */\n",
                                         "glOrtho(%lf, %lf, %lf, %lf, %lf, %lf); /* Texture */\n"};
     int mode = modeIndex(gc);
-    if (__gl_flg_debug) {
-        std::printf(text[mode], l, r, b, t, n, f);
-    }
-    __GL_MARK_DIRTY(gc, dirtyWord[mode], 0x2000);
+    __glTrace(text[mode], l, r, b, t, n, f);
+    __GL_MARK_DIRTY(gc, dirtyWord[mode], __GL_DIRTY_ORTHO);
     __glMatrix om;
     __glMakeIdentity(&om);
     GLfloat *m = om.matrix;

@@ -13,7 +13,7 @@ template <int N>
 void rasterPos(__glRenderContext *gc, const GLfloat *c)
 {
     __glTrace("FLGSET_RASTER_POS;\n");
-    __GL_SET_DIRTY(gc, 16, 0x1000);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_PIXEL_DRAW, __GL_DIRTY_RASTER_POS);
     __glCurrentState &cur = gc->state.current;
     __glVertexRecord &rp = cur.rasterPos;
     const __glMatrix &mvp = gc->transform.modelviewTop->mvp;
@@ -87,7 +87,7 @@ void rectCommand(T x1, T y1, T x2, T y2)
     const GLfloat c2[2] = {GLfloat(x2), GLfloat(y2)};
     const GLfloat c3[2] = {GLfloat(x1), GLfloat(y2)};
     __glTrace("FLGSET_RECT;\n");
-    __GL_SET_DIRTY(gc, 0, 0x0400);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_PRIMITIVE, __GL_DIRTY_RECT);
     gc->procs.rect(gc, c0, c1, c2, c3);
 }
 

@@ -131,7 +131,7 @@ void __glim_SelectBuffer(GLsizei size, GLuint *buffer)
     s.buffer = s.current = buffer;
     s.bufferSize = size;
     __glTrace("FLGSET_SELECT_BUFF;\n");
-    __GL_SET_DIRTY(gc, 24, 0x0001);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_FEEDBACK_SELECT, __GL_DIRTY_SELECT_BUFF);
 }
 
 void __glim_InitNames(void)
@@ -144,7 +144,7 @@ void __glim_InitNames(void)
     s.nameStackTop = s.nameStack;
     s.hitPending = GL_FALSE;
     __glTrace("FLGSET_INIT_NAMES;\n");
-    __GL_SET_DIRTY(gc, 24, 0x0002);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_FEEDBACK_SELECT, __GL_DIRTY_INIT_NAMES);
 }
 
 void __glim_LoadName(GLuint name)
@@ -161,7 +161,7 @@ void __glim_LoadName(GLuint name)
     s.nameStackTop[-1] = name;
     s.hitPending = GL_FALSE;
     __glTrace("FLGSET_LOAD_NAME ;\n");
-    __GL_SET_DIRTY(gc, 24, 0x0008);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_FEEDBACK_SELECT, __GL_DIRTY_LOAD_NAME);
 }
 
 void __glim_PushName(GLuint name)
@@ -178,7 +178,7 @@ void __glim_PushName(GLuint name)
     *s.nameStackTop++ = name;
     s.hitPending = GL_FALSE;
     __glTrace("FLGSET_PUSH_NAME;\n");
-    __GL_SET_DIRTY(gc, 24, 0x0004);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_FEEDBACK_SELECT, __GL_DIRTY_PUSH_POP_NAME);
 }
 
 void __glim_PopName(void)
@@ -196,7 +196,7 @@ void __glim_PopName(void)
     s.hitPending = GL_FALSE;
     __glTrace("glPopName()\t;\n");
     __glTrace("FLGSET_PUSH_NAME;\n");
-    __GL_SET_DIRTY(gc, 24, 0x0004);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_FEEDBACK_SELECT, __GL_DIRTY_PUSH_POP_NAME);
 }
 
 } // extern "C"

@@ -84,10 +84,8 @@ inline void normal(GLfloat x, GLfloat y, GLfloat z, double rx, double ry, double
     n.x = x;
     n.y = y;
     n.z = z;
-    if (__gl_flg_debug) {
-        std::printf("glNormal3d(%lf, %lf, %lf);\n", rx, ry, rz);
-    }
-    __GL_MARK_DIRTY(gc, 7, 0x1000);
+    __glTrace("glNormal3d(%lf, %lf, %lf);\n", rx, ry, rz);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_NORMAL);
 }
 
 inline void texCoord(GLfloat s, GLfloat t, GLfloat r, GLfloat q)
@@ -98,22 +96,20 @@ inline void texCoord(GLfloat s, GLfloat t, GLfloat r, GLfloat q)
     tc.t = t;
     tc.r = r;
     tc.q = q;
-    if (__gl_flg_debug) {
-        std::printf("FLGSET_TEX_CRD;\n");
-    }
-    __GL_MARK_DIRTY(gc, 19, 0x0080);
+    __glTrace("FLGSET_TEX_CRD;\n");
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_CRD);
 }
 
 void traceVertex(int n, double x, double y, double z, double w)
 {
-    std::printf("glVertex3d(%lf, %lf", x, y);
+    __glTrace("glVertex3d(%lf, %lf", x, y);
     if (n >= 3) {
-        std::printf(", %f", z);
+        __glTrace(", %f", z);
     }
     if (n == 4) {
-        std::printf(", %f", w);
+        __glTrace(", %f", w);
     }
-    std::printf(");\n");
+    __glTrace(");\n");
 }
 
 // Transform the n coordinates at c to clip coordinates into the next pool
@@ -121,7 +117,7 @@ void traceVertex(int n, double x, double y, double z, double w)
 template <int N>
 inline void vertex(__glRenderContext *gc, const GLfloat *c)
 {
-    __GL_MARK_DIRTY(gc, 7, 0x0001);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     __glVertexRecord *v = gc->vertex.vbufNext;
     const __glMatrix &mvp = gc->transform.modelviewTop->mvp;
     // The usual completion is called directly (the slots hold other
@@ -236,16 +232,18 @@ void __glim_Begin(GLenum mode)
         "glBegin(GL_LINE_STRIP);\n",     "glBegin(GL_TRIANGLES);\n",      "glBegin(GL_TRIANGLE_STRIP);\n",
         "glBegin(GL_TRIANGLE_FAN);\n",   "glBegin(GL_QUADS);\n",          "glBegin(GL_QUAD_STRIP);\n",
         "glBegin(GL_POLYGON);\n"};
-    static const GLushort bit[10] = {0x001, 0x002, 0x008, 0x004, 0x010, 0x020, 0x040, 0x080, 0x100, 0x200};
+    static const GLushort bit[10] = {__GL_DIRTY_BEGIN_POINTS,         __GL_DIRTY_BEGIN_LINES,
+                                     __GL_DIRTY_BEGIN_LINE_LOOP,      __GL_DIRTY_BEGIN_LINE_STRIP,
+                                     __GL_DIRTY_BEGIN_TRIANGLES,      __GL_DIRTY_BEGIN_TRIANGLE_STRIP,
+                                     __GL_DIRTY_BEGIN_TRIANGLE_FAN,   __GL_DIRTY_BEGIN_QUADS,
+                                     __GL_DIRTY_BEGIN_QUAD_STRIP,     __GL_DIRTY_BEGIN_POLYGON};
     if (mode > GL_POLYGON) {
         __glSetError(nullptr, GL_INVALID_ENUM);
         return;
     }
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    if (__gl_flg_debug) {
-        std::printf("%s", text[mode]);
-    }
-    __GL_MARK_DIRTY(gc, 0, bit[mode]);
+    __glTrace("%s", text[mode]);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_PRIMITIVE, bit[mode]);
     gc->procs.beginProcs[mode](gc);
 }
 
@@ -256,10 +254,8 @@ void __glim_End(void)
         __glSetError(gc, GL_INVALID_OPERATION);
         return;
     }
-    if (__gl_flg_debug) {
-        std::printf("glEnd();\n");
-    }
-    __GL_MARK_DIRTY(gc, 0, 0x8000);
+    __glTrace("glEnd();\n");
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_PRIMITIVE, __GL_DIRTY_END);
     gc->procs.endProc(gc);
     gc->procs.afterPrimitive(gc);
 }
@@ -267,10 +263,8 @@ void __glim_End(void)
 void __glim_Finish(void)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    if (__gl_flg_debug) {
-        std::printf("glFinish();\n");
-    }
-    __GL_MARK_DIRTY(gc, 23, 0x2000);
+    __glTrace("glFinish();\n");
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_FINISH);
     if (gc->procs.finish) {
         gc->procs.finish(gc);
     }
@@ -279,10 +273,8 @@ void __glim_Finish(void)
 void __glim_Flush(void)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    if (__gl_flg_debug) {
-        std::printf("glFlush();\n");
-    }
-    __GL_MARK_DIRTY(gc, 23, 0x1000);
+    __glTrace("glFlush();\n");
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_FLUSH);
     if (gc->procs.flush) {
         gc->procs.flush(gc);
     }
@@ -295,10 +287,8 @@ void __glim_EdgeFlag(GLboolean flag)
 {
     __glRenderContext *gc = __gl.context;
     gc->state.current.currentEdgeFlag = flag;
-    if (__gl_flg_debug) {
-        std::printf("FLGSET_EDGE_FLAG;\n");
-    }
-    __GL_MARK_DIRTY(gc, 7, 0x0010);
+    __glTrace("FLGSET_EDGE_FLAG;\n");
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_EDGE_FLAG);
 }
 
 void __glim_EdgeFlagv(const GLboolean *flag)

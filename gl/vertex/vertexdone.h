@@ -39,7 +39,7 @@ inline void unlitColor(__glRenderContext *gc, GLfloat r, GLfloat g, GLfloat b, G
     const __m128 k = _mm_and_ps(positive, _mm_or_ps(_mm_and_ps(full, scale), _mm_andnot_ps(full, _mm_mul_ps(v, scale))));
     const __m128 old = _mm_loadu_ps(&cur.r);
     if (_mm_movemask_ps(_mm_cmpneq_ps(old, k))) {
-        __GL_SET_DIRTY(gc, 7, 0x0100);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_COLOR);
         __glTrace("FLGSET_COLOR;\n");
         _mm_storeu_ps(&cur.r, k);
     }
@@ -53,7 +53,7 @@ inline void unlitColor(__glRenderContext *gc, GLfloat r, GLfloat g, GLfloat b, G
     const __glColor k{channel(r, f.redScale), channel(g, f.greenScale), channel(b, f.blueScale),
                       channel(a, f.alphaScale)};
     if (cur.r != k.r || cur.g != k.g || cur.b != k.b || cur.a != k.a) {
-        __GL_SET_DIRTY(gc, 7, 0x0100);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_COLOR);
         __glTrace("FLGSET_COLOR;\n");
         cur = k;
     }

@@ -40,10 +40,8 @@ void __glim_Viewport(GLint x, GLint y, GLsizei width, GLsizei height)
         __glSetError(gc, GL_INVALID_VALUE);
         return;
     }
-    if (__gl_flg_debug) {
-        std::printf("glViewport(%d, %d, %d, %d);\n", x, y, width, height);
-    }
-    __GL_MARK_DIRTY(gc, 6, 0x0010);
+    __glTrace("glViewport(%d, %d, %d, %d);\n", x, y, width, height);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_VIEW, __GL_DIRTY_VIEWPORT_DEPTH_TEST);
     if (width > gc->maxViewportSize) {
         width = gc->maxViewportSize;
     }
@@ -68,10 +66,8 @@ void __glim_Viewport(GLint x, GLint y, GLsizei width, GLsizei height)
 void __glim_DepthRange(GLclampd zNear, GLclampd zFar)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    if (__gl_flg_debug) {
-        std::printf("glDepthRange(%lf, %lf);\n", zNear, zFar);
-    }
-    __GL_MARK_DIRTY(gc, 6, 0x0001);
+    __glTrace("glDepthRange(%lf, %lf);\n", zNear, zFar);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_VIEW, __GL_DIRTY_DEPTH_RANGE_MATRIX_MODE);
     zNear = __glClamp01(zNear);
     zFar = __glClamp01(zFar);
     __glViewport &vp = gc->state.viewport;
@@ -90,10 +86,8 @@ void __glim_Scissor(GLint x, GLint y, GLsizei width, GLsizei height)
         __glSetError(gc, GL_INVALID_VALUE);
         return;
     }
-    if (__gl_flg_debug) {
-        std::printf("glScissor(%d, %d, %d, %d);\n", x, y, width, height);
-    }
-    __GL_MARK_DIRTY(gc, 23, 0x0200);
+    __glTrace("glScissor(%d, %d, %d, %d);\n", x, y, width, height);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_RASTER_OPS, __GL_DIRTY_SCISSOR);
     __glScissor &s = gc->state.scissor;
     s.x = x;
     s.y = y;
@@ -111,11 +105,9 @@ void __glim_ClipPlane(GLenum plane, const GLdouble *equation)
         __glSetError(gc, GL_INVALID_ENUM);
         return;
     }
-    if (__gl_flg_debug) {
-        std::printf("glClipPlane(%u, %lf, %lf, %lf, %lf);\n", i, equation[0], equation[1], equation[2],
-                    equation[3]);
-    }
-    __GL_MARK_DIRTY(gc, 5, 1u << i);
+    __glTrace("glClipPlane(%u, %lf, %lf, %lf, %lf);\n", i, equation[0], equation[1], equation[2],
+                equation[3]);
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_CLIP, __GL_DIRTY_CLIP_PLANE0 << i);
     GLfloat e[4] = {GLfloat(equation[0]), GLfloat(equation[1]), GLfloat(equation[2]), GLfloat(equation[3])};
     // The plane in eye coordinates: e times the inverse of the modelview
     // matrix current now, i.e. e transformed by its inverse transpose.

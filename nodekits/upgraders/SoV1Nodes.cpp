@@ -20,6 +20,8 @@
 #include "SoTexture2Transform.h"
 #include "SoTextureCoordinateEnvironment.h"
 #include "SoTextureCoordinatePlane.h"
+#include "SoUpgrader.h"
+#include "SoV1CustomNode.h"
 #include "SoV1DrawStyle.h"
 #include "SoV1Environment.h"
 #include "SoV1IndexedTriangleMesh.h"
@@ -658,4 +660,28 @@ SoV1TextureCoordinateSphere::SoV1TextureCoordinateSphere() {
 SoV1TextureCoordinateSphere::~SoV1TextureCoordinateSphere() {}
 SoNode *SoV1TextureCoordinateSphere::createNewNode() {
   return infoNode("1.0 TextureCoordinateSphere was here");
+}
+
+// The upgrader base and the version-1 node upgraders, in their fixed order;
+// the database registers them last of its classes.
+void SoUpgrader::initClasses() {
+  SoUpgrader::initClass();
+  // The version-1 node upgraders, in their fixed order.
+  SoV1CustomNode::initClass();
+  SoV1DrawStyle::initClass();
+  SoV1Environment::initClass();
+  SoV1IndexedTriangleMesh::initClass();
+  SoV1LayerGroup::initClass();
+  SoV1LightModel::initClass();
+  SoV1Material::initClass();
+  SoV1PickStyle::initClass();
+  SoV1Separator::initClass();
+  SoV1ShapeHints::initClass();
+  SoV1Texture2::initClass();
+  SoV1Text3::initClass();
+  SoV1TextureCoordinateCube::initClass();
+  SoV1TextureCoordinateCylinder::initClass();
+  SoV1TextureCoordinateEnvironment::initClass();
+  SoV1TextureCoordinatePlane::initClass();
+  SoV1TextureCoordinateSphere::initClass();
 }

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
+#include "RenderReadback.h"
 #include "AsciiText.h"
 #include "BrowserTestSupport.h"
 #include "SbBox3f.h"
@@ -198,11 +199,7 @@ TEST_F(AsciiTextTest, RayPickNamesLineAndCharacter) {
 
 // The lit columns of a frame: first and last, or -1 when none.
 std::pair<int, int> litColumns(GLTestWindow &w, SoNode *root) {
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  SoGLRenderAction ra(SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
-  ra.apply(root);
-  std::vector<unsigned char> px = w.readPixels();
+  std::vector<unsigned char> px = renderPixels(w, root);
   int first = -1, last = -1;
   for (int x = 0; x < w.width; x++)
     for (int y = 0; y < w.height; y++)
@@ -253,11 +250,7 @@ TEST_F(AsciiTextTest, SerifStylesDrawTheirOwnFaces) {
     SoSeparator *root =
         scene(camera + "FontStyle { size 24 family SERIF style " + style + " } AsciiText { string \"Rag\" }");
     ASSERT_NE(root, nullptr);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SoGLRenderAction ra(SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
-    ra.apply(root);
-    drawn.push_back(w.readPixels());  // shows the frame: read once
+    drawn.push_back(renderPixels(w, root));  // shows the frame: read once
     size_t lit = 0;
     for (size_t i = 0; i < drawn.back().size(); i += 4) lit += drawn.back()[i] > 128;
     EXPECT_GT(lit, 100u) << style << ": nothing drawn";

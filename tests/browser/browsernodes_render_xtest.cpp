@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "BrowserTestSupport.h"
 #include "SoCallback.h"
 #include "SoCube.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "SbMatrix.h"
 #include "SoDB.h"
 #include "SoGLRenderAction.h"

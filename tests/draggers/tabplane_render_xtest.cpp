@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "SoCoordinate3.h"
 #include "SoGLRenderAction.h"
 #include "SoInteraction.h"

@@ -26,6 +26,7 @@
 #include "SoMFVec2f.h"
 #include "SoMFVec3f.h"
 #include "SoMFVec4f.h"
+#include "FieldHolderNode.h"
 #include "SoNode.h"
 #include "SoOutput.h"
 #include "SoReadError.h"
@@ -39,48 +40,13 @@
 #include "SoWriteAction.h"
 
 // A node with fields of many types, counting its notifications.
-class EngineHolder : public SoNode {
+class EngineHolder : public FieldHolderNode<EngineHolder> {
  public:
+  static constexpr const char *typeName = "EngineHolder";
   EngineHolder() {
-    if (fieldData == nullptr) {
-      fieldData = new SoFieldData(nullptr);
-#define HOLDER_FIELD(name) fieldData->addField(this, #name, &name)
-      HOLDER_FIELD(mf);
-      HOLDER_FIELD(mf2);
-      HOLDER_FIELD(mb);
-      HOLDER_FIELD(mv2);
-      HOLDER_FIELD(mv3);
-      HOLDER_FIELD(mv3b);
-      HOLDER_FIELD(mv4);
-      HOLDER_FIELD(mr);
-      HOLDER_FIELD(mm);
-      HOLDER_FIELD(mstr);
-      HOLDER_FIELD(f);
-      HOLDER_FIELD(l);
-      HOLDER_FIELD(s);
-      HOLDER_FIELD(b);
-      HOLDER_FIELD(t);
-      HOLDER_FIELD(v3);
-      HOLDER_FIELD(trig);
-#undef HOLDER_FIELD
-    }
-    SoFieldList all;
-    getFields(all);
-    for (int i = 0; i < all.getLength(); i++) all[i]->setContainer(this);
-  }
-  static void initClass() {
-    if (!classTypeId.isBad()) return;
-    classTypeId = SoType::createType(SoNode::getClassTypeId(), "EngineHolder", createInstance,
-                                     static_cast<short>(nextActionMethodIndex++));
-  }
-  static void *createInstance() { return new EngineHolder; }
-  static SoType getClassTypeId() { return classTypeId; }
-  SoType getTypeId() const override { return classTypeId; }
-  const SoFieldData *getFieldData() const override { return fieldData; }
-
-  void notify(SoNotList *list) override {
-    notifications++;
-    SoNode::notify(list);
+    addFields({{"mf", &mf}, {"mf2", &mf2}, {"mb", &mb}, {"mv2", &mv2}, {"mv3", &mv3},
+               {"mv3b", &mv3b}, {"mv4", &mv4}, {"mr", &mr}, {"mm", &mm}, {"mstr", &mstr}, {"f", &f},
+               {"l", &l}, {"s", &s}, {"b", &b}, {"t", &t}, {"v3", &v3}, {"trig", &trig}});
   }
 
   SoMFFloat mf, mf2;
@@ -98,14 +64,9 @@ class EngineHolder : public SoNode {
   SoSFTime t;
   SoSFVec3f v3;
   SoSFTrigger trig;
-  int notifications = 0;
 
  protected:
   ~EngineHolder() override {}
-
- private:
-  static inline SoType classTypeId;
-  static inline SoFieldData *fieldData = nullptr;
 };
 
 // Collects the texts of every error posted while it lives.

@@ -20,6 +20,7 @@
 #include "SoMFMatrix.h"
 #include "SoMFNode.h"
 #include "SoMFString.h"
+#include "FieldHolderNode.h"
 #include "SoNode.h"
 #include "SoOutput.h"
 #include "SoReadError.h"
@@ -82,55 +83,16 @@ inline void TestSumEngine::initClass() {
 }
 
 // A node with fields of many types, for connections and object fields.
-class HolderNode : public SoNode {
+class HolderNode : public FieldHolderNode<HolderNode> {
  public:
+  static constexpr const char *typeName = "HolderNode";
   HolderNode() {
-    if (fieldData == nullptr) {
-      fieldData = new SoFieldData(nullptr);
-#define HOLDER_FIELD(name) fieldData->addField(this, #name, &name)
-      HOLDER_FIELD(f);
-      HOLDER_FIELD(f2);
-      HOLDER_FIELD(f3);
-      HOLDER_FIELD(l);
-      HOLDER_FIELD(s);
-      HOLDER_FIELD(us);
-      HOLDER_FIELD(ul);
-      HOLDER_FIELD(b);
-      HOLDER_FIELD(mf);
-      HOLDER_FIELD(ml);
-      HOLDER_FIELD(str);
-      HOLDER_FIELD(nm);
-      HOLDER_FIELD(mstr);
-      HOLDER_FIELD(t);
-      HOLDER_FIELD(m);
-      HOLDER_FIELD(r);
-      HOLDER_FIELD(mm);
-      HOLDER_FIELD(v);
-      HOLDER_FIELD(trig);
-      HOLDER_FIELD(node1);
-      HOLDER_FIELD(node2);
-      HOLDER_FIELD(nodes);
-      HOLDER_FIELD(path);
-      HOLDER_FIELD(eng);
-#undef HOLDER_FIELD
-    }
-    SoFieldList all;
-    getFields(all);
-    for (int i = 0; i < all.getLength(); i++) all[i]->setContainer(this);
-  }
-  static void initClass() {
-    if (!classTypeId.isBad()) return;
-    classTypeId = SoType::createType(SoNode::getClassTypeId(), "HolderNode", createInstance,
-                                     static_cast<short>(nextActionMethodIndex++));
-  }
-  static void *createInstance() { return new HolderNode; }
-  static SoType getClassTypeId() { return classTypeId; }
-  SoType getTypeId() const override { return classTypeId; }
-  const SoFieldData *getFieldData() const override { return fieldData; }
-
-  void notify(SoNotList *list) override {
-    notifications++;
-    SoNode::notify(list);
+    addFields({{"f", &f},         {"f2", &f2},       {"f3", &f3},     {"l", &l},
+               {"s", &s},         {"us", &us},       {"ul", &ul},     {"b", &b},
+               {"mf", &mf},       {"ml", &ml},       {"str", &str},   {"nm", &nm},
+               {"mstr", &mstr},   {"t", &t},         {"m", &m},       {"r", &r},
+               {"mm", &mm},       {"v", &v},         {"trig", &trig}, {"node1", &node1},
+               {"node2", &node2}, {"nodes", &nodes}, {"path", &path}, {"eng", &eng}});
   }
 
   SoSFFloat f, f2, f3;
@@ -154,17 +116,12 @@ class HolderNode : public SoNode {
   SoMFNode nodes;
   SoSFPath path;
   SoSFEngine eng;
-  int notifications = 0;
 
  protected:
   ~HolderNode() override { destroyed++; }
 
  public:
   static inline int destroyed = 0;
-
- private:
-  static inline SoType classTypeId;
-  static inline SoFieldData *fieldData = nullptr;
 };
 
 // Collects the errors of one class while alive.

@@ -16,6 +16,7 @@
 #include "SoMFFloat.h"
 #include "SoMFLong.h"
 #include "SoMField.h"
+#include "FieldHolderNode.h"
 #include "SoNode.h"
 #include "SoOutput.h"
 #include "SoSFBool.h"
@@ -186,90 +187,32 @@ class TestMFInt : public SoMField {
 
 // A node with two float fields and an integer list; counts the
 // notifications that reach it.
-class TestFieldNode : public SoNode {
+class TestFieldNode : public FieldHolderNode<TestFieldNode> {
  public:
-  TestFieldNode() {
-    if (fieldData == nullptr) {
-      fieldData = new SoFieldData(nullptr);
-      fieldData->addField(this, "a", &a);
-      fieldData->addField(this, "b", &b);
-      fieldData->addField(this, "m", &m);
-    }
-    a.setContainer(this);
-    b.setContainer(this);
-    m.setContainer(this);
-  }
-  static void initClass() {
-    if (!classTypeId.isBad()) return;
-    classTypeId = SoType::createType(SoNode::getClassTypeId(), "TestFieldNode", createInstance,
-                                     static_cast<short>(nextActionMethodIndex++));
-  }
-  static void *createInstance() { return new TestFieldNode; }
-  static SoType getClassTypeId() { return classTypeId; }
-  SoType getTypeId() const override { return classTypeId; }
-  const SoFieldData *getFieldData() const override { return fieldData; }
-
-  void notify(SoNotList *list) override {
-    notifications++;
-    SoNode::notify(list);
-  }
+  static constexpr const char *typeName = "TestFieldNode";
+  TestFieldNode() { addFields({{"a", &a}, {"b", &b}, {"m", &m}}); }
 
   TestSFFloat a;
   TestSFFloat b;
   TestMFInt m;
-  int notifications = 0;
 
  protected:
   SbBool readInstance(SoInput *, unsigned short) override { return FALSE; }
-
- private:
-  static inline SoType classTypeId;
-  static inline SoFieldData *fieldData = nullptr;
 };
 
 // A node with value fields of the toolkit's own classes.
-class TestValueNode : public SoNode {
+class TestValueNode : public FieldHolderNode<TestValueNode> {
  public:
-  TestValueNode() {
-    if (fieldData == nullptr) {
-      fieldData = new SoFieldData(nullptr);
-      fieldData->addField(this, "f", &f);
-      fieldData->addField(this, "b", &b);
-      fieldData->addField(this, "mf", &mf);
-      fieldData->addField(this, "ml", &ml);
-    }
-    f.setContainer(this);
-    b.setContainer(this);
-    mf.setContainer(this);
-    ml.setContainer(this);
-  }
-  static void initClass() {
-    if (!classTypeId.isBad()) return;
-    classTypeId = SoType::createType(SoNode::getClassTypeId(), "TestValueNode", createInstance,
-                                     static_cast<short>(nextActionMethodIndex++));
-  }
-  static void *createInstance() { return new TestValueNode; }
-  static SoType getClassTypeId() { return classTypeId; }
-  SoType getTypeId() const override { return classTypeId; }
-  const SoFieldData *getFieldData() const override { return fieldData; }
-
-  void notify(SoNotList *list) override {
-    notifications++;
-    SoNode::notify(list);
-  }
+  static constexpr const char *typeName = "TestValueNode";
+  TestValueNode() { addFields({{"f", &f}, {"b", &b}, {"mf", &mf}, {"ml", &ml}}); }
 
   SoSFFloat f;
   SoSFBool b;
   SoMFFloat mf;
   SoMFLong ml;
-  int notifications = 0;
 
  protected:
   SbBool readInstance(SoInput *, unsigned short) override { return FALSE; }
-
- private:
-  static inline SoType classTypeId;
-  static inline SoFieldData *fieldData = nullptr;
 };
 
 // A data sensor that only records that its object died.

@@ -1,3 +1,13 @@
+# The GL tests sit in the folders of gl/'s stages (context/, vertex/, raster/,
+# pixel/, dlist/, glx/, backend/ with its boards' gx/ and zx/); what several
+# stages share stays here: the test contexts, the triangle frames and the
+# generated call list.
+foreach(program gl_unit_tests gl_x11_tests gl_bench)
+  if(TARGET ${program})
+    target_include_directories(${program} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  endif()
+endforeach()
+
 # A C11 program calling every GL 1.0 function, built with -Wall -Werror against
 # the library's own headers and linked against libkrvgl.so alone.
 add_executable(gl10_program ${CMAKE_CURRENT_LIST_DIR}/gl10_program.c)
@@ -30,7 +40,7 @@ set_tests_properties(gl_trace_transcript PROPERTIES LABELS unit)
 
 # A small visual-information program built on the library's own GLX; the GLX
 # tests run it (with and without hint words) and read its report.
-add_executable(krv_glxinfo ${CMAKE_CURRENT_LIST_DIR}/krv_glxinfo.cpp)
+add_executable(krv_glxinfo ${CMAKE_CURRENT_LIST_DIR}/glx/krv_glxinfo.cpp)
 target_link_libraries(krv_glxinfo PRIVATE krvgl_shared X11::X11)
 set_target_properties(krv_glxinfo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
 if(TARGET gl_x11_tests)
@@ -41,7 +51,7 @@ endif()
 # Clears an 8-bit window and prints the corner pattern it shows; the XImage
 # tests run it with and without hint words (hint words are read once per
 # process).
-add_executable(ximage_clear_program ${CMAKE_CURRENT_LIST_DIR}/ximage_clear_program.cpp)
+add_executable(ximage_clear_program ${CMAKE_CURRENT_LIST_DIR}/backend/ximage_clear_program.cpp)
 target_link_libraries(ximage_clear_program PRIVATE krvgl_shared X11::X11)
 set_target_properties(ximage_clear_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
 if(TARGET gl_x11_tests)
@@ -59,14 +69,14 @@ add_test(NAME gl_install_headers
 set_tests_properties(gl_install_headers PROPERTIES LABELS unit TIMEOUT 300)
 
 # The GX frame-buffer tests run against a server of their own (an 8-bit
-# 1152x900 screen kept in a file, the stand-in GX device); gx/gx_main.cpp
-# starts and stops it.
-file(GLOB gx_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gx/*_xtest.cpp)
-add_executable(gx_x11_tests ${CMAKE_CURRENT_LIST_DIR}/gx/gx_main.cpp ${gx_tests})
+# 1152x900 screen kept in a file, the stand-in GX device);
+# backend/gx/gx_main.cpp starts and stops it.
+file(GLOB gx_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/backend/gx/*_xtest.cpp)
+add_executable(gx_x11_tests ${CMAKE_CURRENT_LIST_DIR}/backend/gx/gx_main.cpp ${gx_tests})
 target_link_libraries(gx_x11_tests PRIVATE ${GLIMMORA_TEST_LIBS} glimmora_testsupport GTest::gtest)
-target_include_directories(gx_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_LIST_DIR}/gx)
+target_include_directories(gx_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_LIST_DIR}/backend/gx)
 set_target_properties(gx_x11_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-add_executable(gx_spin_program ${CMAKE_CURRENT_LIST_DIR}/gx/gx_spin_program.cpp)
+add_executable(gx_spin_program ${CMAKE_CURRENT_LIST_DIR}/backend/gx/gx_spin_program.cpp)
 target_link_libraries(gx_spin_program PRIVATE krvgl_shared X11::X11)
 set_target_properties(gx_spin_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
 add_dependencies(gx_x11_tests krv_glxinfo gx_spin_program)
@@ -76,29 +86,29 @@ add_test(NAME gx_x11_tests COMMAND gx_x11_tests)
 set_tests_properties(gx_x11_tests PROPERTIES LABELS x11 TIMEOUT 600)
 if(GLIMMORA_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
-  add_executable(gx_bench ${CMAKE_CURRENT_LIST_DIR}/gx/gx_bench.cpp)
+  add_executable(gx_bench ${CMAKE_CURRENT_LIST_DIR}/backend/gx/gx_bench.cpp)
   target_link_libraries(gx_bench PRIVATE krvgl platform glimmora_testsupport benchmark::benchmark_main)
   target_include_directories(gx_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   set_target_properties(gx_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()
 
 # The ZX board tests run against a server of their own (a 24-bit screen 0
-# and an 8-bit screen 1); zx/zx_main.cpp starts and stops it.
-file(GLOB zx_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/zx/*_xtest.cpp)
-add_executable(zx_x11_tests ${CMAKE_CURRENT_LIST_DIR}/zx/zx_main.cpp ${zx_tests})
+# and an 8-bit screen 1); backend/zx/zx_main.cpp starts and stops it.
+file(GLOB zx_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/backend/zx/*_xtest.cpp)
+add_executable(zx_x11_tests ${CMAKE_CURRENT_LIST_DIR}/backend/zx/zx_main.cpp ${zx_tests})
 target_link_libraries(zx_x11_tests PRIVATE ${GLIMMORA_TEST_LIBS} glimmora_testsupport GTest::gtest)
-target_include_directories(zx_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_LIST_DIR}/zx)
+target_include_directories(zx_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_LIST_DIR}/backend/zx)
 set_target_properties(zx_x11_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-add_executable(zx_draw_program ${CMAKE_CURRENT_LIST_DIR}/zx/zx_draw_program.cpp)
+add_executable(zx_draw_program ${CMAKE_CURRENT_LIST_DIR}/backend/zx/zx_draw_program.cpp)
 target_link_libraries(zx_draw_program PRIVATE krvgl_shared X11::X11)
 set_target_properties(zx_draw_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-add_executable(zx_scene_program ${CMAKE_CURRENT_LIST_DIR}/zx/zx_scene_program.cpp)
+add_executable(zx_scene_program ${CMAKE_CURRENT_LIST_DIR}/backend/zx/zx_scene_program.cpp)
 target_link_libraries(zx_scene_program PRIVATE krvgl_shared X11::X11)
 set_target_properties(zx_scene_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-add_executable(zx_points_program ${CMAKE_CURRENT_LIST_DIR}/zx/zx_points_program.cpp)
+add_executable(zx_points_program ${CMAKE_CURRENT_LIST_DIR}/backend/zx/zx_points_program.cpp)
 target_link_libraries(zx_points_program PRIVATE krvgl_shared X11::X11)
 set_target_properties(zx_points_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-add_executable(zx_state_program ${CMAKE_CURRENT_LIST_DIR}/zx/zx_state_program.cpp)
+add_executable(zx_state_program ${CMAKE_CURRENT_LIST_DIR}/backend/zx/zx_state_program.cpp)
 target_link_libraries(zx_state_program PRIVATE krvgl_shared X11::X11)
 set_target_properties(zx_state_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
 add_dependencies(zx_x11_tests krv_glxinfo zx_draw_program zx_scene_program zx_points_program zx_state_program)

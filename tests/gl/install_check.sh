@@ -2,14 +2,16 @@
 # Installs a build tree into a fresh prefix and checks what a caller gets:
 #   1. only public headers: GL/gl.h, GL/glx.h, GL/glu.h and headers named
 #      after a public class or interface (So*, Sb*, Qx* but no widget's
-#      private *P.h, fl.h, RgbImage.h), and none that carries an internal
-#      header's name (gl/, glu/, platform/, tests/);
+#      private *P.h, no version-1 upgrader SoV1*.h, fl.h, RgbImage.h), and
+#      none that carries an internal header's name (gl/, glu/, platform/,
+#      tests/);
 #   2. every installed header compiles (C++ all at once; the GL headers also
 #      as C) with `pkg-config --cflags tessarin`;
 #   3. a GL 1.0 program builds and runs with `pkg-config --cflags --libs krvgl`;
 #   4. the gl, glX and glu functions declared with GLAPI in the installed
 #      headers are exactly those libkrvgl.so exports, except GLU functions
-#      still owed by an open issue (listed by name below).
+#      still owed by an open issue (listed by name below);
+#   5. the font library requires and links only what it uses: no GL, no X.
 #   install_check.sh SOURCE_DIR BUILD_DIR CC CXX [EXTRA_FLAGS...]
 set -euo pipefail
 src=$1 build=$2 cc=$3 cxx=$4
@@ -36,6 +38,7 @@ for h in $headers; do
     GL/*) complain "unexpected GL header installed: $h" ;;
     */*) complain "header in a sub-folder installed: $h" ;;
     *P.h) complain "private widget header installed: $h" ;;
+    SoV1*.h) complain "internal upgrader header installed: $h" ;;
     So*.h|Sb*.h|Qx*.h|fl.h|RgbImage.h) ;;
     *) complain "not a public header: $h" ;;
   esac
@@ -111,6 +114,14 @@ if "$cc" -std=c11 -pedantic-errors -c $(pkg-config --cflags krvgl) -o "$prefix/g
 elif ! grep -q "implicit declaration of function .gluPerspective" "$prefix/glu_missing.log"; then
   complain "gluPerspective refused for another reason: $(cat "$prefix/glu_missing.log")"
 fi
+
+# 5. The font library needs neither GL nor X: its package names neither,
+# and its archive calls into neither.
+flreq=$(pkg-config --print-requires fl)
+[ -z "$flreq" ] || complain "fl requires: $flreq"
+grep -qE -- '-l(X11|Xext|krvgl)' <<<"$(pkg-config --libs fl)" && complain "fl links: $(pkg-config --libs fl)"
+flext=$(nm -u "$libdir/libfl.a" | awk '$NF ~ /^(gl|glX|glu|__gl|X)[A-Z_a-z]/ { print $NF }' | sort -u)
+[ -z "$flext" ] || complain "libfl.a calls GL or X:" $flext
 
 [ $fail -eq 0 ] && echo "installed headers and library are exact"
 exit $fail

@@ -5,7 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "../gl/GLWindow64.h"
+#include "GLWindow64.h"
 
 using xtest::Window64;
 

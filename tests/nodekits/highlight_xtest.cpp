@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "SoBoxHighlightRenderAction.h"
 #include "SoCube.h"
 #include "SoDB.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "AllocationWatch.h"
 #include "SbViewportRegion.h"
 #include "SoCallbackAction.h"

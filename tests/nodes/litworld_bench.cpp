@@ -22,7 +22,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "BenchSupport.h"
 #include "NodeTestShape.h"
 #include "SoCoordinate3.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "NodeTestShape.h"
 #include "SoBaseColor.h"
 #include "SoCallback.h"

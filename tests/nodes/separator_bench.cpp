@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "NodeTestShape.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "ShapeTestNodes.h"
 #include "SoComplexityTypeElement.h"
 #include "SoCone.h"

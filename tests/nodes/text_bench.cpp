@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "NodeTestShape.h"
 #include "SoComplexity.h"
 #include "SoDirectionalLight.h"

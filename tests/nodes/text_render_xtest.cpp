@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
+#include "RenderReadback.h"
 #include "TextTestScene.h"
 #include "SoPickedPoint.h"
 #include "SoTextDetail.h"
@@ -73,17 +74,13 @@ class TextRenderTest : public TextSceneTest {
   Frame draw(GLTestWindow &w, SoSeparator *root, float pixelsPerInch = 72.0f) {
     Frame f;
     if (root == nullptr) return f;
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
     SbViewportRegion region(static_cast<short>(w.width), static_cast<short>(w.height));
     region.setPixelsPerInch(pixelsPerInch);
-    SoGLRenderAction ra(region);
-    ra.apply(root);
+    glEnable(GL_DEPTH_TEST);
+    f.px = renderPixels(w, root, region);
     glDisable(GL_DEPTH_TEST);
     f.width = w.width;
     f.height = w.height;
-    f.px = w.readPixels();
     return f;
   }
   // The text detail of the first object picked at a window pixel, or null

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "../gl/GLWindow64.h"
+#include "GLWindow64.h"
 #include "_SoNurbsGLRender.h"
 
 using xtest::Window64;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "BenchSupport.h"
 #include "SoCallback.h"
 #include "SoCallbackAction.h"

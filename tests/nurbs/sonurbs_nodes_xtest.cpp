@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
+#include "RenderReadback.h"
 #include "SbViewportRegion.h"
 #include "SoCallbackAction.h"
 #include "SoComplexity.h"
@@ -70,12 +71,8 @@ struct NurbsNodes : ::testing::Test {
         SoNode *root = readNode(text);
         EXPECT_NE(root, nullptr) << text;
         if (!root) return {};
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        SoGLRenderAction ra(SbViewportRegion(64, 64));
-        ra.apply(root);
+        std::vector<unsigned char> px = renderPixels(w, root);
         root->unref();
-        std::vector<unsigned char> px = w.readPixels();
         std::vector<bool> red;
         for (size_t i = 0; i < px.size(); i += 4) {
             EXPECT_TRUE((px[i] == 255 || px[i] == 0) && px[i + 1] == 0 && px[i + 2] == 0) << i / 4;
@@ -246,11 +243,8 @@ TEST_F(NurbsNodes, TexturedSurfacesAndControlPoints)
     for (const char *complexity : {"type OBJECT_SPACE value 1", "type SCREEN_SPACE value 1"}) {
         SoNode *root = readNode(scene(complexity, textured));
         ASSERT_NE(root, nullptr);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        SoGLRenderAction ra(SbViewportRegion(64, 64));
-        ra.apply(root);
+        std::vector<unsigned char> px = renderPixels(w, root);
         root->unref();
-        std::vector<unsigned char> px = w.readPixels();
         for (int y : {4, 32, 60}) {
             EXPECT_GT(px[(size_t(y) * 64 + 8) * 4], 200) << complexity << " y " << y;
             EXPECT_LT(px[(size_t(y) * 64 + 56) * 4], 50) << complexity << " y " << y;

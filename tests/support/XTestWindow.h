@@ -1,7 +1,7 @@
 // What the GL tests on the private X server share: a display connection,
 // visuals, windows, and running a helper program to read its output.
-#ifndef GLIMMORA_TESTS_GL_XTESTWINDOW_H
-#define GLIMMORA_TESTS_GL_XTESTWINDOW_H
+#ifndef GLIMMORA_TESTS_SUPPORT_XTESTWINDOW_H
+#define GLIMMORA_TESTS_SUPPORT_XTESTWINDOW_H
 
 #include <gtest/gtest.h>
 

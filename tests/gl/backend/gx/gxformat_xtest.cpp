@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../XTestWindow.h"
+#include "XTestWindow.h"
 #include "framestore.h"
 #include "glxcontext.h"
 

@@ -269,6 +269,14 @@ void drawBufferFixUp(__glRenderContext *gc, __glLeoWinInfo *w, __glLeoBoard *b)
     }
 }
 
+// The matrix commands that change what the board's geometry stage
+// transforms with: load identity, push and pop, rotate, translate, scale,
+// mult and load, frustum and ortho.
+constexpr GLushort kMatrixChanges = __GL_DIRTY_LOAD_IDENTITY | __GL_DIRTY_PUSH_POP_MATRIX | __GL_DIRTY_ROTATE |
+                                    __GL_DIRTY_TRANSLATE | __GL_DIRTY_SCALE | __GL_DIRTY_MULT_MATRIX |
+                                    __GL_DIRTY_LOAD_MATRIX | __GL_DIRTY_FRUSTUM | __GL_DIRTY_ORTHO;
+static_assert(kMatrixChanges == 0x3373, "the matrix bits the board follows");
+
 // The dirty-state words the selection reads and clears.
 GLushort *dirtyWords(__glRenderContext *gc)
 {
@@ -284,23 +292,22 @@ void selectCache(__glRenderContext *gc, Selection sel)
         return;
     }
     GLushort *W = dirtyWords(gc);
-    if (b->geom_state != 1 || (W && ((W[2] | W[3]) & 0x3373))) {
+    if (b->geom_state != 1 || (W && ((W[__GL_DIRTY_MODELVIEW] | W[__GL_DIRTY_PROJECTION]) & kMatrixChanges))) {
         __glLeoFlushCache();
         __glLeoEnableGeometry(b);
         b->geom_state = 1;
         if (W) {
-            W[2] &= 0xCC8C;
-            W[3] &= 0xCC8C;
+            W[__GL_DIRTY_MODELVIEW] &= GLushort(~kMatrixChanges);
+            W[__GL_DIRTY_PROJECTION] &= GLushort(~kMatrixChanges);
         }
     }
     const bool lit = gc->state.enables.lighting;
     if (sel == SelPoints || lit) {
         __glLeoUpdateAttributes(gc);
-    } else if (W && ((W[12] & 0x10) || (sel == SelTris && (W[15] & 0x6000)))) {
+    } else if (W && ((W[__GL_DIRTY_LIGHT_MODEL] & __GL_DIRTY_LIGHTING) ||
+                     (sel == SelTris && (W[__GL_DIRTY_POLYGON] & 0x6000)))) {  // the board's choice of bits
         __glLeoFlushCache();
-        for (int i : {2, 3, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 22, 23}) {
-            W[i] = 0;
-        }
+        __glLeoClearAttributeWords(W);
     }
     const bool colours = b->vertex_colors;
     // Unlit points carry their colour (VCACHE_RGB_POINT): one constant

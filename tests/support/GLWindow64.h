@@ -1,8 +1,8 @@
 // A 64 x 64 window on the private X server with a current GLX context
 // (24-bit TrueColor, depth buffer), glOrtho(0, 64, 0, 64, -1, 1), cleared
 // to black; its pixels are read back with XGetImage.
-#ifndef GLIMMORA_TESTS_GL_GLWINDOW64_H
-#define GLIMMORA_TESTS_GL_GLWINDOW64_H
+#ifndef GLIMMORA_TESTS_SUPPORT_GLWINDOW64_H
+#define GLIMMORA_TESTS_SUPPORT_GLWINDOW64_H
 
 #include <GL/glx.h>
 #include <X11/Xutil.h>

@@ -561,6 +561,8 @@ void __glLeoPickTriangleProcs(__glRenderContext *gc);
 
 // leo_light.cpp: lights and materials on the board.
 void __glLeoUpdateAttributes(__glRenderContext *gc);
+// Clears the dirty-state words the board's attribute records follow.
+void __glLeoClearAttributeWords(GLushort *W);
 // True when lighting is on with a spot light whose exponent the board
 // cannot take: it gets the exponent's index in its table, and lights with
 // an index of 0 as an exponent of 0 and with any other index as the

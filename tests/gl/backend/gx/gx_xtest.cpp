@@ -24,7 +24,7 @@
 #include <string>
 #include <thread>
 
-#include "../XTestWindow.h"
+#include "XTestWindow.h"
 #include "ChildWatch.h"
 #include "dga.h"
 #include "glxcontext.h"

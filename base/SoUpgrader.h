@@ -15,7 +15,7 @@ class SoUpgrader : public SoGroup {
 
  public:
   // Registers the upgrader base and the version-1 classes, in their fixed
-  // order.
+  // order; defined with those classes (nodekits/upgraders/SoV1Nodes.cpp).
   static void initClasses();
 
   // A new upgrader for the old class name (no reference taken), or NULL

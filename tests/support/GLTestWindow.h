@@ -1,7 +1,7 @@
 // A mapped window on the private X server with a current RGBA GL context
 // (with depth), for the render tests of the toolkit.
-#ifndef GLIMMORA_TESTS_ACTIONS_GLTESTWINDOW_H
-#define GLIMMORA_TESTS_ACTIONS_GLTESTWINDOW_H
+#ifndef GLIMMORA_TESTS_SUPPORT_GLTESTWINDOW_H
+#define GLIMMORA_TESTS_SUPPORT_GLTESTWINDOW_H
 
 #include <GL/gl.h>
 #include <GL/glx.h>

@@ -2,23 +2,6 @@
 
 #include "SbDict.h"
 #include "SoInput.h"
-#include "SoV1CustomNode.h"
-#include "SoV1DrawStyle.h"
-#include "SoV1Environment.h"
-#include "SoV1IndexedTriangleMesh.h"
-#include "SoV1LayerGroup.h"
-#include "SoV1LightModel.h"
-#include "SoV1Material.h"
-#include "SoV1PickStyle.h"
-#include "SoV1Separator.h"
-#include "SoV1ShapeHints.h"
-#include "SoV1Text3.h"
-#include "SoV1Texture2.h"
-#include "SoV1TextureCoordinateCube.h"
-#include "SoV1TextureCoordinateCylinder.h"
-#include "SoV1TextureCoordinateEnvironment.h"
-#include "SoV1TextureCoordinatePlane.h"
-#include "SoV1TextureCoordinateSphere.h"
 
 SO_NODE_ABSTRACT_SOURCE(SoUpgrader);
 SbDict *SoUpgrader::upgradeDict = nullptr;
@@ -36,28 +19,6 @@ void SoUpgrader::initClass() {
   SO_NODE_INIT_ABSTRACT_CLASS(SoUpgrader, SoGroup, "Upgrader");
   classTypeId.makeInternal();
   if (upgradeDict == nullptr) upgradeDict = new SbDict(50);
-}
-
-void SoUpgrader::initClasses() {
-  SoUpgrader::initClass();
-  // The version-1 node upgraders, in their fixed order.
-  SoV1CustomNode::initClass();
-  SoV1DrawStyle::initClass();
-  SoV1Environment::initClass();
-  SoV1IndexedTriangleMesh::initClass();
-  SoV1LayerGroup::initClass();
-  SoV1LightModel::initClass();
-  SoV1Material::initClass();
-  SoV1PickStyle::initClass();
-  SoV1Separator::initClass();
-  SoV1ShapeHints::initClass();
-  SoV1Texture2::initClass();
-  SoV1Text3::initClass();
-  SoV1TextureCoordinateCube::initClass();
-  SoV1TextureCoordinateCylinder::initClass();
-  SoV1TextureCoordinateEnvironment::initClass();
-  SoV1TextureCoordinatePlane::initClass();
-  SoV1TextureCoordinateSphere::initClass();
 }
 
 SoUpgrader::SoUpgrader() : isGroup(TRUE) {

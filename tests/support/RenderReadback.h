@@ -1,13 +1,13 @@
 // Drawing a scene text on a test window and reading what it shows.
-#ifndef GLIMMORA_TESTS_NODES_RENDERREADBACK_H
-#define GLIMMORA_TESTS_NODES_RENDERREADBACK_H
+#ifndef GLIMMORA_TESTS_SUPPORT_RENDERREADBACK_H
+#define GLIMMORA_TESTS_SUPPORT_RENDERREADBACK_H
 
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "../actions/GLTestWindow.h"
+#include "GLTestWindow.h"
 #include "SoDB.h"
 #include "SoGLRenderAction.h"
 #include "SoInput.h"
@@ -25,6 +25,22 @@ inline bool near(const Rgb &a, const Rgb &b, int tol) {
   return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
 }
 
+// Draws the scene through a render action of the region on the window,
+// cleared to black first, and answers the window's RGBA pixels, bottom row
+// first.
+inline std::vector<unsigned char> renderPixels(GLTestWindow &w, SoNode *root, const SbViewportRegion &region) {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SoGLRenderAction ra(region);
+  ra.apply(root);
+  return w.readPixels();
+}
+
+// The same over the whole window.
+inline std::vector<unsigned char> renderPixels(GLTestWindow &w, SoNode *root) {
+  return renderPixels(w, root, SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
+}
+
 // Reads the scene (without the file header), draws it on a black window
 // and answers the window's middle row, left to right; empty when the text
 // does not read.
@@ -35,12 +51,8 @@ inline std::vector<Rgb> renderMiddleRow(GLTestWindow &w, const std::string &text
   SoSeparator *root = SoDB::readAll(&in);
   if (root == nullptr) return {};
   root->ref();
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  SoGLRenderAction ra(SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
-  ra.apply(root);
+  std::vector<unsigned char> px = renderPixels(w, root);
   root->unref();
-  std::vector<unsigned char> px = w.readPixels();
   std::vector<Rgb> row;
   for (int x = 0; x < w.width; x++) {
     size_t i = (size_t(w.height / 2) * size_t(w.width) + size_t(x)) * 4;

@@ -265,6 +265,18 @@ void __glLeoDisableLighting(__glLeoBoard *b)
     __glLeoDisableBackLighting(b);
 }
 
+void __glLeoClearAttributeWords(GLushort *W)
+{
+    static const GLint words[] = {__GL_DIRTY_MATERIAL,   __GL_DIRTY_COLOR_MATERIAL, __GL_DIRTY_POLYGON,
+                                  __GL_DIRTY_CURRENT,    __GL_DIRTY_LIGHT_MODEL,    __GL_DIRTY_MODELVIEW,
+                                  __GL_DIRTY_PROJECTION, __GL_DIRTY_CLIP,           __GL_DIRTY_LIGHT01,
+                                  __GL_DIRTY_LIGHT01 + 1, __GL_DIRTY_LIGHT01 + 2,  __GL_DIRTY_LIGHT01 + 3,
+                                  __GL_DIRTY_RASTER_OPS, __GL_DIRTY_COLOR_BUFFER};
+    for (GLint i : words) {
+        W[i] = 0;
+    }
+}
+
 void __glLeoUpdateAttributes(__glRenderContext *gc)
 {
     __glLeoBoard *b = __glLeoCurrentBoard();
@@ -272,18 +284,21 @@ void __glLeoUpdateAttributes(__glRenderContext *gc)
         return;
     }
     GLushort *W = gc->dirty->word;
-    const bool lights = (W[12] & 0xFF17) || W[8] || W[9] || W[10] || W[11];
-    const bool materials = b->vertex_colors ? (W[13] & 0x0108) != 0
-                                            : (W[13] & 0x33FF) || (W[15] & 0x7F07) || (W[2] & 0x3373) ||
-                                                  (W[3] & 0x3373) || (W[5] & 0x3F3F) || (W[23] & 0xB3FF) ||
-                                                  (W[22] & 0x7FB0);
+    // The state the board's light and material records follow, word by
+    // word (the board's own choice of bits).
+    const bool lights = (W[__GL_DIRTY_LIGHT_MODEL] & 0xFF17) || W[__GL_DIRTY_LIGHT01] || W[__GL_DIRTY_LIGHT01 + 1] ||
+                        W[__GL_DIRTY_LIGHT01 + 2] || W[__GL_DIRTY_LIGHT01 + 3];
+    const bool materials =
+        b->vertex_colors ? (W[__GL_DIRTY_MATERIAL] & 0x0108) != 0
+                         : (W[__GL_DIRTY_MATERIAL] & 0x33FF) || (W[__GL_DIRTY_POLYGON] & 0x7F07) ||
+                               (W[__GL_DIRTY_MODELVIEW] & 0x3373) || (W[__GL_DIRTY_PROJECTION] & 0x3373) ||
+                               (W[__GL_DIRTY_CLIP] & 0x3F3F) || (W[__GL_DIRTY_RASTER_OPS] & 0xB3FF) ||
+                               (W[__GL_DIRTY_COLOR_BUFFER] & 0x7FB0);
     if (!lights && !materials) {
         return;
     }
     __glLeoFlushCache();
-    for (int i : {13, 14, 15, 7, 12, 2, 3, 5, 8, 9, 10, 11, 23, 22}) {
-        W[i] = 0;
-    }
+    __glLeoClearAttributeWords(W);
     if (lights) {
         __glLeoComputeLightState(gc);
         __glLeoTransmitLights(gc, b);

@@ -134,7 +134,7 @@ void __glLeoDisableAcceleration(void)
 {
     __glnAccelOffFlag = 1;
     if (__gl.context && __gl.context != &__glNullContext) {
-        __gl.context->procs.pickAllProcs(__gl.context);
+        __glPickAll(__gl.context);
     }
 }
 
@@ -142,7 +142,7 @@ void __glLeoEnableAcceleration(void)
 {
     __glnAccelOffFlag = 0;
     if (__gl.context && __gl.context != &__glNullContext) {
-        __gl.context->procs.pickAllProcs(__gl.context);
+        __glPickAll(__gl.context);
     }
 }
 
