@@ -466,7 +466,9 @@ SocksConnect::Outcome SocksConnect::start(int s, const struct sockaddr *addr, so
   err = 0;
   if (!st.initialised) SOCKSinit("glimmora", nullptr, 0);
   memcpy(&dst, addr, sizeof dst);
-  dstService = destService(ntohs(dst.sin_port));
+  // The log names the port by number: a service-name lookup could wait
+  // on the name service inside the event loop.
+  dstService = std::to_string(ntohs(dst.sin_port));
 
   const int action = socks_check_cconf(st.myAddr, dst);
   if (action == SocksConfigEntry::DENY) {

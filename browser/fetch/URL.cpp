@@ -222,7 +222,13 @@ void URL::removeTempFilesOnSignals(XtAppContext ctx) {
   // The handler lasts for one signal: a second one takes its usual course
   // at once.
   sa.sa_flags = SA_RESTART | SA_RESETHAND;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+  // A signal the program was started to ignore (nohup, a background job
+  // of a shell without job control) stays ignored.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
 }
 
 void URL::signalCB(XtPointer, int *source, XtInputId *) {

@@ -299,3 +299,44 @@ TEST_F(LiveFetch, ASignalEndsTheProgramAndLeavesNoTemporaryFile) {
     EXPECT_EQ(tempFiles(), 0) << readFile(l.errPath);
   }
 }
+
+// A program started with SIGHUP ignored (as under nohup) keeps ignoring it:
+// after the hang-up it still answers requests, and a later SIGTERM still
+// ends the program and removes its temporary file.
+TEST_F(LiveFetch, ASignalIgnoredAtStartStaysIgnored) {
+  const std::string closedLog = tmp.file("closed");
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
+    at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path, closedLog);
+  }, 300);
+  const std::string home = tmp.file("home"), tmpdir = home + "/tmp";
+  mkdir(home.c_str(), 0700);
+  mkdir(tmpdir.c_str(), 0700);
+  auto tempFiles = [&] { return glimmora_test::countFilesStartingWith(tmpdir, {"GMWRL", "GMTEX"}); };
+  Launch l;
+  l.args = {server.url("/slow.wrl")};
+  l.errPath = home + "/err";
+  l.home = home;
+  l.env = {{"TMPDIR", tmpdir}};
+  // The child inherits the ignored hang-up through exec.
+  struct sigaction ignore, before;
+  memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &before);
+  pid_t pid = startProgram(l);
+  sigaction(SIGHUP, &before, nullptr);
+  programs.add(pid);
+  ASSERT_TRUE(within(60000, [&] { return tempFiles() == 1; })) << readFile(l.errPath);
+  kill(pid, SIGHUP);
+  // Two requests answered one after the other: the loop has gone round
+  // since the hang-up arrived.
+  for (int i = 0; i < 2; ++i) {
+    RemoteProbe probe(dpy);
+    EXPECT_TRUE(within(30000, [&] { return probe.answered(); })) << "request " << i << " answered";
+  }
+  EXPECT_TRUE(stillRunning(pid)) << "the hang-up is ignored";
+  kill(pid, SIGTERM);
+  int status = 0;
+  EXPECT_TRUE(waitForEnd(pid, 30, &status)) << "the program ended";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_EQ(tempFiles(), 0) << readFile(l.errPath);
+}
