@@ -11,6 +11,9 @@
 #include "glxcontext.h"
 #include "leo.h"
 
+// Last: its macros must not reach the standard headers.
+#include <X11/Xlibint.h>
+
 extern "C" {
 
 void __glDDXFinish(__glRenderContext *)
@@ -338,6 +341,55 @@ static void releaseStale(__glDrawableRecord *dr)
     destroyIfReleased(bound);
 }
 
+// The connections whose closing drops the records drawn through them.
+static Display **closeHooked = nullptr;
+static int closeHookedCount = 0;
+
+// A closing connection takes its drawables with it: every record made
+// through it is released while the connection can still be spoken to, so
+// that no record is left pointing at it (a window of a later connection
+// can get the same id).
+static int closeDisplayHook(Display *dpy, XExtCodes *)
+{
+    void *value = nullptr;
+    GLint i = 0;
+    while ((i = __glXFindNextResource(__GLX_RES_DRAWABLE, &value, i)) >= 0) {
+        auto *dr = static_cast<__glDrawableRecord *>(value);
+        if (dr->display == dpy) {
+            releaseStale(dr);
+        } else {
+            i++;
+        }
+    }
+    for (int k = 0; k < closeHookedCount; k++) {
+        if (closeHooked[k] == dpy) {
+            closeHooked[k] = closeHooked[--closeHookedCount];
+            break;
+        }
+    }
+    return 0;
+}
+
+static void hookClose(Display *dpy)
+{
+    for (int k = 0; k < closeHookedCount; k++) {
+        if (closeHooked[k] == dpy) {
+            return;
+        }
+    }
+    auto *grown = static_cast<Display **>(std::realloc(closeHooked, sizeof(Display *) * (closeHookedCount + 1)));
+    if (!grown) {
+        return;
+    }
+    closeHooked = grown;
+    XExtCodes *codes = XAddExtension(dpy);
+    if (!codes) {
+        return;
+    }
+    XESetCloseDisplay(dpy, codes->extension, closeDisplayHook);
+    closeHooked[closeHookedCount++] = dpy;
+}
+
 void __glDDXValidateDrawables(void)
 {
     void *value = nullptr;
@@ -429,6 +481,9 @@ GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, 
 
     if (!dr->initialised) {
         dr->display = xgc->display;
+        if (dr->display) {
+            hookClose(dr->display);
+        }
         dr->drawable = drawable;
         dr->frameStore = xgc->frameStore;
         if (isPixmap) {

@@ -510,6 +510,46 @@ TEST(GLXDrawables, AWindowTooLargeForItsBuffersDrawsNothingAndTheProcessGoesOn)
     EXPECT_EQ(__glDDXDrawableCount(), 0);
 }
 
+// A connection closed while the GL still holds the record of one of its
+// windows takes the record with it; a window of a later connection (which
+// can get the same id) draws through its own connection.
+TEST(GLXDrawables, AClosedConnectionTakesItsRecordsWithIt)
+{
+    {
+        DisplayPtr d;
+        XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+        Window w = makeWindow(d.dpy, tc24);
+        GLXContext ctx = glXCreateContext(d.dpy, &tc24, nullptr, True);
+        ASSERT_NE(ctx, nullptr);
+        ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        glXMakeCurrent(d.dpy, 0, nullptr);
+        glXDestroyContext(d.dpy, ctx);
+        EXPECT_EQ(__glDDXDrawableCount(), 1) << "the record outlives the context";
+    }
+    EXPECT_EQ(__glDDXDrawableCount(), 0) << "and goes with the connection";
+
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    Window w = makeWindow(d.dpy, tc24, 64, 48, true);
+    GLXContext ctx = glXCreateContext(d.dpy, &tc24, nullptr, True);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
+    glViewport(0, 0, 64, 48);
+    glDrawBuffer(GL_FRONT);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    XImage *im = XGetImage(d.dpy, w, 0, 0, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(XGetPixel(im, 0, 0), 0x0000FFul);
+    XDestroyImage(im);
+    XDestroyWindow(d.dpy, w);
+    XSync(d.dpy, False);
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyContext(d.dpy, ctx);
+}
+
 TEST(GLXDrawables, ReusedWindowIdGetsAFreshRecord)
 {
     DisplayPtr d;
