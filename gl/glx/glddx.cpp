@@ -2,10 +2,12 @@
 // a GLX context, and the drawable records of the X drawables it draws on.
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "dlist.h"
 #include "glxcontext.h"
@@ -341,9 +343,26 @@ static void releaseStale(__glDrawableRecord *dr)
     destroyIfReleased(bound);
 }
 
+} // extern "C"
+
+// Releases every record for which `gone` holds.
+template <class Gone>
+static void releaseRecords(Gone gone)
+{
+    void *value = nullptr;
+    GLint i = 0;
+    while ((i = __glXFindNextResource(__GLX_RES_DRAWABLE, &value, i)) >= 0) {
+        auto *dr = static_cast<__glDrawableRecord *>(value);
+        if (gone(dr)) {
+            releaseStale(dr);
+        } else {
+            i++;
+        }
+    }
+}
+
 // The connections whose closing drops the records drawn through them.
-static Display **closeHooked = nullptr;
-static int closeHookedCount = 0;
+static std::vector<Display *> closeHooked;
 
 // A closing connection takes its drawables with it: every record made
 // through it is released while the connection can still be spoken to, so
@@ -351,67 +370,37 @@ static int closeHookedCount = 0;
 // can get the same id).
 static int closeDisplayHook(Display *dpy, XExtCodes *)
 {
-    void *value = nullptr;
-    GLint i = 0;
-    while ((i = __glXFindNextResource(__GLX_RES_DRAWABLE, &value, i)) >= 0) {
-        auto *dr = static_cast<__glDrawableRecord *>(value);
-        if (dr->display == dpy) {
-            releaseStale(dr);
-        } else {
-            i++;
-        }
-    }
-    for (int k = 0; k < closeHookedCount; k++) {
-        if (closeHooked[k] == dpy) {
-            closeHooked[k] = closeHooked[--closeHookedCount];
-            break;
-        }
-    }
+    releaseRecords([dpy](const __glDrawableRecord *dr) { return dr->display == dpy; });
+    closeHooked.erase(std::remove(closeHooked.begin(), closeHooked.end(), dpy), closeHooked.end());
     return 0;
 }
 
 static void hookClose(Display *dpy)
 {
-    for (int k = 0; k < closeHookedCount; k++) {
-        if (closeHooked[k] == dpy) {
-            return;
-        }
-    }
-    auto *grown = static_cast<Display **>(std::realloc(closeHooked, sizeof(Display *) * (closeHookedCount + 1)));
-    if (!grown) {
+    if (std::find(closeHooked.begin(), closeHooked.end(), dpy) != closeHooked.end()) {
         return;
     }
-    closeHooked = grown;
-    XExtCodes *codes = XAddExtension(dpy);
-    if (!codes) {
-        return;
+    if (XExtCodes *codes = XAddExtension(dpy)) {
+        XESetCloseDisplay(dpy, codes->extension, closeDisplayHook);
+        closeHooked.push_back(dpy);
     }
-    XESetCloseDisplay(dpy, codes->extension, closeDisplayHook);
-    closeHooked[closeHookedCount++] = dpy;
 }
+
+extern "C" {
 
 void __glDDXValidateDrawables(void)
 {
-    void *value = nullptr;
-    GLint i = 0;
-    while ((i = __glXFindNextResource(__GLX_RES_DRAWABLE, &value, i)) >= 0) {
-        auto *dr = static_cast<__glDrawableRecord *>(value);
-        bool keep;
+    releaseRecords([](__glDrawableRecord *dr) {
         if (__glXIsGLXPixmap(dr->drawable) || !dr->display) {
-            keep = true;
-        } else if (dr->dgaHandle) {
-            keep = __glXValidDGA(dr);
-        } else {
-            // Drawn through X: the window must still exist and be the one
-            // the record was made for.
-            keep = windowMatches(dr->display, dr->drawable, dr->stamp);
+            return false;
         }
-        if (keep) {
-            i++;
-            continue;
+        if (dr->dgaHandle) {
+            return !__glXValidDGA(dr);
         }
-        releaseStale(dr);
-    }
+        // Drawn through X: the window must still exist and be the one the
+        // record was made for.
+        return !windowMatches(dr->display, dr->drawable, dr->stamp);
+    });
 }
 
 GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, XID drawable, char *errorName)
