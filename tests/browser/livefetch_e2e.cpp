@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,36 @@ class LiveFetch : public ::testing::Test {
     EXPECT_TRUE(opened >= 0 && opened <= 1000) << "the File menu opened within 1 s: after " << opened << " ms";
     EXPECT_TRUE(runXdotool({"key", "Escape"}));
     EXPECT_TRUE(within(10000, [&] { return postedMenu(dpy) == None; })) << "and closed";
+  }
+  // A server that sends every request a 60 KB world at 600 B/s.
+  std::unique_ptr<HostileHttpServer> tricklingServer() {
+    const std::string closedLog = tmp.file("closed");
+    return std::make_unique<HostileHttpServer>(tmp.file("log"), [closedLog](int fd, const std::string &path) {
+      at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path, closedLog);
+    }, 300);
+  }
+  static int tempFilesIn(const std::string &tmpdir) {
+    return glimmora_test::countFilesStartingWith(tmpdir, {"GMWRL", "GMTEX"});
+  }
+  // The program on `url` with a home of its own (the preferences file a
+  // run writes names its temporary directory) and home/tmp as its
+  // temporary directory.
+  Launch launchWithOwnHome(const std::string &url, const std::string &home) {
+    mkdir(home.c_str(), 0700);
+    mkdir((home + "/tmp").c_str(), 0700);
+    Launch l;
+    l.args = {url};
+    l.errPath = home + "/err";
+    l.home = home;
+    l.env = {{"TMPDIR", home + "/tmp"}};
+    return l;
+  }
+  // Starts the program as `l` says; its PID once its temporary file is
+  // in `tmpdir`, or -1.
+  pid_t startUntilTempFile(const Launch &l, const std::string &tmpdir) {
+    pid_t pid = startProgram(l);
+    programs.add(pid);
+    return within(60000, [&] { return tempFilesIn(tmpdir) == 1; }) ? pid : -1;
   }
   // Escape with the pointer in the view: Stop Loading.
   void pressEscapeInView() {
@@ -251,52 +282,34 @@ TEST_F(LiveFetch, TheXServerGoingAwayEndsTheProgramAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(x.start()) << x.error();
   const std::string tmpdir = tmp.file("tmp");
   mkdir(tmpdir.c_str(), 0700);
-  const std::string closedLog = tmp.file("closed");
-  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
-    at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path, closedLog);
-  }, 300);
-  auto tempFiles = [&] { return glimmora_test::countFilesStartingWith(tmpdir, {"GMWRL", "GMTEX"}); };
+  auto server = tricklingServer();
   Launch l;
-  l.args = {server.url("/slow.wrl")};
+  l.args = {server->url("/slow.wrl")};
   l.errPath = tmp.file("x.err");
   l.home = tmp.path();
   l.env = {{"DISPLAY", x.display()}, {"TMPDIR", tmpdir}};
-  pid_t pid = startProgram(l);
-  programs.add(pid);
-  ASSERT_TRUE(within(60000, [&] { return tempFiles() == 1; })) << readFile(l.errPath);
+  const pid_t pid = startUntilTempFile(l, tmpdir);
+  ASSERT_NE(pid, -1) << readFile(l.errPath);
   x.stop();
   EXPECT_NE(waitForExit(pid, 5), -1) << "the program ended by itself";
-  EXPECT_EQ(tempFiles(), 0) << readFile(l.errPath);
+  EXPECT_EQ(tempFilesIn(tmpdir), 0) << readFile(l.errPath);
 }
 
 // SIGTERM, SIGINT or SIGHUP while a world is still coming: the program
 // ends by that signal, and its temporary file is gone.
 TEST_F(LiveFetch, ASignalEndsTheProgramAndLeavesNoTemporaryFile) {
-  const std::string closedLog = tmp.file("closed");
-  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
-    at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path, closedLog);
-  }, 300);
+  auto server = tricklingServer();
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
-    // A home of its own: the preferences file a run writes names its
-    // temporary directory.
-    const std::string home = tmp.file("home" + std::to_string(sig)), tmpdir = home + "/tmp";
-    mkdir(home.c_str(), 0700);
-    mkdir(tmpdir.c_str(), 0700);
-    auto tempFiles = [&] { return glimmora_test::countFilesStartingWith(tmpdir, {"GMWRL", "GMTEX"}); };
-    Launch l;
-    l.args = {server.url("/slow.wrl")};
-    l.errPath = home + "/err";
-    l.home = home;
-    l.env = {{"TMPDIR", tmpdir}};
-    pid_t pid = startProgram(l);
-    programs.add(pid);
-    ASSERT_TRUE(within(60000, [&] { return tempFiles() == 1; })) << readFile(l.errPath);
+    const std::string home = tmp.file("home" + std::to_string(sig));
+    const Launch l = launchWithOwnHome(server->url("/slow.wrl"), home);
+    const pid_t pid = startUntilTempFile(l, home + "/tmp");
+    ASSERT_NE(pid, -1) << readFile(l.errPath);
     kill(pid, sig);
     int status = 0;
     EXPECT_TRUE(waitForEnd(pid, 30, &status)) << "the program ended";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
-    EXPECT_EQ(tempFiles(), 0) << readFile(l.errPath);
+    EXPECT_EQ(tempFilesIn(home + "/tmp"), 0) << readFile(l.errPath);
   }
 }
 
@@ -304,28 +317,17 @@ TEST_F(LiveFetch, ASignalEndsTheProgramAndLeavesNoTemporaryFile) {
 // after the hang-up it still answers requests, and a later SIGTERM still
 // ends the program and removes its temporary file.
 TEST_F(LiveFetch, ASignalIgnoredAtStartStaysIgnored) {
-  const std::string closedLog = tmp.file("closed");
-  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
-    at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path, closedLog);
-  }, 300);
-  const std::string home = tmp.file("home"), tmpdir = home + "/tmp";
-  mkdir(home.c_str(), 0700);
-  mkdir(tmpdir.c_str(), 0700);
-  auto tempFiles = [&] { return glimmora_test::countFilesStartingWith(tmpdir, {"GMWRL", "GMTEX"}); };
-  Launch l;
-  l.args = {server.url("/slow.wrl")};
-  l.errPath = home + "/err";
-  l.home = home;
-  l.env = {{"TMPDIR", tmpdir}};
+  auto server = tricklingServer();
+  const std::string home = tmp.file("home");
+  const Launch l = launchWithOwnHome(server->url("/slow.wrl"), home);
   // The child inherits the ignored hang-up through exec.
   struct sigaction ignore, before;
   memset(&ignore, 0, sizeof ignore);
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGHUP, &ignore, &before);
-  pid_t pid = startProgram(l);
+  const pid_t pid = startUntilTempFile(l, home + "/tmp");
   sigaction(SIGHUP, &before, nullptr);
-  programs.add(pid);
-  ASSERT_TRUE(within(60000, [&] { return tempFiles() == 1; })) << readFile(l.errPath);
+  ASSERT_NE(pid, -1) << readFile(l.errPath);
   kill(pid, SIGHUP);
   // Two requests answered one after the other: the loop has gone round
   // since the hang-up arrived.
@@ -338,5 +340,5 @@ TEST_F(LiveFetch, ASignalIgnoredAtStartStaysIgnored) {
   int status = 0;
   EXPECT_TRUE(waitForEnd(pid, 30, &status)) << "the program ended";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-  EXPECT_EQ(tempFiles(), 0) << readFile(l.errPath);
+  EXPECT_EQ(tempFilesIn(home + "/tmp"), 0) << readFile(l.errPath);
 }
