@@ -48,6 +48,16 @@ if(TARGET gl_x11_tests)
   target_compile_definitions(gl_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:krv_glxinfo>")
 endif()
 
+# Closes its connections while GLX windows, contexts and pixmaps live; the
+# GLX tests and the GX and ZX tests run it on their servers.
+add_executable(glx_close_program ${CMAKE_CURRENT_LIST_DIR}/glx/glx_close_program.cpp)
+target_link_libraries(glx_close_program PRIVATE krvgl_shared X11::X11)
+set_target_properties(glx_close_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+if(TARGET gl_x11_tests)
+  add_dependencies(gl_x11_tests glx_close_program)
+  target_compile_definitions(gl_x11_tests PRIVATE GLX_CLOSE_PROGRAM="$<TARGET_FILE:glx_close_program>")
+endif()
+
 # Clears an 8-bit window and prints the corner pattern it shows; the XImage
 # tests run it with and without hint words (hint words are read once per
 # process).
@@ -79,8 +89,9 @@ set_target_properties(gx_x11_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_D
 add_executable(gx_spin_program ${CMAKE_CURRENT_LIST_DIR}/backend/gx/gx_spin_program.cpp)
 target_link_libraries(gx_spin_program PRIVATE krvgl_shared X11::X11)
 set_target_properties(gx_spin_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-add_dependencies(gx_x11_tests krv_glxinfo gx_spin_program)
+add_dependencies(gx_x11_tests krv_glxinfo gx_spin_program glx_close_program)
 target_compile_definitions(gx_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:krv_glxinfo>"
+                                                GLX_CLOSE_PROGRAM="$<TARGET_FILE:glx_close_program>"
                                                 GX_SPIN_PROGRAM="$<TARGET_FILE:gx_spin_program>")
 add_test(NAME gx_x11_tests COMMAND gx_x11_tests)
 set_tests_properties(gx_x11_tests PROPERTIES LABELS x11 TIMEOUT 600)
@@ -111,8 +122,10 @@ set_target_properties(zx_points_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CM
 add_executable(zx_state_program ${CMAKE_CURRENT_LIST_DIR}/backend/zx/zx_state_program.cpp)
 target_link_libraries(zx_state_program PRIVATE krvgl_shared X11::X11)
 set_target_properties(zx_state_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-add_dependencies(zx_x11_tests krv_glxinfo zx_draw_program zx_scene_program zx_points_program zx_state_program)
+add_dependencies(zx_x11_tests krv_glxinfo zx_draw_program zx_scene_program zx_points_program zx_state_program
+                 glx_close_program)
 target_compile_definitions(zx_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:krv_glxinfo>"
+                                                GLX_CLOSE_PROGRAM="$<TARGET_FILE:glx_close_program>"
                                                 ZX_DRAW_PROGRAM="$<TARGET_FILE:zx_draw_program>"
                                                 ZX_SCENE_PROGRAM="$<TARGET_FILE:zx_scene_program>"
                                                 ZX_POINTS_PROGRAM="$<TARGET_FILE:zx_points_program>"

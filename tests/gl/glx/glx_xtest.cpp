@@ -550,6 +550,14 @@ TEST(GLXDrawables, AClosedConnectionTakesItsRecordsWithIt)
     glXDestroyContext(d.dpy, ctx);
 }
 
+// A program that ends its connections with XCloseDisplay while GLX windows,
+// contexts and pixmaps made through them live exits 0 with nothing on
+// standard error, and each later connection draws as the first did.
+TEST(GLXDrawables, AProgramClosesItsConnectionsWithGLXResourcesLive)
+{
+    EXPECT_EQ(runProgram({GLX_CLOSE_PROGRAM}, {}, true), "3 rounds\n");
+}
+
 TEST(GLXDrawables, ReusedWindowIdGetsAFreshRecord)
 {
     DisplayPtr d;
@@ -577,6 +585,42 @@ TEST(GLXDrawables, ReusedWindowIdGetsAFreshRecord)
     XSync(d.dpy, False);
     __glDDXValidateDrawables();
     EXPECT_EQ(__glDDXDrawableCount(), 0);
+}
+
+// The GLX pixmaps of a closed connection go with it: a window of a later
+// connection under the id of one of them is drawn as a window.
+TEST(GLXPixmaps, AClosedConnectionTakesItsGLXPixmapsWithIt)
+{
+    Pixmap closed = 0;
+    {
+        DisplayPtr d;
+        XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+        // A colormap first, as makeWindow makes before its window.
+        XCreateColormap(d.dpy, RootWindow(d.dpy, 0), tc24.visual, AllocNone);
+        closed = XCreatePixmap(d.dpy, RootWindow(d.dpy, 0), 16, 8, 24);
+        ASSERT_EQ(glXCreateGLXPixmap(d.dpy, &tc24, closed), closed);
+    }
+    EXPECT_FALSE(__glXIsGLXPixmap(closed));
+
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    Window w = makeWindow(d.dpy, tc24, 64, 48, true);
+    ASSERT_EQ(w, closed) << "the server gives the new connection the closed one's ids";
+    GLXContext ctx = glXCreateContext(d.dpy, &tc24, nullptr, False);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
+    glDrawBuffer(GL_FRONT);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    XImage *im = XGetImage(d.dpy, w, 10, 10, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(XGetPixel(im, 0, 0), 0x0000FFul);
+    XDestroyImage(im);
+    glXMakeCurrent(d.dpy, 0, nullptr);
+    glXDestroyContext(d.dpy, ctx);
+    XDestroyWindow(d.dpy, w);
+    XSync(d.dpy, False);
+    __glDDXValidateDrawables();
 }
 
 TEST(GLXPixmaps, CreateMakeCurrentAndDestroy)

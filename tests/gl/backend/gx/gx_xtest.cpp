@@ -217,6 +217,14 @@ TEST(GXDrawing, DirectContextClearFillsEveryWindowPixelAndNothingElse)
     EXPECT_EQ(rgba[2], 255);
 }
 
+// Connections closed while their windows are grabbed for direct access and
+// drawn by direct contexts, with GLX pixmaps and contexts live: the program
+// exits 0 with nothing on standard error.
+TEST(GXDrawing, ConnectionsClosedWithGrabbedWindowsLiveEndCleanly)
+{
+    EXPECT_EQ(xtest::runProgram({GLX_CLOSE_PROGRAM, "direct"}, {}, true), "3 rounds\n");
+}
+
 // A second window over the GL window's corner keeps its pixels through
 // clears and draws; after the GL window moves the next clear paints its new
 // place only.
