@@ -322,14 +322,14 @@ TEST(GXDrawing, SwapCopiesTheVisiblePartsOnly)
 // only the outermost unlock the unlock routine.
 namespace {
 int updateCalls = 0, unlockCalls = 0;
-int (*realUpdate)(Dga_window) = nullptr;
-void (*realUnlock)(Dga_window) = nullptr;
-int countingUpdate(Dga_window h)
+int (*realUpdate)(Dga_window) noexcept = nullptr;
+void (*realUnlock)(Dga_window) noexcept = nullptr;
+int countingUpdate(Dga_window h) noexcept
 {
     updateCalls++;
     return realUpdate(h);
 }
-void countingUnlock(Dga_window h)
+void countingUnlock(Dga_window h) noexcept
 {
     unlockCalls++;
     realUnlock(h);
@@ -357,13 +357,13 @@ TEST(GXWindowLock, NestedLocksUpdateAndUnlockOnceAndMovesAreSeen)
     __glXLockAndCheckDGA(dr);
     __glXLockAndCheckDGA(dr);
     EXPECT_EQ(h->lockCount, 2);
-    EXPECT_EQ(*h->lockWord, 1u);
+    EXPECT_EQ(h->lockWord->load(), 1u);
     __glXUnlockDGA(dr);
     EXPECT_EQ(unlockCalls, 0);
     __glXUnlockDGA(dr);
     EXPECT_EQ(updateCalls, 1);
     EXPECT_EQ(unlockCalls, 1);
-    EXPECT_EQ(*h->unlockWord, 0u);
+    EXPECT_EQ(h->unlockWord->load(), 0u);
     // The change was seen: the buffers and clip rectangles have the new size.
     EXPECT_EQ(dr->width, 70);
     EXPECT_EQ(dr->height, 30);
@@ -674,20 +674,22 @@ struct TwoWindowsAndAnotherClient {
     bool ready() const { return d.dpy && other.dpy && a.handle && b.handle; }
 };
 
-// What a thread does under its lock instead of drawing.
-volatile int workDone = 0;
+// What a thread does under its lock instead of drawing: work that takes a
+// while and that the compiler keeps (relaxed: two threads do it at once,
+// and nothing reads it).
+std::atomic<int> workDone{0};
 void lockedWork()
 {
     for (int i = 0; i < 50000; i++) {
-        workDone = i;
+        workDone.store(i, std::memory_order_relaxed);
     }
 }
 
 // Marks the time a thread spends in the update routine of the handle it
 // is put on.
 std::atomic<bool> inUpdate{false};
-int (*plainUpdate)(Dga_window) = nullptr;
-int markedUpdate(Dga_window h)
+int (*plainUpdate)(Dga_window) noexcept = nullptr;
+int markedUpdate(Dga_window h) noexcept
 {
     inUpdate = true;
     const int changed = plainUpdate(h);
@@ -768,7 +770,7 @@ TEST(GXWindowLock, TheOtherClientsTurnWaitsForAnotherThreadsLock)
         servedAt = Clock::now().time_since_epoch().count();
         served = true;
     });
-    auto aWaits = [&] { return inUpdate && __atomic_load_n(a.handle->lockWord, __ATOMIC_SEQ_CST) == 0; };
+    auto aWaits = [&] { return inUpdate && a.handle->lockWord->load() == 0; };
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (!aWaits() && !served && Clock::now() < deadline) {
         std::this_thread::yield();
