@@ -26,6 +26,7 @@
 
 #include "XTestWindow.h"
 #include "ChildWatch.h"
+#include "CountingAllocator.h"
 #include "dga.h"
 #include "glxcontext.h"
 
@@ -793,6 +794,54 @@ TEST(GXWindowLock, TheOtherClientsTurnWaitsForAnotherThreadsLock)
     EXPECT_TRUE(waited);
     EXPECT_FALSE(servedUnderTheLock);
     EXPECT_TRUE(servedAfterTheLock);
+}
+
+// An update of a handle's view that runs out of memory leaves no lock
+// standing and no hold of the server: the lock goes on with the last view,
+// and the next lock takes the change.  Two handles of one window: the
+// first one's update brings the window's state up to date, the second
+// one's only copies it (the copy then fails).
+TEST(GXWindowLock, AnUpdateThatRunsOutOfMemoryLeavesNoLockStanding)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    GrabbedWindow g(d.dpy, 500, 300);
+    ASSERT_NE(g.handle, nullptr);
+    Dga_window second = dga_win_grab(0, g.token);
+    ASSERT_NE(second, nullptr);
+    __glDrawableRecord secondRecord{};
+    secondRecord.dgaHandle = second;
+    for (__glDrawableRecord *r : {&g.record, &secondRecord}) {
+        __glXLockDGA(r);
+        __glXUnlockDGA(r);
+    }
+    // A window over the middle of it: more bands in its clip list.
+    Window cover = makeWindow(d.dpy, 520, 310, 20, 20);
+    __glXLockDGA(&g.record);
+    EXPECT_EQ(g.handle->changed, 1);
+    __glXUnlockDGA(&g.record);
+
+    bool threw = false;
+    counting_allocator::refusing = true;
+    try {
+        __glXLockDGA(&secondRecord);
+    } catch (...) {
+        threw = true;
+    }
+    counting_allocator::refusing = false;
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(second->lockCount, 1);
+    EXPECT_EQ(second->changed, 0) << "the last view stays";
+    __glXUnlockDGA(&secondRecord);
+    EXPECT_EQ(second->lockCount, 0);
+    EXPECT_EQ(second->lockWord->load(), 0u);
+    EXPECT_EQ(dga_standin_server_held(), 0);
+
+    __glXLockDGA(&secondRecord);
+    EXPECT_EQ(second->changed, 1) << "the next lock takes the change";
+    __glXUnlockDGA(&secondRecord);
+    dga_win_ungrab(second, 0);
+    XDestroyWindow(d.dpy, cover);
 }
 
 namespace {
