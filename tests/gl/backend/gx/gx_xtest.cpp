@@ -26,7 +26,11 @@
 
 #include "XTestWindow.h"
 #include "ChildWatch.h"
+#include "Sanitizers.h"
+// ThreadSanitizer's runtime brings allocation functions of its own.
+#if !defined(GLIMMORA_TSAN)
 #include "CountingAllocator.h"
+#endif
 #include "dga.h"
 #include "glxcontext.h"
 
@@ -803,6 +807,9 @@ TEST(GXWindowLock, TheOtherClientsTurnWaitsForAnotherThreadsLock)
 // one's only copies it (the copy then fails).
 TEST(GXWindowLock, AnUpdateThatRunsOutOfMemoryLeavesNoLockStanding)
 {
+#if defined(GLIMMORA_TSAN)
+    GTEST_SKIP() << "allocations cannot be refused under ThreadSanitizer";
+#else
     DisplayPtr d;
     ASSERT_NE(d.dpy, nullptr);
     GrabbedWindow g(d.dpy, 500, 300);
@@ -842,6 +849,7 @@ TEST(GXWindowLock, AnUpdateThatRunsOutOfMemoryLeavesNoLockStanding)
     __glXUnlockDGA(&secondRecord);
     dga_win_ungrab(second, 0);
     XDestroyWindow(d.dpy, cover);
+#endif
 }
 
 namespace {
