@@ -846,9 +846,8 @@ bool tryUpdate(Handle *h, int *changed)
 {
     Watcher *w = h->shared->watcher;
     Gate lock;
-    // Locked again after a wait.  Relaxed: the letting-go side reads the
-    // word under the gate from here on, and this thread's other readers
-    // (the anyLocked of another thread's update) take the gate too.
+    // Locked again after a wait.  Relaxed: every reader of the word (the
+    // letting-go thread, another thread's update) reads it under the gate.
     h->word.store(1, std::memory_order_relaxed);
     if (usable(w)) {
         NoPipeSignal quiet;
@@ -1215,7 +1214,8 @@ int dga_init_version(int)
 
 Dga_token XDgaGrabWindow(Display *dpy, Window window)
 {
-    if ((failures.load(std::memory_order_relaxed) & DGA_FAIL_GRAB) || !dpy || !window || (!fbio_device_name() && zxboard_screen() < 0)) {
+    if ((failures.load(std::memory_order_relaxed) & DGA_FAIL_GRAB) || !dpy || !window ||
+        (!fbio_device_name() && zxboard_screen() < 0)) {
         return 0;
     }
     follow(dpy);
