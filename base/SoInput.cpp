@@ -587,9 +587,18 @@ SbBool SoInput::skipWhiteSpace() {
   const char **next;
   const char *end;
   if (inPlace(next, end)) {
+    // Runs of white space and whole comments where they lie; a comment
+    // that goes on past what is here is left to the character loop below.
     const char *p = *next;
     int lines = 0;
-    while (p < end && isSpaceChar(*p)) lines += *p++ == '\n';
+    for (;;) {
+      while (p < end && isSpaceChar(*p)) lines += *p++ == '\n';
+      if (p == end || *p != '#') break;
+      const void *newline = memchr(p, '\n', static_cast<size_t>(end - p));
+      if (newline == nullptr) break;
+      p = static_cast<const char *>(newline) + 1;
+      lines++;
+    }
     *next = p;
     curFile->lineNum += lines;
     if (p < end && *p != '#') {
@@ -871,6 +880,146 @@ SbBool SoInput::read(char &c) {
 // Numbers
 // ---------------------------------------------------------------------------
 
+bool SoInput::inPlace(const char **&next, const char *&end) {
+  if (backBufIndex >= 0 || !curFile->readHeader || !curFile->headerOk || curFile->binary) return false;
+  if (fromBuffer()) {
+    next = &curFile->curBuf;
+    end = curFile->buffer + curFile->bufSize;
+    return true;
+  }
+  if (curFile->block != nullptr) {
+    next = const_cast<const char **>(&curFile->blockCur);
+    end = curFile->blockEnd;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+const char *skipDigits(const char *p, const char *end) {
+  while (p < end && isDigitChar(*p)) p++;
+  return p;
+}
+
+// The end of an unsigned integer at `p` by the reader's grammar (digits,
+// or "0x" and hexadecimal digits; a leading 0 makes the digits octal and
+// the value ends at the first 8 or 9, as strtol reads them) with its value,
+// or NULL when there is none, it may go on past `end`, or it is too long to
+// take here (the character reader then decides).
+const char *scanUnsigned(const char *p, const char *end, unsigned long &value) {
+  const char *q = skipDigits(p, end);
+  const size_t n = static_cast<size_t>(q - p);
+  if (n == 0 || q == end) return nullptr;
+  unsigned long v = 0;
+  if (*p != '0') {
+    if (n > 18) return nullptr;
+    for (; p < q; p++) v = v * 10 + static_cast<unsigned long>(*p - '0');
+  } else if (n == 1 && *q == 'x') {
+    const char *h = q + 1, *x = h;
+    while (x < end && isHexDigitChar(*x)) x++;
+    if (x == h || x == end || x - h > 15) return nullptr;
+    for (; h < x; h++) {
+      const char c = *h;
+      v = v * 16 + static_cast<unsigned long>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    q = x;
+  } else {
+    if (n > 21) return nullptr;
+    for (p++; p < q && *p <= '7'; p++) v = v * 8 + static_cast<unsigned long>(*p - '0');
+  }
+  value = v;
+  return q;
+}
+
+// The end of a real number at `p` by the reader's grammar ([+-] digits
+// [. digits] [(e|E) [+-] digits], at least one mantissa digit), or NULL
+// when there is none, or it may go on past `end`.
+const char *scanReal(const char *p, const char *end) {
+  if (p < end && (*p == '-' || *p == '+')) p++;
+  const char *q = skipDigits(p, end);
+  size_t digits = static_cast<size_t>(q - p);
+  if (q < end && *q == '.') {
+    const char *f = skipDigits(q + 1, end);
+    digits += static_cast<size_t>(f - q - 1);
+    q = f;
+  }
+  if (digits == 0) return nullptr;
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    const char *e = q + 1;
+    if (e < end && (*e == '-' || *e == '+')) e++;
+    const char *x = skipDigits(e, end);
+    if (x == e) return nullptr;
+    q = x;
+  }
+  return q < end ? q : nullptr;
+}
+
+// Powers of ten that a double holds exactly.
+const double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common short numbers, delimited by scanReal: when the significant
+// digits make an integer m < 2^53 and the decimal exponent e lies within
+// the exact powers of ten, m and 10^|e| are exact and the one multiplication
+// or division rounds the true value correctly, which is what the general
+// conversion gives. FALSE (nothing set) for anything else.
+bool convertShortReal(const char *p, const char *last, double &d) {
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') p++;
+  uint64_t m = 0;
+  int significant = 0, exponent = 0;
+  bool fraction = false;
+  for (; p < last; p++) {
+    const char c = *p;
+    if (c == '.') {
+      fraction = true;
+      continue;
+    }
+    if (!isDigitChar(c)) break;
+    if (fraction) exponent--;
+    if (m == 0 && c == '0') continue;  // leading zeros
+    if (++significant > 19) return false;
+    m = m * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (p < last) {  // 'e' or 'E', an optional sign, at least one digit
+    p++;
+    const bool negativeExponent = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    int e = 0;
+    for (; p < last; p++) {
+      if (e > 1000) return false;
+      e = e * 10 + (*p - '0');
+    }
+    exponent += negativeExponent ? -e : e;
+  }
+  double v = 0.0;
+  if (m != 0) {
+    if (m > (uint64_t(1) << 53) || exponent < -22 || exponent > 22) return false;
+    v = static_cast<double>(m);
+    v = exponent < 0 ? v / exactPowersOfTen[-exponent] : v * exactPowersOfTen[exponent];
+  }
+  d = negative ? -v : v;
+  return true;
+}
+
+// Converts one number already delimited: locale-free and correctly rounded.
+void convertReal(const char *first, const char *last, double &d) {
+  if (convertShortReal(first, last, d)) return;
+  // from_chars takes no '+' and leaves out-of-range values to strtod.
+  const char *from = *first == '+' ? first + 1 : first;
+  std::from_chars_result r = std::from_chars(from, last, d);
+  if (r.ec != std::errc() || r.ptr != last) {
+    char str[SoInput::MAX_NUMBER_LENGTH + 1];
+    size_t n = static_cast<size_t>(last - first);
+    memcpy(str, first, n);
+    str[n] = '\0';
+    d = strtod_l(str, nullptr, cLocale());
+  }
+}
+
+}  // namespace
+
 SbBool SoInput::readChar(char *string, char charToRead) {
   char c;
   if (!get(c)) return FALSE;
@@ -914,6 +1063,22 @@ SbBool SoInput::readUnsignedIntegerString(char *str, int size) {
 }
 
 SbBool SoInput::readInteger(long &l) {
+  // A number wholly in memory is converted where it lies.
+  const char **next;
+  const char *end;
+  if (inPlace(next, end)) {
+    const char *p = *next;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) p++;
+    unsigned long v;
+    if (const char *stop = scanUnsigned(p, end, v)) {
+      // v < 2^63: the sign applies as strtol applies it.
+      l = negative ? -static_cast<long>(v) : static_cast<long>(v);
+      *next = stop;
+      lastGetFailed = FALSE;
+      return TRUE;
+    }
+  }
   char str[MAX_NUMBER_LENGTH + 1];
   int pos = 0;
   if (readChar(str, '-') || readChar(str, '+')) pos = 1;
@@ -925,72 +1090,20 @@ SbBool SoInput::readInteger(long &l) {
 }
 
 SbBool SoInput::readUnsignedInteger(unsigned long &l) {
+  const char **next;
+  const char *end;
+  if (inPlace(next, end)) {
+    if (const char *stop = scanUnsigned(*next, end, l)) {
+      *next = stop;
+      lastGetFailed = FALSE;
+      return TRUE;
+    }
+  }
   char str[MAX_NUMBER_LENGTH + 1];
   if (!readUnsignedIntegerString(str, static_cast<int>(sizeof str))) return FALSE;
   l = strtoul_l(str, nullptr, 0, cLocale());
   return TRUE;
 }
-
-bool SoInput::inPlace(const char **&next, const char *&end) {
-  if (backBufIndex >= 0 || !curFile->readHeader || !curFile->headerOk || curFile->binary) return false;
-  if (fromBuffer()) {
-    next = &curFile->curBuf;
-    end = curFile->buffer + curFile->bufSize;
-    return true;
-  }
-  if (curFile->block != nullptr) {
-    next = const_cast<const char **>(&curFile->blockCur);
-    end = curFile->blockEnd;
-    return true;
-  }
-  return false;
-}
-
-namespace {
-
-const char *skipDigits(const char *p, const char *end) {
-  while (p < end && isDigitChar(*p)) p++;
-  return p;
-}
-
-// The end of a real number at `p` by the reader's grammar ([+-] digits
-// [. digits] [(e|E) [+-] digits], at least one mantissa digit), or NULL
-// when there is none, or it may go on past `end`.
-const char *scanReal(const char *p, const char *end) {
-  if (p < end && (*p == '-' || *p == '+')) p++;
-  const char *q = skipDigits(p, end);
-  size_t digits = static_cast<size_t>(q - p);
-  if (q < end && *q == '.') {
-    const char *f = skipDigits(q + 1, end);
-    digits += static_cast<size_t>(f - q - 1);
-    q = f;
-  }
-  if (digits == 0) return nullptr;
-  if (q < end && (*q == 'e' || *q == 'E')) {
-    const char *e = q + 1;
-    if (e < end && (*e == '-' || *e == '+')) e++;
-    const char *x = skipDigits(e, end);
-    if (x == e) return nullptr;
-    q = x;
-  }
-  return q < end ? q : nullptr;
-}
-
-// Converts one number already delimited: locale-free and correctly rounded.
-void convertReal(const char *first, const char *last, double &d) {
-  // from_chars takes no '+' and leaves out-of-range values to strtod.
-  const char *from = *first == '+' ? first + 1 : first;
-  std::from_chars_result r = std::from_chars(from, last, d);
-  if (r.ec != std::errc() || r.ptr != last) {
-    char str[SoInput::MAX_NUMBER_LENGTH + 1];
-    size_t n = static_cast<size_t>(last - first);
-    memcpy(str, first, n);
-    str[n] = '\0';
-    d = strtod_l(str, nullptr, cLocale());
-  }
-}
-
-}  // namespace
 
 SbBool SoInput::readReal(double &d) {
   // A number wholly in memory is scanned where it lies.
