@@ -915,7 +915,21 @@ bool readSize(__glDrawableRecord *dr, XWindowAttributes *attrs)
 {
     XWindowAttributes a;
     if (!readAttributes(dr, &a)) {
-        return false;
+        // Not a window: the geometry of whatever drawable it is.
+        Window root;
+        int x, y;
+        unsigned int w, h, border, depth;
+        __glXBeginReplyTrap(dr->display);
+        Status ok = XGetGeometry(dr->display, dr->drawable, &root, &x, &y, &w, &h, &border, &depth);
+        if (__glXEndReplyTrap(dr->display) != 0 || !ok) {
+            return false;
+        }
+        attrs->x = x;
+        attrs->y = y;
+        attrs->width = int(w);
+        attrs->height = int(h);
+        attrs->border_width = int(border);
+        return true;
     }
     attrs->x = a.x;
     attrs->y = a.y;
