@@ -894,7 +894,10 @@ const char *skipDigits(const char *p, const char *end) {
 // the value ends at the first 8 or 9, as strtol reads them) with its value,
 // or NULL when there is none, it may go on past `end`, or it is too long to
 // take here (the character reader then decides).
-const char *scanUnsigned(const char *p, const char *end, unsigned long &value) {
+const char *scanZeroFirst(const char *p, const char *end, unsigned long &value);
+
+inline __attribute__((always_inline)) const char *scanUnsigned(const char *p, const char *end,
+                                                               unsigned long &value) {
   const char *q = p;
   unsigned long v = 0;
   if (q < end && *q >= '1' && *q <= '9') {
@@ -904,7 +907,14 @@ const char *scanUnsigned(const char *p, const char *end, unsigned long &value) {
     value = v;
     return q;
   }
-  q = skipDigits(p, end);
+  return scanZeroFirst(p, end, value);
+}
+
+// The rest of scanUnsigned: a leading 0 (octal, or "0x" and hexadecimal),
+// or no digit at all.
+__attribute__((noinline)) const char *scanZeroFirst(const char *p, const char *end, unsigned long &value) {
+  unsigned long v = 0;
+  const char *q = skipDigits(p, end);
   const size_t n = static_cast<size_t>(q - p);
   if (n == 0 || q == end) return nullptr;
   if (n == 1 && *q == 'x') {
@@ -995,7 +1005,7 @@ const char *scanReal(const char *first, const char *end, double &d) {
 // A signed integer at *next ([+-] and an unsigned integer, the sign applied
 // as strtol applies it); TRUE with *next past it, FALSE (nothing taken) when
 // the character reader must decide.
-bool scanSignedAt(const char **next, const char *end, long &l) {
+inline __attribute__((always_inline)) bool scanSignedAt(const char **next, const char *end, long &l) {
   const char *p = *next;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') p++;
@@ -1007,14 +1017,14 @@ bool scanSignedAt(const char **next, const char *end, long &l) {
   return true;
 }
 
-bool scanUnsignedAt(const char **next, const char *end, unsigned long &l) {
+inline __attribute__((always_inline)) bool scanUnsignedAt(const char **next, const char *end, unsigned long &l) {
   const char *stop = scanUnsigned(*next, end, l);
   if (stop == nullptr) return false;
   *next = stop;
   return true;
 }
 
-bool scanRealAt(const char **next, const char *end, double &d) {
+inline __attribute__((always_inline)) bool scanRealAt(const char **next, const char *end, double &d) {
   double v;
   const char *stop = scanReal(*next, end, v);
   if (stop == nullptr || stop - *next > SoInput::MAX_NUMBER_LENGTH) return false;

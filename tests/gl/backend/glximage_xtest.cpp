@@ -26,15 +26,20 @@
 #include "trifill.h"
 #include "ximage.h"
 
-// Every wait of Xlib for a reply (a round trip to the server) passes here
-// on its way to the connection library.
+// Every wait of Xlib for a reply passes here on its way to the connection
+// library (Xlib may ask twice for the same reply): each new request waited
+// for is one round trip to the server.
 static unsigned long repliesAwaited = 0;
 
 extern "C" void *xcb_wait_for_reply64(xcb_connection_t *c, uint64_t request, xcb_generic_error_t **e)
 {
     using Wait = void *(*)(xcb_connection_t *, uint64_t, xcb_generic_error_t **);
     static Wait next = reinterpret_cast<Wait>(dlsym(RTLD_NEXT, "xcb_wait_for_reply64"));
-    repliesAwaited++;
+    static uint64_t last = 0;
+    if (request != last) {
+        repliesAwaited++;
+        last = request;
+    }
     return next(c, request, e);
 }
 
