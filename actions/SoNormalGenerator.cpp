@@ -143,15 +143,13 @@ bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring
   };
   std::vector<Position> positions;
   positions.reserve(static_cast<size_t>(n / 4 + 16));
-  // Cells, by open addressing: keys and the newest position in each.
-  size_t slots = 64;
-  int slotBits = 6;
-  while (slots < static_cast<size_t>(n) * 2) {
-    slots *= 2;
-    slotBits++;
-  }
+  // Cells, by open addressing: keys and the newest position in each; the
+  // table doubles whenever it is half full, the cells' chains made again in
+  // the order of the positions (so still newest first).
+  size_t slots = 1024;
+  int slotBits = 10;
   const uint64_t EMPTY = ~uint64_t(0);
-  std::vector<uint64_t> keys(slots, EMPTY);
+  std::vector<uint64_t> keys(slots, EMPTY), cellOfPosition;
   std::vector<int> heads(slots, -1);
   auto slotOf = [&](uint64_t key) -> size_t {
     size_t s = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - slotBits));
@@ -160,6 +158,18 @@ bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring
   };
   auto keyOf = [](int64_t x, int64_t y, int64_t z) {
     return static_cast<uint64_t>(x) | static_cast<uint64_t>(y) << 21 | static_cast<uint64_t>(z) << 42;
+  };
+  auto grow = [&] {
+    slots *= 2;
+    slotBits++;
+    keys.assign(slots, EMPTY);
+    heads.assign(slots, -1);
+    for (size_t q = 0; q < positions.size(); q++) {
+      const size_t s = slotOf(cellOfPosition[q]);
+      keys[s] = cellOfPosition[q];
+      positions[q].nextInCell = heads[s];
+      heads[s] = static_cast<int>(q);
+    }
   };
   // The position of p: an existing one, a new one, or -1 when p lies within
   // the tolerance of another position or is not finite.
@@ -170,7 +180,8 @@ bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring
       if (!(t >= 0.0 && t < far)) return -1;
       // One more, so that the cell below the first is 0.
       home[a] = static_cast<int64_t>(t) + 1;
-      lo[a] = static_cast<int64_t>(std::floor(t - reach)) + 1;
+      const double below = t - reach;  // > -1
+      lo[a] = below < 0.0 ? 0 : static_cast<int64_t>(below) + 1;
       hi[a] = static_cast<int64_t>(t + reach) + 1;
     }
     int same = -1;
@@ -187,9 +198,12 @@ bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring
           }
         }
     if (same >= 0) return same;
-    const size_t s = slotOf(keyOf(home[0], home[1], home[2]));
-    keys[s] = keyOf(home[0], home[1], home[2]);
+    if ((positions.size() + 1) * 2 > slots) grow();
+    const uint64_t key = keyOf(home[0], home[1], home[2]);
+    const size_t s = slotOf(key);
+    keys[s] = key;
     positions.push_back(Position{p, heads[s], -1, -1});
+    cellOfPosition.push_back(key);
     heads[s] = static_cast<int>(positions.size() - 1);
     return heads[s];
   };
@@ -267,9 +281,15 @@ void SoNormalGenerator::generate(float creaseAngle) {
   // The box of the finite points: a coordinate that is not a number, or an
   // infinite one, from a file must not make every point coincide.
   SbBox3f box;
-  for (int i = 0; i < n; i++)
-    if (std::isfinite(points[i][0]) && std::isfinite(points[i][1]) && std::isfinite(points[i][2]))
-      box.extendBy(points[i]);
+  SbVec3f &lowest = box.getMin(), &highest = box.getMax();
+  for (int i = 0; i < n; i++) {
+    const SbVec3f &p = points[i];
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+    for (int a = 0; a < 3; a++) {  // as SbBox3f::extendBy
+      if (p[a] < lowest[a]) lowest[a] = p[a];
+      if (p[a] > highest[a]) highest[a] = p[a];
+    }
+  }
   SbVec3f size = box.isEmpty() ? SbVec3f(0, 0, 0) : box.getMax() - box.getMin();
   const SbVec3f min = box.isEmpty() ? SbVec3f(0, 0, 0) : box.getMin();
   const float tol = (size[0] + size[1] + size[2]) / 10000.0f;
