@@ -5,13 +5,15 @@
 // world (51 200 triangles, 153 600 face vertices) fed with the coordinate
 // index of each point, as an indexed face set feeds it, against the
 // generator as it was (every point looked up in the spatial hash,
-// HashNormals.h) in the same run: "vs_hash" = time / the old time.
+// HashNormals.h) in the same run, in the thread's CPU time: "vs_hash" =
+// time / the old time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "HashNormals.h"
 #include "SoNormalGenerator.h"
 
@@ -69,7 +71,7 @@ void BM_LitWorldNormalsAgainstTheHash(benchmark::State &st) {
     }
   double now = 0, old = 0;
   for (auto _ : st) {
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = glimmora_test::threadSeconds();
     SoNormalGenerator gen(int(index.size()));
     for (size_t k = 0; k < index.size(); k += 3) {
       gen.beginPolygon();
@@ -78,12 +80,12 @@ void BM_LitWorldNormalsAgainstTheHash(benchmark::State &st) {
     }
     gen.generate(0.5f);
     benchmark::DoNotOptimize(gen.getNormals());
-    auto t1 = std::chrono::steady_clock::now();
+    const double t1 = glimmora_test::threadSeconds();
     std::vector<SbVec3f> reference = hash_normals::normals(polygons, 0.5f);
     benchmark::DoNotOptimize(reference.data());
-    auto t2 = std::chrono::steady_clock::now();
-    now += std::chrono::duration<double>(t1 - t0).count();
-    old += std::chrono::duration<double>(t2 - t1).count();
+    const double t2 = glimmora_test::threadSeconds();
+    now += t1 - t0;
+    old += t2 - t1;
   }
   st.counters["ns_per_face_vertex"] = now / double(st.iterations()) / double(index.size()) * 1e9;
   st.counters["hash_ns_per_face_vertex"] = old / double(st.iterations()) / double(index.size()) * 1e9;

@@ -1,13 +1,13 @@
 // The scene reader on the lit world of 51 200 triangles (2 MB of text,
 // mostly numbers): SoDB::readAll from memory against memchr over the same
-// bytes, in the same run.  Reported: "MB/s" of the reader, "vs_memchr" =
+// bytes, in the same run, in the thread's CPU time.  Reported: "MB/s" of the reader, "vs_memchr" =
 // reader time / memchr time, and "ns_per_byte".
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
+#include "BenchSupport.h"
 #include "LitWorldText.h"
 #include "SoDB.h"
 #include "SoInput.h"
@@ -21,11 +21,11 @@ void BM_ReadLitWorldFromMemory(benchmark::State &state) {
   double readSeconds = 0, memchrSeconds = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = glimmora_test::threadSeconds();
     SoInput in;
     in.setBuffer(text.data(), text.size());
     SoSeparator *root = SoDB::readAll(&in);
-    auto t1 = std::chrono::steady_clock::now();
+    const double t1 = glimmora_test::threadSeconds();
     if (root == nullptr) {
       state.SkipWithError("the world did not read");
       return;
@@ -33,15 +33,15 @@ void BM_ReadLitWorldFromMemory(benchmark::State &state) {
     root->ref();
     root->unref();
     // The baseline: every newline found with memchr.
-    auto t2 = std::chrono::steady_clock::now();
+    const double t2 = glimmora_test::threadSeconds();
     size_t lines = 0;
     for (const char *p = text.data(), *end = p + text.size();
          (p = static_cast<const char *>(memchr(p, '\n', size_t(end - p)))) != nullptr; p++)
       lines++;
     benchmark::DoNotOptimize(lines);
-    auto t3 = std::chrono::steady_clock::now();
-    readSeconds += std::chrono::duration<double>(t1 - t0).count();
-    memchrSeconds += std::chrono::duration<double>(t3 - t2).count();
+    const double t3 = glimmora_test::threadSeconds();
+    readSeconds += t1 - t0;
+    memchrSeconds += t3 - t2;
     rounds++;
   }
   const double bytes = double(text.size()) * double(rounds);
