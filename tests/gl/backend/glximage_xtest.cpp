@@ -921,17 +921,21 @@ TEST(XimgBackEnd, MakeCurrentOfTheCurrentWindowSendsNothing)
     EXPECT_EQ(countOther(px, 0x0000FF), 0);
 }
 
-// A frame as a toolkit draws it (the context made current again, a clear,
-// a triangle, a swap) waits for the server at most once in steady state:
-// for the put of the image through XPutImage, and through shared memory
-// only while the server has not yet taken the image to be drawn next.
+// A frame as a toolkit draws it (the context made current again, the same
+// viewport, a clear, a triangle, a swap) waits for the server at most once
+// in steady state, for the put of the image through XPutImage; everything
+// before the swap waits for nothing (through shared memory the swap waits
+// only while the server has not yet taken the image to be drawn next,
+// which depends on the server's pace).
 TEST(XimgBackEnd, AFrameWaitsForTheServerAtMostOnce)
 {
     for (GLboolean shm : {GL_TRUE, GL_FALSE}) {
         SCOPED_TRACE(int(shm));
         __glXimgUseSharedMemory(shm);
         Session s(80, 60);
+        unsigned long beforeSwaps = 0;
         auto frame = [&](int i) {
+            const unsigned long before = repliesAwaited;
             EXPECT_TRUE(glXMakeCurrent(s.d.dpy, s.win, s.ctx));
             glViewport(0, 0, 80, 60);
             glClearColor(0, 0, 1, 1);
@@ -942,6 +946,7 @@ TEST(XimgBackEnd, AFrameWaitsForTheServerAtMostOnce)
             glVertex2f(1, -1);
             glVertex2f(0, 1);
             glEnd();
+            beforeSwaps += repliesAwaited - before;
             glXSwapBuffers(s.d.dpy, s.win);
         };
         for (int i = 0; i < 3; i++) {
@@ -950,13 +955,15 @@ TEST(XimgBackEnd, AFrameWaitsForTheServerAtMostOnce)
         XSync(s.d.dpy, False);
         const int frames = 20;
         const unsigned long before = repliesAwaited;
+        beforeSwaps = 0;
         for (int i = 0; i < frames; i++) {
             frame(i);
         }
         const unsigned long waits = repliesAwaited - before;
-        // (Through shared memory a wait happens only when the server has
-        // not yet taken the image drawn next, as on a busy machine.)
-        EXPECT_LE(waits, unsigned(frames)) << waits << " waits";
+        EXPECT_EQ(beforeSwaps, 0ul);
+        if (!shm) {
+            EXPECT_LE(waits, unsigned(frames)) << waits << " waits";
+        }
         EXPECT_GT(repliesAwaited, 0ul) << "the count sees Xlib's waits";
         Pixels px = readWindow(s.d.dpy, s.win);
         EXPECT_EQ(px.at(0, 0), 0x0000FFul);
