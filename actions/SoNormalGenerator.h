@@ -1,13 +1,19 @@
 #ifndef GLIMMORA_SONORMALGENERATOR_H
 #define GLIMMORA_SONORMALGENERATOR_H
 
+#include <cstdint>
+
 #include "SbVec3f.h"
 
 // Computes vertex normals for polygons: a face normal per polygon, then
 // for every vertex the average of the face normals at its position whose
 // angle to its own face lies within the crease angle. Coincident
 // positions are found through a hash of grid cells twice the tolerance
-// wide, the tolerance scaling with the object.
+// wide, the tolerance scaling with the object. Where no two distinct
+// positions lie within the tolerance of each other (the usual shape), the
+// points that share a position are found by the position itself instead,
+// once per coordinate when the shape names the coordinate of each point:
+// the same coincidences in the same order, so the same normals.
 class SoNormalGenerator {
  public:
   SoNormalGenerator();
@@ -18,6 +24,9 @@ class SoNormalGenerator {
 
   void beginPolygon();
   void polygonVertex(const SbVec3f &point);
+  // The same, for the point of coordinate coordIndex (>= 0): every point
+  // given with one coordinate index has one position.
+  void polygonVertex(const SbVec3f &point, int32_t coordIndex);
   void endPolygon();
   void triangle(const SbVec3f &p1, const SbVec3f &p2, const SbVec3f &p3);
 
@@ -34,8 +43,16 @@ class SoNormalGenerator {
 
  private:
   void grow();
+  // The coincidence rings (each point's link to the next point at its
+  // position) by position; FALSE when the spatial hash must decide.
+  bool ringsByPosition(float tolerance, const SbVec3f &min, int *ring) const;
+  // The coincidence rings through the spatial hash.
+  void ringsByHash(float tolerance, const SbVec3f &min, int *ring) const;
 
   SbVec3f *points;
+  // The coordinate index of each point, -1 where none was given; NULL
+  // until a point comes with one.
+  int32_t *pointIndex;
   SbVec3f *faceNormals;
   SbVec3f *vertexNormals;
   int numPoints;

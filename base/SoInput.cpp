@@ -29,11 +29,13 @@ const int64_t STREAM_ITEM_CAP = int64_t(256) << 20;
 // lies allocates no more than the bytes that really arrive.
 const size_t STRING_CHUNK = 64 * 1024;
 
-// White space as the C locale classifies it, whatever the process's locale.
+// White space as the C locale classifies it, whatever the process's locale:
+// ' ' and '\t' to '\r', as bits of one word.
 bool isSpaceChar(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  const unsigned u = static_cast<unsigned char>(c);
+  return u <= 32 && ((0x100003E00ull >> u) & 1) != 0;
 }
-bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool isDigitChar(char c) { return static_cast<unsigned>(c - '0') <= 9; }
 bool isHexDigitChar(char c) {
   return isDigitChar(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -105,7 +107,8 @@ SoInputFile::SoInputFile()
       headerOk(TRUE),
       refDict(nullptr),
       borrowedDict(FALSE),
-      trusted(TRUE) {}
+      trusted(TRUE),
+      plainText(FALSE) {}
 
 // ---------------------------------------------------------------------------
 // Search list
@@ -227,6 +230,7 @@ void SoInput::resetBottom(const char *name, SbBool) {
   f->version = 0.0f;
   f->readHeader = FALSE;
   f->headerOk = TRUE;
+  f->plainText = FALSE;
   // A borrowed dictionary belongs to the input it came from and is kept:
   // that is what makes the other input's names visible here.
   if (!f->borrowedDict) f->refDict->clear();
@@ -268,6 +272,7 @@ void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, Sb
   f->version = 0.0f;
   f->readHeader = FALSE;
   f->headerOk = TRUE;
+  f->plainText = FALSE;
   if (refDict != nullptr) {
     if (f->refDict != nullptr && !f->borrowedDict) delete f->refDict;
     f->refDict = refDict;
@@ -518,6 +523,7 @@ SbBool SoInput::checkHeader() {
     if (version != 0.0f) {
       curFile->binary = FALSE;
       curFile->version = version;
+      curFile->plainText = TRUE;
       return TRUE;
     }
     version = SoOutput::isBinaryHeader(header);
@@ -535,6 +541,7 @@ SbBool SoInput::checkHeader() {
     // Memory without a header is ASCII of the current version.
     curFile->binary = FALSE;
     curFile->version = 2.0f;
+    curFile->plainText = TRUE;
     return TRUE;
   }
   SoReadError::post(this, "File does not have a valid header string");
@@ -581,22 +588,26 @@ SbBool SoInput::get(char &c) {
   return getRaw(c);
 }
 
-SbBool SoInput::skipWhiteSpace() {
-  if (!headerIfNeeded()) return FALSE;
+// Whole comments and the white space between them from the '#' at p, up
+// to end; where a comment goes on past end, that '#'.
+const char *SoInput::skipCommentsInPlace(const char *p, const char *end, int &lines) {
+  while (p < end && *p == '#') {
+    const void *newline = memchr(p, '\n', static_cast<size_t>(end - p));
+    if (newline == nullptr) break;
+    p = static_cast<const char *>(newline) + 1;
+    lines++;
+    while (p < end && isSpaceChar(*p)) lines += *p++ == '\n';
+  }
+  return p;
+}
 
+SbBool SoInput::skipWhiteSpace() {
+  // Where the bytes lie in place (the header has been read) runs of white
+  // space and whole comments are passed over there.
   const char **next;
   const char *end;
-  if (inPlace(next, end)) {
-    const char *p = *next;
-    int lines = 0;
-    while (p < end && isSpaceChar(*p)) lines += *p++ == '\n';
-    *next = p;
-    curFile->lineNum += lines;
-    if (p < end && *p != '#') {
-      lastGetFailed = FALSE;
-      return TRUE;
-    }
-  }
+  if (inPlace(next, end) && skipInPlace(next, end)) return TRUE;
+  if (!headerIfNeeded()) return FALSE;
   if (!curFile->binary) {
     char c;
     while (get(c)) {
@@ -632,7 +643,7 @@ SbBool SoInput::skipWhiteSpace() {
   return TRUE;
 }
 
-void SoInput::putBack(char c) {
+void SoInput::putBackAny(char c) {
   // The end of the input is not put back; a byte 0xff that was read is.
   if (c == EOF_CHAR && lastGetFailed) return;
   if (backBufIndex > 0) {
@@ -862,7 +873,7 @@ SbBool SoInput::read(SbName &n, SbBool validIdent) {
   return readIdentifier(n);
 }
 
-SbBool SoInput::read(char &c) {
+SbBool SoInput::readCharAfterSpace(char &c) {
   if (!skipWhiteSpace()) return FALSE;
   return get(c);
 }
@@ -870,6 +881,159 @@ SbBool SoInput::read(char &c) {
 // ---------------------------------------------------------------------------
 // Numbers
 // ---------------------------------------------------------------------------
+
+namespace {
+
+const char *skipDigits(const char *p, const char *end) {
+  while (p < end && isDigitChar(*p)) p++;
+  return p;
+}
+
+// The end of an unsigned integer at `p` by the reader's grammar (digits,
+// or "0x" and hexadecimal digits; a leading 0 makes the digits octal and
+// the value ends at the first 8 or 9, as strtol reads them) with its value,
+// or NULL when there is none, it may go on past `end`, or it is too long to
+// take here (the character reader then decides).
+const char *scanZeroFirst(const char *p, const char *end, unsigned long &value);
+
+inline __attribute__((always_inline)) const char *scanUnsigned(const char *p, const char *end,
+                                                               unsigned long &value) {
+  const char *q = p;
+  unsigned long v = 0;
+  if (q < end && *q >= '1' && *q <= '9') {
+    do v = v * 10 + static_cast<unsigned long>(*q++ - '0');
+    while (q < end && isDigitChar(*q));
+    if (q - p > 18 || q == end) return nullptr;
+    value = v;
+    return q;
+  }
+  return scanZeroFirst(p, end, value);
+}
+
+// The rest of scanUnsigned: a leading 0 (octal, or "0x" and hexadecimal),
+// or no digit at all.
+__attribute__((noinline)) const char *scanZeroFirst(const char *p, const char *end, unsigned long &value) {
+  unsigned long v = 0;
+  const char *q = skipDigits(p, end);
+  const size_t n = static_cast<size_t>(q - p);
+  if (n == 0 || q == end) return nullptr;
+  if (n == 1 && *q == 'x') {
+    const char *h = q + 1, *x = h;
+    while (x < end && isHexDigitChar(*x)) x++;
+    if (x == h || x == end || x - h > 15) return nullptr;
+    for (; h < x; h++) {
+      const char c = *h;
+      v = v * 16 + static_cast<unsigned long>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    q = x;
+  } else {
+    if (n > 21) return nullptr;
+    for (p++; p < q && *p <= '7'; p++) v = v * 8 + static_cast<unsigned long>(*p - '0');
+  }
+  value = v;
+  return q;
+}
+
+// Powers of ten that a double holds exactly.
+const double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Converts one number already delimited: locale-free and correctly rounded.
+void convertReal(const char *first, const char *last, double &d) {
+  // from_chars takes no '+' and leaves out-of-range values to strtod.
+  const char *from = *first == '+' ? first + 1 : first;
+  std::from_chars_result r = std::from_chars(from, last, d);
+  if (r.ec != std::errc() || r.ptr != last) {
+    char str[SoInput::MAX_NUMBER_LENGTH + 1];
+    size_t n = static_cast<size_t>(last - first);
+    memcpy(str, first, n);
+    str[n] = '\0';
+    d = strtod_l(str, nullptr, cLocale());
+  }
+}
+
+// The real number at `first` by the reader's grammar ([+-] digits [.
+// digits] [(e|E) [+-] digits], at least one mantissa digit), scanned and
+// converted in one pass: its end, or NULL when there is none or it may go
+// on past `end`.  When the significant digits make an integer m < 2^53 and
+// the decimal exponent e lies within the exact powers of ten, m and 10^|e|
+// are exact and the one multiplication or division rounds the true value
+// correctly, which is what the general conversion gives; anything else goes
+// to the general conversion.
+const char *scanReal(const char *first, const char *end, double &d) {
+  const char *p = first;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) p++;
+  // The first 19 digits, leading zeros among them, fit in m.
+  uint64_t m = 0;
+  int exponent = 0;
+  size_t digits = 0;
+  for (; p < end && isDigitChar(*p); p++, digits++)
+    if (digits < 19) m = m * 10 + static_cast<uint64_t>(*p - '0');
+  if (p < end && *p == '.') {
+    const size_t whole = digits;
+    for (p++; p < end && isDigitChar(*p); p++, digits++)
+      if (digits < 19) m = m * 10 + static_cast<uint64_t>(*p - '0');
+    exponent = -static_cast<int>(digits - whole);
+  }
+  if (digits == 0) return nullptr;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char *e = p + 1;
+    const bool negativeExponent = e < end && *e == '-';
+    if (e < end && (*e == '-' || *e == '+')) e++;
+    const char *x = e;
+    int value = 0;
+    for (; x < end && isDigitChar(*x); x++)
+      if (value < 100000) value = value * 10 + (*x - '0');
+    if (x == e) return nullptr;
+    exponent += negativeExponent ? -value : value;
+    p = x;
+  }
+  if (p == end) return nullptr;
+  if (m == 0 && digits <= 19) {
+    d = negative ? -0.0 : 0.0;
+  } else if (digits <= 19 && m <= (uint64_t(1) << 53) && exponent >= -22 && exponent <= 22) {
+    const double v = static_cast<double>(m);
+    const double x = exponent < 0 ? v / exactPowersOfTen[-exponent] : v * exactPowersOfTen[exponent];
+    d = negative ? -x : x;
+  } else {
+    convertReal(first, p, d);
+  }
+  return p;
+}
+
+// A signed integer at *next ([+-] and an unsigned integer, the sign applied
+// as strtol applies it); TRUE with *next past it, FALSE (nothing taken) when
+// the character reader must decide.
+inline __attribute__((always_inline)) bool scanSignedAt(const char **next, const char *end, long &l) {
+  const char *p = *next;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') p++;
+  unsigned long v;
+  const char *stop = scanUnsigned(p, end, v);
+  if (stop == nullptr) return false;
+  l = negative ? -static_cast<long>(v) : static_cast<long>(v);  // v < 2^63
+  *next = stop;
+  return true;
+}
+
+inline __attribute__((always_inline)) bool scanUnsignedAt(const char **next, const char *end, unsigned long &l) {
+  const char *stop = scanUnsigned(*next, end, l);
+  if (stop == nullptr) return false;
+  *next = stop;
+  return true;
+}
+
+inline __attribute__((always_inline)) bool scanRealAt(const char **next, const char *end, double &d) {
+  double v;
+  const char *stop = scanReal(*next, end, v);
+  if (stop == nullptr || stop - *next > SoInput::MAX_NUMBER_LENGTH) return false;
+  d = v;
+  *next = stop;
+  return true;
+}
+
+}  // namespace
 
 SbBool SoInput::readChar(char *string, char charToRead) {
   char c;
@@ -914,6 +1078,13 @@ SbBool SoInput::readUnsignedIntegerString(char *str, int size) {
 }
 
 SbBool SoInput::readInteger(long &l) {
+  // A number wholly in memory is converted where it lies.
+  const char **next;
+  const char *end;
+  if (inPlace(next, end) && *next < end && scanSignedAt(next, end, l)) {
+    lastGetFailed = FALSE;
+    return TRUE;
+  }
   char str[MAX_NUMBER_LENGTH + 1];
   int pos = 0;
   if (readChar(str, '-') || readChar(str, '+')) pos = 1;
@@ -925,85 +1096,25 @@ SbBool SoInput::readInteger(long &l) {
 }
 
 SbBool SoInput::readUnsignedInteger(unsigned long &l) {
+  const char **next;
+  const char *end;
+  if (inPlace(next, end) && scanUnsignedAt(next, end, l)) {
+    lastGetFailed = FALSE;
+    return TRUE;
+  }
   char str[MAX_NUMBER_LENGTH + 1];
   if (!readUnsignedIntegerString(str, static_cast<int>(sizeof str))) return FALSE;
   l = strtoul_l(str, nullptr, 0, cLocale());
   return TRUE;
 }
 
-bool SoInput::inPlace(const char **&next, const char *&end) {
-  if (backBufIndex >= 0 || !curFile->readHeader || !curFile->headerOk || curFile->binary) return false;
-  if (fromBuffer()) {
-    next = &curFile->curBuf;
-    end = curFile->buffer + curFile->bufSize;
-    return true;
-  }
-  if (curFile->block != nullptr) {
-    next = const_cast<const char **>(&curFile->blockCur);
-    end = curFile->blockEnd;
-    return true;
-  }
-  return false;
-}
-
-namespace {
-
-const char *skipDigits(const char *p, const char *end) {
-  while (p < end && isDigitChar(*p)) p++;
-  return p;
-}
-
-// The end of a real number at `p` by the reader's grammar ([+-] digits
-// [. digits] [(e|E) [+-] digits], at least one mantissa digit), or NULL
-// when there is none, or it may go on past `end`.
-const char *scanReal(const char *p, const char *end) {
-  if (p < end && (*p == '-' || *p == '+')) p++;
-  const char *q = skipDigits(p, end);
-  size_t digits = static_cast<size_t>(q - p);
-  if (q < end && *q == '.') {
-    const char *f = skipDigits(q + 1, end);
-    digits += static_cast<size_t>(f - q - 1);
-    q = f;
-  }
-  if (digits == 0) return nullptr;
-  if (q < end && (*q == 'e' || *q == 'E')) {
-    const char *e = q + 1;
-    if (e < end && (*e == '-' || *e == '+')) e++;
-    const char *x = skipDigits(e, end);
-    if (x == e) return nullptr;
-    q = x;
-  }
-  return q < end ? q : nullptr;
-}
-
-// Converts one number already delimited: locale-free and correctly rounded.
-void convertReal(const char *first, const char *last, double &d) {
-  // from_chars takes no '+' and leaves out-of-range values to strtod.
-  const char *from = *first == '+' ? first + 1 : first;
-  std::from_chars_result r = std::from_chars(from, last, d);
-  if (r.ec != std::errc() || r.ptr != last) {
-    char str[SoInput::MAX_NUMBER_LENGTH + 1];
-    size_t n = static_cast<size_t>(last - first);
-    memcpy(str, first, n);
-    str[n] = '\0';
-    d = strtod_l(str, nullptr, cLocale());
-  }
-}
-
-}  // namespace
-
 SbBool SoInput::readReal(double &d) {
   // A number wholly in memory is scanned where it lies.
   const char **next;
   const char *end;
-  if (inPlace(next, end)) {
-    const char *stop = scanReal(*next, end);
-    if (stop != nullptr && stop - *next <= MAX_NUMBER_LENGTH) {
-      convertReal(*next, stop, d);
-      *next = stop;
-      lastGetFailed = FALSE;
-      return TRUE;
-    }
+  if (inPlace(next, end) && scanRealAt(next, end, d)) {
+    lastGetFailed = FALSE;
+    return TRUE;
   }
   char str[MAX_NUMBER_LENGTH + 1];
   const int room = MAX_NUMBER_LENGTH;
@@ -1036,6 +1147,14 @@ SbBool SoInput::readReal(double &d) {
 }
 
 SbBool SoInput::read(int &i) {
+  // Where the bytes lie in place: the white space and the number in one go.
+  const char **next;
+  const char *end;
+  long fast;
+  if (inPlace(next, end) && skipInPlace(next, end) && scanSignedAt(next, end, fast)) {
+    i = static_cast<int>(fast);
+    return TRUE;
+  }
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary) {
     char w[4];
@@ -1052,6 +1171,13 @@ SbBool SoInput::read(int &i) {
 }
 
 SbBool SoInput::read(unsigned int &i) {
+  const char **next;
+  const char *end;
+  unsigned long fast;
+  if (inPlace(next, end) && skipInPlace(next, end) && scanUnsignedAt(next, end, fast)) {
+    i = static_cast<unsigned int>(fast);
+    return TRUE;
+  }
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary) {
     char w[4];
@@ -1098,6 +1224,9 @@ SbBool SoInput::read(unsigned short &s) {
 }
 
 SbBool SoInput::read(long &l) {
+  const char **next;
+  const char *end;
+  if (inPlace(next, end) && skipInPlace(next, end) && scanSignedAt(next, end, l)) return TRUE;
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary) {
     char w[4];
@@ -1111,6 +1240,9 @@ SbBool SoInput::read(long &l) {
 }
 
 SbBool SoInput::read(unsigned long &l) {
+  const char **next;
+  const char *end;
+  if (inPlace(next, end) && skipInPlace(next, end) && scanUnsignedAt(next, end, l)) return TRUE;
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary) {
     char w[4];
@@ -1124,6 +1256,13 @@ SbBool SoInput::read(unsigned long &l) {
 }
 
 SbBool SoInput::read(float &f) {
+  const char **next;
+  const char *end;
+  double fast;
+  if (inPlace(next, end) && skipInPlace(next, end) && scanRealAt(next, end, fast)) {
+    f = static_cast<float>(fast);
+    return TRUE;
+  }
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary) {
     char w[4];
@@ -1138,6 +1277,9 @@ SbBool SoInput::read(float &f) {
 }
 
 SbBool SoInput::read(double &d) {
+  const char **next;
+  const char *end;
+  if (inPlace(next, end) && skipInPlace(next, end) && scanRealAt(next, end, d)) return TRUE;
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary) {
     char w[8];

@@ -39,6 +39,9 @@ struct SoInputFile {
   // Whether names read from this source may open local files (see
   // SoInput::setTrusted).
   SbBool trusted;
+  // The header has been read and is valid, and the source is ASCII: its
+  // tokens may be scanned where they lie.
+  SbBool plainText;
 
   SoInputFile();
 };
@@ -112,7 +115,15 @@ class SoInput {
   SbBool canReadBinaryItems(int64_t count, int bytesEach) const;
 
   SbBool get(char &c);
-  SbBool read(char &c);
+  SbBool read(char &c) {
+    const char **next;
+    const char *end;
+    if (inPlace(next, end) && skipInPlace(next, end)) {
+      c = *(*next)++;
+      return TRUE;
+    }
+    return readCharAfterSpace(c);
+  }
   SbBool read(SbString &s);
   SbBool read(SbName &n, SbBool validIdent = FALSE);
   SbBool read(int &i);
@@ -128,7 +139,15 @@ class SoInput {
   SbBool readBinaryArray(double *d, int length);
 
   // Only the character just taken may be put back.
-  void putBack(char c);
+  void putBack(char c) {
+    // The character just taken from a memory buffer read in place.
+    if (backBufIndex < 0 && curFile->plainText && curFile->buffer != nullptr && curFile->curBuf > curFile->buffer &&
+        !(c == static_cast<char>(EOF) && lastGetFailed)) {
+      curFile->curBuf--;
+      return;
+    }
+    putBackAny(c);
+  }
   // The text is read again before anything else.
   void putBack(const char *string);
 
@@ -195,7 +214,40 @@ class SoInput {
   // The bytes of an ASCII source past its header that can be scanned in
   // place (a memory buffer or a file's read-ahead, nothing put back):
   // *next is where reading goes on and is moved past what is taken.
-  bool inPlace(const char **&next, const char *&end);
+  bool inPlace(const char **&next, const char *&end) {
+    if (backBufIndex >= 0 || !curFile->plainText) return false;
+    if (curFile->buffer != nullptr) {
+      next = &curFile->curBuf;
+      end = curFile->buffer + curFile->bufSize;
+      return true;
+    }
+    if (curFile->block == nullptr) return false;
+    next = const_cast<const char **>(&curFile->blockCur);
+    end = curFile->blockEnd;
+    return true;
+  }
+  // Skips the white space and whole comments at *next (counting their
+  // lines) where they lie, up to end; TRUE when a token character follows
+  // there (a comment that goes on past end is left to the character path).
+  bool skipInPlace(const char **next, const char *end) {
+    const char *p = *next;
+    int lines = 0;
+    // ' ' and '\t' to '\r': the white space of the C locale.
+    while (p < end && static_cast<unsigned char>(*p) <= 32 && ((0x100003E00ull >> static_cast<unsigned char>(*p)) & 1))
+      lines += *p++ == '\n';
+    if (p < end && *p == '#') p = skipCommentsInPlace(p, end, lines);
+    *next = p;
+    if (lines != 0) curFile->lineNum += lines;
+    if (p < end && *p != '#') {
+      lastGetFailed = FALSE;
+      return true;
+    }
+    return false;
+  }
+  const char *skipCommentsInPlace(const char *p, const char *end, int &lines);
+  // read(char) and putBack(char) where the bytes do not lie in place.
+  SbBool readCharAfterSpace(char &c);
+  void putBackAny(char c);
   size_t bytesLeftInBuffer() const {
     return curFile->bufSize - static_cast<size_t>(curFile->curBuf - curFile->buffer);
   }

@@ -910,22 +910,35 @@ bool readAttributes(__glDrawableRecord *dr, XWindowAttributes *attrs)
 }
 
 // The window's size into the attributes (one round trip; the visual and
-// depth of a window never change).
+// depth of a window never change), its size changes watched again.
 bool readSize(__glDrawableRecord *dr, XWindowAttributes *attrs)
 {
-    Window root;
-    int x, y;
-    unsigned int w, h, border, depth;
-    __glXBeginReplyTrap(dr->display);
-    Status ok = XGetGeometry(dr->display, dr->drawable, &root, &x, &y, &w, &h, &border, &depth);
-    if (__glXEndReplyTrap(dr->display) != 0 || !ok) {
-        return false;
+    XWindowAttributes a;
+    if (!readAttributes(dr, &a)) {
+        // Not a window: the geometry of whatever drawable it is.
+        Window root;
+        int x, y;
+        unsigned int w, h, border, depth;
+        __glXBeginReplyTrap(dr->display);
+        Status ok = XGetGeometry(dr->display, dr->drawable, &root, &x, &y, &w, &h, &border, &depth);
+        if (__glXEndReplyTrap(dr->display) != 0 || !ok) {
+            return false;
+        }
+        attrs->x = x;
+        attrs->y = y;
+        attrs->width = int(w);
+        attrs->height = int(h);
+        attrs->border_width = int(border);
+        return true;
     }
-    attrs->x = x;
-    attrs->y = y;
-    attrs->width = int(w);
-    attrs->height = int(h);
-    attrs->border_width = int(border);
+    attrs->x = a.x;
+    attrs->y = a.y;
+    attrs->width = a.width;
+    attrs->height = a.height;
+    attrs->border_width = a.border_width;
+    if (__glXimgDrawable *xd = drawableOf(dr)) {
+        __glXimgWatchSize(xd, a.your_event_mask);
+    }
     return true;
 }
 
@@ -1235,11 +1248,17 @@ void __glXimgInitMethods(__glRenderContext *gc)
 }
 
 void __glXimgApplyScissor(__glRenderContext *) {}
-void __glXimgApplyViewport(__glRenderContext *)
+void __glXimgApplyViewport(__glRenderContext *gc)
 {
-    // An application answers a resize with glViewport.
+    // An application answers a resize with a new glViewport (the same one
+    // again, as a renderer sets it for every frame, says nothing).
     if (__glXimgDrawable *xd = current()) {
-        xd->sizeKnown = 0;
+        const __glViewport &vp = gc->state.viewport;
+        const GLint now[4] = {vp.x, vp.y, vp.width, vp.height};
+        if (std::memcmp(now, xd->viewport, sizeof now) != 0) {
+            std::memcpy(xd->viewport, now, sizeof now);
+            xd->sizeKnown = 0;
+        }
     }
 }
 void __glXimgUpdateScreenTransform(__glRenderContext *) {}
@@ -1264,6 +1283,7 @@ void __glXimgDestroyDrawable(__glDrawableRecord *dr)
     if (!xd) {
         return;
     }
+    __glXimgUnwatchSize(xd);
     dropImage(xd->image[0]);
     dropImage(xd->image[1]);
     __glXimgReleaseShared(xd);
@@ -1316,6 +1336,7 @@ void __glXimgInitDrawable(__glDrawableRecord *dr)
     __glDprintf("DIAG", "drawable = %lx gc = %p", static_cast<unsigned long>(dr->drawable), static_cast<void *>(xd->gc));
     if (readAttributes(dr, &xd->attributes)) {
         __glXimgSetLayout(dr, xd->attributes.visual, xd->attributes.depth);
+        __glXimgWatchSize(xd, xd->attributes.your_event_mask);
     } else {
         __glXimgSetLayout(dr, xgc->visual, xgc->config ? xgc->config->bufferSize : 24);
     }
@@ -1433,7 +1454,9 @@ void __glXimgSwapBuffers(__glRenderContext *gc)
                 dr->width, dr->height);
     putImage(xd, im);
     XFlush(dr->display);
-    xd->sizeKnown = 0;
+    if (!__glXimgSizeWatched(xd)) {
+        xd->sizeKnown = 0;  // nothing else would tell of a resize
+    }
     // The new back image was put at the last swap; the new front one now.
     if (__glX && __glX != &__glXNullContext) {
         settleWrites(&__glX->gc, xd);
@@ -1468,7 +1491,9 @@ void __glXimgFlush(__glRenderContext *gc)
     }
     showFront(gc, xd);
     XFlush(xd->drawable->display);
-    xd->sizeKnown = 0;
+    if (!__glXimgSizeWatched(xd)) {
+        xd->sizeKnown = 0;  // nothing else would tell of a resize
+    }
     settleWrites(gc, xd);
 }
 
@@ -1484,7 +1509,9 @@ void __glXimgFinish(__glRenderContext *gc)
     if (!showFront(gc, xd)) {
         XSync(xd->drawable->display, False);  // (an XPutImage ends with one)
     }
-    xd->sizeKnown = 0;
+    if (!__glXimgSizeWatched(xd)) {
+        xd->sizeKnown = 0;  // nothing else would tell of a resize
+    }
     settleWrites(gc, xd);  // complete after the synchronisation
 }
 
@@ -1510,8 +1537,9 @@ static bool configureQueued(__glDrawableRecord *dr)
 }
 
 // The window's size is read again only when it can have changed since the
-// last check (after a swap or flush, a make-current, a glViewport, or a
-// configure the server reported): a clear in steady state costs no request.
+// last check (a ConfigureNotify of the window was read, a make-current, a
+// new glViewport, or one queued; for a window whose events cannot be
+// watched, every swap or flush): a clear in steady state costs no request.
 void __glXimgClearBuffers(__glRenderContext *gc, GLbitfield mask)
 {
     __glXimgDrawable *xd = current();

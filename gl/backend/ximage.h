@@ -32,6 +32,7 @@ struct __glXimgDrawable {
     GLuint colorBits;  // every colour bit of a pixel
     __glXimgShm *shm;  // presentation through MIT-SHM; NULL until first put
     GLint sizeKnown;   // the window's size was read since it could last change
+    GLint viewport[4]; // the viewport when the size was last looked at
 };
 
 // Fills the shifts, bit counts and colour bits of `layout` from the
@@ -41,6 +42,20 @@ void __glXimgGetVisualShifts(Display *dpy, Visual *visual, __glXimgDrawable *lay
 // Gives the drawable's images the layout of `visual` at `depth` (pixmaps,
 // whose attributes cannot be read as a window's).
 void __glXimgSetLayout(__glDrawableRecord *dr, Visual *visual, GLint depth);
+
+// Size changes of the windows drawn into come as ConfigureNotify events: the
+// back end selects them on each window (adding StructureNotifyMask to this
+// client's selection, which the application's own later selections may
+// replace: it is added again whenever the size is read), and a hook on the
+// connection notes every one that the client reads before the application
+// sees it (the event goes on to the application unchanged).  A window so
+// noted has its size read again at its next clear.  `selected` is the
+// event mask this client has selected on the window (ximagesize.cpp).
+void __glXimgWatchSize(__glXimgDrawable *xd, long selected);
+void __glXimgUnwatchSize(const __glXimgDrawable *xd);
+// Whether the window's size changes reach the drawable that way (without,
+// every clear after a swap or flush reads the size).
+GLboolean __glXimgSizeWatched(const __glXimgDrawable *xd);
 
 // Whether buffers are presented through MIT-SHM where the server offers it
 // (on by default; off presents every image with XPutImage).  Takes effect

@@ -302,6 +302,14 @@ GLAPI Bool glXMakeCurrent(Display *dpy, GLXDrawable drawable, GLXContext ctx)
         __glXErrorHandler("BadDisplay");
         return False;
     }
+    // The context already current on this drawable (toolkits make it
+    // current before every frame): nothing to do, nothing to ask the
+    // server. The drawable's size changes reach its back end by themselves.
+    if (isReal(gc) && gc == __glX && drawable != 0 && drawable == gc->drawable && gc->drawableRecord &&
+        gc->drawableRecord->drawable == drawable && gc->drawableRecord->boundContext == gc &&
+        !__glGetSyncXimgBeforeMakeCurHint()) {
+        return True;
+    }
     const GLboolean isPixmap = __glXIsGLXPixmap(drawable);
     const GLint access = gc->direct ? __GL_ACCESS_DIRECT : __GL_ACCESS_X;
 

@@ -298,8 +298,12 @@ void SoVertexShape::generateFaceNormals(SoState *state, SoNormalBundle *bundle, 
   // fed as a degenerate polygon, which contributes no direction.
   for (const Poly &f : faces.polys) {
     gen->beginPolygon();
-    for (int v = f.first; v < f.first + f.count; v++)
-      gen->polygonVertex(f.valid ? ce->get3(faces.coord[size_t(v)]) : SbVec3f(0, 0, 0));
+    for (int v = f.first; v < f.first + f.count; v++) {
+      if (f.valid)
+        gen->polygonVertex(ce->get3(faces.coord[size_t(v)]), faces.coord[size_t(v)]);
+      else
+        gen->polygonVertex(SbVec3f(0, 0, 0));
+    }
     gen->endPolygon();
   }
   bundle->generate(start);
@@ -624,13 +628,11 @@ void SoVertexShape::generateStripNormals(SoState *state, SoNormalBundle *bundle,
   for (const Poly &s : l.polys) {
     if (!s.valid) continue;
     for (int t = 0; t + 2 < s.count; t++) {
-      size_t v = size_t(s.first + t);
-      // Copies: a four-component element returns points in one buffer.
-      SbVec3f a = ce->get3(l.coord[v]), b = ce->get3(l.coord[v + 1]), c = ce->get3(l.coord[v + 2]);
-      if (t & 1)
-        gen.triangle(b, a, c);
-      else
-        gen.triangle(a, b, c);
+      // Odd triangles turn the other way: their first two corners swap.
+      const size_t v = size_t(s.first + t), first = (t & 1) ? v + 1 : v, second = (t & 1) ? v : v + 1;
+      gen.beginPolygon();
+      for (size_t k : {first, second, v + 2}) gen.polygonVertex(ce->get3(l.coord[k]), l.coord[k]);
+      gen.endPolygon();
     }
   }
   gen.generate(SoCreaseAngleElement::get(state));

@@ -1,11 +1,20 @@
 // The normal generator on flat grids of 64 x 64 and 256 x 256
 // quadrilaterals: points per second, and the time per point on the large
 // grid against the small one (same run), which stays near 1 when finding
-// coincident vertices is near linear.
+// coincident vertices is near linear.  And on the wavy grid of the lit
+// world (51 200 triangles, 153 600 face vertices) fed with the coordinate
+// index of each point, as an indexed face set feeds it, against the
+// generator as it was (every point looked up in the spatial hash,
+// HashNormals.h) in the same run, in the thread's CPU time: "vs_hash" =
+// time / the old time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <vector>
 
+#include "BenchSupport.h"
+#include "HashNormals.h"
 #include "SoNormalGenerator.h"
 
 namespace {
@@ -42,5 +51,46 @@ void BM_NormalGeneratorGrids(benchmark::State &st) {
   st.counters["ratio_256_to_64"] = large / small;
 }
 BENCHMARK(BM_NormalGeneratorGrids)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LitWorldNormalsAgainstTheHash(benchmark::State &st) {
+  const int quads = 160;
+  std::vector<SbVec3f> coords;
+  for (int j = 0; j <= quads; j++)
+    for (int i = 0; i <= quads; i++) {
+      const float x = -2.0f + 4.0f * float(i) / quads, y = -2.0f + 4.0f * float(j) / quads;
+      coords.emplace_back(x, y, 0.15f * std::sin(3.0f * x) * std::cos(4.0f * y));
+    }
+  std::vector<int32_t> index;
+  std::vector<std::vector<SbVec3f>> polygons;
+  for (int j = 0; j < quads; j++)
+    for (int i = 0; i < quads; i++) {
+      const int32_t a = j * (quads + 1) + i, b = a + 1, c = b + quads + 1, d = a + quads + 1;
+      for (int32_t k : {a, b, c, a, c, d}) index.push_back(k);
+      polygons.push_back({coords[size_t(a)], coords[size_t(b)], coords[size_t(c)]});
+      polygons.push_back({coords[size_t(a)], coords[size_t(c)], coords[size_t(d)]});
+    }
+  double now = 0, old = 0;
+  for (auto _ : st) {
+    const double t0 = glimmora_test::threadSeconds();
+    SoNormalGenerator gen(int(index.size()));
+    for (size_t k = 0; k < index.size(); k += 3) {
+      gen.beginPolygon();
+      for (size_t v = k; v < k + 3; v++) gen.polygonVertex(coords[size_t(index[v])], index[v]);
+      gen.endPolygon();
+    }
+    gen.generate(0.5f);
+    benchmark::DoNotOptimize(gen.getNormals());
+    const double t1 = glimmora_test::threadSeconds();
+    std::vector<SbVec3f> reference = hash_normals::normals(polygons, 0.5f);
+    benchmark::DoNotOptimize(reference.data());
+    const double t2 = glimmora_test::threadSeconds();
+    now += t1 - t0;
+    old += t2 - t1;
+  }
+  st.counters["ns_per_face_vertex"] = now / double(st.iterations()) / double(index.size()) * 1e9;
+  st.counters["hash_ns_per_face_vertex"] = old / double(st.iterations()) / double(index.size()) * 1e9;
+  st.counters["vs_hash"] = now / old;
+}
+BENCHMARK(BM_LitWorldNormalsAgainstTheHash)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

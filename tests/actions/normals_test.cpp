@@ -2,10 +2,23 @@
 // coincident vertices within the tolerance.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "HashNormals.h"
+#include "SoCallbackAction.h"
+#include "SoCoordinateElement.h"
+#include "SoDB.h"
+#include "SoIndexedFaceSet.h"
+#include "SoInput.h"
 #include "SoNormalGenerator.h"
+#include "SoSeparator.h"
+#include "SoUnknownNode.h"
 
 namespace {
 
@@ -76,4 +89,222 @@ TEST(NormalGeneratorTest, CoordinatesThatAreNotNumbersStayInTheHash) {
   gen.generate(0.5f);
   EXPECT_EQ(gen.getNumNormals(), 6);
   EXPECT_TRUE(near(gen.getNormal(5), SbVec3f(0, 0, 1)));
+}
+
+// --- The same normals as the spatial hash gave ---
+
+namespace {
+
+struct Mesh {
+  std::vector<SbVec3f> coords;
+  std::vector<std::vector<int32_t>> faces;  // coordinate indices per polygon
+};
+
+// The generator's normals for the mesh, the points given with their
+// coordinate indices or without.
+std::vector<SbVec3f> generated(const Mesh &m, float crease, bool withIndex) {
+  SoNormalGenerator gen(4);
+  for (const std::vector<int32_t> &f : m.faces) {
+    gen.beginPolygon();
+    for (int32_t i : f) {
+      if (withIndex)
+        gen.polygonVertex(m.coords[size_t(i)], i);
+      else
+        gen.polygonVertex(m.coords[size_t(i)]);
+    }
+    gen.endPolygon();
+  }
+  gen.generate(crease);
+  return std::vector<SbVec3f>(gen.getNormals(), gen.getNormals() + gen.getNumNormals());
+}
+
+std::vector<SbVec3f> byHash(const Mesh &m, float crease) {
+  std::vector<std::vector<SbVec3f>> polygons;
+  for (const std::vector<int32_t> &f : m.faces) {
+    polygons.emplace_back();
+    for (int32_t i : f) polygons.back().push_back(m.coords[size_t(i)]);
+  }
+  return hash_normals::normals(polygons, crease);
+}
+
+// Bit for bit, the points given with and without their indices.
+void expectSameAsHash(const Mesh &m, float crease) {
+  const std::vector<SbVec3f> want = byHash(m, crease);
+  for (bool withIndex : {true, false}) {
+    SCOPED_TRACE(withIndex ? "with indices" : "without");
+    const std::vector<SbVec3f> got = generated(m, crease, withIndex);
+    ASSERT_EQ(got.size(), want.size());
+    size_t differ = 0;
+    while (differ < got.size() && memcmp(&got[differ], &want[differ], sizeof(SbVec3f)) == 0) differ++;
+    EXPECT_EQ(differ, got.size()) << "first difference at vertex " << differ;
+  }
+}
+
+// A grid of (n + 1)^2 points as quads cut into two triangles, heights by f.
+template <class F>
+Mesh grid(int n, float size, F f) {
+  Mesh m;
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i <= n; i++) {
+      const float x = -size + 2 * size * float(i) / float(n), y = -size + 2 * size * float(j) / float(n);
+      m.coords.emplace_back(x, y, f(x, y));
+    }
+  for (int j = 0; j < n; j++)
+    for (int i = 0; i < n; i++) {
+      const int32_t a = j * (n + 1) + i, b = a + 1, c = b + n + 1, d = a + n + 1;
+      m.faces.push_back({a, b, c});
+      m.faces.push_back({a, c, d});
+    }
+  return m;
+}
+
+// A sphere whose seam and poles repeat coordinates under other indices.
+Mesh sphere(int slices) {
+  Mesh m;
+  for (int j = 0; j <= slices; j++)
+    for (int i = 0; i <= slices; i++) {
+      const float phi = float(M_PI) * float(j) / float(slices), theta = 2.0f * float(M_PI) * float(i % slices) / float(slices);
+      m.coords.emplace_back(std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi));
+    }
+  for (int j = 0; j < slices; j++)
+    for (int i = 0; i < slices; i++) {
+      const int32_t a = j * (slices + 1) + i, b = a + 1, c = b + slices + 1, d = a + slices + 1;
+      m.faces.push_back({a, d, c, b});
+    }
+  return m;
+}
+
+}  // namespace
+
+TEST(NormalGeneratorTest, SameNormalsAsTheHashOnGeneratedShapes) {
+  const float creases[] = {0.0f, 0.5f, 1.6f, 3.2f};
+  for (float crease : creases) {
+    SCOPED_TRACE(crease);
+    expectSameAsHash(grid(40, 2.0f, [](float x, float y) { return 0.15f * std::sin(3 * x) * std::cos(4 * y); }), crease);
+    expectSameAsHash(grid(12, 1.0f, [](float, float) { return 0.0f; }), crease);
+    expectSameAsHash(sphere(24), crease);
+    Mesh cube;
+    cube.coords = {SbVec3f(0, 0, 0), SbVec3f(1, 0, 0), SbVec3f(1, 1, 0), SbVec3f(0, 1, 0),
+                   SbVec3f(0, 0, 1), SbVec3f(1, 0, 1), SbVec3f(1, 1, 1), SbVec3f(0, 1, 1)};
+    cube.faces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    expectSameAsHash(cube, crease);
+  }
+}
+
+// Shapes where positions lie within the tolerance without being equal, or
+// coordinates are not numbers, signed zeros, one point, scales at the ends
+// of the float range, degenerate faces: whichever way the coincidences are
+// found, the normals are the hash's.
+TEST(NormalGeneratorTest, SameNormalsAsTheHashAtTheEdges) {
+  Mesh near;  // two triangles meeting at an angle, a corner 0.0002 apart
+  near.coords = {SbVec3f(0, 0, 0), SbVec3f(1, 0, 0), SbVec3f(0.5f, 0.5f, 0), SbVec3f(0.5002f, 0.5f, 0),
+                 SbVec3f(0.5f, 0.5f, 1)};
+  near.faces = {{0, 1, 2}, {3, 1, 4}};
+  Mesh notNumbers;
+  notNumbers.coords = {SbVec3f(0, 0, 0), SbVec3f(NAN, 0, 0), SbVec3f(0, INFINITY, 0), SbVec3f(1, 0, 0),
+                       SbVec3f(0, 1, 0)};
+  notNumbers.faces = {{0, 1, 2}, {0, 3, 4}, {1, 3, 4}};
+  Mesh zeros;
+  zeros.coords = {SbVec3f(0, 0, 0), SbVec3f(-0.0f, 0, -0.0f), SbVec3f(1, 0, 0), SbVec3f(0, 1, 0), SbVec3f(0, 0, 1)};
+  zeros.faces = {{0, 2, 3}, {1, 4, 2}, {1, 3, 4}};
+  Mesh point;
+  point.coords = {SbVec3f(3, 3, 3)};
+  point.faces = {{0, 0, 0}, {0, 0, 0, 0}};
+  Mesh degenerate;
+  degenerate.coords = {SbVec3f(0, 0, 0), SbVec3f(1, 0, 0), SbVec3f(2, 0, 0), SbVec3f(0, 1, 0)};
+  degenerate.faces = {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}};
+  const Mesh tiny = grid(6, 1e-34f, [](float x, float) { return x; });
+  const Mesh huge = grid(6, 1e37f, [](float x, float y) { return x - y; });
+  const Mesh dense = grid(30, 1.0f, [](float x, float y) { return 1e-5f * x * y; });
+  for (const Mesh *m : std::vector<const Mesh *>{&near, &notNumbers, &zeros, &point, &degenerate, &tiny, &huge, &dense}) {
+    for (float crease : {0.5f, 3.2f}) expectSameAsHash(*m, crease);
+  }
+}
+
+// Random meshes of random polygons over few coordinates, some repeated
+// under other indices, some moved by less than the tolerance.
+TEST(NormalGeneratorTest, SameNormalsAsTheHashOnRandomMeshes) {
+  std::mt19937 random(99u);
+  auto unit = [&] { return float(random() % 2001) / 1000.0f - 1.0f; };
+  for (int round = 0; round < 200; round++) {
+    SCOPED_TRACE(round);
+    Mesh m;
+    const int points = 3 + int(random() % 60);
+    for (int i = 0; i < points; i++) {
+      const int kind = int(random() % 8);
+      if (kind == 0 && i > 0) {
+        m.coords.push_back(m.coords[random() % m.coords.size()]);  // the same position again
+      } else if (kind == 1 && i > 0 && round % 2 == 0) {
+        SbVec3f p = m.coords[random() % m.coords.size()];
+        p[0] += 1e-5f;  // within the tolerance
+        m.coords.push_back(p);
+      } else {
+        m.coords.emplace_back(unit(), unit(), unit());
+      }
+    }
+    const int faces = 1 + int(random() % 40);
+    for (int f = 0; f < faces; f++) {
+      std::vector<int32_t> face;
+      for (int k = 3 + int(random() % 3); k > 0; k--) face.push_back(int32_t(random() % m.coords.size()));
+      m.faces.push_back(face);
+    }
+    expectSameAsHash(m, round % 3 == 0 ? 0.0f : 0.8f);
+  }
+}
+
+// Every indexed face set of the corpus worlds, under the coordinates in
+// force where it stands.
+TEST(NormalGeneratorTest, SameNormalsAsTheHashOnTheCorpusWorlds) {
+  SoDB::init();
+  if (SoType::fromName("WWWAnchor").isBad())
+    SoType::createType(SoGroup::getClassTypeId(), "WWWAnchor", []() -> void * { return SoUnknownNode::createStandIn("WWWAnchor"); },
+                       static_cast<short>(SoNode::getNextActionMethodIndex()));
+  const std::string dir = std::string(GLIMMORA_CORPUS_DIR) + "/vrml1";
+  DIR *d = opendir(dir.c_str());
+  if (d == nullptr) GTEST_SKIP() << "no corpus at " << dir;
+  std::vector<std::string> files;
+  while (dirent *e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wrl") == 0) files.push_back(dir + "/" + name);
+  }
+  closedir(d);
+  int shapes = 0;
+  for (const std::string &file : files) {
+    SCOPED_TRACE(file);
+    SoInput in;
+    ASSERT_TRUE(in.openFile(file.c_str()));
+    SoSeparator *root = SoDB::readAll(&in);
+    ASSERT_NE(root, nullptr);
+    root->ref();
+    std::vector<Mesh> meshes;
+    SoCallbackAction action;
+    action.addPreCallback(
+        SoIndexedFaceSet::getClassTypeId(),
+        [](void *data, SoCallbackAction *a, const SoNode *node) {
+          const SoCoordinateElement *ce = SoCoordinateElement::getInstance(a->getState());
+          const SoMFLong &index = static_cast<const SoIndexedFaceSet *>(node)->coordIndex;
+          Mesh m;
+          for (int32_t i = 0; i < ce->getNum(); i++) m.coords.push_back(ce->get3(i));
+          std::vector<int32_t> face;
+          for (int i = 0; i <= index.getNum(); i++) {
+            const int32_t c = i < index.getNum() ? index[i] : -1;
+            if (c >= 0 && c < ce->getNum()) {
+              face.push_back(c);
+            } else if (!face.empty()) {
+              m.faces.push_back(face);
+              face.clear();
+            }
+          }
+          static_cast<std::vector<Mesh> *>(data)->push_back(m);
+          return SoCallbackAction::CONTINUE;
+        },
+        &meshes);
+    action.apply(root);
+    for (const Mesh &m : meshes) {
+      shapes++;
+      for (float crease : {0.0f, 0.5f, 1.5f}) expectSameAsHash(m, crease);
+    }
+    root->unref();
+  }
+  EXPECT_GT(shapes, 0);
 }

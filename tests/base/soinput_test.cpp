@@ -2,10 +2,16 @@
 // form, references, located read errors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SoDB.h"
@@ -297,6 +303,219 @@ TEST_F(InputTest, CommentIntoEndOfInput) {
   EXPECT_EQ(nextString(in), "Foo");
   EXPECT_EQ(nextString(in), "<fail>");
   EXPECT_EQ(errors.messages.size(), 1u);
+}
+
+// --- Numbers where they lie and character by character ---
+
+// What reading a text number by number gives: per token the result of the
+// number read (success, and the value's bytes) and the string that follows
+// it up to the next blank. Each token of the text is followed by " ; ".
+template <class T>
+std::string transcript(SoInput &src, int tokens) {
+  std::string out;
+  for (int i = 0; i < tokens; i++) {
+    T v{};
+    const bool ok = src.read(v);
+    out += ok ? "ok " : "fail ";
+    if (ok) {
+      unsigned char bytes[sizeof(T)];
+      memcpy(bytes, &v, sizeof v);
+      char hex[3];
+      for (unsigned char b : bytes) {
+        snprintf(hex, sizeof hex, "%02x", b);
+        out += hex;
+      }
+    }
+    SbString rest;
+    out += src.read(rest) ? std::string(" [") + rest.getString() + "]\n" : " <end>\n";
+    if (rest == ";") continue;
+    SbString semicolon;  // the rest of the token was read: then its ";"
+    if (!src.read(semicolon) || semicolon != ";") out += "<lost>\n";
+  }
+  return out;
+}
+
+// The same text read from memory (numbers converted where they lie) and
+// from a pipe (character by character, the reader's general path), for
+// numbers of type T.
+template <class T>
+void expectSameFromMemoryAndStream(const std::vector<std::string> &tokens) {
+  std::string text = "#Tessarin V2.0 ascii\n";
+  for (const std::string &t : tokens) text += t + " ; ";
+  SoInput mem;
+  mem.setBuffer(text.data(), text.size());
+  const std::string fromMemory = transcript<T>(mem, static_cast<int>(tokens.size()));
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::thread writer([&] {
+    size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fds[1]);
+  });
+  FILE *fp = fdopen(fds[0], "r");
+  ASSERT_NE(fp, nullptr);
+  SoInput stream;
+  stream.setFilePointer(fp);
+  const std::string fromStream = transcript<T>(stream, static_cast<int>(tokens.size()));
+  stream.closeFile();
+  fclose(fp);
+  writer.join();
+  EXPECT_EQ(fromMemory, fromStream);
+}
+
+const std::vector<std::string> &numberForms() {
+  static const std::vector<std::string> forms = {
+      // integers of every base, signs, bounds and overflow
+      "0", "7", "-5", "+12", "0x1F", "0xff", "0xAbC", "0XFF", "017", "089", "0789", "00", "-0", "+0", "+0x10",
+      "-0x10", "0x", "0xg", "-", "+", "--1", "+-1", "12abc", "1,2", "2147483647", "2147483648", "-2147483649",
+      "4294967295", "4294967296", "65535", "65536", "70000", "-70000", "9223372036854775807",
+      "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
+      "18446744073709551616", "99999999999999999999", "999999999999999999", "1000000000000000000",
+      "0000000000000000000000012", "0x7fffffffffffffff", "0x8000000000000000", "0xffffffffffffffff",
+      "0x10000000000000000", "0x000000000000000000001", "0777777777777777777777", "01777777777777777777777",
+      "02000000000000000000000", std::string(126, '9'), std::string(127, '9'), std::string(128, '9'),
+      std::string(130, '0'), "0x" + std::string(125, 'f'), "0x" + std::string(126, 'f'),
+      // reals: every part of the grammar, exact and inexact, range ends
+      "1.5", "-2.5e2", ".5", "5.", "+3", "1E-1", "0.1", "-0.0", "+.5", "-.5e-3", "00.0012", "1.5.5", "1e5.5",
+      "1e", "1e+", "1e-", ".", "-.", "+.", ".e1", "1e5", "7e+3", "7E03", "1e22", "1e23", "1e-22", "1e-23",
+      "123456789", "9007199254740992", "9007199254740993", "9007199254740995", "0.1234567890123456789",
+      "1234567890123456789", "12345678901234567890", "123456789012345678901234", "1e308", "1.8e308", "1e309",
+      "1e-320", "1e-400", "4.9e-324", "2.2250738585072014e-308", "0.000001", "3.4028235e38", "3.4028236e38",
+      "3.5e38", "1.17549435e-38", "1e-45", "1e-46", "0.3", "2.675", "1.0000000000000002", "0e999999",
+      "1e0000000000000000000001", "1e99999999999", "-1e-99999999999", "8.589973e9", "16777217",
+      "0.30000000000000004", "4.35", "0.1e1", "100e-2", "1.00000000000000000000000000001",
+      "0.000000000000000000000000000001", std::string(125, '1') + ".5", "1." + std::string(126, '0'),
+  };
+  return forms;
+}
+
+TEST(InputNumbers, EveryFormReadsAlikeFromMemoryAndFromAStream) {
+  const std::vector<std::string> &forms = numberForms();
+  expectSameFromMemoryAndStream<long>(forms);
+  expectSameFromMemoryAndStream<int>(forms);
+  expectSameFromMemoryAndStream<short>(forms);
+  expectSameFromMemoryAndStream<unsigned long>(forms);
+  expectSameFromMemoryAndStream<unsigned int>(forms);
+  expectSameFromMemoryAndStream<unsigned short>(forms);
+  expectSameFromMemoryAndStream<double>(forms);
+  expectSameFromMemoryAndStream<float>(forms);
+}
+
+// What the forms mean, fixed: the conversions of the C library in the C
+// locale (base detection for integers, overflow to the limits; reals
+// rounded correctly as doubles, then narrowed for floats).
+TEST(InputNumbers, ValuesAreTheCLibrarysConversions) {
+  struct IntCase {
+    const char *text;
+    long value;
+  };
+  const IntCase ints[] = {{"0x1F", 31},
+                          {"0xAbC", 0xabc},
+                          {"017", 15},
+                          {"0789", 7},
+                          {"-0x10", -16},
+                          {"+12", 12},
+                          {"9223372036854775807", 9223372036854775807L},
+                          {"9223372036854775808", 9223372036854775807L},
+                          {"-9223372036854775809", -9223372036854775807L - 1},
+                          {"0xffffffffffffffff", 9223372036854775807L},
+                          {"0000000000000000000000012", 10}};
+  for (const IntCase &c : ints) {
+    SCOPED_TRACE(c.text);
+    std::string text = std::string(c.text) + " ";
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    long l = 0;
+    ASSERT_TRUE(in.read(l));
+    EXPECT_EQ(l, c.value);
+  }
+  for (const std::string &form : numberForms()) {
+    SCOPED_TRACE(form);
+    std::string text = form + " ";
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    double d = 0;
+    if (!in.read(d)) continue;
+    const size_t used = in.getNumBytesRead();
+    const std::string token = text.substr(0, used);
+    double expected = strtod(token.c_str(), nullptr);  // the test runs in the C locale
+    EXPECT_EQ(memcmp(&d, &expected, sizeof d), 0) << d << " vs " << expected;
+    SoInput again;
+    again.setBuffer(text.data(), text.size());
+    float f = 0;
+    ASSERT_TRUE(again.read(f));
+    const float narrowed = static_cast<float>(expected);
+    EXPECT_EQ(memcmp(&f, &narrowed, sizeof f), 0);
+  }
+}
+
+// Random numbers of every shape, read from memory and from a stream.
+TEST(InputNumbers, RandomFormsReadAlikeFromMemoryAndFromAStream) {
+  std::mt19937 random(20240917u);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto digits = [&](int count) {
+    std::string d;
+    for (int i = 0; i < count; i++) d += static_cast<char>('0' + pick(10));
+    return d;
+  };
+  std::vector<std::string> forms;
+  for (int i = 0; i < 6000; i++) {
+    std::string t;
+    const int sign = pick(4);
+    if (sign == 1) t += '-';
+    if (sign == 2) t += '+';
+    switch (pick(5)) {
+      case 0:  // integers, octal and hexadecimal among them
+        t += pick(3) == 0 ? "0" : "";
+        t += digits(1 + pick(pick(2) ? 8 : 24));
+        break;
+      case 1:
+        t += "0x";
+        for (int k = 1 + pick(18); k > 0; k--) t += "0123456789abcdefABCDEF"[pick(22)];
+        break;
+      default: {  // reals
+        t += digits(pick(pick(2) ? 6 : 22));
+        if (pick(4)) t += '.' + digits(pick(pick(2) ? 8 : 24));
+        if (pick(3) == 0) {
+          t += pick(2) ? 'e' : 'E';
+          const int es = pick(3);
+          if (es == 1) t += '-';
+          if (es == 2) t += '+';
+          t += digits(pick(4));
+        }
+      }
+    }
+    if (pick(10) == 0) t += "xyz"[pick(3)];
+    forms.push_back(t);
+  }
+  expectSameFromMemoryAndStream<long>(forms);
+  expectSameFromMemoryAndStream<unsigned long>(forms);
+  expectSameFromMemoryAndStream<double>(forms);
+  expectSameFromMemoryAndStream<float>(forms);
+}
+
+// Comments and white space skipped in bulk count their lines as one
+// character at a time does, also when a comment runs to the end.
+TEST(InputNumbers, CommentsAndLinesAlikeFromMemoryAndFromAStream) {
+  std::vector<std::string> forms;
+  for (int i = 0; i < 200; i++)
+    forms.push_back(std::to_string(i) + (i % 3 == 0 ? "\n# note " + std::to_string(i) + "\n\t\n" : "\n"));
+  expectSameFromMemoryAndStream<long>(forms);
+  std::string text = "1 # one\n\n# two\n 2 #three";
+  SoInput in;
+  in.setBuffer(text.data(), text.size());
+  long a = 0, b = 0;
+  ASSERT_TRUE(in.read(a));
+  ASSERT_TRUE(in.read(b));
+  EXPECT_EQ(b, 2);
+  SbString where;
+  in.getLocationString(where);
+  EXPECT_NE(strstr(where.getString(), "line   4"), nullptr) << where.getString();
 }
 
 // --- Files, search list, trust ---

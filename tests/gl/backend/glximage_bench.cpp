@@ -180,6 +180,47 @@ static void BM_Swap640x480Stream(benchmark::State &state)
 }
 BENCHMARK(BM_Swap640x480Stream)->Unit(benchmark::kMicrosecond);
 
+// Frames as a toolkit draws them at 640x480: the context made current again
+// on its window, the viewport set again, a clear and a swap; against the
+// same frames without the make-current and the viewport, in alternating
+// blocks of 16 over the whole run.  "vs_bare_frame" is their ratio: a
+// make-current of the current pair and an unchanged viewport cost nothing
+// (no request, no wait for the server).
+static void BM_ToolkitFrame640x480(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    Window24 w(dpy, 640, 480, 8);
+    glClearColor(0.0f, 0.5f, 0.0f, 1.0f);
+    const int block = 16;
+    auto frames = [&](bool toolkit) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < block; i++) {
+            if (toolkit) {
+                glXMakeCurrent(dpy, w.win, w.ctx);
+                glViewport(0, 0, 640, 480);
+            }
+            glClear(GL_COLOR_BUFFER_BIT);
+            glXSwapBuffers(dpy, w.win);
+        }
+        XSync(dpy, False);
+        return secondsSince(t0);
+    };
+    frames(true);
+    double toolkit = 0.0, bare = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bare += frames(false);
+        state.ResumeTiming();
+        toolkit += frames(true);
+    }
+    state.counters["vs_bare_frame"] = toolkit / (bare > 0.0 ? bare : 1.0);
+}
+BENCHMARK(BM_ToolkitFrame640x480)->Unit(benchmark::kMicrosecond);
+
 namespace {
 
 // Seconds of one memcpy of `bytes`, the baseline of the pixel benchmarks.

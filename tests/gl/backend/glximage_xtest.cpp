@@ -4,7 +4,9 @@
 
 #include <GL/glx.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 #include <sys/syscall.h>
+#include <xcb/xcbext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +25,23 @@
 #include "glxcontext.h"
 #include "trifill.h"
 #include "ximage.h"
+
+// Every wait of Xlib for a reply passes here on its way to the connection
+// library (Xlib may ask twice for the same reply): each new request waited
+// for is one round trip to the server.
+static unsigned long repliesAwaited = 0;
+
+extern "C" void *xcb_wait_for_reply64(xcb_connection_t *c, uint64_t request, xcb_generic_error_t **e)
+{
+    using Wait = void *(*)(xcb_connection_t *, uint64_t, xcb_generic_error_t **);
+    static Wait next = reinterpret_cast<Wait>(dlsym(RTLD_NEXT, "xcb_wait_for_reply64"));
+    static uint64_t last = 0;
+    if (request != last) {
+        repliesAwaited++;
+        last = request;
+    }
+    return next(c, request, e);
+}
 
 namespace {
 
@@ -665,6 +684,10 @@ TEST(XimgBackEnd, SharedMemorySwapShowsWhatXPutImageShows)
             EXPECT_EQ(countOther(px, 0x0000FF), 0);
         }
         XSync(s.d.dpy, False);
+        // The window's configure events go on to the application; nothing else.
+        XEvent ev;
+        while (XCheckTypedWindowEvent(s.d.dpy, s.win, ConfigureNotify, &ev)) {
+        }
         EXPECT_EQ(XPending(s.d.dpy), 0);
     }
     __glXimgUseSharedMemory(GL_TRUE);
@@ -786,10 +809,11 @@ TEST(XimgBackEnd, AnImageIsWrittenOnlyAfterTheServerHasTakenItsPut)
     }
 }
 
-// In steady state glClear sends no request at all; after a swap it reads
-// the window's size again (one request), notices a resize, and leaves the
-// errors of the application's earlier requests to the application's own
-// handler.
+// In steady state glClear sends no request at all, after a swap too; once
+// the client has read the window's ConfigureNotify (which the back end
+// selects) the next clear reads the window's size (a request of its own),
+// resizes, and leaves the errors of the application's earlier requests to
+// the application's own handler.
 TEST(XimgBackEnd, ClearSendsNoRequestInSteadyState)
 {
     Session s(60, 40);
@@ -799,14 +823,21 @@ TEST(XimgBackEnd, ClearSendsNoRequestInSteadyState)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(NextRequest(s.d.dpy) - before, 0ul);
-
     glXSwapBuffers(s.d.dpy, s.win);
+    XSync(s.d.dpy, False);
+    before = NextRequest(s.d.dpy);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(NextRequest(s.d.dpy) - before, 0ul) << "after a swap";
+
     XResizeWindow(s.d.dpy, s.win, 30, 70);
+    XSync(s.d.dpy, False);  // the application's event loop reads the connection
     int (*old)(Display *, XErrorEvent *) = XSetErrorHandler(countingHandler);
     earlierErrors = 0;
     XUnmapWindow(s.d.dpy, s.win + 1000);  // no such window: BadWindow, not waited for
+    before = NextRequest(s.d.dpy);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_GT(NextRequest(s.d.dpy) - before, 1ul) << "the size is read";
     XSync(s.d.dpy, False);
     XSetErrorHandler(old);
     EXPECT_EQ(earlierErrors, 1);
@@ -867,11 +898,10 @@ TEST(XimgBackEnd, TrapsLeaveEarlierErrorsToTheApplication)
     }
 }
 
-// A make-current on a window whose size has not changed (as toolkits do
-// before every frame) asks the server only what it must: the window's stamp
-// and size, and the size again for each colour image (each a round trip);
-// no synchronisation of its own.
-TEST(XimgBackEnd, MakeCurrentOfAKnownWindowSendsFewRequests)
+// A make-current of the context already current on the window (as toolkits
+// do before every frame) sends nothing and waits for nothing; a resize that
+// the client has read still reaches the next clear.
+TEST(XimgBackEnd, MakeCurrentOfTheCurrentWindowSendsNothing)
 {
     Session s(60, 40);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -879,46 +909,142 @@ TEST(XimgBackEnd, MakeCurrentOfAKnownWindowSendsFewRequests)
     XSync(s.d.dpy, False);
     const unsigned long before = NextRequest(s.d.dpy);
     EXPECT_TRUE(glXMakeCurrent(s.d.dpy, s.win, s.ctx));
-    const unsigned long sent = NextRequest(s.d.dpy) - before;
-    EXPECT_LE(sent, 4ul);
+    EXPECT_EQ(NextRequest(s.d.dpy) - before, 0ul);
+    XResizeWindow(s.d.dpy, s.win, 50, 30);
+    XSync(s.d.dpy, False);
+    EXPECT_TRUE(glXMakeCurrent(s.d.dpy, s.win, s.ctx));
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glXSwapBuffers(s.d.dpy, s.win);
-    EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0x0000FF), 0);
+    Pixels px = readWindow(s.d.dpy, s.win);
+    ASSERT_EQ(px.w, 50);
+    EXPECT_EQ(countOther(px, 0x0000FF), 0);
+}
+
+// A frame as a toolkit draws it (the context made current again, the same
+// viewport, a clear, a triangle, a swap) waits for the server at most once
+// in steady state, for the put of the image through XPutImage; everything
+// before the swap waits for nothing (through shared memory the swap waits
+// only while the server has not yet taken the image to be drawn next,
+// which depends on the server's pace).
+TEST(XimgBackEnd, AFrameWaitsForTheServerAtMostOnce)
+{
+    for (GLboolean shm : {GL_TRUE, GL_FALSE}) {
+        SCOPED_TRACE(int(shm));
+        __glXimgUseSharedMemory(shm);
+        Session s(80, 60);
+        unsigned long beforeSwaps = 0;
+        auto frame = [&](int i) {
+            const unsigned long before = repliesAwaited;
+            EXPECT_TRUE(glXMakeCurrent(s.d.dpy, s.win, s.ctx));
+            glViewport(0, 0, 80, 60);
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glBegin(GL_TRIANGLES);
+            glColor3f(1, float(i % 2), 0);
+            glVertex2f(-1, -1);
+            glVertex2f(1, -1);
+            glVertex2f(0, 1);
+            glEnd();
+            beforeSwaps += repliesAwaited - before;
+            glXSwapBuffers(s.d.dpy, s.win);
+        };
+        for (int i = 0; i < 3; i++) {
+            frame(i);
+        }
+        XSync(s.d.dpy, False);
+        const int frames = 20;
+        const unsigned long before = repliesAwaited;
+        beforeSwaps = 0;
+        for (int i = 0; i < frames; i++) {
+            frame(i);
+        }
+        const unsigned long waits = repliesAwaited - before;
+        EXPECT_EQ(beforeSwaps, 0ul);
+        if (!shm) {
+            EXPECT_LE(waits, unsigned(frames)) << waits << " waits";
+        }
+        EXPECT_GT(repliesAwaited, 0ul) << "the count sees Xlib's waits";
+        Pixels px = readWindow(s.d.dpy, s.win);
+        EXPECT_EQ(px.at(0, 0), 0x0000FFul);
+    }
+    __glXimgUseSharedMemory(GL_TRUE);
 }
 
 // Each of the moments when the window can have changed makes the next
-// clear read its size again: a glViewport, a make-current, and a
-// ConfigureNotify of the window waiting in the queue (which stays there
-// for the application).
+// clear read its size again: a new glViewport, a make-current on another
+// window and back, a ConfigureNotify of the window read by the client (the
+// back end selects them; the event stays there for the application), or one
+// the application selected itself waiting in the queue. Before any of them,
+// a clear sends nothing and keeps the old size.
 TEST(XimgBackEnd, ClearNoticesAResizeAtEachRecheck)
 {
-    enum Trigger { kViewport, kMakeCurrent, kConfigure };
-    for (Trigger t : {kViewport, kMakeCurrent, kConfigure}) {
+    enum Trigger { kViewport, kMakeCurrent, kEventRead, kQueued };
+    for (Trigger t : {kViewport, kMakeCurrent, kEventRead, kQueued}) {
         SCOPED_TRACE(int(t));
         Session s(60, 40);
-        if (t == kConfigure) {
+        Window other = makeWindow(s.d.dpy, s.vi, 20, 20, true);
+        if (t == kQueued) {
             XSelectInput(s.d.dpy, s.win, StructureNotifyMask);
         }
         glClearColor(1, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        XResizeWindow(s.d.dpy, s.win, 50, 20);
-        XSync(s.d.dpy, False);
-        if (t != kConfigure) {
-            glClear(GL_COLOR_BUFFER_BIT);  // nothing says the window changed yet
-            EXPECT_EQ(s.gc()->front.header.width, 60);
-        }
+        glXSwapBuffers(s.d.dpy, s.win);
+        XResizeWindow(s.d.dpy, s.win, 50, 20);  // not yet sent
+        const unsigned long before = NextRequest(s.d.dpy);
+        glClear(GL_COLOR_BUFFER_BIT);  // nothing says the window changed yet
+        EXPECT_EQ(s.gc()->front.header.width, 60);
+        EXPECT_EQ(NextRequest(s.d.dpy), before);
         switch (t) {
         case kViewport: glViewport(0, 0, 50, 20); break;
-        case kMakeCurrent: glXMakeCurrent(s.d.dpy, s.win, s.ctx); break;
-        case kConfigure: break;
+        case kMakeCurrent:
+            glXMakeCurrent(s.d.dpy, other, s.ctx);
+            glXMakeCurrent(s.d.dpy, s.win, s.ctx);
+            break;
+        case kEventRead:
+        case kQueued: XSync(s.d.dpy, False); break;
         }
         glClear(GL_COLOR_BUFFER_BIT);
         EXPECT_EQ(s.gc()->front.header.width, 50);
         EXPECT_EQ(s.gc()->front.header.height, 20);
-        if (t == kConfigure) {
-            XEvent ev;
-            EXPECT_TRUE(XCheckTypedWindowEvent(s.d.dpy, s.win, ConfigureNotify, &ev));
+        XEvent ev;
+        EXPECT_TRUE(XCheckTypedWindowEvent(s.d.dpy, s.win, ConfigureNotify, &ev));
+        XDestroyWindow(s.d.dpy, other);
+    }
+}
+
+// A window resized between two frames by another client (a window manager),
+// with no GL call in between: once the application has read its events,
+// the next frame fills the whole new size.  The same for a window whose
+// application replaced the back end's selection of its events afterwards:
+// it is taken up again at the next make-current.
+TEST(XimgBackEnd, AResizeBetweenFramesReachesTheNextFrame)
+{
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced);
+        Session s(60, 40);
+        DisplayPtr wm;
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glXSwapBuffers(s.d.dpy, s.win);
+        if (replaced) {
+            XSelectInput(s.d.dpy, s.win, ExposureMask);
+            Window other = makeWindow(s.d.dpy, s.vi, 20, 20, true);
+            glXMakeCurrent(s.d.dpy, other, s.ctx);
+            glXMakeCurrent(s.d.dpy, s.win, s.ctx);
+            XDestroyWindow(s.d.dpy, other);
+        }
+        for (int size : {90, 30}) {
+            XResizeWindow(wm.dpy, s.win, unsigned(size), unsigned(size + 10));
+            XSync(wm.dpy, False);
+            XSync(s.d.dpy, False);  // the application's event loop
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glXSwapBuffers(s.d.dpy, s.win);
+            Pixels px = readWindow(s.d.dpy, s.win);
+            ASSERT_EQ(px.w, size);
+            ASSERT_EQ(px.h, size + 10);
+            EXPECT_EQ(countOther(px, 0x0000FF), 0);
         }
     }
 }
