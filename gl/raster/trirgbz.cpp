@@ -351,10 +351,6 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     const int64_t bx0 = box.x0, bx1 = box.x1;
     const double dzdxD = double(dzdx);
     const GLuint zStep = GLuint(dzdx);
-    // The rows' addresses, stepped with y.
-    uintptr_t dRow = cur.depth + uintptr_t(y * cur.depthStride);
-    uintptr_t cRow = cur.colour + uintptr_t(y * cur.colourStride);
-    uintptr_t aRow = Alpha ? cur.alpha + uintptr_t(y * cur.alphaStride) : 0;
     // The pixel walk's values and steps are b, g, r, a (a 0 without the
     // alpha plane, as in the span store).
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
@@ -386,6 +382,8 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         double off;
         if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
             GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
+            // The rows' addresses, from y (fewer values for the loop to keep).
+            const uintptr_t dRow = cur.depth + uintptr_t(y * cur.depthStride);
             const GLuint *e = reinterpret_cast<const GLuint *>(dRow) + first;
             const int64_t n = last - first;
             // Pixels that fail the test before the first that passes.
@@ -416,8 +414,10 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 // the next that passes.  Pixel k counts up to 0 from the
                 // span's end.
                 GLuint *const eEnd = reinterpret_cast<GLuint *>(dRow) + last;
-                uint32_t *const pEnd = reinterpret_cast<uint32_t *>(cRow) + last;
-                GLubyte *const aEnd = Alpha ? reinterpret_cast<GLubyte *>(aRow) + last : nullptr;
+                uint32_t *const pEnd =
+                    reinterpret_cast<uint32_t *>(cur.colour + uintptr_t(y * cur.colourStride)) + last;
+                GLubyte *const aEnd =
+                    Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last : nullptr;
                 for (ptrdiff_t k = ptrdiff_t(i - n);;) {
                     if (Write) {
                         eEnd[k] = zz;
@@ -448,11 +448,6 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
             v = _mm_add_ps(v, dv);
         }
         z += dz;
-        dRow += uintptr_t(cur.depthStride);
-        cRow += uintptr_t(cur.colourStride);
-        if (Alpha) {
-            aRow += uintptr_t(cur.alphaStride);
-        }
     }
     return Store && stored;
 }
@@ -465,39 +460,87 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
         return;
     }
     const __glClipBox box = gc->clipBox;
-    // Scanlines iyP .. iyR - 1 are the triangle's; none of them in the
-    // clip box leaves nothing to draw.
-    const GLfloat yP = P->windowCoord.y, yQ = Q->windowCoord.y, yR = R->windowCoord.y;
+    // The window coordinates, x and y of each vertex in double.
+    const __m128 wP = _mm_loadu_ps(&P->windowCoord.x), wQ = _mm_loadu_ps(&Q->windowCoord.x),
+                 wR = _mm_loadu_ps(&R->windowCoord.x);
+    const __m128d xyP = _mm_cvtps_pd(wP), xyQ = _mm_cvtps_pd(wQ), xyR = _mm_cvtps_pd(wR);
+    // Scanlines iyP .. iyR - 1 are the triangle's (trifill::firstScanline,
+    // P and Q side by side); none of them in the clip box leaves nothing
+    // to draw.
+    const __m128d k65536 = _mm_set1_pd(65536.0), half = _mm_set1_pd(0.5);
+    const __m128d fyPQ = _mm_add_pd(_mm_mul_pd(_mm_unpackhi_pd(xyP, xyQ), k65536), half);
+    const __m128d fyR = _mm_add_sd(_mm_mul_sd(_mm_unpackhi_pd(xyR, xyR), k65536), half);
     Halves h;
-    h.iyP = firstScanline(yP);
-    h.iyR = firstScanline(yR);
+    h.iyP = (_mm_cvttsd_si64(fyPQ) + 0x7FFF) >> 16;
+    h.iyR = (_mm_cvttsd_si64(fyR) + 0x7FFF) >> 16;
     if (std::max(h.iyP, int64_t(box.y0)) >= std::min(h.iyR, int64_t(box.y1))) {
         return;
     }
-    h.iyQ = firstScanline(yQ);
+    h.iyQ = (_mm_cvttsd_si64(_mm_unpackhi_pd(fyPQ, fyPQ)) + 0x7FFF) >> 16;
 
-    // Depth gradients.
-    const GLfloat dxPR = sh->dxAC, dxQR = sh->dxBC, dyPR = sh->dyAC, dyQR = sh->dyBC;
+    // Depth gradients: dz/dx = (ac * dyQR - bc * dyPR) * inverse and dz/dy
+    // = (bc * dxPR - ac * dxQR) * inverse side by side, as (ac, bc) * (dyQR,
+    // dxPR) - (bc, ac) * (dyPR, dxQR); trifill::saturateInt of both.
+    const __m128 d4 = _mm_loadu_ps(&sh->dxAC);  // dxPR, dxQR, dyPR, dyQR
+    const __m128d dxs = _mm_cvtps_pd(d4), dys = _mm_cvtps_pd(_mm_movehl_ps(d4, d4));
+    const __m128d c1 = _mm_shuffle_pd(dys, dxs, 1), c2 = _mm_shuffle_pd(dys, dxs, 2);
     const double inverse = 1.0 / double(sh->area);
-    const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z;
-    const GLfloat zac = zP - R->windowCoord.z, zbc = zQ - R->windowCoord.z;
-    const GLint dzdx = saturateInt((double(zac) * dyQR - double(zbc) * dyPR) * inverse);
-    const GLint dzdy = saturateInt((double(zbc) * dxPR - double(zac) * dxQR) * inverse);
+    const __m128d inv = _mm_set1_pd(inverse);
+    GLint dzdx, dzdy;
+    {
+        const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(wP, wQ), _mm_shuffle_ps(wR, wR, _MM_SHUFFLE(2, 2, 2, 2)));
+        const __m128d a = _mm_cvtps_pd(zd), b = _mm_shuffle_pd(a, a, 1);
+        __m128d g = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, c1), _mm_mul_pd(b, c2)), inv);
+        g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
+        g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
+        const __m128i gi = _mm_cvttpd_epi32(g);
+        dzdx = _mm_cvtsi128_si32(gi);
+        dzdy = _mm_cvtsi128_si32(_mm_shuffle_epi32(gi, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
 
-    // Edges (the upper half's only where it has scanlines in the box).
-    const GLfloat xP = P->windowCoord.x, xQ = Q->windowCoord.x;
+    // Edges: dx/dy of P-R, P-Q and Q-R in one division; the long edge and
+    // the lower half's edge start at P's first scanline, set up side by
+    // side (the upper half's only where it has scanlines in the box).
+    const GLfloat xP = _mm_cvtss_f32(wP), xQ = _mm_cvtss_f32(wQ);
+    const GLfloat yP = _mm_cvtss_f32(_mm_shuffle_ps(wP, wP, _MM_SHUFFLE(1, 1, 1, 1)));
+    const GLfloat yQ = _mm_cvtss_f32(_mm_shuffle_ps(wQ, wQ, _MM_SHUFFLE(1, 1, 1, 1)));
+    const GLfloat zP = _mm_cvtss_f32(_mm_movehl_ps(wP, wP)), zQ = _mm_cvtss_f32(_mm_movehl_ps(wQ, wQ));
+    const __m128 dPQ = _mm_sub_ps(wP, wQ);  // xP - xQ, yP - yQ
+    const __m128 dxdy = _mm_div_ps(_mm_unpacklo_ps(d4, dPQ),
+                                   _mm_unpackhi_ps(d4, _mm_shuffle_ps(dPQ, dPQ, _MM_SHUFFLE(1, 1, 1, 1))));
     const GLfloat dyP = GLfloat(double(h.iyP) + 0.5 - double(yP));
     assert(dyP < 1.0f && "sh->dy < __glOne");
     h.ccw = sh->longEdgeLeft;
-    h.longEdge = edgeAt(xP, dyP, dxPR / dyPR);
     h.hasLower = h.iyQ > h.iyP;
     h.hasUpper = h.iyR > h.iyQ && h.iyQ < box.y1;
-    if (h.hasLower) {
-        h.lower = edgeAt(xP, dyP, (xP - xQ) / (yP - yQ));
+    {
+        // trifill::fixedX(xP + dyP * dxdy) and trifill::fixedStep(dxdy).
+        constexpr double lim = 4503599627370496.0;  // 2^52
+        const __m128d lo = _mm_set1_pd(-lim), hi = _mm_set1_pd(lim);
+        const __m128d dd = _mm_cvtps_pd(dxdy);
+        const __m128d fx = _mm_min_pd(
+            _mm_max_pd(_mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(double(xP)), _mm_mul_pd(_mm_set1_pd(double(dyP)), dd)),
+                                             k65536),
+                                  half),
+                       lo),
+            hi);
+        const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
+        const __m128d stc = _mm_min_pd(_mm_max_pd(st, lo), hi);
+        const auto floorStep = [](__m128d v, __m128d c) {
+            const int64_t i = _mm_cvttsd_si64(c);
+            return i - int64_t(double(i) > _mm_cvtsd_f64(v));
+        };
+        const GLfloat dxdyPR = _mm_cvtss_f32(dxdy);
+        h.longEdge = Edge{_mm_cvttsd_si64(fx) + 0x7FFF, floorStep(st, stc), dyP, dxdyPR};
+        if (h.hasLower) {
+            const GLfloat dxdyPQ = _mm_cvtss_f32(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(1, 1, 1, 1)));
+            h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(fx, fx)) + 0x7FFF,
+                           floorStep(_mm_unpackhi_pd(st, st), _mm_unpackhi_pd(stc, stc)), dyP, dxdyPQ};
+        }
     }
     if (h.hasUpper) {
         const GLfloat dyQ = GLfloat(double(h.iyQ) + 0.5 - double(yQ));
-        h.upper = edgeAt(xQ, dyQ, dxQR / dyQR);
+        h.upper = edgeAt(xQ, dyQ, _mm_cvtss_f32(_mm_movehl_ps(dxdy, dxdy)));
     }
     // The left edges' depth.
     if (h.ccw) {
@@ -537,9 +580,8 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
         const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
         const __m128d acRG = _mm_cvtps_pd(ac), acBA = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
         const __m128d bcRG = _mm_cvtps_pd(bc), bcBA = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
-        const __m128d inv = _mm_set1_pd(inverse);
-        const __m128d yQR = _mm_set1_pd(double(dyQR)), yPR = _mm_set1_pd(double(dyPR));
-        const __m128d xPR = _mm_set1_pd(double(dxPR)), xQR = _mm_set1_pd(double(dxQR));
+        const __m128d yQR = _mm_unpackhi_pd(dys, dys), yPR = _mm_unpacklo_pd(dys, dys);
+        const __m128d xPR = _mm_unpacklo_pd(dxs, dxs), xQR = _mm_unpackhi_pd(dxs, dxs);
         const auto dx = [&](__m128d a, __m128d b) {
             return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
         };
