@@ -262,7 +262,14 @@ VertexCache *vertexCache()
 // inside a run changes it).
 struct MakeState {
     const __glMatrix *mvp;
-    const __glViewport *viewport;
+#if defined(__SSE2__)
+    // The modelview-projection matrix's columns in double, where its proc is
+    // one of the picker's: 1 general, 2 affine, 0 neither.
+    int generic;
+    xform::Columns columns;
+#endif
+    // The window transform in double: scales and centres of x, y, z.
+    double xScale, xCenter, yScale, yCenter, zScale, zCenter;
     __glValidateProc validate;
     GLuint validMask;  // a new record's: the front colour where only window coordinates are derived
     GLuint planes;     // enabled user clip planes
@@ -270,12 +277,52 @@ struct MakeState {
     GLboolean edge;    // the current edge flag
 
     explicit MakeState(__glRenderContext *gc)
-        : mvp(&gc->transform.modelviewTop->mvp), viewport(&gc->state.viewport),
+        : mvp(&gc->transform.modelviewTop->mvp),
+#if defined(__SSE2__)
+          generic(mvp->xf3 == xform::xf3General ? 1 : mvp->xf3 == xform::xf3Affine ? 2 : 0), columns(*mvp),
+#endif
+          xScale(gc->state.viewport.xScale), xCenter(gc->state.viewport.xCenter), yScale(gc->state.viewport.yScale),
+          yCenter(gc->state.viewport.yCenter), zScale(gc->state.viewport.zScale), zCenter(gc->state.viewport.zCenter),
           validate(gc->procs.validateVertex3),
           validMask(validate == __glValidateWindow ? GLuint(__GL_VX_FRONT_COLOR) : 0u),
           planes(gc->state.enables.clipPlanes), color(gc->state.current.currentColor),
           edge(gc->state.current.currentEdgeFlag)
     {
+    }
+
+    // Clip coordinates of object coordinates c (the matrix's xf3).
+    void clip(__glCoord *res, const GLfloat *c) const
+    {
+#if defined(__SSE2__)
+        if (generic == 1) {
+            xform::apply3<false>(res, c, columns);
+            return;
+        }
+        if (generic == 2) {
+            xform::apply3<true>(res, c, columns);
+            return;
+        }
+#endif
+        mvp->xf3(res, c, mvp);
+    }
+
+    // vertexdone::windowCoords, with the viewport's values in double.
+    void window(__glVertexRecord *v) const
+    {
+        const __glCoord &c = v->clipCoord;
+        if (c.w == 1.0f) {
+            v->windowCoord.x = GLfloat(double(c.x) * xScale + xCenter);
+            v->windowCoord.y = GLfloat(double(c.y) * yScale + yCenter);
+            v->windowCoord.z = GLfloat(double(c.z) * zScale + zCenter);
+            v->windowCoord.w = 1.0f;
+        } else {
+            const GLfloat iw = c.w == 0.0f ? 0.0f : 1.0f / c.w;
+            v->windowCoord.x = GLfloat(double(c.x) * xScale * iw + xCenter);
+            v->windowCoord.y = GLfloat(double(c.y) * yScale * iw + yCenter);
+            v->windowCoord.z = GLfloat(double(c.z) * zScale * iw + zCenter);
+            v->windowCoord.w = iw;
+        }
+        v->validMask |= __GL_VX_WINDOW;
     }
 };
 
@@ -289,7 +336,7 @@ struct MakeState {
 inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRecord *v, const GLfloat *c,
                        const GLfloat *normal, const __glTexCoord &texture)
 {
-    xform::transform<3>(&v->clipCoord, c, *ms.mvp);
+    ms.clip(&v->clipCoord, c);
     GLuint codes = vertexdone::frustumCodes(v->clipCoord);
     v->objectCoord.x = c[0];
     v->objectCoord.y = c[1];
@@ -311,7 +358,7 @@ inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRec
     if (codes) {
         return false;
     }
-    vertexdone::windowCoords(*ms.viewport, v);
+    ms.window(v);
     return !rendertri::drawable(v);
 }
 
@@ -346,6 +393,14 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     // through here, with the state it reads taken once for the run.
     const bool smooth = procs.renderTriangleProc == __glRenderSmoothTriangle;
     const rendertri::RunState runState(gc);
+    // What __glDoPolygonClip derives on every vertex of a polygon it clips.
+    struct {
+        GLuint front, back;
+        bool twoSided;
+    } clipNeeds;
+    clipNeeds.front = (vs.vertexNeeds & ~GLuint(__GL_VX_WINDOW)) | __GL_VX_FRONT_COLOR;
+    clipNeeds.back = (vs.vertexNeeds & ~GLuint(__GL_VX_WINDOW)) | __GL_VX_BACK_COLOR;
+    clipNeeds.twoSided = gc->state.enables.lighting && gc->state.light.model.twoSided;
     __glVertexRecord *const records = cache->record;
     GLboolean *const undrawableAt = cache->undrawable;
     bool anyUndrawable = false;  // made so far in this replay
@@ -392,7 +447,17 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                 // New records, as the clipper would get them from assembly:
                 // what they hold is what new vertices would hold once derived,
                 // and the window coordinates are derived again by the clipper.
+                // The colours the clipper derives first are derived on the
+                // cached records (the same values), so that a vertex is lit
+                // once however many primitives take it.
                 for (GLuint j = 0; j < per; j++) {
+                    __glVertexRecord *v = r[j];
+                    if (clipNeeds.front & ~v->validMask) {
+                        v->validate(gc, v, clipNeeds.front);
+                    }
+                    if (clipNeeds.twoSided && (clipNeeds.back & ~v->validMask)) {
+                        v->validate(gc, v, clipNeeds.back);
+                    }
                     __glVertexRecord *copy = &cache->fresh[j];
                     std::memcpy(static_cast<void *>(copy), static_cast<const void *>(r[j]), sizeof(*copy));
                     copy->color = &copy->frontColor;

@@ -82,6 +82,28 @@ inline void sums(const GLfloat *v, const GLfloat *m, __m128d &lo, __m128d &hi)
     }
 }
 
+// A matrix's columns in double, for many vertices through one matrix: the
+// same values column() converts at each transform.
+struct Columns {
+    Column c[4];
+    explicit Columns(const __glMatrix &m)
+        : c{column(m.matrix, 0), column(m.matrix, 1), column(m.matrix, 2), column(m.matrix, 3)}
+    {
+    }
+};
+
+// apply<3, Affine> with the columns converted beforehand.
+template <bool Affine>
+[[gnu::always_inline]] inline void apply3(__glCoord *res, const GLfloat *v, const Columns &m)
+{
+    const __m128d x = splat(v[0]), y = splat(v[1]), z = splat(v[2]);
+    __m128d lo = _mm_add_pd(_mm_mul_pd(x, m.c[0].lo), _mm_mul_pd(y, m.c[1].lo));
+    __m128d hi = _mm_add_pd(_mm_mul_pd(x, m.c[0].hi), _mm_mul_pd(y, m.c[1].hi));
+    lo = _mm_add_pd(_mm_add_pd(lo, _mm_mul_pd(z, m.c[2].lo)), m.c[3].lo);
+    hi = _mm_add_pd(_mm_add_pd(hi, _mm_mul_pd(z, m.c[2].hi)), m.c[3].hi);
+    _mm_storeu_ps(&res->x, Affine ? packW(lo, hi, 1.0f) : pack(lo, hi));
+}
+
 // The proc of N coordinates for a general (!Affine) or affine matrix.
 template <int N, bool Affine>
 [[gnu::always_inline]] inline void apply(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
