@@ -268,8 +268,7 @@ struct MakeState {
     int generic;
     xform::Columns columns;
 #endif
-    // The window transform in double: scales and centres of x, y, z.
-    double xScale, xCenter, yScale, yCenter, zScale, zCenter;
+    vertexdone::WindowTransform window;
     __glValidateProc validate;
     GLuint validMask;  // a new record's: the front colour where only window coordinates are derived
     GLuint planes;     // enabled user clip planes
@@ -279,10 +278,9 @@ struct MakeState {
     explicit MakeState(__glRenderContext *gc)
         : mvp(&gc->transform.modelviewTop->mvp),
 #if defined(__SSE2__)
-          generic(mvp->xf3 == xform::xf3General ? 1 : mvp->xf3 == xform::xf3Affine ? 2 : 0), columns(*mvp),
+          generic(mvp->xf3 == xform::xf3General ? 1 : mvp->xf3 == xform::xf3Affine ? 2 : 0), columns(mvp->matrix),
 #endif
-          xScale(gc->state.viewport.xScale), xCenter(gc->state.viewport.xCenter), yScale(gc->state.viewport.yScale),
-          yCenter(gc->state.viewport.yCenter), zScale(gc->state.viewport.zScale), zCenter(gc->state.viewport.zCenter),
+          window(gc->state.viewport),
           validate(gc->procs.validateVertex3),
           validMask(validate == __glValidateWindow ? GLuint(__GL_VX_FRONT_COLOR) : 0u),
           planes(gc->state.enables.clipPlanes), color(gc->state.current.currentColor),
@@ -295,34 +293,15 @@ struct MakeState {
     {
 #if defined(__SSE2__)
         if (generic == 1) {
-            xform::apply3<false>(res, c, columns);
+            xform::apply<3, false>(res, c, columns);
             return;
         }
         if (generic == 2) {
-            xform::apply3<true>(res, c, columns);
+            xform::apply<3, true>(res, c, columns);
             return;
         }
 #endif
         mvp->xf3(res, c, mvp);
-    }
-
-    // vertexdone::windowCoords, with the viewport's values in double.
-    void window(__glVertexRecord *v) const
-    {
-        const __glCoord &c = v->clipCoord;
-        if (c.w == 1.0f) {
-            v->windowCoord.x = GLfloat(double(c.x) * xScale + xCenter);
-            v->windowCoord.y = GLfloat(double(c.y) * yScale + yCenter);
-            v->windowCoord.z = GLfloat(double(c.z) * zScale + zCenter);
-            v->windowCoord.w = 1.0f;
-        } else {
-            const GLfloat iw = c.w == 0.0f ? 0.0f : 1.0f / c.w;
-            v->windowCoord.x = GLfloat(double(c.x) * xScale * iw + xCenter);
-            v->windowCoord.y = GLfloat(double(c.y) * yScale * iw + yCenter);
-            v->windowCoord.z = GLfloat(double(c.z) * zScale * iw + zCenter);
-            v->windowCoord.w = iw;
-        }
-        v->validMask |= __GL_VX_WINDOW;
     }
 };
 
@@ -358,7 +337,7 @@ inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRec
     if (codes) {
         return false;
     }
-    ms.window(v);
+    ms.window.apply(v);
     return !rendertri::drawable(v);
 }
 

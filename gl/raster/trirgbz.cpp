@@ -175,7 +175,14 @@ void makeKeptCursor(const __glRenderContext *gc)
 // gradients and the left edges together, two in each double register;
 // nothing is stored into the shade record (no span stage reads it).
 // Everything the row loop steps lives in locals: the byte stores of the
-// alpha plane could otherwise make it reload the values from memory.
+// alpha plane could otherwise make it reload the values from memory.  The
+// edges of a half a triangle does not have, and the values of edges that
+// are not left edges, are never set and never read (the same flags decide
+// both), which the compiler cannot tell.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 namespace kept {
 
 // trifill::saturate64 of a value that is not NaN, without branches:
@@ -221,33 +228,32 @@ struct Depth {
     return Depth{trifill::depthValue(double(zs) + double(e.dy) * double(dz)), dz};
 }
 
+// a + s * b for each of r, g, b, a: in double, two channels to a
+// register, rounded to single.
+[[gnu::always_inline]] inline __m128 plusTimes(__m128 a, double s, __m128 b)
+{
+    const __m128d k = _mm_set1_pd(s);
+    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(k, _mm_cvtps_pd(b)))),
+                         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)),
+                                                 _mm_mul_pd(k, _mm_cvtps_pd(_mm_movehl_ps(b, b))))));
+}
+
 // A left edge's r, g, b, a at its first scanline and their steps
-// (trifill::setLeft): step = dvdy + dxdy * dvdx, v = vs + dy * step, in
-// double, two channels to a register.
+// (trifill::setLeft): step = dvdy + dxdy * dvdx, v = vs + dy * step.
 struct Colour {
     __m128 v, dv;
 };
 [[gnu::always_inline]] inline Colour colourAt(const Edge &e, __m128 vs, __m128 dvdx, __m128 dvdy)
 {
-    const __m128d s = _mm_set1_pd(double(e.dxdy)), d = _mm_set1_pd(double(e.dy));
-    const __m128 step =
-        _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(dvdy), _mm_mul_pd(s, _mm_cvtps_pd(dvdx)))),
-                      _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(dvdy, dvdy)),
-                                              _mm_mul_pd(s, _mm_cvtps_pd(_mm_movehl_ps(dvdx, dvdx))))));
-    return Colour{_mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(step)))),
-                                _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)),
-                                                        _mm_mul_pd(d, _mm_cvtps_pd(_mm_movehl_ps(step, step)))))),
-                  step};
+    const __m128 step = plusTimes(dvdy, double(e.dxdy), dvdx);
+    return Colour{plusTimes(vs, double(e.dy), step), step};
 }
 
 // trifill::advanceLeft of the colour over n scanlines in one step: v + n *
-// dv in double.
+// dv.
 [[gnu::always_inline]] inline __m128 advanceColour(__m128 v, __m128 dv, int64_t n)
 {
-    const __m128d k = _mm_set1_pd(double(n));
-    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(k, _mm_cvtps_pd(dv)))),
-                         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)),
-                                                 _mm_mul_pd(k, _mm_cvtps_pd(_mm_movehl_ps(dv, dv))))));
+    return plusTimes(v, double(n), dv);
 }
 
 // The edges of a triangle's two halves: the long edge P-R runs through
@@ -609,6 +615,9 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
 }
 
 } // namespace kept
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // A fill into the rows the primitive keeps, which cover the clip box.
 template <class M, GLenum F, bool Write, bool Alpha>

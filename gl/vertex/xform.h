@@ -28,7 +28,7 @@ void xf4Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm);
 // register: the same products and the same sums in the same order, each
 // lane rounded as the scalar code rounds.
 
-// Elements i and i + 1 (lo), i + 2 and i + 3 (hi) of column c, in double.
+// Elements i and i + 1 (lo), i + 2 and i + 3 (hi) of a column, in double.
 struct Column {
     __m128d lo, hi;
 };
@@ -38,6 +38,13 @@ inline Column column(const GLfloat *m, int c)
     const __m128 f = _mm_loadu_ps(m + 4 * c);
     return Column{_mm_cvtps_pd(f), _mm_cvtps_pd(_mm_movehl_ps(f, f))};
 }
+
+// A matrix's columns in double: converted at each transform by the procs,
+// once for many vertices where one matrix transforms them all.
+struct Columns {
+    Column c[4];
+    explicit Columns(const GLfloat *m) : c{column(m, 0), column(m, 1), column(m, 2), column(m, 3)} {}
+};
 
 inline __m128d splat(GLfloat v)
 {
@@ -60,15 +67,15 @@ inline __m128 packW(__m128d lo, __m128d hi, GLfloat w)
 // coordinates of v times the matrix's columns, in that order, then column 3
 // added (N < 4) or w times column 3 (N == 4).
 template <int N>
-inline void sums(const GLfloat *v, const GLfloat *m, __m128d &lo, __m128d &hi)
+[[gnu::always_inline]] inline void sums(const GLfloat *v, const Columns &m, __m128d &lo, __m128d &hi)
 {
     const __m128d x = splat(v[0]), y = splat(v[1]);
-    const Column c0 = column(m, 0), c1 = column(m, 1), c3 = column(m, 3);
+    const Column &c0 = m.c[0], &c1 = m.c[1], &c3 = m.c[3];
     lo = _mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo));
     hi = _mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi));
     if constexpr (N >= 3) {
         const __m128d z = splat(v[2]);
-        const Column c2 = column(m, 2);
+        const Column &c2 = m.c[2];
         lo = _mm_add_pd(lo, _mm_mul_pd(z, c2.lo));
         hi = _mm_add_pd(hi, _mm_mul_pd(z, c2.hi));
     }
@@ -82,46 +89,32 @@ inline void sums(const GLfloat *v, const GLfloat *m, __m128d &lo, __m128d &hi)
     }
 }
 
-// A matrix's columns in double, for many vertices through one matrix: the
-// same values column() converts at each transform.
-struct Columns {
-    Column c[4];
-    explicit Columns(const __glMatrix &m)
-        : c{column(m.matrix, 0), column(m.matrix, 1), column(m.matrix, 2), column(m.matrix, 3)}
-    {
-    }
-};
-
-// apply<3, Affine> with the columns converted beforehand.
-template <bool Affine>
-[[gnu::always_inline]] inline void apply3(__glCoord *res, const GLfloat *v, const Columns &m)
-{
-    const __m128d x = splat(v[0]), y = splat(v[1]), z = splat(v[2]);
-    __m128d lo = _mm_add_pd(_mm_mul_pd(x, m.c[0].lo), _mm_mul_pd(y, m.c[1].lo));
-    __m128d hi = _mm_add_pd(_mm_mul_pd(x, m.c[0].hi), _mm_mul_pd(y, m.c[1].hi));
-    lo = _mm_add_pd(_mm_add_pd(lo, _mm_mul_pd(z, m.c[2].lo)), m.c[3].lo);
-    hi = _mm_add_pd(_mm_add_pd(hi, _mm_mul_pd(z, m.c[2].hi)), m.c[3].hi);
-    _mm_storeu_ps(&res->x, Affine ? packW(lo, hi, 1.0f) : pack(lo, hi));
-}
-
-// The proc of N coordinates for a general (!Affine) or affine matrix.
+// The proc of N coordinates for a general (!Affine) or affine matrix, with
+// its columns in double.
 template <int N, bool Affine>
-[[gnu::always_inline]] inline void apply(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+[[gnu::always_inline]] inline void apply(__glCoord *res, const GLfloat *v, const Columns &m)
 {
     __m128d lo, hi;
     if constexpr (N == 4) {
         const GLfloat w = v[3];
         if (w == 1.0f) {
-            sums<3>(v, mm->matrix, lo, hi);
+            sums<3>(v, m, lo, hi);
             _mm_storeu_ps(&res->x, Affine ? packW(lo, hi, 1.0f) : pack(lo, hi));
             return;
         }
-        sums<4>(v, mm->matrix, lo, hi);
+        sums<4>(v, m, lo, hi);
         _mm_storeu_ps(&res->x, Affine ? packW(lo, hi, w) : pack(lo, hi));
     } else {
-        sums<N>(v, mm->matrix, lo, hi);
+        sums<N>(v, m, lo, hi);
         _mm_storeu_ps(&res->x, Affine ? packW(lo, hi, 1.0f) : pack(lo, hi));
     }
+}
+
+// The same, converting the columns as it goes.
+template <int N, bool Affine>
+[[gnu::always_inline]] inline void apply(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
+{
+    apply<N, Affine>(res, v, Columns(mm->matrix));
 }
 
 #endif
