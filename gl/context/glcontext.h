@@ -559,11 +559,26 @@ struct __glLitColor {
 // (kept as __glLitColor is, the material being fixed until the next
 // validation).
 struct __glInfiniteFace {
-    GLfloat base[3];           // buffer units
+    GLfloat base[4];           // buffer units (r, g, b, then 0)
     GLboolean noSpecular;      // black specular, exponent >= 0, every light's specular finite
     GLuint generation;         // the light cache's when `color` was lit; 0 none
     GLfloat normal[3];         // the normal `color` was lit from
     __glColor color;
+    // The material's diffuse and specular colours (r, g, b, then 0), its
+    // specular exponent, and for each light of the chain after the first
+    // the material's ambient times the light's (r, g, b, 0; a product of
+    // two floats, exact in double).
+    GLfloat diffuse[4], specular[4];
+    GLfloat specularExponent;
+    GLdouble ambient[__GL_MAX_LIGHTS][4];
+};
+
+// One light of the short way, in the order of the chain: its unit
+// direction and half vector side by side, component by component, and its
+// diffuse and specular colours (0..1 units; r, g, b, 0), all as doubles.
+struct __glInfiniteLight {
+    GLdouble directionAndHalf[3][2];
+    GLdouble diffuse[4], specular[4];
 };
 
 struct __glLightCache {
@@ -575,6 +590,8 @@ struct __glLightCache {
     __glLitColor lit[2];                   // front, back
     GLboolean infiniteRGB;                 // RGBA, onlyInfinite, colour material off: the short way
     __glInfiniteFace infinite[2];          // front, back; valid while infiniteRGB
+    __glInfiniteLight infiniteLights[__GL_MAX_LIGHTS];  // the chain's lights; valid while infiniteRGB
+    GLint infiniteCount;                   // how many
 };
 
 struct __glFeedbackState {

@@ -29,6 +29,7 @@
 #include "listops.h"
 #include "rendertri.h"
 #include "vertexdone.h"
+#include "xform.h"
 
 struct __glListRuns {
     struct Vertex {
@@ -43,14 +44,22 @@ struct __glListRuns {
         GLuint end;     // offset just past the End record
         GLenum mode;    // GL_TRIANGLES or GL_QUADS; GL_NONE: not a run
         GLuint firstVertex;              // its distinct vertices
-        GLuint firstIndex, indexCount;   // its whole primitives' vertices
+        GLuint firstIndex, indexCount;   // its whole primitives' vertices (`slots`)
+        GLuint firstPrimitive;           // its entries in `makes`
+        GLuint firstMade;                // its entries in `made`
         GLint lastNormal;   // index in `normals` of its last normal, or -1
         GLint lastTexture;  // index in `textures` of its last coordinates, or -1
         GLboolean anyVertex;
     };
     std::vector<Run> runs;          // in the order of the records
     std::vector<Vertex> vertices;
-    std::vector<GLuint> indices;    // relative to the run's firstVertex
+    // The replay's schedule (scheduleRun): the cache record of each vertex
+    // of each primitive, which of a primitive's vertices are made afresh
+    // (bit j for vertex j), and the vertices made, in order, relative to
+    // the run's firstVertex.
+    std::vector<GLushort> slots;
+    std::vector<GLubyte> makes;
+    std::vector<GLuint> made;
     std::vector<GLfloat> normals;   // 3 per run's last normal
     std::vector<GLfloat> textures;  // 2 per run's last texture coordinates
     bool complete = false;          // every Begin record has its entry
@@ -86,6 +95,47 @@ struct KeyHash {
         return size_t(h ^ (h >> 29));
     }
 };
+
+// The replay of a run keeps the records of the vertices it makes in a
+// cache of kCacheSize records (VertexCache below), which it starts empty:
+// vertex k in slot k & (kCacheSize - 1) while no other vertex has taken
+// the slot, and a vertex whose slot another vertex of the same primitive
+// holds in the spare record kCacheSize + j (j its place in the primitive).
+// What the replay does at each vertex is worked out here once, from the
+// primitives' vertex indices: its record, and whether it is made there.
+constexpr GLuint kCacheSize = 1024;
+
+void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLuint> &indices, size_t per)
+{
+    std::vector<GLuint> holder(kCacheSize, ~0u);
+    run.firstIndex = GLuint(lr->slots.size());
+    run.firstPrimitive = GLuint(lr->makes.size());
+    run.firstMade = GLuint(lr->made.size());
+    for (size_t i = 0; i < run.indexCount; i += per) {
+        GLuint slots[4];
+        GLubyte make = 0;
+        for (size_t j = 0; j < per; j++) {
+            const GLuint k = indices[i + j], slot = k & (kCacheSize - 1);
+            slots[j] = slot;
+            if (holder[slot] == k) {
+                continue;
+            }
+            bool taken = false;
+            for (size_t m = 0; m < j; m++) {
+                taken |= slots[m] == slot;
+            }
+            if (taken) {
+                slots[j] = kCacheSize + GLuint(j);
+            } else {
+                holder[slot] = k;
+            }
+            make |= GLubyte(1u << j);
+            lr->made.push_back(k);
+        }
+        lr->slots.insert(lr->slots.end(), slots, slots + per);
+        lr->makes.push_back(make);
+    }
+}
 
 // The entry of the Begin record at pc: a run when the records up to the
 // next End are only normals and vertices of three floats and texture
@@ -125,13 +175,14 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
     run.end = GLuint(q + 4 - base);
     run.mode = mode;
     run.firstVertex = GLuint(lr->vertices.size());
-    run.firstIndex = GLuint(lr->indices.size());
     const size_t per = mode == GL_TRIANGLES ? 3 : 4;
     const size_t whole = count - count % per;
     run.indexCount = GLuint(whole);
     run.anyVertex = count > 0;
     std::unordered_map<Key, GLuint, KeyHash> seen;
     seen.reserve(whole);
+    std::vector<GLuint> indices;  // relative to the run's firstVertex
+    indices.reserve(whole);
     GLfloat normal[3] = {0.0f, 0.0f, 0.0f}, texture[2] = {0.0f, 0.0f};
     bool entry = true, entryTexture = true;
     size_t n = 0;
@@ -169,8 +220,9 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
         if (added) {
             lr->vertices.push_back(v);
         }
-        lr->indices.push_back(it->second);
+        indices.push_back(it->second);
     }
+    scheduleRun(lr, run, indices, per);
     if (!entry) {
         run.lastNormal = GLint(lr->normals.size() / 3);
         lr->normals.insert(lr->normals.end(), normal, normal + 3);
@@ -182,15 +234,15 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
     lr->runs.push_back(run);
 }
 
-// The records of the distinct vertices replayed lately: slot i & (size - 1)
-// holds vertex i of the run replayed under `generation` when its tag says
-// so.  One per thread, as the current context is.
+// The records of the distinct vertices of the run being replayed: vertex k
+// in slot k & (kCacheSize - 1) while the run's schedule says so.  One per
+// thread, as the current context is.
 struct VertexCache {
-    static constexpr GLuint kSize = 1024;
-    __glVertexRecord record[kSize];
-    uint64_t tag[kSize];
-    uint64_t generation;
-    __glVertexRecord spare[4];  // vertices whose slot a primitive's other vertex holds
+    __glVertexRecord record[kCacheSize + 4];  // the slots, then the spare records
+    // Whether the record in a slot has window coordinates the triangle
+    // set-up does not draw (NaN or beyond its range): its primitives take
+    // the render proc, which drops such triangles itself.
+    GLboolean undrawable[kCacheSize + 4];
     __glVertexRecord fresh[4];  // copies of a primitive's vertices for the clipper
 };
 
@@ -206,36 +258,87 @@ VertexCache *vertexCache()
     return cache.get();
 }
 
+// What making a vertex reads of the state, taken once for the run (nothing
+// inside a run changes it).
+struct MakeState {
+    const __glMatrix *mvp;
+#if defined(__SSE2__)
+    // The modelview-projection matrix's columns in double, where its proc is
+    // one of the picker's: 1 general, 2 affine, 0 neither.
+    int generic;
+    xform::Columns columns;
+#endif
+    vertexdone::WindowTransform window;
+    __glValidateProc validate;
+    GLuint validMask;  // a new record's: the front colour where only window coordinates are derived
+    GLuint planes;     // enabled user clip planes
+    __glColor color;   // the current colour
+    GLboolean edge;    // the current edge flag
+
+    explicit MakeState(__glRenderContext *gc)
+        : mvp(&gc->transform.modelviewTop->mvp),
+#if defined(__SSE2__)
+          generic(mvp->xf3 == xform::xf3General ? 1 : mvp->xf3 == xform::xf3Affine ? 2 : 0), columns(mvp->matrix),
+#endif
+          window(gc->state.viewport),
+          validate(gc->procs.validateVertex3),
+          validMask(validate == __glValidateWindow ? GLuint(__GL_VX_FRONT_COLOR) : 0u),
+          planes(gc->state.enables.clipPlanes), color(gc->state.current.currentColor),
+          edge(gc->state.current.currentEdgeFlag)
+    {
+    }
+
+    // Clip coordinates of object coordinates c (the matrix's xf3).
+    void clip(__glCoord *res, const GLfloat *c) const
+    {
+#if defined(__SSE2__)
+        if (generic == 1) {
+            xform::apply<3, false>(res, c, columns);
+            return;
+        }
+        if (generic == 2) {
+            xform::apply<3, true>(res, c, columns);
+            return;
+        }
+#endif
+        mvp->xf3(res, c, mvp);
+    }
+};
+
 // What glVertex3f does to a new record, without handing it to primitive
 // assembly: clip coordinates and codes, object coordinates, and the
-// current colour with the vertex's own normal and texture coordinates.
-inline void makeVertex(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c, const GLfloat *normal,
-                       const __glTexCoord &texture)
+// current colour with the vertex's own normal and texture coordinates.  A
+// vertex inside every plane gets its window coordinates here (every
+// primitive that uses it draws it with them); one outside gets them from
+// the clipper, on a copy.  Returns whether the record has window
+// coordinates the triangle set-up does not draw.
+inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRecord *v, const GLfloat *c,
+                       const GLfloat *normal, const __glTexCoord &texture)
 {
-    const __glMatrix &mvp = gc->transform.modelviewTop->mvp;
-    mvp.xf3(&v->clipCoord, c, &mvp);
+    ms.clip(&v->clipCoord, c);
     GLuint codes = vertexdone::frustumCodes(v->clipCoord);
-    vertexdone::takeObject<3>(gc, v, c);
-    v->validMask = v->validate == __glValidateWindow ? GLuint(__GL_VX_FRONT_COLOR) : 0u;
-    const GLuint planes = gc->state.enables.clipPlanes;
-    if (planes) {
+    v->objectCoord.x = c[0];
+    v->objectCoord.y = c[1];
+    v->objectCoord.z = c[2];
+    v->validate = ms.validate;
+    v->validMask = ms.validMask;
+    if (ms.planes) {
         v->validate(gc, v, __GL_VX_EYE);
-        codes |= vertexdone::userClipCodes(gc, v, planes);
+        codes |= vertexdone::userClipCodes(gc, v, ms.planes);
     }
     v->clipCodes = codes;
-    // A vertex inside every plane is drawn with these window coordinates
-    // by every primitive that uses it; one outside gets them from the
-    // clipper, on a copy.
-    if (!codes) {
-        vertexdone::windowCoords(gc->state.viewport, v);
-    }
-    const __glCurrentState &cur = gc->state.current;
-    v->frontColor = cur.currentColor;
+    v->frontColor = ms.color;
     v->normal.x = normal[0];
     v->normal.y = normal[1];
     v->normal.z = normal[2];
     v->texture = texture;
     v->color = &v->frontColor;
+    v->edgeFlag = ms.edge;
+    if (codes) {
+        return false;
+    }
+    ms.window.apply(v);
+    return !rendertri::drawable(v);
 }
 
 // Replays the run whose Begin record is at `run.begin`; returns the offset
@@ -258,48 +361,82 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
-    const uint64_t generation = ++cache->generation << 32;
     const __glListRuns::Vertex *vertices = lr.vertices.data() + run.firstVertex;
-    const GLuint *index = lr.indices.data() + run.firstIndex;
-    const GLboolean edge = cur.currentEdgeFlag;
+    const GLushort *slots = lr.slots.data() + run.firstIndex;
+    const GLubyte *makes = lr.makes.data() + run.firstPrimitive;
+    const GLuint *made = lr.made.data() + run.firstMade;
+    const MakeState ms(gc);
+    const GLboolean edge = ms.edge;
     __glVertexState &vs = gc->vertex;
     // The render proc is one of the two checked above: its set-up is drawn
     // through here, with the state it reads taken once for the run.
     const bool smooth = procs.renderTriangleProc == __glRenderSmoothTriangle;
     const rendertri::RunState runState(gc);
+    // What __glDoPolygonClip derives on every vertex of a polygon it clips.
+    struct {
+        GLuint front, back;
+        bool twoSided;
+    } clipNeeds;
+    clipNeeds.front = (vs.vertexNeeds & ~GLuint(__GL_VX_WINDOW)) | __GL_VX_FRONT_COLOR;
+    clipNeeds.back = (vs.vertexNeeds & ~GLuint(__GL_VX_WINDOW)) | __GL_VX_BACK_COLOR;
+    clipNeeds.twoSided = gc->state.enables.lighting && gc->state.light.model.twoSided;
+    __glVertexRecord *const records = cache->record;
+    GLboolean *const undrawableAt = cache->undrawable;
+    bool anyUndrawable = false;  // made so far in this replay
     // The loop over the primitives, for triangles (3) or quads (4).
     const auto primitives = [&](auto perPrimitive) {
         constexpr GLuint per = decltype(perPrimitive)::value;
-        for (GLuint i = 0; i < run.indexCount; i += per) {
+        for (GLuint i = 0, p = 0; i < run.indexCount; i += per, p++) {
             __glVertexRecord *r[4];
-            GLuint clipped = 0;
             for (GLuint j = 0; j < per; j++) {
-                const GLuint k = index[i + j];
-                const GLuint slot = k & (VertexCache::kSize - 1);
-                __glVertexRecord *rec = &cache->record[slot];
-                if (cache->tag[slot] != (generation | k)) {
-                    bool taken = false;
-                    for (GLuint m = 0; m < j; m++) {
-                        taken |= r[m] == rec;
+                r[j] = records + slots[i + j];
+            }
+            if (const GLuint make = makes[p]) {
+                for (GLuint j = 0; j < per; j++) {
+                    if (make & (1u << j)) {
+                        const __glListRuns::Vertex &v = vertices[*made++];
+                        const bool bad = makeVertex(
+                            gc, ms, r[j], v.position, v.entryNormal ? entry : v.normal,
+                            v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
+                        undrawableAt[slots[i + j]] = bad;
+                        anyUndrawable |= bad;
                     }
-                    if (taken) {
-                        rec = &cache->spare[j];
-                    } else {
-                        cache->tag[slot] = generation | k;
-                    }
-                    const __glListRuns::Vertex &v = vertices[k];
-                    makeVertex(gc, rec, v.position, v.entryNormal ? entry : v.normal,
-                               v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
-                    rec->edgeFlag = edge;
                 }
-                r[j] = rec;
-                clipped |= rec->clipCodes;
+            }
+            GLuint clipped = r[0]->clipCodes, outside = clipped;
+            for (GLuint j = 1; j < per; j++) {
+                clipped |= r[j]->clipCodes;
+                outside &= r[j]->clipCodes;
+            }
+            bool undrawable = false;
+            if (anyUndrawable) {
+                for (GLuint j = 0; j < per; j++) {
+                    undrawable |= undrawableAt[slots[i + j]] != 0;
+                }
+            }
+            gc->stippleBit = 0;
+            gc->stippleRepeat = 0;
+            if (outside) {
+                // Every vertex beyond one plane: the clipper would draw
+                // nothing of it.
+                vs.provokingVertex = r[per - 1];
+                continue;
             }
             if (clipped) {
                 // New records, as the clipper would get them from assembly:
                 // what they hold is what new vertices would hold once derived,
                 // and the window coordinates are derived again by the clipper.
+                // The colours the clipper derives first are derived on the
+                // cached records (the same values), so that a vertex is lit
+                // once however many primitives take it.
                 for (GLuint j = 0; j < per; j++) {
+                    __glVertexRecord *v = r[j];
+                    if (clipNeeds.front & ~v->validMask) {
+                        v->validate(gc, v, clipNeeds.front);
+                    }
+                    if (clipNeeds.twoSided && (clipNeeds.back & ~v->validMask)) {
+                        v->validate(gc, v, clipNeeds.back);
+                    }
                     __glVertexRecord *copy = &cache->fresh[j];
                     std::memcpy(static_cast<void *>(copy), static_cast<const void *>(r[j]), sizeof(*copy));
                     copy->color = &copy->frontColor;
@@ -307,6 +444,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                     r[j] = copy;
                 }
             }
+            vs.provokingVertex = r[per - 1];
             // Triangles leave the edge flags as they are: set once, where the
             // record was made; quads clear two of them for their diagonal.
             if (per == 4 || clipped) {
@@ -314,29 +452,25 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                     r[j]->edgeFlag = edge;
                 }
             }
-            gc->stippleBit = 0;
-            gc->stippleRepeat = 0;
             // The clipper (procs.clipTriangle is __glClipTriangle) hands a
             // triangle that needs no clipping to the render proc once its
             // window coordinates are known: done here without the call.
             const auto triangle = [&](__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) {
                 if (clipped) {
                     procs.clipTriangle(gc, a, b, c);
-                    return;
-                }
-                if (smooth) {
-                    rendertri::renderTriangle<true>(gc, runState, a, b, c);
+                } else if (undrawable) {
+                    procs.renderTriangleProc(gc, a, b, c);
+                } else if (smooth) {
+                    rendertri::renderTriangle<true, rendertri::RunState, false>(gc, runState, a, b, c);
                 } else {
-                    rendertri::renderTriangle<false>(gc, runState, a, b, c);
+                    rendertri::renderTriangle<false, rendertri::RunState, false>(gc, runState, a, b, c);
                 }
             };
             if (per == 3) {
-                vs.provokingVertex = r[2];
                 triangle(r[2], r[0], r[1]);
             } else {
                 // Two triangles sharing the diagonal b-d, as quads assemble.
                 __glVertexRecord *a = r[0], *b = r[1], *c = r[2], *d = r[3];
-                vs.provokingVertex = d;
                 const GLboolean bEdge = b->edgeFlag;
                 b->edgeFlag = GL_FALSE;
                 triangle(d, a, b);

@@ -189,7 +189,9 @@ struct RunState {
     }
 };
 
-template <bool Smooth, class State>
+// Draws the triangle a, b, c; Checked: its window coordinates may be NaN
+// or beyond the set-up's range (else the caller knows they are not).
+template <bool Smooth, class State, bool Checked = true>
 inline void renderTriangle(__glRenderContext *gc, const State &st, __glVertexRecord *a, __glVertexRecord *b,
                            __glVertexRecord *c)
 {
@@ -197,7 +199,7 @@ inline void renderTriangle(__glRenderContext *gc, const State &st, __glVertexRec
     bool odd = sortByY(a, b, c, &P, &Q, &R);
     __glShade sh;
     GLfloat area = setArea(&sh, P, Q, R);
-    if (area == 0.0f || area != area || !drawable(P) || !drawable(Q) || !drawable(R)) {
+    if (area == 0.0f || (Checked && (area != area || !drawable(P) || !drawable(Q) || !drawable(R)))) {
         return;
     }
     bool ccw = area > 0.0f;

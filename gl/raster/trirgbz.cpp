@@ -160,7 +160,7 @@ void makeKeptCursor(const __glRenderContext *gc)
     return keptCursorFor.cursor;
 }
 
-#if defined(__SSE__) || defined(__x86_64__)
+#if defined(__SSE2__) || defined(__x86_64__)
 // The fill into rows that cover the clip box, for triangles of a few
 // pixels, whose set-up costs more than their spans: what trifill::fill with
 // DirectSpans<F, Write, Alpha, true> stores, each value computed by the same
@@ -174,403 +174,457 @@ void makeKeptCursor(const __glRenderContext *gc)
 // costs no lighting and no colour set-up.  r, g, b and a go through the
 // gradients and the left edges together, two in each double register;
 // nothing is stored into the shade record (no span stage reads it).
-template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
-class KeptFill {
-public:
-    KeptFill(__glRenderContext *gc, const __glShade *sh) : gc_(gc), sh_(sh), box_(gc->clipBox) {}
+// Everything the row loop steps lives in locals: the byte stores of the
+// alpha plane could otherwise make it reload the values from memory.  The
+// edges of a half a triangle does not have, and the values of edges that
+// are not left edges, are never set and never read (the same flags decide
+// both), which the compiler cannot tell.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+namespace kept {
 
-    void fill(__glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R)
-    {
-        using namespace trifill;
-        if (!gc_->drawBuffer) {
-            return;
-        }
-        // Scanlines iyP .. iyR - 1 are the triangle's; none of them in the
-        // clip box leaves nothing to draw.
-        const GLfloat yP = P->windowCoord.y, yQ = Q->windowCoord.y, yR = R->windowCoord.y;
-        const int64_t iyP = firstScanline(yP), iyR = firstScanline(yR);
-        if (std::max(iyP, int64_t(box_.y0)) >= std::min(iyR, int64_t(box_.y1))) {
-            return;
-        }
-        const int64_t iyQ = firstScanline(yQ);
+// trifill::saturate64 of a value that is not NaN, without branches:
+// maxsd/minsd give their first operand when it is the greater (lesser).
+[[gnu::always_inline]] inline int64_t clamp64(double v)
+{
+    constexpr double lim = 4503599627370496.0;  // 2^52
+    return _mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_set_sd(-lim)), _mm_set_sd(lim)));
+}
 
-        // Depth gradients.
-        const GLfloat dxPR = sh_->dxAC, dxQR = sh_->dxBC, dyPR = sh_->dyAC, dyQR = sh_->dyBC;
-        const double inverse = 1.0 / double(sh_->area);
-        {
-            const GLfloat ac = P->windowCoord.z - R->windowCoord.z, bc = Q->windowCoord.z - R->windowCoord.z;
-            dzdx_ = saturateInt((double(ac) * dyQR - double(bc) * dyPR) * inverse);
-            dzdy_ = saturateInt((double(bc) * dxPR - double(ac) * dxQR) * inverse);
-        }
+// trifill::saturateInt (NaN gives 0), without branches.
+[[gnu::always_inline]] inline GLint saturateInt(double v)
+{
+    __m128d x = _mm_set_sd(v);
+    x = _mm_and_pd(x, _mm_cmpord_sd(x, x));
+    return _mm_cvttsd_si32(_mm_min_sd(_mm_max_sd(x, _mm_set_sd(-2147483648.0)), _mm_set_sd(2147483647.0)));
+}
 
-        // Edges: the long edge P-R runs through both halves, on the left
-        // when longEdgeLeft; the lower half's other edge is P-Q, the
-        // upper half's Q-R (walked only where it has scanlines in the box).
-        const GLfloat xP = P->windowCoord.x, xQ = Q->windowCoord.x;
-        const GLfloat dyP = GLfloat(double(iyP) + 0.5 - double(yP));
-        assert(dyP < 1.0f && "sh->dy < __glOne");
-        const GLfloat dxdyPR = dxPR / dyPR;
-        const bool ccw = sh_->longEdgeLeft;
-        Side longEdge{fixedX(double(xP) + double(dyP) * dxdyPR), fixedStep(dxdyPR), dyP, dxdyPR, 0, 0};
-        Side lower{0, 0, 0.0f, 0.0f, 0, 0}, upper{0, 0, 0.0f, 0.0f, 0, 0};
-        const bool hasLower = iyQ > iyP, hasUpper = iyR > iyQ && iyQ < box_.y1;
-        if (hasLower) {
-            const GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
-            lower = Side{fixedX(double(xP) + double(dyP) * dxdyPQ), fixedStep(dxdyPQ), dyP, dxdyPQ, 0, 0};
+// An edge at its first scanline: trifill::fixedX and trifill::fixedStep
+// (window coordinates are finite here: the render proc drew only drawable
+// vertices, so x0 + dy * dxdy is not NaN), the distance dy from its upper
+// vertex and its dx/dy.
+struct Edge {
+    int64_t fx, step;
+    GLfloat dy, dxdy;
+};
+[[gnu::always_inline]] inline Edge edgeAt(GLfloat x0, GLfloat dy, GLfloat dxdy)
+{
+    const double v = double(dxdy) * 65536.0 + 0.5;
+    const int64_t i = clamp64(v);
+    return Edge{clamp64((double(x0) + double(dy) * dxdy) * 65536.0 + 0.5) + 0x7FFF, i - int64_t(double(i) > v), dy,
+                dxdy};
+}
+
+// A left edge's depth at its first scanline and its depth step
+// (trifill::setLeft).
+struct Depth {
+    int64_t z, dz;
+};
+[[gnu::always_inline]] inline Depth depthAt(const Edge &e, GLfloat zs, GLint dzdx, GLint dzdy)
+{
+    const GLint dz = saturateInt(double(dzdy) + double(e.dxdy) * double(dzdx));
+    return Depth{trifill::depthValue(double(zs) + double(e.dy) * double(dz)), dz};
+}
+
+// a + s * b for each of r, g, b, a: in double, two channels to a
+// register, rounded to single.
+[[gnu::always_inline]] inline __m128 plusTimes(__m128 a, double s, __m128 b)
+{
+    const __m128d k = _mm_set1_pd(s);
+    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(k, _mm_cvtps_pd(b)))),
+                         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)),
+                                                 _mm_mul_pd(k, _mm_cvtps_pd(_mm_movehl_ps(b, b))))));
+}
+
+// A left edge's r, g, b, a at its first scanline and their steps
+// (trifill::setLeft): step = dvdy + dxdy * dvdx, v = vs + dy * step.
+struct Colour {
+    __m128 v, dv;
+};
+[[gnu::always_inline]] inline Colour colourAt(const Edge &e, __m128 vs, __m128 dvdx, __m128 dvdy)
+{
+    const __m128 step = plusTimes(dvdy, double(e.dxdy), dvdx);
+    return Colour{plusTimes(vs, double(e.dy), step), step};
+}
+
+// trifill::advanceLeft of the colour over n scanlines in one step: v + n *
+// dv.
+[[gnu::always_inline]] inline __m128 advanceColour(__m128 v, __m128 dv, int64_t n)
+{
+    return plusTimes(v, double(n), dv);
+}
+
+// The edges of a triangle's two halves: the long edge P-R runs through
+// both, on the left when ccw; the lower half's other edge is P-Q, the upper
+// half's Q-R.  The left edges carry depth (and colour once set up).
+struct Halves {
+    Edge longEdge, lower, upper;
+    Depth longZ, lowerZ, upperZ;
+    Colour longC, lowerC, upperC;
+    int64_t iyP, iyQ, iyR;
+    bool ccw, hasLower, hasUpper;
+};
+
+// The state of a walk along the left and right edges.
+struct Walker {
+    int64_t fx, step, z, dz, fr, stepRight;
+    __m128 v, dv;
+};
+
+// Walks the halves' scanlines within the clip box (trifill::walk, both
+// halves in one loop): for depth alone (!Store), true at the first pixel
+// that passes; otherwise storing each span, true when any pixel was
+// stored.  The edges pass the rows below the clip box in the steps
+// trifill::walk takes: a half's rows below it in one step, and the rest of
+// a half that lies wholly below it in another.
+template <bool Store, GLenum F, bool Write, bool Alpha>
+[[gnu::always_inline]] inline bool walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
+                                              GLint dzdx, __m128 dvdx)
+{
+    Walker w{};
+    const auto takeLeft = [&](const Edge &e, const Depth &d, const Colour &c) {
+        w.fx = e.fx;
+        w.step = e.step;
+        w.z = d.z;
+        w.dz = d.dz;
+        if (Store) {
+            w.v = c.v;
+            w.dv = c.dv;
         }
-        if (hasUpper) {
-            const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
-            const GLfloat dxdyQR = dxQR / dyQR;
-            upper = Side{fixedX(double(xQ) + double(dyQ) * dxdyQR), fixedStep(dxdyQR), dyQ, dxdyQR, 0, 0};
+    };
+    const auto takeRight = [&](const Edge &e) {
+        w.fr = e.fx;
+        w.stepRight = e.step;
+    };
+    const auto skip = [&](int64_t n) {
+        w.fx += n * w.step;
+        if (Store) {
+            w.v = advanceColour(w.v, w.dv, n);
         }
-        // The left edges' depth.
-        const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z;
-        if (ccw) {
-            setDepth(longEdge, zP);
+        w.z += n * w.dz;
+        w.fr += n * w.stepRight;
+    };
+    const int64_t by0 = box.y0, by1 = box.y1;
+    int64_t y, yEnd, ySwitch = INT64_MAX;
+    if (h.hasLower && h.iyQ > by0) {
+        // The lower half has rows in the box; the upper half follows it,
+        // from iyQ (inside the box), when it has rows there.
+        if (h.ccw) {
+            takeLeft(h.longEdge, h.longZ, h.longC);
+            takeRight(h.lower);
         } else {
-            if (hasLower) {
-                setDepth(lower, zP);
+            takeLeft(h.lower, h.lowerZ, h.lowerC);
+            takeRight(h.longEdge);
+        }
+        y = h.iyP;
+        yEnd = std::min(h.iyQ, by1);
+        if (h.hasUpper) {
+            ySwitch = yEnd;
+            yEnd = std::min(h.iyR, by1);
+        }
+    } else {
+        // Only the upper half has rows in the box; the long edge passes
+        // the lower half first.
+        if (h.ccw) {
+            takeLeft(h.longEdge, h.longZ, h.longC);
+            w.stepRight = 0;
+            if (h.hasLower) {
+                const int64_t n = h.iyQ - h.iyP;
+                w.fx += n * w.step;
+                if (Store) {
+                    w.v = advanceColour(w.v, w.dv, n);
+                }
+                w.z += n * w.dz;
             }
-            if (hasUpper) {
-                setDepth(upper, zQ);
+            takeRight(h.upper);
+        } else {
+            takeRight(h.longEdge);
+            if (h.hasLower) {
+                w.fr += (h.iyQ - h.iyP) * w.stepRight;
+            }
+            takeLeft(h.upper, h.upperZ, h.upperC);
+        }
+        y = h.iyQ;
+        yEnd = std::min(h.iyR, by1);
+    }
+    if (y < by0) {
+        skip(by0 - y);
+        y = by0;
+    }
+
+    const int64_t bx0 = box.x0, bx1 = box.x1;
+    const double dzdxD = double(dzdx);
+    const GLuint zStep = GLuint(dzdx);
+    // The pixel walk's values and steps are b, g, r, a (a 0 without the
+    // alpha plane, as in the span store).
+    const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
+    const __m128d dvdxRG = _mm_cvtps_pd(dvdx), dvdxBA = _mm_cvtps_pd(_mm_movehl_ps(dvdx, dvdx));
+    int64_t fx = w.fx, fr = w.fr, z = w.z;
+    int64_t step = w.step, stepRight = w.stepRight, dz = w.dz;
+    __m128 v = w.v, dv = w.dv;
+    bool stored = false;
+    for (; y < yEnd; y++) {
+        if (y == ySwitch) [[unlikely]] {
+            // The left edge goes on through the upper half when it is the
+            // long edge.
+            if (h.ccw) {
+                fr = h.upper.fx;
+                stepRight = h.upper.step;
+            } else {
+                fx = h.upper.fx;
+                step = h.upper.step;
+                z = h.upperZ.z;
+                dz = h.upperZ.dz;
+                if (Store) {
+                    v = h.upperC.v;
+                    dv = h.upperC.dv;
+                }
             }
         }
-        const Sides sides{&longEdge, &lower, &upper, iyP, iyQ, iyR, ccw, hasLower, hasUpper};
+        int64_t first, last;
+        double off;
+        if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
+            GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
+            // The rows' addresses, from y (fewer values for the loop to keep).
+            const uintptr_t dRow = cur.depth + uintptr_t(y * cur.depthStride);
+            const GLuint *e = reinterpret_cast<const GLuint *>(dRow) + first;
+            const int64_t n = last - first;
+            // Pixels that fail the test before the first that passes.
+            int64_t i = 0;
+            while (!__glDepthPasses<F>(zz, e[i])) {
+                zz += zStep;
+                if (++i == n) {
+                    goto next;
+                }
+            }
+            if (!Store) {
+                return true;
+            }
+            {
+                // value + off * step, in double, rounded to single.
+                const __m128d o = _mm_set1_pd(off);
+                const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG)));
+                const __m128 ba =
+                    _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
+                const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
+                __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
+                c.d = pixelStep;
+                for (int64_t j = 0; j < i; j++) {
+                    c.step();
+                }
+                // From the first pixel that passes: store it, then step to
+                // the next that passes.  Pixel k counts up to 0 from the
+                // span's end.
+                GLuint *const eEnd = reinterpret_cast<GLuint *>(dRow) + last;
+                uint32_t *const pEnd =
+                    reinterpret_cast<uint32_t *>(cur.colour + uintptr_t(y * cur.colourStride)) + last;
+                GLubyte *const aEnd =
+                    Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last : nullptr;
+                for (ptrdiff_t k = ptrdiff_t(i - n);;) {
+                    if (Write) {
+                        eEnd[k] = zz;
+                    }
+                    if constexpr (Alpha) {
+                        const GLuint px = c.packed();
+                        pEnd[k] = px & 0xFFFFFFu;
+                        aEnd[k] = GLubyte(px >> 24);
+                    } else {
+                        pEnd[k] = c.pixel();
+                    }
+                    do {
+                        zz += zStep;
+                        c.step();
+                        if (++k == 0) {
+                            goto done;
+                        }
+                    } while (!__glDepthPasses<F>(zz, eEnd[k]));
+                }
+            done:
+                stored = true;
+            }
+        }
+    next:
+        fx += step;
+        fr += stepRight;
+        if (Store) {
+            v = _mm_add_ps(v, dv);
+        }
+        z += dz;
+    }
+    return Store && stored;
+}
 
-        // Vertices the render proc left to this fill are brought up to
-        // date only if a pixel passes the depth test: a depth walk finds
-        // out first.
-        const GLuint needs = Lazy ? gc_->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR
-                                                                                             : __GL_VX_FRONT_COLOR)
-                                  : 0;
-        if (Lazy && ((needs & ~P->validMask) | (needs & ~Q->validMask) | (needs & ~R->validMask))) {
-            if (!walkHalves<false>(sides, nullptr)) {
+template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
+void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, const __glShade *sh)
+{
+    using namespace trifill;
+    if (!gc->drawBuffer) {
+        return;
+    }
+    const __glClipBox box = gc->clipBox;
+    // The window coordinates, x and y of each vertex in double.
+    const __m128 wP = _mm_loadu_ps(&P->windowCoord.x), wQ = _mm_loadu_ps(&Q->windowCoord.x),
+                 wR = _mm_loadu_ps(&R->windowCoord.x);
+    const __m128d xyP = _mm_cvtps_pd(wP), xyQ = _mm_cvtps_pd(wQ), xyR = _mm_cvtps_pd(wR);
+    // Scanlines iyP .. iyR - 1 are the triangle's (trifill::firstScanline,
+    // P and Q side by side); none of them in the clip box leaves nothing
+    // to draw.
+    const __m128d k65536 = _mm_set1_pd(65536.0), half = _mm_set1_pd(0.5);
+    const __m128d fyPQ = _mm_add_pd(_mm_mul_pd(_mm_unpackhi_pd(xyP, xyQ), k65536), half);
+    const __m128d fyR = _mm_add_sd(_mm_mul_sd(_mm_unpackhi_pd(xyR, xyR), k65536), half);
+    Halves h;
+    h.iyP = (_mm_cvttsd_si64(fyPQ) + 0x7FFF) >> 16;
+    h.iyR = (_mm_cvttsd_si64(fyR) + 0x7FFF) >> 16;
+    if (std::max(h.iyP, int64_t(box.y0)) >= std::min(h.iyR, int64_t(box.y1))) {
+        return;
+    }
+    h.iyQ = (_mm_cvttsd_si64(_mm_unpackhi_pd(fyPQ, fyPQ)) + 0x7FFF) >> 16;
+
+    // Depth gradients: dz/dx = (ac * dyQR - bc * dyPR) * inverse and dz/dy
+    // = (bc * dxPR - ac * dxQR) * inverse side by side, as (ac, bc) * (dyQR,
+    // dxPR) - (bc, ac) * (dyPR, dxQR); trifill::saturateInt of both.
+    const __m128 d4 = _mm_loadu_ps(&sh->dxAC);  // dxPR, dxQR, dyPR, dyQR
+    const __m128d dxs = _mm_cvtps_pd(d4), dys = _mm_cvtps_pd(_mm_movehl_ps(d4, d4));
+    const __m128d c1 = _mm_shuffle_pd(dys, dxs, 1), c2 = _mm_shuffle_pd(dys, dxs, 2);
+    const double inverse = 1.0 / double(sh->area);
+    const __m128d inv = _mm_set1_pd(inverse);
+    GLint dzdx, dzdy;
+    {
+        const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(wP, wQ), _mm_shuffle_ps(wR, wR, _MM_SHUFFLE(2, 2, 2, 2)));
+        const __m128d a = _mm_cvtps_pd(zd), b = _mm_shuffle_pd(a, a, 1);
+        __m128d g = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, c1), _mm_mul_pd(b, c2)), inv);
+        g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
+        g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
+        const __m128i gi = _mm_cvttpd_epi32(g);
+        dzdx = _mm_cvtsi128_si32(gi);
+        dzdy = _mm_cvtsi128_si32(_mm_shuffle_epi32(gi, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+
+    // Edges: dx/dy of P-R, P-Q and Q-R in one division; the long edge and
+    // the lower half's edge start at P's first scanline, set up side by
+    // side (the upper half's only where it has scanlines in the box).
+    const GLfloat xP = _mm_cvtss_f32(wP), xQ = _mm_cvtss_f32(wQ);
+    const GLfloat yP = _mm_cvtss_f32(_mm_shuffle_ps(wP, wP, _MM_SHUFFLE(1, 1, 1, 1)));
+    const GLfloat yQ = _mm_cvtss_f32(_mm_shuffle_ps(wQ, wQ, _MM_SHUFFLE(1, 1, 1, 1)));
+    const GLfloat zP = _mm_cvtss_f32(_mm_movehl_ps(wP, wP)), zQ = _mm_cvtss_f32(_mm_movehl_ps(wQ, wQ));
+    const __m128 dPQ = _mm_sub_ps(wP, wQ);  // xP - xQ, yP - yQ
+    const __m128 dxdy = _mm_div_ps(_mm_unpacklo_ps(d4, dPQ),
+                                   _mm_unpackhi_ps(d4, _mm_shuffle_ps(dPQ, dPQ, _MM_SHUFFLE(1, 1, 1, 1))));
+    const GLfloat dyP = GLfloat(double(h.iyP) + 0.5 - double(yP));
+    assert(dyP < 1.0f && "sh->dy < __glOne");
+    h.ccw = sh->longEdgeLeft;
+    h.hasLower = h.iyQ > h.iyP;
+    h.hasUpper = h.iyR > h.iyQ && h.iyQ < box.y1;
+    {
+        // trifill::fixedX(xP + dyP * dxdy) and trifill::fixedStep(dxdy).
+        constexpr double lim = 4503599627370496.0;  // 2^52
+        const __m128d lo = _mm_set1_pd(-lim), hi = _mm_set1_pd(lim);
+        const __m128d dd = _mm_cvtps_pd(dxdy);
+        const __m128d fx = _mm_min_pd(
+            _mm_max_pd(_mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(double(xP)), _mm_mul_pd(_mm_set1_pd(double(dyP)), dd)),
+                                             k65536),
+                                  half),
+                       lo),
+            hi);
+        const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
+        const __m128d stc = _mm_min_pd(_mm_max_pd(st, lo), hi);
+        const auto floorStep = [](__m128d v, __m128d c) {
+            const int64_t i = _mm_cvttsd_si64(c);
+            return i - int64_t(double(i) > _mm_cvtsd_f64(v));
+        };
+        const GLfloat dxdyPR = _mm_cvtss_f32(dxdy);
+        h.longEdge = Edge{_mm_cvttsd_si64(fx) + 0x7FFF, floorStep(st, stc), dyP, dxdyPR};
+        if (h.hasLower) {
+            const GLfloat dxdyPQ = _mm_cvtss_f32(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(1, 1, 1, 1)));
+            h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(fx, fx)) + 0x7FFF,
+                           floorStep(_mm_unpackhi_pd(st, st), _mm_unpackhi_pd(stc, stc)), dyP, dxdyPQ};
+        }
+    }
+    if (h.hasUpper) {
+        const GLfloat dyQ = GLfloat(double(h.iyQ) + 0.5 - double(yQ));
+        h.upper = edgeAt(xQ, dyQ, _mm_cvtss_f32(_mm_movehl_ps(dxdy, dxdy)));
+    }
+    // The left edges' depth.
+    if (h.ccw) {
+        h.longZ = depthAt(h.longEdge, zP, dzdx, dzdy);
+    } else {
+        if (h.hasLower) {
+            h.lowerZ = depthAt(h.lower, zP, dzdx, dzdy);
+        }
+        if (h.hasUpper) {
+            h.upperZ = depthAt(h.upper, zQ, dzdx, dzdy);
+        }
+    }
+    const KeptCursor cur = keptCursor(gc);
+
+    // Vertices the render proc left to this fill are brought up to date
+    // only if a pixel passes the depth test: a depth walk finds out first.
+    if (Lazy) {
+        const GLuint needs =
+            gc->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
+        if ((needs & ~P->validMask) | (needs & ~Q->validMask) | (needs & ~R->validMask)) {
+            if (!walkHalves<false, F, Write, Alpha>(h, box, cur, dzdx, _mm_setzero_ps())) {
                 return;
             }
             for (__glVertexRecord *v : {P, Q, R}) {
                 if (needs & ~v->validMask) {
-                    v->validate(gc_, v, needs);
+                    v->validate(gc, v, needs);
                 }
             }
         }
-
-        // Colours: their gradients and the left edges' values.
-        const __m128 cP = _mm_loadu_ps(&P->color->r), cQ = _mm_loadu_ps(&Q->color->r),
-                     cR = _mm_loadu_ps(&R->color->r);
-        {
-            const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
-            const __m128d acRG = _mm_cvtps_pd(ac), acBA = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
-            const __m128d bcRG = _mm_cvtps_pd(bc), bcBA = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
-            const __m128d inv = _mm_set1_pd(inverse);
-            const __m128d yQR = _mm_set1_pd(double(dyQR)), yPR = _mm_set1_pd(double(dyPR));
-            const __m128d xPR = _mm_set1_pd(double(dxPR)), xQR = _mm_set1_pd(double(dxQR));
-            // (ac * dyQR - bc * dyPR) * inverse and (bc * dxPR - ac * dxQR) * inverse.
-            const auto dx = [&](__m128d a, __m128d b) {
-                return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
-            };
-            const auto dy = [&](__m128d a, __m128d b) {
-                return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
-            };
-            dvdx_ = _mm_movelh_ps(dx(acRG, bcRG), dx(acBA, bcBA));
-            dvdy_ = _mm_movelh_ps(dy(acRG, bcRG), dy(acBA, bcBA));
-        }
-        dvdxRG_ = _mm_cvtps_pd(dvdx_);
-        dvdxBA_ = _mm_cvtps_pd(_mm_movehl_ps(dvdx_, dvdx_));
-        pixelStep_ = keepAlpha(_mm_shuffle_ps(dvdx_, dvdx_, _MM_SHUFFLE(3, 0, 1, 2)));
-        Colour longColour, lowerColour, upperColour;
-        if (ccw) {
-            longColour = setColour(longEdge, cP);
-        } else {
-            if (hasLower) {
-                lowerColour = setColour(lower, cP);
-            }
-            if (hasUpper) {
-                upperColour = setColour(upper, cQ);
-            }
-        }
-
-        // The storing walk.
-        const Colour *colours[3] = {&longColour, &lowerColour, &upperColour};
-        if (walkHalves<true>(sides, colours)) {
-            *gc_->keptRows.rows.dirty = 1;
-        }
     }
 
-private:
-    // One edge at its first scanline: fixed x and step, the distance dy
-    // from its upper vertex and its dx/dy; as a left edge, its depth and
-    // depth step too.
-    struct Side {
-        int64_t fx, step;
-        GLfloat dy, dxdy;
-        int64_t z, dz;
-    };
-    // A left edge's r, g, b, a and their steps.
-    struct Colour {
-        __m128 v, dv;
-    };
-    struct Sides {
-        const Side *longEdge, *lower, *upper;
-        int64_t iyP, iyQ, iyR;
-        bool ccw, hasLower, hasUpper;
-    };
-    // A left edge on its walk.
-    struct Left {
-        int64_t fx, step, z, dz;
-        __m128 v, dv;
-    };
-
-    // trifill::setLeft, depth: the edge's depth at its first scanline, dy
-    // below the vertex at depth zs, and its step.
-    [[gnu::always_inline]] void setDepth(Side &e, GLfloat zs) const
+    // Colours: their gradients, (ac * dyQR - bc * dyPR) * inverse and
+    // (bc * dxPR - ac * dxQR) * inverse, and the left edges' values.
+    const __m128 cP = _mm_loadu_ps(&P->color->r), cQ = _mm_loadu_ps(&Q->color->r), cR = _mm_loadu_ps(&R->color->r);
+    __m128 dvdx, dvdy;
     {
-        e.dz = trifill::saturateInt(double(dzdy_) + double(e.dxdy) * double(dzdx_));
-        e.z = trifill::depthValue(double(zs) + double(e.dy) * double(e.dz));
-    }
-
-    // trifill::setLeft, colour: step = dvdy + dxdy * dvdx, v = vs + dy *
-    // step, in double.
-    [[gnu::always_inline]] Colour setColour(const Side &e, __m128 vs) const
-    {
-        const __m128d s = _mm_set1_pd(double(e.dxdy)), d = _mm_set1_pd(double(e.dy));
-        const __m128 step =
-            _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(dvdy_), _mm_mul_pd(s, dvdxRG_))),
-                          _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(dvdy_, dvdy_)), _mm_mul_pd(s, dvdxBA_))));
-        return Colour{_mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(step)))),
-                                    _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)),
-                                                            _mm_mul_pd(d, _mm_cvtps_pd(_mm_movehl_ps(step, step)))))),
-                      step};
-    }
-
-    // Walks the halves' scanlines within the clip box (trifill::walk, both
-    // halves in one loop): for depth alone
-    // (!Store), true at the first pixel that passes; otherwise storing each
-    // span, true when any pixel was stored.  The edges pass the rows below
-    // the clip box in the steps trifill::walk takes: a half's rows below it
-    // in one step, and the rest of a half that lies wholly below it in
-    // another.
-    template <bool Store>
-    [[gnu::always_inline]] bool walkHalves(const Sides &s, const Colour *const *colours)
-    {
-        Left left{};
-        int64_t fxRight = 0, stepRight = 0;
-        const auto take = [&](const Side &e, const Colour *c) {
-            left.fx = e.fx;
-            left.step = e.step;
-            left.z = e.z;
-            left.dz = e.dz;
-            if (Store) {
-                left.v = c->v;
-                left.dv = c->dv;
-            }
+        const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
+        const __m128d acRG = _mm_cvtps_pd(ac), acBA = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
+        const __m128d bcRG = _mm_cvtps_pd(bc), bcBA = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
+        const __m128d yQR = _mm_unpackhi_pd(dys, dys), yPR = _mm_unpacklo_pd(dys, dys);
+        const __m128d xPR = _mm_unpacklo_pd(dxs, dxs), xQR = _mm_unpackhi_pd(dxs, dxs);
+        const auto dx = [&](__m128d a, __m128d b) {
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
         };
-        // The upper half's edge on the side of the short edges.
-        const auto takeUpper = [&]() {
-            if (s.ccw) {
-                fxRight = s.upper->fx;
-                stepRight = s.upper->step;
-            } else {
-                take(*s.upper, Store ? colours[2] : nullptr);
-            }
+        const auto dy = [&](__m128d a, __m128d b) {
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
         };
-        if (s.ccw) {
-            take(*s.longEdge, Store ? colours[0] : nullptr);
-        } else {
-            fxRight = s.longEdge->fx;
-            stepRight = s.longEdge->step;
-        }
-        const int64_t by0 = box_.y0, by1 = box_.y1;
-        int64_t y, yHalfEnd;
-        bool upperNext;
-        if (s.hasLower && s.iyQ > by0) {
-            // The lower half has rows in the box; the upper half follows
-            // it, from iyQ (inside the box), when it has rows there.
-            if (s.ccw) {
-                fxRight = s.lower->fx;
-                stepRight = s.lower->step;
-            } else {
-                take(*s.lower, Store ? colours[1] : nullptr);
-            }
-            y = s.iyP;
-            yHalfEnd = std::min(s.iyQ, by1);
-            upperNext = s.hasUpper;
-        } else {
-            // Only the upper half has rows in the box; the long edge
-            // passes the lower half first.
-            if (s.hasLower) {
-                const int64_t rows = s.iyQ - s.iyP;
-                if (s.ccw) {
-                    advance<Store>(left, rows);
-                } else {
-                    fxRight += rows * stepRight;
-                }
-            }
-            takeUpper();
-            y = s.iyQ;
-            yHalfEnd = std::min(s.iyR, by1);
-            upperNext = false;
-        }
-        if (y < by0) {
-            const int64_t skip = by0 - y;
-            advance<Store>(left, skip);
-            fxRight += skip * stepRight;
-            y = by0;
-        }
-
-        const KeptCursor &cur = keptCursor(gc_);
-        const int64_t bx0 = box_.x0, bx1 = box_.x1;
-        const double dzdx = double(dzdx_);
-        bool stored = false;
-        // One loop through both halves: at the upper half's first row
-        // (ySwitch) the edges on the side of the short edges change.
-        const int64_t ySwitch = upperNext ? yHalfEnd : INT64_MAX;
-        const int64_t yEnd = upperNext ? std::min(s.iyR, by1) : yHalfEnd;
-        int64_t fx = left.fx, fr = fxRight, z = left.z, step = left.step, dz = left.dz;
-        __m128 v = left.v, dv = left.dv;
-        for (; y < yEnd; y++) {
-            if (y == ySwitch) [[unlikely]] {
-                // The left edge goes on through the upper half when it is
-                // the long edge.
-                if (s.ccw) {
-                    fr = s.upper->fx;
-                    stepRight = s.upper->step;
-                } else {
-                    fx = s.upper->fx;
-                    step = s.upper->step;
-                    z = s.upper->z;
-                    dz = s.upper->dz;
-                    if (Store) {
-                        v = colours[2]->v;
-                        dv = colours[2]->dv;
-                    }
-                }
-            }
-            int64_t first, last;
-            double off;
-            if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
-                const GLuint zs = trifill::depthValue(double(z) + off * dzdx);
-                GLuint *e = cur.depthAt(first, y);
-                if (Store) {
-                    stored |= span(e, cur, first, y, GLint(last - first), zs, v, off);
-                } else if (anyPasses(e, GLint(last - first), zs)) {
-                    return true;
-                }
-            }
-            fx += step;
-            fr += stepRight;
-            if (Store) {
-                v = _mm_add_ps(v, dv);
-            }
-            z += dz;
-        }
-        return Store && stored;
+        dvdx = _mm_movelh_ps(dx(acRG, bcRG), dx(acBA, bcBA));
+        dvdy = _mm_movelh_ps(dy(acRG, bcRG), dy(acBA, bcBA));
     }
-
-    // b, g, r, a of the pixel walk; a is 0 without the alpha plane, as in
-    // the span store.
-    static __m128 keepAlpha(__m128 bgra)
-    {
-        if (Alpha) {
-            return bgra;
+    if (h.ccw) {
+        h.longC = colourAt(h.longEdge, cP, dvdx, dvdy);
+    } else {
+        if (h.hasLower) {
+            h.lowerC = colourAt(h.lower, cP, dvdx, dvdy);
         }
-        return _mm_and_ps(bgra, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
-    }
-
-    // trifill::advanceLeft over `rows` scanlines in one step.
-    template <bool Store>
-    [[gnu::always_inline]] static void advance(Left &e, int64_t rows)
-    {
-        e.fx += rows * e.step;
-        if (Store) {
-            const __m128d n = _mm_set1_pd(double(rows));
-            e.v = _mm_movelh_ps(
-                _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(e.v), _mm_mul_pd(n, _mm_cvtps_pd(e.dv)))),
-                _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(e.v, e.v)),
-                                        _mm_mul_pd(n, _mm_cvtps_pd(_mm_movehl_ps(e.dv, e.dv))))));
-        }
-        e.z += rows * e.dz;
-    }
-
-    // Whether any of the w depth words from e, start depth z, passes.
-    [[gnu::always_inline]] bool anyPasses(const GLuint *e, GLint w, GLuint z) const
-    {
-        const GLuint zStep = GLuint(dzdx_);
-        for (GLint i = 0; i < w; i++, z += zStep) {
-            if (__glDepthPasses<F>(z, e[i])) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // DirectSpans::store of the w pixels from (x, y), whose depth words
-    // start at e, with start depth z; the colour starts at the left edge's
-    // values v plus off pixels.  True when any pixel was stored.
-    [[gnu::always_inline]] bool span(GLuint *e, const KeptCursor &cur, int64_t x, int64_t y, GLint w, GLuint z, __m128 v,
-                                     double off)
-    {
-        const GLuint zStep = GLuint(dzdx_);
-        // Pixels that fail the test before the first that passes.
-        GLint i = 0;
-        while (!__glDepthPasses<F>(z, e[i])) {
-            z += zStep;
-            if (++i == w) {
-                return false;
-            }
-        }
-        // value + off * step, in double, rounded to single; the pixel walk's
-        // values are b, g, r, a (a 0 without the alpha plane).
-        const __m128d o = _mm_set1_pd(off);
-        const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG_)));
-        const __m128 ba = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA_)));
-        const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
-        __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-        c.c = keepAlpha(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)));
-        c.d = pixelStep_;
-        for (GLint j = 0; j < i; j++) {
-            c.step();
-        }
-        // From the first pixel that passes: store it, then step to the
-        // next that passes.  Pixel k counts up to 0 from the span's end.
-        GLuint *const eEnd = e + w;
-        uint32_t *const pEnd = cur.colourAt(x + w, y);
-        GLubyte *const aEnd = Alpha ? cur.alphaAt(x + w, y) : nullptr;
-        for (ptrdiff_t k = ptrdiff_t(i) - w;;) {
-            if (Write) {
-                eEnd[k] = z;
-            }
-            if constexpr (Alpha) {
-                const GLuint px = c.packed();
-                pEnd[k] = px & 0xFFFFFFu;
-                aEnd[k] = GLubyte(px >> 24);
-            } else {
-                pEnd[k] = c.pixel();
-            }
-            do {
-                z += zStep;
-                c.step();
-                if (++k == 0) {
-                    return true;
-                }
-            } while (!__glDepthPasses<F>(z, eEnd[k]));
+        if (h.hasUpper) {
+            h.upperC = colourAt(h.upper, cQ, dvdx, dvdy);
         }
     }
 
-    __glRenderContext *gc_;
-    const __glShade *sh_;
-    const __glClipBox &box_;
-    __m128 dvdx_, dvdy_;
-    __m128d dvdxRG_, dvdxBA_;
-    __m128 pixelStep_;  // the pixel walk's steps of b, g, r, a
-    GLint dzdx_, dzdy_;
-};
+    // The storing walk.
+    if (walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, dvdx)) {
+        *gc->keptRows.rows.dirty = 1;
+    }
+}
+
+} // namespace kept
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // A fill into the rows the primitive keeps, which cover the clip box.
 template <class M, GLenum F, bool Write, bool Alpha>
 void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
                   __glShade *sh)
 {
-    KeptFill<M, F, Write, Alpha, false>(gc, sh).fill(p, q, r);
+    kept::fill<M, F, Write, Alpha, false>(gc, p, q, r, sh);
 }
 
 // The same fill for a triangle whose vertices may not be up to date (the
@@ -579,7 +633,7 @@ template <class M, GLenum F, bool Write, bool Alpha>
 void fillKeptRowsLazily(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
                         __glShade *sh)
 {
-    KeptFill<M, F, Write, Alpha, true>(gc, sh).fill(p, q, r);
+    kept::fill<M, F, Write, Alpha, true>(gc, p, q, r, sh);
 }
 #else
 // A fill into the rows the primitive keeps, which cover the clip box.
@@ -700,7 +754,7 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
 // have a lazy counterpart; the others are left to the render proc.
 __glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept)
 {
-#if defined(__SSE__) || defined(__x86_64__)
+#if defined(__SSE2__) || defined(__x86_64__)
     static const struct {
         __glFillTriangleProc kept, lazy;
     } kFills[] = {

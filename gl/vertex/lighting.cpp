@@ -10,10 +10,14 @@
 #include <cstring>
 
 #include "glcontext.h"
+#include "lightpower.h"
 #include "vertexdone.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
+#endif
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -524,7 +528,7 @@ bool lightTerms(__glRenderContext *gc, __glVertexRecord *vx, const __glLightSour
         if (s < lc->cosCutoff) {
             return false;
         }
-        GLfloat factor = lc->spotExponent == 0.0f ? 1.0f : GLfloat(std::pow(double(s), double(lc->spotExponent)));
+        GLfloat factor = lc->spotExponent == 0.0f ? 1.0f : lightpower::power(s, lc->spotExponent);
         a = GLfloat(double(a) * factor);
     }
     if (a == 0.0f) {
@@ -536,7 +540,7 @@ bool lightTerms(__glRenderContext *gc, __glVertexRecord *vx, const __glLightSour
 
 inline GLfloat specularPower(GLfloat nH, GLfloat exponent)
 {
-    return exponent == 0.0f ? 1.0f : GLfloat(std::pow(double(nH), double(exponent)));
+    return exponent == 0.0f ? 1.0f : lightpower::power(nH, exponent);
 }
 
 // The specular power for an RGB material whose specular colour is `mSpe`.
@@ -597,7 +601,8 @@ void prepareInfiniteFace(const __glMaterial &m, const __glMaterialCache &mc, con
                          __glInfiniteFace &face)
 {
     // The scene colour, and the first light's ambient term added to it just
-    // as infiniteLightRGB adds it.
+    // as infiniteLightRGB adds it; the later lights' ambient terms as the
+    // double products infiniteLightRGB adds.
     const GLfloat *mAmb = &m.ambient.r;
     for (int k = 0; k < 3; k++) {
         face.base[k] = mc.sceneColor[k];
@@ -605,6 +610,21 @@ void prepareInfiniteFace(const __glMaterial &m, const __glMaterialCache &mc, con
             face.base[k] = GLfloat(double(face.base[k]) + double(mAmb[k]) * head->ambient[k]);
         }
     }
+    face.base[3] = 0.0f;
+    int l = 0;
+    for (const __glLightSourceCache *lc = head; lc; lc = lc->next, l++) {
+        for (int k = 0; k < 3; k++) {
+            face.ambient[l][k] = double(mAmb[k]) * lc->ambient[k];
+        }
+        face.ambient[l][3] = 0.0;
+    }
+    const GLfloat *mDif = &m.diffuse.r, *mSpe = &m.specular.r;
+    for (int k = 0; k < 3; k++) {
+        face.diffuse[k] = mDif[k];
+        face.specular[k] = mSpe[k];
+    }
+    face.diffuse[3] = face.specular[3] = 0.0f;
+    face.specularExponent = m.specularExponent;
     // With a black specular colour and an exponent not below 0, a normal
     // whose nH is at most 1 gets the power 0 (specularPowerRGB), and each
     // specular term (pw * mSpe[k]) * specular[k] is then a zero where the
@@ -620,10 +640,50 @@ void prepareInfiniteFace(const __glMaterial &m, const __glMaterialCache &mc, con
     face.generation = 0;
 }
 
+// The lights of the short way, in the order of the chain.
+void prepareInfiniteLights(__glLightCache &cache)
+{
+    int l = 0;
+    for (const __glLightSourceCache *lc = cache.enabledSources; lc; lc = lc->next, l++) {
+        __glInfiniteLight &L = cache.infiniteLights[l];
+        for (int c = 0; c < 3; c++) {
+            L.directionAndHalf[c][0] = lc->unitDirection[c];
+            L.directionAndHalf[c][1] = lc->unitHalfVector[c];
+            L.diffuse[c] = lc->diffuse[c];
+            L.specular[c] = lc->specular[c];
+        }
+        L.diffuse[3] = L.specular[3] = 0.0;
+    }
+    cache.infiniteCount = l;
+}
+
+#if defined(__SSE2__) || defined(__x86_64__)
+// c + t * w on r, g, b (and the unused fourth lane): each t[k] (a float
+// product) times w[k] in double, added to c[k] in double, rounded to float,
+// as infiniteLightRGB sums each channel.
+inline __m128 addProducts(__m128 c, __m128 t, const GLdouble *w)
+{
+    const __m128d lo = _mm_add_pd(_mm_cvtps_pd(c), _mm_mul_pd(_mm_cvtps_pd(t), _mm_loadu_pd(w)));
+    const __m128d hi =
+        _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)), _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_loadu_pd(w + 2)));
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+
+// c + a on r, g, b: a[k] already a double, the sum rounded to float.
+inline __m128 addDoubles(__m128 c, const GLdouble *a)
+{
+    const __m128d lo = _mm_add_pd(_mm_cvtps_pd(c), _mm_loadu_pd(a));
+    const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)), _mm_loadu_pd(a + 2));
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+#endif
+
 // __glCalcRGBColor where every enabled light is infinite (no local viewer,
 // no spot, w = 0), colour material is off and the vertex is not at
 // infinity: the same sums in the same order as infiniteLightRGB, with what
 // depends only on the material and the lights taken from the validation.
+// The three channels go side by side (each still summed on its own, in
+// the same order); a light's n . L and n . H are formed together.
 void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
 {
     const bool front = face & 1;
@@ -641,44 +701,77 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
         c = ff.color;
         return;
     }
-    const __glMaterial &m = front ? gc->state.light.front : gc->state.light.back;
-    const GLfloat *mAmb = &m.ambient.r, *mDif = &m.diffuse.r, *mSpe = &m.specular.r;
-    GLfloat out[3] = {ff.base[0], ff.base[1], ff.base[2]};
-    for (const __glLightSourceCache *lc = cache.enabledSources; lc; lc = lc->next) {
-        if (lc != cache.enabledSources) {
-            for (int k = 0; k < 3; k++) {
-                out[k] = GLfloat(double(out[k]) + double(mAmb[k]) * lc->ambient[k]);
-            }
+    const __glColorBuffer &f = gc->front;
+    const GLfloat alpha = (front ? cache.frontCache : cache.backCache).alpha;
+    const int count = cache.infiniteCount;
+#if defined(__SSE2__) || defined(__x86_64__)
+    const __m128d nx = _mm_set1_pd(n[0]), ny = _mm_set1_pd(n[1]), nz = _mm_set1_pd(n[2]);
+    const __m128 mDif = _mm_loadu_ps(ff.diffuse), mSpe = _mm_loadu_ps(ff.specular);
+    __m128 out = _mm_loadu_ps(ff.base);
+    for (int l = 0; l < count; l++) {
+        const __glInfiniteLight &L = cache.infiniteLights[l];
+        if (l > 0) {
+            out = addDoubles(out, ff.ambient[l]);
         }
-        GLfloat nL = atLeastZero(dot3(n, lc->unitDirection));
+        // n . L and n . H: the first two products summed, then the third
+        // added, in double; rounded to float; below 0 made 0 (NaN and -0
+        // kept, as atLeastZero keeps them).
+        __m128d d = _mm_add_pd(_mm_mul_pd(nx, _mm_loadu_pd(L.directionAndHalf[0])),
+                               _mm_mul_pd(ny, _mm_loadu_pd(L.directionAndHalf[1])));
+        d = _mm_add_pd(d, _mm_mul_pd(nz, _mm_loadu_pd(L.directionAndHalf[2])));
+        __m128 dots = _mm_cvtpd_ps(d);
+        dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
+        const GLfloat nL = _mm_cvtss_f32(dots);
         if (nL == 0.0f) {
             continue;
         }
-        GLfloat nH = atLeastZero(dot3(n, lc->unitHalfVector));
-        for (int k = 0; k < 3; k++) {
-            out[k] = GLfloat(double(out[k]) + double(nL * mDif[k]) * lc->diffuse[k]);
-        }
+        const GLfloat nH = _mm_cvtss_f32(_mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1)));
+        out = addProducts(out, _mm_mul_ps(_mm_set1_ps(nL), mDif), L.diffuse);
         if (ff.noSpecular && nH <= 1.0f) {
             continue;
         }
-        GLfloat pw = specularPowerRGB(nH, m.specularExponent, mSpe);
-        for (int k = 0; k < 3; k++) {
-            out[k] = GLfloat(double(out[k]) + double(pw * mSpe[k]) * lc->specular[k]);
-        }
+        const GLfloat pw = specularPowerRGB(nH, ff.specularExponent, ff.specular);
+        out = addProducts(out, _mm_mul_ps(_mm_set1_ps(pw), mSpe), L.specular);
     }
-    const __glColorBuffer &f = gc->front;
-    const GLfloat alpha = (front ? cache.frontCache : cache.backCache).alpha;
-#if defined(__SSE__) || defined(__x86_64__)
     // clampChannel on the three channels side by side, the alpha as it is,
     // and the colour written in one store: the triangle set-up reads it
     // soon after (a wide load of narrower stores still in flight waits
     // until they are written).
     const __m128 scale = _mm_setr_ps(f.redScale, f.greenScale, f.blueScale, 0.0f);
-    const __m128 k = _mm_min_ps(_mm_max_ps(_mm_setr_ps(out[0], out[1], out[2], 0.0f), _mm_setzero_ps()), scale);
+    const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), scale);
     const __m128 rgba = _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
     _mm_storeu_ps(&c.r, rgba);
     _mm_storeu_ps(&ff.color.r, rgba);
 #else
+    const GLfloat *mDif = ff.diffuse, *mSpe = ff.specular;
+    GLfloat out[3] = {ff.base[0], ff.base[1], ff.base[2]};
+    for (int l = 0; l < count; l++) {
+        const __glInfiniteLight &L = cache.infiniteLights[l];
+        if (l > 0) {
+            for (int k = 0; k < 3; k++) {
+                out[k] = GLfloat(double(out[k]) + ff.ambient[l][k]);
+            }
+        }
+        const auto dot = [&](int j) {
+            return atLeastZero(GLfloat(n[0] * L.directionAndHalf[0][j] + n[1] * L.directionAndHalf[1][j] +
+                                       n[2] * L.directionAndHalf[2][j]));
+        };
+        GLfloat nL = dot(0);
+        if (nL == 0.0f) {
+            continue;
+        }
+        GLfloat nH = dot(1);
+        for (int k = 0; k < 3; k++) {
+            out[k] = GLfloat(double(out[k]) + double(nL * mDif[k]) * L.diffuse[k]);
+        }
+        if (ff.noSpecular && nH <= 1.0f) {
+            continue;
+        }
+        GLfloat pw = specularPowerRGB(nH, ff.specularExponent, mSpe);
+        for (int k = 0; k < 3; k++) {
+            out[k] = GLfloat(double(out[k]) + double(pw * mSpe[k]) * L.specular[k]);
+        }
+    }
     c.r = clampChannel(out[0], f.redScale);
     c.g = clampChannel(out[1], f.greenScale);
     c.b = clampChannel(out[2], f.blueScale);
@@ -1017,6 +1110,7 @@ void __glValidateLighting(__glRenderContext *gc)
     if (cache.infiniteRGB) {
         prepareInfiniteFace(ls.front, cache.frontCache, head, cache.infinite[0]);
         prepareInfiniteFace(ls.back, cache.backCache, head, cache.infinite[1]);
+        prepareInfiniteLights(cache);
     }
 }
 

@@ -11,130 +11,49 @@
 
 #include "glcontext.h"
 #include "vertexdone.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "xform.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// Transform procs.  Every input is read before the result is written.
-//
-// Each result element is sum(v[k] * m[4k + i]) formed in double from the
-// first term on and rounded to single once.  With SSE2 two elements are
-// formed side by side in the lanes of a register: the same products and the
-// same sums in the same order, each lane rounded as the scalar code rounds.
+// Transform procs (xform.h).
+
+} // namespace
+
+namespace xform {
 
 #if defined(__SSE2__)
-
-// Elements i and i + 1 (lo), i + 2 and i + 3 (hi) of column c, in double.
-struct Column {
-    __m128d lo, hi;
-};
-
-inline Column column(const GLfloat *m, int c)
-{
-    const __m128 f = _mm_loadu_ps(m + 4 * c);
-    return Column{_mm_cvtps_pd(f), _mm_cvtps_pd(_mm_movehl_ps(f, f))};
-}
-
-inline __m128d splat(GLfloat v)
-{
-    return _mm_set1_pd(double(v));
-}
-
-// The four elements of lo and hi, rounded to single, in order.
-inline __m128 pack(__m128d lo, __m128d hi)
-{
-    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
-}
-
-// Elements 0, 1, 2 of lo and hi and the single `w` as the fourth.
-inline __m128 packW(__m128d lo, __m128d hi, GLfloat w)
-{
-    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_unpacklo_ps(_mm_cvtpd_ps(hi), _mm_set_ss(w)));
-}
-
-// Elements 0 and 1 (lo), 2 and 3 (hi) of the sum over the first N
-// coordinates of v times the matrix's columns, in that order, then column 3
-// added (N < 4) or w times column 3 (N == 4).
-template <int N>
-inline void sums(const GLfloat *v, const GLfloat *m, __m128d &lo, __m128d &hi)
-{
-    const __m128d x = splat(v[0]), y = splat(v[1]);
-    const Column c0 = column(m, 0), c1 = column(m, 1), c3 = column(m, 3);
-    lo = _mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo));
-    hi = _mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi));
-    if constexpr (N >= 3) {
-        const __m128d z = splat(v[2]);
-        const Column c2 = column(m, 2);
-        lo = _mm_add_pd(lo, _mm_mul_pd(z, c2.lo));
-        hi = _mm_add_pd(hi, _mm_mul_pd(z, c2.hi));
-    }
-    if constexpr (N == 4) {
-        const __m128d w = splat(v[3]);
-        lo = _mm_add_pd(lo, _mm_mul_pd(w, c3.lo));
-        hi = _mm_add_pd(hi, _mm_mul_pd(w, c3.hi));
-    } else {
-        lo = _mm_add_pd(lo, c3.lo);
-        hi = _mm_add_pd(hi, c3.hi);
-    }
-}
-
 void xf2General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 {
-    __m128d lo, hi;
-    sums<2>(v, mm->matrix, lo, hi);
-    _mm_storeu_ps(&res->x, pack(lo, hi));
+    apply<2, false>(res, v, mm);
 }
 
 void xf3General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 {
-    __m128d lo, hi;
-    sums<3>(v, mm->matrix, lo, hi);
-    _mm_storeu_ps(&res->x, pack(lo, hi));
+    apply<3, false>(res, v, mm);
 }
 
 void xf4General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 {
-    if (v[3] == 1.0f) {
-        xf3General(res, v, mm);
-        return;
-    }
-    __m128d lo, hi;
-    sums<4>(v, mm->matrix, lo, hi);
-    _mm_storeu_ps(&res->x, pack(lo, hi));
+    apply<4, false>(res, v, mm);
 }
 
 // Affine matrices: last column (0, 0, 0, 1), so the w sum is not kept (its
 // lane is formed and dropped).
 void xf2Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 {
-    __m128d lo, hi;
-    sums<2>(v, mm->matrix, lo, hi);
-    _mm_storeu_ps(&res->x, packW(lo, hi, 1.0f));
+    apply<2, true>(res, v, mm);
 }
 
 void xf3Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 {
-    __m128d lo, hi;
-    sums<3>(v, mm->matrix, lo, hi);
-    _mm_storeu_ps(&res->x, packW(lo, hi, 1.0f));
+    apply<3, true>(res, v, mm);
 }
 
 void xf4Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 {
-    const GLfloat w = v[3];
-    if (w == 1.0f) {
-        xf3Affine(res, v, mm);
-        return;
-    }
-    __m128d lo, hi;
-    sums<4>(v, mm->matrix, lo, hi);
-    _mm_storeu_ps(&res->x, packW(lo, hi, w));
+    apply<4, true>(res, v, mm);
 }
-
 #else
 
 
@@ -230,6 +149,17 @@ void xf4Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 }
 
 #endif
+
+} // namespace xform
+
+namespace {
+
+using xform::xf2Affine;
+using xform::xf2General;
+using xform::xf3Affine;
+using xform::xf3General;
+using xform::xf4Affine;
+using xform::xf4General;
 
 inline void pick(__glRenderContext *gc, __glMatrix *m)
 {

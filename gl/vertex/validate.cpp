@@ -3,6 +3,7 @@
 // colours and window coordinates only when a later stage asks for them.
 #include "glcontext.h"
 #include "vertexdone.h"
+#include "xform.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
         const __glMatrix &it = *__glInverseTranspose(gc, mv);
         if (gc->state.enables.normalize) {
             __glCoord scratch;
-            it.xf4(&scratch, &n.x, &it);
+            xform::transform<4>(&scratch, &n.x, it);
             GLfloat u[3];
             vertexdone::normalize(&scratch.x, u);
 #if defined(__SSE__) || defined(__x86_64__)
@@ -52,7 +53,7 @@ void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
             n.z = u[2];
 #endif
         } else {
-            it.xf4(&n, &n.x, &it);
+            xform::transform<4>(&n, &n.x, it);
         }
         mask |= __GL_VX_NORMAL;
     }
@@ -60,8 +61,7 @@ void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
     // they are made while the normal's square root and division are still
     // on their way.
     if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
-        const __glMatrix &m = mv->matrix;
-        (N == 2 ? m.xf2 : N == 3 ? m.xf3 : m.xf4)(&v->eyeCoord, &v->objectCoord.x, &m);
+        xform::transform<N>(&v->eyeCoord, &v->objectCoord.x, mv->matrix);
         mask |= __GL_VX_EYE | __GL_VX_FOG_EYE;
     }
     if (missing & __GL_VX_TEXTURE) {

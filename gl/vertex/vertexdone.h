@@ -121,23 +121,39 @@ inline GLuint frustumCodes(const __glCoord &cc)
 // Window coordinates from clip coordinates: products and sums in double,
 // rounded to single; 1/w in single (0 for w = 0).  The clipper's (and
 // the list replay's, for primitives that need no clipping).  Where w is 1 the
-// products by 1/w are left out: a double times 1 is itself.
+// products by 1/w are left out: a double times 1 is itself.  The
+// viewport's values are taken in double once, for the vertices that one
+// viewport maps.
+struct WindowTransform {
+    double xScale, xCenter, yScale, yCenter, zScale, zCenter;
+
+    explicit WindowTransform(const __glViewport &vp)
+        : xScale(vp.xScale), xCenter(vp.xCenter), yScale(vp.yScale), yCenter(vp.yCenter), zScale(vp.zScale),
+          zCenter(vp.zCenter)
+    {
+    }
+    void apply(__glVertexRecord *v) const
+    {
+        const __glCoord &c = v->clipCoord;
+        if (c.w == 1.0f) {
+            v->windowCoord.x = GLfloat(double(c.x) * xScale + xCenter);
+            v->windowCoord.y = GLfloat(double(c.y) * yScale + yCenter);
+            v->windowCoord.z = GLfloat(double(c.z) * zScale + zCenter);
+            v->windowCoord.w = 1.0f;
+        } else {
+            const GLfloat iw = c.w == 0.0f ? 0.0f : 1.0f / c.w;
+            v->windowCoord.x = GLfloat(double(c.x) * xScale * iw + xCenter);
+            v->windowCoord.y = GLfloat(double(c.y) * yScale * iw + yCenter);
+            v->windowCoord.z = GLfloat(double(c.z) * zScale * iw + zCenter);
+            v->windowCoord.w = iw;
+        }
+        v->validMask |= __GL_VX_WINDOW;
+    }
+};
+
 inline void windowCoords(const __glViewport &vp, __glVertexRecord *v)
 {
-    const __glCoord &c = v->clipCoord;
-    if (c.w == 1.0f) {
-        v->windowCoord.x = GLfloat(double(c.x) * vp.xScale + vp.xCenter);
-        v->windowCoord.y = GLfloat(double(c.y) * vp.yScale + vp.yCenter);
-        v->windowCoord.z = GLfloat(double(c.z) * vp.zScale + vp.zCenter);
-        v->windowCoord.w = 1.0f;
-    } else {
-        GLfloat iw = c.w == 0.0f ? 0.0f : 1.0f / c.w;
-        v->windowCoord.x = GLfloat(double(c.x) * vp.xScale * iw + vp.xCenter);
-        v->windowCoord.y = GLfloat(double(c.y) * vp.yScale * iw + vp.yCenter);
-        v->windowCoord.z = GLfloat(double(c.z) * vp.zScale * iw + vp.zCenter);
-        v->windowCoord.w = iw;
-    }
-    v->validMask |= __GL_VX_WINDOW;
+    WindowTransform(vp).apply(v);
 }
 
 // The N object coordinates and the validator for an N-coordinate vertex.

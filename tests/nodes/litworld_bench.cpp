@@ -14,6 +14,12 @@
 // form declares the spheres solid with counter-clockwise faces (shape hints,
 // as world files written by modellers often do), so that back faces are
 // culled.
+// The lit world is also drawn as the examiner viewer draws it while the
+// user drags: the viewer's headlight (a directional light turned with the
+// camera) ahead of the world's own light, two lights in all.  Its cached
+// frames are drawn by a function of their own, cachedFrame, so that an
+// instruction counter can be limited to them (callgrind
+// --toggle-collect='*cachedFrame*').
 // Rates are frames per second of the calling thread's CPU time (our GL
 // renders in it; the server's work and other work on the machine do not
 // count); counters: the cached rate, the uncached rate and their ratio.
@@ -33,6 +39,8 @@
 #include "SoNormal.h"
 #include "SoNormalBinding.h"
 #include "SoPerspectiveCamera.h"
+#include "SoRotation.h"
+#include "SoResetTransform.h"
 #include "SoSeparator.h"
 #include "SoShapeHints.h"
 
@@ -59,12 +67,14 @@ void addMesh(SoSeparator *world, const std::vector<SbVec3f> &points, const std::
 
 constexpr int kQuads = 160;  // per side: 2 x 160 x 160 = 51 200 triangles
 
-// Root (caching off) > camera, light, world separator > material,
-// coordinates, normals, binding, face set.
-struct LitWorld {
+// Root (caching off) > camera, (the examiner's headlight when Headlight,)
+// light, world separator > material, coordinates, normals, binding, face
+// set.
+template <bool Headlight>
+struct LitWorldOf {
   SoSeparator *root;
   SoSeparator *world;
-  LitWorld() {
+  LitWorldOf() {
     initNodeTests();
     root = new SoSeparator;
     root->ref();
@@ -75,6 +85,17 @@ struct LitWorld {
     camera->nearDistance.setValue(0.5f);
     camera->farDistance.setValue(20.0f);
     root->addChild(camera);
+    if (Headlight) {
+      // As the viewer's headlight group: the camera's rotation, then a
+      // light shining from slightly above and left of the eye.
+      SoRotation *turn = new SoRotation;
+      turn->rotation.setValue(camera->orientation.getValue());
+      root->addChild(turn);
+      SoDirectionalLight *headlight = new SoDirectionalLight;
+      headlight->direction.setValue(0.2f, -0.2f, -0.979796f);
+      root->addChild(headlight);
+      root->addChild(new SoResetTransform);
+    }
     SoDirectionalLight *light = new SoDirectionalLight;
     light->direction.setValue(-0.3f, -0.5f, -1.0f);
     root->addChild(light);
@@ -107,8 +128,9 @@ struct LitWorld {
     }
     addMesh(world, points, normals, index);
   }
-  ~LitWorld() { root->unref(); }
+  ~LitWorldOf() { root->unref(); }
 };
+using LitWorld = LitWorldOf<false>;
 
 // Root (caching off) > camera, light, world separator > material, (shape
 // hints when Solid,) coordinates, normals, binding, face set of 4 x 4
@@ -164,6 +186,19 @@ struct SpheresWorld {
   ~SpheresWorld() { root->unref(); }
 };
 
+// One frame: clear, render, swap.  The cached world's frames and the
+// others are drawn by two functions (never inlined) that an instruction
+// counter can tell apart.
+[[gnu::noinline]] void drawFrame(SoGLRenderAction &ra, SoNode *root, const GLTestWindow &w) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ra.apply(root);
+  glXSwapBuffers(w.dpy, w.win);
+}
+[[gnu::noinline]] void cachedFrame(SoGLRenderAction &ra, SoNode *root, const GLTestWindow &w) {
+  drawFrame(ra, root, w);
+  asm volatile("" ::: "memory");  // a call, not a jump: the counter sees the frame inside
+}
+
 // Frames of a world with its shape's separator caching (after the cache is
 // built) and of the same world without caching, in alternation.
 template <class World>
@@ -183,12 +218,14 @@ void cachedAgainstUncached(benchmark::State &state) {
   uncachedWorld.world->renderCaching.setValue(SoSeparator::OFF);
   SoGLRenderAction ra(SbViewportRegion(640, 480));
   auto frame = [&](World &s) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    ra.apply(s.root);
-    glXSwapBuffers(w.dpy, w.win);
+    if (&s == &cachedWorld) {
+      cachedFrame(ra, s.root, w);
+    } else {
+      drawFrame(ra, s.root, w);
+    }
   };
-  frame(cachedWorld);  // builds the cache
-  frame(cachedWorld);  // its first replay
+  drawFrame(ra, cachedWorld.root, w);  // builds the cache
+  drawFrame(ra, cachedWorld.root, w);  // its first replay
   // The share of the window the world covers (the clear leaves black).
   std::vector<GLubyte> pixels(size_t(640) * 480 * 4);
   glReadBuffer(GL_FRONT);
@@ -218,6 +255,9 @@ void cachedAgainstUncached(benchmark::State &state) {
 
 void BM_CachedLitWorld640x480(benchmark::State &state) { cachedAgainstUncached<LitWorld>(state); }
 BENCHMARK(BM_CachedLitWorld640x480)->Unit(benchmark::kMillisecond);
+
+void BM_CachedExaminerLitWorld640x480(benchmark::State &state) { cachedAgainstUncached<LitWorldOf<true>>(state); }
+BENCHMARK(BM_CachedExaminerLitWorld640x480)->Unit(benchmark::kMillisecond);
 
 void BM_CachedLitSpheresWorld640x480(benchmark::State &state) { cachedAgainstUncached<SpheresWorld<false>>(state); }
 BENCHMARK(BM_CachedLitSpheresWorld640x480)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using xtest::Window64;
@@ -276,11 +277,13 @@ std::vector<unsigned char> buffers()
 // A sheet of n x n quads in perspective, sticking out of the window on
 // the left and through the near plane at the bottom, with a normal per
 // vertex (or none: the normal current before the primitive) and texture
-// coordinates per vertex where asked.
-void sheet(GLenum mode, int n, bool normals, bool extra, bool texture = false)
+// coordinates per vertex where asked; the vertex at grid point (nan, nan)
+// where asked has a NaN x, so that no triangle is drawn from it.
+void sheet(GLenum mode, int n, bool normals, bool extra, bool texture = false, int nan = -1)
 {
     auto vertex = [&](int i, int j) {
-        const float x = -1.6f + 3.0f * float(i) / float(n);
+        const float x = i == nan && j == nan ? std::numeric_limits<float>::quiet_NaN()
+                                             : -1.6f + 3.0f * float(i) / float(n);
         const float y = -1.3f + 2.4f * float(j) / float(n);
         const float z = 0.3f * std::sin(2.0f * x + 1.0f) * std::cos(3.0f * y) + (j == 0 ? 1.2f : 0.0f);
         if (normals) {
@@ -436,6 +439,12 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
         {"line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
          [] { sheet(GL_QUADS, 8, true, false); }},
         {"many vertices", [] {}, disc},
+        // Window coordinates the triangle set-up does not draw, on vertices
+        // inside every clip plane (NaN is).
+        {"a vertex at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
+         [] { sheet(GL_TRIANGLES, 12, true, false, false, 5); }},
+        {"a vertex of quads at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
+         [] { sheet(GL_QUADS, 12, true, false, false, 5); }},
         {"textured", checkerTexture, [] { sheet(GL_QUADS, 10, true, true, true); }},
         {"texture coordinates from before the list", checkerTexture,
          [] { sheet(GL_TRIANGLES, 8, true, false); }},

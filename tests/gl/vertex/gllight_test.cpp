@@ -3,6 +3,7 @@
 // current colour and index kept by colour material.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "VertexTestContext.h"
+#include "lightpower.h"
 
 namespace {
 
@@ -415,6 +417,93 @@ TEST_F(GLLight, ShortWayMatchesTheGeneralProcBitForBit)
             gc->light.infiniteRGB = c.shortWay ? GL_TRUE : GL_FALSE;
         }
     }
+}
+
+// The specular and spot powers are the floats the C library's pow gives,
+// rounded to float, bit for bit: over the bases and exponents lighting
+// meets (cosines in [0, 1] and a little above, exponents 0 .. 128, dense
+// near 1 and at the toolkit's shininess steps), results underflowing to 0
+// and to float denormals, and the values that take the library's pow
+// (zero of either sign, denormal, negative, infinite and NaN bases,
+// exponents outside (0, 128]).
+TEST(LightPower, GivesTheLibrarysPowRoundedToFloat)
+{
+    const auto expectSame = [](float x, float e) {
+        const float ours = lightpower::power(x, e), library = float(std::pow(double(x), double(e)));
+        if (std::memcmp(&ours, &library, sizeof ours) != 0) {
+            ADD_FAILURE() << std::hexfloat << "x " << x << " e " << e << ": " << ours << " against " << library;
+            return false;
+        }
+        return true;
+    };
+    unsigned seed = 1;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    int failures = 0;
+    for (int i = 0; i < 2000000 && failures < 10; i++) {
+        float x = next();
+        switch (i % 4) {
+        case 1: x = 1.0f - 0.05f * x; break;   // near 1 from below
+        case 2: x = 1.0f + 1e-5f * x; break;   // just above 1
+        case 3: x = 1e-3f * x; break;          // small: large negative logarithms
+        default: break;
+        }
+        const float e = i % 3 == 0 ? 128.0f * next() : 0.2f * float(1 + i % 640);
+        failures += !expectSame(x, e);
+    }
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float bases[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.999999f, 1.0000001f, 2.0f, 1e-30f, 1e-40f, -0.5f, inf, nan,
+                           0x1p-126f, 0x1.fffffep-1f, 0.9f, 0.1f};
+    const float exponents[] = {1e-30f, 0.5f, 1.0f, 2.0f, 3.0f, 38.4f, 127.9f, 128.0f, 128.5f, 0.0f, -1.0f, 1000.0f, inf, nan};
+    for (float x : bases) {
+        for (float e : exponents) {
+            if (e == 0.0f) {
+                continue;  // the lighting procedures give 1 for a zero exponent themselves
+            }
+            expectSame(x, e);
+        }
+    }
+    // Around the underflow: results near the smallest normal and denormal
+    // floats and below half the smallest denormal.
+    for (float x : {0.5f, 0.25f, 0.9f, 0.7f}) {
+        for (int k = 0; k < 400; k++) {
+            expectSame(x, 80.0f + 0.12f * float(k));
+        }
+    }
+}
+
+// The double the power is rounded from lies within a quarter of the
+// margin its rounding test allows (kError) of the exact power, computed in
+// long double, over the whole range of bases and exponents.
+TEST(LightPower, ApproximationLiesWellWithinItsMargin)
+{
+    unsigned seed = 3;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    double worst = 0.0;
+    for (int i = 0; i < 300000; i++) {
+        float x = next();
+        if (i % 2) {
+            x = 1.0f - 0.2f * x;
+        }
+        const float e = 128.0f * next();
+        if (!(x >= 0x1p-126f) || !(e > 0.0f)) {
+            continue;
+        }
+        double y;
+        const double d = lightpower::approximate(x, e, &y);
+        if (!(y >= -151.0 && y < 127.0)) {
+            continue;
+        }
+        const long double exact = std::pow(static_cast<long double>(x), static_cast<long double>(e));
+        worst = std::max(worst, double(std::fabs((static_cast<long double>(d) - exact) / exact)));
+    }
+    EXPECT_LT(worst, lightpower::kError / 4) << std::hexfloat << worst;
+    EXPECT_GT(worst, 0.0);
 }
 
 TEST_F(GLLight, ColorIndexLighting)
