@@ -28,3 +28,11 @@ if(TARGET browser_bench AND NOT GLIMMORA_SANITIZE)
       GLIMMORA_BARE_CLIENT="$<TARGET_FILE:glimmora_bare_client>")
   add_dependencies(browser_bench glimmora_first_frame_probe glimmora_bare_client glimmora)
 endif()
+
+# The end-to-end tests look at the pointer's picture (XFixes) and at the
+# server's resource ids (xcb).
+if(TARGET browser_e2e_tests)
+  find_library(XFIXES_LIBRARY Xfixes REQUIRED)
+  find_library(XCB_LIBRARY xcb REQUIRED)
+  target_link_libraries(browser_e2e_tests PRIVATE ${XFIXES_LIBRARY} ${XCB_LIBRARY})
+endif()

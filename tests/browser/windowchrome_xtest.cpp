@@ -23,6 +23,7 @@
 #include "OutsideBrowser.h"
 #include "OutsideBrowserTestSupport.h"
 #include "PreferencesDialog.h"
+#include "HostileHttpServer.h"
 #include "ScriptedHttpServer.h"
 #include "SoCamera.h"
 #include "SoLocateHighlightSeparator.h"
@@ -1073,7 +1074,7 @@ TEST_F(ChromeNoOutside, TypedDocumentsThatAreNoWorldsSayWhy) {
       {"file:" + tmp.file("noise.wrl"), notVrml},
       {"file:" + tmp.file("empty.wrl"), notVrml},
       {"file:" + tmp.file("picture.gif"), notVrml},
-      {"ftp://ftp.example.com/pub/world.wrl", unknown},
+      {"ftp://ftp.example.com/pub/world.wrl", "Ftp is not yet supported, cannot load data."},
       {"gopher://gopher.example.com/1/", unknown},
   };
   for (const Case &c : cases) {
@@ -1101,4 +1102,166 @@ TEST_F(ChromeNoOutside, TypedDocumentsThatAreNoWorldsSayWhy) {
   EXPECT_EQ(errors[0], unknown + "\n" + tooLong);
   EXPECT_EQ(readFile(log), "") << "nothing reached the outside browser";
   EXPECT_EQ(w->getScene(), shown);
+}
+
+namespace {
+
+// A world of one cube titled title, named path's first letter.
+std::string titledCube(const std::string &title) {
+  return "#VRML V1.0 ascii\nSeparator { DEF Title Info { string \"" + title + "\" } Cube {} }\n";
+}
+
+// How many times the server was asked for path.
+size_t timesAsked(const HostileHttpServer &server, const std::string &path) {
+  const std::string text = server.requests(), line = "GET " + path + "\n";
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) n++;
+  return n;
+}
+
+}  // namespace
+
+// Back, Forward, Reload and the history list's "Go To" keep the world on
+// show, its title, location and place in the history while the next world
+// is on its way (the server holds it until the test lets it go), after
+// Stop, and after a failure, whose Error box is all that changes; the
+// history moves once the world has come.
+TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
+  VrmlViewer *w = window();
+  ReplyGate gate;
+  HostileHttpServer server(tmp.file("server.log"), [&](int fd, const std::string &path) {
+    const char what = gate.wait(fd);
+    if (what == 'y') HostileHttpServer::send(fd, HostileHttpServer::world(titledCube(path.substr(1, 1))));
+    if (what == 'n') HostileHttpServer::send(fd, "HTTP/1.0 404 Not Found\r\n\r\n");
+  });
+  for (const char *name : {"a", "b"}) {
+    w->loadURLData(nullptr, server.url(std::string("/") + name + ".wrl").c_str());
+    gate.release();
+    ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && w->getTitleHint() == name; }, 30)) << name;
+  }
+  pumpUntilIdle();
+  const int b = w->history.getCurrentIndex();
+  auto historyGoTo = [&](int position) {
+    w->createHistoryView();
+    Widget dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (dialog = XtNameToWidget(w->getWidget(), "*ViewHistory")) != nullptr && XtIsManaged(dialog); }));
+    pumpUntilIdle();
+    XmListSelectPos(XtNameToWidget(dialog, "*history"), position, False);
+    clickOn(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON));
+    XtDestroyWidget(XtParent(dialog));
+  };
+  struct Way {
+    const char *name;
+    std::function<void()> ask;
+    std::string path;  // the world it fetches
+    int entry;         // the history entry it moves to
+  };
+  const Way ways[] = {
+      {"Back", [&] { clickOn(w->getToolbarButton(VrmlViewer::BACK_BUTTON)); }, "/a.wrl", b - 1},
+      {"Forward", [&] { clickOn(w->getToolbarButton(VrmlViewer::FORWARD_BUTTON)); }, "/b.wrl", b},
+      {"Reload", [&] { clickOn(w->getToolbarButton(VrmlViewer::RELOAD_BUTTON)); }, "/b.wrl", b},
+      {"Go To", [&] { historyGoTo(2); }, "/a.wrl", b - 1},  // position 2: the entry before the newest
+  };
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.name);
+    for (const char outcome : {'s', 'n', 'y'}) {  // Stop, a failure, the world
+      SCOPED_TRACE(outcome);
+      const VrmlSeparator *scene = w->getScene();
+      const std::string title = w->getTitle(), url = VRML::currentURL.url.getString(), location = locationShown();
+      const int entry = w->history.getCurrentIndex();
+      auto unchanged = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(w->getScene(), scene);
+        EXPECT_EQ(std::string(w->getTitle()), title);
+        EXPECT_EQ(VRML::currentURL.url.getString(), url);
+        EXPECT_EQ(locationShown(), location);
+        EXPECT_EQ(w->history.getCurrentIndex(), entry);
+      };
+      const size_t asked = timesAsked(server, way.path);
+      way.ask();
+      ASSERT_TRUE(pumpUntil([&] { return timesAsked(server, way.path) > asked; }, 30)) << server.requests();
+      pumpUntilIdle();
+      unchanged("while it comes");
+      if (outcome == 's') {
+        clickOn(w->getToolbarButton(VrmlViewer::STOP_BUTTON));
+        ASSERT_TRUE(pumpUntil(queueEmpty));
+        EXPECT_TRUE(takeErrorTexts().empty());
+        unchanged("after Stop");
+      } else if (outcome == 'n') {
+        gate.release('n');
+        ASSERT_TRUE(pumpUntil(queueEmpty));
+        EXPECT_EQ(takeErrorTexts().size(), 1u);
+        unchanged("after a failure");
+      } else {
+        gate.release('y');
+        ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && w->getScene() != scene; }));
+        EXPECT_EQ(w->history.getCurrentIndex(), way.entry);
+        EXPECT_EQ(VRML::currentURL.url.getString(), server.url(way.path));
+        EXPECT_EQ(locationShown(), server.url(way.path));
+        EXPECT_EQ(w->getTitleHint().getString(), way.path.substr(1, 1));
+      }
+    }
+  }
+}
+
+// A world made only of inlines, without a camera, is shown before any of
+// them has come: as they arrive it is framed again, so that all of it is
+// in view, and the walk viewer's steps follow its size. Once the user has
+// moved the view, an inline that comes later leaves the view where the
+// user put it.
+TEST_F(Chrome, AWorldOfInlinesIsFramedAgainUntilTheUserMoves) {
+  VrmlViewer *w = window();
+  auto cube = [](const char *x, const char *colour) {
+    return std::string("#VRML V1.0 ascii\nSeparator { Translation { translation ") + x +
+           " 0 0 } LightModel { model BASE_COLOR } Material { diffuseColor " + colour + " } Cube {} }\n";
+  };
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("left.wrl"), cube("-10", "1 0 0")));
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("right.wrl"), cube("10", "0 1 0")));
+  auto countOf = [&](unsigned long colour) {
+    // Past the world's first frames, whatever drew them.
+    for (int i = 0; i < 3; i++) {
+      w->getCurrentViewer()->render();
+      pumpUntilIdle();
+    }
+    const std::vector<unsigned long> view = pixelsOf(w->getCurrentViewer()->getNormalWidget());
+    return std::count(view.begin(), view.end(), colour);
+  };
+
+  load(world("row.wrl", "#VRML V1.0 ascii\nSeparator {\n  WWWInline { name \"left.wrl\" }\n"
+                        "  WWWInline { name \"right.wrl\" }\n}\n"));
+  ASSERT_EQ(w->getCurrentViewer(), static_cast<SoXtViewer *>(w->getWalkViewer()));
+  EXPECT_GT(countOf(0xff0000), 100) << "the left cube in view";
+  EXPECT_GT(countOf(0x00ff00), 100) << "the right cube in view";
+  WalkViewerClass *walk = w->getWalkViewer();
+  EXPECT_NEAR(walk->getMotionSpeed(), walk->getSpeedMultiplier() * 0.04f * 22.0f, 1e-3f)
+      << "steps of the whole world's size (22 across)";
+
+  // The right cube is held by a server; the user walks meanwhile.
+  ReplyGate gate;
+  HostileHttpServer server(tmp.file("server.log"), [&](int fd, const std::string &) {
+    if (gate.wait(fd) == 'y') HostileHttpServer::send(fd, HostileHttpServer::world(cube("10", "0 1 0")));
+  });
+  const std::string held = world("held.wrl", "#VRML V1.0 ascii\nSeparator {\n  WWWInline { name \"left.wrl\" }\n"
+                                             "  WWWInline { name \"" + server.url("/right.wrl") + "\" }\n}\n");
+  w->loadURLData(held.c_str(), ("file:" + held).c_str());
+  // The left cube has come; the right one is asked for.
+  ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 1 && w->getRequests().getLength() == 1; }, 30));
+  pumpUntilIdle();
+  SoCamera *camera = w->getCurrentViewer()->getCamera();
+  ASSERT_NE(camera, nullptr);
+  const SbVec3f framed = camera->position.getValue();
+  pointAt(w->getCurrentViewer()->getWidget());
+  xttest::xdotool({"keydown", "Up"});
+  EXPECT_TRUE(pumpUntil([&] { return camera->position.getValue() != framed; }, 30)) << "walked";
+  xttest::xdotool({"keyup", "Up"});
+  pumpUntilIdle();
+  const SbVec3f walked = camera->position.getValue();
+  const SbRotation facing = camera->orientation.getValue();
+  gate.release();
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  pumpUntilIdle();
+  EXPECT_EQ(w->getCurrentViewer()->getCamera(), camera);
+  EXPECT_EQ(camera->position.getValue(), walked) << "the view stays where the user put it";
+  EXPECT_TRUE(camera->orientation.getValue() == facing);
+  EXPECT_GT(countOf(0xff0000), 0) << "still drawn";
 }
