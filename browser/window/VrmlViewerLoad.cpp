@@ -295,16 +295,18 @@ void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode co
   VrmlViewer *w = windowOf(window);
   TextureURL *request = static_cast<TextureURL *>(url);
   // The readers refuse a picture larger than what its world's budget had
-  // left when the request was made: that texture alone is not loaded. The
-  // budget may have shrunk since, by textures fetched beside it.
-  const bool ok = request->imageBytes != nullptr && request->decodedBytes <= w->textureBudget.left(maxTextureBytes);
+  // left when the request was made: that texture alone is not loaded. So
+  // does a picture that no longer fits, the budget having shrunk since by
+  // textures fetched beside it.
+  const bool decoded = request->imageBytes != nullptr;
+  const bool ok = decoded && request->decodedBytes <= w->textureBudget.left(maxTextureBytes);
   if (ok) {
     w->textureBudget.used += request->decodedBytes;
     request->fitImageToGL();
     request->texture->image.setValue(request->imageSize, request->numComponents, request->imageBytes);
     // The message line and Stop go back to rest once nothing else waits.
     w->resetFetchMessageSensor->schedule();
-  } else if (request->overBudget || request->imageBytes != nullptr) {
+  } else if (request->overBudget || decoded) {
     w->warnOnce(w->textureBudget, tooManyTextureBytesText);
   } else {
     w->showTextureError(code, request);

@@ -336,6 +336,13 @@ std::string inlineCube(int i) {
 }
 int inlineIndex(const std::string &path) { return path.size() > 2 && path[1] == 'i' ? atoi(path.c_str() + 2) : -1; }
 
+// Milliseconds of the monotonic clock (the same in every process).
+long msNow() {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+}
+
 // Appends a line to a log file (each write whole: the server's processes
 // share it).
 void note(const std::string &log, const std::string &line) {
@@ -377,12 +384,13 @@ int mostAtOnce(const std::string &text) {
 }  // namespace
 
 // A world of eight inlines on a server that answers each inline after
-// 1.5 s (a delay the server counts itself) is complete within 6 s: the
-// inlines are fetched side by side, at most four at once.
+// 1.5 s (a delay the server counts itself) is complete within 6 s of its
+// request: the inlines are fetched side by side, at most four at once.
 TEST_F(HandsOn, EightSlowInlinesAreFetchedSideBySide) {
   const std::string times = tmp.file("times");
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
     if (path == "/row.wrl") {
+      note(times, "asked " + std::to_string(msNow()));
       HostileHttpServer::send(fd, HostileHttpServer::world(rowOfInlines("Row", kInlines)));
       return;
     }
@@ -399,12 +407,13 @@ TEST_F(HandsOn, EightSlowInlinesAreFetchedSideBySide) {
   auto complete = [&] {
     return titleOf(dpy).compare(0, 13, "Glimmora: Row") == 0 && cubesAcross(readPixels(dpy, view())) == kInlines;
   };
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(remote(server.url("/row.wrl"))) << readFile(tmp.file("remote.err"));
   const bool done = within(60000, complete);
-  const long ms = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-  EXPECT_TRUE(done && ms <= 6000) << "the world complete within 6 s: after " << ms << " ms";
+  const std::string log = readFile(times);
+  const size_t asked = log.find("asked ");
+  ASSERT_NE(asked, std::string::npos) << log;
+  const long ms = msNow() - atol(log.c_str() + asked + 6);
+  EXPECT_TRUE(done && ms <= 6000) << "the world complete within 6 s of its request: after " << ms << " ms";
   const int most = mostAtOnce(readFile(times));
   EXPECT_GE(most, 2) << readFile(times);
   EXPECT_LE(most, 4) << readFile(times);

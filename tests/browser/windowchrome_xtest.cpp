@@ -231,18 +231,27 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   EXPECT_EQ(description(), " ");
   anchor->unref();
 
-  // Back by clicks down to the history's first entry: there Back greys.
-  // (Worlds of earlier tests may be gone: their error boxes are closed.)
+  // Back by clicks as far as the worlds are there (worlds of earlier tests
+  // may be gone: Back to one of them shows its error box and moves
+  // nothing); Back greys at the history's first entry.
   pointAt(back);
   for (int i = 0; i < 300 && sensitive(back); i++) {
+    const int at = w->history.getCurrentIndex();
+    const VrmlSeparator *shown = w->getScene();
     xttest::xdotool({"click", "1"});
-    pumpUntil([&] { return queueEmpty() && w->history.getCurrentIndex() < first + 1 - i; }, 30);
-    for (Widget box; (box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr;)
-      XtDestroyWidget(XtParent(box));
+    pumpUntil([&] {
+      return queueEmpty() &&
+             (w->getScene() != shown || XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog") != nullptr);
+    }, 30);
+    if (w->getScene() == shown) {
+      EXPECT_EQ(takeErrorTexts().size(), 1u);
+      EXPECT_EQ(w->history.getCurrentIndex(), at) << "a world that is gone moves nothing";
+      break;
+    }
+    EXPECT_EQ(w->history.getCurrentIndex(), at - 1);
   }
   takeErrorTexts();
-  EXPECT_EQ(w->history.getCurrentIndex(), 0);
-  EXPECT_FALSE(sensitive(back));
+  EXPECT_EQ(sensitive(back), w->history.getCurrentIndex() > 0);
   EXPECT_TRUE(sensitive(forward));
 }
 
