@@ -29,10 +29,8 @@ if(TARGET browser_bench AND NOT GLIMMORA_SANITIZE)
   add_dependencies(browser_bench glimmora_first_frame_probe glimmora_bare_client glimmora)
 endif()
 
-# The end-to-end tests look at the pointer's picture (XFixes) and at the
-# server's resource ids (xcb).
+# The end-to-end tests look at the pointer's picture (XFixes).
 if(TARGET browser_e2e_tests)
   find_library(XFIXES_LIBRARY Xfixes REQUIRED)
-  find_library(XCB_LIBRARY xcb REQUIRED)
-  target_link_libraries(browser_e2e_tests PRIVATE ${XFIXES_LIBRARY} ${XCB_LIBRARY})
+  target_link_libraries(browser_e2e_tests PRIVATE ${XFIXES_LIBRARY})
 endif()

@@ -1,16 +1,14 @@
 // The glimmora program in a user's hands, seen from outside: the busy
-// pointer while a world is fetched, however the fetch was asked for;
-// dialogs closed from the title bar leave no windows behind; a URL of any
-// scheme on the command line or through "-remote" is a URL; the inlines
-// of a world come side by side, from a server that answers each after a
-// delay of its own.
+// pointer while a world is fetched, however the fetch was asked for; a URL
+// of any scheme on the command line or through "-remote" is a URL; the
+// inlines of a world come side by side, from a server that answers each
+// after a delay of its own.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
-#include <xcb/xcb.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,42 +36,6 @@ std::string cubeOf(const std::string &title, const std::string &colour, const st
   return "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"" + title + "\" }\n"
          "  LightModel { model BASE_COLOR }\n  Material { diffuseColor " + colour + " }\n"
          "  Cube { width 4 height 4 depth 4 }\n" + more + "}\n";
-}
-
-// Every window the client that made `top` has made, mapped or not: the
-// windows whose ids carry its resource base.
-int windowsOfClient(Display *dpy, Window top) {
-  // The server gives every client the same mask of id bits its own.
-  xcb_connection_t *c = xcb_connect(DisplayString(dpy), nullptr);
-  const XID mask = xcb_connection_has_error(c) == 0 ? xcb_get_setup(c)->resource_id_mask : 0;
-  xcb_disconnect(c);
-  if (mask == 0) return -1;
-  const XID base = top & ~mask;
-  std::function<int(Window)> walk = [&](Window w) {
-    int n = (w & ~mask) == base ? 1 : 0;
-    Window rootRet, parent, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count; i++) n += walk(children[i]);
-      if (children) XFree(children);
-    }
-    return n;
-  };
-  return walk(DefaultRootWindow(dpy));
-}
-
-// What a window manager sends when the user closes a window from its
-// title bar.
-void closeFromTitleBar(Display *dpy, Window w) {
-  XClientMessageEvent close = {};
-  close.type = ClientMessage;
-  close.window = w;
-  close.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  close.format = 32;
-  close.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  close.data.l[1] = CurrentTime;
-  XSendEvent(dpy, w, False, NoEventMask, reinterpret_cast<XEvent *>(&close));
-  XSync(dpy, False);
 }
 
 // The pointer's picture as the server shows it now.
@@ -160,45 +122,6 @@ class HandsOn : public ::testing::Test {
 };
 
 }  // namespace
-
-// Open Location, View History, View Source and the About box, each opened
-// and closed from the title bar three times: after the first time the
-// program's windows are as many as before each later opening.
-TEST_F(HandsOn, DialogsClosedFromTheTitleBarLeaveNoWindowsBehind) {
-  ASSERT_TRUE(writeFile(tmp.file("w.wrl"), cubeOf("Dialogs", "1 0 0")));
-  const pid_t pid = startShowing({tmp.file("w.wrl")}, "Dialogs");
-  ASSERT_NE(top, static_cast<Window>(None));
-  struct Dialog {
-    std::string title;
-    std::function<void()> open;
-  };
-  const Dialog dialogs[] = {
-      {"Glimmora: Open Location", [&] { keysInView("ctrl+l"); }},
-      {"Glimmora: View History", [&] { keysInView("ctrl+h"); }},
-      {"Glimmora: View Source", [&] { menuItem(1, 1); }},       // View > VRML Source...
-      {"Glimmora: About Glimmora", [&] { menuItem(6, 0); }},    // Help > About Glimmora...
-  };
-  for (const Dialog &d : dialogs) {
-    SCOPED_TRACE(d.title);
-    int after = -1;
-    for (int round = 0; round < 3; round++) {
-      d.open();
-      const Window shown = waitForWindow(dpy, d.title, nullptr, pid, 30);
-      ASSERT_NE(shown, static_cast<Window>(None)) << "round " << round;
-      closeFromTitleBar(dpy, shown);
-      EXPECT_TRUE(waitForNoWindow(dpy, d.title, 30)) << "round " << round;
-      if (round == 0) {
-        ASSERT_TRUE(waitUntilIdle(pid, 60));
-        after = windowsOfClient(dpy, top);
-        continue;
-      }
-      int now = -1;
-      EXPECT_TRUE(within(10000, [&] { return (now = windowsOfClient(dpy, top)) == after; }))
-          << "round " << round << ": " << now << " windows, " << after << " after the first";
-    }
-  }
-  EXPECT_TRUE(stillRunning(pid));
-}
 
 // A URL of any scheme is a URL: given on the command line, an ftp: URL is
 // not read as a file under the working directory; it names the window

@@ -35,6 +35,7 @@
 #include "WWWInline.h"
 
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
+#include "DialogTestSupport.h"
 
 using glimmora_pump::pumpUntilIdle;
 using glimmora_pump::pumpUntil;
@@ -1273,4 +1274,64 @@ TEST_F(Chrome, AWorldOfInlinesIsFramedAgainUntilTheUserMoves) {
   EXPECT_EQ(camera->position.getValue(), walked) << "the view stays where the user put it";
   EXPECT_TRUE(camera->orientation.getValue() == facing);
   EXPECT_GT(countOf(0xff0000), 0) << "still drawn";
+}
+
+namespace {
+
+// Every window on the screen, mapped or not.
+int windowsOnScreen(Display *dpy, Window w) {
+  int n = 1;
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; i++) n += windowsOnScreen(dpy, children[i]);
+    if (children) XFree(children);
+  }
+  return n;
+}
+
+}  // namespace
+
+// Open Location, View History, View Source and the About box, each opened
+// and closed from the title bar three times: after the first time, the
+// windows on the screen are as many as before each later opening.
+TEST_F(Chrome, DialogsClosedFromTheTitleBarLeaveNoWindowsBehind) {
+  enum { ABOUT_GLIMMORA = 33 };
+  VrmlViewer *w = window();
+  load(world("w.wrl"));
+  Display *dpy = XtDisplay(w->getWidget());
+  struct Dialog {
+    const char *name;  // the dialog's widget
+    std::function<void()> open;
+  };
+  const Dialog dialogs[] = {
+      {"Open Location", [] { keyInViewer("ctrl+l"); }},
+      {"ViewHistory", [] { keyInViewer("ctrl+h"); }},
+      {"View Source", [&] { XtCallCallbacks(w->getMenuItem(VRML_SOURCE), XmNactivateCallback, nullptr); }},
+      {"About Glimmora", [&] { XtCallCallbacks(w->getMenuItem(ABOUT_GLIMMORA), XmNactivateCallback, nullptr); }},
+  };
+  // The dialogs of that name on show.
+  auto shown = [](const char *name) {
+    std::vector<Widget> found;
+    glimmora_test::findDialogs(SoXt::getTopLevelWidget(), name, found);
+    return found;
+  };
+  for (const Dialog &d : dialogs) {
+    SCOPED_TRACE(d.name);
+    int after = -1;
+    for (int round = 0; round < 3; round++) {
+      d.open();
+      ASSERT_TRUE(pumpUntil([&] { return shown(d.name).size() == 1 && XtIsRealized(shown(d.name)[0]); }, 30))
+          << "round " << round;
+      pumpUntilIdle();
+      xttest::sendDeleteWindow(dpy, XtWindow(XtParent(shown(d.name)[0])));
+      ASSERT_TRUE(pumpUntil([&] { return shown(d.name).empty(); }, 30)) << "round " << round;
+      pumpUntilIdle();
+      const int now = windowsOnScreen(dpy, DefaultRootWindow(dpy));
+      if (round == 0)
+        after = now;
+      else
+        EXPECT_EQ(now, after) << "round " << round;
+    }
+  }
 }
