@@ -1,17 +1,23 @@
 #include "WorldFraming.h"
 
 #include "SoGetBoundingBoxAction.h"
+#include "SoIdleSensor.h"
 #include "SoNodeSensor.h"
 #include "SoOrthographicCamera.h"
 #include "SoPerspectiveCamera.h"
 #include "SoXtViewer.h"
 #include "VrmlViewer.h"
+#include "WWWInline.h"
 
-WorldFraming::WorldFraming(VrmlViewer *w) : window(w), sensor(new SoNodeSensor(worldChangedCB, this)) {}
+WorldFraming::WorldFraming(VrmlViewer *w)
+    : window(w), sensor(new SoNodeSensor(worldChangedCB, this)), arrival(new SoIdleSensor(inlineArrivedCB, this)) {
+  sensor->setPriority(0);
+}
 
 WorldFraming::~WorldFraming() {
   stop();
   delete sensor;
+  delete arrival;
 }
 
 void WorldFraming::follow(SoNode *world, SoCamera *shownCamera) {
@@ -30,12 +36,21 @@ void WorldFraming::follow(SoNode *world, SoCamera *shownCamera) {
 
 void WorldFraming::stop() {
   sensor->detach();
+  arrival->unschedule();
   if (camera != nullptr) camera->unref();
   if (framed != nullptr) framed->unref();
   camera = framed = nullptr;
 }
 
 void WorldFraming::worldChangedCB(void *data, SoSensor *) {
+  // Only an inline's children tell of an arrival; any other change (a
+  // highlight, a texture, a level of detail) leaves the bounds alone.
+  WorldFraming *f = static_cast<WorldFraming *>(data);
+  SoNode *from = f->sensor->getTriggerNode();
+  if (from != nullptr && from->isOfType(WWWInline::getClassTypeId())) f->arrival->schedule();
+}
+
+void WorldFraming::inlineArrivedCB(void *data, SoSensor *) {
   WorldFraming *f = static_cast<WorldFraming *>(data);
   if (f->untouched())
     f->frameAgain();

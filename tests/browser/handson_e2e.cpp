@@ -1,21 +1,15 @@
 // The glimmora program in a user's hands, seen from outside: the busy
 // pointer while a world is fetched, however the fetch was asked for; a URL
-// of any scheme on the command line or through "-remote" is a URL; the
-// inlines of a world come side by side, from a server that answers each
-// after a delay of its own.
+// of any scheme on the command line or through "-remote" is a URL.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
-#include <poll.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,14 +22,13 @@ namespace {
 using namespace glimmora_program;
 using glimmora_test::readFile;
 using glimmora_test::TempDir;
-using glimmora_test::writeFile;
 
 // A world of one cube of the given colour ("r g b") filling the middle of
-// the view before a black background, titled, with whatever more is given.
-std::string cubeOf(const std::string &title, const std::string &colour, const std::string &more = "") {
+// the view before a black background, titled.
+std::string cubeOf(const std::string &title, const std::string &colour) {
   return "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"" + title + "\" }\n"
          "  LightModel { model BASE_COLOR }\n  Material { diffuseColor " + colour + " }\n"
-         "  Cube { width 4 height 4 depth 4 }\n" + more + "}\n";
+         "  Cube { width 4 height 4 depth 4 }\n}\n";
 }
 
 // The pointer's picture as the server shows it now.
@@ -78,14 +71,6 @@ class HandsOn : public ::testing::Test {
     display.close();
     unsetenv("XCURSOR_CORE");
   }
-  // The program with args, its window titled title shown and at rest.
-  pid_t startShowing(const std::vector<std::string> &args, const std::string &title) {
-    const pid_t pid = programs.start(args, "a.err");
-    top = waitForWindow(dpy, "Glimmora: " + title, nullptr, pid, 60);
-    EXPECT_NE(top, static_cast<Window>(None)) << readFile(tmp.file("a.err"));
-    EXPECT_TRUE(waitUntilIdle(pid, 60));
-    return pid;
-  }
   // "glimmora -remote arg", ended with status 0 within 30 s.
   bool remote(const std::string &arg) {
     return programs.remote(arg, "remote.err", std::chrono::steady_clock::now() + std::chrono::seconds(30));
@@ -102,18 +87,6 @@ class HandsOn : public ::testing::Test {
                             std::to_string(a.height * 7 / 8)}));
     ASSERT_TRUE(runXdotool({"key", keys}));
   }
-  // Posts the menu of the bar at index and activates its item at index
-  // item (by keys: the first item is the one armed).
-  void menuItem(int menu, int item) {
-    const std::vector<Window> titles = menuTitles(dpy, top);
-    ASSERT_EQ(titles.size(), 7u);
-    ASSERT_TRUE(runXdotool({"mousemove", "--window", std::to_string(titles[menu]), "10", "10"}));
-    ASSERT_TRUE(runXdotool({"click", "1"}));
-    ASSERT_TRUE(within(30000, [&] { return postedMenu(dpy) != None; }));
-    for (int i = 0; i < item; i++) ASSERT_TRUE(runXdotool({"key", "Down"}));
-    ASSERT_TRUE(runXdotool({"key", "Return"}));
-  }
-
   TempDir tmp;
   StartedPrograms programs{tmp.path()};
   ProgramDisplay display;
@@ -236,167 +209,5 @@ TEST_F(HandsOn, TheBusyPointerShowsWhileAWorldIsFetchedHoweverAskedFor) {
     EXPECT_TRUE(titled(p.path.substr(1, 1))) << titleOf(dpy);
     EXPECT_TRUE(within(30000, [&] { return !pointerIsBusy(true) && !pointerIsBusy(false); })) << "once in place";
   }
-  EXPECT_TRUE(stillRunning(pid));
-}
-
-namespace {
-
-// Cubes in a row along x (at -7, -5, ... 7) seen through a camera that
-// shows them all, each the inline "iN.wrl" of its own colour.
-const int kInlines = 8;
-const char *const kColours[kInlines] = {"1 0 0", "0 1 0", "0 0 1", "1 1 0", "1 0 1", "0 1 1", "1 1 1", "1 0.5 0"};
-const unsigned long kPixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
-std::string rowOfInlines(const std::string &title, int count) {
-  std::string text = "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"" + title + "\" }\n"
-                     "  PerspectiveCamera { position 0 0 25 }\n";
-  for (int i = 0; i < count; i++) text += "  WWWInline { name \"i" + std::to_string(i) + ".wrl\" }\n";
-  return text + "}\n";
-}
-std::string inlineCube(int i) {
-  return "#VRML V1.0 ascii\nSeparator {\n  Translation { translation " + std::to_string(-7 + 2 * i) +
-         " 0 0 }\n  LightModel { model BASE_COLOR }\n  Material { diffuseColor " + kColours[i] + " }\n"
-         "  Cube { width 1.5 height 1.5 depth 1.5 }\n}\n";
-}
-int inlineIndex(const std::string &path) { return path.size() > 2 && path[1] == 'i' ? atoi(path.c_str() + 2) : -1; }
-
-// Milliseconds of the monotonic clock (the same in every process).
-long msNow() {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count());
-}
-
-// Appends a line to a log file (each write whole: the server's processes
-// share it).
-void note(const std::string &log, const std::string &line) {
-  if (FILE *f = fopen(log.c_str(), "ab")) {
-    fputs((line + "\n").c_str(), f);
-    fclose(f);
-  }
-}
-
-// How many cubes the middle row of the view crosses: runs of pixels other
-// than the black background.
-int cubesAcross(const Pixels &p) {
-  int runs = 0;
-  for (int x = 0; x < p.width; x++)
-    if (p.at(x, p.height / 2) != 0 && (x == 0 || p.at(x - 1, p.height / 2) == 0)) runs++;
-  return runs;
-}
-
-// Whether the view shows any pixel of the colour.
-bool showsColour(const Pixels &p, unsigned long colour) {
-  return std::find(p.rgb.begin(), p.rgb.end(), colour) != p.rgb.end();
-}
-
-// The most replies under way at once: lines "open ..." and "sent ..." in
-// the order they were written.
-int mostAtOnce(const std::string &text) {
-  int now = 0, most = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find('\n', at);
-    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (line.compare(0, 5, "open ") == 0) most = std::max(most, ++now);
-    if (line.compare(0, 5, "sent ") == 0) now--;
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return most;
-}
-
-}  // namespace
-
-// A world of eight inlines on a server that answers each inline after
-// 1.5 s (a delay the server counts itself) is complete within 6 s of its
-// request: the inlines are fetched side by side, at most four at once.
-TEST_F(HandsOn, EightSlowInlinesAreFetchedSideBySide) {
-  const std::string times = tmp.file("times");
-  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
-    if (path == "/row.wrl") {
-      note(times, "asked " + std::to_string(msNow()));
-      HostileHttpServer::send(fd, HostileHttpServer::world(rowOfInlines("Row", kInlines)));
-      return;
-    }
-    note(times, "open " + path);
-    struct pollfd p = {fd, POLLIN, 0};
-    poll(&p, 1, 1500);  // the server's own delay before it answers, not an ordering
-    HostileHttpServer::send(fd, HostileHttpServer::world(inlineCube(inlineIndex(path))));
-    note(times, "sent " + path);
-  }, 300, true);
-  ASSERT_TRUE(writeFile(tmp.file("start.wrl"), cubeOf("Start", "1 0 0")));
-  const pid_t pid = startShowing({tmp.file("start.wrl")}, "Start");
-  ASSERT_NE(top, static_cast<Window>(None));
-
-  auto complete = [&] {
-    return titleOf(dpy).compare(0, 13, "Glimmora: Row") == 0 && cubesAcross(readPixels(dpy, view())) == kInlines;
-  };
-  ASSERT_TRUE(remote(server.url("/row.wrl"))) << readFile(tmp.file("remote.err"));
-  const bool done = within(60000, complete);
-  const std::string log = readFile(times);
-  const size_t asked = log.find("asked ");
-  ASSERT_NE(asked, std::string::npos) << log;
-  const long ms = msNow() - atol(log.c_str() + asked + 6);
-  EXPECT_TRUE(done && ms <= 6000) << "the world complete within 6 s of its request: after " << ms << " ms";
-  const int most = mostAtOnce(readFile(times));
-  EXPECT_GE(most, 2) << readFile(times);
-  EXPECT_LE(most, 4) << readFile(times);
-  EXPECT_TRUE(stillRunning(pid));
-}
-
-// Of four inlines, the first is held by the server: the three after it
-// have come, and still wait for it before they are shown; once it comes,
-// all four are. With the first held again in a world of its own, Escape
-// ends the wait, and the three that had come are never shown.
-TEST_F(HandsOn, InlinesThatComeEarlyWaitForTheOnesBeforeThem) {
-  const std::string times = tmp.file("times");
-  ReplyGate gate;
-  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
-    if (path == "/four.wrl" || path == "/again.wrl") {
-      HostileHttpServer::send(fd, HostileHttpServer::world(rowOfInlines(path == "/four.wrl" ? "Four" : "Again", 4)));
-      return;
-    }
-    if (inlineIndex(path) == 0 && gate.wait(fd) != 'y') {
-      note(times, "closed " + path);
-      return;
-    }
-    HostileHttpServer::send(fd, HostileHttpServer::world(inlineCube(inlineIndex(path))));
-    note(times, "sent " + path);
-  }, 300, true);
-  ASSERT_TRUE(writeFile(tmp.file("start.wrl"), cubeOf("Start", "1 0 0")));
-  const pid_t pid = startShowing({tmp.file("start.wrl")}, "Start");
-  ASSERT_NE(top, static_cast<Window>(None));
-
-  auto shown = [&](const Pixels &p, int i) { return showsColour(p, kPixels[i]); };
-  auto threeSent = [&] {
-    const std::string t = readFile(times);
-    return t.find("sent /i1.wrl") != std::string::npos && t.find("sent /i2.wrl") != std::string::npos &&
-           t.find("sent /i3.wrl") != std::string::npos;
-  };
-
-  ASSERT_TRUE(remote(server.url("/four.wrl"))) << readFile(tmp.file("remote.err"));
-  ASSERT_TRUE(titled("Four")) << titleOf(dpy);
-  ASSERT_TRUE(within(30000, threeSent)) << readFile(times);
-  ASSERT_TRUE(waitUntilIdle(pid, 60));
-  Pixels p = readPixels(dpy, view());
-  ASSERT_GT(p.width, 200);
-  for (int i = 1; i < 4; i++) EXPECT_FALSE(shown(p, i)) << "inline " << i << " waits for inline 0";
-  gate.release();
-  EXPECT_TRUE(within(30000, [&] {
-    p = readPixels(dpy, view());
-    return p.width > 200 && shown(p, 0) && shown(p, 1) && shown(p, 2) && shown(p, 3);
-  })) << "all four once the first has come";
-
-  ASSERT_TRUE(writeFile(times, ""));
-  ASSERT_TRUE(remote(server.url("/again.wrl"))) << readFile(tmp.file("remote.err"));
-  ASSERT_TRUE(titled("Again")) << titleOf(dpy);
-  ASSERT_TRUE(within(30000, threeSent)) << readFile(times);
-  ASSERT_TRUE(waitUntilIdle(pid, 60));
-  keysInView("Escape");
-  EXPECT_TRUE(within(10000, [&] { return readFile(times).find("closed /i0.wrl") != std::string::npos; }))
-      << "Escape ends the transfer held";
-  EXPECT_TRUE(waitUntilIdle(pid, 60));
-  p = readPixels(dpy, view());
-  ASSERT_GT(p.width, 200);
-  for (int i = 0; i < 4; i++) EXPECT_FALSE(shown(p, i)) << "inline " << i;
   EXPECT_TRUE(stillRunning(pid));
 }

@@ -13,6 +13,11 @@
 #include <Xm/ToggleB.h>
 #include <algorithm>
 #include <cmath>
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -1334,4 +1339,167 @@ TEST_F(Chrome, DialogsClosedFromTheTitleBarLeaveNoWindowsBehind) {
         EXPECT_EQ(now, after) << "round " << round;
     }
   }
+}
+
+namespace {
+
+// Cubes in a row along x (at -7, -5, ... 7) seen through a camera that
+// shows them all, each the inline "iN.wrl" of its own colour.
+const int kInlines = 8;
+const char *const kColours[kInlines] = {"1 0 0", "0 1 0", "0 0 1", "1 1 0", "1 0 1", "0 1 1", "1 1 1", "1 0.5 0"};
+const unsigned long kPixels[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
+std::string rowOfInlines(const std::string &title, int count) {
+  std::string text = "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"" + title + "\" }\n"
+                     "  PerspectiveCamera { position 0 0 25 }\n";
+  for (int i = 0; i < count; i++) text += "  WWWInline { name \"i" + std::to_string(i) + ".wrl\" }\n";
+  return text + "}\n";
+}
+std::string inlineCube(int i) {
+  return "#VRML V1.0 ascii\nSeparator {\n  Translation { translation " + std::to_string(-7 + 2 * i) +
+         " 0 0 }\n  LightModel { model BASE_COLOR }\n  Material { diffuseColor " + kColours[i] + " }\n"
+         "  Cube { width 1.5 height 1.5 depth 1.5 }\n}\n";
+}
+int inlineIndex(const std::string &path) { return path.size() > 2 && path[1] == 'i' ? atoi(path.c_str() + 2) : -1; }
+
+// Milliseconds of the monotonic clock (the same in every process).
+long msNow() {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+// Appends a line to a log file (each write whole: the server's processes
+// share it).
+void note(const std::string &log, const std::string &line) {
+  if (FILE *f = fopen(log.c_str(), "ab")) {
+    fputs((line + "\n").c_str(), f);
+    fclose(f);
+  }
+}
+
+// The shown view's pixels, as drawn once the loop is idle.
+std::vector<unsigned long> viewNow(int *width) {
+  pumpUntilIdle();
+  Widget view = window()->getCurrentViewer()->getNormalWidget();
+  XWindowAttributes a;
+  XGetWindowAttributes(XtDisplay(view), XtWindow(view), &a);
+  *width = a.width;
+  return pixelsOf(view);
+}
+
+// How many cubes the middle row of the view crosses: runs of pixels other
+// than the black background.
+int cubesAcross() {
+  int width = 0;
+  const std::vector<unsigned long> p = viewNow(&width);
+  if (width <= 0 || p.empty()) return 0;
+  const size_t row = p.size() / static_cast<size_t>(width) / 2 * static_cast<size_t>(width);
+  int runs = 0;
+  for (int x = 0; x < width; x++)
+    if (p[row + x] != 0 && (x == 0 || p[row + x - 1] == 0)) runs++;
+  return runs;
+}
+
+// Whether the view shows any pixel of the colour.
+bool viewShows(unsigned long colour) {
+  int width = 0;
+  const std::vector<unsigned long> p = viewNow(&width);
+  return std::find(p.begin(), p.end(), colour) != p.end();
+}
+
+// The most replies under way at once: lines "open ..." and "sent ..." in
+// the order they were written.
+int mostAtOnce(const std::string &text) {
+  int now = 0, most = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, 5, "open ") == 0) most = std::max(most, ++now);
+    if (line.compare(0, 5, "sent ") == 0) now--;
+  }
+  return most;
+}
+
+}  // namespace
+
+// A world of eight inlines on a server that answers each inline after
+// 1.5 s (a delay the server counts itself) is complete within 6 s of its
+// request: the inlines are fetched side by side, at most four at once.
+TEST_F(Chrome, EightSlowInlinesAreFetchedSideBySide) {
+  VrmlViewer *w = window();
+  const std::string times = tmp.file("times");
+  HostileHttpServer server(tmp.file("server.log"), [&](int fd, const std::string &path) {
+    if (path == "/row.wrl") {
+      note(times, "asked " + std::to_string(msNow()));
+      HostileHttpServer::send(fd, HostileHttpServer::world(rowOfInlines("Row", kInlines)));
+      return;
+    }
+    note(times, "open " + path);
+    struct pollfd p = {fd, POLLIN, 0};
+    poll(&p, 1, 1500);  // the server's own delay before it answers, not an ordering
+    HostileHttpServer::send(fd, HostileHttpServer::world(inlineCube(inlineIndex(path))));
+    note(times, "sent " + path);
+  }, 300, true);
+
+  w->loadURLData(nullptr, server.url("/row.wrl").c_str());
+  const bool done = pumpUntil([&] { return queueEmpty() && w->getTitleHint() == "Row" && cubesAcross() == kInlines; }, 60);
+  const long end = msNow();
+  const std::string log = readFile(times);
+  const size_t asked = log.find("asked ");
+  ASSERT_NE(asked, std::string::npos) << log;
+  const long ms = end - atol(log.c_str() + asked + 6);
+  EXPECT_TRUE(done && ms <= 6000) << "the world complete within 6 s of its request: after " << ms << " ms";
+  const int most = mostAtOnce(log);
+  EXPECT_GE(most, 2) << log;
+  EXPECT_LE(most, 4) << log;
+}
+
+// Of four inlines, the first is held by the server: the three after it
+// have come, and still wait for it before they are shown; once it comes,
+// all four are. With the first held again in a world of its own, Escape
+// ends the wait, and the three that had come are never shown.
+TEST_F(Chrome, InlinesThatComeEarlyWaitForTheOnesBeforeThem) {
+  VrmlViewer *w = window();
+  const std::string times = tmp.file("times");
+  ReplyGate gate;
+  HostileHttpServer server(tmp.file("server.log"), [&](int fd, const std::string &path) {
+    if (path == "/four.wrl" || path == "/again.wrl") {
+      HostileHttpServer::send(fd, HostileHttpServer::world(rowOfInlines(path.substr(1, path.size() - 5), 4)));
+      return;
+    }
+    if (inlineIndex(path) == 0 && gate.wait(fd) != 'y') {
+      note(times, "closed " + path);
+      return;
+    }
+    HostileHttpServer::send(fd, HostileHttpServer::world(inlineCube(inlineIndex(path))));
+    note(times, "sent " + path);
+  }, 300, true);
+  auto threeSent = [&] {
+    const std::string t = readFile(times);
+    return t.find("sent /i1.wrl") != std::string::npos && t.find("sent /i2.wrl") != std::string::npos &&
+           t.find("sent /i3.wrl") != std::string::npos;
+  };
+
+  w->loadURLData(nullptr, server.url("/four.wrl").c_str());
+  ASSERT_TRUE(pumpUntil([&] { return w->getTitleHint() == "four" && threeSent(); }, 30)) << readFile(times);
+  // The three have come whole (their requests still wait behind the first).
+  ASSERT_TRUE(pumpUntil([&] {
+    const SbPList &queued = w->getRequests();
+    int whole = 0;
+    for (int i = 0; i < queued.getLength(); i++)
+      if (static_cast<URL *>(queued.get(i))->fetchState == URL::FETCH_FINISHED) whole++;
+    return queued.getLength() == 4 && whole == 3;
+  }, 30));
+  for (int i = 1; i < 4; i++) EXPECT_FALSE(viewShows(kPixels[i])) << "inline " << i << " waits for inline 0";
+  gate.release();
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  for (int i = 0; i < 4; i++) EXPECT_TRUE(viewShows(kPixels[i])) << "inline " << i;
+
+  ASSERT_TRUE(glimmora_test::writeFile(times, ""));
+  w->loadURLData(nullptr, server.url("/again.wrl").c_str());
+  ASSERT_TRUE(pumpUntil([&] { return w->getTitleHint() == "again" && threeSent(); }, 30)) << readFile(times);
+  keyInViewer("Escape");
+  EXPECT_TRUE(pumpUntil([&] { return readFile(times).find("closed /i0.wrl") != std::string::npos; }, 10))
+      << "Escape ends the transfer held";
+  EXPECT_TRUE(queueEmpty());
+  for (int i = 0; i < 4; i++) EXPECT_FALSE(viewShows(kPixels[i])) << "inline " << i;
 }
