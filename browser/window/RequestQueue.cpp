@@ -81,6 +81,7 @@ void RequestQueue::fetchAnother() {
 }
 
 void RequestQueue::start(URL *request) {
+  if (started.count(request) != 0) return;  // under way already
   Started &s = started[request];
   s.doneCB = request->urlFetchDoneCB;
   s.doneData = request->urlFetchDoneData;
