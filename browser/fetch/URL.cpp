@@ -173,9 +173,11 @@ void URL::destroy() {
   // A transfer still under way ends here: its connection or file is
   // closed, and the event loop no longer watches it.
   endTransfer();
-  if (statusTimer != nullptr) {
+  // The timer reports the fetch started last; a request ended beside it
+  // leaves it going.
+  if (statusTimer != nullptr && statusTimer->getData() == this) {
     statusTimer->unschedule();
-    if (statusTimer->getData() == this) statusTimer->setData(nullptr);
+    statusTimer->setData(nullptr);
   }
   if (currentURL == this) currentURL = nullptr;
   delete this;

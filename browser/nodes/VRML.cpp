@@ -116,6 +116,15 @@ void VRML::localFileURL(const SbString &name, SbString &path, SbString &url) {
   url += path;
 }
 
+size_t VRML::schemeLength(const char *text) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (text == nullptr || !letter(text[0])) return 0;
+  size_t n = 1;
+  while (letter(text[n]) || (text[n] >= '0' && text[n] <= '9') || text[n] == '+' || text[n] == '.' || text[n] == '-')
+    ++n;
+  return text[n] == ':' ? n : 0;
+}
+
 SbString VRML::typedLocationURL(const SbString &typed) {
   std::string t = typed.getString();
   const char *blanks = " \t\r\n\f\v";

@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_VRML_H
 #define GLIMMORA_VRML_H
 
+#include <cstddef>
+
 #include "SbString.h"
 #include "URLInfo.h"
 
@@ -25,6 +27,11 @@ class VRML {
   // steps; url gets "file://localhost" followed by the path, or "file:/"
   // followed by a path that already starts with "/localhost".
   static void localFileURL(const SbString &name, SbString &path, SbString &url);
+
+  // The length of the scheme that text begins with (a letter, then
+  // letters, digits, "+", "-" or ".", then ":"), the ":" not counted; 0
+  // when it begins with none.
+  static size_t schemeLength(const char *text);
 
   // What a location typed by a person (the location line, Open Location)
   // asks for: a text holding ":" is a URL as it stands; an absolute path

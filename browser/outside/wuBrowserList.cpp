@@ -17,6 +17,7 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "VRML.h"
 
 namespace {
 
@@ -253,11 +254,8 @@ int wuViewURL(_wuBrowser *browser, const char *url) {
 
 bool wuMayShowURL(const char *url, bool fileAllowed) {
   static const char *const schemes[] = {"http", "https", "ftp", "gopher", "news", "mailto"};
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (url == nullptr || !letter(url[0])) return false;
-  size_t n = 1;
-  while (letter(url[n]) || (url[n] >= '0' && url[n] <= '9') || url[n] == '+' || url[n] == '.' || url[n] == '-') ++n;
-  if (url[n] != ':') return false;
+  const size_t n = VRML::schemeLength(url);
+  if (n == 0) return false;
   if (fileAllowed && n == 4 && strncasecmp(url, "file", 4) == 0) return true;
   for (const char *scheme : schemes)
     if (strlen(scheme) == n && strncasecmp(url, scheme, n) == 0) return true;

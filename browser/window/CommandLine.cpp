@@ -2,8 +2,6 @@
 
 #include "VRML.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +28,11 @@ void CommandLine::parseArgs(int argc, char **argv) {
     return;
   }
   if (name.getLength() == 0) return;
-  const char *n = name.getString();
-  if (strncasecmp(n, "http://", 7) == 0 || strncasecmp(n, "file:", 5) == 0)
+  // A name that begins with a scheme is a URL, as it would be typed into
+  // the location line; any other names a local file. A scheme of one
+  // letter is taken for a file name that holds a colon ("a:b.wrl"): no
+  // URL scheme in use is that short.
+  if (VRML::schemeLength(name.getString()) >= 2)
     urlName = name;
   else
     VRML::localFileURL(name, inputName, urlName);

@@ -32,13 +32,12 @@ void VrmlHistory::selectCurrent(Widget list) const {
   if (list != nullptr && current >= 0) XmListSelectPos(list, entries.getLength() - current, False);
 }
 
-void VrmlHistory::back(Widget list) {
-  if (current > 0) current--;
-  selectCurrent(list);
-}
+void VrmlHistory::back(Widget list) { goTo(current > 0 ? current - 1 : current, list); }
 
-void VrmlHistory::forward(Widget list) {
-  if (current < entries.getLength() - 1) current++;
+void VrmlHistory::forward(Widget list) { goTo(current < entries.getLength() - 1 ? current + 1 : current, list); }
+
+void VrmlHistory::goTo(int i, Widget list) {
+  if (i >= 0 && i < entries.getLength()) current = i;
   selectCurrent(list);
 }
 

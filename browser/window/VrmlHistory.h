@@ -19,6 +19,8 @@ class VrmlHistory {
 
   void back(Widget list);
   void forward(Widget list);
+  // Makes entry i (inside the history) current.
+  void goTo(int i, Widget list);
   // Drops the entries after the current one and appends a new current
   // entry, dropping the oldest beyond MAX_ENTRIES; an empty location adds
   // nothing.

@@ -4,6 +4,8 @@
 
 #include "OutsideBrowser.h"
 #include "PreferencesDialog.h"
+#include "RequestQueue.h"
+#include "WorldFraming.h"
 
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -77,12 +79,14 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   findOutsideBrowser();
   chrome = new VrmlViewerChrome;
 
+  requests = new RequestQueue(this);
+  framing = new WorldFraming(this);
+
   if (buildNow) setBaseWidget(buildWidget(getParentWidget()));
 
   setIconTitle("Glimmora");
   updateWindowTitle();
   setFetchingState(FETCH_IDLE);
-  fetchRequestSensor = new SoIdleSensor(fetchRequestSensorCB, this);
   resetFetchMessageSensor = new SoIdleSensor(resetFetchMessageCB, this);
   messageAlarm = new SoAlarmSensor(doMessageAlarmCB, this);
   wireframeTestSensor = new SoIdleSensor(doWireframeTest, this);
@@ -102,7 +106,7 @@ void VrmlViewer::findOutsideBrowser() {
 
 SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer) {
   if (!outside->fetchHTMLFromBrowser(url, camera, namedByServer)) return FALSE;
-  if (fetchingState == FETCH_REQUESTED) {
+  if (getFetchingState() == FETCH_REQUESTED) {
     messageAlarm->setTimeFromNow(SbTime(5.0));
     messageAlarm->schedule();
   }
@@ -111,6 +115,10 @@ SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &cam
 
 VrmlViewer::~VrmlViewer() {
   purgeOutstandingURLRequests();
+  delete requests;
+  requests = nullptr;
+  delete framing;
+  framing = nullptr;
   clearInlineShares();
   worldSize.forget();
   delete inlineHandOutSensor;
@@ -122,7 +130,6 @@ VrmlViewer::~VrmlViewer() {
   root->unref();
   headlight->unref();
   if (savedCamera != nullptr) savedCamera->unref();
-  delete fetchRequestSensor;
   delete resetFetchMessageSensor;
   delete messageAlarm;
   delete wireframeTestSensor;
@@ -312,7 +319,7 @@ long textWidth(XmFontList fonts, const char *text) {
 
 void VrmlViewer::setFetchingState(int state, int kind, long bytes, long total) {
   SbString message(" ");
-  fetchingState = state;
+  requests->setState(state);
   if (kind != FETCH_NO_KIND) {
     if (kind >= 0 && kind < 4) {
       message += fetchTypeMessages[kind];
@@ -338,7 +345,7 @@ void VrmlViewer::setFetchingState(int state, int kind, long bytes, long total) {
     }
   }
   setFetchingMessage(message.getString());
-  if (state != FETCH_IDLE || urlRequests.getLength() > 0) {
+  if (requests->isActive()) {
     enableStopLoadingButton(TRUE);
     incrementSpinningLogo();
   } else {
@@ -441,14 +448,13 @@ void VrmlViewer::doURLStatusCB(URL *url, void *window) { static_cast<VrmlViewer 
 
 void VrmlViewer::highlightURL(const SbString &url, void *window, WWWAnchor *anchor) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
-  // While an anchor's world is fetched the pointer stays busy.
-  const bool busy = w->busyRequest != nullptr;
+  // While a world is fetched the pointer stays busy (setCursor).
   if (url.getLength() == 0) {
-    w->setCursor(busy ? BUSY_CURSOR : NORMAL_CURSOR);
+    w->setCursor(NORMAL_CURSOR);
     w->setURLMessage(nullptr);
     w->setDescriptionMessage(nullptr);
   } else {
-    w->setCursor(busy ? BUSY_CURSOR : ANCHOR_CURSOR);
+    w->setCursor(ANCHOR_CURSOR);
     w->setURLMessage(url.getString());
     if (anchor != nullptr && anchor->description.getValue().getLength() > 0)
       w->setDescriptionMessage(anchor->description.getValue().getString());
@@ -467,42 +473,58 @@ void VrmlViewer::setCurrentURLString(const char *url) {
   updateToolbarHistoryAvailability();  // Reload needs a current URL
 }
 
+int VrmlViewer::getFetchingState() const { return requests->getState(); }
+
 void VrmlViewer::setCursor(int kind) {
+  // While a world is being fetched the pointer is busy, over the view and
+  // the rest of the main window, whatever else asks.
+  if (requests != nullptr && requests->isBusy()) kind = BUSY_CURSOR;
+  if (kind != NORMAL_CURSOR && kind != ANCHOR_CURSOR && kind != BUSY_CURSOR) return;
   if (currentViewer == nullptr) return;
-  Widget w = currentViewer->getWidget();
-  if (w == nullptr || !XtIsRealized(w)) return;
-  Display *dpy = XtDisplay(w);
-  if (kind == NORMAL_CURSOR) {
-    XUndefineCursor(dpy, XtWindow(w));
-    currentCursor = 0;
-  } else if (kind == ANCHOR_CURSOR || kind == BUSY_CURSOR) {
-    if (kind == ANCHOR_CURSOR && anchorCursor == 0) {
-      XColor red;
-      red.red = 65535;
-      red.green = red.blue = 0;
-      red.flags = DoRed | DoGreen | DoBlue;
-      Pixmap pix = XCreateBitmapFromData(dpy, XtWindow(w), reinterpret_cast<const char *>(anchorCursorBits), 24, 24);
-      anchorCursor = XCreatePixmapCursor(dpy, pix, pix, &red, &red, 1, 2);
-      XFreePixmap(dpy, pix);
-    }
-    if (kind == BUSY_CURSOR && busyCursor == 0) busyCursor = XCreateFontCursor(dpy, XC_watch);
-    const Cursor c = kind == ANCHOR_CURSOR ? anchorCursor : busyCursor;
-    if (c == currentCursor) return;
-    XDefineCursor(dpy, XtWindow(w), c);
-    currentCursor = c;
-  } else {
-    return;
+  Widget shown = currentViewer->getWidget();
+  if (shown == nullptr || !XtIsRealized(shown)) return;
+  Display *dpy = XtDisplay(shown);
+  if (kind == ANCHOR_CURSOR && anchorCursor == 0) {
+    XColor red;
+    red.red = 65535;
+    red.green = red.blue = 0;
+    red.flags = DoRed | DoGreen | DoBlue;
+    Pixmap pix = XCreateBitmapFromData(dpy, XtWindow(shown), reinterpret_cast<const char *>(anchorCursorBits), 24, 24);
+    anchorCursor = XCreatePixmapCursor(dpy, pix, pix, &red, &red, 1, 2);
+    XFreePixmap(dpy, pix);
   }
+  if (kind == BUSY_CURSOR && busyCursor == 0) busyCursor = XCreateFontCursor(dpy, XC_watch);
+  const Cursor c = kind == ANCHOR_CURSOR ? anchorCursor : (kind == BUSY_CURSOR ? busyCursor : 0);
+  if (c != 0 && c == currentCursor) return;
+  // Both viewers take it (the world may switch them while it holds); the
+  // rest of the main window takes only the busy one.
+  SoXtViewer *views[] = {walkViewer, examinerViewer};
+  for (SoXtViewer *v : views) {
+    Widget w = v != nullptr ? v->getWidget() : nullptr;
+    if (w == nullptr || !XtIsRealized(w)) continue;
+    if (c != 0)
+      XDefineCursor(dpy, XtWindow(w), c);
+    else
+      XUndefineCursor(dpy, XtWindow(w));
+  }
+  Widget main = getWidget();
+  if (main != nullptr && XtIsRealized(main)) {
+    if (kind == BUSY_CURSOR)
+      XDefineCursor(dpy, XtWindow(main), c);
+    else
+      XUndefineCursor(dpy, XtWindow(main));
+  }
+  currentCursor = c;
   XFlush(dpy);
 }
 
 void VrmlViewer::doMessageAlarmCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
-  if (w->fetchingState == FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
+  if (w->getFetchingState() == FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
 }
 
 void VrmlViewer::resetFetchMessageCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
-  if (w->busyRequest == nullptr) w->setCursor(NORMAL_CURSOR);
-  if (w->urlRequests.getLength() == 0) w->setFetchingState(FETCH_IDLE);
+  w->setCursor(NORMAL_CURSOR);
+  if (w->requests->getRequests().getLength() == 0) w->setFetchingState(FETCH_IDLE);
 }

@@ -23,6 +23,8 @@
 
 class OutsideBrowser;
 class PreferencesDialog;
+class RequestQueue;
+class WorldFraming;
 class SoAction;
 class SoAlarmSensor;
 class SoCamera;
@@ -49,8 +51,9 @@ void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *tex
 
 // The browser's main window: menus, location line, the walk and examiner
 // viewers around one common root (one of them shown), the message line.
-// It owns the request queue through which every world, inline and texture
-// is fetched, the history, the world's viewpoints and the preferences.
+// It owns the request queue (RequestQueue) through which every world,
+// inline and texture is fetched and decides what becomes of each result;
+// it holds the history, the world's viewpoints and the preferences.
 class VrmlViewer : public SoXtComponent {
  public:
   enum FetchingState {
@@ -133,6 +136,10 @@ class VrmlViewer : public SoXtComponent {
   void goBack();
   void goForward();
   void reload();
+  // Fetches the world of history entry i without adding an entry; the
+  // history moves to i when the world arrives, and not at all when it
+  // does not.
+  void goToHistoryEntry(int i);
 
   // --- message line and location ---
   void setFetchingState(int state, int kind = FETCH_NO_KIND, long bytes = -1, long total = 0);
@@ -142,7 +149,7 @@ class VrmlViewer : public SoXtComponent {
   SbBool fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer = FALSE);
   // Looks for the installed outside browsers (again).
   void findOutsideBrowser();
-  int getFetchingState() const { return fetchingState; }
+  int getFetchingState() const;
   const SbString &getFetchingMessage() const { return fetchingMessage; }
   void setFetchingMessage(const char *text);
   void setURLMessage(const char *text);
@@ -300,7 +307,7 @@ class VrmlViewer : public SoXtComponent {
   SoXtViewer *getCurrentViewer() const { return currentViewer; }
   WalkViewerClass *getWalkViewer() const { return walkViewer; }
   ExaminerViewerClass *getExaminerViewer() const { return examinerViewer; }
-  const SbPList &getRequests() const { return urlRequests; }
+  const SbPList &getRequests() const;
   const SbString &getTitleHint() const { return title; }
   const SbString &getSceneInfo() const { return sceneInfo; }
   const SbColor &getBackgroundColor() const { return backgroundColor; }
@@ -340,12 +347,6 @@ class VrmlViewer : public SoXtComponent {
   void setupViewer(SoXtViewer *viewer, const char *componentTitle);
   void showInlineError(UrlFetchErrorCode code, const char *url);
   void showTextureError(UrlFetchErrorCode code, URL *request);
-  // Destroys a finished request and starts the next one; unless ok, the
-  // fetch state goes idle when no request is left.
-  void finishRequest(URL *request, bool ok);
-  // Destroys a request (ending its transfer); the pointer is no longer
-  // busy for it.
-  void destroyRequest(URL *request);
   // A world request that brought no world: its error box, then it is
   // destroyed and the queue goes on; the world on display is not touched.
   void dropFailedWorldRequest(URL *request, UrlFetchErrorCode code);
@@ -361,7 +362,9 @@ class VrmlViewer : public SoXtComponent {
   static void anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
-  static void fetchRequestSensorCB(void *window, SoSensor *sensor);
+  // The history entry of the world shown, or of the one a history move
+  // under way brings.
+  int historyIndexAhead() const;
 
   // Inline fetches of the world on display, by URL: the first inline that
   // names a URL fetches it, later ones wait for it or get a copy of what
@@ -383,6 +386,7 @@ class VrmlViewer : public SoXtComponent {
   static std::string inlineShareKey(const SbString &url, SbBool namedByServer);
 
   friend struct HintPass;
+  friend class WorldFraming;
 
   // viewers and scene
   WalkViewerClass *walkViewer = nullptr;
@@ -405,11 +409,14 @@ class VrmlViewer : public SoXtComponent {
   SbString sceneInfo;
   SoNode *cameraNode = nullptr;
   SoGroup *cameraGroup = nullptr;
+  // Frames a world without a camera again as its inlines arrive.
+  WorldFraming *framing = nullptr;
   int renderInFrontCountdown = 0;
 
   // request queue
-  SbPList urlRequests;
-  SoIdleSensor *fetchRequestSensor = nullptr;
+  RequestQueue *requests = nullptr;
+  // The history entry a world fetched without a new entry moves to.
+  int historyTarget = -1;
   int inlineErrorShown = 0;
   int textureErrorShown = 0;
   // What one world (with its inlined worlds) has used of a budget, and
@@ -423,15 +430,8 @@ class VrmlViewer : public SoXtComponent {
   WorldBudget textureBudget;  // bytes of texture pictures decoded
   // Shows a budget's warning, once for each world.
   void warnOnce(WorldBudget &budget, const char *text);
-  // Drops the texture requests queued behind the head (whose transfer is
-  // under way, or ends now), all but keep; answers how many.
-  int dropQueuedTextures(const URL *keep);
   // The count of the world on display, kept while its inlines fill.
   SceneSize::World worldSize;
-  int fetchingState = FETCH_IDLE;
-  // The world request of an anchor being fetched: the pointer over the
-  // view is busy until it has ended. NULL when none.
-  URL *busyRequest = nullptr;
 
   // widgets
   Widget form = nullptr;

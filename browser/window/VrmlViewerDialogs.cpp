@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "OutsideBrowser.h"
+#include "RequestQueue.h"
 #include "ShownText.h"
 #include "SoCamera.h"
 #include "SoXt.h"
@@ -38,11 +39,16 @@ void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *tex
 namespace {
 VrmlViewer *windowOf(XtPointer data) { return static_cast<VrmlViewer *>(data); }
 
+// What closing a dialog from the window manager's title bar does.
+enum class OnClose { HIDE, DESTROY };
+
 // A message-box dialog on the main window with the given title, its work
 // area left to the caller; the buttons are OK (label ok), and optionally
-// Cancel and Help relabelled (NULL: removed).
+// Cancel and Help relabelled (NULL: removed). Closed from the title bar,
+// a dialog made anew at each use is destroyed; one kept for reuse is
+// hidden.
 Widget makeDialog(Widget parent, const char *name, const char *title, const char *ok, const char *cancel,
-                  const char *help) {
+                  const char *help, OnClose onClose = OnClose::DESTROY) {
   XmString t = XmStringCreateLocalized(const_cast<char *>(title));
   Arg args[3];
   int n = 0;
@@ -52,6 +58,7 @@ Widget makeDialog(Widget parent, const char *name, const char *title, const char
   n++;
   Widget d = XmCreateMessageDialog(parent, const_cast<char *>(name), args, n);
   XmStringFree(t);
+  if (onClose == OnClose::DESTROY) XtVaSetValues(XtParent(d), XmNdeleteResponse, XmDESTROY, nullptr);
   const struct {
     unsigned char child;
     const char *label;
@@ -118,24 +125,39 @@ void VrmlViewer::saveCameraInHistory() {
   history.setCurrentCamera(currentViewer->getCamera(), vistaPoints.getChosenIndex());
 }
 
+// A history move still on its way counts: Back pressed twice goes back
+// two worlds.
+int VrmlViewer::historyIndexAhead() const {
+  const SbPList &queued = requests->getRequests();
+  for (int i = 0; i < queued.getLength(); i++)
+    if (requests->doneCallbackOf(static_cast<const URL *>(queued.get(i))) == rootFetchNoHistoryDoneCB)
+      return historyTarget;
+  return history.getCurrentIndex();
+}
+
 void VrmlViewer::goBack() {
-  if (history.getCurrentIndex() <= 0) return;
-  saveCameraInHistory();
-  history.back(historyList);
-  fetchRootURL(history.getCurrentData()->location, FALSE, nullptr);
+  const int from = historyIndexAhead();
+  if (from > 0) goToHistoryEntry(from - 1);
 }
 
 void VrmlViewer::goForward() {
-  if (history.getCurrentIndex() >= history.getNumEntries() - 1) return;
-  saveCameraInHistory();
-  history.forward(historyList);
-  fetchRootURL(history.getCurrentData()->location, FALSE, nullptr);
+  const int from = historyIndexAhead();
+  if (from < history.getNumEntries() - 1) goToHistoryEntry(from + 1);
+}
+
+// The camera of the world left is saved in its entry when the new world
+// arrives (setNewScene), with the view the user has then.
+void VrmlViewer::goToHistoryEntry(int i) {
+  URLData *entry = i >= 0 && i < history.getNumEntries() ? history.getEntry(i) : nullptr;
+  if (entry == nullptr) return;
+  historyTarget = i;
+  fetchRootURL(entry->location, FALSE, nullptr);
 }
 
 void VrmlViewer::reload() {
   const SbString url = VRML::currentURL.url;
   if (url.getLength() == 0) return;
-  saveCameraInHistory();
+  historyTarget = history.getCurrentIndex();
   fetchRootURL(url, FALSE, nullptr);
 }
 
@@ -287,7 +309,8 @@ void VrmlViewer::getLocation() {
 
 Widget VrmlViewer::showDocumentInfo() {
   if (docInfoDialog != nullptr) return docInfoDialog;
-  docInfoDialog = makeDialog(getWidget(), "Doc Info", "Glimmora: Document Information", "Ok", nullptr, nullptr);
+  docInfoDialog = makeDialog(getWidget(), "Doc Info", "Glimmora: Document Information", "Ok", nullptr, nullptr,
+                             OnClose::HIDE);
   XtAddCallback(docInfoDialog, XmNokCallback, unmanageCB, nullptr);
   Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, docInfoDialog, nullptr);
   docInfoTitle = infoRow(top, nullptr, "Title: ", "Titletext", "");
@@ -353,9 +376,7 @@ void historyGoCB(Widget, XtPointer data, XtPointer) {
   const int p = selectedPosition(d->list);
   if (p < 1) return;
   VrmlViewer *w = d->window;
-  w->saveCameraInHistory();
-  URLData *entry = w->history.getURLData(w->history.getNumEntries() - p);
-  if (entry != nullptr) w->fetchRootURL(entry->location, FALSE, nullptr);
+  w->goToHistoryEntry(w->history.getNumEntries() - p);
 }
 
 // "Create Bookmark": the selected entry becomes a bookmark of the outside

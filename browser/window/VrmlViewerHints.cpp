@@ -21,6 +21,7 @@
 #include "VRML.h"
 #include "VrmlSeparator.h"
 #include "VrmlViewer.h"
+#include "WorldFraming.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ void VrmlViewer::extractHints(SoNode *world) {
   cameraNode = nullptr;
   cameraGroup = nullptr;
   vistaPoints.clearCameraInfo();
+  framing->stop();
   sceneInfo = "";
 
   if (world != nullptr) {
@@ -231,7 +233,11 @@ void VrmlViewer::extractHints(SoNode *world) {
     }
     root->insertChild(camera, 0);
     vistaPoints.setCameraInfo(camera);
-    if (currentViewer != nullptr) currentViewer->setCamera(camera);
+    if (currentViewer != nullptr) {
+      currentViewer->setCamera(camera);
+      // Its inlines make the world larger as they arrive.
+      framing->follow(world, camera);
+    }
   }
 
   updateCameraMenu();

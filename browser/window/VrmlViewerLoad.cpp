@@ -1,5 +1,6 @@
-// The main window's request queue: every world, inline and texture fetch,
-// and how a fetched world replaces the one under the common root.
+// What the main window asks its request queue for (every world, inline
+// and texture fetch) and does with each result, and how a fetched world
+// replaces the one under the common root.
 #include <X11/Intrinsic.h>
 
 #include <strings.h>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include "InlineURL.h"
+#include "RequestQueue.h"
 #include "SceneSize.h"
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
@@ -99,19 +101,14 @@ void VrmlViewer::loadURLData(const char *fileName, const char *url) {
 }
 
 void VrmlViewer::fetchRootURL(const SbString &url, int withHistory, const char *fileName) {
+  // The world on display stays, with its location, title and history
+  // position, until the new one arrives.
   purgeOutstandingURLRequests();
   VrmlURL *request = new VrmlURL(url);
   if (fileName != nullptr) request->fileName = fileName;
-  if (withHistory) {
-    request->setFetchDoneCallback(rootFetchWithHistoryDoneCB, this);
-  } else {
-    setCurrentURLString(url.getString());
-    loadScene(nullptr);
-    request->setFetchDoneCallback(rootFetchNoHistoryDoneCB, this);
-  }
+  request->setFetchDoneCallback(withHistory ? rootFetchWithHistoryDoneCB : rootFetchNoHistoryDoneCB, this);
   request->setStatusUpdateCallback(doURLStatusCB, this);
-  urlRequests.append(request);
-  issueFetchRequest(request);
+  requests->replaceAll(request);
 }
 
 void VrmlViewer::fetchURL(const SbString &url, SbBool namedByServer) {
@@ -137,34 +134,17 @@ void VrmlViewer::fetchURL(const SbString &url, SbBool namedByServer) {
     request->destroy();
     return;
   }
-  if (urlRequests.getLength() == 0) {
-    urlRequests.insert(request, 0);
-  } else {
-    // The head's fetch, under way, ends here; it starts afresh after this
-    // one.
-    URL *head = static_cast<URL *>(urlRequests[0]);
-    URL *fresh = head->copy();
-    destroyRequest(head);
-    urlRequests.remove(0);
-    urlRequests.insert(request, 0);
-    urlRequests.insert(fresh, 1);
-  }
-  fetchAnotherURL();
+  // The fetches under way end here; they start afresh after this one.
+  requests->putFirst(request);
 }
 
 void VrmlViewer::fetchAnchorURL(const SbString &url, void *window, WWWAnchor *anchor) {
   VrmlViewer *w = windowOf(window);
+  // The pointer stays busy while the anchor's world is fetched (the queue
+  // keeps it so).
   w->setCursor(BUSY_CURSOR);
-  const void *head = w->urlRequests.getLength() > 0 ? w->urlRequests[0] : nullptr;
   w->fetchURL(url, anchor != nullptr && anchor->namedByServer);
-  // The pointer stays busy while the anchor's world is fetched: until its
-  // request has ended (or was dropped).
-  if (w->urlRequests.getLength() > 0 && w->urlRequests[0] != head) {
-    w->busyRequest = static_cast<URL *>(w->urlRequests[0]);
-    w->setCursor(BUSY_CURSOR);
-  } else {
-    w->setCursor(NORMAL_CURSOR);
-  }
+  w->setCursor(NORMAL_CURSOR);
 }
 
 std::string VrmlViewer::inlineShareKey(const SbString &url, SbBool namedByServer) {
@@ -201,8 +181,7 @@ void VrmlViewer::fetchInlineURL(const SbString &url, void *window, WWWInline *no
   request->namedByServer = node->namedByServer;
   request->setFetchDoneCallback(inlineFetchDoneCB, w);
   request->setStatusUpdateCallback(doURLStatusCB, w);
-  w->urlRequests.append(request);
-  if (w->urlRequests.getLength() == 1) w->fetchRequestSensor->schedule();
+  w->requests->append(request);
 }
 
 void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2 *node) {
@@ -215,45 +194,24 @@ void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2
   request->namedByServer = node->namedByServer;
   request->setFetchDoneCallback(textureFetchDoneCB, w);
   request->setStatusUpdateCallback(doURLStatusCB, w);
-  w->urlRequests.append(request);
-  if (w->urlRequests.getLength() == 1) w->fetchRequestSensor->schedule();
+  w->requests->append(request);
 }
 
 void VrmlViewer::purgeOutstandingURLRequests() {
-  if (urlRequests.getLength() == 0) return;
   // Every transfer under way ends with its request.
-  setCursor(BUSY_CURSOR);
-  for (int i = urlRequests.getLength() - 1; i >= 0; i--) {
-    destroyRequest(static_cast<URL *>(urlRequests[i]));
-    urlRequests.remove(i);
-  }
-  urlRequests.truncate(0);
-  setCursor(NORMAL_CURSOR);
+  requests->purge();
 }
 
-void VrmlViewer::destroyRequest(URL *request) {
-  if (request == busyRequest) {
-    busyRequest = nullptr;
-    setCursor(NORMAL_CURSOR);
-  }
-  request->destroy();
-}
+void VrmlViewer::fetchAnotherURL() { requests->fetchAnother(); }
 
-void VrmlViewer::fetchAnotherURL() {
-  if (urlRequests.getLength() > 0) issueFetchRequest(static_cast<URL *>(urlRequests[0]));
-}
-
-void VrmlViewer::fetchRequestSensorCB(void *window, SoSensor *) { windowOf(window)->fetchAnotherURL(); }
+const SbPList &VrmlViewer::getRequests() const { return requests->getRequests(); }
 
 void VrmlViewer::issueFetchRequest(URL *request) {
   setFetchingState(FETCH_TRANSFERRING);
-  fetchRequestSensor->unschedule();
   // A texture decodes only within what its world's budget has left.
   if (request->urlKind == URL::TEXTURE_URL)
     static_cast<TextureURL *>(request)->allowedBytes = textureBudget.left(maxTextureBytes);
-  // Only starts the transfer: it runs from the event loop, which goes on
-  // serving the window meanwhile.
-  request->fetch();
+  requests->start(request);
 }
 
 void VrmlViewer::giveChosenCameraToViewer() {
@@ -285,10 +243,7 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   const bool forOutsideBrowser = code == URL_OK || code == URL_UNKNOWN_PROTOCOL || code == URL_NOT_VRML;
   if (mayHaveScene && request->scene != nullptr) {
     w->saveCameraInHistory();
-    const int at = w->urlRequests.find(request);
-    if (at >= 0) w->urlRequests.remove(at);
-    w->purgeOutstandingURLRequests();
-    w->urlRequests.append(request);
+    w->requests->keepOnly(request);
     w->setNewScene(request, TRUE, code);
     return;
   }
@@ -298,7 +253,7 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     if (w->fetchHTMLFromBrowser(request->urlString, request->cameraName, request->namedByServer)) {
       // Nothing left in progress unless the outside browser is still being
       // asked: the message line and the Stop button say so.
-      w->finishRequest(request, w->fetchingState == FETCH_REQUESTED);
+      w->requests->finish(request, w->getFetchingState() == FETCH_REQUESTED);
       return;
     }
     // Not handed over (no outside browser, it could not be asked, or the
@@ -315,7 +270,7 @@ void VrmlViewer::dropFailedWorldRequest(URL *request, UrlFetchErrorCode code) {
   // Nothing left in progress: the message line and the Stop button say so,
   // instead of the progress of the request just dropped.
   setFetchingState(FETCH_IDLE);
-  finishRequest(request, false);
+  requests->finish(request, false);
 }
 
 void VrmlViewer::showInlineError(UrlFetchErrorCode code, const char *url) {
@@ -336,39 +291,30 @@ void VrmlViewer::warnOnce(WorldBudget &budget, const char *text) {
   MyCreateSimpleErrorDialog(getWidget(), "Warning", text, VRML::currentURL.url.getString());
 }
 
-int VrmlViewer::dropQueuedTextures(const URL *keep) {
-  int dropped = 0;
-  for (int i = urlRequests.getLength() - 1; i >= 1; i--) {
-    URL *queued = static_cast<URL *>(urlRequests[i]);
-    if (queued == keep || queued->urlKind != URL::TEXTURE_URL) continue;
-    destroyRequest(queued);
-    urlRequests.remove(i);
-    dropped++;
-  }
-  return dropped;
-}
-
 void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
   VrmlViewer *w = windowOf(window);
   TextureURL *request = static_cast<TextureURL *>(url);
   // The readers refuse a picture larger than what its world's budget had
-  // left when the request was made: that texture alone is not loaded.
-  const bool ok = request->imageBytes != nullptr;
+  // left when the request was made: that texture alone is not loaded. So
+  // does a picture that no longer fits, the budget having shrunk since by
+  // textures fetched beside it.
+  const bool decoded = request->imageBytes != nullptr;
+  const bool ok = decoded && request->decodedBytes <= w->textureBudget.left(maxTextureBytes);
   if (ok) {
     w->textureBudget.used += request->decodedBytes;
     request->fitImageToGL();
     request->texture->image.setValue(request->imageSize, request->numComponents, request->imageBytes);
     // The message line and Stop go back to rest once nothing else waits.
     w->resetFetchMessageSensor->schedule();
-  } else if (request->overBudget) {
+  } else if (request->overBudget || decoded) {
     w->warnOnce(w->textureBudget, tooManyTextureBytesText);
   } else {
     w->showTextureError(code, request);
   }
   // Nothing left: the textures still queued would be refused as they came.
-  if (w->textureBudget.left(maxTextureBytes) == 0 && w->dropQueuedTextures(request) > 0)
+  if (w->textureBudget.left(maxTextureBytes) == 0 && w->requests->drop(URL::TEXTURE_URL, request) > 0)
     w->warnOnce(w->textureBudget, tooManyTextureBytesText);
-  w->finishRequest(request, ok);
+  w->requests->finish(request, ok);
 }
 
 void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
@@ -418,7 +364,7 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     w->inlinesToHandOut.insert(w->inlinesToHandOut.end(), waiting.begin(), waiting.end());
     w->inlineHandOutSensor->schedule();
   }
-  w->finishRequest(request, result != nullptr);
+  w->requests->finish(request, result != nullptr);
 }
 
 bool VrmlViewer::handOutInline(WWWInline *node, SoNode *data) {
@@ -490,27 +436,25 @@ void VrmlViewer::clearInlineShares() {
   if (inlineHandOutSensor != nullptr) inlineHandOutSensor->unschedule();
 }
 
-void VrmlViewer::finishRequest(URL *request, bool ok) {
-  const int at = urlRequests.find(request);
-  destroyRequest(request);
-  if (at >= 0) urlRequests.remove(at);
-  if (!ok && urlRequests.getLength() == 0) setFetchingState(FETCH_IDLE);
-  fetchAnotherURL();
-}
-
 void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code) {
-  if (request->scene == nullptr && withHistory && scene != nullptr) {
-    // A new world asked for (File > Open, a remote request) that did not
-    // come: the world on display stays as it was, with its URL, title and
-    // history, and the error box says what went wrong.
+  if (request->scene == nullptr && (!withHistory || scene != nullptr)) {
+    // A world asked for that did not come (File > Open, a remote request,
+    // Back, Forward, Reload, the history list): the world on display stays
+    // as it was, with its URL, title and history position, and the error
+    // box says what went wrong.
     dropFailedWorldRequest(request, code);
     return;
+  }
+  if (!withHistory) {
+    // The world left keeps its view in its history entry; the history
+    // moves to the entry of the world that came.
+    saveCameraInHistory();
+    if (historyTarget >= 0 && historyTarget < history.getNumEntries()) history.goTo(historyTarget, historyList);
   }
   inlineErrorShown = 0;
   textureErrorShown = 0;
   setFetchingState(FETCH_PREPARING_SCENE);
   setCurrentURLString(request->urlString.getLength() > 0 ? request->urlString.getString() : nullptr);
-  setCursor(BUSY_CURSOR);
 
   bool failed = false, emptyWorld = false;
   if (request->scene != nullptr) {
@@ -550,20 +494,13 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
   }
   updateToolbarHistoryAvailability();
   updateMenuHistoryAvailability();
-  setCursor(NORMAL_CURSOR);
   displayFetchErr(code, request);
   // A file that holds a header and nothing else (or one empty separator)
   // reads as a world without nodes: the window stays blank, so say why.
   if (emptyWorld && code == URL_OK && getWidget() != nullptr)
     MyCreateSimpleErrorDialog(getWidget(), "Warning", emptyWorldText, request->urlString.getString());
 
-  const int at = urlRequests.find(request);
-  destroyRequest(request);
-  if (at >= 0) urlRequests.remove(at);
-  if (failed && urlRequests.getLength() == 0)
-    setFetchingState(FETCH_IDLE);
-  else
-    fetchAnotherURL();
+  requests->finish(request, !failed);
 }
 
 SoNode *VrmlViewer::pickingGraph() const {
@@ -664,6 +601,10 @@ void VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request) {
 }
 
 void VrmlViewer::displayFetchErr(UrlFetchErrorCode code, const char *url) {
+  // No ftp: transfer is made; the user is told so rather than that the
+  // protocol is unknown.
+  if (code == URL_UNKNOWN_PROTOCOL && url != nullptr && VRML::schemeLength(url) == 3 && strncasecmp(url, "ftp", 3) == 0)
+    code = URL_FTP_NOT_SUPPORTED;
   const char *text = fetchErrorText(code);
   if (text == nullptr || getWidget() == nullptr) return;
   MyCreateSimpleErrorDialog(getWidget(), "Error", text, url);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "OutsideBrowser.h"
+#include "RequestQueue.h"
 #include "ShownText.h"
 #include "SoCamera.h"
 #include "SoIdleSensor.h"
@@ -242,7 +243,7 @@ void VrmlViewer::updateMenu(int menu) {
       setSensitive(items[BACK], history.getCurrentIndex() > 0);
       setSensitive(items[FORWARD], history.getCurrentIndex() < history.getNumEntries() - 1);
       setSensitive(items[HOME], preferences.homeDocument.getLength() > 0);
-      setSensitive(items[STOP_LOADING], fetchingState != FETCH_IDLE || urlRequests.getLength() > 0);
+      setSensitive(items[STOP_LOADING], requests->isActive());
       setSensitive(items[VIEW_HISTORY], history.getNumEntries() > 0);
       break;
     case BOOKMARKS_MENU:
@@ -369,7 +370,7 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       if (preferences.homeDocument.getLength() > 0) fetchURL(preferences.homeDocument);
       break;
     case STOP_LOADING:
-      if (fetchingState != FETCH_IDLE || urlRequests.getLength() > 0) stopLoading();
+      if (requests->isActive()) stopLoading();
       break;
     case VIEW_HISTORY:
       fileMode = 20;

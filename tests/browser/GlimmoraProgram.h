@@ -565,6 +565,71 @@ inline std::vector<Window> menuTitles(Display *dpy, Window top) {
   return titles;
 }
 
+// The text of the PRIMARY selection, asked for by a window of our own;
+// empty when no one answers within 5 s.
+inline std::string primarySelection(Display *dpy) {
+  Window me = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+  const Atom property = XInternAtom(dpy, "GLIMMORA_TEST_SELECTION", False);
+  XConvertSelection(dpy, XA_PRIMARY, XA_STRING, property, me, CurrentTime);
+  XFlush(dpy);
+  std::string text;
+  for (int i = 0; i < 500; i++) {
+    XEvent ev;
+    if (XCheckTypedWindowEvent(dpy, me, SelectionNotify, &ev)) {
+      if (ev.xselection.property != None) {
+        Atom type;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, me, property, 0, 4096, True, AnyPropertyType, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr) {
+          text.assign(reinterpret_cast<char *>(data), count);
+          XFree(data);
+        }
+      }
+      break;
+    }
+    usleep(10000);  // poll: the condition is looked at again, under a deadline
+  }
+  XDestroyWindow(dpy, me);
+  return text;
+}
+
+// Selects the whole text of the location line of the main window top
+// with a triple click; false when there is no such line. The line: the
+// widest one-line window in the top third below the menu bar (the field
+// itself or the row holding it; the point three quarters across is in the
+// field either way).
+inline bool selectLocationLine(Display *dpy, Window top) {
+  int topX = 0, topY = 0;
+  Window child;
+  XTranslateCoordinates(dpy, top, DefaultRootWindow(dpy), 0, 0, &topX, &topY, &child);
+  XWindowAttributes topAttr;
+  if (!XGetWindowAttributes(dpy, top, &topAttr)) return false;
+  const Window field = bestWindowBelow(dpy, top, [&](Window w, const XWindowAttributes &a) {
+    int x = 0, y = 0;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    const bool oneLineInTopThird = a.height >= 18 && a.height <= 48 && y >= topY + 30 && y < topY + topAttr.height / 3;
+    return oneLineInTopThird ? static_cast<long>(a.width) : 0L;
+  });
+  if (field == None) return false;
+  int fieldX = 0, fieldY = 0;
+  XTranslateCoordinates(dpy, field, DefaultRootWindow(dpy), 0, 0, &fieldX, &fieldY, &child);
+  XWindowAttributes fieldAttr;
+  if (!XGetWindowAttributes(dpy, field, &fieldAttr)) return false;
+  return runXdotool({"mousemove", std::to_string(fieldX + fieldAttr.width * 3 / 4),
+                     std::to_string(fieldY + fieldAttr.height / 2)}) &&
+         runXdotool({"click", "--repeat", "3", "--delay", "80", "1"});
+}
+
+// The text of the location line of the program pid's main window top,
+// read back through the selection.
+inline std::string locationLine(Display *dpy, Window top, pid_t pid) {
+  if (!selectLocationLine(dpy, top) || !waitUntilIdle(pid, 60)) return "";  // the clicks handled
+  return primarySelection(dpy);
+}
+
 // True when a connection from this machine to 127.0.0.1:port is being
 // made (SYN sent, not yet answered).
 inline bool connectingTo(int port) {

@@ -4,9 +4,12 @@
 // A loopback HTTP server (127.0.0.1, a free port) in a child process that
 // answers each connection with a function of the request's path: the
 // function writes whatever it likes to the connection (a reply, nothing, a
-// reply one byte at a time...). Connections are served one after another;
-// every request line is appended to a log file. Stopped by its PID when
-// the object goes, and in any case after lifeSeconds.
+// reply one byte at a time...). Connections are served one after another,
+// or each by a process of its own when the server is concurrent; every
+// request line is appended to a log file. Stopped by its PID (with the
+// processes of its connections) when the object goes, and in any case
+// after lifeSeconds.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,16 +27,27 @@ class HostileHttpServer {
  public:
   using Answer = std::function<void(int fd, const std::string &path)>;
 
-  HostileHttpServer(const std::string &logPath, Answer answer, int lifeSeconds = 300) : log(logPath) {
+  HostileHttpServer(const std::string &logPath, Answer answer, int lifeSeconds = 300, bool concurrent = false)
+      : log(logPath) {
     int s = bindLoopback(port, 64);
     pid = fork();
     if (pid == 0) {
       glimmora_test::childAfterFork();
       alarm(static_cast<unsigned>(lifeSeconds));
       signal(SIGPIPE, SIG_IGN);
+      if (concurrent) signal(SIGCHLD, SIG_IGN);  // no zombies
       for (;;) {
         int c = accept(s, nullptr, nullptr);
         if (c < 0) _exit(0);
+        if (concurrent) {
+          // The connection's own process, in the server's process group.
+          const pid_t served = fork();
+          if (served != 0) {
+            close(c);
+            continue;
+          }
+          close(s);
+        }
         std::string req;
         char buf[4096];
         while (req.find("\r\n\r\n") == std::string::npos && req.size() < 65536) {
@@ -50,6 +64,7 @@ class HostileHttpServer {
         }
         answer(c, path);
         close(c);
+        if (concurrent) _exit(0);
       }
     }
     glimmora_test::watchChild(pid);  // stopped even if the test program is killed
@@ -61,6 +76,7 @@ class HostileHttpServer {
 
   void stop() {
     if (pid > 0) {
+      kill(-pid, SIGKILL);  // the server's process group: its connections' processes too
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
@@ -101,6 +117,40 @@ class HostileHttpServer {
   int port = 0;
   pid_t pid = -1;
   std::string log;
+};
+
+// Holds a server's replies until the test lets each go: release() sends
+// one byte, which one waiting answer takes. Made before the server, whose
+// process inherits it.
+class ReplyGate {
+ public:
+  ReplyGate() {
+    if (pipe2(fds, O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
+  }
+  ~ReplyGate() {
+    for (int fd : fds)
+      if (fd >= 0) close(fd);
+  }
+  ReplyGate(const ReplyGate &) = delete;
+  ReplyGate &operator=(const ReplyGate &) = delete;
+
+  void release(char what = 'y') const {
+    if (write(fds[1], &what, 1) != 1) perror("ReplyGate::release");
+  }
+  // In the server: the byte of a release, or 0 once the peer of
+  // connection c has closed it first.
+  char wait(int c) const {
+    for (;;) {
+      struct pollfd p[2] = {{fds[0], POLLIN, 0}, {c, POLLIN, 0}};
+      if (poll(p, 2, -1) < 0) continue;
+      char b = 0;
+      if ((p[0].revents & POLLIN) && read(fds[0], &b, 1) == 1) return b;
+      if (p[1].revents != 0 && recv(c, &b, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return 0;
+    }
+  }
+
+ private:
+  int fds[2] = {-1, -1};
 };
 
 #endif

@@ -28,3 +28,9 @@ if(TARGET browser_bench AND NOT GLIMMORA_SANITIZE)
       GLIMMORA_BARE_CLIENT="$<TARGET_FILE:glimmora_bare_client>")
   add_dependencies(browser_bench glimmora_first_frame_probe glimmora_bare_client glimmora)
 endif()
+
+# The end-to-end tests look at the pointer's picture (XFixes).
+if(TARGET browser_e2e_tests)
+  find_library(XFIXES_LIBRARY Xfixes REQUIRED)
+  target_link_libraries(browser_e2e_tests PRIVATE ${XFIXES_LIBRARY})
+endif()

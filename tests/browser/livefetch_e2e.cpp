@@ -202,7 +202,7 @@ TEST_F(LiveFetch, SlowAndStuckTransfersLeaveTheWindowLiveAndStopEndsThem) {
       HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld("Trickled", inlines("", 20))));
     else
       at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Inline", 60000)), path, closedLog);
-  }, 300);
+  }, 300, true);
 
   pid_t a = startBrowser();
   ASSERT_NE(top, static_cast<Window>(None));
@@ -228,6 +228,8 @@ TEST_F(LiveFetch, SlowAndStuckTransfersLeaveTheWindowLiveAndStopEndsThem) {
   ASSERT_TRUE(within(30000, [&] { return server.requests().find("GET /i0.wrl") != std::string::npos; }));
   expectLiveWindow("inlines each at 600 bytes a second");
 
+  // Four inlines are fetched side by side: all four under way.
+  ASSERT_TRUE(within(30000, [&] { return server.requestCount() == 3 + 4; })) << server.requests();
   const size_t before = server.requestCount();
   pressEscapeInView();
   const long ended = msUntil(30000, [&] { return readFile(closedLog).find("closed /i") != std::string::npos; });

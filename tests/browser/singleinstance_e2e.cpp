@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../xt/XtTestSupport.h"
 #include "FetchTestSupport.h"
 #include "GlimmoraProgram.h"
 #include "TestFiles.h"
@@ -184,15 +185,7 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   std::string title;
   Window shell = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
   ASSERT_NE(shell, static_cast<Window>(None));
-  XClientMessageEvent close = {};
-  close.type = ClientMessage;
-  close.window = shell;
-  close.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  close.format = 32;
-  close.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  close.data.l[1] = CurrentTime;
-  XSendEvent(dpy, shell, False, NoEventMask, reinterpret_cast<XEvent *>(&close));
-  XSync(dpy, False);
+  xttest::sendDeleteWindow(dpy, shell);
   status = -1;
   if (!within(10000, [&] { return waitpid(a, &status, WNOHANG) == a; })) {
     kill(a, SIGKILL);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <string>
@@ -269,7 +270,7 @@ TEST_F(Viewer, AnEmptyWorldIsShownWithAWarning) {
   EXPECT_TRUE(takeErrorBoxes().empty());
 }
 
-TEST_F(Viewer, InlinesAreFetchedOneAfterAnotherAndFragmentsChangeTheView) {
+TEST_F(Viewer, InlinesAreFetchedOnceEachAndFragmentsChangeTheView) {
   std::string inlines;
   std::map<std::string, std::string> routes;
   for (int i = 0; i < 10; i++) {
@@ -293,9 +294,16 @@ TEST_F(Viewer, InlinesAreFetchedOneAfterAnotherAndFragmentsChangeTheView) {
   // Time for a wrong extra request to be made: once the loop is idle the
   // program has nothing more to send.
   pumpUntilIdle();
-  std::string expected = "GET /w.wrl HTTP/1.0\r\n\r\n";
-  for (int i = 0; i < 10; i++) expected += "GET /i" + std::to_string(i) + ".wrl HTTP/1.0\r\n\r\n";
-  EXPECT_EQ(server.requests(), expected);  // in order, never two at once ("OVERLAP")
+  // The world first, then each inline once (several may be under way at
+  // once: the server notes "OVERLAP").
+  std::vector<std::string> asked;
+  const std::regex get("GET (/[^ ]*) HTTP");
+  const std::string log = server.requests();
+  for (std::sregex_iterator m(log.begin(), log.end(), get), end; m != end; ++m) asked.push_back((*m)[1]);
+  ASSERT_EQ(asked.size(), 11u) << log;
+  EXPECT_EQ(asked[0], "/w.wrl");
+  std::sort(asked.begin() + 1, asked.end());
+  for (int i = 0; i < 10; i++) EXPECT_EQ(asked[static_cast<size_t>(i) + 1], "/i" + std::to_string(i) + ".wrl");
   EXPECT_TRUE(takeErrorBoxes().empty());
 
   // The "Cameras" switch's unnamed cameras got their view names.

@@ -13,6 +13,11 @@
 #include <Xm/ToggleB.h>
 #include <algorithm>
 #include <cmath>
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -23,6 +28,7 @@
 #include "OutsideBrowser.h"
 #include "OutsideBrowserTestSupport.h"
 #include "PreferencesDialog.h"
+#include "HostileHttpServer.h"
 #include "ScriptedHttpServer.h"
 #include "SoCamera.h"
 #include "SoLocateHighlightSeparator.h"
@@ -34,6 +40,7 @@
 #include "WWWInline.h"
 
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
+#include "DialogTestSupport.h"
 
 using glimmora_pump::pumpUntilIdle;
 using glimmora_pump::pumpUntil;
@@ -230,18 +237,27 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   EXPECT_EQ(description(), " ");
   anchor->unref();
 
-  // Back by clicks down to the history's first entry: there Back greys.
-  // (Worlds of earlier tests may be gone: their error boxes are closed.)
+  // Back by clicks as far as the worlds are there (worlds of earlier tests
+  // may be gone: Back to one of them shows its error box and moves
+  // nothing); Back greys at the history's first entry.
   pointAt(back);
   for (int i = 0; i < 300 && sensitive(back); i++) {
+    const int at = w->history.getCurrentIndex();
+    const VrmlSeparator *shown = w->getScene();
     xttest::xdotool({"click", "1"});
-    pumpUntil([&] { return queueEmpty() && w->history.getCurrentIndex() < first + 1 - i; }, 30);
-    for (Widget box; (box = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog")) != nullptr;)
-      XtDestroyWidget(XtParent(box));
+    pumpUntil([&] {
+      return queueEmpty() &&
+             (w->getScene() != shown || XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog") != nullptr);
+    }, 30);
+    if (w->getScene() == shown) {
+      EXPECT_EQ(takeErrorTexts().size(), 1u);
+      EXPECT_EQ(w->history.getCurrentIndex(), at) << "a world that is gone moves nothing";
+      break;
+    }
+    EXPECT_EQ(w->history.getCurrentIndex(), at - 1);
   }
   takeErrorTexts();
-  EXPECT_EQ(w->history.getCurrentIndex(), 0);
-  EXPECT_FALSE(sensitive(back));
+  EXPECT_EQ(sensitive(back), w->history.getCurrentIndex() > 0);
   EXPECT_TRUE(sensitive(forward));
 }
 
@@ -1073,7 +1089,7 @@ TEST_F(ChromeNoOutside, TypedDocumentsThatAreNoWorldsSayWhy) {
       {"file:" + tmp.file("noise.wrl"), notVrml},
       {"file:" + tmp.file("empty.wrl"), notVrml},
       {"file:" + tmp.file("picture.gif"), notVrml},
-      {"ftp://ftp.example.com/pub/world.wrl", unknown},
+      {"ftp://ftp.example.com/pub/world.wrl", "Ftp is not yet supported, cannot load data."},
       {"gopher://gopher.example.com/1/", unknown},
   };
   for (const Case &c : cases) {
@@ -1101,4 +1117,389 @@ TEST_F(ChromeNoOutside, TypedDocumentsThatAreNoWorldsSayWhy) {
   EXPECT_EQ(errors[0], unknown + "\n" + tooLong);
   EXPECT_EQ(readFile(log), "") << "nothing reached the outside browser";
   EXPECT_EQ(w->getScene(), shown);
+}
+
+namespace {
+
+// A world of one cube titled title, named path's first letter.
+std::string titledCube(const std::string &title) {
+  return "#VRML V1.0 ascii\nSeparator { DEF Title Info { string \"" + title + "\" } Cube {} }\n";
+}
+
+// How many times the server was asked for path.
+size_t timesAsked(const HostileHttpServer &server, const std::string &path) {
+  const std::string text = server.requests(), line = "GET " + path + "\n";
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) n++;
+  return n;
+}
+
+}  // namespace
+
+// Back, Forward, Reload and the history list's "Go To" keep the world on
+// show, its title, location and place in the history while the next world
+// is on its way (the server holds it until the test lets it go), after
+// Stop, and after a failure, whose Error box is all that changes; the
+// history moves once the world has come.
+TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
+  VrmlViewer *w = window();
+  ReplyGate gate;
+  HostileHttpServer server(tmp.file("server.log"), [&](int fd, const std::string &path) {
+    const char what = gate.wait(fd);
+    if (what == 'y') HostileHttpServer::send(fd, HostileHttpServer::world(titledCube(path.substr(1, 1))));
+    if (what == 'n') HostileHttpServer::send(fd, "HTTP/1.0 404 Not Found\r\n\r\n");
+  });
+  for (const char *name : {"a", "b"}) {
+    w->loadURLData(nullptr, server.url(std::string("/") + name + ".wrl").c_str());
+    gate.release();
+    ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && w->getTitleHint() == name; }, 30)) << name;
+  }
+  pumpUntilIdle();
+  const int b = w->history.getCurrentIndex();
+  auto historyGoTo = [&](int position) {
+    w->createHistoryView();
+    Widget dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (dialog = XtNameToWidget(w->getWidget(), "*ViewHistory")) != nullptr && XtIsManaged(dialog); }));
+    pumpUntilIdle();
+    XmListSelectPos(XtNameToWidget(dialog, "*history"), position, False);
+    clickOn(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON));
+    XtDestroyWidget(XtParent(dialog));
+  };
+  struct Way {
+    const char *name;
+    std::function<void()> ask;
+    std::string path;  // the world it fetches
+    int entry;         // the history entry it moves to
+  };
+  const Way ways[] = {
+      {"Back", [&] { clickOn(w->getToolbarButton(VrmlViewer::BACK_BUTTON)); }, "/a.wrl", b - 1},
+      {"Forward", [&] { clickOn(w->getToolbarButton(VrmlViewer::FORWARD_BUTTON)); }, "/b.wrl", b},
+      {"Reload", [&] { clickOn(w->getToolbarButton(VrmlViewer::RELOAD_BUTTON)); }, "/b.wrl", b},
+      {"Go To", [&] { historyGoTo(2); }, "/a.wrl", b - 1},  // position 2: the entry before the newest
+  };
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.name);
+    for (const char outcome : {'s', 'n', 'y'}) {  // Stop, a failure, the world
+      SCOPED_TRACE(outcome);
+      const VrmlSeparator *scene = w->getScene();
+      const std::string title = w->getTitle(), url = VRML::currentURL.url.getString(), location = locationShown();
+      const int entry = w->history.getCurrentIndex();
+      auto unchanged = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(w->getScene(), scene);
+        EXPECT_EQ(std::string(w->getTitle()), title);
+        EXPECT_EQ(VRML::currentURL.url.getString(), url);
+        EXPECT_EQ(locationShown(), location);
+        EXPECT_EQ(w->history.getCurrentIndex(), entry);
+      };
+      const size_t asked = timesAsked(server, way.path);
+      way.ask();
+      ASSERT_TRUE(pumpUntil([&] { return timesAsked(server, way.path) > asked; }, 30)) << server.requests();
+      pumpUntilIdle();
+      unchanged("while it comes");
+      if (outcome == 's') {
+        clickOn(w->getToolbarButton(VrmlViewer::STOP_BUTTON));
+        ASSERT_TRUE(pumpUntil(queueEmpty));
+        EXPECT_TRUE(takeErrorTexts().empty());
+        unchanged("after Stop");
+      } else if (outcome == 'n') {
+        gate.release('n');
+        ASSERT_TRUE(pumpUntil(queueEmpty));
+        EXPECT_EQ(takeErrorTexts().size(), 1u);
+        unchanged("after a failure");
+      } else {
+        gate.release('y');
+        ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && w->getScene() != scene; }));
+        EXPECT_EQ(w->history.getCurrentIndex(), way.entry);
+        EXPECT_EQ(VRML::currentURL.url.getString(), server.url(way.path));
+        EXPECT_EQ(locationShown(), server.url(way.path));
+        EXPECT_EQ(w->getTitleHint().getString(), way.path.substr(1, 1));
+      }
+    }
+  }
+}
+
+// A world made only of inlines, without a camera, is shown before any of
+// them has come: as they arrive it is framed again, so that all of it is
+// in view, and the walk viewer's steps follow its size. Once the user has
+// moved the view, an inline that comes later leaves the view where the
+// user put it.
+TEST_F(Chrome, AWorldOfInlinesIsFramedAgainUntilTheUserMoves) {
+  VrmlViewer *w = window();
+  auto cube = [](const char *x, const char *colour) {
+    return std::string("#VRML V1.0 ascii\nSeparator { Translation { translation ") + x +
+           " 0 0 } LightModel { model BASE_COLOR } Material { diffuseColor " + colour + " } Cube {} }\n";
+  };
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("left.wrl"), cube("-10", "1 0 0")));
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("right.wrl"), cube("10", "0 1 0")));
+  auto countOf = [&](unsigned long colour) {
+    // Past the world's first frames, whatever drew them.
+    for (int i = 0; i < 3; i++) {
+      w->getCurrentViewer()->render();
+      pumpUntilIdle();
+    }
+    const std::vector<unsigned long> view = pixelsOf(w->getCurrentViewer()->getNormalWidget());
+    return std::count(view.begin(), view.end(), colour);
+  };
+
+  load(world("row.wrl", "#VRML V1.0 ascii\nSeparator {\n  WWWInline { name \"left.wrl\" }\n"
+                        "  WWWInline { name \"right.wrl\" }\n}\n"));
+  ASSERT_EQ(w->getCurrentViewer(), static_cast<SoXtViewer *>(w->getWalkViewer()));
+  EXPECT_GT(countOf(0xff0000), 100) << "the left cube in view";
+  EXPECT_GT(countOf(0x00ff00), 100) << "the right cube in view";
+  WalkViewerClass *walk = w->getWalkViewer();
+  EXPECT_NEAR(walk->getMotionSpeed(), walk->getSpeedMultiplier() * 0.04f * 22.0f, 1e-3f)
+      << "steps of the whole world's size (22 across)";
+
+  // The right cube is held by a server; the user walks meanwhile.
+  ReplyGate gate;
+  HostileHttpServer server(tmp.file("server.log"), [&](int fd, const std::string &) {
+    if (gate.wait(fd) == 'y') HostileHttpServer::send(fd, HostileHttpServer::world(cube("10", "0 1 0")));
+  });
+  const std::string held = world("held.wrl", "#VRML V1.0 ascii\nSeparator {\n  WWWInline { name \"left.wrl\" }\n"
+                                             "  WWWInline { name \"" + server.url("/right.wrl") + "\" }\n}\n");
+  w->loadURLData(held.c_str(), ("file:" + held).c_str());
+  // The left cube has come; the right one is asked for.
+  ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 1 && w->getRequests().getLength() == 1; }, 30));
+  pumpUntilIdle();
+  SoCamera *camera = w->getCurrentViewer()->getCamera();
+  ASSERT_NE(camera, nullptr);
+  const SbVec3f framed = camera->position.getValue();
+  pointAt(w->getCurrentViewer()->getWidget());
+  xttest::xdotool({"keydown", "Up"});
+  EXPECT_TRUE(pumpUntil([&] { return camera->position.getValue() != framed; }, 30)) << "walked";
+  xttest::xdotool({"keyup", "Up"});
+  pumpUntilIdle();
+  const SbVec3f walked = camera->position.getValue();
+  const SbRotation facing = camera->orientation.getValue();
+  gate.release();
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  pumpUntilIdle();
+  EXPECT_EQ(w->getCurrentViewer()->getCamera(), camera);
+  EXPECT_EQ(camera->position.getValue(), walked) << "the view stays where the user put it";
+  EXPECT_TRUE(camera->orientation.getValue() == facing);
+  EXPECT_GT(countOf(0xff0000), 0) << "still drawn";
+}
+
+namespace {
+
+// Every window on the screen, mapped or not.
+int windowsOnScreen(Display *dpy, Window w) {
+  int n = 1;
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; i++) n += windowsOnScreen(dpy, children[i]);
+    if (children) XFree(children);
+  }
+  return n;
+}
+
+}  // namespace
+
+// Open Location, View History, View Source and the About box, each opened
+// and closed from the title bar three times: after the first time, the
+// windows on the screen are as many as before each later opening.
+TEST_F(Chrome, DialogsClosedFromTheTitleBarLeaveNoWindowsBehind) {
+  enum { ABOUT_GLIMMORA = 33 };
+  VrmlViewer *w = window();
+  load(world("w.wrl"));
+  Display *dpy = XtDisplay(w->getWidget());
+  struct Dialog {
+    const char *name;  // the dialog's widget
+    std::function<void()> open;
+  };
+  const Dialog dialogs[] = {
+      {"Open Location", [] { keyInViewer("ctrl+l"); }},
+      {"ViewHistory", [] { keyInViewer("ctrl+h"); }},
+      {"View Source", [&] { XtCallCallbacks(w->getMenuItem(VRML_SOURCE), XmNactivateCallback, nullptr); }},
+      {"About Glimmora", [&] { XtCallCallbacks(w->getMenuItem(ABOUT_GLIMMORA), XmNactivateCallback, nullptr); }},
+  };
+  // The dialogs of that name on show.
+  auto shown = [](const char *name) {
+    std::vector<Widget> found;
+    glimmora_test::findDialogs(SoXt::getTopLevelWidget(), name, found);
+    return found;
+  };
+  for (const Dialog &d : dialogs) {
+    SCOPED_TRACE(d.name);
+    int after = -1;
+    for (int round = 0; round < 3; round++) {
+      d.open();
+      ASSERT_TRUE(pumpUntil([&] { return shown(d.name).size() == 1 && XtIsRealized(shown(d.name)[0]); }, 30))
+          << "round " << round;
+      pumpUntilIdle();
+      xttest::sendDeleteWindow(dpy, XtWindow(XtParent(shown(d.name)[0])));
+      ASSERT_TRUE(pumpUntil([&] { return shown(d.name).empty(); }, 30)) << "round " << round;
+      pumpUntilIdle();
+      const int now = windowsOnScreen(dpy, DefaultRootWindow(dpy));
+      if (round == 0)
+        after = now;
+      else
+        EXPECT_EQ(now, after) << "round " << round;
+    }
+  }
+}
+
+namespace {
+
+// Cubes in a row along x (at -7, -5, ... 7) seen through a camera that
+// shows them all, each the inline "iN.wrl" of its own colour.
+const int kInlines = 8;
+const char *const kColours[kInlines] = {"1 0 0", "0 1 0", "0 0 1", "1 1 0", "1 0 1", "0 1 1", "1 1 1", "1 0.5 0"};
+const unsigned long kPixels[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
+std::string rowOfInlines(const std::string &title, int count) {
+  std::string text = "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"" + title + "\" }\n"
+                     "  PerspectiveCamera { position 0 0 25 }\n";
+  for (int i = 0; i < count; i++) text += "  WWWInline { name \"i" + std::to_string(i) + ".wrl\" }\n";
+  return text + "}\n";
+}
+std::string inlineCube(int i) {
+  return "#VRML V1.0 ascii\nSeparator {\n  Translation { translation " + std::to_string(-7 + 2 * i) +
+         " 0 0 }\n  LightModel { model BASE_COLOR }\n  Material { diffuseColor " + kColours[i] + " }\n"
+         "  Cube { width 1.5 height 1.5 depth 1.5 }\n}\n";
+}
+int inlineIndex(const std::string &path) { return path.size() > 2 && path[1] == 'i' ? atoi(path.c_str() + 2) : -1; }
+
+// Milliseconds of the monotonic clock (the same in every process).
+long msNow() {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+// Appends a line to a log file (each write whole: the server's processes
+// share it).
+void note(const std::string &log, const std::string &line) {
+  if (FILE *f = fopen(log.c_str(), "ab")) {
+    fputs((line + "\n").c_str(), f);
+    fclose(f);
+  }
+}
+
+// The shown view's pixels, as drawn once the loop is idle.
+std::vector<unsigned long> viewNow(int *width) {
+  pumpUntilIdle();
+  Widget view = window()->getCurrentViewer()->getNormalWidget();
+  XWindowAttributes a;
+  XGetWindowAttributes(XtDisplay(view), XtWindow(view), &a);
+  *width = a.width;
+  return pixelsOf(view);
+}
+
+// How many cubes the middle row of the view crosses: runs of pixels other
+// than the black background.
+int cubesAcross() {
+  int width = 0;
+  const std::vector<unsigned long> p = viewNow(&width);
+  if (width <= 0 || p.empty()) return 0;
+  const size_t row = p.size() / static_cast<size_t>(width) / 2 * static_cast<size_t>(width);
+  int runs = 0;
+  for (int x = 0; x < width; x++)
+    if (p[row + x] != 0 && (x == 0 || p[row + x - 1] == 0)) runs++;
+  return runs;
+}
+
+// Whether the view shows any pixel of the colour.
+bool viewShows(unsigned long colour) {
+  int width = 0;
+  const std::vector<unsigned long> p = viewNow(&width);
+  return std::find(p.begin(), p.end(), colour) != p.end();
+}
+
+// The most replies under way at once: lines "open ..." and "sent ..." in
+// the order they were written.
+int mostAtOnce(const std::string &text) {
+  int now = 0, most = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, 5, "open ") == 0) most = std::max(most, ++now);
+    if (line.compare(0, 5, "sent ") == 0) now--;
+  }
+  return most;
+}
+
+}  // namespace
+
+// A world of eight inlines on a server that answers each inline after
+// 1.5 s (a delay the server counts itself) is complete within 6 s of its
+// request: the inlines are fetched side by side, at most four at once.
+TEST_F(Chrome, EightSlowInlinesAreFetchedSideBySide) {
+  VrmlViewer *w = window();
+  const std::string times = tmp.file("times");
+  HostileHttpServer server(tmp.file("server.log"), [&](int fd, const std::string &path) {
+    if (path == "/row.wrl") {
+      note(times, "asked " + std::to_string(msNow()));
+      HostileHttpServer::send(fd, HostileHttpServer::world(rowOfInlines("Row", kInlines)));
+      return;
+    }
+    note(times, "open " + path);
+    struct pollfd p = {fd, POLLIN, 0};
+    poll(&p, 1, 1500);  // the server's own delay before it answers, not an ordering
+    HostileHttpServer::send(fd, HostileHttpServer::world(inlineCube(inlineIndex(path))));
+    note(times, "sent " + path);
+  }, 300, true);
+
+  w->loadURLData(nullptr, server.url("/row.wrl").c_str());
+  const bool done = pumpUntil([&] { return queueEmpty() && w->getTitleHint() == "Row" && cubesAcross() == kInlines; }, 60);
+  const long end = msNow();
+  const std::string log = readFile(times);
+  const size_t asked = log.find("asked ");
+  ASSERT_NE(asked, std::string::npos) << log;
+  const long ms = end - atol(log.c_str() + asked + 6);
+  EXPECT_TRUE(done && ms <= 6000) << "the world complete within 6 s of its request: after " << ms << " ms";
+  const int most = mostAtOnce(log);
+  EXPECT_GE(most, 2) << log;
+  EXPECT_LE(most, 4) << log;
+}
+
+// Of four inlines, the first is held by the server: the three after it
+// have come, and still wait for it before they are shown; once it comes,
+// all four are. With the first held again in a world of its own, Escape
+// ends the wait, and the three that had come are never shown.
+TEST_F(Chrome, InlinesThatComeEarlyWaitForTheOnesBeforeThem) {
+  VrmlViewer *w = window();
+  const std::string times = tmp.file("times");
+  ReplyGate gate;
+  HostileHttpServer server(tmp.file("server.log"), [&](int fd, const std::string &path) {
+    if (path == "/four.wrl" || path == "/again.wrl") {
+      HostileHttpServer::send(fd, HostileHttpServer::world(rowOfInlines(path.substr(1, path.size() - 5), 4)));
+      return;
+    }
+    if (inlineIndex(path) == 0 && gate.wait(fd) != 'y') {
+      note(times, "closed " + path);
+      return;
+    }
+    HostileHttpServer::send(fd, HostileHttpServer::world(inlineCube(inlineIndex(path))));
+    note(times, "sent " + path);
+  }, 300, true);
+  auto threeSent = [&] {
+    const std::string t = readFile(times);
+    return t.find("sent /i1.wrl") != std::string::npos && t.find("sent /i2.wrl") != std::string::npos &&
+           t.find("sent /i3.wrl") != std::string::npos;
+  };
+
+  w->loadURLData(nullptr, server.url("/four.wrl").c_str());
+  ASSERT_TRUE(pumpUntil([&] { return w->getTitleHint() == "four" && threeSent(); }, 30)) << readFile(times);
+  // The three have come whole (their requests still wait behind the first).
+  ASSERT_TRUE(pumpUntil([&] {
+    const SbPList &queued = w->getRequests();
+    int whole = 0;
+    for (int i = 0; i < queued.getLength(); i++)
+      if (static_cast<URL *>(queued.get(i))->fetchState == URL::FETCH_FINISHED) whole++;
+    return queued.getLength() == 4 && whole == 3;
+  }, 30));
+  for (int i = 1; i < 4; i++) EXPECT_FALSE(viewShows(kPixels[i])) << "inline " << i << " waits for inline 0";
+  gate.release();
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  for (int i = 0; i < 4; i++) EXPECT_TRUE(viewShows(kPixels[i])) << "inline " << i;
+
+  ASSERT_TRUE(glimmora_test::writeFile(times, ""));
+  w->loadURLData(nullptr, server.url("/again.wrl").c_str());
+  ASSERT_TRUE(pumpUntil([&] { return w->getTitleHint() == "again" && threeSent(); }, 30)) << readFile(times);
+  keyInViewer("Escape");
+  EXPECT_TRUE(pumpUntil([&] { return readFile(times).find("closed /i0.wrl") != std::string::npos; }, 10))
+      << "Escape ends the transfer held";
+  EXPECT_TRUE(queueEmpty());
+  for (int i = 0; i < 4; i++) EXPECT_FALSE(viewShows(kPixels[i])) << "inline " << i;
 }

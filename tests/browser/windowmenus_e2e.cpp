@@ -6,7 +6,6 @@
 // the Preferences dialog; "-remote" hand-overs under the leak checker.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,37 +23,6 @@ using glimmora_test::readFile;
 namespace {
 
 void xdotool(const std::vector<std::string> &args) { ASSERT_TRUE(runXdotool(args)) << "xdotool " << args[0]; }
-
-// The text of the PRIMARY selection, asked for by a window of our own;
-// empty when no one answers within 5 s.
-std::string primarySelection(Display *dpy) {
-  Window me = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-  const Atom property = XInternAtom(dpy, "GLIMMORA_TEST_SELECTION", False);
-  XConvertSelection(dpy, XA_PRIMARY, XA_STRING, property, me, CurrentTime);
-  XFlush(dpy);
-  std::string text;
-  for (int i = 0; i < 500; i++) {
-    XEvent ev;
-    if (XCheckTypedWindowEvent(dpy, me, SelectionNotify, &ev)) {
-      if (ev.xselection.property != None) {
-        Atom type;
-        int format;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(dpy, me, property, 0, 4096, True, AnyPropertyType, &type, &format, &count, &after,
-                               &data) == Success &&
-            data != nullptr) {
-          text.assign(reinterpret_cast<char *>(data), count);
-          XFree(data);
-        }
-      }
-      break;
-    }
-    usleep(10000);  // poll: the condition is looked at again, under a deadline
-  }
-  XDestroyWindow(dpy, me);
-  return text;
-}
 
 std::string iconName(Display *dpy, Window w) {
   char *name = nullptr;
@@ -147,8 +115,7 @@ TEST_F(Menus, CtrlABookmarksTheWorldAndCtrlQEnds) {
   EXPECT_TRUE(stillRunning(pid));
 }
 
-// "glimmora -URL foo w.wrl": the file is shown, and the location line,
-// read back through a triple click (which selects its whole text), says
+// "glimmora -URL foo w.wrl": the file is shown, and the location line says
 // that no URL came with it.
 TEST_F(Menus, AUrlWordWithoutAColonShowsThatNoUrlCame) {
   const Launch l = inWorkDir("w.wrl", "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"Hall\" }\n  Cube {}\n}\n",
@@ -157,30 +124,7 @@ TEST_F(Menus, AUrlWordWithoutAColonShowsThatNoUrlCame) {
   Window top = waitForWindow(dpy, "Glimmora: Hall", nullptr, pid, 60);
   ASSERT_NE(top, None) << readFile(l.errPath);
   ASSERT_TRUE(waitUntilIdle(pid, 60));  // laid out and drawn
-  int topX = 0, topY = 0;
-  Window child;
-  XTranslateCoordinates(dpy, top, DefaultRootWindow(dpy), 0, 0, &topX, &topY, &child);
-  XWindowAttributes topAttr;
-  ASSERT_TRUE(XGetWindowAttributes(dpy, top, &topAttr));
-  // The location line: the widest one-line window in the top third below
-  // the menu bar (the field itself or the row holding it; the point three
-  // quarters across is in the field either way).
-  const Window field = bestWindowBelow(dpy, top, [&](Window w, const XWindowAttributes &a) {
-    int x = 0, y = 0;
-    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-    const bool oneLineInTopThird = a.height >= 18 && a.height <= 48 && y >= topY + 30 && y < topY + topAttr.height / 3;
-    return oneLineInTopThird ? static_cast<long>(a.width) : 0L;
-  });
-  ASSERT_NE(field, None);
-  int fieldX = 0, fieldY = 0;
-  XTranslateCoordinates(dpy, field, DefaultRootWindow(dpy), 0, 0, &fieldX, &fieldY, &child);
-  XWindowAttributes fieldAttr;
-  ASSERT_TRUE(XGetWindowAttributes(dpy, field, &fieldAttr));
-  const int fieldWidth = fieldAttr.width, fieldHeight = fieldAttr.height;
-  xdotool({"mousemove", std::to_string(fieldX + fieldWidth * 3 / 4), std::to_string(fieldY + fieldHeight / 2)});
-  xdotool({"click", "--repeat", "3", "--delay", "80", "1"});
-  ASSERT_TRUE(waitUntilIdle(pid, 60));  // the clicks handled
-  EXPECT_EQ(primarySelection(dpy), "Browser did not send URL");
+  EXPECT_EQ(locationLine(dpy, top, pid), "Browser did not send URL");
   EXPECT_TRUE(stillRunning(pid));
 }
 

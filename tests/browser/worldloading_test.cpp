@@ -56,6 +56,16 @@ TEST(WorldLoading, CommandLineNamesTheFirstWorld) {
       {{"/localhost/w.wrl"}, "/localhost/w.wrl", "file://localhost/w.wrl", ""},
       {{"http://h/w.wrl"}, "", "http://h/w.wrl", ""},
       {{"file:/a/w.wrl"}, "", "file:/a/w.wrl", ""},
+      // Any scheme makes a URL (a letter, then letters, digits, "+", "-"
+      // or "."); one of a single letter is a file name with a colon.
+      {{"ftp://h/x.wrl"}, "", "ftp://h/x.wrl", ""},
+      {{"HTTP://h/w.wrl"}, "", "HTTP://h/w.wrl", ""},
+      {{"gopher://h/1/"}, "", "gopher://h/1/", ""},
+      {{"x-y.z+1:rest"}, "", "x-y.z+1:rest", ""},
+      {{"a:b.wrl"}, here + "/a:b.wrl", "file://localhost" + here + "/a:b.wrl", ""},
+      {{"d/x:y.wrl"}, here + "/d/x:y.wrl", "file://localhost" + here + "/d/x:y.wrl", ""},
+      {{"1x:y.wrl"}, here + "/1x:y.wrl", "file://localhost" + here + "/1x:y.wrl", ""},
+      {{"x_y:z.wrl"}, here + "/x_y:z.wrl", "file://localhost" + here + "/x_y:z.wrl", ""},
       {{"-URL", "http://h/w.wrl", "local.wrl"}, "local.wrl", "http://h/w.wrl", ""},
       {{"-URL", "word"}, "", "***NOURLNAME***", ""},
       {{"/a.wrl", "/b.wrl"}, "/a.wrl", "file://localhost/a.wrl", ""},

@@ -179,6 +179,21 @@ inline void xdotool(const std::vector<std::string> &args) {
   drain();
 }
 
+// What a window manager sends a window the user closes from its title
+// bar.
+inline void sendDeleteWindow(Display *dpy, Window w) {
+  XEvent ev;
+  memset(&ev, 0, sizeof(ev));
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, w, False, NoEventMask, &ev);
+  XFlush(dpy);
+}
+
 // The shell's WM_COLORMAP_WINDOWS list (empty when it has none).
 inline std::vector<Window> colormapWindows(Widget shell) {
   Window *list = nullptr;

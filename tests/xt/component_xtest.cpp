@@ -59,19 +59,6 @@ std::string nameOf(Display *dpy, Window w, Status (*fetch)(Display *, Window, ch
 
 std::string windowName(Display *dpy, Window w) { return nameOf(dpy, w, XFetchName); }
 
-void sendDeleteWindow(Display *dpy, Window w) {
-  XEvent ev;
-  memset(&ev, 0, sizeof(ev));
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, w, False, NoEventMask, &ev);
-  XFlush(dpy);
-}
-
 }  // namespace
 
 TEST(SoXtComponentShell, TitleVisibilityAndCloseRequest) {

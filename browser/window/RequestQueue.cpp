@@ -1,0 +1,163 @@
+#include "RequestQueue.h"
+
+#include "SoIdleSensor.h"
+#include "VrmlViewer.h"
+
+RequestQueue::RequestQueue(VrmlViewer *w) : window(w), sensor(new SoIdleSensor(sensorCB, this)) {}
+
+RequestQueue::~RequestQueue() {
+  destroyAll();
+  delete sensor;
+}
+
+void RequestQueue::replaceAll(URL *world) {
+  destroyAll();
+  requests.append(world);
+  updateBusyPointer();
+  window->issueFetchRequest(world);
+}
+
+void RequestQueue::putFirst(URL *world) {
+  // A transfer under way ends here; its request starts afresh behind the
+  // world, where it stood.
+  for (int i = 0; i < requests.getLength(); i++) {
+    URL *request = at(i);
+    auto s = started.find(request);
+    if (s == started.end()) continue;
+    URL *fresh = request->copy();
+    fresh->setFetchDoneCallback(s->second.doneCB, s->second.doneData);
+    started.erase(s);
+    request->destroy();
+    requests[i] = fresh;
+  }
+  requests.insert(world, 0);
+  updateBusyPointer();
+  fetchAnother();
+}
+
+void RequestQueue::append(URL *part) {
+  requests.append(part);
+  sensor->schedule();
+}
+
+void RequestQueue::keepOnly(URL *keep) {
+  for (int i = requests.getLength() - 1; i >= 0; i--)
+    if (at(i) != keep) destroyAt(i);
+  updateBusyPointer();
+}
+
+void RequestQueue::purge() {
+  destroyAll();
+  updateBusyPointer();
+}
+
+void RequestQueue::finish(URL *request, bool ok) {
+  const int i = requests.find(request);
+  if (i >= 0) {
+    destroyAt(i);
+  } else {
+    started.erase(request);
+    request->destroy();
+  }
+  updateBusyPointer();
+  if (!ok && requests.getLength() == 0) window->setFetchingState(VrmlViewer::FETCH_IDLE);
+  fetchAnother();
+}
+
+void RequestQueue::fetchAnother() {
+  if (requests.getLength() == 0) return;
+  // A result that came early and now stands first is handed on from the
+  // loop, not inside the call that made it first.
+  if (!delivering && firstHasEnded()) sensor->schedule();
+  if (at(0)->urlKind == URL::WORLD_URL) {
+    if (started.count(at(0)) == 0) window->issueFetchRequest(at(0));
+    return;
+  }
+  for (int i = 0; i < requests.getLength() && i < MAX_IN_FLIGHT; i++) {
+    URL *request = at(i);
+    if (request->urlKind == URL::WORLD_URL) break;  // starts once it stands first
+    if (started.count(request) == 0) window->issueFetchRequest(request);
+  }
+}
+
+void RequestQueue::start(URL *request) {
+  if (started.count(request) != 0) return;  // under way already
+  Started &s = started[request];
+  s.doneCB = request->urlFetchDoneCB;
+  s.doneData = request->urlFetchDoneData;
+  request->setFetchDoneCallback(transferEndedCB, this);
+  // Only starts the transfer: it runs from the event loop, which goes on
+  // serving the window meanwhile.
+  request->fetch();
+}
+
+int RequestQueue::drop(int kind, const URL *keep) {
+  int dropped = 0;
+  for (int i = requests.getLength() - 1; i >= 0; i--) {
+    if (at(i) == keep || at(i)->urlKind != kind) continue;
+    destroyAt(i);
+    dropped++;
+  }
+  updateBusyPointer();
+  fetchAnother();
+  return dropped;
+}
+
+URLFetchDoneCB *RequestQueue::doneCallbackOf(const URL *request) const {
+  auto s = started.find(request);
+  return s != started.end() ? s->second.doneCB : request->urlFetchDoneCB;
+}
+
+void RequestQueue::transferEndedCB(URL *url, void *data, UrlFetchErrorCode code) {
+  RequestQueue *q = static_cast<RequestQueue *>(data);
+  Started &s = q->started[url];
+  s.ended = true;
+  s.code = code;
+  q->deliver();
+}
+
+void RequestQueue::sensorCB(void *data, SoSensor *) {
+  RequestQueue *q = static_cast<RequestQueue *>(data);
+  q->deliver();
+  q->fetchAnother();
+}
+
+bool RequestQueue::firstHasEnded() const {
+  if (requests.getLength() == 0) return false;
+  auto s = started.find(at(0));
+  return s != started.end() && s->second.ended;
+}
+
+void RequestQueue::deliver() {
+  // A callback may end requests, add others or purge the queue: the front
+  // is looked at afresh after each.
+  if (delivering) return;
+  delivering = true;
+  while (firstHasEnded()) {
+    URL *request = at(0);
+    const Started s = started[request];
+    started.erase(request);
+    request->setFetchDoneCallback(s.doneCB, s.doneData);
+    s.doneCB(request, s.doneData, s.code);
+  }
+  delivering = false;
+}
+
+void RequestQueue::destroyAt(int i) {
+  URL *request = at(i);
+  requests.remove(i);
+  started.erase(request);
+  request->destroy();
+}
+
+void RequestQueue::destroyAll() {
+  for (int i = requests.getLength() - 1; i >= 0; i--) destroyAt(i);
+}
+
+void RequestQueue::updateBusyPointer() {
+  bool world = false;
+  for (int i = 0; i < requests.getLength() && !world; i++) world = at(i)->urlKind == URL::WORLD_URL;
+  if (world == busy) return;
+  busy = world;
+  window->setCursor(busy ? VrmlViewer::BUSY_CURSOR : VrmlViewer::NORMAL_CURSOR);
+}

@@ -1,0 +1,103 @@
+#ifndef GLIMMORA_REQUESTQUEUE_H
+#define GLIMMORA_REQUESTQUEUE_H
+
+#include <map>
+
+#include "SbPList.h"
+#include "URL.h"
+
+class SoIdleSensor;
+class SoSensor;
+class VrmlViewer;
+
+// The main window's request queue: every world, inline and texture the
+// browser fetches is one request (a URL) in it, first to last. The queue
+// owns its requests and their transfers. It starts them, hands each
+// result to the request's own fetch-done callback in the queue's order,
+// and ends them (Stop, a new world). A world's request is fetched alone,
+// ahead of everything else queued; inlines and textures are fetched
+// MAX_IN_FLIGHT at a time from the front of the queue, and a result that
+// comes early waits for the ones before it. The queue also keeps the
+// fetching state the message line shows, and the busy pointer, which
+// shows for as long as a world is being fetched.
+class RequestQueue {
+ public:
+  enum { MAX_IN_FLIGHT = 4 };
+
+  explicit RequestQueue(VrmlViewer *window);
+  // Every request is destroyed, its transfer ended.
+  ~RequestQueue();
+  RequestQueue(const RequestQueue &) = delete;
+  RequestQueue &operator=(const RequestQueue &) = delete;
+
+  // A world replacing everything queued: the queue holds it alone, and it
+  // starts at once.
+  void replaceAll(URL *world);
+  // A world ahead of everything queued. The transfers under way end; each
+  // starts afresh (a copy of its request) behind the world, in its place.
+  void putFirst(URL *world);
+  // An inline or a texture at the end; it starts from the event loop.
+  void append(URL *part);
+  // Every request but keep is destroyed; keep stays, alone.
+  void keepOnly(URL *keep);
+  // Every request is destroyed (its transfer ended).
+  void purge();
+  // A request whose result has been used is destroyed, and what may start
+  // next starts; unless ok, the fetching state goes idle once nothing is
+  // left.
+  void finish(URL *request, bool ok);
+  // Starts what may start now: the first request when it is a world,
+  // otherwise the inlines and textures among the first MAX_IN_FLIGHT.
+  // Each is started through the window's issueFetchRequest.
+  void fetchAnother();
+  // Starts the transfer of one request; its result comes back through the
+  // queue, which hands it on in the queue's order.
+  void start(URL *request);
+  // Destroys the requests of a kind (URL::Kind) but keep; answers how many.
+  int drop(int kind, const URL *keep);
+
+  const SbPList &getRequests() const { return requests; }
+  // The fetch-done callback the request's result goes to.
+  URLFetchDoneCB *doneCallbackOf(const URL *request) const;
+
+  // The fetching state (VrmlViewer::FetchingState) last shown.
+  int getState() const { return state; }
+  void setState(int s) { state = s; }
+  // Something is being fetched, or waits to be: Stop has work to do.
+  bool isActive() const { return state != 0 || requests.getLength() > 0; }
+  // A world is being fetched: its request is in the queue.
+  bool isBusy() const { return busy; }
+
+ private:
+  // A request that was started: whose callback its result goes to, and
+  // the result once its transfer has ended.
+  struct Started {
+    URLFetchDoneCB *doneCB = nullptr;
+    void *doneData = nullptr;
+    bool ended = false;
+    UrlFetchErrorCode code = URL_OK;
+  };
+  static void transferEndedCB(URL *url, void *queue, UrlFetchErrorCode code);
+  static void sensorCB(void *queue, SoSensor *sensor);
+  URL *at(int i) const { return static_cast<URL *>(requests.get(i)); }
+  bool firstHasEnded() const;
+  // Hands the results at the front of the queue to their callbacks, one
+  // after another, until the first request is one still under way.
+  void deliver();
+  // Destroys the request at index i and takes it out of the queue.
+  void destroyAt(int i);
+  void destroyAll();
+  // The busy pointer follows whether a world is in the queue.
+  void updateBusyPointer();
+
+  VrmlViewer *window;
+  SbPList requests;
+  std::map<const URL *, Started> started;
+  // Starts requests, and hands on results, from the event loop.
+  SoIdleSensor *sensor;
+  int state = 0;
+  bool busy = false;
+  bool delivering = false;
+};
+
+#endif
