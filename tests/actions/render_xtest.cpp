@@ -446,3 +446,45 @@ TEST_F(RenderTest, AbortCallbackStopsTheRender) {
   EXPECT_TRUE(render.hasTerminated());
   root->unref();
 }
+
+// An aborted render stays aborted to its end: the paths it queued to draw
+// after its traversal are dropped, not drawn by a nested application that
+// would start afresh; the next render queues and draws them once.
+TEST_F(RenderTest, AnAbortedRenderDrawsNothingItQueuedAndStaysAborted) {
+  GLTestWindow w(16, 16);
+  ASSERT_TRUE(w.ok());
+  TestGroup *root = new TestGroup;
+  root->ref();
+  FnNode *late = new FnNode;
+  FnNode *stop = new FnNode;
+  root->addChild(late);
+  root->addChild(stop);
+  int delayedDraws = 0;
+  late->onRender = [&](SoAction *a) {
+    SoGLRenderAction *r = static_cast<SoGLRenderAction *>(a);
+    if (r->isRenderingDelayedPaths())
+      delayedDraws++;
+    else
+      r->addDelayedPath(a->getCurPath()->copy());
+  };
+  SoGLRenderAction render(SbViewportRegion(16, 16));
+  struct Abort {
+    SoGLRenderAction *action;
+    SoNode *at;
+    bool armed = true;
+  } abort{&render, stop};
+  render.setAbortCallback(
+      [](void *d) {
+        const Abort *a = static_cast<const Abort *>(d);
+        return a->armed && a->action->getCurPathTail() == a->at ? 1 : 0;
+      },
+      &abort);
+  render.apply(root);
+  EXPECT_TRUE(render.hasTerminated());
+  EXPECT_EQ(delayedDraws, 0);
+  abort.armed = false;
+  render.apply(root);
+  EXPECT_FALSE(render.hasTerminated());
+  EXPECT_EQ(delayedDraws, 1);
+  root->unref();
+}

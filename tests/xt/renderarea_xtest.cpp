@@ -18,6 +18,8 @@
 
 #include "SbColor.h"
 #include "SoBaseColor.h"
+#include "SoCube.h"
+#include "SoGLRenderAction.h"
 #include "SoDB.h"
 #include "SoEventCallback.h"
 #include "SoGLwMDrawingArea.h"
@@ -26,6 +28,8 @@
 #include "SoLocation2Event.h"
 #include "SoMouseButtonEvent.h"
 #include "SoSceneManager.h"
+#include "SoPath.h"
+#include "SoSearchAction.h"
 #include "SoSelection.h"
 #include "SoSeparator.h"
 #include "SoXtMouse.h"
@@ -195,6 +199,48 @@ TEST(SoXtRenderArea, DrawsTheSceneOnTheResourceBackgroundAndRedrawsOnChange) {
   }
   unsetenv("TSR_LIGHT_HACK");
   putResource("*SoXtRenderArea*backgroundColor: #000000");
+}
+
+// A render that its abort callback ends is no whole picture: the window
+// keeps the one before; the next render that ends normally is shown.
+TEST(SoXtRenderArea, ARenderEndedByItsAbortCallbackIsNotShown) {
+  topLevel();
+  SoXtRenderArea area(nullptr, "aborted");
+  SoSeparator *root = readScene("#VRML V1.0 ascii\nSeparator { OrthographicCamera { height 4 position 0 0 5 }"
+                                " LightModel { model BASE_COLOR } BaseColor { rgb 1 0 0 } Cube {} }");
+  ASSERT_NE(root, nullptr);
+  area.setSceneGraph(root);
+  area.show();
+  Display *dpy = SoXt::getDisplay();
+  const std::vector<int> red{255, 0, 0}, green{0, 255, 0};
+  ASSERT_TRUE(runUntil([&] { return pixel(dpy, area.getNormalWindow(), 200, 200) == red; }));
+
+  // Ended at the cube: the green cube never reaches the window.
+  struct Abort {
+    SoGLRenderAction *action;
+    int reached = 0;
+  } abort{area.getGLRenderAction()};
+  area.getGLRenderAction()->setAbortCallback(
+      [](void *data) {
+        Abort *a = static_cast<Abort *>(data);
+        SoNode *tail = a->action->getCurPathTail();
+        if (tail == nullptr || !tail->isOfType(SoCube::getClassTypeId())) return 0;
+        a->reached++;
+        return 1;
+      },
+      &abort);
+  SoSearchAction search;
+  search.setType(SoBaseColor::getClassTypeId());
+  search.apply(root);
+  ASSERT_NE(search.getPath(), nullptr);
+  static_cast<SoBaseColor *>(search.getPath()->getTail())->rgb.setValue(0, 1, 0);
+  ASSERT_TRUE(runUntil([&] { return abort.reached > 0; }));
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(pixel(dpy, area.getNormalWindow(), 200, 200), red);
+
+  area.getGLRenderAction()->setAbortCallback(nullptr, nullptr);
+  area.render();
+  EXPECT_TRUE(runUntil([&] { return pixel(dpy, area.getNormalWindow(), 200, 200) == green; }));
 }
 
 TEST(SoXtRenderArea, FrontBufferWithoutSwapAndSharedDisplayLists) {
