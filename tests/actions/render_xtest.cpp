@@ -284,6 +284,43 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A cache's list runs whole. One whose run took the render past its end
+// (the abort callback, asked after it, ends the render) is not run again:
+// the next render draws its part node by node, where it can be ended.
+TEST_F(RenderTest, ACacheWhoseRunOutlastedTheRenderIsNotRunAgain) {
+  GLTestWindow w(16, 16);
+  ASSERT_TRUE(w.ok());
+  CachingGroup *sep = new CachingGroup;
+  sep->ref();
+  int leafRenders = 0;
+  FnNode *leaf = new FnNode;
+  leaf->onRender = [&](SoAction *) { leafRenders++; };
+  sep->addChild(leaf);
+  SoGLRenderAction render(SbViewportRegion(16, 16));
+  for (int i = 0; i < 3; i++) render.apply(sep);
+  ASSERT_EQ(leafRenders, 2) << "the third render runs the cache";
+
+  // Asked first before the group renders, then once its cache has run.
+  struct Abort {
+    SoGLRenderAction *action;
+    SoNode *group;
+    int asked = 0;
+  } abort{&render, sep};
+  render.setAbortCallback(
+      [](void *d) {
+        Abort *a = static_cast<Abort *>(d);
+        return a->action->getCurPathTail() == a->group && ++a->asked == 2 ? 1 : 0;
+      },
+      &abort);
+  render.apply(sep);
+  EXPECT_EQ(leafRenders, 2) << "the cache ran";
+  EXPECT_TRUE(render.hasTerminated());
+  render.setAbortCallback(nullptr, nullptr);
+  render.apply(sep);
+  EXPECT_EQ(leafRenders, 3) << "the part is drawn node by node";
+  sep->unref();
+}
+
 TEST_F(RenderTest, CacheListRefusesASecondOpen) {
   GLTestWindow w(16, 16);
   ASSERT_TRUE(w.ok());

@@ -8,6 +8,7 @@
 
 #include "BrowserTestSupport.h"
 #include "EventPump.h"
+#include "../xt/XtTestSupport.h"
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VrmlTexture2.h"
@@ -84,6 +85,26 @@ inline void loadIntoMainWindow(const std::string &path) {
   glimmora_pump::pumpUntil(mainWindowIdle);
   glimmora_pump::pumpUntil([] { return !mainWindow()->isCameraMenuStale(); });
   glimmora_pump::pumpUntilIdle();
+}
+
+// A motion from the keyboard, as a person starts one: the Left key held
+// down over the view until the viewer moves; endKeyboardMotion lets it go
+// and waits until the motion has ended.
+inline void startKeyboardMotion(Window win) {
+  int rootX = 0, rootY = 0;
+  Window child;
+  Display *dpy = SoXt::getDisplay();
+  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
+  xttest::xdotool({"mousemove", std::to_string(rootX + 100), std::to_string(rootY + 100)});
+  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+  xttest::drain();
+  xttest::xdotool({"keydown", "Left"});
+  EXPECT_TRUE(glimmora_pump::pumpUntil([] { return VrmlViewer::isMoving != 0; }, 30));
+}
+
+inline void endKeyboardMotion() {
+  xttest::xdotool({"keyup", "Left"});
+  EXPECT_TRUE(glimmora_pump::pumpUntil([] { return VrmlViewer::isMoving == 0; }, 30));
 }
 
 }  // namespace glimmora_test

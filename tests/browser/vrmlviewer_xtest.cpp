@@ -52,6 +52,8 @@
 
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
+using glimmora_test::endKeyboardMotion;
+using glimmora_test::startKeyboardMotion;
 
 using glimmora_test::findDialogs;
 using glimmora_test::textOf;
@@ -1175,26 +1177,6 @@ void slowdownCB(void *data, SoAction *action) {
   const bool lines = SoDrawStyleElement::get(action->getState()) == SoDrawStyleElement::LINES;
   // The render is made slow on purpose; nothing is ordered by this pause.
   usleep(static_cast<useconds_t>(lines ? s->linesMs : s->filledMs) * 1000);  // a slow render on purpose
-}
-
-// A motion from the keyboard, as a person starts one: the Left key held
-// down over the view until the viewer moves; endKeyboardMotion lets it go
-// and waits until the motion has ended.
-void startKeyboardMotion(Window win) {
-  int rootX = 0, rootY = 0;
-  Window child;
-  Display *dpy = SoXt::getDisplay();
-  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
-  xttest::xdotool({"mousemove", std::to_string(rootX + 100), std::to_string(rootY + 100)});
-  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
-  xttest::drain();
-  xttest::xdotool({"keydown", "Left"});
-  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving != 0; }, 30));
-}
-
-void endKeyboardMotion() {
-  xttest::xdotool({"keyup", "Left"});
-  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving == 0; }, 30));
 }
 
 // The share of the window's pixels that are not black.
