@@ -844,7 +844,14 @@ SbBool BrowserViewer<Base>::isInteracting() {
 
 template <class Base>
 void BrowserViewer<Base>::lowerDetailCB(void *viewer, SoSensor *) {
-  static_cast<BrowserViewer<Base> *>(viewer)->redraw();
+  BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
+  // The events that came during the ended render go first: this pass of
+  // the idle queue may have begun before they did.
+  if ((XtAppPending(SoXt::getAppContext()) & XtIMXEvent) != 0) {
+    v->lowerDetailSensor->schedule();
+    return;
+  }
+  v->redraw();
 }
 
 template <class Base>
