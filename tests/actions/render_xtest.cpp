@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "AbortAt.h"
 #include "ActionTestNodes.h"
 #include "GLTestWindow.h"
 #include "SoCacheElement.h"
@@ -301,17 +302,8 @@ TEST_F(RenderTest, ACacheWhoseRunOutlastedTheRenderIsNotRunAgain) {
   ASSERT_EQ(leafRenders, 2) << "the third render runs the cache";
 
   // Asked first before the group renders, then once its cache has run.
-  struct Abort {
-    SoGLRenderAction *action;
-    SoNode *group;
-    int asked = 0;
-  } abort{&render, sep};
-  render.setAbortCallback(
-      [](void *d) {
-        Abort *a = static_cast<Abort *>(d);
-        return a->action->getCurPathTail() == a->group && ++a->asked == 2 ? 1 : 0;
-      },
-      &abort);
+  AbortAt abort{&render, sep, 2};
+  abort.install();
   render.apply(sep);
   EXPECT_EQ(leafRenders, 2) << "the cache ran";
   EXPECT_TRUE(render.hasTerminated());
@@ -505,17 +497,8 @@ TEST_F(RenderTest, AnAbortedRenderDrawsNothingItQueuedAndStaysAborted) {
       r->addDelayedPath(a->getCurPath()->copy());
   };
   SoGLRenderAction render(SbViewportRegion(16, 16));
-  struct Abort {
-    SoGLRenderAction *action;
-    SoNode *at;
-    bool armed = true;
-  } abort{&render, stop};
-  render.setAbortCallback(
-      [](void *d) {
-        const Abort *a = static_cast<const Abort *>(d);
-        return a->armed && a->action->getCurPathTail() == a->at ? 1 : 0;
-      },
-      &abort);
+  AbortAt abort{&render, stop};
+  abort.install();
   render.apply(root);
   EXPECT_TRUE(render.hasTerminated());
   EXPECT_EQ(delayedDraws, 0);

@@ -112,15 +112,6 @@ class HostileDrawing : public ::testing::Test {
   }
   Window view() { return viewerWindow(dpy, top); }
   Pixels viewPixels() { return readPixels(dpy, view()); }
-  // A point of the view's lower left part, in root coordinates.
-  void pointerIntoView() {
-    XWindowAttributes a;
-    XGetWindowAttributes(dpy, view(), &a);
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(dpy, view(), DefaultRootWindow(dpy), a.width / 8, a.height * 7 / 8, &x, &y, &child);
-    EXPECT_TRUE(runXdotool({"mousemove", std::to_string(x), std::to_string(y)}));
-  }
   // Whether the middle quarter of the view holds any pixel of colour.
   bool middleHolds(unsigned long colour) {
     const Pixels p = viewPixels();
@@ -148,12 +139,8 @@ TEST_F(HostileDrawing, ViewFillingCubesLeaveTheProgramAnsweringAndAtRest) {
       return;
     }
     // An inline at 600 bytes a second: a transfer for Stop to end.
-    const std::string slow = HostileHttpServer::world(cubeWorld("Inline") + std::string(60000, '#'));
-    if (!HostileHttpServer::trickle(fd, slow, 60, 100)) return;
-    if (FILE *f = fopen(closedLog.c_str(), "ab")) {
-      fprintf(f, "closed %s\n", path.c_str());
-      fclose(f);
-    }
+    HostileHttpServer::at600BytesASecond(
+        fd, HostileHttpServer::world(cubeWorld("Inline") + std::string(60000, '#')), path, closedLog);
   }, 300);
 
   ASSERT_TRUE(writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
@@ -176,7 +163,7 @@ TEST_F(HostileDrawing, ViewFillingCubesLeaveTheProgramAnsweringAndAtRest) {
 
     // A key while the world is being drawn: Escape over the view (Stop
     // Loading) ends the inline's transfer.
-    pointerIntoView();
+    EXPECT_TRUE(pointerIntoView(dpy, view()));
     EXPECT_TRUE(runXdotool({"key", "Escape"}));
     const long stopped =
         msUntil(30000, [&] { return readFile(closedLog).find("closed /slow" + name) != std::string::npos; });
@@ -198,7 +185,7 @@ TEST_F(HostileDrawing, ViewFillingCubesLeaveTheProgramAnsweringAndAtRest) {
 
     // Keys: Ctrl+L opens the Open Location dialog, which takes the next
     // world's path; that world shows, drawn as before.
-    pointerIntoView();
+    EXPECT_TRUE(pointerIntoView(dpy, view()));
     EXPECT_TRUE(runXdotool({"key", "ctrl+l"}));
     Window dialog = None;
     const long opened = msUntil(30000, [&] {

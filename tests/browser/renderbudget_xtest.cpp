@@ -24,10 +24,9 @@
 #include "SoBaseColor.h"
 #include "SoCallback.h"
 #include "SoComplexityElement.h"
-#include "SoCube.h"
 #include "SoGLRenderAction.h"
-#include "SoLightModel.h"
-#include "SoOrthographicCamera.h"
+#include "SoPath.h"
+#include "SoSearchAction.h"
 #include "SoXt.h"
 #include "VrmlSeparator.h"
 #include "VrmlViewer.h"
@@ -86,29 +85,10 @@ void pokeSeen(Widget, XtPointer data, XEvent *event, Boolean *) {
 }
 
 // A green square filling the middle of the view, then the burner.
-VrmlSeparator *burningWorld(Burner *burner, SoBaseColor **colour = nullptr) {
-  VrmlSeparator *sep = new VrmlSeparator;
-  SoOrthographicCamera *camera = new SoOrthographicCamera;
-  camera->position.setValue(0, 0, 5);
-  camera->height = 4;
-  sep->addChild(camera);
-  SoLightModel *model = new SoLightModel;
-  model->model = SoLightModel::BASE_COLOR;
-  sep->addChild(model);
-  SoBaseColor *base = new SoBaseColor;
-  base->rgb.setValue(0, 1, 0);
-  sep->addChild(base);
-  if (colour != nullptr) *colour = base;
-  SoCube *cube = new SoCube;
-  cube->width = 2.4f;
-  cube->height = 2.4f;
-  sep->addChild(cube);
-  if (burner != nullptr) {
-    SoCallback *cb = new SoCallback;
-    cb->setCallback(burnCB, burner);
-    sep->addChild(cb);
-  }
-  return sep;
+VrmlSeparator *burningWorld(Burner *burner) {
+  SoCallback *cb = new SoCallback;
+  cb->setCallback(burnCB, burner);
+  return glimmora_test::squareWorld(SbColor(0, 1, 0), cb);
 }
 
 std::string messageLine(VrmlViewer *w) {
@@ -191,8 +171,13 @@ TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFromTheLoopAfterWaiti
 TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundSaysSoOnceAndRests) {
   Burner burner;
   burner.everyDetail = true;
-  SoBaseColor *colour = nullptr;
-  w->loadScene(burningWorld(&burner, &colour));
+  VrmlSeparator *world = burningWorld(&burner);
+  SoSearchAction search;
+  search.setType(SoBaseColor::getClassTypeId());
+  search.apply(world);
+  ASSERT_NE(search.getPath(), nullptr);
+  SoBaseColor *colour = static_cast<SoBaseColor *>(search.getPath()->getTail());
+  w->loadScene(world);
   ASSERT_TRUE(pumpUntilIdle());
   // Full detail, then each lower one, each ended.
   EXPECT_EQ(burner.seen, "FLLL");
@@ -218,7 +203,7 @@ TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundSaysSoOnceAndR
   EXPECT_EQ(messageLine(w), " other");
 
   // A world that draws in time is drawn whole.
-  w->loadScene(burningWorld(nullptr));
+  w->loadScene(glimmora_test::squareWorld(SbColor(0, 1, 0)));
   ASSERT_TRUE(pumpUntilIdle());
   EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
   EXPECT_FALSE(viewer->isUndrawable());

@@ -53,6 +53,7 @@
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
 using glimmora_test::endKeyboardMotion;
+using glimmora_test::squareWorld;
 using glimmora_test::startKeyboardMotion;
 
 using glimmora_test::findDialogs;
@@ -1004,27 +1005,6 @@ void probeCB(void *data, SoAction *action) {
   glGetIntegerv(GL_DRAW_BUFFER, &buffer);
   glFlush();  // front-buffer drawing reaches the window now
   p->frames.push_back({buffer, screenPixel(p->win, p->width / 2, p->height / 2), screenPixel(p->win, 2, 2)});
-}
-
-// A world of one plain-coloured square filling the middle of the view.
-VrmlSeparator *squareWorld(const SbColor &color, SoNode *last = nullptr) {
-  VrmlSeparator *sep = new VrmlSeparator;
-  SoOrthographicCamera *camera = new SoOrthographicCamera;
-  camera->position.setValue(0, 0, 5);
-  camera->height = 4;
-  sep->addChild(camera);
-  SoLightModel *model = new SoLightModel;
-  model->model = SoLightModel::BASE_COLOR;
-  sep->addChild(model);
-  SoBaseColor *base = new SoBaseColor;
-  base->rgb = color;
-  sep->addChild(base);
-  SoCube *cube = new SoCube;
-  cube->width = 2.4f;
-  cube->height = 2.4f;
-  sep->addChild(cube);
-  if (last != nullptr) sep->addChild(last);
-  return sep;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AbortAt.h"
 #include "GLTestWindow.h"
 #include "AllocationWatch.h"
 #include "SbViewportRegion.h"
@@ -217,21 +218,6 @@ std::vector<LargeShape> largeShapes() {
   };
 }
 
-// A render's abort callback that ends it the second time it is asked
-// while the shape is the node being drawn (the first is asked before the
-// shape draws anything).
-struct AbortInside {
-  SoGLRenderAction *action;
-  SoNode *shape;
-  bool armed = true;
-  int asked = 0;
-  static int cb(void *data) {
-    AbortInside *a = static_cast<AbortInside *>(data);
-    if (!a->armed || a->action->getCurPathTail() != a->shape) return 0;
-    return ++a->asked >= 2 ? 1 : 0;
-  }
-};
-
 // An aborted render ends inside one large shape, between its primitives,
 // and a separator that was recording a cache of it keeps no part of it:
 // the next render draws the whole shape, as does the one after (from the
@@ -253,8 +239,10 @@ TEST_F(HostileShapes, AnAbortEndsALargeShapeBetweenItsPrimitives) {
     search.apply(root);
     ASSERT_NE(search.getPath(), nullptr);
     SoGLRenderAction render(region);
-    AbortInside abort{&render, search.getPath()->getTail()};
-    render.setAbortCallback(AbortInside::cb, &abort);
+    // Ended the second time it asks while the shape draws: the first time
+    // is before the shape draws anything.
+    AbortAt abort{&render, search.getPath()->getTail(), 2};
+    abort.install();
     auto litAfterRender = [&] {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

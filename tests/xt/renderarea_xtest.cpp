@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AbortAt.h"
 #include "SbColor.h"
 #include "SoBaseColor.h"
 #include "SoCube.h"
@@ -216,25 +217,20 @@ TEST(SoXtRenderArea, ARenderEndedByItsAbortCallbackIsNotShown) {
   ASSERT_TRUE(runUntil([&] { return pixel(dpy, area.getNormalWindow(), 200, 200) == red; }));
 
   // Ended at the cube: the green cube never reaches the window.
-  struct Abort {
-    SoGLRenderAction *action;
-    int reached = 0;
-  } abort{area.getGLRenderAction()};
-  area.getGLRenderAction()->setAbortCallback(
-      [](void *data) {
-        Abort *a = static_cast<Abort *>(data);
-        SoNode *tail = a->action->getCurPathTail();
-        if (tail == nullptr || !tail->isOfType(SoCube::getClassTypeId())) return 0;
-        a->reached++;
-        return 1;
-      },
-      &abort);
-  SoSearchAction search;
-  search.setType(SoBaseColor::getClassTypeId());
-  search.apply(root);
-  ASSERT_NE(search.getPath(), nullptr);
-  static_cast<SoBaseColor *>(search.getPath()->getTail())->rgb.setValue(0, 1, 0);
-  ASSERT_TRUE(runUntil([&] { return abort.reached > 0; }));
+  auto find = [root](SoType type) {
+    SoSearchAction search;
+    search.setType(type);
+    search.apply(root);
+    return search.getPath() != nullptr ? search.getPath()->getTail() : nullptr;
+  };
+  SoNode *cube = find(SoCube::getClassTypeId());
+  SoBaseColor *colour = static_cast<SoBaseColor *>(find(SoBaseColor::getClassTypeId()));
+  ASSERT_NE(cube, nullptr);
+  ASSERT_NE(colour, nullptr);
+  AbortAt abort{area.getGLRenderAction(), cube};
+  abort.install();
+  colour->rgb.setValue(0, 1, 0);
+  ASSERT_TRUE(runUntil([&] { return abort.asked > 0; }));
   ASSERT_TRUE(runUntilIdle());
   EXPECT_EQ(pixel(dpy, area.getNormalWindow(), 200, 200), red);
 
