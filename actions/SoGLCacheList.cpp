@@ -36,6 +36,10 @@ SbBool SoGLCacheList::call(SoGLRenderAction *action) {
   for (int i = 0; i < numEntries; i++, e = e->next) {
     if (e->cache == nullptr || !e->cache->isValid(state)) continue;
     e->cache->call(state);
+    // A list runs whole: one that took the render past its end (its abort
+    // callback says so now) is not run again; next time its part is drawn
+    // node by node, where a render can be ended.
+    if (action->abortNow()) e->cache->invalidate();
     setMRU(e);
     numUsed = 0;
     delete invalidElement;

@@ -98,7 +98,12 @@ void SoGLRenderAction::invalidateState() {
 }
 
 SbBool SoGLRenderAction::checkAbort() {
-  if (abortCB != nullptr && (*abortCB)(abortData) != 0) setTerminated(TRUE);
+  if (abortCB != nullptr && (*abortCB)(abortData) != 0) {
+    setTerminated(TRUE);
+    // Shapes ask between their primitives too: whatever a cache being built
+    // holds from here on is not the whole of its part.
+    if (getState() != nullptr && getState()->isCacheOpen()) SoCacheElement::invalidate(getState());
+  }
   return hasTerminated();
 }
 
@@ -207,6 +212,13 @@ void SoGLRenderAction::renderPass(SoNode *node, int pass) {
   SoGLPolygonStippleElement::set(state, transpType == SCREEN_STIPPLE);
   traverse(node);
 
+  // An aborted render draws nothing more, and its nested applications
+  // would start afresh: what it queued is dropped and it stays aborted.
+  if (hasTerminated()) {
+    transpObjPaths.truncate(0);
+    delayedPaths.truncate(0);
+    return;
+  }
   if (delayObjs && transpObjPaths.getLength() > 0) {
     if (transpType != SCREEN_STIPPLE) enableBlending(TRUE);
     renderTransparentObjs();

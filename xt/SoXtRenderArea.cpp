@@ -9,6 +9,7 @@
 
 #include "SbColor.h"
 #include "SoDebugError.h"
+#include "SoGLRenderAction.h"
 #include "SoSceneManager.h"
 #include "SoSelection.h"
 #include "SoXtKeyboard.h"
@@ -226,7 +227,9 @@ void SoXtRenderArea::redraw() {
   Display *dpy = XtDisplay(getBaseWidget());
   glXMakeCurrent(dpy, XtWindow(w), getNormalContext());
   actualRedraw();
-  if (isDoubleBuffer())
+  // A render its abort callback ended is no whole picture: the window
+  // keeps the last one.
+  if (isDoubleBuffer() && !sceneMgr->getGLRenderAction()->hasTerminated())
     glXSwapBuffers(dpy, XtWindow(w));
   else
     glFlush();

@@ -146,7 +146,9 @@ void AsciiText::GLRender(SoGLRenderAction *action) {
   glNormal3f(0.0f, 0.0f, 1.0f);
   myFont->setupToRenderFront(state);
   if (genTexCoord) SoTextFaces::pushTextureGeneration(1.0f / myFont->getFontSize());
-  for (int i = 0; i < string.getNum(); i++) {
+  // An aborted render ends between lines, and between characters drawn one
+  // by one (stretched lines may pile many onto one place).
+  for (int i = 0; i < string.getNum() && !action->abortNow(); i++) {
     const float w = lineWidth(i);
     glPushMatrix();
     const SbVec2f p = getStringOffset(i, w);
@@ -158,7 +160,7 @@ void AsciiText::GLRender(SoGLRenderAction *action) {
   glPopMatrix();
 }
 
-void AsciiText::renderFront(SoGLRenderAction *, const SbString &text, float w, GLUtriangulatorObj *tobj) {
+void AsciiText::renderFront(SoGLRenderAction *action, const SbString &text, float w, GLUtriangulatorObj *tobj) {
   const float extra = extraSpacing(text, w);
   const unsigned char *s = bytesOf(text);
   SbBool all = TRUE;
@@ -170,7 +172,7 @@ void AsciiText::renderFront(SoGLRenderAction *, const SbString &text, float w, G
   // Character by character (its list or its geometry, then its advance),
   // each followed by the extra space.
   char one[2] = {0, 0};
-  for (int i = 0; s[i] != 0; i++) {
+  for (int i = 0; s[i] != 0 && !action->abortNow(); i++) {
     one[0] = static_cast<char>(s[i]);
     myFont->renderFront(SbString(one), tobj);
     if (extra != 0.0f) glTranslatef(extra, 0.0f, 0.0f);

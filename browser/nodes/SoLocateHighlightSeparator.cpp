@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "RenderBudget.h"
 #include "SoEmissiveColorElement.h"
 #include "SoGLLightModelElement.h"
 #include "SoGLRenderAction.h"
@@ -219,7 +220,12 @@ void SoLocateHighlightSeparator::overdrawPath(SoLocateHighlightSeparator *node, 
   if (drawBuffer != GL_FRONT) glDrawBuffer(GL_FRONT);
   if (node->overdrawAction == nullptr) node->overdrawAction = new SoGLRenderAction(SbViewportRegion());
   node->overdrawing = 1;
+  // The highlight draws its part of the world again: under the same time
+  // budget as a render of the world.
+  RenderBudget::start();
+  node->overdrawAction->setAbortCallback(RenderBudget::abortCB, nullptr);
   node->overdrawAction->apply(path);
+  node->overdrawAction->setAbortCallback(nullptr, nullptr);
   node->overdrawing = 0;
   glFlush();
   if (drawBuffer != GL_FRONT) glDrawBuffer(static_cast<GLenum>(drawBuffer));

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "RealTime.h"
+#include "RenderBudget.h"
 #include "SbMatrix.h"
 #include "SbViewVolume.h"
 #include "SbXfBox3f.h"
@@ -20,6 +21,7 @@
 #include "SoFieldSensor.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
+#include "SoIdleSensor.h"
 #include "SoInput.h"
 #include "SoLocateHighlightSeparator.h"
 #include "SoOrthographicCamera.h"
@@ -124,12 +126,16 @@ void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, c
   noRedraw = 0;
   renderCountdown = 0;
   presentRender = 1;
+  detail = RenderBudget::FULL_DETAIL;
+  undrawable = renderEnded = motionEnded = testing = 0;
+  lowerDetailSensor = new SoIdleSensor(lowerDetailCB, this);
   dashboardEnabled = TRUE;
   dashboardSwitch = nullptr;
   for (SoNode *&n : partNodes) n = nullptr;
   inputFocus = new SoXtInputFocus(EnterWindowMask | LeaveWindowMask);
   this->registerDevice(inputFocus);
   animationSensor = new SoFieldSensor(animationSensorCB, this);
+  this->addFinishCallback(motionEndedCB, this);
   if (buildNow) this->setBaseWidget(this->buildWidget(this->getParentWidget()));
   this->setViewing(FALSE);
   bboxAction = new SoGetBoundingBoxAction(SbViewportRegion());
@@ -145,6 +151,7 @@ BrowserViewer<Base>::~BrowserViewer() {
   this->unregisterDevice(inputFocus);
   delete inputFocus;
   delete animationSensor;
+  delete lowerDetailSensor;
   delete bboxAction;
   Widget w = this->getBaseWidget();
   if (cursorsDefined && w != nullptr && XtDisplay(w) != nullptr) {
@@ -767,16 +774,20 @@ void BrowserViewer<Base>::redraw() {
       redrawingNow = 0;
       return;
     }
-    for (int i = 0; i < renderCountdown - 1; i++) actualRedraw();
+    detail = RenderBudget::FULL_DETAIL;
+    undrawable = 0;
+    renderEnded = 0;
+    for (int i = 0; i < renderCountdown - 1 && !renderEnded; i++) actualRedraw();
     renderCountdown = 0;
     redrawingNow = 0;
-    redraw();
+    if (renderEnded)
+      lowerDetail();
+    else
+      redraw();
     return;
   }
   if (presentRender) {
-    Base::redraw();
-    SoLocateHighlightSeparator::redrawCurrentHighlight();
-    updateRealTime();
+    presentFrame();
   } else {
     if (!this->isVisible() || !makeNormalCurrent(this)) {
       redrawingNow = 0;
@@ -798,6 +809,7 @@ void BrowserViewer<Base>::redrawOverlay() {
 
 template <class Base>
 void BrowserViewer<Base>::doTestRender() {
+  testing = 1;
   presentRender = 0;
   this->interactiveCountInc();
   SoLocateHighlightSeparator::disableHighlight = 1;
@@ -805,6 +817,7 @@ void BrowserViewer<Base>::doTestRender() {
   presentRender = 1;
   this->interactiveCountDec();
   SoLocateHighlightSeparator::disableHighlight = 0;
+  testing = 0;
 }
 
 template <class Base>
@@ -814,12 +827,88 @@ void BrowserViewer<Base>::actualRedraw() {
   if (dashboardSwitch != nullptr) showDashboard(TRUE);
   const SbBool autoClip = this->isAutoClipping();
   setAutoClippingNoRedraw(FALSE);
+  RenderBudget::setDetail(detail);
   Base::actualRedraw();
+  renderEnded = this->getGLRenderAction()->hasTerminated();
   if (jy_temp) {
     glPopAttrib();
     jy_temp = 0;
   }
   setAutoClippingNoRedraw(autoClip);
+}
+
+template <class Base>
+SbBool BrowserViewer<Base>::isInteracting() {
+  return this->interactiveCount > 0 || isMoving();
+}
+
+template <class Base>
+void BrowserViewer<Base>::lowerDetailCB(void *viewer, SoSensor *) {
+  BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
+  // The events that came during the ended render go first: this pass of
+  // the idle queue may have begun before they did.
+  if ((XtAppPending(SoXt::getAppContext()) & XtIMXEvent) != 0) {
+    v->lowerDetailSensor->schedule();
+    return;
+  }
+  v->redraw();
+}
+
+template <class Base>
+void BrowserViewer<Base>::motionEndedCB(void *viewer, SoXtViewer *) {
+  BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
+  // A test render's count of interactions is no motion of the user.
+  if (!v->testing) v->motionEnded = 1;
+}
+
+template <class Base>
+void BrowserViewer<Base>::presentFrame() {
+  // Any picture shown now serves a redraw at lower detail asked for before.
+  lowerDetailSensor->unschedule();
+  // Full detail is tried again once the user has stopped moving. Any other
+  // change (a step of a motion, an arriving inline, an animation) keeps the
+  // detail drawn at last, and a world that could not be drawn stays so.
+  if (motionEnded && !isInteracting()) {
+    motionEnded = 0;
+    undrawable = 0;
+    detail = RenderBudget::FULL_DETAIL;
+  }
+  if (undrawable) {
+    showBackground();
+  } else {
+    renderEnded = 0;
+    Base::redraw();
+    if (renderEnded)
+      lowerDetail();
+    else
+      SoLocateHighlightSeparator::redrawCurrentHighlight();
+  }
+  updateRealTime();
+}
+
+template <class Base>
+void BrowserViewer<Base>::lowerDetail() {
+  if (detail < RenderBudget::LOWEST_DETAIL) {
+    detail++;
+    lowerDetailSensor->schedule();
+    return;
+  }
+  undrawable = 1;
+  showBackground();
+  RenderBudget::notDrawn();
+}
+
+template <class Base>
+void BrowserViewer<Base>::showBackground() {
+  if (!this->isVisible() || !makeNormalCurrent(this)) return;
+  const SbColor &c = this->getBackgroundColor();
+  glClearColor(c[0], c[1], c[2], 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (this->isDoubleBuffer())
+    glXSwapBuffers(XtDisplay(this->getNormalWidget()), XtWindow(this->getNormalWidget()));
+  else
+    glFlush();
+  redrawDashboardCB(this, nullptr);
 }
 
 template <class Base>

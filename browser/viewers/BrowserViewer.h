@@ -16,10 +16,12 @@ class SoCamera;
 class SoFieldSensor;
 class SoGetBoundingBoxAction;
 class SoGLRenderAction;
+class SoIdleSensor;
 class SoLocateHighlightSeparator;
 class SoNode;
 class SoSensor;
 class SoSwitch;
+class SoXtViewer;
 class SoXtInputFocus;
 
 // What the walk and the examiner viewer have in common, put between each
@@ -80,6 +82,11 @@ class BrowserViewer : public Base {
   // Renders still owed to a newly loaded world: the next redraw renders
   // this many times and shows only the last.
   int renderCountdown;
+
+  // The detail the world is drawn at (RenderBudget's levels), and whether
+  // it could not be drawn even at the lowest since it last changed.
+  int getDetail() const { return detail; }
+  int isUndrawable() const { return undrawable; }
 
  protected:
   template <class... Args>
@@ -208,6 +215,29 @@ class BrowserViewer : public Base {
   // The knob, stick, pan and seek parts of the built dashboard (NULL where
   // it has none), in the order a pick tests them.
   SoNode *partNodes[4];
+
+  // A render of the world that runs past its time budget is ended (the
+  // governor's abort callback) and not shown; the world is then drawn at
+  // the next lower detail from the event loop. Below the lowest detail the
+  // window shows its background (and the dashboard). A new world, and the
+  // end of a motion of the user, try full detail again; nothing else does.
+  int detail;
+  int undrawable;
+  int renderEnded;   // the last render was ended by its abort callback
+  int motionEnded;   // a motion has ended since the last picture
+  int testing;       // a test render is under way
+  // Draws a picture of the world (or the background when it cannot be
+  // drawn), then the highlight, and moves the real-time clock on.
+  void presentFrame();
+  // After an ended render: the next lower detail, or the background.
+  void lowerDetail();
+  void showBackground();
+  SbBool isInteracting();
+  // Draws again at the lower detail, from the event loop when no event
+  // waits.
+  SoIdleSensor *lowerDetailSensor;
+  static void lowerDetailCB(void *viewer, SoSensor *sensor);
+  static void motionEndedCB(void *viewer, SoXtViewer *);
 
   // Per viewer class.
   static int redrawingNow;

@@ -29,6 +29,7 @@ class SoAction;
 class SoAlarmSensor;
 class SoCamera;
 class SoDirectionalLight;
+class SoGLRenderAction;
 class SoPath;
 class SoGroup;
 class SoIdleSensor;
@@ -177,6 +178,11 @@ class VrmlViewer : public SoXtComponent {
   // --- frame-rate governor ---
   static void startTimerCB(void *window, SoAction *action);
   static void finishedTimerCB(void *window, SoAction *action);
+  // The abort callback of every render of the world: ends it once its time
+  // budget is spent (or, in a timing test, when the user acts).
+  static int worldAbortCB(void *window);
+  // What the finishing callback does, also for a render ended early.
+  static void endWorldRender(VrmlViewer *w, SoGLRenderAction *action, SbBool ended);
   static void startMotionCB(void *window, SoXtViewer *viewer);
   static void finishedMotionCB(void *window, SoXtViewer *viewer);
   // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.

@@ -3,12 +3,17 @@
 // no textures) and arriving inlines are held back until the motion ends.
 // A new world's second frame is drawn straight into the front buffer, and
 // a short timing test decides whether wireframe would move faster.
+// Every render of the world runs under a time budget: the abort callback
+// set at its start ends it once the budget is spent (the viewer then draws
+// the world at lower detail from the event loop), and the render's end is
+// then accounted for here as if it had reached its finishing callback.
 #include <GL/gl.h>
 
 #include <time.h>
 
 #include <cstdio>
 
+#include "RenderBudget.h"
 #include "SoGLRenderAction.h"
 #include "SoIdleSensor.h"
 #include "SoSceneManager.h"
@@ -33,6 +38,25 @@ int VrmlViewer::savedBufferMode = GL_BACK;
 int VrmlViewer::canDoWireframeTest = 1;
 int VrmlViewer::displayStats = 0;
 int VrmlViewer::wireframeTestWasAborted = 1;
+
+namespace {
+// The render the world's abort callback belongs to.
+SoGLRenderAction *timedAction = nullptr;
+// A timing test is running: its renders share one budget, and unless the
+// first frames of a world asked for it, it stops when the user acts.
+int testRunning = 0;
+int testStopsOnEvents = 0;
+// The window has said that the world cannot be drawn (once per world).
+int notDrawnSaid = 0;
+
+const char kNotDrawnText[] = " The world takes too long to draw, even at the lowest detail: it is not shown.";
+
+void worldNotDrawnCB(void *window) {
+  if (notDrawnSaid) return;
+  notDrawnSaid = 1;
+  static_cast<VrmlViewer *>(window)->setFetchingMessage(kNotDrawnText);
+}
+}  // namespace
 
 uint32_t VrmlViewer::getTimeTicks() {
   timespec now;
@@ -92,26 +116,57 @@ void VrmlViewer::startTimerCB(void *window, SoAction *action) {
       glClear(GL_COLOR_BUFFER_BIT);
     }
   }
+
+  // The budget and the detail of this render. A world's first render
+  // starts its count of sayings anew.
+  if (w->renderInFrontCountdown == 3) notDrawnSaid = 0;
+  RenderBudget::setNotDrawnCallback(worldNotDrawnCB, w);
+  SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);
+  if (!testRunning) RenderBudget::start();
+  timedAction = render;
+  render->setAbortCallback(worldAbortCB, w);
+  RenderBudget::applyDetail(render);
+}
+
+int VrmlViewer::worldAbortCB(void *window) {
+  SoGLRenderAction *action = timedAction;
+  const SbBool onEvents = testStopsOnEvents && wireTestAbortCB(action) != SoGLRenderAction::CONTINUE;
+  if (!onEvents && !RenderBudget::isSpent()) return SoGLRenderAction::CONTINUE;
+  if (testRunning) wireframeTestWasAborted = 1;
+  // A render of the world as a path (a highlight) has no finishing callback
+  // to stand in for.
+  if (action->getWhatAppliedTo() == SoAction::NODE)
+    endWorldRender(static_cast<VrmlViewer *>(window), action, TRUE);
+  else
+    action->setAbortCallback(nullptr, nullptr);
+  return SoGLRenderAction::ABORT;
 }
 
 void VrmlViewer::finishedTimerCB(void *window, SoAction *action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
-  VrmlViewer *w = static_cast<VrmlViewer *>(window);
+  endWorldRender(static_cast<VrmlViewer *>(window), static_cast<SoGLRenderAction *>(action), FALSE);
+}
+
+// The end of a render of the world, finished or ended by its abort
+// callback. An ended render counts as one of a new world's first frames;
+// one ended before the front-buffer frame skips it.
+void VrmlViewer::endWorldRender(VrmlViewer *w, SoGLRenderAction *action, SbBool ended) {
   lastFrameDur = ticksToSeconds(frameStartTime, getTimeTicks());
-  static_cast<SoGLRenderAction *>(action)->setAbortCallback(nullptr, nullptr);
-  if (w->renderInFrontCountdown > 0) {
-    if (w->renderInFrontCountdown == 2) {
-      glFlush();
-      glDrawBuffer(static_cast<GLenum>(savedBufferMode));
-    } else if (w->renderInFrontCountdown == 1) {
-      w->resetFetchMessageSensor->schedule();
-      if (!w->hasLOD && !w->hasTextures) {
-        w->wireframeTestRequested = 1;
-        w->wireframeTestSensor->schedule();
-      }
+  action->setAbortCallback(nullptr, nullptr);
+  const int step = w->renderInFrontCountdown;
+  if (step <= 0) return;
+  if (step == 2) {
+    glFlush();
+    glDrawBuffer(static_cast<GLenum>(savedBufferMode));
+  } else if (step == 1) {
+    w->resetFetchMessageSensor->schedule();
+    // A world whose first frames outran the budget is not timed further.
+    if (!ended && !w->hasLOD && !w->hasTextures) {
+      w->wireframeTestRequested = 1;
+      w->wireframeTestSensor->schedule();
     }
-    w->renderInFrontCountdown--;
   }
+  w->renderInFrontCountdown = ended && step == 3 ? 1 : step - 1;
 }
 
 void VrmlViewer::startMotionCB(void *window, SoXtViewer *) {
@@ -179,9 +234,13 @@ void VrmlViewer::doWireframeTest(void *window, SoSensor *) {
   SoSceneManager *manager = currentViewer != nullptr ? currentViewer->getSceneManager() : nullptr;
   SoGLRenderAction *action = manager != nullptr ? manager->getGLRenderAction() : nullptr;
   if (action == nullptr) return;
-  // A test asked for by a world's first frames runs to its end.
+  // The world's abort callback (set as each render starts) ends a test
+  // render when the user acts, unless a world's first frames asked for the
+  // test, and when the test's renders together have spent one budget.
+  testRunning = 1;
+  testStopsOnEvents = w->wireframeTestRequested ? 0 : 1;
+  RenderBudget::start();
   auto renderOnce = [&](bool wireframe) {
-    action->setAbortCallback(w->wireframeTestRequested ? nullptr : wireTestAbortCB, action);
     if (wireframe) currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_WIREFRAME);
     w->doTestRender();
     action->setAbortCallback(nullptr, nullptr);
@@ -189,6 +248,7 @@ void VrmlViewer::doWireframeTest(void *window, SoSensor *) {
   for (int i = 0; i < 4 && !wireframeTestWasAborted; i++) renderOnce(false);
   const float normalDur = lastFrameDur;
   for (int i = 0; i < 4 && !wireframeTestWasAborted; i++) renderOnce(true);
+  testRunning = testStopsOnEvents = 0;
   if (!wireframeTestWasAborted && lastFrameDur < w->wireframeFactor * normalDur) w->wireframeIsFaster = 1;
   currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);
   w->wireframeTestRequested = 0;

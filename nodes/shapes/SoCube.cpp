@@ -107,7 +107,8 @@ void SoCube::GLRenderGeneric(SoGLRenderAction *action, SbBool sendNormals, SbBoo
   if (perFace) mb.accessElements(TRUE, FALSE);
   mb.send(0, FALSE);
   if (n == 1) glBegin(GL_QUADS);
-  for (int face = 0; face < 6; face++) {
+  // A face may fill the window: an aborted render ends between faces.
+  for (int face = 0; face < 6 && !(face > 0 && action->abortNow()); face++) {
     if (perFace && face > 0) mb.send(face, n == 1);
     if (sendNormals) glNormal3fv(normals[face].getValue());
     if (n == 1) {

@@ -86,8 +86,9 @@ void SoPointSet::GLRender(SoGLRenderAction *action) {
     if (mb.isColorOnly()) normals = false;
     if (!mb.isColorOnly() && !normals) glNormal3fv(normalAt(ne, 0).getValue());
     Decimation dec(action, true);
+    AbortWatch watch(action);
     glBegin(GL_POINTS);
-    for (int32_t i = first; i < first + count; i++) {
+    for (int32_t i = first; i < first + count && !watch.next(); i++) {
       if (dec.skip()) continue;
       if (materials) mb.send(i, TRUE);
       if (normals) glNormal3fv(normalAt(ne, i).getValue());

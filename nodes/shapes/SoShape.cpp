@@ -321,6 +321,8 @@ void SoShape::rayPick(SoRayPickAction *action) {
   generatePrimitives(action);
 }
 
+bool SoShape::AbortWatch::ask() { return action->abortNow() != FALSE; }
+
 void SoShape::GLRenderVertex(const SoPrimitiveVertex *v) {
   if (renderTexCoords) glTexCoord4fv(v->getTextureCoords().getValue());
   if (v->getMaterialIndex() != renderMaterialIndex && renderBundle != nullptr) {
@@ -404,7 +406,8 @@ void SoShape::invokeTriangleCallbacks(SoAction *action, const SoPrimitiveVertex 
   if (action->isOfType(SoRayPickAction::getClassTypeId())) {
     rayPickTriangle(static_cast<SoRayPickAction *>(action), v1, v2, v3);
   } else if (action->isOfType(SoGLRenderAction::getClassTypeId())) {
-    GLRenderTriangle(v1, v2, v3);
+    // Generated primitives go on after an abort; they are no longer drawn.
+    if (!static_cast<SoGLRenderAction *>(action)->abortNow()) GLRenderTriangle(v1, v2, v3);
   } else if (action->isOfType(SoCallbackAction::getClassTypeId())) {
     LevelRaise nested;
     static_cast<SoCallbackAction *>(action)->invokeTriangleCallbacks(this, v1, v2, v3);
@@ -416,7 +419,8 @@ void SoShape::invokeLineSegmentCallbacks(SoAction *action, const SoPrimitiveVert
   if (action->isOfType(SoRayPickAction::getClassTypeId())) {
     rayPickLineSegment(static_cast<SoRayPickAction *>(action), v1, v2);
   } else if (action->isOfType(SoGLRenderAction::getClassTypeId())) {
-    GLRenderLineSegment(v1, v2);
+    // Generated primitives go on after an abort; they are no longer drawn.
+    if (!static_cast<SoGLRenderAction *>(action)->abortNow()) GLRenderLineSegment(v1, v2);
   } else if (action->isOfType(SoCallbackAction::getClassTypeId())) {
     LevelRaise nested;
     static_cast<SoCallbackAction *>(action)->invokeLineSegmentCallbacks(this, v1, v2);
@@ -427,7 +431,8 @@ void SoShape::invokePointCallbacks(SoAction *action, const SoPrimitiveVertex *v)
   if (action->isOfType(SoRayPickAction::getClassTypeId())) {
     rayPickPoint(static_cast<SoRayPickAction *>(action), v);
   } else if (action->isOfType(SoGLRenderAction::getClassTypeId())) {
-    GLRenderPoint(v);
+    // Generated primitives go on after an abort; they are no longer drawn.
+    if (!static_cast<SoGLRenderAction *>(action)->abortNow()) GLRenderPoint(v);
   } else if (action->isOfType(SoCallbackAction::getClassTypeId())) {
     LevelRaise nested;
     static_cast<SoCallbackAction *>(action)->invokePointCallbacks(this, v);

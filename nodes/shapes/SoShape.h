@@ -87,6 +87,27 @@ class SoShape : public SoNode {
   // half height h, from the complexity.
   static void computeRingDivisions(SoAction *action, float r, float h, int &sides, int &sections);
 
+  // Asks the render action, every few vertices a shape sends, whether its
+  // abort callback has ended the render; once it has, the shape sends no
+  // more, so that one large shape does not hold a render past its end.
+  class AbortWatch {
+   public:
+    explicit AbortWatch(SoGLRenderAction *action) : action(action) {}
+    // Counts one vertex about to be sent; TRUE once the render has ended.
+    bool next() {
+      if (!ended && (++count & kEvery) == 0) ended = ask();
+      return ended;
+    }
+    bool stopped() const { return ended; }
+
+   private:
+    static constexpr unsigned kEvery = 15;  // asked at every 16th vertex
+    bool ask();
+    SoGLRenderAction *action;
+    unsigned count = 0;
+    bool ended = false;
+  };
+
   // Feeds strips and fans of vertices either straight to GL (the fast
   // paths) or to primitive generation, so that both see one geometry.
   class StripEmitter {

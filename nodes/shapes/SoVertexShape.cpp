@@ -184,8 +184,10 @@ void SoVertexShape::renderFaces(SoGLRenderAction *action, const PolyList &faces,
   if (sendNormals && !normalsVary) glNormal3fv(normalAt(ne, 0).getValue());
 
   Decimation dec(action, !indexedDecimation);
+  AbortWatch watch(action);
   GLenum open = 0;
   for (const Poly &f : faces.polys) {
+    if (watch.stopped()) break;
     if (indexedDecimation && f.count < 3) continue;
     if (dec.skip() || !f.valid) continue;
     GLenum kind = f.count == 3 ? GL_TRIANGLES : (f.count == 4 ? GL_QUADS : GL_POLYGON);
@@ -198,7 +200,7 @@ void SoVertexShape::renderFaces(SoGLRenderAction *action, const PolyList &faces,
       glBegin(kind);
       open = kind;
     }
-    for (int v = f.first; v < f.first + f.count; v++) {
+    for (int v = f.first; v < f.first + f.count && !watch.next(); v++) {
       if (materialsVary) mb.send(faces.material[size_t(v)], TRUE);
       if (normalsVary) glNormal3fv(normalAt(ne, faces.normal[size_t(v)]).getValue());
       if (texture) tb.send(clampTo(faces.texCoord[size_t(v)], numTex));
@@ -345,7 +347,8 @@ void SoVertexShape::renderLines(SoGLRenderAction *action, const PolyList &lines,
       if (texture) tb.send(clampTo(lines.texCoord[i], numTex));
       glVertex3fv(ce->get3(lines.coord[i]).getValue());
     };
-    for (size_t li = 0; li < lines.polys.size(); li++) {
+    AbortWatch watch(action);
+    for (size_t li = 0; li < lines.polys.size() && !watch.stopped(); li++) {
       const Poly &l = lines.polys[li];
       if (!l.valid) {
         segment += l.count > 0 ? l.count - 1 : 0;
@@ -356,9 +359,9 @@ void SoVertexShape::renderLines(SoGLRenderAction *action, const PolyList &lines,
         glNormal3fv(normalAt(ne, normal.value(0, int64_t(li), 0, 0)).getValue());
       glBegin(points ? GL_POINTS : (segments ? GL_LINES : GL_LINE_STRIP));
       if (points || !segments) {
-        for (int v = l.first; v < l.first + l.count; v++) vertex(v);
+        for (int v = l.first; v < l.first + l.count && !watch.next(); v++) vertex(v);
       } else {
-        for (int v = l.first; v + 1 < l.first + l.count; v++, segment++) {
+        for (int v = l.first; v + 1 < l.first + l.count && !watch.next(); v++, segment++) {
           if (material.kind == ValueSource::PER_PART) mb.send(material.value(segment, 0, 0, 0), TRUE);
           if (sendNormals && normal.kind == ValueSource::PER_PART)
             glNormal3fv(normalAt(ne, normal.value(segment, 0, 0, 0)).getValue());
@@ -498,8 +501,9 @@ void SoVertexShape::renderStrips(SoGLRenderAction *action, const StripSet &set) 
   };
   bool perTriangle = set.perTriangle();
   std::vector<bool> kept = keptStrips(action, set);
+  AbortWatch watch(action);
   int64_t triangle = 0;
-  for (size_t si = 0; si < l.polys.size(); si++) {
+  for (size_t si = 0; si < l.polys.size() && !watch.stopped(); si++) {
     const Poly &s = l.polys[si];
     int64_t triangles = s.count > 2 ? s.count - 2 : 0;
     if (!kept[si] || s.count < 3) {
@@ -511,13 +515,13 @@ void SoVertexShape::renderStrips(SoGLRenderAction *action, const StripSet &set) 
       glNormal3fv(normalAt(ne, normal.value(int64_t(si), 0, 0, 0)).getValue());
     if (!perTriangle) {
       glBegin(GL_TRIANGLE_STRIP);
-      for (int v = s.first; v < s.first + s.count; v++) vertex(v);
+      for (int v = s.first; v < s.first + s.count && !watch.next(); v++) vertex(v);
       glEnd();
       triangle += triangles;
       continue;
     }
     glBegin(GL_TRIANGLES);
-    for (int t = 0; t < triangles; t++, triangle++) {
+    for (int t = 0; t < triangles && !watch.next(); t++, triangle++) {
       int64_t face = stripFaceValueIndex(set, triangle);
       if (material.kind == ValueSource::PER_FACE) mb.send(material.value(0, face, 0, 0), TRUE);
       if (sendNormals && normal.kind == ValueSource::PER_FACE)

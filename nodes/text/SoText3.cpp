@@ -162,7 +162,8 @@ void SoText3::GLRender(SoGLRenderAction *action) {
   if ((which & SIDES) && myFont->getNumProfileVerts() > 1) {
     if (perPart) mb.send(1, FALSE);
     myFont->setupToRenderSide(state);
-    for (int i = 0; i < string.getNum(); i++) {
+    // An aborted render ends between lines.
+    for (int i = 0; i < string.getNum() && !action->abortNow(); i++) {
       glPushMatrix();
       SbVec2f p = getStringOffset(i);
       glTranslatef(p[0], p[1], 0.0f);
@@ -180,7 +181,7 @@ void SoText3::GLRender(SoGLRenderAction *action) {
     if (isBack) glFrontFace(GL_CW);
     myFont->setupToRenderFront(state);
     if (genTexCoord) SoTextFaces::pushTextureGeneration((isBack ? -1.0f : 1.0f) / fontSize);
-    for (int i = 0; i < string.getNum(); i++) {
+    for (int i = 0; i < string.getNum() && !action->abortNow(); i++) {
       if (isBack && string[i].getLength() == 0) continue;
       glPushMatrix();
       SbVec2f p = getStringOffset(i);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "AbortAt.h"
 #include "ActionTestNodes.h"
 #include "GLTestWindow.h"
 #include "SoCacheElement.h"
@@ -284,6 +285,34 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A cache's list runs whole. One whose run took the render past its end
+// (the abort callback, asked after it, ends the render) is not run again:
+// the next render draws its part node by node, where it can be ended.
+TEST_F(RenderTest, ACacheWhoseRunOutlastedTheRenderIsNotRunAgain) {
+  GLTestWindow w(16, 16);
+  ASSERT_TRUE(w.ok());
+  CachingGroup *sep = new CachingGroup;
+  sep->ref();
+  int leafRenders = 0;
+  FnNode *leaf = new FnNode;
+  leaf->onRender = [&](SoAction *) { leafRenders++; };
+  sep->addChild(leaf);
+  SoGLRenderAction render(SbViewportRegion(16, 16));
+  for (int i = 0; i < 3; i++) render.apply(sep);
+  ASSERT_EQ(leafRenders, 2) << "the third render runs the cache";
+
+  // Asked first before the group renders, then once its cache has run.
+  AbortAt abort{&render, sep, 2};
+  abort.install();
+  render.apply(sep);
+  EXPECT_EQ(leafRenders, 2) << "the cache ran";
+  EXPECT_TRUE(render.hasTerminated());
+  render.setAbortCallback(nullptr, nullptr);
+  render.apply(sep);
+  EXPECT_EQ(leafRenders, 3) << "the part is drawn node by node";
+  sep->unref();
+}
+
 TEST_F(RenderTest, CacheListRefusesASecondOpen) {
   GLTestWindow w(16, 16);
   ASSERT_TRUE(w.ok());
@@ -444,5 +473,38 @@ TEST_F(RenderTest, AbortCallbackStopsTheRender) {
   render.apply(root);
   EXPECT_EQ(rendered, 1) << "the group and the first leaf pass, the second leaf aborts";
   EXPECT_TRUE(render.hasTerminated());
+  root->unref();
+}
+
+// An aborted render stays aborted to its end: the paths it queued to draw
+// after its traversal are dropped, not drawn by a nested application that
+// would start afresh; the next render queues and draws them once.
+TEST_F(RenderTest, AnAbortedRenderDrawsNothingItQueuedAndStaysAborted) {
+  GLTestWindow w(16, 16);
+  ASSERT_TRUE(w.ok());
+  TestGroup *root = new TestGroup;
+  root->ref();
+  FnNode *late = new FnNode;
+  FnNode *stop = new FnNode;
+  root->addChild(late);
+  root->addChild(stop);
+  int delayedDraws = 0;
+  late->onRender = [&](SoAction *a) {
+    SoGLRenderAction *r = static_cast<SoGLRenderAction *>(a);
+    if (r->isRenderingDelayedPaths())
+      delayedDraws++;
+    else
+      r->addDelayedPath(a->getCurPath()->copy());
+  };
+  SoGLRenderAction render(SbViewportRegion(16, 16));
+  AbortAt abort{&render, stop};
+  abort.install();
+  render.apply(root);
+  EXPECT_TRUE(render.hasTerminated());
+  EXPECT_EQ(delayedDraws, 0);
+  abort.armed = false;
+  render.apply(root);
+  EXPECT_FALSE(render.hasTerminated());
+  EXPECT_EQ(delayedDraws, 1);
   root->unref();
 }

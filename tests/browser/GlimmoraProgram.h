@@ -519,6 +519,15 @@ inline bool runXdotool(const std::vector<std::string> &args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Moves the pointer into the lower left part of a viewer's window (away
+// from the boxes that come up over its middle), where keys reach it.
+inline bool pointerIntoView(Display *dpy, Window view) {
+  XWindowAttributes a;
+  if (view == None || !XGetWindowAttributes(dpy, view, &a)) return false;
+  return runXdotool({"mousemove", "--window", std::to_string(view), std::to_string(a.width / 8),
+                     std::to_string(a.height * 7 / 8)});
+}
+
 // A menu the program has posted: a viewable override-redirect window of
 // the screen as tall as a menu of several items; None until there is one.
 inline Window postedMenu(Display *dpy) {

@@ -110,6 +110,17 @@ class HostileHttpServer {
     }
     return false;
   }
+  // Sends text at about 600 bytes a second while the peer keeps the
+  // connection; when the peer has closed it first, "closed <path>" goes
+  // into the log file closedLog.
+  static void at600BytesASecond(int fd, const std::string &text, const std::string &path,
+                                const std::string &closedLog) {
+    if (!trickle(fd, text, 60, 100)) return;
+    if (FILE *f = fopen(closedLog.c_str(), "ab")) {
+      fprintf(f, "closed %s\n", path.c_str());
+      fclose(f);
+    }
+  }
   static std::string world(const std::string &body) {
     return "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n" + body;
   }

@@ -8,8 +8,14 @@
 
 #include "BrowserTestSupport.h"
 #include "EventPump.h"
+#include "../xt/XtTestSupport.h"
+#include "SoBaseColor.h"
+#include "SoCube.h"
+#include "SoLightModel.h"
+#include "SoOrthographicCamera.h"
 #include "SoXt.h"
 #include "TestFiles.h"
+#include "VrmlSeparator.h"
 #include "VrmlTexture2.h"
 #include "VrmlViewer.h"
 #include "WWWAnchor.h"
@@ -84,6 +90,48 @@ inline void loadIntoMainWindow(const std::string &path) {
   glimmora_pump::pumpUntil(mainWindowIdle);
   glimmora_pump::pumpUntil([] { return !mainWindow()->isCameraMenuStale(); });
   glimmora_pump::pumpUntilIdle();
+}
+
+// A world of one plain-coloured square filling the middle of the view,
+// then the node last (when given).
+inline VrmlSeparator *squareWorld(const SbColor &color, SoNode *last = nullptr) {
+  VrmlSeparator *sep = new VrmlSeparator;
+  SoOrthographicCamera *camera = new SoOrthographicCamera;
+  camera->position.setValue(0, 0, 5);
+  camera->height = 4;
+  sep->addChild(camera);
+  SoLightModel *model = new SoLightModel;
+  model->model = SoLightModel::BASE_COLOR;
+  sep->addChild(model);
+  SoBaseColor *base = new SoBaseColor;
+  base->rgb = color;
+  sep->addChild(base);
+  SoCube *cube = new SoCube;
+  cube->width = 2.4f;
+  cube->height = 2.4f;
+  sep->addChild(cube);
+  if (last != nullptr) sep->addChild(last);
+  return sep;
+}
+
+// A motion from the keyboard, as a person starts one: the Left key held
+// down over the view until the viewer moves; endKeyboardMotion lets it go
+// and waits until the motion has ended.
+inline void startKeyboardMotion(Window win) {
+  int rootX = 0, rootY = 0;
+  Window child;
+  Display *dpy = SoXt::getDisplay();
+  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
+  xttest::xdotool({"mousemove", std::to_string(rootX + 100), std::to_string(rootY + 100)});
+  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+  xttest::drain();
+  xttest::xdotool({"keydown", "Left"});
+  EXPECT_TRUE(glimmora_pump::pumpUntil([] { return VrmlViewer::isMoving != 0; }, 30));
+}
+
+inline void endKeyboardMotion() {
+  xttest::xdotool({"keyup", "Left"});
+  EXPECT_TRUE(glimmora_pump::pumpUntil([] { return VrmlViewer::isMoving == 0; }, 30));
 }
 
 }  // namespace glimmora_test

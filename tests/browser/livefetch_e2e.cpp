@@ -55,17 +55,6 @@ std::string inlines(const std::string &base, int count) {
   return text;
 }
 
-// Sends text at about 600 bytes a second while the peer keeps the
-// connection; when the peer has closed it first, "closed <path>" goes into
-// the log file closedLog.
-void at600BytesASecond(int fd, const std::string &text, const std::string &path, const std::string &closedLog) {
-  if (!HostileHttpServer::trickle(fd, text, 60, 100)) return;
-  if (FILE *f = fopen(closedLog.c_str(), "ab")) {
-    fprintf(f, "closed %s\n", path.c_str());
-    fclose(f);
-  }
-}
-
 class LiveFetch : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,7 +114,7 @@ class LiveFetch : public ::testing::Test {
   std::unique_ptr<HostileHttpServer> tricklingServer() {
     const std::string closedLog = tmp.file("closed");
     return std::make_unique<HostileHttpServer>(tmp.file("log"), [closedLog](int fd, const std::string &path) {
-      at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path, closedLog);
+      HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path, closedLog);
     }, 300);
   }
   static int tempFilesIn(const std::string &tmpdir) {
@@ -153,11 +142,7 @@ class LiveFetch : public ::testing::Test {
   }
   // Escape with the pointer in the view: Stop Loading.
   void pressEscapeInView() {
-    const Window view = viewerWindow(dpy, top);
-    XWindowAttributes a;
-    XGetWindowAttributes(dpy, view, &a);
-    EXPECT_TRUE(runXdotool({"mousemove", "--window", std::to_string(view), std::to_string(a.width / 8),
-                            std::to_string(a.height * 7 / 8)}));
+    EXPECT_TRUE(pointerIntoView(dpy, viewerWindow(dpy, top)));
     EXPECT_TRUE(runXdotool({"key", "Escape"}));
   }
 
@@ -195,13 +180,13 @@ TEST_F(LiveFetch, SlowAndStuckTransfersLeaveTheWindowLiveAndStopEndsThem) {
   // the Escape.
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
     if (path == "/a.wrl")
-      at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 12000)), path, closedLog);
+      HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 12000)), path, closedLog);
     else if (path == "/b.wrl")
       HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld("Never accepted", inlines(stuckBase, 20))));
     else if (path == "/d.wrl")
       HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld("Trickled", inlines("", 20))));
     else
-      at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Inline", 60000)), path, closedLog);
+      HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Inline", 60000)), path, closedLog);
   }, 300, true);
 
   pid_t a = startBrowser();

@@ -53,6 +53,9 @@
 
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
+using glimmora_test::endKeyboardMotion;
+using glimmora_test::squareWorld;
+using glimmora_test::startKeyboardMotion;
 
 using glimmora_test::findDialogs;
 using glimmora_test::textOf;
@@ -1012,27 +1015,6 @@ void probeCB(void *data, SoAction *action) {
   p->frames.push_back({buffer, screenPixel(p->win, p->width / 2, p->height / 2), screenPixel(p->win, 2, 2)});
 }
 
-// A world of one plain-coloured square filling the middle of the view.
-VrmlSeparator *squareWorld(const SbColor &color, SoNode *last = nullptr) {
-  VrmlSeparator *sep = new VrmlSeparator;
-  SoOrthographicCamera *camera = new SoOrthographicCamera;
-  camera->position.setValue(0, 0, 5);
-  camera->height = 4;
-  sep->addChild(camera);
-  SoLightModel *model = new SoLightModel;
-  model->model = SoLightModel::BASE_COLOR;
-  sep->addChild(model);
-  SoBaseColor *base = new SoBaseColor;
-  base->rgb = color;
-  sep->addChild(base);
-  SoCube *cube = new SoCube;
-  cube->width = 2.4f;
-  cube->height = 2.4f;
-  sep->addChild(cube);
-  if (last != nullptr) sep->addChild(last);
-  return sep;
-}
-
 }  // namespace
 
 TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
@@ -1183,26 +1165,6 @@ void slowdownCB(void *data, SoAction *action) {
   const bool lines = SoDrawStyleElement::get(action->getState()) == SoDrawStyleElement::LINES;
   // The render is made slow on purpose; nothing is ordered by this pause.
   usleep(static_cast<useconds_t>(lines ? s->linesMs : s->filledMs) * 1000);  // a slow render on purpose
-}
-
-// A motion from the keyboard, as a person starts one: the Left key held
-// down over the view until the viewer moves; endKeyboardMotion lets it go
-// and waits until the motion has ended.
-void startKeyboardMotion(Window win) {
-  int rootX = 0, rootY = 0;
-  Window child;
-  Display *dpy = SoXt::getDisplay();
-  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
-  xttest::xdotool({"mousemove", std::to_string(rootX + 100), std::to_string(rootY + 100)});
-  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
-  xttest::drain();
-  xttest::xdotool({"keydown", "Left"});
-  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving != 0; }, 30));
-}
-
-void endKeyboardMotion() {
-  xttest::xdotool({"keyup", "Left"});
-  EXPECT_TRUE(pumpUntil([] { return VrmlViewer::isMoving == 0; }, 30));
 }
 
 // The share of the window's pixels that are not black.

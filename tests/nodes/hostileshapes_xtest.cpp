@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AbortAt.h"
 #include "GLTestWindow.h"
 #include "AllocationWatch.h"
 #include "SbViewportRegion.h"
@@ -20,7 +21,9 @@
 #include "SoGetBoundingBoxAction.h"
 #include "SoInput.h"
 #include "SoPickedPoint.h"
+#include "SoPath.h"
 #include "SoRayPickAction.h"
+#include "SoSearchAction.h"
 #include "SoSeparator.h"
 #include "SoShape.h"
 
@@ -164,6 +167,98 @@ TEST_F(HostileShapes, DrawNothingAndAllocateLittle) {
     ASSERT_NE(picked, nullptr);
     EXPECT_NEAR(picked->getPoint()[2], 0.25f, 1e-4f) << "the cube's front is picked";
     EXPECT_EQ(triangles, 12) << "only the cube's triangles";
+    root->unref();
+  }
+}
+
+// Shapes of many primitives spread over a 64 x 64 window: one shape node
+// each, seen through a camera whose view is the square -1..1.
+struct LargeShape {
+  const char *name;
+  std::string text;
+};
+
+std::string point(float x, float y) { return std::to_string(x) + " " + std::to_string(y) + " 0,"; }
+
+std::vector<LargeShape> largeShapes() {
+  // A 32 x 32 grid of squares, a strip of 64 slivers, one line and 64
+  // points on every row of pixels.
+  std::string squares, squareCounts, squareIndex, strip, rows, rowCounts, rowIndex, points, meshPoints;
+  for (int j = 0; j < 32; j++)
+    for (int i = 0; i < 32; i++) {
+      const float x0 = -1.0f + i / 16.0f, y0 = -1.0f + j / 16.0f, x1 = x0 + 1 / 16.0f, y1 = y0 + 1 / 16.0f;
+      squares += point(x0, y0) + point(x1, y0) + point(x1, y1) + point(x0, y1);
+      squareCounts += "4,";
+      const int k = 4 * (32 * j + i);
+      for (int c = 0; c < 4; c++) squareIndex += std::to_string(k + c) + ",";
+      squareIndex += "-1,";
+    }
+  for (int k = 0; k <= 64; k++) strip += point(-1.0f + k / 32.0f, -1.0f) + point(-1.0f + k / 32.0f, 1.0f);
+  for (int r = 0; r < 64; r++) {
+    const float y = -1.0f + (r + 0.5f) / 32.0f;
+    rows += point(-1.0f, y) + point(1.0f, y);
+    rowCounts += "2,";
+    rowIndex += std::to_string(2 * r) + "," + std::to_string(2 * r + 1) + ",-1,";
+    for (int c = 0; c < 64; c++) points += point(-1.0f + (c + 0.5f) / 32.0f, y);
+  }
+  for (int j = 0; j <= 32; j++)
+    for (int i = 0; i <= 32; i++) meshPoints += point(-1.0f + i / 16.0f, -1.0f + j / 16.0f);
+  auto coords = [](const std::string &p) { return "Coordinate3 { point [ " + p + " ] }\n"; };
+  return {
+      {"face set", coords(squares) + "FaceSet { numVertices [ " + squareCounts + " ] }"},
+      {"indexed face set", coords(squares) + "IndexedFaceSet { coordIndex [ " + squareIndex + " ] }"},
+      {"indexed face set of faces of unknown shape",
+       coords(squares) + "ShapeHints { faceType UNKNOWN_FACE_TYPE }\nIndexedFaceSet { coordIndex [ " + squareIndex +
+           " ] }"},
+      {"triangle strip", coords(strip) + "TriangleStripSet { numVertices [ 130 ] }"},
+      {"quad mesh", coords(meshPoints) + "QuadMesh { verticesPerRow 33 verticesPerColumn 33 }"},
+      {"line set", coords(rows) + "LineSet { numVertices [ " + rowCounts + " ] }"},
+      {"indexed line set", coords(rows) + "IndexedLineSet { coordIndex [ " + rowIndex + " ] }"},
+      {"point set", coords(points) + "PointSet { }"},
+  };
+}
+
+// An aborted render ends inside one large shape, between its primitives,
+// and a separator that was recording a cache of it keeps no part of it:
+// the next render draws the whole shape, as does the one after (from the
+// cache, which a separator whose caching is on makes at once).
+TEST_F(HostileShapes, AnAbortEndsALargeShapeBetweenItsPrimitives) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  const SbViewportRegion region(64, 64);
+  for (const LargeShape &c : largeShapes()) {
+    SCOPED_TRACE(c.name);
+    SoSeparator *root = readScene(std::string("#VRML V1.0 ascii\nSeparator {\n"
+                                              "OrthographicCamera { position 0 0 5 height 2 }\n"
+                                              "LightModel { model BASE_COLOR } Material { diffuseColor 1 0 0 }\n"
+                                              "Separator { renderCaching ON\n") +
+                                  c.text + " }\n}\n");
+    ASSERT_NE(root, nullptr);
+    SoSearchAction search;
+    search.setType(SoShape::getClassTypeId());
+    search.apply(root);
+    ASSERT_NE(search.getPath(), nullptr);
+    SoGLRenderAction render(region);
+    // Ended the second time it asks while the shape draws: the first time
+    // is before the shape draws anything.
+    AbortAt abort{&render, search.getPath()->getTail(), 2};
+    abort.install();
+    auto litAfterRender = [&] {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      render.apply(root);
+      glFinish();
+      const std::vector<unsigned char> px = w.readPixels();
+      int lit = 0;
+      for (size_t i = 0; i + 3 < px.size(); i += 4) lit += px[i] != 0 ? 1 : 0;
+      return lit;
+    };
+    const int partial = litAfterRender();
+    EXPECT_TRUE(render.hasTerminated());
+    EXPECT_LT(partial, 64 * 64 / 2) << "the shape stopped part way";
+    abort.armed = false;
+    EXPECT_GT(litAfterRender(), 64 * 64 * 9 / 10) << "drawn whole afterwards";
+    EXPECT_GT(litAfterRender(), 64 * 64 * 9 / 10) << "and from its cache";
     root->unref();
   }
 }

@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "AbortAt.h"
 #include "SbColor.h"
 #include "SoBaseColor.h"
+#include "SoCube.h"
+#include "SoGLRenderAction.h"
 #include "SoDB.h"
 #include "SoEventCallback.h"
 #include "SoGLwMDrawingArea.h"
@@ -26,6 +29,8 @@
 #include "SoLocation2Event.h"
 #include "SoMouseButtonEvent.h"
 #include "SoSceneManager.h"
+#include "SoPath.h"
+#include "SoSearchAction.h"
 #include "SoSelection.h"
 #include "SoSeparator.h"
 #include "SoXtMouse.h"
@@ -195,6 +200,43 @@ TEST(SoXtRenderArea, DrawsTheSceneOnTheResourceBackgroundAndRedrawsOnChange) {
   }
   unsetenv("TSR_LIGHT_HACK");
   putResource("*SoXtRenderArea*backgroundColor: #000000");
+}
+
+// A render that its abort callback ends is no whole picture: the window
+// keeps the one before; the next render that ends normally is shown.
+TEST(SoXtRenderArea, ARenderEndedByItsAbortCallbackIsNotShown) {
+  topLevel();
+  SoXtRenderArea area(nullptr, "aborted");
+  SoSeparator *root = readScene("#VRML V1.0 ascii\nSeparator { OrthographicCamera { height 4 position 0 0 5 }"
+                                " LightModel { model BASE_COLOR } BaseColor { rgb 1 0 0 } Cube {} }");
+  ASSERT_NE(root, nullptr);
+  area.setSceneGraph(root);
+  area.show();
+  Display *dpy = SoXt::getDisplay();
+  const std::vector<int> red{255, 0, 0}, green{0, 255, 0};
+  ASSERT_TRUE(runUntil([&] { return pixel(dpy, area.getNormalWindow(), 200, 200) == red; }));
+
+  // Ended at the cube: the green cube never reaches the window.
+  auto find = [root](SoType type) {
+    SoSearchAction search;
+    search.setType(type);
+    search.apply(root);
+    return search.getPath() != nullptr ? search.getPath()->getTail() : nullptr;
+  };
+  SoNode *cube = find(SoCube::getClassTypeId());
+  SoBaseColor *colour = static_cast<SoBaseColor *>(find(SoBaseColor::getClassTypeId()));
+  ASSERT_NE(cube, nullptr);
+  ASSERT_NE(colour, nullptr);
+  AbortAt abort{area.getGLRenderAction(), cube};
+  abort.install();
+  colour->rgb.setValue(0, 1, 0);
+  ASSERT_TRUE(runUntil([&] { return abort.asked > 0; }));
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(pixel(dpy, area.getNormalWindow(), 200, 200), red);
+
+  area.getGLRenderAction()->setAbortCallback(nullptr, nullptr);
+  area.render();
+  EXPECT_TRUE(runUntil([&] { return pixel(dpy, area.getNormalWindow(), 200, 200) == green; }));
 }
 
 TEST(SoXtRenderArea, FrontBufferWithoutSwapAndSharedDisplayLists) {
