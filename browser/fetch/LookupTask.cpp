@@ -1,12 +1,15 @@
 #include "LookupTask.h"
 
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -70,3 +73,16 @@ int LookupTask::fd() const { return shared->pipe[0]; }
 bool LookupTask::done() const { return shared->finished.load(std::memory_order_acquire); }
 
 int LookupTask::running() { return runningThreads.load(); }
+
+bool systemHostLookup(const char *name, std::vector<struct in_addr> &addresses) {
+  struct addrinfo hints;
+  memset(&hints, 0, sizeof hints);
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  struct addrinfo *list = nullptr;
+  if (getaddrinfo(name, nullptr, &hints, &list) != 0 || list == nullptr) return false;
+  for (struct addrinfo *a = list; a != nullptr; a = a->ai_next)
+    addresses.push_back(reinterpret_cast<struct sockaddr_in *>(a->ai_addr)->sin_addr);
+  freeaddrinfo(list);
+  return true;
+}

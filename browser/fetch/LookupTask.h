@@ -11,6 +11,13 @@
 // does reaches the loop any more.
 #include <functional>
 #include <memory>
+#include <vector>
+
+struct in_addr;
+
+// The system's resolver: the IPv4 addresses of a host name, in its order;
+// may wait on the name service.
+bool systemHostLookup(const char *name, std::vector<struct in_addr> &addresses);
 
 class LookupTask {
  public:

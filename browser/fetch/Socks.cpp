@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "LookupTask.h"
 #include "RegularFile.h"
 
 const char *socks_conf = "/etc/socks.conf";
@@ -99,21 +100,16 @@ long nowMs() {
   return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
 }
 
-bool systemHostLookup(const char *name, struct in_addr *out) {
-  struct addrinfo hints;
-  memset(&hints, 0, sizeof hints);
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  struct addrinfo *list = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &list) != 0 || list == nullptr) return false;
-  *out = reinterpret_cast<struct sockaddr_in *>(list->ai_addr)->sin_addr;
-  freeaddrinfo(list);
+bool firstHostAddress(const char *name, struct in_addr *out) {
+  std::vector<struct in_addr> addresses;
+  if (!systemHostLookup(name, addresses) || addresses.empty()) return false;
+  *out = addresses[0];
   return true;
 }
 
 }  // namespace
 
-SocksHostLookup socks_host_lookup = systemHostLookup;
+SocksHostLookup socks_host_lookup = firstHostAddress;
 
 namespace {
 

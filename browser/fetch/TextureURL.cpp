@@ -57,16 +57,10 @@ SbBool TextureURL::finishData() {
   }
   // A decoder that fails, like data no reader accepts, is an error: the
   // request queue must not take the fetch for a success.
-  if (encoding.getLength() > 0) {
-    const int decoded = makeTempFile("GMTEX");
-    const SbBool ran = decoded >= 0 && mailcap->runMailcap(encoding.getString(), tempFd, decoded);
-    endData();
-    tempFd = decoded;
-    if (!ran) {
-      endData();
-      errorCode = decoded < 0 ? URL_NO_TEMP_FILE : URL_UNKNOWN_ERROR;
-      return FALSE;
-    }
+  SbBool noTempFile = FALSE;
+  if (encoding.getLength() > 0 && !decodeData(tempFd, "GMTEX", noTempFile)) {
+    errorCode = noTempFile ? URL_NO_TEMP_FILE : URL_UNKNOWN_ERROR;
+    return FALSE;
   }
   delete[] imageBytes;
   imageBytes = nullptr;

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "LookupTask.h"
 #include "Mailcap.h"
 #include "MimeTypes.h"
 #include "Preferences.h"
@@ -35,21 +35,6 @@ SoTimerSensor *URL::statusTimer = nullptr;
 MimeTypes *URL::mimeTypes = new MimeTypes;
 Mailcap *URL::mailcap = new Mailcap;
 XtAppContext URL::appContext = nullptr;
-
-namespace {
-bool systemHostLookup(const char *name, std::vector<struct in_addr> &addresses) {
-  struct addrinfo hints;
-  memset(&hints, 0, sizeof hints);
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  struct addrinfo *list = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &list) != 0 || list == nullptr) return false;
-  for (struct addrinfo *a = list; a != nullptr; a = a->ai_next)
-    addresses.push_back(reinterpret_cast<struct sockaddr_in *>(a->ai_addr)->sin_addr);
-  freeaddrinfo(list);
-  return true;
-}
-}  // namespace
 
 URL::HostLookup URL::hostLookup = systemHostLookup;
 int URL::readTimeoutMs = 60000;
@@ -226,6 +211,19 @@ int URL::makeTempFile(const char *prefix) {
   fd = mkostemp(name.data(), O_CLOEXEC);  // mode 0600
   if (fd >= 0) unlink(name.data());
   return fd;
+}
+
+SbBool URL::decodeData(int &fd, const char *prefix, SbBool &noTempFile) {
+  const int decoded = makeTempFile(prefix);
+  noTempFile = decoded < 0 ? TRUE : FALSE;
+  const SbBool ran = decoded >= 0 && mailcap->runMailcap(encoding.getString(), fd, decoded);
+  if (fd >= 0) close(fd);
+  fd = decoded;
+  if (!ran && fd >= 0) {
+    close(fd);
+    fd = -1;
+  }
+  return ran;
 }
 
 SbBool URL::writeChunk(int fd, const char *bytes, unsigned int count) {

@@ -138,6 +138,11 @@ class URL {
   // descriptor, so that nothing is left behind however the program ends.
   // -1 on failure.
   static int makeTempFile(const char *prefix);
+  // Decodes the data in the temporary file fd (by encoding) into a fresh
+  // temporary file, which takes its place (the first is closed). FALSE
+  // when it could not: fd is then closed (-1), and noTempFile says whether
+  // for want of a temporary file (else the decoder failed).
+  SbBool decodeData(int &fd, const char *prefix, SbBool &noTempFile);
   // Appends a chunk to the temporary file fd, within maxBodyBytes in all;
   // URL_NO_TEMP_FILE and FALSE when it cannot.
   SbBool writeChunk(int fd, const char *bytes, unsigned int count);

@@ -123,18 +123,10 @@ SbBool VrmlURL::finishData() {
   // The data ended within its first line (or before any byte): that line
   // is all there is to judge.
   if (firstChunk && !checkFirstLine(nullptr, 0, TRUE)) return FALSE;
-  if (encoding.getLength() > 0) {
-    // Decoded into a temporary file of its own, which takes the place of
-    // the encoded one.
-    const int decoded = makeTempFile("GMWRL");
-    const SbBool ran = decoded >= 0 && mailcap->runMailcap(encoding.getString(), tempFd, decoded);
-    endData();
-    tempFd = decoded;
-    if (!ran) {
-      endData();
-      errorCode = decoded < 0 ? URL_NO_TEMP_FILE : URL_UNREADABLE_DATA;
-      return FALSE;
-    }
+  SbBool noTempFile = FALSE;
+  if (encoding.getLength() > 0 && !decodeData(tempFd, "GMWRL", noTempFile)) {
+    errorCode = noTempFile ? URL_NO_TEMP_FILE : URL_UNREADABLE_DATA;
+    return FALSE;
   }
   // The reader maps a descriptor of its own; tempFd stays open for the
   // world's source.

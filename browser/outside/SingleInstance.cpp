@@ -316,6 +316,7 @@ void SingleInstance::runOnceProc(Widget shell, const SbString &file, const SbStr
                                     static_cast<Cardinal>(args.size()));
   XtRealizeWidget(hiddenWindow);
   XSetSelectionOwner(display, atom, XtWindow(hiddenWindow), CurrentTime);
+  XFlush(display);
   // Messages, and the arrival of each request's property.
   XtAddEventHandler(hiddenWindow, PropertyChangeMask, True, handleRemoteRequest, nullptr);
 

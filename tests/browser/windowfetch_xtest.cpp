@@ -188,6 +188,8 @@ class WindowFetch : public ::testing::Test {
     SingleInstance::setLoadCallback(cb, data);
     SingleInstance::runOnceProc(SoXt::getTopLevelWidget(), SbString(""), SbString(""), 0);
     owner = true;
+    // Owned as the server sees it, before any requester asks.
+    XSync(dpy, False);
   }
   // The window stays live while the fetch waits on something slow: the
   // slow part begins while the loop runs on, a single-instance request is
@@ -311,7 +313,7 @@ TEST_F(WindowFetch, ASlowRuleCommandLeavesTheWindowLive) {
       if (pid > 0) kill(pid, SIGKILL);
     }
   } killCommand{pidFile};
-  w->loadURLData(nullptr, server.url("/w.wrl").c_str());
+  w->loadURLData(nullptr, ("http://127.0.0.2:" + std::to_string(server.port) + "/w.wrl").c_str());
   expectLiveThenStopped([&] {
     const pid_t pid = static_cast<pid_t>(atol(glimmora_test::readFile(pidFile).c_str()));
     return pid > 0 && kill(pid, 0) == 0;
