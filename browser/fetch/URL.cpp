@@ -308,12 +308,7 @@ SbBool URL::requestHttpData(const SbString &host, int port, const SbString &path
   const bool socksReady = socks_ready(socksHost.getString(), socksPort);
   struct in_addr numeric;
   if (socksReady && inet_aton(target.getString(), &numeric) != 0) {
-    struct sockaddr_in addr;
-    memset(&addr, 0, sizeof addr);
-    addr.sin_family = AF_INET;
-    addr.sin_addr = numeric;
-    addr.sin_port = htons(static_cast<uint16_t>(targetPort));
-    transfer->connectTo(std::vector<struct sockaddr_in>(1, addr), request);
+    transfer->connectTo(std::vector<struct in_addr>(1, numeric), htons(static_cast<uint16_t>(targetPort)), request);
     return TRUE;
   }
   auto lookup = std::make_shared<Transfer::Lookup>();

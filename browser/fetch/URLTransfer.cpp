@@ -263,21 +263,20 @@ void URL::Transfer::lookedUp() {
     end(FALSE);
     return;
   }
-  std::vector<struct sockaddr_in> list;
-  for (const struct in_addr &a : result->addresses) {
-    if (list.size() >= 20) break;
+  connectTo(result->addresses, lookupPort, request);
+}
+
+void URL::Transfer::connectTo(const std::vector<struct in_addr> &list, uint16_t port, const std::string &text) {
+  addresses.clear();
+  for (const struct in_addr &a : list) {
+    if (addresses.size() >= 20) break;
     struct sockaddr_in addr;
     memset(&addr, 0, sizeof addr);
     addr.sin_family = AF_INET;
     addr.sin_addr = a;
-    addr.sin_port = lookupPort;
-    list.push_back(addr);
+    addr.sin_port = port;
+    addresses.push_back(addr);
   }
-  connectTo(std::move(list), request);
-}
-
-void URL::Transfer::connectTo(std::vector<struct sockaddr_in> list, const std::string &text) {
-  addresses = std::move(list);
   nextAddress = 0;
   request = text;
   connectNext();

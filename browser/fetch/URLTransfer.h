@@ -36,7 +36,9 @@ struct URL::Transfer {
   // The steps after the first (fetchFileData and requestHttpData begin
   // them).
   void readFrom(int file);
-  void connectTo(std::vector<struct sockaddr_in> addresses, const std::string &request);
+  // Connects to each address (at most 20) at port (network order) in
+  // turn, until one takes the connection.
+  void connectTo(const std::vector<struct in_addr> &addresses, uint16_t port, const std::string &request);
   // Looks host up off the event loop (and, when socks is given, sets the
   // SOCKS client up there first), then connects to its addresses at port
   // (network order); the lookup may take as long as a connect.
