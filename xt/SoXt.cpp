@@ -160,7 +160,7 @@ namespace {
 XmString errorDialogMessage(const char *errorStr1, const char *errorStr2) {
   XmString msg = SoXt::encodeString(errorStr1 != nullptr ? errorStr1 : "");
   if (errorStr2 != nullptr) {
-    XmString sep = XmStringSeparatorCreate();
+    XmString sep = SoXt::separatorString();
     XmString second = SoXt::encodeString(errorStr2);
     XmString withSep = XmStringConcat(msg, sep);
     XmString both = XmStringConcat(withSep, second);
@@ -236,6 +236,18 @@ void SoXt::addColormapToShell(Widget widget, Widget shell) {
 XmString SoXt::encodeString(const char *s) {
   if (s == nullptr) return nullptr;
   return XmStringCreate(const_cast<char *>(s), const_cast<char *>(XmSTRING_DEFAULT_CHARSET));
+}
+
+// Motif keeps one separator for XmStringSeparatorCreate and counts in it
+// every separator it hands out (copies, counted up only). When the count
+// passes 255 it starts another and lets go of the old one without freeing
+// it: 64 bytes lost for about every 250 separators (a window refusing one
+// world after another, each refusal a two-line error message, loses
+// memory). One separator is made here for the whole program and copied;
+// XmStringCopy and XmStringFree keep its count balanced.
+XmString SoXt::separatorString() {
+  static XmString separator = XmStringSeparatorCreate();
+  return XmStringCopy(separator);
 }
 
 char *SoXt::decodeString(XmString xs) {

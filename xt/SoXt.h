@@ -72,6 +72,10 @@ class SoXt {
   // the text of the first segment, which the caller frees with XtFree.
   static XmString encodeString(const char *s);
   static char *decodeString(XmString xs);
+  // A separator (a line break) to put between compound strings; the caller
+  // frees it with XmStringFree. Take it here rather than from
+  // XmStringSeparatorCreate, which loses memory when called many times.
+  static XmString separatorString();
 
  private:
   static Widget mainWidget;

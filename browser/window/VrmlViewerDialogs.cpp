@@ -456,7 +456,7 @@ void aboutBox(Widget parent, const char *name, const char *title, const char *co
   XmString message = XmStringCreateLocalized(const_cast<char *>(""));
   for (int i = 0; lines[i][0] != '\0'; i++) {
     XmString line = XmStringCreateLocalized(const_cast<char *>(lines[i][0] == '\n' ? "" : lines[i]));
-    XmString sep = i == 0 ? XmStringCreateLocalized(const_cast<char *>("")) : XmStringSeparatorCreate();
+    XmString sep = i == 0 ? XmStringCreateLocalized(const_cast<char *>("")) : SoXt::separatorString();
     XmString withSep = XmStringConcat(message, sep);
     XmString joined = XmStringConcat(withSep, line);
     XmStringFree(message);
