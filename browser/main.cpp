@@ -25,7 +25,6 @@
 #include "SoXt.h"
 #include "VRML.h"
 #include "SingleInstance.h"
-#include "URL.h"
 #include "VrmlViewer.h"
 #include "XErrorReport.h"
 
@@ -133,8 +132,6 @@ int main(int argc, char **argv) {
   viewer = new VrmlViewer(shell, nullptr, TRUE);
   viewer->show();
   SoXt::show(shell);
-  // Ended by a signal, the program leaves no downloaded file behind.
-  URL::removeTempFilesOnSignals(app);
 
   const SbString &input = commandLine.inputName;
   const SbString &url = commandLine.urlName;

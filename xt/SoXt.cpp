@@ -155,15 +155,13 @@ Widget SoXt::getShellWidget(Widget w) {
 
 static void destroyDialogCB(Widget w, XtPointer, XtPointer) { XtDestroyWidget(w); }
 
-void SoXt::createSimpleErrorDialog(Widget widget, const char *dialogTitle, const char *errorStr1,
-                                   const char *errorStr2) {
-  Widget shell = getShellWidget(widget);
-  if (shell == nullptr) return;
-
-  XmString msg = encodeString(errorStr1 != nullptr ? errorStr1 : "");
+namespace {
+// One or two lines, the second (when given) after a separator.
+XmString errorDialogMessage(const char *errorStr1, const char *errorStr2) {
+  XmString msg = SoXt::encodeString(errorStr1 != nullptr ? errorStr1 : "");
   if (errorStr2 != nullptr) {
-    XmString sep = XmStringSeparatorCreate();
-    XmString second = encodeString(errorStr2);
+    XmString sep = SoXt::separatorString();
+    XmString second = SoXt::encodeString(errorStr2);
     XmString withSep = XmStringConcat(msg, sep);
     XmString both = XmStringConcat(withSep, second);
     XmStringFree(msg);
@@ -172,6 +170,16 @@ void SoXt::createSimpleErrorDialog(Widget widget, const char *dialogTitle, const
     XmStringFree(withSep);
     msg = both;
   }
+  return msg;
+}
+}  // namespace
+
+Widget SoXt::createSimpleErrorDialog(Widget widget, const char *dialogTitle, const char *errorStr1,
+                                     const char *errorStr2) {
+  Widget shell = getShellWidget(widget);
+  if (shell == nullptr) return nullptr;
+
+  XmString msg = errorDialogMessage(errorStr1, errorStr2);
   XmString title = encodeString(dialogTitle != nullptr ? dialogTitle : "");
 
   Arg args[3];
@@ -190,6 +198,14 @@ void SoXt::createSimpleErrorDialog(Widget widget, const char *dialogTitle, const
   XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
   XtAddCallback(dialog, XmNokCallback, destroyDialogCB, nullptr);
   XtManageChild(dialog);
+  return dialog;
+}
+
+void SoXt::setSimpleErrorDialogText(Widget dialog, const char *errorStr1, const char *errorStr2) {
+  if (dialog == nullptr) return;
+  XmString msg = errorDialogMessage(errorStr1, errorStr2);
+  XtVaSetValues(dialog, XmNmessageString, msg, nullptr);
+  XmStringFree(msg);
 }
 
 int SoXt::getPopupArgs(Display *d, int scr, ArgList args, int *n) {
@@ -220,6 +236,18 @@ void SoXt::addColormapToShell(Widget widget, Widget shell) {
 XmString SoXt::encodeString(const char *s) {
   if (s == nullptr) return nullptr;
   return XmStringCreate(const_cast<char *>(s), const_cast<char *>(XmSTRING_DEFAULT_CHARSET));
+}
+
+// Motif keeps one separator for XmStringSeparatorCreate and counts in it
+// every separator it hands out (copies, counted up only). When the count
+// passes 255 it starts another and lets go of the old one without freeing
+// it: 64 bytes lost for about every 250 separators (a window refusing one
+// world after another, each refusal a two-line error message, loses
+// memory). One separator is made here for the whole program and copied;
+// XmStringCopy and XmStringFree keep its count balanced.
+XmString SoXt::separatorString() {
+  static XmString separator = XmStringSeparatorCreate();
+  return XmStringCopy(separator);
 }
 
 char *SoXt::decodeString(XmString xs) {

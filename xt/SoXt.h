@@ -55,9 +55,12 @@ class SoXt {
   static Widget getShellWidget(Widget w);
 
   // An OK-only error box on the widget's shell, one or two lines, that does
-  // not block the rest of the window.
-  static void createSimpleErrorDialog(Widget widget, const char *dialogTitle, const char *errorStr1,
-                                      const char *errorStr2 = nullptr);
+  // not block the rest of the window; the box (NULL when the widget has no
+  // shell). OK destroys it.
+  static Widget createSimpleErrorDialog(Widget widget, const char *dialogTitle, const char *errorStr1,
+                                        const char *errorStr2 = nullptr);
+  // Gives such a box other lines.
+  static void setSimpleErrorDialogText(Widget dialog, const char *errorStr1, const char *errorStr2 = nullptr);
 
   // The visual arguments for popup planes (QX_getPopupArgs).
   static int getPopupArgs(Display *d, int scr, ArgList args, int *n);
@@ -69,6 +72,10 @@ class SoXt {
   // the text of the first segment, which the caller frees with XtFree.
   static XmString encodeString(const char *s);
   static char *decodeString(XmString xs);
+  // A separator (a line break) to put between compound strings; the caller
+  // frees it with XmStringFree. Take it here rather than from
+  // XmStringSeparatorCreate, which loses memory when called many times.
+  static XmString separatorString();
 
  private:
   static Widget mainWidget;

@@ -16,6 +16,11 @@ class ChildProcess {
   // quietly (see quietDescriptors). The child's pid, or -1.
   static pid_t start(const char *path, const char *const argv[]);
 
+  // Starts path with argv as start does, but as a grandchild whose parent
+  // ends at once: nobody waits for it (nor need reap it). False when it
+  // could not be started.
+  static bool startDetached(const char *path, const char *const argv[]);
+
   // Waits for pid (retrying after interrupts); its waitpid status, or -1.
   static int wait(pid_t pid);
 

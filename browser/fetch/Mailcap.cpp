@@ -7,7 +7,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -49,14 +48,15 @@ MailcapEntry *Mailcap::find(const char *encoding) const {
   return nullptr;
 }
 
-// Runs argv with standard output into outFd, standard input and error on
-// /dev/null and every other descriptor closed; waits at most maxSeconds.
-static bool runDecoder(const char *const argv[], int outFd, long maxBytes, int maxSeconds) {
+// Runs argv with standard input from inFd, standard output into outFd,
+// standard error on /dev/null and every other descriptor closed; waits at
+// most maxSeconds.
+static bool runDecoder(const char *const argv[], int inFd, int outFd, long maxBytes, int maxSeconds) {
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     int devnull = open("/dev/null", O_RDWR);
-    if (devnull < 0 || dup2(devnull, 0) < 0 || dup2(outFd, 1) < 0 || dup2(devnull, 2) < 0) _exit(127);
+    if (devnull < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 || dup2(devnull, 2) < 0) _exit(127);
     long maxFd = sysconf(_SC_OPEN_MAX);
     for (long fd = 3; fd < maxFd && fd < 65536; ++fd) close(static_cast<int>(fd));
     struct rlimit rl;
@@ -86,22 +86,13 @@ static bool runDecoder(const char *const argv[], int outFd, long maxBytes, int m
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-SbBool Mailcap::runMailcap(const char *encoding, const char *fileName) const {
+SbBool Mailcap::runMailcap(const char *encoding, int in, int out) const {
   MailcapEntry *e = find(encoding);
-  if (e == nullptr || e->suffix.getLength() == 0) return FALSE;
-  std::string suffixed = std::string(fileName) + e->suffix.getString();
-  if (rename(fileName, suffixed.c_str()) != 0) return FALSE;
-  // The decoded data goes to the file's own name, created afresh, private.
-  int out = open(fileName, O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0600);
-  if (out < 0) {
-    unlink(suffixed.c_str());
-    return FALSE;
-  }
-  const char *program = strcmp(e->encoding.getString(), "x-compress") == 0 ? "uncompress" : "gzip";
-  const char *gzipArgs[] = {"gzip", "-c", "-d", suffixed.c_str(), nullptr};
-  const char *compressArgs[] = {"uncompress", "-c", suffixed.c_str(), nullptr};
-  bool ok = runDecoder(program[0] == 'g' ? gzipArgs : compressArgs, out, maxOutputBytes, maxSeconds);
-  close(out);
-  unlink(suffixed.c_str());
-  return ok ? TRUE : FALSE;
+  if (e == nullptr || e->suffix.getLength() == 0 || in < 0 || out < 0) return FALSE;
+  if (lseek(in, 0, SEEK_SET) != 0) return FALSE;
+  // The decoders read standard input when given no file.
+  const char *gzipArgs[] = {"gzip", "-c", "-d", nullptr};
+  const char *compressArgs[] = {"uncompress", "-c", nullptr};
+  const bool compress = strcmp(e->encoding.getString(), "x-compress") == 0;
+  return runDecoder(compress ? compressArgs : gzipArgs, in, out, maxOutputBytes, maxSeconds) ? TRUE : FALSE;
 }

@@ -10,9 +10,12 @@ class Mailcap : public SbPList {
   Mailcap();
   ~Mailcap();
   MailcapEntry *find(const char *encoding) const;
-  // Decodes fileName in place with the encoding's decoder. FALSE when the
-  // encoding is unknown or the decoder did not run to a successful end.
-  SbBool runMailcap(const char *encoding, const char *fileName) const;
+  // Decodes the whole file open as in (read from its start) into the file
+  // open as out, with the encoding's decoder reading its standard input
+  // and writing its standard output: no file name is ever needed. FALSE
+  // when the encoding is unknown or the decoder did not run to a
+  // successful end.
+  SbBool runMailcap(const char *encoding, int in, int out) const;
 
   // Limits on a decoder's run; tests may lower them.
   static long maxOutputBytes;

@@ -4,18 +4,18 @@
 #include <cstdlib>
 
 MimeHeader::MimeHeader()
-    : parseState(1), nextState(0), valueKind(0), savedState(12), keyword(""),
-      contentType("text/plain"), contentLength(-1), status(-1) {}
+    : contentType("text/plain"), contentLength(-1), status(-1), parseState(REPLY_START),
+      nextState(HEADER_ENDED), valueKind(HEADER_ENDED), savedState(LINE_START), keyword("") {}
 
 static char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void MimeHeader::endValue(bool atNewline) {
   value = collected.c_str();
   switch (valueKind) {
-    case 3: status = atoi(collected.c_str()); break;
-    case 6: contentEncoding = value; break;
-    case 7: contentType = value; break;
-    case 8:
+    case STATUS_CODE: status = atoi(collected.c_str()); break;
+    case ENCODING_VALUE: contentEncoding = value; break;
+    case TYPE_VALUE: contentType = value; break;
+    case LENGTH_VALUE:
       // Only a number counts: a value that is none gives no length (and
       // is never taken for a length of 0).
       if (!collected.empty() && collected[0] >= '0' && collected[0] <= '9') {
@@ -25,105 +25,105 @@ void MimeHeader::endValue(bool atNewline) {
       break;
     default: break;
   }
-  if (valueKind == 2) {
+  if (valueKind == VERSION) {
     if (atNewline) {
-      parseState = 12;
-      savedState = 10;
+      parseState = LINE_START;
+      savedState = IN_VALUE;
     } else {
-      parseState = 3;
+      parseState = STATUS_CODE;
     }
   } else if (atNewline) {
-    parseState = 12;
-    savedState = 12;
+    parseState = LINE_START;
+    savedState = LINE_START;
   } else {
-    parseState = 11;
+    parseState = SKIP_LINE;
   }
 }
 
 SbBool MimeHeader::putCharacter(char c) {
   if (c == '\r') return FALSE;
-  if (parseState == 0) return TRUE;
+  if (parseState == HEADER_ENDED) return TRUE;
   const unsigned char u = static_cast<unsigned char>(c);
   const bool newline = c == '\n';
   const bool blank = !newline && u <= 0x20;
   for (;;) {
     switch (parseState) {
-      case 1:
+      case REPLY_START:
         if (lower(c) == 'h') {
           keyword = "ttp/";
-          nextState = 2;
-          parseState = 13;
+          nextState = VERSION;
+          parseState = KEYWORD;
         } else {
-          parseState = 11;
+          parseState = SKIP_LINE;
         }
         return FALSE;
-      case 13:
+      case KEYWORD:
         if (*keyword != '\0' && lower(c) == *keyword) {
           ++keyword;
           if (*keyword == '\0') parseState = nextState;
         } else {
-          parseState = 11;
+          parseState = SKIP_LINE;
         }
         return FALSE;
-      case 2: case 3: case 6: case 7: case 8:
+      case VERSION: case STATUS_CODE: case ENCODING_VALUE: case TYPE_VALUE: case LENGTH_VALUE:
         valueKind = parseState;
-        parseState = 9;
+        parseState = BEFORE_VALUE;
         continue;
-      case 9:
+      case BEFORE_VALUE:
         if (newline) {
-          savedState = 9;
-          parseState = 12;
+          savedState = BEFORE_VALUE;
+          parseState = LINE_START;
         } else if (!blank) {
           collected.clear();
-          parseState = 10;
+          parseState = IN_VALUE;
           continue;
         }
         return FALSE;
-      case 10:
+      case IN_VALUE:
         if (newline || blank) {
           endValue(newline);
         } else {
           collected += c;
         }
         return FALSE;
-      case 11:
+      case SKIP_LINE:
         if (newline) {
-          parseState = 12;
-          savedState = 12;
+          parseState = LINE_START;
+          savedState = LINE_START;
         }
         return FALSE;
-      case 12:
+      case LINE_START:
         if (newline) {
-          parseState = 0;
+          parseState = HEADER_ENDED;
         } else if (blank) {
           parseState = savedState;
         } else if (lower(c) == 'c') {
           keyword = "ontent-";
-          nextState = 5;
-          parseState = 13;
+          nextState = AFTER_CONTENT;
+          parseState = KEYWORD;
         } else {
-          parseState = 11;
+          parseState = SKIP_LINE;
         }
         return FALSE;
-      case 5:
+      case AFTER_CONTENT:
         if (lower(c) == 'e') {
           keyword = "ncoding:";
-          nextState = 6;
-          parseState = 13;
+          nextState = ENCODING_VALUE;
+          parseState = KEYWORD;
         } else if (lower(c) == 'l') {
           keyword = "ength:";
-          nextState = 8;
-          parseState = 13;
+          nextState = LENGTH_VALUE;
+          parseState = KEYWORD;
         } else if (lower(c) == 't') {
           keyword = "ype:";
-          nextState = 7;
-          parseState = 13;
+          nextState = TYPE_VALUE;
+          parseState = KEYWORD;
         } else {
-          parseState = 11;
+          parseState = SKIP_LINE;
         }
         return FALSE;
       default:
-        parseState = 11;
+        parseState = SKIP_LINE;
         return FALSE;
     }
   }

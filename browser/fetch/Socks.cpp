@@ -15,10 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "LookupTask.h"
 #include "RegularFile.h"
 
 const char *socks_conf = "/etc/socks.conf";
@@ -39,24 +42,51 @@ const size_t kCommandSize = 1024;
 void socksLog(const char *, ...) __attribute__((format(printf, 1, 2)));
 void socksLog(const char *, ...) {}
 
-struct SocksState {
-  bool initialised = false;
+// What SOCKSinit finds out.
+struct SocksIdentity {
+  std::string host;  // the SOCKS host it was given ("" for none)
+  int portGiven = 0;
   std::string defServer = kDefaultServer;
   uint16_t port = htons(1080);
   std::string srcName;
   std::string srcUser;
   std::string realUser;
   struct in_addr myAddr = {0};
-  std::string serverList;  // of the rule that matched last
+};
 
-  // The configuration, read once per path.
-  bool configRead = false;
-  std::string configPath;
+// The configuration file's rules, read once per path.
+struct SocksConfig {
+  std::string path;
   bool noConfig = false;
   bool configError = false;
   bool commandsAllowed = false;
-  bool commandsReported = false;
   std::vector<SocksConfigEntry> entries;
+};
+
+}  // namespace
+
+// Everything the client's set-up looks up, made off the event loop
+// (socks_prepare) and put in place on it (socks_install).
+struct SocksSetup {
+  SocksIdentity identity;
+  SocksConfig config;
+  // The servers the rules or the default name, with their addresses (0:
+  // none found).
+  std::map<std::string, struct in_addr> servers;
+};
+
+namespace {
+
+struct SocksState {
+  bool initialised = false;
+  SocksIdentity id;
+  std::string serverList;  // of the rule that matched last
+
+  bool configRead = false;
+  bool commandsReported = false;
+  SocksConfig config;
+  // Server addresses looked up in advance (socks_install) or as needed.
+  std::map<std::string, struct in_addr> servers;
 };
 
 SocksState &state() {
@@ -70,21 +100,16 @@ long nowMs() {
   return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
 }
 
-bool systemHostLookup(const char *name, struct in_addr *out) {
-  struct addrinfo hints;
-  memset(&hints, 0, sizeof hints);
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  struct addrinfo *list = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &list) != 0 || list == nullptr) return false;
-  *out = reinterpret_cast<struct sockaddr_in *>(list->ai_addr)->sin_addr;
-  freeaddrinfo(list);
+bool firstHostAddress(const char *name, struct in_addr *out) {
+  std::vector<struct in_addr> addresses;
+  if (!systemHostLookup(name, addresses) || addresses.empty()) return false;
+  *out = addresses[0];
   return true;
 }
 
 }  // namespace
 
-SocksHostLookup socks_host_lookup = systemHostLookup;
+SocksHostLookup socks_host_lookup = firstHostAddress;
 
 namespace {
 
@@ -174,8 +199,13 @@ bool parseRule(const std::string &rule, const std::string &command, bool hasComm
   if (inet_aton(dest.c_str(), &a) != 0 || hostAddress(dest.c_str(), &a)) {
     entry.destAddr = a.s_addr;
   } else {
-    struct netent *net = getnetbyname(dest.c_str());
-    if (net == nullptr || net->n_addrtype != AF_INET)
+    // (Reentrant forms of the netdb calls: the rules may be read off the
+    // event loop while it uses the others.)
+    struct netent netBuf, *net = nullptr;
+    char buf[4096];
+    int herr = 0;
+    if (getnetbyname_r(dest.c_str(), &netBuf, buf, sizeof buf, &net, &herr) != 0 || net == nullptr ||
+        net->n_addrtype != AF_INET)
       return configFail("illegal destination field at line %d in file %s", line, file);
     entry.destAddr = htonl(static_cast<uint32_t>(net->n_net));
   }
@@ -196,8 +226,10 @@ bool parseRule(const std::string &rule, const std::string &command, bool hasComm
     if (allDigits(p)) {
       port = p.size() <= 5 ? atol(p.c_str()) : 65536;
     } else {
-      struct servent *se = getservbyname(p.c_str(), "tcp");
-      if (se != nullptr) port = ntohs(static_cast<uint16_t>(se->s_port));
+      struct servent seBuf, *se = nullptr;
+      char buf[4096];
+      if (getservbyname_r(p.c_str(), "tcp", &seBuf, buf, sizeof buf, &se) == 0 && se != nullptr)
+        port = ntohs(static_cast<uint16_t>(se->s_port));
     }
     if (port < 0 || port > 65535) return configFail("Invalid port number at line %d in file %s", line, file);
     entry.portTest = test;
@@ -208,25 +240,22 @@ bool parseRule(const std::string &rule, const std::string &command, bool hasComm
   return true;
 }
 
-void readConfig(SocksState &s) {
-  s.configRead = true;
-  s.configPath = socks_conf;
-  s.noConfig = false;
-  s.configError = false;
-  s.commandsAllowed = false;
-  s.commandsReported = false;
-  s.entries.clear();
-  FILE *fp = fopen(socks_conf, "re");
+// The rules of the configuration file at path (no state of the client is
+// touched: this may run off the event loop).
+SocksConfig computeConfig(const std::string &path) {
+  SocksConfig c;
+  c.path = path;
+  FILE *fp = fopen(path.c_str(), "re");
   if (fp == nullptr) {
-    s.noConfig = true;
-    return;
+    c.noConfig = true;
+    return c;
   }
   // Rule commands run only from a file that nobody but root or this user
   // could have written.
   struct stat st;
   if (fstat(fileno(fp), &st) == 0 && (st.st_uid == 0 || st.st_uid == geteuid()) &&
       (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
-    s.commandsAllowed = true;
+    c.commandsAllowed = true;
 
   char buf[1024];
   int line = 0;
@@ -238,7 +267,7 @@ void readConfig(SocksState &s) {
       *nl = '\0';
     } else if (!feof(fp)) {
       // Longer than a rule may be: its rest would read as another rule.
-      ok = configFail("Invalid entry at line %d in file %s", line, socks_conf);
+      ok = configFail("Invalid entry at line %d in file %s", line, path.c_str());
       break;
     }
     std::string rule, command;
@@ -254,20 +283,30 @@ void readConfig(SocksState &s) {
     }
     SocksConfigEntry entry;
     bool skip = false;
-    ok = parseRule(rule, command, hasCommand, line, socks_conf, entry, skip);
-    if (ok && !skip) s.entries.push_back(entry);
+    ok = parseRule(rule, command, hasCommand, line, path.c_str(), entry, skip);
+    if (ok && !skip) c.entries.push_back(entry);
   }
   fclose(fp);
-  if (ok && s.entries.empty()) {
-    fprintf(stderr, "No valid entires in file %s\n", socks_conf);
+  if (ok && c.entries.empty()) {
+    fprintf(stderr, "No valid entires in file %s\n", path.c_str());
     ok = false;
   }
   if (!ok) {
-    fprintf(stderr, "glimmora: SOCKS connections refused until %s is mended\n", socks_conf);
-    s.configError = true;
-    s.entries.clear();
+    fprintf(stderr, "glimmora: SOCKS connections refused until %s is mended\n", path.c_str());
+    c.configError = true;
+    c.entries.clear();
   }
+  return c;
 }
+
+void installConfig(SocksState &s, SocksConfig config) {
+  s.configRead = true;
+  s.commandsReported = false;
+  s.config = std::move(config);
+}
+
+// Reads socks_conf here and now (a connection made without socks_prepare).
+void readConfig(SocksState &s) { installConfig(s, computeConfig(socks_conf)); }
 
 // ---- matching -------------------------------------------------------------
 
@@ -326,7 +365,9 @@ bool portMatches(const SocksConfigEntry &e, uint16_t port) {
 }
 
 std::string destService(uint16_t port) {
-  struct servent *se = getservbyport(htons(port), "tcp");
+  struct servent seBuf, *se = nullptr;
+  char buf[4096];
+  if (getservbyport_r(htons(port), "tcp", &seBuf, buf, sizeof buf, &se) != 0) se = nullptr;
   return se != nullptr ? std::string(se->s_name) : std::to_string(port);
 }
 
@@ -344,14 +385,14 @@ bool expandCommand(const SocksState &s, const std::string &pattern, const struct
     } else if (i + 1 < pattern.size()) {
       std::string field;
       switch (pattern[++i]) {
-        case 'A': field = s.srcName; break;
-        case 'a': field = inet_ntop(AF_INET, &s.myAddr, addr, sizeof addr); break;
+        case 'A': field = s.id.srcName; break;
+        case 'a': field = inet_ntop(AF_INET, &s.id.myAddr, addr, sizeof addr); break;
         case 'c': field = "connect"; break;
         case 'p': field = std::to_string(getpid()); break;
         case 'S': field = destService(ntohs(dst.sin_port)); break;
         case 's': field = std::to_string(ntohs(dst.sin_port)); break;
-        case 'U': field = s.realUser; break;
-        case 'u': field = s.srcUser; break;
+        case 'U': field = s.id.realUser; break;
+        case 'u': field = s.id.srcUser; break;
         case 'Z': field = kDstName; break;
         case 'z': field = inet_ntop(AF_INET, &dst.sin_addr, addr, sizeof addr); break;
         case '%': field = "%"; break;
@@ -374,25 +415,38 @@ void runCommand(SocksState &s, const std::string &command) {
     socksLog("error -- shell command \"%s\" contains no alphanumeric characters.", command.c_str());
     return;
   }
-  if (!s.commandsAllowed) {
+  if (!s.config.commandsAllowed) {
     if (!s.commandsReported)
       fprintf(stderr,
               "glimmora: %s is not owned by root or you, or others may write it: its rule commands are "
               "not run\n",
-              s.configPath.c_str());
+              s.config.path.c_str());
     s.commandsReported = true;
     return;
   }
+  // Started and left to run: its end decides nothing about the
+  // connection, and the event loop never waits for it.
   const char *argv[] = {"sh", "-c", command.c_str(), nullptr};
-  pid_t pid = ChildProcess::start("/bin/sh", argv);
-  if (pid < 0) {
-    socksLog("error -- socks_shell_cmd fork() %m");
-    return;
-  }
-  ChildProcess::wait(pid);
+  if (!ChildProcess::startDetached("/bin/sh", argv)) socksLog("error -- socks_shell_cmd fork() %m");
 }
 
 // ---- talking to a server ------------------------------------------------
+
+// A server's address: a dotted one as it is, a name as socks_prepare found
+// it, else looked up here and now (a connection made without
+// socks_prepare, as Rconnect makes them) and kept.
+bool serverAddress(const std::string &name, struct in_addr *out) {
+  if (inet_aton(name.c_str(), out) != 0) return true;
+  std::map<std::string, struct in_addr> &known = state().servers;
+  auto found = known.find(name);
+  if (found == known.end()) {
+    struct in_addr a = {0};
+    if (!hostAddress(name.c_str(), &a)) a.s_addr = 0;
+    found = known.emplace(name, a).first;
+  }
+  *out = found->second;
+  return out->s_addr != 0;
+}
 
 // perror that leaves errno as it was (the caller's result carries it).
 void reportStep(const std::string &step) {
@@ -470,18 +524,18 @@ SocksConnect::Outcome SocksConnect::start(int s, const struct sockaddr *addr, so
   // on the name service inside the event loop.
   dstService = std::to_string(ntohs(dst.sin_port));
 
-  const int action = socks_check_cconf(st.myAddr, dst);
+  const int action = socks_check_cconf(st.id.myAddr, dst);
   if (action == SocksConfigEntry::DENY) {
-    socksLog("refused -- connect() from %s(%s) to %s (%s)", st.srcUser.c_str(), st.realUser.c_str(), kDstName,
+    socksLog("refused -- connect() from %s(%s) to %s (%s)", st.id.srcUser.c_str(), st.id.realUser.c_str(), kDstName,
              dstService.c_str());
     return fail(ECONNREFUSED);
   }
   if (action == SocksConfigEntry::DIRECT) {
-    socksLog("connect() directly from %s(%s) to %s (%s)", st.srcUser.c_str(), st.realUser.c_str(), kDstName,
+    socksLog("connect() directly from %s(%s) to %s (%s)", st.id.srcUser.c_str(), st.id.realUser.c_str(), kDstName,
              dstService.c_str());
     return startDirect(s, addr, len);
   }
-  servers = st.serverList.empty() ? st.defServer : st.serverList;
+  servers = st.serverList.empty() ? st.id.defServer : st.serverList;
   serverAt = 0;
   serverTried = false;
   err = ECONNREFUSED;  // an empty list
@@ -500,8 +554,8 @@ SocksConnect::Outcome SocksConnect::nextServer() {
     struct sockaddr_in sa;
     memset(&sa, 0, sizeof sa);
     sa.sin_family = AF_INET;
-    sa.sin_port = state().port;
-    if (!hostAddress(server.c_str(), &sa.sin_addr)) {
+    sa.sin_port = state().id.port;
+    if (!serverAddress(server, &sa.sin_addr)) {
       err = EHOSTUNREACH;
       continue;
     }
@@ -534,7 +588,8 @@ SocksConnect::Outcome SocksConnect::connectionMade() {
     phase = DONE;
     return CONNECTED;
   }
-  socksLog("connect() from %s(%s) to %s (%s) using sockd at %s", state().srcUser.c_str(), state().realUser.c_str(),
+  socksLog("connect() from %s(%s) to %s (%s) using sockd at %s", state().id.srcUser.c_str(),
+           state().id.realUser.c_str(),
            kDstName, dstService.c_str(), server.c_str());
   // Request: VN 4, CD 1, port, address, user name and its zero byte.
   request.assign(8, '\0');
@@ -542,7 +597,7 @@ SocksConnect::Outcome SocksConnect::connectionMade() {
   request[1] = 1;
   memcpy(&request[2], &dst.sin_port, 2);
   memcpy(&request[4], &dst.sin_addr.s_addr, 4);
-  request += state().srcUser;
+  request += state().id.srcUser;
   request += '\0';
   sent = 0;
   received = 0;
@@ -640,55 +695,121 @@ SocksConnect::Outcome SocksConnect::expire() {
 
 const std::string &socks_server_list() { return state().serverList; }
 
-int SOCKSinit(const char *progName, const char *host, int port) {
-  (void)progName;
-  SocksState &s = state();
+namespace {
+
+// What SOCKSinit finds out for host and port (no state of the client is
+// touched: this may run off the event loop). result is SOCKSinit's.
+SocksIdentity computeIdentity(const char *host, int port, int &result) {
+  SocksIdentity id;
   const bool haveHost = host != nullptr && host[0] != '\0';
-  s.initialised = true;
-  s.myAddr.s_addr = 0;
-  s.port = htons(static_cast<uint16_t>(port >= 1 && port <= 65535 ? port : 1080));
+  id.host = haveHost ? host : "";
+  id.portGiven = port;
+  id.port = htons(static_cast<uint16_t>(port >= 1 && port <= 65535 ? port : 1080));
+  result = 1;
 
   char name[128];
   if (gethostname(name, sizeof name) != 0) name[0] = '\0';
   name[sizeof name - 1] = '\0';
-  s.srcName = name;
-  if (!hostAddress(name, &s.myAddr)) {
+  id.srcName = name;
+  if (!hostAddress(name, &id.myAddr)) {
     fprintf(stderr, "gethostbyname(%s): error #%d\n", name, h_errno);
-    return 1;
+    return id;
   }
   // The resolver is left as the system set it up: the SOCKS host names a
   // server, not a name server.
-  s.defServer = haveHost ? std::string(host) : std::string(kDefaultServer);
+  id.defServer = haveHost ? std::string(host) : std::string(kDefaultServer);
   if (getenv("SOCKS_BANNER") != nullptr)
-    fprintf(stderr, "SOCKS %s client, default server %s\n", kVersion, s.defServer.c_str());
+    fprintf(stderr, "SOCKS %s client, default server %s\n", kVersion, id.defServer.c_str());
 
   struct in_addr serverAddr;
-  if (!hostAddress(s.defServer.c_str(), &serverAddr)) serverAddr.s_addr = 0;
+  if (!hostAddress(id.defServer.c_str(), &serverAddr)) serverAddr.s_addr = 0;
 
-  const char *login = getlogin();
-  s.realUser = login != nullptr ? std::string(login).substr(0, 127) : userName(getuid());
-  s.srcUser = userName(geteuid());
-  if (s.srcUser.empty() || s.realUser.empty()) {
-    fprintf(stderr, "Unknown user-id %d\n", static_cast<int>(s.srcUser.empty() ? geteuid() : getuid()));
-    return 1;
+  char login[128];
+  if (getlogin_r(login, sizeof login) == 0) {
+    login[sizeof login - 1] = '\0';
+    id.realUser = std::string(login).substr(0, 127);
+  } else {
+    id.realUser = userName(getuid());
   }
-  return serverAddr.s_addr != 0 ? 0 : 1;
+  id.srcUser = userName(geteuid());
+  if (id.srcUser.empty() || id.realUser.empty()) {
+    fprintf(stderr, "Unknown user-id %d\n", static_cast<int>(id.srcUser.empty() ? geteuid() : getuid()));
+    return id;
+  }
+  result = serverAddr.s_addr != 0 ? 0 : 1;
+  return id;
 }
 
+// The names of the servers in a comma-separated list.
+void addServerNames(const std::string &list, std::vector<std::string> &names) {
+  size_t at = 0;
+  while (at <= list.size()) {
+    const size_t comma = list.find(',', at);
+    const std::string name = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (!name.empty()) names.push_back(name);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+}
+
+}  // namespace
+
+int SOCKSinit(const char *progName, const char *host, int port) {
+  (void)progName;
+  SocksState &s = state();
+  int result = 1;
+  s.id = computeIdentity(host, port, result);
+  s.initialised = true;
+  return result;
+}
+
+bool socks_ready(const char *host, int port) {
+  const SocksState &s = state();
+  const std::string given = host != nullptr ? host : "";
+  return s.initialised && s.id.host == given && s.id.portGiven == port && s.configRead &&
+         s.config.path == socks_conf;
+}
+
+std::shared_ptr<SocksSetup> socks_prepare(const std::string &host, int port, const std::string &confPath) {
+  auto setup = std::make_shared<SocksSetup>();
+  int result = 1;
+  setup->identity = computeIdentity(host.c_str(), port, result);
+  setup->config = computeConfig(confPath);
+  std::vector<std::string> names;
+  addServerNames(setup->identity.defServer, names);
+  for (const SocksConfigEntry &e : setup->config.entries)
+    if (e.action == SocksConfigEntry::THROUGH_SERVER) addServerNames(e.serverList, names);
+  for (const std::string &name : names) {
+    struct in_addr a = {0};
+    if (setup->servers.count(name) == 0) {
+      if (!hostAddress(name.c_str(), &a)) a.s_addr = 0;
+      setup->servers[name] = a;
+    }
+  }
+  return setup;
+}
+
+void socks_install(const SocksSetup &setup) {
+  SocksState &s = state();
+  s.id = setup.identity;
+  s.initialised = true;
+  installConfig(s, setup.config);
+  s.servers = setup.servers;
+}
 
 int socks_check_cconf(const struct in_addr &me, const struct sockaddr_in &dst) {
   (void)me;
   SocksState &s = state();
   const uint32_t d = dst.sin_addr.s_addr;
   if (d == htonl(INADDR_LOOPBACK) || d == htonl(INADDR_ANY)) return SocksConfigEntry::DIRECT;
-  if (!s.configRead || s.configPath != socks_conf) readConfig(s);
-  if (s.noConfig) return SocksConfigEntry::DIRECT;
-  if (s.configError) return SocksConfigEntry::DENY;
+  if (!s.configRead || s.config.path != socks_conf) readConfig(s);
+  if (s.config.noConfig) return SocksConfigEntry::DIRECT;
+  if (s.config.configError) return SocksConfigEntry::DENY;
   const uint16_t port = ntohs(dst.sin_port);
-  for (const SocksConfigEntry &e : s.entries) {
+  for (const SocksConfigEntry &e : s.config.entries) {
     s.serverList = e.serverList;
     if ((d & e.destMask) != (e.destAddr & e.destMask)) continue;
-    if (!userMatches(e, s.srcUser)) continue;
+    if (!userMatches(e, s.id.srcUser)) continue;
     if (!portMatches(e, port)) continue;
     if (e.hasShellCommand) {
       std::string command;

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <sys/socket.h>
 
+#include <memory>
 #include <string>
 
 // The browser's SOCKS version 4 client. Every HTTP connection is opened by
@@ -47,6 +48,18 @@ extern int socks_timeout_ms;
 // when outside 1..65535). 0 when the default server has an address.
 int SOCKSinit(const char *progName, const char *host, int port);
 
+// The set-up of the client for a SOCKS host and port and a configuration
+// file: SOCKSinit's lookups, the file's rules and the addresses of the
+// servers they name. socks_prepare finds it all out without touching the
+// client's state (so it may run off the event loop, and wait there on the
+// name service); socks_install puts it in place, on the loop; socks_ready
+// tells whether the client is set up so for host and port and the file
+// socks_conf, so that a connection waits for no lookup.
+struct SocksSetup;
+std::shared_ptr<SocksSetup> socks_prepare(const std::string &host, int port, const std::string &confPath);
+void socks_install(const SocksSetup &setup);
+bool socks_ready(const char *host, int port);
+
 // One connection through the rules, made without ever waiting: start()
 // begins it (the socket is non-blocking from then on), and whenever the
 // socket is ready for what the connection waits for (readable, or
@@ -55,8 +68,8 @@ int SOCKSinit(const char *progName, const char *host, int port);
 // connection is still being made, made, or failed (error() then holds the
 // errno). A connect, to the destination or to a server of the list, may
 // take socks_timeout_ms, the request and reply through a server
-// socks_timeout_ms together. Deciding the rule (and running its command)
-// happens inside start().
+// socks_timeout_ms together. Deciding the rule (and starting its command,
+// which is not waited for) happens inside start().
 class SocksConnect {
  public:
   enum Outcome { WORKING, CONNECTED, FAILED };
@@ -114,8 +127,8 @@ int Glimmora_connect(int sock, const struct sockaddr *addr, socklen_t len);
 
 // The action for a connection from me to dst: 0 through a server, 1 direct,
 // -1 refused (no rule matched, the configuration has an error, or the
-// matching rule's command could not be expanded). Runs the matching rule's
-// command.
+// matching rule's command could not be expanded). Starts the matching
+// rule's command (and does not wait for it).
 int socks_check_cconf(const struct in_addr &me, const struct sockaddr_in &dst);
 
 // The server list of the rule that matched last (comma-separated).

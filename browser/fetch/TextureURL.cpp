@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "ImageReaders.h"
 #include "Mailcap.h"
@@ -11,8 +12,7 @@
 
 TextureURL::TextureURL(const SbString &url, VrmlTexture2 *tex)
     : URL(url), texture(tex), imageBytes(nullptr), imageSize(0, 0), numComponents(0), decodedBytes(0),
-      allowedBytes(IMAGE_MAX_BYTES), overBudget(FALSE), tempFd(-1),
-      tempName(nullptr) {
+      allowedBytes(IMAGE_MAX_BYTES), overBudget(FALSE), tempFd(-1) {
   urlKind = TEXTURE_URL;
   if (texture != nullptr) texture->ref();
 }
@@ -26,12 +26,17 @@ URL *TextureURL::copy() const {
 TextureURL::~TextureURL() {
   if (texture != nullptr) texture->unref();
   delete[] imageBytes;
+  endData();
+}
+
+void TextureURL::endData() {
   if (tempFd >= 0) close(tempFd);
-  removeTempFile(&tempName);
+  tempFd = -1;
 }
 
 SbBool TextureURL::startData() {
-  tempFd = makeTempFile("GMTEX", &tempName);
+  endData();  // what an earlier fetch of this object left
+  tempFd = makeTempFile("GMTEX");
   if (tempFd < 0) {
     errorCode = URL_NO_TEMP_FILE;
     return FALSE;
@@ -42,21 +47,31 @@ SbBool TextureURL::startData() {
 SbBool TextureURL::processData(const char *bytes, unsigned int count) { return writeChunk(tempFd, bytes, count); }
 
 SbBool TextureURL::finishData() {
-  if (tempFd >= 0) close(tempFd);
-  tempFd = -1;
-  if (errorCode != URL_OK) return FALSE;
-  if (tempName == nullptr) return FALSE;
+  if (errorCode != URL_OK) {
+    endData();
+    return FALSE;
+  }
+  if (tempFd < 0) {
+    errorCode = URL_NO_TEMP_FILE;
+    return FALSE;
+  }
   // A decoder that fails, like data no reader accepts, is an error: the
   // request queue must not take the fetch for a success.
-  if (encoding.getLength() > 0 && !mailcap->runMailcap(encoding.getString(), tempName)) {
-    errorCode = URL_UNKNOWN_ERROR;
+  SbBool noTempFile = FALSE;
+  if (encoding.getLength() > 0 && !decodeData(tempFd, "GMTEX", noTempFile)) {
+    errorCode = noTempFile ? URL_NO_TEMP_FILE : URL_UNKNOWN_ERROR;
     return FALSE;
   }
   delete[] imageBytes;
   imageBytes = nullptr;
   int w = 0, h = 0;
   ImageAllowance allowance{allowedBytes};
-  if (!readRGBImageFromFile(tempName, w, h, numComponents, imageBytes, &allowance) || imageBytes == nullptr) {
+  // The readers open files by name: the file without one is reached
+  // through the process's own descriptor table.
+  const std::string name = "/proc/self/fd/" + std::to_string(tempFd);
+  const SbBool read = readRGBImageFromFile(name.c_str(), w, h, numComponents, imageBytes, &allowance);
+  endData();
+  if (!read || imageBytes == nullptr) {
     delete[] imageBytes;
     imageBytes = nullptr;
     numComponents = 0;

@@ -30,14 +30,16 @@ class TextureURL : public URL {
   // budget); a larger one is not decoded, and overBudget is set.
   size_t allowedBytes;
   SbBool overBudget;
+  // The downloaded picture file: a temporary file without a name; -1 when
+  // none.
   int tempFd;
-  char *tempName;
 
  protected:
   ~TextureURL() override;
   SbBool startData() override;
   SbBool processData(const char *bytes, unsigned int count) override;
   SbBool finishData() override;
+  void endData() override;
 };
 
 #endif

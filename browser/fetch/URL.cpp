@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "LookupTask.h"
 #include "Mailcap.h"
 #include "MimeTypes.h"
 #include "Preferences.h"
@@ -35,6 +35,8 @@ SoTimerSensor *URL::statusTimer = nullptr;
 MimeTypes *URL::mimeTypes = new MimeTypes;
 Mailcap *URL::mailcap = new Mailcap;
 XtAppContext URL::appContext = nullptr;
+
+URL::HostLookup URL::hostLookup = systemHostLookup;
 int URL::readTimeoutMs = 60000;
 long URL::maxBodyBytes = 256L * 1024 * 1024;
 int URL::maxHeaderBytes = 64 * 1024;
@@ -90,6 +92,9 @@ SbBool URL::fetch() {
   XtAppContext ctx = appContext != nullptr ? appContext : SoXt::getAppContext();
   assert(ctx != nullptr && "an event loop runs the transfer");
   endTransfer();
+  // Nothing of an earlier fetch counts for this one.
+  bytesRead = -1;
+  contentLength = -1;
   errorCode = URL_TOO_MANY_PROCESSES;
   // The completion pipe is made here rather than with the object, so that
   // queued requests hold no descriptors; it lives until destroy().
@@ -114,8 +119,12 @@ SbBool URL::fetch() {
 }
 
 void URL::endTransfer() {
+  // A transfer cut off before its end leaves its data sink open: the
+  // subclass closes it (an object fetched again begins afresh).
+  const bool cutOff = transfer != nullptr && !transfer->ended();
   delete transfer;
   transfer = nullptr;
+  if (cutOff) endData();
   if (inputId != 0) XtRemoveInput(inputId);
   inputId = 0;
   for (int &fd : completionPipe)
@@ -188,91 +197,33 @@ SbBool URL::fetchOtherData() {
   return FALSE;
 }
 
-namespace {
-// The temporary files made and not yet removed (never freed: the list is
-// looked at when the process ends).
-std::vector<std::string> &liveTempFiles() {
-  static std::vector<std::string> *files = new std::vector<std::string>;
-  return *files;
-}
-
-// Where a signal handler notes the signal for the event loop: a handler
-// may do no more than write a byte, and the loop does the rest.
-int signalPipe[2] = {-1, -1};
-
-void noteSignal(int sig) {
-  const int saved = errno;
-  const unsigned char c = static_cast<unsigned char>(sig);
-  ssize_t n = write(signalPipe[1], &c, 1);
-  (void)n;
-  errno = saved;
-}
-}  // namespace
-
-void URL::removeTempFiles() {
-  for (const std::string &name : liveTempFiles()) unlink(name.c_str());
-  liveTempFiles().clear();
-}
-
-void URL::removeTempFilesOnSignals(XtAppContext ctx) {
-  if (signalPipe[0] >= 0 || pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  XtAppAddInput(ctx, signalPipe[0], reinterpret_cast<XtPointer>(XtInputReadMask), signalCB, nullptr);
-  struct sigaction sa;
-  memset(&sa, 0, sizeof sa);
-  sa.sa_handler = noteSignal;
-  sigemptyset(&sa.sa_mask);
-  // The handler lasts for one signal: a second one takes its usual course
-  // at once.
-  sa.sa_flags = SA_RESTART | SA_RESETHAND;
-  // A signal the program was started to ignore (nohup, a background job
-  // of a shell without job control) stays ignored.
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    struct sigaction old;
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &sa, nullptr);
-  }
-}
-
-void URL::signalCB(XtPointer, int *source, XtInputId *) {
-  unsigned char sig = 0;
-  if (read(*source, &sig, 1) != 1) return;
-  removeTempFiles();
-  // The program ends by the signal it was sent, as it would have without
-  // the handler.
-  signal(sig, SIG_DFL);
-  raise(sig);
-  _exit(128 + sig);
-}
-
-int URL::makeTempFile(const char *prefix, char **name) {
-  *name = nullptr;
-  std::string dir = preferences->tmpDir.getLength() > 0 ? preferences->tmpDir.getString() : "/tmp";
+int URL::makeTempFile(const char *prefix) {
+  const std::string dir = preferences->tmpDir.getLength() > 0 ? preferences->tmpDir.getString() : "/tmp";
+  // A file without a name from the start, where the file system allows
+  // one; otherwise a private name, removed at once. Either way nothing is
+  // left behind however the program ends (a signal, an abort, a lost X
+  // connection): the file lives as long as its descriptor.
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
   std::string tmpl = dir + "/" + prefix + "XXXXXX";
-  char *buf = strdup(tmpl.c_str());
-  if (buf == nullptr) return -1;
-  static bool removedAtExit = false;
-  if (!removedAtExit) removedAtExit = atexit(removeTempFiles) == 0;
-  int fd = mkostemp(buf, O_CLOEXEC);  // mode 0600
-  if (fd < 0) {
-    free(buf);
-    return -1;
-  }
-  liveTempFiles().push_back(buf);
-  *name = buf;
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  fd = mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+  if (fd >= 0) unlink(name.data());
   return fd;
 }
 
-void URL::removeTempFile(char **name) {
-  if (*name == nullptr) return;
-  unlink(*name);
-  std::vector<std::string> &files = liveTempFiles();
-  for (size_t i = files.size(); i-- > 0;)
-    if (files[i] == *name) {
-      files.erase(files.begin() + static_cast<long>(i));
-      break;
-    }
-  free(*name);
-  *name = nullptr;
+SbBool URL::decodeData(int &fd, const char *prefix, SbBool &noTempFile) {
+  const int decoded = makeTempFile(prefix);
+  noTempFile = decoded < 0 ? TRUE : FALSE;
+  const SbBool ran = decoded >= 0 && mailcap->runMailcap(encoding.getString(), fd, decoded);
+  if (fd >= 0) close(fd);
+  fd = decoded;
+  if (!ran && fd >= 0) {
+    close(fd);
+    fd = -1;
+  }
+  return ran;
 }
 
 SbBool URL::writeChunk(int fd, const char *bytes, unsigned int count) {
@@ -347,38 +298,28 @@ SbBool URL::requestHttpData(const SbString &host, int port, const SbString &path
     errorCode = URL_CANNOT_CONNECT;
     return FALSE;
   }
-  // The SOCKS client is set up before the first connection and again
-  // whenever the SOCKS host or port preference changes.
-  static bool socksFirst = true;
-  static SbString socksHost;
-  static int socksPort = 0;
-  if (socksFirst || !(socksHost == preferences->socksServer) || socksPort != preferences->socksServerPort) {
-    socksFirst = false;
-    socksHost = preferences->socksServer;
-    socksPort = preferences->socksServerPort;
-    SOCKSinit("glimmora", socksHost.getString(), preferences->socksServerPort);
+  // The name is looked up, and the SOCKS client set up (before the first
+  // connection and again whenever the SOCKS host or port preference or its
+  // configuration file changes), off the event loop: both may wait on the
+  // name service. A host given by its address, with the client set up,
+  // needs neither.
+  const SbString &socksHost = preferences->socksServer;
+  const int socksPort = preferences->socksServerPort;
+  const bool socksReady = socks_ready(socksHost.getString(), socksPort);
+  struct in_addr numeric;
+  if (socksReady && inet_aton(target.getString(), &numeric) != 0) {
+    transfer->connectTo(std::vector<struct in_addr>(1, numeric), htons(static_cast<uint16_t>(targetPort)), request);
+    return TRUE;
   }
-  // The name is looked up here and now (for a host given by its address
-  // that takes no time); connecting, sending and reading the reply wait
-  // for nothing.
-  struct addrinfo hints;
-  memset(&hints, 0, sizeof hints);
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  struct addrinfo *list = nullptr;
-  if (getaddrinfo(target.getString(), nullptr, &hints, &list) != 0 || list == nullptr) {
-    errorCode = URL_CANNOT_CONNECT;
-    return FALSE;
+  auto lookup = std::make_shared<Transfer::Lookup>();
+  if (!socksReady) {
+    lookup->prepareSocks = true;
+    lookup->socksHost = socksHost.getString();
+    lookup->socksPort = socksPort;
+    lookup->socksConf = socks_conf;
   }
-  std::vector<struct sockaddr_in> addresses;
-  for (struct addrinfo *a = list; a != nullptr && addresses.size() < 20; a = a->ai_next) {
-    struct sockaddr_in addr;
-    memcpy(&addr, a->ai_addr, sizeof addr);
-    addr.sin_port = htons(static_cast<uint16_t>(targetPort));
-    addresses.push_back(addr);
-  }
-  freeaddrinfo(list);
-  transfer->connectTo(addresses, request);
+  transfer->resolveThenConnect(target.getString(), htons(static_cast<uint16_t>(targetPort)), request,
+                               std::move(lookup));
   return TRUE;
 }
 

@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_URL_H
 #define GLIMMORA_URL_H
 
+#include <vector>
+
 #include "SbBasic.h"
 #include "SbString.h"
 
@@ -14,6 +16,7 @@ class MimeTypes;
 class Preferences;
 class SoSensor;
 class SoTimerSensor;
+struct in_addr;
 
 enum UrlFetchErrorCode {
   URL_OK = 0,
@@ -31,7 +34,8 @@ enum UrlFetchErrorCode {
   URL_TOO_MANY_INSTANCES = 10,
   URL_TOO_LARGE = 11,     // the data passed the size limit (maxBodyBytes)
   URL_TOO_SLOW = 12,      // the reply came too slowly or outlasted the transfer time
-  URL_NOTHING_RECEIVED = 13  // the server closed the connection without sending a byte
+  URL_NOTHING_RECEIVED = 13,  // the server closed the connection without sending a byte
+  URL_REPLY_CUT = 14          // the connection ended (closed or reset) inside the reply's header
 };
 
 class URL;
@@ -75,13 +79,13 @@ class URL {
   static Mailcap *mailcap;
   // The event loop's application context; SoXt's when not set.
   static XtAppContext appContext;
-
-  // From now on SIGTERM, SIGINT and SIGHUP end the program from the event
-  // loop of ctx: the temporary files still there are removed first, and
-  // the program then ends by the same signal. (A second signal while the
-  // loop is held up, by a decoder or a large world being read, ends it at
-  // once.)
-  static void removeTempFilesOnSignals(XtAppContext ctx);
+  // Looks a host name up (IPv4 addresses, in the resolver's order): the
+  // system's resolver unless replaced (tests put a slow one in its place).
+  // Runs off the event loop, on a thread of its own, under the connect
+  // time limit (socks_timeout_ms); a transfer stopped meanwhile gives the
+  // lookup up.
+  using HostLookup = bool (*)(const char *name, std::vector<struct in_addr> &addresses);
+  static HostLookup hostLookup;
 
   // Limits; tests may lower them (connecting: socks_timeout_ms). Each
   // ends the transfer with its error when reached; the event loop goes on
@@ -125,15 +129,20 @@ class URL {
   virtual SbBool startData() = 0;
   virtual SbBool processData(const char *bytes, unsigned int count) = 0;
   virtual SbBool finishData() = 0;
+  // The transfer was cut off before finishData (the object is fetched
+  // again, or destroyed): whatever startData opened is closed.
+  virtual void endData() {}
 
-  // A fresh private temporary file "<tmpdir>/<prefix>XXXXXX"; -1 on failure.
-  // The process keeps a list of the temporary files it made, and removes
-  // those still there when it ends by exit (as Xlib ends it when the X
-  // connection is lost) or by one of the signals above.
-  static int makeTempFile(const char *prefix, char **name);
-  // Removes a file made by makeTempFile, forgets it and frees *name (NULL
-  // afterwards); nothing for NULL.
-  static void removeTempFile(char **name);
+  // A fresh private temporary file in the temporary directory (a file
+  // without a name, or one whose name is gone at once): it goes with its
+  // descriptor, so that nothing is left behind however the program ends.
+  // -1 on failure.
+  static int makeTempFile(const char *prefix);
+  // Decodes the data in the temporary file fd (by encoding) into a fresh
+  // temporary file, which takes its place (the first is closed). FALSE
+  // when it could not: fd is then closed (-1), and noTempFile says whether
+  // for want of a temporary file (else the decoder failed).
+  SbBool decodeData(int &fd, const char *prefix, SbBool &noTempFile);
   // Appends a chunk to the temporary file fd, within maxBodyBytes in all;
   // URL_NO_TEMP_FILE and FALSE when it cannot.
   SbBool writeChunk(int fd, const char *bytes, unsigned int count);
@@ -146,8 +155,6 @@ class URL {
   static void dataReadyCB(XtPointer data, int *source, XtInputId *id);
   static void fetchDataCB(URL *url);
   static void statusTimerCB(void *data, SoSensor *sensor);
-  static void removeTempFiles();
-  static void signalCB(XtPointer data, int *source, XtInputId *id);
   // The fetch is over: the status timer stops and the fetch-done callback
   // runs (which may destroy the object).
   void fetchDone();

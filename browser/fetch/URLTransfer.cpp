@@ -4,6 +4,7 @@
 // allows, each within its time limits.
 #include <X11/Intrinsic.h>
 
+#include <arpa/inet.h>
 #include <errno.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -84,6 +85,8 @@ bool URL::Transfer::wantsWrite() const {
 
 long long URL::Transfer::deadline() const {
   switch (step) {
+    case RESOLVING:
+      return lookupDeadline;
     case CONNECTING:
       return socks.deadline();
     case SENDING:
@@ -100,15 +103,18 @@ long long URL::Transfer::deadline() const {
 }
 
 void URL::Transfer::watch() {
+  // While a name is looked up, the lookup's pipe; else the file or socket.
+  const int watched = step == RESOLVING ? (lookupTask != nullptr ? lookupTask->fd() : -1) : fd;
   const unsigned long mask =
-      fd < 0 || step == ENDED ? 0 : XtInputReadMask | (wantsWrite() ? XtInputWriteMask : 0);
-  if (mask != inputMask) {
+      watched < 0 || step == ENDED ? 0 : XtInputReadMask | (wantsWrite() ? XtInputWriteMask : 0);
+  if (mask != inputMask || watched != inputFd) {
     if (input != 0) XtRemoveInput(input);
     input = 0;
     inputMask = mask;
+    inputFd = watched;
     // The read condition also reports errors and hang-ups, so a refused
     // connection is seen while it waits to become writable.
-    if (mask != 0) input = XtAppAddInput(ctx, fd, reinterpret_cast<XtPointer>(mask), readyCB, this);
+    if (mask != 0) input = XtAppAddInput(ctx, watched, reinterpret_cast<XtPointer>(mask), readyCB, this);
   }
   const long long due = step == ENDED ? -1 : deadline();
   if (due < 0) {
@@ -128,6 +134,7 @@ void URL::Transfer::unwatch() {
   if (input != 0) XtRemoveInput(input);
   input = 0;
   inputMask = 0;
+  inputFd = -1;
   if (timer != 0) XtRemoveTimeOut(timer);
   timer = 0;
 }
@@ -136,7 +143,13 @@ void URL::Transfer::end(SbBool result) {
   closeDescriptor();
   step = ENDED;
   unwatch();
+  // A lookup still under way is given up (its thread finishes alone).
+  lookupTask.reset();
+  lookup.reset();
   if (result) url->errorCode = URL_OK;
+  // Every failure says what it was: a fetch that ends without its product
+  // is never reported as a success.
+  if (!result && url->errorCode == URL_OK) url->errorCode = URL_UNKNOWN_ERROR;
   if (url->completionPipe[1] < 0) return;
   const char done[2] = {'a', '\0'};
   ssize_t n;
@@ -146,6 +159,7 @@ void URL::Transfer::end(SbBool result) {
 
 void URL::Transfer::ready() {
   switch (step) {
+    case RESOLVING: lookedUp(); break;
     case CONNECTING: afterConnectStep(socks.step()); break;
     case SENDING: sendRequest(); break;
     case READING_REPLY: readReply(); break;
@@ -157,6 +171,11 @@ void URL::Transfer::ready() {
 
 void URL::Transfer::expired() {
   switch (step) {
+    case RESOLVING:
+      // The name (or the SOCKS set-up) took as long as a connect may.
+      url->errorCode = URL_CANNOT_CONNECT;
+      end(FALSE);
+      break;
     case CONNECTING:
       afterConnectStep(socks.expire());
       break;
@@ -209,8 +228,55 @@ void URL::Transfer::readFile() {
 
 // ---- an HTTP reply --------------------------------------------------------
 
-void URL::Transfer::connectTo(std::vector<struct sockaddr_in> list, const std::string &text) {
-  addresses = std::move(list);
+void URL::Transfer::Lookup::run() {
+  if (prepareSocks) socks = socks_prepare(socksHost, socksPort, socksConf);
+  struct in_addr a;
+  if (inet_aton(host.c_str(), &a) != 0) {
+    addresses.assign(1, a);
+    found = true;
+  } else {
+    found = URL::hostLookup(host.c_str(), addresses) && !addresses.empty();
+  }
+}
+
+void URL::Transfer::resolveThenConnect(const std::string &host, uint16_t port, const std::string &text,
+                                       std::shared_ptr<Lookup> what) {
+  request = text;
+  lookupPort = port;
+  lookup = std::move(what);
+  lookup->host = host;
+  step = RESOLVING;
+  lookupDeadline = nowMs() + socks_timeout_ms;
+  // The thread gets what it may write to; the transfer may go first.
+  std::shared_ptr<Lookup> shared = lookup;
+  lookupTask = std::make_unique<LookupTask>([shared] { shared->run(); });
+  if (lookupTask->done()) lookedUp();
+}
+
+void URL::Transfer::lookedUp() {
+  if (lookupTask == nullptr || !lookupTask->done()) return;
+  std::shared_ptr<Lookup> result = std::move(lookup);
+  lookupTask.reset();
+  if (result->socks != nullptr) socks_install(*result->socks);
+  if (!result->found) {
+    url->errorCode = URL_CANNOT_CONNECT;
+    end(FALSE);
+    return;
+  }
+  connectTo(result->addresses, lookupPort, request);
+}
+
+void URL::Transfer::connectTo(const std::vector<struct in_addr> &list, uint16_t port, const std::string &text) {
+  addresses.clear();
+  for (const struct in_addr &a : list) {
+    if (addresses.size() >= 20) break;
+    struct sockaddr_in addr;
+    memset(&addr, 0, sizeof addr);
+    addr.sin_family = AF_INET;
+    addr.sin_addr = a;
+    addr.sin_port = port;
+    addresses.push_back(addr);
+  }
   nextAddress = 0;
   request = text;
   connectNext();
@@ -298,13 +364,20 @@ void URL::Transfer::readReply() {
   const ssize_t n = read(fd, buffer, CHUNK_SIZE);
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
   if (n < 0) {
-    // A broken transfer is never taken for a finished one.
-    abandon(URL_UNKNOWN_ERROR);
+    // A broken transfer is never taken for a finished one; broken before
+    // its header was whole, the reply was cut short.
+    abandon(inHeader ? URL_REPLY_CUT : URL_UNKNOWN_ERROR);
     return;
   }
   if (n == 0 && received == 0) {
     // Closed without a byte: not even an empty reply.
     abandon(URL_NOTHING_RECEIVED);
+    return;
+  }
+  if (n == 0 && inHeader) {
+    // Closed inside the header (after the status line, or within a
+    // field): there is no reply to judge, not even an empty one.
+    abandon(URL_REPLY_CUT);
     return;
   }
   if (n == 0) {
@@ -326,7 +399,7 @@ void URL::Transfer::readReply() {
     header.process(buffer, count, remaining);
     // A header ending exactly with this read has ended: the status of a
     // reply without body must not wait for a byte that never comes.
-    if (remaining < 0 && header.parseState == 0) remaining = 0;
+    if (remaining < 0 && header.ended()) remaining = 0;
     headerBytes += remaining < 0 ? n : n - remaining;
     if (remaining < 0) {
       if (headerBytes > maxHeaderBytes) abandon(URL_UNREADABLE_DATA);

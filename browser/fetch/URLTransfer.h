@@ -9,15 +9,17 @@
 // what the step waits for, one Xt timeout the step's deadline.
 #include <netinet/in.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "LookupTask.h"
 #include "MimeHeader.h"
 #include "Socks.h"
 #include "URL.h"
 
 struct URL::Transfer {
-  enum Step { OPENING, CONNECTING, SENDING, READING_REPLY, READING_FILE, ENDED };
+  enum Step { OPENING, RESOLVING, CONNECTING, SENDING, READING_REPLY, READING_FILE, ENDED };
 
   Transfer(URL *url, XtAppContext ctx);
   // Ends the transfer where it stands: the descriptor is closed and the
@@ -34,10 +36,19 @@ struct URL::Transfer {
   // The steps after the first (fetchFileData and requestHttpData begin
   // them).
   void readFrom(int file);
-  void connectTo(std::vector<struct sockaddr_in> addresses, const std::string &request);
+  // Connects to each address (at most 20) at port (network order) in
+  // turn, until one takes the connection.
+  void connectTo(const std::vector<struct in_addr> &addresses, uint16_t port, const std::string &request);
+  // Looks host up off the event loop (and, when socks is given, sets the
+  // SOCKS client up there first), then connects to its addresses at port
+  // (network order); the lookup may take as long as a connect.
+  struct Lookup;
+  void resolveThenConnect(const std::string &host, uint16_t port, const std::string &request,
+                          std::shared_ptr<Lookup> lookup);
   // The transfer is over: result TRUE makes errorCode URL_OK; the end is
   // announced through the completion pipe.
   void end(SbBool result);
+  bool ended() const { return step == ENDED; }
 
  private:
   static void startCB(XtPointer data, XtIntervalId *id);
@@ -54,6 +65,7 @@ struct URL::Transfer {
   void unwatch();
   void closeDescriptor();
 
+  void lookedUp();
   void connectNext();
   void afterConnectStep(SocksConnect::Outcome status);
   void sendRequest();
@@ -71,8 +83,14 @@ struct URL::Transfer {
   XtIntervalId startTimer = 0;
   XtInputId input = 0;
   unsigned long inputMask = 0;
+  int inputFd = -1;
   XtIntervalId timer = 0;
   long long timerAt = 0;
+
+  std::unique_ptr<LookupTask> lookupTask;
+  std::shared_ptr<Lookup> lookup;
+  long long lookupDeadline = 0;
+  uint16_t lookupPort = 0;
 
   std::vector<struct sockaddr_in> addresses;
   size_t nextAddress = 0;
@@ -87,6 +105,21 @@ struct URL::Transfer {
   long long paceStart = 0;  // when the request had gone out
   long received = 0;        // bytes of the reply, header included
   long long lastRead = 0;
+};
+
+// What a lookup off the loop is given and finds (shared by the loop and
+// the lookup's thread; the thread writes only the results).
+struct URL::Transfer::Lookup {
+  std::string host;
+  bool prepareSocks = false;
+  std::string socksHost, socksConf;
+  int socksPort = 0;
+  // Results.
+  bool found = false;
+  std::vector<struct in_addr> addresses;
+  std::shared_ptr<SocksSetup> socks;
+  // Runs on the lookup's thread.
+  void run();
 };
 
 #endif

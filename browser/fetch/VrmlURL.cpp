@@ -24,7 +24,7 @@
 int VrmlURL::sourceFd = -1;
 
 VrmlURL::VrmlURL(const SbString &url)
-    : URL(url), scene(nullptr), tempFd(-1), tempName(nullptr), firstChunk(TRUE), firstLineLength(0) {
+    : URL(url), scene(nullptr), tempFd(-1), firstChunk(TRUE), firstLineLength(0) {
   urlKind = WORLD_URL;
   firstLine[0] = '\0';
 }
@@ -36,24 +36,33 @@ URL *VrmlURL::copy() const {
 }
 
 VrmlURL::~VrmlURL() {
-  if (tempFd >= 0) close(tempFd);
   if (scene != nullptr) {
     scene->unref();
     scene = nullptr;
-    if (urlKind == WORLD_URL && tempName != nullptr) setSourceFilename(tempName);
+    // The world read becomes the one whose source can be viewed and saved.
+    if (urlKind == WORLD_URL && tempFd >= 0) {
+      setSourceDescriptor(tempFd);
+      tempFd = -1;
+    }
   }
-  removeTempFile(&tempName);
+  endData();
 }
 
-void VrmlURL::setSourceFilename(const char *name) {
+void VrmlURL::setSourceDescriptor(int fd) {
   if (sourceFd >= 0) close(sourceFd);
-  sourceFd = open(name, O_RDONLY | O_CLOEXEC);
+  sourceFd = fd;
+}
+
+void VrmlURL::endData() {
+  if (tempFd >= 0) close(tempFd);
+  tempFd = -1;
 }
 
 SbBool VrmlURL::startData() {
   firstChunk = TRUE;
   firstLineLength = 0;
-  tempFd = makeTempFile("GMWRL", &tempName);
+  endData();  // what an earlier fetch of this object kept
+  tempFd = makeTempFile("GMWRL");
   if (tempFd < 0) {
     errorCode = URL_NO_TEMP_FILE;
     return FALSE;
@@ -94,21 +103,34 @@ SbBool VrmlURL::checkFirstLine(const char *bytes, unsigned int count, SbBool atE
 }
 
 SbBool VrmlURL::finishData() {
-  if (tempFd >= 0) close(tempFd);
-  tempFd = -1;
-  if (errorCode != URL_OK) return FALSE;
+  if (errorCode != URL_OK) {
+    endData();
+    return FALSE;
+  }
   if (scene != nullptr) scene->unref();
   scene = nullptr;
-  if (strcmp(mimeType.getString(), "x-world/x-vrml") != 0) return FALSE;
-  if (tempName == nullptr) return FALSE;
+  // Data of another type has said so as it came (processData); without a
+  // byte of it, it says so here. (A request through an anchor hands such
+  // a document to the outside WWW browser.)
+  if (strcmp(mimeType.getString(), "x-world/x-vrml") != 0) {
+    errorCode = URL_NOT_VRML;
+    return FALSE;
+  }
+  if (tempFd < 0) {
+    errorCode = URL_NO_TEMP_FILE;
+    return FALSE;
+  }
   // The data ended within its first line (or before any byte): that line
   // is all there is to judge.
   if (firstChunk && !checkFirstLine(nullptr, 0, TRUE)) return FALSE;
-  if (encoding.getLength() > 0 && !mailcap->runMailcap(encoding.getString(), tempName)) {
-    errorCode = URL_UNREADABLE_DATA;
+  SbBool noTempFile = FALSE;
+  if (encoding.getLength() > 0 && !decodeData(tempFd, "GMWRL", noTempFile)) {
+    errorCode = noTempFile ? URL_NO_TEMP_FILE : URL_UNREADABLE_DATA;
     return FALSE;
   }
-  int fd = open(tempName, O_RDONLY | O_CLOEXEC);
+  // The reader maps a descriptor of its own; tempFd stays open for the
+  // world's source.
+  int fd = fcntl(tempFd, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) {
     errorCode = URL_NO_TEMP_FILE;
     return FALSE;

@@ -11,13 +11,16 @@ class VrmlURL : public URL {
   explicit VrmlURL(const SbString &url);
   URL *copy() const override;
 
-  // Opens name read-only as the current world's source (View Source).
-  static void setSourceFilename(const char *name);
+  // The current world's source (View Source, Save As): an open descriptor
+  // of its downloaded file, or -1. setSourceDescriptor hands one over (it
+  // is closed with the next).
+  static void setSourceDescriptor(int fd);
   static int sourceFd;
 
   SoSeparator *scene;
+  // The downloaded data (decoded, once finishData has run): a temporary
+  // file without a name; -1 when none.
   int tempFd;
-  char *tempName;
   // TRUE until the first line has been checked.
   SbBool firstChunk;
 
@@ -26,6 +29,7 @@ class VrmlURL : public URL {
   SbBool startData() override;
   SbBool processData(const char *bytes, unsigned int count) override;
   SbBool finishData() override;
+  void endData() override;
 
  private:
   // Gathers the first line (the bytes before its newline, at most 79 of

@@ -9,6 +9,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,8 +30,14 @@ void *SingleInstance::loadData = nullptr;
 
 namespace {
 
+// The owner's answers: the request was taken, or why it was not.
 const int kReply = -373;
+const int kTooLong = -374;    // longer than the owner reads
+const int kEmpty = -375;      // no file and no URL (or no property at all)
+const int kMalformed = -376;  // not two strings of text
 const size_t kPathBytes = 20;  // the ClientMessage's data, NUL included
+// The most of a request the owner reads, in 32-bit units (64 KB).
+const long kRequestLongs = 16384;
 
 int trappedError = 0;
 int trapHandler(Display *, XErrorEvent *e) {
@@ -44,33 +51,80 @@ long nowMs() {
   return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
 }
 
-// The FIFO of one request: a private directory under /tmp holding it.
+// The FIFO of the request being waited for, for the signal handler:
+// fixed buffers, set before the handler is installed.
+char signalFifo[64], signalDir[64];
+volatile sig_atomic_t fifoArmed = 0;
+
+// SIGTERM, SIGINT or SIGHUP while the requester waits: its FIFO and
+// directory go (unlink and rmdir may be called from a handler), then the
+// signal takes its usual course.
+void removeFifoOnSignal(int sig) {
+  if (fifoArmed) {
+    unlink(signalFifo);
+    rmdir(signalDir);
+  }
+  raise(sig);  // the handler lasts for one signal: this one ends the program
+}
+
+const int kFifoSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The FIFO of one request: a private directory under /tmp holding it,
+// removed when the request is over, and also when a signal ends the
+// requester while it waits.
 struct RequestPipe {
   std::string dir, path;
+  struct sigaction old[3];
+  bool handled[3] = {false, false, false};
   bool make() {
     char tmpl[] = "/tmp/gmXXXXXX";
     if (mkdtemp(tmpl) == nullptr) return false;  // mode 0700
     dir = tmpl;
     path = dir + "/p";
-    if (path.size() >= kPathBytes || mkfifo(path.c_str(), 0600) != 0) {
+    if (path.size() >= kPathBytes || path.size() >= sizeof signalFifo) {
+      path.clear();
+      return false;
+    }
+    memcpy(signalDir, dir.c_str(), dir.size() + 1);
+    memcpy(signalFifo, path.c_str(), path.size() + 1);
+    fifoArmed = 1;
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = removeFifoOnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    for (int i = 0; i < 3; i++) {
+      // A signal the program was started to ignore stays ignored.
+      if (sigaction(kFifoSignals[i], nullptr, &old[i]) != 0 || old[i].sa_handler == SIG_IGN) continue;
+      handled[i] = sigaction(kFifoSignals[i], &sa, nullptr) == 0;
+    }
+    if (mkfifo(path.c_str(), 0600) != 0) {
       path.clear();
       return false;
     }
     return true;
   }
-  ~RequestPipe() {
+  void remove() {
     if (!path.empty()) unlink(path.c_str());
     if (!dir.empty()) rmdir(dir.c_str());
+    path.clear();
+    dir.clear();
+    fifoArmed = 0;
+    for (int i = 0; i < 3; i++)
+      if (handled[i]) sigaction(kFifoSignals[i], &old[i], nullptr);
+    handled[0] = handled[1] = handled[2] = false;
   }
+  ~RequestPipe() { remove(); }
 };
 
-// Waits until the owner has written its answer into the FIFO.
-bool awaitAnswer(int fd, int waitMs) {
-  if (fd < 0) return false;
+// Waits until the owner has written its answer into the FIFO; the answer,
+// or 0 when none came in time.
+int awaitAnswer(int fd, int waitMs) {
+  if (fd < 0) return 0;
   const long deadline = nowMs() + waitMs;
   char reply[4];
   size_t got = 0;
-  bool ok = false;
+  int answer = 0;
   for (;;) {
     long left = deadline - nowMs();
     if (left <= 0) break;
@@ -83,7 +137,8 @@ bool awaitAnswer(int fd, int waitMs) {
     if (n > 0) {
       got += static_cast<size_t>(n);
       if (got == sizeof reply) {
-        ok = true;
+        memcpy(&answer, reply, sizeof answer);
+        if (answer == 0) answer = kMalformed;
         break;
       }
       continue;
@@ -94,22 +149,96 @@ bool awaitAnswer(int fd, int waitMs) {
     nanosleep(&nap, nullptr);
   }
   close(fd);
-  return ok;
+  return answer;
 }
 
-// The property's strings (NULs separate them; one trailing NUL ends the
-// list), or false when there is no property of type STRING and format 8.
-bool takeRequestStrings(Display *display, Window window, Atom atom, std::vector<std::string> &out) {
+// Puts the request into the owner's property and tells the owner, once no
+// other request stands in that property (one not yet taken by the owner):
+// the check and the writing happen while the server serves nobody else,
+// so that no two requests ever share the property. Waits at most until
+// deadline for the property to be free; false when the request could not
+// be handed over.
+bool handOver(Display *display, Window owner, Atom atom, const std::string &text, const std::string &fifo,
+              long deadline) {
+  XClientMessageEvent msg;
+  memset(&msg, 0, sizeof msg);
+  msg.type = ClientMessage;
+  msg.display = display;
+  msg.window = owner;
+  msg.message_type = atom;
+  msg.format = 8;
+  memcpy(msg.data.b, fifo.c_str(), fifo.size() + 1);
+  XSync(display, False);
+  trappedError = 0;
+  XErrorHandler old = XSetErrorHandler(trapHandler);
+  // The owner's deletion of the property is seen as it happens.
+  XSelectInput(display, owner, PropertyChangeMask);
+  bool sent = false;
+  for (;;) {
+    XGrabServer(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const bool free = XGetWindowProperty(display, owner, atom, 0, 0, False, AnyPropertyType, &type, &format, &count,
+                                         &after, &data) == Success &&
+                      type == None;
+    if (data != nullptr) XFree(data);
+    if (free && trappedError == 0) {
+      XChangeProperty(display, owner, atom, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char *>(text.c_str()), static_cast<int>(text.size() + 1));
+      XSendEvent(display, owner, False, 0, reinterpret_cast<XEvent *>(&msg));
+    }
+    XUngrabServer(display);
+    XSync(display, False);
+    if (trappedError != 0) break;
+    if (free) {
+      sent = true;
+      break;
+    }
+    // Another request is in the property: wait until the owner has taken
+    // it.
+    bool deleted = false;
+    while (!deleted) {
+      XEvent ev;
+      while (!deleted && XCheckTypedWindowEvent(display, owner, PropertyNotify, &ev))
+        deleted = ev.xproperty.atom == atom && ev.xproperty.state == PropertyDelete;
+      if (deleted) break;
+      const long left = deadline - nowMs();
+      if (left <= 0) break;
+      struct pollfd p = {ConnectionNumber(display), POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+      XEventsQueued(display, QueuedAfterReading);
+    }
+    if (!deleted) break;
+  }
+  XSelectInput(display, owner, NoEventMask);
+  XSync(display, False);
+  XSetErrorHandler(old);
+  return sent;
+}
+
+// Takes the request's property off window (it is gone afterwards, read or
+// not): its strings (NULs separate them; one trailing NUL ends the list)
+// into out, and kReply; or why it could not be read.
+int takeRequestStrings(Display *display, Window window, Atom atom, std::vector<std::string> &out) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char *data = nullptr;
-  // Read and deleted in one step: a later request never sees this one.
-  if (XGetWindowProperty(display, window, atom, 0, 16384, True, AnyPropertyType, &type, &format, &count, &after,
-                         &data) != Success)
-    return false;
-  bool ok = type == XA_STRING && format == 8 && after == 0 && data != nullptr;
-  if (ok) {
+  if (XGetWindowProperty(display, window, atom, 0, kRequestLongs, True, AnyPropertyType, &type, &format, &count,
+                         &after, &data) != Success)
+    return kMalformed;
+  // Deleted with the reading only when read whole: a longer one goes too.
+  if (after != 0) XDeleteProperty(display, window, atom);
+  int answer = kReply;
+  if (type == None)
+    answer = kEmpty;
+  else if (after != 0)
+    answer = kTooLong;
+  else if (type != XA_STRING || format != 8 || data == nullptr)
+    answer = kMalformed;
+  if (answer == kReply) {
     if (count > 0 && data[count - 1] == '\0') --count;
     std::string text(reinterpret_cast<char *>(data), count);
     size_t start = 0;
@@ -121,7 +250,7 @@ bool takeRequestStrings(Display *display, Window window, Atom atom, std::vector<
     }
   }
   if (data != nullptr) XFree(data);
-  return ok;
+  return answer;
 }
 
 }  // namespace
@@ -155,32 +284,19 @@ void SingleInstance::runOnceProc(Widget shell, const SbString &file, const SbStr
       // reader has it open, so an answer given before the requester came
       // to read it would be lost.
       const int answerFd = open(pipe.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-      XSync(display, False);
-      trappedError = 0;
-      XErrorHandler old = XSetErrorHandler(trapHandler);
-      XChangeProperty(display, owner, atom, XA_STRING, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char *>(text.c_str()), static_cast<int>(text.size() + 1));
-      XClientMessageEvent msg;
-      memset(&msg, 0, sizeof msg);
-      msg.type = ClientMessage;
-      msg.display = display;
-      msg.window = owner;
-      msg.message_type = atom;
-      msg.format = 8;
-      memcpy(msg.data.b, pipe.path.c_str(), pipe.path.size() + 1);
-      XSendEvent(display, owner, False, 0, reinterpret_cast<XEvent *>(&msg));
-      XSync(display, False);
-      XSetErrorHandler(old);
-      bool answered = false;
-      if (trappedError == 0)
-        answered = awaitAnswer(answerFd, waitMs);
+      int answer = 0;
+      if (handOver(display, owner, atom, text, pipe.path, nowMs() + waitMs))
+        answer = awaitAnswer(answerFd, waitMs);
       else if (answerFd >= 0)
         close(answerFd);
-      if (answered) {
-        // the pipe's destructor does not run past exit
-        unlink(pipe.path.c_str());
-        rmdir(pipe.dir.c_str());
-        exit(0);
+      if (answer != 0) {
+        pipe.remove();  // the pipe's destructor does not run past exit
+        if (answer == kReply) exit(0);
+        const char *why = answer == kTooLong ? "it is too long"
+                          : answer == kEmpty ? "it names no file and no URL"
+                                             : "it could not be read";
+        fprintf(stderr, "glimmora: the running browser refused the request: %s\n", why);
+        exit(1);
       }
     }
     fprintf(stderr, "glimmora: the running browser did not answer; starting a new one\n");
@@ -200,7 +316,9 @@ void SingleInstance::runOnceProc(Widget shell, const SbString &file, const SbStr
                                     static_cast<Cardinal>(args.size()));
   XtRealizeWidget(hiddenWindow);
   XSetSelectionOwner(display, atom, XtWindow(hiddenWindow), CurrentTime);
-  XtAddEventHandler(hiddenWindow, 0, True, handleRemoteRequest, nullptr);
+  XFlush(display);
+  // Messages, and the arrival of each request's property.
+  XtAddEventHandler(hiddenWindow, PropertyChangeMask, True, handleRemoteRequest, nullptr);
 
   XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
   Atom protocols = XmInternAtom(display, const_cast<char *>("WM_PROTOCOLS"), False);
@@ -208,11 +326,24 @@ void SingleInstance::runOnceProc(Widget shell, const SbString &file, const SbStr
   XmAddProtocolCallback(shell, protocols, deleteWindow, windowCloseCB, nullptr);
 }
 
+namespace {
+// Set when a request's property has come (and not been taken yet): the
+// owner sees the property arrive before the message that goes with it, so
+// that a message without a property of its own (one that asks for nothing)
+// never takes another request's.
+bool requestWaiting = false;
+}  // namespace
+
 void SingleInstance::handleRemoteRequest(Widget w, XtPointer, XEvent *event, Boolean *) {
-  if (event->type != ClientMessage) return;
   Display *display = XtDisplay(w);
+  const Atom atom = viewerAtom(display);
+  if (event->type == PropertyNotify) {
+    if (event->xproperty.atom == atom) requestWaiting = event->xproperty.state == PropertyNewValue;
+    return;
+  }
+  if (event->type != ClientMessage) return;
   const XClientMessageEvent &msg = event->xclient;
-  if (msg.message_type != viewerAtom(display) || msg.format != 8) return;
+  if (msg.message_type != atom || msg.format != 8) return;
   // The FIFO's path: NUL-terminated inside the data, absolute.
   const char *data = msg.data.b;
   if (memchr(data, '\0', kPathBytes) == nullptr || data[0] != '/') return;
@@ -220,19 +351,26 @@ void SingleInstance::handleRemoteRequest(Widget w, XtPointer, XEvent *event, Boo
   namedPipe = strdup(data);
 
   std::vector<std::string> strings;
-  if (takeRequestStrings(display, XtWindow(w), msg.message_type, strings) && strings.size() <= 2) {
-    const std::string first = strings[0];
-    const std::string second = strings.size() > 1 ? strings[1] : std::string();
-    if (!first.empty() || !second.empty()) {
-      SoXt::show(SoXt::getTopLevelWidget());
-      if (loadCB != nullptr)
-        loadCB(loadData, first.empty() ? nullptr : first.c_str(), second.empty() ? nullptr : second.c_str());
-    }
+  int answer = kEmpty;
+  if (requestWaiting) {
+    requestWaiting = false;
+    answer = takeRequestStrings(display, XtWindow(w), atom, strings);
   }
-  sendNotificationOnNamedPipe();
+  if (answer == kReply && strings.size() > 2) answer = kMalformed;
+  const std::string first = answer == kReply ? strings[0] : std::string();
+  const std::string second = answer == kReply && strings.size() > 1 ? strings[1] : std::string();
+  if (answer == kReply && first.empty() && second.empty()) answer = kEmpty;
+  if (answer == kReply) {
+    SoXt::show(SoXt::getTopLevelWidget());
+    if (loadCB != nullptr)
+      loadCB(loadData, first.empty() ? nullptr : first.c_str(), second.empty() ? nullptr : second.c_str());
+  }
+  answerNamedPipe(answer);
 }
 
-void SingleInstance::sendNotificationOnNamedPipe() {
+void SingleInstance::sendNotificationOnNamedPipe() { answerNamedPipe(kReply); }
+
+void SingleInstance::answerNamedPipe(int answer) {
   if (namedPipe == nullptr) return;
   // Only a FIFO of this user, never through a link.
   struct stat before;
@@ -241,8 +379,7 @@ void SingleInstance::sendNotificationOnNamedPipe() {
   if (fd < 0) return;
   struct stat after;
   if (fstat(fd, &after) == 0 && after.st_dev == before.st_dev && after.st_ino == before.st_ino) {
-    const int reply = kReply;
-    ssize_t n = write(fd, &reply, sizeof reply);
+    ssize_t n = write(fd, &answer, sizeof answer);
     (void)n;
   }
   close(fd);

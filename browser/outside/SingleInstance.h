@@ -8,9 +8,11 @@
 // One browser per host and display serves the requests of later
 // "glimmora -remote ..." invocations. The first instance owns the selection
 // "<host>_VRML_VIEWER" through a hidden window; a requester puts its file
-// name and URL into a property of that window, names a private FIFO in a
-// ClientMessage and waits there (at most waitMs) for the owner's 4-byte
-// answer.
+// name and URL into a property of that window (once no other request is
+// there), names a private FIFO in a ClientMessage and waits there (at most
+// waitMs) for the owner's 4-byte answer: taken (the requester exits 0), or
+// refused with the reason (it says why and exits 1). The owner takes the
+// property off the window with each request.
 //
 // The main window supplies the load: setLoadCallback with a function that
 // loads (file or NULL, URL or NULL), as VrmlViewer::loadURLData does.
@@ -29,8 +31,11 @@ class SingleInstance {
 
   // The owner's handler of the hidden window's non-maskable events.
   static void handleRemoteRequest(Widget w, XtPointer clientData, XEvent *event, Boolean *cont);
-  // Answers the requester waiting on namedPipe.
+  // Answers the requester waiting on namedPipe: its request was taken.
   static void sendNotificationOnNamedPipe();
+  // Answers it with answer: -373 (taken), -374 (too long), -375 (no file
+  // and no URL), -376 (not two strings of text).
+  static void answerNamedPipe(int answer);
   // WM_DELETE_WINDOW of the main shell: gives up the selection, exits 0.
   static void windowCloseCB(Widget w, XtPointer clientData, XtPointer callData);
 

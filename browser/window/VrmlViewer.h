@@ -103,9 +103,11 @@ class VrmlViewer : public SoXtComponent {
   void setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code);
   void loadScene(VrmlSeparator *separator);
   static VrmlSeparator *readAll(SoInput *in);
-  void displayFetchErr(UrlFetchErrorCode code, URL *request);
+  // The Error box for a failed fetch; false when the code has no text
+  // (no box was shown).
+  bool displayFetchErr(UrlFetchErrorCode code, URL *request);
   // The same Error box for a URL that no request of its own stands for.
-  void displayFetchErr(UrlFetchErrorCode code, const char *url);
+  bool displayFetchErr(UrlFetchErrorCode code, const char *url);
   static void resolveNestedURLs(SoNode *node, const URLInfo &base);
   static const char *fetchErrorText(int code);
   // The warning shown when a world arrives that holds no nodes.

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "OutsideBrowser.h"
 #include "RequestQueue.h"
@@ -28,12 +30,54 @@
 #include "VrmlURL.h"
 #include "VrmlViewer.h"
 
-// The lines often name a URL of a world, which may be of any length.
+namespace {
+// The boxes on show: at most one for each title on each shell.
+struct ShownBox {
+  Widget shell;
+  std::string title;
+  Widget box;
+};
+std::vector<ShownBox> &shownBoxes() {
+  static std::vector<ShownBox> *boxes = new std::vector<ShownBox>;
+  return *boxes;
+}
+// The box goes (OK, or destroyed with its shell): a later message makes
+// a new one.
+void boxGoneCB(Widget w, XtPointer, XtPointer) {
+  std::vector<ShownBox> &boxes = shownBoxes();
+  for (size_t i = 0; i < boxes.size(); i++)
+    if (boxes[i].box == w) {
+      boxes.erase(boxes.begin() + static_cast<long>(i));
+      return;
+    }
+}
+}  // namespace
+
+// The lines often name a URL of a world, which may be of any length. A
+// box of the same title already on show gets the new lines and comes up
+// again, on top: however many errors come (a world refused again and
+// again), one box stands for them, the latest.
 void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *text, const char *second) {
   const SbString first = shownText(text, SHOWN_TEXT_MAX_BYTES, SEVERAL_LINES);
   const SbString next = shownText(second, SHOWN_TEXT_MAX_BYTES, SEVERAL_LINES);
-  SoXt::createSimpleErrorDialog(widget, title, text != nullptr ? first.getString() : nullptr,
-                                second != nullptr ? next.getString() : nullptr);
+  const char *line1 = text != nullptr ? first.getString() : nullptr;
+  const char *line2 = second != nullptr ? next.getString() : nullptr;
+  Widget shell = SoXt::getShellWidget(widget);
+  if (shell == nullptr) return;
+  const std::string name = title != nullptr ? title : "";
+  for (const ShownBox &b : shownBoxes())
+    if (b.shell == shell && b.title == name && XtIsManaged(b.box)) {
+      SoXt::setSimpleErrorDialogText(b.box, line1, line2);
+      // Shown anew (its shell mapped again), so that it comes up on top.
+      XtUnmanageChild(b.box);
+      XtManageChild(b.box);
+      return;
+    }
+  Widget box = SoXt::createSimpleErrorDialog(widget, title, line1, line2);
+  if (box == nullptr) return;
+  XtAddCallback(box, XmNokCallback, boxGoneCB, nullptr);
+  XtAddCallback(box, XmNdestroyCallback, boxGoneCB, nullptr);
+  shownBoxes().push_back({shell, name, box});
 }
 
 namespace {
@@ -433,7 +477,7 @@ void aboutBox(Widget parent, const char *name, const char *title, const char *co
   XmString message = XmStringCreateLocalized(const_cast<char *>(""));
   for (int i = 0; lines[i][0] != '\0'; i++) {
     XmString line = XmStringCreateLocalized(const_cast<char *>(lines[i][0] == '\n' ? "" : lines[i]));
-    XmString sep = i == 0 ? XmStringCreateLocalized(const_cast<char *>("")) : XmStringSeparatorCreate();
+    XmString sep = i == 0 ? XmStringCreateLocalized(const_cast<char *>("")) : SoXt::separatorString();
     XmString withSep = XmStringConcat(message, sep);
     XmString joined = XmStringConcat(withSep, line);
     XmStringFree(message);

@@ -80,6 +80,7 @@ const char *VrmlViewer::fetchErrorText(int code) {
     case URL_TOO_LARGE: return "File is too large, cannot load data.";
     case URL_TOO_SLOW: return "Server sent data too slowly, cannot transfer data.";
     case URL_NOTHING_RECEIVED: return "Nothing was received from server, cannot load data.";
+    case URL_REPLY_CUT: return "The server closed the connection before its reply was complete.";
     default: return nullptr;
   }
 }
@@ -273,16 +274,14 @@ void VrmlViewer::dropFailedWorldRequest(URL *request, UrlFetchErrorCode code) {
   requests->finish(request, false);
 }
 
+// One box each for the inlines and the textures of a world: an error
+// counts as shown only once its box was.
 void VrmlViewer::showInlineError(UrlFetchErrorCode code, const char *url) {
-  if (inlineErrorShown) return;
-  inlineErrorShown = 1;
-  displayFetchErr(code, url);
+  if (!inlineErrorShown && displayFetchErr(code, url)) inlineErrorShown = 1;
 }
 
 void VrmlViewer::showTextureError(UrlFetchErrorCode code, URL *request) {
-  if (textureErrorShown) return;
-  textureErrorShown = 1;
-  displayFetchErr(code, request);
+  if (!textureErrorShown && displayFetchErr(code, request)) textureErrorShown = 1;
 }
 
 void VrmlViewer::warnOnce(WorldBudget &budget, const char *text) {
@@ -596,18 +595,19 @@ VrmlSeparator *VrmlViewer::readAll(SoInput *in) {
   return result;
 }
 
-void VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request) {
-  displayFetchErr(code, request->urlString.getString());
+bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request) {
+  return displayFetchErr(code, request->urlString.getString());
 }
 
-void VrmlViewer::displayFetchErr(UrlFetchErrorCode code, const char *url) {
+bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, const char *url) {
   // No ftp: transfer is made; the user is told so rather than that the
   // protocol is unknown.
   if (code == URL_UNKNOWN_PROTOCOL && url != nullptr && VRML::schemeLength(url) == 3 && strncasecmp(url, "ftp", 3) == 0)
     code = URL_FTP_NOT_SUPPORTED;
   const char *text = fetchErrorText(code);
-  if (text == nullptr || getWidget() == nullptr) return;
+  if (text == nullptr || getWidget() == nullptr) return false;
   MyCreateSimpleErrorDialog(getWidget(), "Error", text, url);
+  return true;
 }
 
 namespace {

@@ -265,6 +265,40 @@ inline int countWindows(Display *dpy, Window w, const std::string &name) {
   return n;
 }
 
+// Counts the windows of the screen named name that come up (are mapped,
+// for the first time or again) from the watch's making on: a program that
+// shows a message in a box already on show maps that box again. Watches
+// on a connection of its own, so the test's own events stay as they were.
+class ShownWindows {
+ public:
+  explicit ShownWindows(std::string windowName) : name(std::move(windowName)) {
+    dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) return;
+    XSetErrorHandler(ignoreErrors);
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XSync(dpy, False);
+  }
+  ~ShownWindows() {
+    if (dpy != nullptr) XCloseDisplay(dpy);
+  }
+  ShownWindows(const ShownWindows &) = delete;
+  ShownWindows &operator=(const ShownWindows &) = delete;
+  // How many have come up so far.
+  int count() {
+    if (dpy == nullptr) return 0;
+    XSync(dpy, False);
+    XEvent ev;
+    while (XCheckTypedEvent(dpy, MapNotify, &ev))
+      if (windowName(dpy, ev.xmap.window) == name) shown++;
+    return shown;
+  }
+
+ private:
+  std::string name;
+  Display *dpy = nullptr;
+  int shown = 0;
+};
+
 // The viewable window below top (at any depth) that scores highest; a
 // score of 0 or less never wins. None when no window scores.
 inline Window bestWindowBelow(Display *dpy, Window top,

@@ -286,7 +286,7 @@ TEST(FetchParts, MimeTypesAndMailcapTables) {
                "gzip -c -d /tmp/GMWRLa.gz > /tmp/GMWRLa");
   EXPECT_STREQ(MailcapEntry::addStringToCommand("a %d %s", "X").getString(), "a %d X");
   EXPECT_EQ(caps.find("x-unknown"), nullptr);
-  EXPECT_FALSE(caps.runMailcap("x-unknown", "/nonexistent"));
+  EXPECT_FALSE(caps.runMailcap("x-unknown", 0, 1));
 }
 
 TEST(FetchParts, CompressDecoderRuns) {
@@ -300,11 +300,20 @@ TEST(FetchParts, CompressDecoderRuns) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_EQ(rename((plain + ".Z").c_str(), plain.c_str()), 0);
+  // Decoded from one descriptor into another (the input read from its
+  // start, wherever it stood), with no file name on the decoder's command.
+  const int in = open((plain + ".Z").c_str(), O_RDONLY);
+  const int out = open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(in, 0);
+  ASSERT_GE(out, 0);
+  lseek(in, 5, SEEK_SET);
   Mailcap caps;
-  EXPECT_TRUE(caps.runMailcap("x-compress", plain.c_str()));
+  EXPECT_TRUE(caps.runMailcap("x-compress", in, out));
+  close(in);
+  close(out);
   EXPECT_EQ(readFile(plain), kWorld);
   unlink(plain.c_str());
+  unlink((plain + ".Z").c_str());
   rmdir(dir.c_str());
 }
 

@@ -193,6 +193,8 @@ TEST_F(HostileAnchors, NoOptionNoSecondCommandAndNoLocalFileOfAServedWorld) {
   startOnGoodWorld();
   if (HasFatalFailure()) return;
 
+  // An Error box on show comes up again with the next message.
+  ShownWindows errorBoxes("Error");
   for (size_t i = 0; i < cases.size(); i++) {
     const Case &c = cases[i];
     SCOPED_TRACE(c.name + (c.served ? " (served)" : " (local)"));
@@ -201,11 +203,11 @@ TEST_F(HostileAnchors, NoOptionNoSecondCommandAndNoLocalFileOfAServedWorld) {
     ASSERT_TRUE(remote(c.served ? server.url("/" + file) : dir.file(file), deadline));
     const std::string title = "Glimmora: Anchor " + std::to_string(i) + " (Walk Viewer)";
     ASSERT_TRUE(pollUntil(deadline, [&] { return titleOf(dpy) == title; })) << titleOf(dpy);
-    const int errorsBefore = countWindows(dpy, DefaultRootWindow(dpy), "Error");
+    const int errorsBefore = errorBoxes.count();
     const std::string logBefore = readFile(log);
     clickView();
     if (c.sent.empty()) {
-      EXPECT_TRUE(pollUntil(deadline, [&] { return countWindows(dpy, DefaultRootWindow(dpy), "Error") > errorsBefore; }))
+      EXPECT_TRUE(pollUntil(deadline, [&] { return errorBoxes.count() > errorsBefore; }))
           << "no Error box";
       EXPECT_EQ(readFile(log), logBefore);
     } else {

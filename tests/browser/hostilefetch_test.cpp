@@ -11,13 +11,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "FetchTestSupport.h"
 #include "HostileHttpServer.h"
+#include "LookupTask.h"
+#include "Socks.h"
+#include "SoTimerSensor.h"
 #include "VrmlViewer.h"
 
 namespace {
@@ -306,13 +311,14 @@ TEST_F(HostileFetch, TheTransferRunsFromTheEventLoopAndDestroyEndsIt) {
   bool ticked = false;
   XtAppAddTimeOut(fetch_test::env().ctx, 10, [](XtPointer data, XtIntervalId *) { *static_cast<bool *>(data) = true; },
                   &ticked);
-  // Part of the reply is in its temporary file while the loop serves the
-  // timer; the transfer is still under way.
+  // Part of the reply is in its temporary file (open, without a name)
+  // while the loop serves the timer; the transfer is still under way.
   EXPECT_TRUE(fetch_test::runLoopUntil(
-      [&] { return ticked && fetch_test::countTempFiles(dir) == 1 && u->bytesRead > 0; }));
+      [&] { return ticked && glimmora_test::countOpenFilesIn("self", dir) == 1 && u->bytesRead > 0; }));
+  EXPECT_EQ(fetch_test::countTempFiles(dir), 0) << "the temporary file has no name";
   EXPECT_FALSE(r.called);
   u->destroy();
-  EXPECT_EQ(fetch_test::countTempFiles(dir), 0);
+  EXPECT_EQ(glimmora_test::countOpenFilesIn("self", dir), 0);
   EXPECT_TRUE(fetch_test::runLoopUntil([&] { return exists(closed); })) << "the server saw the connection end";
   EXPECT_FALSE(r.called);
 }
@@ -398,4 +404,107 @@ TEST_F(HostileFetch, FetchingAgainBeginsAfresh) {
   EXPECT_EQ(XtAppPending(fetch_test::env().ctx) & XtIMAlternateInput, 0u) << "a second input on the completion";
   u->destroy();
   EXPECT_EQ(count.calls, 1);
+}
+
+// Fetched again and again while its reply is still coming, a URL ends
+// each earlier transfer's temporary file: forty re-fetches leave no
+// descriptor behind. And a URL destroyed while the status timer serves
+// another's fetch leaves that timer running.
+TEST_F(HostileFetch, FetchingAgainEndsTheEarlierDataAndTheTimerServesTheLatest) {
+  HostileHttpServer server(dir + "/log", [](int fd, const std::string &) {
+    // The reply over and over, 8 bytes every 20 ms, until the connection
+    // is closed.
+    HostileHttpServer::trickle(fd, kHead + kWorld, 8, 20, 1000000);
+  }, 120);
+  Result r;
+  VrmlURL *u = new VrmlURL(SbString(server.url("/w.wrl").c_str()));
+  u->setFetchDoneCallback(fetch_test::doneCB, &r);
+  for (int i = 0; i < 40; i++) {
+    u->fetch();
+    // This fetch's reply has begun: its temporary file is open.
+    ASSERT_TRUE(fetch_test::runLoopUntil([&] { return server.requestCount() > size_t(i) && u->bytesRead > 0; }))
+        << i;
+  }
+  EXPECT_EQ(glimmora_test::countOpenFilesIn("self", dir), 1) << "one transfer's file, the latest";
+  EXPECT_FALSE(r.called);
+
+  VrmlURL *other = new VrmlURL(SbString(server.url("/x.wrl").c_str()));
+  other->setFetchDoneCallback(fetch_test::doneCB, &r);
+  other->fetch();
+  ASSERT_NE(URL::statusTimer, nullptr);
+  EXPECT_EQ(URL::statusTimer->getData(), other);
+  u->destroy();
+  EXPECT_EQ(glimmora_test::countOpenFilesIn("self", dir), 0);
+  EXPECT_TRUE(URL::statusTimer->isScheduled()) << "the timer serves the fetch still under way";
+  EXPECT_EQ(URL::statusTimer->getData(), other);
+  other->destroy();
+  EXPECT_FALSE(URL::statusTimer->isScheduled());
+  EXPECT_FALSE(r.called);
+}
+
+namespace {
+// A name service that answers only when released (or after 10 s): each
+// lookup counts itself, then waits.
+struct HeldNames {
+  std::mutex lock;
+  std::condition_variable wake;
+  bool released = false;
+  int begun = 0;
+  static HeldNames &the() {
+    static HeldNames *h = new HeldNames;
+    return *h;
+  }
+  static bool lookup(const char *, std::vector<struct in_addr> &addresses) {
+    HeldNames &h = the();
+    std::unique_lock<std::mutex> hold(h.lock);
+    h.begun++;
+    // The slow name server's answer time, not an ordering of the test.
+    h.wake.wait_for(hold, std::chrono::seconds(10), [&] { return h.released; });
+    struct in_addr a;
+    a.s_addr = htonl(INADDR_LOOPBACK);
+    addresses.push_back(a);
+    return true;
+  }
+  int lookupsBegun() {
+    std::lock_guard<std::mutex> hold(lock);
+    return begun;
+  }
+  void release() {
+    std::lock_guard<std::mutex> hold(lock);
+    released = true;
+    wake.notify_all();
+  }
+};
+}  // namespace
+
+// A host name is looked up off the event loop, within the connect time
+// limit (lowered to 500 ms): a name service that does not answer in time
+// fails the fetch while the loop runs on. A fetch destroyed while its name
+// is looked up ends at once; the late answer reaches nothing.
+TEST_F(HostileFetch, NamesAreLookedUpOffTheLoopWithinTheConnectLimit) {
+  const URL::HostLookup saved = URL::hostLookup;
+  const int savedLimit = socks_timeout_ms;
+  URL::hostLookup = HeldNames::lookup;
+  socks_timeout_ms = 500;
+  bool ticked = false;
+  XtAppAddTimeOut(fetch_test::env().ctx, 10, [](XtPointer data, XtIntervalId *) { *static_cast<bool *>(data) = true; },
+                  &ticked);
+  double seconds = 0;
+  Result r = timedFetch("http://held.names.test:9/w.wrl", seconds);
+  EXPECT_EQ(r.code, URL_CANNOT_CONNECT);
+  EXPECT_TRUE(ticked) << "the loop ran while the name was looked up";
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(HeldNames::the().lookupsBegun(), 1);
+
+  Result late;
+  VrmlURL *u = new VrmlURL(SbString("http://held.names.test:9/w.wrl"));
+  u->setFetchDoneCallback(fetch_test::doneCB, &late);
+  u->fetch();
+  EXPECT_TRUE(fetch_test::runLoopUntil([] { return HeldNames::the().lookupsBegun() == 2; }));
+  u->destroy();
+  HeldNames::the().release();
+  EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  EXPECT_FALSE(late.called);
+  URL::hostLookup = saved;
+  socks_timeout_ms = savedLimit;
 }

@@ -93,7 +93,6 @@ std::chrono::steady_clock::time_point after(int seconds) {
   return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 }
 
-int errorBoxes(Display *dpy) { return glimmora_program::countWindows(dpy, DefaultRootWindow(dpy), "Error"); }
 
 // The files a trace shows opened (or looked for) whose name is a class
 // name followed by ".so": what loading a class from disk tries.
@@ -205,6 +204,10 @@ TEST(HostileScenes, WorldsOfTooManyInstancesAreRefusedAndTheProgramAnswers) {
 #if !defined(GLIMMORA_ASAN)
   s.addressSpaceKB = 4000000;
 #endif
+  // The Error boxes that come up (a box on show comes up again with a new
+  // message).
+  glimmora_program::ShownWindows shownErrors("Error");
+  auto errorBoxes = [&](Display *) { return shownErrors.count(); };
   const pid_t pid = spawn(s);
   ASSERT_GT(pid, 0);
   struct Reaper {

@@ -323,7 +323,11 @@ TEST_F(HostileWindow, DrawingCostAndMemoryStayWithinBudgets) {
 
   startOnGoodWorld();
   if (HasFatalFailure()) return;
-  auto boxes = [&](const char *name) { return countWindows(dpy, DefaultRootWindow(dpy), name); };
+  // A box already on show comes up again with the new message.
+  ShownWindows errorBoxes("Error"), warningBoxes("Warning");
+  auto boxes = [&](const char *name) {
+    return std::string(name) == "Error" ? errorBoxes.count() : warningBoxes.count();
+  };
   std::string shownBefore = "good1.wrl";
   for (size_t k = 0; k < cases.size(); k++) {
     const Case &c = cases[k];

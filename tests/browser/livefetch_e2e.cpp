@@ -20,8 +20,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,12 +135,13 @@ class LiveFetch : public ::testing::Test {
     l.env = {{"TMPDIR", home + "/tmp"}};
     return l;
   }
-  // Starts the program as `l` says; its PID once its temporary file is
-  // in `tmpdir`, or -1.
+  // Starts the program as `l` says; its PID once it holds its temporary
+  // file in `tmpdir` open (the file has no name there), or -1.
   pid_t startUntilTempFile(const Launch &l, const std::string &tmpdir) {
     pid_t pid = startProgram(l);
     programs.add(pid);
-    return within(60000, [&] { return tempFilesIn(tmpdir) == 1; }) ? pid : -1;
+    return within(60000, [&] { return glimmora_test::countOpenFilesIn(std::to_string(pid), tmpdir) == 1; }) ? pid
+                                                                                                           : -1;
   }
   // Escape with the pointer in the view: Stop Loading.
   void pressEscapeInView() {
@@ -327,5 +330,54 @@ TEST_F(LiveFetch, ASignalIgnoredAtStartStaysIgnored) {
   int status = 0;
   EXPECT_TRUE(waitForEnd(pid, 30, &status)) << "the program ended";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_EQ(tempFilesIn(home + "/tmp"), 0) << readFile(l.errPath);
+}
+
+namespace {
+// True while process pid has a signal sig sent to it and not yet taken.
+bool signalPending(pid_t pid, int sig) {
+  std::istringstream lines(readProcFile("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.compare(0, 7, "ShdPnd:") == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1) != 0;
+  return false;
+}
+}  // namespace
+
+// Two SIGTERMs while the program is held up reading a world (its decoder
+// runs, and does not end): whatever ends the program, no temporary file
+// is left behind, neither the data as it came nor what it decodes to.
+TEST_F(LiveFetch, TwoSignalsWhileAWorldIsReadLeaveNoFile) {
+  const std::string home = tmp.file("home");
+  const std::string bin = tmp.file("bin"), decoderPid = tmp.file("decoder.pid");
+  mkdir(bin.c_str(), 0700);
+  // The decoder the program finds first on its PATH: it says it runs,
+  // then takes its time (a stuck decoder, not an ordering of the test).
+  ASSERT_TRUE(writeFile(bin + "/gzip", "#!/bin/sh\necho $$ > " + decoderPid + "\nexec sleep 60\n"));
+  chmod((bin + "/gzip").c_str(), 0700);
+  HostileHttpServer server(tmp.file("log"), [](int fd, const std::string &) {
+    HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: x-gzip\r\n\r\n" +
+                                    std::string(20000, 'z'));
+  }, 120);
+  Launch l = launchWithOwnHome(server.url("/w.wrl.gz"), home);
+  const char *path = getenv("PATH");
+  l.env.push_back({"PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
+  const pid_t pid = startProgram(l);
+  programs.add(pid);
+  ASSERT_TRUE(within(60000, [&] { return !readFile(decoderPid).empty(); })) << readFile(l.errPath);
+  const pid_t decoder = static_cast<pid_t>(atol(readFile(decoderPid).c_str()));
+  struct KillDecoder {
+    pid_t pid;
+    ~KillDecoder() {
+      if (pid > 0) kill(pid, SIGKILL);
+    }
+  } killDecoder{decoder};
+  kill(pid, SIGTERM);
+  // The first is taken (or has ended the program) before the second comes.
+  ASSERT_TRUE(within(30000, [&] { return !stillRunning(pid) || !signalPending(pid, SIGTERM); }));
+  kill(pid, SIGTERM);
+  int status = 0;
+  EXPECT_TRUE(!stillRunning(pid) || waitForEnd(pid, 30, &status)) << "the program ended";
   EXPECT_EQ(tempFilesIn(home + "/tmp"), 0) << readFile(l.errPath);
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,7 +147,8 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   // handled this one.)
 
   // A property of three strings loads nothing, and the request is still
-  // answered on the requester's FIFO; the property is gone once read.
+  // answered on the requester's FIFO, with the reason it was refused (not
+  // two strings of text); the property is gone once read.
   char fifoDir[] = "/tmp/gmtXXXXXX";
   ASSERT_NE(mkdtemp(fifoDir), nullptr);
   const std::string fifo = std::string(fifoDir) + "/p";
@@ -162,7 +164,7 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   XSync(dpy, False);
   int answer = 0;
   EXPECT_TRUE(within(5000, [&] { return read(reader, &answer, sizeof answer) == sizeof answer; }));
-  EXPECT_EQ(answer, -373);
+  EXPECT_EQ(answer, -376);
   EXPECT_EQ(readFile(victim), "");
   unlink(victim);
   EXPECT_TRUE(stillRunning(a));
@@ -305,6 +307,39 @@ TEST_F(SingleInstance, RequesterThatGetsNoAnswerStartsItself) {
   EXPECT_TRUE(stillRunning(r));
   kill(r, SIGKILL);
   waitpid(r, nullptr, 0);
+  XDestroyWindow(dpy, fake);
+  XSync(dpy, False);
+}
+
+// A requester ended by SIGTERM, SIGINT or SIGHUP while it waits for the
+// owner's answer removes its FIFO and the directory holding it, and ends
+// by that signal. (The owner here is a window of the test's that never
+// answers.)
+TEST_F(SingleInstance, ARequesterEndedWhileItWaitsLeavesNoFifo) {
+  ASSERT_TRUE(writeFile(tmp.file("w.wrl"), kWorld));
+  Window fake = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(dpy, viewerAtom(dpy), fake, CurrentTime);
+  XSync(dpy, False);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    pid_t r = startProgram(launch({"-remote", tmp.file("w.wrl")}, "r.err"));
+    XEvent ev;
+    ASSERT_TRUE(within(20000, [&] { return XCheckTypedWindowEvent(dpy, fake, ClientMessage, &ev); }))
+        << readFile(tmp.file("r.err"));
+    const std::string fifo(ev.xclient.data.b, strnlen(ev.xclient.data.b, 20));
+    const std::string dir = fifo.substr(0, fifo.rfind('/'));
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    // The request is taken off the window, as an owner does.
+    XDeleteProperty(dpy, fake, viewerAtom(dpy));
+    XSync(dpy, False);
+    kill(r, sig);
+    int status = 0;
+    ASSERT_TRUE(waitForEnd(r, 30, &status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_NE(lstat(fifo.c_str(), &st), 0) << fifo << " left";
+    EXPECT_NE(lstat(dir.c_str(), &st), 0) << dir << " left";
+  }
   XDestroyWindow(dpy, fake);
   XSync(dpy, False);
 }

@@ -158,8 +158,9 @@ TEST_F(Socks, RuleCommandsRunSafelyFromATrustedFileOnly) {
   useConfig("direct 0.0.0.0 0.0.0.0 : test -e /proc/self/fd/" + std::to_string(leak) + " || touch " + ran +
             "_%u_%s_%z_%c%%\n");
   EXPECT_EQ(check("192.168.4.5", 8080), 1);
+  // The command is started, not waited for.
   const std::string expected = ran + "_" + effectiveUser() + "_8080_192.168.4.5_connect%";
-  EXPECT_EQ(access(expected.c_str(), F_OK), 0) << expected;
+  EXPECT_TRUE(runLoopUntil([&] { return access(expected.c_str(), F_OK) == 0; })) << expected;
   close(leak);
 
   // The same rule in a file others may write: the rule holds, its command does not run.

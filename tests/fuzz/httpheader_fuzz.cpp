@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   MimeHeader pieces;
   long piecesBodyAt = feedInPieces(pieces, bytes, size);
   check(piecesBodyAt == bodyAt);
-  check(pieces.parseState == whole.parseState);
+  check(pieces.ended() == whole.ended());
   check(pieces.status == whole.status);
   check(pieces.contentLength == whole.contentLength);
   check(strcmp(pieces.contentType.getString(), whole.contentType.getString()) == 0);
   check(strcmp(pieces.contentEncoding.getString(), whole.contentEncoding.getString()) == 0);
 
   // An ended header consumes nothing more.
-  if (whole.parseState == 0) {
+  if (whole.ended()) {
     int after = -2;
     whole.process("x\n", 2, after);
     check(after == 2);

@@ -48,6 +48,17 @@ int countFilesStartingWith(const std::string &dir, const std::vector<std::string
   return n;
 }
 
+int countOpenFilesIn(const std::string &pid, const std::string &dir) {
+  int n = 0;
+  std::error_code ec;
+  const std::string prefix = dir + "/";
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/" + pid + "/fd", ec)) {
+    const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), ec);
+    if (!ec && target.string().compare(0, prefix.size(), prefix) == 0) n++;
+  }
+  return n;
+}
+
 #ifndef GLIMMORA_SOURCE_DIR_FALLBACK
 #define GLIMMORA_SOURCE_DIR_FALLBACK "."
 #endif

@@ -28,6 +28,11 @@ std::string readFile(const std::string &path);
 // prefixes (0 when dir cannot be read).
 int countFilesStartingWith(const std::string &dir, const std::vector<std::string> &prefixes);
 
+// How many descriptors process pid ("self" for this one) holds open on
+// files in directory dir, named or no longer (0 when its descriptors
+// cannot be read).
+int countOpenFilesIn(const std::string &pid, const std::string &dir);
+
 std::string sourceDir();   // the top of the source tree
 std::string corpusDir();   // shared/corpus beside the source tree
 

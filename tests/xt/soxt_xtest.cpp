@@ -4,6 +4,7 @@
 
 #include <Xm/Form.h>
 #include <Xm/MessageB.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "DialogText.h"
+#include "Sanitizers.h"
 #include "SoAlarmSensor.h"
 #include "SoDB.h"
 #include "SoNodeKit.h"
@@ -21,6 +23,10 @@
 #include "SoTimerSensor.h"
 #include "SoXtEventHandler.h"
 #include "XtTestSupport.h"
+
+#if defined(GLIMMORA_ASAN)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 using namespace xttest;
 
@@ -328,6 +334,52 @@ TEST(SoXtErrorDialog, OneOrTwoLinesWithOnlyOk) {
     runUntil([&] { return findErrorDialog(shell) == nullptr; }, 30000);
     EXPECT_EQ(findErrorDialog(shell), nullptr);
   }
+  XtDestroyWidget(shell);
+}
+
+namespace {
+
+// The bytes the program's blocks on the heap hold now (under the address
+// sanitizer freed blocks wait in its quarantine: its own count).
+size_t heapBytesInUse() {
+#if defined(GLIMMORA_ASAN)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+}  // namespace
+
+// One box given new two-line messages again and again (a window refusing
+// one world after another) holds no more memory after thousands of them
+// than after the first few.
+TEST(SoXtErrorDialog, NewMessagesForOneBoxTakeNoMoreMemory) {
+  topLevel();
+  Widget shell = makeShell("repeated");
+  Widget form = makeForm(shell, "form", 50, 50);
+  XtRealizeWidget(shell);
+  Widget dialog = SoXt::createSimpleErrorDialog(form, "Title", "first line", "second line");
+  ASSERT_NE(dialog, nullptr);
+  // Each message is handled as the window would: its events are taken
+  // (left queued they would hold memory of their own).
+  auto show = [&](int times) {
+    for (int i = 0; i < times; i++) {
+      SoXt::setSimpleErrorDialogText(dialog, "first line", "second line");
+      drain();
+    }
+  };
+  show(20);
+  const size_t before = heapBytesInUse();
+  show(3000);
+  const size_t after = heapBytesInUse();
+  // A separator taken from the toolkit's own cache loses 64 bytes for
+  // about every 255 made: more than ten times that over 3000 messages.
+  EXPECT_LT(after, before + 256) << before << " -> " << after;
+  SoXt::setSimpleErrorDialogText(dialog, "last", "message");
+  std::string text = dialogText(dialog);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  EXPECT_EQ(text, "last\nmessage");
   XtDestroyWidget(shell);
 }
 

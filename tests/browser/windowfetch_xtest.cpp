@@ -1,0 +1,390 @@
+// The main window at the edges of fetching: a reply cut inside its header
+// says so in an Error box, for a world, an anchor and an inline alike; a
+// slow name service or a slow SOCKS rule command leaves the window live and
+// Stop ends the fetch; refused worlds share one Error box; and the
+// single-instance owner takes two requests sent together in turn, refusing
+// one too long with a reason.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "EventPump.h"
+#include "GlimmoraProgram.h"
+#include "HostileHttpServer.h"
+#include "LookupTask.h"
+#include "MainWindowTestSupport.h"
+#include "ScriptedHttpServer.h"
+#include "SingleInstance.h"
+#include "Socks.h"
+#include "SoXt.h"
+#include "TestFiles.h"
+#include "URL.h"
+#include "VRML.h"
+#include "VrmlViewer.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
+#include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
+#include "DialogTestSupport.h"
+
+using glimmora_pump::pumpUntil;
+using glimmora_pump::pumpUntilIdle;
+using glimmora_test::Box;
+using glimmora_test::takeErrorBoxes;
+
+namespace {
+
+bool queueEmpty() { return glimmora_test::mainWindowIdle(); }
+
+// True when an Error box (of any title) is on show.
+bool errorBoxShown() {
+  std::vector<Widget> found;
+  glimmora_test::findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
+  return !found.empty();
+}
+
+// Milliseconds until the event loop has made done() hold (looked at for
+// up to 30 s); -1 when it never did.
+long msToPump(const std::function<bool()> &done) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!pumpUntil(done, 30)) return -1;
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+void loadRequested(void *window, const char *file, const char *url) {
+  static_cast<VrmlViewer *>(window)->loadURLData(file, url);
+}
+
+// A name service that takes its time: each lookup waits until released
+// (or 10 s), then answers 127.0.0.1. Counts the lookups begun.
+struct SlowNames {
+  static std::mutex &lock() {
+    static std::mutex m;
+    return m;
+  }
+  static std::condition_variable &wake() {
+    static std::condition_variable c;
+    return c;
+  }
+  static bool &released() {
+    static bool r = false;
+    return r;
+  }
+  static int &begun() {
+    static int n = 0;
+    return n;
+  }
+  static bool lookup(const char *, std::vector<struct in_addr> &addresses) {
+    std::unique_lock<std::mutex> hold(lock());
+    begun()++;
+    // The slow name server's answer time, not an ordering of the test.
+    wake().wait_for(hold, std::chrono::seconds(10), [] { return released(); });
+    struct in_addr a;
+    a.s_addr = htonl(INADDR_LOOPBACK);
+    addresses.push_back(a);
+    return true;
+  }
+  static int lookupsBegun() {
+    std::lock_guard<std::mutex> hold(lock());
+    return begun();
+  }
+  static void release() {
+    std::lock_guard<std::mutex> hold(lock());
+    released() = true;
+    wake().notify_all();
+  }
+  static void reset() {
+    std::lock_guard<std::mutex> hold(lock());
+    released() = false;
+    begun() = 0;
+  }
+};
+
+// Every window of the display, at any depth.
+int countWindows(Display *dpy, Window w) {
+  Window rootRet, parent, *children = nullptr;
+  unsigned int count = 0;
+  int n = 1;
+  if (XQueryTree(dpy, w, &rootRet, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; i++) n += countWindows(dpy, children[i]);
+    if (children) XFree(children);
+  }
+  return n;
+}
+
+// The loads asked of the single-instance owner, as (file, URL).
+using Loads = std::vector<std::pair<std::string, std::string>>;
+void recordLoad(void *data, const char *file, const char *url) {
+  static_cast<Loads *>(data)->push_back({file != nullptr ? file : "", url != nullptr ? url : ""});
+}
+
+// "glimmora -remote arg" with its standard error into errPath.
+pid_t startRequester(const std::string &arg, const std::string &errPath, const std::string &home) {
+  glimmora_program::Launch l;
+  l.args = {"-remote", arg};
+  l.errPath = errPath;
+  l.home = home;
+  // It ends by exit with its toolkit in place.
+  const char *asan = getenv("ASAN_OPTIONS");
+  l.env = {{"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
+  return glimmora_program::startProgram(l);
+}
+
+// The request property left on the owner's window, if any (its type).
+Atom leftProperty() {
+  Display *dpy = SoXt::getDisplay();
+  const Atom atom = glimmora_program::viewerAtom(dpy);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  XGetWindowProperty(dpy, XGetSelectionOwner(dpy, atom), atom, 0, 0, False, AnyPropertyType, &type, &format, &count,
+                     &after, &data);
+  if (data != nullptr) XFree(data);
+  return type;
+}
+
+class WindowFetch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w = glimmora_test::setUpMainWindow();
+    takeErrorBoxes();
+    SlowNames::reset();
+    ASSERT_TRUE(glimmora_test::writeFile(tmp.file("start.wrl"), glimmora_program::cubeWorld("Start")));
+  }
+  void TearDown() override {
+    w->stopLoading();
+    SlowNames::release();
+    // Every lookup's thread has ended before the next test.
+    pumpUntil([] { return LookupTask::running() == 0; }, 30);
+    URL::hostLookup = savedLookup;
+    socks_conf = "/etc/socks.conf";
+    Display *dpy = SoXt::getDisplay();
+    if (owner) XSetSelectionOwner(dpy, glimmora_program::viewerAtom(dpy), None, CurrentTime);
+    SingleInstance::setLoadCallback(nullptr, nullptr);
+    w->loadScene(nullptr);
+    pumpUntil(queueEmpty);
+    takeErrorBoxes();
+  }
+  // This process serves single-instance requests, as the program does.
+  void becomeOwner(SingleInstance::LoadCB *cb, void *data) {
+    Display *dpy = SoXt::getDisplay();
+    ASSERT_EQ(XGetSelectionOwner(dpy, glimmora_program::viewerAtom(dpy)), static_cast<Window>(None));
+    SingleInstance::setLoadCallback(cb, data);
+    SingleInstance::runOnceProc(SoXt::getTopLevelWidget(), SbString(""), SbString(""), 0);
+    owner = true;
+    // Owned as the server sees it, before any requester asks.
+    XSync(dpy, False);
+  }
+  // The window stays live while the fetch waits on something slow: the
+  // slow part begins while the loop runs on, a single-instance request is
+  // then answered within 2 s, the slow part still under way, and Stop ends
+  // the fetch without a word.
+  void expectLiveThenStopped(const std::function<bool()> &underWay) {
+    const long began = msToPump(underWay);
+    EXPECT_TRUE(began >= 0 && began <= 2000) << "under way within 2 s: after " << began << " ms";
+    {
+      glimmora_program::RemoteProbe probe(SoXt::getDisplay());
+      const long answered = msToPump([&] { return probe.answered(); });
+      EXPECT_TRUE(answered >= 0 && answered <= 2000) << "a request answered within 2 s: after " << answered << " ms";
+    }
+    EXPECT_TRUE(underWay()) << "the slow part is still under way";
+    EXPECT_EQ(w->getRequests().getLength(), 1);
+    w->stopLoading();
+    EXPECT_EQ(w->getRequests().getLength(), 0);
+    pumpUntilIdle();
+    EXPECT_TRUE(takeErrorBoxes().empty()) << "a fetch stopped says nothing";
+  }
+
+  VrmlViewer *w = nullptr;
+  glimmora_test::TempDir tmp;
+  URL::HostLookup savedLookup = URL::hostLookup;
+  bool owner = false;
+};
+
+}  // namespace
+
+// A reply that ends inside its header (closed after the status line,
+// closed inside a field, or reset) is an error of its own: the first world,
+// an anchor's world and an inline's each bring the Error box that says so,
+// and nothing goes to an outside browser.
+TEST_F(WindowFetch, AReplyCutInsideItsHeaderSaysSoOnEveryPath) {
+  HostileHttpServer server(tmp.file("log"), [](int fd, const std::string &path) {
+    if (path == "/status.wrl") {
+      HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\n");
+    } else if (path == "/field.wrl") {
+      HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-wor");
+    } else {
+      HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n");
+      // Closed with a reset.
+      struct linger reset = {1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+  }, 120);
+  const std::string cut = VrmlViewer::fetchErrorText(URL_REPLY_CUT);
+  EXPECT_EQ(cut, "The server closed the connection before its reply was complete.");
+  for (const char *path : {"/status.wrl", "/field.wrl", "/reset.wrl"}) {
+    SCOPED_TRACE(path);
+    const std::string url = server.url(path);
+    {
+      SCOPED_TRACE("the first world");
+      w->loadScene(nullptr);
+      w->loadURLData(nullptr, url.c_str());
+      ASSERT_TRUE(pumpUntil(queueEmpty));
+      const std::vector<Box> boxes = takeErrorBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].title, "Error");
+      EXPECT_EQ(boxes[0].message, cut + "\n" + url);
+    }
+    {
+      SCOPED_TRACE("an anchor");
+      glimmora_test::loadIntoMainWindow(tmp.file("start.wrl"));
+      SoNode *shown = w->getScene();
+      VrmlViewer::fetchAnchorURL(SbString(url.c_str()), w, nullptr);
+      ASSERT_TRUE(pumpUntil(queueEmpty));
+      const std::vector<Box> boxes = takeErrorBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].message, cut + "\n" + url);
+      EXPECT_EQ(w->getScene(), shown) << "the world on display stays";
+      EXPECT_NE(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED) << "no outside browser is asked";
+    }
+    {
+      SCOPED_TRACE("an inline");
+      ASSERT_TRUE(glimmora_test::writeFile(
+          tmp.file("inline.wrl"), glimmora_program::cubeWorld("Inline", "WWWInline { name \"" + url + "\" }\n")));
+      glimmora_test::loadIntoMainWindow(tmp.file("inline.wrl"));
+      // The inline is asked for when the world is first drawn.
+      ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && errorBoxShown(); }));
+      const std::vector<Box> boxes = takeErrorBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].message, cut + "\n" + url);
+    }
+  }
+}
+
+// A name the name service takes 10 s to answer: the window stays live
+// meanwhile, Stop ends the fetch, and the lookup's late answer reaches
+// nothing.
+TEST_F(WindowFetch, ASlowNameServiceLeavesTheWindowLive) {
+  glimmora_test::loadIntoMainWindow(tmp.file("start.wrl"));
+  becomeOwner(loadRequested, w);
+  URL::hostLookup = SlowNames::lookup;
+  w->loadURLData(nullptr, "http://slow.names.test:9/w.wrl");
+  expectLiveThenStopped([] { return SlowNames::lookupsBegun() == 1 && LookupTask::running() == 1; });
+  SlowNames::release();
+  EXPECT_TRUE(pumpUntil([] { return LookupTask::running() == 0; }));
+  pumpUntilIdle();
+  EXPECT_TRUE(takeErrorBoxes().empty());
+  EXPECT_EQ(VRML::currentURL.url.getString(), "file:" + tmp.file("start.wrl"));
+}
+
+// A SOCKS rule whose command takes 10 s: the command is started, and the
+// window stays live while it runs; Stop ends the fetch.
+TEST_F(WindowFetch, ASlowRuleCommandLeavesTheWindowLive) {
+  glimmora_test::loadIntoMainWindow(tmp.file("start.wrl"));
+  becomeOwner(loadRequested, w);
+  // A server on 127.0.0.2 (the rules are asked about it) that never answers.
+  ScriptedHttpServer server({""}, tmp.file("log"), {}, INADDR_LOOPBACK + 1);
+  const std::string pidFile = tmp.file("command.pid");
+  const std::string conf = tmp.file("socks.conf");
+  ASSERT_TRUE(glimmora_test::writeFile(
+      conf, "direct 127.0.0.2 255.255.255.255 : echo $$ > " + pidFile + "; exec sleep 10\n"));
+  chmod(conf.c_str(), 0600);
+  socks_conf = conf.c_str();
+  struct KillCommand {
+    std::string pidFile;
+    ~KillCommand() {
+      const pid_t pid = static_cast<pid_t>(atol(glimmora_test::readFile(pidFile).c_str()));
+      if (pid > 0) kill(pid, SIGKILL);
+    }
+  } killCommand{pidFile};
+  w->loadURLData(nullptr, ("http://127.0.0.2:" + std::to_string(server.port) + "/w.wrl").c_str());
+  expectLiveThenStopped([&] {
+    const pid_t pid = static_cast<pid_t>(atol(glimmora_test::readFile(pidFile).c_str()));
+    return pid > 0 && kill(pid, 0) == 0;
+  });
+}
+
+// Refused worlds, one after another, share one Error box: the latest
+// stands in it, and the window's X windows are as many after 150 as after
+// the first.
+TEST_F(WindowFetch, RefusedWorldsShareOneErrorBox) {
+  glimmora_test::loadIntoMainWindow(tmp.file("start.wrl"));
+  Display *dpy = SoXt::getDisplay();
+  int windowsAfterFirst = 0;
+  std::string last;
+  for (int i = 0; i < 150; i++) {
+    last = tmp.file("missing" + std::to_string(i) + ".wrl");
+    w->loadURLData(last.c_str(), ("file:" + last).c_str());
+    ASSERT_TRUE(pumpUntil(queueEmpty)) << i;
+    if (i == 0) {
+      pumpUntilIdle();
+      windowsAfterFirst = countWindows(dpy, DefaultRootWindow(dpy));
+    }
+  }
+  pumpUntilIdle();
+  EXPECT_EQ(countWindows(dpy, DefaultRootWindow(dpy)), windowsAfterFirst);
+  const std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Error");
+  EXPECT_EQ(boxes[0].message, "Could not find or open file, cannot transfer data.\nfile:" + last);
+}
+
+// Two requests sent together, before the owner reads either: each is
+// taken, in turn, and each requester is told so. A request too long for
+// the owner is refused with its reason; no request is left on the owner's
+// window.
+TEST_F(WindowFetch, RequestsSentTogetherAreTakenInTurnAndOneTooLongIsRefused) {
+  Loads loads;
+  becomeOwner(recordLoad, &loads);
+  const std::string a = tmp.file("a.wrl"), b = tmp.file("b.wrl");
+  const pid_t pa = startRequester(a, tmp.file("a.err"), tmp.path());
+  const pid_t pb = startRequester(b, tmp.file("b.err"), tmp.path());
+  // This window reads nothing until both requesters wait: each has made
+  // its request, or waits to make it.
+  EXPECT_TRUE(glimmora_program::waitUntilIdle(pa, 60));
+  EXPECT_TRUE(glimmora_program::waitUntilIdle(pb, 60));
+  int statusA = -1, statusB = -1;
+  bool endedA = false, endedB = false;
+  EXPECT_TRUE(pumpUntil([&] {
+    endedA = endedA || waitpid(pa, &statusA, WNOHANG) == pa;
+    endedB = endedB || waitpid(pb, &statusB, WNOHANG) == pb;
+    return endedA && endedB;
+  }, 60));
+  EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0) << glimmora_test::readFile(tmp.file("a.err"));
+  EXPECT_TRUE(WIFEXITED(statusB) && WEXITSTATUS(statusB) == 0) << glimmora_test::readFile(tmp.file("b.err"));
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_NE(loads[0].first, loads[1].first);
+  for (const auto &load : loads) {
+    EXPECT_TRUE(load.first == a || load.first == b) << load.first;
+    EXPECT_EQ(load.second, "file://localhost" + load.first);
+  }
+  EXPECT_EQ(leftProperty(), static_cast<Atom>(None));
+
+  // 70 KB: more than the owner reads.
+  const std::string longName(70000, 'n');
+  const pid_t pl = startRequester(longName, tmp.file("long.err"), tmp.path());
+  int status = -1;
+  EXPECT_TRUE(pumpUntil([&] { return waitpid(pl, &status, WNOHANG) == pl; }, 60));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(glimmora_test::readFile(tmp.file("long.err")).find("refused the request: it is too long"),
+            std::string::npos)
+      << glimmora_test::readFile(tmp.file("long.err"));
+  EXPECT_EQ(loads.size(), 2u);
+  EXPECT_EQ(leftProperty(), static_cast<Atom>(None));
+}
