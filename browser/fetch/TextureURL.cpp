@@ -12,7 +12,7 @@
 
 TextureURL::TextureURL(const SbString &url, VrmlTexture2 *tex)
     : URL(url), texture(tex), imageBytes(nullptr), imageSize(0, 0), numComponents(0), decodedBytes(0),
-      allowedBytes(IMAGE_MAX_BYTES), overBudget(FALSE), tempFd(-1) {
+      allowedBytes(IMAGE_MAX_BYTES), overBudget(FALSE), allowanceCB(nullptr), allowanceData(nullptr), tempFd(-1) {
   urlKind = TEXTURE_URL;
   if (texture != nullptr) texture->ref();
 }
@@ -20,6 +20,8 @@ TextureURL::TextureURL(const SbString &url, VrmlTexture2 *tex)
 URL *TextureURL::copy() const {
   TextureURL *u = new TextureURL(urlString, texture);
   copyInto(u);
+  u->allowanceCB = allowanceCB;
+  u->allowanceData = allowanceData;
   return u;
 }
 
@@ -65,6 +67,7 @@ SbBool TextureURL::finishData() {
   delete[] imageBytes;
   imageBytes = nullptr;
   int w = 0, h = 0;
+  if (allowanceCB != nullptr) allowedBytes = allowanceCB(this, allowanceData);
   ImageAllowance allowance{allowedBytes};
   // The readers open files by name: the file without one is reached
   // through the process's own descriptor table.

@@ -30,6 +30,11 @@ class TextureURL : public URL {
   // budget); a larger one is not decoded, and overBudget is set.
   size_t allowedBytes;
   SbBool overBudget;
+  // Asked as the picture is about to be decoded, when set: the bytes it may
+  // take then (textures fetched beside it may have decoded meanwhile).
+  typedef size_t AllowanceCB(const TextureURL *request, void *data);
+  AllowanceCB *allowanceCB;
+  void *allowanceData;
   // The downloaded picture file: a temporary file without a name; -1 when
   // none.
   int tempFd;

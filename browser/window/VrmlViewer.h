@@ -31,6 +31,7 @@ class SoCamera;
 class SoDirectionalLight;
 class SoGLRenderAction;
 class SoPath;
+class TextureURL;
 class SoGroup;
 class SoIdleSensor;
 class SoInfo;
@@ -370,6 +371,7 @@ class VrmlViewer : public SoXtComponent {
   static void anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
+  static size_t textureAllowanceCB(const TextureURL *asking, void *window);
   // The history entry of the world shown, or of the one a history move
   // under way brings.
   int historyIndexAhead() const;

@@ -192,6 +192,8 @@ void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2
     return;
   }
   TextureURL *request = new TextureURL(url, node);
+  request->allowanceCB = textureAllowanceCB;
+  request->allowanceData = w;
   request->namedByServer = node->namedByServer;
   request->setFetchDoneCallback(textureFetchDoneCB, w);
   request->setStatusUpdateCallback(doURLStatusCB, w);
@@ -288,6 +290,22 @@ void VrmlViewer::warnOnce(WorldBudget &budget, const char *text) {
   if (budget.warned || getWidget() == nullptr) return;
   budget.warned = true;
   MyCreateSimpleErrorDialog(getWidget(), "Warning", text, VRML::currentURL.url.getString());
+}
+
+size_t VrmlViewer::textureAllowanceCB(const TextureURL *asking, void *window) {
+  // What the world's budget has left, less the pictures of the textures
+  // fetched beside this one that are decoded and wait for their turn to be
+  // used: together they never decode past the budget.
+  const VrmlViewer *w = windowOf(window);
+  size_t left = w->textureBudget.left(maxTextureBytes);
+  const SbPList &all = w->requests->getRequests();
+  for (int i = 0; i < all.getLength(); i++) {
+    const URL *other = static_cast<const URL *>(all.get(i));
+    if (other == asking || other->urlKind != URL::TEXTURE_URL) continue;
+    const TextureURL *t = static_cast<const TextureURL *>(other);
+    if (t->imageBytes != nullptr) left = t->decodedBytes < left ? left - t->decodedBytes : 0;
+  }
+  return left;
 }
 
 void VrmlViewer::textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
