@@ -99,7 +99,7 @@ class HandsOn : public ::testing::Test {
 // A URL of any scheme is a URL: given on the command line, an ftp: URL is
 // not read as a file under the working directory; it names the window
 // (its location line shows it) and an Error box says why nothing came.
-// Through "-remote" the same.
+// Through "-remote" the same, in the same box.
 TEST_F(HandsOn, AnyUrlSchemeOnTheCommandLineIsAUrl) {
   const std::string work = tmp.file("w");
   mkdir(work.c_str(), 0700);
@@ -117,9 +117,10 @@ TEST_F(HandsOn, AnyUrlSchemeOnTheCommandLineIsAUrl) {
   EXPECT_EQ(locationLine(dpy, top, pid), "ftp://127.0.0.1:9/x.wrl");
 
   ASSERT_TRUE(remote("gopher://127.0.0.1:9/y.wrl")) << readFile(tmp.file("remote.err"));
-  ASSERT_TRUE(within(30000, [&] { return countWindows(dpy, DefaultRootWindow(dpy), "Error") == 2; }));
+  ASSERT_TRUE(within(30000, [&] { return locationLine(dpy, top, pid) == "gopher://127.0.0.1:9/y.wrl"; }));
   ASSERT_TRUE(waitUntilIdle(pid, 60));
-  EXPECT_EQ(locationLine(dpy, top, pid), "gopher://127.0.0.1:9/y.wrl");
+  // The second refusal stands in the first one's Error box.
+  EXPECT_EQ(countWindows(dpy, DefaultRootWindow(dpy), "Error"), 1);
   EXPECT_TRUE(stillRunning(pid));
 }
 
