@@ -474,6 +474,46 @@ TEST(LightPower, GivesTheLibrarysPowRoundedToFloat)
     }
 }
 
+// Two powers of one exponent in one pass (power2, as two lights' specular
+// powers are taken) give the floats power gives one at a time, whether
+// both bases lie in the tables' range, one does, or neither.
+TEST(LightPower, TwoAtOnceGiveThePowersOneAtATime)
+{
+    const auto expectSame = [](float x0, float x1, float e) {
+        float p0, p1;
+        lightpower::power2(x0, x1, e, &p0, &p1);
+        const float q0 = lightpower::power(x0, e), q1 = lightpower::power(x1, e);
+        if (std::memcmp(&p0, &q0, sizeof p0) != 0 || std::memcmp(&p1, &q1, sizeof p1) != 0) {
+            ADD_FAILURE() << std::hexfloat << "x " << x0 << ", " << x1 << " e " << e << ": " << p0 << ", " << p1
+                          << " against " << q0 << ", " << q1;
+            return false;
+        }
+        return true;
+    };
+    unsigned seed = 5;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    int failures = 0;
+    for (int i = 0; i < 500000 && failures < 10; i++) {
+        const float x0 = i % 2 ? 1.0f - 0.05f * next() : next(), x1 = i % 3 ? 1.0f - 0.3f * next() : 1e-3f * next();
+        const float e = i % 3 == 0 ? 128.0f * next() : 0.2f * float(1 + i % 640);
+        failures += !expectSame(x0, x1, e);
+    }
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float bases[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.999999f, 1.0000001f, 2.0f, 1e-30f, 1e-40f, -0.5f, inf, nan,
+                           0x1p-126f, 0x1.fffffep-1f, 0.9f, 0.1f};
+    const float exponents[] = {1e-30f, 0.5f, 38.4f, 128.0f, 128.5f, -1.0f, 1000.0f, inf, nan};
+    for (float x0 : bases) {
+        for (float x1 : bases) {
+            for (float e : exponents) {
+                expectSame(x0, x1, e);
+            }
+        }
+    }
+}
+
 // The double the power is rounded from lies within a quarter of the
 // margin its rounding test allows (kError) of the exact power, computed in
 // long double, over the whole range of bases and exponents.
