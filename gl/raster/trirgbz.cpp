@@ -11,6 +11,24 @@
 
 namespace {
 
+// Stores pixel i of a row: its depth z (when the depth mask is on), its
+// colour and, with an alpha plane, its alpha.
+template <bool Write, bool Alpha>
+[[gnu::always_inline]] inline void storePixel(GLuint *depth, uint32_t *colour, GLubyte *alpha, ptrdiff_t i, GLuint z,
+                                              const __glRGB8Walk &c)
+{
+    if (Write) {
+        depth[i] = z;
+    }
+    if constexpr (Alpha) {
+        const GLuint v = c.packed();
+        colour[i] = v & 0xFFFFFFu;
+        alpha[i] = GLubyte(v >> 24);
+    } else {
+        colour[i] = c.pixel();
+    }
+}
+
 // The depth stage (test function F, writing when Write) and the colour
 // stage of one span, fused; the alpha plane written too when Alpha.  Spans
 // outside the rows' rectangle go to the chain; when Inside, the rows cover
@@ -57,16 +75,7 @@ struct DirectSpans {
         GLubyte *a = Alpha ? alphaRows - ptrdiff_t(y) * alphaStride + x : nullptr;
         for (GLint i = 0; i < w; i++) {
             if (__glDepthPasses<F>(z, e[i])) {
-                if (Write) {
-                    e[i] = z;
-                }
-                if constexpr (Alpha) {
-                    const GLuint v = c.packed();
-                    p[i] = v & 0xFFFFFFu;
-                    a[i] = GLubyte(v >> 24);
-                } else {
-                    p[i] = c.pixel();
-                }
+                storePixel<Write, Alpha>(e, p, a, i, z, c);
                 any = true;
             }
             z += step;
@@ -425,16 +434,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 GLubyte *const aEnd =
                     Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last : nullptr;
                 for (ptrdiff_t k = ptrdiff_t(i - n);;) {
-                    if (Write) {
-                        eEnd[k] = zz;
-                    }
-                    if constexpr (Alpha) {
-                        const GLuint px = c.packed();
-                        pEnd[k] = px & 0xFFFFFFu;
-                        aEnd[k] = GLubyte(px >> 24);
-                    } else {
-                        pEnd[k] = c.pixel();
-                    }
+                    storePixel<Write, Alpha>(eEnd, pEnd, aEnd, k, zz, c);
                     do {
                         zz += zStep;
                         c.step();

@@ -707,31 +707,49 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
 #if defined(__SSE2__) || defined(__x86_64__)
     const __m128d nx = _mm_set1_pd(n[0]), ny = _mm_set1_pd(n[1]), nz = _mm_set1_pd(n[2]);
     const __m128 mDif = _mm_loadu_ps(ff.diffuse), mSpe = _mm_loadu_ps(ff.specular);
+    // Each light's n . L and n . H (they depend on the normal alone): the
+    // first two products summed, then the third added, in double; rounded to
+    // float; below 0 made 0 (NaN and -0 kept, as atLeastZero keeps them).
+    GLfloat nL[__GL_MAX_LIGHTS], nH[__GL_MAX_LIGHTS];
+    for (int l = 0; l < count; l++) {
+        const __glInfiniteLight &L = cache.infiniteLights[l];
+        __m128d d = _mm_add_pd(_mm_mul_pd(nx, _mm_loadu_pd(L.directionAndHalf[0])),
+                               _mm_mul_pd(ny, _mm_loadu_pd(L.directionAndHalf[1])));
+        d = _mm_add_pd(d, _mm_mul_pd(nz, _mm_loadu_pd(L.directionAndHalf[2])));
+        __m128 dots = _mm_cvtpd_ps(d);
+        dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
+        nL[l] = _mm_cvtss_f32(dots);
+        nH[l] = _mm_cvtss_f32(_mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    // The specular power of a light whose terms are added below
+    // (specularPowerRGB); with two lights that both take the power routine,
+    // both powers in one pass of it (the same floats).
+    const auto specular = [&](int l) { return nL[l] != 0.0f && !(ff.noSpecular && nH[l] <= 1.0f); };
+    const auto routine = [&](int l) {
+        return ff.specularExponent != 0.0f && !(ff.specular[0] == 0.0f && ff.specular[1] == 0.0f &&
+                                                ff.specular[2] == 0.0f && nH[l] <= 1.0f && ff.specularExponent >= 0.0f);
+    };
+    GLfloat pw[__GL_MAX_LIGHTS];
+    bool paired = false;
+    if (count == 2 && specular(0) && specular(1) && routine(0) && routine(1)) {
+        lightpower::power2(nH[0], nH[1], ff.specularExponent, &pw[0], &pw[1]);
+        paired = true;
+    }
     __m128 out = _mm_loadu_ps(ff.base);
     for (int l = 0; l < count; l++) {
         const __glInfiniteLight &L = cache.infiniteLights[l];
         if (l > 0) {
             out = addDoubles(out, ff.ambient[l]);
         }
-        // n . L and n . H: the first two products summed, then the third
-        // added, in double; rounded to float; below 0 made 0 (NaN and -0
-        // kept, as atLeastZero keeps them).
-        __m128d d = _mm_add_pd(_mm_mul_pd(nx, _mm_loadu_pd(L.directionAndHalf[0])),
-                               _mm_mul_pd(ny, _mm_loadu_pd(L.directionAndHalf[1])));
-        d = _mm_add_pd(d, _mm_mul_pd(nz, _mm_loadu_pd(L.directionAndHalf[2])));
-        __m128 dots = _mm_cvtpd_ps(d);
-        dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
-        const GLfloat nL = _mm_cvtss_f32(dots);
-        if (nL == 0.0f) {
+        if (nL[l] == 0.0f) {
             continue;
         }
-        const GLfloat nH = _mm_cvtss_f32(_mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1)));
-        out = addProducts(out, _mm_mul_ps(_mm_set1_ps(nL), mDif), L.diffuse);
-        if (ff.noSpecular && nH <= 1.0f) {
+        out = addProducts(out, _mm_mul_ps(_mm_set1_ps(nL[l]), mDif), L.diffuse);
+        if (ff.noSpecular && nH[l] <= 1.0f) {
             continue;
         }
-        const GLfloat pw = specularPowerRGB(nH, ff.specularExponent, ff.specular);
-        out = addProducts(out, _mm_mul_ps(_mm_set1_ps(pw), mSpe), L.specular);
+        const GLfloat p = paired ? pw[l] : specularPowerRGB(nH[l], ff.specularExponent, ff.specular);
+        out = addProducts(out, _mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
     }
     // clampChannel on the three channels side by side, the alpha as it is,
     // and the colour written in one store: the triangle set-up reads it

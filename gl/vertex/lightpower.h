@@ -279,6 +279,66 @@ inline float power(float x, float e)
     return lo;
 }
 
+#if defined(__SSE2__) || defined(__x86_64__)
+// power(x0, e) and power(x1, e) in one pass: the steps of approximate and
+// power in the two lanes of a register, each lane rounded as the scalar
+// steps round.  Where either base or the exponent is outside the tables'
+// range, or either result lies outside [2^-151, 2^127), each goes through
+// power; a lane whose rounding is not known takes the library's pow.
+inline void power2(float x0, float x1, float e, float *p0, float *p1)
+{
+    uint32_t b0, b1;
+    std::memcpy(&b0, &x0, sizeof b0);
+    std::memcpy(&b1, &x1, sizeof b1);
+    if (b0 - 0x00800000u >= 0x7F000000u || b1 - 0x00800000u >= 0x7F000000u || !(e > 0.0f && e <= 128.0f)) {
+        *p0 = power(x0, e);
+        *p1 = power(x1, e);
+        return;
+    }
+    const uint32_t i0 = (b0 >> 16) & 127, i1 = (b1 >> 16) & 127;
+    const int k0 = int(b0 >> 23) - 127 + (i0 >= 53 ? 1 : 0), k1 = int(b1 >> 23) - 127 + (i1 >= 53 ? 1 : 0);
+    const uint32_t mb0 = (b0 & 0x007FFFFFu) | 0x3F800000u, mb1 = (b1 & 0x007FFFFFu) | 0x3F800000u;
+    float m0, m1;
+    std::memcpy(&m0, &mb0, sizeof m0);
+    std::memcpy(&m1, &mb1, sizeof m1);
+    const LogEntry &t0 = kLog2Table[i0], &t1 = kLog2Table[i1];
+    const auto c = [](double v) { return _mm_set1_pd(v); };
+    const __m128d r = _mm_sub_pd(_mm_mul_pd(_mm_setr_pd(double(m0), double(m1)), _mm_setr_pd(t0.invc, t1.invc)), c(1.0));
+    const __m128d r2 = _mm_mul_pd(r, r);
+    const __m128d inner = _mm_add_pd(_mm_add_pd(c(kLogC[2]), _mm_mul_pd(r, c(kLogC[3]))),
+                                     _mm_mul_pd(r2, _mm_add_pd(c(kLogC[4]), _mm_mul_pd(r, c(kLogC[5])))));
+    const __m128d p = _mm_mul_pd(r, _mm_add_pd(_mm_add_pd(c(kLogC[0]), _mm_mul_pd(r, c(kLogC[1]))), _mm_mul_pd(r2, inner)));
+    const __m128d ey = _mm_mul_pd(
+        c(double(e)), _mm_add_pd(_mm_add_pd(_mm_setr_pd(double(k0), double(k1)), _mm_setr_pd(t0.logc, t1.logc)), p));
+    // Both lanes within [-151, 127), else the scalar steps (which give 0
+    // below, the library's pow above).
+    const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(ey, c(-151.0)), _mm_cmplt_pd(ey, c(127.0)));
+    if (_mm_movemask_pd(inRange) != 3) {
+        *p0 = power(x0, e);
+        *p1 = power(x1, e);
+        return;
+    }
+    const __m128i jj = _mm_cvtpd_epi32(_mm_mul_pd(ey, c(64.0)));  // rounded in the current (nearest) mode
+    const int j0 = _mm_cvtsi128_si32(jj), j1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(jj, _MM_SHUFFLE(1, 1, 1, 1)));
+    const __m128d f = _mm_sub_pd(ey, _mm_mul_pd(_mm_cvtepi32_pd(jj), c(1.0 / 64.0)));
+    const __m128d f2 = _mm_mul_pd(f, f);
+    const __m128d q = _mm_mul_pd(
+        f, _mm_add_pd(_mm_add_pd(c(kExpC[0]), _mm_mul_pd(f, c(kExpC[1]))),
+                      _mm_mul_pd(f2, _mm_add_pd(_mm_add_pd(c(kExpC[2]), _mm_mul_pd(f, c(kExpC[3]))),
+                                                _mm_mul_pd(f2, c(kExpC[4]))))));
+    const uint64_t s0 = uint64_t(1023 + (j0 >> 6)) << 52, s1 = uint64_t(1023 + (j1 >> 6)) << 52;
+    double scale0, scale1;
+    std::memcpy(&scale0, &s0, sizeof scale0);
+    std::memcpy(&scale1, &s1, sizeof scale1);
+    const __m128d T = _mm_setr_pd(kExp2Table[j0 & 63], kExp2Table[j1 & 63]);
+    const __m128d d = _mm_mul_pd(_mm_add_pd(T, _mm_mul_pd(T, q)), _mm_setr_pd(scale0, scale1));
+    const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(d, c(1.0 - kError))), hi = _mm_cvtpd_ps(_mm_mul_pd(d, c(1.0 + kError)));
+    const int same = _mm_movemask_ps(_mm_cmpeq_ps(lo, hi));
+    *p0 = (same & 1) ? _mm_cvtss_f32(lo) : libraryPower(x0, e);
+    *p1 = (same & 2) ? _mm_cvtss_f32(_mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 1, 1, 1))) : libraryPower(x1, e);
+}
+#endif
+
 } // namespace lightpower
 
 #endif

@@ -419,6 +419,27 @@ TEST_F(GLLight, ShortWayMatchesTheGeneralProcBitForBit)
     }
 }
 
+namespace {
+
+// Floats in [0, 1) from a fixed seed, for the tests of the power routine.
+struct Uniform {
+    unsigned seed;
+    float operator()()
+    {
+        seed = seed * 1103515245u + 12345u;
+        return float(seed >> 8) / float(1u << 24);
+    }
+};
+// Bases and exponents at the edges of the power routine's range, and
+// beyond it.
+constexpr float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kEdgeBases[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.999999f, 1.0000001f, 2.0f, 1e-30f, 1e-40f, -0.5f, kInf, kNaN,
+                                0x1p-126f, 0x1.fffffep-1f, 0.9f, 0.1f};
+constexpr float kEdgeExponents[] = {1e-30f, 0.5f, 1.0f, 2.0f, 3.0f, 38.4f, 127.9f, 128.0f, 128.5f, 0.0f, -1.0f, 1000.0f,
+                                    kInf, kNaN};
+
+} // namespace
+
 // The specular and spot powers are the floats the C library's pow gives,
 // rounded to float, bit for bit: over the bases and exponents lighting
 // meets (cosines in [0, 1] and a little above, exponents 0 .. 128, dense
@@ -436,11 +457,7 @@ TEST(LightPower, GivesTheLibrarysPowRoundedToFloat)
         }
         return true;
     };
-    unsigned seed = 1;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return float(seed >> 8) / float(1u << 24);
-    };
+    Uniform next{1u};
     int failures = 0;
     for (int i = 0; i < 2000000 && failures < 10; i++) {
         float x = next();
@@ -453,12 +470,8 @@ TEST(LightPower, GivesTheLibrarysPowRoundedToFloat)
         const float e = i % 3 == 0 ? 128.0f * next() : 0.2f * float(1 + i % 640);
         failures += !expectSame(x, e);
     }
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const float bases[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.999999f, 1.0000001f, 2.0f, 1e-30f, 1e-40f, -0.5f, inf, nan,
-                           0x1p-126f, 0x1.fffffep-1f, 0.9f, 0.1f};
-    const float exponents[] = {1e-30f, 0.5f, 1.0f, 2.0f, 3.0f, 38.4f, 127.9f, 128.0f, 128.5f, 0.0f, -1.0f, 1000.0f, inf, nan};
-    for (float x : bases) {
-        for (float e : exponents) {
+    for (float x : kEdgeBases) {
+        for (float e : kEdgeExponents) {
             if (e == 0.0f) {
                 continue;  // the lighting procedures give 1 for a zero exponent themselves
             }
@@ -474,16 +487,47 @@ TEST(LightPower, GivesTheLibrarysPowRoundedToFloat)
     }
 }
 
+// Two powers of one exponent in one pass (power2, as two lights' specular
+// powers are taken) give the floats power gives one at a time, whether
+// both bases lie in the tables' range, one does, or neither.
+TEST(LightPower, TwoAtOnceGiveThePowersOneAtATime)
+{
+    const auto expectSame = [](float x0, float x1, float e) {
+        float p0, p1;
+        lightpower::power2(x0, x1, e, &p0, &p1);
+        const float q0 = lightpower::power(x0, e), q1 = lightpower::power(x1, e);
+        if (std::memcmp(&p0, &q0, sizeof p0) != 0 || std::memcmp(&p1, &q1, sizeof p1) != 0) {
+            ADD_FAILURE() << std::hexfloat << "x " << x0 << ", " << x1 << " e " << e << ": " << p0 << ", " << p1
+                          << " against " << q0 << ", " << q1;
+            return false;
+        }
+        return true;
+    };
+    Uniform next{5u};
+    int failures = 0;
+    for (int i = 0; i < 500000 && failures < 10; i++) {
+        const float x0 = i % 2 ? 1.0f - 0.05f * next() : next(), x1 = i % 3 ? 1.0f - 0.3f * next() : 1e-3f * next();
+        const float e = i % 3 == 0 ? 128.0f * next() : 0.2f * float(1 + i % 640);
+        failures += !expectSame(x0, x1, e);
+    }
+    for (float x0 : kEdgeBases) {
+        for (float x1 : kEdgeBases) {
+            for (float e : kEdgeExponents) {
+                if (e == 0.0f) {
+                    continue;  // as above
+                }
+                expectSame(x0, x1, e);
+            }
+        }
+    }
+}
+
 // The double the power is rounded from lies within a quarter of the
 // margin its rounding test allows (kError) of the exact power, computed in
 // long double, over the whole range of bases and exponents.
 TEST(LightPower, ApproximationLiesWellWithinItsMargin)
 {
-    unsigned seed = 3;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return float(seed >> 8) / float(1u << 24);
-    };
+    Uniform next{3u};
     double worst = 0.0;
     for (int i = 0; i < 300000; i++) {
         float x = next();

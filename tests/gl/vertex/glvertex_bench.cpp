@@ -183,7 +183,10 @@ BENCHMARK(BM_LitVertexRatio);
 // 0.2 .. 0.8 times 128), timed in alternation in the same run (the
 // calling thread's CPU time): counters
 // "pow_to_power", the library's time over ours, and "differing", how many
-// of the results differ (0 expected).
+// of the results differ (0 expected); and the same powers two at a time
+// (power2, as the lighting takes two lights' powers) against one at a
+// time: "power_to_pairs", the time one at a time over two at a time, and
+// "pairs_differing" (0 expected).
 static void BM_SpecularPowerVsLibraryPow(benchmark::State &state)
 {
     constexpr int kCount = 4096;
@@ -194,8 +197,8 @@ static void BM_SpecularPowerVsLibraryPow(benchmark::State &state)
         base[i] = 0.5f + 0.5f * float(seed >> 8) / float(1u << 24);
         exponent[i] = 128.0f * (0.2f + 0.2f * float(i % 4));
     }
-    std::vector<float> ours(kCount), library(kCount);
-    double oursSeconds = 0.0, librarySeconds = 0.0;
+    std::vector<float> ours(kCount), library(kCount), pairs(kCount);
+    double oursSeconds = 0.0, librarySeconds = 0.0, pairsSeconds = 0.0;
     for (auto _ : state) {
         const double t0 = glimmora_test::threadSeconds();
         for (int i = 0; i < kCount; i++) {
@@ -208,15 +211,26 @@ static void BM_SpecularPowerVsLibraryPow(benchmark::State &state)
         }
         benchmark::DoNotOptimize(library.data());
         const double t2 = glimmora_test::threadSeconds();
+        // Two bases of one exponent at a time, as two lights take them.
+        for (int i = 0; i < kCount; i += 2) {
+            lightpower::power2(base[i], base[i + 1], exponent[i], &pairs[i], &pairs[i + 1]);
+        }
+        benchmark::DoNotOptimize(pairs.data());
+        const double t3 = glimmora_test::threadSeconds();
         oursSeconds += t1 - t0;
         librarySeconds += t2 - t1;
+        pairsSeconds += t3 - t2;
     }
-    long differing = 0;
+    long differing = 0, pairsDiffering = 0;
     for (int i = 0; i < kCount; i++) {
         differing += std::memcmp(&ours[i], &library[i], sizeof(float)) != 0;
+        const float single = lightpower::power(base[i], exponent[i & ~1]);
+        pairsDiffering += std::memcmp(&pairs[i], &single, sizeof(float)) != 0;
     }
     state.counters["pow_to_power"] = librarySeconds / oursSeconds;
+    state.counters["power_to_pairs"] = oursSeconds / pairsSeconds;
     state.counters["differing"] = double(differing);
+    state.counters["pairs_differing"] = double(pairsDiffering);
     state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
 }
 BENCHMARK(BM_SpecularPowerVsLibraryPow);
