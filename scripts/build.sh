@@ -32,6 +32,9 @@ case "$kind" in
                   -DGLIMMORA_FUZZ=ON -DGLIMMORA_LLD=ON) ;;
   *) echo "usage: $0 [release|sanitize] [--target NAME]... [cmake arguments...]" >&2; exit 2 ;;
 esac
+# A plain build builds the benchmarks, whatever a test command's build
+# (scripts/test-release.sh leaves them out) left in the tree's cache.
+args+=(-DGLIMMORA_BUILD_BENCHMARKS=ON)
 # A tree configured for another compiler is configured afresh.
 if [ "$kind" = sanitize ] && [ -f "$dir/CMakeCache.txt" ] &&
    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then

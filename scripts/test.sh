@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite (built by clang with
 # AddressSanitizer and the whole of UndefinedBehaviorSanitizer; the fuzz
-# targets run for a few seconds each as unit tests).
+# targets run for a few seconds each as unit tests).  Warnings in the
+# project's own sources are errors.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 # The build's output is kept back while it goes well and printed in full
 # (the compiler's errors with it) when it fails.
 log=$(mktemp "${TMPDIR:-/tmp}/glimmora-build.XXXXXX")
-if ! "$top/scripts/build.sh" sanitize >"$log" 2>&1; then
+if ! "$top/scripts/build.sh" sanitize -DGLIMMORA_WERROR=ON >"$log" 2>&1; then
   cat "$log" >&2
   rm -f "$log"
   echo "test.sh: the sanitizer build failed (output above)" >&2
