@@ -355,19 +355,21 @@ TEST(GLMapGrid, CountsBelowOneAreInvalid)
 
 namespace {
 
-// An 8-bit PseudoColor window of 16 x 16 on the second screen with a
+// An 8-bit PseudoColor GLX pixmap of 16 x 16 on the second screen with a
 // current colour-index context; its pixels read back as indices.
-struct IndexWindow {
+struct IndexPixmap {
     xtest::DisplayPtr d;
     XVisualInfo vi = xtest::matchVisual(d.dpy, 1, 8, PseudoColor);
-    Window win = xtest::makeWindow(d.dpy, vi, 16, 16, true);
+    Pixmap pm = XCreatePixmap(d.dpy, RootWindow(d.dpy, 1), 16, 16, 8);
+    GLXPixmap gp = glXCreateGLXPixmap(d.dpy, &vi, pm);
     GLXContext ctx = glXCreateContext(d.dpy, &vi, nullptr, False);
-    Bool made = glXMakeCurrent(d.dpy, win, ctx);
-    ~IndexWindow()
+    Bool made = glXMakeCurrent(d.dpy, gp, ctx);
+    ~IndexPixmap()
     {
         glXMakeCurrent(d.dpy, 0, nullptr);
         glXDestroyContext(d.dpy, ctx);
-        XDestroyWindow(d.dpy, win);
+        glXDestroyGLXPixmap(d.dpy, gp);
+        XFreePixmap(d.dpy, pm);
         XSync(d.dpy, False);
         __glDDXValidateDrawables();
     }
@@ -375,7 +377,7 @@ struct IndexWindow {
     {
         glFinish();
         XSync(d.dpy, False);
-        XImage *image = XGetImage(d.dpy, win, x, 15 - y, 1, 1, AllPlanes, ZPixmap);
+        XImage *image = XGetImage(d.dpy, pm, x, 15 - y, 1, 1, AllPlanes, ZPixmap);
         unsigned long pixel = image ? XGetPixel(image, 0, 0) : ~0ul;
         if (image) {
             XDestroyImage(image);
@@ -488,7 +490,7 @@ void largestTextureImage()
 // index of glIndexi does: 0x1FA and -6 both store 0xFA.
 void drawnIndexBits()
 {
-    IndexWindow w;
+    IndexPixmap w;
     ASSERT_TRUE(w.made);
     glViewport(0, 0, 16, 16);
     glMatrixMode(GL_PROJECTION);
