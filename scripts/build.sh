@@ -39,6 +39,11 @@ case "$kind" in
                   -DGLIMMORA_BUILD_BENCHMARKS=OFF -DGLIMMORA_LLD=ON) ;;
   *) echo "usage: $0 [release|sanitize|tsan] [--target NAME]... [cmake arguments...]" >&2; exit 2 ;;
 esac
+# A plain build builds the benchmarks, whatever the test command's build
+# (scripts/test.sh leaves them out of build/) left in the tree's cache.
+if [ "$kind" != tsan ]; then
+  args+=(-DGLIMMORA_BUILD_BENCHMARKS=ON)
+fi
 # A tree configured for another compiler is configured afresh.
 if [ "$kind" != release ] && [ -f "$dir/CMakeCache.txt" ] &&
    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then

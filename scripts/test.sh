@@ -1,21 +1,56 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite (built by clang with
-# AddressSanitizer and the whole of UndefinedBehaviorSanitizer; the fuzz
-# targets run for a few seconds each as unit tests).
+# Sets everything up, then builds and tests both configurations:
+#   scripts/test.sh [sanitize|release] [ctest arguments...]
+# sanitize: build-sanitize/ (clang with AddressSanitizer and the whole of
+#           UndefinedBehaviorSanitizer; the fuzz targets run for a few
+#           seconds each as unit tests), every test (unit, x11, e2e);
+# release:  build/ (gcc, RelWithDebInfo: what scripts/run.sh runs, without
+#           the benchmarks), the unit and X tests;
+# without either, the sanitizer half and then the release half, so that a
+# fault one build hides fails in the other.  Both build with warnings in the
+# project's own sources as errors.  Extra arguments go to each `ctest`.
+# A half that fails does not stop the other; the command fails if either
+# did.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+halves=(sanitize release)
+case "${1:-}" in
+  sanitize|release) halves=("$1"); shift ;;
+esac
 "$top/scripts/setup.sh"
-# The build's output is kept back while it goes well and printed in full
-# (the compiler's errors with it) when it fails.
-log=$(mktemp "${TMPDIR:-/tmp}/glimmora-build.XXXXXX")
-if ! "$top/scripts/build.sh" sanitize >"$log" 2>&1; then
-  cat "$log" >&2
+
+# Builds one tree.  The build's output is kept back while it goes well and
+# printed in full (the compiler's errors with it) when it fails.
+build() {
+  local kind=$1; shift
+  local log
+  log=$(mktemp "${TMPDIR:-/tmp}/glimmora-build.XXXXXX")
+  if ! "$top/scripts/build.sh" "$kind" -DGLIMMORA_WERROR=ON "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "test.sh: the $kind build failed (output above)" >&2
+    return 1
+  fi
   rm -f "$log"
-  echo "test.sh: the sanitizer build failed (output above)" >&2
+}
+
+failed=()
+
+for half in "${halves[@]}"; do
+  case "$half" in
+    sanitize)
+      build sanitize && (export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+       cd "$top/build-sanitize"
+       ctest --output-on-failure -j "$(nproc)" -L 'unit|x11|e2e' "$@") || failed+=(sanitize) ;;
+    release)
+      # The benchmarks are compiled by the sanitizer build; a plain
+      # `scripts/build.sh release` builds them again.
+      build release -DGLIMMORA_BUILD_BENCHMARKS=OFF && (cd "$top/build"
+       ctest --output-on-failure -j "$(nproc)" -L 'unit|x11' "$@") || failed+=(release) ;;
+  esac
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test.sh: failed: ${failed[*]}" >&2
   exit 1
 fi
-rm -f "$log"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-cd "$top/build-sanitize"
-ctest --output-on-failure -j "$(nproc)" -L 'unit|x11|e2e' "$@"

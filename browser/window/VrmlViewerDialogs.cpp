@@ -495,7 +495,7 @@ void aboutBox(Widget parent, const char *name, const char *title, const char *co
 }  // namespace
 
 void VrmlViewer::getAboutGlimmora() {
-  static const char *const lines[] = {"Glimmora", "Version " GLIMMORA_VERSION, "A VRML 1.0 world browser for X11",
+  static const char *const lines[] = {"Glimmora", ("Version " GLIMMORA_VERSION), "A VRML 1.0 world browser for X11",
                                       "\n", "Built on the Tessarin scene-graph toolkit.", ""};
   aboutBox(getWidget(), "About Glimmora", "Glimmora: About Glimmora", lines);
 }

@@ -79,6 +79,9 @@ struct __glVertexRecord {
 #define __GL_MAX_LIGHTS 8
 #define __GL_MAX_ATTRIB_STACK_DEPTH 16
 #define __GL_MAX_TEXTURE_LEVELS 11
+// The largest texture width or height accepted, border excluded: the
+// side of level 0 when every level is in use.
+#define __GL_MAX_TEXTURE_SIZE (1 << (__GL_MAX_TEXTURE_LEVELS - 1))
 
 // Current values: the GL_CURRENT_BIT group.
 struct __glCurrentState {

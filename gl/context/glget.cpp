@@ -206,7 +206,8 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
         h.r(GLfloat(double(w.x) - gc->xOffset));
         h.r(GLfloat(double(w.y) - gc->yOffset));
         h.r(scale != 0.0 ? GLfloat(double(w.z) / scale) : 0.0f);
-        h.r(w.w);
+        // The clip w: the window coordinates keep its reciprocal.
+        h.r(cur.rasterPos.clipCoord.w);
         return true;
     }
     case GL_CURRENT_RASTER_POSITION_VALID: h.b(cur.rasterPosValid); return true;
@@ -376,7 +377,7 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_MAX_EVAL_ORDER: h.i(__GL_MAX_EVAL_ORDER); return true;
     case GL_MAX_LIGHTS: h.i(__GL_MAX_LIGHTS); return true;
     case GL_MAX_CLIP_PLANES: h.i(__GL_MAX_CLIP_PLANES); return true;
-    case GL_MAX_TEXTURE_SIZE: h.i(1024); return true;
+    case GL_MAX_TEXTURE_SIZE: h.i(__GL_MAX_TEXTURE_SIZE); return true;
     case GL_MAX_PIXEL_MAP_TABLE: h.i(65536); return true;
     case GL_MAX_ATTRIB_STACK_DEPTH: h.i(__GL_MAX_ATTRIB_STACK_DEPTH); return true;
     case GL_MAX_MODELVIEW_STACK_DEPTH: h.i(__GL_MAX_MODELVIEW_STACK_DEPTH); return true;

@@ -401,7 +401,9 @@ void __glStorePixelFragment(__glRenderContext *gc, __glPixel *px, GLint x, GLint
     frag.x = x;
     frag.y = y;
     if (px->format == GL_COLOR_INDEX) {
-        frag.color.r = GLfloat(px->index);
+        // The index keeps the bits the colour buffer holds, as the current
+        // index does.
+        frag.color.r = GLfloat(GLuint(px->index) & gc->front.indexMask);
     } else if (px->format == GL_DEPTH_COMPONENT) {
         frag.color = __glColor{px->red, px->green, px->blue, px->alpha};
     } else {

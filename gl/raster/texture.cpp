@@ -36,9 +36,11 @@ void emptyLevel(__glMipmapLevel &lv)
     lv.border = lv.components = 0;
 }
 
-inline bool isPow2OrZero(GLint v)
+// A width or height without its border: 0 or a power of two up to the
+// largest side the texture levels hold.
+inline bool isTextureSide(GLint v)
 {
-    return v >= 0 && (v & (v - 1)) == 0;
+    return v >= 0 && (v & (v - 1)) == 0 && v <= __GL_MAX_TEXTURE_SIZE;
 }
 
 // log2 of a power of two, exactly.
@@ -96,7 +98,7 @@ __glTextureRecord *checkArgs(__glRenderContext *gc, GLenum target, GLenum want, 
         __glSetError(gc, GL_INVALID_VALUE);
         return nullptr;
     }
-    if (!isPow2OrZero(width - 2 * border) || (height >= 0 && !isPow2OrZero(height - 2 * border))) {
+    if (!isTextureSide(width - 2 * border) || (height >= 0 && !isTextureSide(height - 2 * border))) {
         __glSetError(gc, GL_INVALID_VALUE);
         return nullptr;
     }

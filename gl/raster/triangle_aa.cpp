@@ -95,7 +95,7 @@ void __glFillAntiAliasedTriangle(__glRenderContext *gc, __glVertexRecord *P, __g
         flat.g = flat.b = flat.a = 0.0f;
     }
     enum { kR, kG, kB, kA, kZ, kS, kT, kQ, kFog, kCount };
-    Plane planes[kCount];
+    Plane planes[kCount]{};  // only the planes set up below are read
     auto plane = [&](int k, GLfloat a, GLfloat b, GLfloat c) { planes[k].setUp(wp, wq, wr, a, b, c); };
     if (smooth) {
         plane(kR, P->color->r, Q->color->r, R->color->r);

@@ -295,7 +295,7 @@ void SoText3::generateSideTris(int n, const SbVec3f *ring1, const SbVec3f *norma
   SoPrimitiveVertex *v = SoTextFaces::getVertex(0);
   SoPrimitiveVertex a(*v), b(*v), c(*v);
   const SbVec3f &genTranslate = SoTextFaces::translate;
-  auto set = [&genTranslate](SoPrimitiveVertex &pv, const SbVec3f &p, const SbVec3f &normal, float ts, float tt) {
+  auto set = [&](SoPrimitiveVertex &pv, const SbVec3f &p, const SbVec3f &normal, float ts, float tt) {
     pv.setPoint(SbVec3f(p[0] + genTranslate[0], p[1] + genTranslate[1], p[2]));
     pv.setNormal(normal);
     pv.setTextureCoords(SbVec4f(ts, tt, 0.0f, 1.0f));

@@ -238,7 +238,7 @@ TEST_F(PickTest, DefaultTextureCoordinatesFollowTheShapesBox) {
     shape->onBox = [box](SoAction *a) { static_cast<SoGetBoundingBoxAction *>(a)->extendBy(box); };
     SbVec4f got(-1, -1, -1, -1);
     SbVec3f point = c.point;
-    shape->onCallback = [&got, point, shape](SoAction *a) {
+    shape->onCallback = [point, shape](SoAction *a) {
       SoCallbackAction *cb = static_cast<SoCallbackAction *>(a);
       SoTextureCoordinateBundle bundle(a, FALSE);
       EXPECT_TRUE(bundle.isFunction());

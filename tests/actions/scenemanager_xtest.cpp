@@ -443,7 +443,7 @@ TEST_F(OffscreenTest, RGBFileReadsBackAndLeavesTheCallersFileOpen) {
         if (v != (z == 0 ? 255 : 0)) wrong++;
     }
   }
-  IF_PIXMAPS_DRAW EXPECT_EQ(wrong, 0);
+  IF_PIXMAPS_DRAW { EXPECT_EQ(wrong, 0); }
   iclose(im);
 
   // Luminance: one channel, two dimensions.
@@ -458,7 +458,7 @@ TEST_F(OffscreenTest, RGBFileReadsBackAndLeavesTheCallersFileOpen) {
   EXPECT_EQ(im->dim, 2);
   EXPECT_EQ(im->zsize, 1);
   ASSERT_GE(getrow(im, row.data(), 10, 0), 0);
-  IF_PIXMAPS_DRAW EXPECT_EQ(row[10], 153) << "0.2 in each of three channels";
+  IF_PIXMAPS_DRAW { EXPECT_EQ(row[10], 153) << "0.2 in each of three channels"; }
   iclose(im);
 
   // Transparency cannot be written: nothing is.
@@ -500,7 +500,7 @@ TEST_F(OffscreenTest, PostScriptHasTheHeaderScaleAndHexRows) {
     // The pattern runs on across lines: every line starts 32 bytes on.
     std::string expect;
     for (int b = 0; b < 32; b++) expect += (((i * 32 + b) % 3) == 0) ? "ff" : "00";
-    IF_PIXMAPS_DRAW EXPECT_EQ(lines[31 + i], expect) << "line " << i;
+    IF_PIXMAPS_DRAW { EXPECT_EQ(lines[31 + i], expect) << "line " << i; }
   }
   EXPECT_EQ(lines[31 + 468].size(), 48u);
   EXPECT_EQ(lines[31 + 469], "grestore");

@@ -15,7 +15,7 @@
 namespace {
 
 // shared/ lies beside the source tree (its path is given by the build).
-std::string corpusDir() { return std::string(GLIMMORA_CORPUS_DIR) + "/vrml1"; }
+std::string corpusDir() { return GLIMMORA_CORPUS_DIR "/vrml1"; }
 
 // The browser registers its own node classes; the corpus uses its anchor.
 void *makeAnchor() { return SoUnknownNode::createStandIn("WWWAnchor"); }

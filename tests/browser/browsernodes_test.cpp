@@ -112,7 +112,7 @@ TEST_F(BrowserNodes, BoxOutsideTestsSlabBySlab) {
   for (const Case &c : cases) {
     int bits = 7;
     EXPECT_EQ(VrmlBox3f(c.box).outside(identity, bits), c.outside);
-    if (!c.outside) EXPECT_EQ(bits, c.bitsAfter);
+    if (!c.outside) { EXPECT_EQ(bits, c.bitsAfter); }
   }
   // Wholly behind the eye: w below 0 everywhere.
   SbMatrix flip = SbMatrix::identity();

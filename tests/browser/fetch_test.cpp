@@ -448,15 +448,16 @@ TEST(FetchPreferences, AFileThatCannotBeReadIsLeftAsItIs) {
       chmod(file.c_str(), 0600);
       EXPECT_EQ(readFile(file), contents);
     }
-    if (S_ISLNK(before.st_mode) && strcmp(target, "/dev/zero") != 0 && access(file.c_str(), F_OK) == 0)
+    if (S_ISLNK(before.st_mode) && strcmp(target, "/dev/zero") != 0 && access(file.c_str(), F_OK) == 0) {
       EXPECT_EQ(readFile(file), kUser);
+    }
     const std::string said = readFile(dir + "/err");
     size_t count = 0;
     for (size_t at = said.find("Cannot read preferences file"); at != std::string::npos;
          at = said.find("Cannot read preferences file", at + 1))
       count++;
     EXPECT_EQ(count, c.unreadable ? 1u : 0u) << said;
-    if (c.unreadable) EXPECT_NE(said.find(file), std::string::npos) << said;
+    if (c.unreadable) { EXPECT_NE(said.find(file), std::string::npos) << said; }
   }
   // Nothing there at all: the defaults are written.
   const std::string dir = makeTempDir();

@@ -240,8 +240,9 @@ TEST_F(HostileAnchors, NoOptionNoSecondCommandAndNoLocalFileOfAServedWorld) {
       EXPECT_TRUE(args[k][0] != '-' || (k == 1 && args[k] == "-remote"));
       EXPECT_EQ(args[k].find("file:" + secret), std::string::npos);
       const size_t open = args[k].find('('), close = args[k].rfind(')');
-      if (k == 2 && args[1] == "-remote" && open != std::string::npos && close != std::string::npos)
+      if (k == 2 && args[1] == "-remote" && open != std::string::npos && close != std::string::npos) {
         EXPECT_EQ(args[k].substr(open + 1, close - open - 1).find_first_of("(),"), std::string::npos);
+      }
     }
   }
   EXPECT_EQ(outside, 2) << "one remote command per URL handed over";

@@ -253,9 +253,10 @@ TEST(HostileScenes, WorldsOfTooManyInstancesAreRefusedAndTheProgramAnswers) {
     const auto deadline = after(10);
     ASSERT_TRUE(remote(c.name, deadline)) << "no answer to the hostile request";
     EXPECT_TRUE(within(deadline, [&] { return errorBoxes(dpy) > boxes; })) << "no Error box";
-    if (c.wholeWorldRefused)
+    if (c.wholeWorldRefused) {
       EXPECT_EQ(titleOf(dpy), "Glimmora: good" + std::to_string(k - 1) + ".wrl (Walk Viewer)")
           << "the world before stays";
+    }
     showsGood(int(k), deadline);
     ASSERT_TRUE(glimmora_program::stillRunning(pid)) << readFile(s.outPath).substr(0, 4000);
   }

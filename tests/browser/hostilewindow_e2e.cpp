@@ -349,7 +349,9 @@ TEST_F(HostileWindow, DrawingCostAndMemoryStayWithinBudgets) {
         EXPECT_TRUE(until(deadline, [&] { return topTitle() == "Glimmora: " + c.name + " (Walk Viewer)"; }))
             << topTitle().substr(0, 200);
       }
-      if (c.warned) EXPECT_TRUE(until(deadline, [&] { return boxes("Warning") > warnings; })) << "no Warning box";
+      if (c.warned) {
+        EXPECT_TRUE(until(deadline, [&] { return boxes("Warning") > warnings; })) << "no Warning box";
+      }
     }
     // Its frames drawn, the program rests: a deadline of its own, as the
     // time a frame takes varies most with the machine's load.

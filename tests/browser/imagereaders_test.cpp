@@ -266,7 +266,7 @@ TEST_F(ImageReaders, EachReaderHonoursTheAllowanceItIsGiven) {
       EXPECT_EQ(read, allowed == c.bytes);
       EXPECT_EQ(allowance.refused, allowed < c.bytes);
       EXPECT_EQ(bytes != nullptr, allowed == c.bytes);
-      if (read) EXPECT_EQ(size_t(w) * size_t(h) * size_t(nc), c.bytes);
+      if (read) { EXPECT_EQ(size_t(w) * size_t(h) * size_t(nc), c.bytes); }
       delete[] bytes;
     }
   }

@@ -274,9 +274,9 @@ TEST(WalkViewer, ArrowKeysWithModifiersTiltPanAndTurn) {
     const SbVec3f moved = s.camera()->position.getValue() - SbVec3f(0, 2, 20);
     const SbVec3f d1 = viewDir(s.camera());
     EXPECT_EQ(moved.length() > 0.01f, c.moves) << moved.length();
-    if (c.sym == XK_Left && c.moves) EXPECT_LT(moved[0], -0.01f) << "toward the left";
+    if (c.sym == XK_Left && c.moves) { EXPECT_LT(moved[0], -0.01f) << "toward the left"; }
     EXPECT_EQ(std::fabs(d1[0]) > 0.01f, c.turns) << d1[0];
-    if (c.turns) EXPECT_LT(d1[0], 0.0f) << "turned left";
+    if (c.turns) { EXPECT_LT(d1[0], 0.0f) << "turned left"; }
     EXPECT_EQ(d1[1] > d0[1] + 0.01f, c.tilts) << d1[1];
     EXPECT_NEAR(rightAxis(s.camera())[1], 0.0f, 1e-4f) << "never rolls";
   }

@@ -144,9 +144,10 @@ TEST_F(Viewer, WorldLoadBuildsTheRootAroundTheWorld) {
     EXPECT_TRUE(root->getChild(0)->isOfType(SoCallback::getClassTypeId()));
     EXPECT_TRUE(root->getChild(root->getNumChildren() - 1)->isOfType(SoCallback::getClassTypeId()));
     for (size_t i = 1; i + 1 < expect.size(); i++)
-      if (expect[i] != nullptr) EXPECT_EQ(root->getChild(static_cast<int>(i)), expect[i]) << i;
-    if (c.camera)
+      if (expect[i] != nullptr) { EXPECT_EQ(root->getChild(static_cast<int>(i)), expect[i]) << i; }
+    if (c.camera) {
       EXPECT_TRUE(root->getChild(c.headlight ? 2 : 1)->isOfType(SoPerspectiveCamera::getClassTypeId()));
+    }
     EXPECT_EQ(w->isHeadlightOn() != 0, c.headlight);
     EXPECT_STREQ(w->getTitle(), c.title.c_str());
     EXPECT_STREQ(VRML::currentURL.url.getString(), ("file:" + path).c_str());
@@ -687,7 +688,7 @@ TEST_F(Viewer, ADroppedRequestLeavesNothingInProgress) {
     EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
     EXPECT_EQ(messageLine(), " ");
     Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
-    if (stop != nullptr) EXPECT_FALSE(XtIsSensitive(stop));
+    if (stop != nullptr) { EXPECT_FALSE(XtIsSensitive(stop)); }
   }
 }
 

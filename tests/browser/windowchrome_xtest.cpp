@@ -704,7 +704,7 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
   pumpUntil([&] { return std::chrono::steady_clock::now() >= asked + std::chrono::milliseconds(3500); });
   const bool early = std::chrono::steady_clock::now() < asked + std::chrono::seconds(5);
   const int at35 = w->getFetchingState();
-  if (early) EXPECT_EQ(at35, VrmlViewer::FETCH_REQUESTED);
+  if (early) { EXPECT_EQ(at35, VrmlViewer::FETCH_REQUESTED); }
   EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 30));
   EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
 }

@@ -200,7 +200,7 @@ TEST_F(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
   EXPECT_EQ(labelText(w->getMessageWidget()), "http://h/?]0;owned?.wrl");
   w->setURLMessage(nullptr);
   w->setDescriptionMessage("Door\r\nKnob\x1b[5m");
-  if (w->getDescriptionWidget() != nullptr) EXPECT_EQ(labelText(w->getDescriptionWidget()), "Door  Knob?[5m");
+  if (w->getDescriptionWidget() != nullptr) { EXPECT_EQ(labelText(w->getDescriptionWidget()), "Door  Knob?[5m"); }
   w->setDescriptionMessage(nullptr);
 
   EXPECT_EQ(errorBoxMessage("Cannot fetch", "http://h/\x1b[2J\x07.wrl"), "Cannot fetch\nhttp://h/?[2J?.wrl");

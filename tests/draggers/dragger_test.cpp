@@ -74,7 +74,7 @@ TEST_F(DraggerTest, StartUpRegistersTheDraggersInTheirOrderOnce) {
     EXPECT_TRUE(t.isDerivedFrom(dragger)) << name;
     EXPECT_TRUE(t.isDerivedFrom(SoType::fromName("InteractionKit"))) << name;
     EXPECT_TRUE(t.isDerivedFrom(SoType::fromName("BaseKit"))) << name;
-    if (t != dragger) EXPECT_EQ(t.getParent(), dragger) << name;
+    if (t != dragger) { EXPECT_EQ(t.getParent(), dragger) << name; }
     types.push_back(t);
   }
   // Registered in the fixed order: the data values (action method slots) climb.

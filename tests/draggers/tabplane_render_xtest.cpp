@@ -34,7 +34,7 @@ class TabPlaneRenderTest : public ::testing::Test, public EventScene {
     root->addChild(dragger);
   }
 
-  void render(GLTestWindow &w, short width, short height) {
+  void render(short width, short height) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SoGLRenderAction ra(SbViewportRegion(width, height));
@@ -60,7 +60,7 @@ TEST_F(TabPlaneRenderTest, TheFirstRenderMakesTheTabsEightPixelsAndLaterOnesKeep
   GLTestWindow w(100, 100);
   ASSERT_TRUE(w.ok());
   expectEdgeTab0(0.1f);
-  render(w, 100, 100);
+  render(100, 100);
   // 25 pixels per unit: 8 pixels are 0.32 units.
   expectEdgeTab0(0.16f);
   const SoCoordinate3 *corner = coords("cornerScaleCoords");
@@ -82,34 +82,34 @@ TEST_F(TabPlaneRenderTest, TheFirstRenderMakesTheTabsEightPixelsAndLaterOnesKeep
   // camera that has moved closer.
   const uint32_t stamp = coords("edgeScaleCoords")->getNodeId();
   static_cast<SoOrthographicCamera *>(root->getChild(0))->height.setValue(8);
-  render(w, 100, 100);
+  render(100, 100);
   EXPECT_EQ(coords("edgeScaleCoords")->getNodeId(), stamp);
   expectEdgeTab0(0.16f);
 
   // Asked for, the resize follows the new camera: 12.5 pixels per unit.
   dragger->adjustScaleTabSize();
-  render(w, 100, 100);
+  render(100, 100);
   expectEdgeTab0(0.32f);
 }
 
 TEST_F(TabPlaneRenderTest, AViewportOnePixelWideKeepsTheRequestForTheNextRender) {
   GLTestWindow w(100, 100);
   ASSERT_TRUE(w.ok());
-  render(w, 1, 100);
+  render(1, 100);
   expectEdgeTab0(0.1f);
-  render(w, 100, 100);
+  render(100, 100);
   expectEdgeTab0(0.16f);
 }
 
 TEST_F(TabPlaneRenderTest, ASquareSeenEdgeOnKeepsItsTabSize) {
   GLTestWindow w(100, 100);
   ASSERT_TRUE(w.ok());
-  render(w, 100, 100);
+  render(100, 100);
   expectEdgeTab0(0.16f);
   // Turned about x by a right angle: the y axis has no length on the screen.
   dragger->setMotionMatrix(SbMatrix(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1));
   dragger->adjustScaleTabSize();
-  render(w, 100, 100);
+  render(100, 100);
   const SoCoordinate3 *c = coords("edgeScaleCoords");
   for (int i = 0; i < 16; i++)
     for (int j = 0; j < 3; j++) EXPECT_TRUE(std::isfinite(c->point[i][j])) << i;
@@ -124,7 +124,7 @@ TEST_F(TabPlaneRenderTest, AfterOneFaceOfATabBoxIsDraggedAllSixResize) {
   root->removeChild(dragger);
   SoTabBoxDragger *box = new SoTabBoxDragger;
   root->addChild(box);
-  render(w, 100, 100);
+  render(100, 100);
   SoTabPlaneDragger *faces[6];
   for (int i = 0; i < 6; i++) {
     SoSFNode *f = static_cast<SoSFNode *>(box->getField(("tabPlane" + std::to_string(i + 1)).c_str()));
@@ -145,7 +145,7 @@ TEST_F(TabPlaneRenderTest, AfterOneFaceOfATabBoxIsDraggedAllSixResize) {
   EXPECT_NEAR(edgeTab0X(2), -0.16f, 1e-5f);  // the front face, 50 pixels across
   // The camera moves away: nothing is resized by renders alone.
   static_cast<SoOrthographicCamera *>(root->getChild(0))->height.setValue(8);
-  render(w, 100, 100);
+  render(100, 100);
   std::vector<float> before[6];
   for (int i = 0; i < 6; i++) before[i] = corners(i);
   EXPECT_NEAR(edgeTab0X(2), -0.16f, 1e-5f);
@@ -155,7 +155,7 @@ TEST_F(TabPlaneRenderTest, AfterOneFaceOfATabBoxIsDraggedAllSixResize) {
   move(55, 50);
   button1(SoButtonEvent::UP, 55, 50);
   EXPECT_NEAR(box->translation.getValue()[0], 0.4f, 1e-4f);
-  render(w, 100, 100);
+  render(100, 100);
   EXPECT_NEAR(edgeTab0X(2), -0.32f, 1e-5f);
   // The faces seen edge-on keep the size across their hidden axis only;
   // the back face is flagged too.
@@ -180,7 +180,7 @@ TEST_F(TabPlaneRenderTest, ATabBoxManipulatorIsDrawnAroundWhatItMoves) {
   manip->ref();
   ASSERT_TRUE(manip->replaceNode(path));
   glEnable(GL_DEPTH_TEST);  // as a viewer draws
-  render(w, 100, 100);
+  render(100, 100);
   const std::vector<unsigned char> px = w.readPixels();
   auto at = [&](int x, int y) { return &px[(size_t(y) * 100 + size_t(x)) * 4]; };
   // The front face's +x +y corner tab sits on the cube's corner (2, 1).
@@ -195,7 +195,7 @@ TEST_F(TabPlaneRenderTest, ATabBoxManipulatorIsDrawnAroundWhatItMoves) {
   EXPECT_GT(cube[0] + cube[1] + cube[2], 15);
   // A field edit moves the dragger: the tab follows the cube down.
   manip->translation.setValue(1, -1, 0);
-  render(w, 100, 100);
+  render(100, 100);
   const std::vector<unsigned char> moved = w.readPixels();
   const unsigned char *tabNow = &moved[(size_t(59 - 12) * 100 + 72) * 4];
   EXPECT_GT(tabNow[1], 90);

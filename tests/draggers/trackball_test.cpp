@@ -139,7 +139,7 @@ TEST_F(TrackballTest, AFlickedBallDragKeepsSpinningAboutTheSameAxis) {
     const SbRotation step = now * last.inverse();
     EXPECT_GT(angleOf(step), 0.01f) << frame;
     EXPECT_TRUE(axisOf(step).equals(axisOf(last), 0.05f)) << frame;
-    if (frame > 0) EXPECT_TRUE(axisOf(step).equals(frameAxis, 1e-3f)) << frame;
+    if (frame > 0) { EXPECT_TRUE(axisOf(step).equals(frameAxis, 1e-3f)) << frame; }
     frameAxis = axisOf(step);
     last = now;
   }

@@ -136,7 +136,8 @@ TEST_F(MFValueTest, ArrayOperations) {
   EXPECT_TRUE(two.isSame(five2));
   SoMFVec2f other;
   EXPECT_FALSE(two.isSame(other));
-  two = two;
+  SoMFVec3f &same = two;  // assignment to itself, through a second name
+  two = same;
   EXPECT_EQ(two.getNum(), 5);
 
   SoMFString s;

@@ -397,7 +397,7 @@ TEST_F(NumericFieldTest, BigBinaryArraysKeepEveryBitFromMemoryAndFiles) {
       SoInput in;
       FILE *fp = nullptr;
       if (source == MEMORY) in.setBuffer(scene.data(), scene.size());
-      if (source == OPEN_FILE) ASSERT_TRUE(in.openFile(path.c_str()));
+      if (source == OPEN_FILE) { ASSERT_TRUE(in.openFile(path.c_str())); }
       if (source == FILE_POINTER) {
         fp = fopen(path.c_str(), "rb");
         ASSERT_NE(fp, nullptr);

@@ -404,7 +404,8 @@ TEST_F(SFValueTest, ImageBinaryClaimBeyondTheDataIsRefused) {
 TEST_F(SFValueTest, ImageAssignmentToItselfKeepsTheImage) {
   SoSFImage f;
   f.setValue(SbVec2s(2, 2), 3, reinterpret_cast<const unsigned char *>("abcdefghijkl"));
-  f = f;
+  SoSFImage &same = f;  // assignment to itself, through a second name
+  f = same;
   EXPECT_EQ(imageBytes(f), "abcdefghijkl");
   SbVec2s size;
   int nc;

@@ -219,7 +219,7 @@ TEST(GlyphBitmaps, SmallSizesAreOversampledIntoTwoLevels) {
   ASSERT_EQ(f->zoom, 4);
   FLbitmap *h = flGetBitmap(n, 'H');
   ASSERT_NE(h, nullptr);
-  FLglyph *g = f->glyphs['H'];
+  FLglyph *g = f->glyphs[int{'H'}];
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->bitmapCount, 2);
   ASSERT_NE(g->bitmap2, nullptr);

@@ -71,13 +71,13 @@ TEST(OnDemandFonts, LargeJapaneseFixedFontReadsGlyphsWhenMeasured) {
   EXPECT_EQ(a->bitmap[2 * stride + 1], 0xE0);
 
   // A second instance of the same base font reuses the glyph read once.
-  FLglyph *baseGlyph = f->base->glyphs['A'];
+  FLglyph *baseGlyph = f->base->glyphs[int{'A'}];
   ASSERT_NE(baseGlyph, nullptr);
   int32_t m = flScaleRotateFont("-misc-fixed-medium-r-normal--*-*-*-*-*-*-iso10646-1", 13, 90);
   ASSERT_GT(m, 0);
   ASSERT_EQ(flGetStringWidth(m, "A", &dx, &dy), 1);
   EXPECT_EQ(__fl_findhandle(m)->base, f->base);
-  EXPECT_EQ(f->base->glyphs['A'], baseGlyph);
+  EXPECT_EQ(f->base->glyphs[int{'A'}], baseGlyph);
   EXPECT_NEAR(dy, -12, 1e-4);
 
   // 16-bit codes reach the other rows: U+3042 (hiragana a) is in the font.

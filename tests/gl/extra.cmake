@@ -77,6 +77,8 @@ set_tests_properties(gl_install_headers PROPERTIES LABELS unit TIMEOUT 300)
 # backend/gx/gx_main.cpp starts and stops it.
 file(GLOB gx_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/backend/gx/*_xtest.cpp)
 add_executable(gx_x11_tests ${CMAKE_CURRENT_LIST_DIR}/backend/gx/gx_main.cpp ${gx_tests})
+glimmora_test_compile_settings(gx_x11_tests)
+target_precompile_headers(gx_x11_tests REUSE_FROM glimmora_test_pch)
 target_link_libraries(gx_x11_tests PRIVATE ${GLIMMORA_TEST_LIBS} glimmora_testsupport GTest::gtest)
 target_include_directories(gx_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_LIST_DIR}/backend/gx
                            ${CMAKE_SOURCE_DIR}/tests/base)
@@ -102,6 +104,8 @@ endif()
 # and an 8-bit screen 1); backend/zx/zx_main.cpp starts and stops it.
 file(GLOB zx_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/backend/zx/*_xtest.cpp)
 add_executable(zx_x11_tests ${CMAKE_CURRENT_LIST_DIR}/backend/zx/zx_main.cpp ${zx_tests})
+glimmora_test_compile_settings(zx_x11_tests)
+target_precompile_headers(zx_x11_tests REUSE_FROM glimmora_test_pch)
 target_link_libraries(zx_x11_tests PRIVATE ${GLIMMORA_TEST_LIBS} glimmora_testsupport GTest::gtest)
 target_include_directories(zx_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_LIST_DIR}/backend/zx)
 set_target_properties(zx_x11_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)

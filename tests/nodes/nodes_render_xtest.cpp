@@ -226,7 +226,7 @@ TEST_F(NodeRenderTest, CachedSeparatorReplaysAndCullingSkips) {
   move->translation.setValue(0, 0, 0);
   render(w, root);
   EXPECT_EQ(log.renders, 2) << "a child's change invalidates the cache";
-  if (lists) EXPECT_EQ(pixels(w), first);
+  if (lists) { EXPECT_EQ(pixels(w), first); }
 
   // Outside the view volume and culled: the callback is never reached.
   sep->renderCulling.setValue(SoSeparator::ON);
@@ -495,7 +495,7 @@ TEST_F(NodeRenderTest, CubeInCachedAndCulledSeparators) {
   EXPECT_EQ(log.renders, 1);
   bool lists = displayListsReplay(w);
   render(w, root);
-  if (lists) EXPECT_EQ(pixels(w), first);
+  if (lists) { EXPECT_EQ(pixels(w), first); }
   move->translation.setValue(0, 0, 0);
   render(w, root);
   EXPECT_EQ(log.renders, 2);

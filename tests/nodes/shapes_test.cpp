@@ -501,8 +501,9 @@ TEST_F(ShapesTest, ScreenSpaceComplexityIsBounded) {
   for (const Case &c : cases) {
     for (float value : {0.5f, 1.0f}) {
       const size_t n = collectTriangles(under(screen(1e7f, value), c.shape)).size();
-      if (c.expected > 0)
+      if (c.expected > 0) {
         EXPECT_EQ(n, c.expected) << c.name << " at " << value;
+      }
       EXPECT_GT(n, 1000u) << c.name << " at " << value;
       EXPECT_LE(n, 8192u) << c.name << " at " << value;
     }

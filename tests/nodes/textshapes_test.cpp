@@ -179,7 +179,7 @@ TEST_F(Text3Test, LinesAndJustification) {
   EXPECT_LT(lines[0].getMin()[0], 2 * lines[1].getMin()[0]);
   // Each character's triangles carry its index.
   for (const Triangle &t : tris)
-    if (t.line == 0) EXPECT_TRUE(t.character == 0 || t.character == 1);
+    if (t.line == 0) { EXPECT_TRUE(t.character == 0 || t.character == 1); }
 }
 
 TEST_F(Text3Test, DefaultTextureCoordinatesRepeatPerFontSizeAndMirrorTheBack) {

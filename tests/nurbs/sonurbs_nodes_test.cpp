@@ -29,7 +29,7 @@ TEST(NurbsSampling, StepsAndTolerancesFromComplexity)
     for (const Case &c : cases) {
         EXPECT_EQ(_SoNurbsCurveSteps(c.c), c.curveSteps) << c.c;
         EXPECT_EQ(_SoNurbsCurveTolerance(c.c), c.curveTolerance) << c.c;
-        if (c.surfaceSteps > 0) EXPECT_EQ(_SoNurbsSurfaceSteps(c.c), c.surfaceSteps) << c.c;
+        if (c.surfaceSteps > 0) { EXPECT_EQ(_SoNurbsSurfaceSteps(c.c), c.surfaceSteps) << c.c; }
     }
     EXPECT_EQ(_SoNurbsCurveSteps(-3.0), 1.0f);
     EXPECT_EQ(_SoNurbsCurveSteps(1e12), 65536.0f);

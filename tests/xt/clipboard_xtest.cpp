@@ -215,8 +215,9 @@ TEST(SoXtClipboard, PastesTextFromAnotherClient) {
     EXPECT_EQ(r.paths, 1);
     if (c.camera) {
       EXPECT_TRUE(r.tail != nullptr && r.tail->isOfType(SoPerspectiveCamera::getClassTypeId())) << c.text;
-      if (r.tail != nullptr && r.tail->isOfType(SoPerspectiveCamera::getClassTypeId()))
+      if (r.tail != nullptr && r.tail->isOfType(SoPerspectiveCamera::getClassTypeId())) {
         EXPECT_EQ(static_cast<SoPerspectiveCamera *>(r.tail)->position.getValue(), SbVec3f(4, 5, 6));
+      }
     } else {
       EXPECT_EQ(r.firstLength, 0) << c.text;
     }

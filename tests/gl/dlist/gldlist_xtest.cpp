@@ -4,6 +4,7 @@
 
 #include "GLWindow64.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -269,8 +270,10 @@ std::vector<unsigned char> buffers()
     const __glRenderContext *gc = __gl.context;
     const auto *colour = static_cast<const unsigned char *>(gc->drawBuffer->header.base);
     const auto *depth = static_cast<const unsigned char *>(gc->depthBuffer.header.base);
-    std::vector<unsigned char> out(colour, colour + size_t(64) * 64 * 4);
-    out.insert(out.end(), depth, depth + size_t(64) * 64 * 4);
+    const size_t bytes = size_t(64) * 64 * 4;
+    std::vector<unsigned char> out(2 * bytes);
+    std::copy_n(colour, bytes, out.begin());
+    std::copy_n(depth, bytes, out.begin() + ptrdiff_t(bytes));
     return out;
 }
 

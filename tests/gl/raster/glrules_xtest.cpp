@@ -1,11 +1,13 @@
 // GL 1.0 rules a program meets in a real 64 x 64 window: no colour buffer
 // after glDrawBuffer(GL_NONE), the smallest mipmap level, texture
 // coordinates of feedback and the raster position with texturing off, the
-// raster distance and glMapGrid's counts.  Pixels are read back from the
-// window.
+// raster distance, glMapGrid's counts, the raster position's w, the largest
+// texture image and the index bits of drawn index pixels.  Pixels are read
+// back from the window.
 #include <gtest/gtest.h>
 
 #include "GLWindow64.h"
+#include "XTestWindow.h"
 
 #include <cmath>
 #include <string>
@@ -348,5 +350,206 @@ TEST(GLMapGrid, CountsBelowOneAreInvalid)
         EXPECT_EQ(d1[1], 1.0f);
         EXPECT_EQ(d2[0], 0.0f);
         EXPECT_EQ(d2[3], 1.0f);
+    }
+}
+
+namespace {
+
+// An 8-bit PseudoColor GLX pixmap of 16 x 16 on the second screen with a
+// current colour-index context; its pixels read back as indices.
+struct IndexPixmap {
+    xtest::DisplayPtr d;
+    XVisualInfo vi = xtest::matchVisual(d.dpy, 1, 8, PseudoColor);
+    Pixmap pm = XCreatePixmap(d.dpy, RootWindow(d.dpy, 1), 16, 16, 8);
+    GLXPixmap gp = glXCreateGLXPixmap(d.dpy, &vi, pm);
+    GLXContext ctx = glXCreateContext(d.dpy, &vi, nullptr, False);
+    Bool made = glXMakeCurrent(d.dpy, gp, ctx);
+    ~IndexPixmap()
+    {
+        glXMakeCurrent(d.dpy, 0, nullptr);
+        glXDestroyContext(d.dpy, ctx);
+        glXDestroyGLXPixmap(d.dpy, gp);
+        XFreePixmap(d.dpy, pm);
+        XSync(d.dpy, False);
+        __glDDXValidateDrawables();
+    }
+    unsigned long index(int x, int y) const
+    {
+        glFinish();
+        XSync(d.dpy, False);
+        XImage *image = XGetImage(d.dpy, pm, x, 15 - y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long pixel = image ? XGetPixel(image, 0, 0) : ~0ul;
+        if (image) {
+            XDestroyImage(image);
+        }
+        return pixel;
+    }
+};
+
+// GL_CURRENT_RASTER_POSITION reads the clip w as its fourth value: 1 on a
+// fresh context, 2 after glRasterPos4f(20, 30, 0, 2), whose window position
+// (object coordinates divided by w) is where glDrawPixels then draws.
+void rasterPositionW()
+{
+    Window64 w(Window64::kDouble);
+    ASSERT_TRUE(w.made);
+    GLfloat pos[4] = {-1, -1, -1, -1};
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, pos);
+    EXPECT_EQ(pos[0], 0.0f);
+    EXPECT_EQ(pos[1], 0.0f);
+    EXPECT_EQ(pos[2], 0.0f);
+    EXPECT_EQ(pos[3], 1.0f);
+    glRasterPos4f(20, 30, 0, 2);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, pos);
+    EXPECT_FLOAT_EQ(pos[0], 10.0f);
+    EXPECT_FLOAT_EQ(pos[1], 15.0f);
+    EXPECT_FLOAT_EQ(pos[2], 0.5f);
+    EXPECT_EQ(pos[3], 2.0f);
+    static const GLubyte red[2 * 2 * 3] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(2, 2, GL_RGB, GL_UNSIGNED_BYTE, red);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    w.show();
+    EXPECT_EQ(w.pixel(10, 15), 0xFF0000ul);
+    EXPECT_EQ(w.pixel(11, 16), 0xFF0000ul);
+    EXPECT_EQ(w.pixel(9, 15), 0x000000ul);
+    EXPECT_EQ(w.pixel(12, 15), 0x000000ul);
+}
+
+// A texture image wider or higher than GL_MAX_TEXTURE_SIZE plus its border
+// is refused with GL_INVALID_VALUE and leaves the texture as it was; the
+// largest size is accepted.
+void largestTextureImage()
+{
+    Window64 w(Window64::kDouble);
+    ASSERT_TRUE(w.made);
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    EXPECT_EQ(largest, 1024);
+    static const GLubyte green[2 * 2 * 3] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
+    static const std::vector<GLubyte> red = [] {
+        std::vector<GLubyte> v(2050 * 4 * 3, 0);
+        for (size_t i = 0; i < v.size(); i += 3) {
+            v[i] = 255;
+        }
+        return v;
+    }();
+    struct Load {
+        const char *name;
+        GLsizei width, height;  // height 0: a 1D image
+        GLint border;
+        GLenum error;
+    } loads[] = {
+        {"1D 2050 with border", 2050, 0, 1, GL_INVALID_VALUE},
+        {"1D 2048", 2048, 0, 0, GL_INVALID_VALUE},
+        {"1D 1026 with border", 1026, 0, 1, GL_NO_ERROR},
+        {"2D 2048 x 2", 2048, 2, 0, GL_INVALID_VALUE},
+        {"2D 2 x 2048", 2, 2048, 0, GL_INVALID_VALUE},
+        {"2D 2050 x 4 with border", 2050, 4, 1, GL_INVALID_VALUE},
+        {"2D 1024 x 2", 1024, 2, 0, GL_NO_ERROR},
+        {"2D 1026 x 4 with border", 1026, 4, 1, GL_NO_ERROR},
+    };
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    for (GLenum target : {GL_TEXTURE_1D, GL_TEXTURE_2D}) {
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    for (const Load &l : loads) {
+        SCOPED_TRACE(l.name);
+        const GLenum target = l.height ? GL_TEXTURE_2D : GL_TEXTURE_1D;
+        if (l.height) {
+            glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, green);
+        } else {
+            glTexImage1D(GL_TEXTURE_1D, 0, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, green);
+        }
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        if (l.height) {
+            glTexImage2D(GL_TEXTURE_2D, 0, 3, l.width, l.height, l.border, GL_RGB, GL_UNSIGNED_BYTE, red.data());
+        } else {
+            glTexImage1D(GL_TEXTURE_1D, 0, 3, l.width, l.border, GL_RGB, GL_UNSIGNED_BYTE, red.data());
+        }
+        EXPECT_EQ(glGetError(), l.error);
+        glEnable(target);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.25f, 0.25f);
+        glVertex2f(8, 8);
+        glVertex2f(24, 8);
+        glVertex2f(24, 24);
+        glVertex2f(8, 24);
+        glEnd();
+        glDisable(target);
+        w.show();
+        EXPECT_EQ(w.pixel(16, 16), l.error == GL_NO_ERROR ? 0xFF0000ul : 0x00FF00ul);
+    }
+}
+
+// In colour-index mode an index drawn by glDrawPixels keeps the buffer's
+// eight index bits (after the index shift and offset), as the current
+// index of glIndexi does: 0x1FA and -6 both store 0xFA.
+void drawnIndexBits()
+{
+    IndexPixmap w;
+    ASSERT_TRUE(w.made);
+    glViewport(0, 0, 16, 16);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 16, 0, 16, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glClearIndex(0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glIndexi(0x1FA);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(4, 0);
+    glVertex2f(4, 4);
+    glVertex2f(0, 4);
+    glEnd();
+    EXPECT_EQ(w.index(2, 2), 0xFAul);
+
+    static const GLushort wide = 0x1FA;
+    static const GLint negative = -6;
+    static const GLubyte small = 0xFA;
+    struct Draw {
+        const char *name;
+        GLenum type;
+        const void *data;
+        GLint offset;
+    } draws[] = {
+        {"unsigned short 0x1FA", GL_UNSIGNED_SHORT, &wide, 0},
+        {"int -6", GL_INT, &negative, 0},
+        {"unsigned byte 0xFA", GL_UNSIGNED_BYTE, &small, 0},
+        {"unsigned byte 0xFA offset by 0x300", GL_UNSIGNED_BYTE, &small, 0x300},
+    };
+    int x = 6;
+    for (const Draw &d : draws) {
+        SCOPED_TRACE(d.name);
+        glPixelTransferi(GL_INDEX_OFFSET, d.offset);
+        glRasterPos2i(x, 8);
+        glDrawPixels(1, 1, GL_COLOR_INDEX, d.type, d.data);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_EQ(w.index(x, 8), 0xFAul);
+        x += 2;
+    }
+}
+
+} // namespace
+
+// Three rules, each in its own window: the raster position's w, the largest
+// texture image and the index bits of drawn index pixels.
+TEST(GLRules, RasterWTextureSizeAndDrawnIndices)
+{
+    struct Case {
+        const char *name;
+        void (*check)();
+    } cases[] = {
+        {"raster position w is the clip w", rasterPositionW},
+        {"texture images beyond the largest size are refused", largestTextureImage},
+        {"drawn indices keep the buffer's index bits", drawnIndexBits},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check();
     }
 }

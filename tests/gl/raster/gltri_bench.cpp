@@ -375,9 +375,9 @@ void BM_EvalMesh2VsEvalCoords(benchmark::State &state)
     glMap2f(GL_MAP2_VERTEX_3, 0, 1, 12, 4, 0, 1, 3, 4, &patch[0][0][0]);
     glEnable(GL_MAP2_VERTEX_3);
     glEnable(GL_AUTO_NORMAL);
-    const GLint n = 32;
+    constexpr GLint n = 32;
     glMapGrid2f(n, 0, 1, n, 0, 1);
-    auto coords = [n] {
+    auto coords = [] {
         const GLfloat d = GLfloat(1.0 / n);
         for (GLint i = 0; i < n; i++) {
             const GLfloat u0 = GLfloat(double(i) * double(d));

@@ -53,7 +53,7 @@ int widBits(int x, int y)
     return zxboard_overlay_pixel(100 + x, 149 - y) >> 8;
 }
 
-void store(Overlay &o, __glColorBuffer *cfb, GLint x, GLint y, GLfloat i)
+void store(__glColorBuffer *cfb, GLint x, GLint y, GLfloat i)
 {
     __glFragment f{};
     f.x = x;
@@ -83,7 +83,7 @@ TEST(ZXOverlay, StoresLimitDitherAndCarryTheOverlayWindowIdBits)
     };
     for (const auto &c : cases) {
         o.gc().state.enables.dither = c.dither;
-        store(o, &o.gc().front, c.x, c.y, c.index);
+        store(&o.gc().front, c.x, c.y, c.index);
         EXPECT_EQ(index(c.x, c.y), c.stored) << c.index << " at " << c.x;
         EXPECT_EQ(widBits(c.x, c.y), w->qwid & 0xF);
         __glColor out{-1, -1, -1, -1};
@@ -113,7 +113,7 @@ TEST(ZXOverlay, IndexZeroIsWrittenTransparentAndTheDoubleBufferWordRestored)
     o.gc().state.current.userColorIndex = 0;
     for (GLint x : {12, -5}) {
         const size_t m = mark();
-        store(o, &o.gc().front, x, 3, 0.0f);
+        store(&o.gc().front, x, 3, 0.0f);
         EXPECT_EQ(registerWrites(since(m)), (std::vector<std::string>{cleared, restored})) << x;
         EXPECT_EQ(w->dbl, dbl);
         EXPECT_EQ(zxboard_register(129), GLuint(dbl));
@@ -122,7 +122,7 @@ TEST(ZXOverlay, IndexZeroIsWrittenTransparentAndTheDoubleBufferWordRestored)
     // Current index 1: no register 129 write; the pixel carries the bits.
     o.gc().state.current.userColorIndex = 1;
     const size_t m = mark();
-    store(o, &o.gc().front, 13, 3, 0.0f);
+    store(&o.gc().front, 13, 3, 0.0f);
     for (const std::string &l : since(m)) {
         EXPECT_EQ(l.rfind("REG 81 ", 0), std::string::npos) << l;
     }
@@ -134,7 +134,7 @@ TEST(ZXOverlay, ClearsFillTheClipBoxTransparentWithTheRoundedIndex)
     ASSERT_NE(model().board, nullptr);
     Overlay o;
     o.gc().state.current.userColorIndex = 1;
-    store(o, &o.gc().front, 150, 60, 7.0f);
+    store(&o.gc().front, 150, 60, 7.0f);
     // The clip box: window columns 10-139 (not 4-byte aligned at either
     // end), rows 5-24.
     o.gc().clipBox = __glClipBox{10, 5, 139, 25};
@@ -175,13 +175,13 @@ TEST(ZXOverlay, DoubleBufferedOverlayRecordsBothSelectTheDisplayedBuffer)
     EXPECT_EQ(o.gc().back.store, o.gc().front.store);
     EXPECT_EQ(o.gc().back.clear, __glLeoClearV8);
     o.gc().state.current.userColorIndex = 1;
-    store(o, &o.gc().back, 20, 20, 42.0f);
+    store(&o.gc().back, 20, 20, 42.0f);
     EXPECT_EQ(zxboard_register(162), GLuint(w->bufsel[w->front_idx]));
     EXPECT_EQ(index(20, 20), 42);
     // The overlay's write mask is the top byte of register 161.
     o.gc().state.raster.writeMask = 0x0F;
     __glLeoPickV8Procs(&o.gc(), &o.gc().front);
-    store(o, &o.gc().front, 20, 20, 0xF5);
+    store(&o.gc().front, 20, 20, 0xF5);
     EXPECT_EQ(zxboard_register(161), 0x0F000000u);
     EXPECT_EQ(index(20, 20), 0x25);
 }
