@@ -75,6 +75,7 @@ struct Program {
   TempDir &tmp;
   pid_t pid = -1;
   std::string errPath, tmpdir;
+  long startUp = 0;  // ms a remote request takes while the program is idle
   Program(TempDir &t, const std::string &world) : tmp(t) {
     tmpdir = tmp.file("tmp");
     mkdir(tmpdir.c_str(), 0700);
@@ -113,14 +114,15 @@ struct Program {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
   }
   // Until done() holds (false when not within seconds): an empty remote
-  // request after another, each answered within 3 s.
+  // request after another, each answered within 3 s (beside what the
+  // requesting program takes to start and end: startUp).
   template <class Pred>
   bool answeringUntil(int seconds, Pred done, long *slowest) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     *slowest = 0;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline || !stillRunning(pid)) return false;
-      const long ms = remote({});
+      const long ms = remote({}, 3000 + startUp);
       if (ms < 0) {
         *slowest = -1;
         return false;
@@ -174,6 +176,10 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
   });
   Program p(tmp, server.url("/good0.wrl"));
   ASSERT_TRUE(within(120000, [&] { return titleOf(dpy).find("good0") != std::string::npos; })) << readFile(p.errPath);
+  ASSERT_TRUE(glimmora_program::waitUntilIdle(p.pid, 60));
+  p.startUp = p.remote({}, 30000);
+  ASSERT_GE(p.startUp, 0);
+  printf("  an empty remote request at rest: %ld ms\n", p.startUp);
 
   // The bomb: answered while it is read, refused as too large.
   ASSERT_GE(p.remote({server.url("/bomb.wrl.gz")}, 20000), 0);

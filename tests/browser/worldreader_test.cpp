@@ -42,6 +42,16 @@ void *operator new(size_t size) {
   return p;
 }
 void *operator new[](size_t size) { return operator new(size); }
+// The forms that answer NULL instead (replaced too, so that every block
+// of the program comes from one allocator and goes back to it).
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
+  if (newCountdown == 0) return nullptr;
+  if (newCountdown > 0) newCountdown--;
+  return malloc(size > 0 ? size : 1);
+}
+void *operator new[](size_t size, const std::nothrow_t &t) noexcept { return operator new(size, t); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { free(p); }
 void operator delete(void *p) noexcept { free(p); }
 void operator delete[](void *p) noexcept { free(p); }
 void operator delete(void *p, size_t) noexcept { free(p); }
