@@ -15,6 +15,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -82,19 +83,28 @@ using Clock = std::chrono::steady_clock;
 // The stand-in's own connection to a client's server.  While it holds the
 // server (`held`), no other client is served: no window moves, changes size
 // or stacking, or is covered.
+// Every field is read and changed under the gate (below), but for the
+// change counter and the unlock count, which the locking threads read and
+// move without it.
 struct Watcher {
     Display *app = nullptr;
     xcb_connection_t *conn = nullptr;  // null once the client closed its connection
     bool dead = false;  // the connection failed: it is used no more
     bool busy = false;
+    // Events came that the windows' states do not show yet (their
+    // recomputation failed): the next reading of events recomputes them.
+    bool stale = false;
     std::vector<SharedWindow *> windows;
     bool held = false;
     Clock::time_point heldSince, lastUnlock;
     // The handles' change counter: moves whenever the server is let go,
     // after which a window may have changed, and when the holder is asked to
-    // give the other clients a turn.
-    volatile unsigned long releases = 1;
-    unsigned long unlocks = 0;  // outermost unlocks of its handles so far
+    // give the other clients a turn.  Read by the locks without the gate
+    // (dga.h); moved under it.
+    std::atomic<unsigned long> releases{1};
+    // Outermost unlocks of its handles so far: a sign of drawing that the
+    // letting-go thread reads, moved by the unlocking threads.
+    std::atomic<unsigned long> unlocks{0};
     unsigned long unlocksSeen = 0;
 };
 
@@ -102,7 +112,7 @@ struct Handle : dga_window_rec {
     SharedWindow *shared = nullptr;
     unsigned long seenVersion = 0;
     State view;  // the client's copy, refreshed by the update routine
-    volatile unsigned int word = 0;  // the lock and unlock word: 1 while locked
+    std::atomic<unsigned int> word{0};  // the lock and unlock word: 1 while locked
 };
 
 // The stand-in's records live for the whole process: the thread that lets
@@ -113,16 +123,20 @@ std::vector<Handle *> &handles = *new std::vector<Handle *>;
 // threads and the letting-go thread.
 std::mutex &gate = *new std::mutex;
 bool letGoStarted = false;
-unsigned int failures = 0;
+// Set by the tests at any time; read where a grant is asked for.
+std::atomic<unsigned int> failures{0};
 Dga_token nextToken = 1;
 short nextWid = 1;
 // A counter that stands still, for handles whose client connection closed.
-volatile unsigned long stillCounter = 0;
+const std::atomic<unsigned long> stillCounter{0};
 // The gate as the client's threads take it.  A stop signal that comes to
 // a thread while it is inside (using a watching connection, perhaps in the
 // middle of a request) is taken when the thread leaves.
 __attribute__((tls_model("initial-exec"))) thread_local int inGate = 0;
-volatile sig_atomic_t deferredStop = 0;
+// A stop signal taken in the gate, raised when the thread leaves it: set by
+// the signal handler, read by any thread leaving the gate.
+std::atomic<int> deferredStop{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may set it");
 
 class Gate {
 public:
@@ -134,23 +148,26 @@ public:
     ~Gate()
     {
         gate.unlock();
-        if (--inGate == 0 && deferredStop != 0) {
-            const int sig = deferredStop;
-            deferredStop = 0;
-            raise(sig);
+        if (--inGate == 0 && deferredStop.load(std::memory_order_relaxed) != 0) {
+            const int sig = deferredStop.exchange(0, std::memory_order_relaxed);
+            if (sig != 0) {
+                raise(sig);
+            }
         }
     }
     Gate(const Gate &) = delete;
     Gate &operator=(const Gate &) = delete;
 };
 
-// Whether any watcher holds the server: a hint read without the gate.
-bool someHeld = false;
+// Whether any watcher holds the server: a hint read without the gate, and
+// relaxed: a thread that reads it stale either takes the gate for nothing
+// or sends a request that the letting-go thread lets through within a tick.
+std::atomic<bool> someHeld{false};
 
 void noteHeld()
 {
     const bool any = std::any_of(watchers.begin(), watchers.end(), [](const Watcher *w) { return w->held; });
-    __atomic_store_n(&someHeld, any, __ATOMIC_RELAXED);
+    someHeld.store(any, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------
@@ -174,7 +191,9 @@ bool usable(Watcher *w)
             sw->state = State();
             sw->version++;
         }
-        __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+        // Relaxed: the locks that see it move read the new states under the
+        // gate.
+        w->releases.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
     return true;
@@ -492,32 +511,40 @@ void recompute(SharedWindow *sw)
 
 // Reads the events the watching connection has after a round trip and
 // recomputes the windows when any arrived (errors of its own requests come
-// as events too, and are dropped).
+// as events too, and are dropped).  A recomputation that fails (out of
+// memory) leaves the windows to be recomputed by the next reading.
 void readEvents(Watcher *w)
 {
     if (w->busy || !roundTrip(w)) {
         return;
     }
-    w->busy = true;
-    bool any = false;
     while (xcb_generic_event_t *ev = xcb_poll_for_queued_event(w->conn)) {
-        any = any || ev->response_type != 0;
+        w->stale = w->stale || ev->response_type != 0;
         std::free(ev);
     }
-    if (any) {
-        for (SharedWindow *sw : w->windows) {
-            recompute(sw);
-        }
+    if (!w->stale) {
+        return;
     }
-    w->busy = false;
+    struct Busy {
+        Watcher *w;
+        explicit Busy(Watcher *watcher) : w(watcher) { w->busy = true; }
+        ~Busy() { w->busy = false; }
+    } busy(w);
+    for (SharedWindow *sw : w->windows) {
+        recompute(sw);
+    }
+    w->stale = false;
 }
 
+// The handle's view takes the window's state when it changed: copied first,
+// so that a copy that fails leaves the old view whole.
 bool refresh(Handle *h)
 {
     if (h->seenVersion == h->shared->version) {
         return false;
     }
-    h->view = h->shared->state;
+    State copy = h->shared->state;
+    h->view = std::move(copy);
     h->seenVersion = h->shared->version;
     return true;
 }
@@ -558,25 +585,43 @@ constexpr auto kLongestHold = std::chrono::milliseconds(10);
 constexpr auto kStuck = std::chrono::seconds(1);
 
 // Whether every thread of the process can be made to pass a full memory
-// barrier (asked once, by the letting-go thread).
+// barrier: asked once, at the first grab of a handle; a handle made without
+// it has its locks make the fence themselves (fenceLock).
+bool barriersAsked = false;
 bool barriers = false;
 
-// After the counter moved: a lock that read the old count has its word
-// stored where the letting-go side sees it.  The lock itself makes no
-// barrier between storing its word and reading the counter (the cost would
-// fall on every fragment); the barrier is made here, on every thread.
+bool processBarriers()
+{
+    if (!barriersAsked) {
+        barriersAsked = true;
+        barriers = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    }
+    return barriers;
+}
+
+// After the counter moved: the fence between moving it and reading the lock
+// words.  A lock that read the old count has its word stored where the
+// lock words are read after this.  The locks make no fence between storing
+// their word and reading the counter (the cost would fall on every
+// fragment); the fence is made here on every thread of the process, and is
+// there on this one (a lock of a handle made without process-wide barriers
+// makes its own).
 void barrierEverywhere()
 {
-    if (barriers && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) {
-        return;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (barriers) {
+        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
     }
-    // Without the system call: a store reaches memory long before this.
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 void letGo(Watcher *w)
 {
-    __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+    // Relaxed: a caller that must not let go under a lock has moved the
+    // counter and made the fence before it read the lock words
+    // (letGoUnlessLocked, tryUpdate); the others let go whatever the locks
+    // (a stop, another connection's turn).  A lock that sees the move reads
+    // what changed under the gate.
+    w->releases.fetch_add(1, std::memory_order_relaxed);
     w->held = false;
     noteHeld();
     if (usable(w)) {
@@ -590,7 +635,9 @@ void letGo(Watcher *w)
 bool anyLocked(const Watcher *w, const Handle *except = nullptr)
 {
     for (const Handle *h : handles) {
-        if (h != except && h->shared->watcher == w && __atomic_load_n(&h->word, __ATOMIC_SEQ_CST) != 0) {
+        // Acquire: pairs with the unlock's release, so that what was drawn
+        // under a lock that ended comes before the server is let go.
+        if (h != except && h->shared->watcher == w && h->word.load(std::memory_order_acquire) != 0) {
             return true;
         }
     }
@@ -604,7 +651,7 @@ bool anyLocked(const Watcher *w, const Handle *except = nullptr)
 // draws) or is seen here, and the server stays held.
 void letGoUnlessLocked(Watcher *w, Clock::time_point now, bool stuckToo)
 {
-    __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+    w->releases.fetch_add(1, std::memory_order_relaxed);  // ordered by the fence below
     barrierEverywhere();
     if (anyLocked(w) && !(stuckToo && now - w->lastUnlock >= kStuck)) {
         return;
@@ -680,9 +727,8 @@ void followStops()
 // The letting-go thread: it runs for the rest of the process.
 void letGoLoop()
 {
-    barriers = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
     for (;;) {
-        const bool anyHeld = __atomic_load_n(&someHeld, __ATOMIC_RELAXED);
+        const bool anyHeld = someHeld.load(std::memory_order_relaxed);
         pollfd wake{wakeFds[0], POLLIN, 0};
         ::poll(&wake, 1, anyHeld || wakeFds[0] < 0 ? int(kLook.count()) : -1);
         bool stopping = false;
@@ -708,14 +754,16 @@ void letGoLoop()
             if (!w->held || !usable(w)) {
                 continue;
             }
-            const unsigned long unlocks = __atomic_load_n(&w->unlocks, __ATOMIC_RELAXED);
+            // Relaxed: only whether it moved counts.
+            const unsigned long unlocks = w->unlocks.load(std::memory_order_relaxed);
             if (unlocks != w->unlocksSeen) {
                 // Still drawing: past the longest hold, the next lock
-                // gives the other clients their turn.
+                // gives the other clients their turn (relaxed: the lock
+                // that sees the move takes the gate, which orders the rest).
                 w->unlocksSeen = unlocks;
                 w->lastUnlock = now;
                 if (now - w->heldSince >= kLongestHold) {
-                    __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+                    w->releases.fetch_add(1, std::memory_order_relaxed);
                 }
                 continue;
             }
@@ -727,18 +775,27 @@ void letGoLoop()
 // Runs the letting-go thread with every signal blocked: signals go to the
 // program's own threads, and a write on a connection that went away fails
 // instead of raising SIGPIPE.  Stops are followed when both pipes exist.
+// A thread that cannot be started throws, and is asked for again by the
+// next hold; the pipes are made once.
 void startLetGo()
 {
-    if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        wakeFds[0] = wakeFds[1] = -1;
-    } else if (pipe2(stoppedFds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        followStops();
+    static bool piped = false;
+    if (!piped) {
+        piped = true;
+        if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+            wakeFds[0] = wakeFds[1] = -1;
+        } else if (pipe2(stoppedFds, O_CLOEXEC | O_NONBLOCK) == 0) {
+            followStops();
+        }
     }
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
+    struct Restore {
+        sigset_t *old;
+        ~Restore() { pthread_sigmask(SIG_SETMASK, old, nullptr); }
+    } restore{&old};
     std::thread(letGoLoop).detach();
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 // Before a round trip on another connection than `w`'s (any, for null): a
@@ -755,22 +812,23 @@ void letOthersGo(const Watcher *w)
 
 // Holds the server through the watching connection; after the round trip
 // nothing changes until it is let go, and the events read with it bring the
-// windows up to date with what changed before.
+// windows up to date with what changed before.  The hold counts from the
+// grab on, so that a failure after it (out of memory) still lets it go.
 void hold(Watcher *w)
 {
     letOthersGo(w);
     xcb_grab_server(w->conn);
-    readEvents(w);
-    if (!usable(w)) {
-        return;
-    }
     w->held = true;
     noteHeld();
     w->heldSince = w->lastUnlock = Clock::now();
-    w->unlocksSeen = __atomic_load_n(&w->unlocks, __ATOMIC_RELAXED);
+    w->unlocksSeen = w->unlocks.load(std::memory_order_relaxed);
+    readEvents(w);
+    if (!usable(w)) {
+        return;  // not held: the connection failed
+    }
     if (!letGoStarted) {
-        letGoStarted = true;
         startLetGo();
+        letGoStarted = true;
     }
     wakeLetGo('h');
 }
@@ -788,8 +846,9 @@ bool tryUpdate(Handle *h, int *changed)
 {
     Watcher *w = h->shared->watcher;
     Gate lock;
-    // Locked again after a wait (before the counter is read).
-    __atomic_store_n(&h->word, 1, __ATOMIC_SEQ_CST);
+    // Locked again after a wait.  Relaxed: every reader of the word (the
+    // letting-go thread, another thread's update) reads it under the gate.
+    h->word.store(1, std::memory_order_relaxed);
     if (usable(w)) {
         NoPipeSignal quiet;
         if (turnDue(w)) {
@@ -799,10 +858,12 @@ bool tryUpdate(Handle *h, int *changed)
             // unlocked, for that lock to end (or for the server to be let go
             // meanwhile).  Once the letting go has been read and answered,
             // the server serves the other clients before the next hold.
-            __atomic_fetch_add(&w->releases, 1, __ATOMIC_SEQ_CST);
+            w->releases.fetch_add(1, std::memory_order_relaxed);  // ordered by the fence below
             barrierEverywhere();
             if (anyLocked(w, h)) {
-                __atomic_store_n(&h->word, 0, __ATOMIC_SEQ_CST);
+                // Release, as an unlock: this thread drew nothing since its
+                // word was stored, but its earlier drawing comes first.
+                h->word.store(0, std::memory_order_release);
                 return false;
             }
             letGo(w);
@@ -812,32 +873,57 @@ bool tryUpdate(Handle *h, int *changed)
             hold(w);
         }
     }
-    h->lastChange = *h->changeCounter;
+    // The view first: a failed copy leaves the counter unseen, and the next
+    // lock comes here again.  Relaxed: read under the gate, which every
+    // mover of the counter holds.
     *changed = refresh(h) ? 1 : 0;
+    h->lastChange = h->changeCounter->load(std::memory_order_relaxed);
     return true;
 }
 
-int updateRoutine(dga_window_rec *rec)
+// After an update that failed (out of memory copying or recomputing a clip
+// list, no thread to let go): the handle stays locked as its lock counts it,
+// with its last view; no hold is left standing that nothing would end; the
+// next lock comes to the update again.
+void updateFailed(Handle *h) noexcept
 {
+    Watcher *w = h->shared->watcher;
+    Gate lock;
+    h->word.store(1, std::memory_order_relaxed);
+    if (w->held) {
+        letGo(w);  // moves the counter
+    }
+}
+
+int updateRoutine(dga_window_rec *rec) noexcept
+{
+    auto *h = static_cast<Handle *>(rec);
     int changed = 0;
-    while (!tryUpdate(static_cast<Handle *>(rec), &changed)) {
-        std::this_thread::sleep_for(kLook);
+    try {
+        while (!tryUpdate(h, &changed)) {
+            std::this_thread::sleep_for(kLook);
+        }
+    } catch (...) {
+        updateFailed(h);
+        changed = 0;
     }
     return changed;
 }
 
-void unlockRoutine(dga_window_rec *rec)
+void unlockRoutine(dga_window_rec *rec) noexcept
 {
-    // Only the client's thread counts: no locked instruction.
+    // Counted without a locked instruction (the cost would fall on every
+    // fragment): two threads unlocking at once may count one, and only
+    // whether the count moves is read.
     Watcher *w = static_cast<Handle *>(rec)->shared->watcher;
-    __atomic_store_n(&w->unlocks, __atomic_load_n(&w->unlocks, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
+    w->unlocks.store(w->unlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // Before the client's connection sends requests: the server is let go
 // when no lock is held, so that they are served.
 void beforeClientFlush(Display *app, XExtCodes *, const char *, long)
 {
-    if (!__atomic_load_n(&someHeld, __ATOMIC_RELAXED)) {
+    if (!someHeld.load(std::memory_order_relaxed)) {
         return;
     }
     Gate lock;
@@ -923,7 +1009,7 @@ int closeDisplayHook(Display *app, XExtCodes *)
     for (Handle *h : handles) {
         if (h->shared && h->shared->watcher == w) {
             h->changeCounter = &stillCounter;
-            h->lastChange = stillCounter;
+            h->lastChange = stillCounter.load(std::memory_order_relaxed);
         }
     }
     if (w->conn) {
@@ -1128,7 +1214,8 @@ int dga_init_version(int)
 
 Dga_token XDgaGrabWindow(Display *dpy, Window window)
 {
-    if ((failures & DGA_FAIL_GRAB) || !dpy || !window || (!fbio_device_name() && zxboard_screen() < 0)) {
+    if ((failures.load(std::memory_order_relaxed) & DGA_FAIL_GRAB) || !dpy || !window ||
+        (!fbio_device_name() && zxboard_screen() < 0)) {
         return 0;
     }
     follow(dpy);
@@ -1192,20 +1279,22 @@ Dga_window dga_win_grab(int, Dga_token token)
     if (!sw || sw->grabs <= 0 || !sw->watcher->app) {
         return nullptr;
     }
-    auto *h = new Handle;
+    auto h = std::make_unique<Handle>();
     h->lockCount = 0;
     h->lockWord = h->unlockWord = &h->word;
     h->changeCounter = &sw->watcher->releases;
-    h->lastChange = sw->watcher->releases - 1;  // the first lock holds the server
+    // The first lock holds the server.
+    h->lastChange = sw->watcher->releases.load(std::memory_order_relaxed) - 1;
     h->update = updateRoutine;
     h->unlock = unlockRoutine;
     h->changed = 0;
+    h->fenceLock = processBarriers() ? 0 : 1;
     h->shared = sw;
     h->view = sw->state;
     h->seenVersion = sw->version;
+    handles.push_back(h.get());
     sw->handles++;
-    handles.push_back(h);
-    return h;
+    return h.release();
 }
 
 void dga_win_ungrab(Dga_window handle, int)
@@ -1255,8 +1344,9 @@ void dga_win_bbox(Dga_window handle, int *x, int *y, int *width, int *height)
 
 int XDgaGrabWids(Display *dpy, Window window, int)
 {
+    Gate lock;
     SharedWindow *sw = grabbedWindow(dpy, window);
-    if (!sw || (failures & DGA_FAIL_WIDS)) {
+    if (!sw || (failures.load(std::memory_order_relaxed) & DGA_FAIL_WIDS)) {
         return 0;
     }
     int32_t count = 1;
@@ -1268,18 +1358,23 @@ int XDgaGrabWids(Display *dpy, Window window, int)
 
 void *dga_win_widinfop(Dga_window handle)
 {
-    return handle && !(failures & DGA_FAIL_WIDINFO) ? static_cast<Handle *>(handle)->shared->widinfo : nullptr;
+    return handle && !(failures.load(std::memory_order_relaxed) & DGA_FAIL_WIDINFO)
+               ? static_cast<Handle *>(handle)->shared->widinfo
+               : nullptr;
 }
 
 void *dga_win_dbinfop(Dga_window handle)
 {
-    return handle && !(failures & DGA_FAIL_DBINFO) ? static_cast<Handle *>(handle)->shared->dbinfo : nullptr;
+    return handle && !(failures.load(std::memory_order_relaxed) & DGA_FAIL_DBINFO)
+               ? static_cast<Handle *>(handle)->shared->dbinfo
+               : nullptr;
 }
 
 int XDgaGrabBuffers(Display *dpy, Window window, int count)
 {
+    Gate lock;
     SharedWindow *sw = grabbedWindow(dpy, window);
-    if (!sw || (failures & DGA_FAIL_BUFFERS) || count < 1) {
+    if (!sw || (failures.load(std::memory_order_relaxed) & DGA_FAIL_BUFFERS) || count < 1) {
         return 0;
     }
     const int32_t granted = 1;
@@ -1299,19 +1394,21 @@ int dga_db_read(Dga_window handle, int, int (*)(void *), void *)
 
 int XDgaGrabFCS(Display *dpy, Window window, int count)
 {
+    Gate lock;
     SharedWindow *sw = grabbedWindow(dpy, window);
-    return sw && !(failures & DGA_FAIL_FCS) && count > 0 ? count : 0;
+    return sw && !(failures.load(std::memory_order_relaxed) & DGA_FAIL_FCS) && count > 0 ? count : 0;
 }
 
 int XDgaGrabZbuf(Display *dpy, Window window, int count)
 {
+    Gate lock;
     SharedWindow *sw = grabbedWindow(dpy, window);
-    return sw && !(failures & DGA_FAIL_ZBUF) ? std::max(count, 1) : 0;
+    return sw && !(failures.load(std::memory_order_relaxed) & DGA_FAIL_ZBUF) ? std::max(count, 1) : 0;
 }
 
 void dga_standin_set_failures(unsigned int mask)
 {
-    failures = mask;
+    failures.store(mask, std::memory_order_relaxed);
 }
 
 void dga_standin_show(dga_standin_pixels pixels)

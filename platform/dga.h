@@ -39,6 +39,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 
 extern "C" {
 
@@ -48,15 +49,32 @@ typedef unsigned long Dga_token;
 // directly: the outermost lock stores 1 in *lockWord and, when lastChange
 // differs from *changeCounter, stores update(handle) in changed; the
 // outermost unlock stores 0 in *unlockWord and calls unlock(handle).
+// lockCount, lastChange and changed belong to the thread that locks the
+// handle.  The lock word and the change counter are shared with the
+// stand-in's other threads, which move the counter and then read the lock
+// words to learn whether a window may change:
+//  - the lock stores its word (relaxed) and then reads the counter
+//    (relaxed): either it finds the counter moved and calls update, or the
+//    side that moved the counter finds the word stored.  That needs a full
+//    fence between the store and the read on both sides.  The side that
+//    moves the counter makes it on every thread of the process at once (a
+//    process-wide memory barrier); the lock then only keeps the compiler
+//    from swapping the two, unless fenceLock is set (the system offers no
+//    such barrier), and then makes the fence itself;
+//  - the unlock stores 0 with release order: what was drawn and read under
+//    the lock comes before the window may change.
+// update and unlock never throw: the lock protocol runs in code that
+// expects none.
 struct dga_window_rec {
     int lockCount;
-    volatile unsigned int *lockWord;
-    volatile unsigned int *unlockWord;
+    std::atomic<unsigned int> *lockWord;
+    std::atomic<unsigned int> *unlockWord;
     unsigned long lastChange;
-    volatile unsigned long *changeCounter;
-    int (*update)(struct dga_window_rec *handle);
-    void (*unlock)(struct dga_window_rec *handle);
+    const std::atomic<unsigned long> *changeCounter;
+    int (*update)(struct dga_window_rec *handle) noexcept;
+    void (*unlock)(struct dga_window_rec *handle) noexcept;
     int changed;
+    int fenceLock;
 };
 typedef struct dga_window_rec *Dga_window;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.
-#   scripts/build.sh [release|sanitize] [--target NAME]... [extra cmake arguments...]
+#   scripts/build.sh [release|sanitize|tsan] [--target NAME]... [extra cmake arguments...]
 # --target builds only NAME and what it needs (given more than once, each
 # of them); without it the whole tree is built.
 # release:  build/, optimised, no sanitizers.
@@ -10,6 +10,9 @@
 #           instrumented for libFuzzer: the test suite runs in it and the
 #           fuzz targets are linked from its libraries. It links with lld
 #           (where installed), which links the test programs faster.
+# tsan:     build-tsan/, built by clang with ThreadSanitizer (no fuzzing
+#           instrumentation, no benchmarks): the GX and ZX tests run in it
+#           (README, Tests); CI does not build it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -30,10 +33,14 @@ case "$kind" in
             args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
                   -DGLIMMORA_SANITIZE=ON -DGLIMMORA_SANITIZERS=address,undefined,float-cast-overflow
                   -DGLIMMORA_FUZZ=ON -DGLIMMORA_LLD=ON) ;;
-  *) echo "usage: $0 [release|sanitize] [--target NAME]... [cmake arguments...]" >&2; exit 2 ;;
+  tsan)     dir="$top/build-tsan"
+            args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                  -DGLIMMORA_SANITIZE=ON -DGLIMMORA_SANITIZERS=thread -DGLIMMORA_FUZZ=OFF
+                  -DGLIMMORA_BUILD_BENCHMARKS=OFF -DGLIMMORA_LLD=ON) ;;
+  *) echo "usage: $0 [release|sanitize|tsan] [--target NAME]... [cmake arguments...]" >&2; exit 2 ;;
 esac
 # A tree configured for another compiler is configured afresh.
-if [ "$kind" = sanitize ] && [ -f "$dir/CMakeCache.txt" ] &&
+if [ "$kind" != release ] && [ -f "$dir/CMakeCache.txt" ] &&
    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
   rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
 fi

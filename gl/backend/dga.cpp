@@ -2,6 +2,7 @@
 // the window lock, the clip rectangles of a window (window coordinates, y
 // upwards) and its size; windows drawn through X get one clip rectangle
 // covering the window.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,8 +122,17 @@ void __glXLockDGA(__glDrawableRecord *dr)
         return;
     }
     if (++h->lockCount == 1) {
-        *h->lockWord = 1;
-        if (h->lastChange == *h->changeCounter) {
+        // The word, then the counter, with a full fence between (dga.h):
+        // the library makes it on this thread's behalf when it moves the
+        // counter, unless the handle asks for it here.  Relaxed, both: the
+        // update reads what it needs under the library's own lock.
+        h->lockWord->store(1, std::memory_order_relaxed);
+        if (h->fenceLock) {
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+        } else {
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        }
+        if (h->lastChange == h->changeCounter->load(std::memory_order_relaxed)) {
             h->changed = 0;
         } else {
             h->changed = h->update(h);
@@ -137,7 +147,9 @@ void __glXUnlockDGA(__glDrawableRecord *dr)
         return;
     }
     if (--h->lockCount == 0) {
-        *h->unlockWord = 0;
+        // Release: the drawing done under the lock comes before the window
+        // may change.
+        h->unlockWord->store(0, std::memory_order_release);
         if (h->unlock) {
             h->unlock(h);
         }

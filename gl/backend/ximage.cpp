@@ -1372,7 +1372,11 @@ void __glXimgDestroyBuffer(__glColorBuffer *cfb)
     // The pixels are the block's, or a shared segment in its place.
     void *pixels = cfb->header.base;
     __glDestroySoft(&cfb->header);
-    __glXimgDrawable *xd = current();
+    // The drawable of the buffer's own context: a record is also released
+    // while another context is current, whose drawable may be another back
+    // end's.
+    __glRenderContext *gc = cfb->header.context;
+    __glXimgDrawable *xd = gc ? drawableOf(__glXFromGL(gc)->drawableRecord) : nullptr;
     if (!xd || !pixels) {
         return;
     }

@@ -238,7 +238,12 @@ void releaseSegment(Display *dpy, XShmSegmentInfo &seg)
     if (!seg.shmaddr) {
         return;
     }
-    if (dpy) {
+    // A closing connection is asked nothing: the server detaches its
+    // segments when it closes, and MIT-SHM, whose close hook may have run
+    // already, would take the request for a new connection and keep a
+    // record of it that outlives the connection (and that a later
+    // connection at the same address would take for its own).
+    if (dpy && !(dpy->flags & XlibDisplayClosing)) {
         __glXBeginReplyTrap(dpy);
         XShmDetach(dpy, &seg);
         XSync(dpy, False);  // the detach is done (or refused) before the segment goes

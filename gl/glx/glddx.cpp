@@ -364,20 +364,25 @@ static void releaseRecords(Gone gone)
 // The connections whose closing drops the records drawn through them.
 static std::vector<Display *> closeHooked;
 
-// A closing connection takes its drawables with it: every record made
-// through it is released while the connection can still be spoken to, so
-// that no record is left pointing at it (a window of a later connection
-// can get the same id).
+// A closing connection takes its GLX pixmaps and drawables with it: every
+// record made through it is released, so that no record is left pointing at
+// it (a drawable of a later connection can get the same id).  The hooks of
+// the connection's other users may have run already (Xlib runs the newest
+// first); the release asks the closing connection nothing through them
+// (see releaseSegment in ximgshm.cpp).
 static int closeDisplayHook(Display *dpy, XExtCodes *)
 {
+    __glXDestroyGLXPixmapsOf(dpy);
     releaseRecords([dpy](const __glDrawableRecord *dr) { return dr->display == dpy; });
     closeHooked.erase(std::remove(closeHooked.begin(), closeHooked.end(), dpy), closeHooked.end());
     return 0;
 }
 
-static void hookClose(Display *dpy)
+extern "C" {
+
+void __glDDXFollowConnection(Display *dpy)
 {
-    if (std::find(closeHooked.begin(), closeHooked.end(), dpy) != closeHooked.end()) {
+    if (!dpy || std::find(closeHooked.begin(), closeHooked.end(), dpy) != closeHooked.end()) {
         return;
     }
     if (XExtCodes *codes = XAddExtension(dpy)) {
@@ -385,8 +390,6 @@ static void hookClose(Display *dpy)
         closeHooked.push_back(dpy);
     }
 }
-
-extern "C" {
 
 void __glDDXValidateDrawables(void)
 {
@@ -470,9 +473,7 @@ GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, 
 
     if (!dr->initialised) {
         dr->display = xgc->display;
-        if (dr->display) {
-            hookClose(dr->display);
-        }
+        __glDDXFollowConnection(dr->display);
         dr->drawable = drawable;
         dr->frameStore = xgc->frameStore;
         if (isPixmap) {

@@ -693,6 +693,7 @@ static __glXPixmapRecord *newPixmapRecord(Display *dpy, Visual *visual, GLint sc
     p->gc = XCreateGC(dpy, drawable, 0, nullptr);
     p->next = pixmapList;
     pixmapList = p;
+    __glDDXFollowConnection(dpy);
     return p;
 }
 
@@ -711,14 +712,13 @@ GLAPI GLXPixmap glXCreateGLXPixmap(Display *dpy, XVisualInfo *visual, Pixmap pix
     return p ? p->pixmap : 0;
 }
 
-GLAPI void glXDestroyGLXPixmap(Display *dpy, GLXPixmap pix)
+// Releases the record of the GLX pixmap at the head of the list (where
+// __glXGetGLXPixmap put it) and its drawable record.
+static void destroyCurrentPixmap(Display *dpy)
 {
-    __glXPixmapRecord *p = __glXGetGLXPixmap(pix);
-    if (!p) {
-        return;
-    }
+    __glXPixmapRecord *p = pixmapList;
     void *value = nullptr;
-    if (__glXFindResource(__GLX_RES_DRAWABLE, pix, &value)) {
+    if (__glXFindResource(__GLX_RES_DRAWABLE, p->pixmap, &value)) {
         __glPixmapDestroyDrawable(p, static_cast<__glDrawableRecord *>(value));
     }
     if (p->image) {
@@ -729,6 +729,28 @@ GLAPI void glXDestroyGLXPixmap(Display *dpy, GLXPixmap pix)
     }
     pixmapList = p->next;
     std::free(p);
+}
+
+GLAPI void glXDestroyGLXPixmap(Display *dpy, GLXPixmap pix)
+{
+    if (__glXGetGLXPixmap(pix)) {
+        destroyCurrentPixmap(dpy);
+    }
+}
+
+void __glXDestroyGLXPixmapsOf(Display *dpy)
+{
+    for (;;) {
+        __glXPixmapRecord *p = pixmapList;
+        while (p && p->display != dpy) {
+            p = p->next;
+        }
+        if (!p) {
+            return;
+        }
+        __glXGetGLXPixmap(p->pixmap);
+        destroyCurrentPixmap(dpy);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -99,6 +99,9 @@ void __glDDXValidateDrawables(void);
 GLboolean __glDDXBoundContext(__glXRenderContext *gc);
 void __glDDXFreeDrawable(XID drawable, __glDrawableRecord *dr);
 GLint __glDDXDrawableCount(void);
+// Follows the connection's closing, which takes the GLX pixmaps and the
+// drawable records made through it (once per connection).
+void __glDDXFollowConnection(Display *dpy);
 
 // Attribute stack and copy (owned by the attribute stack).
 GLint __glCopyContext(__glRenderContext *dst, const __glRenderContext *src, GLuint mask);
@@ -110,6 +113,8 @@ GLboolean __glXIsGLXPixmap(XID id);
 __glXPixmapRecord *__glXGetGLXPixmap(XID id);
 __glXPixmapRecord *__glXGetCurrentGLXPixmap(void);
 __glXPixmapRecord *__glXCreateXImage(Display *dpy, Visual *visual, GLint screen, Drawable drawable);
+// Destroys the GLX pixmaps of a connection, as glXDestroyGLXPixmap does.
+void __glXDestroyGLXPixmapsOf(Display *dpy);
 void __glXErrorHandler(const char *name);
 
 // X error trap: errors raised between begin and end are caught; end returns

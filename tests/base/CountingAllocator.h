@@ -1,15 +1,19 @@
-// Counts the heap allocations made while counting is switched on. Include
-// in exactly one source file of a program: it replaces the global
-// allocation functions.
+// Counts the heap allocations made while counting is switched on, and
+// refuses them (operator new throws std::bad_alloc) while refusing is
+// switched on. Include in exactly one source file of a program: it replaces
+// the global allocation functions.
 #ifndef GLIMMORA_TESTS_BASE_COUNTINGALLOCATOR_H
 #define GLIMMORA_TESTS_BASE_COUNTINGALLOCATOR_H
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace counting_allocator {
 inline bool counting = false;
 inline long allocations = 0;
+// Read by every allocating thread.
+inline std::atomic<bool> refusing{false};
 }  // namespace counting_allocator
 
 // Kept out of line so that the compiler does not pair them with the
@@ -18,6 +22,7 @@ inline long allocations = 0;
 // call of operator new: a check that the counter works must let the
 // pointer escape (through a volatile variable, say).
 __attribute__((noinline)) void *operator new(std::size_t size) {
+  if (counting_allocator::refusing.load(std::memory_order_relaxed)) throw std::bad_alloc();
   if (counting_allocator::counting) counting_allocator::allocations++;
   void *p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
@@ -25,11 +30,13 @@ __attribute__((noinline)) void *operator new(std::size_t size) {
 }
 __attribute__((noinline)) void *operator new[](std::size_t size) { return operator new(size); }
 __attribute__((noinline)) void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  if (counting_allocator::refusing.load(std::memory_order_relaxed)) return nullptr;
   if (counting_allocator::counting) counting_allocator::allocations++;
   return std::malloc(size == 0 ? 1 : size);
 }
 __attribute__((noinline)) void *operator new[](std::size_t size, const std::nothrow_t &t) noexcept { return operator new(size, t); }
 __attribute__((noinline)) void *operator new(std::size_t size, std::align_val_t al) {
+  if (counting_allocator::refusing.load(std::memory_order_relaxed)) throw std::bad_alloc();
   if (counting_allocator::counting) counting_allocator::allocations++;
   const std::size_t a = static_cast<std::size_t>(al);
   const std::size_t rounded = (size == 0 ? a : (size + a - 1) / a * a);

@@ -38,26 +38,30 @@ add_test(NAME gl_trace_transcript
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_trace.cmake)
 set_tests_properties(gl_trace_transcript PROPERTIES LABELS unit)
 
+# A program of the GL tests built against the shared library and Xlib, run
+# by the GL X tests, which find it through the macro `define`.
+function(gl_x11_program name source define)
+  add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${source})
+  target_link_libraries(${name} PRIVATE krvgl_shared X11::X11)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  if(TARGET gl_x11_tests)
+    add_dependencies(gl_x11_tests ${name})
+    target_compile_definitions(gl_x11_tests PRIVATE ${define}="$<TARGET_FILE:${name}>")
+  endif()
+endfunction()
+
 # A small visual-information program built on the library's own GLX; the GLX
 # tests run it (with and without hint words) and read its report.
-add_executable(krv_glxinfo ${CMAKE_CURRENT_LIST_DIR}/glx/krv_glxinfo.cpp)
-target_link_libraries(krv_glxinfo PRIVATE krvgl_shared X11::X11)
-set_target_properties(krv_glxinfo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-if(TARGET gl_x11_tests)
-  add_dependencies(gl_x11_tests krv_glxinfo)
-  target_compile_definitions(gl_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:krv_glxinfo>")
-endif()
+gl_x11_program(krv_glxinfo glx/krv_glxinfo.cpp KRV_GLXINFO_PATH)
+
+# Closes its connections while GLX windows, contexts and pixmaps live; the
+# GLX tests and the GX and ZX tests run it on their servers.
+gl_x11_program(glx_close_program glx/glx_close_program.cpp GLX_CLOSE_PROGRAM)
 
 # Clears an 8-bit window and prints the corner pattern it shows; the XImage
 # tests run it with and without hint words (hint words are read once per
 # process).
-add_executable(ximage_clear_program ${CMAKE_CURRENT_LIST_DIR}/backend/ximage_clear_program.cpp)
-target_link_libraries(ximage_clear_program PRIVATE krvgl_shared X11::X11)
-set_target_properties(ximage_clear_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-if(TARGET gl_x11_tests)
-  add_dependencies(gl_x11_tests ximage_clear_program)
-  target_compile_definitions(gl_x11_tests PRIVATE XIMAGE_CLEAR_PROGRAM="$<TARGET_FILE:ximage_clear_program>")
-endif()
+gl_x11_program(ximage_clear_program backend/ximage_clear_program.cpp XIMAGE_CLEAR_PROGRAM)
 
 # Install into a fresh prefix: only public headers are there, they compile,
 # a GL 1.0 program builds with pkg-config, and the declared gl/glX/glu
@@ -74,13 +78,15 @@ set_tests_properties(gl_install_headers PROPERTIES LABELS unit TIMEOUT 300)
 file(GLOB gx_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/backend/gx/*_xtest.cpp)
 add_executable(gx_x11_tests ${CMAKE_CURRENT_LIST_DIR}/backend/gx/gx_main.cpp ${gx_tests})
 target_link_libraries(gx_x11_tests PRIVATE ${GLIMMORA_TEST_LIBS} glimmora_testsupport GTest::gtest)
-target_include_directories(gx_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_LIST_DIR}/backend/gx)
+target_include_directories(gx_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_LIST_DIR}/backend/gx
+                           ${CMAKE_SOURCE_DIR}/tests/base)
 set_target_properties(gx_x11_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
 add_executable(gx_spin_program ${CMAKE_CURRENT_LIST_DIR}/backend/gx/gx_spin_program.cpp)
 target_link_libraries(gx_spin_program PRIVATE krvgl_shared X11::X11)
 set_target_properties(gx_spin_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-add_dependencies(gx_x11_tests krv_glxinfo gx_spin_program)
+add_dependencies(gx_x11_tests krv_glxinfo gx_spin_program glx_close_program)
 target_compile_definitions(gx_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:krv_glxinfo>"
+                                                GLX_CLOSE_PROGRAM="$<TARGET_FILE:glx_close_program>"
                                                 GX_SPIN_PROGRAM="$<TARGET_FILE:gx_spin_program>")
 add_test(NAME gx_x11_tests COMMAND gx_x11_tests)
 set_tests_properties(gx_x11_tests PROPERTIES LABELS x11 TIMEOUT 600)
@@ -111,8 +117,10 @@ set_target_properties(zx_points_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CM
 add_executable(zx_state_program ${CMAKE_CURRENT_LIST_DIR}/backend/zx/zx_state_program.cpp)
 target_link_libraries(zx_state_program PRIVATE krvgl_shared X11::X11)
 set_target_properties(zx_state_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-add_dependencies(zx_x11_tests krv_glxinfo zx_draw_program zx_scene_program zx_points_program zx_state_program)
+add_dependencies(zx_x11_tests krv_glxinfo zx_draw_program zx_scene_program zx_points_program zx_state_program
+                 glx_close_program)
 target_compile_definitions(zx_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:krv_glxinfo>"
+                                                GLX_CLOSE_PROGRAM="$<TARGET_FILE:glx_close_program>"
                                                 ZX_DRAW_PROGRAM="$<TARGET_FILE:zx_draw_program>"
                                                 ZX_SCENE_PROGRAM="$<TARGET_FILE:zx_scene_program>"
                                                 ZX_POINTS_PROGRAM="$<TARGET_FILE:zx_points_program>"

@@ -11,4 +11,12 @@
 #endif
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define GLIMMORA_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define GLIMMORA_TSAN 1
+#endif
+#endif
+
 #endif

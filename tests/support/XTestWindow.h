@@ -68,10 +68,12 @@ inline Window makeWindow(Display *dpy, const XVisualInfo &vi, int w = 64, int h 
 }
 
 // Runs args[0] with the arguments args and returns what it writes to its
-// standard output; it must exit with status 0. The child starts without
-// the library's KRV_OGL_HINT and KRV_OGL_DEBUG variables, then gets the
+// standard output (and, with withStderr, to its standard error, in the same
+// stream); it must exit with status 0. The child starts without the
+// library's KRV_OGL_HINT and KRV_OGL_DEBUG variables, then gets the
 // "NAME=value" entries of env.
-inline std::string runProgram(const std::vector<std::string> &args, const std::vector<std::string> &env = {})
+inline std::string runProgram(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
+                              bool withStderr = false)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -81,6 +83,9 @@ inline std::string runProgram(const std::vector<std::string> &args, const std::v
     if (pid == 0) {
         glimmora_test::childAfterFork();
         dup2(fds[1], 1);
+        if (withStderr) {
+            dup2(fds[1], 2);
+        }
         close(fds[0]);
         close(fds[1]);
         unsetenv("KRV_OGL_HINT");

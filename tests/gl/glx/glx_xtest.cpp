@@ -43,6 +43,29 @@ const char *visualPrefix(int screen, VisualID id)
     return hexId;
 }
 
+// Clears the window blue through a new context of the visual (direct as
+// asked), and returns the pixel the window then shows at (x, y); the
+// context is released and destroyed again.
+unsigned long clearBlue(Display *dpy, Window w, XVisualInfo &vi, bool direct, int x, int y)
+{
+    GLXContext ctx = glXCreateContext(dpy, &vi, nullptr, direct ? True : False);
+    if (!ctx || !glXMakeCurrent(dpy, w, ctx)) {
+        return ~0ul;
+    }
+    glDrawBuffer(GL_FRONT);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    XImage *im = XGetImage(dpy, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long pixel = im ? XGetPixel(im, 0, 0) : ~0ul;
+    if (im) {
+        XDestroyImage(im);
+    }
+    glXMakeCurrent(dpy, 0, nullptr);
+    glXDestroyContext(dpy, ctx);
+    return pixel;
+}
+
 } // namespace
 
 TEST(GLXInfo, ReportsTheConfigurationOfEachVisual)
@@ -533,21 +556,18 @@ TEST(GLXDrawables, AClosedConnectionTakesItsRecordsWithIt)
     DisplayPtr d;
     XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
     Window w = makeWindow(d.dpy, tc24, 64, 48, true);
-    GLXContext ctx = glXCreateContext(d.dpy, &tc24, nullptr, True);
-    ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
-    glViewport(0, 0, 64, 48);
-    glDrawBuffer(GL_FRONT);
-    glClearColor(0, 0, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFinish();
-    XImage *im = XGetImage(d.dpy, w, 0, 0, 1, 1, AllPlanes, ZPixmap);
-    ASSERT_NE(im, nullptr);
-    EXPECT_EQ(XGetPixel(im, 0, 0), 0x0000FFul);
-    XDestroyImage(im);
+    EXPECT_EQ(clearBlue(d.dpy, w, tc24, true, 0, 0), 0x0000FFul);
     XDestroyWindow(d.dpy, w);
     XSync(d.dpy, False);
-    glXMakeCurrent(d.dpy, 0, nullptr);
-    glXDestroyContext(d.dpy, ctx);
+    __glDDXValidateDrawables();
+}
+
+// A program that ends its connections with XCloseDisplay while GLX windows,
+// contexts and pixmaps made through them live exits 0 with nothing on
+// standard error, and each later connection draws as the first did.
+TEST(GLXDrawables, AProgramClosesItsConnectionsWithGLXResourcesLive)
+{
+    EXPECT_EQ(runProgram({GLX_CLOSE_PROGRAM}, {}, true), "3 rounds\n");
 }
 
 TEST(GLXDrawables, ReusedWindowIdGetsAFreshRecord)
@@ -577,6 +597,31 @@ TEST(GLXDrawables, ReusedWindowIdGetsAFreshRecord)
     XSync(d.dpy, False);
     __glDDXValidateDrawables();
     EXPECT_EQ(__glDDXDrawableCount(), 0);
+}
+
+// The GLX pixmaps of a closed connection go with it: a window of a later
+// connection under the id of one of them is drawn as a window.
+TEST(GLXPixmaps, AClosedConnectionTakesItsGLXPixmapsWithIt)
+{
+    Pixmap closed = 0;
+    {
+        DisplayPtr d;
+        XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+        // A colormap first, as makeWindow makes before its window.
+        XCreateColormap(d.dpy, RootWindow(d.dpy, 0), tc24.visual, AllocNone);
+        closed = XCreatePixmap(d.dpy, RootWindow(d.dpy, 0), 16, 8, 24);
+        ASSERT_EQ(glXCreateGLXPixmap(d.dpy, &tc24, closed), closed);
+    }
+    EXPECT_FALSE(__glXIsGLXPixmap(closed));
+
+    DisplayPtr d;
+    XVisualInfo tc24 = matchVisual(d.dpy, 0, 24, TrueColor);
+    Window w = makeWindow(d.dpy, tc24, 64, 48, true);
+    ASSERT_EQ(w, closed) << "the server gives the new connection the closed one's ids";
+    EXPECT_EQ(clearBlue(d.dpy, w, tc24, false, 10, 10), 0x0000FFul);
+    XDestroyWindow(d.dpy, w);
+    XSync(d.dpy, False);
+    __glDDXValidateDrawables();
 }
 
 TEST(GLXPixmaps, CreateMakeCurrentAndDestroy)

@@ -26,6 +26,11 @@
 
 #include "XTestWindow.h"
 #include "ChildWatch.h"
+#include "Sanitizers.h"
+// ThreadSanitizer's runtime brings allocation functions of its own.
+#if !defined(GLIMMORA_TSAN)
+#include "CountingAllocator.h"
+#endif
 #include "dga.h"
 #include "glxcontext.h"
 
@@ -217,6 +222,14 @@ TEST(GXDrawing, DirectContextClearFillsEveryWindowPixelAndNothingElse)
     EXPECT_EQ(rgba[2], 255);
 }
 
+// Connections closed while their windows are grabbed for direct access and
+// drawn by direct contexts, with GLX pixmaps and contexts live: the program
+// exits 0 with nothing on standard error.
+TEST(GXDrawing, ConnectionsClosedWithGrabbedWindowsLiveEndCleanly)
+{
+    EXPECT_EQ(xtest::runProgram({GLX_CLOSE_PROGRAM, "direct"}, {}, true), "3 rounds\n");
+}
+
 // A second window over the GL window's corner keeps its pixels through
 // clears and draws; after the GL window moves the next clear paints its new
 // place only.
@@ -314,14 +327,14 @@ TEST(GXDrawing, SwapCopiesTheVisiblePartsOnly)
 // only the outermost unlock the unlock routine.
 namespace {
 int updateCalls = 0, unlockCalls = 0;
-int (*realUpdate)(Dga_window) = nullptr;
-void (*realUnlock)(Dga_window) = nullptr;
-int countingUpdate(Dga_window h)
+int (*realUpdate)(Dga_window) noexcept = nullptr;
+void (*realUnlock)(Dga_window) noexcept = nullptr;
+int countingUpdate(Dga_window h) noexcept
 {
     updateCalls++;
     return realUpdate(h);
 }
-void countingUnlock(Dga_window h)
+void countingUnlock(Dga_window h) noexcept
 {
     unlockCalls++;
     realUnlock(h);
@@ -349,13 +362,13 @@ TEST(GXWindowLock, NestedLocksUpdateAndUnlockOnceAndMovesAreSeen)
     __glXLockAndCheckDGA(dr);
     __glXLockAndCheckDGA(dr);
     EXPECT_EQ(h->lockCount, 2);
-    EXPECT_EQ(*h->lockWord, 1u);
+    EXPECT_EQ(h->lockWord->load(), 1u);
     __glXUnlockDGA(dr);
     EXPECT_EQ(unlockCalls, 0);
     __glXUnlockDGA(dr);
     EXPECT_EQ(updateCalls, 1);
     EXPECT_EQ(unlockCalls, 1);
-    EXPECT_EQ(*h->unlockWord, 0u);
+    EXPECT_EQ(h->unlockWord->load(), 0u);
     // The change was seen: the buffers and clip rectangles have the new size.
     EXPECT_EQ(dr->width, 70);
     EXPECT_EQ(dr->height, 30);
@@ -666,20 +679,22 @@ struct TwoWindowsAndAnotherClient {
     bool ready() const { return d.dpy && other.dpy && a.handle && b.handle; }
 };
 
-// What a thread does under its lock instead of drawing.
-volatile int workDone = 0;
+// What a thread does under its lock instead of drawing: work that takes a
+// while and that the compiler keeps (relaxed: two threads do it at once,
+// and nothing reads it).
+std::atomic<int> workDone{0};
 void lockedWork()
 {
     for (int i = 0; i < 50000; i++) {
-        workDone = i;
+        workDone.store(i, std::memory_order_relaxed);
     }
 }
 
 // Marks the time a thread spends in the update routine of the handle it
 // is put on.
 std::atomic<bool> inUpdate{false};
-int (*plainUpdate)(Dga_window) = nullptr;
-int markedUpdate(Dga_window h)
+int (*plainUpdate)(Dga_window) noexcept = nullptr;
+int markedUpdate(Dga_window h) noexcept
 {
     inUpdate = true;
     const int changed = plainUpdate(h);
@@ -760,7 +775,7 @@ TEST(GXWindowLock, TheOtherClientsTurnWaitsForAnotherThreadsLock)
         servedAt = Clock::now().time_since_epoch().count();
         served = true;
     });
-    auto aWaits = [&] { return inUpdate && __atomic_load_n(a.handle->lockWord, __ATOMIC_SEQ_CST) == 0; };
+    auto aWaits = [&] { return inUpdate && a.handle->lockWord->load() == 0; };
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (!aWaits() && !served && Clock::now() < deadline) {
         std::this_thread::yield();
@@ -783,6 +798,58 @@ TEST(GXWindowLock, TheOtherClientsTurnWaitsForAnotherThreadsLock)
     EXPECT_TRUE(waited);
     EXPECT_FALSE(servedUnderTheLock);
     EXPECT_TRUE(servedAfterTheLock);
+}
+
+// An update of a handle's view that runs out of memory leaves no lock
+// standing and no hold of the server: the lock goes on with the last view,
+// and the next lock takes the change.  Two handles of one window: the
+// first one's update brings the window's state up to date, the second
+// one's only copies it (the copy then fails).
+TEST(GXWindowLock, AnUpdateThatRunsOutOfMemoryLeavesNoLockStanding)
+{
+#if defined(GLIMMORA_TSAN)
+    GTEST_SKIP() << "allocations cannot be refused under ThreadSanitizer";
+#else
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    GrabbedWindow g(d.dpy, 500, 300);
+    ASSERT_NE(g.handle, nullptr);
+    Dga_window second = dga_win_grab(0, g.token);
+    ASSERT_NE(second, nullptr);
+    __glDrawableRecord secondRecord{};
+    secondRecord.dgaHandle = second;
+    for (__glDrawableRecord *r : {&g.record, &secondRecord}) {
+        __glXLockDGA(r);
+        __glXUnlockDGA(r);
+    }
+    // A window over the middle of it: more bands in its clip list.
+    Window cover = makeWindow(d.dpy, 520, 310, 20, 20);
+    __glXLockDGA(&g.record);
+    EXPECT_EQ(g.handle->changed, 1);
+    __glXUnlockDGA(&g.record);
+
+    bool threw = false;
+    counting_allocator::refusing = true;
+    try {
+        __glXLockDGA(&secondRecord);
+    } catch (...) {
+        threw = true;
+    }
+    counting_allocator::refusing = false;
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(second->lockCount, 1);
+    EXPECT_EQ(second->changed, 0) << "the last view stays";
+    __glXUnlockDGA(&secondRecord);
+    EXPECT_EQ(second->lockCount, 0);
+    EXPECT_EQ(second->lockWord->load(), 0u);
+    EXPECT_EQ(dga_standin_server_held(), 0);
+
+    __glXLockDGA(&secondRecord);
+    EXPECT_EQ(second->changed, 1) << "the next lock takes the change";
+    __glXUnlockDGA(&secondRecord);
+    dga_win_ungrab(second, 0);
+    XDestroyWindow(d.dpy, cover);
+#endif
 }
 
 namespace {

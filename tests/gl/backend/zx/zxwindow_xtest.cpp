@@ -13,6 +13,7 @@
 
 #include "ZxBound.h"
 #include "ZxModel.h"
+#include "ZxRun.h"
 #include "glbuffers.h"
 #include "glxcontext.h"
 
@@ -180,6 +181,17 @@ TEST(ZXWindow, InterruptedWindowIdWritesAreRetried)
     }
     EXPECT_EQ(puts, 3);  // two interrupted, then written
     EXPECT_EQ(zxboard_wid_entry(b.info()->wid), 0x030);
+}
+
+// Connections closed while their windows are drawn by direct contexts on the
+// board, with GLX pixmaps drawn through X and contexts live: the program
+// exits 0 with nothing on standard error.
+TEST(ZXWindow, ConnectionsClosedWithBoardWindowsLiveEndCleanly)
+{
+    const zxtest::Result r = zxtest::run({GLX_CLOSE_PROGRAM, "direct"}, {"GLIMMORA_ZX_BOARD=0"});
+    EXPECT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_EQ(r.out, "3 rounds\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(ZXWindow, DestroyingADrawableWithoutRecordDoesNothing)
