@@ -58,6 +58,10 @@ void SoBase::destroy() {
     }
   }
   delete this;
+  // What a read under a pausing budget lets go (a refused world's nodes)
+  // may take long to release: it pauses between objects as it does
+  // between the objects it makes.
+  SoReadBudget::mayPause();
 }
 
 SbName SoBase::getName() const { return *name; }

@@ -55,12 +55,17 @@ SoReadBudget *SoReadBudget::swapCurrent(SoReadBudget *budget) {
   return was;
 }
 
-SbBool SoReadBudget::charge(size_t bytes) {
-  if (current == nullptr) return TRUE;
-  if (current->pauseCB != nullptr && ++current->chargesSincePause >= PAUSE_EVERY && SoDB::notifyCount == 0) {
+void SoReadBudget::mayPause() {
+  if (current == nullptr || current->pauseCB == nullptr) return;
+  if (++current->chargesSincePause >= PAUSE_EVERY && SoDB::notifyCount == 0) {
     current->chargesSincePause = 0;
     current->pauseCB(current->pauseData);
   }
+}
+
+SbBool SoReadBudget::charge(size_t bytes) {
+  if (current == nullptr) return TRUE;
+  mayPause();
   if (current->spent()) return FALSE;
   SbBool ok = TRUE;
   for (SoReadBudget *b = current; b != nullptr; b = b->outer) {

@@ -45,6 +45,9 @@ class SoReadBudget {
   // into one (names are kept in the name table for good).
   static SbBool chargeText(size_t length);
   static SbBool chargeName(size_t length) { return charge(length + 1 + NAME_OVERHEAD); }
+  // A point at which the read under the budget in place may pause (see
+  // setPause); counted as a charge of nothing.
+  static void mayPause();
   // Whether the read under the budgets in place has stopped.
   static SbBool stopped() { return current != nullptr && current->spent(); }
   // Memory ran out: the read under the budget in place stops.
