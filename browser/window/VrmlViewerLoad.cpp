@@ -39,6 +39,14 @@
 namespace {
 VrmlViewer *windowOf(void *data) { return static_cast<VrmlViewer *>(data); }
 
+// Searches the whole of data, hidden children included, for nodes of type.
+void searchEverywhere(SoSearchAction &search, SoNode *data, SoType type, SoSearchAction::Interest interest) {
+  search.setType(type);
+  search.setInterest(interest);
+  search.setSearchingAll(TRUE);
+  search.apply(data);
+}
+
 // The viewpoints are the world's own (its first camera or its "Cameras"
 // switch); an inlined world's cameras never are. Drawn where they stand,
 // they would re-aim everything after them, with their own clipping planes,
@@ -46,10 +54,7 @@ VrmlViewer *windowOf(void *data) { return static_cast<VrmlViewer *>(data); }
 // Info node in its place, so switches keep their numbering.
 void disarmInlinedCameras(SoNode *data) {
   SoSearchAction search;
-  search.setType(SoCamera::getClassTypeId());
-  search.setInterest(SoSearchAction::INTEREST_ALL);
-  search.setSearchingAll(TRUE);
-  search.apply(data);
+  searchEverywhere(search, data, SoCamera::getClassTypeId(), SoSearchAction::INTEREST_ALL);
   const SoPathList &paths = search.getPaths();
   // Last first: a replacement never moves a camera still to come.
   for (int i = paths.getLength() - 1; i >= 0; i--) {
@@ -70,10 +75,7 @@ void disarmInlinedCameras(SoNode *data) {
 // what it fetched, how deep it sits, the URLs around it).
 bool holdsInlines(SoNode *data) {
   SoSearchAction search;
-  search.setType(WWWInline::getClassTypeId());
-  search.setInterest(SoSearchAction::INTEREST_FIRST);
-  search.setSearchingAll(TRUE);
-  search.apply(data);
+  searchEverywhere(search, data, WWWInline::getClassTypeId(), SoSearchAction::INTEREST_FIRST);
   return search.getPath() != nullptr;
 }
 
