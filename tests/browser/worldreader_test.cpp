@@ -64,6 +64,8 @@ struct LeakCheckOff {
 #if defined(GLIMMORA_ASAN)
   LeakCheckOff() { __lsan_disable(); }
   ~LeakCheckOff() { __lsan_enable(); }
+#else
+  LeakCheckOff() {}
 #endif
 };
 
