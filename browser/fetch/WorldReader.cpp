@@ -247,6 +247,13 @@ void WorldReader::Reading::pause(void *data) {
 
 SbBool WorldReader::Reading::step(int sliceMs) {
   if (done) return TRUE;
+  if (fiber == nullptr && size <= DIRECT_BYTES) {
+    // A small world reads within a slice on any machine: at once, on the
+    // caller's stack.
+    outcome = read(bytes, size, trusted, allowance);
+    done = TRUE;
+    return TRUE;
+  }
   if (fiber == nullptr) {
     fiber = new Fiber;
     fiber->stack = mmap(nullptr, Fiber::STACK_BYTES, PROT_READ | PROT_WRITE,

@@ -61,6 +61,9 @@ class WorldReader {
     SbBool ended() const { return done; }
     const Result &result() const { return outcome; }
 
+    // A world of at most this many bytes is read at once.
+    static const size_t DIRECT_BYTES = size_t(128) << 10;
+
    private:
     struct Fiber;
     static void startReader();
