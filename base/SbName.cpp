@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 const int NAME_TABLE_SIZE = 1999;
@@ -40,6 +41,7 @@ const SbNameEntry *SbNameEntry::insert(const char *s) {
   char *copy;
   if (len >= static_cast<size_t>(CHUNK_SIZE)) {
     copy = static_cast<char *>(malloc(len));
+    if (copy == nullptr) throw std::bad_alloc();
   } else {
     if (chunk == nullptr || chunk->bytesLeft < static_cast<int>(len)) {
       Chunk *c = new Chunk;

@@ -14,12 +14,14 @@ SbPList::SbPList(const SbPList &pl) : SbPList() {
 SbPList::~SbPList() { delete[] ptrs; }
 
 void SbPList::expand(int size) {
-  if (ptrsSize == 0) ptrsSize = 4;
-  while (ptrsSize < size) ptrsSize *= 2;
-  void **newPtrs = new void *[ptrsSize];
+  int newSize = ptrsSize == 0 ? 4 : ptrsSize;
+  while (newSize < size) newSize *= 2;
+  // Should the allocation fail, the list stays as it was.
+  void **newPtrs = new void *[newSize];
   for (int i = 0; i < nPtrs; i++) newPtrs[i] = ptrs[i];
   delete[] ptrs;
   ptrs = newPtrs;
+  ptrsSize = newSize;
 }
 
 void SbPList::grow(int index) {

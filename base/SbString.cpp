@@ -3,6 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+namespace {
+// Storage for a text; no memory is a failed allocation like that of new
+// (a reader ends its read there), never a null pointer written through.
+char *allocText(size_t size) {
+  void *p = malloc(size);
+  if (p == nullptr) throw std::bad_alloc();
+  return static_cast<char *>(p);
+}
+}  // namespace
 
 SbString::SbString() : string(staticStorage), storageSize(STATIC_STORAGE_SIZE) {
   staticStorage[0] = '\0';
@@ -15,7 +26,7 @@ SbString::SbString(const SbString &str) : SbString() { *this = str.string; }
 SbString::SbString(const char *str, int start, int end) : SbString() {
   int n = end - start + 1;
   if (n < 0) n = 0;
-  if (n >= STATIC_STORAGE_SIZE) string = static_cast<char *>(malloc(n + 1));
+  if (n >= STATIC_STORAGE_SIZE) string = allocText(static_cast<size_t>(n) + 1);
   // Characters past the end of the text read as NULs; a start index past
   // the end copies nothing of the text at all.
   int len = static_cast<int>(strlen(str));
@@ -64,10 +75,10 @@ SbString &SbString::operator=(const char *str) {
     if (!usesInline()) free(string);
     string = staticStorage;
   } else if (usesInline()) {
-    string = static_cast<char *>(malloc(size));
+    string = allocText(static_cast<size_t>(size));
   } else if (size > storageSize) {
     free(string);
-    string = static_cast<char *>(malloc(size));
+    string = allocText(static_cast<size_t>(size));
   }
   memcpy(string, str, size);
   storageSize = size;
@@ -78,7 +89,7 @@ void SbString::expand(int bySize) {
   int newSize = getLength() + bySize + 1;
   if ((newSize >= STATIC_STORAGE_SIZE && usesInline()) ||
       (!usesInline() && newSize > storageSize)) {
-    char *newString = static_cast<char *>(malloc(newSize));
+    char *newString = allocText(static_cast<size_t>(newSize));
     strcpy(newString, string);
     if (!usesInline()) free(string);
     string = newString;

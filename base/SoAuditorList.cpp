@@ -40,6 +40,25 @@ void SoAuditorList::remove(int index) {
   SbPList::remove(2 * index);
 }
 
+void SoAuditorList::removeFirst(void *auditor, SoNotRec::Type type, int count) {
+  const int n = getLength();
+  int kept = 0;
+  for (int i = 0; i < n; i++) {
+    void *object = getObject(i);
+    const SoNotRec::Type t = getType(i);
+    if (count > 0 && object == auditor && t == type) {
+      count--;
+      continue;
+    }
+    if (kept != i) {
+      (*this)[2 * kept] = object;
+      (*this)[2 * kept + 1] = typeSlot(t);
+    }
+    kept++;
+  }
+  truncate(2 * kept);
+}
+
 void SoAuditorList::notify(SoNotList *list) {
   int numAuditors = getLength();
   if (numAuditors == 0) return;

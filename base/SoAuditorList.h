@@ -25,6 +25,9 @@ class SoAuditorList : private SbPList {
     return static_cast<SoNotRec::Type>(reinterpret_cast<intptr_t>(get(2 * index + 1)));
   }
   void remove(int index);
+  // Removes the first count pairs holding both (as many removals of the
+  // pair find gives), in one pass.
+  void removeFirst(void *auditor, SoNotRec::Type type, int count);
   // Number of pairs.
   int getLength() const { return SbPList::getLength() / 2; }
 

@@ -10,6 +10,7 @@
 #include "SoNotList.h"
 #include "SoInput.h"
 #include "SoOutput.h"
+#include "SoReadBudget.h"
 #include "SoReadError.h"
 #include "SoSensorManager.h"
 #include "SoUnknownEngine.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 SoType SoBase::classTypeId;
 SbDict *SoBase::nameDict = nullptr;
@@ -56,6 +58,10 @@ void SoBase::destroy() {
     }
   }
   delete this;
+  // What a read under a pausing budget lets go (a refused world's nodes)
+  // may take long to release: it pauses between objects as it does
+  // between the objects it makes.
+  SoReadBudget::mayPause();
 }
 
 SbName SoBase::getName() const { return *name; }
@@ -164,17 +170,29 @@ void SoBase::removeAuditor(void *auditor, SoNotRec::Type type) {
   if (index >= 0) auditors.remove(index);
 }
 
+void SoBase::removeAuditor(void *auditor, SoNotRec::Type type, int count) { auditors.removeFirst(auditor, type, count); }
+
 // ---------------------------------------------------------------------------
 // Reading objects
 
 namespace {
 // Objects whose bodies are being read, innermost last: a USE of one of
 // them would make an object its own descendant.
-SbPList &objectsBeingRead() {
+SbPList *&beingRead() {
   static SbPList list;
-  return list;
+  static SbPList *current = &list;
+  return current;
 }
+SbPList &objectsBeingRead() { return *beingRead(); }
 int readDepth = 0;
+// One more level of object bodies while it lives (also when a failed
+// allocation unwinds the read).
+struct DepthGuard {
+  DepthGuard() { readDepth++; }
+  ~DepthGuard() { readDepth--; }
+  DepthGuard(const DepthGuard &) = delete;
+  DepthGuard &operator=(const DepthGuard &) = delete;
+};
 // Whether the reference being read may name an object whose body is still
 // being read: only the source of a field connection may (a field connected
 // from another field of its own node, or of a group around it); children
@@ -191,6 +209,12 @@ void cutAtPeriod(SoInput *in, SbString &text) {
   text = SbString(s, 0, static_cast<int>(dot - s) - 1);
 }
 }  // namespace
+
+void SoBase::swapReadState(ReadState &other) {
+  std::swap(beingRead(), other.beingRead);
+  std::swap(readDepth, other.depth);
+  std::swap(referenceMayBeOpen, other.mayBeOpen);
+}
 
 SbString SoBase::encodeRefName(const char *name) {
   SbString out;
@@ -225,6 +249,8 @@ SbName SoBase::decodeRefName(const SbString &text) {
 
 SbBool SoBase::read(SoInput *in, SoBase *&base, SoType expectedType) {
   base = nullptr;
+  // A read past its memory budget reads nothing more.
+  if (SoReadBudget::stopped()) return FALSE;
   SbName name;
   if (!in->read(name, TRUE)) return in->isHeaderValid();
   if (name.getLength() == 0 || name == "NULL") return TRUE;
@@ -239,9 +265,8 @@ SbBool SoBase::read(SoInput *in, SoBase *&base, SoType expectedType) {
     if (!in->isBinary()) flushInput(in);
     return FALSE;
   } else {
-    readDepth++;
+    DepthGuard deeper;
     ok = readBase(in, name, base);
-    readDepth--;
   }
 
   if (base != nullptr && !base->isOfType(expectedType)) {
@@ -347,18 +372,57 @@ SbBool SoBase::readBaseInstance(SoInput *in, const SbName &className, const SbNa
     upgrader->ref();
     SbBool ok = upgrader->upgrade(in, refName, base);
     upgrader->unref();
+    // Its parts were counted as they were read; the upgraded object is
+    // counted now (past the budget it fails, and its reader drops it).
+    if (base != nullptr && !SoReadBudget::chargeObject(base)) ok = FALSE;
     return ok;
   }
 
+  // Counted as it is made (createInstance): past the budget it goes again
+  // at once.
   SoBase *instance = createInstance(in, className);
   if (instance == nullptr) return FALSE;
+  if (SoReadBudget::stopped() || (refName.getLength() > 0 && !SoReadBudget::chargeName(static_cast<size_t>(refName.getLength())))) {
+    instance->ref();
+    instance->unref();
+    SoReadError::post(in, "Scene takes more memory than it may");
+    return FALSE;
+  }
   if (refName.getLength() > 0) in->addReference(refName, instance);
 
-  instance->ref();
-  objectsBeingRead().append(instance);
+  // Should an allocation fail while the body is read (the failure unwinds
+  // the read), the object is left to the input, which releases it when it
+  // goes (its name may still be looked up until then); it is taken off the
+  // objects being read in any case.
+  struct BodyGuard {
+    SoInput *in;
+    SoBase *instance;
+    bool read = false;
+    BodyGuard(SoInput *input, SoBase *i) : in(input), instance(i) {
+      instance->ref();
+      try {
+        objectsBeingRead().append(instance);
+      } catch (...) {
+        instance->unrefNoDelete();
+        in->dropReadObject(instance);
+        throw;
+      }
+    }
+    ~BodyGuard() {
+      objectsBeingRead().remove(objectsBeingRead().getLength() - 1);
+      instance->unrefNoDelete();
+      if (read) return;
+      try {
+        in->dropReadObject(instance);
+      } catch (...) {
+        // No memory to hold it: it stays, unreleased.
+      }
+    }
+    BodyGuard(const BodyGuard &) = delete;
+    BodyGuard &operator=(const BodyGuard &) = delete;
+  } guard(in, instance);
   SbBool ok = instance->readInstance(in, 0);
-  objectsBeingRead().remove(objectsBeingRead().getLength() - 1);
-  instance->unrefNoDelete();
+  guard.read = true;
   base = instance;
   return ok;
 }
@@ -370,12 +434,14 @@ SoBase *SoBase::createInstance(SoInput *in, const SbName &className) {
     if (in->read(word)) {
       if (word == "fields") {
         SoUnknownNode *node = new SoUnknownNode;
+        SoReadBudget::chargeObject(node);
         node->setClassName(className.getString());
         in->putBack(word.getString());
         return node;
       }
       if (word == "inputs") {
         SoUnknownEngine *engine = new SoUnknownEngine;
+        SoReadBudget::chargeObject(engine);
         engine->setClassName(className.getString());
         in->putBack(word.getString());
         return engine;
@@ -389,6 +455,7 @@ SoBase *SoBase::createInstance(SoInput *in, const SbName &className) {
     return nullptr;
   }
   SoBase *instance = static_cast<SoBase *>(type.createInstance());
+  if (instance != nullptr) SoReadBudget::chargeObject(instance);
   if (instance == nullptr) {
     SoReadError::post(in, "class \"%s\" is an abstract class", className.getString());
     return nullptr;
@@ -397,6 +464,8 @@ SoBase *SoBase::createInstance(SoInput *in, const SbName &className) {
 }
 
 void SoBase::flushInput(SoInput *in) {
+  // A read that stopped at its budget skips nothing: it reads no more.
+  if (SoReadBudget::stopped()) return;
   int depth = 1;
   char c;
   while (depth > 0 && in->get(c)) {

@@ -52,6 +52,8 @@ class SoBase {
 
   void addAuditor(void *auditor, SoNotRec::Type type);
   void removeAuditor(void *auditor, SoNotRec::Type type);
+  // As count calls of removeAuditor, in one pass over the list.
+  void removeAuditor(void *auditor, SoNotRec::Type type, int count);
   const SoAuditorList &getAuditors() const { return auditors; }
 
   // Number of the write pass under way; advanced at the start of each pass.
@@ -70,6 +72,18 @@ class SoBase {
 
   // Deepest nesting of object bodies a read accepts.
   enum { MAX_READ_DEPTH = 1000 };
+
+  // What a read under way keeps process-wide: the objects whose bodies
+  // are being read (innermost last) and how deeply they nest. A read that
+  // pauses between two objects, while other reads may run, takes its own
+  // along: swapReadState exchanges the process's with other (a fresh one
+  // holds an empty list of its own).
+  struct ReadState {
+    SbPList *beingRead;
+    int depth = 0;
+    SbBool mayBeOpen = FALSE;
+  };
+  static void swapReadState(ReadState &other);
 
   // Counting pass of a write: one occurrence of the object.
   virtual void addWriteReference(SoOutput *out, SbBool isFromField = FALSE);

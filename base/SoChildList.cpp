@@ -1,5 +1,8 @@
 #include "SoChildList.h"
 
+#include <new>
+#include <unordered_map>
+
 #include "SoAction.h"
 #include "SoDebugError.h"
 #include "SoNode.h"
@@ -12,11 +15,20 @@ SoChildList::SoChildList(SoNode *parentNode, int size) : SoNodeList(size), paren
 
 SoChildList::~SoChildList() {
   // Drop the children without notifying a parent that is being destroyed.
-  for (int i = getLength() - 1; i >= 0; i--) {
-    SoNode *child = (*this)[i];
-    if (child != nullptr) child->removeAuditor(parent, SoNotRec::PARENT);
-    SoBaseList::remove(i);
+  // A child used many times here loses its entries for the parent in one
+  // pass over its auditors (one removal each would take time growing with
+  // the square of its uses), before the references go, last child first.
+  try {
+    std::unordered_map<SoNode *, int> uses;
+    for (int i = 0; i < getLength(); i++)
+      if ((*this)[i] != nullptr) uses[(*this)[i]]++;
+    for (const auto &use : uses) use.first->removeAuditor(parent, SoNotRec::PARENT, use.second);
+  } catch (const std::bad_alloc &) {
+    // No memory to count them: one removal each.
+    for (int i = getLength() - 1; i >= 0; i--)
+      if ((*this)[i] != nullptr) (*this)[i]->removeAuditor(parent, SoNotRec::PARENT);
   }
+  for (int i = getLength() - 1; i >= 0; i--) SoBaseList::remove(i);
 }
 
 SbBool SoChildList::checkIndex(const char *method, int index, int limit) const {

@@ -1,6 +1,8 @@
 #include "SoDB.h"
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "SbDict.h"
 #include "SbString.h"
@@ -18,6 +20,8 @@
 #include "SoNode.h"
 #include "SoOutput.h"
 #include "SoPath.h"
+#include "SoMemoryError.h"
+#include "SoReadBudget.h"
 #include "SoReadError.h"
 #include "SoSFRealTime.h"
 #include "SoSensorManager.h"
@@ -69,6 +73,22 @@ void SoDB::init() {
   setDelaySensorTimeout(SbTime(0, 33333));
 }
 
+namespace {
+// Memory ran out while an object was read: the read fails (errors are
+// reported, never thrown). What it made is the input's, released when the
+// input goes; the read under way, if it has a budget, stops.
+SbBool outOfMemory(SoInput *, SoBase *&base) {
+  base = nullptr;
+  SoReadBudget::noteOutOfMemory();
+  try {
+    SoMemoryError::post("the objects of a scene being read");
+  } catch (...) {
+    // Not even the message could be made.
+  }
+  return FALSE;
+}
+}  // namespace
+
 SbBool SoDB::read(SoInput *in, SoBase *&base) {
   // Files named by the scene are looked for next to it first.
   SbString dir;
@@ -84,7 +104,14 @@ SbBool SoDB::read(SoInput *in, SoBase *&base) {
     }
   }
 
-  SbBool ok = SoBase::read(in, base, SoBase::getClassTypeId());
+  SbBool ok;
+  try {
+    ok = SoBase::read(in, base, SoBase::getClassTypeId());
+  } catch (const std::bad_alloc &) {
+    ok = outOfMemory(in, base);
+  } catch (const std::length_error &) {
+    ok = outOfMemory(in, base);
+  }
   if (ok && base == nullptr && !in->eof()) {
     char c;
     if (in->read(c)) {

@@ -1,5 +1,7 @@
 #include "SoMemoryError.h"
 
+#include "SoReadBudget.h"
+
 SoType SoMemoryError::classTypeId;
 SoErrorHandlerCallback *SoMemoryError::handlerCB = nullptr;
 void *SoMemoryError::cbData = nullptr;
@@ -11,6 +13,8 @@ void SoMemoryError::initClass() {
 }
 
 void SoMemoryError::post(const char *whatWasAllocated) {
+  // A read under way ends here: what it made so far is released.
+  SoReadBudget::noteOutOfMemory();
   SoMemoryError error;
   error.setDebugString("Tessarin memory error: couldn't allocate ");
   error.appendToDebugString(whatWasAllocated);

@@ -6,6 +6,7 @@
 #include "SoFieldList.h"
 #include "SoInput.h"
 #include "SoOutput.h"
+#include "SoReadBudget.h"
 
 SbBool SoFieldData::readDeclarations(SoInput *in, SoDeclarationCB *entry, void *data) {
   const SbBool binary = in->isBinary();
@@ -26,6 +27,10 @@ SbBool SoFieldData::readDeclarations(SoInput *in, SoDeclarationCB *entry, void *
     SbName typeName, memberName;
     if (!in->read(typeName, TRUE) || typeName.getLength() == 0) return FALSE;
     if (!in->read(memberName, TRUE) || memberName.getLength() == 0) return FALSE;
+    // Each declaration keeps its two names and makes a field.
+    if (!SoReadBudget::charge(static_cast<size_t>(typeName.getLength() + memberName.getLength()) +
+                              2 * SoReadBudget::NAME_OVERHEAD + SoReadBudget::OBJECT_OVERHEAD))
+      return FALSE;
     if (!entry(data, typeName, memberName)) return FALSE;
 
     if (binary) continue;

@@ -1,5 +1,7 @@
 #include "SoMFName.h"
 
+#include "SoReadBudget.h"
+
 SO_MFIELD_SOURCE(SoMFName, SbName, const SbName &)
 
 void SoMFName::setValues(int start, int count, const char **texts) {
@@ -12,7 +14,7 @@ void SoMFName::setValues(int start, int count, const char **texts) {
 
 SbBool SoMFName::read1Value(SoInput *in, int index) {
   SbName n;
-  if (!in->read(n, FALSE)) return FALSE;
+  if (!in->read(n, FALSE) || !SoReadBudget::chargeName(static_cast<size_t>(n.getLength()))) return FALSE;
   values[index] = n;
   return TRUE;
 }

@@ -1,5 +1,7 @@
 #include "SoMFString.h"
 
+#include "SoReadBudget.h"
+
 SO_MFIELD_SOURCE(SoMFString, SbString, const SbString &)
 
 void SoMFString::setValues(int start, int count, const char **texts) {
@@ -23,6 +25,8 @@ void SoMFString::deleteText(int fromLine, int fromChar, int toLine, int toChar) 
   deleteValues(fromLine + 1, toLine - fromLine);
 }
 
-SbBool SoMFString::read1Value(SoInput *in, int index) { return in->read(values[index]); }
+SbBool SoMFString::read1Value(SoInput *in, int index) {
+  return in->read(values[index]) && SoReadBudget::chargeText(static_cast<size_t>(values[index].getLength()));
+}
 
 void SoMFString::write1Value(SoOutput *out, int index) const { out->write(values[index]); }

@@ -6,6 +6,7 @@
 
 #include "SoInput.h"
 #include "SoOutput.h"
+#include "SoReadBudget.h"
 #include "SoReadError.h"
 
 SoType SoMField::classTypeId;
@@ -80,8 +81,7 @@ SbBool SoMField::readValue(SoInput *in) {
       SoReadError::post(in, "Couldn't read number of binary values in multiple-value field");
       return FALSE;
     }
-    makeRoom(count);
-    if (num != count) return FALSE;  // no memory
+    if (!makeRoomToRead(in, count)) return FALSE;
     return readBinaryValues(in, count);
   }
 
@@ -89,8 +89,7 @@ SbBool SoMField::readValue(SoInput *in) {
   SbBool got = in->read(c);
   if (!got || c != '[') {
     if (got) in->putBack(c);
-    makeRoom(1);
-    if (num != 1) return FALSE;  // no memory
+    if (!makeRoomToRead(in, 1)) return FALSE;
     return read1Value(in, 0);
   }
 
@@ -101,8 +100,8 @@ SbBool SoMField::readValue(SoInput *in) {
   } else {
     if (got) in->putBack(c);
     for (;;) {
-      if (i >= num) makeRoom(num + readGrowth(num));
-      if (i >= num || !read1Value(in, i) || !in->read(c)) {
+      if (i >= num && !makeRoomToRead(in, num + readGrowth(num))) return FALSE;
+      if (!read1Value(in, i) || !in->read(c)) {
         SoReadError::post(in, "Couldn't read value %d of field", i + 1);
         return FALSE;
       }
@@ -120,7 +119,10 @@ SbBool SoMField::readValue(SoInput *in) {
       return FALSE;
     }
   }
-  if (i < num) makeRoom(i);
+  if (i < num) {
+    SoReadBudget::refund(static_cast<size_t>(num - i) * getValueBytes());
+    makeRoom(i);
+  }
   return TRUE;
 }
 
@@ -155,6 +157,17 @@ void SoMField::writeValue(SoOutput *out) const {
   out->write(' ');
   out->write(']');
   out->decrementIndent(4);
+}
+
+SbBool SoMField::makeRoomToRead(SoInput *in, int newNum) {
+  if (newNum > maxNum && !SoReadBudget::charge(static_cast<size_t>(newNum - maxNum) * getValueBytes())) {
+    SoReadError::post(in, "Field values take more memory than the scene may");
+    return FALSE;
+  }
+  makeRoom(newNum);
+  // Without memory the values stay as they were (a memory error has ended
+  // the read).
+  return num == newNum;
 }
 
 SbBool SoMField::readBinaryValues(SoInput *in, int count) {

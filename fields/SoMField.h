@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_SOMFIELD_H
 #define GLIMMORA_SOMFIELD_H
 
+#include <cstddef>
+
 #include "SoField.h"
 
 // The abstract base of the multiple-value field classes: the number of
@@ -60,6 +62,10 @@ class SoMField : public SoField {
   virtual void writeBinaryValues(SoOutput *out) const;
   // Values per line in ASCII lists.
   virtual int getNumValuesPerLine() const { return 1; }
+  // The bytes one value takes in the storage (what reading charges its
+  // budget for each value it makes room for); a class that does not say
+  // is taken to hold values of 16 bytes.
+  virtual size_t getValueBytes() const { return 16; }
 
   int num;     // values in use
   int maxNum;  // values the storage holds
@@ -71,6 +77,9 @@ class SoMField : public SoField {
   static char *fieldBuf;
   static size_t fieldBufSize;
   static void *reallocFieldBuf(void *ptr, size_t newSize);
+  // Room for newNum values while the field is read, charged to the read's
+  // budget first; FALSE (with a read error) when it cannot be had.
+  SbBool makeRoomToRead(SoInput *in, int newNum);
 };
 
 #endif

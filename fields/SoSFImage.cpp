@@ -5,6 +5,7 @@
 
 #include "SoInput.h"
 #include "SoOutput.h"
+#include "SoReadBudget.h"
 #include "SoReadError.h"
 
 SO_FIELD_TYPE_SOURCE(SoSFImage, SoSField)
@@ -94,6 +95,11 @@ SbBool SoSFImage::readValue(SoInput *in) {
     return FALSE;
   }
   if (in->isBinary() && !in->canReadBinaryItems(static_cast<int64_t>(pixels), 4)) return FALSE;
+  // The pixels are kept: counted before they are read.
+  if (!SoReadBudget::charge(length)) {
+    SoReadError::post(in, "Image of %d x %d pixels takes more memory than the scene may", w, h);
+    return FALSE;
+  }
 
   // The block grows as pixels arrive, so a short source claiming a large
   // image never costs more than what it holds.

@@ -1,10 +1,12 @@
 #include "SoSFName.h"
 
+#include "SoReadBudget.h"
+
 SO_SFIELD_SOURCE(SoSFName, SbName, const SbName &)
 
 SbBool SoSFName::readValue(SoInput *in) {
   SbName n;
-  if (!in->read(n, FALSE)) return FALSE;
+  if (!in->read(n, FALSE) || !SoReadBudget::chargeName(static_cast<size_t>(n.getLength()))) return FALSE;
   value = n;
   return TRUE;
 }

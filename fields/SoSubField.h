@@ -203,6 +203,7 @@
   void copyValue(int to, int from) override;                                     \
   SbBool read1Value(SoInput *in, int index) override;                            \
   void write1Value(SoOutput *out, int index) const override;                     \
+  size_t getValueBytes() const override { return sizeof(valueType); }            \
   valueType *values;                                                             \
   SO_FIELD_TYPE_HEADER(className)
 
@@ -417,6 +418,7 @@
   void copyValue(int to, int from) override;                                     \
   SbBool read1Value(SoInput *in, int index) override;                            \
   void write1Value(SoOutput *out, int index) const override;                     \
+  size_t getValueBytes() const override { return sizeof(objectType *); }         \
                                                                                  \
  private:                                                                        \
   void setVal(int index, objectType *newValue);                                  \

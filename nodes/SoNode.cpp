@@ -1,6 +1,7 @@
 #include "SoNode.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "SoAction.h"
 #include "SoAnnotation.h"
@@ -19,6 +20,7 @@
 #include "SoCoordinate4.h"
 #include "SoFont.h"
 #include "SoLinearProfile.h"
+#include "SoMemoryError.h"
 #include "SoIndexedNurbsCurve.h"
 #include "SoIndexedNurbsSurface.h"
 #include "SoNurbsCurve.h"
@@ -390,7 +392,10 @@ int SoNode::getByName(const SbName &name, SoNodeList &list) {
 }
 
 void *SoNode::reallocCopyBuffer(void *buffer, size_t newSize) {
-  copyBuffer = realloc(buffer, newSize);
+  void *grown = realloc(buffer, newSize);
+  // Without memory the writer keeps the buffer it had (and fails).
+  if (grown == nullptr) return nullptr;
+  copyBuffer = grown;
   copyBufferSize = newSize;
   return copyBuffer;
 }
@@ -409,25 +414,49 @@ SoNode *SoNode::copy(SbBool copyConnections) const {
     return node;
   }
 
-  // Through a write into memory and a read back.
+  // Through a write into memory and a read back; without memory for the
+  // text, or for what writing and reading make, no copy (errors are
+  // reported, never thrown).
   copyBufferSize = 1024;
   copyBuffer = malloc(copyBufferSize);
-  SoOutput out;
-  out.setBuffer(copyBuffer, copyBufferSize, reallocCopyBuffer, 0);
-  SoWriteAction wa(&out);
-  self->ref();
-  wa.apply(self);
-  self->unrefNoDelete();
-  void *buf = nullptr;
-  size_t size = 0;
-  out.getBuffer(buf, size);
-  SoInput in;
-  in.setBuffer(buf, size);
+  if (copyBuffer == nullptr) {
+    copyBufferSize = 0;
+    return nullptr;
+  }
   SoNode *node = nullptr;
-  if (!SoDB::read(&in, node)) node = nullptr;
+  self->ref();
+  try {
+    SoOutput out;
+    out.setBuffer(copyBuffer, copyBufferSize, reallocCopyBuffer, 0);
+    bool written;
+    {
+      SoWriteAction wa(&out);
+      wa.apply(self);
+      written = !out.hasWriteError();
+    }
+    void *buf = nullptr;
+    size_t size = 0;
+    out.getBuffer(buf, size);
+    if (written) {
+      SoInput in;
+      in.setBuffer(buf, size);
+      if (!SoDB::read(&in, node)) {
+        // A node made by a failed read goes with the input.
+        in.dropReadObject(node);
+        node = nullptr;
+      }
+      if (node != nullptr) node->ref();
+    }
+  } catch (const std::bad_alloc &) {
+    if (node != nullptr) node->unref();
+    node = nullptr;
+    SoMemoryError::post("a copy of a node");
+  }
+  self->unrefNoDelete();
   free(copyBuffer);
   copyBuffer = nullptr;
   copyBufferSize = 0;
+  if (node != nullptr) node->unrefNoDelete();
   return node;
 }
 

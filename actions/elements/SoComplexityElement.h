@@ -3,16 +3,31 @@
 
 #include "SoFloatElement.h"
 
-// How finely shapes are subdivided, 0..1.
+// How finely shapes are subdivided, 0..1. A cap may be put in place for
+// a part of a scene: no value above it is stored there, whatever is set
+// (the value in place when the cap comes is lowered to it too), so that a
+// whole world can be drawn at lower detail than it asks for.
 class SoComplexityElement : public SoFloatElement {
   SO_ELEMENT_HEADER(SoComplexityElement)
 
   void init(SoState *state) override;
-  static void set(SoState *state, SoNode *node, float value) {
-    SoFloatElement::set(classStackIndex, state, node, value);
-  }
+  void push(SoState *state) override;
+  SbBool matches(const SoElement *elt) const override;
+  SoElement *copyMatchInfo() const override;
+
+  // Stores value, lowered to the cap in place. What is stored depends on
+  // the cap, so open caches depend on the element as it was.
+  static void set(SoState *state, SoNode *node, float value);
+  // From here on (to the matching pop) nothing above cap: a cap above the
+  // one in place changes nothing.
+  static void setCap(SoState *state, SoNode *node, float cap);
   static float getDefault() { return 0.5f; }
   static float get(SoState *state) { return SoFloatElement::get(classStackIndex, state, getDefault()); }
+  // The cap in place (infinite when there is none).
+  static float getCap(SoState *state);
+
+ private:
+  float cap;
 };
 
 #endif

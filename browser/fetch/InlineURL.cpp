@@ -12,6 +12,6 @@ InlineURL::~InlineURL() {
 
 URL *InlineURL::copy() const {
   InlineURL *u = new InlineURL(urlString, inlineNode, inlineCB);
-  copyInto(u);
+  copyCallbacksInto(u);
   return u;
 }

@@ -30,12 +30,18 @@ enum UrlFetchErrorCode {
   URL_NOT_VRML = 8,
   URL_UNKNOWN_ERROR = 9,
   // A world that reads, but stands for more node instances than any
-  // redraw could visit (SceneSize).
+  // redraw could visit, or more than its count may take steps for
+  // (SceneSize).
   URL_TOO_MANY_INSTANCES = 10,
-  URL_TOO_LARGE = 11,     // the data passed the size limit (maxBodyBytes)
+  // The data passed the size limit (maxBodyBytes), or reading it would
+  // make more than a world's memory budget (WorldReader).
+  URL_TOO_LARGE = 11,
   URL_TOO_SLOW = 12,      // the reply came too slowly or outlasted the transfer time
   URL_NOTHING_RECEIVED = 13,  // the server closed the connection without sending a byte
-  URL_REPLY_CUT = 14          // the connection ended (closed or reset) inside the reply's header
+  URL_REPLY_CUT = 14,         // the connection ended (closed or reset) inside the reply's header
+  // A world that reads, but draws more triangles than a redraw may even at
+  // its lowest detail (SceneSize).
+  URL_TOO_MANY_TRIANGLES = 15
 };
 
 class URL;

@@ -11,15 +11,13 @@
 #include <cstring>
 #include <string>
 
+#include <X11/Intrinsic.h>
+
 #include "Mailcap.h"
-#include "SceneSize.h"
-#include "SoDB.h"
-#include "SoInput.h"
+#include "SoXt.h"
 #include "SoOutput.h"
-#include "SoSeparator.h"
-#include "SoType.h"
 #include "VrmlSeparator.h"
-#include "VrmlViewer.h"
+#include "WorldReader.h"
 
 int VrmlURL::sourceFd = -1;
 
@@ -31,11 +29,25 @@ VrmlURL::VrmlURL(const SbString &url)
 
 URL *VrmlURL::copy() const {
   VrmlURL *u = new VrmlURL(urlString);
-  copyInto(u);
+  copyCallbacksInto(u);
   return u;
 }
 
+void VrmlURL::copyCallbacksInto(URL *other) const {
+  copyInto(other);
+  // While the world is read a slice at a time, the fetch-done callback in
+  // place is the reading's own: the copy gets the one it stands for.
+  if (reading != nullptr) other->setFetchDoneCallback(readDoneCB, readDoneData);
+}
+
+void VrmlURL::destroy() {
+  // A read still under way is stopped, and what it made goes.
+  endReading();
+  URL::destroy();
+}
+
 VrmlURL::~VrmlURL() {
+  endReading();
   if (scene != nullptr) {
     scene->unref();
     scene = nullptr;
@@ -80,6 +92,76 @@ SbBool VrmlURL::processData(const char *bytes, unsigned int count) {
   if (firstChunk && !checkFirstLine(bytes, count, FALSE)) return FALSE;
   return writeChunk(tempFd, bytes, count);
 }
+
+namespace {
+// How long one slice of a world's read may hold the event loop.
+const int kReadSliceMs = 50;
+}  // namespace
+
+SbBool VrmlURL::readWorld(void *map, size_t size, int fd, SbBool trusted) {
+  endReading();
+  reading = new WorldReader::Reading(map, size, trusted, memoryAllowance);
+  readMap = map;
+  readMapSize = size;
+  readFd = fd;
+  worldBytes = size;
+  // A world read within one slice is done here; a larger one goes on from
+  // the event loop, a slice each turn, and its fetch-done callback runs
+  // once it has been read.
+  if (reading->step(kReadSliceMs)) {
+    takeReading();
+    return scene != nullptr;
+  }
+  readDoneCB = urlFetchDoneCB;
+  readDoneData = urlFetchDoneData;
+  urlFetchDoneCB = readingFetchDoneCB;
+  urlFetchDoneData = this;
+  return TRUE;
+}
+
+void VrmlURL::takeReading() {
+  const WorldReader::Result &read = reading->result();
+  scene = read.scene;
+  memoryUsed = read.memoryUsed;
+  complexityCap = read.complexityCap;
+  if (scene == nullptr && errorCode == URL_OK) errorCode = read.error;
+  endReading();
+}
+
+void VrmlURL::endReading() {
+  if (readTimer != 0) XtRemoveTimeOut(readTimer);
+  readTimer = 0;
+  delete reading;
+  reading = nullptr;
+  if (readMap != nullptr) munmap(readMap, readMapSize);
+  readMap = nullptr;
+  if (readFd >= 0) close(readFd);
+  readFd = -1;
+}
+
+void VrmlURL::readingFetchDoneCB(URL *url, void *, UrlFetchErrorCode) {
+  // The transfer has ended; the read goes on from the event loop.
+  VrmlURL *v = static_cast<VrmlURL *>(url);
+  v->readTimer = XtAppAddTimeOut(v->loopContext(), 0, readSliceCB, v);
+}
+
+void VrmlURL::readSliceCB(XtPointer data, XtIntervalId *) {
+  VrmlURL *v = static_cast<VrmlURL *>(data);
+  v->readTimer = 0;
+  if (!v->reading->step(kReadSliceMs)) {
+    v->readTimer = XtAppAddTimeOut(v->loopContext(), 0, readSliceCB, v);
+    return;
+  }
+  // Read: the callback it stands for runs (it may destroy the request).
+  URLFetchDoneCB *cb = v->readDoneCB;
+  void *cbData = v->readDoneData;
+  v->urlFetchDoneCB = cb;
+  v->urlFetchDoneData = cbData;
+  v->takeReading();
+  cb(v, cbData, v->errorCode);
+}
+
+XtAppContext VrmlURL::loopContext() { return appContext != nullptr ? appContext : SoXt::getAppContext(); }
 
 SbBool VrmlURL::checkFirstLine(const char *bytes, unsigned int count, SbBool atEnd) {
   bool whole = atEnd || encoding.getLength() > 0;  // encoded data is not checked
@@ -143,7 +225,6 @@ SbBool VrmlURL::finishData() {
   }
   size_t size = static_cast<size_t>(st.st_size);
   void *map = nullptr;
-  static char empty[1];
   if (size > 0) {
     map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (map == MAP_FAILED) {
@@ -152,31 +233,7 @@ SbBool VrmlURL::finishData() {
       return FALSE;
     }
   }
-  // Worlds from outside never load code.
-  SbBool loading = SoType::getSharedObjectLoading();
-  SoType::setSharedObjectLoading(FALSE);
-  SoInput in;
-  in.setBuffer(size > 0 ? map : empty, size);
   // A world from a server names no local files for File nodes to read,
   // and neither does one that a world from a server named.
-  in.setTrusted(strncasecmp(urlString.getString(), "http://", 7) != 0 && !namedByServer ? TRUE : FALSE);
-  SoSeparator *root = VrmlViewer::readAll(&in);
-  SoType::setSharedObjectLoading(loading);
-  if (root != nullptr) {
-    root->ref();
-    // Read in time linear in its size, a world may still stand for more
-    // instances than any redraw could ever visit: it is refused before
-    // anything walks it.
-    if (SceneSize::withinLimit(root)) {
-      scene = root;
-    } else {
-      root->unref();
-      errorCode = URL_TOO_MANY_INSTANCES;
-    }
-  } else {
-    errorCode = URL_UNREADABLE_DATA;
-  }
-  if (map != nullptr) munmap(map, size);
-  close(fd);
-  return scene != nullptr;
+  return readWorld(map, size, fd, strncasecmp(urlString.getString(), "http://", 7) != 0 && !namedByServer);
 }

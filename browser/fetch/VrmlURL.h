@@ -1,15 +1,22 @@
 #ifndef GLIMMORA_VRMLURL_H
 #define GLIMMORA_VRMLURL_H
 
+#include <cstddef>
+
 #include "URL.h"
+#include "WorldBudgets.h"
+#include "WorldReader.h"
 
 class SoSeparator;
+// The Xt type the read uses, without the X headers' macros.
+typedef unsigned long XtIntervalId;
 
 // Fetches a world into a temporary file and reads its scene.
 class VrmlURL : public URL {
  public:
   explicit VrmlURL(const SbString &url);
   URL *copy() const override;
+  void destroy() override;
 
   // The current world's source (View Source, Save As): an open descriptor
   // of its downloaded file, or -1. setSourceDescriptor hands one over (it
@@ -23,9 +30,18 @@ class VrmlURL : public URL {
   int tempFd;
   // TRUE until the first line has been checked.
   SbBool firstChunk;
+  // What reading the world may make (its world's budget left, set by
+  // whoever runs the request), and after the read: what it made, its size
+  // in bytes, and the cap of complexity it is drawn under (1: as it asks).
+  size_t memoryAllowance = WorldBudgets::readBytes;
+  size_t memoryUsed = 0;
+  size_t worldBytes = 0;
+  float complexityCap = 1.0f;
 
  protected:
   ~VrmlURL() override;
+  // copyInto, with the fetch-done callback a reading under way stands for.
+  void copyCallbacksInto(URL *other) const;
   SbBool startData() override;
   SbBool processData(const char *bytes, unsigned int count) override;
   SbBool finishData() override;
@@ -38,6 +54,27 @@ class VrmlURL : public URL {
   // FALSE, with URL_NOT_VRML, when plain data does not begin with a scene
   // header.
   SbBool checkFirstLine(const char *bytes, unsigned int count, SbBool atEnd);
+  // Reads the world from the size bytes mapped at map (NULL when none)
+  // from the file open as fd (both kept until the read ends) into scene,
+  // or sets errorCode to why not. A world too large to read within one
+  // slice goes on from the event loop: TRUE then, and the fetch-done
+  // callback runs once it has been read.
+  SbBool readWorld(void *map, size_t size, int fd, SbBool trusted);
+  // Takes what the read made; ends it.
+  void takeReading();
+  // Ends a read under way (what it made goes), the mapping and the file.
+  void endReading();
+  static void readingFetchDoneCB(URL *url, void *data, UrlFetchErrorCode code);
+  static void readSliceCB(XtPointer data, XtIntervalId *id);
+  XtAppContext loopContext();
+  WorldReader::Reading *reading = nullptr;
+  void *readMap = nullptr;
+  size_t readMapSize = 0;
+  int readFd = -1;
+  XtIntervalId readTimer = 0;
+  // The fetch-done callback the reading's own stands for, while it does.
+  URLFetchDoneCB *readDoneCB = nullptr;
+  void *readDoneData = nullptr;
   char firstLine[80];
   int firstLineLength;
 };

@@ -1,6 +1,7 @@
 #include "SceneSize.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 
 #include "AsciiText.h"
 #include "SoArray.h"
+#include "SoChildList.h"
 #include "SoComplexity.h"
 #include "SoCone.h"
 #include "SoCoordinate3.h"
@@ -20,6 +22,8 @@
 #include "SoIndexedShape.h"
 #include "SoLevelOfDetail.h"
 #include "SoLineSet.h"
+#include "SoMultipleCopy.h"
+#include "SoNode.h"
 #include "SoNurbsSurface.h"
 #include "SoPointSet.h"
 #include "SoQuadMesh.h"
@@ -33,9 +37,6 @@
 #include "VrmlLOD.h"
 #include "WWWInline.h"
 #include "_SoNurbsNodeSupport.h"
-#include "SoChildList.h"
-#include "SoMultipleCopy.h"
-#include "SoNode.h"
 
 namespace {
 
@@ -57,112 +58,228 @@ Complexity join(const Complexity &a, const Complexity &b) {
   return Complexity{std::max(a.value, b.value), a.screenSpace || b.screenSpace};
 }
 
+// What a count makes of a node of each type (looked up once per type).
+enum class Kind : int8_t {
+  Unknown = -1,
+  Other,         // draws nothing of its own
+  Sphere,        // the solids (their drawing depends on the complexity)
+  Cube,
+  Ring,          // cone, cylinder
+  Surface,       // NURBS surfaces (the same)
+  IndexedSurface,
+  Complexity,
+  Inline,
+  IndexedShape,  // sets and texts (drawing the same at any complexity)
+  FaceSet,
+  LineSet,
+  StripSet,
+  PointSet,
+  QuadMesh,
+  AsciiText,
+  Text3,
+  Text2,
+  OtherShape,
+  Coordinate3,
+  Coordinate4,
+};
+constexpr int kSolids = 3;  // Sphere, Cube, Ring
+int solidIndex(Kind k) { return static_cast<int>(k) - static_cast<int>(Kind::Sphere); }
+
+// How a group passes complexity to its children and on.
+enum class Flow : int8_t {
+  Separate,       // each child gets what the one before left; nothing leaks out
+  Sequence,       // the same, and what the last left holds after the group
+  MaybeSequence,  // a group of another kind: after it, the most of both
+  OneOf,          // one child drawn, each entered at what the group was
+  None,           // no child drawn
+};
+
+struct TypeInfo {
+  Kind kind = Kind::Unknown;
+  Flow flow = Flow::Sequence;
+  bool isSwitch = false, isArray = false, isMultipleCopy = false;
+};
+
+TypeInfo classify(const SoNode *n) {
+  TypeInfo t;
+  auto is = [n](SoType type) { return n->isOfType(type); };
+  if (is(SoSphere::getClassTypeId())) t.kind = Kind::Sphere;
+  else if (is(SoCube::getClassTypeId())) t.kind = Kind::Cube;
+  else if (is(SoCone::getClassTypeId()) || is(SoCylinder::getClassTypeId())) t.kind = Kind::Ring;
+  else if (is(SoNurbsSurface::getClassTypeId())) t.kind = Kind::Surface;
+  else if (is(SoIndexedNurbsSurface::getClassTypeId())) t.kind = Kind::IndexedSurface;
+  else if (is(SoComplexity::getClassTypeId())) t.kind = Kind::Complexity;
+  else if (is(WWWInline::getClassTypeId())) t.kind = Kind::Inline;
+  else if (is(SoIndexedShape::getClassTypeId())) t.kind = Kind::IndexedShape;
+  else if (is(SoFaceSet::getClassTypeId())) t.kind = Kind::FaceSet;
+  else if (is(SoLineSet::getClassTypeId())) t.kind = Kind::LineSet;
+  else if (is(SoTriangleStripSet::getClassTypeId())) t.kind = Kind::StripSet;
+  else if (is(SoPointSet::getClassTypeId())) t.kind = Kind::PointSet;
+  else if (is(SoQuadMesh::getClassTypeId())) t.kind = Kind::QuadMesh;
+  else if (is(AsciiText::getClassTypeId())) t.kind = Kind::AsciiText;
+  else if (is(SoText3::getClassTypeId())) t.kind = Kind::Text3;
+  else if (is(SoText2::getClassTypeId())) t.kind = Kind::Text2;
+  else if (is(SoShape::getClassTypeId())) t.kind = Kind::OtherShape;
+  else if (is(SoCoordinate3::getClassTypeId())) t.kind = Kind::Coordinate3;
+  else if (is(SoCoordinate4::getClassTypeId())) t.kind = Kind::Coordinate4;
+  else t.kind = Kind::Other;
+  t.isSwitch = is(SoSwitch::getClassTypeId());
+  t.isArray = is(SoArray::getClassTypeId());
+  t.isMultipleCopy = is(SoMultipleCopy::getClassTypeId());
+  if (t.isSwitch)
+    t.flow = Flow::Sequence;  // by its choice (Cursor)
+  else if (is(SoSeparator::getClassTypeId()) || t.isArray || t.isMultipleCopy)
+    t.flow = Flow::Separate;
+  else if (is(VrmlLOD::getClassTypeId()) || is(SoLevelOfDetail::getClassTypeId()))
+    t.flow = Flow::OneOf;
+  else if (n->getTypeId() != SoGroup::getClassTypeId() && t.kind != Kind::Inline &&
+           !is(SoTransformSeparator::getClassTypeId()))
+    t.flow = Flow::MaybeSequence;
+  return t;
+}
+
+const TypeInfo &infoOf(const SoNode *n) {
+  // Indexed by the type's place in the type table (bits 1..15 of its key).
+  static std::vector<TypeInfo> table(size_t(1) << 15);
+  TypeInfo &t = table[(n->getTypeId().getKey() >> 1) & 0x7fff];
+  if (t.kind == Kind::Unknown) t = classify(n);
+  return t;
+}
+
 bool isUnloadedInline(const SoNode *n) {
-  return n->isOfType(WWWInline::getClassTypeId()) && !static_cast<const WWWInline *>(n)->isLoaded();
+  return infoOf(n).kind == Kind::Inline && !static_cast<const WWWInline *>(n)->isLoaded();
 }
 
 // How many times a traversal passes through the children of n.
 uint64_t copiesOfChildren(const SoNode *n) {
-  if (n->isOfType(SoArray::getClassTypeId())) {
+  const TypeInfo &t = infoOf(n);
+  if (t.isArray) {
     const SoArray *a = static_cast<const SoArray *>(n);
     auto count = [](short v) { return uint64_t(v > 0 ? v : 0); };
     return mul(mul(count(a->numElements1.getValue()), count(a->numElements2.getValue())),
                count(a->numElements3.getValue()));
   }
-  if (n->isOfType(SoMultipleCopy::getClassTypeId()))
-    return uint64_t(static_cast<const SoMultipleCopy *>(n)->matrix.getNum());
+  if (t.isMultipleCopy) return uint64_t(static_cast<const SoMultipleCopy *>(n)->matrix.getNum());
   return 1;
 }
 
-// The sum of a list of vertex counts: a negative count stands for the rest
-// of the coordinates (counted in rest).
+// The steps of one count: every node part worked out, every child slot
+// passed, every entry of a list looked at. Past the budget the count
+// stops.
+struct Steps {
+  uint64_t taken = 0, budget = 0;
+  bool take(uint64_t n) {
+    taken = add(taken, n);
+    return taken <= budget;
+  }
+};
+
+// The sum of a list of vertex counts, each entry at least one (a face of
+// no vertices costs its entry all the same); a negative count stands for
+// the rest of the coordinates (counted in rest).
 uint64_t vertexCounts(const SoMFLong &counts, uint64_t &rest) {
   uint64_t sum = 0;
-  for (int i = 0; i < counts.getNum(); i++) {
-    if (counts[i] < 0)
-      rest++;
-    else
-      sum += uint64_t(counts[i]);
+  const int n = counts.getNum();
+  const int32_t *v = counts.getValues(0);
+  for (int i = 0; i < n; i++) {
+    if (v[i] < 0) rest++;
+    sum += v[i] > 0 ? uint64_t(v[i]) : 1;
   }
   return sum;
 }
 
-// The characters a text draws, each a few triangles.
+// The characters a text draws, each a few triangles, and each line at
+// least one.
 uint64_t textPrimitives(const SoMFString &lines, uint64_t perCharacter, int maxPerLine) {
   uint64_t sum = 0;
   for (int i = 0; i < lines.getNum(); i++) {
     const int n = lines[i].getLength();
-    sum += uint64_t(maxPerLine > 0 && n > maxPerLine ? maxPerLine : n) * perCharacter;
+    sum += std::max<uint64_t>(uint64_t(maxPerLine > 0 && n > maxPerLine ? maxPerLine : n) * perCharacter, 1);
   }
   return sum;
 }
 
-// The triangles (segments, points) one instance of a node draws at
-// complexity w; sets that draw the rest of the coordinates add to rest
-// instead.
-uint64_t primitivesOf(const SoNode *n, const Complexity &w, uint64_t &rest) {
-  if (!n->isOfType(SoShape::getClassTypeId())) return 0;
+// The triangles one instance of a solid draws at complexity w
+// (screen-space complexity: the most it may give, or at 0 the least, which
+// is what object space gives at 0).
+uint64_t solidPrimitives(int solid, const Complexity &w) {
   const float c = w.value;
-  const uint64_t screen = w.screenSpace ? uint64_t(SoShape::maxScreenSpaceTriangles) : 0;
-  // Glyph outlines of a character, a few triangles each.
-  const uint64_t perGlyph = 16;
-  if (n->isOfType(SoSphere::getClassTypeId())) {
-    const uint64_t d = uint64_t(SoSphere::objectSpaceDepth(c));
-    return std::max(screen, 8 * d * d);
+  const uint64_t most = w.screenSpace && c > 0.0f ? uint64_t(SoShape::maxScreenSpaceTriangles) : 0;
+  switch (solid) {
+    case 0: {
+      const uint64_t d = uint64_t(SoSphere::objectSpaceDepth(c));
+      return std::max(most, 8 * d * d);
+    }
+    case 1: {
+      const uint64_t d = uint64_t(SoCube::objectSpaceDivisions(c));
+      return std::max(most, 12 * d * d);
+    }
+    default: {
+      int sides = 0, sections = 0;
+      SoShape::objectSpaceRingDivisions(c, sides, sections);
+      return std::max(most, 6 * uint64_t(std::max(sides, 3)) * uint64_t(std::max(sections, 1)));
+    }
   }
-  if (n->isOfType(SoCube::getClassTypeId())) {
-    const uint64_t d = uint64_t(SoCube::objectSpaceDivisions(c));
-    return std::max(screen, 12 * d * d);
-  }
-  if (n->isOfType(SoCone::getClassTypeId()) || n->isOfType(SoCylinder::getClassTypeId())) {
-    int sides = 0, sections = 0;
-    SoShape::objectSpaceRingDivisions(c, sides, sections);
-    return std::max(screen, 6 * uint64_t(std::max(sides, 3)) * uint64_t(std::max(sections, 1)));
-  }
-  if (n->isOfType(SoIndexedShape::getClassTypeId()))
-    return uint64_t(static_cast<const SoIndexedShape *>(n)->coordIndex.getNum());
-  if (n->isOfType(SoFaceSet::getClassTypeId()))
-    return vertexCounts(static_cast<const SoFaceSet *>(n)->numVertices, rest);
-  if (n->isOfType(SoLineSet::getClassTypeId()))
-    return vertexCounts(static_cast<const SoLineSet *>(n)->numVertices, rest);
-  if (n->isOfType(SoTriangleStripSet::getClassTypeId()))
-    return vertexCounts(static_cast<const SoTriangleStripSet *>(n)->numVertices, rest);
-  if (n->isOfType(SoPointSet::getClassTypeId())) {
-    const int32_t k = static_cast<const SoPointSet *>(n)->numPoints.getValue();
-    if (k >= 0) return uint64_t(k);
-    rest++;
-    return 0;
-  }
-  if (n->isOfType(SoQuadMesh::getClassTypeId())) {
-    const SoQuadMesh *q = static_cast<const SoQuadMesh *>(n);
-    return 2 * uint64_t(std::max(q->verticesPerRow.getValue(), 0)) *
-           uint64_t(std::max(q->verticesPerColumn.getValue(), 0));
-  }
-  if (n->isOfType(AsciiText::getClassTypeId()))
-    return textPrimitives(static_cast<const AsciiText *>(n)->string, perGlyph, AsciiText::maxLineCharacters);
-  if (n->isOfType(SoText3::getClassTypeId()))
-    return textPrimitives(static_cast<const SoText3 *>(n)->string, 3 * perGlyph, 0);
-  if (n->isOfType(SoText2::getClassTypeId())) return textPrimitives(static_cast<const SoText2 *>(n)->string, 1, 0);
+}
+
+// The triangles one instance of a NURBS surface draws at complexity w.
+uint64_t surfacePrimitives(const SoNode *n, const Complexity &w) {
   auto surface = [&](const SoMFFloat &u, int64_t numU, const SoMFFloat &v, int64_t numV) {
-    uint64_t steps = uint64_t(_SoNurbsSurfaceStepBound(u, numU, v, numV, c, true));
-    if (w.screenSpace) steps = std::max(steps, uint64_t(_SoNurbsSurfaceStepBound(u, numU, v, numV, c, false)));
+    uint64_t steps = uint64_t(_SoNurbsSurfaceStepBound(u, numU, v, numV, w.value, true));
+    if (w.screenSpace) steps = std::max(steps, uint64_t(_SoNurbsSurfaceStepBound(u, numU, v, numV, w.value, false)));
     return 2 * steps;
   };
-  if (n->isOfType(SoNurbsSurface::getClassTypeId())) {
+  if (infoOf(n).kind == Kind::Surface) {
     const SoNurbsSurface *f = static_cast<const SoNurbsSurface *>(n);
     return surface(f->uKnotVector, f->numUControlPoints.getValue(), f->vKnotVector, f->numVControlPoints.getValue());
   }
-  if (n->isOfType(SoIndexedNurbsSurface::getClassTypeId())) {
-    const SoIndexedNurbsSurface *f = static_cast<const SoIndexedNurbsSurface *>(n);
-    return surface(f->uKnotVector, f->numUControlPoints.getValue(), f->vKnotVector, f->numVControlPoints.getValue());
+  const SoIndexedNurbsSurface *f = static_cast<const SoIndexedNurbsSurface *>(n);
+  return surface(f->uKnotVector, f->numUControlPoints.getValue(), f->vKnotVector, f->numVControlPoints.getValue());
+}
+
+// The primitives one instance of a shape that draws the same at any
+// complexity draws (sets that draw the rest of the coordinates add to
+// rest), and the entries of lists it looked at.
+uint64_t plainPrimitives(const SoNode *n, uint64_t &rest, uint64_t &looked) {
+  // Glyph outlines of a character, a few triangles each.
+  const uint64_t perGlyph = 16;
+  auto sets = [&](const SoMFLong &counts) {
+    looked = uint64_t(counts.getNum());
+    return vertexCounts(counts, rest);
+  };
+  auto text = [&](const SoMFString &lines, uint64_t perCharacter, int maxPerLine) {
+    looked = uint64_t(lines.getNum());
+    return textPrimitives(lines, perCharacter, maxPerLine);
+  };
+  switch (infoOf(n).kind) {
+    case Kind::IndexedShape: return uint64_t(static_cast<const SoIndexedShape *>(n)->coordIndex.getNum());
+    case Kind::FaceSet: return sets(static_cast<const SoFaceSet *>(n)->numVertices);
+    case Kind::LineSet: return sets(static_cast<const SoLineSet *>(n)->numVertices);
+    case Kind::StripSet: return sets(static_cast<const SoTriangleStripSet *>(n)->numVertices);
+    case Kind::PointSet: {
+      const int32_t k = static_cast<const SoPointSet *>(n)->numPoints.getValue();
+      if (k >= 0) return uint64_t(k);
+      rest++;
+      return 1;
+    }
+    case Kind::QuadMesh: {
+      const SoQuadMesh *q = static_cast<const SoQuadMesh *>(n);
+      return std::max<uint64_t>(2 * uint64_t(std::max(q->verticesPerRow.getValue(), 0)) *
+                                    uint64_t(std::max(q->verticesPerColumn.getValue(), 0)),
+                                1);
+    }
+    case Kind::AsciiText:
+      return text(static_cast<const AsciiText *>(n)->string, perGlyph, AsciiText::maxLineCharacters);
+    case Kind::Text3: return text(static_cast<const SoText3 *>(n)->string, 3 * perGlyph, 0);
+    case Kind::Text2: return text(static_cast<const SoText2 *>(n)->string, 1, 0);
+    default: return 0;
   }
-  return 0;
 }
 
 // The complexity after n, entered at c (a Complexity node sets what it
 // does not ignore; the shapes clamp the value to 0..1).
 Complexity after(const SoNode *n, Complexity c) {
-  if (!n->isOfType(SoComplexity::getClassTypeId())) return c;
+  if (infoOf(n).kind != Kind::Complexity) return c;
   const SoComplexity *k = static_cast<const SoComplexity *>(n);
   if (!k->type.isIgnored()) c.screenSpace = k->type.getValue() == SoComplexity::SCREEN_SPACE;
   if (!k->value.isIgnored()) {
@@ -173,10 +290,20 @@ Complexity after(const SoNode *n, Complexity c) {
 }
 
 // What one node entered at some complexity counts for, with all below it.
+// The shapes whose drawing depends on the complexity are not in it: they
+// are counted by the ways down to them, each at its complexity (a cap
+// lowers each the same way wherever it is drawn).
 struct Part {
   uint64_t instances = 0, primitives = 0, rest = 0;
+  // Drawn instances of each solid, all at the complexity the part was
+  // entered at (free parts only).
+  std::array<uint64_t, kSolids> solids{};
   Complexity out;      // the complexity after it
   bool waits = false;  // an inline that waits for its world is at or below it
+  // No Complexity node, NURBS surface or waiting inline at or below it:
+  // the part is the same whatever complexity it is entered at, its solids
+  // are drawn at that complexity, and the complexity after it is the same.
+  bool free = false;
 };
 
 // The graph as a count sees it: an inline that waits for its world has no
@@ -198,26 +325,18 @@ struct Graph {
   bool isLeaf(const SoNode *n) const { return numChildren(n) == 0; }
 };
 
-// How a group passes complexity to its children and on.
-enum class Flow {
-  Separate,       // each child gets what the one before left; nothing leaks out
-  Sequence,       // the same, and what the last left holds after the group
-  MaybeSequence,  // a group of another kind: after it, the most of both
-  OneOf,          // one child drawn, each entered at what the group was
-  None,           // no child drawn
-};
-
 // Walks the children of one group entered at a complexity, passing it on.
 struct Cursor {
   SoNode *node;
   Complexity in, at, joined;
-  Flow flow = Flow::Sequence;
+  Flow flow;
   int only = -1;  // the one child drawn (a switch's choice), or -1
   int next = 0, count;
   bool lastDrawn = false;
 
-  Cursor(const Graph &g, SoNode *n, Complexity c) : node(n), in(c), at(c), joined(c), count(g.numChildren(n)) {
-    if (n->isOfType(SoSwitch::getClassTypeId())) {
+  Cursor(const Graph &g, SoNode *n, Complexity c)
+      : node(n), in(c), at(c), joined(c), flow(infoOf(n).flow), count(g.numChildren(n)) {
+    if (infoOf(n).isSwitch) {
       const int32_t which = static_cast<const SoSwitch *>(n)->whichChild.getValue();
       if (which == SoSwitch::SO_SWITCH_INHERIT)
         flow = Flow::OneOf;
@@ -225,14 +344,6 @@ struct Cursor {
         only = which;
       else if (which != SoSwitch::SO_SWITCH_ALL)
         flow = Flow::None;
-    } else if (n->isOfType(SoSeparator::getClassTypeId()) || n->isOfType(SoArray::getClassTypeId()) ||
-               n->isOfType(SoMultipleCopy::getClassTypeId())) {
-      flow = Flow::Separate;
-    } else if (n->isOfType(VrmlLOD::getClassTypeId()) || n->isOfType(SoLevelOfDetail::getClassTypeId())) {
-      flow = Flow::OneOf;
-    } else if (n->getTypeId() != SoGroup::getClassTypeId() && !n->isOfType(WWWInline::getClassTypeId()) &&
-               !n->isOfType(SoTransformSeparator::getClassTypeId())) {
-      flow = Flow::MaybeSequence;
     }
   }
   // The next child, the complexity it is entered at and whether a redraw
@@ -266,27 +377,140 @@ struct Cursor {
   }
 };
 
-// One count: each group's part is kept for every complexity it is entered
-// at, so that a node used many times is walked once (for each).
-class Walk {
+// The cap of step i.
+float capOf(int i) { return float(i) / SceneSize::CAP_STEPS; }
+
+// Something entered at a complexity: a node, or one kind of solid.
+struct Key {
+  const void *what;
+  uint64_t complexity;
+  bool operator==(const Key &o) const { return what == o.what && complexity == o.complexity; }
+};
+struct KeyHash {
+  size_t operator()(const Key &k) const {
+    return std::hash<const void *>()(k.what) ^ std::hash<uint64_t>()(k.complexity * 0x9E3779B97F4A7C15ull);
+  }
+};
+uint64_t bitsOf(const Complexity &c) {
+  uint32_t bits;
+  std::memcpy(&bits, &c.value, sizeof bits);
+  return (uint64_t(bits) << 1) | (c.screenSpace ? 1u : 0u);
+}
+Key keyOf(const void *what, const Complexity &c) { return Key{what, bitsOf(c)}; }
+// The keys of the solids in the drawn counts.
+const char kSolidKeys[kSolids] = {0, 0, 0};
+
+// The shapes whose drawing depends on the complexity, as drawn: for each
+// solid kind or NURBS surface and complexity, the instances a redraw draws.
+struct Drawn {
+  struct Entry {
+    const SoNode *surface;  // NULL for a solid
+    int solid;
+    Complexity complexity;
+    uint64_t count;
+  };
+  std::unordered_map<Key, size_t, KeyHash> index;
+  std::vector<Entry> entries;
+  void addSolid(int solid, const Complexity &c, uint64_t count) {
+    if (count > 0) add(keyOf(&kSolidKeys[solid], c), Entry{nullptr, solid, c, count});
+  }
+  void addSurface(const SoNode *n, const Complexity &c, uint64_t count) {
+    if (count > 0) add(keyOf(n, c), Entry{n, 0, c, count});
+  }
+  // What they draw under each cap; false when the steps run out. Under a
+  // cap a solid is drawn at its complexity or at the cap, whichever is
+  // lower: the solids of one kind are taken in the order of their
+  // complexities, those at or below each cap at theirs and the rest at the
+  // cap. A surface is worked out under each cap.
+  bool byCap(std::array<uint64_t, SceneSize::CAP_STEPS + 1> &result, Steps &steps) const {
+    result.fill(0);
+    std::vector<const Entry *> solids[kSolids][2];
+    for (const Entry &e : entries) {
+      if (e.surface == nullptr) {
+        solids[e.solid][e.complexity.screenSpace ? 1 : 0].push_back(&e);
+        continue;
+      }
+      if (!steps.take(SceneSize::CAP_STEPS + 1)) return false;
+      for (int i = 0; i <= SceneSize::CAP_STEPS; i++) {
+        const Complexity c{std::min(e.complexity.value, capOf(i)), e.complexity.screenSpace};
+        result[size_t(i)] = ::add(result[size_t(i)], mul(surfacePrimitives(e.surface, c), e.count));
+      }
+    }
+    for (int solid = 0; solid < kSolids; solid++)
+      for (int screen = 0; screen < 2; screen++) {
+        std::vector<const Entry *> &list = solids[solid][screen];
+        if (list.empty()) continue;
+        if (!steps.take(list.size() + SceneSize::CAP_STEPS + 1)) return false;
+        std::sort(list.begin(), list.end(),
+                  [](const Entry *a, const Entry *b) { return a->complexity.value < b->complexity.value; });
+        uint64_t below = 0, above = 0;  // drawn at their own complexity; at the cap
+        for (const Entry *e : list) above = ::add(above, e->count);
+        size_t next = 0;
+        for (int i = 0; i <= SceneSize::CAP_STEPS; i++) {
+          const float cap = capOf(i);
+          for (; next < list.size() && !(list[next]->complexity.value > cap); next++) {
+            below = ::add(below, mul(list[next]->count, solidPrimitives(solid, list[next]->complexity)));
+            above -= std::min(above, list[next]->count);
+          }
+          result[size_t(i)] = ::add(result[size_t(i)],
+                                    ::add(below, mul(above, solidPrimitives(solid, Complexity{cap, screen != 0}))));
+        }
+      }
+    return true;
+  }
+
+ private:
+  void add(const Key &k, const Entry &e) {
+    auto at = index.find(k);
+    if (at == index.end()) {
+      index.emplace(k, entries.size());
+      entries.push_back(e);
+    } else {
+      entries[at->second].count = ::add(entries[at->second].count, e.count);
+    }
+  }
+};
+
+// What one count keeps of the nodes it met: leaves that draw the same at
+// any complexity, free groups (each once, whatever complexity it is
+// entered at), and other groups for each complexity they are entered at.
+class Count {
  public:
-  Walk(const SoNode *extraParent, SoNode *extraChild) : g{extraParent, extraChild} {}
+  Count(uint64_t stepBudget, const SoNode *extraParent, SoNode *extraChild) : g{extraParent, extraChild} {
+    steps.budget = stepBudget;
+  }
+
+  // Where a count of a world starts.
+  static Complexity start() { return Complexity(); }
 
   // The part of root entered at c; false when the graph loops back into
-  // itself or asks for too many complexities.
+  // itself or the steps run out.
   bool measure(SoNode *root, const Complexity &c, Part &result);
 
-  // Where a count starts, with how many ways lead there, and how many of
+  // Where ways start, with how many of them lead there, and how many of
   // them a redraw takes.
   struct Seed {
     SoNode *node;
     Complexity complexity;
     uint64_t paths, drawn;
   };
-  // The inlines waiting for their worlds below seeds (each measured), with
-  // the ways that lead to each.
-  void spread(const std::vector<Seed> &seeds, std::vector<std::pair<SoNode *, Reach>> &found);
+  // Hands the ways from seeds (each measured) down: the inlines waiting
+  // for their worlds are found, with the ways that lead to each, and the
+  // shapes whose drawing depends on the complexity are counted as drawn;
+  // false when the steps run out.
+  bool spread(const std::vector<Seed> &seeds, std::vector<std::pair<SoNode *, Reach>> &found, Drawn &drawn);
 
+  // The tally of a part, with drawn (spread from it) under each cap.
+  bool tally(const Part &p, const Drawn &drawn, Tally &t) {
+    t = Tally();
+    t.instances = p.instances;
+    t.primitives = p.primitives;
+    t.restOfCoordinates = p.rest;
+    t.mostCoordinates = mostCoordinates;
+    return drawn.byCap(t.byCap, steps);
+  }
+
+  Steps steps;
   uint64_t mostCoordinates = 0;
 
  private:
@@ -298,85 +522,114 @@ class Walk {
   struct Frame {
     Cursor cursor;
     Part sum;
+    bool free;
   };
-  Part leaf(const SoNode *n, const Complexity &c) {
-    Part p;
-    p.instances = 1;
-    p.primitives = primitivesOf(n, c, p.rest);
-    p.out = after(n, c);
-    p.waits = isUnloadedInline(n);
-    if (n->isOfType(SoCoordinate3::getClassTypeId()))
-      mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate3 *>(n)->point.getNum());
-    else if (n->isOfType(SoCoordinate4::getClassTypeId()))
-      mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate4 *>(n)->point.getNum());
-    return p;
-  }
-  // A group entered at a complexity.
-  struct Key {
-    const SoNode *node;
-    uint64_t complexity;
-    bool operator==(const Key &o) const { return node == o.node && complexity == o.complexity; }
+  struct Plain {
+    uint64_t primitives = 0, rest = 0;
   };
-  struct KeyHash {
-    size_t operator()(const Key &k) const {
-      return std::hash<const void *>()(k.node) ^ std::hash<uint64_t>()(k.complexity * 0x9E3779B97F4A7C15ull);
+  bool leaf(const SoNode *n, const Complexity &c, Part &p);
+  // The part of a group already known at c, or NULL.
+  const Part *knownGroup(const SoNode *n, const Complexity &c) {
+    auto free = freeGroups.find(n);
+    if (free != freeGroups.end()) {
+      free->second.out = c;
+      return &free->second;
     }
-  };
-  static Key keyOf(const SoNode *n, const Complexity &c) {
-    uint32_t bits;
-    std::memcpy(&bits, &c.value, sizeof bits);
-    return Key{n, (uint64_t(bits) << 1) | (c.screenSpace ? 1u : 0u)};
-  }
-  Entry *find(const SoNode *n, const Complexity &c) {
     auto at = known.find(keyOf(n, c));
-    return at != known.end() ? &at->second : nullptr;
+    return at != known.end() ? &at->second.part : nullptr;
   }
   static void take(Frame &f, const Part &p) {
     f.sum.instances = add(f.sum.instances, p.instances);
     if (f.cursor.lastDrawn) {
       f.sum.primitives = add(f.sum.primitives, p.primitives);
       f.sum.rest = add(f.sum.rest, p.rest);
+      for (int k = 0; k < kSolids; k++) f.sum.solids[size_t(k)] = add(f.sum.solids[size_t(k)], p.solids[size_t(k)]);
     }
     f.sum.waits = f.sum.waits || p.waits;
+    f.free = f.free && p.free;
     f.cursor.passed(p.out);
   }
 
   Graph g;
+  std::unordered_map<const SoNode *, Plain> leaves;
+  std::unordered_map<const SoNode *, Part> freeGroups;
   std::unordered_map<Key, Entry, KeyHash> known;
-  std::unordered_set<const SoNode *> groups;  // those in known
-  // Groups in the order their parts were known: every group after all
-  // below it (the elements of an unordered map stay where they are).
+  // Groups in known in the order their parts were known: every group after
+  // all below it (the elements of an unordered map stay where they are).
   std::vector<std::pair<SoNode *, Entry *>> finished;
 };
 
-bool Walk::measure(SoNode *root, const Complexity &c, Part &result) {
-  if (g.isLeaf(root)) {
-    result = leaf(root, c);
+bool Count::leaf(const SoNode *n, const Complexity &c, Part &p) {
+  p = Part();
+  p.instances = 1;
+  p.out = after(n, c);
+  const Kind kind = infoOf(n).kind;
+  switch (kind) {
+    case Kind::Sphere:
+    case Kind::Cube:
+    case Kind::Ring:
+      p.solids[size_t(solidIndex(kind))] = 1;
+      p.free = true;
+      return true;
+    case Kind::Surface:
+    case Kind::IndexedSurface:
+    case Kind::Complexity:
+      return true;
+    default:
+      break;
+  }
+  if (isUnloadedInline(n)) {
+    p.waits = true;
     return true;
   }
-  if (const Entry *e = find(root, c)) {
-    result = e->part;
+  auto at = leaves.find(n);
+  if (at == leaves.end()) {
+    Plain plain;
+    uint64_t looked = 0;
+    plain.primitives = plainPrimitives(n, plain.rest, looked);
+    if (!steps.take(1 + looked)) return false;
+    if (kind == Kind::Coordinate3)
+      mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate3 *>(n)->point.getNum());
+    else if (kind == Kind::Coordinate4)
+      mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate4 *>(n)->point.getNum());
+    at = leaves.emplace(n, plain).first;
+  }
+  p.primitives = at->second.primitives;
+  p.rest = at->second.rest;
+  p.free = true;
+  return true;
+}
+
+bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
+  if (g.isLeaf(root)) return leaf(root, c, result);
+  if (const Part *p = knownGroup(root, c)) {
+    result = *p;
     return true;
   }
   // Depth first without recursion (worlds nest deeply).
   std::vector<Frame> stack;
   std::unordered_set<const SoNode *> open;
-  stack.push_back(Frame{Cursor(g, root, c), Part()});
+  stack.push_back(Frame{Cursor(g, root, c), Part(), true});
   open.insert(root);
+  if (!steps.take(1)) return false;
   for (;;) {
     Frame &f = stack.back();
     SoNode *child;
     Complexity enter;
     bool drawn;
     if (f.cursor.step(g, child, enter, drawn)) {
+      if (!steps.take(1)) return false;
+      Part p;
       if (g.isLeaf(child)) {
-        take(f, leaf(child, enter));
-      } else if (const Entry *e = find(child, enter)) {
-        take(f, e->part);
+        if (!leaf(child, enter, p)) return false;
+        take(f, p);
+      } else if (const Part *known = knownGroup(child, enter)) {
+        take(f, *known);
       } else {
         // A node below itself: no traversal of it would ever end.
         if (!open.insert(child).second) return false;
-        stack.push_back(Frame{Cursor(g, child, enter), Part()});
+        if (!steps.take(1)) return false;
+        stack.push_back(Frame{Cursor(g, child, enter), Part(), true});
       }
       continue;
     }
@@ -385,15 +638,17 @@ bool Walk::measure(SoNode *root, const Complexity &c, Part &result) {
     part.instances = add(1, mul(copies, f.sum.instances));
     part.primitives = mul(copies, f.sum.primitives);
     part.rest = mul(copies, f.sum.rest);
+    for (int k = 0; k < kSolids; k++) part.solids[size_t(k)] = mul(copies, f.sum.solids[size_t(k)]);
     part.out = f.cursor.out();
     part.waits = f.sum.waits;
-    // Past its share of complexities, the count would take too much
-    // memory.
-    if (!groups.insert(f.cursor.node).second && known.size() - groups.size() >= SceneSize::mostExtraComplexities)
-      return false;
-    Entry &entry = known[keyOf(f.cursor.node, f.cursor.in)];
-    entry = Entry{f.cursor.in, part};
-    finished.emplace_back(f.cursor.node, &entry);
+    part.free = f.free;
+    if (part.free) {
+      freeGroups[f.cursor.node] = part;
+    } else {
+      Entry &entry = known[keyOf(f.cursor.node, f.cursor.in)];
+      entry = Entry{f.cursor.in, part};
+      finished.emplace_back(f.cursor.node, &entry);
+    }
     open.erase(f.cursor.node);
     stack.pop_back();
     if (stack.empty()) {
@@ -404,69 +659,126 @@ bool Walk::measure(SoNode *root, const Complexity &c, Part &result) {
   }
 }
 
-void Walk::spread(const std::vector<Seed> &seeds, std::vector<std::pair<SoNode *, Reach>> &found) {
-  for (const Seed &s : seeds) {
-    if (g.isLeaf(s.node)) {
-      if (isUnloadedInline(s.node)) found.push_back({s.node, Reach{s.complexity, s.paths, s.drawn}});
-    } else if (Entry *e = find(s.node, s.complexity)) {
-      e->paths = add(e->paths, s.paths);
-      e->drawn = add(e->drawn, s.drawn);
+bool Count::spread(const std::vector<Seed> &seeds, std::vector<std::pair<SoNode *, Reach>> &found, Drawn &drawn) {
+  // One node reached by paths ways, drawnPaths of them drawn, entered at
+  // c: a leaf or free group counts at once, another group takes the ways
+  // (Entry, handed on below in turn).
+  auto reach = [&](SoNode *n, const Complexity &c, uint64_t paths, uint64_t drawnPaths) -> Entry * {
+    if (g.isLeaf(n)) {
+      const Kind kind = infoOf(n).kind;
+      if (kind == Kind::Sphere || kind == Kind::Cube || kind == Kind::Ring)
+        drawn.addSolid(solidIndex(kind), c, drawnPaths);
+      else if (kind == Kind::Surface || kind == Kind::IndexedSurface)
+        drawn.addSurface(n, c, drawnPaths);
+      else if (isUnloadedInline(n))
+        found.push_back({n, Reach{c, paths, drawnPaths}});
+      return nullptr;
     }
-  }
+    auto free = freeGroups.find(n);
+    if (free != freeGroups.end()) {
+      for (int k = 0; k < kSolids; k++) drawn.addSolid(k, c, mul(drawnPaths, free->second.solids[size_t(k)]));
+      return nullptr;
+    }
+    auto at = known.find(keyOf(n, c));
+    if (at == known.end()) return nullptr;
+    at->second.paths = add(at->second.paths, paths);
+    at->second.drawn = add(at->second.drawn, drawnPaths);
+    return &at->second;
+  };
+  for (const Seed &s : seeds) reach(s.node, s.complexity, s.paths, s.drawn);
   // Parents before their children: each group hands its ways on once all
   // of its own have come.
   for (size_t i = finished.size(); i-- > 0;) {
     SoNode *n = finished[i].first;
     const Entry &e = *finished[i].second;
-    if (!e.part.waits || (e.paths == 0 && e.drawn == 0)) continue;
+    if (e.paths == 0 && e.drawn == 0) continue;
     const uint64_t copies = copiesOfChildren(n);
     Cursor cursor(g, n, e.in);
     SoNode *child;
     Complexity enter;
-    bool drawn;
-    while (cursor.step(g, child, enter, drawn)) {
-      const uint64_t paths = mul(e.paths, copies), drawnPaths = drawn ? mul(e.drawn, copies) : 0;
-      if (g.isLeaf(child)) {
-        if (isUnloadedInline(child)) found.push_back({child, Reach{enter, paths, drawnPaths}});
-        cursor.passed(after(child, enter));
-      } else {
-        Entry *below = find(child, enter);
-        below->paths = add(below->paths, paths);
-        below->drawn = add(below->drawn, drawnPaths);
-        cursor.passed(below->part.out);
-      }
+    bool isDrawn;
+    while (cursor.step(g, child, enter, isDrawn)) {
+      if (!steps.take(1)) return false;
+      const uint64_t paths = mul(e.paths, copies), drawnPaths = isDrawn ? mul(e.drawn, copies) : 0;
+      const Entry *below = reach(child, enter, paths, drawnPaths);
+      cursor.passed(below != nullptr ? below->part.out : (g.isLeaf(child) ? after(child, enter) : enter));
     }
   }
-}
-
-Tally tallyOf(const Part &p, uint64_t mostCoordinates) {
-  Tally t;
-  t.instances = p.instances;
-  t.primitives = p.primitives;
-  t.restOfCoordinates = p.rest;
-  t.mostCoordinates = mostCoordinates;
-  return t;
-}
-
-bool within(const Tally &t) {
-  return t.instances <= SceneSize::instanceLimit && t.drawnPrimitives() <= SceneSize::primitiveLimit;
-}
-
-// The whole of root, counted in one pass; false when the graph loops or
-// asks for too many complexities.
-bool countAll(SoNode *root, const SoNode *extraParent, SoNode *extraChild, Tally &tally) {
-  Walk walk(extraParent, extraChild);
-  Part p;
-  if (!walk.measure(root, Complexity(), p)) return false;
-  tally = tallyOf(p, walk.mostCoordinates);
   return true;
+}
+
+bool drawsTooMuch(const Tally &t, float cap) { return t.drawnPrimitives(cap) > SceneSize::primitiveLimit; }
+
+// The cap (in hundredths) of a value.
+int capStep(float cap) {
+  return cap >= SceneSize::noCap ? SceneSize::CAP_STEPS : static_cast<int>(std::lround(cap * SceneSize::CAP_STEPS));
+}
+
+// The verdict on a tally and the cap it fits under, from fromCap down.
+SceneSize::Verdict judge(const Tally &t, float fromCap, float &cap) {
+  cap = fromCap;
+  if (t.instances > SceneSize::instanceLimit) return SceneSize::TOO_MANY_INSTANCES;
+  if (!drawsTooMuch(t, fromCap)) return SceneSize::FITS;
+  if (drawsTooMuch(t, 0.0f)) {
+    cap = 0.0f;
+    return SceneSize::TOO_MANY_PRIMITIVES;
+  }
+  // The highest hundredth below fromCap that fits.
+  int fits = 0, over = capStep(fromCap);
+  while (over - fits > 1) {
+    const int mid = (fits + over) / 2;
+    if (drawsTooMuch(t, capOf(mid)))
+      over = mid;
+    else
+      fits = mid;
+  }
+  cap = capOf(fits);
+  return SceneSize::LOWERED;
+}
+
+// The whole of root counted once (its ways spread, the inlines that wait
+// found); false when the graph loops or the steps run out.
+bool countWhole(Count &count, SoNode *root, Tally &t, std::vector<std::pair<SoNode *, Reach>> *found) {
+  Part p;
+  if (!count.measure(root, Count::start(), p)) return false;
+  Drawn drawn;
+  std::vector<std::pair<SoNode *, Reach>> ignored;
+  if (!count.spread({{root, Count::start(), 1, 1}}, found != nullptr ? *found : ignored, drawn)) return false;
+  return count.tally(p, drawn, t);
 }
 
 }  // namespace
 
-size_t SceneSize::mostExtraComplexities = size_t(1) << 20;
+uint64_t SceneSize::Tally::drawnPrimitives(float cap) const {
+  return add(add(primitives, byCap[size_t(capStep(cap))]), mul(restOfCoordinates, mostCoordinates));
+}
 
-uint64_t SceneSize::Tally::drawnPrimitives() const { return add(primitives, mul(restOfCoordinates, mostCoordinates)); }
+uint64_t SceneSize::stepBudget(size_t bytes) {
+  return std::max(WorldBudgets::countStepsAtLeast, mul(WorldBudgets::countStepsPerByte, uint64_t(bytes)));
+}
+
+SceneSize::Fit SceneSize::fit(SoNode *root, size_t bytes, float fromCap, const SoNode *extraParent,
+                              SoNode *extraChild) {
+  Fit result;
+  result.cap = fromCap;
+  if (root == nullptr) return result;
+  Count count(stepBudget(bytes), extraParent, extraChild);
+  if (!countWhole(count, root, result.tally, nullptr))
+    result.verdict = TOO_COSTLY;
+  else
+    result.verdict = judge(result.tally, fromCap, result.cap);
+  result.steps = count.steps.taken;
+  return result;
+}
+
+namespace {
+// The whole of root at the complexities it asks for; false when the graph
+// loops (or the count would take more steps than any world may).
+bool countAll(SoNode *root, const SoNode *extraParent, SoNode *extraChild, Tally &tally) {
+  Count count(kCeiling, extraParent, extraChild);
+  return countWhole(count, root, tally, nullptr);
+}
+}  // namespace
 
 uint64_t SceneSize::countInstances(SoNode *root, uint64_t limit, const SoNode *extraParent, SoNode *extraChild) {
   if (root == nullptr) return 0;
@@ -485,7 +797,7 @@ uint64_t SceneSize::countPrimitives(SoNode *root, uint64_t limit, const SoNode *
 bool SceneSize::withinLimit(SoNode *root, const SoNode *extraParent, SoNode *extraChild) {
   if (root == nullptr) return true;
   Tally t;
-  return countAll(root, extraParent, extraChild, t) && within(t);
+  return countAll(root, extraParent, extraChild, t) && t.instances <= instanceLimit && !drawsTooMuch(t, noCap);
 }
 
 void SceneSize::World::forget() {
@@ -493,6 +805,15 @@ void SceneSize::World::forget() {
   inlines.clear();
   known = false;
   total = Tally();
+  currentCap = noCap;
+  bytes = 0;
+  steps = 0;
+}
+
+void SceneSize::World::start(size_t worldBytes, float cap) {
+  forget();
+  bytes = worldBytes;
+  currentCap = cap;
 }
 
 void SceneSize::World::remember(const std::vector<std::pair<SoNode *, Reach>> &found) {
@@ -514,52 +835,75 @@ void SceneSize::World::remember(const std::vector<std::pair<SoNode *, Reach>> &f
   }
 }
 
-bool SceneSize::World::admit(SoNode *world, SoNode *inlineNode, SoNode *data) {
-  if (world == nullptr || data == nullptr) return true;
-  // The whole world, data under inlineNode included: everything known is
-  // counted again.
-  auto countWhole = [&](const SoNode *extraParent, SoNode *extraChild) {
-    Walk walk(extraParent, extraChild);
-    Part p;
-    if (!walk.measure(world, Complexity(), p)) return false;
-    const Tally t = tallyOf(p, walk.mostCoordinates);
-    if (!within(t)) return false;
+SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes) {
+  steps = 0;
+  if (world == nullptr || data == nullptr) return FITS;
+  const size_t allBytes = bytes + dataBytes;
+  const float capBefore = currentCap;
+  // The whole world, data under inlineNode included (or the world alone,
+  // as it stands): everything known is counted again, and it is drawn
+  // under the cap in place or a lower one.
+  auto whole = [&](const SoNode *extraParent, SoNode *extraChild, size_t countedBytes) {
+    Count count(stepBudget(countedBytes), extraParent, extraChild);
+    Tally t;
     std::vector<std::pair<SoNode *, Reach>> found;
-    walk.spread({{world, Complexity(), 1, 1}}, found);
+    const bool counted = countWhole(count, world, t, &found);
+    steps = count.steps.taken;
+    if (!counted) return TOO_COSTLY;
+    float cap = currentCap;
+    const Verdict v = judge(t, currentCap, cap);
+    if (!accepted(v)) return v;
     forget();
+    bytes = countedBytes;
+    currentCap = cap;
     total = t;
     remember(found);
     known = true;
-    return true;
+    return cap < capBefore ? LOWERED : FITS;
   };
-  if (!known && !countWhole(nullptr, nullptr)) return false;
+  if (!known) {
+    const Verdict v = whole(nullptr, nullptr, bytes);
+    if (!accepted(v)) return v;
+  }
   auto ways = inlines.find(inlineNode);
   // Not an inline of the world that waits (or reached in some other way):
   // counted in the whole world.
-  if (ways == inlines.end()) return countWhole(inlineNode, data);
+  if (ways == inlines.end()) return whole(inlineNode, data, allBytes);
 
-  Walk walk(nullptr, nullptr);
-  std::vector<Walk::Seed> seeds;
+  Count count(stepBudget(allBytes), nullptr, nullptr);
+  std::vector<Count::Seed> seeds;
   Tally next = total;
   for (const Reach &r : ways->second) {
     Part p;
-    if (!walk.measure(data, r.complexity, p)) return false;
+    const bool measured = count.measure(data, r.complexity, p);
+    steps = count.steps.taken;
+    if (!measured) return TOO_COSTLY;
     // A world that changes the complexity after it changes what follows
     // its inline: the whole world is counted.
-    if (!(p.out == r.complexity)) return countWhole(inlineNode, data);
+    if (!(p.out == r.complexity)) return whole(inlineNode, data, allBytes);
     next.instances = add(next.instances, mul(r.paths, p.instances));
     next.primitives = add(next.primitives, mul(r.drawn, p.primitives));
     next.restOfCoordinates = add(next.restOfCoordinates, mul(r.drawn, p.rest));
     seeds.push_back({data, r.complexity, r.paths, r.drawn});
   }
-  next.mostCoordinates = std::max(next.mostCoordinates, walk.mostCoordinates);
-  if (!within(next)) return false;
+  next.mostCoordinates = std::max(next.mostCoordinates, count.mostCoordinates);
   std::vector<std::pair<SoNode *, Reach>> found;
-  walk.spread(seeds, found);
+  Drawn drawn;
+  std::array<uint64_t, CAP_STEPS + 1> byCap{};
+  const bool spread = count.spread(seeds, found, drawn) && drawn.byCap(byCap, count.steps);
+  steps = count.steps.taken;
+  if (!spread) return TOO_COSTLY;
+  for (size_t i = 0; i < byCap.size(); i++) next.byCap[i] = add(next.byCap[i], byCap[i]);
+  // Drawing too much at the cap in place, it is drawn under a lower one.
+  float cap = currentCap;
+  const Verdict v = judge(next, currentCap, cap);
+  if (!accepted(v)) return v;
+  bytes = allBytes;
+  currentCap = cap;
   total = next;
   // The inline no longer waits.
   ways->first->unref();
   inlines.erase(ways);
   remember(found);
-  return true;
+  return v;
 }

@@ -1,10 +1,13 @@
 #ifndef GLIMMORA_SCENESIZE_H
 #define GLIMMORA_SCENESIZE_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+
+#include "WorldBudgets.h"
 
 class SoNode;
 
@@ -17,45 +20,39 @@ class SoNode;
 // traversal could ever visit; such a world is refused before anything
 // walks it.
 //
-// Both are counted in one pass over the distinct nodes (each node's totals
-// are kept), so it costs about as much as reading the world did. A shape
-// is weighed at the complexity in effect where it is drawn: a Complexity
-// node holds for what follows it up to the end of the separator (array
-// copy, multiple copy) around it, as in a traversal. A node reached under
-// several complexities is counted once under each.
+// Both are counted in one pass over the distinct nodes, in steps linear in
+// the world's size: each node's part is kept, a shape's for each
+// complexity it is drawn at where its drawing depends on it, and a group
+// with nothing below it that complexity changes is walked once whatever
+// complexity it is reached under. A shape is weighed at the complexity in
+// effect where it is drawn: a Complexity node holds for what follows it up
+// to the end of the separator (array copy, multiple copy) around it, as in
+// a traversal. A count that would take more steps than its budget (a
+// number per byte of the world) stops, and the world counts as using its
+// parts too many times over.
+//
+// A world over the primitive limit at the complexities it asks for is
+// counted again under a cap, the most complexity any part may be drawn at
+// (every Complexity value, and the default, lowered to it): the highest
+// cap in steps of 1/100 at which it fits is the one it is drawn under.
 class SceneSize {
  public:
-  // The most instances a world (with its inlined worlds) may stand for.
-  static const uint64_t instanceLimit = 10000000;
-
-  // The most triangles (or segments, points) a world's shapes may draw in
+  // The most instances a world (with its inlined worlds) may stand for,
+  // and the most triangles (or segments, points) its shapes may draw in
   // one redraw: screen-space complexity counts a solid at the most it may
-  // give, a text at its characters (as drawn), a NURBS surface at the steps
-  // its sampling may take, a set that uses "the rest" of the coordinates
-  // at the most coordinates one node of the world holds.
-  static const uint64_t primitiveLimit = 10000000;
+  // give (at a cap of 0, at the least), a text at its characters (as
+  // drawn), a NURBS surface at the steps its sampling may take, a set that
+  // uses "the rest" of the coordinates at the most coordinates one node of
+  // the world holds, and every entry of a set or line of a text at least
+  // one.
+  static const uint64_t instanceLimit = WorldBudgets::instances;
+  static const uint64_t primitiveLimit = WorldBudgets::primitives;
 
-  // The most complexities, beyond the first, under which the groups of one
-  // count may be reached together (tests may lower it): a world that needs
-  // more (a few kilobytes may ask for a large part of it under each of
-  // thousands of complexities) counts as over the limits, as its count
-  // would take too much memory.
-  static size_t mostExtraComplexities;
+  // The steps a count of a world of that many bytes may take.
+  static uint64_t stepBudget(size_t bytes);
 
-  // The instances under root (root included), or limit + 1 when there are
-  // more (or when the graph loops back into itself). With extraParent,
-  // extraChild counts as one more child of it (a world about to be inlined
-  // there).
-  static uint64_t countInstances(SoNode *root, uint64_t limit, const SoNode *extraParent = nullptr,
-                                 SoNode *extraChild = nullptr);
-  // The primitives all instances under root draw, counted as above (limit
-  // + 1 when more, or when the graph loops); the children a switch does
-  // not choose draw nothing.
-  static uint64_t countPrimitives(SoNode *root, uint64_t limit, const SoNode *extraParent = nullptr,
-                                  SoNode *extraChild = nullptr);
-  // Whether the instances of root stay within instanceLimit and what they
-  // draw within primitiveLimit (one pass).
-  static bool withinLimit(SoNode *root, const SoNode *extraParent = nullptr, SoNode *extraChild = nullptr);
+  // A cap that lowers nothing.
+  static constexpr float noCap = 1.0f;
 
   // The complexity a part of a world is drawn at, as far as the count is
   // concerned: its value (clamped to 0..1) and whether it is in screen
@@ -66,21 +63,67 @@ class SceneSize {
     bool operator==(const Complexity &o) const { return value == o.value && screenSpace == o.screenSpace; }
   };
 
-  // What a count finds: the instances, the primitives, and the inlines
-  // that wait for their worlds, each with the ways that lead to it under
-  // each complexity.
+  // The caps a world may be drawn under: hundredths, from 0 to 1.
+  static constexpr int CAP_STEPS = 100;
+
+  // What a count finds.
+  struct Tally {
+    uint64_t instances = 0;
+    // Primitives of the shapes that draw the same at any complexity, and
+    // how many times a set draws "the rest" of the coordinates (each
+    // counted at the most one node holds).
+    uint64_t primitives = 0, restOfCoordinates = 0;
+    uint64_t mostCoordinates = 0;
+    // Primitives of the shapes whose drawing depends on the complexity,
+    // under each cap i / CAP_STEPS (the last: as the world asks).
+    std::array<uint64_t, CAP_STEPS + 1> byCap{};
+    // All the primitives drawn under cap (noCap: as the world asks).
+    uint64_t drawnPrimitives(float cap = noCap) const;
+  };
+
+  // Whether a world fits, and if not, why.
+  enum Verdict {
+    FITS,                 // within both limits at the cap it was given
+    LOWERED,              // within them under a lower cap
+    TOO_MANY_INSTANCES,   // it stands for more instances than the limit
+    TOO_MANY_PRIMITIVES,  // it draws more than the limit even at a cap of 0
+    TOO_COSTLY            // its count ran out of steps, or the graph loops
+  };
+  static bool accepted(Verdict v) { return v == FITS || v == LOWERED; }
+
+  struct Fit {
+    Verdict verdict = FITS;
+    float cap = noCap;   // the cap it fits under (accepted verdicts)
+    Tally tally;         // at that cap (or at the last one counted)
+    uint64_t steps = 0;  // the steps the count took, all caps tried
+  };
+
+  // Counts root (with extraChild as one more child of extraParent, a
+  // world about to be inlined there) under the cap fromCap, and when it
+  // draws too much, under lower caps; the steps come from the budget of a
+  // world of bytes.
+  static Fit fit(SoNode *root, size_t bytes, float fromCap = noCap, const SoNode *extraParent = nullptr,
+                 SoNode *extraChild = nullptr);
+
+  // The instances under root (root included), or limit + 1 when there are
+  // more (or when the graph loops back into itself). With extraParent,
+  // extraChild counts as one more child of it.
+  static uint64_t countInstances(SoNode *root, uint64_t limit, const SoNode *extraParent = nullptr,
+                                 SoNode *extraChild = nullptr);
+  // The primitives all instances under root draw at the complexities they
+  // ask for (limit + 1 when more, or when the graph loops); the children a
+  // switch does not choose draw nothing.
+  static uint64_t countPrimitives(SoNode *root, uint64_t limit, const SoNode *extraParent = nullptr,
+                                  SoNode *extraChild = nullptr);
+  // Whether root stays within both limits at the complexities it asks for.
+  static bool withinLimit(SoNode *root, const SoNode *extraParent = nullptr, SoNode *extraChild = nullptr);
+
+  // An inline that waits for its world, reached one way or many: the
+  // complexity it is entered at and how many ways lead to it.
   struct Reach {
     Complexity complexity;
     uint64_t paths = 0;   // every way down to the inline
     uint64_t drawn = 0;   // those a redraw takes
-  };
-  struct Tally {
-    uint64_t instances = 0;
-    // Primitives of the shapes, and how many times a set draws "the rest"
-    // of the coordinates (each counted at the most one node holds).
-    uint64_t primitives = 0, restOfCoordinates = 0;
-    uint64_t mostCoordinates = 0;
-    uint64_t drawnPrimitives() const;
   };
 
   // The count of a world on display, kept while its inlines fill: a world
@@ -94,17 +137,28 @@ class SceneSize {
     World &operator=(const World &) = delete;
     // Forgets the world (a new one is set).
     void forget();
-    // Whether data, hung under inlineNode of world, keeps the world within
-    // both limits; if so it is counted in (the caller hangs it there). The
-    // whole world is counted at the first call after forget(), or again
-    // when data could change the complexity of what follows the inline.
-    bool admit(SoNode *world, SoNode *inlineNode, SoNode *data);
+    // A new world of bytes, drawn under cap (as its read found).
+    void start(size_t bytes, float cap);
+    // Whether data (of dataBytes), hung under inlineNode of world, keeps
+    // the world within both limits, at the cap in place or a lower one
+    // (LOWERED: cap() says which); if so it is counted in (the caller
+    // hangs it there). The whole world is counted at the first call after
+    // forget(), or again when data could change the complexity of what
+    // follows the inline or needs a lower cap.
+    Verdict admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes);
     const Tally &tally() const { return total; }
+    // The cap the world is drawn under (noCap: as it asks).
+    float cap() const { return currentCap; }
+    // The steps the last admission took.
+    uint64_t lastSteps() const { return steps; }
 
    private:
     void remember(const std::vector<std::pair<SoNode *, Reach>> &found);
     bool known = false;
     Tally total;
+    float currentCap = noCap;
+    size_t bytes = 0;
+    uint64_t steps = 0;
     // Referenced inlines, with their ways in.
     std::unordered_map<SoNode *, std::vector<Reach>> inlines;
   };

@@ -1,8 +1,73 @@
 #ifndef GLIMMORA_WORLDBUDGETS_H
 #define GLIMMORA_WORLDBUDGETS_H
 
-// What one world may cost the browser, each figure with what it bounds.
+// What one world may cost the browser, in one place. Each figure bounds
+// one kind of cost of a world on display, its inlined worlds included; a
+// world (or an inlined world) that would pass one is refused, or its part
+// past the budget is left out, with a message that names the reason.
+
+#include <cstddef>
+#include <cstdint>
+
 namespace WorldBudgets {
+
+// ---------------------------------------------------------------------------
+// Reading, counting and filling a world
+// ---------------------------------------------------------------------------
+
+// The memory that reading a world makes (nodes, the values of its fields,
+// strings, pixels of images written in the world), for the world and its
+// inlined worlds together; charged as the reader makes it. 320 MB holds a
+// ball-and-stick protein of 150 000 atoms and bonds (about 150 MB) twice
+// over, and with the pictures below, the GL's buffers and the program
+// itself stays well under 1.5 GB at its peak.
+constexpr size_t readBytes = size_t(320) << 20;
+
+// The bytes of decoded texture pictures for one world. Kept beside the
+// read budget, not in it: pictures come after the world is on display, and
+// one over the budget is left out with a warning while the world stays;
+// together the two bound what a world's data holds in memory.
+constexpr size_t textureBytes = size_t(64) << 20;
+
+// Inlines filled for one world (nesting is bounded on its own): a world
+// inlining others that inline others again would otherwise grow without
+// end.
+constexpr int inlineRequests = 1000;
+
+// The node instances a world stands for (a node counts once for every way
+// down to it): what a traversal of it visits.
+constexpr uint64_t instances = 10000000;
+
+// The triangles (segments, points) its shapes draw in one redraw, each
+// entry of a vertex list at least one: what a redraw draws, and what its
+// render caches hold (some 150 bytes each while a world is drawn the first
+// time). A world over it at the complexities it asks for is drawn at a
+// lower complexity, the highest at which it fits; only one over it at the
+// lowest is refused. 2 million: a protein of 150 000 atoms and bonds fits
+// at the lowest detail, 1 400 spheres at 0.67 (1 352 triangles each), and
+// a first frame takes seconds, not minutes; 10 million took 1.7 GB and two
+// minutes to draw.
+constexpr uint64_t primitives = 2000000;
+
+// The steps the count of a world may take, per byte of the world read
+// (its inlined worlds included), and at least. A step (a node's part
+// worked out, a child passed, an entry of a list looked at) costs about
+// what reading a byte does, and real worlds take well under one a byte;
+// but a part that changes the complexity is walked once for every
+// complexity it is reached under, so a few kilobytes asking for a large
+// part of themselves under thousands of complexities would take far longer
+// to count than to read.
+constexpr uint64_t countStepsPerByte = 8;
+constexpr uint64_t countStepsAtLeast = uint64_t(1) << 20;
+
+// The work one turn of the event loop spends handing the data of a shared
+// inline fetch to the inlines that wait for it, in nodes looked at; the
+// rest waits for the next turn.
+constexpr uint64_t handOutStepsPerTurn = 200000;
+
+// ---------------------------------------------------------------------------
+// Drawing a world
+// ---------------------------------------------------------------------------
 
 // Drawing: the processor time one render of the world may take (seconds).
 // A render that runs past it is ended through the render action's abort

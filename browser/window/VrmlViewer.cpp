@@ -128,6 +128,7 @@ VrmlViewer::~VrmlViewer() {
   currentViewer = nullptr;
   if (scene != nullptr) scene->unref();
   root->unref();
+  if (capNode != nullptr) capNode->unref();
   headlight->unref();
   if (savedCamera != nullptr) savedCamera->unref();
   delete resetFetchMessageSensor;
@@ -318,7 +319,11 @@ long textWidth(XmFontList fonts, const char *text) {
 }  // namespace
 
 void VrmlViewer::setFetchingState(int state, int kind, long bytes, long total) {
-  SbString message(" ");
+  // At rest, the line says when the world on display is drawn at lower
+  // detail than it asks for.
+  SbString message(state == FETCH_IDLE && kind == FETCH_NO_KIND && complexityCap < SceneSize::noCap
+                       ? loweredDetailText
+                       : " ");
   requests->setState(state);
   if (kind != FETCH_NO_KIND) {
     if (kind >= 0 && kind < 4) {

@@ -26,6 +26,7 @@ class PreferencesDialog;
 class RequestQueue;
 class WorldFraming;
 class SoAction;
+class SoCallback;
 class SoAlarmSensor;
 class SoCamera;
 class SoDirectionalLight;
@@ -127,6 +128,15 @@ class VrmlViewer : public SoXtComponent {
   static size_t maxTextureBytes;
   // The warning shown once the texture budget of a world is spent.
   static const char *const tooManyTextureBytesText;
+  // How many bytes reading one world may make (its inlined worlds
+  // included); tests may lower it. A world that would make more is refused
+  // with the "too large" box, an inlined world with the same box once.
+  static size_t maxReadBytes;
+  // What the message line says at rest while the world on display is
+  // drawn at lower detail than it asks for.
+  static const char *const loweredDetailText;
+  // The most complexity the world on display is drawn at (1: as it asks).
+  float getComplexityCap() const { return complexityCap; }
 
   // --- hints and camera set-up ---
   void extractHints(SoNode *world);
@@ -383,14 +393,31 @@ class VrmlViewer : public SoXtComponent {
     bool done = false;
     SoNode *data = nullptr;                // what came (referenced), NULL when the fetch failed
     std::vector<WWWInline *> waiting;      // referenced
+    size_t bytes = 0;                      // the size of the data it was read from
+    // Whether the inlines get data itself (a node may have several
+    // parents); with inlines inside, each gets a copy of its own.
+    bool shared = true;
+    SbBool trusted = FALSE;                // whether the data could name local files
   };
   std::map<std::string, InlineShare> inlineShares;
   std::vector<WWWInline *> inlinesToHandOut;  // referenced; for the hand-out sensor
   SoIdleSensor *inlineHandOutSensor = nullptr;
   void clearInlineShares();
-  // Hands node a copy of data, unless it would take the world past what a
-  // redraw can visit (then its Error box says so and false is returned).
-  bool handOutInline(WWWInline *node, SoNode *data);
+  // Hands node the data of share (itself, or a copy of its own), unless it
+  // would take the world past what a redraw can visit or draw even at its
+  // lowest detail, or past its memory budget (then its Error box says so
+  // and false is returned); adds the steps it took to work.
+  bool handOutInline(WWWInline *node, const InlineShare &share, uint64_t &work);
+  // A copy of share's data read within the memory budget left (memoryUsed:
+  // what it made), or NULL and the error code why not.
+  SoNode *copyInlineData(const InlineShare &share, UrlFetchErrorCode &code, size_t &memoryUsed);
+  // The cap of the world's detail: the node in front of the world under
+  // the common root that puts it in place, and the cap itself.
+  SoCallback *complexityCapNode();
+  static void complexityCapCB(void *window, SoAction *action);
+  void setComplexityCap(float cap);
+  SoCallback *capNode = nullptr;
+  float complexityCap = 1.0f;
   void inlinesHandedOut(const std::vector<WWWInline *> &nodes);
   static void inlineHandOutCB(void *window, SoSensor *sensor);
   static std::string inlineShareKey(const SbString &url, SbBool namedByServer);
@@ -438,6 +465,7 @@ class VrmlViewer : public SoXtComponent {
   };
   WorldBudget inlineBudget;   // inlines filled
   WorldBudget textureBudget;  // bytes of texture pictures decoded
+  WorldBudget memoryBudget;   // bytes reading the world and its inlined worlds made
   // Shows a budget's warning, once for each world.
   void warnOnce(WorldBudget &budget, const char *text);
   // The count of the world on display, kept while its inlines fill.

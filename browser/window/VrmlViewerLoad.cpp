@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "InlineURL.h"
@@ -15,12 +16,15 @@
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
 #include "SoCamera.h"
+#include "SoComplexityElement.h"
 #include "SoDB.h"
 #include "SoPath.h"
 #include "SoGroup.h"
 #include "SoInfo.h"
 #include "SoIdleSensor.h"
+#include "SoOutput.h"
 #include "SoSearchAction.h"
+#include "SoWriteAction.h"
 #include "SoXt.h"
 #include "SoXtViewer.h"
 #include "VRML.h"
@@ -31,9 +35,19 @@
 #include "VrmlUnknownNode.h"
 #include "VrmlViewer.h"
 #include "WWWAnchor.h"
+#include "WorldBudgets.h"
+#include "WorldReader.h"
 
 namespace {
 VrmlViewer *windowOf(void *data) { return static_cast<VrmlViewer *>(data); }
+
+// Searches the whole of data, hidden children included, for nodes of type.
+void searchEverywhere(SoSearchAction &search, SoNode *data, SoType type, SoSearchAction::Interest interest) {
+  search.setType(type);
+  search.setInterest(interest);
+  search.setSearchingAll(TRUE);
+  search.apply(data);
+}
 
 // The viewpoints are the world's own (its first camera or its "Cameras"
 // switch); an inlined world's cameras never are. Drawn where they stand,
@@ -42,10 +56,7 @@ VrmlViewer *windowOf(void *data) { return static_cast<VrmlViewer *>(data); }
 // Info node in its place, so switches keep their numbering.
 void disarmInlinedCameras(SoNode *data) {
   SoSearchAction search;
-  search.setType(SoCamera::getClassTypeId());
-  search.setInterest(SoSearchAction::INTEREST_ALL);
-  search.setSearchingAll(TRUE);
-  search.apply(data);
+  searchEverywhere(search, data, SoCamera::getClassTypeId(), SoSearchAction::INTEREST_ALL);
   const SoPathList &paths = search.getPaths();
   // Last first: a replacement never moves a camera still to come.
   for (int i = paths.getLength() - 1; i >= 0; i--) {
@@ -62,6 +73,14 @@ void disarmInlinedCameras(SoNode *data) {
   }
 }
 
+// Whether a graph holds a WWWInline node (which keeps state of its own:
+// what it fetched, how deep it sits, the URLs around it).
+bool holdsInlines(SoNode *data) {
+  SoSearchAction search;
+  searchEverywhere(search, data, WWWInline::getClassTypeId(), SoSearchAction::INTEREST_FIRST);
+  return search.getPath() != nullptr;
+}
+
 }  // namespace
 
 const char *VrmlViewer::fetchErrorText(int code) {
@@ -76,7 +95,9 @@ const char *VrmlViewer::fetchErrorText(int code) {
     case URL_NOT_VRML: return "File does not contain valid VRML data.";
     case URL_UNKNOWN_ERROR: return "An unknown error occurred, cannot load data.";
     case URL_TOO_MANY_INSTANCES:
-      return "The world uses its parts too many times over (more than ten million nodes to draw), cannot load data.";
+      return "The world uses its parts too many times over, cannot load data.";
+    case URL_TOO_MANY_TRIANGLES:
+      return "The world has more triangles than can be drawn, even at its lowest detail, cannot load data.";
     case URL_TOO_LARGE: return "File is too large, cannot load data.";
     case URL_TOO_SLOW: return "Server sent data too slowly, cannot transfer data.";
     case URL_NOTHING_RECEIVED: return "Nothing was received from server, cannot load data.";
@@ -87,10 +108,13 @@ const char *VrmlViewer::fetchErrorText(int code) {
 
 const char *const VrmlViewer::emptyWorldText = "The world is empty, there is nothing to show.";
 const char *const VrmlViewer::tooManyInlinesText = "The world inlines too many worlds, the rest are not loaded.";
-int VrmlViewer::maxInlineRequests = 1000;
+int VrmlViewer::maxInlineRequests = WorldBudgets::inlineRequests;
 const char *const VrmlViewer::tooManyTextureBytesText =
     "The world's textures take too much memory, the rest are not loaded.";
-size_t VrmlViewer::maxTextureBytes = size_t(64) << 20;
+size_t VrmlViewer::maxTextureBytes = WorldBudgets::textureBytes;
+size_t VrmlViewer::maxReadBytes = WorldBudgets::readBytes;
+const char *const VrmlViewer::loweredDetailText =
+    "The world is drawn at lower detail than it asks for: it has too many triangles.";
 
 void VrmlViewer::loadURLData(const char *fileName, const char *url) {
   if (url != nullptr) {
@@ -211,9 +235,15 @@ const SbPList &VrmlViewer::getRequests() const { return requests->getRequests();
 
 void VrmlViewer::issueFetchRequest(URL *request) {
   setFetchingState(FETCH_TRANSFERRING);
-  // A texture decodes only within what its world's budget has left.
+  // A texture decodes only within what its world's budget has left, and
+  // an inlined world is read within what its world's memory budget has
+  // left (a world on its own within the whole budget).
   if (request->urlKind == URL::TEXTURE_URL)
     static_cast<TextureURL *>(request)->allowedBytes = textureBudget.left(maxTextureBytes);
+  else if (request->urlKind == URL::INLINE_URL)
+    static_cast<VrmlURL *>(request)->memoryAllowance = memoryBudget.left(maxReadBytes);
+  else
+    static_cast<VrmlURL *>(request)->memoryAllowance = maxReadBytes;
   requests->start(request);
 }
 
@@ -342,11 +372,19 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     result = VrmlUnknownNode::resolveUnknownNodes(request->scene);
     result->ref();
     // The inlined world counts once for every use of its inline in the
-    // world on display: together they stay within what a redraw can visit.
-    if (w->scene != nullptr && !w->worldSize.admit(w->scene, request->inlineNode, result)) {
-      result->unref();
-      result = nullptr;
-      code = URL_TOO_MANY_INSTANCES;
+    // world on display: together they stay within what a redraw can visit
+    // and draw, at the world's detail or a lower one.
+    if (w->scene != nullptr) {
+      const SceneSize::Verdict verdict = w->worldSize.admit(w->scene, request->inlineNode, result, request->worldBytes);
+      if (!SceneSize::accepted(verdict)) {
+        result->unref();
+        result = nullptr;
+        code = WorldReader::refusal(verdict);
+      } else {
+        // What reading it made stays while the world does.
+        w->memoryBudget.used += request->memoryUsed;
+        if (verdict == SceneSize::LOWERED) w->setComplexityCap(w->worldSize.cap());
+      }
     }
   }
   // The inlines of this world that wait for the same URL (none when the
@@ -365,9 +403,14 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     info.setURL(request->inlineNode->expandedURL);
     resolveNestedURLs(result, info);
     if (share != w->inlineShares.end()) {
-      // Kept for later inlines naming it: each gets a copy of its own.
+      // Kept for later inlines naming it: one graph for all of them, or
+      // a copy for each when inlines inside it hold state of their own.
       result->ref();
       share->second.data = result;
+      share->second.bytes = request->worldBytes;
+      share->second.shared = !holdsInlines(result);
+      share->second.trusted =
+          strncasecmp(request->urlString.getString(), "http://", 7) != 0 && !request->namedByServer ? TRUE : FALSE;
     }
     if (request->inlineCB != nullptr) request->inlineCB(request->inlineNode, result);
     w->enableAnchorPicking(w->pickingGraph(), request->inlineNode);
@@ -375,8 +418,8 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   } else {
     w->showInlineError(code, request->urlString.getString());
   }
-  // The inlines that waited get their copies from the event loop, a few at
-  // a time.
+  // The inlines that waited get theirs from the event loop, a few at a
+  // time.
   if (!waiting.empty()) {
     w->inlinesToHandOut.insert(w->inlinesToHandOut.end(), waiting.begin(), waiting.end());
     w->inlineHandOutSensor->schedule();
@@ -384,22 +427,82 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   w->requests->finish(request, result != nullptr);
 }
 
-bool VrmlViewer::handOutInline(WWWInline *node, SoNode *data) {
-  SoNode *copy = data->copy(TRUE);
-  copy->ref();
-  // Each copy counts on its own: together they stay within what a redraw
-  // can visit.
-  if (scene != nullptr && !worldSize.admit(scene, node, copy)) {
-    showInlineError(URL_TOO_MANY_INSTANCES, node->expandedURL.getString());
-    copy->unref();
+SoNode *VrmlViewer::copyInlineData(const InlineShare &share, UrlFetchErrorCode &code, size_t &memoryUsed) {
+  // Written into memory and read back, within what the world's memory
+  // budget has left.
+  void *text = malloc(1024);
+  if (text == nullptr) {
+    code = URL_TOO_LARGE;
+    return nullptr;
+  }
+  SoOutput out;
+  out.setBuffer(text, 1024, realloc, 0);
+  bool written = false;
+  try {
+    SoWriteAction write(&out);
+    write.apply(share.data);
+    written = !out.hasWriteError();
+  } catch (const std::bad_alloc &) {
+    written = false;
+  }
+  void *bytes = nullptr;
+  size_t size = 0;
+  out.getBuffer(bytes, size);
+  WorldReader::Result read;
+  if (written) read = WorldReader::read(bytes, size, share.trusted, memoryBudget.left(maxReadBytes), FALSE);
+  free(bytes);
+  if (read.scene == nullptr) {
+    code = written ? read.error : URL_TOO_LARGE;
+    return nullptr;
+  }
+  memoryUsed = read.memoryUsed;
+  // A root that is not a separator comes back inside one: the root itself
+  // is the copy.
+  SoNode *copy = read.scene;
+  if (!share.data->isOfType(VrmlSeparator::getClassTypeId()) && read.scene->getNumChildren() == 1) {
+    copy = read.scene->getChild(0);
+    copy->ref();
+    read.scene->unref();
+  }
+  copy = VrmlUnknownNode::resolveUnknownNodes(copy);
+  return copy;
+}
+
+bool VrmlViewer::handOutInline(WWWInline *node, const InlineShare &share, uint64_t &work) {
+  SoNode *given = share.data;
+  size_t memoryUsed = 0;
+  if (!share.shared) {
+    // A graph of its own: its inlines fill (and nest) on their own.
+    UrlFetchErrorCode code = URL_OK;
+    given = copyInlineData(share, code, memoryUsed);
+    if (given == nullptr) {
+      // A copy that could not be made is refused, and says why.
+      showInlineError(code, node->expandedURL.getString());
+      return false;
+    }
+  } else {
+    given->ref();
+  }
+  // Each use counts on its own: together they stay within what a redraw
+  // can visit and draw.
+  const SceneSize::Verdict verdict =
+      scene != nullptr ? worldSize.admit(scene, node, given, share.bytes) : SceneSize::FITS;
+  work += worldSize.lastSteps() + 1;
+  if (!SceneSize::accepted(verdict)) {
+    showInlineError(WorldReader::refusal(verdict), node->expandedURL.getString());
+    given->unref();
     return false;
   }
-  // A copy keeps the names as written: make them absolute again.
-  URLInfo info;
-  info.setURL(node->expandedURL);
-  resolveNestedURLs(copy, info);
-  WWWInline::dataReadyCB(node, copy);
-  copy->unref();
+  memoryBudget.used += memoryUsed;
+  if (verdict == SceneSize::LOWERED) setComplexityCap(worldSize.cap());
+  if (!share.shared) {
+    // A copy keeps the names as written: make them absolute again.
+    URLInfo info;
+    info.setURL(node->expandedURL);
+    resolveNestedURLs(given, info);
+  }
+  WWWInline::dataReadyCB(node, given);
+  given->unref();
   return true;
 }
 
@@ -430,14 +533,19 @@ void VrmlViewer::inlinesHandedOut(const std::vector<WWWInline *> &nodes) {
 
 void VrmlViewer::inlineHandOutCB(void *window, SoSensor *) {
   VrmlViewer *w = windowOf(window);
-  std::vector<WWWInline *> nodes;
-  nodes.swap(w->inlinesToHandOut);
-  std::vector<WWWInline *> filled;
-  for (WWWInline *node : nodes) {
+  // A bounded amount of work each turn of the event loop (at least one
+  // inline); the rest waits for the next.
+  uint64_t work = 0;
+  std::vector<WWWInline *> nodes, filled;
+  while (!w->inlinesToHandOut.empty() && (nodes.empty() || work < WorldBudgets::handOutStepsPerTurn)) {
+    WWWInline *node = w->inlinesToHandOut.front();
+    w->inlinesToHandOut.erase(w->inlinesToHandOut.begin());
+    nodes.push_back(node);
     auto share = w->inlineShares.find(inlineShareKey(node->expandedURL, node->namedByServer));
     if (share == w->inlineShares.end() || share->second.data == nullptr) continue;
-    if (w->handOutInline(node, share->second.data)) filled.push_back(node);
+    if (w->handOutInline(node, share->second, work)) filled.push_back(node);
   }
+  if (!w->inlinesToHandOut.empty()) w->inlineHandOutSensor->schedule();
   w->inlinesHandedOut(filled);
   for (WWWInline *node : nodes) node->unref();
 }
@@ -490,6 +598,11 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
     loadScene(sep);
     sep->unref();
     result->unref();
+    // What reading it made, what it was read from and the detail its count
+    // found it fits at: the start of the world's budgets.
+    memoryBudget.used = request->memoryUsed;
+    worldSize.start(request->worldBytes, request->complexityCap);
+    setComplexityCap(request->complexityCap);
     enableAnchorPicking(pickingGraph());
   } else {
     loadScene(nullptr);
@@ -531,7 +644,9 @@ void VrmlViewer::loadScene(VrmlSeparator *sep) {
   // Every world has budgets of its own.
   inlineBudget = WorldBudget();
   textureBudget = WorldBudget();
+  memoryBudget = WorldBudget();
   worldSize.forget();
+  setComplexityCap(SceneSize::noCap);
   clearInlineShares();
   WWWInline::clearDeferredDataList();
   if (walkViewer != nullptr) walkViewer->stopAnimating();
@@ -564,6 +679,8 @@ void VrmlViewer::loadScene(VrmlSeparator *sep) {
   scene = sep;
   scene->ref();
   root->removeAllChildren();
+  // The cap of the world's detail holds for the world alone.
+  root->addChild(complexityCapNode());
   root->addChild(scene);
 
   renderInFrontCountdown = 3;
@@ -587,30 +704,30 @@ void VrmlViewer::loadScene(VrmlSeparator *sep) {
   sep->unref();
 }
 
-VrmlSeparator *VrmlViewer::readAll(SoInput *in) {
-  VrmlSeparator *sep = new VrmlSeparator;
-  sep->ref();
-  for (;;) {
-    SoNode *node = nullptr;
-    if (!SoDB::read(in, node)) {
-      if (node != nullptr) {  // read as a node but failed: freed here
-        node->ref();
-        node->unref();
-      }
-      sep->unref();
-      return nullptr;
-    }
-    if (node == nullptr) break;
-    sep->addChild(node);
+VrmlSeparator *VrmlViewer::readAll(SoInput *in) { return WorldReader::readAll(in); }
+
+SoCallback *VrmlViewer::complexityCapNode() {
+  if (capNode == nullptr) {
+    capNode = new SoCallback;
+    capNode->ref();
+    capNode->setCallback(complexityCapCB, this);
   }
-  VrmlSeparator *result = sep;
-  if (sep->getNumChildren() == 1 && sep->getChild(0)->isOfType(VrmlSeparator::getClassTypeId())) {
-    result = static_cast<VrmlSeparator *>(sep->getChild(0));
-    result->ref();
-    sep->unref();
-  }
-  result->unrefNoDelete();
-  return result;
+  return capNode;
+}
+
+void VrmlViewer::complexityCapCB(void *window, SoAction *action) {
+  const float cap = windowOf(window)->complexityCap;
+  // Drawing, bounding boxes and picking alike.
+  if (cap < SceneSize::noCap) SoComplexityElement::setCap(action->getState(), nullptr, cap);
+}
+
+void VrmlViewer::setComplexityCap(float cap) {
+  if (cap == complexityCap) return;
+  complexityCap = cap;
+  // Everything the world drew under the cap before is drawn again; the
+  // message line says whether its detail is lowered.
+  if (capNode != nullptr) capNode->startNotify();
+  if (requests->getState() == FETCH_IDLE) setFetchingState(FETCH_IDLE);
 }
 
 bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request) {

@@ -355,6 +355,12 @@ __glListData *__glNewItem(__glRenderContext *gc, size_t size)
 
 __glListData *__glListResize(__glRenderContext *gc, __glListData *block, size_t size, GLboolean exact)
 {
+    // A list that grows takes at least half its size again (still in whole
+    // blocks): one that grows a block at a time would be copied as often,
+    // its whole length each time, by an allocator that moves what it
+    // reallocates.
+    if (!exact && block != nullptr && size < size_t(block->capacity) + block->capacity / 2)
+        size = size_t(block->capacity) + block->capacity / 2;
     size_t capacity = exact ? size : (size + __GL_DLIST_BLOCK - 1) / __GL_DLIST_BLOCK * __GL_DLIST_BLOCK;
     if (capacity < size || capacity > UINT32_MAX - 2 * sizeof(__glListData)) {
         __glSetError(gc, GL_OUT_OF_MEMORY);

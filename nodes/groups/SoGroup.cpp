@@ -181,6 +181,16 @@ SbBool SoGroup::readInstance(SoInput *in, unsigned short) {
 }
 
 SbBool SoGroup::readChildren(SoInput *in) {
+  // A child not yet added when an allocation fails is left to the input,
+  // which releases it when it goes.
+  auto add = [&](SoNode *child) {
+    try {
+      addChild(child);
+    } catch (...) {
+      in->dropReadObject(child);
+      throw;
+    }
+  };
   if (in->isBinary()) {
     int n;
     if (!in->read(n) || n < 0) return FALSE;
@@ -190,10 +200,10 @@ SbBool SoGroup::readChildren(SoInput *in) {
       if (!SoBase::read(in, child, SoNode::getClassTypeId()) || child == nullptr) {
         // A child that was made as a node stays.
         if (child != nullptr && child->isOfType(SoNode::getClassTypeId()))
-          addChild(static_cast<SoNode *>(child));
+          add(static_cast<SoNode *>(child));
         return FALSE;
       }
-      addChild(static_cast<SoNode *>(child));
+      add(static_cast<SoNode *>(child));
     }
     if (in->getVersion() == 1.0f) {
       int marker;
@@ -209,7 +219,7 @@ SbBool SoGroup::readChildren(SoInput *in) {
     ok = SoBase::read(in, child, SoNode::getClassTypeId()) && ok;
     if (child == nullptr) return ok;
     if (child->isOfType(SoNode::getClassTypeId())) {
-      addChild(static_cast<SoNode *>(child));
+      add(static_cast<SoNode *>(child));
     } else {
       // Anything else is not added.
       in->dropReadObject(child);

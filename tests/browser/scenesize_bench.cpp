@@ -37,7 +37,7 @@ void BM_InlineArrivalsCountedAlone(benchmark::State &state) {
     const auto t0 = std::chrono::steady_clock::now();
     SceneSize::World kept;
     bool all = true;
-    for (SoNode *in : inlines) all = kept.admit(world, in, data) && all;
+    for (SoNode *in : inlines) all = SceneSize::accepted(kept.admit(world, in, data, 100)) && all;
     const auto t1 = std::chrono::steady_clock::now();
     for (SoNode *in : inlines) all = SceneSize::withinLimit(world, in, data) && all;
     const auto t2 = std::chrono::steady_clock::now();

@@ -3,13 +3,19 @@
 // limit, and graphs that loop count as over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "BrowserTestSupport.h"
 #include "SceneSize.h"
+#include "SoCallback.h"
+#include "SoCallbackAction.h"
 #include "SoComplexity.h"
+#include "SoComplexityElement.h"
 #include "SoCube.h"
 #include "SoGroup.h"
+#include "SoSphere.h"
 #include "WWWInline.h"
 
 namespace {
@@ -152,9 +158,14 @@ TEST_F(SceneSizeTest, CountsWhatTheShapesDraw) {
       {"sphere before its complexity", "#VRML V1.0 ascii\nSeparator { Sphere { } Complexity { value 1 } }", 8 * 5 * 5},
       {"complex sphere", "#VRML V1.0 ascii\nSeparator { Complexity { value 1 } Sphere { } }", 8 * 30 * 30},
       {"cylinder", "#VRML V1.0 ascii\nSeparator { Complexity { value 1 } Cylinder { } }", 6 * 64 * 8},
+      // The rest of the coordinates: the 4 there are, and the entry itself.
       {"face set of the rest", "#VRML V1.0 ascii\nSeparator { Coordinate3 { point [0 0 0, 1 0 0, 1 1 0, 0 1 0] }"
                                " FaceSet { numVertices -1 } IndexedFaceSet { coordIndex [0, 1, 2, -1] } }",
-       4 + 4},
+       4 + 1 + 4},
+      // Every entry costs its work, drawn or not.
+      {"faces of no vertices", "#VRML V1.0 ascii\nSeparator { FaceSet { numVertices [0, 0, 0] }"
+                               " LineSet { numVertices [0, 2] } AsciiText { string [\"\", \"\"] } }",
+       3 + 3 + 2},
       // Screen-space complexity counts each solid at the most it may give.
       // 127 spheres: 1 + 2 + ... + 64.
       {"close spheres", spheres(6, "Complexity { type SCREEN_SPACE value 1 }"), 127u * 8192},
@@ -233,34 +244,194 @@ TEST_F(SceneSizeTest, ComplexityHoldsOnlyWhereItIsInScope) {
   }
 }
 
-// A world that asks for a large part of itself under more complexities
-// than a count can keep apart is over the limits, however few it draws.
-TEST_F(SceneSizeTest, TooManyComplexitiesForOnePartAreOverTheLimit) {
-  // 100 groups, each holding the one before (as defined, at the default
-  // complexity, they stand for 5150 instances), used again under each of
-  // complexities more: 100 more complexities for each group.
-  auto world = [](int complexities) {
-    std::string text = "#VRML V1.0 ascii\nSeparator {\nDEF G0 Group { Cube { } }\n";
-    for (int i = 1; i < 100; i++)
-      text += "DEF G" + std::to_string(i) + " Group { USE G" + std::to_string(i - 1) + " }\n";
-    text += "Separator {\n";
+// The count takes steps linear in the world's bytes, whatever it asks
+// for: a list used many times is looked at once, a shape's part is worked
+// out once (for each complexity it is drawn at where that matters), and a
+// group with nothing below it that complexity changes is walked once
+// whatever complexity it is reached under. Each world of the table stays
+// within the steps its bytes allow, and so does each twice as large.
+TEST_F(SceneSizeTest, StepsAreLinearInTheBytesOfTheWorld) {
+  // uses times: a Complexity node (one of complexities values) and a use
+  // of a part that holds a list of length entries.
+  auto world = [](const std::string &part, int length, int uses, int complexities) {
+    std::string list;
+    for (int i = 0; i < length; i++) list += "0,";
+    std::string text = "#VRML V1.0 ascii\nSeparator {\nCoordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n";
+    text += "DEF P " + part.substr(0, part.find('@')) + list + part.substr(part.find('@') + 1) + "\n";
+    for (int i = 0; i < uses; i++)
+      text += "Complexity { value " + std::to_string(double(i % complexities + 1) / complexities) + " } USE P\n";
+    return text + "}\n";
+  };
+  struct Case {
+    std::string name, part;
+  } cases[] = {
+      {"faces of no vertices", "FaceSet { numVertices [ @ ] }"},
+      {"indexed faces", "IndexedFaceSet { coordIndex [ @ ] }"},
+      {"faces in a separator", "Separator { FaceSet { numVertices [ @ ] } }"},
+      {"faces and spheres in a separator", "Separator { Sphere { } FaceSet { numVertices [ @ ] } Cube { } }"},
+      {"a text of empty lines", "AsciiText { string [ @ ] }"},
+  };
+  for (const Case &c : cases) {
+    for (int scale : {1, 2}) {
+      for (const int complexities : {1, 2000}) {
+        const std::string text = world(c.part, 5000 * scale, 2000 * scale, complexities);
+        SCOPED_TRACE(c.name + " x" + std::to_string(scale) + ", complexities " + std::to_string(complexities));
+        SoSeparator *root = readBrowserScene(text);
+        ASSERT_NE(root, nullptr);
+        const SceneSize::Fit fit = SceneSize::fit(root, text.size());
+        EXPECT_NE(fit.verdict, SceneSize::TOO_COSTLY) << fit.steps << " steps for " << text.size() << " bytes";
+        // Well within the budget: a few steps a byte.
+        EXPECT_LE(fit.steps, 4 * text.size());
+        root->unref();
+      }
+    }
+  }
+}
+
+// A part that changes the complexity and is used under thousands of
+// complexities must be walked under each: past the steps its bytes allow,
+// the world counts as using its parts too many times over, and the count
+// stops there.
+TEST_F(SceneSizeTest, ACountPastItsStepsStopsAndRefusesTheWorld) {
+  auto world = [](int children, int complexities) {
+    std::string text = "#VRML V1.0 ascii\nSeparator {\nDEF G Group { Complexity { value 0.5 }\n";
+    for (int i = 0; i < children; i++) text += "Cube { }\n";
+    text += "}\nSeparator {\n";
     for (int i = 1; i <= complexities; i++)
-      text += "Complexity { value " + std::to_string(i / 1000.0) + " } USE G99\n";
+      text += "Complexity { value " + std::to_string(i / double(complexities)) + " } USE G\n";
     return text + "} }\n";
   };
-  const size_t was = SceneSize::mostExtraComplexities;
-  SceneSize::mostExtraComplexities = 100 * 100;
-  for (int complexities : {100, 101}) {
-    SCOPED_TRACE(complexities);
-    SoSeparator *root = readBrowserScene(world(complexities));
+  struct Case {
+    int children, complexities;
+    bool refused;
+  } cases[] = {{1000, 10, false}, {20000, 2000, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.children) + " children under " + std::to_string(c.complexities));
+    const std::string text = world(c.children, c.complexities);
+    SoSeparator *root = readBrowserScene(text);
     ASSERT_NE(root, nullptr);
-    const bool over = complexities > 100;
-    EXPECT_EQ(SceneSize::countInstances(root, SceneSize::instanceLimit),
-              over ? SceneSize::instanceLimit + 1 : 2 + 5150 + 102u * complexities);
-    EXPECT_EQ(SceneSize::withinLimit(root), !over);
+    const SceneSize::Fit fit = SceneSize::fit(root, text.size());
+    EXPECT_EQ(fit.verdict == SceneSize::TOO_COSTLY, c.refused);
+    EXPECT_LE(fit.steps, SceneSize::stepBudget(text.size()) + 1);
     root->unref();
   }
-  SceneSize::mostExtraComplexities = was;
+}
+
+// A world that draws more than a redraw may at the complexities it asks
+// for fits under a cap: the highest hundredth at which it does. One over
+// the limit even at a cap of 0 is refused for its triangles, one that
+// stands for too many instances for them, whatever the cap.
+TEST_F(SceneSizeTest, AWorldThatDrawsTooMuchFitsUnderTheHighestCapThatHolds) {
+  auto spheres = [](int count, const std::string &complexity) {
+    std::string text = "#VRML V1.0 ascii\nSeparator {\n" + complexity + "\nDEF S Sphere { }\n";
+    for (int i = 1; i < count; i++) text += "USE S\n";
+    return text + "}\n";
+  };
+  struct Case {
+    std::string name, text;
+    SceneSize::Verdict verdict;
+    float cap;
+    uint64_t primitives;  // under the cap
+  } cases[] = {
+      {"250 fine spheres", spheres(250, "Complexity { value 1 }"), SceneSize::FITS, 1.0f, 250u * 8 * 30 * 30},
+      // 7200 triangles each at 1, 1352 (depth 13) from 0.66 to 0.67.
+      {"1400 fine spheres", spheres(1400, "Complexity { value 1 }"), SceneSize::LOWERED, 0.67f, 1400u * 8 * 13 * 13},
+      // 200 each as asked; depth 2 (32) from 0.12 to 0.22, 3 from 0.23.
+      {"60000 spheres", spheres(60000, ""), SceneSize::LOWERED, 0.22f, 60000u * 8 * 2 * 2},
+      // Screen space gives the least only at 0.
+      {"screen-space spheres", spheres(2000, "Complexity { type SCREEN_SPACE value 0.5 }"), SceneSize::LOWERED,
+       0.0f, 2000u * 8},
+      {"two million cubes", doubling(20), SceneSize::TOO_MANY_PRIMITIVES, 0.0f, 12 * ((uint64_t(1) << 21) - 1)},
+      {"doubled forty times", doubling(40), SceneSize::TOO_MANY_INSTANCES, 1.0f, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SoSeparator *root = readBrowserScene(c.text);
+    ASSERT_NE(root, nullptr);
+    const SceneSize::Fit fit = SceneSize::fit(root, c.text.size());
+    EXPECT_EQ(fit.verdict, c.verdict);
+    EXPECT_FLOAT_EQ(fit.cap, c.cap);
+    if (c.primitives > 0) EXPECT_EQ(fit.tally.drawnPrimitives(fit.cap), c.primitives);
+    root->unref();
+  }
+}
+
+// A world arriving for an inline that would take the world on display
+// past the limit at its detail lowers the detail of the whole, as far as
+// it must; the cap never rises again while the world is on display.
+TEST_F(SceneSizeTest, AnInlinedWorldLowersTheDetailOfTheWholeWorld) {
+  std::string world = "#VRML V1.0 ascii\nSeparator { Complexity { value 1 } DEF S Sphere { }\n";
+  for (int i = 1; i < 150; i++) world += "USE S\n";
+  SoSeparator *root = readBrowserScene(world + "DEF I WWWInline { name \"i.wrl\" } }\n");
+  ASSERT_NE(root, nullptr);
+  WWWInline *in = static_cast<WWWInline *>(SoNode::getByName("I"));
+  ASSERT_NE(in, nullptr);
+  std::string more = "#VRML V1.0 ascii\nSeparator { DEF T Sphere { }\n";
+  for (int i = 1; i < 150; i++) more += "USE T\n";
+  SoSeparator *data = readBrowserScene(more + "}\n");
+  ASSERT_NE(data, nullptr);
+
+  SceneSize::World size;
+  size.start(world.size(), SceneSize::noCap);
+  // 300 spheres drawn at 1 (7200 triangles each) are too many; at 0.97
+  // (depth 28) they fit.
+  EXPECT_EQ(size.admit(root, in, data, more.size()), SceneSize::LOWERED);
+  EXPECT_FLOAT_EQ(size.cap(), 0.97f);
+  EXPECT_EQ(size.tally().drawnPrimitives(size.cap()), 300u * 8 * 28 * 28);
+  data->unref();
+  root->unref();
+}
+
+// The cap holds for whatever is drawn, looked at or picked below where it
+// is put in place: every Complexity value and the default are lowered to
+// it, and a sphere gives the triangles the count weighs it at.
+TEST_F(SceneSizeTest, ACapLowersEveryComplexityBelowIt) {
+  SoSeparator *root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { DEF A Sphere { } Complexity { value 1 } DEF B Sphere { }"
+      " Complexity { value 0.2 } DEF C Sphere { } }");
+  ASSERT_NE(root, nullptr);
+  for (const float cap : {1.0f, 0.6f, 0.3f, 0.0f}) {
+    SCOPED_TRACE(cap);
+    SoSeparator *capped = new SoSeparator;
+    capped->ref();
+    SoCallback *capNode = new SoCallback;
+    capNode->setCallback(
+        [](void *data, SoAction *action) {
+          SoComplexityElement::setCap(action->getState(), nullptr, *static_cast<float *>(data));
+        },
+        const_cast<float *>(&cap));
+    capped->addChild(capNode);
+    capped->addChild(root);
+    // The triangles each sphere gives, in the order drawn.
+    struct Counted {
+      std::vector<uint64_t> triangles;
+      std::vector<float> complexities;
+    } counted;
+    SoCallbackAction action;
+    action.addPreCallback(SoSphere::getClassTypeId(),
+                          [](void *data, SoCallbackAction *a, const SoNode *) {
+                            Counted *c = static_cast<Counted *>(data);
+                            c->triangles.push_back(0);
+                            c->complexities.push_back(a->getComplexity());
+                            return SoCallbackAction::CONTINUE;
+                          },
+                          &counted);
+    action.addTriangleCallback(SoSphere::getClassTypeId(),
+                               [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
+                                  const SoPrimitiveVertex *) { static_cast<Counted *>(data)->triangles.back()++; },
+                               &counted);
+    action.apply(capped);
+    const float asked[3] = {0.5f, 1.0f, 0.2f};
+    ASSERT_EQ(counted.triangles.size(), 3u);
+    for (int i = 0; i < 3; i++) {
+      const float c = std::min(asked[i], cap);
+      EXPECT_FLOAT_EQ(counted.complexities[size_t(i)], c) << i;
+      const uint64_t d = uint64_t(SoSphere::objectSpaceDepth(c));
+      EXPECT_EQ(counted.triangles[size_t(i)], 8 * d * d) << i;
+    }
+    capped->unref();
+  }
+  root->unref();
 }
 
 // The count of a world on display is kept while its inlines fill: a world
@@ -303,17 +474,17 @@ TEST_F(SceneSizeTest, AWorldKeepsItsCountWhileItsInlinesFill) {
   const uint64_t sphere = 8 * 5 * 5, fineSphere = 8 * 30 * 30, cube = 12, fineCube = 12 * 16 * 16;
   // I is drawn once at the default complexity and four times at 1, and
   // used once more where nothing draws it.
-  ASSERT_TRUE(size.admit(world, i, a));
+  ASSERT_EQ(size.admit(world, i, a, 100), SceneSize::FITS);
   i->setChildData(a);
   expectWhole(sphere + sphere + 4 * fineSphere);
-  ASSERT_TRUE(size.admit(world, j, b));
+  ASSERT_EQ(size.admit(world, j, b, 100), SceneSize::FITS);
   j->setChildData(b);
   expectWhole(2 * sphere + 4 * fineSphere + cube + 4 * fineCube);
-  ASSERT_TRUE(size.admit(world, k, leaky));
+  ASSERT_EQ(size.admit(world, k, leaky, 100), SceneSize::FITS);
   k->setChildData(leaky);
   expectWhole(fineSphere + 5 * fineSphere + 5 * fineCube);
   const SceneSize::Tally before = size.tally();
-  EXPECT_FALSE(size.admit(world, l, big)) << "two million cubes";
+  EXPECT_EQ(size.admit(world, l, big, 1000), SceneSize::TOO_MANY_PRIMITIVES) << "two million cubes";
   EXPECT_EQ(size.tally().instances, before.instances);
   EXPECT_EQ(size.tally().drawnPrimitives(), before.drawnPrimitives());
 

@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,8 +104,9 @@ class HostileWorlds : public ::testing::Test {
 }  // namespace
 
 // A world naming one URL in four inlines, whose world names another four
-// times: one fetch for each URL, and every inline gets a world of its own,
-// in which the anchor is pickable, with the way to it.
+// times: one fetch for each URL. The four inlines of a.wrl (which holds
+// inlines, with state of their own) get a world each; the sixteen of b.wrl
+// share its one graph, in which the anchor is pickable, with the way to it.
 TEST_F(HostileWorlds, InlinesNamingOneURLShareOneFetch) {
   std::string four, fourB;
   for (int i = 0; i < 4; i++) {
@@ -123,17 +125,19 @@ TEST_F(HostileWorlds, InlinesNamingOneURLShareOneFetch) {
   pumpUntilIdle();
   EXPECT_EQ(server.requests(), "GET /w.wrl\nGET /a.wrl\nGET /b.wrl\n");
   EXPECT_TRUE(takeErrorBoxes().empty());
-  // Each inline holds its own copy: no node is under two of them.
-  std::set<SoNode *> worlds;
+  // How many inlines hold each world.
+  std::map<SoNode *, int> worlds;
   for (WWWInline *in : inlinesShown()) {
     ASSERT_TRUE(in->isLoaded());
     ASSERT_EQ(in->getChildren()->getLength(), 1);
     SoNode *world = (*in->getChildren())[0];
-    EXPECT_TRUE(worlds.insert(world).second);
+    worlds[world]++;
     ASSERT_TRUE(world->isOfType(VrmlSeparator::getClassTypeId()));
     EXPECT_EQ(static_cast<VrmlSeparator *>(world)->pickable, 1);
   }
-  EXPECT_EQ(worlds.size(), 20u);
+  std::multiset<int> holders;
+  for (const auto &w : worlds) holders.insert(w.second);
+  EXPECT_EQ(holders, (std::multiset<int>{1, 1, 1, 1, 16}));
 }
 
 // Inlines naming one URL share its fetch, but each copy counts towards the

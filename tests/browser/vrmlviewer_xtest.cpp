@@ -138,6 +138,7 @@ TEST_F(Viewer, WorldLoadBuildsTheRootAroundTheWorld) {
     expect.push_back(nullptr);  // start callback
     if (c.headlight) expect.push_back(w->getHeadlight());
     if (c.camera) expect.push_back(nullptr);  // the made camera
+    expect.push_back(nullptr);                // the cap of the world's detail
     expect.push_back(w->getScene());
     expect.push_back(nullptr);  // finish callback
     ASSERT_EQ(root->getNumChildren(), static_cast<int>(expect.size()));

@@ -1,0 +1,103 @@
+#ifndef GLIMMORA_SOREADBUDGET_H
+#define GLIMMORA_SOREADBUDGET_H
+
+#include <cstddef>
+
+#include "SbBasic.h"
+
+class SoBase;
+
+// A limit on the memory that reading makes: while one is in place, every
+// read (from any input, included files and copies too) charges it as it
+// makes things: each object when it is created, the storage of multiple-
+// value fields as it grows, long strings and image pixels. The charges
+// are estimates; every so many of them (and before a large block), the
+// budget takes what the heap has grown by since it came instead, so that
+// what the classes allocate beside their objects counts too. A charge past
+// the allowance, or memory running out while reading (a failed allocation
+// posts a memory error), stops the read: every object read after that
+// fails at once, without looking at the rest of the input, and the read
+// ends with FALSE. Budgets nest: the one made last is in place until it
+// goes, and what it is charged is charged to those around it as well.
+// Without one, reading is limited by nothing but memory.
+class SoReadBudget {
+ public:
+  explicit SoReadBudget(size_t allowance);
+  ~SoReadBudget();
+  SoReadBudget(const SoReadBudget &) = delete;
+  SoReadBudget &operator=(const SoReadBudget &) = delete;
+
+  // What reading has made so far (the heap measured); whether the
+  // allowance was passed; whether memory ran out.
+  size_t getCharged();
+  SbBool isOverAllowance() const { return overAllowance; }
+  SbBool isOutOfMemory() const { return outOfMemory; }
+
+  // Charges the budget in place, if any; FALSE (and the read stops) when
+  // that passes its allowance or the read has already stopped.
+  static SbBool charge(size_t bytes);
+  // Gives back what was charged for memory a read has let go again.
+  static void refund(size_t bytes);
+  // Charges the budget in place for an object just made by a read.
+  static SbBool chargeObject(const SoBase *object);
+  // Charges for the text of a string just read into a value of a field
+  // (nothing when it fits the string's own storage) or for a name read
+  // into one (names are kept in the name table for good).
+  static SbBool chargeText(size_t length);
+  static SbBool chargeName(size_t length) { return charge(length + 1 + NAME_OVERHEAD); }
+  // A point at which the read under the budget in place may pause (see
+  // setPause); counted as a charge of nothing.
+  static void mayPause();
+  // Whether the read under the budgets in place has stopped.
+  static SbBool stopped() { return current != nullptr && current->spent(); }
+  // Memory ran out: the read under the budget in place stops.
+  static void noteOutOfMemory();
+
+  // A read may pause between the things it makes (outside notifications):
+  // every so many charges to this budget, pause is called with data, and
+  // may return only after other work has run in between.
+  void setPause(void (*pause)(void *data), void *data) {
+    pauseCB = pause;
+    pauseData = data;
+  }
+  // Exchanges the budget in place with budget (a read that pauses takes
+  // its own along while others run).
+  static SoReadBudget *swapCurrent(SoReadBudget *budget);
+  // Stops the read under this budget from here on (every object read
+  // after fails at once).
+  void stop() { overAllowance = TRUE; }
+
+  // What an object costs beside its own block (until the heap is
+  // measured), and what a name given in the data costs beside its
+  // characters (its entries in the name table and in the input's and the
+  // objects' dictionaries), in bytes.
+  enum { OBJECT_OVERHEAD = 256, NAME_OVERHEAD = 96 };
+  // The heap is measured after this many charges, or before a charge that
+  // would take those since the last measure past this many bytes; a read
+  // may pause after this many.
+  enum { MEASURE_EVERY = 4096, PAUSE_EVERY = 64 };
+  static const size_t MEASURE_AFTER_BYTES = size_t(1) << 22;
+  // What the allocator takes beside each block it hands out.
+  enum { MALLOC_OVERHEAD = 16 };
+
+ private:
+  // Whether this budget or one around it has stopped its read.
+  SbBool spent() const;
+  // Takes what the heap has grown by since the budget came as its charge.
+  void measure();
+
+  size_t allowance;
+  size_t heapAtStart;
+  size_t charged = 0;
+  size_t chargedSinceMeasure = 0;
+  unsigned chargesSinceMeasure = 0;
+  SbBool overAllowance = FALSE;
+  SbBool outOfMemory = FALSE;
+  void (*pauseCB)(void *) = nullptr;
+  void *pauseData = nullptr;
+  unsigned chargesSincePause = 0;
+  SoReadBudget *outer;
+  static SoReadBudget *current;
+};
+
+#endif

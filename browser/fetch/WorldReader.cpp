@@ -1,0 +1,287 @@
+#include "WorldReader.h"
+
+#include <sys/mman.h>
+#include <ucontext.h>
+
+#include <chrono>
+#include <new>
+#include <stdexcept>
+
+#include "SceneSize.h"
+#include "SoDB.h"
+#include "SoInput.h"
+#include "SoReadBudget.h"
+#include "SoType.h"
+#include "VrmlSeparator.h"
+
+VrmlSeparator *WorldReader::readAll(SoInput *in) {
+  VrmlSeparator *sep = nullptr;
+  try {
+    sep = new VrmlSeparator;
+    sep->ref();
+    for (;;) {
+      SoNode *node = nullptr;
+      if (!SoDB::read(in, node)) {
+        // A node made by a failed read goes with the input.
+        in->dropReadObject(node);
+        sep->unref();
+        return nullptr;
+      }
+      if (node == nullptr) break;
+      try {
+        sep->addChild(node);
+      } catch (...) {
+        in->dropReadObject(node);
+        throw;
+      }
+    }
+  } catch (const std::bad_alloc &) {
+    // Errors are reported, never thrown: no memory is a failed read.
+    SoReadBudget::noteOutOfMemory();
+    if (sep != nullptr) sep->unref();
+    return nullptr;
+  }
+  VrmlSeparator *result = sep;
+  if (sep->getNumChildren() == 1 && sep->getChild(0)->isOfType(VrmlSeparator::getClassTypeId())) {
+    result = static_cast<VrmlSeparator *>(sep->getChild(0));
+    result->ref();
+    sep->unref();
+  }
+  result->unrefNoDelete();
+  return result;
+}
+
+namespace {
+
+// The read itself; memory that runs out outside the reader's own objects
+// (the input, the separator around them, the lists they join) fails it
+// the same way.
+VrmlSeparator *readWithin(const void *bytes, size_t size, SbBool trusted) {
+  static char empty[1];
+  VrmlSeparator *root = nullptr;
+  try {
+    SoInput in;
+    in.setBuffer(size > 0 ? bytes : empty, size);
+    in.setTrusted(trusted);
+    root = WorldReader::readAll(&in);
+    if (root != nullptr) root->ref();
+    // What a failed read made goes with the input, here.
+  } catch (const std::bad_alloc &) {
+    SoReadBudget::noteOutOfMemory();
+  } catch (const std::length_error &) {
+    SoReadBudget::noteOutOfMemory();
+  }
+  return root;
+}
+
+}  // namespace
+
+UrlFetchErrorCode WorldReader::refusal(SceneSize::Verdict v) {
+  switch (v) {
+    case SceneSize::TOO_MANY_PRIMITIVES: return URL_TOO_MANY_TRIANGLES;
+    case SceneSize::TOO_MANY_INSTANCES:
+    case SceneSize::TOO_COSTLY: return URL_TOO_MANY_INSTANCES;
+    default: return URL_OK;
+  }
+}
+
+namespace {
+
+// Reads and weighs; budget is set up by the caller (and may pause).
+WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted, SoReadBudget &budget,
+                                 SbBool weigh) {
+  WorldReader::Result result;
+  // Worlds from outside never load code.
+  const SbBool loading = SoType::getSharedObjectLoading();
+  SoType::setSharedObjectLoading(FALSE);
+  VrmlSeparator *root = readWithin(bytes, size, trusted);
+  SoType::setSharedObjectLoading(loading);
+  const bool spent = budget.isOverAllowance() || budget.isOutOfMemory();
+  result.memoryUsed = budget.getCharged();
+  if (spent) {
+    // What it made so far goes; the world is refused as too large.
+    if (root != nullptr) root->unref();
+    result.error = URL_TOO_LARGE;
+    return result;
+  }
+  if (root == nullptr) {
+    result.error = URL_UNREADABLE_DATA;
+    return result;
+  }
+  if (!weigh) {
+    result.scene = root;
+    return result;
+  }
+  // Read in time linear in its size, a world may still stand for more
+  // instances than any redraw could ever visit, or draw more than a redraw
+  // may: it is drawn at lower detail, or refused before anything walks it.
+  SceneSize::Fit fit;
+  try {
+    fit = SceneSize::fit(root, size);
+  } catch (const std::bad_alloc &) {
+    root->unref();
+    result.error = URL_TOO_LARGE;
+    return result;
+  }
+  if (!SceneSize::accepted(fit.verdict)) {
+    root->unref();
+    result.error = WorldReader::refusal(fit.verdict);
+    return result;
+  }
+  result.complexityCap = fit.cap;
+  result.scene = root;
+  return result;
+}
+
+}  // namespace
+
+WorldReader::Result WorldReader::read(const void *bytes, size_t size, SbBool trusted, size_t memoryAllowance,
+                                       SbBool weigh) {
+  SoReadBudget budget(memoryAllowance);
+  return readAndWeigh(bytes, size, trusted, budget, weigh);
+}
+
+// ---------------------------------------------------------------------------
+// Reading a slice at a time
+
+// The sanitizer's notes of a switch from one stack to another (present
+// when the program runs under AddressSanitizer).
+extern "C" void __sanitizer_start_switch_fiber(void **fakeStackSave, const void *bottom, size_t size)
+    __attribute__((weak));
+extern "C" void __sanitizer_finish_switch_fiber(void *fakeStackSave, const void **bottomOld, size_t *sizeOld)
+    __attribute__((weak));
+
+struct WorldReader::Reading::Fiber {
+  // The reader runs on a stack of its own, reserved (not taken) at this
+  // size: deep enough for the deepest nesting a read accepts.
+  static const size_t STACK_BYTES = size_t(64) << 20;
+  ucontext_t reader, caller;
+  void *stack = nullptr;
+  bool started = false;
+  // While the reader does not run: what it keeps process-wide (its read
+  // state, its budget, whether code may be loaded); while it runs: the
+  // caller's.
+  SbPList beingRead;
+  SoBase::ReadState state;
+  SoReadBudget *budget = nullptr;
+  SbBool loading = FALSE;
+  std::chrono::steady_clock::time_point deadline;
+  // For the sanitizer: the stacks switched from and to.
+  void *callerFake = nullptr, *readerFake = nullptr;
+  const void *callerBottom = nullptr;
+  size_t callerSize = 0;
+
+  Fiber() { state.beingRead = &beingRead; }
+  // Exchanges what the process keeps for a read with what the other side
+  // keeps.
+  void exchange() {
+    SoBase::swapReadState(state);
+    budget = SoReadBudget::swapCurrent(budget);
+    const SbBool was = SoType::getSharedObjectLoading();
+    SoType::setSharedObjectLoading(loading);
+    loading = was;
+  }
+  // From the caller into the reader, until it pauses or ends.
+  void enter() {
+    exchange();
+    if (__sanitizer_start_switch_fiber != nullptr) __sanitizer_start_switch_fiber(&callerFake, stack, STACK_BYTES);
+    swapcontext(&caller, &reader);
+    if (__sanitizer_finish_switch_fiber != nullptr) __sanitizer_finish_switch_fiber(callerFake, nullptr, nullptr);
+    exchange();
+  }
+  // In the reader: back to the caller (ending: the reader's stack is done).
+  void leave(bool ending) {
+    if (__sanitizer_start_switch_fiber != nullptr)
+      __sanitizer_start_switch_fiber(ending ? nullptr : &readerFake, callerBottom, callerSize);
+    if (ending) return;  // the return of the reader's function goes back
+    swapcontext(&reader, &caller);
+    arrived();
+  }
+  // In the reader, on each arrival from the caller.
+  void arrived() {
+    if (__sanitizer_finish_switch_fiber != nullptr)
+      __sanitizer_finish_switch_fiber(readerFake, &callerBottom, &callerSize);
+  }
+};
+
+namespace {
+// The reading a new reader stack starts (makecontext passes no pointer).
+WorldReader::Reading *starting = nullptr;
+}  // namespace
+
+WorldReader::Reading::Reading(const void *b, size_t n, SbBool trust, size_t most)
+    : bytes(b), size(n), trusted(trust), allowance(most) {}
+
+WorldReader::Reading::~Reading() {
+  if (fiber != nullptr && fiber->started && !done) {
+    // Stopped: the read fails at its next object and unwinds.
+    stopping = TRUE;
+    while (!done) step(1 << 30);
+  }
+  if (fiber != nullptr && fiber->stack != nullptr) munmap(fiber->stack, Fiber::STACK_BYTES);
+  delete fiber;
+}
+
+void WorldReader::Reading::run(Reading *self) {
+  Fiber *f = self->fiber;
+  f->arrived();
+  {
+    SoReadBudget budget(self->allowance);
+    budget.setPause(pause, self);
+    self->outcome = readAndWeigh(self->bytes, self->size, self->trusted, budget, TRUE);
+  }
+  self->done = TRUE;
+  f->leave(true);
+}
+
+void WorldReader::Reading::pause(void *data) {
+  Reading *self = static_cast<Reading *>(data);
+  if (!self->stopping && std::chrono::steady_clock::now() >= self->fiber->deadline) self->fiber->leave(false);
+  // Stopped: the read fails at its next object and unwinds.
+  if (self->stopping) {
+    SoReadBudget *mine = SoReadBudget::swapCurrent(nullptr);
+    if (mine != nullptr) mine->stop();
+    SoReadBudget::swapCurrent(mine);
+  }
+}
+
+SbBool WorldReader::Reading::step(int sliceMs) {
+  if (done) return TRUE;
+  if (fiber == nullptr && size <= DIRECT_BYTES) {
+    // A small world reads within a slice on any machine: at once, on the
+    // caller's stack.
+    outcome = read(bytes, size, trusted, allowance);
+    done = TRUE;
+    return TRUE;
+  }
+  if (fiber == nullptr) {
+    fiber = new Fiber;
+    fiber->stack = mmap(nullptr, Fiber::STACK_BYTES, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (fiber->stack == MAP_FAILED) {
+      // No stack of its own: read all at once.
+      fiber->stack = nullptr;
+      outcome = read(bytes, size, trusted, allowance);
+      done = TRUE;
+      return TRUE;
+    }
+    // A guard below the stack: running past it is a fault, not damage.
+    mprotect(fiber->stack, 4096, PROT_NONE);
+    getcontext(&fiber->reader);
+    fiber->reader.uc_stack.ss_sp = fiber->stack;
+    fiber->reader.uc_stack.ss_size = Fiber::STACK_BYTES;
+    fiber->reader.uc_link = &fiber->caller;
+    starting = this;
+    makecontext(&fiber->reader, reinterpret_cast<void (*)()>(&startReader), 0);
+    fiber->started = true;
+  }
+  fiber->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(sliceMs);
+  fiber->enter();
+  return done;
+}
+
+void WorldReader::Reading::startReader() {
+  Reading *self = starting;
+  starting = nullptr;
+  run(self);
+}

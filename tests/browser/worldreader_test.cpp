@@ -1,0 +1,269 @@
+// Reading a world within its memory budget: the reader counts what it
+// makes as it makes it and stops at the budget (never after the whole
+// world is in memory), the world is refused as too large and what was made
+// goes; memory that runs out anywhere in reading or copying ends that read
+// (or copy) with the same answer and never the program.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "BrowserTestSupport.h"
+#include "Sanitizers.h"
+#include "SoCube.h"
+#include "SoInfo.h"
+#include "SceneSize.h"
+#include "SoReadBudget.h"
+#include "VrmlSeparator.h"
+#include "WorldReader.h"
+
+#if defined(GLIMMORA_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// Allocations through new fail (std::bad_alloc) once a countdown armed by
+// a test runs out; disarmed, new is plain malloc.
+namespace {
+long newCountdown = -1;  // -1: disarmed
+}  // namespace
+
+void *operator new(size_t size) {
+  if (newCountdown == 0) throw std::bad_alloc();
+  if (newCountdown > 0) newCountdown--;
+  void *p = malloc(size > 0 ? size : 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void *operator new[](size_t size) { return operator new(size); }
+// The forms that answer NULL instead (replaced too, so that every block
+// of the program comes from one allocator and goes back to it).
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
+  if (newCountdown == 0) return nullptr;
+  if (newCountdown > 0) newCountdown--;
+  return malloc(size > 0 ? size : 1);
+}
+void *operator new[](size_t size, const std::nothrow_t &t) noexcept { return operator new(size, t); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { free(p); }
+void operator delete(void *p) noexcept { free(p); }
+void operator delete[](void *p) noexcept { free(p); }
+void operator delete(void *p, size_t) noexcept { free(p); }
+void operator delete[](void *p, size_t) noexcept { free(p); }
+
+namespace {
+
+// The leak check is off while the object lives.
+struct LeakCheckOff {
+#if defined(GLIMMORA_ASAN)
+  LeakCheckOff() { __lsan_disable(); }
+  ~LeakCheckOff() { __lsan_enable(); }
+#else
+  LeakCheckOff() {}
+#endif
+};
+
+class WorldReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { initBrowserTests(); }
+  void TearDown() override { newCountdown = -1; }
+};
+
+// The nodes made since the last call (node ids are taken in order; a
+// node's changes take ids too, so this is at most what was made).
+uint32_t nodeIdsTaken() {
+  static uint32_t last = 0;
+  SoInfo *probe = new SoInfo;
+  probe->ref();
+  const uint32_t now = probe->getNodeId();
+  probe->unref();
+  const uint32_t taken = now - last;
+  last = now;
+  return taken;
+}
+
+std::string repeated(const std::string &header, const std::string &each, int count, const std::string &end) {
+  std::string text = header;
+  text.reserve(text.size() + each.size() * size_t(count) + end.size());
+  for (int i = 0; i < count; i++) text += each;
+  return text + end;
+}
+
+// Worlds that make far more than an allowance of 4 MB: each is refused as
+// too large, having made no more than about the allowance (the reader stops
+// at it, not after), and the read, refused, leaves the heap as it was.
+TEST_F(WorldReaderTest, AReadStopsAtItsMemoryBudgetAsItCreates) {
+  const size_t allowance = size_t(4) << 20;
+  std::string image = "#VRML V1.0 ascii\nTexture2 { image 4096 4096 3";
+  for (int i = 0; i < 100; i++) image += " 0xFFFFFF";
+  struct Case {
+    std::string name, text;
+  } cases[] = {
+      // 200 000 nodes of some 300 bytes each: 60 MB.
+      {"info nodes", repeated("#VRML V1.0 ascii\nSeparator {\n", "Info{}", 200000, "}\n")},
+      {"separators", repeated("#VRML V1.0 ascii\nSeparator {\n", "Separator{}", 100000, "}\n")},
+      // 3 million points of 12 bytes: 36 MB.
+      {"points", repeated("#VRML V1.0 ascii\nCoordinate3 { point [", "0 0 0,", 3000000, "] }\n")},
+      // 48 MB of pixels, claimed before they come.
+      {"image", image + " }\n"},
+      {"strings", repeated("#VRML V1.0 ascii\nInfo { string [", "\"" + std::string(100, 's') + "\",", 100000, "] }\n")},
+      {"names", [] {
+         std::string text = "#VRML V1.0 ascii\nSeparator {\n";
+         for (int i = 0; i < 100000; i++) text += "DEF n" + std::to_string(i) + " Group{}\n";
+         return text + "}\n";
+       }()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    nodeIdsTaken();
+    const WorldReader::Result r = WorldReader::read(c.text.data(), c.text.size(), FALSE, allowance);
+    EXPECT_EQ(r.scene, nullptr);
+    EXPECT_EQ(r.error, URL_TOO_LARGE);
+    // Stopped about where the budget ran out: some 15 000 nodes of 300
+    // bytes, far fewer than the world holds.
+    EXPECT_LT(nodeIdsTaken(), 40000u);
+  }
+  // Under a budget that holds it, the same kind of world reads, and tells
+  // what it made.
+  const std::string small = repeated("#VRML V1.0 ascii\nSeparator {\n", "Info{}", 1000, "}\n");
+  const WorldReader::Result r = WorldReader::read(small.data(), small.size(), FALSE, allowance);
+  ASSERT_NE(r.scene, nullptr);
+  EXPECT_EQ(r.error, URL_OK);
+  EXPECT_GT(r.memoryUsed, 1000u * 100);
+  EXPECT_LT(r.memoryUsed, allowance);
+  r.scene->unref();
+}
+
+// A world's memory budget holds for files it reads (File nodes) and
+// anything else read while it is in place: one budget for all.
+TEST_F(WorldReaderTest, BudgetsNestAndEveryReadUnderThemCounts) {
+  SoReadBudget outer(size_t(1) << 20);
+  {
+    SoReadBudget inner(size_t(64) << 20);
+    const std::string text = repeated("#VRML V1.0 ascii\nSeparator {\n", "Info{}", 50000, "}\n");
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    EXPECT_EQ(SoDB::readAll(&in), nullptr) << "past the outer budget";
+    EXPECT_TRUE(outer.isOverAllowance());
+  }
+  EXPECT_TRUE(SoReadBudget::stopped()) << "the outer read has stopped too";
+}
+
+// Memory that runs out at any allocation of a read ends the read, refused
+// as too large, and never the program. Copies of a graph end the same way.
+// (What a read cut short by a failed allocation leaves unreleased is not
+// looked at: the leak check is off while allocations fail.)
+TEST_F(WorldReaderTest, AllocationFailureAnywhereEndsTheReadNotTheProgram) {
+  const std::string text =
+      "#VRML V1.0 ascii\nSeparator { DEF C Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
+      "AsciiText { string [ \"a long string that does not fit a string's own storage\", \"b\" ] }\n"
+      "Unknown { fields [ SFFloat f ] f 1 } IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n"
+      "Texture2 { image 2 2 1 0x10 0x20 0x30 0x40 } USE C\n"
+      "Separator { Material { diffuseColor [ 1 0 0, 0 1 0 ] } Sphere { } } }\n";
+  // How many allocations a whole read takes.
+  newCountdown = 1 << 30;
+  WorldReader::Result whole = WorldReader::read(text.data(), text.size(), FALSE, size_t(64) << 20);
+  const long allocations = (1 << 30) - newCountdown;
+  newCountdown = -1;
+  ASSERT_NE(whole.scene, nullptr);
+  whole.scene->unref();
+  ASSERT_GT(allocations, 50);
+  LeakCheckOff off;
+  for (long at = 0; at < allocations; at++) {
+    SCOPED_TRACE(at);
+    newCountdown = at;
+    const WorldReader::Result r = WorldReader::read(text.data(), text.size(), FALSE, size_t(64) << 20);
+    newCountdown = -1;
+    if (r.scene != nullptr) {
+      r.scene->unref();
+      continue;
+    }
+    EXPECT_EQ(r.error, URL_TOO_LARGE);
+  }
+  // Copying: a copy is NULL, never a crash.
+  SoSeparator *root = readBrowserScene(text);
+  ASSERT_NE(root, nullptr);
+  for (long at = 0; at < 400; at += 7) {
+    newCountdown = at;
+    SoNode *copy = root->copy(TRUE);
+    newCountdown = -1;
+    if (copy != nullptr) {
+      copy->ref();
+      copy->unref();
+    }
+  }
+  root->unref();
+}
+
+// A large world is read a slice at a time: a slice returns with the read
+// under way, other reads (with names and nesting of their own) may run
+// between slices, and the world read is the one a read all at once gives.
+// A reading dropped halfway ends there, and what it made goes.
+TEST_F(WorldReaderTest, AReadRunsASliceAtATime) {
+  const std::string text =
+      repeated("#VRML V1.0 ascii\nDEF Top Separator {\n", "DEF I Info{} Group { USE I Separator { Cube{} } }\n",
+               6000, "}\n");
+  const std::string other = "#VRML V1.0 ascii\nDEF I Separator { Sphere { } USE I }\n";
+  WorldReader::Reading reading(text.data(), text.size(), FALSE, size_t(512) << 20);
+  int slices = 0;
+  for (;;) {
+    // The slice's time is short enough that no machine reads the world
+    // in one.
+    const SbBool ended = reading.step(0);
+    slices++;
+    if (ended) break;
+    // Between slices: another read of its own (its USE of an object still
+    // being read is refused there, as always).
+    SoSeparator *between = readBrowserScene(other);
+    EXPECT_EQ(between, nullptr);
+    const WorldReader::Result small = WorldReader::read(text.data(), 200, FALSE, size_t(1) << 20);
+    EXPECT_EQ(small.scene, nullptr) << "a cut world";
+  }
+  EXPECT_GT(slices, 3);
+  const WorldReader::Result &r = reading.result();
+  ASSERT_NE(r.scene, nullptr);
+  EXPECT_EQ(r.scene->getName(), "Top");
+  EXPECT_EQ(r.scene->getNumChildren(), 12000);
+  EXPECT_EQ(SceneSize::countInstances(r.scene, uint64_t(1) << 40), 1 + 6000u * (1 + 4));
+  r.scene->unref();
+
+  WorldReader::Reading dropped(text.data(), text.size(), FALSE, size_t(512) << 20);
+  EXPECT_FALSE(dropped.step(0));
+}
+
+#if !defined(GLIMMORA_ASAN)
+// A field's values that the C library cannot give memory for (its
+// storage comes from malloc and realloc, which then answer NULL) end the
+// read the same way. The address space of a child is limited so that
+// they do; the sanitizer build reserves more than any such limit allows.
+TEST_F(WorldReaderTest, AFieldArrayWithoutMemoryEndsTheRead) {
+  const std::string text = repeated("#VRML V1.0 ascii\nCoordinate3 { point [", "0 0 0,", 4000000, "] }\n");
+  const pid_t child = fork();
+  if (child == 0) {
+    struct rlimit limit;
+    getrlimit(RLIMIT_AS, &limit);
+    // What the process has mapped now, and 24 MB more (the points alone
+    // take 48 MB).
+    long pages = 0;
+    FILE *statm = fopen("/proc/self/statm", "r");
+    if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1) _exit(3);
+    fclose(statm);
+    limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(24) << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(4);
+    const WorldReader::Result r = WorldReader::read(text.data(), text.size(), FALSE, size_t(1) << 40);
+    _exit(r.scene == nullptr && r.error == URL_TOO_LARGE ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
+
+}  // namespace
