@@ -214,8 +214,9 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
     SCOPED_TRACE(c.path);
     const int boxes = errorBoxes(dpy);
     ASSERT_GE(p.remote({server.url(c.path)}, 20000), 0);
-    if (c.refused)
+    if (c.refused) {
       EXPECT_TRUE(p.answeringUntil(60, [&] { return errorBoxes(dpy) > boxes; }, &slowest)) << "slowest " << slowest;
+    }
     EXPECT_TRUE(within(60000, [&] { return titleOf(dpy).find(c.title) != std::string::npos; })) << titleOf(dpy);
     // Answering while it loads and draws, until it is idle.
     EXPECT_TRUE(p.answeringUntil(120, [&] { return glimmora_program::waitUntilIdle(p.pid, 3); }, &slowest))

@@ -351,7 +351,9 @@ TEST_F(SceneSizeTest, AWorldThatDrawsTooMuchFitsUnderTheHighestCapThatHolds) {
     const SceneSize::Fit fit = SceneSize::fit(root, c.text.size());
     EXPECT_EQ(fit.verdict, c.verdict);
     EXPECT_FLOAT_EQ(fit.cap, c.cap);
-    if (c.primitives > 0) EXPECT_EQ(fit.tally.drawnPrimitives(fit.cap), c.primitives);
+    if (c.primitives > 0) {
+      EXPECT_EQ(fit.tally.drawnPrimitives(fit.cap), c.primitives);
+    }
     root->unref();
   }
 }
