@@ -107,12 +107,15 @@ struct Program {
     }
   }
   // Runs "glimmora -remote" with args; the milliseconds until it ended
-  // with status 0, or -1 (not within limitMs, or failed).
+  // with status 0, or -1 (not within limitMs, or failed). An empty
+  // request is answered by its refusal (nothing to open), which ends the
+  // requester with status 1 and the browser's reason.
   long remote(const std::vector<std::string> &args, int limitMs = 3000) {
     Launch r;
     r.args = {"-remote"};
     r.args.insert(r.args.end(), args.begin(), args.end());
     r.home = tmp.path();
+    r.errPath = tmp.file("remote.err");
     const pid_t rp = startProgram(r);
     int status = -1;
     const long ms = msUntil(limitMs, [&] { return waitpid(rp, &status, WNOHANG) == rp; });
@@ -121,7 +124,11 @@ struct Program {
       waitpid(rp, nullptr, 0);
       return -1;
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+    if (!WIFEXITED(status)) return -1;
+    if (WEXITSTATUS(status) == 0) return ms;
+    const bool refusedAsEmpty = args.empty() && WEXITSTATUS(status) == 1 &&
+                                readFile(r.errPath).find("refused the request") != std::string::npos;
+    return refusedAsEmpty ? ms : -1;
   }
   // Until done() holds (false when not within seconds): an empty remote
   // request after another, each answered within 3 s (beside what the
@@ -214,15 +221,20 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
     SCOPED_TRACE(c.path);
     const int boxes = errorBoxes(dpy);
     ASSERT_GE(p.remote({server.url(c.path)}, 20000), 0);
-    if (c.refused) {
-      EXPECT_TRUE(p.answeringUntil(60, [&] { return errorBoxes(dpy) > boxes; }, &slowest)) << "slowest " << slowest;
-    }
+    EXPECT_TRUE(within(30000, [&] { return server.requests().find(c.path) != std::string::npos; })) << "not fetched";
     EXPECT_TRUE(within(60000, [&] { return titleOf(dpy).find(c.title) != std::string::npos; })) << titleOf(dpy);
     // Answering while it loads and draws, until it is idle.
     EXPECT_TRUE(p.answeringUntil(120, [&] { return glimmora_program::waitUntilIdle(p.pid, 3); }, &slowest))
         << "slowest answer " << slowest << " ms";
     printf("  %s: slowest answer to -remote %ld ms\n", c.path.c_str(), slowest);
-    EXPECT_EQ(errorBoxes(dpy), boxes + (c.refused ? 1 : 0));
+    // A refusal stands in the one Error box (the bomb's, here), and the
+    // world before stays; a world shown adds no box.
+    EXPECT_NE(titleOf(dpy).find(c.title), std::string::npos) << titleOf(dpy);
+    if (c.refused) {
+      EXPECT_GE(errorBoxes(dpy), 1);
+    } else {
+      EXPECT_EQ(errorBoxes(dpy), boxes);
+    }
     ASSERT_TRUE(stillRunning(p.pid)) << readFile(p.errPath).substr(0, 4000);
   }
   const std::string log = server.requests();
@@ -260,7 +272,8 @@ TEST_F(HostileBudgets, ThousandsOfFineSpheresAreDrawnAtLowerDetail) {
   ASSERT_TRUE(stillRunning(p.pid));
   Window top = glimmora_program::findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", nullptr);
   ASSERT_NE(top, None);
-  // Red spheres on blue, across the view.
+  // Red spheres on blue, across the view (coarser where a render past its
+  // time budget is drawn again at the lowest detail).
   int red = 0, total = 0;
   EXPECT_TRUE(within(60000, [&] {
     const Window view = glimmora_program::viewerWindow(dpy, top);
@@ -270,7 +283,7 @@ TEST_F(HostileBudgets, ThousandsOfFineSpheresAreDrawnAtLowerDetail) {
       total++;
       if (c == 0xFF0000) red++;
     }
-    return total > 0 && red > total / 10;
+    return total > 0 && red > total / 20;
   })) << red << " red pixels of " << total;
   EXPECT_EQ(errorBoxes(dpy), 0) << "refused";
 }
