@@ -86,10 +86,7 @@ inline FetchEnv &env() {
   return e;
 }
 
-// The fetches' temporary files ("GMWRL...", "GMTEX...") in dir.
-inline int countTempFiles(const std::string &dir) {
-  return glimmora_test::countFilesStartingWith(dir, {"GMWRL", "GMTEX"});
-}
+using glimmora_test::countTempFiles;
 
 struct Result {
   bool called = false;

@@ -77,7 +77,6 @@ std::string repeated(const std::string &each, long count) {
 
 int errorBoxes(Display *dpy) { return glimmora_program::countWindows(dpy, DefaultRootWindow(dpy), "Error"); }
 
-int tempFilesIn(const std::string &dir) { return glimmora_test::countFilesStartingWith(dir, {"GMWRL", "GMTEX"}); }
 
 // The program on a world, with a home and a temporary directory of its
 // own; stopped by its PID when the object goes.
@@ -205,7 +204,7 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
       << "no Error box; slowest answer " << slowest << " ms";
   printf("  bomb: slowest answer to -remote %ld ms\n", slowest);
   ASSERT_TRUE(stillRunning(p.pid)) << readFile(p.errPath).substr(0, 4000);
-  EXPECT_TRUE(within(10000, [&] { return tempFilesIn(p.tmpdir) == 0; })) << "a temporary file is left";
+  EXPECT_TRUE(within(10000, [&] { return glimmora_test::countTempFiles(p.tmpdir) == 0; })) << "a temporary file is left";
   EXPECT_NE(titleOf(dpy).find("good0"), std::string::npos) << "the world before stays";
   ASSERT_GE(p.remote({server.url("/good1.wrl")}, 20000), 0);
   EXPECT_TRUE(within(30000, [&] { return titleOf(dpy).find("good1") != std::string::npos; })) << titleOf(dpy);
@@ -245,7 +244,7 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
 
   ASSERT_GE(p.remote({server.url("/good2.wrl")}, 20000), 0);
   EXPECT_TRUE(within(30000, [&] { return titleOf(dpy).find("good2") != std::string::npos; })) << titleOf(dpy);
-  EXPECT_EQ(tempFilesIn(p.tmpdir), 0);
+  EXPECT_EQ(glimmora_test::countTempFiles(p.tmpdir), 0);
   const long peak = glimmora_program::statusKB(p.pid, "VmHWM");
   printf("  peak resident memory %ld kB\n", peak);
   EXPECT_LT(peak, 1536L * 1024L);

@@ -119,9 +119,6 @@ class LiveFetch : public ::testing::Test {
       HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path, closedLog);
     }, 300);
   }
-  static int tempFilesIn(const std::string &tmpdir) {
-    return glimmora_test::countFilesStartingWith(tmpdir, {"GMWRL", "GMTEX"});
-  }
   // The program on `url` with a home of its own (the preferences file a
   // run writes names its temporary directory) and home/tmp as its
   // temporary directory.
@@ -282,7 +279,7 @@ TEST_F(LiveFetch, TheXServerGoingAwayEndsTheProgramAndLeavesNoTemporaryFile) {
   ASSERT_NE(pid, -1) << readFile(l.errPath);
   x.stop();
   EXPECT_NE(waitForExit(pid, 5), -1) << "the program ended by itself";
-  EXPECT_EQ(tempFilesIn(tmpdir), 0) << readFile(l.errPath);
+  EXPECT_EQ(glimmora_test::countTempFiles(tmpdir), 0) << readFile(l.errPath);
 }
 
 // SIGTERM, SIGINT or SIGHUP while a world is still coming: the program
@@ -299,7 +296,7 @@ TEST_F(LiveFetch, ASignalEndsTheProgramAndLeavesNoTemporaryFile) {
     int status = 0;
     EXPECT_TRUE(waitForEnd(pid, 30, &status)) << "the program ended";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
-    EXPECT_EQ(tempFilesIn(home + "/tmp"), 0) << readFile(l.errPath);
+    EXPECT_EQ(glimmora_test::countTempFiles(home + "/tmp"), 0) << readFile(l.errPath);
   }
 }
 
@@ -330,7 +327,7 @@ TEST_F(LiveFetch, ASignalIgnoredAtStartStaysIgnored) {
   int status = 0;
   EXPECT_TRUE(waitForEnd(pid, 30, &status)) << "the program ended";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-  EXPECT_EQ(tempFilesIn(home + "/tmp"), 0) << readFile(l.errPath);
+  EXPECT_EQ(glimmora_test::countTempFiles(home + "/tmp"), 0) << readFile(l.errPath);
 }
 
 namespace {
@@ -379,5 +376,5 @@ TEST_F(LiveFetch, TwoSignalsWhileAWorldIsReadLeaveNoFile) {
   kill(pid, SIGTERM);
   int status = 0;
   EXPECT_TRUE(!stillRunning(pid) || waitForEnd(pid, 30, &status)) << "the program ended";
-  EXPECT_EQ(tempFilesIn(home + "/tmp"), 0) << readFile(l.errPath);
+  EXPECT_EQ(glimmora_test::countTempFiles(home + "/tmp"), 0) << readFile(l.errPath);
 }

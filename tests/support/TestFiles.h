@@ -28,6 +28,9 @@ std::string readFile(const std::string &path);
 // prefixes (0 when dir cannot be read).
 int countFilesStartingWith(const std::string &dir, const std::vector<std::string> &prefixes);
 
+// The browser's fetch temporary files ("GMWRL...", "GMTEX...") named in dir.
+inline int countTempFiles(const std::string &dir) { return countFilesStartingWith(dir, {"GMWRL", "GMTEX"}); }
+
 // How many descriptors process pid ("self" for this one) holds open on
 // files in directory dir, named or no longer (0 when its descriptors
 // cannot be read).
