@@ -235,14 +235,12 @@ const SbPList &VrmlViewer::getRequests() const { return requests->getRequests();
 
 void VrmlViewer::issueFetchRequest(URL *request) {
   setFetchingState(FETCH_TRANSFERRING);
-  // A texture decodes only within what its world's budget has left, and
-  // an inlined world is read within what its world's memory budget has
-  // left (a world on its own within the whole budget).
-  if (request->urlKind == URL::TEXTURE_URL)
-    static_cast<TextureURL *>(request)->allowedBytes = textureBudget.left(maxTextureBytes);
-  else if (request->urlKind == URL::INLINE_URL)
+  // An inlined world is read within what its world's memory budget has
+  // left (a world on its own within the whole budget). A texture asks for
+  // its allowance as it is decoded (textureAllowanceCB).
+  if (request->urlKind == URL::INLINE_URL)
     static_cast<VrmlURL *>(request)->memoryAllowance = memoryBudget.left(maxReadBytes);
-  else
+  else if (request->urlKind != URL::TEXTURE_URL)
     static_cast<VrmlURL *>(request)->memoryAllowance = maxReadBytes;
   requests->start(request);
 }
