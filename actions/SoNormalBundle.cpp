@@ -43,9 +43,9 @@ void SoNormalBundle::initGenerator(int initialNum) {
   generator = new SoNormalGenerator(initialNum);
 }
 
-void SoNormalBundle::generate(int startIndex) {
+void SoNormalBundle::generate(int startIndex, SoNormalGenerator::Kept *kept) {
   if (generator == nullptr) return;
-  generator->generate(SoCreaseAngleElement::get(state));
+  generator->generate(SoCreaseAngleElement::get(state), kept);
   set(generator->getNumNormals(), generator->getNormals(), startIndex);
 }
 

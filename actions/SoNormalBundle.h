@@ -5,12 +5,12 @@
 
 #include "SbBasic.h"
 #include "SbVec3f.h"
+#include "SoNormalGenerator.h"
 
 class SoAction;
 class SoGLNormalElement;
 class SoNode;
 class SoNormalElement;
-class SoNormalGenerator;
 class SoState;
 
 // What a shape uses for one render or primitive-generation call to
@@ -27,8 +27,10 @@ class SoNormalBundle {
   SbBool shouldGenerate(int numNeeded);
   void initGenerator(int initialNum = 100);
   // Generates with the state's crease angle and installs the normals for
-  // vertices numbered from startIndex.
-  void generate(int startIndex = 0);
+  // vertices numbered from startIndex; with kept, the normals a shape kept
+  // from its last generation are taken when made from the same (see
+  // SoNormalGenerator::Kept).
+  void generate(int startIndex = 0, SoNormalGenerator::Kept *kept = nullptr);
   // Installs normals for vertices numbered from startIndex; the entries
   // below it are (0, 0, 1).
   void set(int32_t numNormals, const SbVec3f *normals, int startIndex = 0);

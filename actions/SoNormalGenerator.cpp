@@ -1,5 +1,6 @@
 #include "SoNormalGenerator.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -274,9 +275,68 @@ void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) co
   }
 }
 
-void SoNormalGenerator::generate(float creaseAngle) {
+namespace {
+// The bytes all shapes keep (see Kept). One thread generates at a time
+// in the program; the count is atomic all the same.
+std::atomic<size_t> keptBytes{0};
+
+// Two 64-bit mixes over a block, the even and the odd words each through
+// its own multiplier, shift and rotation, then crossed: a fingerprint of
+// what normals were made from.
+void fingerprint(const void *data, size_t bytes, uint64_t key[2]) {
+  const unsigned char *p = static_cast<const unsigned char *>(data);
+  uint64_t a = key[0], b = key[1];
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    uint64_t w0, w1;
+    std::memcpy(&w0, p + i, sizeof w0);
+    std::memcpy(&w1, p + i + 8, sizeof w1);
+    a = (a ^ w0) * 0x9E3779B97F4A7C15ULL;
+    b = (b ^ w1) * 0xC2B2AE3D27D4EB4FULL;
+    a ^= a >> 32;
+    b = (b << 23) | (b >> 41);
+  }
+  uint64_t tail[2] = {0, 0};
+  std::memcpy(tail, p + i, bytes - i);
+  a = (a ^ tail[0] ^ bytes) * 0x9E3779B97F4A7C15ULL;
+  b = (b ^ tail[1] ^ a) * 0xC2B2AE3D27D4EB4FULL;
+  a ^= b >> 29;
+  key[0] = a ^ (a >> 31);
+  key[1] = b ^ (b >> 33);
+}
+}  // namespace
+
+void SoNormalGenerator::Kept::clear() {
+  if (normals != nullptr) keptBytes -= sizeof(SbVec3f) * static_cast<size_t>(num);
+  delete[] normals;
+  normals = nullptr;
+  num = -1;
+}
+
+size_t SoNormalGenerator::Kept::totalBytes() { return keptBytes; }
+
+void SoNormalGenerator::generate(float creaseAngle, Kept *kept) {
   if (points == nullptr) return;
   const int n = numPoints;
+  // The normals depend on the points, their face normals (which carry
+  // the polygons) and the crease angle alone.
+  uint64_t key[2] = {0x6E6F726D616C73ULL, 0x6B657074ULL};
+  if (kept != nullptr) {
+    const size_t bytes = sizeof(SbVec3f) * static_cast<size_t>(n);
+    fingerprint(points, bytes, key);
+    fingerprint(faceNormals, bytes, key);
+    fingerprint(&creaseAngle, sizeof creaseAngle, key);
+    if (kept->normals != nullptr && kept->num == n && kept->key[0] == key[0] && kept->key[1] == key[1]) {
+      std::memcpy(static_cast<void *>(points), kept->normals, bytes);
+      vertexNormals = points;
+      points = nullptr;
+      delete[] pointIndex;
+      pointIndex = nullptr;
+      numVertexNormals = n;
+      return;
+    }
+    kept->clear();
+  }
   const float cosCrease = static_cast<float>(std::cos(static_cast<double>(creaseAngle)));
   // The box of the finite points: a coordinate that is not a number, or an
   // infinite one, from a file must not make every point coincide.
@@ -311,6 +371,15 @@ void SoNormalGenerator::generate(float creaseAngle) {
       if (degenerate || faceNormals[j].dot(faceNormals[i]) > cosCrease) sum += faceNormals[j];
     sum.normalize();
     vertexNormals[i] = sum;
+  }
+  const size_t bytes = sizeof(SbVec3f) * static_cast<size_t>(n);
+  if (kept != nullptr && n > 0 && keptBytes + bytes <= keptBytesMax) {
+    kept->normals = new SbVec3f[static_cast<size_t>(n)];
+    std::memcpy(static_cast<void *>(kept->normals), vertexNormals, bytes);
+    kept->num = n;
+    kept->key[0] = key[0];
+    kept->key[1] = key[1];
+    keptBytes += bytes;
   }
 }
 

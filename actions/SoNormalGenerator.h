@@ -1,6 +1,7 @@
 #ifndef GLIMMORA_SONORMALGENERATOR_H
 #define GLIMMORA_SONORMALGENERATOR_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "SbVec3f.h"
@@ -30,8 +31,33 @@ class SoNormalGenerator {
   void endPolygon();
   void triangle(const SbVec3f &p1, const SbVec3f &p2, const SbVec3f &p3);
 
-  // Computes the vertex normals (no more polygons afterwards).
-  void generate(float creaseAngle);
+  // What a shape keeps of its last generation between traversals: the
+  // normals, with a fingerprint of what they were made from (the points,
+  // their face normals and the crease angle). A generation from the same
+  // takes them as they are instead of working them out again; the same
+  // values, so the same normals. What all shapes keep together is bounded
+  // (keptBytesMax); past it nothing more is kept.
+  class Kept {
+   public:
+    Kept() = default;
+    ~Kept() { clear(); }
+    Kept(const Kept &) = delete;
+    Kept &operator=(const Kept &) = delete;
+    void clear();
+    static size_t totalBytes();
+
+   private:
+    friend class SoNormalGenerator;
+    uint64_t key[2] = {0, 0};
+    int num = -1;
+    SbVec3f *normals = nullptr;
+  };
+  static constexpr size_t keptBytesMax = size_t(64) << 20;
+
+  // Computes the vertex normals (no more polygons afterwards); with kept,
+  // takes them from it when they were made from the same, and else keeps
+  // them there.
+  void generate(float creaseAngle, Kept *kept = nullptr);
 
   int getNumNormals() const { return numVertexNormals; }
   const SbVec3f *getNormals() const { return vertexNormals; }

@@ -555,18 +555,30 @@ struct __glLitColor {
     __glColor color;
 };
 
+// A colour the short way lit, with the normal it was lit from and the
+// light cache's generation then (0: none).
+struct __glKeptLitColor {
+    GLuint generation;
+    GLfloat normal[3];
+    __glColor color;
+};
+
+// How many colours the short way keeps per face: the vertices of a mesh
+// drawn without a display list come back several times, a row or two of
+// the mesh apart, and each takes its colour again from here.
+#define __GL_KEPT_LIT_BITS 9
+#define __GL_KEPT_LIT_COLORS (1 << __GL_KEPT_LIT_BITS)
+
 // What the short way of RGBA lighting (every enabled light infinite, no
 // colour material, the vertex not at infinity) keeps for one face between
 // validations: the scene colour with the first light's ambient term added,
-// whether the specular terms can only add zeros, and the last colour lit
-// (kept as __glLitColor is, the material being fixed until the next
-// validation).
+// whether the specular terms can only add zeros, and the colours lit since
+// (the material being fixed until the next validation, a colour depends on
+// the normal alone), placed by the bits of their normals.
 struct __glInfiniteFace {
     GLfloat base[4];           // buffer units (r, g, b, then 0)
     GLboolean noSpecular;      // black specular, exponent >= 0, every light's specular finite
-    GLuint generation;         // the light cache's when `color` was lit; 0 none
-    GLfloat normal[3];         // the normal `color` was lit from
-    __glColor color;
+    __glKeptLitColor kept[__GL_KEPT_LIT_COLORS];
     // The material's diffuse and specular colours (r, g, b, then 0), its
     // specular exponent, and for each light of the chain after the first
     // the material's ambient times the light's (r, g, b, 0; a product of

@@ -595,6 +595,18 @@ inline bool sameBits(GLfloat a, GLfloat b)
     return x == y;
 }
 
+// Where the short way keeps the colours lit from a vertex's normal (the
+// back face's negated one too): its components' bits mixed, the top bits
+// of the mix.
+inline unsigned keptSlot(const __glCoord &normal)
+{
+    uint32_t x, y, z;
+    std::memcpy(&x, &normal.x, sizeof x);
+    std::memcpy(&y, &normal.y, sizeof y);
+    std::memcpy(&z, &normal.z, sizeof z);
+    return ((x ^ (y >> 5) ^ (z >> 10)) * 0x9E3779B1u) >> (32 - __GL_KEPT_LIT_BITS);
+}
+
 // The values of one face that the short way of infinite lighting takes
 // from the material and the lights as they are until the next validation.
 void prepareInfiniteFace(const __glMaterial &m, const __glMaterialCache &mc, const __glLightSourceCache *head,
@@ -637,7 +649,6 @@ void prepareInfiniteFace(const __glMaterial &m, const __glMaterialCache &mc, con
         }
     }
     face.noSpecular = none ? GL_TRUE : GL_FALSE;
-    face.generation = 0;
 }
 
 // The lights of the short way, in the order of the chain.
@@ -696,9 +707,10 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
         n[2] = -n[2];
     }
     __glColor &c = front ? vx->frontColor : vx->backColor;
-    if (ff.generation == cache.generation && sameBits(ff.normal[0], n[0]) && sameBits(ff.normal[1], n[1]) &&
-        sameBits(ff.normal[2], n[2])) {
-        c = ff.color;
+    __glKeptLitColor &kept = ff.kept[keptSlot(vx->normal)];
+    if (kept.generation == cache.generation && sameBits(kept.normal[0], n[0]) && sameBits(kept.normal[1], n[1]) &&
+        sameBits(kept.normal[2], n[2])) {
+        c = kept.color;
         return;
     }
     const __glColorBuffer &f = gc->front;
@@ -759,7 +771,7 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), scale);
     const __m128 rgba = _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
     _mm_storeu_ps(&c.r, rgba);
-    _mm_storeu_ps(&ff.color.r, rgba);
+    _mm_storeu_ps(&kept.color.r, rgba);
 #else
     const GLfloat *mDif = ff.diffuse, *mSpe = ff.specular;
     GLfloat out[3] = {ff.base[0], ff.base[1], ff.base[2]};
@@ -794,12 +806,12 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     c.g = clampChannel(out[1], f.greenScale);
     c.b = clampChannel(out[2], f.blueScale);
     c.a = alpha;
-    ff.color = c;
+    kept.color = c;
 #endif
-    ff.generation = cache.generation;
-    ff.normal[0] = n[0];
-    ff.normal[1] = n[1];
-    ff.normal[2] = n[2];
+    kept.generation = cache.generation;
+    kept.normal[0] = n[0];
+    kept.normal[1] = n[1];
+    kept.normal[2] = n[2];
 }
 
 } // namespace
@@ -1120,7 +1132,15 @@ void __glValidateLighting(__glRenderContext *gc)
         }
     }
     if (++cache.generation == 0) {
-        cache.generation = 1;  // 0 marks no colour kept
+        // 0 marks no colour kept; colours kept under an earlier round of
+        // generations must not be taken for this one's.
+        cache.generation = 1;
+        for (__glInfiniteFace &face : cache.infinite) {
+            for (__glKeptLitColor &k : face.kept) {
+                k.generation = 0;
+            }
+        }
+        cache.lit[0].generation = cache.lit[1].generation = 0;
     }
     // Colour material changes the material between validations, so the
     // short way, which keeps values made from it, is taken only without it.

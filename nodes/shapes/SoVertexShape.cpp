@@ -36,26 +36,6 @@ SoVertexShape::~SoVertexShape() {}
 
 SbBool SoVertexShape::generateDefaultNormals(SoState *, SoNormalBundle *) { return FALSE; }
 
-int32_t SoVertexShape::ValueSource::at(int64_t i) const {
-  if (list == nullptr) return i < 0 ? 0 : (i > INT32_MAX ? INT32_MAX : static_cast<int32_t>(i));
-  if (listSize <= 0) return 0;
-  int32_t v = list[i < 0 ? 0 : (i >= listSize ? listSize - 1 : i)];
-  return v < 0 ? 0 : v;
-}
-
-int32_t SoVertexShape::ValueSource::value(int64_t part, int64_t face, int64_t counter, int64_t position) const {
-  switch (kind) {
-    case PER_PART:
-      return at(part);
-    case PER_FACE:
-      return at(face);
-    case PER_VERTEX:
-      return at(byPosition ? position : counter);
-    default:
-      return 0;
-  }
-}
-
 SoVertexShape::ValueSource SoVertexShape::bindingSource(int32_t binding, bool partIsFace) {
   ValueSource s;
   switch (binding) {
@@ -308,7 +288,7 @@ void SoVertexShape::generateFaceNormals(SoState *state, SoNormalBundle *bundle, 
     }
     gen->endPolygon();
   }
-  bundle->generate(start);
+  bundle->generate(start, &keptNormals);
 }
 
 // ---- Lines ------------------------------------------------------------
@@ -639,7 +619,7 @@ void SoVertexShape::generateStripNormals(SoState *state, SoNormalBundle *bundle,
       gen.endPolygon();
     }
   }
-  gen.generate(SoCreaseAngleElement::get(state));
+  gen.generate(SoCreaseAngleElement::get(state), &keptNormals);
   set.generated.assign(l.coord.size(), SbVec3f(0, 0, 1));
   int base = 0;
   for (const Poly &s : l.polys) {

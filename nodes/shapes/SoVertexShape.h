@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "SoNormalGenerator.h"
 #include "SoShape.h"
 
 class SoNormalBundle;
@@ -36,8 +37,25 @@ class SoVertexShape : public SoShape {
     bool byPosition = false;
     const int32_t *list = nullptr;
     int listSize = 0;
-    int32_t at(int64_t i) const;
-    int32_t value(int64_t part, int64_t face, int64_t counter, int64_t position) const;
+    // The value at i (list entries clamped to the list, negative ones 0).
+    int32_t at(int64_t i) const {
+      if (list == nullptr) return i < 0 ? 0 : (i > INT32_MAX ? INT32_MAX : static_cast<int32_t>(i));
+      if (listSize <= 0) return 0;
+      const int32_t v = list[i < 0 ? 0 : (i >= listSize ? listSize - 1 : i)];
+      return v < 0 ? 0 : v;
+    }
+    int32_t value(int64_t part, int64_t face, int64_t counter, int64_t position) const {
+      switch (kind) {
+        case PER_PART:
+          return at(part);
+        case PER_FACE:
+          return at(face);
+        case PER_VERTEX:
+          return at(byPosition ? position : counter);
+        default:
+          return 0;
+      }
+    }
   };
 
   // The faces (or polylines) of one traversal, flattened: per listed
@@ -96,8 +114,9 @@ class SoVertexShape : public SoShape {
   static SoDetail *faceDetail(SoRayPickAction *action, const PolyList &faces, const SoPrimitiveVertex *v,
                               SoPickedPoint *pp);
   // Feeds the faces to the bundle's generator and installs the normals,
-  // one per listed vertex, from index start.
-  static void generateFaceNormals(SoState *state, SoNormalBundle *bundle, const PolyList &faces, int start);
+  // one per listed vertex, from index start (taking the normals the shape
+  // kept when they were made from the same).
+  void generateFaceNormals(SoState *state, SoNormalBundle *bundle, const PolyList &faces, int start);
 
   // Draws polylines (unlit when normals are missing) and generates their
   // segments.
@@ -137,9 +156,14 @@ class SoVertexShape : public SoShape {
   static SoDetail *stripDetail(SoRayPickAction *action, const SoPrimitiveVertex *v, SoPickedPoint *pp);
   // Normals from the strips' triangles, one per listed vertex (a strip of
   // fewer than three vertices gets unused ones), installed from start.
-  static void generateStripNormals(SoState *state, SoNormalBundle *bundle, StripSet &set, int start);
+  void generateStripNormals(SoState *state, SoNormalBundle *bundle, StripSet &set, int start);
   // Which strips a thinning keeps (step 0 when picking).
   static std::vector<bool> keptStrips(SoAction *action, const StripSet &set);
+
+ private:
+  // The normals of the shape's last generation (renders and picks made
+  // from the same points take them).
+  SoNormalGenerator::Kept keptNormals;
 };
 
 #endif

@@ -93,4 +93,49 @@ void BM_LitWorldNormalsAgainstTheHash(benchmark::State &st) {
 }
 BENCHMARK(BM_LitWorldNormalsAgainstTheHash)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The lit world's normals generated again from the same points (a second
+// render, a pick) with the normals kept from the first generation, against
+// the same generation without them, timed in alternation in one run:
+// counter "fresh_to_kept", the time without over the time with.
+void BM_LitWorldNormalsKeptAgainstFresh(benchmark::State &st) {
+  const int quads = 160;
+  std::vector<SbVec3f> coords;
+  for (int j = 0; j <= quads; j++)
+    for (int i = 0; i <= quads; i++) {
+      const float x = -2.0f + 4.0f * float(i) / quads, y = -2.0f + 4.0f * float(j) / quads;
+      coords.emplace_back(x, y, 0.15f * std::sin(3.0f * x) * std::cos(4.0f * y));
+    }
+  std::vector<int32_t> index;
+  for (int j = 0; j < quads; j++)
+    for (int i = 0; i < quads; i++) {
+      const int32_t a = j * (quads + 1) + i, b = a + 1, c = b + quads + 1, d = a + quads + 1;
+      for (int32_t k : {a, b, c, a, c, d}) index.push_back(k);
+    }
+  SoNormalGenerator::Kept kept;
+  const auto generate = [&](SoNormalGenerator::Kept *k) {
+    SoNormalGenerator gen(int(index.size()));
+    for (size_t f = 0; f < index.size(); f += 3) {
+      gen.beginPolygon();
+      for (size_t v = f; v < f + 3; v++) gen.polygonVertex(coords[size_t(index[v])], index[v]);
+      gen.endPolygon();
+    }
+    gen.generate(0.5f, k);
+    benchmark::DoNotOptimize(gen.getNormals());
+  };
+  generate(&kept);
+  double withKept = 0, fresh = 0;
+  for (auto _ : st) {
+    const double t0 = glimmora_test::threadSeconds();
+    generate(&kept);
+    const double t1 = glimmora_test::threadSeconds();
+    generate(nullptr);
+    const double t2 = glimmora_test::threadSeconds();
+    withKept += t1 - t0;
+    fresh += t2 - t1;
+  }
+  st.counters["kept_ns_per_face_vertex"] = withKept / double(st.iterations()) / double(index.size()) * 1e9;
+  st.counters["fresh_to_kept"] = fresh / withKept;
+}
+BENCHMARK(BM_LitWorldNormalsKeptAgainstFresh)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 }  // namespace

@@ -12,12 +12,15 @@
 
 #include "HashNormals.h"
 #include "SoCallbackAction.h"
+#include "SoCoordinate3.h"
 #include "SoCoordinateElement.h"
 #include "SoDB.h"
 #include "SoIndexedFaceSet.h"
 #include "SoInput.h"
 #include "SoNormalGenerator.h"
+#include "SoPrimitiveVertex.h"
 #include "SoSeparator.h"
+#include "SoShapeHints.h"
 #include "SoUnknownNode.h"
 
 namespace {
@@ -307,4 +310,116 @@ TEST(NormalGeneratorTest, SameNormalsAsTheHashOnTheCorpusWorlds) {
     root->unref();
   }
   EXPECT_GT(shapes, 0);
+}
+
+// A generator given what a shape kept from its last generation takes those
+// normals only when made from the same points, polygons and crease angle:
+// each generation of a sequence that changes one of them at a time is bit
+// for bit a generation without anything kept. What is kept is counted
+// while it is kept.
+TEST(NormalGeneratorTest, KeptNormalsServeOnlyTheSameInput) {
+  const auto wave = [](float x, float y) { return 0.15f * std::sin(3 * x) * std::cos(4 * y); };
+  const Mesh base = grid(24, 2.0f, wave);
+  Mesh moved = base;
+  moved.coords[300][2] += 0.25f;
+  Mesh recut = base;  // the same points, each quad cut along its other diagonal
+  for (size_t f = 0; f + 1 < recut.faces.size(); f += 2) {
+    const std::vector<int32_t> first = recut.faces[f], second = recut.faces[f + 1];  // a b c, a c d
+    recut.faces[f] = {first[0], first[1], second[2]};
+    recut.faces[f + 1] = {first[1], first[2], second[2]};
+  }
+  Mesh fewer = base;
+  fewer.faces.pop_back();
+  Mesh squares = base;  // the same points again, as quads
+  squares.faces.clear();
+  for (size_t f = 0; f + 1 < base.faces.size(); f += 2)
+    squares.faces.push_back({base.faces[f][0], base.faces[f][1], base.faces[f][2], base.faces[f + 1][2]});
+  struct Step {
+    const char *what;
+    const Mesh *mesh;
+    float crease;
+  };
+  const Step steps[] = {
+      {"a first generation", &base, 0.5f},     {"the same again", &base, 0.5f},
+      {"one point moved", &moved, 0.5f},       {"another crease angle", &moved, 0.1f},
+      {"the quads cut the other way", &recut, 0.1f}, {"one face fewer", &fewer, 0.1f},
+      {"the same points as quads", &squares, 0.1f},  {"the first again", &base, 0.5f},
+      {"the first again, once more", &base, 0.5f},
+  };
+  const size_t before = SoNormalGenerator::Kept::totalBytes();
+  {
+    SoNormalGenerator::Kept kept;
+    for (const Step &s : steps) {
+      SCOPED_TRACE(s.what);
+      SoNormalGenerator gen(4);
+      for (const std::vector<int32_t> &f : s.mesh->faces) {
+        gen.beginPolygon();
+        for (int32_t i : f) gen.polygonVertex(s.mesh->coords[size_t(i)], i);
+        gen.endPolygon();
+      }
+      gen.generate(s.crease, &kept);
+      const std::vector<SbVec3f> want = generated(*s.mesh, s.crease, true);
+      ASSERT_EQ(size_t(gen.getNumNormals()), want.size());
+      EXPECT_EQ(memcmp(gen.getNormals(), want.data(), want.size() * sizeof(SbVec3f)), 0);
+      EXPECT_EQ(SoNormalGenerator::Kept::totalBytes(), before + want.size() * sizeof(SbVec3f));
+    }
+  }
+  EXPECT_EQ(SoNormalGenerator::Kept::totalBytes(), before);
+}
+
+// A face set keeps its generated normals between traversals, and a change
+// of its coordinates, its crease angle or its faces is seen by the next
+// one: the normals its triangles carry are those of a fresh copy of the
+// scene every time.
+TEST(NormalGeneratorTest, AShapeSeesEveryChangeOfWhatItsNormalsAreMadeFrom) {
+  SoDB::init();
+  const char *text =
+      "#VRML V1.0 ascii\n"
+      "Separator { ShapeHints { creaseAngle 0.5 }\n"
+      "  Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0.2, 0 1 0, 2 0 0.4, 2 1 0 ] }\n"
+      "  IndexedFaceSet { coordIndex [ 0, 1, 2, 3, -1, 1, 4, 5, 2, -1 ] } }\n";
+  const auto read = [&]() {
+    SoInput in;
+    in.setBuffer(text, strlen(text));
+    SoSeparator *root = SoDB::readAll(&in);
+    EXPECT_NE(root, nullptr);
+    root->ref();
+    return root;
+  };
+  const auto normalsOf = [](SoNode *root) {
+    std::vector<SbVec3f> normals;
+    SoCallbackAction action;
+    action.addTriangleCallback(
+        SoIndexedFaceSet::getClassTypeId(),
+        [](void *data, SoCallbackAction *, const SoPrimitiveVertex *a, const SoPrimitiveVertex *b,
+           const SoPrimitiveVertex *c) {
+          for (const SoPrimitiveVertex *v : {a, b, c}) static_cast<std::vector<SbVec3f> *>(data)->push_back(v->getNormal());
+        },
+        &normals);
+    action.apply(root);
+    return normals;
+  };
+  SoSeparator *root = read();
+  const auto change = [](SoSeparator *r, int step) {
+    switch (step) {
+      case 1: static_cast<SoCoordinate3 *>(r->getChild(1))->point.set1Value(2, SbVec3f(1, 1, 0.9f)); break;
+      case 2: static_cast<SoShapeHints *>(r->getChild(0))->creaseAngle = 1.5f; break;
+      case 3: static_cast<SoIndexedFaceSet *>(r->getChild(2))->coordIndex.set1Value(6, 4); break;
+      default: break;
+    }
+  };
+  for (int step = 0; step <= 3; step++) {
+    SCOPED_TRACE(step);
+    change(root, step);
+    SoSeparator *fresh = read();
+    for (int s = 1; s <= step; s++) change(fresh, s);
+    const std::vector<SbVec3f> want = normalsOf(fresh), first = normalsOf(root), again = normalsOf(root);
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(first.size(), want.size());
+    ASSERT_EQ(again.size(), want.size());
+    EXPECT_EQ(memcmp(first.data(), want.data(), want.size() * sizeof(SbVec3f)), 0);
+    EXPECT_EQ(memcmp(again.data(), want.data(), want.size() * sizeof(SbVec3f)), 0);
+    fresh->unref();
+  }
+  root->unref();
 }

@@ -554,3 +554,64 @@ static void BM_LitMeshListVsImmediate(benchmark::State &state)
     state.counters["immediate_triangles/s"] = triangles / (immediate > 0.0 ? immediate : 1e-12);
 }
 BENCHMARK(BM_LitMeshListVsImmediate)->Unit(benchmark::kMillisecond);
+
+// The rippled sheet drawn immediately, each vertex with its one normal
+// wherever it comes again (the lit colour of a normal already lit is taken
+// again), against the same sheet where each use of a vertex has a normal
+// of its own (the x component moved by as many units in the last place as
+// the vertex was used before: the same lighting work, nothing repeated),
+// timed in alternation: "distinct_to_shared" is the ratio of their times.
+static void BM_LitMeshImmediateSharedVsDistinctNormals(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    Window24 w(dpy, 640, 480, 0);
+    setUpLitScene(640, 480);
+    const RippledSheet sheet(250, 100);
+    std::vector<float> shared, distinct, position;  // per use of a vertex
+    std::vector<int> uses(sheet.position.size() / 3, 0);
+    for (int j = 0; j < sheet.rows; j++) {
+        for (int i = 0; i < sheet.columns; i++) {
+            const int corners[6][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j}, {i + 1, j + 1}, {i, j + 1}};
+            for (const auto &c : corners) {
+                const size_t v = size_t(c[1]) * size_t(sheet.columns + 1) + size_t(c[0]);
+                const float *n = &sheet.normal[3 * v];
+                shared.insert(shared.end(), {n[0], n[1], n[2]});
+                float x = n[0];
+                for (int k = 0; k < uses[v]; k++) x = std::nextafter(x, 2.0f);
+                uses[v]++;
+                distinct.insert(distinct.end(), {x, n[1], n[2]});
+                position.insert(position.end(), {sheet.position[3 * v], sheet.position[3 * v + 1], sheet.position[3 * v + 2]});
+            }
+        }
+    }
+    const auto draw = [&](const std::vector<float> &normals) {
+        glBegin(GL_TRIANGLES);
+        for (size_t k = 0; k < position.size(); k += 3) {
+            glNormal3fv(&normals[k]);
+            glVertex3fv(&position[k]);
+        }
+        glEnd();
+        glFinish();
+    };
+    double withShared = 0.0, withDistinct = 0.0;
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double t0 = glimmora_test::threadSeconds();
+        draw(shared);
+        const double t1 = glimmora_test::threadSeconds();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double t2 = glimmora_test::threadSeconds();
+        draw(distinct);
+        const double t3 = glimmora_test::threadSeconds();
+        withShared += t1 - t0;
+        withDistinct += t3 - t2;
+    }
+    state.counters["distinct_to_shared"] = withDistinct / (withShared > 0.0 ? withShared : 1e-12);
+    state.counters["shared_triangles/s"] =
+        50000.0 * double(state.iterations()) / (withShared > 0.0 ? withShared : 1e-12);
+}
+BENCHMARK(BM_LitMeshImmediateSharedVsDistinctNormals)->Unit(benchmark::kMillisecond);

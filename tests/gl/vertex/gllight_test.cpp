@@ -419,6 +419,88 @@ TEST_F(GLLight, ShortWayMatchesTheGeneralProcBitForBit)
     }
 }
 
+// The short way keeps the colours it lit, by normal, until the next
+// validation: a normal met again (whatever was lit in between, more
+// normals than it keeps) takes the colour the general procedure gives it
+// under the state of now, not under the state it was first lit in; also
+// when the count of validations has come round to where it started.
+TEST_F(GLLight, KeptColoursFollowTheStateOfNow)
+{
+    struct State {
+        const GLfloat diffuse[4];
+        GLfloat shininess;
+    };
+    const State states[] = {{{0.8f, 0.6f, 0.3f, 1}, 38.4f}, {{0.2f, 0.9f, 0.5f, 0.5f}, 5.0f}};
+    const auto setState = [](const State &st) {
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, st.diffuse);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, st.shininess);
+    };
+    const auto setUp = [&](const State &st) {
+        gc = vertex_test::makeCurrentContext();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_LIGHT1);
+        const GLfloat dirA[4] = {0.3f, 0.5f, 0.8f, 0}, dirB[4] = {-0.2f, 0.2f, 0.98f, 0}, grey[4] = {0.5f, 0.5f, 0.5f, 1};
+        glLightfv(GL_LIGHT0, GL_POSITION, dirA);
+        glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, grey);
+        setState(st);
+        EXPECT_TRUE(gc->light.infiniteRGB);
+    };
+    // 3000 unit normals of a wavy sheet, more than the colours kept.
+    std::vector<__glCoord> normals;
+    for (int i = 0; i < 3000; i++) {
+        const float x = float(i % 60) * 0.07f, y = float(i / 60) * 0.09f;
+        const float dx = 0.45f * std::cos(3 * x) * std::cos(4 * y), dy = -0.6f * std::sin(3 * x) * std::sin(4 * y);
+        const float l = std::sqrt(dx * dx + dy * dy + 1);
+        normals.push_back({-dx / l, -dy / l, 1 / l, 0});
+    }
+    // The order a mesh's triangles meet them: each one again a row or two
+    // later.
+    std::vector<int> order;
+    for (int i = 0; i < 3000; i++) {
+        order.push_back(i);
+        if (i >= 61) order.push_back(i - 61);
+        if (i >= 120) order.push_back(i - 120);
+    }
+    const __glCoord eye = {1, 2, -5, 1};
+    const auto general = [&](const State &st, const __glCoord &n) {
+        setUp(st);
+        gc->light.infiniteRGB = GL_FALSE;
+        return lit(eye, n);
+    };
+    std::vector<__glColor> expected[2];
+    for (int s = 0; s < 2; s++)
+        for (const __glCoord &n : normals) expected[s].push_back(general(states[s], n));
+
+    const auto check = [&](int s, const char *what) {
+        for (int i : order) {
+            const __glColor c = lit(eye, normals[size_t(i)]);
+            ASSERT_EQ(std::memcmp(&c, &expected[s][size_t(i)], sizeof c), 0)
+                << what << ", normal " << i << ": " << c.r << " " << c.g << " " << c.b << " " << c.a << " against "
+                << expected[s][size_t(i)].r << " " << expected[s][size_t(i)].g << " " << expected[s][size_t(i)].b;
+        }
+    };
+    setUp(states[0]);
+    check(0, "first state");
+    setState(states[1]);
+    check(1, "after a change of material");
+    setState(states[0]);
+    check(0, "back to the first state");
+
+    // The generations come round (0 is skipped; setting the state
+    // validates twice): colours kept at generation 2 of one round are not
+    // the next round's.
+    gc->light.generation = 0xffffffffu;
+    setState(states[0]);
+    ASSERT_EQ(gc->light.generation, 2u);
+    check(0, "first state at generation 2");
+    gc->light.generation = 0xffffffffu;
+    setState(states[1]);
+    ASSERT_EQ(gc->light.generation, 2u);
+    check(1, "second state at generation 2 of the next round");
+}
+
 namespace {
 
 // Floats in [0, 1) from a fixed seed, for the tests of the power routine.
