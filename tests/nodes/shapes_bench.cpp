@@ -6,9 +6,13 @@
 // stays near 1 when generation costs the same per triangle at any size.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <ctime>
+#include <string>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "LitWorldText.h"
 #include "SoCallbackAction.h"
 #include "SoComplexityElement.h"
 #include "SoCoordinateElement.h"
@@ -18,6 +22,10 @@
 #include "SoShape.h"
 #include "SoDB.h"
 #include "SoGroup.h"
+#include "SoInput.h"
+#include "SoRayPickAction.h"
+#include "SoSeparator.h"
+#include "SoShapeHints.h"
 #include "SoSphere.h"
 #include "SoState.h"
 
@@ -173,5 +181,55 @@ void BM_QuadMeshes(benchmark::State &st) {
   st.counters["ratio_1024_to_256"] = large / small;
 }
 BENCHMARK(BM_QuadMeshes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Picks at the middle of the lit world of 51 200 triangles, read from its
+// file (no normals given: the face set generates them for every pick),
+// each pick after the first taking the normals the shape kept, against
+// picks of a second copy whose crease angle flips between 0.5 and the next
+// float before each pick (so that it generates them afresh every time),
+// timed in alternation: "fresh_to_kept" is the ratio of their times.
+SoSeparator *readLitWorld() {
+  const std::string text = glimmora_test::litWorldText();
+  SoInput in;
+  in.setBuffer(text.data(), text.size());
+  SoSeparator *root = SoDB::readAll(&in);
+  if (root != nullptr) root->ref();
+  return root;
+}
+
+void BM_PickLitWorldKeptAgainstFreshNormals(benchmark::State &st) {
+  SoDB::init();
+  SoSeparator *kept = readLitWorld(), *fresh = readLitWorld();
+  if (kept == nullptr || fresh == nullptr) {
+    st.SkipWithError("the lit world was not read");
+    return;
+  }
+  SoShapeHints *hints = new SoShapeHints;
+  fresh->insertChild(hints, 0);
+  const float creases[2] = {0.5f, std::nextafter(0.5f, 1.0f)};
+  SoRayPickAction pick(SbViewportRegion(640, 480));
+  pick.setPoint(SbVec2s(320, 240));
+  pick.apply(kept);
+  double withKept = 0, withFresh = 0;
+  long hits = 0, flips = 0;
+  for (auto _ : st) {
+    const double t0 = glimmora_test::threadSeconds();
+    pick.apply(kept);
+    hits += pick.getPickedPoint() != nullptr;
+    const double t1 = glimmora_test::threadSeconds();
+    hints->creaseAngle = creases[flips++ & 1];
+    pick.apply(fresh);
+    hits += pick.getPickedPoint() != nullptr;
+    const double t2 = glimmora_test::threadSeconds();
+    withKept += t1 - t0;
+    withFresh += t2 - t1;
+  }
+  if (hits != 2 * long(st.iterations())) st.SkipWithError("a pick missed the world");
+  st.counters["kept_ms_per_pick"] = withKept / double(st.iterations()) * 1e3;
+  st.counters["fresh_to_kept"] = withFresh / withKept;
+  kept->unref();
+  fresh->unref();
+}
+BENCHMARK(BM_PickLitWorldKeptAgainstFreshNormals)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
