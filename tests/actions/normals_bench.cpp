@@ -52,34 +52,48 @@ void BM_NormalGeneratorGrids(benchmark::State &st) {
 }
 BENCHMARK(BM_NormalGeneratorGrids)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_LitWorldNormalsAgainstTheHash(benchmark::State &st) {
-  const int quads = 160;
+// The lit world's sheet: 161 x 161 points, and three indices per triangle
+// (two per quad).
+struct LitSheet {
   std::vector<SbVec3f> coords;
-  for (int j = 0; j <= quads; j++)
-    for (int i = 0; i <= quads; i++) {
-      const float x = -2.0f + 4.0f * float(i) / quads, y = -2.0f + 4.0f * float(j) / quads;
-      coords.emplace_back(x, y, 0.15f * std::sin(3.0f * x) * std::cos(4.0f * y));
-    }
   std::vector<int32_t> index;
-  std::vector<std::vector<SbVec3f>> polygons;
-  for (int j = 0; j < quads; j++)
-    for (int i = 0; i < quads; i++) {
-      const int32_t a = j * (quads + 1) + i, b = a + 1, c = b + quads + 1, d = a + quads + 1;
-      for (int32_t k : {a, b, c, a, c, d}) index.push_back(k);
-      polygons.push_back({coords[size_t(a)], coords[size_t(b)], coords[size_t(c)]});
-      polygons.push_back({coords[size_t(a)], coords[size_t(c)], coords[size_t(d)]});
+  LitSheet() {
+    const int quads = 160;
+    for (int j = 0; j <= quads; j++)
+      for (int i = 0; i <= quads; i++) {
+        const float x = -2.0f + 4.0f * float(i) / quads, y = -2.0f + 4.0f * float(j) / quads;
+        coords.emplace_back(x, y, 0.15f * std::sin(3.0f * x) * std::cos(4.0f * y));
+      }
+    for (int j = 0; j < quads; j++)
+      for (int i = 0; i < quads; i++) {
+        const int32_t a = j * (quads + 1) + i, b = a + 1, c = b + quads + 1, d = a + quads + 1;
+        for (int32_t k : {a, b, c, a, c, d}) index.push_back(k);
+      }
+  }
+  // The normals through a generator, kept ones taken from kept.
+  void generate(SoNormalGenerator::Kept *kept) const {
+    SoNormalGenerator gen(int(index.size()));
+    for (size_t f = 0; f < index.size(); f += 3) {
+      gen.beginPolygon();
+      for (size_t v = f; v < f + 3; v++) gen.polygonVertex(coords[size_t(index[v])], index[v]);
+      gen.endPolygon();
     }
+    gen.generate(0.5f, kept);
+    benchmark::DoNotOptimize(gen.getNormals());
+  }
+};
+
+void BM_LitWorldNormalsAgainstTheHash(benchmark::State &st) {
+  const LitSheet sheet;
+  const std::vector<SbVec3f> &coords = sheet.coords;
+  const std::vector<int32_t> &index = sheet.index;
+  std::vector<std::vector<SbVec3f>> polygons;
+  for (size_t f = 0; f < index.size(); f += 3)
+    polygons.push_back({coords[size_t(index[f])], coords[size_t(index[f + 1])], coords[size_t(index[f + 2])]});
   double now = 0, old = 0;
   for (auto _ : st) {
     const double t0 = glimmora_test::threadSeconds();
-    SoNormalGenerator gen(int(index.size()));
-    for (size_t k = 0; k < index.size(); k += 3) {
-      gen.beginPolygon();
-      for (size_t v = k; v < k + 3; v++) gen.polygonVertex(coords[size_t(index[v])], index[v]);
-      gen.endPolygon();
-    }
-    gen.generate(0.5f);
-    benchmark::DoNotOptimize(gen.getNormals());
+    sheet.generate(nullptr);
     const double t1 = glimmora_test::threadSeconds();
     std::vector<SbVec3f> reference = hash_normals::normals(polygons, 0.5f);
     benchmark::DoNotOptimize(reference.data());
@@ -98,42 +112,20 @@ BENCHMARK(BM_LitWorldNormalsAgainstTheHash)->Unit(benchmark::kMillisecond)->MinT
 // the same generation without them, timed in alternation in one run:
 // counter "fresh_to_kept", the time without over the time with.
 void BM_LitWorldNormalsKeptAgainstFresh(benchmark::State &st) {
-  const int quads = 160;
-  std::vector<SbVec3f> coords;
-  for (int j = 0; j <= quads; j++)
-    for (int i = 0; i <= quads; i++) {
-      const float x = -2.0f + 4.0f * float(i) / quads, y = -2.0f + 4.0f * float(j) / quads;
-      coords.emplace_back(x, y, 0.15f * std::sin(3.0f * x) * std::cos(4.0f * y));
-    }
-  std::vector<int32_t> index;
-  for (int j = 0; j < quads; j++)
-    for (int i = 0; i < quads; i++) {
-      const int32_t a = j * (quads + 1) + i, b = a + 1, c = b + quads + 1, d = a + quads + 1;
-      for (int32_t k : {a, b, c, a, c, d}) index.push_back(k);
-    }
+  const LitSheet sheet;
   SoNormalGenerator::Kept kept;
-  const auto generate = [&](SoNormalGenerator::Kept *k) {
-    SoNormalGenerator gen(int(index.size()));
-    for (size_t f = 0; f < index.size(); f += 3) {
-      gen.beginPolygon();
-      for (size_t v = f; v < f + 3; v++) gen.polygonVertex(coords[size_t(index[v])], index[v]);
-      gen.endPolygon();
-    }
-    gen.generate(0.5f, k);
-    benchmark::DoNotOptimize(gen.getNormals());
-  };
-  generate(&kept);
+  sheet.generate(&kept);
   double withKept = 0, fresh = 0;
   for (auto _ : st) {
     const double t0 = glimmora_test::threadSeconds();
-    generate(&kept);
+    sheet.generate(&kept);
     const double t1 = glimmora_test::threadSeconds();
-    generate(nullptr);
+    sheet.generate(nullptr);
     const double t2 = glimmora_test::threadSeconds();
     withKept += t1 - t0;
     fresh += t2 - t1;
   }
-  st.counters["kept_ns_per_face_vertex"] = withKept / double(st.iterations()) / double(index.size()) * 1e9;
+  st.counters["kept_ns_per_face_vertex"] = withKept / double(st.iterations()) / double(sheet.index.size()) * 1e9;
   st.counters["fresh_to_kept"] = fresh / withKept;
 }
 BENCHMARK(BM_LitWorldNormalsKeptAgainstFresh)->Unit(benchmark::kMillisecond)->MinTime(1.0);

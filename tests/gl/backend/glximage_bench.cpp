@@ -464,24 +464,26 @@ struct RippledSheet {
             }
         }
     }
-    void draw() const
+    // Calls f with the number of each point the triangles take, in order.
+    template <class F>
+    void forEachCorner(F f) const
     {
-        auto vertex = [&](int i, int j) {
-            const size_t k = 3 * (size_t(j) * size_t(columns + 1) + size_t(i));
-            glNormal3fv(&normal[k]);
-            glVertex3fv(&position[k]);
-        };
-        glBegin(GL_TRIANGLES);
         for (int j = 0; j < rows; j++) {
             for (int i = 0; i < columns; i++) {
-                vertex(i, j);
-                vertex(i + 1, j);
-                vertex(i + 1, j + 1);
-                vertex(i, j);
-                vertex(i + 1, j + 1);
-                vertex(i, j + 1);
+                const int corners[6][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j}, {i + 1, j + 1}, {i, j + 1}};
+                for (const auto &c : corners) {
+                    f(size_t(c[1]) * size_t(columns + 1) + size_t(c[0]));
+                }
             }
         }
+    }
+    void draw() const
+    {
+        glBegin(GL_TRIANGLES);
+        forEachCorner([&](size_t v) {
+            glNormal3fv(&normal[3 * v]);
+            glVertex3fv(&position[3 * v]);
+        });
         glEnd();
     }
 };
@@ -573,21 +575,15 @@ static void BM_LitMeshImmediateSharedVsDistinctNormals(benchmark::State &state)
     const RippledSheet sheet(250, 100);
     std::vector<float> shared, distinct, position;  // per use of a vertex
     std::vector<int> uses(sheet.position.size() / 3, 0);
-    for (int j = 0; j < sheet.rows; j++) {
-        for (int i = 0; i < sheet.columns; i++) {
-            const int corners[6][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j}, {i + 1, j + 1}, {i, j + 1}};
-            for (const auto &c : corners) {
-                const size_t v = size_t(c[1]) * size_t(sheet.columns + 1) + size_t(c[0]);
-                const float *n = &sheet.normal[3 * v];
-                shared.insert(shared.end(), {n[0], n[1], n[2]});
-                float x = n[0];
-                for (int k = 0; k < uses[v]; k++) x = std::nextafter(x, 2.0f);
-                uses[v]++;
-                distinct.insert(distinct.end(), {x, n[1], n[2]});
-                position.insert(position.end(), {sheet.position[3 * v], sheet.position[3 * v + 1], sheet.position[3 * v + 2]});
-            }
-        }
-    }
+    sheet.forEachCorner([&](size_t v) {
+        const float *n = &sheet.normal[3 * v], *p = &sheet.position[3 * v];
+        shared.insert(shared.end(), {n[0], n[1], n[2]});
+        float x = n[0];
+        for (int k = 0; k < uses[v]; k++) x = std::nextafter(x, 2.0f);
+        uses[v]++;
+        distinct.insert(distinct.end(), {x, n[1], n[2]});
+        position.insert(position.end(), {p[0], p[1], p[2]});
+    });
     const auto draw = [&](const std::vector<float> &normals) {
         glBegin(GL_TRIANGLES);
         for (size_t k = 0; k < position.size(); k += 3) {
