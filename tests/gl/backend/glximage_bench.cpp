@@ -512,6 +512,26 @@ void setUpLitScene(int width, int height)
     glEnable(GL_DEPTH_TEST);
 }
 
+// Frames a and b drawn in alternation over the run, each after a clear of
+// its own that is not counted: the calling thread's CPU seconds of each
+// added to aSeconds and bSeconds.
+template <class A, class B>
+void alternateFrames(benchmark::State &state, A a, B b, double &aSeconds, double &bSeconds)
+{
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double t0 = glimmora_test::threadSeconds();
+        a();
+        const double t1 = glimmora_test::threadSeconds();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double t2 = glimmora_test::threadSeconds();
+        b();
+        const double t3 = glimmora_test::threadSeconds();
+        aSeconds += t1 - t0;
+        bSeconds += t3 - t2;
+    }
+}
+
 } // namespace
 
 // A compiled list of a lit, smooth-shaded mesh of 50 000 triangles replayed
@@ -537,18 +557,7 @@ static void BM_LitMeshListVsImmediate(benchmark::State &state)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glCallList(list);  // the first replay finds the list's vertex runs
     double listed = 0.0, immediate = 0.0;
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const double t0 = glimmora_test::threadSeconds();
-        sheet.draw();
-        const double t1 = glimmora_test::threadSeconds();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const double t2 = glimmora_test::threadSeconds();
-        glCallList(list);
-        const double t3 = glimmora_test::threadSeconds();
-        immediate += t1 - t0;
-        listed += t3 - t2;
-    }
+    alternateFrames(state, [&] { sheet.draw(); }, [&] { glCallList(list); }, immediate, listed);
     glDeleteLists(list, 1);
     const double triangles = 50000.0 * double(state.iterations());
     state.counters["list_to_immediate"] = immediate / (listed > 0.0 ? listed : 1e-12);
@@ -591,21 +600,9 @@ static void BM_LitMeshImmediateSharedVsDistinctNormals(benchmark::State &state)
             glVertex3fv(&position[k]);
         }
         glEnd();
-        glFinish();
     };
     double withShared = 0.0, withDistinct = 0.0;
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const double t0 = glimmora_test::threadSeconds();
-        draw(shared);
-        const double t1 = glimmora_test::threadSeconds();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const double t2 = glimmora_test::threadSeconds();
-        draw(distinct);
-        const double t3 = glimmora_test::threadSeconds();
-        withShared += t1 - t0;
-        withDistinct += t3 - t2;
-    }
+    alternateFrames(state, [&] { draw(shared); }, [&] { draw(distinct); }, withShared, withDistinct);
     state.counters["distinct_to_shared"] = withDistinct / (withShared > 0.0 ? withShared : 1e-12);
     state.counters["shared_triangles/s"] =
         50000.0 * double(state.iterations()) / (withShared > 0.0 ? withShared : 1e-12);
