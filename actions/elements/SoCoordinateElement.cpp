@@ -58,8 +58,7 @@ void SoCoordinateElement::set4(SoState *state, SoNode *node, int32_t count, cons
   elt->coordsAre3D = FALSE;
 }
 
-const SbVec3f &SoCoordinateElement::get3(int index) const {
-  if (coordsAre3D) return coords3[index];
+const SbVec3f &SoCoordinateElement::converted3(int index) const {
   const SbVec4f &c = coords4[index];
   if (c[3] == 0.0f || c[3] == 1.0f)
     convert3.setValue(c[0], c[1], c[2]);

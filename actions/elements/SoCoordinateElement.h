@@ -27,9 +27,12 @@ class SoCoordinateElement : public SoReplacedElement {
   int32_t getNum() const { return numCoords; }
   SbBool is3D() const { return coordsAre3D; }
   // A 4D coordinate divided by w (unless w is 0 or 1).
-  const SbVec3f &get3(int index) const;
+  const SbVec3f &get3(int index) const { return coordsAre3D ? coords3[index] : converted3(index); }
   // A 3D coordinate with w 1.
   const SbVec4f &get4(int index) const;
+
+ private:
+  const SbVec3f &converted3(int index) const;
 
  protected:
   int32_t numCoords;
