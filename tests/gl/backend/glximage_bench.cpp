@@ -512,6 +512,20 @@ void setUpLitScene(int width, int height)
     glEnable(GL_DEPTH_TEST);
 }
 
+// A 640x480 window current with the lit scene set up; none (the benchmark
+// skipped) without an X server.
+std::unique_ptr<Window24> openLitWindow(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return nullptr;
+    }
+    auto w = std::make_unique<Window24>(dpy, 640, 480, 0);
+    setUpLitScene(640, 480);
+    return w;
+}
+
 // Frames a and b drawn in alternation over the run, each after a clear of
 // its own that is not counted: the calling thread's CPU seconds of each
 // added to aSeconds and bSeconds.
@@ -542,13 +556,10 @@ void alternateFrames(benchmark::State &state, A a, B b, double &aSeconds, double
 // "immediate_triangles/s" the rates.
 static void BM_LitMeshListVsImmediate(benchmark::State &state)
 {
-    Display *dpy = benchDisplay();
-    if (!dpy) {
-        state.SkipWithError("no X server: Xvfb could not be started");
+    const std::unique_ptr<Window24> w = openLitWindow(state);
+    if (!w) {
         return;
     }
-    Window24 w(dpy, 640, 480, 0);
-    setUpLitScene(640, 480);
     const RippledSheet sheet(250, 100);
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
@@ -574,13 +585,10 @@ BENCHMARK(BM_LitMeshListVsImmediate)->Unit(benchmark::kMillisecond);
 // timed in alternation: "distinct_to_shared" is the ratio of their times.
 static void BM_LitMeshImmediateSharedVsDistinctNormals(benchmark::State &state)
 {
-    Display *dpy = benchDisplay();
-    if (!dpy) {
-        state.SkipWithError("no X server: Xvfb could not be started");
+    const std::unique_ptr<Window24> w = openLitWindow(state);
+    if (!w) {
         return;
     }
-    Window24 w(dpy, 640, 480, 0);
-    setUpLitScene(640, 480);
     const RippledSheet sheet(250, 100);
     std::vector<float> shared, distinct, position;  // per use of a vertex
     std::vector<int> uses(sheet.position.size() / 3, 0);
