@@ -12,15 +12,12 @@
 
 #include "HashNormals.h"
 #include "SoCallbackAction.h"
-#include "SoCoordinate3.h"
 #include "SoCoordinateElement.h"
 #include "SoDB.h"
 #include "SoIndexedFaceSet.h"
 #include "SoInput.h"
 #include "SoNormalGenerator.h"
-#include "SoPrimitiveVertex.h"
 #include "SoSeparator.h"
-#include "SoShapeHints.h"
 #include "SoUnknownNode.h"
 
 namespace {
@@ -365,61 +362,4 @@ TEST(NormalGeneratorTest, KeptNormalsServeOnlyTheSameInput) {
     }
   }
   EXPECT_EQ(SoNormalGenerator::Kept::totalBytes(), before);
-}
-
-// A face set keeps its generated normals between traversals, and a change
-// of its coordinates, its crease angle or its faces is seen by the next
-// one: the normals its triangles carry are those of a fresh copy of the
-// scene every time.
-TEST(NormalGeneratorTest, AShapeSeesEveryChangeOfWhatItsNormalsAreMadeFrom) {
-  SoDB::init();
-  const char *text =
-      "#VRML V1.0 ascii\n"
-      "Separator { ShapeHints { creaseAngle 0.5 }\n"
-      "  Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0.2, 0 1 0, 2 0 0.4, 2 1 0 ] }\n"
-      "  IndexedFaceSet { coordIndex [ 0, 1, 2, 3, -1, 1, 4, 5, 2, -1 ] } }\n";
-  const auto read = [&]() {
-    SoInput in;
-    in.setBuffer(text, strlen(text));
-    SoSeparator *root = SoDB::readAll(&in);
-    EXPECT_NE(root, nullptr);
-    root->ref();
-    return root;
-  };
-  const auto normalsOf = [](SoNode *root) {
-    std::vector<SbVec3f> normals;
-    SoCallbackAction action;
-    action.addTriangleCallback(
-        SoIndexedFaceSet::getClassTypeId(),
-        [](void *data, SoCallbackAction *, const SoPrimitiveVertex *a, const SoPrimitiveVertex *b,
-           const SoPrimitiveVertex *c) {
-          for (const SoPrimitiveVertex *v : {a, b, c}) static_cast<std::vector<SbVec3f> *>(data)->push_back(v->getNormal());
-        },
-        &normals);
-    action.apply(root);
-    return normals;
-  };
-  SoSeparator *root = read();
-  const auto change = [](SoSeparator *r, int step) {
-    switch (step) {
-      case 1: static_cast<SoCoordinate3 *>(r->getChild(1))->point.set1Value(2, SbVec3f(1, 1, 0.9f)); break;
-      case 2: static_cast<SoShapeHints *>(r->getChild(0))->creaseAngle = 1.5f; break;
-      case 3: static_cast<SoIndexedFaceSet *>(r->getChild(2))->coordIndex.set1Value(6, 4); break;
-      default: break;
-    }
-  };
-  for (int step = 0; step <= 3; step++) {
-    SCOPED_TRACE(step);
-    change(root, step);
-    SoSeparator *fresh = read();
-    for (int s = 1; s <= step; s++) change(fresh, s);
-    const std::vector<SbVec3f> want = normalsOf(fresh), first = normalsOf(root), again = normalsOf(root);
-    ASSERT_FALSE(want.empty());
-    ASSERT_EQ(first.size(), want.size());
-    ASSERT_EQ(again.size(), want.size());
-    EXPECT_EQ(memcmp(first.data(), want.data(), want.size() * sizeof(SbVec3f)), 0);
-    EXPECT_EQ(memcmp(again.data(), want.data(), want.size() * sizeof(SbVec3f)), 0);
-    fresh->unref();
-  }
-  root->unref();
 }

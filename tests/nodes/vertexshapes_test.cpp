@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "ShapeTestNodes.h"
 #include "SoComplexityElement.h"
+#include "SoCoordinate3.h"
 #include "SoCoordinateElement.h"
 #include "SoCreaseAngleElement.h"
 #include "SoFaceSet.h"
@@ -19,6 +21,7 @@
 #include "SoNormalBindingElement.h"
 #include "SoNormalElement.h"
 #include "SoPickedPoint.h"
+#include "SoShapeHints.h"
 
 namespace {
 
@@ -221,6 +224,50 @@ TEST_F(VertexShapesTest, DefaultNormalsAreGeneratedOrTakenThroughTheIndices) {
         long coord = t.coordIndices[size_t(k)];
         EXPECT_EQ(t.n[k], normals[(coord + c.shift) % 8]) << c.text;
       }
+  }
+}
+
+// A face set keeps its generated normals between traversals, and a change
+// of its coordinates, its crease angle or its faces is seen by the next
+// one: the normals its triangles carry are those of a fresh copy of the
+// scene every time.
+TEST_F(VertexShapesTest, KeptNormalsFollowEveryChangeOfWhatTheyAreMadeFrom) {
+  const std::string text =
+      "Separator { ShapeHints { creaseAngle 0.5 }\n"
+      "  Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0.2, 0 1 0, 2 0 0.4, 2 1 0 ] }\n"
+      "  IndexedFaceSet { coordIndex [ 0, 1, 2, 3, -1, 1, 4, 5, 2, -1 ] } }\n";
+  const auto scene = [&]() {
+    SoNode *root = read(text);
+    EXPECT_NE(root, nullptr);
+    root->ref();
+    owned.push_back(root);
+    return static_cast<SoGroup *>(root);
+  };
+  const auto change = [](SoGroup *r, int step) {
+    switch (step) {
+      case 1: static_cast<SoCoordinate3 *>(r->getChild(1))->point.set1Value(2, SbVec3f(1, 1, 0.9f)); break;
+      case 2: static_cast<SoShapeHints *>(r->getChild(0))->creaseAngle = 1.5f; break;
+      case 3: static_cast<SoIndexedFaceSet *>(r->getChild(2))->coordIndex.set1Value(6, 4); break;
+      default: break;
+    }
+  };
+  const auto normalsOf = [](SoNode *root) {
+    std::vector<SbVec3f> normals;
+    for (const Tri &t : collectTriangles(root)) normals.insert(normals.end(), t.n, t.n + 3);
+    return normals;
+  };
+  SoGroup *root = scene();
+  for (int step = 0; step <= 3; step++) {
+    SCOPED_TRACE(step);
+    change(root, step);
+    SoGroup *fresh = scene();
+    for (int s = 1; s <= step; s++) change(fresh, s);
+    const std::vector<SbVec3f> want = normalsOf(fresh), first = normalsOf(root), again = normalsOf(root);
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(first.size(), want.size());
+    ASSERT_EQ(again.size(), want.size());
+    EXPECT_EQ(memcmp(first.data(), want.data(), want.size() * sizeof(SbVec3f)), 0);
+    EXPECT_EQ(memcmp(again.data(), want.data(), want.size() * sizeof(SbVec3f)), 0);
   }
 }
 
