@@ -13,6 +13,7 @@
 
 #include "BenchSupport.h"
 #include "LitWorldText.h"
+#include "NodeTestShape.h"
 #include "SoCallbackAction.h"
 #include "SoComplexityElement.h"
 #include "SoCoordinateElement.h"
@@ -22,7 +23,6 @@
 #include "SoShape.h"
 #include "SoDB.h"
 #include "SoGroup.h"
-#include "SoInput.h"
 #include "SoRayPickAction.h"
 #include "SoSeparator.h"
 #include "SoShapeHints.h"
@@ -188,18 +188,9 @@ BENCHMARK(BM_QuadMeshes)->Unit(benchmark::kMillisecond)->Iterations(3);
 // picks of a second copy whose crease angle flips between 0.5 and the next
 // float before each pick (so that it generates them afresh every time),
 // timed in alternation: "fresh_to_kept" is the ratio of their times.
-SoSeparator *readLitWorld() {
-  const std::string text = glimmora_test::litWorldText();
-  SoInput in;
-  in.setBuffer(text.data(), text.size());
-  SoSeparator *root = SoDB::readAll(&in);
-  if (root != nullptr) root->ref();
-  return root;
-}
-
 void BM_PickLitWorldKeptAgainstFreshNormals(benchmark::State &st) {
   SoDB::init();
-  SoSeparator *kept = readLitWorld(), *fresh = readLitWorld();
+  SoSeparator *kept = readScene(glimmora_test::litWorldText()), *fresh = readScene(glimmora_test::litWorldText());
   if (kept == nullptr || fresh == nullptr) {
     st.SkipWithError("the lit world was not read");
     return;
