@@ -77,7 +77,6 @@ std::string repeated(const std::string &each, long count) {
 
 int errorBoxes(Display *dpy) { return glimmora_program::countWindows(dpy, DefaultRootWindow(dpy), "Error"); }
 
-
 // The program on a world, with a home and a temporary directory of its
 // own; stopped by its PID when the object goes.
 struct Program {
