@@ -12,7 +12,8 @@ endif()
 
 # The start-up benchmark: a probe preloaded into the program it starts
 # (ends the process at its first frame and reports its CPU time) and the
-# bare X client it compares with. Not built with sanitizers: a preloaded
+# bare X client it compares with; the probe also serves an instruction
+# count to the first frame (README). Not built with sanitizers: a preloaded
 # library cannot come before their runtime.
 if(TARGET browser_bench AND NOT GLIMMORA_SANITIZE)
   add_library(glimmora_first_frame_probe MODULE ${here}/firstframe/probe.cpp)
@@ -22,11 +23,15 @@ if(TARGET browser_bench AND NOT GLIMMORA_SANITIZE)
   add_executable(glimmora_bare_client ${here}/firstframe/bare_client.cpp)
   target_link_libraries(glimmora_bare_client PRIVATE X11::X11)
   set_target_properties(glimmora_bare_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # The large world as a file, for an instruction count to its first frame.
+  add_executable(glimmora_lit_world ${here}/firstframe/lit_world.cpp)
+  target_include_directories(glimmora_lit_world PRIVATE ${here}/../support)
+  set_target_properties(glimmora_lit_world PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_compile_definitions(browser_bench PRIVATE
       GLIMMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"
       GLIMMORA_FIRST_FRAME_PROBE="$<TARGET_FILE:glimmora_first_frame_probe>"
       GLIMMORA_BARE_CLIENT="$<TARGET_FILE:glimmora_bare_client>")
-  add_dependencies(browser_bench glimmora_first_frame_probe glimmora_bare_client glimmora)
+  add_dependencies(browser_bench glimmora_first_frame_probe glimmora_bare_client glimmora_lit_world glimmora)
 endif()
 
 # The end-to-end tests look at the pointer's picture (XFixes).

@@ -1,6 +1,7 @@
-// Start-up of the glimmora program on a one-cube world: CPU time of the
-// process (user + system, exec included) until its first frame is handed
-// to the X server, measured from outside. A probe preloaded into the
+// Start-up of the glimmora program on a one-cube world and on the lit
+// world of 51 200 triangles (2 MB of text, its normals generated): CPU
+// time of the process (user + system, exec included) until its first
+// frame is handed to the X server, measured from outside. A probe preloaded into the
 // process (tests/browser/firstframe/probe.cpp) reports the CPU time and the
 // minor page faults at the first put of a viewer-sized image and ends the
 // process there. The baseline, run alternately in the same run under the
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "LitWorldText.h"
 #include "TestFiles.h"
 
 extern char **environ;
@@ -115,15 +117,17 @@ T median(std::vector<T> v) {
   return v.empty() ? T() : v[v.size() / 2];
 }
 
-void BM_GlimmoraOneCubeToFirstFrame(benchmark::State &state) {
+// Starts glimmora on a world of the given text, alternately with the bare
+// client, for each iteration.
+void toFirstFrame(benchmark::State &state, const std::string &text) {
   if (!glimmora_test::startBenchServer()) {
     state.SkipWithError("no X server");
     return;
   }
   glimmora_test::TempDir dir;
-  const std::string world = dir.path() + "/cube.wrl";
+  const std::string world = dir.path() + "/world.wrl";
   const std::string home = dir.path() + "/home";
-  glimmora_test::writeFile(world, "#VRML V1.0 ascii\nSeparator { Cube {} }\n");
+  glimmora_test::writeFile(world, text);
   mkdir(home.c_str(), 0700);
   const std::vector<std::string> glimmora = {std::string(GLIMMORA_BINARY_DIR) + "/bin/glimmora", world};
   const std::vector<std::string> bare = {GLIMMORA_BARE_CLIENT};
@@ -155,14 +159,24 @@ void BM_GlimmoraOneCubeToFirstFrame(benchmark::State &state) {
   state.counters["minflt"] = double(median(faults));
   state.counters["bare_minflt"] = double(median(bareFaults));
 }
+
+void BM_GlimmoraOneCubeToFirstFrame(benchmark::State &state) {
+  toFirstFrame(state, "#VRML V1.0 ascii\nSeparator { Cube {} }\n");
+}
 BENCHMARK(BM_GlimmoraOneCubeToFirstFrame)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+
+void BM_GlimmoraLitWorldToFirstFrame(benchmark::State &state) { toFirstFrame(state, glimmora_test::litWorldText()); }
+BENCHMARK(BM_GlimmoraLitWorldToFirstFrame)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 #else
 
-void BM_GlimmoraOneCubeToFirstFrame(benchmark::State &state) {
+void builtWithoutProbe(benchmark::State &state) {
   for (auto _ : state) state.SkipWithError("built without the first-frame probe (sanitizer build)");
 }
+void BM_GlimmoraOneCubeToFirstFrame(benchmark::State &state) { builtWithoutProbe(state); }
 BENCHMARK(BM_GlimmoraOneCubeToFirstFrame);
+void BM_GlimmoraLitWorldToFirstFrame(benchmark::State &state) { builtWithoutProbe(state); }
+BENCHMARK(BM_GlimmoraLitWorldToFirstFrame);
 
 #endif
 

@@ -5,10 +5,16 @@
 //   "<user microseconds> <system microseconds> <minor faults>\n"
 // to the descriptor named in GLIMMORA_FIRST_FRAME_FD, and ends the process.
 // The put itself is not made: the frame is ready when it is handed over.
+// With GLIMMORA_FIRST_FRAME_STILL_CPU set (to anything), the CPU-time
+// clocks stand still for the program: an instruction count taken under a
+// simulator (callgrind runs it tens of times slower) then sees the same
+// renders as a run at full speed, which a render's CPU-time budget would
+// otherwise end early.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,6 +58,18 @@ Bool XShmPutImage(Display *dpy, Drawable d, GC gc, XImage *image, int srcX, int 
   static Put next = reinterpret_cast<Put>(dlsym(RTLD_NEXT, "XShmPutImage"));
   if (isFrame(image)) reportAndEnd();
   return next(dpy, d, gc, image, srcX, srcY, dstX, dstY, width, height, sendEvent);
+}
+
+int clock_gettime(clockid_t id, struct timespec *ts) {
+  using Get = int (*)(clockid_t, struct timespec *);
+  static Get next = reinterpret_cast<Get>(dlsym(RTLD_NEXT, "clock_gettime"));
+  static const bool still = getenv("GLIMMORA_FIRST_FRAME_STILL_CPU") != nullptr;
+  if (still && (id == CLOCK_THREAD_CPUTIME_ID || id == CLOCK_PROCESS_CPUTIME_ID)) {
+    ts->tv_sec = 1;
+    ts->tv_nsec = 0;
+    return 0;
+  }
+  return next(id, ts);
 }
 
 }  // extern "C"
