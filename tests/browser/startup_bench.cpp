@@ -1,15 +1,15 @@
 // Start-up of the glimmora program on a one-cube world and on the lit
 // world of 51 200 triangles (2 MB of text, its normals generated): CPU
 // time of the process (user + system, exec included) until its first
-// frame is handed to the X server, measured from outside. A probe preloaded into the
-// process (tests/browser/firstframe/probe.cpp) reports the CPU time and the
-// minor page faults at the first put of a viewer-sized image and ends the
-// process there. The baseline, run alternately in the same run under the
-// same probe: a bare Xlib client that maps a window of the viewer's size
-// and puts one image into it. Reported (medians over the iterations):
-// "cpu_ms" and "minflt" of glimmora, "bare_cpu_ms" and "bare_minflt" of
-// the baseline, "vs_bare" = cpu_ms / bare_cpu_ms. The time column is
-// glimmora's CPU time per start.
+// frame is handed to the X server, measured from outside. A probe
+// preloaded into the process (tests/browser/firstframe/probe.cpp) reports
+// the CPU time and the minor page faults at the first put of a
+// viewer-sized image and ends the process there. The baseline, run
+// alternately in the same run under the same probe: a bare Xlib client
+// that maps a window of the viewer's size and puts one image into it.
+// Reported (medians over the iterations): "cpu_ms" and "minflt" of
+// glimmora, "bare_cpu_ms" and "bare_minflt" of the baseline, "vs_bare" =
+// cpu_ms / bare_cpu_ms. The time column is glimmora's CPU time per start.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
