@@ -741,6 +741,49 @@ TEST(GXWindowLock, TwoThreadsThatKeepDrawingLetOtherClientsIn)
     EXPECT_GT(locksB, 0);
 }
 
+// The process-wide barrier fails (the system refuses it after its
+// registration): the locks of the windows grabbed before, and of those
+// grabbed after, make their own fence from then on, and two threads that
+// keep drawing still let another client's round trips through.
+TEST(GXWindowLock, AFailingProcessWideBarrierTurnsEveryLockToItsOwnFence)
+{
+    TwoWindowsAndAnotherClient two;
+    ASSERT_TRUE(two.ready());
+    GrabbedWindow &a = two.a, &b = two.b;
+    Display *other = two.other.dpy;
+    dga_standin_set_failures(DGA_FAIL_BARRIER);
+    std::atomic<bool> done{false};
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    auto draw = [&](__glDrawableRecord *dr, std::atomic<long> *locks) {
+        while (!done && Clock::now() < deadline) {
+            __glXLockDGA(dr);
+            lockedWork();
+            __glXUnlockDGA(dr);
+            (*locks)++;
+        }
+    };
+    std::atomic<long> locksA{0}, locksB{0};
+    std::thread drawA(draw, &a.record, &locksA), drawB(draw, &b.record, &locksB);
+    while ((locksA == 0 || locksB == 0) && Clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    for (int i = 0; i < 40; i++) {
+        XNoOp(other);
+        XSync(other, False);
+    }
+    const bool finishedWhileDrawing = Clock::now() < deadline;
+    done = true;
+    drawA.join();
+    drawB.join();
+    EXPECT_TRUE(finishedWhileDrawing) << "the other client waited through " << locksA << " and " << locksB << " locks";
+    EXPECT_EQ(a.handle->fenceLock.load(), 1);
+    EXPECT_EQ(b.handle->fenceLock.load(), 1);
+    GrabbedWindow c(two.d.dpy, 500, 100);
+    ASSERT_NE(c.handle, nullptr);
+    EXPECT_EQ(c.handle->fenceLock.load(), 1);
+    dga_standin_set_failures(0);
+}
+
 // One thread of the client holds a lock while another keeps drawing past
 // the longest hold: the other clients' turn waits for the standing lock to
 // end (the drawing thread's next lock waits, its word given up), and comes
