@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -41,9 +42,13 @@ Mailcap::~Mailcap() {
 }
 
 MailcapEntry *Mailcap::find(const char *encoding) const {
+  // An HTTP/1.0 reply may name an encoding without its "x-" (gzip is
+  // x-gzip, compress is x-compress), in any case.
+  const bool http = strncmp(encoding, "x-", 2) != 0;
   for (int i = 0; i < getLength(); ++i) {
     MailcapEntry *e = static_cast<MailcapEntry *>((*const_cast<Mailcap *>(this))[i]);
-    if (strcmp(e->encoding.getString(), encoding) == 0) return e;
+    const char *name = e->encoding.getString();
+    if (strcmp(name, encoding) == 0 || (http && strcasecmp(name + 2, encoding) == 0)) return e;
   }
   return nullptr;
 }

@@ -38,7 +38,9 @@ enum UrlFetchErrorCode {
   URL_TOO_LARGE = 11,
   URL_TOO_SLOW = 12,      // the reply came too slowly or outlasted the transfer time
   URL_NOTHING_RECEIVED = 13,  // the server closed the connection without sending a byte
-  URL_REPLY_CUT = 14,         // the connection ended (closed or reset) inside the reply's header
+  // The connection ended (closed or reset) inside the reply's header, or
+  // before the body's announced length (Content-Length), or was reset.
+  URL_REPLY_CUT = 14,
   // A world that reads, but draws more triangles than a redraw may even at
   // its lowest detail (SceneSize).
   URL_TOO_MANY_TRIANGLES = 15

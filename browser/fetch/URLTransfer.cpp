@@ -364,9 +364,9 @@ void URL::Transfer::readReply() {
   const ssize_t n = read(fd, buffer, CHUNK_SIZE);
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
   if (n < 0) {
-    // A broken transfer is never taken for a finished one; broken before
-    // its header was whole, the reply was cut short.
-    abandon(inHeader ? URL_REPLY_CUT : URL_UNKNOWN_ERROR);
+    // A broken transfer (a reset) is never taken for a finished one: the
+    // reply was cut short.
+    abandon(URL_REPLY_CUT);
     return;
   }
   if (n == 0 && received == 0) {
@@ -385,7 +385,7 @@ void URL::Transfer::readReply() {
     // end on the way: what came may still parse, but it is not what was
     // sent, so it is never taken for a finished transfer.
     if (!inHeader && url->contentLength >= 0 && url->bytesRead < url->contentLength)
-      abandon(URL_UNKNOWN_ERROR);
+      abandon(URL_REPLY_CUT);
     else
       finish();
     return;
