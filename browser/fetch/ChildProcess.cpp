@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,9 @@
 #include <string>
 
 bool ChildProcess::quietDescriptors() {
+  // The program ignores SIGPIPE; what it starts gets the default a
+  // program expects (an ignored signal stays ignored across exec).
+  signal(SIGPIPE, SIG_DFL);
   int devnull = open("/dev/null", O_RDWR);
   if (devnull < 0) return false;
   for (int fd = 0; fd <= 2; ++fd)

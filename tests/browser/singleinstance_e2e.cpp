@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,15 @@ int runToEnd(const Launch &l, int ms) {
     return -1;
   }
   return status;
+}
+
+// Whether process pid ignores signal sig.
+bool signalIgnored(pid_t pid, int sig) {
+  std::istringstream lines(readProcFile("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.compare(0, 7, "SigIgn:") == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1) != 0;
+  return false;
 }
 
 class SingleInstance : public ::testing::Test {
@@ -90,6 +100,9 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   // A has drawn its world and waits for events: its answer to a request
   // is what is timed, not its start-up on a loaded machine.
   ASSERT_TRUE(glimmora_program::waitUntilIdle(a, 60));
+  // A requester that goes away between A's opening of its FIFO and A's
+  // answer never ends A: A ignores SIGPIPE (the write fails instead).
+  EXPECT_TRUE(signalIgnored(a, SIGPIPE));
 
   // A file: the requester is done within 2 s of making its request (its
   // property on A's window; starting the program itself is not counted, a
