@@ -32,24 +32,6 @@ pid_t ChildProcess::start(const char *path, const char *const argv[]) {
   _exit(127);
 }
 
-bool ChildProcess::startDetached(const char *path, const char *const argv[]) {
-  pid_t middle = fork();
-  if (middle < 0) return false;
-  if (middle == 0) {
-    // The child's only work: start the program and end, so that the
-    // program is nobody's child to wait for.
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (!quietDescriptors()) _exit(127);
-      execv(path, const_cast<char *const *>(argv));
-      _exit(127);
-    }
-    _exit(pid < 0 ? 1 : 0);
-  }
-  const int status = wait(middle);
-  return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 int ChildProcess::wait(pid_t pid) {
   int status = 0;
   for (;;) {

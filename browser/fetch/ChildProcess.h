@@ -8,18 +8,13 @@
 class ChildProcess {
  public:
   // In a freshly forked child: standard input, output and error on
-  // /dev/null, every descriptor above 2 closed. False when /dev/null could
-  // not be opened.
+  // /dev/null, every descriptor above 2 closed, SIGPIPE back to its
+  // default. False when /dev/null could not be opened.
   static bool quietDescriptors();
 
   // Forks and executes path with argv (argv[0] first, NULL-terminated),
   // quietly (see quietDescriptors). The child's pid, or -1.
   static pid_t start(const char *path, const char *const argv[]);
-
-  // Starts path with argv as start does, but as a grandchild whose parent
-  // ends at once: nobody waits for it (nor need reap it). False when it
-  // could not be started.
-  static bool startDetached(const char *path, const char *const argv[]);
 
   // Waits for pid (retrying after interrupts); its waitpid status, or -1.
   static int wait(pid_t pid);

@@ -89,11 +89,17 @@ class URL {
   static XtAppContext appContext;
   // Looks a host name up (IPv4 addresses, in the resolver's order): the
   // system's resolver unless replaced (tests put a slow one in its place).
-  // Runs off the event loop, on a thread of its own, under the connect
-  // time limit (socks_timeout_ms); a transfer stopped meanwhile gives the
-  // lookup up.
+  // Runs off the event loop, on a thread of its own (LookupTask), under the
+  // connect time limit (socks_timeout_ms); a transfer stopped meanwhile
+  // gives the lookup up. An address given by its numbers is not looked up.
   using HostLookup = bool (*)(const char *name, std::vector<struct in_addr> &addresses);
   static HostLookup hostLookup;
+  // The SOCKS client's set-up for a configuration (SOCKS host, port and
+  // rules file; only when that file exists) is looked up off the event
+  // loop once, shared by the transfers that wait for it, within this limit
+  // of its own (30 s). Transfers that come after it failed to finish in
+  // time fail at once, until it does.
+  static int socksSetupTimeMs;
 
   // Limits; tests may lower them (connecting: socks_timeout_ms). Each
   // ends the transfer with its error when reached; the event loop goes on

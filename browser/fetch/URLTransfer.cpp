@@ -39,6 +39,46 @@ long long behindAt(long received) {
 
 }  // namespace
 
+// The SOCKS client's set-up for one configuration (SOCKS host, port, rules
+// file), made off the event loop once and shared by the transfers that
+// wait for it; the one of the configuration last asked for is kept.
+struct URL::Transfer::SocksPreparation {
+  std::string host, conf;
+  int port = 0;
+  // Written by the task's thread, read once the task is done.
+  std::shared_ptr<std::shared_ptr<SocksSetup>> made;
+  std::unique_ptr<LookupTask> task;
+  long long deadline = 0;
+  bool installed = false;
+
+  // The preparation for the configuration (started when it is not the
+  // one kept: the one before is given up).
+  static std::shared_ptr<SocksPreparation> forConfiguration(const std::string &host, int port) {
+    static std::shared_ptr<SocksPreparation> *kept = new std::shared_ptr<SocksPreparation>;
+    std::shared_ptr<SocksPreparation> &p = *kept;
+    if (p == nullptr || p->host != host || p->port != port || p->conf != socks_conf) {
+      p = std::make_shared<SocksPreparation>();
+      p->host = host;
+      p->port = port;
+      p->conf = socks_conf;
+      auto made = std::make_shared<std::shared_ptr<SocksSetup>>();
+      p->made = made;
+      const std::string conf = socks_conf;
+      p->task = std::make_unique<LookupTask>([made, host, port, conf] { *made = socks_prepare(host, port, conf); });
+      p->deadline = nowMs() + URL::socksSetupTimeMs;
+    }
+    return p;
+  }
+  // Puts the set-up in place once it is made (once); TRUE when it is.
+  bool install() {
+    if (!installed && task->done() && !task->failed() && *made != nullptr) {
+      socks_install(**made);
+      installed = true;
+    }
+    return installed;
+  }
+};
+
 URL::Transfer::Transfer(URL *u, XtAppContext context) : url(u), ctx(context) {}
 
 URL::Transfer::~Transfer() {
@@ -85,6 +125,8 @@ bool URL::Transfer::wantsWrite() const {
 
 long long URL::Transfer::deadline() const {
   switch (step) {
+    case PREPARING_SOCKS:
+      return socksPreparation->deadline;
     case RESOLVING:
       return lookupDeadline;
     case CONNECTING:
@@ -103,8 +145,13 @@ long long URL::Transfer::deadline() const {
 }
 
 void URL::Transfer::watch() {
-  // While a name is looked up, the lookup's pipe; else the file or socket.
-  const int watched = step == RESOLVING ? (lookupTask != nullptr ? lookupTask->fd() : -1) : fd;
+  // While the SOCKS client is set up or a name is looked up, the task's
+  // pipe; else the file or socket.
+  int watched = fd;
+  if (step == PREPARING_SOCKS)
+    watched = socksPreparation->task->fd();
+  else if (step == RESOLVING)
+    watched = lookupTask != nullptr ? lookupTask->fd() : -1;
   const unsigned long mask =
       watched < 0 || step == ENDED ? 0 : XtInputReadMask | (wantsWrite() ? XtInputWriteMask : 0);
   if (mask != inputMask || watched != inputFd) {
@@ -146,6 +193,7 @@ void URL::Transfer::end(SbBool result) {
   // A lookup still under way is given up (its thread finishes alone).
   lookupTask.reset();
   lookup.reset();
+  socksPreparation.reset();
   if (result) url->errorCode = URL_OK;
   // Every failure says what it was: a fetch that ends without its product
   // is never reported as a success.
@@ -159,6 +207,7 @@ void URL::Transfer::end(SbBool result) {
 
 void URL::Transfer::ready() {
   switch (step) {
+    case PREPARING_SOCKS: socksPrepared(); break;
     case RESOLVING: lookedUp(); break;
     case CONNECTING: afterConnectStep(socks.step()); break;
     case SENDING: sendRequest(); break;
@@ -171,11 +220,15 @@ void URL::Transfer::ready() {
 
 void URL::Transfer::expired() {
   switch (step) {
-    case RESOLVING:
-      // The name (or the SOCKS set-up) took as long as a connect may.
-      url->errorCode = URL_CANNOT_CONNECT;
+    case PREPARING_SOCKS:
+    case RESOLVING: {
+      // The SOCKS set-up, or the name, took as long as it may; or no
+      // thread was free to look it up meanwhile.
+      const LookupTask *task = step == RESOLVING ? lookupTask.get() : socksPreparation->task.get();
+      url->errorCode = task != nullptr && !task->started() ? URL_TOO_MANY_PROCESSES : URL_CANNOT_CONNECT;
       end(FALSE);
       break;
+    }
     case CONNECTING:
       afterConnectStep(socks.expire());
       break;
@@ -228,22 +281,59 @@ void URL::Transfer::readFile() {
 
 // ---- an HTTP reply --------------------------------------------------------
 
-void URL::Transfer::Lookup::run() {
-  if (prepareSocks) socks = socks_prepare(socksHost, socksPort, socksConf);
-  struct in_addr a;
-  if (inet_aton(host.c_str(), &a) != 0) {
-    addresses.assign(1, a);
-    found = true;
-  } else {
-    found = URL::hostLookup(host.c_str(), addresses) && !addresses.empty();
+void URL::Transfer::Lookup::run() { found = URL::hostLookup(host.c_str(), addresses) && !addresses.empty(); }
+
+void URL::Transfer::connectWhenReady(const std::string &name, uint16_t port, const std::string &text,
+                                     const std::string &proxyHost, int proxyPort) {
+  host = name;
+  lookupPort = port;
+  request = text;
+  socksHost = proxyHost;
+  socksPort = proxyPort;
+  if (socks_needs_setup(socksHost.c_str(), socksPort)) {
+    socksPreparation = SocksPreparation::forConfiguration(socksHost, socksPort);
+    if (!socksPreparation->install()) {
+      step = PREPARING_SOCKS;
+      if (socksPreparation->task->failed()) {
+        url->errorCode = URL_TOO_MANY_PROCESSES;
+        end(FALSE);
+      } else if (nowMs() >= socksPreparation->deadline) {
+        // It did not finish in its time: until it does, no connection
+        // waits for it again.
+        url->errorCode = URL_CANNOT_CONNECT;
+        end(FALSE);
+      }
+      return;
+    }
   }
+  socksPreparation.reset();
+  resolveThenConnect();
 }
 
-void URL::Transfer::resolveThenConnect(const std::string &host, uint16_t port, const std::string &text,
-                                       std::shared_ptr<Lookup> what) {
-  request = text;
-  lookupPort = port;
-  lookup = std::move(what);
+void URL::Transfer::socksPrepared() {
+  std::shared_ptr<SocksPreparation> prepared = socksPreparation;
+  if (prepared->task->failed()) {
+    url->errorCode = URL_TOO_MANY_PROCESSES;
+    end(FALSE);
+    return;
+  }
+  if (!prepared->task->done()) return;
+  // Another configuration asked for meanwhile is the one that counts.
+  if (prepared == SocksPreparation::forConfiguration(socksHost, socksPort) && prepared->install()) {
+    socksPreparation.reset();
+    resolveThenConnect();
+    return;
+  }
+  connectWhenReady(host, lookupPort, request, socksHost, socksPort);
+}
+
+void URL::Transfer::resolveThenConnect() {
+  struct in_addr numeric;
+  if (inet_aton(host.c_str(), &numeric) != 0) {
+    connectTo(std::vector<struct in_addr>(1, numeric), lookupPort, request);
+    return;
+  }
+  lookup = std::make_shared<Lookup>();
   lookup->host = host;
   step = RESOLVING;
   lookupDeadline = nowMs() + socks_timeout_ms;
@@ -255,11 +345,13 @@ void URL::Transfer::resolveThenConnect(const std::string &host, uint16_t port, c
 
 void URL::Transfer::lookedUp() {
   if (lookupTask == nullptr || !lookupTask->done()) return;
+  const bool failed = lookupTask->failed();
   std::shared_ptr<Lookup> result = std::move(lookup);
   lookupTask.reset();
-  if (result->socks != nullptr) socks_install(*result->socks);
-  if (!result->found) {
-    url->errorCode = URL_CANNOT_CONNECT;
+  if (failed || !result->found) {
+    // No thread or pipe could be had for the lookup, or the name has no
+    // address.
+    url->errorCode = failed ? URL_TOO_MANY_PROCESSES : URL_CANNOT_CONNECT;
     end(FALSE);
     return;
   }

@@ -19,7 +19,7 @@
 #include "URL.h"
 
 struct URL::Transfer {
-  enum Step { OPENING, RESOLVING, CONNECTING, SENDING, READING_REPLY, READING_FILE, ENDED };
+  enum Step { OPENING, PREPARING_SOCKS, RESOLVING, CONNECTING, SENDING, READING_REPLY, READING_FILE, ENDED };
 
   Transfer(URL *url, XtAppContext ctx);
   // Ends the transfer where it stands: the descriptor is closed and the
@@ -39,12 +39,14 @@ struct URL::Transfer {
   // Connects to each address (at most 20) at port (network order) in
   // turn, until one takes the connection.
   void connectTo(const std::vector<struct in_addr> &addresses, uint16_t port, const std::string &request);
-  // Looks host up off the event loop (and, when socks is given, sets the
-  // SOCKS client up there first), then connects to its addresses at port
-  // (network order); the lookup may take as long as a connect.
+  // Connects to host at port (network order), once the SOCKS client is
+  // set up for socksHost and socksPort (its set-up, when it needs one, is
+  // shared with the other transfers and has a time limit of its own) and
+  // the host's name has been looked up off the event loop (within a
+  // connect's time; an address needs no lookup).
+  void connectWhenReady(const std::string &host, uint16_t port, const std::string &request,
+                        const std::string &socksHost, int socksPort);
   struct Lookup;
-  void resolveThenConnect(const std::string &host, uint16_t port, const std::string &request,
-                          std::shared_ptr<Lookup> lookup);
   // The transfer is over: result TRUE makes errorCode URL_OK; the end is
   // announced through the completion pipe.
   void end(SbBool result);
@@ -65,6 +67,8 @@ struct URL::Transfer {
   void unwatch();
   void closeDescriptor();
 
+  void socksPrepared();
+  void resolveThenConnect();
   void lookedUp();
   void connectNext();
   void afterConnectStep(SocksConnect::Outcome status);
@@ -87,6 +91,11 @@ struct URL::Transfer {
   XtIntervalId timer = 0;
   long long timerAt = 0;
 
+  std::string host;
+  std::string socksHost;
+  int socksPort = 0;
+  struct SocksPreparation;
+  std::shared_ptr<SocksPreparation> socksPreparation;
   std::unique_ptr<LookupTask> lookupTask;
   std::shared_ptr<Lookup> lookup;
   long long lookupDeadline = 0;
@@ -111,13 +120,9 @@ struct URL::Transfer {
 // the lookup's thread; the thread writes only the results).
 struct URL::Transfer::Lookup {
   std::string host;
-  bool prepareSocks = false;
-  std::string socksHost, socksConf;
-  int socksPort = 0;
   // Results.
   bool found = false;
   std::vector<struct in_addr> addresses;
-  std::shared_ptr<SocksSetup> socks;
   // Runs on the lookup's thread.
   void run();
 };

@@ -4,12 +4,14 @@
 // never read from a local file.
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -474,6 +476,11 @@ struct HeldNames {
     released = true;
     wake.notify_all();
   }
+  // Holds the lookups from now on (until released again).
+  void hold() {
+    std::lock_guard<std::mutex> holding(lock);
+    released = false;
+  }
 };
 }  // namespace
 
@@ -506,5 +513,172 @@ TEST_F(HostileFetch, NamesAreLookedUpOffTheLoopWithinTheConnectLimit) {
   EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
   EXPECT_FALSE(late.called);
   URL::hostLookup = saved;
+  socks_timeout_ms = savedLimit;
+}
+
+// Names whose lookups hang hold at most LookupTask::maxThreads threads;
+// the lookups beyond wait for one of them, in turn, and those that get
+// none within the connect time (lowered to 1.5 s) fail as too many
+// processes. A lookup that can have no pipe fails the same way at once,
+// and is never done on the loop's own thread.
+TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
+  const URL::HostLookup saved = URL::hostLookup;
+  const int savedLimit = socks_timeout_ms;
+  const char *savedConf = socks_conf;
+  const std::string noConf = dir + "/socks.conf";
+  socks_conf = noConf.c_str();
+  URL::hostLookup = HeldNames::lookup;
+  socks_timeout_ms = 1500;
+  HeldNames &names = HeldNames::the();
+  names.hold();
+  ASSERT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  const int before = names.lookupsBegun();
+
+  const int kFetches = 12;
+  std::vector<Result> results(kFetches);
+  std::vector<VrmlURL *> urls;
+  for (int i = 0; i < kFetches; i++) {
+    urls.push_back(new VrmlURL(SbString(("http://h" + std::to_string(i) + ".names.test:9/w.wrl").c_str())));
+    urls.back()->setFetchDoneCallback(fetch_test::doneCB, &results[i]);
+    urls.back()->fetch();
+  }
+  int most = 0;
+  EXPECT_TRUE(fetch_test::runLoopUntil([&] {
+    most = std::max(most, LookupTask::running());
+    return std::all_of(results.begin(), results.end(), [](const Result &r) { return r.called; });
+  }));
+  EXPECT_EQ(most, LookupTask::maxThreads);
+  EXPECT_EQ(names.lookupsBegun() - before, LookupTask::maxThreads);
+  int refused = 0, timedOut = 0;
+  for (const Result &r : results) {
+    refused += r.code == URL_TOO_MANY_PROCESSES ? 1 : 0;
+    timedOut += r.code == URL_CANNOT_CONNECT ? 1 : 0;
+  }
+  EXPECT_EQ(timedOut, LookupTask::maxThreads);
+  EXPECT_EQ(refused, kFetches - LookupTask::maxThreads);
+  for (VrmlURL *u : urls) u->destroy();
+  EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_TOO_MANY_PROCESSES), "Too many processes running, cannot transfer data.");
+
+  // No pipe for the lookup (the completion pipe took the last two
+  // descriptors): it fails, and the name is never looked up.
+  Result r;
+  VrmlURL *u = new VrmlURL(SbString("http://nopipe.names.test:9/w.wrl"));
+  u->setFetchDoneCallback(fetch_test::doneCB, &r);
+  const int begun = names.lookupsBegun();
+  {
+    DescriptorsUsedUp full;
+    ASSERT_FALSE(full.taken.empty());
+    close(full.taken.back());
+    full.taken.pop_back();
+    u->fetch();
+    EXPECT_TRUE(fetch_test::runLoopUntil([&] { return r.called; }));
+  }
+  EXPECT_EQ(r.code, URL_TOO_MANY_PROCESSES);
+  EXPECT_EQ(names.lookupsBegun(), begun);
+  u->destroy();
+
+  names.release();
+  EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  EXPECT_EQ(names.lookupsBegun() - before, LookupTask::maxThreads) << "a lookup given up while it waited ran";
+  URL::hostLookup = saved;
+  socks_timeout_ms = savedLimit;
+  socks_conf = savedConf;
+}
+
+namespace {
+// The SOCKS client's own lookups (this host's name, its servers): each
+// counts itself and waits until released (or 10 s), then answers
+// 127.0.0.1.
+struct HeldSocksNames {
+  std::mutex lock;
+  std::condition_variable wake;
+  bool released = false;
+  int begun = 0;
+  static HeldSocksNames &the() {
+    static HeldSocksNames *h = new HeldSocksNames;
+    return *h;
+  }
+  static bool lookup(const char *, struct in_addr *out) {
+    HeldSocksNames &h = the();
+    std::unique_lock<std::mutex> hold(h.lock);
+    h.begun++;
+    // The slow name server's answer time, not an ordering of the test.
+    h.wake.wait_for(hold, std::chrono::seconds(10), [&] { return h.released; });
+    out->s_addr = htonl(INADDR_LOOPBACK);
+    return true;
+  }
+  int lookupsBegun() {
+    std::lock_guard<std::mutex> hold(lock);
+    return begun;
+  }
+  void release() {
+    std::lock_guard<std::mutex> hold(lock);
+    released = true;
+    wake.notify_all();
+  }
+};
+
+// A name service that answers at once (127.0.0.1), counting its lookups.
+std::atomic<int> quickLookups{0};
+bool quickLookup(const char *, std::vector<struct in_addr> &addresses) {
+  quickLookups++;
+  struct in_addr a;
+  a.s_addr = htonl(INADDR_LOOPBACK);
+  addresses.push_back(a);
+  return true;
+}
+}  // namespace
+
+// Without a SOCKS rules file a fetch looks up nothing but the server's
+// name (an address: nothing at all). With one, the SOCKS client's own
+// lookups run once for the configuration, under a time limit of their own
+// (lowered to 500 ms): fetches that come while they are overdue fail
+// without starting them again, and once they have ended every fetch goes
+// through the rules without any.
+TEST_F(HostileFetch, TheSocksSetUpLooksUpOnlyWhenConfiguredAndOnce) {
+  const URL::HostLookup savedLookup = URL::hostLookup;
+  const SocksHostLookup savedSocksLookup = socks_host_lookup;
+  const char *savedConf = socks_conf;
+  const int savedLimit = socks_timeout_ms;
+  URL::hostLookup = quickLookup;
+  socks_host_lookup = HeldSocksNames::lookup;
+  socks_timeout_ms = 2000;
+  HeldSocksNames &socksNames = HeldSocksNames::the();
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
+  const std::string port = std::to_string(server.port);
+
+  const std::string noConf = dir + "/none.conf";
+  socks_conf = noConf.c_str();
+  quickLookups = 0;
+  EXPECT_EQ(fetchWorld("http://127.0.0.1:" + port + "/w.wrl").code, URL_OK);
+  EXPECT_EQ(quickLookups.load(), 0);
+  EXPECT_EQ(fetchWorld("http://world.names.test:" + port + "/w.wrl").code, URL_OK);
+  EXPECT_EQ(quickLookups.load(), 1);
+  EXPECT_EQ(socksNames.lookupsBegun(), 0);
+
+  const std::string conf = dir + "/rules.conf";
+  fetch_test::writeFile(conf, "direct 0.0.0.0 0.0.0.0\n");
+  chmod(conf.c_str(), 0600);
+  socks_conf = conf.c_str();
+  URL::socksSetupTimeMs = 500;
+  double seconds = 0;
+  EXPECT_EQ(timedFetch("http://world.names.test:" + port + "/w.wrl", seconds).code, URL_CANNOT_CONNECT);
+  EXPECT_LT(seconds, 5.0);
+  const int setUpLookups = socksNames.lookupsBegun();
+  EXPECT_GE(setUpLookups, 1);
+  EXPECT_EQ(fetchWorld("http://world.names.test:" + port + "/w.wrl").code, URL_CANNOT_CONNECT);
+  EXPECT_EQ(socksNames.lookupsBegun(), setUpLookups) << "the set-up was started again";
+
+  socksNames.release();
+  EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  const int allSetUpLookups = socksNames.lookupsBegun();
+  EXPECT_EQ(fetchWorld("http://world.names.test:" + port + "/w.wrl").code, URL_OK);
+  EXPECT_EQ(fetchWorld("http://world.names.test:" + port + "/w.wrl").code, URL_OK);
+  EXPECT_EQ(socksNames.lookupsBegun(), allSetUpLookups);
+
+  URL::socksSetupTimeMs = 30000;
+  URL::hostLookup = savedLookup;
+  socks_host_lookup = savedSocksLookup;
+  socks_conf = savedConf;
   socks_timeout_ms = savedLimit;
 }
