@@ -290,7 +290,12 @@ void URL::Transfer::connectWhenReady(const std::string &name, uint16_t port, con
   request = text;
   socksHost = proxyHost;
   socksPort = proxyPort;
-  if (socks_needs_setup(socksHost.c_str(), socksPort)) {
+  // This host, by its address, is always reached directly: the rules are
+  // not asked about it.
+  struct in_addr numeric;
+  const bool here = inet_aton(host.c_str(), &numeric) != 0 &&
+                    (numeric.s_addr == htonl(INADDR_LOOPBACK) || numeric.s_addr == htonl(INADDR_ANY));
+  if (!here && socks_needs_setup(socksHost.c_str(), socksPort)) {
     socksPreparation = SocksPreparation::forConfiguration(socksHost, socksPort);
     if (!socksPreparation->install()) {
       step = PREPARING_SOCKS;

@@ -633,8 +633,9 @@ bool quickLookup(const char *, std::vector<struct in_addr> &addresses) {
 // name (an address: nothing at all). With one, the SOCKS client's own
 // lookups run once for the configuration, under a time limit of their own
 // (lowered to 500 ms): fetches that come while they are overdue fail
-// without starting them again, and once they have ended every fetch goes
-// through the rules without any.
+// without starting them again (this host, by its address, needs no rules
+// and loads), and once they have ended every fetch goes through the rules
+// without any.
 TEST_F(HostileFetch, TheSocksSetUpLooksUpOnlyWhenConfiguredAndOnce) {
   const URL::HostLookup savedLookup = URL::hostLookup;
   const SocksHostLookup savedSocksLookup = socks_host_lookup;
@@ -668,6 +669,8 @@ TEST_F(HostileFetch, TheSocksSetUpLooksUpOnlyWhenConfiguredAndOnce) {
   EXPECT_GE(setUpLookups, 1);
   EXPECT_EQ(fetchWorld("http://world.names.test:" + port + "/w.wrl").code, URL_CANNOT_CONNECT);
   EXPECT_EQ(socksNames.lookupsBegun(), setUpLookups) << "the set-up was started again";
+  // This host by its address is reached directly: no rules are needed.
+  EXPECT_EQ(fetchWorld("http://127.0.0.1:" + port + "/w.wrl").code, URL_OK);
 
   socksNames.release();
   EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
