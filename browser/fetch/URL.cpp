@@ -94,6 +94,7 @@ SbBool URL::fetch() {
   assert(ctx != nullptr && "an event loop runs the transfer");
   endTransfer();
   // Nothing of an earlier fetch counts for this one.
+  forgetDecoding();
   bytesRead = -1;
   contentLength = -1;
   errorCode = URL_TOO_MANY_PROCESSES;
@@ -133,6 +134,15 @@ void URL::endTransfer() {
       close(fd);
       fd = -1;
     }
+  if (decodedFd >= 0) close(decodedFd);
+  decodedFd = -1;
+}
+
+void URL::forgetDecoding() {
+  if (decodedFd >= 0) close(decodedFd);
+  decodedFd = -1;
+  dataFd = -1;
+  decoding = NOT_DECODED;
 }
 
 void URL::fetchDataCB(URL *url) { url->fetchData(); }
@@ -214,20 +224,18 @@ int URL::makeTempFile(const char *prefix) {
   return fd;
 }
 
-SbBool URL::decodeData(int &fd, const char *prefix, SbBool &noTempFile) {
-  const int decoded = makeTempFile(prefix);
-  noTempFile = decoded < 0 ? TRUE : FALSE;
-  const SbBool ran = decoded >= 0 && mailcap->runMailcap(encoding.getString(), fd, decoded);
+SbBool URL::decodeData(int &fd, const char *, SbBool &noTempFile) {
+  noTempFile = decoding == DECODE_NO_TEMP_FILE ? TRUE : FALSE;
   if (fd >= 0) close(fd);
-  fd = decoded;
-  if (!ran && fd >= 0) {
-    close(fd);
-    fd = -1;
-  }
-  return ran;
+  fd = -1;
+  if (decoding != DECODED) return FALSE;
+  fd = decodedFd;
+  decodedFd = -1;
+  return TRUE;
 }
 
 SbBool URL::writeChunk(int fd, const char *bytes, unsigned int count) {
+  dataFd = fd;
   if (bytesRead + static_cast<long>(count) > maxBodyBytes) {
     errorCode = URL_TOO_LARGE;
     return FALSE;

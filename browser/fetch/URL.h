@@ -152,19 +152,30 @@ class URL {
   // descriptor, so that nothing is left behind however the program ends.
   // -1 on failure.
   static int makeTempFile(const char *prefix);
-  // Decodes the data in the temporary file fd (by encoding) into a fresh
+  // The data in the temporary file fd, decoded (by encoding) into a fresh
   // temporary file, which takes its place (the first is closed). FALSE
   // when it could not: fd is then closed (-1), and noTempFile says whether
-  // for want of a temporary file (else the decoder failed).
+  // for want of a temporary file, or of room in it (else the decoder
+  // failed). The decoding itself has run from the event loop once the data
+  // had come (DecoderRun), into a file made with the prefix of the URL's
+  // kind (prefix: "GMWRL" or "GMTEX"); this takes its outcome.
   SbBool decodeData(int &fd, const char *prefix, SbBool &noTempFile);
   // Appends a chunk to the temporary file fd, within maxBodyBytes in all;
-  // URL_NO_TEMP_FILE and FALSE when it cannot.
+  // URL_NO_TEMP_FILE and FALSE when it cannot. The data to decode, if any,
+  // is the file written last.
   SbBool writeChunk(int fd, const char *bytes, unsigned int count);
 
  private:
   // The transfer under way (URLTransfer.h); NULL before fetch().
   struct Transfer;
   Transfer *transfer;
+  // The data's temporary file (as writeChunk last wrote it), and what the
+  // transfer's decoding of it made.
+  enum Decoding { NOT_DECODED, DECODED, DECODE_FAILED, DECODE_NO_TEMP_FILE };
+  int dataFd = -1;
+  int decodedFd = -1;
+  Decoding decoding = NOT_DECODED;
+  void forgetDecoding();
 
   static void dataReadyCB(XtPointer data, int *source, XtInputId *id);
   static void fetchDataCB(URL *url);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Mailcap.h"
 #include "MimeTypes.h"
 #include "URLTransfer.h"
 
@@ -129,6 +130,8 @@ long long URL::Transfer::deadline() const {
       return socksPreparation->deadline;
     case RESOLVING:
       return lookupDeadline;
+    case DECODING:
+      return decodeDeadline;
     case CONNECTING:
       return socks.deadline();
     case SENDING:
@@ -146,12 +149,14 @@ long long URL::Transfer::deadline() const {
 
 void URL::Transfer::watch() {
   // While the SOCKS client is set up or a name is looked up, the task's
-  // pipe; else the file or socket.
+  // pipe; while data is decoded, the decoder; else the file or socket.
   int watched = fd;
   if (step == PREPARING_SOCKS)
     watched = socksPreparation->task->fd();
   else if (step == RESOLVING)
     watched = lookupTask != nullptr ? lookupTask->fd() : -1;
+  else if (step == DECODING)
+    watched = decoder != nullptr ? decoder->fd() : -1;
   const unsigned long mask =
       watched < 0 || step == ENDED ? 0 : XtInputReadMask | (wantsWrite() ? XtInputWriteMask : 0);
   if (mask != inputMask || watched != inputFd) {
@@ -190,10 +195,12 @@ void URL::Transfer::end(SbBool result) {
   closeDescriptor();
   step = ENDED;
   unwatch();
-  // A lookup still under way is given up (its thread finishes alone).
+  // A lookup still under way is given up (its thread finishes alone), a
+  // decoder still running ended.
   lookupTask.reset();
   lookup.reset();
   socksPreparation.reset();
+  decoder.reset();
   if (result) url->errorCode = URL_OK;
   // Every failure says what it was: a fetch that ends without its product
   // is never reported as a success.
@@ -209,6 +216,7 @@ void URL::Transfer::ready() {
   switch (step) {
     case PREPARING_SOCKS: socksPrepared(); break;
     case RESOLVING: lookedUp(); break;
+    case DECODING: decoderReady(); break;
     case CONNECTING: afterConnectStep(socks.step()); break;
     case SENDING: sendRequest(); break;
     case READING_REPLY: readReply(); break;
@@ -229,6 +237,11 @@ void URL::Transfer::expired() {
       end(FALSE);
       break;
     }
+    case DECODING:
+      // The decoder took too long.
+      decoder->stop();
+      decoderReady();
+      break;
     case CONNECTING:
       afterConnectStep(socks.expire());
       break;
@@ -452,6 +465,46 @@ void URL::Transfer::abandon(UrlFetchErrorCode code) {
 
 void URL::Transfer::finish() {
   url->fetchState = FETCH_FINISHED;
+  decodeThenFinish();
+}
+
+void URL::Transfer::decodeThenFinish() {
+  // Encoded data that will be read (a world's, or a texture's) is decoded
+  // first, into a file of its own, by a decoder read from the loop.
+  const bool world = strcmp(url->mimeType.getString(), "x-world/x-vrml") == 0;
+  if (url->encoding.getLength() > 0 && url->errorCode == URL_OK && url->decoding == NOT_DECODED &&
+      (world || url->urlKind == TEXTURE_URL)) {
+    const MailcapEntry *entry = URL::mailcap->find(url->encoding.getString());
+    const int out = URL::makeTempFile(url->urlKind == TEXTURE_URL ? "GMTEX" : "GMWRL");
+    decoder = std::make_unique<DecoderRun>();
+    if (out < 0) {
+      url->decoding = DECODE_NO_TEMP_FILE;
+    } else if (entry == nullptr || entry->suffix.getLength() == 0 || !decoder->start(*entry, url->dataFd, out)) {
+      close(out);
+      url->decoding = DECODE_FAILED;
+    } else {
+      url->decodedFd = out;
+      step = DECODING;
+      decodeDeadline = nowMs() + static_cast<long long>(Mailcap::maxSeconds) * 1000;
+      return;
+    }
+    decoder.reset();
+  }
+  const SbBool ok = url->finishData();
+  end(ok);
+}
+
+void URL::Transfer::decoderReady() {
+  const DecoderRun::Outcome outcome = decoder->step();
+  if (outcome == DecoderRun::RUNNING) return;
+  url->decoding = outcome == DecoderRun::DONE       ? DECODED
+                  : outcome == DecoderRun::NO_SPACE ? DECODE_NO_TEMP_FILE
+                                                    : DECODE_FAILED;
+  if (url->decoding != DECODED && url->decodedFd >= 0) {
+    close(url->decodedFd);
+    url->decodedFd = -1;
+  }
+  decoder.reset();
   const SbBool ok = url->finishData();
   end(ok);
 }

@@ -5,21 +5,24 @@
 // URLTransfer.cpp only). Every step runs from the Xt event loop: a file is
 // read a chunk at a time while it is readable; a connection is begun
 // without waiting, the request sent and the reply read a piece at a time
-// whenever the socket is ready. One Xt input watches the descriptor for
-// what the step waits for, one Xt timeout the step's deadline.
+// whenever the socket is ready; encoded data is decoded by its decoder,
+// whose output is read whenever it is ready. One Xt input watches the
+// descriptor for what the step waits for, one Xt timeout the step's
+// deadline.
 #include <netinet/in.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DecoderRun.h"
 #include "LookupTask.h"
 #include "MimeHeader.h"
 #include "Socks.h"
 #include "URL.h"
 
 struct URL::Transfer {
-  enum Step { OPENING, PREPARING_SOCKS, RESOLVING, CONNECTING, SENDING, READING_REPLY, READING_FILE, ENDED };
+  enum Step { OPENING, PREPARING_SOCKS, RESOLVING, CONNECTING, SENDING, READING_REPLY, READING_FILE, DECODING, ENDED };
 
   Transfer(URL *url, XtAppContext ctx);
   // Ends the transfer where it stands: the descriptor is closed and the
@@ -70,6 +73,10 @@ struct URL::Transfer {
   void socksPrepared();
   void resolveThenConnect();
   void lookedUp();
+  // The body has come: it is decoded first when it is encoded (and may
+  // be read), then finished.
+  void decodeThenFinish();
+  void decoderReady();
   void connectNext();
   void afterConnectStep(SocksConnect::Outcome status);
   void sendRequest();
@@ -100,6 +107,9 @@ struct URL::Transfer {
   std::shared_ptr<Lookup> lookup;
   long long lookupDeadline = 0;
   uint16_t lookupPort = 0;
+
+  std::unique_ptr<DecoderRun> decoder;
+  long long decodeDeadline = 0;
 
   std::vector<struct sockaddr_in> addresses;
   size_t nextAddress = 0;

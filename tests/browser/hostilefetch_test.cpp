@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <zlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
@@ -16,13 +17,16 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "FetchTestSupport.h"
 #include "HostileHttpServer.h"
+#include "ChildProcess.h"
 #include "LookupTask.h"
+#include "Mailcap.h"
 #include "Socks.h"
 #include "SoTimerSensor.h"
 #include "VrmlViewer.h"
@@ -514,6 +518,127 @@ TEST_F(HostileFetch, NamesAreLookedUpOffTheLoopWithinTheConnectLimit) {
   EXPECT_FALSE(late.called);
   URL::hostLookup = saved;
   socks_timeout_ms = savedLimit;
+}
+
+namespace {
+
+void writeGzip(const std::string &path, const std::string &data) {
+  gzFile g = gzopen(path.c_str(), "wb");
+  ASSERT_NE(g, nullptr);
+  gzwrite(g, data.data(), static_cast<unsigned>(data.size()));
+  gzclose(g);
+}
+
+void tick(XtPointer data, XtIntervalId *) { *static_cast<bool *>(data) = true; }
+
+// Whether the event loop serves a timer (set now, due at once) before
+// stop() holds; false when stop() held first.
+bool loopServesATimer(const std::function<bool()> &stop) {
+  bool ticked = false;
+  XtIntervalId id = XtAppAddTimeOut(fetch_test::env().ctx, 1, tick, &ticked);
+  fetch_test::runLoopUntil([&] { return ticked || stop(); });
+  if (!ticked) XtRemoveTimeOut(id);
+  return ticked;
+}
+
+// The decoder found first on PATH while the object lives: it says it runs
+// (its process id into a file), then waits for the test's word through a
+// FIFO before it runs the real gzip.
+struct HeldDecoder {
+  explicit HeldDecoder(const std::string &dir)
+      : bin(dir + "/bin"), started(dir + "/decoder.pid"), go(dir + "/decoder.go") {
+    const char *path = getenv("PATH");
+    savedPath = path != nullptr ? path : "/usr/bin:/bin";
+    char gzip[4096];
+    EXPECT_TRUE(ChildProcess::findOnPath("gzip", gzip, sizeof gzip));
+    mkdir(bin.c_str(), 0700);
+    mkfifo(go.c_str(), 0600);
+    fetch_test::writeFile(bin + "/gzip", "#!/bin/sh\necho $$ > " + started + "\nread line < " + go + "\nexec " +
+                                             gzip + " \"$@\"\n");
+    chmod((bin + "/gzip").c_str(), 0700);
+    setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+  }
+  ~HeldDecoder() { setenv("PATH", savedPath.c_str(), 1); }
+  bool running() const { return access(started.c_str(), F_OK) == 0; }
+  // Lets the waiting decoder go on (once it waits).
+  bool release() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const int fd = open(go.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        const bool said = write(fd, "go\n", 3) == 3;
+        close(fd);
+        return said;
+      }
+      usleep(1000);  // poll: the decoder's reading end, under a deadline
+    }
+    return false;
+  }
+  std::string bin, started, go, savedPath;
+};
+
+}  // namespace
+
+// Encoded data is decoded by a decoder whose output the event loop reads
+// as it comes, never waiting for it: while the decoder runs the loop
+// serves a timer, and the world arrives once the decoder ends. A decoder
+// that does not end within its time (lowered to 1 s) is stopped and the
+// world said to be unreadable.
+TEST_F(HostileFetch, TheDecoderIsReadFromTheLoopAndNeverWaitedFor) {
+  const std::string world = dir + "/w.wrl.gz";
+  writeGzip(world, kWorld);
+  HeldDecoder decoder(dir);
+  const int savedSeconds = Mailcap::maxSeconds;
+  Mailcap::maxSeconds = 20;
+  Result r;
+  VrmlURL *u = new VrmlURL(SbString(("file:" + world).c_str()));
+  u->setFetchDoneCallback(fetch_test::doneCB, &r);
+  u->fetch();
+  ASSERT_TRUE(fetch_test::runLoopUntil([&] { return decoder.running() || r.called; }));
+  EXPECT_TRUE(loopServesATimer([&] { return r.called; })) << "the loop waited for the decoder";
+  EXPECT_FALSE(r.called) << "the world came before its decoder ended";
+  EXPECT_TRUE(decoder.release());
+  EXPECT_TRUE(fetch_test::runLoopUntil([&] { return r.called; }));
+  EXPECT_EQ(r.code, URL_OK);
+  EXPECT_TRUE(r.hasShape);
+  u->destroy();
+
+  unlink(decoder.started.c_str());
+  Mailcap::maxSeconds = 1;
+  double seconds = 0;
+  Result stuck = timedFetch("file:" + world, seconds);
+  EXPECT_TRUE(decoder.running());
+  EXPECT_EQ(stuck.code, URL_UNREADABLE_DATA);
+  EXPECT_LT(seconds, 10.0);
+  Mailcap::maxSeconds = savedSeconds;
+  EXPECT_EQ(fetch_test::countTempFiles(dir), 0);
+}
+
+// Decoded data that finds no room in the temporary directory (the files
+// of the process may not grow past 64 KB here, the encoded world takes a
+// few hundred bytes) is "Cannot create temporary disk file", not data that
+// could not be read.
+TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
+  std::string text = "#VRML V1.0 ascii\n";
+  for (int i = 0; i < 8000; i++) text += "# a comment line that takes room once decoded\n";
+  text += "Separator { Cube { } }\n";
+  const std::string world = dir + "/big.wrl.gz";
+  writeGzip(world, text);
+  EXPECT_EQ(fetchWorld("file:" + world).code, URL_OK);
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 64 << 10;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+    _exit(fetchWorld("file:" + world).code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), URL_NO_TEMP_FILE);
+  EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_NO_TEMP_FILE), "Cannot create temporary disk file, cannot load data.");
 }
 
 // Names whose lookups hang hold at most LookupTask::maxThreads threads;
