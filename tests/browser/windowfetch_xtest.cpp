@@ -1,7 +1,8 @@
 // The main window at the edges of fetching: a reply cut inside its header
 // says so in an Error box, for a world, an anchor and an inline alike; a
 // slow name service or a slow SOCKS rule command leaves the window live and
-// Stop ends the fetch; refused worlds share one Error box; and the
+// Stop ends the fetch; slow inlines hold back no other; refused worlds
+// share one Error box; and the
 // single-instance owner takes two requests sent together in turn, refusing
 // one too long with a reason.
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "HostileHttpServer.h"
 #include "LookupTask.h"
 #include "MainWindowTestSupport.h"
+#include "RequestQueue.h"
 #include "ScriptedHttpServer.h"
 #include "SingleInstance.h"
 #include "Socks.h"
@@ -35,6 +37,7 @@
 #include "URL.h"
 #include "VRML.h"
 #include "VrmlViewer.h"
+#include "WWWInline.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
@@ -387,4 +390,42 @@ TEST_F(WindowFetch, RequestsSentTogetherAreTakenInTurnAndOneTooLongIsRefused) {
       << glimmora_test::readFile(tmp.file("long.err"));
   EXPECT_EQ(loads.size(), 2u);
   EXPECT_EQ(leftProperty(), static_cast<Atom>(None));
+}
+
+// A world of five inlines served slowly (600 bytes a second: 100 s each)
+// and three served at once: the three are in place while the slow ones
+// still come. Each result is used as it comes, and a transfer that has
+// held its place for RequestQueue::slowAfterMs (lowered to 300 ms) lets
+// the next request start.
+TEST_F(WindowFetch, SlowInlinesHoldBackNoOtherInline) {
+  const std::string closed = tmp.file("closed");
+  const std::string inlined = "#VRML V1.0 ascii\n# " + std::string(60000, 'x') + "\nSeparator { Cube { } }\n";
+  HostileHttpServer server(tmp.file("log"), [closed, inlined](int fd, const std::string &path) {
+    if (path.compare(0, 5, "/slow") == 0)
+      HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(inlined), path, closed);
+    else
+      HostileHttpServer::send(fd, HostileHttpServer::world("#VRML V1.0 ascii\nSeparator { Sphere { } }\n"));
+  }, 300, true);
+  std::string text = "#VRML V1.0 ascii\nSeparator {\n";
+  for (int i = 0; i < 5; i++)
+    text += "DEF Slow" + std::to_string(i) + " WWWInline { name \"" + server.url("/slow" + std::to_string(i) + ".wrl") +
+            "\" }\n";
+  for (int i = 0; i < 3; i++)
+    text += "DEF Fast" + std::to_string(i) + " WWWInline { name \"" + server.url("/fast" + std::to_string(i) + ".wrl") +
+            "\" }\n";
+  text += "Cube { }\n}\n";
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("inlines.wrl"), text));
+  const int savedSlowAfter = RequestQueue::slowAfterMs;
+  RequestQueue::slowAfterMs = 300;
+  w->loadURLData(tmp.file("inlines.wrl").c_str(), ("file:" + tmp.file("inlines.wrl")).c_str());
+  auto loaded = [](const std::string &name) {
+    WWWInline *in = static_cast<WWWInline *>(SoNode::getByName(name.c_str()));
+    return in != nullptr && in->isLoaded();
+  };
+  const long fastIn = msToPump([&] { return loaded("Fast0") && loaded("Fast1") && loaded("Fast2"); });
+  EXPECT_TRUE(fastIn >= 0 && fastIn <= 20000) << "the fast inlines in place after " << fastIn << " ms";
+  for (int i = 0; i < 5; i++) EXPECT_FALSE(loaded("Slow" + std::to_string(i))) << i;
+  EXPECT_EQ(w->getRequests().getLength(), 5);
+  EXPECT_TRUE(takeErrorBoxes().empty());
+  RequestQueue::slowAfterMs = savedSlowAfter;
 }
