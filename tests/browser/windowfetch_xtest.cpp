@@ -1,10 +1,10 @@
 // The main window at the edges of fetching: a reply cut inside its header
-// says so in an Error box, for a world, an anchor and an inline alike; a
-// slow name service or a slow SOCKS rule command leaves the window live and
+// or before its announced length says so in an Error box, for a world, an
+// anchor and an inline alike; a world encoded as "gzip" is shown; a slow
+// name service or a slow SOCKS rule command leaves the window live and
 // Stop ends the fetch; slow inlines hold back no other; refused worlds
-// share one Error box; and the
-// single-instance owner takes two requests sent together in turn, refusing
-// one too long with a reason.
+// share one Error box; and the single-instance owner takes two requests
+// sent together in turn, refusing one too long with a reason.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -14,10 +14,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -223,13 +225,19 @@ class WindowFetch : public ::testing::Test {
 }  // namespace
 
 // A reply that ends inside its header (closed after the status line,
-// closed inside a field, or reset) is an error of its own: the first world,
-// an anchor's world and an inline's each bring the Error box that says so,
-// and nothing goes to an outside browser.
-TEST_F(WindowFetch, AReplyCutInsideItsHeaderSaysSoOnEveryPath) {
+// closed inside a field, or reset), or before its body's announced length,
+// is an error of its own: the first world, an anchor's world and an
+// inline's each bring the Error box that says so, and nothing goes to an
+// outside browser.
+TEST_F(WindowFetch, AReplyCutShortSaysSoOnEveryPath) {
   HostileHttpServer server(tmp.file("log"), [](int fd, const std::string &path) {
     if (path == "/status.wrl") {
       HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\n");
+    } else if (path == "/body.wrl") {
+      // Closed at half the body's announced length, though what came parses.
+      const std::string world = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+      HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " +
+                                      std::to_string(2 * world.size()) + "\r\n\r\n" + world);
     } else if (path == "/field.wrl") {
       HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-wor");
     } else {
@@ -241,7 +249,7 @@ TEST_F(WindowFetch, AReplyCutInsideItsHeaderSaysSoOnEveryPath) {
   }, 120);
   const std::string cut = VrmlViewer::fetchErrorText(URL_REPLY_CUT);
   EXPECT_EQ(cut, "The server closed the connection before its reply was complete.");
-  for (const char *path : {"/status.wrl", "/field.wrl", "/reset.wrl"}) {
+  for (const char *path : {"/status.wrl", "/field.wrl", "/reset.wrl", "/body.wrl"}) {
     SCOPED_TRACE(path);
     const std::string url = server.url(path);
     {
@@ -390,6 +398,40 @@ TEST_F(WindowFetch, RequestsSentTogetherAreTakenInTurnAndOneTooLongIsRefused) {
       << glimmora_test::readFile(tmp.file("long.err"));
   EXPECT_EQ(loads.size(), 2u);
   EXPECT_EQ(leftProperty(), static_cast<Atom>(None));
+}
+
+namespace {
+// data in the gzip format.
+std::string gzipped(const std::string &data) {
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  std::string out(data.size() + 64, '\0');
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef *>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+}  // namespace
+
+// A world served with the encoding named as HTTP/1.0 names it ("gzip", as
+// "x-gzip") is decoded and shown, without an Error box.
+TEST_F(WindowFetch, AWorldEncodedAsGzipIsShown) {
+  const std::string world = glimmora_program::cubeWorld("Zipped");
+  HostileHttpServer server(tmp.file("log"), [world](int fd, const std::string &) {
+    HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: gzip\r\n\r\n" +
+                                    gzipped(world));
+  }, 120);
+  w->loadURLData(nullptr, server.url("/w.wrl").c_str());
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  pumpUntilIdle();
+  EXPECT_TRUE(takeErrorBoxes().empty());
+  ASSERT_NE(w->getScene(), nullptr);
+  EXPECT_EQ(VRML::currentURL.url.getString(), server.url("/w.wrl"));
 }
 
 // A world of five inlines served slowly (600 bytes a second: 100 s each)
