@@ -4,7 +4,9 @@
 // name service or a slow SOCKS rule command leaves the window live and
 // Stop ends the fetch; slow inlines hold back no other; refused worlds
 // share one Error box; and the single-instance owner takes two requests
-// sent together in turn, refusing one too long with a reason.
+// sent together in turn, refusing one too long with a reason, clears a
+// request property left without its message, and answers requesters that
+// waited behind each other, each within its time from its hand-over.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EventPump.h"
@@ -470,4 +473,86 @@ TEST_F(WindowFetch, SlowInlinesHoldBackNoOtherInline) {
   EXPECT_EQ(w->getRequests().getLength(), 5);
   EXPECT_TRUE(takeErrorBoxes().empty());
   RequestQueue::slowAfterMs = savedSlowAfter;
+}
+
+// A request property left on the owner's window by a client that sends no
+// message with it is cleared after a short wait (1 s): a requester that
+// waits behind it hands its request over and is answered at once.
+TEST_F(WindowFetch, ARequestPropertyLeftWithoutItsMessageIsCleared) {
+  Loads loads;
+  becomeOwner(recordLoad, &loads);
+  Display *other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Atom atom = glimmora_program::viewerAtom(other);
+  const Window ownerWindow = XGetSelectionOwner(other, atom);
+  XChangeProperty(other, ownerWindow, atom, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>("left"), 5);
+  XSync(other, False);
+  const std::string a = tmp.file("a.wrl");
+  const pid_t pa = startRequester(a, tmp.file("a.err"), tmp.path());
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } stop{pa};
+  // The owner reads nothing until the requester waits behind the property.
+  EXPECT_TRUE(glimmora_program::waitUntilIdle(pa, 60));
+  int status = -1;
+  const long answered = msToPump([&] { return waitpid(pa, &status, WNOHANG) == pa; });
+  stop.pid = -1;
+  EXPECT_TRUE(answered >= 0 && answered <= 3000) << "answered after " << answered << " ms";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << glimmora_test::readFile(tmp.file("a.err"));
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(loads[0].first, a);
+  EXPECT_EQ(leftProperty(), static_cast<Atom>(None));
+  XCloseDisplay(other);
+}
+
+namespace {
+// The owner's work on each request takes 3 s (as the hand-over of a large
+// world may): a duration of the owner's state, not an ordering of the test.
+void slowLoad(void *data, const char *file, const char *url) {
+  recordLoad(data, file, url);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+}
+}  // namespace
+
+// Six requesters at once to an owner that takes 3 s over each request: the
+// last hands its request over some 15 s after the first, having waited
+// behind the others for more than 10 s, and each is answered, its 10 s
+// counted from its own hand-over.
+TEST_F(WindowFetch, ARequestersTimeCountsFromItsHandOver) {
+  Loads loads;
+  becomeOwner(slowLoad, &loads);
+  std::vector<pid_t> requesters;
+  struct Stop {
+    std::vector<pid_t> &pids;
+    ~Stop() {
+      for (pid_t p : pids)
+        if (p > 0) {
+          kill(p, SIGKILL);
+          waitpid(p, nullptr, 0);
+        }
+    }
+  } stop{requesters};
+  const int kRequesters = 6;
+  for (int i = 0; i < kRequesters; i++)
+    requesters.push_back(startRequester(tmp.file("r" + std::to_string(i) + ".wrl"),
+                                        tmp.file("r" + std::to_string(i) + ".err"), tmp.path()));
+  std::vector<int> statuses(kRequesters, -1);
+  EXPECT_TRUE(pumpUntil([&] {
+    bool all = true;
+    for (int i = 0; i < kRequesters; i++) {
+      if (requesters[i] > 0 && waitpid(requesters[i], &statuses[i], WNOHANG) == requesters[i]) requesters[i] = -1;
+      all = all && requesters[i] < 0;
+    }
+    return all;
+  }, 90));
+  for (int i = 0; i < kRequesters; i++)
+    EXPECT_TRUE(WIFEXITED(statuses[i]) && WEXITSTATUS(statuses[i]) == 0)
+        << i << ": " << glimmora_test::readFile(tmp.file("r" + std::to_string(i) + ".err"));
+  EXPECT_EQ(loads.size(), static_cast<size_t>(kRequesters));
 }
