@@ -41,6 +41,16 @@ int ChildProcess::wait(pid_t pid) {
   }
 }
 
+void ChildProcess::forgetEnded(std::vector<pid_t> &pids) {
+  for (size_t i = 0; i < pids.size();) {
+    const pid_t r = waitpid(pids[i], nullptr, WNOHANG);
+    if (r == pids[i] || (r < 0 && errno == ECHILD))
+      pids.erase(pids.begin() + static_cast<long>(i));
+    else
+      ++i;
+  }
+}
+
 int ChildProcess::run(const char *path, const char *const argv[]) {
   pid_t pid = start(path, argv);
   if (pid < 0) return -1;

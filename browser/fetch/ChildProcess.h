@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <vector>
+
 // Outside programs run by the browser: always an argument vector, never a
 // shell line made from outside text.
 class ChildProcess {
@@ -18,6 +20,10 @@ class ChildProcess {
 
   // Waits for pid (retrying after interrupts); its waitpid status, or -1.
   static int wait(pid_t pid);
+
+  // Takes the processes that have ended out of pids (and lets them go),
+  // without waiting for the others.
+  static void forgetEnded(std::vector<pid_t> &pids);
 
   // start, then wait: the exit status 0..255, or -1 when the program could
   // not be started or ended by a signal.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Mailcap.h"
 
 namespace {
@@ -20,16 +21,7 @@ std::vector<pid_t> &killedDecoders() {
   return *pids;
 }
 
-void reapKilled() {
-  std::vector<pid_t> &pids = killedDecoders();
-  for (size_t i = 0; i < pids.size();) {
-    const pid_t r = waitpid(pids[i], nullptr, WNOHANG);
-    if (r == pids[i] || (r < 0 && errno != EINTR))
-      pids.erase(pids.begin() + static_cast<long>(i));
-    else
-      ++i;
-  }
-}
+void reapKilled() { ChildProcess::forgetEnded(killedDecoders()); }
 
 // A descriptor that becomes readable when process pid ends; -1 where the
 // system has none.

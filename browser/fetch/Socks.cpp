@@ -9,7 +9,6 @@
 #include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -418,17 +417,7 @@ std::vector<pid_t> &runningCommands() {
 }
 
 // Forgets the commands that have ended (and lets their processes go).
-void reapCommands() {
-  std::vector<pid_t> &pids = runningCommands();
-  for (size_t i = 0; i < pids.size();) {
-    int status = 0;
-    const pid_t r = waitpid(pids[i], &status, WNOHANG);
-    if (r == pids[i] || (r < 0 && errno == ECHILD))
-      pids.erase(pids.begin() + static_cast<long>(i));
-    else
-      ++i;
-  }
-}
+void reapCommands() { ChildProcess::forgetEnded(runningCommands()); }
 
 void runCommand(SocksState &s, const std::string &command) {
   bool alnum = false;

@@ -449,8 +449,9 @@ TEST_F(HostileFetch, FetchingAgainEndsTheEarlierDataAndTheTimerServesTheLatest) 
 }
 
 namespace {
-// A name service that answers only when released (or after 10 s): each
-// lookup counts itself, then waits.
+// A name service that answers (127.0.0.1) only when released, or after
+// 10 s: each lookup counts itself, then waits. One serves the fetch's own
+// lookups (lookup), one the SOCKS client's (socksLookup).
 struct HeldNames {
   std::mutex lock;
   std::condition_variable wake;
@@ -460,15 +461,27 @@ struct HeldNames {
     static HeldNames *h = new HeldNames;
     return *h;
   }
-  static bool lookup(const char *, std::vector<struct in_addr> &addresses) {
-    HeldNames &h = the();
-    std::unique_lock<std::mutex> hold(h.lock);
-    h.begun++;
+  static HeldNames &socks() {
+    static HeldNames *h = new HeldNames;
+    return *h;
+  }
+  // Counts a lookup, and waits.
+  void await() {
+    std::unique_lock<std::mutex> hold(lock);
+    begun++;
     // The slow name server's answer time, not an ordering of the test.
-    h.wake.wait_for(hold, std::chrono::seconds(10), [&] { return h.released; });
+    wake.wait_for(hold, std::chrono::seconds(10), [&] { return released; });
+  }
+  static bool lookup(const char *, std::vector<struct in_addr> &addresses) {
+    the().await();
     struct in_addr a;
     a.s_addr = htonl(INADDR_LOOPBACK);
     addresses.push_back(a);
+    return true;
+  }
+  static bool socksLookup(const char *, struct in_addr *out) {
+    socks().await();
+    out->s_addr = htonl(INADDR_LOOPBACK);
     return true;
   }
   int lookupsBegun() {
@@ -711,38 +724,6 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
 }
 
 namespace {
-// The SOCKS client's own lookups (this host's name, its servers): each
-// counts itself and waits until released (or 10 s), then answers
-// 127.0.0.1.
-struct HeldSocksNames {
-  std::mutex lock;
-  std::condition_variable wake;
-  bool released = false;
-  int begun = 0;
-  static HeldSocksNames &the() {
-    static HeldSocksNames *h = new HeldSocksNames;
-    return *h;
-  }
-  static bool lookup(const char *, struct in_addr *out) {
-    HeldSocksNames &h = the();
-    std::unique_lock<std::mutex> hold(h.lock);
-    h.begun++;
-    // The slow name server's answer time, not an ordering of the test.
-    h.wake.wait_for(hold, std::chrono::seconds(10), [&] { return h.released; });
-    out->s_addr = htonl(INADDR_LOOPBACK);
-    return true;
-  }
-  int lookupsBegun() {
-    std::lock_guard<std::mutex> hold(lock);
-    return begun;
-  }
-  void release() {
-    std::lock_guard<std::mutex> hold(lock);
-    released = true;
-    wake.notify_all();
-  }
-};
-
 // A name service that answers at once (127.0.0.1), counting its lookups.
 std::atomic<int> quickLookups{0};
 bool quickLookup(const char *, std::vector<struct in_addr> &addresses) {
@@ -767,9 +748,9 @@ TEST_F(HostileFetch, TheSocksSetUpLooksUpOnlyWhenConfiguredAndOnce) {
   const char *savedConf = socks_conf;
   const int savedLimit = socks_timeout_ms;
   URL::hostLookup = quickLookup;
-  socks_host_lookup = HeldSocksNames::lookup;
+  socks_host_lookup = HeldNames::socksLookup;
   socks_timeout_ms = 2000;
-  HeldSocksNames &socksNames = HeldSocksNames::the();
+  HeldNames &socksNames = HeldNames::socks();
   fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
   const std::string port = std::to_string(server.port);
 
