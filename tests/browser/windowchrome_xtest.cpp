@@ -1478,6 +1478,13 @@ TEST_F(Chrome, InlinesThatComeEarlyAreShownWithoutWaitingForTheOnesBefore) {
     return t.find("sent /i1.wrl") != std::string::npos && t.find("sent /i2.wrl") != std::string::npos &&
            t.find("sent /i3.wrl") != std::string::npos;
   };
+  // The held reply is not given up for its pace while the test looks at
+  // the window (slow under the sanitizers).
+  struct Pace {
+    int saved = URL::minRateAfterMs;
+    ~Pace() { URL::minRateAfterMs = saved; }
+  } pace;
+  URL::minRateAfterMs = 60000;
 
   w->loadURLData(nullptr, server.url("/four.wrl").c_str());
   ASSERT_TRUE(pumpUntil([&] { return w->getTitleHint() == "four" && threeSent(); }, 30)) << readFile(times);
@@ -1487,6 +1494,7 @@ TEST_F(Chrome, InlinesThatComeEarlyAreShownWithoutWaitingForTheOnesBefore) {
   EXPECT_FALSE(viewShows(kPixels[0]));
   gate.release();
   ASSERT_TRUE(pumpUntil(queueEmpty));
+  EXPECT_TRUE(pumpUntil([&] { return viewShows(kPixels[0]); }, 30));
   for (int i = 0; i < 4; i++) EXPECT_TRUE(viewShows(kPixels[i])) << "inline " << i;
 
   ASSERT_TRUE(glimmora_test::writeFile(times, ""));
