@@ -26,25 +26,15 @@ namespace {
 constexpr unsigned long kHomeBackground = 0x003366;
 
 // Installs the build tree's program and the worlds that come with it into
-// prefix; the install's output into log. True when it went well.
+// prefix (cmake run as the tests run the program); its output into log.
+// True when it went well.
 bool installInto(const std::string &prefix, const std::string &log) {
-  const std::vector<std::string> args = {GLIMMORA_CMAKE_COMMAND, "--install", GLIMMORA_BINARY_DIR, "--prefix",
-                                         prefix,                 "--component", "glimmora"};
-  pid_t pid = fork();
-  if (pid == 0) {
-    glimmora_test::childAfterFork();
-    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out >= 0) {
-      dup2(out, 1);
-      dup2(out, 2);
-    }
-    std::vector<char *> argv;
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid > 0 && waitForExit(pid, 120) == 0;
+  Launch l;
+  l.program = GLIMMORA_CMAKE_COMMAND;
+  l.args = {"--install", GLIMMORA_BINARY_DIR, "--prefix", prefix, "--component", "glimmora"};
+  l.outPath = log;
+  l.errPath = log + ".err";
+  return waitForExit(startProgram(l), 120) == 0;
 }
 
 // What the viewer of the main window top shows, seen as a person would:
@@ -131,7 +121,7 @@ class HomeWorld : public ::testing::Test {
 
 TEST_F(HomeWorld, TheBuildTreesAndTheInstalledProgramOpenTheHomeWorld) {
   const std::string prefix = tmp.file("prefix");
-  ASSERT_TRUE(installInto(prefix, tmp.file("install.log"))) << readFile(tmp.file("install.log"));
+  ASSERT_TRUE(installInto(prefix, tmp.file("install.log"))) << readFile(tmp.file("install.log.err"));
   const std::string installed = prefix + "/bin/glimmora";
   ASSERT_EQ(access(installed.c_str(), X_OK), 0) << readFile(tmp.file("install.log"));
   struct stat st;
