@@ -46,7 +46,7 @@ struct __glListRuns {
         GLuint firstVertex;              // its distinct vertices
         GLuint firstIndex, indexCount;   // its whole primitives' vertices (`slots`)
         GLuint firstPrimitive;           // its entries in `makes`
-        GLuint firstMade;                // its entries in `made`
+        GLuint firstMade, madeCount;     // its entries in `made`
         GLint lastNormal;   // index in `normals` of its last normal, or -1
         GLint lastTexture;  // index in `textures` of its last coordinates, or -1
         GLboolean anyVertex;
@@ -135,6 +135,7 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
         lr->slots.insert(lr->slots.end(), slots, slots + per);
         lr->makes.push_back(make);
     }
+    run.madeCount = GLuint(lr->made.size() - run.firstMade);
 }
 
 // The entry of the Begin record at pc: a run when the records up to the
@@ -233,6 +234,9 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
     }
     lr->runs.push_back(run);
 }
+
+// The records the replays of this thread have made (__glListRunRecordsMade).
+thread_local uint64_t recordsMade = 0;
 
 // The records of the distinct vertices of the run being replayed: vertex k
 // in slot k & (kCacheSize - 1) while the run's schedule says so.  One per
@@ -367,6 +371,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     const GLuint *made = lr.made.data() + run.firstMade;
     const MakeState ms(gc);
     const GLboolean edge = ms.edge;
+    recordsMade += run.madeCount;
     __glVertexState &vs = gc->vertex;
     // The render proc is one of the two checked above: its set-up is drawn
     // through here, with the state it reads taken once for the run.
@@ -513,6 +518,11 @@ extern "C" {
 void __glFreeListRuns(__glListRuns *runs)
 {
     delete runs;
+}
+
+uint64_t __glListRunRecordsMade(void)
+{
+    return recordsMade;
 }
 
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
