@@ -9,8 +9,8 @@
 // each without normals, as world files come, and each with a normal given
 // per point, as the toolkit's own benchmarks build their meshes. The view
 // is 640x480 or 1920x1080 pixels.
-// The time column is that of 16 frames of each world (the loads do not
-// count). Reported, in the same run: "frames_per_s" (the calling thread's CPU
+// The time column is the wall-clock time of 16 frames of each world (the
+// loads do not count). Reported, in the same run: "frames_per_s" (the calling thread's CPU
 // time; our GL draws in it) of the world as it comes, "given_frames_per_s"
 // of the world with its normals given, "to_given" = the time of a frame of
 // the first over one of the second (1 when generated normals cost the
@@ -139,7 +139,8 @@ void frame(SoCamera *camera, long k) {
 }
 
 struct Measure {
-  double seconds = 0.0;
+  double seconds = 0.0;  // the thread's CPU time
+  double wall = 0.0;     // the wall clock's (the time column's)
   long frames = 0;
   uint64_t records = 0;
 };
@@ -174,9 +175,10 @@ bool dragged(benchmark::State &state, const std::string &text, int width, int he
   // more for the first replays (not counted).
   for (long k = 0; k < 4; k++) frame(camera, k);
   const uint64_t records0 = __glListRunRecordsMade();
-  const double t0 = glimmora_test::threadSeconds();
+  const double t0 = glimmora_test::threadSeconds(), w0 = glimmora_test::wallSeconds();
   for (long k = 0; k < frames; k++) draw(camera, k);
   m.seconds += glimmora_test::threadSeconds() - t0;
+  m.wall += glimmora_test::wallSeconds() - w0;
   m.frames += frames;
   m.records += __glListRunRecordsMade() - records0;
   return true;
@@ -190,11 +192,11 @@ void draggedAgainstGiven(benchmark::State &state, const std::string &comes, cons
   const int width = int(state.range(0)), height = int(state.range(1));
   Measure generated, withNormals;
   for (auto _ : state) {
-    const double before = generated.seconds + withNormals.seconds;
+    const double before = generated.wall + withNormals.wall;
     if (!dragged(state, given, width, height, 16, givenNormalsFrame, withNormals) ||
         !dragged(state, comes, width, height, 16, draggedFrame, generated))
       return;
-    state.SetIterationTime(generated.seconds + withNormals.seconds - before);
+    state.SetIterationTime(generated.wall + withNormals.wall - before);
   }
   const auto rate = [](const Measure &m) { return double(m.frames) / (m.seconds > 0.0 ? m.seconds : 1e-12); };
   state.counters["frames_per_s"] = rate(generated);
