@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "listops.h"
 #include "rendertri.h"
 #include "vertexdone.h"
+#include "vertexlit.h"
 #include "xform.h"
 
 struct __glListRuns {
@@ -265,13 +267,7 @@ VertexCache *vertexCache()
 // What making a vertex reads of the state, taken once for the run (nothing
 // inside a run changes it).
 struct MakeState {
-    const __glMatrix *mvp;
-#if defined(__SSE2__)
-    // The modelview-projection matrix's columns in double, where its proc is
-    // one of the picker's: 1 general, 2 affine, 0 neither.
-    int generic;
-    xform::Columns columns;
-#endif
+    vertexlit::Taken mvp;  // the modelview-projection matrix, its columns in double
     vertexdone::WindowTransform window;
     __glValidateProc validate;
     GLuint validMask;  // a new record's: the front colour where only window coordinates are derived
@@ -280,10 +276,7 @@ struct MakeState {
     GLboolean edge;    // the current edge flag
 
     explicit MakeState(__glRenderContext *gc)
-        : mvp(&gc->transform.modelviewTop->mvp),
-#if defined(__SSE2__)
-          generic(mvp->xf3 == xform::xf3General ? 1 : mvp->xf3 == xform::xf3Affine ? 2 : 0), columns(mvp->matrix),
-#endif
+        : mvp(gc->transform.modelviewTop->mvp),
           window(gc->state.viewport),
           validate(gc->procs.validateVertex3),
           validMask(validate == __glValidateWindow ? GLuint(__GL_VX_FRONT_COLOR) : 0u),
@@ -293,20 +286,7 @@ struct MakeState {
     }
 
     // Clip coordinates of object coordinates c (the matrix's xf3).
-    void clip(__glCoord *res, const GLfloat *c) const
-    {
-#if defined(__SSE2__)
-        if (generic == 1) {
-            xform::apply<3, false>(res, c, columns);
-            return;
-        }
-        if (generic == 2) {
-            xform::apply<3, true>(res, c, columns);
-            return;
-        }
-#endif
-        mvp->xf3(res, c, mvp);
-    }
+    void clip(__glCoord *res, const GLfloat *c) const { mvp.transform<3>(res, c); }
 };
 
 // What glVertex3f does to a new record, without handing it to primitive
@@ -316,7 +296,7 @@ struct MakeState {
 // primitive that uses it draws it with them); one outside gets them from
 // the clipper, on a copy.  Returns whether the record has window
 // coordinates the triangle set-up does not draw.
-inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRecord *v, const GLfloat *c,
+[[gnu::always_inline]] inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRecord *v, const GLfloat *c,
                        const GLfloat *normal, const __glTexCoord &texture)
 {
     ms.clip(&v->clipCoord, c);
@@ -344,6 +324,23 @@ inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRec
     ms.window.apply(v);
     return !rendertri::drawable(v);
 }
+
+// The state the run's triangles are drawn with, whose vertices lighting
+// validates with what it reads taken once for the run (where it lights).
+struct LitRunState : rendertri::RunState {
+    const vertexlit::Prepared *lit;
+    LitRunState(__glRenderContext *gc, const vertexlit::Prepared *l) : rendertri::RunState(gc), lit(l) {}
+    void validate(__glVertexRecord *v, GLuint needs) const
+    {
+        if (needs & ~v->validMask) {
+            if (lit && v->validate == __glValidateVertex3) {
+                lit->validate(gc, v, needs);
+            } else {
+                v->validate(gc, v, needs);
+            }
+        }
+    }
+};
 
 // Replays the run whose Begin record is at `run.begin`; returns the offset
 // at which the list's replay goes on.
@@ -376,7 +373,11 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     // The render proc is one of the two checked above: its set-up is drawn
     // through here, with the state it reads taken once for the run.
     const bool smooth = procs.renderTriangleProc == __glRenderSmoothTriangle;
-    const rendertri::RunState runState(gc);
+    std::optional<vertexlit::Prepared> lit;
+    if (ms.validate == __glValidateVertex3 && (vs.vertexNeeds & __GL_VX_NORMAL)) {
+        lit.emplace(gc);
+    }
+    const LitRunState runState(gc, lit ? &*lit : nullptr);
     // What __glDoPolygonClip derives on every vertex of a polygon it clips.
     struct {
         GLuint front, back;
@@ -388,6 +389,12 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     __glVertexRecord *const records = cache->record;
     GLboolean *const undrawableAt = cache->undrawable;
     bool anyUndrawable = false;  // made so far in this replay
+    // Assembly restarts the line stipple at every primitive, which no
+    // triangle drawn in fill mode steps on: once for them all.
+    if (run.indexCount > 0) {
+        gc->stippleBit = 0;
+        gc->stippleRepeat = 0;
+    }
     // The loop over the primitives, for triangles (3) or quads (4).
     const auto primitives = [&](auto perPrimitive) {
         constexpr GLuint per = decltype(perPrimitive)::value;
@@ -419,8 +426,6 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                     undrawable |= undrawableAt[slots[i + j]] != 0;
                 }
             }
-            gc->stippleBit = 0;
-            gc->stippleRepeat = 0;
             if (outside) {
                 // Every vertex beyond one plane: the clipper would draw
                 // nothing of it.
@@ -436,9 +441,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                 // once however many primitives take it.
                 for (GLuint j = 0; j < per; j++) {
                     __glVertexRecord *v = r[j];
-                    if (clipNeeds.front & ~v->validMask) {
-                        v->validate(gc, v, clipNeeds.front);
-                    }
+                    runState.validate(v, clipNeeds.front);
                     if (clipNeeds.twoSided && (clipNeeds.back & ~v->validMask)) {
                         v->validate(gc, v, clipNeeds.back);
                     }
@@ -466,9 +469,9 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                 } else if (undrawable) {
                     procs.renderTriangleProc(gc, a, b, c);
                 } else if (smooth) {
-                    rendertri::renderTriangle<true, rendertri::RunState, false>(gc, runState, a, b, c);
+                    rendertri::renderTriangle<true, LitRunState, false>(gc, runState, a, b, c);
                 } else {
-                    rendertri::renderTriangle<false, rendertri::RunState, false>(gc, runState, a, b, c);
+                    rendertri::renderTriangle<false, LitRunState, false>(gc, runState, a, b, c);
                 }
             };
             if (per == 3) {

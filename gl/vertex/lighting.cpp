@@ -11,6 +11,7 @@
 
 #include "glcontext.h"
 #include "lightpower.h"
+#include "vertexlit.h"
 #include "vertexdone.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -695,6 +696,9 @@ inline __m128 addDoubles(__m128 c, const GLdouble *a)
 // depends only on the material and the lights taken from the validation.
 // The three channels go side by side (each still summed on its own, in
 // the same order); a light's n . L and n . H are formed together.
+// With Keep, the colour is looked up among those kept by normal first, and
+// kept there once made.
+template <bool Keep>
 void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
 {
     const bool front = face & 1;
@@ -707,11 +711,14 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
         n[2] = -n[2];
     }
     __glColor &c = front ? vx->frontColor : vx->backColor;
-    __glKeptLitColor &kept = ff.kept[keptSlot(vx->normal)];
-    if (kept.generation == cache.generation && sameBits(kept.normal[0], n[0]) && sameBits(kept.normal[1], n[1]) &&
-        sameBits(kept.normal[2], n[2])) {
-        c = kept.color;
-        return;
+    __glKeptLitColor *kept = nullptr;
+    if (Keep) {
+        kept = &ff.kept[keptSlot(vx->normal)];
+        if (kept->generation == cache.generation && sameBits(kept->normal[0], n[0]) &&
+            sameBits(kept->normal[1], n[1]) && sameBits(kept->normal[2], n[2])) {
+            c = kept->color;
+            return;
+        }
     }
     const __glColorBuffer &f = gc->front;
     const GLfloat alpha = (front ? cache.frontCache : cache.backCache).alpha;
@@ -771,7 +778,9 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), scale);
     const __m128 rgba = _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
     _mm_storeu_ps(&c.r, rgba);
-    _mm_storeu_ps(&kept.color.r, rgba);
+    if (Keep) {
+        _mm_storeu_ps(&kept->color.r, rgba);
+    }
 #else
     const GLfloat *mDif = ff.diffuse, *mSpe = ff.specular;
     GLfloat out[3] = {ff.base[0], ff.base[1], ff.base[2]};
@@ -806,12 +815,16 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     c.g = clampChannel(out[1], f.greenScale);
     c.b = clampChannel(out[2], f.blueScale);
     c.a = alpha;
-    kept.color = c;
+    if (Keep) {
+        kept->color = c;
+    }
 #endif
-    kept.generation = cache.generation;
-    kept.normal[0] = n[0];
-    kept.normal[1] = n[1];
-    kept.normal[2] = n[2];
+    if (Keep) {
+        kept->generation = cache.generation;
+        kept->normal[0] = n[0];
+        kept->normal[1] = n[1];
+        kept->normal[2] = n[2];
+    }
 }
 
 } // namespace
@@ -1232,6 +1245,11 @@ void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
     }
 }
 
+void __glCalcInfiniteRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
+{
+    calcInfiniteRGB<false>(gc, face, vx);
+}
+
 void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
                               __glLightSourceCache *lc, const __glMaterial *m, const __glCoord *n)
 {
@@ -1258,7 +1276,7 @@ void __glLightProcCI(__glRenderContext *gc, __glVertexRecord *vx, __glColor *acc
 void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
 {
     if (gc->light.infiniteRGB && vx->eyeCoord.w != 0.0f) {
-        calcInfiniteRGB(gc, face, vx);
+        calcInfiniteRGB<true>(gc, face, vx);
         return;
     }
     const bool front = face & 1;
