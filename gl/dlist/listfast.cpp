@@ -56,10 +56,10 @@ struct __glListRuns {
     std::vector<Run> runs;          // in the order of the records
     std::vector<Vertex> vertices;
     // The replay's schedule (scheduleRun): the cache record of each vertex
-    // of each primitive, which of a primitive's vertices are made afresh
-    // (bit j for vertex j), and the vertices made, in order, relative to
-    // the run's firstVertex.
-    std::vector<GLushort> slots;
+    // of each primitive (its offset in bytes in the cache), which of a
+    // primitive's vertices are made afresh (bit j for vertex j), and the
+    // vertices made, in order, relative to the run's firstVertex.
+    std::vector<GLuint> slots;
     std::vector<GLubyte> makes;
     std::vector<GLuint> made;
     std::vector<GLfloat> normals;   // 3 per run's last normal
@@ -134,7 +134,9 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
             make |= GLubyte(1u << j);
             lr->made.push_back(k);
         }
-        lr->slots.insert(lr->slots.end(), slots, slots + per);
+        for (size_t j = 0; j < per; j++) {
+            lr->slots.push_back(slots[j] * GLuint(sizeof(__glVertexRecord)));
+        }
         lr->makes.push_back(make);
     }
     run.madeCount = GLuint(lr->made.size() - run.firstMade);
@@ -363,7 +365,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
     const __glListRuns::Vertex *vertices = lr.vertices.data() + run.firstVertex;
-    const GLushort *slots = lr.slots.data() + run.firstIndex;
+    const GLuint *slots = lr.slots.data() + run.firstIndex;
     const GLubyte *makes = lr.makes.data() + run.firstPrimitive;
     const GLuint *made = lr.made.data() + run.firstMade;
     const MakeState ms(gc);
@@ -398,22 +400,26 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     // The loop over the primitives, for triangles (3) or quads (4).
     const auto primitives = [&](auto perPrimitive) {
         constexpr GLuint per = decltype(perPrimitive)::value;
-        for (GLuint i = 0, p = 0; i < run.indexCount; i += per, p++) {
-            __glVertexRecord *r[4];
+        const GLuint *s = slots;
+        // The record at a schedule's offset, and its slot.
+        const auto at = [records](GLuint offset) {
+            return reinterpret_cast<__glVertexRecord *>(reinterpret_cast<char *>(records) + offset);
+        };
+        const auto slotOf = [](GLuint offset) { return offset / GLuint(sizeof(__glVertexRecord)); };
+        for (GLuint p = 0, count = run.indexCount / per; p < count; p++, s += per) {
+            __glVertexRecord *r[per];
             for (GLuint j = 0; j < per; j++) {
-                r[j] = records + slots[i + j];
+                r[j] = at(s[j]);
             }
-            if (const GLuint make = makes[p]) {
-                for (GLuint j = 0; j < per; j++) {
-                    if (make & (1u << j)) {
-                        const __glListRuns::Vertex &v = vertices[*made++];
-                        const bool bad = makeVertex(
-                            gc, ms, r[j], v.position, v.entryNormal ? entry : v.normal,
-                            v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
-                        undrawableAt[slots[i + j]] = bad;
-                        anyUndrawable |= bad;
-                    }
-                }
+            // The vertices made here, in their order in the primitive.
+            for (GLuint make = makes[p]; make; make &= make - 1) {
+                const GLuint j = GLuint(__builtin_ctz(make));
+                const __glListRuns::Vertex &v = vertices[*made++];
+                const bool bad = makeVertex(
+                    gc, ms, r[j], v.position, v.entryNormal ? entry : v.normal,
+                    v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
+                undrawableAt[slotOf(s[j])] = bad;
+                anyUndrawable |= bad;
             }
             GLuint clipped = r[0]->clipCodes, outside = clipped;
             for (GLuint j = 1; j < per; j++) {
@@ -423,7 +429,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
             bool undrawable = false;
             if (anyUndrawable) {
                 for (GLuint j = 0; j < per; j++) {
-                    undrawable |= undrawableAt[slots[i + j]] != 0;
+                    undrawable |= undrawableAt[slotOf(s[j])] != 0;
                 }
             }
             if (outside) {

@@ -491,18 +491,45 @@ struct LightTerms {
     GLfloat a;
 };
 
-bool lightTerms(__glRenderContext *gc, __glVertexRecord *vx, const __glLightSourceCache *lc, LightTerms &t)
+// __glVectorToPoint (out, from, to).
+inline void vectorToPoint(GLfloat *out, const __glCoord *from, const __glCoord *to)
+{
+    if (to->w == 0.0f) {
+        if (from->w == 0.0f) {
+            out[0] = to->x - from->x;
+            out[1] = to->y - from->y;
+            out[2] = to->z - from->z;
+        } else {
+            out[0] = to->x;
+            out[1] = to->y;
+            out[2] = to->z;
+        }
+    } else if (from->w == 0.0f) {
+        out[0] = -from->x;
+        out[1] = -from->y;
+        out[2] = -from->z;
+    } else {
+        GLfloat q = GLfloat(1.0 / double(to->w));
+        GLfloat p = GLfloat(1.0 / double(from->w));
+        out[0] = GLfloat(double(to->x * q) - double(from->x * p));
+        out[1] = GLfloat(double(to->y * q) - double(from->y * p));
+        out[2] = GLfloat(double(to->z * q) - double(from->z * p));
+    }
+}
+
+[[gnu::always_inline]] inline bool lightTerms(__glRenderContext *gc, __glVertexRecord *vx,
+                                              const __glLightSourceCache *lc, LightTerms &t)
 {
     GLfloat VP[3];
-    __glVectorToPoint(VP, &vx->eyeCoord, &lc->positionEye);
-    __glNormalize(VP, t.uVP);
+    vectorToPoint(VP, &vx->eyeCoord, &lc->positionEye);
+    vertexdone::normalize(VP, t.uVP);
 
     GLfloat h[3];
     if (gc->state.light.model.localViewer) {
         static const __glCoord eye = {0.0f, 0.0f, 0.0f, 1.0f};
         GLfloat E[3], uE[3];
-        __glVectorToPoint(E, &vx->eyeCoord, &eye);
-        __glNormalize(E, uE);
+        vectorToPoint(E, &vx->eyeCoord, &eye);
+        vertexdone::normalize(E, uE);
         h[0] = t.uVP[0] + uE[0];
         h[1] = t.uVP[1] + uE[1];
         h[2] = t.uVP[2] + uE[2];
@@ -511,7 +538,7 @@ bool lightTerms(__glRenderContext *gc, __glVertexRecord *vx, const __glLightSour
         h[1] = t.uVP[1];
         h[2] = GLfloat(double(t.uVP[2]) + 1.0);
     }
-    __glNormalize(h, t.uH);
+    vertexdone::normalize(h, t.uH);
 
     GLfloat a;
     if (lc->positionEye.w == 0.0f) {
@@ -556,6 +583,35 @@ inline GLfloat specularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *mSp
         return 0.0f;
     }
     return specularPower(nH, exponent);
+}
+
+// One light of any kind on an RGB vertex (__glLightProcRGB).
+[[gnu::always_inline]] inline void generalLightRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
+                                                   const __glLightSourceCache *lc, const __glMaterial *m,
+                                                   const __glCoord *n)
+{
+    LightTerms t;
+    if (!lightTerms(gc, vx, lc, t)) {
+        return;
+    }
+    const GLfloat *mAmb = &m->ambient.r, *mDif = &m->diffuse.r, *mSpe = &m->specular.r;
+    GLfloat sum[3];
+    for (int k = 0; k < 3; k++) {
+        sum[k] = mAmb[k] * lc->ambient[k];
+    }
+    GLfloat nVP = atLeastZero(dot3(&n->x, t.uVP));
+    if (nVP != 0.0f) {
+        GLfloat nH = atLeastZero(dot3(&n->x, t.uH));
+        GLfloat pw = specularPowerRGB(nH, m->specularExponent, mSpe);
+        for (int k = 0; k < 3; k++) {
+            GLfloat withDiffuse = GLfloat(double(sum[k]) + double(nVP * mDif[k]) * lc->diffuse[k]);
+            sum[k] = GLfloat(double(withDiffuse) + double(pw * mSpe[k]) * lc->specular[k]);
+        }
+    }
+    GLfloat *out = &c->r;
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(t.a) * sum[k]);
+    }
 }
 
 // One infinite light (not seen from a local viewer) on an RGB vertex; the
@@ -1195,54 +1251,13 @@ void __glGenericPickColorMaterialProcs(__glRenderContext *gc)
 
 void __glVectorToPoint(GLfloat *out, const __glCoord *from, const __glCoord *to)
 {
-    if (to->w == 0.0f) {
-        if (from->w == 0.0f) {
-            out[0] = to->x - from->x;
-            out[1] = to->y - from->y;
-            out[2] = to->z - from->z;
-        } else {
-            out[0] = to->x;
-            out[1] = to->y;
-            out[2] = to->z;
-        }
-    } else if (from->w == 0.0f) {
-        out[0] = -from->x;
-        out[1] = -from->y;
-        out[2] = -from->z;
-    } else {
-        GLfloat q = GLfloat(1.0 / double(to->w));
-        GLfloat p = GLfloat(1.0 / double(from->w));
-        out[0] = GLfloat(double(to->x * q) - double(from->x * p));
-        out[1] = GLfloat(double(to->y * q) - double(from->y * p));
-        out[2] = GLfloat(double(to->z * q) - double(from->z * p));
-    }
+    vectorToPoint(out, from, to);
 }
 
 void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
                       const __glMaterial *m, const __glCoord *n)
 {
-    LightTerms t;
-    if (!lightTerms(gc, vx, lc, t)) {
-        return;
-    }
-    const GLfloat *mAmb = &m->ambient.r, *mDif = &m->diffuse.r, *mSpe = &m->specular.r;
-    GLfloat sum[3];
-    for (int k = 0; k < 3; k++) {
-        sum[k] = mAmb[k] * lc->ambient[k];
-    }
-    GLfloat nVP = atLeastZero(dot3(&n->x, t.uVP));
-    if (nVP != 0.0f) {
-        GLfloat nH = atLeastZero(dot3(&n->x, t.uH));
-        GLfloat pw = specularPowerRGB(nH, m->specularExponent, mSpe);
-        for (int k = 0; k < 3; k++) {
-            GLfloat withDiffuse = GLfloat(double(sum[k]) + double(nVP * mDif[k]) * lc->diffuse[k]);
-            sum[k] = GLfloat(double(withDiffuse) + double(pw * mSpe[k]) * lc->specular[k]);
-        }
-    }
-    GLfloat *out = &c->r;
-    for (int k = 0; k < 3; k++) {
-        out[k] = GLfloat(double(out[k]) + double(t.a) * sum[k]);
-    }
+    generalLightRGB(gc, vx, c, lc, m, n);
 }
 
 void __glCalcInfiniteRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
@@ -1302,7 +1317,9 @@ void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     c.b = mc.sceneColor[2];
     for (__glLightSourceCache *lc = gc->light.enabledSources; lc; lc = lc->next) {
         if (lc->lightProc == __glLightProcRGBInfinite) {
-            infiniteLightRGB(gc, vx, &c, lc, &m, &n);  // the usual light, inlined
+            infiniteLightRGB(gc, vx, &c, lc, &m, &n);  // the usual lights, inlined
+        } else if (lc->lightProc == __glLightProcRGB) {
+            generalLightRGB(gc, vx, &c, lc, &m, &n);
         } else {
             lc->lightProc(gc, vx, &c, lc, &m, &n);
         }

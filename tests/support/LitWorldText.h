@@ -9,7 +9,9 @@
 // And a smooth sphere of 51 200 triangles lit by a point light: 160 rings
 // of 160 points between two poles, a fan at each pole and quads cut in two
 // between the rings, smoothed up to a crease angle of 1 (normals generated,
-// or given: each point's direction from the centre).
+// or given: each point's direction from the centre), declared solid with
+// counter-clockwise faces, as modellers write closed shapes (its back faces
+// are culled).
 #ifndef GLIMMORA_TESTS_SUPPORT_LITWORLDTEXT_H
 #define GLIMMORA_TESTS_SUPPORT_LITWORLDTEXT_H
 
@@ -71,7 +73,7 @@ inline std::string litSphereWorldText(int rings = 160, int around = 160, bool gi
       "  PerspectiveCamera { position 0 0 3.2 nearDistance 1 farDistance 10 }\n"
       "  PointLight { location 2 1.5 3 }\n"
       "  Material { diffuseColor 0.3 0.5 0.8 specularColor 0.6 0.6 0.6 shininess 0.4 }\n"
-      "  ShapeHints { vertexOrdering COUNTERCLOCKWISE creaseAngle 1 }\n"
+      "  ShapeHints { vertexOrdering COUNTERCLOCKWISE shapeType SOLID creaseAngle 1 }\n"
       "  Coordinate3 { point [\n";
   char line[128];
   std::string normals;
