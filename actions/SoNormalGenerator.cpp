@@ -369,22 +369,25 @@ bool withinHalfCrease(const Units &units, float cosCrease) {
 }
 }  // namespace
 
-// The smoothing of one position at a time. The points there are taken in
-// the order they came, and their faces' normals in the order each normal
-// first came (a "unit" per distinct normal, its points' normals summed in
-// their order). A point's normal is the sum, in that order, of the units
-// its own unit takes: itself, and every other unit within the crease angle
-// (or all, for a degenerate face). So points whose faces take the same
-// faces get the same normal to the last bit, and a position costs its
-// points plus the pairs of its distinct normals. Past kMostUnits distinct
+// The smoothing of one position at a time. A point's normal is the sum of
+// the face normals of the points at its position that it takes, in the
+// order those points came: its own, those of the same value, and every
+// other within the crease angle of its own (all of them for a degenerate
+// face). So points whose faces take the same faces get the same normal to
+// the last bit. The usual position, where every face takes every other,
+// costs its pairs of faces and one sum; a position of many points is first
+// gathered into its distinct normals ("units", by value), so that it costs
+// its points plus the pairs of distinct normals. Past kMostUnits distinct
 // normals at one position (a fan of many faces, each turned its own way):
 // when they all lie within half the crease angle of their mean, each takes
 // all; otherwise the normals are gathered by direction into at most
 // 6 x kSide x kSide cells (plus one for degenerate faces and one for faces
-// without a finite normal), and the crease angle is tested between the
-// cells' mean directions instead: bounded work.
+// without a finite normal), the crease angle is tested between the cells'
+// mean directions, and a point takes the sums of the cells its cell takes,
+// in the order the cells came: bounded work.
 void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
   constexpr int kMostUnits = 64;
+  constexpr size_t kFew = 16;  // points at a position compared pair by pair
   const int n = numVertexNormals;
   const SbVec3f zero(0, 0, 0);
   struct Unit {
@@ -394,51 +397,35 @@ void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
     bool degenerate;
   };
   std::vector<int> members, unitOf;
-  std::vector<Unit> units;
+  std::vector<Unit> units, groups;
+  std::vector<SbVec3f> results;
   // Distinct normals of a large position, by open addressing.
   std::vector<int> slotUnit;
   std::vector<uint32_t> slotStamp;
   uint32_t stamp = 0;
   std::vector<int> cellGroup(6 * kSide * kSide + 2, -1);
   std::vector<int> groupsUsed;
-  std::vector<Unit> groups;
 
-  // The sum of the parts `take` says, in order (the first taken as it is).
-  auto sumOf = [&](std::vector<Unit> &parts, auto take) {
+  const auto degenerate = [&](const SbVec3f &f) { return equal(zero, f, tol) != FALSE; };
+  // The normalised sum of the face normals of the members `take` says, in
+  // their order (the first taken as it is).
+  const auto sumOf = [&](auto take) {
     SbVec3f sum;
     bool any = false;
-    for (size_t b = 0; b < parts.size(); b++) {
-      if (!take(b)) continue;
+    for (size_t m = 0; m < members.size(); m++) {
+      if (!take(m)) continue;
+      const SbVec3f &f = faceNormals[members[m]];
       if (any)
-        sum += parts[b].sum;
+        sum += f;
       else
-        sum = parts[b].sum;
+        sum = f;
       any = true;
     }
+    steps += members.size();
+    sum.normalize();
     return sum;
   };
-  // The result of each part: the sum of the parts within its crease (all
-  // parts for a degenerate one), the whole computed once.
-  auto smoothParts = [&](std::vector<Unit> &parts) {
-    const size_t count = parts.size();
-    steps += static_cast<uint64_t>(count) * count;
-    bool haveAll = false;
-    SbVec3f all;
-    for (size_t a = 0; a < count; a++) {
-      Unit &u = parts[a];
-      auto takes = [&](size_t b) { return b == a || u.degenerate || parts[b].value.dot(u.value) > cosCrease; };
-      bool every = true;
-      for (size_t b = 0; b < count && every; b++) every = takes(b);
-      if (every) {
-        if (!haveAll) all = sumOf(parts, [](size_t) { return true; });
-        haveAll = true;
-        u.result = all;
-      } else {
-        u.result = sumOf(parts, takes);
-      }
-      u.result.normalize();
-    }
-  };
+  const auto everyMember = [](size_t) { return true; };
 
   for (int i = 0; i < n; i++) {
     if (ring[i] < 0) continue;  // smoothed with an earlier point
@@ -460,58 +447,110 @@ void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
       vertexNormals[i] = sum;
       continue;
     }
+
+    if (k <= kFew) {
+      // Whether point b takes point a's face (and, the dot product being
+      // the same both ways, a takes b's unless one of them is degenerate).
+      bool allTakeAll = true;
+      for (size_t a = 0; a < k && allTakeAll; a++) {
+        const SbVec3f &fa = faceNormals[members[a]];
+        for (size_t b = a + 1; b < k && allTakeAll; b++) {
+          const SbVec3f &fb = faceNormals[members[b]];
+          steps++;
+          allTakeAll = fb.dot(fa) > cosCrease || bitsOf(fa) == bitsOf(fb) || (degenerate(fa) && degenerate(fb));
+        }
+      }
+      if (allTakeAll) {
+        const SbVec3f all = sumOf(everyMember);
+        for (int m : members) vertexNormals[m] = all;
+        continue;
+      }
+      results.resize(k);
+      for (size_t a = 0; a < k; a++) {
+        const SbVec3f &fa = faceNormals[members[a]];
+        const NormalBits ba = bitsOf(fa);
+        // A point whose face has the value of an earlier one's takes its sum.
+        size_t same = 0;
+        while (same < a && !(bitsOf(faceNormals[members[same]]) == ba)) same++;
+        if (same < a) {
+          results[a] = results[same];
+          continue;
+        }
+        const bool da = degenerate(fa);
+        results[a] = sumOf([&](size_t m) {
+          const SbVec3f &f = faceNormals[members[m]];
+          return da || bitsOf(f) == ba || f.dot(fa) > cosCrease;
+        });
+      }
+      for (size_t a = 0; a < k; a++) vertexNormals[members[a]] = results[a];
+      continue;
+    }
+
     // The units, in the order their normals came.
     units.clear();
     unitOf.resize(k);
-    const bool hashed = k > 16;
-    if (hashed) {
-      size_t slots = 32;
-      while (slots < 2 * k) slots *= 2;
-      if (slotUnit.size() < slots) {
-        slotUnit.assign(slots, -1);
-        slotStamp.assign(slots, 0);
-      }
-      slots = slotUnit.size();
-      if (++stamp == 0) {  // the stamps wrapped: every slot is free again
-        std::fill(slotStamp.begin(), slotStamp.end(), 0u);
-        stamp = 1;
-      }
+    size_t slots = 32;
+    while (slots < 2 * k) slots *= 2;
+    if (slotUnit.size() < slots) {
+      slotUnit.assign(slots, -1);
+      slotStamp.assign(slots, 0);
     }
+    if (++stamp == 0) {  // the stamps wrapped: every slot is free again
+      std::fill(slotStamp.begin(), slotStamp.end(), 0u);
+      stamp = 1;
+    }
+    const size_t mask = slotUnit.size() - 1;
     for (size_t m = 0; m < k; m++) {
       const SbVec3f &f = faceNormals[members[m]];
       const NormalBits bits = bitsOf(f);
       int u = -1;
-      if (!hashed) {
-        for (size_t q = 0; q < units.size() && u < 0; q++)
-          if (units[q].bits == bits) u = static_cast<int>(q);
-      } else {
-        const size_t mask = slotUnit.size() - 1;
-        size_t s = static_cast<size_t>(((bits.b[0] * 0x9E3779B1u) ^ (bits.b[1] * 0x85EBCA77u) ^
-                                        (bits.b[2] * 0xC2B2AE3Du)) *
-                                       0x27D4EB2Fu) &
-                   mask;
-        for (; slotStamp[s] == stamp; s = (s + 1) & mask, steps++)
-          if (units[static_cast<size_t>(slotUnit[s])].bits == bits) {
-            u = slotUnit[s];
-            break;
-          }
-        if (u < 0) {
-          slotStamp[s] = stamp;
-          slotUnit[s] = static_cast<int>(units.size());
+      size_t s =
+          static_cast<size_t>(((bits.b[0] * 0x9E3779B1u) ^ (bits.b[1] * 0x85EBCA77u) ^ (bits.b[2] * 0xC2B2AE3Du)) *
+                              0x27D4EB2Fu) &
+          mask;
+      for (; slotStamp[s] == stamp; s = (s + 1) & mask, steps++)
+        if (units[static_cast<size_t>(slotUnit[s])].bits == bits) {
+          u = slotUnit[s];
+          break;
         }
-      }
       if (u < 0) {
+        slotStamp[s] = stamp;
+        slotUnit[s] = static_cast<int>(units.size());
         u = static_cast<int>(units.size());
-        units.push_back(Unit{f, f, f, bits, -1, equal(zero, f, tol) != FALSE});
+        units.push_back(Unit{f, f, f, bits, -1, degenerate(f)});
       } else {
         units[static_cast<size_t>(u)].sum += f;
       }
       unitOf[m] = u;
     }
-    if (units.size() <= static_cast<size_t>(kMostUnits)) {
-      smoothParts(units);
-    } else if (!withinHalfCrease(units, cosCrease)) {
-      // Gathered by direction.
+    const size_t d = units.size();
+    if (d <= static_cast<size_t>(kMostUnits)) {
+      bool allTakeAll = true;
+      for (size_t a = 0; a < d && allTakeAll; a++)
+        for (size_t b = a + 1; b < d && allTakeAll; b++) {
+          steps++;
+          allTakeAll =
+              units[b].value.dot(units[a].value) > cosCrease || (units[a].degenerate && units[b].degenerate);
+        }
+      if (allTakeAll) {
+        const SbVec3f all = sumOf(everyMember);
+        for (int m : members) vertexNormals[m] = all;
+        continue;
+      }
+      for (size_t a = 0; a < d; a++) {
+        const Unit &ua = units[a];
+        units[a].result = sumOf([&](size_t m) {
+          const Unit &ub = units[static_cast<size_t>(unitOf[m])];
+          return &ub == &ua || ua.degenerate || ub.value.dot(ua.value) > cosCrease;
+        });
+      }
+    } else if (withinHalfCrease(units, cosCrease)) {
+      const SbVec3f all = sumOf(everyMember);
+      for (int m : members) vertexNormals[m] = all;
+      continue;
+    } else {
+      // Gathered by direction: each cell's normals summed in the order they
+      // came, its mean direction standing for them.
       groups.clear();
       for (Unit &u : units) {
         const size_t cell = u.degenerate ? cellGroup.size() - 2
@@ -528,17 +567,29 @@ void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
       }
       for (int cell : groupsUsed) cellGroup[static_cast<size_t>(cell)] = -1;
       groupsUsed.clear();
-      // Each cell's mean direction stands for its normals.
       for (Unit &g : groups) {
         g.value = g.degenerate ? zero : g.sum;
         if (!g.degenerate) g.value.normalize();
       }
-      smoothParts(groups);
+      const size_t count = groups.size();
+      steps += static_cast<uint64_t>(count) * count;
+      for (size_t a = 0; a < count; a++) {
+        Unit &ga = groups[a];
+        SbVec3f sum;
+        bool any = false;
+        for (size_t b = 0; b < count; b++) {
+          const Unit &gb = groups[b];
+          if (b != a && !ga.degenerate && !(gb.value.dot(ga.value) > cosCrease)) continue;
+          if (any)
+            sum += gb.sum;
+          else
+            sum = gb.sum;
+          any = true;
+        }
+        sum.normalize();
+        ga.result = sum;
+      }
       for (Unit &u : units) u.result = groups[static_cast<size_t>(u.group)].result;
-    } else {
-      SbVec3f all = sumOf(units, [](size_t) { return true; });
-      all.normalize();
-      for (Unit &u : units) u.result = all;
     }
     for (size_t m = 0; m < k; m++) vertexNormals[members[m]] = units[static_cast<size_t>(unitOf[m])].result;
   }

@@ -1,7 +1,8 @@
 // The vertex normals of a list of polygons as the normal generator made
 // them before it found coincident points by position: every point looked
 // up in a spatial hash of grid cells twice the tolerance wide, then the
-// face normals at each point's position summed in the order they came.
+// face normals a point takes at its position (its own value, and those
+// within the crease angle) summed in the order their points came.
 // Kept as the reference that the generator's results must equal bit for
 // bit (where no position has more than 64 distinct face normals), and as
 // the baseline of its benchmark.
@@ -85,11 +86,10 @@ inline std::vector<SbVec3f> normals(const std::vector<std::vector<SbVec3f>> &pol
           }
     if (!found) ring[size_t(i)] = i;
   }
-  // The points of each ring in the order they came; the face normals of
-  // a ring by their bits, in the order each first came, each with the sum
-  // of its points' normals in their order. A point takes the sums (in
-  // that order) of its own normal and of every other normal within the
-  // crease angle (all of them for a degenerate face).
+  // The points of each ring in the order they came. A point takes the
+  // face normals of those of the same value as its own and of those within
+  // the crease angle of it (all of them for a degenerate face), summed in
+  // that order.
   std::vector<SbVec3f> result(static_cast<size_t>(n));
   const SbVec3f zero(0, 0, 0);
   std::vector<bool> done(size_t(n), false);
@@ -103,30 +103,18 @@ inline std::vector<SbVec3f> normals(const std::vector<std::vector<SbVec3f>> &pol
       if (j == first || j < 0) break;
     }
     std::sort(members.begin(), members.end());
-    std::vector<SbVec3f> values, sums;
-    for (int j : members) {
-      const SbVec3f &f = faceNormals[size_t(j)];
-      size_t u = 0;
-      while (u < values.size() && std::memcmp(&values[u], &f, sizeof f) != 0) u++;
-      if (u == values.size()) {
-        values.push_back(f);
-        sums.push_back(f);
-      } else {
-        sums[u] += f;
-      }
-    }
     for (int i : members) {
       const SbVec3f &own = faceNormals[size_t(i)];
       const bool degenerate = equal(zero, own, tol);
       SbVec3f sum;
       bool any = false;
-      for (size_t u = 0; u < values.size(); u++) {
-        if (std::memcmp(&values[u], &own, sizeof own) != 0 && !degenerate && !(values[u].dot(own) > cosCrease))
-          continue;
+      for (int m : members) {
+        const SbVec3f &f = faceNormals[size_t(m)];
+        if (std::memcmp(&f, &own, sizeof own) != 0 && !degenerate && !(f.dot(own) > cosCrease)) continue;
         if (any)
-          sum += sums[u];
+          sum += f;
         else
-          sum = sums[u];
+          sum = f;
         any = true;
       }
       sum.normalize();

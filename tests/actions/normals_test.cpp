@@ -403,6 +403,26 @@ Mesh fan(int segments, float rise) {
 
 }  // namespace
 
+// Positions of tens of points (the generator gathers their faces' normals
+// by value there): the same normals as the reference, faces repeated or
+// not, within the crease angle of each other or not.
+TEST(NormalGeneratorTest, SameNormalsAsTheHashAtCrowdedPositions) {
+  Mesh twice = fan(30, 1.0f);  // each face given twice, one after the other
+  twice.faces.clear();
+  for (int i = 0; i < 30; i++)
+    for (int copy = 0; copy < 2; copy++) twice.faces.push_back({0, 1 + i, 1 + (i + 1) % 30});
+  Mesh mixed = fan(50, 0.8f);  // every fifth face flat on the rim's plane
+  for (size_t f = 0; f < mixed.faces.size(); f += 5) mixed.faces[f] = {int32_t(f % 50) + 1, 0, 0};
+  for (const Mesh *m : {&twice, &mixed}) {
+    for (float crease : {0.0f, 0.3f, 0.9f, 3.2f}) {
+      SCOPED_TRACE(crease);
+      expectSameAsHash(*m, crease);
+    }
+  }
+  for (float crease : {0.2f, 1.0f}) expectSameAsHash(fan(60, 1.0f), crease);
+  expectSameAsHash(repeatedTriangle(40), 0.5f);
+}
+
 // Every point of a position whose faces are all within the crease angle of
 // each other gets the one normal, bit for bit: on the lit world's wavy grid
 // there are as many distinct (position, normal) pairs as positions.
