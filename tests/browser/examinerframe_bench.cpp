@@ -28,6 +28,9 @@
 // budget ended early.
 #include <benchmark/benchmark.h>
 
+// Before the X headers, whose macros the test framework does not stand.
+#include "../xt/XtTestSupport.h"
+
 #include <dlfcn.h>
 #include <time.h>
 
@@ -35,18 +38,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "BrowserBenchSupport.h"
-#include "BrowserTestSupport.h"
-#include "EventPump.h"
+#include "BenchSupport.h"
 #include "LitWorldText.h"
+#include "MainWindowTestSupport.h"
 #include "SoCamera.h"
 #include "SoSensorManager.h"
 #include "TestFiles.h"
 #include "VRMLExaminerViewer.h"
 #include "VrmlViewer.h"
 #include "dlist.h"
-
-#include <Xm/Xm.h>
 
 extern "C" int clock_gettime(clockid_t clock, struct timespec *t) {
   using Clock = int (*)(clockid_t, struct timespec *);
@@ -61,29 +61,6 @@ extern "C" int clock_gettime(clockid_t clock, struct timespec *t) {
 }
 
 namespace {
-
-// The main window, built once and shown on the benchmarks' server, with a
-// home of its own.
-VrmlViewer *mainWindow(Widget top) {
-  static VrmlViewer *w = [top] {
-    static glimmora_test::TempDir home;
-    setenv("HOME", home.path().c_str(), 1);
-    Widget shell = SoXt::getShellWidget(top);
-    XtVaSetValues(shell, XmNwidth, 870, XmNheight, 672, nullptr);
-    VrmlViewer *v = new VrmlViewer(shell, nullptr, TRUE);
-    v->show();
-    SoXt::show(shell);
-    v->preferences.tmpDir = home.path().c_str();
-    glimmora_pump::pumpUntil([shell] {
-      XWindowAttributes a;
-      return XtIsRealized(shell) && XGetWindowAttributes(SoXt::getDisplay(), XtWindow(shell), &a) != 0 &&
-             a.map_state == IsViewable;
-    }, 30);
-    glimmora_pump::pumpUntilIdle();
-    return v;
-  }();
-  return w;
-}
 
 // The examiner's view made width x height pixels (the shell grown by what
 // the view lacks); whether it came to that.
@@ -151,7 +128,7 @@ struct Measure {
 template <class Draw>
 bool dragged(benchmark::State &state, const std::string &text, int width, int height, long frames, Draw draw,
              Measure &m) {
-  VrmlViewer *w = mainWindow(glimmora_test::startBrowserToolkit());
+  VrmlViewer *w = glimmora_test::mainWindow();
   static glimmora_test::TempDir dir;
   const std::string path = dir.file("world.wrl");
   if (!glimmora_test::writeFile(path, text)) {
@@ -185,7 +162,7 @@ bool dragged(benchmark::State &state, const std::string &text, int width, int he
 }
 
 void draggedAgainstGiven(benchmark::State &state, const std::string &comes, const std::string &given, double points) {
-  if (glimmora_test::startBrowserToolkit() == nullptr) {
+  if (!glimmora_test::startBenchServer()) {
     state.SkipWithError("no X server");
     return;
   }
