@@ -41,7 +41,9 @@ struct Connection {
     WireToEvent previous[kNotedCount];
     Display *watcher;  // NULL when it could not be opened
 };
-std::vector<Connection> connections;
+// Never destroyed: a connection still open when the process exits (the
+// application's and so its watcher) stays reachable to the end.
+std::vector<Connection> &connections = *new std::vector<Connection>;
 
 Connection *connectionOf(Display *dpy)
 {

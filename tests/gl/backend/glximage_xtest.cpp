@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "XTestWindow.h"
@@ -927,13 +928,19 @@ TEST(XimgBackEnd, MakeCurrentOfTheCurrentWindowSendsNothing)
 // in steady state, for the put of the image through XPutImage; everything
 // before the swap waits for nothing (through shared memory the swap waits
 // only while the server has not yet taken the image to be drawn next,
-// which depends on the server's pace).
+// which depends on the server's pace).  The same when the application has
+// replaced its selection of the window's events with its own.
 TEST(XimgBackEnd, AFrameWaitsForTheServerAtMostOnce)
 {
-    for (GLboolean shm : {GL_TRUE, GL_FALSE}) {
-        SCOPED_TRACE(int(shm));
+    using Case = std::pair<GLboolean, bool>;  // shared memory, the application's own selection
+    for (auto [shm, ownSelection] : {Case{GL_TRUE, false}, Case{GL_FALSE, false}, Case{GL_TRUE, true},
+                                     Case{GL_FALSE, true}}) {
+        SCOPED_TRACE(testing::Message() << int(shm) << (ownSelection ? ", the application's own selection" : ""));
         __glXimgUseSharedMemory(shm);
         Session s(80, 60);
+        if (ownSelection) {
+            XSelectInput(s.d.dpy, s.win, ExposureMask | KeyPressMask);
+        }
         unsigned long beforeSwaps = 0;
         auto frame = [&](int i) {
             const unsigned long before = repliesAwaited;
