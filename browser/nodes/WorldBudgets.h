@@ -65,6 +65,21 @@ constexpr uint64_t countStepsAtLeast = uint64_t(1) << 20;
 // rest waits for the next turn.
 constexpr uint64_t handOutStepsPerTurn = 200000;
 
+// The time one turn of the event loop gives a step of a world's arrival
+// or departure that runs a slice at a time (reading a world, reading a
+// copy of an inlined world, ...), in milliseconds: short enough that the
+// window answers and redraws between slices, long enough that a world of
+// megabytes arrives in seconds.
+constexpr int turnMs = 50;
+
+// The bytes of a world's source that View Source shows; the rest is left
+// out, with a line that says how much (Save As writes all of it). A text
+// widget holds several times the bytes it shows, and lays out the whole
+// of it when it is given: 1 MB shows some 20 000 lines at once, and a
+// source of hundreds of megabytes would otherwise hold the loop for many
+// seconds and take gigabytes.
+constexpr size_t sourceViewBytes = size_t(1) << 20;
+
 // ---------------------------------------------------------------------------
 // Drawing a world
 // ---------------------------------------------------------------------------

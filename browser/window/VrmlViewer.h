@@ -244,6 +244,15 @@ class VrmlViewer : public SoXtComponent {
   void doFileIO(const char *path);
   int writeFile(const char *path);
   static int readSourceFile(char **buffer, size_t *size);
+  // The same, of at most most bytes; *whole (when given) is the size of
+  // the whole source.
+  static int readSourceFile(char **buffer, size_t *size, size_t most, size_t *whole);
+  // What View Source shows: the source's first
+  // WorldBudgets::sourceViewBytes (cut after a whole line) and a line
+  // (sourceCutText) saying how many bytes were left out; false when there
+  // is no source to read.
+  static bool sourceViewText(std::string &text);
+  static const char *const sourceCutText;
   void getLocation();
   Widget showDocumentInfo();
   void fillDocumentInfo();
