@@ -2,6 +2,7 @@
 #define GLIMMORA_VRMLURL_H
 
 #include <cstddef>
+#include <memory>
 
 #include "URL.h"
 #include "WorldBudgets.h"
@@ -37,6 +38,9 @@ class VrmlURL : public URL {
   size_t memoryUsed = 0;
   size_t worldBytes = 0;
   float complexityCap = 1.0f;
+  // What the read does to the world once it has taken it (set by whoever
+  // runs the request; none: nothing).
+  std::unique_ptr<WorldReader::Preparation> preparation;
 
  protected:
   ~VrmlURL() override;
