@@ -38,7 +38,7 @@ void VrmlURL::copyCallbacksInto(URL *other) const {
   copyInto(other);
   // While the world is read a slice at a time, the fetch-done callback in
   // place is the reading's own: the copy gets the one it stands for.
-  if (reading != nullptr) other->setFetchDoneCallback(readDoneCB, readDoneData);
+  if (urlFetchDoneCB == readingFetchDoneCB) other->setFetchDoneCallback(readDoneCB, readDoneData);
 }
 
 void VrmlURL::destroy() {
@@ -151,12 +151,20 @@ void VrmlURL::readSliceCB(XtPointer data, XtIntervalId *) {
     v->readTimer = XtAppAddTimeOut(v->loopContext(), 0, readSliceCB, v);
     return;
   }
-  // Read: the callback it stands for runs (it may destroy the request).
+  // Read: the world is handed over in a turn of its own.
+  v->takeReading();
+  v->readTimer = XtAppAddTimeOut(v->loopContext(), 0, handOverCB, v);
+}
+
+void VrmlURL::handOverCB(XtPointer data, XtIntervalId *) {
+  VrmlURL *v = static_cast<VrmlURL *>(data);
+  v->readTimer = 0;
+  // The callback the reading's own stood for runs (it may destroy the
+  // request).
   URLFetchDoneCB *cb = v->readDoneCB;
   void *cbData = v->readDoneData;
   v->urlFetchDoneCB = cb;
   v->urlFetchDoneData = cbData;
-  v->takeReading();
   cb(v, cbData, v->errorCode);
 }
 

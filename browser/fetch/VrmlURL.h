@@ -70,6 +70,7 @@ class VrmlURL : public URL {
   void endReading();
   static void readingFetchDoneCB(URL *url, void *data, UrlFetchErrorCode code);
   static void readSliceCB(XtPointer data, XtIntervalId *id);
+  static void handOverCB(XtPointer data, XtIntervalId *id);
   XtAppContext loopContext();
   WorldReader::Reading *reading = nullptr;
   void *readMap = nullptr;
