@@ -52,11 +52,13 @@ constexpr uint64_t primitives = 2000000;
 // The levels a way down a world may take, as a traversal goes (each node
 // used again where it is used, the worlds of its inlines inside their
 // inlines): the actions go down a world by recursion on the program's
-// stack, which holds this many levels with room to spare. A file nests
-// its objects at most 1 000 levels deep as written; USE and inlines can
-// stack such nests on each other, and a world passing this is refused as
-// it arrives.
-constexpr uint64_t depth = 4000;
+// stack, some 1.8 KB a level in the sanitizer build (0.9 KB in the release
+// build), so the 8 MB stack holds 2 000 levels with room to spare for
+// what runs above and below them. A file nests its objects at most 1 000
+// levels deep as written; USE and inlines can stack such nests on each
+// other, and a world passing this is refused as it arrives (real worlds
+// take tens of levels).
+constexpr uint64_t depth = 2000;
 
 // The steps the count of a world may take, per byte of the world read
 // (its inlined worlds included), and at least. A step (a node's part

@@ -466,12 +466,12 @@ TEST_F(HostileWorlds, GraphsNestedTooDeeplyAreRefusedWithTheirOwnMessage) {
       120))
       << loadedInlines();
   pumpUntilIdle();
-  // 2 + 4 x 901 levels fit; a fifth world would take the way past the
+  // 2 + 2 x 901 levels fit; a third world would take the way past the
   // limit.
-  EXPECT_EQ(loadedInlines(), 4);
+  EXPECT_EQ(loadedInlines(), 2);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].message,
-            std::string(VrmlViewer::fetchErrorText(URL_TOO_DEEP)) + "\nfile:" + tmp.file("chain5.wrl"));
+            std::string(VrmlViewer::fetchErrorText(URL_TOO_DEEP)) + "\nfile:" + tmp.file("chain3.wrl"));
 }
 
 // Eight inlines naming one world that holds an inline and 600 000 points:
