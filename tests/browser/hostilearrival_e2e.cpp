@@ -12,8 +12,7 @@
 // - dozens of inlines naming one world that holds an inline and more than
 //   a million points: the copies the world cannot take are refused before
 //   they are made;
-// - View Source of a source of a hundred megabytes shows its first
-//   megabyte;
+// - View Source of a source of 200 megabytes shows its first megabyte;
 // and each time the program stays alive, answers within 3 s, peaks under
 // 1.5 GB and leaves nothing in its temporary directory. Outside
 // AddressSanitizer the program runs with 4 GB of address space; under it
@@ -329,13 +328,13 @@ TEST_F(HostileArrival, CopiesOfALargeInlinedWorldAreRefusedBeforeTheyAreMade) {
   expectSound();
 }
 
-// View Source of a world of 100 MB of comment lines (some 100 KB of
+// View Source of a world of 200 MB of comment lines (some 200 KB of
 // gzip): the dialog shows the first megabyte of it, and comes up while the
-// window answers.
+// window answers; the program holds a few megabytes for it, not hundreds.
 TEST_F(HostileArrival, ViewSourceOfAHugeSourceShowsItsBeginning) {
   size_t written = 0;
   ASSERT_TRUE(writeGzip(tmp.file("comments.wrl.gz"), [&]() -> std::string {
-    if (written >= (size_t(100) << 20)) return "";
+    if (written >= (size_t(200) << 20)) return "";
     std::string piece = written == 0 ? cubeWorld("Comments") : "";
     while (piece.size() < (size_t(1) << 20)) piece += "# a line of comment that a long source is made of\n";
     written += piece.size();
@@ -363,6 +362,6 @@ TEST_F(HostileArrival, ViewSourceOfAHugeSourceShowsItsBeginning) {
   EXPECT_LE(watch.longestMs(), kAnswerMs);
   const long rss = statusKB(pid, "VmRSS");
   printf("  resident memory with the dialog open %ld kB\n", rss);
-  EXPECT_LT(rss, 512L * 1024L);
+  EXPECT_LT(rss, 128L * 1024L);
   expectSound();
 }
