@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ChildWatch.h"
+#include "Sanitizers.h"
 
 namespace glimmora_program {
 
@@ -46,6 +47,23 @@ struct Launch {
   // the program's path (e.g. strace and its options); empty: none.
   std::vector<std::string> wrapper;
 };
+
+// A launch of the program on args as the tests of hostile worlds make
+// it: HOME in home, TMPDIR tmpdir, standard error into errPath, and
+// (outside AddressSanitizer, which reserves more than that) 4 GB of
+// address space.
+inline Launch boundedLaunch(const std::vector<std::string> &args, const std::string &home,
+                            const std::string &tmpdir, const std::string &errPath) {
+  Launch l;
+  l.args = args;
+  l.errPath = errPath;
+  l.home = home;
+  l.env = {{"TMPDIR", tmpdir}};
+#if !defined(GLIMMORA_ASAN)
+  l.wrapper = {"/bin/sh", "-c", "ulimit -v 4000000 && exec \"$0\" \"$@\""};
+#endif
+  return l;
+}
 
 inline pid_t startProgram(const Launch &l) {
   pid_t pid = fork();

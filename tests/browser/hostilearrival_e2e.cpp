@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "DeepWorlds.h"
 #include "GlimmoraProgram.h"
 #include "Sanitizers.h"
 #include "TestFiles.h"
@@ -94,16 +95,6 @@ std::string protein() {
   return text + "}\n";
 }
 
-// depth separators around inner.
-std::string nested(int depth, const std::string &inner) {
-  std::string text;
-  text.reserve(size_t(depth) * 12 + inner.size());
-  for (int i = 0; i < depth; i++) text += "Separator{";
-  text += inner;
-  for (int i = 0; i < depth; i++) text += "}";
-  return text;
-}
-
 class HostileArrival : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,15 +108,7 @@ class HostileArrival : public ::testing::Test {
   // The program on world, with a home and a temporary directory of its
   // own.
   pid_t start(const std::string &world) {
-    Launch l;
-    l.args = {world};
-    l.errPath = tmp.file("program.err");
-    l.home = tmp.path();
-    l.env = {{"TMPDIR", tmpdir}};
-#if !defined(GLIMMORA_ASAN)
-    l.wrapper = {"/bin/sh", "-c", "ulimit -v 4000000 && exec \"$0\" \"$@\""};
-#endif
-    pid = startProgram(l);
+    pid = startProgram(boundedLaunch({world}, tmp.path(), tmpdir, tmp.file("program.err")));
     programs.add(pid);
     return pid;
   }
@@ -245,21 +228,15 @@ TEST_F(HostileArrival, AProteinSizedWorldArrivesAndLeavesWhileTheWindowAnswers) 
 // worlds, each 990 levels deep around an inline of the next, shows its
 // world with the inlines that fit, and the next is refused.
 TEST_F(HostileArrival, WorldsNestedTooDeeplyAreRefusedAndTheWindowAnswers) {
-  int level = 0;
+  bool written = false;
   ASSERT_TRUE(writeGzip(tmp.file("deep.wrl.gz"), [&]() -> std::string {
-    if (level > 60) return "";
-    std::string piece;
-    if (level == 0) piece = kHeader + "Separator {\nDEF Title Info { string \"Deep\" }\nDEF L0 Cube { }\n";
-    if (level > 0)
-      piece = "DEF L" + std::to_string(level) + " " +
-              nested(990, "USE L" + std::to_string(level - 1) + "\n") + "\n";
-    if (level == 60) piece += "}\n";
-    level++;
-    return piece;
+    if (written) return "";
+    written = true;
+    return deep_worlds::stacked(60, 990);
   }));
   for (int i = 1; i <= 17; i++)
     ASSERT_TRUE(writeFile(tmp.file("chain" + std::to_string(i) + ".wrl"),
-                          kHeader + nested(990, i < 17 ? "WWWInline { name \"chain" + std::to_string(i + 1) +
+                          kHeader + deep_worlds::nested(990, i < 17 ? "WWWInline { name \"chain" + std::to_string(i + 1) +
                                                               ".wrl\" }"
                                                         : "Cube { }") +
                               "\n"));

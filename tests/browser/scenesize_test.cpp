@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "DeepWorlds.h"
 #include "SceneSize.h"
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
@@ -19,6 +20,9 @@
 #include "WWWInline.h"
 
 namespace {
+
+using deep_worlds::nested;
+using deep_worlds::stacked;
 
 class SceneSizeTest : public ::testing::Test {
  protected:
@@ -498,37 +502,19 @@ TEST_F(SceneSizeTest, AWorldKeepsItsCountWhileItsInlinesFill) {
 }
 
 
-// depth separators around inner.
-std::string nested(int depth, const std::string &inner) {
-  std::string text;
-  for (int i = 0; i < depth; i++) text += "Separator{";
-  text += inner;
-  for (int i = 0; i < depth; i++) text += "}";
-  return text;
-}
-
-// Each DEF 300 separators deep around a USE of the one before, a cube
-// at the bottom: 300 * defs + 2 levels, however shallow each is written.
-std::string stacked(int defs) {
-  std::string text = "#VRML V1.0 ascii\nSeparator {\nDEF L0 Cube { }\n";
-  for (int i = 1; i <= defs; i++)
-    text += "DEF L" + std::to_string(i) + " " + nested(300, "USE L" + std::to_string(i - 1) + " ") + "\n";
-  return text + "}\n";
-}
-
 // The depth of a world is that of its deepest way down as a traversal
 // goes: a node used again counts again at every place it is used. Past
 // the limit a world is refused as too deep; an inlined world counts its
 // levels below its inline's way.
 TEST_F(SceneSizeTest, TheDeepestWayDownCountsEveryUseAndIsBounded) {
   const int fitting = int((SceneSize::depthLimit - 2) / 300);
-  SoSeparator *fits = readBrowserScene(stacked(fitting));
+  SoSeparator *fits = readBrowserScene(stacked(fitting, 300));
   ASSERT_NE(fits, nullptr);
   const SceneSize::Fit fit = SceneSize::fit(fits, 100000);
   EXPECT_EQ(fit.verdict, SceneSize::FITS);
   EXPECT_EQ(fit.tally.depth, 300u * fitting + 2u) << "the root, the nests, the cube";
   fits->unref();
-  SoSeparator *deep = readBrowserScene(stacked(fitting + 1));
+  SoSeparator *deep = readBrowserScene(stacked(fitting + 1, 300));
   ASSERT_NE(deep, nullptr);
   EXPECT_EQ(SceneSize::fit(deep, 100000).verdict, SceneSize::TOO_DEEP);
   deep->unref();
@@ -541,8 +527,8 @@ TEST_F(SceneSizeTest, TheDeepestWayDownCountsEveryUseAndIsBounded) {
   WWWInline *in = static_cast<WWWInline *>(SoNode::getByName("I"));
   ASSERT_NE(in, nullptr);
   const int below = int((SceneSize::depthLimit - 902 - 2) / 300);
-  SoSeparator *tooDeep = readBrowserScene(stacked(below + 1));
-  SoSeparator *fitsBelow = readBrowserScene(stacked(below));
+  SoSeparator *tooDeep = readBrowserScene(stacked(below + 1, 300));
+  SoSeparator *fitsBelow = readBrowserScene(stacked(below, 300));
   ASSERT_TRUE(tooDeep != nullptr && fitsBelow != nullptr);
   SceneSize::World size;
   EXPECT_EQ(size.admit(world, in, tooDeep, 10000), SceneSize::TOO_DEEP);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "DeepWorlds.h"
 #include "EventPump.h"
 #include "HostileHttpServer.h"
 #include "ImageFixtures.h"
@@ -409,17 +410,6 @@ TEST_F(HostileWorlds, AStartUpWorldThatCannotArriveSaysWhy) {
   }
 }
 
-namespace {
-// depth separators around inner.
-std::string nested(int depth, const std::string &inner) {
-  std::string text;
-  for (int i = 0; i < depth; i++) text += "Separator{";
-  text += inner;
-  for (int i = 0; i < depth; i++) text += "}";
-  return text;
-}
-}  // namespace
-
 // A graph deeper than a traversal may go, as the traversals see it: ten
 // DEFs, each 900 separators deep around a USE of the one before, is
 // refused with a message of its own, and the world before stays; a chain
@@ -431,11 +421,7 @@ TEST_F(HostileWorlds, GraphsNestedTooDeeplyAreRefusedWithTheirOwnMessage) {
   glimmora_test::loadIntoMainWindow(tmp.file("start.wrl"));
   VrmlSeparator *before = window()->getScene();
   ASSERT_NE(before, nullptr);
-  std::string deep = "#VRML V1.0 ascii\nSeparator {\nDEF L0 Cube { }\n";
-  for (int i = 1; i <= 10; i++)
-    deep += "DEF L" + std::to_string(i) + " " + nested(900, "USE L" + std::to_string(i - 1) + " ") + "\n";
-  deep += "}\n";
-  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("deep.wrl"), deep));
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("deep.wrl"), deep_worlds::stacked(10, 900)));
   const std::string deepUrl = "file:" + tmp.file("deep.wrl");
   window()->loadURLData(tmp.file("deep.wrl").c_str(), deepUrl.c_str());
   ASSERT_TRUE(pumpUntil(queueEmpty, 60));
@@ -452,7 +438,7 @@ TEST_F(HostileWorlds, GraphsNestedTooDeeplyAreRefusedWithTheirOwnMessage) {
     ASSERT_TRUE(glimmora_test::writeFile(
         tmp.file("chain" + std::to_string(i) + ".wrl"),
         "#VRML V1.0 ascii\n" +
-            nested(900, i < 8 ? "WWWInline { name \"chain" + std::to_string(i + 1) + ".wrl\" }" : "Cube { }") + "\n"));
+            deep_worlds::nested(900, i < 8 ? "WWWInline { name \"chain" + std::to_string(i + 1) + ".wrl\" }" : "Cube { }") + "\n"));
   ASSERT_TRUE(glimmora_test::writeFile(tmp.file("chain.wrl"),
                                        "#VRML V1.0 ascii\nSeparator { Cube { } WWWInline { name \"chain1.wrl\" } }\n"));
   boxes.clear();
