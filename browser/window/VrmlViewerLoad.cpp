@@ -527,17 +527,21 @@ void VrmlViewer::inlinesHandedOut(const std::vector<WWWInline *> &nodes) {
 void VrmlViewer::inlineHandOutCB(void *window, SoSensor *) {
   VrmlViewer *w = windowOf(window);
   // A bounded amount of work each turn of the event loop (at least one
-  // inline); the rest waits for the next. A copy being read takes the
-  // rest of its turn, and ends it.
+  // inline), in steps and in time; the rest waits for the next. A copy
+  // counts the bytes it is read from, whether it is taken or not, and one
+  // that does not end within the turn's time goes on in the next.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WorldBudgets::turnMs);
   uint64_t work = 0;
   std::vector<WWWInline *> nodes, filled;
   for (;;) {
     if (w->inlineCopy.reading != nullptr) {
-      w->readInlineCopy(deadline, filled);
-      break;
+      const size_t bytes = w->inlineCopy.bytes;
+      if (!w->readInlineCopy(deadline, filled)) break;
+      work += bytes;
     }
-    if (w->inlinesToHandOut.empty() || (!nodes.empty() && work >= WorldBudgets::handOutStepsPerTurn)) break;
+    if (w->inlinesToHandOut.empty()) break;
+    if (!nodes.empty() && (work >= WorldBudgets::handOutStepsPerTurn || std::chrono::steady_clock::now() >= deadline))
+      break;
     WWWInline *node = w->inlinesToHandOut.front();
     w->inlinesToHandOut.erase(w->inlinesToHandOut.begin());
     nodes.push_back(node);
