@@ -43,7 +43,10 @@ enum UrlFetchErrorCode {
   URL_REPLY_CUT = 14,
   // A world that reads, but draws more triangles than a redraw may even at
   // its lowest detail (SceneSize).
-  URL_TOO_MANY_TRIANGLES = 15
+  URL_TOO_MANY_TRIANGLES = 15,
+  // A world that reads, but nests its parts (through USE and its inlines
+  // too) deeper than a traversal may go (SceneSize).
+  URL_TOO_DEEP = 16
 };
 
 class URL;

@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "BrowserTestSupport.h"
 #include "Sanitizers.h"
@@ -243,6 +246,40 @@ TEST_F(WorldReaderTest, AReadRunsASliceAtATime) {
 
   WorldReader::Reading dropped(text.data(), text.size(), FALSE, size_t(512) << 20);
   EXPECT_FALSE(dropped.step(0));
+}
+
+// A read that runs a slice at a time is charged for what it makes, not for
+// what the program allocates between its slices: a world that needs about
+// half its allowance reads while the loop takes twice the world's memory
+// beside it.
+TEST_F(WorldReaderTest, ASlicedReadIsChargedOnlyForWhatItMakes) {
+  const std::string text = repeated("#VRML V1.0 ascii\nSeparator {\n", "Separator { Info { } Cube { } }\n", 20000, "}\n");
+  const WorldReader::Result whole = WorldReader::read(text.data(), text.size(), FALSE, size_t(512) << 20);
+  ASSERT_NE(whole.scene, nullptr);
+  whole.scene->unref();
+  const size_t needs = whole.memoryUsed;
+  ASSERT_GT(needs, size_t(1) << 20);
+
+  WorldReader::Reading reading(text.data(), text.size(), FALSE, needs * 2);
+  std::vector<std::unique_ptr<char[]>> beside;
+  size_t besideBytes = 0;
+  int slices = 0;
+  while (!reading.step(0)) {
+    slices++;
+    // What the loop allocates between two slices (and holds).
+    if (besideBytes < needs * 2) {
+      const size_t n = needs / 8;
+      beside.emplace_back(new char[n]);
+      memset(beside.back().get(), 1, n);
+      besideBytes += n;
+    }
+  }
+  EXPECT_GT(slices, 16);
+  EXPECT_GE(besideBytes, needs * 2);
+  const WorldReader::Result &r = reading.result();
+  ASSERT_NE(r.scene, nullptr) << "refused with error " << r.error;
+  EXPECT_LT(r.memoryUsed, needs + needs / 2);
+  r.scene->unref();
 }
 
 #if !defined(GLIMMORA_ASAN) && !defined(GLIMMORA_TSAN)
