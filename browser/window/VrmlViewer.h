@@ -49,8 +49,15 @@ class SbName;
 struct VrmlViewerChrome;
 
 // The browser's error box: an OK-only "Error Dialog" on the widget's shell
-// with text and, on a line of its own, second (NULL: none).
+// with text and, on a line of its own, second (NULL: none). A box of the
+// same title on show takes the new lines instead.
 void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *text, const char *second);
+// The same, where boxes of one title stand for several kinds of message
+// (a failed world, a failed inline, a failed texture): a box on show of
+// the same title and kind takes the new lines; one of another kind stays
+// as it is, and the message gets a box of its own.
+void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *kind, const char *text,
+                               const char *second);
 
 // The browser's main window: menus, location line, the walk and examiner
 // viewers around one common root (one of them shown), the message line.
@@ -106,10 +113,11 @@ class VrmlViewer : public SoXtComponent {
   void loadScene(VrmlSeparator *separator);
   static VrmlSeparator *readAll(SoInput *in);
   // The Error box for a failed fetch; false when the code has no text
-  // (no box was shown).
-  bool displayFetchErr(UrlFetchErrorCode code, URL *request);
+  // (no box was shown). Failed worlds, inlines and textures have a box
+  // each (kind: NULL for a world, else "inline" or "texture").
+  bool displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind = nullptr);
   // The same Error box for a URL that no request of its own stands for.
-  bool displayFetchErr(UrlFetchErrorCode code, const char *url);
+  bool displayFetchErr(UrlFetchErrorCode code, const char *url, const char *kind = nullptr);
   static void resolveNestedURLs(SoNode *node, const URLInfo &base);
   static const char *fetchErrorText(int code);
   // The warning shown when a world arrives that holds no nodes.

@@ -548,6 +548,49 @@ TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
             "Could not find or open file, cannot transfer data.\nfile:" + tmp.file("gone1.rgb"));
 }
 
+// A world whose inlines and textures fail has two Error boxes: the first
+// failed inline's and the first failed texture's, one each however many
+// fail. The next world's failures of each kind take over the box of their
+// kind, and a world that cannot be loaded has a box of its own.
+TEST_F(Viewer, AFailedInlineAndAFailedTextureEachKeepTheirBox) {
+  auto world = [&](const std::string &name) {
+    const std::string path = tmp.file(name + ".wrl");
+    EXPECT_TRUE(glimmora_test::writeFile(
+        path, "#VRML V1.0 ascii\nSeparator {\n"
+              "  Separator { Texture2 { filename \"" + name + "-t1.rgb\" } Cube {} }\n"
+              "  WWWInline { name \"" + name + "-i1.wrl\" }\n"
+              "  Separator { Texture2 { filename \"" + name + "-t2.rgb\" } Cube {} }\n"
+              "  WWWInline { name \"" + name + "-i2.wrl\" }\n"
+              "}\n"));
+    return path;
+  };
+  const std::string text = "Could not find or open file, cannot transfer data.\nfile:";
+  auto messages = [] {
+    std::vector<std::string> said;
+    for (const Box &b : glimmora_test::errorBoxesShown()) {
+      EXPECT_EQ(b.title, "Error");
+      said.push_back(b.message);
+    }
+    std::sort(said.begin(), said.end());
+    return said;
+  };
+  for (const std::string name : {"first", "second"}) {
+    SCOPED_TRACE(name);
+    load(world(name));
+    ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && messages().size() >= 2; }));
+    pumpUntilIdle();
+    const std::vector<std::string> expected = {text + tmp.file(name + "-i1.wrl"), text + tmp.file(name + "-t1.rgb")};
+    EXPECT_EQ(messages(), expected);
+  }
+  const std::string missing = tmp.file("missing.wrl");
+  window()->loadURLData(missing.c_str(), ("file:" + missing).c_str());
+  ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && messages().size() >= 3; }));
+  const std::vector<std::string> all = {text + missing, text + tmp.file("second-i1.wrl"),
+                                        text + tmp.file("second-t1.rgb")};
+  EXPECT_EQ(messages(), all);
+  takeErrorBoxes();
+}
+
 TEST_F(Viewer, HintsTakeTheFirstValueAndCachingStopsAboveTheCamera) {
   const std::string path = tmp.file("w.wrl");
   ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
