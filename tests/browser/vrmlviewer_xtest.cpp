@@ -1062,6 +1062,35 @@ void probeCB(void *data, SoAction *action) {
 
 }  // namespace
 
+// A world whose camera a transformation places (as one CAD program's
+// writer puts it, in a TransformSeparator under a MatrixTransform): the
+// near and far planes are fitted where the drawing puts the eye, and the
+// world is seen.
+TEST_F(Viewer, ACameraUnderAMatrixTransformSeesItsWorld) {
+  const std::string path = tmp.file("placed.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path,
+                                       "#VRML V1.0 ascii\n"
+                                       "Separator {\n"
+                                       "  TransformSeparator {\n"
+                                       "    MatrixTransform { matrix 1 0 0 0  0 1 0 0  0 0 1 0  0 0 -1000 1 }\n"
+                                       "    PerspectiveCamera { position 0 0 1010 }\n"
+                                       "  }\n"
+                                       "  LightModel { model BASE_COLOR }\n"
+                                       "  BaseColor { rgb 1 0 0 }\n"
+                                       "  Cube { width 2 height 2 depth 2 }\n"
+                                       "}\n"));
+  load(path);
+  SoXtViewer *v = window()->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  const Window win = v->getNormalWindow();
+  const SbVec2s size = v->getGlxSize();
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(win, size[0] / 2, size[1] / 2) == 0xff0000u; }))
+      << "the red cube in the middle";
+  // The eye is 10 from the cube's centre: the planes bracket its depth.
+  EXPECT_NEAR(v->getCamera()->nearDistance.getValue(), 9.0f, 0.05f);
+  EXPECT_NEAR(v->getCamera()->farDistance.getValue(), 11.0f, 0.05f);
+}
+
 TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   VrmlViewer *w = window();
   w->loadScene(squareWorld(SbColor(0, 0, 1)));
