@@ -143,6 +143,14 @@ class VrmlViewer : public SoXtComponent {
   // What the message line says at rest while the world on display is
   // drawn at lower detail than it asks for.
   static const char *const loweredDetailText;
+  // What it says at rest while the shown picture is drawn at lower detail
+  // to keep within the render budget (RenderBudget's levels, the first
+  // for full detail and empty), or shows the background for it.
+  static const char *const budgetDetailTexts[];
+  static const char *const notDrawnText;
+  // The message line's text at rest: what the picture of the world lacks
+  // and why, or nothing.
+  const char *restingText() const;
   // The most complexity the world on display is drawn at (1: as it asks).
   float getComplexityCap() const { return complexityCap; }
 
@@ -206,6 +214,11 @@ class VrmlViewer : public SoXtComponent {
   static void endWorldRender(VrmlViewer *w, SoGLRenderAction *action, SbBool ended);
   static void startMotionCB(void *window, SoXtViewer *viewer);
   static void finishedMotionCB(void *window, SoXtViewer *viewer);
+  // The viewers say what each picture they show holds (RenderBudget);
+  // the message line follows at rest.
+  static void worldShownCB(void *window, int detail, SbBool drawn);
+  int shownDetail = 0;
+  int shownDrawn = 1;
   // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.
   static uint32_t getTimeTicks();
   // Seconds between two tick values (a tick counts as 1/60 s).
