@@ -104,7 +104,8 @@ TEST_F(BrowserRender, CulledSeparatorSkipsItsSubgraphAndRestoresTheMask) {
 }
 
 // An abort callback that ends a render once it has been asked limit times,
-// noting which child of the world's separator the render was in.
+// noting which child of the world's separator (the second child of the
+// root, after the camera) the render was in.
 struct AskLimit {
   SoGLRenderAction *action;
   int limit;
@@ -114,7 +115,7 @@ struct AskLimit {
     AskLimit *a = static_cast<AskLimit *>(data);
     if (++a->asked <= a->limit) return 0;
     const SoPath *at = a->action->getCurPath();
-    a->reached = at->getFullLength() > 1 ? at->getIndex(1) : -1;
+    a->reached = at->getFullLength() > 2 ? at->getIndex(2) : -1;
     return 1;
   }
 };
@@ -128,9 +129,11 @@ struct AskLimit {
 TEST_F(BrowserRender, RendersEndedEarlyKeepTheSeparatorsTheyFinished) {
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
-  std::string text = "#VRML V1.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 height 4 }\n";
+  // The camera's separator records no cache (the view is set there); the
+  // world's below it may.
+  std::string text = "#VRML V1.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 height 4 }\nSeparator {\n";
   for (int i = 0; i < 30; i++) text += "Separator { Cube { width 0.1 height 0.1 depth 0.1 } }\n";
-  SoSeparator *root = readBrowserScene((text + "}").c_str());
+  SoSeparator *root = readBrowserScene((text + "} }").c_str());
   ASSERT_NE(root, nullptr);
   ASSERT_TRUE(root->isOfType(VrmlSeparator::getClassTypeId()));
   std::vector<int> reached;
