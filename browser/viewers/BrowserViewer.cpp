@@ -899,13 +899,22 @@ void BrowserViewer<Base>::presentFrame() {
     if (!renderEnded) {
       SoLocateHighlightSeparator::redrawCurrentHighlight();
       pictureShown();
-    } else if (detail == RenderBudget::FULL_DETAIL && wholeShown && !isInteracting() && this->isDoubleBuffer()) {
+    } else if (detail == RenderBudget::FULL_DETAIL && wholeShown && !isInteracting() && this->isDoubleBuffer() &&
+               !fullDetailGivenUp) {
       // At rest, the whole picture on show stays while the render is
       // tried again from the loop: it goes on from what this one kept.
-      fullDetailOwed = 1;
-      startFullDetailTries();
-      RenderBudget::markLastEnded();
-      scheduleFullDetailTry();
+      // Redraws asked for meanwhile count as tries.
+      if (!fullDetailOwed) {
+        fullDetailOwed = 1;
+        startFullDetailTries();
+        RenderBudget::markLastEnded();
+      } else {
+        fullDetailEnded();
+      }
+      if (fullDetailGivenUp)
+        lowerDetail();
+      else
+        scheduleFullDetailTry();
     } else {
       lowerDetail();
     }
@@ -947,6 +956,14 @@ void BrowserViewer<Base>::startFullDetailTries() {
 }
 
 template <class Base>
+void BrowserViewer<Base>::fullDetailEnded() {
+  if (RenderBudget::lastEndedFurther())
+    fullDetailStalls = 0;
+  else if (++fullDetailStalls >= 2)
+    fullDetailGivenUp = 1;
+}
+
+template <class Base>
 void BrowserViewer<Base>::scheduleFullDetailTry() {
   if (!fullDetailGivenUp && !testing && !isInteracting()) fullDetailSensor->schedule();
 }
@@ -972,10 +989,7 @@ void BrowserViewer<Base>::tryFullDetail() {
     return;
   }
   detail = shownDetail;
-  if (RenderBudget::lastEndedFurther())
-    fullDetailStalls = 0;
-  else if (++fullDetailStalls >= 2)
-    fullDetailGivenUp = 1;
+  fullDetailEnded();
   redrawingNow = 0;
   if (fullDetailGivenUp && fullDetailOwed) {
     // The whole picture on show is out of date, and full detail does not

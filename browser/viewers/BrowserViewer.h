@@ -251,6 +251,8 @@ class BrowserViewer : public Base {
   SoIdleSensor *fullDetailSensor;
   static void fullDetailCB(void *viewer, SoSensor *sensor);
   void startFullDetailTries();
+  // A try ended: two in a row that got no further end the tries.
+  void fullDetailEnded();
   void scheduleFullDetailTry();
   void tryFullDetail();
   // Says what the picture just shown holds.
