@@ -362,7 +362,7 @@ TEST_F(RenderBudgets, TheMessageLineNamesTheLowerDetailShown) {
 
 // A world whose first renders run past the budget (its clock made to run
 // fast: very fast while they draw, and after them so fast that a frame
-// from the caches takes a fifth of the budget) is drawn lower at first;
+// from the caches takes an eighth of the budget) is drawn lower at first;
 // the renders at full detail from the loop keep what each finished and go
 // further, until one finishes: it rests whole, and stays so.
 TEST_F(RenderBudgets, AWorldWhoseFirstRendersRunPastTheBudgetRestsWhole) {
@@ -387,7 +387,7 @@ TEST_F(RenderBudgets, AWorldWhoseFirstRendersRunPastTheBudgetRestsWhole) {
 
   // The same world anew (nothing cached, no normals made).
   trace.seen.clear();
-  fast.rate = WorldBudgets::kRenderSeconds / (5.0 * cached);
+  fast.rate = WorldBudgets::kRenderSeconds / (8.0 * cached);
   fast.firstRate = 50.0 * fast.rate;
   fast.firstRenders = 2;
   fast.trace = &trace;
