@@ -14,6 +14,7 @@
 
 int RenderBudget::detail = RenderBudget::FULL_DETAIL;
 SbBool RenderBudget::endedFurther = FALSE;
+SbBool RenderBudget::givingWay = FALSE;
 std::vector<int> RenderBudget::lastEnd;
 std::vector<int> RenderBudget::furthestEnd;
 

@@ -47,6 +47,12 @@ class RenderBudget {
   // Whether the render ended last (since start()) got past the mark.
   static SbBool lastEndedFurther() { return endedFurther; }
 
+  // Whether the renders to come give way to the user (tries at full detail
+  // from the loop, which nobody waits for): whoever ends renders ends such
+  // a one as soon as an event waits, and notes where, as for the budget.
+  static void setGivingWay(SbBool on) { givingWay = on; }
+  static SbBool isGivingWay() { return givingWay; }
+
   // The detail of the renders to come (set by the viewer that draws).
   static void setDetail(int level);
   static int getDetail() { return detail; }
@@ -65,6 +71,7 @@ class RenderBudget {
   static int detail;
   static SbBool endedFurther;
   static std::vector<int> lastEnd, furthestEnd;
+  static SbBool givingWay;
 };
 
 #endif

@@ -978,8 +978,10 @@ void BrowserViewer<Base>::tryFullDetail() {
   detail = RenderBudget::FULL_DETAIL;
   renderEnded = 0;
   // Not shown unless it finishes: an ended render leaves the window as
-  // it was.
+  // it was. Nobody waits for it: it gives way to the user's events.
+  RenderBudget::setGivingWay(TRUE);
   Base::redraw();
+  RenderBudget::setGivingWay(FALSE);
   if (!renderEnded) {
     undrawable = 0;
     SoLocateHighlightSeparator::redrawCurrentHighlight();
@@ -989,6 +991,8 @@ void BrowserViewer<Base>::tryFullDetail() {
     return;
   }
   detail = shownDetail;
+  // Ended for an event, it goes on (from what it kept) once the event is
+  // handled; one that got no further counts as the budget's would.
   fullDetailEnded();
   redrawingNow = 0;
   if (fullDetailGivenUp && fullDetailOwed) {

@@ -47,6 +47,31 @@ SoGLRenderAction *timedAction = nullptr;
 // first frames of a world asked for it, it stops when the user acts.
 int testRunning = 0;
 int testStopsOnEvents = 0;
+
+// Marks that the queue holds an event for the program to act on: anything
+// but the NoExpose that copies of its own send back. Takes none.
+Bool actOnCB(Display *, XEvent *event, XPointer found) {
+  if (event->type != NoExpose) *reinterpret_cast<bool *>(found) = true;
+  return False;
+}
+
+// Whether an X event waits to be acted on; looked at once every few
+// milliseconds at most (a look may cost a system call), between the nodes
+// of a render.
+bool eventWaits() {
+  static long lastLook = -1;
+  timespec t;
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) != 0) return false;
+  const long now = static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  if (now == lastLook) return false;
+  lastLook = now;
+  Display *dpy = SoXt::getDisplay();
+  if (XPending(dpy) == 0) return false;
+  bool found = false;
+  XEvent event;
+  XCheckIfEvent(dpy, &event, actOnCB, reinterpret_cast<XPointer>(&found));
+  return found;
+}
 }  // namespace
 
 void VrmlViewer::worldShownCB(void *window, int detail, SbBool drawn) {
@@ -132,10 +157,12 @@ void VrmlViewer::startTimerCB(void *window, SoAction *action) {
 int VrmlViewer::worldAbortCB(void *window) {
   SoGLRenderAction *action = timedAction;
   const SbBool onEvents = testStopsOnEvents && wireTestAbortCB(action) != SoGLRenderAction::CONTINUE;
-  if (!onEvents && !RenderBudget::isSpent()) return SoGLRenderAction::CONTINUE;
+  // A render that gives way to the user ends for a waiting event.
+  const SbBool givesWay = !onEvents && RenderBudget::isGivingWay() && eventWaits();
+  if (!onEvents && !givesWay && !RenderBudget::isSpent()) return SoGLRenderAction::CONTINUE;
   if (testRunning) wireframeTestWasAborted = 1;
-  // Where the budget ended a render at full detail: the next, which keeps
-  // what this one finished, should get further.
+  // Where the budget (or an event) ended a render at full detail: the
+  // next, which keeps what this one finished, should get further.
   if (!onEvents && RenderBudget::getDetail() == RenderBudget::FULL_DETAIL)
     RenderBudget::noteEnded(action->getCurPath());
   // A render of the world as a path (a highlight) has no finishing callback

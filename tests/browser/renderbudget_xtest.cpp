@@ -325,6 +325,69 @@ TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundSaysSoOnceAndR
   EXPECT_EQ(messageLine(w), " ");
 }
 
+// A world of forty small costly parts (each computes for a twentieth of
+// the budget at full detail) whose renders at full detail from the loop
+// post an event to the window at their first part: such a render gives
+// way to the event at once (it was asked for by nobody), instead of
+// running to the end of its budget.
+struct WayBurner {
+  std::string seen;  // 'b' a part drawn, 't' a part drawn by a try, 'E' the event handled
+  Window window = 0;
+  Atom poke = 0;
+  bool poked = false;
+};
+
+void wayBurnCB(void *data, SoAction *action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId()) ||
+      RenderBudget::getDetail() != RenderBudget::FULL_DETAIL)
+    return;
+  WayBurner *b = static_cast<WayBurner *>(data);
+  b->seen += RenderBudget::isGivingWay() ? 't' : 'b';
+  if (RenderBudget::isGivingWay() && !b->poked) {
+    XEvent ev = {};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = b->window;
+    ev.xclient.message_type = b->poke;
+    ev.xclient.format = 32;
+    XSendEvent(SoXt::getDisplay(), b->window, False, NoEventMask, &ev);
+    XSync(SoXt::getDisplay(), False);
+    b->poked = true;
+  }
+  const double until = threadSeconds() + WorldBudgets::kRenderSeconds / 20;
+  while (threadSeconds() < until) {
+  }
+}
+
+void wayPokeSeen(Widget, XtPointer data, XEvent *event, Boolean *) {
+  WayBurner *b = static_cast<WayBurner *>(data);
+  if (event->type == ClientMessage && event->xclient.message_type == b->poke) b->seen += 'E';
+}
+
+TEST_F(RenderBudgets, ATryAtFullDetailGivesWayToTheUser) {
+  WayBurner burner;
+  burner.window = win;
+  burner.poke = XInternAtom(SoXt::getDisplay(), "GLIMMORA_TEST_POKE", False);
+  XtAddEventHandler(viewer->getNormalWidget(), NoEventMask, True, wayPokeSeen, &burner);
+  VrmlSeparator *world = glimmora_test::squareWorld(SbColor(0, 1, 0));
+  for (int i = 0; i < 40; i++) {
+    SoCallback *cb = new SoCallback;
+    cb->setCallback(wayBurnCB, &burner);
+    world->addChild(cb);
+  }
+  w->loadScene(world);
+  ASSERT_TRUE(pumpUntilIdle());
+  XtRemoveEventHandler(viewer->getNormalWidget(), NoEventMask, True, wayPokeSeen, &burner);
+  // The first render ran to its budget; the first try gave way after its
+  // first part or the next (the event is looked at every few milliseconds).
+  const size_t tried = burner.seen.find('t');
+  ASSERT_NE(tried, std::string::npos) << burner.seen;
+  EXPECT_GE(tried, 10u) << "the first render, to the end of its budget: " << burner.seen;
+  const size_t handled = burner.seen.find('E');
+  ASSERT_NE(handled, std::string::npos) << burner.seen;
+  EXPECT_LE(handled - tried, 2u) << burner.seen;
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::LOW_COMPLEXITY);
+}
+
 // A world too slow down to some detail rests at the next one down, and the
 // message line names it and why; at the detail below full, every face of
 // a face set is drawn (its solids are only made coarser). A world drawn
