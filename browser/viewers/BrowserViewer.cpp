@@ -847,26 +847,25 @@ SbBool BrowserViewer<Base>::isInteracting() {
   return this->interactiveCount > 0 || isMoving();
 }
 
+namespace {
+// The events that came while the loop was drawing go first: this pass of
+// the idle queue may have begun before they did. TRUE when the sensor was
+// scheduled again for after them.
+SbBool afterEvents(SoSensor *sensor) {
+  if ((XtAppPending(SoXt::getAppContext()) & XtIMXEvent) == 0) return FALSE;
+  static_cast<SoIdleSensor *>(sensor)->schedule();
+  return TRUE;
+}
+}  // namespace
+
 template <class Base>
-void BrowserViewer<Base>::lowerDetailCB(void *viewer, SoSensor *) {
-  BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
-  // The events that came during the ended render go first: this pass of
-  // the idle queue may have begun before they did.
-  if ((XtAppPending(SoXt::getAppContext()) & XtIMXEvent) != 0) {
-    v->lowerDetailSensor->schedule();
-    return;
-  }
-  v->redraw();
+void BrowserViewer<Base>::lowerDetailCB(void *viewer, SoSensor *sensor) {
+  if (!afterEvents(sensor)) static_cast<BrowserViewer<Base> *>(viewer)->redraw();
 }
 
 template <class Base>
-void BrowserViewer<Base>::fullDetailCB(void *viewer, SoSensor *) {
-  BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
-  if ((XtAppPending(SoXt::getAppContext()) & XtIMXEvent) != 0) {
-    v->fullDetailSensor->schedule();
-    return;
-  }
-  v->tryFullDetail();
+void BrowserViewer<Base>::fullDetailCB(void *viewer, SoSensor *sensor) {
+  if (!afterEvents(sensor)) static_cast<BrowserViewer<Base> *>(viewer)->tryFullDetail();
 }
 
 template <class Base>

@@ -69,6 +69,25 @@ struct Burner {
   bool poked = false;
 };
 
+// Sends the window a message of the test's own: queued behind the render
+// that sends it, the loop has it before anything idle.
+void postPoke(Window window, Atom poke) {
+  XEvent ev = {};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = window;
+  ev.xclient.message_type = poke;
+  ev.xclient.format = 32;
+  XSendEvent(SoXt::getDisplay(), window, False, NoEventMask, &ev);
+  XSync(SoXt::getDisplay(), False);
+}
+
+// Computes for the given processor time.
+void computeFor(double seconds) {
+  const double until = threadSeconds() + seconds;
+  while (threadSeconds() < until) {
+  }
+}
+
 void burnCB(void *data, SoAction *action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
   Burner *b = static_cast<Burner *>(data);
@@ -76,19 +95,10 @@ void burnCB(void *data, SoAction *action) {
   b->seen += full ? 'F' : 'L';
   if (RenderBudget::getDetail() > b->burnsUpTo) return;
   if (!b->poked && b->window != 0) {
-    // Queued behind this render: the loop has it before anything idle.
-    XEvent ev = {};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = b->window;
-    ev.xclient.message_type = b->poke;
-    ev.xclient.format = 32;
-    XSendEvent(SoXt::getDisplay(), b->window, False, NoEventMask, &ev);
-    XSync(SoXt::getDisplay(), False);
+    postPoke(b->window, b->poke);
     b->poked = true;
   }
-  const double until = threadSeconds() + 1.6 * WorldBudgets::kRenderSeconds;
-  while (threadSeconds() < until) {
-  }
+  computeFor(1.6 * WorldBudgets::kRenderSeconds);
 }
 
 void pokeSeen(Widget, XtPointer data, XEvent *event, Boolean *) {
@@ -329,45 +339,26 @@ TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundSaysSoOnceAndR
 // the budget at full detail) whose renders at full detail from the loop
 // post an event to the window at their first part: such a render gives
 // way to the event at once (it was asked for by nobody), instead of
-// running to the end of its budget.
-struct WayBurner {
-  std::string seen;  // 'b' a part drawn, 't' a part drawn by a try, 'E' the event handled
-  Window window = 0;
-  Atom poke = 0;
-  bool poked = false;
-};
-
+// running to the end of its budget. Each part drawn notes 'b', or 't' in
+// such a render.
 void wayBurnCB(void *data, SoAction *action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId()) ||
       RenderBudget::getDetail() != RenderBudget::FULL_DETAIL)
     return;
-  WayBurner *b = static_cast<WayBurner *>(data);
+  Burner *b = static_cast<Burner *>(data);
   b->seen += RenderBudget::isGivingWay() ? 't' : 'b';
   if (RenderBudget::isGivingWay() && !b->poked) {
-    XEvent ev = {};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = b->window;
-    ev.xclient.message_type = b->poke;
-    ev.xclient.format = 32;
-    XSendEvent(SoXt::getDisplay(), b->window, False, NoEventMask, &ev);
-    XSync(SoXt::getDisplay(), False);
+    postPoke(b->window, b->poke);
     b->poked = true;
   }
-  const double until = threadSeconds() + WorldBudgets::kRenderSeconds / 20;
-  while (threadSeconds() < until) {
-  }
-}
-
-void wayPokeSeen(Widget, XtPointer data, XEvent *event, Boolean *) {
-  WayBurner *b = static_cast<WayBurner *>(data);
-  if (event->type == ClientMessage && event->xclient.message_type == b->poke) b->seen += 'E';
+  computeFor(WorldBudgets::kRenderSeconds / 20);
 }
 
 TEST_F(RenderBudgets, ATryAtFullDetailGivesWayToTheUser) {
-  WayBurner burner;
+  Burner burner;
   burner.window = win;
   burner.poke = XInternAtom(SoXt::getDisplay(), "GLIMMORA_TEST_POKE", False);
-  XtAddEventHandler(viewer->getNormalWidget(), NoEventMask, True, wayPokeSeen, &burner);
+  XtAddEventHandler(viewer->getNormalWidget(), NoEventMask, True, pokeSeen, &burner);
   VrmlSeparator *world = glimmora_test::squareWorld(SbColor(0, 1, 0));
   for (int i = 0; i < 40; i++) {
     SoCallback *cb = new SoCallback;
@@ -376,7 +367,7 @@ TEST_F(RenderBudgets, ATryAtFullDetailGivesWayToTheUser) {
   }
   w->loadScene(world);
   ASSERT_TRUE(pumpUntilIdle());
-  XtRemoveEventHandler(viewer->getNormalWidget(), NoEventMask, True, wayPokeSeen, &burner);
+  XtRemoveEventHandler(viewer->getNormalWidget(), NoEventMask, True, pokeSeen, &burner);
   // The first render ran to its budget; the first try gave way after its
   // first part or the next (the event is looked at every few milliseconds).
   const size_t tried = burner.seen.find('t');
