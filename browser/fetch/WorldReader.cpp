@@ -144,12 +144,16 @@ WorldReader::Result WorldReader::read(const void *bytes, size_t size, SbBool tru
 // ---------------------------------------------------------------------------
 // Reading a slice at a time
 
-// The sanitizer's notes of a switch from one stack to another (present
-// when the program runs under AddressSanitizer).
+// The sanitizers' notes of a switch from one stack to another (present
+// when the program runs under AddressSanitizer, or ThreadSanitizer).
 extern "C" void __sanitizer_start_switch_fiber(void **fakeStackSave, const void *bottom, size_t size)
     __attribute__((weak));
 extern "C" void __sanitizer_finish_switch_fiber(void *fakeStackSave, const void **bottomOld, size_t *sizeOld)
     __attribute__((weak));
+extern "C" void *__tsan_get_current_fiber() __attribute__((weak));
+extern "C" void *__tsan_create_fiber(unsigned flags) __attribute__((weak));
+extern "C" void __tsan_destroy_fiber(void *fiber) __attribute__((weak));
+extern "C" void __tsan_switch_to_fiber(void *fiber, unsigned flags) __attribute__((weak));
 
 struct WorldReader::Reading::Fiber {
   // The reader runs on a stack of its own, reserved (not taken) at this
@@ -166,12 +170,25 @@ struct WorldReader::Reading::Fiber {
   SoReadBudget *budget = nullptr;
   SbBool loading = FALSE;
   std::chrono::steady_clock::time_point deadline;
-  // For the sanitizer: the stacks switched from and to.
+  // For the sanitizers: the stacks switched from and to; ThreadSanitizer's
+  // own record of each side.
   void *callerFake = nullptr, *readerFake = nullptr;
   const void *callerBottom = nullptr;
   size_t callerSize = 0;
+  void *tsanCaller = nullptr, *tsanReader = nullptr;
 
-  Fiber() { state.beingRead = &beingRead; }
+  Fiber() {
+    state.beingRead = &beingRead;
+    if (__tsan_create_fiber != nullptr) tsanReader = __tsan_create_fiber(0);
+  }
+  ~Fiber() {
+    if (tsanReader != nullptr) __tsan_destroy_fiber(tsanReader);
+  }
+  // Tells ThreadSanitizer which side runs from now on (the two follow
+  // each other on one thread: each switch orders them).
+  void tsanSwitch(void *to) {
+    if (to != nullptr) __tsan_switch_to_fiber(to, 0);
+  }
   // Exchanges what the process keeps for a read with what the other side
   // keeps.
   void exchange() {
@@ -185,6 +202,8 @@ struct WorldReader::Reading::Fiber {
   void enter() {
     exchange();
     if (__sanitizer_start_switch_fiber != nullptr) __sanitizer_start_switch_fiber(&callerFake, stack, STACK_BYTES);
+    if (__tsan_get_current_fiber != nullptr) tsanCaller = __tsan_get_current_fiber();
+    tsanSwitch(tsanReader);
     swapcontext(&caller, &reader);
     if (__sanitizer_finish_switch_fiber != nullptr) __sanitizer_finish_switch_fiber(callerFake, nullptr, nullptr);
     exchange();
@@ -193,7 +212,9 @@ struct WorldReader::Reading::Fiber {
   void leave(bool ending) {
     if (__sanitizer_start_switch_fiber != nullptr)
       __sanitizer_start_switch_fiber(ending ? nullptr : &readerFake, callerBottom, callerSize);
-    if (ending) return;  // the return of the reader's function goes back
+    tsanSwitch(tsanCaller);
+    // Ending, the reader is never resumed: no frame of its stack returns
+    // (ThreadSanitizer would count each return on the caller's side).
     swapcontext(&reader, &caller);
     arrived();
   }

@@ -542,10 +542,13 @@ TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
     findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
     return !found.empty();
   });
+  // One box, for the failure that came first (each texture's result is
+  // used as it comes).
   std::vector<Box> boxes = takeErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].message,
-            "Could not find or open file, cannot transfer data.\nfile:" + tmp.file("gone1.rgb"));
+  const std::string text = "Could not find or open file, cannot transfer data.\nfile:";
+  EXPECT_TRUE(boxes[0].message == text + tmp.file("gone1.rgb") || boxes[0].message == text + tmp.file("gone2.rgb"))
+      << boxes[0].message;
 }
 
 // A world whose inlines and textures fail has two Error boxes: the first

@@ -29,10 +29,14 @@
 #endif
 
 // Allocations through new fail (std::bad_alloc) once a countdown armed by
-// a test runs out; disarmed, new is plain malloc.
+// a test runs out; disarmed, new is plain malloc. (ThreadSanitizer's
+// runtime brings its own new, which the program cannot replace: there the
+// countdown does nothing, and the test that arms it is skipped.)
 namespace {
 long newCountdown = -1;  // -1: disarmed
 }  // namespace
+
+#if !defined(GLIMMORA_TSAN)
 
 void *operator new(size_t size) {
   if (newCountdown == 0) throw std::bad_alloc();
@@ -56,6 +60,7 @@ void operator delete(void *p) noexcept { free(p); }
 void operator delete[](void *p) noexcept { free(p); }
 void operator delete(void *p, size_t) noexcept { free(p); }
 void operator delete[](void *p, size_t) noexcept { free(p); }
+#endif
 
 namespace {
 
@@ -160,6 +165,9 @@ TEST_F(WorldReaderTest, BudgetsNestAndEveryReadUnderThemCounts) {
 // (What a read cut short by a failed allocation leaves unreleased is not
 // looked at: the leak check is off while allocations fail.)
 TEST_F(WorldReaderTest, AllocationFailureAnywhereEndsTheReadNotTheProgram) {
+#if defined(GLIMMORA_TSAN)
+  GTEST_SKIP() << "new is ThreadSanitizer's own here";
+#endif
   const std::string text =
       "#VRML V1.0 ascii\nSeparator { DEF C Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
       "AsciiText { string [ \"a long string that does not fit a string's own storage\", \"b\" ] }\n"
@@ -237,11 +245,11 @@ TEST_F(WorldReaderTest, AReadRunsASliceAtATime) {
   EXPECT_FALSE(dropped.step(0));
 }
 
-#if !defined(GLIMMORA_ASAN)
+#if !defined(GLIMMORA_ASAN) && !defined(GLIMMORA_TSAN)
 // A field's values that the C library cannot give memory for (its
 // storage comes from malloc and realloc, which then answer NULL) end the
 // read the same way. The address space of a child is limited so that
-// they do; the sanitizer build reserves more than any such limit allows.
+// they do; the sanitizer builds reserve more than any such limit allows.
 TEST_F(WorldReaderTest, AFieldArrayWithoutMemoryEndsTheRead) {
   const std::string text = repeated("#VRML V1.0 ascii\nCoordinate3 { point [", "0 0 0,", 4000000, "] }\n");
   const pid_t child = fork();
