@@ -551,10 +551,11 @@ TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
       << boxes[0].message;
 }
 
-// A world whose inlines and textures fail has two Error boxes: the first
-// failed inline's and the first failed texture's, one each however many
-// fail. The next world's failures of each kind take over the box of their
-// kind, and a world that cannot be loaded has a box of its own.
+// A world whose inlines and textures fail has two Error boxes: one naming
+// a failed inline, one a failed texture (whichever failed first: results
+// are used as they come), one each however many fail. The next world's
+// failures of each kind take over the box of their kind, and a world that
+// cannot be loaded has a box of its own.
 TEST_F(Viewer, AFailedInlineAndAFailedTextureEachKeepTheirBox) {
   auto world = [&](const std::string &name) {
     const std::string path = tmp.file(name + ".wrl");
@@ -568,11 +569,18 @@ TEST_F(Viewer, AFailedInlineAndAFailedTextureEachKeepTheirBox) {
     return path;
   };
   const std::string text = "Could not find or open file, cannot transfer data.\nfile:";
+  // The messages on show, with the number of the inline or texture named
+  // (1 or 2) as '*'.
   auto messages = [] {
     std::vector<std::string> said;
     for (const Box &b : glimmora_test::errorBoxesShown()) {
       EXPECT_EQ(b.title, "Error");
-      said.push_back(b.message);
+      std::string m = b.message;
+      for (const char *which : {"-i", "-t"}) {
+        const size_t at = m.rfind(which);
+        if (at != std::string::npos && at + 2 < m.size() && (m[at + 2] == '1' || m[at + 2] == '2')) m[at + 2] = '*';
+      }
+      said.push_back(m);
     }
     std::sort(said.begin(), said.end());
     return said;
@@ -582,14 +590,14 @@ TEST_F(Viewer, AFailedInlineAndAFailedTextureEachKeepTheirBox) {
     load(world(name));
     ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && messages().size() >= 2; }));
     pumpUntilIdle();
-    const std::vector<std::string> expected = {text + tmp.file(name + "-i1.wrl"), text + tmp.file(name + "-t1.rgb")};
+    const std::vector<std::string> expected = {text + tmp.file(name + "-i*.wrl"), text + tmp.file(name + "-t*.rgb")};
     EXPECT_EQ(messages(), expected);
   }
   const std::string missing = tmp.file("missing.wrl");
   window()->loadURLData(missing.c_str(), ("file:" + missing).c_str());
   ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && messages().size() >= 3; }));
-  const std::vector<std::string> all = {text + missing, text + tmp.file("second-i1.wrl"),
-                                        text + tmp.file("second-t1.rgb")};
+  const std::vector<std::string> all = {text + missing, text + tmp.file("second-i*.wrl"),
+                                        text + tmp.file("second-t*.rgb")};
   EXPECT_EQ(messages(), all);
   takeErrorBoxes();
 }
