@@ -6,6 +6,7 @@
 #include "SoEmissiveColorElement.h"
 #include "SoGLCacheList.h"
 #include "SoGLRenderAction.h"
+#include "SoGLRenderCache.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoLocalBBoxMatrixElement.h"
 #include "SoModelMatrixElement.h"
@@ -46,7 +47,8 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
   TraversalCode code = getTraversalCode(action, last);
   if (code == NONE) return;
   bool cacheOpen = SoCacheElement::anyOpen(state);
-  bool canCache = code == ALL_CHILDREN && renderCaching.getValue() != OFF && !cacheOpen && !forced;
+  bool wanted = code == ALL_CHILDREN && renderCaching.getValue() != OFF && !cacheOpen && !forced;
+  bool canCache = wanted && !cachingDeferred;
   bool canCall = code == ALL_CHILDREN;
   // No enclosing separator may keep a recording made in the highlight colour.
   if (forced && cacheOpen) SoCacheElement::invalidate(state);
@@ -65,15 +67,33 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
         children->traverse(action, 0, last);
       else
         SoGroup::GLRender(action);
+      // Drawn whole without a cache of its own: the children's caches
+      // stand, and a recording of this one calls them. Ended inside, it
+      // waits for them.
+      if (wanted) cachingDeferred = action->hasTerminated() || cutShort >= 2;
     }
     state->pop();
   } else if (cacheList->call(action)) {
     state->pop();
   } else {
     cacheList->open(action, renderCaching.getValue() == AUTO);
+    SoGLRenderCache *recording = nullptr;
+    if (SoCacheElement::anyOpen(state)) {
+      const SoCacheElement *elt =
+          static_cast<const SoCacheElement *>(state->getConstElement(SoCacheElement::getClassStackIndex()));
+      recording = static_cast<SoGLRenderCache *>(elt->getCache());
+      recording->ref();
+    }
     SoGroup::GLRender(action);
     state->pop();
     cacheList->close(action);
+    // A render ended inside it (or a list stopped for its size) leaves
+    // no whole recording: the children record theirs first.
+    if (action->hasTerminated() || (recording != nullptr && !recording->isClosed())) {
+      cachingDeferred = TRUE;
+      if (recording != nullptr && cutShort < 2) cutShort++;
+    }
+    if (recording != nullptr) recording->unref(state);
   }
   if (culling) cullBits = savedBits;
 }

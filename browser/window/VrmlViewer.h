@@ -74,8 +74,15 @@ struct WorldHints {
 };
 
 // The browser's error box: an OK-only "Error Dialog" on the widget's shell
-// with text and, on a line of its own, second (NULL: none).
+// with text and, on a line of its own, second (NULL: none). A box of the
+// same title on show takes the new lines instead.
 void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *text, const char *second);
+// The same, where boxes of one title stand for several kinds of message
+// (a failed world, a failed inline, a failed texture): a box on show of
+// the same title and kind takes the new lines; one of another kind stays
+// as it is, and the message gets a box of its own.
+void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *kind, const char *text,
+                               const char *second);
 
 // The browser's main window: menus, location line, the walk and examiner
 // viewers around one common root (one of them shown), the message line.
@@ -134,10 +141,11 @@ class VrmlViewer : public SoXtComponent {
   void loadScene(VrmlSeparator *separator, const WorldHints *hints);
   static VrmlSeparator *readAll(SoInput *in);
   // The Error box for a failed fetch; false when the code has no text
-  // (no box was shown).
-  bool displayFetchErr(UrlFetchErrorCode code, URL *request);
+  // (no box was shown). Failed worlds, inlines and textures have a box
+  // each (kind: NULL for a world, else "inline" or "texture").
+  bool displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind = nullptr);
   // The same Error box for a URL that no request of its own stands for.
-  bool displayFetchErr(UrlFetchErrorCode code, const char *url);
+  bool displayFetchErr(UrlFetchErrorCode code, const char *url, const char *kind = nullptr);
   static void resolveNestedURLs(SoNode *node, const URLInfo &base);
   static const char *fetchErrorText(int code);
   // The warning shown when a world arrives that holds no nodes.
@@ -163,6 +171,14 @@ class VrmlViewer : public SoXtComponent {
   // What the message line says at rest while the world on display is
   // drawn at lower detail than it asks for.
   static const char *const loweredDetailText;
+  // What it says at rest while the shown picture is drawn at lower detail
+  // to keep within the render budget (RenderBudget's levels, the first
+  // for full detail and empty), or shows the background for it.
+  static const char *const budgetDetailTexts[];
+  static const char *const notDrawnText;
+  // The message line's text at rest: what the picture of the world lacks
+  // and why, or nothing.
+  const char *restingText() const;
   // The most complexity the world on display is drawn at (1: as it asks).
   float getComplexityCap() const { return complexityCap; }
 
@@ -231,6 +247,11 @@ class VrmlViewer : public SoXtComponent {
   static void endWorldRender(VrmlViewer *w, SoGLRenderAction *action, SbBool ended);
   static void startMotionCB(void *window, SoXtViewer *viewer);
   static void finishedMotionCB(void *window, SoXtViewer *viewer);
+  // The viewers say what each picture they show holds (RenderBudget);
+  // the message line follows at rest.
+  static void worldShownCB(void *window, int detail, SbBool drawn);
+  int shownDetail = 0;
+  int shownDrawn = 1;
   // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.
   static uint32_t getTimeTicks();
   // Seconds between two tick values (a tick counts as 1/60 s).

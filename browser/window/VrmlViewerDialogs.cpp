@@ -34,10 +34,11 @@
 #include "WorldBudgets.h"
 
 namespace {
-// The boxes on show: at most one for each title on each shell.
+// The boxes on show: at most one for each title and kind on each shell.
 struct ShownBox {
   Widget shell;
   std::string title;
+  std::string kind;
   Widget box;
 };
 std::vector<ShownBox> &shownBoxes() {
@@ -56,11 +57,16 @@ void boxGoneCB(Widget w, XtPointer, XtPointer) {
 }
 }  // namespace
 
-// The lines often name a URL of a world, which may be of any length. A
-// box of the same title already on show gets the new lines and comes up
-// again, on top: however many errors come (a world refused again and
-// again), one box stands for them, the latest.
 void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *text, const char *second) {
+  MyCreateSimpleErrorDialog(widget, title, nullptr, text, second);
+}
+
+// The lines often name a URL of a world, which may be of any length. A
+// box of the same title and kind already on show gets the new lines and
+// comes up again, on top: however many errors come (a world refused again
+// and again), one box stands for them, the latest.
+void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *kind, const char *text,
+                               const char *second) {
   const SbString first = shownText(text, SHOWN_TEXT_MAX_BYTES, SEVERAL_LINES);
   const SbString next = shownText(second, SHOWN_TEXT_MAX_BYTES, SEVERAL_LINES);
   const char *line1 = text != nullptr ? first.getString() : nullptr;
@@ -68,8 +74,9 @@ void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *tex
   Widget shell = SoXt::getShellWidget(widget);
   if (shell == nullptr) return;
   const std::string name = title != nullptr ? title : "";
+  const std::string sort = kind != nullptr ? kind : "";
   for (const ShownBox &b : shownBoxes())
-    if (b.shell == shell && b.title == name && XtIsManaged(b.box)) {
+    if (b.shell == shell && b.title == name && b.kind == sort && XtIsManaged(b.box)) {
       SoXt::setSimpleErrorDialogText(b.box, line1, line2);
       // Shown anew (its shell mapped again), so that it comes up on top.
       XtUnmanageChild(b.box);
@@ -80,7 +87,7 @@ void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *tex
   if (box == nullptr) return;
   XtAddCallback(box, XmNokCallback, boxGoneCB, nullptr);
   XtAddCallback(box, XmNdestroyCallback, boxGoneCB, nullptr);
-  shownBoxes().push_back({shell, name, box});
+  shownBoxes().push_back({shell, name, sort, box});
 }
 
 namespace {

@@ -292,11 +292,11 @@ void VrmlViewer::dropFailedWorldRequest(URL *request, UrlFetchErrorCode code) {
 // One box each for the inlines and the textures of a world: an error
 // counts as shown only once its box was.
 void VrmlViewer::showInlineError(UrlFetchErrorCode code, const char *url) {
-  if (!inlineErrorShown && displayFetchErr(code, url)) inlineErrorShown = 1;
+  if (!inlineErrorShown && displayFetchErr(code, url, "inline")) inlineErrorShown = 1;
 }
 
 void VrmlViewer::showTextureError(UrlFetchErrorCode code, URL *request) {
-  if (!textureErrorShown && displayFetchErr(code, request)) textureErrorShown = 1;
+  if (!textureErrorShown && displayFetchErr(code, request, "texture")) textureErrorShown = 1;
 }
 
 void VrmlViewer::warnOnce(WorldBudget &budget, const char *text) {
@@ -759,18 +759,18 @@ void VrmlViewer::setComplexityCap(float cap) {
   if (requests->getState() == FETCH_IDLE) setFetchingState(FETCH_IDLE);
 }
 
-bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request) {
-  return displayFetchErr(code, request->urlString.getString());
+bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind) {
+  return displayFetchErr(code, request->urlString.getString(), kind);
 }
 
-bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, const char *url) {
+bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, const char *url, const char *kind) {
   // No ftp: transfer is made; the user is told so rather than that the
   // protocol is unknown.
   if (code == URL_UNKNOWN_PROTOCOL && url != nullptr && VRML::schemeLength(url) == 3 && strncasecmp(url, "ftp", 3) == 0)
     code = URL_FTP_NOT_SUPPORTED;
   const char *text = fetchErrorText(code);
   if (text == nullptr || getWidget() == nullptr) return false;
-  MyCreateSimpleErrorDialog(getWidget(), "Error", text, url);
+  MyCreateSimpleErrorDialog(getWidget(), "Error", kind, text, url);
   return true;
 }
 

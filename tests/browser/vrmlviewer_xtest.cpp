@@ -581,6 +581,57 @@ TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
       << boxes[0].message;
 }
 
+// A world whose inlines and textures fail has two Error boxes: one naming
+// a failed inline, one a failed texture (whichever failed first: results
+// are used as they come), one each however many fail. The next world's
+// failures of each kind take over the box of their kind, and a world that
+// cannot be loaded has a box of its own.
+TEST_F(Viewer, AFailedInlineAndAFailedTextureEachKeepTheirBox) {
+  auto world = [&](const std::string &name) {
+    const std::string path = tmp.file(name + ".wrl");
+    EXPECT_TRUE(glimmora_test::writeFile(
+        path, "#VRML V1.0 ascii\nSeparator {\n"
+              "  Separator { Texture2 { filename \"" + name + "-t1.rgb\" } Cube {} }\n"
+              "  WWWInline { name \"" + name + "-i1.wrl\" }\n"
+              "  Separator { Texture2 { filename \"" + name + "-t2.rgb\" } Cube {} }\n"
+              "  WWWInline { name \"" + name + "-i2.wrl\" }\n"
+              "}\n"));
+    return path;
+  };
+  const std::string text = "Could not find or open file, cannot transfer data.\nfile:";
+  // The messages on show, with the number of the inline or texture named
+  // (1 or 2) as '*'.
+  auto messages = [] {
+    std::vector<std::string> said;
+    for (const Box &b : glimmora_test::errorBoxesShown()) {
+      EXPECT_EQ(b.title, "Error");
+      std::string m = b.message;
+      for (const char *which : {"-i", "-t"}) {
+        const size_t at = m.rfind(which);
+        if (at != std::string::npos && at + 2 < m.size() && (m[at + 2] == '1' || m[at + 2] == '2')) m[at + 2] = '*';
+      }
+      said.push_back(m);
+    }
+    std::sort(said.begin(), said.end());
+    return said;
+  };
+  for (const std::string name : {"first", "second"}) {
+    SCOPED_TRACE(name);
+    load(world(name));
+    ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && messages().size() >= 2; }));
+    pumpUntilIdle();
+    const std::vector<std::string> expected = {text + tmp.file(name + "-i*.wrl"), text + tmp.file(name + "-t*.rgb")};
+    EXPECT_EQ(messages(), expected);
+  }
+  const std::string missing = tmp.file("missing.wrl");
+  window()->loadURLData(missing.c_str(), ("file:" + missing).c_str());
+  ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && messages().size() >= 3; }));
+  const std::vector<std::string> all = {text + missing, text + tmp.file("second-i*.wrl"),
+                                        text + tmp.file("second-t*.rgb")};
+  EXPECT_EQ(messages(), all);
+  takeErrorBoxes();
+}
+
 TEST_F(Viewer, HintsTakeTheFirstValueAndCachingStopsAboveTheCamera) {
   const std::string path = tmp.file("w.wrl");
   ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
@@ -1051,6 +1102,35 @@ void probeCB(void *data, SoAction *action) {
 }
 
 }  // namespace
+
+// A world whose camera a transformation places (as one CAD program's
+// writer puts it, in a TransformSeparator under a MatrixTransform): the
+// near and far planes are fitted where the drawing puts the eye, and the
+// world is seen.
+TEST_F(Viewer, ACameraUnderAMatrixTransformSeesItsWorld) {
+  const std::string path = tmp.file("placed.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path,
+                                       "#VRML V1.0 ascii\n"
+                                       "Separator {\n"
+                                       "  TransformSeparator {\n"
+                                       "    MatrixTransform { matrix 1 0 0 0  0 1 0 0  0 0 1 0  0 0 -1000 1 }\n"
+                                       "    PerspectiveCamera { position 0 0 1010 }\n"
+                                       "  }\n"
+                                       "  LightModel { model BASE_COLOR }\n"
+                                       "  BaseColor { rgb 1 0 0 }\n"
+                                       "  Cube { width 2 height 2 depth 2 }\n"
+                                       "}\n"));
+  load(path);
+  SoXtViewer *v = window()->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  const Window win = v->getNormalWindow();
+  const SbVec2s size = v->getGlxSize();
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(win, size[0] / 2, size[1] / 2) == 0xff0000u; }))
+      << "the red cube in the middle";
+  // The eye is 10 from the cube's centre: the planes bracket its depth.
+  EXPECT_NEAR(v->getCamera()->nearDistance.getValue(), 9.0f, 0.05f);
+  EXPECT_NEAR(v->getCamera()->farDistance.getValue(), 11.0f, 0.05f);
+}
 
 TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   VrmlViewer *w = window();
