@@ -17,15 +17,52 @@ struct SbNameEntry::Chunk {
   Chunk *next;
 };
 
+namespace {
+
+// The entries of the texts looked up last, by their first eight bytes and
+// their length: a reader meets the same few words (class and field names)
+// over and over, and finds them here without hashing them. Entries live
+// for the whole process, so a slot never goes stale.
+struct RecentName {
+  uint64_t head;  // the first eight bytes, zero past the end of the text
+  size_t length;
+  const SbNameEntry *entry;
+};
+RecentName recentNames[512];
+
+uint64_t headWord(const char *s, size_t len) {
+  uint64_t word = 0;
+  if (len >= 8) {
+    memcpy(&word, s, 8);
+  } else {
+    for (size_t i = 0; i < len; i++) word |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+  }
+  return word;
+}
+
+// Whether the len bytes at a and b from byte 8 on are the same.
+bool sameTail(const char *a, const char *b, size_t len) {
+  for (size_t i = 8; i < len; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 int SbNameEntry::nameTableSize = 0;
 SbNameEntry **SbNameEntry::nameTable = nullptr;
 SbNameEntry::Chunk *SbNameEntry::chunk = nullptr;
+int SbNameEntry::numEntries = 0;
+const SbNameEntry *SbNameEntry::empty = nullptr;
 
 void SbNameEntry::initClass() {
   nameTableSize = NAME_TABLE_SIZE;
   nameTable = new SbNameEntry *[nameTableSize];
   for (int i = 0; i < nameTableSize; i++) nameTable[i] = nullptr;
   chunk = nullptr;
+  numEntries = 0;
+  empty = nullptr;
+  for (RecentName &r : recentNames) r = RecentName{0, 0, nullptr};
 }
 
 const SbNameEntry *SbNameEntry::insert(const char *s) {
@@ -36,8 +73,31 @@ const SbNameEntry *SbNameEntry::insert(const char *s) {
   for (SbNameEntry *e = *head; e != nullptr; e = e->next) {
     if (e->hashValue == h && e->string[0] == s[0] && strcmp(e->string, s) == 0) return e;
   }
+  return insertNew(s, strlen(s), h, head);
+}
 
-  size_t len = strlen(s) + 1;
+const SbNameEntry *SbNameEntry::insert(const char *s, size_t len) {
+  const uint64_t head = headWord(s, len);
+  RecentName &recent = recentNames[((head ^ len) * 0x9e3779b97f4a7c15ull) >> 55];
+  if (recent.entry != nullptr && recent.head == head && recent.length == len &&
+      (len <= 8 || sameTail(recent.entry->string, s, len)))
+    return recent.entry;
+
+  uint32_t h = SbString::hash(s, len);
+  if (nameTableSize == 0) initClass();
+
+  const SbNameEntry *found = nullptr;
+  SbNameEntry **bucket = &nameTable[h % static_cast<uint32_t>(nameTableSize)];
+  for (SbNameEntry *e = *bucket; e != nullptr && found == nullptr; e = e->next) {
+    if (e->holds(s, len, h)) found = e;
+  }
+  if (found == nullptr) found = insertNew(s, len, h, bucket);
+  recent = RecentName{head, len, found};
+  return found;
+}
+
+const SbNameEntry *SbNameEntry::insertNew(const char *s, size_t length, uint32_t h, SbNameEntry **head) {
+  size_t len = length + 1;
   char *copy;
   if (len >= static_cast<size_t>(CHUNK_SIZE)) {
     copy = static_cast<char *>(malloc(len));
@@ -54,14 +114,37 @@ const SbNameEntry *SbNameEntry::insert(const char *s) {
     chunk->curByte += len;
     chunk->bytesLeft -= static_cast<int>(len);
   }
-  memcpy(copy, s, len);
+  memcpy(copy, s, length);
+  copy[length] = '\0';
 
   SbNameEntry *entry = new SbNameEntry(copy, h, *head);
   *head = entry;
+  // Names live for the whole process: a table that kept its size would
+  // make every look-up walk longer chains as a world brings more of them.
+  if (++numEntries > 2 * static_cast<int64_t>(nameTableSize)) grow();
   return entry;
 }
 
-SbName::SbName() : entry(SbNameEntry::insert("")) {}
+void SbNameEntry::grow() {
+  if (nameTableSize > (1 << 29)) return;
+  const int newSize = 2 * nameTableSize + 1;
+  SbNameEntry **newTable = new (std::nothrow) SbNameEntry *[newSize];
+  if (newTable == nullptr) return;  // longer chains, but every name is kept
+  for (int i = 0; i < newSize; i++) newTable[i] = nullptr;
+  for (int i = 0; i < nameTableSize; i++) {
+    SbNameEntry *e = nameTable[i];
+    while (e != nullptr) {
+      SbNameEntry *next = e->next;
+      SbNameEntry **head = &newTable[e->hashValue % static_cast<uint32_t>(newSize)];
+      e->next = *head;
+      *head = e;
+      e = next;
+    }
+  }
+  delete[] nameTable;
+  nameTable = newTable;
+  nameTableSize = newSize;
+}
 
 int SbName::getLength() const { return static_cast<int>(strlen(entry->getString())); }
 

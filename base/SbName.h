@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_SBNAME_H
 #define GLIMMORA_SBNAME_H
 
+#include <cstring>
+
 #include "SbBasic.h"
 #include "SbString.h"
 
@@ -13,6 +15,13 @@ class SbNameEntry {
   static void initClass();
   // The entry of a text, made when the text is new.
   static const SbNameEntry *insert(const char *s);
+  // The same for the len characters at s (not NUL-terminated there;
+  // they hold no NUL): the reader looks names up where they lie.
+  static const SbNameEntry *insert(const char *s, size_t len);
+  // The entry of the empty text.
+  static const SbNameEntry *emptyEntry() { return empty != nullptr ? empty : (empty = insert("")); }
+  // The number of buckets of the table now (it grows with the names).
+  static int getNumBuckets() { return nameTableSize; }
 
   SbBool isEmpty() const { return string[0] == '\0'; }
   const char *getString() const { return string; }
@@ -25,18 +34,31 @@ class SbNameEntry {
   uint32_t hashValue;
   SbNameEntry *next;
 
+  // Whether the entry holds exactly the len characters at s.
+  bool holds(const char *s, size_t len, uint32_t h) const {
+    return hashValue == h && (len == 0 || string[0] == s[0]) && strncmp(string, s, len) == 0 &&
+           string[len] == '\0';
+  }
+  static const SbNameEntry *insertNew(const char *s, size_t len, uint32_t h, SbNameEntry **head);
+  // Spreads the entries over about twice as many buckets.
+  static void grow();
+
   struct Chunk;
   static int nameTableSize;
   static SbNameEntry **nameTable;
   static Chunk *chunk;
+  static int numEntries;
+  static const SbNameEntry *empty;
 };
 
 // A handle to a unique text: two names are equal when they are the same entry.
 class SbName {
  public:
-  SbName();
+  SbName() : entry(SbNameEntry::emptyEntry()) {}
   SbName(const char *s) : entry(SbNameEntry::insert(s)) {}
   SbName(const SbString &s) : entry(SbNameEntry::insert(s.getString())) {}
+  // The name of the len characters at s.
+  SbName(const char *s, size_t len) : entry(SbNameEntry::insert(s, len)) {}
   SbName(const SbName &n) = default;
   SbName &operator=(const SbName &n) = default;
 
