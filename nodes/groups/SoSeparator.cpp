@@ -54,7 +54,9 @@ void SoSeparator::init() {
   SO_NODE_SET_ENUM_TYPE(boundingBoxCaching, "CacheEnabled");
   SO_NODE_SET_ENUM_TYPE(renderCulling, "CacheEnabled");
   SO_NODE_SET_ENUM_TYPE(pickCulling, "CacheEnabled");
-  cacheList = new SoGLCacheList(numRenderCaches);
+  // The render caches are made by the first render (a world read holds
+  // many separators that may never be drawn).
+  cachesWhenBuilt = numRenderCaches;
   isBuiltIn = TRUE;
 }
 
@@ -133,6 +135,7 @@ void SoSeparator::GLRender(SoGLRenderAction *action) {
   SbBool canCache = renderCaching.getValue() != OFF && !SoCacheElement::anyOpen(state);
 
   state->push();
+  if (cacheList == nullptr) cacheList = new SoGLCacheList(cachesWhenBuilt);
   if (cacheList->call(action)) {
     state->pop();
     return;
@@ -237,7 +240,7 @@ void SoSeparator::notify(SoNotList *list) {
     bboxCache->unref();
     bboxCache = nullptr;
   }
-  cacheList->invalidateAll();
+  if (cacheList != nullptr) cacheList->invalidateAll();
   SoNode::notify(list);
 }
 
