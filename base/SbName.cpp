@@ -17,43 +17,12 @@ struct SbNameEntry::Chunk {
   Chunk *next;
 };
 
-namespace {
-
-// The entries of the texts looked up last, by their first eight bytes and
-// their length: a reader meets the same few words (class and field names)
-// over and over, and finds them here without hashing them. Entries live
-// for the whole process, so a slot never goes stale.
-struct RecentName {
-  uint64_t head;  // the first eight bytes, zero past the end of the text
-  size_t length;
-  const SbNameEntry *entry;
-};
-RecentName recentNames[512];
-
-uint64_t headWord(const char *s, size_t len) {
-  uint64_t word = 0;
-  if (len >= 8) {
-    memcpy(&word, s, 8);
-  } else {
-    for (size_t i = 0; i < len; i++) word |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
-  }
-  return word;
-}
-
-// Whether the len bytes at a and b from byte 8 on are the same.
-bool sameTail(const char *a, const char *b, size_t len) {
-  for (size_t i = 8; i < len; i++)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 int SbNameEntry::nameTableSize = 0;
 SbNameEntry **SbNameEntry::nameTable = nullptr;
 SbNameEntry::Chunk *SbNameEntry::chunk = nullptr;
 int SbNameEntry::numEntries = 0;
 const SbNameEntry *SbNameEntry::empty = nullptr;
+SbNameEntry::RecentName SbNameEntry::recentNames[512];
 
 void SbNameEntry::initClass() {
   nameTableSize = NAME_TABLE_SIZE;
@@ -76,13 +45,7 @@ const SbNameEntry *SbNameEntry::insert(const char *s) {
   return insertNew(s, strlen(s), h, head);
 }
 
-const SbNameEntry *SbNameEntry::insert(const char *s, size_t len) {
-  const uint64_t head = headWord(s, len);
-  RecentName &recent = recentNames[((head ^ len) * 0x9e3779b97f4a7c15ull) >> 55];
-  if (recent.entry != nullptr && recent.head == head && recent.length == len &&
-      (len <= 8 || sameTail(recent.entry->string, s, len)))
-    return recent.entry;
-
+const SbNameEntry *SbNameEntry::insertAndRemember(const char *s, size_t len, uint64_t head) {
   uint32_t h = SbString::hash(s, len);
   if (nameTableSize == 0) initClass();
 
@@ -92,7 +55,7 @@ const SbNameEntry *SbNameEntry::insert(const char *s, size_t len) {
     if (e->holds(s, len, h)) found = e;
   }
   if (found == nullptr) found = insertNew(s, len, h, bucket);
-  recent = RecentName{head, len, found};
+  recentNames[recentSlot(head, len)] = RecentName{head, len, found};
   return found;
 }
 

@@ -223,9 +223,11 @@ SbBool SoGroup::readChildren(SoInput *in) {
   for (;;) {
     if (in->shouldChildrenStop()) return FALSE;
     SoBase *child = nullptr;
-    ok = SoBase::read(in, child, SoNode::getClassTypeId()) && ok;
+    // A child read without failure is a node (the reader checked it).
+    const SbBool childOk = SoBase::read(in, child, SoNode::getClassTypeId());
+    ok = childOk && ok;
     if (child == nullptr) return ok;
-    if (child->isOfType(SoNode::getClassTypeId())) {
+    if (childOk || child->isOfType(SoNode::getClassTypeId())) {
       add(static_cast<SoNode *>(child));
     } else {
       // Anything else is not added.
