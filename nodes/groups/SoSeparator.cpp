@@ -65,6 +65,11 @@ SoSeparator::~SoSeparator() {
   delete cacheList;
 }
 
+SoGLCacheList *SoSeparator::getCacheList() {
+  if (cacheList == nullptr) cacheList = new SoGLCacheList(cachesWhenBuilt);
+  return cacheList;
+}
+
 void SoSeparator::setNumRenderCaches(int howMany) { numRenderCaches = howMany < 0 ? 0 : howMany; }
 
 SoSeparator::TraversalCode SoSeparator::getTraversalCode(SoAction *action, int &lastChild) {
@@ -135,8 +140,7 @@ void SoSeparator::GLRender(SoGLRenderAction *action) {
   SbBool canCache = renderCaching.getValue() != OFF && !SoCacheElement::anyOpen(state);
 
   state->push();
-  if (cacheList == nullptr) cacheList = new SoGLCacheList(cachesWhenBuilt);
-  if (cacheList->call(action)) {
+  if (getCacheList()->call(action)) {
     state->pop();
     return;
   }

@@ -64,8 +64,10 @@ class SoSeparator : public SoGroup {
 
   SoBoundingBoxCache *bboxCache = nullptr;
   // Made by the first render, with room for the number of render caches
-  // there was when the separator was built.
+  // there was when the separator was built: renders take it through
+  // getCacheList.
   SoGLCacheList *cacheList = nullptr;
+  SoGLCacheList *getCacheList();
 
  private:
   void init();
