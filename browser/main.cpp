@@ -140,7 +140,7 @@ int main(int argc, char **argv) {
   else if (url.getLength() > 0)
     viewer->loadURLData(nullptr, url.getString());
   else if (viewer->preferences.homeDocument.getLength() > 0)
-    viewer->loadURLData(nullptr, viewer->preferences.homeDocument.getString());
+    viewer->loadURLData(nullptr, viewer->preferences.homeURL().getString());
 
   SoXt::mainLoop();
   return 0;

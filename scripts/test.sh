@@ -17,21 +17,16 @@ halves=(sanitize release)
 case "${1:-}" in
   sanitize|release) halves=("$1"); shift ;;
 esac
+. "$top/scripts/progress.sh"
+phase "set-up (scripts/setup.sh: packages, locale, fonts)"
 "$top/scripts/setup.sh"
 
-# Builds one tree.  The build's output is kept back while it goes well and
-# printed in full (the compiler's errors with it) when it fails.
+# Builds one tree, its progress shown; the build's output is kept back
+# while it goes well and printed in full (the compiler's errors with it)
+# when it fails.
 build() {
   local kind=$1; shift
-  local log
-  log=$(mktemp "${TMPDIR:-/tmp}/glimmora-build.XXXXXX")
-  if ! "$top/scripts/build.sh" "$kind" -DGLIMMORA_WERROR=ON "$@" >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
-    echo "test.sh: the $kind build failed (output above)" >&2
-    return 1
-  fi
-  rm -f "$log"
+  build_tree "$kind" -DGLIMMORA_WERROR=ON "$@"
 }
 
 failed=()
@@ -39,18 +34,19 @@ failed=()
 for half in "${halves[@]}"; do
   case "$half" in
     sanitize)
-      build sanitize && (export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+      build sanitize && phase "tests in build-sanitize/ (unit, x11, e2e)" && (export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
        export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
        cd "$top/build-sanitize"
        ctest --output-on-failure -j "$(nproc)" -L 'unit|x11|e2e' "$@") || failed+=(sanitize) ;;
     release)
       # The benchmarks are compiled by the sanitizer build; a plain
       # `scripts/build.sh release` builds them again.
-      build release -DGLIMMORA_BUILD_BENCHMARKS=OFF && (cd "$top/build"
+      build release -DGLIMMORA_BUILD_BENCHMARKS=OFF && phase "tests in build/ (unit, x11)" && (cd "$top/build"
        ctest --output-on-failure -j "$(nproc)" -L 'unit|x11' "$@") || failed+=(release) ;;
   esac
 done
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "test.sh: failed: ${failed[*]}" >&2
+  phase "failed: ${failed[*]}"
   exit 1
 fi
+phase "passed: ${halves[*]}"

@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <netdb.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +10,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "RegularFile.h"
 #include "URL.h"
 
-SbString Preferences::originalHomeDoc("file:/usr/share/data/VRML/Lunestra/Lunestra.wrl.gz");
+// The build names the home world under the prefix the program is built for
+// and where it lies from the program's own folder, as installed and in the
+// build tree alike.
+#ifndef GLIMMORA_HOME_WORLD
+#define GLIMMORA_HOME_WORLD "/usr/share/data/VRML/Lunestra/Lunestra.wrl.gz"
+#endif
+#ifndef GLIMMORA_HOME_WORLD_FROM_PROGRAM
+#define GLIMMORA_HOME_WORLD_FROM_PROGRAM "../share/data/VRML/Lunestra/Lunestra.wrl.gz"
+#endif
+
+SbString Preferences::originalHomeDoc("file:" GLIMMORA_HOME_WORLD);
 SbString Preferences::originalTmpDir;
 SbString Preferences::originalHttpProxy;
 SbString Preferences::originalSocksServer;
@@ -50,6 +62,41 @@ Preferences::Preferences()
   }
   defaultPreferences();
   readFile();
+}
+
+namespace {
+
+// The home world under /usr: what a preferences file written by a program
+// built for another prefix may still name.
+const char kHomeUnderUsr[] = "file:/usr/share/data/VRML/Lunestra/Lunestra.wrl.gz";
+
+bool isRegularFile(const char *path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The home world beside the running program; empty when there is none.
+std::string ownHomeWorld() {
+  char program[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (n <= 0) return "";
+  program[n] = '\0';
+  char *slash = strrchr(program, '/');
+  if (slash == nullptr) return "";
+  *slash = '\0';
+  const std::string beside = std::string(program) + "/" GLIMMORA_HOME_WORLD_FROM_PROGRAM;
+  char found[PATH_MAX];
+  if (realpath(beside.c_str(), found) == nullptr || !isRegularFile(found)) return "";
+  return found;
+}
+
+}  // namespace
+
+SbString Preferences::homeURL() const {
+  if (homeDocument != originalHomeDoc && homeDocument != kHomeUnderUsr) return homeDocument;
+  if (isRegularFile(homeDocument.getString() + 5)) return homeDocument;  // the path after "file:"
+  const std::string own = ownHomeWorld();
+  return own.empty() ? homeDocument : SbString(("file:" + own).c_str());
 }
 
 void Preferences::defaultPreferences() {

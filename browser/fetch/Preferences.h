@@ -24,6 +24,12 @@ class Preferences {
   // Stores only the six options / only the text settings in the file.
   void saveOptions();
   void savePreferences();
+  // The home document as it is opened. The default one (the home world
+  // under the prefix the program is built for, or under /usr), when it is
+  // not there, is the program's own copy found from where the program is:
+  // under the prefix it was installed to, or in the build tree it was
+  // built in. Any other home document is itself.
+  SbString homeURL() const;
 
   SbString fileName;
   int showToolbar;

@@ -367,7 +367,7 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       updateMenuHistoryAvailability();
       break;
     case HOME:
-      if (preferences.homeDocument.getLength() > 0) fetchURL(preferences.homeDocument);
+      if (preferences.homeDocument.getLength() > 0) fetchURL(preferences.homeURL());
       break;
     case STOP_LOADING:
       if (requests->isActive()) stopLoading();

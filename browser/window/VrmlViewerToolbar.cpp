@@ -333,7 +333,7 @@ void VrmlViewer::toolbarPickCB(Widget, XtPointer id, XtPointer) {
       w->updateMenuHistoryAvailability();
       break;
     case HOME_BUTTON:
-      if (w->preferences.homeDocument.getLength() > 0) w->fetchURL(w->preferences.homeDocument);
+      if (w->preferences.homeDocument.getLength() > 0) w->fetchURL(w->preferences.homeURL());
       break;
     case RELOAD_BUTTON: w->reload(); break;
     case OPEN_LOCATION_BUTTON:

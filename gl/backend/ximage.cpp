@@ -1515,37 +1515,18 @@ void __glXimgFinish(__glRenderContext *gc)
     settleWrites(gc, xd);  // complete after the synchronisation
 }
 
-// A ConfigureNotify of the drawable in the client's queue (left there for
-// the application): the window may have another size.
-static Bool notesConfigure(Display *, XEvent *ev, XPointer arg)
-{
-    if (ev->type == ConfigureNotify && ev->xconfigure.window == *reinterpret_cast<Window *>(arg)) {
-        *reinterpret_cast<Window *>(arg) = None;
-    }
-    return False;
-}
-
-static bool configureQueued(__glDrawableRecord *dr)
-{
-    if (!XQLength(dr->display)) {
-        return false;
-    }
-    Window w = dr->drawable;
-    XEvent ev;
-    XCheckIfEvent(dr->display, &ev, notesConfigure, reinterpret_cast<XPointer>(&w));
-    return w == None;
-}
-
 // The window's size is read again only when it can have changed since the
-// last check (a ConfigureNotify of the window was read, a make-current, a
-// new glViewport, or one queued; for a window whose events cannot be
-// watched, every swap or flush): a clear in steady state costs no request.
+// last check (a ConfigureNotify or DestroyNotify of the window, read from
+// either connection before the clear decides, a make-current, a new
+// glViewport; for a window whose events cannot be watched, every swap or
+// flush): a clear in steady state costs no request.
 void __glXimgClearBuffers(__glRenderContext *gc, GLbitfield mask)
 {
     __glXimgDrawable *xd = current();
     if (xd) {
         __glDrawableRecord *dr = xd->drawable;
-        if ((!xd->sizeKnown || configureQueued(dr)) && readSize(dr, &xd->attributes)) {
+        __glXimgReadEvents(dr->display);
+        if (!xd->sizeKnown && readSize(dr, &xd->attributes)) {
             xd->sizeKnown = 1;
             const XImage *a = xd->image[0];
             if (!a || a->width != xd->attributes.width || a->height != xd->attributes.height ||

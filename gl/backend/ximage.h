@@ -33,6 +33,7 @@ struct __glXimgDrawable {
     __glXimgShm *shm;  // presentation through MIT-SHM; NULL until first put
     GLint sizeKnown;   // the window's size was read since it could last change
     GLint viewport[4]; // the viewport when the size was last looked at
+    GLint windowGone;  // the window was destroyed (its id may name another now)
 };
 
 // Fills the shifts, bit counts and colour bits of `layout` from the
@@ -43,19 +44,33 @@ void __glXimgGetVisualShifts(Display *dpy, Visual *visual, __glXimgDrawable *lay
 // whose attributes cannot be read as a window's).
 void __glXimgSetLayout(__glDrawableRecord *dr, Visual *visual, GLint depth);
 
-// Size changes of the windows drawn into come as ConfigureNotify events: the
-// back end selects them on each window (adding StructureNotifyMask to this
-// client's selection, which the application's own later selections may
-// replace: it is added again whenever the size is read), and a hook on the
-// connection notes every one that the client reads before the application
-// sees it (the event goes on to the application unchanged).  A window so
-// noted has its size read again at its next clear.  `selected` is the
-// event mask this client has selected on the window (ximagesize.cpp).
+// Size changes of the windows drawn into come as ConfigureNotify events, and
+// their end as DestroyNotify, through two selections of StructureNotifyMask
+// on each window (ximagesize.cpp):
+// - on the application's connection, added to its selection (which the
+//   application's own later selections may replace: it is added again
+//   whenever the size is read); a hook on the connection notes every such
+//   event as the client converts it, before the application sees it (the
+//   event goes on to the application unchanged);
+// - on the watcher, a connection of the back end's own to the same server,
+//   whose selection nothing the application does can take away; its events
+//   are read, without waiting, at every clear.
+// A window so noted has its size read again at its next clear.  `selected`
+// is the event mask this client has selected on the window.
 void __glXimgWatchSize(__glXimgDrawable *xd, long selected);
 void __glXimgUnwatchSize(const __glXimgDrawable *xd);
-// Whether the window's size changes reach the drawable that way (without,
-// every clear after a swap or flush reads the size).
+// Whether the window's size changes reach the drawable that way, whatever
+// the application selects (without, every clear after a swap or flush
+// reads the size).
 GLboolean __glXimgSizeWatched(const __glXimgDrawable *xd);
+// Notes the events the server has already sent on the connection (read
+// from its socket without waiting; they stay queued for the application)
+// and on its watcher.
+void __glXimgReadEvents(Display *dpy);
+// GL_TRUE when the record's window is watched and no event says it was
+// destroyed since it was set up: its id still names the window the record
+// was made for.  Reads the events already sent first.
+GLboolean __glXimgSameWindow(__glDrawableRecord *dr);
 
 // Whether buffers are presented through MIT-SHM where the server offers it
 // (on by default; off presents every image with XPutImage).  Takes effect

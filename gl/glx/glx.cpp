@@ -11,6 +11,7 @@
 #include "dlist.h"
 #include "glxcontext.h"
 #include "leo.h"
+#include "ximage.h"
 
 extern "C" {
 
@@ -283,6 +284,22 @@ GLAPI void glXDestroyContext(Display *, GLXContext ctx)
     __glDDXDestroyContext(ctx);
 }
 
+// Whether the record's drawable is still the one it was set up for, as far
+// as the client can tell without asking the server: a GLX pixmap's record
+// goes with the pixmap; a window's direct-access handle tells whether the
+// window is still there; a window drawn through X is the same while no event
+// says it was destroyed (its id could name a new window).
+static bool sameDrawable(__glDrawableRecord *dr)
+{
+    if (__glXIsGLXPixmap(dr->drawable)) {
+        return true;
+    }
+    if (dr->dgaHandle) {
+        return __glXValidDGA(dr);
+    }
+    return __glXimgSameWindow(dr);
+}
+
 GLAPI Bool glXMakeCurrent(Display *dpy, GLXDrawable drawable, GLXContext ctx)
 {
     if (drawable == 0 && !ctx) {
@@ -307,7 +324,7 @@ GLAPI Bool glXMakeCurrent(Display *dpy, GLXDrawable drawable, GLXContext ctx)
     // server. The drawable's size changes reach its back end by themselves.
     if (isReal(gc) && gc == __glX && drawable != 0 && drawable == gc->drawable && gc->drawableRecord &&
         gc->drawableRecord->drawable == drawable && gc->drawableRecord->boundContext == gc &&
-        !__glGetSyncXimgBeforeMakeCurHint()) {
+        !__glGetSyncXimgBeforeMakeCurHint() && sameDrawable(gc->drawableRecord)) {
         return True;
     }
     const GLboolean isPixmap = __glXIsGLXPixmap(drawable);

@@ -98,10 +98,21 @@ inline GLuint depthValue(double z)
 #endif
 }
 
-// First scanline whose centre is at or above y (to 1/65536).
+// The largest integer not above v (|v| far below 2^63): the conversion
+// truncates toward zero, one too high for a negative fraction.
+inline int64_t floorInt64(double v)
+{
+    const int64_t i = int64_t(v);
+    return i - int64_t(double(i) > v);
+}
+
+// First scanline whose centre is at or above y (to 1/65536).  The fixed
+// value is rounded down also below the window's origin (a viewport may start
+// there), so that the first scanline's centre lies less than one scanline
+// above y.
 inline int64_t firstScanline(GLfloat y)
 {
-    return (int64_t(double(y) * 65536.0 + 0.5) + 0x7FFF) >> 16;
+    return (floorInt64(double(y) * 65536.0 + 0.5) + 0x7FFF) >> 16;
 }
 
 inline int64_t fixedX(double x)

@@ -202,6 +202,13 @@ namespace kept {
     return _mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_set_sd(-lim)), _mm_set_sd(lim)));
 }
 
+// trifill::floorInt64 of the low lane.
+[[gnu::always_inline]] inline int64_t floorFixed(__m128d v)
+{
+    const int64_t i = _mm_cvttsd_si64(v);
+    return i - int64_t(double(i) > _mm_cvtsd_f64(v));
+}
+
 // trifill::saturateInt (NaN gives 0), without branches.
 [[gnu::always_inline]] inline GLint saturateInt(double v)
 {
@@ -476,13 +483,15 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     const __m128d k65536 = _mm_set1_pd(65536.0), half = _mm_set1_pd(0.5);
     const __m128d fyPQ = _mm_add_pd(_mm_mul_pd(_mm_unpackhi_pd(xyP, xyQ), k65536), half);
     const __m128d fyR = _mm_add_sd(_mm_mul_sd(_mm_unpackhi_pd(xyR, xyR), k65536), half);
+    // The fixed values rounded down, below the window's origin too.
+    const auto scanline = [](__m128d v) { return (floorFixed(v) + 0x7FFF) >> 16; };
     Halves h;
-    h.iyP = (_mm_cvttsd_si64(fyPQ) + 0x7FFF) >> 16;
-    h.iyR = (_mm_cvttsd_si64(fyR) + 0x7FFF) >> 16;
+    h.iyP = scanline(fyPQ);
+    h.iyR = scanline(fyR);
     if (std::max(h.iyP, int64_t(box.y0)) >= std::min(h.iyR, int64_t(box.y1))) {
         return;
     }
-    h.iyQ = (_mm_cvttsd_si64(_mm_unpackhi_pd(fyPQ, fyPQ)) + 0x7FFF) >> 16;
+    h.iyQ = scanline(_mm_unpackhi_pd(fyPQ, fyPQ));
 
     // Depth gradients: dz/dx = (ac * dyQR - bc * dyPR) * inverse and dz/dy
     // = (bc * dxPR - ac * dxQR) * inverse side by side, as (ac, bc) * (dyQR,

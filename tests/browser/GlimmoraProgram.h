@@ -33,6 +33,7 @@ namespace glimmora_program {
 inline std::string programPath() { return std::string(GLIMMORA_BINARY_DIR) + "/bin/glimmora"; }
 
 struct Launch {
+  std::string program;  // empty: the build tree's (programPath())
   std::vector<std::string> args;
   std::string outPath = "/dev/null";
   std::string errPath = "/dev/null";
@@ -57,7 +58,7 @@ inline pid_t startProgram(const Launch &l) {
     if (l.noDisplay) unsetenv("DISPLAY");
     for (const auto &e : l.env) setenv(e.first.c_str(), e.second.c_str(), 1);
     if (!l.workDir.empty() && chdir(l.workDir.c_str()) != 0) _exit(126);
-    std::string path = programPath();
+    std::string path = l.program.empty() ? programPath() : l.program;
     std::vector<char *> argv;
     for (const std::string &a : l.wrapper) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(const_cast<char *>(path.c_str()));

@@ -45,3 +45,13 @@ if(TARGET browser_e2e_tests)
   find_library(XFIXES_LIBRARY Xfixes REQUIRED)
   target_link_libraries(browser_e2e_tests PRIVATE ${XFIXES_LIBRARY})
 endif()
+
+# The home-world tests install the program into a prefix of their own
+# (cmake --install) and look for the default home document the program is
+# built with.
+foreach(target browser_unit_tests browser_e2e_tests)
+  if(TARGET ${target})
+    target_compile_definitions(${target} PRIVATE GLIMMORA_CMAKE_COMMAND="${CMAKE_COMMAND}"
+                               GLIMMORA_HOME_WORLD="${GLIMMORA_HOME_WORLD}")
+  endif()
+endforeach()

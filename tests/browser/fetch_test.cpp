@@ -320,11 +320,12 @@ TEST(FetchParts, CompressDecoderRuns) {
 TEST(FetchPreferences, DefaultsFileTmpdirAndParsing) {
   FetchEnv &e = env();
   std::string file = e.home + "/.glimmora-preferences";
-  // The first construction wrote the defaults.
+  // The first construction wrote the defaults: the home document is the
+  // home world under the prefix the program is built for.
   EXPECT_EQ(readFile(file),
             "SHOW_TOOLBAR:\t\tTrue\nSHOW_LOCATION:\t\tTrue\nSHOW_HOT_LINKS:\t\tFalse\n"
             "SHOW_DASHBOARD:\t\tTrue\nJUMP_CUTS:\t\tFalse\nDEGRADE_DURING_MOVES:\tTrue\n"
-            "HOME_DOCUMENT:\t\tfile:/usr/share/data/VRML/Lunestra/Lunestra.wrl.gz\n"
+            "HOME_DOCUMENT:\t\tfile:" GLIMMORA_HOME_WORLD "\n"
             "TMPDIR:\t\t\t" + e.envTmp + "\nSOCKS_HOST:\n" + "HTTP_PROXY:\n");
   // Child processes see TMPDIR empty.
   ASSERT_NE(getenv("TMPDIR"), nullptr);

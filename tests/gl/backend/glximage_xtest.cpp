@@ -5,6 +5,7 @@
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <xcb/xcbext.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "XTestWindow.h"
@@ -926,13 +928,19 @@ TEST(XimgBackEnd, MakeCurrentOfTheCurrentWindowSendsNothing)
 // in steady state, for the put of the image through XPutImage; everything
 // before the swap waits for nothing (through shared memory the swap waits
 // only while the server has not yet taken the image to be drawn next,
-// which depends on the server's pace).
+// which depends on the server's pace).  The same when the application has
+// replaced its selection of the window's events with its own.
 TEST(XimgBackEnd, AFrameWaitsForTheServerAtMostOnce)
 {
-    for (GLboolean shm : {GL_TRUE, GL_FALSE}) {
-        SCOPED_TRACE(int(shm));
+    using Case = std::pair<GLboolean, bool>;  // shared memory, the application's own selection
+    for (auto [shm, ownSelection] : {Case{GL_TRUE, false}, Case{GL_FALSE, false}, Case{GL_TRUE, true},
+                                     Case{GL_FALSE, true}}) {
+        SCOPED_TRACE(testing::Message() << int(shm) << (ownSelection ? ", the application's own selection" : ""));
         __glXimgUseSharedMemory(shm);
         Session s(80, 60);
+        if (ownSelection) {
+            XSelectInput(s.d.dpy, s.win, ExposureMask | KeyPressMask);
+        }
         unsigned long beforeSwaps = 0;
         auto frame = [&](int i) {
             const unsigned long before = repliesAwaited;
@@ -1046,6 +1054,155 @@ TEST(XimgBackEnd, AResizeBetweenFramesReachesTheNextFrame)
             ASSERT_EQ(px.h, size + 10);
             EXPECT_EQ(countOther(px, 0x0000FF), 0);
         }
+    }
+}
+
+namespace {
+
+// A frame as a toolkit draws it: the context made current, a clear in
+// `colour` (0xRRGGBB), a swap.
+void clearFrame(const Session &s, Window win, unsigned long colour)
+{
+    EXPECT_TRUE(glXMakeCurrent(s.d.dpy, win, s.ctx));
+    glClearColor(float((colour >> 16) & 255) / 255.0f, float((colour >> 8) & 255) / 255.0f,
+                 float(colour & 255) / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(s.d.dpy, win);
+}
+
+// Whether the whole window, at w x h, shows the colour.
+bool showsAll(Display *dpy, Window win, int w, int h, unsigned long colour)
+{
+    const Pixels px = readWindow(dpy, win);
+    return px.w == w && px.h == h && countOther(px, colour) == 0;
+}
+
+} // namespace
+
+// The application selects its own events on the window after the first
+// frame (XSelectInput replaces the whole of this client's selection, the
+// back end's part too); the window then grows, by the application's own
+// request or another client's.  The frames that follow fill the new size:
+// the back end learns of it without asking the server, as soon as the
+// server has told it (a frame begun before that may still have the old
+// size), and keeps it.
+TEST(XimgBackEnd, AResizeAfterTheApplicationsOwnSelectionReachesTheFrames)
+{
+    for (bool byAnother : {false, true}) {
+        SCOPED_TRACE(byAnother ? "resized by another client" : "resized by the application");
+        Session s(64, 64);
+        DisplayPtr other;
+        clearFrame(s, s.win, 0xFF0000);
+        XSelectInput(s.d.dpy, s.win, ExposureMask);
+        XSync(s.d.dpy, False);
+        Display *by = byAnother ? other.dpy : s.d.dpy;
+        XResizeWindow(by, s.win, 160, 120);
+        XSync(by, False);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int frames = 0;
+        bool whole = false;
+        while (!whole && std::chrono::steady_clock::now() < deadline) {
+            const unsigned long colour = frames++ % 2 ? 0x00FF00 : 0x0000FF;
+            clearFrame(s, s.win, colour);
+            whole = showsAll(s.d.dpy, s.win, 160, 120, colour);
+        }
+        ASSERT_TRUE(whole) << frames << " frames at the old size";
+        for (unsigned long colour : {0xFFFF00ul, 0x00FFFFul}) {
+            clearFrame(s, s.win, colour);
+            EXPECT_TRUE(showsAll(s.d.dpy, s.win, 160, 120, colour)) << std::hex << colour;
+        }
+        EXPECT_EQ(s.gc()->front.header.width, 160);
+        EXPECT_EQ(s.gc()->front.header.height, 120);
+    }
+}
+
+// Another client (a window manager) resizes the window; the application
+// has not read the ConfigureNotify yet, which is still in its connection's
+// socket when the next frame begins: that frame already has the new size,
+// growing and shrinking.
+TEST(XimgBackEnd, TheFirstFrameAfterAnotherClientsResizeHasTheNewSize)
+{
+    Session s(60, 40);
+    DisplayPtr wm;
+    clearFrame(s, s.win, 0xFF0000);
+    const struct {
+        int w, h;
+        unsigned long colour;
+    } sizes[] = {{90, 100, 0x0000FF}, {30, 20, 0x00FF00}, {200, 150, 0xFFFF00}, {200, 40, 0x00FFFF}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+        // The application has handled every event so far.
+        XSync(s.d.dpy, False);
+        while (XQLength(s.d.dpy) > 0) {
+            XEvent ev;
+            XNextEvent(s.d.dpy, &ev);
+        }
+        XResizeWindow(wm.dpy, s.win, unsigned(size.w), unsigned(size.h));
+        XSync(wm.dpy, False);
+        pollfd fd{ConnectionNumber(s.d.dpy), POLLIN, 0};
+        ASSERT_EQ(poll(&fd, 1, 20000), 1) << "no event came";
+        ASSERT_EQ(XQLength(s.d.dpy), 0);
+        clearFrame(s, s.win, size.colour);
+        EXPECT_TRUE(showsAll(s.d.dpy, s.win, size.w, size.h, size.colour));
+    }
+}
+
+namespace {
+
+// The id a window made by makeWindowWithId is given.
+XID idToReuse = 0;
+
+// A mapped w x h window of the visual under a given id (the server takes
+// any unused id of the client's range: the id of a window the client has
+// destroyed, say).
+Window makeWindowWithId(Display *dpy, const XVisualInfo &vi, XID id, int w, int h)
+{
+    XSetWindowAttributes attrs{};
+    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, vi.screen), vi.visual, AllocNone);
+    attrs.border_pixel = 0;
+    attrs.background_pixel = 0;
+    attrs.override_redirect = True;
+    auto *priv = reinterpret_cast<_XPrivDisplay>(dpy);
+    XID (*const alloc)(struct _XDisplay *) = priv->resource_alloc;
+    idToReuse = id;
+    priv->resource_alloc = [](struct _XDisplay *) { return idToReuse; };
+    const unsigned long mask = CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect;
+    const Window win = XCreateWindow(dpy, RootWindow(dpy, vi.screen), 100, 100, unsigned(w), unsigned(h), 0, vi.depth,
+                                     InputOutput, vi.visual, mask, &attrs);
+    priv->resource_alloc = alloc;
+    XMapWindow(dpy, win);
+    return win;
+}
+
+} // namespace
+
+// The window of the current context is destroyed and a new window of
+// another size takes its id; glXMakeCurrent of that id and the same context
+// sets the context up on the new window (the id no longer names the window
+// the context was current on), whether the application read the old
+// window's end before it created the new one or after.
+TEST(XimgBackEnd, MakeCurrentOnAReusedIdTakesTheNewWindow)
+{
+    for (bool readBetween : {true, false}) {
+        SCOPED_TRACE(readBetween ? "destruction read before the new window" : "read after");
+        Session s(64, 64);
+        clearFrame(s, s.win, 0xFF0000);
+        const Window old = s.win;
+        XDestroyWindow(s.d.dpy, old);
+        if (readBetween) {
+            XSync(s.d.dpy, False);
+        }
+        s.win = makeWindowWithId(s.d.dpy, s.vi, old, 150, 110);
+        XSync(s.d.dpy, False);  // the application's event loop reads the connection
+        ASSERT_EQ(s.win, old);
+        clearFrame(s, s.win, 0x0000FF);
+        EXPECT_EQ(s.gc()->front.header.width, 150);
+        EXPECT_EQ(s.gc()->front.header.height, 110);
+        EXPECT_TRUE(showsAll(s.d.dpy, s.win, 150, 110, 0x0000FF));
+        // From then on the context is current there as on any window.
+        const unsigned long before = NextRequest(s.d.dpy);
+        EXPECT_TRUE(glXMakeCurrent(s.d.dpy, s.win, s.ctx));
+        EXPECT_EQ(NextRequest(s.d.dpy) - before, 0ul);
     }
 }
 

@@ -6,8 +6,14 @@
 #include <X11/Xutil.h>
 
 #include "GLWindow64.h"
+#include "glcore.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -270,4 +276,181 @@ TEST(GLTrianglesInAWindow, BackBufferDrawingWaitsForTheSwap)
     EXPECT_EQ(w.pixel(10, 10), 0xFF0000ul);
     EXPECT_EQ(w.pixel(46, 46), 0x00FF00ul);
     EXPECT_EQ(w.pixel(20, 50), 0ul);
+}
+
+namespace {
+
+// A triangle in window coordinates, drawn under a viewport whose origin
+// lies below and left of the window, with the matching glOrtho (object
+// coordinates are window coordinates).
+struct OffWindowCase {
+    const char *name;
+    GLint vx, vy, vsize;  // glViewport(vx, vy, vsize, vsize)
+    float t[3][2];
+};
+
+// Exact orientation of c against a -> b for coordinates on a 1/8 grid.
+int64_t orient8(const float *a, const float *b, const float *c)
+{
+    auto s = [](float v) { return int64_t(double(v) * 8.0); };
+    return (s(b[0]) - s(a[0])) * (s(c[1]) - s(a[1])) - (s(b[1]) - s(a[1])) * (s(c[0]) - s(a[0]));
+}
+
+// -1 when the centre of pixel (x, y) lies strictly outside the triangle,
+// 1 strictly inside, 0 on an edge (which side takes it is the fill rule's).
+int centreIn(const float (&t)[3][2], int x, int y)
+{
+    const float p[2] = {float(x) + 0.5f, float(y) + 0.5f};
+    int64_t e0 = orient8(t[0], t[1], p), e1 = orient8(t[1], t[2], p), e2 = orient8(t[2], t[0], p);
+    if (orient8(t[0], t[1], t[2]) < 0) {
+        e0 = -e0, e1 = -e1, e2 = -e2;
+    }
+    if (e0 < 0 || e1 < 0 || e2 < 0) {
+        return -1;
+    }
+    return e0 > 0 && e1 > 0 && e2 > 0 ? 1 : 0;
+}
+
+// The fill states a triangle takes a fill of its own in, and the fill the
+// picker chooses for each without and with an alpha plane.
+struct FillState {
+    const char *name;
+    void (*set)();
+    __glFillTriangleProc withoutAlpha, withAlpha;
+};
+
+void whiteTexture()
+{
+    // Two rows of two RGB texels, each row padded to the unpack alignment
+    // of 4.
+    static const GLubyte texels[2 * 8] = {255, 255, 255, 255, 255, 255, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0};
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+}
+
+const FillState kFillStates[] = {
+    {"smooth, depth test",
+     [] {
+         glShadeModel(GL_SMOOTH);
+         glEnable(GL_DEPTH_TEST);
+     },
+     __glFillRGBZTriangle, __glFillTriangle},
+    {"smooth, depth test through the span chain",
+     [] {
+         glEnable(GL_DEPTH_TEST);
+         glDepthFunc(GL_ALWAYS);
+     },
+     __glFillRGBZTriangle, __glFillTriangle},
+    {"stencil test", [] { glEnable(GL_STENCIL_TEST); }, __glFillTriangle, __glFillTriangle},
+    {"flat", [] { glShadeModel(GL_FLAT); }, __glFillFlatTriangle, __glFillTriangle},
+    {"smooth, no depth test", [] { glShadeModel(GL_SMOOTH); }, __glFillRGBTriangle, __glFillTriangle},
+    {"textured", whiteTexture, __glFillTriangle, __glFillTriangle},
+};
+
+// In a process of its own (an assertion there ends only it): draws the
+// triangle red on black in the fill state, from glBegin or replayed from a
+// display list, with or without an alpha plane, and exits with 0 when every
+// pixel whose centre is inside is red and every one whose centre is outside
+// is black, 1 otherwise, 2 when the fill state chose another fill.
+[[noreturn]] void drawOffWindow(const OffWindowCase &c, const FillState &f, bool list, bool alpha)
+{
+    int status = 0;
+    for (__glDDXVisualConfig &config : __glDDXVisualConfigs) {
+        if (config.frameStoreType == __GL_FS_NONE && config.visualClass == TrueColor && config.bufferSize == 24) {
+            config.alphaSize = alpha ? 8 : 0;
+        }
+    }
+    {
+        Window64 w;
+        if (!w.made) {
+            _exit(3);
+        }
+        glViewport(c.vx, c.vy, c.vsize, c.vsize);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(c.vx, c.vx + c.vsize, c.vy, c.vy + c.vsize, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        f.set();
+        if (__gl.context->procs.fillFrontProc != (alpha ? f.withAlpha : f.withoutAlpha)) {
+            _exit(2);
+        }
+        const auto draw = [&c] {
+            glBegin(GL_TRIANGLES);
+            glColor3f(1, 0, 0);
+            for (const auto &v : c.t) {
+                glTexCoord2f(0.5f, 0.5f);
+                glVertex2f(v[0], v[1]);
+            }
+            glEnd();
+        };
+        if (list) {
+            glNewList(1, GL_COMPILE);
+            draw();
+            glEndList();
+            glCallList(1);
+            glDeleteLists(1, 1);
+        } else {
+            draw();
+        }
+        w.show();
+        if (!w.image) {
+            _exit(3);
+        }
+        int wrong = 0, inside = 0;
+        for (int y = 0; y < 64; y++) {
+            for (int x = 0; x < 64; x++) {
+                const int in = centreIn(c.t, x, y);
+                inside += in > 0;
+                if ((in > 0 && w.pixel(x, y) != 0xFF0000ul) || (in < 0 && w.pixel(x, y) != 0)) {
+                    if (wrong++ < 5) {
+                        std::fprintf(stderr, "pixel (%d, %d) is %06lx\n", x, y, w.pixel(x, y));
+                    }
+                }
+            }
+        }
+        status = wrong == 0 && inside > 0 ? 0 : 1;
+    }
+    _exit(status);
+}
+
+} // namespace
+
+// A viewport may begin below and left of the window: a vertex there on a
+// pixel centre (or anywhere) starts the triangle's walk on its own scanline,
+// and every fill draws exactly the part of the triangle in the window, from
+// glBegin and from a display list.
+TEST(GLTrianglesInAWindow, ViewportBelowAndLeftOfTheWindowFillsTheWindowsPart)
+{
+    const OffWindowCase cases[] = {
+        {"vertex on the centre y = -2.5", -16, -16, 128, {{10, -2.5f}, {30, 20}, {5, 25}}},
+        {"vertex on the centre y = -0.5", -16, -16, 128, {{20, -0.5f}, {50, 30}, {35, 40}}},
+        {"vertex off the centres below", -16, -16, 128, {{12.375f, -7.75f}, {40, 50}, {2, 30}}},
+        {"vertices on centres left and below", -16, -16, 128, {{-10.5f, -0.5f}, {30, 10}, {15, 40}}},
+        {"vertex on the centre y = -100.5", -128, -128, 256, {{20, -100.5f}, {60, 40}, {0, 50}}},
+        {"vertex on the centre x = -100.5", -128, -128, 256, {{-100.5f, 20}, {40, 60}, {50, 0}}},
+    };
+    for (const OffWindowCase &c : cases) {
+        for (const FillState &f : kFillStates) {
+            for (bool list : {false, true}) {
+                for (bool alpha : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << c.name << "; " << f.name << (list ? "; from a list" : "")
+                                                    << (alpha ? "; alpha plane" : ""));
+                    std::fflush(nullptr);
+                    const pid_t pid = fork();
+                    ASSERT_GE(pid, 0);
+                    if (pid == 0) {
+                        drawOffWindow(c, f, list, alpha);
+                    }
+                    int status = 0;
+                    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                        << (WIFEXITED(status) ? "exit " : "signal ")
+                        << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+                }
+            }
+        }
+    }
 }

@@ -1,0 +1,197 @@
+// The glimmora program started with nothing to show, as a newcomer starts
+// it: the build tree's program and the program installed into a prefix of
+// its own (cmake --install) each open the home world that comes with them,
+// with its title and its colours and no Error box, and write the default
+// home document into the new preferences file; a preferences file that
+// names another home document has that one opened instead.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "GlimmoraProgram.h"
+#include "TestFiles.h"
+
+using namespace glimmora_program;
+using glimmora_test::readFile;
+using glimmora_test::TempDir;
+using glimmora_test::writeFile;
+
+namespace {
+
+// The home world's background (its BackgroundColor hint "0 0.2 0.4").
+constexpr unsigned long kHomeBackground = 0x003366;
+
+// Installs the build tree's program and the worlds that come with it into
+// prefix (cmake run as the tests run the program); its output into log.
+// True when it went well.
+bool installInto(const std::string &prefix, const std::string &log) {
+  Launch l;
+  l.program = GLIMMORA_CMAKE_COMMAND;
+  l.args = {"--install", GLIMMORA_BINARY_DIR, "--prefix", prefix, "--component", "glimmora"};
+  l.outPath = log;
+  l.errPath = log + ".err";
+  return waitForExit(startProgram(l), 120) == 0;
+}
+
+// What the viewer of the main window top shows, seen as a person would:
+// the background in the corners and, over the middle, how many pixels
+// differ from it and how many are mostly red, green or blue-violet.
+struct Seen {
+  unsigned long corner = 0;
+  long other = 0, reddish = 0, greenish = 0, bluish = 0;
+};
+
+Seen look(Display *dpy, Window top) {
+  Seen s;
+  const Window view = viewerWindow(dpy, top);
+  const Pixels p = view != None ? readPixels(dpy, view) : Pixels();
+  if (p.width < 100 || p.height < 100) return s;
+  s.corner = p.at(4, 4);
+  for (int y = p.height / 8; y < p.height * 7 / 8; y++)
+    for (int x = p.width / 8; x < p.width * 7 / 8; x++) {
+      const unsigned long c = p.at(x, y);
+      if (c == s.corner) continue;
+      s.other++;
+      const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+      if (r > 2 * g && r > 2 * b) s.reddish++;
+      if (g > 2 * r && g > b + b / 2) s.greenish++;
+      if (b > 2 * g && b > 60) s.bluish++;
+    }
+  return s;
+}
+
+// The home world on screen: its background in the corner, the shapes and
+// the gateway over the middle (a red cube, a green sphere, a blue
+// cylinder and a violet door, each at least a 10x10 patch).
+bool showsHomeWorld(const Seen &s) {
+  return s.corner == kHomeBackground && s.other >= 4000 && s.reddish >= 100 && s.greenish >= 100 && s.bluish >= 100;
+}
+
+class HomeWorld : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(display.open()) << "no display, or another browser owns the selection"; }
+  void TearDown() override { display.close(); }
+
+  // Starts program (empty: the build tree's) with no argument and a home
+  // of its own, holding a preferences file of prefs when prefs is not
+  // empty; waits for its main window titled title. The window, or None
+  // (also as soon as an Error box has come up).
+  Window startWithNothing(const std::string &program, const std::string &name, const std::string &prefs,
+                          const std::string &title, ShownWindows &errors) {
+    home = tmp.file("home-" + name);
+    mkdir(home.c_str(), 0700);
+    if (!prefs.empty()) {
+      EXPECT_TRUE(writeFile(home + "/.glimmora-preferences", prefs));
+    }
+    Launch l;
+    l.program = program;
+    l.home = home;
+    l.outPath = tmp.file(name + ".out");
+    l.errPath = tmp.file(name + ".err");
+    errPath = l.errPath;
+    outPath = l.outPath;
+    pid = startProgram(l);
+    programs.add(pid);
+    Window top = None;
+    within(90000, [&] {
+      top = findWindow(display.dpy, DefaultRootWindow(display.dpy), title, nullptr);
+      return top != None || errors.count() > 0 || !stillRunning(pid);
+    });
+    return top;
+  }
+  // Ends the program and waits until its windows and its selection are gone.
+  void stop() {
+    stopProgram(pid);
+    EXPECT_TRUE(waitForNoWindow(display.dpy, "Glimmora", 30));
+    EXPECT_TRUE(within(20000, [&] { return XGetSelectionOwner(display.dpy, viewerAtom(display.dpy)) == None; }));
+  }
+
+  ProgramDisplay display;
+  TempDir tmp;
+  StartedPrograms programs{tmp.path()};
+  std::string home, errPath, outPath;
+  pid_t pid = -1;
+};
+
+}  // namespace
+
+TEST_F(HomeWorld, TheBuildTreesAndTheInstalledProgramOpenTheHomeWorld) {
+  const std::string prefix = tmp.file("prefix");
+  ASSERT_TRUE(installInto(prefix, tmp.file("install.log"))) << readFile(tmp.file("install.log.err"));
+  const std::string installed = prefix + "/bin/glimmora";
+  ASSERT_EQ(access(installed.c_str(), X_OK), 0) << readFile(tmp.file("install.log"));
+  struct stat st;
+  ASSERT_EQ(stat((prefix + "/share/data/VRML/Lunestra/Lunestra.wrl.gz").c_str(), &st), 0);
+
+  struct Case {
+    std::string name, program;
+  };
+  const Case cases[] = {{"build-tree", ""}, {"installed", installed}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ShownWindows errors("Error");
+    const std::string title = "Glimmora: Lunestra (Examiner Viewer)";
+    const Window top = startWithNothing(c.program, c.name, "", title, errors);
+    ASSERT_NE(top, None) << titleOf(display.dpy) << "\n" << readFile(errPath);
+    EXPECT_EQ(windowName(display.dpy, top), title);
+    Seen seen;
+    EXPECT_TRUE(within(60000, [&] { return showsHomeWorld(seen = look(display.dpy, top)); }))
+        << std::hex << "corner " << seen.corner << std::dec << ", " << seen.other << " other pixels: "
+        << seen.reddish << " red, " << seen.greenish << " green, " << seen.bluish << " blue";
+    // All of it read and drawn once the program rests: no box came up.
+    EXPECT_TRUE(waitUntilIdle(pid, 60));
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_TRUE(stillRunning(pid));
+    // The new preferences file names the default home document, under the
+    // prefix the program was built for, wherever the world was found.
+    EXPECT_NE(readFile(home + "/.glimmora-preferences").find("HOME_DOCUMENT:\t\tfile:" GLIMMORA_HOME_WORLD "\n"),
+              std::string::npos)
+        << readFile(home + "/.glimmora-preferences");
+    stop();
+    EXPECT_EQ(readFile(errPath), "");
+    EXPECT_EQ(readFile(outPath), "");
+  }
+}
+
+// The home document a preferences file names is the one opened: another
+// world, or the default as written by a program built for /usr (opened
+// from beside the program where /usr has none).
+TEST_F(HomeWorld, ThePreferencesFileNamesTheHomeDocument) {
+  const std::string other = tmp.file("elsewhere.wrl");
+  ASSERT_TRUE(writeFile(other, cubeWorld("Elsewhere")));
+  const std::string underUsr = "file:/usr/share/data/VRML/Lunestra/Lunestra.wrl.gz";
+  struct Case {
+    std::string name, homeDocument, title;
+  };
+  const Case cases[] = {
+      {"other", "file:" + other, "Glimmora: Elsewhere (Walk Viewer)"},
+      {"under-usr", underUsr, "Glimmora: Lunestra (Examiner Viewer)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ShownWindows errors("Error");
+    const Window top = startWithNothing("", c.name, "HOME_DOCUMENT:\t\t" + c.homeDocument + "\n", c.title, errors);
+    ASSERT_NE(top, None) << titleOf(display.dpy) << "\n" << readFile(errPath);
+    EXPECT_EQ(windowName(display.dpy, top), c.title);
+    if (c.name == "other") {
+      unsigned long centre = 0;
+      EXPECT_TRUE(within(60000, [&] {
+        const Window view = viewerWindow(display.dpy, top);
+        const Pixels p = view != None ? readPixels(display.dpy, view) : Pixels();
+        return p.width > 20 && (centre = p.at(p.width / 2, p.height / 2)) == 0xFF0000;
+      })) << std::hex << centre;
+    } else {
+      EXPECT_TRUE(within(60000, [&] { return showsHomeWorld(look(display.dpy, top)); }));
+    }
+    EXPECT_TRUE(waitUntilIdle(pid, 60));
+    EXPECT_EQ(errors.count(), 0);
+    // The user's choice stays in the file.
+    EXPECT_NE(readFile(home + "/.glimmora-preferences").find("HOME_DOCUMENT:\t\t" + c.homeDocument + "\n"),
+              std::string::npos);
+    stop();
+  }
+}
