@@ -1,5 +1,6 @@
 #include "SoNormalGenerator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -127,7 +128,7 @@ int bucketOf(long long x, long long y, long long z, int n) {
 // the tolerance of another lies at most an eighth of a cell from it along
 // each axis), and a point given with a coordinate index already seen takes
 // that coordinate's position without a look-up.
-bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring) const {
+bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring) {
   const int n = numPoints;
   // A tolerance this small or large leaves the rounding of the comparison
   // outside the cell bounds below.
@@ -191,6 +192,7 @@ bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring
         for (int64_t z = lo[2]; z <= hi[2]; z++) {
           const size_t s = slotOf(keyOf(x, y, z));
           for (int q = heads[s]; q >= 0; q = positions[static_cast<size_t>(q)].nextInCell) {
+            steps++;
             const SbVec3f &at = positions[static_cast<size_t>(q)].at;
             if (at == p)
               same = q;
@@ -241,7 +243,7 @@ bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring
   return true;
 }
 
-void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) const {
+void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
   const int n = numPoints;
   // Points are hashed by the cell of a grid whose cells are twice the
   // tolerance wide: a point's matches lie in the at most 2 x 2 x 2 cells
@@ -265,6 +267,7 @@ void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) co
       for (long long y = lo[1]; y <= hi[1] && !found; y++)
         for (long long z = lo[2]; z <= hi[2] && !found; z++)
           for (int j = heads[static_cast<size_t>(bucketOf(x, y, z, n))]; j >= 0; j = chain[static_cast<size_t>(j)]) {
+            steps++;
             if (j == i || !equal(points[j], p, tol)) continue;
             ring[i] = ring[j];
             ring[j] = i;
@@ -306,6 +309,292 @@ void fingerprint(const void *data, size_t bytes, uint64_t key[2]) {
 }
 }  // namespace
 
+namespace {
+// The bits of a face normal: points whose faces have the same normal are
+// told apart by nothing in the smoothing.
+struct NormalBits {
+  uint32_t b[3];
+  bool operator==(const NormalBits &o) const { return b[0] == o.b[0] && b[1] == o.b[1] && b[2] == o.b[2]; }
+};
+
+NormalBits bitsOf(const SbVec3f &v) {
+  NormalBits n;
+  std::memcpy(n.b, v.getValue(), sizeof n.b);
+  return n;
+}
+
+bool finite(const SbVec3f &v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+// The cell of a unit direction on a cube of kSide x kSide cells a face (the
+// axis it leans along most, its sign, and where it meets that face).
+constexpr int kSide = 8;
+int directionCell(const SbVec3f &v) {
+  int axis = 0;
+  for (int a = 1; a < 3; a++)
+    if (std::fabs(v[a]) > std::fabs(v[axis])) axis = a;
+  const float major = std::fabs(v[axis]);
+  int cell = axis * 2 + (v[axis] < 0.0f ? 1 : 0);
+  for (int k = 1; k <= 2; k++) {
+    const float t = major > 0.0f ? v[(axis + k) % 3] / major : 0.0f;  // -1 .. 1
+    int c = static_cast<int>((t + 1.0f) * 0.5f * kSide);
+    c = c < 0 ? 0 : (c >= kSide ? kSide - 1 : c);
+    cell = cell * kSide + c;
+  }
+  return cell;  // < 6 * kSide * kSide
+}
+
+// Whether every pair of the normals (none degenerate or not finite) lies
+// within the crease angle of each other, shown by all of them lying well
+// within half of it from their mean: then each takes all.
+template <class Units>
+bool withinHalfCrease(const Units &units, float cosCrease) {
+  double axis[3] = {0, 0, 0};
+  for (const auto &u : units) {
+    if (u.degenerate || !finite(u.value)) return false;
+    for (int a = 0; a < 3; a++) axis[a] += u.value[a];
+  }
+  const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  if (!(length > 0.0)) return false;
+  double leastCos = 1.0;
+  for (const auto &u : units) {
+    const SbVec3f &v = u.value;
+    const double l = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+    const double c = (axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2]) / (length * l);
+    leastCos = c < leastCos ? c : leastCos;
+  }
+  // The crease the dot products are held to (dot > cosCrease), less room
+  // for their rounding.
+  const double crease = std::acos(std::max(-1.0, std::min(1.0, double(cosCrease))));
+  return 2.0 * std::acos(std::max(-1.0, std::min(1.0, leastCos))) + 0.01 < crease;
+}
+}  // namespace
+
+// The smoothing of one position at a time. A point's normal is the sum of
+// the face normals of the points at its position that it takes, in the
+// order those points came: its own, those of the same value, and every
+// other within the crease angle of its own (all of them for a degenerate
+// face). So points whose faces take the same faces get the same normal to
+// the last bit. The usual position, where every face takes every other,
+// costs its pairs of faces and one sum; a position of many points is first
+// gathered into its distinct normals ("units", by value), so that it costs
+// its points plus the pairs of distinct normals. Past kMostUnits distinct
+// normals at one position (a fan of many faces, each turned its own way):
+// when they all lie within half the crease angle of their mean, each takes
+// all; otherwise the normals are gathered by direction into at most
+// 6 x kSide x kSide cells (plus one for degenerate faces and one for faces
+// without a finite normal), the crease angle is tested between the cells'
+// mean directions, and a point takes the sums of the cells its cell takes,
+// in the order the cells came: bounded work.
+void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
+  constexpr int kMostUnits = 64;
+  constexpr size_t kFew = 16;  // points at a position compared pair by pair
+  const int n = numVertexNormals;
+  const SbVec3f zero(0, 0, 0);
+  struct Unit {
+    SbVec3f value, sum, result;
+    NormalBits bits;
+    int group;
+    bool degenerate;
+  };
+  std::vector<int> members, unitOf;
+  std::vector<Unit> units, groups;
+  std::vector<SbVec3f> results;
+  // Distinct normals of a large position, by open addressing.
+  std::vector<int> slotUnit;
+  std::vector<uint32_t> slotStamp;
+  uint32_t stamp = 0;
+  std::vector<int> cellGroup(6 * kSide * kSide + 2, -1);
+  std::vector<int> groupsUsed;
+
+  const auto degenerate = [&](const SbVec3f &f) { return equal(zero, f, tol) != FALSE; };
+  // The normalised sum of the face normals of the members `take` says, in
+  // their order (the first taken as it is).
+  const auto sumOf = [&](auto take) {
+    SbVec3f sum;
+    bool any = false;
+    for (size_t m = 0; m < members.size(); m++) {
+      if (!take(m)) continue;
+      const SbVec3f &f = faceNormals[members[m]];
+      if (any)
+        sum += f;
+      else
+        sum = f;
+      any = true;
+    }
+    steps += members.size();
+    sum.normalize();
+    return sum;
+  };
+  const auto everyMember = [](size_t) { return true; };
+
+  for (int i = 0; i < n; i++) {
+    if (ring[i] < 0) continue;  // smoothed with an earlier point
+    members.clear();
+    bool sorted = true;
+    int j = i;
+    do {
+      if (!members.empty() && j < members.back()) sorted = false;
+      members.push_back(j);
+      j = ring[j];
+    } while (j != i && j >= 0);
+    if (!sorted) std::sort(members.begin(), members.end());
+    for (int m : members) ring[m] = -1;
+    const size_t k = members.size();
+    steps += k;
+    if (k == 1) {
+      SbVec3f sum = faceNormals[i];
+      sum.normalize();
+      vertexNormals[i] = sum;
+      continue;
+    }
+
+    if (k <= kFew) {
+      // Whether point b takes point a's face (and, the dot product being
+      // the same both ways, a takes b's unless one of them is degenerate).
+      bool allTakeAll = true;
+      for (size_t a = 0; a < k && allTakeAll; a++) {
+        const SbVec3f &fa = faceNormals[members[a]];
+        for (size_t b = a + 1; b < k && allTakeAll; b++) {
+          const SbVec3f &fb = faceNormals[members[b]];
+          steps++;
+          allTakeAll = fb.dot(fa) > cosCrease || bitsOf(fa) == bitsOf(fb) || (degenerate(fa) && degenerate(fb));
+        }
+      }
+      if (allTakeAll) {
+        const SbVec3f all = sumOf(everyMember);
+        for (int m : members) vertexNormals[m] = all;
+        continue;
+      }
+      results.resize(k);
+      for (size_t a = 0; a < k; a++) {
+        const SbVec3f &fa = faceNormals[members[a]];
+        const NormalBits ba = bitsOf(fa);
+        // A point whose face has the value of an earlier one's takes its sum.
+        size_t same = 0;
+        while (same < a && !(bitsOf(faceNormals[members[same]]) == ba)) same++;
+        if (same < a) {
+          results[a] = results[same];
+          continue;
+        }
+        const bool da = degenerate(fa);
+        results[a] = sumOf([&](size_t m) {
+          const SbVec3f &f = faceNormals[members[m]];
+          return da || bitsOf(f) == ba || f.dot(fa) > cosCrease;
+        });
+      }
+      for (size_t a = 0; a < k; a++) vertexNormals[members[a]] = results[a];
+      continue;
+    }
+
+    // The units, in the order their normals came.
+    units.clear();
+    unitOf.resize(k);
+    size_t slots = 32;
+    while (slots < 2 * k) slots *= 2;
+    if (slotUnit.size() < slots) {
+      slotUnit.assign(slots, -1);
+      slotStamp.assign(slots, 0);
+    }
+    if (++stamp == 0) {  // the stamps wrapped: every slot is free again
+      std::fill(slotStamp.begin(), slotStamp.end(), 0u);
+      stamp = 1;
+    }
+    const size_t mask = slotUnit.size() - 1;
+    for (size_t m = 0; m < k; m++) {
+      const SbVec3f &f = faceNormals[members[m]];
+      const NormalBits bits = bitsOf(f);
+      int u = -1;
+      size_t s =
+          static_cast<size_t>(((bits.b[0] * 0x9E3779B1u) ^ (bits.b[1] * 0x85EBCA77u) ^ (bits.b[2] * 0xC2B2AE3Du)) *
+                              0x27D4EB2Fu) &
+          mask;
+      for (; slotStamp[s] == stamp; s = (s + 1) & mask, steps++)
+        if (units[static_cast<size_t>(slotUnit[s])].bits == bits) {
+          u = slotUnit[s];
+          break;
+        }
+      if (u < 0) {
+        slotStamp[s] = stamp;
+        slotUnit[s] = static_cast<int>(units.size());
+        u = static_cast<int>(units.size());
+        units.push_back(Unit{f, f, f, bits, -1, degenerate(f)});
+      } else {
+        units[static_cast<size_t>(u)].sum += f;
+      }
+      unitOf[m] = u;
+    }
+    const size_t d = units.size();
+    if (d <= static_cast<size_t>(kMostUnits)) {
+      bool allTakeAll = true;
+      for (size_t a = 0; a < d && allTakeAll; a++)
+        for (size_t b = a + 1; b < d && allTakeAll; b++) {
+          steps++;
+          allTakeAll =
+              units[b].value.dot(units[a].value) > cosCrease || (units[a].degenerate && units[b].degenerate);
+        }
+      if (allTakeAll) {
+        const SbVec3f all = sumOf(everyMember);
+        for (int m : members) vertexNormals[m] = all;
+        continue;
+      }
+      for (size_t a = 0; a < d; a++) {
+        const Unit &ua = units[a];
+        units[a].result = sumOf([&](size_t m) {
+          const Unit &ub = units[static_cast<size_t>(unitOf[m])];
+          return &ub == &ua || ua.degenerate || ub.value.dot(ua.value) > cosCrease;
+        });
+      }
+    } else if (withinHalfCrease(units, cosCrease)) {
+      const SbVec3f all = sumOf(everyMember);
+      for (int m : members) vertexNormals[m] = all;
+      continue;
+    } else {
+      // Gathered by direction: each cell's normals summed in the order they
+      // came, its mean direction standing for them.
+      groups.clear();
+      for (Unit &u : units) {
+        const size_t cell = u.degenerate ? cellGroup.size() - 2
+                            : !finite(u.value) ? cellGroup.size() - 1
+                                               : static_cast<size_t>(directionCell(u.value));
+        if (cellGroup[cell] < 0) {
+          cellGroup[cell] = static_cast<int>(groups.size());
+          groupsUsed.push_back(static_cast<int>(cell));
+          groups.push_back(Unit{zero, u.sum, zero, u.bits, -1, u.degenerate});
+        } else {
+          groups[static_cast<size_t>(cellGroup[cell])].sum += u.sum;
+        }
+        u.group = cellGroup[cell];
+      }
+      for (int cell : groupsUsed) cellGroup[static_cast<size_t>(cell)] = -1;
+      groupsUsed.clear();
+      for (Unit &g : groups) {
+        g.value = g.degenerate ? zero : g.sum;
+        if (!g.degenerate) g.value.normalize();
+      }
+      const size_t count = groups.size();
+      steps += static_cast<uint64_t>(count) * count;
+      for (size_t a = 0; a < count; a++) {
+        Unit &ga = groups[a];
+        SbVec3f sum;
+        bool any = false;
+        for (size_t b = 0; b < count; b++) {
+          const Unit &gb = groups[b];
+          if (b != a && !ga.degenerate && !(gb.value.dot(ga.value) > cosCrease)) continue;
+          if (any)
+            sum += gb.sum;
+          else
+            sum = gb.sum;
+          any = true;
+        }
+        sum.normalize();
+        ga.result = sum;
+      }
+      for (Unit &u : units) u.result = groups[static_cast<size_t>(u.group)].result;
+    }
+    for (size_t m = 0; m < k; m++) vertexNormals[members[m]] = units[static_cast<size_t>(unitOf[m])].result;
+  }
+}
+
 void SoNormalGenerator::Kept::clear() {
   if (normals != nullptr) keptBytes -= sizeof(SbVec3f) * static_cast<size_t>(num);
   delete[] normals;
@@ -318,6 +607,7 @@ size_t SoNormalGenerator::Kept::totalBytes() { return keptBytes; }
 void SoNormalGenerator::generate(float creaseAngle, Kept *kept) {
   if (points == nullptr) return;
   const int n = numPoints;
+  steps = static_cast<uint64_t>(n);
   // The normals depend on the points, their face normals (which carry
   // the polygons) and the crease angle alone.
   uint64_t key[2] = {0x6E6F726D616C73ULL, 0x6B657074ULL};
@@ -363,15 +653,7 @@ void SoNormalGenerator::generate(float creaseAngle, Kept *kept) {
   delete[] pointIndex;
   pointIndex = nullptr;
   numVertexNormals = n;
-  const SbVec3f zero(0, 0, 0);
-  for (int i = 0; i < n; i++) {
-    SbVec3f sum = faceNormals[i];
-    SbBool degenerate = equal(zero, faceNormals[i], tol);
-    for (int j = ring[static_cast<size_t>(i)]; j != i && j >= 0; j = ring[static_cast<size_t>(j)])
-      if (degenerate || faceNormals[j].dot(faceNormals[i]) > cosCrease) sum += faceNormals[j];
-    sum.normalize();
-    vertexNormals[i] = sum;
-  }
+  smoothRings(ring.data(), tol, cosCrease);
   const size_t bytes = sizeof(SbVec3f) * static_cast<size_t>(n);
   if (kept != nullptr && n > 0 && keptBytes + bytes <= keptBytesMax) {
     kept->normals = new SbVec3f[static_cast<size_t>(n)];

@@ -8,7 +8,11 @@
 
 // Computes vertex normals for polygons: a face normal per polygon, then
 // for every vertex the average of the face normals at its position whose
-// angle to its own face lies within the crease angle. Coincident
+// angle to its own face lies within the crease angle, summed in one order
+// for the whole position (the order the normals came), so that the
+// vertices of a position that average the same faces get the same normal
+// to the last bit, and many faces at one position cost no more than a
+// pass over them. Coincident
 // positions are found through a hash of grid cells twice the tolerance
 // wide, the tolerance scaling with the object. Where no two distinct
 // positions lie within the tolerance of each other (the usual shape), the
@@ -67,13 +71,20 @@ class SoNormalGenerator {
 
   static SbBool equal(const SbVec3f &a, const SbVec3f &b, float tolerance);
 
+  // The steps the last generate took: points visited, points and
+  // normals compared. At most a small multiple of the points.
+  uint64_t getSteps() const { return steps; }
+
  private:
   void grow();
   // The coincidence rings (each point's link to the next point at its
   // position) by position; FALSE when the spatial hash must decide.
-  bool ringsByPosition(float tolerance, const SbVec3f &min, int *ring) const;
+  bool ringsByPosition(float tolerance, const SbVec3f &min, int *ring);
   // The coincidence rings through the spatial hash.
-  void ringsByHash(float tolerance, const SbVec3f &min, int *ring) const;
+  void ringsByHash(float tolerance, const SbVec3f &min, int *ring);
+  // The vertex normals from the face normals, a ring at a time (the
+  // rings are used up).
+  void smoothRings(int *ring, float tolerance, float cosCrease);
 
   SbVec3f *points;
   // The coordinate index of each point, -1 where none was given; NULL
@@ -85,6 +96,7 @@ class SoNormalGenerator {
   int numVertexNormals;
   int maxPoints;
   int beginPolygonIndex;
+  uint64_t steps = 0;
 };
 
 #endif

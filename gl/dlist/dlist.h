@@ -77,6 +77,10 @@ void __glDoCallLists(__glRenderContext *gc, GLsizei n, GLenum type, const GLvoid
 GLint __glCallLists_size(GLsizei n, GLenum type);
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list);
 void __glFreeListRuns(__glListRuns *runs);
+// The vertex records that replays of vertex runs have made in the calling
+// thread so far: what a frame's vertex stage transforms (and lights), for
+// benchmarks that weigh it against the positions drawn.
+uint64_t __glListRunRecordsMade(void);
 
 } // extern "C"
 

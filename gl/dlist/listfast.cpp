@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "listops.h"
 #include "rendertri.h"
 #include "vertexdone.h"
+#include "vertexlit.h"
 #include "xform.h"
 
 struct __glListRuns {
@@ -46,7 +48,7 @@ struct __glListRuns {
         GLuint firstVertex;              // its distinct vertices
         GLuint firstIndex, indexCount;   // its whole primitives' vertices (`slots`)
         GLuint firstPrimitive;           // its entries in `makes`
-        GLuint firstMade;                // its entries in `made`
+        GLuint firstMade, madeCount;     // its entries in `made`
         GLint lastNormal;   // index in `normals` of its last normal, or -1
         GLint lastTexture;  // index in `textures` of its last coordinates, or -1
         GLboolean anyVertex;
@@ -54,10 +56,10 @@ struct __glListRuns {
     std::vector<Run> runs;          // in the order of the records
     std::vector<Vertex> vertices;
     // The replay's schedule (scheduleRun): the cache record of each vertex
-    // of each primitive, which of a primitive's vertices are made afresh
-    // (bit j for vertex j), and the vertices made, in order, relative to
-    // the run's firstVertex.
-    std::vector<GLushort> slots;
+    // of each primitive (its offset in bytes in the cache), which of a
+    // primitive's vertices are made afresh (bit j for vertex j), and the
+    // vertices made, in order, relative to the run's firstVertex.
+    std::vector<GLuint> slots;
     std::vector<GLubyte> makes;
     std::vector<GLuint> made;
     std::vector<GLfloat> normals;   // 3 per run's last normal
@@ -132,9 +134,12 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
             make |= GLubyte(1u << j);
             lr->made.push_back(k);
         }
-        lr->slots.insert(lr->slots.end(), slots, slots + per);
+        for (size_t j = 0; j < per; j++) {
+            lr->slots.push_back(slots[j] * GLuint(sizeof(__glVertexRecord)));
+        }
         lr->makes.push_back(make);
     }
+    run.madeCount = GLuint(lr->made.size() - run.firstMade);
 }
 
 // The entry of the Begin record at pc: a run when the records up to the
@@ -234,6 +239,9 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
     lr->runs.push_back(run);
 }
 
+// The records the replays of this thread have made (__glListRunRecordsMade).
+thread_local uint64_t recordsMade = 0;
+
 // The records of the distinct vertices of the run being replayed: vertex k
 // in slot k & (kCacheSize - 1) while the run's schedule says so.  One per
 // thread, as the current context is.
@@ -261,13 +269,7 @@ VertexCache *vertexCache()
 // What making a vertex reads of the state, taken once for the run (nothing
 // inside a run changes it).
 struct MakeState {
-    const __glMatrix *mvp;
-#if defined(__SSE2__)
-    // The modelview-projection matrix's columns in double, where its proc is
-    // one of the picker's: 1 general, 2 affine, 0 neither.
-    int generic;
-    xform::Columns columns;
-#endif
+    vertexlit::Taken mvp;  // the modelview-projection matrix, its columns in double
     vertexdone::WindowTransform window;
     __glValidateProc validate;
     GLuint validMask;  // a new record's: the front colour where only window coordinates are derived
@@ -276,10 +278,7 @@ struct MakeState {
     GLboolean edge;    // the current edge flag
 
     explicit MakeState(__glRenderContext *gc)
-        : mvp(&gc->transform.modelviewTop->mvp),
-#if defined(__SSE2__)
-          generic(mvp->xf3 == xform::xf3General ? 1 : mvp->xf3 == xform::xf3Affine ? 2 : 0), columns(mvp->matrix),
-#endif
+        : mvp(gc->transform.modelviewTop->mvp),
           window(gc->state.viewport),
           validate(gc->procs.validateVertex3),
           validMask(validate == __glValidateWindow ? GLuint(__GL_VX_FRONT_COLOR) : 0u),
@@ -289,20 +288,7 @@ struct MakeState {
     }
 
     // Clip coordinates of object coordinates c (the matrix's xf3).
-    void clip(__glCoord *res, const GLfloat *c) const
-    {
-#if defined(__SSE2__)
-        if (generic == 1) {
-            xform::apply<3, false>(res, c, columns);
-            return;
-        }
-        if (generic == 2) {
-            xform::apply<3, true>(res, c, columns);
-            return;
-        }
-#endif
-        mvp->xf3(res, c, mvp);
-    }
+    void clip(__glCoord *res, const GLfloat *c) const { mvp.transform<3>(res, c); }
 };
 
 // What glVertex3f does to a new record, without handing it to primitive
@@ -312,7 +298,7 @@ struct MakeState {
 // primitive that uses it draws it with them); one outside gets them from
 // the clipper, on a copy.  Returns whether the record has window
 // coordinates the triangle set-up does not draw.
-inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRecord *v, const GLfloat *c,
+[[gnu::always_inline]] inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRecord *v, const GLfloat *c,
                        const GLfloat *normal, const __glTexCoord &texture)
 {
     ms.clip(&v->clipCoord, c);
@@ -341,6 +327,23 @@ inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRec
     return !rendertri::drawable(v);
 }
 
+// The state the run's triangles are drawn with, whose vertices lighting
+// validates with what it reads taken once for the run (where it lights).
+struct LitRunState : rendertri::RunState {
+    const vertexlit::Prepared *lit;
+    LitRunState(__glRenderContext *gc, const vertexlit::Prepared *l) : rendertri::RunState(gc), lit(l) {}
+    void validate(__glVertexRecord *v, GLuint needs) const
+    {
+        if (needs & ~v->validMask) {
+            if (lit && v->validate == __glValidateVertex3) {
+                lit->validate(gc, v, needs);
+            } else {
+                v->validate(gc, v, needs);
+            }
+        }
+    }
+};
+
 // Replays the run whose Begin record is at `run.begin`; returns the offset
 // at which the list's replay goes on.
 GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
@@ -362,16 +365,21 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
     const __glListRuns::Vertex *vertices = lr.vertices.data() + run.firstVertex;
-    const GLushort *slots = lr.slots.data() + run.firstIndex;
+    const GLuint *slots = lr.slots.data() + run.firstIndex;
     const GLubyte *makes = lr.makes.data() + run.firstPrimitive;
     const GLuint *made = lr.made.data() + run.firstMade;
     const MakeState ms(gc);
     const GLboolean edge = ms.edge;
+    recordsMade += run.madeCount;
     __glVertexState &vs = gc->vertex;
     // The render proc is one of the two checked above: its set-up is drawn
     // through here, with the state it reads taken once for the run.
     const bool smooth = procs.renderTriangleProc == __glRenderSmoothTriangle;
-    const rendertri::RunState runState(gc);
+    std::optional<vertexlit::Prepared> lit;
+    if (ms.validate == __glValidateVertex3 && (vs.vertexNeeds & __GL_VX_NORMAL)) {
+        lit.emplace(gc);
+    }
+    const LitRunState runState(gc, lit ? &*lit : nullptr);
     // What __glDoPolygonClip derives on every vertex of a polygon it clips.
     struct {
         GLuint front, back;
@@ -383,25 +391,35 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     __glVertexRecord *const records = cache->record;
     GLboolean *const undrawableAt = cache->undrawable;
     bool anyUndrawable = false;  // made so far in this replay
+    // Assembly restarts the line stipple at every primitive, which no
+    // triangle drawn in fill mode steps on: once for them all.
+    if (run.indexCount > 0) {
+        gc->stippleBit = 0;
+        gc->stippleRepeat = 0;
+    }
     // The loop over the primitives, for triangles (3) or quads (4).
     const auto primitives = [&](auto perPrimitive) {
         constexpr GLuint per = decltype(perPrimitive)::value;
-        for (GLuint i = 0, p = 0; i < run.indexCount; i += per, p++) {
-            __glVertexRecord *r[4];
+        const GLuint *s = slots;
+        // The record at a schedule's offset, and its slot.
+        const auto at = [records](GLuint offset) {
+            return reinterpret_cast<__glVertexRecord *>(reinterpret_cast<char *>(records) + offset);
+        };
+        const auto slotOf = [](GLuint offset) { return offset / GLuint(sizeof(__glVertexRecord)); };
+        for (GLuint p = 0, count = run.indexCount / per; p < count; p++, s += per) {
+            __glVertexRecord *r[per];
             for (GLuint j = 0; j < per; j++) {
-                r[j] = records + slots[i + j];
+                r[j] = at(s[j]);
             }
-            if (const GLuint make = makes[p]) {
-                for (GLuint j = 0; j < per; j++) {
-                    if (make & (1u << j)) {
-                        const __glListRuns::Vertex &v = vertices[*made++];
-                        const bool bad = makeVertex(
-                            gc, ms, r[j], v.position, v.entryNormal ? entry : v.normal,
-                            v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
-                        undrawableAt[slots[i + j]] = bad;
-                        anyUndrawable |= bad;
-                    }
-                }
+            // The vertices made here, in their order in the primitive.
+            for (GLuint make = makes[p]; make; make &= make - 1) {
+                const GLuint j = GLuint(__builtin_ctz(make));
+                const __glListRuns::Vertex &v = vertices[*made++];
+                const bool bad = makeVertex(
+                    gc, ms, r[j], v.position, v.entryNormal ? entry : v.normal,
+                    v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
+                undrawableAt[slotOf(s[j])] = bad;
+                anyUndrawable |= bad;
             }
             GLuint clipped = r[0]->clipCodes, outside = clipped;
             for (GLuint j = 1; j < per; j++) {
@@ -411,11 +429,9 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
             bool undrawable = false;
             if (anyUndrawable) {
                 for (GLuint j = 0; j < per; j++) {
-                    undrawable |= undrawableAt[slots[i + j]] != 0;
+                    undrawable |= undrawableAt[slotOf(s[j])] != 0;
                 }
             }
-            gc->stippleBit = 0;
-            gc->stippleRepeat = 0;
             if (outside) {
                 // Every vertex beyond one plane: the clipper would draw
                 // nothing of it.
@@ -431,9 +447,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                 // once however many primitives take it.
                 for (GLuint j = 0; j < per; j++) {
                     __glVertexRecord *v = r[j];
-                    if (clipNeeds.front & ~v->validMask) {
-                        v->validate(gc, v, clipNeeds.front);
-                    }
+                    runState.validate(v, clipNeeds.front);
                     if (clipNeeds.twoSided && (clipNeeds.back & ~v->validMask)) {
                         v->validate(gc, v, clipNeeds.back);
                     }
@@ -461,9 +475,9 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                 } else if (undrawable) {
                     procs.renderTriangleProc(gc, a, b, c);
                 } else if (smooth) {
-                    rendertri::renderTriangle<true, rendertri::RunState, false>(gc, runState, a, b, c);
+                    rendertri::renderTriangle<true, LitRunState, false>(gc, runState, a, b, c);
                 } else {
-                    rendertri::renderTriangle<false, rendertri::RunState, false>(gc, runState, a, b, c);
+                    rendertri::renderTriangle<false, LitRunState, false>(gc, runState, a, b, c);
                 }
             };
             if (per == 3) {
@@ -513,6 +527,11 @@ extern "C" {
 void __glFreeListRuns(__glListRuns *runs)
 {
     delete runs;
+}
+
+uint64_t __glListRunRecordsMade(void)
+{
+    return recordsMade;
 }
 
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)

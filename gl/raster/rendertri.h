@@ -135,6 +135,7 @@ struct LiveState {
     __glFillTriangleProc fill(bool front) const { return front ? gc->procs.fillFrontProc : gc->procs.fillBackProc; }
     __glFillTriangleProc kept(bool, __glFillTriangleProc fill) const { return trifill::keptSmoothFill(gc, fill); }
     __glFillTriangleProc lazy(__glFillTriangleProc kept) const { return trifill::lazyKeptFill(kept); }
+    void validate(__glVertexRecord *v, GLuint needs) const { rendertri::validate(gc, v, needs); }
 };
 
 // The same, read once for a run of triangles inside which nothing can
@@ -187,12 +188,15 @@ struct RunState {
         }
         return lazyFill;
     }
+    // Brings a vertex up to date (a run may do it its own way: a derived
+    // state's validate stands in for this one).
+    void validate(__glVertexRecord *v, GLuint needs) const { rendertri::validate(gc, v, needs); }
 };
 
 // Draws the triangle a, b, c; Checked: its window coordinates may be NaN
 // or beyond the set-up's range (else the caller knows they are not).
 template <bool Smooth, class State, bool Checked = true>
-inline void renderTriangle(__glRenderContext *gc, const State &st, __glVertexRecord *a, __glVertexRecord *b,
+[[gnu::always_inline]] inline void renderTriangle(__glRenderContext *gc, const State &st, __glVertexRecord *a, __glVertexRecord *b,
                            __glVertexRecord *c)
 {
     __glVertexRecord *P, *Q, *R;
@@ -237,9 +241,9 @@ inline void renderTriangle(__glRenderContext *gc, const State &st, __glVertexRec
             return;
         }
     }
-    validate(gc, P, needs);
-    validate(gc, Q, needs);
-    validate(gc, R, needs);
+    st.validate(P, needs);
+    st.validate(Q, needs);
+    st.validate(R, needs);
     if (kept) {
         kept(gc, P, Q, R, &sh);
     } else if (fill) {

@@ -11,6 +11,7 @@
 
 #include "glcontext.h"
 #include "lightpower.h"
+#include "vertexlit.h"
 #include "vertexdone.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -490,18 +491,45 @@ struct LightTerms {
     GLfloat a;
 };
 
-bool lightTerms(__glRenderContext *gc, __glVertexRecord *vx, const __glLightSourceCache *lc, LightTerms &t)
+// __glVectorToPoint (out, from, to).
+inline void vectorToPoint(GLfloat *out, const __glCoord *from, const __glCoord *to)
+{
+    if (to->w == 0.0f) {
+        if (from->w == 0.0f) {
+            out[0] = to->x - from->x;
+            out[1] = to->y - from->y;
+            out[2] = to->z - from->z;
+        } else {
+            out[0] = to->x;
+            out[1] = to->y;
+            out[2] = to->z;
+        }
+    } else if (from->w == 0.0f) {
+        out[0] = -from->x;
+        out[1] = -from->y;
+        out[2] = -from->z;
+    } else {
+        GLfloat q = GLfloat(1.0 / double(to->w));
+        GLfloat p = GLfloat(1.0 / double(from->w));
+        out[0] = GLfloat(double(to->x * q) - double(from->x * p));
+        out[1] = GLfloat(double(to->y * q) - double(from->y * p));
+        out[2] = GLfloat(double(to->z * q) - double(from->z * p));
+    }
+}
+
+[[gnu::always_inline]] inline bool lightTerms(__glRenderContext *gc, __glVertexRecord *vx,
+                                              const __glLightSourceCache *lc, LightTerms &t)
 {
     GLfloat VP[3];
-    __glVectorToPoint(VP, &vx->eyeCoord, &lc->positionEye);
-    __glNormalize(VP, t.uVP);
+    vectorToPoint(VP, &vx->eyeCoord, &lc->positionEye);
+    vertexdone::normalize(VP, t.uVP);
 
     GLfloat h[3];
     if (gc->state.light.model.localViewer) {
         static const __glCoord eye = {0.0f, 0.0f, 0.0f, 1.0f};
         GLfloat E[3], uE[3];
-        __glVectorToPoint(E, &vx->eyeCoord, &eye);
-        __glNormalize(E, uE);
+        vectorToPoint(E, &vx->eyeCoord, &eye);
+        vertexdone::normalize(E, uE);
         h[0] = t.uVP[0] + uE[0];
         h[1] = t.uVP[1] + uE[1];
         h[2] = t.uVP[2] + uE[2];
@@ -510,7 +538,7 @@ bool lightTerms(__glRenderContext *gc, __glVertexRecord *vx, const __glLightSour
         h[1] = t.uVP[1];
         h[2] = GLfloat(double(t.uVP[2]) + 1.0);
     }
-    __glNormalize(h, t.uH);
+    vertexdone::normalize(h, t.uH);
 
     GLfloat a;
     if (lc->positionEye.w == 0.0f) {
@@ -555,6 +583,35 @@ inline GLfloat specularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *mSp
         return 0.0f;
     }
     return specularPower(nH, exponent);
+}
+
+// One light of any kind on an RGB vertex (__glLightProcRGB).
+[[gnu::always_inline]] inline void generalLightRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
+                                                   const __glLightSourceCache *lc, const __glMaterial *m,
+                                                   const __glCoord *n)
+{
+    LightTerms t;
+    if (!lightTerms(gc, vx, lc, t)) {
+        return;
+    }
+    const GLfloat *mAmb = &m->ambient.r, *mDif = &m->diffuse.r, *mSpe = &m->specular.r;
+    GLfloat sum[3];
+    for (int k = 0; k < 3; k++) {
+        sum[k] = mAmb[k] * lc->ambient[k];
+    }
+    GLfloat nVP = atLeastZero(dot3(&n->x, t.uVP));
+    if (nVP != 0.0f) {
+        GLfloat nH = atLeastZero(dot3(&n->x, t.uH));
+        GLfloat pw = specularPowerRGB(nH, m->specularExponent, mSpe);
+        for (int k = 0; k < 3; k++) {
+            GLfloat withDiffuse = GLfloat(double(sum[k]) + double(nVP * mDif[k]) * lc->diffuse[k]);
+            sum[k] = GLfloat(double(withDiffuse) + double(pw * mSpe[k]) * lc->specular[k]);
+        }
+    }
+    GLfloat *out = &c->r;
+    for (int k = 0; k < 3; k++) {
+        out[k] = GLfloat(double(out[k]) + double(t.a) * sum[k]);
+    }
 }
 
 // One infinite light (not seen from a local viewer) on an RGB vertex; the
@@ -695,6 +752,9 @@ inline __m128 addDoubles(__m128 c, const GLdouble *a)
 // depends only on the material and the lights taken from the validation.
 // The three channels go side by side (each still summed on its own, in
 // the same order); a light's n . L and n . H are formed together.
+// With Keep, the colour is looked up among those kept by normal first, and
+// kept there once made.
+template <bool Keep>
 void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
 {
     const bool front = face & 1;
@@ -707,11 +767,14 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
         n[2] = -n[2];
     }
     __glColor &c = front ? vx->frontColor : vx->backColor;
-    __glKeptLitColor &kept = ff.kept[keptSlot(vx->normal)];
-    if (kept.generation == cache.generation && sameBits(kept.normal[0], n[0]) && sameBits(kept.normal[1], n[1]) &&
-        sameBits(kept.normal[2], n[2])) {
-        c = kept.color;
-        return;
+    __glKeptLitColor *kept = nullptr;
+    if (Keep) {
+        kept = &ff.kept[keptSlot(vx->normal)];
+        if (kept->generation == cache.generation && sameBits(kept->normal[0], n[0]) &&
+            sameBits(kept->normal[1], n[1]) && sameBits(kept->normal[2], n[2])) {
+            c = kept->color;
+            return;
+        }
     }
     const __glColorBuffer &f = gc->front;
     const GLfloat alpha = (front ? cache.frontCache : cache.backCache).alpha;
@@ -771,7 +834,9 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), scale);
     const __m128 rgba = _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
     _mm_storeu_ps(&c.r, rgba);
-    _mm_storeu_ps(&kept.color.r, rgba);
+    if (Keep) {
+        _mm_storeu_ps(&kept->color.r, rgba);
+    }
 #else
     const GLfloat *mDif = ff.diffuse, *mSpe = ff.specular;
     GLfloat out[3] = {ff.base[0], ff.base[1], ff.base[2]};
@@ -806,12 +871,16 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     c.g = clampChannel(out[1], f.greenScale);
     c.b = clampChannel(out[2], f.blueScale);
     c.a = alpha;
-    kept.color = c;
+    if (Keep) {
+        kept->color = c;
+    }
 #endif
-    kept.generation = cache.generation;
-    kept.normal[0] = n[0];
-    kept.normal[1] = n[1];
-    kept.normal[2] = n[2];
+    if (Keep) {
+        kept->generation = cache.generation;
+        kept->normal[0] = n[0];
+        kept->normal[1] = n[1];
+        kept->normal[2] = n[2];
+    }
 }
 
 } // namespace
@@ -1182,54 +1251,18 @@ void __glGenericPickColorMaterialProcs(__glRenderContext *gc)
 
 void __glVectorToPoint(GLfloat *out, const __glCoord *from, const __glCoord *to)
 {
-    if (to->w == 0.0f) {
-        if (from->w == 0.0f) {
-            out[0] = to->x - from->x;
-            out[1] = to->y - from->y;
-            out[2] = to->z - from->z;
-        } else {
-            out[0] = to->x;
-            out[1] = to->y;
-            out[2] = to->z;
-        }
-    } else if (from->w == 0.0f) {
-        out[0] = -from->x;
-        out[1] = -from->y;
-        out[2] = -from->z;
-    } else {
-        GLfloat q = GLfloat(1.0 / double(to->w));
-        GLfloat p = GLfloat(1.0 / double(from->w));
-        out[0] = GLfloat(double(to->x * q) - double(from->x * p));
-        out[1] = GLfloat(double(to->y * q) - double(from->y * p));
-        out[2] = GLfloat(double(to->z * q) - double(from->z * p));
-    }
+    vectorToPoint(out, from, to);
 }
 
 void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
                       const __glMaterial *m, const __glCoord *n)
 {
-    LightTerms t;
-    if (!lightTerms(gc, vx, lc, t)) {
-        return;
-    }
-    const GLfloat *mAmb = &m->ambient.r, *mDif = &m->diffuse.r, *mSpe = &m->specular.r;
-    GLfloat sum[3];
-    for (int k = 0; k < 3; k++) {
-        sum[k] = mAmb[k] * lc->ambient[k];
-    }
-    GLfloat nVP = atLeastZero(dot3(&n->x, t.uVP));
-    if (nVP != 0.0f) {
-        GLfloat nH = atLeastZero(dot3(&n->x, t.uH));
-        GLfloat pw = specularPowerRGB(nH, m->specularExponent, mSpe);
-        for (int k = 0; k < 3; k++) {
-            GLfloat withDiffuse = GLfloat(double(sum[k]) + double(nVP * mDif[k]) * lc->diffuse[k]);
-            sum[k] = GLfloat(double(withDiffuse) + double(pw * mSpe[k]) * lc->specular[k]);
-        }
-    }
-    GLfloat *out = &c->r;
-    for (int k = 0; k < 3; k++) {
-        out[k] = GLfloat(double(out[k]) + double(t.a) * sum[k]);
-    }
+    generalLightRGB(gc, vx, c, lc, m, n);
+}
+
+void __glCalcInfiniteRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
+{
+    calcInfiniteRGB<false>(gc, face, vx);
 }
 
 void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
@@ -1258,7 +1291,7 @@ void __glLightProcCI(__glRenderContext *gc, __glVertexRecord *vx, __glColor *acc
 void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
 {
     if (gc->light.infiniteRGB && vx->eyeCoord.w != 0.0f) {
-        calcInfiniteRGB(gc, face, vx);
+        calcInfiniteRGB<true>(gc, face, vx);
         return;
     }
     const bool front = face & 1;
@@ -1284,7 +1317,9 @@ void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     c.b = mc.sceneColor[2];
     for (__glLightSourceCache *lc = gc->light.enabledSources; lc; lc = lc->next) {
         if (lc->lightProc == __glLightProcRGBInfinite) {
-            infiniteLightRGB(gc, vx, &c, lc, &m, &n);  // the usual light, inlined
+            infiniteLightRGB(gc, vx, &c, lc, &m, &n);  // the usual lights, inlined
+        } else if (lc->lightProc == __glLightProcRGB) {
+            generalLightRGB(gc, vx, &c, lc, &m, &n);
         } else {
             lc->lightProc(gc, vx, &c, lc, &m, &n);
         }

@@ -285,7 +285,7 @@ inline float power(float x, float e)
 // steps round.  Where either base or the exponent is outside the tables'
 // range, or either result lies outside [2^-151, 2^127), each goes through
 // power; a lane whose rounding is not known takes the library's pow.
-inline void power2(float x0, float x1, float e, float *p0, float *p1)
+[[gnu::always_inline]] inline void power2(float x0, float x1, float e, float *p0, float *p1)
 {
     uint32_t b0, b1;
     std::memcpy(&b0, &x0, sizeof b0);

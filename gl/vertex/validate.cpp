@@ -3,6 +3,7 @@
 // colours and window coordinates only when a later stage asks for them.
 #include "glcontext.h"
 #include "vertexdone.h"
+#include "vertexlit.h"
 #include "xform.h"
 
 namespace {
@@ -26,35 +27,7 @@ void validateVertex(__glRenderContext *gc, __glVertexRecord *v, GLuint needed)
     __glTransform *mv = gc->transform.modelviewTop;
 
     if (missing & __GL_VX_NORMAL) {
-        __glCoord &n = v->normal;
-        const __glCoord &o = v->objectCoord;
-        double nx = n.x, ny = n.y, nz = n.z;
-        if (N == 2) {
-            n.w = GLfloat(-(nx * o.x + ny * o.y));
-        } else if (N == 3) {
-            n.w = GLfloat(-(nx * o.x + ny * o.y + nz * o.z));
-        } else {
-            n.w = o.w == 0.0f ? 0.0f : GLfloat(-(nx * o.x + ny * o.y + nz * o.z) / o.w);
-        }
-        const __glMatrix &it = *__glInverseTranspose(gc, mv);
-        if (gc->state.enables.normalize) {
-            __glCoord scratch;
-            xform::transform<4>(&scratch, &n.x, it);
-            GLfloat u[3];
-            vertexdone::normalize(&scratch.x, u);
-#if defined(__SSE__) || defined(__x86_64__)
-            // One store of the four: the lighting that follows reads them
-            // as one (a wide load of narrower stores still in flight
-            // waits until they are written).
-            _mm_storeu_ps(&n.x, _mm_setr_ps(u[0], u[1], u[2], n.w));
-#else
-            n.x = u[0];
-            n.y = u[1];
-            n.z = u[2];
-#endif
-        } else {
-            xform::transform<4>(&n, &n.x, it);
-        }
+        vertexlit::eyeNormal<N>(v, vertexlit::Direct{*__glInverseTranspose(gc, mv)}, gc->state.enables.normalize);
         mask |= __GL_VX_NORMAL;
     }
     // The eye coordinates after the normal, which nothing here waits for:
@@ -104,6 +77,33 @@ inline void matValidate(__glRenderContext *gc, __glVertexRecord *r)
 }
 
 } // namespace
+
+void vertexlit::Prepared::validate(__glRenderContext *gc, __glVertexRecord *v, GLuint needed) const
+{
+    const GLuint missing = needed & ~v->validMask;
+    if (!missing) {
+        return;
+    }
+    constexpr GLuint handled = __GL_VX_NORMAL | __GL_VX_EYE | __GL_VX_FOG_EYE | __GL_VX_FRONT_COLOR;
+    if (missing & ~handled) {
+        validateVertex<3>(gc, v, needed);
+        return;
+    }
+    if (missing & __GL_VX_NORMAL) {
+        eyeNormal<3>(v, inverseTranspose, normalize);
+    }
+    if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
+        modelview.transform<3>(&v->eyeCoord, &v->objectCoord.x);
+    }
+    if (missing & __GL_VX_FRONT_COLOR) {
+        if (infinite && v->eyeCoord.w != 0.0f) {
+            __glCalcInfiniteRGBColor(gc, 1, v);
+        } else {
+            gc->procs.calcColor(gc, 1, v);
+        }
+    }
+    v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
+}
 
 extern "C" {
 

@@ -363,3 +363,161 @@ TEST(NormalGeneratorTest, KeptNormalsServeOnlyTheSameInput) {
   }
   EXPECT_EQ(SoNormalGenerator::Kept::totalBytes(), before);
 }
+
+// --- One sum per position, and work that grows with the points ---
+
+namespace {
+
+// The generator fed a mesh, the points with their coordinate indices.
+struct Fed {
+  SoNormalGenerator gen{4};
+  explicit Fed(const Mesh &m, float crease) {
+    for (const std::vector<int32_t> &f : m.faces) {
+      gen.beginPolygon();
+      for (int32_t i : f) gen.polygonVertex(m.coords[size_t(i)], i);
+      gen.endPolygon();
+    }
+    gen.generate(crease);
+  }
+};
+
+// One triangle given `copies` times.
+Mesh repeatedTriangle(int copies) {
+  Mesh m;
+  m.coords = {SbVec3f(0, 0, 0), SbVec3f(1, 0, 0), SbVec3f(0, 1, 0.5f)};
+  m.faces.assign(size_t(copies), std::vector<int32_t>{0, 1, 2});
+  return m;
+}
+
+// A fan of `segments` triangles around a centre `rise` above its rim.
+Mesh fan(int segments, float rise) {
+  Mesh m;
+  m.coords.emplace_back(0, 0, rise);
+  for (int i = 0; i < segments; i++) {
+    const double a = 2 * M_PI * i / segments;
+    m.coords.emplace_back(float(std::cos(a)), float(std::sin(a)), 0.0f);
+  }
+  for (int i = 0; i < segments; i++) m.faces.push_back({0, 1 + i, 1 + (i + 1) % segments});
+  return m;
+}
+
+}  // namespace
+
+// Positions of tens of points (the generator gathers their faces' normals
+// by value there): the same normals as the reference, faces repeated or
+// not, within the crease angle of each other or not.
+TEST(NormalGeneratorTest, SameNormalsAsTheHashAtCrowdedPositions) {
+  Mesh twice = fan(30, 1.0f);  // each face given twice, one after the other
+  twice.faces.clear();
+  for (int i = 0; i < 30; i++)
+    for (int copy = 0; copy < 2; copy++) twice.faces.push_back({0, 1 + i, 1 + (i + 1) % 30});
+  Mesh mixed = fan(50, 0.8f);  // every fifth face flat on the rim's plane
+  for (size_t f = 0; f < mixed.faces.size(); f += 5) mixed.faces[f] = {int32_t(f % 50) + 1, 0, 0};
+  for (const Mesh *m : {&twice, &mixed}) {
+    for (float crease : {0.0f, 0.3f, 0.9f, 3.2f}) {
+      SCOPED_TRACE(crease);
+      expectSameAsHash(*m, crease);
+    }
+  }
+  for (float crease : {0.2f, 1.0f}) expectSameAsHash(fan(60, 1.0f), crease);
+  expectSameAsHash(repeatedTriangle(40), 0.5f);
+}
+
+// Every point of a position whose faces are all within the crease angle of
+// each other gets the one normal, bit for bit: on the lit world's wavy grid
+// there are as many distinct (position, normal) pairs as positions.
+TEST(NormalGeneratorTest, APositionWithinTheCreaseHasOneNormal) {
+  const Mesh m = grid(160, 2.0f, [](float x, float y) { return 0.15f * std::sin(3 * x) * std::cos(4 * y); });
+  for (bool withIndex : {true, false}) {
+    SCOPED_TRACE(withIndex ? "with indices" : "without");
+    const std::vector<SbVec3f> normals = generated(m, 0.5f, withIndex);
+    std::vector<SbVec3f> firstAt(m.coords.size());
+    std::vector<bool> seen(m.coords.size(), false);
+    size_t point = 0, differ = 0;
+    for (const std::vector<int32_t> &f : m.faces)
+      for (int32_t i : f) {
+        const SbVec3f &n = normals[point++];
+        if (!seen[size_t(i)]) {
+          seen[size_t(i)] = true;
+          firstAt[size_t(i)] = n;
+        } else if (memcmp(&firstAt[size_t(i)], &n, sizeof n) != 0) {
+          differ++;
+        }
+      }
+    EXPECT_EQ(differ, 0u) << "points whose normal differs from the first at their position";
+  }
+}
+
+// One triangle repeated, a fan with its centre in the plane of its rim and
+// a fan with its centre raised (a cone, each face turned its own way): the
+// steps are a few per point, not as many as there are points at one
+// position, and the normals are what a person expects.
+TEST(NormalGeneratorTest, ManyFacesAtOnePositionTakeWorkInProportion) {
+  struct Case {
+    const char *what;
+    Mesh small, large;
+    float crease;
+  };
+  const Case cases[] = {
+      {"one triangle repeated", repeatedTriangle(3000), repeatedTriangle(12000), 0.5f},
+      {"a flat fan", fan(3000, 0.0f), fan(12000, 0.0f), 0.5f},
+      {"a cone, smooth", fan(3000, 0.3f), fan(12000, 0.3f), 1.0f},
+      {"a cone, creased", fan(3000, 1.0f), fan(12000, 1.0f), 0.5f},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Mesh *m : {&c.small, &c.large}) {
+      const Fed f(*m, c.crease);
+      const double points = double(f.gen.getNumNormals());
+      // Each point visited once or twice, with the points and normals near
+      // it: not every other point of its position (thousands here).
+      EXPECT_LE(double(f.gen.getSteps()), 32.0 * points) << f.gen.getSteps() << " steps for " << points << " points";
+    }
+  }
+  // The repeated triangle and the flat fan: every normal the face's.
+  {
+    const Fed f(repeatedTriangle(12000), 0.5f);
+    SbVec3f face = SbVec3f(1, 0, 0).cross(SbVec3f(0, 1, 0.5f));
+    face.normalize();
+    for (int i = 0; i < f.gen.getNumNormals(); i += 997) EXPECT_TRUE(near(f.gen.getNormal(i), face)) << i;
+  }
+  {
+    const Fed f(fan(12000, 0.0f), 0.5f);
+    for (int i = 0; i < f.gen.getNumNormals(); i += 997) EXPECT_TRUE(near(f.gen.getNormal(i), SbVec3f(0, 0, 1))) << i;
+  }
+  // The smooth cone's centre: all its faces lie within the crease angle of
+  // each other, so the centre points straight up, the same at every face.
+  {
+    const Fed f(fan(12000, 0.3f), 1.0f);
+    const SbVec3f first = f.gen.getNormal(0);
+    EXPECT_TRUE(near(first, SbVec3f(0, 0, 1)));
+    for (int i = 0; i < f.gen.getNumNormals(); i += 3) EXPECT_EQ(memcmp(&f.gen.getNormal(i), &first, sizeof first), 0) << i;
+  }
+  // The creased cone's centre: a face takes only the faces within the
+  // crease angle of it, about an eighth of the way round to each side, so
+  // its centre normal leans its own way, near the exact average (the
+  // crease is tested between directions gathered about a tenth of a
+  // radian wide).
+  {
+    const Mesh m = fan(12000, 1.0f);
+    const Fed f(m, 0.5f);
+    const float cosCrease = float(std::cos(0.5));
+    std::vector<SbVec3f> faces;
+    for (int i = 0; i < f.gen.getNumNormals(); i += 3) {
+      const SbVec3f a = m.coords[0], b = m.coords[size_t(m.faces[size_t(i / 3)][1])],
+                    c = m.coords[size_t(m.faces[size_t(i / 3)][2])];
+      SbVec3f n = a.cross(b) + b.cross(c) + c.cross(a);
+      n.normalize();
+      faces.push_back(n);
+    }
+    for (size_t t = 0; t < faces.size(); t += 1499) {
+      SbVec3f exact(0, 0, 0);
+      for (const SbVec3f &g : faces)
+        if (g.dot(faces[t]) > cosCrease) exact += g;
+      exact.normalize();
+      const SbVec3f got = f.gen.getNormal(int(t * 3));
+      EXPECT_GT(got.dot(exact), std::cos(0.15)) << t;
+      EXPECT_GT(got.dot(faces[t]), std::cos(0.5)) << t;
+    }
+  }
+}

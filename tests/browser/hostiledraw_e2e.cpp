@@ -8,7 +8,8 @@
 // inline's transfer and an expose is painted again, each within 3 s; the
 // program rests within 20 s of the request; Ctrl+L opens the Open Location
 // dialog within 3 s, and the good world typed into it shows with the very
-// pixels it had before.
+// pixels it had before. Worlds whose generated normals average tens of
+// thousands of faces at one point leave it answering too.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -209,5 +212,55 @@ TEST_F(HostileDrawing, ViewFillingCubesLeaveTheProgramAnsweringAndAtRest) {
            watch.longestMs());
     EXPECT_LE(watch.longestMs(), kAnswerMs) << "the longest wait for an answer";
     EXPECT_GT(watch.answered(), 10);
+  }
+}
+
+// Worlds whose normals (none given) average many faces at one point: one
+// triangle given 60 000 times in an indexed face set, and a fan of 60 000
+// triangles around a raised centre (each face turned its own way). A few
+// hundred kilobytes each, read quickly and within every budget; the
+// normals are worked out before the first picture. From the request until
+// each world shows, an empty single-instance request is answered within 3 s
+// at every moment, and the program comes to rest.
+TEST_F(HostileDrawing, ManyFacesAtOnePointLeaveTheProgramAnswering) {
+  const int kCount = 60000;
+  std::string repeated =
+      "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"Repeated\" }\n"
+      "  PerspectiveCamera { position 0.3 0.3 8 }\n  Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0.5 ] }\n"
+      "  IndexedFaceSet { coordIndex [\n";
+  for (int i = 0; i < kCount; i++) repeated += "0,1,2,-1,";
+  repeated += "\n  ] }\n}\n";
+  std::string fan =
+      "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"Fan\" }\n"
+      "  PerspectiveCamera { position 0 -2 3 orientation 1 0 0 0.6 }\n  Coordinate3 { point [ 0 0 0.5,\n";
+  char point[64];
+  for (int i = 0; i < kCount; i++) {
+    const double a = 2 * M_PI * i / kCount;
+    snprintf(point, sizeof point, "%.6f %.6f 0,", std::cos(a), std::sin(a));
+    fan += point;
+  }
+  fan += "\n  ] }\n  IndexedFaceSet { coordIndex [\n";
+  for (int i = 0; i < kCount; i++)
+    fan += "0," + std::to_string(1 + i) + "," + std::to_string(1 + (i + 1) % kCount) + ",-1,";
+  fan += "\n  ] }\n}\n";
+  ASSERT_TRUE(writeFile(tmp.file("repeated.wrl"), repeated));
+  ASSERT_TRUE(writeFile(tmp.file("fan.wrl"), fan));
+  ASSERT_TRUE(writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
+
+  const pid_t pid = programs.start({tmp.file("start.wrl")}, "a.err");
+  top = waitForWindow(dpy, "Glimmora: Start", nullptr, pid, 60);
+  ASSERT_NE(top, static_cast<Window>(None)) << readFile(tmp.file("a.err"));
+  ASSERT_TRUE(waitUntilIdle(pid, 60));
+  for (const char *world : {"Repeated", "Fan"}) {
+    SCOPED_TRACE(world);
+    const std::string file = tmp.file(std::string(world) == "Repeated" ? "repeated.wrl" : "fan.wrl");
+    AnswerWatch watch;
+    ASSERT_TRUE(remote(file, 30000)) << readFile(tmp.file("remote.err"));
+    EXPECT_TRUE(titled(world, 60000)) << titleOf(dpy);
+    EXPECT_TRUE(waitUntilIdle(pid, 60)) << "the program rests";
+    ASSERT_TRUE(stillRunning(pid)) << readFile(tmp.file("a.err")).substr(0, 4000);
+    printf("  %s: longest wait for an answer %ld ms\n", world, watch.longestMs());
+    EXPECT_LE(watch.longestMs(), kAnswerMs) << "the longest wait for an answer";
+    EXPECT_GT(watch.answered(), 0);
   }
 }

@@ -397,7 +397,9 @@ void checkerTexture()
 // and at later ones, lit or not, inside the frustum or clipped by it and by
 // user planes,
 // two-sided, culled, flat-shaded, in line mode (the general replay),
-// textured, and with more distinct vertices than the loop keeps.
+// textured, with more distinct vertices than the loop keeps, under
+// directional lights only (the short way of lighting), with normals not
+// normalised and under a projective modelview.
 TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
 {
     Window64 w;
@@ -451,6 +453,22 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
         {"textured", checkerTexture, [] { sheet(GL_QUADS, 10, true, true, true); }},
         {"texture coordinates from before the list", checkerTexture,
          [] { sheet(GL_TRIANGLES, 8, true, false); }},
+        // The lights of the short way (directional, no local viewer).
+        {"one directional light", [] { glDisable(GL_LIGHT1); }, [] { sheet(GL_TRIANGLES, 12, true, true); }},
+        {"two directional lights",
+         [] {
+             const GLfloat direction[4] = {-0.4f, 0.2f, 1.0f, 0.0f};
+             glLightfv(GL_LIGHT1, GL_POSITION, direction);
+         },
+         [] { sheet(GL_QUADS, 12, true, true); }},
+        {"normals scaled, not normalised", [] { glDisable(GL_NORMALIZE); glScalef(0.8f, 0.8f, 0.8f); },
+         [] { sheet(GL_TRIANGLES, 12, true, true); }},
+        {"a projective modelview",
+         [] {
+             const GLfloat m[16] = {1, 0, 0, 0.02f, 0, 1, 0, 0.01f, 0, 0, 1, 0, 0, 0, 0, 1};
+             glMultMatrixf(m);
+         },
+         [] { sheet(GL_TRIANGLES, 12, true, true); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

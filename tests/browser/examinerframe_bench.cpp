@@ -1,0 +1,197 @@
+// Frames of the browser's main window while the user drags its examiner
+// viewer: a world is loaded from its file as the File menu loads it (read,
+// its hints taken, its camera placed, its normals generated where it gives
+// none), the examiner shows it, and before each frame the camera turns
+// about its focal point a little, back and forth, as a drag turns it; the
+// frame is the redraw that follows (the idle pass of the scene's sensors).
+// The worlds (LitWorldText.h): the lit sheet of 51 200 triangles and a
+// smooth sphere of 51 200 triangles under a point light (crease angle 1),
+// each without normals, as world files come, and each with a normal given
+// per point, as the toolkit's own benchmarks build their meshes. The view
+// is 640x480 or 1920x1080 pixels.
+// The time column is the wall-clock time of 16 frames of each world (the
+// loads do not count). Reported, in the same run: "frames_per_s" (the calling thread's CPU
+// time; our GL draws in it) of the world as it comes, "given_frames_per_s"
+// of the world with its normals given, "to_given" = the time of a frame of
+// the first over one of the second (1 when generated normals cost the
+// vertex stage nothing more), and "records_per_position" (and
+// "given_records_per_position"): the vertex records the display list's
+// replay made per frame, over the points of the mesh (1 when each point is
+// transformed and lit once a frame).
+// An instruction count of the frames: the frames of the world as it comes
+// are drawn by draggedFrame, those with given normals by givenNormalsFrame,
+// so that callgrind can count one of them
+// (--toggle-collect='*draggedFrame*'). The render budget of the main window
+// is CPU time; with GLIMMORA_BENCH_STILL_CPU set, the CPU-time clocks of the
+// process stand still, so that a count under callgrind (tens of times
+// slower) sees the frames a run at full speed draws, not frames a spent
+// budget ended early.
+#include <benchmark/benchmark.h>
+
+// Before the X headers, whose macros the test framework does not stand.
+#include "../xt/XtTestSupport.h"
+
+#include <dlfcn.h>
+#include <time.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "BenchSupport.h"
+#include "LitWorldText.h"
+#include "MainWindowTestSupport.h"
+#include "SoCamera.h"
+#include "SoSensorManager.h"
+#include "TestFiles.h"
+#include "VRMLExaminerViewer.h"
+#include "VrmlViewer.h"
+#include "dlist.h"
+
+extern "C" int clock_gettime(clockid_t clock, struct timespec *t) {
+  using Clock = int (*)(clockid_t, struct timespec *);
+  static const Clock next = reinterpret_cast<Clock>(dlsym(RTLD_NEXT, "clock_gettime"));
+  static const bool still = getenv("GLIMMORA_BENCH_STILL_CPU") != nullptr;
+  if (still && (clock == CLOCK_THREAD_CPUTIME_ID || clock == CLOCK_PROCESS_CPUTIME_ID)) {
+    t->tv_sec = 1;
+    t->tv_nsec = 0;
+    return 0;
+  }
+  return next(clock, t);
+}
+
+namespace {
+
+// The examiner's view made width x height pixels (the shell grown by what
+// the view lacks); whether it came to that.
+bool sizeView(VrmlViewer *w, int width, int height) {
+  Widget shell = SoXt::getShellWidget(w->getWidget());
+  for (int attempt = 0; attempt < 3; attempt++) {
+    const SbVec2s now = w->getExaminerViewer()->getGlxSize();
+    if (now[0] == width && now[1] == height) return true;
+    Dimension sw = 0, sh = 0;
+    XtVaGetValues(shell, XmNwidth, &sw, XmNheight, &sh, nullptr);
+    XtVaSetValues(shell, XmNwidth, Dimension(sw + width - now[0]), XmNheight, Dimension(sh + height - now[1]), nullptr);
+    glimmora_pump::pumpUntil([&] {
+      const SbVec2s s = w->getExaminerViewer()->getGlxSize();
+      return s[0] == width && s[1] == height;
+    }, 10);
+    glimmora_pump::pumpUntilIdle();
+  }
+  const SbVec2s now = w->getExaminerViewer()->getGlxSize();
+  return now[0] == width && now[1] == height;
+}
+
+// The camera turned by r about its focal point, as the examiner turns it.
+void orbit(SoCamera *camera, const SbRotation &r) {
+  const float focal = camera->focalDistance.getValue();
+  SbVec3f forward;
+  camera->orientation.getValue().multVec(SbVec3f(0, 0, -1), forward);
+  const SbVec3f centre = camera->position.getValue() + forward * focal;
+  camera->orientation = r * camera->orientation.getValue();
+  camera->orientation.getValue().multVec(SbVec3f(0, 0, -1), forward);
+  camera->position = centre - forward * focal;
+}
+
+// The turn before frame k: about the camera's up direction, 0.01 radians
+// one way for 16 frames, then back for 16.
+SbRotation turn(SoCamera *camera, long k) {
+  SbVec3f up;
+  camera->orientation.getValue().multVec(SbVec3f(0, 1, 0), up);
+  return SbRotation(up, (k / 16) % 2 == 0 ? 0.01f : -0.01f);
+}
+
+// One frame: the turn, then the idle pass that redraws.
+void frame(SoCamera *camera, long k) {
+  orbit(camera, turn(camera, k));
+  SoDB::getSensorManager()->processDelayQueue(TRUE);
+}
+[[gnu::noinline]] void draggedFrame(SoCamera *camera, long k) {
+  frame(camera, k);
+  asm volatile("" ::: "memory");  // a call, not a jump: the counter sees the frame inside
+}
+[[gnu::noinline]] void givenNormalsFrame(SoCamera *camera, long k) {
+  frame(camera, k);
+  asm volatile("" ::: "memory");
+}
+
+struct Measure {
+  double seconds = 0.0;  // the thread's CPU time
+  double wall = 0.0;     // the wall clock's (the time column's)
+  long frames = 0;
+  uint64_t records = 0;
+};
+
+// Loads text (written to a file) into the main window, shows it in the
+// examiner at the size, and draws `frames` dragged frames of it (at least
+// one), through draw.
+template <class Draw>
+bool dragged(benchmark::State &state, const std::string &text, int width, int height, long frames, Draw draw,
+             Measure &m) {
+  VrmlViewer *w = glimmora_test::mainWindow();
+  static glimmora_test::TempDir dir;
+  const std::string path = dir.file("world.wrl");
+  if (!glimmora_test::writeFile(path, text)) {
+    state.SkipWithError("cannot write the world");
+    return false;
+  }
+  w->loadURLData(path.c_str(), ("file:" + path).c_str());
+  glimmora_pump::pumpUntil([w] { return w->getRequests().getLength() == 0; }, 120);
+  w->setWalkViewer(FALSE);
+  if (!sizeView(w, width, height)) {
+    state.SkipWithError("the view does not take the size");
+    return false;
+  }
+  glimmora_pump::pumpUntilIdle(120);
+  SoCamera *camera = w->getExaminerViewer()->getCamera();
+  if (camera == nullptr) {
+    state.SkipWithError("no camera");
+    return false;
+  }
+  // The display list is made by the renders of the load; a few frames
+  // more for the first replays (not counted).
+  for (long k = 0; k < 4; k++) frame(camera, k);
+  const uint64_t records0 = __glListRunRecordsMade();
+  const double t0 = glimmora_test::threadSeconds(), w0 = glimmora_test::wallSeconds();
+  for (long k = 0; k < frames; k++) draw(camera, k);
+  m.seconds += glimmora_test::threadSeconds() - t0;
+  m.wall += glimmora_test::wallSeconds() - w0;
+  m.frames += frames;
+  m.records += __glListRunRecordsMade() - records0;
+  return true;
+}
+
+void draggedAgainstGiven(benchmark::State &state, const std::string &comes, const std::string &given, double points) {
+  if (!glimmora_test::startBenchServer()) {
+    state.SkipWithError("no X server");
+    return;
+  }
+  const int width = int(state.range(0)), height = int(state.range(1));
+  Measure generated, withNormals;
+  for (auto _ : state) {
+    const double before = generated.wall + withNormals.wall;
+    if (!dragged(state, given, width, height, 16, givenNormalsFrame, withNormals) ||
+        !dragged(state, comes, width, height, 16, draggedFrame, generated))
+      return;
+    state.SetIterationTime(generated.wall + withNormals.wall - before);
+  }
+  const auto rate = [](const Measure &m) { return double(m.frames) / (m.seconds > 0.0 ? m.seconds : 1e-12); };
+  state.counters["frames_per_s"] = rate(generated);
+  state.counters["given_frames_per_s"] = rate(withNormals);
+  state.counters["to_given"] = rate(withNormals) / rate(generated);
+  state.counters["records_per_position"] = double(generated.records) / double(generated.frames) / points;
+  state.counters["given_records_per_position"] = double(withNormals.records) / double(withNormals.frames) / points;
+}
+
+void BM_DraggedExaminerLitWorld(benchmark::State &state) {
+  draggedAgainstGiven(state, glimmora_test::litWorldText(), glimmora_test::litWorldText(160, true), 161.0 * 161.0);
+}
+BENCHMARK(BM_DraggedExaminerLitWorld)->Args({640, 480})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DraggedExaminerLitSphere(benchmark::State &state) {
+  draggedAgainstGiven(state, glimmora_test::litSphereWorldText(), glimmora_test::litSphereWorldText(160, 160, true),
+                      double(glimmora_test::litSpherePoints()));
+}
+BENCHMARK(BM_DraggedExaminerLitSphere)->Args({640, 480})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
