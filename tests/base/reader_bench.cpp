@@ -11,15 +11,14 @@
 //   two sizes: "per_name_ratio" = time per name of the larger over the
 //   smaller, about 1 when reading is linear in the names.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "BenchSupport.h"
 #include "LitWorldText.h"
 #include "NodeHeavyWorldText.h"
+#include "PipeInput.h"
 #include "SoDB.h"
 #include "SoInput.h"
 #include "SoSeparator.h"
@@ -54,49 +53,32 @@ double readSeconds(const std::string &text) {
 // Seconds to read the text from a pipe that another thread fills (the
 // reading thread's time only).
 double pipeSeconds(const std::string &text) {
-  int fds[2];
-  if (pipe(fds) != 0) return 0;
-  std::thread writer([&] {
-    size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    close(fds[1]);
-  });
-  FILE *fp = fdopen(fds[0], "r");
-  double seconds = 0;
-  if (fp != nullptr) {
-    const double t0 = glimmora_test::threadSeconds();
-    SoInput in;
-    in.setFilePointer(fp);
-    SoSeparator *root = SoDB::readAll(&in);
-    seconds = glimmora_test::threadSeconds() - t0;
-    if (root == nullptr) seconds = 0;
-    if (root != nullptr) {
-      root->ref();
-      root->unref();
-    }
-    in.closeFile();
-    fclose(fp);
-  } else {
-    close(fds[0]);
-  }
-  writer.join();
-  return seconds;
+  return glimmora_test::readThroughPipe(
+      text, false,
+      [](SoInput &in) {
+        const double t0 = glimmora_test::threadSeconds();
+        SoSeparator *root = SoDB::readAll(&in);
+        const double seconds = glimmora_test::threadSeconds() - t0;
+        if (root == nullptr) return 0.0;
+        root->ref();
+        root->unref();
+        return seconds;
+      },
+      0.0);
 }
 
-void BM_ReadLitWorldFromMemory(benchmark::State &state) {
-  SoDB::init();
-  const std::string text = glimmora_test::litWorldText();
+// Reads the text from memory once per round, against a memchr pass over it
+// in the same round: sets the bytes processed and the counters
+// "ns_per_byte" and "vs_memchr"; the reading seconds of all rounds (0 when
+// the world did not read).
+double readAgainstMemchr(benchmark::State &state, const std::string &text) {
   double reading = 0, scanning = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
     const double r = readSeconds(text);
     if (r == 0) {
       state.SkipWithError("the world did not read");
-      return;
+      return 0;
     }
     reading += r;
     scanning += memchrSeconds(text);
@@ -104,9 +86,17 @@ void BM_ReadLitWorldFromMemory(benchmark::State &state) {
   }
   const double bytes = double(text.size()) * double(rounds);
   state.SetBytesProcessed(int64_t(bytes));
-  state.counters["MB/s"] = bytes / reading / 1e6;
   state.counters["ns_per_byte"] = reading / bytes * 1e9;
   state.counters["vs_memchr"] = reading / (scanning > 0 ? scanning : 1e-12);
+  return reading;
+}
+
+void BM_ReadLitWorldFromMemory(benchmark::State &state) {
+  SoDB::init();
+  const std::string text = glimmora_test::litWorldText();
+  const double reading = readAgainstMemchr(state, text);
+  if (reading > 0)
+    state.counters["MB/s"] = double(text.size()) * double(state.iterations()) / reading / 1e6;
 }
 BENCHMARK(BM_ReadLitWorldFromMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -140,24 +130,9 @@ void BM_ReadNodeHeavyWorld(benchmark::State &state) {
   const std::string text =
       protein ? glimmora_test::proteinWorldText() : glimmora_test::nodeHeavyWorldText();
   const double nodes = protein ? 4.0 * 140000 : 4.0 * 100000;
-  double reading = 0, scanning = 0;
-  int64_t rounds = 0;
-  for (auto _ : state) {
-    const double r = readSeconds(text);
-    if (r == 0) {
-      state.SkipWithError("the world did not read");
-      return;
-    }
-    reading += r;
-    scanning += memchrSeconds(text);
-    rounds++;
-  }
-  const double bytes = double(text.size()) * double(rounds);
   state.SetLabel(protein ? "protein" : "separators");
-  state.SetBytesProcessed(int64_t(bytes));
-  state.counters["ns_per_byte"] = reading / bytes * 1e9;
-  state.counters["ns_per_node"] = reading / (nodes * double(rounds)) * 1e9;
-  state.counters["vs_memchr"] = reading / (scanning > 0 ? scanning : 1e-12);
+  const double reading = readAgainstMemchr(state, text);
+  if (reading > 0) state.counters["ns_per_node"] = reading / (nodes * double(state.iterations())) * 1e9;
 }
 BENCHMARK(BM_ReadNodeHeavyWorld)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "PipeInput.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
 #include "SoInput.h"
@@ -340,31 +340,7 @@ std::string transcript(SoInput &src, int tokens) {
 // or (unbuffered) one it reads character by character, its general path.
 template <class Read>
 std::string throughPipe(const std::string &text, bool unbuffered, Read read) {
-  int fds[2];
-  if (pipe(fds) != 0) return "<no pipe>";
-  std::thread writer([&] {
-    size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    close(fds[1]);
-  });
-  FILE *fp = fdopen(fds[0], "r");
-  std::string result = "<no stream>";
-  if (fp != nullptr) {
-    if (unbuffered) setvbuf(fp, nullptr, _IONBF, 0);
-    SoInput stream;
-    stream.setFilePointer(fp);
-    result = read(stream);
-    stream.closeFile();
-    fclose(fp);
-  } else {
-    close(fds[0]);
-  }
-  writer.join();
-  return result;
+  return glimmora_test::readThroughPipe(text, unbuffered, read, std::string("<no pipe>"));
 }
 
 // The same text read from memory (numbers converted where they lie) and
