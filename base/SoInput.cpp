@@ -210,7 +210,13 @@ SoInput::SoInput(SoInput *dictIn)
 }
 
 SoInput::~SoInput() {
-  for (int i = 0; i < heldObjects.getLength(); i++) static_cast<SoBase *>(heldObjects[i])->unref();
+  for (int i = 0; i < heldObjects.getLength(); i++) {
+    SoBase *held = static_cast<SoBase *>(heldObjects[i]);
+    if (heldRelease != nullptr)
+      heldRelease(held);
+    else
+      held->unref();
+  }
   closeFile();
   SoInputFile *bottom = static_cast<SoInputFile *>(files[0]);
   if (!bottom->borrowedDict) delete bottom->refDict;

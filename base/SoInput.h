@@ -167,6 +167,10 @@ class SoInput {
   // is destroyed (and deleted then unless something took it meanwhile, as a
   // later USE of a name inside it may).
   void dropReadObject(SoBase *base);
+  // Who is given those objects when the input is destroyed, each with the
+  // reference the input held (NULL, the default: they are unreferenced
+  // there and then).
+  void setHeldObjectRelease(void (*release)(SoBase *base)) { heldRelease = release; }
 
   // Group reading goes on after the browser has asked fetches to stop.
   SbBool ignoreChildStop;
@@ -312,6 +316,7 @@ class SoInput {
   SbBool lastGetFailed;
   // Objects held by dropReadObject until the input is destroyed.
   SbPList heldObjects;
+  void (*heldRelease)(SoBase *) = nullptr;
   char *tmpBuffer;
   size_t tmpBufSize;
   char backupBuf[8];

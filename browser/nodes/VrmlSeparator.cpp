@@ -11,6 +11,7 @@
 #include "SoModelMatrixElement.h"
 #include "SoPath.h"
 #include "SoRayPickAction.h"
+#include "SoReadBudget.h"
 #include "SoState.h"
 #include "SoViewportRegionElement.h"
 #include "VrmlBox3f.h"
@@ -97,7 +98,13 @@ SbBool VrmlSeparator::cullTest(SoGLRenderAction *action) {
   return VrmlBox3f(box).outside(volume.getMatrix(), cullBits);
 }
 
+void VrmlSeparator::callback(SoCallbackAction *action) {
+  SoReadBudget::mayPause();
+  SoSeparator::callback(action);
+}
+
 void VrmlSeparator::getBoundingBox(SoGetBoundingBoxAction *action) {
+  SoReadBudget::mayPause();
   int last = 0;
   TraversalCode code = getTraversalCode(action, last);
   if (code == NONE) return;

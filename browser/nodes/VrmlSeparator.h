@@ -20,7 +20,12 @@ class VrmlSeparator : public SoSeparator {
   static const SoFieldData **getFieldDataPtr() { return SoSeparator::getFieldDataPtr(); }
 
   void GLRender(SoGLRenderAction *action) override;
+  // A world being prepared inside a read that runs in slices pauses with
+  // the read between separators: a bounding box or a callback pass over a
+  // large world takes many turns, none long (SoReadBudget::mayPause; any
+  // other traversal does not pause).
   void getBoundingBox(SoGetBoundingBoxAction *action) override;
+  void callback(SoCallbackAction *action) override;
   void rayPick(SoRayPickAction *action) override;
   SbBool cullTest(SoGLRenderAction *action) override;
 

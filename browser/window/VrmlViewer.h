@@ -3,8 +3,10 @@
 
 #include <X11/Intrinsic.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "VistaPoints.h"
 #include "VrmlHistory.h"
 #include "WWWInline.h"
+#include "WorldReader.h"
 
 class OutsideBrowser;
 class PreferencesDialog;
@@ -47,6 +50,28 @@ class VrmlURL;
 class WWWAnchor;
 class SbName;
 struct VrmlViewerChrome;
+
+// What a world's Info hints, lights and viewpoints say, gathered in one
+// callback pass over it, which also stops automatic render caching in the
+// separators above its first camera (or its "Cameras" switch, or a switch
+// met before them) and above its levels of detail; the main window applies
+// them (VrmlViewer::applyHints).
+struct WorldHints {
+  bool background = false;  // the first BackgroundColor
+  SbColor backgroundColor{0.0f, 0.0f, 0.0f};
+  int viewer = -1;  // the first usable Viewer: 1 walk, 0 examiner; -1 none
+  bool speed = false;  // the first usable ViewerSpeed
+  float speedValue = 1.0f;
+  bool title = false;  // the first Title or TITLE
+  SbString titleText;
+  bool autoClipOff = false;  // any AutoClip "off"
+  SbString sceneInfo;        // the last SceneInfo
+  SoInfo *firstPlainInfo = nullptr;
+  bool lights = false, baseColorModel = false;
+  SoNode *cameraNode = nullptr;    // the first camera, or the "Cameras" switch
+  SoGroup *cameraGroup = nullptr;  // the group right above it
+  void collect(SoNode *world);
+};
 
 // The browser's error box: an OK-only "Error Dialog" on the widget's shell
 // with text and, on a line of its own, second (NULL: none).
@@ -104,6 +129,9 @@ class VrmlViewer : public SoXtComponent {
   void issueFetchRequest(URL *request);
   void setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code);
   void loadScene(VrmlSeparator *separator);
+  // The same, with the world's hints already gathered (NULL: gathered
+  // here).
+  void loadScene(VrmlSeparator *separator, const WorldHints *hints);
   static VrmlSeparator *readAll(SoInput *in);
   // The Error box for a failed fetch; false when the code has no text
   // (no box was shown).
@@ -140,6 +168,8 @@ class VrmlViewer : public SoXtComponent {
 
   // --- hints and camera set-up ---
   void extractHints(SoNode *world);
+  // Puts what hints (gathered from world) say in place.
+  void applyHints(SoNode *world, const WorldHints &hints);
   static void adjustGraphForCamera(SoGroup *group, const SoNode *camera);
   void changeCamera(int index);
   void changeCamera(const SbString &name);
@@ -183,6 +213,9 @@ class VrmlViewer : public SoXtComponent {
   // Every separator on the path, hidden nodes included, becomes pickable.
   static void enablePicking(SoPath *path);
   void searchForTexLOD(SoNode *graph, WWWInline *inlineNode);
+  // What searchForTexLOD does for a world whose textures and levels of
+  // detail were looked for as it was prepared (WorldArrival).
+  void worldPicked(bool textures, bool levelsOfDetail);
   // The graph anchors are searched in: the shown viewer's (else the root).
   SoNode *pickingGraph() const;
   int worldHasTextures() const { return hasTextures; }
@@ -244,6 +277,15 @@ class VrmlViewer : public SoXtComponent {
   void doFileIO(const char *path);
   int writeFile(const char *path);
   static int readSourceFile(char **buffer, size_t *size);
+  // The same, of at most most bytes; *whole (when given) is the size of
+  // the whole source.
+  static int readSourceFile(char **buffer, size_t *size, size_t most, size_t *whole);
+  // What View Source shows: the source's first
+  // WorldBudgets::sourceViewBytes (cut after a whole line) and a line
+  // (sourceCutText) saying how many bytes were left out; false when there
+  // is no source to read.
+  static bool sourceViewText(std::string &text);
+  static const char *const sourceCutText;
   void getLocation();
   Widget showDocumentInfo();
   void fillDocumentInfo();
@@ -395,22 +437,41 @@ class VrmlViewer : public SoXtComponent {
     std::vector<WWWInline *> waiting;      // referenced
     size_t bytes = 0;                      // the size of the data it was read from
     // Whether the inlines get data itself (a node may have several
-    // parents); with inlines inside, each gets a copy of its own.
+    // parents); with inlines inside, each gets a copy of its own, read
+    // again from the text data was read from (kept mapped while the world
+    // is on display).
     bool shared = true;
     SbBool trusted = FALSE;                // whether the data could name local files
+    const void *text = nullptr;            // the text (mapped), for copies
   };
   std::map<std::string, InlineShare> inlineShares;
   std::vector<WWWInline *> inlinesToHandOut;  // referenced; for the hand-out sensor
   SoIdleSensor *inlineHandOutSensor = nullptr;
   void clearInlineShares();
-  // Hands node the data of share (itself, or a copy of its own), unless it
-  // would take the world past what a redraw can visit or draw even at its
-  // lowest detail, or past its memory budget (then its Error box says so
-  // and false is returned); adds the steps it took to work.
-  bool handOutInline(WWWInline *node, const InlineShare &share, uint64_t &work);
-  // A copy of share's data read within the memory budget left (memoryUsed:
-  // what it made), or NULL and the error code why not.
-  SoNode *copyInlineData(const InlineShare &share, UrlFetchErrorCode &code, size_t &memoryUsed);
+  // Hands node the data of share, itself (shared), unless it would take
+  // the world past what a redraw can visit or draw even at its lowest
+  // detail (then its Error box says so and false is returned); adds the
+  // steps it took to work. A copy that would be refused is refused before
+  // it is made; otherwise the copy is read from the event loop, a slice a
+  // turn (inlineCopy), and handed over once read.
+  bool handOutInline(WWWInline *node, InlineShare &share, uint64_t &work);
+  // Hands node given (a copy, or the shared data) once admitted; false and
+  // its Error box when refused.
+  bool giveInlineData(WWWInline *node, SoNode *given, size_t bytes, size_t memoryUsed, uint64_t &work);
+  // The copy of a shared inline fetch being read for an inline (none: no
+  // node).
+  struct InlineCopy {
+    WWWInline *node = nullptr;  // referenced
+    size_t bytes = 0;
+    WorldReader::Reading *reading = nullptr;
+    std::unique_ptr<WorldReader::Preparation> arrival;  // what the read prepares the copy with
+  };
+  InlineCopy inlineCopy;
+  // Reads on the copy under way until deadline; true once it has ended
+  // (handed over, or refused with its box), node in filled when handed.
+  bool readInlineCopy(std::chrono::steady_clock::time_point deadline, std::vector<WWWInline *> &filled);
+  // Ends the copy under way (node: its inline is let go too).
+  void dropInlineCopy(bool node);
   // The cap of the world's detail: the node in front of the world under
   // the common root that puts it in place, and the cap itself.
   SoCallback *complexityCapNode();
@@ -422,7 +483,6 @@ class VrmlViewer : public SoXtComponent {
   static void inlineHandOutCB(void *window, SoSensor *sensor);
   static std::string inlineShareKey(const SbString &url, SbBool namedByServer);
 
-  friend struct HintPass;
   friend class WorldFraming;
 
   // viewers and scene

@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "VRML.h"
 #include "VrmlURL.h"
 #include "VrmlViewer.h"
+#include "WorldBudgets.h"
 
 namespace {
 // The boxes on show: at most one for each title on each shell.
@@ -249,14 +252,17 @@ void VrmlViewer::doFileIO(const char *path) {
   }
 }
 
-int VrmlViewer::readSourceFile(char **buffer, size_t *size) {
+int VrmlViewer::readSourceFile(char **buffer, size_t *size) { return readSourceFile(buffer, size, SIZE_MAX, nullptr); }
+
+int VrmlViewer::readSourceFile(char **buffer, size_t *size, size_t most, size_t *whole) {
   *buffer = nullptr;
   *size = 0;
   const int fd = VrmlURL::sourceFd;
   if (fd < 0) return FALSE;
   struct stat st;
   if (fstat(fd, &st) != 0 || st.st_size < 0) return FALSE;
-  const size_t length = static_cast<size_t>(st.st_size);
+  if (whole != nullptr) *whole = static_cast<size_t>(st.st_size);
+  const size_t length = std::min(static_cast<size_t>(st.st_size), most);
   char *data = static_cast<char *>(malloc(length + 1));
   if (data == nullptr) return FALSE;
   size_t done = 0;
@@ -381,17 +387,40 @@ void sourceSaveCB(Widget, XtPointer data, XtPointer) {
 }
 }  // namespace
 
-void VrmlViewer::createSourceView() {
+const char *const VrmlViewer::sourceCutText = "[%zu more bytes of the source are not shown here; Save... writes all of it.]";
+
+bool VrmlViewer::sourceViewText(std::string &text) {
   char *source = nullptr;
-  size_t size = 0;
-  if (!readSourceFile(&source, &size)) return;
+  size_t size = 0, whole = 0;
+  if (!readSourceFile(&source, &size, WorldBudgets::sourceViewBytes, &whole)) return false;
+  size_t taken = size - 1;
+  // A source longer than the dialog shows is cut after its last whole
+  // line within the prefix, and a line says how much was left out.
+  if (taken < whole) {
+    const char *lastLine = static_cast<const char *>(memrchr(source, '\n', taken));
+    if (lastLine != nullptr) taken = static_cast<size_t>(lastLine - source) + 1;
+  }
+  const size_t shown = removeShownControls(source, taken, SEVERAL_LINES);
+  text.assign(source, strnlen(source, shown));
+  free(source);
+  if (taken < whole) {
+    char line[160];
+    snprintf(line, sizeof line, sourceCutText, whole - taken);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += line;
+    text += '\n';
+  }
+  return true;
+}
+
+void VrmlViewer::createSourceView() {
+  std::string source;
+  if (!sourceViewText(source)) return;
   Widget d = makeDialog(getWidget(), "View Source", "Glimmora: View Source", "Save...", "OK", nullptr);
   Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, d, nullptr);
   Widget t = infoRow(top, nullptr, "Title: ", "Titletext", title.getString());
   Widget l = infoRow(top, t, "Location: ", "LocationText", VRML::currentURL.url.getString());
-  removeShownControls(source, strlen(source), SEVERAL_LINES);
-  XmTextSetString(readOnlyText(top, "VRML Ascii", 17, l), source);
-  free(source);
+  XmTextSetString(readOnlyText(top, "VRML Ascii", 17, l), const_cast<char *>(source.c_str()));
   XtAddCallback(d, XmNokCallback, sourceSaveCB, this);
   XtAddCallback(d, XmNcancelCallback, destroyCB, nullptr);
   XtManageChild(d);

@@ -245,9 +245,15 @@ void VrmlViewer::doWireframeTest(void *window, SoSensor *) {
     w->doTestRender();
     action->setAbortCallback(nullptr, nullptr);
   };
-  for (int i = 0; i < 4 && !wireframeTestWasAborted; i++) renderOnce(false);
+  // One budget for all eight: none starts once it is spent (a render
+  // drawn from its caches is not ended by it), and the test is then ended.
+  auto more = [] {
+    if (RenderBudget::isSpent()) wireframeTestWasAborted = 1;
+    return !wireframeTestWasAborted;
+  };
+  for (int i = 0; i < 4 && more(); i++) renderOnce(false);
   const float normalDur = lastFrameDur;
-  for (int i = 0; i < 4 && !wireframeTestWasAborted; i++) renderOnce(true);
+  for (int i = 0; i < 4 && more(); i++) renderOnce(true);
   testRunning = testStopsOnEvents = 0;
   if (!wireframeTestWasAborted && lastFrameDur < w->wireframeFactor * normalDur) w->wireframeIsFaster = 1;
   currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);

@@ -491,6 +491,36 @@ TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
   closeAll(krv);
 }
 
+// A source of megabytes (here comment lines, as cheap to read as they are
+// large) is shown up to its first megabyte, cut after a whole line, with a
+// line that says how many bytes were left out; Save As still writes all
+// of it.
+TEST_F(Viewer, ViewSourceShowsABoundedPrefixAndSaysWhatIsLeftOut) {
+  std::string text = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+  while (text.size() < (size_t(3) << 20)) text += "# a comment line of the kind a large world is made of, " + std::to_string(text.size()) + "\n";
+  const std::string path = tmp.file("long.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, text));
+  load(path);
+  ASSERT_NE(window()->getScene(), nullptr);
+  window()->createSourceView();
+  std::vector<Widget> source = dialogs("View Source");
+  ASSERT_EQ(source.size(), 1u);
+  const std::string shown = fieldText(source[0], "VRML Ascii");
+  closeAll(source);
+  const size_t cut = shown.rfind("\n[");
+  ASSERT_NE(cut, std::string::npos) << shown.substr(shown.size() > 200 ? shown.size() - 200 : 0);
+  const std::string prefix = shown.substr(0, cut + 1);
+  EXPECT_LE(prefix.size(), size_t(1) << 20);
+  EXPECT_GT(prefix.size(), (size_t(1) << 20) - 200);
+  EXPECT_EQ(text.compare(0, prefix.size(), prefix), 0) << "the prefix is the source's own first lines";
+  char line[200];
+  snprintf(line, sizeof line, VrmlViewer::sourceCutText, text.size() - prefix.size());
+  EXPECT_EQ(shown.substr(cut + 1), std::string(line) + "\n");
+  const std::string out = tmp.file("saved.wrl");
+  EXPECT_TRUE(window()->writeFile(out.c_str()));
+  EXPECT_EQ(glimmora_test::readFile(out), text);
+}
+
 // File > Open's dialog is wide enough to show a whole path of the length
 // a person's folders have, in the line that takes the file's name.
 TEST_F(Viewer, FileDialogShowsAWholePath) {
@@ -542,10 +572,13 @@ TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
     findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
     return !found.empty();
   });
+  // One box, for the failure that came first (each texture's result is
+  // used as it comes).
   std::vector<Box> boxes = takeErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].message,
-            "Could not find or open file, cannot transfer data.\nfile:" + tmp.file("gone1.rgb"));
+  const std::string text = "Could not find or open file, cannot transfer data.\nfile:";
+  EXPECT_TRUE(boxes[0].message == text + tmp.file("gone1.rgb") || boxes[0].message == text + tmp.file("gone2.rgb"))
+      << boxes[0].message;
 }
 
 TEST_F(Viewer, HintsTakeTheFirstValueAndCachingStopsAboveTheCamera) {
