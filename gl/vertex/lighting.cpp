@@ -435,13 +435,19 @@ void materialv(GLenum face, GLenum pname, const Params &p)
             break;
         }
     };
+    // A material set to what it holds changes nothing the pickers choose
+    // from: they are not run again (objects often send the same ambient,
+    // specular and emissive colours one after another).
+    const __glMaterial front = ls.front, back = ls.back;
     if (namesFront(face)) {
         store(ls.front);
     }
     if (namesBack(face)) {
         store(ls.back);
     }
-    __glPickAll(gc);
+    if (std::memcmp(&front, &ls.front, sizeof front) != 0 || std::memcmp(&back, &ls.back, sizeof back) != 0) {
+        __glPickAll(gc);
+    }
     if (gc->state.enables.colorMaterial) {
         __glChangeMaterialColor(gc);
     }
