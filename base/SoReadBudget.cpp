@@ -23,7 +23,7 @@ size_t heapInUse() {
 
 }  // namespace
 
-SoReadBudget::SoReadBudget(size_t most) : allowance(most), heapAtStart(heapInUse()), outer(current) { current = this; }
+SoReadBudget::SoReadBudget(size_t most) : allowance(most), outer(current) { current = this; }
 
 SoReadBudget::~SoReadBudget() {
   // Budgets go in the order opposite to the one they came in.
@@ -36,11 +36,23 @@ SbBool SoReadBudget::spent() const {
   return FALSE;
 }
 
+void SoReadBudget::settle() { charged = settled + sinceMark > 0 ? static_cast<size_t>(settled + sinceMark) : 0; }
+
 void SoReadBudget::measure() {
   const size_t now = heapInUse();
-  charged = now > heapAtStart ? now - heapAtStart : 0;
+  // Since the heap was last measured while the budget stayed in place,
+  // what it grew by replaces the estimates; before (or after the budget
+  // was out of place), the estimates stand.
+  if (marked)
+    settled += static_cast<int64_t>(now) - static_cast<int64_t>(heapAtMark);
+  else
+    settled += sinceMark;
+  sinceMark = 0;
+  marked = TRUE;
+  heapAtMark = now;
   chargedSinceMeasure = 0;
   chargesSinceMeasure = 0;
+  settle();
   if (charged > allowance) overAllowance = TRUE;
 }
 
@@ -49,8 +61,21 @@ size_t SoReadBudget::getCharged() {
   return charged;
 }
 
+void SoReadBudget::suspend() {
+  // What was charged since the last measure stands as estimated, and
+  // nothing the heap does until the budget is back is charged.
+  settled += sinceMark;
+  sinceMark = 0;
+  marked = FALSE;
+}
+
 SoReadBudget *SoReadBudget::swapCurrent(SoReadBudget *budget) {
   SoReadBudget *was = current;
+  if (was == budget) return was;
+  // The budgets that go out of place stop counting the heap (those that
+  // come back count it from their next measure): what runs between the
+  // slices of a read is not charged to it.
+  for (SoReadBudget *b = was; b != nullptr; b = b->outer) b->suspend();
   current = budget;
   return was;
 }
@@ -77,8 +102,9 @@ SbBool SoReadBudget::charge(size_t bytes) {
       b->overAllowance = TRUE;
       ok = FALSE;
     } else {
-      b->charged += bytes;
+      b->sinceMark += static_cast<int64_t>(bytes);
       b->chargedSinceMeasure += bytes;
+      b->settle();
     }
   }
   return ok;
@@ -91,7 +117,10 @@ SbBool SoReadBudget::chargeText(size_t length) {
 }
 
 void SoReadBudget::refund(size_t bytes) {
-  for (SoReadBudget *b = current; b != nullptr; b = b->outer) b->charged -= bytes < b->charged ? bytes : b->charged;
+  for (SoReadBudget *b = current; b != nullptr; b = b->outer) {
+    b->sinceMark -= static_cast<int64_t>(bytes < b->charged ? bytes : b->charged);
+    b->settle();
+  }
 }
 
 SbBool SoReadBudget::chargeObject(const SoBase *object) {

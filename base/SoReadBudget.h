@@ -2,6 +2,7 @@
 #define GLIMMORA_SOREADBUDGET_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "SbBasic.h"
 
@@ -12,8 +13,13 @@ class SoBase;
 // makes things: each object when it is created, the storage of multiple-
 // value fields as it grows, long strings and image pixels. The charges
 // are estimates; every so many of them (and before a large block), the
-// budget takes what the heap has grown by since it came instead, so that
-// what the classes allocate beside their objects counts too. A charge past
+// heap is measured, and what it grew by since it was last measured takes
+// the place of the estimates charged in between, so that what the classes
+// allocate beside their objects counts too. Only the heap's growth while
+// the budget stays in place counts: a read that pauses takes its budget
+// out of place, and what runs between its slices is not charged to it
+// (the estimates stand for the stretches the heap was not measured
+// around). A charge past
 // the allowance, or memory running out while reading (a failed allocation
 // posts a memory error), stops the read: every object read after that
 // fails at once, without looking at the rest of the input, and the read
@@ -61,7 +67,8 @@ class SoReadBudget {
     pauseData = data;
   }
   // Exchanges the budget in place with budget (a read that pauses takes
-  // its own along while others run).
+  // its own along while others run). What the heap does while a budget is
+  // out of place is not charged to it.
   static SoReadBudget *swapCurrent(SoReadBudget *budget);
   // Stops the read under this budget from here on (every object read
   // after fails at once).
@@ -71,11 +78,12 @@ class SoReadBudget {
   // measured), and what a name given in the data costs beside its
   // characters (its entries in the name table and in the input's and the
   // objects' dictionaries), in bytes.
-  enum { OBJECT_OVERHEAD = 256, NAME_OVERHEAD = 96 };
+  enum { OBJECT_OVERHEAD = 128, NAME_OVERHEAD = 96 };
   // The heap is measured after this many charges, or before a charge that
-  // would take those since the last measure past this many bytes; a read
-  // may pause after this many.
-  enum { MEASURE_EVERY = 4096, PAUSE_EVERY = 64 };
+  // would take those since the last measure past this many bytes (a
+  // measure walks the allocator's free lists: in a heap of many freed
+  // blocks it takes milliseconds); a read may pause after this many.
+  enum { MEASURE_EVERY = 32768, PAUSE_EVERY = 64 };
   static const size_t MEASURE_AFTER_BYTES = size_t(1) << 22;
   // What the allocator takes beside each block it hands out.
   enum { MALLOC_OVERHEAD = 16 };
@@ -83,11 +91,22 @@ class SoReadBudget {
  private:
   // Whether this budget or one around it has stopped its read.
   SbBool spent() const;
-  // Takes what the heap has grown by since the budget came as its charge.
+  // Measures the heap: its growth since the last measure (in place all
+  // the while) replaces the estimates charged since.
   void measure();
+  // Out of place: the heap's growth from here on is not the read's.
+  void suspend();
+  // charged from settled and sinceMark.
+  void settle();
 
   size_t allowance;
-  size_t heapAtStart;
+  // The charge up to the last measure (or the last time the budget went
+  // out of place), the estimates charged since, and the heap at that
+  // measure (marked: taken while the budget has stayed in place since).
+  int64_t settled = 0;
+  int64_t sinceMark = 0;
+  size_t heapAtMark = 0;
+  SbBool marked = FALSE;
   size_t charged = 0;
   size_t chargedSinceMeasure = 0;
   unsigned chargesSinceMeasure = 0;

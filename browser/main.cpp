@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,11 @@ int main(int argc, char **argv) {
   // Worlds come from anywhere, and the directory the browser is started in
   // is anybody's: this program never loads class code from disk.
   SoType::setSharedObjectLoading(FALSE);
+  // A peer that goes away while it is written to (a requester of the
+  // single-instance protocol, a server, a decoder) is an error of that
+  // write, never the end of the program. The programs it starts get the
+  // default back (ChildProcess).
+  signal(SIGPIPE, SIG_IGN);
   setenv("TSR_PSFONT_PATH", "/usr/local/lib/X11/fonts/Type1/outline", 0);
   setenv("KRV_OGL_HINT", "LEO:XW3.3_BUG_1126550", 0);
 

@@ -605,13 +605,30 @@ bool processBarriers()
 // their word and reading the counter (the cost would fall on every
 // fragment); the fence is made here on every thread of the process, and is
 // there on this one (a lock of a handle made without process-wide barriers
-// makes its own).
-void barrierEverywhere()
+// makes its own).  Under the gate.
+//
+// False when the process-wide barrier failed (the system may refuse it
+// even after the registration): the lock words read now prove nothing, so
+// the caller lets nothing go this time.  From then on every lock makes its
+// own fence, and no barrier is asked for again; a lock that began before
+// the switch stored its word before this round, and the next round (a
+// tick later at the soonest) sees it.
+bool barrierEverywhere()
 {
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (barriers) {
-        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+    if (!barriers) {
+        return true;
     }
+    if (!(failures.load(std::memory_order_relaxed) & DGA_FAIL_BARRIER) &&
+        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) {
+        return true;
+    }
+    barriers = false;
+    for (Handle *h : handles) {
+        h->fenceLock.store(1, std::memory_order_relaxed);
+    }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return false;
 }
 
 void letGo(Watcher *w)
@@ -652,7 +669,9 @@ bool anyLocked(const Watcher *w, const Handle *except = nullptr)
 void letGoUnlessLocked(Watcher *w, Clock::time_point now, bool stuckToo)
 {
     w->releases.fetch_add(1, std::memory_order_relaxed);  // ordered by the fence below
-    barrierEverywhere();
+    if (!barrierEverywhere()) {
+        return;
+    }
     if (anyLocked(w) && !(stuckToo && now - w->lastUnlock >= kStuck)) {
         return;
     }
@@ -859,8 +878,7 @@ bool tryUpdate(Handle *h, int *changed)
             // meanwhile).  Once the letting go has been read and answered,
             // the server serves the other clients before the next hold.
             w->releases.fetch_add(1, std::memory_order_relaxed);  // ordered by the fence below
-            barrierEverywhere();
-            if (anyLocked(w, h)) {
+            if (!barrierEverywhere() || anyLocked(w, h)) {
                 // Release, as an unlock: this thread drew nothing since its
                 // word was stored, but its earlier drawing comes first.
                 h->word.store(0, std::memory_order_release);
@@ -1288,7 +1306,7 @@ Dga_window dga_win_grab(int, Dga_token token)
     h->update = updateRoutine;
     h->unlock = unlockRoutine;
     h->changed = 0;
-    h->fenceLock = processBarriers() ? 0 : 1;
+    h->fenceLock.store(processBarriers() ? 0 : 1, std::memory_order_relaxed);
     h->shared = sw;
     h->view = sw->state;
     h->seenVersion = sw->version;

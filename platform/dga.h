@@ -60,7 +60,9 @@ typedef unsigned long Dga_token;
 //    moves the counter makes it on every thread of the process at once (a
 //    process-wide memory barrier); the lock then only keeps the compiler
 //    from swapping the two, unless fenceLock is set (the system offers no
-//    such barrier), and then makes the fence itself;
+//    such barrier, or it failed once), and then makes the fence itself.
+//    fenceLock is set by the stand-in's threads (relaxed) and read by the
+//    lock;
 //  - the unlock stores 0 with release order: what was drawn and read under
 //    the lock comes before the window may change.
 // update and unlock never throw: the lock protocol runs in code that
@@ -74,7 +76,7 @@ struct dga_window_rec {
     int (*update)(struct dga_window_rec *handle) noexcept;
     void (*unlock)(struct dga_window_rec *handle) noexcept;
     int changed;
-    int fenceLock;
+    std::atomic<int> fenceLock;
 };
 typedef struct dga_window_rec *Dga_window;
 
@@ -128,6 +130,9 @@ int XDgaGrabZbuf(Display *dpy, Window window, int count);
 #define DGA_FAIL_ZBUF 0x10u
 #define DGA_FAIL_WIDINFO 0x20u
 #define DGA_FAIL_DBINFO 0x40u
+// Not a grant: the process-wide memory barrier fails from now on (after its
+// registration succeeded), as a system may refuse it at any time.
+#define DGA_FAIL_BARRIER 0x80u
 void dga_standin_set_failures(unsigned int mask);
 // Stand-in only: shows frame-buffer contents in the grabbed windows that
 // have a window ID.  `pixels` fills the window's image (rows top down,

@@ -12,11 +12,13 @@
 #include "SbXfBox3f.h"
 #include "SoBaseColor.h"
 #include "SoCallbackList.h"
+#include "SoChildList.h"
 #include "SoComplexity.h"
 #include "SoDirectionalLight.h"
 #include "SoDrawStyle.h"
 #include "SoFieldSensor.h"
 #include "SoGetBoundingBoxAction.h"
+#include "SoGetMatrixAction.h"
 #include "SoGroup.h"
 #include "SoLightModel.h"
 #include "SoOrthographicCamera.h"
@@ -156,6 +158,8 @@ SoXtViewer::~SoXtViewer() {
   delete headlightSensor;
   delete clipboard;
   delete autoClipBoxAction;
+  delete placementAction;
+  if (cameraPath != nullptr) cameraPath->unref();
   delete startCallbacks;
   delete finishCallbacks;
   for (ViewerCallback *rec : viewerCallbacks) delete rec;
@@ -534,6 +538,11 @@ void SoXtViewer::fitClippingPlanes(SoGetBoundingBoxAction *action, float minNear
   action->apply(viewerRoot);
   SbXfBox3f box = action->getXfBoundingBox();
   if (box.project().isEmpty()) return;
+  // The world seen from the camera's own frame: a camera under a
+  // transformation sees the world through its inverse first.
+  SbBool identity = TRUE;
+  const SbMatrix placement = getCameraPlacement(identity);
+  if (!identity) box.transform(placement.inverse());
   SbMatrix toEye;
   toEye.setTranslate(-camera->position.getValue());
   box.transform(toEye);
@@ -551,6 +560,36 @@ void SoXtViewer::fitClippingPlanes(SoGetBoundingBoxAction *action, float minNear
   farD *= 1.001f;
   if (camera->nearDistance.getValue() != nearD) camera->nearDistance = nearD;
   if (camera->farDistance.getValue() != farD) camera->farDistance = farD;
+}
+
+SbMatrix SoXtViewer::getCameraPlacement(SbBool &isIdentity) {
+  isIdentity = TRUE;
+  if (camera == nullptr) return SbMatrix::identity();
+  // The kept way down is checked link by link; a path that no longer
+  // reaches this camera from the root is searched again.
+  SbBool kept = cameraPath != nullptr && cameraPath->getFullLength() > 1 && cameraPath->getHead() == viewerRoot &&
+                cameraPath->getNode(cameraPath->getFullLength() - 1) == camera;
+  for (int i = 1; kept && i < cameraPath->getFullLength(); i++) {
+    const SoChildList *children = cameraPath->getNode(i - 1)->getChildren();
+    const int at = cameraPath->getIndex(i);
+    kept = children != nullptr && at >= 0 && at < children->getLength() &&
+           (*children)[at] == cameraPath->getNode(i);
+  }
+  if (!kept) {
+    if (cameraPath != nullptr) cameraPath->unref();
+    cameraPath = nullptr;
+    if (cameraNotFound == camera && rootIdNotFound == viewerRoot->getNodeId()) return SbMatrix::identity();
+    cameraPath = findPath(viewerRoot, camera, SoType::badType());
+    cameraNotFound = cameraPath == nullptr ? camera : nullptr;
+    rootIdNotFound = viewerRoot->getNodeId();
+    if (cameraPath == nullptr) return SbMatrix::identity();
+  }
+  if (placementAction == nullptr) placementAction = new SoGetMatrixAction(SbViewportRegion(getGlxSize()));
+  placementAction->setViewportRegion(SbViewportRegion(getGlxSize()));
+  placementAction->apply(cameraPath);
+  const SbMatrix &m = placementAction->getMatrix();
+  isIdentity = m == SbMatrix::identity();
+  return m;
 }
 
 void SoXtViewer::interactiveCountInc() {

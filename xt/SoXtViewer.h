@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "SbMatrix.h"
 #include "SbRotation.h"
 #include "SbTime.h"
 #include "SbVec3f.h"
@@ -19,8 +20,10 @@ class SoDirectionalLight;
 class SoDrawStyle;
 class SoFieldSensor;
 class SoGetBoundingBoxAction;
+class SoGetMatrixAction;
 class SoGroup;
 class SoLightModel;
+class SoPath;
 class SoRotation;
 class SoSensor;
 class SoSeparator;
@@ -134,9 +137,14 @@ class SoXtViewer : public SoXtRenderArea {
   void interactiveCountDec();
   void adjustCameraClippingPlanes();
   // Near and far planes around what the action finds in the viewer's root
-  // seen from the camera; a perspective near plane stays at least
-  // minNearFraction of the far one.
+  // seen from the camera where the scene places it (the transformations
+  // above it included, as drawing has them); a perspective near plane
+  // stays at least minNearFraction of the far one.
   void fitClippingPlanes(SoGetBoundingBoxAction *action, float minNearFraction);
+  // Where the scene places the camera: the transformations on the way
+  // from the viewer's root down to it (identity when none, or when the
+  // camera is not in the scene). isIdentity tells which.
+  SbMatrix getCameraPlacement(SbBool &isIdentity);
   void doRendering();
   void setCurrentDrawStyle(DrawStyle style);
   SbBool isZbufferOff() const;
@@ -203,6 +211,14 @@ class SoXtViewer : public SoXtRenderArea {
     void *data;
   };
   std::vector<ViewerCallback *> viewerCallbacks;
+  // The way down to the camera, kept between redraws (the path follows
+  // changes of the child lists on it); the camera and the root's node id
+  // of a search that found nothing, so that it is not made again until
+  // either changes.
+  SoPath *cameraPath = nullptr;
+  const SoCamera *cameraNotFound = nullptr;
+  uint32_t rootIdNotFound = 0;
+  SoGetMatrixAction *placementAction = nullptr;
   void addViewerCallback(SoCallbackList *list, SoXtViewerCB *f, void *userData);
   void removeViewerCallback(SoCallbackList *list, SoXtViewerCB *f, void *userData);
   static void invokeViewerCallback(void *record, void *viewer);

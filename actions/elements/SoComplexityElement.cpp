@@ -6,23 +6,26 @@ SO_ELEMENT_SOURCE(SoComplexityElement);
 
 void SoComplexityElement::initClass() { SO_ELEMENT_INIT_CLASS(SoComplexityElement, SoFloatElement); }
 
-SoComplexityElement::SoComplexityElement() : cap(std::numeric_limits<float>::infinity()) {}
+SoComplexityElement::SoComplexityElement() : cap(std::numeric_limits<float>::infinity()), facesKept(FALSE) {}
 
 SoComplexityElement::~SoComplexityElement() {}
 
 void SoComplexityElement::init(SoState *) {
   data = getDefault();
   cap = std::numeric_limits<float>::infinity();
+  facesKept = FALSE;
 }
 
 void SoComplexityElement::push(SoState *state) {
   SoFloatElement::push(state);
-  cap = static_cast<const SoComplexityElement *>(getNextInStack())->cap;
+  const SoComplexityElement *below = static_cast<const SoComplexityElement *>(getNextInStack());
+  cap = below->cap;
+  facesKept = below->facesKept;
 }
 
 SbBool SoComplexityElement::matches(const SoElement *elt) const {
   const SoComplexityElement *other = static_cast<const SoComplexityElement *>(elt);
-  return data == other->data && cap == other->cap;
+  return data == other->data && cap == other->cap && facesKept == other->facesKept;
 }
 
 SoElement *SoComplexityElement::copyMatchInfo() const {
@@ -30,6 +33,7 @@ SoElement *SoComplexityElement::copyMatchInfo() const {
   if (result != nullptr) {
     result->data = data;
     result->cap = cap;
+    result->facesKept = facesKept;
   }
   return result;
 }
@@ -56,4 +60,16 @@ void SoComplexityElement::setCap(SoState *state, SoNode *node, float most) {
 float SoComplexityElement::getCap(SoState *state) {
   const SoComplexityElement *elt = static_cast<const SoComplexityElement *>(getConstElement(state, classStackIndex));
   return elt != nullptr ? elt->cap : std::numeric_limits<float>::infinity();
+}
+
+void SoComplexityElement::keepFaces(SoState *state, SoNode *node) {
+  const SoComplexityElement *now = static_cast<const SoComplexityElement *>(getConstElement(state, classStackIndex));
+  if (now == nullptr || now->facesKept) return;
+  SoComplexityElement *elt = static_cast<SoComplexityElement *>(getElement(state, classStackIndex, node));
+  if (elt != nullptr) elt->facesKept = TRUE;
+}
+
+SbBool SoComplexityElement::areFacesKept(SoState *state) {
+  const SoComplexityElement *elt = static_cast<const SoComplexityElement *>(getConstElement(state, classStackIndex));
+  return elt != nullptr && elt->facesKept;
 }

@@ -6,7 +6,9 @@
 // How finely shapes are subdivided, 0..1. A cap may be put in place for
 // a part of a scene: no value above it is stored there, whatever is set
 // (the value in place when the cap comes is lowered to it too), so that a
-// whole world can be drawn at lower detail than it asks for.
+// whole world can be drawn at lower detail than it asks for. A part may
+// also keep its faces: the vertex shapes there draw every face whatever
+// the value (it then lowers only how finely solids are subdivided).
 class SoComplexityElement : public SoFloatElement {
   SO_ELEMENT_HEADER(SoComplexityElement)
 
@@ -25,9 +27,15 @@ class SoComplexityElement : public SoFloatElement {
   static float get(SoState *state) { return SoFloatElement::get(classStackIndex, state, getDefault()); }
   // The cap in place (infinite when there is none).
   static float getCap(SoState *state);
+  // From here on (to the matching pop) no face of a vertex shape is left
+  // out for a low value. Like a cap, it is set before any override.
+  static void keepFaces(SoState *state, SoNode *node);
+  // Whether faces are kept, recorded as a dependency of the open caches.
+  static SbBool areFacesKept(SoState *state);
 
  private:
   float cap;
+  SbBool facesKept;
 };
 
 #endif

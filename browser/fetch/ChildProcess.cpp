@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,9 @@
 #include <string>
 
 bool ChildProcess::quietDescriptors() {
+  // The program ignores SIGPIPE; what it starts gets the default a
+  // program expects (an ignored signal stays ignored across exec).
+  signal(SIGPIPE, SIG_DFL);
   int devnull = open("/dev/null", O_RDWR);
   if (devnull < 0) return false;
   for (int fd = 0; fd <= 2; ++fd)
@@ -28,30 +32,22 @@ pid_t ChildProcess::start(const char *path, const char *const argv[]) {
   _exit(127);
 }
 
-bool ChildProcess::startDetached(const char *path, const char *const argv[]) {
-  pid_t middle = fork();
-  if (middle < 0) return false;
-  if (middle == 0) {
-    // The child's only work: start the program and end, so that the
-    // program is nobody's child to wait for.
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (!quietDescriptors()) _exit(127);
-      execv(path, const_cast<char *const *>(argv));
-      _exit(127);
-    }
-    _exit(pid < 0 ? 1 : 0);
-  }
-  const int status = wait(middle);
-  return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 int ChildProcess::wait(pid_t pid) {
   int status = 0;
   for (;;) {
     pid_t r = waitpid(pid, &status, 0);
     if (r == pid) return status;
     if (r < 0 && errno != EINTR) return -1;
+  }
+}
+
+void ChildProcess::forgetEnded(std::vector<pid_t> &pids) {
+  for (size_t i = 0; i < pids.size();) {
+    const pid_t r = waitpid(pids[i], nullptr, WNOHANG);
+    if (r == pids[i] || (r < 0 && errno == ECHILD))
+      pids.erase(pids.begin() + static_cast<long>(i));
+    else
+      ++i;
   }
 }
 

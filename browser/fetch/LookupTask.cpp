@@ -10,12 +10,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <utility>
 
-namespace {
-std::atomic<int> runningThreads{0};
-}
+int LookupTask::maxThreads = 8;
 
 // What the loop and the thread share: the pipe and the work's end. Freed
 // by whichever lets go last.
@@ -23,56 +23,138 @@ struct LookupTask::Shared {
   std::function<void()> work;
   int pipe[2] = {-1, -1};
   std::atomic<bool> finished{false};
+  std::atomic<bool> failed{false};
+  std::atomic<bool> taken{false};
   ~Shared() {
     for (int fd : pipe)
       if (fd >= 0) close(fd);
+  }
+  // Tells the loop (the pipe becomes readable).
+  void tell() {
+    if (pipe[1] < 0) return;
+    const char done = 'd';
+    ssize_t n;
+    do n = write(pipe[1], &done, 1);
+    while (n < 0 && errno == EINTR);
+    // A full pipe is readable already; the read end is open while this
+    // lives, so a write never meets EPIPE.
   }
   void run() {
     work();
     work = nullptr;  // what it captured goes now, on this thread
     finished.store(true, std::memory_order_release);
-    if (pipe[1] >= 0) {
-      const char done = 'd';
-      ssize_t n;
-      do n = write(pipe[1], &done, 1);
-      while (n < 0 && errno == EINTR);
-    }
+    tell();
   }
 };
+
+namespace {
+
+// The threads alive and the tasks waiting for one, under one lock. A
+// thread runs its task, then the waiting ones in turn, and ends when none
+// is left.
+struct Pool {
+  std::mutex lock;
+  int threads = 0;
+  std::deque<std::shared_ptr<LookupTask::Shared>> waiting;
+};
+
+Pool &pool() {
+  // Never destroyed: a thread given up may still use it at exit.
+  static Pool *p = new Pool;
+  return *p;
+}
+
+void serve(std::shared_ptr<LookupTask::Shared> task) {
+  Pool &p = pool();
+  while (task != nullptr) {
+    task->run();
+    task.reset();
+    std::lock_guard<std::mutex> hold(p.lock);
+    if (p.waiting.empty()) {
+      p.threads--;
+      return;
+    }
+    task = std::move(p.waiting.front());
+    p.waiting.pop_front();
+    task->taken.store(true, std::memory_order_release);
+  }
+}
+
+// A thread for task, with every signal blocked (the handlers and the
+// default actions stay with the loop's thread). False when none could be
+// made.
+bool startThread(const std::shared_ptr<LookupTask::Shared> &task) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  bool made = true;
+  try {
+    std::thread(serve, task).detach();
+  } catch (...) {
+    made = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return made;
+}
+
+}  // namespace
 
 LookupTask::LookupTask(std::function<void()> work) : shared(std::make_shared<Shared>()) {
   shared->work = std::move(work);
   if (pipe2(shared->pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    // The loop could not hear of its end: the work is not done at all.
     shared->pipe[0] = shared->pipe[1] = -1;
-    shared->run();
+    shared->work = nullptr;
+    shared->failed.store(true);
     return;
   }
-  // The thread takes no signal: the handlers and the default actions stay
-  // with the loop's thread.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  try {
-    std::shared_ptr<Shared> mine = shared;
-    runningThreads++;
-    std::thread([mine] {
-      mine->run();
-      runningThreads--;
-    }).detach();
-  } catch (...) {
-    runningThreads--;
-    shared->run();
+  Pool &p = pool();
+  std::unique_lock<std::mutex> hold(p.lock);
+  if (p.threads < maxThreads) {
+    p.threads++;
+    shared->taken.store(true, std::memory_order_release);
+    hold.unlock();
+    if (startThread(shared)) return;
+    hold.lock();
+    p.threads--;
+    shared->taken.store(false);
+    if (p.threads == 0) {
+      // No thread to be had, and none that would come to it.
+      hold.unlock();
+      shared->work = nullptr;
+      shared->failed.store(true);
+      shared->tell();
+      return;
+    }
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  p.waiting.push_back(shared);
 }
 
-LookupTask::~LookupTask() = default;
+LookupTask::~LookupTask() {
+  Pool &p = pool();
+  std::lock_guard<std::mutex> hold(p.lock);
+  for (auto it = p.waiting.begin(); it != p.waiting.end(); ++it)
+    if (*it == shared) {
+      p.waiting.erase(it);
+      break;
+    }
+}
 
 int LookupTask::fd() const { return shared->pipe[0]; }
 
-bool LookupTask::done() const { return shared->finished.load(std::memory_order_acquire); }
+bool LookupTask::done() const {
+  return shared->finished.load(std::memory_order_acquire) || shared->failed.load(std::memory_order_acquire);
+}
 
-int LookupTask::running() { return runningThreads.load(); }
+bool LookupTask::failed() const { return shared->failed.load(std::memory_order_acquire); }
+
+bool LookupTask::started() const { return shared->taken.load(std::memory_order_acquire); }
+
+int LookupTask::running() {
+  Pool &p = pool();
+  std::lock_guard<std::mutex> hold(p.lock);
+  return p.threads;
+}
 
 bool systemHostLookup(const char *name, std::vector<struct in_addr> &addresses) {
   struct addrinfo hints;

@@ -9,6 +9,11 @@
 // transfer was stopped, or took too long) lets its thread finish on its
 // own: whatever the thread still uses lives until then, and nothing it
 // does reaches the loop any more.
+//
+// At most maxThreads threads run such work at once, given up or not (a name
+// service that never answers holds each of them): a task that finds them
+// all busy waits for one, in turn, and one that can have neither a thread
+// nor a pipe fails. The work never runs on the loop's own thread.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,26 +26,34 @@ bool systemHostLookup(const char *name, std::vector<struct in_addr> &addresses);
 
 class LookupTask {
  public:
-  // Starts work on a thread of its own (with every signal blocked, so that
-  // signals reach the loop's thread). Should no thread be had, the work is
-  // done here and now.
+  // Hands work to a thread (with every signal blocked, so that signals
+  // reach the loop's thread), or queues it for the next thread free.
   explicit LookupTask(std::function<void()> work);
-  // Gives the task up (see above).
+  // Gives the task up (see above); a task still queued goes at once.
   ~LookupTask();
   LookupTask(const LookupTask &) = delete;
   LookupTask &operator=(const LookupTask &) = delete;
 
-  // Readable once the work is done (-1 when no pipe could be made: the
-  // work was then done here and now).
+  // Readable once the work is done, or has failed (-1 when no pipe could
+  // be made: the task has then failed at once).
   int fd() const;
   // TRUE once the work is done; what it made may be looked at from then on.
   bool done() const;
+  // TRUE when the work could not be started at all (no pipe, or no thread
+  // while none runs): it never will be.
+  bool failed() const;
+  // TRUE once a thread has taken the work up (FALSE while it waits for one).
+  bool started() const;
 
-  // How many threads of tasks are still running, given up or not.
+  // How many threads of tasks are alive, given up or not.
   static int running();
+  // The most threads alive at once (8); tests may lower it.
+  static int maxThreads;
+
+  // What the task and its thread share (LookupTask.cpp).
+  struct Shared;
 
  private:
-  struct Shared;
   std::shared_ptr<Shared> shared;
 };
 

@@ -1,14 +1,13 @@
 #include "Mailcap.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
+#include <poll.h>
+#include <strings.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+
+#include "DecoderRun.h"
 
 long Mailcap::maxOutputBytes = 256L * 1024 * 1024;
 int Mailcap::maxSeconds = 60;
@@ -41,58 +40,32 @@ Mailcap::~Mailcap() {
 }
 
 MailcapEntry *Mailcap::find(const char *encoding) const {
+  // An HTTP/1.0 reply may name an encoding without its "x-" (gzip is
+  // x-gzip, compress is x-compress), in any case.
+  const bool http = strncmp(encoding, "x-", 2) != 0;
   for (int i = 0; i < getLength(); ++i) {
     MailcapEntry *e = static_cast<MailcapEntry *>((*const_cast<Mailcap *>(this))[i]);
-    if (strcmp(e->encoding.getString(), encoding) == 0) return e;
+    const char *name = e->encoding.getString();
+    if (strcmp(name, encoding) == 0 || (http && strcasecmp(name + 2, encoding) == 0)) return e;
   }
   return nullptr;
 }
 
-// Runs argv with standard input from inFd, standard output into outFd,
-// standard error on /dev/null and every other descriptor closed; waits at
-// most maxSeconds.
-static bool runDecoder(const char *const argv[], int inFd, int outFd, long maxBytes, int maxSeconds) {
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_RDWR);
-    if (devnull < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 || dup2(devnull, 2) < 0) _exit(127);
-    long maxFd = sysconf(_SC_OPEN_MAX);
-    for (long fd = 3; fd < maxFd && fd < 65536; ++fd) close(static_cast<int>(fd));
-    struct rlimit rl;
-    rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(maxBytes);
-    setrlimit(RLIMIT_FSIZE, &rl);
-    signal(SIGXFSZ, SIG_DFL);
-    execvp(argv[0], const_cast<char *const *>(argv));
-    _exit(127);
-  }
-  struct timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  int status = 0;
-  for (;;) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if (r < 0) return false;
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec - start.tv_sec >= maxSeconds) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return false;
-    }
-    struct timespec nap = {0, 2000000};
-    nanosleep(&nap, nullptr);
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 SbBool Mailcap::runMailcap(const char *encoding, int in, int out) const {
   MailcapEntry *e = find(encoding);
-  if (e == nullptr || e->suffix.getLength() == 0 || in < 0 || out < 0) return FALSE;
-  if (lseek(in, 0, SEEK_SET) != 0) return FALSE;
-  // The decoders read standard input when given no file.
-  const char *gzipArgs[] = {"gzip", "-c", "-d", nullptr};
-  const char *compressArgs[] = {"uncompress", "-c", nullptr};
-  const bool compress = strcmp(e->encoding.getString(), "x-compress") == 0;
-  return runDecoder(compress ? compressArgs : gzipArgs, in, out, maxOutputBytes, maxSeconds) ? TRUE : FALSE;
+  if (e == nullptr || e->suffix.getLength() == 0) return FALSE;
+  DecoderRun run;
+  if (!run.start(*e, in, out)) return FALSE;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(maxSeconds);
+  while (run.step() == DecoderRun::RUNNING) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      run.stop();
+      break;
+    }
+    struct pollfd p = {run.fd(), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left));
+  }
+  return run.outcome() == DecoderRun::DONE ? TRUE : FALSE;
 }

@@ -14,10 +14,12 @@ class Mailcap : public SbPList {
   // open as out, with the encoding's decoder reading its standard input
   // and writing its standard output: no file name is ever needed. FALSE
   // when the encoding is unknown or the decoder did not run to a
-  // successful end.
+  // successful end. Waits for the decoder (a fetch runs it from the event
+  // loop instead: DecoderRun).
   SbBool runMailcap(const char *encoding, int in, int out) const;
 
-  // Limits on a decoder's run; tests may lower them.
+  // Limits on a decoder's run (what it writes, how long it may take);
+  // tests may lower them.
   static long maxOutputBytes;
   static int maxSeconds;
 };

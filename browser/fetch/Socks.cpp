@@ -26,6 +26,7 @@
 
 const char *socks_conf = "/etc/socks.conf";
 int socks_timeout_ms = 30000;
+int socks_max_commands = 4;
 
 namespace {
 
@@ -84,6 +85,7 @@ struct SocksState {
 
   bool configRead = false;
   bool commandsReported = false;
+  bool commandsLimitReported = false;
   SocksConfig config;
   // Server addresses looked up in advance (socks_install) or as needed.
   std::map<std::string, struct in_addr> servers;
@@ -302,6 +304,7 @@ SocksConfig computeConfig(const std::string &path) {
 void installConfig(SocksState &s, SocksConfig config) {
   s.configRead = true;
   s.commandsReported = false;
+  s.commandsLimitReported = false;
   s.config = std::move(config);
 }
 
@@ -407,6 +410,15 @@ bool expandCommand(const SocksState &s, const std::string &pattern, const struct
   return true;
 }
 
+// The rule commands started and not yet seen to end.
+std::vector<pid_t> &runningCommands() {
+  static std::vector<pid_t> *pids = new std::vector<pid_t>;
+  return *pids;
+}
+
+// Forgets the commands that have ended (and lets their processes go).
+void reapCommands() { ChildProcess::forgetEnded(runningCommands()); }
+
 void runCommand(SocksState &s, const std::string &command) {
   bool alnum = false;
   for (char c : command)
@@ -425,9 +437,24 @@ void runCommand(SocksState &s, const std::string &command) {
     return;
   }
   // Started and left to run: its end decides nothing about the
-  // connection, and the event loop never waits for it.
+  // connection, and the event loop never waits for it. A few run at once:
+  // a world of many connections does not start a shell for each while the
+  // earlier ones still run.
+  std::vector<pid_t> &running = runningCommands();
+  reapCommands();
+  if (static_cast<int>(running.size()) >= socks_max_commands) {
+    if (!s.commandsLimitReported)
+      fprintf(stderr, "glimmora: %d SOCKS rule commands still run: no more are started meanwhile\n",
+              static_cast<int>(running.size()));
+    s.commandsLimitReported = true;
+    return;
+  }
   const char *argv[] = {"sh", "-c", command.c_str(), nullptr};
-  if (!ChildProcess::startDetached("/bin/sh", argv)) socksLog("error -- socks_shell_cmd fork() %m");
+  const pid_t pid = ChildProcess::start("/bin/sh", argv);
+  if (pid < 0)
+    socksLog("error -- socks_shell_cmd fork() %m");
+  else
+    running.push_back(pid);
 }
 
 // ---- talking to a server ------------------------------------------------
@@ -518,8 +545,11 @@ SocksConnect::Outcome SocksConnect::start(int s, const struct sockaddr *addr, so
     return startDirect(s, addr, len);
   sock = s;
   err = 0;
-  if (!st.initialised) SOCKSinit("glimmora", nullptr, 0);
   memcpy(&dst, addr, sizeof dst);
+  // This host and the rules are needed only for a destination that is not
+  // this host (which is always reached directly).
+  const uint32_t d = dst.sin_addr.s_addr;
+  if (!st.initialised && d != htonl(INADDR_LOOPBACK) && d != htonl(INADDR_ANY)) SOCKSinit("glimmora", nullptr, 0);
   // The log names the port by number: a service-name lookup could wait
   // on the name service inside the event loop.
   dstService = std::to_string(ntohs(dst.sin_port));
@@ -695,6 +725,11 @@ SocksConnect::Outcome SocksConnect::expire() {
 
 const std::string &socks_server_list() { return state().serverList; }
 
+int socks_commands_running() {
+  reapCommands();
+  return static_cast<int>(runningCommands().size());
+}
+
 namespace {
 
 // What SOCKSinit finds out for host and port (no state of the client is
@@ -768,6 +803,28 @@ bool socks_ready(const char *host, int port) {
   const std::string given = host != nullptr ? host : "";
   return s.initialised && s.id.host == given && s.id.portGiven == port && s.configRead &&
          s.config.path == socks_conf;
+}
+
+bool socks_needs_setup(const char *host, int port) {
+  if (socks_ready(host, port)) return false;
+  struct stat st;
+  if (stat(socks_conf, &st) == 0 || errno != ENOENT) return true;
+  // No rules: every connection is direct, and nothing about this host, its
+  // users or any server is needed.
+  SocksState &s = state();
+  SocksIdentity id;
+  id.host = host != nullptr ? host : "";
+  id.portGiven = port;
+  id.port = htons(static_cast<uint16_t>(port >= 1 && port <= 65535 ? port : 1080));
+  if (!id.host.empty()) id.defServer = id.host;
+  s.id = id;
+  s.initialised = true;
+  SocksConfig none;
+  none.path = socks_conf;
+  none.noConfig = true;
+  installConfig(s, none);
+  s.servers.clear();
+  return false;
 }
 
 std::shared_ptr<SocksSetup> socks_prepare(const std::string &host, int port, const std::string &confPath) {

@@ -59,6 +59,18 @@ struct SocksSetup;
 std::shared_ptr<SocksSetup> socks_prepare(const std::string &host, int port, const std::string &confPath);
 void socks_install(const SocksSetup &setup);
 bool socks_ready(const char *host, int port);
+// Whether connections under the SOCKS host and port need the set-up with
+// its lookups (socks_prepare) first: only while the client is not set up
+// so and the configuration file socks_conf exists. Without that file every
+// connection is direct, and the client is set up here at once, without
+// looking anything up.
+bool socks_needs_setup(const char *host, int port);
+
+// Rule commands run at once at most (4): a rule whose command finds them all
+// still running holds all the same, without its command.
+extern int socks_max_commands;
+// How many rule commands are running now.
+int socks_commands_running();
 
 // One connection through the rules, made without ever waiting: start()
 // begins it (the socket is non-blocking from then on), and whenever the

@@ -41,6 +41,7 @@ int URL::readTimeoutMs = 60000;
 long URL::maxBodyBytes = 256L * 1024 * 1024;
 int URL::maxHeaderBytes = 64 * 1024;
 int URL::transferTimeMs = 120000;
+int URL::socksSetupTimeMs = 30000;
 int URL::minRateAfterMs = 5000;
 int URL::minBytesPerSecond = 512;
 
@@ -93,6 +94,7 @@ SbBool URL::fetch() {
   assert(ctx != nullptr && "an event loop runs the transfer");
   endTransfer();
   // Nothing of an earlier fetch counts for this one.
+  forgetDecoding();
   bytesRead = -1;
   contentLength = -1;
   errorCode = URL_TOO_MANY_PROCESSES;
@@ -132,6 +134,15 @@ void URL::endTransfer() {
       close(fd);
       fd = -1;
     }
+  if (decodedFd >= 0) close(decodedFd);
+  decodedFd = -1;
+}
+
+void URL::forgetDecoding() {
+  if (decodedFd >= 0) close(decodedFd);
+  decodedFd = -1;
+  dataFd = -1;
+  decoding = NOT_DECODED;
 }
 
 void URL::fetchDataCB(URL *url) { url->fetchData(); }
@@ -213,20 +224,18 @@ int URL::makeTempFile(const char *prefix) {
   return fd;
 }
 
-SbBool URL::decodeData(int &fd, const char *prefix, SbBool &noTempFile) {
-  const int decoded = makeTempFile(prefix);
-  noTempFile = decoded < 0 ? TRUE : FALSE;
-  const SbBool ran = decoded >= 0 && mailcap->runMailcap(encoding.getString(), fd, decoded);
+SbBool URL::decodeData(int &fd, const char *, SbBool &noTempFile) {
+  noTempFile = decoding == DECODE_NO_TEMP_FILE ? TRUE : FALSE;
   if (fd >= 0) close(fd);
-  fd = decoded;
-  if (!ran && fd >= 0) {
-    close(fd);
-    fd = -1;
-  }
-  return ran;
+  fd = -1;
+  if (decoding != DECODED) return FALSE;
+  fd = decodedFd;
+  decodedFd = -1;
+  return TRUE;
 }
 
 SbBool URL::writeChunk(int fd, const char *bytes, unsigned int count) {
+  dataFd = fd;
   if (bytesRead + static_cast<long>(count) > maxBodyBytes) {
     errorCode = URL_TOO_LARGE;
     return FALSE;
@@ -298,28 +307,12 @@ SbBool URL::requestHttpData(const SbString &host, int port, const SbString &path
     errorCode = URL_CANNOT_CONNECT;
     return FALSE;
   }
-  // The name is looked up, and the SOCKS client set up (before the first
-  // connection and again whenever the SOCKS host or port preference or its
-  // configuration file changes), off the event loop: both may wait on the
-  // name service. A host given by its address, with the client set up,
-  // needs neither.
-  const SbString &socksHost = preferences->socksServer;
-  const int socksPort = preferences->socksServerPort;
-  const bool socksReady = socks_ready(socksHost.getString(), socksPort);
-  struct in_addr numeric;
-  if (socksReady && inet_aton(target.getString(), &numeric) != 0) {
-    transfer->connectTo(std::vector<struct in_addr>(1, numeric), htons(static_cast<uint16_t>(targetPort)), request);
-    return TRUE;
-  }
-  auto lookup = std::make_shared<Transfer::Lookup>();
-  if (!socksReady) {
-    lookup->prepareSocks = true;
-    lookup->socksHost = socksHost.getString();
-    lookup->socksPort = socksPort;
-    lookup->socksConf = socks_conf;
-  }
-  transfer->resolveThenConnect(target.getString(), htons(static_cast<uint16_t>(targetPort)), request,
-                               std::move(lookup));
+  // The SOCKS client is set up for the SOCKS host and port and its rules
+  // file first (once for each; only when the file exists do its lookups
+  // run, off the event loop), then the name is looked up off the loop. A
+  // host given by its address needs no lookup.
+  transfer->connectWhenReady(target.getString(), htons(static_cast<uint16_t>(targetPort)), request,
+                             preferences->socksServer.getString(), preferences->socksServerPort);
   return TRUE;
 }
 

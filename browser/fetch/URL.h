@@ -38,10 +38,15 @@ enum UrlFetchErrorCode {
   URL_TOO_LARGE = 11,
   URL_TOO_SLOW = 12,      // the reply came too slowly or outlasted the transfer time
   URL_NOTHING_RECEIVED = 13,  // the server closed the connection without sending a byte
-  URL_REPLY_CUT = 14,         // the connection ended (closed or reset) inside the reply's header
+  // The connection ended (closed or reset) inside the reply's header, or
+  // before the body's announced length (Content-Length), or was reset.
+  URL_REPLY_CUT = 14,
   // A world that reads, but draws more triangles than a redraw may even at
   // its lowest detail (SceneSize).
-  URL_TOO_MANY_TRIANGLES = 15
+  URL_TOO_MANY_TRIANGLES = 15,
+  // A world that reads, but nests its parts (through USE and its inlines
+  // too) deeper than a traversal may go (SceneSize).
+  URL_TOO_DEEP = 16
 };
 
 class URL;
@@ -87,11 +92,17 @@ class URL {
   static XtAppContext appContext;
   // Looks a host name up (IPv4 addresses, in the resolver's order): the
   // system's resolver unless replaced (tests put a slow one in its place).
-  // Runs off the event loop, on a thread of its own, under the connect
-  // time limit (socks_timeout_ms); a transfer stopped meanwhile gives the
-  // lookup up.
+  // Runs off the event loop, on a thread of its own (LookupTask), under the
+  // connect time limit (socks_timeout_ms); a transfer stopped meanwhile
+  // gives the lookup up. An address given by its numbers is not looked up.
   using HostLookup = bool (*)(const char *name, std::vector<struct in_addr> &addresses);
   static HostLookup hostLookup;
+  // The SOCKS client's set-up for a configuration (SOCKS host, port and
+  // rules file; only when that file exists) is looked up off the event
+  // loop once, shared by the transfers that wait for it, within this limit
+  // of its own (30 s). Transfers that come after it failed to finish in
+  // time fail at once, until it does.
+  static int socksSetupTimeMs;
 
   // Limits; tests may lower them (connecting: socks_timeout_ms). Each
   // ends the transfer with its error when reached; the event loop goes on
@@ -144,19 +155,30 @@ class URL {
   // descriptor, so that nothing is left behind however the program ends.
   // -1 on failure.
   static int makeTempFile(const char *prefix);
-  // Decodes the data in the temporary file fd (by encoding) into a fresh
+  // The data in the temporary file fd, decoded (by encoding) into a fresh
   // temporary file, which takes its place (the first is closed). FALSE
   // when it could not: fd is then closed (-1), and noTempFile says whether
-  // for want of a temporary file (else the decoder failed).
+  // for want of a temporary file, or of room in it (else the decoder
+  // failed). The decoding itself has run from the event loop once the data
+  // had come (DecoderRun), into a file made with the prefix of the URL's
+  // kind (prefix: "GMWRL" or "GMTEX"); this takes its outcome.
   SbBool decodeData(int &fd, const char *prefix, SbBool &noTempFile);
   // Appends a chunk to the temporary file fd, within maxBodyBytes in all;
-  // URL_NO_TEMP_FILE and FALSE when it cannot.
+  // URL_NO_TEMP_FILE and FALSE when it cannot. The data to decode, if any,
+  // is the file written last.
   SbBool writeChunk(int fd, const char *bytes, unsigned int count);
 
  private:
   // The transfer under way (URLTransfer.h); NULL before fetch().
   struct Transfer;
   Transfer *transfer;
+  // The data's temporary file (as writeChunk last wrote it), and what the
+  // transfer's decoding of it made.
+  enum Decoding { NOT_DECODED, DECODED, DECODE_FAILED, DECODE_NO_TEMP_FILE };
+  int dataFd = -1;
+  int decodedFd = -1;
+  Decoding decoding = NOT_DECODED;
+  void forgetDecoding();
 
   static void dataReadyCB(XtPointer data, int *source, XtInputId *id);
   static void fetchDataCB(URL *url);

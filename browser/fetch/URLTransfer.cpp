@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Mailcap.h"
 #include "MimeTypes.h"
 #include "URLTransfer.h"
 
@@ -38,6 +39,46 @@ long long behindAt(long received) {
 }
 
 }  // namespace
+
+// The SOCKS client's set-up for one configuration (SOCKS host, port, rules
+// file), made off the event loop once and shared by the transfers that
+// wait for it; the one of the configuration last asked for is kept.
+struct URL::Transfer::SocksPreparation {
+  std::string host, conf;
+  int port = 0;
+  // Written by the task's thread, read once the task is done.
+  std::shared_ptr<std::shared_ptr<SocksSetup>> made;
+  std::unique_ptr<LookupTask> task;
+  long long deadline = 0;
+  bool installed = false;
+
+  // The preparation for the configuration (started when it is not the
+  // one kept: the one before is given up).
+  static std::shared_ptr<SocksPreparation> forConfiguration(const std::string &host, int port) {
+    static std::shared_ptr<SocksPreparation> *kept = new std::shared_ptr<SocksPreparation>;
+    std::shared_ptr<SocksPreparation> &p = *kept;
+    if (p == nullptr || p->host != host || p->port != port || p->conf != socks_conf) {
+      p = std::make_shared<SocksPreparation>();
+      p->host = host;
+      p->port = port;
+      p->conf = socks_conf;
+      auto made = std::make_shared<std::shared_ptr<SocksSetup>>();
+      p->made = made;
+      const std::string conf = socks_conf;
+      p->task = std::make_unique<LookupTask>([made, host, port, conf] { *made = socks_prepare(host, port, conf); });
+      p->deadline = nowMs() + URL::socksSetupTimeMs;
+    }
+    return p;
+  }
+  // Puts the set-up in place once it is made (once); TRUE when it is.
+  bool install() {
+    if (!installed && task->done() && !task->failed() && *made != nullptr) {
+      socks_install(**made);
+      installed = true;
+    }
+    return installed;
+  }
+};
 
 URL::Transfer::Transfer(URL *u, XtAppContext context) : url(u), ctx(context) {}
 
@@ -85,8 +126,12 @@ bool URL::Transfer::wantsWrite() const {
 
 long long URL::Transfer::deadline() const {
   switch (step) {
+    case PREPARING_SOCKS:
+      return socksPreparation->deadline;
     case RESOLVING:
       return lookupDeadline;
+    case DECODING:
+      return decodeDeadline;
     case CONNECTING:
       return socks.deadline();
     case SENDING:
@@ -103,8 +148,15 @@ long long URL::Transfer::deadline() const {
 }
 
 void URL::Transfer::watch() {
-  // While a name is looked up, the lookup's pipe; else the file or socket.
-  const int watched = step == RESOLVING ? (lookupTask != nullptr ? lookupTask->fd() : -1) : fd;
+  // While the SOCKS client is set up or a name is looked up, the task's
+  // pipe; while data is decoded, the decoder; else the file or socket.
+  int watched = fd;
+  if (step == PREPARING_SOCKS)
+    watched = socksPreparation->task->fd();
+  else if (step == RESOLVING)
+    watched = lookupTask != nullptr ? lookupTask->fd() : -1;
+  else if (step == DECODING)
+    watched = decoder != nullptr ? decoder->fd() : -1;
   const unsigned long mask =
       watched < 0 || step == ENDED ? 0 : XtInputReadMask | (wantsWrite() ? XtInputWriteMask : 0);
   if (mask != inputMask || watched != inputFd) {
@@ -143,9 +195,12 @@ void URL::Transfer::end(SbBool result) {
   closeDescriptor();
   step = ENDED;
   unwatch();
-  // A lookup still under way is given up (its thread finishes alone).
+  // A lookup still under way is given up (its thread finishes alone), a
+  // decoder still running ended.
   lookupTask.reset();
   lookup.reset();
+  socksPreparation.reset();
+  decoder.reset();
   if (result) url->errorCode = URL_OK;
   // Every failure says what it was: a fetch that ends without its product
   // is never reported as a success.
@@ -159,7 +214,9 @@ void URL::Transfer::end(SbBool result) {
 
 void URL::Transfer::ready() {
   switch (step) {
+    case PREPARING_SOCKS: socksPrepared(); break;
     case RESOLVING: lookedUp(); break;
+    case DECODING: decoderReady(); break;
     case CONNECTING: afterConnectStep(socks.step()); break;
     case SENDING: sendRequest(); break;
     case READING_REPLY: readReply(); break;
@@ -171,10 +228,19 @@ void URL::Transfer::ready() {
 
 void URL::Transfer::expired() {
   switch (step) {
-    case RESOLVING:
-      // The name (or the SOCKS set-up) took as long as a connect may.
-      url->errorCode = URL_CANNOT_CONNECT;
+    case PREPARING_SOCKS:
+    case RESOLVING: {
+      // The SOCKS set-up, or the name, took as long as it may; or no
+      // thread was free to look it up meanwhile.
+      const LookupTask *task = step == RESOLVING ? lookupTask.get() : socksPreparation->task.get();
+      url->errorCode = task != nullptr && !task->started() ? URL_TOO_MANY_PROCESSES : URL_CANNOT_CONNECT;
       end(FALSE);
+      break;
+    }
+    case DECODING:
+      // The decoder took too long.
+      decoder->stop();
+      decoderReady();
       break;
     case CONNECTING:
       afterConnectStep(socks.expire());
@@ -228,22 +294,64 @@ void URL::Transfer::readFile() {
 
 // ---- an HTTP reply --------------------------------------------------------
 
-void URL::Transfer::Lookup::run() {
-  if (prepareSocks) socks = socks_prepare(socksHost, socksPort, socksConf);
-  struct in_addr a;
-  if (inet_aton(host.c_str(), &a) != 0) {
-    addresses.assign(1, a);
-    found = true;
-  } else {
-    found = URL::hostLookup(host.c_str(), addresses) && !addresses.empty();
+void URL::Transfer::Lookup::run() { found = URL::hostLookup(host.c_str(), addresses) && !addresses.empty(); }
+
+void URL::Transfer::connectWhenReady(const std::string &name, uint16_t port, const std::string &text,
+                                     const std::string &proxyHost, int proxyPort) {
+  host = name;
+  lookupPort = port;
+  request = text;
+  socksHost = proxyHost;
+  socksPort = proxyPort;
+  // This host, by its address, is always reached directly: the rules are
+  // not asked about it.
+  struct in_addr numeric;
+  const bool here = inet_aton(host.c_str(), &numeric) != 0 &&
+                    (numeric.s_addr == htonl(INADDR_LOOPBACK) || numeric.s_addr == htonl(INADDR_ANY));
+  if (!here && socks_needs_setup(socksHost.c_str(), socksPort)) {
+    socksPreparation = SocksPreparation::forConfiguration(socksHost, socksPort);
+    if (!socksPreparation->install()) {
+      step = PREPARING_SOCKS;
+      if (socksPreparation->task->failed()) {
+        url->errorCode = URL_TOO_MANY_PROCESSES;
+        end(FALSE);
+      } else if (nowMs() >= socksPreparation->deadline) {
+        // It did not finish in its time: until it does, no connection
+        // waits for it again.
+        url->errorCode = URL_CANNOT_CONNECT;
+        end(FALSE);
+      }
+      return;
+    }
   }
+  socksPreparation.reset();
+  resolveThenConnect();
 }
 
-void URL::Transfer::resolveThenConnect(const std::string &host, uint16_t port, const std::string &text,
-                                       std::shared_ptr<Lookup> what) {
-  request = text;
-  lookupPort = port;
-  lookup = std::move(what);
+void URL::Transfer::socksPrepared() {
+  std::shared_ptr<SocksPreparation> prepared = socksPreparation;
+  if (prepared->task->failed()) {
+    url->errorCode = URL_TOO_MANY_PROCESSES;
+    end(FALSE);
+    return;
+  }
+  if (!prepared->task->done()) return;
+  // Another configuration asked for meanwhile is the one that counts.
+  if (prepared == SocksPreparation::forConfiguration(socksHost, socksPort) && prepared->install()) {
+    socksPreparation.reset();
+    resolveThenConnect();
+    return;
+  }
+  connectWhenReady(host, lookupPort, request, socksHost, socksPort);
+}
+
+void URL::Transfer::resolveThenConnect() {
+  struct in_addr numeric;
+  if (inet_aton(host.c_str(), &numeric) != 0) {
+    connectTo(std::vector<struct in_addr>(1, numeric), lookupPort, request);
+    return;
+  }
+  lookup = std::make_shared<Lookup>();
   lookup->host = host;
   step = RESOLVING;
   lookupDeadline = nowMs() + socks_timeout_ms;
@@ -255,11 +363,13 @@ void URL::Transfer::resolveThenConnect(const std::string &host, uint16_t port, c
 
 void URL::Transfer::lookedUp() {
   if (lookupTask == nullptr || !lookupTask->done()) return;
+  const bool failed = lookupTask->failed();
   std::shared_ptr<Lookup> result = std::move(lookup);
   lookupTask.reset();
-  if (result->socks != nullptr) socks_install(*result->socks);
-  if (!result->found) {
-    url->errorCode = URL_CANNOT_CONNECT;
+  if (failed || !result->found) {
+    // No thread or pipe could be had for the lookup, or the name has no
+    // address.
+    url->errorCode = failed ? URL_TOO_MANY_PROCESSES : URL_CANNOT_CONNECT;
     end(FALSE);
     return;
   }
@@ -355,6 +465,46 @@ void URL::Transfer::abandon(UrlFetchErrorCode code) {
 
 void URL::Transfer::finish() {
   url->fetchState = FETCH_FINISHED;
+  decodeThenFinish();
+}
+
+void URL::Transfer::decodeThenFinish() {
+  // Encoded data that will be read (a world's, or a texture's) is decoded
+  // first, into a file of its own, by a decoder read from the loop.
+  const bool world = strcmp(url->mimeType.getString(), "x-world/x-vrml") == 0;
+  if (url->encoding.getLength() > 0 && url->errorCode == URL_OK && url->decoding == NOT_DECODED &&
+      (world || url->urlKind == TEXTURE_URL)) {
+    const MailcapEntry *entry = URL::mailcap->find(url->encoding.getString());
+    const int out = URL::makeTempFile(url->urlKind == TEXTURE_URL ? "GMTEX" : "GMWRL");
+    decoder = std::make_unique<DecoderRun>();
+    if (out < 0) {
+      url->decoding = DECODE_NO_TEMP_FILE;
+    } else if (entry == nullptr || entry->suffix.getLength() == 0 || !decoder->start(*entry, url->dataFd, out)) {
+      close(out);
+      url->decoding = DECODE_FAILED;
+    } else {
+      url->decodedFd = out;
+      step = DECODING;
+      decodeDeadline = nowMs() + static_cast<long long>(Mailcap::maxSeconds) * 1000;
+      return;
+    }
+    decoder.reset();
+  }
+  const SbBool ok = url->finishData();
+  end(ok);
+}
+
+void URL::Transfer::decoderReady() {
+  const DecoderRun::Outcome outcome = decoder->step();
+  if (outcome == DecoderRun::RUNNING) return;
+  url->decoding = outcome == DecoderRun::DONE       ? DECODED
+                  : outcome == DecoderRun::NO_SPACE ? DECODE_NO_TEMP_FILE
+                                                    : DECODE_FAILED;
+  if (url->decoding != DECODED && url->decodedFd >= 0) {
+    close(url->decodedFd);
+    url->decodedFd = -1;
+  }
+  decoder.reset();
   const SbBool ok = url->finishData();
   end(ok);
 }
@@ -364,9 +514,9 @@ void URL::Transfer::readReply() {
   const ssize_t n = read(fd, buffer, CHUNK_SIZE);
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
   if (n < 0) {
-    // A broken transfer is never taken for a finished one; broken before
-    // its header was whole, the reply was cut short.
-    abandon(inHeader ? URL_REPLY_CUT : URL_UNKNOWN_ERROR);
+    // A broken transfer (a reset) is never taken for a finished one: the
+    // reply was cut short.
+    abandon(URL_REPLY_CUT);
     return;
   }
   if (n == 0 && received == 0) {
@@ -385,7 +535,7 @@ void URL::Transfer::readReply() {
     // end on the way: what came may still parse, but it is not what was
     // sent, so it is never taken for a finished transfer.
     if (!inHeader && url->contentLength >= 0 && url->bytesRead < url->contentLength)
-      abandon(URL_UNKNOWN_ERROR);
+      abandon(URL_REPLY_CUT);
     else
       finish();
     return;

@@ -5,21 +5,24 @@
 // URLTransfer.cpp only). Every step runs from the Xt event loop: a file is
 // read a chunk at a time while it is readable; a connection is begun
 // without waiting, the request sent and the reply read a piece at a time
-// whenever the socket is ready. One Xt input watches the descriptor for
-// what the step waits for, one Xt timeout the step's deadline.
+// whenever the socket is ready; encoded data is decoded by its decoder,
+// whose output is read whenever it is ready. One Xt input watches the
+// descriptor for what the step waits for, one Xt timeout the step's
+// deadline.
 #include <netinet/in.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DecoderRun.h"
 #include "LookupTask.h"
 #include "MimeHeader.h"
 #include "Socks.h"
 #include "URL.h"
 
 struct URL::Transfer {
-  enum Step { OPENING, RESOLVING, CONNECTING, SENDING, READING_REPLY, READING_FILE, ENDED };
+  enum Step { OPENING, PREPARING_SOCKS, RESOLVING, CONNECTING, SENDING, READING_REPLY, READING_FILE, DECODING, ENDED };
 
   Transfer(URL *url, XtAppContext ctx);
   // Ends the transfer where it stands: the descriptor is closed and the
@@ -39,12 +42,14 @@ struct URL::Transfer {
   // Connects to each address (at most 20) at port (network order) in
   // turn, until one takes the connection.
   void connectTo(const std::vector<struct in_addr> &addresses, uint16_t port, const std::string &request);
-  // Looks host up off the event loop (and, when socks is given, sets the
-  // SOCKS client up there first), then connects to its addresses at port
-  // (network order); the lookup may take as long as a connect.
+  // Connects to host at port (network order), once the SOCKS client is
+  // set up for socksHost and socksPort (its set-up, when it needs one, is
+  // shared with the other transfers and has a time limit of its own) and
+  // the host's name has been looked up off the event loop (within a
+  // connect's time; an address needs no lookup).
+  void connectWhenReady(const std::string &host, uint16_t port, const std::string &request,
+                        const std::string &socksHost, int socksPort);
   struct Lookup;
-  void resolveThenConnect(const std::string &host, uint16_t port, const std::string &request,
-                          std::shared_ptr<Lookup> lookup);
   // The transfer is over: result TRUE makes errorCode URL_OK; the end is
   // announced through the completion pipe.
   void end(SbBool result);
@@ -65,7 +70,13 @@ struct URL::Transfer {
   void unwatch();
   void closeDescriptor();
 
+  void socksPrepared();
+  void resolveThenConnect();
   void lookedUp();
+  // The body has come: it is decoded first when it is encoded (and may
+  // be read), then finished.
+  void decodeThenFinish();
+  void decoderReady();
   void connectNext();
   void afterConnectStep(SocksConnect::Outcome status);
   void sendRequest();
@@ -87,10 +98,18 @@ struct URL::Transfer {
   XtIntervalId timer = 0;
   long long timerAt = 0;
 
+  std::string host;
+  std::string socksHost;
+  int socksPort = 0;
+  struct SocksPreparation;
+  std::shared_ptr<SocksPreparation> socksPreparation;
   std::unique_ptr<LookupTask> lookupTask;
   std::shared_ptr<Lookup> lookup;
   long long lookupDeadline = 0;
   uint16_t lookupPort = 0;
+
+  std::unique_ptr<DecoderRun> decoder;
+  long long decodeDeadline = 0;
 
   std::vector<struct sockaddr_in> addresses;
   size_t nextAddress = 0;
@@ -111,13 +130,9 @@ struct URL::Transfer {
 // the lookup's thread; the thread writes only the results).
 struct URL::Transfer::Lookup {
   std::string host;
-  bool prepareSocks = false;
-  std::string socksHost, socksConf;
-  int socksPort = 0;
   // Results.
   bool found = false;
   std::vector<struct in_addr> addresses;
-  std::shared_ptr<SocksSetup> socks;
   // Runs on the lookup's thread.
   void run();
 };

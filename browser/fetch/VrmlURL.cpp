@@ -13,6 +13,7 @@
 
 #include <X11/Intrinsic.h>
 
+#include "GraphDisposal.h"
 #include "Mailcap.h"
 #include "SoXt.h"
 #include "SoOutput.h"
@@ -37,7 +38,7 @@ void VrmlURL::copyCallbacksInto(URL *other) const {
   copyInto(other);
   // While the world is read a slice at a time, the fetch-done callback in
   // place is the reading's own: the copy gets the one it stands for.
-  if (reading != nullptr) other->setFetchDoneCallback(readDoneCB, readDoneData);
+  if (urlFetchDoneCB == readingFetchDoneCB) other->setFetchDoneCallback(readDoneCB, readDoneData);
 }
 
 void VrmlURL::destroy() {
@@ -49,7 +50,9 @@ void VrmlURL::destroy() {
 VrmlURL::~VrmlURL() {
   endReading();
   if (scene != nullptr) {
-    scene->unref();
+    // A world read and not used (another came first) may be large: it
+    // goes a slice at a time.
+    GraphDisposal::release(scene);
     scene = nullptr;
     // The world read becomes the one whose source can be viewed and saved.
     if (urlKind == WORLD_URL && tempFd >= 0) {
@@ -93,14 +96,10 @@ SbBool VrmlURL::processData(const char *bytes, unsigned int count) {
   return writeChunk(tempFd, bytes, count);
 }
 
-namespace {
-// How long one slice of a world's read may hold the event loop.
-const int kReadSliceMs = 50;
-}  // namespace
 
 SbBool VrmlURL::readWorld(void *map, size_t size, int fd, SbBool trusted) {
   endReading();
-  reading = new WorldReader::Reading(map, size, trusted, memoryAllowance);
+  reading = new WorldReader::Reading(map, size, trusted, memoryAllowance, preparation.get());
   readMap = map;
   readMapSize = size;
   readFd = fd;
@@ -108,7 +107,7 @@ SbBool VrmlURL::readWorld(void *map, size_t size, int fd, SbBool trusted) {
   // A world read within one slice is done here; a larger one goes on from
   // the event loop, a slice each turn, and its fetch-done callback runs
   // once it has been read.
-  if (reading->step(kReadSliceMs)) {
+  if (reading->step(WorldBudgets::turnMs)) {
     takeReading();
     return scene != nullptr;
   }
@@ -148,16 +147,24 @@ void VrmlURL::readingFetchDoneCB(URL *url, void *, UrlFetchErrorCode) {
 void VrmlURL::readSliceCB(XtPointer data, XtIntervalId *) {
   VrmlURL *v = static_cast<VrmlURL *>(data);
   v->readTimer = 0;
-  if (!v->reading->step(kReadSliceMs)) {
+  if (!v->reading->step(WorldBudgets::turnMs)) {
     v->readTimer = XtAppAddTimeOut(v->loopContext(), 0, readSliceCB, v);
     return;
   }
-  // Read: the callback it stands for runs (it may destroy the request).
+  // Read: the world is handed over in a turn of its own.
+  v->takeReading();
+  v->readTimer = XtAppAddTimeOut(v->loopContext(), 0, handOverCB, v);
+}
+
+void VrmlURL::handOverCB(XtPointer data, XtIntervalId *) {
+  VrmlURL *v = static_cast<VrmlURL *>(data);
+  v->readTimer = 0;
+  // The callback the reading's own stood for runs (it may destroy the
+  // request).
   URLFetchDoneCB *cb = v->readDoneCB;
   void *cbData = v->readDoneData;
   v->urlFetchDoneCB = cb;
   v->urlFetchDoneData = cbData;
-  v->takeReading();
   cb(v, cbData, v->errorCode);
 }
 

@@ -2,6 +2,7 @@
 #define GLIMMORA_VRMLURL_H
 
 #include <cstddef>
+#include <memory>
 
 #include "URL.h"
 #include "WorldBudgets.h"
@@ -37,6 +38,9 @@ class VrmlURL : public URL {
   size_t memoryUsed = 0;
   size_t worldBytes = 0;
   float complexityCap = 1.0f;
+  // What the read does to the world once it has taken it (set by whoever
+  // runs the request; none: nothing).
+  std::unique_ptr<WorldReader::Preparation> preparation;
 
  protected:
   ~VrmlURL() override;
@@ -66,6 +70,7 @@ class VrmlURL : public URL {
   void endReading();
   static void readingFetchDoneCB(URL *url, void *data, UrlFetchErrorCode code);
   static void readSliceCB(XtPointer data, XtIntervalId *id);
+  static void handOverCB(XtPointer data, XtIntervalId *id);
   XtAppContext loopContext();
   WorldReader::Reading *reading = nullptr;
   void *readMap = nullptr;

@@ -5,16 +5,32 @@
 
 #include <chrono>
 #include <new>
+#include <utility>
 #include <stdexcept>
 
+#include "GraphDisposal.h"
 #include "SceneSize.h"
 #include "SoDB.h"
 #include "SoInput.h"
 #include "SoReadBudget.h"
 #include "SoType.h"
 #include "VrmlSeparator.h"
+#include "WWWInline.h"
 
-VrmlSeparator *WorldReader::readAll(SoInput *in) {
+VrmlSeparator *WorldReader::readAll(SoInput *in) { return readAll(in, FALSE); }
+
+namespace {
+// Lets go of what a read made: at once, or (a read in slices, which may
+// have made a large world) from the event loop, a slice at a time.
+void letGo(SoBase *object, SbBool sliced) {
+  if (sliced)
+    GraphDisposal::release(object);
+  else
+    object->unref();
+}
+}  // namespace
+
+VrmlSeparator *WorldReader::readAll(SoInput *in, SbBool sliced) {
   VrmlSeparator *sep = nullptr;
   try {
     sep = new VrmlSeparator;
@@ -24,7 +40,7 @@ VrmlSeparator *WorldReader::readAll(SoInput *in) {
       if (!SoDB::read(in, node)) {
         // A node made by a failed read goes with the input.
         in->dropReadObject(node);
-        sep->unref();
+        letGo(sep, sliced);
         return nullptr;
       }
       if (node == nullptr) break;
@@ -38,7 +54,7 @@ VrmlSeparator *WorldReader::readAll(SoInput *in) {
   } catch (const std::bad_alloc &) {
     // Errors are reported, never thrown: no memory is a failed read.
     SoReadBudget::noteOutOfMemory();
-    if (sep != nullptr) sep->unref();
+    if (sep != nullptr) letGo(sep, sliced);
     return nullptr;
   }
   VrmlSeparator *result = sep;
@@ -56,14 +72,17 @@ namespace {
 // The read itself; memory that runs out outside the reader's own objects
 // (the input, the separator around them, the lists they join) fails it
 // the same way.
-VrmlSeparator *readWithin(const void *bytes, size_t size, SbBool trusted) {
+VrmlSeparator *readWithin(const void *bytes, size_t size, SbBool trusted, SbBool sliced) {
   static char empty[1];
   VrmlSeparator *root = nullptr;
   try {
     SoInput in;
     in.setBuffer(size > 0 ? bytes : empty, size);
     in.setTrusted(trusted);
-    root = WorldReader::readAll(&in);
+    // What a failed read in slices made (a world half read) goes a slice
+    // at a time as well.
+    if (sliced) in.setHeldObjectRelease(GraphDisposal::release);
+    root = WorldReader::readAll(&in, sliced);
     if (root != nullptr) root->ref();
     // What a failed read made goes with the input, here.
   } catch (const std::bad_alloc &) {
@@ -79,6 +98,7 @@ VrmlSeparator *readWithin(const void *bytes, size_t size, SbBool trusted) {
 UrlFetchErrorCode WorldReader::refusal(SceneSize::Verdict v) {
   switch (v) {
     case SceneSize::TOO_MANY_PRIMITIVES: return URL_TOO_MANY_TRIANGLES;
+    case SceneSize::TOO_DEEP: return URL_TOO_DEEP;
     case SceneSize::TOO_MANY_INSTANCES:
     case SceneSize::TOO_COSTLY: return URL_TOO_MANY_INSTANCES;
     default: return URL_OK;
@@ -89,18 +109,18 @@ namespace {
 
 // Reads and weighs; budget is set up by the caller (and may pause).
 WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted, SoReadBudget &budget,
-                                 SbBool weigh) {
+                                 SbBool weigh, SbBool sliced, WorldReader::Preparation *preparation) {
   WorldReader::Result result;
   // Worlds from outside never load code.
   const SbBool loading = SoType::getSharedObjectLoading();
   SoType::setSharedObjectLoading(FALSE);
-  VrmlSeparator *root = readWithin(bytes, size, trusted);
+  VrmlSeparator *root = readWithin(bytes, size, trusted, sliced);
   SoType::setSharedObjectLoading(loading);
   const bool spent = budget.isOverAllowance() || budget.isOutOfMemory();
   result.memoryUsed = budget.getCharged();
   if (spent) {
     // What it made so far goes; the world is refused as too large.
-    if (root != nullptr) root->unref();
+    if (root != nullptr) letGo(root, sliced);
     result.error = URL_TOO_LARGE;
     return result;
   }
@@ -109,6 +129,7 @@ WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted,
     return result;
   }
   if (!weigh) {
+    if (preparation != nullptr) preparation->prepare(root);
     result.scene = root;
     return result;
   }
@@ -119,16 +140,31 @@ WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted,
   try {
     fit = SceneSize::fit(root, size);
   } catch (const std::bad_alloc &) {
-    root->unref();
+    letGo(root, sliced);
     result.error = URL_TOO_LARGE;
     return result;
   }
   if (!SceneSize::accepted(fit.verdict)) {
-    root->unref();
+    letGo(root, sliced);
     result.error = WorldReader::refusal(fit.verdict);
     return result;
   }
   result.complexityCap = fit.cap;
+  if (preparation != nullptr) {
+    // Its inlines ask for their worlds once it is shown, not while it is
+    // prepared.
+    const int held = WWWInline::holdRequests;
+    WWWInline::holdRequests = 1;
+    try {
+      preparation->prepare(root);
+    } catch (const std::bad_alloc &) {
+      WWWInline::holdRequests = held;
+      letGo(root, sliced);
+      result.error = URL_TOO_LARGE;
+      return result;
+    }
+    WWWInline::holdRequests = held;
+  }
   result.scene = root;
   return result;
 }
@@ -136,20 +172,24 @@ WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted,
 }  // namespace
 
 WorldReader::Result WorldReader::read(const void *bytes, size_t size, SbBool trusted, size_t memoryAllowance,
-                                       SbBool weigh) {
+                                       SbBool weigh, Preparation *preparation) {
   SoReadBudget budget(memoryAllowance);
-  return readAndWeigh(bytes, size, trusted, budget, weigh);
+  return readAndWeigh(bytes, size, trusted, budget, weigh, FALSE, preparation);
 }
 
 // ---------------------------------------------------------------------------
 // Reading a slice at a time
 
-// The sanitizer's notes of a switch from one stack to another (present
-// when the program runs under AddressSanitizer).
+// The sanitizers' notes of a switch from one stack to another (present
+// when the program runs under AddressSanitizer, or ThreadSanitizer).
 extern "C" void __sanitizer_start_switch_fiber(void **fakeStackSave, const void *bottom, size_t size)
     __attribute__((weak));
 extern "C" void __sanitizer_finish_switch_fiber(void *fakeStackSave, const void **bottomOld, size_t *sizeOld)
     __attribute__((weak));
+extern "C" void *__tsan_get_current_fiber() __attribute__((weak));
+extern "C" void *__tsan_create_fiber(unsigned flags) __attribute__((weak));
+extern "C" void __tsan_destroy_fiber(void *fiber) __attribute__((weak));
+extern "C" void __tsan_switch_to_fiber(void *fiber, unsigned flags) __attribute__((weak));
 
 struct WorldReader::Reading::Fiber {
   // The reader runs on a stack of its own, reserved (not taken) at this
@@ -165,13 +205,27 @@ struct WorldReader::Reading::Fiber {
   SoBase::ReadState state;
   SoReadBudget *budget = nullptr;
   SbBool loading = FALSE;
+  int holding = 0;
   std::chrono::steady_clock::time_point deadline;
-  // For the sanitizer: the stacks switched from and to.
+  // For the sanitizers: the stacks switched from and to; ThreadSanitizer's
+  // own record of each side.
   void *callerFake = nullptr, *readerFake = nullptr;
   const void *callerBottom = nullptr;
   size_t callerSize = 0;
+  void *tsanCaller = nullptr, *tsanReader = nullptr;
 
-  Fiber() { state.beingRead = &beingRead; }
+  Fiber() {
+    state.beingRead = &beingRead;
+    if (__tsan_create_fiber != nullptr) tsanReader = __tsan_create_fiber(0);
+  }
+  ~Fiber() {
+    if (tsanReader != nullptr) __tsan_destroy_fiber(tsanReader);
+  }
+  // Tells ThreadSanitizer which side runs from now on (the two follow
+  // each other on one thread: each switch orders them).
+  void tsanSwitch(void *to) {
+    if (to != nullptr) __tsan_switch_to_fiber(to, 0);
+  }
   // Exchanges what the process keeps for a read with what the other side
   // keeps.
   void exchange() {
@@ -180,11 +234,14 @@ struct WorldReader::Reading::Fiber {
     const SbBool was = SoType::getSharedObjectLoading();
     SoType::setSharedObjectLoading(loading);
     loading = was;
+    std::swap(holding, WWWInline::holdRequests);
   }
   // From the caller into the reader, until it pauses or ends.
   void enter() {
     exchange();
     if (__sanitizer_start_switch_fiber != nullptr) __sanitizer_start_switch_fiber(&callerFake, stack, STACK_BYTES);
+    if (__tsan_get_current_fiber != nullptr) tsanCaller = __tsan_get_current_fiber();
+    tsanSwitch(tsanReader);
     swapcontext(&caller, &reader);
     if (__sanitizer_finish_switch_fiber != nullptr) __sanitizer_finish_switch_fiber(callerFake, nullptr, nullptr);
     exchange();
@@ -193,7 +250,9 @@ struct WorldReader::Reading::Fiber {
   void leave(bool ending) {
     if (__sanitizer_start_switch_fiber != nullptr)
       __sanitizer_start_switch_fiber(ending ? nullptr : &readerFake, callerBottom, callerSize);
-    if (ending) return;  // the return of the reader's function goes back
+    tsanSwitch(tsanCaller);
+    // Ending, the reader is never resumed: no frame of its stack returns
+    // (ThreadSanitizer would count each return on the caller's side).
     swapcontext(&reader, &caller);
     arrived();
   }
@@ -209,8 +268,8 @@ namespace {
 WorldReader::Reading *starting = nullptr;
 }  // namespace
 
-WorldReader::Reading::Reading(const void *b, size_t n, SbBool trust, size_t most)
-    : bytes(b), size(n), trusted(trust), allowance(most) {}
+WorldReader::Reading::Reading(const void *b, size_t n, SbBool trust, size_t most, Preparation *prep)
+    : bytes(b), size(n), trusted(trust), allowance(most), preparation(prep) {}
 
 WorldReader::Reading::~Reading() {
   if (fiber != nullptr && fiber->started && !done) {
@@ -228,7 +287,7 @@ void WorldReader::Reading::run(Reading *self) {
   {
     SoReadBudget budget(self->allowance);
     budget.setPause(pause, self);
-    self->outcome = readAndWeigh(self->bytes, self->size, self->trusted, budget, TRUE);
+    self->outcome = readAndWeigh(self->bytes, self->size, self->trusted, budget, TRUE, TRUE, self->preparation);
   }
   self->done = TRUE;
   f->leave(true);
@@ -250,7 +309,7 @@ SbBool WorldReader::Reading::step(int sliceMs) {
   if (fiber == nullptr && size <= DIRECT_BYTES) {
     // A small world reads within a slice on any machine: at once, on the
     // caller's stack.
-    outcome = read(bytes, size, trusted, allowance);
+    outcome = read(bytes, size, trusted, allowance, TRUE, preparation);
     done = TRUE;
     return TRUE;
   }
@@ -261,7 +320,7 @@ SbBool WorldReader::Reading::step(int sliceMs) {
     if (fiber->stack == MAP_FAILED) {
       // No stack of its own: read all at once.
       fiber->stack = nullptr;
-      outcome = read(bytes, size, trusted, allowance);
+      outcome = read(bytes, size, trusted, allowance, TRUE, preparation);
       done = TRUE;
       return TRUE;
     }

@@ -24,7 +24,8 @@ class WorldReader {
     // (it needs more memory than allowed, or memory ran out),
     // URL_TOO_MANY_INSTANCES (it uses its parts too many times over, or its
     // count ran out of steps), URL_TOO_MANY_TRIANGLES (it draws too much
-    // even at the lowest detail).
+    // even at the lowest detail), URL_TOO_DEEP (a way down it takes more
+    // levels than a traversal may).
     UrlFetchErrorCode error = URL_OK;
     // What reading it made (charged to the memory budget).
     size_t memoryUsed = 0;
@@ -33,10 +34,24 @@ class WorldReader {
     float complexityCap = 1.0f;
   };
 
+  // What is done to a world once it has been read and weighed (and taken),
+  // before it is handed over: the work its arrival needs that looks at the
+  // whole of it, done inside the read, and so a slice at a time when the
+  // read runs in slices. While it runs, the world's inlines do not ask for
+  // their worlds (WWWInline::holdRequests): they do once the world is
+  // shown.
+  class Preparation {
+   public:
+    virtual ~Preparation() = default;
+    virtual void prepare(VrmlSeparator *world) = 0;
+  };
+
   // Reads size bytes at bytes. trusted: the world may open local files
   // (File nodes); memoryAllowance: what reading may make; weigh: whether
-  // the world is counted (SceneSize) once read.
-  static Result read(const void *bytes, size_t size, SbBool trusted, size_t memoryAllowance, SbBool weigh = TRUE);
+  // the world is counted (SceneSize) once read; preparation (not owned;
+  // NULL: none): what is done to the world once it is taken.
+  static Result read(const void *bytes, size_t size, SbBool trusted, size_t memoryAllowance, SbBool weigh = TRUE,
+                     Preparation *preparation = nullptr);
 
   // The error a count's verdict refuses a world with (URL_OK for one it
   // takes).
@@ -49,8 +64,10 @@ class WorldReader {
   // weighed at once.
   class Reading {
    public:
-    // bytes must stay until the read has ended.
-    Reading(const void *bytes, size_t size, SbBool trusted, size_t memoryAllowance);
+    // bytes (and preparation, when given) must stay until the read has
+    // ended.
+    Reading(const void *bytes, size_t size, SbBool trusted, size_t memoryAllowance,
+            Preparation *preparation = nullptr);
     // A read still under way is stopped (what it made goes) and ended.
     ~Reading();
     Reading(const Reading &) = delete;
@@ -73,6 +90,7 @@ class WorldReader {
     size_t size;
     SbBool trusted;
     size_t allowance;
+    Preparation *preparation;
     Result outcome;
     SbBool done = FALSE;
     SbBool stopping = FALSE;
@@ -83,6 +101,9 @@ class WorldReader {
   // top-level VrmlSeparator, that one), returned unreferenced; NULL when
   // the read fails.
   static VrmlSeparator *readAll(SoInput *in);
+  // The same; sliced: what a failed read made goes from the event loop
+  // (GraphDisposal), not at once.
+  static VrmlSeparator *readAll(SoInput *in, SbBool sliced);
 };
 
 #endif

@@ -2,13 +2,21 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "SoComplexity.h"
+#include "SoComplexityElement.h"
 #include "SoDrawStyle.h"
 #include "SoGLRenderAction.h"
 #include "SoLightModel.h"
+#include "SoPath.h"
 #include "WorldBudgets.h"
 
 int RenderBudget::detail = RenderBudget::FULL_DETAIL;
+SbBool RenderBudget::endedFurther = FALSE;
+SbBool RenderBudget::givingWay = FALSE;
+std::vector<int> RenderBudget::lastEnd;
+std::vector<int> RenderBudget::furthestEnd;
 
 namespace {
 
@@ -27,12 +35,15 @@ long coarseStep() {
   return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+double threadSeconds() { return seconds(CLOCK_THREAD_CPUTIME_ID); }
+
+RenderBudget::Clock *processorClock = threadSeconds;
 double startedAt = 0.0;
 long lastStep = -1;
 SbBool spent = FALSE;
 
-RenderBudget::NotDrawnCB *notDrawnCB = nullptr;
-void *notDrawnData = nullptr;
+RenderBudget::ShownCB *shownCB = nullptr;
+void *shownData = nullptr;
 
 // The nodes whose overrides lower the detail: made on first use, never
 // part of a scene.
@@ -69,9 +80,10 @@ DetailNodes &detailNodes() {
 }  // namespace
 
 void RenderBudget::start() {
-  startedAt = seconds(CLOCK_THREAD_CPUTIME_ID);
+  startedAt = processorClock();
   lastStep = coarseStep();
   spent = FALSE;
+  endedFurther = FALSE;
 }
 
 SbBool RenderBudget::isSpent() {
@@ -79,11 +91,24 @@ SbBool RenderBudget::isSpent() {
   const long step = coarseStep();
   if (step == lastStep) return FALSE;
   lastStep = step;
-  spent = seconds(CLOCK_THREAD_CPUTIME_ID) - startedAt >= WorldBudgets::kRenderSeconds;
+  spent = processorClock() - startedAt >= WorldBudgets::kRenderSeconds;
   return spent;
 }
 
 int RenderBudget::abortCB(void *) { return isSpent() ? SoGLRenderAction::ABORT : SoGLRenderAction::CONTINUE; }
+
+void RenderBudget::setClock(Clock *clock) { processorClock = clock != nullptr ? clock : threadSeconds; }
+
+void RenderBudget::noteEnded(const SoPath *path) {
+  // A place in the world, as the child indices down to it: a later place
+  // compares greater, and so does one inside the node of an earlier one.
+  lastEnd.clear();
+  for (int i = 1; path != nullptr && i < path->getFullLength(); i++) lastEnd.push_back(path->getIndex(i));
+  endedFurther = std::lexicographical_compare(furthestEnd.begin(), furthestEnd.end(), lastEnd.begin(), lastEnd.end());
+  if (endedFurther) furthestEnd = lastEnd;
+}
+
+void RenderBudget::markLastEnded() { furthestEnd = lastEnd; }
 
 void RenderBudget::setDetail(int level) {
   detail = level < FULL_DETAIL ? FULL_DETAIL : (level > LOWEST_DETAIL ? LOWEST_DETAIL : level);
@@ -91,6 +116,9 @@ void RenderBudget::setDetail(int level) {
 
 void RenderBudget::applyDetail(SoGLRenderAction *action) {
   if (detail == FULL_DETAIL) return;
+  // Lower detail draws fewer triangles only where a shape is subdivided
+  // (spheres, cones, cylinders, text, NURBS): no face set loses faces.
+  SoComplexityElement::keepFaces(action->getState(), nullptr);
   DetailNodes &nodes = detailNodes();
   if (nodes.level != detail) {
     nodes.level = detail;
@@ -102,11 +130,11 @@ void RenderBudget::applyDetail(SoGLRenderAction *action) {
   nodes.lightModel->GLRender(action);
 }
 
-void RenderBudget::setNotDrawnCallback(NotDrawnCB *cb, void *data) {
-  notDrawnCB = cb;
-  notDrawnData = data;
+void RenderBudget::setShownCallback(ShownCB *cb, void *data) {
+  shownCB = cb;
+  shownData = data;
 }
 
-void RenderBudget::notDrawn() {
-  if (notDrawnCB != nullptr) (*notDrawnCB)(notDrawnData);
+void RenderBudget::shown(int level, SbBool drawn) {
+  if (shownCB != nullptr) (*shownCB)(shownData, level, drawn);
 }

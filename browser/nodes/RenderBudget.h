@@ -1,9 +1,12 @@
 #ifndef GLIMMORA_RENDERBUDGET_H
 #define GLIMMORA_RENDERBUDGET_H
 
+#include <vector>
+
 #include "SbBasic.h"
 
 class SoGLRenderAction;
+class SoPath;
 
 // The time budget of a render of the world (WorldBudgets::kRenderSeconds
 // of processor time) and the detail the world is drawn at. One render is
@@ -11,9 +14,10 @@ class SoGLRenderAction;
 // budget when a render of the world begins.
 class RenderBudget {
  public:
-  // Detail levels, fullest first. Below full detail the world is drawn at
-  // the lowest complexity without textures, then as lines, then as points
-  // (these overrides win over the world's own nodes).
+  // Detail levels, fullest first. Below full detail every face of the
+  // world is still drawn: first with the solids at their coarsest and
+  // without textures, then as lines, then as points, both without
+  // shading (these overrides win over the world's own nodes).
   enum Detail { FULL_DETAIL, LOW_COMPLEXITY, LINES, POINTS };
   static constexpr int LOWEST_DETAIL = POINTS;
 
@@ -27,6 +31,28 @@ class RenderBudget {
   // A render action's abort callback: ABORT once the budget is spent.
   static int abortCB(void *data);
 
+  // The processor clock the budget reads, in seconds; NULL (the default)
+  // is the thread's own. Tests give one that runs fast.
+  typedef double Clock();
+  static void setClock(Clock *clock);
+
+  // How far the renders at full detail that the budget ended got: whoever
+  // ends one notes the path it was ended at; the viewer takes the last as
+  // the mark, and asks of each later one whether it got further into the
+  // world than the mark (which it then becomes). A render that keeps what
+  // it finished (caches, generated normals) gets further each time, until
+  // one finishes.
+  static void noteEnded(const SoPath *path);
+  static void markLastEnded();
+  // Whether the render ended last (since start()) got past the mark.
+  static SbBool lastEndedFurther() { return endedFurther; }
+
+  // Whether the renders to come give way to the user (tries at full detail
+  // from the loop, which nobody waits for): whoever ends renders ends such
+  // a one as soon as an event waits, and notes where, as for the budget.
+  static void setGivingWay(SbBool on) { givingWay = on; }
+  static SbBool isGivingWay() { return givingWay; }
+
   // The detail of the renders to come (set by the viewer that draws).
   static void setDetail(int level);
   static int getDetail() { return detail; }
@@ -34,13 +60,18 @@ class RenderBudget {
   // detail); called at the start of the world's render.
   static void applyDetail(SoGLRenderAction *action);
 
-  // Who says that a world could not be drawn even at the lowest detail.
-  typedef void NotDrawnCB(void *data);
-  static void setNotDrawnCallback(NotDrawnCB *cb, void *data);
-  static void notDrawn();
+  // Who is told what a shown picture holds: the world at a detail, or not
+  // the world at all (drawn is FALSE: it could not be drawn even at the
+  // lowest detail, and the window shows its background).
+  typedef void ShownCB(void *data, int detail, SbBool drawn);
+  static void setShownCallback(ShownCB *cb, void *data);
+  static void shown(int detail, SbBool drawn);
 
  private:
   static int detail;
+  static SbBool endedFurther;
+  static std::vector<int> lastEnd, furthestEnd;
+  static SbBool givingWay;
 };
 
 #endif

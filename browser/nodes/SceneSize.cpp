@@ -27,6 +27,7 @@
 #include "SoNurbsSurface.h"
 #include "SoPointSet.h"
 #include "SoQuadMesh.h"
+#include "SoReadBudget.h"
 #include "SoSeparator.h"
 #include "SoSphere.h"
 #include "SoSwitch.h"
@@ -146,10 +147,6 @@ const TypeInfo &infoOf(const SoNode *n) {
   return t;
 }
 
-bool isUnloadedInline(const SoNode *n) {
-  return infoOf(n).kind == Kind::Inline && !static_cast<const WWWInline *>(n)->isLoaded();
-}
-
 // How many times a traversal passes through the children of n.
 uint64_t copiesOfChildren(const SoNode *n) {
   const TypeInfo &t = infoOf(n);
@@ -166,10 +163,17 @@ uint64_t copiesOfChildren(const SoNode *n) {
 // The steps of one count: every node part worked out, every child slot
 // passed, every entry of a list looked at. Past the budget the count
 // stops.
+// A count inside a read that runs a slice at a time (the weighing of a
+// world just read) pauses with it, and stops when the read is stopped.
 struct Steps {
   uint64_t taken = 0, budget = 0;
+  unsigned calls = 0;
   bool take(uint64_t n) {
     taken = add(taken, n);
+    if ((++calls & 1023) == 0) {
+      SoReadBudget::mayPause();
+      if (SoReadBudget::stopped()) return false;
+    }
     return taken <= budget;
   }
 };
@@ -299,6 +303,8 @@ struct Part {
   // entered at (free parts only).
   std::array<uint64_t, kSolids> solids{};
   Complexity out;      // the complexity after it
+  // The levels of the deepest way down from it (itself one of them).
+  uint32_t depth = 0;
   bool waits = false;  // an inline that waits for its world is at or below it
   // No Complexity node, NURBS surface or waiting inline at or below it:
   // the part is the same whatever complexity it is entered at, its solids
@@ -312,13 +318,19 @@ struct Part {
 struct Graph {
   const SoNode *extraParent;
   SoNode *extraChild;
+  // Every inline counts as one that waits for its world (the count of a
+  // copy of a graph, whose inlines come without their worlds).
+  bool inlinesWait = false;
+  bool waits(const SoNode *n) const {
+    return infoOf(n).kind == Kind::Inline && (inlinesWait || !static_cast<const WWWInline *>(n)->isLoaded());
+  }
   int numChildren(const SoNode *n) const {
-    const SoChildList *c = isUnloadedInline(n) ? nullptr : n->getChildren();
+    const SoChildList *c = waits(n) ? nullptr : n->getChildren();
     const int k = c != nullptr ? c->getLength() : 0;
     return n == extraParent && extraChild != nullptr ? k + 1 : k;
   }
   SoNode *childAt(const SoNode *n, int i) const {
-    const SoChildList *c = isUnloadedInline(n) ? nullptr : n->getChildren();
+    const SoChildList *c = waits(n) ? nullptr : n->getChildren();
     const int k = c != nullptr ? c->getLength() : 0;
     return i < k ? (*c)[i] : extraChild;
   }
@@ -476,7 +488,8 @@ struct Drawn {
 // entered at), and other groups for each complexity they are entered at.
 class Count {
  public:
-  Count(uint64_t stepBudget, const SoNode *extraParent, SoNode *extraChild) : g{extraParent, extraChild} {
+  Count(uint64_t stepBudget, const SoNode *extraParent, SoNode *extraChild, bool inlinesWait = false)
+      : g{extraParent, extraChild, inlinesWait} {
     steps.budget = stepBudget;
   }
 
@@ -493,6 +506,7 @@ class Count {
     SoNode *node;
     Complexity complexity;
     uint64_t paths, drawn;
+    uint32_t depth;  // the levels of the way down to it, itself included
   };
   // Hands the ways from seeds (each measured) down: the inlines waiting
   // for their worlds are found, with the ways that lead to each, and the
@@ -507,6 +521,7 @@ class Count {
     t.primitives = p.primitives;
     t.restOfCoordinates = p.rest;
     t.mostCoordinates = mostCoordinates;
+    t.depth = p.depth;
     return drawn.byCap(t.byCap, steps);
   }
 
@@ -518,6 +533,7 @@ class Count {
     Complexity in;
     Part part;
     uint64_t paths = 0, drawn = 0;  // while spreading
+    uint32_t depth = 0;             // the deepest way to it (levels, itself included)
   };
   struct Frame {
     Cursor cursor;
@@ -546,6 +562,7 @@ class Count {
       for (int k = 0; k < kSolids; k++) f.sum.solids[size_t(k)] = add(f.sum.solids[size_t(k)], p.solids[size_t(k)]);
     }
     f.sum.waits = f.sum.waits || p.waits;
+    f.sum.depth = std::max(f.sum.depth, p.depth);
     f.free = f.free && p.free;
     f.cursor.passed(p.out);
   }
@@ -562,6 +579,7 @@ class Count {
 bool Count::leaf(const SoNode *n, const Complexity &c, Part &p) {
   p = Part();
   p.instances = 1;
+  p.depth = 1;
   p.out = after(n, c);
   const Kind kind = infoOf(n).kind;
   switch (kind) {
@@ -578,7 +596,7 @@ bool Count::leaf(const SoNode *n, const Complexity &c, Part &p) {
     default:
       break;
   }
-  if (isUnloadedInline(n)) {
+  if (g.waits(n)) {
     p.waits = true;
     return true;
   }
@@ -640,6 +658,7 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
     part.rest = mul(copies, f.sum.rest);
     for (int k = 0; k < kSolids; k++) part.solids[size_t(k)] = mul(copies, f.sum.solids[size_t(k)]);
     part.out = f.cursor.out();
+    part.depth = f.sum.depth + 1;
     part.waits = f.sum.waits;
     part.free = f.free;
     if (part.free) {
@@ -663,15 +682,15 @@ bool Count::spread(const std::vector<Seed> &seeds, std::vector<std::pair<SoNode 
   // One node reached by paths ways, drawnPaths of them drawn, entered at
   // c: a leaf or free group counts at once, another group takes the ways
   // (Entry, handed on below in turn).
-  auto reach = [&](SoNode *n, const Complexity &c, uint64_t paths, uint64_t drawnPaths) -> Entry * {
+  auto reach = [&](SoNode *n, const Complexity &c, uint64_t paths, uint64_t drawnPaths, uint32_t depth) -> Entry * {
     if (g.isLeaf(n)) {
       const Kind kind = infoOf(n).kind;
       if (kind == Kind::Sphere || kind == Kind::Cube || kind == Kind::Ring)
         drawn.addSolid(solidIndex(kind), c, drawnPaths);
       else if (kind == Kind::Surface || kind == Kind::IndexedSurface)
         drawn.addSurface(n, c, drawnPaths);
-      else if (isUnloadedInline(n))
-        found.push_back({n, Reach{c, paths, drawnPaths}});
+      else if (g.waits(n))
+        found.push_back({n, Reach{c, paths, drawnPaths, depth}});
       return nullptr;
     }
     auto free = freeGroups.find(n);
@@ -683,9 +702,10 @@ bool Count::spread(const std::vector<Seed> &seeds, std::vector<std::pair<SoNode 
     if (at == known.end()) return nullptr;
     at->second.paths = add(at->second.paths, paths);
     at->second.drawn = add(at->second.drawn, drawnPaths);
+    at->second.depth = std::max(at->second.depth, depth);
     return &at->second;
   };
-  for (const Seed &s : seeds) reach(s.node, s.complexity, s.paths, s.drawn);
+  for (const Seed &s : seeds) reach(s.node, s.complexity, s.paths, s.drawn, s.depth);
   // Parents before their children: each group hands its ways on once all
   // of its own have come.
   for (size_t i = finished.size(); i-- > 0;) {
@@ -700,7 +720,7 @@ bool Count::spread(const std::vector<Seed> &seeds, std::vector<std::pair<SoNode 
     while (cursor.step(g, child, enter, isDrawn)) {
       if (!steps.take(1)) return false;
       const uint64_t paths = mul(e.paths, copies), drawnPaths = isDrawn ? mul(e.drawn, copies) : 0;
-      const Entry *below = reach(child, enter, paths, drawnPaths);
+      const Entry *below = reach(child, enter, paths, drawnPaths, e.depth + 1);
       cursor.passed(below != nullptr ? below->part.out : (g.isLeaf(child) ? after(child, enter) : enter));
     }
   }
@@ -717,6 +737,7 @@ int capStep(float cap) {
 // The verdict on a tally and the cap it fits under, from fromCap down.
 SceneSize::Verdict judge(const Tally &t, float fromCap, float &cap) {
   cap = fromCap;
+  if (t.depth > SceneSize::depthLimit) return SceneSize::TOO_DEEP;
   if (t.instances > SceneSize::instanceLimit) return SceneSize::TOO_MANY_INSTANCES;
   if (!drawsTooMuch(t, fromCap)) return SceneSize::FITS;
   if (drawsTooMuch(t, 0.0f)) {
@@ -743,7 +764,7 @@ bool countWhole(Count &count, SoNode *root, Tally &t, std::vector<std::pair<SoNo
   if (!count.measure(root, Count::start(), p)) return false;
   Drawn drawn;
   std::vector<std::pair<SoNode *, Reach>> ignored;
-  if (!count.spread({{root, Count::start(), 1, 1}}, found != nullptr ? *found : ignored, drawn)) return false;
+  if (!count.spread({{root, Count::start(), 1, 1, 1}}, found != nullptr ? *found : ignored, drawn)) return false;
   return count.tally(p, drawn, t);
 }
 
@@ -829,6 +850,7 @@ void SceneSize::World::remember(const std::vector<std::pair<SoNode *, Reach>> &f
       if (!(r.complexity == f.second.complexity)) continue;
       r.paths = add(r.paths, f.second.paths);
       r.drawn = add(r.drawn, f.second.drawn);
+      r.depth = std::max(r.depth, f.second.depth);
       merged = true;
     }
     if (!merged) at->second.push_back(f.second);
@@ -836,6 +858,15 @@ void SceneSize::World::remember(const std::vector<std::pair<SoNode *, Reach>> &f
 }
 
 SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes) {
+  return admit(world, inlineNode, data, dataBytes, true);
+}
+
+SceneSize::Verdict SceneSize::World::wouldAdmit(SoNode *world, SoNode *inlineNode, SoNode *copied, size_t dataBytes) {
+  return admit(world, inlineNode, copied, dataBytes, false);
+}
+
+SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes,
+                                           bool commit) {
   steps = 0;
   if (world == nullptr || data == nullptr) return FITS;
   const size_t allBytes = bytes + dataBytes;
@@ -852,7 +883,7 @@ SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, So
     if (!counted) return TOO_COSTLY;
     float cap = currentCap;
     const Verdict v = judge(t, currentCap, cap);
-    if (!accepted(v)) return v;
+    if (!accepted(v) || !commit) return v;
     forget();
     bytes = countedBytes;
     currentCap = cap;
@@ -861,6 +892,9 @@ SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, So
     known = true;
     return cap < capBefore ? LOWERED : FITS;
   };
+  // A copy to be made is counted only where the world's count stands and
+  // the copy adds to it alone; elsewhere its own admission decides.
+  if (!commit && !known) return FITS;
   if (!known) {
     const Verdict v = whole(nullptr, nullptr, bytes);
     if (!accepted(v)) return v;
@@ -868,9 +902,9 @@ SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, So
   auto ways = inlines.find(inlineNode);
   // Not an inline of the world that waits (or reached in some other way):
   // counted in the whole world.
-  if (ways == inlines.end()) return whole(inlineNode, data, allBytes);
+  if (ways == inlines.end()) return commit ? whole(inlineNode, data, allBytes) : FITS;
 
-  Count count(stepBudget(allBytes), nullptr, nullptr);
+  Count count(stepBudget(allBytes), nullptr, nullptr, !commit);
   std::vector<Count::Seed> seeds;
   Tally next = total;
   for (const Reach &r : ways->second) {
@@ -880,11 +914,14 @@ SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, So
     if (!measured) return TOO_COSTLY;
     // A world that changes the complexity after it changes what follows
     // its inline: the whole world is counted.
-    if (!(p.out == r.complexity)) return whole(inlineNode, data, allBytes);
+    if (!(p.out == r.complexity)) return commit ? whole(inlineNode, data, allBytes) : FITS;
+    // Hung under the inline, the data is as deep as its way there and
+    // its own levels together.
+    next.depth = std::max<uint64_t>(next.depth, uint64_t(r.depth) + p.depth);
     next.instances = add(next.instances, mul(r.paths, p.instances));
     next.primitives = add(next.primitives, mul(r.drawn, p.primitives));
     next.restOfCoordinates = add(next.restOfCoordinates, mul(r.drawn, p.rest));
-    seeds.push_back({data, r.complexity, r.paths, r.drawn});
+    seeds.push_back({data, r.complexity, r.paths, r.drawn, r.depth + 1});
   }
   next.mostCoordinates = std::max(next.mostCoordinates, count.mostCoordinates);
   std::vector<std::pair<SoNode *, Reach>> found;
@@ -897,7 +934,7 @@ SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, So
   // Drawing too much at the cap in place, it is drawn under a lower one.
   float cap = currentCap;
   const Verdict v = judge(next, currentCap, cap);
-  if (!accepted(v)) return v;
+  if (!accepted(v) || !commit) return v;
   bytes = allBytes;
   currentCap = cap;
   total = next;

@@ -47,6 +47,10 @@ class SceneSize {
   // one.
   static const uint64_t instanceLimit = WorldBudgets::instances;
   static const uint64_t primitiveLimit = WorldBudgets::primitives;
+  // The most levels a way down from the root may take (the root one of
+  // them, each node used again at every place it is used, the worlds of
+  // its inlines within their inlines): what a traversal recurses through.
+  static const uint64_t depthLimit = WorldBudgets::depth;
 
   // The steps a count of a world of that many bytes may take.
   static uint64_t stepBudget(size_t bytes);
@@ -77,6 +81,8 @@ class SceneSize {
     // Primitives of the shapes whose drawing depends on the complexity,
     // under each cap i / CAP_STEPS (the last: as the world asks).
     std::array<uint64_t, CAP_STEPS + 1> byCap{};
+    // The levels of the deepest way down.
+    uint64_t depth = 0;
     // All the primitives drawn under cap (noCap: as the world asks).
     uint64_t drawnPrimitives(float cap = noCap) const;
   };
@@ -87,7 +93,8 @@ class SceneSize {
     LOWERED,              // within them under a lower cap
     TOO_MANY_INSTANCES,   // it stands for more instances than the limit
     TOO_MANY_PRIMITIVES,  // it draws more than the limit even at a cap of 0
-    TOO_COSTLY            // its count ran out of steps, or the graph loops
+    TOO_COSTLY,           // its count ran out of steps, or the graph loops
+    TOO_DEEP              // a way down it takes more levels than the limit
   };
   static bool accepted(Verdict v) { return v == FITS || v == LOWERED; }
 
@@ -124,6 +131,7 @@ class SceneSize {
     Complexity complexity;
     uint64_t paths = 0;   // every way down to the inline
     uint64_t drawn = 0;   // those a redraw takes
+    uint32_t depth = 0;   // the levels of the deepest way to it, the inline included
   };
 
   // The count of a world on display, kept while its inlines fill: a world
@@ -146,6 +154,12 @@ class SceneSize {
     // forget(), or again when data could change the complexity of what
     // follows the inline or needs a lower cap.
     Verdict admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes);
+    // Whether a copy of copied (its inlines without their worlds) hung
+    // under inlineNode would be refused, before it is made: the verdict
+    // admit would give it where the count of the world stands and the copy
+    // only adds to it (FITS elsewhere: its own admission decides). Nothing
+    // is counted in.
+    Verdict wouldAdmit(SoNode *world, SoNode *inlineNode, SoNode *copied, size_t dataBytes);
     const Tally &tally() const { return total; }
     // The cap the world is drawn under (noCap: as it asks).
     float cap() const { return currentCap; }
@@ -153,6 +167,7 @@ class SceneSize {
     uint64_t lastSteps() const { return steps; }
 
    private:
+    Verdict admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes, bool commit);
     void remember(const std::vector<std::pair<SoNode *, Reach>> &found);
     bool known = false;
     Tally total;

@@ -6,11 +6,13 @@
 #include "SoEmissiveColorElement.h"
 #include "SoGLCacheList.h"
 #include "SoGLRenderAction.h"
+#include "SoGLRenderCache.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoLocalBBoxMatrixElement.h"
 #include "SoModelMatrixElement.h"
 #include "SoPath.h"
 #include "SoRayPickAction.h"
+#include "SoReadBudget.h"
 #include "SoState.h"
 #include "SoViewportRegionElement.h"
 #include "VrmlBox3f.h"
@@ -45,7 +47,8 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
   TraversalCode code = getTraversalCode(action, last);
   if (code == NONE) return;
   bool cacheOpen = SoCacheElement::anyOpen(state);
-  bool canCache = code == ALL_CHILDREN && renderCaching.getValue() != OFF && !cacheOpen && !forced;
+  bool wanted = code == ALL_CHILDREN && renderCaching.getValue() != OFF && !cacheOpen && !forced;
+  bool canCache = wanted && !cachingDeferred;
   bool canCall = code == ALL_CHILDREN;
   // No enclosing separator may keep a recording made in the highlight colour.
   if (forced && cacheOpen) SoCacheElement::invalidate(state);
@@ -59,20 +62,38 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
 
   state->push();
   if (!canCache) {
-    if (!canCall || !cacheList->call(action)) {
+    if (!canCall || !getCacheList()->call(action)) {
       if (code == PATH_CHILDREN)
         children->traverse(action, 0, last);
       else
         SoGroup::GLRender(action);
+      // Drawn whole without a cache of its own: the children's caches
+      // stand, and a recording of this one calls them. Ended inside, it
+      // waits for them.
+      if (wanted) cachingDeferred = action->hasTerminated() || cutShort >= 2;
     }
     state->pop();
-  } else if (cacheList->call(action)) {
+  } else if (getCacheList()->call(action)) {
     state->pop();
   } else {
     cacheList->open(action, renderCaching.getValue() == AUTO);
+    SoGLRenderCache *recording = nullptr;
+    if (SoCacheElement::anyOpen(state)) {
+      const SoCacheElement *elt =
+          static_cast<const SoCacheElement *>(state->getConstElement(SoCacheElement::getClassStackIndex()));
+      recording = static_cast<SoGLRenderCache *>(elt->getCache());
+      recording->ref();
+    }
     SoGroup::GLRender(action);
     state->pop();
     cacheList->close(action);
+    // A render ended inside it (or a list stopped for its size) leaves
+    // no whole recording: the children record theirs first.
+    if (action->hasTerminated() || (recording != nullptr && !recording->isClosed())) {
+      cachingDeferred = TRUE;
+      if (recording != nullptr && cutShort < 2) cutShort++;
+    }
+    if (recording != nullptr) recording->unref(state);
   }
   if (culling) cullBits = savedBits;
 }
@@ -97,7 +118,13 @@ SbBool VrmlSeparator::cullTest(SoGLRenderAction *action) {
   return VrmlBox3f(box).outside(volume.getMatrix(), cullBits);
 }
 
+void VrmlSeparator::callback(SoCallbackAction *action) {
+  SoReadBudget::mayPause();
+  SoSeparator::callback(action);
+}
+
 void VrmlSeparator::getBoundingBox(SoGetBoundingBoxAction *action) {
+  SoReadBudget::mayPause();
   int last = 0;
   TraversalCode code = getTraversalCode(action, last);
   if (code == NONE) return;

@@ -7,7 +7,14 @@
 // separator read from a world is one. It culls slab by slab (telling its
 // descendants which clip-space slabs they need not test again), suspends
 // render caching while a highlight forces the emissive colour, and lets ray
-// picks into its children only where the browser asked for it.
+// picks into its children only where the browser asked for it. A
+// separator that a render did not finish (it was ended inside it by its
+// time budget), or whose recording the list's bound cut short, records no
+// cache of its own until its children have been drawn whole without one:
+// they record caches of their own first, so that each render of a world
+// too big to draw at once keeps what it finished and the next goes on from
+// there. One whose recording was cut short twice is drawn without a cache
+// of its own from then on.
 class VrmlSeparator : public SoSeparator {
  public:
   VrmlSeparator();
@@ -20,7 +27,12 @@ class VrmlSeparator : public SoSeparator {
   static const SoFieldData **getFieldDataPtr() { return SoSeparator::getFieldDataPtr(); }
 
   void GLRender(SoGLRenderAction *action) override;
+  // A world being prepared inside a read that runs in slices pauses with
+  // the read between separators: a bounding box or a callback pass over a
+  // large world takes many turns, none long (SoReadBudget::mayPause; any
+  // other traversal does not pause).
   void getBoundingBox(SoGetBoundingBoxAction *action) override;
+  void callback(SoCallbackAction *action) override;
   void rayPick(SoRayPickAction *action) override;
   SbBool cullTest(SoGLRenderAction *action) override;
 
@@ -29,6 +41,8 @@ class VrmlSeparator : public SoSeparator {
 
   // 1 lets ray picks enter the children.
   int pickable = 0;
+  // Whether this separator leaves caching to its children for now.
+  SbBool isCachingDeferred() const { return cachingDeferred; }
 
   // Bits 0..2: the x, y and z clip slabs still to be tested by the node
   // being rendered.
@@ -41,6 +55,8 @@ class VrmlSeparator : public SoSeparator {
 
  private:
   static SoType classTypeId;
+  SbBool cachingDeferred = FALSE;
+  unsigned char cutShort = 0;  // recordings cut short
 };
 
 #endif

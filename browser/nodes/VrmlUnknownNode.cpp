@@ -3,6 +3,7 @@
 #include "SoField.h"
 #include "SoFieldData.h"
 #include "SoMFString.h"
+#include "SoReadBudget.h"
 
 #include <vector>
 
@@ -50,6 +51,9 @@ SoNode *VrmlUnknownNode::resolveUnknownNodes(SoNode *node) {
   std::vector<SoGroup *> groups;
   if (root->isOfType(SoGroup::getClassTypeId())) groups.push_back(static_cast<SoGroup *>(root));
   while (!groups.empty()) {
+    // Inside a read that runs in slices (a world being prepared), it
+    // pauses with the read now and then.
+    SoReadBudget::mayPause();
     SoGroup *group = groups.back();
     groups.pop_back();
     for (int i = 0; i < group->getNumChildren(); i++) {

@@ -1,6 +1,7 @@
 #include "WWWInline.h"
 
 #include "EmissiveBaseColor.h"
+#include "SoCacheElement.h"
 #include "SoCallbackAction.h"
 #include "SoChildList.h"
 #include "SoCube.h"
@@ -24,6 +25,7 @@ SO_NODE_SOURCE(WWWInline);
 WWWInlineFetchURLCB *WWWInline::fetchURLcb = nullptr;
 void *WWWInline::fetchURLdata = nullptr;
 int WWWInline::deferAddition = 0;
+int WWWInline::holdRequests = 0;
 SoBaseList WWWInline::deferredList;
 
 void WWWInline::initClass() {
@@ -51,6 +53,7 @@ void WWWInline::setFetchURLCallBack(WWWInlineFetchURLCB *cb, void *data) {
 }
 
 void WWWInline::requestChildrenFromURL() {
+  if (holdRequests != 0) return;
   childrenRequested = 1;
   // A program that fetches nothing shows the inline empty (or as its box).
   if (fetchURLcb == nullptr) return;
@@ -316,6 +319,10 @@ void WWWInline::getBoundingBox(SoGetBoundingBoxAction *action) {
     action->extendBy(SbBox3f(c - half, c + half));
     action->setCenter(c, FALSE);
   } else if (!childrenRequested) {
+    // Held (a world prepared off the screen): the boxes of the separators
+    // around are not kept, so that the box worked out once the world is
+    // shown asks for the inline's world.
+    if (holdRequests != 0) SoCacheElement::invalidate(action->getState());
     requestChildrenFromURL();
   }
 }

@@ -80,6 +80,9 @@ class WWWInline : public SoNode {
   virtual void searchNoChildren(SoSearchAction *action);
 
   static int deferAddition;
+  // While set, no inline asks for its world (a world being prepared off
+  // the screen: its inlines ask once it is shown).
+  static int holdRequests;
 
  protected:
   ~WWWInline() override;

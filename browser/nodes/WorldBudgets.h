@@ -49,6 +49,17 @@ constexpr uint64_t instances = 10000000;
 // minutes to draw.
 constexpr uint64_t primitives = 2000000;
 
+// The levels a way down a world may take, as a traversal goes (each node
+// used again where it is used, the worlds of its inlines inside their
+// inlines): the actions go down a world by recursion on the program's
+// stack, some 1.8 KB a level in the sanitizer build (0.9 KB in the release
+// build), so the 8 MB stack holds 2 000 levels with room to spare for
+// what runs above and below them. A file nests its objects at most 1 000
+// levels deep as written; USE and inlines can stack such nests on each
+// other, and a world passing this is refused as it arrives (real worlds
+// take tens of levels).
+constexpr uint64_t depth = 2000;
+
 // The steps the count of a world may take, per byte of the world read
 // (its inlined worlds included), and at least. A step (a node's part
 // worked out, a child passed, an entry of a list looked at) costs about
@@ -65,6 +76,21 @@ constexpr uint64_t countStepsAtLeast = uint64_t(1) << 20;
 // rest waits for the next turn.
 constexpr uint64_t handOutStepsPerTurn = 200000;
 
+// The time one turn of the event loop gives a step of a world's arrival
+// or departure that runs a slice at a time (reading a world, reading a
+// copy of an inlined world, ...), in milliseconds: short enough that the
+// window answers and redraws between slices, long enough that a world of
+// megabytes arrives in seconds.
+constexpr int turnMs = 50;
+
+// The bytes of a world's source that View Source shows; the rest is left
+// out, with a line that says how much (Save As writes all of it). A text
+// widget holds several times the bytes it shows, and lays out the whole
+// of it when it is given: 1 MB shows some 20 000 lines at once, and a
+// source of hundreds of megabytes would otherwise hold the loop for many
+// seconds and take gigabytes.
+constexpr size_t sourceViewBytes = size_t(1) << 20;
+
 // ---------------------------------------------------------------------------
 // Drawing a world
 // ---------------------------------------------------------------------------
@@ -73,11 +99,16 @@ constexpr uint64_t handOutStepsPerTurn = 200000;
 // A render that runs past it is ended through the render action's abort
 // callback and not shown, and the world is drawn again at lower detail
 // from the event loop; so no redraw holds the loop for much longer than
-// this, however much the world overdraws. A world that cannot be drawn
-// within it even at the lowest detail is not drawn (the window shows its
-// background) until something changes. It is also the whole budget of one
-// wireframe timing test (its eight renders together) and of one highlight
-// overdraw.
+// this, however much the world overdraws. What an ended render finished
+// (render caches of whole separators, generated normals) is kept, and at
+// rest full detail is tried again from the loop, one render a turn, until
+// one finishes or they get no further: a world whose frames fit once its
+// caches are built (a cached frame of a quarter of this, say) rests whole
+// however slow its first renders were. A world that cannot be drawn
+// within it even at the lowest detail, nor whole by those tries, is not
+// drawn (the window shows its background) until the user moves or another
+// world comes. It is also the whole budget of one wireframe timing test
+// (its eight renders together) and of one highlight overdraw.
 constexpr double kRenderSeconds = 0.25;
 
 }  // namespace WorldBudgets

@@ -69,6 +69,18 @@ void removeFifoOnSignal(int sig) {
 
 const int kFifoSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+// The X connection is lost while the requester waits: its FIFO goes, then
+// Xlib's own handler ends the program as it would have.
+XIOErrorHandler xlibIOErrorHandler = nullptr;
+int removeFifoOnIOError(Display *display) {
+  if (fifoArmed) {
+    unlink(signalFifo);
+    rmdir(signalDir);
+    fifoArmed = 0;
+  }
+  return xlibIOErrorHandler != nullptr ? xlibIOErrorHandler(display) : 0;
+}
+
 // The FIFO of one request: a private directory under /tmp holding it,
 // removed when the request is over, and also when a signal ends the
 // requester while it waits.
@@ -155,11 +167,12 @@ int awaitAnswer(int fd, int waitMs) {
 // Puts the request into the owner's property and tells the owner, once no
 // other request stands in that property (one not yet taken by the owner):
 // the check and the writing happen while the server serves nobody else,
-// so that no two requests ever share the property. Waits at most until
-// deadline for the property to be free; false when the request could not
-// be handed over.
+// so that no two requests ever share the property. While it waits for the
+// property, each request the owner takes shows it alive: the wait gives
+// up only when the owner has taken none for waitMs. False when the
+// request could not be handed over.
 bool handOver(Display *display, Window owner, Atom atom, const std::string &text, const std::string &fifo,
-              long deadline) {
+              int waitMs) {
   XClientMessageEvent msg;
   memset(&msg, 0, sizeof msg);
   msg.type = ClientMessage;
@@ -197,7 +210,8 @@ bool handOver(Display *display, Window owner, Atom atom, const std::string &text
       break;
     }
     // Another request is in the property: wait until the owner has taken
-    // it.
+    // it (or cleared it: one left without its message).
+    const long deadline = nowMs() + waitMs;
     bool deleted = false;
     while (!deleted) {
       XEvent ev;
@@ -285,7 +299,12 @@ void SingleInstance::runOnceProc(Widget shell, const SbString &file, const SbStr
       // to read it would be lost.
       const int answerFd = open(pipe.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
       int answer = 0;
-      if (handOver(display, owner, atom, text, pipe.path, nowMs() + waitMs))
+      // The time for the answer counts from the hand-over: waiting behind
+      // other requests is waiting for an owner that answers them.
+      xlibIOErrorHandler = XSetIOErrorHandler(removeFifoOnIOError);
+      const bool handedOver = handOver(display, owner, atom, text, pipe.path, waitMs);
+      XSetIOErrorHandler(xlibIOErrorHandler);
+      if (handedOver)
         answer = awaitAnswer(answerFd, waitMs);
       else if (answerFd >= 0)
         close(answerFd);
@@ -332,13 +351,41 @@ namespace {
 // that a message without a property of its own (one that asks for nothing)
 // never takes another request's.
 bool requestWaiting = false;
+// Clears a property that stays without its message.
+XtIntervalId staleTimer = 0;
+
+void clearStaleRequestCB(XtPointer data, XtIntervalId *) {
+  staleTimer = 0;
+  Widget w = static_cast<Widget>(data);
+  Display *display = XtDisplay(w);
+  // A message that came with the property is taken first (the owner may
+  // have been busy since the property came).
+  XSync(display, False);
+  XEvent ev;
+  while (requestWaiting && XCheckTypedWindowEvent(display, XtWindow(w), ClientMessage, &ev))
+    SingleInstance::handleRemoteRequest(w, nullptr, &ev, nullptr);
+  if (!requestWaiting) return;
+  // Left by a client that sent no message: it would stand in every later
+  // request's way.
+  requestWaiting = false;
+  XDeleteProperty(display, XtWindow(w), SingleInstance::viewerAtom(display));
+  XFlush(display);
+}
 }  // namespace
+
+int SingleInstance::staleRequestMs = 1000;
 
 void SingleInstance::handleRemoteRequest(Widget w, XtPointer, XEvent *event, Boolean *) {
   Display *display = XtDisplay(w);
   const Atom atom = viewerAtom(display);
   if (event->type == PropertyNotify) {
-    if (event->xproperty.atom == atom) requestWaiting = event->xproperty.state == PropertyNewValue;
+    if (event->xproperty.atom != atom) return;
+    requestWaiting = event->xproperty.state == PropertyNewValue;
+    if (staleTimer != 0) XtRemoveTimeOut(staleTimer);
+    staleTimer = 0;
+    if (requestWaiting)
+      staleTimer = XtAppAddTimeOut(XtWidgetToApplicationContext(w), static_cast<unsigned long>(staleRequestMs),
+                                   clearStaleRequestCB, w);
     return;
   }
   if (event->type != ClientMessage) return;
@@ -379,8 +426,11 @@ void SingleInstance::answerNamedPipe(int answer) {
   if (fd < 0) return;
   struct stat after;
   if (fstat(fd, &after) == 0 && after.st_dev == before.st_dev && after.st_ino == before.st_ino) {
-    ssize_t n = write(fd, &answer, sizeof answer);
-    (void)n;
+    ssize_t n;
+    do n = write(fd, &answer, sizeof answer);
+    while (n < 0 && errno == EINTR);
+    // Anything short (EPIPE: the requester went away since the open) is
+    // the requester's loss alone: nobody is left to tell.
   }
   close(fd);
 }

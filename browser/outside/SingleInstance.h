@@ -12,7 +12,9 @@
 // there), names a private FIFO in a ClientMessage and waits there (at most
 // waitMs) for the owner's 4-byte answer: taken (the requester exits 0), or
 // refused with the reason (it says why and exits 1). The owner takes the
-// property off the window with each request.
+// property off the window with each request, and clears one that stays
+// there without its message. A requester whose X connection is lost, or
+// that a signal ends, leaves no FIFO behind.
 //
 // The main window supplies the load: setLoadCallback with a function that
 // loads (file or NULL, URL or NULL), as VrmlViewer::loadURLData does.
@@ -44,8 +46,13 @@ class SingleInstance {
 
   // The FIFO of the request being answered (NULL before the first).
   static char *namedPipe;
-  // How long a requester waits for the owner (10 s).
+  // How long a requester waits for the owner (10 s): for its answer once
+  // the request is handed over, and, while it waits for the property,
+  // for the owner to take the request before it.
   static int waitMs;
+  // How long the owner leaves a request's property without its message
+  // before it clears it (1 s).
+  static int staleRequestMs;
 
  private:
   static Widget hiddenWindow;

@@ -128,7 +128,9 @@ void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, c
   presentRender = 1;
   detail = RenderBudget::FULL_DETAIL;
   undrawable = renderEnded = motionEnded = testing = 0;
+  fullDetailStalls = fullDetailGivenUp = fullDetailOwed = wholeShown = 0;
   lowerDetailSensor = new SoIdleSensor(lowerDetailCB, this);
+  fullDetailSensor = new SoIdleSensor(fullDetailCB, this);
   dashboardEnabled = TRUE;
   dashboardSwitch = nullptr;
   for (SoNode *&n : partNodes) n = nullptr;
@@ -152,6 +154,7 @@ BrowserViewer<Base>::~BrowserViewer() {
   delete inputFocus;
   delete animationSensor;
   delete lowerDetailSensor;
+  delete fullDetailSensor;
   delete bboxAction;
   Widget w = this->getBaseWidget();
   if (cursorsDefined && w != nullptr && XtDisplay(w) != nullptr) {
@@ -777,6 +780,8 @@ void BrowserViewer<Base>::redraw() {
     detail = RenderBudget::FULL_DETAIL;
     undrawable = 0;
     renderEnded = 0;
+    wholeShown = fullDetailOwed = 0;
+    startFullDetailTries();
     for (int i = 0; i < renderCountdown - 1 && !renderEnded; i++) actualRedraw();
     renderCountdown = 0;
     redrawingNow = 0;
@@ -842,16 +847,25 @@ SbBool BrowserViewer<Base>::isInteracting() {
   return this->interactiveCount > 0 || isMoving();
 }
 
+namespace {
+// The events that came while the loop was drawing go first: this pass of
+// the idle queue may have begun before they did. TRUE when the sensor was
+// scheduled again for after them.
+SbBool afterEvents(SoSensor *sensor) {
+  if ((XtAppPending(SoXt::getAppContext()) & XtIMXEvent) == 0) return FALSE;
+  static_cast<SoIdleSensor *>(sensor)->schedule();
+  return TRUE;
+}
+}  // namespace
+
 template <class Base>
-void BrowserViewer<Base>::lowerDetailCB(void *viewer, SoSensor *) {
-  BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
-  // The events that came during the ended render go first: this pass of
-  // the idle queue may have begun before they did.
-  if ((XtAppPending(SoXt::getAppContext()) & XtIMXEvent) != 0) {
-    v->lowerDetailSensor->schedule();
-    return;
-  }
-  v->redraw();
+void BrowserViewer<Base>::lowerDetailCB(void *viewer, SoSensor *sensor) {
+  if (!afterEvents(sensor)) static_cast<BrowserViewer<Base> *>(viewer)->redraw();
+}
+
+template <class Base>
+void BrowserViewer<Base>::fullDetailCB(void *viewer, SoSensor *sensor) {
+  if (!afterEvents(sensor)) static_cast<BrowserViewer<Base> *>(viewer)->tryFullDetail();
 }
 
 template <class Base>
@@ -865,29 +879,58 @@ template <class Base>
 void BrowserViewer<Base>::presentFrame() {
   // Any picture shown now serves a redraw at lower detail asked for before.
   lowerDetailSensor->unschedule();
-  // Full detail is tried again once the user has stopped moving. Any other
-  // change (a step of a motion, an arriving inline, an animation) keeps the
-  // detail drawn at last, and a world that could not be drawn stays so.
+  // Full detail is tried again at once when the user has stopped moving.
+  // Any other change (a step of a motion, an arriving inline, an
+  // animation) draws at the detail drawn at last, and a world that could
+  // not be drawn stays so; at rest, the renders at full detail from the
+  // loop go on.
   if (motionEnded && !isInteracting()) {
     motionEnded = 0;
     undrawable = 0;
     detail = RenderBudget::FULL_DETAIL;
+    startFullDetailTries();
   }
   if (undrawable) {
     showBackground();
   } else {
     renderEnded = 0;
     Base::redraw();
-    if (renderEnded)
-      lowerDetail();
-    else
+    if (!renderEnded) {
       SoLocateHighlightSeparator::redrawCurrentHighlight();
+      pictureShown();
+    } else if (detail == RenderBudget::FULL_DETAIL && wholeShown && !isInteracting() && this->isDoubleBuffer() &&
+               !fullDetailGivenUp) {
+      // At rest, the whole picture on show stays while the render is
+      // tried again from the loop: it goes on from what this one kept.
+      // Redraws asked for meanwhile count as tries.
+      if (!fullDetailOwed) {
+        fullDetailOwed = 1;
+        startFullDetailTries();
+        RenderBudget::markLastEnded();
+      } else {
+        fullDetailEnded();
+      }
+      if (fullDetailGivenUp)
+        lowerDetail();
+      else
+        scheduleFullDetailTry();
+    } else {
+      lowerDetail();
+    }
   }
   updateRealTime();
 }
 
 template <class Base>
 void BrowserViewer<Base>::lowerDetail() {
+  // Full detail that no longer fits (a new world, one that grew, the
+  // user stopped where it draws more) is tried again from the loop, each
+  // try to get further than this render did.
+  if (detail == RenderBudget::FULL_DETAIL && !fullDetailOwed) {
+    startFullDetailTries();
+    RenderBudget::markLastEnded();
+  }
+  fullDetailOwed = 0;
   if (detail < RenderBudget::LOWEST_DETAIL) {
     detail++;
     lowerDetailSensor->schedule();
@@ -895,11 +938,80 @@ void BrowserViewer<Base>::lowerDetail() {
   }
   undrawable = 1;
   showBackground();
-  RenderBudget::notDrawn();
+}
+
+template <class Base>
+void BrowserViewer<Base>::pictureShown() {
+  wholeShown = !undrawable && detail == RenderBudget::FULL_DETAIL;
+  fullDetailOwed = 0;
+  RenderBudget::shown(detail, !undrawable);
+  if (!wholeShown) scheduleFullDetailTry();
+}
+
+template <class Base>
+void BrowserViewer<Base>::startFullDetailTries() {
+  fullDetailStalls = 0;
+  fullDetailGivenUp = 0;
+}
+
+template <class Base>
+void BrowserViewer<Base>::fullDetailEnded() {
+  if (RenderBudget::lastEndedFurther())
+    fullDetailStalls = 0;
+  else if (++fullDetailStalls >= 2)
+    fullDetailGivenUp = 1;
+}
+
+template <class Base>
+void BrowserViewer<Base>::scheduleFullDetailTry() {
+  if (!fullDetailGivenUp && !testing && !isInteracting()) fullDetailSensor->schedule();
+}
+
+template <class Base>
+void BrowserViewer<Base>::tryFullDetail() {
+  if (redrawingNow || fullDetailGivenUp || isInteracting() || renderCountdown > 0) return;
+  if (wholeShown && !fullDetailOwed) return;
+  if (!this->isVisible() || !makeNormalCurrent(this)) return;
+  redrawingNow = 1;
+  const int shownDetail = detail;
+  detail = RenderBudget::FULL_DETAIL;
+  renderEnded = 0;
+  // Not shown unless it finishes: an ended render leaves the window as
+  // it was. Nobody waits for it: it gives way to the user's events.
+  RenderBudget::setGivingWay(TRUE);
+  Base::redraw();
+  RenderBudget::setGivingWay(FALSE);
+  if (!renderEnded) {
+    undrawable = 0;
+    SoLocateHighlightSeparator::redrawCurrentHighlight();
+    pictureShown();
+    updateRealTime();
+    redrawingNow = 0;
+    return;
+  }
+  detail = shownDetail;
+  // Ended for an event, it goes on (from what it kept) once the event is
+  // handled; one that got no further counts as the budget's would.
+  fullDetailEnded();
+  redrawingNow = 0;
+  if (fullDetailGivenUp && fullDetailOwed) {
+    // The whole picture on show is out of date, and full detail does not
+    // come: the world is drawn at lower detail.
+    lowerDetail();
+    return;
+  }
+  // A window drawn into directly shows what the ended render drew: the
+  // picture is drawn again (and the next try scheduled with it).
+  if (!this->isDoubleBuffer()) {
+    redraw();
+    return;
+  }
+  scheduleFullDetailTry();
 }
 
 template <class Base>
 void BrowserViewer<Base>::showBackground() {
+  pictureShown();
   if (!this->isVisible() || !makeNormalCurrent(this)) return;
   const SbColor &c = this->getBackgroundColor();
   glClearColor(c[0], c[1], c[2], 0.0f);

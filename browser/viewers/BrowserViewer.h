@@ -219,13 +219,23 @@ class BrowserViewer : public Base {
   // A render of the world that runs past its time budget is ended (the
   // governor's abort callback) and not shown; the world is then drawn at
   // the next lower detail from the event loop. Below the lowest detail the
-  // window shows its background (and the dashboard). A new world, and the
-  // end of a motion of the user, try full detail again; nothing else does.
+  // window shows its background (and the dashboard). While the user does
+  // not move, a picture below full detail is followed by renders at full
+  // detail from the event loop, one a turn, shown once one finishes: each
+  // keeps what it finished (render caches, generated normals), so that a
+  // world whose first renders were slow comes back whole. They stop when
+  // two in a row get no further into the world than the one before; a new
+  // world, the end of a motion of the user, and a render at full detail
+  // ended again start them anew.
   int detail;
   int undrawable;
   int renderEnded;   // the last render was ended by its abort callback
   int motionEnded;   // a motion has ended since the last picture
   int testing;       // a test render is under way
+  int fullDetailStalls;    // renders at full detail in a row that got no further
+  int fullDetailGivenUp;   // they stopped, until started anew
+  int wholeShown;          // the picture on show is the world at full detail
+  int fullDetailOwed;      // ... but a newer one is owed
   // Draws a picture of the world (or the background when it cannot be
   // drawn), then the highlight, and moves the real-time clock on.
   void presentFrame();
@@ -237,6 +247,16 @@ class BrowserViewer : public Base {
   // waits.
   SoIdleSensor *lowerDetailSensor;
   static void lowerDetailCB(void *viewer, SoSensor *sensor);
+  // Renders at full detail again, from the event loop when no event waits.
+  SoIdleSensor *fullDetailSensor;
+  static void fullDetailCB(void *viewer, SoSensor *sensor);
+  void startFullDetailTries();
+  // A try ended: two in a row that got no further end the tries.
+  void fullDetailEnded();
+  void scheduleFullDetailTry();
+  void tryFullDetail();
+  // Says what the picture just shown holds.
+  void pictureShown();
   static void motionEndedCB(void *viewer, SoXtViewer *);
 
   // Per viewer class.

@@ -1,13 +1,19 @@
 #include "RequestQueue.h"
 
+#include "SbTime.h"
+#include "SoAlarmSensor.h"
 #include "SoIdleSensor.h"
 #include "VrmlViewer.h"
 
-RequestQueue::RequestQueue(VrmlViewer *w) : window(w), sensor(new SoIdleSensor(sensorCB, this)) {}
+int RequestQueue::slowAfterMs = 2000;
+
+RequestQueue::RequestQueue(VrmlViewer *w)
+    : window(w), sensor(new SoIdleSensor(sensorCB, this)), slowAlarm(new SoAlarmSensor(slowCB, this)) {}
 
 RequestQueue::~RequestQueue() {
   destroyAll();
   delete sensor;
+  delete slowAlarm;
 }
 
 void RequestQueue::replaceAll(URL *world) {
@@ -65,18 +71,49 @@ void RequestQueue::finish(URL *request, bool ok) {
 }
 
 void RequestQueue::fetchAnother() {
-  if (requests.getLength() == 0) return;
-  // A result that came early and now stands first is handed on from the
-  // loop, not inside the call that made it first.
-  if (!delivering && firstHasEnded()) sensor->schedule();
+  if (requests.getLength() == 0) {
+    slowAlarm->unschedule();
+    return;
+  }
+  // A result that came early and may now be used is handed on from the
+  // loop, not inside the call that made it usable.
+  if (!delivering && deliverable() != nullptr) sensor->schedule();
   if (at(0)->urlKind == URL::WORLD_URL) {
     if (started.count(at(0)) == 0) window->issueFetchRequest(at(0));
     return;
   }
-  for (int i = 0; i < requests.getLength() && i < MAX_IN_FLIGHT; i++) {
+  // The transfers under way: in all, and those not yet set aside (with the
+  // time the first of these is to be).
+  const double now = SbTime::getTimeOfDay().getValue();
+  const double slow = slowAfterMs / 1000.0;
+  int underWay = 0, holding = 0;
+  double nextSlow = -1;
+  for (const auto &s : started) {
+    if (s.second.ended) continue;
+    underWay++;
+    if (now - s.second.startedAt < slow) {
+      holding++;
+      const double at = s.second.startedAt + slow;
+      if (nextSlow < 0 || at < nextSlow) nextSlow = at;
+    }
+  }
+  for (int i = 0; i < requests.getLength() && holding < MAX_IN_FLIGHT && underWay < MAX_TRANSFERS; i++) {
     URL *request = at(i);
     if (request->urlKind == URL::WORLD_URL) break;  // starts once it stands first
-    if (started.count(request) == 0) window->issueFetchRequest(request);
+    if (started.count(request) != 0) continue;
+    window->issueFetchRequest(request);
+    // (The window may have ended the queue's requests meanwhile.)
+    if (requests.find(request) < 0 || started.count(request) == 0) break;
+    underWay++;
+    holding++;
+    const double at = started[request].startedAt + slow;
+    if (nextSlow < 0 || at < nextSlow) nextSlow = at;
+  }
+  // Once the first of them has held its place too long, the next may start.
+  slowAlarm->unschedule();
+  if (nextSlow >= 0) {
+    slowAlarm->setTime(SbTime(nextSlow));
+    slowAlarm->schedule();
   }
 }
 
@@ -85,6 +122,7 @@ void RequestQueue::start(URL *request) {
   Started &s = started[request];
   s.doneCB = request->urlFetchDoneCB;
   s.doneData = request->urlFetchDoneData;
+  s.startedAt = SbTime::getTimeOfDay().getValue();
   request->setFetchDoneCallback(transferEndedCB, this);
   // Only starts the transfer: it runs from the event loop, which goes on
   // serving the window meanwhile.
@@ -122,19 +160,24 @@ void RequestQueue::sensorCB(void *data, SoSensor *) {
   q->fetchAnother();
 }
 
-bool RequestQueue::firstHasEnded() const {
-  if (requests.getLength() == 0) return false;
-  auto s = started.find(at(0));
-  return s != started.end() && s->second.ended;
+void RequestQueue::slowCB(void *data, SoSensor *) { static_cast<RequestQueue *>(data)->fetchAnother(); }
+
+URL *RequestQueue::deliverable() const {
+  for (int i = 0; i < requests.getLength(); i++) {
+    URL *request = at(i);
+    auto s = started.find(request);
+    if (s == started.end() || !s->second.ended) continue;
+    if (request->urlKind != URL::WORLD_URL || i == 0) return request;
+  }
+  return nullptr;
 }
 
 void RequestQueue::deliver() {
-  // A callback may end requests, add others or purge the queue: the front
+  // A callback may end requests, add others or purge the queue: the queue
   // is looked at afresh after each.
   if (delivering) return;
   delivering = true;
-  while (firstHasEnded()) {
-    URL *request = at(0);
+  while (URL *request = deliverable()) {
     const Started s = started[request];
     started.erase(request);
     request->setFetchDoneCallback(s.doneCB, s.doneData);

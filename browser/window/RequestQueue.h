@@ -6,6 +6,7 @@
 #include "SbPList.h"
 #include "URL.h"
 
+class SoAlarmSensor;
 class SoIdleSensor;
 class SoSensor;
 class VrmlViewer;
@@ -13,16 +14,22 @@ class VrmlViewer;
 // The main window's request queue: every world, inline and texture the
 // browser fetches is one request (a URL) in it, first to last. The queue
 // owns its requests and their transfers. It starts them, hands each
-// result to the request's own fetch-done callback in the queue's order,
-// and ends them (Stop, a new world). A world's request is fetched alone,
-// ahead of everything else queued; inlines and textures are fetched
-// MAX_IN_FLIGHT at a time from the front of the queue, and a result that
-// comes early waits for the ones before it. The queue also keeps the
-// fetching state the message line shows, and the busy pointer, which
-// shows for as long as a world is being fetched.
+// result to the request's own fetch-done callback, and ends them (Stop, a
+// new world). A world's request is fetched alone, ahead of everything else
+// queued, and its result is used once it stands first. Inlines and
+// textures are fetched MAX_IN_FLIGHT at a time in the queue's order, and
+// each result is used as it comes (none depends on another's): a slow
+// one holds back nothing. A transfer still under way after slowAfterMs is
+// set aside (it goes on) and leaves its place to the next request, up to
+// MAX_TRANSFERS transfers at once. The queue also keeps the fetching state
+// the message line shows, and the busy pointer, which shows for as long
+// as a world is being fetched.
 class RequestQueue {
  public:
-  enum { MAX_IN_FLIGHT = 4 };
+  enum { MAX_IN_FLIGHT = 4, MAX_TRANSFERS = 16 };
+  // How long a transfer holds its place before it is set aside (2 s);
+  // tests may lower it.
+  static int slowAfterMs;
 
   explicit RequestQueue(VrmlViewer *window);
   // Every request is destroyed, its transfer ended.
@@ -47,11 +54,12 @@ class RequestQueue {
   // left.
   void finish(URL *request, bool ok);
   // Starts what may start now: the first request when it is a world,
-  // otherwise the inlines and textures among the first MAX_IN_FLIGHT.
-  // Each is started through the window's issueFetchRequest.
+  // otherwise the next inlines and textures while fewer than MAX_IN_FLIGHT
+  // are under way and not set aside. Each is started through the window's
+  // issueFetchRequest.
   void fetchAnother();
   // Starts the transfer of one request; its result comes back through the
-  // queue, which hands it on in the queue's order.
+  // queue, which hands it on.
   void start(URL *request);
   // Destroys the requests of a kind (URL::Kind) but keep; answers how many.
   int drop(int kind, const URL *keep);
@@ -76,13 +84,17 @@ class RequestQueue {
     void *doneData = nullptr;
     bool ended = false;
     UrlFetchErrorCode code = URL_OK;
+    double startedAt = 0;  // seconds, SbTime::getTimeOfDay
   };
   static void transferEndedCB(URL *url, void *queue, UrlFetchErrorCode code);
   static void sensorCB(void *queue, SoSensor *sensor);
+  static void slowCB(void *queue, SoSensor *sensor);
   URL *at(int i) const { return static_cast<URL *>(requests.get(i)); }
-  bool firstHasEnded() const;
-  // Hands the results at the front of the queue to their callbacks, one
-  // after another, until the first request is one still under way.
+  // The request whose result may be used now: an inline or a texture whose
+  // transfer has ended, or a world's that stands first. NULL when none.
+  URL *deliverable() const;
+  // Hands the results that may be used to their callbacks, one after
+  // another.
   void deliver();
   // Destroys the request at index i and takes it out of the queue.
   void destroyAt(int i);
@@ -95,6 +107,8 @@ class RequestQueue {
   std::map<const URL *, Started> started;
   // Starts requests, and hands on results, from the event loop.
   SoIdleSensor *sensor;
+  // Wakes the queue when a transfer under way is to be set aside.
+  SoAlarmSensor *slowAlarm;
   int state = 0;
   bool busy = false;
   bool delivering = false;

@@ -4,6 +4,7 @@
 
 #include "OutsideBrowser.h"
 #include "PreferencesDialog.h"
+#include "RenderBudget.h"
 #include "RequestQueue.h"
 #include "WorldFraming.h"
 
@@ -318,12 +319,25 @@ long textWidth(XmFontList fonts, const char *text) {
 
 }  // namespace
 
+const char *const VrmlViewer::budgetDetailTexts[] = {
+    " ", " The world is drawn at lower detail (plainer shapes, no textures): it takes too long to draw whole.",
+    " The world is drawn as lines: it takes too long to draw with its faces filled.",
+    " The world is drawn as points: it takes too long to draw as lines or faces."};
+const char *const VrmlViewer::notDrawnText =
+    " The world takes too long to draw, even at the lowest detail: it is not shown.";
+
+const char *VrmlViewer::restingText() const {
+  if (scene == nullptr) return " ";
+  if (!shownDrawn) return notDrawnText;
+  if (shownDetail > RenderBudget::FULL_DETAIL && shownDetail <= RenderBudget::LOWEST_DETAIL)
+    return budgetDetailTexts[shownDetail];
+  return complexityCap < SceneSize::noCap ? loweredDetailText : " ";
+}
+
 void VrmlViewer::setFetchingState(int state, int kind, long bytes, long total) {
   // At rest, the line says when the world on display is drawn at lower
-  // detail than it asks for.
-  SbString message(state == FETCH_IDLE && kind == FETCH_NO_KIND && complexityCap < SceneSize::noCap
-                       ? loweredDetailText
-                       : " ");
+  // detail than it asks for, or not drawn.
+  SbString message(state == FETCH_IDLE && kind == FETCH_NO_KIND ? restingText() : " ");
   requests->setState(state);
   if (kind != FETCH_NO_KIND) {
     if (kind >= 0 && kind < 4) {

@@ -3,8 +3,10 @@
 
 #include <X11/Intrinsic.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "VistaPoints.h"
 #include "VrmlHistory.h"
 #include "WWWInline.h"
+#include "WorldReader.h"
 
 class OutsideBrowser;
 class PreferencesDialog;
@@ -48,9 +51,38 @@ class WWWAnchor;
 class SbName;
 struct VrmlViewerChrome;
 
+// What a world's Info hints, lights and viewpoints say, gathered in one
+// callback pass over it, which also stops automatic render caching in the
+// separators above its first camera (or its "Cameras" switch, or a switch
+// met before them) and above its levels of detail; the main window applies
+// them (VrmlViewer::applyHints).
+struct WorldHints {
+  bool background = false;  // the first BackgroundColor
+  SbColor backgroundColor{0.0f, 0.0f, 0.0f};
+  int viewer = -1;  // the first usable Viewer: 1 walk, 0 examiner; -1 none
+  bool speed = false;  // the first usable ViewerSpeed
+  float speedValue = 1.0f;
+  bool title = false;  // the first Title or TITLE
+  SbString titleText;
+  bool autoClipOff = false;  // any AutoClip "off"
+  SbString sceneInfo;        // the last SceneInfo
+  SoInfo *firstPlainInfo = nullptr;
+  bool lights = false, baseColorModel = false;
+  SoNode *cameraNode = nullptr;    // the first camera, or the "Cameras" switch
+  SoGroup *cameraGroup = nullptr;  // the group right above it
+  void collect(SoNode *world);
+};
+
 // The browser's error box: an OK-only "Error Dialog" on the widget's shell
-// with text and, on a line of its own, second (NULL: none).
+// with text and, on a line of its own, second (NULL: none). A box of the
+// same title on show takes the new lines instead.
 void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *text, const char *second);
+// The same, where boxes of one title stand for several kinds of message
+// (a failed world, a failed inline, a failed texture): a box on show of
+// the same title and kind takes the new lines; one of another kind stays
+// as it is, and the message gets a box of its own.
+void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *kind, const char *text,
+                               const char *second);
 
 // The browser's main window: menus, location line, the walk and examiner
 // viewers around one common root (one of them shown), the message line.
@@ -104,12 +136,16 @@ class VrmlViewer : public SoXtComponent {
   void issueFetchRequest(URL *request);
   void setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code);
   void loadScene(VrmlSeparator *separator);
+  // The same, with the world's hints already gathered (NULL: gathered
+  // here).
+  void loadScene(VrmlSeparator *separator, const WorldHints *hints);
   static VrmlSeparator *readAll(SoInput *in);
   // The Error box for a failed fetch; false when the code has no text
-  // (no box was shown).
-  bool displayFetchErr(UrlFetchErrorCode code, URL *request);
+  // (no box was shown). Failed worlds, inlines and textures have a box
+  // each (kind: NULL for a world, else "inline" or "texture").
+  bool displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind = nullptr);
   // The same Error box for a URL that no request of its own stands for.
-  bool displayFetchErr(UrlFetchErrorCode code, const char *url);
+  bool displayFetchErr(UrlFetchErrorCode code, const char *url, const char *kind = nullptr);
   static void resolveNestedURLs(SoNode *node, const URLInfo &base);
   static const char *fetchErrorText(int code);
   // The warning shown when a world arrives that holds no nodes.
@@ -135,11 +171,21 @@ class VrmlViewer : public SoXtComponent {
   // What the message line says at rest while the world on display is
   // drawn at lower detail than it asks for.
   static const char *const loweredDetailText;
+  // What it says at rest while the shown picture is drawn at lower detail
+  // to keep within the render budget (RenderBudget's levels, the first
+  // for full detail and empty), or shows the background for it.
+  static const char *const budgetDetailTexts[];
+  static const char *const notDrawnText;
+  // The message line's text at rest: what the picture of the world lacks
+  // and why, or nothing.
+  const char *restingText() const;
   // The most complexity the world on display is drawn at (1: as it asks).
   float getComplexityCap() const { return complexityCap; }
 
   // --- hints and camera set-up ---
   void extractHints(SoNode *world);
+  // Puts what hints (gathered from world) say in place.
+  void applyHints(SoNode *world, const WorldHints &hints);
   static void adjustGraphForCamera(SoGroup *group, const SoNode *camera);
   void changeCamera(int index);
   void changeCamera(const SbString &name);
@@ -183,6 +229,9 @@ class VrmlViewer : public SoXtComponent {
   // Every separator on the path, hidden nodes included, becomes pickable.
   static void enablePicking(SoPath *path);
   void searchForTexLOD(SoNode *graph, WWWInline *inlineNode);
+  // What searchForTexLOD does for a world whose textures and levels of
+  // detail were looked for as it was prepared (WorldArrival).
+  void worldPicked(bool textures, bool levelsOfDetail);
   // The graph anchors are searched in: the shown viewer's (else the root).
   SoNode *pickingGraph() const;
   int worldHasTextures() const { return hasTextures; }
@@ -198,6 +247,11 @@ class VrmlViewer : public SoXtComponent {
   static void endWorldRender(VrmlViewer *w, SoGLRenderAction *action, SbBool ended);
   static void startMotionCB(void *window, SoXtViewer *viewer);
   static void finishedMotionCB(void *window, SoXtViewer *viewer);
+  // The viewers say what each picture they show holds (RenderBudget);
+  // the message line follows at rest.
+  static void worldShownCB(void *window, int detail, SbBool drawn);
+  int shownDetail = 0;
+  int shownDrawn = 1;
   // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.
   static uint32_t getTimeTicks();
   // Seconds between two tick values (a tick counts as 1/60 s).
@@ -244,6 +298,15 @@ class VrmlViewer : public SoXtComponent {
   void doFileIO(const char *path);
   int writeFile(const char *path);
   static int readSourceFile(char **buffer, size_t *size);
+  // The same, of at most most bytes; *whole (when given) is the size of
+  // the whole source.
+  static int readSourceFile(char **buffer, size_t *size, size_t most, size_t *whole);
+  // What View Source shows: the source's first
+  // WorldBudgets::sourceViewBytes (cut after a whole line) and a line
+  // (sourceCutText) saying how many bytes were left out; false when there
+  // is no source to read.
+  static bool sourceViewText(std::string &text);
+  static const char *const sourceCutText;
   void getLocation();
   Widget showDocumentInfo();
   void fillDocumentInfo();
@@ -395,22 +458,41 @@ class VrmlViewer : public SoXtComponent {
     std::vector<WWWInline *> waiting;      // referenced
     size_t bytes = 0;                      // the size of the data it was read from
     // Whether the inlines get data itself (a node may have several
-    // parents); with inlines inside, each gets a copy of its own.
+    // parents); with inlines inside, each gets a copy of its own, read
+    // again from the text data was read from (kept mapped while the world
+    // is on display).
     bool shared = true;
     SbBool trusted = FALSE;                // whether the data could name local files
+    const void *text = nullptr;            // the text (mapped), for copies
   };
   std::map<std::string, InlineShare> inlineShares;
   std::vector<WWWInline *> inlinesToHandOut;  // referenced; for the hand-out sensor
   SoIdleSensor *inlineHandOutSensor = nullptr;
   void clearInlineShares();
-  // Hands node the data of share (itself, or a copy of its own), unless it
-  // would take the world past what a redraw can visit or draw even at its
-  // lowest detail, or past its memory budget (then its Error box says so
-  // and false is returned); adds the steps it took to work.
-  bool handOutInline(WWWInline *node, const InlineShare &share, uint64_t &work);
-  // A copy of share's data read within the memory budget left (memoryUsed:
-  // what it made), or NULL and the error code why not.
-  SoNode *copyInlineData(const InlineShare &share, UrlFetchErrorCode &code, size_t &memoryUsed);
+  // Hands node the data of share, itself (shared), unless it would take
+  // the world past what a redraw can visit or draw even at its lowest
+  // detail (then its Error box says so and false is returned); adds the
+  // steps it took to work. A copy that would be refused is refused before
+  // it is made; otherwise the copy is read from the event loop, a slice a
+  // turn (inlineCopy), and handed over once read.
+  bool handOutInline(WWWInline *node, InlineShare &share, uint64_t &work);
+  // Hands node given (a copy, or the shared data) once admitted; false and
+  // its Error box when refused.
+  bool giveInlineData(WWWInline *node, SoNode *given, size_t bytes, size_t memoryUsed, uint64_t &work);
+  // The copy of a shared inline fetch being read for an inline (none: no
+  // node).
+  struct InlineCopy {
+    WWWInline *node = nullptr;  // referenced
+    size_t bytes = 0;
+    WorldReader::Reading *reading = nullptr;
+    std::unique_ptr<WorldReader::Preparation> arrival;  // what the read prepares the copy with
+  };
+  InlineCopy inlineCopy;
+  // Reads on the copy under way until deadline; true once it has ended
+  // (handed over, or refused with its box), node in filled when handed.
+  bool readInlineCopy(std::chrono::steady_clock::time_point deadline, std::vector<WWWInline *> &filled);
+  // Ends the copy under way (node: its inline is let go too).
+  void dropInlineCopy(bool node);
   // The cap of the world's detail: the node in front of the world under
   // the common root that puts it in place, and the cap itself.
   SoCallback *complexityCapNode();
@@ -422,7 +504,6 @@ class VrmlViewer : public SoXtComponent {
   static void inlineHandOutCB(void *window, SoSensor *sensor);
   static std::string inlineShareKey(const SbString &url, SbBool namedByServer);
 
-  friend struct HintPass;
   friend class WorldFraming;
 
   // viewers and scene

@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,12 +31,14 @@
 #include "VRML.h"
 #include "VrmlURL.h"
 #include "VrmlViewer.h"
+#include "WorldBudgets.h"
 
 namespace {
-// The boxes on show: at most one for each title on each shell.
+// The boxes on show: at most one for each title and kind on each shell.
 struct ShownBox {
   Widget shell;
   std::string title;
+  std::string kind;
   Widget box;
 };
 std::vector<ShownBox> &shownBoxes() {
@@ -53,11 +57,16 @@ void boxGoneCB(Widget w, XtPointer, XtPointer) {
 }
 }  // namespace
 
-// The lines often name a URL of a world, which may be of any length. A
-// box of the same title already on show gets the new lines and comes up
-// again, on top: however many errors come (a world refused again and
-// again), one box stands for them, the latest.
 void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *text, const char *second) {
+  MyCreateSimpleErrorDialog(widget, title, nullptr, text, second);
+}
+
+// The lines often name a URL of a world, which may be of any length. A
+// box of the same title and kind already on show gets the new lines and
+// comes up again, on top: however many errors come (a world refused again
+// and again), one box stands for them, the latest.
+void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *kind, const char *text,
+                               const char *second) {
   const SbString first = shownText(text, SHOWN_TEXT_MAX_BYTES, SEVERAL_LINES);
   const SbString next = shownText(second, SHOWN_TEXT_MAX_BYTES, SEVERAL_LINES);
   const char *line1 = text != nullptr ? first.getString() : nullptr;
@@ -65,8 +74,9 @@ void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *tex
   Widget shell = SoXt::getShellWidget(widget);
   if (shell == nullptr) return;
   const std::string name = title != nullptr ? title : "";
+  const std::string sort = kind != nullptr ? kind : "";
   for (const ShownBox &b : shownBoxes())
-    if (b.shell == shell && b.title == name && XtIsManaged(b.box)) {
+    if (b.shell == shell && b.title == name && b.kind == sort && XtIsManaged(b.box)) {
       SoXt::setSimpleErrorDialogText(b.box, line1, line2);
       // Shown anew (its shell mapped again), so that it comes up on top.
       XtUnmanageChild(b.box);
@@ -77,7 +87,7 @@ void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *tex
   if (box == nullptr) return;
   XtAddCallback(box, XmNokCallback, boxGoneCB, nullptr);
   XtAddCallback(box, XmNdestroyCallback, boxGoneCB, nullptr);
-  shownBoxes().push_back({shell, name, box});
+  shownBoxes().push_back({shell, name, sort, box});
 }
 
 namespace {
@@ -249,14 +259,17 @@ void VrmlViewer::doFileIO(const char *path) {
   }
 }
 
-int VrmlViewer::readSourceFile(char **buffer, size_t *size) {
+int VrmlViewer::readSourceFile(char **buffer, size_t *size) { return readSourceFile(buffer, size, SIZE_MAX, nullptr); }
+
+int VrmlViewer::readSourceFile(char **buffer, size_t *size, size_t most, size_t *whole) {
   *buffer = nullptr;
   *size = 0;
   const int fd = VrmlURL::sourceFd;
   if (fd < 0) return FALSE;
   struct stat st;
   if (fstat(fd, &st) != 0 || st.st_size < 0) return FALSE;
-  const size_t length = static_cast<size_t>(st.st_size);
+  if (whole != nullptr) *whole = static_cast<size_t>(st.st_size);
+  const size_t length = std::min(static_cast<size_t>(st.st_size), most);
   char *data = static_cast<char *>(malloc(length + 1));
   if (data == nullptr) return FALSE;
   size_t done = 0;
@@ -381,17 +394,40 @@ void sourceSaveCB(Widget, XtPointer data, XtPointer) {
 }
 }  // namespace
 
-void VrmlViewer::createSourceView() {
+const char *const VrmlViewer::sourceCutText = "[%zu more bytes of the source are not shown here; Save... writes all of it.]";
+
+bool VrmlViewer::sourceViewText(std::string &text) {
   char *source = nullptr;
-  size_t size = 0;
-  if (!readSourceFile(&source, &size)) return;
+  size_t size = 0, whole = 0;
+  if (!readSourceFile(&source, &size, WorldBudgets::sourceViewBytes, &whole)) return false;
+  size_t taken = size - 1;
+  // A source longer than the dialog shows is cut after its last whole
+  // line within the prefix, and a line says how much was left out.
+  if (taken < whole) {
+    const char *lastLine = static_cast<const char *>(memrchr(source, '\n', taken));
+    if (lastLine != nullptr) taken = static_cast<size_t>(lastLine - source) + 1;
+  }
+  const size_t shown = removeShownControls(source, taken, SEVERAL_LINES);
+  text.assign(source, strnlen(source, shown));
+  free(source);
+  if (taken < whole) {
+    char line[160];
+    snprintf(line, sizeof line, sourceCutText, whole - taken);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += line;
+    text += '\n';
+  }
+  return true;
+}
+
+void VrmlViewer::createSourceView() {
+  std::string source;
+  if (!sourceViewText(source)) return;
   Widget d = makeDialog(getWidget(), "View Source", "Glimmora: View Source", "Save...", "OK", nullptr);
   Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, d, nullptr);
   Widget t = infoRow(top, nullptr, "Title: ", "Titletext", title.getString());
   Widget l = infoRow(top, t, "Location: ", "LocationText", VRML::currentURL.url.getString());
-  removeShownControls(source, strlen(source), SEVERAL_LINES);
-  XmTextSetString(readOnlyText(top, "VRML Ascii", 17, l), source);
-  free(source);
+  XmTextSetString(readOnlyText(top, "VRML Ascii", 17, l), const_cast<char *>(source.c_str()));
   XtAddCallback(d, XmNokCallback, sourceSaveCB, this);
   XtAddCallback(d, XmNcancelCallback, destroyCB, nullptr);
   XtManageChild(d);

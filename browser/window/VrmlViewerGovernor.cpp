@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "RenderBudget.h"
+#include "RequestQueue.h"
 #include "SoGLRenderAction.h"
 #include "SoIdleSensor.h"
 #include "SoSceneManager.h"
@@ -46,17 +47,42 @@ SoGLRenderAction *timedAction = nullptr;
 // first frames of a world asked for it, it stops when the user acts.
 int testRunning = 0;
 int testStopsOnEvents = 0;
-// The window has said that the world cannot be drawn (once per world).
-int notDrawnSaid = 0;
 
-const char kNotDrawnText[] = " The world takes too long to draw, even at the lowest detail: it is not shown.";
+// Marks that the queue holds an event for the program to act on: anything
+// but the NoExpose that copies of its own send back. Takes none.
+Bool actOnCB(Display *, XEvent *event, XPointer found) {
+  if (event->type != NoExpose) *reinterpret_cast<bool *>(found) = true;
+  return False;
+}
 
-void worldNotDrawnCB(void *window) {
-  if (notDrawnSaid) return;
-  notDrawnSaid = 1;
-  static_cast<VrmlViewer *>(window)->setFetchingMessage(kNotDrawnText);
+// Whether an X event waits to be acted on; looked at once every few
+// milliseconds at most (a look may cost a system call), between the nodes
+// of a render.
+bool eventWaits() {
+  static long lastLook = -1;
+  timespec t;
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) != 0) return false;
+  const long now = static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  if (now == lastLook) return false;
+  lastLook = now;
+  Display *dpy = SoXt::getDisplay();
+  if (XPending(dpy) == 0) return false;
+  bool found = false;
+  XEvent event;
+  XCheckIfEvent(dpy, &event, actOnCB, reinterpret_cast<XPointer>(&found));
+  return found;
 }
 }  // namespace
+
+void VrmlViewer::worldShownCB(void *window, int detail, SbBool drawn) {
+  VrmlViewer *w = static_cast<VrmlViewer *>(window);
+  const int isDrawn = drawn ? 1 : 0;
+  if (w->shownDetail == detail && w->shownDrawn == isDrawn) return;
+  w->shownDetail = detail;
+  w->shownDrawn = isDrawn;
+  // A fetch under way keeps the line; its end shows the resting text.
+  if (w->requests->getState() == FETCH_IDLE) w->setFetchingState(FETCH_IDLE);
+}
 
 uint32_t VrmlViewer::getTimeTicks() {
   timespec now;
@@ -117,10 +143,10 @@ void VrmlViewer::startTimerCB(void *window, SoAction *action) {
     }
   }
 
-  // The budget and the detail of this render. A world's first render
-  // starts its count of sayings anew.
-  if (w->renderInFrontCountdown == 3) notDrawnSaid = 0;
-  RenderBudget::setNotDrawnCallback(worldNotDrawnCB, w);
+  // The budget and the detail of this render. A new world is drawn whole
+  // until a picture of it shows otherwise.
+  if (w->renderInFrontCountdown == 3) worldShownCB(w, RenderBudget::FULL_DETAIL, TRUE);
+  RenderBudget::setShownCallback(worldShownCB, w);
   SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);
   if (!testRunning) RenderBudget::start();
   timedAction = render;
@@ -131,8 +157,14 @@ void VrmlViewer::startTimerCB(void *window, SoAction *action) {
 int VrmlViewer::worldAbortCB(void *window) {
   SoGLRenderAction *action = timedAction;
   const SbBool onEvents = testStopsOnEvents && wireTestAbortCB(action) != SoGLRenderAction::CONTINUE;
-  if (!onEvents && !RenderBudget::isSpent()) return SoGLRenderAction::CONTINUE;
+  // A render that gives way to the user ends for a waiting event.
+  const SbBool givesWay = !onEvents && RenderBudget::isGivingWay() && eventWaits();
+  if (!onEvents && !givesWay && !RenderBudget::isSpent()) return SoGLRenderAction::CONTINUE;
   if (testRunning) wireframeTestWasAborted = 1;
+  // Where the budget (or an event) ended a render at full detail: the
+  // next, which keeps what this one finished, should get further.
+  if (!onEvents && RenderBudget::getDetail() == RenderBudget::FULL_DETAIL)
+    RenderBudget::noteEnded(action->getCurPath());
   // A render of the world as a path (a highlight) has no finishing callback
   // to stand in for.
   if (action->getWhatAppliedTo() == SoAction::NODE)
@@ -245,9 +277,15 @@ void VrmlViewer::doWireframeTest(void *window, SoSensor *) {
     w->doTestRender();
     action->setAbortCallback(nullptr, nullptr);
   };
-  for (int i = 0; i < 4 && !wireframeTestWasAborted; i++) renderOnce(false);
+  // One budget for all eight: none starts once it is spent (a render
+  // drawn from its caches is not ended by it), and the test is then ended.
+  auto more = [] {
+    if (RenderBudget::isSpent()) wireframeTestWasAborted = 1;
+    return !wireframeTestWasAborted;
+  };
+  for (int i = 0; i < 4 && more(); i++) renderOnce(false);
   const float normalDur = lastFrameDur;
-  for (int i = 0; i < 4 && !wireframeTestWasAborted; i++) renderOnce(true);
+  for (int i = 0; i < 4 && more(); i++) renderOnce(true);
   testRunning = testStopsOnEvents = 0;
   if (!wireframeTestWasAborted && lastFrameDur < w->wireframeFactor * normalDur) w->wireframeIsFaster = 1;
   currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);

@@ -43,9 +43,10 @@ bool readFloat(const char *&p, float &out) {
 }  // namespace
 
 // The traversal's bookkeeping: the groups above the node being visited,
-// each with a flag saying "turn automatic render caching off".
+// each with a flag saying "turn automatic render caching off", and what
+// the world's hints say (HintFacts), taken as the pass meets them.
 struct HintPass {
-  VrmlViewer *window;
+  WorldHints *hints;
   std::vector<SoGroup *> groups;
   std::vector<char> flags;
 
@@ -54,90 +55,80 @@ struct HintPass {
   }
 
   static SoCallbackAction::Response infoCB(void *data, SoCallbackAction *, const SoNode *node) {
-    HintPass *pass = static_cast<HintPass *>(data);
-    VrmlViewer *w = pass->window;
+    WorldHints &h = *static_cast<HintPass *>(data)->hints;
     const SoInfo *info = static_cast<const SoInfo *>(node);
     const SbName &name = node->getName();
     const char *value = info->string.getValue().getString();
     if (name == "BackgroundColor") {
-      if (!w->backgroundHint) {
-        w->backgroundHint = 1;
+      if (!h.background) {
+        h.background = true;
         float rgb[3] = {0.0f, 0.0f, 0.0f};
         const char *p = value;
         for (float &f : rgb)
           if (!readFloat(p, f)) break;
-        w->backgroundColor.setValue(rgb[0], rgb[1], rgb[2]);
-        if (w->walkViewer != nullptr) w->walkViewer->setBackgroundColor(w->backgroundColor);
-        if (w->examinerViewer != nullptr) w->examinerViewer->setBackgroundColor(w->backgroundColor);
+        h.backgroundColor.setValue(rgb[0], rgb[1], rgb[2]);
       }
     } else if (name == "Viewer") {
-      if (!w->viewerHint) {
-        if (strcmp(value, "walk") == 0) {
-          w->viewerHint = 1;
-          w->setWalkViewer(TRUE);
-        } else if (strcmp(value, "examiner") == 0) {
-          w->viewerHint = 1;
-          w->setWalkViewer(FALSE);
-        }
+      if (h.viewer < 0) {
+        if (strcmp(value, "walk") == 0)
+          h.viewer = 1;
+        else if (strcmp(value, "examiner") == 0)
+          h.viewer = 0;
       }
     } else if (name == "ViewerSpeed") {
-      if (!w->speedHint) {
+      if (!h.speed) {
         const char *p = value;
         float speed = 0.0f;
         // Only a finite positive speed: the viewers multiply every step
         // by it, and a camera moved by NaN or infinity is lost.
         if (readFloat(p, speed) && std::isfinite(speed) && speed > 0.0f) {
-          w->hintSpeed = speed;
-          w->speedHint = 1;
+          h.speedValue = speed;
+          h.speed = true;
         }
       }
     } else if (name == "Title" || name == "TITLE") {
-      if (!w->titleHint) {
-        w->titleHint = 1;
-        w->title = value;
+      if (!h.title) {
+        h.title = true;
+        h.titleText = value;
       }
     } else if (name == "AutoClip") {
-      if (strcmp(value, "off") == 0) w->autoClipOff = 1;
+      if (strcmp(value, "off") == 0) h.autoClipOff = true;
     } else if (name == "SceneInfo") {
-      w->sceneInfo = value;
-    } else if (w->firstPlainInfo == nullptr) {
-      w->firstPlainInfo = const_cast<SoInfo *>(info);
+      h.sceneInfo = value;
+    } else if (h.firstPlainInfo == nullptr) {
+      h.firstPlainInfo = const_cast<SoInfo *>(info);
     }
     return SoCallbackAction::CONTINUE;
   }
 
   static SoCallbackAction::Response lightCB(void *data, SoCallbackAction *, const SoNode *) {
-    static_cast<HintPass *>(data)->window->hasLights = 1;
+    static_cast<HintPass *>(data)->hints->lights = true;
     return SoCallbackAction::CONTINUE;
   }
 
   static SoCallbackAction::Response lightModelCB(void *data, SoCallbackAction *, const SoNode *node) {
     if (static_cast<const SoLightModel *>(node)->model.getValue() == SoLightModel::BASE_COLOR)
-      static_cast<HintPass *>(data)->window->hasBaseColorModel = 1;
+      static_cast<HintPass *>(data)->hints->baseColorModel = true;
     return SoCallbackAction::CONTINUE;
   }
 
   static SoCallbackAction::Response cameraCB(void *data, SoCallbackAction *, const SoNode *node) {
     HintPass *pass = static_cast<HintPass *>(data);
-    VrmlViewer *w = pass->window;
-    if (w->cameraNode != nullptr) return SoCallbackAction::CONTINUE;
-    SoCamera *camera = const_cast<SoCamera *>(static_cast<const SoCamera *>(node));
-    w->vistaPoints.setCameraInfo(camera);
-    w->cameraNode = camera;
-    w->cameraGroup = pass->groups.empty() ? nullptr : pass->groups.back();
+    WorldHints &h = *pass->hints;
+    if (h.cameraNode != nullptr) return SoCallbackAction::CONTINUE;
+    h.cameraNode = const_cast<SoNode *>(node);
+    h.cameraGroup = pass->groups.empty() ? nullptr : pass->groups.back();
     pass->flagStack(pass->groups.size());
     return SoCallbackAction::CONTINUE;
   }
 
   static SoCallbackAction::Response switchCB(void *data, SoCallbackAction *, const SoNode *node) {
     HintPass *pass = static_cast<HintPass *>(data);
-    VrmlViewer *w = pass->window;
-    if (w->cameraNode != nullptr) return SoCallbackAction::CONTINUE;
+    WorldHints &h = *pass->hints;
+    if (h.cameraNode != nullptr) return SoCallbackAction::CONTINUE;
     if (node->getName() == "Cameras") {
-      SoSwitch *cameras = const_cast<SoSwitch *>(static_cast<const SoSwitch *>(node));
-      w->vistaPoints.setCameraInfo(cameras);
-      w->cameraNode = cameras;
-      w->cameraGroup = pass->groups.empty() ? nullptr : pass->groups.back();
+      h.cameraNode = const_cast<SoNode *>(node);
+      h.cameraGroup = pass->groups.empty() ? nullptr : pass->groups.back();
     }
     pass->flagStack(pass->groups.size());
     return SoCallbackAction::CONTINUE;
@@ -172,48 +163,66 @@ struct HintPass {
   }
 };
 
+void WorldHints::collect(SoNode *world) {
+  *this = WorldHints();
+  if (world == nullptr) return;
+  HintPass pass;
+  pass.hints = this;
+  SoCallbackAction action;
+  action.addPreCallback(SoInfo::getClassTypeId(), HintPass::infoCB, &pass);
+  action.addPreCallback(SoLight::getClassTypeId(), HintPass::lightCB, &pass);
+  action.addPreCallback(SoLightModel::getClassTypeId(), HintPass::lightModelCB, &pass);
+  action.addPreCallback(SoCamera::getClassTypeId(), HintPass::cameraCB, &pass);
+  action.addPreCallback(SoSwitch::getClassTypeId(), HintPass::switchCB, &pass);
+  action.addPreCallback(SoGroup::getClassTypeId(), HintPass::groupPreCB, &pass);
+  action.addPreCallback(SoLevelOfDetail::getClassTypeId(), HintPass::lodCB, &pass);
+  action.addPostCallback(SoGroup::getClassTypeId(), HintPass::groupPostCB, &pass);
+  action.apply(world);
+}
+
 void VrmlViewer::extractHints(SoNode *world) {
-  backgroundHint = viewerHint = speedHint = autoClipOff = titleHint = 0;
-  hasLights = hasBaseColorModel = 0;
-  firstPlainInfo = nullptr;
-  cameraNode = nullptr;
-  cameraGroup = nullptr;
+  WorldHints hints;
+  hints.collect(world);
+  applyHints(world, hints);
+}
+
+void VrmlViewer::applyHints(SoNode *world, const WorldHints &hints) {
+  backgroundHint = hints.background ? 1 : 0;
+  viewerHint = hints.viewer >= 0 ? 1 : 0;
+  speedHint = hints.speed ? 1 : 0;
+  autoClipOff = hints.autoClipOff ? 1 : 0;
+  titleHint = hints.title ? 1 : 0;
+  hasLights = hints.lights ? 1 : 0;
+  hasBaseColorModel = hints.baseColorModel ? 1 : 0;
+  firstPlainInfo = hints.firstPlainInfo;
+  cameraNode = hints.cameraNode;
+  cameraGroup = hints.cameraGroup;
   vistaPoints.clearCameraInfo();
   framing->stop();
-  sceneInfo = "";
+  sceneInfo = hints.sceneInfo;
 
-  if (world != nullptr) {
-    HintPass pass;
-    pass.window = this;
-    SoCallbackAction action;
-    action.addPreCallback(SoInfo::getClassTypeId(), HintPass::infoCB, &pass);
-    action.addPreCallback(SoLight::getClassTypeId(), HintPass::lightCB, &pass);
-    action.addPreCallback(SoLightModel::getClassTypeId(), HintPass::lightModelCB, &pass);
-    action.addPreCallback(SoCamera::getClassTypeId(), HintPass::cameraCB, &pass);
-    action.addPreCallback(SoSwitch::getClassTypeId(), HintPass::switchCB, &pass);
-    action.addPreCallback(SoGroup::getClassTypeId(), HintPass::groupPreCB, &pass);
-    action.addPreCallback(SoLevelOfDetail::getClassTypeId(), HintPass::lodCB, &pass);
-    action.addPostCallback(SoGroup::getClassTypeId(), HintPass::groupPostCB, &pass);
-    action.apply(world);
-  }
-
-  if (!backgroundHint) {
-    backgroundColor.setValue(0.0f, 0.0f, 0.0f);
-    if (walkViewer != nullptr) walkViewer->setBackgroundColor(backgroundColor);
-    if (examinerViewer != nullptr) examinerViewer->setBackgroundColor(backgroundColor);
-  }
-  if (!viewerHint) {
+  backgroundColor = hints.background ? hints.backgroundColor : SbColor(0.0f, 0.0f, 0.0f);
+  if (walkViewer != nullptr) walkViewer->setBackgroundColor(backgroundColor);
+  if (examinerViewer != nullptr) examinerViewer->setBackgroundColor(backgroundColor);
+  if (hints.viewer >= 0) {
+    setWalkViewer(hints.viewer == 1);
+  } else {
     const char *topName = world != nullptr ? world->getName().getString() : "";
     if (topName[0] != '\0')
       setWalkViewer(strcasecmp(topName, "Walk") == 0);
     else
       setWalkViewer(TRUE);
   }
-  if (!titleHint) title = "";
+  if (hints.speed) hintSpeed = hints.speedValue;
+  title = hints.title ? hints.titleText : SbString("");
   if (sceneInfo.getLength() == 0 && firstPlainInfo != nullptr)
     sceneInfo = firstPlainInfo->string.getValue();
 
   if (cameraNode != nullptr) {
+    if (cameraNode->isOfType(SoCamera::getClassTypeId()))
+      vistaPoints.setCameraInfo(static_cast<SoCamera *>(cameraNode));
+    else
+      vistaPoints.setCameraInfo(static_cast<SoSwitch *>(cameraNode));
     SoNode *entry = vistaPoints.getCamera(vistaPoints.getEntryIndex());
     // The viewer may take the entry camera out of the world (below): it
     // stays alive until the graph has been looked at.

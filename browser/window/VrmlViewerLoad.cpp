@@ -4,12 +4,16 @@
 #include <X11/Intrinsic.h>
 
 #include <strings.h>
+#include <sys/mman.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <set>
 
+#include "GraphDisposal.h"
+#include "WorldArrival.h"
 #include "InlineURL.h"
 #include "RequestQueue.h"
 #include "SceneSize.h"
@@ -22,9 +26,7 @@
 #include "SoGroup.h"
 #include "SoInfo.h"
 #include "SoIdleSensor.h"
-#include "SoOutput.h"
 #include "SoSearchAction.h"
-#include "SoWriteAction.h"
 #include "SoXt.h"
 #include "SoXtViewer.h"
 #include "VRML.h"
@@ -41,44 +43,16 @@
 namespace {
 VrmlViewer *windowOf(void *data) { return static_cast<VrmlViewer *>(data); }
 
-// Searches the whole of data, hidden children included, for nodes of type.
-void searchEverywhere(SoSearchAction &search, SoNode *data, SoType type, SoSearchAction::Interest interest) {
-  search.setType(type);
-  search.setInterest(interest);
-  search.setSearchingAll(TRUE);
-  search.apply(data);
-}
-
-// The viewpoints are the world's own (its first camera or its "Cameras"
-// switch); an inlined world's cameras never are. Drawn where they stand,
-// they would re-aim everything after them, with their own clipping planes,
-// and the inlined shapes would vanish from the view. Each becomes an empty
-// Info node in its place, so switches keep their numbering.
-void disarmInlinedCameras(SoNode *data) {
-  SoSearchAction search;
-  searchEverywhere(search, data, SoCamera::getClassTypeId(), SoSearchAction::INTEREST_ALL);
-  const SoPathList &paths = search.getPaths();
-  // Last first: a replacement never moves a camera still to come.
-  for (int i = paths.getLength() - 1; i >= 0; i--) {
-    // The whole path, hidden children included: the camera and its parent.
-    const SoPath *path = paths[i];
-    const int length = path->getFullLength();
-    if (length < 2) continue;
-    SoNode *parent = path->getNode(length - 2);
-    if (!parent->isOfType(SoGroup::getClassTypeId())) continue;
-    SoGroup *group = static_cast<SoGroup *>(parent);
-    const int at = path->getIndex(length - 1);
-    if (at < group->getNumChildren() && group->getChild(at) == path->getNode(length - 1))
-      group->replaceChild(at, new SoInfo);
+// The preparation an inline's request made (see issueFetchRequest), done
+// now when the world came without it (a request made another way).
+WorldArrival &preparedInline(VrmlURL *request, const SbString &base, std::unique_ptr<WorldArrival> &own) {
+  WorldArrival *arrival = dynamic_cast<WorldArrival *>(request->preparation.get());
+  if (arrival == nullptr || !arrival->prepared) {
+    own.reset(new WorldArrival(WorldArrival::INLINED, base, SbViewportRegion(1, 1)));
+    own->prepareNode(request->scene);
+    arrival = own.get();
   }
-}
-
-// Whether a graph holds a WWWInline node (which keeps state of its own:
-// what it fetched, how deep it sits, the URLs around it).
-bool holdsInlines(SoNode *data) {
-  SoSearchAction search;
-  searchEverywhere(search, data, WWWInline::getClassTypeId(), SoSearchAction::INTEREST_FIRST);
-  return search.getPath() != nullptr;
+  return *arrival;
 }
 
 }  // namespace
@@ -102,6 +76,7 @@ const char *VrmlViewer::fetchErrorText(int code) {
     case URL_TOO_SLOW: return "Server sent data too slowly, cannot transfer data.";
     case URL_NOTHING_RECEIVED: return "Nothing was received from server, cannot load data.";
     case URL_REPLY_CUT: return "The server closed the connection before its reply was complete.";
+    case URL_TOO_DEEP: return "The world nests its parts too deeply to be drawn, cannot load data.";
     default: return nullptr;
   }
 }
@@ -238,10 +213,20 @@ void VrmlViewer::issueFetchRequest(URL *request) {
   // An inlined world is read within what its world's memory budget has
   // left (a world on its own within the whole budget). A texture asks for
   // its allowance as it is decoded (textureAllowanceCB).
-  if (request->urlKind == URL::INLINE_URL)
-    static_cast<VrmlURL *>(request)->memoryAllowance = memoryBudget.left(maxReadBytes);
-  else if (request->urlKind != URL::TEXTURE_URL)
-    static_cast<VrmlURL *>(request)->memoryAllowance = maxReadBytes;
+  // Either is prepared as it is read (WorldArrival): its names made
+  // absolute, the way to its anchors pickable, its hints and boxes
+  // gathered, a slice at a time.
+  const SbViewportRegion region = currentViewer != nullptr ? currentViewer->getViewportRegion()
+                                                           : SbViewportRegion(870, 672);
+  if (request->urlKind == URL::INLINE_URL) {
+    InlineURL *in = static_cast<InlineURL *>(request);
+    in->memoryAllowance = memoryBudget.left(maxReadBytes);
+    in->preparation.reset(new WorldArrival(WorldArrival::INLINED, in->inlineNode->expandedURL, region));
+  } else if (request->urlKind != URL::TEXTURE_URL) {
+    VrmlURL *world = static_cast<VrmlURL *>(request);
+    world->memoryAllowance = maxReadBytes;
+    world->preparation.reset(new WorldArrival(WorldArrival::WORLD, world->urlString, region));
+  }
   requests->start(request);
 }
 
@@ -307,11 +292,11 @@ void VrmlViewer::dropFailedWorldRequest(URL *request, UrlFetchErrorCode code) {
 // One box each for the inlines and the textures of a world: an error
 // counts as shown only once its box was.
 void VrmlViewer::showInlineError(UrlFetchErrorCode code, const char *url) {
-  if (!inlineErrorShown && displayFetchErr(code, url)) inlineErrorShown = 1;
+  if (!inlineErrorShown && displayFetchErr(code, url, "inline")) inlineErrorShown = 1;
 }
 
 void VrmlViewer::showTextureError(UrlFetchErrorCode code, URL *request) {
-  if (!textureErrorShown && displayFetchErr(code, request)) textureErrorShown = 1;
+  if (!textureErrorShown && displayFetchErr(code, request, "texture")) textureErrorShown = 1;
 }
 
 void VrmlViewer::warnOnce(WorldBudget &budget, const char *text) {
@@ -366,8 +351,14 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   VrmlViewer *w = windowOf(window);
   InlineURL *request = static_cast<InlineURL *>(url);
   SoNode *result = nullptr;
+  std::unique_ptr<WorldArrival> own;
+  bool holdsInlines = false;
   if (request->scene != nullptr) {
-    result = VrmlUnknownNode::resolveUnknownNodes(request->scene);
+    // Its unknown nodes resolved, its names absolute, its cameras
+    // disarmed (an inlined world's cameras are never viewpoints: each is
+    // an empty Info in its place, so switches keep their numbering).
+    holdsInlines = preparedInline(request, request->inlineNode->expandedURL, own).hasInlines;
+    result = request->scene;
     result->ref();
     // The inlined world counts once for every use of its inline in the
     // world on display: together they stay within what a redraw can visit
@@ -375,7 +366,7 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     if (w->scene != nullptr) {
       const SceneSize::Verdict verdict = w->worldSize.admit(w->scene, request->inlineNode, result, request->worldBytes);
       if (!SceneSize::accepted(verdict)) {
-        result->unref();
+        GraphDisposal::release(result);
         result = nullptr;
         code = WorldReader::refusal(verdict);
       } else {
@@ -396,19 +387,20 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     share = w->inlineShares.end();
   }
   if (result != nullptr) {
-    disarmInlinedCameras(result);
-    URLInfo info;
-    info.setURL(request->inlineNode->expandedURL);
-    resolveNestedURLs(result, info);
     if (share != w->inlineShares.end()) {
       // Kept for later inlines naming it: one graph for all of them, or
       // a copy for each when inlines inside it hold state of their own.
       result->ref();
       share->second.data = result;
       share->second.bytes = request->worldBytes;
-      share->second.shared = !holdsInlines(result);
+      share->second.shared = !holdsInlines;
       share->second.trusted =
           strncasecmp(request->urlString.getString(), "http://", 7) != 0 && !request->namedByServer ? TRUE : FALSE;
+      // Copies are read again from the text it was read from.
+      if (!share->second.shared && request->tempFd >= 0 && request->worldBytes > 0) {
+        void *text = mmap(nullptr, request->worldBytes, PROT_READ, MAP_PRIVATE, request->tempFd, 0);
+        if (text != MAP_FAILED) share->second.text = text;
+      }
     }
     if (request->inlineCB != nullptr) request->inlineCB(request->inlineNode, result);
     w->enableAnchorPicking(w->pickingGraph(), request->inlineNode);
@@ -425,82 +417,85 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
   w->requests->finish(request, result != nullptr);
 }
 
-SoNode *VrmlViewer::copyInlineData(const InlineShare &share, UrlFetchErrorCode &code, size_t &memoryUsed) {
-  // Written into memory and read back, within what the world's memory
-  // budget has left.
-  void *text = malloc(1024);
-  if (text == nullptr) {
-    code = URL_TOO_LARGE;
-    return nullptr;
+bool VrmlViewer::handOutInline(WWWInline *node, InlineShare &share, uint64_t &work) {
+  if (share.shared) {
+    SoNode *given = share.data;
+    given->ref();
+    const bool given_ = giveInlineData(node, given, share.bytes, 0, work);
+    given->unref();
+    return given_;
   }
-  SoOutput out;
-  out.setBuffer(text, 1024, realloc, 0);
-  bool written = false;
-  try {
-    SoWriteAction write(&out);
-    write.apply(share.data);
-    written = !out.hasWriteError();
-  } catch (const std::bad_alloc &) {
-    written = false;
-  }
-  void *bytes = nullptr;
-  size_t size = 0;
-  out.getBuffer(bytes, size);
-  WorldReader::Result read;
-  if (written) read = WorldReader::read(bytes, size, share.trusted, memoryBudget.left(maxReadBytes), FALSE);
-  free(bytes);
-  if (read.scene == nullptr) {
-    code = written ? read.error : URL_TOO_LARGE;
-    return nullptr;
-  }
-  memoryUsed = read.memoryUsed;
-  // A root that is not a separator comes back inside one: the root itself
-  // is the copy.
-  SoNode *copy = read.scene;
-  if (!share.data->isOfType(VrmlSeparator::getClassTypeId()) && read.scene->getNumChildren() == 1) {
-    copy = read.scene->getChild(0);
-    copy->ref();
-    read.scene->unref();
-  }
-  copy = VrmlUnknownNode::resolveUnknownNodes(copy);
-  return copy;
-}
-
-bool VrmlViewer::handOutInline(WWWInline *node, const InlineShare &share, uint64_t &work) {
-  SoNode *given = share.data;
-  size_t memoryUsed = 0;
-  if (!share.shared) {
-    // A graph of its own: its inlines fill (and nest) on their own.
-    UrlFetchErrorCode code = URL_OK;
-    given = copyInlineData(share, code, memoryUsed);
-    if (given == nullptr) {
-      // A copy that could not be made is refused, and says why.
-      showInlineError(code, node->expandedURL.getString());
+  // A graph of its own: its inlines fill (and nest) on their own. A copy
+  // the world would refuse is not made: a copy costs what reading its
+  // world did.
+  const char *url = node->expandedURL.getString();
+  if (scene != nullptr) {
+    const SceneSize::Verdict verdict = worldSize.wouldAdmit(scene, node, share.data, share.bytes);
+    work += worldSize.lastSteps() + 1;
+    if (!SceneSize::accepted(verdict)) {
+      showInlineError(WorldReader::refusal(verdict), url);
       return false;
     }
-  } else {
-    given->ref();
   }
+  if (share.text == nullptr) {
+    showInlineError(URL_TOO_LARGE, url);
+    return false;
+  }
+  // Read again from the text, a slice each turn, within what the world's
+  // memory budget has left.
+  node->ref();
+  inlineCopy.node = node;
+  inlineCopy.bytes = share.bytes;
+  inlineCopy.arrival.reset(new WorldArrival(WorldArrival::INLINED, node->expandedURL, SbViewportRegion(1, 1)));
+  inlineCopy.reading = new WorldReader::Reading(share.text, share.bytes, share.trusted, memoryBudget.left(maxReadBytes),
+                                                inlineCopy.arrival.get());
+  return false;
+}
+
+bool VrmlViewer::readInlineCopy(std::chrono::steady_clock::time_point deadline, std::vector<WWWInline *> &filled) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (!inlineCopy.reading->step(static_cast<int>(std::max<long>(0, static_cast<long>(left.count()))))) return false;
+  const WorldReader::Result read = inlineCopy.reading->result();
+  WWWInline *node = inlineCopy.node;
+  const size_t bytes = inlineCopy.bytes;
+  dropInlineCopy(false);
+  if (read.scene == nullptr) {
+    // A copy that could not be made is refused, and says why.
+    showInlineError(read.error, node->expandedURL.getString());
+  } else {
+    // Prepared as it was read: names absolute against the inline's URL,
+    // cameras disarmed.
+    SoNode *given = read.scene;
+    uint64_t work = 0;
+    if (giveInlineData(node, given, bytes, read.memoryUsed, work)) {
+      node->ref();
+      filled.push_back(node);
+    }
+    GraphDisposal::release(given);
+  }
+  node->unref();
+  return true;
+}
+
+void VrmlViewer::dropInlineCopy(bool node) {
+  delete inlineCopy.reading;
+  if (node && inlineCopy.node != nullptr) inlineCopy.node->unref();
+  inlineCopy = InlineCopy();
+}
+
+bool VrmlViewer::giveInlineData(WWWInline *node, SoNode *given, size_t bytes, size_t memoryUsed, uint64_t &work) {
   // Each use counts on its own: together they stay within what a redraw
   // can visit and draw.
   const SceneSize::Verdict verdict =
-      scene != nullptr ? worldSize.admit(scene, node, given, share.bytes) : SceneSize::FITS;
+      scene != nullptr ? worldSize.admit(scene, node, given, bytes) : SceneSize::FITS;
   work += worldSize.lastSteps() + 1;
   if (!SceneSize::accepted(verdict)) {
     showInlineError(WorldReader::refusal(verdict), node->expandedURL.getString());
-    given->unref();
     return false;
   }
   memoryBudget.used += memoryUsed;
   if (verdict == SceneSize::LOWERED) setComplexityCap(worldSize.cap());
-  if (!share.shared) {
-    // A copy keeps the names as written: make them absolute again.
-    URLInfo info;
-    info.setURL(node->expandedURL);
-    resolveNestedURLs(given, info);
-  }
   WWWInline::dataReadyCB(node, given);
-  given->unref();
   return true;
 }
 
@@ -532,25 +527,42 @@ void VrmlViewer::inlinesHandedOut(const std::vector<WWWInline *> &nodes) {
 void VrmlViewer::inlineHandOutCB(void *window, SoSensor *) {
   VrmlViewer *w = windowOf(window);
   // A bounded amount of work each turn of the event loop (at least one
-  // inline); the rest waits for the next.
+  // inline), in steps and in time; the rest waits for the next. A copy
+  // counts the bytes it is read from, whether it is taken or not, and one
+  // that does not end within the turn's time goes on in the next.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WorldBudgets::turnMs);
   uint64_t work = 0;
   std::vector<WWWInline *> nodes, filled;
-  while (!w->inlinesToHandOut.empty() && (nodes.empty() || work < WorldBudgets::handOutStepsPerTurn)) {
+  for (;;) {
+    if (w->inlineCopy.reading != nullptr) {
+      const size_t bytes = w->inlineCopy.bytes;
+      if (!w->readInlineCopy(deadline, filled)) break;
+      work += bytes;
+    }
+    if (w->inlinesToHandOut.empty()) break;
+    if (!nodes.empty() && (work >= WorldBudgets::handOutStepsPerTurn || std::chrono::steady_clock::now() >= deadline))
+      break;
     WWWInline *node = w->inlinesToHandOut.front();
     w->inlinesToHandOut.erase(w->inlinesToHandOut.begin());
     nodes.push_back(node);
     auto share = w->inlineShares.find(inlineShareKey(node->expandedURL, node->namedByServer));
     if (share == w->inlineShares.end() || share->second.data == nullptr) continue;
-    if (w->handOutInline(node, share->second, work)) filled.push_back(node);
+    if (w->handOutInline(node, share->second, work)) {
+      node->ref();
+      filled.push_back(node);
+    }
   }
-  if (!w->inlinesToHandOut.empty()) w->inlineHandOutSensor->schedule();
+  if (!w->inlinesToHandOut.empty() || w->inlineCopy.reading != nullptr) w->inlineHandOutSensor->schedule();
   w->inlinesHandedOut(filled);
   for (WWWInline *node : nodes) node->unref();
+  for (WWWInline *node : filled) node->unref();
 }
 
 void VrmlViewer::clearInlineShares() {
+  dropInlineCopy(true);
   for (auto &entry : inlineShares) {
     if (entry.second.data != nullptr) entry.second.data->unref();
+    if (entry.second.text != nullptr) munmap(const_cast<void *>(entry.second.text), entry.second.bytes);
     for (WWWInline *node : entry.second.waiting) node->unref();
   }
   inlineShares.clear();
@@ -582,26 +594,39 @@ void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCod
   bool failed = false, emptyWorld = false;
   if (request->scene != nullptr) {
     emptyWorld = request->scene->getNumChildren() == 0;
-    SoNode *result = VrmlUnknownNode::resolveUnknownNodes(request->scene);
-    result->ref();
-    resolveNestedURLs(result, VRML::currentURL);
+    // Prepared as it was read (issueFetchRequest), a slice at a time: its
+    // unknown nodes resolved, its names absolute, the way to its anchors
+    // pickable, its hints gathered and its boxes worked out. A world that
+    // came another way is prepared now.
+    WorldArrival *arrival = dynamic_cast<WorldArrival *>(request->preparation.get());
+    std::unique_ptr<WorldArrival> own;
+    if (arrival == nullptr || !arrival->prepared) {
+      SbViewportRegion region = currentViewer != nullptr ? currentViewer->getViewportRegion()
+                                                         : SbViewportRegion(870, 672);
+      own.reset(new WorldArrival(WorldArrival::WORLD, request->urlString, region));
+      own->prepareNode(request->scene);
+      arrival = own.get();
+    }
     VrmlSeparator *sep;
-    if (result->isOfType(VrmlSeparator::getClassTypeId())) {
-      sep = static_cast<VrmlSeparator *>(result);
+    if (request->scene->isOfType(VrmlSeparator::getClassTypeId())) {
+      sep = static_cast<VrmlSeparator *>(request->scene);
     } else {
       sep = new VrmlSeparator;
-      sep->addChild(result);
+      sep->addChild(request->scene);
+      if (arrival->holdsAnchor) sep->pickable = 1;
     }
     sep->ref();
-    loadScene(sep);
-    sep->unref();
-    result->unref();
+    loadScene(sep, &arrival->hints);
     // What reading it made, what it was read from and the detail its count
     // found it fits at: the start of the world's budgets.
     memoryBudget.used = request->memoryUsed;
     worldSize.start(request->worldBytes, request->complexityCap);
     setComplexityCap(request->complexityCap);
-    enableAnchorPicking(pickingGraph());
+    // The way to its anchors was made pickable as it was prepared; the
+    // common root above it too, when it holds one.
+    if (arrival->holdsAnchor) root->pickable = 1;
+    worldPicked(arrival->hasTextures, arrival->hasLOD);
+    sep->unref();
   } else {
     loadScene(nullptr);
     failed = true;
@@ -636,7 +661,9 @@ SoNode *VrmlViewer::pickingGraph() const {
   return graph != nullptr ? graph : root;
 }
 
-void VrmlViewer::loadScene(VrmlSeparator *sep) {
+void VrmlViewer::loadScene(VrmlSeparator *sep) { loadScene(sep, nullptr); }
+
+void VrmlViewer::loadScene(VrmlSeparator *sep, const WorldHints *hints) {
   hasTextures = 0;
   hasLOD = 0;
   // Every world has budgets of its own.
@@ -652,7 +679,7 @@ void VrmlViewer::loadScene(VrmlSeparator *sep) {
 
   if (sep == nullptr) {
     WWWAnchor::turnOffCurrentHighlight();
-    if (scene != nullptr) scene->unref();
+    GraphDisposal::release(scene);
     scene = nullptr;
     root->removeAllChildren();
     extractHints(nullptr);
@@ -673,7 +700,8 @@ void VrmlViewer::loadScene(VrmlSeparator *sep) {
     examinerViewer->setAutoClippingNoRedraw(FALSE);
   }
   WWWAnchor::turnOffCurrentHighlight();
-  if (scene != nullptr) scene->unref();
+  // The world left goes a slice at a time, from the event loop.
+  GraphDisposal::release(scene);
   scene = sep;
   scene->ref();
   root->removeAllChildren();
@@ -682,7 +710,10 @@ void VrmlViewer::loadScene(VrmlSeparator *sep) {
   root->addChild(scene);
 
   renderInFrontCountdown = 3;
-  extractHints(scene);
+  if (hints != nullptr)
+    applyHints(scene, *hints);
+  else
+    extractHints(scene);
   if (docInfoDialog != nullptr) fillDocumentInfo();
 
   SoCallback *start = new SoCallback;
@@ -728,55 +759,18 @@ void VrmlViewer::setComplexityCap(float cap) {
   if (requests->getState() == FETCH_IDLE) setFetchingState(FETCH_IDLE);
 }
 
-bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request) {
-  return displayFetchErr(code, request->urlString.getString());
+bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind) {
+  return displayFetchErr(code, request->urlString.getString(), kind);
 }
 
-bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, const char *url) {
+bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, const char *url, const char *kind) {
   // No ftp: transfer is made; the user is told so rather than that the
   // protocol is unknown.
   if (code == URL_UNKNOWN_PROTOCOL && url != nullptr && VRML::schemeLength(url) == 3 && strncasecmp(url, "ftp", 3) == 0)
     code = URL_FTP_NOT_SUPPORTED;
   const char *text = fetchErrorText(code);
   if (text == nullptr || getWidget() == nullptr) return false;
-  MyCreateSimpleErrorDialog(getWidget(), "Error", text, url);
+  MyCreateSimpleErrorDialog(getWidget(), "Error", kind, text, url);
   return true;
 }
 
-namespace {
-// True when the world at base came from a server (anything but a local
-// file, or no URL at all for a world the user gave as a file).
-bool servedBase(const URLInfo &base) {
-  return base.url.getLength() > 0 && strncasecmp(base.url.getString(), "file:", 5) != 0;
-}
-SoCallbackAction::Response expandInlineURL(void *data, SoCallbackAction *, const SoNode *node) {
-  WWWInline *n = const_cast<WWWInline *>(static_cast<const WWWInline *>(node));
-  const URLInfo &base = *static_cast<const URLInfo *>(data);
-  VRML::expandURLString(base, n->name.getValue(), n->expandedURL);
-  n->namedByServer = servedBase(base) ? TRUE : FALSE;
-  return SoCallbackAction::CONTINUE;
-}
-SoCallbackAction::Response expandTextureURL(void *data, SoCallbackAction *, const SoNode *node) {
-  VrmlTexture2 *n = const_cast<VrmlTexture2 *>(static_cast<const VrmlTexture2 *>(node));
-  const URLInfo &base = *static_cast<const URLInfo *>(data);
-  VRML::expandURLString(base, n->filename.getValue(), n->expandedURL);
-  n->namedByServer = servedBase(base) ? TRUE : FALSE;
-  return SoCallbackAction::CONTINUE;
-}
-SoCallbackAction::Response expandAnchorURL(void *data, SoCallbackAction *, const SoNode *node) {
-  WWWAnchor *n = const_cast<WWWAnchor *>(static_cast<const WWWAnchor *>(node));
-  const URLInfo &base = *static_cast<const URLInfo *>(data);
-  VRML::expandURLString(base, n->name.getValue(), n->expandedURL);
-  n->namedByServer = servedBase(base) ? TRUE : FALSE;
-  return SoCallbackAction::CONTINUE;
-}
-}  // namespace
-
-void VrmlViewer::resolveNestedURLs(SoNode *node, const URLInfo &base) {
-  SoCallbackAction action;
-  void *data = const_cast<URLInfo *>(&base);
-  action.addPreCallback(WWWInline::getClassTypeId(), expandInlineURL, data);
-  action.addPreCallback(WWWAnchor::getClassTypeId(), expandAnchorURL, data);
-  action.addPreCallback(VrmlTexture2::getClassTypeId(), expandTextureURL, data);
-  action.apply(node);
-}

@@ -102,6 +102,13 @@ void VrmlViewer::enableAnchorPicking(SoNode *graph, WWWInline *inlineNode) {
   searchForTexLOD(graph, inlineNode);
 }
 
+void VrmlViewer::worldPicked(bool textures, bool levelsOfDetail) {
+  resetFetchMessageSensor->schedule();
+  if (textures) hasTextures = 1;
+  if (levelsOfDetail) hasLOD = 1;
+  if (!hasTextures && !hasLOD) wireframeTestSensor->schedule();
+}
+
 void VrmlViewer::searchForTexLOD(SoNode *graph, WWWInline *inlineNode) {
   resetFetchMessageSensor->schedule();
   if (graph == nullptr) return;

@@ -127,7 +127,7 @@ void __glXLockDGA(__glDrawableRecord *dr)
         // counter, unless the handle asks for it here.  Relaxed, both: the
         // update reads what it needs under the library's own lock.
         h->lockWord->store(1, std::memory_order_relaxed);
-        if (h->fenceLock) {
+        if (h->fenceLock.load(std::memory_order_relaxed)) {
             std::atomic_thread_fence(std::memory_order_seq_cst);
         } else {
             std::atomic_signal_fence(std::memory_order_seq_cst);

@@ -119,7 +119,7 @@ SbVec4f texAt(const SoTextureCoordinateElement *tce, int32_t i) {
 SoVertexShape::Decimation::Decimation(SoAction *action, bool first) : testFirst(first) {
   if (action->isOfType(SoRayPickAction::getClassTypeId())) return;
   float c = SoComplexityElement::get(action->getState());
-  if (!(c < 0.5f)) return;
+  if (!(c < 0.5f) || SoComplexityElement::areFacesKept(action->getState())) return;
   if (c < 0.0f) c = 0.0f;
   step = static_cast<float>((0.5 - double(c)) * 1.8);
 }

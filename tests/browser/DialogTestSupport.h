@@ -52,12 +52,8 @@ struct Box {
   std::string title, message;
 };
 
-// The open error boxes (title and message), which are then closed; the loop
-// runs until idle before (so that boxes on their way are there) and after
-// (the boxes go in the loop's next phase; the next check starts without
-// them).
-inline std::vector<Box> takeErrorBoxes() {
-  glimmora_pump::pumpUntilIdle();
+// The open error boxes (title and message), left open.
+inline std::vector<Box> errorBoxesShown(std::vector<Widget> *widgets = nullptr) {
   std::vector<Widget> found;
   findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
   std::vector<Box> boxes;
@@ -67,8 +63,20 @@ inline std::vector<Box> takeErrorBoxes() {
     boxes.push_back({textOf(title), textOf(message)});
     XmStringFree(title);
     XmStringFree(message);
-    XtDestroyWidget(XtParent(d));
   }
+  if (widgets != nullptr) *widgets = found;
+  return boxes;
+}
+
+// The open error boxes (title and message), which are then closed; the loop
+// runs until idle before (so that boxes on their way are there) and after
+// (the boxes go in the loop's next phase; the next check starts without
+// them).
+inline std::vector<Box> takeErrorBoxes() {
+  glimmora_pump::pumpUntilIdle();
+  std::vector<Widget> found;
+  std::vector<Box> boxes = errorBoxesShown(&found);
+  for (Widget d : found) XtDestroyWidget(XtParent(d));
   glimmora_pump::pumpUntilIdle();
   return boxes;
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "ChildWatch.h"
+#include "Sanitizers.h"
 
 namespace glimmora_program {
 
@@ -45,6 +47,23 @@ struct Launch {
   // the program's path (e.g. strace and its options); empty: none.
   std::vector<std::string> wrapper;
 };
+
+// A launch of the program on args as the tests of hostile worlds make
+// it: HOME in home, TMPDIR tmpdir, standard error into errPath, and
+// (outside AddressSanitizer, which reserves more than that) 4 GB of
+// address space.
+inline Launch boundedLaunch(const std::vector<std::string> &args, const std::string &home,
+                            const std::string &tmpdir, const std::string &errPath) {
+  Launch l;
+  l.args = args;
+  l.errPath = errPath;
+  l.home = home;
+  l.env = {{"TMPDIR", tmpdir}};
+#if !defined(GLIMMORA_ASAN)
+  l.wrapper = {"/bin/sh", "-c", "ulimit -v 4000000 && exec \"$0\" \"$@\""};
+#endif
+  return l;
+}
 
 inline pid_t startProgram(const Launch &l) {
   pid_t pid = fork();
@@ -504,6 +523,51 @@ class RemoteProbe {
   std::string dir, path;
   int fd = -1;
   size_t got = 0;
+};
+
+// Sends an empty single-instance request, waits for its answer, and again,
+// from a thread with a display connection of its own, from construction
+// to destruction; notes the longest wait (one still out counts as it
+// stands).
+class AnswerWatch {
+ public:
+  AnswerWatch() : thread([this] { run(); }) {}
+  ~AnswerWatch() {
+    stopping = true;
+    thread.join();
+  }
+  AnswerWatch(const AnswerWatch &) = delete;
+  AnswerWatch &operator=(const AnswerWatch &) = delete;
+  long longestMs() const { return longest; }
+  int answered() const { return answers; }
+
+ private:
+  void run() {
+    Display *d = XOpenDisplay(nullptr);
+    if (d == nullptr) return;
+    while (!stopping) {
+      const auto sent = std::chrono::steady_clock::now();
+      RemoteProbe probe(d);
+      bool answer = false;
+      while (!stopping && !(answer = probe.answered())) {
+        note(sent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // poll: the answer, looked at again
+      }
+      note(sent);
+      if (answer) answers++;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the pace of the requests, not an ordering
+    }
+    XCloseDisplay(d);
+  }
+  void note(std::chrono::steady_clock::time_point sent) {
+    const long waited = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count());
+    if (waited > longest) longest = waited;
+  }
+  std::atomic<bool> stopping{false};
+  std::atomic<long> longest{0};
+  std::atomic<int> answers{0};
+  std::thread thread;
 };
 
 // The colour (0xRRGGBB) of one pixel of a window; 0xFFFFFFFF when

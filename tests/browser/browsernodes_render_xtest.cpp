@@ -103,6 +103,65 @@ TEST_F(BrowserRender, CulledSeparatorSkipsItsSubgraphAndRestoresTheMask) {
   root->unref();
 }
 
+// An abort callback that ends a render once it has been asked limit times,
+// noting which child of the world's separator (the second child of the
+// root, after the camera) the render was in.
+struct AskLimit {
+  SoGLRenderAction *action;
+  int limit;
+  int asked = 0;
+  int reached = -1;
+  static int callback(void *data) {
+    AskLimit *a = static_cast<AskLimit *>(data);
+    if (++a->asked <= a->limit) return 0;
+    const SoPath *at = a->action->getCurPath();
+    a->reached = at->getFullLength() > 2 ? at->getIndex(2) : -1;
+    return 1;
+  }
+};
+
+// A world of thirty separators that renders end early (after a fixed
+// number of asks, far fewer than drawing it all takes, more than calling
+// every part's cache does): each separator drawn whole keeps its render
+// cache, one that a render could not finish waits for its children's, so
+// each render gets further than the one before it or the one before that,
+// until one finishes; from then on every render finishes.
+TEST_F(BrowserRender, RendersEndedEarlyKeepTheSeparatorsTheyFinished) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  // The camera's separator records no cache (the view is set there); the
+  // world's below it may.
+  std::string text = "#VRML V1.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 height 4 }\nSeparator {\n";
+  for (int i = 0; i < 30; i++) text += "Separator { Cube { width 0.1 height 0.1 depth 0.1 } }\n";
+  SoSeparator *root = readBrowserScene((text + "} }").c_str());
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->isOfType(VrmlSeparator::getClassTypeId()));
+  std::vector<int> reached;
+  bool finished = false;
+  for (int i = 0; i < 12 && !finished; i++) {
+    SoGLRenderAction ra(SbViewportRegion(64, 64));
+    AskLimit limit{&ra, 100};
+    ra.setAbortCallback(AskLimit::callback, &limit);
+    ra.apply(root);
+    finished = !ra.hasTerminated();
+    if (!finished) reached.push_back(limit.reached);
+  }
+  ASSERT_TRUE(finished) << "ended at each of " << reached.size() << " renders";
+  ASSERT_GE(reached.size(), 1u) << "the limit ends the first render";
+  for (size_t i = 2; i < reached.size(); i++)
+    EXPECT_GT(reached[i], reached[i - 2]) << "render " << i << " got no further than the one two before";
+  for (size_t i = 1; i < reached.size(); i++) EXPECT_GE(reached[i], reached[i - 1]) << "render " << i;
+  // Whole, the world is drawn from its caches within the limit.
+  for (int i = 0; i < 3; i++) {
+    SoGLRenderAction ra(SbViewportRegion(64, 64));
+    AskLimit limit{&ra, 100};
+    ra.setAbortCallback(AskLimit::callback, &limit);
+    ra.apply(root);
+    EXPECT_FALSE(ra.hasTerminated()) << "render " << i << " after the first whole one";
+  }
+  root->unref();
+}
+
 struct FetchLog {
   int calls = 0;
   std::string url;

@@ -111,9 +111,14 @@ TEST_F(Fetch, HttpRepliesMapToCodes) {
        URL_UNREADABLE_DATA, false},
       // Cut off before the announced length, though what came parses: the
       // rest of the world was lost on the way.
-      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", kWorld), URL_UNKNOWN_ERROR,
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", kWorld), URL_REPLY_CUT,
        false},
-      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", ""), URL_UNKNOWN_ERROR, false},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", ""), URL_REPLY_CUT, false},
+      // HTTP/1.0 names the encodings also without their "x-".
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: gzip", gzipBytes(kWorld)), URL_OK,
+       true},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: GZip", gzipBytes(kWorld)), URL_OK,
+       true},
       // The announced length exactly: whole; whatever follows it is not
       // part of the world (it would not parse).
       {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " + std::to_string(strlen(kWorld)),
@@ -287,6 +292,11 @@ TEST(FetchParts, MimeTypesAndMailcapTables) {
   EXPECT_STREQ(MailcapEntry::addStringToCommand("a %d %s", "X").getString(), "a %d X");
   EXPECT_EQ(caps.find("x-unknown"), nullptr);
   EXPECT_FALSE(caps.runMailcap("x-unknown", 0, 1));
+  // An HTTP reply's names of the same encodings.
+  EXPECT_EQ(caps.find("gzip"), caps.find("x-gzip"));
+  EXPECT_EQ(caps.find("Compress"), caps.find("x-compress"));
+  EXPECT_EQ(caps.find("unknown"), nullptr);
+  EXPECT_EQ(caps.find(""), nullptr);
 }
 
 TEST(FetchParts, CompressDecoderRuns) {
@@ -583,7 +593,7 @@ TEST_F(Fetch, ServedTextureCutOffShortIsNoPicture) {
     size_t pixels;
   } cases[] = {
       {ScriptedHttpServer::reply(head + std::to_string(rgb.size()), rgb), URL_OK, 16},
-      {ScriptedHttpServer::reply(head + std::to_string(rgb.size() + 512), rgb), URL_UNKNOWN_ERROR, 0},
+      {ScriptedHttpServer::reply(head + std::to_string(rgb.size() + 512), rgb), URL_REPLY_CUT, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.reply.substr(0, 70));

@@ -88,15 +88,7 @@ struct Program {
     tmpdir = tmp.file("tmp");
     mkdir(tmpdir.c_str(), 0700);
     errPath = tmp.file("err");
-    Launch l;
-    l.args = {world};
-    l.errPath = errPath;
-    l.home = tmp.path();
-    l.env = {{"TMPDIR", tmpdir}};
-#if !defined(GLIMMORA_ASAN)
-    l.wrapper = {"/bin/sh", "-c", "ulimit -v 4000000 && exec \"$0\" \"$@\""};
-#endif
-    pid = startProgram(l);
+    pid = startProgram(glimmora_program::boundedLaunch({world}, tmp.path(), tmpdir, errPath));
   }
   ~Program() {
     if (pid > 0 && stillRunning(pid)) {

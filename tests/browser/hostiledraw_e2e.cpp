@@ -50,51 +50,6 @@ std::string cubes(int levels, const std::string &inlineUrl) {
          "\" }\n  PerspectiveCamera { position 0 0 60 }\n  " + nested + "\n}\n";
 }
 
-// Sends an empty single-instance request, waits for its answer, and again,
-// from a thread with a display connection of its own, from construction
-// to destruction; notes the longest wait (one still out counts as it
-// stands).
-class AnswerWatch {
- public:
-  AnswerWatch() : thread([this] { run(); }) {}
-  ~AnswerWatch() {
-    stopping = true;
-    thread.join();
-  }
-  AnswerWatch(const AnswerWatch &) = delete;
-  AnswerWatch &operator=(const AnswerWatch &) = delete;
-  long longestMs() const { return longest; }
-  int answered() const { return answers; }
-
- private:
-  void run() {
-    Display *d = XOpenDisplay(nullptr);
-    if (d == nullptr) return;
-    while (!stopping) {
-      const auto sent = std::chrono::steady_clock::now();
-      RemoteProbe probe(d);
-      bool answer = false;
-      while (!stopping && !(answer = probe.answered())) {
-        note(sent);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // poll: the answer, looked at again
-      }
-      note(sent);
-      if (answer) answers++;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the pace of the requests, not an ordering
-    }
-    XCloseDisplay(d);
-  }
-  void note(std::chrono::steady_clock::time_point sent) {
-    const long waited = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count());
-    if (waited > longest) longest = waited;
-  }
-  std::atomic<bool> stopping{false};
-  std::atomic<long> longest{0};
-  std::atomic<int> answers{0};
-  std::thread thread;
-};
-
 class HostileDrawing : public ::testing::Test {
  protected:
   void SetUp() override {

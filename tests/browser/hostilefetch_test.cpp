@@ -4,23 +4,29 @@
 // never read from a local file.
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <zlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "FetchTestSupport.h"
 #include "HostileHttpServer.h"
+#include "ChildProcess.h"
 #include "LookupTask.h"
+#include "Mailcap.h"
 #include "Socks.h"
 #include "SoTimerSensor.h"
 #include "VrmlViewer.h"
@@ -443,8 +449,9 @@ TEST_F(HostileFetch, FetchingAgainEndsTheEarlierDataAndTheTimerServesTheLatest) 
 }
 
 namespace {
-// A name service that answers only when released (or after 10 s): each
-// lookup counts itself, then waits.
+// A name service that answers (127.0.0.1) only when released, or after
+// 10 s: each lookup counts itself, then waits. One serves the fetch's own
+// lookups (lookup), one the SOCKS client's (socksLookup).
 struct HeldNames {
   std::mutex lock;
   std::condition_variable wake;
@@ -454,15 +461,27 @@ struct HeldNames {
     static HeldNames *h = new HeldNames;
     return *h;
   }
-  static bool lookup(const char *, std::vector<struct in_addr> &addresses) {
-    HeldNames &h = the();
-    std::unique_lock<std::mutex> hold(h.lock);
-    h.begun++;
+  static HeldNames &socks() {
+    static HeldNames *h = new HeldNames;
+    return *h;
+  }
+  // Counts a lookup, and waits.
+  void await() {
+    std::unique_lock<std::mutex> hold(lock);
+    begun++;
     // The slow name server's answer time, not an ordering of the test.
-    h.wake.wait_for(hold, std::chrono::seconds(10), [&] { return h.released; });
+    wake.wait_for(hold, std::chrono::seconds(10), [&] { return released; });
+  }
+  static bool lookup(const char *, std::vector<struct in_addr> &addresses) {
+    the().await();
     struct in_addr a;
     a.s_addr = htonl(INADDR_LOOPBACK);
     addresses.push_back(a);
+    return true;
+  }
+  static bool socksLookup(const char *, struct in_addr *out) {
+    socks().await();
+    out->s_addr = htonl(INADDR_LOOPBACK);
     return true;
   }
   int lookupsBegun() {
@@ -473,6 +492,11 @@ struct HeldNames {
     std::lock_guard<std::mutex> hold(lock);
     released = true;
     wake.notify_all();
+  }
+  // Holds the lookups from now on (until released again).
+  void hold() {
+    std::lock_guard<std::mutex> holding(lock);
+    released = false;
   }
 };
 }  // namespace
@@ -506,5 +530,264 @@ TEST_F(HostileFetch, NamesAreLookedUpOffTheLoopWithinTheConnectLimit) {
   EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
   EXPECT_FALSE(late.called);
   URL::hostLookup = saved;
+  socks_timeout_ms = savedLimit;
+}
+
+namespace {
+
+void writeGzip(const std::string &path, const std::string &data) {
+  gzFile g = gzopen(path.c_str(), "wb");
+  ASSERT_NE(g, nullptr);
+  gzwrite(g, data.data(), static_cast<unsigned>(data.size()));
+  gzclose(g);
+}
+
+void tick(XtPointer data, XtIntervalId *) { *static_cast<bool *>(data) = true; }
+
+// Whether the event loop serves a timer (set now, due at once) before
+// stop() holds; false when stop() held first.
+bool loopServesATimer(const std::function<bool()> &stop) {
+  bool ticked = false;
+  XtIntervalId id = XtAppAddTimeOut(fetch_test::env().ctx, 1, tick, &ticked);
+  fetch_test::runLoopUntil([&] { return ticked || stop(); });
+  if (!ticked) XtRemoveTimeOut(id);
+  return ticked;
+}
+
+// The decoder found first on PATH while the object lives: it says it runs
+// (its process id into a file), then waits for the test's word through a
+// FIFO before it runs the real gzip.
+struct HeldDecoder {
+  explicit HeldDecoder(const std::string &dir)
+      : bin(dir + "/bin"), started(dir + "/decoder.pid"), go(dir + "/decoder.go") {
+    const char *path = getenv("PATH");
+    savedPath = path != nullptr ? path : "/usr/bin:/bin";
+    char gzip[4096];
+    EXPECT_TRUE(ChildProcess::findOnPath("gzip", gzip, sizeof gzip));
+    mkdir(bin.c_str(), 0700);
+    mkfifo(go.c_str(), 0600);
+    fetch_test::writeFile(bin + "/gzip", "#!/bin/sh\necho $$ > " + started + "\nread line < " + go + "\nexec " +
+                                             gzip + " \"$@\"\n");
+    chmod((bin + "/gzip").c_str(), 0700);
+    setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+  }
+  ~HeldDecoder() { setenv("PATH", savedPath.c_str(), 1); }
+  bool running() const { return access(started.c_str(), F_OK) == 0; }
+  // Lets the waiting decoder go on (once it waits).
+  bool release() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const int fd = open(go.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        const bool said = write(fd, "go\n", 3) == 3;
+        close(fd);
+        return said;
+      }
+      usleep(1000);  // poll: the decoder's reading end, under a deadline
+    }
+    return false;
+  }
+  std::string bin, started, go, savedPath;
+};
+
+}  // namespace
+
+// Encoded data is decoded by a decoder whose output the event loop reads
+// as it comes, never waiting for it: while the decoder runs the loop
+// serves a timer, and the world arrives once the decoder ends. A decoder
+// that does not end within its time (lowered to 1 s) is stopped and the
+// world said to be unreadable.
+TEST_F(HostileFetch, TheDecoderIsReadFromTheLoopAndNeverWaitedFor) {
+  const std::string world = dir + "/w.wrl.gz";
+  writeGzip(world, kWorld);
+  HeldDecoder decoder(dir);
+  const int savedSeconds = Mailcap::maxSeconds;
+  Mailcap::maxSeconds = 20;
+  Result r;
+  VrmlURL *u = new VrmlURL(SbString(("file:" + world).c_str()));
+  u->setFetchDoneCallback(fetch_test::doneCB, &r);
+  u->fetch();
+  ASSERT_TRUE(fetch_test::runLoopUntil([&] { return decoder.running() || r.called; }));
+  EXPECT_TRUE(loopServesATimer([&] { return r.called; })) << "the loop waited for the decoder";
+  EXPECT_FALSE(r.called) << "the world came before its decoder ended";
+  EXPECT_TRUE(decoder.release());
+  EXPECT_TRUE(fetch_test::runLoopUntil([&] { return r.called; }));
+  EXPECT_EQ(r.code, URL_OK);
+  EXPECT_TRUE(r.hasShape);
+  u->destroy();
+
+  unlink(decoder.started.c_str());
+  Mailcap::maxSeconds = 1;
+  double seconds = 0;
+  Result stuck = timedFetch("file:" + world, seconds);
+  EXPECT_TRUE(decoder.running());
+  EXPECT_EQ(stuck.code, URL_UNREADABLE_DATA);
+  EXPECT_LT(seconds, 10.0);
+  Mailcap::maxSeconds = savedSeconds;
+  EXPECT_EQ(fetch_test::countTempFiles(dir), 0);
+}
+
+// Decoded data that finds no room in the temporary directory (the files
+// of the process may not grow past 64 KB here, the encoded world takes a
+// few hundred bytes) is "Cannot create temporary disk file", not data that
+// could not be read.
+TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
+  std::string text = "#VRML V1.0 ascii\n";
+  for (int i = 0; i < 8000; i++) text += "# a comment line that takes room once decoded\n";
+  text += "Separator { Cube { } }\n";
+  const std::string world = dir + "/big.wrl.gz";
+  writeGzip(world, text);
+  EXPECT_EQ(fetchWorld("file:" + world).code, URL_OK);
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 64 << 10;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+    _exit(fetchWorld("file:" + world).code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), URL_NO_TEMP_FILE);
+  EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_NO_TEMP_FILE), "Cannot create temporary disk file, cannot load data.");
+}
+
+// Names whose lookups hang hold at most LookupTask::maxThreads threads;
+// the lookups beyond wait for one of them, in turn, and those that get
+// none within the connect time (lowered to 1.5 s) fail as too many
+// processes. A lookup that can have no pipe fails the same way at once,
+// and is never done on the loop's own thread.
+TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
+  const URL::HostLookup saved = URL::hostLookup;
+  const int savedLimit = socks_timeout_ms;
+  const char *savedConf = socks_conf;
+  const std::string noConf = dir + "/socks.conf";
+  socks_conf = noConf.c_str();
+  URL::hostLookup = HeldNames::lookup;
+  socks_timeout_ms = 1500;
+  HeldNames &names = HeldNames::the();
+  names.hold();
+  ASSERT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  const int before = names.lookupsBegun();
+
+  const int kFetches = 12;
+  std::vector<Result> results(kFetches);
+  std::vector<VrmlURL *> urls;
+  for (int i = 0; i < kFetches; i++) {
+    urls.push_back(new VrmlURL(SbString(("http://h" + std::to_string(i) + ".names.test:9/w.wrl").c_str())));
+    urls.back()->setFetchDoneCallback(fetch_test::doneCB, &results[i]);
+    urls.back()->fetch();
+  }
+  int most = 0;
+  EXPECT_TRUE(fetch_test::runLoopUntil([&] {
+    most = std::max(most, LookupTask::running());
+    return std::all_of(results.begin(), results.end(), [](const Result &r) { return r.called; });
+  }));
+  EXPECT_EQ(most, LookupTask::maxThreads);
+  EXPECT_EQ(names.lookupsBegun() - before, LookupTask::maxThreads);
+  int refused = 0, timedOut = 0;
+  for (const Result &r : results) {
+    refused += r.code == URL_TOO_MANY_PROCESSES ? 1 : 0;
+    timedOut += r.code == URL_CANNOT_CONNECT ? 1 : 0;
+  }
+  EXPECT_EQ(timedOut, LookupTask::maxThreads);
+  EXPECT_EQ(refused, kFetches - LookupTask::maxThreads);
+  for (VrmlURL *u : urls) u->destroy();
+  EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_TOO_MANY_PROCESSES), "Too many processes running, cannot transfer data.");
+
+  // No pipe for the lookup (the completion pipe took the last two
+  // descriptors): it fails, and the name is never looked up.
+  Result r;
+  VrmlURL *u = new VrmlURL(SbString("http://nopipe.names.test:9/w.wrl"));
+  u->setFetchDoneCallback(fetch_test::doneCB, &r);
+  const int begun = names.lookupsBegun();
+  {
+    DescriptorsUsedUp full;
+    ASSERT_FALSE(full.taken.empty());
+    close(full.taken.back());
+    full.taken.pop_back();
+    u->fetch();
+    EXPECT_TRUE(fetch_test::runLoopUntil([&] { return r.called; }));
+  }
+  EXPECT_EQ(r.code, URL_TOO_MANY_PROCESSES);
+  EXPECT_EQ(names.lookupsBegun(), begun);
+  u->destroy();
+
+  names.release();
+  EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  EXPECT_EQ(names.lookupsBegun() - before, LookupTask::maxThreads) << "a lookup given up while it waited ran";
+  URL::hostLookup = saved;
+  socks_timeout_ms = savedLimit;
+  socks_conf = savedConf;
+}
+
+namespace {
+// A name service that answers at once (127.0.0.1), counting its lookups.
+std::atomic<int> quickLookups{0};
+bool quickLookup(const char *, std::vector<struct in_addr> &addresses) {
+  quickLookups++;
+  struct in_addr a;
+  a.s_addr = htonl(INADDR_LOOPBACK);
+  addresses.push_back(a);
+  return true;
+}
+}  // namespace
+
+// Without a SOCKS rules file a fetch looks up nothing but the server's
+// name (an address: nothing at all). With one, the SOCKS client's own
+// lookups run once for the configuration, under a time limit of their own
+// (lowered to 500 ms): fetches that come while they are overdue fail
+// without starting them again (this host, by its address, needs no rules
+// and loads), and once they have ended every fetch goes through the rules
+// without any.
+TEST_F(HostileFetch, TheSocksSetUpLooksUpOnlyWhenConfiguredAndOnce) {
+  const URL::HostLookup savedLookup = URL::hostLookup;
+  const SocksHostLookup savedSocksLookup = socks_host_lookup;
+  const char *savedConf = socks_conf;
+  const int savedLimit = socks_timeout_ms;
+  URL::hostLookup = quickLookup;
+  socks_host_lookup = HeldNames::socksLookup;
+  socks_timeout_ms = 2000;
+  HeldNames &socksNames = HeldNames::socks();
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
+  const std::string port = std::to_string(server.port);
+
+  const std::string noConf = dir + "/none.conf";
+  socks_conf = noConf.c_str();
+  quickLookups = 0;
+  EXPECT_EQ(fetchWorld("http://127.0.0.1:" + port + "/w.wrl").code, URL_OK);
+  EXPECT_EQ(quickLookups.load(), 0);
+  EXPECT_EQ(fetchWorld("http://world.names.test:" + port + "/w.wrl").code, URL_OK);
+  EXPECT_EQ(quickLookups.load(), 1);
+  EXPECT_EQ(socksNames.lookupsBegun(), 0);
+
+  const std::string conf = dir + "/rules.conf";
+  fetch_test::writeFile(conf, "direct 0.0.0.0 0.0.0.0\n");
+  chmod(conf.c_str(), 0600);
+  socks_conf = conf.c_str();
+  URL::socksSetupTimeMs = 500;
+  double seconds = 0;
+  EXPECT_EQ(timedFetch("http://world.names.test:" + port + "/w.wrl", seconds).code, URL_CANNOT_CONNECT);
+  EXPECT_LT(seconds, 5.0);
+  const int setUpLookups = socksNames.lookupsBegun();
+  EXPECT_GE(setUpLookups, 1);
+  EXPECT_EQ(fetchWorld("http://world.names.test:" + port + "/w.wrl").code, URL_CANNOT_CONNECT);
+  EXPECT_EQ(socksNames.lookupsBegun(), setUpLookups) << "the set-up was started again";
+  // This host by its address is reached directly: no rules are needed.
+  EXPECT_EQ(fetchWorld("http://127.0.0.1:" + port + "/w.wrl").code, URL_OK);
+
+  socksNames.release();
+  EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  const int allSetUpLookups = socksNames.lookupsBegun();
+  EXPECT_EQ(fetchWorld("http://world.names.test:" + port + "/w.wrl").code, URL_OK);
+  EXPECT_EQ(fetchWorld("http://world.names.test:" + port + "/w.wrl").code, URL_OK);
+  EXPECT_EQ(socksNames.lookupsBegun(), allSetUpLookups);
+
+  URL::socksSetupTimeMs = 30000;
+  URL::hostLookup = savedLookup;
+  socks_host_lookup = savedSocksLookup;
+  socks_conf = savedConf;
   socks_timeout_ms = savedLimit;
 }

@@ -213,8 +213,10 @@ TEST_F(LiveFetch, SlowAndStuckTransfersLeaveTheWindowLiveAndStopEndsThem) {
   ASSERT_TRUE(within(30000, [&] { return server.requests().find("GET /i0.wrl") != std::string::npos; }));
   expectLiveWindow("inlines each at 600 bytes a second");
 
-  // Four inlines are fetched side by side: all four under way.
-  ASSERT_TRUE(within(30000, [&] { return server.requestCount() == 3 + 4; })) << server.requests();
+  // Four inlines are fetched side by side, and each four that hold their
+  // places too long are set aside for the next, up to sixteen transfers:
+  // all sixteen under way, the last four inlines waiting.
+  ASSERT_TRUE(within(30000, [&] { return server.requestCount() == 3 + 16; })) << server.requests();
   const size_t before = server.requestCount();
   pressEscapeInView();
   const long ended = msUntil(30000, [&] { return readFile(closedLog).find("closed /i") != std::string::npos; });

@@ -1,30 +1,41 @@
 // The main window's renders under their time budget, with worlds whose
 // renders compute for longer than it (a callback node that burns processor
-// time, at full detail only or at every detail): a render past its budget
-// is ended and not shown, and the world is drawn again at lower detail
-// from the event loop, after the events that wait; a world that cannot be
-// drawn even at the lowest detail shows its background, says so once on
-// the message line and leaves the window at rest, whatever it changes
-// itself or an expose asks, until the user has moved; the end of a motion
-// and a new world try full detail again.
+// time, at full detail only, down to some lower detail, or at every
+// detail): a render past its budget is ended and not shown, and the world
+// is drawn again at lower detail from the event loop, after the events
+// that wait; the message line names the detail shown and why. At rest,
+// full detail is tried again from the loop until the tries get no further
+// into the world; a world that cannot be drawn even at the lowest detail
+// shows its background, says so once on the message line and then leaves
+// the window at rest, whatever it changes itself or an expose asks, until
+// the user has moved; the end of a motion and a new world try full detail
+// again. A world whose first renders are slow (they build its caches and
+// normals) but whose later ones fit comes back whole by itself.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <X11/Xlib.h>
+#include <dirent.h>
 #include <time.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../xt/XtTestSupport.h"
 #include "BrowserViewers.h"
 #include "DialogTestSupport.h"
 #include "EventPump.h"
+#include "LitWorldText.h"
 #include "MainWindowTestSupport.h"
 #include "RenderBudget.h"
 #include "SoBaseColor.h"
 #include "SoCallback.h"
 #include "SoComplexityElement.h"
 #include "SoGLRenderAction.h"
+#include "SoInput.h"
 #include "SoPath.h"
 #include "SoSearchAction.h"
 #include "SoXt.h"
@@ -45,38 +56,49 @@ double threadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// A world's costly part: every render that reaches it computes for 1.6
-// budgets (at full detail only, or at every detail) and notes the detail
-// it was drawn at ('F' full, 'L' lower) in `seen`; an event sent to the
-// window during the first full render comes back as 'E'.
+// A world's costly part: every render that reaches it at a detail up to
+// burnsUpTo (full detail only, by default) computes for 1.6 budgets; each
+// render notes the detail it was drawn at ('F' full, 'L' lower) in `seen`;
+// an event sent to the window during the first full render comes back as
+// 'E'.
 struct Burner {
-  bool everyDetail = false;
+  int burnsUpTo = RenderBudget::FULL_DETAIL;
   std::string seen;
   Window window = 0;
   Atom poke = 0;
   bool poked = false;
 };
 
+// Sends the window a message of the test's own: queued behind the render
+// that sends it, the loop has it before anything idle.
+void postPoke(Window window, Atom poke) {
+  XEvent ev = {};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = window;
+  ev.xclient.message_type = poke;
+  ev.xclient.format = 32;
+  XSendEvent(SoXt::getDisplay(), window, False, NoEventMask, &ev);
+  XSync(SoXt::getDisplay(), False);
+}
+
+// Computes for the given processor time.
+void computeFor(double seconds) {
+  const double until = threadSeconds() + seconds;
+  while (threadSeconds() < until) {
+  }
+}
+
 void burnCB(void *data, SoAction *action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
   Burner *b = static_cast<Burner *>(data);
-  const bool full = SoComplexityElement::get(action->getState()) > 0.0f;
+  const bool full = RenderBudget::getDetail() == RenderBudget::FULL_DETAIL;
   b->seen += full ? 'F' : 'L';
-  if (!full && !b->everyDetail) return;
+  if (RenderBudget::getDetail() > b->burnsUpTo) return;
   if (!b->poked && b->window != 0) {
-    // Queued behind this render: the loop has it before anything idle.
-    XEvent ev = {};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = b->window;
-    ev.xclient.message_type = b->poke;
-    ev.xclient.format = 32;
-    XSendEvent(SoXt::getDisplay(), b->window, False, NoEventMask, &ev);
-    XSync(SoXt::getDisplay(), False);
+    postPoke(b->window, b->poke);
     b->poked = true;
   }
-  const double until = threadSeconds() + 1.6 * WorldBudgets::kRenderSeconds;
-  while (threadSeconds() < until) {
-  }
+  computeFor(1.6 * WorldBudgets::kRenderSeconds);
 }
 
 void pokeSeen(Widget, XtPointer data, XEvent *event, Boolean *) {
@@ -89,6 +111,98 @@ VrmlSeparator *burningWorld(Burner *burner) {
   SoCallback *cb = new SoCallback;
   cb->setCallback(burnCB, burner);
   return glimmora_test::squareWorld(SbColor(0, 1, 0), cb);
+}
+
+// A plain-coloured face set of 10 x 10 square tiles (one face each, edge
+// to edge) filling the middle of the view, then the node last.
+VrmlSeparator *tiledWorld(const SbColor &color, SoNode *last) {
+  std::string text = "#VRML V1.0 ascii\nSeparator {\n"
+                     "  OrthographicCamera { position 0 0 5 height 4 }\n"
+                     "  LightModel { model BASE_COLOR }\n"
+                     "  BaseColor { rgb " + std::to_string(color[0]) + " " + std::to_string(color[1]) + " " +
+                     std::to_string(color[2]) + " }\n  Coordinate3 { point [";
+  for (int y = 0; y <= 10; y++)
+    for (int x = 0; x <= 10; x++) text += std::to_string(-1.2 + 0.24 * x) + " " + std::to_string(-1.2 + 0.24 * y) + " 0,";
+  text += "] }\n  IndexedFaceSet { coordIndex [";
+  for (int y = 0; y < 10; y++)
+    for (int x = 0; x < 10; x++) {
+      const int a = y * 11 + x;
+      text += std::to_string(a) + "," + std::to_string(a + 1) + "," + std::to_string(a + 12) + "," +
+              std::to_string(a + 11) + ",-1,";
+    }
+  text += "] }\n}\n";
+  SoInput in;
+  in.setBuffer(text.data(), text.size());
+  VrmlSeparator *world = VrmlViewer::readAll(&in);
+  world->addChild(last);
+  return world;
+}
+
+// The share of the pixels of the middle fifth of the window (inside the
+// tiles) that are green.
+double greenShare(Window win) {
+  XWindowAttributes a;
+  Display *dpy = SoXt::getDisplay();
+  XGetWindowAttributes(dpy, win, &a);
+  const int w = a.width / 5, h = a.height / 5;
+  XImage *im = XGetImage(dpy, win, a.width / 2 - w / 2, a.height / 2 - h / 2, w, h, AllPlanes, ZPixmap);
+  if (im == nullptr) return 0.0;
+  long green = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if ((XGetPixel(im, x, y) & 0xffffff) == 0x00ff00u) green++;
+  XDestroyImage(im);
+  return static_cast<double>(green) / (w * h);
+}
+
+// What each render of a world did: at its start the detail ('F' full, 'L'
+// lower), at its end (when it got there) a dot.
+struct RenderTrace {
+  std::string seen;
+};
+
+void traceStartCB(void *data, SoAction *action) {
+  if (action->isOfType(SoGLRenderAction::getClassTypeId()))
+    static_cast<RenderTrace *>(data)->seen += RenderBudget::getDetail() == RenderBudget::FULL_DETAIL ? 'F' : 'L';
+}
+
+void traceEndCB(void *data, SoAction *action) {
+  if (action->isOfType(SoGLRenderAction::getClassTypeId())) static_cast<RenderTrace *>(data)->seen += '.';
+}
+
+// The world between the two tracing callbacks, in a separator that does
+// not cache (as the window's root around a world).
+VrmlSeparator *traced(VrmlSeparator *world, RenderTrace *trace) {
+  VrmlSeparator *all = new VrmlSeparator;
+  all->renderCaching = SoSeparator::OFF;
+  SoCallback *start = new SoCallback, *end = new SoCallback;
+  start->setCallback(traceStartCB, trace);
+  end->setCallback(traceEndCB, trace);
+  all->addChild(start);
+  all->addChild(world);
+  all->addChild(end);
+  return all;
+}
+
+// The budget's clock made to run fast: rate times as fast as the thread's
+// processor time, and firstRate times as fast while the first firstRenders
+// renders of the traced world draw.
+struct FastClock {
+  double rate = 1.0, firstRate = 1.0;
+  size_t firstRenders = 0;
+  const RenderTrace *trace = nullptr;
+  double read = 0.0, at = 0.0;
+};
+FastClock fast;
+
+double fastClock() {
+  const double now = threadSeconds();
+  const size_t renders = fast.trace != nullptr ? std::count(fast.trace->seen.begin(), fast.trace->seen.end(), 'F') +
+                                                     std::count(fast.trace->seen.begin(), fast.trace->seen.end(), 'L')
+                                               : 0;
+  fast.read += (now - fast.at) * (renders <= fast.firstRenders ? fast.firstRate : fast.rate);
+  fast.at = now;
+  return fast.read;
 }
 
 std::string messageLine(VrmlViewer *w) {
@@ -119,6 +233,8 @@ class RenderBudgets : public ::testing::Test {
     win = viewer->getNormalWindow();
   }
   void TearDown() override {
+    RenderBudget::setClock(nullptr);
+    fast = FastClock();
     xttest::xdotool({"mousemove", "5", "5"});
     w->loadScene(nullptr);
   }
@@ -143,9 +259,15 @@ TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFromTheLoopAfterWaiti
   ASSERT_TRUE(pumpUntilIdle());
   // The first of the new world's renders was ended; the event sent during
   // it was handled before the world was drawn again, at lower detail.
+  // Full detail was tried again from the loop (beside the timing test's
+  // renders), twice ended at the same place, and left; the picture at
+  // lower detail stays, and the message line says what it is.
   EXPECT_EQ(burner.seen.substr(0, 3), "FEL") << burner.seen;
+  EXPECT_EQ(std::count(burner.seen.begin() + 3, burner.seen.end(), 'F'), 2) << burner.seen;
+  EXPECT_EQ(burner.seen.back(), 'F') << burner.seen;
   EXPECT_EQ(viewer->getDetail(), RenderBudget::LOW_COMPLEXITY);
   EXPECT_EQ(middlePixel(win), 0x00ff00u) << "the square, drawn at lower detail";
+  EXPECT_NE(messageLine(w).find("drawn at lower detail"), std::string::npos) << messageLine(w);
   // The new world's first frames were accounted for: none is left, and GL
   // draws into the back buffer again.
   EXPECT_EQ(w->getRenderInFrontCountdown(), 0);
@@ -154,23 +276,24 @@ TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFromTheLoopAfterWaiti
   EXPECT_EQ(buffer, GL_BACK);
 
   // A redraw draws at the detail reached, and so does a motion; its end
-  // tries full detail again, and the world settles lower once more.
+  // tries full detail again, and the world settles lower once more after
+  // two more tries from the loop.
   burner.seen.clear();
   viewer->render();
   EXPECT_EQ(burner.seen, "L");
   burner.seen.clear();
   move();
   ASSERT_TRUE(pumpUntilIdle());
-  ASSERT_GE(burner.seen.size(), 2u);
-  EXPECT_EQ(burner.seen.find('F'), burner.seen.size() - 2) << burner.seen;
-  EXPECT_EQ(burner.seen.back(), 'L') << burner.seen;
+  ASSERT_GE(burner.seen.size(), 4u);
+  EXPECT_EQ(burner.seen.find('F'), burner.seen.size() - 4) << burner.seen;
+  EXPECT_EQ(burner.seen.substr(burner.seen.size() - 4), "FLFF") << burner.seen;
   EXPECT_EQ(viewer->getDetail(), RenderBudget::LOW_COMPLEXITY);
   XtRemoveEventHandler(viewer->getNormalWidget(), NoEventMask, True, pokeSeen, &burner);
 }
 
 TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundSaysSoOnceAndRests) {
   Burner burner;
-  burner.everyDetail = true;
+  burner.burnsUpTo = RenderBudget::LOWEST_DETAIL;
   VrmlSeparator *world = burningWorld(&burner);
   SoSearchAction search;
   search.setType(SoBaseColor::getClassTypeId());
@@ -179,8 +302,9 @@ TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundSaysSoOnceAndR
   SoBaseColor *colour = static_cast<SoBaseColor *>(search.getPath()->getTail());
   w->loadScene(world);
   ASSERT_TRUE(pumpUntilIdle());
-  // Full detail, then each lower one, each ended.
-  EXPECT_EQ(burner.seen, "FLLL");
+  // Full detail, then each lower one, each ended; then full detail twice
+  // more from the loop, ended at the same place.
+  EXPECT_EQ(burner.seen, "FLLLFF");
   EXPECT_TRUE(viewer->isUndrawable());
   EXPECT_EQ(middlePixel(win), 0x000000u) << "the background";
   const std::string said = messageLine(w);
@@ -199,13 +323,203 @@ TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundSaysSoOnceAndR
   w->setFetchingMessage(" other");
   move();
   ASSERT_TRUE(pumpUntilIdle());
-  EXPECT_EQ(burner.seen, "FLLL");
+  EXPECT_EQ(burner.seen, "FLLLFF");
   EXPECT_EQ(messageLine(w), " other");
 
-  // A world that draws in time is drawn whole.
+  // A world that draws in time is drawn whole, and the line is cleared.
   w->loadScene(glimmora_test::squareWorld(SbColor(0, 1, 0)));
   ASSERT_TRUE(pumpUntilIdle());
   EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
   EXPECT_FALSE(viewer->isUndrawable());
   EXPECT_EQ(middlePixel(win), 0x00ff00u);
+  EXPECT_EQ(messageLine(w), " ");
+}
+
+// A world of forty small costly parts (each computes for a twentieth of
+// the budget at full detail) whose renders at full detail from the loop
+// post an event to the window at their first part: such a render gives
+// way to the event at once (it was asked for by nobody), instead of
+// running to the end of its budget. Each part drawn notes 'b', or 't' in
+// such a render.
+void wayBurnCB(void *data, SoAction *action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId()) ||
+      RenderBudget::getDetail() != RenderBudget::FULL_DETAIL)
+    return;
+  Burner *b = static_cast<Burner *>(data);
+  b->seen += RenderBudget::isGivingWay() ? 't' : 'b';
+  if (RenderBudget::isGivingWay() && !b->poked) {
+    postPoke(b->window, b->poke);
+    b->poked = true;
+  }
+  computeFor(WorldBudgets::kRenderSeconds / 20);
+}
+
+TEST_F(RenderBudgets, ATryAtFullDetailGivesWayToTheUser) {
+  Burner burner;
+  burner.window = win;
+  burner.poke = XInternAtom(SoXt::getDisplay(), "GLIMMORA_TEST_POKE", False);
+  XtAddEventHandler(viewer->getNormalWidget(), NoEventMask, True, pokeSeen, &burner);
+  VrmlSeparator *world = glimmora_test::squareWorld(SbColor(0, 1, 0));
+  for (int i = 0; i < 40; i++) {
+    SoCallback *cb = new SoCallback;
+    cb->setCallback(wayBurnCB, &burner);
+    world->addChild(cb);
+  }
+  w->loadScene(world);
+  ASSERT_TRUE(pumpUntilIdle());
+  XtRemoveEventHandler(viewer->getNormalWidget(), NoEventMask, True, pokeSeen, &burner);
+  // The first render ran to its budget; the first try gave way after its
+  // first part or the next (the event is looked at every few milliseconds).
+  const size_t tried = burner.seen.find('t');
+  ASSERT_NE(tried, std::string::npos) << burner.seen;
+  EXPECT_GE(tried, 10u) << "the first render, to the end of its budget: " << burner.seen;
+  const size_t handled = burner.seen.find('E');
+  ASSERT_NE(handled, std::string::npos) << burner.seen;
+  EXPECT_LE(handled - tried, 2u) << burner.seen;
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::LOW_COMPLEXITY);
+}
+
+// A world too slow down to some detail rests at the next one down, and the
+// message line names it and why; at the detail below full, every face of
+// a face set is drawn (its solids are only made coarser). A world drawn
+// whole clears the line.
+TEST_F(RenderBudgets, TheMessageLineNamesTheLowerDetailShown) {
+  struct Case {
+    int burnsUpTo;
+    const char *said;
+  } cases[] = {{RenderBudget::FULL_DETAIL, "drawn at lower detail"},
+               {RenderBudget::LOW_COMPLEXITY, "drawn as lines"},
+               {RenderBudget::LINES, "drawn as points"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.said);
+    Burner burner;
+    burner.burnsUpTo = c.burnsUpTo;
+    SoCallback *cb = new SoCallback;
+    cb->setCallback(burnCB, &burner);
+    w->loadScene(tiledWorld(SbColor(0, 1, 0), cb));
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(viewer->getDetail(), c.burnsUpTo + 1);
+    EXPECT_FALSE(viewer->isUndrawable());
+    const std::string said = messageLine(w);
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_NE(said.find("too long to draw"), std::string::npos) << said;
+    if (c.burnsUpTo == RenderBudget::FULL_DETAIL) {
+      // The 100 tiles of the face set, none left out.
+      EXPECT_GE(greenShare(win), 0.97) << "the tiles, at lower detail";
+    }
+    w->loadScene(glimmora_test::squareWorld(SbColor(0, 1, 0)));
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+    EXPECT_EQ(messageLine(w), " ");
+  }
+}
+
+// A world whose first renders run past the budget (its clock made to run
+// fast: very fast while they draw, and after them so fast that a frame
+// from the caches takes an eighth of the budget) is drawn lower at first;
+// the renders at full detail from the loop keep what each finished and go
+// further, until one finishes: it rests whole, and stays so.
+TEST_F(RenderBudgets, AWorldWhoseFirstRendersRunPastTheBudgetRestsWhole) {
+  // The world's cached frame, on the thread's own clock.
+  const std::string text = glimmora_test::litWorldText(80);
+  auto world = [&](RenderTrace *trace) {
+    SoInput in;
+    in.setBuffer(text.data(), text.size());
+    return traced(VrmlViewer::readAll(&in), trace);
+  };
+  RenderTrace trace;
+  w->loadScene(world(&trace));
+  ASSERT_TRUE(pumpUntilIdle());
+  ASSERT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+  double cached = 1e9;
+  for (int i = 0; i < 5; i++) {
+    const double before = threadSeconds();
+    viewer->render();
+    cached = std::min(cached, threadSeconds() - before);
+  }
+  ASSERT_GT(cached, 0.0);
+
+  // The same world anew (nothing cached, no normals made).
+  trace.seen.clear();
+  fast.rate = WorldBudgets::kRenderSeconds / (8.0 * cached);
+  fast.firstRate = 50.0 * fast.rate;
+  fast.firstRenders = 2;
+  fast.trace = &trace;
+  fast.at = threadSeconds();
+  RenderBudget::setClock(fastClock);
+  w->loadScene(world(&trace));
+  ASSERT_TRUE(pumpUntilIdle());
+  printf("  cached frame %.1f ms, the clock %.1f times as fast; renders: %s\n", cached * 1000, fast.rate,
+         trace.seen.c_str());
+  ASSERT_GE(trace.seen.size(), 2u);
+  EXPECT_EQ(trace.seen.substr(0, 2), "FL") << "the first render ended early: " << trace.seen;
+  EXPECT_EQ(trace.seen.substr(trace.seen.size() - 2), "F.") << trace.seen;
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+  EXPECT_FALSE(viewer->isUndrawable());
+  EXPECT_EQ(messageLine(w), " ");
+
+  // At rest it stays whole: a redraw (whose render may be the one that
+  // records the caches, and be ended) keeps the whole picture on show and
+  // finishes from the loop, never drawn lower.
+  for (int i = 0; i < 3; i++) {
+    trace.seen.clear();
+    viewer->render();
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(trace.seen.find('L'), std::string::npos) << trace.seen;
+    ASSERT_GE(trace.seen.size(), 2u);
+    EXPECT_EQ(trace.seen.substr(trace.seen.size() - 2), "F.") << trace.seen;
+    EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+  }
+  fast.trace = nullptr;
+}
+
+namespace {
+
+// The .wrl files of a directory, sorted, with their paths.
+std::vector<std::string> worldsIn(const std::string &dir) {
+  std::vector<std::string> files;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wrl") == 0) files.push_back(dir + "/" + name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+// Real worlds at rest: every world of the corpus is drawn whole once the
+// window has nothing left to do. The tree's own test worlds (the scene
+// seeds of the fuzz targets, some built to be refused, and the large lit
+// world) are counted and listed.
+TEST_F(RenderBudgets, RealWorldsRestWhole) {
+  const std::vector<std::string> corpus = worldsIn(std::string(GLIMMORA_CORPUS_DIR) + "/vrml1");
+  ASSERT_FALSE(corpus.empty());
+  std::vector<std::string> ours;
+  for (const char *dir : {"scene", "world", "render"})
+    for (const std::string &f : worldsIn(std::string(GLIMMORA_SOURCE_DIR) + "/tests/fuzz/seeds/" + dir))
+      ours.push_back(f);
+  glimmora_test::TempDir tmp;
+  const std::string lit = tmp.file("lit.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(lit, glimmora_test::litWorldText()));
+  ours.push_back(lit);
+
+  int whole = 0, shown = 0;
+  auto rest = [&](const std::string &path) {
+    glimmora_test::loadIntoMainWindow(path);
+    pumpUntilIdle();
+    const bool isShown = w->getScene() != nullptr;
+    const bool isWhole = isShown && viewer->getDetail() == RenderBudget::FULL_DETAIL && !viewer->isUndrawable();
+    shown += isShown ? 1 : 0;
+    whole += isWhole ? 1 : 0;
+    printf("  %-5s %s\n", !isShown ? "-" : (isWhole ? "whole" : "lower"), path.c_str());
+    return isWhole;
+  };
+  for (const std::string &path : corpus) EXPECT_TRUE(rest(path)) << path;
+  for (const std::string &path : ours) rest(path);
+  printf("  %d of %zu worlds shown, %d of them whole at rest\n", shown, corpus.size() + ours.size(), whole);
+  glimmora_test::takeErrorBoxes();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "DeepWorlds.h"
 #include "SceneSize.h"
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
@@ -19,6 +20,9 @@
 #include "WWWInline.h"
 
 namespace {
+
+using deep_worlds::nested;
+using deep_worlds::stacked;
 
 class SceneSizeTest : public ::testing::Test {
  protected:
@@ -494,6 +498,78 @@ TEST_F(SceneSizeTest, AWorldKeepsItsCountWhileItsInlinesFill) {
   leaky->unref();
   b->unref();
   a->unref();
+  world->unref();
+}
+
+
+// The depth of a world is that of its deepest way down as a traversal
+// goes: a node used again counts again at every place it is used. Past
+// the limit a world is refused as too deep; an inlined world counts its
+// levels below its inline's way.
+TEST_F(SceneSizeTest, TheDeepestWayDownCountsEveryUseAndIsBounded) {
+  const int fitting = int((SceneSize::depthLimit - 2) / 300);
+  SoSeparator *fits = readBrowserScene(stacked(fitting, 300));
+  ASSERT_NE(fits, nullptr);
+  const SceneSize::Fit fit = SceneSize::fit(fits, 100000);
+  EXPECT_EQ(fit.verdict, SceneSize::FITS);
+  EXPECT_EQ(fit.tally.depth, 300u * fitting + 2u) << "the root, the nests, the cube";
+  fits->unref();
+  SoSeparator *deep = readBrowserScene(stacked(fitting + 1, 300));
+  ASSERT_NE(deep, nullptr);
+  EXPECT_EQ(SceneSize::fit(deep, 100000).verdict, SceneSize::TOO_DEEP);
+  deep->unref();
+
+  // An inline 902 levels down, and once more through a shallow way: below
+  // it, a world fits as long as the two ways' levels stay within the limit.
+  SoSeparator *world = readBrowserScene("#VRML V1.0 ascii\nSeparator { " +
+                                        nested(900, "DEF I WWWInline { name \"a.wrl\" }") + " USE I }");
+  ASSERT_NE(world, nullptr);
+  WWWInline *in = static_cast<WWWInline *>(SoNode::getByName("I"));
+  ASSERT_NE(in, nullptr);
+  const int below = int((SceneSize::depthLimit - 902 - 2) / 300);
+  SoSeparator *tooDeep = readBrowserScene(stacked(below + 1, 300));
+  SoSeparator *fitsBelow = readBrowserScene(stacked(below, 300));
+  ASSERT_TRUE(tooDeep != nullptr && fitsBelow != nullptr);
+  SceneSize::World size;
+  EXPECT_EQ(size.admit(world, in, tooDeep, 10000), SceneSize::TOO_DEEP);
+  EXPECT_EQ(size.admit(world, in, fitsBelow, 10000), SceneSize::FITS);
+  EXPECT_EQ(size.tally().depth, 902u + 300u * below + 2u);
+  tooDeep->unref();
+  fitsBelow->unref();
+  world->unref();
+}
+
+// Whether a copy of a graph would be taken is told before it is made: as
+// the count of the world stands, with the graph's inlines counted without
+// their worlds (as a copy's come), and nothing counted in.
+TEST_F(SceneSizeTest, ACopyThatWouldBeRefusedIsToldBeforeItIsMade) {
+  SoSeparator *world = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { DEF A WWWInline { name \"p.wrl\" } DEF B WWWInline { name \"p.wrl\" } }");
+  ASSERT_NE(world, nullptr);
+  WWWInline *a = static_cast<WWWInline *>(SoNode::getByName("A"));
+  WWWInline *b = static_cast<WWWInline *>(SoNode::getByName("B"));
+  std::string points = "#VRML V1.0 ascii\nSeparator { DEF N WWWInline { name \"n.wrl\" } Coordinate3 { point [";
+  for (int i = 0; i < 1200000; i++) points += "0 0 0,";
+  points += "] } PointSet { } }";
+  SoSeparator *data = readBrowserScene(points);
+  ASSERT_NE(data, nullptr);
+  // The inline inside the first world has a world of its own by now: a
+  // copy would come without it.
+  WWWInline *n = static_cast<WWWInline *>(SoNode::getByName("N"));
+  SoSeparator *inner = readBrowserScene("#VRML V1.0 ascii\nSeparator { Array { numElements1 100 Cube { } } }");
+  ASSERT_TRUE(n != nullptr && inner != nullptr);
+  SceneSize::World size;
+  ASSERT_EQ(size.admit(world, a, data, 100000), SceneSize::FITS);
+  a->setChildData(data);
+  ASSERT_EQ(size.admit(world, n, inner, 1000), SceneSize::FITS);
+  n->setChildData(inner);
+  const SceneSize::Tally before = size.tally();
+  // Two sets of 1.2 million points draw more than a redraw may.
+  EXPECT_EQ(size.wouldAdmit(world, b, data, 100000), SceneSize::TOO_MANY_PRIMITIVES);
+  EXPECT_EQ(size.tally().instances, before.instances);
+  EXPECT_EQ(size.tally().drawnPrimitives(), before.drawnPrimitives());
+  inner->unref();
+  data->unref();
   world->unref();
 }
 

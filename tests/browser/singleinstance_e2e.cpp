@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "FetchTestSupport.h"
 #include "GlimmoraProgram.h"
 #include "TestFiles.h"
+#include "XvfbServer.h"
 
 namespace {
 
@@ -45,6 +48,15 @@ int runToEnd(const Launch &l, int ms) {
     return -1;
   }
   return status;
+}
+
+// Whether process pid ignores signal sig.
+bool signalIgnored(pid_t pid, int sig) {
+  std::istringstream lines(readProcFile("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.compare(0, 7, "SigIgn:") == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1) != 0;
+  return false;
 }
 
 class SingleInstance : public ::testing::Test {
@@ -90,6 +102,9 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   // A has drawn its world and waits for events: its answer to a request
   // is what is timed, not its start-up on a loaded machine.
   ASSERT_TRUE(glimmora_program::waitUntilIdle(a, 60));
+  // A requester that goes away between A's opening of its FIFO and A's
+  // answer never ends A: A ignores SIGPIPE (the write fails instead).
+  EXPECT_TRUE(signalIgnored(a, SIGPIPE));
 
   // A file: the requester is done within 2 s of making its request (its
   // property on A's window; starting the program itself is not counted, a
@@ -345,3 +360,56 @@ TEST_F(SingleInstance, ARequesterEndedWhileItWaitsLeavesNoFifo) {
 }
 
 }  // namespace
+
+namespace {
+// The FIFO (/tmp/gm.../p) process pid holds open, or "".
+std::string fifoOf(pid_t pid) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::string found;
+  if (DIR *d = opendir(fds.c_str())) {
+    while (struct dirent *e = readdir(d)) {
+      char target[256];
+      const ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+      if (n <= 0) continue;
+      const std::string path(target, static_cast<size_t>(n));
+      if (path.compare(0, 7, "/tmp/gm") == 0 && path.size() > 2 && path.compare(path.size() - 2, 2, "/p") == 0)
+        found = path;
+    }
+    closedir(d);
+  }
+  return found;
+}
+}  // namespace
+
+// A requester waiting behind another request (a property on the owner's
+// window that is never taken) whose X server goes away removes its FIFO
+// and the directory holding it before it ends. (The owner is a window of
+// the test's on an X server of its own, stopped by its PID.)
+TEST_F(SingleInstance, ARequesterWhoseXServerGoesAwayLeavesNoFifo) {
+  ASSERT_TRUE(writeFile(tmp.file("w.wrl"), kWorld));
+  glimmora_test::XvfbServer server;
+  ASSERT_TRUE(server.start()) << server.error();
+  Display *own = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(own, nullptr);
+  Window fake = XCreateSimpleWindow(own, DefaultRootWindow(own), 0, 0, 1, 1, 0, 0, 0);
+  const Atom atom = viewerAtom(own);
+  XSetSelectionOwner(own, atom, fake, CurrentTime);
+  XChangeProperty(own, fake, atom, XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char *>("x"), 2);
+  XSync(own, False);
+  Launch l = launch({"-remote", tmp.file("w.wrl")}, "r.err");
+  l.env.push_back({"DISPLAY", server.display()});
+  const pid_t r = startProgram(l);
+  std::string fifo;
+  ASSERT_TRUE(within(60000, [&] { return !(fifo = fifoOf(r)).empty(); })) << readFile(l.errPath);
+  const std::string dir = fifo.substr(0, fifo.rfind('/'));
+  // It waits for the property (never taken) when the server goes.
+  EXPECT_TRUE(waitUntilIdle(r, 60));
+  XCloseDisplay(own);
+  server.stop();
+  int status = 0;
+  ASSERT_TRUE(waitForEnd(r, 30, &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+  struct stat st;
+  EXPECT_NE(lstat(fifo.c_str(), &st), 0) << fifo << " left";
+  EXPECT_NE(lstat(dir.c_str(), &st), 0) << dir << " left";
+}

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,37 @@ TEST_F(Socks, RuleCommandsRunSafelyFromATrustedFileOnly) {
   for (int i = 0; i < 100; ++i) longer += "%z";
   useConfig(longer + "\n");
   EXPECT_EQ(check("192.168.4.5", 80), -1);
+}
+
+// Rule commands that do not end (each waits on a FIFO): of ten
+// connections' commands only socks_max_commands run at once; the rules
+// still decide every connection. Once they have ended, a command runs
+// again.
+TEST_F(Socks, AtMostAFewRuleCommandsRunAtOnce) {
+  const std::string fifo = dir + "/hold", started = dir + "/started";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  useConfig("direct 0.0.0.0 0.0.0.0 : echo run >> " + started + "; read line < " + fifo + "\n");
+  // The commands of earlier tests have ended.
+  ASSERT_TRUE(runLoopUntil([] { return socks_commands_running() == 0; }));
+  for (int i = 0; i < 10; i++) EXPECT_EQ(check("192.168.4.5", 80), 1) << i;
+  EXPECT_EQ(socks_commands_running(), socks_max_commands);
+  auto runs = [&] {
+    const std::string text = readFile(started);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  };
+  EXPECT_TRUE(runLoopUntil([&] { return runs() == socks_max_commands; }));
+  // A command goes on once a writer of the FIFO has come and gone while it
+  // waited there.
+  auto released = [&] {
+    const int hold = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (hold >= 0) close(hold);
+    return socks_commands_running() == 0;
+  };
+  EXPECT_TRUE(runLoopUntil(released));
+  EXPECT_EQ(runs(), socks_max_commands);
+  EXPECT_EQ(check("192.168.4.5", 80), 1);
+  EXPECT_TRUE(runLoopUntil([&] { return runs() == socks_max_commands + 1; }));
+  EXPECT_TRUE(runLoopUntil(released));
 }
 
 // A scripted SOCKS v4 server in a child process: logs the request bytes it

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "DeepWorlds.h"
 #include "EventPump.h"
 #include "HostileHttpServer.h"
 #include "ImageFixtures.h"
@@ -407,4 +408,79 @@ TEST_F(HostileWorlds, AStartUpWorldThatCannotArriveSaysWhy) {
     EXPECT_EQ(boxes[0].message, c.text + "\n" + url);
     EXPECT_EQ(window()->getScene(), nullptr);
   }
+}
+
+// A graph deeper than a traversal may go, as the traversals see it: ten
+// DEFs, each 900 separators deep around a USE of the one before, is
+// refused with a message of its own, and the world before stays; a chain
+// of inlined worlds, each 900 levels deep around an inline of the next,
+// shows its world with the inlines that fit, and the one that would go
+// too deep is refused with the same message (in the inline's box).
+TEST_F(HostileWorlds, GraphsNestedTooDeeplyAreRefusedWithTheirOwnMessage) {
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("start.wrl"), kCube));
+  glimmora_test::loadIntoMainWindow(tmp.file("start.wrl"));
+  VrmlSeparator *before = window()->getScene();
+  ASSERT_NE(before, nullptr);
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("deep.wrl"), deep_worlds::stacked(10, 900)));
+  const std::string deepUrl = "file:" + tmp.file("deep.wrl");
+  window()->loadURLData(tmp.file("deep.wrl").c_str(), deepUrl.c_str());
+  ASSERT_TRUE(pumpUntil(queueEmpty, 60));
+  pumpUntilIdle();
+  std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Error");
+  EXPECT_EQ(boxes[0].message, std::string(VrmlViewer::fetchErrorText(URL_TOO_DEEP)) + "\n" + deepUrl);
+  EXPECT_EQ(std::string(VrmlViewer::fetchErrorText(URL_TOO_DEEP)),
+            "The world nests its parts too deeply to be drawn, cannot load data.");
+  EXPECT_EQ(window()->getScene(), before) << "the world before stays";
+
+  for (int i = 1; i <= 8; i++)
+    ASSERT_TRUE(glimmora_test::writeFile(
+        tmp.file("chain" + std::to_string(i) + ".wrl"),
+        "#VRML V1.0 ascii\n" +
+            deep_worlds::nested(900, i < 8 ? "WWWInline { name \"chain" + std::to_string(i + 1) + ".wrl\" }" : "Cube { }") + "\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("chain.wrl"),
+                                       "#VRML V1.0 ascii\nSeparator { Cube { } WWWInline { name \"chain1.wrl\" } }\n"));
+  boxes.clear();
+  glimmora_test::loadIntoMainWindow(tmp.file("chain.wrl"));
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const std::vector<Box> more = takeErrorBoxes();
+        boxes.insert(boxes.end(), more.begin(), more.end());
+        return queueEmpty() && !boxes.empty();
+      },
+      120))
+      << loadedInlines();
+  pumpUntilIdle();
+  // 2 + 2 x 901 levels fit; a third world would take the way past the
+  // limit.
+  EXPECT_EQ(loadedInlines(), 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].message,
+            std::string(VrmlViewer::fetchErrorText(URL_TOO_DEEP)) + "\nfile:" + tmp.file("chain3.wrl"));
+}
+
+// Eight inlines naming one world that holds an inline and 600 000 points:
+// the first shows it, two copies fit beside it, and the copies that would
+// draw more than a redraw may are refused before they are made, with the
+// inline's box; the inlines inside the copies share their one world.
+TEST_F(HostileWorlds, CopiesTheWorldCannotTakeAreRefusedBeforeTheyAreMade) {
+  std::string points = "#VRML V1.0 ascii\nSeparator {\n WWWInline { name \"small.wrl\" }\n Coordinate3 { point [\n";
+  for (int i = 0; i < 600000; i++) points += "0 0 0,\n";
+  points += "] }\n PointSet { }\n}\n";
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("points.wrl"), points));
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("small.wrl"), kCube));
+  std::string many = "#VRML V1.0 ascii\nSeparator {\n";
+  for (int i = 0; i < 8; i++) many += " WWWInline { name \"points.wrl\" }\n";
+  many += "}\n";
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("many.wrl"), many));
+  glimmora_test::loadIntoMainWindow(tmp.file("many.wrl"));
+  ASSERT_TRUE(pumpUntil([] { return queueEmpty() && loadedInlines() == 6; }, 120)) << loadedInlines();
+  pumpUntilIdle();
+  EXPECT_EQ(loadedInlines(), 6) << "three worlds of points, each with its small world";
+  const std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Error");
+  EXPECT_EQ(boxes[0].message,
+            std::string(VrmlViewer::fetchErrorText(URL_TOO_MANY_TRIANGLES)) + "\nfile:" + tmp.file("points.wrl"));
 }

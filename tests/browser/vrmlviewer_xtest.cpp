@@ -491,6 +491,36 @@ TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
   closeAll(krv);
 }
 
+// A source of megabytes (here comment lines, as cheap to read as they are
+// large) is shown up to its first megabyte, cut after a whole line, with a
+// line that says how many bytes were left out; Save As still writes all
+// of it.
+TEST_F(Viewer, ViewSourceShowsABoundedPrefixAndSaysWhatIsLeftOut) {
+  std::string text = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+  while (text.size() < (size_t(3) << 20)) text += "# a comment line of the kind a large world is made of, " + std::to_string(text.size()) + "\n";
+  const std::string path = tmp.file("long.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, text));
+  load(path);
+  ASSERT_NE(window()->getScene(), nullptr);
+  window()->createSourceView();
+  std::vector<Widget> source = dialogs("View Source");
+  ASSERT_EQ(source.size(), 1u);
+  const std::string shown = fieldText(source[0], "VRML Ascii");
+  closeAll(source);
+  const size_t cut = shown.rfind("\n[");
+  ASSERT_NE(cut, std::string::npos) << shown.substr(shown.size() > 200 ? shown.size() - 200 : 0);
+  const std::string prefix = shown.substr(0, cut + 1);
+  EXPECT_LE(prefix.size(), size_t(1) << 20);
+  EXPECT_GT(prefix.size(), (size_t(1) << 20) - 200);
+  EXPECT_EQ(text.compare(0, prefix.size(), prefix), 0) << "the prefix is the source's own first lines";
+  char line[200];
+  snprintf(line, sizeof line, VrmlViewer::sourceCutText, text.size() - prefix.size());
+  EXPECT_EQ(shown.substr(cut + 1), std::string(line) + "\n");
+  const std::string out = tmp.file("saved.wrl");
+  EXPECT_TRUE(window()->writeFile(out.c_str()));
+  EXPECT_EQ(glimmora_test::readFile(out), text);
+}
+
 // File > Open's dialog is wide enough to show a whole path of the length
 // a person's folders have, in the line that takes the file's name.
 TEST_F(Viewer, FileDialogShowsAWholePath) {
@@ -542,10 +572,64 @@ TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
     findDialogs(SoXt::getTopLevelWidget(), "Error Dialog", found);
     return !found.empty();
   });
+  // One box, for the failure that came first (each texture's result is
+  // used as it comes).
   std::vector<Box> boxes = takeErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].message,
-            "Could not find or open file, cannot transfer data.\nfile:" + tmp.file("gone1.rgb"));
+  const std::string text = "Could not find or open file, cannot transfer data.\nfile:";
+  EXPECT_TRUE(boxes[0].message == text + tmp.file("gone1.rgb") || boxes[0].message == text + tmp.file("gone2.rgb"))
+      << boxes[0].message;
+}
+
+// A world whose inlines and textures fail has two Error boxes: one naming
+// a failed inline, one a failed texture (whichever failed first: results
+// are used as they come), one each however many fail. The next world's
+// failures of each kind take over the box of their kind, and a world that
+// cannot be loaded has a box of its own.
+TEST_F(Viewer, AFailedInlineAndAFailedTextureEachKeepTheirBox) {
+  auto world = [&](const std::string &name) {
+    const std::string path = tmp.file(name + ".wrl");
+    EXPECT_TRUE(glimmora_test::writeFile(
+        path, "#VRML V1.0 ascii\nSeparator {\n"
+              "  Separator { Texture2 { filename \"" + name + "-t1.rgb\" } Cube {} }\n"
+              "  WWWInline { name \"" + name + "-i1.wrl\" }\n"
+              "  Separator { Texture2 { filename \"" + name + "-t2.rgb\" } Cube {} }\n"
+              "  WWWInline { name \"" + name + "-i2.wrl\" }\n"
+              "}\n"));
+    return path;
+  };
+  const std::string text = "Could not find or open file, cannot transfer data.\nfile:";
+  // The messages on show, with the number of the inline or texture named
+  // (1 or 2) as '*'.
+  auto messages = [] {
+    std::vector<std::string> said;
+    for (const Box &b : glimmora_test::errorBoxesShown()) {
+      EXPECT_EQ(b.title, "Error");
+      std::string m = b.message;
+      for (const char *which : {"-i", "-t"}) {
+        const size_t at = m.rfind(which);
+        if (at != std::string::npos && at + 2 < m.size() && (m[at + 2] == '1' || m[at + 2] == '2')) m[at + 2] = '*';
+      }
+      said.push_back(m);
+    }
+    std::sort(said.begin(), said.end());
+    return said;
+  };
+  for (const std::string name : {"first", "second"}) {
+    SCOPED_TRACE(name);
+    load(world(name));
+    ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && messages().size() >= 2; }));
+    pumpUntilIdle();
+    const std::vector<std::string> expected = {text + tmp.file(name + "-i*.wrl"), text + tmp.file(name + "-t*.rgb")};
+    EXPECT_EQ(messages(), expected);
+  }
+  const std::string missing = tmp.file("missing.wrl");
+  window()->loadURLData(missing.c_str(), ("file:" + missing).c_str());
+  ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && messages().size() >= 3; }));
+  const std::vector<std::string> all = {text + missing, text + tmp.file("second-i*.wrl"),
+                                        text + tmp.file("second-t*.rgb")};
+  EXPECT_EQ(messages(), all);
+  takeErrorBoxes();
 }
 
 TEST_F(Viewer, HintsTakeTheFirstValueAndCachingStopsAboveTheCamera) {
@@ -1018,6 +1102,35 @@ void probeCB(void *data, SoAction *action) {
 }
 
 }  // namespace
+
+// A world whose camera a transformation places (as one CAD program's
+// writer puts it, in a TransformSeparator under a MatrixTransform): the
+// near and far planes are fitted where the drawing puts the eye, and the
+// world is seen.
+TEST_F(Viewer, ACameraUnderAMatrixTransformSeesItsWorld) {
+  const std::string path = tmp.file("placed.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path,
+                                       "#VRML V1.0 ascii\n"
+                                       "Separator {\n"
+                                       "  TransformSeparator {\n"
+                                       "    MatrixTransform { matrix 1 0 0 0  0 1 0 0  0 0 1 0  0 0 -1000 1 }\n"
+                                       "    PerspectiveCamera { position 0 0 1010 }\n"
+                                       "  }\n"
+                                       "  LightModel { model BASE_COLOR }\n"
+                                       "  BaseColor { rgb 1 0 0 }\n"
+                                       "  Cube { width 2 height 2 depth 2 }\n"
+                                       "}\n"));
+  load(path);
+  SoXtViewer *v = window()->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  const Window win = v->getNormalWindow();
+  const SbVec2s size = v->getGlxSize();
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(win, size[0] / 2, size[1] / 2) == 0xff0000u; }))
+      << "the red cube in the middle";
+  // The eye is 10 from the cube's centre: the planes bracket its depth.
+  EXPECT_NEAR(v->getCamera()->nearDistance.getValue(), 9.0f, 0.05f);
+  EXPECT_NEAR(v->getCamera()->farDistance.getValue(), 11.0f, 0.05f);
+}
 
 TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   VrmlViewer *w = window();

@@ -1453,11 +1453,11 @@ TEST_F(Chrome, EightSlowInlinesAreFetchedSideBySide) {
   EXPECT_LE(most, 4) << log;
 }
 
-// Of four inlines, the first is held by the server: the three after it
-// have come, and still wait for it before they are shown; once it comes,
-// all four are. With the first held again in a world of its own, Escape
-// ends the wait, and the three that had come are never shown.
-TEST_F(Chrome, InlinesThatComeEarlyWaitForTheOnesBeforeThem) {
+// Of four inlines, the first is held by the server: the three after it are
+// shown as they come, while the first is still awaited; once it comes, all
+// four are. With the first held again in a world of its own, Escape ends
+// the wait: the three that had come stay, the first is never shown.
+TEST_F(Chrome, InlinesThatComeEarlyAreShownWithoutWaitingForTheOnesBefore) {
   VrmlViewer *w = window();
   const std::string times = tmp.file("times");
   ReplyGate gate;
@@ -1478,28 +1478,34 @@ TEST_F(Chrome, InlinesThatComeEarlyWaitForTheOnesBeforeThem) {
     return t.find("sent /i1.wrl") != std::string::npos && t.find("sent /i2.wrl") != std::string::npos &&
            t.find("sent /i3.wrl") != std::string::npos;
   };
+  // The held reply is not given up for its pace while the test looks at
+  // the window (slow under the sanitizers).
+  struct Pace {
+    int saved = URL::minRateAfterMs;
+    ~Pace() { URL::minRateAfterMs = saved; }
+  } pace;
+  URL::minRateAfterMs = 60000;
 
   w->loadURLData(nullptr, server.url("/four.wrl").c_str());
   ASSERT_TRUE(pumpUntil([&] { return w->getTitleHint() == "four" && threeSent(); }, 30)) << readFile(times);
-  // The three have come whole (their requests still wait behind the first).
-  ASSERT_TRUE(pumpUntil([&] {
-    const SbPList &queued = w->getRequests();
-    int whole = 0;
-    for (int i = 0; i < queued.getLength(); i++)
-      if (static_cast<URL *>(queued.get(i))->fetchState == URL::FETCH_FINISHED) whole++;
-    return queued.getLength() == 4 && whole == 3;
-  }, 30));
-  for (int i = 1; i < 4; i++) EXPECT_FALSE(viewShows(kPixels[i])) << "inline " << i << " waits for inline 0";
+  // The three are shown; the first is still awaited.
+  EXPECT_TRUE(pumpUntil([&] { return viewShows(kPixels[1]) && viewShows(kPixels[2]) && viewShows(kPixels[3]); }, 30));
+  EXPECT_EQ(w->getRequests().getLength(), 1);
+  EXPECT_FALSE(viewShows(kPixels[0]));
   gate.release();
   ASSERT_TRUE(pumpUntil(queueEmpty));
+  EXPECT_TRUE(pumpUntil([&] { return viewShows(kPixels[0]); }, 30));
   for (int i = 0; i < 4; i++) EXPECT_TRUE(viewShows(kPixels[i])) << "inline " << i;
 
   ASSERT_TRUE(glimmora_test::writeFile(times, ""));
   w->loadURLData(nullptr, server.url("/again.wrl").c_str());
   ASSERT_TRUE(pumpUntil([&] { return w->getTitleHint() == "again" && threeSent(); }, 30)) << readFile(times);
+  EXPECT_TRUE(pumpUntil([&] { return viewShows(kPixels[1]) && viewShows(kPixels[2]) && viewShows(kPixels[3]); }, 30));
   keyInViewer("Escape");
   EXPECT_TRUE(pumpUntil([&] { return readFile(times).find("closed /i0.wrl") != std::string::npos; }, 10))
       << "Escape ends the transfer held";
   EXPECT_TRUE(queueEmpty());
-  for (int i = 0; i < 4; i++) EXPECT_FALSE(viewShows(kPixels[i])) << "inline " << i;
+  pumpUntilIdle();
+  EXPECT_FALSE(viewShows(kPixels[0]));
+  for (int i = 1; i < 4; i++) EXPECT_TRUE(viewShows(kPixels[i])) << "inline " << i;
 }

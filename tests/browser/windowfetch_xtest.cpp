@@ -1,9 +1,12 @@
 // The main window at the edges of fetching: a reply cut inside its header
-// says so in an Error box, for a world, an anchor and an inline alike; a
-// slow name service or a slow SOCKS rule command leaves the window live and
-// Stop ends the fetch; refused worlds share one Error box; and the
-// single-instance owner takes two requests sent together in turn, refusing
-// one too long with a reason.
+// or before its announced length says so in an Error box, for a world, an
+// anchor and an inline alike; a world encoded as "gzip" is shown; a slow
+// name service or a slow SOCKS rule command leaves the window live and
+// Stop ends the fetch; slow inlines hold back no other; refused worlds
+// share one Error box; and the single-instance owner takes two requests
+// sent together in turn, refusing one too long with a reason, clears a
+// request property left without its message, and answers requesters that
+// waited behind each other, each within its time from its hand-over.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -13,13 +16,16 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EventPump.h"
@@ -27,6 +33,7 @@
 #include "HostileHttpServer.h"
 #include "LookupTask.h"
 #include "MainWindowTestSupport.h"
+#include "RequestQueue.h"
 #include "ScriptedHttpServer.h"
 #include "SingleInstance.h"
 #include "Socks.h"
@@ -35,6 +42,7 @@
 #include "URL.h"
 #include "VRML.h"
 #include "VrmlViewer.h"
+#include "WWWInline.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
@@ -220,13 +228,19 @@ class WindowFetch : public ::testing::Test {
 }  // namespace
 
 // A reply that ends inside its header (closed after the status line,
-// closed inside a field, or reset) is an error of its own: the first world,
-// an anchor's world and an inline's each bring the Error box that says so,
-// and nothing goes to an outside browser.
-TEST_F(WindowFetch, AReplyCutInsideItsHeaderSaysSoOnEveryPath) {
+// closed inside a field, or reset), or before its body's announced length,
+// is an error of its own: the first world, an anchor's world and an
+// inline's each bring the Error box that says so, and nothing goes to an
+// outside browser.
+TEST_F(WindowFetch, AReplyCutShortSaysSoOnEveryPath) {
   HostileHttpServer server(tmp.file("log"), [](int fd, const std::string &path) {
     if (path == "/status.wrl") {
       HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\n");
+    } else if (path == "/body.wrl") {
+      // Closed at half the body's announced length, though what came parses.
+      const std::string world = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+      HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " +
+                                      std::to_string(2 * world.size()) + "\r\n\r\n" + world);
     } else if (path == "/field.wrl") {
       HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-wor");
     } else {
@@ -238,7 +252,7 @@ TEST_F(WindowFetch, AReplyCutInsideItsHeaderSaysSoOnEveryPath) {
   }, 120);
   const std::string cut = VrmlViewer::fetchErrorText(URL_REPLY_CUT);
   EXPECT_EQ(cut, "The server closed the connection before its reply was complete.");
-  for (const char *path : {"/status.wrl", "/field.wrl", "/reset.wrl"}) {
+  for (const char *path : {"/status.wrl", "/field.wrl", "/reset.wrl", "/body.wrl"}) {
     SCOPED_TRACE(path);
     const std::string url = server.url(path);
     {
@@ -387,4 +401,158 @@ TEST_F(WindowFetch, RequestsSentTogetherAreTakenInTurnAndOneTooLongIsRefused) {
       << glimmora_test::readFile(tmp.file("long.err"));
   EXPECT_EQ(loads.size(), 2u);
   EXPECT_EQ(leftProperty(), static_cast<Atom>(None));
+}
+
+namespace {
+// data in the gzip format.
+std::string gzipped(const std::string &data) {
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  std::string out(data.size() + 64, '\0');
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef *>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+}  // namespace
+
+// A world served with the encoding named as HTTP/1.0 names it ("gzip", as
+// "x-gzip") is decoded and shown, without an Error box.
+TEST_F(WindowFetch, AWorldEncodedAsGzipIsShown) {
+  const std::string world = glimmora_program::cubeWorld("Zipped");
+  HostileHttpServer server(tmp.file("log"), [world](int fd, const std::string &) {
+    HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: gzip\r\n\r\n" +
+                                    gzipped(world));
+  }, 120);
+  w->loadURLData(nullptr, server.url("/w.wrl").c_str());
+  ASSERT_TRUE(pumpUntil(queueEmpty));
+  pumpUntilIdle();
+  EXPECT_TRUE(takeErrorBoxes().empty());
+  ASSERT_NE(w->getScene(), nullptr);
+  EXPECT_EQ(VRML::currentURL.url.getString(), server.url("/w.wrl"));
+}
+
+// A world of five inlines served slowly (600 bytes a second: 100 s each)
+// and three served at once: the three are in place while the slow ones
+// still come. Each result is used as it comes, and a transfer that has
+// held its place for RequestQueue::slowAfterMs (lowered to 300 ms) lets
+// the next request start.
+TEST_F(WindowFetch, SlowInlinesHoldBackNoOtherInline) {
+  const std::string closed = tmp.file("closed");
+  const std::string inlined = "#VRML V1.0 ascii\n# " + std::string(60000, 'x') + "\nSeparator { Cube { } }\n";
+  HostileHttpServer server(tmp.file("log"), [closed, inlined](int fd, const std::string &path) {
+    if (path.compare(0, 5, "/slow") == 0)
+      HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(inlined), path, closed);
+    else
+      HostileHttpServer::send(fd, HostileHttpServer::world("#VRML V1.0 ascii\nSeparator { Sphere { } }\n"));
+  }, 300, true);
+  std::string text = "#VRML V1.0 ascii\nSeparator {\n";
+  for (int i = 0; i < 5; i++)
+    text += "DEF Slow" + std::to_string(i) + " WWWInline { name \"" + server.url("/slow" + std::to_string(i) + ".wrl") +
+            "\" }\n";
+  for (int i = 0; i < 3; i++)
+    text += "DEF Fast" + std::to_string(i) + " WWWInline { name \"" + server.url("/fast" + std::to_string(i) + ".wrl") +
+            "\" }\n";
+  text += "Cube { }\n}\n";
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("inlines.wrl"), text));
+  const int savedSlowAfter = RequestQueue::slowAfterMs;
+  RequestQueue::slowAfterMs = 300;
+  w->loadURLData(tmp.file("inlines.wrl").c_str(), ("file:" + tmp.file("inlines.wrl")).c_str());
+  auto loaded = [](const std::string &name) {
+    WWWInline *in = static_cast<WWWInline *>(SoNode::getByName(name.c_str()));
+    return in != nullptr && in->isLoaded();
+  };
+  const long fastIn = msToPump([&] { return loaded("Fast0") && loaded("Fast1") && loaded("Fast2"); });
+  EXPECT_TRUE(fastIn >= 0 && fastIn <= 20000) << "the fast inlines in place after " << fastIn << " ms";
+  for (int i = 0; i < 5; i++) EXPECT_FALSE(loaded("Slow" + std::to_string(i))) << i;
+  EXPECT_EQ(w->getRequests().getLength(), 5);
+  EXPECT_TRUE(takeErrorBoxes().empty());
+  RequestQueue::slowAfterMs = savedSlowAfter;
+}
+
+// A request property left on the owner's window by a client that sends no
+// message with it is cleared after a short wait (1 s): a requester that
+// waits behind it hands its request over and is answered at once.
+TEST_F(WindowFetch, ARequestPropertyLeftWithoutItsMessageIsCleared) {
+  Loads loads;
+  becomeOwner(recordLoad, &loads);
+  Display *other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Atom atom = glimmora_program::viewerAtom(other);
+  const Window ownerWindow = XGetSelectionOwner(other, atom);
+  XChangeProperty(other, ownerWindow, atom, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>("left"), 5);
+  XSync(other, False);
+  const std::string a = tmp.file("a.wrl");
+  const pid_t pa = startRequester(a, tmp.file("a.err"), tmp.path());
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } stop{pa};
+  // The owner reads nothing until the requester waits behind the property.
+  EXPECT_TRUE(glimmora_program::waitUntilIdle(pa, 60));
+  int status = -1;
+  const long answered = msToPump([&] { return waitpid(pa, &status, WNOHANG) == pa; });
+  stop.pid = -1;
+  EXPECT_TRUE(answered >= 0 && answered <= 3000) << "answered after " << answered << " ms";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << glimmora_test::readFile(tmp.file("a.err"));
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(loads[0].first, a);
+  EXPECT_EQ(leftProperty(), static_cast<Atom>(None));
+  XCloseDisplay(other);
+}
+
+namespace {
+// The owner's work on each request takes 3 s (as the hand-over of a large
+// world may): a duration of the owner's state, not an ordering of the test.
+void slowLoad(void *data, const char *file, const char *url) {
+  recordLoad(data, file, url);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+}
+}  // namespace
+
+// Six requesters at once to an owner that takes 3 s over each request: the
+// last hands its request over some 15 s after the first, having waited
+// behind the others for more than 10 s, and each is answered, its 10 s
+// counted from its own hand-over.
+TEST_F(WindowFetch, ARequestersTimeCountsFromItsHandOver) {
+  Loads loads;
+  becomeOwner(slowLoad, &loads);
+  std::vector<pid_t> requesters;
+  struct Stop {
+    std::vector<pid_t> &pids;
+    ~Stop() {
+      for (pid_t p : pids)
+        if (p > 0) {
+          kill(p, SIGKILL);
+          waitpid(p, nullptr, 0);
+        }
+    }
+  } stop{requesters};
+  const int kRequesters = 6;
+  for (int i = 0; i < kRequesters; i++)
+    requesters.push_back(startRequester(tmp.file("r" + std::to_string(i) + ".wrl"),
+                                        tmp.file("r" + std::to_string(i) + ".err"), tmp.path()));
+  std::vector<int> statuses(kRequesters, -1);
+  EXPECT_TRUE(pumpUntil([&] {
+    bool all = true;
+    for (int i = 0; i < kRequesters; i++) {
+      if (requesters[i] > 0 && waitpid(requesters[i], &statuses[i], WNOHANG) == requesters[i]) requesters[i] = -1;
+      all = all && requesters[i] < 0;
+    }
+    return all;
+  }, 90));
+  for (int i = 0; i < kRequesters; i++)
+    EXPECT_TRUE(WIFEXITED(statuses[i]) && WEXITSTATUS(statuses[i]) == 0)
+        << i << ": " << glimmora_test::readFile(tmp.file("r" + std::to_string(i) + ".err"));
+  EXPECT_EQ(loads.size(), static_cast<size_t>(kRequesters));
 }

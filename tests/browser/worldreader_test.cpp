@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "BrowserTestSupport.h"
 #include "Sanitizers.h"
@@ -29,10 +32,14 @@
 #endif
 
 // Allocations through new fail (std::bad_alloc) once a countdown armed by
-// a test runs out; disarmed, new is plain malloc.
+// a test runs out; disarmed, new is plain malloc. (ThreadSanitizer's
+// runtime brings its own new, which the program cannot replace: there the
+// countdown does nothing, and the test that arms it is skipped.)
 namespace {
 long newCountdown = -1;  // -1: disarmed
 }  // namespace
+
+#if !defined(GLIMMORA_TSAN)
 
 void *operator new(size_t size) {
   if (newCountdown == 0) throw std::bad_alloc();
@@ -56,6 +63,7 @@ void operator delete(void *p) noexcept { free(p); }
 void operator delete[](void *p) noexcept { free(p); }
 void operator delete(void *p, size_t) noexcept { free(p); }
 void operator delete[](void *p, size_t) noexcept { free(p); }
+#endif
 
 namespace {
 
@@ -160,6 +168,9 @@ TEST_F(WorldReaderTest, BudgetsNestAndEveryReadUnderThemCounts) {
 // (What a read cut short by a failed allocation leaves unreleased is not
 // looked at: the leak check is off while allocations fail.)
 TEST_F(WorldReaderTest, AllocationFailureAnywhereEndsTheReadNotTheProgram) {
+#if defined(GLIMMORA_TSAN)
+  GTEST_SKIP() << "new is ThreadSanitizer's own here";
+#endif
   const std::string text =
       "#VRML V1.0 ascii\nSeparator { DEF C Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
       "AsciiText { string [ \"a long string that does not fit a string's own storage\", \"b\" ] }\n"
@@ -237,11 +248,45 @@ TEST_F(WorldReaderTest, AReadRunsASliceAtATime) {
   EXPECT_FALSE(dropped.step(0));
 }
 
-#if !defined(GLIMMORA_ASAN)
+// A read that runs a slice at a time is charged for what it makes, not for
+// what the program allocates between its slices: a world that needs about
+// half its allowance reads while the loop takes twice the world's memory
+// beside it.
+TEST_F(WorldReaderTest, ASlicedReadIsChargedOnlyForWhatItMakes) {
+  const std::string text = repeated("#VRML V1.0 ascii\nSeparator {\n", "Separator { Info { } Cube { } }\n", 20000, "}\n");
+  const WorldReader::Result whole = WorldReader::read(text.data(), text.size(), FALSE, size_t(512) << 20);
+  ASSERT_NE(whole.scene, nullptr);
+  whole.scene->unref();
+  const size_t needs = whole.memoryUsed;
+  ASSERT_GT(needs, size_t(1) << 20);
+
+  WorldReader::Reading reading(text.data(), text.size(), FALSE, needs * 2);
+  std::vector<std::unique_ptr<char[]>> beside;
+  size_t besideBytes = 0;
+  int slices = 0;
+  while (!reading.step(0)) {
+    slices++;
+    // What the loop allocates between two slices (and holds).
+    if (besideBytes < needs * 2) {
+      const size_t n = needs / 8;
+      beside.emplace_back(new char[n]);
+      memset(beside.back().get(), 1, n);
+      besideBytes += n;
+    }
+  }
+  EXPECT_GT(slices, 16);
+  EXPECT_GE(besideBytes, needs * 2);
+  const WorldReader::Result &r = reading.result();
+  ASSERT_NE(r.scene, nullptr) << "refused with error " << r.error;
+  EXPECT_LT(r.memoryUsed, needs + needs / 2);
+  r.scene->unref();
+}
+
+#if !defined(GLIMMORA_ASAN) && !defined(GLIMMORA_TSAN)
 // A field's values that the C library cannot give memory for (its
 // storage comes from malloc and realloc, which then answer NULL) end the
 // read the same way. The address space of a child is limited so that
-// they do; the sanitizer build reserves more than any such limit allows.
+// they do; the sanitizer builds reserve more than any such limit allows.
 TEST_F(WorldReaderTest, AFieldArrayWithoutMemoryEndsTheRead) {
   const std::string text = repeated("#VRML V1.0 ascii\nCoordinate3 { point [", "0 0 0,", 4000000, "] }\n");
   const pid_t child = fork();

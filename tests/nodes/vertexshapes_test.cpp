@@ -89,7 +89,7 @@ std::vector<SbVec3f> &lineCoords(int count) {
   return coords;
 }
 
-TEST_F(VertexShapesTest, FortyTrianglesThinOutAtLowComplexity) {
+TEST_F(VertexShapesTest, FortyTrianglesThinOutAtLowComplexityUnlessFacesAreKept) {
   // Triangle k lies in the plane z = -k, so a ray along -z meets all.
   static std::vector<SbVec3f> coords;
   coords.clear();
@@ -110,18 +110,26 @@ TEST_F(VertexShapesTest, FortyTrianglesThinOutAtLowComplexity) {
       {"indexed", read("IndexedFaceSet { coordIndex [" + indices + "] }"), {0, 9, 19, 29, 39}},
       {"plain", read("FaceSet { numVertices [" + counts + "] }"), {0, 1, 10, 20, 30}},
   };
+  // A part that keeps its faces (a world drawn at lower detail for speed)
+  // draws them all at complexity 0 too.
+  struct Level {
+    float complexity;
+    bool keepFaces;
+  };
+  const Level levels[] = {{0.0f, false}, {0.0f, true}, {0.5f, false}};
   for (const Case &c : cases) {
     ASSERT_NE(c.shape, nullptr) << c.name;
-    for (float complexity : {0.0f, 0.5f}) {
+    for (const Level &level : levels) {
       SoGroup *root = under(
-          [complexity](SoState *s, SoNode *n) {
+          [level](SoState *s, SoNode *n) {
             SoCoordinateElement::set3(s, n, int32_t(coords.size()), coords.data());
-            SoComplexityElement::set(s, n, complexity);
+            if (level.keepFaces) SoComplexityElement::keepFaces(s, n);
+            SoComplexityElement::set(s, n, level.complexity);
           },
           c.shape);
       std::vector<long> faces;
       for (const Tri &t : collectTriangles(root)) faces.push_back(t.faceIndex);
-      if (complexity == 0.0f) {
+      if (level.complexity == 0.0f && !level.keepFaces) {
         EXPECT_EQ(faces, c.atZero) << c.name;
         // Picking never thins.
         SoRayPickAction rp(SbViewportRegion(100, 100));
@@ -137,7 +145,7 @@ TEST_F(VertexShapesTest, FortyTrianglesThinOutAtLowComplexity) {
           EXPECT_EQ(fd->getPoint(1)->getCoordinateIndex(), 3 * i + 1) << c.name;
         }
       } else {
-        EXPECT_EQ(faces.size(), 40u) << c.name;
+        EXPECT_EQ(faces.size(), 40u) << c.name << " at " << level.complexity << (level.keepFaces ? ", faces kept" : "");
       }
     }
   }

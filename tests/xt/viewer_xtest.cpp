@@ -18,6 +18,7 @@
 #include "SoDirectionalLight.h"
 #include "SoGroup.h"
 #include "SoInput.h"
+#include "SoMatrixTransform.h"
 #include "SoOrthographicCamera.h"
 #include "SoPerspectiveCamera.h"
 #include "SoRotation.h"
@@ -378,6 +379,53 @@ TEST(SoXtViewer, RedrawFitsThePlanesAndLeavesThemForAWorldBehind) {
   s.viewer.adjustCameraClippingPlanes();
   EXPECT_NEAR(cam->nearDistance.getValue(), 8.991f, 1e-4f);
   EXPECT_NEAR(cam->farDistance.getValue(), 11.011f, 1e-4f);
+}
+
+// A camera placed by a transformation above it (one a CAD writer puts in a
+// TransformSeparator): the planes are fitted where drawing puts the eye,
+// in the camera's own units, and follow when the placement changes or the
+// transformation goes.
+TEST(SoXtViewer, ClippingPlanesFollowTheCamerasPlacementInTheScene) {
+  SoSeparator *scene = readScene(
+      "#VRML V1.0 ascii\n"
+      "Separator {\n"
+      "  TransformSeparator {\n"
+      "    MatrixTransform { matrix 2 0 0 0  0 2 0 0  0 0 2 0  0 0 -1000 1 }\n"
+      "    PerspectiveCamera { position 0 0 505 }\n"
+      "  }\n"
+      "  Cube { width 2 height 2 depth 2 }\n"
+      "}\n");
+  Shown s(scene, SoXtViewer::CAMERA_IN_SCENE);
+  SoCamera *cam = s.viewer.getCamera();
+  ASSERT_TRUE(cam->isOfType(SoPerspectiveCamera::getClassTypeId()));
+  // The eye is at z 10 of the scene; the cube 9 to 11 away, 4.5 to 5.5 in
+  // the camera's units (its frame is scaled by 2).
+  int before = s.viewer.redraws;
+  s.viewer.render();
+  EXPECT_GT(s.viewer.redraws, before);
+  EXPECT_NEAR(cam->nearDistance.getValue(), 4.5f * 0.999f, 1e-3f);
+  EXPECT_NEAR(cam->farDistance.getValue(), 5.5f * 1.001f, 1e-3f);
+  SbVec2s size = s.viewer.getGlxSize();
+  EXPECT_GT(s.brightness(size[0] / 2, size[1] / 2), 60) << "the cube, lit in the middle";
+
+  // The placement moves the eye back to z 20 of the scene: the kept way
+  // down to the camera sees the new matrix.
+  SoGroup *holder = static_cast<SoGroup *>(scene->getChild(0));
+  SoMatrixTransform *place = static_cast<SoMatrixTransform *>(holder->getChild(0));
+  SbMatrix m;
+  m.setScale(2.0f);
+  m[3][2] = -990.0f;
+  place->matrix = m;
+  s.viewer.adjustCameraClippingPlanes();
+  EXPECT_NEAR(cam->nearDistance.getValue(), 9.5f * 0.999f, 1e-3f);
+  EXPECT_NEAR(cam->farDistance.getValue(), 10.5f * 1.001f, 1e-3f);
+
+  // Without the transformation the camera's own fields place it.
+  holder->removeChild(0);
+  cam->position = SbVec3f(0, 0, 10);
+  s.viewer.adjustCameraClippingPlanes();
+  EXPECT_NEAR(cam->nearDistance.getValue(), 9.0f * 0.999f, 1e-3f);
+  EXPECT_NEAR(cam->farDistance.getValue(), 11.0f * 1.001f, 1e-3f);
 }
 
 TEST(SoXtViewer, HeadlightWireframeAndHiddenLineGreys) {

@@ -704,15 +704,14 @@ int markedUpdate(Dga_window h) noexcept
 
 } // namespace
 
-// Two threads of the client keep drawing into two windows, their locks
-// overlapping: another client's round trips all end while they draw, and
-// neither thread waits for ever on the other.
-TEST(GXWindowLock, TwoThreadsThatKeepDrawingLetOtherClientsIn)
+namespace {
+
+// Two threads of the client keep drawing into the two windows, their locks
+// overlapping, while the other client makes 40 round trips: true when they
+// all end while the threads draw (the drawing stops after 20 s at the
+// latest). locksA and locksB count each thread's locks.
+bool roundTripsEndWhileTwoThreadsDraw(TwoWindowsAndAnotherClient &two, long &locksA, long &locksB)
 {
-    TwoWindowsAndAnotherClient two;
-    ASSERT_TRUE(two.ready());
-    GrabbedWindow &a = two.a, &b = two.b;
-    Display *other = two.other.dpy;
     std::atomic<bool> done{false};
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     auto draw = [&](__glDrawableRecord *dr, std::atomic<long> *locks) {
@@ -723,22 +722,58 @@ TEST(GXWindowLock, TwoThreadsThatKeepDrawingLetOtherClientsIn)
             (*locks)++;
         }
     };
-    std::atomic<long> locksA{0}, locksB{0};
-    std::thread drawA(draw, &a.record, &locksA), drawB(draw, &b.record, &locksB);
-    while ((locksA == 0 || locksB == 0) && Clock::now() < deadline) {
+    std::atomic<long> a{0}, b{0};
+    std::thread drawA(draw, &two.a.record, &a), drawB(draw, &two.b.record, &b);
+    while ((a == 0 || b == 0) && Clock::now() < deadline) {
         std::this_thread::yield();
     }
     for (int i = 0; i < 40; i++) {
-        XNoOp(other);
-        XSync(other, False);
+        XNoOp(two.other.dpy);
+        XSync(two.other.dpy, False);
     }
     const bool finishedWhileDrawing = Clock::now() < deadline;  // the drawing stops at the deadline
     done = true;
     drawA.join();
     drawB.join();
-    EXPECT_TRUE(finishedWhileDrawing) << "the other client waited through " << locksA << " and " << locksB << " locks";
+    locksA = a;
+    locksB = b;
+    return finishedWhileDrawing;
+}
+
+} // namespace
+
+// Two threads of the client keep drawing into two windows, their locks
+// overlapping: another client's round trips all end while they draw, and
+// neither thread waits for ever on the other.
+TEST(GXWindowLock, TwoThreadsThatKeepDrawingLetOtherClientsIn)
+{
+    TwoWindowsAndAnotherClient two;
+    ASSERT_TRUE(two.ready());
+    long locksA = 0, locksB = 0;
+    EXPECT_TRUE(roundTripsEndWhileTwoThreadsDraw(two, locksA, locksB))
+        << "the other client waited through " << locksA << " and " << locksB << " locks";
     EXPECT_GT(locksA, 0);
     EXPECT_GT(locksB, 0);
+}
+
+// The process-wide barrier fails (the system refuses it after its
+// registration): the locks of the windows grabbed before, and of those
+// grabbed after, make their own fence from then on, and two threads that
+// keep drawing still let another client's round trips through.
+TEST(GXWindowLock, AFailingProcessWideBarrierTurnsEveryLockToItsOwnFence)
+{
+    TwoWindowsAndAnotherClient two;
+    ASSERT_TRUE(two.ready());
+    dga_standin_set_failures(DGA_FAIL_BARRIER);
+    long locksA = 0, locksB = 0;
+    EXPECT_TRUE(roundTripsEndWhileTwoThreadsDraw(two, locksA, locksB))
+        << "the other client waited through " << locksA << " and " << locksB << " locks";
+    EXPECT_EQ(two.a.handle->fenceLock.load(), 1);
+    EXPECT_EQ(two.b.handle->fenceLock.load(), 1);
+    GrabbedWindow c(two.d.dpy, 500, 100);
+    ASSERT_NE(c.handle, nullptr);
+    EXPECT_EQ(c.handle->fenceLock.load(), 1);
+    dga_standin_set_failures(0);
 }
 
 // One thread of the client holds a lock while another keeps drawing past

@@ -1,0 +1,90 @@
+#include "GraphDisposal.h"
+
+#include <chrono>
+#include <vector>
+
+#include "SoChildList.h"
+#include "SoGroup.h"
+#include "SoIdleSensor.h"
+#include "SoNode.h"
+#include "WWWInline.h"
+#include "WorldBudgets.h"
+
+namespace {
+
+// The references held here, last in first out (so a graph goes depth
+// first and the list stays as short as the graph is deep and wide).
+std::vector<SoBase *> &held() {
+  static std::vector<SoBase *> *list = new std::vector<SoBase *>;
+  return *list;
+}
+
+void releaseCB(void *, SoSensor *) {
+  if (!GraphDisposal::releaseFor(WorldBudgets::turnMs)) {
+    // What is left goes in the next turns.
+    GraphDisposal::release(nullptr);
+  }
+}
+
+SoIdleSensor *sensor() {
+  static SoIdleSensor *s = new SoIdleSensor(releaseCB, nullptr);
+  return s;
+}
+
+// At most this many children are taken from a node at a time: a group of
+// a hundred thousand children is taken apart over several steps.
+const int kChildrenAtOnce = 1024;
+
+// A node about to go (held here alone) gives up its last children, up to
+// kChildrenAtOnce of them, each taken over here (referenced once more);
+// how many (0 when it holds none: it may go alone). Groups and inlines
+// only: the children other nodes hold (parts of node kits) go with them.
+int takeChildren(SoBase *object) {
+  if (!object->isOfType(SoNode::getClassTypeId())) return 0;
+  SoNode *node = static_cast<SoNode *>(object);
+  if (!node->isOfType(SoGroup::getClassTypeId()) && !node->isOfType(WWWInline::getClassTypeId())) return 0;
+  SoChildList *children = node->getChildren();
+  const int n = children != nullptr ? children->getLength() : 0;
+  if (n == 0) return 0;
+  std::vector<SoBase *> &list = held();
+  const int from = n > kChildrenAtOnce ? n - kChildrenAtOnce : 0;
+  for (int i = n - 1; i >= from; i--) {
+    SoNode *child = (*children)[i];
+    child->ref();
+    list.push_back(child);
+  }
+  children->truncate(from);
+  return n - from;
+}
+
+}  // namespace
+
+void GraphDisposal::release(SoBase *object) {
+  if (object != nullptr) held().push_back(object);
+  if (!held().empty()) sensor()->schedule();
+}
+
+bool GraphDisposal::releaseFor(int ms) {
+  std::vector<SoBase *> &list = held();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  // The clock is looked at after every so many nodes let go or taken.
+  unsigned work = 0;
+  while (!list.empty()) {
+    // The last taken goes first: a node stays below the children it gave
+    // up until it has given up all of them.
+    SoBase *object = list.back();
+    const int taken = object->getRefCount() == 1 ? takeChildren(object) : 0;
+    if (taken == 0) {
+      list.pop_back();
+      object->unref();
+    }
+    work += 1 + static_cast<unsigned>(taken);
+    if (work >= 256) {
+      work = 0;
+      if (std::chrono::steady_clock::now() >= deadline) break;
+    }
+  }
+  return list.empty();
+}
+
+size_t GraphDisposal::waiting() { return held().size(); }
