@@ -199,7 +199,7 @@ Real reciprocal(const Real &a)
 Real logRatio(uint64_t q, uint64_t p)
 {
     const auto num = uint32_t(q - p), den = uint32_t(q + p);
-    Real power = divide(fromInt(num), den);  // x^(2k + 1)
+    Real power = divide(fromInt(num), den); // x^(2k + 1)
     Real sum = power;
     for (uint32_t k = 1;; k++) {
         power = divide(multiply(divide(multiply(power, num), den), num), den);
@@ -279,7 +279,7 @@ Tables compute()
         const Real c = divide(invLn2, k + 1);
         t.logC[k] = toDouble(k % 2 ? negate(c) : c);
     }
-    Real power = ln2;  // (ln 2)^(k + 1) / (k + 1)!
+    Real power = ln2; // (ln 2)^(k + 1) / (k + 1)!
     for (uint32_t k = 0; k < 5; k++) {
         t.expC[k] = toDouble(power);
         power = divide(multiply(power, ln2), k + 2);

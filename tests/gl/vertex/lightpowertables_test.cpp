@@ -55,7 +55,7 @@ TEST(LightPowerTables, TheComputedValuesAgreeWithOutsideAnswers)
 {
     const lightpowertables::Tables t = lightpowertables::compute();
     EXPECT_EQ(t.exp2[0], 1.0);
-    EXPECT_EQ(bitsOf(t.exp2[32]), bitsOf(std::sqrt(2.0)));  // sqrt is correctly rounded
+    EXPECT_EQ(bitsOf(t.exp2[32]), bitsOf(std::sqrt(2.0))); // sqrt is correctly rounded
     for (int i = 0; i < 128; i++) {
         // invc is 24 bits, within half a unit of its 24th bit of 1 / c at
         // the middle of the entry's mantissas.
