@@ -80,7 +80,11 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   findOutsideBrowser();
   chrome = new VrmlViewerChrome;
 
-  requests = new RequestQueue(this);
+  // The queue's requests start through issueFetchRequest; the window
+  // shows what it tells.
+  requests = new RequestQueue([this](URL *request) { issueFetchRequest(request); },
+                              {[this] { setFetchingState(FETCH_IDLE); },
+                               [this](bool busy) { setCursor(busy ? BUSY_CURSOR : NORMAL_CURSOR); }});
   framing = new WorldFraming(this);
 
   if (buildNow) setBaseWidget(buildWidget(getParentWidget()));
