@@ -85,7 +85,24 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   requests = new RequestQueue([this](URL *request) { issueFetchRequest(request); },
                               {[this] { setFetchingState(FETCH_IDLE); },
                                [this](bool busy) { setCursor(busy ? BUSY_CURSOR : NORMAL_CURSOR); }});
-  framing = new WorldFraming(this);
+  WorldFraming::Target framed;
+  framed.viewport = [] {
+    return currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);
+  };
+  framed.shownCamera = [] { return currentViewer != nullptr ? currentViewer->getCamera() : nullptr; };
+  framed.vistaPoints = &vistaPoints;
+  framed.rescale = [this] {
+    // The viewers move at speeds of the world's size; a speed the world
+    // asked for stays what it asked, times what the user chose since.
+    const float chosen = motionSpeed;
+    if (walkViewer != nullptr) walkViewer->determineSceneSize();
+    if (examinerViewer != nullptr) examinerViewer->determineSceneSize();
+    if (speedHint) {
+      setMotionSpeed(hintSpeed);
+      multiplyMotionSpeed(chosen);
+    }
+  };
+  framing = new WorldFraming(framed);
 
   if (buildNow) setBaseWidget(buildWidget(getParentWidget()));
 
