@@ -190,7 +190,10 @@ SoInput::SoInput(SoInput *dictIn)
       lastGetFailed(FALSE),
       tmpBuffer(nullptr),
       tmpBufSize(0),
-      backupBufUsed(FALSE) {
+      backupBufUsed(FALSE),
+      lastIdentAt(nullptr),
+      lastIdentLength(0),
+      lastIdentFixed(false) {
   memset(backupBuf, 0, sizeof backupBuf);
   SoInputFile *f = new SoInputFile;
   files.append(f);
@@ -222,6 +225,7 @@ SoInput::~SoInput() {
 }
 
 void SoInput::resetBottom(const char *name, SbBool) {
+  forgetLastIdent();
   SoInputFile *f = curFile;
   endBlock(f);
   f->name = name;
@@ -263,6 +267,7 @@ void SoInput::closeFile() {
 
 void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere,
                        SbDict *refDict) {
+  forgetLastIdent();
   SoInputFile *f = curFile;
   endBlock(f);
   f->name = fileName;
@@ -392,6 +397,7 @@ void SoInput::setTrusted(SbBool flag) {
 SbBool SoInput::isTrusted() const { return curFile->trusted; }
 
 SbBool SoInput::popFile() {
+  forgetLastIdent();
   if (files.getLength() <= 1) return FALSE;
   SoInputFile *f = curFile;
   endBlock(f);
@@ -420,16 +426,6 @@ const char *SoInput::getCurFileName() const {
 
 size_t SoInput::getNumBytesRead() const {
   return fromBuffer() ? static_cast<size_t>(curFile->curBuf - curFile->buffer) : 0;
-}
-
-SbBool SoInput::isBinary() {
-  if (!curFile->readHeader) checkHeader();
-  return curFile->binary;
-}
-
-float SoInput::getVersion() {
-  if (!curFile->readHeader) checkHeader();
-  return curFile->version;
 }
 
 SbBool SoInput::eof() const {
@@ -594,6 +590,33 @@ SbBool SoInput::get(char &c) {
   return getRaw(c);
 }
 
+// A stream's own buffer (the C library's): the bytes not yet taken lie at
+// its read pointer. Not while it reads characters put back with ungetc
+// that it keeps apart from its buffer.
+bool SoInput::streamInPlace(const char **&next, const char *&end) const {
+#if defined(__GLIBC__)
+  FILE *fp = curFile->fp;
+  const int READING_PUT_BACK = 0x100;
+  if (fp == nullptr || (fp->_flags & READING_PUT_BACK) != 0) return false;
+  next = const_cast<const char **>(&fp->_IO_read_ptr);
+  end = fp->_IO_read_end;
+  return true;
+#else
+  (void)next;
+  (void)end;
+  return false;
+#endif
+}
+
+const char *SoInput::inPlaceStart() const {
+  if (curFile->buffer != nullptr) return curFile->buffer;
+  if (curFile->block != nullptr) return curFile->block + 1;
+#if defined(__GLIBC__)
+  if (curFile->fp != nullptr) return curFile->fp->_IO_read_base;
+#endif
+  return nullptr;
+}
+
 // Whole comments and the white space between them from the '#' at p, up
 // to end; where a comment goes on past end, that '#'.
 const char *SoInput::skipCommentsInPlace(const char *p, const char *end, int &lines) {
@@ -666,6 +689,29 @@ void SoInput::putBackAny(char c) {
 }
 
 void SoInput::putBack(const char *string) {
+  // Text that was just taken from where the bytes lie is read again from
+  // there: the same characters follow in the same order.
+  const char **next;
+  const char *end;
+  if (string != nullptr && inPlace(next, end)) {
+    // Most often the identifier just read.
+    if (lastIdentFixed && string == lastIdent.getString() && *next == lastIdentAt + lastIdentLength) {
+      *next = lastIdentAt;
+      return;
+    }
+    const size_t n = string == lastIdent.getString() ? lastIdentLength : strlen(string);
+    if (n == 0) return;
+    const char *start = inPlaceStart();
+    if (static_cast<size_t>(*next - start) >= n) {
+      const char *back = *next - n;
+      size_t i = 0;
+      while (i < n && back[i] == string[i]) i++;
+      if (i == n) {
+        *next = back;
+        return;
+      }
+    }
+  }
   backBuf = string != nullptr ? string : "";
   backBufIndex = 0;
 }
@@ -831,14 +877,115 @@ SbBool SoInput::readAsciiString(SbString &s) {
   return TRUE;
 }
 
+namespace {
+// s becomes the characters first..last (which hold no NUL).
+void assignRange(SbString &s, const char *first, const char *last) {
+  const size_t n = static_cast<size_t>(last - first);
+  char small[256];
+  if (n < sizeof small) {
+    memcpy(small, first, n);
+    small[n] = '\0';
+    s = small;
+  } else {
+    s = std::string(first, n).c_str();
+  }
+}
+}  // namespace
+
+bool SoInput::scanStringInPlace(const char **next, const char *end, SbString &s) {
+  const char *p = *next;
+  const char *first, *last;
+  int lines = 0;
+  if (*p == '"') {
+    // A quoted string without escapes.
+    first = p + 1;
+    last = first;
+    while (last < end && *last != '"' && *last != '\\' && *last != '\0') lines += *last++ == '\n';
+    if (last == end || *last != '"') return false;
+    p = last + 1;
+  } else {
+    first = p;
+    last = p;
+    while (last < end && !isSpaceChar(*last) && *last != '\0') last++;
+    if (last == end || *last == '\0') return false;
+    p = last;
+  }
+  assignRange(s, first, last);
+  *next = p;
+  curFile->lineNum += lines;
+  lastGetFailed = FALSE;
+  return true;
+}
+
 SbBool SoInput::read(SbString &s) {
+  // A string that lies wholly in place is taken from there.
+  const char **next;
+  const char *end;
+  if (inPlace(next, end) && skipInPlace(next, end) && scanStringInPlace(next, end, s)) return TRUE;
   s.makeEmpty();
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary) return readBinaryString(s);
   return readAsciiString(s);
 }
 
+namespace {
+// Letters, digits and '_' (SbName::isIdentChar), a flag per byte.
+struct IdentBytes {
+  bool flag[256];
+  constexpr IdentBytes() : flag() {
+    for (int c = 0; c < 256; c++)
+      flag[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+};
+constexpr IdentBytes IDENT_BYTES;
+inline bool isIdentByte(char c) { return IDENT_BYTES.flag[static_cast<unsigned char>(c)]; }
+}  // namespace
+
+bool SoInput::scanIdentifierInPlace(const char **next, const char *end, SbName &n) {
+  const char *start = *next;
+  if (start >= end) return false;
+  if (isDigitChar(*start) || !isIdentByte(*start)) {
+    // Nothing that can start an identifier: the empty name, nothing taken.
+    n = SbName();
+    lastGetFailed = FALSE;
+    return true;
+  }
+  // The readers put back a word they do not take (the first field name
+  // that turns out to be a child, ...), and the next reader reads it again
+  // from the same place: it is known there.
+  if (start == lastIdentAt && (lastIdentFixed || (static_cast<size_t>(end - start) > lastIdentLength &&
+                                                   memcmp(start, lastIdent.getString(), lastIdentLength) == 0 &&
+                                                   !isIdentByte(start[lastIdentLength])))) {
+    n = lastIdent;
+    *next = start + lastIdentLength;
+    lastGetFailed = FALSE;
+    return true;
+  }
+  const char *p = start + 1;
+  while (p < end && isIdentByte(*p)) p++;
+  if (p == end) return false;  // it may go on past what lies here
+  const size_t len = static_cast<size_t>(p - start);
+  if (len <= MAX_IDENT_LENGTH) {
+    n = SbName(start, len);
+    lastIdentAt = start;
+    lastIdent = n;
+    lastIdentLength = len;
+    // A memory buffer does not change while it is read (a file's block
+    // and a stream's buffer are refilled).
+    lastIdentFixed = fromBuffer();
+  } else {
+    n = SbName(start, static_cast<size_t>(MAX_IDENT_LENGTH));
+  }
+  *next = p;
+  lastGetFailed = FALSE;
+  return true;
+}
+
 SbBool SoInput::readIdentifier(SbName &n) {
+  // An identifier that lies wholly in place is looked up where it lies.
+  const char **next;
+  const char *end;
+  if (inPlace(next, end) && scanIdentifierInPlace(next, end, n)) return TRUE;
   char buf[MAX_IDENT_LENGTH + 1];
   int len = 0;
   char c;
@@ -863,6 +1010,10 @@ SbBool SoInput::readIdentifier(SbName &n) {
 }
 
 SbBool SoInput::read(SbName &n, SbBool validIdent) {
+  const char **next;
+  const char *end;
+  if (validIdent && inPlace(next, end) && skipInPlace(next, end) && scanIdentifierInPlace(next, end, n))
+    return TRUE;
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary || !validIdent) {
     SbString s;
