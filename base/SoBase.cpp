@@ -12,6 +12,7 @@
 #include "SoOutput.h"
 #include "SoReadBudget.h"
 #include "SoReadError.h"
+#include "SoReadPause.h"
 #include "SoSensorManager.h"
 #include "SoUnknownEngine.h"
 #include "SoUnknownNode.h"
@@ -213,10 +214,10 @@ void cutAtPeriod(SoInput *in, SbString &text) {
 }
 }  // namespace
 
-void SoBase::swapReadState(ReadState &other) {
-  std::swap(beingRead(), other.beingRead);
-  std::swap(readDepth, other.depth);
-  std::swap(referenceMayBeOpen, other.mayBeOpen);
+void SoReadPause::exchangeObjects() {
+  std::swap(::beingRead(), beingRead);
+  std::swap(readDepth, depth);
+  std::swap(referenceMayBeOpen, mayBeOpen);
 }
 
 SbString SoBase::encodeRefName(const char *name) {

@@ -77,18 +77,6 @@ class SoBase {
   // Deepest nesting of object bodies a read accepts.
   enum { MAX_READ_DEPTH = 1000 };
 
-  // What a read under way keeps process-wide: the objects whose bodies
-  // are being read (innermost last) and how deeply they nest. A read that
-  // pauses between two objects, while other reads may run, takes its own
-  // along: swapReadState exchanges the process's with other (a fresh one
-  // holds an empty list of its own).
-  struct ReadState {
-    SbPList *beingRead;
-    int depth = 0;
-    SbBool mayBeOpen = FALSE;
-  };
-  static void swapReadState(ReadState &other);
-
   // Counting pass of a write: one occurrence of the object.
   virtual void addWriteReference(SoOutput *out, SbBool isFromField = FALSE);
   // Writing pass: whether the object belongs to the write under way.

@@ -301,6 +301,9 @@ class SoInput {
   bool scanStringInPlace(const char **next, const char *end, SbString &s);
   // The first byte of what inPlace gives that reading may step back to.
   const char *inPlaceStart() const;
+  // One number of any type read takes (the public overloads of read).
+  template <typename T>
+  SbBool readNumber(T &value);
   SbBool headerIfNeeded() { return curFile->readHeader ? curFile->headerOk : checkHeader(); }
   void resetBottom(const char *name, SbBool freshDict);
 

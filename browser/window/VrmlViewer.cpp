@@ -80,8 +80,29 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   findOutsideBrowser();
   chrome = new VrmlViewerChrome;
 
-  requests = new RequestQueue(this);
-  framing = new WorldFraming(this);
+  // The queue's requests start through issueFetchRequest; the window
+  // shows what it tells.
+  requests = new RequestQueue([this](URL *request) { issueFetchRequest(request); },
+                              {[this] { setFetchingState(FETCH_IDLE); },
+                               [this](bool busy) { setCursor(busy ? BUSY_CURSOR : NORMAL_CURSOR); }});
+  WorldFraming::Target framed;
+  framed.viewport = [] {
+    return currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);
+  };
+  framed.shownCamera = [] { return currentViewer != nullptr ? currentViewer->getCamera() : nullptr; };
+  framed.vistaPoints = &vistaPoints;
+  framed.rescale = [this] {
+    // The viewers move at speeds of the world's size; a speed the world
+    // asked for stays what it asked, times what the user chose since.
+    const float chosen = motionSpeed;
+    if (walkViewer != nullptr) walkViewer->determineSceneSize();
+    if (examinerViewer != nullptr) examinerViewer->determineSceneSize();
+    if (speedHint) {
+      setMotionSpeed(hintSpeed);
+      multiplyMotionSpeed(chosen);
+    }
+  };
+  framing = new WorldFraming(framed);
 
   if (buildNow) setBaseWidget(buildWidget(getParentWidget()));
 

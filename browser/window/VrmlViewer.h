@@ -504,8 +504,6 @@ class VrmlViewer : public SoXtComponent {
   static void inlineHandOutCB(void *window, SoSensor *sensor);
   static std::string inlineShareKey(const SbString &url, SbBool namedByServer);
 
-  friend class WorldFraming;
-
   // viewers and scene
   WalkViewerClass *walkViewer = nullptr;
   ExaminerViewerClass *examinerViewer = nullptr;

@@ -227,7 +227,7 @@ void VrmlViewer::issueFetchRequest(URL *request) {
     world->memoryAllowance = maxReadBytes;
     world->preparation.reset(new WorldArrival(WorldArrival::WORLD, world->urlString, region));
   }
-  requests->start(request);
+  request->fetch();
 }
 
 void VrmlViewer::giveChosenCameraToViewer() {
