@@ -1,6 +1,8 @@
 // The main window: construction, widget layout, menus, location line,
 // message line and the small switches the menus call.
 #include "VrmlViewer.h"
+#include "WindowSessionView.h"
+#include "WorldSession.h"
 
 #include "OutsideBrowser.h"
 #include "PreferencesDialog.h"
@@ -81,6 +83,9 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   chrome = new VrmlViewerChrome;
 
   requests = new RequestQueue(this);
+  sessionView = new WindowSessionView(this);
+  session = new WorldSession(*sessionView);
+  session->setQueue(requests);
   framing = new WorldFraming(this);
 
   if (buildNow) setBaseWidget(buildWidget(getParentWidget()));
@@ -91,7 +96,6 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   resetFetchMessageSensor = new SoIdleSensor(resetFetchMessageCB, this);
   messageAlarm = new SoAlarmSensor(doMessageAlarmCB, this);
   wireframeTestSensor = new SoIdleSensor(doWireframeTest, this);
-  inlineHandOutSensor = new SoIdleSensor(inlineHandOutCB, this);
 }
 
 // The outside browser was asked to show a page.
@@ -120,16 +124,16 @@ VrmlViewer::~VrmlViewer() {
   requests = nullptr;
   delete framing;
   framing = nullptr;
-  clearInlineShares();
-  worldSize.forget();
-  delete inlineHandOutSensor;
+  delete session;
+  session = nullptr;
+  delete sessionView;
+  sessionView = nullptr;
   delete outside;
   delete walkViewer;
   delete examinerViewer;
   currentViewer = nullptr;
   if (scene != nullptr) scene->unref();
   root->unref();
-  if (capNode != nullptr) capNode->unref();
   headlight->unref();
   if (savedCamera != nullptr) savedCamera->unref();
   delete resetFetchMessageSensor;
@@ -326,18 +330,22 @@ const char *const VrmlViewer::budgetDetailTexts[] = {
 const char *const VrmlViewer::notDrawnText =
     " The world takes too long to draw, even at the lowest detail: it is not shown.";
 
-const char *VrmlViewer::restingText() const {
-  if (scene == nullptr) return " ";
-  if (!shownDrawn) return notDrawnText;
-  if (shownDetail > RenderBudget::FULL_DETAIL && shownDetail <= RenderBudget::LOWEST_DETAIL)
-    return budgetDetailTexts[shownDetail];
-  return complexityCap < SceneSize::noCap ? loweredDetailText : " ";
+namespace {
+// The message line's text at rest: what the picture of the world lacks and
+// why, or nothing.
+const char *restingText(const VrmlViewer &w) {
+  if (w.getScene() == nullptr) return " ";
+  if (!w.shownDrawn) return VrmlViewer::notDrawnText;
+  if (w.shownDetail > RenderBudget::FULL_DETAIL && w.shownDetail <= RenderBudget::LOWEST_DETAIL)
+    return VrmlViewer::budgetDetailTexts[w.shownDetail];
+  return w.getSession().getCap() < SceneSize::noCap ? VrmlViewer::loweredDetailText : " ";
 }
+}  // namespace
 
 void VrmlViewer::setFetchingState(int state, int kind, long bytes, long total) {
   // At rest, the line says when the world on display is drawn at lower
   // detail than it asks for, or not drawn.
-  SbString message(state == FETCH_IDLE && kind == FETCH_NO_KIND ? restingText() : " ");
+  SbString message(state == FETCH_IDLE && kind == FETCH_NO_KIND ? restingText(*this) : " ");
   requests->setState(state);
   if (kind != FETCH_NO_KIND) {
     if (kind >= 0 && kind < 4) {
