@@ -157,6 +157,8 @@ void WorldSession::worldFetchDone(VrmlURL *request, bool withHistory, UrlFetchEr
   textureErrorShown = false;
   const bool came = request->scene != nullptr;
   const bool empty = came && request->scene->getNumChildren() == 0;
+  // The world on display goes with its budgets and inline fetches.
+  forgetWorld();
   view.showWorld(request, withHistory);
   if (came) {
     // What reading it made, what it was read from and the detail its count

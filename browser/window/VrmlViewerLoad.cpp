@@ -4,10 +4,8 @@
 #include <X11/Intrinsic.h>
 
 #include <strings.h>
-#include <sys/mman.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -20,7 +18,6 @@
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
 #include "SoCamera.h"
-#include "SoComplexityElement.h"
 #include "SoDB.h"
 #include "SoPath.h"
 #include "SoGroup.h"
