@@ -9,7 +9,10 @@ class SbPList;
 typedef uintptr_t SbDictKey;
 
 // A hash table from keys to untyped pointers. A key's bucket is the key
-// modulo the number of buckets; keys are not hashed otherwise.
+// modulo the number of buckets; keys are not hashed otherwise. The table
+// starts with the number of buckets asked for and grows (to about twice
+// as many, a prime number) whenever it holds more than twice as many
+// entries as buckets, so that a chain stays short however many keys come.
 class SbDict {
  public:
   explicit SbDict(int entries = 251);
@@ -32,6 +35,10 @@ class SbDict {
   // Empties both lists, then appends every key and its value.
   void makePList(SbPList &keys, SbPList &values) const;
 
+  // The number of buckets now and of entries.
+  int getNumBuckets() const { return tableSize; }
+  int getNumEntries() const { return numEntries; }
+
  private:
   struct Entry {
     SbDictKey key;
@@ -40,9 +47,13 @@ class SbDict {
   };
   int tableSize;
   Entry **buckets;
+  int numEntries;
 
   // The link that holds the key, or the NULL link at its chain's end.
   Entry *&findEntry(SbDictKey key) const;
+  // Spreads the entries over about twice as many buckets (kept as it is
+  // when there is no memory for the larger table).
+  void grow();
 };
 
 #endif

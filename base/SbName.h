@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_SBNAME_H
 #define GLIMMORA_SBNAME_H
 
+#include <cstring>
+
 #include "SbBasic.h"
 #include "SbString.h"
 
@@ -13,6 +15,23 @@ class SbNameEntry {
   static void initClass();
   // The entry of a text, made when the text is new.
   static const SbNameEntry *insert(const char *s);
+  // The same for the len characters at s (not NUL-terminated there;
+  // they hold no NUL): the reader looks names up where they lie.
+  static const SbNameEntry *insert(const char *s, size_t len) {
+    // The entries of the texts looked up last, by their first eight bytes
+    // and their length: a reader meets the same few words (class and field
+    // names) over and over, and finds them here without hashing them.
+    // Entries live for the whole process, so a slot never goes stale.
+    const uint64_t head = headWord(s, len);
+    const RecentName &r = recentNames[recentSlot(head, len)];
+    if (r.entry != nullptr && r.head == head && r.length == len && (len <= 8 || sameTail(r.entry->string, s, len)))
+      return r.entry;
+    return insertAndRemember(s, len, head);
+  }
+  // The entry of the empty text.
+  static const SbNameEntry *emptyEntry() { return empty != nullptr ? empty : (empty = insert("")); }
+  // The number of buckets of the table now (it grows with the names).
+  static int getNumBuckets() { return nameTableSize; }
 
   SbBool isEmpty() const { return string[0] == '\0'; }
   const char *getString() const { return string; }
@@ -25,18 +44,55 @@ class SbNameEntry {
   uint32_t hashValue;
   SbNameEntry *next;
 
+  // Whether the entry holds exactly the len characters at s.
+  bool holds(const char *s, size_t len, uint32_t h) const {
+    return hashValue == h && (len == 0 || string[0] == s[0]) && strncmp(string, s, len) == 0 &&
+           string[len] == '\0';
+  }
+  static const SbNameEntry *insertNew(const char *s, size_t len, uint32_t h, SbNameEntry **head);
+  static const SbNameEntry *insertAndRemember(const char *s, size_t len, uint64_t head);
+
+  struct RecentName {
+    uint64_t head;  // the first eight bytes, zero past the end of the text
+    size_t length;
+    const SbNameEntry *entry;
+  };
+  static RecentName recentNames[512];
+  static size_t recentSlot(uint64_t head, size_t len) { return ((head ^ len) * 0x9e3779b97f4a7c15ull) >> 55; }
+  static uint64_t headWord(const char *s, size_t len) {
+    uint64_t word = 0;
+    if (len >= 8) {
+      memcpy(&word, s, 8);
+    } else {
+      for (size_t i = 0; i < len; i++) word |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    }
+    return word;
+  }
+  // Whether the len bytes at a and b from byte 8 on are the same.
+  static bool sameTail(const char *a, const char *b, size_t len) {
+    for (size_t i = 8; i < len; i++)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  // Spreads the entries over about twice as many buckets.
+  static void grow();
+
   struct Chunk;
   static int nameTableSize;
   static SbNameEntry **nameTable;
   static Chunk *chunk;
+  static int numEntries;
+  static const SbNameEntry *empty;
 };
 
 // A handle to a unique text: two names are equal when they are the same entry.
 class SbName {
  public:
-  SbName();
+  SbName() : entry(SbNameEntry::emptyEntry()) {}
   SbName(const char *s) : entry(SbNameEntry::insert(s)) {}
   SbName(const SbString &s) : entry(SbNameEntry::insert(s.getString())) {}
+  // The name of the len characters at s.
+  SbName(const char *s, size_t len) : entry(SbNameEntry::insert(s, len)) {}
   SbName(const SbName &n) = default;
   SbName &operator=(const SbName &n) = default;
 

@@ -144,3 +144,15 @@ uint32_t SbString::hash(const char *s) {
   }
   return h;
 }
+
+uint32_t SbString::hash(const char *s, size_t len) {
+  uint32_t h = 0;
+  int shift = 0;
+  for (const char *end = s + len; s < end; s++) {
+    int32_t c = static_cast<signed char>(*s);
+    h ^= static_cast<uint32_t>(c) << shift;
+    shift += 5;
+    if (shift > 24) shift -= 24;
+  }
+  return h;
+}

@@ -44,6 +44,8 @@ class SbString {
   // Hash of a text: each character (sign-extended) XORed in at a shift
   // that steps by 5 and wraps past 24.
   static uint32_t hash(const char *s);
+  // The same of the len characters at s.
+  static uint32_t hash(const char *s, size_t len);
   uint32_t hash() const { return hash(string); }
 
  private:

@@ -1,5 +1,8 @@
 #include "SoAuditorList.h"
 
+#include <cstring>
+#include <new>
+
 #include "SoBase.h"
 #include "SoDataSensor.h"
 #include "SoField.h"
@@ -9,54 +12,68 @@ namespace {
 void *typeSlot(SoNotRec::Type type) { return reinterpret_cast<void *>(static_cast<intptr_t>(type)); }
 }  // namespace
 
-void SoAuditorList::append(void *auditor, SoNotRec::Type type) {
-  SbPList::append(auditor);
-  SbPList::append(typeSlot(type));
+SoAuditorList::~SoAuditorList() {
+  if (slots != inlineSlots) delete[] slots;
 }
 
-void SoAuditorList::set(int index, void *auditor, SoNotRec::Type type) {
-  if (getLength() == 0) {
-    append(auditor, type);
-    return;
+void SoAuditorList::reserve(int n) {
+  if (n <= capacity) return;
+  int newCapacity = capacity < 8 ? 8 : capacity;
+  while (newCapacity < n) newCapacity *= 2;
+  void **newSlots = new void *[newCapacity];
+  if (length > 0) memcpy(static_cast<void *>(newSlots), slots, sizeof(void *) * static_cast<size_t>(length));
+  if (slots != inlineSlots) delete[] slots;
+  slots = newSlots;
+  capacity = newCapacity;
+}
+
+void SoAuditorList::setAt(int index, void *auditor, SoNotRec::Type type) {
+  if (2 * index + 2 > length) {
+    // Past the end the list grows, the new slots empty.
+    reserve(2 * index + 2);
+    for (int i = length; i < 2 * index + 2; i++) slots[i] = nullptr;
+    length = 2 * index + 2;
   }
-  (*this)[2 * index] = auditor;
-  (*this)[2 * index + 1] = typeSlot(type);
+  slots[2 * index] = auditor;
+  slots[2 * index + 1] = typeSlot(type);
 }
 
 void SoAuditorList::insert(int index, void *auditor, SoNotRec::Type type) {
-  SbPList::insert(typeSlot(type), 2 * index);
-  SbPList::insert(auditor, 2 * index);
+  if (index < 0) index = 0;
+  if (2 * index > length) {
+    reserve(2 * index);
+    for (int i = length; i < 2 * index; i++) slots[i] = nullptr;
+    length = 2 * index;
+  }
+  reserve(length + 2);
+  memmove(static_cast<void *>(slots + 2 * index + 2), slots + 2 * index,
+          sizeof(void *) * static_cast<size_t>(length - 2 * index));
+  slots[2 * index] = auditor;
+  slots[2 * index + 1] = typeSlot(type);
+  length += 2;
 }
 
 int SoAuditorList::find(void *auditor, SoNotRec::Type type) const {
-  for (int i = 0; i < getLength(); i++) {
-    if (getObject(i) == auditor && getType(i) == type) return i;
+  const void *t = typeSlot(type);
+  for (int i = 0; i < length; i += 2) {
+    if (slots[i] == auditor && slots[i + 1] == t) return i / 2;
+  }
+  return -1;
+}
+
+int SoAuditorList::findLast(void *auditor, SoNotRec::Type type) const {
+  const void *t = typeSlot(type);
+  for (int i = length - 2; i >= 0; i -= 2) {
+    if (slots[i] == auditor && slots[i + 1] == t) return i / 2;
   }
   return -1;
 }
 
 void SoAuditorList::remove(int index) {
-  SbPList::remove(2 * index);
-  SbPList::remove(2 * index);
-}
-
-void SoAuditorList::removeFirst(void *auditor, SoNotRec::Type type, int count) {
-  const int n = getLength();
-  int kept = 0;
-  for (int i = 0; i < n; i++) {
-    void *object = getObject(i);
-    const SoNotRec::Type t = getType(i);
-    if (count > 0 && object == auditor && t == type) {
-      count--;
-      continue;
-    }
-    if (kept != i) {
-      (*this)[2 * kept] = object;
-      (*this)[2 * kept + 1] = typeSlot(t);
-    }
-    kept++;
-  }
-  truncate(2 * kept);
+  if (index < 0 || 2 * index + 2 > length) return;
+  memmove(static_cast<void *>(slots + 2 * index), slots + 2 * index + 2,
+          sizeof(void *) * static_cast<size_t>(length - 2 * index - 2));
+  length -= 2;
 }
 
 void SoAuditorList::notify(SoNotList *list) {

@@ -12,6 +12,7 @@
 #include "SoOutput.h"
 #include "SoReadBudget.h"
 #include "SoReadError.h"
+#include "SoReadPause.h"
 #include "SoSensorManager.h"
 #include "SoUnknownEngine.h"
 #include "SoUnknownNode.h"
@@ -34,11 +35,10 @@ void SoBase::initClass() {
   nameDict = new SbDict(251);
 }
 
-SoBase::SoBase() : writeState(0), refCount(0), name(new SbName) {}
+SoBase::SoBase() : writeState(0), refCount(0) {}
 
 SoBase::~SoBase() {
-  if (name->getLength() > 0) removeName(this, name->getString());
-  delete name;
+  if (!!name) removeName(this, name.getString());
 }
 
 void SoBase::unref() const {
@@ -64,12 +64,11 @@ void SoBase::destroy() {
   SoReadBudget::mayPause();
 }
 
-SbName SoBase::getName() const { return *name; }
+SbName SoBase::getName() const { return name; }
 
 void SoBase::setName(const SbName &newName) {
-  if (name->getLength() > 0) removeName(this, name->getString());
-  delete name;
-  name = nullptr;
+  if (!!name) removeName(this, name.getString());
+  name = SbName();
 
   const char *s = newName.getString();
   SbBool bad = FALSE;
@@ -81,7 +80,7 @@ void SoBase::setName(const SbName &newName) {
   }
 
   if (!bad) {
-    name = new SbName(newName);
+    name = newName;
   } else {
     SbString good;
     if (!SbName::isBaseNameStartChar(s[0])) good += "_";
@@ -89,10 +88,10 @@ void SoBase::setName(const SbName &newName) {
       char c[2] = {SbName::isBaseNameChar(*p) ? *p : '_', '\0'};
       good += c;
     }
-    name = new SbName(good);
+    name = SbName(good);
   }
 
-  if (name->getLength() > 0) addName(this, name->getString());
+  if (!!name) addName(this, name.getString());
 }
 
 void SoBase::addName(SoBase *base, const char *chars) {
@@ -113,7 +112,11 @@ void SoBase::removeName(SoBase *base, const char *chars) {
   SbPList *list = nullptr;
   if (nameDict != nullptr && nameDict->find(nameKey(chars), value)) {
     list = static_cast<SbPList *>(value);
-    index = list->find(base);
+    // An object is in its name's list once; objects go in the reverse of
+    // the order they were named in as often as not, so the list is
+    // searched from its end.
+    for (index = list->getLength() - 1; index >= 0 && (*list)[index] != base; index--) {
+    }
   }
   if (index < 0) {
     SoDebugError::post("SoBase::removeName", "Name \"%s\" (base %p) is not in dictionary", chars,
@@ -170,7 +173,10 @@ void SoBase::removeAuditor(void *auditor, SoNotRec::Type type) {
   if (index >= 0) auditors.remove(index);
 }
 
-void SoBase::removeAuditor(void *auditor, SoNotRec::Type type, int count) { auditors.removeFirst(auditor, type, count); }
+void SoBase::removeLastAuditor(void *auditor, SoNotRec::Type type) {
+  int index = auditors.findLast(auditor, type);
+  if (index >= 0) auditors.remove(index);
+}
 
 // ---------------------------------------------------------------------------
 // Reading objects
@@ -178,11 +184,9 @@ void SoBase::removeAuditor(void *auditor, SoNotRec::Type type, int count) { audi
 namespace {
 // Objects whose bodies are being read, innermost last: a USE of one of
 // them would make an object its own descendant.
-SbPList *&beingRead() {
-  static SbPList list;
-  static SbPList *current = &list;
-  return current;
-}
+SbPList outermostBeingRead;
+SbPList *currentBeingRead = &outermostBeingRead;
+SbPList *&beingRead() { return currentBeingRead; }
 SbPList &objectsBeingRead() { return *beingRead(); }
 int readDepth = 0;
 // One more level of object bodies while it lives (also when a failed
@@ -210,10 +214,10 @@ void cutAtPeriod(SoInput *in, SbString &text) {
 }
 }  // namespace
 
-void SoBase::swapReadState(ReadState &other) {
-  std::swap(beingRead(), other.beingRead);
-  std::swap(readDepth, other.depth);
-  std::swap(referenceMayBeOpen, other.mayBeOpen);
+void SoReadPause::exchangeObjects() {
+  std::swap(::beingRead(), beingRead);
+  std::swap(readDepth, depth);
+  std::swap(referenceMayBeOpen, mayBeOpen);
 }
 
 SbString SoBase::encodeRefName(const char *name) {
@@ -251,12 +255,14 @@ SbBool SoBase::read(SoInput *in, SoBase *&base, SoType expectedType) {
   base = nullptr;
   // A read past its memory budget reads nothing more.
   if (SoReadBudget::stopped()) return FALSE;
+  // The words of the object syntax, looked up once.
+  static const SbName nullWord("NULL"), useWord("USE");
   SbName name;
   if (!in->read(name, TRUE)) return in->isHeaderValid();
-  if (name.getLength() == 0 || name == "NULL") return TRUE;
+  if (!name || name == nullWord) return TRUE;
 
   SbBool ok;
-  if (name == "USE") {
+  if (name == useWord) {
     referenceMayBeOpen = (expectedType == SoFieldContainer::getClassTypeId());
     ok = readReference(in, base);
     referenceMayBeOpen = FALSE;
@@ -304,7 +310,8 @@ SbBool SoBase::readBase(SoInput *in, SbName &className, SoBase *&base) {
   SbName refName;
   const SbBool ascii = !in->isBinary();
 
-  if (className == "DEF") {
+  static const SbName defWord("DEF");
+  if (className == defWord) {
     SbString text;
     if (!in->read(text)) {
       SoReadError::post(in, "Premature end of file after DEF");
@@ -358,7 +365,8 @@ SbBool SoBase::readBase(SoInput *in, SbName &className, SoBase *&base) {
 
 SbBool SoBase::readBaseInstance(SoInput *in, const SbName &className, const SbName &refName,
                                 SoBase *&base) {
-  if (className == "GlobalField") {
+  static const SbName globalFieldWord("GlobalField");
+  if (className == globalFieldWord) {
     // The global field reader makes or finds the object itself.
     SoGlobalField *global = SoGlobalField::read(in);
     if (global == nullptr) return FALSE;
@@ -382,13 +390,13 @@ SbBool SoBase::readBaseInstance(SoInput *in, const SbName &className, const SbNa
   // at once.
   SoBase *instance = createInstance(in, className);
   if (instance == nullptr) return FALSE;
-  if (SoReadBudget::stopped() || (refName.getLength() > 0 && !SoReadBudget::chargeName(static_cast<size_t>(refName.getLength())))) {
+  if (SoReadBudget::stopped() || (!!refName && !SoReadBudget::chargeName(static_cast<size_t>(refName.getLength())))) {
     instance->ref();
     instance->unref();
     SoReadError::post(in, "Scene takes more memory than it may");
     return FALSE;
   }
-  if (refName.getLength() > 0) in->addReference(refName, instance);
+  if (!!refName) in->addReference(refName, instance);
 
   // Should an allocation fail while the body is read (the failure unwinds
   // the read), the object is left to the input, which releases it when it

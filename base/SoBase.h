@@ -52,8 +52,12 @@ class SoBase {
 
   void addAuditor(void *auditor, SoNotRec::Type type);
   void removeAuditor(void *auditor, SoNotRec::Type type);
-  // As count calls of removeAuditor, in one pass over the list.
-  void removeAuditor(void *auditor, SoNotRec::Type type, int count);
+  // Removes the last pair of the auditor and type, searched from the end:
+  // for a caller that removes every such pair, where it does not matter
+  // which of equal pairs goes first. Pairs are found at once when they go
+  // in the reverse of the order they came in (children of a group that is
+  // destroyed, last child first).
+  void removeLastAuditor(void *auditor, SoNotRec::Type type);
   const SoAuditorList &getAuditors() const { return auditors; }
 
   // Number of the write pass under way; advanced at the start of each pass.
@@ -72,18 +76,6 @@ class SoBase {
 
   // Deepest nesting of object bodies a read accepts.
   enum { MAX_READ_DEPTH = 1000 };
-
-  // What a read under way keeps process-wide: the objects whose bodies
-  // are being read (innermost last) and how deeply they nest. A read that
-  // pauses between two objects, while other reads may run, takes its own
-  // along: swapReadState exchanges the process's with other (a fresh one
-  // holds an empty list of its own).
-  struct ReadState {
-    SbPList *beingRead;
-    int depth = 0;
-    SbBool mayBeOpen = FALSE;
-  };
-  static void swapReadState(ReadState &other);
 
   // Counting pass of a write: one occurrence of the object.
   virtual void addWriteReference(SoOutput *out, SbBool isFromField = FALSE);
@@ -141,7 +133,9 @@ class SoBase {
   static SbDict *nameDict;
 
   mutable int refCount;
-  SbName *name;
+  // Held in place: a name is one handle, so an unnamed object allocates
+  // nothing for it.
+  SbName name;
   SoAuditorList auditors;
 };
 

@@ -1,8 +1,5 @@
 #include "SoChildList.h"
 
-#include <new>
-#include <unordered_map>
-
 #include "SoAction.h"
 #include "SoDebugError.h"
 #include "SoNode.h"
@@ -15,19 +12,15 @@ SoChildList::SoChildList(SoNode *parentNode, int size) : SoNodeList(size), paren
 
 SoChildList::~SoChildList() {
   // Drop the children without notifying a parent that is being destroyed.
-  // A child used many times here loses its entries for the parent in one
-  // pass over its auditors (one removal each would take time growing with
-  // the square of its uses), before the references go, last child first.
-  try {
-    std::unordered_map<SoNode *, int> uses;
-    for (int i = 0; i < getLength(); i++)
-      if ((*this)[i] != nullptr) uses[(*this)[i]]++;
-    for (const auto &use : uses) use.first->removeAuditor(parent, SoNotRec::PARENT, use.second);
-  } catch (const std::bad_alloc &) {
-    // No memory to count them: one removal each.
-    for (int i = getLength() - 1; i >= 0; i--)
-      if ((*this)[i] != nullptr) (*this)[i]->removeAuditor(parent, SoNotRec::PARENT);
-  }
+  // Every pair of the parent leaves each child's auditors, so they are
+  // taken from the end, where a child shared by many groups holds the pair
+  // of the group that took it last: groups destroyed last first (as a
+  // group's children are) find theirs at once, and a child used many times
+  // here loses one pair per use from the end.
+  // All of them before any reference goes, so that no child can tell the
+  // parent of a change while it goes.
+  for (int i = getLength() - 1; i >= 0; i--)
+    if ((*this)[i] != nullptr) (*this)[i]->removeLastAuditor(parent, SoNotRec::PARENT);
   for (int i = getLength() - 1; i >= 0; i--) SoBaseList::remove(i);
 }
 
@@ -69,7 +62,12 @@ void SoChildList::remove(int which) {
 void SoChildList::truncate(int start) {
   if (start < 0) start = 0;
   for (int which = getLength() - 1; which >= start; which--) {
-    (*this)[which]->removeAuditor(parent, SoNotRec::PARENT);
+    // Removing every child takes every pair of the parent: from the end,
+    // as in the destructor.
+    if (start == 0)
+      (*this)[which]->removeLastAuditor(parent, SoNotRec::PARENT);
+    else
+      (*this)[which]->removeAuditor(parent, SoNotRec::PARENT);
     for (int i = 0; i < auditors.getLength(); i++)
       static_cast<SoPath *>(auditors.get(i))->removeIndex(parent, which);
     SoBaseList::remove(which);

@@ -1,9 +1,7 @@
 #include "SoInput.h"
 
-#include <locale.h>
 #include <sys/stat.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,12 +9,16 @@
 #include "SbDict.h"
 #include "SoBase.h"
 #include "SoDebugError.h"
+#include "SoInputChars.h"
 #include "SoOutput.h"
 #include "SoReadError.h"
 
 SbPList *SoInput::directories = nullptr;
 SoInputFileAccessCallback *SoInput::accessCB = nullptr;
 void *SoInput::accessData = nullptr;
+
+using soinputchars::isDigitChar;
+using soinputchars::isSpaceChar;
 
 namespace {
 
@@ -28,24 +30,6 @@ const int64_t STREAM_ITEM_CAP = int64_t(256) << 20;
 // Stream strings are read in pieces of this size, so a length word that
 // lies allocates no more than the bytes that really arrive.
 const size_t STRING_CHUNK = 64 * 1024;
-
-// White space as the C locale classifies it, whatever the process's locale:
-// ' ' and '\t' to '\r', as bits of one word.
-bool isSpaceChar(char c) {
-  const unsigned u = static_cast<unsigned char>(c);
-  return u <= 32 && ((0x100003E00ull >> u) & 1) != 0;
-}
-bool isDigitChar(char c) { return static_cast<unsigned>(c - '0') <= 9; }
-bool isHexDigitChar(char c) {
-  return isDigitChar(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Number conversion must not follow a decimal-comma locale set by the
-// application: every conversion uses this C locale.
-locale_t cLocale() {
-  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return loc;
-}
 
 SbDictKey nameKey(const SbName &name) { return reinterpret_cast<SbDictKey>(name.getString()); }
 
@@ -190,7 +174,10 @@ SoInput::SoInput(SoInput *dictIn)
       lastGetFailed(FALSE),
       tmpBuffer(nullptr),
       tmpBufSize(0),
-      backupBufUsed(FALSE) {
+      backupBufUsed(FALSE),
+      lastIdentAt(nullptr),
+      lastIdentLength(0),
+      lastIdentFixed(false) {
   memset(backupBuf, 0, sizeof backupBuf);
   SoInputFile *f = new SoInputFile;
   files.append(f);
@@ -222,6 +209,7 @@ SoInput::~SoInput() {
 }
 
 void SoInput::resetBottom(const char *name, SbBool) {
+  forgetLastIdent();
   SoInputFile *f = curFile;
   endBlock(f);
   f->name = name;
@@ -263,6 +251,7 @@ void SoInput::closeFile() {
 
 void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere,
                        SbDict *refDict) {
+  forgetLastIdent();
   SoInputFile *f = curFile;
   endBlock(f);
   f->name = fileName;
@@ -392,6 +381,7 @@ void SoInput::setTrusted(SbBool flag) {
 SbBool SoInput::isTrusted() const { return curFile->trusted; }
 
 SbBool SoInput::popFile() {
+  forgetLastIdent();
   if (files.getLength() <= 1) return FALSE;
   SoInputFile *f = curFile;
   endBlock(f);
@@ -420,16 +410,6 @@ const char *SoInput::getCurFileName() const {
 
 size_t SoInput::getNumBytesRead() const {
   return fromBuffer() ? static_cast<size_t>(curFile->curBuf - curFile->buffer) : 0;
-}
-
-SbBool SoInput::isBinary() {
-  if (!curFile->readHeader) checkHeader();
-  return curFile->binary;
-}
-
-float SoInput::getVersion() {
-  if (!curFile->readHeader) checkHeader();
-  return curFile->version;
 }
 
 SbBool SoInput::eof() const {
@@ -594,6 +574,33 @@ SbBool SoInput::get(char &c) {
   return getRaw(c);
 }
 
+// A stream's own buffer (the C library's): the bytes not yet taken lie at
+// its read pointer. Not while it reads characters put back with ungetc
+// that it keeps apart from its buffer.
+bool SoInput::streamInPlace(const char **&next, const char *&end) const {
+#if defined(__GLIBC__)
+  FILE *fp = curFile->fp;
+  const int READING_PUT_BACK = 0x100;
+  if (fp == nullptr || (fp->_flags & READING_PUT_BACK) != 0) return false;
+  next = const_cast<const char **>(&fp->_IO_read_ptr);
+  end = fp->_IO_read_end;
+  return true;
+#else
+  (void)next;
+  (void)end;
+  return false;
+#endif
+}
+
+const char *SoInput::inPlaceStart() const {
+  if (curFile->buffer != nullptr) return curFile->buffer;
+  if (curFile->block != nullptr) return curFile->block + 1;
+#if defined(__GLIBC__)
+  if (curFile->fp != nullptr) return curFile->fp->_IO_read_base;
+#endif
+  return nullptr;
+}
+
 // Whole comments and the white space between them from the '#' at p, up
 // to end; where a comment goes on past end, that '#'.
 const char *SoInput::skipCommentsInPlace(const char *p, const char *end, int &lines) {
@@ -666,6 +673,29 @@ void SoInput::putBackAny(char c) {
 }
 
 void SoInput::putBack(const char *string) {
+  // Text that was just taken from where the bytes lie is read again from
+  // there: the same characters follow in the same order.
+  const char **next;
+  const char *end;
+  if (string != nullptr && inPlace(next, end)) {
+    // Most often the identifier just read.
+    if (lastIdentFixed && string == lastIdent.getString() && *next == lastIdentAt + lastIdentLength) {
+      *next = lastIdentAt;
+      return;
+    }
+    const size_t n = string == lastIdent.getString() ? lastIdentLength : strlen(string);
+    if (n == 0) return;
+    const char *start = inPlaceStart();
+    if (static_cast<size_t>(*next - start) >= n) {
+      const char *back = *next - n;
+      size_t i = 0;
+      while (i < n && back[i] == string[i]) i++;
+      if (i == n) {
+        *next = back;
+        return;
+      }
+    }
+  }
   backBuf = string != nullptr ? string : "";
   backBufIndex = 0;
 }
@@ -831,14 +861,115 @@ SbBool SoInput::readAsciiString(SbString &s) {
   return TRUE;
 }
 
+namespace {
+// s becomes the characters first..last (which hold no NUL).
+void assignRange(SbString &s, const char *first, const char *last) {
+  const size_t n = static_cast<size_t>(last - first);
+  char small[256];
+  if (n < sizeof small) {
+    memcpy(small, first, n);
+    small[n] = '\0';
+    s = small;
+  } else {
+    s = std::string(first, n).c_str();
+  }
+}
+}  // namespace
+
+bool SoInput::scanStringInPlace(const char **next, const char *end, SbString &s) {
+  const char *p = *next;
+  const char *first, *last;
+  int lines = 0;
+  if (*p == '"') {
+    // A quoted string without escapes.
+    first = p + 1;
+    last = first;
+    while (last < end && *last != '"' && *last != '\\' && *last != '\0') lines += *last++ == '\n';
+    if (last == end || *last != '"') return false;
+    p = last + 1;
+  } else {
+    first = p;
+    last = p;
+    while (last < end && !isSpaceChar(*last) && *last != '\0') last++;
+    if (last == end || *last == '\0') return false;
+    p = last;
+  }
+  assignRange(s, first, last);
+  *next = p;
+  curFile->lineNum += lines;
+  lastGetFailed = FALSE;
+  return true;
+}
+
 SbBool SoInput::read(SbString &s) {
+  // A string that lies wholly in place is taken from there.
+  const char **next;
+  const char *end;
+  if (inPlace(next, end) && skipInPlace(next, end) && scanStringInPlace(next, end, s)) return TRUE;
   s.makeEmpty();
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary) return readBinaryString(s);
   return readAsciiString(s);
 }
 
+namespace {
+// Letters, digits and '_' (SbName::isIdentChar), a flag per byte.
+struct IdentBytes {
+  bool flag[256];
+  constexpr IdentBytes() : flag() {
+    for (int c = 0; c < 256; c++)
+      flag[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+};
+constexpr IdentBytes IDENT_BYTES;
+inline bool isIdentByte(char c) { return IDENT_BYTES.flag[static_cast<unsigned char>(c)]; }
+}  // namespace
+
+bool SoInput::scanIdentifierInPlace(const char **next, const char *end, SbName &n) {
+  const char *start = *next;
+  if (start >= end) return false;
+  if (isDigitChar(*start) || !isIdentByte(*start)) {
+    // Nothing that can start an identifier: the empty name, nothing taken.
+    n = SbName();
+    lastGetFailed = FALSE;
+    return true;
+  }
+  // The readers put back a word they do not take (the first field name
+  // that turns out to be a child, ...), and the next reader reads it again
+  // from the same place: it is known there.
+  if (start == lastIdentAt && (lastIdentFixed || (static_cast<size_t>(end - start) > lastIdentLength &&
+                                                   memcmp(start, lastIdent.getString(), lastIdentLength) == 0 &&
+                                                   !isIdentByte(start[lastIdentLength])))) {
+    n = lastIdent;
+    *next = start + lastIdentLength;
+    lastGetFailed = FALSE;
+    return true;
+  }
+  const char *p = start + 1;
+  while (p < end && isIdentByte(*p)) p++;
+  if (p == end) return false;  // it may go on past what lies here
+  const size_t len = static_cast<size_t>(p - start);
+  if (len <= MAX_IDENT_LENGTH) {
+    n = SbName(start, len);
+    lastIdentAt = start;
+    lastIdent = n;
+    lastIdentLength = len;
+    // A memory buffer does not change while it is read (a file's block
+    // and a stream's buffer are refilled).
+    lastIdentFixed = fromBuffer();
+  } else {
+    n = SbName(start, static_cast<size_t>(MAX_IDENT_LENGTH));
+  }
+  *next = p;
+  lastGetFailed = FALSE;
+  return true;
+}
+
 SbBool SoInput::readIdentifier(SbName &n) {
+  // An identifier that lies wholly in place is looked up where it lies.
+  const char **next;
+  const char *end;
+  if (inPlace(next, end) && scanIdentifierInPlace(next, end, n)) return TRUE;
   char buf[MAX_IDENT_LENGTH + 1];
   int len = 0;
   char c;
@@ -863,6 +994,10 @@ SbBool SoInput::readIdentifier(SbName &n) {
 }
 
 SbBool SoInput::read(SbName &n, SbBool validIdent) {
+  const char **next;
+  const char *end;
+  if (validIdent && inPlace(next, end) && skipInPlace(next, end) && scanIdentifierInPlace(next, end, n))
+    return TRUE;
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary || !validIdent) {
     SbString s;
@@ -882,419 +1017,6 @@ SbBool SoInput::read(SbName &n, SbBool validIdent) {
 SbBool SoInput::readCharAfterSpace(char &c) {
   if (!skipWhiteSpace()) return FALSE;
   return get(c);
-}
-
-// ---------------------------------------------------------------------------
-// Numbers
-// ---------------------------------------------------------------------------
-
-namespace {
-
-const char *skipDigits(const char *p, const char *end) {
-  while (p < end && isDigitChar(*p)) p++;
-  return p;
-}
-
-// The end of an unsigned integer at `p` by the reader's grammar (digits,
-// or "0x" and hexadecimal digits; a leading 0 makes the digits octal and
-// the value ends at the first 8 or 9, as strtol reads them) with its value,
-// or NULL when there is none, it may go on past `end`, or it is too long to
-// take here (the character reader then decides).
-const char *scanZeroFirst(const char *p, const char *end, unsigned long &value);
-
-inline __attribute__((always_inline)) const char *scanUnsigned(const char *p, const char *end,
-                                                               unsigned long &value) {
-  const char *q = p;
-  unsigned long v = 0;
-  if (q < end && *q >= '1' && *q <= '9') {
-    do v = v * 10 + static_cast<unsigned long>(*q++ - '0');
-    while (q < end && isDigitChar(*q));
-    if (q - p > 18 || q == end) return nullptr;
-    value = v;
-    return q;
-  }
-  return scanZeroFirst(p, end, value);
-}
-
-// The rest of scanUnsigned: a leading 0 (octal, or "0x" and hexadecimal),
-// or no digit at all.
-__attribute__((noinline)) const char *scanZeroFirst(const char *p, const char *end, unsigned long &value) {
-  unsigned long v = 0;
-  const char *q = skipDigits(p, end);
-  const size_t n = static_cast<size_t>(q - p);
-  if (n == 0 || q == end) return nullptr;
-  if (n == 1 && *q == 'x') {
-    const char *h = q + 1, *x = h;
-    while (x < end && isHexDigitChar(*x)) x++;
-    if (x == h || x == end || x - h > 15) return nullptr;
-    for (; h < x; h++) {
-      const char c = *h;
-      v = v * 16 + static_cast<unsigned long>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-    }
-    q = x;
-  } else {
-    if (n > 21) return nullptr;
-    for (p++; p < q && *p <= '7'; p++) v = v * 8 + static_cast<unsigned long>(*p - '0');
-  }
-  value = v;
-  return q;
-}
-
-// Powers of ten that a double holds exactly.
-const double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// Converts one number already delimited: locale-free and correctly rounded.
-void convertReal(const char *first, const char *last, double &d) {
-  // from_chars takes no '+' and leaves out-of-range values to strtod.
-  const char *from = *first == '+' ? first + 1 : first;
-  std::from_chars_result r = std::from_chars(from, last, d);
-  if (r.ec != std::errc() || r.ptr != last) {
-    char str[SoInput::MAX_NUMBER_LENGTH + 1];
-    size_t n = static_cast<size_t>(last - first);
-    memcpy(str, first, n);
-    str[n] = '\0';
-    d = strtod_l(str, nullptr, cLocale());
-  }
-}
-
-// The real number at `first` by the reader's grammar ([+-] digits [.
-// digits] [(e|E) [+-] digits], at least one mantissa digit), scanned and
-// converted in one pass: its end, or NULL when there is none or it may go
-// on past `end`.  When the significant digits make an integer m < 2^53 and
-// the decimal exponent e lies within the exact powers of ten, m and 10^|e|
-// are exact and the one multiplication or division rounds the true value
-// correctly, which is what the general conversion gives; anything else goes
-// to the general conversion.
-const char *scanReal(const char *first, const char *end, double &d) {
-  const char *p = first;
-  const bool negative = p < end && *p == '-';
-  if (p < end && (*p == '-' || *p == '+')) p++;
-  // The first 19 digits, leading zeros among them, fit in m.
-  uint64_t m = 0;
-  int exponent = 0;
-  size_t digits = 0;
-  for (; p < end && isDigitChar(*p); p++, digits++)
-    if (digits < 19) m = m * 10 + static_cast<uint64_t>(*p - '0');
-  if (p < end && *p == '.') {
-    const size_t whole = digits;
-    for (p++; p < end && isDigitChar(*p); p++, digits++)
-      if (digits < 19) m = m * 10 + static_cast<uint64_t>(*p - '0');
-    exponent = -static_cast<int>(digits - whole);
-  }
-  if (digits == 0) return nullptr;
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    const char *e = p + 1;
-    const bool negativeExponent = e < end && *e == '-';
-    if (e < end && (*e == '-' || *e == '+')) e++;
-    const char *x = e;
-    int value = 0;
-    for (; x < end && isDigitChar(*x); x++)
-      if (value < 100000) value = value * 10 + (*x - '0');
-    if (x == e) return nullptr;
-    exponent += negativeExponent ? -value : value;
-    p = x;
-  }
-  if (p == end) return nullptr;
-  if (m == 0 && digits <= 19) {
-    d = negative ? -0.0 : 0.0;
-  } else if (digits <= 19 && m <= (uint64_t(1) << 53) && exponent >= -22 && exponent <= 22) {
-    const double v = static_cast<double>(m);
-    const double x = exponent < 0 ? v / exactPowersOfTen[-exponent] : v * exactPowersOfTen[exponent];
-    d = negative ? -x : x;
-  } else {
-    convertReal(first, p, d);
-  }
-  return p;
-}
-
-// A signed integer at *next ([+-] and an unsigned integer, the sign applied
-// as strtol applies it); TRUE with *next past it, FALSE (nothing taken) when
-// the character reader must decide.
-inline __attribute__((always_inline)) bool scanSignedAt(const char **next, const char *end, long &l) {
-  const char *p = *next;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') p++;
-  unsigned long v;
-  const char *stop = scanUnsigned(p, end, v);
-  if (stop == nullptr) return false;
-  l = negative ? -static_cast<long>(v) : static_cast<long>(v);  // v < 2^63
-  *next = stop;
-  return true;
-}
-
-inline __attribute__((always_inline)) bool scanUnsignedAt(const char **next, const char *end, unsigned long &l) {
-  const char *stop = scanUnsigned(*next, end, l);
-  if (stop == nullptr) return false;
-  *next = stop;
-  return true;
-}
-
-inline __attribute__((always_inline)) bool scanRealAt(const char **next, const char *end, double &d) {
-  double v;
-  const char *stop = scanReal(*next, end, v);
-  if (stop == nullptr || stop - *next > SoInput::MAX_NUMBER_LENGTH) return false;
-  d = v;
-  *next = stop;
-  return true;
-}
-
-}  // namespace
-
-SbBool SoInput::readChar(char *string, char charToRead) {
-  char c;
-  if (!get(c)) return FALSE;
-  if (c == charToRead) {
-    *string = c;
-    return TRUE;
-  }
-  putBack(c);
-  return FALSE;
-}
-
-int SoInput::readDigits(char *string, int room, bool (*accept)(char)) {
-  int count = 0;
-  char c;
-  while (get(c)) {
-    if (!accept(c)) {
-      putBack(c);
-      break;
-    }
-    if (count < room) string[count] = c;
-    count++;
-  }
-  return count;
-}
-
-SbBool SoInput::readUnsignedIntegerString(char *str, int size) {
-  int room = size - 1;
-  int n = readDigits(str, room, isDigitChar);
-  if (n == 0 || n > room) return FALSE;
-  if (n == 1 && str[0] == '0') {
-    // "0x" and hexadecimal digits; a capital X is not part of the number.
-    if (n + 1 <= room && readChar(str + 1, 'x')) {
-      n = 2;
-      int h = readDigits(str + n, room - n, isHexDigitChar);
-      if (h == 0 || n + h > room) return FALSE;
-      n += h;
-    }
-  }
-  str[n] = '\0';
-  return TRUE;
-}
-
-SbBool SoInput::readInteger(long &l) {
-  // A number wholly in memory is converted where it lies.
-  const char **next;
-  const char *end;
-  if (inPlace(next, end) && *next < end && scanSignedAt(next, end, l)) {
-    lastGetFailed = FALSE;
-    return TRUE;
-  }
-  char str[MAX_NUMBER_LENGTH + 1];
-  int pos = 0;
-  if (readChar(str, '-') || readChar(str, '+')) pos = 1;
-  if (!readUnsignedIntegerString(str + pos, static_cast<int>(sizeof str) - pos)) return FALSE;
-  // Base 0: "0x" hexadecimal, a leading 0 octal, else decimal; conversion
-  // stops at the first digit the base does not have.
-  l = strtol_l(str, nullptr, 0, cLocale());
-  return TRUE;
-}
-
-SbBool SoInput::readUnsignedInteger(unsigned long &l) {
-  const char **next;
-  const char *end;
-  if (inPlace(next, end) && scanUnsignedAt(next, end, l)) {
-    lastGetFailed = FALSE;
-    return TRUE;
-  }
-  char str[MAX_NUMBER_LENGTH + 1];
-  if (!readUnsignedIntegerString(str, static_cast<int>(sizeof str))) return FALSE;
-  l = strtoul_l(str, nullptr, 0, cLocale());
-  return TRUE;
-}
-
-SbBool SoInput::readReal(double &d) {
-  // A number wholly in memory is scanned where it lies.
-  const char **next;
-  const char *end;
-  if (inPlace(next, end) && scanRealAt(next, end, d)) {
-    lastGetFailed = FALSE;
-    return TRUE;
-  }
-  char str[MAX_NUMBER_LENGTH + 1];
-  const int room = MAX_NUMBER_LENGTH;
-  int pos = 0;
-  if (readChar(str, '-') || readChar(str, '+')) pos = 1;
-
-  int n = readDigits(str + pos, room - pos, isDigitChar);
-  if (pos + n > room) return FALSE;
-  pos += n;
-  int digits = n;
-  if (pos < room && readChar(str + pos, '.')) {
-    pos++;
-    n = readDigits(str + pos, room - pos, isDigitChar);
-    if (pos + n > room) return FALSE;
-    pos += n;
-    digits += n;
-  }
-  if (digits == 0) return FALSE;
-
-  if (pos < room && (readChar(str + pos, 'e') || readChar(str + pos, 'E'))) {
-    pos++;
-    if (pos < room && (readChar(str + pos, '-') || readChar(str + pos, '+'))) pos++;
-    n = readDigits(str + pos, room - pos, isDigitChar);
-    if (n == 0 || pos + n > room) return FALSE;
-    pos += n;
-  }
-  str[pos] = '\0';
-  convertReal(str, str + pos, d);
-  return TRUE;
-}
-
-SbBool SoInput::read(int &i) {
-  // Where the bytes lie in place: the white space and the number in one go.
-  const char **next;
-  const char *end;
-  long fast;
-  if (inPlace(next, end) && skipInPlace(next, end) && scanSignedAt(next, end, fast)) {
-    i = static_cast<int>(fast);
-    return TRUE;
-  }
-  if (!skipWhiteSpace()) return FALSE;
-  if (curFile->binary) {
-    char w[4];
-    if (!readBinaryWord(w)) return FALSE;
-    int32_t v;
-    convertLong(w, &v);
-    i = v;
-    return TRUE;
-  }
-  long l;
-  if (!readInteger(l)) return FALSE;
-  i = static_cast<int>(l);
-  return TRUE;
-}
-
-SbBool SoInput::read(unsigned int &i) {
-  const char **next;
-  const char *end;
-  unsigned long fast;
-  if (inPlace(next, end) && skipInPlace(next, end) && scanUnsignedAt(next, end, fast)) {
-    i = static_cast<unsigned int>(fast);
-    return TRUE;
-  }
-  if (!skipWhiteSpace()) return FALSE;
-  if (curFile->binary) {
-    char w[4];
-    if (!readBinaryWord(w)) return FALSE;
-    int32_t v;
-    convertLong(w, &v);
-    i = static_cast<unsigned int>(v);
-    return TRUE;
-  }
-  unsigned long l;
-  if (!readUnsignedInteger(l)) return FALSE;
-  i = static_cast<unsigned int>(l);
-  return TRUE;
-}
-
-SbBool SoInput::read(short &s) {
-  if (!skipWhiteSpace()) return FALSE;
-  if (curFile->binary) {
-    char w[4];
-    if (!readBinaryWord(w)) return FALSE;
-    convertShort(w, &s);
-    return TRUE;
-  }
-  long l;
-  if (!readInteger(l)) return FALSE;
-  s = static_cast<short>(static_cast<uint16_t>(static_cast<unsigned long>(l) & 0xffff));
-  return TRUE;
-}
-
-SbBool SoInput::read(unsigned short &s) {
-  if (!skipWhiteSpace()) return FALSE;
-  if (curFile->binary) {
-    char w[4];
-    if (!readBinaryWord(w)) return FALSE;
-    short v;
-    convertShort(w, &v);
-    s = static_cast<unsigned short>(v);
-    return TRUE;
-  }
-  unsigned long l;
-  if (!readUnsignedInteger(l)) return FALSE;
-  s = static_cast<unsigned short>(l & 0xffff);
-  return TRUE;
-}
-
-SbBool SoInput::read(long &l) {
-  const char **next;
-  const char *end;
-  if (inPlace(next, end) && skipInPlace(next, end) && scanSignedAt(next, end, l)) return TRUE;
-  if (!skipWhiteSpace()) return FALSE;
-  if (curFile->binary) {
-    char w[4];
-    if (!readBinaryWord(w)) return FALSE;
-    int32_t v;
-    convertLong(w, &v);
-    l = v;
-    return TRUE;
-  }
-  return readInteger(l);
-}
-
-SbBool SoInput::read(unsigned long &l) {
-  const char **next;
-  const char *end;
-  if (inPlace(next, end) && skipInPlace(next, end) && scanUnsignedAt(next, end, l)) return TRUE;
-  if (!skipWhiteSpace()) return FALSE;
-  if (curFile->binary) {
-    char w[4];
-    if (!readBinaryWord(w)) return FALSE;
-    int32_t v;
-    convertLong(w, &v);
-    l = static_cast<uint32_t>(v);
-    return TRUE;
-  }
-  return readUnsignedInteger(l);
-}
-
-SbBool SoInput::read(float &f) {
-  const char **next;
-  const char *end;
-  double fast;
-  if (inPlace(next, end) && skipInPlace(next, end) && scanRealAt(next, end, fast)) {
-    f = static_cast<float>(fast);
-    return TRUE;
-  }
-  if (!skipWhiteSpace()) return FALSE;
-  if (curFile->binary) {
-    char w[4];
-    if (!readBinaryWord(w)) return FALSE;
-    convertFloat(w, &f);
-    return TRUE;
-  }
-  double d;
-  if (!readReal(d)) return FALSE;
-  f = static_cast<float>(d);
-  return TRUE;
-}
-
-SbBool SoInput::read(double &d) {
-  const char **next;
-  const char *end;
-  if (inPlace(next, end) && skipInPlace(next, end) && scanRealAt(next, end, d)) return TRUE;
-  if (!skipWhiteSpace()) return FALSE;
-  if (curFile->binary) {
-    char w[8];
-    // A saved word (from a failed string read) is the double's first half.
-    if (!readBinaryWord(w) || !readBinaryBytes(w + 4, 4)) return FALSE;
-    convertDouble(w, &d);
-    return TRUE;
-  }
-  return readReal(d);
 }
 
 SbBool SoInput::readBinaryItems(void *to, int length, size_t itemSize) {

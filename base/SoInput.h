@@ -20,8 +20,9 @@ struct SoInputFile {
   // Read-ahead of a regular file, read from it in blocks: block[0] keeps
   // the byte before the block (so that the last byte read can be put back
   // after a refill); the bytes not yet taken are blockCur..blockEnd.  NULL
-  // for streams, which are read a character at a time so that reading never
-  // waits for more than it needs.
+  // for other streams (pipes, terminals), whose tokens are taken from the
+  // stream's own buffer, refilled a read at a time, so that reading never
+  // waits for more than is there.
   char *block;
   char *blockCur;
   char *blockEnd;
@@ -101,8 +102,14 @@ class SoInput {
   FILE *getCurFile() const;
   const char *getCurFileName() const;
   size_t getNumBytesRead() const;
-  SbBool isBinary();
-  float getVersion();
+  SbBool isBinary() {
+    if (!curFile->readHeader) checkHeader();
+    return curFile->binary;
+  }
+  float getVersion() {
+    if (!curFile->readHeader) checkHeader();
+    return curFile->version;
+  }
   SbBool eof() const;
   // FALSE once the current source's header check has failed.
   SbBool isHeaderValid() const { return curFile->headerOk; }
@@ -225,20 +232,34 @@ class SoInput {
       end = curFile->buffer + curFile->bufSize;
       return true;
     }
-    if (curFile->block == nullptr) return false;
+    if (curFile->block == nullptr) return streamInPlace(next, end);
     next = const_cast<const char **>(&curFile->blockCur);
     end = curFile->blockEnd;
     return true;
   }
+  // The same for another stream (a pipe, a terminal): the bytes its own
+  // buffer holds, taken there.
+  bool streamInPlace(const char **&next, const char *&end) const;
   // Skips the white space and whole comments at *next (counting their
   // lines) where they lie, up to end; TRUE when a token character follows
   // there (a comment that goes on past end is left to the character path).
   bool skipInPlace(const char **next, const char *end) {
     const char *p = *next;
+    // Most often nothing or one blank comes before a token.
+    if (p < end && *p == ' ') p++;
+    if (p < end && static_cast<unsigned char>(*p) > ' ' && *p != '#') {
+      *next = p;
+      lastGetFailed = FALSE;
+      return true;
+    }
     int lines = 0;
-    // ' ' and '\t' to '\r': the white space of the C locale.
-    while (p < end && static_cast<unsigned char>(*p) <= 32 && ((0x100003E00ull >> static_cast<unsigned char>(*p)) & 1))
+    // ' ' and '\t' to '\r': the white space of the C locale; runs of
+    // blanks (indentation) in a tight loop.
+    for (;;) {
+      while (p < end && *p == ' ') p++;
+      if (p == end || static_cast<unsigned char>(*p - '\t') > '\r' - '\t') break;
       lines += *p++ == '\n';
+    }
     if (p < end && *p == '#') p = skipCommentsInPlace(p, end, lines);
     *next = p;
     if (lines != 0) curFile->lineNum += lines;
@@ -273,6 +294,16 @@ class SoInput {
   SbBool readBinaryString(SbString &s);
   SbBool readAsciiString(SbString &s);
   SbBool readIdentifier(SbName &n);
+  // The identifier at *next when it ends before end (or the empty name
+  // when none starts there); FALSE, nothing taken, when it may go on.
+  bool scanIdentifierInPlace(const char **next, const char *end, SbName &n);
+  // The same for a string (quoted without escapes, or up to white space).
+  bool scanStringInPlace(const char **next, const char *end, SbString &s);
+  // The first byte of what inPlace gives that reading may step back to.
+  const char *inPlaceStart() const;
+  // One number of any type read takes (the public overloads of read).
+  template <typename T>
+  SbBool readNumber(T &value);
   SbBool headerIfNeeded() { return curFile->readHeader ? curFile->headerOk : checkHeader(); }
   void resetBottom(const char *name, SbBool freshDict);
 
@@ -293,6 +324,19 @@ class SoInput {
   size_t tmpBufSize;
   char backupBuf[8];
   SbBool backupBufUsed;
+  // The identifier last read where it lies, and where it began: read again
+  // from there (after it was put back) it needs no look-up. Checked against
+  // the bytes each time, so a buffer that has changed since is no matter.
+  const char *lastIdentAt;
+  SbName lastIdent;
+  size_t lastIdentLength;
+  // It lies in a memory buffer and is known to be there while the source
+  // stays the same (forgotten whenever the source changes).
+  bool lastIdentFixed;
+  void forgetLastIdent() {
+    lastIdentAt = nullptr;
+    lastIdentFixed = false;
+  }
 };
 
 #endif

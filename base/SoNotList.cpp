@@ -13,7 +13,11 @@ void SoNotList::append(SoNotRec *rec) {
 }
 
 void SoNotList::append(SoNotRec *rec, SoField *field) {
-  append(rec);
+  // As append(rec), whose test for a node this record is made first
+  // anyway.
+  rec->setPrevious(lastRec);
+  lastRec = rec;
+  if (firstRec == nullptr) firstRec = rec;
   lastField = field;
   firstRecAtNode = rec;
 }

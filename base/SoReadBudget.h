@@ -78,7 +78,7 @@ class SoReadBudget {
   // measured), and what a name given in the data costs beside its
   // characters (its entries in the name table and in the input's and the
   // objects' dictionaries), in bytes.
-  enum { OBJECT_OVERHEAD = 256, NAME_OVERHEAD = 96 };
+  enum { OBJECT_OVERHEAD = 128, NAME_OVERHEAD = 96 };
   // The heap is measured after this many charges, or before a charge that
   // would take those since the last measure past this many bytes (a
   // measure walks the allocator's free lists: in a heap of many freed

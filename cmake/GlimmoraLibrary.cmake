@@ -2,7 +2,8 @@
 #
 #   glimmora_library(NAME STATIC|BOTH DIRS dir... [PUBLIC_HEADERS glob...]
 #                    [PRIVATE_HEADERS glob...] [INTERNAL] [NOINSTALL])
-#       Compiles every .c and .cpp file below the directories into an object
+#       Compiles every .c and .cpp file below the directories (but those in a
+#       directory's tools/, programs built on their own) into an object
 #       library NAME_obj, and makes the static library NAME from it (and, with
 #       BOTH, the shared library NAME_shared whose file is libNAME.so).
 #       Each directory is a public include directory, and the headers directly
@@ -31,7 +32,12 @@ function(glimmora_library name kind)
   foreach(dir IN LISTS ARG_DIRS)
     set(abs ${CMAKE_SOURCE_DIR}/${dir})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${abs}/*.cpp ${abs}/*.c)
-    list(APPEND sources ${found})
+    foreach(source IN LISTS found)
+      file(RELATIVE_PATH rel ${abs} ${source})
+      if(NOT rel MATCHES "^tools/")
+        list(APPEND sources ${source})
+      endif()
+    endforeach()
     foreach(pattern IN LISTS ARG_PUBLIC_HEADERS)
       file(GLOB hfound CONFIGURE_DEPENDS ${abs}/${pattern})
       list(APPEND headers ${hfound})

@@ -205,8 +205,13 @@ SbBool SoFieldContainer::readInstance(SoInput *in, unsigned short) {
   if (!in->isBinary() || !isBuiltIn) {
     SbName word;
     if (in->read(word, TRUE)) {
-      if (word == "fields" || word == "inputs") {
-        declaredInputs = word == "inputs";
+      static const SbName fieldsWord("fields"), inputsWord("inputs");
+      // In ASCII the word is most often the first field's name: it is
+      // handed on rather than read again.
+      if (fd != nullptr && word != fieldsWord && word != inputsWord && !in->isBinary())
+        return fd->read(in, this, TRUE, word);
+      if (word == fieldsWord || word == inputsWord) {
+        declaredInputs = word == inputsWord;
         SoFieldData ignored;
         SoFieldData *target = (fd != nullptr) ? fd : &ignored;
         if (!target->readFieldTypes(in, this)) {
@@ -214,7 +219,7 @@ SbBool SoFieldContainer::readInstance(SoInput *in, unsigned short) {
                             getTypeId().getName().getString());
           return FALSE;
         }
-      } else if (word.getLength() > 0) {
+      } else if (!!word) {
         in->putBack(word.getString());
       }
     }

@@ -27,6 +27,16 @@ SbName trimmedName(const char *s) {
   return SbName(std::string(s, len).c_str());
 }
 
+// Whether the text s (no white space in front) is the name with only white
+// space after it.
+bool isTrimmedName(const char *s, const char *name) {
+  const size_t n = strlen(name);
+  if (strncmp(s, name, n) != 0) return false;
+  for (s += n; isSpaceChar(*s); s++) {
+  }
+  return *s == '\0';
+}
+
 const char *fieldAddress(const SoFieldContainer *c) { return reinterpret_cast<const char *>(c); }
 
 }  // namespace
@@ -134,10 +144,14 @@ void SoFieldData::addEnumValue(const char *typeNameArg, const char *valNameArg, 
 
 void SoFieldData::getEnumData(const char *typeNameArg, int &num, const int *&vals,
                               const SbName *&names) const {
-  SbName typeName = trimmedName(typeNameArg);
+  // Every instance asks as it is made: the texts are compared, no name is
+  // looked up.
+  const char *first = typeNameArg != nullptr ? typeNameArg : "";
+  while (isSpaceChar(*first)) first++;
   for (int i = 0; i < enums.getLength(); i++) {
     const SoEnumEntry *e = static_cast<const SoEnumEntry *>(enums.get(i));
-    if (e->typeName == typeName) {
+    const char *name = e->typeName.getString();
+    if (strcmp(first, name) == 0 || isTrimmedName(first, name)) {
       num = e->num;
       vals = e->vals;
       names = e->names;
@@ -207,9 +221,27 @@ SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container,
     return TRUE;
   }
 
-  for (;;) {
+  return read(in, container, errorOnUnknownField, SbName(), FALSE);
+}
+
+SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField,
+                         const SbName &firstName) const {
+  if (fields.getLength() == 0) {
+    if (!!firstName) in->putBack(firstName.getString());
+    return TRUE;
+  }
+  return read(in, container, errorOnUnknownField, firstName, TRUE);
+}
+
+SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField,
+                         const SbName &firstName, SbBool firstRead) const {
+  for (SbBool first = TRUE;; first = FALSE) {
     SbName name;
-    if (!in->read(name, TRUE) || !name) return TRUE;
+    if (first && firstRead)
+      name = firstName;
+    else if (!in->read(name, TRUE))
+      return TRUE;
+    if (!name) return TRUE;
     SbBool found;
     if (!read(in, container, name, found)) return FALSE;
     if (!found) {

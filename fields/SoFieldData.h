@@ -76,6 +76,10 @@ class SoFieldData {
   // ASCII reading ends at the first word that is no field name: an error
   // with errorOnUnknownField, else the word is put back for the caller.
   SbBool read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField) const;
+  // The same in ASCII with the first word already read by the caller
+  // (empty: there is none), which is then not read again.
+  SbBool read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField,
+              const SbName &firstName) const;
   // Reads the value of the field of that name, if the class has one
   // (found tells); FALSE only when the field's value fails to read.
   SbBool read(SoInput *in, SoFieldContainer *container, const SbName &fieldName,
@@ -100,6 +104,10 @@ class SoFieldData {
   void write(SoOutput *out, const SoFieldContainer *object, const char *keyword) const;
 
  private:
+  // The ASCII field list; with firstRead the first name is firstName.
+  SbBool read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField, const SbName &firstName,
+              SbBool firstRead) const;
+
   SbPList fields;  // SoFieldEntry*
   SbPList enums;   // SoEnumEntry*
 };

@@ -62,6 +62,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "SoField.h"
 #include "SoInput.h"
@@ -205,6 +206,11 @@
   void write1Value(SoOutput *out, int index) const override;                     \
   size_t getValueBytes() const override { return sizeof(valueType); }            \
   valueType *values;                                                             \
+  /* Plain values (numbers, vectors): a field that holds one keeps it here, */  \
+  /* so that the many fields that hold their one default value allocate */      \
+  /* nothing. */                                                                \
+  alignas(valueType) unsigned char                                               \
+      oneValue[std::is_trivially_copyable<valueType>::value ? sizeof(valueType) : 1]; \
   SO_FIELD_TYPE_HEADER(className)
 
 #define SO_MFIELD_VALUE_SOURCE(className, valueType, valueRef)                    \
@@ -266,17 +272,37 @@
   void className::deleteAllValues() { allocValues(0); }                           \
   void className::copyValue(int to, int from) { values[to] = values[from]; }
 
-// Storage from malloc for plain values (numbers, vectors): resized in
-// place, new values zeroed.
+// Storage for plain values (numbers, vectors): one value in the field
+// itself, more from malloc, resized in place; new values zeroed.
 #define SO_MFIELD_MALLOC_ALLOC_SOURCE(className, valueType)                                     \
+  static_assert(std::is_trivially_copyable<valueType>::value, "plain values only");             \
   void className::allocValues(int newNum) {                                                     \
+    valueType *const inOne = reinterpret_cast<valueType *>(oneValue);                          \
     if (newNum <= 0) {                                                                          \
-      free(values);                                                                             \
+      if (values != inOne) free(values);                                                        \
       values = nullptr;                                                                         \
       num = maxNum = 0;                                                                         \
       return;                                                                                   \
     }                                                                                           \
-    void *p = realloc(static_cast<void *>(values), sizeof(valueType) * static_cast<size_t>(newNum)); \
+    if (newNum == 1) {                                                                          \
+      if (values == nullptr) {                                                                  \
+        memset(oneValue, 0, sizeof(valueType));                                                 \
+      } else if (values != inOne) {                                                             \
+        memcpy(oneValue, static_cast<const void *>(values), sizeof(valueType));                 \
+        free(values);                                                                           \
+      }                                                                                         \
+      values = inOne;                                                                           \
+      num = maxNum = 1;                                                                         \
+      return;                                                                                   \
+    }                                                                                           \
+    const size_t bytes = sizeof(valueType) * static_cast<size_t>(newNum);                       \
+    void *p;                                                                                    \
+    if (values == inOne) {                                                                      \
+      p = malloc(bytes);                                                                        \
+      if (p != nullptr) memcpy(p, oneValue, sizeof(valueType));                                 \
+    } else {                                                                                    \
+      p = realloc(static_cast<void *>(values), bytes);                                          \
+    }                                                                                           \
     if (p == nullptr) {                                                                         \
       /* The old values stay; the count does not change. */                                    \
       SoMemoryError::post("values of a " #className);                                           \

@@ -9,9 +9,10 @@ set -euo pipefail
 # the browser starts; dante-server gives danted, the SOCKS v4 server of the
 # SOCKS tests (the "sockd" in socks.conf rules is a keyword of that file
 # naming whichever SOCKS server the rule goes through, not a program: nothing
-# runs a "sockd" binary).
+# runs a "sockd" binary).  clang-format (14, as clang) is what
+# scripts/check-format.sh checks the sources with.
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxt-dev libmotif-dev libxfont-dev libjpeg-dev xdotool
   khronos-api xvfb x11-utils xfonts-base locales gzip ncompress

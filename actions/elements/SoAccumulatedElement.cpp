@@ -48,11 +48,24 @@ void SoAccumulatedElement::clearNodeIds() {
 }
 
 void SoAccumulatedElement::addNodeId(const SoNode *node) {
-  uint32_t id = node->getNodeId();
-  int i = 0;
-  while (i < nodeIds.getLength() && getNodeId(i) < id) i++;
-  if (i < nodeIds.getLength() && getNodeId(i) == id) return;
-  nodeIds.insert(idToPointer(id), i);
+  const uint32_t id = node->getNodeId();
+  const int n = nodeIds.getLength();
+  // Ids grow as nodes change, and a traversal meets the nodes of a world
+  // read in order: most often the id goes at the end.
+  if (n == 0 || getNodeId(n - 1) < id) {
+    nodeIds.append(idToPointer(id));
+    return;
+  }
+  int low = 0, high = n;  // the first id not below id lies in [low, high]
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (getNodeId(mid) < id)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  if (getNodeId(low) == id) return;
+  nodeIds.insert(idToPointer(id), low);
 }
 
 void SoAccumulatedElement::setNodeId(const SoNode *node) {

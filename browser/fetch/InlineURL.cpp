@@ -12,6 +12,6 @@ InlineURL::~InlineURL() {
 
 URL *InlineURL::copy() const {
   InlineURL *u = new InlineURL(urlString, inlineNode, inlineCB);
-  copyCallbacksInto(u);
+  copyInto(u);
   return u;
 }

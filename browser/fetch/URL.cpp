@@ -46,8 +46,7 @@ int URL::minRateAfterMs = 5000;
 int URL::minBytesPerSecond = 512;
 
 URL::URL(const SbString &url)
-    : urlFetchDoneCB(nullptr), urlFetchDoneData(nullptr), urlStatusCB(nullptr),
-      urlStatusData(nullptr), inputId(0), errorCode(URL_OK), contentLength(-1), httpStatus(0),
+    : urlStatusCB(nullptr), urlStatusData(nullptr), inputId(0), errorCode(URL_OK), contentLength(-1), httpStatus(0),
       fetchState(FETCH_IDLE), urlKind(WORLD_URL), bytesRead(-1), namedByServer(FALSE), transfer(nullptr) {
   completionPipe[0] = completionPipe[1] = -1;
   std::string clean;
@@ -67,6 +66,13 @@ URL::~URL() { endTransfer(); }
 void URL::setFetchDoneCallback(URLFetchDoneCB *cb, void *data) {
   urlFetchDoneCB = cb;
   urlFetchDoneData = data;
+}
+
+void URL::reportFetchDone(UrlFetchErrorCode code) { urlFetchDoneCB(this, urlFetchDoneData, code); }
+
+void URL::setCompletionHook(URLFetchDoneCB *hook, void *data) {
+  completionHook = hook;
+  completionData = data;
 }
 
 void URL::setStatusUpdateCallback(URLStatusCB *cb, void *data) {
@@ -186,7 +192,14 @@ void URL::dataReadyCB(XtPointer data, int *, XtInputId *) {
 
 void URL::fetchDone() {
   if (this == currentURL && statusTimer != nullptr) statusTimer->unschedule();
-  urlFetchDoneCB(this, urlFetchDoneData, errorCode);
+  if (!completesLater()) complete();
+}
+
+void URL::complete() {
+  if (completionHook != nullptr)
+    completionHook(this, completionData, errorCode);
+  else
+    reportFetchDone(errorCode);
 }
 
 void URL::destroy() {

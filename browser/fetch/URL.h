@@ -67,7 +67,15 @@ class URL {
 
   explicit URL(const SbString &url);
 
+  // The request's own fetch-done callback: where its result goes.
   void setFetchDoneCallback(URLFetchDoneCB *cb, void *data);
+  URLFetchDoneCB *getFetchDoneCallback() const { return urlFetchDoneCB; }
+  // Runs the fetch-done callback with code (it may destroy the object).
+  void reportFetchDone(UrlFetchErrorCode code);
+  // What runs the request (its queue) stands between the end of its fetch
+  // and its callback: while a hook is set, the end goes to the hook, which
+  // hands the result on (reportFetchDone) when its turn comes. NULL: none.
+  void setCompletionHook(URLFetchDoneCB *hook, void *data);
   void setStatusUpdateCallback(URLStatusCB *cb, void *data);
   void copyInto(URL *other) const;
 
@@ -119,8 +127,6 @@ class URL {
   static int minBytesPerSecond;
   enum { CHUNK_SIZE = 524288, MAX_REQUEST = 2048 };
 
-  URLFetchDoneCB *urlFetchDoneCB;
-  void *urlFetchDoneData;
   URLStatusCB *urlStatusCB;
   void *urlStatusData;
   XtInputId inputId;
@@ -149,6 +155,13 @@ class URL {
   // The transfer was cut off before finishData (the object is fetched
   // again, or destroyed): whatever startData opened is closed.
   virtual void endData() {}
+  // The transfer has ended; a subclass still busy with the data (a world
+  // read a slice at a time) answers TRUE, and calls complete() once it is
+  // done with it.
+  virtual SbBool completesLater() { return FALSE; }
+  // The fetch is over: its end goes to the completion hook, or else to
+  // the fetch-done callback (either may destroy the object).
+  void complete();
 
   // A fresh private temporary file in the temporary directory (a file
   // without a name, or one whose name is gone at once): it goes with its
@@ -169,6 +182,10 @@ class URL {
   SbBool writeChunk(int fd, const char *bytes, unsigned int count);
 
  private:
+  URLFetchDoneCB *urlFetchDoneCB = nullptr;
+  void *urlFetchDoneData = nullptr;
+  URLFetchDoneCB *completionHook = nullptr;
+  void *completionData = nullptr;
   // The transfer under way (URLTransfer.h); NULL before fetch().
   struct Transfer;
   Transfer *transfer;
@@ -183,8 +200,8 @@ class URL {
   static void dataReadyCB(XtPointer data, int *source, XtInputId *id);
   static void fetchDataCB(URL *url);
   static void statusTimerCB(void *data, SoSensor *sensor);
-  // The fetch is over: the status timer stops and the fetch-done callback
-  // runs (which may destroy the object).
+  // The transfer is over: the status timer stops, and the fetch completes
+  // (now, or once the subclass is done with the data).
   void fetchDone();
   // Ends the transfer and the completion pipe with its input, as they
   // stand; nothing is reported.

@@ -30,15 +30,8 @@ VrmlURL::VrmlURL(const SbString &url)
 
 URL *VrmlURL::copy() const {
   VrmlURL *u = new VrmlURL(urlString);
-  copyCallbacksInto(u);
+  copyInto(u);
   return u;
-}
-
-void VrmlURL::copyCallbacksInto(URL *other) const {
-  copyInto(other);
-  // While the world is read a slice at a time, the fetch-done callback in
-  // place is the reading's own: the copy gets the one it stands for.
-  if (urlFetchDoneCB == readingFetchDoneCB) other->setFetchDoneCallback(readDoneCB, readDoneData);
 }
 
 void VrmlURL::destroy() {
@@ -105,16 +98,12 @@ SbBool VrmlURL::readWorld(void *map, size_t size, int fd, SbBool trusted) {
   readFd = fd;
   worldBytes = size;
   // A world read within one slice is done here; a larger one goes on from
-  // the event loop, a slice each turn, and its fetch-done callback runs
-  // once it has been read.
+  // the event loop, a slice each turn, once the transfer has ended
+  // (completesLater), and the fetch completes once it has been read.
   if (reading->step(WorldBudgets::turnMs)) {
     takeReading();
     return scene != nullptr;
   }
-  readDoneCB = urlFetchDoneCB;
-  readDoneData = urlFetchDoneData;
-  urlFetchDoneCB = readingFetchDoneCB;
-  urlFetchDoneData = this;
   return TRUE;
 }
 
@@ -138,10 +127,11 @@ void VrmlURL::endReading() {
   readFd = -1;
 }
 
-void VrmlURL::readingFetchDoneCB(URL *url, void *, UrlFetchErrorCode) {
+SbBool VrmlURL::completesLater() {
+  if (reading == nullptr) return FALSE;
   // The transfer has ended; the read goes on from the event loop.
-  VrmlURL *v = static_cast<VrmlURL *>(url);
-  v->readTimer = XtAppAddTimeOut(v->loopContext(), 0, readSliceCB, v);
+  readTimer = XtAppAddTimeOut(loopContext(), 0, readSliceCB, this);
+  return TRUE;
 }
 
 void VrmlURL::readSliceCB(XtPointer data, XtIntervalId *) {
@@ -159,13 +149,8 @@ void VrmlURL::readSliceCB(XtPointer data, XtIntervalId *) {
 void VrmlURL::handOverCB(XtPointer data, XtIntervalId *) {
   VrmlURL *v = static_cast<VrmlURL *>(data);
   v->readTimer = 0;
-  // The callback the reading's own stood for runs (it may destroy the
-  // request).
-  URLFetchDoneCB *cb = v->readDoneCB;
-  void *cbData = v->readDoneData;
-  v->urlFetchDoneCB = cb;
-  v->urlFetchDoneData = cbData;
-  cb(v, cbData, v->errorCode);
+  // The fetch completes (which may destroy the request).
+  v->complete();
 }
 
 XtAppContext VrmlURL::loopContext() { return appContext != nullptr ? appContext : SoXt::getAppContext(); }

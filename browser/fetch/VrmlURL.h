@@ -44,12 +44,13 @@ class VrmlURL : public URL {
 
  protected:
   ~VrmlURL() override;
-  // copyInto, with the fetch-done callback a reading under way stands for.
-  void copyCallbacksInto(URL *other) const;
   SbBool startData() override;
   SbBool processData(const char *bytes, unsigned int count) override;
   SbBool finishData() override;
   void endData() override;
+  // A world still being read when its transfer ends completes once it has
+  // been read.
+  SbBool completesLater() override;
 
  private:
   // Gathers the first line (the bytes before its newline, at most 79 of
@@ -61,14 +62,13 @@ class VrmlURL : public URL {
   // Reads the world from the size bytes mapped at map (NULL when none)
   // from the file open as fd (both kept until the read ends) into scene,
   // or sets errorCode to why not. A world too large to read within one
-  // slice goes on from the event loop: TRUE then, and the fetch-done
-  // callback runs once it has been read.
+  // slice goes on from the event loop: TRUE then, and the fetch completes
+  // once it has been read.
   SbBool readWorld(void *map, size_t size, int fd, SbBool trusted);
   // Takes what the read made; ends it.
   void takeReading();
   // Ends a read under way (what it made goes), the mapping and the file.
   void endReading();
-  static void readingFetchDoneCB(URL *url, void *data, UrlFetchErrorCode code);
   static void readSliceCB(XtPointer data, XtIntervalId *id);
   static void handOverCB(XtPointer data, XtIntervalId *id);
   XtAppContext loopContext();
@@ -77,9 +77,6 @@ class VrmlURL : public URL {
   size_t readMapSize = 0;
   int readFd = -1;
   XtIntervalId readTimer = 0;
-  // The fetch-done callback the reading's own stands for, while it does.
-  URLFetchDoneCB *readDoneCB = nullptr;
-  void *readDoneData = nullptr;
   char firstLine[80];
   int firstLineLength;
 };

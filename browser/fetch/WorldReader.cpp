@@ -13,6 +13,7 @@
 #include "SoDB.h"
 #include "SoInput.h"
 #include "SoReadBudget.h"
+#include "SoReadPause.h"
 #include "SoType.h"
 #include "VrmlSeparator.h"
 #include "WWWInline.h"
@@ -198,13 +199,10 @@ struct WorldReader::Reading::Fiber {
   ucontext_t reader, caller;
   void *stack = nullptr;
   bool started = false;
-  // While the reader does not run: what it keeps process-wide (its read
-  // state, its budget, whether code may be loaded); while it runs: the
-  // caller's.
-  SbPList beingRead;
-  SoBase::ReadState state;
-  SoReadBudget *budget = nullptr;
-  SbBool loading = FALSE;
+  // While the reader does not run: what it keeps process-wide (the
+  // toolkit's read state, whether inline requests are held); while it
+  // runs: the caller's.
+  SoReadPause toolkit;
   int holding = 0;
   std::chrono::steady_clock::time_point deadline;
   // For the sanitizers: the stacks switched from and to; ThreadSanitizer's
@@ -215,7 +213,6 @@ struct WorldReader::Reading::Fiber {
   void *tsanCaller = nullptr, *tsanReader = nullptr;
 
   Fiber() {
-    state.beingRead = &beingRead;
     if (__tsan_create_fiber != nullptr) tsanReader = __tsan_create_fiber(0);
   }
   ~Fiber() {
@@ -229,11 +226,7 @@ struct WorldReader::Reading::Fiber {
   // Exchanges what the process keeps for a read with what the other side
   // keeps.
   void exchange() {
-    SoBase::swapReadState(state);
-    budget = SoReadBudget::swapCurrent(budget);
-    const SbBool was = SoType::getSharedObjectLoading();
-    SoType::setSharedObjectLoading(loading);
-    loading = was;
+    toolkit.exchange();
     std::swap(holding, WWWInline::holdRequests);
   }
   // From the caller into the reader, until it pauses or ends.

@@ -62,7 +62,7 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
 
   state->push();
   if (!canCache) {
-    if (!canCall || !cacheList->call(action)) {
+    if (!canCall || !getCacheList()->call(action)) {
       if (code == PATH_CHILDREN)
         children->traverse(action, 0, last);
       else
@@ -73,7 +73,7 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
       if (wanted) cachingDeferred = action->hasTerminated() || cutShort >= 2;
     }
     state->pop();
-  } else if (cacheList->call(action)) {
+  } else if (getCacheList()->call(action)) {
     state->pop();
   } else {
     cacheList->open(action, renderCaching.getValue() == AUTO);

@@ -42,9 +42,19 @@ const char *const WorldSession::tooManyInlinesText = "The world inlines too many
 const char *const WorldSession::tooManyTextureBytesText =
     "The world's textures take too much memory, the rest are not loaded.";
 
-WorldSession::WorldSession(SessionView &v) : view(v), handOutSensor(new SoIdleSensor(handOutCB, this)) {}
+WorldSession::WorldSession(SessionView &v, std::function<void(URL *request)> transfer)
+    : view(v), handOutSensor(new SoIdleSensor(handOutCB, this)) {
+  queue = new RequestQueue(
+      [this, transfer](URL *request) {
+        prepareFetch(request);
+        transfer(request);
+      },
+      {[this] { view.fetchState(STATE_IDLE); }, [this](bool busy) { view.busy(busy); }});
+}
 
 WorldSession::~WorldSession() {
+  delete queue;
+  queue = nullptr;
   clearInlineShares();
   worldSize.forget();
   delete handOutSensor;

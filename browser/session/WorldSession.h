@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ class SessionView {
   virtual SbViewportRegion viewport() const = 0;
   // The fetch progress the message line shows (VrmlViewer::FetchingState).
   virtual void fetchState(int state) = 0;
+  // A world is being fetched (the pointer shows it), or none is any more.
+  virtual void busy(bool on) = 0;
   // How a transfer under way is getting on.
   virtual void status(URL *request) = 0;
   // The Error box of a failed fetch of a kind (NULL: a world, else
@@ -64,17 +67,19 @@ class SessionView {
 // One world on display and what it brings: the fetch-done handling of the
 // world, its inlines and its textures, the inlines that share one fetch and
 // the hand-out of what came to them, the world's budgets (WorldLimits) and
-// its size count, and the cap of its detail. It knows the window only as a
-// SessionView.
+// its size count, the cap of its detail, and the request queue every
+// fetch goes through. It knows the window only as a SessionView.
 class WorldSession {
  public:
-  explicit WorldSession(SessionView &view);
+  // transfer starts the transfer of a request the queue starts, once the
+  // session has readied it (prepareFetch).
+  WorldSession(SessionView &view, std::function<void(URL *request)> transfer);
   ~WorldSession();
   WorldSession(const WorldSession &) = delete;
   WorldSession &operator=(const WorldSession &) = delete;
 
-  // The queue the session's requests go through.
-  void setQueue(RequestQueue *q) { queue = q; }
+  // The queue every request of the session goes through (the window's
+  // worlds' too).
   RequestQueue *getQueue() const { return queue; }
 
   // What each world may cost; tests may lower it.

@@ -82,11 +82,29 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   findOutsideBrowser();
   chrome = new VrmlViewerChrome;
 
-  requests = new RequestQueue(this);
+  // The world session's requests start through issueFetchRequest; the
+  // window shows what it tells.
   sessionView = new WindowSessionView(this);
-  session = new WorldSession(*sessionView);
-  session->setQueue(requests);
-  framing = new WorldFraming(this);
+  session = new WorldSession(*sessionView, [this](URL *request) { issueFetchRequest(request); });
+  requests = session->getQueue();
+  WorldFraming::Target framed;
+  framed.viewport = [] {
+    return currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);
+  };
+  framed.shownCamera = [] { return currentViewer != nullptr ? currentViewer->getCamera() : nullptr; };
+  framed.vistaPoints = &vistaPoints;
+  framed.rescale = [this] {
+    // The viewers move at speeds of the world's size; a speed the world
+    // asked for stays what it asked, times what the user chose since.
+    const float chosen = motionSpeed;
+    if (walkViewer != nullptr) walkViewer->determineSceneSize();
+    if (examinerViewer != nullptr) examinerViewer->determineSceneSize();
+    if (speedHint) {
+      setMotionSpeed(hintSpeed);
+      multiplyMotionSpeed(chosen);
+    }
+  };
+  framing = new WorldFraming(framed);
 
   if (buildNow) setBaseWidget(buildWidget(getParentWidget()));
 
@@ -120,14 +138,15 @@ SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &cam
 
 VrmlViewer::~VrmlViewer() {
   purgeOutstandingURLRequests();
-  delete requests;
-  requests = nullptr;
-  delete framing;
-  framing = nullptr;
+  // The session ends its queue (every request, its transfer) and its
+  // inline fetches.
   delete session;
   session = nullptr;
+  requests = nullptr;
   delete sessionView;
   sessionView = nullptr;
+  delete framing;
+  framing = nullptr;
   delete outside;
   delete walkViewer;
   delete examinerViewer;

@@ -414,8 +414,6 @@ class VrmlViewer : public SoXtComponent {
 
   friend class WindowSessionView;
 
-  friend class WorldFraming;
-
   // viewers and scene
   WalkViewerClass *walkViewer = nullptr;
   ExaminerViewerClass *examinerViewer = nullptr;

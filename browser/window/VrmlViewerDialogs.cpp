@@ -185,7 +185,7 @@ void VrmlViewer::saveCameraInHistory() {
 int VrmlViewer::historyIndexAhead() const {
   const SbPList &queued = requests->getRequests();
   for (int i = 0; i < queued.getLength(); i++)
-    if (requests->doneCallbackOf(static_cast<const URL *>(queued.get(i))) == rootFetchNoHistoryDoneCB)
+    if (static_cast<const URL *>(queued.get(i))->getFetchDoneCallback() == rootFetchNoHistoryDoneCB)
       return session->historyTarget;
   return history.getCurrentIndex();
 }

@@ -52,6 +52,8 @@ SbViewportRegion WindowSessionView::viewport() const {
 
 void WindowSessionView::fetchState(int state) { window->setFetchingState(state); }
 
+void WindowSessionView::busy(bool on) { window->setCursor(on ? VrmlViewer::BUSY_CURSOR : VrmlViewer::NORMAL_CURSOR); }
+
 void WindowSessionView::status(URL *request) { window->doURLStatus(request); }
 
 bool WindowSessionView::fetchError(UrlFetchErrorCode code, const char *url, const char *kind) {
@@ -170,8 +172,8 @@ void VrmlViewer::fetchAnotherURL() { requests->fetchAnother(); }
 const SbPList &VrmlViewer::getRequests() const { return requests->getRequests(); }
 
 void VrmlViewer::issueFetchRequest(URL *request) {
-  session->prepareFetch(request);
-  requests->start(request);
+  // Readied by the world session as the queue started it.
+  request->fetch();
 }
 
 void VrmlViewer::giveChosenCameraToViewer() {

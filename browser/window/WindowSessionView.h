@@ -15,6 +15,7 @@ class WindowSessionView : public SessionView {
   SoNode *shownWorld() const override;
   SbViewportRegion viewport() const override;
   void fetchState(int state) override;
+  void busy(bool on) override;
   void status(URL *request) override;
   bool fetchError(UrlFetchErrorCode code, const char *url, const char *kind) override;
   void warning(const char *text) override;

@@ -5,12 +5,13 @@
 #include "SoNodeSensor.h"
 #include "SoOrthographicCamera.h"
 #include "SoPerspectiveCamera.h"
-#include "SoXtViewer.h"
-#include "VrmlViewer.h"
+#include "VistaPoints.h"
 #include "WWWInline.h"
 
-WorldFraming::WorldFraming(VrmlViewer *w)
-    : window(w), sensor(new SoNodeSensor(worldChangedCB, this)), arrival(new SoIdleSensor(inlineArrivedCB, this)) {
+#include <utility>
+
+WorldFraming::WorldFraming(Target t)
+    : target(std::move(t)), sensor(new SoNodeSensor(worldChangedCB, this)), arrival(new SoIdleSensor(inlineArrivedCB, this)) {
   sensor->setPriority(0);
 }
 
@@ -27,8 +28,7 @@ void WorldFraming::follow(SoNode *world, SoCamera *shownCamera) {
   camera->ref();
   framed = static_cast<SoCamera *>(camera->copy(FALSE));
   framed->ref();
-  SoGetBoundingBoxAction bba(window->getCurrentViewer() != nullptr ? window->getCurrentViewer()->getViewportRegion()
-                                                                   : SbViewportRegion(870, 672));
+  SoGetBoundingBoxAction bba(target.viewport());
   bba.apply(world);
   bounds = bba.getBoundingBox();
   sensor->attach(world);
@@ -59,8 +59,7 @@ void WorldFraming::inlineArrivedCB(void *data, SoSensor *) {
 }
 
 bool WorldFraming::untouched() const {
-  SoXtViewer *viewer = window->getCurrentViewer();
-  if (camera == nullptr || viewer == nullptr || viewer->getCamera() != camera) return false;
+  if (camera == nullptr || target.shownCamera() != camera) return false;
   // The clipping planes follow the world by themselves; the rest is the
   // view.
   if (camera->position.getValue() != framed->position.getValue() ||
@@ -78,24 +77,15 @@ bool WorldFraming::untouched() const {
 
 void WorldFraming::frameAgain() {
   SoNode *world = sensor->getAttachedNode();
-  const SbViewportRegion region = window->getCurrentViewer()->getViewportRegion();
+  const SbViewportRegion region = target.viewport();
   SoGetBoundingBoxAction bba(region);
   bba.apply(world);
   if (bba.getBoundingBox() == bounds) return;
   bounds = bba.getBoundingBox();
-  VrmlViewer &w = *window;
   camera->viewAll(world, region, 1.0f);
   // The viewpoint the world's entry view returns to is the new framing.
-  w.vistaPoints.clearCameraInfo();
-  w.vistaPoints.setCameraInfo(camera);
+  target.vistaPoints->clearCameraInfo();
+  target.vistaPoints->setCameraInfo(camera);
   framed->copyFieldValues(camera);
-  // The viewers move at speeds of the world's size; a speed the world
-  // asked for stays what it asked, times what the user chose since.
-  const float chosen = w.motionSpeed;
-  if (w.walkViewer != nullptr) w.walkViewer->determineSceneSize();
-  if (w.examinerViewer != nullptr) w.examinerViewer->determineSceneSize();
-  if (w.speedHint) {
-    w.setMotionSpeed(w.hintSpeed);
-    w.multiplyMotionSpeed(chosen);
-  }
+  target.rescale();
 }

@@ -1,14 +1,17 @@
 #ifndef GLIMMORA_WORLDFRAMING_H
 #define GLIMMORA_WORLDFRAMING_H
 
+#include <functional>
+
 #include "SbBox3f.h"
+#include "SbViewportRegion.h"
 
 class SoCamera;
 class SoIdleSensor;
 class SoNode;
 class SoNodeSensor;
 class SoSensor;
-class VrmlViewer;
+class VistaPoints;
 
 // A world without a camera of its own is shown through one the window
 // makes and aims at the whole world. The world grows as its inlines
@@ -19,7 +22,19 @@ class VrmlViewer;
 // stays where the user put it.
 class WorldFraming {
  public:
-  explicit WorldFraming(VrmlViewer *window);
+  // What the framing works on (the window gives it).
+  struct Target {
+    // The viewport of the viewer the world is shown in (a default one
+    // while there is none), and the camera it has (NULL: none).
+    std::function<SbViewportRegion()> viewport;
+    std::function<SoCamera *()> shownCamera;
+    // The world's entry view goes back to the latest framing.
+    VistaPoints *vistaPoints = nullptr;
+    // The viewers' motion is sized to the world again.
+    std::function<void()> rescale;
+  };
+
+  explicit WorldFraming(Target target);
   ~WorldFraming();
   WorldFraming(const WorldFraming &) = delete;
   WorldFraming &operator=(const WorldFraming &) = delete;
@@ -40,7 +55,7 @@ class WorldFraming {
   bool untouched() const;
   void frameAgain();
 
-  VrmlViewer *window;
+  Target target;
   SoNodeSensor *sensor;     // at once, at every change of the world
   SoIdleSensor *arrival;    // after an inline's arrival
   SoCamera *camera = nullptr;  // referenced

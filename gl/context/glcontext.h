@@ -788,10 +788,10 @@ struct __glRenderContextRec {
     GLint drawableWidth, drawableHeight;
     __glClipBox clipBox;
     // The draw buffer's rows over the whole clip box that the smooth
-    // depth-tested fills store into (trirgbz.cpp): asked for once per
-    // primitive, since nothing they depend on can change between glBegin
-    // and glEnd; forgotten at each glBegin and each procedure pick.  With
-    // them the fused fill chosen for the primitive's later triangles
+    // depth-tested fills store into (trirgbz.cpp, keptfill.cpp): asked for
+    // once per primitive, since nothing they depend on can change between
+    // glBegin and glEnd; forgotten at each glBegin and each procedure pick.
+    // With them the fused fill chosen for the primitive's later triangles
     // (`fill`, for the fill whose modes `fillModes` names; NULL where the
     // rows do not cover the clip box).
     struct {

@@ -68,64 +68,6 @@ static GLboolean windowMatches(Display *dpy, XID window, GLuint stamp)
 }
 
 // ---------------------------------------------------------------------------
-// Attribute copy and the attribute stack's storage.  The attribute stack
-// supplies the full forms; these serve until it is linked in.
-
-namespace {
-struct GroupSlot {
-    GLbitfield bit;
-    size_t offset, size;
-};
-#define __GL_GROUP(bit, field) {bit, offsetof(__glContextState, field), sizeof(__glContextState::field)}
-const GroupSlot groupSlots[] = {
-    __GL_GROUP(GL_ENABLE_BIT, enables),
-    __GL_GROUP(GL_HINT_BIT, hints),
-    __GL_GROUP(GL_VIEWPORT_BIT, viewport),
-    __GL_GROUP(GL_SCISSOR_BIT, scissor),
-    __GL_GROUP(GL_TRANSFORM_BIT, transform),
-    __GL_GROUP(GL_POINT_BIT, point),
-    __GL_GROUP(GL_LINE_BIT, line),
-    __GL_GROUP(GL_POLYGON_BIT, polygon),
-    __GL_GROUP(GL_POLYGON_STIPPLE_BIT, polygonStipple),
-    __GL_GROUP(GL_PIXEL_MODE_BIT, pixel),
-    __GL_GROUP(GL_TEXTURE_BIT, texture),
-    __GL_GROUP(GL_LIGHTING_BIT, light),
-    __GL_GROUP(GL_FOG_BIT, fog),
-    __GL_GROUP(GL_STENCIL_BUFFER_BIT, stencil),
-    __GL_GROUP(GL_DEPTH_BUFFER_BIT, depth),
-    __GL_GROUP(GL_ACCUM_BUFFER_BIT, accum),
-    __GL_GROUP(GL_COLOR_BUFFER_BIT, raster),
-    __GL_GROUP(GL_EVAL_BIT, evaluator),
-    __GL_GROUP(GL_LIST_BIT, list),
-    __GL_GROUP(GL_CURRENT_BIT, current),
-};
-#undef __GL_GROUP
-} // namespace
-
-__attribute__((weak)) GLint __glCopyContext(__glRenderContext *dst, const __glRenderContext *src, GLuint mask)
-{
-    for (const GroupSlot &g : groupSlots) {
-        if (mask & g.bit) {
-            std::memcpy(reinterpret_cast<char *>(&dst->state) + g.offset,
-                        reinterpret_cast<const char *>(&src->state) + g.offset, g.size);
-        }
-    }
-    if (mask & GL_POLYGON_STIPPLE_BIT) {
-        __glConvertStipple(dst);
-    }
-    return 0;
-}
-
-__attribute__((weak)) void __glFreeAttributeState(__glRenderContext *gc)
-{
-    for (__glAttributeRecord *&r : gc->attributes.stack) {
-        __glFree(gc, r);
-        r = nullptr;
-    }
-    gc->attributes.stackPointer = &gc->attributes.stack[0];
-}
-
-// ---------------------------------------------------------------------------
 // Contexts.
 
 static GLint trailingZeros(unsigned long mask)

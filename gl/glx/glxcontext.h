@@ -103,7 +103,7 @@ GLint __glDDXDrawableCount(void);
 // drawable records made through it (once per connection).
 void __glDDXFollowConnection(Display *dpy);
 
-// Attribute stack and copy (owned by the attribute stack).
+// Attribute stack and copy (glattrib.cpp).
 GLint __glCopyContext(__glRenderContext *dst, const __glRenderContext *src, GLuint mask);
 void __glFreeAttributeState(__glRenderContext *gc);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "glcontext.h"
 #include "vertexdone.h"
@@ -373,20 +374,27 @@ void __glValidateAlphaTest(__glRenderContext *gc)
     }
     const double refValue = double(gc->state.raster.alphaReference) * f.alphaScale;
     const int64_t ref = trunc64(refValue);
-    const GLenum func = gc->state.raster.alphaFunction;
-    for (GLint i = 0; i <= m; i++) {
-        bool pass;
-        switch (func) {
-        case GL_NEVER: pass = false; break;
-        case GL_LESS: pass = i < ref; break;
-        case GL_EQUAL: pass = i == ref; break;
-        case GL_LEQUAL: pass = i <= ref; break;
-        case GL_GREATER: pass = i > ref; break;
-        case GL_NOTEQUAL: pass = i != ref; break;
-        case GL_GEQUAL: pass = i >= ref; break;
-        default: pass = true; break;
-        }
-        f.alphaTestTable[i] = pass ? 1 : 0;
+    // The values that pass form one run (all but one for GL_NOTEQUAL): the
+    // table is filled run by run, as validation runs whenever state
+    // changes, for every shape of a large world.
+    GLubyte *table = f.alphaTestTable;
+    const int64_t n = int64_t(m) + 1;
+    auto at = [n](int64_t i) { return i < 0 ? 0 : i > n ? n : i; };
+    const int64_t refPlusOne = ref < n ? ref + 1 : n;
+    auto fill = [&](int64_t from, int64_t to, GLubyte value) {
+        from = at(from);
+        to = at(to);
+        if (to > from) std::memset(table + from, value, size_t(to - from));
+    };
+    switch (gc->state.raster.alphaFunction) {
+    case GL_NEVER: fill(0, n, 0); break;
+    case GL_LESS: fill(0, n, 0); fill(0, ref, 1); break;
+    case GL_EQUAL: fill(0, n, 0); fill(ref, refPlusOne, 1); break;
+    case GL_LEQUAL: fill(0, n, 0); fill(0, refPlusOne, 1); break;
+    case GL_GREATER: fill(0, n, 0); fill(refPlusOne, n, 1); break;
+    case GL_NOTEQUAL: fill(0, n, 1); fill(ref, refPlusOne, 0); break;
+    case GL_GEQUAL: fill(0, n, 0); fill(ref, n, 1); break;
+    default: fill(0, n, 1); break;
     }
 }
 

@@ -1,7 +1,8 @@
 // Triangle set-up: the render-triangle procs decide the facing, cull, choose
 // front or back colours, bring the vertices up to date and fill the triangle
 // (or draw its vertices or edges in the point and line polygon modes).  The
-// fills themselves are in polydraw.cpp, triflat.cpp, trirgb.cpp, trirgbz.cpp.
+// fills themselves are in polydraw.cpp, triflat.cpp, trirgb.cpp, trirgbz.cpp
+// and keptfill.cpp.
 #include <cmath>
 
 #include "rendertri.h"

@@ -8,6 +8,10 @@
 // edge is walked from its upper end (smaller y) with the same start value
 // and integer step in every triangle that shares it, so a pixel on a shared
 // edge is drawn exactly once.
+//
+// The kept fill (keptfill.h) does the work of `fill` again, for speed, with
+// the same operations in the same order: a change to the arithmetic here
+// must be made there too.
 #ifndef KRVGL_TRIFILL_H
 #define KRVGL_TRIFILL_H
 
@@ -528,7 +532,7 @@ inline __glFillTriangleProc keptSmoothFill(const __glRenderContext *gc, __glFill
 
 // The counterpart of a kept fill (keptSmoothFill) that brings the
 // vertices up to date itself, and only once a pixel of the triangle passes
-// the depth test (trirgbz.cpp); NULL where there is none.
+// the depth test (keptfill.cpp); NULL where there is none.
 __glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept);
 
 // Fills the triangle through the span chain.

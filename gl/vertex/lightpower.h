@@ -27,9 +27,12 @@ struct LogEntry {
                   // taken one higher, so that log2 x is small near 1)
 };
 
-// Generated from 60-digit logarithms and exponentials: the entry for the
-// mantissas 1 + i / 128 .. 1 + (i + 1) / 128, and 2^(i / 64); the
-// coefficients of log2(1 + r) (r to r^6) and of 2^f - 1 (f to f^5).
+// Written by the program lightpower_tables (gl/tools/lightpowertables.cpp),
+// which works each value out to 288 bits and rounds it to the nearest
+// double: the entry for the mantissas 1 + i / 128 .. 1 + (i + 1) / 128 and
+// the first entry whose mantissas take the exponent one higher; 2^(i / 64);
+// the coefficients of log2(1 + r) (r to r^6) and of 2^f - 1 (f to f^5).
+// clang-format off
 inline constexpr LogEntry kLog2Table[128] = {
     {0x1.fe01fe0000000p-1, 0x1.709c4848ff3ddp-8},
     {0x1.fa11ca0000000p-1, 0x1.13632eb186117p-6},
@@ -160,6 +163,7 @@ inline constexpr LogEntry kLog2Table[128] = {
     {0x1.0182440000000p-1, -0x1.15d0580153f88p-7},
     {0x1.0080400000000p-1, -0x1.71b08dedc8633p-9},
 };
+inline constexpr uint32_t kFirstRaisedEntry = 53;
 inline constexpr double kExp2Table[64] = {
     0x1.0000000000000p+0, 0x1.02c9a3e778061p+0,
     0x1.059b0d3158574p+0, 0x1.0874518759bc8p+0,
@@ -196,6 +200,7 @@ inline constexpr double kExp2Table[64] = {
 };
 inline constexpr double kLogC[6] = {0x1.71547652b82fep+0, -0x1.71547652b82fep-1, 0x1.ec709dc3a03fdp-2, -0x1.71547652b82fep-2, 0x1.2776c50ef9bfep-2, -0x1.ec709dc3a03fdp-3};
 inline constexpr double kExpC[5] = {0x1.62e42fefa39efp-1, 0x1.ebfbdff82c58fp-3, 0x1.c6b08d704a0c0p-5, 0x1.3b2ab6fba4e77p-7, 0x1.5d87fe78a6731p-10};
+// clang-format on
 
 // The relative error the result is known to be within, with room to spare.
 inline constexpr double kError = 0x1p-42;
@@ -232,7 +237,7 @@ inline double approximate(float x, float e, double *y = nullptr)
     const double r = double(m) * t.invc - 1.0;
     const double r2 = r * r;
     const double p = r * ((kLogC[0] + r * kLogC[1]) + r2 * ((kLogC[2] + r * kLogC[3]) + r2 * (kLogC[4] + r * kLogC[5])));
-    const double ey = double(e) * ((double(k + (i >= 53 ? 1 : 0)) + t.logc) + p);
+    const double ey = double(e) * ((double(k + (i >= kFirstRaisedEntry ? 1 : 0)) + t.logc) + p);
     if (y) {
         *y = ey;
         if (!(ey >= -151.0 && ey < 127.0)) {
@@ -296,7 +301,8 @@ inline float power(float x, float e)
         return;
     }
     const uint32_t i0 = (b0 >> 16) & 127, i1 = (b1 >> 16) & 127;
-    const int k0 = int(b0 >> 23) - 127 + (i0 >= 53 ? 1 : 0), k1 = int(b1 >> 23) - 127 + (i1 >= 53 ? 1 : 0);
+    const int k0 = int(b0 >> 23) - 127 + (i0 >= kFirstRaisedEntry ? 1 : 0);
+    const int k1 = int(b1 >> 23) - 127 + (i1 >= kFirstRaisedEntry ? 1 : 0);
     const uint32_t mb0 = (b0 & 0x007FFFFFu) | 0x3F800000u, mb1 = (b1 & 0x007FFFFFu) | 0x3F800000u;
     float m0, m1;
     std::memcpy(&m0, &mb0, sizeof m0);

@@ -22,11 +22,11 @@ void SoGroup::initClass() {
                                    static_cast<short>(nextActionMethodIndex++));
 }
 
-SoGroup::SoGroup() : children(new SoChildList(this)) {}
+SoGroup::SoGroup() : children(&childList), childList(this) {}
 
-SoGroup::SoGroup(int nChildren) : children(new SoChildList(this, nChildren)) {}
+SoGroup::SoGroup(int nChildren) : children(&childList), childList(this, nChildren) {}
 
-SoGroup::~SoGroup() { delete children; }
+SoGroup::~SoGroup() {}
 
 void SoGroup::addChild(SoNode *child) {
   if (child == nullptr) {
@@ -156,11 +156,18 @@ SbBool SoGroup::readInstance(SoInput *in, unsigned short) {
   SbBool notifyWas = enableNotify(FALSE);
   SoFieldData *fd = const_cast<SoFieldData *>(getFieldData());
   SbBool ok = TRUE;
+  SbBool fieldsRead = FALSE;
 
   if (!in->isBinary() || !isBuiltIn) {
     SbName word;
     if (in->read(word, TRUE)) {
-      if (word == "fields") {
+      static const SbName fieldsWord("fields");
+      if (fd != nullptr && word != fieldsWord && !in->isBinary()) {
+        // In ASCII the word is a field's name or the first child's class:
+        // it is handed on rather than read again.
+        ok = fd->read(in, this, FALSE, word);
+        fieldsRead = TRUE;
+      } else if (word == fieldsWord) {
         SoFieldData ignored;
         SoFieldData *target = (fd != nullptr) ? fd : &ignored;
         if (!target->readFieldTypes(in, this)) {
@@ -168,13 +175,13 @@ SbBool SoGroup::readInstance(SoInput *in, unsigned short) {
                             getTypeId().getName().getString());
           ok = FALSE;
         }
-      } else if (word.getLength() > 0) {
+      } else if (!!word) {
         in->putBack(word.getString());
       }
     }
   }
 
-  if (ok && fd != nullptr) ok = fd->read(in, this, FALSE);
+  if (ok && fd != nullptr && !fieldsRead) ok = fd->read(in, this, FALSE);
   if (ok) ok = readChildren(in);
   enableNotify(notifyWas);
   return ok;
@@ -216,9 +223,11 @@ SbBool SoGroup::readChildren(SoInput *in) {
   for (;;) {
     if (in->shouldChildrenStop()) return FALSE;
     SoBase *child = nullptr;
-    ok = SoBase::read(in, child, SoNode::getClassTypeId()) && ok;
+    // A child read without failure is a node (the reader checked it).
+    const SbBool childOk = SoBase::read(in, child, SoNode::getClassTypeId());
+    ok = childOk && ok;
     if (child == nullptr) return ok;
-    if (child->isOfType(SoNode::getClassTypeId())) {
+    if (childOk || child->isOfType(SoNode::getClassTypeId())) {
       add(static_cast<SoNode *>(child));
     } else {
       // Anything else is not added.

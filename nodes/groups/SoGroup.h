@@ -95,6 +95,10 @@ class SoGroup : public SoNode {
 
  private:
   static SoType classTypeId;
+
+  // The list children points at, held in the group itself (one allocation
+  // fewer per group).
+  SoChildList childList;
 };
 
 #endif

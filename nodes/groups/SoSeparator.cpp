@@ -54,13 +54,20 @@ void SoSeparator::init() {
   SO_NODE_SET_ENUM_TYPE(boundingBoxCaching, "CacheEnabled");
   SO_NODE_SET_ENUM_TYPE(renderCulling, "CacheEnabled");
   SO_NODE_SET_ENUM_TYPE(pickCulling, "CacheEnabled");
-  cacheList = new SoGLCacheList(numRenderCaches);
+  // The render caches are made by the first render (a world read holds
+  // many separators that may never be drawn).
+  cachesWhenBuilt = numRenderCaches;
   isBuiltIn = TRUE;
 }
 
 SoSeparator::~SoSeparator() {
   if (bboxCache != nullptr) bboxCache->unref();
   delete cacheList;
+}
+
+SoGLCacheList *SoSeparator::getCacheList() {
+  if (cacheList == nullptr) cacheList = new SoGLCacheList(cachesWhenBuilt);
+  return cacheList;
 }
 
 void SoSeparator::setNumRenderCaches(int howMany) { numRenderCaches = howMany < 0 ? 0 : howMany; }
@@ -133,7 +140,7 @@ void SoSeparator::GLRender(SoGLRenderAction *action) {
   SbBool canCache = renderCaching.getValue() != OFF && !SoCacheElement::anyOpen(state);
 
   state->push();
-  if (cacheList->call(action)) {
+  if (getCacheList()->call(action)) {
     state->pop();
     return;
   }
@@ -237,7 +244,7 @@ void SoSeparator::notify(SoNotList *list) {
     bboxCache->unref();
     bboxCache = nullptr;
   }
-  cacheList->invalidateAll();
+  if (cacheList != nullptr) cacheList->invalidateAll();
   SoNode::notify(list);
 }
 

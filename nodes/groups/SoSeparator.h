@@ -63,10 +63,16 @@ class SoSeparator : public SoGroup {
   void traverseInside(SoAction *action, TraversalCode code, int lastChild);
 
   SoBoundingBoxCache *bboxCache = nullptr;
+  // Made by the first render, with room for the number of render caches
+  // there was when the separator was built: renders take it through
+  // getCacheList.
   SoGLCacheList *cacheList = nullptr;
+  SoGLCacheList *getCacheList();
 
  private:
   void init();
+
+  int cachesWhenBuilt = 0;
 
   static int numRenderCaches;
 };

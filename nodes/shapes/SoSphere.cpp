@@ -1,6 +1,8 @@
 #include "SoSphere.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "SbLine.h"
 #include "SbSphere.h"
@@ -58,19 +60,33 @@ int SoSphere::objectSpaceDepth(float c) {
   return depth < 1 ? 1 : depth;
 }
 
-void SoSphere::emit(SoAction *action, StripEmitter &out) {
-  float r = getRadius();
-  int d = computeDepth(action);
+namespace {
+
+// The unit sphere of one depth as the strips emit it: each vertex's unit
+// position (also its normal) and default texture coordinates, and where
+// each strip ends. Made once per depth: every sphere of a world takes the
+// same one, scaled by its radius.
+struct UnitSphere {
+  struct Vertex {
+    SbVec3f u;
+    float s, t;
+  };
+  std::vector<Vertex> vertices;
+  std::vector<int> stripEnds;
+};
+
+UnitSphere makeUnitSphere(int d) {
+  UnitSphere sphere;
   const float fd = static_cast<float>(d);
-  // One vertex from its unit position; tex: the default coordinates with
-  // the seam rule of octants 5 and 7 applied.
-  auto vertex = [&](const SbVec3f &u, float s, float t) { out.vertex(u * r, u, s, t); };
+  auto vertex = [&](const SbVec3f &u, float s, float t) { sphere.vertices.push_back({u, s, t}); };
+  // tex: the default coordinates with the seam rule of octants 5 and 7.
   auto gridVertex = [&](int octant, const SbVec3f &u) {
     float s = sphereS(u);
     if ((octant == 5 || octant == 7) && s > 0.999f) s = 0.0f;
     vertex(u, s, sphereT(u));
     return s;
   };
+  auto endStrip = [&] { sphere.stripEnds.push_back(static_cast<int>(sphere.vertices.size())); };
   for (int oct = 0; oct < 8; oct++) {
     float sx = (oct & 1) ? -1.0f : 1.0f, sy = (oct & 2) ? -1.0f : 1.0f, sz = (oct & 4) ? -1.0f : 1.0f;
     bool reversed = sx * sy * sz < 0.0f;
@@ -85,24 +101,48 @@ void SoSphere::emit(SoAction *action, StripEmitter &out) {
     };
     for (int a = 0; a <= d - 2; a++) {
       int k = d - a;
-      out.begin(TRIANGLE_STRIP);
       for (int L = 0; L < k; L++) {
         gridVertex(oct, grid(a, reversed ? L : k - L));
         gridVertex(oct, grid(a + 1, reversed ? L : k - 1 - L));
       }
       gridVertex(oct, grid(a, reversed ? k : 0));
-      out.end();
+      endStrip();
     }
     // The top triangle of the octant, ending at the pole.
     float y = (fd - 1.0f) / fd, w = 1.0f - y;
     SbVec3f side(sx * w, sy * y, 0.0f), front(0.0f, sy * y, sz * w);
     side.normalize();
     front.normalize();
-    out.begin(TRIANGLE_STRIP);
     float s1 = gridVertex(oct, reversed ? side : front);
     float s2 = gridVertex(oct, reversed ? front : side);
     vertex(SbVec3f(0.0f, sy, 0.0f), (s1 + s2) * 0.5f, 0.5f * sy + 0.5f);
+    endStrip();
+  }
+  return sphere;
+}
+
+const UnitSphere &unitSphere(int d) {
+  static std::vector<std::unique_ptr<UnitSphere>> made;
+  if (static_cast<size_t>(d) >= made.size()) made.resize(static_cast<size_t>(d) + 1);
+  std::unique_ptr<UnitSphere> &sphere = made[static_cast<size_t>(d)];
+  if (sphere == nullptr) sphere = std::make_unique<UnitSphere>(makeUnitSphere(d));
+  return *sphere;
+}
+
+}  // namespace
+
+void SoSphere::emit(SoAction *action, StripEmitter &out) {
+  const float r = getRadius();
+  const UnitSphere &sphere = unitSphere(computeDepth(action));
+  int first = 0;
+  for (int stripEnd : sphere.stripEnds) {
+    out.begin(TRIANGLE_STRIP);
+    for (int i = first; i < stripEnd; i++) {
+      const UnitSphere::Vertex &v = sphere.vertices[static_cast<size_t>(i)];
+      out.vertex(v.u * r, v.u, v.s, v.t);
+    }
     out.end();
+    first = stripEnd;
   }
 }
 

@@ -2,11 +2,16 @@
 // elements, kept in a traversal state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "SoCallbackAction.h"
 #include "SoCoordinateElement.h"
 #include "SoDiffuseColorElement.h"
 #include "SoGroup.h"
 #include "SoMaterialBindingElement.h"
+#include "SoModelMatrixElement.h"
 #include "SoNormalElement.h"
 #include "SoProfileCoordinateElement.h"
 #include "SoState.h"
@@ -81,4 +86,29 @@ TEST_F(ElementTest, ListsSetWithoutValuesHoldTheDefault) {
   SoDiffuseColorElement::setPacked(state, nullptr, 0, nullptr);
   EXPECT_FALSE(SoDiffuseColorElement::getInstance(state)->isPacked());
   EXPECT_EQ(SoDiffuseColorElement::getInstance(state)->get(0), SbColor(0.8f, 0.8f, 0.8f));
+}
+
+// The ids of the nodes that built an accumulated value stay sorted and
+// unique whatever the order the nodes add to it in: ascending (what a
+// traversal of a world read in order meets), then shuffled and repeated.
+TEST_F(ElementTest, AccumulatedNodeIdsStaySortedAndUnique) {
+  std::vector<SoGroup *> nodes;
+  for (int i = 0; i < 600; i++) {
+    nodes.push_back(new SoGroup);
+    nodes.back()->ref();
+  }
+  std::vector<SoGroup *> order(nodes.begin(), nodes.begin() + 300);
+  std::vector<SoGroup *> rest(nodes.begin() + 200, nodes.end());
+  std::shuffle(rest.begin(), rest.end(), std::mt19937(5u));
+  order.insert(order.end(), rest.begin(), rest.end());
+  for (SoGroup *n : order) SoModelMatrixElement::translateBy(state, n, SbVec3f(0, 0, 1));
+
+  const auto *elt = static_cast<const SoAccumulatedElement *>(
+      state->getConstElement(SoModelMatrixElement::getClassStackIndex()));
+  std::vector<uint32_t> expected;
+  for (SoGroup *n : nodes) expected.push_back(n->getNodeId());
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(elt->getNumNodeIds(), static_cast<int>(expected.size()));
+  for (int i = 0; i < elt->getNumNodeIds(); i++) ASSERT_EQ(elt->getNodeId(i), expected[size_t(i)]) << i;
+  for (SoGroup *n : nodes) n->unref();
 }

@@ -1,14 +1,19 @@
 // Notification and sensor scheduling allocate nothing in steady state.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "CountingAllocator.h"
 #include "SbPList.h"
 #include "SoDB.h"
 #include "SoGroup.h"
+#include "SoInput.h"
+#include "NodeHeavyWorldText.h"
 #include "SoNodeSensor.h"
 #include "SoPath.h"
 #include "SoPathSensor.h"
 #include "SoSensorManager.h"
+#include "SoSeparator.h"
 #include "SoTimerSensor.h"
 #include "TestClasses.h"
 
@@ -77,5 +82,27 @@ TEST(NotifyAllocation, SteadyStateNotificationAllocatesNothing) {
   EXPECT_EQ(runs - before, 700);
 
   path->unref();
+  root->unref();
+}
+
+// Reading a node allocates the node and little else: no name record for an
+// unnamed object, no list for the one auditor of a node or a field, no
+// render caches before a render, the child list in its group. A separator
+// of a material, a translation and a sphere takes its four nodes and the
+// array of its children.
+TEST(NotifyAllocation, ReadingSmallNodesAllocatesLittle) {
+  initTestClasses();
+  const int separators = 200;
+  const std::string text = glimmora_test::nodeHeavyWorldText(separators);
+  SoInput in;
+  in.setBuffer(text.data(), text.size());
+  counting_allocator::allocations = 0;
+  counting_allocator::counting = true;
+  SoSeparator *root = SoDB::readAll(&in);
+  counting_allocator::counting = false;
+  ASSERT_NE(root, nullptr);
+  root->ref();
+  EXPECT_EQ(root->getNumChildren(), separators);
+  EXPECT_LE(counting_allocator::allocations, 5 * separators + 100) << "allocations for " << separators;
   root->unref();
 }

@@ -1,8 +1,10 @@
 // Strings, names, pointer lists, dictionaries and times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "SbDict.h"
 #include "SbName.h"
@@ -116,6 +118,35 @@ TEST(SbName, UniqueEntries) {
   EXPECT_TRUE(!empty);
   EXPECT_EQ(empty.getLength(), 0);
   EXPECT_TRUE(empty == SbName(""));
+}
+
+// Names looked up by their characters where they lie (not ending there)
+// are the names of the same text; the table grows with the names, so that
+// a world of many distinct names looks each up in a short chain.
+TEST(SbName, LookUpByLengthAndGrowth) {
+  const char line[] = "Separator{Material";
+  EXPECT_EQ(SbNameEntry::insert(line, 9), SbNameEntry::insert("Separator"));
+  EXPECT_EQ(SbNameEntry::insert(line + 10, 8), SbNameEntry::insert("Material"));
+  EXPECT_EQ(SbName(line, 9), SbName("Separator"));
+  EXPECT_EQ(SbNameEntry::insert(line, 0), SbNameEntry::insert(""));
+  // Same first eight characters, other lengths and tails.
+  const char *similar[] = {"translation", "translationX", "translatiom", "translat", "translatio"};
+  for (const char *s : similar) {
+    const std::string copy = std::string(s) + "!tail";
+    EXPECT_EQ(SbNameEntry::insert(copy.c_str(), strlen(s)), SbNameEntry::insert(s)) << s;
+    EXPECT_STREQ(SbNameEntry::insert(copy.c_str(), strlen(s))->getString(), s);
+  }
+
+  const int before = SbNameEntry::getNumBuckets();
+  std::vector<const SbNameEntry *> entries;
+  for (int i = 0; i < 20000; i++) entries.push_back(SbNameEntry::insert(("grow_" + std::to_string(i)).c_str()));
+  EXPECT_GE(SbNameEntry::getNumBuckets(), before);
+  EXPECT_GE(SbNameEntry::getNumBuckets(), 20000 / 2) << "at most two names per bucket on average";
+  for (int i = 0; i < 20000; i++) {
+    const std::string text = "grow_" + std::to_string(i);
+    ASSERT_EQ(SbNameEntry::insert(text.c_str()), entries[size_t(i)]) << text;
+    ASSERT_EQ(SbNameEntry::insert(text.c_str(), text.size()), entries[size_t(i)]) << text;
+  }
 }
 
 TEST(SbName, CharacterClasses) {
@@ -265,6 +296,41 @@ TEST(SbDict, EnterFindRemove) {
   EXPECT_TRUE(d.find(5 + 251, v));
   d.clear();
   EXPECT_FALSE(d.find(5 + 251, v));
+}
+
+// A dictionary grows with its entries: keys that would all share one
+// bucket of the first table (each 251 apart) end up in short chains, which
+// is what keeps entering n keys from taking time growing with n squared.
+// The chains are measured by the key-modulo rule of the buckets.
+TEST(SbDict, GrowsSoThatChainsStayShort) {
+  SbDict d;
+  EXPECT_EQ(d.getNumBuckets(), 251);
+  const int n = 200000;
+  for (int i = 0; i < n; i++) ASSERT_TRUE(d.enter(SbDictKey(7) + SbDictKey(251) * SbDictKey(i), reinterpret_cast<void *>(uintptr_t(i) + 1)));
+  EXPECT_EQ(d.getNumEntries(), n);
+  const int buckets = d.getNumBuckets();
+  EXPECT_GE(buckets, n / 2);
+  std::vector<int> chain(size_t(buckets), 0);
+  for (int i = 0; i < n; i++) chain[(SbDictKey(7) + SbDictKey(251) * SbDictKey(i)) % SbDictKey(buckets)]++;
+  EXPECT_LE(*std::max_element(chain.begin(), chain.end()), 4) << "the longest chain";
+
+  void *v;
+  for (int i = 0; i < n; i += 997) {
+    ASSERT_TRUE(d.find(SbDictKey(7) + SbDictKey(251) * SbDictKey(i), v));
+    EXPECT_EQ(v, reinterpret_cast<void *>(uintptr_t(i) + 1));
+  }
+  EXPECT_FALSE(d.find(8, v));
+  // Every entry is still visited once, and removal and clearing work.
+  int visited = 0;
+  d.applyToAll([](SbDictKey, void *, void *data) { (*static_cast<int *>(data))++; }, &visited);
+  EXPECT_EQ(visited, n);
+  EXPECT_TRUE(d.remove(7));
+  EXPECT_FALSE(d.find(7, v));
+  EXPECT_EQ(d.getNumEntries(), n - 1);
+  d.clear();
+  EXPECT_EQ(d.getNumEntries(), 0);
+  EXPECT_FALSE(d.find(7 + 251, v));
+  EXPECT_TRUE(d.enter(7, nullptr));
 }
 
 TEST(SbTime, FromDouble) {

@@ -1,6 +1,7 @@
 // Reference-counted named objects and notification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "SoDataSensor.h"
 #include "SoDebugError.h"
 #include "SoDelayQueueSensor.h"
+#include "SoGroup.h"
 #include "SoNotList.h"
 #include "SoSensorManager.h"
 #include "TestClasses.h"
@@ -262,6 +264,86 @@ TEST_F(SoBaseTest, AuditorListPairs) {
   EXPECT_EQ(l.getLength(), 2);
   EXPECT_EQ(l.getObject(0), &b);
   EXPECT_EQ(l.getObject(1), &a);
+}
+
+// The first pair lives in the list itself; longer lists grow, keep their
+// order through insertions and removals, and find the first or the last
+// of equal pairs.
+TEST_F(SoBaseTest, AuditorListsOfAnyLength) {
+  SoAuditorList l;
+  int objects[100];
+  EXPECT_EQ(l.getLength(), 0);
+  EXPECT_EQ(l.getObject(0), nullptr) << "past the end: nothing";
+  for (int i = 0; i < 100; i++) l.append(&objects[i], i % 2 ? SoNotRec::FIELD : SoNotRec::SENSOR);
+  ASSERT_EQ(l.getLength(), 100);
+  for (int i = 0; i < 100; i++) {
+    ASSERT_EQ(l.getObject(i), &objects[i]);
+    ASSERT_EQ(l.getType(i), i % 2 ? SoNotRec::FIELD : SoNotRec::SENSOR);
+  }
+  l.insert(0, &objects[7], SoNotRec::SENSOR);
+  EXPECT_EQ(l.getObject(0), &objects[7]);
+  EXPECT_EQ(l.getObject(1), &objects[0]);
+  EXPECT_EQ(l.find(&objects[7], SoNotRec::SENSOR), 0);
+  EXPECT_EQ(l.find(&objects[7], SoNotRec::FIELD), 8);
+  EXPECT_EQ(l.find(&objects[8], SoNotRec::FIELD), -1) << "objects[8] is a SENSOR auditor";
+  l.append(&objects[7], SoNotRec::FIELD);
+  EXPECT_EQ(l.find(&objects[7], SoNotRec::FIELD), 8);
+  EXPECT_EQ(l.findLast(&objects[7], SoNotRec::FIELD), 101);
+  l.remove(8);
+  EXPECT_EQ(l.getObject(8), &objects[8]);
+  EXPECT_EQ(l.getLength(), 101);
+  l.set(150, &objects[1], SoNotRec::ENGINE);  // past the end: the list grows
+  EXPECT_EQ(l.getLength(), 151);
+  EXPECT_EQ(l.getObject(150), &objects[1]);
+  EXPECT_EQ(l.getObject(120), nullptr);
+  while (l.getLength() > 1) l.remove(l.getLength() - 1);
+  EXPECT_EQ(l.getObject(0), &objects[7]);
+  l.remove(0);
+  EXPECT_EQ(l.getLength(), 0);
+  l.set(0, &objects[3], SoNotRec::CONTAINER);
+  EXPECT_EQ(l.getLength(), 1);
+}
+
+// A node shared by many groups is their auditor's list: when the groups go
+// (last first, as a group's children do, or first first) and when a group
+// holding it many times is emptied, every one of their pairs leaves it and
+// the order of the others stays.
+TEST_F(SoBaseTest, SharedChildLosesItsParentsHoweverTheyGo) {
+  for (bool lastFirst : {true, false}) {
+    SCOPED_TRACE(lastFirst ? "last first" : "first first");
+    SoGroup *shared = new SoGroup;
+    shared->ref();
+    int sensorLike;
+    shared->addAuditor(&sensorLike, SoNotRec::SENSOR);
+    std::vector<SoGroup *> parents;
+    for (int i = 0; i < 3000; i++) {
+      parents.push_back(new SoGroup);
+      parents.back()->ref();
+      parents.back()->addChild(shared);
+      if (i % 1000 == 0) parents.back()->addChild(shared);  // twice in some
+    }
+    ASSERT_EQ(shared->getAuditors().getLength(), 3004);
+    if (lastFirst) std::reverse(parents.begin(), parents.end());
+    for (size_t i = 0; i < parents.size(); i++) {
+      if (i == 1500) parents[i]->removeAllChildren();
+      parents[i]->unref();
+    }
+    ASSERT_EQ(shared->getAuditors().getLength(), 1);
+    EXPECT_EQ(shared->getAuditors().getObject(0), &sensorLike);
+
+    SoGroup *many = new SoGroup;
+    many->ref();
+    for (int i = 0; i < 2000; i++) many->addChild(shared);
+    many->removeChild(1999);
+    EXPECT_EQ(shared->getAuditors().getLength(), 2000);
+    many->removeAllChildren();
+    EXPECT_EQ(shared->getAuditors().getLength(), 1);
+    for (int i = 0; i < 50; i++) many->addChild(shared);
+    many->unref();
+    EXPECT_EQ(shared->getAuditors().getLength(), 1);
+    shared->removeAuditor(&sensorLike, SoNotRec::SENSOR);
+    shared->unref();
+  }
 }
 
 TEST_F(SoBaseTest, ParentsSeeTheWayOfTheChange) {

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "PipeInput.h"
 #include "SoDB.h"
 #include "SoDebugError.h"
 #include "SoInput.h"
@@ -335,9 +335,16 @@ std::string transcript(SoInput &src, int tokens) {
   return out;
 }
 
+// What `read` makes of the text fed to an input through a pipe that a
+// thread fills: a stream whose own buffer the reader takes its tokens from,
+// or (unbuffered) one it reads character by character, its general path.
+template <class Read>
+std::string throughPipe(const std::string &text, bool unbuffered, Read read) {
+  return glimmora_test::readThroughPipe(text, unbuffered, read, std::string("<no pipe>"));
+}
+
 // The same text read from memory (numbers converted where they lie) and
-// from a pipe (character by character, the reader's general path), for
-// numbers of type T.
+// from a pipe, in place and character by character, for numbers of type T.
 template <class T>
 void expectSameFromMemoryAndStream(const std::vector<std::string> &tokens) {
   std::string text = "#Tessarin V2.0 ascii\n";
@@ -345,27 +352,9 @@ void expectSameFromMemoryAndStream(const std::vector<std::string> &tokens) {
   SoInput mem;
   mem.setBuffer(text.data(), text.size());
   const std::string fromMemory = transcript<T>(mem, static_cast<int>(tokens.size()));
-
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  std::thread writer([&] {
-    size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    close(fds[1]);
-  });
-  FILE *fp = fdopen(fds[0], "r");
-  ASSERT_NE(fp, nullptr);
-  SoInput stream;
-  stream.setFilePointer(fp);
-  const std::string fromStream = transcript<T>(stream, static_cast<int>(tokens.size()));
-  stream.closeFile();
-  fclose(fp);
-  writer.join();
-  EXPECT_EQ(fromMemory, fromStream);
+  auto read = [&](SoInput &src) { return transcript<T>(src, static_cast<int>(tokens.size())); };
+  EXPECT_EQ(fromMemory, throughPipe(text, false, read));
+  EXPECT_EQ(fromMemory, throughPipe(text, true, read));
 }
 
 const std::vector<std::string> &numberForms() {
@@ -516,6 +505,96 @@ TEST(InputNumbers, CommentsAndLinesAlikeFromMemoryAndFromAStream) {
   SbString where;
   in.getLocationString(where);
   EXPECT_NE(strstr(where.getString(), "line   4"), nullptr) << where.getString();
+}
+
+// --- Names and strings where they lie ---
+
+// What reading a text name by name gives: each identifier (every third one
+// put back and read again as a string), and a string where no identifier
+// starts; then the line reached.
+std::string nameTranscript(SoInput &src) {
+  std::string out;
+  for (int i = 0; i < 100000; i++) {
+    SbName n;
+    if (!src.read(n, TRUE)) break;
+    if (!!n) {
+      out += "N:" + std::string(n.getString()) + "\n";
+      if (i % 3 != 0) continue;
+      src.putBack(n.getString());
+    }
+    SbString s;
+    if (!src.read(s)) break;
+    out += "S:" + std::string(s.getString()) + "\n";
+  }
+  SbString where;
+  src.getLocationString(where);
+  return out + "line " + std::to_string(atoi(strstr(where.getString(), "line") + 5));
+}
+
+// Identifiers of every length up to past the limit, quoted strings with
+// and without escapes and lines, unquoted strings with braces and periods,
+// comments: the same read from memory, from a regular file's blocks and
+// from a pipe (in place and character by character), whatever token
+// straddles the end of what lies in place.
+TEST(InputNames, NamesAndStringsReadAlikeFromEverySource) {
+  std::mt19937 random(77u);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char *pieces[] = {"\"quoted words\"", "\"a\\\"b\"", "\"two\nlines\"", "\"back\\slash\"",
+                          "foo}", "{", "}", "[1,", "2]", "USE.x", "n.translation", "# comment line\n",
+                          "12abc", "-7", "\"\"", "x+3", "a.b.c"};
+  std::string text = "#Tessarin V2.0 ascii\n";
+  while (text.size() < 200 * 1024) {
+    if (pick(3) == 0) {
+      text += pieces[pick(static_cast<int>(sizeof pieces / sizeof pieces[0]))];
+    } else {
+      const int length = pick(8) == 0 ? 200 + pick(120) : 1 + pick(14);
+      text += "_ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[pick(53)];
+      for (int k = 1; k < length; k++)
+        text += "_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[pick(63)];
+    }
+    text += pick(5) == 0 ? "\n    " : pick(2) ? " " : "\t";
+  }
+  text += "end";
+  SoInput mem;
+  mem.setBuffer(text.data(), text.size());
+  const std::string fromMemory = nameTranscript(mem);
+  EXPECT_NE(fromMemory.find("S:quoted words\n"), std::string::npos);
+  EXPECT_NE(fromMemory.find("N:end\n"), std::string::npos);
+  EXPECT_EQ(fromMemory, throughPipe(text, false, nameTranscript));
+  EXPECT_EQ(fromMemory, throughPipe(text, true, nameTranscript));
+
+  TempDir dir;
+  const std::string path = dir.file("names.iv");
+  ASSERT_TRUE(writeFile(path, text));
+  SoInput file;
+  ASSERT_TRUE(file.openFile(path.c_str()));
+  EXPECT_EQ(fromMemory, nameTranscript(file));
+}
+
+// A word put back is read again from where it lies; text that is not what
+// was just read is read from the put-back text, and what follows after it.
+TEST_F(InputTest, PutBackWordsReadAgain) {
+  open("alpha beta gamma");
+  SbName n;
+  ASSERT_TRUE(in.read(n, TRUE));
+  EXPECT_EQ(n, SbName("alpha"));
+  in.putBack("alpha");
+  ASSERT_TRUE(in.read(n, TRUE));
+  EXPECT_EQ(n, SbName("alpha"));
+  in.putBack("other");
+  EXPECT_EQ(nextString(in), "other");
+  EXPECT_EQ(nextString(in), "beta");
+  // Put back after a string read; then an identifier read over it stops
+  // at the period.
+  open("left.right next");
+  EXPECT_EQ(nextString(in), "left.right");
+  in.putBack(".right");
+  char c;
+  ASSERT_TRUE(in.read(c));
+  EXPECT_EQ(c, '.');
+  ASSERT_TRUE(in.read(n, TRUE));
+  EXPECT_EQ(n, SbName("right"));
+  EXPECT_EQ(nextString(in), "next");
 }
 
 // --- Files, search list, trust ---

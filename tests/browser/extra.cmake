@@ -27,11 +27,17 @@ if(TARGET browser_bench AND NOT GLIMMORA_SANITIZE)
   add_executable(glimmora_lit_world ${here}/firstframe/lit_world.cpp)
   target_include_directories(glimmora_lit_world PRIVATE ${here}/../support)
   set_target_properties(glimmora_lit_world PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # A node-heavy world (a ball-and-stick protein) as a file, for a count to
+  # its first picture (the probe with GLIMMORA_FIRST_FRAME_NOT_BLANK).
+  add_executable(glimmora_protein_world ${here}/firstframe/protein_world.cpp)
+  target_include_directories(glimmora_protein_world PRIVATE ${here}/../support)
+  set_target_properties(glimmora_protein_world PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_compile_definitions(browser_bench PRIVATE
       GLIMMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"
       GLIMMORA_FIRST_FRAME_PROBE="$<TARGET_FILE:glimmora_first_frame_probe>"
       GLIMMORA_BARE_CLIENT="$<TARGET_FILE:glimmora_bare_client>")
-  add_dependencies(browser_bench glimmora_first_frame_probe glimmora_bare_client glimmora_lit_world glimmora)
+  add_dependencies(browser_bench glimmora_first_frame_probe glimmora_bare_client glimmora_lit_world
+                   glimmora_protein_world glimmora)
 endif()
 
 # The end-to-end tests look at the pointer's picture (XFixes).

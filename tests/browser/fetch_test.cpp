@@ -181,6 +181,45 @@ TEST_F(Fetch, LocalFilesInEveryFormAndEncoding) {
   EXPECT_EQ(countTempFiles(dir), 0);
 }
 
+// While a completion hook is set, the end of a fetch goes to it, not to
+// the fetch-done callback, which runs when the hook's owner hands the
+// result on. A world too large to read in one turn (read a slice at a
+// time from the loop) completes once it has been read.
+TEST_F(Fetch, ACompletionHookStandsBetweenTheEndAndTheCallback) {
+  std::string text = "#VRML V1.0 ascii\nSeparator {\n";
+  for (int i = 0; i < 150000; i++) text += "Info { string \"i\" }\n";
+  text += "Cube { }\n}\n";
+  writeFile(dir + "/large.wrl", text);
+  struct Hooked {
+    int calls = 0;
+    UrlFetchErrorCode code = URL_UNKNOWN_ERROR;
+    bool hadScene = false;
+  } hooked;
+  Result own;
+  VrmlURL *u = new VrmlURL(SbString(("file:" + dir + "/large.wrl").c_str()));
+  u->setFetchDoneCallback(doneCB, &own);
+  u->setCompletionHook(
+      [](URL *url, void *data, UrlFetchErrorCode code) {
+        Hooked *h = static_cast<Hooked *>(data);
+        h->calls++;
+        h->code = code;
+        h->hadScene = static_cast<VrmlURL *>(url)->scene != nullptr;
+      },
+      &hooked);
+  u->fetch();
+  ASSERT_TRUE(runLoopUntil([&] { return hooked.calls > 0; }));
+  EXPECT_EQ(hooked.calls, 1);
+  EXPECT_EQ(hooked.code, URL_OK);
+  EXPECT_TRUE(hooked.hadScene) << "completes once read";
+  EXPECT_FALSE(own.called);
+  u->setCompletionHook(nullptr, nullptr);
+  u->reportFetchDone(URL_OK);
+  EXPECT_TRUE(own.called);
+  EXPECT_TRUE(own.hasShape);
+  EXPECT_EQ(hooked.calls, 1);
+  u->destroy();
+}
+
 TEST_F(Fetch, TemporaryDirectoryWithShellCharactersRunsNothing) {
   std::string odd = dir + "/t;touch x";
   ASSERT_EQ(mkdir(odd.c_str(), 0700), 0);

@@ -33,18 +33,19 @@
 #include "GlimmoraProgram.h"
 #include "HostileJpeg.h"
 #include "ImageFixtures.h"
+#include "Sanitizers.h"
 #include "TestFiles.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLIMMORA_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define GLIMMORA_TEST_ASAN 1
-#endif
-
 namespace {
+
+// The sanitizer build reads and draws several times slower: the waits for
+// what a hostile world shows (its title, its viewpoints) and for the
+// window's answer after it are that much longer there.
+#if defined(GLIMMORA_ASAN)
+const int kSlower = 3;
+#else
+const int kSlower = 1;
+#endif
 
 using namespace glimmora_program;
 using glimmora_test::readFile;
@@ -71,7 +72,7 @@ pid_t start(const std::vector<std::string> &args, const std::string &errPath, co
     if (out >= 0) dup2(out, 1);
     if (err >= 0) dup2(err, 2);
     setenv("HOME", home.c_str(), 1);
-#ifndef GLIMMORA_TEST_ASAN
+#ifndef GLIMMORA_ASAN
     struct rlimit limit;
     limit.rlim_cur = limit.rlim_max = rlim_t(4000000) * 1024;
     setrlimit(RLIMIT_AS, &limit);
@@ -156,7 +157,7 @@ class HostileWindow : public ::testing::Test {
     if (HasFatalFailure()) return;
     const auto handedOver = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     ASSERT_EQ(remote(tmp.file(world), "r1.err", handedOver), 0) << readFile(tmp.file("r1.err"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10 * kSlower);
     if (during) during();
     const int status = remote(tmp.file("good2.wrl"), "r2.err", deadline);
     EXPECT_EQ(status, 0) << "no answer to -remote in time; " << readFile(tmp.file("r2.err")).substr(0, 2000);
@@ -215,7 +216,7 @@ TEST_F(HostileWindow, ATitleOfSeventeenMegabytesIsShortened) {
   world.clear();
   std::string shown;
   handOverAndRecover("title.wrl", [&] {
-    until(std::chrono::steady_clock::now() + std::chrono::seconds(8), [&] {
+    until(std::chrono::steady_clock::now() + std::chrono::seconds(8 * kSlower), [&] {
       shown = topTitle();
       return shown.compare(0, 13, "Glimmora: TTT") == 0;
     });
@@ -234,7 +235,7 @@ TEST_F(HostileWindow, AnAnchorURLOfSeventeenMegabytesIsShortened) {
   world.clear();
   bool hovered = false;
   handOverAndRecover("anchor.wrl", [&] {
-    if (!until(std::chrono::steady_clock::now() + std::chrono::seconds(8),
+    if (!until(std::chrono::steady_clock::now() + std::chrono::seconds(8 * kSlower),
                [&] { return topTitle() == "Glimmora: anchor.wrl (Walk Viewer)"; }))
       return;
     hovered = true;
@@ -258,7 +259,7 @@ TEST_F(HostileWindow, TwentyThousandViewpointsLeaveTheWindowFree) {
   ASSERT_TRUE(writeFile(tmp.file("viewpoints.wrl"), world));
   bool shown = false;
   handOverAndRecover("viewpoints.wrl", [&] {
-    shown = until(std::chrono::steady_clock::now() + std::chrono::seconds(8),
+    shown = until(std::chrono::steady_clock::now() + std::chrono::seconds(8 * kSlower),
                   [&] { return topTitle() == "Glimmora: viewpoints.wrl (Walk Viewer)"; });
   });
   EXPECT_TRUE(shown) << "the world of many viewpoints was shown";
@@ -336,7 +337,7 @@ TEST_F(HostileWindow, DrawingCostAndMemoryStayWithinBudgets) {
     // The program takes the hostile world (or size), shows or refuses it
     // within 10 s.
     const auto handedOver = std::chrono::steady_clock::now();
-    auto deadline = handedOver + std::chrono::seconds(10);
+    auto deadline = handedOver + std::chrono::seconds(10 * kSlower);
     if (c.huge) {
       XResizeWindow(dpy, top, 16000, 16000);
       XSync(dpy, False);
@@ -359,7 +360,7 @@ TEST_F(HostileWindow, DrawingCostAndMemoryStayWithinBudgets) {
     printf("  at rest %.1f s after the hand-over\n",
            std::chrono::duration<double>(std::chrono::steady_clock::now() - handedOver).count());
     // Then it answers the next request and shows its world within 10 s.
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10 * kSlower);
     const std::string good = "good" + std::to_string(k) + ".wrl";
     EXPECT_EQ(remote(tmp.file(good), "r2.err", deadline), 0) << readFile(tmp.file("r2.err")).substr(0, 2000);
     EXPECT_TRUE(until(deadline, [&] { return topTitle() == "Glimmora: " + good + " (Walk Viewer)"; }))

@@ -150,6 +150,53 @@ TEST_F(MFValueTest, ArrayOperations) {
   EXPECT_EQ(s.getNum(), 1);
 }
 
+// A field of plain values that holds one keeps it in itself; growing to
+// more and back keeps the values that remain, and new values are zero.
+TEST_F(MFValueTest, OneValueLivesInTheField) {
+  auto inField = [](const auto &f, const void *p) {
+    const char *c = static_cast<const char *>(p);
+    return c >= reinterpret_cast<const char *>(&f) && c < reinterpret_cast<const char *>(&f + 1);
+  };
+  SoMFVec3f v;
+  EXPECT_EQ(v.getNum(), 0);
+  v.setValue(SbVec3f(1, 2, 3));
+  ASSERT_EQ(v.getNum(), 1);
+  EXPECT_TRUE(inField(v, v.getValues(0)));
+  v.set1Value(2, SbVec3f(7, 8, 9));
+  ASSERT_EQ(v.getNum(), 3);
+  EXPECT_FALSE(inField(v, v.getValues(0)));
+  EXPECT_EQ(v[0], SbVec3f(1, 2, 3));
+  EXPECT_EQ(v[1], SbVec3f(0, 0, 0));
+  EXPECT_EQ(v[2], SbVec3f(7, 8, 9));
+  v.deleteValues(0, 2);
+  ASSERT_EQ(v.getNum(), 1);
+  EXPECT_EQ(v[0], SbVec3f(7, 8, 9));
+  EXPECT_TRUE(inField(v, v.getValues(0)));
+  v.insertSpace(0, 1);
+  ASSERT_EQ(v.getNum(), 2);
+  EXPECT_EQ(v[1], SbVec3f(7, 8, 9));
+  v.setNum(0);
+  EXPECT_EQ(v.getNum(), 0);
+  v.setNum(1);
+  EXPECT_EQ(v[0], SbVec3f(0, 0, 0));
+
+  SoMFMatrix m;
+  m.setValue(SbMatrix::identity());
+  EXPECT_TRUE(inField(m, m.getValues(0)));
+  SoMFVec3f copy;
+  copy = v;
+  EXPECT_TRUE(copy == v);
+  // A read list of one value and of several.
+  SoMFColor c;
+  ASSERT_TRUE(readText(c, "[ 1 0 0 ]"));
+  EXPECT_TRUE(inField(c, c.getValues(0)));
+  ASSERT_TRUE(readText(c, "[ 1 0 0, 0 1 0 ]"));
+  EXPECT_EQ(c[1], SbColor(0, 1, 0));
+  ASSERT_TRUE(readText(c, "0 0 1"));
+  EXPECT_EQ(c.getNum(), 1);
+  EXPECT_EQ(c[0], SbColor(0, 0, 1));
+}
+
 TEST_F(MFValueTest, ListsAndValuesPerLine) {
   SoMFPlane planes;
   for (int i = 0; i < 9; i++) planes.set1Value(i, SbPlane(SbVec3f(0, 0, 1), float(i)));

@@ -8,6 +8,9 @@ foreach(program gl_unit_tests gl_x11_tests gl_bench)
   endif()
 endforeach()
 
+# The tables of lightpower.h are checked against the code that writes them.
+target_link_libraries(gl_unit_tests PRIVATE lightpowertables)
+
 # A C11 program calling every GL 1.0 function, built with -Wall -Werror against
 # the library's own headers and linked against libkrvgl.so alone.
 add_executable(gl10_program ${CMAKE_CURRENT_LIST_DIR}/gl10_program.c)

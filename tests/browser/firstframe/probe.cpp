@@ -9,7 +9,9 @@
 // clocks stand still for the program: an instruction count taken under a
 // simulator (callgrind runs it tens of times slower) then sees the same
 // renders as a run at full speed, which a render's CPU-time budget would
-// otherwise end early.
+// otherwise end early. With GLIMMORA_FIRST_FRAME_NOT_BLANK set, frames of
+// one colour only (the empty view shown while a large world is still being
+// read) do not count: the process ends at the first picture of the world.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <dlfcn.h>
@@ -17,12 +19,33 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-bool isFrame(const XImage *image) { return image != nullptr && image->width >= 200 && image->height >= 200; }
+// Whether every pixel of the image has the colour of its first.
+bool isBlank(const XImage *image) {
+  if (image->data == nullptr || image->bits_per_pixel != 32) return false;
+  uint32_t first;
+  memcpy(&first, image->data, 4);
+  for (int y = 0; y < image->height; y++) {
+    const char *row = image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line);
+    for (int x = 0; x < image->width; x++) {
+      uint32_t pixel;
+      memcpy(&pixel, row + 4 * x, 4);
+      if (pixel != first) return false;
+    }
+  }
+  return true;
+}
+
+bool isFrame(const XImage *image) {
+  static const bool notBlank = getenv("GLIMMORA_FIRST_FRAME_NOT_BLANK") != nullptr;
+  return image != nullptr && image->width >= 200 && image->height >= 200 && !(notBlank && isBlank(image));
+}
 
 [[noreturn]] void reportAndEnd() {
   rusage usage;

@@ -1,14 +1,15 @@
 #include "RequestQueue.h"
 
+#include <utility>
+
 #include "SbTime.h"
 #include "SoAlarmSensor.h"
 #include "SoIdleSensor.h"
-#include "VrmlViewer.h"
 
 int RequestQueue::slowAfterMs = 2000;
 
-RequestQueue::RequestQueue(VrmlViewer *w)
-    : window(w), sensor(new SoIdleSensor(sensorCB, this)), slowAlarm(new SoAlarmSensor(slowCB, this)) {}
+RequestQueue::RequestQueue(StartFunction start, Owner o)
+    : startTransfer(std::move(start)), owner(std::move(o)), sensor(new SoIdleSensor(sensorCB, this)), slowAlarm(new SoAlarmSensor(slowCB, this)) {}
 
 RequestQueue::~RequestQueue() {
   destroyAll();
@@ -20,18 +21,17 @@ void RequestQueue::replaceAll(URL *world) {
   destroyAll();
   requests.append(world);
   updateBusyPointer();
-  window->issueFetchRequest(world);
+  start(world);
 }
 
 void RequestQueue::putFirst(URL *world) {
   // A transfer under way ends here; its request starts afresh behind the
-  // world, where it stood.
+  // world, where it stood (the copy has the request's callbacks).
   for (int i = 0; i < requests.getLength(); i++) {
     URL *request = at(i);
     auto s = started.find(request);
     if (s == started.end()) continue;
     URL *fresh = request->copy();
-    fresh->setFetchDoneCallback(s->second.doneCB, s->second.doneData);
     started.erase(s);
     request->destroy();
     requests[i] = fresh;
@@ -66,7 +66,7 @@ void RequestQueue::finish(URL *request, bool ok) {
     request->destroy();
   }
   updateBusyPointer();
-  if (!ok && requests.getLength() == 0) window->setFetchingState(VrmlViewer::FETCH_IDLE);
+  if (!ok && requests.getLength() == 0) owner.fetchingOver();
   fetchAnother();
 }
 
@@ -79,7 +79,7 @@ void RequestQueue::fetchAnother() {
   // loop, not inside the call that made it usable.
   if (!delivering && deliverable() != nullptr) sensor->schedule();
   if (at(0)->urlKind == URL::WORLD_URL) {
-    if (started.count(at(0)) == 0) window->issueFetchRequest(at(0));
+    if (started.count(at(0)) == 0) start(at(0));
     return;
   }
   // The transfers under way: in all, and those not yet set aside (with the
@@ -101,8 +101,8 @@ void RequestQueue::fetchAnother() {
     URL *request = at(i);
     if (request->urlKind == URL::WORLD_URL) break;  // starts once it stands first
     if (started.count(request) != 0) continue;
-    window->issueFetchRequest(request);
-    // (The window may have ended the queue's requests meanwhile.)
+    start(request);
+    // (The start function may have ended the queue's requests meanwhile.)
     if (requests.find(request) < 0 || started.count(request) == 0) break;
     underWay++;
     holding++;
@@ -119,14 +119,11 @@ void RequestQueue::fetchAnother() {
 
 void RequestQueue::start(URL *request) {
   if (started.count(request) != 0) return;  // under way already
-  Started &s = started[request];
-  s.doneCB = request->urlFetchDoneCB;
-  s.doneData = request->urlFetchDoneData;
-  s.startedAt = SbTime::getTimeOfDay().getValue();
-  request->setFetchDoneCallback(transferEndedCB, this);
+  started[request].startedAt = SbTime::getTimeOfDay().getValue();
+  request->setCompletionHook(transferEndedCB, this);
   // Only starts the transfer: it runs from the event loop, which goes on
   // serving the window meanwhile.
-  request->fetch();
+  startTransfer(request);
 }
 
 int RequestQueue::drop(int kind, const URL *keep) {
@@ -141,17 +138,16 @@ int RequestQueue::drop(int kind, const URL *keep) {
   return dropped;
 }
 
-URLFetchDoneCB *RequestQueue::doneCallbackOf(const URL *request) const {
+void RequestQueue::transferEnded(URL *request, UrlFetchErrorCode code) {
   auto s = started.find(request);
-  return s != started.end() ? s->second.doneCB : request->urlFetchDoneCB;
+  if (s == started.end()) return;  // not the queue's (or no longer)
+  s->second.ended = true;
+  s->second.code = code;
+  deliver();
 }
 
-void RequestQueue::transferEndedCB(URL *url, void *data, UrlFetchErrorCode code) {
-  RequestQueue *q = static_cast<RequestQueue *>(data);
-  Started &s = q->started[url];
-  s.ended = true;
-  s.code = code;
-  q->deliver();
+void RequestQueue::transferEndedCB(URL *url, void *queue, UrlFetchErrorCode code) {
+  static_cast<RequestQueue *>(queue)->transferEnded(url, code);
 }
 
 void RequestQueue::sensorCB(void *data, SoSensor *) {
@@ -178,10 +174,10 @@ void RequestQueue::deliver() {
   if (delivering) return;
   delivering = true;
   while (URL *request = deliverable()) {
-    const Started s = started[request];
+    const UrlFetchErrorCode code = started[request].code;
     started.erase(request);
-    request->setFetchDoneCallback(s.doneCB, s.doneData);
-    s.doneCB(request, s.doneData, s.code);
+    request->setCompletionHook(nullptr, nullptr);
+    request->reportFetchDone(code);
   }
   delivering = false;
 }
@@ -202,5 +198,5 @@ void RequestQueue::updateBusyPointer() {
   for (int i = 0; i < requests.getLength() && !world; i++) world = at(i)->urlKind == URL::WORLD_URL;
   if (world == busy) return;
   busy = world;
-  window->setCursor(busy ? VrmlViewer::BUSY_CURSOR : VrmlViewer::NORMAL_CURSOR);
+  owner.busyChanged(busy);
 }

@@ -1,6 +1,7 @@
 #ifndef GLIMMORA_REQUESTQUEUE_H
 #define GLIMMORA_REQUESTQUEUE_H
 
+#include <functional>
 #include <map>
 
 #include "SbPList.h"
@@ -9,21 +10,21 @@
 class SoAlarmSensor;
 class SoIdleSensor;
 class SoSensor;
-class VrmlViewer;
 
-// The main window's request queue: every world, inline and texture the
+// The browser's request queue: every world, inline and texture the
 // browser fetches is one request (a URL) in it, first to last. The queue
-// owns its requests and their transfers. It starts them, hands each
-// result to the request's own fetch-done callback, and ends them (Stop, a
-// new world). A world's request is fetched alone, ahead of everything else
+// owns its requests and their transfers. It starts them (through its
+// owner's start function), stands between the end of each transfer and
+// the request's own fetch-done callback (the URL's completion hook),
+// hands each result on, and ends them (Stop, a new world). A world's request is fetched alone, ahead of everything else
 // queued, and its result is used once it stands first. Inlines and
 // textures are fetched MAX_IN_FLIGHT at a time in the queue's order, and
 // each result is used as it comes (none depends on another's): a slow
 // one holds back nothing. A transfer still under way after slowAfterMs is
 // set aside (it goes on) and leaves its place to the next request, up to
 // MAX_TRANSFERS transfers at once. The queue also keeps the fetching state
-// the message line shows, and the busy pointer, which shows for as long
-// as a world is being fetched.
+// the message line shows, and whether the pointer is busy, which it is for
+// as long as a world is being fetched: its owner shows both.
 class RequestQueue {
  public:
   enum { MAX_IN_FLIGHT = 4, MAX_TRANSFERS = 16 };
@@ -31,7 +32,21 @@ class RequestQueue {
   // tests may lower it.
   static int slowAfterMs;
 
-  explicit RequestQueue(VrmlViewer *window);
+  // Starts the transfer of a request the queue has taken as started (it
+  // prepares the request, and fetches it). The transfer's end comes back
+  // to the queue through the request's completion hook.
+  using StartFunction = std::function<void(URL *request)>;
+  // What the queue tells its owner, who shows it.
+  struct Owner {
+    // Nothing is left to fetch after a request that failed: the fetching
+    // state goes idle.
+    std::function<void()> fetchingOver;
+    // A world came into the queue, or the last one left it (busy: one is
+    // in it now).
+    std::function<void(bool busy)> busyChanged;
+  };
+
+  RequestQueue(StartFunction start, Owner owner);
   // Every request is destroyed, its transfer ended.
   ~RequestQueue();
   RequestQueue(const RequestQueue &) = delete;
@@ -55,20 +70,19 @@ class RequestQueue {
   void finish(URL *request, bool ok);
   // Starts what may start now: the first request when it is a world,
   // otherwise the next inlines and textures while fewer than MAX_IN_FLIGHT
-  // are under way and not set aside. Each is started through the window's
-  // issueFetchRequest.
+  // are under way and not set aside. Each is started through the start
+  // function.
   void fetchAnother();
-  // Starts the transfer of one request; its result comes back through the
-  // queue, which hands it on.
-  void start(URL *request);
+  // The transfer of a request the queue started has ended with code (what
+  // its completion hook reports): the result is handed on to the request's
+  // fetch-done callback once it may be used.
+  void transferEnded(URL *request, UrlFetchErrorCode code);
   // Destroys the requests of a kind (URL::Kind) but keep; answers how many.
   int drop(int kind, const URL *keep);
 
   const SbPList &getRequests() const { return requests; }
-  // The fetch-done callback the request's result goes to.
-  URLFetchDoneCB *doneCallbackOf(const URL *request) const;
 
-  // The fetching state (VrmlViewer::FetchingState) last shown.
+  // The fetching state (the window's FetchingState) last shown.
   int getState() const { return state; }
   void setState(int s) { state = s; }
   // Something is being fetched, or waits to be: Stop has work to do.
@@ -77,11 +91,9 @@ class RequestQueue {
   bool isBusy() const { return busy; }
 
  private:
-  // A request that was started: whose callback its result goes to, and
-  // the result once its transfer has ended.
+  // A request that was started: when, and the result once its transfer
+  // has ended.
   struct Started {
-    URLFetchDoneCB *doneCB = nullptr;
-    void *doneData = nullptr;
     bool ended = false;
     UrlFetchErrorCode code = URL_OK;
     double startedAt = 0;  // seconds, SbTime::getTimeOfDay
@@ -90,6 +102,8 @@ class RequestQueue {
   static void sensorCB(void *queue, SoSensor *sensor);
   static void slowCB(void *queue, SoSensor *sensor);
   URL *at(int i) const { return static_cast<URL *>(requests.get(i)); }
+  // Takes the request as started and starts its transfer.
+  void start(URL *request);
   // The request whose result may be used now: an inline or a texture whose
   // transfer has ended, or a world's that stands first. NULL when none.
   URL *deliverable() const;
@@ -99,10 +113,11 @@ class RequestQueue {
   // Destroys the request at index i and takes it out of the queue.
   void destroyAt(int i);
   void destroyAll();
-  // The busy pointer follows whether a world is in the queue.
+  // Busy follows whether a world is in the queue.
   void updateBusyPointer();
 
-  VrmlViewer *window;
+  StartFunction startTransfer;
+  Owner owner;
   SbPList requests;
   std::map<const URL *, Started> started;
   // Starts requests, and hands on results, from the event loop.

@@ -1,0 +1,116 @@
+// The fused store of smooth, depth-tested fills: when the span chain is
+// only the 32-bit depth stage and a colour stage whose rows the buffer lets
+// the fill store into directly, each span is depth-tested and stored in one
+// loop, with the values those two stages would compute.  trifill::fill hands
+// the spans to DirectSpans (trirgbz.cpp, and keptfill.cpp where it has no
+// fill of its own).
+#ifndef KRVGL_DIRECTSPANS_H
+#define KRVGL_DIRECTSPANS_H
+
+#include "depthcompare.h"
+#include "trifill.h"
+
+namespace trifill {
+
+// Stores pixel i of a row: its depth z (when the depth mask is on), its
+// colour and, with an alpha plane, its alpha.
+template <bool Write, bool Alpha>
+[[gnu::always_inline]] inline void storePixel(GLuint *depth, uint32_t *colour, GLubyte *alpha, ptrdiff_t i, GLuint z,
+                                              const __glRGB8Walk &c)
+{
+    if (Write) {
+        depth[i] = z;
+    }
+    if constexpr (Alpha) {
+        const GLuint v = c.packed();
+        colour[i] = v & 0xFFFFFFu;
+        alpha[i] = GLubyte(v >> 24);
+    } else {
+        colour[i] = c.pixel();
+    }
+}
+
+// The depth stage (test function F, writing when Write) and the colour
+// stage of one span, fused; the alpha plane written too when Alpha.  Spans
+// outside the rows' rectangle go to the chain; when Inside, the rows cover
+// the whole clip box, which holds every span the walk hands on.
+template <GLenum F, bool Write, bool Alpha, bool Inside>
+struct DirectSpans {
+    const ChainSpans *chain;  // unused when Inside
+    const __glShade *sh;
+    const __glDirectRows *rows;
+    // Pixel (x, y): depth at depth[y * depthWidth + x + depthBias], colour
+    // in the row colourRows - y * bytesPerLine at x + xBias.
+    GLuint *depth;
+    ptrdiff_t depthWidth, depthBias;
+    char *colourRows;
+    ptrdiff_t bytesPerLine, xBias;
+    // Pixel (x, y) of the alpha plane (when Alpha): alphaRows - y *
+    // alphaStride + x.
+    GLubyte *alphaRows;
+    ptrdiff_t alphaStride;
+
+    DirectSpans(const ChainSpans *c, const __glShade *s, const __glRenderContext *gc,
+                const __glDirectRows &r)
+        : chain(c), sh(s), rows(&r)
+    {
+        const __glDepthBuffer &dfb = gc->depthBuffer;
+        depth = static_cast<GLuint *>(dfb.header.base);
+        depthWidth = dfb.header.outerWidth;
+        depthBias = -ptrdiff_t(gc->yOffset) * depthWidth - gc->xOffset;
+        colourRows = r.data + ptrdiff_t(r.top) * r.bytesPerLine;
+        bytesPerLine = r.bytesPerLine;
+        xBias = -ptrdiff_t(r.left);
+        alphaStride = r.alphaStride;
+        alphaRows = Alpha ? r.alpha + ptrdiff_t(r.top) * alphaStride - ptrdiff_t(r.left) : nullptr;
+    }
+
+    // Depth-tests and stores the w pixels from (x, y) with start depth z
+    // and colour c; true when any pixel was stored.
+    [[gnu::always_inline]] bool store(GLint x, GLint y, GLint w, GLuint z, __glRGB8Walk c) const
+    {
+        GLuint *e = depth + (ptrdiff_t(y) * depthWidth + x + depthBias);
+        auto *p = reinterpret_cast<uint32_t *>(colourRows - ptrdiff_t(y) * bytesPerLine) + (x + xBias);
+        const GLuint step = GLuint(sh->dzdx);
+        bool any = false;
+        GLubyte *a = Alpha ? alphaRows - ptrdiff_t(y) * alphaStride + x : nullptr;
+        for (GLint i = 0; i < w; i++) {
+            if (__glDepthPasses<F>(z, e[i])) {
+                storePixel<Write, Alpha>(e, p, a, i, z, c);
+                any = true;
+            }
+            z += step;
+            c.step();
+        }
+        return any;
+    }
+
+    [[gnu::always_inline]] void operator()(__glFragment &frag, GLint w) const
+    {
+        const GLint x = frag.x, y = frag.y;
+        if (!Inside && (y < rows->y0 || y >= rows->y1 || x < rows->x0 || x + w > rows->x1)) {
+            (*chain)(frag, w);
+            return;
+        }
+        const __glRGB8Walk c = Alpha ? __glRGB8Walk{frag.color.r, frag.color.g, frag.color.b, sh->drdx,
+                                                    sh->dgdx,     sh->dbdx,     frag.color.a, sh->dadx}
+                                     : __glRGB8Walk{frag.color.r, frag.color.g, frag.color.b,
+                                                    sh->drdx,     sh->dgdx,     sh->dbdx};
+        if (store(x, y, w, frag.z, c)) {
+            *rows->dirty = 1;
+        }
+    }
+};
+
+// trifill::fill of the triangle, its spans stored through DirectSpans.
+template <class M, GLenum F, bool Write, bool Alpha, bool Inside>
+void fillRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
+              const ChainSpans *chain, const __glDirectRows &rows)
+{
+    DirectSpans<F, Write, Alpha, Inside> spans(chain, sh, gc, rows);
+    fill(gc, p, q, r, sh, M{}, spans);
+}
+
+} // namespace trifill
+
+#endif

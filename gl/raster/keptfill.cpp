@@ -1,0 +1,591 @@
+// The kept fill (keptfill.h).
+#include "keptfill.h"
+
+#include <algorithm>
+
+#include "directspans.h"
+
+namespace {
+
+using trifill::storePixel;
+
+// The rows of the buffers a kept fill stores into: pixel (x, y) of the
+// depth buffer at depth + y * depthStride, as bytes, + x words; likewise the
+// colour rows (words) and the alpha plane (bytes; none when alpha is 0).
+// Kept as integers: the row addresses may lie outside the buffers; only
+// pixels inside the clip box are touched.
+struct KeptCursor {
+    uintptr_t depth, colour, alpha;
+    ptrdiff_t depthStride, colourStride, alphaStride;
+};
+
+// The cursor of the context's kept rows, made when a primitive's first
+// triangle chooses its kept fill (fillDirect), so that the primitive's
+// triangles need not work it out each; `gc` names the context it is for.
+struct KeptCursorFor {
+    const __glRenderContext *gc;
+    KeptCursor cursor;
+};
+[[gnu::tls_model("initial-exec")]] thread_local KeptCursorFor keptCursorFor{nullptr, {}};
+
+// The cursor of the context's kept rows.  The loops read it from memory at
+// each span (the stores may alias it, as far as the optimizer knows) rather
+// than hold addresses stepped along with y in registers.
+[[gnu::always_inline]] inline const KeptCursor &keptCursor(const __glRenderContext *gc)
+{
+    if (keptCursorFor.gc != gc) [[unlikely]] {
+        trifill::makeKeptCursor(gc);
+    }
+    return keptCursorFor.cursor;
+}
+
+#if defined(__SSE2__) || defined(__x86_64__)
+// The fill into rows that cover the clip box, for triangles of a few
+// pixels, whose set-up costs more than their spans: what trifill::fill with
+// DirectSpans<F, Write, Alpha, true> stores, each value computed by the same
+// operations in the same order, but only the values the triangle's rows
+// use.  A triangle with no scanline centre in the clip box costs its three
+// first scanlines.  When Lazy (a back face, whose vertices the render proc
+// leaves to this fill) and a vertex is not up to date, the triangle is
+// walked twice: first for depth alone, up to the first pixel that passes
+// the depth test; only then are the vertices brought up to date (lit) and
+// the colours set up, and the second walk stores.  A hidden back face thus
+// costs no lighting and no colour set-up.  r, g, b and a go through the
+// gradients and the left edges together, two in each double register;
+// nothing is stored into the shade record (no span stage reads it).
+// Everything the row loop steps lives in locals: the byte stores of the
+// alpha plane could otherwise make it reload the values from memory.  The
+// edges of a half a triangle does not have, and the values of edges that
+// are not left edges, are never set and never read (the same flags decide
+// both), which the compiler cannot tell.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+namespace kept {
+
+// trifill::saturate64 of a value that is not NaN, without branches:
+// maxsd/minsd give their first operand when it is the greater (lesser).
+[[gnu::always_inline]] inline int64_t clamp64(double v)
+{
+    constexpr double lim = 4503599627370496.0;  // 2^52
+    return _mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_set_sd(-lim)), _mm_set_sd(lim)));
+}
+
+// trifill::floorInt64 of the low lane.
+[[gnu::always_inline]] inline int64_t floorFixed(__m128d v)
+{
+    const int64_t i = _mm_cvttsd_si64(v);
+    return i - int64_t(double(i) > _mm_cvtsd_f64(v));
+}
+
+// trifill::saturateInt (NaN gives 0), without branches.
+[[gnu::always_inline]] inline GLint saturateInt(double v)
+{
+    __m128d x = _mm_set_sd(v);
+    x = _mm_and_pd(x, _mm_cmpord_sd(x, x));
+    return _mm_cvttsd_si32(_mm_min_sd(_mm_max_sd(x, _mm_set_sd(-2147483648.0)), _mm_set_sd(2147483647.0)));
+}
+
+// An edge at its first scanline: trifill::fixedX and trifill::fixedStep
+// (window coordinates are finite here: the render proc drew only drawable
+// vertices, so x0 + dy * dxdy is not NaN), the distance dy from its upper
+// vertex and its dx/dy.
+struct Edge {
+    int64_t fx, step;
+    GLfloat dy, dxdy;
+};
+[[gnu::always_inline]] inline Edge edgeAt(GLfloat x0, GLfloat dy, GLfloat dxdy)
+{
+    const double v = double(dxdy) * 65536.0 + 0.5;
+    const int64_t i = clamp64(v);
+    return Edge{clamp64((double(x0) + double(dy) * dxdy) * 65536.0 + 0.5) + 0x7FFF, i - int64_t(double(i) > v), dy,
+                dxdy};
+}
+
+// A left edge's depth at its first scanline and its depth step
+// (trifill::setLeft).
+struct Depth {
+    int64_t z, dz;
+};
+[[gnu::always_inline]] inline Depth depthAt(const Edge &e, GLfloat zs, GLint dzdx, GLint dzdy)
+{
+    const GLint dz = saturateInt(double(dzdy) + double(e.dxdy) * double(dzdx));
+    return Depth{trifill::depthValue(double(zs) + double(e.dy) * double(dz)), dz};
+}
+
+// a + s * b for each of r, g, b, a: in double, two channels to a
+// register, rounded to single.
+[[gnu::always_inline]] inline __m128 plusTimes(__m128 a, double s, __m128 b)
+{
+    const __m128d k = _mm_set1_pd(s);
+    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(k, _mm_cvtps_pd(b)))),
+                         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)),
+                                                 _mm_mul_pd(k, _mm_cvtps_pd(_mm_movehl_ps(b, b))))));
+}
+
+// A left edge's r, g, b, a at its first scanline and their steps
+// (trifill::setLeft): step = dvdy + dxdy * dvdx, v = vs + dy * step.
+struct Colour {
+    __m128 v, dv;
+};
+[[gnu::always_inline]] inline Colour colourAt(const Edge &e, __m128 vs, __m128 dvdx, __m128 dvdy)
+{
+    const __m128 step = plusTimes(dvdy, double(e.dxdy), dvdx);
+    return Colour{plusTimes(vs, double(e.dy), step), step};
+}
+
+// trifill::advanceLeft of the colour over n scanlines in one step: v + n *
+// dv.
+[[gnu::always_inline]] inline __m128 advanceColour(__m128 v, __m128 dv, int64_t n)
+{
+    return plusTimes(v, double(n), dv);
+}
+
+// The edges of a triangle's two halves: the long edge P-R runs through
+// both, on the left when ccw; the lower half's other edge is P-Q, the upper
+// half's Q-R.  The left edges carry depth (and colour once set up).
+struct Halves {
+    Edge longEdge, lower, upper;
+    Depth longZ, lowerZ, upperZ;
+    Colour longC, lowerC, upperC;
+    int64_t iyP, iyQ, iyR;
+    bool ccw, hasLower, hasUpper;
+};
+
+// The state of a walk along the left and right edges.
+struct Walker {
+    int64_t fx, step, z, dz, fr, stepRight;
+    __m128 v, dv;
+};
+
+// Walks the halves' scanlines within the clip box (trifill::walk, both
+// halves in one loop): for depth alone (!Store), true at the first pixel
+// that passes; otherwise storing each span, true when any pixel was
+// stored.  The edges pass the rows below the clip box in the steps
+// trifill::walk takes: a half's rows below it in one step, and the rest of
+// a half that lies wholly below it in another.
+template <bool Store, GLenum F, bool Write, bool Alpha>
+[[gnu::always_inline]] inline bool walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
+                                              GLint dzdx, __m128 dvdx)
+{
+    Walker w{};
+    const auto takeLeft = [&](const Edge &e, const Depth &d, const Colour &c) {
+        w.fx = e.fx;
+        w.step = e.step;
+        w.z = d.z;
+        w.dz = d.dz;
+        if (Store) {
+            w.v = c.v;
+            w.dv = c.dv;
+        }
+    };
+    const auto takeRight = [&](const Edge &e) {
+        w.fr = e.fx;
+        w.stepRight = e.step;
+    };
+    const auto skip = [&](int64_t n) {
+        w.fx += n * w.step;
+        if (Store) {
+            w.v = advanceColour(w.v, w.dv, n);
+        }
+        w.z += n * w.dz;
+        w.fr += n * w.stepRight;
+    };
+    const int64_t by0 = box.y0, by1 = box.y1;
+    int64_t y, yEnd, ySwitch = INT64_MAX;
+    if (h.hasLower && h.iyQ > by0) {
+        // The lower half has rows in the box; the upper half follows it,
+        // from iyQ (inside the box), when it has rows there.
+        if (h.ccw) {
+            takeLeft(h.longEdge, h.longZ, h.longC);
+            takeRight(h.lower);
+        } else {
+            takeLeft(h.lower, h.lowerZ, h.lowerC);
+            takeRight(h.longEdge);
+        }
+        y = h.iyP;
+        yEnd = std::min(h.iyQ, by1);
+        if (h.hasUpper) {
+            ySwitch = yEnd;
+            yEnd = std::min(h.iyR, by1);
+        }
+    } else {
+        // Only the upper half has rows in the box; the long edge passes
+        // the lower half first.
+        if (h.ccw) {
+            takeLeft(h.longEdge, h.longZ, h.longC);
+            w.stepRight = 0;
+            if (h.hasLower) {
+                const int64_t n = h.iyQ - h.iyP;
+                w.fx += n * w.step;
+                if (Store) {
+                    w.v = advanceColour(w.v, w.dv, n);
+                }
+                w.z += n * w.dz;
+            }
+            takeRight(h.upper);
+        } else {
+            takeRight(h.longEdge);
+            if (h.hasLower) {
+                w.fr += (h.iyQ - h.iyP) * w.stepRight;
+            }
+            takeLeft(h.upper, h.upperZ, h.upperC);
+        }
+        y = h.iyQ;
+        yEnd = std::min(h.iyR, by1);
+    }
+    if (y < by0) {
+        skip(by0 - y);
+        y = by0;
+    }
+
+    const int64_t bx0 = box.x0, bx1 = box.x1;
+    const double dzdxD = double(dzdx);
+    const GLuint zStep = GLuint(dzdx);
+    // The pixel walk's values and steps are b, g, r, a (a 0 without the
+    // alpha plane, as in the span store).
+    const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
+    const __m128d dvdxRG = _mm_cvtps_pd(dvdx), dvdxBA = _mm_cvtps_pd(_mm_movehl_ps(dvdx, dvdx));
+    int64_t fx = w.fx, fr = w.fr, z = w.z;
+    int64_t step = w.step, stepRight = w.stepRight, dz = w.dz;
+    __m128 v = w.v, dv = w.dv;
+    bool stored = false;
+    for (; y < yEnd; y++) {
+        if (y == ySwitch) [[unlikely]] {
+            // The left edge goes on through the upper half when it is the
+            // long edge.
+            if (h.ccw) {
+                fr = h.upper.fx;
+                stepRight = h.upper.step;
+            } else {
+                fx = h.upper.fx;
+                step = h.upper.step;
+                z = h.upperZ.z;
+                dz = h.upperZ.dz;
+                if (Store) {
+                    v = h.upperC.v;
+                    dv = h.upperC.dv;
+                }
+            }
+        }
+        int64_t first, last;
+        double off;
+        if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
+            GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
+            // The rows' addresses, from y (fewer values for the loop to keep).
+            const uintptr_t dRow = cur.depth + uintptr_t(y * cur.depthStride);
+            const GLuint *e = reinterpret_cast<const GLuint *>(dRow) + first;
+            const int64_t n = last - first;
+            // Pixels that fail the test before the first that passes.
+            int64_t i = 0;
+            while (!__glDepthPasses<F>(zz, e[i])) {
+                zz += zStep;
+                if (++i == n) {
+                    goto next;
+                }
+            }
+            if (!Store) {
+                return true;
+            }
+            {
+                // value + off * step, in double, rounded to single.
+                const __m128d o = _mm_set1_pd(off);
+                const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG)));
+                const __m128 ba =
+                    _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
+                const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
+                __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
+                c.d = pixelStep;
+                for (int64_t j = 0; j < i; j++) {
+                    c.step();
+                }
+                // From the first pixel that passes: store it, then step to
+                // the next that passes.  Pixel k counts up to 0 from the
+                // span's end.
+                GLuint *const eEnd = reinterpret_cast<GLuint *>(dRow) + last;
+                uint32_t *const pEnd =
+                    reinterpret_cast<uint32_t *>(cur.colour + uintptr_t(y * cur.colourStride)) + last;
+                GLubyte *const aEnd =
+                    Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last : nullptr;
+                for (ptrdiff_t k = ptrdiff_t(i - n);;) {
+                    storePixel<Write, Alpha>(eEnd, pEnd, aEnd, k, zz, c);
+                    do {
+                        zz += zStep;
+                        c.step();
+                        if (++k == 0) {
+                            goto done;
+                        }
+                    } while (!__glDepthPasses<F>(zz, eEnd[k]));
+                }
+            done:
+                stored = true;
+            }
+        }
+    next:
+        fx += step;
+        fr += stepRight;
+        if (Store) {
+            v = _mm_add_ps(v, dv);
+        }
+        z += dz;
+    }
+    return Store && stored;
+}
+
+template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
+void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, const __glShade *sh)
+{
+    using namespace trifill;
+    if (!gc->drawBuffer) {
+        return;
+    }
+    const __glClipBox box = gc->clipBox;
+    // The window coordinates, x and y of each vertex in double.
+    const __m128 wP = _mm_loadu_ps(&P->windowCoord.x), wQ = _mm_loadu_ps(&Q->windowCoord.x),
+                 wR = _mm_loadu_ps(&R->windowCoord.x);
+    const __m128d xyP = _mm_cvtps_pd(wP), xyQ = _mm_cvtps_pd(wQ), xyR = _mm_cvtps_pd(wR);
+    // Scanlines iyP .. iyR - 1 are the triangle's (trifill::firstScanline,
+    // P and Q side by side); none of them in the clip box leaves nothing
+    // to draw.
+    const __m128d k65536 = _mm_set1_pd(65536.0), half = _mm_set1_pd(0.5);
+    const __m128d fyPQ = _mm_add_pd(_mm_mul_pd(_mm_unpackhi_pd(xyP, xyQ), k65536), half);
+    const __m128d fyR = _mm_add_sd(_mm_mul_sd(_mm_unpackhi_pd(xyR, xyR), k65536), half);
+    // The fixed values rounded down, below the window's origin too.
+    const auto scanline = [](__m128d v) { return (floorFixed(v) + 0x7FFF) >> 16; };
+    Halves h;
+    h.iyP = scanline(fyPQ);
+    h.iyR = scanline(fyR);
+    if (std::max(h.iyP, int64_t(box.y0)) >= std::min(h.iyR, int64_t(box.y1))) {
+        return;
+    }
+    h.iyQ = scanline(_mm_unpackhi_pd(fyPQ, fyPQ));
+
+    // Depth gradients: dz/dx = (ac * dyQR - bc * dyPR) * inverse and dz/dy
+    // = (bc * dxPR - ac * dxQR) * inverse side by side, as (ac, bc) * (dyQR,
+    // dxPR) - (bc, ac) * (dyPR, dxQR); trifill::saturateInt of both.
+    const __m128 d4 = _mm_loadu_ps(&sh->dxAC);  // dxPR, dxQR, dyPR, dyQR
+    const __m128d dxs = _mm_cvtps_pd(d4), dys = _mm_cvtps_pd(_mm_movehl_ps(d4, d4));
+    const __m128d c1 = _mm_shuffle_pd(dys, dxs, 1), c2 = _mm_shuffle_pd(dys, dxs, 2);
+    const double inverse = 1.0 / double(sh->area);
+    const __m128d inv = _mm_set1_pd(inverse);
+    GLint dzdx, dzdy;
+    {
+        const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(wP, wQ), _mm_shuffle_ps(wR, wR, _MM_SHUFFLE(2, 2, 2, 2)));
+        const __m128d a = _mm_cvtps_pd(zd), b = _mm_shuffle_pd(a, a, 1);
+        __m128d g = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, c1), _mm_mul_pd(b, c2)), inv);
+        g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
+        g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
+        const __m128i gi = _mm_cvttpd_epi32(g);
+        dzdx = _mm_cvtsi128_si32(gi);
+        dzdy = _mm_cvtsi128_si32(_mm_shuffle_epi32(gi, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+
+    // Edges: dx/dy of P-R, P-Q and Q-R in one division; the long edge and
+    // the lower half's edge start at P's first scanline, set up side by
+    // side (the upper half's only where it has scanlines in the box).
+    const GLfloat xP = _mm_cvtss_f32(wP), xQ = _mm_cvtss_f32(wQ);
+    const GLfloat yP = _mm_cvtss_f32(_mm_shuffle_ps(wP, wP, _MM_SHUFFLE(1, 1, 1, 1)));
+    const GLfloat yQ = _mm_cvtss_f32(_mm_shuffle_ps(wQ, wQ, _MM_SHUFFLE(1, 1, 1, 1)));
+    const GLfloat zP = _mm_cvtss_f32(_mm_movehl_ps(wP, wP)), zQ = _mm_cvtss_f32(_mm_movehl_ps(wQ, wQ));
+    const __m128 dPQ = _mm_sub_ps(wP, wQ);  // xP - xQ, yP - yQ
+    const __m128 dxdy = _mm_div_ps(_mm_unpacklo_ps(d4, dPQ),
+                                   _mm_unpackhi_ps(d4, _mm_shuffle_ps(dPQ, dPQ, _MM_SHUFFLE(1, 1, 1, 1))));
+    const GLfloat dyP = GLfloat(double(h.iyP) + 0.5 - double(yP));
+    assert(dyP < 1.0f && "sh->dy < __glOne");
+    h.ccw = sh->longEdgeLeft;
+    h.hasLower = h.iyQ > h.iyP;
+    h.hasUpper = h.iyR > h.iyQ && h.iyQ < box.y1;
+    {
+        // trifill::fixedX(xP + dyP * dxdy) and trifill::fixedStep(dxdy).
+        constexpr double lim = 4503599627370496.0;  // 2^52
+        const __m128d lo = _mm_set1_pd(-lim), hi = _mm_set1_pd(lim);
+        const __m128d dd = _mm_cvtps_pd(dxdy);
+        const __m128d fx = _mm_min_pd(
+            _mm_max_pd(_mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(double(xP)), _mm_mul_pd(_mm_set1_pd(double(dyP)), dd)),
+                                             k65536),
+                                  half),
+                       lo),
+            hi);
+        const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
+        const __m128d stc = _mm_min_pd(_mm_max_pd(st, lo), hi);
+        const auto floorStep = [](__m128d v, __m128d c) {
+            const int64_t i = _mm_cvttsd_si64(c);
+            return i - int64_t(double(i) > _mm_cvtsd_f64(v));
+        };
+        const GLfloat dxdyPR = _mm_cvtss_f32(dxdy);
+        h.longEdge = Edge{_mm_cvttsd_si64(fx) + 0x7FFF, floorStep(st, stc), dyP, dxdyPR};
+        if (h.hasLower) {
+            const GLfloat dxdyPQ = _mm_cvtss_f32(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(1, 1, 1, 1)));
+            h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(fx, fx)) + 0x7FFF,
+                           floorStep(_mm_unpackhi_pd(st, st), _mm_unpackhi_pd(stc, stc)), dyP, dxdyPQ};
+        }
+    }
+    if (h.hasUpper) {
+        const GLfloat dyQ = GLfloat(double(h.iyQ) + 0.5 - double(yQ));
+        h.upper = edgeAt(xQ, dyQ, _mm_cvtss_f32(_mm_movehl_ps(dxdy, dxdy)));
+    }
+    // The left edges' depth.
+    if (h.ccw) {
+        h.longZ = depthAt(h.longEdge, zP, dzdx, dzdy);
+    } else {
+        if (h.hasLower) {
+            h.lowerZ = depthAt(h.lower, zP, dzdx, dzdy);
+        }
+        if (h.hasUpper) {
+            h.upperZ = depthAt(h.upper, zQ, dzdx, dzdy);
+        }
+    }
+    const KeptCursor cur = keptCursor(gc);
+
+    // Vertices the render proc left to this fill are brought up to date
+    // only if a pixel passes the depth test: a depth walk finds out first.
+    if (Lazy) {
+        const GLuint needs =
+            gc->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
+        if ((needs & ~P->validMask) | (needs & ~Q->validMask) | (needs & ~R->validMask)) {
+            if (!walkHalves<false, F, Write, Alpha>(h, box, cur, dzdx, _mm_setzero_ps())) {
+                return;
+            }
+            for (__glVertexRecord *v : {P, Q, R}) {
+                if (needs & ~v->validMask) {
+                    v->validate(gc, v, needs);
+                }
+            }
+        }
+    }
+
+    // Colours: their gradients, (ac * dyQR - bc * dyPR) * inverse and
+    // (bc * dxPR - ac * dxQR) * inverse, and the left edges' values.
+    const __m128 cP = _mm_loadu_ps(&P->color->r), cQ = _mm_loadu_ps(&Q->color->r), cR = _mm_loadu_ps(&R->color->r);
+    __m128 dvdx, dvdy;
+    {
+        const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
+        const __m128d acRG = _mm_cvtps_pd(ac), acBA = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
+        const __m128d bcRG = _mm_cvtps_pd(bc), bcBA = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
+        const __m128d yQR = _mm_unpackhi_pd(dys, dys), yPR = _mm_unpacklo_pd(dys, dys);
+        const __m128d xPR = _mm_unpacklo_pd(dxs, dxs), xQR = _mm_unpackhi_pd(dxs, dxs);
+        const auto dx = [&](__m128d a, __m128d b) {
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
+        };
+        const auto dy = [&](__m128d a, __m128d b) {
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
+        };
+        dvdx = _mm_movelh_ps(dx(acRG, bcRG), dx(acBA, bcBA));
+        dvdy = _mm_movelh_ps(dy(acRG, bcRG), dy(acBA, bcBA));
+    }
+    if (h.ccw) {
+        h.longC = colourAt(h.longEdge, cP, dvdx, dvdy);
+    } else {
+        if (h.hasLower) {
+            h.lowerC = colourAt(h.lower, cP, dvdx, dvdy);
+        }
+        if (h.hasUpper) {
+            h.upperC = colourAt(h.upper, cQ, dvdx, dvdy);
+        }
+    }
+
+    // The storing walk.
+    if (walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, dvdx)) {
+        *gc->keptRows.rows.dirty = 1;
+    }
+}
+
+} // namespace kept
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+// A fill into the rows the primitive keeps, which cover the clip box.
+template <class M, GLenum F, bool Write, bool Alpha>
+void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                  __glShade *sh)
+{
+    kept::fill<M, F, Write, Alpha, false>(gc, p, q, r, sh);
+}
+
+// The same fill for a triangle whose vertices may not be up to date (the
+// render proc leaves back faces to it).
+template <class M, GLenum F, bool Write, bool Alpha>
+void fillKeptRowsLazily(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                        __glShade *sh)
+{
+    kept::fill<M, F, Write, Alpha, true>(gc, p, q, r, sh);
+}
+#else
+// A fill into the rows the primitive keeps, which cover the clip box.
+template <class M, GLenum F, bool Write, bool Alpha>
+void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                  __glShade *sh)
+{
+    trifill::fillRows<M, F, Write, Alpha, true>(gc, p, q, r, sh, nullptr, gc->keptRows.rows);
+}
+#endif
+
+template <class M, GLenum F>
+__glFillTriangleProc keptFillOf(bool write, bool alpha)
+{
+    if (M::alpha && alpha) {
+        return write ? fillKeptRows<M, F, true, M::alpha> : fillKeptRows<M, F, false, M::alpha>;
+    }
+    return write ? fillKeptRows<M, F, true, false> : fillKeptRows<M, F, false, false>;
+}
+
+} // namespace
+
+namespace trifill {
+
+void makeKeptCursor(const __glRenderContext *gc)
+{
+    const __glDepthBuffer &dfb = gc->depthBuffer;
+    const __glDirectRows &r = gc->keptRows.rows;
+    const ptrdiff_t width = dfb.header.outerWidth;
+    KeptCursor &c = keptCursorFor.cursor;
+    c.depthStride = width * ptrdiff_t(sizeof(GLuint));
+    c.depth = uintptr_t(dfb.header.base) -
+              uintptr_t((ptrdiff_t(gc->yOffset) * width + gc->xOffset) * ptrdiff_t(sizeof(GLuint)));
+    c.colourStride = -r.bytesPerLine;
+    c.colour = uintptr_t(r.data) +
+               uintptr_t(ptrdiff_t(r.top) * r.bytesPerLine - ptrdiff_t(r.left) * ptrdiff_t(sizeof(uint32_t)));
+    c.alphaStride = -r.alphaStride;
+    c.alpha = r.alpha ? uintptr_t(r.alpha) + uintptr_t(ptrdiff_t(r.top) * r.alphaStride - ptrdiff_t(r.left)) : 0;
+    keptCursorFor.gc = gc;
+}
+
+template <class M>
+__glFillTriangleProc keptRowsFill(GLenum func, bool write, bool alpha)
+{
+    return func == GL_LESS ? keptFillOf<M, GL_LESS>(write, alpha) : keptFillOf<M, GL_LEQUAL>(write, alpha);
+}
+
+// The kept fills of depth-writing primitives, the scenes' opaque surfaces,
+// have a lazy counterpart; the others are left to the render proc.
+__glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept)
+{
+#if defined(__SSE2__) || defined(__x86_64__)
+    static const struct {
+        __glFillTriangleProc kept, lazy;
+    } kFills[] = {
+#define KRVGL_LAZY(M, F, A) {fillKeptRows<M, F, true, A>, fillKeptRowsLazily<M, F, true, A>}
+        KRVGL_LAZY(SmoothZModes, GL_LESS, true),  KRVGL_LAZY(SmoothZModes, GL_LESS, false),
+        KRVGL_LAZY(RGBZModes, GL_LESS, false),    KRVGL_LAZY(SmoothZModes, GL_LEQUAL, true),
+        KRVGL_LAZY(SmoothZModes, GL_LEQUAL, false), KRVGL_LAZY(RGBZModes, GL_LEQUAL, false),
+#undef KRVGL_LAZY
+    };
+    for (const auto &f : kFills) {
+        if (f.kept == kept) {
+            return f.lazy;
+        }
+    }
+#else
+    (void)kept;
+#endif
+    return nullptr;
+}
+
+template __glFillTriangleProc keptRowsFill<SmoothZModes>(GLenum, bool, bool);
+template __glFillTriangleProc keptRowsFill<RGBZModes>(GLenum, bool, bool);
+
+} // namespace trifill

@@ -1,0 +1,277 @@
+// The request queue with transfers of its own making, no event loop and no
+// window: what starts when, which results are handed on when, and what
+// its owner is told.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FetchTestSupport.h"
+#include "RequestQueue.h"
+#include "SoDB.h"
+#include "SoSensorManager.h"
+
+namespace {
+
+// A request whose transfer the test ends (end()), through the completion
+// hook as a real transfer's end goes.
+class FakeURL : public URL {
+ public:
+  FakeURL(const std::string &name, int kind) : URL(SbString(name.c_str())) { urlKind = kind; }
+  URL *copy() const override {
+    FakeURL *u = new FakeURL(urlString.getString(), urlKind);
+    copyInto(u);
+    return u;
+  }
+  void end(UrlFetchErrorCode code) {
+    errorCode = code;
+    complete();
+  }
+
+ protected:
+  SbBool startData() override { return TRUE; }
+  SbBool processData(const char *, unsigned int) override { return TRUE; }
+  SbBool finishData() override { return TRUE; }
+};
+
+class RequestQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fetch_test::env();  // the preferences a URL needs
+    savedSlowAfter = RequestQueue::slowAfterMs;
+    // No transfer here is set aside unless a test says so.
+    RequestQueue::slowAfterMs = 3600 * 1000;
+    queue.reset(new RequestQueue(
+        [this](URL *request) {
+          starts.push_back(request);
+          startNames.push_back(request->urlString.getString());
+        },
+                                 {[this] { fetchingOver++; }, [this](bool busy) { busyShown.push_back(busy); }}));
+  }
+  void TearDown() override {
+    queue.reset();
+    RequestQueue::slowAfterMs = savedSlowAfter;
+  }
+
+  // A request named name, whose result is logged and its request finished
+  // (ok when its code is URL_OK), as the window does.
+  FakeURL *request(const std::string &name, int kind = URL::INLINE_URL) {
+    FakeURL *u = new FakeURL(name, kind);
+    u->setFetchDoneCallback(doneCB, this);
+    return u;
+  }
+  static void doneCB(URL *url, void *data, UrlFetchErrorCode code) {
+    RequestQueueTest *t = static_cast<RequestQueueTest *>(data);
+    const std::string name = url->urlString.getString();
+    t->handedOn.push_back(name + (code == URL_OK ? "" : ":failed"));
+    if (t->whenHandedOn) t->whenHandedOn(name);
+    if (t->finishWhenHandedOn) t->queue->finish(url, code == URL_OK);
+  }
+
+  // Runs the queue's sensors as the event loop would: idle ones until none
+  // is left, and the timers that are due.
+  void runLoop() {
+    SoSensorManager *mgr = SoDB::getSensorManager();
+    for (int i = 0; i < 100 && mgr->isDelaySensorPending(); i++) mgr->processDelayQueue(TRUE);
+    mgr->processTimerQueue();
+  }
+
+  // The names of the requests started, first to last.
+  std::vector<std::string> startedNames() const { return startNames; }
+  std::vector<std::string> queuedNames() const {
+    std::vector<std::string> names;
+    const SbPList &all = queue->getRequests();
+    for (int i = 0; i < all.getLength(); i++) names.push_back(static_cast<URL *>(all.get(i))->urlString.getString());
+    return names;
+  }
+  // The request started last under name (those started before it may be
+  // gone).
+  FakeURL *startedAs(const std::string &name) const {
+    for (size_t i = starts.size(); i-- > 0;)
+      if (startNames[i] == name) return static_cast<FakeURL *>(starts[i]);
+    return nullptr;
+  }
+
+  std::unique_ptr<RequestQueue> queue;
+  // The requests started, first to last, and their names.
+  std::vector<URL *> starts;
+  std::vector<std::string> startNames;
+  std::vector<std::string> handedOn;
+  std::vector<bool> busyShown;
+  int fetchingOver = 0;
+  bool finishWhenHandedOn = true;
+  std::function<void(const std::string &)> whenHandedOn;
+  int savedSlowAfter = 0;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(RequestQueueTest, AWorldReplacingAllStartsAtOnceAloneAndKeepsThePointerBusy) {
+  queue->append(request("i0"));
+  queue->append(request("t0", URL::TEXTURE_URL));
+  queue->replaceAll(request("w", URL::WORLD_URL));
+  EXPECT_EQ(startedNames(), Names({"w"})) << "started at once, the others gone unstarted";
+  EXPECT_EQ(queuedNames(), Names({"w"}));
+  EXPECT_TRUE(queue->isBusy());
+  EXPECT_EQ(busyShown, std::vector<bool>({true}));
+  runLoop();
+  EXPECT_EQ(startedNames(), Names({"w"}));
+
+  startedAs("w")->end(URL_OK);
+  EXPECT_EQ(handedOn, Names({"w"}));
+  EXPECT_EQ(queuedNames(), Names());
+  EXPECT_FALSE(queue->isBusy());
+  EXPECT_EQ(busyShown, std::vector<bool>({true, false}));
+  EXPECT_EQ(fetchingOver, 0) << "a request that succeeded leaves the fetching state to its owner";
+}
+
+TEST_F(RequestQueueTest, ALastRequestThatFailedEndsFetching) {
+  queue->append(request("i0"));
+  queue->append(request("i1"));
+  runLoop();
+  startedAs("i0")->end(URL_CANNOT_OPEN);
+  EXPECT_EQ(fetchingOver, 0) << "another is still under way";
+  startedAs("i1")->end(URL_CANNOT_OPEN);
+  EXPECT_EQ(handedOn, Names({"i0:failed", "i1:failed"}));
+  EXPECT_EQ(fetchingOver, 1);
+  EXPECT_FALSE(queue->isActive());
+}
+
+TEST_F(RequestQueueTest, InlinesAndTexturesStartFromTheLoopAFewAtATimeInQueueOrder) {
+  for (int i = 0; i < 7; i++) queue->append(request("p" + std::to_string(i), i % 2 ? URL::TEXTURE_URL : URL::INLINE_URL));
+  EXPECT_TRUE(starts.empty()) << "nothing starts inside the call that queued it";
+  EXPECT_FALSE(queue->isBusy());
+  runLoop();
+  ASSERT_EQ(int(starts.size()), int(RequestQueue::MAX_IN_FLIGHT));
+  EXPECT_EQ(startedNames(), Names({"p0", "p1", "p2", "p3"}));
+  runLoop();
+  EXPECT_EQ(starts.size(), 4u) << "none more while four are under way";
+
+  // Each result is used as it comes, and its place goes to the next.
+  startedAs("p2")->end(URL_OK);
+  EXPECT_EQ(handedOn, Names({"p2"}));
+  EXPECT_EQ(startedNames(), Names({"p0", "p1", "p2", "p3", "p4"}));
+  startedAs("p3")->end(URL_OK);
+  startedAs("p0")->end(URL_OK);
+  EXPECT_EQ(handedOn, Names({"p2", "p3", "p0"}));
+  EXPECT_EQ(startedNames(), Names({"p0", "p1", "p2", "p3", "p4", "p5", "p6"}));
+  EXPECT_EQ(queuedNames(), Names({"p1", "p4", "p5", "p6"}));
+  EXPECT_TRUE(queue->isActive());
+}
+
+TEST_F(RequestQueueTest, ResultsThatEndWhileOneIsHandedOnFollowItInQueueOrder) {
+  for (int i = 0; i < 4; i++) queue->append(request("p" + std::to_string(i)));
+  runLoop();
+  whenHandedOn = [this](const std::string &name) {
+    if (name != "p3") return;
+    startedAs("p2")->end(URL_OK);
+    startedAs("p0")->end(URL_OK);
+    EXPECT_EQ(handedOn, Names({"p3"})) << "none inside another's callback";
+  };
+  startedAs("p3")->end(URL_OK);
+  EXPECT_EQ(handedOn, Names({"p3", "p0", "p2"}));
+}
+
+TEST_F(RequestQueueTest, ARequestHandedOnStaysQueuedUntilItIsFinished) {
+  // A callback that keeps its request: the queue holds it, handed on once,
+  // and the next starts once it is finished.
+  finishWhenHandedOn = false;
+  for (int i = 0; i < 5; i++) queue->append(request("p" + std::to_string(i)));
+  runLoop();
+  FakeURL *p1 = startedAs("p1");
+  p1->end(URL_OK);
+  runLoop();
+  EXPECT_EQ(handedOn, Names({"p1"}));
+  EXPECT_EQ(queuedNames(), Names({"p0", "p1", "p2", "p3", "p4"}));
+  queue->finish(p1, true);
+  EXPECT_EQ(queuedNames(), Names({"p0", "p2", "p3", "p4"}));
+  EXPECT_EQ(startedNames().back(), "p4");
+  EXPECT_EQ(handedOn, Names({"p1"}));
+}
+
+TEST_F(RequestQueueTest, AWorldPutFirstRestartsTheTransfersUnderWayAsCopiesBehindIt) {
+  for (int i = 0; i < 5; i++) queue->append(request("p" + std::to_string(i)));
+  runLoop();
+  const std::vector<URL *> first(starts.begin(), starts.end());
+  queue->putFirst(request("w", URL::WORLD_URL));
+  EXPECT_EQ(startedNames(), Names({"p0", "p1", "p2", "p3", "w"}));
+  EXPECT_EQ(queuedNames(), Names({"w", "p0", "p1", "p2", "p3", "p4"}));
+  EXPECT_TRUE(queue->isBusy());
+  const SbPList &all = queue->getRequests();
+  for (int i = 1; i <= 4; i++)
+    EXPECT_NE(all.get(i), static_cast<void *>(first[i - 1])) << "a fresh copy in the place of " << i;
+  runLoop();
+  EXPECT_EQ(starts.size(), 5u) << "nothing behind the world starts before it is done";
+
+  startedAs("w")->end(URL_OK);
+  EXPECT_EQ(handedOn, Names({"w"}));
+  EXPECT_FALSE(queue->isBusy());
+  EXPECT_EQ(busyShown, std::vector<bool>({true, false}));
+  // The copies start afresh, in their places, with their requests' callbacks.
+  EXPECT_EQ(startedNames(), Names({"p0", "p1", "p2", "p3", "w", "p0", "p1", "p2", "p3"}));
+  startedAs("p1")->end(URL_UNREADABLE_DATA);
+  EXPECT_EQ(handedOn, Names({"w", "p1:failed"}));
+}
+
+TEST_F(RequestQueueTest, AWorldBehindWaitsUntilItStandsFirst) {
+  queue->append(request("p0"));
+  queue->append(request("w", URL::WORLD_URL));
+  queue->append(request("p1"));
+  runLoop();
+  EXPECT_EQ(startedNames(), Names({"p0"})) << "the queue stops at a world";
+  startedAs("p0")->end(URL_OK);
+  EXPECT_EQ(startedNames(), Names({"p0", "w"}));
+  runLoop();
+  EXPECT_EQ(startedNames(), Names({"p0", "w"})) << "a world is fetched alone";
+}
+
+TEST_F(RequestQueueTest, TransfersTooSlowAreSetAsideUpToTheLimitOfTransfers) {
+  RequestQueue::slowAfterMs = 0;  // every transfer is slow at once
+  for (int i = 0; i < 20; i++) queue->append(request("p" + std::to_string(i)));
+  SoDB::getSensorManager()->processDelayQueue(TRUE);
+  EXPECT_EQ(starts.size(), size_t(RequestQueue::MAX_IN_FLIGHT)) << "a few at once";
+  // Each wake-up of the slow alarm lets the next few start.
+  for (int i = 0; i < 100 && starts.size() < size_t(RequestQueue::MAX_TRANSFERS); i++) runLoop();
+  runLoop();
+  EXPECT_EQ(starts.size(), size_t(RequestQueue::MAX_TRANSFERS)) << "set aside, they still count as transfers";
+  startedAs("p15")->end(URL_OK);
+  startedAs("p0")->end(URL_OK);
+  EXPECT_EQ(handedOn, Names({"p15", "p0"}));
+  EXPECT_EQ(startedNames().back(), "p17");
+  EXPECT_EQ(starts.size(), size_t(RequestQueue::MAX_TRANSFERS) + 2);
+}
+
+TEST_F(RequestQueueTest, DropKeepOnlyAndPurgeEndRequestsAndTheirTransfers) {
+  queue->append(request("i0"));
+  queue->append(request("t0", URL::TEXTURE_URL));
+  queue->append(request("t1", URL::TEXTURE_URL));
+  queue->append(request("i1"));
+  queue->append(request("t2", URL::TEXTURE_URL));
+  runLoop();
+  FakeURL *t0 = startedAs("t0");
+  EXPECT_EQ(queue->drop(URL::TEXTURE_URL, t0), 2);
+  EXPECT_EQ(queuedNames(), Names({"i0", "t0", "i1"}));
+  queue->keepOnly(t0);
+  EXPECT_EQ(queuedNames(), Names({"t0"}));
+  t0->end(URL_OK);
+  EXPECT_EQ(handedOn, Names({"t0"}));
+
+  queue->append(request("i2"));
+  queue->replaceAll(request("w", URL::WORLD_URL));
+  queue->setState(3);
+  EXPECT_TRUE(queue->isActive());
+  queue->purge();
+  EXPECT_EQ(queuedNames(), Names());
+  EXPECT_FALSE(queue->isBusy());
+  EXPECT_EQ(busyShown, std::vector<bool>({true, false}));
+  EXPECT_TRUE(queue->isActive()) << "the fetching state is its owner's to end";
+  queue->setState(0);
+  EXPECT_FALSE(queue->isActive());
+  runLoop();
+  EXPECT_EQ(handedOn, Names({"t0"})) << "nothing ended reaches a callback";
+  EXPECT_EQ(fetchingOver, 0);
+}
+
+}  // namespace
