@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FetchTestSupport.h"
@@ -83,7 +84,7 @@ class WorldSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fetch_test::env();  // the preferences a URL needs
-    session.reset(new WorldSession(view, [this](URL *request) { started.push_back(request); }));
+    session.reset(new WorldSession(view, [this](URL *request) { started.push_back({request->urlKind, request}); }));
   }
   void TearDown() override {
     session.reset();
@@ -121,16 +122,18 @@ class WorldSessionTest : public ::testing::Test {
     static_cast<SoGroup *>(view.world)->addChild(node);
     return node;
   }
+  // The requests of a kind started, first to last (those finished are
+  // gone: only counted).
   std::vector<URL *> startedOf(int kind) const {
     std::vector<URL *> all;
-    for (URL *u : started)
-      if (u->urlKind == kind) all.push_back(u);
+    for (const auto &s : started)
+      if (s.first == kind) all.push_back(s.second);
     return all;
   }
 
   FakeView view;
   std::unique_ptr<WorldSession> session;
-  std::vector<URL *> started;
+  std::vector<std::pair<int, URL *>> started;  // kind, request
 };
 
 }  // namespace
