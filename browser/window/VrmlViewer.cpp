@@ -1,6 +1,8 @@
 // The main window: construction, widget layout, menus, location line,
 // message line and the small switches the menus call.
 #include "VrmlViewer.h"
+#include "WindowSessionView.h"
+#include "WorldSession.h"
 
 #include "OutsideBrowser.h"
 #include "PreferencesDialog.h"
@@ -80,11 +82,11 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   findOutsideBrowser();
   chrome = new VrmlViewerChrome;
 
-  // The queue's requests start through issueFetchRequest; the window
-  // shows what it tells.
-  requests = new RequestQueue([this](URL *request) { issueFetchRequest(request); },
-                              {[this] { setFetchingState(FETCH_IDLE); },
-                               [this](bool busy) { setCursor(busy ? BUSY_CURSOR : NORMAL_CURSOR); }});
+  // The world session's requests start through issueFetchRequest; the
+  // window shows what it tells.
+  sessionView = new WindowSessionView(this);
+  session = new WorldSession(*sessionView, [this](URL *request) { issueFetchRequest(request); });
+  requests = session->getQueue();
   WorldFraming::Target framed;
   framed.viewport = [] {
     return currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);
@@ -112,7 +114,6 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   resetFetchMessageSensor = new SoIdleSensor(resetFetchMessageCB, this);
   messageAlarm = new SoAlarmSensor(doMessageAlarmCB, this);
   wireframeTestSensor = new SoIdleSensor(doWireframeTest, this);
-  inlineHandOutSensor = new SoIdleSensor(inlineHandOutCB, this);
 }
 
 // The outside browser was asked to show a page.
@@ -137,20 +138,21 @@ SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &cam
 
 VrmlViewer::~VrmlViewer() {
   purgeOutstandingURLRequests();
-  delete requests;
+  // The session ends its queue (every request, its transfer) and its
+  // inline fetches.
+  delete session;
+  session = nullptr;
   requests = nullptr;
+  delete sessionView;
+  sessionView = nullptr;
   delete framing;
   framing = nullptr;
-  clearInlineShares();
-  worldSize.forget();
-  delete inlineHandOutSensor;
   delete outside;
   delete walkViewer;
   delete examinerViewer;
   currentViewer = nullptr;
   if (scene != nullptr) scene->unref();
   root->unref();
-  if (capNode != nullptr) capNode->unref();
   headlight->unref();
   if (savedCamera != nullptr) savedCamera->unref();
   delete resetFetchMessageSensor;
@@ -347,18 +349,22 @@ const char *const VrmlViewer::budgetDetailTexts[] = {
 const char *const VrmlViewer::notDrawnText =
     " The world takes too long to draw, even at the lowest detail: it is not shown.";
 
-const char *VrmlViewer::restingText() const {
-  if (scene == nullptr) return " ";
-  if (!shownDrawn) return notDrawnText;
-  if (shownDetail > RenderBudget::FULL_DETAIL && shownDetail <= RenderBudget::LOWEST_DETAIL)
-    return budgetDetailTexts[shownDetail];
-  return complexityCap < SceneSize::noCap ? loweredDetailText : " ";
+namespace {
+// The message line's text at rest: what the picture of the world lacks and
+// why, or nothing.
+const char *restingText(const VrmlViewer &w) {
+  if (w.getScene() == nullptr) return " ";
+  if (!w.shownDrawn) return VrmlViewer::notDrawnText;
+  if (w.shownDetail > RenderBudget::FULL_DETAIL && w.shownDetail <= RenderBudget::LOWEST_DETAIL)
+    return VrmlViewer::budgetDetailTexts[w.shownDetail];
+  return w.getSession().getCap() < SceneSize::noCap ? VrmlViewer::loweredDetailText : " ";
 }
+}  // namespace
 
 void VrmlViewer::setFetchingState(int state, int kind, long bytes, long total) {
   // At rest, the line says when the world on display is drawn at lower
   // detail than it asks for, or not drawn.
-  SbString message(state == FETCH_IDLE && kind == FETCH_NO_KIND ? restingText() : " ");
+  SbString message(state == FETCH_IDLE && kind == FETCH_NO_KIND ? restingText(*this) : " ");
   requests->setState(state);
   if (kind != FETCH_NO_KIND) {
     if (kind >= 0 && kind < 4) {

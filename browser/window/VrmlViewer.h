@@ -3,10 +3,7 @@
 
 #include <X11/Intrinsic.h>
 
-#include <chrono>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,19 +12,19 @@
 #include "SbColor.h"
 #include "SbPList.h"
 #include "SbString.h"
-#include "SceneSize.h"
 #include "SoXtComponent.h"
 #include "URL.h"
 #include "URLInfo.h"
 #include "VistaPoints.h"
 #include "VrmlHistory.h"
 #include "WWWInline.h"
-#include "WorldReader.h"
 
 class OutsideBrowser;
 class PreferencesDialog;
 class RequestQueue;
 class WorldFraming;
+class WindowSessionView;
+class WorldSession;
 class SoAction;
 class SoCallback;
 class SoAlarmSensor;
@@ -150,24 +147,9 @@ class VrmlViewer : public SoXtComponent {
   static const char *fetchErrorText(int code);
   // The warning shown when a world arrives that holds no nodes.
   static const char *const emptyWorldText;
-  // How many inlines one world may have filled (nested ones included);
-  // tests may lower it. Inlines that name the same URL share one fetch.
-  static int maxInlineRequests;
-  // The warning shown once the budget of a world is spent.
-  static const char *const tooManyInlinesText;
-  // How many bytes of texture images one world may have decoded (its
-  // inlines' textures included), before each is fitted to the GL's largest
-  // texture: it bounds the memory and the work of its textures. Tests may
-  // lower it. A picture larger than what is left is not loaded (smaller
-  // ones still are); once nothing is left, the texture requests still
-  // queued are dropped and later ones are not made.
-  static size_t maxTextureBytes;
-  // The warning shown once the texture budget of a world is spent.
-  static const char *const tooManyTextureBytesText;
-  // How many bytes reading one world may make (its inlined worlds
-  // included); tests may lower it. A world that would make more is refused
-  // with the "too large" box, an inlined world with the same box once.
-  static size_t maxReadBytes;
+  // The world on display with its inlines and textures, their fetches and
+  // budgets (WorldSession::limits: tests may lower them).
+  WorldSession &getSession() const { return *session; }
   // What the message line says at rest while the world on display is
   // drawn at lower detail than it asks for.
   static const char *const loweredDetailText;
@@ -176,11 +158,6 @@ class VrmlViewer : public SoXtComponent {
   // for full detail and empty), or shows the background for it.
   static const char *const budgetDetailTexts[];
   static const char *const notDrawnText;
-  // The message line's text at rest: what the picture of the world lacks
-  // and why, or nothing.
-  const char *restingText() const;
-  // The most complexity the world on display is drawn at (1: as it asks).
-  float getComplexityCap() const { return complexityCap; }
 
   // --- hints and camera set-up ---
   void extractHints(SoNode *world);
@@ -210,7 +187,6 @@ class VrmlViewer : public SoXtComponent {
   // Looks for the installed outside browsers (again).
   void findOutsideBrowser();
   int getFetchingState() const;
-  const SbString &getFetchingMessage() const { return fetchingMessage; }
   void setFetchingMessage(const char *text);
   void setURLMessage(const char *text);
   void setTruncatedMessage(Widget label, const char *text);
@@ -234,22 +210,15 @@ class VrmlViewer : public SoXtComponent {
   void worldPicked(bool textures, bool levelsOfDetail);
   // The graph anchors are searched in: the shown viewer's (else the root).
   SoNode *pickingGraph() const;
-  int worldHasTextures() const { return hasTextures; }
   int worldHasLOD() const { return hasLOD; }
 
   // --- frame-rate governor ---
   static void startTimerCB(void *window, SoAction *action);
   static void finishedTimerCB(void *window, SoAction *action);
-  // The abort callback of every render of the world: ends it once its time
-  // budget is spent (or, in a timing test, when the user acts).
-  static int worldAbortCB(void *window);
-  // What the finishing callback does, also for a render ended early.
-  static void endWorldRender(VrmlViewer *w, SoGLRenderAction *action, SbBool ended);
   static void startMotionCB(void *window, SoXtViewer *viewer);
   static void finishedMotionCB(void *window, SoXtViewer *viewer);
-  // The viewers say what each picture they show holds (RenderBudget);
-  // the message line follows at rest.
-  static void worldShownCB(void *window, int detail, SbBool drawn);
+  // What the picture shown holds (RenderBudget's detail, and whether it
+  // was drawn): the message line follows at rest.
   int shownDetail = 0;
   int shownDrawn = 1;
   // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.
@@ -301,11 +270,8 @@ class VrmlViewer : public SoXtComponent {
   // The same, of at most most bytes; *whole (when given) is the size of
   // the whole source.
   static int readSourceFile(char **buffer, size_t *size, size_t most, size_t *whole);
-  // What View Source shows: the source's first
-  // WorldBudgets::sourceViewBytes (cut after a whole line) and a line
-  // (sourceCutText) saying how many bytes were left out; false when there
-  // is no source to read.
-  static bool sourceViewText(std::string &text);
+  // The line View Source ends with when it shows only the source's first
+  // WorldBudgets::sourceViewBytes: how many bytes were left out.
   static const char *const sourceCutText;
   void getLocation();
   Widget showDocumentInfo();
@@ -417,21 +383,19 @@ class VrmlViewer : public SoXtComponent {
   // Shows each logo in view only while it keeps clear of the buttons (a
   // window too narrow for both shows the buttons).
   void fitLogos();
-  static void toolbarStructureCB(Widget w, XtPointer window, XEvent *event, Boolean *dispatch);
   void destroyChrome();
-  static void menuItemCB(Widget w, XtPointer record, XtPointer call);
-  static void menuDisplayCB(Widget w, XtPointer record, XtPointer call);
-  static void cameraMenuSensorCB(void *window, SoSensor *sensor);
-  static void cameraListCB(Widget w, XtPointer window, XtPointer reason);
-  static void closeCameraList(VrmlViewerChrome &c);
+  // The callbacks of the menus, the toolbar and the renders of the world,
+  // with their files.
+  struct MenuCallbacks;
+  struct ToolbarCallbacks;
+  struct GovernorCallbacks;
   void doMenuItem(int code, Widget item);
   void updateMenu(int menu);
   void setupViewer(SoXtViewer *viewer, const char *componentTitle);
+  // The Error boxes of a failed inline and a failed texture: one each
+  // for a world (WorldSession).
   void showInlineError(UrlFetchErrorCode code, const char *url);
   void showTextureError(UrlFetchErrorCode code, URL *request);
-  // A world request that brought no world: its error box, then it is
-  // destroyed and the queue goes on; the world on display is not touched.
-  void dropFailedWorldRequest(URL *request, UrlFetchErrorCode code);
   void saveViewBeforeChange();
   void moveToChosenCamera();
   void giveChosenCameraToViewer();
@@ -444,65 +408,11 @@ class VrmlViewer : public SoXtComponent {
   static void anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
-  static size_t textureAllowanceCB(const TextureURL *asking, void *window);
   // The history entry of the world shown, or of the one a history move
   // under way brings.
   int historyIndexAhead() const;
 
-  // Inline fetches of the world on display, by URL: the first inline that
-  // names a URL fetches it, later ones wait for it or get a copy of what
-  // came. Cleared whenever a world is set.
-  struct InlineShare {
-    bool done = false;
-    SoNode *data = nullptr;                // what came (referenced), NULL when the fetch failed
-    std::vector<WWWInline *> waiting;      // referenced
-    size_t bytes = 0;                      // the size of the data it was read from
-    // Whether the inlines get data itself (a node may have several
-    // parents); with inlines inside, each gets a copy of its own, read
-    // again from the text data was read from (kept mapped while the world
-    // is on display).
-    bool shared = true;
-    SbBool trusted = FALSE;                // whether the data could name local files
-    const void *text = nullptr;            // the text (mapped), for copies
-  };
-  std::map<std::string, InlineShare> inlineShares;
-  std::vector<WWWInline *> inlinesToHandOut;  // referenced; for the hand-out sensor
-  SoIdleSensor *inlineHandOutSensor = nullptr;
-  void clearInlineShares();
-  // Hands node the data of share, itself (shared), unless it would take
-  // the world past what a redraw can visit or draw even at its lowest
-  // detail (then its Error box says so and false is returned); adds the
-  // steps it took to work. A copy that would be refused is refused before
-  // it is made; otherwise the copy is read from the event loop, a slice a
-  // turn (inlineCopy), and handed over once read.
-  bool handOutInline(WWWInline *node, InlineShare &share, uint64_t &work);
-  // Hands node given (a copy, or the shared data) once admitted; false and
-  // its Error box when refused.
-  bool giveInlineData(WWWInline *node, SoNode *given, size_t bytes, size_t memoryUsed, uint64_t &work);
-  // The copy of a shared inline fetch being read for an inline (none: no
-  // node).
-  struct InlineCopy {
-    WWWInline *node = nullptr;  // referenced
-    size_t bytes = 0;
-    WorldReader::Reading *reading = nullptr;
-    std::unique_ptr<WorldReader::Preparation> arrival;  // what the read prepares the copy with
-  };
-  InlineCopy inlineCopy;
-  // Reads on the copy under way until deadline; true once it has ended
-  // (handed over, or refused with its box), node in filled when handed.
-  bool readInlineCopy(std::chrono::steady_clock::time_point deadline, std::vector<WWWInline *> &filled);
-  // Ends the copy under way (node: its inline is let go too).
-  void dropInlineCopy(bool node);
-  // The cap of the world's detail: the node in front of the world under
-  // the common root that puts it in place, and the cap itself.
-  SoCallback *complexityCapNode();
-  static void complexityCapCB(void *window, SoAction *action);
-  void setComplexityCap(float cap);
-  SoCallback *capNode = nullptr;
-  float complexityCap = 1.0f;
-  void inlinesHandedOut(const std::vector<WWWInline *> &nodes);
-  static void inlineHandOutCB(void *window, SoSensor *sensor);
-  static std::string inlineShareKey(const SbString &url, SbBool namedByServer);
+  friend class WindowSessionView;
 
   // viewers and scene
   WalkViewerClass *walkViewer = nullptr;
@@ -529,26 +439,10 @@ class VrmlViewer : public SoXtComponent {
   WorldFraming *framing = nullptr;
   int renderInFrontCountdown = 0;
 
-  // request queue
+  // request queue, and the world session whose requests go through it
   RequestQueue *requests = nullptr;
-  // The history entry a world fetched without a new entry moves to.
-  int historyTarget = -1;
-  int inlineErrorShown = 0;
-  int textureErrorShown = 0;
-  // What one world (with its inlined worlds) has used of a budget, and
-  // whether its warning was shown; both start afresh with each world.
-  struct WorldBudget {
-    size_t used = 0;
-    bool warned = false;
-    size_t left(size_t most) const { return used < most ? most - used : 0; }
-  };
-  WorldBudget inlineBudget;   // inlines filled
-  WorldBudget textureBudget;  // bytes of texture pictures decoded
-  WorldBudget memoryBudget;   // bytes reading the world and its inlined worlds made
-  // Shows a budget's warning, once for each world.
-  void warnOnce(WorldBudget &budget, const char *text);
-  // The count of the world on display, kept while its inlines fill.
-  SceneSize::World worldSize;
+  WindowSessionView *sessionView = nullptr;
+  WorldSession *session = nullptr;
 
   // widgets
   Widget form = nullptr;

@@ -31,6 +31,7 @@
 #include "VRML.h"
 #include "VrmlURL.h"
 #include "VrmlViewer.h"
+#include "WorldSession.h"
 #include "WorldBudgets.h"
 
 namespace {
@@ -185,7 +186,7 @@ int VrmlViewer::historyIndexAhead() const {
   const SbPList &queued = requests->getRequests();
   for (int i = 0; i < queued.getLength(); i++)
     if (static_cast<const URL *>(queued.get(i))->getFetchDoneCallback() == rootFetchNoHistoryDoneCB)
-      return historyTarget;
+      return session->historyTarget;
   return history.getCurrentIndex();
 }
 
@@ -204,14 +205,14 @@ void VrmlViewer::goForward() {
 void VrmlViewer::goToHistoryEntry(int i) {
   URLData *entry = i >= 0 && i < history.getNumEntries() ? history.getEntry(i) : nullptr;
   if (entry == nullptr) return;
-  historyTarget = i;
+  session->historyTarget = i;
   fetchRootURL(entry->location, FALSE, nullptr);
 }
 
 void VrmlViewer::reload() {
   const SbString url = VRML::currentURL.url;
   if (url.getLength() == 0) return;
-  historyTarget = history.getCurrentIndex();
+  session->historyTarget = history.getCurrentIndex();
   fetchRootURL(url, FALSE, nullptr);
 }
 
@@ -396,10 +397,14 @@ void sourceSaveCB(Widget, XtPointer data, XtPointer) {
 
 const char *const VrmlViewer::sourceCutText = "[%zu more bytes of the source are not shown here; Save... writes all of it.]";
 
-bool VrmlViewer::sourceViewText(std::string &text) {
+namespace {
+// What View Source shows: the source's first WorldBudgets::sourceViewBytes
+// (cut after a whole line) and a line (sourceCutText) saying how many bytes
+// were left out; false when there is no source to read.
+bool sourceViewText(std::string &text) {
   char *source = nullptr;
   size_t size = 0, whole = 0;
-  if (!readSourceFile(&source, &size, WorldBudgets::sourceViewBytes, &whole)) return false;
+  if (!VrmlViewer::readSourceFile(&source, &size, WorldBudgets::sourceViewBytes, &whole)) return false;
   size_t taken = size - 1;
   // A source longer than the dialog shows is cut after its last whole
   // line within the prefix, and a line says how much was left out.
@@ -412,13 +417,14 @@ bool VrmlViewer::sourceViewText(std::string &text) {
   free(source);
   if (taken < whole) {
     char line[160];
-    snprintf(line, sizeof line, sourceCutText, whole - taken);
+    snprintf(line, sizeof line, VrmlViewer::sourceCutText, whole - taken);
     if (!text.empty() && text.back() != '\n') text += '\n';
     text += line;
     text += '\n';
   }
   return true;
 }
+}  // namespace
 
 void VrmlViewer::createSourceView() {
   std::string source;

@@ -27,6 +27,17 @@
 #include "VrmlViewer.h"
 #include "WWWInline.h"
 
+// The callbacks of every render of the world, and what ends one.
+struct VrmlViewer::GovernorCallbacks {
+  // The abort callback of every render of the world: ends it once its time
+  // budget is spent (or, in a timing test, when the user acts).
+  static int worldAbortCB(void *window);
+  // What the finishing callback does, also for a render ended early.
+  static void endWorldRender(VrmlViewer *w, SoGLRenderAction *action, SbBool ended);
+  // The viewers say what each picture they show holds (RenderBudget).
+  static void worldShownCB(void *window, int detail, SbBool drawn);
+};
+
 int VrmlViewer::isMoving = 0;
 int VrmlViewer::timesRendered = -1;
 uint32_t VrmlViewer::statsStartTime = 0;
@@ -74,7 +85,7 @@ bool eventWaits() {
 }
 }  // namespace
 
-void VrmlViewer::worldShownCB(void *window, int detail, SbBool drawn) {
+void VrmlViewer::GovernorCallbacks::worldShownCB(void *window, int detail, SbBool drawn) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   const int isDrawn = drawn ? 1 : 0;
   if (w->shownDetail == detail && w->shownDrawn == isDrawn) return;
@@ -145,16 +156,16 @@ void VrmlViewer::startTimerCB(void *window, SoAction *action) {
 
   // The budget and the detail of this render. A new world is drawn whole
   // until a picture of it shows otherwise.
-  if (w->renderInFrontCountdown == 3) worldShownCB(w, RenderBudget::FULL_DETAIL, TRUE);
-  RenderBudget::setShownCallback(worldShownCB, w);
+  if (w->renderInFrontCountdown == 3) GovernorCallbacks::worldShownCB(w, RenderBudget::FULL_DETAIL, TRUE);
+  RenderBudget::setShownCallback(GovernorCallbacks::worldShownCB, w);
   SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);
   if (!testRunning) RenderBudget::start();
   timedAction = render;
-  render->setAbortCallback(worldAbortCB, w);
+  render->setAbortCallback(GovernorCallbacks::worldAbortCB, w);
   RenderBudget::applyDetail(render);
 }
 
-int VrmlViewer::worldAbortCB(void *window) {
+int VrmlViewer::GovernorCallbacks::worldAbortCB(void *window) {
   SoGLRenderAction *action = timedAction;
   const SbBool onEvents = testStopsOnEvents && wireTestAbortCB(action) != SoGLRenderAction::CONTINUE;
   // A render that gives way to the user ends for a waiting event.
@@ -168,7 +179,7 @@ int VrmlViewer::worldAbortCB(void *window) {
   // A render of the world as a path (a highlight) has no finishing callback
   // to stand in for.
   if (action->getWhatAppliedTo() == SoAction::NODE)
-    endWorldRender(static_cast<VrmlViewer *>(window), action, TRUE);
+    GovernorCallbacks::endWorldRender(static_cast<VrmlViewer *>(window), action, TRUE);
   else
     action->setAbortCallback(nullptr, nullptr);
   return SoGLRenderAction::ABORT;
@@ -176,13 +187,13 @@ int VrmlViewer::worldAbortCB(void *window) {
 
 void VrmlViewer::finishedTimerCB(void *window, SoAction *action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
-  endWorldRender(static_cast<VrmlViewer *>(window), static_cast<SoGLRenderAction *>(action), FALSE);
+  GovernorCallbacks::endWorldRender(static_cast<VrmlViewer *>(window), static_cast<SoGLRenderAction *>(action), FALSE);
 }
 
 // The end of a render of the world, finished or ended by its abort
 // callback. An ended render counts as one of a new world's first frames;
 // one ended before the front-buffer frame skips it.
-void VrmlViewer::endWorldRender(VrmlViewer *w, SoGLRenderAction *action, SbBool ended) {
+void VrmlViewer::GovernorCallbacks::endWorldRender(VrmlViewer *w, SoGLRenderAction *action, SbBool ended) {
   lastFrameDur = ticksToSeconds(frameStartTime, getTimeTicks());
   action->setAbortCallback(nullptr, nullptr);
   const int step = w->renderInFrontCountdown;

@@ -26,6 +26,16 @@
 #include "VrmlLOD.h"
 #include "VrmlTexture2.h"
 #include "VrmlViewer.h"
+
+// The menus' callbacks: each hands its item's code, or the camera chosen, to the window.
+struct VrmlViewer::MenuCallbacks {
+  static void menuItemCB(Widget w, XtPointer record, XtPointer call);
+  static void menuDisplayCB(Widget w, XtPointer record, XtPointer call);
+  static void cameraMenuSensorCB(void *window, SoSensor *sensor);
+  static void cameraListCB(Widget w, XtPointer window, XtPointer reason);
+  static void closeCameraList(VrmlViewerChrome &c);
+};
+
 #include "VrmlViewerChrome.h"
 
 namespace {
@@ -161,7 +171,7 @@ Widget VrmlViewer::buildPulldownMenu(Widget parent) {
   for (const MenuSpec &m : menus) {
     Widget menu = XmCreatePulldownMenu(bar, const_cast<char *>(m.name), nullptr, 0);
     pulldowns[at++] = menu;
-    if (m.displayCode >= 0) XtAddCallback(menu, XmNmapCallback, menuDisplayCB, c.record(m.displayCode, this));
+    if (m.displayCode >= 0) XtAddCallback(menu, XmNmapCallback, MenuCallbacks::menuDisplayCB, c.record(m.displayCode, this));
     for (size_t i = 0; i < m.count; i++) {
       const ItemSpec &s = m.items[i];
       if (s.kind == SEPARATOR) {
@@ -183,14 +193,14 @@ Widget VrmlViewer::buildPulldownMenu(Widget parent) {
       Widget item;
       if (s.kind == PUSH) {
         item = XtCreateManagedWidget(s.label, xmPushButtonWidgetClass, menu, args, n);
-        XtAddCallback(item, XmNactivateCallback, menuItemCB, c.record(s.code, this));
+        XtAddCallback(item, XmNactivateCallback, MenuCallbacks::menuItemCB, c.record(s.code, this));
       } else {
         XtSetArg(args[n], XmNindicatorType, s.kind == RADIO ? XmONE_OF_MANY : XmN_OF_MANY);
         n++;
         XtSetArg(args[n], XmNvisibleWhenOff, True);
         n++;
         item = XtCreateManagedWidget(s.label, xmToggleButtonWidgetClass, menu, args, n);
-        XtAddCallback(item, XmNvalueChangedCallback, menuItemCB, c.record(s.code, this));
+        XtAddCallback(item, XmNvalueChangedCallback, MenuCallbacks::menuItemCB, c.record(s.code, this));
       }
       if (text != nullptr) XmStringFree(text);
       c.items[s.code] = item;
@@ -205,7 +215,7 @@ Widget VrmlViewer::buildPulldownMenu(Widget parent) {
     if (i == 6) helpCascade = cascade;
   }
   XtVaSetValues(bar, XmNmenuHelpWidget, helpCascade, nullptr);
-  c.cameraMenuSensor = new SoIdleSensor(cameraMenuSensorCB, this);
+  c.cameraMenuSensor = new SoIdleSensor(MenuCallbacks::cameraMenuSensorCB, this);
 
   // The check items start in the window's states; hot links set in the
   // preferences take effect at once.
@@ -218,7 +228,7 @@ Widget VrmlViewer::buildPulldownMenu(Widget parent) {
   return bar;
 }
 
-void VrmlViewer::menuDisplayCB(Widget, XtPointer record, XtPointer) {
+void VrmlViewer::MenuCallbacks::menuDisplayCB(Widget, XtPointer record, XtPointer) {
   const VrmlViewerChrome::Item *r = static_cast<VrmlViewerChrome::Item *>(record);
   r->window->updateMenu(r->code);
 }
@@ -271,7 +281,7 @@ void VrmlViewer::updateMenu(int menu) {
 
 void VrmlViewer::updateMenuHistoryAvailability() { updateMenu(GO_MENU); }
 
-void VrmlViewer::menuItemCB(Widget w, XtPointer record, XtPointer) {
+void VrmlViewer::MenuCallbacks::menuItemCB(Widget w, XtPointer record, XtPointer) {
   const VrmlViewerChrome::Item *r = static_cast<VrmlViewerChrome::Item *>(record);
   r->window->doMenuItem(r->code, w);
 }
@@ -430,27 +440,27 @@ void VrmlViewer::updateCameraMenu() {
   if (chrome->cameraMenuSensor != nullptr) chrome->cameraMenuSensor->schedule();
 }
 
-void VrmlViewer::cameraMenuSensorCB(void *window, SoSensor *) {
+void VrmlViewer::MenuCallbacks::cameraMenuSensorCB(void *window, SoSensor *) {
   static_cast<VrmlViewer *>(window)->rebuildCameraMenuNow();
 }
 
 void VrmlViewer::rebuildCameraMenuNow() {
   VrmlViewerChrome &c = *chrome;
   if (c.camerasMenu == nullptr) return;
-  closeCameraList(c);  // it lists the cameras of the world before
+  MenuCallbacks::closeCameraList(c);  // it lists the cameras of the world before
   const int n = vistaPoints.getNumCameras();
   const int listed = std::min(n, VrmlViewerChrome::MAX_MENU_CAMERAS);
   std::vector<Widget> &list = c.cameraItems;
   if (static_cast<int>(list.size()) < listed + 2) {
     if (list.empty()) {
       Widget current = XtVaCreateWidget("currentCamera", xmPushButtonWidgetClass, c.camerasMenu, nullptr);
-      XtAddCallback(current, XmNactivateCallback, menuItemCB, c.record(CURRENT_CAMERA, this));
+      XtAddCallback(current, XmNactivateCallback, MenuCallbacks::menuItemCB, c.record(CURRENT_CAMERA, this));
       list.push_back(current);
       list.push_back(XtVaCreateWidget("separator", xmSeparatorWidgetClass, c.camerasMenu, nullptr));
     }
     for (int k = static_cast<int>(list.size()) - 2; k < listed; k++) {
       Widget item = XtVaCreateWidget("camera", xmPushButtonWidgetClass, c.camerasMenu, nullptr);
-      XtAddCallback(item, XmNactivateCallback, menuItemCB, c.record(VrmlViewerChrome::FIRST_CAMERA_CODE + k, this));
+      XtAddCallback(item, XmNactivateCallback, MenuCallbacks::menuItemCB, c.record(VrmlViewerChrome::FIRST_CAMERA_CODE + k, this));
       list.push_back(item);
     }
   }
@@ -460,7 +470,7 @@ void VrmlViewer::rebuildCameraMenuNow() {
     c.moreCamerasItem =
         XtVaCreateWidget("moreCameras", xmPushButtonWidgetClass, c.camerasMenu, XmNlabelString, s, nullptr);
     XmStringFree(s);
-    XtAddCallback(c.moreCamerasItem, XmNactivateCallback, menuItemCB, c.record(MORE_CAMERAS, this));
+    XtAddCallback(c.moreCamerasItem, XmNactivateCallback, MenuCallbacks::menuItemCB, c.record(MORE_CAMERAS, this));
   }
   // The entries are unmanaged, relabelled and managed with one call each:
   // the menu lays itself out once, not once per entry.
@@ -503,7 +513,7 @@ int selectedCamera(Widget list) {
 
 }  // namespace
 
-void VrmlViewer::closeCameraList(VrmlViewerChrome &c) {
+void VrmlViewer::MenuCallbacks::closeCameraList(VrmlViewerChrome &c) {
   Widget d = c.cameraListDialog;
   if (d == nullptr) return;
   c.cameraListDialog = nullptr;
@@ -512,12 +522,12 @@ void VrmlViewer::closeCameraList(VrmlViewerChrome &c) {
   XtDestroyWidget(shell != nullptr && XtIsShell(shell) ? shell : d);
 }
 
-void VrmlViewer::cameraListCB(Widget, XtPointer window, XtPointer reason) {
+void VrmlViewer::MenuCallbacks::cameraListCB(Widget, XtPointer window, XtPointer reason) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   VrmlViewerChrome &c = *w->chrome;
   const int why = static_cast<XmAnyCallbackStruct *>(reason)->reason;
   if (why == XmCR_CANCEL) {
-    closeCameraList(c);
+    MenuCallbacks::closeCameraList(c);
     return;
   }
   const int p = selectedCamera(c.cameraList);
@@ -571,9 +581,9 @@ void VrmlViewer::showCameraList() {
   if (!names.empty()) XmListAddItems(list, names.data(), count, 0);
   for (XmString s : names) XmStringFree(s);
   XtManageChild(list);
-  XtAddCallback(d, XmNokCallback, cameraListCB, this);
-  XtAddCallback(d, XmNcancelCallback, cameraListCB, this);
-  XtAddCallback(list, XmNdefaultActionCallback, cameraListCB, this);
+  XtAddCallback(d, XmNokCallback, MenuCallbacks::cameraListCB, this);
+  XtAddCallback(d, XmNcancelCallback, MenuCallbacks::cameraListCB, this);
+  XtAddCallback(list, XmNdefaultActionCallback, MenuCallbacks::cameraListCB, this);
   c.cameraListDialog = d;
   c.cameraList = list;
   XtManageChild(d);

@@ -24,6 +24,11 @@
 #include "VrmlViewer.h"
 #include "VrmlViewerChrome.h"
 
+// The toolbar's own callbacks.
+struct VrmlViewer::ToolbarCallbacks {
+  static void toolbarStructureCB(Widget w, XtPointer window, XEvent *event, Boolean *dispatch);
+};
+
 SbString VrmlViewer::LOGO_URL("http://www.quorvex.example.com/");
 SbString VrmlViewer::QVX_LOGO_URL("http://www.korvane.example.com/");
 
@@ -241,7 +246,7 @@ Widget VrmlViewer::buildToolbar(Widget parent) {
                 XmATTACH_WIDGET, XmNleftWidget, c.buttonForm, XmNleftOffset, 10, nullptr);
   XtManageChild(c.buttonForm);
   XtManageChild(c.locationForm);
-  XtAddEventHandler(c.toolbarForm, StructureNotifyMask, False, toolbarStructureCB, this);
+  XtAddEventHandler(c.toolbarForm, StructureNotifyMask, False, ToolbarCallbacks::toolbarStructureCB, this);
 
   updateToolbarHistoryAvailability();
   enableStopLoadingButton(FALSE);
@@ -313,7 +318,7 @@ void VrmlViewer::fitLogos() {
   }
 }
 
-void VrmlViewer::toolbarStructureCB(Widget, XtPointer window, XEvent *event, Boolean *) {
+void VrmlViewer::ToolbarCallbacks::toolbarStructureCB(Widget, XtPointer window, XEvent *event, Boolean *) {
   // The top form was laid out anew for a new width (or first shown).
   if (event->type == ConfigureNotify || event->type == MapNotify) static_cast<VrmlViewer *>(window)->fitLogos();
 }
@@ -435,7 +440,7 @@ void VrmlViewer::destroyChrome() {
   if (chrome == nullptr) return;
   if (chrome->logoGC != nullptr && getWidget() != nullptr) XFreeGC(XtDisplay(getWidget()), chrome->logoGC);
   if (chrome->toolbarForm != nullptr && getWidget() != nullptr)
-    XtRemoveEventHandler(chrome->toolbarForm, StructureNotifyMask, False, toolbarStructureCB, this);
+    XtRemoveEventHandler(chrome->toolbarForm, StructureNotifyMask, False, ToolbarCallbacks::toolbarStructureCB, this);
   delete chrome->cameraMenuSensor;
   free(chrome->lastDescription);
   if (toolbarWindow == this) toolbarWindow = nullptr;

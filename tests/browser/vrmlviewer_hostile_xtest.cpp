@@ -29,6 +29,7 @@
 #include "VrmlViewer.h"
 #include "WWWAnchor.h"
 #include "WWWInline.h"
+#include "WorldSession.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CompositeP.h>
@@ -91,8 +92,7 @@ class HostileWorlds : public ::testing::Test {
     takeErrorBoxes();
   }
   void TearDown() override {
-    VrmlViewer::maxInlineRequests = 1000;
-    VrmlViewer::maxTextureBytes = size_t(64) << 20;
+    window()->getSession().limits = WorldLimits();
     URL::maxBodyBytes = 256L * 1024 * 1024;
     // The next test starts from an empty window, with no request of ours.
     window()->loadScene(nullptr);
@@ -170,7 +170,7 @@ TEST_F(HostileWorlds, SharedInlineCopiesStayWithinTheInstanceBudget) {
 // b/x.wrl...), without end: the world fills its budget of inlines (lowered
 // to 30 here), one warning says so, and no request goes out after it.
 TEST_F(HostileWorlds, AnInlineFanOutStopsAtTheWorldsBudget) {
-  VrmlViewer::maxInlineRequests = 30;
+  window()->getSession().limits.inlineRequests = 30;
   std::string fan = "#VRML V1.0 ascii\nSeparator {\n";
   for (const char *d : {"a", "b", "c", "d"}) fan += std::string("  WWWInline { name \"") + d + "/x.wrl\" }\n";
   fan += "  Cube {}\n}\n";
@@ -185,8 +185,8 @@ TEST_F(HostileWorlds, AnInlineFanOutStopsAtTheWorldsBudget) {
   std::vector<Box> boxes = takeErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Warning");
-  EXPECT_EQ(boxes[0].message, std::string(VrmlViewer::tooManyInlinesText) + "\n" + url);
-  EXPECT_EQ(std::string(VrmlViewer::tooManyInlinesText), "The world inlines too many worlds, the rest are not loaded.");
+  EXPECT_EQ(boxes[0].message, std::string(WorldSession::tooManyInlinesText) + "\n" + url);
+  EXPECT_EQ(std::string(WorldSession::tooManyInlinesText), "The world inlines too many worlds, the rest are not loaded.");
 
   // The next world has a budget of its own.
   window()->loadURLData(nullptr, server.url("/again/x.wrl").c_str());
@@ -204,7 +204,7 @@ TEST_F(HostileWorlds, AnInlineFanOutStopsAtTheWorldsBudget) {
 TEST_F(HostileWorlds, TexturesStopAtTheWorldsBudget) {
   // 2048 x 8 red pixels: 48 KB as the file gives them, kept as 1024 x 8.
   ASSERT_TRUE(writeRgb(tmp.file("wide.rgb"), 2048, 8, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
-  VrmlViewer::maxTextureBytes = 3 * 2048 * 8 * 3;
+  window()->getSession().limits.textureBytes = 3 * 2048 * 8 * 3;
   std::string world = "#VRML V1.0 ascii\nSeparator {\n";
   for (int i = 0; i < 10; i++)
     world += "  Separator { DEF T" + std::to_string(i) + " Texture2 { filename \"wide.rgb\" } Cube {} }\n";
@@ -233,9 +233,9 @@ TEST_F(HostileWorlds, TexturesStopAtTheWorldsBudget) {
     std::vector<Box> boxes = takeErrorBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Warning");
-    EXPECT_EQ(boxes[0].message, std::string(VrmlViewer::tooManyTextureBytesText) + "\n" + url);
+    EXPECT_EQ(boxes[0].message, std::string(WorldSession::tooManyTextureBytesText) + "\n" + url);
   }
-  EXPECT_EQ(std::string(VrmlViewer::tooManyTextureBytesText),
+  EXPECT_EQ(std::string(WorldSession::tooManyTextureBytesText),
             "The world's textures take too much memory, the rest are not loaded.");
 }
 
@@ -259,7 +259,7 @@ TEST_F(HostileWorlds, ATextureLargerThanWhatIsLeftIsSkippedAlone) {
   // 2048 x 8 pixels, and four times as many.
   ASSERT_TRUE(writeRgb(tmp.file("small.rgb"), 2048, 8, 3, [](int, int, int) { return 128; }));
   ASSERT_TRUE(writeRgb(tmp.file("big.rgb"), 2048, 32, 3, [](int, int, int) { return 128; }));
-  VrmlViewer::maxTextureBytes = 3 * 2048 * 8 * 3;
+  window()->getSession().limits.textureBytes = 3 * 2048 * 8 * 3;
   const char *files[] = {"small.rgb", "big.rgb", "small.rgb", "small.rgb", "small.rgb"};
   std::string world = "#VRML V1.0 ascii\nSeparator {\n";
   for (int i = 0; i < 5; i++)
@@ -273,7 +273,7 @@ TEST_F(HostileWorlds, ATextureLargerThanWhatIsLeftIsSkippedAlone) {
   std::vector<Box> boxes = takeErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Warning");
-  EXPECT_EQ(boxes[0].message, std::string(VrmlViewer::tooManyTextureBytesText) + "\n" + "file:" + local);
+  EXPECT_EQ(boxes[0].message, std::string(WorldSession::tooManyTextureBytesText) + "\n" + "file:" + local);
 }
 
 // The textures of a world from a server fill its budget exactly while an
@@ -286,7 +286,7 @@ TEST_F(HostileWorlds, ATextureLargerThanWhatIsLeftIsSkippedAlone) {
 TEST_F(HostileWorlds, ASpentTextureBudgetLeavesTheQueueRunning) {
   ASSERT_TRUE(writeRgb(tmp.file("s.rgb"), 16, 8, 3, [](int, int, int) { return 128; }));
   const std::string picture = glimmora_test::readFile(tmp.file("s.rgb"));
-  VrmlViewer::maxTextureBytes = 3 * 16 * 8 * 3;
+  window()->getSession().limits.textureBytes = 3 * 16 * 8 * 3;
   std::string world = "#VRML V1.0 ascii\nSeparator {\n";
   for (int i = 0; i < 3; i++) world += "  Separator { DEF T" + std::to_string(i) + " Texture2 { filename \"s.rgb\" } Cube {} }\n";
   // Inlines with a box of their own are asked for as they are drawn, after

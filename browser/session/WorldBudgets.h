@@ -113,4 +113,16 @@ constexpr double kRenderSeconds = 0.25;
 
 }  // namespace WorldBudgets
 
+// The budgets a world session holds each world to, as one value: those
+// above unless lowered (tests lower them to reach them with small worlds).
+struct WorldLimits {
+  // How many inlines one world may have filled (nested ones included).
+  int inlineRequests = WorldBudgets::inlineRequests;
+  // How many bytes of texture pictures one world may have decoded.
+  size_t textureBytes = WorldBudgets::textureBytes;
+  // How many bytes reading one world may make (its inlined worlds
+  // included).
+  size_t readBytes = WorldBudgets::readBytes;
+};
+
 #endif
