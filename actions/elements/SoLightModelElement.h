@@ -15,7 +15,12 @@ class SoLightModelElement : public SoLongElement {
   static void set(SoState *state, SoNode *node, int32_t value);
   static int32_t getDefault();
   static int32_t getDefaultModel() { return getDefault(); }
-  static int32_t get(SoState *state) { return SoLongElement::get(classStackIndex, state, getDefault()); }
+  // The default (which looks at the environment) is read only when the
+  // state lacks the element.
+  static int32_t get(SoState *state) {
+    const SoElement *elt = getConstElement(state, classStackIndex);
+    return elt != nullptr ? static_cast<const SoLightModelElement *>(elt)->data : getDefault();
+  }
 };
 
 #endif

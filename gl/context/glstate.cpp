@@ -429,6 +429,9 @@ void setCapability(GLenum cap, GLboolean value)
         __glPickAll(gc);
         return;
     }
+    // A plain capability set to what it holds changes nothing the pickers
+    // choose from: they are not run again.
+    const bool unchanged = ci.extra == X_NONE && *ci.flag == value;
     if (ci.extra == X_CLIP_PLANE) {
         if (value) {
             gc->state.enables.clipPlanes |= 1u << ci.clipPlane;
@@ -465,7 +468,9 @@ void setCapability(GLenum cap, GLboolean value)
     default:
         break;
     }
-    __glPickAll(gc);
+    if (!unchanged) {
+        __glPickAll(gc);
+    }
 }
 
 } // namespace

@@ -345,7 +345,10 @@ __glListData *__glNewItem(__glRenderContext *gc, size_t size)
         __glSetError(gc, GL_OUT_OF_MEMORY);
         return nullptr;
     }
-    auto *d = static_cast<__glListData *>(__glMalloc(gc, sizeof(__glListData) + capacity));
+    // Not cleared: a list's bytes are written before they are read, as are
+    // those it gains when it grows (a cleared block costs every list that
+    // stays small, such as a render cache of one shape, its whole size).
+    auto *d = static_cast<__glListData *>(__glRealloc(gc, nullptr, sizeof(__glListData) + capacity));
     if (d) {
         d->used = 0;
         d->capacity = GLuint(capacity);

@@ -344,6 +344,7 @@ void lightModelv(GLenum pname, const Params &p)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     __glLightModel &model = gc->state.light.model;
+    const __glLightModel was = model;
     switch (pname) {
     case GL_LIGHT_MODEL_LOCAL_VIEWER:
         model.localViewer = p.value(0) != 0.0 ? GL_TRUE : GL_FALSE;
@@ -366,7 +367,11 @@ void lightModelv(GLenum pname, const Params &p)
         __glSetError(gc, GL_INVALID_ENUM);
         return;
     }
-    __glPickAll(gc);
+    // As for a material: a model set to what it holds needs no new picks.
+    if (std::memcmp(&was.ambient, &model.ambient, sizeof model.ambient) != 0 || was.localViewer != model.localViewer ||
+        was.twoSided != model.twoSided) {
+        __glPickAll(gc);
+    }
 }
 
 void lightModelScalar(GLenum pname, const Params &p)
@@ -435,13 +440,19 @@ void materialv(GLenum face, GLenum pname, const Params &p)
             break;
         }
     };
+    // A material set to what it holds changes nothing the pickers choose
+    // from: they are not run again (objects often send the same ambient,
+    // specular and emissive colours one after another).
+    const __glMaterial front = ls.front, back = ls.back;
     if (namesFront(face)) {
         store(ls.front);
     }
     if (namesBack(face)) {
         store(ls.back);
     }
-    __glPickAll(gc);
+    if (std::memcmp(&front, &ls.front, sizeof front) != 0 || std::memcmp(&back, &ls.back, sizeof back) != 0) {
+        __glPickAll(gc);
+    }
     if (gc->state.enables.colorMaterial) {
         __glChangeMaterialColor(gc);
     }

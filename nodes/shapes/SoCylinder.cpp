@@ -1,6 +1,7 @@
 #include "SoCylinder.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "SbCylinder.h"
@@ -59,6 +60,29 @@ void SoCylinder::computeBBox(SoAction *, SbBox3f &box, SbVec3f &center) {
   box.setBounds(-r, ymin, -r, r, ymax, r);
 }
 
+namespace {
+// The ring of a number of sides (its first point again at the end), made
+// once for each number: every cylinder takes the same one. Each ring keeps
+// its place when others are made, so that a cylinder drawn from inside
+// another's primitive callbacks leaves the outer one's ring as it was.
+const std::vector<SbVec2f> &unitRing(int sides) {
+  static std::vector<std::unique_ptr<std::vector<SbVec2f>>> made;
+  if (static_cast<size_t>(sides) >= made.size()) made.resize(static_cast<size_t>(sides) + 1);
+  std::unique_ptr<std::vector<SbVec2f>> &ring = made[static_cast<size_t>(sides)];
+  if (ring == nullptr) {
+    ring = std::make_unique<std::vector<SbVec2f>>(size_t(sides) + 1);
+    std::vector<SbVec2f> &points = *ring;
+    float delta = static_cast<float>(2.0 * M_PI / sides), angle = 0.0f;
+    for (int i = 0; i < sides; i++) {
+      points[size_t(i)].setValue(std::sin(angle), -std::cos(angle));
+      angle += delta;
+    }
+    points[size_t(sides)] = points[0];
+  }
+  return *ring;
+}
+}  // namespace
+
 void SoCylinder::emit(SoAction *action, StripEmitter &out, SoMaterialBundle *bundle) {
   float r, h;
   getSize(r, h);
@@ -69,14 +93,7 @@ void SoCylinder::emit(SoAction *action, StripEmitter &out, SoMaterialBundle *bun
   if (sides < 3) sides = 3;
   if (sections < 1) sections = 1;
 
-  // Per-call ring: see SoCone.
-  std::vector<SbVec2f> ring(size_t(sides) + 1);
-  float delta = static_cast<float>(2.0 * M_PI / sides), angle = 0.0f;
-  for (int i = 0; i < sides; i++) {
-    ring[size_t(i)].setValue(std::sin(angle), -std::cos(angle));
-    angle += delta;
-  }
-  ring[size_t(sides)] = ring[0];
+  const std::vector<SbVec2f> &ring = unitRing(sides);
   auto point = [&](const SbVec2f &b, float f, float y) { return SbVec3f(f * b[0] * r, y * h, f * b[1] * r); };
 
   SoPrimitiveVertex *pv = out.isGL() ? nullptr : &out.primitiveVertex();

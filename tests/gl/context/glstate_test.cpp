@@ -282,15 +282,46 @@ TEST(GLEnable, ClipPlanesAreBitsOfOneMask)
 }
 
 // The derived lighting values are rebuilt by the pickers, so every change
-// of a lighting enable must run them.
+// of a lighting enable must run them; an enable set to what it holds
+// changes nothing they choose from.
 TEST(GLEnable, LightingEnablesRunThePickers)
 {
     StateContext ctx;
+    glEnable(GL_LIGHT5);
     int picks = glstate_test::pickCount;
     glDisable(GL_LIGHT5);
     EXPECT_EQ(glstate_test::pickCount, picks + 1);
     glEnable(GL_LIGHTING);
     EXPECT_EQ(glstate_test::pickCount, picks + 2);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_LIGHT5);
+    EXPECT_EQ(glstate_test::pickCount, picks + 2);
+    EXPECT_EQ(glIsEnabled(GL_LIGHTING), GL_TRUE);
+    EXPECT_EQ(glIsEnabled(GL_LIGHT5), GL_FALSE);
+}
+
+// A material or light model set to what it holds changes nothing the
+// pickers choose from; a new value runs them, and is what is read back.
+TEST(GLEnable, UnchangedLightingValuesRunNoPickers)
+{
+    StateContext ctx;
+    const GLfloat red[4] = {1, 0, 0, 1};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    int picks = glstate_test::pickCount;
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    EXPECT_EQ(glstate_test::pickCount, picks);
+    const GLfloat green[4] = {0, 1, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, green);
+    EXPECT_EQ(glstate_test::pickCount, picks + 1);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
+    EXPECT_EQ(glstate_test::pickCount, picks + 2);
+    GLfloat back[4] = {};
+    glGetMaterialfv(GL_BACK, GL_DIFFUSE, back);
+    EXPECT_EQ(back[1], 1.0f);
+    EXPECT_EQ(getInt(GL_LIGHT_MODEL_TWO_SIDE), 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(GLEnable, ScissorRecomputesTheClipBox)

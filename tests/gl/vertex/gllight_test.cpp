@@ -488,9 +488,10 @@ TEST_F(GLLight, KeptColoursFollowTheStateOfNow)
     setState(states[0]);
     check(0, "back to the first state");
 
-    // The generations come round (0 is skipped; setting the state
+    // The generations come round (0 is skipped; changing the state
     // validates twice): colours kept at generation 2 of one round are not
     // the next round's.
+    setState(states[1]);
     gc->light.generation = 0xffffffffu;
     setState(states[0]);
     ASSERT_EQ(gc->light.generation, 2u);
