@@ -10,7 +10,8 @@
 # fault one build hides fails in the other.  Both build with warnings in the
 # project's own sources as errors.  Extra arguments go to each `ctest`.
 # A half that fails does not stop the other; the command fails if either
-# did.
+# did.  First, the sources' formatting is checked: a file clang-format
+# would change fails the command too (the builds and tests still run).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 halves=(sanitize release)
@@ -30,6 +31,12 @@ build() {
 }
 
 failed=()
+
+# Every tracked C and C++ file is as clang-format (the version setup.sh
+# installs) writes it in the style of its folder; a file it would change
+# fails the run (scripts/check-format.sh --fix reformats it).
+phase "formatting (scripts/check-format.sh)"
+"$top/scripts/check-format.sh" || failed+=(format)
 
 for half in "${halves[@]}"; do
   case "$half" in
