@@ -41,13 +41,9 @@ void SoAction::initClasses() {
   SoWriteAction::initClass();
 }
 
-void SoAction::addMethod(SoType nodeType, SoActionMethod method) {
-  methods->addMethod(nodeType, method);
-}
+void SoAction::addMethod(SoType nodeType, SoActionMethod method) { methods->addMethod(nodeType, method); }
 
-void SoAction::enableElement(SoType elementType, int stackIndex) {
-  enabledElements->enable(elementType, stackIndex);
-}
+void SoAction::enableElement(SoType elementType, int stackIndex) { enabledElements->enable(elementType, stackIndex); }
 
 SoAction::SoAction()
     : traversalMethods(methods),
@@ -206,8 +202,7 @@ void SoAction::splitPathList(const SoPathList &sortedList, const SoPathList &giv
   }
 }
 
-void SoAction::apply(const SoPathList &sortedList, const SoPathList &givenList,
-                     SbBool isLastPathList) {
+void SoAction::apply(const SoPathList &sortedList, const SoPathList &givenList, SbBool isLastPathList) {
   SavedApplication saved;
   enterApplication(saved);
   applied.code = PATH_LIST;
@@ -248,8 +243,7 @@ void SoAction::pushCurPath(int childIndex) {
   SoNode *child = (children != nullptr) ? (*children)[childIndex] : nullptr;
   if (child == nullptr) {
     // Still pushed, so that popCurPath stays paired; nothing lies below.
-    SoDebugError::post("SoAction::pushCurPath", "Current node has no child with index %d",
-                       childIndex);
+    SoDebugError::post("SoAction::pushCurPath", "Current node has no child with index %d", childIndex);
   }
   curPath.simpleAppend(child, childIndex);
   if (applied.curPathCode != PATH_IN) return;

@@ -39,9 +39,7 @@ class SoActionMethodList {
 
  private:
   static SoActionMethod fallback();
-  SoActionMethod explicitAt(int i) const {
-    return reinterpret_cast<SoActionMethod>(explicitEntries.get(i));
-  }
+  SoActionMethod explicitAt(int i) const { return reinterpret_cast<SoActionMethod>(explicitEntries.get(i)); }
 
   SbPList entries;
   // The entries given by addMethod; the rest is derived anew whenever a

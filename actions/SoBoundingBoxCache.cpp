@@ -1,7 +1,6 @@
 #include "SoBoundingBoxCache.h"
 
-SoBoundingBoxCache::SoBoundingBoxCache(SoState *state)
-    : SoCache(state), centerIsSet(FALSE), center(0, 0, 0) {}
+SoBoundingBoxCache::SoBoundingBoxCache(SoState *state) : SoCache(state), centerIsSet(FALSE), center(0, 0, 0) {}
 
 SoBoundingBoxCache::~SoBoundingBoxCache() {}
 

@@ -17,8 +17,7 @@ SoCache::SoCache(SoState *state)
 }
 
 SoCache::~SoCache() {
-  for (int i = 0; i < elementsUsed.getLength(); i++)
-    delete static_cast<SoElement *>(elementsUsed.get(i));
+  for (int i = 0; i < elementsUsed.getLength(); i++) delete static_cast<SoElement *>(elementsUsed.get(i));
   delete[] elementsUsedFlags;
 }
 

@@ -39,9 +39,7 @@ class SoCache {
   void invalidate() { invalidated = TRUE; }
 
   int getNumElementsUsed() const { return elementsUsed.getLength(); }
-  const SoElement *getElementUsed(int i) const {
-    return static_cast<const SoElement *>(elementsUsed.get(i));
-  }
+  const SoElement *getElementUsed(int i) const { return static_cast<const SoElement *>(elementsUsed.get(i)); }
   int getDepth() const { return depth; }
 
  protected:

@@ -112,7 +112,9 @@ void SoCallbackAction::invokeNodeCallbacks(const SbPList &list, const SbPList &t
   }
 }
 
-void SoCallbackAction::invokePreCallbacks(const SoNode *node) { invokeNodeCallbacks(preCallbacks, preTailCallbacks, node); }
+void SoCallbackAction::invokePreCallbacks(const SoNode *node) {
+  invokeNodeCallbacks(preCallbacks, preTailCallbacks, node);
+}
 
 void SoCallbackAction::invokePostCallbacks(const SoNode *node) {
   invokeNodeCallbacks(postCallbacks, postTailCallbacks, node);
@@ -152,8 +154,12 @@ void SoCallbackAction::invokePointCallbacks(const SoNode *shape, const SoPrimiti
 float SoCallbackAction::getComplexity() const { return SoComplexityElement::get(getState()); }
 int SoCallbackAction::getComplexityType() const { return SoComplexityTypeElement::get(getState()); }
 int32_t SoCallbackAction::getNumCoordinates() const { return SoCoordinateElement::getInstance(getState())->getNum(); }
-const SbVec3f &SoCallbackAction::getCoordinate3(int i) const { return SoCoordinateElement::getInstance(getState())->get3(i); }
-const SbVec4f &SoCallbackAction::getCoordinate4(int i) const { return SoCoordinateElement::getInstance(getState())->get4(i); }
+const SbVec3f &SoCallbackAction::getCoordinate3(int i) const {
+  return SoCoordinateElement::getInstance(getState())->get3(i);
+}
+const SbVec4f &SoCallbackAction::getCoordinate4(int i) const {
+  return SoCoordinateElement::getInstance(getState())->get4(i);
+}
 int SoCallbackAction::getDrawStyle() const { return SoDrawStyleElement::get(getState()); }
 unsigned short SoCallbackAction::getLinePattern() const {
   return static_cast<unsigned short>(SoLinePatternElement::get(getState()) & 0xFFFF);

@@ -27,18 +27,16 @@ class SoDetail {
 };
 
 // What every detail class declares.
-#define SO_DETAIL_HEADER(className)                              \
- public:                                                         \
-  SoType getTypeId() const override { return classTypeId; }      \
-  static SoType getClassTypeId() { return classTypeId; }         \
-  static void initClass() {                                      \
-    classTypeId = SoType::createType(SoDetail::getClassTypeId(), #className); \
-  }                                                              \
-  SoDetail *copy() const override { return new className(*this); } \
-                                                                 \
- private:                                                        \
-  static inline SoType classTypeId;                              \
-                                                                 \
+#define SO_DETAIL_HEADER(className)                                                                     \
+ public:                                                                                                \
+  SoType getTypeId() const override { return classTypeId; }                                             \
+  static SoType getClassTypeId() { return classTypeId; }                                                \
+  static void initClass() { classTypeId = SoType::createType(SoDetail::getClassTypeId(), #className); } \
+  SoDetail *copy() const override { return new className(*this); }                                      \
+                                                                                                        \
+ private:                                                                                               \
+  static inline SoType classTypeId;                                                                     \
+                                                                                                        \
  public:
 
 #endif

@@ -130,10 +130,11 @@ void SoGLRenderAction::beginTraversal(SoNode *node) {
 // it match again instead of being rebuilt once more.
 void SoGLRenderAction::restoreBaseGLState() {
   SoState *state = getState();
-  const int stacks[] = {SoAmbientColorElement::getClassStackIndex(),  SoDiffuseColorElement::getClassStackIndex(),
-                        SoSpecularColorElement::getClassStackIndex(), SoEmissiveColorElement::getClassStackIndex(),
-                        SoShininessElement::getClassStackIndex(),     SoCurrentGLMaterialElement::getClassStackIndex(),
-                        SoGLPolygonStippleElement::getClassStackIndex()};
+  const int stacks[] = {
+      SoAmbientColorElement::getClassStackIndex(),    SoDiffuseColorElement::getClassStackIndex(),
+      SoSpecularColorElement::getClassStackIndex(),   SoEmissiveColorElement::getClassStackIndex(),
+      SoShininessElement::getClassStackIndex(),       SoCurrentGLMaterialElement::getClassStackIndex(),
+      SoGLPolygonStippleElement::getClassStackIndex()};
   for (int index : stacks) {
     if (index < 0) continue;
     const SoElement *base = state->getConstElement(index);

@@ -33,8 +33,7 @@ class SoGLRenderAction : public SoAction {
 
   // With suppressInitialSends, the GL elements do not send their defaults
   // when the state is built (GL keeps what the last render left).
-  explicit SoGLRenderAction(const SbViewportRegion &viewportRegion,
-                            SbBool suppressInitialSends = FALSE);
+  explicit SoGLRenderAction(const SbViewportRegion &viewportRegion, SbBool suppressInitialSends = FALSE);
   ~SoGLRenderAction() override;
 
   static void initClass();

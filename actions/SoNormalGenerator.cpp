@@ -529,8 +529,7 @@ void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
       for (size_t a = 0; a < d && allTakeAll; a++)
         for (size_t b = a + 1; b < d && allTakeAll; b++) {
           steps++;
-          allTakeAll =
-              units[b].value.dot(units[a].value) > cosCrease || (units[a].degenerate && units[b].degenerate);
+          allTakeAll = units[b].value.dot(units[a].value) > cosCrease || (units[a].degenerate && units[b].degenerate);
         }
       if (allTakeAll) {
         const SbVec3f all = sumOf(everyMember);
@@ -553,7 +552,7 @@ void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
       // came, its mean direction standing for them.
       groups.clear();
       for (Unit &u : units) {
-        const size_t cell = u.degenerate ? cellGroup.size() - 2
+        const size_t cell = u.degenerate       ? cellGroup.size() - 2
                             : !finite(u.value) ? cellGroup.size() - 1
                                                : static_cast<size_t>(directionCell(u.value));
         if (cellGroup[cell] < 0) {

@@ -18,8 +18,8 @@
 namespace {
 
 // The pixmap visual: RGBA with a depth buffer.
-int visualAttributes[] = {GLX_RGBA,     GLX_DOUBLEBUFFER, GLX_RED_SIZE,   1, GLX_GREEN_SIZE, 1,
-                          GLX_BLUE_SIZE, 1,               GLX_DEPTH_SIZE, 1, None};
+int visualAttributes[] = {
+    GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1, GLX_DEPTH_SIZE, 1, None};
 
 // The render caches' context numbers of the GL contexts made here (one
 // per context, so that renders in one context share their caches).
@@ -88,8 +88,8 @@ bool makeContext(PixmapContext &pc, int width, int height) {
   beginXErrorTrap(dpy);
   pc.context = glXCreateContext(dpy, pc.visual, nullptr, True);
   if (pc.context != nullptr) {
-    pc.pixmap = XCreatePixmap(dpy, RootWindow(dpy, screen), static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), static_cast<unsigned>(pc.visual->depth));
+    pc.pixmap = XCreatePixmap(dpy, RootWindow(dpy, screen), static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              static_cast<unsigned>(pc.visual->depth));
     XSync(dpy, False);
     if (!trappedXError) pc.glxPixmap = glXCreateGLXPixmap(dpy, pc.visual, pc.pixmap);
   }
@@ -158,8 +158,7 @@ float SoOffscreenRenderer::getScreenPixelsPerInch() {
   Display *dpy = XOpenDisplay(nullptr);
   if (dpy == nullptr) return 75.0f;
   int widthMM = DisplayWidthMM(dpy, 0);
-  float ppi = widthMM > 0 ? static_cast<float>(DisplayWidth(dpy, 0)) * 25.4f / static_cast<float>(widthMM)
-                          : 75.0f;
+  float ppi = widthMM > 0 ? static_cast<float>(DisplayWidth(dpy, 0)) * 25.4f / static_cast<float>(widthMM) : 75.0f;
   XCloseDisplay(dpy);
   return ppi;
 }
@@ -227,8 +226,7 @@ SbBool SoOffscreenRenderer::setupPixmap(short width, short height) {
     beginXErrorTrap(display);
     Status ok = XGetGeometry(display, pixmap, &root, &x, &y, &w, &h, &border, &depth);
     bool failed = endXErrorTrap(display);
-    if (ok && !failed && w == static_cast<unsigned>(width) && h == static_cast<unsigned>(height))
-      return makeCurrent();
+    if (ok && !failed && w == static_cast<unsigned>(width) && h == static_cast<unsigned>(height)) return makeCurrent();
     destroyPixmap();
   }
 
@@ -302,8 +300,7 @@ void SoOffscreenRenderer::readRow(int y, unsigned char *row) const {
 unsigned char *SoOffscreenRenderer::getBuffer() {
   if (pixelBuffer != nullptr) return pixelBuffer;
   if (!makeCurrent()) return nullptr;
-  size_t bytes = static_cast<size_t>(pixWidth) * static_cast<size_t>(pixHeight) *
-                 static_cast<size_t>(bytesPerPixel());
+  size_t bytes = static_cast<size_t>(pixWidth) * static_cast<size_t>(pixHeight) * static_cast<size_t>(bytesPerPixel());
   pixelBuffer = new unsigned char[bytes];
   glReadPixels(0, 0, pixWidth, pixHeight, readFormat(), GL_UNSIGNED_BYTE, pixelBuffer);
   return pixelBuffer;
@@ -362,26 +359,27 @@ SbBool SoOffscreenRenderer::writeToPostScript(FILE *fp, const SbVec2f &printSize
   fprintf(fp, "gsave\n");
   // For printers without colorimage: the average of each triple, drawn
   // through image.
-  fputs("/bwproc {\n"
-        "    rgbproc\n"
-        "    dup length 3 idiv string 0 3 0\n"
-        "    5 -1 roll {\n"
-        "    add 2 1 roll 1 sub dup 0 eq\n"
-        "    { pop 3 idiv 3 -1 roll dup 4 -1 roll dup\n"
-        "        3 1 roll 5 -1 roll put 1 add 3 0 }\n"
-        "    { 2 1 roll } ifelse\n"
-        "    } forall\n"
-        "    pop pop pop\n"
-        "} def\n"
-        "systemdict /colorimage known not {\n"
-        "    /colorimage {\n"
-        "        pop\n"
-        "        pop\n"
-        "        /rgbproc exch def\n"
-        "        { bwproc } image\n"
-        "    } def\n"
-        "} if\n",
-        fp);
+  fputs(
+      "/bwproc {\n"
+      "    rgbproc\n"
+      "    dup length 3 idiv string 0 3 0\n"
+      "    5 -1 roll {\n"
+      "    add 2 1 roll 1 sub dup 0 eq\n"
+      "    { pop 3 idiv 3 -1 roll dup 4 -1 roll dup\n"
+      "        3 1 roll 5 -1 roll put 1 add 3 0 }\n"
+      "    { 2 1 roll } ifelse\n"
+      "    } forall\n"
+      "    pop pop pop\n"
+      "} def\n"
+      "systemdict /colorimage known not {\n"
+      "    /colorimage {\n"
+      "        pop\n"
+      "        pop\n"
+      "        /rgbproc exch def\n"
+      "        { bwproc } image\n"
+      "    } def\n"
+      "} if\n",
+      fp);
   fprintf(fp, "/picstr %d string def\n", w * n);
   fprintf(fp, "%d %d scale\n", sx, sy);
   fprintf(fp, "%d %d 8\n", w, h);

@@ -12,12 +12,7 @@
 SoGetMatrixAction *SoPickedPoint::matrixAction = nullptr;
 
 SoPickedPoint::SoPickedPoint(const SoPath *p, SoState *s, const SbVec3f &objectPoint)
-    : worldNormal(0, 0, 1),
-      imageTexCoords(0, 0, 0, 1),
-      materialIndex(0),
-      onGeometry(TRUE),
-      path(p->copy()),
-      state(s) {
+    : worldNormal(0, 0, 1), imageTexCoords(0, 0, 0, 1), materialIndex(0), onGeometry(TRUE), path(p->copy()), state(s) {
   path->ref();
   for (int i = 0; i < path->getFullLength(); i++) details.append(nullptr);
   SoModelMatrixElement::get(state).multVecMatrix(objectPoint, worldPoint);
@@ -97,9 +92,7 @@ SbMatrix SoPickedPoint::getObjectToWorld(const SoNode *node) const { return matr
 
 SbMatrix SoPickedPoint::getWorldToObject(const SoNode *node) const { return matrixActionFor(node)->getInverse(); }
 
-SbMatrix SoPickedPoint::getObjectToImage(const SoNode *node) const {
-  return matrixActionFor(node)->getTextureMatrix();
-}
+SbMatrix SoPickedPoint::getObjectToImage(const SoNode *node) const { return matrixActionFor(node)->getTextureMatrix(); }
 
 SbMatrix SoPickedPoint::getImageToObject(const SoNode *node) const {
   return matrixActionFor(node)->getTextureInverse();

@@ -57,8 +57,7 @@ void SoRayPickAction::setRadius(float pixels) {
   raySet = rayComputed = FALSE;
 }
 
-void SoRayPickAction::setRay(const SbVec3f &start, const SbVec3f &direction, float nearDistance,
-                             float farDistance) {
+void SoRayPickAction::setRay(const SbVec3f &start, const SbVec3f &direction, float nearDistance, float farDistance) {
   raySet = TRUE;
   clipToNear = nearDistance >= 0;
   if (!clipToNear) nearDistance = 1.1f;

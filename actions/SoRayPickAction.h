@@ -28,8 +28,7 @@ class SoRayPickAction : public SoPickAction {
   void setNormalizedPoint(const SbVec2f &point);
   void setRadius(float pixels);
   // A negative distance does not limit the ray on that side.
-  void setRay(const SbVec3f &start, const SbVec3f &direction, float nearDistance = -1.0f,
-              float farDistance = -1.0f);
+  void setRay(const SbVec3f &start, const SbVec3f &direction, float nearDistance = -1.0f, float farDistance = -1.0f);
   void setPickAll(SbBool flag) { pickAll = flag; }
   SbBool isPickAll() const { return pickAll; }
   const SoPickedPointList &getPickedPointList() const { return pickedPoints; }
@@ -43,8 +42,8 @@ class SoRayPickAction : public SoPickAction {
   // matrix maps into it).
   void setObjectSpace();
   void setObjectSpace(const SbMatrix &matrix);
-  SbBool intersect(const SbVec3f &v0, const SbVec3f &v1, const SbVec3f &v2, SbVec3f &point,
-                   SbVec3f &barycentric, SbBool &front) const;
+  SbBool intersect(const SbVec3f &v0, const SbVec3f &v1, const SbVec3f &v2, SbVec3f &point, SbVec3f &barycentric,
+                   SbBool &front) const;
   SbBool intersect(const SbVec3f &v0, const SbVec3f &v1, SbVec3f &point) const;
   SbBool intersect(const SbVec3f &point) const;
   SbBool intersect(const SbBox3f &box) const;

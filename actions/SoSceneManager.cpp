@@ -29,8 +29,7 @@ SoSceneManager::SoSceneManager(int suppressInitialSends)
 SoSceneManager::~SoSceneManager() {
   // A grabbing node of the scene hears of the end of its grab while it
   // still lives.
-  if (handleEventAction != nullptr && handleEventAction->getGrabber() != nullptr)
-    handleEventAction->releaseGrabber();
+  if (handleEventAction != nullptr && handleEventAction->getGrabber() != nullptr) handleEventAction->releaseGrabber();
   if (ownsRenderAction) delete renderAction;
   if (ownsHandleEventAction) delete handleEventAction;
   renderAction = nullptr;
@@ -131,9 +130,7 @@ void SoSceneManager::setWindowSize(const SbVec2s &newSize) {
   giveRegion(region);
 }
 
-const SbVec2s &SoSceneManager::getWindowSize() const {
-  return renderAction->getViewportRegion().getWindowSize();
-}
+const SbVec2s &SoSceneManager::getWindowSize() const { return renderAction->getViewportRegion().getWindowSize(); }
 
 void SoSceneManager::setSize(const SbVec2s &newSize) {
   SbViewportRegion region = renderAction->getViewportRegion();
@@ -141,9 +138,7 @@ void SoSceneManager::setSize(const SbVec2s &newSize) {
   giveRegion(region);
 }
 
-const SbVec2s &SoSceneManager::getSize() const {
-  return renderAction->getViewportRegion().getViewportSizePixels();
-}
+const SbVec2s &SoSceneManager::getSize() const { return renderAction->getViewportRegion().getViewportSizePixels(); }
 
 void SoSceneManager::setOrigin(const SbVec2s &newOrigin) {
   SbViewportRegion region = renderAction->getViewportRegion();
@@ -151,15 +146,11 @@ void SoSceneManager::setOrigin(const SbVec2s &newOrigin) {
   giveRegion(region);
 }
 
-const SbVec2s &SoSceneManager::getOrigin() const {
-  return renderAction->getViewportRegion().getViewportOriginPixels();
-}
+const SbVec2s &SoSceneManager::getOrigin() const { return renderAction->getViewportRegion().getViewportOriginPixels(); }
 
 void SoSceneManager::setViewportRegion(const SbViewportRegion &newRegion) { giveRegion(newRegion); }
 
-const SbViewportRegion &SoSceneManager::getViewportRegion() const {
-  return renderAction->getViewportRegion();
-}
+const SbViewportRegion &SoSceneManager::getViewportRegion() const { return renderAction->getViewportRegion(); }
 
 void SoSceneManager::setBackgroundColor(const SbColor &c) {
   bkgColor = c;
@@ -195,8 +186,7 @@ void SoSceneManager::setGLRenderAction(SoGLRenderAction *ra) {
 
 void SoSceneManager::setHandleEventAction(SoHandleEventAction *hea) {
   if (hea == handleEventAction) return;
-  if (hea != nullptr && handleEventAction != nullptr)
-    hea->setViewportRegion(handleEventAction->getViewportRegion());
+  if (hea != nullptr && handleEventAction != nullptr) hea->setViewportRegion(handleEventAction->getViewportRegion());
   if (ownsHandleEventAction) delete handleEventAction;
   ownsHandleEventAction = FALSE;
   handleEventAction = hea;
@@ -223,9 +213,7 @@ void SoSceneManager::redraw() {
   if (renderCB != nullptr) renderCB(renderCBData, this);
 }
 
-void SoSceneManager::sceneSensorCallback(void *data, SoSensor *) {
-  static_cast<SoSceneManager *>(data)->redraw();
-}
+void SoSceneManager::sceneSensorCallback(void *data, SoSensor *) { static_cast<SoSceneManager *>(data)->redraw(); }
 
 void SoSceneManager::antialiasingCallback(void *data) {
   SoSceneManager *mgr = static_cast<SoSceneManager *>(data);

@@ -5,9 +5,7 @@
 
 SO_ACTION_SOURCE(SoSearchAction);
 
-void SoSearchAction::initClass() {
-  SO_ACTION_INIT_CLASS(SoSearchAction, SoAction);
-}
+void SoSearchAction::initClass() { SO_ACTION_INIT_CLASS(SoSearchAction, SoAction); }
 
 SoSearchAction::SoSearchAction()
     : type(SoType::badType()),

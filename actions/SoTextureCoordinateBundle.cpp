@@ -72,8 +72,7 @@ void SoTextureCoordinateBundle::setUpForGLRender(SoAction *action) {
       setUpDefaultCoordSpace(action);
       state->push();
       pushed = TRUE;
-      SoGLTextureCoordinateElement::setTexGen(state, action->getCurPathTail(), setUpTexGen, this, generateCoord,
-                                              this);
+      SoGLTextureCoordinateElement::setTexGen(state, action->getCurPathTail(), setUpTexGen, this, generateCoord, this);
       texCoordElt = SoTextureCoordinateElement::getInstance(state);
       glTexCoordElt = static_cast<const SoGLTextureCoordinateElement *>(texCoordElt);
       needCoords = FALSE;

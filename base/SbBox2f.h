@@ -16,9 +16,18 @@ class SbBox2f {
     min.setValue(xmin, ymin);
     max.setValue(xmax, ymax);
   }
-  void setBounds(const SbVec2f &newMin, const SbVec2f &newMax) { min = newMin; max = newMax; }
-  void getBounds(SbVec2f &outMin, SbVec2f &outMax) const { outMin = min; outMax = max; }
-  void getSize(float &dx, float &dy) const { dx = max[0] - min[0]; dy = max[1] - min[1]; }
+  void setBounds(const SbVec2f &newMin, const SbVec2f &newMax) {
+    min = newMin;
+    max = newMax;
+  }
+  void getBounds(SbVec2f &outMin, SbVec2f &outMax) const {
+    outMin = min;
+    outMax = max;
+  }
+  void getSize(float &dx, float &dy) const {
+    dx = max[0] - min[0];
+    dy = max[1] - min[1];
+  }
 
   void makeEmpty();
   SbBool isEmpty() const { return max[0] < min[0]; }

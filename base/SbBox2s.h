@@ -16,8 +16,14 @@ class SbBox2s {
     min.setValue(xmin, ymin);
     max.setValue(xmax, ymax);
   }
-  void setBounds(const SbVec2s &newMin, const SbVec2s &newMax) { min = newMin; max = newMax; }
-  void getBounds(SbVec2s &outMin, SbVec2s &outMax) const { outMin = min; outMax = max; }
+  void setBounds(const SbVec2s &newMin, const SbVec2s &newMax) {
+    min = newMin;
+    max = newMax;
+  }
+  void getBounds(SbVec2s &outMin, SbVec2s &outMax) const {
+    outMin = min;
+    outMax = max;
+  }
 
   // min = 32767 and max = -32768 in both coordinates.
   void makeEmpty() {

@@ -26,8 +26,7 @@ void SbBox3f::extendBy(const SbBox3f &box) {
 }
 
 SbBool SbBox3f::intersect(const SbVec3f &pt) const {
-  return pt[0] >= min[0] && pt[1] >= min[1] && pt[2] >= min[2] && pt[0] <= max[0] && pt[1] <= max[1] &&
-         pt[2] <= max[2];
+  return pt[0] >= min[0] && pt[1] >= min[1] && pt[2] >= min[2] && pt[0] <= max[0] && pt[1] <= max[1] && pt[2] <= max[2];
 }
 
 SbBool SbBox3f::intersect(const SbBox3f &box) const {
@@ -101,8 +100,7 @@ void SbBox3f::transform(const SbMatrix &m) {
 SbVec3f SbBox3f::getClosestPoint(const SbVec3f &point) const {
   if (isEmpty()) return point;
   const SbVec3f center = getCenter();
-  if (point == center)
-    return SbVec3f((min[0] + max[0]) / 2.0f, (min[1] + max[1]) / 2.0f, max[2]);
+  if (point == center) return SbVec3f((min[0] + max[0]) / 2.0f, (min[1] + max[1]) / 2.0f, max[2]);
 
   SbVec3f v = point - center;
   SbVec3f half = (max - min) / 2.0f;

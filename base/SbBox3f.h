@@ -21,10 +21,18 @@ class SbBox3f {
     min.setValue(xmin, ymin, zmin);
     max.setValue(xmax, ymax, zmax);
   }
-  void setBounds(const SbVec3f &newMin, const SbVec3f &newMax) { min = newMin; max = newMax; }
-  void getBounds(SbVec3f &outMin, SbVec3f &outMax) const { outMin = min; outMax = max; }
+  void setBounds(const SbVec3f &newMin, const SbVec3f &newMax) {
+    min = newMin;
+    max = newMax;
+  }
+  void getBounds(SbVec3f &outMin, SbVec3f &outMax) const {
+    outMin = min;
+    outMax = max;
+  }
   void getSize(float &dx, float &dy, float &dz) const {
-    dx = max[0] - min[0]; dy = max[1] - min[1]; dz = max[2] - min[2];
+    dx = max[0] - min[0];
+    dy = max[1] - min[1];
+    dz = max[2] - min[2];
   }
 
   // min = FLT_MAX and max = -FLT_MAX in every coordinate.

@@ -14,13 +14,26 @@ SbColor &SbColor::setHSVValue(float h, float s, float v) {
   float q = static_cast<float>(v * (1.0 - sf));
   float t = static_cast<float>(v * (1.0 - s * (1.0 - f)));
   switch (i) {
-    case 0: setValue(v, t, p); break;
-    case 1: setValue(q, v, p); break;
-    case 2: setValue(p, v, t); break;
-    case 3: setValue(p, q, v); break;
-    case 4: setValue(t, p, v); break;
-    case 5: setValue(v, p, q); break;
-    default: break;
+    case 0:
+      setValue(v, t, p);
+      break;
+    case 1:
+      setValue(q, v, p);
+      break;
+    case 2:
+      setValue(p, v, t);
+      break;
+    case 3:
+      setValue(p, q, v);
+      break;
+    case 4:
+      setValue(t, p, v);
+      break;
+    case 5:
+      setValue(v, p, q);
+      break;
+    default:
+      break;
   }
   return *this;
 }

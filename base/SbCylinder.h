@@ -10,7 +10,10 @@ class SbCylinder {
   SbCylinder();
   SbCylinder(const SbLine &axis, float radius) : axis(axis), radius(radius) {}
 
-  void setValue(const SbLine &a, float r) { axis = a; radius = r; }
+  void setValue(const SbLine &a, float r) {
+    axis = a;
+    radius = r;
+  }
   void setAxis(const SbLine &a) { axis = a; }
   void setRadius(float r) { radius = r; }
   const SbLine &getAxis() const { return axis; }

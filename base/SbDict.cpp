@@ -8,10 +8,9 @@ namespace {
 // Bucket counts the table grows through: primes, each about twice the one
 // before, so that keys that are addresses (multiples of 8 or 16) or that
 // step by a fixed amount spread over every bucket.
-const int GROWTH_SIZES[] = {509,      1021,     2039,      4093,      8191,     16381,
-                            32749,    65521,    131071,    262139,    524287,   1048573,
-                            2097143,  4194301,  8388593,   16777213,  33554393, 67108859,
-                            134217689, 268435399, 536870909, 1073741789};
+const int GROWTH_SIZES[] = {509,      1021,     2039,      4093,      8191,      16381,     32749,   65521,
+                            131071,   262139,   524287,    1048573,   2097143,   4194301,   8388593, 16777213,
+                            33554393, 67108859, 134217689, 268435399, 536870909, 1073741789};
 
 // The next bucket count after n, or n itself at the end of the list.
 int nextSize(int n) {

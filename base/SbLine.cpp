@@ -10,9 +10,7 @@ void SbLine::setValue(const SbVec3f &p0, const SbVec3f &p1) {
   dir.normalize();
 }
 
-SbVec3f SbLine::getClosestPoint(const SbVec3f &point) const {
-  return pos + dir * (point - pos).dot(dir);
-}
+SbVec3f SbLine::getClosestPoint(const SbVec3f &point) const { return pos + dir * (point - pos).dot(dir); }
 
 SbBool SbLine::getClosestPoints(const SbLine &line2, SbVec3f &ptOnThis, SbVec3f &ptOnLine2) const {
   const SbVec3f &p1 = pos, &d1 = dir;
@@ -32,8 +30,8 @@ SbBool SbLine::getClosestPoints(const SbLine &line2, SbVec3f &ptOnThis, SbVec3f 
   return TRUE;
 }
 
-SbBool SbLine::intersect(const SbVec3f &v0, const SbVec3f &v1, const SbVec3f &v2, SbVec3f &pt,
-                         SbVec3f &barycentric, SbBool &front) const {
+SbBool SbLine::intersect(const SbVec3f &v0, const SbVec3f &v1, const SbVec3f &v2, SbVec3f &pt, SbVec3f &barycentric,
+                         SbBool &front) const {
   SbVec3f n = (v2 - v1).cross(v1 - v0);
   if (n.normalize() < 1e-10f) return FALSE;
   const float d = dir.dot(n);
@@ -45,11 +43,14 @@ SbBool SbLine::intersect(const SbVec3f &v0, const SbVec3f &v1, const SbVec3f &v2
   int u, v;
   const float nx = std::fabs(n[0]), ny = std::fabs(n[1]), nz = std::fabs(n[2]);
   if (nx > ny && nx > nz) {
-    u = 1; v = 2;
+    u = 1;
+    v = 2;
   } else if (ny > nz) {
-    u = 2; v = 0;
+    u = 2;
+    v = 0;
   } else {
-    u = 0; v = 1;
+    u = 0;
+    v = 1;
   }
   const float qu = hit[u] - v0[u], qv = hit[v] - v0[v];
   const float au = v1[u] - v0[u], av = v1[v] - v0[v];

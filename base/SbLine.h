@@ -31,8 +31,8 @@ class SbLine {
   SbBool intersect(float angle, const SbVec3f &v0, const SbVec3f &v1, SbVec3f &pt) const;
   // Triangle test used by picking: hits at or behind the position do not
   // count; barycentric holds the weights of v0, v1, v2.
-  SbBool intersect(const SbVec3f &v0, const SbVec3f &v1, const SbVec3f &v2, SbVec3f &pt,
-                   SbVec3f &barycentric, SbBool &front) const;
+  SbBool intersect(const SbVec3f &v0, const SbVec3f &v1, const SbVec3f &v2, SbVec3f &pt, SbVec3f &barycentric,
+                   SbBool &front) const;
 
  private:
   SbVec3f pos;

@@ -9,14 +9,24 @@
 #include "SbLine.h"
 #include "SbRotation.h"
 
-SbMatrix::SbMatrix(float a11, float a12, float a13, float a14,
-                   float a21, float a22, float a23, float a24,
-                   float a31, float a32, float a33, float a34,
-                   float a41, float a42, float a43, float a44) {
-  matrix[0][0] = a11; matrix[0][1] = a12; matrix[0][2] = a13; matrix[0][3] = a14;
-  matrix[1][0] = a21; matrix[1][1] = a22; matrix[1][2] = a23; matrix[1][3] = a24;
-  matrix[2][0] = a31; matrix[2][1] = a32; matrix[2][2] = a33; matrix[2][3] = a34;
-  matrix[3][0] = a41; matrix[3][1] = a42; matrix[3][2] = a43; matrix[3][3] = a44;
+SbMatrix::SbMatrix(float a11, float a12, float a13, float a14, float a21, float a22, float a23, float a24, float a31,
+                   float a32, float a33, float a34, float a41, float a42, float a43, float a44) {
+  matrix[0][0] = a11;
+  matrix[0][1] = a12;
+  matrix[0][2] = a13;
+  matrix[0][3] = a14;
+  matrix[1][0] = a21;
+  matrix[1][1] = a22;
+  matrix[1][2] = a23;
+  matrix[1][3] = a24;
+  matrix[2][0] = a31;
+  matrix[2][1] = a32;
+  matrix[2][2] = a33;
+  matrix[2][3] = a34;
+  matrix[3][0] = a41;
+  matrix[3][1] = a42;
+  matrix[3][2] = a43;
+  matrix[3][3] = a44;
 }
 
 void SbMatrix::setValue(const SbMat &m) { std::memcpy(matrix, m, sizeof(matrix)); }
@@ -36,10 +46,9 @@ void SbMatrix::makeIdentity() {
 
 SbBool SbMatrix::isIdentity() const {
   const SbMat &m = matrix;
-  return m[0][0] == 1.0f && m[0][1] == 0.0f && m[0][2] == 0.0f && m[0][3] == 0.0f &&
-         m[1][0] == 0.0f && m[1][1] == 1.0f && m[1][2] == 0.0f && m[1][3] == 0.0f &&
-         m[2][0] == 0.0f && m[2][1] == 0.0f && m[2][2] == 1.0f && m[2][3] == 0.0f &&
-         m[3][0] == 0.0f && m[3][1] == 0.0f && m[3][2] == 0.0f && m[3][3] == 1.0f;
+  return m[0][0] == 1.0f && m[0][1] == 0.0f && m[0][2] == 0.0f && m[0][3] == 0.0f && m[1][0] == 0.0f &&
+         m[1][1] == 1.0f && m[1][2] == 0.0f && m[1][3] == 0.0f && m[2][0] == 0.0f && m[2][1] == 0.0f &&
+         m[2][2] == 1.0f && m[2][3] == 0.0f && m[3][0] == 0.0f && m[3][1] == 0.0f && m[3][2] == 0.0f && m[3][3] == 1.0f;
 }
 
 void SbMatrix::setRotate(const SbRotation &q) { q.getValue(*this); }
@@ -143,15 +152,14 @@ void SbMatrix::getTransform(SbVec3f &t, SbRotation &r, SbVec3f &s, SbRotation &s
 
 float SbMatrix::det3(int r1, int r2, int r3, int c1, int c2, int c3) const {
   const SbMat &m = matrix;
-  return m[r1][c1] * m[r2][c2] * m[r3][c3] + m[r1][c2] * m[r2][c3] * m[r3][c1] +
-         m[r1][c3] * m[r2][c1] * m[r3][c2] - m[r1][c1] * m[r2][c3] * m[r3][c2] -
-         m[r1][c2] * m[r2][c1] * m[r3][c3] - m[r1][c3] * m[r2][c2] * m[r3][c1];
+  return m[r1][c1] * m[r2][c2] * m[r3][c3] + m[r1][c2] * m[r2][c3] * m[r3][c1] + m[r1][c3] * m[r2][c1] * m[r3][c2] -
+         m[r1][c1] * m[r2][c3] * m[r3][c2] - m[r1][c2] * m[r2][c1] * m[r3][c3] - m[r1][c3] * m[r2][c2] * m[r3][c1];
 }
 
 float SbMatrix::det4() const {
   const SbMat &m = matrix;
-  return -m[0][3] * det3(1, 2, 3, 0, 1, 2) + m[1][3] * det3(0, 2, 3, 0, 1, 2) -
-         m[2][3] * det3(0, 1, 3, 0, 1, 2) + m[3][3] * det3(0, 1, 2, 0, 1, 2);
+  return -m[0][3] * det3(1, 2, 3, 0, 1, 2) + m[1][3] * det3(0, 2, 3, 0, 1, 2) - m[2][3] * det3(0, 1, 3, 0, 1, 2) +
+         m[3][3] * det3(0, 1, 2, 0, 1, 2);
 }
 
 SbBool SbMatrix::factor(SbMatrix &r, SbVec3f &s, SbMatrix &u, SbVec3f &t, SbMatrix &proj) const {
@@ -288,8 +296,7 @@ SbBool SbMatrix::affine_inverse(const SbMatrix &inm, SbMatrix &outm) {
   out[0][2] = static_cast<float>((in[0][1] * in[1][2] - in[0][2] * in[1][1]) * k);
   out[1][2] = static_cast<float>(-(in[0][0] * in[1][2] - in[0][2] * in[1][0]) * k);
   out[2][2] = static_cast<float>((in[0][0] * in[1][1] - in[0][1] * in[1][0]) * k);
-  for (int j = 0; j < 3; j++)
-    out[3][j] = -(in[3][0] * out[0][j] + in[3][1] * out[1][j] + in[3][2] * out[2][j]);
+  for (int j = 0; j < 3; j++) out[3][j] = -(in[3][0] * out[0][j] + in[3][1] * out[1][j] + in[3][2] * out[2][j]);
   out[0][3] = out[1][3] = out[2][3] = 0.0f;
   out[3][3] = 1.0f;
   return TRUE;

@@ -17,16 +17,17 @@ typedef float SbMat[4][4];
 class SbMatrix {
  public:
   SbMatrix() = default;  // values left unset
-  SbMatrix(float a11, float a12, float a13, float a14,
-           float a21, float a22, float a23, float a24,
-           float a31, float a32, float a33, float a34,
-           float a41, float a42, float a43, float a44);
+  SbMatrix(float a11, float a12, float a13, float a14, float a21, float a22, float a23, float a24, float a31, float a32,
+           float a33, float a34, float a41, float a42, float a43, float a44);
   SbMatrix(const SbMat &m) { setValue(m); }
 
   void setValue(const SbMat &m);
   void getValue(SbMat &m) const;
   const SbMat &getValue() const { return matrix; }
-  SbMatrix &operator=(const SbMat &m) { setValue(m); return *this; }
+  SbMatrix &operator=(const SbMat &m) {
+    setValue(m);
+    return *this;
+  }
 
   static SbMatrix identity();
   void makeIdentity();
@@ -48,8 +49,8 @@ class SbMatrix {
   // Decomposes about the given center. When the upper 3x3 part is singular
   // the translation is still set, rotation and scale orientation become the
   // identity rotation and the scale factor keeps the caller's value.
-  void getTransform(SbVec3f &translation, SbRotation &rotation, SbVec3f &scaleFactor,
-                    SbRotation &scaleOrientation, const SbVec3f &center) const;
+  void getTransform(SbVec3f &translation, SbRotation &rotation, SbVec3f &scaleFactor, SbRotation &scaleOrientation,
+                    const SbVec3f &center) const;
   void getTransform(SbVec3f &translation, SbRotation &rotation, SbVec3f &scaleFactor,
                     SbRotation &scaleOrientation) const;
 

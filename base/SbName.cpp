@@ -125,7 +125,13 @@ SbBool SbName::isBaseNameStartChar(char c) { return !isAsciiDigit(c) && isIdentC
 SbBool SbName::isBaseNameChar(char c) {
   if (isAsciiLetter(c) || isAsciiDigit(c)) return TRUE;
   switch (c) {
-    case '\0': case '+': case '\'': case '"': case '\\': case '{': case '}':
+    case '\0':
+    case '+':
+    case '\'':
+    case '"':
+    case '\\':
+    case '{':
+    case '}':
       return FALSE;
     default:
       break;

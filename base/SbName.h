@@ -46,8 +46,7 @@ class SbNameEntry {
 
   // Whether the entry holds exactly the len characters at s.
   bool holds(const char *s, size_t len, uint32_t h) const {
-    return hashValue == h && (len == 0 || string[0] == s[0]) && strncmp(string, s, len) == 0 &&
-           string[len] == '\0';
+    return hashValue == h && (len == 0 || string[0] == s[0]) && strncmp(string, s, len) == 0 && string[len] == '\0';
   }
   static const SbNameEntry *insertNew(const char *s, size_t len, uint32_t h, SbNameEntry **head);
   static const SbNameEntry *insertAndRemember(const char *s, size_t len, uint64_t head);

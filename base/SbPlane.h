@@ -28,9 +28,7 @@ class SbPlane {
   const SbVec3f &getNormal() const { return normal; }
   float getDistanceFromOrigin() const { return distance; }
 
-  friend int operator==(const SbPlane &a, const SbPlane &b) {
-    return a.distance == b.distance && a.normal == b.normal;
-  }
+  friend int operator==(const SbPlane &a, const SbPlane &b) { return a.distance == b.distance && a.normal == b.normal; }
   friend int operator!=(const SbPlane &a, const SbPlane &b) { return !(a == b); }
 
  private:

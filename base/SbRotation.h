@@ -35,7 +35,10 @@ class SbRotation {
 
   const float *getValue() const { return quat; }
   void getValue(float &x, float &y, float &z, float &w) const {
-    x = quat[0]; y = quat[1]; z = quat[2]; w = quat[3];
+    x = quat[0];
+    y = quat[1];
+    z = quat[2];
+    w = quat[3];
   }
   void getValue(SbVec3f &axis, float &radians) const;
   void getValue(SbMatrix &m) const;

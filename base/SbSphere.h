@@ -12,7 +12,10 @@ class SbSphere {
   SbSphere() = default;  // center and radius left unset
   SbSphere(const SbVec3f &center, float radius) : center(center), radius(radius) {}
 
-  void setValue(const SbVec3f &c, float r) { center = c; radius = r; }
+  void setValue(const SbVec3f &c, float r) {
+    center = c;
+    radius = r;
+  }
   void setCenter(const SbVec3f &c) { center = c; }
   void setRadius(float r) { radius = r; }
   const SbVec3f &getCenter() const { return center; }

@@ -15,9 +15,7 @@ char *allocText(size_t size) {
 }
 }  // namespace
 
-SbString::SbString() : string(staticStorage), storageSize(STATIC_STORAGE_SIZE) {
-  staticStorage[0] = '\0';
-}
+SbString::SbString() : string(staticStorage), storageSize(STATIC_STORAGE_SIZE) { staticStorage[0] = '\0'; }
 
 SbString::SbString(const char *str) : SbString() { *this = str; }
 
@@ -87,8 +85,7 @@ SbString &SbString::operator=(const char *str) {
 
 void SbString::expand(int bySize) {
   int newSize = getLength() + bySize + 1;
-  if ((newSize >= STATIC_STORAGE_SIZE && usesInline()) ||
-      (!usesInline() && newSize > storageSize)) {
+  if ((newSize >= STATIC_STORAGE_SIZE && usesInline()) || (!usesInline() && newSize > storageSize)) {
     char *newString = allocText(static_cast<size_t>(newSize));
     strcpy(newString, string);
     if (!usesInline()) free(string);
@@ -109,9 +106,7 @@ SbString &SbString::operator+=(const char *str) {
 
 SbString &SbString::operator+=(const SbString &str) { return (*this += str.string); }
 
-int operator==(const SbString &str, const char *s) {
-  return str.string[0] == s[0] && strcmp(str.string, s) == 0;
-}
+int operator==(const SbString &str, const char *s) { return str.string[0] == s[0] && strcmp(str.string, s) == 0; }
 
 SbString SbString::getSubString(int startChar, int endChar) const {
   int len = getLength();

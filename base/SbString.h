@@ -51,8 +51,8 @@ class SbString {
  private:
   enum { STATIC_STORAGE_SIZE = 32 };
 
-  char *string;      // the inline buffer or a heap block
-  int storageSize;   // size of the heap block in bytes
+  char *string;     // the inline buffer or a heap block
+  int storageSize;  // size of the heap block in bytes
   char staticStorage[STATIC_STORAGE_SIZE];
 
   // Makes room for bySize more characters.

@@ -11,8 +11,7 @@ const long ONE_SECOND = 1000000;
 // a * scale + b, saturating instead of overflowing.
 long scaledTotal(long a, long scale, long b) {
   long r;
-  if (__builtin_mul_overflow(a, scale, &r) || __builtin_add_overflow(r, b, &r))
-    return std::numeric_limits<long>::max();
+  if (__builtin_mul_overflow(a, scale, &r) || __builtin_add_overflow(r, b, &r)) return std::numeric_limits<long>::max();
   return r;
 }
 }  // namespace
@@ -133,19 +132,45 @@ SbString SbTime::format(const char *fmt) const {
       const char *sign = negative ? "-" : "";
       p++;
       switch (*p) {
-        case 'D': snprintf(piece, sizeof piece, "%s%ld", sign, days); break;
-        case 'H': snprintf(piece, sizeof piece, "%s%ld", sign, hours); break;
-        case 'M': snprintf(piece, sizeof piece, "%s%ld", sign, minutes); break;
-        case 'S': snprintf(piece, sizeof piece, "%s%ld", sign, S); break;
-        case 'I': snprintf(piece, sizeof piece, "%s%ld", sign, scaledTotal(S, 1000, U / 1000)); break;
-        case 'U': snprintf(piece, sizeof piece, "%s%ld", sign, scaledTotal(S, 1000000, U)); break;
-        case 'h': snprintf(piece, sizeof piece, "%.2ld", hours - days * 24); break;
-        case 'm': snprintf(piece, sizeof piece, "%.2ld", minutes - hours * 60); break;
-        case 's': snprintf(piece, sizeof piece, "%.2ld", S - minutes * 60); break;
-        case 'i': snprintf(piece, sizeof piece, "%.3ld", U / 1000); break;
-        case 'u': snprintf(piece, sizeof piece, "%.6ld", U); break;
-        case '%': snprintf(piece, sizeof piece, "%%"); break;
-        default: snprintf(piece, sizeof piece, "%%%c", *p); break;
+        case 'D':
+          snprintf(piece, sizeof piece, "%s%ld", sign, days);
+          break;
+        case 'H':
+          snprintf(piece, sizeof piece, "%s%ld", sign, hours);
+          break;
+        case 'M':
+          snprintf(piece, sizeof piece, "%s%ld", sign, minutes);
+          break;
+        case 'S':
+          snprintf(piece, sizeof piece, "%s%ld", sign, S);
+          break;
+        case 'I':
+          snprintf(piece, sizeof piece, "%s%ld", sign, scaledTotal(S, 1000, U / 1000));
+          break;
+        case 'U':
+          snprintf(piece, sizeof piece, "%s%ld", sign, scaledTotal(S, 1000000, U));
+          break;
+        case 'h':
+          snprintf(piece, sizeof piece, "%.2ld", hours - days * 24);
+          break;
+        case 'm':
+          snprintf(piece, sizeof piece, "%.2ld", minutes - hours * 60);
+          break;
+        case 's':
+          snprintf(piece, sizeof piece, "%.2ld", S - minutes * 60);
+          break;
+        case 'i':
+          snprintf(piece, sizeof piece, "%.3ld", U / 1000);
+          break;
+        case 'u':
+          snprintf(piece, sizeof piece, "%.6ld", U);
+          break;
+        case '%':
+          snprintf(piece, sizeof piece, "%%");
+          break;
+        default:
+          snprintf(piece, sizeof piece, "%%%c", *p);
+          break;
       }
     }
     result += piece;

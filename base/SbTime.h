@@ -25,7 +25,9 @@ class SbTime {
 
   void setValue(double s);
   void setValue(int64_t s, long us);
-  void setMsecValue(unsigned long msec) { setValue(static_cast<int64_t>(msec / 1000), static_cast<long>(1000 * (msec % 1000))); }
+  void setMsecValue(unsigned long msec) {
+    setValue(static_cast<int64_t>(msec / 1000), static_cast<long>(1000 * (msec % 1000)));
+  }
 
   // Seconds plus microseconds / 1e6.
   double getValue() const { return static_cast<double>(sec) + static_cast<double>(usec) / 1000000.0; }

@@ -8,8 +8,8 @@ namespace {
 
 // Determinant of the 3x3 matrix with rows a, b, c, expanded in a fixed order.
 inline float det3Rows(const SbVec3f &a, const SbVec3f &b, const SbVec3f &c) {
-  return a[0] * b[1] * c[2] + a[1] * b[2] * c[0] + a[2] * b[0] * c[1] -
-         c[0] * b[1] * a[2] - c[1] * b[2] * a[0] - c[2] * b[0] * a[1];
+  return a[0] * b[1] * c[2] + a[1] * b[2] * c[0] + a[2] * b[0] * c[1] - c[0] * b[1] * a[2] - c[1] * b[2] * a[0] -
+         c[2] * b[0] * a[1];
 }
 
 }  // namespace

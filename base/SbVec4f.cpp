@@ -4,9 +4,7 @@
 
 #include "SbVec3f.h"
 
-void SbVec4f::getReal(SbVec3f &v) const {
-  v.setValue(vec[0] / vec[3], vec[1] / vec[3], vec[2] / vec[3]);
-}
+void SbVec4f::getReal(SbVec3f &v) const { v.setValue(vec[0] / vec[3], vec[1] / vec[3], vec[2] / vec[3]); }
 
 float SbVec4f::length() const {
   float s = vec[0] * vec[0] + vec[1] * vec[1] + vec[2] * vec[2] + vec[3] * vec[3];

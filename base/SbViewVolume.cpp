@@ -117,9 +117,7 @@ void SbViewVolume::projectToScreen(const SbVec3f &src, SbVec3f &dst) const {
   dst[1] = static_cast<float>((dst[1] + 1.0) / 2.0);
 }
 
-SbPlane SbViewVolume::getPlane(float distFromEye) const {
-  return SbPlane(-projDir, projPoint + projDir * distFromEye);
-}
+SbPlane SbViewVolume::getPlane(float distFromEye) const { return SbPlane(-projDir, projPoint + projDir * distFromEye); }
 
 SbVec3f SbViewVolume::getSightPoint(float distFromEye) const { return projPoint + projDir * distFromEye; }
 

@@ -20,8 +20,7 @@ SbXfBox3f::SbXfBox3f() : xform(SbMatrix::identity()), xformInv(SbMatrix::identit
 SbXfBox3f::SbXfBox3f(const SbVec3f &min, const SbVec3f &max)
     : SbBox3f(min, max), xform(SbMatrix::identity()), xformInv(SbMatrix::identity()) {}
 
-SbXfBox3f::SbXfBox3f(const SbBox3f &box)
-    : SbBox3f(box), xform(SbMatrix::identity()), xformInv(SbMatrix::identity()) {}
+SbXfBox3f::SbXfBox3f(const SbBox3f &box) : SbBox3f(box), xform(SbMatrix::identity()), xformInv(SbMatrix::identity()) {}
 
 SbBool SbXfBox3f::isSingular() const { return xformInv[0][0] == FLT_MAX; }
 

@@ -297,8 +297,7 @@ SbBool SoBase::readReference(SoInput *in, SoBase *&base) {
     return FALSE;
   }
   if (!referenceMayBeOpen && objectsBeingRead().find(found) >= 0) {
-    SoReadError::post(in, "Reference \"%s\" to an object that is still being read",
-                      refName.getString());
+    SoReadError::post(in, "Reference \"%s\" to an object that is still being read", refName.getString());
     return FALSE;
   }
   base = found;
@@ -363,8 +362,7 @@ SbBool SoBase::readBase(SoInput *in, SbName &className, SoBase *&base) {
   return TRUE;
 }
 
-SbBool SoBase::readBaseInstance(SoInput *in, const SbName &className, const SbName &refName,
-                                SoBase *&base) {
+SbBool SoBase::readBaseInstance(SoInput *in, const SbName &className, const SbName &refName, SoBase *&base) {
   static const SbName globalFieldWord("GlobalField");
   if (className == globalFieldWord) {
     // The global field reader makes or finds the object itself.
@@ -553,8 +551,7 @@ void SoBase::writeFooter(SoOutput *out) const {
 
 namespace {
 SbString refText(const SoBase *base, int referenceId, SbBool binary) {
-  SbString text = binary ? SbString(base->getName().getString())
-                         : SoBase::encodeRefName(base->getName().getString());
+  SbString text = binary ? SbString(base->getName().getString()) : SoBase::encodeRefName(base->getName().getString());
   if (referenceId >= 0) {
     char number[32];
     snprintf(number, sizeof(number), "+%d", referenceId);

@@ -100,8 +100,7 @@ class SoBase {
   // The pieces of read.
   static SbBool readReference(SoInput *in, SoBase *&base);
   static SbBool readBase(SoInput *in, SbName &className, SoBase *&base);
-  static SbBool readBaseInstance(SoInput *in, const SbName &className, const SbName &refName,
-                                 SoBase *&base);
+  static SbBool readBaseInstance(SoInput *in, const SbName &className, const SbName &refName, SoBase *&base);
   static SoBase *createInstance(SoInput *in, const SbName &className);
   // Skips the rest of a bad body, up to its matching closing brace.
   static void flushInput(SoInput *in);
@@ -116,11 +115,7 @@ class SoBase {
   // The writer's state: bits 2..31 the write pass in which the object was
   // last referenced, bit 1 referenced more than once in it, bit 0
   // referenced from a field.
-  enum {
-    WRITE_FROM_FIELD_BIT = 1u << 0,
-    WRITE_MULTI_REF_BIT = 1u << 1,
-    WRITE_COUNTER_SHIFT = 2
-  };
+  enum { WRITE_FROM_FIELD_BIT = 1u << 0, WRITE_MULTI_REF_BIT = 1u << 1, WRITE_COUNTER_SHIFT = 2 };
   uint32_t writeState;
 
   uint32_t writeCounter() const { return writeState >> WRITE_COUNTER_SHIFT; }

@@ -2,6 +2,4 @@
 
 SoType SoButtonEvent::classTypeId;
 
-void SoButtonEvent::initClass() {
-  classTypeId = SoType::createType(SoEvent::getClassTypeId(), "ButtonEvent");
-}
+void SoButtonEvent::initClass() { classTypeId = SoType::createType(SoEvent::getClassTypeId(), "ButtonEvent"); }

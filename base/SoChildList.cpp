@@ -44,8 +44,7 @@ void SoChildList::append(SoNode *child) {
 void SoChildList::insert(SoNode *child, int addBefore) {
   if (!checkIndex("SoChildList::insert", addBefore, getLength())) return;
   SoBaseList::insert(child, addBefore);
-  for (int i = 0; i < auditors.getLength(); i++)
-    static_cast<SoPath *>(auditors.get(i))->insertIndex(parent, addBefore);
+  for (int i = 0; i < auditors.getLength(); i++) static_cast<SoPath *>(auditors.get(i))->insertIndex(parent, addBefore);
   child->addAuditor(parent, SoNotRec::PARENT);
   parent->startNotify();
 }
@@ -53,8 +52,7 @@ void SoChildList::insert(SoNode *child, int addBefore) {
 void SoChildList::remove(int which) {
   if (!checkIndex("SoChildList::remove", which, getLength() - 1)) return;
   (*this)[which]->removeAuditor(parent, SoNotRec::PARENT);
-  for (int i = 0; i < auditors.getLength(); i++)
-    static_cast<SoPath *>(auditors.get(i))->removeIndex(parent, which);
+  for (int i = 0; i < auditors.getLength(); i++) static_cast<SoPath *>(auditors.get(i))->removeIndex(parent, which);
   SoBaseList::remove(which);
   parent->startNotify();
 }
@@ -68,8 +66,7 @@ void SoChildList::truncate(int start) {
       (*this)[which]->removeLastAuditor(parent, SoNotRec::PARENT);
     else
       (*this)[which]->removeAuditor(parent, SoNotRec::PARENT);
-    for (int i = 0; i < auditors.getLength(); i++)
-      static_cast<SoPath *>(auditors.get(i))->removeIndex(parent, which);
+    for (int i = 0; i < auditors.getLength(); i++) static_cast<SoPath *>(auditors.get(i))->removeIndex(parent, which);
     SoBaseList::remove(which);
   }
   parent->startNotify();
@@ -113,8 +110,7 @@ void SoChildList::traverse(SoAction *action, int firstChild, int lastChild) {
     SoAction::PathCode before = action->getCurPathCode();
     if (before == SoAction::PATH_OFF && !child->affectsState()) continue;
     action->pushCurPath(i);
-    if (action->getCurPathCode() != SoAction::PATH_OFF || child->affectsState())
-      action->traverse(child);
+    if (action->getCurPathCode() != SoAction::PATH_OFF || child->affectsState()) action->traverse(child);
     action->popCurPath(before);
     if (action->hasTerminated()) break;
   }

@@ -9,15 +9,13 @@ const int kMinStackSize = 128;
 }  // namespace
 
 SoCompactPathList::SoCompactPathList(const SoPathList &list)
-    : array(nullptr), arraySize(1), curNode(0), stack(nullptr), stackSize(kMinStackSize),
-      stackDepth(0), overflow(0) {
+    : array(nullptr), arraySize(1), curNode(0), stack(nullptr), stackSize(kMinStackSize), stackDepth(0), overflow(0) {
   int n = list.getLength();
   SoNode *head = (n > 0) ? list[0]->getHead() : nullptr;
   for (int i = 0; i < n; i++) {
     const SoPath *p = list[i];
     if (i > 0 && p->getHead() != head)
-      SoDebugError::postWarning("SoCompactPathList::SoCompactPathList",
-                                "Not all paths have same head node");
+      SoDebugError::postWarning("SoCompactPathList::SoCompactPathList", "Not all paths have same head node");
     int len = p->getFullLength();
     if (len > 1) arraySize += 3 * (len - 1);
     // A push for every node below the head, plus the head's entry.

@@ -175,8 +175,7 @@ SoSeparator *SoDB::readAll(SoInput *in) {
   }
 
   SoSeparator *result = root;
-  if (root->getNumChildren() == 1 &&
-      root->getChild(0)->isOfType(SoSeparator::getClassTypeId())) {
+  if (root->getNumChildren() == 1 && root->getChild(0)->isOfType(SoSeparator::getClassTypeId())) {
     result = static_cast<SoSeparator *>(root->getChild(0));
     result->ref();
     root->unref();
@@ -214,8 +213,7 @@ void SoDB::addConverter(SoType fromField, SoType toField, SoType converterEngine
   if (conversionDict == nullptr) return;
   converterTypes().append(converterEngine);
   conversionDict->enter(converterKey(fromField, toField),
-                        reinterpret_cast<void *>(
-                            static_cast<intptr_t>(converterTypes().getLength())));
+                        reinterpret_cast<void *>(static_cast<intptr_t>(converterTypes().getLength())));
 }
 
 SoType SoDB::getConverter(SoType fromField, SoType toField) {
@@ -279,9 +277,7 @@ void SoDB::enableRealTimeSensor(SbBool enable) {
   }
 }
 
-void SoDB::realTimeSensorCallback(void *, SoSensor *) {
-  realTime->setValue(SbTime::getTimeOfDay());
-}
+void SoDB::realTimeSensorCallback(void *, SoSensor *) { realTime->setValue(SbTime::getTimeOfDay()); }
 
 // ---------------------------------------------------------------------------
 // Sensor manager
@@ -290,7 +286,6 @@ void SoDB::setDelaySensorTimeout(const SbTime &t) { globalDB->setDelaySensorTime
 
 const SbTime &SoDB::getDelaySensorTimeout() { return globalDB->getDelaySensorTimeout(); }
 
-int SoDB::doSelect(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds,
-                   struct timeval *userTimeOut) {
+int SoDB::doSelect(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds, struct timeval *userTimeOut) {
   return globalDB->doSelect(nfds, readfds, writefds, exceptfds, userTimeOut);
 }

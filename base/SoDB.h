@@ -72,8 +72,7 @@ class SoDB {
   // Forwarded to the sensor manager.
   static void setDelaySensorTimeout(const SbTime &t);
   static const SbTime &getDelaySensorTimeout();
-  static int doSelect(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds,
-                      struct timeval *userTimeOut);
+  static int doSelect(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds, struct timeval *userTimeOut);
 
   // Number of notifications under way.
   static int notifyCount;

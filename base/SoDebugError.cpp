@@ -10,8 +10,8 @@ void SoDebugError::initClass() {
   classTypeId = SoType::createType(SoError::getClassTypeId(), "DebugError");
 }
 
-void SoDebugError::postMessage(Severity sev, const char *prefix, const char *methodName,
-                               const char *format, va_list args) {
+void SoDebugError::postMessage(Severity sev, const char *prefix, const char *methodName, const char *format,
+                               va_list args) {
   SbString text = formatText(format, args);
   SoDebugError error;
   error.severity = sev;

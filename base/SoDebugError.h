@@ -6,11 +6,7 @@
 // Programming errors, warnings and information from a named function.
 class SoDebugError : public SoError {
  public:
-  enum Severity {
-    ERROR = 0,
-    WARNING = 1,
-    INFO = 2
-  };
+  enum Severity { ERROR = 0, WARNING = 1, INFO = 2 };
 
   static void setHandlerCallback(SoErrorHandlerCallback *cb, void *data) {
     handlerCB = cb;
@@ -40,8 +36,7 @@ class SoDebugError : public SoError {
   }
 
  private:
-  static void postMessage(Severity sev, const char *prefix, const char *methodName,
-                          const char *format, va_list args);
+  static void postMessage(Severity sev, const char *prefix, const char *methodName, const char *format, va_list args);
 
   static SoType classTypeId;
   static SoErrorHandlerCallback *handlerCB;

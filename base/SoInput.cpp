@@ -109,9 +109,7 @@ const SbPList &SoInput::getDirectories() {
   return *directories;
 }
 
-void SoInput::addDirectoryFirst(const char *dirName) {
-  dirList().insert(new SbString(dirName), 0);
-}
+void SoInput::addDirectoryFirst(const char *dirName) { dirList().insert(new SbString(dirName), 0); }
 
 void SoInput::addDirectoryLast(const char *dirName) { dirList().append(new SbString(dirName)); }
 
@@ -249,8 +247,7 @@ void SoInput::closeFile() {
   curFile->fp = stdin;
 }
 
-void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere,
-                       SbDict *refDict) {
+void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere, SbDict *refDict) {
   forgetLastIdent();
   SoInputFile *f = curFile;
   endBlock(f);
@@ -286,8 +283,7 @@ FILE *SoInput::findFile(const char *fileName, SbString &fullName) const {
   auto tryOpen = [&](const SbString &candidate) -> FILE * {
     // An untrusted source (a downloaded world) opens nothing unless the
     // application's check lets it.
-    if (!curFile->trusted &&
-        (accessCB == nullptr || !accessCB(this, fileName, candidate.getString(), accessData)))
+    if (!curFile->trusted && (accessCB == nullptr || !accessCB(this, fileName, candidate.getString(), accessData)))
       return nullptr;
     FILE *fp = fopen(candidate.getString(), "r");
     if (fp == nullptr) return nullptr;
@@ -324,8 +320,7 @@ SbBool SoInput::openFile(const char *fileName, SbBool okIfNotFound) {
   FILE *fp = findFile(fileName, fullName);
   if (fp == nullptr) {
     if (!okIfNotFound)
-      SoReadError::post(this, "Can't open file \"%s\" for reading",
-                        fileName != nullptr ? fileName : "");
+      SoReadError::post(this, "Can't open file \"%s\" for reading", fileName != nullptr ? fileName : "");
     return FALSE;
   }
   closeFile();
@@ -338,8 +333,7 @@ SbBool SoInput::pushFile(const char *fileName) {
   SbString fullName;
   FILE *fp = findFile(fileName, fullName);
   if (fp == nullptr) {
-    SoDebugError::post("SoInput::pushFile", "Can't open file \"%s\" for reading",
-                       fileName != nullptr ? fileName : "");
+    SoDebugError::post("SoInput::pushFile", "Can't open file \"%s\" for reading", fileName != nullptr ? fileName : "");
     return FALSE;
   }
   SoInputFile *f = new SoInputFile;
@@ -404,9 +398,7 @@ int SoInput::isValidFile() {
 
 FILE *SoInput::getCurFile() const { return fromBuffer() ? nullptr : curFile->fp; }
 
-const char *SoInput::getCurFileName() const {
-  return fromBuffer() ? nullptr : curFile->fullName.getString();
-}
+const char *SoInput::getCurFileName() const { return fromBuffer() ? nullptr : curFile->fullName.getString(); }
 
 size_t SoInput::getNumBytesRead() const {
   return fromBuffer() ? static_cast<size_t>(curFile->curBuf - curFile->buffer) : 0;
@@ -539,8 +531,7 @@ SbBool SoInput::get(char &c) {
   // The common case first: an ASCII source past its header, nothing put
   // back. (At the end of the source getRaw gives FALSE just as the full
   // path does.)
-  if (backBufIndex < 0 && curFile->readHeader && curFile->headerOk && !curFile->binary)
-    return getRaw(c);
+  if (backBufIndex < 0 && curFile->readHeader && curFile->headerOk && !curFile->binary) return getRaw(c);
   if (backBufIndex >= 0) {
     c = backBuf.getString()[backBufIndex++];
     if (c != '\0') {
@@ -806,8 +797,7 @@ SbBool SoInput::readBinaryString(SbString &s) {
     left -= piece;
   }
   char pad[4];
-  if (padded > static_cast<size_t>(n) && !readBinaryBytes(pad, padded - static_cast<size_t>(n)))
-    return FALSE;
+  if (padded > static_cast<size_t>(n) && !readBinaryBytes(pad, padded - static_cast<size_t>(n))) return FALSE;
   s = text.c_str();
   return TRUE;
 }
@@ -938,8 +928,8 @@ bool SoInput::scanIdentifierInPlace(const char **next, const char *end, SbName &
   // that turns out to be a child, ...), and the next reader reads it again
   // from the same place: it is known there.
   if (start == lastIdentAt && (lastIdentFixed || (static_cast<size_t>(end - start) > lastIdentLength &&
-                                                   memcmp(start, lastIdent.getString(), lastIdentLength) == 0 &&
-                                                   !isIdentByte(start[lastIdentLength])))) {
+                                                  memcmp(start, lastIdent.getString(), lastIdentLength) == 0 &&
+                                                  !isIdentByte(start[lastIdentLength])))) {
     n = lastIdent;
     *next = start + lastIdentLength;
     lastGetFailed = FALSE;
@@ -996,8 +986,7 @@ SbBool SoInput::readIdentifier(SbName &n) {
 SbBool SoInput::read(SbName &n, SbBool validIdent) {
   const char **next;
   const char *end;
-  if (validIdent && inPlace(next, end) && skipInPlace(next, end) && scanIdentifierInPlace(next, end, n))
-    return TRUE;
+  if (validIdent && inPlace(next, end) && skipInPlace(next, end) && scanIdentifierInPlace(next, end, n)) return TRUE;
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary || !validIdent) {
     SbString s;

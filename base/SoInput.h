@@ -49,8 +49,7 @@ struct SoInputFile {
 
 // Decides whether an untrusted source may open a file: the input asking,
 // the name as written in the data, and the full path about to be opened.
-typedef SbBool SoInputFileAccessCallback(const SoInput *in, const char *name,
-                                         const char *fullName, void *data);
+typedef SbBool SoInputFileAccessCallback(const SoInput *in, const char *name, const char *fullName, void *data);
 
 // The reader of the scene file format: a stack of sources (files,
 // standard input, a stream or one memory buffer), the search directories
@@ -180,24 +179,17 @@ class SoInput {
   // at start-up; NULL (the default) means no request is ever made.
   static void setChildStopFlag(const int *flag) { childStopFlag = flag; }
   // Whether group reading from this input must stop before the next child.
-  SbBool shouldChildrenStop() const {
-    return childStopFlag != nullptr && *childStopFlag != 0 && !ignoreChildStop;
-  }
+  SbBool shouldChildrenStop() const { return childStopFlag != nullptr && *childStopFlag != 0 && !ignoreChildStop; }
 
   static inline const int *childStopFlag = nullptr;
 
   // Limits of tokens.
-  enum {
-    MAX_HEADER_LENGTH = 258,
-    MAX_IDENT_LENGTH = 255,
-    MAX_NUMBER_LENGTH = 127
-  };
+  enum { MAX_HEADER_LENGTH = 258, MAX_IDENT_LENGTH = 255, MAX_NUMBER_LENGTH = 127 };
 
  protected:
   // Looks a name up ('/'-rooted as it stands, else in each directory).
   FILE *findFile(const char *fileName, SbString &fullName) const;
-  void initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere,
-                SbDict *refDict = nullptr);
+  void initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere, SbDict *refDict = nullptr);
   SbBool checkHeader();
   SbBool skipWhiteSpace();
   SbBool popFile();
@@ -247,7 +239,7 @@ class SoInput {
     const char *p = *next;
     // Most often nothing or one blank comes before a token.
     if (p < end && *p == ' ') p++;
-    if (p < end && static_cast<unsigned char>(*p) > ' ' && *p != '#') {
+    if (p<end &&static_cast<unsigned char>(*p)> ' ' && *p != '#') {
       *next = p;
       lastGetFailed = FALSE;
       return true;
@@ -273,9 +265,7 @@ class SoInput {
   // read(char) and putBack(char) where the bytes do not lie in place.
   SbBool readCharAfterSpace(char &c);
   void putBackAny(char c);
-  size_t bytesLeftInBuffer() const {
-    return curFile->bufSize - static_cast<size_t>(curFile->curBuf - curFile->buffer);
-  }
+  size_t bytesLeftInBuffer() const { return curFile->bufSize - static_cast<size_t>(curFile->curBuf - curFile->buffer); }
   // A character straight from the source (no put-back text, no header).
   SbBool getRaw(char &c);
   void putBackRaw(char c);

@@ -17,9 +17,7 @@ inline bool isSpaceChar(char c) {
   return u <= 32 && ((WHITE_SPACE_BITS >> u) & 1) != 0;
 }
 inline bool isDigitChar(char c) { return static_cast<unsigned>(c - '0') <= 9; }
-inline bool isHexDigitChar(char c) {
-  return isDigitChar(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+inline bool isHexDigitChar(char c) { return isDigitChar(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 }  // namespace soinputchars
 

@@ -38,8 +38,7 @@ const char *skipDigits(const char *p, const char *end) {
 // take here (the character reader then decides).
 const char *scanZeroFirst(const char *p, const char *end, unsigned long &value);
 
-inline __attribute__((always_inline)) const char *scanUnsigned(const char *p, const char *end,
-                                                               unsigned long &value) {
+inline __attribute__((always_inline)) const char *scanUnsigned(const char *p, const char *end, unsigned long &value) {
   const char *q = p;
   unsigned long v = 0;
   if (q < end && *q >= '1' && *q <= '9') {
@@ -292,7 +291,6 @@ SbBool SoInput::readReal(double &d) {
   convertReal(str, str + pos, d);
   return TRUE;
 }
-
 
 // ---------------------------------------------------------------------------
 // The public overloads: one number of each type

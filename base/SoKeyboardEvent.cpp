@@ -13,13 +13,9 @@ SbBool SoKeyboardEvent::isKeyEvent(const SoEvent *e, Key whichKey, State state) 
   return whichKey == ANY || whichKey == ke->getKey();
 }
 
-SbBool SoKeyboardEvent::isKeyPressEvent(const SoEvent *e, Key whichKey) {
-  return isKeyEvent(e, whichKey, DOWN);
-}
+SbBool SoKeyboardEvent::isKeyPressEvent(const SoEvent *e, Key whichKey) { return isKeyEvent(e, whichKey, DOWN); }
 
-SbBool SoKeyboardEvent::isKeyReleaseEvent(const SoEvent *e, Key whichKey) {
-  return isKeyEvent(e, whichKey, UP);
-}
+SbBool SoKeyboardEvent::isKeyReleaseEvent(const SoEvent *e, Key whichKey) { return isKeyEvent(e, whichKey, UP); }
 
 namespace {
 // Punctuation keys: the keysym, the character without and with shift.
@@ -30,12 +26,12 @@ struct PunctuationKey {
 };
 
 const PunctuationKey punctuation[] = {
-    {SoKeyboardEvent::SPACE, ' ', ' '},         {SoKeyboardEvent::APOSTROPHE, '\'', '"'},
-    {SoKeyboardEvent::COMMA, ',', '<'},         {SoKeyboardEvent::MINUS, '-', '_'},
-    {SoKeyboardEvent::PERIOD, '.', '>'},        {SoKeyboardEvent::SLASH, '/', '?'},
-    {SoKeyboardEvent::SEMICOLON, ';', ':'},     {SoKeyboardEvent::EQUAL, '=', '+'},
-    {SoKeyboardEvent::BRACKETLEFT, '[', '{'},   {SoKeyboardEvent::BACKSLASH, '\\', '|'},
-    {SoKeyboardEvent::BRACKETRIGHT, ']', '}'},  {SoKeyboardEvent::GRAVE, '`', '~'},
+    {SoKeyboardEvent::SPACE, ' ', ' '},        {SoKeyboardEvent::APOSTROPHE, '\'', '"'},
+    {SoKeyboardEvent::COMMA, ',', '<'},        {SoKeyboardEvent::MINUS, '-', '_'},
+    {SoKeyboardEvent::PERIOD, '.', '>'},       {SoKeyboardEvent::SLASH, '/', '?'},
+    {SoKeyboardEvent::SEMICOLON, ';', ':'},    {SoKeyboardEvent::EQUAL, '=', '+'},
+    {SoKeyboardEvent::BRACKETLEFT, '[', '{'},  {SoKeyboardEvent::BACKSLASH, '\\', '|'},
+    {SoKeyboardEvent::BRACKETRIGHT, ']', '}'}, {SoKeyboardEvent::GRAVE, '`', '~'},
 };
 
 // Shifted digits 0 to 9.

@@ -2,6 +2,4 @@
 
 SoType SoLocation2Event::classTypeId;
 
-void SoLocation2Event::initClass() {
-  classTypeId = SoType::createType(SoEvent::getClassTypeId(), "Location2Event");
-}
+void SoLocation2Event::initClass() { classTypeId = SoType::createType(SoEvent::getClassTypeId(), "Location2Event"); }

@@ -7,8 +7,7 @@ void SoNotList::append(SoNotRec *rec) {
   rec->setPrevious(lastRec);
   lastRec = rec;
   if (firstRec == nullptr) firstRec = rec;
-  if (firstRecAtNode == nullptr && rec->getBase() != nullptr &&
-      rec->getBase()->isOfType(SoNode::getClassTypeId()))
+  if (firstRecAtNode == nullptr && rec->getBase() != nullptr && rec->getBase()->isOfType(SoNode::getClassTypeId()))
     firstRecAtNode = rec;
 }
 

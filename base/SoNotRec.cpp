@@ -9,8 +9,7 @@ void SoNotRec::print(FILE *fp) const {
   fprintf(fp, "\tSoNotRec @%p: type %s, base %p", static_cast<const void *>(this), typeName,
           static_cast<const void *>(base));
   if (base != nullptr) {
-    fprintf(fp, " (type %s, \"%s\")", base->getTypeId().getName().getString(),
-            base->getName().getString());
+    fprintf(fp, " (type %s, \"%s\")", base->getTypeId().getName().getString(), base->getName().getString());
   }
   fprintf(fp, "\n");
 }

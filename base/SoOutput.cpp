@@ -43,8 +43,7 @@ SbBool formatReal(double value, int precision, char *out, size_t outSize) {
     snprintf(out, outSize, "%s", value < 0 ? "-1e999" : "1e999");
     return TRUE;
   }
-  std::to_chars_result r =
-      std::to_chars(out, out + outSize - 1, value, std::chars_format::general, precision);
+  std::to_chars_result r = std::to_chars(out, out + outSize - 1, value, std::chars_format::general, precision);
   if (r.ec != std::errc()) {
     out[0] = '\0';
     return FALSE;
@@ -131,8 +130,7 @@ FILE *SoOutput::getFilePointer() const { return toBuffer ? nullptr : fp; }
 SbBool SoOutput::openFile(const char *fileName) {
   FILE *newFP = (fileName != nullptr) ? fopen(fileName, "w") : nullptr;
   if (newFP == nullptr) {
-    SoDebugError::post("SoOutput::openFile", "Can't open file \"%s\" for writing",
-                       fileName != nullptr ? fileName : "");
+    SoDebugError::post("SoOutput::openFile", "Can't open file \"%s\" for writing", fileName != nullptr ? fileName : "");
     return FALSE;
   }
   closeFile();
@@ -152,8 +150,7 @@ void SoOutput::closeFile() {
   openedHere = FALSE;
 }
 
-void SoOutput::setBuffer(void *bufPointer, size_t initSize, SoOutputReallocCallback *f,
-                         int32_t offset) {
+void SoOutput::setBuffer(void *bufPointer, size_t initSize, SoOutputReallocCallback *f, int32_t offset) {
   closeFile();
   toBuffer = TRUE;
   buffer = static_cast<char *>(bufPointer);
@@ -196,8 +193,7 @@ void SoOutput::noteUnwritableNumber() {
   // No number text reads back as a NaN: rather than a file that does not
   // read (or, with the value left out, reads as another scene), the write
   // fails here and nothing more is written.
-  if (!writeFailed)
-    SoDebugError::post("SoOutput::write", "Can't write a NaN (not a number) in ASCII form");
+  if (!writeFailed) SoDebugError::post("SoOutput::write", "Can't write a NaN (not a number) in ASCII form");
   writeFailed = TRUE;
 }
 
@@ -521,8 +517,7 @@ void SoOutput::reset() {
 
 int SoOutput::addReference(const SoBase *base) {
   int id = refIdCount++;
-  refDict->enter(reinterpret_cast<SbDictKey>(base),
-                 reinterpret_cast<void *>(static_cast<intptr_t>(id)));
+  refDict->enter(reinterpret_cast<SbDictKey>(base), reinterpret_cast<void *>(static_cast<intptr_t>(id)));
   anyRef = TRUE;
   return id;
 }

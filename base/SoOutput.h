@@ -41,8 +41,7 @@ class SoOutput {
 
   // Writes into memory grown through reallocFunc; with an offset, the first
   // offset bytes of the buffer are kept and writing starts after them.
-  void setBuffer(void *bufPointer, size_t initSize, SoOutputReallocCallback *reallocFunc,
-                 int32_t offset = 0);
+  void setBuffer(void *bufPointer, size_t initSize, SoOutputReallocCallback *reallocFunc, int32_t offset = 0);
   // The buffer and the number of bytes written; FALSE unless writing to memory.
   SbBool getBuffer(void *&bufPointer, size_t &nBytes) const;
   // Current size of the memory buffer.

@@ -17,9 +17,7 @@ namespace {
 void *indexSlot(int index) { return reinterpret_cast<void *>(static_cast<intptr_t>(index)); }
 }  // namespace
 
-void SoPath::initClass() {
-  classTypeId = SoType::createType(SoBase::getClassTypeId(), "Path", createInstance);
-}
+void SoPath::initClass() { classTypeId = SoType::createType(SoBase::getClassTypeId(), "Path", createInstance); }
 
 void *SoPath::createInstance() { return new SoPath; }
 
@@ -108,8 +106,7 @@ void SoPath::append(const SoPath *fromPath) {
     const SoChildList *children = tail->getChildren();
     int index = (children != nullptr) ? children->find(otherHead) : -1;
     if (index < 0) {
-      SoDebugError::post("SoPath::append",
-                         "Head of path to append is neither the tail nor a child of it");
+      SoDebugError::post("SoPath::append", "Head of path to append is neither the tail nor a child of it");
       return;
     }
     append(otherHead, index);
@@ -153,8 +150,7 @@ SbBool SoPath::containsPath(const SoPath *path) const {
 }
 
 int SoPath::findFork(const SoPath *path) const {
-  if (getFullLength() == 0 || path->getFullLength() == 0 || getHead() != path->getHead())
-    return -1;
+  if (getFullLength() == 0 || path->getFullLength() == 0 || getHead() != path->getHead()) return -1;
   int m = getFullLength() < path->getFullLength() ? getFullLength() : path->getFullLength();
   for (int i = 1; i < m; i++) {
     if (getIndex(i) != path->getIndex(i)) return i - 1;
@@ -183,13 +179,9 @@ int operator==(const SoPath &p1, const SoPath &p2) {
   return TRUE;
 }
 
-SoPath *SoPath::getByName(const SbName &name) {
-  return static_cast<SoPath *>(SoBase::getNamedBase(name, classTypeId));
-}
+SoPath *SoPath::getByName(const SbName &name) { return static_cast<SoPath *>(SoBase::getNamedBase(name, classTypeId)); }
 
-int SoPath::getByName(const SbName &name, SoPathList &list) {
-  return SoBase::getNamedBases(name, list, classTypeId);
-}
+int SoPath::getByName(const SbName &name, SoPathList &list) { return SoBase::getNamedBases(name, list, classTypeId); }
 
 void SoPath::insertIndex(SoNode *parent, int newIndex) {
   int p = nodes.find(parent);
@@ -246,8 +238,7 @@ SbBool SoPath::isRelevantNotification(SoNotList *list) const {
   // state reaches the path.
   for (;;) {
     base = rec->getBase();
-    if (!base->isOfType(SoNode::getClassTypeId()) || !static_cast<SoNode *>(base)->affectsState())
-      return FALSE;
+    if (!base->isOfType(SoNode::getClassTypeId()) || !static_cast<SoNode *>(base)->affectsState()) return FALSE;
     const SoNotRec *next = rec->getPrevious();
     if (next == nullptr || next->getType() != SoNotRec::PARENT) return TRUE;
     rec = next;

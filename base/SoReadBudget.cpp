@@ -96,7 +96,8 @@ SbBool SoReadBudget::charge(size_t bytes) {
   for (SoReadBudget *b = current; b != nullptr; b = b->outer) {
     // The estimate of each charge is put right by what the heap really
     // holds every so often (and before a large block is taken).
-    if (++b->chargesSinceMeasure >= MEASURE_EVERY || b->chargedSinceMeasure + bytes >= MEASURE_AFTER_BYTES) b->measure();
+    if (++b->chargesSinceMeasure >= MEASURE_EVERY || b->chargedSinceMeasure + bytes >= MEASURE_AFTER_BYTES)
+      b->measure();
     if (b->overAllowance || bytes > b->allowance - b->charged) {
       b->charged = b->allowance;
       b->overAllowance = TRUE;

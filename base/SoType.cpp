@@ -47,8 +47,7 @@ void SoType::expandTypeData() {
 SoType SoType::createType(SoType parent, SbName name, SoTypeFactory *factory, short data) {
   if (nextIndex >= arraySize) expandTypeData();
   int index = nextIndex++;
-  SoType t(static_cast<uint32_t>(static_cast<uint16_t>(data)) << 16 |
-           static_cast<uint32_t>(index) << 1 | 1u);
+  SoType t(static_cast<uint32_t>(static_cast<uint16_t>(data)) << 16 | static_cast<uint32_t>(index) << 1 | 1u);
   TypeData &entry = typeData[index];
   entry.type = t;
   entry.parent = parent;
@@ -95,9 +94,7 @@ int SoType::getAllDerivedFrom(SoType type, SoTypeList &list) {
   return count;
 }
 
-SbBool SoType::canCreateInstance() const {
-  return typeData != nullptr && typeData[getIndex()].factory != nullptr;
-}
+SbBool SoType::canCreateInstance() const { return typeData != nullptr && typeData[getIndex()].factory != nullptr; }
 
 void *SoType::createInstance() const {
   if (!canCreateInstance()) return nullptr;
@@ -154,9 +151,7 @@ bool isIdentifier(const char *s) {
 
 // A process running with other rights than its user's never loads code from
 // the current directory or the local library directory.
-bool isRestricted() {
-  return geteuid() != getuid() || getegid() != getgid() || getuid() == 0;
-}
+bool isRestricted() { return geteuid() != getuid() || getegid() != getgid() || getuid() == 0; }
 
 }  // namespace
 
@@ -191,7 +186,8 @@ SbBool SoType::loadFromSharedObject(const SbName &name) {
 
   // The class's static initClass: under the older mangling the toolkit's
   // own files were built with, then under the one this compiler emits.
-  std::string oldSymbol = "__0f" + std::string(lengthCode(static_cast<int>(base.size())).getString()) + base + "JinitClassvT";
+  std::string oldSymbol =
+      "__0f" + std::string(lengthCode(static_cast<int>(base.size())).getString()) + base + "JinitClassvT";
   std::string newSymbol = "_ZN" + std::to_string(base.size()) + base + "9initClassEv";
   void *sym = dlsym(handle, oldSymbol.c_str());
   if (sym == nullptr) sym = dlsym(handle, newSymbol.c_str());

@@ -49,8 +49,7 @@ class SoType {
 
   // Creates the table; called once by SoDB::init before any class registers.
   static void init();
-  static SoType createType(SoType parent, SbName name, SoTypeFactory *factory = nullptr,
-                           short data = 0);
+  static SoType createType(SoType parent, SbName name, SoTypeFactory *factory = nullptr, short data = 0);
   // Whether fromName may load an unknown class from a shared object (on by
   // default); programs that read worlds from the network switch it off.
   static void setSharedObjectLoading(SbBool on) { sharedObjectLoading = on; }
@@ -95,7 +94,9 @@ class SoTypeList : public SbPList {
   void append(SoType type) { SbPList::append(toPointer(type)); }
   int find(SoType type) const { return SbPList::find(toPointer(type)); }
   void insert(SoType type, int addBefore) { SbPList::insert(toPointer(type), addBefore); }
-  SoType operator[](int i) { return SoType(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(SbPList::operator[](i)))); }
+  SoType operator[](int i) {
+    return SoType(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(SbPList::operator[](i))));
+  }
   // Reading a const list: past the end, the bad type.
   SoType operator[](int i) const { return SoType(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(SbPList::get(i)))); }
   void set(int i, SoType type) { SbPList::operator[](i) = toPointer(type); }

@@ -53,8 +53,8 @@ void chooseVisual(Display *dpy, Arg *args, Cardinal &n) {
   bool found = XMatchVisualInfo(dpy, screen, 24, TrueColor, &info) != 0;
   if (!found) {
     const char *hint = getenv("KRV_OGL_HINT");
-    const bool staticColor = hint != nullptr && strstr(hint, "XW3.3_BUG_1126550") != nullptr &&
-                             strstr(hint, "X_RENDERING") == nullptr;
+    const bool staticColor =
+        hint != nullptr && strstr(hint, "XW3.3_BUG_1126550") != nullptr && strstr(hint, "X_RENDERING") == nullptr;
     found = XMatchVisualInfo(dpy, screen, 8, staticColor ? StaticColor : TrueColor, &info) != 0;
   }
   if (!found) return;

@@ -49,8 +49,7 @@ SbMatrix SoAntiSquish::getUnsquishedMatrix(SbMatrix sourceMatrix, SbBool calcInv
       sm.setScale(s);
       SbMatrix d = r;
       d.multRight(sm);
-      static const SbVec3f corners[4] = {SbVec3f(1, 1, 1), SbVec3f(-1, 1, 1), SbVec3f(-1, -1, 1),
-                                         SbVec3f(1, -1, 1)};
+      static const SbVec3f corners[4] = {SbVec3f(1, 1, 1), SbVec3f(-1, 1, 1), SbVec3f(-1, -1, 1), SbVec3f(1, -1, 1)};
       v = 0.0f;
       for (const SbVec3f &c : corners) {
         SbVec3f p;

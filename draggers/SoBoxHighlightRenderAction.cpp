@@ -35,11 +35,9 @@ SoSearchAction *resetSearch(SoSearchAction *&search) {
 
 void SoBoxHighlightRenderAction::initClass() { SO_ACTION_INIT_CLASS(SoBoxHighlightRenderAction, SoGLRenderAction); }
 
-SoBoxHighlightRenderAction::SoBoxHighlightRenderAction()
-    : SoBoxHighlightRenderAction(SbViewportRegion(1, 1), 0) {}
+SoBoxHighlightRenderAction::SoBoxHighlightRenderAction() : SoBoxHighlightRenderAction(SbViewportRegion(1, 1), 0) {}
 
-SoBoxHighlightRenderAction::SoBoxHighlightRenderAction(const SbViewportRegion &viewportRegion,
-                                                       int suppressInitialSends)
+SoBoxHighlightRenderAction::SoBoxHighlightRenderAction(const SbViewportRegion &viewportRegion, int suppressInitialSends)
     : SoGLRenderAction(viewportRegion, suppressInitialSends) {
   SO_ACTION_CONSTRUCTOR(SoBoxHighlightRenderAction);
   buildHighlightGraph();

@@ -57,13 +57,26 @@ struct ConcreteDragger {
   void (*initClass)() = nullptr;  // NULL: registered as a stand-in
 };
 const ConcreteDragger concreteDraggers[] = {
-    {"Scale1Dragger", SoScale1Dragger::initClass},       {"Scale2Dragger", SoScale2Dragger::initClass},        {"Scale2UniformDragger", SoScale2UniformDragger::initClass},
-    {"ScaleUniformDragger", SoScaleUniformDragger::initClass}, {"Translate1Dragger", SoTranslate1Dragger::initClass},
-    {"Translate2Dragger", SoTranslate2Dragger::initClass},   {"RotateSphericalDragger", SoRotateSphericalDragger::initClass}, {"RotateCylindricalDragger", SoRotateCylindricalDragger::initClass},
-    {"RotateDiscDragger", SoRotateDiscDragger::initClass},   {"DragPointDragger", SoDragPointDragger::initClass},     {"JackDragger", SoJackDragger::initClass},
-    {"HandleBoxDragger", SoHandleBoxDragger::initClass}, {"CenterballDragger", SoCenterballDragger::initClass}, {"TabPlaneDragger", SoTabPlaneDragger::initClass},
-    {"TabBoxDragger", SoTabBoxDragger::initClass}, {"TrackballDragger", SoTrackballDragger::initClass},     {"PointLightDragger", SoPointLightDragger::initClass},
-    {"TransformBoxDragger", SoTransformBoxDragger::initClass}, {"DirectionalLightDragger", SoDirectionalLightDragger::initClass}, {"SpotLightDragger", SoSpotLightDragger::initClass},
+    {"Scale1Dragger", SoScale1Dragger::initClass},
+    {"Scale2Dragger", SoScale2Dragger::initClass},
+    {"Scale2UniformDragger", SoScale2UniformDragger::initClass},
+    {"ScaleUniformDragger", SoScaleUniformDragger::initClass},
+    {"Translate1Dragger", SoTranslate1Dragger::initClass},
+    {"Translate2Dragger", SoTranslate2Dragger::initClass},
+    {"RotateSphericalDragger", SoRotateSphericalDragger::initClass},
+    {"RotateCylindricalDragger", SoRotateCylindricalDragger::initClass},
+    {"RotateDiscDragger", SoRotateDiscDragger::initClass},
+    {"DragPointDragger", SoDragPointDragger::initClass},
+    {"JackDragger", SoJackDragger::initClass},
+    {"HandleBoxDragger", SoHandleBoxDragger::initClass},
+    {"CenterballDragger", SoCenterballDragger::initClass},
+    {"TabPlaneDragger", SoTabPlaneDragger::initClass},
+    {"TabBoxDragger", SoTabBoxDragger::initClass},
+    {"TrackballDragger", SoTrackballDragger::initClass},
+    {"PointLightDragger", SoPointLightDragger::initClass},
+    {"TransformBoxDragger", SoTransformBoxDragger::initClass},
+    {"DirectionalLightDragger", SoDirectionalLightDragger::initClass},
+    {"SpotLightDragger", SoSpotLightDragger::initClass},
 };
 }  // namespace
 
@@ -141,13 +154,9 @@ void SoDragger::CallbackList::invoke(SoDragger *dragger) const {
   for (const auto &e : now) e.first(e.second, dragger);
 }
 
-#define SO_DRAGGER_CB_PAIR(Name, list)                                   \
-  void SoDragger::add##Name##Callback(SoDraggerCB *f, void *userData) {    \
-    list->add(f, userData);                                                \
-  }                                                                        \
-  void SoDragger::remove##Name##Callback(SoDraggerCB *f, void *userData) { \
-    list->remove(f, userData);                                             \
-  }
+#define SO_DRAGGER_CB_PAIR(Name, list)                                                            \
+  void SoDragger::add##Name##Callback(SoDraggerCB *f, void *userData) { list->add(f, userData); } \
+  void SoDragger::remove##Name##Callback(SoDraggerCB *f, void *userData) { list->remove(f, userData); }
 
 SO_DRAGGER_CB_PAIR(Start, startCallbacks)
 SO_DRAGGER_CB_PAIR(Motion, motionCallbacks)
@@ -377,8 +386,7 @@ void SoDragger::setTempPathToThis(const SoPath *somePath) {
     SoBaseKit::setSearchingChildren(TRUE);
     search->apply(full->getHead());
     SoBaseKit::setSearchingChildren(oldSearching);
-    if (search->getPath() != nullptr)
-      tempPathToThis = createTempPathFromFullPath(search->getPath());
+    if (search->getPath() != nullptr) tempPathToThis = createTempPathFromFullPath(search->getPath());
     search->reset();
   }
   if (tempPathToThis != nullptr) {
@@ -442,7 +450,8 @@ SbBool SoDragger::isTempPathToThisOk() {
     std::vector<SoNode *> nodes;
     for (int i = 0; i < length; i++) nodes.push_back(tempPathToThis->getNode(i));
     tempPathToThis->setSimpleHead(nodes[0]);
-    for (int i = 1; i < length; i++) tempPathToThis->simpleAppend(nodes[static_cast<size_t>(i)], indices[static_cast<size_t>(i)]);
+    for (int i = 1; i < length; i++)
+      tempPathToThis->simpleAppend(nodes[static_cast<size_t>(i)], indices[static_cast<size_t>(i)]);
   }
   return TRUE;
 }
@@ -521,8 +530,7 @@ void SoDragger::transformMatrixWorldToLocal(const SbMatrix &fromMatrix, SbMatrix
   toMatrix = getLocalToWorldMatrix() * fromMatrix * getWorldToLocalMatrix();
 }
 
-void SoDragger::getPartToLocalMatrix(const SbName &partName, SbMatrix &partToLocalMatrix,
-                                     SbMatrix &localToPartMatrix) {
+void SoDragger::getPartToLocalMatrix(const SbName &partName, SbMatrix &partToLocalMatrix, SbMatrix &localToPartMatrix) {
   ref();
   SoPath *pathToThis = createPathToThis();
   if (pathToThis != nullptr) pathToThis->ref();
@@ -641,8 +649,8 @@ SbMatrix SoDragger::appendScale(const SbMatrix &mtx, const SbVec3f &scale, const
   return result;
 }
 
-void SoDragger::getTransformFast(const SbMatrix &mtx, SbVec3f &translation, SbRotation &rotation,
-                                 SbVec3f &scaleFactor, SbRotation &scaleOrientation) {
+void SoDragger::getTransformFast(const SbMatrix &mtx, SbVec3f &translation, SbRotation &rotation, SbVec3f &scaleFactor,
+                                 SbRotation &scaleOrientation) {
   const SbBool lastColumnPlain = mtx[0][3] == 0.0f && mtx[1][3] == 0.0f && mtx[2][3] == 0.0f && mtx[3][3] == 1.0f;
   SbVec3f x(mtx[0][0], mtx[0][1], mtx[0][2]);
   SbVec3f y(mtx[1][0], mtx[1][1], mtx[1][2]);
@@ -670,8 +678,8 @@ void SoDragger::getTransformFast(const SbMatrix &mtx, SbVec3f &translation, SbRo
   scaleOrientation.setValue(r.transpose());
 }
 
-void SoDragger::getTransformFast(const SbMatrix &mtx, SbVec3f &translation, SbRotation &rotation,
-                                 SbVec3f &scaleFactor, SbRotation &scaleOrientation, const SbVec3f &center) {
+void SoDragger::getTransformFast(const SbMatrix &mtx, SbVec3f &translation, SbRotation &rotation, SbVec3f &scaleFactor,
+                                 SbRotation &scaleOrientation, const SbVec3f &center) {
   if (center == SbVec3f(0, 0, 0)) {
     getTransformFast(mtx, translation, rotation, scaleFactor, scaleOrientation);
     return;
@@ -841,18 +849,13 @@ void SoDragger::setDefaultOnNonWritingFields() {
     if (f == nullptr || (f->isConnected() && f->isConnectionEnabled())) return;
     if (test(f)) f->setDefault(TRUE);
   };
-  settle("rotation", [](SoField *f) {
-    return static_cast<SoSFRotation *>(f)->getValue().equals(SbRotation::identity(), 1e-5f);
-  });
-  settle("translation", [](SoField *f) {
-    return static_cast<SoSFVec3f *>(f)->getValue().equals(SbVec3f(0, 0, 0), 1e-5f);
-  });
-  settle("scaleFactor", [](SoField *f) {
-    return static_cast<SoSFVec3f *>(f)->getValue().equals(SbVec3f(1, 1, 1), 1e-5f);
-  });
-  settle("center", [](SoField *f) {
-    return static_cast<SoSFVec3f *>(f)->getValue().equals(SbVec3f(0, 0, 0), 1e-5f);
-  });
+  settle("rotation",
+         [](SoField *f) { return static_cast<SoSFRotation *>(f)->getValue().equals(SbRotation::identity(), 1e-5f); });
+  settle("translation",
+         [](SoField *f) { return static_cast<SoSFVec3f *>(f)->getValue().equals(SbVec3f(0, 0, 0), 1e-5f); });
+  settle("scaleFactor",
+         [](SoField *f) { return static_cast<SoSFVec3f *>(f)->getValue().equals(SbVec3f(1, 1, 1), 1e-5f); });
+  settle("center", [](SoField *f) { return static_cast<SoSFVec3f *>(f)->getValue().equals(SbVec3f(0, 0, 0), 1e-5f); });
   // A dragger that has not moved has nothing to say with its motion matrix:
   // reading it back makes the identity again. So a child dragger at rest
   // does not force its parent to write it.

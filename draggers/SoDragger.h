@@ -118,10 +118,10 @@ class SoDragger : public SoInteractionKit {
                               const SbMatrix *conversion = nullptr);
   static SbMatrix appendRotation(const SbMatrix &mtx, const SbRotation &rot, const SbVec3f &rotCenter,
                                  const SbMatrix *conversion = nullptr);
-  static void getTransformFast(const SbMatrix &mtx, SbVec3f &translation, SbRotation &rotation,
-                               SbVec3f &scaleFactor, SbRotation &scaleOrientation);
-  static void getTransformFast(const SbMatrix &mtx, SbVec3f &translation, SbRotation &rotation,
-                               SbVec3f &scaleFactor, SbRotation &scaleOrientation, const SbVec3f &center);
+  static void getTransformFast(const SbMatrix &mtx, SbVec3f &translation, SbRotation &rotation, SbVec3f &scaleFactor,
+                               SbRotation &scaleOrientation);
+  static void getTransformFast(const SbMatrix &mtx, SbVec3f &translation, SbRotation &rotation, SbVec3f &scaleFactor,
+                               SbRotation &scaleOrientation, const SbVec3f &center);
   static void workValuesIntoTransform(SbMatrix &mtx, const SbVec3f *translationPtr, const SbRotation *rotationPtr,
                                       const SbVec3f *scaleFactorPtr, const SbRotation *scaleOrientationPtr,
                                       const SbVec3f *centerPtr);

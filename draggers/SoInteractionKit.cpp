@@ -386,9 +386,8 @@ void SoInteractionKit::connectSeparatorFields(SoSeparator *sep, SbBool onOff) {
 void SoInteractionKit::fieldSensorCB(void *data, SoSensor *) {
   SoInteractionKit *kit = static_cast<SoInteractionKit *>(data);
   SoNode *node = kit->topSeparator.getValue();
-  SoSeparator *sep = (node != nullptr && node->isOfType(SoSeparator::getClassTypeId()))
-                         ? static_cast<SoSeparator *>(node)
-                         : nullptr;
+  SoSeparator *sep =
+      (node != nullptr && node->isOfType(SoSeparator::getClassTypeId())) ? static_cast<SoSeparator *>(node) : nullptr;
   if (sep == kit->connectedSeparator) return;
   kit->connectSeparatorFields(kit->connectedSeparator, FALSE);
   if (sep != nullptr) sep->ref();

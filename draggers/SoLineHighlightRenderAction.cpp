@@ -17,8 +17,7 @@ SoSearchAction *selectionSearch = nullptr;
 
 void SoLineHighlightRenderAction::initClass() { SO_ACTION_INIT_CLASS(SoLineHighlightRenderAction, SoGLRenderAction); }
 
-SoLineHighlightRenderAction::SoLineHighlightRenderAction()
-    : SoLineHighlightRenderAction(SbViewportRegion(1, 1), 0) {}
+SoLineHighlightRenderAction::SoLineHighlightRenderAction() : SoLineHighlightRenderAction(SbViewportRegion(1, 1), 0) {}
 
 SoLineHighlightRenderAction::SoLineHighlightRenderAction(const SbViewportRegion &viewportRegion,
                                                          int suppressInitialSends)

@@ -17,8 +17,7 @@ int SoSurroundScale::doTranslations = TRUE;
 void SoSurroundScale::initClass() { SO_NODE_INIT_CLASS(SoSurroundScale, SoTransformation, "SurroundScale"); }
 
 SoSurroundScale::SoSurroundScale()
-    : cachedScale(1, 1, 1), cachedInvScale(1, 1, 1), cachedTranslation(0, 0, 0), cacheOK(FALSE),
-      ignoreInBbox(FALSE) {
+    : cachedScale(1, 1, 1), cachedInvScale(1, 1, 1), cachedTranslation(0, 0, 0), cacheOK(FALSE), ignoreInBbox(FALSE) {
   SO_NODE_CONSTRUCTOR(SoSurroundScale);
   SO_NODE_ADD_FIELD(numNodesUpToContainer, (0));
   SO_NODE_ADD_FIELD(numNodesUpToReset, (0));

@@ -14,10 +14,10 @@
 // In a one-motion dragger's constructor: the catalog entries of its two
 // switches below geomSeparator, sw holding part and active (the inactive
 // and active geometry), feedbackSwitch holding feedback and feedbackActive.
-#define GLIMMORA_ONE_MOTION_CATALOG(sw, part, active)                                               \
-  SO_KIT_ADD_CATALOG_ENTRY(sw, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);            \
-  SO_KIT_ADD_CATALOG_ENTRY(part, "SoSeparator", "SoSeparator", TRUE, #sw, "", TRUE);                 \
-  SO_KIT_ADD_CATALOG_ENTRY(active, "SoSeparator", "SoSeparator", TRUE, #sw, "", TRUE);               \
+#define GLIMMORA_ONE_MOTION_CATALOG(sw, part, active)                                                 \
+  SO_KIT_ADD_CATALOG_ENTRY(sw, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);             \
+  SO_KIT_ADD_CATALOG_ENTRY(part, "SoSeparator", "SoSeparator", TRUE, #sw, "", TRUE);                  \
+  SO_KIT_ADD_CATALOG_ENTRY(active, "SoSeparator", "SoSeparator", TRUE, #sw, "", TRUE);                \
   SO_KIT_ADD_CATALOG_ENTRY(feedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE); \
   SO_KIT_ADD_CATALOG_ENTRY(feedback, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE); \
   SO_KIT_ADD_CATALOG_ENTRY(feedbackActive, "SoSeparator", "SoSeparator", TRUE, "feedbackSwitch", "", TRUE)
@@ -28,7 +28,8 @@
 // only while the part still holds its default.
 inline void setOneMotionLooks(SoInteractionKit *kit, const std::string &part, const std::string &prefix) {
   std::string capital = part;
-  if (!capital.empty() && capital[0] >= 'a' && capital[0] <= 'z') capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+  if (!capital.empty() && capital[0] >= 'a' && capital[0] <= 'z')
+    capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
   kit->setPartAsDefault(part.c_str(), SbName((prefix + capital).c_str()), TRUE);
   kit->setPartAsDefault((part + "Active").c_str(), SbName((prefix + capital + "Active").c_str()), TRUE);
   kit->setPartAsDefault("feedback", SbName((prefix + "Feedback").c_str()), TRUE);

@@ -79,8 +79,8 @@ float positionAlong(const Vec &value, const Vec &v0, const Vec &v1) {
 // now, on the rising half of the sine.
 void rephase(SoCalculator *calculator, float alpha) {
   const float s = 2.0f * alpha - 1.0f;
-  calculator->c.setValue(static_cast<float>(std::asin(static_cast<double>(s)) -
-                                            static_cast<double>(doubledTurns(calculator)) * M_PI));
+  calculator->c.setValue(
+      static_cast<float>(std::asin(static_cast<double>(s)) - static_cast<double>(doubledTurns(calculator)) * M_PI));
 }
 
 SbVec4f asVec4(const SbRotation &r) {
@@ -179,8 +179,8 @@ void SoRotor::rotationSensorCB(void *data, SoSensor *) {
   rotor->rotation.getValue().getValue(axis, angle);
   // A rotation of no angle has no axis to go on about.
   if (angle == 0.0f) return;
-  rotor->calculator->c.setValue(static_cast<float>(
-      static_cast<double>(angle) - static_cast<double>(doubledTurns(rotor->calculator)) * M_PI));
+  rotor->calculator->c.setValue(
+      static_cast<float>(static_cast<double>(angle) - static_cast<double>(doubledTurns(rotor->calculator)) * M_PI));
   rotor->composeRotation->axis.setValue(axis);
 }
 
@@ -284,8 +284,7 @@ SoShuttle::SoShuttle() {
 }
 
 SoShuttle::~SoShuttle() {
-  release({elapsed, calculator, interpolator},
-          {translationSensor, translation0Sensor, translation1Sensor, onSensor});
+  release({elapsed, calculator, interpolator}, {translationSensor, translation0Sensor, translation1Sensor, onSensor});
 }
 
 void SoShuttle::translationSensorCB(void *data, SoSensor *) {

@@ -37,8 +37,8 @@ const SbRotation kIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 
 // Every compose and decompose engine: its type, its construction and the
 // sizing of the fields its outputs write.
-#define SO_COMPOSE_ENGINE(className, typeName)                                   \
-  SO_ENGINE_SOURCE(className);                                                   \
+#define SO_COMPOSE_ENGINE(className, typeName)                                         \
+  SO_ENGINE_SOURCE(className);                                                         \
   void className::initClass() { SO_ENGINE_INIT_CLASS(className, SoEngine, typeName); } \
   className::~className() {}
 
@@ -80,8 +80,7 @@ void SoComposeVec3f::evaluate() {
   const SoEngineInputValues<float> vx(x, 0.0f), vy(y, 0.0f), vz(z, 0.0f);
   const int count = soEngineCount({vx.getNum(), vy.getNum(), vz.getNum()});
   SO_ENGINE_OUTPUT(vector, SoMFVec3f, setNum(count));
-  for (int i = 0; i < count; i++)
-    SO_ENGINE_OUTPUT(vector, SoMFVec3f, set1Value(i, SbVec3f(vx[i], vy[i], vz[i])));
+  for (int i = 0; i < count; i++) SO_ENGINE_OUTPUT(vector, SoMFVec3f, set1Value(i, SbVec3f(vx[i], vy[i], vz[i])));
 }
 
 SO_COMPOSE_ENGINE(SoComposeVec4f, "ComposeVec4f")
@@ -113,7 +112,7 @@ void SoComposeVec4f::evaluate() {
 #define SO_DECOMPOSE_SETNUM(n, ...)                                              \
   do {                                                                           \
     SoEngineOutput *outs[] = {__VA_ARGS__};                                      \
-    for (SoEngineOutput *o : outs) SO_ENGINE_OUTPUT((*o), SoMField, setNum(n));  \
+    for (SoEngineOutput * o : outs) SO_ENGINE_OUTPUT((*o), SoMField, setNum(n)); \
   } while (0)
 
 SO_COMPOSE_ENGINE(SoDecomposeVec2f, "DecomposeVec2f")
@@ -224,8 +223,7 @@ void SoComposeRotationFromTo::evaluate() {
   const SoEngineInputValues<SbVec3f> vfrom(from, kZAxis), vto(to, kZAxis);
   const int count = soEngineCount({vfrom.getNum(), vto.getNum()});
   SO_ENGINE_OUTPUT(rotation, SoMFRotation, setNum(count));
-  for (int i = 0; i < count; i++)
-    SO_ENGINE_OUTPUT(rotation, SoMFRotation, set1Value(i, SbRotation(vfrom[i], vto[i])));
+  for (int i = 0; i < count; i++) SO_ENGINE_OUTPUT(rotation, SoMFRotation, set1Value(i, SbRotation(vfrom[i], vto[i])));
 }
 
 SO_COMPOSE_ENGINE(SoDecomposeRotation, "DecomposeRotation")

@@ -9,12 +9,9 @@
 
 SO_ENGINE_SOURCE(SoComputeBoundingBox);
 
-void SoComputeBoundingBox::initClass() {
-  SO_ENGINE_INIT_CLASS(SoComputeBoundingBox, SoEngine, "ComputeBoundingBox");
-}
+void SoComputeBoundingBox::initClass() { SO_ENGINE_INIT_CLASS(SoComputeBoundingBox, SoEngine, "ComputeBoundingBox"); }
 
-SoComputeBoundingBox::SoComputeBoundingBox()
-    : boundingBoxAction(nullptr), nodeIsSet(FALSE), pathIsSet(FALSE) {
+SoComputeBoundingBox::SoComputeBoundingBox() : boundingBoxAction(nullptr), nodeIsSet(FALSE), pathIsSet(FALSE) {
   SO_ENGINE_CONSTRUCTOR(SoComputeBoundingBox);
   isBuiltIn = FALSE;
   SO_ENGINE_ADD_INPUT(node, (nullptr));

@@ -39,9 +39,7 @@ namespace {
 // An engine class that is not part of the toolkit yet keeps its place in
 // the type table: its name, parent and data value, no factory. Replace the
 // call with the class's initClass when the class comes.
-SoType placeholder(SoType parent, const char *name) {
-  return SoType::createType(parent, name, nullptr, 0);
-}
+SoType placeholder(SoType parent, const char *name) { return SoType::createType(parent, name, nullptr, 0); }
 
 }  // namespace
 
@@ -63,31 +61,30 @@ void SoEngine::initClasses() {
   static const struct {
     const char *name;
     void (*initClass)();
-  } concrete[] = {
-      {"ComposeMatrix", SoComposeMatrix::initClass},
-      {"ComposeRotation", SoComposeRotation::initClass},
-      {"ComposeRotationFromTo", SoComposeRotationFromTo::initClass},
-      {"ComposeVec2f", SoComposeVec2f::initClass},
-      {"ComposeVec3f", SoComposeVec3f::initClass},
-      {"ComposeVec4f", SoComposeVec4f::initClass},
-      {"DecomposeMatrix", SoDecomposeMatrix::initClass},
-      {"DecomposeRotation", SoDecomposeRotation::initClass},
-      {"DecomposeVec2f", SoDecomposeVec2f::initClass},
-      {"DecomposeVec3f", SoDecomposeVec3f::initClass},
-      {"DecomposeVec4f", SoDecomposeVec4f::initClass},
-      {"BoolOperation", SoBoolOperation::initClass},
-      {"Calculator", SoCalculator::initClass},
-      {"ComputeBoundingBox", SoComputeBoundingBox::initClass},
-      {"Concatenate", SoConcatenate::initClass},
-      {"Counter", SoCounter::initClass},
-      {"ElapsedTime", SoElapsedTime::initClass},
-      {"Gate", SoGate::initClass},
-      {"OnOff", SoOnOff::initClass},
-      {"OneShot", SoOneShot::initClass},
-      {"SelectOne", SoSelectOne::initClass},
-      {"TimeCounter", SoTimeCounter::initClass},
-      {"TransformVec3f", SoTransformVec3f::initClass},
-      {"TriggerAny", SoTriggerAny::initClass}};
+  } concrete[] = {{"ComposeMatrix", SoComposeMatrix::initClass},
+                  {"ComposeRotation", SoComposeRotation::initClass},
+                  {"ComposeRotationFromTo", SoComposeRotationFromTo::initClass},
+                  {"ComposeVec2f", SoComposeVec2f::initClass},
+                  {"ComposeVec3f", SoComposeVec3f::initClass},
+                  {"ComposeVec4f", SoComposeVec4f::initClass},
+                  {"DecomposeMatrix", SoDecomposeMatrix::initClass},
+                  {"DecomposeRotation", SoDecomposeRotation::initClass},
+                  {"DecomposeVec2f", SoDecomposeVec2f::initClass},
+                  {"DecomposeVec3f", SoDecomposeVec3f::initClass},
+                  {"DecomposeVec4f", SoDecomposeVec4f::initClass},
+                  {"BoolOperation", SoBoolOperation::initClass},
+                  {"Calculator", SoCalculator::initClass},
+                  {"ComputeBoundingBox", SoComputeBoundingBox::initClass},
+                  {"Concatenate", SoConcatenate::initClass},
+                  {"Counter", SoCounter::initClass},
+                  {"ElapsedTime", SoElapsedTime::initClass},
+                  {"Gate", SoGate::initClass},
+                  {"OnOff", SoOnOff::initClass},
+                  {"OneShot", SoOneShot::initClass},
+                  {"SelectOne", SoSelectOne::initClass},
+                  {"TimeCounter", SoTimeCounter::initClass},
+                  {"TransformVec3f", SoTransformVec3f::initClass},
+                  {"TriggerAny", SoTriggerAny::initClass}};
   for (const auto &c : concrete) {
     if (c.initClass != nullptr)
       c.initClass();

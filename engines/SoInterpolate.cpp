@@ -59,29 +59,29 @@ const SbRotation kIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 // Every concrete class: its type under Interpolate, its construction with
 // the defaults of its inputs, and its evaluation.
 #define SO_INTERPOLATE_SOURCE(className, typeName, fieldType, valueType, default0, default1, blend) \
-  SO_ENGINE_SOURCE(className);                                                                     \
-  void className::initClass() { SO_ENGINE_INIT_CLASS(className, SoInterpolate, typeName); }        \
-  className::className() {                                                                         \
-    SO_ENGINE_CONSTRUCTOR(className);                                                              \
-    isBuiltIn = FALSE;                                                                             \
-    SO_ENGINE_ADD_INPUT(alpha, (0.0f));                                                            \
-    SO_ENGINE_ADD_INPUT(input0, (default0));                                                       \
-    SO_ENGINE_ADD_INPUT(input1, (default1));                                                       \
-    SO_ENGINE_ADD_OUTPUT(output, fieldType);                                                       \
-    isBuiltIn = TRUE;                                                                              \
-  }                                                                                                \
-  className::~className() {}                                                                       \
-  void className::evaluate() {                                                                     \
-    interpolate<fieldType, valueType>(output, input0, input1, alpha, default0, default1, blend);  \
+  SO_ENGINE_SOURCE(className);                                                                      \
+  void className::initClass() { SO_ENGINE_INIT_CLASS(className, SoInterpolate, typeName); }         \
+  className::className() {                                                                          \
+    SO_ENGINE_CONSTRUCTOR(className);                                                               \
+    isBuiltIn = FALSE;                                                                              \
+    SO_ENGINE_ADD_INPUT(alpha, (0.0f));                                                             \
+    SO_ENGINE_ADD_INPUT(input0, (default0));                                                        \
+    SO_ENGINE_ADD_INPUT(input1, (default1));                                                        \
+    SO_ENGINE_ADD_OUTPUT(output, fieldType);                                                        \
+    isBuiltIn = TRUE;                                                                               \
+  }                                                                                                 \
+  className::~className() {}                                                                        \
+  void className::evaluate() {                                                                      \
+    interpolate<fieldType, valueType>(output, input0, input1, alpha, default0, default1, blend);    \
   }
 
 SO_INTERPOLATE_SOURCE(SoInterpolateFloat, "InterpolateFloat", SoMFFloat, float, 0.0f, 1.0f,
                       [](float v0, float v1, float a) { return (1.0f - a) * v0 + a * v1; })
-SO_INTERPOLATE_SOURCE(SoInterpolateRotation, "InterpolateRotation", SoMFRotation, SbRotation, kIdentity,
-                      kIdentity, SbRotation::slerp)
+SO_INTERPOLATE_SOURCE(SoInterpolateRotation, "InterpolateRotation", SoMFRotation, SbRotation, kIdentity, kIdentity,
+                      SbRotation::slerp)
 SO_INTERPOLATE_SOURCE(SoInterpolateVec2f, "InterpolateVec2f", SoMFVec2f, SbVec2f, SbVec2f(0.0f, 0.0f),
                       SbVec2f(0.0f, 0.0f), linear<SbVec2f>)
 SO_INTERPOLATE_SOURCE(SoInterpolateVec3f, "InterpolateVec3f", SoMFVec3f, SbVec3f, SbVec3f(0.0f, 0.0f, 0.0f),
                       SbVec3f(0.0f, 0.0f, 0.0f), linear<SbVec3f>)
-SO_INTERPOLATE_SOURCE(SoInterpolateVec4f, "InterpolateVec4f", SoMFVec4f, SbVec4f,
-                      SbVec4f(0.0f, 0.0f, 0.0f, 0.0f), SbVec4f(0.0f, 0.0f, 0.0f, 0.0f), linear<SbVec4f>)
+SO_INTERPOLATE_SOURCE(SoInterpolateVec4f, "InterpolateVec4f", SoMFVec4f, SbVec4f, SbVec4f(0.0f, 0.0f, 0.0f, 0.0f),
+                      SbVec4f(0.0f, 0.0f, 0.0f, 0.0f), linear<SbVec4f>)

@@ -31,8 +31,7 @@ SO_ENGINE_SOURCE(SoElapsedTime);
 
 void SoElapsedTime::initClass() { SO_ENGINE_INIT_CLASS(SoElapsedTime, SoEngine, "ElapsedTime"); }
 
-SoElapsedTime::SoElapsedTime()
-    : runState(RUNNING), pendingChanges(RESET), lastTime(), outputTime(), runningTime(0.0f) {
+SoElapsedTime::SoElapsedTime() : runState(RUNNING), pendingChanges(RESET), lastTime(), outputTime(), runningTime(0.0f) {
   SO_ENGINE_CONSTRUCTOR(SoElapsedTime);
   isBuiltIn = FALSE;
   SO_ENGINE_ADD_INPUT(timeIn, (SbTime::zero()));
@@ -112,8 +111,7 @@ SO_ENGINE_SOURCE(SoOneShot);
 
 void SoOneShot::initClass() { SO_ENGINE_INIT_CLASS(SoOneShot, SoEngine, "OneShot"); }
 
-SoOneShot::SoOneShot()
-    : activeState(IDLE), startTime(), timeOutValue(), rampValue(0.0), stateChanged(FALSE) {
+SoOneShot::SoOneShot() : activeState(IDLE), startTime(), timeOutValue(), rampValue(0.0), stateChanged(FALSE) {
   SO_ENGINE_CONSTRUCTOR(SoOneShot);
   isBuiltIn = FALSE;
   SO_ENGINE_ADD_INPUT(duration, (SbTime(1.0)));
@@ -154,8 +152,7 @@ void SoOneShot::inputChanged(SoField *whichInput) {
   }
   if (activeState != old) stateChanged = TRUE;
 
-  const SbBool live =
-      stateChanged || activeState == TRIGGERED || activeState == ACTIVE || activeState == FINISHED;
+  const SbBool live = stateChanged || activeState == TRIGGERED || activeState == ACTIVE || activeState == FINISHED;
   timeOut.enable(live);
   isActive.enable(live);
   ramp.enable(live);
@@ -281,8 +278,7 @@ void SoTimeCounter::buildTable() {
   }
   for (int i = 1; i < numSteps; i++) {
     const Step &prev = stepTable[static_cast<size_t>(i) - 1];
-    stepTable[static_cast<size_t>(i)].stepStart =
-        prev.stepStart + period * static_cast<double>(prev.dutyFraction);
+    stepTable[static_cast<size_t>(i)].stepStart = prev.stepStart + period * static_cast<double>(prev.dutyFraction);
   }
   stepTable[static_cast<size_t>(numSteps)].stepStart = period;
 }
@@ -313,7 +309,7 @@ void SoTimeCounter::inputChanged(SoField *whichInput) {
       const SbTime t = now - cycleStart;
       if (t >= stepTable[static_cast<size_t>(curStep) + 1].stepStart ||
           t < stepTable[static_cast<size_t>(curStep)].stepStart) {
-        outputOn = TRUE;  // the value is due to change
+        outputOn = TRUE;                                                            // the value is due to change
         if (t > stepTable[static_cast<size_t>(numSteps)].stepStart) syncOn = TRUE;  // a cycle ended
       }
     }

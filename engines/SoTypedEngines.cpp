@@ -88,27 +88,26 @@ TypedValues typedValues() {
 const int kOtherType = 20;
 
 const TypedValues &typedValuesAt(int index) {
-  static const TypedValues table[kOtherType] = {
-      typedValues<SoMFBitMask, SoSFBitMask, SoMFEnum, SoSFEnum>(),
-      typedValues<SoMFBool, SoSFBool>(),
-      typedValues<SoMFColor, SoSFColor>(),
-      typedValues<SoMFEnum, SoSFEnum>(),
-      typedValues<SoMFFloat, SoSFFloat>(),
-      typedValues<SoMFLong, SoSFLong>(),
-      typedValues<SoMFMatrix, SoSFMatrix>(),
-      typedValues<SoMFName, SoSFName>(),
-      typedValues<SoMFNode, SoSFNode>(),
-      typedValues<SoMFPath, SoSFPath>(),
-      typedValues<SoMFPlane, SoSFPlane>(),
-      typedValues<SoMFRotation, SoSFRotation>(),
-      typedValues<SoMFShort, SoSFShort>(),
-      typedValues<SoMFString, SoSFString>(),
-      typedValues<SoMFTime, SoSFTime>(),
-      typedValues<SoMFULong, SoSFULong>(),
-      typedValues<SoMFUShort, SoSFUShort>(),
-      typedValues<SoMFVec2f, SoSFVec2f>(),
-      typedValues<SoMFVec3f, SoSFVec3f>(),
-      typedValues<SoMFVec4f, SoSFVec4f>()};
+  static const TypedValues table[kOtherType] = {typedValues<SoMFBitMask, SoSFBitMask, SoMFEnum, SoSFEnum>(),
+                                                typedValues<SoMFBool, SoSFBool>(),
+                                                typedValues<SoMFColor, SoSFColor>(),
+                                                typedValues<SoMFEnum, SoSFEnum>(),
+                                                typedValues<SoMFFloat, SoSFFloat>(),
+                                                typedValues<SoMFLong, SoSFLong>(),
+                                                typedValues<SoMFMatrix, SoSFMatrix>(),
+                                                typedValues<SoMFName, SoSFName>(),
+                                                typedValues<SoMFNode, SoSFNode>(),
+                                                typedValues<SoMFPath, SoSFPath>(),
+                                                typedValues<SoMFPlane, SoSFPlane>(),
+                                                typedValues<SoMFRotation, SoSFRotation>(),
+                                                typedValues<SoMFShort, SoSFShort>(),
+                                                typedValues<SoMFString, SoSFString>(),
+                                                typedValues<SoMFTime, SoSFTime>(),
+                                                typedValues<SoMFULong, SoSFULong>(),
+                                                typedValues<SoMFUShort, SoSFUShort>(),
+                                                typedValues<SoMFVec2f, SoSFVec2f>(),
+                                                typedValues<SoMFVec3f, SoSFVec3f>(),
+                                                typedValues<SoMFVec4f, SoSFVec4f>()};
   return table[index];
 }
 
@@ -151,8 +150,7 @@ void writeTyped(SoEngine *engine, SoOutput *out, const SoSFName &fieldTypeName) 
 // field type whose fields can be made.
 SbBool readType(SoInput *in, const char *className, SoSFName &fieldTypeName, SoType &type) {
   SbName word;
-  if (!in->read(word, TRUE) || word != "type" || !fieldTypeName.read(in, "type") ||
-      fieldTypeName.isConnected()) {
+  if (!in->read(word, TRUE) || word != "type" || !fieldTypeName.read(in, "type") || fieldTypeName.isConnected()) {
     SoReadError::post(in, "%s is missing type field", className);
     return FALSE;
   }
@@ -193,36 +191,34 @@ SoEngineOutput *addTypedOutput(SoEngine *engine, SoEngineOutputData *outputs, So
 // class ones (in the default constructor), the constructor taking a type,
 // the scene file form and copying. typedSetup is run by the typed
 // constructor before setup.
-#define SO_TYPED_ENGINE_INSTANCE_DATA()                        \
-  do {                                                         \
-    instanceInputData = new SoFieldData(inputData);            \
-    instanceOutputData = new SoEngineOutputData(outputData);   \
+#define SO_TYPED_ENGINE_INSTANCE_DATA()                      \
+  do {                                                       \
+    instanceInputData = new SoFieldData(inputData);          \
+    instanceOutputData = new SoEngineOutputData(outputData); \
   } while (0)
 
-#define SO_TYPED_ENGINE_SOURCE(className, typedSetup)                               \
-  className::className(SoType inputType) : className() {                            \
-    isBuiltIn = FALSE;                                                              \
-    typedSetup;                                                                     \
-    setup(inputType);                                                               \
-    fieldTypeName.setValue(inputType.getName());                                    \
-    isBuiltIn = TRUE;                                                               \
-  }                                                                                 \
-  SbBool className::readInstance(SoInput *in, unsigned short flags) {               \
-    SoType type;                                                                    \
-    if (!readType(in, #className, fieldTypeName, type)) return FALSE;               \
-    setup(type);                                                                    \
-    return SoFieldContainer::readInstance(in, flags);                               \
-  }                                                                                 \
+#define SO_TYPED_ENGINE_SOURCE(className, typedSetup)                                    \
+  className::className(SoType inputType) : className() {                                 \
+    isBuiltIn = FALSE;                                                                   \
+    typedSetup;                                                                          \
+    setup(inputType);                                                                    \
+    fieldTypeName.setValue(inputType.getName());                                         \
+    isBuiltIn = TRUE;                                                                    \
+  }                                                                                      \
+  SbBool className::readInstance(SoInput *in, unsigned short flags) {                    \
+    SoType type;                                                                         \
+    if (!readType(in, #className, fieldTypeName, type)) return FALSE;                    \
+    setup(type);                                                                         \
+    return SoFieldContainer::readInstance(in, flags);                                    \
+  }                                                                                      \
   void className::writeInstance(SoOutput *out) { writeTyped(this, out, fieldTypeName); } \
-  SoEngine *className::copy(SbBool copyConnections) const {                         \
-    className *twin = new className(SoType::fromName(fieldTypeName.getValue()));    \
-    twin->copyFieldValues(this, copyConnections);                                   \
-    return twin;                                                                    \
+  SoEngine *className::copy(SbBool copyConnections) const {                              \
+    className *twin = new className(SoType::fromName(fieldTypeName.getValue()));         \
+    twin->copyFieldValues(this, copyConnections);                                        \
+    return twin;                                                                         \
   }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // ---------------------------------------------------------------------------
 // SoGate
@@ -313,8 +309,7 @@ void SoSelectOne::setup(SoType inputType) {
   // A type outside the table has an output that no description names.
   if (input != nullptr)
     output = addTypedOutput(this, instanceOutputData,
-                            valueTypeIndex < kOtherType ? typedValuesAt(valueTypeIndex).singleType
-                                                        : SoType::badType());
+                            valueTypeIndex < kOtherType ? typedValuesAt(valueTypeIndex).singleType : SoType::badType());
 }
 
 void SoSelectOne::evaluate() {

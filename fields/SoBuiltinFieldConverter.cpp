@@ -56,8 +56,26 @@ namespace {
 // SF_KIND.
 enum Kind {
   NO_KIND = 0,
-  BIT_MASK = 1, BOOL, COLOR, ENUM, FLOAT, LONG, MATRIX, NAME, NODE, PATH,
-  PLANE, ROTATION, SHORT, STRING, TIME, ULONG, USHORT, VEC2F, VEC3F, VEC4F,
+  BIT_MASK = 1,
+  BOOL,
+  COLOR,
+  ENUM,
+  FLOAT,
+  LONG,
+  MATRIX,
+  NAME,
+  NODE,
+  PATH,
+  PLANE,
+  ROTATION,
+  SHORT,
+  STRING,
+  TIME,
+  ULONG,
+  USHORT,
+  VEC2F,
+  VEC3F,
+  VEC4F,
   NUM_KINDS = VEC4F
 };
 const int SF_KIND = 1024;
@@ -108,13 +126,10 @@ int kindOf(SoType type) {
 }
 
 SbBool isNumeric(int kind) {
-  return kind == BOOL || kind == FLOAT || kind == LONG || kind == SHORT || kind == ULONG ||
-         kind == USHORT;
+  return kind == BOOL || kind == FLOAT || kind == LONG || kind == SHORT || kind == ULONG || kind == USHORT;
 }
 
-void addPair(SoType from, SoType to) {
-  SoDB::addConverter(from, to, SoBuiltinFieldConverter::getClassTypeId());
-}
+void addPair(SoType from, SoType to) { SoDB::addConverter(from, to, SoBuiltinFieldConverter::getClassTypeId()); }
 
 // The four forms SF/MF to SF/MF between two kinds.
 void addFourForms(int from, int to) {
@@ -225,14 +240,14 @@ void storeNumber(int kind, SoField *field, SbBool multi, int index, const Number
     asFloat = static_cast<float>(n.i);
   const int32_t bits = n.isFloat ? truncateFloat(n.f, kind == ULONG) : n.i;
 
-#define STORE(cls, value)                                           \
-  do {                                                              \
-    if (!multi)                                                     \
-      static_cast<SoSF##cls *>(field)->setValue(value);             \
-    else if (index < 0)                                             \
-      static_cast<SoMF##cls *>(field)->setValue(value);             \
-    else                                                            \
-      static_cast<SoMF##cls *>(field)->set1Value(index, value);     \
+#define STORE(cls, value)                                       \
+  do {                                                          \
+    if (!multi)                                                 \
+      static_cast<SoSF##cls *>(field)->setValue(value);         \
+    else if (index < 0)                                         \
+      static_cast<SoMF##cls *>(field)->setValue(value);         \
+    else                                                        \
+      static_cast<SoMF##cls *>(field)->set1Value(index, value); \
   } while (0)
   switch (kind) {
     case FLOAT:
@@ -260,8 +275,7 @@ void storeNumber(int kind, SoField *field, SbBool multi, int index, const Number
 #undef STORE
 }
 
-void numericConversion(int inKind, SoField *in, SbBool inMulti, int outKind, SoField *out,
-                       SbBool outMulti) {
+void numericConversion(int inKind, SoField *in, SbBool inMulti, int outKind, SoField *out, SbBool outMulti) {
   if (!inMulti) {
     storeNumber(outKind, out, outMulti, -1, numberOf(inKind, in, FALSE, 0));
     return;
@@ -271,13 +285,11 @@ void numericConversion(int inKind, SoField *in, SbBool inMulti, int outKind, SoF
     if (m->getNum() > 0) storeNumber(outKind, out, FALSE, 0, numberOf(inKind, in, TRUE, 0));
     return;
   }
-  for (int i = 0; i < m->getNum(); i++)
-    storeNumber(outKind, out, TRUE, i, numberOf(inKind, in, TRUE, i));
+  for (int i = 0; i < m->getNum(); i++) storeNumber(outKind, out, TRUE, i, numberOf(inKind, in, TRUE, i));
 }
 
 SbString timeText(const SbTime &t) {
-  double seconds = static_cast<double>(t.getSeconds()) +
-                   static_cast<double>(t.getMicroseconds()) / 1000000.0;
+  double seconds = static_cast<double>(t.getSeconds()) + static_cast<double>(t.getMicroseconds()) / 1000000.0;
   // Beyond about a year it is a date, otherwise a duration.
   if (seconds > 31500000.0) return t.formatDate("%A, %D %r");
   return t.format("%S.%i");
@@ -299,8 +311,7 @@ void toString(int inKind, SoField *in, SbBool inMulti, SoField *out, SbBool outM
       if (m->getNum() > 0) static_cast<SoSFString *>(out)->setValue(timeText((*m)[0]));
       return;
     }
-    for (int i = 0; i < m->getNum(); i++)
-      static_cast<SoMFString *>(out)->set1Value(i, timeText((*m)[i]));
+    for (int i = 0; i < m->getNum(); i++) static_cast<SoMFString *>(out)->set1Value(i, timeText((*m)[i]));
     return;
   }
 
@@ -339,8 +350,7 @@ SbVec3f colorToVec(const SbColor &c) { return SbVec3f(c[0], c[1], c[2]); }
 SbColor vecToColor(const SbVec3f &v) { return SbColor(v[0], v[1], v[2]); }
 SbTime floatToTime(float f) { return SbTime(static_cast<double>(f)); }
 float timeToFloat(const SbTime &t) {
-  return static_cast<float>(static_cast<double>(t.getSeconds()) +
-                            static_cast<double>(t.getMicroseconds()) / 1000000.0);
+  return static_cast<float>(static_cast<double>(t.getSeconds()) + static_cast<double>(t.getMicroseconds()) / 1000000.0);
 }
 SbMatrix rotationToMatrix(const SbRotation &r) {
   SbMatrix m;
@@ -438,8 +448,8 @@ void SoBuiltinFieldConverter::doConversion(SoField *out) {
   if (inKind == outKind) {
     if (inMulti == outMulti) return;
     switch (inKind) {
-#define SAME_CASE(k, name)                                \
-  case k:                                                 \
+#define SAME_CASE(k, name)                                 \
+  case k:                                                  \
     sameKind<SoSF##name, SoMF##name>(input, inMulti, out); \
     break;
       SAME_CASE(BIT_MASK, BitMask)
@@ -476,23 +486,17 @@ void SoBuiltinFieldConverter::doConversion(SoField *out) {
   } else if (isNumeric(inKind) && isNumeric(outKind)) {
     numericConversion(inKind, input, inMulti, outKind, out, outMulti);
   } else if (inKind == COLOR && outKind == VEC3F) {
-    betweenKinds<SoSFColor, SoMFColor, SoSFVec3f, SoMFVec3f>(input, inMulti, out, outMulti,
-                                                             colorToVec);
+    betweenKinds<SoSFColor, SoMFColor, SoSFVec3f, SoMFVec3f>(input, inMulti, out, outMulti, colorToVec);
   } else if (inKind == VEC3F && outKind == COLOR) {
-    betweenKinds<SoSFVec3f, SoMFVec3f, SoSFColor, SoMFColor>(input, inMulti, out, outMulti,
-                                                             vecToColor);
+    betweenKinds<SoSFVec3f, SoMFVec3f, SoSFColor, SoMFColor>(input, inMulti, out, outMulti, vecToColor);
   } else if (inKind == FLOAT && outKind == TIME) {
-    betweenKinds<SoSFFloat, SoMFFloat, SoSFTime, SoMFTime>(input, inMulti, out, outMulti,
-                                                           floatToTime);
+    betweenKinds<SoSFFloat, SoMFFloat, SoSFTime, SoMFTime>(input, inMulti, out, outMulti, floatToTime);
   } else if (inKind == TIME && outKind == FLOAT) {
-    betweenKinds<SoSFTime, SoMFTime, SoSFFloat, SoMFFloat>(input, inMulti, out, outMulti,
-                                                           timeToFloat);
+    betweenKinds<SoSFTime, SoMFTime, SoSFFloat, SoMFFloat>(input, inMulti, out, outMulti, timeToFloat);
   } else if (inKind == ROTATION && outKind == MATRIX) {
-    betweenKinds<SoSFRotation, SoMFRotation, SoSFMatrix, SoMFMatrix>(input, inMulti, out,
-                                                                     outMulti, rotationToMatrix);
+    betweenKinds<SoSFRotation, SoMFRotation, SoSFMatrix, SoMFMatrix>(input, inMulti, out, outMulti, rotationToMatrix);
   } else if (inKind == MATRIX && outKind == ROTATION) {
-    betweenKinds<SoSFMatrix, SoMFMatrix, SoSFRotation, SoMFRotation>(input, inMulti, out,
-                                                                     outMulti, matrixToRotation);
+    betweenKinds<SoSFMatrix, SoMFMatrix, SoSFRotation, SoMFRotation>(input, inMulti, out, outMulti, matrixToRotation);
   }
   // No other pair is registered.
 }

@@ -83,8 +83,7 @@ void SoEngine::evaluateWrapper() {
   evaluate();
   for (int i = 0; i < outputs.getLength(); i++) {
     SoEngineOutput *out = outputs[i];
-    for (int j = 0; j < out->getNumConnections(); j++)
-      (*out)[j]->setFlag(SoField::IS_ENGINE_MODIFYING, FALSE);
+    for (int j = 0; j < out->getNumConnections(); j++) (*out)[j]->setFlag(SoField::IS_ENGINE_MODIFYING, FALSE);
   }
   unrefNoDelete();
 }

@@ -22,12 +22,11 @@ SoEngineOutputData::SoEngineOutputData(const SoEngineOutputData *parent) {
 }
 
 SoEngineOutputData::~SoEngineOutputData() {
-  for (int i = 0; i < outputs.getLength(); i++)
-    delete static_cast<SoEngineOutputEntry *>(outputs.get(i));
+  for (int i = 0; i < outputs.getLength(); i++) delete static_cast<SoEngineOutputEntry *>(outputs.get(i));
 }
 
-void SoEngineOutputData::addOutput(const SoEngine *engine, const char *outputName,
-                                   const SoEngineOutput *output, SoType type) {
+void SoEngineOutputData::addOutput(const SoEngine *engine, const char *outputName, const SoEngineOutput *output,
+                                   SoType type) {
   SoEngineOutputEntry *e = new SoEngineOutputEntry;
   e->name = outputName;
   e->offset = offsetOf(engine, output);
@@ -35,13 +34,10 @@ void SoEngineOutputData::addOutput(const SoEngine *engine, const char *outputNam
   outputs.append(e);
 }
 
-const SbName &SoEngineOutputData::getOutputName(int index) const {
-  return entry(outputs, index)->name;
-}
+const SbName &SoEngineOutputData::getOutputName(int index) const { return entry(outputs, index)->name; }
 
 SoEngineOutput *SoEngineOutputData::getOutput(const SoEngine *engine, int index) const {
-  return reinterpret_cast<SoEngineOutput *>(reinterpret_cast<intptr_t>(engine) +
-                                            entry(outputs, index)->offset);
+  return reinterpret_cast<SoEngineOutput *>(reinterpret_cast<intptr_t>(engine) + entry(outputs, index)->offset);
 }
 
 int SoEngineOutputData::getIndex(const SoEngine *engine, const SoEngineOutput *output) const {

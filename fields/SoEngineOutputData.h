@@ -34,8 +34,7 @@ class SoEngineOutputData {
   SoEngineOutputData &operator=(const SoEngineOutputData &) = delete;
 
   // Appends an output: its name, its place inside engine and its type.
-  void addOutput(const SoEngine *engine, const char *outputName, const SoEngineOutput *output,
-                 SoType type);
+  void addOutput(const SoEngine *engine, const char *outputName, const SoEngineOutput *output, SoType type);
 
   int getNumOutputs() const { return outputs.getLength(); }
   const SbName &getOutputName(int index) const;

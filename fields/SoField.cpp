@@ -162,8 +162,7 @@ SoField::~SoField() {
 void SoField::detachForwardConnections() {
   for (int i = auditors.getLength() - 1; i >= firstNonContainer(); i--) {
     if (i >= auditors.getLength()) continue;
-    if (auditors.getType(i) == SoNotRec::FIELD)
-      static_cast<SoField *>(auditors.getObject(i))->disconnect();
+    if (auditors.getType(i) == SoNotRec::FIELD) static_cast<SoField *>(auditors.getObject(i))->disconnect();
   }
 }
 
@@ -401,8 +400,7 @@ void SoField::enableConnection(SbBool flag) {
   if (!flag && testFlag(NEEDS_EVALUATION)) evaluateConnection();
   setFlag(CONNECTION_ENABLED, flag);
   setFlag(NEEDS_EVALUATION, testFlag(CONNECTED) && testFlag(CONNECTION_ENABLED));
-  if (testFlag(CONNECTED) && !testFlag(FROM_ENGINE) && !testFlag(CONVERTED) &&
-      connection.field != nullptr)
+  if (testFlag(CONNECTED) && !testFlag(FROM_ENGINE) && !testFlag(CONVERTED) && connection.field != nullptr)
     connection.field->connectionStatusChanged();
 }
 
@@ -492,8 +490,7 @@ SoFieldConverter *SoField::createConverter(const SoType &fromFieldType) const {
 }
 
 SoFieldConverter *SoField::getConverter() const {
-  if (!testFlag(CONNECTED) || !testFlag(CONVERTED) || connection.engineOutput == nullptr)
-    return nullptr;
+  if (!testFlag(CONNECTED) || !testFlag(CONVERTED) || connection.engineOutput == nullptr) return nullptr;
   return static_cast<SoFieldConverter *>(connection.engineOutput->getContainer());
 }
 
@@ -515,9 +512,7 @@ SbBool readConnectionObject(SoInput *in, SoBase *&base) {
 
 SbBool isWrittenInThisPass(SoFieldContainer *container) { return container->shouldWrite(); }
 
-void writeConnectionObject(SoOutput *out, SoFieldContainer *container) {
-  container->writeInstance(out);
-}
+void writeConnectionObject(SoOutput *out, SoFieldContainer *container) { container->writeInstance(out); }
 
 void countConnectionObject(SoOutput *out, SoFieldContainer *container, SbBool fromField) {
   container->addWriteReference(out, fromField);
@@ -651,13 +646,12 @@ SbBool SoField::connectFromRead(SoInput *in, SoBase *base) {
   if (base->isOfType(SoGlobalField::getClassTypeId())) {
     SoGlobalField *global = static_cast<SoGlobalField *>(base);
     if (name != global->getName()) {
-      SoReadError::post(in, "Wrong field name (\"%s\") for global field \"%s\"",
-                        name.getString(), global->getName().getString());
+      SoReadError::post(in, "Wrong field name (\"%s\") for global field \"%s\"", name.getString(),
+                        global->getName().getString());
       return FALSE;
     }
     if (!connectFrom(global->getMyField())) {
-      SoReadError::post(in, "Can't connect to global field \"%s\"",
-                        global->getName().getString());
+      SoReadError::post(in, "Can't connect to global field \"%s\"", global->getName().getString());
       return FALSE;
     }
     return TRUE;
@@ -676,14 +670,12 @@ SbBool SoField::connectFromRead(SoInput *in, SoBase *base) {
     SoEngineOutput *output = engine->getOutput(name);
     if (output != nullptr) {
       if (!connectFrom(output)) {
-        SoReadError::post(in, "Can't connect to engine output \"%s.%s\"", typeName,
-                          name.getString());
+        SoReadError::post(in, "Can't connect to engine output \"%s.%s\"", typeName, name.getString());
         return FALSE;
       }
       return TRUE;
     }
-    SoReadError::post(in, "No such field or output \"%s\" in engine %s", name.getString(),
-                      typeName);
+    SoReadError::post(in, "No such field or output \"%s\" in engine %s", name.getString(), typeName);
     return FALSE;
   }
   SoReadError::post(in, "Trying to connect to a %s", typeName);

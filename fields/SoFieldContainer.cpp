@@ -16,9 +16,7 @@ SoType SoFieldContainer::classTypeId;
 char *SoFieldContainer::fieldBuf = nullptr;
 size_t SoFieldContainer::fieldBufSize = 0;
 
-void SoFieldContainer::initClass() {
-  classTypeId = SoType::createType(SoBase::getClassTypeId(), "FieldContainer");
-}
+void SoFieldContainer::initClass() { classTypeId = SoType::createType(SoBase::getClassTypeId(), "FieldContainer"); }
 
 SoFieldContainer::SoFieldContainer() : isBuiltIn(TRUE), notifyEnabled(TRUE) {}
 
@@ -102,8 +100,7 @@ SbBool SoFieldContainer::hasDefaultValues() const {
 
 SbBool SoFieldContainer::fieldsAreEqual(const SoFieldContainer *fc) const {
   const SoFieldData *fd = getFieldData();
-  if (fd == nullptr) return fc == nullptr || fc->getFieldData() == nullptr ||
-                            fc->getFieldData()->getNumFields() == 0;
+  if (fd == nullptr) return fc == nullptr || fc->getFieldData() == nullptr || fc->getFieldData()->getNumFields() == 0;
   if (fc == nullptr || fc->getFieldData() == nullptr) return fd->getNumFields() == 0;
   const SoFieldData *other = fc->getFieldData();
   if (other->getNumFields() != fd->getNumFields()) return FALSE;
@@ -215,8 +212,7 @@ SbBool SoFieldContainer::readInstance(SoInput *in, unsigned short) {
         SoFieldData ignored;
         SoFieldData *target = (fd != nullptr) ? fd : &ignored;
         if (!target->readFieldTypes(in, this)) {
-          SoReadError::post(in, "Bad field specifications for %s node",
-                            getTypeId().getName().getString());
+          SoReadError::post(in, "Bad field specifications for %s node", getTypeId().getName().getString());
           return FALSE;
         }
       } else if (!!word) {
@@ -235,12 +231,10 @@ SbBool SoFieldContainer::readInstance(SoInput *in, unsigned short) {
   if (in->read(word, TRUE)) {
     if (word == "outputs" && isOfType(SoEngine::getClassTypeId())) {
       SoEngineOutputData ignored;
-      SoEngineOutputData *od =
-          const_cast<SoEngineOutputData *>(static_cast<SoEngine *>(this)->getOutputData());
+      SoEngineOutputData *od = const_cast<SoEngineOutputData *>(static_cast<SoEngine *>(this)->getOutputData());
       if (od == nullptr) od = &ignored;
       if (!od->readOutputTypes(in, this)) {
-        SoReadError::post(in, "Bad output specifications for %s engine",
-                          getTypeId().getName().getString());
+        SoReadError::post(in, "Bad output specifications for %s engine", getTypeId().getName().getString());
         return FALSE;
       }
     } else if (word.getLength() > 0) {

@@ -6,9 +6,7 @@
 
 SO_ENGINE_ABSTRACT_SOURCE(SoFieldConverter);
 
-void SoFieldConverter::initClass() {
-  SO_ENGINE_INIT_ABSTRACT_CLASS(SoFieldConverter, SoEngine, "FieldConverter");
-}
+void SoFieldConverter::initClass() { SO_ENGINE_INIT_ABSTRACT_CLASS(SoFieldConverter, SoEngine, "FieldConverter"); }
 
 SoFieldConverter::SoFieldConverter() {
   SO_ENGINE_CONSTRUCTOR(SoFieldConverter);

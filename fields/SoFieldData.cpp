@@ -13,9 +13,7 @@ const int SoEnumEntry::growSize = 6;
 
 namespace {
 
-bool isSpaceChar(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isSpaceChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The name without white space around it.
 SbName trimmedName(const char *s) {
@@ -42,8 +40,7 @@ const char *fieldAddress(const SoFieldContainer *c) { return reinterpret_cast<co
 }  // namespace
 
 SoEnumEntry::SoEnumEntry(const SbName &name)
-    : typeName(name), num(0), arraySize(growSize), vals(new int[growSize]),
-      names(new SbName[growSize]) {}
+    : typeName(name), num(0), arraySize(growSize), vals(new int[growSize]), names(new SbName[growSize]) {}
 
 SoEnumEntry::SoEnumEntry(const SoEnumEntry &o)
     : typeName(o.typeName), num(o.num), arraySize(o.num), vals(nullptr), names(nullptr) {
@@ -63,9 +60,7 @@ SoEnumEntry::~SoEnumEntry() {
   delete[] names;
 }
 
-SoFieldData::SoFieldData(const SoFieldData *parent) {
-  copy(parent);
-}
+SoFieldData::SoFieldData(const SoFieldData *parent) { copy(parent); }
 
 SoFieldData::SoFieldData(const SoFieldData &from) : fields(from.fields.getLength()) { copy(&from); }
 
@@ -84,8 +79,7 @@ void SoFieldData::copy(const SoFieldData *from) {
     enums.append(new SoEnumEntry(*static_cast<const SoEnumEntry *>(from->enums.get(i))));
 }
 
-void SoFieldData::addField(SoFieldContainer *container, const char *fieldName,
-                           const SoField *field) {
+void SoFieldData::addField(SoFieldContainer *container, const char *fieldName, const SoField *field) {
   intptr_t offset = reinterpret_cast<const char *>(field) - fieldAddress(container);
   fields.append(new SoFieldEntry{SbName(fieldName), offset});
 }
@@ -142,8 +136,7 @@ void SoFieldData::addEnumValue(const char *typeNameArg, const char *valNameArg, 
   e->num++;
 }
 
-void SoFieldData::getEnumData(const char *typeNameArg, int &num, const int *&vals,
-                              const SbName *&names) const {
+void SoFieldData::getEnumData(const char *typeNameArg, int &num, const int *&vals, const SbName *&names) const {
   // Every instance asks as it is made: the texts are compared, no name is
   // looked up.
   const char *first = typeNameArg != nullptr ? typeNameArg : "";
@@ -163,14 +156,11 @@ void SoFieldData::getEnumData(const char *typeNameArg, int &num, const int *&val
   names = nullptr;
 }
 
-void SoFieldData::overlay(SoFieldContainer *to, const SoFieldContainer *from,
-                          SbBool copyConnections) const {
-  for (int i = 0; i < fields.getLength(); i++)
-    overlayField(getField(to, i), getField(from, i), copyConnections);
+void SoFieldData::overlay(SoFieldContainer *to, const SoFieldContainer *from, SbBool copyConnections) const {
+  for (int i = 0; i < fields.getLength(); i++) overlayField(getField(to, i), getField(from, i), copyConnections);
 }
 
-void SoFieldData::overlayField(SoField *toField, const SoField *fromField,
-                               SbBool copyConnections) {
+void SoFieldData::overlayField(SoField *toField, const SoField *fromField, SbBool copyConnections) {
   // The flag word is copied whole below: a connection the destination
   // already has must be dropped properly first, or its source would keep
   // an auditor the destination no longer knows of.
@@ -181,8 +171,8 @@ void SoFieldData::overlayField(SoField *toField, const SoField *fromField,
   uint32_t word = fromField->getFlagWord();
   // Nothing of a notification or pull in progress on the source carries
   // over, and a connection exists only once it is made below.
-  word &= ~(SoField::IS_NOTIFYING | SoField::IS_ENGINE_EVALUATING |
-            SoField::IS_ENGINE_MODIFYING | SoField::NEEDS_EVALUATION | SoField::CONNECTED);
+  word &= ~(SoField::IS_NOTIFYING | SoField::IS_ENGINE_EVALUATING | SoField::IS_ENGINE_MODIFYING |
+            SoField::NEEDS_EVALUATION | SoField::CONNECTED);
   word |= toField->getFlagWord() & SoField::NOTIFY_ENABLED;
   if (fromField->isConnected()) word |= SoField::CONNECTION_ENABLED;
   toField->flags = word;
@@ -201,8 +191,7 @@ SbBool SoFieldData::isSame(const SoFieldContainer *c1, const SoFieldContainer *c
 // Reading and writing a container's fields
 // ---------------------------------------------------------------------------
 
-SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container,
-                         SbBool errorOnUnknownField) const {
+SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField) const {
   if (fields.getLength() == 0) return TRUE;
 
   if (in->isBinary()) {
@@ -233,8 +222,8 @@ SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container, SbBool errorO
   return read(in, container, errorOnUnknownField, firstName, TRUE);
 }
 
-SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField,
-                         const SbName &firstName, SbBool firstRead) const {
+SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField, const SbName &firstName,
+                         SbBool firstRead) const {
   for (SbBool first = TRUE;; first = FALSE) {
     SbName name;
     if (first && firstRead)
@@ -256,8 +245,7 @@ SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container, SbBool errorO
   }
 }
 
-SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container, const SbName &fieldName,
-                         SbBool &foundName) const {
+SbBool SoFieldData::read(SoInput *in, SoFieldContainer *container, const SbName &fieldName, SbBool &foundName) const {
   for (int i = 0; i < fields.getLength(); i++) {
     if (static_cast<const SoFieldEntry *>(fields.get(i))->name == fieldName) {
       foundName = TRUE;

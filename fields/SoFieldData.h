@@ -78,12 +78,10 @@ class SoFieldData {
   SbBool read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField) const;
   // The same in ASCII with the first word already read by the caller
   // (empty: there is none), which is then not read again.
-  SbBool read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField,
-              const SbName &firstName) const;
+  SbBool read(SoInput *in, SoFieldContainer *container, SbBool errorOnUnknownField, const SbName &firstName) const;
   // Reads the value of the field of that name, if the class has one
   // (found tells); FALSE only when the field's value fails to read.
-  SbBool read(SoInput *in, SoFieldContainer *container, const SbName &fieldName,
-              SbBool &foundName) const;
+  SbBool read(SoInput *in, SoFieldContainer *container, const SbName &fieldName, SbBool &foundName) const;
   // Writes (or, in the counting stage, counts) the fields that are not
   // default or are ignored, in declaration order.
   void write(SoOutput *out, const SoFieldContainer *container) const;

@@ -57,8 +57,7 @@ SbBool addDeclaredField(void *closure, const SbName &typeName, const SbName &fie
   FieldDeclarations *d = static_cast<FieldDeclarations *>(closure);
   if (!d->makeFields) return TRUE;
   SoType type = SoType::fromName(typeName);
-  if (type.isBad() || !type.isDerivedFrom(SoField::getClassTypeId()) || !type.canCreateInstance())
-    return FALSE;
+  if (type.isBad() || !type.isDerivedFrom(SoField::getClassTypeId()) || !type.canCreateInstance()) return FALSE;
   SoField *field = static_cast<SoField *>(type.createInstance());
   if (field == nullptr) return FALSE;
   field->setContainer(d->object);
@@ -74,14 +73,13 @@ SbBool SoFieldData::readFieldTypes(SoInput *in, SoFieldContainer *object) {
   const SoType unknownNode = SoType::fromName("UnknownNode");
   const SoType unknownEngine = SoType::fromName("UnknownEngine");
   const SoType objectType = object->getTypeId();
-  FieldDeclarations d = {this, object,
-                         (!unknownNode.isBad() && objectType == unknownNode) ||
-                             (!unknownEngine.isBad() && objectType == unknownEngine)};
+  FieldDeclarations d = {
+      this, object,
+      (!unknownNode.isBad() && objectType == unknownNode) || (!unknownEngine.isBad() && objectType == unknownEngine)};
   return readDeclarations(in, addDeclaredField, &d);
 }
 
-void SoFieldData::write(SoOutput *out, const SoFieldContainer *object,
-                        const char *keyword) const {
+void SoFieldData::write(SoOutput *out, const SoFieldContainer *object, const char *keyword) const {
   const SbBool binary = out->isBinary();
   int declaredCount = 0;
   if (out->getStage() == SoOutput::WRITE) {
@@ -91,8 +89,7 @@ void SoFieldData::write(SoOutput *out, const SoFieldContainer *object,
     for (int i = 0; i < n; i++) {
       SoField *f = getField(object, i);
       SoFieldList forward;
-      if (!f->isDefault() || f->isConnected() || f->getForwardConnections(forward) > 0)
-        declared.append(f);
+      if (!f->isDefault() || f->isConnected() || f->getForwardConnections(forward) > 0) declared.append(f);
     }
 
     declaredCount = declared.getLength();

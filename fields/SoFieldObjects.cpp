@@ -11,9 +11,7 @@
 namespace SoFieldObjects {
 
 namespace {
-SoNode *headOf(SoPath *path) {
-  return (path != nullptr && path->getLength() > 0) ? path->getHead() : nullptr;
-}
+SoNode *headOf(SoPath *path) { return (path != nullptr && path->getLength() > 0) ? path->getHead() : nullptr; }
 }  // namespace
 
 void holdPath(SoField *field, SoPath *&slot, SoNode *&headSlot, SoPath *obj) {
@@ -58,8 +56,7 @@ void resizePaths(SoField *field, SoPath **&values, SoNode **&heads, int oldNum, 
       newHeads[i] = nullptr;
     }
   }
-  for (int i = newNum > 0 ? newNum : 0; i < oldNum; i++)
-    holdPath(field, values[i], heads[i], nullptr);
+  for (int i = newNum > 0 ? newNum : 0; i < oldNum; i++) holdPath(field, values[i], heads[i], nullptr);
   delete[] values;
   delete[] heads;
   values = newValues;

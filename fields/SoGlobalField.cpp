@@ -36,28 +36,26 @@ SoGlobalField *SoGlobalField::create(const SbName &name, SoType type, SbBool &al
       alreadyExists = TRUE;
       return existing;
     }
-    SoDebugError::post("SoGlobalField::create", "Global field %s has two types (%s, %s)",
-                       name.getString(), existing->getType().getName().getString(),
-                       type.getName().getString());
+    SoDebugError::post("SoGlobalField::create", "Global field %s has two types (%s, %s)", name.getString(),
+                       existing->getType().getName().getString(), type.getName().getString());
     return nullptr;
   }
   alreadyExists = FALSE;
   if (!type.isDerivedFrom(SoField::getClassTypeId())) {
-    SoDebugError::post("SoGlobalField::create", "(field %s) Type %s is not a field type",
-                       name.getString(), type.getName().getString());
+    SoDebugError::post("SoGlobalField::create", "(field %s) Type %s is not a field type", name.getString(),
+                       type.getName().getString());
     return nullptr;
   }
   SoField *field = static_cast<SoField *>(type.createInstance());
   if (field == nullptr) {
-    SoDebugError::post("SoGlobalField::create", "Cannot create field %s of type %s",
-                       name.getString(), type.getName().getString());
+    SoDebugError::post("SoGlobalField::create", "Cannot create field %s of type %s", name.getString(),
+                       type.getName().getString());
     return nullptr;
   }
   return new SoGlobalField(name, field);
 }
 
-SoGlobalField::SoGlobalField(const SbName &name, SoField *field)
-    : value(field), fieldData(nullptr) {
+SoGlobalField::SoGlobalField(const SbName &name, SoField *field) : value(field), fieldData(nullptr) {
   typeField.setValue(field->getTypeId().getName());
   value->setContainer(this);
   // The value of a global field is always written.
@@ -80,9 +78,7 @@ SoGlobalField::~SoGlobalField() {
 
 SbBool SoGlobalField::readInstance(SoInput *, unsigned short) { return FALSE; }
 
-SbName SoGlobalField::getName() const {
-  return fieldData != nullptr ? fieldData->getFieldName(0) : SbName();
-}
+SbName SoGlobalField::getName() const { return fieldData != nullptr ? fieldData->getFieldName(0) : SbName(); }
 
 SoType SoGlobalField::getType() const { return SoType::fromName(typeField.getValue()); }
 
@@ -156,6 +152,4 @@ void SoGlobalField::writeInstance(SoOutput *out) {
   writeFooter(out);
 }
 
-void SoGlobalField::addWriteReference(SoOutput *out, SbBool) {
-  SoFieldContainer::addWriteReference(out, FALSE);
-}
+void SoGlobalField::addWriteReference(SoOutput *out, SbBool) { SoFieldContainer::addWriteReference(out, FALSE); }

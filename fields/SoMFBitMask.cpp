@@ -14,8 +14,7 @@ const SoField &SoMFBitMask::operator=(const SoField &f) {
 }
 
 SbBool SoMFBitMask::read1Value(SoInput *in, int index) {
-  return SoSFBitMask::readMaskValue(in, numEnums, enumValues, enumNames, "SoMFBitMask",
-                                    values[index]);
+  return SoSFBitMask::readMaskValue(in, numEnums, enumValues, enumNames, "SoMFBitMask", values[index]);
 }
 
 void SoMFBitMask::write1Value(SoOutput *out, int index) const {

@@ -47,6 +47,5 @@ SbBool SoMFColor::readBinaryValues(SoInput *in, int count) {
 }
 
 void SoMFColor::writeBinaryValues(SoOutput *out) const {
-  if (num > 0 && num <= INT_MAX / 3)
-    out->writeBinaryArray(reinterpret_cast<const float *>(values), num * 3);
+  if (num > 0 && num <= INT_MAX / 3) out->writeBinaryArray(reinterpret_cast<const float *>(values), num * 3);
 }

@@ -31,8 +31,7 @@ SbBool SoMFEnum::read1Value(SoInput *in, int index) {
 
 void SoMFEnum::write1Value(SoOutput *out, int index) const {
   if (!SoSFEnum::writeEnumValue(out, numEnums, enumValues, enumNames, values[index]))
-    SoDebugError::post("SoMFEnum::write1Value", "Illegal value (%d) in field at index %d",
-                       values[index], index);
+    SoDebugError::post("SoMFEnum::write1Value", "Illegal value (%d) in field at index %d", values[index], index);
 }
 
 SbBool SoMFEnum::isNamedValue(int v) const {
@@ -49,8 +48,8 @@ void SoMFEnum::write(SoOutput *out, const SbName &name) const {
   SbBool allNamed = TRUE;
   for (int i = 0; i < num; i++) {
     if (!isNamedValue(values[i])) {
-      SoDebugError::post("SoMFEnum::write", "Illegal value (%d) in field \"%s\" at index %d",
-                         values[i], name.getString(), i);
+      SoDebugError::post("SoMFEnum::write", "Illegal value (%d) in field \"%s\" at index %d", values[i],
+                         name.getString(), i);
       allNamed = FALSE;
     }
   }

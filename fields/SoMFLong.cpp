@@ -9,12 +9,8 @@ SbBool SoMFLong::read1Value(SoInput *in, int index) {
   return TRUE;
 }
 
-void SoMFLong::write1Value(SoOutput *out, int index) const {
-  out->write(static_cast<long>(values[index]));
-}
+void SoMFLong::write1Value(SoOutput *out, int index) const { out->write(static_cast<long>(values[index])); }
 
-SbBool SoMFLong::readBinaryValues(SoInput *in, int count) {
-  return in->readBinaryArray(values, count);
-}
+SbBool SoMFLong::readBinaryValues(SoInput *in, int count) { return in->readBinaryArray(values, count); }
 
 void SoMFLong::writeBinaryValues(SoOutput *out) const { out->writeBinaryArray(values, num); }

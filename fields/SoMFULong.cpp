@@ -9,12 +9,12 @@ SbBool SoMFULong::read1Value(SoInput *in, int index) {
   return TRUE;
 }
 
-void SoMFULong::write1Value(SoOutput *out, int index) const {
-  out->write(static_cast<unsigned long>(values[index]));
-}
+void SoMFULong::write1Value(SoOutput *out, int index) const { out->write(static_cast<unsigned long>(values[index])); }
 
 SbBool SoMFULong::readBinaryValues(SoInput *in, int count) {
   return in->readBinaryArray(reinterpret_cast<int32_t *>(values), count);
 }
 
-void SoMFULong::writeBinaryValues(SoOutput *out) const { out->writeBinaryArray(reinterpret_cast<const int32_t *>(values), num); }
+void SoMFULong::writeBinaryValues(SoOutput *out) const {
+  out->writeBinaryArray(reinterpret_cast<const int32_t *>(values), num);
+}

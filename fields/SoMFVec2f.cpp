@@ -27,6 +27,5 @@ SbBool SoMFVec2f::readBinaryValues(SoInput *in, int count) {
 }
 
 void SoMFVec2f::writeBinaryValues(SoOutput *out) const {
-  if (num > 0 && num <= INT_MAX / 2)
-    out->writeBinaryArray(reinterpret_cast<const float *>(values), num * 2);
+  if (num > 0 && num <= INT_MAX / 2) out->writeBinaryArray(reinterpret_cast<const float *>(values), num * 2);
 }

@@ -27,6 +27,5 @@ SbBool SoMFVec3f::readBinaryValues(SoInput *in, int count) {
 }
 
 void SoMFVec3f::writeBinaryValues(SoOutput *out) const {
-  if (num > 0 && num <= INT_MAX / 3)
-    out->writeBinaryArray(reinterpret_cast<const float *>(values), num * 3);
+  if (num > 0 && num <= INT_MAX / 3) out->writeBinaryArray(reinterpret_cast<const float *>(values), num * 3);
 }

@@ -27,6 +27,5 @@ SbBool SoMFVec4f::readBinaryValues(SoInput *in, int count) {
 }
 
 void SoMFVec4f::writeBinaryValues(SoOutput *out) const {
-  if (num > 0 && num <= INT_MAX / 4)
-    out->writeBinaryArray(reinterpret_cast<const float *>(values), num * 4);
+  if (num > 0 && num <= INT_MAX / 4) out->writeBinaryArray(reinterpret_cast<const float *>(values), num * 4);
 }

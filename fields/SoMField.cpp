@@ -114,8 +114,7 @@ SbBool SoMField::readValue(SoInput *in) {
         continue;
       }
       if (c == ']') break;
-      SoReadError::post(in, "Expected '%c' or '%c' but got '%c' while reading value %d", ',', ']',
-                        c, i);
+      SoReadError::post(in, "Expected '%c' or '%c' but got '%c' while reading value %d", ',', ']', c, i);
       return FALSE;
     }
   }

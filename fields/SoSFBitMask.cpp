@@ -33,8 +33,8 @@ SbBool parseBits(const char *text, int &bits) {
 }
 
 // ORs the value of one name into val; an unknown name posts the read error.
-SbBool orName(SoInput *in, int count, const int *values, const SbName *names,
-              const char *className, const SbName &n, int &val) {
+SbBool orName(SoInput *in, int count, const int *values, const SbName *names, const char *className, const SbName &n,
+              int &val) {
   int v;
   if (SoSFEnum::lookUpValue(count, values, names, n, v) || parseBits(n.getString(), v)) {
     val |= v;
@@ -46,8 +46,8 @@ SbBool orName(SoInput *in, int count, const int *values, const SbName *names,
 
 }  // namespace
 
-SbBool SoSFBitMask::readMaskValue(SoInput *in, int count, const int *values,
-                                  const SbName *names, const char *className, int &val) {
+SbBool SoSFBitMask::readMaskValue(SoInput *in, int count, const int *values, const SbName *names, const char *className,
+                                  int &val) {
   val = 0;
   SbName n;
 
@@ -83,8 +83,7 @@ SbBool SoSFBitMask::readMaskValue(SoInput *in, int count, const int *values,
       }
       if (c == ')') return TRUE;
       if (c != '|') {
-        SoReadError::post(in, "Expected '%c' or '%c', got '%c' in %s value", '|', ')', c,
-                          className);
+        SoReadError::post(in, "Expected '%c' or '%c', got '%c' in %s value", '|', ')', c, className);
         return FALSE;
       }
     }
@@ -101,8 +100,7 @@ SbBool SoSFBitMask::readMaskValue(SoInput *in, int count, const int *values,
   return FALSE;
 }
 
-void SoSFBitMask::writeMaskValue(SoOutput *out, int count, const int *values,
-                                 const SbName *names, int val) {
+void SoSFBitMask::writeMaskValue(SoOutput *out, int count, const int *values, const SbName *names, int val) {
   const SbName *n;
   if (lookUpName(count, values, names, val, n)) {
     out->write(n->getString());
@@ -138,6 +136,4 @@ SbBool SoSFBitMask::readValue(SoInput *in) {
   return readMaskValue(in, numEnums, enumValues, enumNames, "SoSFBitMask", value);
 }
 
-void SoSFBitMask::writeValue(SoOutput *out) const {
-  writeMaskValue(out, numEnums, enumValues, enumNames, value);
-}
+void SoSFBitMask::writeValue(SoOutput *out) const { writeMaskValue(out, numEnums, enumValues, enumNames, value); }

@@ -28,10 +28,9 @@ class SoSFBitMask : public SoSFEnum {
 
   // Shared with the multiple-value class; className names the field class
   // in messages.
-  static SbBool readMaskValue(SoInput *in, int count, const int *values, const SbName *names,
-                              const char *className, int &val);
-  static void writeMaskValue(SoOutput *out, int count, const int *values, const SbName *names,
-                             int val);
+  static SbBool readMaskValue(SoInput *in, int count, const int *values, const SbName *names, const char *className,
+                              int &val);
+  static void writeMaskValue(SoOutput *out, int count, const int *values, const SbName *names, int val);
 
  protected:
   SbBool isNamedValue(int) const override { return TRUE; }

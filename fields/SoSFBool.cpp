@@ -4,9 +4,7 @@
 
 SO_SFIELD_SOURCE(SoSFBool, SbBool, SbBool)
 
-SbBool SoSFBool::readValue(SoInput *in) {
-  return readBoolValue(in, value, "SoSFBool");
-}
+SbBool SoSFBool::readValue(SoInput *in) { return readBoolValue(in, value, "SoSFBool"); }
 
 void SoSFBool::writeValue(SoOutput *out) const { SoSFBool::writeBoolValue(out, value); }
 
@@ -30,8 +28,7 @@ SbBool SoSFBool::readBoolValue(SoInput *in, SbBool &v, const char *className) {
     v = FALSE;
     return TRUE;
   }
-  SoReadError::post(in, "Unknown value (\"%s\") for %s (must be TRUE or FALSE)",
-                    word.getString(), className);
+  SoReadError::post(in, "Unknown value (\"%s\") for %s (must be TRUE or FALSE)", word.getString(), className);
   return FALSE;
 }
 

@@ -12,8 +12,7 @@ void SoSFEnum::setValue(const SbName &name) {
   if (findEnumValue(name, v)) setValue(v);
 }
 
-SbBool SoSFEnum::lookUpValue(int count, const int *values, const SbName *names,
-                             const SbName &name, int &val) {
+SbBool SoSFEnum::lookUpValue(int count, const int *values, const SbName *names, const SbName &name, int &val) {
   for (int i = 0; i < count; i++) {
     if (names[i] == name) {
       val = values[i];
@@ -23,8 +22,7 @@ SbBool SoSFEnum::lookUpValue(int count, const int *values, const SbName *names,
   return FALSE;
 }
 
-SbBool SoSFEnum::lookUpName(int count, const int *values, const SbName *names, int val,
-                            const SbName *&name) {
+SbBool SoSFEnum::lookUpName(int count, const int *values, const SbName *names, int val, const SbName *&name) {
   for (int i = 0; i < count; i++) {
     if (values[i] == val) {
       name = &names[i];
@@ -42,8 +40,8 @@ SbBool SoSFEnum::findEnumName(int val, const SbName *&name) const {
   return lookUpName(numEnums, enumValues, enumNames, val, name);
 }
 
-SbBool SoSFEnum::readEnumValue(SoInput *in, int count, const int *values, const SbName *names,
-                               const char *className, int &val) {
+SbBool SoSFEnum::readEnumValue(SoInput *in, int count, const int *values, const SbName *names, const char *className,
+                               int &val) {
   SbName n;
   if (!in->read(n, TRUE)) return FALSE;
   if (lookUpValue(count, values, names, n, val)) return TRUE;
@@ -51,8 +49,7 @@ SbBool SoSFEnum::readEnumValue(SoInput *in, int count, const int *values, const 
   return FALSE;
 }
 
-SbBool SoSFEnum::writeEnumValue(SoOutput *out, int count, const int *values,
-                                const SbName *names, int val) {
+SbBool SoSFEnum::writeEnumValue(SoOutput *out, int count, const int *values, const SbName *names, int val) {
   const SbName *n;
   if (lookUpName(count, values, names, val, n)) {
     out->write(n->getString());
@@ -88,8 +85,7 @@ void SoSFEnum::write(SoOutput *out, const SbName &name) const {
     SoSField::write(out, name);
     return;
   }
-  SoDebugError::post("SoSFEnum::write", "Illegal value (%d) in field \"%s\" is not written", v,
-                     name.getString());
+  SoDebugError::post("SoSFEnum::write", "Illegal value (%d) in field \"%s\" is not written", v, name.getString());
   if (!isIgnored() && !isConnected()) return;
   setFlag(HAS_DEFAULT, TRUE);
   SoSField::write(out, name);

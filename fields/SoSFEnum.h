@@ -28,17 +28,14 @@ class SoSFEnum : public SoSField {
 
   // Shared with the multiple-value class. The table is the count, the
   // values and the names; className names the field class in messages.
-  static SbBool lookUpValue(int count, const int *values, const SbName *names,
-                            const SbName &name, int &val);
-  static SbBool lookUpName(int count, const int *values, const SbName *names, int val,
-                           const SbName *&name);
+  static SbBool lookUpValue(int count, const int *values, const SbName *names, const SbName &name, int &val);
+  static SbBool lookUpName(int count, const int *values, const SbName *names, int val, const SbName *&name);
   // One enumeration value: a name of the table.
-  static SbBool readEnumValue(SoInput *in, int count, const int *values, const SbName *names,
-                              const char *className, int &val);
+  static SbBool readEnumValue(SoInput *in, int count, const int *values, const SbName *names, const char *className,
+                              int &val);
   // FALSE (nothing written in text, an empty string in binary) when the
   // table has no name for the value.
-  static SbBool writeEnumValue(SoOutput *out, int count, const int *values,
-                               const SbName *names, int val);
+  static SbBool writeEnumValue(SoOutput *out, int count, const int *values, const SbName *names, int val);
 
   // In text, a value the table cannot name is left out: the field is
   // written without it (with its ignore mark or connection) or, having

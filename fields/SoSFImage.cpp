@@ -108,8 +108,7 @@ SbBool SoSFImage::readValue(SoInput *in) {
   for (size_t p = 0; p < pixels; p++) {
     unsigned long number;
     if (!in->read(number)) return FALSE;
-    for (int k = 0; k < nc; k++)
-      data.push_back(static_cast<unsigned char>((number >> (8 * (nc - 1 - k))) & 0xff));
+    for (int k = 0; k < nc; k++) data.push_back(static_cast<unsigned char>((number >> (8 * (nc - 1 - k))) & 0xff));
   }
 
   delete[] bytes;

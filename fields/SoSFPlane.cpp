@@ -5,8 +5,7 @@ SO_SFIELD_SOURCE(SoSFPlane, SbPlane, const SbPlane &)
 SbBool SoSFPlane::readValueOf(SoInput *in, SbPlane &p) {
   SbVec3f normal;
   float distance;
-  if (!(in->read(normal[0]) && in->read(normal[1]) && in->read(normal[2]) && in->read(distance)))
-    return FALSE;
+  if (!(in->read(normal[0]) && in->read(normal[1]) && in->read(normal[2]) && in->read(distance))) return FALSE;
   p = SbPlane(normal, distance);
   return TRUE;
 }

@@ -9,7 +9,6 @@ class SoSFPlane : public SoSField {
   SO_SFIELD_HEADER(SoSFPlane, SbPlane, const SbPlane &);
 
  public:
-
   // The file form of one value (normal x y z, then the distance), shared
   // with the multiple-value class; FALSE when any number is missing, and
   // nothing is stored then.

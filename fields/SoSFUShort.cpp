@@ -2,8 +2,6 @@
 
 SO_SFIELD_SOURCE(SoSFUShort, unsigned short, unsigned short)
 
-SbBool SoSFUShort::readValue(SoInput *in) {
-  return in->read(value);
-}
+SbBool SoSFUShort::readValue(SoInput *in) { return in->read(value); }
 
 void SoSFUShort::writeValue(SoOutput *out) const { out->write(value); }

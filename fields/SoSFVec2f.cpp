@@ -2,9 +2,7 @@
 
 SO_SFIELD_SOURCE(SoSFVec2f, SbVec2f, const SbVec2f &)
 
-SbBool SoSFVec2f::readValueOf(SoInput *in, SbVec2f &v) {
-  return in->read(v[0]) && in->read(v[1]);
-}
+SbBool SoSFVec2f::readValueOf(SoInput *in, SbVec2f &v) { return in->read(v[0]) && in->read(v[1]); }
 
 void SoSFVec2f::writeValueOf(SoOutput *out, const SbVec2f &v) {
   const SbBool text = !out->isBinary();

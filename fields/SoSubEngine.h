@@ -38,24 +38,22 @@
 
 // The type and the class statics, without the description accessors
 // (for classes whose instances have descriptions of their own).
-#define SO_ENGINE_TYPE_HEADER(className)                                                  \
- public:                                                                                  \
-  static SoType getClassTypeId() { return classTypeId; }                                  \
-  SoType getTypeId() const override { return classTypeId; }                               \
-  static void initClass();                                                                \
-  static const SoFieldData **getInputDataPtr() {                                          \
-    return const_cast<const SoFieldData **>(&inputData);                                  \
-  }                                                                                       \
-  static const SoEngineOutputData **getOutputDataPtr() {                                  \
-    return const_cast<const SoEngineOutputData **>(&outputData);                          \
-  }                                                                                       \
-                                                                                          \
- private:                                                                                 \
-  static SoType classTypeId;                                                              \
-  static SbBool firstInstance;                                                            \
-  static SoFieldData *inputData;                                                          \
-  static SoEngineOutputData *outputData;                                                  \
-  static const SoFieldData **parentInputData;                                             \
+#define SO_ENGINE_TYPE_HEADER(className)                                                                \
+ public:                                                                                                \
+  static SoType getClassTypeId() { return classTypeId; }                                                \
+  SoType getTypeId() const override { return classTypeId; }                                             \
+  static void initClass();                                                                              \
+  static const SoFieldData **getInputDataPtr() { return const_cast<const SoFieldData **>(&inputData); } \
+  static const SoEngineOutputData **getOutputDataPtr() {                                                \
+    return const_cast<const SoEngineOutputData **>(&outputData);                                        \
+  }                                                                                                     \
+                                                                                                        \
+ private:                                                                                               \
+  static SoType classTypeId;                                                                            \
+  static SbBool firstInstance;                                                                          \
+  static SoFieldData *inputData;                                                                        \
+  static SoEngineOutputData *outputData;                                                                \
+  static const SoFieldData **parentInputData;                                                           \
   static const SoEngineOutputData **parentOutputData
 
 #define SO_ENGINE_ABSTRACT_HEADER(className)                                      \
@@ -68,13 +66,13 @@
  private:                                                                         \
   static_assert(true, "")
 
-#define SO_ENGINE_HEADER(className)        \
-  SO_ENGINE_ABSTRACT_HEADER(className);    \
-                                           \
- public:                                   \
-  static void *createInstance();           \
-                                           \
- private:                                  \
+#define SO_ENGINE_HEADER(className)     \
+  SO_ENGINE_ABSTRACT_HEADER(className); \
+                                        \
+ public:                                \
+  static void *createInstance();        \
+                                        \
+ private:                               \
   static_assert(true, "")
 
 // A concrete class whose instances have their own descriptions (it
@@ -88,12 +86,12 @@
  private:                                    \
   static_assert(true, "")
 
-#define SO_ENGINE_ABSTRACT_SOURCE(className)                           \
-  SoType className::classTypeId;                                       \
-  SbBool className::firstInstance = TRUE;                              \
-  SoFieldData *className::inputData = nullptr;                         \
-  SoEngineOutputData *className::outputData = nullptr;                 \
-  const SoFieldData **className::parentInputData = nullptr;            \
+#define SO_ENGINE_ABSTRACT_SOURCE(className)                \
+  SoType className::classTypeId;                            \
+  SbBool className::firstInstance = TRUE;                   \
+  SoFieldData *className::inputData = nullptr;              \
+  SoEngineOutputData *className::outputData = nullptr;      \
+  const SoFieldData **className::parentInputData = nullptr; \
   const SoEngineOutputData **className::parentOutputData = nullptr
 
 #define SO_ENGINE_SOURCE(className)     \
@@ -102,12 +100,11 @@
 
 // Inside initClass: the type (abstract classes pass no factory), and the
 // parent's description storage.
-#define SO_ENGINE_INIT_CLASS_FACTORY(className, parentClass, typeName, factory)               \
-  do {                                                                                        \
-    classTypeId = SoType::createType(parentClass::getClassTypeId(), SbName(typeName), factory, \
-                                     0);                                                      \
-    parentInputData = parentClass::getInputDataPtr();                                         \
-    parentOutputData = parentClass::getOutputDataPtr();                                       \
+#define SO_ENGINE_INIT_CLASS_FACTORY(className, parentClass, typeName, factory)                    \
+  do {                                                                                             \
+    classTypeId = SoType::createType(parentClass::getClassTypeId(), SbName(typeName), factory, 0); \
+    parentInputData = parentClass::getInputDataPtr();                                              \
+    parentOutputData = parentClass::getOutputDataPtr();                                            \
   } while (0)
 
 #define SO_ENGINE_INIT_CLASS(className, parentClass, typeName) \
@@ -117,62 +114,58 @@
   SO_ENGINE_INIT_CLASS_FACTORY(className, parentClass, typeName, nullptr)
 
 // First line of every constructor.
-#define SO_ENGINE_CONSTRUCTOR(className)                                                    \
-  do {                                                                                      \
-    if (inputData == nullptr) {                                                             \
-      inputData = new SoFieldData(parentInputData != nullptr ? *parentInputData : nullptr); \
-      outputData = new SoEngineOutputData(parentOutputData != nullptr ? *parentOutputData   \
-                                                                      : nullptr);           \
-    } else {                                                                                \
-      firstInstance = FALSE;                                                                \
-    }                                                                                       \
+#define SO_ENGINE_CONSTRUCTOR(className)                                                              \
+  do {                                                                                                \
+    if (inputData == nullptr) {                                                                       \
+      inputData = new SoFieldData(parentInputData != nullptr ? *parentInputData : nullptr);           \
+      outputData = new SoEngineOutputData(parentOutputData != nullptr ? *parentOutputData : nullptr); \
+    } else {                                                                                          \
+      firstInstance = FALSE;                                                                          \
+    }                                                                                                 \
   } while (0)
 
 // An input field with its default value (parenthesised arguments of
 // setValue).
-#define SO_ENGINE_ADD_INPUT(inputName, defaultValue)                             \
-  do {                                                                           \
+#define SO_ENGINE_ADD_INPUT(inputName, defaultValue)                                      \
+  do {                                                                                    \
     if (firstInstance) inputData->addField(this, SO__QUOTE(inputName), &this->inputName); \
-    this->inputName.setValue defaultValue;                                       \
-    this->inputName.setContainer(this);                                          \
+    this->inputName.setValue defaultValue;                                                \
+    this->inputName.setContainer(this);                                                   \
   } while (0)
 
 // An output delivering values of the field class type.
-#define SO_ENGINE_ADD_OUTPUT(outputName, type)                                           \
-  do {                                                                                   \
-    if (firstInstance)                                                                   \
-      outputData->addOutput(this, SO__QUOTE(outputName), &this->outputName,             \
-                            type::getClassTypeId());                                     \
-    this->outputName.setContainer(this);                                                 \
+#define SO_ENGINE_ADD_OUTPUT(outputName, type)                                                                        \
+  do {                                                                                                                \
+    if (firstInstance) outputData->addOutput(this, SO__QUOTE(outputName), &this->outputName, type::getClassTypeId()); \
+    this->outputName.setContainer(this);                                                                              \
   } while (0)
 
 // Inside a constructor: a value of an enumeration type of the class's
 // inputs (entered on the first construction only), and the enumeration
 // table an enum or bit-mask input reads and writes its names with.
-#define SO_ENGINE_DEFINE_ENUM_VALUE(enumType, valueName, value) \
-  do {                                                          \
+#define SO_ENGINE_DEFINE_ENUM_VALUE(enumType, valueName, value)             \
+  do {                                                                      \
     if (firstInstance) inputData->addEnumValue(enumType, valueName, value); \
   } while (0)
 
-#define SO_ENGINE_SET_ENUM_TYPE(inputName, enumType)             \
-  do {                                                          \
-    int _num;                                                   \
-    const int *_vals;                                           \
-    const SbName *_names;                                       \
-    inputData->getEnumData(enumType, _num, _vals, _names);      \
-    this->inputName.setEnumTable(_num, _vals, _names);          \
+#define SO_ENGINE_SET_ENUM_TYPE(inputName, enumType)       \
+  do {                                                     \
+    int _num;                                              \
+    const int *_vals;                                      \
+    const SbName *_names;                                  \
+    inputData->getEnumData(enumType, _num, _vals, _names); \
+    this->inputName.setEnumTable(_num, _vals, _names);     \
   } while (0)
 
 // Inside evaluate: hands a result to every field of the output that is
 // being written (method is the setter call, such as setValue(x)).
-#define SO_ENGINE_OUTPUT(outputName, type, method)                      \
-  do {                                                                  \
-    if (outputName.isEnabled()) {                                       \
-      for (int _i = 0; _i < outputName.getNumConnections(); _i++) {     \
-        if (outputName.isWritingField(_i))                              \
-          static_cast<type *>(outputName[_i])->method;                  \
-      }                                                                 \
-    }                                                                   \
+#define SO_ENGINE_OUTPUT(outputName, type, method)                                      \
+  do {                                                                                  \
+    if (outputName.isEnabled()) {                                                       \
+      for (int _i = 0; _i < outputName.getNumConnections(); _i++) {                     \
+        if (outputName.isWritingField(_i)) static_cast<type *>(outputName[_i])->method; \
+      }                                                                                 \
+    }                                                                                   \
   } while (0)
 
 // Inside evaluate of an engine that combines multiple-value inputs index

@@ -10,9 +10,7 @@
 
 SO_ENGINE_SOURCE(SoUnknownEngine);
 
-void SoUnknownEngine::initClass() {
-  SO_ENGINE_INIT_CLASS(SoUnknownEngine, SoEngine, "UnknownEngine");
-}
+void SoUnknownEngine::initClass() { SO_ENGINE_INIT_CLASS(SoUnknownEngine, SoEngine, "UnknownEngine"); }
 
 SoUnknownEngine::SoUnknownEngine() : className(nullptr) {
   SO_ENGINE_CONSTRUCTOR(SoUnknownEngine);
@@ -48,16 +46,13 @@ SoEngine *SoUnknownEngine::copy(SbBool copyConnections) const {
     SoField *newField = static_cast<SoField *>(field->getTypeId().createInstance());
     if (newField == nullptr) continue;
     newField->setContainer(newEngine);
-    newEngine->instanceInputData->addField(newEngine,
-                                           instanceInputData->getFieldName(i).getString(),
-                                           newField);
+    newEngine->instanceInputData->addField(newEngine, instanceInputData->getFieldName(i).getString(), newField);
   }
   for (int i = 0; i < instanceOutputData->getNumOutputs(); i++) {
     SoEngineOutput *output = instanceOutputData->getOutput(this, i);
     SoEngineOutput *newOutput = new SoEngineOutput;
-    newEngine->instanceOutputData->addOutput(newEngine,
-                                             instanceOutputData->getOutputName(i).getString(),
-                                             newOutput, output->getConnectionType());
+    newEngine->instanceOutputData->addOutput(newEngine, instanceOutputData->getOutputName(i).getString(), newOutput,
+                                             output->getConnectionType());
     newOutput->setContainer(newEngine);
   }
   // Each instance has its own description (its fields live apart from

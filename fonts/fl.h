@@ -38,8 +38,8 @@ typedef struct FLoutline {
 } FLoutline;
 
 typedef struct FLfontProp {
-  uint32_t name;   // atom of the property name
-  int32_t value;   // a number, or the atom of a string value
+  uint32_t name;  // atom of the property name
+  int32_t value;  // a number, or the atom of a string value
 } FLfontProp;
 
 typedef struct FLfontInfo {
@@ -49,16 +49,15 @@ typedef struct FLfontInfo {
   int32_t allExist;
   int32_t defaultCh;
   int32_t nprops;
-  FLfontProp *props;          // owned by the caller, with the record
-  short minbounds[6];         // left bearing, right bearing, width, ascent, descent, 0
+  FLfontProp *props;   // owned by the caller, with the record
+  short minbounds[6];  // left bearing, right bearing, width, ascent, descent, 0
   short maxbounds[6];
-  void *perchar;              // always null
+  void *perchar;  // always null
   int32_t ascent, descent;
 } FLfontInfo;
 
 // Contexts.
-FLcontext *flCreateContext(const char *xfontpath, int32_t number, const char *text,
-                           float sparescale, float pixelscale);
+FLcontext *flCreateContext(const char *xfontpath, int32_t number, const char *text, float sparescale, float pixelscale);
 int flMakeCurrentContext(FLcontext *ctx);
 FLcontext *flGetCurrentContext(void);
 void flDestroyContext(FLcontext *ctx);
@@ -83,8 +82,7 @@ void flFreeFontSizes(float *list);
 // Glyph bitmaps and string widths.
 FLbitmap *flGetBitmap(int32_t font, uint32_t code);
 void flFreeBitmap(FLbitmap *bitmap);
-int flGetStringWidthN(int32_t font, const void *str, int32_t count, int32_t codewidth,
-                      float *dx, float *dy);
+int flGetStringWidthN(int32_t font, const void *str, int32_t count, int32_t codewidth, float *dx, float *dy);
 int flGetStringWidth(int32_t font, const char *str, float *dx, float *dy);
 void flAAColor(uint32_t index1, uint32_t index2);
 void flAACpack(uint32_t packed1, uint32_t packed2);

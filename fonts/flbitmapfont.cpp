@@ -13,7 +13,6 @@ namespace {
 
 FLglyph *glyphPool = nullptr;
 
-
 // The first property of this name: its text (strings) or its value.
 const fl::FontProp *findProp(const fl::BitmapFont &font, const char *name) {
   for (const fl::FontProp &p : font.props) {
@@ -166,9 +165,9 @@ int __fl_charsetClass(const char *registry, const char *encoding, const char *fa
   static const struct {
     const char *registry, *encoding;
     int cls;
-  } table[] = {{"ISO8859", "1", 2},        {"DEC", "DECTECH", 128},      {"JISX0208.1976", "0", 16},
-               {"JISX0201.1976", "0", 32}, {"SunOLcursor", "1", 256},    {"SunOLglyph", "1", 1024},
-               {"FONTSPECIFIC", "", 8},    {"JISX0208.1983", "0", 64},   {"KSC5601.1987", "0", 2048},
+  } table[] = {{"ISO8859", "1", 2},        {"DEC", "DECTECH", 128},    {"JISX0208.1976", "0", 16},
+               {"JISX0201.1976", "0", 32}, {"SunOLcursor", "1", 256},  {"SunOLglyph", "1", 1024},
+               {"FONTSPECIFIC", "", 8},    {"JISX0208.1983", "0", 64}, {"KSC5601.1987", "0", 2048},
                {"GB2312.1980", "0", 4096}};
   int cls = 1;
   for (const auto &t : table)
@@ -188,8 +187,8 @@ FLfont *__fl_readBitmapFont(const char *name, const char *path, int pixelSize, i
   const fl::BitmapFont &xf = *font;
   int nglyphs = static_cast<int>(xf.glyphs.size());
   FLfont *f = __fl_newfont(1, xf.drawDirection, xf.allExist, xf.defaultCh, static_cast<int>(xf.props.size()),
-                           xf.fontAscent, xf.fontDescent, xf.firstCol, xf.lastCol, xf.firstRow, xf.lastRow,
-                           xf.firstCol, xf.firstCol + nglyphs - 1, static_cast<float>(pixelSize));
+                           xf.fontAscent, xf.fontDescent, xf.firstCol, xf.lastCol, xf.firstRow, xf.lastRow, xf.firstCol,
+                           xf.firstCol + nglyphs - 1, static_cast<float>(pixelSize));
   if (!f) return nullptr;
   auto bounds = [](const fl::CharMetrics &m) {
     return FLbounds{m.leftSideBearing, m.rightSideBearing, m.characterWidth, m.ascent, m.descent, 0};

@@ -87,8 +87,8 @@ static bool inList(FLcontext *ctx) {
   return false;
 }
 
-extern "C" FLcontext *flCreateContext(const char *xfontpath, int32_t number, const char *text,
-                                      float sparescale, float pixelscale) {
+extern "C" FLcontext *flCreateContext(const char *xfontpath, int32_t number, const char *text, float sparescale,
+                                      float pixelscale) {
   FLcontext *ctx = static_cast<FLcontext *>(calloc(1, sizeof(FLcontext)));
   if (!ctx) return nullptr;
   const char *path = xfontpath;
@@ -172,7 +172,7 @@ static void emptyTables(FLcontext *ctx) {
 // Reads the fonts.dir of one X font directory; false when the file is not valid.
 static bool readFontsDir(const char *dir, size_t dl) {
   char path[kPathMax];
-  if (dl + sizeof "/fonts.dir" > sizeof path) return true;   // refused: too long
+  if (dl + sizeof "/fonts.dir" > sizeof path) return true;  // refused: too long
   memcpy(path, dir, dl);
   memcpy(path + dl, "/fonts.dir", sizeof "/fonts.dir");
   FILE *f = fopen(path, "r");
@@ -349,13 +349,27 @@ extern "C" void flSetHint(uint32_t type, float value) {
   if (!__fl_checkContext()) return;
   FLcontext *ctx = __fl_currentContext;
   switch (type) {
-    case 1: ctx->bitmapZoom = value; break;
-    case 2: ctx->intHint = static_cast<int32_t>(value); break;
-    case 3: ctx->sourceMask = static_cast<int32_t>(value); break;
-    case 4: ctx->zoomThreshold = value; break;
-    case 5: ctx->maxBitmapSize = value; break;
-    case 6: __fl_printermatched = static_cast<int32_t>(value) == 0; break;
-    case 7: ctx->scaleTolerance = 1.0f + (value > 0 ? value : 0.0f) / 100.0f; break;
+    case 1:
+      ctx->bitmapZoom = value;
+      break;
+    case 2:
+      ctx->intHint = static_cast<int32_t>(value);
+      break;
+    case 3:
+      ctx->sourceMask = static_cast<int32_t>(value);
+      break;
+    case 4:
+      ctx->zoomThreshold = value;
+      break;
+    case 5:
+      ctx->maxBitmapSize = value;
+      break;
+    case 6:
+      __fl_printermatched = static_cast<int32_t>(value) == 0;
+      break;
+    case 7:
+      ctx->scaleTolerance = 1.0f + (value > 0 ? value : 0.0f) / 100.0f;
+      break;
     case 8:
       if (value > 0) __fl_tfactor = value;
       break;

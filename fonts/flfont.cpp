@@ -7,7 +7,7 @@
 
 namespace {
 
-int previousNumber = -1;   // font current before the last __fl_selectFont
+int previousNumber = -1;  // font current before the last __fl_selectFont
 
 enum { kNameMax = 512 };
 
@@ -56,8 +56,8 @@ FLfont *makeInstance(FLfont *base, float a, float b, float c, float d) {
   double k = s > 0 ? 1.0 / s : 1.0;
   double t[6] = {k * a, k * b, k * c, k * d, 0, 0};
   FLfont *f = __fl_newfont(1, base->drawDirection, base->allExist, base->defaultCh, base->nprops, base->ascent,
-                           base->descent, base->firstCol, base->lastCol, base->firstRow, base->lastRow,
-                           base->firstCode, base->lastCode, static_cast<float>(k * a * base->size));
+                           base->descent, base->firstCol, base->lastCol, base->firstRow, base->lastRow, base->firstCode,
+                           base->lastCode, static_cast<float>(k * a * base->size));
   if (!f) return nullptr;
   if (!__fl_nameFont(f, base->name, "Unable to allocate memory for a font.\n")) return nullptr;
   memcpy(f->transform, t, sizeof t);
@@ -142,8 +142,8 @@ int makeFont(int number, const char *name, float a, float b, float c, float d, i
     fprintf(stderr, "Invalid font size.\n");
     return 0;
   }
-  float h = static_cast<float>(fabs(static_cast<double>(a) * d - static_cast<double>(b) * c) / sqrt(norm) /
-                               ctx->pixelScale);
+  float h =
+      static_cast<float>(fabs(static_cast<double>(a) * d - static_cast<double>(b) * c) / sqrt(norm) / ctx->pixelScale);
   // Sizes come from worlds: a size that is not finite or beyond any font is refused.
   if (!isfinite(h) || h > 32767.0f) {
     fprintf(stderr, "Invalid font size.\n");
@@ -156,8 +156,7 @@ int makeFont(int number, const char *name, float a, float b, float c, float d, i
   if (!base) return 0;
   float ratio = fileSize > 0 ? static_cast<float>(pixelSize) / fileSize : 1.0f;
   if (ratio < 1) ratio = 1 / ratio;
-  if (pixelSize < ctx->zoomThreshold &&
-      (base->kind != 1 || (ctx->bitmapZoom != 0 && ratio > ctx->scaleTolerance))) {
+  if (pixelSize < ctx->zoomThreshold && (base->kind != 1 || (ctx->bitmapZoom != 0 && ratio > ctx->scaleTolerance))) {
     int big = pixelSize * 4;
     int pref = big > ctx->maxBitmapSize && (ctx->sourceMask == 0 || ctx->sourceMask == 2);
     base = __fl_getclosest(name, big, pref, &fileSize, count, names, number);
@@ -279,7 +278,7 @@ void __fl_freefont(FLfont *f) {
   }
   free(f->props);
   if (f->kind == 2 && f->outline) __fl_freeobjfnt(f->outline);
-  if (f->handle) __fl_closeFont(f->handle);   // an instance handle only frees itself
+  if (f->handle) __fl_closeFont(f->handle);  // an instance handle only frees itself
   free(f);
 }
 
@@ -310,8 +309,8 @@ static FLfont *readType1Font(const char *name, const char *path, int count, char
     __fl_freeobjfnt(of);
     return nullptr;
   }
-  FLfont *f = __fl_newfont(2, of->info[0], of->info[1], of->info[2], of->info[3], of->info[4], of->info[5],
-                           of->first, of->last, of->zero1, of->zero2, of->firstCode, of->lastCode, of->upem);
+  FLfont *f = __fl_newfont(2, of->info[0], of->info[1], of->info[2], of->info[3], of->info[4], of->info[5], of->first,
+                           of->last, of->zero1, of->zero2, of->firstCode, of->lastCode, of->upem);
   if (!f) {
     __fl_freeobjfnt(of);
     return nullptr;

@@ -16,7 +16,7 @@ inline unsigned char *rowOf(const FLbm *bm, int r) {
 inline bool pixel(const FLbm *bm, int x, int y) { return (rowOf(bm, y)[x >> 3] >> (7 - (x & 7))) & 1; }
 inline void setPixel(FLbm *bm, int x, int y) { rowOf(bm, y)[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7)); }
 
-std::vector<unsigned char> counts;   // the reduction's count buffer
+std::vector<unsigned char> counts;  // the reduction's count buffer
 
 int glyphIndex(const FLfont *f, unsigned code) {
   int row = (code >> 8) & 0xff, col = code & 0xff;
@@ -100,22 +100,43 @@ int __fl_glyphFormat(void) {
   const bool msbBit = true, msbByte = true;
   int format = 0;
   switch (scanlinePad) {
-    case 8: break;
-    case 16: format |= 0x100; break;
-    case 32: format |= 0x200; break;
-    default: fprintf(stderr, "bogus scanline pad value: %d\n", scanlinePad); break;
+    case 8:
+      break;
+    case 16:
+      format |= 0x100;
+      break;
+    case 32:
+      format |= 0x200;
+      break;
+    default:
+      fprintf(stderr, "bogus scanline pad value: %d\n", scanlinePad);
+      break;
   }
   switch (scanlineUnit) {
-    case 8: break;
-    case 16: format |= 0x1000; break;
-    case 32: format |= 0x2000; break;
-    default: fprintf(stderr, "bogus scanline unit value: %d\n", scanlineUnit); break;
+    case 8:
+      break;
+    case 16:
+      format |= 0x1000;
+      break;
+    case 32:
+      format |= 0x2000;
+      break;
+    default:
+      fprintf(stderr, "bogus scanline unit value: %d\n", scanlineUnit);
+      break;
   }
   switch (bitmapPad) {
-    case 0: break;
-    case 1: format |= 4; break;
-    case 2: format |= 8; break;
-    default: fprintf(stderr, "bogus bitmap pad value: %d\n", bitmapPad); break;
+    case 0:
+      break;
+    case 1:
+      format |= 4;
+      break;
+    case 2:
+      format |= 8;
+      break;
+    default:
+      fprintf(stderr, "bogus bitmap pad value: %d\n", bitmapPad);
+      break;
   }
   if (msbBit) format |= 2;
   if (msbByte) format |= 1;
@@ -165,7 +186,7 @@ FLbm *__fl_transbm(const FLbm *bm, const double *t, const double *inv) {
   }
   double x0 = floor(minx), y0 = floor(miny);
   double nw = ceil(maxx) - x0, nh = ceil(maxy) - y0;
-  if (!(nw <= 32767) || !(nh <= 32767)) return nullptr;   // left out, never truncated
+  if (!(nw <= 32767) || !(nh <= 32767)) return nullptr;  // left out, never truncated
   FLbm *out = __fl_bmnew(nw < 1 ? 1 : static_cast<int>(nw), nh < 1 ? 1 : static_cast<int>(nh));
   if (!out) return nullptr;
   double stepx = inv[0], stepy = inv[2];
@@ -179,8 +200,8 @@ FLbm *__fl_transbm(const FLbm *bm, const double *t, const double *inv) {
         setPixel(out, j, i);
     }
   }
-  out->xorig = static_cast<float>(0.0 - x0);   // never -0
-  out->yorig = static_cast<float>(0.0 - y0);   // never -0
+  out->xorig = static_cast<float>(0.0 - x0);  // never -0
+  out->yorig = static_cast<float>(0.0 - y0);  // never -0
   return out;
 }
 

@@ -38,7 +38,7 @@ struct FLfont {
   int32_t number;
   char *name;
   int32_t references;
-  int32_t kind;       // 1 bitmap glyphs, 2 outline base font
+  int32_t kind;  // 1 bitmap glyphs, 2 outline base font
   int32_t baseKind;
   FLfont *base;
   int32_t rounding;
@@ -111,14 +111,14 @@ struct FLcontext {
   float pixelScale;
   unsigned char setUp;
   FLhandout *handouts;
-  float maxBitmapSize;    // hint 5
-  float bitmapZoom;       // hint 1
-  float zoomThreshold;    // hint 4
-  float scaleTolerance;   // hint 7
+  float maxBitmapSize;   // hint 5
+  float bitmapZoom;      // hint 1
+  float zoomThreshold;   // hint 4
+  float scaleTolerance;  // hint 7
   float aaColor[2];
   uint32_t aaCpack[2];
-  int32_t intHint;        // hint 2
-  int32_t sourceMask;     // hint 3
+  int32_t intHint;     // hint 2
+  int32_t sourceMask;  // hint 3
   int32_t colorForm;
   int32_t nextFont;
   int32_t creating;
@@ -181,15 +181,14 @@ void __fl_setWorkingMask(int mask);
 fontentry *__fl_findEntry(const char *name);
 void __fl_resolveAlias(char *name, size_t size);
 const char *__fl_alternativeName(const char *name);
-FLfont *__fl_getclosest(const char *name, int pixelSize, int preferScalable, int *outSize, int count,
-                        char **names, int number);
+FLfont *__fl_getclosest(const char *name, int pixelSize, int preferScalable, int *outSize, int count, char **names,
+                        int number);
 void __fl_freesizeentry(FLfont *font);
 void __fl_freeNameTable(FLcontext *ctx);
 
 // Fonts (flfont.cpp).
-FLfont *__fl_newfont(int kind, int drawDirection, int allExist, int defaultCh, int nprops, int ascent,
-                     int descent, int firstCol, int lastCol, int firstRow, int lastRow, int firstCode,
-                     int lastCode, float size);
+FLfont *__fl_newfont(int kind, int drawDirection, int allExist, int defaultCh, int nprops, int ascent, int descent,
+                     int firstCol, int lastCol, int firstRow, int lastRow, int firstCode, int lastCode, float size);
 void __fl_freefont(FLfont *f);
 FLfont *__fl_readfont(const char *name, const char *path, int pixelSize, int count, char **names, int mask);
 int __fl_istype1(const char *path);
@@ -200,8 +199,7 @@ void __fl_clearfonttab(FLcontext *ctx);
 void __fl_deleteFont(int number);
 
 // Bitmap fonts (flbitmapfont.cpp).
-FLfont *__fl_readBitmapFont(const char *name, const char *path, int pixelSize, int count, char **names,
-                            int mask);
+FLfont *__fl_readBitmapFont(const char *name, const char *path, int pixelSize, int count, char **names, int mask);
 FLglyph *__fl_newcd(void);
 FLglyph *__fl_glyphFromRows(int left, int right, int width, int ascent, int descent, const unsigned char *rows,
                             int rowBytes, float xadvance);

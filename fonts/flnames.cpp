@@ -9,8 +9,8 @@
 
 // The twelve printer font families (their fonts get character-set class 4).
 const char *const __fl_printerFamilies[12] = {
-    "itc avant garde gothic", "itc bookman-demi", "courier", "helvetica", "lucidabright", "lucida",
-    "lucidatypewriter", "new century schoolbook", "palatino", "times", "itc zapf chancery", "utopia"};
+    "itc avant garde gothic", "itc bookman-demi",       "courier",  "helvetica", "lucidabright",      "lucida",
+    "lucidatypewriter",       "new century schoolbook", "palatino", "times",     "itc zapf chancery", "utopia"};
 
 namespace {
 
@@ -49,15 +49,14 @@ bool setField(char (&dst)[N], const char *b, const char *e) {
 
 void clearParsed() { memset(&parsed, 0, sizeof parsed); }
 
-
 int lineClass(const char *registry, const char *encoding, const char *family) {
   static const struct {
     const char *registry, *encoding;
     int cls;
-  } table[] = {{"iso8859", "1", 2},        {"ascii", "", 1},         {"", "fontspecific", 8},
-               {"adobe", "fontspecific", 8}, {"jisx0208.1976", "0", 16}, {"jisx0201.1976", "0", 32},
-               {"jisx0208.1983", "0", 64}, {"dec", "tech", 128},     {"sunolcursor", "1", 256},
-               {"sunolglyph", "1", 1024},  {"ksc5601.1987", "0", 2048}, {"gb2312.1980", "0", 4096}};
+  } table[] = {
+      {"iso8859", "1", 2},        {"ascii", "", 1},           {"", "fontspecific", 8},     {"adobe", "fontspecific", 8},
+      {"jisx0208.1976", "0", 16}, {"jisx0201.1976", "0", 32}, {"jisx0208.1983", "0", 64},  {"dec", "tech", 128},
+      {"sunolcursor", "1", 256},  {"sunolglyph", "1", 1024},  {"ksc5601.1987", "0", 2048}, {"gb2312.1980", "0", 4096}};
   int cls = 0;
   for (const auto &t : table)
     if (strcmp(registry, t.registry) == 0 && strcmp(encoding, t.encoding) == 0) {
@@ -80,8 +79,8 @@ bool setEncoding(const char *rest) {
 // The key of the parsed name; false when it is longer than a key may be.
 bool buildKey() {
   char key[kFoundry + 6 * kField + 8];
-  int n = snprintf(key, sizeof key, "%s-%s-%s-%s-%s-%s-%s", parsed.foundry, parsed.family, parsed.weight,
-                   parsed.slant, parsed.setwidth, parsed.registry, parsed.encoding);
+  int n = snprintf(key, sizeof key, "%s-%s-%s-%s-%s-%s-%s", parsed.foundry, parsed.family, parsed.weight, parsed.slant,
+                   parsed.setwidth, parsed.registry, parsed.encoding);
   if (n < 0 || n >= static_cast<int>(sizeof theKey)) return false;
   memcpy(theKey, key, n + 1);
   return true;
@@ -147,57 +146,100 @@ struct Alternative {
 };
 
 const Alternative kFirstTable[] = {
-    {"CourierBold", "Courier-Bold"}, {"CrrB", "Courier-Bold"},
-    {"CourierBoldOblique", "Courier-BoldOblique"}, {"CrrBO", "Courier-BoldOblique"},
-    {"CourierOblique", "Courier-Oblique"}, {"CrrO", "Courier-Oblique"},
-    {"Crr", "Courier"}, {"Hlv", "Helvetica"},
-    {"HlvB", "Helvetica-Bold"}, {"HelveticaBold", "Helvetica-Bold"},
-    {"HlvBO", "Helvetica-BoldOblique"}, {"HelveticaBoldOblique", "Helvetica-BoldOblique"},
-    {"HlvO", "Helvetica-Oblique"}, {"HelveticaOblique", "Helvetica-Oblique"},
-    {"HelveticaNarrow", "Helvetica-Narrow"}, {"HelveticaNarrowBold", "Helvetica-Narrow-Bold"},
+    {"CourierBold", "Courier-Bold"},
+    {"CrrB", "Courier-Bold"},
+    {"CourierBoldOblique", "Courier-BoldOblique"},
+    {"CrrBO", "Courier-BoldOblique"},
+    {"CourierOblique", "Courier-Oblique"},
+    {"CrrO", "Courier-Oblique"},
+    {"Crr", "Courier"},
+    {"Hlv", "Helvetica"},
+    {"HlvB", "Helvetica-Bold"},
+    {"HelveticaBold", "Helvetica-Bold"},
+    {"HlvBO", "Helvetica-BoldOblique"},
+    {"HelveticaBoldOblique", "Helvetica-BoldOblique"},
+    {"HlvO", "Helvetica-Oblique"},
+    {"HelveticaOblique", "Helvetica-Oblique"},
+    {"HelveticaNarrow", "Helvetica-Narrow"},
+    {"HelveticaNarrowBold", "Helvetica-Narrow-Bold"},
     {"HelveticaNarrowBoldOblique", "Helvetica-Narrow-BoldOblique"},
     {"HelveticaNarrowOblique", "Helvetica-Narrow-Oblique"},
-    {"ISOScn", "ISOScreen"}, {"Scn", "Screen"}, {"ScnB", "Screen-Bold"},
-    {"TimesBold", "Times-Bold"}, {"TmsB", "Times-Bold"},
-    {"TimesBoldItalic", "Times-BoldItalic"}, {"TmsBI", "Times-BoldItalic"},
-    {"TimesItalic", "Times-Italic"}, {"TmsI", "Times-Italic"},
-    {"TimesRoman", "Times-Roman"}, {"TmsR", "Times-Roman"},
+    {"ISOScn", "ISOScreen"},
+    {"Scn", "Screen"},
+    {"ScnB", "Screen-Bold"},
+    {"TimesBold", "Times-Bold"},
+    {"TmsB", "Times-Bold"},
+    {"TimesBoldItalic", "Times-BoldItalic"},
+    {"TmsBI", "Times-BoldItalic"},
+    {"TimesItalic", "Times-Italic"},
+    {"TmsI", "Times-Italic"},
+    {"TimesRoman", "Times-Roman"},
+    {"TmsR", "Times-Roman"},
 };
 
 const Alternative kSecondTable[] = {
-    {"AvGBOe", "AvantGarde-BookOblique"}, {"AvantGardeBookOblique", "AvantGarde-BookOblique"},
-    {"AvGDOe", "AvantGarde-DemiOblique"}, {"AvantGardeDemiOblique", "AvantGarde-DemiOblique"},
-    {"AvGrBk", "AvantGarde-Book"}, {"AvantGardeBook", "AvantGarde-Book"},
-    {"AvGrDi", "AvantGarde-Demi"}, {"AvantGardeDemi", "AvantGarde-Demi"},
-    {"BkDmIc", "Bookman-DemiItalic"}, {"BookmanDemiItalic", "Bookman-DemiItalic"},
-    {"BkLgIc", "Bookman-LightItalic"}, {"BookmanLightItalic", "Bookman-LightItalic"},
-    {"BkmDmi", "Bookman-Demi"}, {"BookmanDemi", "Bookman-Demi"},
-    {"BkmLgt", "Bookman-Light"}, {"BookmanLight", "Bookman-Light"},
+    {"AvGBOe", "AvantGarde-BookOblique"},
+    {"AvantGardeBookOblique", "AvantGarde-BookOblique"},
+    {"AvGDOe", "AvantGarde-DemiOblique"},
+    {"AvantGardeDemiOblique", "AvantGarde-DemiOblique"},
+    {"AvGrBk", "AvantGarde-Book"},
+    {"AvantGardeBook", "AvantGarde-Book"},
+    {"AvGrDi", "AvantGarde-Demi"},
+    {"AvantGardeDemi", "AvantGarde-Demi"},
+    {"BkDmIc", "Bookman-DemiItalic"},
+    {"BookmanDemiItalic", "Bookman-DemiItalic"},
+    {"BkLgIc", "Bookman-LightItalic"},
+    {"BookmanLightItalic", "Bookman-LightItalic"},
+    {"BkmDmi", "Bookman-Demi"},
+    {"BookmanDemi", "Bookman-Demi"},
+    {"BkmLgt", "Bookman-Light"},
+    {"BookmanLight", "Bookman-Light"},
     {"Btn", "Boston"},
-    {"ChBlIc", "CharterBT-BlackItalic"}, {"Charter-BlackItalic", "CharterBT-BlackItalic"},
+    {"ChBlIc", "CharterBT-BlackItalic"},
+    {"Charter-BlackItalic", "CharterBT-BlackItalic"},
     {"CharterBlackItalic", "CharterBT-BlackItalic"},
-    {"Charter-Black", "CharterBT-Black"}, {"CharterBlack", "CharterBT-Black"}, {"ChrBlk", "CharterBT-Black"},
-    {"Charter-Italic", "CharterBT-Italic"}, {"CharterItalic", "CharterBT-Italic"}, {"ChrtrI", "CharterBT-Italic"},
-    {"Charter-Roman", "CharterBT-Roman"}, {"CharterRoman", "CharterBT-Roman"}, {"ChrtrR", "CharterBT-Roman"},
+    {"Charter-Black", "CharterBT-Black"},
+    {"CharterBlack", "CharterBT-Black"},
+    {"ChrBlk", "CharterBT-Black"},
+    {"Charter-Italic", "CharterBT-Italic"},
+    {"CharterItalic", "CharterBT-Italic"},
+    {"ChrtrI", "CharterBT-Italic"},
+    {"Charter-Roman", "CharterBT-Roman"},
+    {"CharterRoman", "CharterBT-Roman"},
+    {"ChrtrR", "CharterBT-Roman"},
     {"Crl", "Cyrillic"},
-    {"HlNBOe", "Helvetica-Narrow-BoldOblique"}, {"HlNrBd", "Helvetica-Narrow-Bold"},
-    {"HlNrOe", "Helvetica-Narrow-Oblique"}, {"HlvNrw", "Helvetica-Narrow"},
+    {"HlNBOe", "Helvetica-Narrow-BoldOblique"},
+    {"HlNrBd", "Helvetica-Narrow-Bold"},
+    {"HlNrOe", "Helvetica-Narrow-Oblique"},
+    {"HlvNrw", "Helvetica-Narrow"},
     {"Intrnl", "International"},
-    {"JISX0201-Gothic", "GothicBBB-Medium.Hankaku"}, {"JISX0208-Gothic", "GothicBBB-Medium-H"},
+    {"JISX0201-Gothic", "GothicBBB-Medium.Hankaku"},
+    {"JISX0208-Gothic", "GothicBBB-Medium-H"},
     {"JISX0201-Mincho", "Ryumin-Light.Hankaku"},
-    {"JISX0208-Mincho", "Ryumin-Light-H"}, {"Kanji", "Ryumin-Light-H"},
-    {"NewCenturySchoolbookBold", "NewCenturySchoolbook-Bold"}, {"NwCnSB", "NewCenturySchoolbook-Bold"},
+    {"JISX0208-Mincho", "Ryumin-Light-H"},
+    {"Kanji", "Ryumin-Light-H"},
+    {"NewCenturySchoolbookBold", "NewCenturySchoolbook-Bold"},
+    {"NwCnSB", "NewCenturySchoolbook-Bold"},
     {"NewCenturySchoolbookBoldItalic", "NewCenturySchoolbook-BoldItalic"},
     {"NwCSBI", "NewCenturySchoolbook-BoldItalic"},
-    {"NewCenturySchoolbookItalic", "NewCenturySchoolbook-Italic"}, {"NwCnSI", "NewCenturySchoolbook-Italic"},
-    {"NewCenturySchoolbookRoman", "NewCenturySchoolbook-Roman"}, {"NwCnSR", "NewCenturySchoolbook-Roman"},
-    {"PalatinoBold", "Palatino-Bold"}, {"PaltnB", "Palatino-Bold"},
-    {"PalatinoBoldItalic", "Palatino-BoldItalic"}, {"PltnBI", "Palatino-BoldItalic"},
-    {"PalatinoItalic", "Palatino-Italic"}, {"PaltnI", "Palatino-Italic"},
-    {"PalatinoRoman", "Palatino-Roman"}, {"PaltnR", "Palatino-Roman"},
-    {"Scr", "Screen"}, {"ScrB", "Screen-Bold"}, {"ScreenBold", "Screen-Bold"},
+    {"NewCenturySchoolbookItalic", "NewCenturySchoolbook-Italic"},
+    {"NwCnSI", "NewCenturySchoolbook-Italic"},
+    {"NewCenturySchoolbookRoman", "NewCenturySchoolbook-Roman"},
+    {"NwCnSR", "NewCenturySchoolbook-Roman"},
+    {"PalatinoBold", "Palatino-Bold"},
+    {"PaltnB", "Palatino-Bold"},
+    {"PalatinoBoldItalic", "Palatino-BoldItalic"},
+    {"PltnBI", "Palatino-BoldItalic"},
+    {"PalatinoItalic", "Palatino-Italic"},
+    {"PaltnI", "Palatino-Italic"},
+    {"PalatinoRoman", "Palatino-Roman"},
+    {"PaltnR", "Palatino-Roman"},
+    {"Scr", "Screen"},
+    {"ScrB", "Screen-Bold"},
+    {"ScreenBold", "Screen-Bold"},
     {"Smb", "Symbol"},
-    {"ZapfChanceryMediumItalic", "ZapfChancery-MediumItalic"}, {"ZpCMIc", "ZapfChancery-MediumItalic"},
+    {"ZapfChanceryMediumItalic", "ZapfChancery-MediumItalic"},
+    {"ZpCMIc", "ZapfChancery-MediumItalic"},
     {"ZpfDns", "ZapfDingbats"},
     {"kanji", "JISX0208-Mincho"},
 };
@@ -225,8 +267,8 @@ bool splitKey(const char *key, char fields[7][kKey]) {
 // Fills the wildcards of the parsed request from the aliases of the table.
 void completeRequest() {
   FLcontext *ctx = __fl_currentContext;
-  char *mine[7] = {parsed.foundry, parsed.family, parsed.weight, parsed.slant, parsed.setwidth,
-                   parsed.registry, parsed.encoding};
+  char *mine[7] = {parsed.foundry,  parsed.family,   parsed.weight,  parsed.slant,
+                   parsed.setwidth, parsed.registry, parsed.encoding};
   size_t sizes[7] = {kFoundry, kField, kField, kField, kField, kField, kField};
   for (int b = 0; b < FL_BUCKETS; b++) {
     for (fontentry *e = ctx->names[b]; e; e = e->next) {
@@ -309,13 +351,19 @@ bool requestParse(const char *name) {
     const char *dash = strchr(p, '-');
     bool star = *p == '*';
     if (star) {
-      if (i < 4) *numbers[i] = -1;
-      else if (i == 5) parsed.avgWidth = -1;
-      else strcpy(i == 4 ? parsed.spacing : parsed.registry, "*");
+      if (i < 4)
+        *numbers[i] = -1;
+      else if (i == 5)
+        parsed.avgWidth = -1;
+      else
+        strcpy(i == 4 ? parsed.spacing : parsed.registry, "*");
     } else if (dash) {
-      if (i < 4) *numbers[i] = __fl_atoi(p);
-      else if (i == 5) parsed.avgWidth = __fl_atoi(p);
-      else if (!setField(i == 4 ? parsed.spacing : parsed.registry, kField, p, dash)) return false;
+      if (i < 4)
+        *numbers[i] = __fl_atoi(p);
+      else if (i == 5)
+        parsed.avgWidth = __fl_atoi(p);
+      else if (!setField(i == 4 ? parsed.spacing : parsed.registry, kField, p, dash))
+        return false;
     }
     if (!dash) return true;
     p = dash + 1;
@@ -406,8 +454,8 @@ const char *__fl_alternativeName(const char *name) {
   return nullptr;
 }
 
-static FLfont *lookupFont(const char *request, int pixelSize, int preferScalable, int *outSize, int count,
-                          char **names, int mask) {
+static FLfont *lookupFont(const char *request, int pixelSize, int preferScalable, int *outSize, int count, char **names,
+                          int mask) {
   FLcontext *ctx = __fl_currentContext;
   workingMask = mask;
   if (strlen(request) >= kNameMax) return nullptr;
@@ -473,8 +521,8 @@ static FLfont *lookupFont(const char *request, int pixelSize, int preferScalable
   }
 }
 
-FLfont *__fl_getclosest(const char *name, int pixelSize, int preferScalable, int *outSize, int count,
-                        char **names, int) {
+FLfont *__fl_getclosest(const char *name, int pixelSize, int preferScalable, int *outSize, int count, char **names,
+                        int) {
   FLcontext *ctx = __fl_currentContext;
   int mask = preferScalable ? ctx->sourceMask : 1;
   *outSize = 0;

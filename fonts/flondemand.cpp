@@ -16,19 +16,19 @@ struct PcfHandle {
   PcfHandle *next;
   int id;
   fl::FontFile *stream;
-  uint32_t *toc;   // type, format, size, offset per table
+  uint32_t *toc;  // type, format, size, offset per table
   uint16_t *glyphIndex;
   int tableCount;
   int firstCol, lastCol, firstRow, lastRow;
   int positions;
   int pixelSize;
-  bool owner;      // the base handle owns the stream and the arrays
+  bool owner;  // the base handle owns the stream and the arrays
 };
 
 enum { kBuckets = 128, kMaxTables = 64 };
 PcfHandle *table[kBuckets];
 int nextId = 0;
-long position = 0;   // how far the stream being read has been consumed
+long position = 0;  // how far the stream being read has been consumed
 
 enum { PCF_PROPERTIES = 1, PCF_ACCELERATORS = 2, PCF_METRICS = 4, PCF_BITMAPS = 8, PCF_BDF_ENCODINGS = 32 };
 constexpr uint32_t kFormatMask = 0xffffff00u;
@@ -144,7 +144,7 @@ fl::FontFile *openPcfFile(const char *path) {
   tmpl.push_back(0);
   int fd = mkstemp(tmpl.data());
   if (fd < 0) return nullptr;
-  unlink(tmpl.data());   // the open file stays readable; no name is left behind
+  unlink(tmpl.data());  // the open file stays readable; no name is left behind
   char block[512];
   for (;;) {
     long r = in->read(block, sizeof block);
@@ -209,7 +209,7 @@ FLfont *__fl_openFont(const char *path, int pixelSize, const char *name) {
   h->lastCol = in.int16(format);
   h->firstRow = in.int16(format);
   h->lastRow = in.int16(format);
-  in.int16(format);   // default character
+  in.int16(format);  // default character
   if (!in.ok || h->firstCol > h->lastCol || h->lastCol > 255 || h->firstRow > h->lastRow || h->lastRow > 255) {
     freeHandle(h);
     return nullptr;
@@ -386,7 +386,8 @@ int __fl_checkGlyph(FLfont *f, unsigned code) {
     if (!rows.empty() && h->stream->read(rows.data(), static_cast<long>(rows.size())) != static_cast<long>(rows.size()))
       return 0;
     position += static_cast<long>(rows.size());
-    FLglyph *bg = __fl_glyphFromRows(m[0], m[1], m[2], m[3], m[4], rows.empty() ? nullptr : rows.data(), rowBytes, m[2]);
+    FLglyph *bg =
+        __fl_glyphFromRows(m[0], m[1], m[2], m[3], m[4], rows.empty() ? nullptr : rows.data(), rowBytes, m[2]);
     if (!bg) return 0;
     base->glyphs[index] = bg;
   }

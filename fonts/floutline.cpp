@@ -267,10 +267,14 @@ extern "C" int flGetOutlineBBox(int32_t font, uint32_t code, float *x0, float *y
         for (int v = 0; v < o->vertexcount[i]; v++) {
           double x, y;
           __fl_transpoint(inv, o->vertices[i][2 * v], o->vertices[i][2 * v + 1], &x, &y);
-          if (x < xmin) xmin = floor(x);
-          else if (x > xmax) xmax = ceil(x);
-          if (y < ymin) ymin = floor(y);
-          else if (y > ymax) ymax = ceil(y);
+          if (x < xmin)
+            xmin = floor(x);
+          else if (x > xmax)
+            xmax = ceil(x);
+          if (y < ymin)
+            ymin = floor(y);
+          else if (y > ymax)
+            ymax = ceil(y);
         }
       cd->xmin = static_cast<short>(xmin);
       cd->ymin = static_cast<short>(ymin);
@@ -373,7 +377,7 @@ void __fl_fastgetfontbbox(objfnt *f, int *xmin, int *ymin, int *xmax, int *ymax)
 }
 
 namespace {
-objfnt *currentOutlineFont = nullptr;   // nothing in the library sets one
+objfnt *currentOutlineFont = nullptr;  // nothing in the library sets one
 float pointSize = 1.0f;
 float penX = 0, penY = 0;
 }  // namespace

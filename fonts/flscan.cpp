@@ -123,11 +123,11 @@ FLbm *__fl_polychartobm(const chardesc *cd, const double *t, float strokeWidth) 
   double x0 = floor(s.xmin - s.half), y0 = floor(s.ymin - s.half);
   double x1 = ceil(s.xmax + s.half), y1 = ceil(s.ymax + s.half);
   double w = x1 - x0, h = y1 - y0;
-  if (!(w <= 32767) || !(h <= 32767)) return nullptr;   // left out, never truncated
+  if (!(w <= 32767) || !(h <= 32767)) return nullptr;  // left out, never truncated
   FLbm *bm = __fl_bmnew(w < 1 ? 1 : static_cast<int>(w), h < 1 ? 1 : static_cast<int>(h));
   if (!bm) return nullptr;
-  bm->xorig = static_cast<float>(0.0 - x0);   // never -0
-  bm->yorig = static_cast<float>(0.0 - y0);   // never -0
+  bm->xorig = static_cast<float>(0.0 - x0);  // never -0
+  bm->yorig = static_cast<float>(0.0 - y0);  // never -0
   if (!cd || !cd->data) return bm;
   s.bm = bm;
   s.height = bm->height;
@@ -140,8 +140,7 @@ FLbm *__fl_polychartobm(const chardesc *cd, const double *t, float strokeWidth) 
   size_t next = 0;
   for (int r = 0; r < bm->height; r++) {
     float y = static_cast<float>(r);
-    active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge &e) { return e.top <= y; }),
-                 active.end());
+    active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge &e) { return e.top <= y; }), active.end());
     while (next < s.edges.size() && s.edges[next].bottom <= y) {
       Edge e = s.edges[next++];
       if (e.top <= y) continue;

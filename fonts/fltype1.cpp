@@ -25,7 +25,7 @@ enum {
   kReturnStack = 100,
   kDataWords = 2000,
   kLine = 2048,
-  kMaxOps = 200000,   // operators one character may execute
+  kMaxOps = 200000,  // operators one character may execute
 };
 
 struct Span {
@@ -42,15 +42,15 @@ struct CodeEntry {
 const struct {
   const char *name;
   int code;
-} kAccents[14] = {{"/grave", 193},   {"/acute", 194},    {"/circumflex", 195}, {"/tilde", 196},
-                  {"/macron", 197},  {"/breve", 198},    {"/dotaccent", 199},  {"/dieresis", 200},
-                  {"/ring", 202},    {"/cedilla", 203},  {"/hungarumlaut", 205}, {"/ogonek", 206},
-                  {"/caron", 207},   {"/dotlessi", 245}};
+} kAccents[14] = {{"/grave", 193},  {"/acute", 194},   {"/circumflex", 195},   {"/tilde", 196},
+                  {"/macron", 197}, {"/breve", 198},   {"/dotaccent", 199},    {"/dieresis", 200},
+                  {"/ring", 202},   {"/cedilla", 203}, {"/hungarumlaut", 205}, {"/ogonek", 206},
+                  {"/caron", 207},  {"/dotlessi", 245}};
 
 struct Reader {
   char fontName[100];
   bool fixedPitch = false;
-  float fm[4] = {1, 0, 0, 1};   // a, c, b, d times 1000
+  float fm[4] = {1, 0, 0, 1};  // a, c, b, d times 1000
   float tolerance = 4;
   bool keepCurves = false;
 
@@ -284,7 +284,7 @@ int charIndex(const char *name) {
 void endChar() { R->ended = true; }
 
 bool polyPut(int w) {
-  if (R->npoly >= kDataWords - 2) {   // room is kept for the end word
+  if (R->npoly >= kDataWords - 2) {  // room is kept for the end word
     endChar();
     return false;
   }
@@ -448,7 +448,7 @@ void runCharstring(const Span &span);
 
 void seac() {
   int achar = pop(), bchar = pop(), ady = pop(), adx = pop();
-  pop();   // asb
+  pop();  // asb
   if (R->inSeac || R->inAccent) {
     endChar();
     return;
@@ -465,7 +465,7 @@ void seac() {
         baseIndex = R->textlist[i].index;
         break;
       }
-  if (accentIndex < 0 || baseIndex < 0) {   // not drawable: the character ends
+  if (accentIndex < 0 || baseIndex < 0) {  // not drawable: the character ends
     endChar();
     return;
   }
@@ -572,7 +572,7 @@ bool execute(int op) {
         fprintf(stderr, "\nYUCK no sub addr\n");
         return false;
       }
-      if (R->rsp >= kReturnStack) return false;   // nested too deep: the character ends
+      if (R->rsp >= kReturnStack) return false;  // nested too deep: the character ends
       R->ret[R->rsp++] = {R->pc, R->pcEnd};
       R->pc = R->subrs[index].data;
       R->pcEnd = R->pc + R->subrs[index].length;
@@ -671,7 +671,7 @@ void runCharstring(const Span &span) {
   R->pcEnd = span.data + span.length;
   R->ended = false;
   while (!R->ended) {
-    if (!R->pc || R->pc >= R->pcEnd) return;   // the character's data ends here
+    if (!R->pc || R->pc >= R->pcEnd) return;  // the character's data ends here
     if (++R->ops > kMaxOps) return;
     int b = *R->pc++;
     if (b >= 32) {

@@ -20,7 +20,7 @@ namespace fl {
 namespace {
 struct AtomTable {
   std::unordered_map<std::string, uint32_t> byName;
-  std::vector<std::string> names{std::string()};   // atom 0 is "none"
+  std::vector<std::string> names{std::string()};  // atom 0 is "none"
 };
 AtomTable &atoms() {
   static AtomTable *table = new AtomTable;
@@ -74,7 +74,7 @@ struct FontFile::LzwState {
   std::vector<unsigned short> prefix = std::vector<unsigned short>(1 << kMaxBits);
   std::vector<unsigned char> suffix = std::vector<unsigned char>(1 << kMaxBits);
   std::vector<unsigned char> stack = std::vector<unsigned char>((1 << kMaxBits) + 1);
-  long stackTop = 0;   // pending output bytes, stack[stackTop - 1] comes first
+  long stackTop = 0;  // pending output bytes, stack[stackTop - 1] comes first
 };
 
 FontFile *FontFile::open(const char *path) {
@@ -173,7 +173,7 @@ long FontFile::lzwRead(unsigned char *dst, long count) {
       z.done = true;
       break;
     }
-    if (z.oldcode < 0) {   // the first code is a literal
+    if (z.oldcode < 0) {  // the first code is a literal
       if (code > 255) {
         z.done = true;
         return -1;
@@ -195,7 +195,7 @@ long FontFile::lzwRead(unsigned char *dst, long count) {
     long incode = code;
     long c = code;
     if (c > z.freeEnt || (c == z.freeEnt && z.oldcode < 0)) {
-      z.done = true;   // not a code the compressor could have written
+      z.done = true;  // not a code the compressor could have written
       return out > 0 ? out : -1;
     }
     if (c == z.freeEnt) {
@@ -311,7 +311,7 @@ bool readWholeFile(const char *path, std::vector<unsigned char> &out) {
     if (r < 0) return false;
     if (r == 0) break;
     out.insert(out.end(), chunk, chunk + r);
-    if (out.size() > (size_t(256) << 20)) return false;   // no font is this large
+    if (out.size() > (size_t(256) << 20)) return false;  // no font is this large
   }
   return true;
 }
@@ -377,7 +377,7 @@ class Reader {
                                : p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
     return static_cast<int32_t>(v);
   }
-  int int16() {   // unsigned 16-bit
+  int int16() {  // unsigned 16-bit
     if (!need(2)) return 0;
     const unsigned char *p = data_ + pos_;
     pos_ += 2;
@@ -580,12 +580,10 @@ BitmapFont *readPcf(const unsigned char *data, size_t size) {
     for (int32_t i = 0; i < n; i++) {
       Glyph &g = font->glyphs[i];
       g.metrics = metrics[i];
-      if (g.metrics.rightSideBearing < g.metrics.leftSideBearing ||
-          g.metrics.ascent + g.metrics.descent < 0)
+      if (g.metrics.rightSideBearing < g.metrics.leftSideBearing || g.metrics.ascent + g.metrics.descent < 0)
         return nullptr;
       if (offsets[i] < 0 || offsets[i] > total) return nullptr;
-      if (!glyphBitsFromFile(bits + offsets[i], total - offsets[i], t->format, g.metrics, g.bits))
-        return nullptr;
+      if (!glyphBitsFromFile(bits + offsets[i], total - offsets[i], t->format, g.metrics, g.bits)) return nullptr;
     }
   }
 
@@ -598,8 +596,8 @@ BitmapFont *readPcf(const unsigned char *data, size_t size) {
     font->firstRow = r.int16();
     font->lastRow = r.int16();
     font->defaultCh = r.int16();
-    if (!r.ok() || font->firstCol > font->lastCol || font->lastCol > 255 ||
-        font->firstRow > font->lastRow || font->lastRow > 255)
+    if (!r.ok() || font->firstCol > font->lastCol || font->lastCol > 255 || font->firstRow > font->lastRow ||
+        font->lastRow > 255)
       return nullptr;
     int n = (font->lastCol - font->firstCol + 1) * (font->lastRow - font->firstRow + 1);
     font->encoding.assign(n, -1);
@@ -620,12 +618,12 @@ BitmapFont *readPcf(const unsigned char *data, size_t size) {
   if (t && enterTable(r, *t, size)) {
     uint32_t f = t->format & kFormatMask;
     if (f != kDefaultFormat && f != kAccelInkBounds) return nullptr;
-    r.byte();   // no overlap
-    r.byte();   // constant metrics
-    r.byte();   // terminal font
+    r.byte();  // no overlap
+    r.byte();  // constant metrics
+    r.byte();  // terminal font
     font->constantWidth = r.byte() != 0;
-    r.byte();   // ink inside
-    r.byte();   // ink metrics
+    r.byte();  // ink inside
+    r.byte();  // ink metrics
     font->drawDirection = r.byte();
     r.byte();
     font->fontAscent = r.int32();

@@ -69,7 +69,7 @@ struct FontProp {
 
 struct Glyph {
   CharMetrics metrics;
-  std::vector<unsigned char> bits;   // rows top first, (width + 7) / 8 bytes, MSB first
+  std::vector<unsigned char> bits;  // rows top first, (width + 7) / 8 bytes, MSB first
 };
 
 // A whole bitmap font as the readers give it.
@@ -81,11 +81,11 @@ struct BitmapFont {
   CharMetrics minbounds{}, maxbounds{}, inkMin{}, inkMax{};
   int fontAscent = 0, fontDescent = 0;
   std::vector<FontProp> props;
-  std::vector<Glyph> glyphs;          // in file order
-  std::vector<int> encoding;          // per code position: glyph index or -1
-  bool hasExtra = false;              // glyph names and scalable widths
-  std::vector<uint32_t> glyphNames;   // atoms, per glyph
-  std::vector<int> sWidths;           // 1/1000 of the pixel size, per glyph
+  std::vector<Glyph> glyphs;         // in file order
+  std::vector<int> encoding;         // per code position: glyph index or -1
+  bool hasExtra = false;             // glyph names and scalable widths
+  std::vector<uint32_t> glyphNames;  // atoms, per glyph
+  std::vector<int> sWidths;          // 1/1000 of the pixel size, per glyph
 };
 
 // Reads a .pcf or .bdf file (also .Z or .gz); null for any other suffix or a

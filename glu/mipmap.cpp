@@ -94,12 +94,11 @@ GLushort *allocWorking(GLint w, GLint h, int c)
 // Row layout of a client image.
 struct Layout {
     size_t rowBytes;
-    size_t start;   // byte offset of the first element
-    int startBit;   // bitmaps: bit of the first element in its byte
+    size_t start; // byte offset of the first element
+    int startBit; // bitmaps: bit of the first element in its byte
 };
 
-Layout layoutOf(GLint width, int c, GLenum type, GLint rowLength, GLint skipRows, GLint skipPixels,
-                GLint alignment)
+Layout layoutOf(GLint width, int c, GLenum type, GLint rowLength, GLint skipRows, GLint skipPixels, GLint alignment)
 {
     const size_t groups = size_t(rowLength > 0 ? rowLength : width);
     Layout l{};
@@ -119,7 +118,8 @@ Layout layoutOf(GLint width, int c, GLenum type, GLint rowLength, GLint skipRows
     if (l.rowBytes % a) {
         l.rowBytes += a - l.rowBytes % a;
     }
-    l.start = size_t(skipRows < 0 ? 0 : skipRows) * l.rowBytes + size_t(skipPixels < 0 ? 0 : skipPixels) * size_t(c) * e;
+    l.start =
+        size_t(skipRows < 0 ? 0 : skipRows) * l.rowBytes + size_t(skipPixels < 0 ? 0 : skipPixels) * size_t(c) * e;
     return l;
 }
 
@@ -158,7 +158,7 @@ GLushort toWorking(const GLubyte *raw, GLenum type, bool index)
         std::memcpy(&v, raw, 4);
         return index ? GLushort(uint32_t(v)) : GLushort(uint32_t(v >> 15));
     }
-    default: {  // GL_FLOAT, clamped before conversion
+    default: { // GL_FLOAT, clamped before conversion
         float f;
         std::memcpy(&f, raw, 4);
         double d = index ? double(f) : double(f) * 65535.0;
@@ -206,8 +206,8 @@ void unpack(const PixelStore &ps, GLint w, GLint h, GLenum format, GLenum type, 
     const int c = componentsOf(format);
     const bool index = isIndex(format);
     const GLubyte *base = static_cast<const GLubyte *>(data);
-    const Layout l = layoutOf(w, c, type, ps.unpackRowLength, ps.unpackSkipRows, ps.unpackSkipPixels,
-                              ps.unpackAlignment);
+    const Layout l =
+        layoutOf(w, c, type, ps.unpackRowLength, ps.unpackSkipRows, ps.unpackSkipPixels, ps.unpackAlignment);
     if (type == GL_BITMAP) {
         for (GLint y = 0; y < h; y++) {
             const GLubyte *row = base + l.start + size_t(y) * l.rowBytes;
@@ -238,8 +238,7 @@ void pack(const PixelStore &ps, GLint w, GLint h, GLenum format, GLenum type, co
     const int c = componentsOf(format);
     const bool index = isIndex(format);
     GLubyte *base = static_cast<GLubyte *>(data);
-    const Layout l =
-        layoutOf(w, c, type, ps.packRowLength, ps.packSkipRows, ps.packSkipPixels, ps.packAlignment);
+    const Layout l = layoutOf(w, c, type, ps.packRowLength, ps.packSkipRows, ps.packSkipPixels, ps.packAlignment);
     if (type == GL_BITMAP) {
         for (GLint y = 0; y < h; y++) {
             GLubyte *row = base + l.start + size_t(y) * l.rowBytes;
@@ -388,7 +387,7 @@ int buildMipmaps(GLenum target, GLint components, GLint width, GLint height, GLe
         glPixelStorei(GL_UNPACK_ROW_LENGTH, ps.unpackRowLength);
     };
     GLushort *other = nullptr;
-    bool callerBuffer = true;  // cur is the buffer of the caller's image
+    bool callerBuffer = true; // cur is the buffer of the caller's image
     GLint curW = width, curH = height;
     GLint levW = w, levH = h;
     for (int level = 0; level <= levels; level++) {
@@ -435,8 +434,8 @@ int buildMipmaps(GLenum target, GLint components, GLint width, GLint height, GLe
 
 } // namespace
 
-GLAPI int gluScaleImage(GLenum format, GLint widthin, GLint heightin, GLenum typein, const void *datain,
-                        GLint widthout, GLint heightout, GLenum typeout, void *dataout)
+GLAPI int gluScaleImage(GLenum format, GLint widthin, GLint heightin, GLenum typein, const void *datain, GLint widthout,
+                        GLint heightout, GLenum typeout, void *dataout)
 {
     if (widthin == 0 || heightin == 0 || widthout == 0 || heightout == 0) {
         return 0;
@@ -465,14 +464,13 @@ GLAPI int gluScaleImage(GLenum format, GLint widthin, GLint heightin, GLenum typ
     return 0;
 }
 
-GLAPI int gluBuild1DMipmaps(GLenum target, GLint components, GLint width, GLenum format, GLenum type,
-                            const void *data)
+GLAPI int gluBuild1DMipmaps(GLenum target, GLint components, GLint width, GLenum format, GLenum type, const void *data)
 {
     return buildMipmaps(target, components, width, 1, format, type, data, false);
 }
 
-GLAPI int gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height, GLenum format,
-                            GLenum type, const void *data)
+GLAPI int gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height, GLenum format, GLenum type,
+                            const void *data)
 {
     return buildMipmaps(target, components, width, height, format, type, data, true);
 }

@@ -237,30 +237,15 @@ void __gl_monotonize(GLUtriangulatorObj *tobj)
             __gl_classify_all(v);
         }
         switch (v->vclass) {
-        case __GL_VERT_DEGENERATE:
-            __gl_in_error(tobj, __GL_TESS_VERTEX_EDGE);
-        case __GL_VERT_SINGLE:
-            break;
-        case __GL_VERT_START:
-            startVertex(tobj, v);
-            break;
-        case __GL_VERT_SPLIT:
-            splitVertex(tobj, v);
-            break;
-        case __GL_VERT_END:
-            endVertex(tobj, v);
-            break;
-        case __GL_VERT_MERGE:
-            mergeVertex(tobj, v);
-            break;
-        case __GL_VERT_LOWER:
-            lowerVertex(tobj, v);
-            break;
-        case __GL_VERT_UPPER:
-            upperVertex(tobj, v);
-            break;
-        default:
-            __gl_in_error(tobj, __GL_TESS_MISORIENTED);
+        case __GL_VERT_DEGENERATE: __gl_in_error(tobj, __GL_TESS_VERTEX_EDGE);
+        case __GL_VERT_SINGLE: break;
+        case __GL_VERT_START: startVertex(tobj, v); break;
+        case __GL_VERT_SPLIT: splitVertex(tobj, v); break;
+        case __GL_VERT_END: endVertex(tobj, v); break;
+        case __GL_VERT_MERGE: mergeVertex(tobj, v); break;
+        case __GL_VERT_LOWER: lowerVertex(tobj, v); break;
+        case __GL_VERT_UPPER: upperVertex(tobj, v); break;
+        default: __gl_in_error(tobj, __GL_TESS_MISORIENTED);
         }
     }
 }

@@ -161,8 +161,8 @@ GLAPI void gluQuadricDrawStyle(GLUquadricObj *quadObject, GLenum drawStyle)
 // ---------------------------------------------------------------------------
 // Cylinder.
 
-GLAPI void gluCylinder(GLUquadricObj *qobj, GLdouble baseRadius, GLdouble topRadius, GLdouble height,
-                       GLint slices, GLint stacks)
+GLAPI void gluCylinder(GLUquadricObj *qobj, GLdouble baseRadius, GLdouble topRadius, GLdouble height, GLint slices,
+                       GLint stacks)
 {
     if (qobj == nullptr) {
         return;
@@ -255,8 +255,8 @@ GLAPI void gluCylinder(GLUquadricObj *qobj, GLdouble baseRadius, GLdouble topRad
 // ---------------------------------------------------------------------------
 // Disks.
 
-GLAPI void gluPartialDisk(GLUquadricObj *qobj, GLdouble innerRadius, GLdouble outerRadius, GLint slices,
-                          GLint loops, GLdouble startAngle, GLdouble sweepAngle)
+GLAPI void gluPartialDisk(GLUquadricObj *qobj, GLdouble innerRadius, GLdouble outerRadius, GLint slices, GLint loops,
+                          GLdouble startAngle, GLdouble sweepAngle)
 {
     if (qobj == nullptr) {
         return;

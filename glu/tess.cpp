@@ -78,7 +78,8 @@ void __gl_tess_abandon(GLUtriangulatorObj *tobj, GLenum code)
 
 // Runs one step of the polygon protocol; an error inside abandons the
 // polygon and returns at once.
-template <typename Step> static void guarded(GLUtriangulatorObj *tobj, Step step)
+template <typename Step>
+static void guarded(GLUtriangulatorObj *tobj, Step step)
 {
     try {
         step();
@@ -105,23 +106,12 @@ GLAPI void gluTessCallback(GLUtriangulatorObj *tobj, GLenum which, void (*fn)(vo
         return;
     }
     switch (which) {
-    case GLU_BEGIN:
-        tobj->beginCallback = reinterpret_cast<__glTessBeginProc>(fn);
-        break;
-    case GLU_VERTEX:
-        tobj->vertexCallback = reinterpret_cast<__glTessVertexProc>(fn);
-        break;
-    case GLU_END:
-        tobj->endCallback = reinterpret_cast<__glTessEndProc>(fn);
-        break;
-    case GLU_ERROR:
-        tobj->errorCallback = reinterpret_cast<__glTessErrorProc>(fn);
-        break;
-    case GLU_EDGE_FLAG:
-        tobj->edgeFlagCallback = reinterpret_cast<__glTessEdgeFlagProc>(fn);
-        break;
-    default:
-        break;
+    case GLU_BEGIN: tobj->beginCallback = reinterpret_cast<__glTessBeginProc>(fn); break;
+    case GLU_VERTEX: tobj->vertexCallback = reinterpret_cast<__glTessVertexProc>(fn); break;
+    case GLU_END: tobj->endCallback = reinterpret_cast<__glTessEndProc>(fn); break;
+    case GLU_ERROR: tobj->errorCallback = reinterpret_cast<__glTessErrorProc>(fn); break;
+    case GLU_EDGE_FLAG: tobj->edgeFlagCallback = reinterpret_cast<__glTessEdgeFlagProc>(fn); break;
+    default: break;
     }
 }
 

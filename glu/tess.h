@@ -19,13 +19,13 @@ struct __gl_ray;
 struct __gl_vert {
     __gl_vert *next;
     __gl_vert *prev;
-    __gl_ray *ray;         // ray of the edge arriving here from the left
-    int vclass;            // sweep class, 0 = not classified yet
-    __gl_vert *orig;       // the caller's vertex this record stands for
-    __gl_vert *orignext;   // orig of the follower in the caller's contour
-    float s, t;            // projected coordinates
+    __gl_ray *ray;       // ray of the edge arriving here from the left
+    int vclass;          // sweep class, 0 = not classified yet
+    __gl_vert *orig;     // the caller's vertex this record stands for
+    __gl_vert *orignext; // orig of the follower in the caller's contour
+    float s, t;          // projected coordinates
     float coords[3];
-    void *data;            // the caller's vertex data
+    void *data; // the caller's vertex data
 };
 
 // Vertex classes.
@@ -47,7 +47,7 @@ struct __gl_ray {
     __gl_vert *vert; // pending vertex of the region above a lower boundary
     int orient;      // 0 upper boundary, 1 lower boundary, -1 given back
     int mustconnect;
-    float a, b, c;   // above when a*s + b*t + c > 0
+    float a, b, c; // above when a*s + b*t + c > 0
 };
 
 // A pool of fixed-size buffers cut from blocks that double in size.
@@ -150,8 +150,7 @@ int __gl_ccw_vert(const __gl_vert *v);
 int __gl_classify_vert(const __gl_vert *v);
 int __gl_classify_all(__gl_vert *v);
 void __gl_unclassify_all(__gl_vert *v);
-void __gl_checkray_vert(GLUtriangulatorObj *tobj, const __gl_vert *v, const __gl_ray *above,
-                        const __gl_ray *below);
+void __gl_checkray_vert(GLUtriangulatorObj *tobj, const __gl_vert *v, const __gl_ray *above, const __gl_ray *below);
 
 // Priority queue and sort (priorityq).
 void __gl_init_priorityq(GLUtriangulatorObj *tobj, int n);

@@ -145,8 +145,7 @@ void __gl_unclassify_all(__gl_vert *v)
     } while (w != v);
 }
 
-void __gl_checkray_vert(GLUtriangulatorObj *tobj, const __gl_vert *v, const __gl_ray *above,
-                        const __gl_ray *below)
+void __gl_checkray_vert(GLUtriangulatorObj *tobj, const __gl_vert *v, const __gl_ray *above, const __gl_ray *below)
 {
     if (__gl_above_ray(below, v) < 0 || __gl_above_ray(above, v) > 0) {
         __gl_in_error(tobj, __GL_TESS_INTERSECTING);

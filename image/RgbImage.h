@@ -25,22 +25,21 @@ typedef struct RgbImage {
   uint32_t colormap;
   int32_t file;
   uint16_t flags;
-  int16_t dorev;          // 1 when the file's byte order is the reverse of the machine's
+  int16_t dorev;  // 1 when the file's byte order is the reverse of the machine's
   int16_t x, y, z;
   int16_t cnt;
-  uint16_t *ptr, *base;   // a row built sample by sample: none is ever made
-  uint16_t *tmpbuf;       // one encoded or byte row
-  uint32_t tmpbufSize;    // its size in bytes
-  int32_t offset;         // the file position the library believes it is at; -1 unknown
-  uint32_t rleend;        // where the next encoded row is appended
+  uint16_t *ptr, *base;  // a row built sample by sample: none is ever made
+  uint16_t *tmpbuf;      // one encoded or byte row
+  uint32_t tmpbufSize;   // its size in bytes
+  int32_t offset;        // the file position the library believes it is at; -1 unknown
+  uint32_t rleend;       // where the next encoded row is appended
   uint32_t *rowstart, *rowsize;
-  int bigEndianFile;      // byte order of the file's numbers
+  int bigEndianFile;  // byte order of the file's numbers
 } RgbImage;
 
-RgbImage *iopen(const char *path, const char *mode, unsigned type, unsigned dim, unsigned xsize,
-                unsigned ysize, unsigned zsize);
-RgbImage *fiopen(int fd, const char *mode, unsigned type, unsigned dim, unsigned xsize, unsigned ysize,
-                 unsigned zsize);
+RgbImage *iopen(const char *path, const char *mode, unsigned type, unsigned dim, unsigned xsize, unsigned ysize,
+                unsigned zsize);
+RgbImage *fiopen(int fd, const char *mode, unsigned type, unsigned dim, unsigned xsize, unsigned ysize, unsigned zsize);
 int getrow(RgbImage *image, uint16_t *buffer, unsigned y, unsigned z);
 int putrow(RgbImage *image, const uint16_t *buffer, unsigned y, unsigned z);
 int iclose(RgbImage *image);

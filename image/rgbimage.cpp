@@ -178,7 +178,7 @@ RgbImage *imgopen(int fd, const char *path, const char *mode, unsigned type, uns
   }
   im->flags = mode[0] == 'r' ? kRead : kWrite;
   if (storage(im) == 1) {
-    uint64_t entries = static_cast<uint64_t>(im->ysize) * im->zsize;   // at most 2^32: no overflow
+    uint64_t entries = static_cast<uint64_t>(im->ysize) * im->zsize;  // at most 2^32: no overflow
     // A header may claim 65535 x 65535 rows: the tables of a file are not
     // made larger than the file that must hold them.
     struct stat st;
@@ -242,9 +242,12 @@ void noteRange(RgbImage *im, uint32_t v) {
 
 int rowEntry(const RgbImage *im, unsigned y, unsigned z) {
   switch (im->dim) {
-    case 1: return 0;
-    case 2: return static_cast<int>(y);
-    default: return static_cast<int>(y + z * im->ysize);
+    case 1:
+      return 0;
+    case 2:
+      return static_cast<int>(y);
+    default:
+      return static_cast<int>(y + z * im->ysize);
   }
 }
 
@@ -274,9 +277,15 @@ int imgSeek(RgbImage *im, unsigned y, unsigned z) {
   if (storage(im) == 0) {
     uint64_t rowBytes = static_cast<uint64_t>(im->xsize) * bpp(im);
     switch (im->dim) {
-      case 1: offset = 512; break;
-      case 2: offset = 512 + y * rowBytes; break;
-      case 3: offset = 512 + (y + static_cast<uint64_t>(z) * im->ysize) * rowBytes; break;
+      case 1:
+        offset = 512;
+        break;
+      case 2:
+        offset = 512 + y * rowBytes;
+        break;
+      case 3:
+        offset = 512 + (y + static_cast<uint64_t>(z) * im->ysize) * rowBytes;
+        break;
       default:
         fprintf(stderr, "img_seek: wierd dim\n");
         return -1;

@@ -41,8 +41,8 @@ SoBaseKit::SoBaseKit() : children(new SoChildList(this)) {
   isBuiltIn = TRUE;
   if (nodekitCatalog == nullptr) {
     nodekitCatalog = new SoNodekitCatalog;
-    if (!nodekitCatalog->addEntry("this", getClassTypeId(), getClassTypeId(), TRUE, "", "", FALSE,
-                                  SoType::badType(), SoType::badType(), FALSE))
+    if (!nodekitCatalog->addEntry("this", getClassTypeId(), getClassTypeId(), TRUE, "", "", FALSE, SoType::badType(),
+                                  SoType::badType(), FALSE))
       catalogError();
   }
   SO_NODE_ADD_FIELD(callbackList, (nullptr));
@@ -240,7 +240,7 @@ SoBaseKit *kitOf(SoNode *n) {
 
 SoNodeKitListPart *listOf(SoNode *n) {
   return (n != nullptr && n->isOfType(SoNodeKitListPart::getClassTypeId())) ? static_cast<SoNodeKitListPart *>(n)
-                                                                             : nullptr;
+                                                                            : nullptr;
 }
 }  // namespace
 

@@ -43,9 +43,8 @@ class SoBaseKit : public SoNode {
   // Any part, with the checks chosen by the caller.
   virtual SoNode *getAnyPart(const SbName &partName, SbBool makeIfNeeded, SbBool leafCheck = FALSE,
                              SbBool publicCheck = FALSE);
-  virtual SoNodeKitPath *createPathToAnyPart(const SbName &partName, SbBool makeIfNeeded,
-                                             SbBool leafCheck = FALSE, SbBool publicCheck = FALSE,
-                                             const SoPath *pathToExtend = nullptr);
+  virtual SoNodeKitPath *createPathToAnyPart(const SbName &partName, SbBool makeIfNeeded, SbBool leafCheck = FALSE,
+                                             SbBool publicCheck = FALSE, const SoPath *pathToExtend = nullptr);
   virtual SbBool setAnyPart(const SbName &partName, SoNode *from, SbBool anyPart = TRUE);
 
   // The name by which this kit reaches the node or the path's tail; ""

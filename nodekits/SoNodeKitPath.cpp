@@ -7,7 +7,9 @@ SoSearchAction *SoNodeKitPath::searchAction = nullptr;
 
 SoNodeKitPath::~SoNodeKitPath() {}
 
-SbBool SoNodeKitPath::isKit(const SoNode *node) { return node != nullptr && node->isOfType(SoBaseKit::getClassTypeId()); }
+SbBool SoNodeKitPath::isKit(const SoNode *node) {
+  return node != nullptr && node->isOfType(SoBaseKit::getClassTypeId());
+}
 
 int SoNodeKitPath::getLength() const {
   const int full = getFullLength();

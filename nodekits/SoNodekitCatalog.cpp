@@ -26,11 +26,9 @@ const SoNodekitCatalog *catalogOfKitType(SoType type, SoType defaultType) {
 }
 }  // namespace
 
-SoNodekitCatalogEntry::SoNodekitCatalogEntry(const SbName &name, SoType type, SoType defaultType,
-                                             int nullByDefault, const SbName &parentName,
-                                             const SbName &rightSiblingName, int listPart,
-                                             SoType listContainerType, const SoTypeList &listItemTypes,
-                                             int publicPart)
+SoNodekitCatalogEntry::SoNodekitCatalogEntry(const SbName &name, SoType type, SoType defaultType, int nullByDefault,
+                                             const SbName &parentName, const SbName &rightSiblingName, int listPart,
+                                             SoType listContainerType, const SoTypeList &listItemTypes, int publicPart)
     : name(name),
       type(type),
       defaultType(defaultType),
@@ -47,8 +45,8 @@ SoNodekitCatalogEntry *SoNodekitCatalogEntry::clone() const { return clone(type,
 
 SoNodekitCatalogEntry *SoNodekitCatalogEntry::clone(SoType newType, SoType newDefaultType) const {
   SoNodekitCatalogEntry *e =
-      new SoNodekitCatalogEntry(name, newType, newDefaultType, nullByDefault, parentName, rightSiblingName,
-                                listPart, listContainerType, listItemTypes, publicPart);
+      new SoNodekitCatalogEntry(name, newType, newDefaultType, nullByDefault, parentName, rightSiblingName, listPart,
+                                listContainerType, listItemTypes, publicPart);
   e->leafPart = leafPart;
   return e;
 }
@@ -143,9 +141,7 @@ const SbName &SoNodekitCatalog::getRightSiblingName(int part) const {
   return e ? e->getRightSiblingName() : *emptyName;
 }
 
-int SoNodekitCatalog::getRightSiblingPartNumber(int part) const {
-  return getPartNumber(getRightSiblingName(part));
-}
+int SoNodekitCatalog::getRightSiblingPartNumber(int part) const { return getPartNumber(getRightSiblingName(part)); }
 
 int SoNodekitCatalog::isList(int part) const {
   const SoNodekitCatalogEntry *e = entryAt(part);
@@ -233,9 +229,8 @@ SbBool SoNodekitCatalog::addEntry(const SbName &name, SoType type, SoType defaul
   entries = grown;
   SoTypeList items;
   items.append(listItemType);
-  entries[entryCount] = new SoNodekitCatalogEntry(name, type, defaultType, nullByDefault, parentName,
-                                                  rightSiblingName, isListPart, listContainerType, items,
-                                                  isPublicPart);
+  entries[entryCount] = new SoNodekitCatalogEntry(name, type, defaultType, nullByDefault, parentName, rightSiblingName,
+                                                  isListPart, listContainerType, items, isPublicPart);
   nameToNumber.enter(keyOf(name), reinterpret_cast<void *>(static_cast<intptr_t>(entryCount)));
   entryCount++;
 

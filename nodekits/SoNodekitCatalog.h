@@ -86,13 +86,9 @@ class SoNodekitCatalog {
   int getParentPartNumber(int part) const;
   int getParentPartNumber(const SbName &name) const { return getParentPartNumber(getPartNumber(name)); }
   const SbName &getRightSiblingName(int part) const;
-  const SbName &getRightSiblingName(const SbName &name) const {
-    return getRightSiblingName(getPartNumber(name));
-  }
+  const SbName &getRightSiblingName(const SbName &name) const { return getRightSiblingName(getPartNumber(name)); }
   int getRightSiblingPartNumber(int part) const;
-  int getRightSiblingPartNumber(const SbName &name) const {
-    return getRightSiblingPartNumber(getPartNumber(name));
-  }
+  int getRightSiblingPartNumber(const SbName &name) const { return getRightSiblingPartNumber(getPartNumber(name)); }
   int isList(int part) const;
   int isList(const SbName &name) const { return isList(getPartNumber(name)); }
   SoType getListContainerType(int part) const;
@@ -104,9 +100,9 @@ class SoNodekitCatalog {
 
   SoNodekitCatalog *clone(SoType typeOfThis) const;
 
-  SbBool addEntry(const SbName &name, SoType type, SoType defaultType, int nullByDefault,
-                  const SbName &parentName, const SbName &rightSiblingName, int isList,
-                  SoType listContainerType, SoType listItemType, int isPublic);
+  SbBool addEntry(const SbName &name, SoType type, SoType defaultType, int nullByDefault, const SbName &parentName,
+                  const SbName &rightSiblingName, int isList, SoType listContainerType, SoType listItemType,
+                  int isPublic);
   void addListItemType(int part, SoType type);
   void addListItemType(const SbName &name, SoType type) { addListItemType(getPartNumber(name), type); }
   void narrowTypes(const SbName &name, SoType newType, SoType newDefaultType);

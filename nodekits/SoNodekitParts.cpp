@@ -173,8 +173,7 @@ SbBool SoNodekitParts::partIsNonLeafAndMayBeDeleted(int part) const {
   if (part <= 0 || part >= entryCount || kitCatalog->isLeaf(part)) return FALSE;
   SoNode *node = fieldNode(part);
   if (node == nullptr) return FALSE;
-  if (node->getTypeId() == SoGroup::getClassTypeId())
-    return static_cast<SoGroup *>(node)->getNumChildren() == 0;
+  if (node->getTypeId() == SoGroup::getClassTypeId()) return static_cast<SoGroup *>(node)->getNumChildren() == 0;
   if (node->getTypeId() == SoSeparator::getClassTypeId()) {
     if (static_cast<SoGroup *>(node)->getNumChildren() != 0) return FALSE;
     return isSeparatorFieldQuiet(node, "renderCaching") && isSeparatorFieldQuiet(node, "boundingBoxCaching") &&
@@ -230,8 +229,7 @@ SbBool SoNodekitParts::replacePart(int part, SoNode *node) {
         SoType switchType = SoType::fromName("Switch");
         if (!switchType.isBad() && g->isOfType(switchType)) {
           SoSFLong *which = static_cast<SoSFLong *>(g->getField("whichChild"));
-          if (which != nullptr && which->getValue() >= g->getNumChildren())
-            which->setValue(g->getNumChildren() - 1);
+          if (which != nullptr && which->getValue() >= g->getNumChildren()) which->setValue(g->getNumChildren() - 1);
         }
       }
       oldNode->unref();
@@ -253,8 +251,8 @@ SbBool SoNodekitParts::replacePart(int part, SoNode *node) {
   return TRUE;
 }
 
-SoNode *SoNodekitParts::getPartFromThisCatalog(int part, SbBool makeIfNeeded, SbBool leafCheck,
-                                               SbBool publicCheck, SbBool &existedBefore) {
+SoNode *SoNodekitParts::getPartFromThisCatalog(int part, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck,
+                                               SbBool &existedBefore) {
   existedBefore = FALSE;
   if (part < 0 || part >= entryCount) return nullptr;
   existedBefore = (part == 0) || fieldNode(part) != nullptr;
@@ -283,8 +281,7 @@ SbBool SoNodekitParts::parseListItem(const char *text, SbName &listName, int &in
   const char *open = strchr(text, '[');
   if (open == nullptr || open == text) return FALSE;
   const char *close = strchr(open + 1, ']');
-  SbString number = (close != nullptr) ? SbString(open + 1, 0, static_cast<int>(close - open) - 2)
-                                       : SbString(open + 1);
+  SbString number = (close != nullptr) ? SbString(open + 1, 0, static_cast<int>(close - open) - 2) : SbString(open + 1);
   const char *digits = number.getString();
   if (digits[0] == '\0') return FALSE;
   const char *p = digits;
@@ -331,7 +328,7 @@ SoBaseKit *asKit(SoNode *n) {
 
 SoNodeKitListPart *asList(SoNode *n) {
   return (n != nullptr && n->isOfType(SoNodeKitListPart::getClassTypeId())) ? static_cast<SoNodeKitListPart *>(n)
-                                                                             : nullptr;
+                                                                            : nullptr;
 }
 }  // namespace
 
@@ -350,8 +347,8 @@ SoBaseKit *SoNodekitParts::nestedKitFor(const SbName &name, SbBool makeIfNeeded,
   return inner;
 }
 
-SoNode *SoNodekitParts::getSingleNamePart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck,
-                                          SbBool publicCheck, SbBool &existedBefore) {
+SoNode *SoNodekitParts::getSingleNamePart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck,
+                                          SbBool &existedBefore) {
   existedBefore = FALSE;
   if (strchr(name.getString(), '[') != nullptr) {
     SbName listName;
@@ -517,7 +514,8 @@ SoNode *SoNodekitParts::getAnyPart(const SbName &name, SbBool makeIfNeeded, SbBo
                                    SbBool &existedBefore) {
   existedBefore = FALSE;
   SbName head, tail;
-  if (!splitAtDot(name, head, tail)) return getSingleNamePart(name, makeIfNeeded, leafCheck, publicCheck, existedBefore);
+  if (!splitAtDot(name, head, tail))
+    return getSingleNamePart(name, makeIfNeeded, leafCheck, publicCheck, existedBefore);
   if (head.getLength() == 0 || tail.getLength() == 0) return nullptr;
   SbBool headExisted = FALSE;
   SoNode *h = getSingleNamePart(head, makeIfNeeded, TRUE, publicCheck, headExisted);

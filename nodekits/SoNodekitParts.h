@@ -27,10 +27,9 @@ class SoNodekitParts {
                      SbBool &existedBefore);
   SoNode *getAnyPart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck);
   // A new path (reference count 0) from the kit to the part, or NULL.
-  SoNodeKitPath *createPathToAnyPart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck,
-                                     SbBool publicCheck, SbBool &existedBefore);
-  SoNodeKitPath *createPathToAnyPart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck,
-                                     SbBool publicCheck);
+  SoNodeKitPath *createPathToAnyPart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck,
+                                     SbBool &existedBefore);
+  SoNodeKitPath *createPathToAnyPart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck);
   // NULL removes the part; without anyPart only public leaf parts.
   SbBool setAnyPart(const SbName &name, SoNode *node, SbBool anyPart);
 
@@ -42,8 +41,8 @@ class SoNodekitParts {
   SbBool partIsNonLeafAndMayBeDeleted(int part) const;
   SoNode *getPartFromThisCatalog(int part, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck,
                                  SbBool &existedBefore);
-  SoNodeKitPath *createPathToPartFromThisCatalog(int part, SbBool makeIfNeeded, SbBool leafCheck,
-                                                 SbBool publicCheck, SbBool &existedBefore);
+  SoNodeKitPath *createPathToPartFromThisCatalog(int part, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck,
+                                                 SbBool &existedBefore);
   SbBool setPartFromThisCatalog(int part, SoNode *node, SbBool anyPart);
 
   // The node held in the part's field (NULL for part 0 or a part without
@@ -56,10 +55,10 @@ class SoNodekitParts {
   static SbBool parseListItem(const char *text, SbName &listName, int &index);
 
  private:
-  SoNode *getSingleNamePart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck,
-                            SbBool publicCheck, SbBool &existedBefore);
-  SoNodeKitPath *getSingleNamePathToPart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck,
-                                         SbBool publicCheck, SbBool &existedBefore);
+  SoNode *getSingleNamePart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck,
+                            SbBool &existedBefore);
+  SoNodeKitPath *getSingleNamePathToPart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck,
+                                         SbBool &existedBefore);
   SbBool setSingleNamePart(const SbName &name, SoNode *node, SbBool anyPart);
   SoNodeKitPath *createPathDownTo(const SbName &partName, SoNode *node) const;
   static SoNodeKitPath *addPaths(const SoPath *first, const SoPath *second);

@@ -14,7 +14,8 @@ SoSeparatorKit::SoSeparatorKit() : fieldSensor(nullptr), oldTopSep(nullptr) {
   SO_KIT_ADD_CATALOG_ENTRY(appearance, "SoAppearanceKit", "SoAppearanceKit", TRUE, "topSeparator", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(units, "SoUnits", "SoUnits", TRUE, "topSeparator", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(transform, "SoTransform", "SoTransform", TRUE, "topSeparator", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(texture2Transform, "SoTexture2Transform", "SoTexture2Transform", TRUE, "topSeparator", "", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(texture2Transform, "SoTexture2Transform", "SoTexture2Transform", TRUE, "topSeparator", "",
+                           TRUE);
   SO_KIT_ADD_CATALOG_LIST_ENTRY(childList, "SoSeparator", TRUE, "topSeparator", "", "SoShapeKit", TRUE);
   SO_KIT_ADD_LIST_ITEM_TYPE(childList, "SoSeparatorKit");
   SO_KIT_ADD_FIELD(renderCaching, (AUTO));
@@ -88,8 +89,8 @@ void SoSeparatorKit::fieldSensorCB(void *data, SoSensor *) {
   SoNode *top = kit->topSeparator.getValue();
   if (top == kit->oldTopSep) return;
   kit->connectSeparatorFields(kit->oldTopSep, FALSE);
-  SoSeparator *now = (top != nullptr && top->isOfType(SoSeparator::getClassTypeId())) ? static_cast<SoSeparator *>(top)
-                                                                                      : nullptr;
+  SoSeparator *now =
+      (top != nullptr && top->isOfType(SoSeparator::getClassTypeId())) ? static_cast<SoSeparator *>(top) : nullptr;
   if (now != nullptr) now->ref();
   if (kit->oldTopSep != nullptr) kit->oldTopSep->unref();
   kit->oldTopSep = now;

@@ -133,95 +133,96 @@ struct NodeClassEntry {
 };
 
 const NodeClassEntry nodeClasses[] = {
-    {"Node", "FieldContainer", FALSE, SoNode::initClass},  // 0
-    {"Camera", "Node", FALSE, SoCamera::initClass},  // 1
-    {"Group", "Node", FALSE, SoGroup::initClass},  // 2
-    {"Light", "Node", FALSE, SoLight::initClass},  // 3
-    {"Profile", "Node", FALSE, SoProfile::initClass},  // 4
-    {"Separator", "Group", FALSE, SoSeparator::initClass},  // 5
-    {"Shape", "Node", FALSE, SoShape::initClass},  // 6
-    {"Transformation", "Node", FALSE, SoTransformation::initClass},  // 7
-    {"VertexShape", "Shape", FALSE, SoVertexShape::initClass},  // 8
-    {"IndexedShape", "VertexShape", FALSE, SoIndexedShape::initClass},  // 9
-    {"NonIndexedShape", "VertexShape", FALSE, SoNonIndexedShape::initClass},  // 10
-    {"Annotation", "Separator", TRUE, SoAnnotation::initClass},  // 11
-    {"Array", "Group", TRUE, SoArray::initClass},  // 12
-    {"BaseColor", "Node", TRUE, SoBaseColor::initClass},  // 13
-    {"Callback", "Node", TRUE, SoCallback::initClass},  // 14
-    {"ClipPlane", "Node", TRUE, SoClipPlane::initClass},  // 15
-    {"ColorIndex", "Node", TRUE, SoColorIndex::initClass},  // 16
-    {"Complexity", "Node", TRUE, SoComplexity::initClass},  // 17
-    {"Cone", "Shape", TRUE, SoCone::initClass},  // 18
-    {"Coordinate3", "Node", TRUE, SoCoordinate3::initClass},  // 19
-    {"Coordinate4", "Node", TRUE, SoCoordinate4::initClass},  // 20
-    {"Cube", "Shape", TRUE, SoCube::initClass},  // 21
-    {"Cylinder", "Shape", TRUE, SoCylinder::initClass},  // 22
-    {"DirectionalLight", "Light", TRUE, SoDirectionalLight::initClass},  // 23
-    {"DrawStyle", "Node", TRUE, SoDrawStyle::initClass},  // 24
-    {"Environment", "Node", TRUE, SoEnvironment::initClass},  // 25
-    {"EventCallback", "Node", TRUE, SoEventCallback::initClass},  // 26
-    {"FaceSet", "NonIndexedShape", TRUE, SoFaceSet::initClass},  // 27
-    {"File", "Node", TRUE, SoFile::initClass},  // 28
-    {"Font", "Node", TRUE, SoFont::initClass},  // 29
-    {"IndexedFaceSet", "IndexedShape", TRUE, SoIndexedFaceSet::initClass},  // 30
-    {"IndexedLineSet", "IndexedShape", TRUE, SoIndexedLineSet::initClass},  // 31
-    {"IndexedNurbsCurve", "Shape", TRUE, SoIndexedNurbsCurve::initClass},  // 32
-    {"IndexedNurbsSurface", "Shape", TRUE, SoIndexedNurbsSurface::initClass},  // 33
-    {"IndexedTriangleStripSet", "IndexedShape", TRUE, SoIndexedTriangleStripSet::initClass},  // 34
-    {"Info", "Node", TRUE, SoInfo::initClass},  // 35
-    {"Label", "Node", TRUE, SoLabel::initClass},  // 36
-    {"LevelOfDetail", "Group", TRUE, SoLevelOfDetail::initClass},  // 37
-    {"LightModel", "Node", TRUE, SoLightModel::initClass},  // 38
-    {"LineSet", "NonIndexedShape", TRUE, SoLineSet::initClass},  // 39
-    {"LinearProfile", "Profile", TRUE, SoLinearProfile::initClass},  // 40
-    {"Material", "Node", TRUE, SoMaterial::initClass},  // 41
-    {"MaterialBinding", "Node", TRUE, SoMaterialBinding::initClass},  // 42
-    {"MaterialIndex", "Node", TRUE, SoMaterialIndex::initClass},  // 43
-    {"MatrixTransform", "Transformation", TRUE, SoMatrixTransform::initClass},  // 44
-    {"MultipleCopy", "Group", TRUE, SoMultipleCopy::initClass},  // 45
-    {"Normal", "Node", TRUE, SoNormal::initClass},  // 46
-    {"NormalBinding", "Node", TRUE, SoNormalBinding::initClass},  // 47
-    {"NurbsCurve", "Shape", TRUE, SoNurbsCurve::initClass},  // 48
-    {"NurbsProfile", "Profile", TRUE, SoNurbsProfile::initClass},  // 49
-    {"NurbsSurface", "Shape", TRUE, SoNurbsSurface::initClass},  // 50
-    {"OrthographicCamera", "Camera", TRUE, SoOrthographicCamera::initClass},  // 51
-    {"PackedColor", "Node", TRUE, SoPackedColor::initClass},  // 52
-    {"PathSwitch", "Group", TRUE, SoPathSwitch::initClass},  // 53
-    {"PerspectiveCamera", "Camera", TRUE, SoPerspectiveCamera::initClass},  // 54
-    {"PickStyle", "Node", TRUE, SoPickStyle::initClass},  // 55
-    {"PointLight", "Light", TRUE, SoPointLight::initClass},  // 56
-    {"PointSet", "NonIndexedShape", TRUE, SoPointSet::initClass},  // 57
-    {"ProfileCoordinate2", "Node", TRUE, SoProfileCoordinate2::initClass},  // 58
-    {"ProfileCoordinate3", "Node", TRUE, SoProfileCoordinate3::initClass},  // 59
-    {"QuadMesh", "NonIndexedShape", TRUE, SoQuadMesh::initClass},  // 60
-    {"ResetTransform", "Transformation", TRUE, SoResetTransform::initClass},  // 61
-    {"Rotation", "Transformation", TRUE, SoRotation::initClass},  // 62
-    {"RotationXYZ", "Transformation", TRUE, SoRotationXYZ::initClass},  // 63
-    {"Scale", "Transformation", TRUE, SoScale::initClass},  // 64
-    {"ShapeHints", "Node", TRUE, SoShapeHints::initClass},  // 65
-    {"Sphere", "Shape", TRUE, SoSphere::initClass},  // 66
-    {"SpotLight", "Light", TRUE, SoSpotLight::initClass},  // 67
-    {"Switch", "Group", TRUE, SoSwitch::initClass},  // 68
-    {"Text2", "Shape", TRUE, SoText2::initClass},  // 69
-    {"Text3", "Shape", TRUE, SoText3::initClass},  // 70
-    {"TextureCoordinate2", "Node", TRUE, SoTextureCoordinate2::initClass},  // 71
-    {"TextureCoordinateBinding", "Node", TRUE, SoTextureCoordinateBinding::initClass},  // 72
-    {"TextureCoordinateFunction", "Node", TRUE, SoTextureCoordinateFunction::initClass},  // 73
+    {"Node", "FieldContainer", FALSE, SoNode::initClass},                                                    // 0
+    {"Camera", "Node", FALSE, SoCamera::initClass},                                                          // 1
+    {"Group", "Node", FALSE, SoGroup::initClass},                                                            // 2
+    {"Light", "Node", FALSE, SoLight::initClass},                                                            // 3
+    {"Profile", "Node", FALSE, SoProfile::initClass},                                                        // 4
+    {"Separator", "Group", FALSE, SoSeparator::initClass},                                                   // 5
+    {"Shape", "Node", FALSE, SoShape::initClass},                                                            // 6
+    {"Transformation", "Node", FALSE, SoTransformation::initClass},                                          // 7
+    {"VertexShape", "Shape", FALSE, SoVertexShape::initClass},                                               // 8
+    {"IndexedShape", "VertexShape", FALSE, SoIndexedShape::initClass},                                       // 9
+    {"NonIndexedShape", "VertexShape", FALSE, SoNonIndexedShape::initClass},                                 // 10
+    {"Annotation", "Separator", TRUE, SoAnnotation::initClass},                                              // 11
+    {"Array", "Group", TRUE, SoArray::initClass},                                                            // 12
+    {"BaseColor", "Node", TRUE, SoBaseColor::initClass},                                                     // 13
+    {"Callback", "Node", TRUE, SoCallback::initClass},                                                       // 14
+    {"ClipPlane", "Node", TRUE, SoClipPlane::initClass},                                                     // 15
+    {"ColorIndex", "Node", TRUE, SoColorIndex::initClass},                                                   // 16
+    {"Complexity", "Node", TRUE, SoComplexity::initClass},                                                   // 17
+    {"Cone", "Shape", TRUE, SoCone::initClass},                                                              // 18
+    {"Coordinate3", "Node", TRUE, SoCoordinate3::initClass},                                                 // 19
+    {"Coordinate4", "Node", TRUE, SoCoordinate4::initClass},                                                 // 20
+    {"Cube", "Shape", TRUE, SoCube::initClass},                                                              // 21
+    {"Cylinder", "Shape", TRUE, SoCylinder::initClass},                                                      // 22
+    {"DirectionalLight", "Light", TRUE, SoDirectionalLight::initClass},                                      // 23
+    {"DrawStyle", "Node", TRUE, SoDrawStyle::initClass},                                                     // 24
+    {"Environment", "Node", TRUE, SoEnvironment::initClass},                                                 // 25
+    {"EventCallback", "Node", TRUE, SoEventCallback::initClass},                                             // 26
+    {"FaceSet", "NonIndexedShape", TRUE, SoFaceSet::initClass},                                              // 27
+    {"File", "Node", TRUE, SoFile::initClass},                                                               // 28
+    {"Font", "Node", TRUE, SoFont::initClass},                                                               // 29
+    {"IndexedFaceSet", "IndexedShape", TRUE, SoIndexedFaceSet::initClass},                                   // 30
+    {"IndexedLineSet", "IndexedShape", TRUE, SoIndexedLineSet::initClass},                                   // 31
+    {"IndexedNurbsCurve", "Shape", TRUE, SoIndexedNurbsCurve::initClass},                                    // 32
+    {"IndexedNurbsSurface", "Shape", TRUE, SoIndexedNurbsSurface::initClass},                                // 33
+    {"IndexedTriangleStripSet", "IndexedShape", TRUE, SoIndexedTriangleStripSet::initClass},                 // 34
+    {"Info", "Node", TRUE, SoInfo::initClass},                                                               // 35
+    {"Label", "Node", TRUE, SoLabel::initClass},                                                             // 36
+    {"LevelOfDetail", "Group", TRUE, SoLevelOfDetail::initClass},                                            // 37
+    {"LightModel", "Node", TRUE, SoLightModel::initClass},                                                   // 38
+    {"LineSet", "NonIndexedShape", TRUE, SoLineSet::initClass},                                              // 39
+    {"LinearProfile", "Profile", TRUE, SoLinearProfile::initClass},                                          // 40
+    {"Material", "Node", TRUE, SoMaterial::initClass},                                                       // 41
+    {"MaterialBinding", "Node", TRUE, SoMaterialBinding::initClass},                                         // 42
+    {"MaterialIndex", "Node", TRUE, SoMaterialIndex::initClass},                                             // 43
+    {"MatrixTransform", "Transformation", TRUE, SoMatrixTransform::initClass},                               // 44
+    {"MultipleCopy", "Group", TRUE, SoMultipleCopy::initClass},                                              // 45
+    {"Normal", "Node", TRUE, SoNormal::initClass},                                                           // 46
+    {"NormalBinding", "Node", TRUE, SoNormalBinding::initClass},                                             // 47
+    {"NurbsCurve", "Shape", TRUE, SoNurbsCurve::initClass},                                                  // 48
+    {"NurbsProfile", "Profile", TRUE, SoNurbsProfile::initClass},                                            // 49
+    {"NurbsSurface", "Shape", TRUE, SoNurbsSurface::initClass},                                              // 50
+    {"OrthographicCamera", "Camera", TRUE, SoOrthographicCamera::initClass},                                 // 51
+    {"PackedColor", "Node", TRUE, SoPackedColor::initClass},                                                 // 52
+    {"PathSwitch", "Group", TRUE, SoPathSwitch::initClass},                                                  // 53
+    {"PerspectiveCamera", "Camera", TRUE, SoPerspectiveCamera::initClass},                                   // 54
+    {"PickStyle", "Node", TRUE, SoPickStyle::initClass},                                                     // 55
+    {"PointLight", "Light", TRUE, SoPointLight::initClass},                                                  // 56
+    {"PointSet", "NonIndexedShape", TRUE, SoPointSet::initClass},                                            // 57
+    {"ProfileCoordinate2", "Node", TRUE, SoProfileCoordinate2::initClass},                                   // 58
+    {"ProfileCoordinate3", "Node", TRUE, SoProfileCoordinate3::initClass},                                   // 59
+    {"QuadMesh", "NonIndexedShape", TRUE, SoQuadMesh::initClass},                                            // 60
+    {"ResetTransform", "Transformation", TRUE, SoResetTransform::initClass},                                 // 61
+    {"Rotation", "Transformation", TRUE, SoRotation::initClass},                                             // 62
+    {"RotationXYZ", "Transformation", TRUE, SoRotationXYZ::initClass},                                       // 63
+    {"Scale", "Transformation", TRUE, SoScale::initClass},                                                   // 64
+    {"ShapeHints", "Node", TRUE, SoShapeHints::initClass},                                                   // 65
+    {"Sphere", "Shape", TRUE, SoSphere::initClass},                                                          // 66
+    {"SpotLight", "Light", TRUE, SoSpotLight::initClass},                                                    // 67
+    {"Switch", "Group", TRUE, SoSwitch::initClass},                                                          // 68
+    {"Text2", "Shape", TRUE, SoText2::initClass},                                                            // 69
+    {"Text3", "Shape", TRUE, SoText3::initClass},                                                            // 70
+    {"TextureCoordinate2", "Node", TRUE, SoTextureCoordinate2::initClass},                                   // 71
+    {"TextureCoordinateBinding", "Node", TRUE, SoTextureCoordinateBinding::initClass},                       // 72
+    {"TextureCoordinateFunction", "Node", TRUE, SoTextureCoordinateFunction::initClass},                     // 73
     {"TextureCoordinateDefault", "TextureCoordinateFunction", TRUE, SoTextureCoordinateDefault::initClass},  // 74
-    {"TextureCoordinateEnvironment", "TextureCoordinateFunction", TRUE, SoTextureCoordinateEnvironment::initClass},  // 75
+    {"TextureCoordinateEnvironment", "TextureCoordinateFunction", TRUE,
+     SoTextureCoordinateEnvironment::initClass},                                                         // 75
     {"TextureCoordinatePlane", "TextureCoordinateFunction", TRUE, SoTextureCoordinatePlane::initClass},  // 76
-    {"Texture2", "Node", TRUE, SoTexture2::initClass},  // 77
-    {"Texture2Transform", "Node", TRUE, SoTexture2Transform::initClass},  // 78
-    {"Transform", "Transformation", TRUE, SoTransform::initClass},  // 79
-    {"TransformSeparator", "Group", TRUE, SoTransformSeparator::initClass},  // 80
-    {"Translation", "Transformation", TRUE, SoTranslation::initClass},  // 81
-    {"TriangleStripSet", "NonIndexedShape", TRUE, SoTriangleStripSet::initClass},  // 82
-    {"Units", "Transformation", TRUE, SoUnits::initClass},  // 83
-    {"UnknownNode", "Node", FALSE, SoUnknownNode::initClass},  // 84
-    {"Blinker", "Switch", TRUE, SoBlinker::initClass},  // 85
-    {"Pendulum", "Rotation", TRUE, SoPendulum::initClass},  // 86
-    {"Rotor", "Rotation", TRUE, SoRotor::initClass},  // 87
-    {"Shuttle", "Translation", TRUE, SoShuttle::initClass},  // 88
+    {"Texture2", "Node", TRUE, SoTexture2::initClass},                                                   // 77
+    {"Texture2Transform", "Node", TRUE, SoTexture2Transform::initClass},                                 // 78
+    {"Transform", "Transformation", TRUE, SoTransform::initClass},                                       // 79
+    {"TransformSeparator", "Group", TRUE, SoTransformSeparator::initClass},                              // 80
+    {"Translation", "Transformation", TRUE, SoTranslation::initClass},                                   // 81
+    {"TriangleStripSet", "NonIndexedShape", TRUE, SoTriangleStripSet::initClass},                        // 82
+    {"Units", "Transformation", TRUE, SoUnits::initClass},                                               // 83
+    {"UnknownNode", "Node", FALSE, SoUnknownNode::initClass},                                            // 84
+    {"Blinker", "Switch", TRUE, SoBlinker::initClass},                                                   // 85
+    {"Pendulum", "Rotation", TRUE, SoPendulum::initClass},                                               // 86
+    {"Rotor", "Rotation", TRUE, SoRotor::initClass},                                                     // 87
+    {"Shuttle", "Translation", TRUE, SoShuttle::initClass},                                              // 88
 };
 
 // The actions whose states a node class needs elements in.
@@ -240,7 +241,10 @@ const EnablingRow enablingRows[] = {
     {"Camera", CB | GL | BB | EV | RP, {"SoViewVolumeElement"}},
     {"Camera", CB | BB | RP, {"SoViewingMatrixElement"}},
     {"Camera", CB | BB | EV | RP, {"SoViewportRegionElement"}},
-    {"Camera", GL, {"SoGLProjectionMatrixElement", "SoGLViewingMatrixElement", "SoGLViewportRegionElement", "SoCullVolumeElement", "SoGLUpdateAreaElement"}},
+    {"Camera",
+     GL,
+     {"SoGLProjectionMatrixElement", "SoGLViewingMatrixElement", "SoGLViewportRegionElement", "SoCullVolumeElement",
+      "SoGLUpdateAreaElement"}},
     {"Light", GL, {"SoGLLightIdElement", "SoLightAttenuationElement"}},
     {"Profile", CB | GL | BB | PK, {"SoProfileElement", "SoProfileCoordinateElement"}},
     {"Separator", GL | BB, {"SoCacheElement"}},
@@ -253,13 +257,21 @@ const EnablingRow enablingRows[] = {
     {"Coordinate3", CB | BB | PK, {"SoCoordinateElement"}},
     {"Coordinate3", GL, {"SoGLCoordinateElement"}},
     {"DrawStyle", CB, {"SoDrawStyleElement", "SoLinePatternElement", "SoLineWidthElement", "SoPointSizeElement"}},
-    {"DrawStyle", GL, {"SoGLDrawStyleElement", "SoGLLinePatternElement", "SoGLLineWidthElement", "SoGLPointSizeElement"}},
+    {"DrawStyle",
+     GL,
+     {"SoGLDrawStyleElement", "SoGLLinePatternElement", "SoGLLineWidthElement", "SoGLPointSizeElement"}},
     {"Font", CB | GL | BB | PK, {"SoFontNameElement", "SoFontSizeElement"}},
     {"LightModel", GL, {"SoGLLightModelElement"}},
     {"LightModel", CB, {"SoLightModelElement"}},
-    {"Material", CB, {"SoAmbientColorElement", "SoDiffuseColorElement", "SoSpecularColorElement", "SoEmissiveColorElement", "SoShininessElement"}},
+    {"Material",
+     CB,
+     {"SoAmbientColorElement", "SoDiffuseColorElement", "SoSpecularColorElement", "SoEmissiveColorElement",
+      "SoShininessElement"}},
     {"Material", CB | GL, {"SoTransparencyElement"}},
-    {"Material", GL, {"SoCurrentGLMaterialElement", "SoGLAmbientColorElement", "SoGLDiffuseColorElement", "SoGLSpecularColorElement", "SoGLEmissiveColorElement", "SoGLShininessElement"}},
+    {"Material",
+     GL,
+     {"SoCurrentGLMaterialElement", "SoGLAmbientColorElement", "SoGLDiffuseColorElement", "SoGLSpecularColorElement",
+      "SoGLEmissiveColorElement", "SoGLShininessElement"}},
     {"MaterialBinding", CB | GL | PK, {"SoMaterialBindingElement"}},
     {"MaterialIndex", GL, {"SoGLMaterialIndexElement"}},
     {"Normal", GL, {"SoGLNormalElement"}},
@@ -274,8 +286,14 @@ const EnablingRow enablingRows[] = {
     {"TextureCoordinate2", CB | PK, {"SoTextureCoordinateElement"}},
     {"TextureCoordinate2", GL, {"SoGLTextureCoordinateElement"}},
     {"TextureCoordinateBinding", CB | GL | PK, {"SoTextureCoordinateBindingElement"}},
-    {"Texture2", CB, {"SoTextureImageElement", "SoTextureWrapSElement", "SoTextureWrapTElement", "SoTextureModelElement", "SoTextureBlendColorElement"}},
-    {"Texture2", GL, {"SoGLTextureImageElement", "SoGLTextureWrapSElement", "SoGLTextureWrapTElement", "SoGLTextureModelElement", "SoGLTextureBlendColorElement", "SoGLTextureEnabledElement"}},
+    {"Texture2",
+     CB,
+     {"SoTextureImageElement", "SoTextureWrapSElement", "SoTextureWrapTElement", "SoTextureModelElement",
+      "SoTextureBlendColorElement"}},
+    {"Texture2",
+     GL,
+     {"SoGLTextureImageElement", "SoGLTextureWrapSElement", "SoGLTextureWrapTElement", "SoGLTextureModelElement",
+      "SoGLTextureBlendColorElement", "SoGLTextureEnabledElement"}},
     {"Texture2Transform", CB | PK, {"SoTextureMatrixElement"}},
     {"Texture2Transform", GL, {"SoGLTextureMatrixElement"}},
     {"Transform", CB | PK, {"SoModelMatrixElement"}},
@@ -295,8 +313,7 @@ void *makeStandIn() {
 }
 
 template <int... I>
-constexpr std::array<SoTypeFactory *, sizeof...(I)> standInFactories(
-    std::integer_sequence<int, I...>) {
+constexpr std::array<SoTypeFactory *, sizeof...(I)> standInFactories(std::integer_sequence<int, I...>) {
   return {{&makeStandIn<I>...}};
 }
 
@@ -330,8 +347,7 @@ SoType SoNode::registerPlaceholder(const char *name, const char *parentName, SbB
       SoDebugError::post("SoNode::registerPlaceholder", "No stand-in left for %s", name);
     }
   }
-  return SoType::createType(SoType::fromName(parentName), name, factory,
-                            static_cast<short>(nextActionMethodIndex++));
+  return SoType::createType(SoType::fromName(parentName), name, factory, static_cast<short>(nextActionMethodIndex++));
 }
 
 void SoNode::enableElementsOf(const char *className) {
@@ -378,18 +394,13 @@ void SoNode::startNotify() {
 }
 
 void SoNode::notify(SoNotList *list) {
-  if (list->getLastRec() != nullptr && list->getLastRec()->getType() == SoNotRec::CONTAINER)
-    uniqueId = nextUniqueId++;
+  if (list->getLastRec() != nullptr && list->getLastRec()->getType() == SoNotRec::CONTAINER) uniqueId = nextUniqueId++;
   SoFieldContainer::notify(list);
 }
 
-SoNode *SoNode::getByName(const SbName &name) {
-  return static_cast<SoNode *>(SoBase::getNamedBase(name, classTypeId));
-}
+SoNode *SoNode::getByName(const SbName &name) { return static_cast<SoNode *>(SoBase::getNamedBase(name, classTypeId)); }
 
-int SoNode::getByName(const SbName &name, SoNodeList &list) {
-  return SoBase::getNamedBases(name, list, classTypeId);
-}
+int SoNode::getByName(const SbName &name, SoNodeList &list) { return SoBase::getNamedBases(name, list, classTypeId); }
 
 void *SoNode::reallocCopyBuffer(void *buffer, size_t newSize) {
   void *grown = realloc(buffer, newSize);
@@ -503,29 +514,19 @@ void SoNode::getBoundingBoxS(SoAction *action, SoNode *node) {
   box->checkResetAfter();
 }
 
-void SoNode::getMatrixS(SoAction *action, SoNode *node) {
-  node->getMatrix(static_cast<SoGetMatrixAction *>(action));
-}
+void SoNode::getMatrixS(SoAction *action, SoNode *node) { node->getMatrix(static_cast<SoGetMatrixAction *>(action)); }
 
 void SoNode::handleEventS(SoAction *action, SoNode *node) {
   node->handleEvent(static_cast<SoHandleEventAction *>(action));
 }
 
-void SoNode::pickS(SoAction *action, SoNode *node) {
-  node->pick(static_cast<SoPickAction *>(action));
-}
+void SoNode::pickS(SoAction *action, SoNode *node) { node->pick(static_cast<SoPickAction *>(action)); }
 
-void SoNode::rayPickS(SoAction *action, SoNode *node) {
-  node->rayPick(static_cast<SoRayPickAction *>(action));
-}
+void SoNode::rayPickS(SoAction *action, SoNode *node) { node->rayPick(static_cast<SoRayPickAction *>(action)); }
 
-void SoNode::searchS(SoAction *action, SoNode *node) {
-  node->search(static_cast<SoSearchAction *>(action));
-}
+void SoNode::searchS(SoAction *action, SoNode *node) { node->search(static_cast<SoSearchAction *>(action)); }
 
-void SoNode::writeS(SoAction *action, SoNode *node) {
-  node->write(static_cast<SoWriteAction *>(action));
-}
+void SoNode::writeS(SoAction *action, SoNode *node) { node->write(static_cast<SoWriteAction *>(action)); }
 
 void SoNode::write(SoWriteAction *action) {
   SoOutput *out = action->getOutput();

@@ -28,35 +28,33 @@
 #include "SoFieldData.h"
 #include "SoNode.h"
 
-#define SO_NODE_ABSTRACT_HEADER(className)                                                   \
- public:                                                                                     \
-  static SoType getClassTypeId() { return classTypeId; }                                     \
-  SoType getTypeId() const override { return classTypeId; }                                  \
-  static void initClass();                                                                   \
-  static const SoFieldData **getFieldDataPtr() {                                             \
-    return const_cast<const SoFieldData **>(&fieldData);                                     \
-  }                                                                                          \
-  const SoFieldData *getFieldData() const override { return fieldData; }                     \
-                                                                                             \
- private:                                                                                    \
-  static SoType classTypeId;                                                                 \
-  static SbBool firstInstance;                                                               \
-  static SoFieldData *fieldData;                                                             \
+#define SO_NODE_ABSTRACT_HEADER(className)                                                              \
+ public:                                                                                                \
+  static SoType getClassTypeId() { return classTypeId; }                                                \
+  SoType getTypeId() const override { return classTypeId; }                                             \
+  static void initClass();                                                                              \
+  static const SoFieldData **getFieldDataPtr() { return const_cast<const SoFieldData **>(&fieldData); } \
+  const SoFieldData *getFieldData() const override { return fieldData; }                                \
+                                                                                                        \
+ private:                                                                                               \
+  static SoType classTypeId;                                                                            \
+  static SbBool firstInstance;                                                                          \
+  static SoFieldData *fieldData;                                                                        \
   static const SoFieldData **parentFieldData
 
-#define SO_NODE_HEADER(className)        \
-  SO_NODE_ABSTRACT_HEADER(className);    \
-                                         \
- public:                                 \
-  static void *createInstance();         \
-                                         \
- private:                                \
+#define SO_NODE_HEADER(className)     \
+  SO_NODE_ABSTRACT_HEADER(className); \
+                                      \
+ public:                              \
+  static void *createInstance();      \
+                                      \
+ private:                             \
   static_assert(true, "")
 
-#define SO_NODE_ABSTRACT_SOURCE(className)              \
-  SoType className::classTypeId;                        \
-  SbBool className::firstInstance = TRUE;               \
-  SoFieldData *className::fieldData = nullptr;          \
+#define SO_NODE_ABSTRACT_SOURCE(className)     \
+  SoType className::classTypeId;               \
+  SbBool className::firstInstance = TRUE;      \
+  SoFieldData *className::fieldData = nullptr; \
   const SoFieldData **className::parentFieldData = nullptr
 
 #define SO_NODE_SOURCE(className)     \
@@ -65,11 +63,11 @@
 
 // Inside initClass: the type with the next action-method index (abstract
 // classes pass no factory) and the parent's description storage.
-#define SO_NODE_INIT_CLASS_FACTORY(className, parentClass, typeName, factory)                \
-  do {                                                                                       \
+#define SO_NODE_INIT_CLASS_FACTORY(className, parentClass, typeName, factory)                  \
+  do {                                                                                         \
     classTypeId = SoType::createType(parentClass::getClassTypeId(), SbName(typeName), factory, \
-                                     static_cast<short>(nextActionMethodIndex++));            \
-    parentFieldData = parentClass::getFieldDataPtr();                                        \
+                                     static_cast<short>(nextActionMethodIndex++));             \
+    parentFieldData = parentClass::getFieldDataPtr();                                          \
   } while (0)
 
 #define SO_NODE_INIT_CLASS(className, parentClass, typeName) \
@@ -89,22 +87,22 @@
   } while (0)
 
 // A field with its default value (parenthesised arguments of setValue).
-#define SO_NODE_ADD_FIELD(fieldName, defaultValue)                                         \
-  do {                                                                                     \
+#define SO_NODE_ADD_FIELD(fieldName, defaultValue)                                        \
+  do {                                                                                    \
     if (firstInstance) fieldData->addField(this, SO__QUOTE(fieldName), &this->fieldName); \
-    this->fieldName.setValue defaultValue;                                                 \
-    this->fieldName.setContainer(this);                                                    \
+    this->fieldName.setValue defaultValue;                                                \
+    this->fieldName.setContainer(this);                                                   \
   } while (0)
 
 // A value of an enumeration type of the class's fields (entered on the
 // first construction only), and the table an enum or bit-mask field reads
 // and writes its names with.
-#define SO_NODE_DEFINE_ENUM_VALUE(enumType, valueName, value)                  \
-  do {                                                                         \
-    if (firstInstance) fieldData->addEnumValue(enumType, valueName, value);    \
+#define SO_NODE_DEFINE_ENUM_VALUE(enumType, valueName, value)               \
+  do {                                                                      \
+    if (firstInstance) fieldData->addEnumValue(enumType, valueName, value); \
   } while (0)
 
-#define SO_NODE_SET_ENUM_TYPE(fieldName, enumType)          \
+#define SO_NODE_SET_ENUM_TYPE(fieldName, enumType)         \
   do {                                                     \
     int _num;                                              \
     const int *_vals;                                      \

@@ -23,15 +23,12 @@ SbDictKey nodeKey(const SoNode *node) { return reinterpret_cast<SbDictKey>(node)
 enum Command { INSERT = 0, INSERT_AT = 1, REMOVE = 2, REPLACE = 3, MODIFY = 4, END_BATCH = 5 };
 
 SoGroup *asGroup(SoNode *node) {
-  return (node != nullptr && node->isOfType(SoGroup::getClassTypeId()))
-             ? static_cast<SoGroup *>(node)
-             : nullptr;
+  return (node != nullptr && node->isOfType(SoGroup::getClassTypeId())) ? static_cast<SoGroup *>(node) : nullptr;
 }
 
 }  // namespace
 
-SoTranReceiver::SoTranReceiver(SoGroup *rootNode)
-    : root(rootNode), nameToEntryDict(251), nodeToNameDict(251) {
+SoTranReceiver::SoTranReceiver(SoGroup *rootNode) : root(rootNode), nameToEntryDict(251), nodeToNameDict(251) {
   addEntry(root, "0");
 }
 

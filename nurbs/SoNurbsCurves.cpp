@@ -23,8 +23,8 @@ using T = _SoNurbsTessellator;
 
 // The curve of either node: its control points (first numControlPoints
 // coordinates, or the indexed ones) and its knots.
-void describeCurve(T *render, SoState *state, const SoSFLong &numControlPoints,
-                   const SoMFFloat &knotVector, const SoMFLong *coordIndex) {
+void describeCurve(T *render, SoState *state, const SoSFLong &numControlPoints, const SoMFFloat &knotVector,
+                   const SoMFLong *coordIndex) {
   const int64_t count = numControlPoints.getValue();
   _SoNurbsControlPoints points;
   const int32_t *indices = coordIndex ? coordIndex->getValues(0) : nullptr;
@@ -33,14 +33,12 @@ void describeCurve(T *render, SoState *state, const SoSFLong &numControlPoints,
   }
   const long knots = knotVector.getNum();
   render->bgncurve(0);
-  render->nurbscurve(knots, knotVector.getValues(0), 4L * points.floatsPerPoint(),
-                     points.values.data(), knots - static_cast<long>(count),
-                     points.rational ? T::N_V3DR : T::N_V3D);
+  render->nurbscurve(knots, knotVector.getValues(0), 4L * points.floatsPerPoint(), points.values.data(),
+                     knots - static_cast<long>(count), points.rational ? T::N_V3DR : T::N_V3D);
   render->endcurve();
 }
 
-void renderCurve(SoShape *shape, SoGLRenderAction *action,
-                 void (*draw)(SoShape *, T *, SoState *)) {
+void renderCurve(SoShape *shape, SoGLRenderAction *action, void (*draw)(SoShape *, T *, SoState *)) {
   SoState *state = action->getState();
   SoMaterialBundle bundle(action);
   bundle.send(0, FALSE);
@@ -65,8 +63,7 @@ void pickCurve(SoShape *shape, SoRayPickAction *action, void (*draw)(SoShape *, 
   _SoNurbsPickRender render(action);
   const float tolerance = _SoNurbsCurveTolerance(SoComplexityElement::get(state));
   _SoNurbsSetProperty(render, {T::N_V3D, T::N_V3DR}, T::PROP_PIXEL_TOLERANCE, tolerance);
-  _SoNurbsSetProperty(render, {T::N_V3D, T::N_V3DR}, T::PROP_SAMPLING_METHOD,
-                      T::SAMPLING_PARAMETRIC_ERROR);
+  _SoNurbsSetProperty(render, {T::N_V3D, T::N_V3DR}, T::PROP_SAMPLING_METHOD, T::SAMPLING_PARAMETRIC_ERROR);
   _SoNurbsSetProperty(render, {T::N_V3D, T::N_V3DR}, T::PROP_CULLING, 1.0f);
   render.loadMatrices(_SoNurbsTotalMatrix(state), _SoNurbsViewportPixels(state));
   draw(shape, &render, state);
@@ -124,13 +121,10 @@ void SoNurbsCurve::rayPick(SoRayPickAction *action) {
   if (shouldRayPick(action)) pickCurve(this, action, drawPlain);
 }
 
-void SoNurbsCurve::generatePrimitives(SoAction *action) {
-  generateCurve(this, action, primCB, drawPlain);
-}
+void SoNurbsCurve::generatePrimitives(SoAction *action) { generateCurve(this, action, primCB, drawPlain); }
 
 void SoNurbsCurve::primCB(SoAction *action, SoPrimitiveVertex *v, void *node) {
-  static_cast<SoNurbsCurve *>(static_cast<SoShape *>(node))
-      ->invokeLineSegmentCallbacks(action, &v[0], &v[1]);
+  static_cast<SoNurbsCurve *>(static_cast<SoShape *>(node))->invokeLineSegmentCallbacks(action, &v[0], &v[1]);
 }
 
 void SoNurbsCurve::computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) {
@@ -141,9 +135,7 @@ void SoNurbsCurve::computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) 
 
 SO_NODE_SOURCE(SoIndexedNurbsCurve);
 
-void SoIndexedNurbsCurve::initClass() {
-  SO_NODE_INIT_CLASS(SoIndexedNurbsCurve, SoShape, "IndexedNurbsCurve");
-}
+void SoIndexedNurbsCurve::initClass() { SO_NODE_INIT_CLASS(SoIndexedNurbsCurve, SoShape, "IndexedNurbsCurve"); }
 
 SoIndexedNurbsCurve::SoIndexedNurbsCurve() {
   SO_NODE_CONSTRUCTOR(SoIndexedNurbsCurve);
@@ -167,16 +159,12 @@ void SoIndexedNurbsCurve::rayPick(SoRayPickAction *action) {
   if (shouldRayPick(action)) pickCurve(this, action, drawIndexed);
 }
 
-void SoIndexedNurbsCurve::generatePrimitives(SoAction *action) {
-  generateCurve(this, action, primCB, drawIndexed);
-}
+void SoIndexedNurbsCurve::generatePrimitives(SoAction *action) { generateCurve(this, action, primCB, drawIndexed); }
 
 void SoIndexedNurbsCurve::primCB(SoAction *action, SoPrimitiveVertex *v, void *node) {
-  static_cast<SoIndexedNurbsCurve *>(static_cast<SoShape *>(node))
-      ->invokeLineSegmentCallbacks(action, &v[0], &v[1]);
+  static_cast<SoIndexedNurbsCurve *>(static_cast<SoShape *>(node))->invokeLineSegmentCallbacks(action, &v[0], &v[1]);
 }
 
 void SoIndexedNurbsCurve::computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) {
-  _SoNurbsControlBBox(action->getState(), coordIndex.getValues(0), coordIndex.getNum(), box,
-                      center);
+  _SoNurbsControlBBox(action->getState(), coordIndex.getValues(0), coordIndex.getNum(), box, center);
 }

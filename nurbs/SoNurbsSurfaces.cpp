@@ -48,14 +48,13 @@ struct SurfaceFields {
 struct SurfaceSink {
   virtual ~SurfaceSink() = default;
   virtual void begin() = 0;
-  virtual void texture(long sKnots, const float *s, long tKnots, const float *t, long sCount,
-                       const float *points, long sOrder, long tOrder) = 0;
-  virtual void net(long uKnots, const float *u, long vKnots, const float *v, long numU,
-                   bool rational, const float *points, long uOrder, long vOrder) = 0;
+  virtual void texture(long sKnots, const float *s, long tKnots, const float *t, long sCount, const float *points,
+                       long sOrder, long tOrder) = 0;
+  virtual void net(long uKnots, const float *u, long vKnots, const float *v, long numU, bool rational,
+                   const float *points, long uOrder, long vOrder) = 0;
   virtual void beginTrim() = 0;
   virtual void endTrim() = 0;
-  virtual void trim(long numPoints, const float *points, int floatsPerVec, long numKnots,
-                    const float *knots) = 0;
+  virtual void trim(long numPoints, const float *points, int floatsPerVec, long numKnots, const float *knots) = 0;
   virtual void end() = 0;
 };
 
@@ -63,15 +62,14 @@ struct TessellatorSink : SurfaceSink {
   T *r;
   explicit TessellatorSink(T *r) : r(r) {}
   void begin() override { r->bgnsurface(0); }
-  void texture(long sk, const float *s, long tk, const float *t, long sCount, const float *points,
-               long so, long to) override {
+  void texture(long sk, const float *s, long tk, const float *t, long sCount, const float *points, long so,
+               long to) override {
     r->nurbssurface(sk, s, tk, t, 8, 8 * sCount, points, so, to, T::N_T2D);
   }
-  void net(long uk, const float *u, long vk, const float *v, long numU, bool rational,
-           const float *points, long uo, long vo) override {
+  void net(long uk, const float *u, long vk, const float *v, long numU, bool rational, const float *points, long uo,
+           long vo) override {
     const long stride = rational ? 16 : 12;
-    r->nurbssurface(uk, u, vk, v, stride, stride * numU, points, uo, vo,
-                    rational ? T::N_V3DR : T::N_V3D);
+    r->nurbssurface(uk, u, vk, v, stride, stride * numU, points, uo, vo, rational ? T::N_V3DR : T::N_V3D);
   }
   void beginTrim() override { r->bgntrim(); }
   void endTrim() override { r->endtrim(); }
@@ -91,16 +89,16 @@ struct GluSink : SurfaceSink {
   explicit GluSink(GLUnurbsObj *r) : r(r) {}
   static float *f(const float *p) { return const_cast<float *>(p); }
   void begin() override { gluBeginSurface(r); }
-  void texture(long sk, const float *s, long tk, const float *t, long sCount, const float *points,
-               long so, long to) override {
-    gluNurbsSurface(r, GLint(sk), f(s), GLint(tk), f(t), 2, GLint(2 * sCount), f(points), GLint(so),
-                    GLint(to), GL_MAP2_TEXTURE_COORD_2);
+  void texture(long sk, const float *s, long tk, const float *t, long sCount, const float *points, long so,
+               long to) override {
+    gluNurbsSurface(r, GLint(sk), f(s), GLint(tk), f(t), 2, GLint(2 * sCount), f(points), GLint(so), GLint(to),
+                    GL_MAP2_TEXTURE_COORD_2);
   }
-  void net(long uk, const float *u, long vk, const float *v, long numU, bool rational,
-           const float *points, long uo, long vo) override {
+  void net(long uk, const float *u, long vk, const float *v, long numU, bool rational, const float *points, long uo,
+           long vo) override {
     const GLint stride = rational ? 4 : 3;
-    gluNurbsSurface(r, GLint(uk), f(u), GLint(vk), f(v), stride, GLint(stride * numU), f(points),
-                    GLint(uo), GLint(vo), rational ? GL_MAP2_VERTEX_4 : GL_MAP2_VERTEX_3);
+    gluNurbsSurface(r, GLint(uk), f(u), GLint(vk), f(v), stride, GLint(stride * numU), f(points), GLint(uo), GLint(vo),
+                    rational ? GL_MAP2_VERTEX_4 : GL_MAP2_VERTEX_3);
   }
   void beginTrim() override { gluBeginTrim(r); }
   void endTrim() override { gluEndTrim(r); }
@@ -141,8 +139,7 @@ struct TextureNet {
   long sCount = 0, tCount = 0;
 };
 
-bool buildTexture(SoState *state, const SurfaceFields &f, const _SoNurbsControlPoints &net,
-                  TextureNet &tex) {
+bool buildTexture(SoState *state, const SurfaceFields &f, const _SoNurbsControlPoints &net, TextureNet &tex) {
   switch (SoTextureCoordinateElement::getType(state)) {
     case SoTextureCoordinateElement::COORDS_TEXGEN:
       return true;
@@ -185,10 +182,9 @@ bool buildTexture(SoState *state, const SurfaceFields &f, const _SoNurbsControlP
       }
       const int32_t *index = nullptr;
       int64_t numIndex = 0;
-      if (f.coordIndex && SoTextureCoordinateBindingElement::get(state) !=
-                              SoTextureCoordinateBindingElement::PER_VERTEX) {
-        const SoMFLong &list =
-            f.textureCoordIndex->getNum() == 1 ? *f.coordIndex : *f.textureCoordIndex;
+      if (f.coordIndex &&
+          SoTextureCoordinateBindingElement::get(state) != SoTextureCoordinateBindingElement::PER_VERTEX) {
+        const SoMFLong &list = f.textureCoordIndex->getNum() == 1 ? *f.coordIndex : *f.textureCoordIndex;
         index = list.getValues(0);
         numIndex = list.getNum();
         if (numIndex < count) {
@@ -244,8 +240,7 @@ bool describeSurface(SoState *state, const SurfaceFields &f, bool doTextures, Su
   const int64_t count = netSize(f.numU, f.numV);
   _SoNurbsControlPoints net;
   const int32_t *indices = f.coordIndex ? f.coordIndex->getValues(0) : nullptr;
-  if (!_SoNurbsGatherPoints(state, indices, f.coordIndex ? f.coordIndex->getNum() : 0, count,
-                            net)) {
+  if (!_SoNurbsGatherPoints(state, indices, f.coordIndex ? f.coordIndex->getNum() : 0, count, net)) {
     return false;
   }
   TextureNet tex;
@@ -255,12 +250,11 @@ bool describeSurface(SoState *state, const SurfaceFields &f, bool doTextures, Su
   sink.begin();
   if (tex.present) {
     const long sk = static_cast<long>(tex.s.size()), tk = static_cast<long>(tex.t.size());
-    sink.texture(sk, tex.s.data(), tk, tex.t.data(), tex.sCount, tex.points.data(), sk - tex.sCount,
-                 tk - tex.tCount);
+    sink.texture(sk, tex.s.data(), tk, tex.t.data(), tex.sCount, tex.points.data(), sk - tex.sCount, tk - tex.tCount);
   }
   const long uk = f.u.getNum(), vk = f.v.getNum();
-  sink.net(uk, f.u.getValues(0), vk, f.v.getValues(0), static_cast<long>(f.numU), net.rational,
-           net.values.data(), uk - static_cast<long>(f.numU), vk - static_cast<long>(f.numV));
+  sink.net(uk, f.u.getValues(0), vk, f.v.getValues(0), static_cast<long>(f.numU), net.rational, net.values.data(),
+           uk - static_cast<long>(f.numU), vk - static_cast<long>(f.numV));
   describeTrims(state, sink);
   sink.end();
   return true;
@@ -301,20 +295,17 @@ float boundedSteps(float steps, const SurfaceFields &f) {
   const int64_t patches = patchesOf(f);
   const int64_t n = int64_t(steps) + 2;
   if (patches <= 0 || n * n * patches <= maxSurfaceSteps) return steps;
-  const float most =
-      static_cast<float>(std::floor(std::sqrt(double(maxSurfaceSteps) / double(patches)))) - 2.0f;
+  const float most = static_cast<float>(std::floor(std::sqrt(double(maxSurfaceSteps) / double(patches)))) - 2.0f;
   return most < 1.0f ? 1.0f : most;
 }
 
 // The pixel tolerance at which the patches, by the projected extents of
 // their control points, take maxSurfaceSteps steps together.
-float projectedFloor(SoState *state, const SurfaceFields &f, const SbMatrix &total,
-                     const SbVec2s &vp) {
+float projectedFloor(SoState *state, const SurfaceFields &f, const SbMatrix &total, const SbVec2s &vp) {
   const int64_t count = netSize(f.numU, f.numV);
   _SoNurbsControlPoints net;
   const int32_t *indices = f.coordIndex ? f.coordIndex->getValues(0) : nullptr;
-  if (!_SoNurbsGatherPoints(state, indices, f.coordIndex ? f.coordIndex->getNum() : 0, count, net))
-    return 0.0f;
+  if (!_SoNurbsGatherPoints(state, indices, f.coordIndex ? f.coordIndex->getNum() : 0, count, net)) return 0.0f;
   // Each control point in pixels (a point behind the eye counts as far
   // off, so that its patches count as large).
   const int fpp = net.floatsPerPoint();
@@ -324,8 +315,7 @@ float projectedFloor(SoState *state, const SurfaceFields &f, const SbMatrix &tot
     const float in[4] = {p[0], p[1], p[2], fpp == 4 ? p[3] : 1.0f};
     float clip[4];
     for (int a = 0; a < 4; a++) {
-      clip[a] =
-          in[0] * total[0][a] + in[1] * total[1][a] + in[2] * total[2][a] + in[3] * total[3][a];
+      clip[a] = in[0] * total[0][a] + in[1] * total[1][a] + in[2] * total[2][a] + in[3] * total[3][a];
     }
     const bool seen = clip[3] > 0.0f;
     for (int a = 0; a < 2; a++) {
@@ -375,8 +365,7 @@ int nextFloorMemo = 0;
 // steps together (0 when even maxToleranceSteps per span stays within).
 float toleranceFloor(SoState *state, const SurfaceFields &f) {
   const int64_t patches = patchesOf(f);
-  if (patches <= 0 || patches * maxToleranceSteps * maxToleranceSteps <= maxSurfaceSteps)
-    return 0.0f;
+  if (patches <= 0 || patches * maxToleranceSteps * maxToleranceSteps <= maxSurfaceSteps) return 0.0f;
   const SbMatrix total = _SoNurbsTotalMatrix(state);
   const SbVec2s vp = _SoNurbsViewportPixels(state);
   const SoCoordinateElement *ce = SoCoordinateElement::getInstance(state);
@@ -384,8 +373,7 @@ float toleranceFloor(SoState *state, const SurfaceFields &f) {
   // Points no node holds have no id to tell them apart.
   if (f.nodeId == 0 || coordinates == 0) return projectedFloor(state, f, total, vp);
   for (const FloorMemo &m : floorMemos) {
-    if (m.surface == f.nodeId && m.coordinates == coordinates && m.viewport == vp &&
-        m.total == total) {
+    if (m.surface == f.nodeId && m.coordinates == coordinates && m.viewport == vp && m.total == total) {
       return m.floor;
     }
   }
@@ -397,8 +385,8 @@ float toleranceFloor(SoState *state, const SurfaceFields &f) {
 
 }  // namespace
 
-int64_t _SoNurbsSurfaceStepBound(const SoMFFloat &u, int64_t numU, const SoMFFloat &v, int64_t numV,
-                                 double c, bool fixedRate) {
+int64_t _SoNurbsSurfaceStepBound(const SoMFFloat &u, int64_t numU, const SoMFFloat &v, int64_t numV, double c,
+                                 bool fixedRate) {
   const int64_t patches = spansOf(u, numU) * spansOf(v, numV);
   if (patches > maxSurfacePatches) return 0;
   const int64_t n = fixedRate ? int64_t(_SoNurbsSurfaceSteps(c)) + 2 : maxToleranceSteps;
@@ -428,8 +416,7 @@ void renderSurface(SoGLRenderAction *action, const SurfaceFields &f) {
   if (SoComplexityTypeElement::get(state) == SoComplexityTypeElement::OBJECT_SPACE) {
     if (!withinPatchBudget(f)) return;
     _SoNurbsGLRender render;
-    _SoNurbsSetSampling(render, {T::N_T2D, T::N_V3D, T::N_V3DR}, true,
-                        boundedSteps(_SoNurbsSurfaceSteps(c), f), 0);
+    _SoNurbsSetSampling(render, {T::N_T2D, T::N_V3D, T::N_V3DR}, true, boundedSteps(_SoNurbsSurfaceSteps(c), f), 0);
     TessellatorSink sink(&render);
     describeSurface(state, f, textures, sink);
     return;
@@ -453,12 +440,10 @@ void renderSurface(SoGLRenderAction *action, const SurfaceFields &f) {
   if (!withinPatchBudget(f)) return;
   GLUnurbsObj *r = gluNewNurbsRenderer();
   if (!r) return;
-  gluNurbsProperty(r, GLU_DISPLAY_MODE,
-                   SoDrawStyleElement::get(state) == SoDrawStyleElement::LINES
-                       ? float(GLU_OUTLINE_POLYGON)
-                       : float(GLU_FILL));
-  gluNurbsProperty(r, GLU_SAMPLING_TOLERANCE,
-                   std::max(_SoNurbsSurfaceTolerance(c), toleranceFloor(state, f)));
+  gluNurbsProperty(
+      r, GLU_DISPLAY_MODE,
+      SoDrawStyleElement::get(state) == SoDrawStyleElement::LINES ? float(GLU_OUTLINE_POLYGON) : float(GLU_FILL));
+  gluNurbsProperty(r, GLU_SAMPLING_TOLERANCE, std::max(_SoNurbsSurfaceTolerance(c), toleranceFloor(state, f)));
   glEnable(GL_AUTO_NORMAL);
   GluSink sink(r);
   describeSurface(state, f, textures, sink);
@@ -472,8 +457,7 @@ void pickSurface(SoRayPickAction *action, const SurfaceFields &f) {
   _SoNurbsPickRender render(action);
   render.setnurbsproperty(T::PROP_DISPLAY_MODE, T::DISPLAY_FILL);
   const auto types = {T::N_T2D, T::N_V3D, T::N_V3DR};
-  _SoNurbsSetProperty(render, types, T::PROP_PIXEL_TOLERANCE,
-                      std::max(2.0f, toleranceFloor(state, f)));
+  _SoNurbsSetProperty(render, types, T::PROP_PIXEL_TOLERANCE, std::max(2.0f, toleranceFloor(state, f)));
   _SoNurbsSetProperty(render, types, T::PROP_SAMPLING_METHOD, T::SAMPLING_PARAMETRIC_ERROR);
   _SoNurbsSetProperty(render, types, T::PROP_CULLING, 1.0f);
   render.loadMatrices(_SoNurbsTotalMatrix(state), _SoNurbsViewportPixels(state));
@@ -481,16 +465,14 @@ void pickSurface(SoRayPickAction *action, const SurfaceFields &f) {
   describeSurface(state, f, texturesWanted(state), sink);
 }
 
-void generateSurface(SoShape *shape, SoAction *action, _SoNurbsPrimRender::PrimitiveCB *cb,
-                     const SurfaceFields &f) {
+void generateSurface(SoShape *shape, SoAction *action, _SoNurbsPrimRender::PrimitiveCB *cb, const SurfaceFields &f) {
   SoState *state = action->getState();
   if (!withinPatchBudget(f)) return;
   _SoNurbsPrimRender render(action, cb, shape);
   const double c = clampedComplexity(state);
   const bool fixed = SoComplexityTypeElement::get(state) == SoComplexityTypeElement::OBJECT_SPACE;
-  _SoNurbsSetSampling(
-      render, {T::N_T2D, T::N_V3D, T::N_V3DR}, fixed, boundedSteps(_SoNurbsSurfaceSteps(c), f),
-      fixed ? 0.0f : std::max(_SoNurbsSurfaceTolerance(c), toleranceFloor(state, f)));
+  _SoNurbsSetSampling(render, {T::N_T2D, T::N_V3D, T::N_V3DR}, fixed, boundedSteps(_SoNurbsSurfaceSteps(c), f),
+                      fixed ? 0.0f : std::max(_SoNurbsSurfaceTolerance(c), toleranceFloor(state, f)));
   render.loadMatrices(_SoNurbsTotalMatrix(state), _SoNurbsViewportPixels(state));
   TessellatorSink sink(&render);
   describeSurface(state, f, texturesWanted(state), sink);
@@ -561,28 +543,22 @@ void SoNurbsSurface::rayPick(SoRayPickAction *action) {
   if (shouldRayPick(action)) pickSurface(action, fieldsOf(this));
 }
 
-void SoNurbsSurface::generatePrimitives(SoAction *action) {
-  generateSurface(this, action, primCB, fieldsOf(this));
-}
+void SoNurbsSurface::generatePrimitives(SoAction *action) { generateSurface(this, action, primCB, fieldsOf(this)); }
 
 void SoNurbsSurface::primCB(SoAction *action, SoPrimitiveVertex *v, void *node) {
-  static_cast<SoNurbsSurface *>(static_cast<SoShape *>(node))
-      ->invokeTriangleCallbacks(action, &v[0], &v[1], &v[2]);
+  static_cast<SoNurbsSurface *>(static_cast<SoShape *>(node))->invokeTriangleCallbacks(action, &v[0], &v[1], &v[2]);
 }
 
 void SoNurbsSurface::computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) {
-  _SoNurbsControlBBox(action->getState(), nullptr,
-                      netSize(numUControlPoints.getValue(), numVControlPoints.getValue()), box,
-                      center);
+  _SoNurbsControlBBox(action->getState(), nullptr, netSize(numUControlPoints.getValue(), numVControlPoints.getValue()),
+                      box, center);
 }
 
 // ---------------------------------------------------------------------------
 
 SO_NODE_SOURCE(SoIndexedNurbsSurface);
 
-void SoIndexedNurbsSurface::initClass() {
-  SO_NODE_INIT_CLASS(SoIndexedNurbsSurface, SoShape, "IndexedNurbsSurface");
-}
+void SoIndexedNurbsSurface::initClass() { SO_NODE_INIT_CLASS(SoIndexedNurbsSurface, SoShape, "IndexedNurbsSurface"); }
 
 SoIndexedNurbsSurface::SoIndexedNurbsSurface() {
   SO_NODE_CONSTRUCTOR(SoIndexedNurbsSurface);
@@ -601,8 +577,7 @@ SoIndexedNurbsSurface::SoIndexedNurbsSurface() {
 
 SoIndexedNurbsSurface::~SoIndexedNurbsSurface() {}
 
-void SoIndexedNurbsSurface::drawNURBS(_SoNurbsTessellator *render, SoState *state,
-                                      SbBool doTextures) {
+void SoIndexedNurbsSurface::drawNURBS(_SoNurbsTessellator *render, SoState *state, SbBool doTextures) {
   TessellatorSink sink(render);
   describeSurface(state, fieldsOf(this), doTextures, sink);
 }
@@ -625,6 +600,5 @@ void SoIndexedNurbsSurface::primCB(SoAction *action, SoPrimitiveVertex *v, void 
 }
 
 void SoIndexedNurbsSurface::computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) {
-  _SoNurbsControlBBox(action->getState(), coordIndex.getValues(0), coordIndex.getNum(), box,
-                      center);
+  _SoNurbsControlBBox(action->getState(), coordIndex.getValues(0), coordIndex.getNum(), box, center);
 }

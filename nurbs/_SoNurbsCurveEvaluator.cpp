@@ -59,8 +59,7 @@ void _SoNurbsCurveEvaluator::bgnmap1f(long) {
 
 void _SoNurbsCurveEvaluator::endmap1f() { bgnmap1f(0); }
 
-void _SoNurbsCurveEvaluator::map1f(long type, float u1, float u2, long stride, long order,
-                                   float *pts) {
+void _SoNurbsCurveEvaluator::map1f(long type, float u1, float u2, long stride, long order, float *pts) {
   _SoNurbsCurveMap *m = typeToMap(type);
   if (!m) {
     return;

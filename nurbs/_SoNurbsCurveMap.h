@@ -8,8 +8,7 @@
 
 class _SoNurbsCurveMap {
  public:
-  _SoNurbsCurveMap(long type, int isRational, int ncoords)
-      : type(type), isRational(isRational), ncoords(ncoords) {}
+  _SoNurbsCurveMap(long type, int isRational, int ncoords) : type(type), isRational(isRational), ncoords(ncoords) {}
   virtual ~_SoNurbsCurveMap() = default;
   _SoNurbsCurveMap(const _SoNurbsCurveMap &) = delete;
   _SoNurbsCurveMap &operator=(const _SoNurbsCurveMap &) = delete;

@@ -31,8 +31,7 @@ void _SoNurbsCurveV4Map::point(float *p) {
   }
 }
 
-_SoNurbsCurveRenderEval::_SoNurbsCurveRenderEval()
-    : v3Map(new _SoNurbsCurveV3Map), v4Map(new _SoNurbsCurveV4Map) {}
+_SoNurbsCurveRenderEval::_SoNurbsCurveRenderEval() : v3Map(new _SoNurbsCurveV3Map), v4Map(new _SoNurbsCurveV4Map) {}
 
 _SoNurbsCurveRenderEval::~_SoNurbsCurveRenderEval() {
   delete[] collected.vertices;

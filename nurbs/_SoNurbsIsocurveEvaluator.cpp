@@ -10,8 +10,7 @@ void _SoNurbsIsocurveEvaluator::init(int ord, int str, float t, float t1, float 
   d2 = static_cast<double>(order - 1) * (order - 2) * d * d;
 }
 
-void _SoNurbsIsocurveEvaluator::evaluate(const float *cp, float *value, float *deriv,
-                                         float *deriv2) const {
+void _SoNurbsIsocurveEvaluator::evaluate(const float *cp, float *value, float *deriv, float *deriv2) const {
   if (!value && !deriv && !deriv2) {
     return;
   }

@@ -49,8 +49,7 @@ SbVec3f projected(const SoCoordinateElement *ce, int i) {
 
 }  // namespace
 
-bool _SoNurbsControlBBox(SoState *state, const int32_t *indices, int64_t count, SbBox3f &box,
-                         SbVec3f &center) {
+bool _SoNurbsControlBBox(SoState *state, const int32_t *indices, int64_t count, SbBox3f &box, SbVec3f &center) {
   const SoCoordinateElement *ce = SoCoordinateElement::getInstance(state);
   const int64_t n = ce ? ce->getNum() : 0;
   if (count <= 0 || n <= 0) {
@@ -80,8 +79,7 @@ bool _SoNurbsControlBBox(SoState *state, const int32_t *indices, int64_t count, 
   }
   box.extendBy(b);
   const float inv = static_cast<float>(1.0 / static_cast<double>(count));
-  center.setValue(static_cast<float>(sum[0]) * inv, static_cast<float>(sum[1]) * inv,
-                  static_cast<float>(sum[2]) * inv);
+  center.setValue(static_cast<float>(sum[0]) * inv, static_cast<float>(sum[1]) * inv, static_cast<float>(sum[2]) * inv);
   return true;
 }
 
@@ -92,9 +90,7 @@ SbMatrix _SoNurbsTotalMatrix(SoState *state) {
   return total;
 }
 
-SbVec2s _SoNurbsViewportPixels(SoState *state) {
-  return SoViewportRegionElement::get(state).getViewportSizePixels();
-}
+SbVec2s _SoNurbsViewportPixels(SoState *state) { return SoViewportRegionElement::get(state).getViewportSizePixels(); }
 
 float _SoNurbsCurveSteps(double c) {
   const double steps = c < 0.5 ? std::trunc(18.0 * c) + 1.0 : std::trunc(380.0 * c) - 180.0;
@@ -119,19 +115,16 @@ float _SoNurbsSurfaceSteps(double c) {
   return static_cast<float>(std::trunc(std::pow(c, 3.32) * 28.0) + 2.0);
 }
 
-float _SoNurbsSurfaceTolerance(double c) {
-  return static_cast<float>((c * 104.0) * c - c * 252.0 + 150.0);
-}
+float _SoNurbsSurfaceTolerance(double c) { return static_cast<float>((c * 104.0) * c - c * 252.0 + 150.0); }
 
-void _SoNurbsSetProperty(_SoNurbsTessellator &render, std::initializer_list<long> types,
-                         long property, float value) {
+void _SoNurbsSetProperty(_SoNurbsTessellator &render, std::initializer_list<long> types, long property, float value) {
   for (long type : types) {
     render.setnurbsproperty(type, property, value);
   }
 }
 
-void _SoNurbsSetSampling(_SoNurbsTessellator &render, std::initializer_list<long> types,
-                         bool fixedRate, float steps, float tolerance) {
+void _SoNurbsSetSampling(_SoNurbsTessellator &render, std::initializer_list<long> types, bool fixedRate, float steps,
+                         float tolerance) {
   using T = _SoNurbsTessellator;
   if (fixedRate) {
     _SoNurbsSetProperty(render, types, T::PROP_SAMPLING_METHOD, T::SAMPLING_FIXED_RATE);

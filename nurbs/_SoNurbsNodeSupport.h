@@ -37,8 +37,7 @@ bool _SoNurbsGatherPoints(SoState *state, const int32_t *indices, int64_t numInd
 // the points indices[0 .. count-1] (false when one names no coordinate);
 // without, coordinates 0, 1, ... restarting after the last one. False, box
 // and centre untouched, when there are no points.
-bool _SoNurbsControlBBox(SoState *state, const int32_t *indices, int64_t count, SbBox3f &box,
-                         SbVec3f &center);
+bool _SoNurbsControlBBox(SoState *state, const int32_t *indices, int64_t count, SbBox3f &box, SbVec3f &center);
 
 // Model x viewing x projection.
 SbMatrix _SoNurbsTotalMatrix(SoState *state);
@@ -54,14 +53,13 @@ float _SoNurbsSurfaceTolerance(double complexity);
 // The most steps (each a quad) a surface with these knot vectors and
 // control point counts takes under the complexity (0 to 1), fixed-rate or
 // by tolerance; 0 for a surface of too many patches to be tessellated.
-int64_t _SoNurbsSurfaceStepBound(const SoMFFloat &u, int64_t numU, const SoMFFloat &v, int64_t numV,
-                                 double complexity, bool fixedRate);
+int64_t _SoNurbsSurfaceStepBound(const SoMFFloat &u, int64_t numU, const SoMFFloat &v, int64_t numV, double complexity,
+                                 bool fixedRate);
 
 // Sets one map property of each of the given map types, in order.
-void _SoNurbsSetProperty(_SoNurbsTessellator &render, std::initializer_list<long> types,
-                         long property, float value);
+void _SoNurbsSetProperty(_SoNurbsTessellator &render, std::initializer_list<long> types, long property, float value);
 // Fixed-rate sampling with the steps, or parametric error to the tolerance.
-void _SoNurbsSetSampling(_SoNurbsTessellator &render, std::initializer_list<long> types,
-                         bool fixedRate, float steps, float tolerance);
+void _SoNurbsSetSampling(_SoNurbsTessellator &render, std::initializer_list<long> types, bool fixedRate, float steps,
+                         float tolerance);
 
 #endif

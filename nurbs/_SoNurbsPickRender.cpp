@@ -13,8 +13,7 @@ class PickCurveMap : public _SoNurbsSegmentCurveMap {
       : _SoNurbsSegmentCurveMap(rational, texCoord), action(action) {}
 
  protected:
-  void segment(const SbVec3f &p0, const SbVec3f &p1, const SbVec4f &t0,
-               const SbVec4f &t1) override {
+  void segment(const SbVec3f &p0, const SbVec3f &p1, const SbVec4f &t0, const SbVec4f &t1) override {
     SbVec3f hit;
     if (!action->intersect(p0, p1, hit)) {
       return;
@@ -29,8 +28,7 @@ class PickCurveMap : public _SoNurbsSegmentCurveMap {
     pp->setMaterialIndex(0);
     const float length = (p1 - p0).length();
     const float x = length > 0.0f ? (hit - p0).length() / length : 0.0f;
-    pp->setObjectTextureCoords(
-        SbVec4f((1 - x) * t0[0] + x * t1[0], (1 - x) * t0[1] + x * t1[1], 0, 1));
+    pp->setObjectTextureCoords(SbVec4f((1 - x) * t0[0] + x * t1[0], (1 - x) * t0[1] + x * t1[1], 0, 1));
   }
 
  private:
@@ -44,8 +42,7 @@ class PickSurfaceMap : public _SoNurbsTriangleSurfaceMap {
       : _SoNurbsTriangleSurfaceMap(rational, strip), action(action) {}
 
  protected:
-  void objectTriangle(const SbVec3f point[3], const SbVec3f normal[3],
-                      const SbVec4f tex[3]) override {
+  void objectTriangle(const SbVec3f point[3], const SbVec3f normal[3], const SbVec4f tex[3]) override {
     SbVec3f hit, bary;
     SbBool front;
     if (!action->intersect(point[0], point[1], point[2], hit, bary, front)) {
@@ -59,9 +56,8 @@ class PickSurfaceMap : public _SoNurbsTriangleSurfaceMap {
     n.normalize();
     pp->setObjectNormal(n);
     pp->setMaterialIndex(0);
-    pp->setObjectTextureCoords(
-        SbVec4f(tex[0][0] * bary[0] + tex[1][0] * bary[1] + tex[2][0] * bary[2],
-                tex[0][1] * bary[0] + tex[1][1] * bary[1] + tex[2][1] * bary[2], 0, 1));
+    pp->setObjectTextureCoords(SbVec4f(tex[0][0] * bary[0] + tex[1][0] * bary[1] + tex[2][0] * bary[2],
+                                       tex[0][1] * bary[0] + tex[1][1] * bary[1] + tex[2][1] * bary[2], 0, 1));
   }
 
  private:
@@ -110,10 +106,8 @@ void _SoNurbsPickRender::loadCullingMatrix(const SbMatrix &total, const SbVec2s 
   // The window scales normalised device coordinates around the ray so
   // that windowPixels of the viewport span [-1, 1]; a piece the ray meets
   // always contains the ray's point and is never culled.
-  const float ex =
-      viewportPixels[0] > windowPixels ? float(viewportPixels[0]) / windowPixels : 1.0f;
-  const float ey =
-      viewportPixels[1] > windowPixels ? float(viewportPixels[1]) / windowPixels : 1.0f;
+  const float ex = viewportPixels[0] > windowPixels ? float(viewportPixels[0]) / windowPixels : 1.0f;
+  const float ey = viewportPixels[1] > windowPixels ? float(viewportPixels[1]) / windowPixels : 1.0f;
   SbVec3f p;
   total.multVecMatrix(nearPoint, p);
   SbMatrix w;

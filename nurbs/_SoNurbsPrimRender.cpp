@@ -9,16 +9,14 @@ namespace {
 // Segments of a curve, every vertex with the state's first normal.
 class PrimCurveMap : public _SoNurbsSegmentCurveMap {
  public:
-  PrimCurveMap(bool rational, const float *texCoord, SoAction *action,
-               _SoNurbsPrimRender::PrimitiveCB *cb, void *data)
+  PrimCurveMap(bool rational, const float *texCoord, SoAction *action, _SoNurbsPrimRender::PrimitiveCB *cb, void *data)
       : _SoNurbsSegmentCurveMap(rational, texCoord), action(action), callback(cb), data(data) {
     const SoNormalElement *ne = SoNormalElement::getInstance(action->getState());
     normal = ne && ne->getNum() > 0 ? ne->get(0) : SoNormalElement::getDefault();
   }
 
  protected:
-  void segment(const SbVec3f &p0, const SbVec3f &p1, const SbVec4f &t0,
-               const SbVec4f &t1) override {
+  void segment(const SbVec3f &p0, const SbVec3f &p1, const SbVec4f &t0, const SbVec4f &t1) override {
     SoPrimitiveVertex v[2];
     v[0].setPoint(p0);
     v[1].setPoint(p1);
@@ -39,13 +37,12 @@ class PrimCurveMap : public _SoNurbsSegmentCurveMap {
 // Triangles of a surface.
 class PrimSurfaceMap : public _SoNurbsTriangleSurfaceMap {
  public:
-  PrimSurfaceMap(bool rational, _SoNurbsStripState &strip, SoAction *action,
-                 _SoNurbsPrimRender::PrimitiveCB *cb, void *data)
+  PrimSurfaceMap(bool rational, _SoNurbsStripState &strip, SoAction *action, _SoNurbsPrimRender::PrimitiveCB *cb,
+                 void *data)
       : _SoNurbsTriangleSurfaceMap(rational, strip), action(action), callback(cb), data(data) {}
 
  protected:
-  void objectTriangle(const SbVec3f point[3], const SbVec3f normal[3],
-                      const SbVec4f tex[3]) override {
+  void objectTriangle(const SbVec3f point[3], const SbVec3f normal[3], const SbVec4f tex[3]) override {
     SoPrimitiveVertex v[3];
     for (int k = 0; k < 3; k++) {
       v[k].setPoint(point[k]);

@@ -3,8 +3,8 @@
 #include "_SoNurbsTessellator.h"
 
 _SoNurbsSegmentCurveMap::_SoNurbsSegmentCurveMap(bool rational, const float *texCoord)
-    : _SoNurbsCurveMap(rational ? _SoNurbsTessellator::N_V3DR : _SoNurbsTessellator::N_V3D,
-                       rational ? 1 : 0, rational ? 4 : 3),
+    : _SoNurbsCurveMap(rational ? _SoNurbsTessellator::N_V3DR : _SoNurbsTessellator::N_V3D, rational ? 1 : 0,
+                       rational ? 4 : 3),
       texCoord(texCoord) {
   texCoords[0].setValue(0, 0, 0, 1);
   texCoords[1].setValue(0, 0, 0, 1);
@@ -39,11 +39,10 @@ void _SoNurbsTexCoordCurveMap::point(float *p) {
 }
 
 _SoNurbsTriangleSurfaceMap::_SoNurbsTriangleSurfaceMap(bool rational, _SoNurbsStripState &strip)
-    : _SoNurbsVertexSurfaceMap(rational ? _SoNurbsTessellator::N_V3DR : _SoNurbsTessellator::N_V3D,
-                               rational ? 1 : 0, rational ? 4 : 3, strip) {}
+    : _SoNurbsVertexSurfaceMap(rational ? _SoNurbsTessellator::N_V3DR : _SoNurbsTessellator::N_V3D, rational ? 1 : 0,
+                               rational ? 4 : 3, strip) {}
 
-void _SoNurbsTriangleSurfaceMap::triangle(const _SoNurbsStripVertex &a,
-                                          const _SoNurbsStripVertex &b,
+void _SoNurbsTriangleSurfaceMap::triangle(const _SoNurbsStripVertex &a, const _SoNurbsStripVertex &b,
                                           const _SoNurbsStripVertex &c) {
   const _SoNurbsStripVertex *v[3] = {&a, &b, &c};
   SbVec3f point[3], normal[3];

@@ -20,8 +20,7 @@ class _SoNurbsSegmentCurveMap : public _SoNurbsCurveMap {
 
  protected:
   // One segment between two consecutive points of a strip.
-  virtual void segment(const SbVec3f &p0, const SbVec3f &p1, const SbVec4f &t0,
-                       const SbVec4f &t1) = 0;
+  virtual void segment(const SbVec3f &p0, const SbVec3f &p1, const SbVec4f &t0, const SbVec4f &t1) = 0;
 
  private:
   const float *texCoord;
@@ -47,10 +46,8 @@ class _SoNurbsTriangleSurfaceMap : public _SoNurbsVertexSurfaceMap {
   _SoNurbsTriangleSurfaceMap(bool rational, _SoNurbsStripState &strip);
 
  protected:
-  void triangle(const _SoNurbsStripVertex &a, const _SoNurbsStripVertex &b,
-                const _SoNurbsStripVertex &c) final;
-  virtual void objectTriangle(const SbVec3f point[3], const SbVec3f normal[3],
-                              const SbVec4f texCoord[3]) = 0;
+  void triangle(const _SoNurbsStripVertex &a, const _SoNurbsStripVertex &b, const _SoNurbsStripVertex &c) final;
+  virtual void objectTriangle(const SbVec3f point[3], const SbVec3f normal[3], const SbVec4f texCoord[3]) = 0;
 };
 
 #endif

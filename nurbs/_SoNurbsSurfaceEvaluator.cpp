@@ -8,11 +8,11 @@
 
 _SoNurbsSurfaceMap::~_SoNurbsSurfaceMap() { delete[] rows; }
 
-bool _SoNurbsSurfaceMap::map2f(float nu1, float nu2, long nustride, long nuorder, float nv1,
-                               float nv2, long nvstride, long nvorder, float *pts) {
+bool _SoNurbsSurfaceMap::map2f(float nu1, float nu2, long nustride, long nuorder, float nv1, float nv2, long nvstride,
+                               long nvorder, float *pts) {
   // The row cache holds at most ROW_POINTS control points per row.
-  if (nuorder < 1 || nuorder > ROW_POINTS || nvorder < 1 ||
-      nvorder > _SoNurbsIsocurveEvaluator::MAX_ORDER || !pts || ncoords > COORDS) {
+  if (nuorder < 1 || nuorder > ROW_POINTS || nvorder < 1 || nvorder > _SoNurbsIsocurveEvaluator::MAX_ORDER || !pts ||
+      ncoords > COORDS) {
     defined = 0;
     return false;
   }
@@ -73,8 +73,7 @@ float _SoNurbsSurfaceEvaluator::invalidMarker() {
   return f;
 }
 
-_SoNurbsSurfaceEvaluator::_SoNurbsSurfaceEvaluator(float invalid, bool drawsGL)
-    : invalid(invalid), drawsGL(drawsGL) {
+_SoNurbsSurfaceEvaluator::_SoNurbsSurfaceEvaluator(float invalid, bool drawsGL) : invalid(invalid), drawsGL(drawsGL) {
   vs[0] = vs[1] = vs[2] = invalid;
   emptyRanges();
 }
@@ -138,8 +137,8 @@ void _SoNurbsSurfaceEvaluator::endmap2f() {
   }
 }
 
-void _SoNurbsSurfaceEvaluator::map2f(long type, float u1, float u2, long ustride, long uorder,
-                                     float v1, float v2, long vstride, long vorder, float *pts) {
+void _SoNurbsSurfaceEvaluator::map2f(long type, float u1, float u2, long ustride, long uorder, float v1, float v2,
+                                     long vstride, long vorder, float *pts) {
   _SoNurbsSurfaceMap *m = typeToMap(type);
   if (!m) {
     return;

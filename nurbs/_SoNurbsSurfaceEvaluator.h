@@ -28,8 +28,8 @@ class _SoNurbsSurfaceEvaluator : public _SoNurbsBasicSurfaceEvaluator {
   void enable(long type) override;
   void disable(long type) override;
   void bgnmap2f(long) override;
-  void map2f(long type, float u1, float u2, long ustride, long uorder, float v1, float v2,
-             long vstride, long vorder, float *pts) override;
+  void map2f(long type, float u1, float u2, long ustride, long uorder, float v1, float v2, long vstride, long vorder,
+             float *pts) override;
   void mapgrid2f(long nu, float u1, float u2, long nv, float v1, float v2) override;
   void mapmesh2f(long style, long umin, long umax, long vmin, long vmax) override;
   void evalcoord2f(long type, float u, float v) override;

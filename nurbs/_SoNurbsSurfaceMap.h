@@ -22,8 +22,7 @@ class _SoNurbsSurfaceMap {
     float entry[ENTRIES][6][COORDS];
   };
 
-  _SoNurbsSurfaceMap(long type, int isRational, int ncoords)
-      : type(type), isRational(isRational), ncoords(ncoords) {}
+  _SoNurbsSurfaceMap(long type, int isRational, int ncoords) : type(type), isRational(isRational), ncoords(ncoords) {}
   virtual ~_SoNurbsSurfaceMap();
   _SoNurbsSurfaceMap(const _SoNurbsSurfaceMap &) = delete;
   _SoNurbsSurfaceMap &operator=(const _SoNurbsSurfaceMap &) = delete;
@@ -42,8 +41,7 @@ class _SoNurbsSurfaceMap {
   bool active() const { return defined && enabled; }
   // Records a patch; false (and the map undefined) when it cannot be
   // evaluated.
-  bool map2f(float u1, float u2, long ustride, long uorder, float v1, float v2, long vstride,
-             long vorder, float *pts);
+  bool map2f(float u1, float u2, long ustride, long uorder, float v1, float v2, long vstride, long vorder, float *pts);
   // Loads the row curve at v into a slot.
   void setv(float v, int slot);
   // Evaluates the row of a slot at u into cache entry e.

@@ -10,8 +10,7 @@ void nurbsDebugPrint(const char *, ...) {}
 
 }  // namespace
 
-_SoNurbsTessellator::_SoNurbsTessellator(_SoNurbsBasicCurveEvaluator &c,
-                                         _SoNurbsBasicSurfaceEvaluator &s)
+_SoNurbsTessellator::_SoNurbsTessellator(_SoNurbsBasicCurveEvaluator &c, _SoNurbsBasicSurfaceEvaluator &s)
     : krvnurbs::NurbsTessellator(c, s) {
   knotEndRuns = krvnurbs::Knotvector::skipEndPairs;
 }
@@ -20,16 +19,14 @@ void _SoNurbsTessellator::pwlcurve(long count, const float *array, long byteStri
   NurbsTessellator::pwlcurve(count, array, floatStride(byteStride), type);
 }
 
-void _SoNurbsTessellator::nurbscurve(long knotCount, const float *knots, long byteStride,
-                                     const float *controlPoints, long order, long type) {
-  NurbsTessellator::nurbscurve(knotCount, knots, floatStride(byteStride), controlPoints, order,
-                               type);
+void _SoNurbsTessellator::nurbscurve(long knotCount, const float *knots, long byteStride, const float *controlPoints,
+                                     long order, long type) {
+  NurbsTessellator::nurbscurve(knotCount, knots, floatStride(byteStride), controlPoints, order, type);
 }
 
-void _SoNurbsTessellator::nurbssurface(long sKnotCount, const float *sKnots, long tKnotCount,
-                                       const float *tKnots, long sByteStride, long tByteStride,
-                                       const float *controlPoints, long sOrder, long tOrder,
-                                       long type) {
+void _SoNurbsTessellator::nurbssurface(long sKnotCount, const float *sKnots, long tKnotCount, const float *tKnots,
+                                       long sByteStride, long tByteStride, const float *controlPoints, long sOrder,
+                                       long tOrder, long type) {
   NurbsTessellator::nurbssurface(sKnotCount, sKnots, tKnotCount, tKnots, floatStride(sByteStride),
                                  floatStride(tByteStride), controlPoints, sOrder, tOrder, type);
 }
@@ -42,8 +39,7 @@ int _SoNurbsTessellator::do_check_knots(krvnurbs::Knotvector &kv, const char *na
       nurbsDebugPrint("%s\n", name);
       nurbsDebugPrint("order = %ld, count = %ld\n", kv.order, kv.knotcount);
       for (long i = 0; i < kv.knotcount; i++) {
-        nurbsDebugPrint("knot[%d] = %g\n", static_cast<int>(i),
-                        static_cast<double>(kv.knotlist[i]));
+        nurbsDebugPrint("knot[%d] = %g\n", static_cast<int>(i), static_cast<double>(kv.knotlist[i]));
       }
     }
   }
@@ -68,9 +64,7 @@ void _SoNurbsTessellator::loadMatrices(const SbMatrix &total, const SbVec2s &vie
   }
 }
 
-void _SoNurbsTessellator::loadCullingMatrix(const SbMatrix &total) {
-  setVertexMatrix(MATRIX_CULLING, &total[0][0]);
-}
+void _SoNurbsTessellator::loadCullingMatrix(const SbMatrix &total) { setVertexMatrix(MATRIX_CULLING, &total[0][0]); }
 
 void _SoNurbsTessellator::loadSamplingMatrix(const SbMatrix &total, const SbVec2s &viewportPixels) {
   float s[4][4];
@@ -78,8 +72,7 @@ void _SoNurbsTessellator::loadSamplingMatrix(const SbMatrix &total, const SbVec2
   setVertexMatrix(MATRIX_SAMPLING, &s[0][0]);
 }
 
-void _SoNurbsTessellator::samplingMatrix(const SbMatrix &total, int width, int height, bool keepZ,
-                                         float out[4][4]) {
+void _SoNurbsTessellator::samplingMatrix(const SbMatrix &total, int width, int height, bool keepZ, float out[4][4]) {
   const float sx = static_cast<float>(width * 0.5);
   const float sy = static_cast<float>(height * 0.5);
   for (int i = 0; i < 4; i++) {

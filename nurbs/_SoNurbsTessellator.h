@@ -92,11 +92,10 @@ class _SoNurbsTessellator : public krvnurbs::NurbsTessellator {
   _SoNurbsTessellator(_SoNurbsBasicCurveEvaluator &c, _SoNurbsBasicSurfaceEvaluator &s);
 
   void pwlcurve(long count, const float *array, long byteStride, long type);
-  void nurbscurve(long knotCount, const float *knots, long byteStride, const float *controlPoints,
-                  long order, long type);
-  void nurbssurface(long sKnotCount, const float *sKnots, long tKnotCount, const float *tKnots,
-                    long sByteStride, long tByteStride, const float *controlPoints, long sOrder,
-                    long tOrder, long type);
+  void nurbscurve(long knotCount, const float *knots, long byteStride, const float *controlPoints, long order,
+                  long type);
+  void nurbssurface(long sKnotCount, const float *sKnots, long tKnotCount, const float *tKnots, long sByteStride,
+                    long tByteStride, const float *controlPoints, long sOrder, long tOrder, long type);
 
   // Defines the colour, texture and vertex maps (N_C4D, N_C4DR, N_T2D,
   // N_T2DR, N_V3D, N_V3DR) after the trimming maps.
@@ -111,8 +110,7 @@ class _SoNurbsTessellator : public krvnurbs::NurbsTessellator {
   // The sampling matrix: x and y of the total matrix scaled by half the
   // viewport width and height (pixels from the centre); z kept when keepZ,
   // else zeroed.
-  static void samplingMatrix(const SbMatrix &total, int width, int height, bool keepZ,
-                             float out[4][4]);
+  static void samplingMatrix(const SbMatrix &total, int width, int height, bool keepZ, float out[4][4]);
   // Whether the N_V3D map samples at a fixed rate (no sampling matrix needed).
   bool fixedRateSampling();
 

@@ -115,8 +115,7 @@ void _SoNurbsTexture2SurfaceMap::point(float *p) {
   strip.haveTex = 1;
 }
 
-_SoNurbsColor4SurfaceMap::_SoNurbsColor4SurfaceMap()
-    : _SoNurbsSurfaceMap(_SoNurbsTessellator::N_C4D, 0, 4) {}
+_SoNurbsColor4SurfaceMap::_SoNurbsColor4SurfaceMap() : _SoNurbsSurfaceMap(_SoNurbsTessellator::N_C4D, 0, 4) {}
 
 void _SoNurbsColor4SurfaceMap::point(float *p) {
   glColor4fv(p);

@@ -47,8 +47,7 @@ class _SoNurbsVertexSurfaceMap : public _SoNurbsSurfaceMap {
 
  protected:
   // One triangle of the strip, in output order; draws it with GL.
-  virtual void triangle(const _SoNurbsStripVertex &a, const _SoNurbsStripVertex &b,
-                        const _SoNurbsStripVertex &c);
+  virtual void triangle(const _SoNurbsStripVertex &a, const _SoNurbsStripVertex &b, const _SoNurbsStripVertex &c);
   void glVertex(const _SoNurbsStripVertex &v) const;
 
   _SoNurbsStripState &strip;

@@ -33,7 +33,7 @@
 // sent (declared in its internal header, which defines min and max as
 // macros).
 extern "C" int (*XESetCloseDisplay(Display *dpy, int extension, int (*proc)(Display *, XExtCodes *)))(Display *,
-                                                                                                        XExtCodes *);
+                                                                                                      XExtCodes *);
 extern "C" void (*XESetBeforeFlush(Display *dpy, int extension,
                                    void (*proc)(Display *, XExtCodes *, const char *, long)))(Display *, XExtCodes *,
                                                                                               const char *, long);
@@ -41,7 +41,7 @@ extern "C" void (*XESetBeforeFlush(Display *dpy, int extension,
 namespace {
 
 struct Rect {
-    int x0, y0, x1, y1;  // x0 <= x < x1, y0 <= y < y1
+    int x0, y0, x1, y1; // x0 <= x < x1, y0 <= y < y1
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
@@ -69,9 +69,9 @@ struct SharedWindow {
     Watcher *watcher = nullptr;
     Window window = 0;
     Dga_token token = 0;
-    int grabs = 0;     // XDgaGrabWindow minus XDgaUnGrabWindow
-    int handles = 0;   // live dga_win_grab handles
-    unsigned long version = 1;  // moves whenever the state changes
+    int grabs = 0;             // XDgaGrabWindow minus XDgaUnGrabWindow
+    int handles = 0;           // live dga_win_grab handles
+    unsigned long version = 1; // moves whenever the state changes
     State state;
     char fbname[256] = {0};
     unsigned char widinfo[8] = {0};
@@ -88,8 +88,8 @@ using Clock = std::chrono::steady_clock;
 // move without it.
 struct Watcher {
     Display *app = nullptr;
-    xcb_connection_t *conn = nullptr;  // null once the client closed its connection
-    bool dead = false;  // the connection failed: it is used no more
+    xcb_connection_t *conn = nullptr; // null once the client closed its connection
+    bool dead = false;                // the connection failed: it is used no more
     bool busy = false;
     // Events came that the windows' states do not show yet (their
     // recomputation failed): the next reading of events recomputes them.
@@ -111,8 +111,8 @@ struct Watcher {
 struct Handle : dga_window_rec {
     SharedWindow *shared = nullptr;
     unsigned long seenVersion = 0;
-    State view;  // the client's copy, refreshed by the update routine
-    std::atomic<unsigned int> word{0};  // the lock and unlock word: 1 while locked
+    State view;                        // the client's copy, refreshed by the update routine
+    std::atomic<unsigned int> word{0}; // the lock and unlock word: 1 while locked
 };
 
 // The stand-in's records live for the whole process: the thread that lets
@@ -243,9 +243,11 @@ bool roundTrip(Watcher *w)
     return usable(w);
 }
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T> Reply<T> reply(T *p)
+template <typename T>
+Reply<T> reply(T *p)
 {
     return Reply<T>(p, &std::free);
 }
@@ -386,8 +388,8 @@ Box boxOf(xcb_connection_t *c, xcb_window_t w)
 
 // Subtracts the outer rectangles (borders included) of the mapped windows,
 // children of a parent whose inside origin is (originX, originY).
-void subtractWindows(xcb_connection_t *c, std::vector<Rect> &region, const xcb_window_t *windows, size_t n,
-                     int originX, int originY)
+void subtractWindows(xcb_connection_t *c, std::vector<Rect> &region, const xcb_window_t *windows, size_t n, int originX,
+                     int originY)
 {
     if (n == 0 || region.empty()) {
         return;
@@ -417,7 +419,7 @@ State compute(xcb_connection_t *c, xcb_window_t win)
     const Box a = boxOf(c, win);
     int ax = 0, ay = 0;
     if (!a.ok || !rootOrigin(c, win, a.root, &ax, &ay)) {
-        return s;  // gone: box 0, nothing visible
+        return s; // gone: box 0, nothing visible
     }
     s.x = ax;
     s.y = ay;
@@ -435,8 +437,8 @@ State compute(xcb_connection_t *c, xcb_window_t win)
     // The window's own mapped children.
     if (!region.empty()) {
         if (auto t = reply(xcb_query_tree_reply(c, xcb_query_tree(c, win), nullptr))) {
-            subtractWindows(c, region, xcb_query_tree_children(t.get()), size_t(xcb_query_tree_children_length(t.get())),
-                            ax, ay);
+            subtractWindows(c, region, xcb_query_tree_children(t.get()),
+                            size_t(xcb_query_tree_children_length(t.get())), ax, ay);
         }
     }
     // Up the ancestors: clipped by each, covered by the siblings above.
@@ -467,7 +469,7 @@ State compute(xcb_connection_t *c, xcb_window_t win)
             }
             const xcb_window_t *all = xcb_query_tree_children(siblings.get());
             const size_t m = size_t(xcb_query_tree_children_length(siblings.get()));
-            const xcb_window_t *self = std::find(all, all + m, cur);  // bottom to top
+            const xcb_window_t *self = std::find(all, all + m, cur); // bottom to top
             if (self != all + m) {
                 subtractWindows(c, region, self + 1, size_t(all + m - self - 1), px, py);
             }
@@ -668,7 +670,7 @@ bool anyLocked(const Watcher *w, const Handle *except = nullptr)
 // draws) or is seen here, and the server stays held.
 void letGoUnlessLocked(Watcher *w, Clock::time_point now, bool stuckToo)
 {
-    w->releases.fetch_add(1, std::memory_order_relaxed);  // ordered by the fence below
+    w->releases.fetch_add(1, std::memory_order_relaxed); // ordered by the fence below
     if (!barrierEverywhere()) {
         return;
     }
@@ -714,7 +716,8 @@ void onStopSignal(int sig)
         ssize_t ignored = read(stoppedFds[0], stale, sizeof stale);
         (void)ignored;
     }
-    struct sigaction plain{}, ours{};
+    struct sigaction plain {
+    }, ours{};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     sigaction(sig, &plain, &ours);
@@ -722,7 +725,7 @@ void onStopSignal(int sig)
     sigemptyset(&only);
     sigaddset(&only, sig);
     pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);  // stops here until continued
+    raise(sig); // stops here until continued
     pthread_sigmask(SIG_BLOCK, &only, nullptr);
     sigaction(sig, &ours, nullptr);
     errno = savedErrno;
@@ -731,11 +734,11 @@ void onStopSignal(int sig)
 void followStops()
 {
     for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-        struct sigaction was{};
+        struct sigaction was {};
         if (sigaction(sig, nullptr, &was) != 0 || (was.sa_flags & SA_SIGINFO) || was.sa_handler != SIG_DFL) {
-            continue;  // the program's own handling stays
+            continue; // the program's own handling stays
         }
-        struct sigaction stop{};
+        struct sigaction stop {};
         stop.sa_handler = onStopSignal;
         sigemptyset(&stop.sa_mask);
         stop.sa_flags = SA_RESTART;
@@ -843,7 +846,7 @@ void hold(Watcher *w)
     w->unlocksSeen = w->unlocks.load(std::memory_order_relaxed);
     readEvents(w);
     if (!usable(w)) {
-        return;  // not held: the connection failed
+        return; // not held: the connection failed
     }
     if (!letGoStarted) {
         startLetGo();
@@ -877,7 +880,7 @@ bool tryUpdate(Handle *h, int *changed)
             // unlocked, for that lock to end (or for the server to be let go
             // meanwhile).  Once the letting go has been read and answered,
             // the server serves the other clients before the next hold.
-            w->releases.fetch_add(1, std::memory_order_relaxed);  // ordered by the fence below
+            w->releases.fetch_add(1, std::memory_order_relaxed); // ordered by the fence below
             if (!barrierEverywhere() || anyLocked(w, h)) {
                 // Release, as an unlock: this thread drew nothing since its
                 // word was stored, but its earlier drawing comes first.
@@ -909,7 +912,7 @@ void updateFailed(Handle *h) noexcept
     Gate lock;
     h->word.store(1, std::memory_order_relaxed);
     if (w->held) {
-        letGo(w);  // moves the counter
+        letGo(w); // moves the counter
     }
 }
 
@@ -1031,7 +1034,7 @@ int closeDisplayHook(Display *app, XExtCodes *)
         }
     }
     if (w->conn) {
-        xcb_disconnect(w->conn);  // lets the server go, if held
+        xcb_disconnect(w->conn); // lets the server go, if held
         w->conn = nullptr;
     }
     w->held = false;
@@ -1110,8 +1113,8 @@ bool deviceMatches(int screenNumber, int width, int height, int depth, char *nam
         return false;
     }
     fbio_screen_info info;
-    const bool ok = fbio_read_screen_info(fd, &info) == 0 && info.width == width && info.height == height &&
-                    info.depth == depth;
+    const bool ok =
+        fbio_read_screen_info(fd, &info) == 0 && info.width == width && info.height == height && info.depth == depth;
     close(fd);
     if (ok) {
         std::snprintf(name, size, "%s", dev);
@@ -1180,8 +1183,8 @@ void show(xcb_connection_t *c, SharedWindow *sw, dga_standin_pixels pixels)
     if (!pixels(wid, b.depth, st.x, st.y, st.width, st.height, data.data(), bpl, shown.data())) {
         return;
     }
-    const bool swap = bpp == 4 && (setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST) !=
-                                      (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
+    const bool swap =
+        bpp == 4 && (setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST) != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
     const size_t stride = paddedStride(st.width, bpp * 8, pad);
     std::vector<unsigned char> rows(stride * size_t(st.height), 0);
     for (int r = 0; r < st.height; r++) {
@@ -1274,7 +1277,7 @@ Dga_token XDgaGrabWindow(Display *dpy, Window window)
     }
     w->windows.push_back(sw);
     recompute(sw);
-    roundTrip(w);  // the events asked for are selected from here on
+    roundTrip(w); // the events asked for are selected from here on
     return sw->token;
 }
 

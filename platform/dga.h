@@ -140,8 +140,8 @@ void dga_standin_set_failures(unsigned int mask);
 // for depth 8) and returns 0 to leave the window alone.  `shown` holds a
 // byte per pixel (rows top down, `width` apart), all 1 on entry: a pixel
 // whose byte `pixels` sets to 0 keeps what the window shows.
-typedef int (*dga_standin_pixels)(int wid, int depth, int x, int y, int width, int height, char *out,
-                                  int bytesPerLine, unsigned char *shown);
+typedef int (*dga_standin_pixels)(int wid, int depth, int x, int y, int width, int height, char *out, int bytesPerLine,
+                                  unsigned char *shown);
 void dga_standin_show(dga_standin_pixels pixels);
 // Stand-in only: grabbed windows (handles) alive now.
 int dga_standin_handle_count(void);

@@ -20,13 +20,13 @@ constexpr int kMaxMappings = 8;
 
 struct Device {
     int fd = -1;
-    bool zx = false;  // the ZX board model
+    bool zx = false; // the ZX board model
     fbio_screen_info info{};
 };
 Device devices[kMaxDevices];
 
 struct Mapping {
-    char *base = nullptr;   // what mmap returned
+    char *base = nullptr; // what mmap returned
     size_t length = 0;
     char *pixels = nullptr; // what the caller got
     size_t pixelLength = 0;
@@ -84,8 +84,8 @@ int fbio_read_screen_info(int fd, fbio_screen_info *info)
     const uint32_t width = word(4), height = word(5), bitsPerPixel = word(11), bytesPerLine = word(12);
     const uint32_t ncolors = word(19);
     const bool ok = version == 7 && format == 2 /* ZPixmap */ && depth == 8 && bitsPerPixel == 8 &&
-                    headerSize >= sizeof h && headerSize <= 65536 && width >= 1 && width <= 16384 &&
-                    height >= 1 && height <= 16384 && bytesPerLine == width && ncolors <= 65536;
+                    headerSize >= sizeof h && headerSize <= 65536 && width >= 1 && width <= 16384 && height >= 1 &&
+                    height <= 16384 && bytesPerLine == width && ncolors <= 65536;
     if (!ok) {
         errno = ENODEV;
         return -1;
@@ -197,8 +197,8 @@ int fbio_ioctl(int fd, unsigned long request, void *arg)
         std::memset(&a, 0, sizeof a);
         a.realType = FBIO_FBTYPE_GX;
         a.owner = int32_t(getpid());
-        a.fbtype = fbio_fbtype{FBIO_FBTYPE_GX, s.height, s.width, s.depth, s.colormapEntries,
-                               int32_t(int64_t(s.bytesPerLine) * s.height)};
+        a.fbtype = fbio_fbtype{FBIO_FBTYPE_GX, s.height,          s.width,
+                               s.depth,        s.colormapEntries, int32_t(int64_t(s.bytesPerLine) * s.height)};
         for (int32_t &e : a.emuTypes) {
             e = -1;
         }
@@ -211,7 +211,7 @@ int fbio_ioctl(int fd, unsigned long request, void *arg)
         g.accessibleWidth = uint16_t(s.width);
         g.accessibleHeight = uint16_t(s.height);
         g.lineBytes = uint16_t(s.bytesPerLine);
-        g.hdbCapable = 0;  // one buffer: the screen file
+        g.hdbCapable = 0; // one buffer: the screen file
         g.vmsize = 1;
         std::memcpy(arg, &g, sizeof g);
         return 0;

@@ -33,7 +33,7 @@ struct fbio_screen_info {
     int32_t width, height, depth;
     int32_t bytesPerLine;
     int32_t colormapEntries;
-    uint64_t pixelOffset;   // first byte of the pixels in the file
+    uint64_t pixelOffset; // first byte of the pixels in the file
     uint64_t fileSize;
 };
 

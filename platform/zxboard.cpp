@@ -43,11 +43,11 @@ struct Board {
     char name[64] = {0};
     unsigned failures = 0;
     int eintrLeft = 0;
-    bool busy = false;        // BUSY armed and the board reset
+    bool busy = false; // BUSY armed and the board reset
     FILE *trace = nullptr;
     int openCount = 0;
-    int fd = -1;              // the device's descriptor (a memfd holding the mutex page)
-    char *main = nullptr;     // the main mapping
+    int fd = -1;          // the device's descriptor (a memfd holding the mutex page)
+    char *main = nullptr; // the main mapping
     uint32_t lcWords[1024] = {0};
     uint32_t packet[64] = {0};
     uint32_t regs[256] = {0};
@@ -68,8 +68,8 @@ struct Board {
     // bits are 0 are transparent.
     uint8_t *overlay = nullptr;
     uint8_t *overlayWid = nullptr;
-    int packetWords = 0;      // words written into the packet window so far
-    bool discard = false;     // GLIMMORA_ZX_DISCARD=1: packets and DMA not drawn
+    int packetWords = 0;  // words written into the packet window so far
+    bool discard = false; // GLIMMORA_ZX_DISCARD=1: packets and DMA not drawn
     // Vertex DMA: the registered buffers (handle i + 1).
     struct DmaBuffer {
         const uint32_t *words;
@@ -85,10 +85,10 @@ struct Board {
     // the light counts (55) and the front face's lighting mode (43).
     float normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float ccToLc[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-    float blocks[3][200] = {};  // codes 49, 54, 51
+    float blocks[3][200] = {}; // codes 49, 54, 51
     int lightCounts[3] = {0, 0, 0};
     int frontMode = 0;
-    int cullMode = 0;          // packet 41: 1 culls back faces, 2 front faces
+    int cullMode = 0; // packet 41: 1 culls back faces, 2 front faces
 };
 Board board;
 
@@ -284,9 +284,9 @@ void decodeFill(const uint32_t *w)
 {
     const int x0 = int(w[3] >> 20) - 319, x1 = int(w[4] >> 20) - 319;
     const int top = int(w[15] >> 20) - 319, height = int(w[17] >> 20) - 1;
-    const uint32_t value = planeGroup() == 11 ? (w[6] >> 22) & 0xFF
-                                              : ((w[6] >> 22) & 0xFF) | ((w[7] >> 22) & 0xFF) << 8 |
-                                                    ((w[8] >> 22) & 0xFF) << 16;
+    const uint32_t value = planeGroup() == 11
+                               ? (w[6] >> 22) & 0xFF
+                               : ((w[6] >> 22) & 0xFF) | ((w[7] >> 22) & 0xFF) << 8 | ((w[8] >> 22) & 0xFF) << 16;
     fillRect(x0, x1, top, top + height, value, false, (w[5] >> 6) & 0xFFFFFF);
 }
 
@@ -379,7 +379,7 @@ void drawPoint(float x, float y, float z, const float *rgb)
 // over the board (y upwards, board row = -y).
 struct WalkVertex {
     float x, y;
-    const float *attrs;  // z, then r, g, b
+    const float *attrs; // z, then r, g, b
 };
 
 int64_t walkSaturate(double v)
@@ -484,21 +484,21 @@ void drawTriangle(const float *v)
     }
     walkTriangle({fx[0], fy[0], v + 2}, {fx[1], fy[1], v + 8}, {fx[2], fy[2], v + 14},
                  [&](int gy, int first, int last) {
-        const double py = gy + 0.5;
-        for (int col = first; col < last; col++) {
-            const double px = col + 0.5;
-            // Barycentric weights of the pixel centre.
-            const double l1 = ((px - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (py - y[0])) / area;
-            const double l2 = ((x[1] - x[0]) * (py - y[0]) - (px - x[0]) * (y[1] - y[0])) / area;
-            const double l0 = 1.0 - l1 - l2;
-            float rgb[3];
-            for (int j = 0; j < 3; j++) {
-                const double c = l0 * v[3 + j] + l1 * v[9 + j] + l2 * v[15 + j];
-                rgb[j] = float(c < 0.0 ? 0.0 : c > 1.0 ? 1.0 : c);
-            }
-            plotPixel(col, -gy, depthWord(l0 * v[2] + l1 * v[8] + l2 * v[14]), rgb);
-        }
-    });
+                     const double py = gy + 0.5;
+                     for (int col = first; col < last; col++) {
+                         const double px = col + 0.5;
+                         // Barycentric weights of the pixel centre.
+                         const double l1 = ((px - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (py - y[0])) / area;
+                         const double l2 = ((x[1] - x[0]) * (py - y[0]) - (px - x[0]) * (y[1] - y[0])) / area;
+                         const double l0 = 1.0 - l1 - l2;
+                         float rgb[3];
+                         for (int j = 0; j < 3; j++) {
+                             const double c = l0 * v[3 + j] + l1 * v[9 + j] + l2 * v[15 + j];
+                             rgb[j] = float(c < 0.0 ? 0.0 : c > 1.0 ? 1.0 : c);
+                         }
+                         plotPixel(col, -gy, depthWord(l0 * v[2] + l1 * v[8] + l2 * v[14]), rgb);
+                     }
+                 });
 }
 
 // A line packet (board pixel coordinates, offset 320; fixed point): word 2
@@ -563,11 +563,10 @@ bool toDevice(const float *v, float *ndc)
 // are not modelled.
 void lightVertex(const float *object, const float *n, const float *rgb, float *out)
 {
-    static const float exponents[32] = {1.095f,   1.30305f, 1.55063f, 1.84525f, 2.19585f, 2.61306f, 3.10954f,
-                                        3.70035f, 4.40342f, 5.24007f, 6.23568f, 7.42046f, 8.83035f, 10.5081f,
-                                        12.5047f, 14.8805f, 17.7078f, 21.0723f, 25.0761f, 29.8405f, 35.5102f,
-                                        42.2572f, 50.286f,  59.8404f, 71.21f,   84.74f,   100.841f, 120.0f,
-                                        142.8f,   169.932f, 202.219f, 240.641f};
+    static const float exponents[32] = {1.095f,   1.30305f, 1.55063f, 1.84525f, 2.19585f, 2.61306f, 3.10954f, 3.70035f,
+                                        4.40342f, 5.24007f, 6.23568f, 7.42046f, 8.83035f, 10.5081f, 12.5047f, 14.8805f,
+                                        17.7078f, 21.0723f, 25.0761f, 29.8405f, 35.5102f, 42.2572f, 50.286f,  59.8404f,
+                                        71.21f,   84.74f,   100.841f, 120.0f,   142.8f,   169.932f, 202.219f, 240.641f};
     const float *nm = board.normalMatrix;
     double ne[3];
     for (int j = 0; j < 3; j++) {
@@ -920,10 +919,9 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
     auto drawDeferred = [&](bool fanGoesOn) {
         if (deferred.pending) {
             deferred.pending = false;
-            const Outline o =
-                deferred.fan ? outlineEdges(fanGoesOn ? OutlineKind::Fan : OutlineKind::Polygon, 0xB,
-                                            deferred.header, deferred.firstEdge, false)
-                             : deferred.o;
+            const Outline o = deferred.fan ? outlineEdges(fanGoesOn ? OutlineKind::Fan : OutlineKind::Polygon, 0xB,
+                                                          deferred.header, deferred.firstEdge, false)
+                                           : deferred.o;
             cachedTriangle(deferred.a, deferred.b, deferred.c, deferred.header, flat, &o);
         }
     };
@@ -971,8 +969,8 @@ void drawCachedTriangles(const uint32_t *w, uint32_t count)
         bool learnt = false;
         if (hollow && outlined == OutlineKind::Unknown) {
             const uint32_t bits = header & 0x60;
-            outlined = code == 3    ? OutlineKind::Separate
-                       : code == 7  ? (bits & 0x20 ? OutlineKind::TriangleStrip : OutlineKind::QuadStrip)
+            outlined = code == 3      ? OutlineKind::Separate
+                       : code == 7    ? (bits & 0x20 ? OutlineKind::TriangleStrip : OutlineKind::QuadStrip)
                        : bits == 0x20 ? OutlineKind::Polygon
                                       : OutlineKind::Fan;
             learnt = true;
@@ -1320,7 +1318,7 @@ void lcWrite(uint32_t off, uint32_t value)
     board.lcWords[off / 4] = value;
     trace("LC %X %X", unsigned(off), unsigned(value));
     if (off == 0x810 && (board.failures & FailBusy)) {
-        board.busy = true;  // the reset's last word
+        board.busy = true; // the reset's last word
     }
 }
 
@@ -1361,7 +1359,7 @@ int windowPixels(int wid, int depth, int x, int y, int width, int height, char *
         return 0;
     }
     const int32_t entry = board.wids[wid];
-    const int code = (entry >> 8) & 3;  // bits 6-9 hold 4 x the plane code
+    const int code = (entry >> 8) & 3; // bits 6-9 hold 4 x the plane code
     if (depth == 8 && code < 2) {
         overlayPixels(x, y, width, height, out, bytesPerLine, shown);
         return 1;
@@ -1382,8 +1380,9 @@ int windowPixels(int wid, int depth, int x, int y, int width, int height, char *
                 // (an overlay context drawing over the window's main planes).
                 const uint8_t *p = board.ci[code & 1];
                 const bool overlaid = on && board.overlay && board.overlayWid[i] != 0;
-                out[size_t(r) * size_t(bytesPerLine) + size_t(c)] =
-                    char(overlaid ? board.overlay[i] : on && p && code >= 2 ? p[i] : 0);
+                out[size_t(r) * size_t(bytesPerLine) + size_t(c)] = char(overlaid               ? board.overlay[i]
+                                                                         : on && p && code >= 2 ? p[i]
+                                                                                                : 0);
             }
         }
     }
@@ -1417,7 +1416,6 @@ uint32_t zxboard_pixel(int buffer, int x, int y)
     }
     return board.rgb[buffer][size_t(y) * ZX_WIDTH + size_t(x)];
 }
-
 
 void zxboard_set_failures(const char *words)
 {
@@ -1644,12 +1642,8 @@ int zxboard_ioctl(unsigned long request, void *arg)
         trace("IOCTL BLT_WAIT");
         usleep(200);
         return 0;
-    case ZX_BLT_WAKE:
-        trace("IOCTL BLT_WAKE");
-        return 0;
-    default:
-        errno = ENOTTY;
-        return -1;
+    case ZX_BLT_WAKE: trace("IOCTL BLT_WAKE"); return 0;
+    default: errno = ENOTTY; return -1;
     }
 }
 
@@ -1751,7 +1745,8 @@ uint32_t zxboard_read(const volatile void *addr, int bytes)
     if (off < kPixels && group == 8 && bytes == 1) {
         return board.overlay ? board.overlay[off] : 0;
     }
-    return bytes == 4 ? *reinterpret_cast<const volatile uint32_t *>(a) : *reinterpret_cast<const volatile uint8_t *>(a);
+    return bytes == 4 ? *reinterpret_cast<const volatile uint32_t *>(a)
+                      : *reinterpret_cast<const volatile uint8_t *>(a);
 }
 
 } // extern "C"

@@ -96,19 +96,19 @@ extern "C" {
 struct zx_dma_map {
     uint64_t address;
     uint32_t bytes;
-    uint32_t handle;  // answered
+    uint32_t handle; // answered
 };
 
 // FBIO_WID_PUT: a list header and its items.
 struct zx_wid_item {
-    int32_t type;   // 3
+    int32_t type; // 3
     int32_t wid;
-    int32_t count;  // 1
+    int32_t count; // 1
     int32_t value;
 };
 struct zx_wid_list {
-    int32_t flags;  // 0
-    int32_t count;  // items
+    int32_t flags; // 0
+    int32_t count; // items
     struct zx_wid_item *items;
 };
 // FBIO_WID_ALLOC / FBIO_WID_FREE: {2, window ID, 1}.
@@ -127,7 +127,7 @@ void zxboard_note_screen(int width, int height);
 int zxboard_is_device(const char *name);
 
 // Device calls (through fbio_open/fbio_ioctl/fbio_mmap).
-int zxboard_open(void);            // a descriptor, or -1
+int zxboard_open(void); // a descriptor, or -1
 void zxboard_close(int fd);
 int zxboard_ioctl(unsigned long request, void *arg);
 void *zxboard_mmap(int fd, size_t length, int prot, int flags, off_t offset);
@@ -153,8 +153,8 @@ void zxboard_set_failures(const char *words);
 uint32_t zxboard_register(int n);
 int32_t zxboard_wid_entry(int wid);
 int32_t zxboard_fc_colour(int bank);
-const float *zxboard_screen_transform(void);  // 6 floats
-int zxboard_packets(void);                     // packets decoded so far
+const float *zxboard_screen_transform(void); // 6 floats
+int zxboard_packets(void);                   // packets decoded so far
 
 // Accessor hooks: the mapped range the model watches (one per library that
 // holds the model, like the model itself).

@@ -110,13 +110,9 @@ void checkBounds(QxThumbWheelPart &p) {
   p.unbounded = p.angleRange == 0 || p.minimum == p.maximum;
 }
 
-int clampValue(const QxThumbWheelPart &p, int v) {
-  return v < p.minimum ? p.minimum : (v > p.maximum ? p.maximum : v);
-}
+int clampValue(const QxThumbWheelPart &p, int v) { return v < p.minimum ? p.minimum : (v > p.maximum ? p.maximum : v); }
 
-bool atLimit(const QxThumbWheelPart &p) {
-  return !p.unbounded && (p.value == p.minimum || p.value == p.maximum);
-}
+bool atLimit(const QxThumbWheelPart &p) { return !p.unbounded && (p.value == p.minimum || p.value == p.maximum); }
 
 void preferredSize(Widget w, Dimension &width, Dimension &height) {
   int in = inner(w);
@@ -170,21 +166,19 @@ void drawWheel(const Painter &pt, bool highlighted, int d) {
   pt.fill(highlighted ? 5 : 4, 0, 0, QX_WHEEL_LENGTH, QX_WHEEL_WIDTH);
   pt.line(1, 7, 2, 116, 2);
   pt.line(0, 7, 13, 116, 13);
-  static const int segments[][3] = {{7, 12, 0},   {13, 19, 2},  {20, 27, 3},  {28, 38, 4},
-                                    {39, 49, 5},  {50, 72, 6},  {73, 83, 5},  {84, 94, 4},
-                                    {95, 102, 3}, {103, 109, 2}, {110, 116, 0}};
+  static const int segments[][3] = {{7, 12, 0},  {13, 19, 2}, {20, 27, 3},  {28, 38, 4},   {39, 49, 5},  {50, 72, 6},
+                                    {73, 83, 5}, {84, 94, 4}, {95, 102, 3}, {103, 109, 2}, {110, 116, 0}};
   for (const auto &s : segments) {
     pt.line(s[2], s[0], 3, s[1], 3);
     pt.line(s[2], s[0], 12, s[1], 12);
   }
-  static const int fixed[][2] = {{7, 0},  {8, 2},   {115, 2}, {116, 0}, {9, 0},
+  static const int fixed[][2] = {{7, 0},  {8, 2},  {115, 2}, {116, 0}, {9, 0},
                                  {10, 2}, {12, 0}, {111, 0}, {113, 2}, {114, 0}};
   for (const auto &f : fixed) pt.line(f[1], f[0], 4, f[0], 11);
-  static const int ribs[][2] = {{16, 1}, {21, 5}, {22, 2}, {27, 5}, {28, 2}, {34, 6}, {35, 2},
-                                {41, 6}, {42, 2}, {48, 6}, {49, 6}, {50, 2}, {56, 6}, {57, 6},
-                                {58, 2}, {64, 6}, {65, 6}, {66, 2}, {72, 6}, {73, 6}, {74, 2},
-                                {81, 6}, {82, 2}, {88, 6}, {89, 2}, {95, 5}, {96, 2}, {101, 5},
-                                {102, 2}};
+  static const int ribs[][2] = {{16, 1}, {21, 5}, {22, 2}, {27, 5},  {28, 2}, {34, 6}, {35, 2}, {41, 6},
+                                {42, 2}, {48, 6}, {49, 6}, {50, 2},  {56, 6}, {57, 6}, {58, 2}, {64, 6},
+                                {65, 6}, {66, 2}, {72, 6}, {73, 6},  {74, 2}, {81, 6}, {82, 2}, {88, 6},
+                                {89, 2}, {95, 5}, {96, 2}, {101, 5}, {102, 2}};
   if (d >= 0) pt.line(2, d + 13, 4, d + 13, 11);
   for (const auto &r : ribs) pt.line(r[1], d + r[0], 4, d + r[0], 11);
   if (d < 4) pt.line(1, d + 107, 4, d + 107, 11);
@@ -321,16 +315,14 @@ void Redisplay(Widget w, XEvent *, Region) {
   unsigned wh = horiz ? QX_WHEEL_WIDTH : QX_WHEEL_LENGTH;
   Pixmap wheel = p.wheelHighlighted ? p.wheelHighlightImages[p.phase] : p.wheelImages[p.phase];
   XCopyArea(dpy, wheel, win, p.copyGC, 0, 0, ww, wh, p.wheelX, p.wheelY);
-  XmeDrawShadows(dpy, win, prim(w).top_shadow_GC, prim(w).bottom_shadow_GC,
-                 static_cast<Position>(p.wheelX - s), static_cast<Position>(p.wheelY - s),
-                 static_cast<Dimension>(ww + 2 * s), static_cast<Dimension>(wh + 2 * s),
-                 static_cast<Dimension>(s), XmSHADOW_OUT);
+  XmeDrawShadows(dpy, win, prim(w).top_shadow_GC, prim(w).bottom_shadow_GC, static_cast<Position>(p.wheelX - s),
+                 static_cast<Position>(p.wheelY - s), static_cast<Dimension>(ww + 2 * s),
+                 static_cast<Dimension>(wh + 2 * s), static_cast<Dimension>(s), XmSHADOW_OUT);
   if (p.showHomeButton) {
     Pixmap home = p.homeHighlighted ? p.homeHighlightImage : p.homeImage;
     XCopyArea(dpy, home, win, p.copyGC, 0, 0, QX_HOME_SIZE, QX_HOME_SIZE, p.homeX, p.homeY);
-    XmeDrawShadows(dpy, win, prim(w).top_shadow_GC, prim(w).bottom_shadow_GC,
-                   static_cast<Position>(p.homeX - s), static_cast<Position>(p.homeY - s),
-                   static_cast<Dimension>(QX_HOME_SIZE + 2 * s),
+    XmeDrawShadows(dpy, win, prim(w).top_shadow_GC, prim(w).bottom_shadow_GC, static_cast<Position>(p.homeX - s),
+                   static_cast<Position>(p.homeY - s), static_cast<Dimension>(QX_HOME_SIZE + 2 * s),
                    static_cast<Dimension>(QX_HOME_SIZE + 2 * s), static_cast<Dimension>(s),
                    p.homePressed ? XmSHADOW_IN : XmSHADOW_OUT);
   }
@@ -371,8 +363,8 @@ Boolean SetValues(Widget old, Widget, Widget nw, ArgList, Cardinal *) {
     freeImages(nw);
     redisplay = true;
   }
-  if (p.value != o.value || p.minimum != o.minimum || p.maximum != o.maximum ||
-      p.angleRange != o.angleRange || p.unitsPerRotation != o.unitsPerRotation) {
+  if (p.value != o.value || p.minimum != o.minimum || p.maximum != o.maximum || p.angleRange != o.angleRange ||
+      p.unitsPerRotation != o.unitsPerRotation) {
     p.accumulator = pixelsOfValue(p, p.value);
     redisplay = true;
   }
@@ -416,8 +408,7 @@ void pointer(XEvent *e, int &x, int &y) {
 bool onWheel(Widget w, int x, int y) {
   QxThumbWheelPart &p = part(w);
   int s = shadow(w);
-  if (horizontal(w))
-    return p.wheelX - s <= x && x <= p.wheelX + 121 && p.wheelY - s <= y && y <= p.wheelY + 15;
+  if (horizontal(w)) return p.wheelX - s <= x && x <= p.wheelX + 121 && p.wheelY - s <= y && y <= p.wheelY + 15;
   return p.wheelY - s <= y && y <= p.wheelY + 121 && p.wheelX - s <= x && x <= p.wheelX + 15;
 }
 
@@ -425,8 +416,7 @@ bool onHome(Widget w, int x, int y) {
   QxThumbWheelPart &p = part(w);
   if (!p.showHomeButton) return false;
   int s = shadow(w);
-  if (horizontal(w))
-    return p.homeX - s < x && x <= p.homeX + 15 && p.homeY - s <= y && y <= p.homeY + 15;
+  if (horizontal(w)) return p.homeX - s < x && x <= p.homeX + 15 && p.homeY - s <= y && y <= p.homeY + 15;
   return p.homeY - s < y && y <= p.homeY + 15 && p.homeX - s <= x && x <= p.homeX + 15;
 }
 
@@ -454,8 +444,8 @@ void dragStep(Widget w, int q) {
   if (nv != p.value) {
     if (!p.unbounded && (nv > p.maximum || nv < p.minimum)) {
       int limit = nv > p.maximum ? p.maximum : p.minimum;
-      long long peg = static_cast<long long>(pixelsOfValue(p, static_cast<long long>(limit) - p.value)) +
-                      p.lastPosition;
+      long long peg =
+          static_cast<long long>(pixelsOfValue(p, static_cast<long long>(limit) - p.value)) + p.lastPosition;
       p.pegPosition = saturate(static_cast<double>(peg));
       p.pegged = True;
       p.value = limit;
@@ -577,16 +567,26 @@ void Leave(Widget w, XEvent *, String *, Cardinal *) { setHighlights(w, false, f
 void Nothing(Widget, XEvent *, String *, Cardinal *) {}
 
 XtActionsRec actions[] = {
-    {const_cast<char *>("Motion"), Motion},       {const_cast<char *>("Btn1Down"), Btn1Down},
-    {const_cast<char *>("Btn2Down"), Nothing},    {const_cast<char *>("Btn3Down"), Nothing},
-    {const_cast<char *>("Btn1Motion"), Btn1Motion}, {const_cast<char *>("Btn2Motion"), Nothing},
-    {const_cast<char *>("Btn3Motion"), Nothing},  {const_cast<char *>("Btn1Up"), Btn1Up},
-    {const_cast<char *>("Btn2Up"), Nothing},      {const_cast<char *>("Btn3Up"), Nothing},
-    {const_cast<char *>("Enter"), Enter},         {const_cast<char *>("Leave"), Leave},
-    {const_cast<char *>("PageUp"), Nothing},      {const_cast<char *>("PageDown"), Nothing},
-    {const_cast<char *>("Up"), Nothing},          {const_cast<char *>("Down"), Nothing},
-    {const_cast<char *>("Left"), Nothing},        {const_cast<char *>("Right"), Nothing},
-    {const_cast<char *>("Help"), Nothing},        {const_cast<char *>("BeginLine"), Nothing},
+    {const_cast<char *>("Motion"), Motion},
+    {const_cast<char *>("Btn1Down"), Btn1Down},
+    {const_cast<char *>("Btn2Down"), Nothing},
+    {const_cast<char *>("Btn3Down"), Nothing},
+    {const_cast<char *>("Btn1Motion"), Btn1Motion},
+    {const_cast<char *>("Btn2Motion"), Nothing},
+    {const_cast<char *>("Btn3Motion"), Nothing},
+    {const_cast<char *>("Btn1Up"), Btn1Up},
+    {const_cast<char *>("Btn2Up"), Nothing},
+    {const_cast<char *>("Btn3Up"), Nothing},
+    {const_cast<char *>("Enter"), Enter},
+    {const_cast<char *>("Leave"), Leave},
+    {const_cast<char *>("PageUp"), Nothing},
+    {const_cast<char *>("PageDown"), Nothing},
+    {const_cast<char *>("Up"), Nothing},
+    {const_cast<char *>("Down"), Nothing},
+    {const_cast<char *>("Left"), Nothing},
+    {const_cast<char *>("Right"), Nothing},
+    {const_cast<char *>("Help"), Nothing},
+    {const_cast<char *>("BeginLine"), Nothing},
     {const_cast<char *>("EndLine"), Nothing},
 };
 
@@ -623,35 +623,29 @@ int defaultUnits = 240;
 int defaultValue = VALUE_UNSET;
 
 XtResource resources[] = {
-    {const_cast<char *>(XmNminimum), const_cast<char *>("Minimum"), const_cast<char *>(XmRInt),
-     sizeof(int), OFFSET(minimum), const_cast<char *>(XmRInt), &defaultMinimum},
-    {const_cast<char *>(XmNmaximum), const_cast<char *>("Maximum"), const_cast<char *>(XmRInt),
-     sizeof(int), OFFSET(maximum), const_cast<char *>(XmRInt), &defaultMaximum},
-    {const_cast<char *>(XmNhomePosition), const_cast<char *>(XmCHomePosition),
-     const_cast<char *>(XmRInt), sizeof(int), OFFSET(homePosition), const_cast<char *>(XmRInt),
-     &defaultHome},
-    {const_cast<char *>(XmNangleRange), const_cast<char *>(XmCAngleRange), const_cast<char *>(XmRInt),
-     sizeof(int), OFFSET(angleRange), const_cast<char *>(XmRInt), &defaultAngle},
-    {const_cast<char *>(XmNunitsPerRotation), const_cast<char *>(XmCUnitsPerRotation),
-     const_cast<char *>(XmRInt), sizeof(int), OFFSET(unitsPerRotation), const_cast<char *>(XmRInt),
-     &defaultUnits},
-    {const_cast<char *>(XmNvalue), const_cast<char *>(XmCValue), const_cast<char *>(XmRInt),
-     sizeof(int), OFFSET(value), const_cast<char *>(XmRInt), &defaultValue},
-    {const_cast<char *>(XmNorientation), const_cast<char *>(XmCOrientation),
-     const_cast<char *>(XmROrientation), sizeof(unsigned char), OFFSET(orientation),
-     const_cast<char *>(XmRImmediate), reinterpret_cast<XtPointer>(XmVERTICAL)},
-    {const_cast<char *>(XmNanimate), const_cast<char *>(XmCAnimate), const_cast<char *>(XmRBoolean),
-     sizeof(Boolean), OFFSET(animate), const_cast<char *>(XmRImmediate),
-     reinterpret_cast<XtPointer>(False)},
-    {const_cast<char *>(XmNvalueChangedCallback), const_cast<char *>(XmCCallback),
-     const_cast<char *>(XmRCallback), sizeof(XtCallbackList), OFFSET(valueChangedCallback),
-     const_cast<char *>(XmRCallback), nullptr},
-    {const_cast<char *>(XmNdragCallback), const_cast<char *>(XmCCallback),
-     const_cast<char *>(XmRCallback), sizeof(XtCallbackList), OFFSET(dragCallback),
-     const_cast<char *>(XmRCallback), nullptr},
-    {const_cast<char *>(XmNshowHomeButton), const_cast<char *>(XmCShowHomeButton),
-     const_cast<char *>(XmRBoolean), sizeof(Boolean), OFFSET(showHomeButton),
-     const_cast<char *>(XmRImmediate), reinterpret_cast<XtPointer>(True)},
+    {const_cast<char *>(XmNminimum), const_cast<char *>("Minimum"), const_cast<char *>(XmRInt), sizeof(int),
+     OFFSET(minimum), const_cast<char *>(XmRInt), &defaultMinimum},
+    {const_cast<char *>(XmNmaximum), const_cast<char *>("Maximum"), const_cast<char *>(XmRInt), sizeof(int),
+     OFFSET(maximum), const_cast<char *>(XmRInt), &defaultMaximum},
+    {const_cast<char *>(XmNhomePosition), const_cast<char *>(XmCHomePosition), const_cast<char *>(XmRInt), sizeof(int),
+     OFFSET(homePosition), const_cast<char *>(XmRInt), &defaultHome},
+    {const_cast<char *>(XmNangleRange), const_cast<char *>(XmCAngleRange), const_cast<char *>(XmRInt), sizeof(int),
+     OFFSET(angleRange), const_cast<char *>(XmRInt), &defaultAngle},
+    {const_cast<char *>(XmNunitsPerRotation), const_cast<char *>(XmCUnitsPerRotation), const_cast<char *>(XmRInt),
+     sizeof(int), OFFSET(unitsPerRotation), const_cast<char *>(XmRInt), &defaultUnits},
+    {const_cast<char *>(XmNvalue), const_cast<char *>(XmCValue), const_cast<char *>(XmRInt), sizeof(int), OFFSET(value),
+     const_cast<char *>(XmRInt), &defaultValue},
+    {const_cast<char *>(XmNorientation), const_cast<char *>(XmCOrientation), const_cast<char *>(XmROrientation),
+     sizeof(unsigned char), OFFSET(orientation), const_cast<char *>(XmRImmediate),
+     reinterpret_cast<XtPointer>(XmVERTICAL)},
+    {const_cast<char *>(XmNanimate), const_cast<char *>(XmCAnimate), const_cast<char *>(XmRBoolean), sizeof(Boolean),
+     OFFSET(animate), const_cast<char *>(XmRImmediate), reinterpret_cast<XtPointer>(False)},
+    {const_cast<char *>(XmNvalueChangedCallback), const_cast<char *>(XmCCallback), const_cast<char *>(XmRCallback),
+     sizeof(XtCallbackList), OFFSET(valueChangedCallback), const_cast<char *>(XmRCallback), nullptr},
+    {const_cast<char *>(XmNdragCallback), const_cast<char *>(XmCCallback), const_cast<char *>(XmRCallback),
+     sizeof(XtCallbackList), OFFSET(dragCallback), const_cast<char *>(XmRCallback), nullptr},
+    {const_cast<char *>(XmNshowHomeButton), const_cast<char *>(XmCShowHomeButton), const_cast<char *>(XmRBoolean),
+     sizeof(Boolean), OFFSET(showHomeButton), const_cast<char *>(XmRImmediate), reinterpret_cast<XtPointer>(True)},
 };
 
 #undef OFFSET

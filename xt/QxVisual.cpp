@@ -55,9 +55,8 @@ void readOverlayProperty(ScreenInfo *info) {
   int format = 0;
   unsigned long nitems = 0, after = 0;
   unsigned char *data = nullptr;
-  if (XGetWindowProperty(info->display, RootWindow(info->display, info->screen), atom, 0,
-                         MAX_OVERLAY_ITEMS, False, AnyPropertyType, &actualType, &format, &nitems,
-                         &after, &data) != Success)
+  if (XGetWindowProperty(info->display, RootWindow(info->display, info->screen), atom, 0, MAX_OVERLAY_ITEMS, False,
+                         AnyPropertyType, &actualType, &format, &nitems, &after, &data) != Success)
     return;
   if (data != nullptr && format == 32 && nitems >= 4) {
     // Items of format 32 come as longs; a trailing partial entry is dropped.
@@ -141,8 +140,7 @@ int maxDepth(const ScreenInfo *info, int *cls, int type) {
 
 int defaultDepth(const ScreenInfo *info, int *cls, int type) {
   type = normType(info, type);
-  if ((cls == nullptr || *cls == info->defaultClass) && type == info->defaultType)
-    return info->defaultDepth;
+  if ((cls == nullptr || *cls == info->defaultClass) && type == info->defaultType) return info->defaultDepth;
   return maxDepth(info, cls, type);
 }
 
@@ -249,8 +247,7 @@ int QX_getMaxDepth(Display *display, int screen, int *visualClass, int type) {
   return maxDepth(info, visualClass, type);
 }
 
-long QX_getMatchingVisual(Display *display, int screen, VisualID id, int *visualClass, int type,
-                          int depth) {
+long QX_getMatchingVisual(Display *display, int screen, VisualID id, int *visualClass, int type, int depth) {
   ScreenInfo *info = getInfo(display, screen);
   if (info == nullptr) return -2;
   for (int i = 0; i < info->count; i++) {
@@ -266,8 +263,8 @@ typedef int ArgsFunction(Display *display, int screen, ArgList args, int *n);
 
 // The arguments of a layer's PseudoColor visual, or those of the fallback
 // when the layer has none.
-int argsOr(Display *display, int screen, int type, int depth, int depthArg, ArgsFunction *fallback,
-           ArgList args, int *n) {
+int argsOr(Display *display, int screen, int type, int depth, int depthArg, ArgsFunction *fallback, ArgList args,
+           int *n) {
   ScreenInfo *info = getInfo(display, screen);
   if (info == nullptr) return -2;
   int r = layerArgs(info, type, depth, depthArg, args, n);
@@ -300,8 +297,7 @@ int QX_getUnderlayArgs(Display *display, int screen, ArgList args, int *n) {
   return argsOr(display, screen, QX_UNDERLAY, 0, 0, QX_getNormalArgs, args, n);
 }
 
-int QX_getVisualArgs(Display *display, int screen, int depth, int *visualClass, int type,
-                     ArgList args, int *n) {
+int QX_getVisualArgs(Display *display, int screen, int depth, int *visualClass, int type, ArgList args, int *n) {
   ScreenInfo *info = getInfo(display, screen);
   if (info == nullptr) return -2;
   int i = findVisual(info, depth, visualClass, type);
@@ -354,9 +350,8 @@ int depthFallback(const ScreenInfo *info, int type) {
 
 }  // namespace
 
-int QX_defaultDepthAndTypeResources(Display *display, int screen, int *visualClass,
-                                    const char *visualType, int *type, int *depth,
-                                    Visual **visual, Colormap *colormap, Drawable *drawable) {
+int QX_defaultDepthAndTypeResources(Display *display, int screen, int *visualClass, const char *visualType, int *type,
+                                    int *depth, Visual **visual, Colormap *colormap, Drawable *drawable) {
   ScreenInfo *info = getInfo(display, screen);
   if (info == nullptr) return -2;
   Outputs out{visualClass, type, depth, visual, colormap, drawable};
@@ -364,8 +359,7 @@ int QX_defaultDepthAndTypeResources(Display *display, int screen, int *visualCla
   int depthAsked = depth != nullptr ? *depth : 0;
   bool classAsked = visualClass != nullptr && *visualClass != info->defaultClass;
 
-  if (text.empty() && !classAsked &&
-      (depthAsked == 0 || depthAsked == defaultDepth(info, nullptr, 0))) {
+  if (text.empty() && !classAsked && (depthAsked == 0 || depthAsked == defaultDepth(info, nullptr, 0))) {
     fillDefaults(info, out);
     return 2;
   }
@@ -373,8 +367,7 @@ int QX_defaultDepthAndTypeResources(Display *display, int screen, int *visualCla
   // The name is alphabetic: it is cut at the first other character.
   for (size_t i = 0; i < text.size(); i++) {
     if (!isalpha(static_cast<unsigned char>(text[i]))) {
-      warn(display, "QX_visualType \"%s\" contains a non-alphabetic character \"%c\".", text.c_str(),
-           text[i]);
+      warn(display, "QX_visualType \"%s\" contains a non-alphabetic character \"%c\".", text.c_str(), text[i]);
       text.resize(i);
       warn(display, "Using \"%s\" instead.", text.c_str());
       break;
@@ -435,8 +428,7 @@ int QX_defaultDepthAndTypeResources(Display *display, int screen, int *visualCla
     if (d != 0) break;
     int next = depthFallback(info, t);
     if (next == 0) {
-      warn(display, "Unable to get requested visualType (%s) with visualDepth (%d).", text.c_str(),
-           depthAsked);
+      warn(display, "Unable to get requested visualType (%s) with visualDepth (%d).", text.c_str(), depthAsked);
       warn(display, "Setting visual resources to server default values.");
       fillDefaults(info, out);
       return -1;
@@ -447,8 +439,7 @@ int QX_defaultDepthAndTypeResources(Display *display, int screen, int *visualCla
 
   bool overlayToPopup = depthAsked == 0 && typeAsked == QX_OVERLAY && t == QX_POPUP;
   if (((depthAsked != 0 && d != depthAsked) || t != typeAsked || changed) && !overlayToPopup) {
-    warn(display, "Unable to get requested visualType (%s) with visualDepth (%d).", text.c_str(),
-         depthAsked);
+    warn(display, "Unable to get requested visualType (%s) with visualDepth (%d).", text.c_str(), depthAsked);
     warn(display, "Using visualType \"%s\" & visualDepth \"%d\" instead.", typeNames[t], d);
   }
 

@@ -22,8 +22,7 @@ int QX_getDefaultDepth(Display *display, int screen, int *visualClass, int type)
 int QX_getMaxDepth(Display *display, int screen, int *visualClass, int type);
 // The id of the first visual matching every criterion given (0 or NULL:
 // any); -4 when none.
-long QX_getMatchingVisual(Display *display, int screen, VisualID id, int *visualClass, int type,
-                          int depth);
+long QX_getMatchingVisual(Display *display, int screen, VisualID id, int *visualClass, int type, int depth);
 
 // Append colormap, depth and visual at args[*n], add 3 to *n and answer the
 // depth; a negative answer appends nothing.
@@ -33,15 +32,13 @@ int QX_getOverlay2Args(Display *display, int screen, ArgList args, int *n);
 int QX_getOverlay4Args(Display *display, int screen, ArgList args, int *n);
 int QX_getPopupArgs(Display *display, int screen, ArgList args, int *n);
 int QX_getUnderlayArgs(Display *display, int screen, ArgList args, int *n);
-int QX_getVisualArgs(Display *display, int screen, int depth, int *visualClass, int type,
-                     ArgList args, int *n);
+int QX_getVisualArgs(Display *display, int screen, int depth, int *visualClass, int type, ArgList args, int *n);
 
 // Checks a user's choice of visual type (by name) and depth, with
 // warnings on standard error, and fills the outputs: 2 for the screen's
 // root visual, 1 for another, -1 when the defaults had to be taken, -3
 // when the type exists only in other classes.
-int QX_defaultDepthAndTypeResources(Display *display, int screen, int *visualClass,
-                                    const char *visualType, int *type, int *depth,
-                                    Visual **visual, Colormap *colormap, Drawable *drawable);
+int QX_defaultDepthAndTypeResources(Display *display, int screen, int *visualClass, const char *visualType, int *type,
+                                    int *depth, Visual **visual, Colormap *colormap, Drawable *drawable);
 
 #endif

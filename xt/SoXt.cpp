@@ -39,8 +39,7 @@ Widget SoXt::init(const char *appName, const char *className) {
   XtAppContext context;
   int argc = 1;
   char *argv[2] = {const_cast<char *>(appName), nullptr};
-  Widget shell = XtAppInitialize(&context, const_cast<char *>(className), nullptr, 0, &argc, argv,
-                                 nullptr, nullptr, 0);
+  Widget shell = XtAppInitialize(&context, const_cast<char *>(className), nullptr, 0, &argc, argv, nullptr, nullptr, 0);
   if (shell != nullptr) initToolkit(shell);
   return shell;
 }
@@ -95,19 +94,16 @@ void SoXt::hide(Widget w) {
     XtUnmanageChild(w);
 }
 
-void SoXt::addExtensionEventHandler(Widget w, int extensionEventType, XtEventHandler proc,
-                                    XtPointer clientData) {
+void SoXt::addExtensionEventHandler(Widget w, int extensionEventType, XtEventHandler proc, XtPointer clientData) {
   if (handlerList == nullptr) handlerList = new SbPList;
   handlerList->append(new SoExtensionEventHandler(w, extensionEventType, proc, clientData));
 }
 
-void SoXt::removeExtensionEventHandler(Widget w, int extensionEventType, XtEventHandler proc,
-                                       XtPointer clientData) {
+void SoXt::removeExtensionEventHandler(Widget w, int extensionEventType, XtEventHandler proc, XtPointer clientData) {
   if (handlerList == nullptr) return;
   for (int i = 0; i < handlerList->getLength(); i++) {
     SoExtensionEventHandler *h = static_cast<SoExtensionEventHandler *>((*handlerList)[i]);
-    if (h->widget == w && h->eventType == extensionEventType && h->proc == proc &&
-        h->clientData == clientData) {
+    if (h->widget == w && h->eventType == extensionEventType && h->proc == proc && h->clientData == clientData) {
       handlerList->remove(i);
       delete h;
       return;
@@ -115,8 +111,7 @@ void SoXt::removeExtensionEventHandler(Widget w, int extensionEventType, XtEvent
   }
 }
 
-void SoXt::getExtensionEventHandler(XEvent *event, Widget &w, XtEventHandler &proc,
-                                    XtPointer &clientData) {
+void SoXt::getExtensionEventHandler(XEvent *event, Widget &w, XtEventHandler &proc, XtPointer &clientData) {
   proc = nullptr;
   w = XtWindowToWidget(event->xany.display, event->xany.window);
   if (handlerList == nullptr) return;
@@ -208,9 +203,7 @@ void SoXt::setSimpleErrorDialogText(Widget dialog, const char *errorStr1, const 
   XmStringFree(msg);
 }
 
-int SoXt::getPopupArgs(Display *d, int scr, ArgList args, int *n) {
-  return QX_getPopupArgs(d, scr, args, n);
-}
+int SoXt::getPopupArgs(Display *d, int scr, ArgList args, int *n) { return QX_getPopupArgs(d, scr, args, n); }
 
 void SoXt::addColormapToShell(Widget widget, Widget shell) {
   if (widget == nullptr || shell == nullptr || !XtIsShell(shell)) return;

@@ -40,14 +40,11 @@ class SoXt {
 
   // Extension events are not selected on the server here: the caller
   // selects them itself.
-  static void addExtensionEventHandler(Widget w, int extensionEventType, XtEventHandler proc,
-                                       XtPointer clientData);
-  static void removeExtensionEventHandler(Widget w, int extensionEventType, XtEventHandler proc,
-                                          XtPointer clientData);
+  static void addExtensionEventHandler(Widget w, int extensionEventType, XtEventHandler proc, XtPointer clientData);
+  static void removeExtensionEventHandler(Widget w, int extensionEventType, XtEventHandler proc, XtPointer clientData);
   // The widget of the event's window, and the first handler registered for
   // it and the event's type (proc NULL when none).
-  static void getExtensionEventHandler(XEvent *event, Widget &w, XtEventHandler &proc,
-                                       XtPointer &clientData);
+  static void getExtensionEventHandler(XEvent *event, Widget &w, XtEventHandler &proc, XtPointer &clientData);
 
   static void setWidgetSize(Widget w, const SbVec2s &size);
   static SbVec2s getWidgetSize(Widget w);

@@ -22,8 +22,7 @@ void SoXtBitmapButton::setIcon(char *bits, int width, int height) {
   if (widget == nullptr || bits == nullptr || width <= 0 || height <= 0) return;
   Widget parent = XtParent(widget);
   Pixel fg = 0, bg = 0, topShadow = 0;
-  XtVaGetValues(parent, XmNforeground, &fg, XmNbackground, &bg, XmNtopShadowColor, &topShadow,
-                nullptr);
+  XtVaGetValues(parent, XmNforeground, &fg, XmNbackground, &bg, XmNtopShadowColor, &topShadow, nullptr);
 
   Display *dpy = XtDisplayOfObject(widget);
   if (normalPixmap != None) XFreePixmap(dpy, normalPixmap);
@@ -39,14 +38,12 @@ void SoXtBitmapButton::setIcon(char *bits, int width, int height) {
   if (selectable)
     selectedPixmap = XCreatePixmapFromBitmapData(dpy, root, bits, static_cast<unsigned>(width),
                                                  static_cast<unsigned>(height), fg, topShadow, depth);
-  XtVaSetValues(widget, XmNlabelType, XmPIXMAP, XmNlabelPixmap,
-                selected ? selectedPixmap : normalPixmap, nullptr);
+  XtVaSetValues(widget, XmNlabelType, XmPIXMAP, XmNlabelPixmap, selected ? selectedPixmap : normalPixmap, nullptr);
 }
 
 void SoXtBitmapButton::select(SbBool onOrOff) {
   onOrOff = onOrOff ? TRUE : FALSE;
   if (onOrOff == selected || !selectable) return;
   selected = onOrOff;
-  if (widget != nullptr)
-    XtVaSetValues(widget, XmNlabelPixmap, selected ? selectedPixmap : normalPixmap, nullptr);
+  if (widget != nullptr) XtVaSetValues(widget, XmNlabelPixmap, selected ? selectedPixmap : normalPixmap, nullptr);
 }

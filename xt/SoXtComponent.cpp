@@ -62,8 +62,8 @@ SoXtComponent::SoXtComponent(Widget parent, const char *n, SbBool buildInsidePar
   if (createdShell) {
     Widget under = parent != nullptr ? parent : SoXt::getTopLevelWidget();
     if (under != nullptr) {
-      parentWidget = XtCreatePopupShell(name != nullptr ? name : "SoXtComponent",
-                                        topLevelShellWidgetClass, under, nullptr, 0);
+      parentWidget =
+          XtCreatePopupShell(name != nullptr ? name : "SoXtComponent", topLevelShellWidgetClass, under, nullptr, 0);
     }
   } else {
     parentWidget = parent;
@@ -84,8 +84,7 @@ SoXtComponent::~SoXtComponent() {
     if (handledShell != nullptr && handledShell != baseWidget)
       XtRemoveEventHandler(handledShell, StructureNotifyMask, False, shellStructureNotifyCB, this);
     if (topLevelShell && parentWidget != nullptr)
-      XmRemoveWMProtocolCallback(parentWidget, deleteWindowAtom(parentWidget), windowCloseActionCB,
-                                 this);
+      XmRemoveWMProtocolCallback(parentWidget, deleteWindowAtom(parentWidget), windowCloseActionCB, this);
     // A shell the component did not make outlives the position text.
     if (topLevelShell && !createdShell && parentWidget != nullptr && hiddenGeometry[0] != '\0')
       XtVaSetValues(parentWidget, XmNgeometry, nullptr, nullptr);
@@ -333,12 +332,10 @@ void SoXtComponent::openHelpCard(const char *cardName) {
     path = std::string("/usr/share/help/Tessarin/") + cardName;
   }
   if (path.empty()) {
-    SoXt::createSimpleErrorDialog(baseWidget, "Help Card Error Dialog",
-                                  "Tessarin Help Cards not installed.");
+    SoXt::createSimpleErrorDialog(baseWidget, "Help Card Error Dialog", "Tessarin Help Cards not installed.");
     return;
   }
   args.push_back(path);
   if (!runViewer(args))
-    SoXt::createSimpleErrorDialog(baseWidget, "Help Card Error Dialog",
-                                  "pelliver not installed on this system.");
+    SoXt::createSimpleErrorDialog(baseWidget, "Help Card Error Dialog", "pelliver not installed on this system.");
 }

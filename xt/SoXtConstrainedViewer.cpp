@@ -83,8 +83,8 @@ void SoXtConstrainedViewer::checkForCameraUpConstrain() {
   // axis opposite its own: that is half a roll about the view direction,
   // never a turn that points the camera elsewhere.
   dir.normalize();
-  const SbRotation level = xAxis.dot(newX) < -0.99999f ? SbRotation(dir, static_cast<float>(M_PI))
-                                                        : SbRotation(xAxis, newX);
+  const SbRotation level =
+      xAxis.dot(newX) < -0.99999f ? SbRotation(dir, static_cast<float>(M_PI)) : SbRotation(xAxis, newX);
   camera->orientation = orient * level;
 }
 

@@ -6,11 +6,7 @@
 #include "SoSensorManager.h"
 
 SoXtEventHandler::SoXtEventHandler(XtAppContext context)
-    : appContext(context),
-      timeoutRegistered(FALSE),
-      timeoutId(0),
-      workProcRegistered(FALSE),
-      workProcId(0) {
+    : appContext(context), timeoutRegistered(FALSE), timeoutId(0), workProcRegistered(FALSE), workProcId(0) {
   SoDB::getSensorManager()->setChangedCallback(sensorManagerChangedCallback, this);
   setUpCallbacks();
 }

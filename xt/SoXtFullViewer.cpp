@@ -53,11 +53,11 @@ enum { PICK_BUTTON = 0, VIEW_BUTTON, HELP_BUTTON, HOME_BUTTON, SET_HOME_BUTTON, 
 
 // The draw style of each menu toggle code: 0-6 still, 7-14 move.
 const SoXtViewer::DrawStyle kToggleStyles[15] = {
-    SoXtViewer::STYLE_AS_IS,          SoXtViewer::STYLE_HIDDEN_LINE,       SoXtViewer::STYLE_NO_TEXTURE,
-    SoXtViewer::STYLE_LOW_RESOLUTION, SoXtViewer::STYLE_WIREFRAME,         SoXtViewer::STYLE_POINTS,
-    SoXtViewer::STYLE_BOUNDING_BOX,   SoXtViewer::STYLE_SAME_AS_STILL,     SoXtViewer::STYLE_NO_TEXTURE,
-    SoXtViewer::STYLE_LOW_RESOLUTION, SoXtViewer::STYLE_WIREFRAME,         SoXtViewer::STYLE_LOW_RES_WIREFRAME,
-    SoXtViewer::STYLE_POINTS,         SoXtViewer::STYLE_LOW_RES_POINTS,    SoXtViewer::STYLE_BOUNDING_BOX};
+    SoXtViewer::STYLE_AS_IS,          SoXtViewer::STYLE_HIDDEN_LINE,    SoXtViewer::STYLE_NO_TEXTURE,
+    SoXtViewer::STYLE_LOW_RESOLUTION, SoXtViewer::STYLE_WIREFRAME,      SoXtViewer::STYLE_POINTS,
+    SoXtViewer::STYLE_BOUNDING_BOX,   SoXtViewer::STYLE_SAME_AS_STILL,  SoXtViewer::STYLE_NO_TEXTURE,
+    SoXtViewer::STYLE_LOW_RESOLUTION, SoXtViewer::STYLE_WIREFRAME,      SoXtViewer::STYLE_LOW_RES_WIREFRAME,
+    SoXtViewer::STYLE_POINTS,         SoXtViewer::STYLE_LOW_RES_POINTS, SoXtViewer::STYLE_BOUNDING_BOX};
 
 const char *const kToggleLabels[15] = {"as is",
                                        "hidden line",
@@ -289,10 +289,10 @@ void SoXtFullViewer::buildDecoration(Widget parent) {
 
   XtVaSetValues(bottomTrimForm, XmNheight, kTrimSize, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
                 XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
-  XtVaSetValues(leftTrimForm, XmNwidth, kTrimSize, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
-                XmATTACH_FORM, XmNbottomOffset, kTrimSize, XmNleftAttachment, XmATTACH_FORM, nullptr);
-  XtVaSetValues(rightTrimForm, XmNwidth, kTrimSize, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
-                XmATTACH_FORM, XmNbottomOffset, kTrimSize, XmNrightAttachment, XmATTACH_FORM, nullptr);
+  XtVaSetValues(leftTrimForm, XmNwidth, kTrimSize, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                XmNbottomOffset, kTrimSize, XmNleftAttachment, XmATTACH_FORM, nullptr);
+  XtVaSetValues(rightTrimForm, XmNwidth, kTrimSize, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                XmNbottomOffset, kTrimSize, XmNrightAttachment, XmATTACH_FORM, nullptr);
 }
 
 void SoXtFullViewer::setDecoration(SbBool onOrOff) {
@@ -323,8 +323,7 @@ void SoXtFullViewer::setDecoration(SbBool onOrOff) {
     XmToggleButtonGadgetSetState(popupToggles[DECORATION_TOGGLE], decorationOn, False);
 }
 
-Widget SoXtFullViewer::makeWheel(Widget parent, const char *name, SbBool vertical, XtCallbackProc cb,
-                                 XtPointer data) {
+Widget SoXtFullViewer::makeWheel(Widget parent, const char *name, SbBool vertical, XtCallbackProc cb, XtPointer data) {
   Arg args[6];
   int n = 0;
   XtSetArg(args[n], XmNvalue, 0);
@@ -367,8 +366,8 @@ Widget SoXtFullViewer::buildRightTrim(Widget parent) {
   Widget form = XmCreateForm(parent, const_cast<char *>("RightTrimForm"), nullptr, 0);
   rightWheel = makeWheel(form, "RightWheel", TRUE, rightWheelCB, this);
   rightWheelValue = 0.0f;
-  XtVaSetValues(rightWheel, XmNbottomAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset,
-                4, nullptr);
+  XtVaSetValues(rightWheel, XmNbottomAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 4,
+                nullptr);
   XtManageChild(rightWheel);
   Widget buttons = buildViewerButtons(form);
   XtVaSetValues(buttons, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
@@ -391,8 +390,8 @@ Widget SoXtFullViewer::buildBottomTrim(Widget parent) {
                 XmATTACH_WIDGET, XmNleftWidget, leftWheelLabel, XmNleftOffset, 12, nullptr);
   bottomWheel = makeWheel(form, "BottomWheel", FALSE, bottomWheelCB, this);
   bottomWheelValue = 0.0f;
-  XtVaSetValues(bottomWheel, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 4, XmNleftAttachment,
-                XmATTACH_WIDGET, XmNleftWidget, bottomWheelLabel, XmNleftOffset, 3, nullptr);
+  XtVaSetValues(bottomWheel, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 4, XmNleftAttachment, XmATTACH_WIDGET,
+                XmNleftWidget, bottomWheelLabel, XmNleftOffset, 3, nullptr);
   rightWheelLabel = labelGadget(form, "RightWheelLabel", rightWheelString);
   XtVaSetValues(rightWheelLabel, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5, XmNrightAttachment,
                 XmATTACH_FORM, XmNrightOffset, 4, nullptr);
@@ -431,9 +430,8 @@ Widget SoXtFullViewer::buildZoomSlider(Widget parent) {
   zoomField = XmCreateText(zoomForm, const_cast<char *>("ZoomField"), args, n);
 
   XtVaSetValues(zoomField, XmNbottomAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
-  XtVaSetValues(zoomSlider, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 6, XmNrightAttachment,
-                XmATTACH_WIDGET, XmNrightWidget, zoomField, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label,
-                nullptr);
+  XtVaSetValues(zoomSlider, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 6, XmNrightAttachment, XmATTACH_WIDGET,
+                XmNrightWidget, zoomField, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label, nullptr);
   XtVaSetValues(label, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5, XmNleftAttachment, XmATTACH_FORM,
                 XmNrightOffset, 3, nullptr);
 
@@ -862,9 +860,9 @@ Widget SoXtFullViewer::buildFunctionsSubmenu(Widget popup) {
   const struct {
     const char *label;
     int code;
-  } items[] = {{"Help", HELP_ITEM},         {"Home", HOME_ITEM}, {"Set Home", SET_HOME_ITEM},
-               {"View All", VIEW_ALL_ITEM}, {"Seek", SEEK_ITEM}, {nullptr, 0},
-               {"Copy View", COPY_VIEW_ITEM}, {"Paste View", PASTE_VIEW_ITEM}};
+  } items[] = {
+      {"Help", HELP_ITEM}, {"Home", HOME_ITEM}, {"Set Home", SET_HOME_ITEM},   {"View All", VIEW_ALL_ITEM},
+      {"Seek", SEEK_ITEM}, {nullptr, 0},        {"Copy View", COPY_VIEW_ITEM}, {"Paste View", PASTE_VIEW_ITEM}};
   Widget buttons[8];
   int n = 0;
   for (const auto &item : items) {
@@ -1077,8 +1075,8 @@ void SoXtFullViewer::layoutPartsAndMapPrefSheet(Widget *widgetList, int num, Wid
     if (i == 0)
       XtVaSetValues(widgetList[i], XmNtopAttachment, XmATTACH_FORM, nullptr);
     else
-      XtVaSetValues(widgetList[i], XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, widgetList[i - 1],
-                    XmNtopOffset, 10, nullptr);
+      XtVaSetValues(widgetList[i], XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, widgetList[i - 1], XmNtopOffset, 10,
+                    nullptr);
     if (i == num - 1) XtVaSetValues(widgetList[i], XmNbottomAttachment, XmATTACH_FORM, nullptr);
   }
   XtManageChildren(widgetList, static_cast<Cardinal>(num));
@@ -1288,8 +1286,8 @@ void SoXtFullViewer::clipPrefSheetToggleCB(Widget w, XtPointer clientData, XtPoi
   }
   if (v->clipControls != nullptr || v->camera == nullptr || v->clipForm == nullptr) return;
   v->clipControls = XmCreateForm(v->clipForm, const_cast<char *>("clipControls"), nullptr, 0);
-  XtVaSetValues(v->clipControls, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, w, XmNleftAttachment,
-                XmATTACH_FORM, XmNtopOffset, 5, nullptr);
+  XtVaSetValues(v->clipControls, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, w, XmNleftAttachment, XmATTACH_FORM,
+                XmNtopOffset, 5, nullptr);
   Widget nearRow[3], farRow[3];
   Widget nearForm = XmCreateForm(v->clipControls, const_cast<char *>("nearForm"), nullptr, 0);
   Widget farForm = XmCreateForm(v->clipControls, const_cast<char *>("farForm"), nullptr, 0);
@@ -1309,8 +1307,8 @@ void SoXtFullViewer::clipPrefSheetToggleCB(Widget w, XtPointer clientData, XtPoi
   layoutRow(nearRow, 3);
   layoutRow(farRow, 3);
   XtVaSetValues(nearForm, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
-  XtVaSetValues(farForm, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, nearForm, XmNleftAttachment,
-                XmATTACH_FORM, nullptr);
+  XtVaSetValues(farForm, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, nearForm, XmNleftAttachment, XmATTACH_FORM,
+                nullptr);
   XtManageChild(nearForm);
   XtManageChild(farForm);
   XtManageChild(v->clipControls);
@@ -1393,8 +1391,8 @@ void SoXtFullViewer::stereoPrefSheetToggleCB(Widget w, XtPointer clientData, XtP
   }
   if (v->stereoControls != nullptr || v->stereoForm == nullptr) return;
   v->stereoControls = XmCreateForm(v->stereoForm, const_cast<char *>("Stereo thumb form"), nullptr, 0);
-  XtVaSetValues(v->stereoControls, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, w, XmNleftAttachment,
-                XmATTACH_FORM, XmNtopOffset, 5, nullptr);
+  XtVaSetValues(v->stereoControls, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, w, XmNleftAttachment, XmATTACH_FORM,
+                XmNtopOffset, 5, nullptr);
   Widget row[3];
   row[0] = labelGadget(v->stereoControls, "stereoRotLabel", "camera rotation:");
   row[1] = v->makeWheel(v->stereoControls, "stereoWheel", FALSE, stereoWheelCB, v);

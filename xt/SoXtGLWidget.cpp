@@ -69,14 +69,13 @@ void forgetContext(Display *dpy, GLXContext ctx) {
 
 }  // namespace
 
-SoXtGLWidget::SoXtGLWidget(Widget parent, const char *name, SbBool buildInsideParent, int modes,
-                           SbBool buildNow)
+SoXtGLWidget::SoXtGLWidget(Widget parent, const char *name, SbBool buildInsideParent, int modes, SbBool buildNow)
     : SoXtComponent(parent, name, buildInsideParent) {
   constructorCommon(modes, buildNow, TRUE);
 }
 
-SoXtGLWidget::SoXtGLWidget(Widget parent, const char *name, SbBool buildInsideParent, int modes,
-                           SbBool buildNow, SbBool direct)
+SoXtGLWidget::SoXtGLWidget(Widget parent, const char *name, SbBool buildInsideParent, int modes, SbBool buildNow,
+                           SbBool direct)
     : SoXtComponent(parent, name, buildInsideParent) {
   constructorCommon(modes, buildNow, direct);
 }
@@ -215,9 +214,9 @@ void SoXtGLWidget::buildOverlayGLXWidget(XVisualInfo *visual) {
       return;
     }
   }
-  overlayWidget = XtVaCreateWidget("OverlayGLX", SoglwMDrawingAreaWidgetClass, mgrWidget, SoGLwNvisualInfo,
-                                   visual, XmNx, borderSize, XmNy, borderSize, XmNwidth, glxSize[0],
-                                   XmNheight, glxSize[1], nullptr);
+  overlayWidget =
+      XtVaCreateWidget("OverlayGLX", SoglwMDrawingAreaWidgetClass, mgrWidget, SoGLwNvisualInfo, visual, XmNx,
+                       borderSize, XmNy, borderSize, XmNwidth, glxSize[0], XmNheight, glxSize[1], nullptr);
   XtAddCallback(overlayWidget, SoGLwNginitCallback, overlayGinitCB, this);
   XtAddCallback(overlayWidget, SoGLwNexposeCallback, overlayExposeCB, this);
   XtManageChild(overlayWidget);

@@ -8,18 +8,13 @@ SoXtKeyboard::SoXtKeyboard(unsigned long mask) : eventMask(mask), keyEvent(new S
 
 SoXtKeyboard::~SoXtKeyboard() { delete keyEvent; }
 
-void SoXtKeyboard::enable(Widget w, XtEventHandler f, XtPointer data, Window) {
-  addHandler(w, eventMask, f, data);
-}
+void SoXtKeyboard::enable(Widget w, XtEventHandler f, XtPointer data, Window) { addHandler(w, eventMask, f, data); }
 
-void SoXtKeyboard::disable(Widget w, XtEventHandler f, XtPointer data) {
-  removeHandler(w, eventMask, f, data);
-}
+void SoXtKeyboard::disable(Widget w, XtEventHandler f, XtPointer data) { removeHandler(w, eventMask, f, data); }
 
 const SoEvent *SoXtKeyboard::translateEvent(XAnyEvent *xevent) {
   if (xevent->type == KeyPress) return translateKeyEvent(reinterpret_cast<XKeyEvent *>(xevent), SoButtonEvent::DOWN);
-  if (xevent->type == KeyRelease)
-    return translateKeyEvent(reinterpret_cast<XKeyEvent *>(xevent), SoButtonEvent::UP);
+  if (xevent->type == KeyRelease) return translateKeyEvent(reinterpret_cast<XKeyEvent *>(xevent), SoButtonEvent::UP);
   return nullptr;
 }
 

@@ -11,13 +11,9 @@ SoXtMouse::~SoXtMouse() {
   delete buttonEvent;
 }
 
-void SoXtMouse::enable(Widget w, XtEventHandler f, XtPointer data, Window) {
-  addHandler(w, eventMask, f, data);
-}
+void SoXtMouse::enable(Widget w, XtEventHandler f, XtPointer data, Window) { addHandler(w, eventMask, f, data); }
 
-void SoXtMouse::disable(Widget w, XtEventHandler f, XtPointer data) {
-  removeHandler(w, eventMask, f, data);
-}
+void SoXtMouse::disable(Widget w, XtEventHandler f, XtPointer data) { removeHandler(w, eventMask, f, data); }
 
 const SoEvent *SoXtMouse::translateEvent(XAnyEvent *xevent) {
   switch (xevent->type) {

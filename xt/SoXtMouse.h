@@ -10,8 +10,7 @@ class SoMouseButtonEvent;
 class SoXtMouse : public SoXtDevice {
  public:
   // Button press, button release, pointer motion and button motion.
-  static const unsigned long DEFAULT_MASK = ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                            ButtonMotionMask;
+  static const unsigned long DEFAULT_MASK = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
 
   explicit SoXtMouse(unsigned long mask = DEFAULT_MASK);
   ~SoXtMouse() override;

@@ -189,8 +189,7 @@ void SoXtRenderArea::reinstallDevices(Widget newWidget) {
   }
   if (deviceWidget != nullptr)
     XtRemoveEventHandler(deviceWidget, EnterWindowMask | LeaveWindowMask, False, windowEventCB, this);
-  if (newWidget != nullptr)
-    XtAddEventHandler(newWidget, EnterWindowMask | LeaveWindowMask, False, windowEventCB, this);
+  if (newWidget != nullptr) XtAddEventHandler(newWidget, EnterWindowMask | LeaveWindowMask, False, windowEventCB, this);
   deviceWidget = newWidget;
 }
 
@@ -315,8 +314,7 @@ void SoXtRenderArea::initOverlayGraphic() {
 void SoXtRenderArea::sizeChanged(const SbVec2s &newSize) {
   sceneMgr->setWindowSize(newSize);
   overlaySceneMgr->setWindowSize(newSize);
-  for (int i = 0; i < deviceList->getLength(); i++)
-    static_cast<SoXtDevice *>((*deviceList)[i])->setWindowSize(newSize);
+  for (int i = 0; i < deviceList->getLength(); i++) static_cast<SoXtDevice *>((*deviceList)[i])->setWindowSize(newSize);
 }
 
 void SoXtRenderArea::widgetChanged(Widget newWidget) {
@@ -454,9 +452,7 @@ void listenTo(SoSelection *&held, SoSelection *s, SoSelectionClassCB *cb, void *
 
 }  // namespace
 
-void SoXtRenderArea::redrawOnSelectionChange(SoSelection *s) {
-  listenTo(selection, s, selectionChangeCB, this);
-}
+void SoXtRenderArea::redrawOnSelectionChange(SoSelection *s) { listenTo(selection, s, selectionChangeCB, this); }
 
 void SoXtRenderArea::redrawOverlayOnSelectionChange(SoSelection *s) {
   listenTo(overlaySelection, s, overlaySelectionChangeCB, this);

@@ -160,8 +160,7 @@ class SoXtRenderArea : public SoXtGLWidget {
   void giveScene(SoSceneManager *mgr, SoNode *newScene);
   // Stores the entries whose pixel (through the overlay table when asked)
   // lies among the colormap's cells.
-  static void storeColors(Display *dpy, Colormap cmap, int cells, const XColor *colors, int num,
-                          SbBool overlayPixels);
+  static void storeColors(Display *dpy, Colormap cmap, int cells, const XColor *colors, int num, SbBool overlayPixels);
 };
 
 #endif

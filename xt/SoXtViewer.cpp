@@ -494,7 +494,8 @@ void SoXtViewer::actualRedraw() {
   if (watched != nullptr) headlightSensor->detach();
   for (const auto &eye : eyes) {
     glDrawBuffer(eye.buffer);
-    SbRotation eyeRot = SbRotation(SbVec3f(0.0f, 1.0f, 0.0f), eye.sign * stereoOffset * static_cast<float>(M_PI) / 360.0f) * rot;
+    SbRotation eyeRot =
+        SbRotation(SbVec3f(0.0f, 1.0f, 0.0f), eye.sign * stereoOffset * static_cast<float>(M_PI) / 360.0f) * rot;
     SbVec3f eyeDir;
     eyeRot.multVec(SbVec3f(0.0f, 0.0f, -1.0f), eyeDir);
     camera->orientation = eyeRot;
@@ -572,8 +573,7 @@ SbMatrix SoXtViewer::getCameraPlacement(SbBool &isIdentity) {
   for (int i = 1; kept && i < cameraPath->getFullLength(); i++) {
     const SoChildList *children = cameraPath->getNode(i - 1)->getChildren();
     const int at = cameraPath->getIndex(i);
-    kept = children != nullptr && at >= 0 && at < children->getLength() &&
-           (*children)[at] == cameraPath->getNode(i);
+    kept = children != nullptr && at >= 0 && at < children->getLength() && (*children)[at] == cameraPath->getNode(i);
   }
   if (!kept) {
     if (cameraPath != nullptr) cameraPath->unref();
@@ -625,9 +625,7 @@ void SoXtViewer::invokeViewerCallback(void *record, void *viewer) {
 }
 
 void SoXtViewer::addStartCallback(SoXtViewerCB *f, void *userData) { addViewerCallback(startCallbacks, f, userData); }
-void SoXtViewer::addFinishCallback(SoXtViewerCB *f, void *userData) {
-  addViewerCallback(finishCallbacks, f, userData);
-}
+void SoXtViewer::addFinishCallback(SoXtViewerCB *f, void *userData) { addViewerCallback(finishCallbacks, f, userData); }
 void SoXtViewer::removeStartCallback(SoXtViewerCB *f, void *userData) {
   removeViewerCallback(startCallbacks, f, userData);
 }

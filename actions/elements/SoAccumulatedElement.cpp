@@ -5,8 +5,7 @@
 SO_ELEMENT_SOURCE(SoAccumulatedElement);
 
 void SoAccumulatedElement::initClass() {
-  classTypeId = registerClass(SoElement::getClassTypeId(), "AccumulatedElement", nullptr, FALSE,
-                              classStackIndex);
+  classTypeId = registerClass(SoElement::getClassTypeId(), "AccumulatedElement", nullptr, FALSE, classStackIndex);
 }
 
 SoAccumulatedElement::SoAccumulatedElement() : accumulatesWithParentFlag(TRUE) {}

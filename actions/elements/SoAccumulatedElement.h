@@ -20,9 +20,7 @@ class SoAccumulatedElement : public SoElement {
   void push(SoState *state) override;
 
   int getNumNodeIds() const { return nodeIds.getLength(); }
-  uint32_t getNodeId(int i) const {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(nodeIds.get(i)));
-  }
+  uint32_t getNodeId(int i) const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(nodeIds.get(i))); }
 
  protected:
   SoAccumulatedElement();

@@ -4,9 +4,7 @@
 
 SO_ELEMENT_SOURCE(SoBBoxModelMatrixElement);
 
-void SoBBoxModelMatrixElement::initClass() {
-  SO_ELEMENT_INIT_CLASS(SoBBoxModelMatrixElement, SoModelMatrixElement);
-}
+void SoBBoxModelMatrixElement::initClass() { SO_ELEMENT_INIT_CLASS(SoBBoxModelMatrixElement, SoModelMatrixElement); }
 
 SoBBoxModelMatrixElement::SoBBoxModelMatrixElement() : state(nullptr) {}
 
@@ -23,8 +21,7 @@ void SoBBoxModelMatrixElement::push(SoState *s) {
 }
 
 void SoBBoxModelMatrixElement::reset(SoState *s, SoNode *node) {
-  SoBBoxModelMatrixElement *elt =
-      static_cast<SoBBoxModelMatrixElement *>(getElement(s, classStackIndex, node));
+  SoBBoxModelMatrixElement *elt = static_cast<SoBBoxModelMatrixElement *>(getElement(s, classStackIndex, node));
   if (elt != nullptr) {
     elt->makeEltIdentity();
     if (node != nullptr) elt->setNodeId(node);

@@ -42,14 +42,12 @@ void SoCacheElement::set(SoState *state, SoCache *newCache) {
 }
 
 SbBool SoCacheElement::anyOpen(SoState *state) {
-  const SoCacheElement *elt =
-      static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
+  const SoCacheElement *elt = static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
   return elt != nullptr && elt->cache != nullptr;
 }
 
 void SoCacheElement::addElement(SoState *state, const SoElement *used) {
-  const SoCacheElement *elt =
-      static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
+  const SoCacheElement *elt = static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
   // Caches opened at the element's depth or further in do not depend on it.
   while (elt != nullptr && elt->cache != nullptr && elt->getDepth() > used->getDepth()) {
     elt->cache->addElement(used);
@@ -58,8 +56,7 @@ void SoCacheElement::addElement(SoState *state, const SoElement *used) {
 }
 
 void SoCacheElement::addCacheDependency(SoState *state, SoCache *usedCache) {
-  const SoCacheElement *elt =
-      static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
+  const SoCacheElement *elt = static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
   while (elt != nullptr && elt->cache != nullptr) {
     SoCache::stateGlobal = state;
     elt->cache->addCacheDependency(usedCache);
@@ -69,18 +66,15 @@ void SoCacheElement::addCacheDependency(SoState *state, SoCache *usedCache) {
 }
 
 void SoCacheElement::addViolatorElement(SoState *state, const SoElement *violator) {
-  const SoCacheElement *elt =
-      static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
+  const SoCacheElement *elt = static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
   for (; elt != nullptr && elt->cache != nullptr; elt = elt->getNextCacheElement())
     static_cast<SoGLRenderCache *>(elt->cache)->addViolator(violator);
 }
 
 void SoCacheElement::invalidate(SoState *state) {
   invalidated = TRUE;
-  const SoCacheElement *elt =
-      static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
-  for (; elt != nullptr && elt->cache != nullptr; elt = elt->getNextCacheElement())
-    elt->cache->invalidate();
+  const SoCacheElement *elt = static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
+  for (; elt != nullptr && elt->cache != nullptr; elt = elt->getNextCacheElement()) elt->cache->invalidate();
 }
 
 SbBool SoCacheElement::setInvalid(SbBool newValue) {

@@ -15,9 +15,7 @@ class SoCacheElement : public SoElement {
   static void set(SoState *state, SoCache *cache);
   SoCache *getCache() const { return cache; }
   // The cache element below this one.
-  SoCacheElement *getNextCacheElement() const {
-    return static_cast<SoCacheElement *>(getNextInStack());
-  }
+  SoCacheElement *getNextCacheElement() const { return static_cast<SoCacheElement *>(getNextInStack()); }
   static SbBool anyOpen(SoState *state);
 
   // Records the element as a dependency of every open cache.

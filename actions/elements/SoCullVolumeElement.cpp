@@ -27,8 +27,7 @@ void SoCullVolumeElement::set(SoState *state, SoNode *node, const SbViewVolume &
 }
 
 SbBool SoCullVolumeElement::get(SoState *state, SbViewVolume &volume) {
-  const SoCullVolumeElement *elt =
-      static_cast<const SoCullVolumeElement *>(getConstElement(state, classStackIndex));
+  const SoCullVolumeElement *elt = static_cast<const SoCullVolumeElement *>(getConstElement(state, classStackIndex));
   if (elt == nullptr || !elt->volumeSet) return FALSE;
   volume = elt->cullVolume;
   return TRUE;

@@ -236,8 +236,7 @@ void SoElement::initClass() {
   growFreeLists(99);
   delete stackToType;
   stackToType = new SoTypeList;
-  classTypeId = SoType::createType(SoType::badType(), "Element", nullptr,
-                                   static_cast<short>(createUniqueId()));
+  classTypeId = SoType::createType(SoType::badType(), "Element", nullptr, static_cast<short>(createUniqueId()));
   classStackIndex = -1;
 }
 
@@ -268,8 +267,8 @@ int SoElement::createUniqueId() {
   return nextUniqueId++;
 }
 
-SoType SoElement::registerClass(SoType parent, const char *name, SoTypeFactory *factory,
-                                SbBool concrete, int &stackIndexOut) {
+SoType SoElement::registerClass(SoType parent, const char *name, SoTypeFactory *factory, SbBool concrete,
+                                int &stackIndexOut) {
   int id = createUniqueId();
   SoType type = SoType::createType(parent, name, factory, static_cast<short>(id));
   stackIndexOut = -1;
@@ -303,8 +302,7 @@ int SoElement::createStackIndex(SoType id) {
 }
 
 SoType SoElement::getIdFromStackIndex(int stackIndex) {
-  if (stackToType == nullptr || stackIndex < 0 || stackIndex >= nextStackIndex)
-    return SoType::badType();
+  if (stackToType == nullptr || stackIndex < 0 || stackIndex >= nextStackIndex) return SoType::badType();
   return (*stackToType)[stackIndex];
 }
 
@@ -336,8 +334,7 @@ void *SoElement::operator new(size_t size) {
 
 void SoElement::operator delete(void *ptr) {
   if (ptr == nullptr) return;
-  BlockHeader *block =
-      reinterpret_cast<BlockHeader *>(static_cast<unsigned char *>(ptr) - headerSize);
+  BlockHeader *block = reinterpret_cast<BlockHeader *>(static_cast<unsigned char *>(ptr) - headerSize);
   if (block->freeList < 0 || block->freeList >= numFreeLists) {
     ::operator delete(block);
     return;
@@ -347,12 +344,7 @@ void SoElement::operator delete(void *ptr) {
 }
 
 SoElement::SoElement()
-    : stackIndex(-1),
-      allocId(nextAllocId),
-      nextInStack(nullptr),
-      nextInState(nullptr),
-      depth(0),
-      overridden(FALSE) {}
+    : stackIndex(-1), allocId(nextAllocId), nextInStack(nullptr), nextInState(nullptr), depth(0), overridden(FALSE) {}
 
 SoElement::~SoElement() {}
 

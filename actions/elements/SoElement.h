@@ -59,8 +59,8 @@ class SoElement {
 
   // Registers an element class; a concrete one takes its parent's stack
   // when the parent has one, else a new stack. Gives the stack index.
-  static SoType registerClass(SoType parent, const char *name, SoTypeFactory *factory,
-                              SbBool concrete, int &stackIndexOut);
+  static SoType registerClass(SoType parent, const char *name, SoTypeFactory *factory, SbBool concrete,
+                              int &stackIndexOut);
 
   // Instances of a registered class recycle their memory through the
   // class's free list; plain new and delete use the heap.

@@ -31,14 +31,20 @@ void SoModelMatrixElement::makeIdentity(SoState *state, SoNode *node) {
   SoModelMatrixElement *elt = fetch(state, node);
   if (elt == nullptr) return;
   elt->makeEltIdentity();
-  if (node != nullptr) elt->setNodeId(node); else elt->clearNodeIds();
+  if (node != nullptr)
+    elt->setNodeId(node);
+  else
+    elt->clearNodeIds();
 }
 
 void SoModelMatrixElement::set(SoState *state, SoNode *node, const SbMatrix &matrix) {
   SoModelMatrixElement *elt = fetch(state, node);
   if (elt == nullptr) return;
   elt->setElt(matrix);
-  if (node != nullptr) elt->setNodeId(node); else elt->clearNodeIds();
+  if (node != nullptr)
+    elt->setNodeId(node);
+  else
+    elt->clearNodeIds();
 }
 
 void SoModelMatrixElement::mult(SoState *state, SoNode *node, const SbMatrix &matrix) {
@@ -76,8 +82,7 @@ const SbMatrix &SoModelMatrixElement::get(SoState *state) {
 
 const SbMatrix &SoModelMatrixElement::get(SoState *state, SbBool &isIdent) {
   static const SbMatrix identity = SbMatrix::identity();
-  const SoModelMatrixElement *elt =
-      static_cast<const SoModelMatrixElement *>(getConstElement(state, classStackIndex));
+  const SoModelMatrixElement *elt = static_cast<const SoModelMatrixElement *>(getConstElement(state, classStackIndex));
   if (elt == nullptr) {
     isIdent = TRUE;
     return identity;

@@ -10,9 +10,7 @@ SoPickRayElement::SoPickRayElement() {}
 
 SoPickRayElement::~SoPickRayElement() {}
 
-void SoPickRayElement::push(SoState *) {
-  volume = static_cast<const SoPickRayElement *>(getNextInStack())->volume;
-}
+void SoPickRayElement::push(SoState *) { volume = static_cast<const SoPickRayElement *>(getNextInStack())->volume; }
 
 void SoPickRayElement::set(SoState *state, const SbViewVolume &newVolume) {
   SoPickRayElement *elt = static_cast<SoPickRayElement *>(getElement(state, classStackIndex));

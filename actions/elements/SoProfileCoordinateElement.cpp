@@ -2,9 +2,7 @@
 
 SO_ELEMENT_SOURCE(SoProfileCoordinateElement);
 
-void SoProfileCoordinateElement::initClass() {
-  SO_ELEMENT_INIT_CLASS(SoProfileCoordinateElement, SoReplacedElement);
-}
+void SoProfileCoordinateElement::initClass() { SO_ELEMENT_INIT_CLASS(SoProfileCoordinateElement, SoReplacedElement); }
 
 const SbVec2f &SoProfileCoordinateElement::getDefault2() {
   static const SbVec2f origin(0, 0);
@@ -33,8 +31,7 @@ void SoProfileCoordinateElement::push(SoState *) {
 }
 
 void SoProfileCoordinateElement::set2(SoState *state, SoNode *node, int32_t count, const SbVec2f *coords) {
-  SoProfileCoordinateElement *elt =
-      static_cast<SoProfileCoordinateElement *>(getElement(state, classStackIndex, node));
+  SoProfileCoordinateElement *elt = static_cast<SoProfileCoordinateElement *>(getElement(state, classStackIndex, node));
   if (elt == nullptr) return;
   SbBool none = count <= 0 || coords == nullptr;
   elt->numCoords = none ? 1 : count;
@@ -47,8 +44,7 @@ void SoProfileCoordinateElement::set3(SoState *state, SoNode *node, int32_t coun
     set2(state, node, 0, nullptr);
     return;
   }
-  SoProfileCoordinateElement *elt =
-      static_cast<SoProfileCoordinateElement *>(getElement(state, classStackIndex, node));
+  SoProfileCoordinateElement *elt = static_cast<SoProfileCoordinateElement *>(getElement(state, classStackIndex, node));
   if (elt == nullptr) return;
   elt->numCoords = count;
   elt->coords3 = coords;

@@ -4,9 +4,7 @@
 
 SO_ELEMENT_SOURCE(SoReplacedElement);
 
-void SoReplacedElement::initClass() {
-  SO_ELEMENT_INIT_ABSTRACT_CLASS(SoReplacedElement, SoElement);
-}
+void SoReplacedElement::initClass() { SO_ELEMENT_INIT_ABSTRACT_CLASS(SoReplacedElement, SoElement); }
 
 SoReplacedElement::SoReplacedElement() : nodeId(0) {}
 
@@ -25,8 +23,7 @@ SoElement *SoReplacedElement::copyMatchInfo() const {
 }
 
 SoElement *SoReplacedElement::getElement(SoState *state, int stackIndex, SoNode *node) {
-  SoReplacedElement *elt =
-      static_cast<SoReplacedElement *>(SoElement::getElement(state, stackIndex, node));
+  SoReplacedElement *elt = static_cast<SoReplacedElement *>(SoElement::getElement(state, stackIndex, node));
   if (elt != nullptr) elt->nodeId = (node != nullptr) ? node->getNodeId() : 0;
   return elt;
 }

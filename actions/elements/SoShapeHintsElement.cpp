@@ -44,8 +44,7 @@ SoElement *SoShapeHintsElement::copyMatchInfo() const {
   return r;
 }
 
-void SoShapeHintsElement::set(SoState *state, SoNode *node, VertexOrdering ordering, ShapeType type,
-                              FaceType face) {
+void SoShapeHintsElement::set(SoState *state, SoNode *node, VertexOrdering ordering, ShapeType type, FaceType face) {
   SoShapeHintsElement *elt = static_cast<SoShapeHintsElement *>(getElement(state, classStackIndex, node));
   if (elt != nullptr) elt->setElt(ordering, type, face);
 }

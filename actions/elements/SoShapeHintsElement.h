@@ -19,8 +19,7 @@ class SoShapeHintsElement : public SoElement {
   SoElement *copyMatchInfo() const override;
 
   // A keep-current value leaves that part as it is.
-  static void set(SoState *state, SoNode *node, VertexOrdering ordering, ShapeType shapeType,
-                  FaceType faceType);
+  static void set(SoState *state, SoNode *node, VertexOrdering ordering, ShapeType shapeType, FaceType faceType);
   static void setFilled(SoState *state, SoNode *node, SbBool filled);
   static void setClipped(SoState *state, SoNode *node, SbBool clipped);
   static void get(SoState *state, VertexOrdering &ordering, ShapeType &shapeType, FaceType &faceType);

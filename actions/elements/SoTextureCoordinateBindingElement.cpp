@@ -2,7 +2,9 @@
 
 SO_ELEMENT_SOURCE(SoTextureCoordinateBindingElement);
 
-void SoTextureCoordinateBindingElement::initClass() { SO_ELEMENT_INIT_CLASS(SoTextureCoordinateBindingElement, SoLongElement); }
+void SoTextureCoordinateBindingElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoTextureCoordinateBindingElement, SoLongElement);
+}
 
 SoTextureCoordinateBindingElement::SoTextureCoordinateBindingElement() {}
 

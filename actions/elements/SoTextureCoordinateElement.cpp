@@ -2,9 +2,7 @@
 
 SO_ELEMENT_SOURCE(SoTextureCoordinateElement);
 
-void SoTextureCoordinateElement::initClass() {
-  SO_ELEMENT_INIT_CLASS(SoTextureCoordinateElement, SoReplacedElement);
-}
+void SoTextureCoordinateElement::initClass() { SO_ELEMENT_INIT_CLASS(SoTextureCoordinateElement, SoReplacedElement); }
 
 SoTextureCoordinateElement::SoTextureCoordinateElement()
     : coordType(COORDS_DEFAULT),
@@ -40,14 +38,12 @@ void SoTextureCoordinateElement::push(SoState *) {
 }
 
 void SoTextureCoordinateElement::setDefault(SoState *state, SoNode *node) {
-  SoTextureCoordinateElement *elt =
-      static_cast<SoTextureCoordinateElement *>(getElement(state, classStackIndex, node));
+  SoTextureCoordinateElement *elt = static_cast<SoTextureCoordinateElement *>(getElement(state, classStackIndex, node));
   if (elt != nullptr) elt->coordType = COORDS_DEFAULT;
 }
 
 void SoTextureCoordinateElement::setFunction(SoState *state, SoNode *node, FunctionCB *func, void *data) {
-  SoTextureCoordinateElement *elt =
-      static_cast<SoTextureCoordinateElement *>(getElement(state, classStackIndex, node));
+  SoTextureCoordinateElement *elt = static_cast<SoTextureCoordinateElement *>(getElement(state, classStackIndex, node));
   if (elt == nullptr) return;
   elt->coordType = COORDS_FUNCTION;
   elt->function = func;
@@ -55,8 +51,7 @@ void SoTextureCoordinateElement::setFunction(SoState *state, SoNode *node, Funct
 }
 
 void SoTextureCoordinateElement::set2(SoState *state, SoNode *node, int32_t count, const SbVec2f *coords) {
-  SoTextureCoordinateElement *elt =
-      static_cast<SoTextureCoordinateElement *>(getElement(state, classStackIndex, node));
+  SoTextureCoordinateElement *elt = static_cast<SoTextureCoordinateElement *>(getElement(state, classStackIndex, node));
   if (elt == nullptr) return;
   elt->coordType = COORDS_EXPLICIT;
   elt->numCoords = (coords != nullptr && count > 0) ? count : 0;
@@ -65,8 +60,7 @@ void SoTextureCoordinateElement::set2(SoState *state, SoNode *node, int32_t coun
 }
 
 void SoTextureCoordinateElement::set4(SoState *state, SoNode *node, int32_t count, const SbVec4f *coords) {
-  SoTextureCoordinateElement *elt =
-      static_cast<SoTextureCoordinateElement *>(getElement(state, classStackIndex, node));
+  SoTextureCoordinateElement *elt = static_cast<SoTextureCoordinateElement *>(getElement(state, classStackIndex, node));
   if (elt == nullptr) return;
   elt->coordType = COORDS_EXPLICIT;
   elt->numCoords = (coords != nullptr && count > 0) ? count : 0;

@@ -26,8 +26,7 @@ void SoTextureImageElement::store(const SbVec2s &s, int nc, const unsigned char 
 
 void SoTextureImageElement::setElt(const SbVec2s &s, int nc, const unsigned char *b) { store(s, nc, b); }
 
-void SoTextureImageElement::set(SoState *state, SoNode *node, const SbVec2s &s, int nc,
-                                const unsigned char *b) {
+void SoTextureImageElement::set(SoState *state, SoNode *node, const SbVec2s &s, int nc, const unsigned char *b) {
   SoTextureImageElement *elt = static_cast<SoTextureImageElement *>(getElement(state, classStackIndex, node));
   if (elt != nullptr) elt->setElt(s, nc, b);
 }

@@ -11,8 +11,7 @@ class SoTextureImageElement : public SoReplacedElement {
 
   void init(SoState *state) override;
   void push(SoState *state) override;
-  static void set(SoState *state, SoNode *node, const SbVec2s &size, int numComponents,
-                  const unsigned char *bytes);
+  static void set(SoState *state, SoNode *node, const SbVec2s &size, int numComponents, const unsigned char *bytes);
   // The bytes (NULL without an image).
   static const unsigned char *get(SoState *state, SbVec2s &size, int &numComponents);
   // Whether the image has alpha (2 or 4 components).

@@ -29,7 +29,10 @@ void SoTextureMatrixElement::makeIdentity(SoState *state, SoNode *node) {
   SoTextureMatrixElement *elt = fetch(state, node);
   if (elt == nullptr) return;
   elt->makeEltIdentity();
-  if (node != nullptr) elt->setNodeId(node); else elt->clearNodeIds();
+  if (node != nullptr)
+    elt->setNodeId(node);
+  else
+    elt->clearNodeIds();
 }
 
 void SoTextureMatrixElement::mult(SoState *state, SoNode *node, const SbMatrix &matrix) {
@@ -71,7 +74,9 @@ void SoTextureMatrixElement::makeEltIdentity() { textureMatrix.makeIdentity(); }
 
 void SoTextureMatrixElement::multElt(const SbMatrix &matrix) { textureMatrix.multLeft(matrix); }
 
-void SoTextureMatrixElement::translateEltBy(const SbVec3f &t) { SoModelMatrixElement::translateMatrix(textureMatrix, t); }
+void SoTextureMatrixElement::translateEltBy(const SbVec3f &t) {
+  SoModelMatrixElement::translateMatrix(textureMatrix, t);
+}
 
 void SoTextureMatrixElement::rotateEltBy(const SbRotation &rotation) {
   SbMatrix r;

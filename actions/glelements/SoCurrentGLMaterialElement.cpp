@@ -80,8 +80,7 @@ const SoCurrentGLMaterialElement *SoCurrentGLMaterialElement::current(SoState *s
   return static_cast<const SoCurrentGLMaterialElement *>(getConstElement(state, classStackIndex));
 }
 
-void SoCurrentGLMaterialElement::setMaterial(SoState *state, int32_t a, int32_t d, int32_t s, int32_t e,
-                                             int32_t sh) {
+void SoCurrentGLMaterialElement::setMaterial(SoState *state, int32_t a, int32_t d, int32_t s, int32_t e, int32_t sh) {
   SoCurrentGLMaterialElement *elt = forWriting(state);
   if (elt == nullptr) return;
   elt->materialFlag = TRUE;

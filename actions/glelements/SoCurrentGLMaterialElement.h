@@ -17,13 +17,13 @@ class SoCurrentGLMaterialElement : public SoElement {
   SbBool matches(const SoElement *elt) const override;
   SoElement *copyMatchInfo() const override;
 
-  static void setMaterial(SoState *state, int32_t ambient, int32_t diffuse, int32_t specular,
-                          int32_t emissive, int32_t shininess);
+  static void setMaterial(SoState *state, int32_t ambient, int32_t diffuse, int32_t specular, int32_t emissive,
+                          int32_t shininess);
   static void setBaseColor(SoState *state, int32_t index);
   // Switches GL blending, only when it changes.
   static void setBlending(SoState *state, SbBool on);
-  static SbBool isValidMaterial(SoState *state, int32_t ambient, int32_t diffuse, int32_t specular,
-                                int32_t emissive, int32_t shininess);
+  static SbBool isValidMaterial(SoState *state, int32_t ambient, int32_t diffuse, int32_t specular, int32_t emissive,
+                                int32_t shininess);
   static SbBool isValidBaseColor(SoState *state, int32_t index);
   static SbBool isBlending(SoState *state);
 

@@ -12,9 +12,16 @@ SoGLDrawStyleElement::~SoGLDrawStyleElement() {}
 
 void SoGLDrawStyleElement::send() {
   switch (data) {
-    case FILLED: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
-    case LINES: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
-    case POINTS: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
-    default: break;
+    case FILLED:
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      break;
+    case LINES:
+      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+      break;
+    case POINTS:
+      glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+      break;
+    default:
+      break;
   }
 }

@@ -8,7 +8,6 @@
 class SoGLDrawStyleElement : public SoGLLazyElement<SoDrawStyleElement, int32_t> {
   SO_ELEMENT_HEADER(SoGLDrawStyleElement)
 
-
  protected:
   void send() override;
 };

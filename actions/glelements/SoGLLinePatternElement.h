@@ -8,7 +8,6 @@
 class SoGLLinePatternElement : public SoGLLazyElement<SoLinePatternElement, int32_t> {
   SO_ELEMENT_HEADER(SoGLLinePatternElement)
 
-
  protected:
   void send() override;
 };

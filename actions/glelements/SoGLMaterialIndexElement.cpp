@@ -33,8 +33,8 @@ SoGLMaterialIndexElement::SoGLMaterialIndexElement() {}
 
 SoGLMaterialIndexElement::~SoGLMaterialIndexElement() {}
 
-void SoGLMaterialIndexElement::set(SoState *state, SoNode *node, int32_t count, const int32_t *a,
-                                   const int32_t *d, const int32_t *s) {
+void SoGLMaterialIndexElement::set(SoState *state, SoNode *node, int32_t count, const int32_t *a, const int32_t *d,
+                                   const int32_t *s) {
   SoGLMaterialIndexElement *elt = static_cast<SoGLMaterialIndexElement *>(getElement(state, classStackIndex, node));
   if (elt == nullptr) return;
   if (count <= 0 || a == nullptr || d == nullptr || s == nullptr) {

@@ -24,8 +24,8 @@ class SoGLMaterialIndexBase : public SoReplacedElement {
 class SoGLMaterialIndexElement : public SoGLListSendElement<SoGLMaterialIndexBase> {
   SO_ELEMENT_HEADER(SoGLMaterialIndexElement)
 
-  static void set(SoState *state, SoNode *node, int32_t count, const int32_t *ambient,
-                  const int32_t *diffuse, const int32_t *specular);
+  static void set(SoState *state, SoNode *node, int32_t count, const int32_t *ambient, const int32_t *diffuse,
+                  const int32_t *specular);
   static const SoGLMaterialIndexElement *getInstance(SoState *state) {
     return static_cast<const SoGLMaterialIndexElement *>(getConstElement(state, classStackIndex));
   }

@@ -6,9 +6,7 @@
 
 SO_ELEMENT_SOURCE(SoGLModelMatrixElement);
 
-void SoGLModelMatrixElement::initClass() {
-  SO_ELEMENT_INIT_CLASS(SoGLModelMatrixElement, SoModelMatrixElement);
-}
+void SoGLModelMatrixElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLModelMatrixElement, SoModelMatrixElement); }
 
 SoGLModelMatrixElement::SoGLModelMatrixElement() : state(nullptr) {}
 

@@ -52,8 +52,8 @@ SoTextureCoordinateElement::CoordType SoGLTextureCoordinateElement::getType() co
   return coordType;
 }
 
-void SoGLTextureCoordinateElement::setTexGen(SoState *state, SoNode *node, TexGenCB *texGenFunc,
-                                             void *texData, FunctionCB *func, void *funcData) {
+void SoGLTextureCoordinateElement::setTexGen(SoState *state, SoNode *node, TexGenCB *texGenFunc, void *texData,
+                                             FunctionCB *func, void *funcData) {
   SoTextureCoordinateElement::setFunction(state, node, func, funcData);
   SoGLTextureCoordinateElement *elt =
       static_cast<SoGLTextureCoordinateElement *>(getElement(state, classStackIndex, node));

@@ -10,9 +10,7 @@
 
 SO_ELEMENT_SOURCE(SoGLTextureImageElement);
 
-void SoGLTextureImageElement::initClass() {
-  SO_ELEMENT_INIT_CLASS(SoGLTextureImageElement, SoTextureImageElement);
-}
+void SoGLTextureImageElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLTextureImageElement, SoTextureImageElement); }
 
 SoGLTextureImageElement::SoGLTextureImageElement() : list(-1) {}
 
@@ -28,15 +26,14 @@ void SoGLTextureImageElement::push(SoState *state) {
   list = static_cast<const SoGLTextureImageElement *>(getNextInStack())->list;
 }
 
-int SoGLTextureImageElement::set(SoState *state, SoNode *node, const SbVec2s &s, int nc,
-                                 const unsigned char *b, int displayList) {
+int SoGLTextureImageElement::set(SoState *state, SoNode *node, const SbVec2s &s, int nc, const unsigned char *b,
+                                 int displayList) {
   if (s[0] == 0 || s[1] == 0 || nc == 0 || nc < 1 || nc > 4) {
     SoGLTextureEnabledElement::set(state, nullptr, FALSE);
     return -1;
   }
   if (SoGLTextureQualityElement::get(state) > 0.0f) SoGLTextureEnabledElement::set(state, nullptr, TRUE);
-  SoGLTextureImageElement *elt =
-      static_cast<SoGLTextureImageElement *>(getElement(state, classStackIndex, node));
+  SoGLTextureImageElement *elt = static_cast<SoGLTextureImageElement *>(getElement(state, classStackIndex, node));
   if (elt == nullptr) return -1;
   elt->store(s, nc, b);
   elt->list = displayList;
@@ -73,8 +70,8 @@ void SoGLTextureImageElement::send(SoState *state, SbBool makeList) {
   glPixelTransferf(GL_BLUE_BIAS, 0.0f);
   glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
   static const GLenum formats[] = {GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
-  gluBuild2DMipmaps(GL_TEXTURE_2D, numComponents, size[0], size[1], formats[numComponents - 1],
-                    GL_UNSIGNED_BYTE, bytes);
+  gluBuild2DMipmaps(GL_TEXTURE_2D, numComponents, size[0], size[1], formats[numComponents - 1], GL_UNSIGNED_BYTE,
+                    bytes);
   if (unaligned) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   if (newList) glEndList();
 }

@@ -15,8 +15,8 @@ class SoGLTextureImageElement : public SoTextureImageElement {
   // Sends the image; returns the display list that now holds it (the one
   // given, a new one outside render caches) or -1. An empty image, or a
   // component count outside 1..4, turns texturing off.
-  static int set(SoState *state, SoNode *node, const SbVec2s &size, int numComponents,
-                 const unsigned char *bytes, int displayList);
+  static int set(SoState *state, SoNode *node, const SbVec2s &size, int numComponents, const unsigned char *bytes,
+                 int displayList);
 
  protected:
   // Only the static set stores an image in GL traversals.

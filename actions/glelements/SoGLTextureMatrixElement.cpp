@@ -4,9 +4,7 @@
 
 SO_ELEMENT_SOURCE(SoGLTextureMatrixElement);
 
-void SoGLTextureMatrixElement::initClass() {
-  SO_ELEMENT_INIT_CLASS(SoGLTextureMatrixElement, SoTextureMatrixElement);
-}
+void SoGLTextureMatrixElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLTextureMatrixElement, SoTextureMatrixElement); }
 
 SoGLTextureMatrixElement::SoGLTextureMatrixElement() {}
 

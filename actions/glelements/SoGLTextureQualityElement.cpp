@@ -19,8 +19,7 @@ void SoGLTextureQualityElement::init(SoState *state) {
 }
 
 void SoGLTextureQualityElement::set(SoState *state, SoNode *node, float quality) {
-  SoGLTextureQualityElement *elt =
-      static_cast<SoGLTextureQualityElement *>(getElement(state, classStackIndex, node));
+  SoGLTextureQualityElement *elt = static_cast<SoGLTextureQualityElement *>(getElement(state, classStackIndex, node));
   if (elt == nullptr) return;
   if (quality != 0.0f) {
     SbVec2s size;

@@ -10,6 +10,4 @@ SoGLTextureWrapSElement::SoGLTextureWrapSElement() {}
 
 SoGLTextureWrapSElement::~SoGLTextureWrapSElement() {}
 
-void SoGLTextureWrapSElement::send() {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, data);
-}
+void SoGLTextureWrapSElement::send() { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, data); }

@@ -8,7 +8,6 @@
 class SoGLTextureWrapSElement : public SoGLLazyElement<SoTextureWrapSElement, int32_t> {
   SO_ELEMENT_HEADER(SoGLTextureWrapSElement)
 
-
  protected:
   void send() override;
 };

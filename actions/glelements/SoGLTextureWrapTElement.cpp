@@ -10,6 +10,4 @@ SoGLTextureWrapTElement::SoGLTextureWrapTElement() {}
 
 SoGLTextureWrapTElement::~SoGLTextureWrapTElement() {}
 
-void SoGLTextureWrapTElement::send() {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, data);
-}
+void SoGLTextureWrapTElement::send() { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, data); }

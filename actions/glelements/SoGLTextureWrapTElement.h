@@ -8,7 +8,6 @@
 class SoGLTextureWrapTElement : public SoGLLazyElement<SoTextureWrapTElement, int32_t> {
   SO_ELEMENT_HEADER(SoGLTextureWrapTElement)
 
-
  protected:
   void send() override;
 };

@@ -64,8 +64,8 @@ SbBool SoGLUpdateAreaElement::get(SoState *state, SbVec2f &originOut, SbVec2f &s
 void SoGLUpdateAreaElement::send(SoState *state) const {
   const SbVec2s &window = SoViewportRegionElement::get(state).getWindowSize();
   float w = window[0], h = window[1];
-  glScissor(static_cast<GLint>(origin[0] * w), static_cast<GLint>(origin[1] * h),
-            static_cast<GLsizei>(size[0] * w), static_cast<GLsizei>(size[1] * h));
+  glScissor(static_cast<GLint>(origin[0] * w), static_cast<GLint>(origin[1] * h), static_cast<GLsizei>(size[0] * w),
+            static_cast<GLsizei>(size[1] * h));
 }
 
 SbBool SoGLUpdateAreaElement::matches(const SoElement *elt) const {

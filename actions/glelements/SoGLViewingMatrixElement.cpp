@@ -6,9 +6,7 @@
 
 SO_ELEMENT_SOURCE(SoGLViewingMatrixElement);
 
-void SoGLViewingMatrixElement::initClass() {
-  SO_ELEMENT_INIT_CLASS(SoGLViewingMatrixElement, SoViewingMatrixElement);
-}
+void SoGLViewingMatrixElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLViewingMatrixElement, SoViewingMatrixElement); }
 
 SoGLViewingMatrixElement::SoGLViewingMatrixElement() : state(nullptr) {}
 

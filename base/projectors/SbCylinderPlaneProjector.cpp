@@ -17,8 +17,7 @@ SbVec3f SbCylinderPlaneProjector::project(const SbVec2f &point) {
   if (cylinder.intersect(line, enter, exit)) {
     const SbVec3f hit = front ? enter : exit;
     SbVec3f s;
-    if (tolPlane.intersect(SbLine(hit, hit + planeDir), s) &&
-        (s - planeLine.getClosestPoint(s)).length() < tolDist) {
+    if (tolPlane.intersect(SbLine(hit, hit + planeDir), s) && (s - planeLine.getClosestPoint(s)).length() < tolDist) {
       missed = FALSE;
       lastPoint = hit;
       return hit;

@@ -5,7 +5,10 @@
 SbCylinderSheetProjector::SbCylinderSheetProjector(SbBool orient) : SbCylinderSheetProjector(SbCylinder(), orient) {}
 
 SbCylinderSheetProjector::SbCylinderSheetProjector(const SbCylinder &cyl, SbBool orient)
-    : SbCylinderProjector(cyl, orient), workingProjPoint(0, 0, 0), planeDir(0, 0, 1), tolPlane(SbVec3f(0, 0, 1), 0.0f) {}
+    : SbCylinderProjector(cyl, orient),
+      workingProjPoint(0, 0, 0),
+      planeDir(0, 0, 1),
+      tolPlane(SbVec3f(0, 0, 1), 0.0f) {}
 
 SbProjector *SbCylinderSheetProjector::copy() const { return new SbCylinderSheetProjector(*this); }
 

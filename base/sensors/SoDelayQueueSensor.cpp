@@ -3,8 +3,7 @@
 #include "SoDB.h"
 #include "SoSensorManager.h"
 
-SoDelayQueueSensor::SoDelayQueueSensor()
-    : scheduled(FALSE), priority(getDefaultPriority()), counter(0) {}
+SoDelayQueueSensor::SoDelayQueueSensor() : scheduled(FALSE), priority(getDefaultPriority()), counter(0) {}
 
 SoDelayQueueSensor::SoDelayQueueSensor(SoSensorCallback *f, void *d)
     : SoSensor(f, d), scheduled(FALSE), priority(getDefaultPriority()), counter(0) {}

@@ -35,7 +35,6 @@ class SoDelayQueueSensor : public SoSensor {
   SbBool scheduled;
 
  private:
-
   uint32_t priority;
   int counter;
 };

@@ -6,8 +6,7 @@
 
 SoPathSensor::SoPathSensor() : path(nullptr), head(nullptr) {}
 
-SoPathSensor::SoPathSensor(SoSensorCallback *f, void *d)
-    : SoDataSensor(f, d), path(nullptr), head(nullptr) {}
+SoPathSensor::SoPathSensor(SoSensorCallback *f, void *d) : SoDataSensor(f, d), path(nullptr), head(nullptr) {}
 
 SoPathSensor::~SoPathSensor() {
   detach();

@@ -61,8 +61,7 @@ void SoSensorManager::armDelayTimeout() {
 }
 
 void SoSensorManager::insertDelaySensor(SoDelayQueueSensor *s) {
-  if (s->getPriority() != 0 && !delaySensorTimeoutAlarm->isScheduled() &&
-      delaySensorTimeout != SbTime::zero())
+  if (s->getPriority() != 0 && !delaySensorTimeoutAlarm->isScheduled() && delaySensorTimeout != SbTime::zero())
     armDelayTimeout();
   insert(s, delayQueue);
   if (s->getPriority() != 0) notifyChanged();
@@ -115,8 +114,7 @@ void SoSensorManager::processImmediateQueue() {
   if (delayQueue == nullptr || immediateQueueRunning) return;
   immediateQueueRunning = TRUE;
   processingQueue++;
-  while (delayQueue != nullptr &&
-         static_cast<SoDelayQueueSensor *>(delayQueue)->getPriority() == 0) {
+  while (delayQueue != nullptr && static_cast<SoDelayQueueSensor *>(delayQueue)->getPriority() == 0) {
     SoSensor *s = delayQueue;
     delayQueue = s->nextInQueue;
     s->nextInQueue = nullptr;
@@ -236,9 +234,18 @@ int SoSensorManager::doSelect(int nfds, fd_set *readfds, fd_set *writefds, fd_se
     }
 
     fd_set rd, wr, ex;
-    if (readfds != nullptr) rd = *readfds; else FD_ZERO(&rd);
-    if (writefds != nullptr) wr = *writefds; else FD_ZERO(&wr);
-    if (exceptfds != nullptr) ex = *exceptfds; else FD_ZERO(&ex);
+    if (readfds != nullptr)
+      rd = *readfds;
+    else
+      FD_ZERO(&rd);
+    if (writefds != nullptr)
+      wr = *writefds;
+    else
+      FD_ZERO(&wr);
+    if (exceptfds != nullptr)
+      ex = *exceptfds;
+    else
+      FD_ZERO(&ex);
     struct timeval tv;
     struct timeval *tvp = nullptr;
     if (mark != NONE) {
@@ -258,8 +265,7 @@ int SoSensorManager::doSelect(int nfds, fd_set *readfds, fd_set *writefds, fd_se
       // Timers already due run before the return, also when the deadline
       // has passed (a zero timeout polls them).
       SbTime due;
-      if (mark == TIMER_DUE || (mark == DEADLINE && isTimerSensorPending(due) &&
-                                due <= SbTime::getTimeOfDay()))
+      if (mark == TIMER_DUE || (mark == DEADLINE && isTimerSensorPending(due) && due <= SbTime::getTimeOfDay()))
         processTimerQueue();
       return result;
     }

@@ -68,8 +68,7 @@ class SoSensorManager {
   // select() that runs due timers and the delay queue while it waits.
   // The descriptor sets are changed only when descriptors are ready or the
   // timeout expires.
-  int doSelect(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds,
-               struct timeval *userTimeOut);
+  int doSelect(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds, struct timeval *userTimeOut);
 
   // The delay-timeout alarm's callback: a non-idle pass of the delay queue.
   static void delayQTimeoutCB(void *data, SoSensor *s);

@@ -5,8 +5,7 @@
 #include "SoDB.h"
 #include "SoSensorManager.h"
 
-SoTimerSensor::SoTimerSensor()
-    : interval(0, 33333), baseTimeSet(FALSE), triggering(FALSE) {}
+SoTimerSensor::SoTimerSensor() : interval(0, 33333), baseTimeSet(FALSE), triggering(FALSE) {}
 
 SoTimerSensor::SoTimerSensor(SoSensorCallback *f, void *d)
     : SoTimerQueueSensor(f, d), interval(0, 33333), baseTimeSet(FALSE), triggering(FALSE) {}

@@ -4,17 +4,29 @@
 #include <cstdlib>
 
 MimeHeader::MimeHeader()
-    : contentType("text/plain"), contentLength(-1), status(-1), parseState(REPLY_START),
-      nextState(HEADER_ENDED), valueKind(HEADER_ENDED), savedState(LINE_START), keyword("") {}
+    : contentType("text/plain"),
+      contentLength(-1),
+      status(-1),
+      parseState(REPLY_START),
+      nextState(HEADER_ENDED),
+      valueKind(HEADER_ENDED),
+      savedState(LINE_START),
+      keyword("") {}
 
 static char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void MimeHeader::endValue(bool atNewline) {
   value = collected.c_str();
   switch (valueKind) {
-    case STATUS_CODE: status = atoi(collected.c_str()); break;
-    case ENCODING_VALUE: contentEncoding = value; break;
-    case TYPE_VALUE: contentType = value; break;
+    case STATUS_CODE:
+      status = atoi(collected.c_str());
+      break;
+    case ENCODING_VALUE:
+      contentEncoding = value;
+      break;
+    case TYPE_VALUE:
+      contentType = value;
+      break;
     case LENGTH_VALUE:
       // Only a number counts: a value that is none gives no length (and
       // is never taken for a length of 0).
@@ -23,7 +35,8 @@ void MimeHeader::endValue(bool atNewline) {
         contentLength = length > INT_MAX ? INT_MAX : static_cast<int>(length);
       }
       break;
-    default: break;
+    default:
+      break;
   }
   if (valueKind == VERSION) {
     if (atNewline) {
@@ -65,7 +78,11 @@ SbBool MimeHeader::putCharacter(char c) {
           parseState = SKIP_LINE;
         }
         return FALSE;
-      case VERSION: case STATUS_CODE: case ENCODING_VALUE: case TYPE_VALUE: case LENGTH_VALUE:
+      case VERSION:
+      case STATUS_CODE:
+      case ENCODING_VALUE:
+      case TYPE_VALUE:
+      case LENGTH_VALUE:
         valueKind = parseState;
         parseState = BEFORE_VALUE;
         continue;

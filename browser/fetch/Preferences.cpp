@@ -34,8 +34,15 @@ int Preferences::originalSocksServerPort = 0;
 int Preferences::firstTime = 1;
 
 Preferences::Preferences()
-    : showToolbar(1), showLocation(1), showHotLinks(0), showDashboard(1), jumpCuts(0),
-      degradeDuringMoves(1), httpProxyPort(0), socksServerPort(0), unreadable(0) {
+    : showToolbar(1),
+      showLocation(1),
+      showHotLinks(0),
+      showDashboard(1),
+      jumpCuts(0),
+      degradeDuringMoves(1),
+      httpProxyPort(0),
+      socksServerPort(0),
+      unreadable(0) {
   if (firstTime) {
     firstTime = 0;
     const char *tmp = getenv("TMPDIR");
@@ -150,12 +157,18 @@ void Preferences::readFile() {
     if (sscanf(line, "%127s %511s", key, value) < 1) continue;
     if (strlen(key) >= sizeof key - 1) continue;  // too long for a known key
     int *option = nullptr;
-    if (strcmp(key, "SHOW_DASHBOARD:") == 0) option = &showDashboard;
-    else if (strcmp(key, "SHOW_TOOLBAR:") == 0) option = &showToolbar;
-    else if (strcmp(key, "SHOW_LOCATION:") == 0) option = &showLocation;
-    else if (strcmp(key, "SHOW_HOT_LINKS:") == 0) option = &showHotLinks;
-    else if (strcmp(key, "JUMP_CUTS:") == 0) option = &jumpCuts;
-    else if (strcmp(key, "DEGRADE_DURING_MOVES:") == 0) option = &degradeDuringMoves;
+    if (strcmp(key, "SHOW_DASHBOARD:") == 0)
+      option = &showDashboard;
+    else if (strcmp(key, "SHOW_TOOLBAR:") == 0)
+      option = &showToolbar;
+    else if (strcmp(key, "SHOW_LOCATION:") == 0)
+      option = &showLocation;
+    else if (strcmp(key, "SHOW_HOT_LINKS:") == 0)
+      option = &showHotLinks;
+    else if (strcmp(key, "JUMP_CUTS:") == 0)
+      option = &jumpCuts;
+    else if (strcmp(key, "DEGRADE_DURING_MOVES:") == 0)
+      option = &degradeDuringMoves;
     if (option != nullptr) {
       *option = strcmp(value, "True") == 0 ? 1 : 0;
     } else if (strcmp(key, "HOME_DOCUMENT:") == 0) {

@@ -58,8 +58,7 @@ FILE *openRegularFile(const char *path, size_t maxBytes, RegularFileResult *resu
     // A stream of its own over the bytes read (its buffer is freed by
     // fclose); an empty file gives one that is at its end at once.
     fp = fmemopen(nullptr, text.size() > 0 ? text.size() : 1, "w+");
-    if (fp != nullptr &&
-        (fwrite(text.data(), 1, text.size(), fp) != text.size() || fseek(fp, 0, SEEK_SET) != 0)) {
+    if (fp != nullptr && (fwrite(text.data(), 1, text.size(), fp) != text.size() || fseek(fp, 0, SEEK_SET) != 0)) {
       fclose(fp);
       fp = nullptr;
     }

@@ -144,8 +144,8 @@ bool allDigits(const std::string &s) {
 
 // One rule (the text before ':' or '#', tabs already spaces) into entry.
 // False after reporting an error.
-bool parseRule(const std::string &rule, const std::string &command, bool hasCommand, int line,
-               const char *file, SocksConfigEntry &entry, bool &skip) {
+bool parseRule(const std::string &rule, const std::string &command, bool hasCommand, int line, const char *file,
+               SocksConfigEntry &entry, bool &skip) {
   skip = false;
   std::vector<std::string> words;
   size_t i = 0;
@@ -357,13 +357,20 @@ bool userMatches(const SocksConfigEntry &e, const std::string &user) {
 
 bool portMatches(const SocksConfigEntry &e, uint16_t port) {
   switch (e.portTest) {
-    case SocksConfigEntry::LT: return port < e.port;
-    case SocksConfigEntry::GT: return port > e.port;
-    case SocksConfigEntry::EQ: return port == e.port;
-    case SocksConfigEntry::NEQ: return port != e.port;
-    case SocksConfigEntry::LE: return port <= e.port;
-    case SocksConfigEntry::GE: return port >= e.port;
-    default: return true;
+    case SocksConfigEntry::LT:
+      return port < e.port;
+    case SocksConfigEntry::GT:
+      return port > e.port;
+    case SocksConfigEntry::EQ:
+      return port == e.port;
+    case SocksConfigEntry::NEQ:
+      return port != e.port;
+    case SocksConfigEntry::LE:
+      return port <= e.port;
+    case SocksConfigEntry::GE:
+      return port >= e.port;
+    default:
+      return true;
   }
 }
 
@@ -376,10 +383,8 @@ std::string destService(uint16_t port) {
 
 // The rule's command with its % fields filled in; false when it would not
 // fit the command buffer.
-bool expandCommand(const SocksState &s, const std::string &pattern, const struct sockaddr_in &dst,
-                   std::string &out) {
-  static const char kSafe[] =
-      "1234567890!@%-_=+\\:,./abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+bool expandCommand(const SocksState &s, const std::string &pattern, const struct sockaddr_in &dst, std::string &out) {
+  static const char kSafe[] = "1234567890!@%-_=+\\:,./abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   char addr[INET_ADDRSTRLEN];
   out.clear();
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -388,18 +393,41 @@ bool expandCommand(const SocksState &s, const std::string &pattern, const struct
     } else if (i + 1 < pattern.size()) {
       std::string field;
       switch (pattern[++i]) {
-        case 'A': field = s.id.srcName; break;
-        case 'a': field = inet_ntop(AF_INET, &s.id.myAddr, addr, sizeof addr); break;
-        case 'c': field = "connect"; break;
-        case 'p': field = std::to_string(getpid()); break;
-        case 'S': field = destService(ntohs(dst.sin_port)); break;
-        case 's': field = std::to_string(ntohs(dst.sin_port)); break;
-        case 'U': field = s.id.realUser; break;
-        case 'u': field = s.id.srcUser; break;
-        case 'Z': field = kDstName; break;
-        case 'z': field = inet_ntop(AF_INET, &dst.sin_addr, addr, sizeof addr); break;
-        case '%': field = "%"; break;
-        default: break;
+        case 'A':
+          field = s.id.srcName;
+          break;
+        case 'a':
+          field = inet_ntop(AF_INET, &s.id.myAddr, addr, sizeof addr);
+          break;
+        case 'c':
+          field = "connect";
+          break;
+        case 'p':
+          field = std::to_string(getpid());
+          break;
+        case 'S':
+          field = destService(ntohs(dst.sin_port));
+          break;
+        case 's':
+          field = std::to_string(ntohs(dst.sin_port));
+          break;
+        case 'U':
+          field = s.id.realUser;
+          break;
+        case 'u':
+          field = s.id.srcUser;
+          break;
+        case 'Z':
+          field = kDstName;
+          break;
+        case 'z':
+          field = inet_ntop(AF_INET, &dst.sin_addr, addr, sizeof addr);
+          break;
+        case '%':
+          field = "%";
+          break;
+        default:
+          break;
       }
       for (char &c : field)
         if (strchr(kSafe, c) == nullptr || c == '\0') c = '_';
@@ -619,8 +647,7 @@ SocksConnect::Outcome SocksConnect::connectionMade() {
     return CONNECTED;
   }
   socksLog("connect() from %s(%s) to %s (%s) using sockd at %s", state().id.srcUser.c_str(),
-           state().id.realUser.c_str(),
-           kDstName, dstService.c_str(), server.c_str());
+           state().id.realUser.c_str(), kDstName, dstService.c_str(), server.c_str());
   // Request: VN 4, CD 1, port, address, user name and its zero byte.
   request.assign(8, '\0');
   request[0] = 4;
@@ -801,8 +828,7 @@ int SOCKSinit(const char *progName, const char *host, int port) {
 bool socks_ready(const char *host, int port) {
   const SocksState &s = state();
   const std::string given = host != nullptr ? host : "";
-  return s.initialised && s.id.host == given && s.id.portGiven == port && s.configRead &&
-         s.config.path == socks_conf;
+  return s.initialised && s.id.host == given && s.id.portGiven == port && s.configRead && s.config.path == socks_conf;
 }
 
 bool socks_needs_setup(const char *host, int port) {
@@ -880,7 +906,6 @@ int socks_check_cconf(const struct in_addr &me, const struct sockaddr_in &dst) {
   }
   return SocksConfigEntry::DENY;
 }
-
 
 int Glimmora_connect(int sock, const struct sockaddr *addr, socklen_t len) {
   SocksConnect c;

@@ -11,8 +11,17 @@
 #include "VrmlTexture2.h"
 
 TextureURL::TextureURL(const SbString &url, VrmlTexture2 *tex)
-    : URL(url), texture(tex), imageBytes(nullptr), imageSize(0, 0), numComponents(0), decodedBytes(0),
-      allowedBytes(IMAGE_MAX_BYTES), overBudget(FALSE), allowanceCB(nullptr), allowanceData(nullptr), tempFd(-1) {
+    : URL(url),
+      texture(tex),
+      imageBytes(nullptr),
+      imageSize(0, 0),
+      numComponents(0),
+      decodedBytes(0),
+      allowedBytes(IMAGE_MAX_BYTES),
+      overBudget(FALSE),
+      allowanceCB(nullptr),
+      allowanceData(nullptr),
+      tempFd(-1) {
   urlKind = TEXTURE_URL;
   if (texture != nullptr) texture->ref();
 }

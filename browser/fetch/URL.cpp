@@ -46,8 +46,17 @@ int URL::minRateAfterMs = 5000;
 int URL::minBytesPerSecond = 512;
 
 URL::URL(const SbString &url)
-    : urlStatusCB(nullptr), urlStatusData(nullptr), inputId(0), errorCode(URL_OK), contentLength(-1), httpStatus(0),
-      fetchState(FETCH_IDLE), urlKind(WORLD_URL), bytesRead(-1), namedByServer(FALSE), transfer(nullptr) {
+    : urlStatusCB(nullptr),
+      urlStatusData(nullptr),
+      inputId(0),
+      errorCode(URL_OK),
+      contentLength(-1),
+      httpStatus(0),
+      fetchState(FETCH_IDLE),
+      urlKind(WORLD_URL),
+      bytesRead(-1),
+      namedByServer(FALSE),
+      transfer(nullptr) {
   completionPipe[0] = completionPipe[1] = -1;
   std::string clean;
   for (const char *p = url.getString(); *p != '\0' && *p != '\n'; ++p)
@@ -107,8 +116,7 @@ SbBool URL::fetch() {
   // The completion pipe is made here rather than with the object, so that
   // queued requests hold no descriptors; it lives until destroy().
   if (pipe2(completionPipe, O_CLOEXEC | O_NONBLOCK) == 0)
-    inputId = XtAppAddInput(ctx, completionPipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
-                            dataReadyCB, this);
+    inputId = XtAppAddInput(ctx, completionPipe[0], reinterpret_cast<XtPointer>(XtInputReadMask), dataReadyCB, this);
   else
     completionPipe[0] = completionPipe[1] = -1;
   currentURL = this;

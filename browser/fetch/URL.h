@@ -36,7 +36,7 @@ enum UrlFetchErrorCode {
   // The data passed the size limit (maxBodyBytes), or reading it would
   // make more than a world's memory budget (WorldReader).
   URL_TOO_LARGE = 11,
-  URL_TOO_SLOW = 12,      // the reply came too slowly or outlasted the transfer time
+  URL_TOO_SLOW = 12,          // the reply came too slowly or outlasted the transfer time
   URL_NOTHING_RECEIVED = 13,  // the server closed the connection without sending a byte
   // The connection ended (closed or reset) inside the reply's header, or
   // before the body's announced length (Content-Length), or was reset.

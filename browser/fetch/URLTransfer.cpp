@@ -120,9 +120,7 @@ void URL::Transfer::closeDescriptor() {
   fd = -1;
 }
 
-bool URL::Transfer::wantsWrite() const {
-  return step == SENDING || (step == CONNECTING && socks.wantsWrite());
-}
+bool URL::Transfer::wantsWrite() const { return step == SENDING || (step == CONNECTING && socks.wantsWrite()); }
 
 long long URL::Transfer::deadline() const {
   switch (step) {
@@ -157,8 +155,7 @@ void URL::Transfer::watch() {
     watched = lookupTask != nullptr ? lookupTask->fd() : -1;
   else if (step == DECODING)
     watched = decoder != nullptr ? decoder->fd() : -1;
-  const unsigned long mask =
-      watched < 0 || step == ENDED ? 0 : XtInputReadMask | (wantsWrite() ? XtInputWriteMask : 0);
+  const unsigned long mask = watched < 0 || step == ENDED ? 0 : XtInputReadMask | (wantsWrite() ? XtInputWriteMask : 0);
   if (mask != inputMask || watched != inputFd) {
     if (input != 0) XtRemoveInput(input);
     input = 0;
@@ -214,14 +211,29 @@ void URL::Transfer::end(SbBool result) {
 
 void URL::Transfer::ready() {
   switch (step) {
-    case PREPARING_SOCKS: socksPrepared(); break;
-    case RESOLVING: lookedUp(); break;
-    case DECODING: decoderReady(); break;
-    case CONNECTING: afterConnectStep(socks.step()); break;
-    case SENDING: sendRequest(); break;
-    case READING_REPLY: readReply(); break;
-    case READING_FILE: readFile(); break;
-    default: break;
+    case PREPARING_SOCKS:
+      socksPrepared();
+      break;
+    case RESOLVING:
+      lookedUp();
+      break;
+    case DECODING:
+      decoderReady();
+      break;
+    case CONNECTING:
+      afterConnectStep(socks.step());
+      break;
+    case SENDING:
+      sendRequest();
+      break;
+    case READING_REPLY:
+      readReply();
+      break;
+    case READING_FILE:
+      readFile();
+      break;
+    default:
+      break;
   }
   watch();
 }
@@ -563,8 +575,8 @@ void URL::Transfer::readReply() {
     if (url->httpStatus > 299) {
       const int status = url->httpStatus;
       abandon(status == 400 || status == 500 ? URL_UNKNOWN_ERROR
-              : status == 404               ? URL_CANNOT_OPEN
-                                            : URL_UNREADABLE_DATA);
+              : status == 404                ? URL_CANNOT_OPEN
+                                             : URL_UNREADABLE_DATA);
       return;
     }
     body = buffer + (n - remaining);

@@ -22,8 +22,7 @@
 
 int VrmlURL::sourceFd = -1;
 
-VrmlURL::VrmlURL(const SbString &url)
-    : URL(url), scene(nullptr), tempFd(-1), firstChunk(TRUE), firstLineLength(0) {
+VrmlURL::VrmlURL(const SbString &url) : URL(url), scene(nullptr), tempFd(-1), firstChunk(TRUE), firstLineLength(0) {
   urlKind = WORLD_URL;
   firstLine[0] = '\0';
 }
@@ -88,7 +87,6 @@ SbBool VrmlURL::processData(const char *bytes, unsigned int count) {
   if (firstChunk && !checkFirstLine(bytes, count, FALSE)) return FALSE;
   return writeChunk(tempFd, bytes, count);
 }
-
 
 SbBool VrmlURL::readWorld(void *map, size_t size, int fd, SbBool trusted) {
   endReading();

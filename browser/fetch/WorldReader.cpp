@@ -98,19 +98,23 @@ VrmlSeparator *readWithin(const void *bytes, size_t size, SbBool trusted, SbBool
 
 UrlFetchErrorCode WorldReader::refusal(SceneSize::Verdict v) {
   switch (v) {
-    case SceneSize::TOO_MANY_PRIMITIVES: return URL_TOO_MANY_TRIANGLES;
-    case SceneSize::TOO_DEEP: return URL_TOO_DEEP;
+    case SceneSize::TOO_MANY_PRIMITIVES:
+      return URL_TOO_MANY_TRIANGLES;
+    case SceneSize::TOO_DEEP:
+      return URL_TOO_DEEP;
     case SceneSize::TOO_MANY_INSTANCES:
-    case SceneSize::TOO_COSTLY: return URL_TOO_MANY_INSTANCES;
-    default: return URL_OK;
+    case SceneSize::TOO_COSTLY:
+      return URL_TOO_MANY_INSTANCES;
+    default:
+      return URL_OK;
   }
 }
 
 namespace {
 
 // Reads and weighs; budget is set up by the caller (and may pause).
-WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted, SoReadBudget &budget,
-                                 SbBool weigh, SbBool sliced, WorldReader::Preparation *preparation) {
+WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted, SoReadBudget &budget, SbBool weigh,
+                                 SbBool sliced, WorldReader::Preparation *preparation) {
   WorldReader::Result result;
   // Worlds from outside never load code.
   const SbBool loading = SoType::getSharedObjectLoading();
@@ -173,7 +177,7 @@ WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted,
 }  // namespace
 
 WorldReader::Result WorldReader::read(const void *bytes, size_t size, SbBool trusted, size_t memoryAllowance,
-                                       SbBool weigh, Preparation *preparation) {
+                                      SbBool weigh, Preparation *preparation) {
   SoReadBudget budget(memoryAllowance);
   return readAndWeigh(bytes, size, trusted, budget, weigh, FALSE, preparation);
 }

@@ -66,8 +66,7 @@ class WorldReader {
    public:
     // bytes (and preparation, when given) must stay until the read has
     // ended.
-    Reading(const void *bytes, size_t size, SbBool trusted, size_t memoryAllowance,
-            Preparation *preparation = nullptr);
+    Reading(const void *bytes, size_t size, SbBool trusted, size_t memoryAllowance, Preparation *preparation = nullptr);
     // A read still under way is stopped (what it made goes) and ended.
     ~Reading();
     Reading(const Reading &) = delete;

@@ -48,18 +48,18 @@ void fitImageToSide(int &width, int &height, int numComponents, unsigned char *&
 // Tries JPEG, GIF and RGB in turn; TRUE at the first that accepts the
 // file. An empty name gives TRUE with empty outputs. Each reader refuses a
 // picture beyond allowance (when given) before decoding it.
-SbBool readRGBImageFromFile(const char *fileName, int &width, int &height, int &numComponents,
-                            unsigned char *&bytes, ImageAllowance *allowance = nullptr);
+SbBool readRGBImageFromFile(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes,
+                            ImageAllowance *allowance = nullptr);
 
 // JPEG through libjpeg: 1 component (grey) or 3 (red, green, blue).
-SbBool ReadJPEGImage(const char *fileName, int &width, int &height, int &numComponents,
-                     unsigned char *&bytes, ImageAllowance *allowance = nullptr);
+SbBool ReadJPEGImage(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes,
+                     ImageAllowance *allowance = nullptr);
 // GIF87a and GIF89a, the first picture of the file: always 3 components.
-SbBool ReadGIFImage(const char *fileName, int &width, int &height, int &numComponents,
-                    unsigned char *&bytes, ImageAllowance *allowance = nullptr);
+SbBool ReadGIFImage(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes,
+                    ImageAllowance *allowance = nullptr);
 // RGB image files (magic 474): the file's channels, 1 to 4.
-SbBool ReadQVXImage(const char *fileName, int &width, int &height, int &numComponents,
-                    unsigned char *&bytes, ImageAllowance *allowance = nullptr);
+SbBool ReadQVXImage(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes,
+                    ImageAllowance *allowance = nullptr);
 
 // Decodes the first picture of a GIF file into colour indices, one byte a
 // pixel, rows from top to bottom (made with calloc; the caller frees it).

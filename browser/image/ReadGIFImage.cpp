@@ -248,7 +248,6 @@ struct GifDecoder {
 
 unsigned readShort(const unsigned char *p) { return unsigned(p[0]) | (unsigned(p[1]) << 8); }
 
-
 }  // namespace
 
 unsigned char *readGIF(FILE *fp, int &width, int &height, GIFColor *colors, int &numColors, int &transparent,

@@ -119,8 +119,8 @@ SbBool ReadJPEGImage(const char *fileName, int &width, int &height, int &numComp
   jpeg_calc_output_dimensions(&cinfo);
   if ((cinfo.output_components != 1 && cinfo.output_components != 3) ||
       !imageSizeAllowed(cinfo.output_width, cinfo.output_height, cinfo.output_components, allowance)) {
-    fprintf(stderr, "JPEG picture of %ux%u with %d components refused\n", cinfo.output_width,
-            cinfo.output_height, cinfo.output_components);
+    fprintf(stderr, "JPEG picture of %ux%u with %d components refused\n", cinfo.output_width, cinfo.output_height,
+            cinfo.output_components);
     r->finish(false);
     return FALSE;
   }

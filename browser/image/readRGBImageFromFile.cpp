@@ -60,8 +60,8 @@ void fitImageToSide(int &width, int &height, int numComponents, unsigned char *&
   height = h;
 }
 
-SbBool readRGBImageFromFile(const char *fileName, int &width, int &height, int &numComponents,
-                            unsigned char *&bytes, ImageAllowance *allowance) {
+SbBool readRGBImageFromFile(const char *fileName, int &width, int &height, int &numComponents, unsigned char *&bytes,
+                            ImageAllowance *allowance) {
   width = height = numComponents = 0;
   bytes = nullptr;
   if (fileName == nullptr || fileName[0] == '\0') return TRUE;
@@ -73,8 +73,8 @@ SbBool readRGBImageFromFile(const char *fileName, int &width, int &height, int &
   bool rgbMagic = true;
   if (FILE *f = fopen(fileName, "rb")) {
     unsigned char head[2] = {0, 0};
-    rgbMagic = fread(head, 1, 2, f) == 2 &&
-               ((head[0] == 0x01 && head[1] == 0xDA) || (head[0] == 0xDA && head[1] == 0x01));
+    rgbMagic =
+        fread(head, 1, 2, f) == 2 && ((head[0] == 0x01 && head[1] == 0xDA) || (head[0] == 0xDA && head[1] == 0x01));
     fclose(f);
   }
   return ReadJPEGImage(fileName, width, height, numComponents, bytes, allowance) ||

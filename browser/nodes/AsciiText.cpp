@@ -115,8 +115,7 @@ void AsciiText::getFrontBBox(SbBox2f &box) {
       pos += myFont->getCharOffset(s[j]);
     }
     // A line given a width spans exactly that width.
-    if (w > 0.0f)
-      box.setBounds(offset[0], box.getMin()[1], offset[0] + w, box.getMax()[1]);
+    if (w > 0.0f) box.setBounds(offset[0], box.getMin()[1], offset[0] + w, box.getMax()[1]);
   }
 }
 
@@ -191,8 +190,8 @@ SoDetail *AsciiText::createTriangleDetail(SoRayPickAction *, const SoPrimitiveVe
   return SoTextFaces::copyDetail(v1);
 }
 
-void AsciiText::emitTriangle(SoShape *shape, SoAction *action, const SoPrimitiveVertex *v1,
-                             const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3) {
+void AsciiText::emitTriangle(SoShape *shape, SoAction *action, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
+                             const SoPrimitiveVertex *v3) {
   static_cast<AsciiText *>(shape)->invokeTriangleCallbacks(action, v1, v2, v3);
 }
 

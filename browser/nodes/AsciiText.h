@@ -47,9 +47,8 @@ class AsciiText : public SoShape {
 
   void generatePrimitives(SoAction *action) override;
   void computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) override;
-  SoDetail *createTriangleDetail(SoRayPickAction *action, const SoPrimitiveVertex *v1,
-                                 const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3,
-                                 SoPickedPoint *pp) override;
+  SoDetail *createTriangleDetail(SoRayPickAction *action, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
+                                 const SoPrimitiveVertex *v3, SoPickedPoint *pp) override;
 
  private:
   SbBool setupFontCache(SoState *state, SbBool forRender);
@@ -65,8 +64,8 @@ class AsciiText : public SoShape {
   void getFrontBBox(SbBox2f &box);
   void renderFront(SoGLRenderAction *action, const SbString &text, float w, GLUtriangulatorObj *tobj);
   // Hands a generated triangle to the node's triangle callbacks.
-  static void emitTriangle(SoShape *shape, SoAction *action, const SoPrimitiveVertex *v1,
-                           const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3);
+  static void emitTriangle(SoShape *shape, SoAction *action, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
+                           const SoPrimitiveVertex *v3);
 
   SoOutlineFontCache *myFont;
   SbBool warnedLongLine;

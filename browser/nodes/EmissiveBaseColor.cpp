@@ -8,9 +8,7 @@
 
 SO_NODE_SOURCE(EmissiveBaseColor);
 
-void EmissiveBaseColor::initClass() {
-  SO_NODE_INIT_CLASS(EmissiveBaseColor, SoNode, "EmissiveBaseColor");
-}
+void EmissiveBaseColor::initClass() { SO_NODE_INIT_CLASS(EmissiveBaseColor, SoNode, "EmissiveBaseColor"); }
 
 EmissiveBaseColor::EmissiveBaseColor() {
   SO_NODE_CONSTRUCTOR(EmissiveBaseColor);

@@ -68,8 +68,8 @@ void widgetDestroyCB(Widget w, XtPointer, XtPointer) {
 }  // namespace
 
 void SoLocateHighlightSeparator::initClass() {
-  classTypeId = SoType::createType(VrmlSeparator::getClassTypeId(), "LocateHighlightSeparator",
-                                   createInstance, static_cast<short>(nextActionMethodIndex++));
+  classTypeId = SoType::createType(VrmlSeparator::getClassTypeId(), "LocateHighlightSeparator", createInstance,
+                                   static_cast<short>(nextActionMethodIndex++));
 }
 
 SoLocateHighlightSeparator::SoLocateHighlightSeparator() {
@@ -141,8 +141,8 @@ void SoLocateHighlightSeparator::windowLeave(SoHandleEventAction *action) { over
 void SoLocateHighlightSeparator::registerCurrentWindow() {
   const GLXDrawable drawable = glXGetCurrentDrawable();
   if (drawable == 0) return;
-  auto it = std::find_if(windows.begin(), windows.end(),
-                         [drawable](const WindowEntry &e) { return e.window == drawable; });
+  auto it =
+      std::find_if(windows.begin(), windows.end(), [drawable](const WindowEntry &e) { return e.window == drawable; });
   if (it == windows.end()) {
     Display *dpy = SoXt::getDisplay();
     Widget widget = dpy != nullptr ? XtWindowToWidget(dpy, drawable) : nullptr;
@@ -152,8 +152,7 @@ void SoLocateHighlightSeparator::registerCurrentWindow() {
     Widget parent = XtParent(widget);
     currentWidget = widget;
     windows.insert(windows.begin(), WindowEntry{drawable, widget, parent, glXGetCurrentContext()});
-    if (parent != nullptr)
-      XtAddEventHandler(parent, EnterWindowMask | LeaveWindowMask, False, parentEventCB, nullptr);
+    if (parent != nullptr) XtAddEventHandler(parent, EnterWindowMask | LeaveWindowMask, False, parentEventCB, nullptr);
     XtAddCallback(widget, XtNdestroyCallback, widgetDestroyCB, nullptr);
     return;
   }

@@ -22,8 +22,8 @@ int VrmlLOD::showLowestLODOnly = 0;
 int VrmlLOD::isDegrading = 0;
 
 void VrmlLOD::initClass() {
-  classTypeId = SoType::createType(SoGroup::getClassTypeId(), "LOD", createInstance,
-                                   static_cast<short>(nextActionMethodIndex++));
+  classTypeId =
+      SoType::createType(SoGroup::getClassTypeId(), "LOD", createInstance, static_cast<short>(nextActionMethodIndex++));
   parentFieldData = SoGroup::getFieldDataPtr();
 }
 

@@ -1,6 +1,5 @@
 #include "VrmlTexture2.h"
 
-
 #include "SoFieldSensor.h"
 #include "SoGLRenderAction.h"
 #include "SoWriteAction.h"

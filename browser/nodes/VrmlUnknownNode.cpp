@@ -7,9 +7,7 @@
 
 #include <vector>
 
-void VrmlUnknownNode::initClass() {
-  SoType::overrideType(SoType::fromName("UnknownNode"), createInstance);
-}
+void VrmlUnknownNode::initClass() { SoType::overrideType(SoType::fromName("UnknownNode"), createInstance); }
 
 void VrmlUnknownNode::search(SoSearchAction *action) { SoNode::search(action); }
 
@@ -21,8 +19,7 @@ SoNode *VrmlUnknownNode::convertToKnown(SoUnknownNode *node) {
   SoNode *known = nullptr;
   for (int i = 0; i < names->getNum() && known == nullptr; i++) {
     SoType type = SoType::fromName((*names)[i].getString());
-    if (type.isBad() || !type.isDerivedFrom(SoNode::getClassTypeId()) || !type.canCreateInstance())
-      continue;
+    if (type.isBad() || !type.isDerivedFrom(SoNode::getClassTypeId()) || !type.canCreateInstance()) continue;
     known = static_cast<SoNode *>(type.createInstance());
   }
   if (known == nullptr) return node;
@@ -45,8 +42,7 @@ SoNode *VrmlUnknownNode::resolveUnknownNodes(SoNode *node) {
   if (node == nullptr) return node;
   // Work list instead of recursion: no depth of nesting exhausts the stack.
   SoNode *root = node;
-  if (root->isOfType(SoUnknownNode::getClassTypeId()))
-    root = convertToKnown(static_cast<SoUnknownNode *>(root));
+  if (root->isOfType(SoUnknownNode::getClassTypeId())) root = convertToKnown(static_cast<SoUnknownNode *>(root));
   root->ref();
   std::vector<SoGroup *> groups;
   if (root->isOfType(SoGroup::getClassTypeId())) groups.push_back(static_cast<SoGroup *>(root));

@@ -18,8 +18,8 @@ SbString WWWAnchor::emptyURL;
 
 void WWWAnchor::initClass() {
   if (SoLocateHighlightSeparator::getClassTypeId().isBad()) SoLocateHighlightSeparator::initClass();
-  classTypeId = SoType::createType(SoType::fromName("LocateHighlightSeparator"), "WWWAnchor",
-                                   createInstance, static_cast<short>(nextActionMethodIndex++));
+  classTypeId = SoType::createType(SoType::fromName("LocateHighlightSeparator"), "WWWAnchor", createInstance,
+                                   static_cast<short>(nextActionMethodIndex++));
   emptyURL = "";
 }
 
@@ -86,8 +86,9 @@ void WWWAnchor::handleEvent(SoHandleEventAction *action) {
       // "?x%2cy%2cz", each coordinate as %g would print it in the C locale.
       for (int i = 0; i < 3; i++) {
         char number[64];
-        auto end = std::to_chars(number, number + sizeof number - 1, static_cast<double>(p[i]),
-                                 std::chars_format::general, 6).ptr;
+        auto end =
+            std::to_chars(number, number + sizeof number - 1, static_cast<double>(p[i]), std::chars_format::general, 6)
+                .ptr;
         *end = '\0';
         url += i == 0 ? "?" : "%2c";
         url += number;

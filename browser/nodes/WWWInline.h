@@ -16,8 +16,7 @@ class WWWInline;
 typedef void WWWInlineDataReadyCB(WWWInline *node, SoNode *data);
 // Asks for the world at url; dataReady is to be called later with the
 // node and the fetched root (never on a failed fetch).
-typedef void WWWInlineFetchURLCB(const SbString &url, void *userData, WWWInline *node,
-                                 WWWInlineDataReadyCB *dataReady);
+typedef void WWWInlineFetchURLCB(const SbString &url, void *userData, WWWInline *node, WWWInlineDataReadyCB *dataReady);
 
 // A node whose children are another world, named by URL and asked for only
 // when a render (or a bounding box with no size to go on) first reaches

@@ -17,10 +17,13 @@ const size_t kCommandSize = 1024;
 }  // namespace
 
 OutsideBrowser::OutsideBrowser()
-    : browsers(wuGetBrowsers()), isNetscape(0), contactedCB(nullptr), contactedData(nullptr),
-      warningCB(nullptr), warningData(nullptr) {
-  if (browsers != nullptr)
-    isNetscape = strcmp(browsers->list[browsers->defaultBrowser].rec->name, "netscape") == 0;
+    : browsers(wuGetBrowsers()),
+      isNetscape(0),
+      contactedCB(nullptr),
+      contactedData(nullptr),
+      warningCB(nullptr),
+      warningData(nullptr) {
+  if (browsers != nullptr) isNetscape = strcmp(browsers->list[browsers->defaultBrowser].rec->name, "netscape") == 0;
 }
 
 OutsideBrowser::~OutsideBrowser() { wuFreeBrowsers(browsers); }

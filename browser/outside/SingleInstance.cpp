@@ -32,9 +32,9 @@ namespace {
 
 // The owner's answers: the request was taken, or why it was not.
 const int kReply = -373;
-const int kTooLong = -374;    // longer than the owner reads
-const int kEmpty = -375;      // no file and no URL (or no property at all)
-const int kMalformed = -376;  // not two strings of text
+const int kTooLong = -374;     // longer than the owner reads
+const int kEmpty = -375;       // no file and no URL (or no property at all)
+const int kMalformed = -376;   // not two strings of text
 const size_t kPathBytes = 20;  // the ClientMessage's data, NUL included
 // The most of a request the owner reads, in 32-bit units (64 KB).
 const long kRequestLongs = 16384;
@@ -171,8 +171,7 @@ int awaitAnswer(int fd, int waitMs) {
 // property, each request the owner takes shows it alive: the wait gives
 // up only when the owner has taken none for waitMs. False when the
 // request could not be handed over.
-bool handOver(Display *display, Window owner, Atom atom, const std::string &text, const std::string &fifo,
-              int waitMs) {
+bool handOver(Display *display, Window owner, Atom atom, const std::string &text, const std::string &fifo, int waitMs) {
   XClientMessageEvent msg;
   memset(&msg, 0, sizeof msg);
   msg.type = ClientMessage;
@@ -240,8 +239,8 @@ int takeRequestStrings(Display *display, Window window, Atom atom, std::vector<s
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char *data = nullptr;
-  if (XGetWindowProperty(display, window, atom, 0, kRequestLongs, True, AnyPropertyType, &type, &format, &count,
-                         &after, &data) != Success)
+  if (XGetWindowProperty(display, window, atom, 0, kRequestLongs, True, AnyPropertyType, &type, &format, &count, &after,
+                         &data) != Success)
     return kMalformed;
   // Deleted with the reading only when read whole: a longer one goes too.
   if (after != 0) XDeleteProperty(display, window, atom);
@@ -331,8 +330,8 @@ void SingleInstance::runOnceProc(Widget shell, const SbString &file, const SbStr
   XtSetArg(more[3], XtNwidth, 1);
   XtSetArg(more[4], XtNheight, 1);
   args.insert(args.end(), more, more + 5);
-  hiddenWindow = XtCreatePopupShell("", topLevelShellWidgetClass, shell, args.data(),
-                                    static_cast<Cardinal>(args.size()));
+  hiddenWindow =
+      XtCreatePopupShell("", topLevelShellWidgetClass, shell, args.data(), static_cast<Cardinal>(args.size()));
   XtRealizeWidget(hiddenWindow);
   XSetSelectionOwner(display, atom, XtWindow(hiddenWindow), CurrentTime);
   XFlush(display);

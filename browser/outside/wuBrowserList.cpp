@@ -265,10 +265,14 @@ bool wuMayShowURL(const char *url, bool fileAllowed) {
 std::string wuRemoteArgument(const char *text) {
   std::string out;
   for (const char *p = text != nullptr ? text : ""; *p != '\0'; ++p) {
-    if (*p == '(') out += "%28";
-    else if (*p == ')') out += "%29";
-    else if (*p == ',') out += "%2C";
-    else out += *p;
+    if (*p == '(')
+      out += "%28";
+    else if (*p == ')')
+      out += "%29";
+    else if (*p == ',')
+      out += "%2C";
+    else
+      out += *p;
   }
   return out;
 }

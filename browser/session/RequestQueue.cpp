@@ -9,7 +9,10 @@
 int RequestQueue::slowAfterMs = 2000;
 
 RequestQueue::RequestQueue(StartFunction start, Owner o)
-    : startTransfer(std::move(start)), owner(std::move(o)), sensor(new SoIdleSensor(sensorCB, this)), slowAlarm(new SoAlarmSensor(slowCB, this)) {}
+    : startTransfer(std::move(start)),
+      owner(std::move(o)),
+      sensor(new SoIdleSensor(sensorCB, this)),
+      slowAlarm(new SoAlarmSensor(slowCB, this)) {}
 
 RequestQueue::~RequestQueue() {
   destroyAll();

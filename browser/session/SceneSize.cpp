@@ -62,11 +62,11 @@ Complexity join(const Complexity &a, const Complexity &b) {
 // What a count makes of a node of each type (looked up once per type).
 enum class Kind : int8_t {
   Unknown = -1,
-  Other,         // draws nothing of its own
-  Sphere,        // the solids (their drawing depends on the complexity)
+  Other,   // draws nothing of its own
+  Sphere,  // the solids (their drawing depends on the complexity)
   Cube,
-  Ring,          // cone, cylinder
-  Surface,       // NURBS surfaces (the same)
+  Ring,     // cone, cylinder
+  Surface,  // NURBS surfaces (the same)
   IndexedSurface,
   Complexity,
   Inline,
@@ -104,26 +104,46 @@ struct TypeInfo {
 TypeInfo classify(const SoNode *n) {
   TypeInfo t;
   auto is = [n](SoType type) { return n->isOfType(type); };
-  if (is(SoSphere::getClassTypeId())) t.kind = Kind::Sphere;
-  else if (is(SoCube::getClassTypeId())) t.kind = Kind::Cube;
-  else if (is(SoCone::getClassTypeId()) || is(SoCylinder::getClassTypeId())) t.kind = Kind::Ring;
-  else if (is(SoNurbsSurface::getClassTypeId())) t.kind = Kind::Surface;
-  else if (is(SoIndexedNurbsSurface::getClassTypeId())) t.kind = Kind::IndexedSurface;
-  else if (is(SoComplexity::getClassTypeId())) t.kind = Kind::Complexity;
-  else if (is(WWWInline::getClassTypeId())) t.kind = Kind::Inline;
-  else if (is(SoIndexedShape::getClassTypeId())) t.kind = Kind::IndexedShape;
-  else if (is(SoFaceSet::getClassTypeId())) t.kind = Kind::FaceSet;
-  else if (is(SoLineSet::getClassTypeId())) t.kind = Kind::LineSet;
-  else if (is(SoTriangleStripSet::getClassTypeId())) t.kind = Kind::StripSet;
-  else if (is(SoPointSet::getClassTypeId())) t.kind = Kind::PointSet;
-  else if (is(SoQuadMesh::getClassTypeId())) t.kind = Kind::QuadMesh;
-  else if (is(AsciiText::getClassTypeId())) t.kind = Kind::AsciiText;
-  else if (is(SoText3::getClassTypeId())) t.kind = Kind::Text3;
-  else if (is(SoText2::getClassTypeId())) t.kind = Kind::Text2;
-  else if (is(SoShape::getClassTypeId())) t.kind = Kind::OtherShape;
-  else if (is(SoCoordinate3::getClassTypeId())) t.kind = Kind::Coordinate3;
-  else if (is(SoCoordinate4::getClassTypeId())) t.kind = Kind::Coordinate4;
-  else t.kind = Kind::Other;
+  if (is(SoSphere::getClassTypeId()))
+    t.kind = Kind::Sphere;
+  else if (is(SoCube::getClassTypeId()))
+    t.kind = Kind::Cube;
+  else if (is(SoCone::getClassTypeId()) || is(SoCylinder::getClassTypeId()))
+    t.kind = Kind::Ring;
+  else if (is(SoNurbsSurface::getClassTypeId()))
+    t.kind = Kind::Surface;
+  else if (is(SoIndexedNurbsSurface::getClassTypeId()))
+    t.kind = Kind::IndexedSurface;
+  else if (is(SoComplexity::getClassTypeId()))
+    t.kind = Kind::Complexity;
+  else if (is(WWWInline::getClassTypeId()))
+    t.kind = Kind::Inline;
+  else if (is(SoIndexedShape::getClassTypeId()))
+    t.kind = Kind::IndexedShape;
+  else if (is(SoFaceSet::getClassTypeId()))
+    t.kind = Kind::FaceSet;
+  else if (is(SoLineSet::getClassTypeId()))
+    t.kind = Kind::LineSet;
+  else if (is(SoTriangleStripSet::getClassTypeId()))
+    t.kind = Kind::StripSet;
+  else if (is(SoPointSet::getClassTypeId()))
+    t.kind = Kind::PointSet;
+  else if (is(SoQuadMesh::getClassTypeId()))
+    t.kind = Kind::QuadMesh;
+  else if (is(AsciiText::getClassTypeId()))
+    t.kind = Kind::AsciiText;
+  else if (is(SoText3::getClassTypeId()))
+    t.kind = Kind::Text3;
+  else if (is(SoText2::getClassTypeId()))
+    t.kind = Kind::Text2;
+  else if (is(SoShape::getClassTypeId()))
+    t.kind = Kind::OtherShape;
+  else if (is(SoCoordinate3::getClassTypeId()))
+    t.kind = Kind::Coordinate3;
+  else if (is(SoCoordinate4::getClassTypeId()))
+    t.kind = Kind::Coordinate4;
+  else
+    t.kind = Kind::Other;
   t.isSwitch = is(SoSwitch::getClassTypeId());
   t.isArray = is(SoArray::getClassTypeId());
   t.isMultipleCopy = is(SoMultipleCopy::getClassTypeId());
@@ -256,10 +276,14 @@ uint64_t plainPrimitives(const SoNode *n, uint64_t &rest, uint64_t &looked) {
     return textPrimitives(lines, perCharacter, maxPerLine);
   };
   switch (infoOf(n).kind) {
-    case Kind::IndexedShape: return uint64_t(static_cast<const SoIndexedShape *>(n)->coordIndex.getNum());
-    case Kind::FaceSet: return sets(static_cast<const SoFaceSet *>(n)->numVertices);
-    case Kind::LineSet: return sets(static_cast<const SoLineSet *>(n)->numVertices);
-    case Kind::StripSet: return sets(static_cast<const SoTriangleStripSet *>(n)->numVertices);
+    case Kind::IndexedShape:
+      return uint64_t(static_cast<const SoIndexedShape *>(n)->coordIndex.getNum());
+    case Kind::FaceSet:
+      return sets(static_cast<const SoFaceSet *>(n)->numVertices);
+    case Kind::LineSet:
+      return sets(static_cast<const SoLineSet *>(n)->numVertices);
+    case Kind::StripSet:
+      return sets(static_cast<const SoTriangleStripSet *>(n)->numVertices);
     case Kind::PointSet: {
       const int32_t k = static_cast<const SoPointSet *>(n)->numPoints.getValue();
       if (k >= 0) return uint64_t(k);
@@ -274,9 +298,12 @@ uint64_t plainPrimitives(const SoNode *n, uint64_t &rest, uint64_t &looked) {
     }
     case Kind::AsciiText:
       return text(static_cast<const AsciiText *>(n)->string, perGlyph, AsciiText::maxLineCharacters);
-    case Kind::Text3: return text(static_cast<const SoText3 *>(n)->string, 3 * perGlyph, 0);
-    case Kind::Text2: return text(static_cast<const SoText2 *>(n)->string, 1, 0);
-    default: return 0;
+    case Kind::Text3:
+      return text(static_cast<const SoText3 *>(n)->string, 3 * perGlyph, 0);
+    case Kind::Text2:
+      return text(static_cast<const SoText2 *>(n)->string, 1, 0);
+    default:
+      return 0;
   }
 }
 
@@ -302,7 +329,7 @@ struct Part {
   // Drawn instances of each solid, all at the complexity the part was
   // entered at (free parts only).
   std::array<uint64_t, kSolids> solids{};
-  Complexity out;      // the complexity after it
+  Complexity out;  // the complexity after it
   // The levels of the deepest way down from it (itself one of them).
   uint32_t depth = 0;
   bool waits = false;  // an inline that waits for its world is at or below it
@@ -381,10 +408,14 @@ struct Cursor {
   }
   Complexity out() const {
     switch (flow) {
-      case Flow::Sequence: return at;
-      case Flow::MaybeSequence: return join(in, at);
-      case Flow::OneOf: return joined;
-      default: return in;
+      case Flow::Sequence:
+        return at;
+      case Flow::MaybeSequence:
+        return join(in, at);
+      case Flow::OneOf:
+        return joined;
+      default:
+        return in;
     }
   }
 };
@@ -464,8 +495,8 @@ struct Drawn {
             below = ::add(below, mul(list[next]->count, solidPrimitives(solid, list[next]->complexity)));
             above -= std::min(above, list[next]->count);
           }
-          result[size_t(i)] = ::add(result[size_t(i)],
-                                    ::add(below, mul(above, solidPrimitives(solid, Complexity{cap, screen != 0}))));
+          result[size_t(i)] =
+              ::add(result[size_t(i)], ::add(below, mul(above, solidPrimitives(solid, Complexity{cap, screen != 0}))));
         }
       }
     return true;

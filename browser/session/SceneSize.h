@@ -129,9 +129,9 @@ class SceneSize {
   // complexity it is entered at and how many ways lead to it.
   struct Reach {
     Complexity complexity;
-    uint64_t paths = 0;   // every way down to the inline
-    uint64_t drawn = 0;   // those a redraw takes
-    uint32_t depth = 0;   // the levels of the deepest way to it, the inline included
+    uint64_t paths = 0;  // every way down to the inline
+    uint64_t drawn = 0;  // those a redraw takes
+    uint32_t depth = 0;  // the levels of the deepest way to it, the inline included
   };
 
   // The count of a world on display, kept while its inlines fill: a world

@@ -44,7 +44,7 @@
 
 namespace {
 
-const int kEdgeZone = 10;          // pixels from a screen edge that count as resting on it
+const int kEdgeZone = 10;            // pixels from a screen edge that count as resting on it
 const unsigned kEdgePushRate = 200;  // pixels per second the locator moves past an edge
 const short kLocatorLimit = 5000;
 
@@ -102,8 +102,7 @@ SbVec3f BrowserViewer<Base>::axisOf(const SbRotation &r, int row) {
 }
 
 template <class Base>
-void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, const char *className,
-                                          SbBool buildNow) {
+void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, const char *className, SbBool buildNow) {
   this->addVisibilityChangeCallback(visibilityChangeCB, this);
   this->setClassName(className);
   walkKind = walk;
@@ -659,7 +658,8 @@ void BrowserViewer<Base>::interpolateSeekAnimation(float t) {
     this->seekFromOrientation = cam->orientation.getValue();
     if (!walkKind) fromFocal = cam->focalDistance.getValue();
     float d = this->seekDistance;
-    if (this->seekDistanceIsPercentage) d = (this->seekPoint - cam->position.getValue()).length() * this->seekDistance / 100.0f;
+    if (this->seekDistanceIsPercentage)
+      d = (this->seekPoint - cam->position.getValue()).length() * this->seekDistance / 100.0f;
     if (this->seekToPointMode) {
       const SbVec3f v = -axisOf(this->seekFromOrientation, 2);
       const SbVec3f target = this->seekPoint - cam->position.getValue();

@@ -95,7 +95,7 @@ class BrowserViewer : public Base {
   // What differs between the viewers' dashboards.
   struct DashboardNames {
     const char *camera, *knob, *stick, *pan, *seek, *panTransform;
-    const char *fileName;  // read instead of the built-in scene with DASHBOARD_FILE
+    const char *fileName;      // read instead of the built-in scene with DASHBOARD_FILE
     const char *(*builtIn)();  // the built-in scene
   };
 
@@ -229,13 +229,13 @@ class BrowserViewer : public Base {
   // ended again start them anew.
   int detail;
   int undrawable;
-  int renderEnded;   // the last render was ended by its abort callback
-  int motionEnded;   // a motion has ended since the last picture
-  int testing;       // a test render is under way
-  int fullDetailStalls;    // renders at full detail in a row that got no further
-  int fullDetailGivenUp;   // they stopped, until started anew
-  int wholeShown;          // the picture on show is the world at full detail
-  int fullDetailOwed;      // ... but a newer one is owed
+  int renderEnded;        // the last render was ended by its abort callback
+  int motionEnded;        // a motion has ended since the last picture
+  int testing;            // a test render is under way
+  int fullDetailStalls;   // renders at full detail in a row that got no further
+  int fullDetailGivenUp;  // they stopped, until started anew
+  int wholeShown;         // the picture on show is the world at full detail
+  int fullDetailOwed;     // ... but a newer one is owed
   // Draws a picture of the world (or the background when it cannot be
   // drawn), then the highlight, and moves the real-time clock on.
   void presentFrame();

@@ -8,8 +8,7 @@
 typedef VRMLWalkViewer WalkViewerClass;
 typedef VRMLExaminerViewer ExaminerViewerClass;
 
-#define GLIMMORA_MAKE_WALK_VIEWER(parent) \
-  new VRMLWalkViewer(parent, "WalkViewer", TRUE, SoXtViewer::CAMERA_IN_VIEWER)
+#define GLIMMORA_MAKE_WALK_VIEWER(parent) new VRMLWalkViewer(parent, "WalkViewer", TRUE, SoXtViewer::CAMERA_IN_VIEWER)
 #define GLIMMORA_MAKE_EXAMINER_VIEWER(parent) \
   new VRMLExaminerViewer(parent, "ExaminerViewer", TRUE, SoXtViewer::CAMERA_IN_VIEWER)
 

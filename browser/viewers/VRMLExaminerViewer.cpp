@@ -24,14 +24,13 @@ void setRotation(SoRotation *node, const SbRotation &r) {
 
 }  // namespace
 
-VRMLExaminerViewer::VRMLExaminerViewer(Widget parent, const char *name, SbBool buildInsideParent,
-                                       SoXtViewer::Type type)
+VRMLExaminerViewer::VRMLExaminerViewer(Widget parent, const char *name, SbBool buildInsideParent, SoXtViewer::Type type)
     : BrowserViewer(parent, name, buildInsideParent, SoXtFullViewer::WITH_NOTHING, type, FALSE) {
   constructorCommon(TRUE);
 }
 
-VRMLExaminerViewer::VRMLExaminerViewer(Widget parent, const char *name, SbBool buildInsideParent,
-                                       SoXtViewer::Type type, SbBool buildNow)
+VRMLExaminerViewer::VRMLExaminerViewer(Widget parent, const char *name, SbBool buildInsideParent, SoXtViewer::Type type,
+                                       SbBool buildNow)
     : BrowserViewer(parent, name, buildInsideParent, SoXtFullViewer::WITH_NOTHING, type, FALSE) {
   constructorCommon(buildNow);
 }
@@ -113,8 +112,7 @@ SbVec2f VRMLExaminerViewer::getProjectorLocator() {
   if (currentPart == STICK_PART && projectDashboardTranslation("EXAM_TRACKBALL_TRANSLATION", centre)) {
     const float cx = w * centre[0], cy = h * centre[1];
     const float side = 0.6f * (w > h ? w : h);
-    if (side > 0.0f)
-      return SbVec2f((locator[0] - (cx - side / 2.0f)) / side, (locator[1] - (cy - side / 2.0f)) / side);
+    if (side > 0.0f) return SbVec2f((locator[0] - (cx - side / 2.0f)) / side, (locator[1] - (cy - side / 2.0f)) / side);
   }
   return SbVec2f(w > 0.0f ? locator[0] / w : 0.0f, h > 0.0f ? locator[1] / h : 0.0f);
 }
@@ -312,9 +310,8 @@ void VRMLExaminerViewer::pulseStep(float dt) {
     struct {
       float *rate;
       float amount;
-    } table[10] = {{&rotXRate, 2.0f}, {&rotXRate, -2.0f}, {&rotYRate, 2.0f}, {&rotYRate, -2.0f},
-                   {&panYRate, -s},   {&panYRate, s},     {&panXRate, s},    {&panXRate, -s},
-                   {&dollyRate, 0.04f}, {&dollyRate, -0.04f}};
+    } table[10] = {{&rotXRate, 2.0f}, {&rotXRate, -2.0f}, {&rotYRate, 2.0f}, {&rotYRate, -2.0f},  {&panYRate, -s},
+                   {&panYRate, s},    {&panXRate, s},     {&panXRate, -s},   {&dollyRate, 0.04f}, {&dollyRate, -0.04f}};
     for (int type = 0; type < 10; type++)
       *table[type].rate += table[type].amount * getMotionFactorForTimeInPulse(type, table[type].amount);
   }
@@ -358,8 +355,9 @@ int VRMLExaminerViewer::pulseTypeOf(KeySym key, SbBool opposite) {
 // Dashboard
 
 const VRMLExaminerViewer::DashboardNames &VRMLExaminerViewer::dashboardNames() const {
-  static const DashboardNames names = {"EXAM_DASHBOARD_CAMERA", "EXAM_DOLLY_KNOB",  "EXAM_TRACKBALL",
-                                       "EXAM_PAN_BUTTON",       "EXAM_SEEK_BUTTON", "EXAM_PAN_BUTTON_TRANSFORM",
+  static const DashboardNames names = {"EXAM_DASHBOARD_CAMERA", "EXAM_DOLLY_KNOB",
+                                       "EXAM_TRACKBALL",        "EXAM_PAN_BUTTON",
+                                       "EXAM_SEEK_BUTTON",      "EXAM_PAN_BUTTON_TRANSFORM",
                                        "examDashboard.tsr",     VRMLExaminerViewer::dashboardGeomBuffer};
   return names;
 }

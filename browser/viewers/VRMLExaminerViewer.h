@@ -42,8 +42,7 @@ class VRMLExaminerViewer : public BrowserViewer<SoXtFullViewer> {
   };
 
   VRMLExaminerViewer(Widget parent, const char *name, SbBool buildInsideParent, SoXtViewer::Type type);
-  VRMLExaminerViewer(Widget parent, const char *name, SbBool buildInsideParent, SoXtViewer::Type type,
-                     SbBool buildNow);
+  VRMLExaminerViewer(Widget parent, const char *name, SbBool buildInsideParent, SoXtViewer::Type type, SbBool buildNow);
   ~VRMLExaminerViewer() override;
 
   // A camera whose focal distance was not read gets the distance to the

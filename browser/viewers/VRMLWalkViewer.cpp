@@ -186,7 +186,7 @@ void VRMLWalkViewer::pulseStep(float dt) {
     struct {
       float *rate;
       float amount;
-    } table[10] = {{&forwardRate, 0.2f}, {&forwardRate, -0.2f}, {&panXRate, -pan}, {&panXRate, pan},
+    } table[10] = {{&forwardRate, 0.2f}, {&forwardRate, -0.2f}, {&panXRate, -pan},  {&panXRate, pan},
                    {&panYRate, pan},     {&panYRate, -pan},     {&turnRate, -0.5f}, {&turnRate, 0.5f},
                    {&tiltStep, 0.025f},  {&tiltStep, -0.025f}};
     for (int type = 0; type < 10; type++)
@@ -234,9 +234,9 @@ int VRMLWalkViewer::pulseTypeOf(KeySym key, SbBool opposite) {
 // Dashboard
 
 const VRMLWalkViewer::DashboardNames &VRMLWalkViewer::dashboardNames() const {
-  static const DashboardNames names = {"WALK_DASHBOARD_CAMERA", "WALK_JOY_TILT_KNOB",        "WALK_JOY_STICK",
-                                       "WALK_PAN_BUTTON",       "WALK_SEEK_BUTTON",          "WALK_PAN_BUTTON_TRANSFORM",
-                                       "walkDashboard.tsr",     VRMLWalkViewer::dashboardGeomBuffer};
+  static const DashboardNames names = {
+      "WALK_DASHBOARD_CAMERA", "WALK_JOY_TILT_KNOB",        "WALK_JOY_STICK",    "WALK_PAN_BUTTON",
+      "WALK_SEEK_BUTTON",      "WALK_PAN_BUTTON_TRANSFORM", "walkDashboard.tsr", VRMLWalkViewer::dashboardGeomBuffer};
   return names;
 }
 

@@ -32,9 +32,9 @@ Widget textField(Widget parent, const char *name) {
 
 // A vertical one-column row-column of the proxy and SOCKS rows.
 Widget column(Widget parent, const char *name) {
-  return XtVaCreateManagedWidget(name, xmRowColumnWidgetClass, parent, XmNorientation, XmVERTICAL,
-                                 XmNnumColumns, 1, XmNspacing, 0, XmNmarginHeight, 5, XmNmarginWidth, 0,
-                                 XmNtopAttachment, XmATTACH_NONE, nullptr);
+  return XtVaCreateManagedWidget(name, xmRowColumnWidgetClass, parent, XmNorientation, XmVERTICAL, XmNnumColumns, 1,
+                                 XmNspacing, 0, XmNmarginHeight, 5, XmNmarginWidth, 0, XmNtopAttachment, XmATTACH_NONE,
+                                 nullptr);
 }
 
 // The field's text (empty when it cannot be read).
@@ -116,10 +116,9 @@ Widget PreferencesDialog::buildWidget() {
   XtVaSetValues(tmpDirText, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, homeDocText, XmNleftAttachment,
                 XmATTACH_WIDGET, XmNleftWidget, tmpLabel, XmNrightAttachment, XmATTACH_FORM, nullptr);
 
-  Widget sep1 = XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, form, XmNtopAttachment,
-                                        XmATTACH_WIDGET, XmNtopWidget, tmpDirText, XmNtopOffset, 10,
-                                        XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                                        nullptr);
+  Widget sep1 = XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET,
+                                        XmNtopWidget, tmpDirText, XmNtopOffset, 10, XmNleftAttachment, XmATTACH_FORM,
+                                        XmNrightAttachment, XmATTACH_FORM, nullptr);
 
   Widget labels = column(form, "labels");
   label(labels, "HTTP Proxy: ");
@@ -141,12 +140,11 @@ Widget PreferencesDialog::buildWidget() {
   XtVaSetValues(labels, XmNleftAttachment, XmATTACH_FORM, nullptr);
   XtVaSetValues(ports, XmNrightAttachment, XmATTACH_FORM, nullptr);
   XtVaSetValues(portLabels, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, ports, nullptr);
-  XtVaSetValues(hosts, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, labels, XmNrightAttachment,
-                XmATTACH_WIDGET, XmNrightWidget, portLabels, nullptr);
+  XtVaSetValues(hosts, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, labels, XmNrightAttachment, XmATTACH_WIDGET,
+                XmNrightWidget, portLabels, nullptr);
 
-  XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET,
-                          XmNtopWidget, labels, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-                          XmATTACH_FORM, nullptr);
+  XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
+                          labels, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
   return dialog;
 }
 

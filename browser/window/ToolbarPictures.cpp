@@ -49,12 +49,8 @@ std::unique_ptr<Picture> draw(int w, int h, const std::vector<Colour> &colours,
   return p;
 }
 
-const std::vector<Colour> iconColours = {{' ', "#c0c0c0", true},
-                                         {'o', "#101010", false},
-                                         {'b', "#2850c8", false},
-                                         {'g', "#208a3c", false},
-                                         {'r', "#d02020", false},
-                                         {'w', "#ffffff", false},
+const std::vector<Colour> iconColours = {{' ', "#c0c0c0", true},  {'o', "#101010", false}, {'b', "#2850c8", false},
+                                         {'g', "#208a3c", false}, {'r', "#d02020", false}, {'w', "#ffffff", false},
                                          {'y', "#e8c030", false}};
 
 // Pixel centres relative to the middle of a 24 x 24 icon.
@@ -156,12 +152,18 @@ const char *const *icon(int which) {
   if (!pictures[which]) {
     pictures[which] = draw(24, 24, iconColours, [which](int x, int y) {
       switch (which) {
-        case BACK: return arrow(x, y, false);
-        case FORWARD: return arrow(x, y, true);
-        case HOME: return home(x, y);
-        case RELOAD: return reload(x, y);
-        case OPEN_LOCATION: return openLocation(x, y);
-        default: return stop(x, y);
+        case BACK:
+          return arrow(x, y, false);
+        case FORWARD:
+          return arrow(x, y, true);
+        case HOME:
+          return home(x, y);
+        case RELOAD:
+          return reload(x, y);
+        case OPEN_LOCATION:
+          return openLocation(x, y);
+        default:
+          return stop(x, y);
       }
     });
   }

@@ -141,6 +141,4 @@ SoNode *VistaPoints::getCamera(int index) const {
   return index >= 0 && index < n ? cameraSwitch->getChild(index) : nullptr;
 }
 
-SoNode *VistaPoints::getChosenCamera() const {
-  return cameraSwitch != nullptr ? getCamera(chosenIndex) : camera;
-}
+SoNode *VistaPoints::getChosenCamera() const { return cameraSwitch != nullptr ? getCamera(chosenIndex) : camera; }

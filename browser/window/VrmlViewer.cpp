@@ -198,25 +198,25 @@ Widget VrmlViewer::buildWidget(Widget parent) {
   msgArea = XtVaCreateManagedWidget("msgArea", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_BEGINNING,
                                     XmNlabelString, blank, nullptr);
   XmStringFree(blank);
-  Widget logo = buildColorButton(form, MAKER_LOGO_BUTTON, ToolbarPictures::makerLogo(), TRUE, "KRV_Logo",
-                                 "KRV_Logo2", "krvLogo");
+  Widget logo =
+      buildColorButton(form, MAKER_LOGO_BUTTON, ToolbarPictures::makerLogo(), TRUE, "KRV_Logo", "KRV_Logo2", "krvLogo");
   chrome->bottomLogo = logo;
 
   XtVaSetValues(menuBar, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
                 XmATTACH_FORM, nullptr);
-  XtVaSetValues(toolbar, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, menuBar, XmNleftAttachment,
-                XmATTACH_FORM, XmNleftOffset, 0, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 0, nullptr);
+  XtVaSetValues(toolbar, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, menuBar, XmNleftAttachment, XmATTACH_FORM,
+                XmNleftOffset, 0, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 0, nullptr);
   XtVaSetValues(msgArea, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, XmNrightAttachment, XmATTACH_WIDGET,
                 XmNrightWidget, logo, XmNbottomAttachment, XmATTACH_FORM, XmNmarginWidth, 5, nullptr);
   XtVaSetValues(logo, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 2, XmNbottomAttachment, XmATTACH_FORM,
                 XmNbottomOffset, 2, XmNmarginWidth, 0, nullptr);
-  XtVaSetValues(separator, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, logo, XmNmargin, 5, nullptr);
+  XtVaSetValues(separator, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                XmATTACH_WIDGET, XmNbottomWidget, logo, XmNmargin, 5, nullptr);
   SoXtViewer *viewers[] = {walkViewer, examinerViewer};
   for (SoXtViewer *v : viewers)
     XtVaSetValues(v->getWidget(), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, toolbar, XmNtopOffset, 5,
-                  XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, XmNrightAttachment, XmATTACH_FORM,
-                  XmNrightOffset, 0, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, separator, nullptr);
+                  XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset,
+                  0, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, separator, nullptr);
 
   XtManageChild(form);
   XtManageChild(menuBar);
@@ -310,9 +310,10 @@ SbBool VrmlViewer::eventCB(void *window, XAnyEvent *event) {
 
 namespace {
 
-const char *const fetchingMessages[] = {"Fetching in progress... ", "Attempting host contact...",
-                                        "Host contacted. Waiting for reply...", "Browser contacted...",
-                                        "Transferring data", "Loading...", "Preparing scene..."};
+const char *const fetchingMessages[] = {
+    "Fetching in progress... ", "Attempting host contact...", "Host contacted. Waiting for reply...",
+    "Browser contacted...",     "Transferring data",          "Loading...",
+    "Preparing scene..."};
 const char *const fetchTypeMessages[] = {" ", "World", "Inline", "Texture"};
 
 // The anchor pointer: an arrow with a small chain link, 24 x 24, LSB first.
@@ -478,11 +479,21 @@ void VrmlViewer::doURLStatus(URL *request) {
   memcpy(lastStatus, now, sizeof now);
   int state;
   switch (request->fetchState) {
-    case 1: state = FETCH_CONTACTING; break;
-    case 2: state = FETCH_CONNECTED; break;
-    case 3: state = FETCH_TRANSFERRING; break;
-    case 4: state = FETCH_DONE; break;
-    default: state = FETCH_IDLE; break;
+    case 1:
+      state = FETCH_CONTACTING;
+      break;
+    case 2:
+      state = FETCH_CONNECTED;
+      break;
+    case 3:
+      state = FETCH_TRANSFERRING;
+      break;
+    case 4:
+      state = FETCH_DONE;
+      break;
+    default:
+      state = FETCH_IDLE;
+      break;
   }
   int kind = FETCH_WORLD;
   if (request->urlKind == URL::TEXTURE_URL) kind = FETCH_TEXTURE;

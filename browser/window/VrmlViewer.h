@@ -56,7 +56,7 @@ struct VrmlViewerChrome;
 struct WorldHints {
   bool background = false;  // the first BackgroundColor
   SbColor backgroundColor{0.0f, 0.0f, 0.0f};
-  int viewer = -1;  // the first usable Viewer: 1 walk, 0 examiner; -1 none
+  int viewer = -1;     // the first usable Viewer: 1 walk, 0 examiner; -1 none
   bool speed = false;  // the first usable ViewerSpeed
   float speedValue = 1.0f;
   bool title = false;  // the first Title or TITLE
@@ -125,8 +125,7 @@ class VrmlViewer : public SoXtComponent {
   // server, and the request has its trust).
   void fetchURL(const SbString &url, SbBool namedByServer = FALSE);
   static void fetchAnchorURL(const SbString &url, void *window, WWWAnchor *anchor);
-  static void fetchInlineURL(const SbString &url, void *window, WWWInline *node,
-                             WWWInlineDataReadyCB *attach);
+  static void fetchInlineURL(const SbString &url, void *window, WWWInline *node, WWWInlineDataReadyCB *attach);
   static void fetchTextureURL(const SbString &url, void *window, VrmlTexture2 *node);
   void purgeOutstandingURLRequests();
   void fetchAnotherURL();

@@ -133,14 +133,13 @@ Widget makeDialog(Widget parent, const char *name, const char *title, const char
 
 // A labelled read-only text row of the info dialogs.
 Widget infoRow(Widget parent, Widget above, const char *label, const char *name, const char *text) {
-  Widget l = XtVaCreateManagedWidget(label, xmLabelWidgetClass, parent, XmNleftAttachment, XmATTACH_FORM,
-                                     XmNtopAttachment, above != nullptr ? XmATTACH_WIDGET : XmATTACH_FORM,
-                                     XmNtopWidget, above, nullptr);
+  Widget l =
+      XtVaCreateManagedWidget(label, xmLabelWidgetClass, parent, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment,
+                              above != nullptr ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above, nullptr);
   Widget t = XtVaCreateManagedWidget(name, xmTextFieldWidgetClass, parent, XmNeditable, False, XmNcolumns, 50,
                                      XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, l, XmNrightAttachment,
                                      XmATTACH_FORM, XmNtopAttachment,
-                                     above != nullptr ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above,
-                                     nullptr);
+                                     above != nullptr ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above, nullptr);
   XmTextFieldSetString(t, const_cast<char *>(shownText(text).getString()));
   return t;
 }
@@ -241,8 +240,7 @@ void VrmlViewer::getFileName() {
     XtAddCallback(fileDialog, XmNokCallback, fileDialogCB, this);
     XtUnmanageChild(XmFileSelectionBoxGetChild(fileDialog, XmDIALOG_HELP_BUTTON));
   }
-  XmString t = XmStringCreateLocalized(
-      const_cast<char *>(fileMode == 2 ? "Glimmora: Save As" : "Glimmora: Open File"));
+  XmString t = XmStringCreateLocalized(const_cast<char *>(fileMode == 2 ? "Glimmora: Save As" : "Glimmora: Open File"));
   XtVaSetValues(fileDialog, XmNdialogTitle, t, nullptr);
   XmStringFree(t);
   XtManageChild(fileDialog);
@@ -341,13 +339,12 @@ void locationFreeCB(Widget, XtPointer data, XtPointer) { delete static_cast<Loca
 void VrmlViewer::getLocation() {
   Widget d = makeDialog(getWidget(), "Open Location", "Glimmora: Open Location", "Open", "Clear", "Cancel");
   Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, d, XmNwidth, 500, nullptr);
-  Widget label = XtVaCreateManagedWidget("Open Location: ", xmLabelWidgetClass, top, XmNalignment,
-                                         XmALIGNMENT_END, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment,
-                                         XmATTACH_FORM, nullptr);
+  Widget label = XtVaCreateManagedWidget("Open Location: ", xmLabelWidgetClass, top, XmNalignment, XmALIGNMENT_END,
+                                         XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
   LocationDialog *data = new LocationDialog{this, nullptr};
-  data->text = XtVaCreateManagedWidget("LocationText", xmTextFieldWidgetClass, top, XmNleftAttachment,
-                                       XmATTACH_WIDGET, XmNleftWidget, label, XmNrightAttachment, XmATTACH_FORM,
-                                       XmNtopAttachment, XmATTACH_FORM, nullptr);
+  data->text = XtVaCreateManagedWidget("LocationText", xmTextFieldWidgetClass, top, XmNleftAttachment, XmATTACH_WIDGET,
+                                       XmNleftWidget, label, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
+                                       XmATTACH_FORM, nullptr);
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, top, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
                           data->text, XmNtopOffset, 5, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
                           XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
@@ -367,8 +364,8 @@ void VrmlViewer::getLocation() {
 
 Widget VrmlViewer::showDocumentInfo() {
   if (docInfoDialog != nullptr) return docInfoDialog;
-  docInfoDialog = makeDialog(getWidget(), "Doc Info", "Glimmora: Document Information", "Ok", nullptr, nullptr,
-                             OnClose::HIDE);
+  docInfoDialog =
+      makeDialog(getWidget(), "Doc Info", "Glimmora: Document Information", "Ok", nullptr, nullptr, OnClose::HIDE);
   XtAddCallback(docInfoDialog, XmNokCallback, unmanageCB, nullptr);
   Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, docInfoDialog, nullptr);
   docInfoTitle = infoRow(top, nullptr, "Title: ", "Titletext", "");
@@ -385,7 +382,8 @@ void VrmlViewer::fillDocumentInfo() {
   }
   XmTextFieldSetString(docInfoTitle, const_cast<char *>(shownText(title.getString()).getString()));
   XmTextFieldSetString(docInfoLocation, const_cast<char *>(shownText(VRML::currentURL.url.getString()).getString()));
-  XmTextSetString(docInfoText, const_cast<char *>(shownText(sceneInfo.getString(), SCENE_INFO_MAX_BYTES, SEVERAL_LINES).getString()));
+  XmTextSetString(docInfoText, const_cast<char *>(
+                                   shownText(sceneInfo.getString(), SCENE_INFO_MAX_BYTES, SEVERAL_LINES).getString()));
 }
 
 namespace {
@@ -395,7 +393,8 @@ void sourceSaveCB(Widget, XtPointer data, XtPointer) {
 }
 }  // namespace
 
-const char *const VrmlViewer::sourceCutText = "[%zu more bytes of the source are not shown here; Save... writes all of it.]";
+const char *const VrmlViewer::sourceCutText =
+    "[%zu more bytes of the source are not shown here; Save... writes all of it.]";
 
 namespace {
 // What View Source shows: the source's first WorldBudgets::sourceViewBytes
@@ -537,8 +536,12 @@ void aboutBox(Widget parent, const char *name, const char *title, const char *co
 }  // namespace
 
 void VrmlViewer::getAboutGlimmora() {
-  static const char *const lines[] = {"Glimmora", ("Version " GLIMMORA_VERSION), "A VRML 1.0 world browser for X11",
-                                      "\n", "Built on the Tessarin scene-graph toolkit.", ""};
+  static const char *const lines[] = {"Glimmora",
+                                      ("Version " GLIMMORA_VERSION),
+                                      "A VRML 1.0 world browser for X11",
+                                      "\n",
+                                      "Built on the Tessarin scene-graph toolkit.",
+                                      ""};
   aboutBox(getWidget(), "About Glimmora", "Glimmora: About Glimmora", lines);
 }
 

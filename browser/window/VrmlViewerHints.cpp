@@ -215,8 +215,7 @@ void VrmlViewer::applyHints(SoNode *world, const WorldHints &hints) {
   }
   if (hints.speed) hintSpeed = hints.speedValue;
   title = hints.title ? hints.titleText : SbString("");
-  if (sceneInfo.getLength() == 0 && firstPlainInfo != nullptr)
-    sceneInfo = firstPlainInfo->string.getValue();
+  if (sceneInfo.getLength() == 0 && firstPlainInfo != nullptr) sceneInfo = firstPlainInfo->string.getValue();
 
   if (cameraNode != nullptr) {
     if (cameraNode->isOfType(SoCamera::getClassTypeId()))
@@ -236,8 +235,8 @@ void VrmlViewer::applyHints(SoNode *world, const WorldHints &hints) {
   } else {
     SoPerspectiveCamera *camera = new SoPerspectiveCamera;
     if (world != nullptr) {
-      SbViewportRegion region = currentViewer != nullptr ? currentViewer->getViewportRegion()
-                                                         : SbViewportRegion(870, 672);
+      SbViewportRegion region =
+          currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);
       camera->viewAll(world, region, 1.0f);
     }
     root->insertChild(camera, 0);

@@ -42,15 +42,46 @@ namespace {
 
 // Item codes.
 enum {
-  OPEN_LOCATION = 0, OPEN_FILE, SAVE_AS, DOCUMENT_INFO, EXIT,
-  RELOAD = 5, VRML_SOURCE, FULL_DETAIL, NO_TEXTURES, LOW_DETAIL, HEADLIGHT, MOVE_FASTER, DEFAULT_SPEED, MOVE_SLOWER,
-  WALK_VIEWER, EXAMINER_VIEWER,
-  BACK = 16, FORWARD, HOME, STOP_LOADING, VIEW_HISTORY,
-  ADD_BOOKMARK = 21, VIEW_BOOKMARKS,
+  OPEN_LOCATION = 0,
+  OPEN_FILE,
+  SAVE_AS,
+  DOCUMENT_INFO,
+  EXIT,
+  RELOAD = 5,
+  VRML_SOURCE,
+  FULL_DETAIL,
+  NO_TEXTURES,
+  LOW_DETAIL,
+  HEADLIGHT,
+  MOVE_FASTER,
+  DEFAULT_SPEED,
+  MOVE_SLOWER,
+  WALK_VIEWER,
+  EXAMINER_VIEWER,
+  BACK = 16,
+  FORWARD,
+  HOME,
+  STOP_LOADING,
+  VIEW_HISTORY,
+  ADD_BOOKMARK = 21,
+  VIEW_BOOKMARKS,
   CURRENT_CAMERA = 23,
-  PREFERENCES = 24, SHOW_DASHBOARD, SHOW_HOT_LINKS, SHOW_TOOLBAR, SHOW_LOCATION, OPTIMIZE_FRAME_RATE,
-  OPTIMIZE_IMAGE_QUALITY, JUMP_CUTS, SAVE_OPTIONS,
-  ABOUT_GLIMMORA = 33, ABOUT_KRV, SEND_FEEDBACK = 36, HELP, HELP_FROM_WEB, WHATS_NEW, KNOWN_PROBLEMS,
+  PREFERENCES = 24,
+  SHOW_DASHBOARD,
+  SHOW_HOT_LINKS,
+  SHOW_TOOLBAR,
+  SHOW_LOCATION,
+  OPTIMIZE_FRAME_RATE,
+  OPTIMIZE_IMAGE_QUALITY,
+  JUMP_CUTS,
+  SAVE_OPTIONS,
+  ABOUT_GLIMMORA = 33,
+  ABOUT_KRV,
+  SEND_FEEDBACK = 36,
+  HELP,
+  HELP_FROM_WEB,
+  WHATS_NEW,
+  KNOWN_PROBLEMS,
   MORE_CAMERAS = 41  // Viewpoints: the list of all cameras (not stored in items)
 };
 
@@ -157,21 +188,22 @@ Widget VrmlViewer::buildPulldownMenu(Widget parent) {
     const ItemSpec *items;
     size_t count;
   };
-  const MenuSpec menus[] = {{"fileMenu", "File", FILE_MENU, file, sizeof file / sizeof *file},
-                            {"viewMenu", "View", VIEW_MENU, view, sizeof view / sizeof *view},
-                            {"goMenu", "Go", GO_MENU, go, sizeof go / sizeof *go},
-                            {"bookmarksMenu", "Bookmarks", BOOKMARKS_MENU, bookmarks,
-                             sizeof bookmarks / sizeof *bookmarks},
-                            {"camerasMenu", "Viewpoints", -1, nullptr, 0},
-                            {"optionsMenu", "Options", OPTIONS_MENU, options, sizeof options / sizeof *options},
-                            {"helpMenu", "Help", HELP_MENU, help, sizeof help / sizeof *help}};
+  const MenuSpec menus[] = {
+      {"fileMenu", "File", FILE_MENU, file, sizeof file / sizeof *file},
+      {"viewMenu", "View", VIEW_MENU, view, sizeof view / sizeof *view},
+      {"goMenu", "Go", GO_MENU, go, sizeof go / sizeof *go},
+      {"bookmarksMenu", "Bookmarks", BOOKMARKS_MENU, bookmarks, sizeof bookmarks / sizeof *bookmarks},
+      {"camerasMenu", "Viewpoints", -1, nullptr, 0},
+      {"optionsMenu", "Options", OPTIONS_MENU, options, sizeof options / sizeof *options},
+      {"helpMenu", "Help", HELP_MENU, help, sizeof help / sizeof *help}};
 
   Widget pulldowns[7];
   int at = 0;
   for (const MenuSpec &m : menus) {
     Widget menu = XmCreatePulldownMenu(bar, const_cast<char *>(m.name), nullptr, 0);
     pulldowns[at++] = menu;
-    if (m.displayCode >= 0) XtAddCallback(menu, XmNmapCallback, MenuCallbacks::menuDisplayCB, c.record(m.displayCode, this));
+    if (m.displayCode >= 0)
+      XtAddCallback(menu, XmNmapCallback, MenuCallbacks::menuDisplayCB, c.record(m.displayCode, this));
     for (size_t i = 0; i < m.count; i++) {
       const ItemSpec &s = m.items[i];
       if (s.kind == SEPARATOR) {
@@ -210,8 +242,8 @@ Widget VrmlViewer::buildPulldownMenu(Widget parent) {
   c.camerasMenu = pulldowns[4];
   Widget helpCascade = nullptr;
   for (int i = 0; i < 7; i++) {
-    Widget cascade = XtVaCreateManagedWidget(menus[i].label, xmCascadeButtonWidgetClass, bar, XmNsubMenuId,
-                                             pulldowns[i], nullptr);
+    Widget cascade =
+        XtVaCreateManagedWidget(menus[i].label, xmCascadeButtonWidgetClass, bar, XmNsubMenuId, pulldowns[i], nullptr);
     if (i == 6) helpCascade = cascade;
   }
   XtVaSetValues(bar, XmNmenuHelpWidget, helpCascade, nullptr);
@@ -275,7 +307,8 @@ void VrmlViewer::updateMenu(int menu) {
       setState(items[OPTIMIZE_IMAGE_QUALITY], !preferences.degradeDuringMoves);
       setState(items[JUMP_CUTS], preferences.jumpCuts);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -289,10 +322,9 @@ void VrmlViewer::MenuCallbacks::menuItemCB(Widget w, XtPointer record, XtPointer
 void VrmlViewer::doMenuItem(int code, Widget item) {
   VrmlViewerChrome &c = *chrome;
   // A radio item switched off by its neighbour has nothing to do.
-  if (item != nullptr && XmIsToggleButton(item) && (code == FULL_DETAIL || code == NO_TEXTURES ||
-                                                    code == LOW_DETAIL || code == WALK_VIEWER ||
-                                                    code == EXAMINER_VIEWER || code == OPTIMIZE_FRAME_RATE ||
-                                                    code == OPTIMIZE_IMAGE_QUALITY)) {
+  if (item != nullptr && XmIsToggleButton(item) &&
+      (code == FULL_DETAIL || code == NO_TEXTURES || code == LOW_DETAIL || code == WALK_VIEWER ||
+       code == EXAMINER_VIEWER || code == OPTIMIZE_FRAME_RATE || code == OPTIMIZE_IMAGE_QUALITY)) {
     if (!XmToggleButtonGetState(item)) return;
     // the group's other items go off
     const int groups[3][3] = {{FULL_DETAIL, NO_TEXTURES, LOW_DETAIL},
@@ -337,8 +369,11 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       fillDocumentInfo();
       XtManageChild(showDocumentInfo());
       break;
-    case EXIT: exit(0);
-    case RELOAD: reload(); break;
+    case EXIT:
+      exit(0);
+    case RELOAD:
+      reload();
+      break;
     case VRML_SOURCE:
       if (scene == nullptr) break;
       fileMode = 6;
@@ -357,10 +392,18 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       setLowestDetail(code == LOW_DETAIL);
       break;
     }
-    case HEADLIGHT: setHeadlightOn(!isHeadlightOn()); break;
-    case MOVE_FASTER: multiplyMotionSpeed(5.0f); break;
-    case DEFAULT_SPEED: resetMotionSpeed(); break;
-    case MOVE_SLOWER: multiplyMotionSpeed(0.2f); break;
+    case HEADLIGHT:
+      setHeadlightOn(!isHeadlightOn());
+      break;
+    case MOVE_FASTER:
+      multiplyMotionSpeed(5.0f);
+      break;
+    case DEFAULT_SPEED:
+      resetMotionSpeed();
+      break;
+    case MOVE_SLOWER:
+      multiplyMotionSpeed(0.2f);
+      break;
     case WALK_VIEWER:
     case EXAMINER_VIEWER:
       setWalkViewer(code == WALK_VIEWER);
@@ -393,18 +436,42 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
           OutsideBrowser::addBookmarkCommand(entry->location.getString(), entry->title.getString()).getString());
       break;
     }
-    case VIEW_BOOKMARKS: outside->sendBrowserRequest("viewBookmark()"); break;
-    case PREFERENCES: showPreferencesDialog(); break;
-    case SHOW_DASHBOARD: setDashboardEnabled(!preferences.showDashboard); break;
-    case SHOW_HOT_LINKS: setLocateHighlights(!SoLocateHighlightSeparator::forceHighlight); break;
-    case SHOW_TOOLBAR: toggleShowToolbar(); break;
-    case SHOW_LOCATION: toggleShowLocation(); break;
-    case OPTIMIZE_FRAME_RATE: preferences.degradeDuringMoves = 1; break;
-    case OPTIMIZE_IMAGE_QUALITY: preferences.degradeDuringMoves = 0; break;
-    case JUMP_CUTS: setJumpCutOn(!preferences.jumpCuts); break;
-    case SAVE_OPTIONS: preferences.saveOptions(); break;
-    case ABOUT_GLIMMORA: getAboutGlimmora(); break;
-    case ABOUT_KRV: getAboutKRV(); break;
+    case VIEW_BOOKMARKS:
+      outside->sendBrowserRequest("viewBookmark()");
+      break;
+    case PREFERENCES:
+      showPreferencesDialog();
+      break;
+    case SHOW_DASHBOARD:
+      setDashboardEnabled(!preferences.showDashboard);
+      break;
+    case SHOW_HOT_LINKS:
+      setLocateHighlights(!SoLocateHighlightSeparator::forceHighlight);
+      break;
+    case SHOW_TOOLBAR:
+      toggleShowToolbar();
+      break;
+    case SHOW_LOCATION:
+      toggleShowLocation();
+      break;
+    case OPTIMIZE_FRAME_RATE:
+      preferences.degradeDuringMoves = 1;
+      break;
+    case OPTIMIZE_IMAGE_QUALITY:
+      preferences.degradeDuringMoves = 0;
+      break;
+    case JUMP_CUTS:
+      setJumpCutOn(!preferences.jumpCuts);
+      break;
+    case SAVE_OPTIONS:
+      preferences.saveOptions();
+      break;
+    case ABOUT_GLIMMORA:
+      getAboutGlimmora();
+      break;
+    case ABOUT_KRV:
+      getAboutKRV();
+      break;
     case HELP: {
       SbString url("file:");
       const char *home = getenv("GLIMMORAHOME");
@@ -413,11 +480,20 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       fetchHTMLFromBrowser(url, SbString(""));
       break;
     }
-    case HELP_FROM_WEB: fetchHTMLFromBrowser(SbString(kHelpFromWeb), SbString("")); break;
-    case WHATS_NEW: fetchHTMLFromBrowser(SbString(kWhatsNew), SbString("")); break;
-    case KNOWN_PROBLEMS: fetchHTMLFromBrowser(SbString(kKnownProblems), SbString("")); break;
-    case SEND_FEEDBACK: fetchHTMLFromBrowser(SbString(kFeedback), SbString("")); break;
-    default: break;
+    case HELP_FROM_WEB:
+      fetchHTMLFromBrowser(SbString(kHelpFromWeb), SbString(""));
+      break;
+    case WHATS_NEW:
+      fetchHTMLFromBrowser(SbString(kWhatsNew), SbString(""));
+      break;
+    case KNOWN_PROBLEMS:
+      fetchHTMLFromBrowser(SbString(kKnownProblems), SbString(""));
+      break;
+    case SEND_FEEDBACK:
+      fetchHTMLFromBrowser(SbString(kFeedback), SbString(""));
+      break;
+    default:
+      break;
   }
 }
 
@@ -460,7 +536,8 @@ void VrmlViewer::rebuildCameraMenuNow() {
     }
     for (int k = static_cast<int>(list.size()) - 2; k < listed; k++) {
       Widget item = XtVaCreateWidget("camera", xmPushButtonWidgetClass, c.camerasMenu, nullptr);
-      XtAddCallback(item, XmNactivateCallback, MenuCallbacks::menuItemCB, c.record(VrmlViewerChrome::FIRST_CAMERA_CODE + k, this));
+      XtAddCallback(item, XmNactivateCallback, MenuCallbacks::menuItemCB,
+                    c.record(VrmlViewerChrome::FIRST_CAMERA_CODE + k, this));
       list.push_back(item);
     }
   }

@@ -37,9 +37,15 @@ namespace {
 // The window whose toolbar was built last: the one the buttons act on.
 VrmlViewer *toolbarWindow = nullptr;
 
-const char *const descriptions[VrmlViewerChrome::NUM_BUTTONS] = {
-    "Back", "Forward", "Home", "Reload", "Open Location", "Stop",
-    "Open Quorvex Home Page", "Open Quorvex Home Page", "Open Korvane Home Page"};
+const char *const descriptions[VrmlViewerChrome::NUM_BUTTONS] = {"Back",
+                                                                 "Forward",
+                                                                 "Home",
+                                                                 "Reload",
+                                                                 "Open Location",
+                                                                 "Stop",
+                                                                 "Open Quorvex Home Page",
+                                                                 "Open Quorvex Home Page",
+                                                                 "Open Korvane Home Page"};
 
 XtPointer idData(int id) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(id)); }
 int idOf(XtPointer data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
@@ -214,22 +220,22 @@ Widget VrmlViewer::buildToolbar(Widget parent) {
 
   c.buttons[BIG_LOGO_BUTTON] = buildColorButton(c.toolbarForm, BIG_LOGO_BUTTON, ToolbarPictures::logoFrame(true, 0),
                                                 TRUE, "BigLogoXpm", "BigLogoXpm2", "bigLogo");
-  c.buttons[SMALL_LOGO_BUTTON] = buildColorButton(c.toolbarForm, SMALL_LOGO_BUTTON,
-                                                  ToolbarPictures::logoFrame(false, 0), TRUE, "SmallLogoXpm",
-                                                  "SmallLogoXpm2", "smallLogo");
-  c.buttons[MAKER_LOGO_BUTTON] = buildColorButton(c.toolbarForm, MAKER_LOGO_BUTTON, ToolbarPictures::makerLogo(),
-                                                  TRUE, "QVX2_Logo", "QVX2_Logo2", "makerLogo");
+  c.buttons[SMALL_LOGO_BUTTON] =
+      buildColorButton(c.toolbarForm, SMALL_LOGO_BUTTON, ToolbarPictures::logoFrame(false, 0), TRUE, "SmallLogoXpm",
+                       "SmallLogoXpm2", "smallLogo");
+  c.buttons[MAKER_LOGO_BUTTON] = buildColorButton(c.toolbarForm, MAKER_LOGO_BUTTON, ToolbarPictures::makerLogo(), TRUE,
+                                                  "QVX2_Logo", "QVX2_Logo2", "makerLogo");
   XtVaGetValues(c.buttons[BIG_LOGO_BUTTON], XmNlabelPixmap, &c.bigFrames[0], nullptr);
   XtVaGetValues(c.buttons[SMALL_LOGO_BUTTON], XmNlabelPixmap, &c.smallFrames[0], nullptr);
 
   XmString where = XmStringCreateLocalized(const_cast<char *>("Location:"));
   c.locationLabel = XtVaCreateManagedWidget("currentUrlLabel", xmLabelGadgetClass, c.locationForm, XmNlabelString,
-                                            where, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment,
-                                            XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+                                            where, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
+                                            XmNbottomAttachment, XmATTACH_FORM, nullptr);
   XmStringFree(where);
-  locationText = XtVaCreateManagedWidget("currentUrlText", xmTextFieldWidgetClass, c.locationForm,
-                                         XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, c.locationLabel,
-                                         XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
+  locationText = XtVaCreateManagedWidget("currentUrlText", xmTextFieldWidgetClass, c.locationForm, XmNleftAttachment,
+                                         XmATTACH_WIDGET, XmNleftWidget, c.locationLabel, XmNrightAttachment,
+                                         XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
   XtAddCallback(locationText, XmNactivateCallback, newUrlCB, this);
 
   // Fixed attachments; what depends on the shown rows is set by arrangeToolbar.
@@ -239,11 +245,10 @@ Widget VrmlViewer::buildToolbar(Widget parent) {
                 XmNrightOffset, 2, nullptr);
   XtVaSetValues(c.buttons[SMALL_LOGO_BUTTON], XmNtopAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
                 XmNrightOffset, 2, nullptr);
-  XtVaSetValues(c.buttons[MAKER_LOGO_BUTTON], XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 2,
-                XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, c.buttons[BIG_LOGO_BUTTON],
-                XmNrightOffset, 5, nullptr);
-  XtVaSetValues(c.description, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 8, XmNleftAttachment,
-                XmATTACH_WIDGET, XmNleftWidget, c.buttonForm, XmNleftOffset, 10, nullptr);
+  XtVaSetValues(c.buttons[MAKER_LOGO_BUTTON], XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 2, XmNrightAttachment,
+                XmATTACH_WIDGET, XmNrightWidget, c.buttons[BIG_LOGO_BUTTON], XmNrightOffset, 5, nullptr);
+  XtVaSetValues(c.description, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 8, XmNleftAttachment, XmATTACH_WIDGET,
+                XmNleftWidget, c.buttonForm, XmNleftOffset, 10, nullptr);
   XtManageChild(c.buttonForm);
   XtManageChild(c.locationForm);
   XtAddEventHandler(c.toolbarForm, StructureNotifyMask, False, ToolbarCallbacks::toolbarStructureCB, this);
@@ -279,9 +284,9 @@ void VrmlViewer::arrangeToolbar() {
                   nullptr);
   } else if (location) {
     shown = {c.locationForm, small};
-    XtVaSetValues(c.locationForm, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 5, XmNleftAttachment,
-                  XmATTACH_FORM, XmNleftOffset, 5, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, small,
-                  XmNrightOffset, 5, XmNbottomAttachment, XmATTACH_NONE, nullptr);
+    XtVaSetValues(c.locationForm, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 5, XmNleftAttachment, XmATTACH_FORM,
+                  XmNleftOffset, 5, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, small, XmNrightOffset, 5,
+                  XmNbottomAttachment, XmATTACH_NONE, nullptr);
   }
   // With nothing in it the top form goes too, and the viewers sit right
   // below the menu bar. Otherwise the top form is managed first, so that
@@ -340,17 +345,26 @@ void VrmlViewer::toolbarPickCB(Widget, XtPointer id, XtPointer) {
     case HOME_BUTTON:
       if (w->preferences.homeDocument.getLength() > 0) w->fetchURL(w->preferences.homeURL());
       break;
-    case RELOAD_BUTTON: w->reload(); break;
+    case RELOAD_BUTTON:
+      w->reload();
+      break;
     case OPEN_LOCATION_BUTTON:
       w->saveCameraInHistory();
       w->fileMode = 0;
       w->getLocation();
       break;
-    case STOP_BUTTON: w->stopLoading(); break;
+    case STOP_BUTTON:
+      w->stopLoading();
+      break;
     case BIG_LOGO_BUTTON:
-    case SMALL_LOGO_BUTTON: w->fetchURL(LOGO_URL); break;
-    case MAKER_LOGO_BUTTON: w->fetchURL(QVX_LOGO_URL); break;
-    default: break;
+    case SMALL_LOGO_BUTTON:
+      w->fetchURL(LOGO_URL);
+      break;
+    case MAKER_LOGO_BUTTON:
+      w->fetchURL(QVX_LOGO_URL);
+      break;
+    default:
+      break;
   }
 }
 

@@ -70,7 +70,8 @@ class Walk {
       const bool holds = f.holds;
       met[f.node] = holds;
       // The way to an anchor lets picks through.
-      if (holds && f.node->isOfType(VrmlSeparator::getClassTypeId())) static_cast<VrmlSeparator *>(f.node)->pickable = 1;
+      if (holds && f.node->isOfType(VrmlSeparator::getClassTypeId()))
+        static_cast<VrmlSeparator *>(f.node)->pickable = 1;
       stack.pop_back();
       if (!stack.empty()) stack.back().holds = stack.back().holds || holds;
     }

@@ -11,7 +11,9 @@
 #include <utility>
 
 WorldFraming::WorldFraming(Target t)
-    : target(std::move(t)), sensor(new SoNodeSensor(worldChangedCB, this)), arrival(new SoIdleSensor(inlineArrivedCB, this)) {
+    : target(std::move(t)),
+      sensor(new SoNodeSensor(worldChangedCB, this)),
+      arrival(new SoIdleSensor(inlineArrivedCB, this)) {
   sensor->setPriority(0);
 }
 

@@ -56,8 +56,8 @@ class WorldFraming {
   void frameAgain();
 
   Target target;
-  SoNodeSensor *sensor;     // at once, at every change of the world
-  SoIdleSensor *arrival;    // after an inline's arrival
+  SoNodeSensor *sensor;        // at once, at every change of the world
+  SoIdleSensor *arrival;       // after an inline's arrival
   SoCamera *camera = nullptr;  // referenced
   SoCamera *framed = nullptr;  // referenced: the camera's values after the last framing
   SbBox3f bounds;              // the world's bounds at the last framing

@@ -48,7 +48,8 @@ void releaseChild(SoDragger *parent, SoDragger *child, SoDraggerCB *cb) {
 
 void invalidateSurroundScale(SoBaseKit *kit) {
   SoNode *ss = kit->getPart("surroundScale", FALSE);
-  if (ss != nullptr && ss->isOfType(SoSurroundScale::getClassTypeId())) static_cast<SoSurroundScale *>(ss)->invalidate();
+  if (ss != nullptr && ss->isOfType(SoSurroundScale::getClassTypeId()))
+    static_cast<SoSurroundScale *>(ss)->invalidate();
 }
 
 }  // namespace dragger_sync

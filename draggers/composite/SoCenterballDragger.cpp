@@ -22,13 +22,13 @@ SO_KIT_SOURCE(SoCenterballDragger);
 
 // The ring's points on the unit circle in the XZ plane, four arcs of six
 // with gaps where the ring crosses the axes; each is its own normal.
-#define CENTERBALL_RING_POINTS \
-    "   0.988772 0 0.149432, 0.919435 0 0.393242, 0.791023 0 0.611787, 0.611787 0 0.791023,\n" \
-    "   0.393242 0 0.919435, 0.149432 0 0.988772, -0.149432 0 0.988772, -0.393242 0 0.919435,\n" \
-    "   -0.611787 0 0.791023, -0.791023 0 0.611787, -0.919435 0 0.393242, -0.988772 0 0.149432,\n" \
-    "   -0.988772 0 -0.149432, -0.919435 0 -0.393242, -0.791023 0 -0.611787, -0.611787 0 -0.791023,\n" \
-    "   -0.393242 0 -0.919435, -0.149432 0 -0.988772, 0.149432 0 -0.988772, 0.393242 0 -0.919435,\n" \
-    "   0.611787 0 -0.791023, 0.791023 0 -0.611787, 0.919435 0 -0.393242, 0.988772 0 -0.149432\n"
+#define CENTERBALL_RING_POINTS                                                                       \
+  "   0.988772 0 0.149432, 0.919435 0 0.393242, 0.791023 0 0.611787, 0.611787 0 0.791023,\n"         \
+  "   0.393242 0 0.919435, 0.149432 0 0.988772, -0.149432 0 0.988772, -0.393242 0 0.919435,\n"       \
+  "   -0.611787 0 0.791023, -0.791023 0 0.611787, -0.919435 0 0.393242, -0.988772 0 0.149432,\n"     \
+  "   -0.988772 0 -0.149432, -0.919435 0 -0.393242, -0.791023 0 -0.611787, -0.611787 0 -0.791023,\n" \
+  "   -0.393242 0 -0.919435, -0.149432 0 -0.988772, 0.149432 0 -0.988772, 0.393242 0 -0.919435,\n"   \
+  "   0.611787 0 -0.791023, 0.791023 0 -0.611787, 0.919435 0 -0.393242, 0.988772 0 -0.149432\n"
 
 // The default geometry: an invisible ball to pick, three grey rings with
 // gaps where they cross the axes (picked by invisible bands), green double
@@ -48,11 +48,9 @@ const char SoCenterballDragger::geomBuffer[] =
     " }\n"
     " DEF CENTERBALL_RING Separator {\n"
     "  NormalBinding { value PER_VERTEX }\n"
-    "  Coordinate3 { point [\n"
-    CENTERBALL_RING_POINTS
+    "  Coordinate3 { point [\n" CENTERBALL_RING_POINTS
     "  ] }\n"
-    "  Normal { vector [\n"
-    CENTERBALL_RING_POINTS
+    "  Normal { vector [\n" CENTERBALL_RING_POINTS
     "  ] }\n"
     "  LineSet { numVertices [ 6, 6, 6, 6 ] }\n"
     " }\n"
@@ -229,8 +227,7 @@ SoCenterballDragger::SoCenterballDragger() {
   SO_KIT_ADD_CATALOG_ENTRY(rot2X90, "SoRotation", "SoRotation", TRUE, "topSeparator", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(XRotator, "SoRotateCylindricalDragger", "SoRotateCylindricalDragger", TRUE, "topSeparator",
                            "", TRUE);
-  if (firstInstance)
-    readDefaultParts("centerballDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("centerballDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));
   SO_KIT_ADD_FIELD(center, (0.0f, 0.0f, 0.0f));
   SO_KIT_INIT_INSTANCE();
@@ -241,8 +238,8 @@ SoCenterballDragger::SoCenterballDragger() {
   model->model.setValue(SoLightModel::PHONG);
   setAnyPartAsDefault("lightModel", model, TRUE, TRUE);
 
-  for (const char *part : {"rotator", "XRotator", "YRotator", "ZRotator", "XCenterChanger", "YCenterChanger",
-                           "ZCenterChanger"})
+  for (const char *part :
+       {"rotator", "XRotator", "YRotator", "ZRotator", "XCenterChanger", "YCenterChanger", "ZCenterChanger"})
     getAnyPart(part, TRUE, FALSE, FALSE);
 
   setPartAsDefault("XAxis", SbName("centerballXAxis"));

@@ -19,32 +19,38 @@ SO_KIT_SOURCE(SoDirectionalLightDragger);
 const char SoDirectionalLightDragger::geomBuffer[] =
     "#Tessarin V2.0 ascii\n"
     "Separator {\n"
-    " DEF directionalLightOverallMaterial " GLIMMORA_LIGHT_GREY "\n"
+    " DEF directionalLightOverallMaterial " GLIMMORA_LIGHT_GREY
+    "\n"
     " DEF DIRECTIONAL_LIGHT_DRAGGER_ROTATOR Group { LightModel { model PHONG } Texture2 { }\n"
     "  NormalBinding { value DEFAULT } Coordinate3 { point [ 0 0 0, 0 0 -10 ] } LineSet { }\n"
     "  Complexity { value 0.3 } Translation { translation 0 0 -10 } RotationXYZ { axis X angle -1.57079 }\n"
     "  Cone { bottomRadius 1 height 2 } Translation { translation 0 -12 0 } Cone { bottomRadius 0.1 height 2 } }\n"
-    " DEF directionalLightRotatorRotator Separator { renderCaching ON " GLIMMORA_LIGHT_GREY "\n"
+    " DEF directionalLightRotatorRotator Separator { renderCaching ON " GLIMMORA_LIGHT_GREY
+    "\n"
     "  DrawStyle { lineWidth 2 } USE DIRECTIONAL_LIGHT_DRAGGER_ROTATOR }\n"
-    " DEF directionalLightRotatorRotatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW "\n"
+    " DEF directionalLightRotatorRotatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW
+    "\n"
     "  DrawStyle { lineWidth 3 } USE DIRECTIONAL_LIGHT_DRAGGER_ROTATOR }\n"
     " DEF directionalLightRotatorFeedback Separator { }\n"
     " DEF directionalLightRotatorFeedbackActive Separator { }\n"
     " DEF DIRECTIONAL_LIGHT_DRAGGER_LINE_TRANSLATOR Group { LightModel { model PHONG } Texture2 { }\n"
     "  DrawStyle { lineWidth 1 } Complexity { value 0.3 } Rotation { rotation 0 0 1 1.57079 }\n"
     "  Cylinder { radius 0.2 height 3 } }\n"
-    " DEF directionalLightTranslatorLineTranslator Separator { renderCaching ON " GLIMMORA_LIGHT_GREY "\n"
+    " DEF directionalLightTranslatorLineTranslator Separator { renderCaching ON " GLIMMORA_LIGHT_GREY
+    "\n"
     "  USE DIRECTIONAL_LIGHT_DRAGGER_LINE_TRANSLATOR }\n"
-    " DEF directionalLightTranslatorLineTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW "\n"
+    " DEF directionalLightTranslatorLineTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW
+    "\n"
     "  USE DIRECTIONAL_LIGHT_DRAGGER_LINE_TRANSLATOR }\n"
     " DEF DIRECTIONAL_LIGHT_DRAGGER_PLANE_TRANSLATOR Group { LightModel { model PHONG } Texture2 { }\n"
     "  DrawStyle { lineWidth 1 } Complexity { value 0.3 } Sphere { radius 1 }\n"
-    "  DrawStyle { style LINES lineWidth 1 } PickStyle { style UNPICKABLE } NormalBinding { value DEFAULT }\n"
-    GLIMMORA_LIGHT_RAYS
+    "  DrawStyle { style LINES lineWidth 1 } PickStyle { style UNPICKABLE } NormalBinding { value DEFAULT "
+    "}\n" GLIMMORA_LIGHT_RAYS
     " }\n"
     " DEF directionalLightTranslatorPlaneTranslator Separator { renderCaching ON\n"
     "  USE DIRECTIONAL_LIGHT_DRAGGER_PLANE_TRANSLATOR }\n"
-    " DEF directionalLightTranslatorPlaneTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW "\n"
+    " DEF directionalLightTranslatorPlaneTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW
+    "\n"
     "  USE DIRECTIONAL_LIGHT_DRAGGER_PLANE_TRANSLATOR }\n"
     "}\n";
 

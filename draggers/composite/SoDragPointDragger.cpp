@@ -39,20 +39,32 @@ const char SoDragPointDragger::geomBuffer[] =
     "  USE DRAG_POINT_INACTIVE_STYLE USE DRAG_POINT_LINE_TRANSLATOR }\n"
     " DEF DRAG_POINT_DRAGGER_ACTIVE_X_TRANSLATOR Separator { renderCaching ON\n"
     "  USE DRAG_POINT_ACTIVE_STYLE USE DRAG_POINT_LINE_TRANSLATOR }\n"
-    " DEF dragPointXTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE DRAG_POINT_LINE_TRANSLATOR }\n"
-    " DEF dragPointYTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE DRAG_POINT_LINE_TRANSLATOR }\n"
-    " DEF dragPointZTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE DRAG_POINT_LINE_TRANSLATOR }\n"
-    " DEF dragPointXTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE DRAG_POINT_LINE_TRANSLATOR }\n"
-    " DEF dragPointYTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE DRAG_POINT_LINE_TRANSLATOR }\n"
-    " DEF dragPointZTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE DRAG_POINT_LINE_TRANSLATOR }\n"
+    " DEF dragPointXTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE "
+    "DRAG_POINT_LINE_TRANSLATOR }\n"
+    " DEF dragPointYTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE "
+    "DRAG_POINT_LINE_TRANSLATOR }\n"
+    " DEF dragPointZTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE "
+    "DRAG_POINT_LINE_TRANSLATOR }\n"
+    " DEF dragPointXTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE "
+    "DRAG_POINT_LINE_TRANSLATOR }\n"
+    " DEF dragPointYTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE "
+    "DRAG_POINT_LINE_TRANSLATOR }\n"
+    " DEF dragPointZTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE "
+    "DRAG_POINT_LINE_TRANSLATOR }\n"
     " DEF DRAG_POINT_PLANE_TRANSLATOR Separator { renderCaching ON Complexity { value 0.01 }\n"
     "  Cube { width 1 height 1 depth 0.1 } }\n"
-    " DEF dragPointYZTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE DRAG_POINT_PLANE_TRANSLATOR }\n"
-    " DEF dragPointXZTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE DRAG_POINT_PLANE_TRANSLATOR }\n"
-    " DEF dragPointXYTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE DRAG_POINT_PLANE_TRANSLATOR }\n"
-    " DEF dragPointYZTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE DRAG_POINT_PLANE_TRANSLATOR }\n"
-    " DEF dragPointXZTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE DRAG_POINT_PLANE_TRANSLATOR }\n"
-    " DEF dragPointXYTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE DRAG_POINT_PLANE_TRANSLATOR }\n"
+    " DEF dragPointYZTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE "
+    "DRAG_POINT_PLANE_TRANSLATOR }\n"
+    " DEF dragPointXZTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE "
+    "DRAG_POINT_PLANE_TRANSLATOR }\n"
+    " DEF dragPointXYTranslatorTranslator Separator { renderCaching ON USE DRAG_POINT_INACTIVE_STYLE USE "
+    "DRAG_POINT_PLANE_TRANSLATOR }\n"
+    " DEF dragPointYZTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE "
+    "DRAG_POINT_PLANE_TRANSLATOR }\n"
+    " DEF dragPointXZTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE "
+    "DRAG_POINT_PLANE_TRANSLATOR }\n"
+    " DEF dragPointXYTranslatorTranslatorActive Separator { renderCaching ON USE DRAG_POINT_ACTIVE_STYLE USE "
+    "DRAG_POINT_PLANE_TRANSLATOR }\n"
     " DEF DRAG_POINT_Y_AXIS_FEEDBACK Group { Scale { scaleFactor 10 10 10 } NormalBinding { value DEFAULT }\n"
     "  Coordinate3 { point [ 0 -1 0, 0 1 0 ] } LineSet { } Complexity { value 0.3 }\n"
     "  Separator { renderCaching ON Transform { translation 0 1.025 0 } Cone { bottomRadius 0.025 height 0.05 } }\n"
@@ -63,9 +75,12 @@ const char SoDragPointDragger::geomBuffer[] =
     " DEF DRAG_POINT_FEEDBACK_LINE_STYLE Group { PickStyle { style UNPICKABLE }\n"
     "  Material { diffuseColor 0.36 0.05 0.44 emissiveColor 0.36 0.05 0.44 } DrawStyle { lineWidth 2 }\n"
     "  LightModel { model PHONG } Texture2 { } }\n"
-    " DEF dragPointXFeedback Separator { renderCaching ON USE DRAG_POINT_FEEDBACK_LINE_STYLE USE DRAG_POINT_X_AXIS_FEEDBACK }\n"
-    " DEF dragPointYFeedback Separator { renderCaching ON USE DRAG_POINT_FEEDBACK_LINE_STYLE USE DRAG_POINT_Y_AXIS_FEEDBACK }\n"
-    " DEF dragPointZFeedback Separator { renderCaching ON USE DRAG_POINT_FEEDBACK_LINE_STYLE USE DRAG_POINT_Z_AXIS_FEEDBACK }\n"
+    " DEF dragPointXFeedback Separator { renderCaching ON USE DRAG_POINT_FEEDBACK_LINE_STYLE USE "
+    "DRAG_POINT_X_AXIS_FEEDBACK }\n"
+    " DEF dragPointYFeedback Separator { renderCaching ON USE DRAG_POINT_FEEDBACK_LINE_STYLE USE "
+    "DRAG_POINT_Y_AXIS_FEEDBACK }\n"
+    " DEF dragPointZFeedback Separator { renderCaching ON USE DRAG_POINT_FEEDBACK_LINE_STYLE USE "
+    "DRAG_POINT_Z_AXIS_FEEDBACK }\n"
     " DEF DRAG_POINT_CONSTRAINT_PLANE Group { Scale { scaleFactor 10 10 10 } NormalBinding { value DEFAULT }\n"
     "  Coordinate3 { point [ -1 0 -1, -1 0 1, 1 0 1, 1 0 -1, -1 0 -1 ] } Normal { vector 0 1 0 } LineSet { }\n"
     "  NormalBinding { value OVERALL } ShapeHints { vertexOrdering COUNTERCLOCKWISE } FaceSet { } }\n"
@@ -110,21 +125,21 @@ SoDragPointDragger::SoDragPointDragger() {
   SO_KIT_ADD_CATALOG_ENTRY(xTranslator, "SoTranslate1Dragger", "SoTranslate1Dragger", TRUE, "xTranslatorSwitch", "",
                            TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(xyTranslatorSwitch, "SoSwitch", "SoSwitch", FALSE, "noRotSep", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(xyTranslator, "SoTranslate2Dragger", "SoTranslate2Dragger", TRUE, "xyTranslatorSwitch",
-                           "", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(xyTranslator, "SoTranslate2Dragger", "SoTranslate2Dragger", TRUE, "xyTranslatorSwitch", "",
+                           TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(rotXSep, "SoSeparator", "SoSeparator", FALSE, "topSeparator", "geomSeparator", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(rotX, "SoRotation", "SoRotation", TRUE, "rotXSep", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(xzTranslatorSwitch, "SoSwitch", "SoSwitch", FALSE, "rotXSep", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(xzTranslator, "SoTranslate2Dragger", "SoTranslate2Dragger", TRUE, "xzTranslatorSwitch",
-                           "", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(xzTranslator, "SoTranslate2Dragger", "SoTranslate2Dragger", TRUE, "xzTranslatorSwitch", "",
+                           TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(rotYSep, "SoSeparator", "SoSeparator", FALSE, "topSeparator", "geomSeparator", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(rotY, "SoRotation", "SoRotation", TRUE, "rotYSep", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(zTranslatorSwitch, "SoSwitch", "SoSwitch", FALSE, "rotYSep", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(zTranslator, "SoTranslate1Dragger", "SoTranslate1Dragger", TRUE, "zTranslatorSwitch", "",
                            TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(yzTranslatorSwitch, "SoSwitch", "SoSwitch", FALSE, "rotYSep", "", FALSE);
-  SO_KIT_ADD_CATALOG_ENTRY(yzTranslator, "SoTranslate2Dragger", "SoTranslate2Dragger", TRUE, "yzTranslatorSwitch",
-                           "", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(yzTranslator, "SoTranslate2Dragger", "SoTranslate2Dragger", TRUE, "yzTranslatorSwitch", "",
+                           TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(rotZSep, "SoSeparator", "SoSeparator", FALSE, "topSeparator", "geomSeparator", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(rotZ, "SoRotation", "SoRotation", TRUE, "rotZSep", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(yTranslatorSwitch, "SoSwitch", "SoSwitch", FALSE, "rotZSep", "", FALSE);
@@ -150,8 +165,7 @@ SoDragPointDragger::SoDragPointDragger() {
   SO_KIT_ADD_CATALOG_ENTRY(yzFeedback, "SoSeparator", "SoSeparator", TRUE, "planeFeedbackSwitch", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(xzFeedback, "SoSeparator", "SoSeparator", TRUE, "planeFeedbackSwitch", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(xyFeedback, "SoSeparator", "SoSeparator", TRUE, "planeFeedbackSwitch", "", TRUE);
-  if (firstInstance)
-    readDefaultParts("dragPointDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("dragPointDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_INIT_INSTANCE();
 
@@ -167,8 +181,7 @@ SoDragPointDragger::SoDragPointDragger() {
     setAnyPartAsDefault(r.part, node, TRUE, TRUE);
   }
 
-  for (const char *part : {"xTranslator", "yTranslator", "zTranslator", "yzTranslator", "xzTranslator",
-                           "xyTranslator"})
+  for (const char *part : {"xTranslator", "yTranslator", "zTranslator", "yzTranslator", "xzTranslator", "xyTranslator"})
     getAnyPart(part, TRUE, FALSE, FALSE);
 
   setPartAsDefault("xFeedback", SbName("dragPointXFeedback"), TRUE);

@@ -453,8 +453,7 @@ SoHandleBoxDragger::SoHandleBoxDragger() {
   SO_KIT_ADD_CATALOG_ENTRY(arrow5, "SoSeparator", "SoSeparator", TRUE, "arrow5Switch", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(arrow6Switch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(arrow6, "SoSeparator", "SoSeparator", TRUE, "arrow6Switch", "", TRUE);
-  if (firstInstance)
-    readDefaultParts("handleBoxDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("handleBoxDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();

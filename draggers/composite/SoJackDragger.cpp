@@ -15,12 +15,14 @@ SO_KIT_SOURCE(SoJackDragger);
 
 #define JACK_GREY "Material { diffuseColor 0.5 0.5 0.5 emissiveColor 0.5 0.5 0.5 }"
 #define JACK_YELLOW "Material { diffuseColor 0.5 0.5 0 emissiveColor 0.5 0.5 0 }"
-#define JACK_LINE(material)                                                                               \
-  " Separator { renderCaching ON " material " DrawStyle { style FILLED lineWidth 1 }\n"                  \
+#define JACK_LINE(material)                                                                                  \
+  " Separator { renderCaching ON " material                                                                  \
+  " DrawStyle { style FILLED lineWidth 1 }\n"                                                                \
   "  LightModel { model PHONG } Texture2 { } Rotation { rotation 0 0 1 1.57079 } Complexity { value 0.3 }\n" \
   "  Cylinder { radius 0.06 height 2.3 } }\n"
-#define JACK_PLANE(material)                                                                                \
-  " Separator { renderCaching ON " material " DrawStyle { style LINES lineWidth 1 }\n"                     \
+#define JACK_PLANE(material)                 \
+  " Separator { renderCaching ON " material  \
+  " DrawStyle { style LINES lineWidth 1 }\n" \
   "  LightModel { model PHONG } Texture2 { } Complexity { value 0.01 } Cube { width 2.05 height 2.05 depth 0.2 } }\n"
 
 // The default geometry: six small cubes on the axes for the scaler, three
@@ -89,8 +91,8 @@ void SoJackDragger::initClass() { SO_KIT_INIT_CLASS(SoJackDragger, SoDragger, "J
 
 SoJackDragger::SoJackDragger() {
   SO_KIT_CONSTRUCTOR(SoJackDragger);
-  SO_KIT_ADD_CATALOG_ENTRY(surroundScale, "SoSurroundScale", "SoSurroundScale", TRUE, "topSeparator",
-                           "geomSeparator", TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(surroundScale, "SoSurroundScale", "SoSurroundScale", TRUE, "topSeparator", "geomSeparator",
+                           TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(antiSquish, "SoAntiSquish", "SoAntiSquish", FALSE, "topSeparator", "geomSeparator", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(scaler, "SoScaleUniformDragger", "SoScaleUniformDragger", TRUE, "topSeparator",
                            "geomSeparator", TRUE);
@@ -135,8 +137,7 @@ SbBool SoJackDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
   if (!doItAlways && connectionsSetUp == onOff) return onOff;
   SoInteractionKit *scalerChild = static_cast<SoInteractionKit *>(getAnyPart("scaler", FALSE, FALSE, FALSE));
   SoInteractionKit *rotatorChild = static_cast<SoInteractionKit *>(getAnyPart("rotator", FALSE, FALSE, FALSE));
-  SoInteractionKit *translatorChild =
-      static_cast<SoInteractionKit *>(getAnyPart("translator", FALSE, FALSE, FALSE));
+  SoInteractionKit *translatorChild = static_cast<SoInteractionKit *>(getAnyPart("translator", FALSE, FALSE, FALSE));
   auto watch = [this](SoInteractionKit *child) {
     SoDragger *d = static_cast<SoDragger *>(child);
     d->addStartCallback(&SoJackDragger::invalidateSurroundScaleCB, this);

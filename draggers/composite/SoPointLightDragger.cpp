@@ -16,21 +16,25 @@ SO_KIT_SOURCE(SoPointLightDragger);
 const char SoPointLightDragger::geomBuffer[] =
     "#Tessarin V2.0 ascii\n"
     "Separator {\n"
-    " DEF pointLightOverallMaterial " GLIMMORA_LIGHT_GREY "\n"
+    " DEF pointLightOverallMaterial " GLIMMORA_LIGHT_GREY
+    "\n"
     " DEF POINT_LIGHT_DRAGGER_LINE_TRANSLATOR Group { LightModel { model PHONG } Texture2 { }\n"
     "  DrawStyle { lineWidth 1 } Complexity { value 0.3 } Rotation { rotation 0 0 1 1.57079 }\n"
     "  Cylinder { radius 0.2 height 3 } }\n"
-    " DEF pointLightTranslatorLineTranslator Separator { renderCaching ON " GLIMMORA_LIGHT_GREY "\n"
+    " DEF pointLightTranslatorLineTranslator Separator { renderCaching ON " GLIMMORA_LIGHT_GREY
+    "\n"
     "  USE POINT_LIGHT_DRAGGER_LINE_TRANSLATOR }\n"
-    " DEF pointLightTranslatorLineTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW "\n"
+    " DEF pointLightTranslatorLineTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW
+    "\n"
     "  USE POINT_LIGHT_DRAGGER_LINE_TRANSLATOR }\n"
     " DEF POINT_LIGHT_DRAGGER_PLANE_TRANSLATOR Group { LightModel { model PHONG } Texture2 { }\n"
     "  DrawStyle { lineWidth 1 } Complexity { value 0.3 } Sphere { radius 1 }\n"
-    "  DrawStyle { style LINES lineWidth 1 } PickStyle { style UNPICKABLE } NormalBinding { value DEFAULT }\n"
-    GLIMMORA_LIGHT_RAYS
+    "  DrawStyle { style LINES lineWidth 1 } PickStyle { style UNPICKABLE } NormalBinding { value DEFAULT "
+    "}\n" GLIMMORA_LIGHT_RAYS
     " }\n"
     " DEF pointLightTranslatorPlaneTranslator Separator { renderCaching ON USE POINT_LIGHT_DRAGGER_PLANE_TRANSLATOR }\n"
-    " DEF pointLightTranslatorPlaneTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW "\n"
+    " DEF pointLightTranslatorPlaneTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW
+    "\n"
     "  USE POINT_LIGHT_DRAGGER_PLANE_TRANSLATOR }\n"
     "}\n";
 
@@ -41,8 +45,7 @@ SoPointLightDragger::SoPointLightDragger() {
   SO_KIT_ADD_CATALOG_ENTRY(material, "SoMaterial", "SoMaterial", TRUE, "topSeparator", "geomSeparator", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(translator, "SoDragPointDragger", "SoDragPointDragger", TRUE, "topSeparator",
                            "geomSeparator", TRUE);
-  if (firstInstance)
-    readDefaultParts("pointLightDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("pointLightDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_INIT_INSTANCE();
 

@@ -25,27 +25,32 @@ SO_KIT_SOURCE(SoSpotLightDragger);
 const char SoSpotLightDragger::geomBuffer[] =
     "#Tessarin V2.0 ascii\n"
     "Separator {\n"
-    " DEF spotLightOverallMaterial " GLIMMORA_LIGHT_GREY "\n"
+    " DEF spotLightOverallMaterial " GLIMMORA_LIGHT_GREY
+    "\n"
     " DEF SPOT_LIGHT_DRAGGER_LINE_TRANSLATOR Group { LightModel { model PHONG } Texture2 { }\n"
     "  Complexity { value 0.3 } Rotation { rotation 0 0 1 1.57079 } Complexity { value 0.3 }\n"
     "  Cylinder { radius 0.2 height 3 } }\n"
-    " DEF spotLightTranslatorLineTranslator Separator { renderCaching ON " GLIMMORA_LIGHT_GREY "\n"
+    " DEF spotLightTranslatorLineTranslator Separator { renderCaching ON " GLIMMORA_LIGHT_GREY
+    "\n"
     "  DrawStyle { lineWidth 2 } USE SPOT_LIGHT_DRAGGER_LINE_TRANSLATOR }\n"
-    " DEF spotLightTranslatorLineTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW "\n"
+    " DEF spotLightTranslatorLineTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW
+    "\n"
     "  DrawStyle { lineWidth 3 } USE SPOT_LIGHT_DRAGGER_LINE_TRANSLATOR }\n"
     " DEF SPOT_LIGHT_DRAGGER_PLANE_TRANSLATOR Group { LightModel { model PHONG } Texture2 { }\n"
-    "  Complexity { value 0.3 } Sphere { radius 1 } PickStyle { style UNPICKABLE } NormalBinding { value DEFAULT }\n"
-    GLIMMORA_LIGHT_RAYS
+    "  Complexity { value 0.3 } Sphere { radius 1 } PickStyle { style UNPICKABLE } NormalBinding { value DEFAULT "
+    "}\n" GLIMMORA_LIGHT_RAYS
     " }\n"
     " DEF spotLightTranslatorPlaneTranslator Separator { renderCaching ON\n"
     "  DrawStyle { lineWidth 2 } USE SPOT_LIGHT_DRAGGER_PLANE_TRANSLATOR }\n"
-    " DEF spotLightTranslatorPlaneTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW "\n"
+    " DEF spotLightTranslatorPlaneTranslatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW
+    "\n"
     "  DrawStyle { lineWidth 3 } USE SPOT_LIGHT_DRAGGER_PLANE_TRANSLATOR }\n"
     " DEF SPOT_LIGHT_DRAGGER_ROTATOR Group { DrawStyle { lineWidth 2 } LightModel { model PHONG } Texture2 { }\n"
     "  NormalBinding { value DEFAULT } Coordinate3 { point [ 0 0 -1, 0 0 -10 ] } LineSet { }\n"
     "  Complexity { value 0.3 } Translation { translation 0 0 -10 } RotationXYZ { axis X angle -1.57079 }\n"
     "  Cone { bottomRadius 1 height 2 } Translation { translation 0 -12 0 } Cone { bottomRadius 0.1 height 2 } }\n"
-    " DEF spotLightRotatorRotator Separator { renderCaching ON " GLIMMORA_LIGHT_GREY " USE SPOT_LIGHT_DRAGGER_ROTATOR }\n"
+    " DEF spotLightRotatorRotator Separator { renderCaching ON " GLIMMORA_LIGHT_GREY
+    " USE SPOT_LIGHT_DRAGGER_ROTATOR }\n"
     " DEF spotLightRotatorRotatorActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW
     " USE SPOT_LIGHT_DRAGGER_ROTATOR }\n"
     " DEF spotLightRotatorFeedback Separator { }\n"
@@ -53,8 +58,10 @@ const char SoSpotLightDragger::geomBuffer[] =
     " DEF SPOT_LIGHT_DRAGGER_BEAM Group { LightModel { model PHONG } Texture2 { }\n"
     "  Separator { RotationXYZ { axis X angle 1.57079 } Translation { translation 0 -1 0 }\n"
     "   Cone { bottomRadius 2 height 2 } } }\n"
-    " DEF spotLightBeam Separator { renderCaching ON DrawStyle { style LINES lineWidth 2 } USE SPOT_LIGHT_DRAGGER_BEAM }\n"
-    " DEF spotLightBeamActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW "\n"
+    " DEF spotLightBeam Separator { renderCaching ON DrawStyle { style LINES lineWidth 2 } USE SPOT_LIGHT_DRAGGER_BEAM "
+    "}\n"
+    " DEF spotLightBeamActive Separator { renderCaching ON " GLIMMORA_LIGHT_YELLOW
+    "\n"
     "  DrawStyle { style LINES lineWidth 3 } USE SPOT_LIGHT_DRAGGER_BEAM }\n"
     " DEF spotLightBeamPlacement Translation { translation 0 0 -1 }\n"
     "}\n";
@@ -68,8 +75,7 @@ void SoSpotLightDragger::initClass() { SO_KIT_INIT_CLASS(SoSpotLightDragger, SoD
 SoSpotLightDragger::SoSpotLightDragger() {
   SO_KIT_CONSTRUCTOR(SoSpotLightDragger);
   SO_KIT_ADD_CATALOG_ENTRY(material, "SoMaterial", "SoMaterial", TRUE, "topSeparator", "geomSeparator", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(translatorSep, "SoSeparator", "SoSeparator", TRUE, "topSeparator", "geomSeparator",
-                           FALSE);
+  SO_KIT_ADD_CATALOG_ENTRY(translatorSep, "SoSeparator", "SoSeparator", TRUE, "topSeparator", "geomSeparator", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(translatorRotInv, "SoRotation", "SoRotation", TRUE, "translatorSep", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(translator, "SoDragPointDragger", "SoDragPointDragger", TRUE, "translatorSep", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(rotator, "SoRotateSphericalDragger", "SoRotateSphericalDragger", TRUE, "topSeparator",
@@ -80,8 +86,7 @@ SoSpotLightDragger::SoSpotLightDragger() {
   SO_KIT_ADD_CATALOG_ENTRY(beamSwitch, "SoSwitch", "SoSwitch", TRUE, "beamSep", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(beam, "SoSeparator", "SoSeparator", TRUE, "beamSwitch", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(beamActive, "SoSeparator", "SoSeparator", TRUE, "beamSwitch", "", TRUE);
-  if (firstInstance)
-    readDefaultParts("spotLightDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("spotLightDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_ADD_FIELD(angle, (1.0f));
@@ -200,8 +205,8 @@ void SoSpotLightDragger::drag() {
   const float old = angle.getValue();
   float newAngle;
   if (behind && crossed) {
-    newAngle = std::fabs(static_cast<double>(old)) < std::fabs(static_cast<double>(old) - M_PI / 2) ? 0.0f
-                                                                                                    : quarterTurn;
+    newAngle =
+        std::fabs(static_cast<double>(old)) < std::fabs(static_cast<double>(old) - M_PI / 2) ? 0.0f : quarterTurn;
   } else if (behind) {
     newAngle = quarterTurn;
   } else if (crossed) {
@@ -231,8 +236,9 @@ void SoSpotLightDragger::doneCB(void *, SoDragger *d) { static_cast<SoSpotLightD
 
 void SoSpotLightDragger::valueChangedCB(void *, SoDragger *d) {
   SoSpotLightDragger *m = static_cast<SoSpotLightDragger *>(d);
-  lightFieldsFromMotion(m, m->translation, m->rotation, TRUE,
-                        {{m->rotationSensor, &m->rotation}, {m->translationSensor, &m->translation}, {m->angleSensor, &m->angle}});
+  lightFieldsFromMotion(
+      m, m->translation, m->rotation, TRUE,
+      {{m->rotationSensor, &m->rotation}, {m->translationSensor, &m->translation}, {m->angleSensor, &m->angle}});
 }
 
 void SoSpotLightDragger::fieldSensorCB(void *data, SoSensor *sensor) {

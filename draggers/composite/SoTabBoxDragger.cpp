@@ -52,12 +52,12 @@ void SoTabBoxDragger::initClass() { SO_KIT_INIT_CLASS(SoTabBoxDragger, SoDragger
 
 SoTabBoxDragger::SoTabBoxDragger() {
   SO_KIT_CONSTRUCTOR(SoTabBoxDragger);
-  SO_KIT_ADD_CATALOG_ENTRY(surroundScale, "SoSurroundScale", "SoSurroundScale", TRUE, "topSeparator",
-                           "geomSeparator", TRUE);
-#define TAB_BOX_FACE(n)                                                                                         \
+  SO_KIT_ADD_CATALOG_ENTRY(surroundScale, "SoSurroundScale", "SoSurroundScale", TRUE, "topSeparator", "geomSeparator",
+                           TRUE);
+#define TAB_BOX_FACE(n)                                                                                            \
   SO_KIT_ADD_CATALOG_ENTRY(tabPlane##n##Sep, "SoSeparator", "SoSeparator", FALSE, "topSeparator", "geomSeparator", \
-                           FALSE);                                                                              \
-  SO_KIT_ADD_CATALOG_ENTRY(tabPlane##n##Xf, "SoTransform", "SoTransform", TRUE, "tabPlane" #n "Sep", "", FALSE); \
+                           FALSE);                                                                                 \
+  SO_KIT_ADD_CATALOG_ENTRY(tabPlane##n##Xf, "SoTransform", "SoTransform", TRUE, "tabPlane" #n "Sep", "", FALSE);   \
   SO_KIT_ADD_CATALOG_ENTRY(tabPlane##n, "SoTabPlaneDragger", "SoTabPlaneDragger", TRUE, "tabPlane" #n "Sep", "", TRUE)
   TAB_BOX_FACE(1);
   TAB_BOX_FACE(2);
@@ -67,8 +67,7 @@ SoTabBoxDragger::SoTabBoxDragger() {
   TAB_BOX_FACE(6);
 #undef TAB_BOX_FACE
   SO_KIT_ADD_CATALOG_ENTRY(boxGeom, "SoSeparator", "SoSeparator", TRUE, "geomSeparator", "", TRUE);
-  if (firstInstance)
-    readDefaultParts("tabBoxDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("tabBoxDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
@@ -108,8 +107,8 @@ SbBool SoTabBoxDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
   SoDragger *faces[6];
   for (int i = 0; i < 6; i++) {
     SoNode *face = getAnyPart(tabPlaneNames[i], FALSE);
-    faces[i] = face != nullptr && face->isOfType(SoDragger::getClassTypeId()) ? static_cast<SoDragger *>(face)
-                                                                               : nullptr;
+    faces[i] =
+        face != nullptr && face->isOfType(SoDragger::getClassTypeId()) ? static_cast<SoDragger *>(face) : nullptr;
   }
   if (onOff) {
     SoDragger::setUpConnections(onOff, FALSE);

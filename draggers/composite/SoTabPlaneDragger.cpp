@@ -60,16 +60,16 @@ void tabPoints(const SbVec2f &size, SbBool edge, SbVec3f out[16]) {
   const float hx = size[0] / 2, hy = size[1] / 2;
   const float ix = 1 - size[0], iy = 1 - size[1];
   const float edgeXY[16][2] = {
-      {-hx, iy}, {hx, iy},  {hx, 1},   {-hx, 1},    // +y edge
-      {-hx, -1}, {hx, -1},  {hx, -iy}, {-hx, -iy},  // -y edge
-      {ix, -hy}, {1, -hy},  {1, hy},   {ix, hy},    // +x edge
-      {-1, -hy}, {-ix, -hy}, {-ix, hy}, {-1, hy},   // -x edge
+      {-hx, iy}, {hx, iy},   {hx, 1},   {-hx, 1},    // +y edge
+      {-hx, -1}, {hx, -1},   {hx, -iy}, {-hx, -iy},  // -y edge
+      {ix, -hy}, {1, -hy},   {1, hy},   {ix, hy},    // +x edge
+      {-1, -hy}, {-ix, -hy}, {-ix, hy}, {-1, hy},    // -x edge
   };
   const float cornerXY[16][2] = {
-      {ix, iy}, {1, iy},   {1, 1},     {ix, 1},     // +x +y
-      {ix, -1}, {1, -1},   {1, -iy},   {ix, -iy},   // +x -y
-      {-1, -1}, {-ix, -1}, {-ix, -iy}, {-1, -iy},   // -x -y
-      {-1, iy}, {-ix, iy}, {-ix, 1},   {-1, 1},     // -x +y
+      {ix, iy}, {1, iy},   {1, 1},     {ix, 1},    // +x +y
+      {ix, -1}, {1, -1},   {1, -iy},   {ix, -iy},  // +x -y
+      {-1, -1}, {-ix, -1}, {-ix, -iy}, {-1, -iy},  // -x -y
+      {-1, iy}, {-ix, iy}, {-ix, 1},   {-1, 1},    // -x +y
   };
   const float(*xy)[2] = edge ? edgeXY : cornerXY;
   for (int i = 0; i < 16; i++) out[i].setValue(xy[i][0], xy[i][1], tabZ);
@@ -95,8 +95,7 @@ SoTabPlaneDragger::SoTabPlaneDragger() {
   SO_KIT_ADD_CATALOG_ENTRY(scaleTabs, "SoSeparator", "SoSeparator", TRUE, "planeSwitch", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(scaleTabMaterial, "SoMaterial", "SoMaterial", TRUE, "scaleTabs", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(scaleTabHints, "SoShapeHints", "SoShapeHints", TRUE, "scaleTabs", "", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(scaleTabNormalBinding, "SoNormalBinding", "SoNormalBinding", TRUE, "scaleTabs", "",
-                           FALSE);
+  SO_KIT_ADD_CATALOG_ENTRY(scaleTabNormalBinding, "SoNormalBinding", "SoNormalBinding", TRUE, "scaleTabs", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(scaleTabNormal, "SoNormal", "SoNormal", TRUE, "scaleTabs", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(edgeScaleCoords, "SoCoordinate3", "SoCoordinate3", TRUE, "scaleTabs", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(edgeScaleTab0, "SoIndexedFaceSet", "SoIndexedFaceSet", TRUE, "scaleTabs", "", FALSE);
@@ -108,8 +107,7 @@ SoTabPlaneDragger::SoTabPlaneDragger() {
   SO_KIT_ADD_CATALOG_ENTRY(cornerScaleTab1, "SoIndexedFaceSet", "SoIndexedFaceSet", TRUE, "scaleTabs", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(cornerScaleTab2, "SoIndexedFaceSet", "SoIndexedFaceSet", TRUE, "scaleTabs", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(cornerScaleTab3, "SoIndexedFaceSet", "SoIndexedFaceSet", TRUE, "scaleTabs", "", FALSE);
-  if (firstInstance)
-    readDefaultParts("tabPlaneDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("tabPlaneDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
@@ -129,8 +127,7 @@ SoTabPlaneDragger::SoTabPlaneDragger() {
   setTabPoints(tabSize, TRUE);
 
   static const char *const edgeTabs[4] = {"edgeScaleTab0", "edgeScaleTab1", "edgeScaleTab2", "edgeScaleTab3"};
-  static const char *const cornerTabs[4] = {"cornerScaleTab0", "cornerScaleTab1", "cornerScaleTab2",
-                                            "cornerScaleTab3"};
+  static const char *const cornerTabs[4] = {"cornerScaleTab0", "cornerScaleTab1", "cornerScaleTab2", "cornerScaleTab3"};
   for (int k = 0; k < 4; k++) {
     SoIndexedFaceSet *face = new SoIndexedFaceSet;
     const int32_t index[5] = {4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3, -1};
@@ -212,21 +209,39 @@ void SoTabPlaneDragger::dragStart() {
   }
 
   switch (dragMode) {
-    case MODE_TRANSLATE: translateStart(); break;
-    case MODE_EDGE_SCALE: edgeScaleStart(); break;
-    case MODE_CORNER_SCALE: cornerScaleStart(); break;
-    case MODE_UNIFORM_SCALE: scaleUniformStart(); break;
-    case MODE_IDLE: break;
+    case MODE_TRANSLATE:
+      translateStart();
+      break;
+    case MODE_EDGE_SCALE:
+      edgeScaleStart();
+      break;
+    case MODE_CORNER_SCALE:
+      cornerScaleStart();
+      break;
+    case MODE_UNIFORM_SCALE:
+      scaleUniformStart();
+      break;
+    case MODE_IDLE:
+      break;
   }
 }
 
 void SoTabPlaneDragger::drag() {
   switch (dragMode) {
-    case MODE_TRANSLATE: translateDrag(); break;
-    case MODE_EDGE_SCALE: edgeScaleDrag(); break;
-    case MODE_CORNER_SCALE: cornerScaleDrag(); break;
-    case MODE_UNIFORM_SCALE: scaleUniformDrag(); break;
-    case MODE_IDLE: break;
+    case MODE_TRANSLATE:
+      translateDrag();
+      break;
+    case MODE_EDGE_SCALE:
+      edgeScaleDrag();
+      break;
+    case MODE_CORNER_SCALE:
+      cornerScaleDrag();
+      break;
+    case MODE_UNIFORM_SCALE:
+      scaleUniformDrag();
+      break;
+    case MODE_IDLE:
+      break;
   }
 }
 

@@ -239,8 +239,7 @@ SoTrackballDragger::SoTrackballDragger() {
   SO_KIT_ADD_CATALOG_ENTRY(userRotatorSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(userRotator, "SoSeparator", "SoSeparator", TRUE, "userRotatorSwitch", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(userRotatorActive, "SoSeparator", "SoSeparator", TRUE, "userRotatorSwitch", "", TRUE);
-  if (firstInstance)
-    readDefaultParts("trackballDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("trackballDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();

@@ -148,39 +148,46 @@ const Child childDraggers[10] = {
      {"scaler", "scalerActive", "feedback", "feedbackActive"},
      {"transformBoxScalerScaler", "transformBoxScalerScalerActive", "transformBoxScalerFeedback",
       "transformBoxScalerFeedbackActive"}},
-#define ROTATOR(n)                                                                       \
-  {"rotator" #n,                                                                         \
-   {"rotator", "rotatorActive", "feedback", "feedbackActive"},                           \
-   {"transformBoxRotatorRotator", "transformBoxRotatorRotatorActive", "transformBoxRotatorFeedback", \
-    "transformBoxRotatorFeedbackActive"}}
-    ROTATOR(1), ROTATOR(2), ROTATOR(3),
+#define ROTATOR(n)                                                                                     \
+  {                                                                                                    \
+    "rotator" #n, {"rotator", "rotatorActive", "feedback", "feedbackActive"}, {                        \
+      "transformBoxRotatorRotator", "transformBoxRotatorRotatorActive", "transformBoxRotatorFeedback", \
+          "transformBoxRotatorFeedbackActive"                                                          \
+    }                                                                                                  \
+  }
+    ROTATOR(1),
+    ROTATOR(2),
+    ROTATOR(3),
 #undef ROTATOR
-#define TRANSLATOR(n)                                                                              \
-  {"translator" #n,                                                                                \
-   {"translator", "translatorActive", "xAxisFeedback", "yAxisFeedback"},                           \
-   {"transformBoxTranslatorTranslator", "transformBoxTranslatorTranslatorActive",                  \
-    "transformBoxTranslatorXAxisFeedback", "transformBoxTranslatorYAxisFeedback"}}
-    TRANSLATOR(1), TRANSLATOR(2), TRANSLATOR(3), TRANSLATOR(4), TRANSLATOR(5), TRANSLATOR(6),
+#define TRANSLATOR(n)                                                                        \
+  {                                                                                          \
+    "translator" #n, {"translator", "translatorActive", "xAxisFeedback", "yAxisFeedback"}, { \
+      "transformBoxTranslatorTranslator", "transformBoxTranslatorTranslatorActive",          \
+          "transformBoxTranslatorXAxisFeedback", "transformBoxTranslatorYAxisFeedback"       \
+    }                                                                                        \
+  }
+    TRANSLATOR(1),
+    TRANSLATOR(2),
+    TRANSLATOR(3),
+    TRANSLATOR(4),
+    TRANSLATOR(5),
+    TRANSLATOR(6),
 #undef TRANSLATOR
 };
 }  // namespace
 
-void SoTransformBoxDragger::initClass() {
-  SO_KIT_INIT_CLASS(SoTransformBoxDragger, SoDragger, "TransformBoxDragger");
-}
+void SoTransformBoxDragger::initClass() { SO_KIT_INIT_CLASS(SoTransformBoxDragger, SoDragger, "TransformBoxDragger"); }
 
 SoTransformBoxDragger::SoTransformBoxDragger() {
   SO_KIT_CONSTRUCTOR(SoTransformBoxDragger);
-  SO_KIT_ADD_CATALOG_ENTRY(surroundScale, "SoSurroundScale", "SoSurroundScale", TRUE, "topSeparator",
-                           "geomSeparator", TRUE);
-  SO_KIT_ADD_CATALOG_ENTRY(antiSquish, "SoAntiSquish", "SoAntiSquish", FALSE, "topSeparator", "geomSeparator",
+  SO_KIT_ADD_CATALOG_ENTRY(surroundScale, "SoSurroundScale", "SoSurroundScale", TRUE, "topSeparator", "geomSeparator",
                            TRUE);
+  SO_KIT_ADD_CATALOG_ENTRY(antiSquish, "SoAntiSquish", "SoAntiSquish", FALSE, "topSeparator", "geomSeparator", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(scaler, "SoScaleUniformDragger", "SoScaleUniformDragger", TRUE, "topSeparator",
                            "geomSeparator", TRUE);
-#define TRANSFORM_BOX_CHILD(name, type)                                                                   \
-  SO_KIT_ADD_CATALOG_ENTRY(name##Sep, "SoSeparator", "SoSeparator", FALSE, "topSeparator", "geomSeparator", \
-                           FALSE);                                                                        \
-  SO_KIT_ADD_CATALOG_ENTRY(name##Rot, "SoRotation", "SoRotation", TRUE, #name "Sep", "", FALSE);            \
+#define TRANSFORM_BOX_CHILD(name, type)                                                                             \
+  SO_KIT_ADD_CATALOG_ENTRY(name##Sep, "SoSeparator", "SoSeparator", FALSE, "topSeparator", "geomSeparator", FALSE); \
+  SO_KIT_ADD_CATALOG_ENTRY(name##Rot, "SoRotation", "SoRotation", TRUE, #name "Sep", "", FALSE);                    \
   SO_KIT_ADD_CATALOG_ENTRY(name, type, type, TRUE, #name "Sep", "", TRUE)
   TRANSFORM_BOX_CHILD(rotator1, "SoRotateCylindricalDragger");
   TRANSFORM_BOX_CHILD(rotator2, "SoRotateCylindricalDragger");
@@ -192,8 +199,7 @@ SoTransformBoxDragger::SoTransformBoxDragger() {
   TRANSFORM_BOX_CHILD(translator5, "SoTranslate2Dragger");
   TRANSFORM_BOX_CHILD(translator6, "SoTranslate2Dragger");
 #undef TRANSFORM_BOX_CHILD
-  if (firstInstance)
-    readDefaultParts("transformBoxDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("transformBoxDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
@@ -245,8 +251,7 @@ SbBool SoTransformBoxDragger::setUpConnections(SbBool onOff, SbBool doItAlways) 
     if (node == nullptr || !node->isOfType(SoDragger::getClassTypeId())) continue;
     SoDragger *child = static_cast<SoDragger *>(node);
     if (onOff)
-      dragger_sync::adoptChild(this, child, &SoTransformBoxDragger::invalidateSurroundScaleCB, c.parts, c.resources,
-                               4);
+      dragger_sync::adoptChild(this, child, &SoTransformBoxDragger::invalidateSurroundScaleCB, c.parts, c.resources, 4);
     else
       dragger_sync::releaseChild(this, child, &SoTransformBoxDragger::invalidateSurroundScaleCB);
   }

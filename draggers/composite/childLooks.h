@@ -29,8 +29,7 @@ inline void giveTranslatorLooks(SoInteractionKit *translator, const std::string 
       {"TranslatorLineTranslator", {"xTranslator.translator", "yTranslator.translator", "zTranslator.translator"}},
       {"TranslatorLineTranslatorActive",
        {"xTranslator.translatorActive", "yTranslator.translatorActive", "zTranslator.translatorActive"}},
-      {"TranslatorPlaneTranslator",
-       {"yzTranslator.translator", "xzTranslator.translator", "xyTranslator.translator"}},
+      {"TranslatorPlaneTranslator", {"yzTranslator.translator", "xzTranslator.translator", "xyTranslator.translator"}},
       {"TranslatorPlaneTranslatorActive",
        {"yzTranslator.translatorActive", "xzTranslator.translatorActive", "xyTranslator.translatorActive"}},
   };

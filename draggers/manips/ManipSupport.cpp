@@ -56,8 +56,7 @@ void replaceInGroup(const Site &site, SoNode *node) {
 SoDragger *draggerOf(const SoChildList *children) {
   if (children->getLength() == 0) return nullptr;
   SoNode *child = (*children)[0];
-  return child != nullptr && child->isOfType(SoDragger::getClassTypeId()) ? static_cast<SoDragger *>(child)
-                                                                           : nullptr;
+  return child != nullptr && child->isOfType(SoDragger::getClassTypeId()) ? static_cast<SoDragger *>(child) : nullptr;
 }
 
 void swapDragger(void *manip, SoChildList *children, SoDragger *newDragger, void (*sync)(void *, SoSensor *),
@@ -80,9 +79,7 @@ void swapDragger(void *manip, SoChildList *children, SoDragger *newDragger, void
 
 namespace {
 SbBool isNode(const SoNode *node, const void *wanted) { return node == wanted; }
-SbBool isOfType(const SoNode *node, const void *type) {
-  return node->isOfType(*static_cast<const SoType *>(type));
-}
+SbBool isOfType(const SoNode *node, const void *type) { return node->isOfType(*static_cast<const SoType *>(type)); }
 }  // namespace
 
 SbBool putBackPlainNode(const SoNode *manip, SoPath *path, SoNode *replacement, SoType plainType,

@@ -4,9 +4,7 @@
 
 SO_NODE_SOURCE(SoCenterballManip);
 
-void SoCenterballManip::initClass() {
-  SO_NODE_INIT_CLASS(SoCenterballManip, SoTransformManip, "CenterballManip");
-}
+void SoCenterballManip::initClass() { SO_NODE_INIT_CLASS(SoCenterballManip, SoTransformManip, "CenterballManip"); }
 
 SoCenterballManip::SoCenterballManip() {
   SO_NODE_CONSTRUCTOR(SoCenterballManip);

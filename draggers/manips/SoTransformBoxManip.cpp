@@ -4,7 +4,9 @@
 
 SO_NODE_SOURCE(SoTransformBoxManip);
 
-void SoTransformBoxManip::initClass() { SO_NODE_INIT_CLASS(SoTransformBoxManip, SoTransformManip, "TransformBoxManip"); }
+void SoTransformBoxManip::initClass() {
+  SO_NODE_INIT_CLASS(SoTransformBoxManip, SoTransformManip, "TransformBoxManip");
+}
 
 SoTransformBoxManip::SoTransformBoxManip() {
   SO_NODE_CONSTRUCTOR(SoTransformBoxManip);

@@ -168,8 +168,8 @@ void printFields(const char *when, const SoTransform *t) {
 }  // namespace
 
 void SoTransformManip::transferFieldValues(const SoTransform *from, SoTransform *to) {
-  SoTransformManip *manip = to->isOfType(SoTransformManip::getClassTypeId()) ? static_cast<SoTransformManip *>(to)
-                                                                             : nullptr;
+  SoTransformManip *manip =
+      to->isOfType(SoTransformManip::getClassTypeId()) ? static_cast<SoTransformManip *>(to) : nullptr;
   if (manip != nullptr) manip->detachSensors(CENTER_BEFORE_ORIENTATION);
   setIfChanged(to->rotation, from->rotation.getValue());
   setIfChanged(to->translation, from->translation.getValue());

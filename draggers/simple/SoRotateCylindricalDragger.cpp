@@ -37,7 +37,9 @@ const char SoRotateCylindricalDragger::geomBuffer[] =
 
 #undef AXIS
 
-void SoRotateCylindricalDragger::initClass() { SO_KIT_INIT_CLASS(SoRotateCylindricalDragger, SoDragger, "RotateCylindricalDragger"); }
+void SoRotateCylindricalDragger::initClass() {
+  SO_KIT_INIT_CLASS(SoRotateCylindricalDragger, SoDragger, "RotateCylindricalDragger");
+}
 
 SoRotateCylindricalDragger::SoRotateCylindricalDragger() {
   SO_KIT_CONSTRUCTOR(SoRotateCylindricalDragger);
@@ -67,13 +69,17 @@ SbBool SoRotateCylindricalDragger::setUpConnections(SbBool onOff, SbBool doItAlw
   return setUpFieldConnections(onOff, doItAlways, fieldSensor, &rotation);
 }
 
-void SoRotateCylindricalDragger::dragFinish() {
-  showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE);
-}
+void SoRotateCylindricalDragger::dragFinish() { showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE); }
 
-void SoRotateCylindricalDragger::startCB(void *, SoDragger *d) { static_cast<SoRotateCylindricalDragger *>(d)->dragStart(); }
-void SoRotateCylindricalDragger::motionCB(void *, SoDragger *d) { static_cast<SoRotateCylindricalDragger *>(d)->drag(); }
-void SoRotateCylindricalDragger::doneCB(void *, SoDragger *d) { static_cast<SoRotateCylindricalDragger *>(d)->dragFinish(); }
+void SoRotateCylindricalDragger::startCB(void *, SoDragger *d) {
+  static_cast<SoRotateCylindricalDragger *>(d)->dragStart();
+}
+void SoRotateCylindricalDragger::motionCB(void *, SoDragger *d) {
+  static_cast<SoRotateCylindricalDragger *>(d)->drag();
+}
+void SoRotateCylindricalDragger::doneCB(void *, SoDragger *d) {
+  static_cast<SoRotateCylindricalDragger *>(d)->dragFinish();
+}
 
 void SoRotateCylindricalDragger::valueChangedCB(void *, SoDragger *d) {
   SoRotateCylindricalDragger *m = static_cast<SoRotateCylindricalDragger *>(d);

@@ -8,7 +8,8 @@
 class SoFieldSensor;
 class SoSensor;
 
-// Rotates about its local Y axis, following the locater over a cylinder. Its rotation field always equals the rotation of the motion matrix.
+// Rotates about its local Y axis, following the locater over a cylinder. Its rotation field always equals the rotation
+// of the motion matrix.
 class SoRotateCylindricalDragger : public SoDragger {
   SO_KIT_HEADER(SoRotateCylindricalDragger);
   SO_KIT_CATALOG_ENTRY_HEADER(rotatorSwitch);

@@ -43,8 +43,7 @@ void SoRotateDiscDragger::initClass() { SO_KIT_INIT_CLASS(SoRotateDiscDragger, S
 SoRotateDiscDragger::SoRotateDiscDragger() {
   SO_KIT_CONSTRUCTOR(SoRotateDiscDragger);
   GLIMMORA_ONE_MOTION_CATALOG(rotatorSwitch, rotator, rotatorActive);
-  if (firstInstance)
-    readDefaultParts("rotateDiscDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("rotateDiscDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(rotation, (0.0f, 0.0f, 0.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
@@ -68,9 +67,7 @@ SbBool SoRotateDiscDragger::setUpConnections(SbBool onOff, SbBool doItAlways) {
   return setUpFieldConnections(onOff, doItAlways, fieldSensor, &rotation);
 }
 
-void SoRotateDiscDragger::dragFinish() {
-  showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE);
-}
+void SoRotateDiscDragger::dragFinish() { showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE); }
 
 void SoRotateDiscDragger::startCB(void *, SoDragger *d) { static_cast<SoRotateDiscDragger *>(d)->dragStart(); }
 void SoRotateDiscDragger::motionCB(void *, SoDragger *d) { static_cast<SoRotateDiscDragger *>(d)->drag(); }

@@ -8,7 +8,8 @@
 class SoFieldSensor;
 class SoSensor;
 
-// Rotates about its local Z axis, following the locater in the XY plane. Its rotation field always equals the rotation of the motion matrix.
+// Rotates about its local Z axis, following the locater in the XY plane. Its rotation field always equals the rotation
+// of the motion matrix.
 class SoRotateDiscDragger : public SoDragger {
   SO_KIT_HEADER(SoRotateDiscDragger);
   SO_KIT_CATALOG_ENTRY_HEADER(rotatorSwitch);

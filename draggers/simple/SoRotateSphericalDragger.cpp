@@ -43,7 +43,9 @@ const char SoRotateSphericalDragger::geomBuffer[] =
 
 #undef AXIS
 
-void SoRotateSphericalDragger::initClass() { SO_KIT_INIT_CLASS(SoRotateSphericalDragger, SoDragger, "RotateSphericalDragger"); }
+void SoRotateSphericalDragger::initClass() {
+  SO_KIT_INIT_CLASS(SoRotateSphericalDragger, SoDragger, "RotateSphericalDragger");
+}
 
 SoRotateSphericalDragger::SoRotateSphericalDragger() {
   SO_KIT_CONSTRUCTOR(SoRotateSphericalDragger);
@@ -75,13 +77,15 @@ SbBool SoRotateSphericalDragger::setUpConnections(SbBool onOff, SbBool doItAlway
   return setUpFieldConnections(onOff, doItAlways, fieldSensor, &rotation);
 }
 
-void SoRotateSphericalDragger::dragFinish() {
-  showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE);
-}
+void SoRotateSphericalDragger::dragFinish() { showOneMotionActive(rotatorSwitch, feedbackSwitch, FALSE); }
 
-void SoRotateSphericalDragger::startCB(void *, SoDragger *d) { static_cast<SoRotateSphericalDragger *>(d)->dragStart(); }
+void SoRotateSphericalDragger::startCB(void *, SoDragger *d) {
+  static_cast<SoRotateSphericalDragger *>(d)->dragStart();
+}
 void SoRotateSphericalDragger::motionCB(void *, SoDragger *d) { static_cast<SoRotateSphericalDragger *>(d)->drag(); }
-void SoRotateSphericalDragger::doneCB(void *, SoDragger *d) { static_cast<SoRotateSphericalDragger *>(d)->dragFinish(); }
+void SoRotateSphericalDragger::doneCB(void *, SoDragger *d) {
+  static_cast<SoRotateSphericalDragger *>(d)->dragFinish();
+}
 
 void SoRotateSphericalDragger::valueChangedCB(void *, SoDragger *d) {
   SoRotateSphericalDragger *m = static_cast<SoRotateSphericalDragger *>(d);

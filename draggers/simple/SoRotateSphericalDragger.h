@@ -8,7 +8,8 @@
 class SoFieldSensor;
 class SoSensor;
 
-// Rotates freely about its local origin, rolling with the locater over a sphere. Its rotation field always equals the rotation of the motion matrix.
+// Rotates freely about its local origin, rolling with the locater over a sphere. Its rotation field always equals the
+// rotation of the motion matrix.
 class SoRotateSphericalDragger : public SoDragger {
   SO_KIT_HEADER(SoRotateSphericalDragger);
   SO_KIT_CATALOG_ENTRY_HEADER(rotatorSwitch);

@@ -46,8 +46,7 @@ void SoScale1Dragger::initClass() { SO_KIT_INIT_CLASS(SoScale1Dragger, SoDragger
 SoScale1Dragger::SoScale1Dragger() {
   SO_KIT_CONSTRUCTOR(SoScale1Dragger);
   GLIMMORA_ONE_MOTION_CATALOG(scalerSwitch, scaler, scalerActive);
-  if (firstInstance)
-    readDefaultParts("scale1Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("scale1Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
@@ -87,9 +86,7 @@ void SoScale1Dragger::drag() {
   setMotionMatrix(appendScale(getStartMotionMatrix(), SbVec3f(f, 1, 1), SbVec3f(0, 0, 0)));
 }
 
-void SoScale1Dragger::dragFinish() {
-  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
-}
+void SoScale1Dragger::dragFinish() { showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE); }
 
 void SoScale1Dragger::startCB(void *, SoDragger *d) { static_cast<SoScale1Dragger *>(d)->dragStart(); }
 void SoScale1Dragger::motionCB(void *, SoDragger *d) { static_cast<SoScale1Dragger *>(d)->drag(); }

@@ -19,14 +19,18 @@ SO_KIT_SOURCE(SoScale2Dragger);
 const char SoScale2Dragger::geomBuffer[] =
     "#Tessarin V2.0 ascii\n"
     "Separator {\n"
-    " DEF SCALE_2_DRAGGER_KNOB Group { Complexity { value 0.01 } Translation { translation 0.025 0.025 0 } Cube { width 0.05 height 0.05 depth 0.05 }\n"
+    " DEF SCALE_2_DRAGGER_KNOB Group { Complexity { value 0.01 } Translation { translation 0.025 0.025 0 } Cube { "
+    "width 0.05 height 0.05 depth 0.05 }\n"
     "  Translation { translation 0 -0.05 0 } Cube { width 0.05 height 0.05 depth 0.05 }\n"
     "  Translation { translation -0.05 0 0 } Cube { width 0.05 height 0.05 depth 0.05 } }\n"
     " DEF SCALE_2_DRAGGER_SCALING_KNOBS Separator { renderCaching ON\n"
     "  Separator { Translation { translation 1.1 -1.1 0 } USE SCALE_2_DRAGGER_KNOB }\n"
-    "  Separator { Translation { translation -1.1 -1.1 0 } RotationXYZ { axis Z angle -1.57079 } USE SCALE_2_DRAGGER_KNOB }\n"
-    "  Separator { Translation { translation -1.1 1.1 0 } RotationXYZ { axis Z angle 3.14159 } USE SCALE_2_DRAGGER_KNOB }\n"
-    "  Separator { Translation { translation 1.1 1.1 0 } RotationXYZ { axis Z angle 1.57079 } USE SCALE_2_DRAGGER_KNOB }\n"
+    "  Separator { Translation { translation -1.1 -1.1 0 } RotationXYZ { axis Z angle -1.57079 } USE "
+    "SCALE_2_DRAGGER_KNOB }\n"
+    "  Separator { Translation { translation -1.1 1.1 0 } RotationXYZ { axis Z angle 3.14159 } USE "
+    "SCALE_2_DRAGGER_KNOB }\n"
+    "  Separator { Translation { translation 1.1 1.1 0 } RotationXYZ { axis Z angle 1.57079 } USE SCALE_2_DRAGGER_KNOB "
+    "}\n"
     " }\n"
     " DEF scale2Scaler Separator { renderCaching ON Material { diffuseColor 0.5 0.5 0.5 emissiveColor 0.5 0.5 0.5 }\n"
     "  DrawStyle { lineWidth 2 } LightModel { model PHONG } Texture2 { } USE SCALE_2_DRAGGER_SCALING_KNOBS }\n"
@@ -50,8 +54,7 @@ void SoScale2Dragger::initClass() { SO_KIT_INIT_CLASS(SoScale2Dragger, SoDragger
 SoScale2Dragger::SoScale2Dragger() {
   SO_KIT_CONSTRUCTOR(SoScale2Dragger);
   GLIMMORA_ONE_MOTION_CATALOG(scalerSwitch, scaler, scalerActive);
-  if (firstInstance)
-    readDefaultParts("scale2Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("scale2Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
@@ -93,9 +96,7 @@ void SoScale2Dragger::drag() {
   setMotionMatrix(appendScale(getStartMotionMatrix(), scale, SbVec3f(0, 0, 0)));
 }
 
-void SoScale2Dragger::dragFinish() {
-  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
-}
+void SoScale2Dragger::dragFinish() { showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE); }
 
 void SoScale2Dragger::startCB(void *, SoDragger *d) { static_cast<SoScale2Dragger *>(d)->dragStart(); }
 void SoScale2Dragger::motionCB(void *, SoDragger *d) { static_cast<SoScale2Dragger *>(d)->drag(); }

@@ -18,7 +18,8 @@ SO_KIT_SOURCE(SoScale2UniformDragger);
 const char SoScale2UniformDragger::geomBuffer[] =
     "#Tessarin V2.0 ascii\n"
     "Separator {\n"
-    " DEF SCALE_2_UNIFORM_DRAGGER_KNOB Separator { renderCaching ON Complexity { value 0.01 } Translation { translation 0.025 0.025 0 } Cube { width 0.05 height 0.05 depth 0.05 }\n"
+    " DEF SCALE_2_UNIFORM_DRAGGER_KNOB Separator { renderCaching ON Complexity { value 0.01 } Translation { "
+    "translation 0.025 0.025 0 } Cube { width 0.05 height 0.05 depth 0.05 }\n"
     "  Translation { translation 0 -0.05 0 } Cube { width 0.05 height 0.05 depth 0.05 }\n"
     "  Translation { translation -0.05 0 0 } Cube { width 0.05 height 0.05 depth 0.05 } }\n"
     " DEF SCALE_2_UNIFORM_DRAGGER_SCALING_FRAME Separator { renderCaching ON Scale { scaleFactor 1.1 1.1 1.1 }\n"
@@ -27,14 +28,19 @@ const char SoScale2UniformDragger::geomBuffer[] =
     "  Coordinate3 { point [ 1 -1 0, 1 1 0 ] } LineSet { } }\n"
     " DEF SCALE_2_UNIFORM_DRAGGER_SCALING_KNOBS Separator { renderCaching ON\n"
     "  Separator { Translation { translation 1.1 -1.1 0 } USE SCALE_2_UNIFORM_DRAGGER_KNOB }\n"
-    "  Separator { Translation { translation -1.1 -1.1 0 } RotationXYZ { axis Z angle -1.57079 } USE SCALE_2_UNIFORM_DRAGGER_KNOB }\n"
-    "  Separator { Translation { translation -1.1 1.1 0 } RotationXYZ { axis Z angle 3.14159 } USE SCALE_2_UNIFORM_DRAGGER_KNOB }\n"
-    "  Separator { Translation { translation 1.1 1.1 0 } RotationXYZ { axis Z angle 1.57079 } USE SCALE_2_UNIFORM_DRAGGER_KNOB }\n"
+    "  Separator { Translation { translation -1.1 -1.1 0 } RotationXYZ { axis Z angle -1.57079 } USE "
+    "SCALE_2_UNIFORM_DRAGGER_KNOB }\n"
+    "  Separator { Translation { translation -1.1 1.1 0 } RotationXYZ { axis Z angle 3.14159 } USE "
+    "SCALE_2_UNIFORM_DRAGGER_KNOB }\n"
+    "  Separator { Translation { translation 1.1 1.1 0 } RotationXYZ { axis Z angle 1.57079 } USE "
+    "SCALE_2_UNIFORM_DRAGGER_KNOB }\n"
     " }\n"
-    " DEF scale2UniformScaler Separator { renderCaching ON Material { diffuseColor 0.5 0.5 0.5 emissiveColor 0.5 0.5 0.5 }\n"
+    " DEF scale2UniformScaler Separator { renderCaching ON Material { diffuseColor 0.5 0.5 0.5 emissiveColor 0.5 0.5 "
+    "0.5 }\n"
     "  DrawStyle { lineWidth 2 } LightModel { model PHONG } Texture2 { }\n"
     "  USE SCALE_2_UNIFORM_DRAGGER_SCALING_FRAME USE SCALE_2_UNIFORM_DRAGGER_SCALING_KNOBS }\n"
-    " DEF scale2UniformScalerActive Separator { renderCaching ON Material { diffuseColor 0.5 0.5 0 emissiveColor 0.5 0.5 0 }\n"
+    " DEF scale2UniformScalerActive Separator { renderCaching ON Material { diffuseColor 0.5 0.5 0 emissiveColor 0.5 "
+    "0.5 0 }\n"
     "  LightModel { model PHONG } DrawStyle { lineWidth 2 } Texture2 { }\n"
     "  USE SCALE_2_UNIFORM_DRAGGER_SCALING_FRAME USE SCALE_2_UNIFORM_DRAGGER_SCALING_KNOBS\n"
     "  DrawStyle { style LINES lineWidth 1 } Complexity { value 0.01 } Cube { width 2.2 height 2.2 depth 2.2 } }\n"
@@ -50,7 +56,9 @@ const char SoScale2UniformDragger::geomBuffer[] =
     "  LightModel { model PHONG } Texture2 { } USE SCALE_2_UNIFORM_DRAGGER_FEEDBACK }\n"
     "}\n";
 
-void SoScale2UniformDragger::initClass() { SO_KIT_INIT_CLASS(SoScale2UniformDragger, SoDragger, "Scale2UniformDragger"); }
+void SoScale2UniformDragger::initClass() {
+  SO_KIT_INIT_CLASS(SoScale2UniformDragger, SoDragger, "Scale2UniformDragger");
+}
 
 SoScale2UniformDragger::SoScale2UniformDragger() {
   SO_KIT_CONSTRUCTOR(SoScale2UniformDragger);
@@ -95,9 +103,7 @@ void SoScale2UniformDragger::drag() {
   setMotionMatrix(appendScale(getStartMotionMatrix(), SbVec3f(f, f, 1), SbVec3f(0, 0, 0)));
 }
 
-void SoScale2UniformDragger::dragFinish() {
-  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
-}
+void SoScale2UniformDragger::dragFinish() { showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE); }
 
 void SoScale2UniformDragger::startCB(void *, SoDragger *d) { static_cast<SoScale2UniformDragger *>(d)->dragStart(); }
 void SoScale2UniformDragger::motionCB(void *, SoDragger *d) { static_cast<SoScale2UniformDragger *>(d)->drag(); }

@@ -19,9 +19,12 @@ const char SoScaleUniformDragger::geomBuffer[] =
     "Separator {\n"
     " DEF SCALE_UNIFORM_DRAGGER_SCALING_OBJECT Group { Complexity { value 0.01 }\n"
     "  Translation { translation -1.1 1.1 1.1 } Cube { width 0.1 height 0.1 depth 0.1 }\n"
-    "  Translation { translation 2.2 0 0 } Cube { width 0.1 height 0.1 depth 0.1 } Translation { translation 0 -2.2 0 } Cube { width 0.1 height 0.1 depth 0.1 }\n"
-    "  Translation { translation -2.2 0 0 } Cube { width 0.1 height 0.1 depth 0.1 } Translation { translation 0 2.2 -2.2 } Cube { width 0.1 height 0.1 depth 0.1 }\n"
-    "  Translation { translation 2.2 0 0 } Cube { width 0.1 height 0.1 depth 0.1 } Translation { translation 0 -2.2 0 } Cube { width 0.1 height 0.1 depth 0.1 }\n"
+    "  Translation { translation 2.2 0 0 } Cube { width 0.1 height 0.1 depth 0.1 } Translation { translation 0 -2.2 0 "
+    "} Cube { width 0.1 height 0.1 depth 0.1 }\n"
+    "  Translation { translation -2.2 0 0 } Cube { width 0.1 height 0.1 depth 0.1 } Translation { translation 0 2.2 "
+    "-2.2 } Cube { width 0.1 height 0.1 depth 0.1 }\n"
+    "  Translation { translation 2.2 0 0 } Cube { width 0.1 height 0.1 depth 0.1 } Translation { translation 0 -2.2 0 "
+    "} Cube { width 0.1 height 0.1 depth 0.1 }\n"
     "  Translation { translation -2.2 0 0 } Cube { width 0.1 height 0.1 depth 0.1 } }\n"
     " DEF scaleUniformScaler Separator { renderCaching ON\n"
     "  Material { diffuseColor 0.5 0.5 0.5 emissiveColor 0.5 0.5 0.5 } DrawStyle { lineWidth 2 }\n"
@@ -47,8 +50,7 @@ void SoScaleUniformDragger::initClass() { SO_KIT_INIT_CLASS(SoScaleUniformDragge
 SoScaleUniformDragger::SoScaleUniformDragger() {
   SO_KIT_CONSTRUCTOR(SoScaleUniformDragger);
   GLIMMORA_ONE_MOTION_CATALOG(scalerSwitch, scaler, scalerActive);
-  if (firstInstance)
-    readDefaultParts("scaleUniformDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("scaleUniformDragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(scaleFactor, (1.0f, 1.0f, 1.0f));
   SO_KIT_INIT_INSTANCE();
 
@@ -85,9 +87,7 @@ void SoScaleUniformDragger::drag() {
   setMotionMatrix(appendScale(getStartMotionMatrix(), SbVec3f(f, f, f), SbVec3f(0, 0, 0)));
 }
 
-void SoScaleUniformDragger::dragFinish() {
-  showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE);
-}
+void SoScaleUniformDragger::dragFinish() { showOneMotionActive(scalerSwitch, feedbackSwitch, FALSE); }
 
 void SoScaleUniformDragger::startCB(void *, SoDragger *d) { static_cast<SoScaleUniformDragger *>(d)->dragStart(); }
 void SoScaleUniformDragger::motionCB(void *, SoDragger *d) { static_cast<SoScaleUniformDragger *>(d)->drag(); }

@@ -43,15 +43,12 @@ const char SoTranslate1Dragger::geomBuffer[] =
     " DEF translate1FeedbackActive Separator { }\n"
     "}\n";
 
-void SoTranslate1Dragger::initClass() {
-  SO_KIT_INIT_CLASS(SoTranslate1Dragger, SoDragger, "Translate1Dragger");
-}
+void SoTranslate1Dragger::initClass() { SO_KIT_INIT_CLASS(SoTranslate1Dragger, SoDragger, "Translate1Dragger"); }
 
 SoTranslate1Dragger::SoTranslate1Dragger() {
   SO_KIT_CONSTRUCTOR(SoTranslate1Dragger);
   GLIMMORA_ONE_MOTION_CATALOG(translatorSwitch, translator, translatorActive);
-  if (firstInstance)
-    readDefaultParts("translate1Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("translate1Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_INIT_INSTANCE();
 
@@ -88,9 +85,7 @@ void SoTranslate1Dragger::drag() {
   setMotionMatrix(appendTranslation(getStartMotionMatrix(), motion));
 }
 
-void SoTranslate1Dragger::dragFinish() {
-  showOneMotionActive(translatorSwitch, feedbackSwitch, FALSE);
-}
+void SoTranslate1Dragger::dragFinish() { showOneMotionActive(translatorSwitch, feedbackSwitch, FALSE); }
 
 void SoTranslate1Dragger::startCB(void *, SoDragger *d) { static_cast<SoTranslate1Dragger *>(d)->dragStart(); }
 void SoTranslate1Dragger::motionCB(void *, SoDragger *d) { static_cast<SoTranslate1Dragger *>(d)->drag(); }

@@ -57,9 +57,7 @@ const char SoTranslate2Dragger::geomBuffer[] =
     "  Coordinate3 { point [ 0 -3 0, 0 3 0 ] } LineSet { } }\n"
     "}\n";
 
-void SoTranslate2Dragger::initClass() {
-  SO_KIT_INIT_CLASS(SoTranslate2Dragger, SoDragger, "Translate2Dragger");
-}
+void SoTranslate2Dragger::initClass() { SO_KIT_INIT_CLASS(SoTranslate2Dragger, SoDragger, "Translate2Dragger"); }
 
 SoTranslate2Dragger::SoTranslate2Dragger() {
   SO_KIT_CONSTRUCTOR(SoTranslate2Dragger);
@@ -67,8 +65,7 @@ SoTranslate2Dragger::SoTranslate2Dragger() {
   SO_KIT_ADD_CATALOG_ENTRY(axisFeedbackSwitch, "SoSwitch", "SoSwitch", TRUE, "geomSeparator", "", FALSE);
   SO_KIT_ADD_CATALOG_ENTRY(xAxisFeedback, "SoSeparator", "SoSeparator", TRUE, "axisFeedbackSwitch", "", TRUE);
   SO_KIT_ADD_CATALOG_ENTRY(yAxisFeedback, "SoSeparator", "SoSeparator", TRUE, "axisFeedbackSwitch", "", TRUE);
-  if (firstInstance)
-    readDefaultParts("translate2Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
+  if (firstInstance) readDefaultParts("translate2Dragger.tsr", geomBuffer, static_cast<int>(std::strlen(geomBuffer)));
   SO_KIT_ADD_FIELD(translation, (0.0f, 0.0f, 0.0f));
   SO_KIT_INIT_INSTANCE();
 

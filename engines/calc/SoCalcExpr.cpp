@@ -267,8 +267,7 @@ SbVec3f SoCalcFuncv_ddd::getVec3f() {
 // Operators
 // ---------------------------------------------------------------------------
 
-SoCalcBinaryOp::SoCalcBinaryOp(SoCalcExpr *l, SoCalcExpr *r, int allowed, Type t)
-    : SoCalcExpr(t), left(l), right(r) {
+SoCalcBinaryOp::SoCalcBinaryOp(SoCalcExpr *l, SoCalcExpr *r, int allowed, Type t) : SoCalcExpr(t), left(l), right(r) {
   const int pair = 1 << ((l->type == VEC3F ? 2 : 0) + (r->type == VEC3F ? 1 : 0));
   if ((allowed & pair) == 0) err("BinaryOp:  incompatible types (%s and %s)", typeName(l->type), typeName(r->type));
 }
@@ -340,11 +339,11 @@ float SoCalcIndex::getFloat() {
 }
 SbVec3f SoCalcIndex::getVec3f() { return SoCalcExpr::getVec3f(); }
 
-#define SO_CALC_COMPARISON(className, op)                   \
-  float className::getFloat() {                             \
-    const float l = left->getFloat();                       \
-    return (l op right->getFloat()) ? 1.0f : 0.0f;          \
-  }                                                         \
+#define SO_CALC_COMPARISON(className, op)          \
+  float className::getFloat() {                    \
+    const float l = left->getFloat();              \
+    return (l op right->getFloat()) ? 1.0f : 0.0f; \
+  }                                                \
   SbVec3f className::getVec3f() { return SoCalcExpr::getVec3f(); }
 
 SO_CALC_COMPARISON(SoCalcLessThan, <)
@@ -425,6 +424,4 @@ SoCalcTernary::~SoCalcTernary() {
 
 float SoCalcTernary::getFloat() { return condition->getFloat() != 0.0f ? ifTrue->getFloat() : ifFalse->getFloat(); }
 
-SbVec3f SoCalcTernary::getVec3f() {
-  return condition->getFloat() != 0.0f ? ifTrue->getVec3f() : ifFalse->getVec3f();
-}
+SbVec3f SoCalcTernary::getVec3f() { return condition->getFloat() != 0.0f ? ifTrue->getVec3f() : ifFalse->getVec3f(); }

@@ -226,12 +226,12 @@ class SoCalcBinaryOp : public SoCalcExpr {
 
 // The operator classes, each with its allowed type pairs; the node's type
 // is given by the parser.
-#define SO_CALC_BINARY_OP(className, allowedPairs)                                       \
-  class className : public SoCalcBinaryOp {                                              \
-   public:                                                                               \
+#define SO_CALC_BINARY_OP(className, allowedPairs)                                             \
+  class className : public SoCalcBinaryOp {                                                    \
+   public:                                                                                     \
     className(SoCalcExpr *l, SoCalcExpr *r, Type t) : SoCalcBinaryOp(l, r, allowedPairs, t) {} \
-    float getFloat() override;                                                           \
-    SbVec3f getVec3f() override;                                                         \
+    float getFloat() override;                                                                 \
+    SbVec3f getVec3f() override;                                                               \
   }
 
 SO_CALC_BINARY_OP(SoCalcAssign, 9);

@@ -18,11 +18,10 @@ struct NamedConstant {
   uint32_t bits;  // the single-precision value
 };
 
-const NamedConstant kConstants[] = {
-    {"MAXFLOAT", 0x7F7FFFFFu}, {"MINFLOAT", 0x00000001u}, {"M_E", 0x402DF854u},
-    {"M_LOG2E", 0x3FB8AA3Bu},  {"M_LOG10E", 0x3EDE5BD9u}, {"M_LN2", 0x3F317218u},
-    {"M_LN10", 0x40135D8Eu},   {"M_PI", 0x40490FDBu},     {"M_SQRT2", 0x3FB504F3u},
-    {"M_SQRT1_2", 0x3F3504F3u}};
+const NamedConstant kConstants[] = {{"MAXFLOAT", 0x7F7FFFFFu}, {"MINFLOAT", 0x00000001u}, {"M_E", 0x402DF854u},
+                                    {"M_LOG2E", 0x3FB8AA3Bu},  {"M_LOG10E", 0x3EDE5BD9u}, {"M_LN2", 0x3F317218u},
+                                    {"M_LN10", 0x40135D8Eu},   {"M_PI", 0x40490FDBu},     {"M_SQRT2", 0x3FB504F3u},
+                                    {"M_SQRT1_2", 0x3F3504F3u}};
 
 float floatFromBits(uint32_t bits) {
   float f;
@@ -71,20 +70,31 @@ bool functionsBuilt = false;
 
 void initCalcFunctions() {
   if (functionsBuilt) return;
-  SoCalcFunc *const table[kNumFunctions] = {
-      new SoCalcFunc_d("acos", calcAcos),          new SoCalcFunc_d("asin", calcAsin),
-      new SoCalcFunc_d("atan", calcAtan),          new SoCalcFunc_dd("atan2", calcAtan2),
-      new SoCalcFunc_d("ceil", calcCeil),          new SoCalcFunc_d("cos", calcCos),
-      new SoCalcFunc_d("cosh", calcCosh),          new SoCalcFuncv_vv("cross", calcCross),
-      new SoCalcFunc_vv("dot", calcDot),           new SoCalcFunc_d("exp", calcExp),
-      new SoCalcFunc_d("fabs", calcFabs),          new SoCalcFunc_d("floor", calcFloor),
-      new SoCalcFunc_dd("fmod", calcFmod),         new SoCalcFunc_v("length", calcLength),
-      new SoCalcFunc_d("log", calcLog),            new SoCalcFunc_d("log10", calcLog10),
-      new SoCalcFuncv_v("normalize", calcNormalize), new SoCalcFunc_dd("pow", calcPow),
-      new SoCalcFunc_d("rand", calcRand),          new SoCalcFunc_d("sin", calcSin),
-      new SoCalcFunc_d("sinh", calcSinh),          new SoCalcFunc_d("sqrt", calcSqrt),
-      new SoCalcFunc_d("tan", calcTan),            new SoCalcFunc_d("tanh", calcTanh),
-      new SoCalcFuncv_ddd("vec3f", calcVec3f)};
+  SoCalcFunc *const table[kNumFunctions] = {new SoCalcFunc_d("acos", calcAcos),
+                                            new SoCalcFunc_d("asin", calcAsin),
+                                            new SoCalcFunc_d("atan", calcAtan),
+                                            new SoCalcFunc_dd("atan2", calcAtan2),
+                                            new SoCalcFunc_d("ceil", calcCeil),
+                                            new SoCalcFunc_d("cos", calcCos),
+                                            new SoCalcFunc_d("cosh", calcCosh),
+                                            new SoCalcFuncv_vv("cross", calcCross),
+                                            new SoCalcFunc_vv("dot", calcDot),
+                                            new SoCalcFunc_d("exp", calcExp),
+                                            new SoCalcFunc_d("fabs", calcFabs),
+                                            new SoCalcFunc_d("floor", calcFloor),
+                                            new SoCalcFunc_dd("fmod", calcFmod),
+                                            new SoCalcFunc_v("length", calcLength),
+                                            new SoCalcFunc_d("log", calcLog),
+                                            new SoCalcFunc_d("log10", calcLog10),
+                                            new SoCalcFuncv_v("normalize", calcNormalize),
+                                            new SoCalcFunc_dd("pow", calcPow),
+                                            new SoCalcFunc_d("rand", calcRand),
+                                            new SoCalcFunc_d("sin", calcSin),
+                                            new SoCalcFunc_d("sinh", calcSinh),
+                                            new SoCalcFunc_d("sqrt", calcSqrt),
+                                            new SoCalcFunc_d("tan", calcTan),
+                                            new SoCalcFunc_d("tanh", calcTanh),
+                                            new SoCalcFuncv_ddd("vec3f", calcVec3f)};
   for (int i = 0; i < kNumFunctions; i++) functions[i] = table[i];
   functionsBuilt = true;
 }
@@ -217,7 +227,7 @@ int SoCalc_yylex(SoCalcExpr **value) {
   static const struct {
     const char *text;
     int code;
-  } pairs[] = {{"==", SO_CALC_EQ}, {"!=", SO_CALC_NEQ}, {">=", SO_CALC_GEQ},
+  } pairs[] = {{"==", SO_CALC_EQ},  {"!=", SO_CALC_NEQ}, {">=", SO_CALC_GEQ},
                {"<=", SO_CALC_LEQ}, {"&&", SO_CALC_AND}, {"||", SO_CALC_OR}};
   for (const auto &p : pairs) {
     if (readPos[0] == p.text[0] && readPos[1] == p.text[1]) {
@@ -316,39 +326,59 @@ void Parser::clear() {
 
 int Parser::binaryPrec(int t) {
   switch (t) {
-    case SO_CALC_OR: return 2;
-    case SO_CALC_AND: return 3;
+    case SO_CALC_OR:
+      return 2;
+    case SO_CALC_AND:
+      return 3;
     case SO_CALC_EQ:
-    case SO_CALC_NEQ: return 4;
+    case SO_CALC_NEQ:
+      return 4;
     case '<':
     case '>':
     case SO_CALC_LEQ:
-    case SO_CALC_GEQ: return 5;
+    case SO_CALC_GEQ:
+      return 5;
     case '+':
-    case '-': return 6;
+    case '-':
+      return 6;
     case '*':
     case '/':
-    case '%': return 7;
-    default: return 0;
+    case '%':
+      return 7;
+    default:
+      return 0;
   }
 }
 
 SoCalcExpr *Parser::makeBinary(int t, SoCalcExpr *l, SoCalcExpr *r) {
   const SoCalcExpr::Type F = SoCalcExpr::FLOAT;
   switch (t) {
-    case '+': return new SoCalcPlus(l, r, l->type);
-    case '-': return new SoCalcMinus(l, r, l->type);
-    case '*': return new SoCalcMult(l, r, l->type == r->type ? l->type : SoCalcExpr::VEC3F);
-    case '/': return new SoCalcDivide(l, r, l->type);
-    case '%': return new SoCalcMod(l, r, F);
-    case '<': return new SoCalcLessThan(l, r, F);
-    case '>': return new SoCalcGreaterThan(l, r, F);
-    case SO_CALC_LEQ: return new SoCalcLessEQ(l, r, F);
-    case SO_CALC_GEQ: return new SoCalcGreaterEQ(l, r, F);
-    case SO_CALC_EQ: return new SoCalcEquals(l, r, F);
-    case SO_CALC_NEQ: return new SoCalcNotEquals(l, r, F);
-    case SO_CALC_AND: return new SoCalcAnd(l, r, F);
-    default: return new SoCalcOr(l, r, F);
+    case '+':
+      return new SoCalcPlus(l, r, l->type);
+    case '-':
+      return new SoCalcMinus(l, r, l->type);
+    case '*':
+      return new SoCalcMult(l, r, l->type == r->type ? l->type : SoCalcExpr::VEC3F);
+    case '/':
+      return new SoCalcDivide(l, r, l->type);
+    case '%':
+      return new SoCalcMod(l, r, F);
+    case '<':
+      return new SoCalcLessThan(l, r, F);
+    case '>':
+      return new SoCalcGreaterThan(l, r, F);
+    case SO_CALC_LEQ:
+      return new SoCalcLessEQ(l, r, F);
+    case SO_CALC_GEQ:
+      return new SoCalcGreaterEQ(l, r, F);
+    case SO_CALC_EQ:
+      return new SoCalcEquals(l, r, F);
+    case SO_CALC_NEQ:
+      return new SoCalcNotEquals(l, r, F);
+    case SO_CALC_AND:
+      return new SoCalcAnd(l, r, F);
+    default:
+      return new SoCalcOr(l, r, F);
   }
 }
 

@@ -36,8 +36,7 @@ const int SO_CALC_MAX_STACK = 10000;
 
 class SoCalcParser {
  public:
-  SoCalcParser(SoCalcExpr::LookupFloatFunc *lookupFloat, SoCalcExpr::LookupVec3fFunc *lookupVec3f,
-               void *data);
+  SoCalcParser(SoCalcExpr::LookupFloatFunc *lookupFloat, SoCalcExpr::LookupVec3fFunc *lookupVec3f, void *data);
   ~SoCalcParser();
 
   // Parses the text, appending its statements to exprList. TRUE when the

@@ -14,7 +14,7 @@
 namespace {
 
 GLint dgaInitialised = 0;
-GLint dgaDebugState = 0;  // 0 not asked, 1 off, 2 on
+GLint dgaDebugState = 0; // 0 not asked, 1 off, 2 on
 char deviceName[256];
 
 Dga_window handleOf(const __glDrawableRecord *dr)
@@ -307,7 +307,7 @@ void __glXBuildClipRects(__glDrawableRecord *dr, GLint count)
         }
     }
     const GLint wx = x;
-    const GLint top = y + h;  // screen height - (screen height - y - h)
+    const GLint top = y + h; // screen height - (screen height - y - h)
     dr->clipRects = static_cast<__glClipRect *>(std::calloc(size_t(count), sizeof(__glClipRect)));
     if (!dr->clipRects) {
         __glDprintf("DIAG", "directwin: Failed malloc for dga clip list.\n");
@@ -316,7 +316,7 @@ void __glXBuildClipRects(__glDrawableRecord *dr, GLint count)
     GLint n = 0;
     walkClipList(dga_win_clipinfo(handleOf(dr)), [&](short y0, short y1, short x0, short x1) {
         if (n >= count) {
-            return false;  // never more than counted
+            return false; // never more than counted
         }
         dr->clipRects[n++] = __glClipRect{GLshort(x0 - wx), GLshort(top - y1), GLshort(x1 - wx), GLshort(top - y0)};
         return true;
@@ -394,7 +394,7 @@ void __glXUpdateDirectWindow(__glDrawableRecord *dr)
     dr->clipRects[0] = __glClipRect{0, 0, GLshort(attrs.width), GLshort(attrs.height)};
     dr->visibility = 1;
     if (known && !handleOf(dr)) {
-        __glXResizeDrawable(dr, attrs.width, attrs.height);  // the size just read
+        __glXResizeDrawable(dr, attrs.width, attrs.height); // the size just read
     } else {
         __glXUpdateWindowGeometry(dr);
     }

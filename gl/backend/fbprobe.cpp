@@ -26,7 +26,7 @@ struct FbGattr {
     int32_t realType;
     int32_t owner;
     FbType fbtype;
-    int32_t sattr[4];   // emulation fields
+    int32_t sattr[4]; // emulation fields
     int32_t emuTypes[4];
 };
 
@@ -155,8 +155,8 @@ void __glFrameStoreInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *confi
     if (gc->backBuffer) {
         initColour(gc, gc->backBuffer, config);
     }
-    if (config->rgba && (config->accumRedSize || config->accumGreenSize || config->accumBlueSize ||
-                         config->accumAlphaSize)) {
+    if (config->rgba &&
+        (config->accumRedSize || config->accumGreenSize || config->accumBlueSize || config->accumAlphaSize)) {
         __glInitAccum64(gc, &gc->accumBuffer);
     }
     gc->accumBuffer.header.context = gc;

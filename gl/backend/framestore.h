@@ -8,27 +8,27 @@
 extern "C" {
 
 // Frame-store types.
-#define __GL_FS_NONE (-1)  // no usable frame buffer: draw through X
-#define __GL_FS_GX1 1      // "CG3" (never produced by the probe)
-#define __GL_FS_GX2 2      // "CG6": GX without hardware double buffering
-#define __GL_FS_GX3 3      // "CG6_DB": GX with hardware double buffering
-#define __GL_FS_CG8 4      // "CG8" (never produced by the probe)
-#define __GL_FS_BOARD 5    // "LEO": the ZX board
+#define __GL_FS_NONE (-1) // no usable frame buffer: draw through X
+#define __GL_FS_GX1 1     // "CG3" (never produced by the probe)
+#define __GL_FS_GX2 2     // "CG6": GX without hardware double buffering
+#define __GL_FS_GX3 3     // "CG6_DB": GX with hardware double buffering
+#define __GL_FS_CG8 4     // "CG8" (never produced by the probe)
+#define __GL_FS_BOARD 5   // "LEO": the ZX board
 
 #define __GL_FS_NAME_SIZE 80
 
 struct __glFrameStore {
-    void *frontBuffer;       // mapped frame-buffer memory; null when nothing is mapped
-    void *backBuffer;        // second hardware buffer; null when there is none
-    GLint fd;                // device descriptor; -1 when the device is not open
+    void *frontBuffer; // mapped frame-buffer memory; null when nothing is mapped
+    void *backBuffer;  // second hardware buffer; null when there is none
+    GLint fd;          // device descriptor; -1 when the device is not open
     char deviceName[__GL_FS_NAME_SIZE];
-    GLint width;             // visible pixels per scan line
-    GLint lineLength;        // pixels from one scan line to the next
-    GLint height;            // scan lines
+    GLint width;      // visible pixels per scan line
+    GLint lineLength; // pixels from one scan line to the next
+    GLint height;     // scan lines
     GLint bytesPerPixel;
-    GLboolean direct;        // the device itself is drawn into
+    GLboolean direct; // the device itself is drawn into
     GLint type;
-    void *backEndPrivate;    // owned by the back end's frame-store initialiser
+    void *backEndPrivate; // owned by the back end's frame-store initialiser
 };
 
 // Frame-buffer ioctl requests and device types.

@@ -20,9 +20,7 @@ void __glPixmapInitMethods(__glRenderContext *gc)
     __glXimgInitMethods(gc);
 }
 
-void __glPixmapInitGraphicsState(__glRenderContext *)
-{
-}
+void __glPixmapInitGraphicsState(__glRenderContext *) {}
 
 // Sets up the drawable's images for the current GLX pixmap: the layout
 // follows the pixmap's own visual and depth (a pixmap has no window

@@ -19,7 +19,6 @@
 #include "ximage.h"
 #include "ximgshm.h"
 
-
 int __glXimgHostByteOrder()
 {
     const uint16_t probe = 1;
@@ -46,7 +45,7 @@ enum Format { kRGB24, kRGBA24, kRGB8, kRGBA8, kCI8, kFormats };
 // (hint words are read once per process).
 GLint directStore[kFormats] = {0, 0, 0, 0, 0};
 GLint firstClear[kFormats] = {1, 1, 1, 1, 1};
-GLint clearDither[kFormats] = {0, 0, 0, 0, 0};  // 0 unknown, 1 may dither, 2 never
+GLint clearDither[kFormats] = {0, 0, 0, 0, 0}; // 0 unknown, 1 may dither, 2 never
 
 constexpr bool isRgba(int f)
 {
@@ -60,7 +59,6 @@ constexpr bool hasAlphaPlane(int f)
 {
     return f == kRGBA24 || f == kRGBA8;
 }
-
 
 __glXimgDrawable *drawableOf(__glDrawableRecord *dr)
 {
@@ -224,7 +222,7 @@ void storeProc(__glColorBuffer *cfb, const __glFragment *frag)
     if (!im) {
         return;
     }
-    const GLint row = im->height - 1 - wy;  // X rows count from the top
+    const GLint row = im->height - 1 - wy; // X rows count from the top
     __glColor c = frag->color;
     if constexpr (isRgba(F)) {
         if (gc->state.enables.blend && gc->procs.blend) {
@@ -248,8 +246,9 @@ void storeProc(__glColorBuffer *cfb, const __glFragment *frag)
         if (gc->state.enables.dither) {
             d = __glFloatDitherTable[(wy & 3) * 4 + (wx & 3)];
         }
-        const GLuint pixel = pack8(xd, truncLimit(c.r + d, GLuint(cfb->redMax)), truncLimit(c.g + d, GLuint(cfb->greenMax)),
-                                   truncLimit(c.b + d, GLuint(cfb->blueMax)));
+        const GLuint pixel =
+            pack8(xd, truncLimit(c.r + d, GLuint(cfb->redMax)), truncLimit(c.g + d, GLuint(cfb->greenMax)),
+                  truncLimit(c.b + d, GLuint(cfb->blueMax)));
         if ((src & xd->colorBits) == xd->colorBits) {
             writePixel(im, dir, F, wx, row, pixel);
         } else {
@@ -302,7 +301,7 @@ void fetchProc(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out)
     if (!im) {
         return;
     }
-    const GLint row = im->height - 1 - wy;  // X rows count from the top
+    const GLint row = im->height - 1 - wy; // X rows count from the top
     const GLuint p = GLuint(XGetPixel(im, wx, row));
     if constexpr (F == kCI8) {
         *out = __glColor{GLfloat(p & 0xFFu), 0.0f, 0.0f, 0.0f};
@@ -333,7 +332,7 @@ void fetchProc(__glColorBuffer *cfb, GLint x, GLint y, __glColor *out)
 // Clear procs.
 
 struct ClearRect {
-    GLint x0, y0, x1, y1;  // window columns and rows (rows from the bottom)
+    GLint x0, y0, x1, y1; // window columns and rows (rows from the bottom)
 };
 
 bool clearRect(const __glRenderContext *gc, const __glXimgDrawable *xd, const XImage *im, ClearRect *r)
@@ -376,7 +375,8 @@ void fillImage(XImage *im, const __glColorBuffer *cfb, const __glXimgDrawable *x
                 return;
             }
             for (GLint wy = r.y0; wy < r.y1; wy++) {
-                auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(h - 1 - wy) * size_t(im->bytes_per_line)) + r.x0;
+                auto *p =
+                    reinterpret_cast<uint32_t *>(im->data + size_t(h - 1 - wy) * size_t(im->bytes_per_line)) + r.x0;
                 const GLuint *pat = pattern[wy & 3];
                 if (uniform) {
                     __glFillWords(p, size_t(n), pat[0]);
@@ -388,7 +388,9 @@ void fillImage(XImage *im, const __glColorBuffer *cfb, const __glXimgDrawable *x
             }
         } else {
             for (GLint wy = r.y0; wy < r.y1; wy++) {
-                auto *p = reinterpret_cast<unsigned char *>(im->data + size_t(h - 1 - wy) * size_t(im->bytes_per_line)) + r.x0;
+                auto *p =
+                    reinterpret_cast<unsigned char *>(im->data + size_t(h - 1 - wy) * size_t(im->bytes_per_line)) +
+                    r.x0;
                 const GLuint *pat = pattern[wy & 3];
                 if (uniform) {
                     std::memset(p, int(pat[0] & 0xFFu), size_t(n));
@@ -406,7 +408,8 @@ void fillImage(XImage *im, const __glColorBuffer *cfb, const __glXimgDrawable *x
             // Masked 32-bit pixels: each row rewritten in one loop.
             const uint32_t v = pattern[0][0] & cfb->sourceMask, keep = cfb->destMask;
             for (GLint wy = r.y0; wy < r.y1; wy++) {
-                auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(h - 1 - wy) * size_t(im->bytes_per_line)) + r.x0;
+                auto *p =
+                    reinterpret_cast<uint32_t *>(im->data + size_t(h - 1 - wy) * size_t(im->bytes_per_line)) + r.x0;
                 for (GLint i = 0; i < n; i++) {
                     p[i] = v | (p[i] & keep);
                 }
@@ -443,7 +446,7 @@ void fillAlpha(__glColorBuffer *cfb, const XImage *im, const ClearRect &r, const
         }
         GLubyte *p = static_cast<GLubyte *>(ap.base) + size_t(row) * size_t(ap.outerWidth);
         const GLint x1 = std::min(r.x1, ap.width);
-        const GLuint (&line)[4] = pattern[wy & 3];
+        const GLuint(&line)[4] = pattern[wy & 3];
         if (line[0] == line[1] && line[0] == line[2] && line[0] == line[3]) {
             if (x1 > r.x0) {
                 std::memset(p + r.x0, int(GLubyte(line[0])), size_t(x1 - r.x0));
@@ -482,7 +485,7 @@ void clearProc(__glColorBuffer *cfb)
     GLuint color[4][4];
     GLuint alpha[4][4];
     bool uniform = true;
-    auto fillAll = [](GLuint (&t)[4][4], GLuint v) {
+    auto fillAll = [](GLuint(&t)[4][4], GLuint v) {
         for (auto &row : t) {
             for (GLuint &e : row) {
                 e = v;
@@ -490,8 +493,8 @@ void clearProc(__glColorBuffer *cfb)
         }
     };
     if constexpr (is24(F)) {
-        fillAll(color, pack24(xd, truncLimit(cc.r + 0.5f, 255), truncLimit(cc.g + 0.5f, 255),
-                              truncLimit(cc.b + 0.5f, 255)));
+        fillAll(color,
+                pack24(xd, truncLimit(cc.r + 0.5f, 255), truncLimit(cc.g + 0.5f, 255), truncLimit(cc.b + 0.5f, 255)));
         fillAll(alpha, truncLimit(cc.a + 0.5f, 255));
     } else if constexpr (F == kCI8) {
         GLint c16 = 0;
@@ -571,7 +574,8 @@ void generalSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, 
 // rectangle of the drawable and in a directly writable image, with every
 // colour bit written and blending off.  NULL otherwise.
 template <int F>
-[[gnu::always_inline]] inline XImage *directImage(__glColorBuffer *cfb, __glXimgDrawable *xd, GLint x0, GLint y0, GLint x1, GLint y1, int *idx)
+[[gnu::always_inline]] inline XImage *directImage(__glColorBuffer *cfb, __glXimgDrawable *xd, GLint x0, GLint y0,
+                                                  GLint x1, GLint y1, int *idx)
 {
     __glRenderContext *gc = cfb->header.context;
     const __glClipBox &box = gc->clipBox;
@@ -608,7 +612,7 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
         return;
     }
     const GLint wx = f->x - gc->xOffset, wy = f->y - gc->yOffset;
-    const GLint row = im->height - 1 - wy;  // X rows count from the top
+    const GLint row = im->height - 1 - wy; // X rows count from the top
     auto *p = reinterpret_cast<uint32_t *>(im->data + size_t(row) * size_t(im->bytes_per_line)) + wx;
     GLubyte *alpha = nullptr;
     if constexpr (hasAlphaPlane(F)) {
@@ -616,7 +620,7 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
         if ((cfb->sourceMask & 0xFF000000u) != 0 && ap.base && row < ap.height && wx + w <= ap.width) {
             alpha = static_cast<GLubyte *>(ap.base) + size_t(row) * size_t(ap.outerWidth) + size_t(wx);
         } else if ((cfb->sourceMask & 0xFF000000u) != 0 && ap.base && row < ap.height) {
-            generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask);  // the plane is narrower
+            generalSpan<Smooth, Stippled>(cfb, f, sh, w, mask); // the plane is narrower
             return;
         }
     }
@@ -738,7 +742,7 @@ GLboolean directRows(__glColorBuffer *cfb, GLint x0, GLint y0, GLint x1, GLint y
     }
     rows->data = im->data;
     rows->bytesPerLine = im->bytes_per_line;
-    rows->top = im->height - 1 + gc->yOffset;  // X rows count from the top
+    rows->top = im->height - 1 + gc->yOffset; // X rows count from the top
     rows->left = gc->xOffset;
     rows->x0 = x0;
     rows->y0 = y0;
@@ -777,7 +781,7 @@ void pickRowSpans(__glColorBuffer *cfb)
 template <int F>
 void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
 {
-    settleWrites(gc, current());  // the buffers drawn into may have changed
+    settleWrites(gc, current()); // the buffers drawn into may have changed
     const __glRasterState &rs = gc->state.raster;
     const __glXRenderContext *xgc = __glXFromGL(gc);
     GLuint src = 0;
@@ -810,7 +814,7 @@ void pickProc(__glRenderContext *gc, __glColorBuffer *cfb)
     }
     cfb->sourceMask = src;
     cfb->destMask = ~src;
-    gc->keptRows.asked = GL_FALSE;  // asked for again under the new state
+    gc->keptRows.asked = GL_FALSE; // asked for again under the new state
 
     if constexpr (is24(F)) {
         cfb->clear = clearProc<F, false>;
@@ -1087,8 +1091,8 @@ void __glXimgGetVisualShifts(Display *dpy, Visual *visual, __glXimgDrawable *lay
     layout->redBits = bits[0];
     layout->greenBits = bits[1];
     layout->blueBits = bits[2];
-    layout->colorBits = (channelMask(bits[0]) << shift[0]) | (channelMask(bits[1]) << shift[1]) |
-                        (channelMask(bits[2]) << shift[2]);
+    layout->colorBits =
+        (channelMask(bits[0]) << shift[0]) | (channelMask(bits[1]) << shift[1]) | (channelMask(bits[2]) << shift[2]);
     __glDprintf("DIAG", "mask red = %lu  green = %lu blue = %lu", masks[0], masks[1], masks[2]);
     __glDprintf("DIAG", "shift red = %d  green = %d blue = %d", shift[0], shift[1], shift[2]);
     __glDprintf("DIAG", "bits red = %d  green = %d blue = %d", bits[0], bits[1], bits[2]);
@@ -1212,8 +1216,8 @@ void __glXimgInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config, __g
         __glInitStencil8(gc, &gc->stencilBuffer);
     }
     gc->stencilBuffer.header.context = gc;
-    if (config->rgba && (config->accumRedSize || config->accumGreenSize || config->accumBlueSize ||
-                         config->accumAlphaSize)) {
+    if (config->rgba &&
+        (config->accumRedSize || config->accumGreenSize || config->accumBlueSize || config->accumAlphaSize)) {
         __glInitAccum64(gc, &gc->accumBuffer);
     }
     gc->accumBuffer.header.context = gc;
@@ -1333,7 +1337,8 @@ void __glXimgInitDrawable(__glDrawableRecord *dr)
     if (__glXEndErrorTrap(dr->display) != 0) {
         xd->gc = nullptr;
     }
-    __glDprintf("DIAG", "drawable = %lx gc = %p", static_cast<unsigned long>(dr->drawable), static_cast<void *>(xd->gc));
+    __glDprintf("DIAG", "drawable = %lx gc = %p", static_cast<unsigned long>(dr->drawable),
+                static_cast<void *>(xd->gc));
     if (readAttributes(dr, &xd->attributes)) {
         __glXimgSetLayout(dr, xd->attributes.visual, xd->attributes.depth);
         __glXimgWatchSize(xd, xd->attributes.your_event_mask);
@@ -1455,7 +1460,7 @@ void __glXimgSwapBuffers(__glRenderContext *gc)
     putImage(xd, im);
     XFlush(dr->display);
     if (!__glXimgSizeWatched(xd)) {
-        xd->sizeKnown = 0;  // nothing else would tell of a resize
+        xd->sizeKnown = 0; // nothing else would tell of a resize
     }
     // The new back image was put at the last swap; the new front one now.
     if (__glX && __glX != &__glXNullContext) {
@@ -1492,7 +1497,7 @@ void __glXimgFlush(__glRenderContext *gc)
     showFront(gc, xd);
     XFlush(xd->drawable->display);
     if (!__glXimgSizeWatched(xd)) {
-        xd->sizeKnown = 0;  // nothing else would tell of a resize
+        xd->sizeKnown = 0; // nothing else would tell of a resize
     }
     settleWrites(gc, xd);
 }
@@ -1507,12 +1512,12 @@ void __glXimgFinish(__glRenderContext *gc)
         return;
     }
     if (!showFront(gc, xd)) {
-        XSync(xd->drawable->display, False);  // (an XPutImage ends with one)
+        XSync(xd->drawable->display, False); // (an XPutImage ends with one)
     }
     if (!__glXimgSizeWatched(xd)) {
-        xd->sizeKnown = 0;  // nothing else would tell of a resize
+        xd->sizeKnown = 0; // nothing else would tell of a resize
     }
-    settleWrites(gc, xd);  // complete after the synchronisation
+    settleWrites(gc, xd); // complete after the synchronisation
 }
 
 // The window's size is read again only when it can have changed since the
@@ -1548,17 +1553,17 @@ namespace {
 void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb)
 {
     __glXimgDrawable *xd = drawableOf(dr);
-    void *oldBlock = mem->base;  // the block, or the shared segment in its place
+    void *oldBlock = mem->base; // the block, or the shared segment in its place
     const void *oldAllocation = mem->allocation;
     __glDprintf("DIAG", "elementSize = %d", cfb->header.elementSize);
     __glUpdateSoft(dr, mem, &cfb->header);
     if (xd && mem->allocation && mem->allocation == oldAllocation) {
-        __glXimgKeepSegment(xd, oldBlock, mem, cfb);  // a block kept at its size keeps its segment
+        __glXimgKeepSegment(xd, oldBlock, mem, cfb); // a block kept at its size keeps its segment
     }
     if (!xd) {
         return;
     }
-    readSize(dr, &xd->attributes);  // the visual and depth stay as read at the start
+    readSize(dr, &xd->attributes); // the visual and depth stay as read at the start
     int slot;
     if (xd->image[0] && oldBlock && xd->image[0]->data == oldBlock) {
         slot = 0;
@@ -1597,7 +1602,7 @@ void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *
         __glDprintf("DIAG", "XCreateImage failed");
         return;
     }
-    xd->dirty[slot] = 0;  // undefined contents are not shown before a draw
+    xd->dirty[slot] = 0; // undefined contents are not shown before a draw
     // The block must hold every row of the image.
     if (uint64_t(im->bytes_per_line) * uint64_t(im->height) > uint64_t(mem->size)) {
         __glDprintf("DIAG", "XImage larger than its buffer");

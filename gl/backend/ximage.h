@@ -21,11 +21,11 @@ struct __glXimgDrawable {
     __glXimgFrameStore *frameStore;
     __glDrawableRecord *drawable;
     XWindowAttributes attributes;
-    XImage *image[2];  // image A, image B
+    XImage *image[2]; // image A, image B
     GC gc;
-    GLint frontIndex;  // image of the front buffer (0 A, 1 B)
-    GLint backIndex;   // image of the back buffer; equals frontIndex when single-buffered
-    GLint format;      // 0 RGB24/RGBA24, 1 RGB8/RGBA8, 2 CI8
+    GLint frontIndex; // image of the front buffer (0 A, 1 B)
+    GLint backIndex;  // image of the back buffer; equals frontIndex when single-buffered
+    GLint format;     // 0 RGB24/RGBA24, 1 RGB8/RGBA8, 2 CI8
     GLint redShift, greenShift, blueShift;
     GLint redBits, greenBits, blueBits;
     GLint dirty[2];    // image changed since glFlush/glFinish last put it

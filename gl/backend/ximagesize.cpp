@@ -39,7 +39,7 @@ using WireToEvent = Bool (*)(Display *, XEvent *, xEvent *);
 struct Connection {
     Display *display;
     WireToEvent previous[kNotedCount];
-    Display *watcher;  // NULL when it could not be opened
+    Display *watcher; // NULL when it could not be opened
 };
 // Never destroyed: a connection still open when the process exits (the
 // application's and so its watcher) stays reachable to the end.
@@ -99,9 +99,9 @@ int connectionClose(Display *dpy, XExtCodes *)
             XCloseDisplay(c.watcher);
         }
     }
-    connections.erase(std::remove_if(connections.begin(), connections.end(),
-                                     [dpy](const Connection &c) { return c.display == dpy; }),
-                      connections.end());
+    connections.erase(
+        std::remove_if(connections.begin(), connections.end(), [dpy](const Connection &c) { return c.display == dpy; }),
+        connections.end());
     return 0;
 }
 
@@ -145,9 +145,8 @@ void drainWatcher(Display *watcher, Display *dpy)
 
 void __glXimgUnwatchSize(const __glXimgDrawable *xd)
 {
-    watched.erase(
-        std::remove_if(watched.begin(), watched.end(), [xd](const Watched &w) { return w.drawable == xd; }),
-        watched.end());
+    watched.erase(std::remove_if(watched.begin(), watched.end(), [xd](const Watched &w) { return w.drawable == xd; }),
+                  watched.end());
 }
 
 void __glXimgWatchSize(__glXimgDrawable *xd, long selected)

@@ -29,7 +29,7 @@ static_assert(sizeof(_XAsyncHandler) <= sizeof(__glXimgSharedPut::errorHook), "r
 // A connection whose ShmCompletion events pass through completionHook.
 struct Connection {
     Display *display;
-    Bool (*previous)(Display *, XEvent *, xEvent *);  // the event's own conversion
+    Bool (*previous)(Display *, XEvent *, xEvent *); // the event's own conversion
 };
 
 // Process-wide, as the connections' hooks are: the connections hooked so
@@ -104,9 +104,9 @@ int closeHook(Display *dpy, XExtCodes *)
             release(put);
         }
     }
-    connections.erase(std::remove_if(connections.begin(), connections.end(),
-                                     [dpy](const Connection &c) { return c.display == dpy; }),
-                      connections.end());
+    connections.erase(
+        std::remove_if(connections.begin(), connections.end(), [dpy](const Connection &c) { return c.display == dpy; }),
+        connections.end());
     return 0;
 }
 
@@ -151,7 +151,7 @@ void __glXimgSendSharedPut(__glXimgSharedPut *put, Display *dpy, Drawable drawab
     UnlockDisplay(dpy);
     inFlight.push_back(put);
     XShmPutImage(dpy, drawable, gc, im, 0, 0, 0, 0, unsigned(im->width), unsigned(im->height), True);
-    put->serial = X_DPY_GET_REQUEST(dpy);  // the put is the last request
+    put->serial = X_DPY_GET_REQUEST(dpy); // the put is the last request
     XFlush(dpy);
 }
 
@@ -162,7 +162,7 @@ int __glXimgAwaitSharedPut(__glXimgSharedPut *put)
     }
     Display *dpy = put->display;
     if (!put->done) {
-        XEventsQueued(dpy, QueuedAfterReading);  // what has come in
+        XEventsQueued(dpy, QueuedAfterReading); // what has come in
     }
     // Once the server has answered a later request it has handled the put,
     // and its completion or error is in.  A server that finishes with the
@@ -190,8 +190,8 @@ int __glXimgAwaitSharedPut(__glXimgSharedPut *put)
 // images with XPutImage.
 struct __glXimgShm {
     GLint state;
-    XShmSegmentInfo segment[2];  // per image slot (A, B); shmaddr NULL when none
-    __glXimgSharedPut put[2];    // per image slot: its last put, until complete
+    XShmSegmentInfo segment[2]; // per image slot (A, B); shmaddr NULL when none
+    __glXimgSharedPut put[2];   // per image slot: its last put, until complete
 };
 
 namespace {
@@ -211,7 +211,7 @@ bool displayIsLocal(Display *dpy)
     }
     const size_t host = size_t(colon - name);
     return host == 0 || (host == 4 && std::strncmp(name, "unix", 4) == 0) ||
-           (host >= 5 && std::strncmp(name + host - 5, "/unix", 5) == 0);  // a socket path
+           (host >= 5 && std::strncmp(name + host - 5, "/unix", 5) == 0); // a socket path
 }
 
 __glXimgShm *shmOf(__glXimgDrawable *xd)
@@ -246,7 +246,7 @@ void releaseSegment(Display *dpy, XShmSegmentInfo &seg)
     if (dpy && !(dpy->flags & XlibDisplayClosing)) {
         __glXBeginReplyTrap(dpy);
         XShmDetach(dpy, &seg);
-        XSync(dpy, False);  // the detach is done (or refused) before the segment goes
+        XSync(dpy, False); // the detach is done (or refused) before the segment goes
         __glXEndReplyTrap(dpy);
     }
     shmdt(seg.shmaddr);
@@ -275,7 +275,7 @@ bool attachSegment(__glXimgDrawable *xd, XShmSegmentInfo &seg, size_t bytes)
     // namespace) refuses the attach: trapped, never the application's.
     __glXBeginReplyTrap(dpy);
     const Status attached = XShmAttach(dpy, &seg);
-    XSync(dpy, False);  // the server's answer to the attach is in
+    XSync(dpy, False); // the server's answer to the attach is in
     const int err = __glXEndReplyTrap(dpy);
     // Marked for removal now: it goes once both sides have detached, even
     // if the program dies.
@@ -369,7 +369,7 @@ bool __glXimgPutShared(__glXimgDrawable *xd, XImage *im)
     for (int slot = 0; slot < 2; slot++) {
         const XShmSegmentInfo &seg = xd->shm->segment[slot];
         if (seg.shmaddr && im->data == seg.shmaddr) {
-            awaitPut(xd, slot);  // its last put
+            awaitPut(xd, slot); // its last put
             __glXimgSendSharedPut(&xd->shm->put[slot], dr->display, dr->drawable, xd->gc, im, &seg);
             return true;
         }

@@ -20,12 +20,12 @@ struct __glColorBuffer;
 // them: the application sees neither.
 struct __glXimgSharedPut {
     Display *display;
-    unsigned long serial;  // the put request; 0 when none is in flight
+    unsigned long serial; // the put request; 0 when none is in flight
     Drawable drawable;
     ShmSeg shmseg;
-    int done;   // the completion (or the put's error) has been read
-    int error;  // error code of a failed put, 0 otherwise
-    void *errorHook[3];  // the connection's hook for the put's error while in flight
+    int done;           // the completion (or the put's error) has been read
+    int error;          // error code of a failed put, 0 otherwise
+    void *errorHook[3]; // the connection's hook for the put's error while in flight
 };
 
 // Sends XShmPutImage of the whole of `im`, whose pixels are segment `seg`,

@@ -183,21 +183,62 @@ void traceRestored(__glRenderContext *gc, GLbitfield mask)
     static const GLenum tex[] = {GL_TEXTURE_1D,    GL_TEXTURE_2D,    GL_TEXTURE_GEN_S,
                                  GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
     static const GLenum scissor[] = {GL_SCISSOR_TEST};
-    static const GLenum all[] = {
-        GL_NORMALIZE,       GL_CLIP_PLANE0,          GL_CLIP_PLANE1,          GL_CLIP_PLANE2,
-        GL_CLIP_PLANE3,     GL_CLIP_PLANE4,          GL_CLIP_PLANE5,          GL_LIGHTING,
-        GL_COLOR_MATERIAL,  GL_LIGHT0,               GL_LIGHT1,               GL_LIGHT2,
-        GL_LIGHT3,          GL_LIGHT4,               GL_LIGHT5,               GL_LIGHT6,
-        GL_LIGHT7,          GL_MAP1_COLOR_4,         GL_MAP1_INDEX,           GL_MAP1_NORMAL,
-        GL_MAP1_TEXTURE_COORD_1, GL_MAP1_TEXTURE_COORD_2, GL_MAP1_TEXTURE_COORD_3, GL_MAP1_TEXTURE_COORD_4,
-        GL_MAP1_VERTEX_3,   GL_MAP1_VERTEX_4,        GL_MAP2_COLOR_4,         GL_MAP2_INDEX,
-        GL_MAP2_NORMAL,     GL_MAP2_TEXTURE_COORD_1, GL_MAP2_TEXTURE_COORD_2, GL_MAP2_TEXTURE_COORD_3,
-        GL_MAP2_TEXTURE_COORD_4, GL_MAP2_VERTEX_3,   GL_MAP2_VERTEX_4,        GL_AUTO_NORMAL,
-        GL_TEXTURE_1D,      GL_TEXTURE_2D,           GL_TEXTURE_GEN_S,        GL_TEXTURE_GEN_T,
-        GL_TEXTURE_GEN_R,   GL_TEXTURE_GEN_Q,        GL_ALPHA_TEST,           GL_BLEND,
-        GL_DITHER,          GL_LOGIC_OP,             GL_POLYGON_SMOOTH,       GL_POLYGON_STIPPLE,
-        GL_CULL_FACE,       GL_DEPTH_TEST,           GL_LINE_SMOOTH,          GL_LINE_STIPPLE,
-        GL_FOG,             GL_POINT_SMOOTH,         GL_SCISSOR_TEST,         GL_STENCIL_TEST};
+    static const GLenum all[] = {GL_NORMALIZE,
+                                 GL_CLIP_PLANE0,
+                                 GL_CLIP_PLANE1,
+                                 GL_CLIP_PLANE2,
+                                 GL_CLIP_PLANE3,
+                                 GL_CLIP_PLANE4,
+                                 GL_CLIP_PLANE5,
+                                 GL_LIGHTING,
+                                 GL_COLOR_MATERIAL,
+                                 GL_LIGHT0,
+                                 GL_LIGHT1,
+                                 GL_LIGHT2,
+                                 GL_LIGHT3,
+                                 GL_LIGHT4,
+                                 GL_LIGHT5,
+                                 GL_LIGHT6,
+                                 GL_LIGHT7,
+                                 GL_MAP1_COLOR_4,
+                                 GL_MAP1_INDEX,
+                                 GL_MAP1_NORMAL,
+                                 GL_MAP1_TEXTURE_COORD_1,
+                                 GL_MAP1_TEXTURE_COORD_2,
+                                 GL_MAP1_TEXTURE_COORD_3,
+                                 GL_MAP1_TEXTURE_COORD_4,
+                                 GL_MAP1_VERTEX_3,
+                                 GL_MAP1_VERTEX_4,
+                                 GL_MAP2_COLOR_4,
+                                 GL_MAP2_INDEX,
+                                 GL_MAP2_NORMAL,
+                                 GL_MAP2_TEXTURE_COORD_1,
+                                 GL_MAP2_TEXTURE_COORD_2,
+                                 GL_MAP2_TEXTURE_COORD_3,
+                                 GL_MAP2_TEXTURE_COORD_4,
+                                 GL_MAP2_VERTEX_3,
+                                 GL_MAP2_VERTEX_4,
+                                 GL_AUTO_NORMAL,
+                                 GL_TEXTURE_1D,
+                                 GL_TEXTURE_2D,
+                                 GL_TEXTURE_GEN_S,
+                                 GL_TEXTURE_GEN_T,
+                                 GL_TEXTURE_GEN_R,
+                                 GL_TEXTURE_GEN_Q,
+                                 GL_ALPHA_TEST,
+                                 GL_BLEND,
+                                 GL_DITHER,
+                                 GL_LOGIC_OP,
+                                 GL_POLYGON_SMOOTH,
+                                 GL_POLYGON_STIPPLE,
+                                 GL_CULL_FACE,
+                                 GL_DEPTH_TEST,
+                                 GL_LINE_SMOOTH,
+                                 GL_LINE_STIPPLE,
+                                 GL_FOG,
+                                 GL_POINT_SMOOTH,
+                                 GL_SCISSOR_TEST,
+                                 GL_STENCIL_TEST};
 #define N(a) int(sizeof(a) / sizeof((a)[0]))
     if (mask & GL_POINT_BIT) {
         traceGroup("*****FLGSET_POINT_ATTRBS;\n", point, N(point), gc);
@@ -311,10 +352,10 @@ void afterRestore(__glRenderContext *gc, GLbitfield mask)
     }
     if (mask & GL_ENABLE_BIT) {
         static const GLushort words[][2] = {
-            {__GL_DIRTY_CLIP, 0x3F00},      {__GL_DIRTY_VIEW, 0x0010},           {__GL_DIRTY_CURRENT, 0x2000},
+            {__GL_DIRTY_CLIP, 0x3F00},        {__GL_DIRTY_VIEW, 0x0010},           {__GL_DIRTY_CURRENT, 0x2000},
             {__GL_DIRTY_LIGHT_MODEL, 0xFF10}, {__GL_DIRTY_COLOR_MATERIAL, 0x0001}, {__GL_DIRTY_POLYGON, 0x0025},
-            {__GL_DIRTY_TEXTURE, 0xC000},   {__GL_DIRTY_SMOOTH, 0x0111},         {__GL_DIRTY_FOG_STENCIL, 0x8080},
-            {__GL_DIRTY_RASTER_OPS, 0x013C}, {__GL_DIRTY_MAP1, 0xFF00},          {__GL_DIRTY_MAP2, 0xFF80}};
+            {__GL_DIRTY_TEXTURE, 0xC000},     {__GL_DIRTY_SMOOTH, 0x0111},         {__GL_DIRTY_FOG_STENCIL, 0x8080},
+            {__GL_DIRTY_RASTER_OPS, 0x013C},  {__GL_DIRTY_MAP1, 0xFF00},           {__GL_DIRTY_MAP2, 0xFF80}};
         for (const auto &w : words) {
             dirty(gc, w[0], w[1]);
         }

@@ -87,7 +87,7 @@ struct __glVertexRecord {
 struct __glCurrentState {
     __glVertexRecord rasterPos;
     GLboolean rasterPosValid;
-    GLfloat rasterDistance;  // eye-space distance of the last valid position
+    GLfloat rasterDistance; // eye-space distance of the last valid position
     __glColor userColor;
     GLfloat userColorIndex;
     __glColor currentColor;
@@ -111,18 +111,18 @@ struct __glVertexState {
 
 struct __glEnableState {
     GLboolean normalize;
-    GLuint clipPlanes;  // bit i: GL_CLIP_PLANEi
+    GLuint clipPlanes; // bit i: GL_CLIP_PLANEi
     GLboolean boardLighting;
     GLboolean boardKeepNormals;
     GLboolean lighting;
     GLboolean colorMaterial;
     GLboolean light[__GL_MAX_LIGHTS];
-    GLboolean map1[9];  // COLOR_4, INDEX, NORMAL, TEXTURE_COORD_1..4, VERTEX_3, VERTEX_4
+    GLboolean map1[9]; // COLOR_4, INDEX, NORMAL, TEXTURE_COORD_1..4, VERTEX_3, VERTEX_4
     GLboolean map2[9];
     GLboolean autoNormal;
     GLboolean texture1D;
     GLboolean texture2D;
-    GLboolean texGen[4];  // S, T, R, Q
+    GLboolean texGen[4]; // S, T, R, Q
     GLboolean alphaTest;
     GLboolean blend;
     GLboolean dither;
@@ -174,9 +174,9 @@ struct __glLineState {
     GLfloat requestedWidth;
     GLint aliasedWidth;
     GLfloat smoothWidth;
-    GLushort stipple;     // pattern
-    GLint stippleFactor;  // repeat factor 1..255 (the running counters are
-                          // the context's stippleBit/stippleRepeat)
+    GLushort stipple;    // pattern
+    GLint stippleFactor; // repeat factor 1..255 (the running counters are
+                         // the context's stippleBit/stippleRepeat)
 };
 
 struct __glPolygonState {
@@ -224,7 +224,7 @@ struct __glPixelState {
 
 struct __glTextureEnvState {
     GLenum mode;
-    __glColor color;  // scaled
+    __glColor color; // scaled
 };
 
 struct __glTextureCoordState {
@@ -236,7 +236,7 @@ struct __glTextureCoordState {
 struct __glTextureParamState {
     GLenum sWrapMode, tWrapMode;
     GLenum minFilter, magFilter;
-    __glColor borderColor;  // 0..1, unscaled
+    __glColor borderColor; // 0..1, unscaled
 };
 
 struct __glTextureState {
@@ -256,10 +256,10 @@ struct __glMaterial {
 
 struct __glLightSource {
     __glColor ambient, diffuse, specular;
-    __glCoord position;        // as given, object coordinates
-    __glCoord positionEye;     // eye coordinates; what glGetLight returns
-    __glCoord direction;       // spot direction in eye coordinates, not normalised
-    __glCoord directionGiven;  // spot direction as given, w = 0
+    __glCoord position;       // as given, object coordinates
+    __glCoord positionEye;    // eye coordinates; what glGetLight returns
+    __glCoord direction;      // spot direction in eye coordinates, not normalised
+    __glCoord directionGiven; // spot direction as given, w = 0
     GLfloat spotExponent, spotCutoff;
     GLfloat constantAttenuation, linearAttenuation, quadraticAttenuation;
 };
@@ -281,7 +281,7 @@ struct __glLightState {
 
 struct __glFogState {
     GLenum mode;
-    __glColor color;  // clamped to 0..1, times the colour scales
+    __glColor color; // clamped to 0..1, times the colour scales
     GLfloat density, start, end;
     GLfloat index;
 };
@@ -381,11 +381,9 @@ typedef void (*__glVertexProc)(__glRenderContext *gc, __glVertexRecord *vx);
 // object coordinates, and hands it to the vertex proc.
 typedef void (*__glClipCodesProc)(__glRenderContext *gc, __glVertexRecord *vx, const GLfloat *coords);
 typedef void (*__glLineProc)(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
-typedef void (*__glTriangleProc)(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b,
-                                 __glVertexRecord *c);
+typedef void (*__glTriangleProc)(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
 typedef GLfloat (*__glRhoProc)(__glRenderContext *gc, __glShade *sh, GLfloat s, GLfloat t, GLfloat q);
-typedef void (*__glTextureFragmentProc)(__glRenderContext *gc, __glFragment *frag, GLfloat s, GLfloat t,
-                                        GLfloat rho);
+typedef void (*__glTextureFragmentProc)(__glRenderContext *gc, __glFragment *frag, GLfloat s, GLfloat t, GLfloat rho);
 typedef void (*__glFogFragmentProc)(__glRenderContext *gc, __glFragment *frag, GLfloat f);
 // Fill procs: the triangle sorted by window y (P lowest y, then Q, then R)
 // with its shade record, whose area, edge vectors and flags the render
@@ -398,100 +396,100 @@ typedef GLfloat (*__glFogVertexProc)(__glRenderContext *gc, __glVertexRecord *vx
 typedef void (*__glBlendFactorProc)(__glColorBuffer *cfb, const __glFragment *frag, GLfloat *factor);
 // Clip-parameter procs: new = in + t * (out - in) for the attributes the
 // state uses.
-typedef void (*__glClipParamProc)(__glVertexRecord *dst, const __glVertexRecord *out,
-                                  const __glVertexRecord *in, GLfloat t);
+typedef void (*__glClipParamProc)(__glVertexRecord *dst, const __glVertexRecord *out, const __glVertexRecord *in,
+                                  GLfloat t);
 
 struct __glProcTable {
-    __glClipCodesProc setClipCodes2;                                             // 1
-    __glClipCodesProc setClipCodes3;                                             // 2
-    __glClipCodesProc setClipCodes4;                                             // 3
-    void (*evalCoord1)(__glRenderContext *gc, GLfloat u);                        // 4
-    void (*evalCoord2)(__glRenderContext *gc, GLfloat u, GLfloat v);             // 5
-    __glProc changeMaterialColor;                                                // 6
-    void (*calcColor)(__glRenderContext *gc, GLint face, __glVertexRecord *vx);  // 7
-    __glVertexProc texCoordProc;                                                 // 8
-    __glVertexProc vertexProc;                                                   // 9
-    __glProc matValidate;                                                        // 10
-    __glValidateProc validateVertex2;                                            // 11
-    __glValidateProc validateVertex3;                                            // 12
-    __glValidateProc validateVertex4;                                            // 13
-    void (*clearBuffers)(__glRenderContext *gc, GLbitfield mask);                // 14
+    __glClipCodesProc setClipCodes2;                                            // 1
+    __glClipCodesProc setClipCodes3;                                            // 2
+    __glClipCodesProc setClipCodes4;                                            // 3
+    void (*evalCoord1)(__glRenderContext *gc, GLfloat u);                       // 4
+    void (*evalCoord2)(__glRenderContext *gc, GLfloat u, GLfloat v);            // 5
+    __glProc changeMaterialColor;                                               // 6
+    void (*calcColor)(__glRenderContext *gc, GLint face, __glVertexRecord *vx); // 7
+    __glVertexProc texCoordProc;                                                // 8
+    __glVertexProc vertexProc;                                                  // 9
+    __glProc matValidate;                                                       // 10
+    __glValidateProc validateVertex2;                                           // 11
+    __glValidateProc validateVertex3;                                           // 12
+    __glValidateProc validateVertex4;                                           // 13
+    void (*clearBuffers)(__glRenderContext *gc, GLbitfield mask);               // 14
     void (*drawBitmap)(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
-                       GLfloat xmove, GLfloat ymove, const GLubyte *bitmap);    // 15
-    void (*renderBitmap)(__glRenderContext *gc, const void *bitmap, const GLubyte *bits);  // 16
+                       GLfloat xmove, GLfloat ymove, const GLubyte *bitmap);              // 15
+    void (*renderBitmap)(__glRenderContext *gc, const void *bitmap, const GLubyte *bits); // 16
     void (*rect)(__glRenderContext *gc, const GLfloat *c0, const GLfloat *c1, const GLfloat *c2,
-                 const GLfloat *c3);                                             // 17
-    __glVertexProc renderPoint;                                                  // 18
-    __glClipCodesProc point2;                                                    // 19
-    __glClipCodesProc point3;                                                    // 20
-    __glClipCodesProc point4;                                                    // 21
-    __glLineProc clipLine;                                                       // 22
-    __glLineProc renderLineProc;                                                 // 23
-    __glTriangleProc clipTriangle;                                               // 24
-    __glTriangleProc renderTriangleProc;                                         // 25
-    __glFillTriangleProc fillFrontProc;                                          // 26
-    __glFillTriangleProc fillBackProc;                                           // 27
-    void (*clipPolygon)(__glRenderContext *gc, __glVertexRecord *v0, GLint n);  // 28
-    __glProc beginProcs[10];                                                     // 29-38
-    __glProc endProc;                                                            // 39
+                 const GLfloat *c3);                                           // 17
+    __glVertexProc renderPoint;                                                // 18
+    __glClipCodesProc point2;                                                  // 19
+    __glClipCodesProc point3;                                                  // 20
+    __glClipCodesProc point4;                                                  // 21
+    __glLineProc clipLine;                                                     // 22
+    __glLineProc renderLineProc;                                               // 23
+    __glTriangleProc clipTriangle;                                             // 24
+    __glTriangleProc renderTriangleProc;                                       // 25
+    __glFillTriangleProc fillFrontProc;                                        // 26
+    __glFillTriangleProc fillBackProc;                                         // 27
+    void (*clipPolygon)(__glRenderContext *gc, __glVertexRecord *v0, GLint n); // 28
+    __glProc beginProcs[10];                                                   // 29-38
+    __glProc endProc;                                                          // 39
     void (*drawPixels)(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format, GLenum type,
-                       const GLvoid *pixels);                                    // 40
-    void (*readPixels)(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GLsizei height,
-                       GLenum format, GLenum type, GLvoid *pixels);              // 41
+                       const GLvoid *pixels); // 40
+    void (*readPixels)(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                       GLenum type, GLvoid *pixels); // 41
     void (*copyPixels)(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GLsizei height,
-                       GLenum type);                                             // 42
-    __glRhoProc lineRhoProc;                                                     // 43
-    __glRhoProc polygonRhoProc;                                                  // 44
-    __glTextureFragmentProc textureFragmentProc;                                 // 45
-    __glFogVertexProc fogVertexProc;                                             // 46
-    __glFogFragmentProc fogFragmentProc;                                         // 47
-    __glFogFragmentProc fogFragmentSlowProc;                                     // 48
+                       GLenum type);             // 42
+    __glRhoProc lineRhoProc;                     // 43
+    __glRhoProc polygonRhoProc;                  // 44
+    __glTextureFragmentProc textureFragmentProc; // 45
+    __glFogVertexProc fogVertexProc;             // 46
+    __glFogFragmentProc fogFragmentProc;         // 47
+    __glFogFragmentProc fogFragmentSlowProc;     // 48
     void (*blend)(__glRenderContext *gc, __glColorBuffer *cfb, const __glFragment *frag,
-                  __glColor *result);                                            // 49
-    __glSpanProc spanEntry;                                                      // 50
-    __glSpanProc spanAfterEntry;                                                 // 51
-    __glSpanProc spanAfterAlpha;                                                 // 52
-    __glSpanProc spanAfterStencil;                                               // 53
-    __glSpanProc spanAfterDepth;                                                 // 54
-    __glStippledSpanProc stippledSpanAfterEntry;                                 // 55
-    __glStippledSpanProc stippledSpanAfterAlpha;                                 // 56
-    __glStippledSpanProc stippledSpanAfterStencil;                               // 57
-    __glStippledSpanProc stippledSpanAfterDepth;                                 // 58
-    __glProc applyScissor;                                                       // 59
-    __glProc applyViewport;                                                      // 60
-    __glProc flush;                                                              // 61
-    __glProc finish;                                                             // 62
-    void (*error)(__glRenderContext *gc, GLenum code);                           // 63
-    void (*pickMatrixProcs)(__glRenderContext *gc, __glMatrix *m);               // 64
-    __glProc pickBlendProcs;                                                     // 65
-    __glProc pickLightVertexProcs;                                               // 66
-    __glProc pickColorMaterialProcs;                                             // 67
-    __glProc pickTextureProcs;                                                   // 68
-    __glProc pickFogProcs;                                                       // 69
-    __glProc pickPointProcs;                                                     // 70
-    __glProc pickLineProcs;                                                      // 71
-    __glProc pickTriangleProcs;                                                  // 72
-    __glProc pickRenderBitmapProcs;                                              // 73
-    __glProc pickClipProcs;                                                      // 74
-    __glProc pickParameterClipProcs;                                             // 75
-    __glProc pickBufferProcs;                                                    // 76
-    __glProc pickStoreProcs;                                                     // 77
-    __glProc pickSpanProcs;                                                      // 78
-    __glProc pickAllProcs;                                                       // 79
-    __glProc pickMethods;                                                        // 80
-    void (*initDrawable)(__glRenderContext *gc, __glDrawableRecord *dr);         // 81
+                  __glColor *result);                                    // 49
+    __glSpanProc spanEntry;                                              // 50
+    __glSpanProc spanAfterEntry;                                         // 51
+    __glSpanProc spanAfterAlpha;                                         // 52
+    __glSpanProc spanAfterStencil;                                       // 53
+    __glSpanProc spanAfterDepth;                                         // 54
+    __glStippledSpanProc stippledSpanAfterEntry;                         // 55
+    __glStippledSpanProc stippledSpanAfterAlpha;                         // 56
+    __glStippledSpanProc stippledSpanAfterStencil;                       // 57
+    __glStippledSpanProc stippledSpanAfterDepth;                         // 58
+    __glProc applyScissor;                                               // 59
+    __glProc applyViewport;                                              // 60
+    __glProc flush;                                                      // 61
+    __glProc finish;                                                     // 62
+    void (*error)(__glRenderContext *gc, GLenum code);                   // 63
+    void (*pickMatrixProcs)(__glRenderContext *gc, __glMatrix *m);       // 64
+    __glProc pickBlendProcs;                                             // 65
+    __glProc pickLightVertexProcs;                                       // 66
+    __glProc pickColorMaterialProcs;                                     // 67
+    __glProc pickTextureProcs;                                           // 68
+    __glProc pickFogProcs;                                               // 69
+    __glProc pickPointProcs;                                             // 70
+    __glProc pickLineProcs;                                              // 71
+    __glProc pickTriangleProcs;                                          // 72
+    __glProc pickRenderBitmapProcs;                                      // 73
+    __glProc pickClipProcs;                                              // 74
+    __glProc pickParameterClipProcs;                                     // 75
+    __glProc pickBufferProcs;                                            // 76
+    __glProc pickStoreProcs;                                             // 77
+    __glProc pickSpanProcs;                                              // 78
+    __glProc pickAllProcs;                                               // 79
+    __glProc pickMethods;                                                // 80
+    void (*initDrawable)(__glRenderContext *gc, __glDrawableRecord *dr); // 81
     void (*makeDrawCurrent)(__glRenderContext *gc, __glDrawableRecord *prev,
-                            __glDrawableRecord *dr);                             // 82
-    void (*destroyDrawable)(__glRenderContext *gc, __glDrawableRecord *dr);      // 83
-    __glProc clipPlanesChanged;                                                  // 84
-    __glProc afterPrimitive;                                                     // 85
-    __glProc beforeMakeCurrent;                                                  // 86
+                            __glDrawableRecord *dr);                        // 82
+    void (*destroyDrawable)(__glRenderContext *gc, __glDrawableRecord *dr); // 83
+    __glProc clipPlanesChanged;                                             // 84
+    __glProc afterPrimitive;                                                // 85
+    __glProc beforeMakeCurrent;                                             // 86
 
     // Further procedures chosen by the pickers above.
     void (*storeFragment)(__glColorBuffer *cfb, const __glFragment *frag);
-    __glBlendFactorProc blendSrc;        // blend picker; used by the general blend
+    __glBlendFactorProc blendSrc; // blend picker; used by the general blend
     __glBlendFactorProc blendDst;
-    __glClipParamProc lineClipParam;     // parameter-clip picker
+    __glClipParamProc lineClipParam; // parameter-clip picker
     __glClipParamProc polygonClipParam;
 };
 
@@ -504,7 +502,7 @@ struct __glVisualModes {
     GLboolean colorIndexMode;
     GLboolean rgbMode;
     GLint redBits, greenBits, blueBits, alphaBits;
-    GLint rgbBits;  // colour-buffer size
+    GLint rgbBits; // colour-buffer size
     GLint numAuxBuffers;
     GLboolean haveAccumBuffer;
     GLboolean doubleBufferMode;
@@ -514,17 +512,17 @@ struct __glVisualModes {
 };
 
 struct __glClipBox {
-    GLint x0, y0, x1, y1;  // x1, y1 exclusive; window coordinates
+    GLint x0, y0, x1, y1; // x1, y1 exclusive; window coordinates
 };
 
 // Values derived from the lighting state by __glValidateLighting (every run
 // of the all-procs picker); only the lighting procs read them.
 struct __glLightSourceCache;
-typedef void (*__glLightProc)(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
-                              __glLightSourceCache *lc, const __glMaterial *m, const __glCoord *n);
+typedef void (*__glLightProc)(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
+                              const __glMaterial *m, const __glCoord *n);
 
 struct __glLightSourceCache {
-    GLfloat ambient[3], diffuse[3], specular[3];  // 0..1 units
+    GLfloat ambient[3], diffuse[3], specular[3]; // 0..1 units
     GLfloat constantAttenuation, linearAttenuation, quadraticAttenuation;
     GLfloat spotExponent;
     __glCoord positionEye;
@@ -532,23 +530,23 @@ struct __glLightSourceCache {
     GLfloat cosCutoff;
     GLfloat oneOverConstantAttenuation;
     GLboolean isNotSpot;
-    GLfloat unitHalfVector[3];  // directional light, infinite viewer
+    GLfloat unitHalfVector[3]; // directional light, infinite viewer
     GLfloat unitDirection[3];
     GLfloat ciSpecular, ciDiffuse;
-    __glLightSourceCache *next;  // next enabled light
+    __glLightSourceCache *next; // next enabled light
     __glLightProc lightProc;
 };
 
 struct __glMaterialCache {
-    GLfloat sceneColor[3];  // buffer units
-    GLfloat alpha;          // buffer units, clamped
+    GLfloat sceneColor[3]; // buffer units
+    GLfloat alpha;         // buffer units, clamped
 };
 
 // The last lit colour of one face, with what it was computed from: under
 // infinite lights alone (and a vertex not at infinity) the colour depends
 // on nothing else, so a vertex with the same normal takes it as it is.
 struct __glLitColor {
-    GLuint generation;  // the light cache's when computed; 0 none
+    GLuint generation; // the light cache's when computed; 0 none
     GLfloat normal[3];
     __glMaterial material;
     __glMaterialCache materialCache;
@@ -576,8 +574,8 @@ struct __glKeptLitColor {
 // (the material being fixed until the next validation, a colour depends on
 // the normal alone), placed by the bits of their normals.
 struct __glInfiniteFace {
-    GLfloat base[4];           // buffer units (r, g, b, then 0)
-    GLboolean noSpecular;      // black specular, exponent >= 0, every light's specular finite
+    GLfloat base[4];      // buffer units (r, g, b, then 0)
+    GLboolean noSpecular; // black specular, exponent >= 0, every light's specular finite
     __glKeptLitColor kept[__GL_KEPT_LIT_COLORS];
     // The material's diffuse and specular colours (r, g, b, then 0), its
     // specular exponent, and for each light of the chain after the first
@@ -599,14 +597,14 @@ struct __glInfiniteLight {
 struct __glLightCache {
     __glLightSourceCache source[__GL_MAX_LIGHTS];
     __glMaterialCache frontCache, backCache;
-    __glLightSourceCache *enabledSources;  // chain, highest light first
-    GLuint generation;                     // changes with every validation
-    GLboolean onlyInfinite;                // every enabled light takes the infinite proc
-    __glLitColor lit[2];                   // front, back
-    GLboolean infiniteRGB;                 // RGBA, onlyInfinite, colour material off: the short way
-    __glInfiniteFace infinite[2];          // front, back; valid while infiniteRGB
-    __glInfiniteLight infiniteLights[__GL_MAX_LIGHTS];  // the chain's lights; valid while infiniteRGB
-    GLint infiniteCount;                   // how many
+    __glLightSourceCache *enabledSources;              // chain, highest light first
+    GLuint generation;                                 // changes with every validation
+    GLboolean onlyInfinite;                            // every enabled light takes the infinite proc
+    __glLitColor lit[2];                               // front, back
+    GLboolean infiniteRGB;                             // RGBA, onlyInfinite, colour material off: the short way
+    __glInfiniteFace infinite[2];                      // front, back; valid while infiniteRGB
+    __glInfiniteLight infiniteLights[__GL_MAX_LIGHTS]; // the chain's lights; valid while infiniteRGB
+    GLint infiniteCount;                               // how many
 };
 
 struct __glFeedbackState {
@@ -658,8 +656,8 @@ typedef void (*__glExtractTexelProc)(__glMipmapLevel *level, __glTextureRecord *
 // `width` texels, each texel `components` floats.
 struct __glMipmapLevel {
     GLfloat *texels;
-    GLint width, height;    // border included
-    GLint width2, height2;  // border excluded (height2 1 for 1D)
+    GLint width, height;   // border included
+    GLint width2, height2; // border excluded (height2 1 for 1D)
     GLfloat width2f, height2f;
     GLint widthLog2, heightLog2;
     GLint border;
@@ -669,8 +667,8 @@ struct __glMipmapLevel {
 typedef void (*__glTextureEnvProc)(__glRenderContext *gc, __glColor *color, __glTexel *texel);
 typedef void (*__glTextureFilterProc)(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp,
                                       __glColor *color, GLfloat s, GLfloat t, __glTexel *result);
-typedef void (*__glTextureMinMagProc)(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda,
-                                      __glColor *color, GLfloat s, GLfloat t, __glTexel *result);
+typedef void (*__glTextureMinMagProc)(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color,
+                                      GLfloat s, GLfloat t, __glTexel *result);
 
 struct __glTextureRecord {
     __glRenderContext *context;
@@ -678,7 +676,7 @@ struct __glTextureRecord {
     __glMipmapLevel level[__GL_MAX_TEXTURE_LEVELS];
     GLint dim;
     GLint maxLevel;
-    GLfloat c;  // switch-over value of the squared level of detail
+    GLfloat c; // switch-over value of the squared level of detail
     __glTextureFragmentProc fragmentProc;
     __glTextureEnvProc envProc;
     __glTextureMinMagProc magnifyProc, minifyProc;
@@ -708,9 +706,9 @@ struct __glTransform {
     // Modelview entries only; made when first asked for after the matrix
     // changed (read it through __glInverseTranspose).
     __glMatrix inverseTranspose;
-    __glMatrix mvp;               // matrix x projection; modelview entries only
+    __glMatrix mvp; // matrix x projection; modelview entries only
     GLuint sequence;
-    GLboolean inverseStale;       // inverseTranspose not yet made for matrix
+    GLboolean inverseStale; // inverseTranspose not yet made for matrix
 };
 
 #define __GL_MAX_MODELVIEW_STACK_DEPTH 32
@@ -779,11 +777,11 @@ struct __glRenderContextRec {
     __glAttributeState attributes;
 
     __glVertexState vertex;
-    __glLightCache light;  // derived lighting values
+    __glLightCache light; // derived lighting values
     __glTextureRecord texture1D, texture2D;
     __glTextureRecord *currentTexture;
     GLboolean texturingActive;
-    GLint xOffset, yOffset;    // window bias
+    GLint xOffset, yOffset; // window bias
     GLint maxViewportSize;
     GLint drawableWidth, drawableHeight;
     __glClipBox clipBox;
@@ -801,8 +799,8 @@ struct __glRenderContextRec {
         __glFillTriangleProc fill;
         const void *fillModes;
     } keptRows;
-    GLuint stipple[32];  // converted polygon stipple
-    GLint stippleBit, stippleRepeat;  // line-stipple counters, restarted by primitive assembly
+    GLuint stipple[32];              // converted polygon stipple
+    GLint stippleBit, stippleRepeat; // line-stipple counters, restarted by primitive assembly
     __glVisualModes modes;
     __glColorBuffer front, back;
     __glColorBuffer *frontBuffer, *backBuffer;
@@ -817,7 +815,7 @@ struct __glRenderContextRec {
 
     // Matrix stacks (matrix.cpp).
     __glTransformState transform;
-    __glEvaluatorState eval;       // evaluator maps
+    __glEvaluatorState eval; // evaluator maps
 };
 
 // The process-wide current-context record.
@@ -855,18 +853,18 @@ inline T __glClamp01(T v)
 }
 
 // Opening checks of a command function.  They declare `gc`.
-#define __GL_SETUP_OR_RETURN(...)                       \
-    __glRenderContext *gc = __gl.context;               \
-    if (gc == &__glNullContext) {                       \
-        __glNullContext.errorCode = GL_INVALID_OPERATION; \
-        return __VA_ARGS__;                             \
+#define __GL_SETUP_OR_RETURN(...)                                                                                      \
+    __glRenderContext *gc = __gl.context;                                                                              \
+    if (gc == &__glNullContext) {                                                                                      \
+        __glNullContext.errorCode = GL_INVALID_OPERATION;                                                              \
+        return __VA_ARGS__;                                                                                            \
     }
 #define __GL_OUTSIDE_BEGIN(gc) __GL_IS_NOP((gc)->procs.vertexProc)
-#define __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(...)          \
-    __GL_SETUP_OR_RETURN(__VA_ARGS__)                   \
-    if (!__GL_OUTSIDE_BEGIN(gc)) {                      \
-        __glSetError(gc, GL_INVALID_OPERATION);         \
-        return __VA_ARGS__;                             \
+#define __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(...)                                                                         \
+    __GL_SETUP_OR_RETURN(__VA_ARGS__)                                                                                  \
+    if (!__GL_OUTSIDE_BEGIN(gc)) {                                                                                     \
+        __glSetError(gc, GL_INVALID_OPERATION);                                                                        \
+        return __VA_ARGS__;                                                                                            \
     }
 
 #include "glcore.h"

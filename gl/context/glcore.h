@@ -181,8 +181,8 @@ void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx);
 void __glCalcCIColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx);
 void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
                       const __glMaterial *m, const __glCoord *n);
-void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
-                              __glLightSourceCache *lc, const __glMaterial *m, const __glCoord *n);
+void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
+                              const __glMaterial *m, const __glCoord *n);
 void __glLightProcCI(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
                      const __glMaterial *m, const __glCoord *n);
 void __glVectorToPoint(GLfloat *out, const __glCoord *from, const __glCoord *to);
@@ -250,8 +250,7 @@ void __glStippleAlphaTestSpan(__glColorBuffer *cfb, __glFragment *frag, __glShad
 void __glScissorSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
 void __glPolygonStippleSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
 void __glFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
-void __glStippleFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w,
-                                 GLuint *mask);
+void __glStippleFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
 
 // span.cpp: colour stages and the pixel-operation spans
 void __glFlatRGBSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
@@ -356,11 +355,10 @@ void __glFillFlatTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertex
 void __glFillRGBTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
                          __glShade *sh);
 void __glRenderFlatTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
-void __glRenderSmoothTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b,
-                              __glVertexRecord *c);
+void __glRenderSmoothTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
 void __glRenderMixedTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
-void __glFillAntiAliasedTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
-                                 __glVertexRecord *r, __glShade *sh);
+void __glFillAntiAliasedTriangle(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                                 __glShade *sh);
 
 // lines.cpp
 void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
@@ -402,26 +400,26 @@ void __glTextureDecal3(__glRenderContext *gc, __glColor *color, __glTexel *texel
 void __glTextureDecal4(__glRenderContext *gc, __glColor *color, __glTexel *texel);
 void __glTextureBlend1(__glRenderContext *gc, __glColor *color, __glTexel *texel);
 void __glTextureBlend2(__glRenderContext *gc, __glColor *color, __glTexel *texel);
-void __glNearestFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color,
-                        GLfloat s, GLfloat t, __glTexel *result);
-void __glLinearFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color,
-                       GLfloat s, GLfloat t, __glTexel *result);
-void __glNearestFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color,
-                        GLfloat s, GLfloat t, __glTexel *result);
-void __glLinearFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color,
-                       GLfloat s, GLfloat t, __glTexel *result);
-void __glNearestFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
-                       __glTexel *result);
-void __glLinearFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
-                      __glTexel *result);
-void __glNMNFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
-                   __glTexel *result);
-void __glLMNFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
-                   __glTexel *result);
-void __glNMLFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
-                   __glTexel *result);
-void __glLMLFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
-                   __glTexel *result);
+void __glNearestFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color, GLfloat s,
+                        GLfloat t, __glTexel *result);
+void __glLinearFilter1(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color, GLfloat s,
+                       GLfloat t, __glTexel *result);
+void __glNearestFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color, GLfloat s,
+                        GLfloat t, __glTexel *result);
+void __glLinearFilter2(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lp, __glColor *color, GLfloat s,
+                       GLfloat t, __glTexel *result);
+void __glNearestFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s,
+                       GLfloat t, __glTexel *result);
+void __glLinearFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s,
+                      GLfloat t, __glTexel *result);
+void __glNMNFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s,
+                   GLfloat t, __glTexel *result);
+void __glLMNFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s,
+                   GLfloat t, __glTexel *result);
+void __glNMLFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s,
+                   GLfloat t, __glTexel *result);
+void __glLMLFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s,
+                   GLfloat t, __glTexel *result);
 void __glExtractTexel1(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
 void __glExtractTexel2(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
 void __glExtractTexel3(__glMipmapLevel *level, __glTextureRecord *tex, GLint row, GLint col, __glTexel *out);
@@ -434,12 +432,11 @@ void __glExtractTexel4B(__glMipmapLevel *level, __glTextureRecord *tex, GLint ro
 struct __glEval1Map;
 struct __glEval2Map;
 __glEval1Map *__glSetUpMap1(__glRenderContext *gc, GLenum target, GLint order, GLfloat u1, GLfloat u2);
-__glEval2Map *__glSetUpMap2(__glRenderContext *gc, GLenum target, GLint uorder, GLint vorder, GLfloat u1,
-                            GLfloat u2, GLfloat v1, GLfloat v2);
+__glEval2Map *__glSetUpMap2(__glRenderContext *gc, GLenum target, GLint uorder, GLint vorder, GLfloat u1, GLfloat u2,
+                            GLfloat v1, GLfloat v2);
 void __glFillMap1f(GLint k, GLint order, GLint stride, const GLfloat *src, GLfloat *dst);
 void __glFillMap1d(GLint k, GLint order, GLint stride, const GLdouble *src, GLfloat *dst);
-void __glFillMap2f(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vstride, const GLfloat *src,
-                   GLfloat *dst);
+void __glFillMap2f(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vstride, const GLfloat *src, GLfloat *dst);
 void __glFillMap2d(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vstride, const GLdouble *src,
                    GLfloat *dst);
 GLint __glMap1f_size(GLenum target, GLint order);
@@ -453,8 +450,7 @@ void __glEvalMesh2Fill(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLin
 __glTextureRecord *__glCheckTexImage1DArgs(__glRenderContext *gc, GLenum target, GLint level, GLint components,
                                            GLsizei width, GLint border, GLenum format, GLenum type);
 __glTextureRecord *__glCheckTexImage2DArgs(__glRenderContext *gc, GLenum target, GLint level, GLint components,
-                                           GLsizei width, GLsizei height, GLint border, GLenum format,
-                                           GLenum type);
+                                           GLsizei width, GLsizei height, GLint border, GLenum format, GLenum type);
 void __gllei_TexImage1D(__glRenderContext *gc, GLenum target, GLint level, GLint components, GLsizei width,
                         GLint border, GLenum format, GLenum type, const GLubyte *image);
 void __gllei_TexImage2D(__glRenderContext *gc, GLenum target, GLint level, GLint components, GLsizei width,
@@ -475,11 +471,11 @@ GLint __glTexImage2D_size(GLenum format, GLenum type, GLsizei width, GLsizei hei
 // when the trace is on; off, it costs one test of the flag.  Code that must
 // build a trace text first (several lines, a loop) tests __gl_flg_debug
 // itself to skip that work, and prints it through __glTrace too.
-#define __glTrace(...)                  \
-    do {                                \
-        if (__gl_flg_debug) {           \
-            std::printf(__VA_ARGS__);   \
-        }                               \
+#define __glTrace(...)                                                                                                 \
+    do {                                                                                                               \
+        if (__gl_flg_debug) {                                                                                          \
+            std::printf(__VA_ARGS__);                                                                                  \
+        }                                                                                                              \
     } while (0)
 
 // Runs the pickers after a state change (a context without them, such as
@@ -566,10 +562,9 @@ void __glBeginPolygon(__glRenderContext *gc);
 
 // clear.cpp, bitmap.cpp, rasterpos.cpp
 void __glClearBuffers(__glRenderContext *gc, GLbitfield mask);
-void __glDrawBitmap(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
-                    GLfloat xmove, GLfloat ymove, const GLubyte *bitmap);
-void __glRect(__glRenderContext *gc, const GLfloat *c0, const GLfloat *c1, const GLfloat *c2,
-              const GLfloat *c3);
+void __glDrawBitmap(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove,
+                    GLfloat ymove, const GLubyte *bitmap);
+void __glRect(__glRenderContext *gc, const GLfloat *c0, const GLfloat *c1, const GLfloat *c2, const GLfloat *c3);
 void __glRasterPos2(__glRenderContext *gc, const GLfloat *c);
 void __glRasterPos3(__glRenderContext *gc, const GLfloat *c);
 void __glRasterPos4(__glRenderContext *gc, const GLfloat *c);

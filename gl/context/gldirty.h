@@ -14,39 +14,39 @@
 
 // Marks bits `b` of dirty-state word `w` (a context without a record, as
 // the null context, keeps nothing).
-#define __GL_MARK_DIRTY(gc, w, b)                       \
-    do {                                                \
-        if ((gc)->dirty) {                              \
-            (gc)->dirty->word[(w)] |= GLushort(b);      \
-        }                                               \
+#define __GL_MARK_DIRTY(gc, w, b)                                                                                      \
+    do {                                                                                                               \
+        if ((gc)->dirty) {                                                                                             \
+            (gc)->dirty->word[(w)] |= GLushort(b);                                                                     \
+        }                                                                                                              \
     } while (0)
 
 // The words.
 enum : GLint {
-    __GL_DIRTY_PRIMITIVE = 0,        // glBegin (one bit per mode), glEnd, glRect
-    __GL_DIRTY_LIST = 1,             // display-list commands
-    __GL_DIRTY_MODELVIEW = 2,        // the three matrix stacks (the same bits in each)
+    __GL_DIRTY_PRIMITIVE = 0, // glBegin (one bit per mode), glEnd, glRect
+    __GL_DIRTY_LIST = 1,      // display-list commands
+    __GL_DIRTY_MODELVIEW = 2, // the three matrix stacks (the same bits in each)
     __GL_DIRTY_PROJECTION = 3,
     __GL_DIRTY_TEXTURE_MATRIX = 4,
-    __GL_DIRTY_CLIP = 5,             // user clip planes: equations and enables
-    __GL_DIRTY_VIEW = 6,             // viewport, depth range, matrix mode, depth buffer
-    __GL_DIRTY_CURRENT = 7,          // current values, normalisation
-    __GL_DIRTY_LIGHT01 = 8,          // lights 2k (low byte) and 2k+1 (high byte) in word 8 + k
-    __GL_DIRTY_LIGHT_MODEL = 12,     // light model, lighting and light enables
-    __GL_DIRTY_MATERIAL = 13,        // front (bits 0-4) and back (bits 5-9) material, shade model
-    __GL_DIRTY_COLOR_MATERIAL = 14,  // colour material: front (low byte), back (high byte)
-    __GL_DIRTY_POLYGON = 15,         // culling, facing, polygon modes, stipples
-    __GL_DIRTY_PIXEL_DRAW = 16,      // raster position and the pixel-rectangle commands
-    __GL_DIRTY_PIXEL_STORE = 17,     // unpack modes (bits 8-13), pack modes (bits 0-5)
+    __GL_DIRTY_CLIP = 5,            // user clip planes: equations and enables
+    __GL_DIRTY_VIEW = 6,            // viewport, depth range, matrix mode, depth buffer
+    __GL_DIRTY_CURRENT = 7,         // current values, normalisation
+    __GL_DIRTY_LIGHT01 = 8,         // lights 2k (low byte) and 2k+1 (high byte) in word 8 + k
+    __GL_DIRTY_LIGHT_MODEL = 12,    // light model, lighting and light enables
+    __GL_DIRTY_MATERIAL = 13,       // front (bits 0-4) and back (bits 5-9) material, shade model
+    __GL_DIRTY_COLOR_MATERIAL = 14, // colour material: front (low byte), back (high byte)
+    __GL_DIRTY_POLYGON = 15,        // culling, facing, polygon modes, stipples
+    __GL_DIRTY_PIXEL_DRAW = 16,     // raster position and the pixel-rectangle commands
+    __GL_DIRTY_PIXEL_STORE = 17,    // unpack modes (bits 8-13), pack modes (bits 0-5)
     __GL_DIRTY_PIXEL_TRANSFER = 18,
     __GL_DIRTY_TEXTURE = 19,
-    __GL_DIRTY_SMOOTH = 20,          // point and line size, smoothing and its hints
-    __GL_DIRTY_FOG_STENCIL = 21,     // fog (low byte), stencil (high byte)
-    __GL_DIRTY_COLOR_BUFFER = 22,    // clear values, masks, draw buffer, blending, clears
-    __GL_DIRTY_RASTER_OPS = 23,      // fragment operations, scissor, modes, flush, finish
+    __GL_DIRTY_SMOOTH = 20,       // point and line size, smoothing and its hints
+    __GL_DIRTY_FOG_STENCIL = 21,  // fog (low byte), stencil (high byte)
+    __GL_DIRTY_COLOR_BUFFER = 22, // clear values, masks, draw buffer, blending, clears
+    __GL_DIRTY_RASTER_OPS = 23,   // fragment operations, scissor, modes, flush, finish
     __GL_DIRTY_FEEDBACK_SELECT = 24,
-    __GL_DIRTY_MAP1 = 25,            // one-dimensional evaluators
-    __GL_DIRTY_MAP2 = 26,            // two-dimensional evaluators, automatic normals
+    __GL_DIRTY_MAP1 = 25, // one-dimensional evaluators
+    __GL_DIRTY_MAP2 = 26, // two-dimensional evaluators, automatic normals
 };
 
 // The bits, by word.
@@ -261,12 +261,12 @@ enum : GLushort {
     __GL_DIRTY_EVAL_POINT = 0x0010,
     __GL_DIRTY_EVAL_MESH = 0x0020,
     __GL_DIRTY_EVAL_CRD = 0x0040,
-    __GL_DIRTY_AUTO_NORMAL = 0x0080,  // word MAP2 only
-    __GL_DIRTY_MAP_VERTEX_ENABLE = 0x8000,  // the map enables: vertex 3 and 4 share
+    __GL_DIRTY_AUTO_NORMAL = 0x0080,       // word MAP2 only
+    __GL_DIRTY_MAP_VERTEX_ENABLE = 0x8000, // the map enables: vertex 3 and 4 share
     __GL_DIRTY_MAP_COLOR_ENABLE = 0x4000,
     __GL_DIRTY_MAP_INDEX_ENABLE = 0x2000,
     __GL_DIRTY_MAP_NORMAL_ENABLE = 0x1000,
-    __GL_DIRTY_MAP_TEXTURE1_ENABLE = 0x0800,  // texture coordinates 1 to 4: 0x0800 >> (n - 1)
+    __GL_DIRTY_MAP_TEXTURE1_ENABLE = 0x0800, // texture coordinates 1 to 4: 0x0800 >> (n - 1)
 };
 
 #endif

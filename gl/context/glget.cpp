@@ -141,10 +141,8 @@ bool isCapability(__glRenderContext *gc, GLenum pname)
     case GL_TEXTURE_GEN_Q:
     case GL_AUTO_NORMAL:
     case GL_TEXTURE_1D:
-    case GL_TEXTURE_2D:
-        return true;
-    default:
-        break;
+    case GL_TEXTURE_2D: return true;
+    default: break;
     }
     (void)gc;
     return (pname >= GL_MAP1_COLOR_4 && pname <= GL_MAP1_VERTEX_4) ||
@@ -292,9 +290,7 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
         h.i(st.viewport.width);
         h.i(st.viewport.height);
         return true;
-    case GL_MODELVIEW_STACK_DEPTH:
-        h.i(depthOf(gc->transform.modelviewTop, gc->transform.modelviewStack));
-        return true;
+    case GL_MODELVIEW_STACK_DEPTH: h.i(depthOf(gc->transform.modelviewTop, gc->transform.modelviewStack)); return true;
     case GL_PROJECTION_STACK_DEPTH:
         h.i(depthOf(gc->transform.projectionTop, gc->transform.projectionStack));
         return true;
@@ -400,7 +396,9 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_ACCUM_GREEN_BITS:
     case GL_ACCUM_BLUE_BITS:
     case GL_ACCUM_ALPHA_BITS: h.i(16); return true;
-    case GL_NAME_STACK_DEPTH: h.i(gc->select.nameStackTop ? GLint(gc->select.nameStackTop - gc->select.nameStack) : 0); return true;
+    case GL_NAME_STACK_DEPTH:
+        h.i(gc->select.nameStackTop ? GLint(gc->select.nameStackTop - gc->select.nameStack) : 0);
+        return true;
 
     // Evaluator grids.
     case GL_MAP1_GRID_DOMAIN:
@@ -418,8 +416,7 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
         h.i(st.evaluator.grid2.n);
         h.i(st.evaluator.grid2.m);
         return true;
-    default:
-        break;
+    default: break;
     }
     if (pname >= GL_PIXEL_MAP_I_TO_I_SIZE && pname <= GL_PIXEL_MAP_A_TO_A_SIZE) {
         h.i(st.pixel.maps[pname - GL_PIXEL_MAP_I_TO_I_SIZE].size);
@@ -455,13 +452,12 @@ __glTextureCoordState *texGenOf(__glRenderContext *gc, GLenum coord)
 
 extern "C" {
 
-void __glConvertResult(__glRenderContext *gc, GLint heldKind, const void *src, GLint callerKind, void *dst,
-                       GLint count)
+void __glConvertResult(__glRenderContext *gc, GLint heldKind, const void *src, GLint callerKind, void *dst, GLint count)
 {
     const __glColorBuffer &f = gc->front;
     const double inv[4] = {f.oneOverRedScale, f.oneOverGreenScale, f.oneOverBlueScale, f.oneOverAlphaScale};
     for (GLint k = 0; k < count; k++) {
-        double value = 0.0;  // the value for float and double callers
+        double value = 0.0; // the value for float and double callers
         GLint ivalue = 0;
         GLboolean bvalue = 0;
         switch (heldKind) {
@@ -500,24 +496,14 @@ void __glConvertResult(__glRenderContext *gc, GLint heldKind, const void *src, G
             bvalue = v != 0.0f;
             break;
         }
-        default:
-            return;
+        default: return;
         }
         switch (callerKind) {
-        case __GL_FLOAT32:
-            static_cast<GLfloat *>(dst)[k] = GLfloat(value);
-            break;
-        case __GL_FLOAT64:
-            static_cast<GLdouble *>(dst)[k] = value;
-            break;
-        case __GL_INT32:
-            static_cast<GLint *>(dst)[k] = ivalue;
-            break;
-        case __GL_BOOLEAN:
-            static_cast<GLboolean *>(dst)[k] = bvalue;
-            break;
-        default:
-            return;
+        case __GL_FLOAT32: static_cast<GLfloat *>(dst)[k] = GLfloat(value); break;
+        case __GL_FLOAT64: static_cast<GLdouble *>(dst)[k] = value; break;
+        case __GL_INT32: static_cast<GLint *>(dst)[k] = ivalue; break;
+        case __GL_BOOLEAN: static_cast<GLboolean *>(dst)[k] = bvalue; break;
+        default: return;
         }
     }
 }
@@ -577,9 +563,7 @@ const GLubyte *__glim_GetString(GLenum name)
     case GL_RENDERER: return gc->renderer;
     case GL_VERSION: return gc->version;
     case GL_EXTENSIONS: return gc->extensions;
-    default:
-        __glSetError(gc, GL_INVALID_ENUM);
-        return nullptr;
+    default: __glSetError(gc, GL_INVALID_ENUM); return nullptr;
     }
 }
 
@@ -630,9 +614,7 @@ void getTexGen(GLenum coord, GLenum pname, T *params)
     }
     const __glCoord *plane;
     switch (pname) {
-    case GL_TEXTURE_GEN_MODE:
-        params[0] = T(GLuint(tc->mode));
-        return;
+    case GL_TEXTURE_GEN_MODE: params[0] = T(GLuint(tc->mode)); return;
     case GL_OBJECT_PLANE: plane = &tc->objectPlaneEquation; break;
     case GL_EYE_PLANE: plane = &tc->eyePlaneEquation; break;
     default: __glSetError(gc, GL_INVALID_ENUM); return;

@@ -133,7 +133,7 @@ void __glGenericPickSpanProcs(__glRenderContext *gc)
     __glProcTable &p = gc->procs;
     const __glEnableState &en = gc->state.enables;
 
-    gc->keptRows.asked = GL_FALSE;  // the fills ask the buffer again
+    gc->keptRows.asked = GL_FALSE; // the fills ask the buffer again
     p.spanEntry = en.polygonStipple ? __glPolygonStippleSpan : __glScissorSpan;
     __glSpanProc *next = &p.spanAfterEntry;
     __glStippledSpanProc *nextStippled = &p.stippledSpanAfterEntry;
@@ -236,9 +236,8 @@ GLboolean __glNeedAlpha(__glRenderContext *gc)
         return GL_TRUE;
     }
     if (gc->state.enables.blend) {
-        if (r.blendSrc == GL_SRC_ALPHA || r.blendSrc == GL_ONE_MINUS_SRC_ALPHA ||
-            r.blendSrc == GL_SRC_ALPHA_SATURATE || r.blendDst == GL_SRC_ALPHA ||
-            r.blendDst == GL_ONE_MINUS_SRC_ALPHA) {
+        if (r.blendSrc == GL_SRC_ALPHA || r.blendSrc == GL_ONE_MINUS_SRC_ALPHA || r.blendSrc == GL_SRC_ALPHA_SATURATE ||
+            r.blendDst == GL_SRC_ALPHA || r.blendDst == GL_ONE_MINUS_SRC_ALPHA) {
             return GL_TRUE;
         }
     }
@@ -386,19 +385,18 @@ void __glGenericPickTextureProcs(__glRenderContext *gc)
         }
     } else {
         tex->fragmentProc = __glMipMapFragment;
-        tex->c = (magf == GL_LINEAR && (minf == GL_NEAREST_MIPMAP_NEAREST || minf == GL_LINEAR_MIPMAP_NEAREST))
-                     ? 2.0f
-                     : 1.0f;
+        tex->c = (magf == GL_LINEAR && (minf == GL_NEAREST_MIPMAP_NEAREST || minf == GL_LINEAR_MIPMAP_NEAREST)) ? 2.0f
+                                                                                                                : 1.0f;
     }
 
     // 4. Environment.
     const GLint comps = tex->level[0].components;
-    static const __glTextureEnvProc modulate[4] = {__glTextureModulate1, __glTextureModulate2,
-                                                   __glTextureModulate3, __glTextureModulate4};
+    static const __glTextureEnvProc modulate[4] = {__glTextureModulate1, __glTextureModulate2, __glTextureModulate3,
+                                                   __glTextureModulate4};
     static const __glTextureEnvProc decal[4] = {__GL_NOP(__glTextureEnvProc), __GL_NOP(__glTextureEnvProc),
                                                 __glTextureDecal3, __glTextureDecal4};
-    static const __glTextureEnvProc blend[4] = {__glTextureBlend1, __glTextureBlend2,
-                                                __GL_NOP(__glTextureEnvProc), __GL_NOP(__glTextureEnvProc)};
+    static const __glTextureEnvProc blend[4] = {__glTextureBlend1, __glTextureBlend2, __GL_NOP(__glTextureEnvProc),
+                                                __GL_NOP(__glTextureEnvProc)};
     if (comps >= 1 && comps <= 4) {
         switch (ts.env.mode) {
         case GL_MODULATE: tex->envProc = modulate[comps - 1]; break;
@@ -461,9 +459,7 @@ void __glGenericPickBufferProcs(__glRenderContext *gc)
     switch (gc->state.raster.drawBuffer) {
     case GL_FRONT: gc->drawBuffer = gc->frontBuffer; break;
     case GL_BACK: gc->drawBuffer = gc->backBuffer; break;
-    case GL_FRONT_AND_BACK:
-        gc->drawBuffer = gc->modes.doubleBufferMode ? gc->backBuffer : gc->frontBuffer;
-        break;
+    case GL_FRONT_AND_BACK: gc->drawBuffer = gc->modes.doubleBufferMode ? gc->backBuffer : gc->frontBuffer; break;
     default: break;
     }
     switch (gc->state.pixel.readBuffer) {

@@ -61,11 +61,8 @@ void __glim_BlendFunc(GLenum sfactor, GLenum dfactor)
     case GL_ONE_MINUS_DST_ALPHA:
     case GL_DST_COLOR:
     case GL_ONE_MINUS_DST_COLOR:
-    case GL_SRC_ALPHA_SATURATE:
-        break;
-    default:
-        __glSetError(gc, GL_INVALID_ENUM);
-        return;
+    case GL_SRC_ALPHA_SATURATE: break;
+    default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
     switch (dfactor) {
     case GL_ZERO:
@@ -75,11 +72,8 @@ void __glim_BlendFunc(GLenum sfactor, GLenum dfactor)
     case GL_SRC_ALPHA:
     case GL_ONE_MINUS_SRC_ALPHA:
     case GL_DST_ALPHA:
-    case GL_ONE_MINUS_DST_ALPHA:
-        break;
-    default:
-        __glSetError(gc, GL_INVALID_ENUM);
-        return;
+    case GL_ONE_MINUS_DST_ALPHA: break;
+    default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
     gc->state.raster.blendSrc = sfactor;
     gc->state.raster.blendDst = dfactor;
@@ -94,8 +88,7 @@ void __glim_Clear(GLbitfield mask)
     if (gc->renderMode != GL_RENDER) {
         return;
     }
-    if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT |
-                           GL_ACCUM_BUFFER_BIT)) {
+    if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT)) {
         __glSetError(gc, GL_INVALID_VALUE);
         return;
     }
@@ -213,9 +206,7 @@ void __glim_DrawBuffer(GLenum mode)
         inUse = GL_NONE;
         break;
     case GL_FRONT_LEFT:
-    case GL_FRONT:
-        inUse = GL_FRONT;
-        break;
+    case GL_FRONT: inUse = GL_FRONT; break;
     case GL_BACK_LEFT:
     case GL_BACK:
         if (!gc->modes.doubleBufferMode) {
@@ -225,14 +216,10 @@ void __glim_DrawBuffer(GLenum mode)
         inUse = GL_BACK;
         break;
     case GL_LEFT:
-    case GL_FRONT_AND_BACK:
-        inUse = GL_FRONT_AND_BACK;
-        break;
+    case GL_FRONT_AND_BACK: inUse = GL_FRONT_AND_BACK; break;
     case GL_FRONT_RIGHT:
     case GL_BACK_RIGHT:
-    case GL_RIGHT:
-        __glSetError(gc, GL_INVALID_OPERATION);
-        return;
+    case GL_RIGHT: __glSetError(gc, GL_INVALID_OPERATION); return;
     case GL_AUX0:
     case GL_AUX1:
     case GL_AUX2:
@@ -243,9 +230,7 @@ void __glim_DrawBuffer(GLenum mode)
         }
         inUse = mode;
         break;
-    default:
-        __glSetError(gc, GL_INVALID_ENUM);
-        return;
+    default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
     rs.drawBuffer = inUse;
     rs.drawBufferReturn = mode;
@@ -288,14 +273,9 @@ GLint __glim_RenderMode(GLenum mode)
 
     GLint result = 0;
     switch (gc->renderMode) {
-    case GL_FEEDBACK:
-        result = gc->feedback.overflow ? -1 : GLint(gc->feedback.current - gc->feedback.buffer);
-        break;
-    case GL_SELECT:
-        result = gc->select.overflow ? -1 : gc->select.hitCount;
-        break;
-    default:
-        break;
+    case GL_FEEDBACK: result = gc->feedback.overflow ? -1 : GLint(gc->feedback.current - gc->feedback.buffer); break;
+    case GL_SELECT: result = gc->select.overflow ? -1 : gc->select.hitCount; break;
+    default: break;
     }
 
     gc->renderMode = mode;
@@ -335,7 +315,7 @@ namespace {
 enum CapExtra { X_NONE, X_COLOR_MATERIAL, X_DITHER, X_SCISSOR, X_CLIP_PLANE };
 
 struct CapInfo {
-    GLboolean *flag;  // null for the clip planes
+    GLboolean *flag; // null for the clip planes
     GLint clipPlane;
     GLint word;
     GLushort mask;
@@ -352,11 +332,10 @@ const char *const lightNames[8] = {"GL_LIGHT0", "GL_LIGHT1", "GL_LIGHT2", "GL_LI
                                    "GL_LIGHT4", "GL_LIGHT5", "GL_LIGHT6", "GL_LIGHT7"};
 const char *const clipNames[6] = {"GL_CLIP_PLANE0", "GL_CLIP_PLANE1", "GL_CLIP_PLANE2",
                                   "GL_CLIP_PLANE3", "GL_CLIP_PLANE4", "GL_CLIP_PLANE5"};
-const GLushort mapMasks[9] = {__GL_DIRTY_MAP_COLOR_ENABLE,        __GL_DIRTY_MAP_INDEX_ENABLE,
-                              __GL_DIRTY_MAP_NORMAL_ENABLE,       __GL_DIRTY_MAP_TEXTURE1_ENABLE,
-                              __GL_DIRTY_MAP_TEXTURE1_ENABLE >> 1, __GL_DIRTY_MAP_TEXTURE1_ENABLE >> 2,
-                              __GL_DIRTY_MAP_TEXTURE1_ENABLE >> 3, __GL_DIRTY_MAP_VERTEX_ENABLE,
-                              __GL_DIRTY_MAP_VERTEX_ENABLE};
+const GLushort mapMasks[9] = {
+    __GL_DIRTY_MAP_COLOR_ENABLE,         __GL_DIRTY_MAP_INDEX_ENABLE,         __GL_DIRTY_MAP_NORMAL_ENABLE,
+    __GL_DIRTY_MAP_TEXTURE1_ENABLE,      __GL_DIRTY_MAP_TEXTURE1_ENABLE >> 1, __GL_DIRTY_MAP_TEXTURE1_ENABLE >> 2,
+    __GL_DIRTY_MAP_TEXTURE1_ENABLE >> 3, __GL_DIRTY_MAP_VERTEX_ENABLE,        __GL_DIRTY_MAP_VERTEX_ENABLE};
 
 bool lookupCap(__glRenderContext *gc, GLenum cap, CapInfo &ci)
 {
@@ -377,7 +356,8 @@ bool lookupCap(__glRenderContext *gc, GLenum cap, CapInfo &ci)
     case GL_POLYGON_STIPPLE: return set(&en.polygonStipple, __GL_DIRTY_POLYGON, __GL_DIRTY_POLYGON_STIPPLE_ENABLE);
     case GL_CULL_FACE: return set(&en.cullFace, __GL_DIRTY_POLYGON, __GL_DIRTY_CULL_FACE_ENABLE);
     case GL_LIGHTING: return set(&en.lighting, __GL_DIRTY_LIGHT_MODEL, __GL_DIRTY_LIGHTING, X_NONE);
-    case GL_COLOR_MATERIAL: return set(&en.colorMaterial, __GL_DIRTY_COLOR_MATERIAL, __GL_DIRTY_COLOR_MATERIAL_ENABLE, X_COLOR_MATERIAL);
+    case GL_COLOR_MATERIAL:
+        return set(&en.colorMaterial, __GL_DIRTY_COLOR_MATERIAL, __GL_DIRTY_COLOR_MATERIAL_ENABLE, X_COLOR_MATERIAL);
     case GL_FOG: return set(&en.fog, __GL_DIRTY_FOG_STENCIL, __GL_DIRTY_FOG_ENABLE);
     case GL_DEPTH_TEST: return set(&en.depthTest, __GL_DIRTY_VIEW, __GL_DIRTY_VIEWPORT_DEPTH_TEST);
     case GL_STENCIL_TEST: return set(&en.stencilTest, __GL_DIRTY_FOG_STENCIL, __GL_DIRTY_STENCIL_TEST);
@@ -462,11 +442,8 @@ void setCapability(GLenum cap, GLboolean value)
         __glComputeClipBox(gc);
         callProc(gc->procs.applyScissor, gc);
         break;
-    case X_CLIP_PLANE:
-        callProc(gc->procs.clipPlanesChanged, gc);
-        break;
-    default:
-        break;
+    case X_CLIP_PLANE: callProc(gc->procs.clipPlanesChanged, gc); break;
+    default: break;
     }
     if (!unchanged) {
         __glPickAll(gc);
@@ -588,9 +565,7 @@ void __glim_Hint(GLenum target, GLenum mode)
         word = __GL_DIRTY_FOG_STENCIL;
         mask = __GL_DIRTY_FOG_HINT;
         break;
-    default:
-        __glSetError(gc, GL_INVALID_ENUM);
-        return;
+    default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
     *hint = mode;
     __glTrace("%s", line);

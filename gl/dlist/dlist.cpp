@@ -232,8 +232,7 @@ GLboolean __glAddItem(__glRenderContext *gc, __glDisplayList *list)
         return GL_FALSE;
     }
     if (!s->hashBuckets) {
-        s->hashBuckets =
-            static_cast<__glDisplayList **>(__glCalloc(gc, __GL_DLIST_BUCKETS, sizeof(__glDisplayList *)));
+        s->hashBuckets = static_cast<__glDisplayList **>(__glCalloc(gc, __GL_DLIST_BUCKETS, sizeof(__glDisplayList *)));
         if (!s->hashBuckets) {
             return GL_FALSE;
         }
@@ -487,7 +486,7 @@ void __glim_NewList(GLuint list, GLenum mode)
         return;
     }
     __glTrace(mode == GL_COMPILE ? "glNewList(%d, GL_COMPILE);\n" : "glNewList(%d, GL_COMPILE_AND_EXECUTE);\n",
-                GLint(list));
+              GLint(list));
     __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_NEW_LIST);
     if (!ls.shared) {
         return;

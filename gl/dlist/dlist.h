@@ -41,11 +41,11 @@ struct __glDisplayList {
     GLuint name;
     __glDisplayList *next;
     __glListData *data;
-    __glListRuns *runs;  // null until the list's first replay
+    __glListRuns *runs; // null until the list's first replay
 };
 
 struct __glListSharedState {
-    __glDisplayList **hashBuckets;  // null until the first list is stored
+    __glDisplayList **hashBuckets; // null until the first list is stored
     __glNameRange *ranges;
     GLint refcount;
 };

@@ -38,22 +38,22 @@ struct __glListRuns {
         GLfloat position[3];
         GLfloat normal[3];
         GLfloat texture[2];
-        GLboolean entryNormal;   // the normal current at the run's glBegin
-        GLboolean entryTexture;  // the texture coordinates current there
+        GLboolean entryNormal;  // the normal current at the run's glBegin
+        GLboolean entryTexture; // the texture coordinates current there
     };
     struct Run {
-        GLuint begin;   // offset of the Begin record in the list's bytes
-        GLuint end;     // offset just past the End record
-        GLenum mode;    // GL_TRIANGLES or GL_QUADS; GL_NONE: not a run
-        GLuint firstVertex;              // its distinct vertices
-        GLuint firstIndex, indexCount;   // its whole primitives' vertices (`slots`)
-        GLuint firstPrimitive;           // its entries in `makes`
-        GLuint firstMade, madeCount;     // its entries in `made`
-        GLint lastNormal;   // index in `normals` of its last normal, or -1
-        GLint lastTexture;  // index in `textures` of its last coordinates, or -1
+        GLuint begin;                  // offset of the Begin record in the list's bytes
+        GLuint end;                    // offset just past the End record
+        GLenum mode;                   // GL_TRIANGLES or GL_QUADS; GL_NONE: not a run
+        GLuint firstVertex;            // its distinct vertices
+        GLuint firstIndex, indexCount; // its whole primitives' vertices (`slots`)
+        GLuint firstPrimitive;         // its entries in `makes`
+        GLuint firstMade, madeCount;   // its entries in `made`
+        GLint lastNormal;              // index in `normals` of its last normal, or -1
+        GLint lastTexture;             // index in `textures` of its last coordinates, or -1
         GLboolean anyVertex;
     };
-    std::vector<Run> runs;          // in the order of the records
+    std::vector<Run> runs; // in the order of the records
     std::vector<Vertex> vertices;
     // The replay's schedule (scheduleRun): the cache record of each vertex
     // of each primitive (its offset in bytes in the cache), which of a
@@ -62,9 +62,9 @@ struct __glListRuns {
     std::vector<GLuint> slots;
     std::vector<GLubyte> makes;
     std::vector<GLuint> made;
-    std::vector<GLfloat> normals;   // 3 per run's last normal
-    std::vector<GLfloat> textures;  // 2 per run's last texture coordinates
-    bool complete = false;          // every Begin record has its entry
+    std::vector<GLfloat> normals;  // 3 per run's last normal
+    std::vector<GLfloat> textures; // 2 per run's last texture coordinates
+    bool complete = false;         // every Begin record has its entry
 };
 
 namespace {
@@ -186,7 +186,7 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
     run.anyVertex = count > 0;
     std::unordered_map<Key, GLuint, KeyHash> seen;
     seen.reserve(whole);
-    std::vector<GLuint> indices;  // relative to the run's firstVertex
+    std::vector<GLuint> indices; // relative to the run's firstVertex
     indices.reserve(whole);
     GLfloat normal[3] = {0.0f, 0.0f, 0.0f}, texture[2] = {0.0f, 0.0f};
     bool entry = true, entryTexture = true;
@@ -203,7 +203,7 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
             continue;
         }
         if (n++ >= whole) {
-            continue;  // an incomplete last primitive draws nothing
+            continue; // an incomplete last primitive draws nothing
         }
         __glListRuns::Vertex v{};
         std::memcpy(v.position, q + 4, sizeof(v.position));
@@ -246,12 +246,12 @@ thread_local uint64_t recordsMade = 0;
 // in slot k & (kCacheSize - 1) while the run's schedule says so.  One per
 // thread, as the current context is.
 struct VertexCache {
-    __glVertexRecord record[kCacheSize + 4];  // the slots, then the spare records
+    __glVertexRecord record[kCacheSize + 4]; // the slots, then the spare records
     // Whether the record in a slot has window coordinates the triangle
     // set-up does not draw (NaN or beyond its range): its primitives take
     // the render proc, which drops such triangles itself.
     GLboolean undrawable[kCacheSize + 4];
-    __glVertexRecord fresh[4];  // copies of a primitive's vertices for the clipper
+    __glVertexRecord fresh[4]; // copies of a primitive's vertices for the clipper
 };
 
 VertexCache *vertexCache()
@@ -269,18 +269,16 @@ VertexCache *vertexCache()
 // What making a vertex reads of the state, taken once for the run (nothing
 // inside a run changes it).
 struct MakeState {
-    vertexlit::Taken mvp;  // the modelview-projection matrix, its columns in double
+    vertexlit::Taken mvp; // the modelview-projection matrix, its columns in double
     vertexdone::WindowTransform window;
     __glValidateProc validate;
-    GLuint validMask;  // a new record's: the front colour where only window coordinates are derived
-    GLuint planes;     // enabled user clip planes
-    __glColor color;   // the current colour
-    GLboolean edge;    // the current edge flag
+    GLuint validMask; // a new record's: the front colour where only window coordinates are derived
+    GLuint planes;    // enabled user clip planes
+    __glColor color;  // the current colour
+    GLboolean edge;   // the current edge flag
 
     explicit MakeState(__glRenderContext *gc)
-        : mvp(gc->transform.modelviewTop->mvp),
-          window(gc->state.viewport),
-          validate(gc->procs.validateVertex3),
+        : mvp(gc->transform.modelviewTop->mvp), window(gc->state.viewport), validate(gc->procs.validateVertex3),
           validMask(validate == __glValidateWindow ? GLuint(__GL_VX_FRONT_COLOR) : 0u),
           planes(gc->state.enables.clipPlanes), color(gc->state.current.currentColor),
           edge(gc->state.current.currentEdgeFlag)
@@ -298,8 +296,8 @@ struct MakeState {
 // primitive that uses it draws it with them); one outside gets them from
 // the clipper, on a copy.  Returns whether the record has window
 // coordinates the triangle set-up does not draw.
-[[gnu::always_inline]] inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRecord *v, const GLfloat *c,
-                       const GLfloat *normal, const __glTexCoord &texture)
+[[gnu::always_inline]] inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRecord *v,
+                                              const GLfloat *c, const GLfloat *normal, const __glTexCoord &texture)
 {
     ms.clip(&v->clipCoord, c);
     GLuint codes = vertexdone::frustumCodes(v->clipCoord);
@@ -356,7 +354,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         !__GL_IS_NOP(procs.afterPrimitive) ||
         (procs.renderTriangleProc != __glRenderSmoothTriangle && procs.renderTriangleProc != __glRenderFlatTriangle) ||
         !(cache = vertexCache())) {
-        return run.begin + 8;  // the records themselves, after the Begin just made
+        return run.begin + 8; // the records themselves, after the Begin just made
     }
     __glCurrentState &cur = gc->state.current;
     const GLfloat entry[3] = {cur.currentNormal.x, cur.currentNormal.y, cur.currentNormal.z};
@@ -390,7 +388,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     clipNeeds.twoSided = gc->state.enables.lighting && gc->state.light.model.twoSided;
     __glVertexRecord *const records = cache->record;
     GLboolean *const undrawableAt = cache->undrawable;
-    bool anyUndrawable = false;  // made so far in this replay
+    bool anyUndrawable = false; // made so far in this replay
     // Assembly restarts the line stipple at every primitive, which no
     // triangle drawn in fill mode steps on: once for them all.
     if (run.indexCount > 0) {
@@ -415,9 +413,9 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
             for (GLuint make = makes[p]; make; make &= make - 1) {
                 const GLuint j = GLuint(__builtin_ctz(make));
                 const __glListRuns::Vertex &v = vertices[*made++];
-                const bool bad = makeVertex(
-                    gc, ms, r[j], v.position, v.entryNormal ? entry : v.normal,
-                    v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
+                const bool bad =
+                    makeVertex(gc, ms, r[j], v.position, v.entryNormal ? entry : v.normal,
+                               v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
                 undrawableAt[slotOf(s[j])] = bad;
                 anyUndrawable |= bad;
             }
@@ -561,7 +559,7 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
             }
             const __glListRuns::Run *run = next < lr->runs.size() ? &lr->runs[next] : nullptr;
             if (!run || run->begin != GLuint(pc - base)) {
-                use = false;  // not the list the runs were found in: never so
+                use = false; // not the list the runs were found in: never so
             } else {
                 next++;
                 if (run->mode != GL_NONE) {

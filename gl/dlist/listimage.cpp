@@ -37,8 +37,9 @@ void compileTexImage(GLuint op, GLenum target, GLint level, GLint components, GL
         return;
     }
     GLubyte *pc = gc->lists.writePointer;
-    const GLuint words[10] = {op,           target,       GLuint(level), GLuint(components), GLuint(width),
-                              GLuint(height), GLuint(border), format,     type,               GLuint(bytes)};
+    const GLuint words[10] = {
+        op,     target, GLuint(level), GLuint(components), GLuint(width), GLuint(height), GLuint(border),
+        format, type,   GLuint(bytes)};
     std::memcpy(pc, words, sizeof words);
     if (bytes) {
         __glFillImage(gc, width, height, format, type, pixels, pc + 4 + kHeader);
@@ -128,8 +129,8 @@ GLint __glle_TexImage1D(const GLubyte *pc)
     const TexImageRecord r = readRecord(pc);
     __glRenderContext *gc = __gl.context;
     __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_IMAGE);
-    __gllei_TexImage1D(gc, r.target, GLint(r.level), GLint(r.components), GLsizei(r.width), GLint(r.border),
-                       r.format, r.type, r.bytes ? pc + kHeader : nullptr);
+    __gllei_TexImage1D(gc, r.target, GLint(r.level), GLint(r.components), GLsizei(r.width), GLint(r.border), r.format,
+                       r.type, r.bytes ? pc + kHeader : nullptr);
     return GLint(kHeader + (size_t(r.bytes) + 3) / 4 * 4);
 }
 
@@ -287,9 +288,18 @@ void __gllc_PixelMapusv(GLenum map, GLsizei mapsize, const GLushort *values)
     compilePixelMap(__GL_OP_PixelMapusv, map, mapsize, values);
 }
 
-GLint __glle_PixelMapfv(const GLubyte *pc) { return execPixelMap<GLfloat, __glim_PixelMapfv>(pc); }
-GLint __glle_PixelMapuiv(const GLubyte *pc) { return execPixelMap<GLuint, __glim_PixelMapuiv>(pc); }
-GLint __glle_PixelMapusv(const GLubyte *pc) { return execPixelMap<GLushort, __glim_PixelMapusv>(pc); }
+GLint __glle_PixelMapfv(const GLubyte *pc)
+{
+    return execPixelMap<GLfloat, __glim_PixelMapfv>(pc);
+}
+GLint __glle_PixelMapuiv(const GLubyte *pc)
+{
+    return execPixelMap<GLuint, __glim_PixelMapuiv>(pc);
+}
+GLint __glle_PixelMapusv(const GLubyte *pc)
+{
+    return execPixelMap<GLushort, __glim_PixelMapusv>(pc);
+}
 
 GLint __glle_DrawPixels(const GLubyte *pc)
 {

@@ -62,8 +62,8 @@ void compileMap2(GLuint op, GLenum target, T u1, T u2, GLint ustride, GLint uord
         __gllc_Error(GL_INVALID_VALUE);
         return;
     }
-    const bool fill = k > 0 && uorder >= 1 && uorder <= __GL_MAX_EVAL_ORDER && vorder >= 1 &&
-                      vorder <= __GL_MAX_EVAL_ORDER && points;
+    const bool fill =
+        k > 0 && uorder >= 1 && uorder <= __GL_MAX_EVAL_ORDER && vorder >= 1 && vorder <= __GL_MAX_EVAL_ORDER && points;
     const GLuint count = fill ? GLuint(k * uorder * vorder) : 0;
     const size_t bytes = 4 + 8 * 4 + size_t(count) * 4;
     if (!__glMakeSpaceInList(gc, bytes)) {
@@ -173,9 +173,21 @@ void __gllc_Map2d(GLenum target, GLdouble u1, GLdouble u2, GLint ustride, GLint 
     compileMap2(__GL_OP_Map2d, target, u1, u2, ustride, uorder, v1, v2, vstride, vorder, points);
 }
 
-GLint __glle_Map1f(const GLubyte *pc) { return execMap1(pc); }
-GLint __glle_Map1d(const GLubyte *pc) { return execMap1(pc); }
-GLint __glle_Map2f(const GLubyte *pc) { return execMap2(pc); }
-GLint __glle_Map2d(const GLubyte *pc) { return execMap2(pc); }
+GLint __glle_Map1f(const GLubyte *pc)
+{
+    return execMap1(pc);
+}
+GLint __glle_Map1d(const GLubyte *pc)
+{
+    return execMap1(pc);
+}
+GLint __glle_Map2f(const GLubyte *pc)
+{
+    return execMap2(pc);
+}
+GLint __glle_Map2d(const GLubyte *pc)
+{
+    return execMap2(pc);
+}
 
 } // extern "C"

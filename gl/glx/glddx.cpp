@@ -18,13 +18,9 @@
 
 extern "C" {
 
-void __glDDXFinish(__glRenderContext *)
-{
-}
+void __glDDXFinish(__glRenderContext *) {}
 
-void __glDDXFlush(__glRenderContext *)
-{
-}
+void __glDDXFlush(__glRenderContext *) {}
 
 // ---------------------------------------------------------------------------
 // Window identity stamps.  A window's id can be reused by a new window once
@@ -54,8 +50,8 @@ static GLboolean windowMatches(Display *dpy, XID window, GLuint stamp)
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
     __glXBeginReplyTrap(dpy);
-    int status = XGetWindowProperty(dpy, window, stampAtom(dpy), 0, 1, False, XA_INTEGER, &type, &format, &count,
-                                    &after, &data);
+    int status =
+        XGetWindowProperty(dpy, window, stampAtom(dpy), 0, 1, False, XA_INTEGER, &type, &format, &count, &after, &data);
     int error = __glXEndReplyTrap(dpy);
     GLboolean match = GL_FALSE;
     if (error == 0 && status == Success && data && type == XA_INTEGER && format == 32 && count == 1) {
@@ -95,8 +91,7 @@ void __glDDXCreateContext(__glDDXVisualConfig *config, Visual *visual, __glXRend
     gc->dispatch = &__glImmedTable;
     gc->procs.pickMethods = __GL_NOP(__glProc);
     gc->procs.initDrawable = __GL_NOP(void (*)(__glRenderContext *, __glDrawableRecord *));
-    gc->procs.makeDrawCurrent =
-        __GL_NOP(void (*)(__glRenderContext *, __glDrawableRecord *, __glDrawableRecord *));
+    gc->procs.makeDrawCurrent = __GL_NOP(void (*)(__glRenderContext *, __glDrawableRecord *, __glDrawableRecord *));
     gc->procs.destroyDrawable = __GL_NOP(void (*)(__glRenderContext *, __glDrawableRecord *));
 
     __glVisualModes &m = gc->modes;
@@ -108,10 +103,9 @@ void __glDDXCreateContext(__glDDXVisualConfig *config, Visual *visual, __glXRend
     m.alphaBits = config->alphaSize;
     m.rgbBits = config->bufferSize;
     m.numAuxBuffers = config->auxBuffers;
-    m.haveAccumBuffer = (config->accumRedSize || config->accumGreenSize || config->accumBlueSize ||
-                         config->accumAlphaSize)
-                            ? GL_TRUE
-                            : GL_FALSE;
+    m.haveAccumBuffer =
+        (config->accumRedSize || config->accumGreenSize || config->accumBlueSize || config->accumAlphaSize) ? GL_TRUE
+                                                                                                            : GL_FALSE;
     m.doubleBufferMode = config->doubleBuffer ? GL_TRUE : GL_FALSE;
     m.haveDepthBuffer = config->depthSize ? GL_TRUE : GL_FALSE;
     m.haveStencilBuffer = config->stencilSize ? GL_TRUE : GL_FALSE;
@@ -253,8 +247,8 @@ void __glDDXFreeDrawable(XID drawable, __glDrawableRecord *dr)
         releaseMemory(dr->accum, &gc->accumBuffer.header, call(gc->accumBuffer.destroy, &gc->accumBuffer.header));
     } else {
         auto none = [] {};
-        for (__glSoftMemory *m : {&dr->frontColor, &dr->frontAlpha, &dr->backColor, &dr->backAlpha, &dr->stencil,
-                                  &dr->depth, &dr->accum}) {
+        for (__glSoftMemory *m :
+             {&dr->frontColor, &dr->frontAlpha, &dr->backColor, &dr->backAlpha, &dr->stencil, &dr->depth, &dr->accum}) {
             releaseMemory(*m, nullptr, none);
         }
     }

@@ -28,7 +28,7 @@ GLboolean initialised = GL_FALSE;
 GLboolean windowContext = GL_FALSE;
 GLboolean pixmapContext = GL_FALSE;
 __glXPixmapRecord *pixmapList = nullptr;
-GLint directHintCreate = 0;   // 0 unread, 1 absent, 2 present
+GLint directHintCreate = 0; // 0 unread, 1 absent, 2 present
 GLint directHintOverlay = 0;
 GLboolean warnDirectLimit = GL_TRUE;
 const GLint maxDirect = 12;
@@ -539,8 +539,7 @@ GLAPI XVisualInfo *glXChooseVisual(Display *dpy, int screen, int *attribList)
         case GLX_ACCUM_RED_SIZE:
         case GLX_ACCUM_GREEN_SIZE:
         case GLX_ACCUM_BLUE_SIZE:
-        case GLX_ACCUM_ALPHA_SIZE:
-        {
+        case GLX_ACCUM_ALPHA_SIZE: {
             int attribute = *a;
             want[attribute] = *++a;
             break;
@@ -562,10 +561,24 @@ GLAPI XVisualInfo *glXChooseVisual(Display *dpy, int screen, int *attribList)
         if (c.level != want[GLX_LEVEL] || bool(c.rgba) != bool(rgba) || bool(c.doubleBuffer) != bool(doubleBuffer)) {
             continue;
         }
-        const GLint have[18] = {0,           1,           c.bufferSize,     c.level,          c.rgba,
-                                c.doubleBuffer, c.stereo,  c.auxBuffers,     c.redSize,        c.greenSize,
-                                c.blueSize,  c.alphaSize, c.depthSize,      c.stencilSize,    c.accumRedSize,
-                                c.accumGreenSize, c.accumBlueSize, c.accumAlphaSize};
+        const GLint have[18] = {0,
+                                1,
+                                c.bufferSize,
+                                c.level,
+                                c.rgba,
+                                c.doubleBuffer,
+                                c.stereo,
+                                c.auxBuffers,
+                                c.redSize,
+                                c.greenSize,
+                                c.blueSize,
+                                c.alphaSize,
+                                c.depthSize,
+                                c.stencilSize,
+                                c.accumRedSize,
+                                c.accumGreenSize,
+                                c.accumBlueSize,
+                                c.accumAlphaSize};
         bool ok = true;
         for (int k : {GLX_BUFFER_SIZE, GLX_AUX_BUFFERS, GLX_DEPTH_SIZE, GLX_STENCIL_SIZE}) {
             ok = ok && have[k] >= want[k];
@@ -663,8 +676,8 @@ static GLboolean makeImage(__glXPixmapRecord *p, unsigned depth, const char *pre
 {
     int format = depth == 1 ? XYPixmap : ZPixmap;
     int pad = depth == 1 ? 32 : depth <= 8 ? 8 : 32;
-    XImage *image = XCreateImage(p->display, p->visual, depth, format, 0, nullptr, unsigned(p->width),
-                                 unsigned(p->height), pad, 0);
+    XImage *image =
+        XCreateImage(p->display, p->visual, depth, format, 0, nullptr, unsigned(p->width), unsigned(p->height), pad, 0);
     if (!image) {
         std::printf("%sXCreateImage failed\n", prefix);
         std::fflush(stdout);
@@ -747,7 +760,7 @@ static void destroyCurrentPixmap(Display *dpy)
         __glPixmapDestroyDrawable(p, static_cast<__glDrawableRecord *>(value));
     }
     if (p->image) {
-        XDestroyImage(p->image);  // frees the pixel buffer as well
+        XDestroyImage(p->image); // frees the pixel buffer as well
     }
     if (p->gc) {
         XFreeGC(dpy, p->gc);

@@ -194,9 +194,7 @@ GLint __glXFindNextResource(GLint type, void **value, GLint start)
     return -1;
 }
 
-void __glGlxPxRelease(void)
-{
-}
+void __glGlxPxRelease(void) {}
 
 // ---------------------------------------------------------------------------
 // Dirty state.
@@ -225,4 +223,3 @@ void __glFreeDirtyState(__glRenderContext *gc)
 }
 
 } // extern "C"
-

@@ -22,7 +22,7 @@ struct __glXRenderContextRec {
     GLboolean graphicsInitialised;
     GLboolean destroyPending;
     GLint redShift, greenShift, blueShift;
-    GLint redBits, greenBits, blueBits;  // channel widths of the visual's masks
+    GLint redBits, greenBits, blueBits; // channel widths of the visual's masks
     Display *display;
     XID drawable;
     Visual *visual;
@@ -67,8 +67,8 @@ struct __glDrawableRecord {
     GLint width, height;
     GLint visibility;
     GLint clipRectCount;
-    __glClipRect *clipRects;  // owned by the record
-    void *backEndPrivate;     // the XImage back end's __glXimgDrawable
+    __glClipRect *clipRects; // owned by the record
+    void *backEndPrivate;    // the XImage back end's __glXimgDrawable
 };
 
 // One GLX pixmap.
@@ -169,8 +169,7 @@ GLint __glXDgaGrabZbuf(GLint count);
 void __glXResizeDrawable(__glDrawableRecord *dr, GLint width, GLint height);
 
 // XImage back end (ximage.cpp).
-void __glXimgInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config, __glRenderContext *gc2,
-                         Visual *visual);
+void __glXimgInitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config, __glRenderContext *gc2, Visual *visual);
 void __glXimgInitMethods(__glRenderContext *gc);
 void __glXimgInitDrawable(__glDrawableRecord *dr);
 void __glXimgMakeDrawCurrent(__glDrawableRecord *prev, __glDrawableRecord *dr);

@@ -83,8 +83,8 @@ void __glRenderBitmap(__glRenderContext *gc, const void *record, const GLubyte *
     advance(gc, bm->xmove, bm->ymove);
 }
 
-void __glDrawBitmap(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
-                    GLfloat xmove, GLfloat ymove, const GLubyte *bitmap)
+void __glDrawBitmap(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove,
+                    GLfloat ymove, const GLubyte *bitmap)
 {
     __glBitmap *bm = __glAllocBitmap(gc, width, height, xorig, yorig, xmove, ymove);
     size_t bytes = 0;

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 inline bool isColorFormat(GLenum format)
 {
     return format >= GL_RED && format <= GL_LUMINANCE_ALPHA;
@@ -105,7 +104,7 @@ Element extractElement(GLenum type, const GLubyte *image, size_t n)
         e.fraction = frac > 0.0 && frac < 1.0 ? GLint(frac * 65536.0) : 0;
         break;
     }
-    default: {  // GL_BITMAP
+    default: { // GL_BITMAP
         e.index = (image[n / 8] >> (7 - n % 8)) & 1;
         e.value = e.index;
         break;
@@ -136,9 +135,7 @@ void insertElement(GLenum type, GLubyte *image, size_t n, double v, const __glPi
     case GL_BYTE: image[n] = GLubyte(index ? px.index : wrapLow(v * 255.0 / 2.0)); break;
     case GL_UNSIGNED_BYTE: image[n] = GLubyte(index ? px.index : roundUnsigned(v, 255.0)); break;
     case GL_SHORT: put<GLushort>(image + 2 * n, GLushort(index ? px.index : wrapLow(v * 65535.0 / 2.0))); break;
-    case GL_UNSIGNED_SHORT:
-        put<GLushort>(image + 2 * n, GLushort(index ? px.index : roundUnsigned(v, 65535.0)));
-        break;
+    case GL_UNSIGNED_SHORT: put<GLushort>(image + 2 * n, GLushort(index ? px.index : roundUnsigned(v, 65535.0))); break;
     case GL_INT:
         put<GLuint>(image + 4 * n, GLuint(index ? px.index : wrapLow(v * __GL_UINT_COLOR_DIVISOR / 2.0)));
         break;
@@ -149,7 +146,7 @@ void insertElement(GLenum type, GLubyte *image, size_t n, double v, const __glPi
         put<GLfloat>(image + 4 * n,
                      index ? GLfloat(double(px.index) + double(px.indexFraction) / 65536.0) : GLfloat(v));
         break;
-    default: {  // GL_BITMAP
+    default: { // GL_BITMAP
         GLubyte bit = GLubyte(0x80u >> (n % 8));
         if (px.index) {
             image[n / 8] |= bit;
@@ -269,9 +266,7 @@ void __glExtractPixel(__glRenderContext *, __glPixel *px, GLint column, GLint ro
     case GL_RED: px->red = next(); break;
     case GL_GREEN: px->green = next(); break;
     case GL_BLUE: px->blue = next(); break;
-    case GL_ALPHA:
-        px->alpha = next();
-        break;
+    case GL_ALPHA: px->alpha = next(); break;
     case GL_RGB:
         px->red = next();
         px->green = next();
@@ -284,7 +279,7 @@ void __glExtractPixel(__glRenderContext *, __glPixel *px, GLint column, GLint ro
         px->alpha = next();
         break;
     case GL_LUMINANCE: px->red = px->green = px->blue = next(); break;
-    default:  // GL_LUMINANCE_ALPHA
+    default: // GL_LUMINANCE_ALPHA
         px->red = px->green = px->blue = next();
         px->alpha = next();
         break;
@@ -323,7 +318,7 @@ void __glInsertPixel(__glRenderContext *, __glPixel *px, GLint column, GLint row
         put1(px->alpha);
         break;
     case GL_LUMINANCE: put1(px->red); break;
-    default:  // GL_LUMINANCE_ALPHA
+    default: // GL_LUMINANCE_ALPHA
         put1(px->red);
         put1(px->alpha);
         break;
@@ -408,8 +403,8 @@ void __glStorePixelFragment(__glRenderContext *gc, __glPixel *px, GLint x, GLint
         frag.color = __glColor{px->red, px->green, px->blue, px->alpha};
     } else {
         const __glColorBuffer &f = gc->front;
-        frag.color = __glColor{px->red * f.redScale, px->green * f.greenScale, px->blue * f.blueScale,
-                               px->alpha * f.alphaScale};
+        frag.color =
+            __glColor{px->red * f.redScale, px->green * f.greenScale, px->blue * f.blueScale, px->alpha * f.alphaScale};
     }
     frag.z = __glFragmentDepth(px->depth);
     __glShadeRasterFragment(gc, &frag);
@@ -582,7 +577,7 @@ void __glim_DrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type
     size_t bytes;
     GLubyte *image = __glAllocImage(gc, width, height, format, type, &bytes);
     if (!image && __glImageSize(width, height, format, type) != 0) {
-        return;  // GL_OUT_OF_MEMORY is recorded
+        return; // GL_OUT_OF_MEMORY is recorded
     }
     __glTrace("FLGSET_DRAW_PIXELS\t;\n");
     __GL_MARK_DIRTY(gc, __GL_DIRTY_PIXEL_DRAW, __GL_DIRTY_DRAW_PIXELS);
@@ -594,8 +589,7 @@ void __glim_DrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type
     __glFree(gc, image);
 }
 
-void __glim_ReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
-                       GLvoid *pixels)
+void __glim_ReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid *pixels)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     if (!__glCheckReadPixelArgs(gc, width, height, format, type)) {
@@ -604,7 +598,7 @@ void __glim_ReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum f
     size_t bytes;
     GLubyte *image = __glAllocImage(gc, width, height, format, type, &bytes);
     if (!image && __glImageSize(width, height, format, type) != 0) {
-        return;  // GL_OUT_OF_MEMORY is recorded; client memory is untouched
+        return; // GL_OUT_OF_MEMORY is recorded; client memory is untouched
     }
     __glTrace("FLGSET_READ_PIXELS;\n");
     __GL_MARK_DIRTY(gc, __GL_DIRTY_PIXEL_DRAW, __GL_DIRTY_READ_PIXELS);

@@ -15,7 +15,7 @@ extern "C" {
 // a fixed-point value: integer part `index`, fraction `indexFraction` in
 // units of 1/65536.
 struct __glPixel {
-    GLenum format;  // GL_COLOR_INDEX, GL_STENCIL_INDEX, GL_DEPTH_COMPONENT or GL_RGBA
+    GLenum format; // GL_COLOR_INDEX, GL_STENCIL_INDEX, GL_DEPTH_COMPONENT or GL_RGBA
     GLfloat red, green, blue, alpha;
     GLfloat depth;
     GLint index;
@@ -53,14 +53,12 @@ GLubyte *__glAllocImage(__glRenderContext *gc, GLsizei width, GLsizei height, GL
                         size_t *bytes);
 
 // Draw, read and copy pixels (drawpixels.cpp).
-GLboolean __glCheckDrawPixelArgs(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format,
-                                 GLenum type);
-GLboolean __glCheckReadPixelArgs(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format,
-                                 GLenum type);
-void __glExtractPixel(__glRenderContext *gc, __glPixel *pixel, GLint column, GLint row, GLenum type,
-                      GLenum format, GLsizei width, GLsizei height, const GLubyte *image);
-void __glInsertPixel(__glRenderContext *gc, __glPixel *pixel, GLint column, GLint row, GLenum type,
-                     GLenum format, GLsizei width, GLsizei height, GLubyte *image);
+GLboolean __glCheckDrawPixelArgs(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format, GLenum type);
+GLboolean __glCheckReadPixelArgs(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format, GLenum type);
+void __glExtractPixel(__glRenderContext *gc, __glPixel *pixel, GLint column, GLint row, GLenum type, GLenum format,
+                      GLsizei width, GLsizei height, const GLubyte *image);
+void __glInsertPixel(__glRenderContext *gc, __glPixel *pixel, GLint column, GLint row, GLenum type, GLenum format,
+                     GLsizei width, GLsizei height, GLubyte *image);
 void __glGetPixel(__glRenderContext *gc, __glPixel *pixel, GLint x, GLint y, GLenum kind);
 void __glRenderPixel(__glRenderContext *gc, __glPixel *pixel, GLint column, GLint row);
 void __glStorePixelFragment(__glRenderContext *gc, __glPixel *pixel, GLint x, GLint y);
@@ -72,8 +70,8 @@ GLuint __glFragmentDepth(GLfloat z);
 void __glShadeRasterFragment(__glRenderContext *gc, __glFragment *frag);
 
 // Bitmaps (bitmap.cpp).
-__glBitmap *__glAllocBitmap(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig,
-                            GLfloat yorig, GLfloat xmove, GLfloat ymove);
+__glBitmap *__glAllocBitmap(__glRenderContext *gc, GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig,
+                            GLfloat xmove, GLfloat ymove);
 
 } // extern "C"
 

@@ -23,9 +23,9 @@ inline size_t alignUp(size_t n, size_t a)
 
 // Where a client image's rows start and how far apart they are.
 struct ClientLayout {
-    size_t stride;     // bytes from one row to the next
-    size_t start;      // byte of the first group
-    unsigned bit;      // bitmaps: first bit within that byte, from the MSB
+    size_t stride; // bytes from one row to the next
+    size_t start;  // byte of the first group
+    unsigned bit;  // bitmaps: first bit within that byte, from the MSB
 };
 
 ClientLayout layout(const __glPixelStoreModes &m, GLsizei width, GLenum format, GLenum type)
@@ -83,8 +83,7 @@ size_t __glImageSize(GLsizei width, GLsizei height, GLenum format, GLenum type)
     return size_t(row * uint64_t(height));
 }
 
-GLubyte *__glAllocImage(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format, GLenum type,
-                        size_t *bytes)
+GLubyte *__glAllocImage(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum format, GLenum type, size_t *bytes)
 {
     const size_t n = __glImageSize(width, height, format, type);
     *bytes = 0;
@@ -121,7 +120,7 @@ void __glFillImage(__glRenderContext *gc, GLsizei width, GLsizei height, GLenum 
             auto byteAt = [&](size_t i) { return m.lsbFirst ? reverseBits(src[i]) : src[i]; };
             for (size_t o = 0; o < outBytes; o++) {
                 GLubyte b = GLubyte(byteAt(o) << p);
-                const size_t remaining = bits - o * 8;  // bits of the row still to take
+                const size_t remaining = bits - o * 8; // bits of the row still to take
                 if (p && remaining > 8 - p) {
                     b = GLubyte(b | (byteAt(o + 1) >> (8 - p)));
                 }

@@ -48,7 +48,7 @@ inline bool integerMap(GLenum map)
 // table and reads as 0.
 void defaultMap(__glRenderContext *gc, __glPixelMap &pm)
 {
-    pm.table = __glMalloc(gc, 4);  // zero-filled: integer 0 and float 0.0
+    pm.table = __glMalloc(gc, 4); // zero-filled: integer 0 and float 0.0
     pm.size = pm.table ? 1 : 0;
 }
 
@@ -104,11 +104,10 @@ void pixelStore(GLenum pname, GLint value, bool flagValue)
     }
     __glPixelStoreModes &m = pack ? ps.packModes : ps.unpackModes;
     const GLenum which = pname - (pack ? GL_PACK_SWAP_BYTES : GL_UNPACK_SWAP_BYTES);
-    static const char *const names[2][6] = {
-        {"UNPACK_SWAP_BYTES", "UNPACK_LBS_FIRST", "UNPACK_ROW_LENGTH", "UNPACK_SKIP_ROWS", "UNPACK_SKIP_PIXELS",
-         "UNPACK_ALIGNMENT"},
-        {"PACK_SWAP_BYTES", "PACK_LBS_FIRST", "PACK_ROW_LENGTH", "PACK_SKIP_ROWS", "PACK_SKIP_PIXELS",
-         "PACK_ALIGNMENT"}};
+    static const char *const names[2][6] = {{"UNPACK_SWAP_BYTES", "UNPACK_LBS_FIRST", "UNPACK_ROW_LENGTH",
+                                             "UNPACK_SKIP_ROWS", "UNPACK_SKIP_PIXELS", "UNPACK_ALIGNMENT"},
+                                            {"PACK_SWAP_BYTES", "PACK_LBS_FIRST", "PACK_ROW_LENGTH", "PACK_SKIP_ROWS",
+                                             "PACK_SKIP_PIXELS", "PACK_ALIGNMENT"}};
     if (which >= 2 && which <= 4 && value < 0) {
         __glSetError(gc, GL_INVALID_VALUE);
         return;
@@ -180,9 +179,7 @@ void pixelTransfer(GLenum pname, GLfloat f, GLint i)
         ps.indexOffset = i;
         flag(gc, __GL_DIRTY_PIXEL_TRANSFER, __GL_DIRTY_PIXEL_INDEX_OFFSET, "PIXEL_INDEX_OFFSET");
         break;
-    default:
-        __glSetError(gc, GL_INVALID_ENUM);
-        return;
+    default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
     __glPickAll(gc);
 }

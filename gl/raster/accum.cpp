@@ -8,7 +8,6 @@
 
 namespace {
 
-
 struct Scales {
     GLfloat c[4];
 };
@@ -17,8 +16,8 @@ struct Scales {
 Scales accumScales(const __glRenderContext *gc)
 {
     const __glColorBuffer &cfb = gc->front;
-    return Scales{{GLfloat(32767.0 / cfb.redScale), GLfloat(32767.0 / cfb.greenScale),
-                   GLfloat(32767.0 / cfb.blueScale), GLfloat(32767.0 / cfb.alphaScale)}};
+    return Scales{{GLfloat(32767.0 / cfb.redScale), GLfloat(32767.0 / cfb.greenScale), GLfloat(32767.0 / cfb.blueScale),
+                   GLfloat(32767.0 / cfb.alphaScale)}};
 }
 
 GLshort low16(int64_t v)
@@ -141,7 +140,7 @@ void __glAccum64Return(__glAccumBuffer *afb, GLfloat value)
     __glRenderContext *gc = afb->header.context;
     const GLenum mode = gc->state.raster.drawBuffer;
     if (mode == GL_NONE) {
-        return;  // no colour buffer to return into
+        return; // no colour buffer to return into
     }
     if (gc->modes.doubleBufferMode && mode == GL_FRONT_AND_BACK) {
         returnRows(&gc->front, afb, value);
@@ -219,24 +218,12 @@ void __glim_Accum(GLenum op, GLfloat value)
     __GL_MARK_DIRTY(gc, __GL_DIRTY_COLOR_BUFFER, __GL_DIRTY_ACCUM);
     __glAccumBuffer *afb = &gc->accumBuffer;
     switch (op) {
-    case GL_ACCUM:
-        __glAccum64Accumulate(afb, value);
-        break;
-    case GL_LOAD:
-        __glAccum64Load(afb, value);
-        break;
-    case GL_RETURN:
-        __glAccum64Return(afb, value);
-        break;
-    case GL_MULT:
-        __glAccum64Mult(afb, value);
-        break;
-    case GL_ADD:
-        __glAccum64Add(afb, value);
-        break;
-    default:
-        __glSetError(gc, GL_INVALID_ENUM);
-        break;
+    case GL_ACCUM: __glAccum64Accumulate(afb, value); break;
+    case GL_LOAD: __glAccum64Load(afb, value); break;
+    case GL_RETURN: __glAccum64Return(afb, value); break;
+    case GL_MULT: __glAccum64Mult(afb, value); break;
+    case GL_ADD: __glAccum64Add(afb, value); break;
+    default: __glSetError(gc, GL_INVALID_ENUM); break;
     }
 }
 

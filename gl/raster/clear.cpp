@@ -12,8 +12,8 @@ extern "C" {
 
 const GLubyte __glDitherTable[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
 const GLfloat __glFloatDitherTable[16] = {
-    0.0f / 16, 8.0f / 16, 2.0f / 16, 10.0f / 16, 12.0f / 16, 4.0f / 16, 14.0f / 16, 6.0f / 16,
-    3.0f / 16, 11.0f / 16, 1.0f / 16, 9.0f / 16, 15.0f / 16, 7.0f / 16, 13.0f / 16, 5.0f / 16,
+    0.0f / 16, 8.0f / 16,  2.0f / 16, 10.0f / 16, 12.0f / 16, 4.0f / 16, 14.0f / 16, 6.0f / 16,
+    3.0f / 16, 11.0f / 16, 1.0f / 16, 9.0f / 16,  15.0f / 16, 7.0f / 16, 13.0f / 16, 5.0f / 16,
 };
 
 void __glInitGenericCB(__glRenderContext *gc, __glColorBuffer *cfb)

@@ -54,12 +54,14 @@ GLboolean alwaysWrite(__glDepthBuffer *dfb, GLint x, GLint y, GLuint z)
 typedef GLboolean (*FragmentTest)(__glDepthBuffer *, GLint, GLint, GLuint);
 
 const FragmentTest fragmentTests[16] = {
-    fragmentTest<GL_NEVER, true>,   fragmentTest<GL_LESS, true>,     fragmentTest<GL_EQUAL, true>,
-    fragmentTest<GL_LEQUAL, true>,  fragmentTest<GL_GREATER, true>,  fragmentTest<GL_NOTEQUAL, true>,
-    fragmentTest<GL_GEQUAL, true>,  alwaysWrite,                     fragmentTest<GL_NEVER, true>,
-    fragmentTest<GL_LESS, false>,   fragmentTest<GL_EQUAL, false>,   fragmentTest<GL_LEQUAL, false>,
-    fragmentTest<GL_GREATER, false>, fragmentTest<GL_NOTEQUAL, false>, fragmentTest<GL_GEQUAL, false>,
-    alwaysNoWrite,
+    fragmentTest<GL_NEVER, true>,    fragmentTest<GL_LESS, true>,
+    fragmentTest<GL_EQUAL, true>,    fragmentTest<GL_LEQUAL, true>,
+    fragmentTest<GL_GREATER, true>,  fragmentTest<GL_NOTEQUAL, true>,
+    fragmentTest<GL_GEQUAL, true>,   alwaysWrite,
+    fragmentTest<GL_NEVER, true>,    fragmentTest<GL_LESS, false>,
+    fragmentTest<GL_EQUAL, false>,   fragmentTest<GL_LEQUAL, false>,
+    fragmentTest<GL_GREATER, false>, fragmentTest<GL_NOTEQUAL, false>,
+    fragmentTest<GL_GEQUAL, false>,  alwaysNoWrite,
 };
 
 // ---------------------------------------------------------------------------
@@ -92,12 +94,14 @@ GLuint stippledSpanTest(GLuint *e, GLuint *zp, GLint dz, GLint n, GLuint in)
     return mask;
 }
 
-#define DEPTH_TABLE(T, W)                                                                     \
-    {T<GL_NEVER, W>, T<GL_LESS, W>,     T<GL_EQUAL, W>,  T<GL_LEQUAL, W>,                      \
-     T<GL_GREATER, W>, T<GL_NOTEQUAL, W>, T<GL_GEQUAL, W>, T<GL_ALWAYS, W>}
+#define DEPTH_TABLE(T, W)                                                                                              \
+    {                                                                                                                  \
+        T<GL_NEVER, W>, T<GL_LESS, W>, T<GL_EQUAL, W>, T<GL_LEQUAL, W>, T<GL_GREATER, W>, T<GL_NOTEQUAL, W>,           \
+            T<GL_GEQUAL, W>, T<GL_ALWAYS, W>                                                                           \
+    }
 
 const StippledSpanTest stippledSpanTests[2][8] = {DEPTH_TABLE(stippledSpanTest, false),
-                                                   DEPTH_TABLE(stippledSpanTest, true)};
+                                                  DEPTH_TABLE(stippledSpanTest, true)};
 
 inline GLuint functionIndex(const __glRenderContext *gc)
 {

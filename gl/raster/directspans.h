@@ -36,7 +36,7 @@ template <bool Write, bool Alpha>
 // the whole clip box, which holds every span the walk hands on.
 template <GLenum F, bool Write, bool Alpha, bool Inside>
 struct DirectSpans {
-    const ChainSpans *chain;  // unused when Inside
+    const ChainSpans *chain; // unused when Inside
     const __glShade *sh;
     const __glDirectRows *rows;
     // Pixel (x, y): depth at depth[y * depthWidth + x + depthBias], colour
@@ -50,8 +50,7 @@ struct DirectSpans {
     GLubyte *alphaRows;
     ptrdiff_t alphaStride;
 
-    DirectSpans(const ChainSpans *c, const __glShade *s, const __glRenderContext *gc,
-                const __glDirectRows &r)
+    DirectSpans(const ChainSpans *c, const __glShade *s, const __glRenderContext *gc, const __glDirectRows &r)
         : chain(c), sh(s), rows(&r)
     {
         const __glDepthBuffer &dfb = gc->depthBuffer;
@@ -92,10 +91,10 @@ struct DirectSpans {
             (*chain)(frag, w);
             return;
         }
-        const __glRGB8Walk c = Alpha ? __glRGB8Walk{frag.color.r, frag.color.g, frag.color.b, sh->drdx,
-                                                    sh->dgdx,     sh->dbdx,     frag.color.a, sh->dadx}
-                                     : __glRGB8Walk{frag.color.r, frag.color.g, frag.color.b,
-                                                    sh->drdx,     sh->dgdx,     sh->dbdx};
+        const __glRGB8Walk c =
+            Alpha ? __glRGB8Walk{frag.color.r, frag.color.g, frag.color.b, sh->drdx,
+                                 sh->dgdx,     sh->dbdx,     frag.color.a, sh->dadx}
+                  : __glRGB8Walk{frag.color.r, frag.color.g, frag.color.b, sh->drdx, sh->dgdx, sh->dbdx};
         if (store(x, y, w, frag.z, c)) {
             *rows->dirty = 1;
         }

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 inline GLfloat factor(const __glFogState &fs, GLfloat eyeZ)
 {
     const double d = std::fabs(double(eyeZ));

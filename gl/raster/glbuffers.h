@@ -19,7 +19,7 @@ struct __glDrawableRecord;
 // (front, front alpha, back, back alpha, stencil, depth, accumulation) and
 // handed to the buffer's update procedure.
 struct __glSoftMemory {
-    GLuint size;         // bytes currently allocated
+    GLuint size; // bytes currently allocated
     GLint elementSize;
     void *base;
     void *allocation;
@@ -45,7 +45,7 @@ struct __glColor {
 // of word j / 32 (the first pixel is the most significant bit); a set bit
 // means the pixel is still to be drawn.
 #define __GL_SPAN_MASK_WORD(j) ((j) >> 5)
-#define __GL_SPAN_MASK_BIT(j) (0x80000000u >> ((j) & 31))
+#define __GL_SPAN_MASK_BIT(j) (0x80000000u >> ((j)&31))
 
 // Buffer kinds.
 #define __GL_CI_BUFFER 0
@@ -83,7 +83,7 @@ struct __glFragment {
 // read.
 struct __glShade {
     GLfloat xLeft, xRight;
-    GLint ixLeft, ixRight;  // 16.16 fixed point
+    GLint ixLeft, ixRight; // 16.16 fixed point
     GLfloat dxdyLeft, dxdyRight, yTop, yBottom, dy;
     GLint iyTop, iyBottom;
     GLfloat area;
@@ -115,8 +115,7 @@ struct __glColorBuffer;
 
 // Span procs: (colour buffer, first fragment, shade record, width[, mask words]).
 typedef void (*__glSpanProc)(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w);
-typedef void (*__glStippledSpanProc)(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w,
-                                     GLuint *mask);
+typedef void (*__glStippledSpanProc)(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask);
 
 // Rows of 32-bit pixels that a triangle fill may store into directly,
 // bypassing the colour span stage, inside the rectangle x0..x1-1, y0..y1-1
@@ -132,7 +131,7 @@ struct __glDirectRows {
     GLint redShift, greenShift, blueShift;
     GLint redBits, greenBits, blueBits;
     GLboolean standard;
-    GLint *dirty;  // set to 1 once a pixel is stored
+    GLint *dirty; // set to 1 once a pixel is stored
     // The alpha plane the stage writes too (one byte a pixel, row r at
     // alpha + r * alphaStride, where r = top - y), or NULL.
     GLubyte *alpha;
@@ -207,9 +206,9 @@ struct __glColorBuffer {
     GLint iRedScale, iGreenScale, iBlueScale, iAlphaScale;
     GLint maxAlpha;
     GLuint indexMask;
-    GLubyte *alphaTestTable;   // maxAlpha + 1 entries, owned by the context
+    GLubyte *alphaTestTable; // maxAlpha + 1 entries, owned by the context
     GLint alphaTestTableSize;
-    __glColor clearColor;  // scaled clear colour; clear index in r
+    __glColor clearColor; // scaled clear colour; clear index in r
     GLfloat clearIndex;
     GLuint sourceMask, destMask;
     void *glxPixmap;

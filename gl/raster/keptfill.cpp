@@ -68,7 +68,7 @@ namespace kept {
 // maxsd/minsd give their first operand when it is the greater (lesser).
 [[gnu::always_inline]] inline int64_t clamp64(double v)
 {
-    constexpr double lim = 4503599627370496.0;  // 2^52
+    constexpr double lim = 4503599627370496.0; // 2^52
     return _mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_set_sd(-lim)), _mm_set_sd(lim)));
 }
 
@@ -119,9 +119,9 @@ struct Depth {
 [[gnu::always_inline]] inline __m128 plusTimes(__m128 a, double s, __m128 b)
 {
     const __m128d k = _mm_set1_pd(s);
-    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(k, _mm_cvtps_pd(b)))),
-                         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)),
-                                                 _mm_mul_pd(k, _mm_cvtps_pd(_mm_movehl_ps(b, b))))));
+    return _mm_movelh_ps(
+        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(k, _mm_cvtps_pd(b)))),
+        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_mul_pd(k, _mm_cvtps_pd(_mm_movehl_ps(b, b))))));
 }
 
 // A left edge's r, g, b, a at its first scanline and their steps
@@ -293,8 +293,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 // value + off * step, in double, rounded to single.
                 const __m128d o = _mm_set1_pd(off);
                 const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG)));
-                const __m128 ba =
-                    _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
+                const __m128 ba = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
                 const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
                 __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
                 c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
@@ -366,7 +365,7 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     // Depth gradients: dz/dx = (ac * dyQR - bc * dyPR) * inverse and dz/dy
     // = (bc * dxPR - ac * dxQR) * inverse side by side, as (ac, bc) * (dyQR,
     // dxPR) - (bc, ac) * (dyPR, dxQR); trifill::saturateInt of both.
-    const __m128 d4 = _mm_loadu_ps(&sh->dxAC);  // dxPR, dxQR, dyPR, dyQR
+    const __m128 d4 = _mm_loadu_ps(&sh->dxAC); // dxPR, dxQR, dyPR, dyQR
     const __m128d dxs = _mm_cvtps_pd(d4), dys = _mm_cvtps_pd(_mm_movehl_ps(d4, d4));
     const __m128d c1 = _mm_shuffle_pd(dys, dxs, 1), c2 = _mm_shuffle_pd(dys, dxs, 2);
     const double inverse = 1.0 / double(sh->area);
@@ -390,9 +389,9 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     const GLfloat yP = _mm_cvtss_f32(_mm_shuffle_ps(wP, wP, _MM_SHUFFLE(1, 1, 1, 1)));
     const GLfloat yQ = _mm_cvtss_f32(_mm_shuffle_ps(wQ, wQ, _MM_SHUFFLE(1, 1, 1, 1)));
     const GLfloat zP = _mm_cvtss_f32(_mm_movehl_ps(wP, wP)), zQ = _mm_cvtss_f32(_mm_movehl_ps(wQ, wQ));
-    const __m128 dPQ = _mm_sub_ps(wP, wQ);  // xP - xQ, yP - yQ
-    const __m128 dxdy = _mm_div_ps(_mm_unpacklo_ps(d4, dPQ),
-                                   _mm_unpackhi_ps(d4, _mm_shuffle_ps(dPQ, dPQ, _MM_SHUFFLE(1, 1, 1, 1))));
+    const __m128 dPQ = _mm_sub_ps(wP, wQ); // xP - xQ, yP - yQ
+    const __m128 dxdy =
+        _mm_div_ps(_mm_unpacklo_ps(d4, dPQ), _mm_unpackhi_ps(d4, _mm_shuffle_ps(dPQ, dPQ, _MM_SHUFFLE(1, 1, 1, 1))));
     const GLfloat dyP = GLfloat(double(h.iyP) + 0.5 - double(yP));
     assert(dyP < 1.0f && "sh->dy < __glOne");
     h.ccw = sh->longEdgeLeft;
@@ -400,14 +399,15 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     h.hasUpper = h.iyR > h.iyQ && h.iyQ < box.y1;
     {
         // trifill::fixedX(xP + dyP * dxdy) and trifill::fixedStep(dxdy).
-        constexpr double lim = 4503599627370496.0;  // 2^52
+        constexpr double lim = 4503599627370496.0; // 2^52
         const __m128d lo = _mm_set1_pd(-lim), hi = _mm_set1_pd(lim);
         const __m128d dd = _mm_cvtps_pd(dxdy);
         const __m128d fx = _mm_min_pd(
-            _mm_max_pd(_mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(double(xP)), _mm_mul_pd(_mm_set1_pd(double(dyP)), dd)),
-                                             k65536),
-                                  half),
-                       lo),
+            _mm_max_pd(
+                _mm_add_pd(
+                    _mm_mul_pd(_mm_add_pd(_mm_set1_pd(double(xP)), _mm_mul_pd(_mm_set1_pd(double(dyP)), dd)), k65536),
+                    half),
+                lo),
             hi);
         const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
         const __m128d stc = _mm_min_pd(_mm_max_pd(st, lo), hi);
@@ -500,8 +500,7 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
 
 // A fill into the rows the primitive keeps, which cover the clip box.
 template <class M, GLenum F, bool Write, bool Alpha>
-void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
-                  __glShade *sh)
+void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh)
 {
     kept::fill<M, F, Write, Alpha, false>(gc, p, q, r, sh);
 }
@@ -517,8 +516,7 @@ void fillKeptRowsLazily(__glRenderContext *gc, __glVertexRecord *p, __glVertexRe
 #else
 // A fill into the rows the primitive keeps, which cover the clip box.
 template <class M, GLenum F, bool Write, bool Alpha>
-void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
-                  __glShade *sh)
+void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh)
 {
     trifill::fillRows<M, F, Write, Alpha, true>(gc, p, q, r, sh, nullptr, gc->keptRows.rows);
 }
@@ -569,8 +567,8 @@ __glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept)
         __glFillTriangleProc kept, lazy;
     } kFills[] = {
 #define KRVGL_LAZY(M, F, A) {fillKeptRows<M, F, true, A>, fillKeptRowsLazily<M, F, true, A>}
-        KRVGL_LAZY(SmoothZModes, GL_LESS, true),  KRVGL_LAZY(SmoothZModes, GL_LESS, false),
-        KRVGL_LAZY(RGBZModes, GL_LESS, false),    KRVGL_LAZY(SmoothZModes, GL_LEQUAL, true),
+        KRVGL_LAZY(SmoothZModes, GL_LESS, true),    KRVGL_LAZY(SmoothZModes, GL_LESS, false),
+        KRVGL_LAZY(RGBZModes, GL_LESS, false),      KRVGL_LAZY(SmoothZModes, GL_LEQUAL, true),
         KRVGL_LAZY(SmoothZModes, GL_LEQUAL, false), KRVGL_LAZY(RGBZModes, GL_LEQUAL, false),
 #undef KRVGL_LAZY
     };

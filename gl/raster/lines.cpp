@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // The values along a line: colour, depth, fog and texture numerators, their
 // start at vs and their change per pixel along the major axis.
 struct LineValues {
@@ -20,7 +19,7 @@ struct LineValues {
     double v[kCount];
     double d[kCount];
     bool depth, fog, texture, ci;
-    int active[kCount];  // the values that change along the line
+    int active[kCount]; // the values that change along the line
     int nActive = 0;
 
     LineValues(__glRenderContext *gc, const __glVertexRecord *vs, const __glVertexRecord *ve, double majorLength)
@@ -83,8 +82,8 @@ void emit(__glRenderContext *gc, const LineValues &lv, const double *val, GLint 
           bool smooth)
 {
     __glFragment frag;
-    frag.color = __glColor{GLfloat(val[LineValues::kR]), GLfloat(val[LineValues::kG]),
-                           GLfloat(val[LineValues::kB]), GLfloat(val[LineValues::kA])};
+    frag.color = __glColor{GLfloat(val[LineValues::kR]), GLfloat(val[LineValues::kG]), GLfloat(val[LineValues::kB]),
+                           GLfloat(val[LineValues::kA])};
     frag.s = frag.t = frag.q = frag.fog = 0.0f;
     if (lv.texture) {
         const double q = val[LineValues::kQ];
@@ -194,8 +193,8 @@ void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *vs, __glVertex
     if (!drawable(vs) || !drawable(ve) || !gc->procs.storeFragment || !gc->drawBuffer) {
         return;
     }
-    const __glLineWalk lw = __glLineSetUp(vs->windowCoord.x, vs->windowCoord.y, ve->windowCoord.x,
-                                          ve->windowCoord.y, gc->state.line.aliasedWidth);
+    const __glLineWalk lw = __glLineSetUp(vs->windowCoord.x, vs->windowCoord.y, ve->windowCoord.x, ve->windowCoord.y,
+                                          gc->state.line.aliasedWidth);
     const bool yMajor = lw.yMajor, increasing = lw.increasing;
     const int64_t first = lw.first, count = lw.count, dM = lw.dM;
     if (count == 0) {

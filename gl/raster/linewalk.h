@@ -36,11 +36,11 @@ inline int64_t __glLineMajorPixel(int64_t M, bool inside, bool increasing)
 // coordinates) as the walk along its major axis sees it.
 struct __glLineWalk {
     bool yMajor, increasing;
-    int64_t dM;         // major extent, 16.16
-    int64_t first;      // the first pixel along the major axis
-    int64_t count;      // pixels along the major axis (0: none)
-    int64_t minor0;     // 16.16 minor coordinate at the first pixel, less (width - 1) / 2
-    int64_t minorStep;  // its step from pixel to pixel
+    int64_t dM;        // major extent, 16.16
+    int64_t first;     // the first pixel along the major axis
+    int64_t count;     // pixels along the major axis (0: none)
+    int64_t minor0;    // 16.16 minor coordinate at the first pixel, less (width - 1) / 2
+    int64_t minorStep; // its step from pixel to pixel
 };
 
 inline __glLineWalk __glLineSetUp(double x0, double y0, double x1, double y1, int64_t width)

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // Truncates toward zero into a 64-bit integer, saturating far beyond any
 // window (NaN gives 0).
 inline int64_t trunc64(double d)
@@ -388,12 +387,30 @@ void __glValidateAlphaTest(__glRenderContext *gc)
     };
     switch (gc->state.raster.alphaFunction) {
     case GL_NEVER: fill(0, n, 0); break;
-    case GL_LESS: fill(0, n, 0); fill(0, ref, 1); break;
-    case GL_EQUAL: fill(0, n, 0); fill(ref, refPlusOne, 1); break;
-    case GL_LEQUAL: fill(0, n, 0); fill(0, refPlusOne, 1); break;
-    case GL_GREATER: fill(0, n, 0); fill(refPlusOne, n, 1); break;
-    case GL_NOTEQUAL: fill(0, n, 1); fill(ref, refPlusOne, 0); break;
-    case GL_GEQUAL: fill(0, n, 0); fill(ref, n, 1); break;
+    case GL_LESS:
+        fill(0, n, 0);
+        fill(0, ref, 1);
+        break;
+    case GL_EQUAL:
+        fill(0, n, 0);
+        fill(ref, refPlusOne, 1);
+        break;
+    case GL_LEQUAL:
+        fill(0, n, 0);
+        fill(0, refPlusOne, 1);
+        break;
+    case GL_GREATER:
+        fill(0, n, 0);
+        fill(refPlusOne, n, 1);
+        break;
+    case GL_NOTEQUAL:
+        fill(0, n, 1);
+        fill(ref, refPlusOne, 0);
+        break;
+    case GL_GEQUAL:
+        fill(0, n, 0);
+        fill(ref, n, 1);
+        break;
     default: fill(0, n, 1); break;
     }
 }

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 inline bool validFace(GLenum face)
 {
     return face == GL_FRONT || face == GL_BACK || face == GL_FRONT_AND_BACK;

@@ -43,8 +43,7 @@ inline bool sortByY(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *
 }
 
 // Edge vectors and twice the signed area of A, B, C (A-C and B-C).
-inline GLfloat setArea(__glShade *sh, const __glVertexRecord *A, const __glVertexRecord *B,
-                       const __glVertexRecord *C)
+inline GLfloat setArea(__glShade *sh, const __glVertexRecord *A, const __glVertexRecord *B, const __glVertexRecord *C)
 {
     sh->dxAC = A->windowCoord.x - C->windowCoord.x;
     sh->dxBC = B->windowCoord.x - C->windowCoord.x;
@@ -122,10 +121,7 @@ inline void restoreColours(__glVertexRecord *P, __glVertexRecord *Q, __glVertexR
 // afresh for each triangle.
 struct LiveState {
     __glRenderContext *gc;
-    bool front(bool screenCCW) const
-    {
-        return gc->state.polygon.frontFaceDirection == GL_CCW ? screenCCW : !screenCCW;
-    }
+    bool front(bool screenCCW) const { return gc->state.polygon.frontFaceDirection == GL_CCW ? screenCCW : !screenCCW; }
     bool culled(bool front) const { return rendertri::culled(gc, front); }
     bool backColours(bool front) const
     {
@@ -146,9 +142,9 @@ struct RunState {
     __glRenderContext *gc;
     bool ccwFront, cullFront, cullBack, twoSided;
     GLuint vertexNeeds;
-    __glFillTriangleProc fills[2];         // back, front
-    mutable __glFillTriangleProc kepts[2];  // what kept() found for them
-    mutable __glFillTriangleProc keptFrom[2];  // the primitive's kept fill it was found from
+    __glFillTriangleProc fills[2];            // back, front
+    mutable __glFillTriangleProc kepts[2];    // what kept() found for them
+    mutable __glFillTriangleProc keptFrom[2]; // the primitive's kept fill it was found from
     mutable __glFillTriangleProc lazyOf, lazyFill;
 
     explicit RunState(__glRenderContext *c) : gc(c)
@@ -196,8 +192,8 @@ struct RunState {
 // Draws the triangle a, b, c; Checked: its window coordinates may be NaN
 // or beyond the set-up's range (else the caller knows they are not).
 template <bool Smooth, class State, bool Checked = true>
-[[gnu::always_inline]] inline void renderTriangle(__glRenderContext *gc, const State &st, __glVertexRecord *a, __glVertexRecord *b,
-                           __glVertexRecord *c)
+[[gnu::always_inline]] inline void renderTriangle(__glRenderContext *gc, const State &st, __glVertexRecord *a,
+                                                  __glVertexRecord *b, __glVertexRecord *c)
 {
     __glVertexRecord *P, *Q, *R;
     bool odd = sortByY(a, b, c, &P, &Q, &R);

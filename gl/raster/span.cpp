@@ -236,14 +236,13 @@ void slowSpan(__glColorBuffer *cfb, const __glFragment *f, const __glShade *sh, 
         })) {
         return;
     }
-    slowLoop<Stippled>(cfb, f, sh, w, mask, smooth, textureOn, fogOn,
-                       [](__glRenderContext *gc, __glFragment *frag, const __glShade *sh, GLfloat s, GLfloat t,
-                          GLfloat q, GLfloat r) {
-                           GLfloat rho = gc->procs.polygonRhoProc
-                                             ? gc->procs.polygonRhoProc(gc, const_cast<__glShade *>(sh), s, t, q)
-                                             : 0.0f;
-                           gc->procs.textureFragmentProc(gc, frag, s * r, t * r, rho);
-                       });
+    slowLoop<Stippled>(
+        cfb, f, sh, w, mask, smooth, textureOn, fogOn,
+        [](__glRenderContext *gc, __glFragment *frag, const __glShade *sh, GLfloat s, GLfloat t, GLfloat q, GLfloat r) {
+            GLfloat rho =
+                gc->procs.polygonRhoProc ? gc->procs.polygonRhoProc(gc, const_cast<__glShade *>(sh), s, t, q) : 0.0f;
+            gc->procs.textureFragmentProc(gc, frag, s * r, t * r, rho);
+        });
 }
 
 } // namespace
@@ -367,8 +366,7 @@ void __glFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *s
     gc->backBuffer->span(gc->backBuffer, frag, sh, w);
 }
 
-void __glStippleFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w,
-                                 GLuint *mask)
+void __glStippleFrontAndBackSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w, GLuint *mask)
 {
     __glRenderContext *gc = cfb->header.context;
     gc->frontBuffer->stippledSpan(gc->frontBuffer, frag, sh, w, mask);

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 inline GLubyte *element(__glStencilBuffer *sfb, GLint x, GLint y)
 {
     const __glRenderContext *gc = sfb->header.context;
@@ -36,20 +35,19 @@ inline GLubyte applyOp(GLenum op, GLint v, GLint reference)
     case GL_INCR: return GLubyte(v < 255 ? v + 1 : 255);
     case GL_DECR: return GLubyte(v > 0 ? v - 1 : 0);
     case GL_INVERT: return GLubyte(~v);
-    default: return GLubyte(v);  // GL_KEEP
+    default: return GLubyte(v); // GL_KEEP
     }
 }
 
 inline bool validOp(GLenum op)
 {
-    return op == GL_ZERO || op == GL_INVERT || op == GL_KEEP || op == GL_REPLACE || op == GL_INCR ||
-           op == GL_DECR;
+    return op == GL_ZERO || op == GL_INVERT || op == GL_KEEP || op == GL_REPLACE || op == GL_INCR || op == GL_DECR;
 }
 
 // Applies `table` to the span's pixels: all of them, or those whose mask
 // bit equals `bitSet`.
-void applySpan(__glStencilBuffer *sfb, const __glFragment *frag, GLint w, const GLubyte *table,
-               const GLuint *mask, bool bitSet)
+void applySpan(__glStencilBuffer *sfb, const __glFragment *frag, GLint w, const GLubyte *table, const GLuint *mask,
+               bool bitSet)
 {
     GLubyte *e = element(sfb, frag->x, frag->y);
     for (GLint j = 0; j < w; j++) {
@@ -304,9 +302,7 @@ void __glValidateStencil(__glRenderContext *gc)
         default: pass = true; break;
         }
         sfb->testTable[v] = pass ? 1 : 0;
-        auto entry = [&](GLenum op) {
-            return GLubyte((applyOp(op, v, st.reference) & st.writeMask) | (v & keep));
-        };
+        auto entry = [&](GLenum op) { return GLubyte((applyOp(op, v, st.reference) & st.writeMask) | (v & keep)); };
         sfb->failTable[v] = entry(st.failOp);
         sfb->depthFailTable[v] = entry(st.depthFailOp);
         sfb->depthPassTable[v] = entry(st.depthPassOp);

@@ -57,14 +57,14 @@ void storeFragment(__glColorBuffer *cfb, const __glFragment *frag)
 
 extern "C" {
 
-#define __GL_STORE_FAMILY(name, tests)                                                                         \
-    void __glStore##name(__glColorBuffer *cfb, const __glFragment *frag)                                      \
-    {                                                                                                          \
-        storeFragment<tests, kOwn>(cfb, frag);                                                                 \
-    }                                                                                                          \
-    void __glStore##name##FrontAndBack(__glColorBuffer *cfb, const __glFragment *frag)                        \
-    {                                                                                                          \
-        storeFragment<tests, kBoth>(cfb, frag);                                                                \
+#define __GL_STORE_FAMILY(name, tests)                                                                                 \
+    void __glStore##name(__glColorBuffer *cfb, const __glFragment *frag)                                               \
+    {                                                                                                                  \
+        storeFragment<tests, kOwn>(cfb, frag);                                                                         \
+    }                                                                                                                  \
+    void __glStore##name##FrontAndBack(__glColorBuffer *cfb, const __glFragment *frag)                                 \
+    {                                                                                                                  \
+        storeFragment<tests, kBoth>(cfb, frag);                                                                        \
     }
 
 __GL_STORE_FAMILY(AlphaStencilDepth, kAlpha | kStencil | kDepth)

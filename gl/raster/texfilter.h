@@ -113,7 +113,7 @@ inline void fillTexel(const GLfloat *p, __glTexel *out)
 // inside the level).
 template <int N>
 KRVGL_TEX_INLINE void nearestDirect(const __glTextureRecord *tex, const __glMipmapLevel *lv, GLfloat s, GLfloat t,
-                          __glTexel *out)
+                                    __glTexel *out)
 {
     const GLint row = nearestIndex(t, tex->params.tWrapMode, lv->height2);
     const GLint col = nearestIndex(s, tex->params.sWrapMode, lv->width2);

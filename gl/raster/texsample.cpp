@@ -64,8 +64,8 @@ inline void accumulate(GLint comps, GLfloat w, const __glTexel &in, __glTexel *o
     }
 }
 
-inline void sampleLevel(__glRenderContext *gc, __glTextureRecord *tex, GLint d, __glColor *color, GLfloat s,
-                        GLfloat t, __glTexel *out, bool linear)
+inline void sampleLevel(__glRenderContext *gc, __glTextureRecord *tex, GLint d, __glColor *color, GLfloat s, GLfloat t,
+                        __glTexel *out, bool linear)
 {
     if (d < 0) {
         d = 0;
@@ -93,8 +93,8 @@ inline GLint nearestLevel(const __glTextureRecord *tex, GLfloat lambda)
     return tex->maxLevel >= 1 ? 1 : 0;
 }
 
-void twoLevels(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s,
-               GLfloat t, __glTexel *out, bool linear)
+void twoLevels(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
+               __glTexel *out, bool linear)
 {
     if (std::isnan(lambda) || lambda >= GLfloat(tex->maxLevel) || lambda < 0.0f) {
         sampleLevel(gc, tex, tex->maxLevel, color, s, t, out, linear);
@@ -150,8 +150,8 @@ void __glCalcTexture(__glRenderContext *gc, __glVertexRecord *vx)
 void __glCalcEyeLinear(__glRenderContext *gc, __glVertexRecord *vx)
 {
     const __glTextureState &ts = gc->state.texture;
-    finish(gc, vx, dot4(ts.s.eyePlaneEquation, vx->eyeCoord), dot4(ts.t.eyePlaneEquation, vx->eyeCoord),
-           vx->texture.r, vx->texture.q);
+    finish(gc, vx, dot4(ts.s.eyePlaneEquation, vx->eyeCoord), dot4(ts.t.eyePlaneEquation, vx->eyeCoord), vx->texture.r,
+           vx->texture.q);
 }
 
 void __glCalcObjectLinear(__glRenderContext *gc, __glVertexRecord *vx)
@@ -219,8 +219,14 @@ GLfloat __glComputeLineRho(__glRenderContext *gc, __glShade *sh, GLfloat s, GLfl
     return ds * ds + dt * dt;
 }
 
-GLfloat __glNopLineRho(__glRenderContext *, __glShade *, GLfloat, GLfloat, GLfloat) { return 0.0f; }
-GLfloat __glNopPolygonRho(__glRenderContext *, __glShade *, GLfloat, GLfloat, GLfloat) { return 0.0f; }
+GLfloat __glNopLineRho(__glRenderContext *, __glShade *, GLfloat, GLfloat, GLfloat)
+{
+    return 0.0f;
+}
+GLfloat __glNopPolygonRho(__glRenderContext *, __glShade *, GLfloat, GLfloat, GLfloat)
+{
+    return 0.0f;
+}
 
 // ---- fragment procs
 
@@ -263,10 +269,22 @@ void __glMipMapFragment(__glRenderContext *gc, __glFragment *frag, GLfloat s, GL
 
 // ---- texture functions
 
-void __glTextureModulate1(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<1>(c, tx); }
-void __glTextureModulate2(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<2>(c, tx); }
-void __glTextureModulate3(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<3>(c, tx); }
-void __glTextureModulate4(__glRenderContext *, __glColor *c, __glTexel *tx) { modulate<4>(c, tx); }
+void __glTextureModulate1(__glRenderContext *, __glColor *c, __glTexel *tx)
+{
+    modulate<1>(c, tx);
+}
+void __glTextureModulate2(__glRenderContext *, __glColor *c, __glTexel *tx)
+{
+    modulate<2>(c, tx);
+}
+void __glTextureModulate3(__glRenderContext *, __glColor *c, __glTexel *tx)
+{
+    modulate<3>(c, tx);
+}
+void __glTextureModulate4(__glRenderContext *, __glColor *c, __glTexel *tx)
+{
+    modulate<4>(c, tx);
+}
 
 void __glTextureDecal3(__glRenderContext *gc, __glColor *c, __glTexel *tx)
 {
@@ -294,8 +312,8 @@ void __glTextureBlend2(__glRenderContext *gc, __glColor *c, __glTexel *tx)
 
 // ---- one-level filters
 
-void __glNearestFilter1(__glRenderContext *, __glTextureRecord *tex, __glMipmapLevel *lv, __glColor *,
-                        GLfloat s, GLfloat, __glTexel *out)
+void __glNearestFilter1(__glRenderContext *, __glTextureRecord *tex, __glMipmapLevel *lv, __glColor *, GLfloat s,
+                        GLfloat, __glTexel *out)
 {
     if (lv->components == 0 || lv->width2 <= 0) {
         zeroTexel(out);
@@ -304,8 +322,8 @@ void __glNearestFilter1(__glRenderContext *, __glTextureRecord *tex, __glMipmapL
     tex->extractProc(lv, tex, 0, nearestIndex(s, tex->params.sWrapMode, lv->width2), out);
 }
 
-void __glNearestFilter2(__glRenderContext *, __glTextureRecord *tex, __glMipmapLevel *lv, __glColor *,
-                        GLfloat s, GLfloat t, __glTexel *out)
+void __glNearestFilter2(__glRenderContext *, __glTextureRecord *tex, __glMipmapLevel *lv, __glColor *, GLfloat s,
+                        GLfloat t, __glTexel *out)
 {
     if (lv->components == 0 || lv->width2 <= 0 || lv->height2 <= 0) {
         zeroTexel(out);
@@ -367,14 +385,14 @@ void __glLinearFilter2(__glRenderContext *, __glTextureRecord *tex, __glMipmapLe
 
 // ---- texture filters
 
-void __glNearestFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat, __glColor *color, GLfloat s,
-                       GLfloat t, __glTexel *out)
+void __glNearestFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat, __glColor *color, GLfloat s, GLfloat t,
+                       __glTexel *out)
 {
     tex->nearestProc(gc, tex, &tex->level[0], color, s, t, out);
 }
 
-void __glLinearFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat, __glColor *color, GLfloat s,
-                      GLfloat t, __glTexel *out)
+void __glLinearFilter(__glRenderContext *gc, __glTextureRecord *tex, GLfloat, __glColor *color, GLfloat s, GLfloat t,
+                      __glTexel *out)
 {
     tex->linearProc(gc, tex, &tex->level[0], color, s, t, out);
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // An enum given as a float: truncated when it is a plain number in the
 // unsigned range, else a value no enum has.
 inline GLenum enumOf(double v)
@@ -108,8 +107,7 @@ __glTextureRecord *checkArgs(__glRenderContext *gc, GLenum target, GLenum want, 
 // Level set-up, unpacking (when `client` is given; else `image` is already
 // unpacked) and conversion into texels.
 void loadImage(__glRenderContext *gc, __glTextureRecord *tex, GLint lvl, GLint components, GLsizei width,
-               GLsizei height, GLint border, GLenum format, GLenum type, const GLvoid *client,
-               const GLubyte *image)
+               GLsizei height, GLint border, GLenum format, GLenum type, const GLvoid *client, const GLubyte *image)
 {
     __glMipmapLevel &lv = tex->level[lvl];
     const bool oneD = tex->dim == 1;
@@ -178,8 +176,7 @@ void loadImage(__glRenderContext *gc, __glTextureRecord *tex, GLint lvl, GLint c
             __glPixel px;
             __glExtractPixel(gc, &px, col, row, type, format, width, height, image);
             __glModifyPixel(gc, &px);
-            const GLfloat r = clamp01(px.red), g = clamp01(px.green), b = clamp01(px.blue),
-                          a = clamp01(px.alpha);
+            const GLfloat r = clamp01(px.red), g = clamp01(px.green), b = clamp01(px.blue), a = clamp01(px.alpha);
             switch (components) {
             case 1: *out++ = r; break;
             case 2:
@@ -475,7 +472,7 @@ void extractBordered(__glMipmapLevel *lv, __glTextureRecord *tex, GLint row, GLi
         borderTexel(tex, N, out);
         return;
     }
-    const GLint r = lv->height == 1 ? 0 : row + 1;  // a 1D level has one row
+    const GLint r = lv->height == 1 ? 0 : row + 1; // a 1D level has one row
     fillTexel<N>(lv->texels + (size_t(r) * size_t(lv->width) + size_t(col + 1)) * N, out);
 }
 
@@ -560,8 +557,14 @@ void __glFreeTextureState(__glRenderContext *gc)
     }
 }
 
-void __glim_TexEnvfv(GLenum target, GLenum pname, const GLfloat *params) { texEnv(target, pname, params, nullptr); }
-void __glim_TexEnviv(GLenum target, GLenum pname, const GLint *params) { texEnv(target, pname, nullptr, params); }
+void __glim_TexEnvfv(GLenum target, GLenum pname, const GLfloat *params)
+{
+    texEnv(target, pname, params, nullptr);
+}
+void __glim_TexEnviv(GLenum target, GLenum pname, const GLint *params)
+{
+    texEnv(target, pname, nullptr, params);
+}
 
 void __glim_TexEnvf(GLenum target, GLenum pname, GLfloat param)
 {
@@ -607,8 +610,14 @@ void __glim_TexGeniv(GLenum coord, GLenum pname, const GLint *params)
     texGen(coord, pname, v, GLenum(params[0]));
 }
 
-void __glim_TexGenf(GLenum coord, GLenum pname, GLfloat param) { texGenScalar(coord, pname, param, enumOf(param)); }
-void __glim_TexGend(GLenum coord, GLenum pname, GLdouble param) { texGenScalar(coord, pname, param, enumOf(param)); }
+void __glim_TexGenf(GLenum coord, GLenum pname, GLfloat param)
+{
+    texGenScalar(coord, pname, param, enumOf(param));
+}
+void __glim_TexGend(GLenum coord, GLenum pname, GLdouble param)
+{
+    texGenScalar(coord, pname, param, enumOf(param));
+}
 void __glim_TexGeni(GLenum coord, GLenum pname, GLint param)
 {
     texGenScalar(coord, pname, double(param), GLenum(param));
@@ -651,8 +660,7 @@ __glTextureRecord *__glCheckTexImage1DArgs(__glRenderContext *gc, GLenum target,
 }
 
 __glTextureRecord *__glCheckTexImage2DArgs(__glRenderContext *gc, GLenum target, GLint level, GLint components,
-                                           GLsizei width, GLsizei height, GLint border, GLenum format,
-                                           GLenum type)
+                                           GLsizei width, GLsizei height, GLint border, GLenum format, GLenum type)
 {
     return checkArgs(gc, target, GL_TEXTURE_2D, level, components, width, height, border, format, type);
 }
@@ -706,8 +714,9 @@ void __gllei_TexImage2D(__glRenderContext *gc, GLenum target, GLint level, GLint
 void __glim_GetTexImage(GLenum target, GLint level, GLenum format, GLenum type, void *pixels)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    __glTextureRecord *tex =
-        target == GL_TEXTURE_1D ? &gc->texture1D : target == GL_TEXTURE_2D ? &gc->texture2D : nullptr;
+    __glTextureRecord *tex = target == GL_TEXTURE_1D   ? &gc->texture1D
+                             : target == GL_TEXTURE_2D ? &gc->texture2D
+                                                       : nullptr;
     if (!tex) {
         __glSetError(gc, GL_INVALID_ENUM);
         return;
@@ -768,8 +777,14 @@ GLint __glTexGenfv_size(GLenum pname)
     }
     return pname == GL_OBJECT_PLANE || pname == GL_EYE_PLANE ? 4 : -GLint(GL_INVALID_ENUM);
 }
-GLint __glTexGendv_size(GLenum pname) { return __glTexGenfv_size(pname); }
-GLint __glTexGeniv_size(GLenum pname) { return __glTexGenfv_size(pname); }
+GLint __glTexGendv_size(GLenum pname)
+{
+    return __glTexGenfv_size(pname);
+}
+GLint __glTexGeniv_size(GLenum pname)
+{
+    return __glTexGenfv_size(pname);
+}
 
 GLint __glTexParameterfv_size(GLenum pname)
 {
@@ -778,7 +793,10 @@ GLint __glTexParameterfv_size(GLenum pname)
     }
     return pname == GL_TEXTURE_BORDER_COLOR ? 4 : -GLint(GL_INVALID_ENUM);
 }
-GLint __glTexParameteriv_size(GLenum pname) { return __glTexParameterfv_size(pname); }
+GLint __glTexParameteriv_size(GLenum pname)
+{
+    return __glTexParameterfv_size(pname);
+}
 
 GLint __glTexEnvfv_size(GLenum pname)
 {
@@ -787,21 +805,51 @@ GLint __glTexEnvfv_size(GLenum pname)
     }
     return pname == GL_TEXTURE_ENV_COLOR ? 4 : -GLint(GL_INVALID_ENUM);
 }
-GLint __glTexEnviv_size(GLenum pname) { return __glTexEnvfv_size(pname); }
+GLint __glTexEnviv_size(GLenum pname)
+{
+    return __glTexEnvfv_size(pname);
+}
 
-GLint __glTexImage1D_size(GLenum format, GLenum type, GLsizei width) { return imageSize(format, type, width, 1); }
+GLint __glTexImage1D_size(GLenum format, GLenum type, GLsizei width)
+{
+    return imageSize(format, type, width, 1);
+}
 GLint __glTexImage2D_size(GLenum format, GLenum type, GLsizei width, GLsizei height)
 {
     return imageSize(format, type, width, height);
 }
 
-void __glExtractTexel1(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o) { extractPlain<1>(l, t, r, c, o); }
-void __glExtractTexel2(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o) { extractPlain<2>(l, t, r, c, o); }
-void __glExtractTexel3(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o) { extractPlain<3>(l, t, r, c, o); }
-void __glExtractTexel4(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o) { extractPlain<4>(l, t, r, c, o); }
-void __glExtractTexel1B(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o) { extractBordered<1>(l, t, r, c, o); }
-void __glExtractTexel2B(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o) { extractBordered<2>(l, t, r, c, o); }
-void __glExtractTexel3B(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o) { extractBordered<3>(l, t, r, c, o); }
-void __glExtractTexel4B(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o) { extractBordered<4>(l, t, r, c, o); }
+void __glExtractTexel1(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o)
+{
+    extractPlain<1>(l, t, r, c, o);
+}
+void __glExtractTexel2(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o)
+{
+    extractPlain<2>(l, t, r, c, o);
+}
+void __glExtractTexel3(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o)
+{
+    extractPlain<3>(l, t, r, c, o);
+}
+void __glExtractTexel4(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o)
+{
+    extractPlain<4>(l, t, r, c, o);
+}
+void __glExtractTexel1B(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o)
+{
+    extractBordered<1>(l, t, r, c, o);
+}
+void __glExtractTexel2B(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o)
+{
+    extractBordered<2>(l, t, r, c, o);
+}
+void __glExtractTexel3B(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o)
+{
+    extractBordered<3>(l, t, r, c, o);
+}
+void __glExtractTexel4B(__glMipmapLevel *l, __glTextureRecord *t, GLint r, GLint c, __glTexel *o)
+{
+    extractBordered<4>(l, t, r, c, o);
+}
 
 } // extern "C"

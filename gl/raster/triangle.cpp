@@ -9,7 +9,6 @@
 
 using namespace rendertri;
 
-
 extern "C" {
 
 void __glRenderFlatTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c)
@@ -17,8 +16,7 @@ void __glRenderFlatTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVert
     renderTriangle<false>(gc, LiveState{gc}, a, b, c);
 }
 
-void __glRenderSmoothTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b,
-                              __glVertexRecord *c)
+void __glRenderSmoothTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c)
 {
     renderTriangle<true>(gc, LiveState{gc}, a, b, c);
 }

@@ -14,7 +14,7 @@ namespace {
 // end point, so the two triangles sharing a side see the same line.
 struct Edge {
     GLfloat a, b, c;
-    bool inside;  // the sign of the third vertex
+    bool inside; // the sign of the third vertex
     void setUp(const __glCoord &u, const __glCoord &v, const __glCoord &third)
     {
         const bool uHigher = u.y > v.y || (u.y == v.y && u.x > v.x);
@@ -67,8 +67,8 @@ inline GLuint depthOf(double z)
 
 extern "C" {
 
-void __glFillAntiAliasedTriangle(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q,
-                                 __glVertexRecord *R, __glShade *sh)
+void __glFillAntiAliasedTriangle(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R,
+                                 __glShade *sh)
 {
     const __glCoord &wp = P->windowCoord, &wq = Q->windowCoord, &wr = R->windowCoord;
 
@@ -95,7 +95,7 @@ void __glFillAntiAliasedTriangle(__glRenderContext *gc, __glVertexRecord *P, __g
         flat.g = flat.b = flat.a = 0.0f;
     }
     enum { kR, kG, kB, kA, kZ, kS, kT, kQ, kFog, kCount };
-    Plane planes[kCount]{};  // only the planes set up below are read
+    Plane planes[kCount]{}; // only the planes set up below are read
     auto plane = [&](int k, GLfloat a, GLfloat b, GLfloat c) { planes[k].setUp(wp, wq, wr, a, b, c); };
     if (smooth) {
         plane(kR, P->color->r, Q->color->r, R->color->r);

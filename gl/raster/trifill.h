@@ -30,10 +30,10 @@ namespace trifill {
 // Which values a fill interpolates.  The fast fills use the constant
 // descriptions below; the general fill fills a `Modes` from the state.
 struct Modes {
-    bool smooth;     // interpolate the colour (else the provoking colour)
-    bool rgb;        // green and blue too (RGBA mode)
-    bool alpha;      // alpha too
-    bool fullAlpha;  // fragments carry the buffer's full alpha
+    bool smooth;    // interpolate the colour (else the provoking colour)
+    bool rgb;       // green and blue too (RGBA mode)
+    bool alpha;     // alpha too
+    bool fullAlpha; // fragments carry the buffer's full alpha
     bool depth;
     bool texture;
     bool fog;
@@ -73,7 +73,7 @@ inline GLint saturateInt(double v)
 
 inline int64_t saturate64(double v)
 {
-    constexpr double lim = 4503599627370496.0;  // 2^52
+    constexpr double lim = 4503599627370496.0; // 2^52
     if (!(v > -lim)) {
         return v != v ? 0 : -int64_t(1) << 52;
     }
@@ -127,7 +127,7 @@ inline int64_t fixedX(double x)
 inline int64_t fixedStep(GLfloat dxdy)
 {
     double v = double(dxdy) * 65536.0 + 0.5;
-    int64_t i = saturate64(v);  // truncated; floor for negative fractions
+    int64_t i = saturate64(v); // truncated; floor for negative fractions
     return double(i) > v ? i - 1 : i;
 }
 
@@ -189,8 +189,9 @@ struct LeftEdge {
 };
 
 template <class M>
-[[gnu::always_inline]] inline void setLeft(const M &m, LeftEdge &e, const GLfloat *vs, GLfloat zs, GLfloat dy, GLfloat dxdy,
-                    const GLfloat *dvdx, const GLfloat *dvdy, GLint dzdx, GLint dzdy)
+[[gnu::always_inline]] inline void setLeft(const M &m, LeftEdge &e, const GLfloat *vs, GLfloat zs, GLfloat dy,
+                                           GLfloat dxdy, const GLfloat *dvdx, const GLfloat *dvdy, GLint dzdx,
+                                           GLint dzdy)
 {
     forActive(m, [&](int k) {
         GLfloat step = GLfloat(double(dvdy[k]) + double(dxdy) * dvdx[k]);
@@ -264,8 +265,9 @@ struct ChainSpans {
 // functor are the walk's own copies: where the functor keeps the fragment
 // to itself, nothing it stores can make the loop reload them.
 template <class M, class Spans>
-[[gnu::always_inline]] inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFragment &fragment, const GLfloat *dvdx,
-                 LeftEdge &left, int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1, Spans spans)
+[[gnu::always_inline]] inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFragment &fragment,
+                                        const GLfloat *dvdx, LeftEdge &left, int64_t &fxRight, int64_t stepRight,
+                                        int64_t iy0, int64_t iy1, Spans spans)
 {
     const __glClipBox &box = gc->clipBox;
     int64_t rows = iy1 - iy0;

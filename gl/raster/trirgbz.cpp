@@ -22,10 +22,10 @@ void fillOwnRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q
     const bool write = gc->state.depth.writeEnable;
     if (M::alpha && rows.alpha) {
         (write ? fillRows<M, F, true, M::alpha, false> : fillRows<M, F, false, M::alpha, false>)(gc, p, q, r, sh,
-                                                                                                  &chain, rows);
+                                                                                                 &chain, rows);
     } else {
         (write ? fillRows<M, F, true, false, false> : fillRows<M, F, false, false, false>)(gc, p, q, r, sh, &chain,
-                                                                                            rows);
+                                                                                           rows);
     }
 }
 
@@ -38,8 +38,9 @@ inline GLint floorToInt(GLfloat x)
 
 // The rectangle that holds every span of the triangle (P lowest, R highest
 // in y), within the clip box.
-[[gnu::always_inline]] inline void spanBounds(const __glRenderContext *gc, const __glVertexRecord *p, const __glVertexRecord *q,
-                const __glVertexRecord *r, GLint *x0, GLint *y0, GLint *x1, GLint *y1)
+[[gnu::always_inline]] inline void spanBounds(const __glRenderContext *gc, const __glVertexRecord *p,
+                                              const __glVertexRecord *q, const __glVertexRecord *r, GLint *x0,
+                                              GLint *y0, GLint *x1, GLint *y1)
 {
     const __glClipBox &box = gc->clipBox;
     const GLfloat xp = p->windowCoord.x, xq = q->windowCoord.x, xr = r->windowCoord.x;
@@ -109,8 +110,8 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
     return true;
 }
 
-template bool fillDirect<SmoothZModes>(__glRenderContext *, __glVertexRecord *, __glVertexRecord *,
-                                       __glVertexRecord *, __glShade *, const ChainSpans &);
+template bool fillDirect<SmoothZModes>(__glRenderContext *, __glVertexRecord *, __glVertexRecord *, __glVertexRecord *,
+                                       __glShade *, const ChainSpans &);
 
 } // namespace trifill
 

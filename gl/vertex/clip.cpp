@@ -69,7 +69,7 @@ inline GLfloat distance(const __glCoord &p, const __glCoord &c)
 
 inline bool inside(GLfloat d)
 {
-    return d >= 0.0f;  // a NaN is outside
+    return d >= 0.0f; // a NaN is outside
 }
 
 // A viewport edge as the integer it is truncated to, within the GLint
@@ -90,8 +90,7 @@ using vertexdone::windowCoords;
 
 // Sutherland-Hodgman against one plane; User selects eye coordinates.
 template <bool User>
-GLint clipToPlane(__glRenderContext *gc, __glVertexRecord **in, GLint n, __glVertexRecord **out,
-                  const __glCoord *plane)
+GLint clipToPlane(__glRenderContext *gc, __glVertexRecord **in, GLint n, __glVertexRecord **out, const __glCoord *plane)
 {
     __glTransformState &ts = gc->transform;
     __glVertexRecord *next = ts.nextClipTemp;
@@ -149,13 +148,11 @@ constexpr int kMaxClipList = __GL_VERTEX_POOL_SIZE + 2 * __GL_MAX_CLIP_PLANES + 
 extern "C" {
 
 const __glClipParamProc __glParamClipProcs[20] = {
-    clipParam<0, false, false>, clipParam<1, false, false>, clipParam<2, false, false>,
-    clipParam<3, false, false>, clipParam<4, false, false>, clipParam<0, true, false>,
-    clipParam<1, true, false>,  clipParam<2, true, false>,  clipParam<3, true, false>,
-    clipParam<4, true, false>,  clipParam<0, false, true>,  clipParam<1, false, true>,
-    clipParam<2, false, true>,  clipParam<3, false, true>,  clipParam<4, false, true>,
-    clipParam<0, true, true>,   clipParam<1, true, true>,   clipParam<2, true, true>,
-    clipParam<3, true, true>,   clipParam<4, true, true>,
+    clipParam<0, false, false>, clipParam<1, false, false>, clipParam<2, false, false>, clipParam<3, false, false>,
+    clipParam<4, false, false>, clipParam<0, true, false>,  clipParam<1, true, false>,  clipParam<2, true, false>,
+    clipParam<3, true, false>,  clipParam<4, true, false>,  clipParam<0, false, true>,  clipParam<1, false, true>,
+    clipParam<2, false, true>,  clipParam<3, false, true>,  clipParam<4, false, true>,  clipParam<0, true, true>,
+    clipParam<1, true, true>,   clipParam<2, true, true>,   clipParam<3, true, true>,   clipParam<4, true, true>,
 };
 
 void __glGenericPickParameterClipProcs(__glRenderContext *gc)
@@ -275,10 +272,10 @@ void __glDoPolygonClip(__glRenderContext *gc, __glVertexRecord **list, GLint n, 
         __glVertexRecord *a = cur[k], *b = cur[k + 1];
         GLboolean f0 = q0->edgeFlag, fb = b->edgeFlag;
         if (k != 1) {
-            q0->edgeFlag = GL_FALSE;  // edge q0 -> q[k] is inner
+            q0->edgeFlag = GL_FALSE; // edge q0 -> q[k] is inner
         }
         if (k != n - 2) {
-            b->edgeFlag = GL_FALSE;  // edge q[k+1] -> q0 is inner
+            b->edgeFlag = GL_FALSE; // edge q[k+1] -> q0 is inner
         }
         render(gc, q0, a, b);
         q0->edgeFlag = f0;
@@ -360,8 +357,8 @@ void __glClipLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *
             if (!(codes & bit)) {
                 continue;
             }
-            const __glCoord &plane = user ? gc->state.transform.eyeClipPlanes[i]
-                                          : gc->transform.frustumClipPlanes[i - __GL_MAX_CLIP_PLANES];
+            const __glCoord &plane =
+                user ? gc->state.transform.eyeClipPlanes[i] : gc->transform.frustumClipPlanes[i - __GL_MAX_CLIP_PLANES];
             GLfloat da = distance(plane, user ? a->eyeCoord : a->clipCoord);
             GLfloat db = distance(plane, user ? b->eyeCoord : b->clipCoord);
             bool aIn = inside(da), bIn = inside(db);
@@ -403,8 +400,7 @@ void __glClipLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *
 
     if (gc->state.light.shadeModel == GL_FLAT) {
         if (!(provoking->validMask & __GL_VX_FRONT_COLOR)) {
-            provoking->validate(gc, provoking,
-                                (needs & (__GL_VX_NORMAL | __GL_VX_EYE)) | __GL_VX_FRONT_COLOR);
+            provoking->validate(gc, provoking, (needs & (__GL_VX_NORMAL | __GL_VX_EYE)) | __GL_VX_FRONT_COLOR);
         }
         __glColor *flat = &provoking->frontColor;
         a->color = flat;

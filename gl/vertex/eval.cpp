@@ -395,8 +395,7 @@ void map2(GLenum target, T u1, T u2, GLint ustride, GLint uorder, T v1, T v2, GL
         __glSetError(gc, GL_INVALID_VALUE);
         return;
     }
-    __glEval2Map *m =
-        __glSetUpMap2(gc, target, uorder, vorder, GLfloat(u1), GLfloat(u2), GLfloat(v1), GLfloat(v2));
+    __glEval2Map *m = __glSetUpMap2(gc, target, uorder, vorder, GLfloat(u1), GLfloat(u2), GLfloat(v1), GLfloat(v2));
     if (!m) {
         return;
     }
@@ -455,10 +454,10 @@ __glEval1Map *__glSetUpMap1(__glRenderContext *gc, GLenum target, GLint order, G
         return nullptr;
     }
     const GLint i = GLint(target - GL_MAP1_COLOR_4);
-    GLfloat *data = static_cast<GLfloat *>(
-        __glRealloc(gc, gc->eval.eval1Data[i], sizeof(GLfloat) * size_t(k) * size_t(order)));
+    GLfloat *data =
+        static_cast<GLfloat *>(__glRealloc(gc, gc->eval.eval1Data[i], sizeof(GLfloat) * size_t(k) * size_t(order)));
     if (!data) {
-        return nullptr;  // the map keeps its order, domain and points
+        return nullptr; // the map keeps its order, domain and points
     }
     gc->eval.eval1Data[i] = data;
     __glEval1Map &m = gc->eval.eval1[i];
@@ -469,8 +468,8 @@ __glEval1Map *__glSetUpMap1(__glRenderContext *gc, GLenum target, GLint order, G
     return &m;
 }
 
-__glEval2Map *__glSetUpMap2(__glRenderContext *gc, GLenum target, GLint uorder, GLint vorder, GLfloat u1,
-                            GLfloat u2, GLfloat v1, GLfloat v2)
+__glEval2Map *__glSetUpMap2(__glRenderContext *gc, GLenum target, GLint uorder, GLint vorder, GLfloat u1, GLfloat u2,
+                            GLfloat v1, GLfloat v2)
 {
     const GLint k = target >= GL_MAP2_COLOR_4 && target <= GL_MAP2_VERTEX_4 ? __glEvalComputeK(target) : -1;
     if (k < 0) {
@@ -483,8 +482,8 @@ __glEval2Map *__glSetUpMap2(__glRenderContext *gc, GLenum target, GLint uorder, 
         return nullptr;
     }
     const GLint i = GLint(target - GL_MAP2_COLOR_4);
-    GLfloat *data = static_cast<GLfloat *>(__glRealloc(
-        gc, gc->eval.eval2Data[i], sizeof(GLfloat) * size_t(k) * size_t(uorder) * size_t(vorder)));
+    GLfloat *data = static_cast<GLfloat *>(
+        __glRealloc(gc, gc->eval.eval2Data[i], sizeof(GLfloat) * size_t(k) * size_t(uorder) * size_t(vorder)));
     if (!data) {
         return nullptr;
     }
@@ -520,8 +519,7 @@ void __glFillMap1d(GLint k, GLint order, GLint stride, const GLdouble *src, GLfl
     }
 }
 
-void __glFillMap2f(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vstride, const GLfloat *src,
-                   GLfloat *dst)
+void __glFillMap2f(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vstride, const GLfloat *src, GLfloat *dst)
 {
     for (GLint i = 0; i < uorder; i++) {
         for (GLint j = 0; j < vorder; j++) {
@@ -533,15 +531,13 @@ void __glFillMap2f(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vst
     }
 }
 
-void __glFillMap2d(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vstride, const GLdouble *src,
-                   GLfloat *dst)
+void __glFillMap2d(GLint k, GLint uorder, GLint vorder, GLint ustride, GLint vstride, const GLdouble *src, GLfloat *dst)
 {
     for (GLint i = 0; i < uorder; i++) {
         for (GLint j = 0; j < vorder; j++) {
             for (GLint c = 0; c < k; c++) {
                 GLdouble d;
-                std::memcpy(&d, src + size_t(i) * size_t(ustride) + size_t(j) * size_t(vstride) + size_t(c),
-                            sizeof d);
+                std::memcpy(&d, src + size_t(i) * size_t(ustride) + size_t(j) * size_t(vstride) + size_t(c), sizeof d);
                 dst[(i * vorder + j) * k + c] = GLfloat(d);
             }
         }
@@ -622,9 +618,18 @@ void __glim_EvalCoord1f(GLfloat u)
     __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP1, __GL_DIRTY_EVAL_CRD);
     gc->procs.evalCoord1(gc, u);
 }
-void __glim_EvalCoord1d(GLdouble u) { __glim_EvalCoord1f(GLfloat(u)); }
-void __glim_EvalCoord1fv(const GLfloat *u) { __glim_EvalCoord1f(u[0]); }
-void __glim_EvalCoord1dv(const GLdouble *u) { __glim_EvalCoord1f(GLfloat(u[0])); }
+void __glim_EvalCoord1d(GLdouble u)
+{
+    __glim_EvalCoord1f(GLfloat(u));
+}
+void __glim_EvalCoord1fv(const GLfloat *u)
+{
+    __glim_EvalCoord1f(u[0]);
+}
+void __glim_EvalCoord1dv(const GLdouble *u)
+{
+    __glim_EvalCoord1f(GLfloat(u[0]));
+}
 
 void __glim_EvalCoord2f(GLfloat u, GLfloat v)
 {
@@ -633,9 +638,18 @@ void __glim_EvalCoord2f(GLfloat u, GLfloat v)
     __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP2, __GL_DIRTY_EVAL_CRD);
     gc->procs.evalCoord2(gc, u, v);
 }
-void __glim_EvalCoord2d(GLdouble u, GLdouble v) { __glim_EvalCoord2f(GLfloat(u), GLfloat(v)); }
-void __glim_EvalCoord2fv(const GLfloat *u) { __glim_EvalCoord2f(u[0], u[1]); }
-void __glim_EvalCoord2dv(const GLdouble *u) { __glim_EvalCoord2f(GLfloat(u[0]), GLfloat(u[1])); }
+void __glim_EvalCoord2d(GLdouble u, GLdouble v)
+{
+    __glim_EvalCoord2f(GLfloat(u), GLfloat(v));
+}
+void __glim_EvalCoord2fv(const GLfloat *u)
+{
+    __glim_EvalCoord2f(u[0], u[1]);
+}
+void __glim_EvalCoord2dv(const GLdouble *u)
+{
+    __glim_EvalCoord2f(GLfloat(u[0]), GLfloat(u[1]));
+}
 
 void __glim_EvalPoint1(GLint i)
 {
@@ -698,7 +712,7 @@ void __glEvalMesh2Fill(__glRenderContext *gc, GLint i1, GLint j1, GLint i2, GLin
             first.reset(new (std::nothrow) Evaluated[size_t(rows)]);
             second.reset(new (std::nothrow) Evaluated[size_t(rows)]);
         }
-        const bool keep = first && second;  // otherwise every point is evaluated where used
+        const bool keep = first && second; // otherwise every point is evaluated where used
         bool haveFirst = false;
         for (int64_t i = i1; i < int64_t(i2); i++) {
             const GLfloat u0 = gridAt(GLint(i), g.n, g.start1, g.finish1);
@@ -765,7 +779,6 @@ void __glim_EvalMesh2(GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2)
     __GL_MARK_DIRTY(gc, __GL_DIRTY_MAP2, __GL_DIRTY_EVAL_MESH);
     proc(gc, i1, j1, i2, j2);
 }
-
 
 void __glInitEvaluatorState(__glRenderContext *gc)
 {

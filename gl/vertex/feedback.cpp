@@ -202,8 +202,7 @@ void __glFeedbackTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertex
         __glFeedbackVertex(gc, b);
         __glFeedbackVertex(gc, c);
         break;
-    default:
-        break;
+    default: break;
     }
     for (__glVertexRecord *r : v) {
         r->color = &r->frontColor;

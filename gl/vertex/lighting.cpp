@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr GLfloat kPiF = 3.14159274f;  // pi rounded to float
+constexpr GLfloat kPiF = 3.14159274f; // pi rounded to float
 
 inline bool insideBegin(__glRenderContext *gc)
 {
@@ -168,9 +168,7 @@ void traceMaterial(bool back, GLenum pname, const Params &p)
     }
     const char *face = back ? "GL_BACK" : "GL_FRONT";
     switch (pname) {
-    case GL_SHININESS:
-        __glTrace("glMaterialf(%s, GL_SHININESS, %f);\n", face, p.value(0));
-        break;
+    case GL_SHININESS: __glTrace("glMaterialf(%s, GL_SHININESS, %f);\n", face, p.value(0)); break;
     case GL_COLOR_INDEXES:
         __glTrace("{   GLfloat tmp_vec[3];\n");
         __glTrace("    tmp_vec[0] = %f;", p.value(0));
@@ -178,9 +176,7 @@ void traceMaterial(bool back, GLenum pname, const Params &p)
         __glTrace("    tmp_vec[2] = %f;\n", p.value(2));
         __glTrace("glMaterialfv(%s, GL_COLOR_INDEXES, tmp_vec); }\n", face);
         break;
-    default:
-        traceMaterialColor(back, pname, p);
-        break;
+    default: traceMaterialColor(back, pname, p); break;
     }
 }
 
@@ -243,8 +239,7 @@ void lightv(GLenum light, GLenum pname, const Params &p)
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 
     static const char *const colorNames[4] = {"GL_AMBIENT", "GL_DIFFUSE", "GL_SPECULAR", "GL_POSITION"};
@@ -349,13 +344,13 @@ void lightModelv(GLenum pname, const Params &p)
     case GL_LIGHT_MODEL_LOCAL_VIEWER:
         model.localViewer = p.value(0) != 0.0 ? GL_TRUE : GL_FALSE;
         __glTrace(model.localViewer ? "glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);\n"
-                                : "glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);\n");
+                                    : "glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);\n");
         __GL_MARK_DIRTY(gc, __GL_DIRTY_LIGHT_MODEL, __GL_DIRTY_LOCAL_VIEWER);
         break;
     case GL_LIGHT_MODEL_TWO_SIDE:
         model.twoSided = p.value(0) != 0.0 ? GL_TRUE : GL_FALSE;
         __glTrace(model.twoSided ? "glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);\n"
-                             : "glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);\n");
+                                 : "glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);\n");
         __GL_MARK_DIRTY(gc, __GL_DIRTY_LIGHT_MODEL, __GL_DIRTY_TWO_SIDE);
         break;
     case GL_LIGHT_MODEL_AMBIENT:
@@ -363,9 +358,7 @@ void lightModelv(GLenum pname, const Params &p)
         traceVector4("{   GLfloat[4] tmp_vec;\n", p, "glLightModelfv(GL_LIGHT_MODEL_AMBIENT, tmp_vec;\n");
         __GL_MARK_DIRTY(gc, __GL_DIRTY_LIGHT_MODEL, __GL_DIRTY_MODEL_AMBIENT);
         break;
-    default:
-        __glSetError(gc, GL_INVALID_ENUM);
-        return;
+    default: __glSetError(gc, GL_INVALID_ENUM); return;
     }
     // As for a material: a model set to what it holds needs no new picks.
     if (std::memcmp(&was.ambient, &model.ambient, sizeof model.ambient) != 0 || was.localViewer != model.localViewer ||
@@ -433,7 +426,7 @@ void materialv(GLenum face, GLenum pname, const Params &p)
             m.diffuse = m.ambient;
             break;
         case GL_SHININESS: m.specularExponent = GLfloat(p.value(0)); break;
-        default:  // GL_COLOR_INDEXES: given ambient, diffuse, specular
+        default: // GL_COLOR_INDEXES: given ambient, diffuse, specular
             m.ambientIndex = GLfloat(p.value(0));
             m.diffuseIndex = GLfloat(p.value(1));
             m.specularIndex = GLfloat(p.value(2));
@@ -558,8 +551,7 @@ inline void vectorToPoint(GLfloat *out, const __glCoord *from, const __glCoord *
         a = lc->oneOverConstantAttenuation;
     } else {
         double d = GLfloat(std::sqrt(double(VP[0]) * VP[0] + double(VP[1]) * VP[1] + double(VP[2]) * VP[2]));
-        a = GLfloat(1.0 / ((lc->constantAttenuation + lc->linearAttenuation * d) +
-                           lc->quadraticAttenuation * d * d));
+        a = GLfloat(1.0 / ((lc->constantAttenuation + lc->linearAttenuation * d) + lc->quadraticAttenuation * d * d));
     }
     if (!lc->isNotSpot) {
         const GLfloat neg[3] = {-t.uVP[0], -t.uVP[1], -t.uVP[2]};
@@ -743,8 +735,8 @@ void prepareInfiniteLights(__glLightCache &cache)
 inline __m128 addProducts(__m128 c, __m128 t, const GLdouble *w)
 {
     const __m128d lo = _mm_add_pd(_mm_cvtps_pd(c), _mm_mul_pd(_mm_cvtps_pd(t), _mm_loadu_pd(w)));
-    const __m128d hi =
-        _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)), _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_loadu_pd(w + 2)));
+    const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)),
+                                  _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_loadu_pd(w + 2)));
     return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
 }
 
@@ -1043,10 +1035,18 @@ void __glim_ColorMaterial(GLenum face, GLenum mode)
         // without their closing parenthesis.
         auto print = [mode](bool back) {
             switch (mode) {
-            case GL_EMISSION: __glTrace(back ? "glColorMaterial(BACK, GL_EMISSION;\n" : "glColorMaterial(FRONT, GL_EMISSION);\n"); break;
-            case GL_SPECULAR: __glTrace(back ? "glColorMaterial(BACK, GL_SPECULAR;\n" : "glColorMaterial(FRONT, GL_SPECULAR);\n"); break;
-            case GL_AMBIENT: __glTrace(back ? "glColorMaterial(BACK, GL_AMBIENT);\n" : "glColorMaterial(FRONT, GL_AMBIENT);\n"); break;
-            case GL_DIFFUSE: __glTrace(back ? "glColorMaterial(BACK, GL_DIFFUSE;\n" : "glColorMaterial(FRONT, GL_DIFFUSE);\n"); break;
+            case GL_EMISSION:
+                __glTrace(back ? "glColorMaterial(BACK, GL_EMISSION;\n" : "glColorMaterial(FRONT, GL_EMISSION);\n");
+                break;
+            case GL_SPECULAR:
+                __glTrace(back ? "glColorMaterial(BACK, GL_SPECULAR;\n" : "glColorMaterial(FRONT, GL_SPECULAR);\n");
+                break;
+            case GL_AMBIENT:
+                __glTrace(back ? "glColorMaterial(BACK, GL_AMBIENT);\n" : "glColorMaterial(FRONT, GL_AMBIENT);\n");
+                break;
+            case GL_DIFFUSE:
+                __glTrace(back ? "glColorMaterial(BACK, GL_DIFFUSE;\n" : "glColorMaterial(FRONT, GL_DIFFUSE);\n");
+                break;
             default:
                 __glTrace(back ? "glColorMaterial(BACK, GL_AMBIENT);\n" : "glColorMaterial(FRONT, GL_AMBIENT);\n");
                 __glTrace(back ? "glColorMaterial(BACK, GL_DIFFUSE;\n" : "glColorMaterial(FRONT, GL_DIFFUSE);\n");
@@ -1189,8 +1189,8 @@ void __glValidateLighting(__glRenderContext *gc)
 
         if (ci) {
             lc.lightProc = __glLightProcCI;
-            lc.ciDiffuse = GLfloat(double(0.3f) * lc.diffuse[0] + double(0.59f) * lc.diffuse[1] +
-                                   double(0.11f) * lc.diffuse[2]);
+            lc.ciDiffuse =
+                GLfloat(double(0.3f) * lc.diffuse[0] + double(0.59f) * lc.diffuse[1] + double(0.11f) * lc.diffuse[2]);
             lc.ciSpecular = GLfloat(double(0.3f) * lc.specular[0] + double(0.59f) * lc.specular[1] +
                                     double(0.11f) * lc.specular[2]);
         } else if (ls.model.localViewer || !lc.isNotSpot || lc.positionEye.w != 0.0f) {
@@ -1276,8 +1276,8 @@ void __glCalcInfiniteRGBColor(__glRenderContext *gc, GLint face, __glVertexRecor
     calcInfiniteRGB<false>(gc, face, vx);
 }
 
-void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
-                              __glLightSourceCache *lc, const __glMaterial *m, const __glCoord *n)
+void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
+                              const __glMaterial *m, const __glCoord *n)
 {
     infiniteLightRGB(gc, vx, c, lc, m, n);
 }
@@ -1318,8 +1318,7 @@ void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     __glLitColor &last = gc->light.lit[front ? 0 : 1];
     const bool keep = gc->light.onlyInfinite && vx->eyeCoord.w != 0.0f;
     if (keep && last.generation == gc->light.generation && std::memcmp(last.normal, &n.x, sizeof last.normal) == 0 &&
-        std::memcmp(&last.material, &m, sizeof m) == 0 &&
-        std::memcmp(&last.materialCache, &mc, sizeof mc) == 0) {
+        std::memcmp(&last.material, &m, sizeof m) == 0 && std::memcmp(&last.materialCache, &mc, sizeof mc) == 0) {
         c = last.color;
         return;
     }
@@ -1328,7 +1327,7 @@ void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     c.b = mc.sceneColor[2];
     for (__glLightSourceCache *lc = gc->light.enabledSources; lc; lc = lc->next) {
         if (lc->lightProc == __glLightProcRGBInfinite) {
-            infiniteLightRGB(gc, vx, &c, lc, &m, &n);  // the usual lights, inlined
+            infiniteLightRGB(gc, vx, &c, lc, &m, &n); // the usual lights, inlined
         } else if (lc->lightProc == __glLightProcRGB) {
             generalLightRGB(gc, vx, &c, lc, &m, &n);
         } else {
@@ -1358,8 +1357,8 @@ void __glCalcCIColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     }
     __glColor &c = front ? vx->frontColor : vx->backColor;
     const __glMaterial &m = front ? gc->state.light.front : gc->state.light.back;
-    c.r = 0.0f;  // specular accumulator
-    c.g = 0.0f;  // diffuse accumulator
+    c.r = 0.0f; // specular accumulator
+    c.g = 0.0f; // diffuse accumulator
     for (__glLightSourceCache *lc = gc->light.enabledSources; lc; lc = lc->next) {
         lc->lightProc(gc, vx, &c, lc, &m, &n);
     }

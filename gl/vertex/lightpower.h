@@ -22,9 +22,9 @@
 namespace lightpower {
 
 struct LogEntry {
-    double invc;  // about 1 / c for the mantissas c of the entry; 24 bits, so m * invc is exact
-    double logc;  // log2(1 / invc), less 1 where 1 / invc > sqrt 2 (there the exponent is
-                  // taken one higher, so that log2 x is small near 1)
+    double invc; // about 1 / c for the mantissas c of the entry; 24 bits, so m * invc is exact
+    double logc; // log2(1 / invc), less 1 where 1 / invc > sqrt 2 (there the exponent is
+                 // taken one higher, so that log2 x is small near 1)
 };
 
 // Written by the program lightpower_tables (gl/tools/lightpowertables.cpp),
@@ -236,7 +236,8 @@ inline double approximate(float x, float e, double *y = nullptr)
     // log2 x = k' + log2(1 / invc) + log2(1 + r), r = m invc - 1 exact.
     const double r = double(m) * t.invc - 1.0;
     const double r2 = r * r;
-    const double p = r * ((kLogC[0] + r * kLogC[1]) + r2 * ((kLogC[2] + r * kLogC[3]) + r2 * (kLogC[4] + r * kLogC[5])));
+    const double p =
+        r * ((kLogC[0] + r * kLogC[1]) + r2 * ((kLogC[2] + r * kLogC[3]) + r2 * (kLogC[4] + r * kLogC[5])));
     const double ey = double(e) * ((double(k + (i >= kFirstRaisedEntry ? 1 : 0)) + t.logc) + p);
     if (y) {
         *y = ey;
@@ -270,7 +271,7 @@ inline float power(float x, float e)
     double y;
     const double d = approximate(x, e, &y);
     if (y < -151.0) {
-        return 0.0f;  // below half the smallest float
+        return 0.0f; // below half the smallest float
     }
     if (!(y < 127.0)) {
         return libraryPower(x, e);
@@ -309,11 +310,13 @@ inline float power(float x, float e)
     std::memcpy(&m1, &mb1, sizeof m1);
     const LogEntry &t0 = kLog2Table[i0], &t1 = kLog2Table[i1];
     const auto c = [](double v) { return _mm_set1_pd(v); };
-    const __m128d r = _mm_sub_pd(_mm_mul_pd(_mm_setr_pd(double(m0), double(m1)), _mm_setr_pd(t0.invc, t1.invc)), c(1.0));
+    const __m128d r =
+        _mm_sub_pd(_mm_mul_pd(_mm_setr_pd(double(m0), double(m1)), _mm_setr_pd(t0.invc, t1.invc)), c(1.0));
     const __m128d r2 = _mm_mul_pd(r, r);
     const __m128d inner = _mm_add_pd(_mm_add_pd(c(kLogC[2]), _mm_mul_pd(r, c(kLogC[3]))),
                                      _mm_mul_pd(r2, _mm_add_pd(c(kLogC[4]), _mm_mul_pd(r, c(kLogC[5])))));
-    const __m128d p = _mm_mul_pd(r, _mm_add_pd(_mm_add_pd(c(kLogC[0]), _mm_mul_pd(r, c(kLogC[1]))), _mm_mul_pd(r2, inner)));
+    const __m128d p =
+        _mm_mul_pd(r, _mm_add_pd(_mm_add_pd(c(kLogC[0]), _mm_mul_pd(r, c(kLogC[1]))), _mm_mul_pd(r2, inner)));
     const __m128d ey = _mm_mul_pd(
         c(double(e)), _mm_add_pd(_mm_add_pd(_mm_setr_pd(double(k0), double(k1)), _mm_setr_pd(t0.logc, t1.logc)), p));
     // Both lanes within [-151, 127), else the scalar steps (which give 0
@@ -324,14 +327,14 @@ inline float power(float x, float e)
         *p1 = power(x1, e);
         return;
     }
-    const __m128i jj = _mm_cvtpd_epi32(_mm_mul_pd(ey, c(64.0)));  // rounded in the current (nearest) mode
+    const __m128i jj = _mm_cvtpd_epi32(_mm_mul_pd(ey, c(64.0))); // rounded in the current (nearest) mode
     const int j0 = _mm_cvtsi128_si32(jj), j1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(jj, _MM_SHUFFLE(1, 1, 1, 1)));
     const __m128d f = _mm_sub_pd(ey, _mm_mul_pd(_mm_cvtepi32_pd(jj), c(1.0 / 64.0)));
     const __m128d f2 = _mm_mul_pd(f, f);
-    const __m128d q = _mm_mul_pd(
-        f, _mm_add_pd(_mm_add_pd(c(kExpC[0]), _mm_mul_pd(f, c(kExpC[1]))),
-                      _mm_mul_pd(f2, _mm_add_pd(_mm_add_pd(c(kExpC[2]), _mm_mul_pd(f, c(kExpC[3]))),
-                                                _mm_mul_pd(f2, c(kExpC[4]))))));
+    const __m128d q =
+        _mm_mul_pd(f, _mm_add_pd(_mm_add_pd(c(kExpC[0]), _mm_mul_pd(f, c(kExpC[1]))),
+                                 _mm_mul_pd(f2, _mm_add_pd(_mm_add_pd(c(kExpC[2]), _mm_mul_pd(f, c(kExpC[3]))),
+                                                           _mm_mul_pd(f2, c(kExpC[4]))))));
     const uint64_t s0 = uint64_t(1023 + (j0 >> 6)) << 52, s1 = uint64_t(1023 + (j1 >> 6)) << 52;
     double scale0, scale1;
     std::memcpy(&scale0, &s0, sizeof scale0);

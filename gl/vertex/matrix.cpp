@@ -56,7 +56,6 @@ void xf4Affine(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 }
 #else
 
-
 void xf2General(__glCoord *res, const GLfloat *v, const __glMatrix *mm)
 {
     const GLfloat *m = mm->matrix;
@@ -358,8 +357,7 @@ void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result
         bm[i] = b->matrix[i];
     }
     for (int r = 0; r < 4; r++) {
-        double a0 = a->matrix[4 * r], a1 = a->matrix[4 * r + 1], a2 = a->matrix[4 * r + 2],
-               a3 = a->matrix[4 * r + 3];
+        double a0 = a->matrix[4 * r], a1 = a->matrix[4 * r + 1], a2 = a->matrix[4 * r + 2], a3 = a->matrix[4 * r + 3];
         for (int c = 0; c < 4; c++) {
             result->matrix[4 * r + c] = GLfloat(a0 * bm[c] + a1 * bm[4 + c] + a2 * bm[8 + c] + a3 * bm[12 + c]);
         }

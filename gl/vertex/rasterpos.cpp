@@ -46,14 +46,16 @@ void rasterPos(__glRenderContext *gc, const GLfloat *c)
     rp.normal = cur.currentNormal;
     rp.frontColor = cur.currentColor;
     rp.texture = cur.currentTexture;
-    rp.validate(gc, &rp, gc->vertex.vertexNeeds | __GL_VX_WINDOW | __GL_VX_FOG_EYE | __GL_VX_NORMAL |
-                             __GL_VX_TEXTURE | __GL_VX_FRONT_COLOR);
+    rp.validate(gc, &rp,
+                gc->vertex.vertexNeeds | __GL_VX_WINDOW | __GL_VX_FOG_EYE | __GL_VX_NORMAL | __GL_VX_TEXTURE |
+                    __GL_VX_FRONT_COLOR);
     // The texture coordinates (generated and through the texture matrix)
     // and the eye position are the raster position's whatever the state
     // draws with; where vertices need window coordinates only, the
     // validation above computed nothing else.
-    (N == 2 ? __glValidateVertex2 : N == 3 ? __glValidateVertex3 : __glValidateVertex4)(
-        gc, &rp, __glTextureNeeds(gc) | __GL_VX_FOG_EYE | __GL_VX_NORMAL);
+    (N == 2   ? __glValidateVertex2
+     : N == 3 ? __glValidateVertex3
+              : __glValidateVertex4)(gc, &rp, __glTextureNeeds(gc) | __GL_VX_FOG_EYE | __GL_VX_NORMAL);
     cur.rasterDistance = std::fabs(rp.eyeCoord.z);
     if (gc->renderMode == GL_SELECT) {
         __glSelectPoint(gc, &rp);

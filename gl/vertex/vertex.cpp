@@ -227,16 +227,16 @@ void __glInitVertexState(__glRenderContext *gc)
 
 void __glim_Begin(GLenum mode)
 {
-    static const char *const text[10] = {
-        "glBegin(GL_POINTS);\n",         "glBegin(GL_LINES);\n",          "glBegin(GL_LINE_LOOP);\n",
-        "glBegin(GL_LINE_STRIP);\n",     "glBegin(GL_TRIANGLES);\n",      "glBegin(GL_TRIANGLE_STRIP);\n",
-        "glBegin(GL_TRIANGLE_FAN);\n",   "glBegin(GL_QUADS);\n",          "glBegin(GL_QUAD_STRIP);\n",
-        "glBegin(GL_POLYGON);\n"};
-    static const GLushort bit[10] = {__GL_DIRTY_BEGIN_POINTS,         __GL_DIRTY_BEGIN_LINES,
-                                     __GL_DIRTY_BEGIN_LINE_LOOP,      __GL_DIRTY_BEGIN_LINE_STRIP,
-                                     __GL_DIRTY_BEGIN_TRIANGLES,      __GL_DIRTY_BEGIN_TRIANGLE_STRIP,
-                                     __GL_DIRTY_BEGIN_TRIANGLE_FAN,   __GL_DIRTY_BEGIN_QUADS,
-                                     __GL_DIRTY_BEGIN_QUAD_STRIP,     __GL_DIRTY_BEGIN_POLYGON};
+    static const char *const text[10] = {"glBegin(GL_POINTS);\n",       "glBegin(GL_LINES);\n",
+                                         "glBegin(GL_LINE_LOOP);\n",    "glBegin(GL_LINE_STRIP);\n",
+                                         "glBegin(GL_TRIANGLES);\n",    "glBegin(GL_TRIANGLE_STRIP);\n",
+                                         "glBegin(GL_TRIANGLE_FAN);\n", "glBegin(GL_QUADS);\n",
+                                         "glBegin(GL_QUAD_STRIP);\n",   "glBegin(GL_POLYGON);\n"};
+    static const GLushort bit[10] = {__GL_DIRTY_BEGIN_POINTS,       __GL_DIRTY_BEGIN_LINES,
+                                     __GL_DIRTY_BEGIN_LINE_LOOP,    __GL_DIRTY_BEGIN_LINE_STRIP,
+                                     __GL_DIRTY_BEGIN_TRIANGLES,    __GL_DIRTY_BEGIN_TRIANGLE_STRIP,
+                                     __GL_DIRTY_BEGIN_TRIANGLE_FAN, __GL_DIRTY_BEGIN_QUADS,
+                                     __GL_DIRTY_BEGIN_QUAD_STRIP,   __GL_DIRTY_BEGIN_POLYGON};
     if (mode > GL_POLYGON) {
         __glSetError(nullptr, GL_INVALID_ENUM);
         return;

@@ -36,7 +36,8 @@ inline void unlitColor(__glRenderContext *gc, GLfloat r, GLfloat g, GLfloat b, G
     // Ordered comparisons: false for NaN.
     const __m128 positive = _mm_cmpgt_ps(v, _mm_setzero_ps());
     const __m128 full = _mm_cmpge_ps(v, _mm_set1_ps(1.0f));
-    const __m128 k = _mm_and_ps(positive, _mm_or_ps(_mm_and_ps(full, scale), _mm_andnot_ps(full, _mm_mul_ps(v, scale))));
+    const __m128 k =
+        _mm_and_ps(positive, _mm_or_ps(_mm_and_ps(full, scale), _mm_andnot_ps(full, _mm_mul_ps(v, scale))));
     const __m128 old = _mm_loadu_ps(&cur.r);
     if (_mm_movemask_ps(_mm_cmpneq_ps(old, k))) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_COLOR);
@@ -46,7 +47,7 @@ inline void unlitColor(__glRenderContext *gc, GLfloat r, GLfloat g, GLfloat b, G
 #else
     auto channel = [](GLfloat v, GLfloat scale) {
         if (!(v > 0.0f)) {
-            return 0.0f;  // also NaN
+            return 0.0f; // also NaN
         }
         return v >= 1.0f ? scale : GLfloat(double(v) * scale);
     };

@@ -105,8 +105,7 @@ void __glim_ClipPlane(GLenum plane, const GLdouble *equation)
         __glSetError(gc, GL_INVALID_ENUM);
         return;
     }
-    __glTrace("glClipPlane(%u, %lf, %lf, %lf, %lf);\n", i, equation[0], equation[1], equation[2],
-                equation[3]);
+    __glTrace("glClipPlane(%u, %lf, %lf, %lf, %lf);\n", i, equation[0], equation[1], equation[2], equation[3]);
     __GL_MARK_DIRTY(gc, __GL_DIRTY_CLIP, __GL_DIRTY_CLIP_PLANE0 << i);
     GLfloat e[4] = {GLfloat(equation[0]), GLfloat(equation[1]), GLfloat(equation[2]), GLfloat(equation[3])};
     // The plane in eye coordinates: e times the inverse of the modelview

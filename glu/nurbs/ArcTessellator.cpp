@@ -69,8 +69,7 @@ void ArcTessellator::bezier(Arc *arc, REAL s1, REAL s2, REAL t1, REAL t2)
 
 // A polyline of n + 1 points along one coordinate from lo to hi (ascending
 // construction), the other coordinate fixed; reversed when descending.
-static void sidePoints(TrimVertex *p, long n, int coord, REAL fixed, REAL from, REAL to, bool descending,
-                       double length)
+static void sidePoints(TrimVertex *p, long n, int coord, REAL fixed, REAL from, REAL to, bool descending, double length)
 {
     int other = 1 - coord;
     REAL step = static_cast<REAL>(length / static_cast<double>(n));

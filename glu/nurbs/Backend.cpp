@@ -19,8 +19,8 @@ void Backend::surfbbox(long type, REAL *from, REAL *to)
     surfaceEvaluator.range2f(type, from, to);
 }
 
-void Backend::surfpts(long type, REAL *pts, long ustride, long vstride, int uorder, int vorder, REAL ulo,
-                      REAL uhi, REAL vlo, REAL vhi)
+void Backend::surfpts(long type, REAL *pts, long ustride, long vstride, int uorder, int vorder, REAL ulo, REAL uhi,
+                      REAL vlo, REAL vhi)
 {
     surfaceEvaluator.map2f(type, ulo, uhi, ustride, uorder, vlo, vhi, vstride, vorder, pts);
     surfaceEvaluator.enable(type);

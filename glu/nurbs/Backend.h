@@ -16,8 +16,8 @@ public:
     void bgnsurf(long wireTriangles, long wireQuads, long id);
     void patch(REAL ulo, REAL uhi, REAL vlo, REAL vhi);
     void surfbbox(long type, REAL *from, REAL *to);
-    void surfpts(long type, REAL *pts, long ustride, long vstride, int uorder, int vorder, REAL ulo, REAL uhi,
-                 REAL vlo, REAL vhi);
+    void surfpts(long type, REAL *pts, long ustride, long vstride, int uorder, int vorder, REAL ulo, REAL uhi, REAL vlo,
+                 REAL vhi);
     void surfgrid(REAL u0, REAL u1, long nu, REAL v0, REAL v1, long nv);
     void surfmesh(long u, long v, long n, long m);
     void endsurf();

@@ -44,10 +44,7 @@ struct GridTrimVertex {
         dummyg.set(i, j);
         g = &dummyg;
     }
-    void set(GridVertex *v)
-    {
-        g = v;
-    }
+    void set(GridVertex *v) { g = v; }
     int isGridVert() const { return g != nullptr; }
     int isTrimVert() const { return g == nullptr; }
     REAL s() const { return t->param[0]; }

@@ -28,11 +28,11 @@ float __glmyfloorf(float x)
 namespace krvnurbs {
 
 Mapdesc::Mapdesc(long type, int rational, int ncoords, Backend &b)
-    : pixelTolerance(1.0f), clampFactor(0.0f), minSavings(0.0f), maxRate(0.0f), maxSRate(0.0f),
-      maxTRate(0.0f), mapType(type), isrational(rational), coordCount(ncoords),
-      homCount(rational ? ncoords : ncoords + 1), inhomCount(rational ? ncoords - 1 : ncoords),
-      clipMask((1 << (2 * (rational ? ncoords - 1 : ncoords))) - 1), sSteps(0.0f), tSteps(0.0f),
-      samplingMethod(SAMPLING_OFF), cullingMethod(0.0f), bboxSubdivision(BBOX_OFF), backend(b)
+    : pixelTolerance(1.0f), clampFactor(0.0f), minSavings(0.0f), maxRate(0.0f), maxSRate(0.0f), maxTRate(0.0f),
+      mapType(type), isrational(rational), coordCount(ncoords), homCount(rational ? ncoords : ncoords + 1),
+      inhomCount(rational ? ncoords - 1 : ncoords), clipMask((1 << (2 * (rational ? ncoords - 1 : ncoords))) - 1),
+      sSteps(0.0f), tSteps(0.0f), samplingMethod(SAMPLING_OFF), cullingMethod(0.0f), bboxSubdivision(BBOX_OFF),
+      backend(b)
 {
     for (REAL &v : bboxSize) {
         v = 0.0f;
@@ -55,10 +55,8 @@ int Mapdesc::isProperty(long tag) const
     case PROP_SAMPLING:
     case PROP_CLAMP:
     case PROP_SAVINGS:
-    case PROP_BBOX:
-        return 1;
-    default:
-        return 0;
+    case PROP_BBOX: return 1;
+    default: return 0;
     }
 }
 
@@ -332,8 +330,7 @@ void Mapdesc::bbox(REAL bb[2][COORD_LIMIT], const REAL *p, int rstride, int cstr
     }
 }
 
-int Mapdesc::bboxTooBig(const REAL *p, int rstride, int cstride, int nrows, int ncols,
-                        REAL bb[2][COORD_LIMIT]) const
+int Mapdesc::bboxTooBig(const REAL *p, int rstride, int cstride, int nrows, int ncols, REAL bb[2][COORD_LIMIT]) const
 {
     static_assert(ORDER_LIMIT * COORD_LIMIT == 120, "row stride of the projection grid");
     REAL bbpts[ORDER_LIMIT][ORDER_LIMIT][COORD_LIMIT];

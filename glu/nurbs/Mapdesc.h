@@ -94,8 +94,8 @@ public:
     REAL calcVelocityRational(const REAL *p, int stride, int ncols) const;
     REAL calcVelocityNonrational(const REAL *p, int stride, int ncols) const;
     REAL calcPartialVelocity(const REAL *p, int stride, int ncols, int partial, REAL range) const;
-    REAL calcPartialVelocity(REAL *dist, const REAL *p, int rstride, int cstride, int nrows, int ncols,
-                             int spartial, int tpartial, REAL srange, REAL trange, int side) const;
+    REAL calcPartialVelocity(REAL *dist, const REAL *p, int rstride, int cstride, int nrows, int ncols, int spartial,
+                             int tpartial, REAL srange, REAL trange, int side) const;
 
     REAL pixelTolerance;
     REAL clampFactor;

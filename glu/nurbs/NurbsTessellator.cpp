@@ -28,9 +28,8 @@ O_pwlcurve::O_pwlcurve(long type, long count, const REAL *array, long byteStride
 NurbsTessellator::NurbsTessellator(BasicCurveEvaluator &c, BasicSurfaceEvaluator &s)
     : backend(c, s), maplist(backend), subdivider(renderhints, backend),
       o_pwlcurvePool(sizeof(O_pwlcurve), 32, "o_pwlcurvePool"),
-      o_nurbscurvePool(sizeof(O_nurbscurve), 32, "o_nurbscurvePool"),
-      o_curvePool(sizeof(O_curve), 32, "o_curvePool"), o_trimPool(sizeof(O_trim), 32, "o_trimPool"),
-      o_surfacePool(sizeof(O_surface), 1, "o_surfacePool"),
+      o_nurbscurvePool(sizeof(O_nurbscurve), 32, "o_nurbscurvePool"), o_curvePool(sizeof(O_curve), 32, "o_curvePool"),
+      o_trimPool(sizeof(O_trim), 32, "o_trimPool"), o_surfacePool(sizeof(O_surface), 1, "o_surfacePool"),
       o_nurbssurfacePool(sizeof(O_nurbssurface), 4, "o_nurbssurfacePool"),
       propertyPool(sizeof(Property), 32, "propertyPool"), quiltPool(sizeof(Quilt), 32, "quiltPool")
 {
@@ -64,11 +63,11 @@ void NurbsTessellator::record(PFVS work, void *arg, PFVS cleanup, int *save)
 }
 
 // A pool that cannot grow abandons the object being defined.
-#define GUARDED(...)                                                                                        \
-    try {                                                                                                    \
-        __VA_ARGS__                                                                                          \
-    } catch (const NurbsAbandon &) {                                                                         \
-        isDataValid = 0;                                                                                     \
+#define GUARDED(...)                                                                                                   \
+    try {                                                                                                              \
+        __VA_ARGS__                                                                                                    \
+    } catch (const NurbsAbandon &) {                                                                                   \
+        isDataValid = 0;                                                                                               \
     }
 
 void NurbsTessellator::bgnsurface(long id)
@@ -154,8 +153,8 @@ int NurbsTessellator::do_check_knots(Knotvector &kv, const char *)
     return status;
 }
 
-void NurbsTessellator::nurbscurve(long knotCount, const REAL *knots, long byteStride, const REAL *ctlarray,
-                                  long order, long type)
+void NurbsTessellator::nurbscurve(long knotCount, const REAL *knots, long byteStride, const REAL *ctlarray, long order,
+                                  long type)
 {
     Mapdesc *mapdesc = maplist.locate(type);
     if (mapdesc == nullptr) {
@@ -185,8 +184,8 @@ void NurbsTessellator::nurbscurve(long knotCount, const REAL *knots, long byteSt
 }
 
 void NurbsTessellator::nurbssurface(long sknotCount, const REAL *sknots, long tknotCount, const REAL *tknots,
-                                    long sByteStride, long tByteStride, const REAL *ctlarray, long sorder,
-                                    long torder, long type)
+                                    long sByteStride, long tByteStride, const REAL *ctlarray, long sorder, long torder,
+                                    long type)
 {
     Mapdesc *mapdesc = maplist.locate(type);
     if (mapdesc == nullptr) {

@@ -31,11 +31,9 @@ public:
     void bgncurve(long id);
     void endcurve();
     void pwlcurve(long count, const REAL *array, long byteStride, long type);
-    void nurbscurve(long knotCount, const REAL *knots, long byteStride, const REAL *ctlarray, long order,
-                    long type);
-    void nurbssurface(long sknotCount, const REAL *sknots, long tknotCount, const REAL *tknots,
-                      long sByteStride, long tByteStride, const REAL *ctlarray, long sorder, long torder,
-                      long type);
+    void nurbscurve(long knotCount, const REAL *knots, long byteStride, const REAL *ctlarray, long order, long type);
+    void nurbssurface(long sknotCount, const REAL *sknots, long tknotCount, const REAL *tknots, long sByteStride,
+                      long tByteStride, const REAL *ctlarray, long sorder, long torder, long type);
 
     void setnurbsproperty(long tag, REAL value);
     void setnurbsproperty(long type, long tag, REAL value);

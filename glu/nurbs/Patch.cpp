@@ -70,16 +70,16 @@ Patch::Patch(Quilt *q, REAL *pta, REAL *ptb, Patch *n) : mapdesc(q->mapdesc), ne
     q->select(pta, ptb);
     REAL *ps = q->pieceStart();
     if (needsSampling) {
-        mapdesc->xformSampling(ps, q->qspec[0].order, q->qspec[0].stride, q->qspec[1].order, q->qspec[1].stride,
-                               spts, pspec[0].stride, pspec[1].stride);
+        mapdesc->xformSampling(ps, q->qspec[0].order, q->qspec[0].stride, q->qspec[1].order, q->qspec[1].stride, spts,
+                               pspec[0].stride, pspec[1].stride);
     }
     if (cullval == CULL_STRADDLES) {
-        mapdesc->xformCulling(ps, q->qspec[0].order, q->qspec[0].stride, q->qspec[1].order, q->qspec[1].stride,
-                              cpts, pspec[0].stride, pspec[1].stride);
+        mapdesc->xformCulling(ps, q->qspec[0].order, q->qspec[0].stride, q->qspec[1].order, q->qspec[1].stride, cpts,
+                              pspec[0].stride, pspec[1].stride);
     }
     if (notInBbox) {
-        mapdesc->xformBounding(ps, q->qspec[0].order, q->qspec[0].stride, q->qspec[1].order, q->qspec[1].stride,
-                               bpts, pspec[0].stride, pspec[1].stride);
+        mapdesc->xformBounding(ps, q->qspec[0].order, q->qspec[0].stride, q->qspec[1].order, q->qspec[1].stride, bpts,
+                               pspec[0].stride, pspec[1].stride);
     }
     for (int d = 0; d < 2; d++) {
         int idx = q->qspec[d].index < 0 ? 0 : q->qspec[d].index;
@@ -200,8 +200,8 @@ void Patch::getstepsize()
     } else {
         static thread_local REAL tmp[ORDER_LIMIT][ORDER_LIMIT][COORD_LIMIT];
         const int trstride = ORDER_LIMIT * COORD_LIMIT, tcstride = COORD_LIMIT;
-        if (!mapdesc->project(spts, pspec[0].stride, pspec[1].stride, &tmp[0][0][0], trstride, tcstride,
-                              pspec[0].order, pspec[1].order)) {
+        if (!mapdesc->project(spts, pspec[0].stride, pspec[1].stride, &tmp[0][0][0], trstride, tcstride, pspec[0].order,
+                              pspec[1].order)) {
             pspec[0].getstepsize(mapdesc->maxSRate);
             pspec[1].getstepsize(mapdesc->maxTRate);
         } else {
@@ -214,8 +214,8 @@ void Patch::getstepsize()
             if (method == SAMPLING_PARAMETRIC) {
                 REAL ssv[2], ttv[2];
                 double ss = mapdesc->calcPartialVelocity(ssv, p, trstride, tcstride, o0, o1, 2, 0, f(w0), f(w1), 0);
-                double st = mapdesc->calcPartialVelocity(nullptr, p, trstride, tcstride, o0, o1, 1, 1, f(w0), f(w1),
-                                                         -1);
+                double st =
+                    mapdesc->calcPartialVelocity(nullptr, p, trstride, tcstride, o0, o1, 1, 1, f(w0), f(w1), -1);
                 double tt = mapdesc->calcPartialVelocity(ttv, p, trstride, tcstride, o0, o1, 0, 2, f(w0), f(w1), 1);
                 auto sSides = [&] {
                     for (int k = 0; k < 2; k++) {

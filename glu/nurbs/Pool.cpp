@@ -7,8 +7,7 @@
 namespace krvnurbs {
 
 Pool::Pool(int size, int firstCount, const char *n)
-    : recordSize(size < static_cast<int>(sizeof(void *)) ? static_cast<long>(sizeof(void *)) : size),
-      name(n)
+    : recordSize(size < static_cast<int>(sizeof(void *)) ? static_cast<long>(sizeof(void *)) : size), name(n)
 {
     // Records stay pointer-aligned when carved from the block's end.
     constexpr long align = sizeof(void *);

@@ -63,12 +63,14 @@ private:
 };
 
 // Typed use of a pool: construct and destroy records in place.
-template <class T, class... A> T *poolNew(Pool &pool, A &&...args)
+template <class T, class... A>
+T *poolNew(Pool &pool, A &&...args)
 {
     return new (pool.allocate()) T(static_cast<A &&>(args)...);
 }
 
-template <class T> void poolDelete(Pool &pool, T *r)
+template <class T>
+void poolDelete(Pool &pool, T *r)
 {
     r->~T();
     pool.free(r);

@@ -45,7 +45,7 @@ public:
     Breakpt *bbegin = nullptr;
     Breakpt *bend = nullptr;
     int ncoords = 0;
-    long prestride = 0; // bytes
+    long prestride = 0;  // bytes
     long poststride = 0; // floats
     long preoffset = 0;
     long postoffset = 0;
@@ -404,8 +404,8 @@ void Quilt::download(Backend &backend)
                         qspec[0].breakpoints[qspec[0].index], qspec[0].breakpoints[qspec[0].index + 1],
                         qspec[1].breakpoints[qspec[1].index], qspec[1].breakpoints[qspec[1].index + 1]);
     } else {
-        backend.curvpts(mapdesc->getType(), ps, qspec[0].stride, qspec[0].order,
-                        qspec[0].breakpoints[qspec[0].index], qspec[0].breakpoints[qspec[0].index + 1]);
+        backend.curvpts(mapdesc->getType(), ps, qspec[0].stride, qspec[0].order, qspec[0].breakpoints[qspec[0].index],
+                        qspec[0].breakpoints[qspec[0].index + 1]);
     }
 }
 
@@ -420,9 +420,8 @@ void Quilt::downloadAll(REAL *pta, REAL *ptb, Backend &backend)
 int Quilt::isCulled()
 {
     if (mapdesc->isCulling()) {
-        return mapdesc->xformAndCullCheck(cpts + qspec[0].offset + qspec[1].offset,
-                                          qspec[0].order * qspec[0].width, qspec[0].stride,
-                                          qspec[1].order * qspec[1].width, qspec[1].stride);
+        return mapdesc->xformAndCullCheck(cpts + qspec[0].offset + qspec[1].offset, qspec[0].order * qspec[0].width,
+                                          qspec[0].stride, qspec[1].order * qspec[1].width, qspec[1].stride);
     }
     return CULL_STRADDLES;
 }
@@ -465,10 +464,10 @@ void Quilt::findRates(Flist &slist, Flist &tlist, REAL rate[2])
 
 void Quilt::findSampleRates(Flist &slist, Flist &tlist)
 {
-    qspec[0].step_size = static_cast<REAL>(
-        (static_cast<double>(qspec[0].breakpoints[qspec[0].width]) - qspec[0].breakpoints[0]) * 0.2);
-    qspec[1].step_size = static_cast<REAL>(
-        (static_cast<double>(qspec[1].breakpoints[qspec[1].width]) - qspec[1].breakpoints[0]) * 0.2);
+    qspec[0].step_size =
+        static_cast<REAL>((static_cast<double>(qspec[0].breakpoints[qspec[0].width]) - qspec[0].breakpoints[0]) * 0.2);
+    qspec[1].step_size =
+        static_cast<REAL>((static_cast<double>(qspec[1].breakpoints[qspec[1].width]) - qspec[1].breakpoints[0]) * 0.2);
     for (int i = slist.start; i < slist.end - 1; i++) {
         for (int j = tlist.start; j < tlist.end - 1; j++) {
             REAL pta[2], ptb[2];

@@ -450,8 +450,8 @@ void Slicer::slice(Arc *loop)
 
     for (long quad = 0; quad < varray.numquads; quad++) {
         size_t q = static_cast<size_t>(quad);
-        backend.surfgrid(uarray.uarray[0], uarray.uarray[static_cast<size_t>(ulines - 1)], ulines - 1,
-                         varray.vval[q], varray.vval[q + 1], varray.voffset[q + 1] - varray.voffset[q]);
+        backend.surfgrid(uarray.uarray[0], uarray.uarray[static_cast<size_t>(ulines - 1)], ulines - 1, varray.vval[q],
+                         varray.vval[q + 1], varray.voffset[q + 1] - varray.voffset[q]);
         for (long i = varray.voffset[q] + 1; i <= varray.voffset[q + 1]; i++) {
             top.vindex = i - 1 - varray.voffset[q];
             bot.vindex = i - varray.voffset[q];

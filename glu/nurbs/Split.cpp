@@ -184,8 +184,7 @@ static void place(Arc *jarc, int result, Bin &from, Bin &tailonFrom, Bin &headon
     if (result == 32 || result == 4) to.addarc(a->next->next);
 }
 
-void Subdivider::partition(Bin &bin, Bin &left, Bin &intersections, Bin &right, Bin &unknown, int param,
-                           REAL value)
+void Subdivider::partition(Bin &bin, Bin &left, Bin &intersections, Bin &right, Bin &unknown, int param, REAL value)
 {
     Bin headonleft, headonright, tailonleft, tailonright;
     for (Arc *jarc = bin.removearc(); jarc; jarc = bin.removearc()) {
@@ -237,9 +236,15 @@ int Subdivider::arc_split(Arc *jarc, int param, REAL value, int dir)
             return 2;
         }
         if (dir == 1) {
-            if (P[m].param[param] > value) hi = m; else lo = m;
+            if (P[m].param[param] > value)
+                hi = m;
+            else
+                lo = m;
         } else {
-            if (P[m].param[param] > value) lo = m; else hi = m;
+            if (P[m].param[param] > value)
+                lo = m;
+            else
+                hi = m;
         }
     }
     int j = lo, i = hi;
@@ -258,9 +263,8 @@ int Subdivider::arc_split(Arc *jarc, int param, REAL value, int dir)
     } else {
         REAL r = static_cast<REAL>((static_cast<double>(value) - L->param[param]) /
                                    (static_cast<double>(H->param[param]) - L->param[param]));
-        N[1].param[other] = static_cast<REAL>(L->param[other] +
-                                              static_cast<double>(r) * (static_cast<double>(H->param[other]) -
-                                                                        L->param[other]));
+        N[1].param[other] = static_cast<REAL>(
+            L->param[other] + static_cast<double>(r) * (static_cast<double>(H->param[other]) - L->param[other]));
     }
     if (showDegenerate) backend.triangle(&N[2], &N[1], &N[0]);
 

@@ -13,8 +13,8 @@ namespace krvnurbs {
 
 Subdivider::Subdivider(Renderhints &r, Backend &b)
     : slicer(b), arctessellator(trimvertexpool, pwlarcpool), arcpool(sizeof(Arc), 1, "arcpool"),
-      bezierarcpool(sizeof(BezierArc), 1, "Bezarcpool"), pwlarcpool(sizeof(PwlArc), 1, "Pwlarcpool"),
-      renderhints(r), backend(b)
+      bezierarcpool(sizeof(BezierArc), 1, "Bezarcpool"), pwlarcpool(sizeof(PwlArc), 1, "Pwlarcpool"), renderhints(r),
+      backend(b)
 {
 }
 
@@ -158,7 +158,8 @@ void Subdivider::subdivideInS(Bin &source)
 
 // Cuts a region at the middle value of list[start, end] and recurses on
 // both halves until one cell is left, which goes to leaf.
-template <class Leaf> void Subdivider::bisect(Bin &source, int start, int end, int param, Flist &list, Leaf leaf)
+template <class Leaf>
+void Subdivider::bisect(Bin &source, int start, int end, int param, Flist &list, Leaf leaf)
 {
     if (!source.isnonempty()) return;
     if (start != end) {

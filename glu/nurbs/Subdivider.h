@@ -58,11 +58,12 @@ public:
     ArcTessellator &arcTessellator() { return arctessellator; }
     Bin &initialBin() { return initialbin; }
 
-    int showDegenerate = 0; // send the degenerate triangle of each cut
+    int showDegenerate = 0;  // send the degenerate triangle of each cut
     int isArcTypeBezier = 1; // joins along split lines are placeholders
 
 private:
-    template <class Leaf> void bisect(Bin &source, int start, int end, int param, Flist &list, Leaf leaf);
+    template <class Leaf>
+    void bisect(Bin &source, int start, int end, int param, Flist &list, Leaf leaf);
     void subdivideInS(Bin &source);
     void splitInS(Bin &source, int start, int end);
     void splitInT(Bin &source, int start, int end);

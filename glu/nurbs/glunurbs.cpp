@@ -207,8 +207,7 @@ GLAPI void gluNurbsCurve(GLUnurbsObj *r, GLint nknots, GLfloat *knot, GLint stri
 }
 
 GLAPI void gluNurbsSurface(GLUnurbsObj *r, GLint sknot_count, GLfloat *sknot, GLint tknot_count, GLfloat *tknot,
-                           GLint s_stride, GLint t_stride, GLfloat *ctlarray, GLint sorder, GLint torder,
-                           GLenum type)
+                           GLint s_stride, GLint t_stride, GLfloat *ctlarray, GLint sorder, GLint torder, GLenum type)
 {
     if (r) {
         r->nurbssurface(sknot_count, sknot, tknot_count, tknot, static_cast<long>(s_stride) * 4,
@@ -230,9 +229,7 @@ GLAPI void gluNurbsProperty(GLUnurbsObj *r, GLenum property, GLfloat value)
         return;
     }
     switch (property) {
-    case GLU_AUTO_LOAD_MATRIX:
-        r->autoLoadMatrices = value != 0.0f ? 1 : 0;
-        break;
+    case GLU_AUTO_LOAD_MATRIX: r->autoLoadMatrices = value != 0.0f ? 1 : 0; break;
     case GLU_CULLING: {
         const float v = value == 0.0f ? 0.0f : 1.0f;
         for (long type : kCullingOrder) {
@@ -271,16 +268,12 @@ GLAPI void gluGetNurbsProperty(GLUnurbsObj *r, GLenum property, GLfloat *value)
     }
     float v = 0.0f;
     switch (property) {
-    case GLU_AUTO_LOAD_MATRIX:
-        *value = r->autoLoadMatrices ? 1.0f : 0.0f;
-        break;
+    case GLU_AUTO_LOAD_MATRIX: *value = r->autoLoadMatrices ? 1.0f : 0.0f; break;
     case GLU_CULLING:
         r->getnurbsproperty(GL_MAP2_VERTEX_3, PROP_CULLING, &v);
         *value = v == 1.0f ? 1.0f : 0.0f;
         break;
-    case GLU_SAMPLING_TOLERANCE:
-        r->getnurbsproperty(GL_MAP2_VERTEX_3, PROP_TOLERANCE, value);
-        break;
+    case GLU_SAMPLING_TOLERANCE: r->getnurbsproperty(GL_MAP2_VERTEX_3, PROP_TOLERANCE, value); break;
     case GLU_DISPLAY_MODE:
         r->getnurbsproperty(HINT_DISPLAY, &v);
         if (v == DISPLAY_FILL) {

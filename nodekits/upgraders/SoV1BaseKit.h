@@ -8,19 +8,19 @@ class SoV1NodekitCatalog;
 class SoV1NodekitParts;
 
 // Declarations shared by every old-kit upgrader class.
-#define SO_V1_KIT_HEADER(className)                                       \
-  SO_NODE_HEADER(className);                                              \
-                                                                          \
- public:                                                                  \
-  className();                                                            \
-  static const SoV1NodekitCatalog *getClassNodekitCatalog() { return nodekitCatalog; } \
+#define SO_V1_KIT_HEADER(className)                                                       \
+  SO_NODE_HEADER(className);                                                              \
+                                                                                          \
+ public:                                                                                  \
+  className();                                                                            \
+  static const SoV1NodekitCatalog *getClassNodekitCatalog() { return nodekitCatalog; }    \
   const SoV1NodekitCatalog *getNodekitCatalog() const override { return nodekitCatalog; } \
-  SoNode *createNewNode() override;                                       \
-                                                                          \
- protected:                                                               \
-  ~className() override;                                                  \
-                                                                          \
- private:                                                                 \
+  SoNode *createNewNode() override;                                                       \
+                                                                                          \
+ protected:                                                                               \
+  ~className() override;                                                                  \
+                                                                                          \
+ private:                                                                                 \
   static SoV1NodekitCatalog *nodekitCatalog
 
 // The upgrader of an old node kit: reads the old kit's parts (its part
@@ -34,8 +34,7 @@ class SoV1BaseKit : public SoV1CustomNode {
   static const SoV1NodekitCatalog *getClassNodekitCatalog() { return nodekitCatalog; }
   virtual const SoV1NodekitCatalog *getNodekitCatalog() const { return nodekitCatalog; }
 
-  SoNode *getAnyPart(const SbName &name, SoType type, SbBool makeIfNeeded, SbBool leafCheck,
-                     SbBool publicCheck);
+  SoNode *getAnyPart(const SbName &name, SoType type, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck);
   SoNode *getPart(const SbName &name, SoType type, SbBool makeIfNeeded);
   int setAnyPart(const SbName &name, SoNode *node, SbBool anyPart);
 

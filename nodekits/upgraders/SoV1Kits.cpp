@@ -214,7 +214,8 @@ void SoV1NodekitCatalog::narrowTypes(const SbName &name, SoType newType, SoType 
 // Parts table
 
 SoV1NodekitParts::SoV1NodekitParts(SoV1BaseKit *kit, const SoV1NodekitParts *prev)
-    : catalog(kit->getNodekitCatalog()), numEntries(catalog != nullptr ? catalog->getNumEntries() : 0),
+    : catalog(kit->getNodekitCatalog()),
+      numEntries(catalog != nullptr ? catalog->getNumEntries() : 0),
       nodeList(static_cast<size_t>(numEntries), nullptr) {
   const int self = catalog != nullptr ? catalog->getPartNumber("this") : -1;
   if (self != -1 && catalog->getType(self) == kit->getTypeId()) nodeList[self] = kit;
@@ -282,8 +283,7 @@ int SoV1NodekitParts::replacePart(int part, SoNode *node) {
   return TRUE;
 }
 
-SoNode *SoV1NodekitParts::getPartFromThisCatalog(int part, SbBool makeIfNeeded, SbBool leafCheck,
-                                                 SbBool publicCheck) {
+SoNode *SoV1NodekitParts::getPartFromThisCatalog(int part, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck) {
   if (part == -1) return nullptr;
   if (leafCheck && !catalog->isLeaf(part)) return nullptr;
   if (publicCheck && !catalog->isPublic(part)) return nullptr;
@@ -305,8 +305,7 @@ bool compoundName(const SbName &name) {
 
 // No old catalog holds an old kit as a part, so names are looked up in
 // this catalog only.
-SoNode *SoV1NodekitParts::getAnyPart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck,
-                                     SbBool publicCheck) {
+SoNode *SoV1NodekitParts::getAnyPart(const SbName &name, SbBool makeIfNeeded, SbBool leafCheck, SbBool publicCheck) {
   if (compoundName(name)) return nullptr;
   return getPartFromThisCatalog(catalog->getPartNumber(name), makeIfNeeded, leafCheck, publicCheck);
 }
@@ -323,11 +322,11 @@ int SoV1NodekitParts::setAnyPart(const SbName &name, SoNode *node, SbBool anyPar
   SO_NODE_SOURCE(className);        \
   SoV1NodekitCatalog *className::nodekitCatalog = nullptr
 
-#define SO_V1_KIT_INIT_CLASS(className, parentClass, oldName)              \
-  void className::initClass() {                                            \
-    SO_NODE_INIT_CLASS(className, parentClass, "V1" oldName);              \
-    classTypeId.makeInternal();                                            \
-    registerUpgrader(classTypeId, oldName, 1.0f);                          \
+#define SO_V1_KIT_INIT_CLASS(className, parentClass, oldName) \
+  void className::initClass() {                               \
+    SO_NODE_INIT_CLASS(className, parentClass, "V1" oldName); \
+    classTypeId.makeInternal();                               \
+    registerUpgrader(classTypeId, oldName, 1.0f);             \
   }
 
 SO_V1_KIT_SOURCE(SoV1BaseKit);
@@ -497,22 +496,22 @@ SoType typeOf() {
 // A kit class whose catalog is its base's with "this" retyped, then
 // completed by addParts; every instance gets a parts table for it and,
 // where given, a default part.
-#define SO_V1_KIT_BODY(className, parentClass, oldName, newKit, addParts, defaultPart)       \
-  SO_V1_KIT_SOURCE(className);                                                              \
-  SO_V1_KIT_INIT_CLASS(className, parentClass, oldName)                                     \
-  className::~className() {}                                                                \
-  SoNode *className::createNewNode() { return new newKit; }                                 \
-  className::className() {                                                                  \
-    SO_NODE_CONSTRUCTOR(className);                                                         \
-    isBuiltIn = TRUE;                                                                       \
-    if (nodekitCatalog == nullptr) {                                                        \
-      nodekitCatalog = parentClass::getClassNodekitCatalog()->clone(classTypeId);           \
-      SoV1NodekitCatalog *c = nodekitCatalog;                                               \
-      (void)c;                                                                              \
-      addParts;                                                                             \
-    }                                                                                       \
-    createNodekitPartsList();                                                               \
-    defaultPart;                                                                            \
+#define SO_V1_KIT_BODY(className, parentClass, oldName, newKit, addParts, defaultPart) \
+  SO_V1_KIT_SOURCE(className);                                                         \
+  SO_V1_KIT_INIT_CLASS(className, parentClass, oldName)                                \
+  className::~className() {}                                                           \
+  SoNode *className::createNewNode() { return new newKit; }                            \
+  className::className() {                                                             \
+    SO_NODE_CONSTRUCTOR(className);                                                    \
+    isBuiltIn = TRUE;                                                                  \
+    if (nodekitCatalog == nullptr) {                                                   \
+      nodekitCatalog = parentClass::getClassNodekitCatalog()->clone(classTypeId);      \
+      SoV1NodekitCatalog *c = nodekitCatalog;                                          \
+      (void)c;                                                                         \
+      addParts;                                                                        \
+    }                                                                                  \
+    createNodekitPartsList();                                                          \
+    defaultPart;                                                                       \
   }
 
 namespace {
@@ -602,8 +601,7 @@ void addGroupKitParts(SoV1NodekitCatalog *c) {
   c->addListItemType("callbackList", typeOf<SoEventCallback>());
   c->addEntry("topSeparator", typeOf<SoSeparator>(), typeOf<SoSeparator>(), "this", "", FALSE, bad, FALSE);
   c->addEntry("pickStyle", typeOf<SoPickStyle>(), typeOf<SoPickStyle>(), "topSeparator", "", FALSE, bad, TRUE);
-  c->addEntry("appearance", typeOf<SoAppearanceKit>(), typeOf<SoAppearanceKit>(), "topSeparator", "", FALSE, bad,
-              TRUE);
+  c->addEntry("appearance", typeOf<SoAppearanceKit>(), typeOf<SoAppearanceKit>(), "topSeparator", "", FALSE, bad, TRUE);
   c->addEntry("transform", typeOf<SoTransform>(), typeOf<SoTransform>(), "topSeparator", "", FALSE, bad, TRUE);
   c->addEntry("texture2Transform", typeOf<SoTexture2Transform>(), typeOf<SoTexture2Transform>(), "topSeparator", "",
               FALSE, bad, TRUE);
@@ -612,14 +610,14 @@ void addGroupKitParts(SoV1NodekitCatalog *c) {
 }
 
 void addShapeKitParts(SoV1NodekitCatalog *c) {
-  c->addEntry("materialBinding", typeOf<SoMaterialBinding>(), typeOf<SoMaterialBinding>(), "topSeparator",
-              "childList", FALSE, bad, TRUE);
-  c->addEntry("normalBinding", typeOf<SoNormalBinding>(), typeOf<SoNormalBinding>(), "topSeparator", "childList",
+  c->addEntry("materialBinding", typeOf<SoMaterialBinding>(), typeOf<SoMaterialBinding>(), "topSeparator", "childList",
               FALSE, bad, TRUE);
-  c->addEntry("textureCoordinateFunctionList", typeOf<SoGroup>(), typeOf<SoGroup>(), "topSeparator", "childList",
-              TRUE, typeOf<SoTextureCoordinateFunction>(), TRUE);
-  c->addEntry("textureCoordinateBinding", typeOf<SoTextureCoordinateBinding>(),
-              typeOf<SoTextureCoordinateBinding>(), "topSeparator", "childList", FALSE, bad, TRUE);
+  c->addEntry("normalBinding", typeOf<SoNormalBinding>(), typeOf<SoNormalBinding>(), "topSeparator", "childList", FALSE,
+              bad, TRUE);
+  c->addEntry("textureCoordinateFunctionList", typeOf<SoGroup>(), typeOf<SoGroup>(), "topSeparator", "childList", TRUE,
+              typeOf<SoTextureCoordinateFunction>(), TRUE);
+  c->addEntry("textureCoordinateBinding", typeOf<SoTextureCoordinateBinding>(), typeOf<SoTextureCoordinateBinding>(),
+              "topSeparator", "childList", FALSE, bad, TRUE);
   c->addEntry("shape", typeOf<SoShape>(), typeOf<SoSphere>(), "topSeparator", "childList", FALSE, bad, TRUE);
 }
 }  // namespace
@@ -662,13 +660,13 @@ void SoV1GroupKit::setUpNewNode(SoNode *newNode) {
     if (!f.from->isDefault()) *f.to = *f.from;
 }
 SO_V1_KIT_BODY(SoV1WrapperKit, SoV1GroupKit, "WrapperKit", SoWrapperKit,
-               c->addEntry("contents", typeOf<SoSeparator>(), typeOf<SoSeparator>(), "topSeparator", "childList",
-                           FALSE, bad, TRUE), )
+               c->addEntry("contents", typeOf<SoSeparator>(), typeOf<SoSeparator>(), "topSeparator", "childList", FALSE,
+                           bad, TRUE), )
 SO_V1_KIT_BODY(SoV1ShapeKit, SoV1GroupKit, "ShapeKit", SoShapeKit, addShapeKitParts(c), )
 
-#define SO_V1_SHAPE_KIT(className, oldName, shapeClass)                                           \
-  SO_V1_KIT_BODY(className, SoV1ShapeKit, oldName, SoShapeKit,                                  \
-                 c->narrowTypes("shape", typeOf<shapeClass>(), typeOf<shapeClass>()),           \
+#define SO_V1_SHAPE_KIT(className, oldName, shapeClass)                               \
+  SO_V1_KIT_BODY(className, SoV1ShapeKit, oldName, SoShapeKit,                        \
+                 c->narrowTypes("shape", typeOf<shapeClass>(), typeOf<shapeClass>()), \
                  if (getNodekitCatalog() != nullptr) setAnyPart("shape", new shapeClass, TRUE))
 SO_V1_SHAPE_KIT(SoV1ConeKit, "ConeKit", SoCone)
 SO_V1_SHAPE_KIT(SoV1CubeKit, "CubeKit", SoCube)
@@ -689,9 +687,9 @@ int SoV1ShapeKit::dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const Sb
   return TRUE;
 }
 
-#define SO_V1_NARROW_KIT(className, parentClass, oldName, part, narrowClass, extra)            \
-  SO_V1_KIT_BODY(className, parentClass, oldName, SoShapeKit,                                 \
-                 extra; c->narrowTypes(part, typeOf<narrowClass>(), typeOf<narrowClass>()), )
+#define SO_V1_NARROW_KIT(className, parentClass, oldName, part, narrowClass, extra) \
+  SO_V1_KIT_BODY(className, parentClass, oldName, SoShapeKit, extra;                \
+                 c->narrowTypes(part, typeOf<narrowClass>(), typeOf<narrowClass>()), )
 SO_V1_NARROW_KIT(SoV1Text2Kit, SoV1ShapeKit, "Text2Kit", "shape", SoText2, )
 SO_V1_NARROW_KIT(SoV1Text3Kit, SoV1ShapeKit, "Text3Kit", "shape", SoText3, )
 
@@ -745,15 +743,13 @@ SO_V1_NARROW_KIT(SoV1LineSetKit, SoV1VertexShapeKit, "LineSetKit", "shape", SoLi
 SO_V1_NARROW_KIT(SoV1PointSetKit, SoV1VertexShapeKit, "PointSetKit", "shape", SoPointSet, )
 SO_V1_NARROW_KIT(SoV1IndexedFaceSetKit, SoV1VertexShapeKit, "IndexedFaceSetKit", "shape", SoIndexedFaceSet, )
 SO_V1_NARROW_KIT(SoV1IndexedLineSetKit, SoV1VertexShapeKit, "IndexedLineSetKit", "shape", SoIndexedLineSet, )
-SO_V1_NARROW_KIT(SoV1IndexedTriangleMeshKit, SoV1VertexShapeKit, "IndexedTriangleMeshKit", "shape",
-                 SoIndexedFaceSet, )
+SO_V1_NARROW_KIT(SoV1IndexedTriangleMeshKit, SoV1VertexShapeKit, "IndexedTriangleMeshKit", "shape", SoIndexedFaceSet, )
 SO_V1_NARROW_KIT(SoV1QuadMeshKit, SoV1VertexShapeKit, "QuadMeshKit", "shape", SoQuadMesh, )
 SO_V1_NARROW_KIT(SoV1TriangleStripSetKit, SoV1VertexShapeKit, "TriangleStripSetKit", "shape", SoTriangleStripSet, )
 SO_V1_NARROW_KIT(SoV1NurbsCurveKit, SoV1ShapeKit, "NurbsCurveKit", "shape", SoNurbsCurve, addNurbsParts(c, false))
 SO_V1_NARROW_KIT(SoV1IndexedNurbsCurveKit, SoV1ShapeKit, "IndexedNurbsCurveKit", "shape", SoIndexedNurbsCurve,
                  addNurbsParts(c, false))
-SO_V1_NARROW_KIT(SoV1NurbsSurfaceKit, SoV1ShapeKit, "NurbsSurfaceKit", "shape", SoNurbsSurface,
-                 addNurbsParts(c, true))
+SO_V1_NARROW_KIT(SoV1NurbsSurfaceKit, SoV1ShapeKit, "NurbsSurfaceKit", "shape", SoNurbsSurface, addNurbsParts(c, true))
 SO_V1_NARROW_KIT(SoV1IndexedNurbsSurfaceKit, SoV1ShapeKit, "IndexedNurbsSurfaceKit", "shape", SoIndexedNurbsSurface,
                  addNurbsParts(c, true))
 
@@ -763,17 +759,15 @@ SO_V1_KIT_BODY(SoV1CameraKit, SoV1BaseKit, "CameraKit", SoCameraKit,
                addLightOrCameraParts(c, "camera", typeOf<SoCamera>(), typeOf<SoPerspectiveCamera>()), )
 
 int SoV1LightKit::dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const SbName &name) {
-  return SoV1BaseKit::dealWithUpgradedPart(newKit, node, name) ||
-         lostPart("SoV1LightKit::dealWithUpgradedPart", name);
+  return SoV1BaseKit::dealWithUpgradedPart(newKit, node, name) || lostPart("SoV1LightKit::dealWithUpgradedPart", name);
 }
 int SoV1CameraKit::dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const SbName &name) {
-  return SoV1BaseKit::dealWithUpgradedPart(newKit, node, name) ||
-         lostPart("SoV1CameraKit::dealWithUpgradedPart", name);
+  return SoV1BaseKit::dealWithUpgradedPart(newKit, node, name) || lostPart("SoV1CameraKit::dealWithUpgradedPart", name);
 }
 
-#define SO_V1_DEFAULT_PART_KIT(className, parentClass, oldName, newKit, part, partClass)             \
-  SO_V1_KIT_BODY(className, parentClass, oldName, newKit,                                          \
-                 c->narrowTypes(part, typeOf<partClass>(), typeOf<partClass>()),                   \
+#define SO_V1_DEFAULT_PART_KIT(className, parentClass, oldName, newKit, part, partClass) \
+  SO_V1_KIT_BODY(className, parentClass, oldName, newKit,                                \
+                 c->narrowTypes(part, typeOf<partClass>(), typeOf<partClass>()),         \
                  if (getNodekitCatalog() != nullptr) setAnyPart(part, new partClass, TRUE))
 SO_V1_DEFAULT_PART_KIT(SoV1DirectionalLightKit, SoV1LightKit, "DirectionalLightKit", SoLightKit, "light",
                        SoDirectionalLight)
@@ -789,8 +783,7 @@ void addSceneKitParts(SoV1NodekitCatalog *c) {
   c->addEntry("topSeparator", typeOf<SoSeparator>(), typeOf<SoSeparator>(), "this", "", FALSE, bad, FALSE);
   c->addEntry("cameraList", typeOf<SoSwitch>(), typeOf<SoSwitch>(), "topSeparator", "", TRUE, typeOf<SoCameraKit>(),
               TRUE);
-  c->addEntry("lightList", typeOf<SoGroup>(), typeOf<SoGroup>(), "topSeparator", "", TRUE, typeOf<SoLightKit>(),
-              TRUE);
+  c->addEntry("lightList", typeOf<SoGroup>(), typeOf<SoGroup>(), "topSeparator", "", TRUE, typeOf<SoLightKit>(), TRUE);
   c->addEntry("childList", typeOf<SoGroup>(), typeOf<SoGroup>(), "topSeparator", "", TRUE, typeOf<SoSeparatorKit>(),
               TRUE);
   c->addEntry("manipulatorList", typeOf<SoSeparator>(), typeOf<SoSeparator>(), "topSeparator", "", TRUE,

@@ -6,6 +6,7 @@
 // Upgrader of the old "LightKit".
 class SoV1LightKit : public SoV1BaseKit {
   SO_V1_KIT_HEADER(SoV1LightKit);
+
  public:
   int dealWithUpgradedPart(SoBaseKit *newKit, SoNode *node, const SbName &name) override;
 };

@@ -142,11 +142,20 @@ SoNode *SoV1Environment::createNewNode() {
   SoEnvironment *env = new SoEnvironment;
   if (isSet(fogType)) {
     switch (fogType.getValue()) {
-      case NONE: env->fogType = SoEnvironment::NONE; break;
-      case LINEAR: env->fogType = SoEnvironment::HAZE; break;
-      case EXPONENTIAL: env->fogType = SoEnvironment::SMOKE; break;
-      case EXPONENTIAL_SQUARED: env->fogType = SoEnvironment::FOG; break;
-      default: break;
+      case NONE:
+        env->fogType = SoEnvironment::NONE;
+        break;
+      case LINEAR:
+        env->fogType = SoEnvironment::HAZE;
+        break;
+      case EXPONENTIAL:
+        env->fogType = SoEnvironment::SMOKE;
+        break;
+      case EXPONENTIAL_SQUARED:
+        env->fogType = SoEnvironment::FOG;
+        break;
+      default:
+        break;
     }
   }
   copyWhenSet(env->ambientIntensity, ambientIntensity);
@@ -163,9 +172,7 @@ SoNode *SoV1Environment::createNewNode() {
 
 // ------------------------------------------------------ IndexedTriangleMesh
 SO_NODE_SOURCE(SoV1IndexedTriangleMesh);
-void SoV1IndexedTriangleMesh::initClass() {
-  SO_V1_INIT_CLASS(SoV1IndexedTriangleMesh, "IndexedTriangleMesh");
-}
+void SoV1IndexedTriangleMesh::initClass() { SO_V1_INIT_CLASS(SoV1IndexedTriangleMesh, "IndexedTriangleMesh"); }
 SoV1IndexedTriangleMesh::SoV1IndexedTriangleMesh() {
   SO_NODE_CONSTRUCTOR(SoV1IndexedTriangleMesh);
   isBuiltIn = TRUE;
@@ -384,17 +391,24 @@ SbPList &idleTextureSensors() {
 }
 int newModel(int oldModel) {
   switch (oldModel) {
-    case SoV1Texture2::MODULATE: return SoTexture2::MODULATE;
-    case SoV1Texture2::DECAL: return SoTexture2::DECAL;
-    case SoV1Texture2::BLEND: return SoTexture2::BLEND;
-    default: return -1;
+    case SoV1Texture2::MODULATE:
+      return SoTexture2::MODULATE;
+    case SoV1Texture2::DECAL:
+      return SoTexture2::DECAL;
+    case SoV1Texture2::BLEND:
+      return SoTexture2::BLEND;
+    default:
+      return -1;
   }
 }
 int newWrap(int oldWrap) {
   switch (oldWrap) {
-    case SoV1Texture2::REPEAT: return SoTexture2::REPEAT;
-    case SoV1Texture2::CLAMP: return SoTexture2::CLAMP;
-    default: return -1;
+    case SoV1Texture2::REPEAT:
+      return SoTexture2::REPEAT;
+    case SoV1Texture2::CLAMP:
+      return SoTexture2::CLAMP;
+    default:
+      return -1;
   }
 }
 void carryWrap(SoSFEnum &to, const SoSFEnum &from) {
@@ -551,9 +565,7 @@ SoNode *SoV1Text3::createNewNode() {
 
 // ------------------------------------ The texture-coordinate functions
 SO_NODE_SOURCE(SoV1TextureCoordinateCube);
-void SoV1TextureCoordinateCube::initClass() {
-  SO_V1_INIT_CLASS(SoV1TextureCoordinateCube, "TextureCoordinateCube");
-}
+void SoV1TextureCoordinateCube::initClass() { SO_V1_INIT_CLASS(SoV1TextureCoordinateCube, "TextureCoordinateCube"); }
 SoV1TextureCoordinateCube::SoV1TextureCoordinateCube() {
   SO_NODE_CONSTRUCTOR(SoV1TextureCoordinateCube);
   isBuiltIn = TRUE;
@@ -562,9 +574,7 @@ SoV1TextureCoordinateCube::SoV1TextureCoordinateCube() {
   SO_NODE_ADD_FIELD(rotation, (SbRotation::identity()));
 }
 SoV1TextureCoordinateCube::~SoV1TextureCoordinateCube() {}
-SoNode *SoV1TextureCoordinateCube::createNewNode() {
-  return infoNode("1.0 TextureCoordinateCube was here");
-}
+SoNode *SoV1TextureCoordinateCube::createNewNode() { return infoNode("1.0 TextureCoordinateCube was here"); }
 
 SO_NODE_SOURCE(SoV1TextureCoordinateCylinder);
 void SoV1TextureCoordinateCylinder::initClass() {
@@ -579,9 +589,7 @@ SoV1TextureCoordinateCylinder::SoV1TextureCoordinateCylinder() {
   SO_NODE_ADD_FIELD(height, (1));
 }
 SoV1TextureCoordinateCylinder::~SoV1TextureCoordinateCylinder() {}
-SoNode *SoV1TextureCoordinateCylinder::createNewNode() {
-  return infoNode("1.0 TextureCoordinateCylinder was here");
-}
+SoNode *SoV1TextureCoordinateCylinder::createNewNode() { return infoNode("1.0 TextureCoordinateCylinder was here"); }
 
 SO_NODE_SOURCE(SoV1TextureCoordinateEnvironment);
 void SoV1TextureCoordinateEnvironment::initClass() {
@@ -658,9 +666,7 @@ SoV1TextureCoordinateSphere::SoV1TextureCoordinateSphere() {
   SO_NODE_ADD_FIELD(rotation, (SbRotation::identity()));
 }
 SoV1TextureCoordinateSphere::~SoV1TextureCoordinateSphere() {}
-SoNode *SoV1TextureCoordinateSphere::createNewNode() {
-  return infoNode("1.0 TextureCoordinateSphere was here");
-}
+SoNode *SoV1TextureCoordinateSphere::createNewNode() { return infoNode("1.0 TextureCoordinateSphere was here"); }
 
 // The upgrader base and the version-1 node upgraders, in their fixed order;
 // the database registers them last of its classes.

@@ -20,7 +20,14 @@ class SoV1Texture2 : public SoUpgrader {
  public:
   SoV1Texture2();
   enum Component { NULL_COMPONENT = 0, INTENSITY = 1, TRANSPARENCY = 2 };
-  enum MinFilter { POINT = 0, BILINEAR = 1, MIPMAP_POINT = 2, MIPMAP_LINEAR = 3, MIPMAP_BILINEAR = 4, MIPMAP_TRILINEAR = 5 };
+  enum MinFilter {
+    POINT = 0,
+    BILINEAR = 1,
+    MIPMAP_POINT = 2,
+    MIPMAP_LINEAR = 3,
+    MIPMAP_BILINEAR = 4,
+    MIPMAP_TRILINEAR = 5
+  };
   enum Wrap { REPEAT = 0, CLAMP = 1 };
   enum Model { MODULATE = 0, DECAL = 1, BLEND = 2 };
 

@@ -68,9 +68,7 @@ void SoEventCallback::removeEventCallback(SoType eventType, SoEventCallbackCB *f
   }
 }
 
-const SoEvent *SoEventCallback::getEvent() const {
-  return eventAction != nullptr ? eventAction->getEvent() : nullptr;
-}
+const SoEvent *SoEventCallback::getEvent() const { return eventAction != nullptr ? eventAction->getEvent() : nullptr; }
 
 const SoPickedPoint *SoEventCallback::getPickedPoint() const {
   return eventAction != nullptr ? eventAction->getPickedPoint() : nullptr;

@@ -29,9 +29,9 @@ namespace {
 // The fixed jitter sample sets, by the largest number of passes each serves.
 const float samples2[][2] = {{0.246490f, 0.249999f}, {-0.246490f, -0.249999f}};
 const float samples3[][2] = {{-0.373411f, -0.250550f}, {0.256263f, 0.368119f}, {0.117148f, -0.117570f}};
-const float samples4[][2] = {{-0.208147f, 0.353730f}, {0.203849f, -0.353780f}, {-0.292626f, -0.149945f},
-                             {0.296924f, 0.149994f}};
-const float samples8[][2] = {{-0.334818f, 0.435331f}, {0.286438f, -0.393495f}, {0.459462f, 0.141540f},
+const float samples4[][2] = {
+    {-0.208147f, 0.353730f}, {0.203849f, -0.353780f}, {-0.292626f, -0.149945f}, {0.296924f, 0.149994f}};
+const float samples8[][2] = {{-0.334818f, 0.435331f},  {0.286438f, -0.393495f}, {0.459462f, 0.141540f},
                              {-0.414498f, -0.192829f}, {-0.183790f, 0.082102f}, {-0.079263f, -0.317383f},
                              {0.102254f, 0.299133f},   {0.164216f, -0.054399f}};
 const float samples15[][2] = {{0.285561f, 0.188437f},   {0.360176f, -0.065688f},  {-0.111751f, 0.275019f},
@@ -137,8 +137,7 @@ void SoCamera::viewAllOf(SoNode *node, SoPath *path, const SbViewportRegion &vpR
 SbViewportRegion SoCamera::getViewportBounds(const SbViewportRegion &region) const {
   SbViewportRegion result = region;
   int mapping = viewportMapping.getValue();
-  if (mapping != CROP_VIEWPORT_FILL_FRAME && mapping != CROP_VIEWPORT_LINE_FRAME &&
-      mapping != CROP_VIEWPORT_NO_FRAME)
+  if (mapping != CROP_VIEWPORT_FILL_FRAME && mapping != CROP_VIEWPORT_LINE_FRAME && mapping != CROP_VIEWPORT_NO_FRAME)
     return result;
   float v = viewportAspect(region);
   float c = aspectRatio.getValue();
@@ -172,8 +171,7 @@ void SoCamera::getJitterSample(int numPasses, int curPass, SbVec2f &samplePoint)
   samplePoint.setValue(samples66[curPass][0], samples66[curPass][1]);
 }
 
-void SoCamera::jitter(int numPasses, int curPass, const SbViewportRegion &vpReg,
-                      SbVec3f &jitterAmount) const {
+void SoCamera::jitter(int numPasses, int curPass, const SbViewportRegion &vpReg, SbVec3f &jitterAmount) const {
   SbVec2f sample;
   getJitterSample(numPasses, curPass, sample);
   const SbVec2s &size = vpReg.getViewportSizePixels();
@@ -205,8 +203,8 @@ void SoCamera::computeView(const SbViewportRegion &vpReg, SbViewVolume &viewVol,
   }
 }
 
-void SoCamera::setElements(SoAction *action, SbViewVolume &viewVol, SbBool setRegion,
-                           const SbViewportRegion &vpReg, SbBool doJitter, const SbVec3f &jitterAmount) {
+void SoCamera::setElements(SoAction *action, SbViewVolume &viewVol, SbBool setRegion, const SbViewportRegion &vpReg,
+                           SbBool doJitter, const SbVec3f &jitterAmount) {
   SoState *state = action->getState();
   SbMatrix viewMat, projMat;
   viewVol.getMatrices(viewMat, projMat);
@@ -270,8 +268,7 @@ void SoCamera::GLRender(SoGLRenderAction *action) {
   }
   int numPasses = action->getNumPasses();
   SbVec3f jitterAmount(0.0f, 0.0f, 0.0f);
-  if (numPasses > 1)
-    jitter(numPasses, SoGLRenderPassElement::get(state), changeRegion ? cropped : vpReg, jitterAmount);
+  if (numPasses > 1) jitter(numPasses, SoGLRenderPassElement::get(state), changeRegion ? cropped : vpReg, jitterAmount);
   setElements(action, viewVol, changeRegion, cropped, numPasses > 1, jitterAmount);
 
   SbVec2f origin, size;
@@ -282,8 +279,7 @@ void SoCamera::GLRender(SoGLRenderAction *action) {
                              viewVol.narrow(origin[0], origin[1], origin[0] + size[0], origin[1] + size[1]));
 }
 
-void SoCamera::drawFrame(SoGLRenderAction *action, const SbViewportRegion &vpReg,
-                         const SbViewportRegion &croppedReg) {
+void SoCamera::drawFrame(SoGLRenderAction *action, const SbViewportRegion &vpReg, const SbViewportRegion &croppedReg) {
   int mapping = viewportMapping.getValue();
   if (mapping == CROP_VIEWPORT_NO_FRAME) return;
   const SbVec2s &fullSize = vpReg.getViewportSizePixels();

@@ -66,16 +66,14 @@ class SoCamera : public SoNode {
 
   virtual void viewBoundingBox(const SbBox3f &box, float aspect, float slack) = 0;
   // The projection offset of a pass in normalised device units.
-  virtual void jitter(int numPasses, int curPass, const SbViewportRegion &vpReg,
-                      SbVec3f &jitterAmount) const;
+  virtual void jitter(int numPasses, int curPass, const SbViewportRegion &vpReg, SbVec3f &jitterAmount) const;
 
  private:
   void viewAllOf(SoNode *node, SoPath *path, const SbViewportRegion &vpRegion, float slack);
   void computeView(const SbViewportRegion &vpReg, SbViewVolume &viewVol, SbBool &changeRegion);
-  void setElements(SoAction *action, SbViewVolume &viewVol, SbBool setRegion,
-                   const SbViewportRegion &vpReg, SbBool doJitter, const SbVec3f &jitterAmount);
-  void drawFrame(SoGLRenderAction *action, const SbViewportRegion &vpReg,
-                 const SbViewportRegion &croppedReg);
+  void setElements(SoAction *action, SbViewVolume &viewVol, SbBool setRegion, const SbViewportRegion &vpReg,
+                   SbBool doJitter, const SbVec3f &jitterAmount);
+  void drawFrame(SoGLRenderAction *action, const SbViewportRegion &vpReg, const SbViewportRegion &croppedReg);
 };
 
 #endif

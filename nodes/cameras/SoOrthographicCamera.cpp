@@ -5,9 +5,7 @@
 
 SO_NODE_SOURCE(SoOrthographicCamera);
 
-void SoOrthographicCamera::initClass() {
-  SO_NODE_INIT_CLASS(SoOrthographicCamera, SoCamera, "OrthographicCamera");
-}
+void SoOrthographicCamera::initClass() { SO_NODE_INIT_CLASS(SoOrthographicCamera, SoCamera, "OrthographicCamera"); }
 
 SoOrthographicCamera::SoOrthographicCamera() {
   SO_NODE_CONSTRUCTOR(SoOrthographicCamera);

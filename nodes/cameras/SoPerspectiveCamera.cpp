@@ -7,9 +7,7 @@
 
 SO_NODE_SOURCE(SoPerspectiveCamera);
 
-void SoPerspectiveCamera::initClass() {
-  SO_NODE_INIT_CLASS(SoPerspectiveCamera, SoCamera, "PerspectiveCamera");
-}
+void SoPerspectiveCamera::initClass() { SO_NODE_INIT_CLASS(SoPerspectiveCamera, SoCamera, "PerspectiveCamera"); }
 
 SoPerspectiveCamera::SoPerspectiveCamera() {
   SO_NODE_CONSTRUCTOR(SoPerspectiveCamera);

@@ -13,8 +13,7 @@
 #include "SoSwitch.h"
 #include "SoSwitchElement.h"
 
-CopyTraversal::CopyTraversal(SoAction *action, SoNode *node, SoChildList *children,
-                             SbBool withCentres)
+CopyTraversal::CopyTraversal(SoAction *action, SoNode *node, SoChildList *children, SbBool withCentres)
     : action(action),
       node(node),
       children(children),
@@ -40,9 +39,7 @@ int CopyTraversal::getLastChild(SoAction *action, SoChildList *children) {
 
 SbBool CopyTraversal::done() const { return action->hasTerminated(); }
 
-void CopyTraversal::visit(int copyNumber, const SbMatrix &matrix) {
-  visitCopy(copyNumber, MATRIX, &matrix, nullptr);
-}
+void CopyTraversal::visit(int copyNumber, const SbMatrix &matrix) { visitCopy(copyNumber, MATRIX, &matrix, nullptr); }
 
 void CopyTraversal::visit(int copyNumber, const SbVec3f &translation) {
   visitCopy(copyNumber, TRANSLATION, nullptr, &translation);
@@ -50,8 +47,7 @@ void CopyTraversal::visit(int copyNumber, const SbVec3f &translation) {
 
 void CopyTraversal::visit(int copyNumber) { visitCopy(copyNumber, NONE, nullptr, nullptr); }
 
-void CopyTraversal::visitCopy(int copyNumber, Transform kind, const SbMatrix *matrix,
-                              const SbVec3f *translation) {
+void CopyTraversal::visitCopy(int copyNumber, Transform kind, const SbMatrix *matrix, const SbVec3f *translation) {
   if (!isOnPath()) return;
   SoState *state = action->getState();
   state->push();

@@ -171,8 +171,7 @@ SbBool SoGroup::readInstance(SoInput *in, unsigned short) {
         SoFieldData ignored;
         SoFieldData *target = (fd != nullptr) ? fd : &ignored;
         if (!target->readFieldTypes(in, this)) {
-          SoReadError::post(in, "Bad field specifications for %s node",
-                            getTypeId().getName().getString());
+          SoReadError::post(in, "Bad field specifications for %s node", getTypeId().getName().getString());
           ok = FALSE;
         }
       } else if (!!word) {
@@ -206,8 +205,7 @@ SbBool SoGroup::readChildren(SoInput *in) {
       SoBase *child = nullptr;
       if (!SoBase::read(in, child, SoNode::getClassTypeId()) || child == nullptr) {
         // A child that was made as a node stays.
-        if (child != nullptr && child->isOfType(SoNode::getClassTypeId()))
-          add(static_cast<SoNode *>(child));
+        if (child != nullptr && child->isOfType(SoNode::getClassTypeId())) add(static_cast<SoNode *>(child));
         return FALSE;
       }
       add(static_cast<SoNode *>(child));
@@ -273,8 +271,7 @@ void SoGroup::writeChildren(SoWriteAction *action) {
   int numIndices;
   const int *indices;
   int last = getNumChildren() - 1;
-  if (action->getPathCode(numIndices, indices) == SoAction::PATH_IN)
-    last = indices[numIndices - 1];
+  if (action->getPathCode(numIndices, indices) == SoAction::PATH_IN) last = indices[numIndices - 1];
 
   if (out->isBinary()) {
     int n = 0;

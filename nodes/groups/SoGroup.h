@@ -84,7 +84,6 @@ class SoGroup : public SoNode {
   static void getMatrix(SoGetMatrixAction *action, SoChildList *list);
 
  protected:
-
   // Writes the group under another class name (NULL: the type's name).
   void doWrite(SoWriteAction *action, const char *className);
   // The children part of a written group: in binary their count, then the

@@ -41,8 +41,6 @@ void SoMultipleCopy::handleEvent(SoHandleEventAction *action) {
   for (int i = 0; i < numCopies && !copies.done(); i++) copies.visit(i);
 }
 
-void SoMultipleCopy::getMatrix(SoGetMatrixAction *action) {
-  CopyTraversal::getMatrixAlongPath(action, children);
-}
+void SoMultipleCopy::getMatrix(SoGetMatrixAction *action) { CopyTraversal::getMatrixAlongPath(action, children); }
 
 void SoMultipleCopy::search(SoSearchAction *action) { CopyTraversal::search(action, this, children); }

@@ -40,8 +40,7 @@ SoSelection::~SoSelection() {
 
 // Callback records ----------------------------------------------------------
 
-void SoSelection::addRecord(SoCallbackList *&list, SoSelectionPathCB *pf, SoSelectionClassCB *cf,
-                            void *data) {
+void SoSelection::addRecord(SoCallbackList *&list, SoSelectionPathCB *pf, SoSelectionClassCB *cf, void *data) {
   if (pf == nullptr && cf == nullptr) return;
   if (list == nullptr) list = new SoCallbackList;
   Record *rec = new Record{list, pf, cf, data};
@@ -49,8 +48,7 @@ void SoSelection::addRecord(SoCallbackList *&list, SoSelectionPathCB *pf, SoSele
   list->addCallback(invokeRecord, rec);
 }
 
-void SoSelection::removeRecord(SoCallbackList *list, SoSelectionPathCB *pf, SoSelectionClassCB *cf,
-                               void *data) {
+void SoSelection::removeRecord(SoCallbackList *list, SoSelectionPathCB *pf, SoSelectionClassCB *cf, void *data) {
   if (list == nullptr) return;
   for (size_t i = 0; i < records.size(); i++) {
     Record *rec = records[i];
@@ -72,27 +70,15 @@ void SoSelection::invokeRecord(void *record, void *callData) {
 }
 
 void SoSelection::addSelectionCallback(SoSelectionPathCB *f, void *d) { addRecord(selCBList, f, nullptr, d); }
-void SoSelection::removeSelectionCallback(SoSelectionPathCB *f, void *d) {
-  removeRecord(selCBList, f, nullptr, d);
-}
-void SoSelection::addDeselectionCallback(SoSelectionPathCB *f, void *d) {
-  addRecord(deselCBList, f, nullptr, d);
-}
-void SoSelection::removeDeselectionCallback(SoSelectionPathCB *f, void *d) {
-  removeRecord(deselCBList, f, nullptr, d);
-}
+void SoSelection::removeSelectionCallback(SoSelectionPathCB *f, void *d) { removeRecord(selCBList, f, nullptr, d); }
+void SoSelection::addDeselectionCallback(SoSelectionPathCB *f, void *d) { addRecord(deselCBList, f, nullptr, d); }
+void SoSelection::removeDeselectionCallback(SoSelectionPathCB *f, void *d) { removeRecord(deselCBList, f, nullptr, d); }
 void SoSelection::addStartCallback(SoSelectionClassCB *f, void *d) { addRecord(startCBList, nullptr, f, d); }
-void SoSelection::removeStartCallback(SoSelectionClassCB *f, void *d) {
-  removeRecord(startCBList, nullptr, f, d);
-}
+void SoSelection::removeStartCallback(SoSelectionClassCB *f, void *d) { removeRecord(startCBList, nullptr, f, d); }
 void SoSelection::addFinishCallback(SoSelectionClassCB *f, void *d) { addRecord(finishCBList, nullptr, f, d); }
-void SoSelection::removeFinishCallback(SoSelectionClassCB *f, void *d) {
-  removeRecord(finishCBList, nullptr, f, d);
-}
+void SoSelection::removeFinishCallback(SoSelectionClassCB *f, void *d) { removeRecord(finishCBList, nullptr, f, d); }
 void SoSelection::addChangeCallback(SoSelectionClassCB *f, void *d) { addRecord(changeCBList, nullptr, f, d); }
-void SoSelection::removeChangeCallback(SoSelectionClassCB *f, void *d) {
-  removeRecord(changeCBList, nullptr, f, d);
-}
+void SoSelection::removeChangeCallback(SoSelectionClassCB *f, void *d) { removeRecord(changeCBList, nullptr, f, d); }
 
 void SoSelection::setPickFilterCallback(SoSelectionPickCB *f, void *userData, SbBool callOnlyIfSelectable) {
   pickCBFunc = f;

@@ -71,8 +71,7 @@ class SoSelection : public SoSeparator {
 
   // f may replace the path a click picked; with callOnlyIfSelectable it is
   // asked only about picks that run through this node.
-  void setPickFilterCallback(SoSelectionPickCB *f, void *userData = nullptr,
-                             SbBool callOnlyIfSelectable = TRUE);
+  void setPickFilterCallback(SoSelectionPickCB *f, void *userData = nullptr, SbBool callOnlyIfSelectable = TRUE);
 
   // The children see the event first; a click of button 1 then changes the
   // selection by the policy.

@@ -175,8 +175,8 @@ void SoSeparator::getBoundingBox(SoGetBoundingBoxAction *action) {
   int last = 0;
   TraversalCode code = getTraversalCode(action, last);
   if (code == NONE) return;
-  SbBool canCache = code == ALL_CHILDREN && boundingBoxCaching.getValue() != OFF &&
-                    !action->isInCameraSpace() && !action->isResetPath();
+  SbBool canCache = code == ALL_CHILDREN && boundingBoxCaching.getValue() != OFF && !action->isInCameraSpace() &&
+                    !action->isResetPath();
   SoState *state = action->getState();
   state->push();
 
@@ -229,8 +229,7 @@ void SoSeparator::rayPick(SoRayPickAction *action) {
   if (code == NONE) return;
   if (action->isCullingEnabled() && pickCulling.getValue() != OFF && action->hasWorldSpaceRay()) {
     SoState *state = action->getState();
-    if (bboxCache == nullptr || !bboxCache->isValid(state))
-      boxAlongCurrentPath(action, action->getViewportRegion());
+    if (bboxCache == nullptr || !bboxCache->isValid(state)) boxAlongCurrentPath(action, action->getViewportRegion());
     if (bboxCache != nullptr) {
       action->setObjectSpace();
       if (!action->intersect(bboxCache->getBox().project())) return;

@@ -10,9 +10,7 @@
 
 SO_NODE_SOURCE(SoTransformSeparator);
 
-void SoTransformSeparator::initClass() {
-  SO_NODE_INIT_CLASS(SoTransformSeparator, SoGroup, "TransformSeparator");
-}
+void SoTransformSeparator::initClass() { SO_NODE_INIT_CLASS(SoTransformSeparator, SoGroup, "TransformSeparator"); }
 
 SoTransformSeparator::SoTransformSeparator() {
   SO_NODE_CONSTRUCTOR(SoTransformSeparator);

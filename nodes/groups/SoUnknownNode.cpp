@@ -20,9 +20,7 @@ void SoUnknownNode::initClass() {
 }
 
 SoUnknownNode::SoUnknownNode()
-    : instanceFieldData(new SoFieldData(nullptr)),
-      hiddenChildren(new SoChildList(this)),
-      standIn(FALSE) {
+    : instanceFieldData(new SoFieldData(nullptr)), hiddenChildren(new SoChildList(this)), standIn(FALSE) {
   isBuiltIn = FALSE;
 }
 
@@ -81,12 +79,10 @@ SbBool SoUnknownNode::readInstance(SoInput *in, unsigned short flags) {
 
 namespace {
 SbBool isDelimiter(char c) {
-  return c == '{' || c == '}' || c == '[' || c == ']' || c == '(' || c == ')' || c == ',' ||
-         c == '"' || c == '#' || c == '~' || c == '=';
+  return c == '{' || c == '}' || c == '[' || c == ']' || c == '(' || c == ')' || c == ',' || c == '"' || c == '#' ||
+         c == '~' || c == '=';
 }
-SbBool startsNumber(char c) {
-  return isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
-}
+SbBool startsNumber(char c) { return isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.'; }
 
 // One raw token of the ASCII form after white space and comments: a
 // delimiter alone, a quoted string with its quotes (escaped as the writer
@@ -271,8 +267,7 @@ SoNode *SoUnknownNode::copy(SbBool copyConnections) const {
     node->instanceFieldData->addField(node, instanceFieldData->getFieldName(i).getString(), nf);
     SoFieldData::overlayField(nf, f, copyConnections);
   }
-  for (int i = 0; i < keptNames.getLength(); i++)
-    node->keepField(getKeptFieldName(i), getKeptFieldValue(i));
+  for (int i = 0; i < keptNames.getLength(); i++) node->keepField(getKeptFieldName(i), getKeptFieldValue(i));
   for (int i = 0; i < hiddenChildren->getLength(); i++)
     node->hiddenChildren->append((*hiddenChildren)[i]->copy(copyConnections));
   return node;

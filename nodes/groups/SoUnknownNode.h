@@ -41,12 +41,8 @@ class SoUnknownNode : public SoGroup {
 
   // Stand-ins only: the field values kept as text, in file order.
   int getNumKeptFields() const { return keptNames.getLength(); }
-  const char *getKeptFieldName(int i) const {
-    return static_cast<SbString *>(keptNames.get(i))->getString();
-  }
-  const char *getKeptFieldValue(int i) const {
-    return static_cast<SbString *>(keptValues.get(i))->getString();
-  }
+  const char *getKeptFieldName(int i) const { return static_cast<SbString *>(keptNames.get(i))->getString(); }
+  const char *getKeptFieldValue(int i) const { return static_cast<SbString *>(keptValues.get(i))->getString(); }
 
   SoNode *copy(SbBool copyConnections = FALSE) const override;
   // The node itself only: nothing below it is searched.

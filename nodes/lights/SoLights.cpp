@@ -61,9 +61,7 @@ void SoLight::sendAttenuation(unsigned int light, SoGLRenderAction *action) {
 
 SO_NODE_SOURCE(SoDirectionalLight);
 
-void SoDirectionalLight::initClass() {
-  SO_NODE_INIT_CLASS(SoDirectionalLight, SoLight, "DirectionalLight");
-}
+void SoDirectionalLight::initClass() { SO_NODE_INIT_CLASS(SoDirectionalLight, SoLight, "DirectionalLight"); }
 
 SoDirectionalLight::SoDirectionalLight() {
   SO_NODE_CONSTRUCTOR(SoDirectionalLight);
@@ -191,9 +189,7 @@ SoEnvironment::SoEnvironment() {
 
 SoEnvironment::~SoEnvironment() {}
 
-float SoEnvironment::computeDensity(float visibility, SbBool squared) {
-  return (squared ? 2.0f : 4.0f) / visibility;
-}
+float SoEnvironment::computeDensity(float visibility, SbBool squared) { return (squared ? 2.0f : 4.0f) / visibility; }
 
 void SoEnvironment::GLRender(SoGLRenderAction *action) {
   SoState *state = action->getState();

@@ -16,8 +16,8 @@
 
 namespace {
 // The values of the Binding enumeration, shared by both binding nodes.
-const char *const bindingNames[] = {"DEFAULT",          "NONE",     "OVERALL",        "PER_PART",
-                                    "PER_PART_INDEXED", "PER_FACE", "PER_FACE_INDEXED", "PER_VERTEX",
+const char *const bindingNames[] = {"DEFAULT",           "NONE",     "OVERALL",          "PER_PART",
+                                    "PER_PART_INDEXED",  "PER_FACE", "PER_FACE_INDEXED", "PER_VERTEX",
                                     "PER_VERTEX_INDEXED"};
 }  // namespace
 

@@ -105,9 +105,8 @@ SoPackedColor::SoPackedColor() {
 SoPackedColor::~SoPackedColor() {}
 
 void SoPackedColor::doAction(SoAction *action) {
-  soSetListField(rgba, [&](int n, const uint32_t *v) {
-    SoDiffuseColorElement::setPacked(action->getState(), this, n, v);
-  });
+  soSetListField(rgba,
+                 [&](int n, const uint32_t *v) { SoDiffuseColorElement::setPacked(action->getState(), this, n, v); });
 }
 
 void SoPackedColor::callback(SoCallbackAction *action) { doAction(action); }

@@ -57,14 +57,14 @@ void SoShapeHints::doAction(SoAction *action) {
 void SoShapeHints::doAction2(SoAction *action) {
   doAction(action);
   // An ignored hint leaves the element's value as it is.
-  SoShapeHintsElement::set(
-      action->getState(), this,
-      vertexOrdering.isIgnored() ? SoShapeHintsElement::ORDERING_AS_IS
-                                 : static_cast<SoShapeHintsElement::VertexOrdering>(vertexOrdering.getValue()),
-      shapeType.isIgnored() ? SoShapeHintsElement::SHAPE_TYPE_AS_IS
-                            : static_cast<SoShapeHintsElement::ShapeType>(shapeType.getValue()),
-      faceType.isIgnored() ? SoShapeHintsElement::FACE_TYPE_AS_IS
-                           : static_cast<SoShapeHintsElement::FaceType>(faceType.getValue()));
+  SoShapeHintsElement::set(action->getState(), this,
+                           vertexOrdering.isIgnored()
+                               ? SoShapeHintsElement::ORDERING_AS_IS
+                               : static_cast<SoShapeHintsElement::VertexOrdering>(vertexOrdering.getValue()),
+                           shapeType.isIgnored() ? SoShapeHintsElement::SHAPE_TYPE_AS_IS
+                                                 : static_cast<SoShapeHintsElement::ShapeType>(shapeType.getValue()),
+                           faceType.isIgnored() ? SoShapeHintsElement::FACE_TYPE_AS_IS
+                                                : static_cast<SoShapeHintsElement::FaceType>(faceType.getValue()));
 }
 
 SO_NODE_RUN_METHOD(SoShapeHints, callback, SoCallbackAction, doAction2)
@@ -133,8 +133,7 @@ void SoComplexity::doAction(SoAction *action) {
 }
 
 void SoComplexity::GLRender(SoGLRenderAction *action) {
-  if (!textureQuality.isIgnored())
-    SoGLTextureQualityElement::set(action->getState(), this, textureQuality.getValue());
+  if (!textureQuality.isIgnored()) SoGLTextureQualityElement::set(action->getState(), this, textureQuality.getValue());
   doAction(action);
 }
 

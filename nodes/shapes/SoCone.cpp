@@ -120,8 +120,7 @@ void SoCone::emit(SoAction *action, StripEmitter &out, SoMaterialBundle *bundle)
     const SbVec3f normal(0.0f, -1.0f, 0.0f);
     auto baseVertex = [&](const SbVec2f &b, float f) {
       SbVec3f pt = point(b, f, -1.0f);
-      out.vertex(pt, normal, f * b[0] * 0.5f + 0.5f, f * b[1] * 0.5f + 0.5f, pt[0] * 0.5f + 0.5f,
-                 pt[2] * 0.5f + 0.5f);
+      out.vertex(pt, normal, f * b[0] * 0.5f + 0.5f, f * b[1] * 0.5f + 0.5f, pt[0] * 0.5f + 0.5f, pt[2] * 0.5f + 0.5f);
     };
     float outer = 1.0f, df = 1.0f / sections;
     for (int sec = 0; sec < sections - 1; sec++) {

@@ -182,10 +182,9 @@ void SoCube::generatePrimitives(SoAction *action) {
       beginShape(action, TRIANGLE_STRIP);
       float s = 0.0f;
       for (int k = 0; k <= n; k++) {
-        emit(base + dv * static_cast<float>(r + 1) + du * static_cast<float>(k), s,
-             static_cast<float>(r + 1) * step, normal);
-        emit(base + dv * static_cast<float>(r) + du * static_cast<float>(k), s, static_cast<float>(r) * step,
+        emit(base + dv * static_cast<float>(r + 1) + du * static_cast<float>(k), s, static_cast<float>(r + 1) * step,
              normal);
+        emit(base + dv * static_cast<float>(r) + du * static_cast<float>(k), s, static_cast<float>(r) * step, normal);
         s += step;
       }
       endShape();

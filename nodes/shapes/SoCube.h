@@ -36,9 +36,8 @@ class SoCube : public SoShape {
 
   void generatePrimitives(SoAction *action) override;
   void computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) override;
-  SoDetail *createTriangleDetail(SoRayPickAction *action, const SoPrimitiveVertex *v1,
-                                 const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3,
-                                 SoPickedPoint *pp) override;
+  SoDetail *createTriangleDetail(SoRayPickAction *action, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
+                                 const SoPrimitiveVertex *v3, SoPickedPoint *pp) override;
 
  private:
   void getSize(float &w, float &h, float &d) const;

@@ -205,16 +205,15 @@ void SoCylinder::rayPick(SoRayPickAction *action) {
     pp->setDetail(detail, this);
   };
   SbVec3f ends[2];
-  if ((p & SIDES) &&
-      SbCylinder(SbLine(SbVec3f(0, 0, 0), SbVec3f(0, 1, 0)), r).intersect(line, ends[0], ends[1])) {
+  if ((p & SIDES) && SbCylinder(SbLine(SbVec3f(0, 0, 0), SbVec3f(0, 1, 0)), r).intersect(line, ends[0], ends[1])) {
     for (const SbVec3f &pt : ends) {
       if (pt[1] < -h || pt[1] > h) continue;
       hits++;
       SbVec3f normal(pt[0], 0.0f, pt[2]);
       normal.normalize();
       add(pt, normal,
-          SbVec4f(static_cast<float>(std::atan2(pt[0], pt[2]) * 0.15915494309189535 + 0.5),
-                  (pt[1] + h) / (2.0f * h), 0, 1),
+          SbVec4f(static_cast<float>(std::atan2(pt[0], pt[2]) * 0.15915494309189535 + 0.5), (pt[1] + h) / (2.0f * h), 0,
+                  1),
           0, SIDES);
     }
   }
@@ -222,12 +221,10 @@ void SoCylinder::rayPick(SoRayPickAction *action) {
   if ((p & TOP) && hits < 2 && SbPlane(SbVec3f(0, 1, 0), h).intersect(line, pt) &&
       pt[0] * pt[0] + pt[2] * pt[2] <= r * r) {
     hits++;
-    add(pt, SbVec3f(0, 1, 0), SbVec4f(pt[0] / (2 * r) + 0.5f, 0.5f - pt[2] / (2 * r), 0, 1), perPart ? 1 : 0,
-        TOP);
+    add(pt, SbVec3f(0, 1, 0), SbVec4f(pt[0] / (2 * r) + 0.5f, 0.5f - pt[2] / (2 * r), 0, 1), perPart ? 1 : 0, TOP);
   }
   if ((p & BOTTOM) && hits < 2 && SbPlane(SbVec3f(0, -1, 0), h).intersect(line, pt) &&
       pt[0] * pt[0] + pt[2] * pt[2] <= r * r) {
-    add(pt, SbVec3f(0, -1, 0), SbVec4f(pt[0] / (2 * r) + 0.5f, pt[2] / (2 * r) + 0.5f, 0, 1), perPart ? 2 : 0,
-        BOTTOM);
+    add(pt, SbVec3f(0, -1, 0), SbVec4f(pt[0] / (2 * r) + 0.5f, pt[2] / (2 * r) + 0.5f, 0, 1), perPart ? 2 : 0, BOTTOM);
   }
 }

@@ -21,7 +21,6 @@ SoIndexedFaceSet::SoIndexedFaceSet() {
 
 SoIndexedFaceSet::~SoIndexedFaceSet() {}
 
-
 // bundle NULL: normals from the latest generation's source (a pick
 // detail), or none to resolve (colorOnly, or building for normals).
 void SoIndexedFaceSet::buildFaces(SoState *state, PolyList &faces, SoNormalBundle *bundle, bool colorOnly,

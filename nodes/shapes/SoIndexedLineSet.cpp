@@ -20,7 +20,6 @@ SoIndexedLineSet::SoIndexedLineSet() {
 
 SoIndexedLineSet::~SoIndexedLineSet() {}
 
-
 void SoIndexedLineSet::buildLines(SoState *state, PolyList &lines, ValueSource &material, ValueSource &normal) {
   int32_t mb = SoMaterialBindingElement::get(state), nb = SoNormalBindingElement::get(state);
   material = lineSource(mb);

@@ -22,7 +22,6 @@ SoIndexedTriangleStripSet::SoIndexedTriangleStripSet() {
 
 SoIndexedTriangleStripSet::~SoIndexedTriangleStripSet() {}
 
-
 void SoIndexedTriangleStripSet::buildStrips(SoState *state, StripSet &set, SoNormalBundle *bundle) {
   set.indexedDecimation = true;
   set.faceNumber = StripSet::TRIANGLE_INDEX;

@@ -24,8 +24,8 @@ class SoLineSet : public SoNonIndexedShape {
  private:
   void buildLines(SoState *state, PolyList &lines, ValueSource &material, ValueSource &normal);
   SbBool wouldGenerateNormals(SoState *state);
-  SoDetail *createLineSegmentDetail(SoRayPickAction *action, const SoPrimitiveVertex *v1,
-                                    const SoPrimitiveVertex *v2, SoPickedPoint *pp) override;
+  SoDetail *createLineSegmentDetail(SoRayPickAction *action, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
+                                    SoPickedPoint *pp) override;
 };
 
 #endif

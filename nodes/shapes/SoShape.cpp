@@ -88,8 +88,7 @@ SoShape::Generation &SoShape::generation() {
 
 void SoShape::initClass() { SO_NODE_INIT_ABSTRACT_CLASS(SoShape, SoNode, "Shape"); }
 
-SoShape::SoShape()
-    : renderTexCoords(FALSE), renderMaterialIndex(0), renderBundle(nullptr), solidHintsPushed(FALSE) {
+SoShape::SoShape() : renderTexCoords(FALSE), renderMaterialIndex(0), renderBundle(nullptr), solidHintsPushed(FALSE) {
   SO_NODE_CONSTRUCTOR(SoShape);
 }
 
@@ -100,14 +99,12 @@ SoDetail *SoShape::createTriangleDetail(SoRayPickAction *, const SoPrimitiveVert
   return nullptr;
 }
 
-SoDetail *SoShape::createLineSegmentDetail(SoRayPickAction *, const SoPrimitiveVertex *,
-                                           const SoPrimitiveVertex *, SoPickedPoint *) {
+SoDetail *SoShape::createLineSegmentDetail(SoRayPickAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
+                                           SoPickedPoint *) {
   return nullptr;
 }
 
-SoDetail *SoShape::createPointDetail(SoRayPickAction *, const SoPrimitiveVertex *, SoPickedPoint *) {
-  return nullptr;
-}
+SoDetail *SoShape::createPointDetail(SoRayPickAction *, const SoPrimitiveVertex *, SoPickedPoint *) { return nullptr; }
 
 // ---- Tests and helpers ------------------------------------------------
 
@@ -144,8 +141,7 @@ void SoShape::beginSolidShape(SoGLRenderAction *action) {
   SoShapeHintsElement::get(state, ordering, shapeType, faceType);
   if (ordering == SoShapeHintsElement::COUNTERCLOCKWISE && shapeType == SoShapeHintsElement::SOLID) return;
   state->push();
-  SoShapeHintsElement::set(state, this, SoShapeHintsElement::COUNTERCLOCKWISE, SoShapeHintsElement::SOLID,
-                           faceType);
+  SoShapeHintsElement::set(state, this, SoShapeHintsElement::COUNTERCLOCKWISE, SoShapeHintsElement::SOLID, faceType);
   solidHintsPushed = TRUE;
 }
 
@@ -156,9 +152,7 @@ void SoShape::endSolidShape(SoGLRenderAction *action) {
 
 void SoShape::computeObjectSpaceRay(SoRayPickAction *action) { action->setObjectSpace(); }
 
-void SoShape::computeObjectSpaceRay(SoRayPickAction *action, const SbMatrix &matrix) {
-  action->setObjectSpace(matrix);
-}
+void SoShape::computeObjectSpaceRay(SoRayPickAction *action, const SbMatrix &matrix) { action->setObjectSpace(matrix); }
 
 SbBool SoShape::shouldSendTexCoords(SoState *state) {
   return SoGLTextureEnabledElement::get(state) &&
@@ -199,12 +193,10 @@ void SoShape::computeRingDivisions(SoAction *action, float r, float h, int &side
 }
 
 SoShape::StripEmitter::StripEmitter(SoShape *s, SoAction *a, SbBool sendNormals, SbBool sendTexCoords)
-    : shape(s), action(a), gl(TRUE), normals(sendNormals), textures(sendTexCoords), function(nullptr),
-      pv(nullptr) {}
+    : shape(s), action(a), gl(TRUE), normals(sendNormals), textures(sendTexCoords), function(nullptr), pv(nullptr) {}
 
 SoShape::StripEmitter::StripEmitter(SoShape *s, SoAction *a)
-    : shape(s), action(a), gl(FALSE), normals(FALSE), textures(FALSE), function(nullptr),
-      pv(new SoPrimitiveVertex) {
+    : shape(s), action(a), gl(FALSE), normals(FALSE), textures(FALSE), function(nullptr), pv(new SoPrimitiveVertex) {
   SoState *state = a->getState();
   if (SoTextureCoordinateElement::getType(state) == SoTextureCoordinateElement::COORDS_FUNCTION)
     function = SoTextureCoordinateElement::getInstance(state);
@@ -226,8 +218,7 @@ void SoShape::StripEmitter::end() {
     shape->endShape();
 }
 
-void SoShape::StripEmitter::vertex(const SbVec3f &point, const SbVec3f &normal, float s, float t, float ps,
-                                   float pt) {
+void SoShape::StripEmitter::vertex(const SbVec3f &point, const SbVec3f &normal, float s, float t, float ps, float pt) {
   if (gl) {
     if (textures) glTexCoord2f(s, t);
     if (normals) glNormal3fv(normal.getValue());
@@ -247,8 +238,8 @@ float SoShape::getComplexityValue(SoAction *action) {
 }
 
 void SoShape::getScreenSize(SoState *state, const SbBox3f &box, SbVec2s &rectSize) {
-  SbMatrix m = SoModelMatrixElement::get(state) * SoViewingMatrixElement::get(state) *
-               SoProjectionMatrixElement::get(state);
+  SbMatrix m =
+      SoModelMatrixElement::get(state) * SoViewingMatrixElement::get(state) * SoProjectionMatrixElement::get(state);
   const SbVec2s &win = SoViewportRegionElement::get(state).getWindowSize();
   const SbVec3f &lo3 = box.getMin();
   const SbVec3f &hi3 = box.getMax();
@@ -333,8 +324,7 @@ void SoShape::GLRenderVertex(const SoPrimitiveVertex *v) {
   glVertex3fv(v->getPoint().getValue());
 }
 
-void SoShape::GLRenderTriangle(const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
-                               const SoPrimitiveVertex *v3) {
+void SoShape::GLRenderTriangle(const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3) {
   glBegin(GL_TRIANGLES);
   GLRenderVertex(v1);
   GLRenderVertex(v2);
@@ -373,8 +363,7 @@ void SoShape::rayPickTriangle(SoRayPickAction *action, const SoPrimitiveVertex *
   if (detail != nullptr) pp->setDetail(detail, this);
 }
 
-void SoShape::rayPickLineSegment(SoRayPickAction *action, const SoPrimitiveVertex *v1,
-                                 const SoPrimitiveVertex *v2) {
+void SoShape::rayPickLineSegment(SoRayPickAction *action, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2) {
   SbVec3f point;
   if (!action->intersect(v1->getPoint(), v2->getPoint(), point)) return;
   SoPickedPoint *pp = action->addIntersection(point);
@@ -414,8 +403,7 @@ void SoShape::invokeTriangleCallbacks(SoAction *action, const SoPrimitiveVertex 
   }
 }
 
-void SoShape::invokeLineSegmentCallbacks(SoAction *action, const SoPrimitiveVertex *v1,
-                                         const SoPrimitiveVertex *v2) {
+void SoShape::invokeLineSegmentCallbacks(SoAction *action, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2) {
   if (action->isOfType(SoRayPickAction::getClassTypeId())) {
     rayPickLineSegment(static_cast<SoRayPickAction *>(action), v1, v2);
   } else if (action->isOfType(SoGLRenderAction::getClassTypeId())) {

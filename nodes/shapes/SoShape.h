@@ -56,8 +56,7 @@ class SoShape : public SoNode {
   virtual void generatePrimitives(SoAction *action) = 0;
   virtual void computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) = 0;
   virtual SoDetail *createTriangleDetail(SoRayPickAction *action, const SoPrimitiveVertex *v1,
-                                         const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3,
-                                         SoPickedPoint *pp);
+                                         const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3, SoPickedPoint *pp);
   virtual SoDetail *createLineSegmentDetail(SoRayPickAction *action, const SoPrimitiveVertex *v1,
                                             const SoPrimitiveVertex *v2, SoPickedPoint *pp);
   virtual SoDetail *createPointDetail(SoRayPickAction *action, const SoPrimitiveVertex *v, SoPickedPoint *pp);

@@ -20,8 +20,8 @@ namespace {
 // Default texture coordinates of a unit position.
 float sphereS(const SbVec3f &u) { return static_cast<float>(std::atan2(double(u[0]), double(u[2])) * 0.159 + 0.5); }
 float sphereT(const SbVec3f &u) {
-  return static_cast<float>(
-      std::atan2(double(u[1]), std::sqrt(double(u[0]) * u[0] + double(u[2]) * u[2])) * 0.318 + 0.5);
+  return static_cast<float>(std::atan2(double(u[1]), std::sqrt(double(u[0]) * u[0] + double(u[2]) * u[2])) * 0.318 +
+                            0.5);
 }
 }  // namespace
 

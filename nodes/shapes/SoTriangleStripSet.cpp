@@ -29,7 +29,8 @@ void SoTriangleStripSet::buildStrips(SoState *state, StripSet &set, SoNormalBund
   bool generate = false;
   if (nb == SoNormalBindingElement::DEFAULT) {
     set.normal.kind = ValueSource::PER_VERTEX;
-    if (bundle != nullptr && numVertices.getNum() > 0) generate = bundle->shouldGenerate(neededNormals(state, numVertices));
+    if (bundle != nullptr && numVertices.getNum() > 0)
+      generate = bundle->shouldGenerate(neededNormals(state, numVertices));
   }
   listRuns(state, numVertices, set.strips, set.material, set.normal);
   if (generate) generateStripNormals(state, bundle, set, startIndex.getValue() < 0 ? 0 : startIndex.getValue());

@@ -175,7 +175,8 @@ void SoVertexShape::renderFaces(SoGLRenderAction *action, const PolyList &faces,
       glEnd();
       open = 0;
     }
-    if (materialsVary && faces.materialKind == ValueSource::PER_FACE) mb.send(faces.material[size_t(f.first)], open != 0);
+    if (materialsVary && faces.materialKind == ValueSource::PER_FACE)
+      mb.send(faces.material[size_t(f.first)], open != 0);
     if (open == 0) {
       glBegin(kind);
       open = kind;

@@ -122,8 +122,7 @@ class SoVertexShape : public SoShape {
   // segments.
   void renderLines(SoGLRenderAction *action, const PolyList &lines, const ValueSource &material,
                    const ValueSource &normal, bool wouldGenerateNormals);
-  void generateLines(SoAction *action, const PolyList &lines, const ValueSource &material,
-                     const ValueSource &normal);
+  void generateLines(SoAction *action, const PolyList &lines, const ValueSource &material, const ValueSource &normal);
   SoDetail *lineDetail(SoRayPickAction *action, const SoPrimitiveVertex *v, SoPickedPoint *pp);
 
  public:
@@ -140,10 +139,9 @@ class SoVertexShape : public SoShape {
     bool indexedDecimation = false;
     // Generated normals installed in the state (kept alive here).
     std::vector<SbVec3f> generated;
-    bool perTriangle() const {
-      return material.kind == ValueSource::PER_FACE || normal.kind == ValueSource::PER_FACE;
-    }
+    bool perTriangle() const { return material.kind == ValueSource::PER_FACE || normal.kind == ValueSource::PER_FACE; }
   };
+
  protected:
   // The strips of a strip shape; with a bundle, default normals are
   // figured (and generated when the state lacks them).

@@ -99,8 +99,7 @@ class SoOutlineFontCache : public SoGLRenderCache {
                                  SbBool isClosed);
   // Arc length from vertex 0 (open; num values) or to the closing point
   // (closed; num + 1 values), divided by fontSize.
-  static void figureSegmentTexCoords(float *result, int num, const SbVec2f *coords, float fontSize,
-                                     SbBool isClosed);
+  static void figureSegmentTexCoords(float *result, int num, const SbVec2f *coords, float fontSize, SbBool isClosed);
   // The profile placed at a contour point, pushed out along the averaged
   // normal of n1 and n2.
   static void fillBevel(SbVec3f *result, int n, const SbVec2f *profile, const SbVec2f &point, const SbVec2f &n1,

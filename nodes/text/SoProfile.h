@@ -24,8 +24,8 @@ class SoProfile : public SoNode {
 
   // The profile as a trimming curve: new point and knot arrays the caller
   // frees (delete[]); floatsPerVec is 2 for 2D coordinates, 3 for (x, y, w).
-  virtual void getTrimCurve(SoState *state, int32_t &numPoints, float *&points, int &floatsPerVec,
-                            int32_t &numKnots, float *&knots) = 0;
+  virtual void getTrimCurve(SoState *state, int32_t &numPoints, float *&points, int &floatsPerVec, int32_t &numKnots,
+                            float *&knots) = 0;
   // The profile as a 2D polyline: a new array the caller frees (delete[]),
   // null with no vertices.
   virtual void getVertices(SoState *state, int32_t &nVertices, SbVec2f *&vertices) = 0;

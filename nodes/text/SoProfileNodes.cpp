@@ -186,8 +186,8 @@ void SoNurbsProfile::getVertices(SoState *state, int32_t &nVertices, SbVec2f *&v
       render.setnurbsproperty(m, _SoNurbsTessellator::PROP_SAMPLING_METHOD, _SoNurbsTessellator::SAMPLING_PATH_LENGTH);
       render.setnurbsproperty(m, _SoNurbsTessellator::PROP_PIXEL_TOLERANCE, tolerance);
     }
-    SbMatrix total = SoModelMatrixElement::get(state) * SoViewingMatrixElement::get(state) *
-                     SoProjectionMatrixElement::get(state);
+    SbMatrix total =
+        SoModelMatrixElement::get(state) * SoViewingMatrixElement::get(state) * SoProjectionMatrixElement::get(state);
     render.loadMatrices(total);
   }
   // Homogeneous coordinates (x, y, w) go as (x, y, 0, w): the rational map

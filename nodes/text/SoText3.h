@@ -49,9 +49,8 @@ class SoText3 : public SoShape {
 
   void generatePrimitives(SoAction *action) override;
   void computeBBox(SoAction *action, SbBox3f &box, SbVec3f &center) override;
-  SoDetail *createTriangleDetail(SoRayPickAction *action, const SoPrimitiveVertex *v1,
-                                 const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3,
-                                 SoPickedPoint *pp) override;
+  SoDetail *createTriangleDetail(SoRayPickAction *action, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
+                                 const SoPrimitiveVertex *v3, SoPickedPoint *pp) override;
 
  private:
   SbBool setupFontCache(SoState *state, SbBool forRender);
@@ -64,8 +63,8 @@ class SoText3 : public SoShape {
   static void generateSideTris(int n, const SbVec3f *ring1, const SbVec3f *normals1, const SbVec3f *ring2,
                                const SbVec3f *normals2, const float *texCoords, float t1, float t2);
   // Hands a generated triangle to the node's triangle callbacks.
-  static void emitTriangle(SoShape *shape, SoAction *action, const SoPrimitiveVertex *v1,
-                           const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3);
+  static void emitTriangle(SoShape *shape, SoAction *action, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
+                           const SoPrimitiveVertex *v3);
 
   SoOutlineFontCache *myFont;
 };

@@ -168,8 +168,7 @@ unsigned char *SoTexture2::readRGBFile(const SbString &fname, int &w, int &h, in
         complete = FALSE;
         break;
       }
-      for (unsigned x = 0; x < xs; x++)
-        pixels[(size_t(y) * xs + x) * zs + c] = static_cast<unsigned char>(row[x]);
+      for (unsigned x = 0; x < xs; x++) pixels[(size_t(y) * xs + x) * zs + c] = static_cast<unsigned char>(row[x]);
     }
   }
   iclose(img);
@@ -221,9 +220,7 @@ void SoTexture2::GLRender(SoGLRenderAction *action) {
 
 SO_NODE_SOURCE(SoTexture2Transform);
 
-void SoTexture2Transform::initClass() {
-  SO_NODE_INIT_CLASS(SoTexture2Transform, SoNode, "Texture2Transform");
-}
+void SoTexture2Transform::initClass() { SO_NODE_INIT_CLASS(SoTexture2Transform, SoNode, "Texture2Transform"); }
 
 SoTexture2Transform::SoTexture2Transform() {
   SO_NODE_CONSTRUCTOR(SoTexture2Transform);

@@ -24,9 +24,7 @@
 
 SO_NODE_SOURCE(SoTextureCoordinate2);
 
-void SoTextureCoordinate2::initClass() {
-  SO_NODE_INIT_CLASS(SoTextureCoordinate2, SoNode, "TextureCoordinate2");
-}
+void SoTextureCoordinate2::initClass() { SO_NODE_INIT_CLASS(SoTextureCoordinate2, SoNode, "TextureCoordinate2"); }
 
 SoTextureCoordinate2::SoTextureCoordinate2() {
   SO_NODE_CONSTRUCTOR(SoTextureCoordinate2);
@@ -37,9 +35,8 @@ SoTextureCoordinate2::SoTextureCoordinate2() {
 SoTextureCoordinate2::~SoTextureCoordinate2() {}
 
 void SoTextureCoordinate2::doAction(SoAction *action) {
-  soSetListField(point, [&](int n, const SbVec2f *v) {
-    SoTextureCoordinateElement::set2(action->getState(), this, n, v);
-  });
+  soSetListField(point,
+                 [&](int n, const SbVec2f *v) { SoTextureCoordinateElement::set2(action->getState(), this, n, v); });
 }
 
 void SoTextureCoordinate2::GLRender(SoGLRenderAction *action) {
@@ -122,8 +119,7 @@ SO_NODE_RUN_METHOD(SoTextureCoordinateDefault, pick, SoPickAction, doAction)
 SO_NODE_SOURCE(SoTextureCoordinateEnvironment);
 
 void SoTextureCoordinateEnvironment::initClass() {
-  SO_NODE_INIT_CLASS(SoTextureCoordinateEnvironment, SoTextureCoordinateFunction,
-                     "TextureCoordinateEnvironment");
+  SO_NODE_INIT_CLASS(SoTextureCoordinateEnvironment, SoTextureCoordinateFunction, "TextureCoordinateEnvironment");
 }
 
 SoTextureCoordinateEnvironment::SoTextureCoordinateEnvironment() {
@@ -140,8 +136,7 @@ void SoTextureCoordinateEnvironment::setupTexGen(void *) {
 
 // The sphere map as GL computes it: the eye-space direction to the point
 // reflected about the eye-space normal.
-const SbVec4f &SoTextureCoordinateEnvironment::valueCallback(void *data, const SbVec3f &point,
-                                                             const SbVec3f &normal) {
+const SbVec4f &SoTextureCoordinateEnvironment::valueCallback(void *data, const SbVec3f &point, const SbVec3f &normal) {
   static SbVec4f result;
   SoState *state = static_cast<SoAction *>(data)->getState();
   // Points are row vectors: the model matrix applies before the viewing one.
@@ -204,8 +199,7 @@ void SoTextureCoordinatePlane::setupTexGen(void *data) {
 
 const SbVec4f &SoTextureCoordinatePlane::valueCallback(void *data, const SbVec3f &point, const SbVec3f &) {
   SoTextureCoordinatePlane *node = static_cast<SoTextureCoordinatePlane *>(data);
-  node->value.setValue(node->directionS.getValue().dot(point), node->directionT.getValue().dot(point), 0.0f,
-                       1.0f);
+  node->value.setValue(node->directionS.getValue().dot(point), node->directionT.getValue().dot(point), 0.0f, 1.0f);
   return node->value;
 }
 

@@ -47,8 +47,7 @@ SoTranslation::SoTranslation() {
 SoTranslation::~SoTranslation() {}
 
 void SoTranslation::doAction(SoAction *action) {
-  if (isSet(translation))
-    SoModelMatrixElement::translateBy(action->getState(), this, translation.getValue());
+  if (isSet(translation)) SoModelMatrixElement::translateBy(action->getState(), this, translation.getValue());
 }
 
 void SoTranslation::getMatrix(SoGetMatrixAction *action) {
@@ -147,9 +146,7 @@ void SoScale::getMatrix(SoGetMatrixAction *action) {
 
 SO_NODE_SOURCE(SoMatrixTransform);
 
-void SoMatrixTransform::initClass() {
-  SO_NODE_INIT_CLASS(SoMatrixTransform, SoTransformation, "MatrixTransform");
-}
+void SoMatrixTransform::initClass() { SO_NODE_INIT_CLASS(SoMatrixTransform, SoTransformation, "MatrixTransform"); }
 
 SoMatrixTransform::SoMatrixTransform() {
   SO_NODE_CONSTRUCTOR(SoMatrixTransform);
@@ -173,9 +170,7 @@ void SoMatrixTransform::getMatrix(SoGetMatrixAction *action) {
 
 SO_NODE_SOURCE(SoResetTransform);
 
-void SoResetTransform::initClass() {
-  SO_NODE_INIT_CLASS(SoResetTransform, SoTransformation, "ResetTransform");
-}
+void SoResetTransform::initClass() { SO_NODE_INIT_CLASS(SoResetTransform, SoTransformation, "ResetTransform"); }
 
 SoResetTransform::SoResetTransform() {
   SO_NODE_CONSTRUCTOR(SoResetTransform);
@@ -213,19 +208,17 @@ void SoResetTransform::getMatrix(SoGetMatrixAction *action) {
 
 SO_NODE_SOURCE(SoUnits);
 
-const float SoUnits::factor[14] = {1.0f,      100.0f,    1000.0f,   1.0e6f,    1.0e6f,
-                                   1.0e9f,    1.0e10f,   0.001f,    3.2808399f, 39.370079f,
-                                   2834.646f, 1.0936130f, 6.2137120e-4f, 5.3995679e-4f};
+const float SoUnits::factor[14] = {1.0f,   100.0f,     1000.0f,    1.0e6f,    1.0e6f,     1.0e9f,        1.0e10f,
+                                   0.001f, 3.2808399f, 39.370079f, 2834.646f, 1.0936130f, 6.2137120e-4f, 5.3995679e-4f};
 
 void SoUnits::initClass() { SO_NODE_INIT_CLASS(SoUnits, SoTransformation, "Units"); }
 
 SoUnits::SoUnits() {
   SO_NODE_CONSTRUCTOR(SoUnits);
   SO_NODE_ADD_FIELD(units, (METERS));
-  static const char *const names[14] = {"METERS",     "CENTIMETERS", "MILLIMETERS", "MICROMETERS",
-                                        "MICRONS",    "NANOMETERS",  "ANGSTROMS",   "KILOMETERS",
-                                        "FEET",       "INCHES",      "POINTS",      "YARDS",
-                                        "MILES",      "NAUTICAL_MILES"};
+  static const char *const names[14] = {"METERS",     "CENTIMETERS", "MILLIMETERS", "MICROMETERS",   "MICRONS",
+                                        "NANOMETERS", "ANGSTROMS",   "KILOMETERS",  "FEET",          "INCHES",
+                                        "POINTS",     "YARDS",       "MILES",       "NAUTICAL_MILES"};
   for (int i = 0; i < 14; i++) SO_NODE_DEFINE_ENUM_VALUE("Units", names[i], i);
   SO_NODE_SET_ENUM_TYPE(units, "Units");
   isBuiltIn = TRUE;

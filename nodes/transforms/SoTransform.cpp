@@ -73,11 +73,9 @@ void SoTransform::doAction(SoAction *action) {
 void SoTransform::getMatrix(SoGetMatrixAction *action) {
   // The same steps as doAction, each on the left of the matrix so far.
   auto piece = [action](const SbMatrix &p, const SbMatrix &pInverse) { multMatrix(action, p, pInverse); };
-  if (isSet(translation))
-    piece(translationMatrix(translation.getValue()), translationMatrix(-translation.getValue()));
+  if (isSet(translation)) piece(translationMatrix(translation.getValue()), translationMatrix(-translation.getValue()));
   if (isSet(center)) piece(translationMatrix(center.getValue()), translationMatrix(-center.getValue()));
-  if (isSet(rotation))
-    piece(rotationMatrix(rotation.getValue()), rotationMatrix(rotation.getValue().inverse()));
+  if (isSet(rotation)) piece(rotationMatrix(rotation.getValue()), rotationMatrix(rotation.getValue().inverse()));
   if (isSet(scaleFactor)) {
     SbBool oriented = isSet(scaleOrientation);
     const SbRotation &o = scaleOrientation.getValue();

@@ -34,9 +34,9 @@ class TestLongElement : public SoLongElement {
   }
   static void initClass() {
     if (!classTypeId.isBad()) return;
-    classTypeId = registerClass(SoLongElement::getClassTypeId(), "TestLongElement",
-                                [] { return static_cast<void *>(new TestLongElement); }, TRUE,
-                                classStackIndex);
+    classTypeId = registerClass(
+        SoLongElement::getClassTypeId(), "TestLongElement", [] { return static_cast<void *>(new TestLongElement); },
+        TRUE, classStackIndex);
   }
   static inline SoType classTypeId;
   static inline int classStackIndex = -1;
@@ -139,9 +139,8 @@ TEST_F(ActionTest, TraversalFollowsPathsAndVisitsStateChangesOffThem) {
   // The state-changing earlier sibling is visited, the quiet one and the
   // children after the path are not.
   EXPECT_EQ(onPath.visited, (std::vector<SoNode *>{root, before, g, leafA, leafB}));
-  EXPECT_EQ(onPath.codes, (std::vector<SoAction::PathCode>{SoAction::PATH_IN, SoAction::PATH_OFF,
-                                                           SoAction::PATH_IN, SoAction::PATH_OFF,
-                                                           SoAction::PATH_BELOW}));
+  EXPECT_EQ(onPath.codes, (std::vector<SoAction::PathCode>{SoAction::PATH_IN, SoAction::PATH_OFF, SoAction::PATH_IN,
+                                                           SoAction::PATH_OFF, SoAction::PATH_BELOW}));
   EXPECT_EQ(onPath.getCurPath()->getFullLength(), 0) << "the current path is emptied after apply";
 
   // Two paths through the same head in one traversal.

@@ -103,8 +103,8 @@ TEST_F(ElementTest, AccumulatedNodeIdsStaySortedAndUnique) {
   order.insert(order.end(), rest.begin(), rest.end());
   for (SoGroup *n : order) SoModelMatrixElement::translateBy(state, n, SbVec3f(0, 0, 1));
 
-  const auto *elt = static_cast<const SoAccumulatedElement *>(
-      state->getConstElement(SoModelMatrixElement::getClassStackIndex()));
+  const auto *elt =
+      static_cast<const SoAccumulatedElement *>(state->getConstElement(SoModelMatrixElement::getClassStackIndex()));
   std::vector<uint32_t> expected;
   for (SoGroup *n : nodes) expected.push_back(n->getNodeId());
   std::sort(expected.begin(), expected.end());

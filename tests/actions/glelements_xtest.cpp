@@ -60,9 +60,8 @@ TEST_F(GLElementTest, DiffuseColoursSentAsColour) {
   renderWith([&](SoGLRenderAction *, SoState *state, SoNode *node) {
     static const uint32_t packed = 0x80FF0000u;
     SoDiffuseColorElement::setPacked(state, node, 1, &packed);
-    SoGLDiffuseColorElement *d =
-        const_cast<SoGLDiffuseColorElement *>(static_cast<const SoGLDiffuseColorElement *>(
-            SoDiffuseColorElement::getInstance(state)));
+    SoGLDiffuseColorElement *d = const_cast<SoGLDiffuseColorElement *>(
+        static_cast<const SoGLDiffuseColorElement *>(SoDiffuseColorElement::getInstance(state)));
     d->send(0, 0.0f, TRUE);
     packedColor = currentColor();
     static const SbColor red(1, 0, 0);
@@ -175,7 +174,8 @@ TEST_F(GLElementTest, TextureGenerationIsOffInsideExplicitCoordinates) {
   bool outer = false, inner = true, after = false;
   renderWith([&](SoGLRenderAction *, SoState *state, SoNode *node) {
     state->push();
-    SoGLTextureCoordinateElement::setTexGen(state, node, [](void *) { generated++; }, nullptr);
+    SoGLTextureCoordinateElement::setTexGen(
+        state, node, [](void *) { generated++; }, nullptr);
     outer = glIsEnabled(GL_TEXTURE_GEN_S);
     state->push();
     static const SbVec2f coords[1] = {SbVec2f(0, 0)};

@@ -41,7 +41,7 @@ bool near(const SbVec3f &a, const SbVec3f &b) {
 }  // namespace
 
 TEST(NormalGeneratorTest, CubeKeepsFaceNormalsBelowTheCreaseAndSmoothsAbove) {
-  const SbVec3f faceNormals[6] = {SbVec3f(0, 0, -1), SbVec3f(0, 0, 1), SbVec3f(0, -1, 0),
+  const SbVec3f faceNormals[6] = {SbVec3f(0, 0, -1), SbVec3f(0, 0, 1),  SbVec3f(0, -1, 0),
                                   SbVec3f(0, 1, 0),  SbVec3f(-1, 0, 0), SbVec3f(1, 0, 0)};
   SoNormalGenerator sharp;
   feedCube(sharp);
@@ -163,7 +163,8 @@ Mesh sphere(int slices) {
   Mesh m;
   for (int j = 0; j <= slices; j++)
     for (int i = 0; i <= slices; i++) {
-      const float phi = float(M_PI) * float(j) / float(slices), theta = 2.0f * float(M_PI) * float(i % slices) / float(slices);
+      const float phi = float(M_PI) * float(j) / float(slices),
+                  theta = 2.0f * float(M_PI) * float(i % slices) / float(slices);
       m.coords.emplace_back(std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi));
     }
   for (int j = 0; j < slices; j++)
@@ -180,7 +181,8 @@ TEST(NormalGeneratorTest, SameNormalsAsTheHashOnGeneratedShapes) {
   const float creases[] = {0.0f, 0.5f, 1.6f, 3.2f};
   for (float crease : creases) {
     SCOPED_TRACE(crease);
-    expectSameAsHash(grid(40, 2.0f, [](float x, float y) { return 0.15f * std::sin(3 * x) * std::cos(4 * y); }), crease);
+    expectSameAsHash(grid(40, 2.0f, [](float x, float y) { return 0.15f * std::sin(3 * x) * std::cos(4 * y); }),
+                     crease);
     expectSameAsHash(grid(12, 1.0f, [](float, float) { return 0.0f; }), crease);
     expectSameAsHash(sphere(24), crease);
     Mesh cube;
@@ -216,7 +218,8 @@ TEST(NormalGeneratorTest, SameNormalsAsTheHashAtTheEdges) {
   const Mesh tiny = grid(6, 1e-34f, [](float x, float) { return x; });
   const Mesh huge = grid(6, 1e37f, [](float x, float y) { return x - y; });
   const Mesh dense = grid(30, 1.0f, [](float x, float y) { return 1e-5f * x * y; });
-  for (const Mesh *m : std::vector<const Mesh *>{&near, &notNumbers, &zeros, &point, &degenerate, &tiny, &huge, &dense}) {
+  for (const Mesh *m :
+       std::vector<const Mesh *>{&near, &notNumbers, &zeros, &point, &degenerate, &tiny, &huge, &dense}) {
     for (float crease : {0.5f, 3.2f}) expectSameAsHash(*m, crease);
   }
 }
@@ -257,8 +260,9 @@ TEST(NormalGeneratorTest, SameNormalsAsTheHashOnRandomMeshes) {
 TEST(NormalGeneratorTest, SameNormalsAsTheHashOnTheCorpusWorlds) {
   SoDB::init();
   if (SoType::fromName("WWWAnchor").isBad())
-    SoType::createType(SoGroup::getClassTypeId(), "WWWAnchor", []() -> void * { return SoUnknownNode::createStandIn("WWWAnchor"); },
-                       static_cast<short>(SoNode::getNextActionMethodIndex()));
+    SoType::createType(
+        SoGroup::getClassTypeId(), "WWWAnchor", []() -> void * { return SoUnknownNode::createStandIn("WWWAnchor"); },
+        static_cast<short>(SoNode::getNextActionMethodIndex()));
   const std::string dir = std::string(GLIMMORA_CORPUS_DIR) + "/vrml1";
   DIR *d = opendir(dir.c_str());
   if (d == nullptr) GTEST_SKIP() << "no corpus at " << dir;
@@ -337,10 +341,14 @@ TEST(NormalGeneratorTest, KeptNormalsServeOnlyTheSameInput) {
     float crease;
   };
   const Step steps[] = {
-      {"a first generation", &base, 0.5f},     {"the same again", &base, 0.5f},
-      {"one point moved", &moved, 0.5f},       {"another crease angle", &moved, 0.1f},
-      {"the quads cut the other way", &recut, 0.1f}, {"one face fewer", &fewer, 0.1f},
-      {"the same points as quads", &squares, 0.1f},  {"the first again", &base, 0.5f},
+      {"a first generation", &base, 0.5f},
+      {"the same again", &base, 0.5f},
+      {"one point moved", &moved, 0.5f},
+      {"another crease angle", &moved, 0.1f},
+      {"the quads cut the other way", &recut, 0.1f},
+      {"one face fewer", &fewer, 0.1f},
+      {"the same points as quads", &squares, 0.1f},
+      {"the first again", &base, 0.5f},
       {"the first again, once more", &base, 0.5f},
   };
   const size_t before = SoNormalGenerator::Kept::totalBytes();
@@ -491,7 +499,8 @@ TEST(NormalGeneratorTest, ManyFacesAtOnePositionTakeWorkInProportion) {
     const Fed f(fan(12000, 0.3f), 1.0f);
     const SbVec3f first = f.gen.getNormal(0);
     EXPECT_TRUE(near(first, SbVec3f(0, 0, 1)));
-    for (int i = 0; i < f.gen.getNumNormals(); i += 3) EXPECT_EQ(memcmp(&f.gen.getNormal(i), &first, sizeof first), 0) << i;
+    for (int i = 0; i < f.gen.getNumNormals(); i += 3)
+      EXPECT_EQ(memcmp(&f.gen.getNormal(i), &first, sizeof first), 0) << i;
   }
   // The creased cone's centre: a face takes only the faces within the
   // crease angle of it, about an eighth of the way round to each side, so

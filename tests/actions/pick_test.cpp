@@ -33,8 +33,7 @@ FnNode *triangleShape(const std::vector<float> &depths, float cx = 0, float cy =
     for (float z : depths) {
       SbVec3f p, bary;
       SbBool front;
-      if (rp->intersect(SbVec3f(cx - 1, cy - 1, z), SbVec3f(cx + 1, cy - 1, z), SbVec3f(cx, cy + 1, z), p, bary,
-                        front))
+      if (rp->intersect(SbVec3f(cx - 1, cy - 1, z), SbVec3f(cx + 1, cy - 1, z), SbVec3f(cx, cy + 1, z), p, bary, front))
         rp->addIntersection(p);
     }
   };

@@ -121,10 +121,12 @@ TEST_F(SceneManagerTest, CubeOverBlueAndOneRedrawPerChange) {
   EXPECT_EQ(rgbAt(px, 100, 50, 50), (std::vector<int>{204, 204, 204}));
 
   int redraws = 0;
-  mgr.setRenderCallback([](void *data, SoSceneManager *m) {
-    ++*static_cast<int *>(data);
-    m->render();
-  }, &redraws);
+  mgr.setRenderCallback(
+      [](void *data, SoSceneManager *m) {
+        ++*static_cast<int *>(data);
+        m->render();
+      },
+      &redraws);
   mgr.activate();
   cube->width.setValue(1.5f);
   EXPECT_EQ(redraws, 0);

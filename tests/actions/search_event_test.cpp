@@ -250,8 +250,7 @@ FnNode *countingTriangle(int &picks) {
     rp->setObjectSpace();
     SbVec3f p, bary;
     SbBool front;
-    if (rp->intersect(SbVec3f(-1, -1, 0), SbVec3f(1, -1, 0), SbVec3f(0, 1, 0), p, bary, front))
-      rp->addIntersection(p);
+    if (rp->intersect(SbVec3f(-1, -1, 0), SbVec3f(1, -1, 0), SbVec3f(0, 1, 0), p, bary, front)) rp->addIntersection(p);
   };
   return shape;
 }
@@ -379,9 +378,7 @@ TEST_F(EventTest, PickedPointListHoldsEveryHitNearestFirst) {
   // Two triangles, the second nearer to the camera at z = 5.
   FnNode *far = countingTriangle(farPicks);
   FnNode *mover = new FnNode;
-  mover->onPick = [mover](SoAction *a) {
-    SoModelMatrixElement::translateBy(a->getState(), mover, SbVec3f(0, 0, 1));
-  };
+  mover->onPick = [mover](SoAction *a) { SoModelMatrixElement::translateBy(a->getState(), mover, SbVec3f(0, 0, 1)); };
   root->addChild(far);
   root->addChild(mover);
   root->addChild(countingTriangle(nearPicks));

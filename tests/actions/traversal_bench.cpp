@@ -78,8 +78,7 @@ double secondsOf(const std::function<void()> &f) {
 // One virtual call per node: the floor any traversal stands on.
 void virtualLoop(SoGroup *g) {
   SoChildList *children = g->getChildren();
-  for (int i = 0; i < children->getLength(); i++)
-    benchmark::DoNotOptimize((*children)[i]->affectsState());
+  for (int i = 0; i < children->getLength(); i++) benchmark::DoNotOptimize((*children)[i]->affectsState());
 }
 
 void BM_TraverseEmptyMethod(benchmark::State &st) {

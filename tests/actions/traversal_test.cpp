@@ -46,9 +46,7 @@ struct Visit {
   SoNode *node;
   SoAction::PathCode code;
   std::vector<int> indices;
-  bool operator==(const Visit &o) const {
-    return node == o.node && code == o.code && indices == o.indices;
-  }
+  bool operator==(const Visit &o) const { return node == o.node && code == o.code && indices == o.indices; }
 };
 
 // Records the path code of every node it visits; groups go on through
@@ -94,8 +92,10 @@ class RecordingAction : public SoAction {
     int num = -1;
     const int *indices = nullptr;
     Visit v{n, a->getPathCode(num, indices), {}};
-    if (v.code == PATH_IN) v.indices.assign(indices, indices + num);
-    else EXPECT_EQ(num, -1) << "out-arguments untouched off PATH_IN";
+    if (v.code == PATH_IN)
+      v.indices.assign(indices, indices + num);
+    else
+      EXPECT_EQ(num, -1) << "out-arguments untouched off PATH_IN";
     r->visits.push_back(v);
   }
   static void visitGroup(SoAction *a, SoNode *n) {
@@ -162,10 +162,14 @@ TEST_F(TraversalTest, NodeAndActionClassesRegisterInTheirOrder) {
     int data;
     bool factory;
   } cases[] = {
-      {"Node", "FieldContainer", 0, false}, {"Camera", "Node", 1, false},
-      {"Group", "Node", 2, true},           {"Separator", "Group", 5, true},
-      {"Shape", "Node", 6, false},          {"Cube", "Shape", 21, true},
-      {"UnknownNode", "Node", 84, true},    {"Shuttle", "Translation", 88, true},
+      {"Node", "FieldContainer", 0, false},
+      {"Camera", "Node", 1, false},
+      {"Group", "Node", 2, true},
+      {"Separator", "Group", 5, true},
+      {"Shape", "Node", 6, false},
+      {"Cube", "Shape", 21, true},
+      {"UnknownNode", "Node", 84, true},
+      {"Shuttle", "Translation", 88, true},
       {"SoRayPickAction", "SoPickAction", 0, false},
       {"SoWriteAction", "SoAction", 0, false},
   };
@@ -184,8 +188,7 @@ TEST_F(TraversalTest, InteractionInitRegistersOnce) {
   int n = SoType::getAllDerivedFrom(SoNode::getClassTypeId(), first);
   EXPECT_FALSE(SoType::fromName("Selection").isBad());
   EXPECT_EQ(SoType::fromName("Selection").getParent(), SoType::fromName("Separator"));
-  EXPECT_EQ(SoType::fromName("SoBoxHighlightRenderAction").getParent(),
-            SoGLRenderAction::getClassTypeId());
+  EXPECT_EQ(SoType::fromName("SoBoxHighlightRenderAction").getParent(), SoGLRenderAction::getClassTypeId());
   SoInteraction::init();
   SoTypeList second;
   EXPECT_EQ(SoType::getAllDerivedFrom(SoNode::getClassTypeId(), second), n);
@@ -270,7 +273,10 @@ TEST_F(TraversalTest, PathListsSplitByHead) {
   SoPathList list;
   list.append(s.path({1, 0}));
   list.append(t.path({0}));
-  list.append(s.path({1, 0, }));
+  list.append(s.path({
+      1,
+      0,
+  }));
   // A path continuing another is dropped: C alone covers C's subgraph.
   list.append(s.path({1}));
   RecordingAction action;

@@ -34,7 +34,9 @@ __attribute__((noinline)) void *operator new(std::size_t size, const std::nothro
   if (counting_allocator::counting) counting_allocator::allocations++;
   return std::malloc(size == 0 ? 1 : size);
 }
-__attribute__((noinline)) void *operator new[](std::size_t size, const std::nothrow_t &t) noexcept { return operator new(size, t); }
+__attribute__((noinline)) void *operator new[](std::size_t size, const std::nothrow_t &t) noexcept {
+  return operator new(size, t);
+}
 __attribute__((noinline)) void *operator new(std::size_t size, std::align_val_t al) {
   if (counting_allocator::refusing.load(std::memory_order_relaxed)) throw std::bad_alloc();
   if (counting_allocator::counting) counting_allocator::allocations++;

@@ -82,8 +82,8 @@ TEST(SbBox3fTest, ClosestPoint) {
       {SbVec3f(0, 0, 0), SbVec3f(0, 0, 3)},        // centre: middle of +z face
       {SbVec3f(5, 0.5f, 0), SbVec3f(1, 0.5f, 0)},  // outside +x face
       {SbVec3f(0.2f, -10, 1), SbVec3f(0.2f, -2, 1)},
-      {SbVec3f(2, 4, 6), SbVec3f(1, 2, 3)},        // equal scaled distances: corner
-      {SbVec3f(-2, -4, 0), SbVec3f(-1, -2, 0)},    // x and y tie: edge
+      {SbVec3f(2, 4, 6), SbVec3f(1, 2, 3)},           // equal scaled distances: corner
+      {SbVec3f(-2, -4, 0), SbVec3f(-1, -2, 0)},       // x and y tie: edge
       {SbVec3f(0.5f, 0, 0.3f), SbVec3f(1, 0, 0.3f)},  // inside: nearest face in scaled units
   };
   for (const auto &c : cases) {
@@ -194,11 +194,11 @@ TEST(SbBox2Test, FloatAndShortBoxes) {
   struct Case {
     SbVec2f in, want;
   } cases[] = {
-      {SbVec2f(0, 3), SbVec2f(1, 3)},        // centre: middle of the right edge
-      {SbVec2f(5, 3.5f), SbVec2f(1, 3.5f)},  // right
-      {SbVec2f(0.5f, 10), SbVec2f(0.5f, 4)}, // top
-      {SbVec2f(0, 0), SbVec2f(0, 2)},        // v.x = 0 counts as negative: -0 * 1 + 0
-      {SbVec2f(3, 5), SbVec2f(1, 4)},        // tie: corner
+      {SbVec2f(0, 3), SbVec2f(1, 3)},         // centre: middle of the right edge
+      {SbVec2f(5, 3.5f), SbVec2f(1, 3.5f)},   // right
+      {SbVec2f(0.5f, 10), SbVec2f(0.5f, 4)},  // top
+      {SbVec2f(0, 0), SbVec2f(0, 2)},         // v.x = 0 counts as negative: -0 * 1 + 0
+      {SbVec2f(3, 5), SbVec2f(1, 4)},         // tie: corner
   };
   for (const auto &c : cases) {
     SbVec2f got = f.getClosestPoint(c.in);

@@ -27,8 +27,7 @@ std::vector<std::string> corpusFiles() {
   if (d == nullptr) return files;
   while (dirent *e = readdir(d)) {
     std::string name = e->d_name;
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wrl") == 0)
-      files.push_back(dir + "/" + name);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wrl") == 0) files.push_back(dir + "/" + name);
   }
   closedir(d);
   std::sort(files.begin(), files.end());

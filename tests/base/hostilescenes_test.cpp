@@ -17,8 +17,8 @@ namespace {
 struct SceneCase {
   const char *what;
   std::string text;
-  bool reads;             // FALSE: a read error and no scene
-  const char *kept;       // when set: a text the ASCII write-back holds
+  bool reads;        // FALSE: a read error and no scene
+  const char *kept;  // when set: a text the ASCII write-back holds
 };
 
 std::string repeated(const char *s, int n) {
@@ -29,37 +29,32 @@ std::string repeated(const char *s, int n) {
 
 std::vector<SceneCase> sceneCases() {
   return {
-      {"a stand-in value 200 000 brackets deep",
-       "Separator { TestStandIn { width " + repeated("[", 200000) + " } }", false, nullptr},
-      {"a stand-in value 200 000 parentheses deep",
-       "Separator { TestStandIn { width " + repeated("(", 200000) + " } }", false, nullptr},
+      {"a stand-in value 200 000 brackets deep", "Separator { TestStandIn { width " + repeated("[", 200000) + " } }",
+       false, nullptr},
+      {"a stand-in value 200 000 parentheses deep", "Separator { TestStandIn { width " + repeated("(", 200000) + " } }",
+       false, nullptr},
       {"brackets that close, deeply nested",
-       "Separator { TestStandIn { width " + repeated("[", 5000) + "1" + repeated("]", 5000) + " } }",
-       true, nullptr},
-      {"mixed brackets that close", "Separator { TestStandIn { width [ ( 1, 2 ) [ 3 ] ] } Sphere { } }",
-       true, "Sphere"},
-      {"a stand-in string ending in a backslash",
-       "Separator { Info { string \"C:\\\\dir\\\\\" } Cube { } }", true, "\"C:\\\\dir\\\\\""},
-      {"a stand-in string with quotes and backslashes",
-       "Separator { Info { string \"say \\\"\\\\n\\\"\" } Cube { } }", true, "Cube"},
+       "Separator { TestStandIn { width " + repeated("[", 5000) + "1" + repeated("]", 5000) + " } }", true, nullptr},
+      {"mixed brackets that close", "Separator { TestStandIn { width [ ( 1, 2 ) [ 3 ] ] } Sphere { } }", true,
+       "Sphere"},
+      {"a stand-in string ending in a backslash", "Separator { Info { string \"C:\\\\dir\\\\\" } Cube { } }", true,
+       "\"C:\\\\dir\\\\\""},
+      {"a stand-in string with quotes and backslashes", "Separator { Info { string \"say \\\"\\\\n\\\"\" } Cube { } }",
+       true, "Cube"},
       {"a stand-in value holding 0xff bytes",
-       "Separator { TestStandIn { width [ 1, \xff\xff-1 ] } Info { string \xff } }", true,
-       "\xff\xff-1"},
+       "Separator { TestStandIn { width [ 1, \xff\xff-1 ] } Info { string \xff } }", true, "\xff\xff-1"},
       {"an unknown node whose declared field is at its default, with a child",
        "Separator { Strange { fields [ SFFloat t ] Cube { } } Sphere { } }", true, "Sphere"},
       {"a stand-in's kept string ending in a backslash",
        "Separator { TestStandIn { string \"C:\\\\dir\\\\\" } Cube { } }", true, "\"C:\\\\dir\\\\\""},
       {"a stand-in value made of NUL bytes",
-       std::string("Separator { TestStandIn { string ") + std::string(2, '\0') + " } Cube { } }", false,
-       nullptr},
+       std::string("Separator { TestStandIn { string ") + std::string(2, '\0') + " } Cube { } }", false, nullptr},
       {"a stand-in word holding a NUL byte",
        std::string("Separator { TestStandIn { string ab") + std::string(1, '\0') + "cd } }", false, nullptr},
-      {"a string value made of NUL bytes", std::string("Separator { Info { string ") +
-                                                 std::string(2, '\0') + " } Cube { } }",
-       false, nullptr},
+      {"a string value made of NUL bytes",
+       std::string("Separator { Info { string ") + std::string(2, '\0') + " } Cube { } }", false, nullptr},
       {"a string word holding a NUL byte",
-       std::string("Separator { Info { string ab") + std::string(1, '\0') + "cd } }", false,
-       nullptr},
+       std::string("Separator { Info { string ab") + std::string(1, '\0') + "cd } }", false, nullptr},
   };
 }
 
@@ -126,15 +121,13 @@ TEST(HostileScenes, FailedConnectionReleasesItsSource) {
       {"TestNode { a 0 = TestNode { } }", 2},
       {"TestNode { a 0 = Path { Group { TestNode { } } 1 0 } . a }", 2},
       {"TestNode { a 0 = Strange { fields [ SFFloat y ] TestNode { } } . z }", 2},
-      {"TestNode { a 0 = StrangeEngine { inputs [ SFFloat y ] outputs [ SFFloat o ] } . nosuch }",
-       1},
+      {"TestNode { a 0 = StrangeEngine { inputs [ SFFloat y ] outputs [ SFFloat o ] } . nosuch }", 1},
       // Held while reading goes on (a later USE may take it), then released.
       {"TestNode { a 0 = DEF Kept TestNode { } . nosuch }", 2},
       {"Separator { DEF E StrangeEngine { inputs [ SFFloat a x ] } }", 0},
       // A name inside the dropped object stays usable while reading goes on.
       {"Separator { TestNode { a 0 = Group { DEF Inner TestNode { } } . nosuch } USE Inner }", 2},
-      {"Separator { TestNode { a 0 = Group { DEF In TestNode { } } . no } TestNode { a 1 = USE In . a } }",
-       3},
+      {"Separator { TestNode { a 0 = Group { DEF In TestNode { } } . no } TestNode { a 1 = USE In . a } }", 3},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);

@@ -52,9 +52,8 @@ TEST(SbLineTest, TriangleHit) {
     SbVec3f from;
     bool hit;
   } cases[] = {
-      {SbVec3f(0, 0, 1), true},       {SbVec3f(0.5f, 0.5f, 1), true},  // vertex and hypotenuse
-      {SbVec3f(0.5f, 0, 1), true},    {SbVec3f(0.6f, 0.6f, 1), false},
-      {SbVec3f(-0.01f, 0.5f, 1), false},
+      {SbVec3f(0, 0, 1), true},    {SbVec3f(0.5f, 0.5f, 1), true},  // vertex and hypotenuse
+      {SbVec3f(0.5f, 0, 1), true}, {SbVec3f(0.6f, 0.6f, 1), false}, {SbVec3f(-0.01f, 0.5f, 1), false},
   };
   for (const auto &c : cases)
     EXPECT_EQ(static_cast<bool>(SbLine(c.from, c.from - SbVec3f(0, 0, 1)).intersect(p0, p1, p2, pt, bary, front)),
@@ -97,7 +96,7 @@ TEST(SbLineTest, ToleranceTests) {
   EXPECT_TRUE(l.intersect(-0.5f, SbVec3f(0.4f, 0, -3)));
   EXPECT_FALSE(l.intersect(-0.5f, SbVec3f(0.6f, 0, -3)));
   EXPECT_FALSE(l.intersect(-0.5f, SbVec3f(0.0f, 0, 3)));  // behind
-  EXPECT_TRUE(l.intersect(0.11f, SbVec3f(1, 0, -10)));   // ratio 0.1
+  EXPECT_TRUE(l.intersect(0.11f, SbVec3f(1, 0, -10)));    // ratio 0.1
   EXPECT_FALSE(l.intersect(0.09f, SbVec3f(1, 0, -10)));
   EXPECT_TRUE(l.intersect(-1e-6f, SbVec3f(0, 0, -7)));  // exactly on the line
 

@@ -14,9 +14,7 @@
 
 namespace {
 
-SbMatrix diag(float a, float b, float c, float d) {
-  return SbMatrix(a, 0, 0, 0, 0, b, 0, 0, 0, 0, c, 0, 0, 0, 0, d);
-}
+SbMatrix diag(float a, float b, float c, float d) { return SbMatrix(a, 0, 0, 0, 0, b, 0, 0, 0, 0, c, 0, 0, 0, 0, d); }
 
 bool allFinite(const SbMatrix &m) {
   for (int i = 0; i < 4; i++)
@@ -29,8 +27,7 @@ bool allFinite(const SbMatrix &m) {
 
 TEST(SbMatrixTest, SetTransformGetTransformRoundTrip) {
   SbMatrix m;
-  m.setTransform(SbVec3f(1, 2, 3), SbRotation::identity(), SbVec3f(2, 2, 2), SbRotation::identity(),
-                 SbVec3f(0, 0, 0));
+  m.setTransform(SbVec3f(1, 2, 3), SbRotation::identity(), SbVec3f(2, 2, 2), SbRotation::identity(), SbVec3f(0, 0, 0));
   EXPECT_TRUE(m == SbMatrix(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1));
 
   SbVec3f t, s;

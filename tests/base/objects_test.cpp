@@ -134,8 +134,7 @@ TEST_F(Objects, ReadErrorsFailTheRead) {
     ReadErrors errors;
     SoSeparator *root = readText(std::string("#VRML V1.0 ascii\n") + c.text);
     EXPECT_EQ(root, nullptr) << c.text;
-    EXPECT_TRUE(errors.contains(c.message)) << c.text << " -> "
-                                            << (errors.messages.empty() ? "" : errors.messages[0]);
+    EXPECT_TRUE(errors.contains(c.message)) << c.text << " -> " << (errors.messages.empty() ? "" : errors.messages[0]);
     EXPECT_TRUE(errors.contains("line")) << c.text;
   }
 }
@@ -144,11 +143,9 @@ TEST_F(Objects, UnknownReferenceMessageHasTheProgramPrefixAndLocation) {
   ReadErrors errors;
   EXPECT_EQ(readText("Separator { USE X }"), nullptr);
   ASSERT_FALSE(errors.messages.empty());
-  EXPECT_NE(errors.messages[0].find("Tessarin read error: Unknown reference \"X\""),
-            std::string::npos)
+  EXPECT_NE(errors.messages[0].find("Tessarin read error: Unknown reference \"X\""), std::string::npos)
       << errors.messages[0];
-  EXPECT_NE(errors.messages[0].find("\n\tOccurred at line   1 in <user-defined buffer in memory>"),
-            std::string::npos)
+  EXPECT_NE(errors.messages[0].find("\n\tOccurred at line   1 in <user-defined buffer in memory>"), std::string::npos)
       << errors.messages[0];
 }
 
@@ -254,11 +251,15 @@ TEST_F(Objects, NodeClassOrderFixesDataValues) {
     short data;
     const char *parent;
     bool creates;
-  } rows[] = {{"Node", 0, "FieldContainer", false}, {"Camera", 1, "Node", false},
-              {"Group", 2, "Node", true},           {"Separator", 5, "Group", true},
-              {"Shape", 6, "Node", false},          {"Cube", 21, "Shape", true},
+  } rows[] = {{"Node", 0, "FieldContainer", false},
+              {"Camera", 1, "Node", false},
+              {"Group", 2, "Node", true},
+              {"Separator", 5, "Group", true},
+              {"Shape", 6, "Node", false},
+              {"Cube", 21, "Shape", true},
               {"IndexedFaceSet", 30, "IndexedShape", true},
-              {"UnknownNode", 84, "Node", true},    {"Shuttle", 88, "Translation", true}};
+              {"UnknownNode", 84, "Node", true},
+              {"Shuttle", 88, "Translation", true}};
   for (const auto &r : rows) {
     SoType t = SoType::fromName(r.name);
     ASSERT_FALSE(t.isBad()) << r.name;
@@ -410,9 +411,8 @@ TEST_F(Objects, PathListsSharingHeadsReadBackAsTheSamePaths) {
   for (SoPath *p : all) p->ref();
 
   const std::vector<std::vector<SoPath *>> cases = {
-      {a02, a03, a1}, {a1, a03, a02}, {a03, a02, a1}, {a1, a02, a03},
-      {a02, a1, a03}, {a03, a1, a02},
-      {a02, a0},      {a0, a03, a02}, {aHead, a03}, {a03, aHead, a1},
+      {a02, a03, a1},     {a1, a03, a02},     {a03, a02, a1}, {a1, a02, a03}, {a02, a1, a03},
+      {a03, a1, a02},     {a02, a0},          {a0, a03, a02}, {aHead, a03},   {a03, aHead, a1},
       {a02, b0, a1, a03}, {b0, a03, b11, a1}, {a03, a03},
   };
   for (size_t c = 0; c < cases.size(); c++) {
@@ -431,7 +431,8 @@ TEST_F(Objects, PathListsSharingHeadsReadBackAsTheSamePaths) {
         read.append(p);
       }
       EXPECT_TRUE(errors.messages.empty())
-          << what << ": " << (errors.messages.empty() ? "" : errors.messages[0]) << "\n" << text;
+          << what << ": " << (errors.messages.empty() ? "" : errors.messages[0]) << "\n"
+          << text;
       expectSamePaths(list, read, what);
       read.truncate(0);
 
@@ -452,9 +453,8 @@ TEST_F(Objects, PathListsSharingHeadsReadBackAsTheSamePaths) {
 }
 
 TEST_F(Objects, PathIndicesNamingNoChildAreReadErrors) {
-  const char *texts[] = {"Path { Group { Group { } } 1 5 }", "Path { Group { } 2 0 0 }",
-                         "Path { TestNode { } 1 0 }", "Path { Group { } 1 -1 }",
-                         "Path { Group { } 1 }", "Path { Group { } x }"};
+  const char *texts[] = {"Path { Group { Group { } } 1 5 }", "Path { Group { } 2 0 0 }", "Path { TestNode { } 1 0 }",
+                         "Path { Group { } 1 -1 }",          "Path { Group { } 1 }",     "Path { Group { } x }"};
   for (const char *text : texts) {
     ReadErrors errors;
     SoInput in;
@@ -470,8 +470,7 @@ TEST_F(Objects, PathIndicesNamingNoChildAreReadErrors) {
 }
 
 TEST_F(Objects, UnknownNodeKeepsDeclaredFieldsAndChildren) {
-  const std::string text =
-      "Thing { fields [ TestSFFloat size, TestSFInt count ] size 2.5 Group { } TestNode { } }";
+  const std::string text = "Thing { fields [ TestSFFloat size, TestSFInt count ] size 2.5 Group { } TestNode { } }";
   SoSeparator *root = readText(text);
   ASSERT_NE(root, nullptr);
   root->ref();

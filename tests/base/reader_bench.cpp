@@ -95,8 +95,7 @@ void BM_ReadLitWorldFromMemory(benchmark::State &state) {
   SoDB::init();
   const std::string text = glimmora_test::litWorldText();
   const double reading = readAgainstMemchr(state, text);
-  if (reading > 0)
-    state.counters["MB/s"] = double(text.size()) * double(state.iterations()) / reading / 1e6;
+  if (reading > 0) state.counters["MB/s"] = double(text.size()) * double(state.iterations()) / reading / 1e6;
 }
 BENCHMARK(BM_ReadLitWorldFromMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -127,8 +126,7 @@ BENCHMARK(BM_ReadLitWorldThroughAPipe)->Unit(benchmark::kMillisecond)->MinTime(2
 void BM_ReadNodeHeavyWorld(benchmark::State &state) {
   SoDB::init();
   const bool protein = state.range(0) == 1;
-  const std::string text =
-      protein ? glimmora_test::proteinWorldText() : glimmora_test::nodeHeavyWorldText();
+  const std::string text = protein ? glimmora_test::proteinWorldText() : glimmora_test::nodeHeavyWorldText();
   const double nodes = protein ? 4.0 * 140000 : 4.0 * 100000;
   state.SetLabel(protein ? "protein" : "separators");
   const double reading = readAgainstMemchr(state, text);

@@ -92,15 +92,15 @@ TEST(SbRotationTest, MatrixConversions) {
   expectQuat(r, 0, 0, 0, std::sqrt(7.0f) / 2, 1e-6f);
   // Round trips for rotations in every branch of the matrix conversion.
   const SbRotation cases[] = {
-      SbRotation(SbVec3f(1, 0, 0), 3.0f), SbRotation(SbVec3f(0, 1, 0), 3.0f), SbRotation(SbVec3f(0, 0, 1), 3.0f),
+      SbRotation(SbVec3f(1, 0, 0), 3.0f), SbRotation(SbVec3f(0, 1, 0), 3.0f),        SbRotation(SbVec3f(0, 0, 1), 3.0f),
       SbRotation(SbVec3f(1, 2, 3), 0.5f), SbRotation(SbVec3f(-1, 0.2f, 0.1f), 2.5f),
   };
   for (const SbRotation &q : cases) {
     SbMatrix m;
     q.getValue(m);
     SbRotation back(m);
-    if (back.getValue()[3] * q.getValue()[3] < 0) back = SbRotation(-back.getValue()[0], -back.getValue()[1],
-                                                                    -back.getValue()[2], -back.getValue()[3]);
+    if (back.getValue()[3] * q.getValue()[3] < 0)
+      back = SbRotation(-back.getValue()[0], -back.getValue()[1], -back.getValue()[2], -back.getValue()[3]);
     EXPECT_TRUE(back.equals(q, 1e-10f));
   }
 }

@@ -22,8 +22,7 @@ TEST(SbString, HashTable) {
       {"ab", 97u ^ (98u << 5)},
       // the sixth character is shifted by 1, the seventh by 6
       {"\x01\x01\x01\x01\x01\x01", 1u ^ (1u << 5) ^ (1u << 10) ^ (1u << 15) ^ (1u << 20) ^ (1u << 1)},
-      {"\x01\x01\x01\x01\x01\x01\x01",
-       1u ^ (1u << 5) ^ (1u << 10) ^ (1u << 15) ^ (1u << 20) ^ (1u << 1) ^ (1u << 6)},
+      {"\x01\x01\x01\x01\x01\x01\x01", 1u ^ (1u << 5) ^ (1u << 10) ^ (1u << 15) ^ (1u << 20) ^ (1u << 1) ^ (1u << 6)},
       // characters are sign-extended
       {"\xff", 0xffffffffu},
   };
@@ -36,12 +35,8 @@ TEST(SbString, SubStrings) {
     const char *sub;      // getSubString
     const char *deleted;  // deleteSubString
   } cases[] = {
-      {2, -1, "cdef", "ab"},
-      {1, 3, "bcd", "aef"},
-      {1, 5, "bcdef", "a"},  // an end at the last index counts as the end
-      {1, 2, "bc", "adef"},
-      {3, -1, "def", "abc"},
-      {0, 0, "a", "bcdef"},
+      {2, -1, "cdef", "ab"}, {1, 3, "bcd", "aef"},  {1, 5, "bcdef", "a"},  // an end at the last index counts as the end
+      {1, 2, "bc", "adef"},  {3, -1, "def", "abc"}, {0, 0, "a", "bcdef"},
   };
   for (const Case &c : cases) {
     SbString s("abcdef");
@@ -154,15 +149,12 @@ TEST(SbName, CharacterClasses) {
     char c;
     SbBool identStart, ident, baseStart, base;
   } cases[] = {
-      {'a', TRUE, TRUE, TRUE, TRUE},   {'Z', TRUE, TRUE, TRUE, TRUE},
-      {'_', TRUE, TRUE, TRUE, TRUE},   {'7', FALSE, TRUE, FALSE, TRUE},
-      {'.', FALSE, FALSE, FALSE, TRUE}, {'-', FALSE, FALSE, FALSE, TRUE},
-      {'!', FALSE, FALSE, FALSE, TRUE}, {'{', FALSE, FALSE, FALSE, FALSE},
-      {'}', FALSE, FALSE, FALSE, FALSE}, {'+', FALSE, FALSE, FALSE, FALSE},
-      {' ', FALSE, FALSE, FALSE, FALSE}, {'\t', FALSE, FALSE, FALSE, FALSE},
-      {'"', FALSE, FALSE, FALSE, FALSE}, {'\'', FALSE, FALSE, FALSE, FALSE},
-      {'\\', FALSE, FALSE, FALSE, FALSE}, {'\0', FALSE, FALSE, FALSE, FALSE},
-      {'\x01', FALSE, FALSE, FALSE, FALSE},
+      {'a', TRUE, TRUE, TRUE, TRUE},      {'Z', TRUE, TRUE, TRUE, TRUE},        {'_', TRUE, TRUE, TRUE, TRUE},
+      {'7', FALSE, TRUE, FALSE, TRUE},    {'.', FALSE, FALSE, FALSE, TRUE},     {'-', FALSE, FALSE, FALSE, TRUE},
+      {'!', FALSE, FALSE, FALSE, TRUE},   {'{', FALSE, FALSE, FALSE, FALSE},    {'}', FALSE, FALSE, FALSE, FALSE},
+      {'+', FALSE, FALSE, FALSE, FALSE},  {' ', FALSE, FALSE, FALSE, FALSE},    {'\t', FALSE, FALSE, FALSE, FALSE},
+      {'"', FALSE, FALSE, FALSE, FALSE},  {'\'', FALSE, FALSE, FALSE, FALSE},   {'\\', FALSE, FALSE, FALSE, FALSE},
+      {'\0', FALSE, FALSE, FALSE, FALSE}, {'\x01', FALSE, FALSE, FALSE, FALSE},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(SbName::isIdentStartChar(c.c), c.identStart) << int(c.c);
@@ -306,7 +298,8 @@ TEST(SbDict, GrowsSoThatChainsStayShort) {
   SbDict d;
   EXPECT_EQ(d.getNumBuckets(), 251);
   const int n = 200000;
-  for (int i = 0; i < n; i++) ASSERT_TRUE(d.enter(SbDictKey(7) + SbDictKey(251) * SbDictKey(i), reinterpret_cast<void *>(uintptr_t(i) + 1)));
+  for (int i = 0; i < n; i++)
+    ASSERT_TRUE(d.enter(SbDictKey(7) + SbDictKey(251) * SbDictKey(i), reinterpret_cast<void *>(uintptr_t(i) + 1)));
   EXPECT_EQ(d.getNumEntries(), n);
   const int buckets = d.getNumBuckets();
   EXPECT_GE(buckets, n / 2);

@@ -51,7 +51,8 @@ class SensorManagerTest : public ::testing::Test {
         // again): the due time is the condition, the loop has a deadline.
         SbTime wait = due - now;
         if (wait > SbTime(0.05)) wait = SbTime(0.05);
-        usleep(static_cast<useconds_t>(wait.getValue() * 1e6) + 1);  // poll: until the next timer is due, under a deadline
+        usleep(static_cast<useconds_t>(wait.getValue() * 1e6) +
+               1);  // poll: until the next timer is due, under a deadline
       }
       mgr->processTimerQueue();
     }
@@ -123,8 +124,7 @@ TEST_F(SensorManagerTest, ChangedCallbackOnlyForNonZeroPriorityOutsideProcessing
   EXPECT_EQ(order, "0");
 
   SoDelayQueueSensor later(appendName, name("l"));
-  SoDelayQueueSensor first(
-      [](void *d, SoSensor *) { static_cast<SoDelayQueueSensor *>(d)->schedule(); }, &later);
+  SoDelayQueueSensor first([](void *d, SoSensor *) { static_cast<SoDelayQueueSensor *>(d)->schedule(); }, &later);
   first.schedule();
   EXPECT_EQ(changed, 1);
   mgr->processDelayQueue(TRUE);
@@ -332,8 +332,8 @@ TEST_F(SensorManagerTest, AlarmSetNeverFromNowStaysPending) {
 TEST_F(SensorManagerTest, AlarmWithoutTimeIsRefused) {
   static std::vector<std::string> posts;
   posts.clear();
-  SoDebugError::setHandlerCallback(
-      [](const SoError *e, void *) { posts.push_back(e->getDebugString().getString()); }, nullptr);
+  SoDebugError::setHandlerCallback([](const SoError *e, void *) { posts.push_back(e->getDebugString().getString()); },
+                                   nullptr);
   SoAlarmSensor alarm(appendName, name("a"));
   alarm.schedule();
   SoDebugError::setHandlerCallback(SoError::defaultHandlerCB, nullptr);

@@ -138,8 +138,14 @@ TEST_F(SoBaseTest, NameRepair) {
   struct Case {
     const char *given, *stored;
   } cases[] = {
-      {"Cube-1.x", "Cube-1.x"}, {"2cube", "_2cube"}, {"my node", "my_node"}, {"a\"b", "a_b"},
-      {"1abc", "_1abc"},        {"{x}", "__x_"},     {"", ""},               {"_ok", "_ok"},
+      {"Cube-1.x", "Cube-1.x"},
+      {"2cube", "_2cube"},
+      {"my node", "my_node"},
+      {"a\"b", "a_b"},
+      {"1abc", "_1abc"},
+      {"{x}", "__x_"},
+      {"", ""},
+      {"_ok", "_ok"},
   };
   TestNode *n = new TestNode;
   n->ref();
@@ -553,8 +559,8 @@ TEST_F(SoBaseTest, DelayQueueOrderAndChangedCallback) {
   mgr->setDelaySensorTimeout(SbTime::zero());
   mgr->setChangedCallback([](void *) { changed++; }, nullptr);
   auto cb = [](void *d, SoSensor *) { order += static_cast<const char *>(d); };
-  SoDelayQueueSensor a(cb, const_cast<char *>("a")), b(cb, const_cast<char *>("b")),
-      c(cb, const_cast<char *>("c")), d(cb, const_cast<char *>("d")), zero(cb, const_cast<char *>("0"));
+  SoDelayQueueSensor a(cb, const_cast<char *>("a")), b(cb, const_cast<char *>("b")), c(cb, const_cast<char *>("c")),
+      d(cb, const_cast<char *>("d")), zero(cb, const_cast<char *>("0"));
   a.schedule();
   b.schedule();
   c.schedule();

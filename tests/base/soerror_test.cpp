@@ -121,8 +121,7 @@ TEST_F(SoErrorTest, ObjectStrings) {
   snprintf(addr, sizeof addr, "%p", static_cast<void *>(n));
   EXPECT_EQ(std::string(SoError::getString(n).getString()), std::string("node at address ") + addr);
   n->setName("wheel");
-  EXPECT_EQ(std::string(SoError::getString(n).getString()),
-            std::string("node named \"wheel\" at address ") + addr);
+  EXPECT_EQ(std::string(SoError::getString(n).getString()), std::string("node named \"wheel\" at address ") + addr);
   n->unref();
 }
 

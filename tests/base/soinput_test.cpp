@@ -76,8 +76,8 @@ struct IntCase {
 // Every token case; run once as is and once under a decimal-comma locale.
 void checkTokenizer() {
   const IntCase ints[] = {
-      {"0x1F", 31, ""}, {"017", 15, ""},     {"089", 0, ""},   {"0X1F", 0, "X1F"},
-      {"-5", -5, ""},   {"+12 z", 12, "z"},  {"7,", 7, ","},   {"0", 0, ""},
+      {"0x1F", 31, ""}, {"017", 15, ""},    {"089", 0, ""}, {"0X1F", 0, "X1F"},
+      {"-5", -5, ""},   {"+12 z", 12, "z"}, {"7,", 7, ","}, {"0", 0, ""},
   };
   for (const IntCase &c : ints) {
     SCOPED_TRACE(c.text);
@@ -103,10 +103,9 @@ void checkTokenizer() {
     bool consumedAll;
   };
   const RealCase reals[] = {
-      {".5", true, 0.5, true},   {"5.", true, 5.0, true},       {"1.5", true, 1.5, true},
-      {"-2.5e2", true, -250, true}, {"1E-1", true, 0.1, true}, {"+3", true, 3, true},
-      {"1e", false, 0, true},     {"-", false, 0, true},         {".", false, 0, true},
-      {"1e+", false, 0, true},
+      {".5", true, 0.5, true},   {"5.", true, 5.0, true}, {"1.5", true, 1.5, true}, {"-2.5e2", true, -250, true},
+      {"1E-1", true, 0.1, true}, {"+3", true, 3, true},   {"1e", false, 0, true},   {"-", false, 0, true},
+      {".", false, 0, true},     {"1e+", false, 0, true},
   };
   for (const RealCase &c : reals) {
     SCOPED_TRACE(c.text);
@@ -165,13 +164,10 @@ void checkTokenizer() {
     const char *value;
   };
   const StringCase strings[] = {
-      {"\"a\\\"b\"", "a\"b"},        // a\"b
-      {"\"a\\b\"", "a\\b"},          // a\b keeps its backslash
-      {"\"a\\\\\"", "a\\"},          // a\\ is a string ending in a backslash
-      {"foo} bar", "foo}"},
-      {"\"two words\"", "two words"},
-      {"\"open", "open"},
-      {"  # comment\n x", "x"},
+      {"\"a\\\"b\"", "a\"b"},  // a\"b
+      {"\"a\\b\"", "a\\b"},    // a\b keeps its backslash
+      {"\"a\\\\\"", "a\\"},    // a\\ is a string ending in a backslash
+      {"foo} bar", "foo}"},   {"\"two words\"", "two words"}, {"\"open", "open"}, {"  # comment\n x", "x"},
   };
   for (const StringCase &c : strings) {
     SCOPED_TRACE(c.text);
@@ -275,8 +271,10 @@ TEST_F(InputTest, FileWithoutValidHeaderFailsWithLocatedError) {
   ASSERT_TRUE(in.openFile(path.c_str()));
   EXPECT_EQ(in.isValidFile(), 0);
   ASSERT_EQ(errors.messages.size(), 1u);
-  EXPECT_EQ(errors.messages[0], "Tessarin read error: File does not have a valid header string\n"
-                                "\tOccurred at line   2 in " + path);
+  EXPECT_EQ(errors.messages[0],
+            "Tessarin read error: File does not have a valid header string\n"
+            "\tOccurred at line   2 in " +
+                path);
   // Every later read fails.
   EXPECT_EQ(nextString(in), "<fail>");
 
@@ -360,25 +358,130 @@ void expectSameFromMemoryAndStream(const std::vector<std::string> &tokens) {
 const std::vector<std::string> &numberForms() {
   static const std::vector<std::string> forms = {
       // integers of every base, signs, bounds and overflow
-      "0", "7", "-5", "+12", "0x1F", "0xff", "0xAbC", "0XFF", "017", "089", "0789", "00", "-0", "+0", "+0x10",
-      "-0x10", "0x", "0xg", "-", "+", "--1", "+-1", "12abc", "1,2", "2147483647", "2147483648", "-2147483649",
-      "4294967295", "4294967296", "65535", "65536", "70000", "-70000", "9223372036854775807",
-      "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
-      "18446744073709551616", "99999999999999999999", "999999999999999999", "1000000000000000000",
-      "0000000000000000000000012", "0x7fffffffffffffff", "0x8000000000000000", "0xffffffffffffffff",
-      "0x10000000000000000", "0x000000000000000000001", "0777777777777777777777", "01777777777777777777777",
-      "02000000000000000000000", std::string(126, '9'), std::string(127, '9'), std::string(128, '9'),
-      std::string(130, '0'), "0x" + std::string(125, 'f'), "0x" + std::string(126, 'f'),
+      "0",
+      "7",
+      "-5",
+      "+12",
+      "0x1F",
+      "0xff",
+      "0xAbC",
+      "0XFF",
+      "017",
+      "089",
+      "0789",
+      "00",
+      "-0",
+      "+0",
+      "+0x10",
+      "-0x10",
+      "0x",
+      "0xg",
+      "-",
+      "+",
+      "--1",
+      "+-1",
+      "12abc",
+      "1,2",
+      "2147483647",
+      "2147483648",
+      "-2147483649",
+      "4294967295",
+      "4294967296",
+      "65535",
+      "65536",
+      "70000",
+      "-70000",
+      "9223372036854775807",
+      "9223372036854775808",
+      "-9223372036854775808",
+      "-9223372036854775809",
+      "18446744073709551615",
+      "18446744073709551616",
+      "99999999999999999999",
+      "999999999999999999",
+      "1000000000000000000",
+      "0000000000000000000000012",
+      "0x7fffffffffffffff",
+      "0x8000000000000000",
+      "0xffffffffffffffff",
+      "0x10000000000000000",
+      "0x000000000000000000001",
+      "0777777777777777777777",
+      "01777777777777777777777",
+      "02000000000000000000000",
+      std::string(126, '9'),
+      std::string(127, '9'),
+      std::string(128, '9'),
+      std::string(130, '0'),
+      "0x" + std::string(125, 'f'),
+      "0x" + std::string(126, 'f'),
       // reals: every part of the grammar, exact and inexact, range ends
-      "1.5", "-2.5e2", ".5", "5.", "+3", "1E-1", "0.1", "-0.0", "+.5", "-.5e-3", "00.0012", "1.5.5", "1e5.5",
-      "1e", "1e+", "1e-", ".", "-.", "+.", ".e1", "1e5", "7e+3", "7E03", "1e22", "1e23", "1e-22", "1e-23",
-      "123456789", "9007199254740992", "9007199254740993", "9007199254740995", "0.1234567890123456789",
-      "1234567890123456789", "12345678901234567890", "123456789012345678901234", "1e308", "1.8e308", "1e309",
-      "1e-320", "1e-400", "4.9e-324", "2.2250738585072014e-308", "0.000001", "3.4028235e38", "3.4028236e38",
-      "3.5e38", "1.17549435e-38", "1e-45", "1e-46", "0.3", "2.675", "1.0000000000000002", "0e999999",
-      "1e0000000000000000000001", "1e99999999999", "-1e-99999999999", "8.589973e9", "16777217",
-      "0.30000000000000004", "4.35", "0.1e1", "100e-2", "1.00000000000000000000000000001",
-      "0.000000000000000000000000000001", std::string(125, '1') + ".5", "1." + std::string(126, '0'),
+      "1.5",
+      "-2.5e2",
+      ".5",
+      "5.",
+      "+3",
+      "1E-1",
+      "0.1",
+      "-0.0",
+      "+.5",
+      "-.5e-3",
+      "00.0012",
+      "1.5.5",
+      "1e5.5",
+      "1e",
+      "1e+",
+      "1e-",
+      ".",
+      "-.",
+      "+.",
+      ".e1",
+      "1e5",
+      "7e+3",
+      "7E03",
+      "1e22",
+      "1e23",
+      "1e-22",
+      "1e-23",
+      "123456789",
+      "9007199254740992",
+      "9007199254740993",
+      "9007199254740995",
+      "0.1234567890123456789",
+      "1234567890123456789",
+      "12345678901234567890",
+      "123456789012345678901234",
+      "1e308",
+      "1.8e308",
+      "1e309",
+      "1e-320",
+      "1e-400",
+      "4.9e-324",
+      "2.2250738585072014e-308",
+      "0.000001",
+      "3.4028235e38",
+      "3.4028236e38",
+      "3.5e38",
+      "1.17549435e-38",
+      "1e-45",
+      "1e-46",
+      "0.3",
+      "2.675",
+      "1.0000000000000002",
+      "0e999999",
+      "1e0000000000000000000001",
+      "1e99999999999",
+      "-1e-99999999999",
+      "8.589973e9",
+      "16777217",
+      "0.30000000000000004",
+      "4.35",
+      "0.1e1",
+      "100e-2",
+      "1.00000000000000000000000000001",
+      "0.000000000000000000000000000001",
+      std::string(125, '1') + ".5",
+      "1." + std::string(126, '0'),
   };
   return forms;
 }
@@ -539,9 +642,23 @@ std::string nameTranscript(SoInput &src) {
 TEST(InputNames, NamesAndStringsReadAlikeFromEverySource) {
   std::mt19937 random(77u);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const char *pieces[] = {"\"quoted words\"", "\"a\\\"b\"", "\"two\nlines\"", "\"back\\slash\"",
-                          "foo}", "{", "}", "[1,", "2]", "USE.x", "n.translation", "# comment line\n",
-                          "12abc", "-7", "\"\"", "x+3", "a.b.c"};
+  const char *pieces[] = {"\"quoted words\"",
+                          "\"a\\\"b\"",
+                          "\"two\nlines\"",
+                          "\"back\\slash\"",
+                          "foo}",
+                          "{",
+                          "}",
+                          "[1,",
+                          "2]",
+                          "USE.x",
+                          "n.translation",
+                          "# comment line\n",
+                          "12abc",
+                          "-7",
+                          "\"\"",
+                          "x+3",
+                          "a.b.c"};
   std::string text = "#Tessarin V2.0 ascii\n";
   while (text.size() < 200 * 1024) {
     if (pick(3) == 0) {
@@ -621,8 +738,7 @@ TEST_F(FileInputTest, SearchListFindsFilesInOrder) {
   ErrorCatcher<SoReadError> errors;
   EXPECT_FALSE(in.openFile("missing.iv"));
   ASSERT_EQ(errors.messages.size(), 1u);
-  EXPECT_EQ(errors.messages[0].rfind("Tessarin read error: Can't open file \"missing.iv\" for reading", 0),
-            0u);
+  EXPECT_EQ(errors.messages[0].rfind("Tessarin read error: Can't open file \"missing.iv\" for reading", 0), 0u);
   EXPECT_FALSE(in.openFile("missing.iv", TRUE));
   EXPECT_EQ(errors.messages.size(), 1u);
 
@@ -638,8 +754,7 @@ TEST_F(FileInputTest, EnvironmentDirectoriesSplitAtColonsAndBlanks) {
   SoInput::addEnvDirectoriesLast("GLIMMORA_TEST_UNSET_VARIABLE");
   const SbPList &dirs = SoInput::getDirectories();
   std::vector<std::string> got;
-  for (int i = 0; i < dirs.getLength(); i++)
-    got.push_back(static_cast<const SbString *>(dirs.get(i))->getString());
+  for (int i = 0; i < dirs.getLength(); i++) got.push_back(static_cast<const SbString *>(dirs.get(i))->getString());
   EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c", "d", "z"}));
   unsetenv("GLIMMORA_TEST_DIRS");
 }
@@ -655,8 +770,7 @@ TEST_F(FileInputTest, PushedFileReturnsToTheIncludingOneWithLocation) {
   SbString loc;
   in.getLocationString(loc);
   EXPECT_EQ(std::string(loc.getString()), "\tOccurred at line   3 in " + dir.path() +
-                                               "/inner.iv\n\tIncluded at line   2 in " +
-                                               dir.path() + "/outer.iv");
+                                              "/inner.iv\n\tIncluded at line   2 in " + dir.path() + "/outer.iv");
   EXPECT_EQ(nextString(in), "B");
 
   ErrorCatcher<SoDebugError> errors;

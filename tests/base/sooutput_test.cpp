@@ -20,9 +20,7 @@ namespace {
 // An output into a growing malloc'd buffer.
 class MemoryOutput {
  public:
-  explicit MemoryOutput(size_t size = 4) {
-    out.setBuffer(malloc(size), size, realloc);
-  }
+  explicit MemoryOutput(size_t size = 4) { out.setBuffer(malloc(size), size, realloc); }
   ~MemoryOutput() {
     void *p;
     size_t n;

@@ -200,11 +200,8 @@ TEST_F(PathTest, ForkEqualityCopyAndContainment) {
     bool sameHead;
     int fork;
   } forks[] = {
-      {{0, 1}, {0, 2}, true, 1},
-      {{0}, {0, 2}, true, 1},
-      {{1}, {0}, true, 0},
-      {{0, 1}, {0, 1}, true, 2},
-      {{0}, {0}, false, -1},
+      {{0, 1}, {0, 2}, true, 1}, {{0}, {0, 2}, true, 1}, {{1}, {0}, true, 0},
+      {{0, 1}, {0, 1}, true, 2}, {{0}, {0}, false, -1},
   };
   for (const ForkCase &c : forks) {
     SoPath *p1 = path(a, c.p1);

@@ -115,8 +115,7 @@ TEST_F(SoTypeTableTest, SixtyFourthTypeGrowsFreshTableTo128) {
     std::vector<SoType> made;
     SoType parent = SoType::badType();
     for (int i = 1; i <= 63; i++) {
-      parent = SoType::createType(parent, ("Fresh" + std::to_string(i)).c_str(), nullptr,
-                                  static_cast<short>(i));
+      parent = SoType::createType(parent, ("Fresh" + std::to_string(i)).c_str(), nullptr, static_cast<short>(i));
       made.push_back(parent);
     }
     if (arraySize() != 64) _exit(11);
@@ -169,7 +168,10 @@ TEST_F(SoTypeTableTest, FactoriesAndOverride) {
   static int made = 0;
   SoType fake = SoType::createType(SoType::badType(), "Overridable");
   EXPECT_FALSE(fake.canCreateInstance());
-  SoType::overrideType(fake, [] () -> void * { made++; return nullptr; });
+  SoType::overrideType(fake, []() -> void * {
+    made++;
+    return nullptr;
+  });
   EXPECT_TRUE(fake.canCreateInstance());
   fake.createInstance();
   EXPECT_EQ(made, 1);

@@ -70,8 +70,8 @@ TEST(SbVec3fTest, ClosestAxis) {
     SbVec3f in;
     SbVec3f axis;
   } cases[] = {
-      {SbVec3f(0, 0, 0), SbVec3f(1, 0, 0)},      {SbVec3f(1, 1, 0), SbVec3f(1, 0, 0)},
-      {SbVec3f(-1, 0, -1), SbVec3f(-1, 0, 0)},   {SbVec3f(0.2f, -0.9f, 0.3f), SbVec3f(0, -1, 0)},
+      {SbVec3f(0, 0, 0), SbVec3f(1, 0, 0)},         {SbVec3f(1, 1, 0), SbVec3f(1, 0, 0)},
+      {SbVec3f(-1, 0, -1), SbVec3f(-1, 0, 0)},      {SbVec3f(0.2f, -0.9f, 0.3f), SbVec3f(0, -1, 0)},
       {SbVec3f(0.1f, 0.2f, -3), SbVec3f(0, 0, -1)}, {SbVec3f(0, 1, 1), SbVec3f(0, 1, 0)},
   };
   for (const auto &c : cases) EXPECT_TRUE(c.in.getClosestAxis() == c.axis) << c.in[0] << "," << c.in[1];
@@ -98,8 +98,7 @@ TEST(SbVec3fTest, PointOfThreePlanes) {
   SbVec3f q(SbPlane(SbVec3f(1, 0, 0), 1), SbPlane(SbVec3f(1, 0, 0), 2), SbPlane(SbVec3f(0, 0, 1), 3));
   expectVec(q, 0, 0, 0);
   // Oblique planes: x + y = 2 (normalised), y = 1, z = -1.
-  SbVec3f r(SbPlane(SbVec3f(1, 1, 0), SbVec3f(1, 1, 0)), SbPlane(SbVec3f(0, 1, 0), 1),
-            SbPlane(SbVec3f(0, 0, 1), -1));
+  SbVec3f r(SbPlane(SbVec3f(1, 1, 0), SbVec3f(1, 1, 0)), SbPlane(SbVec3f(0, 1, 0), 1), SbPlane(SbVec3f(0, 0, 1), -1));
   expectVec(r, 1, 1, -1, 1e-5f);
 }
 
@@ -115,7 +114,7 @@ TEST(SbVec2sTest, IntegerArithmetic) {
       {-SbVec2s(4, -5), SbVec2s(-4, 5)},
       {SbVec2s(5, 6) / 0, SbVec2s(5, 6)},  // no division by zero
       {SbVec2s(100, 100) * 1e9, SbVec2s(static_cast<short>(static_cast<long long>(1e11) & 0xFFFF),
-                                         static_cast<short>(static_cast<long long>(1e11) & 0xFFFF))},
+                                        static_cast<short>(static_cast<long long>(1e11) & 0xFFFF))},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(c.got[0], c.want[0]);
@@ -155,9 +154,14 @@ TEST(SbColorTest, HsvToRgb) {
     float h, s, v;
     float r, g, b;
   } cases[] = {
-      {0, 1, 1, 1, 0, 0},          {1, 1, 1, 1, 0, 0},       {1.0f / 3, 1, 1, 0, 1, 0},
-      {2.0f / 3, 1, 1, 0, 0, 1},   {0.5f, 1, 0.5f, 0, 0.5f, 0.5f}, {0.25f, 0, 0.75f, 0.75f, 0.75f, 0.75f},
-      {1.0f / 6, 1, 1, 1, 1, 0},   {5.0f / 6, 1, 1, 1, 0, 1},
+      {0, 1, 1, 1, 0, 0},
+      {1, 1, 1, 1, 0, 0},
+      {1.0f / 3, 1, 1, 0, 1, 0},
+      {2.0f / 3, 1, 1, 0, 0, 1},
+      {0.5f, 1, 0.5f, 0, 0.5f, 0.5f},
+      {0.25f, 0, 0.75f, 0.75f, 0.75f, 0.75f},
+      {1.0f / 6, 1, 1, 1, 1, 0},
+      {5.0f / 6, 1, 1, 1, 0, 1},
   };
   for (const auto &c : cases) {
     SbColor col(9, 9, 9);

@@ -167,10 +167,10 @@ TEST(SbViewVolumeTest, SegmentAndBoxTests) {
   EXPECT_FALSE(o.intersect(SbVec3f(2, 0, -3), SbVec3f(5, 0, -3), closest));  // closest point outside segment
   EXPECT_FALSE(o.intersect(SbVec3f(-5, 0, -30), SbVec3f(5, 0, -30), closest));
 
-  EXPECT_TRUE(o.intersect(SbBox3f(-0.5f, -0.5f, -12, 0.5f, 0.5f, -8)));  // straddles the far plane
+  EXPECT_TRUE(o.intersect(SbBox3f(-0.5f, -0.5f, -12, 0.5f, 0.5f, -8)));    // straddles the far plane
   EXPECT_FALSE(o.intersect(SbBox3f(-0.5f, -0.5f, -20, 0.5f, 0.5f, -12)));  // beyond
-  EXPECT_FALSE(o.intersect(SbBox3f(2, -0.5f, -5, 3, 0.5f, -4)));          // right of it
-  EXPECT_FALSE(o.intersect(SbBox3f(-0.5f, -0.5f, 0, 0.5f, 0.5f, 0.5f)));  // before the near plane
+  EXPECT_FALSE(o.intersect(SbBox3f(2, -0.5f, -5, 3, 0.5f, -4)));           // right of it
+  EXPECT_FALSE(o.intersect(SbBox3f(-0.5f, -0.5f, 0, 0.5f, 0.5f, 0.5f)));   // before the near plane
   const SbViewVolume p = perspectiveVolume();
   EXPECT_TRUE(p.intersect(SbBox3f(-1, -1, -60, 1, 1, -40)));
   EXPECT_FALSE(p.intersect(SbBox3f(30, -1, -20, 40, 1, -10)));

@@ -39,9 +39,9 @@ struct Launch {
   std::vector<std::string> args;
   std::string outPath = "/dev/null";
   std::string errPath = "/dev/null";
-  std::string home;          // empty: unchanged
-  std::string workDir;       // empty: unchanged
-  bool noDisplay = false;    // start without DISPLAY
+  std::string home;                                      // empty: unchanged
+  std::string workDir;                                   // empty: unchanged
+  bool noDisplay = false;                                // start without DISPLAY
   std::vector<std::pair<std::string, std::string>> env;  // set in the program's environment
   // A program the glimmora program runs under, with its arguments before
   // the program's path (e.g. strace and its options); empty: none.
@@ -52,8 +52,8 @@ struct Launch {
 // it: HOME in home, TMPDIR tmpdir, standard error into errPath, and
 // (outside AddressSanitizer, which reserves more than that) 4 GB of
 // address space.
-inline Launch boundedLaunch(const std::vector<std::string> &args, const std::string &home,
-                            const std::string &tmpdir, const std::string &errPath) {
+inline Launch boundedLaunch(const std::vector<std::string> &args, const std::string &home, const std::string &tmpdir,
+                            const std::string &errPath) {
   Launch l;
   l.args = args;
   l.errPath = errPath;
@@ -114,7 +114,8 @@ inline bool waitForEnd(pid_t pid, int seconds, int *status) {
       waitpid(pid, status, 0);
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
   }
   return true;
 }
@@ -132,7 +133,8 @@ bool pollUntil(std::chrono::steady_clock::time_point deadline, Pred pred) {
   for (;;) {
     if (pred()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
   }
 }
 
@@ -156,9 +158,12 @@ long msUntil(int limitMs, Pred pred) {
 // background, with a title and whatever more is given.
 inline std::string cubeWorld(const std::string &title, const std::string &more = "") {
   return "#VRML V1.0 ascii\nSeparator {\n  DEF BackgroundColor Info { string \"0 0 1\" }\n"
-         "  DEF Title Info { string \"" + title + "\" }\n"
+         "  DEF Title Info { string \"" +
+         title +
+         "\" }\n"
          "  LightModel { model BASE_COLOR }\n  Material { diffuseColor 1 0 0 }\n"
-         "  Cube { width 4 height 4 depth 4 }\n" + more + "}\n";
+         "  Cube { width 4 height 4 depth 4 }\n" +
+         more + "}\n";
 }
 
 // The atom the running browser owns as its selection and reads requests
@@ -390,7 +395,8 @@ inline Window waitForWindow(Display *dpy, const std::string &prefix, std::string
   while (std::chrono::steady_clock::now() < deadline && stillRunning(pid)) {
     Window w = findWindow(dpy, DefaultRootWindow(dpy), prefix, name);
     if (w != None) return w;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // poll: the condition is looked at again, under a deadline
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(100));  // poll: the condition is looked at again, under a deadline
   }
   return None;
 }
@@ -623,8 +629,8 @@ inline bool runXdotool(const std::vector<std::string> &args) {
 inline bool pointerIntoView(Display *dpy, Window view) {
   XWindowAttributes a;
   if (view == None || !XGetWindowAttributes(dpy, view, &a)) return false;
-  return runXdotool({"mousemove", "--window", std::to_string(view), std::to_string(a.width / 8),
-                     std::to_string(a.height * 7 / 8)});
+  return runXdotool(
+      {"mousemove", "--window", std::to_string(view), std::to_string(a.width / 8), std::to_string(a.height * 7 / 8)});
 }
 
 // A menu the program has posted: a viewable override-redirect window of

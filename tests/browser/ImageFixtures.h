@@ -22,7 +22,7 @@ struct GifSpec {
   std::vector<uint8_t> globalTable;  // r, g, b triples; empty for none
   std::vector<uint8_t> localTable;   // r, g, b triples; empty for none
   bool interlaced = false;
-  int codeSize = 0;                  // 0: from the table size (at least 2)
+  int codeSize = 0;  // 0: from the table size (at least 2)
 };
 
 // log2 of a table's entry count minus one, as the flags' low bits.

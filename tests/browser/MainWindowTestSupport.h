@@ -45,11 +45,13 @@ inline VrmlViewer *mainWindow() {
     w->preferences.tmpDir = home.path().c_str();
     w->preferences.httpProxy = "";
     // Shown: the shell's window is mapped on the screen.
-    glimmora_pump::pumpUntil([shell] {
-      XWindowAttributes a;
-      return XtIsRealized(shell) && XGetWindowAttributes(SoXt::getDisplay(), XtWindow(shell), &a) != 0 &&
-             a.map_state == IsViewable;
-    }, 30);
+    glimmora_pump::pumpUntil(
+        [shell] {
+          XWindowAttributes a;
+          return XtIsRealized(shell) && XGetWindowAttributes(SoXt::getDisplay(), XtWindow(shell), &a) != 0 &&
+                 a.map_state == IsViewable;
+        },
+        30);
     glimmora_pump::pumpUntilIdle();
   }
   return w;

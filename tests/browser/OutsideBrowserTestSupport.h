@@ -38,8 +38,8 @@ inline bool waitUntilGone(pid_t pid) {
   for (;;) {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
-    if (stat.empty() || (close != std::string::npos && close + 2 < stat.size() &&
-                         (stat[close + 2] == 'Z' || stat[close + 2] == 'X')))
+    if (stat.empty() ||
+        (close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'Z' || stat[close + 2] == 'X')))
       return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
     usleep(10000);  // poll: the condition is looked at again, under a deadline

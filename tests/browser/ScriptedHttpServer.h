@@ -85,9 +85,7 @@ class ScriptedHttpServer {
   static std::string reply(const std::string &head, const std::string &body) {
     return "HTTP/1.0 " + head + "\r\n\r\n" + body;
   }
-  static std::string world(const std::string &body) {
-    return reply("200 OK\r\nContent-Type: x-world/x-vrml", body);
-  }
+  static std::string world(const std::string &body) { return reply("200 OK\r\nContent-Type: x-world/x-vrml", body); }
 
   int port = 0;
   pid_t pid = -1;

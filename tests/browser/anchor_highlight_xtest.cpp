@@ -79,15 +79,12 @@ TEST(AnchorHighlight, MovingOntoAnAnchorLightsItAtOnceAndAClickFetchesThePoint) 
     area.setSceneGraph(root);
     area.show();
     Window win = area.getNormalWindow();
-    ASSERT_TRUE(runUntil([&] { return grey(pixel(dpy, win, 200, 200), 178); }))
-        << show(pixel(dpy, win, 200, 200));
+    ASSERT_TRUE(runUntil([&] { return grey(pixel(dpy, win, 200, 200), 178); })) << show(pixel(dpy, win, 200, 200));
     drain();
     int rootX = 0, rootY = 0;
     Window child;
     XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
-    auto moveTo = [&](int x, int y) {
-      xdotool({"mousemove", std::to_string(rootX + x), std::to_string(rootY + y)});
-    };
+    auto moveTo = [&](int x, int y) { xdotool({"mousemove", std::to_string(rootX + x), std::to_string(rootY + y)}); };
     moveTo(10, 10);
     hooks = Hooks();
     const int redraws = area.redraws;

@@ -96,8 +96,7 @@ TEST_F(AsciiTextTest, WidthFixesTheLineWhateverTheFont) {
 }
 
 TEST_F(AsciiTextTest, StretchedLineAndNaturalSecondLine) {
-  SoSeparator *root =
-      scene("FontStyle { size 10 } AsciiText { string [\"ABC\", \"ABC\"] width [30] spacing 1.5 }");
+  SoSeparator *root = scene("FontStyle { size 10 } AsciiText { string [\"ABC\", \"ABC\"] width [30] spacing 1.5 }");
   ASSERT_NE(root, nullptr);
   CharBoxes b = charBoxes(root);
   ASSERT_EQ(b.size(), 6u);

@@ -254,10 +254,9 @@ void installFetchHooks() {
 }
 
 testing::AssertionResult near(Pixel p, int r, int g, int b) {
-  if (std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8)
-    return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "pixel " << p.r << " " << p.g << " " << p.b << ", wanted " << r << " "
-                                     << g << " " << b;
+  if (std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "pixel " << p.r << " " << p.g << " " << p.b << ", wanted " << r << " " << g
+                                     << " " << b;
 }
 
 TEST_F(BrowserRender, TextureIsAskedForAtFirstRenderAndDrawnWhenItArrives) {
@@ -345,7 +344,9 @@ class LODRender : public BrowserRender {
     return "#VRML V1.0 ascii\nSeparator { DEF EYE PerspectiveCamera { position 0 0 5 farDistance 100 } "
            "LightModel { model BASE_COLOR } DEF L LOD { range [10, 20] "
            "Separator { BaseColor { rgb 1 0 0 } Cube { } } "
-           "Separator { BaseColor { rgb 0 1 0 } Cube { width 4 } " + greenChild + " } "
+           "Separator { BaseColor { rgb 0 1 0 } Cube { width 4 } " +
+           greenChild +
+           " } "
            "Separator { BaseColor { rgb 0 0 1 } Cube { height 6 } } } }";
   }
 };
@@ -361,7 +362,7 @@ TEST_F(LODRender, ChildByStressedDistance) {
     int lowestOnly;
     Pixel colour;
   } cases[] = {
-      {5, 1, 0, {255, 0, 0}},  {10, 1, 0, {0, 255, 0}}, {15, 1, 0, {0, 255, 0}},
+      {5, 1, 0, {255, 0, 0}},  {10, 1, 0, {0, 255, 0}},   {15, 1, 0, {0, 255, 0}},
       {25, 1, 0, {0, 0, 255}}, {6, 0.5f, 0, {0, 255, 0}}, {5, 1, 1, {0, 0, 255}},
   };
   for (const Case &c : cases) {
@@ -420,8 +421,8 @@ TEST_F(LODRender, ChildWaitingForAnInlineGivesWayToTheNextCoarser) {
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
   installFetchHooks();
-  SoSeparator *root = readBrowserScene(
-      scene("DEF IN WWWInline { name \"detail.wrl\" } DEF TEX Texture2 { filename \"t.gif\" }"));
+  SoSeparator *root =
+      readBrowserScene(scene("DEF IN WWWInline { name \"detail.wrl\" } DEF TEX Texture2 { filename \"t.gif\" }"));
   ASSERT_NE(root, nullptr);
   WWWInline *in = static_cast<WWWInline *>(SoNode::getByName("IN"));
   VrmlTexture2 *tex = static_cast<VrmlTexture2 *>(SoNode::getByName("TEX"));

@@ -103,16 +103,18 @@ TEST_F(BrowserNodes, BoxOutsideTestsSlabBySlab) {
     SbBool outside;
     int bitsAfter;
   } cases[] = {
-      {SbBox3f(1, 0, 0, 2, 1, 1), TRUE, 7},                      // on the +x plane and beyond
+      {SbBox3f(1, 0, 0, 2, 1, 1), TRUE, 7},                     // on the +x plane and beyond
       {SbBox3f(0.5f, 0.5f, 0.5f, 0.9f, 0.9f, 0.9f), FALSE, 0},  // inside every slab
       {SbBox3f(-2, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), FALSE, 1},  // straddles x only
       {SbBox3f(-3, -3, -3, -2, -2, -2), TRUE, 7},
-      {SbBox3f(-1, -1, -1, -0.5f, -0.5f, -0.5f), FALSE, 0},     // on the -w planes: inside
+      {SbBox3f(-1, -1, -1, -0.5f, -0.5f, -0.5f), FALSE, 0},  // on the -w planes: inside
   };
   for (const Case &c : cases) {
     int bits = 7;
     EXPECT_EQ(VrmlBox3f(c.box).outside(identity, bits), c.outside);
-    if (!c.outside) { EXPECT_EQ(bits, c.bitsAfter); }
+    if (!c.outside) {
+      EXPECT_EQ(bits, c.bitsAfter);
+    }
   }
   // Wholly behind the eye: w below 0 everywhere.
   SbMatrix flip = SbMatrix::identity();
@@ -300,8 +302,7 @@ TEST(SearchInline, FindsTheInlineButNothingInside) {
 TEST(WWWInlineWithoutFetch, BoundsOfAWorldWithAnInlineNeedNoFetcher) {
   initBrowserTests();
   WWWInline::setFetchURLCallBack(nullptr, nullptr);
-  SoSeparator *root = readBrowserScene(
-      "#VRML V1.0 ascii\nSeparator { WWWInline { name \"self.wrl\" } Cube { } }");
+  SoSeparator *root = readBrowserScene("#VRML V1.0 ascii\nSeparator { WWWInline { name \"self.wrl\" } Cube { } }");
   ASSERT_NE(root, nullptr);
   SoGetBoundingBoxAction bounds(SbViewportRegion(100, 100));
   bounds.apply(root);
@@ -323,8 +324,8 @@ TEST(WWWInlineWithoutFetch, DataArrivingDuringTheBoundsPass) {
   ASSERT_NE(data, nullptr);
   WWWInline::setFetchURLCallBack(
       [](const SbString &, void *, WWWInline *node, WWWInlineDataReadyCB *ready) { ready(node, data); }, nullptr);
-  SoSeparator *root = readBrowserScene(
-      "#VRML V1.0 ascii\nSeparator { Separator { WWWInline { name \"w.wrl\" } Cube { } } }");
+  SoSeparator *root =
+      readBrowserScene("#VRML V1.0 ascii\nSeparator { Separator { WWWInline { name \"w.wrl\" } Cube { } } }");
   ASSERT_NE(root, nullptr);
   SoGetBoundingBoxAction bounds(SbViewportRegion(100, 100));
   bounds.apply(root);  // the data arrives inside this pass
@@ -371,8 +372,9 @@ struct CountingFetcher {
 // every level; a world inlining another world twice still gets both.
 TEST(WWWInlineNesting, InlineCyclesAreFetchedOnce) {
   initBrowserTests();
-  const std::string twice = "#VRML V1.0 ascii\nSeparator { Cube { } WWWInline { name \"self.wrl\" } "
-                            "WWWInline { name \"self.wrl\" } }";
+  const std::string twice =
+      "#VRML V1.0 ascii\nSeparator { Cube { } WWWInline { name \"self.wrl\" } "
+      "WWWInline { name \"self.wrl\" } }";
   struct Case {
     std::vector<std::pair<std::string, std::string>> worlds;
     std::vector<std::string> expected;  // the fetches, in order
@@ -391,8 +393,8 @@ TEST(WWWInlineNesting, InlineCyclesAreFetchedOnce) {
     fetcher.worlds = c.worlds;
     WWWInline::setFetchURLCallBack(CountingFetcher::fetch, &fetcher);
     // The world on display inlines the first world; it is fetched as such.
-    SoSeparator *root = readBrowserScene(("#VRML V1.0 ascii\nSeparator { DEF TOP WWWInline { name \"" +
-                                          c.worlds[0].first + "\" } }").c_str());
+    SoSeparator *root = readBrowserScene(
+        ("#VRML V1.0 ascii\nSeparator { DEF TOP WWWInline { name \"" + c.worlds[0].first + "\" } }").c_str());
     ASSERT_NE(root, nullptr);
     static_cast<WWWInline *>(SoNode::getByName("TOP"))->expandedURL = c.worlds[0].first.c_str();
     SoGetBoundingBoxAction bounds(SbViewportRegion(100, 100));
@@ -402,4 +404,3 @@ TEST(WWWInlineNesting, InlineCyclesAreFetchedOnce) {
     root->unref();
   }
 }
-

@@ -87,8 +87,8 @@ SoSeparator *cubeField() {
       x = 20.0f + 0.5f * static_cast<float>(i % 64);
       y = -16.0f + 0.5f * static_cast<float>(i / 64);
     }
-    text += "Separator { renderCaching OFF Translation { translation " + std::to_string(x) + " " +
-            std::to_string(y) + " 0 } Cube { width 0.2 height 0.2 depth 0.2 } }\n";
+    text += "Separator { renderCaching OFF Translation { translation " + std::to_string(x) + " " + std::to_string(y) +
+            " 0 } Cube { width 0.2 height 0.2 depth 0.2 } }\n";
   }
   text += "}";
   SoInput in;

@@ -72,10 +72,12 @@ bool sizeView(VrmlViewer *w, int width, int height) {
     Dimension sw = 0, sh = 0;
     XtVaGetValues(shell, XmNwidth, &sw, XmNheight, &sh, nullptr);
     XtVaSetValues(shell, XmNwidth, Dimension(sw + width - now[0]), XmNheight, Dimension(sh + height - now[1]), nullptr);
-    glimmora_pump::pumpUntil([&] {
-      const SbVec2s s = w->getExaminerViewer()->getGlxSize();
-      return s[0] == width && s[1] == height;
-    }, 10);
+    glimmora_pump::pumpUntil(
+        [&] {
+          const SbVec2s s = w->getExaminerViewer()->getGlxSize();
+          return s[0] == width && s[1] == height;
+        },
+        10);
     glimmora_pump::pumpUntilIdle();
   }
   const SbVec2s now = w->getExaminerViewer()->getGlxSize();
@@ -186,12 +188,20 @@ void draggedAgainstGiven(benchmark::State &state, const std::string &comes, cons
 void BM_DraggedExaminerLitWorld(benchmark::State &state) {
   draggedAgainstGiven(state, glimmora_test::litWorldText(), glimmora_test::litWorldText(160, true), 161.0 * 161.0);
 }
-BENCHMARK(BM_DraggedExaminerLitWorld)->Args({640, 480})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DraggedExaminerLitWorld)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DraggedExaminerLitSphere(benchmark::State &state) {
   draggedAgainstGiven(state, glimmora_test::litSphereWorldText(), glimmora_test::litSphereWorldText(160, 160, true),
                       double(glimmora_test::litSpherePoints()));
 }
-BENCHMARK(BM_DraggedExaminerLitSphere)->Args({640, 480})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DraggedExaminerLitSphere)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -105,24 +105,19 @@ TEST_F(Fetch, HttpRepliesMapToCodes) {
       // The registered VRML type, as common web servers send it for .wrl.
       {reply("200 OK\r\nContent-Type: model/vrml", kWorld), URL_OK, true},
       {reply("200 OK\r\nContent-Type: Model/VRML", kWorld), URL_OK, true},
-      {reply("200 OK\r\ncontent-type: x-world/x-vrml\r\nContent-Encoding: x-gzip", gzipBytes(kWorld)),
-       URL_OK, true},
-      {reply("200 OK\r\nContent-Type: x-world/x-vrml", "#VRML V1.0 ascii\nSeparator { Cube {\n"),
-       URL_UNREADABLE_DATA, false},
+      {reply("200 OK\r\ncontent-type: x-world/x-vrml\r\nContent-Encoding: x-gzip", gzipBytes(kWorld)), URL_OK, true},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml", "#VRML V1.0 ascii\nSeparator { Cube {\n"), URL_UNREADABLE_DATA,
+       false},
       // Cut off before the announced length, though what came parses: the
       // rest of the world was lost on the way.
-      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", kWorld), URL_REPLY_CUT,
-       false},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", kWorld), URL_REPLY_CUT, false},
       {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 5000", ""), URL_REPLY_CUT, false},
       // HTTP/1.0 names the encodings also without their "x-".
-      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: gzip", gzipBytes(kWorld)), URL_OK,
-       true},
-      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: GZip", gzipBytes(kWorld)), URL_OK,
-       true},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: gzip", gzipBytes(kWorld)), URL_OK, true},
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: GZip", gzipBytes(kWorld)), URL_OK, true},
       // The announced length exactly: whole; whatever follows it is not
       // part of the world (it would not parse).
-      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " + std::to_string(strlen(kWorld)),
-             kWorld),
+      {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " + std::to_string(strlen(kWorld)), kWorld),
        URL_OK, true},
       {reply("200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " + std::to_string(strlen(kWorld)),
              kWorld + std::string("Separator { {{{ not a world\n")),
@@ -275,8 +270,7 @@ TEST(FetchParts, MimeHeaderFields) {
     const char *type, *encoding;
     int length;
   } cases[] = {
-      {"HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 12\r\n\r\n", 200,
-       "x-world/x-vrml", "", 12},
+      {"HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: 12\r\n\r\n", 200, "x-world/x-vrml", "", 12},
       // No length given (-1) is not a length of 0.
       {"HTTP/1.0 200 OK\r\ncontent-type: a/b\r\ncontent-encoding: x-gzip\r\n\r\n", 200, "a/b", "x-gzip", -1},
       {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", 200, "text/plain", "", 0},
@@ -313,9 +307,8 @@ TEST(FetchParts, MimeTypesAndMailcapTables) {
     const char *encoding;
     bool found;
   } cases[] = {
-      {"a.wrl.gz", "x-gzip", true},   {"a.gz", "x-gzip", false},   {"a.wrz", "x-gzip", true},
-      {"a.html", "", false},          {"a.wrl.Z", "x-compress", true}, {"a.GZ", "", false},
-      {".gz", "x-gzip", false},       {"plain", "", false},
+      {"a.wrl.gz", "x-gzip", true},    {"a.gz", "x-gzip", false}, {"a.wrz", "x-gzip", true}, {"a.html", "", false},
+      {"a.wrl.Z", "x-compress", true}, {"a.GZ", "", false},       {".gz", "x-gzip", false},  {"plain", "", false},
   };
   MimeTypes types;
   for (const Case &c : cases) {
@@ -374,17 +367,18 @@ TEST(FetchPreferences, DefaultsFileTmpdirAndParsing) {
   EXPECT_EQ(readFile(file),
             "SHOW_TOOLBAR:\t\tTrue\nSHOW_LOCATION:\t\tTrue\nSHOW_HOT_LINKS:\t\tFalse\n"
             "SHOW_DASHBOARD:\t\tTrue\nJUMP_CUTS:\t\tFalse\nDEGRADE_DURING_MOVES:\tTrue\n"
-            "HOME_DOCUMENT:\t\tfile:" GLIMMORA_HOME_WORLD "\n"
-            "TMPDIR:\t\t\t" + e.envTmp + "\nSOCKS_HOST:\n" + "HTTP_PROXY:\n");
+            "HOME_DOCUMENT:\t\tfile:" GLIMMORA_HOME_WORLD
+            "\n"
+            "TMPDIR:\t\t\t" +
+                e.envTmp + "\nSOCKS_HOST:\n" + "HTTP_PROXY:\n");
   // Child processes see TMPDIR empty.
   ASSERT_NE(getenv("TMPDIR"), nullptr);
   EXPECT_STREQ(getenv("TMPDIR"), "");
   EXPECT_STREQ(Preferences::originalTmpDir.getString(), e.envTmp.c_str());
 
   std::string saved = readFile(file);
-  writeFile(file, "SHOW_TOOLBAR:\t\tTrue\nJUMP_CUTS:\t\ttrue\nSOCKS_HOST:\th:1081\n" +
-                      std::string(600, 'k') + " " + std::string(700, 'v') +
-                      "\nHOME_DOCUMENT:\t\tfile:/a b\nTMPDIR:\nHTTP_PROXY:\n");
+  writeFile(file, "SHOW_TOOLBAR:\t\tTrue\nJUMP_CUTS:\t\ttrue\nSOCKS_HOST:\th:1081\n" + std::string(600, 'k') + " " +
+                      std::string(700, 'v') + "\nHOME_DOCUMENT:\t\tfile:/a b\nTMPDIR:\nHTTP_PROXY:\n");
   Preferences p;
   EXPECT_EQ(p.showToolbar, 1);
   EXPECT_EQ(p.jumpCuts, 0);
@@ -454,7 +448,8 @@ TEST(FetchPreferences, AFileThatCannotBeReadIsLeftAsItIs) {
        },
        true, 0},
       {"FIFO", [](const std::string &, const std::string &f) { mkfifo(f.c_str(), 0600); }, true, 0},
-      {"link to /dev/zero", [](const std::string &, const std::string &f) { symlink("/dev/zero", f.c_str()); }, true, 0},
+      {"link to /dev/zero", [](const std::string &, const std::string &f) { symlink("/dev/zero", f.c_str()); }, true,
+       0},
       {"directory", [](const std::string &, const std::string &f) { mkdir(f.c_str(), 0700); }, true, 0},
       {"mode 000",
        [&](const std::string &, const std::string &f) {
@@ -507,7 +502,9 @@ TEST(FetchPreferences, AFileThatCannotBeReadIsLeftAsItIs) {
          at = said.find("Cannot read preferences file", at + 1))
       count++;
     EXPECT_EQ(count, c.unreadable ? 1u : 0u) << said;
-    if (c.unreadable) { EXPECT_NE(said.find(file), std::string::npos) << said; }
+    if (c.unreadable) {
+      EXPECT_NE(said.find(file), std::string::npos) << said;
+    }
   }
   // Nothing there at all: the defaults are written.
   const std::string dir = makeTempDir();

@@ -26,8 +26,11 @@ using glimmora_test::TempDir;
 // A world of one cube of the given colour ("r g b") filling the middle of
 // the view before a black background, titled.
 std::string cubeOf(const std::string &title, const std::string &colour) {
-  return "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"" + title + "\" }\n"
-         "  LightModel { model BASE_COLOR }\n  Material { diffuseColor " + colour + " }\n"
+  return "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"" + title +
+         "\" }\n"
+         "  LightModel { model BASE_COLOR }\n  Material { diffuseColor " +
+         colour +
+         " }\n"
          "  Cube { width 4 height 4 depth 4 }\n}\n";
 }
 
@@ -131,8 +134,8 @@ namespace {
 CursorPicture busyPicture(Display *dpy) {
   XSetWindowAttributes set;
   set.override_redirect = True;
-  Window mine = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 40, 40, 0, CopyFromParent, InputOutput,
-                              CopyFromParent, CWOverrideRedirect, &set);
+  Window mine = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 40, 40, 0, CopyFromParent, InputOutput, CopyFromParent,
+                              CWOverrideRedirect, &set);
   Cursor watch = XCreateFontCursor(dpy, XC_watch);
   XDefineCursor(dpy, mine, watch);
   XMapRaised(dpy, mine);
@@ -160,7 +163,8 @@ TEST_F(HandsOn, TheBusyPointerShowsWhileAWorldIsFetchedHoweverAskedFor) {
   ReplyGate gate;
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
     if (gate.wait(fd) == 'y')
-      HostileHttpServer::send(fd, HostileHttpServer::world(cubeOf(path.substr(1, 1), path == "/b.wrl" ? "0 1 0" : "1 0 0")));
+      HostileHttpServer::send(
+          fd, HostileHttpServer::world(cubeOf(path.substr(1, 1), path == "/b.wrl" ? "0 1 0" : "1 0 0")));
   });
   const CursorPicture busy = busyPicture(dpy);
   ASSERT_GT(busy.width, 0) << "the server shows pointer pictures";

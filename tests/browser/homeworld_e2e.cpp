@@ -140,8 +140,8 @@ TEST_F(HomeWorld, TheBuildTreesAndTheInstalledProgramOpenTheHomeWorld) {
     EXPECT_EQ(windowName(display.dpy, top), title);
     Seen seen;
     EXPECT_TRUE(within(60000, [&] { return showsHomeWorld(seen = look(display.dpy, top)); }))
-        << std::hex << "corner " << seen.corner << std::dec << ", " << seen.other << " other pixels: "
-        << seen.reddish << " red, " << seen.greenish << " green, " << seen.bluish << " blue";
+        << std::hex << "corner " << seen.corner << std::dec << ", " << seen.other << " other pixels: " << seen.reddish
+        << " red, " << seen.greenish << " green, " << seen.bluish << " blue";
     // All of it read and drawn once the program rests: no box came up.
     EXPECT_TRUE(waitUntilIdle(pid, 60));
     EXPECT_EQ(errors.count(), 0);
@@ -179,11 +179,13 @@ TEST_F(HomeWorld, ThePreferencesFileNamesTheHomeDocument) {
     EXPECT_EQ(windowName(display.dpy, top), c.title);
     if (c.name == "other") {
       unsigned long centre = 0;
-      EXPECT_TRUE(within(60000, [&] {
-        const Window view = viewerWindow(display.dpy, top);
-        const Pixels p = view != None ? readPixels(display.dpy, view) : Pixels();
-        return p.width > 20 && (centre = p.at(p.width / 2, p.height / 2)) == 0xFF0000;
-      })) << std::hex << centre;
+      EXPECT_TRUE(within(60000,
+                         [&] {
+                           const Window view = viewerWindow(display.dpy, top);
+                           const Pixels p = view != None ? readPixels(display.dpy, view) : Pixels();
+                           return p.width > 20 && (centre = p.at(p.width / 2, p.height / 2)) == 0xFF0000;
+                         }))
+          << std::hex << centre;
     } else {
       EXPECT_TRUE(within(60000, [&] { return showsHomeWorld(look(display.dpy, top)); }));
     }

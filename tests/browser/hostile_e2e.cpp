@@ -233,13 +233,13 @@ std::vector<HostileCase> hostileWorlds() {
   nested += "Cube { }\n";
   for (int i = 0; i < depth; i++) nested += "}\n";
   cases.push_back({"nested.wrl", nested});
-  cases.push_back({"indices.wrl", kHeader +
-                                      "Separator { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
-                                      "  Normal { vector [ 0 0 1 ] } NormalBinding { value PER_VERTEX_INDEXED }\n"
-                                      "  TextureCoordinate2 { point [ 0 0 ] }\n"
-                                      "  IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 2, 99999, -1, 2, -7, 1, -1,"
-                                      " 2147483647, 0, 1 ] normalIndex [ 5, 0, 9999999 ] textureCoordIndex [ 3, 3, 3 ] }\n"
-                                      "  IndexedLineSet { coordIndex [ 0, 400000, 1, -1 ] } }\n"});
+  cases.push_back(
+      {"indices.wrl", kHeader + "Separator { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+                                "  Normal { vector [ 0 0 1 ] } NormalBinding { value PER_VERTEX_INDEXED }\n"
+                                "  TextureCoordinate2 { point [ 0 0 ] }\n"
+                                "  IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 2, 99999, -1, 2, -7, 1, -1,"
+                                " 2147483647, 0, 1 ] normalIndex [ 5, 0, 9999999 ] textureCoordIndex [ 3, 3, 3 ] }\n"
+                                "  IndexedLineSet { coordIndex [ 0, 400000, 1, -1 ] } }\n"});
   cases.push_back({"texture-rgb.wrl", kHeader + "Separator { Texture2 { filename \"huge.rgb\" } Cube { } }\n"});
   cases.push_back({"texture-rle.wrl", kHeader + "Separator { Texture2 { filename \"huge-rle.rgb\" } Cube { } }\n"});
   cases.push_back({"texture-gif.wrl", kHeader + "Separator { Texture2 { filename \"huge.gif\" } Cube { } }\n"});
@@ -266,7 +266,6 @@ long residentKB(pid_t pid) {
     if (line.compare(0, 6, "VmRSS:") == 0) return atol(line.c_str() + 6);
   return -1;
 }
-
 
 void runXdotool(const std::vector<std::string> &args, const glimmora_test::TempDir &tmp) {
   std::vector<std::string> argv = {kXdotool};
@@ -381,8 +380,8 @@ TEST(HostileWorlds, AnchorWithShellMetacharactersRunsNothing) {
   XSetErrorHandler(ignoreErrors);
   glimmora_test::TempDir tmp;
   const std::string mark = tmp.file("ran");
-  const std::string url = "http://127.0.0.1:1/a.wrl`touch " + mark + "`;touch " + mark + "|touch " + mark +
-                          "&&$(touch " + mark + ")'\\\"";
+  const std::string url =
+      "http://127.0.0.1:1/a.wrl`touch " + mark + "`;touch " + mark + "|touch " + mark + "&&$(touch " + mark + ")'\\\"";
   std::string escaped;
   for (char c : url) {
     if (c == '"' || c == '\\') escaped += '\\';

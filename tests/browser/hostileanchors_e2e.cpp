@@ -108,15 +108,16 @@ class HostileAnchors : public outside_test::Outside {
     l.errPath = dir.file("program.err");
     l.home = home;
     traced = access(kStrace, X_OK) == 0;
-    if (traced)
-      l.wrapper = {kStrace, "-f", "-qq", "-s", "4096", "-e", "trace=%file", "-o", dir.file("trace")};
+    if (traced) l.wrapper = {kStrace, "-f", "-qq", "-s", "4096", "-e", "trace=%file", "-o", dir.file("trace")};
     started = startProgram(l);
     ASSERT_GT(started, 0);
     program = traced ? 0 : started;
-    ASSERT_TRUE(within(60000, [&] {
-      if (program == 0) program = tracedProgram(readFile(dir.file("trace")));
-      return program != 0 && titleOf(dpy) == "Glimmora: good1.wrl (Walk Viewer)";
-    })) << titleOf(dpy) << readFile(l.errPath).substr(0, 2000);
+    ASSERT_TRUE(within(60000,
+                       [&] {
+                         if (program == 0) program = tracedProgram(readFile(dir.file("trace")));
+                         return program != 0 && titleOf(dpy) == "Glimmora: good1.wrl (Walk Viewer)";
+                       }))
+        << titleOf(dpy) << readFile(l.errPath).substr(0, 2000);
     ASSERT_TRUE(waitUntilIdle(program, 60));
   }
 
@@ -145,8 +146,8 @@ class HostileAnchors : public outside_test::Outside {
     ASSERT_NE(view, None);
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(dpy, view, &a));
-    EXPECT_EQ(xttest::runProgram({kXdotool, "mousemove", "--window", std::to_string(view),
-                                  std::to_string(a.width / 8), std::to_string(a.height / 8), "click", "1"}),
+    EXPECT_EQ(xttest::runProgram({kXdotool, "mousemove", "--window", std::to_string(view), std::to_string(a.width / 8),
+                                  std::to_string(a.height / 8), "click", "1"}),
               0);
   }
 
@@ -207,8 +208,7 @@ TEST_F(HostileAnchors, NoOptionNoSecondCommandAndNoLocalFileOfAServedWorld) {
     const std::string logBefore = readFile(log);
     clickView();
     if (c.sent.empty()) {
-      EXPECT_TRUE(pollUntil(deadline, [&] { return errorBoxes.count() > errorsBefore; }))
-          << "no Error box";
+      EXPECT_TRUE(pollUntil(deadline, [&] { return errorBoxes.count() > errorsBefore; })) << "no Error box";
       EXPECT_EQ(readFile(log), logBefore);
     } else {
       EXPECT_TRUE(outside_test::waitForText(log, "netscape [-remote] [" + c.sent + "] pid ")) << readFile(log);
@@ -218,8 +218,7 @@ TEST_F(HostileAnchors, NoOptionNoSecondCommandAndNoLocalFileOfAServedWorld) {
   // The program still answers, and shows the good world it is asked for.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   EXPECT_TRUE(remote(dir.file("good2.wrl"), deadline)) << "no answer to -remote in time";
-  EXPECT_TRUE(pollUntil(deadline, [&] { return titleOf(dpy) == "Glimmora: good2.wrl (Walk Viewer)"; }))
-      << titleOf(dpy);
+  EXPECT_TRUE(pollUntil(deadline, [&] { return titleOf(dpy) == "Glimmora: good2.wrl (Walk Viewer)"; })) << titleOf(dpy);
   ASSERT_TRUE(stillRunning(started)) << readFile(dir.file("program.err")).substr(0, 4000);
   kill(program, SIGTERM);
   waitpid(started, nullptr, 0);

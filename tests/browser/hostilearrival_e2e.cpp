@@ -114,8 +114,7 @@ class HostileArrival : public ::testing::Test {
   }
   // "glimmora -remote arg" run to its end (status 0) within limitMs.
   bool remote(const std::string &arg, long limitMs) {
-    return programs.remote(arg, "remote.err",
-                           std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs));
+    return programs.remote(arg, "remote.err", std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs));
   }
   bool titled(const std::string &title, long limitMs) {
     return msUntil(static_cast<int>(limitMs),
@@ -235,14 +234,15 @@ TEST_F(HostileArrival, WorldsNestedTooDeeplyAreRefusedAndTheWindowAnswers) {
     return deep_worlds::stacked(60, 990);
   }));
   for (int i = 1; i <= 17; i++)
-    ASSERT_TRUE(writeFile(tmp.file("chain" + std::to_string(i) + ".wrl"),
-                          kHeader + deep_worlds::nested(990, i < 17 ? "WWWInline { name \"chain" + std::to_string(i + 1) +
-                                                              ".wrl\" }"
-                                                        : "Cube { }") +
-                              "\n"));
-  ASSERT_TRUE(writeFile(tmp.file("chain.wrl"),
-                        cubeWorld("Chain", "  Translation { translation 0 0 -10 }\n"
-                                           "  WWWInline { name \"chain1.wrl\" }\n")));
+    ASSERT_TRUE(
+        writeFile(tmp.file("chain" + std::to_string(i) + ".wrl"),
+                  kHeader +
+                      deep_worlds::nested(
+                          990, i < 17 ? "WWWInline { name \"chain" + std::to_string(i + 1) + ".wrl\" }" : "Cube { }") +
+                      "\n"));
+  ASSERT_TRUE(writeFile(tmp.file("chain.wrl"), cubeWorld("Chain",
+                                                         "  Translation { translation 0 0 -10 }\n"
+                                                         "  WWWInline { name \"chain1.wrl\" }\n")));
   ASSERT_TRUE(writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
   start(tmp.file("start.wrl"));
   ASSERT_TRUE(titled("Start", 60000)) << readFile(tmp.file("program.err"));

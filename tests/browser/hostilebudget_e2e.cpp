@@ -169,7 +169,8 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
   for (int i = 0; i < 200; i++) inlines += "WWWInline { name \"points.wrl.gz\" }\n";
   inlines += "}\n";
   // Faces of no vertices, used 4 000 times: each entry costs work.
-  const std::string zeros = kHeader + "Separator { DEF Title Info { string \"Zeros\" }\n DEF F FaceSet { numVertices [" +
+  const std::string zeros = kHeader +
+                            "Separator { DEF Title Info { string \"Zeros\" }\n DEF F FaceSet { numVertices [" +
                             repeated("0,", 5000) + "] }\n" + repeated("USE F\n", 4000) + "}\n";
 
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
@@ -191,11 +192,13 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
   // The bomb: answered while it is read, refused as too large.
   ASSERT_GE(p.remote({server.url("/bomb.wrl.gz")}, 20000), 0);
   long slowest = 0;
-  EXPECT_TRUE(p.answeringUntil(120, [&] { return errorBoxes(dpy) > 0; }, &slowest))
+  EXPECT_TRUE(p.answeringUntil(
+      120, [&] { return errorBoxes(dpy) > 0; }, &slowest))
       << "no Error box; slowest answer " << slowest << " ms";
   printf("  bomb: slowest answer to -remote %ld ms\n", slowest);
   ASSERT_TRUE(stillRunning(p.pid)) << readFile(p.errPath).substr(0, 4000);
-  EXPECT_TRUE(within(10000, [&] { return glimmora_test::countTempFiles(p.tmpdir) == 0; })) << "a temporary file is left";
+  EXPECT_TRUE(within(10000, [&] { return glimmora_test::countTempFiles(p.tmpdir) == 0; }))
+      << "a temporary file is left";
   EXPECT_NE(titleOf(dpy).find("good0"), std::string::npos) << "the world before stays";
   ASSERT_GE(p.remote({server.url("/good1.wrl")}, 20000), 0);
   EXPECT_TRUE(within(30000, [&] { return titleOf(dpy).find("good1") != std::string::npos; })) << titleOf(dpy);
@@ -214,7 +217,8 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
     EXPECT_TRUE(within(30000, [&] { return server.requests().find(c.path) != std::string::npos; })) << "not fetched";
     EXPECT_TRUE(within(60000, [&] { return titleOf(dpy).find(c.title) != std::string::npos; })) << titleOf(dpy);
     // Answering while it loads and draws, until it is idle.
-    EXPECT_TRUE(p.answeringUntil(120, [&] { return glimmora_program::waitUntilIdle(p.pid, 3); }, &slowest))
+    EXPECT_TRUE(p.answeringUntil(
+        120, [&] { return glimmora_program::waitUntilIdle(p.pid, 3); }, &slowest))
         << "slowest answer " << slowest << " ms";
     printf("  %s: slowest answer to -remote %ld ms\n", c.path.c_str(), slowest);
     // A refusal stands in the one Error box (the bomb's, here), and the
@@ -247,9 +251,10 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
 // 1 400 spheres at Complexity 1 draw more triangles than a redraw may: the
 // world is drawn at lower detail, not refused, and its spheres show.
 TEST_F(HostileBudgets, ThousandsOfFineSpheresAreDrawnAtLowerDetail) {
-  std::string world = kHeader + "Separator {\n DEF BackgroundColor Info { string \"0 0 1\" }\n"
-                                " DEF Title Info { string \"Spheres\" }\n LightModel { model BASE_COLOR }\n"
-                                " Material { diffuseColor 1 0 0 }\n Complexity { value 1 }\n";
+  std::string world = kHeader +
+                      "Separator {\n DEF BackgroundColor Info { string \"0 0 1\" }\n"
+                      " DEF Title Info { string \"Spheres\" }\n LightModel { model BASE_COLOR }\n"
+                      " Material { diffuseColor 1 0 0 }\n Complexity { value 1 }\n";
   // A 40 x 35 grid of spheres facing the camera.
   for (int i = 0; i < 1400; i++)
     world += "Separator { Translation { translation " + std::to_string((i % 40) * 2.5 - 48.75) + " " +
@@ -265,16 +270,18 @@ TEST_F(HostileBudgets, ThousandsOfFineSpheresAreDrawnAtLowerDetail) {
   // Red spheres on blue, across the view (coarser where a render past its
   // time budget is drawn again at the lowest detail).
   int red = 0, total = 0;
-  EXPECT_TRUE(within(60000, [&] {
-    const Window view = glimmora_program::viewerWindow(dpy, top);
-    const glimmora_program::Pixels px = glimmora_program::readPixels(dpy, view);
-    red = total = 0;
-    for (unsigned long c : px.rgb) {
-      total++;
-      if (c == 0xFF0000) red++;
-    }
-    return total > 0 && red > total / 20;
-  })) << red << " red pixels of " << total;
+  EXPECT_TRUE(within(60000,
+                     [&] {
+                       const Window view = glimmora_program::viewerWindow(dpy, top);
+                       const glimmora_program::Pixels px = glimmora_program::readPixels(dpy, view);
+                       red = total = 0;
+                       for (unsigned long c : px.rgb) {
+                         total++;
+                         if (c == 0xFF0000) red++;
+                       }
+                       return total > 0 && red > total / 20;
+                     }))
+      << red << " red pixels of " << total;
   EXPECT_EQ(errorBoxes(dpy), 0) << "refused";
 }
 

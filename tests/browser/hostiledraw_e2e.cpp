@@ -90,16 +90,19 @@ class HostileDrawing : public ::testing::Test {
 
 TEST_F(HostileDrawing, ViewFillingCubesLeaveTheProgramAnsweringAndAtRest) {
   const std::string closedLog = tmp.file("closed");
-  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
-    const std::string inlineUrl = "slow" + path.substr(1);
-    if (path == "/c17.wrl" || path == "/c12.wrl") {
-      HostileHttpServer::send(fd, HostileHttpServer::world(cubes(path == "/c17.wrl" ? 17 : 12, inlineUrl)));
-      return;
-    }
-    // An inline at 600 bytes a second: a transfer for Stop to end.
-    HostileHttpServer::at600BytesASecond(
-        fd, HostileHttpServer::world(cubeWorld("Inline") + std::string(60000, '#')), path, closedLog);
-  }, 300);
+  HostileHttpServer server(
+      tmp.file("log"),
+      [&](int fd, const std::string &path) {
+        const std::string inlineUrl = "slow" + path.substr(1);
+        if (path == "/c17.wrl" || path == "/c12.wrl") {
+          HostileHttpServer::send(fd, HostileHttpServer::world(cubes(path == "/c17.wrl" ? 17 : 12, inlineUrl)));
+          return;
+        }
+        // An inline at 600 bytes a second: a transfer for Stop to end.
+        HostileHttpServer::at600BytesASecond(
+            fd, HostileHttpServer::world(cubeWorld("Inline") + std::string(60000, '#')), path, closedLog);
+      },
+      300);
 
   ASSERT_TRUE(writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
   const pid_t pid = programs.start({tmp.file("start.wrl")}, "a.err");

@@ -49,8 +49,7 @@ class HostileServers : public ::testing::Test {
     EXPECT_TRUE(waitUntilIdle(a, 60));
     return a;
   }
-  bool remote(const std::string &arg, const std::string &errName,
-              std::chrono::steady_clock::time_point deadline) {
+  bool remote(const std::string &arg, const std::string &errName, std::chrono::steady_clock::time_point deadline) {
     return programs.remote(arg, errName, deadline);
   }
   TempDir tmp;
@@ -66,9 +65,10 @@ class HostileServers : public ::testing::Test {
 // the server saw, then shows the world that request names.
 TEST_F(HostileServers, ASlowReplyLeavesTheProgramAnswering) {
   pid_t a = startBrowser();
-  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &) {
-    HostileHttpServer::trickle(fd, HostileHttpServer::world(kWorld), 1, 20000);
-  }, 120);
+  HostileHttpServer server(
+      tmp.file("log"),
+      [&](int fd, const std::string &) { HostileHttpServer::trickle(fd, HostileHttpServer::world(kWorld), 1, 20000); },
+      120);
   // Handed over to the browser, which starts the fetch.
   pid_t first = start({"-remote", server.url("/slow.wrl")}, "r1.err");
   ASSERT_TRUE(within(30000, [&] { return server.requestCount() == 1; })) << readFile(tmp.file("a.err"));
@@ -89,15 +89,18 @@ TEST_F(HostileServers, ASlowReplyLeavesTheProgramAnswering) {
 // that the world's inlines are spent.
 TEST_F(HostileServers, AnInlineFanOutLeavesTheProgramAnswering) {
   pid_t a = startBrowser();
-  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
-    const int level = atoi(path.c_str() + 2);  // "/l<n>.wrl"
-    std::string world = "#VRML V1.0 ascii\nSeparator {\n";
-    for (int i = 0; i < 4; i++)
-      world += "  Separator { Translation { translation " + std::to_string(i) + " 0 0 } WWWInline { name \"l" +
-               std::to_string(level + 1) + ".wrl\" } }\n";
-    world += "  Cube { }\n}\n";
-    HostileHttpServer::send(fd, HostileHttpServer::world(world));
-  }, 300);
+  HostileHttpServer server(
+      tmp.file("log"),
+      [&](int fd, const std::string &path) {
+        const int level = atoi(path.c_str() + 2);  // "/l<n>.wrl"
+        std::string world = "#VRML V1.0 ascii\nSeparator {\n";
+        for (int i = 0; i < 4; i++)
+          world += "  Separator { Translation { translation " + std::to_string(i) + " 0 0 } WWWInline { name \"l" +
+                   std::to_string(level + 1) + ".wrl\" } }\n";
+        world += "  Cube { }\n}\n";
+        HostileHttpServer::send(fd, HostileHttpServer::world(world));
+      },
+      300);
   pid_t first = start({"-remote", server.url("/l0.wrl")}, "r1.err");
   ASSERT_TRUE(within(30000, [&] { return server.requestCount() >= 1; })) << readFile(tmp.file("a.err"));
   const auto asked = std::chrono::steady_clock::now();

@@ -33,8 +33,8 @@
 
 namespace {
 
-using fetch_test::Result;
 using fetch_test::fetchWorld;
+using fetch_test::Result;
 
 const std::string kWorld = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
 const std::string kHead = HostileHttpServer::world("");
@@ -78,7 +78,8 @@ TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
   } cases[] = {
       {"one byte every 100 ms",
        [](int fd, const std::string &) { HostileHttpServer::trickle(fd, kHead + kWorld, 1, 100); }, URL_TOO_SLOW},
-      {"header, then nothing", [](int fd, const std::string &) {
+      {"header, then nothing",
+       [](int fd, const std::string &) {
          HostileHttpServer::send(fd, kHead);
          usleep(20 * 1000 * 1000);  // the hostile server's silence, not an ordering
        },
@@ -125,8 +126,7 @@ TEST_F(HostileFetch, TooLargeAndEmptyRepliesSaySo) {
     HostileHttpServer::Answer answer;
     UrlFetchErrorCode code;
   } cases[] = {
-      {"past the limit", [&](int fd, const std::string &) { HostileHttpServer::send(fd, kHead + big); },
-       URL_TOO_LARGE},
+      {"past the limit", [&](int fd, const std::string &) { HostileHttpServer::send(fd, kHead + big); }, URL_TOO_LARGE},
       {"without end",
        [&](int fd, const std::string &) {
          HostileHttpServer::send(fd, kHead + kWorld);
@@ -147,8 +147,7 @@ TEST_F(HostileFetch, TooLargeAndEmptyRepliesSaySo) {
   fetch_test::writeFile(dir + "/big.wrl", big);
   EXPECT_EQ(fetchWorld("file:" + dir + "/big.wrl").code, URL_TOO_LARGE);
   EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_TOO_LARGE), "File is too large, cannot load data.");
-  EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_NOTHING_RECEIVED),
-               "Nothing was received from server, cannot load data.");
+  EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_NOTHING_RECEIVED), "Nothing was received from server, cannot load data.");
 }
 
 namespace {
@@ -193,8 +192,8 @@ TEST_F(HostileFetch, AFetchNamedByAServedWorldOpensNoLocalFile) {
   fetch_test::writeFile(path, kWorld);
   OpenWatch watch;
   watch.watch(path);
-  const std::vector<std::string> forms = {"file:" + path,  "file://" + path, "file://localhost" + path,
-                                          "FILE:" + path,  "File://" + path, "fIlE://localhost" + path};
+  const std::vector<std::string> forms = {"file:" + path, "file://" + path, "file://localhost" + path,
+                                          "FILE:" + path, "File://" + path, "fIlE://localhost" + path};
   for (const std::string &url : forms) {
     SCOPED_TRACE(url);
     Result r;
@@ -259,11 +258,11 @@ TEST_F(HostileFetch, ContentLengthEndsTheReplyWhateverFollows) {
     SCOPED_TRACE(c.name);
     const std::string closed = dir + "/closed";
     unlink(closed.c_str());
-    const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " +
-                             std::to_string(c.body.size()) + "\r\n\r\n";
-    HostileHttpServer server(dir + "/log", [&](int fd, const std::string &) {
-      thenPadUntilClosed(fd, head + c.body, closed);
-    }, 120);
+    const std::string head =
+        "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " + std::to_string(c.body.size()) +
+        "\r\n\r\n";
+    HostileHttpServer server(
+        dir + "/log", [&](int fd, const std::string &) { thenPadUntilClosed(fd, head + c.body, closed); }, 120);
     Result r = fetchWorld(server.url("/w.wrl"));
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.hasShape, c.code == URL_OK);
@@ -288,12 +287,15 @@ TEST_F(HostileFetch, AFirstLineInPiecesIsJudgedWhenWhole) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    HostileHttpServer server(dir + "/log", [&](int fd, const std::string &) {
-      for (const std::string &piece : c.pieces) {
-        HostileHttpServer::send(fd, piece);
-        usleep(300 * 1000);  // the server's pace between the pieces, not an ordering
-      }
-    }, 120);
+    HostileHttpServer server(
+        dir + "/log",
+        [&](int fd, const std::string &) {
+          for (const std::string &piece : c.pieces) {
+            HostileHttpServer::send(fd, piece);
+            usleep(300 * 1000);  // the server's pace between the pieces, not an ordering
+          }
+        },
+        120);
     Result r = fetchWorld(server.url("/w.wrl"));
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.hasShape, c.code == URL_OK);
@@ -306,17 +308,16 @@ TEST_F(HostileFetch, AFirstLineInPiecesIsJudgedWhenWhole) {
 // left behind.
 TEST_F(HostileFetch, TheTransferRunsFromTheEventLoopAndDestroyEndsIt) {
   const std::string closed = dir + "/closed";
-  HostileHttpServer server(dir + "/log", [&](int fd, const std::string &) {
-    thenPadUntilClosed(fd, kHead + kWorld, closed);
-  }, 120);
+  HostileHttpServer server(
+      dir + "/log", [&](int fd, const std::string &) { thenPadUntilClosed(fd, kHead + kWorld, closed); }, 120);
   Result r;
   VrmlURL *u = new VrmlURL(SbString(server.url("/w.wrl").c_str()));
   u->setFetchDoneCallback(fetch_test::doneCB, &r);
   u->fetch();
   EXPECT_EQ(u->fetchState, URL::FETCH_STARTED) << "nothing is opened inside fetch()";
   bool ticked = false;
-  XtAppAddTimeOut(fetch_test::env().ctx, 10, [](XtPointer data, XtIntervalId *) { *static_cast<bool *>(data) = true; },
-                  &ticked);
+  XtAppAddTimeOut(
+      fetch_test::env().ctx, 10, [](XtPointer data, XtIntervalId *) { *static_cast<bool *>(data) = true; }, &ticked);
   // Part of the reply is in its temporary file (open, without a name)
   // while the loop serves the timer; the transfer is still under way.
   EXPECT_TRUE(fetch_test::runLoopUntil(
@@ -398,11 +399,13 @@ TEST_F(HostileFetch, FetchingAgainBeginsAfresh) {
     UrlFetchErrorCode code = URL_UNKNOWN_ERROR;
   } count;
   VrmlURL *u = new VrmlURL(SbString(("file:" + dir + "/w.wrl").c_str()));
-  u->setFetchDoneCallback([](URL *, void *data, UrlFetchErrorCode code) {
-    Count *c = static_cast<Count *>(data);
-    c->calls++;
-    c->code = code;
-  }, &count);
+  u->setFetchDoneCallback(
+      [](URL *, void *data, UrlFetchErrorCode code) {
+        Count *c = static_cast<Count *>(data);
+        c->calls++;
+        c->code = code;
+      },
+      &count);
   u->fetch();
   u->fetch();
   EXPECT_TRUE(fetch_test::runLoopUntil([&] { return count.calls > 0; }));
@@ -417,19 +420,21 @@ TEST_F(HostileFetch, FetchingAgainBeginsAfresh) {
 // descriptor behind. And a URL destroyed while the status timer serves
 // another's fetch leaves that timer running.
 TEST_F(HostileFetch, FetchingAgainEndsTheEarlierDataAndTheTimerServesTheLatest) {
-  HostileHttpServer server(dir + "/log", [](int fd, const std::string &) {
-    // The reply over and over, 8 bytes every 20 ms, until the connection
-    // is closed.
-    HostileHttpServer::trickle(fd, kHead + kWorld, 8, 20, 1000000);
-  }, 120);
+  HostileHttpServer server(
+      dir + "/log",
+      [](int fd, const std::string &) {
+        // The reply over and over, 8 bytes every 20 ms, until the connection
+        // is closed.
+        HostileHttpServer::trickle(fd, kHead + kWorld, 8, 20, 1000000);
+      },
+      120);
   Result r;
   VrmlURL *u = new VrmlURL(SbString(server.url("/w.wrl").c_str()));
   u->setFetchDoneCallback(fetch_test::doneCB, &r);
   for (int i = 0; i < 40; i++) {
     u->fetch();
     // This fetch's reply has begun: its temporary file is open.
-    ASSERT_TRUE(fetch_test::runLoopUntil([&] { return server.requestCount() > size_t(i) && u->bytesRead > 0; }))
-        << i;
+    ASSERT_TRUE(fetch_test::runLoopUntil([&] { return server.requestCount() > size_t(i) && u->bytesRead > 0; })) << i;
   }
   EXPECT_EQ(glimmora_test::countOpenFilesIn("self", dir), 1) << "one transfer's file, the latest";
   EXPECT_FALSE(r.called);
@@ -511,8 +516,8 @@ TEST_F(HostileFetch, NamesAreLookedUpOffTheLoopWithinTheConnectLimit) {
   URL::hostLookup = HeldNames::lookup;
   socks_timeout_ms = 500;
   bool ticked = false;
-  XtAppAddTimeOut(fetch_test::env().ctx, 10, [](XtPointer data, XtIntervalId *) { *static_cast<bool *>(data) = true; },
-                  &ticked);
+  XtAppAddTimeOut(
+      fetch_test::env().ctx, 10, [](XtPointer data, XtIntervalId *) { *static_cast<bool *>(data) = true; }, &ticked);
   double seconds = 0;
   Result r = timedFetch("http://held.names.test:9/w.wrl", seconds);
   EXPECT_EQ(r.code, URL_CANNOT_CONNECT);
@@ -566,8 +571,8 @@ struct HeldDecoder {
     EXPECT_TRUE(ChildProcess::findOnPath("gzip", gzip, sizeof gzip));
     mkdir(bin.c_str(), 0700);
     mkfifo(go.c_str(), 0600);
-    fetch_test::writeFile(bin + "/gzip", "#!/bin/sh\necho $$ > " + started + "\nread line < " + go + "\nexec " +
-                                             gzip + " \"$@\"\n");
+    fetch_test::writeFile(bin + "/gzip",
+                          "#!/bin/sh\necho $$ > " + started + "\nread line < " + go + "\nexec " + gzip + " \"$@\"\n");
     chmod((bin + "/gzip").c_str(), 0700);
     setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
   }

@@ -93,7 +93,6 @@ std::chrono::steady_clock::time_point after(int seconds) {
   return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 }
 
-
 // The files a trace shows opened (or looked for) whose name is a class
 // name followed by ".so": what loading a class from disk tries.
 std::vector<std::string> classObjectsLookedFor(const std::string &trace) {
@@ -185,8 +184,9 @@ TEST(HostileScenes, WorldsOfTooManyInstancesAreRefusedAndTheProgramAnswers) {
   fanout += "}\n";
   const std::vector<Case> cases = {
       {"doubling.wrl", doubling(40), true},
-      {"array.wrl", kHeader + "Separator { Array { numElements1 32767 numElements2 32767 numElements3 32767"
-                              " Cube { } } }\n",
+      {"array.wrl",
+       kHeader + "Separator { Array { numElements1 32767 numElements2 32767 numElements3 32767"
+                 " Cube { } } }\n",
        true},
       {"fanout.wrl", fanout, false},
   };

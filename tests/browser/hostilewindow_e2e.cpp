@@ -124,17 +124,18 @@ class HostileWindow : public ::testing::Test {
     program = start({tmp.file("good1.wrl")}, tmp.file("program.err"), tmp.path());
     ASSERT_GT(program, 0);
     std::string title;
-    ASSERT_TRUE(within(60000, [&] {
-      top = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
-      return top != None && title == "Glimmora: good1.wrl (Walk Viewer)";
-    })) << title << readFile(tmp.file("program.err"));
+    ASSERT_TRUE(within(60000,
+                       [&] {
+                         top = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", &title);
+                         return top != None && title == "Glimmora: good1.wrl (Walk Viewer)";
+                       }))
+        << title << readFile(tmp.file("program.err"));
     ASSERT_TRUE(waitUntilIdle(program, 60));
   }
 
   // "glimmora -remote target" run to its end by the deadline; its exit
   // status, or -1 when it had not ended (it is then stopped).
-  int remote(const std::string &target, const std::string &errName,
-             std::chrono::steady_clock::time_point deadline) {
+  int remote(const std::string &target, const std::string &errName, std::chrono::steady_clock::time_point deadline) {
     pid_t r = start({"-remote", target}, tmp.file(errName), tmp.path());
     int status = 0;
     if (!until(deadline, [&] { return waitpid(r, &status, WNOHANG) == r; })) {
@@ -303,21 +304,20 @@ TEST_F(HostileWindow, DrawingCostAndMemoryStayWithinBudgets) {
     for (int i = 0; i < 140; i++) net += std::to_string(i) + " " + std::to_string(j) + " 0,";
   std::string knots;
   for (int k = 0; k < 144; k++) knots += std::to_string(k) + ", ";
-  net += "] }\nNurbsSurface { numUControlPoints 140 numVControlPoints 140 uKnotVector [" + knots +
-         "] vKnotVector [" + knots + "] }\n";
+  net += "] }\nNurbsSurface { numUControlPoints 140 numVControlPoints 140 uKnotVector [" + knots + "] vKnotVector [" +
+         knots + "] }\n";
   ASSERT_TRUE(writeFile(tmp.file("nurbs.wrl"), kHeader + "Separator { Separator { Complexity { value 1 } " + net +
-                                                   "} Separator { Complexity { type SCREEN_SPACE value 1 } " +
-                                                   net + "} }\n"));
+                                                   "} Separator { Complexity { type SCREEN_SPACE value 1 } " + net +
+                                                   "} }\n"));
   struct Case {
     std::string name;
-    bool refused;    // an Error box instead of the world
-    bool warned;     // a Warning box beside the world
-    bool huge;       // the window is made 16000 x 16000 instead
+    bool refused;  // an Error box instead of the world
+    bool warned;   // a Warning box beside the world
+    bool huge;     // the window is made 16000 x 16000 instead
   };
   const std::vector<Case> cases = {
-      {"close.wrl", false, false, false}, {"doubled.wrl", true, false, false},
-      {"textures.wrl", false, true, false}, {"text.wrl", false, false, false},
-      {"nurbs.wrl", false, false, false},  {"", false, false, true},
+      {"close.wrl", false, false, false}, {"doubled.wrl", true, false, false}, {"textures.wrl", false, true, false},
+      {"text.wrl", false, false, false},  {"nurbs.wrl", false, false, false},  {"", false, false, true},
   };
   for (size_t k = 0; k < cases.size(); k++)
     ASSERT_TRUE(writeFile(tmp.file("good" + std::to_string(k) + ".wrl"), kHeader + "Separator { Cube { } }\n"));

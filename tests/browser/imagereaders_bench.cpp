@@ -29,7 +29,8 @@ struct Files {
     jpeg = dir + "/p.jpg";
     GifSpec s;
     s.width = s.height = kSide;
-    for (int i = 0; i < 256; i++) s.globalTable.insert(s.globalTable.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+    for (int i = 0; i < 256; i++)
+      s.globalTable.insert(s.globalTable.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
     std::vector<uint8_t> rgb;
     rgb.reserve(size_t(kSide) * kSide * 3);
     s.indices.reserve(size_t(kSide) * kSide);

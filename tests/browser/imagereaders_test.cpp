@@ -67,10 +67,9 @@ const std::vector<uint8_t> kFourColours = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255,
 TEST_F(ImageReaders, TwoByTwoGifFromInlineBytes) {
   // Top row red, green; bottom row blue, white: indices 0 1 / 2 3 in a
   // 4-entry global table, LZW codes clear 0 1 2 3 end (3, 3, 3, 3, 4, 4 bits).
-  const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '7', 'a', 2, 0, 2, 0, 0x81, 0, 0,
-                                    255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255,
-                                    ',', 0, 0, 0, 0, 2, 0, 2, 0, 0,
-                                    2, 3, 0x44, 0x34, 0x05, 0, ';'};
+  const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '7', 'a', 2, 0,   2,   0,    0x81, 0,    0, 255,
+                                    0,   0,   0,   255, 0,   0,   0, 255, 255, 255,  255,  ',',  0, 0,
+                                    0,   0,   2,   0,   2,   0,   0, 2,   3,   0x44, 0x34, 0x05, 0, ';'};
   Image im = readAny(gifFile(gif));
   ASSERT_TRUE(im.ok);
   EXPECT_EQ(im.w, 2);
@@ -217,13 +216,8 @@ TEST_F(ImageReaders, RefusedFilesLeaveNoArray) {
   std::vector<uint8_t> header = makeGif(fine);
   header.resize(9);
   const std::string cases[] = {
-      text,
-      gifFile(header),
-      gifFile(makeGif(big)),
-      gifFile(makeGif(wide)),
-      gifFile(makeGif(empty)),
-      gifFile(stray),
-      dir + "/missing.gif",
+      text,           gifFile(header),      gifFile(makeGif(big)), gifFile(makeGif(wide)), gifFile(makeGif(empty)),
+      gifFile(stray), dir + "/missing.gif",
   };
   for (const std::string &path : cases) {
     SCOPED_TRACE(path);
@@ -266,7 +260,9 @@ TEST_F(ImageReaders, EachReaderHonoursTheAllowanceItIsGiven) {
       EXPECT_EQ(read, allowed == c.bytes);
       EXPECT_EQ(allowance.refused, allowed < c.bytes);
       EXPECT_EQ(bytes != nullptr, allowed == c.bytes);
-      if (read) { EXPECT_EQ(size_t(w) * size_t(h) * size_t(nc), c.bytes); }
+      if (read) {
+        EXPECT_EQ(size_t(w) * size_t(h) * size_t(nc), c.bytes);
+      }
       delete[] bytes;
     }
   }
@@ -306,7 +302,7 @@ TEST_F(ImageReaders, OtherFormatsPassTheJpegReaderQuietly) {
     bool read;  // by readRGBImageFromFile
     int components;
   };
-  const Case cases[] = {{gif, true, 3}, {rgb, true, 3}, {text, false, 0},
+  const Case cases[] = {{gif, true, 3},    {rgb, true, 3},   {text, false, 0},
                         {empty, false, 0}, {lone, false, 0}, {png, false, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path);
@@ -331,9 +327,8 @@ TEST_F(ImageReaders, OtherFormatsPassTheJpegReaderQuietly) {
 }
 
 TEST_F(ImageReaders, HostileLzwStaysInsideItsTables) {
-  const std::vector<uint8_t> head = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x81, 0, 0,
-                                     255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255,
-                                     ',', 0, 0, 0, 0, 4, 0, 4, 0, 0};
+  const std::vector<uint8_t> head = {'G', 'I', 'F', '8', '9', 'a', 4,   0,   4, 0, 0x81, 0, 0, 255, 0, 0, 0, 255,
+                                     0,   0,   0,   255, 255, 255, 255, ',', 0, 0, 0,    0, 4, 0,   4, 0, 0};
   struct Case {
     const char *what;
     std::vector<uint8_t> data;  // code size byte, sub-blocks, trailer

@@ -115,9 +115,13 @@ class LiveFetch : public ::testing::Test {
   // A server that sends every request a 60 KB world at 600 B/s.
   std::unique_ptr<HostileHttpServer> tricklingServer() {
     const std::string closedLog = tmp.file("closed");
-    return std::make_unique<HostileHttpServer>(tmp.file("log"), [closedLog](int fd, const std::string &path) {
-      HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path, closedLog);
-    }, 300);
+    return std::make_unique<HostileHttpServer>(
+        tmp.file("log"),
+        [closedLog](int fd, const std::string &path) {
+          HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 60000)), path,
+                                               closedLog);
+        },
+        300);
   }
   // The program on `url` with a home of its own (the preferences file a
   // run writes names its temporary directory) and home/tmp as its
@@ -137,8 +141,7 @@ class LiveFetch : public ::testing::Test {
   pid_t startUntilTempFile(const Launch &l, const std::string &tmpdir) {
     pid_t pid = startProgram(l);
     programs.add(pid);
-    return within(60000, [&] { return glimmora_test::countOpenFilesIn(std::to_string(pid), tmpdir) == 1; }) ? pid
-                                                                                                           : -1;
+    return within(60000, [&] { return glimmora_test::countOpenFilesIn(std::to_string(pid), tmpdir) == 1; }) ? pid : -1;
   }
   // Escape with the pointer in the view: Stop Loading.
   void pressEscapeInView() {
@@ -178,16 +181,21 @@ TEST_F(LiveFetch, SlowAndStuckTransfersLeaveTheWindowLiveAndStopEndsThem) {
   const std::string stuckBase = "http://127.0.0.1:" + std::to_string(fullPort) + "/";
   // An inline takes 100 s: none can end between the count of requests and
   // the Escape.
-  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
-    if (path == "/a.wrl")
-      HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 12000)), path, closedLog);
-    else if (path == "/b.wrl")
-      HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld("Never accepted", inlines(stuckBase, 20))));
-    else if (path == "/d.wrl")
-      HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld("Trickled", inlines("", 20))));
-    else
-      HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Inline", 60000)), path, closedLog);
-  }, 300, true);
+  HostileHttpServer server(
+      tmp.file("log"),
+      [&](int fd, const std::string &path) {
+        if (path == "/a.wrl")
+          HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Slow", 12000)), path,
+                                               closedLog);
+        else if (path == "/b.wrl")
+          HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld("Never accepted", inlines(stuckBase, 20))));
+        else if (path == "/d.wrl")
+          HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld("Trickled", inlines("", 20))));
+        else
+          HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(paddedWorld("Inline", 60000)), path,
+                                               closedLog);
+      },
+      300, true);
 
   pid_t a = startBrowser();
   ASSERT_NE(top, static_cast<Window>(None));
@@ -231,17 +239,22 @@ TEST_F(LiveFetch, SlowAndStuckTransfersLeaveTheWindowLiveAndStopEndsThem) {
 // A served world whose first line comes in two pieces, a second apart,
 // loads: given by a request, and reached through an anchor.
 TEST_F(LiveFetch, AWorldWhoseFirstLineComesInTwoPiecesLoads) {
-  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &) {
-    const std::string world = cubeWorld("Split");
-    HostileHttpServer::send(fd, HostileHttpServer::world(world.substr(0, 8)));
-    struct pollfd p = {fd, POLLIN, 0};
-    poll(&p, 1, 1000);  // the server's pace between the pieces, not an ordering
-    HostileHttpServer::send(fd, world.substr(8));
-  }, 120);
+  HostileHttpServer server(
+      tmp.file("log"),
+      [&](int fd, const std::string &) {
+        const std::string world = cubeWorld("Split");
+        HostileHttpServer::send(fd, HostileHttpServer::world(world.substr(0, 8)));
+        struct pollfd p = {fd, POLLIN, 0};
+        poll(&p, 1, 1000);  // the server's pace between the pieces, not an ordering
+        HostileHttpServer::send(fd, world.substr(8));
+      },
+      120);
   ASSERT_TRUE(writeFile(tmp.file("anchor.wrl"),
                         "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"Anchor\" }\n"
-                        "  WWWAnchor { name \"" + server.url("/split.wrl") + "\"\n"
-                        "    Cube { width 4 height 4 depth 4 } }\n}\n"));
+                        "  WWWAnchor { name \"" +
+                            server.url("/split.wrl") +
+                            "\"\n"
+                            "    Cube { width 4 height 4 depth 4 } }\n}\n"));
   pid_t a = startBrowser();
   ASSERT_NE(top, static_cast<Window>(None));
 
@@ -338,8 +351,7 @@ bool signalPending(pid_t pid, int sig) {
   std::istringstream lines(readProcFile("/proc/" + std::to_string(pid) + "/status"));
   std::string line;
   while (std::getline(lines, line))
-    if (line.compare(0, 7, "ShdPnd:") == 0)
-      return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1) != 0;
+    if (line.compare(0, 7, "ShdPnd:") == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1) != 0;
   return false;
 }
 }  // namespace
@@ -355,10 +367,14 @@ TEST_F(LiveFetch, TwoSignalsWhileAWorldIsReadLeaveNoFile) {
   // then takes its time (a stuck decoder, not an ordering of the test).
   ASSERT_TRUE(writeFile(bin + "/gzip", "#!/bin/sh\necho $$ > " + decoderPid + "\nexec sleep 60\n"));
   chmod((bin + "/gzip").c_str(), 0700);
-  HostileHttpServer server(tmp.file("log"), [](int fd, const std::string &) {
-    HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: x-gzip\r\n\r\n" +
+  HostileHttpServer server(
+      tmp.file("log"),
+      [](int fd, const std::string &) {
+        HostileHttpServer::send(fd,
+                                "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: x-gzip\r\n\r\n" +
                                     std::string(20000, 'z'));
-  }, 120);
+      },
+      120);
   Launch l = launchWithOwnHome(server.url("/w.wrl.gz"), home);
   const char *path = getenv("PATH");
   l.env.push_back({"PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")});

@@ -109,14 +109,16 @@ TEST_F(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
   // The server takes the connection and reads the request: VN, CD, port,
   // address, the user name and its zero byte. It never replies.
   std::string request;
-  ASSERT_TRUE(pumpUntil([&] {
-    struct pollfd p = {listener, POLLIN, 0};
-    if (conn < 0 && poll(&p, 1, 0) > 0) conn = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
-    char buf[256];
-    ssize_t n;
-    while (conn >= 0 && (n = read(conn, buf, sizeof buf)) > 0) request.append(buf, static_cast<size_t>(n));
-    return request.size() > 8 && request.back() == '\0';
-  }, 30));
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        struct pollfd p = {listener, POLLIN, 0};
+        if (conn < 0 && poll(&p, 1, 0) > 0) conn = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+        char buf[256];
+        ssize_t n;
+        while (conn >= 0 && (n = read(conn, buf, sizeof buf)) > 0) request.append(buf, static_cast<size_t>(n));
+        return request.size() > 8 && request.back() == '\0';
+      },
+      30));
   EXPECT_EQ(w->getRequests().getLength(), 1);
   EXPECT_TRUE(XtIsSensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
 
@@ -134,8 +136,7 @@ TEST_F(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
   glimmora_program::coverAndUncover(dpy, view, kGreen);
   EXPECT_TRUE(pumpUntil([&] { return middle() == kRed; }, 10)) << "the uncovered part painted again";
 
-  const std::vector<Window> titles =
-      glimmora_program::menuTitles(dpy, XtWindow(SoXt::getShellWidget(w->getWidget())));
+  const std::vector<Window> titles = glimmora_program::menuTitles(dpy, XtWindow(SoXt::getShellWidget(w->getWidget())));
   ASSERT_EQ(titles.size(), 7u);
   ASSERT_EQ(glimmora_program::postedMenu(dpy), static_cast<Window>(None));
   xttest::xdotool({"mousemove", "--window", std::to_string(titles[0]), "10", "10"});  // "File"
@@ -160,9 +161,12 @@ TEST_F(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
       << glimmora_test::readFile(l.errPath);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << glimmora_test::readFile(l.errPath);
   EXPECT_TRUE(pumpUntil([&] { return w->getTitleHint() == "Second" && w->getRequests().getLength() == 0; }, 30));
-  EXPECT_TRUE(pumpUntil([&] {
-    char c;
-    return conn >= 0 && read(conn, &c, 1) == 0;
-  }, 10)) << "the SOCKS connection was closed";
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        char c;
+        return conn >= 0 && read(conn, &c, 1) == 0;
+      },
+      10))
+      << "the SOCKS connection was closed";
   EXPECT_TRUE(glimmora_test::takeErrorBoxes().empty());
 }

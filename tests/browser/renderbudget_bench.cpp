@@ -31,8 +31,8 @@ std::string manyNodes() {
   std::string text =
       "#VRML V1.0 ascii\nSeparator { renderCaching OFF OrthographicCamera { position 0 0 5 height 10 }\n";
   for (int i = 0; i < 2048; ++i)
-    text += "Separator { renderCaching OFF Translation { translation " + std::to_string(-4.5f + 0.2f * (i % 45)) +
-            " " + std::to_string(-4.5f + 0.2f * (i / 45)) + " 0 } Cube { width 0.1 height 0.1 depth 0.1 } }\n";
+    text += "Separator { renderCaching OFF Translation { translation " + std::to_string(-4.5f + 0.2f * (i % 45)) + " " +
+            std::to_string(-4.5f + 0.2f * (i / 45)) + " 0 } Cube { width 0.1 height 0.1 depth 0.1 } }\n";
   return text + "}";
 }
 
@@ -91,9 +91,7 @@ void renderWithAndWithoutBudget(benchmark::State &st, const std::string &text) {
 void BM_ManySmallNodesWithBudgetVsWithout(benchmark::State &st) { renderWithAndWithoutBudget(st, manyNodes()); }
 BENCHMARK(BM_ManySmallNodesWithBudgetVsWithout)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_OneLargeShapeWithBudgetVsWithout(benchmark::State &st) {
-  renderWithAndWithoutBudget(st, oneLargeShape());
-}
+void BM_OneLargeShapeWithBudgetVsWithout(benchmark::State &st) { renderWithAndWithoutBudget(st, oneLargeShape()); }
 BENCHMARK(BM_OneLargeShapeWithBudgetVsWithout)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

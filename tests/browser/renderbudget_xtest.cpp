@@ -116,13 +116,16 @@ VrmlSeparator *burningWorld(Burner *burner) {
 // A plain-coloured face set of 10 x 10 square tiles (one face each, edge
 // to edge) filling the middle of the view, then the node last.
 VrmlSeparator *tiledWorld(const SbColor &color, SoNode *last) {
-  std::string text = "#VRML V1.0 ascii\nSeparator {\n"
-                     "  OrthographicCamera { position 0 0 5 height 4 }\n"
-                     "  LightModel { model BASE_COLOR }\n"
-                     "  BaseColor { rgb " + std::to_string(color[0]) + " " + std::to_string(color[1]) + " " +
-                     std::to_string(color[2]) + " }\n  Coordinate3 { point [";
+  std::string text =
+      "#VRML V1.0 ascii\nSeparator {\n"
+      "  OrthographicCamera { position 0 0 5 height 4 }\n"
+      "  LightModel { model BASE_COLOR }\n"
+      "  BaseColor { rgb " +
+      std::to_string(color[0]) + " " + std::to_string(color[1]) + " " + std::to_string(color[2]) +
+      " }\n  Coordinate3 { point [";
   for (int y = 0; y <= 10; y++)
-    for (int x = 0; x <= 10; x++) text += std::to_string(-1.2 + 0.24 * x) + " " + std::to_string(-1.2 + 0.24 * y) + " 0,";
+    for (int x = 0; x <= 10; x++)
+      text += std::to_string(-1.2 + 0.24 * x) + " " + std::to_string(-1.2 + 0.24 * y) + " 0,";
   text += "] }\n  IndexedFaceSet { coordIndex [";
   for (int y = 0; y < 10; y++)
     for (int x = 0; x < 10; x++) {
@@ -342,8 +345,7 @@ TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundSaysSoOnceAndR
 // running to the end of its budget. Each part drawn notes 'b', or 't' in
 // such a render.
 void wayBurnCB(void *data, SoAction *action) {
-  if (!action->isOfType(SoGLRenderAction::getClassTypeId()) ||
-      RenderBudget::getDetail() != RenderBudget::FULL_DETAIL)
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId()) || RenderBudget::getDetail() != RenderBudget::FULL_DETAIL)
     return;
   Burner *b = static_cast<Burner *>(data);
   b->seen += RenderBudget::isGivingWay() ? 't' : 'b';

@@ -48,7 +48,7 @@ class RequestQueueTest : public ::testing::Test {
           starts.push_back(request);
           startNames.push_back(request->urlString.getString());
         },
-                                 {[this] { fetchingOver++; }, [this](bool busy) { busyShown.push_back(busy); }}));
+        {[this] { fetchingOver++; }, [this](bool busy) { busyShown.push_back(busy); }}));
   }
   void TearDown() override {
     queue.reset();
@@ -140,7 +140,8 @@ TEST_F(RequestQueueTest, ALastRequestThatFailedEndsFetching) {
 }
 
 TEST_F(RequestQueueTest, InlinesAndTexturesStartFromTheLoopAFewAtATimeInQueueOrder) {
-  for (int i = 0; i < 7; i++) queue->append(request("p" + std::to_string(i), i % 2 ? URL::TEXTURE_URL : URL::INLINE_URL));
+  for (int i = 0; i < 7; i++)
+    queue->append(request("p" + std::to_string(i), i % 2 ? URL::TEXTURE_URL : URL::INLINE_URL));
   EXPECT_TRUE(starts.empty()) << "nothing starts inside the call that queued it";
   EXPECT_FALSE(queue->isBusy());
   runLoop();

@@ -110,8 +110,8 @@ TEST_F(SceneSizeTest, GraphThatLoopsIsOverTheLimit) {
 
 // A world about to be inlined counts once for every use of its inline.
 TEST_F(SceneSizeTest, WorldToBeInlinedCountsUnderEveryUseOfItsInline) {
-  SoSeparator *world = readBrowserScene(
-      "#VRML V1.0 ascii\nSeparator { DEF I WWWInline { name \"x.wrl\" } USE I USE I USE I }");
+  SoSeparator *world =
+      readBrowserScene("#VRML V1.0 ascii\nSeparator { DEF I WWWInline { name \"x.wrl\" } USE I USE I USE I }");
   ASSERT_NE(world, nullptr);
   SoSeparator *inlined = readBrowserScene(doubling(20));
   ASSERT_NE(inlined, nullptr);
@@ -129,7 +129,6 @@ TEST_F(SceneSizeTest, WorldToBeInlinedCountsUnderEveryUseOfItsInline) {
   inlined->unref();
   world->unref();
 }
-
 
 // What the shapes draw is counted at the complexity in effect for each: a
 // small world whose instances are few may still draw more triangles than a
@@ -163,12 +162,14 @@ TEST_F(SceneSizeTest, CountsWhatTheShapesDraw) {
       {"complex sphere", "#VRML V1.0 ascii\nSeparator { Complexity { value 1 } Sphere { } }", 8 * 30 * 30},
       {"cylinder", "#VRML V1.0 ascii\nSeparator { Complexity { value 1 } Cylinder { } }", 6 * 64 * 8},
       // The rest of the coordinates: the 4 there are, and the entry itself.
-      {"face set of the rest", "#VRML V1.0 ascii\nSeparator { Coordinate3 { point [0 0 0, 1 0 0, 1 1 0, 0 1 0] }"
-                               " FaceSet { numVertices -1 } IndexedFaceSet { coordIndex [0, 1, 2, -1] } }",
+      {"face set of the rest",
+       "#VRML V1.0 ascii\nSeparator { Coordinate3 { point [0 0 0, 1 0 0, 1 1 0, 0 1 0] }"
+       " FaceSet { numVertices -1 } IndexedFaceSet { coordIndex [0, 1, 2, -1] } }",
        4 + 1 + 4},
       // Every entry costs its work, drawn or not.
-      {"faces of no vertices", "#VRML V1.0 ascii\nSeparator { FaceSet { numVertices [0, 0, 0] }"
-                               " LineSet { numVertices [0, 2] } AsciiText { string [\"\", \"\"] } }",
+      {"faces of no vertices",
+       "#VRML V1.0 ascii\nSeparator { FaceSet { numVertices [0, 0, 0] }"
+       " LineSet { numVertices [0, 2] } AsciiText { string [\"\", \"\"] } }",
        3 + 3 + 2},
       // Screen-space complexity counts each solid at the most it may give.
       // 127 spheres: 1 + 2 + ... + 64.
@@ -180,8 +181,9 @@ TEST_F(SceneSizeTest, CountsWhatTheShapesDraw) {
       // 297 x 297 patches: too many to tessellate at all.
       {"large net", net, 0},
       // A switch draws the child it chooses.
-      {"switch", "#VRML V1.0 ascii\nSeparator { Switch { whichChild 1 Cube { } Sphere { } }"
-                 " Switch { whichChild -1 Cube { } } Switch { whichChild -3 Cube { } Cube { } } }",
+      {"switch",
+       "#VRML V1.0 ascii\nSeparator { Switch { whichChild 1 Cube { } Sphere { } }"
+       " Switch { whichChild -1 Cube { } } Switch { whichChild -3 Cube { } Cube { } } }",
        8 * 5 * 5 + 2 * 12},
   };
   for (const Case &c : cases) {
@@ -202,7 +204,8 @@ TEST_F(SceneSizeTest, CountsWhatTheShapesDraw) {
 // follows counts at the most any of them leaves.
 TEST_F(SceneSizeTest, ComplexityHoldsOnlyWhereItIsInScope) {
   std::string spheres;
-  for (int i = 0; i < 1500; i++) spheres += "Separator { Translation { translation " + std::to_string(i) + " 0 0 } Sphere { } }\n";
+  for (int i = 0; i < 1500; i++)
+    spheres += "Separator { Translation { translation " + std::to_string(i) + " 0 0 } Sphere { } }\n";
   const uint64_t sphere = 8 * 5 * 5, fineSphere = 8 * 30 * 30, fineCube = 12 * 16 * 16, screen = 8192;
   struct Case {
     std::string name, text;
@@ -216,10 +219,10 @@ TEST_F(SceneSizeTest, ComplexityHoldsOnlyWhereItIsInScope) {
        "#VRML V1.0 ascii\nSeparator {\n" + spheres +
            "Separator { Complexity { type SCREEN_SPACE value 0.1 } Cube { } } }",
        1500 * sphere + screen},
-      {"a group passes it on",
-       "#VRML V1.0 ascii\nSeparator { Group { Complexity { value 1 } } Sphere { } }", fineSphere},
-      {"a separator keeps it",
-       "#VRML V1.0 ascii\nSeparator { Separator { Complexity { value 1 } } Sphere { } }", sphere},
+      {"a group passes it on", "#VRML V1.0 ascii\nSeparator { Group { Complexity { value 1 } } Sphere { } }",
+       fineSphere},
+      {"a separator keeps it", "#VRML V1.0 ascii\nSeparator { Separator { Complexity { value 1 } } Sphere { } }",
+       sphere},
       {"each array copy keeps it",
        "#Tessarin V2.0 ascii\nSeparator { Array { numElements1 2 Complexity { value 1 } Sphere { } } Sphere { } }",
        2 * fineSphere + sphere},
@@ -343,8 +346,8 @@ TEST_F(SceneSizeTest, AWorldThatDrawsTooMuchFitsUnderTheHighestCapThatHolds) {
       // 200 each as asked; depth 2 (32) from 0.12 to 0.22, 3 from 0.23.
       {"60000 spheres", spheres(60000, ""), SceneSize::LOWERED, 0.22f, 60000u * 8 * 2 * 2},
       // Screen space gives the least only at 0.
-      {"screen-space spheres", spheres(2000, "Complexity { type SCREEN_SPACE value 0.5 }"), SceneSize::LOWERED,
-       0.0f, 2000u * 8},
+      {"screen-space spheres", spheres(2000, "Complexity { type SCREEN_SPACE value 0.5 }"), SceneSize::LOWERED, 0.0f,
+       2000u * 8},
       {"two million cubes", doubling(20), SceneSize::TOO_MANY_PRIMITIVES, 0.0f, 12 * ((uint64_t(1) << 21) - 1)},
       {"doubled forty times", doubling(40), SceneSize::TOO_MANY_INSTANCES, 1.0f, 0},
   };
@@ -414,18 +417,20 @@ TEST_F(SceneSizeTest, ACapLowersEveryComplexityBelowIt) {
       std::vector<float> complexities;
     } counted;
     SoCallbackAction action;
-    action.addPreCallback(SoSphere::getClassTypeId(),
-                          [](void *data, SoCallbackAction *a, const SoNode *) {
-                            Counted *c = static_cast<Counted *>(data);
-                            c->triangles.push_back(0);
-                            c->complexities.push_back(a->getComplexity());
-                            return SoCallbackAction::CONTINUE;
-                          },
-                          &counted);
-    action.addTriangleCallback(SoSphere::getClassTypeId(),
-                               [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
-                                  const SoPrimitiveVertex *) { static_cast<Counted *>(data)->triangles.back()++; },
-                               &counted);
+    action.addPreCallback(
+        SoSphere::getClassTypeId(),
+        [](void *data, SoCallbackAction *a, const SoNode *) {
+          Counted *c = static_cast<Counted *>(data);
+          c->triangles.push_back(0);
+          c->complexities.push_back(a->getComplexity());
+          return SoCallbackAction::CONTINUE;
+        },
+        &counted);
+    action.addTriangleCallback(
+        SoSphere::getClassTypeId(),
+        [](void *data, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
+           const SoPrimitiveVertex *) { static_cast<Counted *>(data)->triangles.back()++; },
+        &counted);
     action.apply(capped);
     const float asked[3] = {0.5f, 1.0f, 0.2f};
     ASSERT_EQ(counted.triangles.size(), 3u);
@@ -500,7 +505,6 @@ TEST_F(SceneSizeTest, AWorldKeepsItsCountWhileItsInlinesFill) {
   a->unref();
   world->unref();
 }
-
 
 // The depth of a world is that of its deepest way down as a traversal
 // goes: a node used again counts again at every place it is used. Past

@@ -137,12 +137,11 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
 
   // A URL alone: A fetches it.
   fetch_test::TestServer server({std::string("HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n\r\n") + kWorld},
-                               tmp.file("http.log"));
+                                tmp.file("http.log"));
   const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/w3.wrl";
   status = runToEnd(launch({"-remote", url}, "r2.err"), 20000);
   EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(tmp.file("r2.err"));
-  EXPECT_TRUE(within(10000, [&] { return server.requests() == "GET /w3.wrl HTTP/1.0\r\n\r\n"; }))
-      << server.requests();
+  EXPECT_TRUE(within(10000, [&] { return server.requests() == "GET /w3.wrl HTTP/1.0\r\n\r\n"; })) << server.requests();
   EXPECT_TRUE(within(10000, [&] { return titleOf(dpy) == "Glimmora: w3.wrl (Walk Viewer)"; })) << titleOf(dpy);
 
   // A ClientMessage naming a regular file: the file is left alone, A runs on.
@@ -237,7 +236,8 @@ TEST_F(SingleInstance, RequesterListensBeforeItAsks) {
       }
     }
   } stopA{a};
-  ASSERT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl (Walk Viewer)"; })) << readFile(tmp.file("a.err"));
+  ASSERT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl (Walk Viewer)"; }))
+      << readFile(tmp.file("a.err"));
 
   const std::string trace = tmp.file("trace.txt");
   pid_t r = fork();
@@ -247,8 +247,10 @@ TEST_F(SingleInstance, RequesterListensBeforeItAsks) {
     if (err >= 0) dup2(err, 2);
     setenv("HOME", tmp.path().c_str(), 1);
     const std::string program = programPath(), file = tmp.file("w2.wrl");
-    const char *argv[] = {strace, "-f", "-qq", "-e", "trace=mknod,mknodat,openat,write,writev,sendmsg",
-                          "-o", trace.c_str(), program.c_str(), "-remote", file.c_str(), nullptr};
+    const char *argv[] = {
+        strace, "-f",          "-qq",           "-e",      "trace=mknod,mknodat,openat,write,writev,sendmsg",
+        "-o",   trace.c_str(), program.c_str(), "-remote", file.c_str(),
+        nullptr};
     execv(strace, const_cast<char **>(argv));
     _exit(127);
   }

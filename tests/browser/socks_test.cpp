@@ -127,12 +127,9 @@ TEST_F(Socks, UserListFilesAreReadOnlyWhenTheyAreRegularFiles) {
 
 TEST_F(Socks, ConfigurationErrorsRefuseAndTheProgramRunsOn) {
   const char *bad[] = {
-      "bogus 1.2.3.4 255.255.255.255\n",
-      "direct 1.2.3.4\n",
-      "direct 1.2.3.4 notamask\n",
-      "direct 0.0.0.0 0.0.0.0 near 80\n",
-      "direct 0.0.0.0 0.0.0.0 eq 70000\n",
-      "# nothing but comments\n",
+      "bogus 1.2.3.4 255.255.255.255\n",   "direct 1.2.3.4\n",
+      "direct 1.2.3.4 notamask\n",         "direct 0.0.0.0 0.0.0.0 near 80\n",
+      "direct 0.0.0.0 0.0.0.0 eq 70000\n", "# nothing but comments\n",
   };
   for (const char *text : bad) {
     useConfig(text);

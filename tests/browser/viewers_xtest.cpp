@@ -274,9 +274,13 @@ TEST(WalkViewer, ArrowKeysWithModifiersTiltPanAndTurn) {
     const SbVec3f moved = s.camera()->position.getValue() - SbVec3f(0, 2, 20);
     const SbVec3f d1 = viewDir(s.camera());
     EXPECT_EQ(moved.length() > 0.01f, c.moves) << moved.length();
-    if (c.sym == XK_Left && c.moves) { EXPECT_LT(moved[0], -0.01f) << "toward the left"; }
+    if (c.sym == XK_Left && c.moves) {
+      EXPECT_LT(moved[0], -0.01f) << "toward the left";
+    }
     EXPECT_EQ(std::fabs(d1[0]) > 0.01f, c.turns) << d1[0];
-    if (c.turns) { EXPECT_LT(d1[0], 0.0f) << "turned left"; }
+    if (c.turns) {
+      EXPECT_LT(d1[0], 0.0f) << "turned left";
+    }
     EXPECT_EQ(d1[1] > d0[1] + 0.01f, c.tilts) << d1[1];
     EXPECT_NEAR(rightAxis(s.camera())[1], 0.0f, 1e-4f) << "never rolls";
   }
@@ -297,8 +301,7 @@ TEST(WalkViewer, JoystickHasATwelvePixelDeadZoneAndTurnsAtMostThreeRadiansPerSec
   EXPECT_EQ(s.camera()->position.getValue(), SbVec3f(0, 2, 20)) << "12 pixels is inside the dead zone";
   EXPECT_FALSE(s.viewer.isMoving());
   motion(s.viewer, x, y - 13, Button1Mask);
-  EXPECT_TRUE(runUntil([&] { return s.camera()->position.getValue()[2] < 20.0f; }))
-      << "13 pixels up walks forward";
+  EXPECT_TRUE(runUntil([&] { return s.camera()->position.getValue()[2] < 20.0f; })) << "13 pixels up walks forward";
   EXPECT_FLOAT_EQ(s.camera()->position.getValue()[1], 2.0f);
 
   // Far to the right and against the screen's right edge: the turn rate
@@ -372,8 +375,8 @@ TEST(WalkViewer, ACameraLookingStraightDownStillSeesTheFloor) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     Shown<Walk> s(floor, false);
-    SoCamera *cam = c.ortho ? static_cast<SoCamera *>(new SoOrthographicCamera)
-                            : static_cast<SoCamera *>(new SoPerspectiveCamera);
+    SoCamera *cam =
+        c.ortho ? static_cast<SoCamera *>(new SoOrthographicCamera) : static_cast<SoCamera *>(new SoPerspectiveCamera);
     if (c.ortho) static_cast<SoOrthographicCamera *>(cam)->height = 6.0f;
     cam->position = c.position;
     cam->orientation = SbRotation(c.axis, c.angle);
@@ -490,13 +493,15 @@ TEST(ExaminerViewer, AFlickKeepsSpinningAtTheSpeedOfTheHand) {
     const SbTime moved = s.viewer.stepTime();
     SbTime seen = moved;
     int steps = 0;
-    ASSERT_TRUE(runUntil([&] {
-      if (s.viewer.stepTime() != seen) {
-        seen = s.viewer.stepTime();
-        steps++;
-      }
-      return steps >= 3 && (seen - moved).getValue() >= 0.02;
-    }, 30000));
+    ASSERT_TRUE(runUntil(
+        [&] {
+          if (s.viewer.stepTime() != seen) {
+            seen = s.viewer.stepTime();
+            steps++;
+          }
+          return steps >= 3 && (seen - moved).getValue() >= 0.02;
+        },
+        30000));
     if (i == 1) {
       dragStart = s.viewer.stepTime();
       dragFrom = s.camera()->orientation.getValue();
@@ -749,7 +754,8 @@ TEST(Dashboard, PartsUnderTheMouse) {
     SbVec2s p = c.node == nullptr ? SbVec2s(140, 292)
                                   : (c.walkViewer ? partCentre(walk.viewer, c.node) : partCentre(exam.viewer, c.node));
     ASSERT_GE(p[0], 0);
-    const int got = c.walkViewer ? walk.viewer.getDashboardPartUnderMouse(p) : exam.viewer.getDashboardPartUnderMouse(p);
+    const int got =
+        c.walkViewer ? walk.viewer.getDashboardPartUnderMouse(p) : exam.viewer.getDashboardPartUnderMouse(p);
     EXPECT_EQ(got, c.part) << p[0] << "," << p[1];
   }
   // Above the dashboard there is none.
@@ -760,8 +766,9 @@ TEST(Dashboard, PartsUnderTheMouse) {
 
 TEST(Dashboard, DrawsInFrontOfANearerWorldAndFilledInWireframe) {
   // A red wall right in front of the camera, nearer than the dashboard's parts.
-  Shown<Walk> s("Separator { BaseColor { rgb 1 0 0 } LightModel { model BASE_COLOR } "
-                "Cube { width 40 height 40 depth 0.1 } }");
+  Shown<Walk> s(
+      "Separator { BaseColor { rgb 1 0 0 } LightModel { model BASE_COLOR } "
+      "Cube { width 40 height 40 depth 0.1 } }");
   s.place(SbVec3f(0, 0, 1));
   const SbVec2s handle = partCentre(s.viewer, "WALK_JOY_HANDLE");
   auto greyAtHandle = [&] {
@@ -781,7 +788,9 @@ TEST(Dashboard, DrawsInFrontOfANearerWorldAndFilledInWireframe) {
 
 TEST(Dashboard, WalkFeedbackFollowsTheJoystickAndTheCameraPitch) {
   Shown<Walk> s(kFloor10);
-  auto angle = [&](const char *name) { return static_cast<SoRotationXYZ *>(s.viewer.dashboardNode(name))->angle.getValue(); };
+  auto angle = [&](const char *name) {
+    return static_cast<SoRotationXYZ *>(s.viewer.dashboardNode(name))->angle.getValue();
+  };
   // The tilt indicator reads the pitch: positive looking down, negative up.
   struct Case {
     float pitch;  // about the camera's x axis, negative looks down
@@ -798,9 +807,11 @@ TEST(Dashboard, WalkFeedbackFollowsTheJoystickAndTheCameraPitch) {
   const SbVec2s stick = partCentre(s.viewer, "WALK_JOY_HANDLE");
   button(s.viewer, ButtonPress, Button1, stick[0], stick[1]);
   motion(s.viewer, stick[0] - 390, stick[1] - 290, Button1Mask);
-  runUntil([&] {
-    return std::fabs(angle("WALK_JOY_X_ROT") + 1.0f) < 1e-5f && std::fabs(angle("WALK_JOY_Y_ROT") - 1.2f) < 1e-5f;
-  }, 30000);
+  runUntil(
+      [&] {
+        return std::fabs(angle("WALK_JOY_X_ROT") + 1.0f) < 1e-5f && std::fabs(angle("WALK_JOY_Y_ROT") - 1.2f) < 1e-5f;
+      },
+      30000);
   EXPECT_FLOAT_EQ(angle("WALK_JOY_X_ROT"), -1.0f);
   EXPECT_FLOAT_EQ(angle("WALK_JOY_Y_ROT"), 1.2f);
   EXPECT_EQ(static_cast<SoSwitch *>(s.viewer.dashboardNode("WALK_JOY_BASE_SWITCH"))->whichChild.getValue(), 1)
@@ -924,18 +935,22 @@ TEST(Input, HeldArrowKeysStayWithinFour) {
     KeySym sym;
     int held;
   } steps[] = {
-      {KeyPress, XK_Up, 1},    {KeyPress, XK_Up, 1} /* a repeat */,
-      {KeyPress, XK_Down, 2},  {KeyPress, XK_Left, 3},
-      {KeyPress, XK_Right, 4}, {KeyRelease, XK_Left, 3},
+      {KeyPress, XK_Up, 1},
+      {KeyPress, XK_Up, 1} /* a repeat */,
+      {KeyPress, XK_Down, 2},
+      {KeyPress, XK_Left, 3},
+      {KeyPress, XK_Right, 4},
+      {KeyRelease, XK_Left, 3},
       {KeyRelease, XK_Left, 3} /* not held */,
-      {KeyRelease, XK_Up, 2},  {KeyRelease, XK_Down, 1},
+      {KeyRelease, XK_Up, 2},
+      {KeyRelease, XK_Down, 1},
       {KeyRelease, XK_Right, 0},
   };
   for (const Step &st : steps) {
     key(s.viewer, st.type, st.sym);
     EXPECT_EQ(s.viewer.getNumHeldKeys(), st.held);
-    EXPECT_EQ(s.viewer.getMode(),
-              st.held > 0 ? static_cast<int>(VRMLExaminerViewer::PULSE_MODE) : static_cast<int>(VRMLExaminerViewer::IDLE_MODE));
+    EXPECT_EQ(s.viewer.getMode(), st.held > 0 ? static_cast<int>(VRMLExaminerViewer::PULSE_MODE)
+                                              : static_cast<int>(VRMLExaminerViewer::IDLE_MODE));
   }
 }
 
@@ -947,7 +962,8 @@ TEST(Input, PlainClicksReachTheSceneAndTheSeekButtonTogglesSeeking) {
   ecb->addEventCallback(
       SoMouseButtonEvent::getClassTypeId(),
       [](void *data, SoEventCallback *node) {
-        if (SoMouseButtonEvent::isButtonPressEvent(node->getEvent(), SoMouseButtonEvent::ANY)) ++*static_cast<int *>(data);
+        if (SoMouseButtonEvent::isButtonPressEvent(node->getEvent(), SoMouseButtonEvent::ANY))
+          ++*static_cast<int *>(data);
       },
       &seen);
   s.world->insertChild(ecb, 0);

@@ -39,10 +39,10 @@
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
 
-using glimmora_test::findDialogs;
-using glimmora_test::textOf;
 using glimmora_test::Box;
+using glimmora_test::findDialogs;
 using glimmora_test::takeErrorBoxes;
+using glimmora_test::textOf;
 
 namespace {
 
@@ -111,8 +111,10 @@ class HostileWorlds : public ::testing::Test {
 TEST_F(HostileWorlds, InlinesNamingOneURLShareOneFetch) {
   std::string four, fourB;
   for (int i = 0; i < 4; i++) {
-    four += "Separator { Translation { translation " + std::to_string(i * 3) + " 0 0 } WWWInline { name \"a.wrl\" } }\n";
-    fourB += "Separator { Translation { translation 0 " + std::to_string(i * 3) + " 0 } WWWInline { name \"b.wrl\" } }\n";
+    four +=
+        "Separator { Translation { translation " + std::to_string(i * 3) + " 0 0 } WWWInline { name \"a.wrl\" } }\n";
+    fourB +=
+        "Separator { Translation { translation 0 " + std::to_string(i * 3) + " 0 } WWWInline { name \"b.wrl\" } }\n";
   }
   const std::string top = "#VRML V1.0 ascii\nSeparator {\n" + four + "}\n";
   const std::string a = "#VRML V1.0 ascii\nSeparator {\n" + fourB + "}\n";
@@ -121,8 +123,8 @@ TEST_F(HostileWorlds, InlinesNamingOneURLShareOneFetch) {
     HostileHttpServer::send(fd, HostileHttpServer::world(path == "/w.wrl" ? top : path == "/a.wrl" ? a : anchor));
   });
   window()->loadURLData(nullptr, server.url("/w.wrl").c_str());
-  ASSERT_TRUE(pumpUntil([] { return loadedInlines() == 4 + 16 && queueEmpty(); }, 60))
-      << loadedInlines() << "\n" << server.requests();
+  ASSERT_TRUE(pumpUntil([] { return loadedInlines() == 4 + 16 && queueEmpty(); }, 60)) << loadedInlines() << "\n"
+                                                                                       << server.requests();
   pumpUntilIdle();
   EXPECT_EQ(server.requests(), "GET /w.wrl\nGET /a.wrl\nGET /b.wrl\n");
   EXPECT_TRUE(takeErrorBoxes().empty());
@@ -186,7 +188,8 @@ TEST_F(HostileWorlds, AnInlineFanOutStopsAtTheWorldsBudget) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Warning");
   EXPECT_EQ(boxes[0].message, std::string(WorldSession::tooManyInlinesText) + "\n" + url);
-  EXPECT_EQ(std::string(WorldSession::tooManyInlinesText), "The world inlines too many worlds, the rest are not loaded.");
+  EXPECT_EQ(std::string(WorldSession::tooManyInlinesText),
+            "The world inlines too many worlds, the rest are not loaded.");
 
   // The next world has a budget of its own.
   window()->loadURLData(nullptr, server.url("/again/x.wrl").c_str());
@@ -288,12 +291,14 @@ TEST_F(HostileWorlds, ASpentTextureBudgetLeavesTheQueueRunning) {
   const std::string picture = glimmora_test::readFile(tmp.file("s.rgb"));
   window()->getSession().limits.textureBytes = 3 * 16 * 8 * 3;
   std::string world = "#VRML V1.0 ascii\nSeparator {\n";
-  for (int i = 0; i < 3; i++) world += "  Separator { DEF T" + std::to_string(i) + " Texture2 { filename \"s.rgb\" } Cube {} }\n";
+  for (int i = 0; i < 3; i++)
+    world += "  Separator { DEF T" + std::to_string(i) + " Texture2 { filename \"s.rgb\" } Cube {} }\n";
   // Inlines with a box of their own are asked for as they are drawn, after
   // the textures before them.
-  world += "  WWWInline { name \"i1.wrl\" bboxSize 1 1 1 }\n"
-           "  Separator { DEF T3 Texture2 { filename \"held.rgb\" } Cube {} }\n"
-           "  DEF Last WWWInline { name \"i2.wrl\" bboxSize 1 1 1 }\n}\n";
+  world +=
+      "  WWWInline { name \"i1.wrl\" bboxSize 1 1 1 }\n"
+      "  Separator { DEF T3 Texture2 { filename \"held.rgb\" } Cube {} }\n"
+      "  DEF Last WWWInline { name \"i2.wrl\" bboxSize 1 1 1 }\n}\n";
   const std::string inner = "#VRML V1.0 ascii\nSeparator { DEF T4 Texture2 { filename \"s.rgb\" } Cube {} }\n";
   int go[2];
   ASSERT_EQ(pipe(go), 0);
@@ -304,24 +309,31 @@ TEST_F(HostileWorlds, ASpentTextureBudgetLeavesTheQueueRunning) {
       if (read(go[0], &c, 1) != 1) return;
     }
     if (path == "/w.wrl" || path == "/i1.wrl" || path == "/i2.wrl")
-      HostileHttpServer::send(fd, HostileHttpServer::world(path == "/w.wrl" ? world : path == "/i1.wrl" ? inner : kCube));
+      HostileHttpServer::send(fd, HostileHttpServer::world(path == "/w.wrl"    ? world
+                                                           : path == "/i1.wrl" ? inner
+                                                                               : kCube));
     else
       HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/x-rgb\r\n\r\n" + picture);
   });
   close(go[0]);
   window()->loadURLData(nullptr, server.url("/w.wrl").c_str());
-  const bool asked = pumpUntil([] {
-    VrmlTexture2 *t = static_cast<VrmlTexture2 *>(SoNode::getByName("T4"));
-    return t != nullptr && t->fetchRequested;
-  }, 60);
+  const bool asked = pumpUntil(
+      [] {
+        VrmlTexture2 *t = static_cast<VrmlTexture2 *>(SoNode::getByName("T4"));
+        return t != nullptr && t->fetchRequested;
+      },
+      60);
   ASSERT_EQ(write(go[1], "g", 1), 1);
   close(go[1]);
   ASSERT_TRUE(asked) << server.requests();
-  EXPECT_TRUE(pumpUntil([] {
-    WWWInline *last = static_cast<WWWInline *>(SoNode::getByName("Last"));
-    return last != nullptr && last->isLoaded() && queueEmpty() &&
-           window()->getFetchingState() == VrmlViewer::FETCH_IDLE;
-  }, 30)) << server.requests();
+  EXPECT_TRUE(pumpUntil(
+      [] {
+        WWWInline *last = static_cast<WWWInline *>(SoNode::getByName("Last"));
+        return last != nullptr && last->isLoaded() && queueEmpty() &&
+               window()->getFetchingState() == VrmlViewer::FETCH_IDLE;
+      },
+      30))
+      << server.requests();
   pumpUntilIdle();
   EXPECT_EQ(texturesLoaded(5), (std::set<int>{0, 1, 2}));
   std::vector<Box> boxes = takeErrorBoxes();
@@ -337,10 +349,15 @@ TEST_F(HostileWorlds, AServedWorldOpensNoLocalFile) {
   const std::string image = tmp.file("red.rgb");
   ASSERT_TRUE(glimmora_test::writeFile(inner, kCube));
   ASSERT_TRUE(writeRgb(image, 2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
-  const std::string world = "#VRML V1.0 ascii\nSeparator {\n"
-                            "  WWWInline { name \"file:" + inner + "\" }\n"
-                            "  Separator { DEF Tex Texture2 { filename \"file://localhost" + image + "\" } Cube {} }\n"
-                            "}\n";
+  const std::string world =
+      "#VRML V1.0 ascii\nSeparator {\n"
+      "  WWWInline { name \"file:" +
+      inner +
+      "\" }\n"
+      "  Separator { DEF Tex Texture2 { filename \"file://localhost" +
+      image +
+      "\" } Cube {} }\n"
+      "}\n";
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &) {
     HostileHttpServer::send(fd, HostileHttpServer::world(world));
   });
@@ -348,11 +365,13 @@ TEST_F(HostileWorlds, AServedWorldOpensNoLocalFile) {
   watch.watch(inner);
   watch.watch(image);
   window()->loadURLData(nullptr, server.url("/w.wrl").c_str());
-  ASSERT_TRUE(pumpUntil([] {
-    std::vector<WWWInline *> in = inlinesShown();
-    VrmlTexture2 *tex = static_cast<VrmlTexture2 *>(SoNode::getByName("Tex"));
-    return in.size() == 1 && in[0]->isRequested() && tex != nullptr && queueEmpty();
-  }, 60));
+  ASSERT_TRUE(pumpUntil(
+      [] {
+        std::vector<WWWInline *> in = inlinesShown();
+        VrmlTexture2 *tex = static_cast<VrmlTexture2 *>(SoNode::getByName("Tex"));
+        return in.size() == 1 && in[0]->isRequested() && tex != nullptr && queueEmpty();
+      },
+      60));
   pumpUntilIdle();
   EXPECT_FALSE(watch.opened()) << "a local file named by a served world was opened";
   std::vector<WWWInline *> in = inlinesShown();
@@ -370,13 +389,15 @@ TEST_F(HostileWorlds, AServedWorldOpensNoLocalFile) {
   const std::string local = tmp.file("w.wrl");
   ASSERT_TRUE(glimmora_test::writeFile(local, world));
   window()->loadURLData(local.c_str(), ("file:" + local).c_str());
-  ASSERT_TRUE(pumpUntil([] {
-    VrmlTexture2 *tex = static_cast<VrmlTexture2 *>(SoNode::getByName("Tex"));
-    SbVec2s s;
-    int n = 0;
-    if (tex != nullptr) tex->image.getValue(s, n);
-    return loadedInlines() == 1 && n == 3 && queueEmpty();
-  }, 60));
+  ASSERT_TRUE(pumpUntil(
+      [] {
+        VrmlTexture2 *tex = static_cast<VrmlTexture2 *>(SoNode::getByName("Tex"));
+        SbVec2s s;
+        int n = 0;
+        if (tex != nullptr) tex->image.getValue(s, n);
+        return loadedInlines() == 1 && n == 3 && queueEmpty();
+      },
+      60));
   EXPECT_TRUE(watch.opened());
   EXPECT_TRUE(takeErrorBoxes().empty());
 }
@@ -438,7 +459,9 @@ TEST_F(HostileWorlds, GraphsNestedTooDeeplyAreRefusedWithTheirOwnMessage) {
     ASSERT_TRUE(glimmora_test::writeFile(
         tmp.file("chain" + std::to_string(i) + ".wrl"),
         "#VRML V1.0 ascii\n" +
-            deep_worlds::nested(900, i < 8 ? "WWWInline { name \"chain" + std::to_string(i + 1) + ".wrl\" }" : "Cube { }") + "\n"));
+            deep_worlds::nested(900,
+                                i < 8 ? "WWWInline { name \"chain" + std::to_string(i + 1) + ".wrl\" }" : "Cube { }") +
+            "\n"));
   ASSERT_TRUE(glimmora_test::writeFile(tmp.file("chain.wrl"),
                                        "#VRML V1.0 ascii\nSeparator { Cube { } WWWInline { name \"chain1.wrl\" } }\n"));
   boxes.clear();

@@ -57,10 +57,10 @@ using glimmora_test::endKeyboardMotion;
 using glimmora_test::squareWorld;
 using glimmora_test::startKeyboardMotion;
 
-using glimmora_test::findDialogs;
-using glimmora_test::textOf;
 using glimmora_test::Box;
+using glimmora_test::findDialogs;
 using glimmora_test::takeErrorBoxes;
+using glimmora_test::textOf;
 
 namespace {
 
@@ -145,7 +145,9 @@ TEST_F(Viewer, WorldLoadBuildsTheRootAroundTheWorld) {
     EXPECT_TRUE(root->getChild(0)->isOfType(SoCallback::getClassTypeId()));
     EXPECT_TRUE(root->getChild(root->getNumChildren() - 1)->isOfType(SoCallback::getClassTypeId()));
     for (size_t i = 1; i + 1 < expect.size(); i++)
-      if (expect[i] != nullptr) { EXPECT_EQ(root->getChild(static_cast<int>(i)), expect[i]) << i; }
+      if (expect[i] != nullptr) {
+        EXPECT_EQ(root->getChild(static_cast<int>(i)), expect[i]) << i;
+      }
     if (c.camera) {
       EXPECT_TRUE(root->getChild(c.headlight ? 2 : 1)->isOfType(SoPerspectiveCamera::getClassTypeId()));
     }
@@ -200,8 +202,7 @@ TEST_F(Viewer, FailedWorldsShowTheirErrorBoxAndKeepTheWorldOnDisplay) {
       {"", "http://127.0.0.1:1/x.wrl", "Could not connect to server, cannot transfer data."},
       {tmp.file("missing.wrl"), "file:" + tmp.file("missing.wrl"),
        "Could not find or open file, cannot transfer data."},
-      {tmp.file("folder.wrl"), "file:" + tmp.file("folder.wrl"),
-       "Could not find or open file, cannot transfer data."},
+      {tmp.file("folder.wrl"), "file:" + tmp.file("folder.wrl"), "Could not find or open file, cannot transfer data."},
       {tmp.file("notes.wrl"), "file:" + tmp.file("notes.wrl"), "File does not contain valid VRML data."},
       {tmp.file("empty.wrl"), "file:" + tmp.file("empty.wrl"), "File does not contain valid VRML data."},
   };
@@ -429,10 +430,11 @@ void closeAll(const std::vector<Widget> &ds) {
 
 TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
   const std::string path = tmp.file("hall.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
-                                             "  DEF Title Info { string \"Hall\" }\n"
-                                             "  DEF SceneInfo Info { string \"A hall of cubes\" }\n"
-                                             "  Cube {}\n}\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(path,
+                                       "#VRML V1.0 ascii\nSeparator {\n"
+                                       "  DEF Title Info { string \"Hall\" }\n"
+                                       "  DEF SceneInfo Info { string \"A hall of cubes\" }\n"
+                                       "  Cube {}\n}\n"));
   load(path);
   const std::string url = "file:" + path;
 
@@ -485,8 +487,7 @@ TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
   XtVaGetValues(about[0], XmNmessageString, &aboutText, nullptr);
   const std::string aboutLines = textOf(aboutText);
   XmStringFree(aboutText);
-  EXPECT_TRUE(std::regex_search(aboutLines, std::regex("(^|\n)Version [0-9]+\\.[0-9]+\\.[0-9]+(\n|$)")))
-      << aboutLines;
+  EXPECT_TRUE(std::regex_search(aboutLines, std::regex("(^|\n)Version [0-9]+\\.[0-9]+\\.[0-9]+(\n|$)"))) << aboutLines;
   closeAll(about);
   closeAll(krv);
 }
@@ -497,7 +498,8 @@ TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
 // of it.
 TEST_F(Viewer, ViewSourceShowsABoundedPrefixAndSaysWhatIsLeftOut) {
   std::string text = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
-  while (text.size() < (size_t(3) << 20)) text += "# a comment line of the kind a large world is made of, " + std::to_string(text.size()) + "\n";
+  while (text.size() < (size_t(3) << 20))
+    text += "# a comment line of the kind a large world is made of, " + std::to_string(text.size()) + "\n";
   const std::string path = tmp.file("long.wrl");
   ASSERT_TRUE(glimmora_test::writeFile(path, text));
   load(path);
@@ -548,11 +550,12 @@ TEST_F(Viewer, FileDialogShowsAWholePath) {
 TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
   ASSERT_TRUE(writeRgb(tmp.file("red.rgb"), 2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; }));
   const std::string path = tmp.file("textures.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
-                                             "  Separator { DEF Red Texture2 { filename \"red.rgb\" } Cube {} }\n"
-                                             "  Separator { Texture2 { filename \"gone1.rgb\" } Cube {} }\n"
-                                             "  Separator { Texture2 { filename \"gone2.rgb\" } Cube {} }\n"
-                                             "}\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(path,
+                                       "#VRML V1.0 ascii\nSeparator {\n"
+                                       "  Separator { DEF Red Texture2 { filename \"red.rgb\" } Cube {} }\n"
+                                       "  Separator { Texture2 { filename \"gone1.rgb\" } Cube {} }\n"
+                                       "  Separator { Texture2 { filename \"gone2.rgb\" } Cube {} }\n"
+                                       "}\n"));
   load(path);
   VrmlTexture2 *red = static_cast<VrmlTexture2 *>(SoNode::getByName("Red"));
   ASSERT_NE(red, nullptr);
@@ -589,13 +592,21 @@ TEST_F(Viewer, TexturesArriveAndTwoFailuresShowOneBox) {
 TEST_F(Viewer, AFailedInlineAndAFailedTextureEachKeepTheirBox) {
   auto world = [&](const std::string &name) {
     const std::string path = tmp.file(name + ".wrl");
-    EXPECT_TRUE(glimmora_test::writeFile(
-        path, "#VRML V1.0 ascii\nSeparator {\n"
-              "  Separator { Texture2 { filename \"" + name + "-t1.rgb\" } Cube {} }\n"
-              "  WWWInline { name \"" + name + "-i1.wrl\" }\n"
-              "  Separator { Texture2 { filename \"" + name + "-t2.rgb\" } Cube {} }\n"
-              "  WWWInline { name \"" + name + "-i2.wrl\" }\n"
-              "}\n"));
+    EXPECT_TRUE(glimmora_test::writeFile(path,
+                                         "#VRML V1.0 ascii\nSeparator {\n"
+                                         "  Separator { Texture2 { filename \"" +
+                                             name +
+                                             "-t1.rgb\" } Cube {} }\n"
+                                             "  WWWInline { name \"" +
+                                             name +
+                                             "-i1.wrl\" }\n"
+                                             "  Separator { Texture2 { filename \"" +
+                                             name +
+                                             "-t2.rgb\" } Cube {} }\n"
+                                             "  WWWInline { name \"" +
+                                             name +
+                                             "-i2.wrl\" }\n"
+                                             "}\n"));
     return path;
   };
   const std::string text = "Could not find or open file, cannot transfer data.\nfile:";
@@ -634,17 +645,19 @@ TEST_F(Viewer, AFailedInlineAndAFailedTextureEachKeepTheirBox) {
 
 TEST_F(Viewer, HintsTakeTheFirstValueAndCachingStopsAboveTheCamera) {
   const std::string path = tmp.file("w.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
-                                             "  DEF BackgroundColor Info { string \"0 1\" }\n"
-                                             "  DEF BackgroundColor Info { string \"1 1 1\" }\n"
-                                             "  DEF Notes Info { string \"plain words\" }\n"
-                                             "  DEF Side Separator { Cube {} }\n"
-                                             "  DEF Outer Separator { DEF Inner Separator { PerspectiveCamera {} } Cube {} }\n"
-                                             "  DEF Fixed Separator { renderCaching ON PerspectiveCamera {} }\n"
-                                             "}\n"));
+  ASSERT_TRUE(
+      glimmora_test::writeFile(path,
+                               "#VRML V1.0 ascii\nSeparator {\n"
+                               "  DEF BackgroundColor Info { string \"0 1\" }\n"
+                               "  DEF BackgroundColor Info { string \"1 1 1\" }\n"
+                               "  DEF Notes Info { string \"plain words\" }\n"
+                               "  DEF Side Separator { Cube {} }\n"
+                               "  DEF Outer Separator { DEF Inner Separator { PerspectiveCamera {} } Cube {} }\n"
+                               "  DEF Fixed Separator { renderCaching ON PerspectiveCamera {} }\n"
+                               "}\n"));
   load(path);
   VrmlViewer *w = window();
-  EXPECT_EQ(w->getBackgroundColor(), SbColor(0, 1, 0));  // the first, missing numbers 0
+  EXPECT_EQ(w->getBackgroundColor(), SbColor(0, 1, 0));        // the first, missing numbers 0
   EXPECT_STREQ(w->getSceneInfo().getString(), "plain words");  // the first plain Info
   auto caching = [](const char *name) {
     return static_cast<SoSeparator *>(SoNode::getByName(name))->renderCaching.getValue();
@@ -773,7 +786,9 @@ TEST_F(Viewer, ADroppedRequestLeavesNothingInProgress) {
     EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
     EXPECT_EQ(messageLine(), " ");
     Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
-    if (stop != nullptr) { EXPECT_FALSE(XtIsSensitive(stop)); }
+    if (stop != nullptr) {
+      EXPECT_FALSE(XtIsSensitive(stop));
+    }
   }
 }
 
@@ -792,9 +807,10 @@ TEST_F(Viewer, OnlyTheWayToAnchorsIsPickableAndClicksFollowThem) {
       "}\n";
   std::string plain = world;
   plain.replace(plain.find("DEF A WWWAnchor { name \"t.wrl\""), 30, "DEF A Separator {");
-  ScriptedHttpServer server({}, tmp.file("log"), {{"/w.wrl", ScriptedHttpServer::world(world)},
-                                                  {"/plain.wrl", ScriptedHttpServer::world(plain)},
-                                                  {"/t.wrl", ScriptedHttpServer::world("#VRML V1.0 ascii\nCube {}\n")}});
+  ScriptedHttpServer server({}, tmp.file("log"),
+                            {{"/w.wrl", ScriptedHttpServer::world(world)},
+                             {"/plain.wrl", ScriptedHttpServer::world(plain)},
+                             {"/t.wrl", ScriptedHttpServer::world("#VRML V1.0 ascii\nCube {}\n")}});
   auto pickableNames = [] {
     std::string names;
     for (const char *n : {"Top", "B", "C", "D", "A", "E", "F"}) {
@@ -911,13 +927,15 @@ TEST(GovernorClock, DurationsSurviveTheTickCounterWrapping) {
 }
 
 TEST_F(Viewer, AnInlineArrivingDuringMotionIsAttachedAndPickableWhenItEnds) {
-  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("in.wrl"),
-                                       "#VRML V1.0 ascii\n"
-                                       "Separator { DEF InA WWWAnchor { name \"x.wrl\" DEF InS Separator { Cube {} } } }\n"));
+  ASSERT_TRUE(
+      glimmora_test::writeFile(tmp.file("in.wrl"),
+                               "#VRML V1.0 ascii\n"
+                               "Separator { DEF InA WWWAnchor { name \"x.wrl\" DEF InS Separator { Cube {} } } }\n"));
   const std::string path = tmp.file("outer.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\n"
-                                             "DEF Outer Separator { DEF Beside Separator { Cube {} }"
-                                             " DEF Holder Separator { DEF In WWWInline { name \"in.wrl\" } } }\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(path,
+                                       "#VRML V1.0 ascii\n"
+                                       "DEF Outer Separator { DEF Beside Separator { Cube {} }"
+                                       " DEF Holder Separator { DEF In WWWInline { name \"in.wrl\" } } }\n"));
   VrmlViewer *w = window();
   w->preferences.degradeDuringMoves = 1;
   VrmlViewer::lastFrameDur = 0.01f;
@@ -1042,9 +1060,12 @@ TEST_F(Viewer, PreferencesDialogStoresTheTextSettingsAndWarnsOfANewSocksHost) {
     const char *typed;
     const char *line;
   };
-  const PortCase ports[] = {{"8080", "HTTP_PROXY:\t\thost:8080"},   {"65535", "HTTP_PROXY:\t\thost:65535"},
-                            {"65536", "HTTP_PROXY:\t\thost:0"},     {"-1", "HTTP_PROXY:\t\thost:0"},
-                            {"99999999999999999999", "HTTP_PROXY:\t\thost:0"}, {"", "HTTP_PROXY:\t\thost:0"}};
+  const PortCase ports[] = {{"8080", "HTTP_PROXY:\t\thost:8080"},
+                            {"65535", "HTTP_PROXY:\t\thost:65535"},
+                            {"65536", "HTTP_PROXY:\t\thost:0"},
+                            {"-1", "HTTP_PROXY:\t\thost:0"},
+                            {"99999999999999999999", "HTTP_PROXY:\t\thost:0"},
+                            {"", "HTTP_PROXY:\t\thost:0"}};
   for (const PortCase &c : ports) {
     w->showPreferencesDialog();
     XmTextFieldSetString(XtNameToWidget(d, "*proxyPort"), const_cast<char *>(c.typed));
@@ -1192,9 +1213,10 @@ TEST_F(Viewer, AnInlinedWorldsCamerasLeaveTheViewAlone) {
                                        "  LightModel { model BASE_COLOR } BaseColor { rgb 1 0 0 }\n"
                                        "  Cube { width 2.4 height 2.4 } }\n"));
   const std::string path = tmp.file("whole.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
-                                             "  OrthographicCamera { position 0 0 5 height 4 }\n"
-                                             "  DEF Part WWWInline { name \"part.wrl\" } }\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(path,
+                                       "#VRML V1.0 ascii\nSeparator {\n"
+                                       "  OrthographicCamera { position 0 0 5 height 4 }\n"
+                                       "  DEF Part WWWInline { name \"part.wrl\" } }\n"));
   VrmlViewer *w = window();
   load(path);
   WWWInline *part = static_cast<WWWInline *>(SoNode::getByName("Part"));
@@ -1314,8 +1336,7 @@ TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
     w->loadScene(squareWorld(SbColor(0, 1, 0), cb));
     EXPECT_EQ(w->isWireframeFaster(), 0);
     // The world's first frames ask for the test; it runs when idle.
-    ASSERT_TRUE(
-        pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && !w->isWireframeTestRequested(); }, 20));
+    ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && !w->isWireframeTestRequested(); }, 20));
     EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, 0);
     EXPECT_EQ(w->isWireframeFaster(), c.faster);
 
@@ -1477,15 +1498,16 @@ TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCach
     textures += "    Texture2 { filename \"" + name + "\" }\n";
   }
   const std::string path = tmp.file("textured.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\n"
-                                             "DEF Top Separator {\n"
-                                             "  OrthographicCamera { position 0 0 5 height 4 }\n"
-                                             "  Separator { renderCaching ON\n"
-                                             "    LightModel { model BASE_COLOR } BaseColor { rgb 1 1 1 }\n" +
-                                                 textures +
-                                                 "    Cube { width 2.4 height 2.4 depth 0.1 }\n"
-                                                 "  }\n"
-                                                 "}\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(path,
+                                       "#VRML V1.0 ascii\n"
+                                       "DEF Top Separator {\n"
+                                       "  OrthographicCamera { position 0 0 5 height 4 }\n"
+                                       "  Separator { renderCaching ON\n"
+                                       "    LightModel { model BASE_COLOR } BaseColor { rgb 1 1 1 }\n" +
+                                           textures +
+                                           "    Cube { width 2.4 height 2.4 depth 0.1 }\n"
+                                           "  }\n"
+                                           "}\n"));
   VrmlViewer *w = window();
   w->preferences.degradeDuringMoves = 1;
   load(path);
@@ -1552,11 +1574,11 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
   Cursor duringFetch = 0;
   bool stopDuringFetch = false;
   const std::string path = tmp.file("door.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
-                                             "  OrthographicCamera { position 0 0 5 height 4 }\n"
-                                             "  WWWAnchor { name \"http://127.0.0.1:" +
-                                                 std::to_string(port) +
-                                                 "/next.wrl\" Cube { width 3.6 height 3.6 } }\n}\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(path,
+                                       "#VRML V1.0 ascii\nSeparator {\n"
+                                       "  OrthographicCamera { position 0 0 5 height 4 }\n"
+                                       "  WWWAnchor { name \"http://127.0.0.1:" +
+                                           std::to_string(port) + "/next.wrl\" Cube { width 3.6 height 3.6 } }\n}\n"));
   load(path);
   pumpUntilIdle();
   SoXtViewer *v = w->getCurrentViewer();
@@ -1588,8 +1610,9 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
     close(c);
   });
   xttest::xdotool({"click", "1"});
-  EXPECT_TRUE(pumpUntil([&] { return VRML::currentURL.url.getString() ==
-                                     "http://127.0.0.1:" + std::to_string(port) + "/next.wrl"; }, 30));
+  EXPECT_TRUE(pumpUntil(
+      [&] { return VRML::currentURL.url.getString() == "http://127.0.0.1:" + std::to_string(port) + "/next.wrl"; },
+      30));
   EXPECT_TRUE(pumpUntil(queueEmpty));
   shutdown(listener, SHUT_RDWR);  // no request came: accept gives up
   server.join();

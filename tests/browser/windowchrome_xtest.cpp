@@ -42,8 +42,8 @@
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
 #include "DialogTestSupport.h"
 
-using glimmora_pump::pumpUntilIdle;
 using glimmora_pump::pumpUntil;
+using glimmora_pump::pumpUntilIdle;
 using glimmora_test::readFile;
 
 namespace {
@@ -123,8 +123,19 @@ class PostedMenu {
 
 // Item codes of the menus.
 enum {
-  SAVE_AS = 2, DOCUMENT_INFO = 3, RELOAD = 5, VRML_SOURCE = 6, DEFAULT_SPEED = 12, BACK = 16, FORWARD = 17,
-  STOP_LOADING = 19, ADD_BOOKMARK = 21, VIEW_BOOKMARKS = 22, SHOW_TOOLBAR = 27, SHOW_LOCATION = 28, HELP = 37
+  SAVE_AS = 2,
+  DOCUMENT_INFO = 3,
+  RELOAD = 5,
+  VRML_SOURCE = 6,
+  DEFAULT_SPEED = 12,
+  BACK = 16,
+  FORWARD = 17,
+  STOP_LOADING = 19,
+  ADD_BOOKMARK = 21,
+  VIEW_BOOKMARKS = 22,
+  SHOW_TOOLBAR = 27,
+  SHOW_LOCATION = 28,
+  HELP = 37
 };
 
 // Pixels of a widget's window (0xRRGGBB), row by row.
@@ -245,10 +256,12 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
     const int at = w->history.getCurrentIndex();
     const VrmlSeparator *shown = w->getScene();
     xttest::xdotool({"click", "1"});
-    pumpUntil([&] {
-      return queueEmpty() &&
-             (w->getScene() != shown || XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog") != nullptr);
-    }, 30);
+    pumpUntil(
+        [&] {
+          return queueEmpty() &&
+                 (w->getScene() != shown || XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog") != nullptr);
+        },
+        30);
     if (w->getScene() == shown) {
       EXPECT_EQ(takeErrorTexts().size(), 1u);
       EXPECT_EQ(w->history.getCurrentIndex(), at) << "a world that is gone moves nothing";
@@ -347,11 +360,13 @@ TEST_F(Chrome, LogosMakeWayForTheButtonsInANarrowWindow) {
   XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
   const std::string id = std::to_string(XtWindow(shell));
   xttest::xdotool({"windowsize", id, "100", "100"});
-  ASSERT_TRUE(pumpUntil([&] {
-    Dimension now = 0;
-    XtVaGetValues(w->getToolbarForm(), XmNwidth, &now, nullptr);
-    return now <= 100;
-  }, 30));
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        Dimension now = 0;
+        XtVaGetValues(w->getToolbarForm(), XmNwidth, &now, nullptr);
+        return now <= 100;
+      },
+      30));
   pumpUntilIdle();
   EXPECT_TRUE(shown(home));
   EXPECT_EQ(overHome(), 0);
@@ -600,7 +615,7 @@ class ChromeNoOutside : public outside_test::Outside {
   void SetUp() override {
     Outside::SetUp();
     glimmora_test::setUpMainWindow();
-    takeErrorTexts();  // a box another test left
+    takeErrorTexts();                // a box another test left
     window()->findOutsideBrowser();  // on this test's PATH
     raiseMainWindow();
     pumpUntil(queueEmpty);
@@ -636,8 +651,9 @@ class ChromeOutside : public ChromeNoOutside {
 TEST_F(ChromeOutside, CtrlAAddsTheWorldAsABookmark) {
   VrmlViewer *w = window();
   const std::string path = tmp.file("room.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator {\n"
-                                             "  DEF Title Info { string \"My \\\"Room\\\"\" }\n  Cube {}\n}\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(path,
+                                       "#VRML V1.0 ascii\nSeparator {\n"
+                                       "  DEF Title Info { string \"My \\\"Room\\\"\" }\n  Cube {}\n}\n"));
   load(path);
   ASSERT_EQ(w->getTitleHint().getString(), std::string("My \"Room\""));
   const std::string location = VRML::currentURL.url.getString();
@@ -675,7 +691,8 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
   load(b);
   w->createHistoryView();
   Widget dialog = nullptr;
-  pumpUntil([&] { return (dialog = XtNameToWidget(w->getWidget(), "*ViewHistory")) != nullptr && XtIsManaged(dialog); });
+  pumpUntil(
+      [&] { return (dialog = XtNameToWidget(w->getWidget(), "*ViewHistory")) != nullptr && XtIsManaged(dialog); });
   pumpUntilIdle();
   ASSERT_NE(dialog, nullptr);
   Widget create = XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON);
@@ -704,7 +721,9 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
   pumpUntil([&] { return std::chrono::steady_clock::now() >= asked + std::chrono::milliseconds(3500); });
   const bool early = std::chrono::steady_clock::now() < asked + std::chrono::seconds(5);
   const int at35 = w->getFetchingState();
-  if (early) { EXPECT_EQ(at35, VrmlViewer::FETCH_REQUESTED); }
+  if (early) {
+    EXPECT_EQ(at35, VrmlViewer::FETCH_REQUESTED);
+  }
   EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 30));
   EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
 }
@@ -741,7 +760,8 @@ TEST_F(Chrome, PreferencesItemStopsFetchingAndOpensTheDialog) {
   w->setFetchingState(VrmlViewer::FETCH_CONTACTING, VrmlViewer::FETCH_WORLD);
   clickOn(XtNameToWidget(w->getMenuBar(), "Options"));
   clickOn(w->getMenuItem(24));
-  pumpUntil([&] { return w->getPreferencesDialog() != nullptr && XtIsManaged(w->getPreferencesDialog()->getWidget()); });
+  pumpUntil(
+      [&] { return w->getPreferencesDialog() != nullptr && XtIsManaged(w->getPreferencesDialog()->getWidget()); });
   ASSERT_NE(w->getPreferencesDialog(), nullptr);
   Widget dialog = w->getPreferencesDialog()->getWidget();
   EXPECT_TRUE(XtIsManaged(dialog));
@@ -760,13 +780,15 @@ namespace {
 void openLocation(const std::string &url) {
   keyInViewer("ctrl+l");
   Widget field = nullptr;
-  ASSERT_TRUE(pumpUntil([&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 30));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 30));
   pumpUntilIdle();
   clickOn(field);
   xttest::xdotool({"key", "Home", "shift+End"});
   xttest::xdotool({"type", "--delay", "2", url});
   xttest::xdotool({"key", "Return"});
-  ASSERT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 30));
+  ASSERT_TRUE(
+      pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 30));
 }
 
 // The location the Open Location dialog shows.
@@ -792,7 +814,8 @@ TEST_F(Chrome, OpenLocationTakesWhatIsTypedAtOnce) {
   load(world("here.wrl"));
   keyInViewer("ctrl+l");
   Widget field = nullptr;
-  ASSERT_TRUE(pumpUntil([&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 30));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return (field = XtNameToWidget(window()->getWidget(), "*Open Location*LocationText")) != nullptr; }, 30));
   pumpUntilIdle();
   const std::string offered = openLocationText(field);
   ASSERT_NE(offered.find("here.wrl"), std::string::npos) << offered;
@@ -801,7 +824,8 @@ TEST_F(Chrome, OpenLocationTakesWhatIsTypedAtOnce) {
   pumpUntil([&] { return openLocationText(field) == offered + "#Hall"; });
   EXPECT_EQ(openLocationText(field), offered + "#Hall");
   XtCallCallbacks(XtNameToWidget(window()->getWidget(), "*Open Location"), XmNhelpCallback, nullptr);  // "Cancel"
-  EXPECT_TRUE(pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 30));
+  EXPECT_TRUE(
+      pumpUntil([&] { return XtNameToWidget(window()->getWidget(), "*Open Location*LocationText") == nullptr; }, 30));
 }
 
 // Open Location of what is no world: a page goes to the outside WWW
@@ -1015,11 +1039,13 @@ TEST_F(ChromeOutside, FileOpenOfAMissingFileKeepsTheWorldOnShow) {
     SCOPED_TRACE(c.path);
     keyInViewer("ctrl+o");
     Widget text = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-      Widget box = XtNameToWidget(w->getWidget(), "*File Dialog");
-      text = box != nullptr && XtIsManaged(box) ? XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT) : nullptr;
-      return text != nullptr;
-    }, 30));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          Widget box = XtNameToWidget(w->getWidget(), "*File Dialog");
+          text = box != nullptr && XtIsManaged(box) ? XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT) : nullptr;
+          return text != nullptr;
+        },
+        30));
     pumpUntilIdle();
     XmTextSetString(text, const_cast<char *>(""));  // the box offers a file of its folder
     clickOn(text);
@@ -1159,7 +1185,8 @@ TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
   auto historyGoTo = [&](int position) {
     w->createHistoryView();
     Widget dialog = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (dialog = XtNameToWidget(w->getWidget(), "*ViewHistory")) != nullptr && XtIsManaged(dialog); }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return (dialog = XtNameToWidget(w->getWidget(), "*ViewHistory")) != nullptr && XtIsManaged(dialog); }));
     pumpUntilIdle();
     XmListSelectPos(XtNameToWidget(dialog, "*history"), position, False);
     clickOn(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON));
@@ -1242,8 +1269,9 @@ TEST_F(Chrome, AWorldOfInlinesIsFramedAgainUntilTheUserMoves) {
     return std::count(view.begin(), view.end(), colour);
   };
 
-  load(world("row.wrl", "#VRML V1.0 ascii\nSeparator {\n  WWWInline { name \"left.wrl\" }\n"
-                        "  WWWInline { name \"right.wrl\" }\n}\n"));
+  load(world("row.wrl",
+             "#VRML V1.0 ascii\nSeparator {\n  WWWInline { name \"left.wrl\" }\n"
+             "  WWWInline { name \"right.wrl\" }\n}\n"));
   ASSERT_EQ(w->getCurrentViewer(), static_cast<SoXtViewer *>(w->getWalkViewer()));
   EXPECT_GT(countOf(0xff0000), 100) << "the left cube in view";
   EXPECT_GT(countOf(0x00ff00), 100) << "the right cube in view";
@@ -1256,8 +1284,10 @@ TEST_F(Chrome, AWorldOfInlinesIsFramedAgainUntilTheUserMoves) {
   HostileHttpServer server(tmp.file("server.log"), [&](int fd, const std::string &) {
     if (gate.wait(fd) == 'y') HostileHttpServer::send(fd, HostileHttpServer::world(cube("10", "0 1 0")));
   });
-  const std::string held = world("held.wrl", "#VRML V1.0 ascii\nSeparator {\n  WWWInline { name \"left.wrl\" }\n"
-                                             "  WWWInline { name \"" + server.url("/right.wrl") + "\" }\n}\n");
+  const std::string held = world("held.wrl",
+                                 "#VRML V1.0 ascii\nSeparator {\n  WWWInline { name \"left.wrl\" }\n"
+                                 "  WWWInline { name \"" +
+                                     server.url("/right.wrl") + "\" }\n}\n");
   w->loadURLData(held.c_str(), ("file:" + held).c_str());
   // The left cube has come; the right one is asked for.
   ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 1 && w->getRequests().getLength() == 1; }, 30));
@@ -1349,14 +1379,16 @@ const int kInlines = 8;
 const char *const kColours[kInlines] = {"1 0 0", "0 1 0", "0 0 1", "1 1 0", "1 0 1", "0 1 1", "1 1 1", "1 0.5 0"};
 const unsigned long kPixels[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
 std::string rowOfInlines(const std::string &title, int count) {
-  std::string text = "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"" + title + "\" }\n"
+  std::string text = "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"" + title +
+                     "\" }\n"
                      "  PerspectiveCamera { position 0 0 25 }\n";
   for (int i = 0; i < count; i++) text += "  WWWInline { name \"i" + std::to_string(i) + ".wrl\" }\n";
   return text + "}\n";
 }
 std::string inlineCube(int i) {
   return "#VRML V1.0 ascii\nSeparator {\n  Translation { translation " + std::to_string(-7 + 2 * i) +
-         " 0 0 }\n  LightModel { model BASE_COLOR }\n  Material { diffuseColor " + kColours[i] + " }\n"
+         " 0 0 }\n  LightModel { model BASE_COLOR }\n  Material { diffuseColor " + kColours[i] +
+         " }\n"
          "  Cube { width 1.5 height 1.5 depth 1.5 }\n}\n";
 }
 int inlineIndex(const std::string &path) { return path.size() > 2 && path[1] == 'i' ? atoi(path.c_str() + 2) : -1; }
@@ -1429,21 +1461,25 @@ int mostAtOnce(const std::string &text) {
 TEST_F(Chrome, EightSlowInlinesAreFetchedSideBySide) {
   VrmlViewer *w = window();
   const std::string times = tmp.file("times");
-  HostileHttpServer server(tmp.file("server.log"), [&](int fd, const std::string &path) {
-    if (path == "/row.wrl") {
-      note(times, "asked " + std::to_string(msNow()));
-      HostileHttpServer::send(fd, HostileHttpServer::world(rowOfInlines("Row", kInlines)));
-      return;
-    }
-    note(times, "open " + path);
-    struct pollfd p = {fd, POLLIN, 0};
-    poll(&p, 1, 1500);  // the server's own delay before it answers, not an ordering
-    HostileHttpServer::send(fd, HostileHttpServer::world(inlineCube(inlineIndex(path))));
-    note(times, "sent " + path);
-  }, 300, true);
+  HostileHttpServer server(
+      tmp.file("server.log"),
+      [&](int fd, const std::string &path) {
+        if (path == "/row.wrl") {
+          note(times, "asked " + std::to_string(msNow()));
+          HostileHttpServer::send(fd, HostileHttpServer::world(rowOfInlines("Row", kInlines)));
+          return;
+        }
+        note(times, "open " + path);
+        struct pollfd p = {fd, POLLIN, 0};
+        poll(&p, 1, 1500);  // the server's own delay before it answers, not an ordering
+        HostileHttpServer::send(fd, HostileHttpServer::world(inlineCube(inlineIndex(path))));
+        note(times, "sent " + path);
+      },
+      300, true);
 
   w->loadURLData(nullptr, server.url("/row.wrl").c_str());
-  const bool done = pumpUntil([&] { return queueEmpty() && w->getTitleHint() == "Row" && cubesAcross() == kInlines; }, 60);
+  const bool done =
+      pumpUntil([&] { return queueEmpty() && w->getTitleHint() == "Row" && cubesAcross() == kInlines; }, 60);
   const long end = msNow();
   const std::string log = readFile(times);
   const size_t asked = log.find("asked ");
@@ -1463,18 +1499,21 @@ TEST_F(Chrome, InlinesThatComeEarlyAreShownWithoutWaitingForTheOnesBefore) {
   VrmlViewer *w = window();
   const std::string times = tmp.file("times");
   ReplyGate gate;
-  HostileHttpServer server(tmp.file("server.log"), [&](int fd, const std::string &path) {
-    if (path == "/four.wrl" || path == "/again.wrl") {
-      HostileHttpServer::send(fd, HostileHttpServer::world(rowOfInlines(path.substr(1, path.size() - 5), 4)));
-      return;
-    }
-    if (inlineIndex(path) == 0 && gate.wait(fd) != 'y') {
-      note(times, "closed " + path);
-      return;
-    }
-    HostileHttpServer::send(fd, HostileHttpServer::world(inlineCube(inlineIndex(path))));
-    note(times, "sent " + path);
-  }, 300, true);
+  HostileHttpServer server(
+      tmp.file("server.log"),
+      [&](int fd, const std::string &path) {
+        if (path == "/four.wrl" || path == "/again.wrl") {
+          HostileHttpServer::send(fd, HostileHttpServer::world(rowOfInlines(path.substr(1, path.size() - 5), 4)));
+          return;
+        }
+        if (inlineIndex(path) == 0 && gate.wait(fd) != 'y') {
+          note(times, "closed " + path);
+          return;
+        }
+        HostileHttpServer::send(fd, HostileHttpServer::world(inlineCube(inlineIndex(path))));
+        note(times, "sent " + path);
+      },
+      300, true);
   auto threeSent = [&] {
     const std::string t = readFile(times);
     return t.find("sent /i1.wrl") != std::string::npos && t.find("sent /i2.wrl") != std::string::npos &&

@@ -233,23 +233,26 @@ class WindowFetch : public ::testing::Test {
 // inline's each bring the Error box that says so, and nothing goes to an
 // outside browser.
 TEST_F(WindowFetch, AReplyCutShortSaysSoOnEveryPath) {
-  HostileHttpServer server(tmp.file("log"), [](int fd, const std::string &path) {
-    if (path == "/status.wrl") {
-      HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\n");
-    } else if (path == "/body.wrl") {
-      // Closed at half the body's announced length, though what came parses.
-      const std::string world = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
-      HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " +
-                                      std::to_string(2 * world.size()) + "\r\n\r\n" + world);
-    } else if (path == "/field.wrl") {
-      HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-wor");
-    } else {
-      HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n");
-      // Closed with a reset.
-      struct linger reset = {1, 0};
-      setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    }
-  }, 120);
+  HostileHttpServer server(
+      tmp.file("log"),
+      [](int fd, const std::string &path) {
+        if (path == "/status.wrl") {
+          HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\n");
+        } else if (path == "/body.wrl") {
+          // Closed at half the body's announced length, though what came parses.
+          const std::string world = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+          HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Length: " +
+                                          std::to_string(2 * world.size()) + "\r\n\r\n" + world);
+        } else if (path == "/field.wrl") {
+          HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-wor");
+        } else {
+          HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\n");
+          // Closed with a reset.
+          struct linger reset = {1, 0};
+          setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
+      },
+      120);
   const std::string cut = VrmlViewer::fetchErrorText(URL_REPLY_CUT);
   EXPECT_EQ(cut, "The server closed the connection before its reply was complete.");
   for (const char *path : {"/status.wrl", "/field.wrl", "/reset.wrl", "/body.wrl"}) {
@@ -316,8 +319,8 @@ TEST_F(WindowFetch, ASlowRuleCommandLeavesTheWindowLive) {
   ScriptedHttpServer server({""}, tmp.file("log"), {}, INADDR_LOOPBACK + 1);
   const std::string pidFile = tmp.file("command.pid");
   const std::string conf = tmp.file("socks.conf");
-  ASSERT_TRUE(glimmora_test::writeFile(
-      conf, "direct 127.0.0.2 255.255.255.255 : echo $$ > " + pidFile + "; exec sleep 10\n"));
+  ASSERT_TRUE(
+      glimmora_test::writeFile(conf, "direct 127.0.0.2 255.255.255.255 : echo $$ > " + pidFile + "; exec sleep 10\n"));
   chmod(conf.c_str(), 0600);
   socks_conf = conf.c_str();
   struct KillCommand {
@@ -375,11 +378,13 @@ TEST_F(WindowFetch, RequestsSentTogetherAreTakenInTurnAndOneTooLongIsRefused) {
   EXPECT_TRUE(glimmora_program::waitUntilIdle(pb, 60));
   int statusA = -1, statusB = -1;
   bool endedA = false, endedB = false;
-  EXPECT_TRUE(pumpUntil([&] {
-    endedA = endedA || waitpid(pa, &statusA, WNOHANG) == pa;
-    endedB = endedB || waitpid(pb, &statusB, WNOHANG) == pb;
-    return endedA && endedB;
-  }, 60));
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        endedA = endedA || waitpid(pa, &statusA, WNOHANG) == pa;
+        endedB = endedB || waitpid(pb, &statusB, WNOHANG) == pb;
+        return endedA && endedB;
+      },
+      60));
   EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0) << glimmora_test::readFile(tmp.file("a.err"));
   EXPECT_TRUE(WIFEXITED(statusB) && WEXITSTATUS(statusB) == 0) << glimmora_test::readFile(tmp.file("b.err"));
   ASSERT_EQ(loads.size(), 2u);
@@ -425,10 +430,13 @@ std::string gzipped(const std::string &data) {
 // "x-gzip") is decoded and shown, without an Error box.
 TEST_F(WindowFetch, AWorldEncodedAsGzipIsShown) {
   const std::string world = glimmora_program::cubeWorld("Zipped");
-  HostileHttpServer server(tmp.file("log"), [world](int fd, const std::string &) {
-    HostileHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: gzip\r\n\r\n" +
-                                    gzipped(world));
-  }, 120);
+  HostileHttpServer server(
+      tmp.file("log"),
+      [world](int fd, const std::string &) {
+        HostileHttpServer::send(
+            fd, "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: gzip\r\n\r\n" + gzipped(world));
+      },
+      120);
   w->loadURLData(nullptr, server.url("/w.wrl").c_str());
   ASSERT_TRUE(pumpUntil(queueEmpty));
   pumpUntilIdle();
@@ -445,12 +453,15 @@ TEST_F(WindowFetch, AWorldEncodedAsGzipIsShown) {
 TEST_F(WindowFetch, SlowInlinesHoldBackNoOtherInline) {
   const std::string closed = tmp.file("closed");
   const std::string inlined = "#VRML V1.0 ascii\n# " + std::string(60000, 'x') + "\nSeparator { Cube { } }\n";
-  HostileHttpServer server(tmp.file("log"), [closed, inlined](int fd, const std::string &path) {
-    if (path.compare(0, 5, "/slow") == 0)
-      HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(inlined), path, closed);
-    else
-      HostileHttpServer::send(fd, HostileHttpServer::world("#VRML V1.0 ascii\nSeparator { Sphere { } }\n"));
-  }, 300, true);
+  HostileHttpServer server(
+      tmp.file("log"),
+      [closed, inlined](int fd, const std::string &path) {
+        if (path.compare(0, 5, "/slow") == 0)
+          HostileHttpServer::at600BytesASecond(fd, HostileHttpServer::world(inlined), path, closed);
+        else
+          HostileHttpServer::send(fd, HostileHttpServer::world("#VRML V1.0 ascii\nSeparator { Sphere { } }\n"));
+      },
+      300, true);
   std::string text = "#VRML V1.0 ascii\nSeparator {\n";
   for (int i = 0; i < 5; i++)
     text += "DEF Slow" + std::to_string(i) + " WWWInline { name \"" + server.url("/slow" + std::to_string(i) + ".wrl") +
@@ -543,14 +554,16 @@ TEST_F(WindowFetch, ARequestersTimeCountsFromItsHandOver) {
     requesters.push_back(startRequester(tmp.file("r" + std::to_string(i) + ".wrl"),
                                         tmp.file("r" + std::to_string(i) + ".err"), tmp.path()));
   std::vector<int> statuses(kRequesters, -1);
-  EXPECT_TRUE(pumpUntil([&] {
-    bool all = true;
-    for (int i = 0; i < kRequesters; i++) {
-      if (requesters[i] > 0 && waitpid(requesters[i], &statuses[i], WNOHANG) == requesters[i]) requesters[i] = -1;
-      all = all && requesters[i] < 0;
-    }
-    return all;
-  }, 90));
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        bool all = true;
+        for (int i = 0; i < kRequesters; i++) {
+          if (requesters[i] > 0 && waitpid(requesters[i], &statuses[i], WNOHANG) == requesters[i]) requesters[i] = -1;
+          all = all && requesters[i] < 0;
+        }
+        return all;
+      },
+      90));
   for (int i = 0; i < kRequesters; i++)
     EXPECT_TRUE(WIFEXITED(statuses[i]) && WEXITSTATUS(statuses[i]) == 0)
         << i << ": " << glimmora_test::readFile(tmp.file("r" + std::to_string(i) + ".err"));

@@ -41,7 +41,6 @@ namespace {
 
 VrmlViewer *window() { return glimmora_test::mainWindow(); }
 
-
 std::string labelText(Widget label) {
   XmString s = nullptr;
   XtVaGetValues(label, XmNlabelString, &s, nullptr);
@@ -149,11 +148,24 @@ TEST(ShownText, ControlCharactersAreReplacedAndDirectionMarksDropped) {
       {"tab\there\vv\ff", "tab here v f", "tab\there v f"},
       {"\x1b[31mred\x1b[0m", "?[31mred?[0m", "?[31mred?[0m"},
       {"bell\x07 back\x08 del\x7f end\x01", "bell? back? del? end?", "bell? back? del? end?"},
-      {"\xe2\x80\xae" "txt.exe", "txt.exe", "txt.exe"},
-      {"a\xe2\x80\xaa" "b\xe2\x80\xab" "c\xe2\x80\xac" "d\xe2\x80\xad" "e\xe2\x81\xa6" "f\xe2\x81\xa9", "abcdef", "abcdef"},
-      {"csi\xc2\x9b" "1m nel\xc2\x85", "csi?1m nel?", "csi?1m nel?"},
-      {"lone\x9b" "1m\x85", "lone?1m?", "lone?1m?"},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x8f", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x8f",
+      {"\xe2\x80\xae"
+       "txt.exe",
+       "txt.exe", "txt.exe"},
+      {"a\xe2\x80\xaa"
+       "b\xe2\x80\xab"
+       "c\xe2\x80\xac"
+       "d\xe2\x80\xad"
+       "e\xe2\x81\xa6"
+       "f\xe2\x81\xa9",
+       "abcdef", "abcdef"},
+      {"csi\xc2\x9b"
+       "1m nel\xc2\x85",
+       "csi?1m nel?", "csi?1m nel?"},
+      {"lone\x9b"
+       "1m\x85",
+       "lone?1m?", "lone?1m?"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x8f",
+       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x8f",
        "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x8f"},
       {"latin \xe9t\xe9 \xa0", "latin \xe9t\xe9 \xa0", "latin \xe9t\xe9 \xa0"},
       {"cut \xe2\x80", "cut \xe2?", "cut \xe2?"},
@@ -178,7 +190,9 @@ TEST(ShownText, ControlCharactersAreReplacedAndDirectionMarksDropped) {
 TEST_F(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
   VrmlViewer *w = window();
   glimmora_test::TempDir tmp;
-  const std::string title = "Red\r\n\x1b[31mRoom\x07\x08\x7f\xe2\x80\xae" "evil\xc2\x9b";
+  const std::string title =
+      "Red\r\n\x1b[31mRoom\x07\x08\x7f\xe2\x80\xae"
+      "evil\xc2\x9b";
   const std::string path = tmp.file("controls.wrl");
   ASSERT_TRUE(glimmora_test::writeFile(
       path, "#VRML V1.0 ascii\nSeparator { DEF Title Info { string \"" + title + "\" } Cube { } }\n"));
@@ -200,7 +214,9 @@ TEST_F(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
   EXPECT_EQ(labelText(w->getMessageWidget()), "http://h/?]0;owned?.wrl");
   w->setURLMessage(nullptr);
   w->setDescriptionMessage("Door\r\nKnob\x1b[5m");
-  if (w->getDescriptionWidget() != nullptr) { EXPECT_EQ(labelText(w->getDescriptionWidget()), "Door  Knob?[5m"); }
+  if (w->getDescriptionWidget() != nullptr) {
+    EXPECT_EQ(labelText(w->getDescriptionWidget()), "Door  Knob?[5m");
+  }
   w->setDescriptionMessage(nullptr);
 
   EXPECT_EQ(errorBoxMessage("Cannot fetch", "http://h/\x1b[2J\x07.wrl"), "Cannot fetch\nhttp://h/?[2J?.wrl");
@@ -381,9 +397,8 @@ TEST_F(HostileWorld, OnlyAFinitePositiveViewerSpeedCounts) {
     float motionSpeed;  // 0: the default speed
   };
   const Case cases[] = {
-      {{"nan"}, 0},  {{"NAN"}, 0},    {{"inf"}, 0},          {{"-inf"}, 0},     {{"1e39"}, 0},
-      {{"-2"}, 0},   {{"0"}, 0},      {{"-0"}, 0},           {{"fast"}, 0},     {{"2.5"}, 2.5f},
-      {{"nan", "3"}, 3.0f}, {{"-1", "0.5"}, 0.5f},
+      {{"nan"}, 0}, {{"NAN"}, 0}, {{"inf"}, 0},  {{"-inf"}, 0},   {{"1e39"}, 0},        {{"-2"}, 0},
+      {{"0"}, 0},   {{"-0"}, 0},  {{"fast"}, 0}, {{"2.5"}, 2.5f}, {{"nan", "3"}, 3.0f}, {{"-1", "0.5"}, 0.5f},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.speeds.front());

@@ -118,8 +118,9 @@ TEST_F(Menus, CtrlABookmarksTheWorldAndCtrlQEnds) {
 // "glimmora -URL foo w.wrl": the file is shown, and the location line says
 // that no URL came with it.
 TEST_F(Menus, AUrlWordWithoutAColonShowsThatNoUrlCame) {
-  const Launch l = inWorkDir("w.wrl", "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"Hall\" }\n  Cube {}\n}\n",
-                             {"-URL", "foo", "w.wrl"});
+  const Launch l =
+      inWorkDir("w.wrl", "#VRML V1.0 ascii\nSeparator {\n  DEF Title Info { string \"Hall\" }\n  Cube {}\n}\n",
+                {"-URL", "foo", "w.wrl"});
   pid = startProgram(l);
   Window top = waitForWindow(dpy, "Glimmora: Hall", nullptr, pid, 60);
   ASSERT_NE(top, None) << readFile(l.errPath);

@@ -69,9 +69,13 @@ TEST(WorldLoading, CommandLineNamesTheFirstWorld) {
       {{"-URL", "http://h/w.wrl", "local.wrl"}, "local.wrl", "http://h/w.wrl", ""},
       {{"-URL", "word"}, "", "***NOURLNAME***", ""},
       {{"/a.wrl", "/b.wrl"}, "/a.wrl", "file://localhost/a.wrl", ""},
-      {{"/a.wrl", "-URL"}, "/a.wrl", "file://localhost/a.wrl",
+      {{"/a.wrl", "-URL"},
+       "/a.wrl",
+       "file://localhost/a.wrl",
        "Warning: Unrecognized command line option '-URL' ignored.\n"},
-      {{"-foo", "-bar", "/a.wrl"}, "/a.wrl", "file://localhost/a.wrl",
+      {{"-foo", "-bar", "/a.wrl"},
+       "/a.wrl",
+       "file://localhost/a.wrl",
        "Warning: Unrecognized command line option '-foo' ignored.\n"
        "Warning: Unrecognized command line option '-bar' ignored.\n"},
       {{}, "", "", ""},
@@ -182,8 +186,8 @@ TEST(WorldLoading, CameraIsFollowedByOneSeparatorOnlyWhenNeeded) {
     std::vector<bool> afterCamera;  // true: a VrmlSeparator, false: a cube
     bool regrouped;
   };
-  const Case cases[] = {{{}, false}, {{false}, false}, {{false, true}, false}, {{false, false}, true},
-                        {{true, false, true}, true}};
+  const Case cases[] = {
+      {{}, false}, {{false}, false}, {{false, true}, false}, {{false, false}, true}, {{true, false, true}, true}};
   for (const Case &c : cases) {
     SoGroup *g = new SoGroup;
     g->ref();

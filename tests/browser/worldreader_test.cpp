@@ -121,7 +121,8 @@ TEST_F(WorldReaderTest, AReadStopsAtItsMemoryBudgetAsItCreates) {
       // 48 MB of pixels, claimed before they come.
       {"image", image + " }\n"},
       {"strings", repeated("#VRML V1.0 ascii\nInfo { string [", "\"" + std::string(100, 's') + "\",", 100000, "] }\n")},
-      {"names", [] {
+      {"names",
+       [] {
          std::string text = "#VRML V1.0 ascii\nSeparator {\n";
          for (int i = 0; i < 100000; i++) text += "DEF n" + std::to_string(i) + " Group{}\n";
          return text + "}\n";
@@ -217,9 +218,8 @@ TEST_F(WorldReaderTest, AllocationFailureAnywhereEndsTheReadNotTheProgram) {
 // between slices, and the world read is the one a read all at once gives.
 // A reading dropped halfway ends there, and what it made goes.
 TEST_F(WorldReaderTest, AReadRunsASliceAtATime) {
-  const std::string text =
-      repeated("#VRML V1.0 ascii\nDEF Top Separator {\n", "DEF I Info{} Group { USE I Separator { Cube{} } }\n",
-               6000, "}\n");
+  const std::string text = repeated("#VRML V1.0 ascii\nDEF Top Separator {\n",
+                                    "DEF I Info{} Group { USE I Separator { Cube{} } }\n", 6000, "}\n");
   const std::string other = "#VRML V1.0 ascii\nDEF I Separator { Sphere { } USE I }\n";
   WorldReader::Reading reading(text.data(), text.size(), FALSE, size_t(512) << 20);
   int slices = 0;
@@ -253,7 +253,8 @@ TEST_F(WorldReaderTest, AReadRunsASliceAtATime) {
 // half its allowance reads while the loop takes twice the world's memory
 // beside it.
 TEST_F(WorldReaderTest, ASlicedReadIsChargedOnlyForWhatItMakes) {
-  const std::string text = repeated("#VRML V1.0 ascii\nSeparator {\n", "Separator { Info { } Cube { } }\n", 20000, "}\n");
+  const std::string text =
+      repeated("#VRML V1.0 ascii\nSeparator {\n", "Separator { Info { } Cube { } }\n", 20000, "}\n");
   const WorldReader::Result whole = WorldReader::read(text.data(), text.size(), FALSE, size_t(512) << 20);
   ASSERT_NE(whole.scene, nullptr);
   whole.scene->unref();

@@ -32,9 +32,7 @@ int whichChild(SoBaseKit *kit, const char *part) {
 // middle, in front of the ball.
 class CenterballTest : public ::testing::Test, public EventScene {
  protected:
-  void SetUp() override {
-    dragger = add<SoCenterballDragger>();
-  }
+  void SetUp() override { dragger = add<SoCenterballDragger>(); }
   SbMatrix centerMatrix() {
     return static_cast<SoMatrixTransform *>(dragger->getAnyPart("translateToCenter", FALSE))->matrix.getValue();
   }
@@ -89,12 +87,9 @@ TEST_F(CenterballTest, EachChildLightsItsOwnLooksAndAxes) {
     const char *child;
     const char *expected;
   } cases[] = {
-      {nullptr, "0 0 0 0 0 0 0 | -1 -1 -1"},
-      {"XRotator", "0 0 0 0 1 0 0 | 0 -1 -1"},
-      {"YRotator", "0 0 0 0 0 1 0 | -1 0 -1"},
-      {"ZRotator", "0 0 0 0 0 0 1 | -1 -1 0"},
-      {"rotator", "1 1 1 1 1 1 1 | 0 0 0"},
-      {"YCenterChanger", "0 1 1 1 0 0 0 | 0 0 0"},
+      {nullptr, "0 0 0 0 0 0 0 | -1 -1 -1"},   {"XRotator", "0 0 0 0 1 0 0 | 0 -1 -1"},
+      {"YRotator", "0 0 0 0 0 1 0 | -1 0 -1"}, {"ZRotator", "0 0 0 0 0 0 1 | -1 -1 0"},
+      {"rotator", "1 1 1 1 1 1 1 | 0 0 0"},    {"YCenterChanger", "0 1 1 1 0 0 0 | 0 0 0"},
   };
   for (const Case &c : cases) {
     SoDragger *child = c.child != nullptr ? static_cast<SoDragger *>(dragger->getAnyPart(c.child, FALSE)) : nullptr;

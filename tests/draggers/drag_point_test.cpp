@@ -74,8 +74,8 @@ TEST_F(DragPointTest, ANewDraggerShowsTheYSetAndNoFeedback) {
   const SbBox3f &box = dragger->getLimitBox();
   expectNear(box.getCenter(), SbVec3f(0, 0, 0));
   expectNear(box.getMax() - box.getCenter(), SbVec3f(10.5f, 10.5f, 10.5f), 1e-3f);
-  for (const char *t : {"xFeedbackTranslation", "yFeedbackTranslation", "zFeedbackTranslation",
-                        "planeFeedbackTranslation"}) {
+  for (const char *t :
+       {"xFeedbackTranslation", "yFeedbackTranslation", "zFeedbackTranslation", "planeFeedbackTranslation"}) {
     SoTranslation *n = static_cast<SoTranslation *>(static_cast<SoSFNode *>(dragger->getField(t))->getValue());
     ASSERT_NE(n, nullptr) << t;
     EXPECT_EQ(n->translation.getValue(), SbVec3f(0, 0, 0)) << t;
@@ -171,7 +171,7 @@ TEST_F(DragPointTest, AltInMidDragHandsTheDragOver) {
 
 TEST_F(DragPointTest, TheLimitBoxJumpsByWholeHalfSteps) {
   struct Case {
-    float at;           // the dragger's x
+    float at;          // the dragger's x
     float boxCentreX;  // where the box ends
   } cases[] = {{9.5f, 10.5f}, {7.5f, 0.0f}, {50.5f, 52.5f}, {-50.5f, -52.5f}};
   for (const Case &c : cases) {

@@ -42,8 +42,7 @@ struct CallbackCounts {
     d->addStartCallback([](void *c, SoDragger *) { static_cast<CallbackCounts *>(c)->start++; }, this);
     d->addMotionCallback([](void *c, SoDragger *) { static_cast<CallbackCounts *>(c)->motion++; }, this);
     d->addFinishCallback([](void *c, SoDragger *) { static_cast<CallbackCounts *>(c)->finish++; }, this);
-    d->addValueChangedCallback([](void *c, SoDragger *) { static_cast<CallbackCounts *>(c)->valueChanged++; },
-                               this);
+    d->addValueChangedCallback([](void *c, SoDragger *) { static_cast<CallbackCounts *>(c)->valueChanged++; }, this);
     d->addOtherEventCallback([](void *c, SoDragger *) { static_cast<CallbackCounts *>(c)->other++; }, this);
   }
 };
@@ -55,13 +54,27 @@ SbMatrix translation(float x, float y, float z) {
 }
 
 TEST_F(DraggerTest, StartUpRegistersTheDraggersInTheirOrderOnce) {
-  const char *const names[] = {
-      "Dragger",           "Scale1Dragger",       "Scale2Dragger",           "Scale2UniformDragger",
-      "ScaleUniformDragger", "Translate1Dragger", "Translate2Dragger",       "RotateSphericalDragger",
-      "RotateCylindricalDragger", "RotateDiscDragger", "DragPointDragger",   "JackDragger",
-      "HandleBoxDragger",  "CenterballDragger",   "TabPlaneDragger",         "TabBoxDragger",
-      "TrackballDragger",  "PointLightDragger",   "TransformBoxDragger",     "DirectionalLightDragger",
-      "SpotLightDragger"};
+  const char *const names[] = {"Dragger",
+                               "Scale1Dragger",
+                               "Scale2Dragger",
+                               "Scale2UniformDragger",
+                               "ScaleUniformDragger",
+                               "Translate1Dragger",
+                               "Translate2Dragger",
+                               "RotateSphericalDragger",
+                               "RotateCylindricalDragger",
+                               "RotateDiscDragger",
+                               "DragPointDragger",
+                               "JackDragger",
+                               "HandleBoxDragger",
+                               "CenterballDragger",
+                               "TabPlaneDragger",
+                               "TabBoxDragger",
+                               "TrackballDragger",
+                               "PointLightDragger",
+                               "TransformBoxDragger",
+                               "DirectionalLightDragger",
+                               "SpotLightDragger"};
   const SoType dragger = SoType::fromName("Dragger");
   ASSERT_FALSE(dragger.isBad());
   EXPECT_EQ(dragger, SoDragger::getClassTypeId());
@@ -74,7 +87,9 @@ TEST_F(DraggerTest, StartUpRegistersTheDraggersInTheirOrderOnce) {
     EXPECT_TRUE(t.isDerivedFrom(dragger)) << name;
     EXPECT_TRUE(t.isDerivedFrom(SoType::fromName("InteractionKit"))) << name;
     EXPECT_TRUE(t.isDerivedFrom(SoType::fromName("BaseKit"))) << name;
-    if (t != dragger) { EXPECT_EQ(t.getParent(), dragger) << name; }
+    if (t != dragger) {
+      EXPECT_EQ(t.getParent(), dragger) << name;
+    }
     types.push_back(t);
   }
   // Registered in the fixed order: the data values (action method slots) climb.
@@ -255,8 +270,7 @@ TEST_F(DraggerTest, MotionMatrixChangesRunValueChangedOnlyWhenItChanges) {
   EXPECT_EQ(counts.valueChanged, 0);
   d->setMotionMatrix(translation(1, 0, 0));
   EXPECT_EQ(counts.valueChanged, 1);
-  EXPECT_TRUE(static_cast<SoMatrixTransform *>(d->motionMatrix.getValue())->matrix.getValue() ==
-              translation(1, 0, 0));
+  EXPECT_TRUE(static_cast<SoMatrixTransform *>(d->motionMatrix.getValue())->matrix.getValue() == translation(1, 0, 0));
   EXPECT_TRUE(d->enableValueChangedCallbacks(FALSE));
   d->setMotionMatrix(translation(2, 0, 0));
   EXPECT_EQ(counts.valueChanged, 1);
@@ -283,8 +297,8 @@ TEST_F(DraggerTest, AppendOperations) {
   EXPECT_FLOAT_EQ(moved[0][0], 2.0f);
 
   // A quarter turn about (1, 0, 0) takes the origin to (1, -1, 0).
-  const SbMatrix r = SoDragger::appendRotation(SbMatrix::identity(), SbRotation(SbVec3f(0, 0, 1), 1.5707963f),
-                                               SbVec3f(1, 0, 0));
+  const SbMatrix r =
+      SoDragger::appendRotation(SbMatrix::identity(), SbRotation(SbVec3f(0, 0, 1), 1.5707963f), SbVec3f(1, 0, 0));
   SbVec3f p;
   r.multVecMatrix(SbVec3f(0, 0, 0), p);
   EXPECT_NEAR(p[0], 1.0f, 1e-5);

@@ -25,7 +25,6 @@
 
 namespace {
 
-
 // The lit ones among the twenty look switches, as "e3 e4 u1 ...".
 std::string litHandles(SoHandleBoxDragger *d) {
   std::string lit;
@@ -150,10 +149,10 @@ TEST_F(HandleBoxTest, ExtrudersScaleAboutTheCentreOrTheOppositeFace) {
     SbVec3f scale;
     float translationX;
   } cases[] = {
-      {FALSE, 180, SbVec3f(2, 1, 1), 0.0f},                   // 1.25 to 2.5 about x = 0
+      {FALSE, 180, SbVec3f(2, 1, 1), 0.0f},                        // 1.25 to 2.5 about x = 0
       {TRUE, 180, SbVec3f(3.5f / 2.25f, 1, 1), 3.5f / 2.25f - 1},  // about x = -1
-      {FALSE, 60, SbVec3f(0.001f, 1, 1), 0.0f},               // across x = 0: the smallest scale
-      {TRUE, 20, SbVec3f(0.001f, 1, 1), 0.001f - 1},          // across x = -1
+      {FALSE, 60, SbVec3f(0.001f, 1, 1), 0.0f},                    // across x = 0: the smallest scale
+      {TRUE, 20, SbVec3f(0.001f, 1, 1), 0.001f - 1},               // across x = -1
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.toX);

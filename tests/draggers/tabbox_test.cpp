@@ -24,9 +24,7 @@ namespace {
 
 class TabBoxTest : public ::testing::Test, public EventScene {
  protected:
-  void SetUp() override {
-    box = add<SoTabBoxDragger>();
-  }
+  void SetUp() override { box = add<SoTabBoxDragger>(); }
   SoNode *part(SoBaseKit *kit, const char *name) { return partNode(kit, name); }
   SoTabPlaneDragger *face(int i) {
     return static_cast<SoTabPlaneDragger *>(part(box, ("tabPlane" + std::to_string(i)).c_str()));

@@ -28,9 +28,7 @@ namespace {
 // 0.2 units (5 pixels).
 class TabPlaneTest : public ::testing::Test, public EventScene {
  protected:
-  void SetUp() override {
-    dragger = add<SoTabPlaneDragger>();
-  }
+  void SetUp() override { dragger = add<SoTabPlaneDragger>(); }
   SoNode *part(const char *name) { return partNode(dragger, name); }
   SoCoordinate3 *coords(const char *name) { return static_cast<SoCoordinate3 *>(part(name)); }
   SbBool press(short x, short y, SbBool shift = FALSE) {
@@ -145,15 +143,14 @@ struct TabDrag {
 TEST_F(TabPlaneTest, TabsScaleAboutTheOppositeEdgeOrCorner) {
   const TabDrag drags[] = {
       {"edge +y", 50, 72, 50, 90, FALSE, SoTabPlaneDragger::MODE_EDGE_SCALE, SbVec3f(0, -1, 0), 2},
-      {"edge -y, Shift changes nothing", 50, 28, 52, 40, TRUE, SoTabPlaneDragger::MODE_EDGE_SCALE,
-       SbVec3f(0, 1, 0), 2},
+      {"edge -y, Shift changes nothing", 50, 28, 52, 40, TRUE, SoTabPlaneDragger::MODE_EDGE_SCALE, SbVec3f(0, 1, 0), 2},
       {"edge +x", 72, 50, 95, 51, FALSE, SoTabPlaneDragger::MODE_EDGE_SCALE, SbVec3f(-1, 0, 0), 1},
       {"edge -x", 28, 50, 10, 50, FALSE, SoTabPlaneDragger::MODE_EDGE_SCALE, SbVec3f(1, 0, 0), 1},
       {"corner +x+y", 73, 73, 98, 60, FALSE, SoTabPlaneDragger::MODE_CORNER_SCALE, SbVec3f(-1, -1, 0), 3},
       {"corner +x-y", 73, 27, 90, 10, FALSE, SoTabPlaneDragger::MODE_CORNER_SCALE, SbVec3f(-1, 1, 0), 3},
       {"corner -x-y", 27, 27, 20, 35, FALSE, SoTabPlaneDragger::MODE_CORNER_SCALE, SbVec3f(1, 1, 0), 3},
-      {"corner -x+y, Shift: uniform", 27, 73, 10, 90, TRUE, SoTabPlaneDragger::MODE_UNIFORM_SCALE,
-       SbVec3f(1, -1, 0), 7},
+      {"corner -x+y, Shift: uniform", 27, 73, 10, 90, TRUE, SoTabPlaneDragger::MODE_UNIFORM_SCALE, SbVec3f(1, -1, 0),
+       7},
   };
   for (const TabDrag &d : drags) {
     SCOPED_TRACE(d.what);

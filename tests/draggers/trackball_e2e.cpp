@@ -44,8 +44,8 @@ int xdotool(const std::vector<std::string> &args) {
 TEST(TrackballEndToEnd, ADragToTheRightTurnsTheBallAboutTheYAxis) {
   pid_t pid;
   int fd = -1;
-  ASSERT_TRUE(xttest::spawnWithOutput({std::string(GLIMMORA_BINARY_DIR) + "/tests/bin/draggers_trackball_program"},
-                                      pid, fd));
+  ASSERT_TRUE(
+      xttest::spawnWithOutput({std::string(GLIMMORA_BINARY_DIR) + "/tests/bin/draggers_trackball_program"}, pid, fd));
   int x = 0, y = 0;
   const std::string where = readLineStarting(fd, "window ");
   const bool placed = sscanf(where.c_str(), "window %d %d", &x, &y) == 2;

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 SbVec3f axisOf(const SbRotation &r) {
   SbVec3f axis;
   float angle;
@@ -139,7 +138,9 @@ TEST_F(TrackballTest, AFlickedBallDragKeepsSpinningAboutTheSameAxis) {
     const SbRotation step = now * last.inverse();
     EXPECT_GT(angleOf(step), 0.01f) << frame;
     EXPECT_TRUE(axisOf(step).equals(axisOf(last), 0.05f)) << frame;
-    if (frame > 0) { EXPECT_TRUE(axisOf(step).equals(frameAxis, 1e-3f)) << frame; }
+    if (frame > 0) {
+      EXPECT_TRUE(axisOf(step).equals(frameAxis, 1e-3f)) << frame;
+    }
     frameAxis = axisOf(step);
     last = now;
   }
@@ -205,9 +206,9 @@ TEST_F(TrackballTest, AltDragsScaleFromTheDragStart) {
     short x, y;
     float scale;
   } cases[] = {
-      {70, 70, 2.0f},     // twice as far from the centre
-      {50, 50, 1.0f},     // at the centre: no division
-      {40, 40, 0.001f},   // across the centre: the smallest scale
+      {70, 70, 2.0f},    // twice as far from the centre
+      {50, 50, 1.0f},    // at the centre: no division
+      {40, 40, 0.001f},  // across the centre: the smallest scale
       {65, 65, 1.5f},
   };
   press(60, 60, 1.0, TRUE);

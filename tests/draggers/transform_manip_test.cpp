@@ -82,19 +82,21 @@ struct ManipKind {
   const char *manip, *dragger;
 };
 const ManipKind manipKinds[] = {
-    {"CenterballManip", "CenterballDragger"}, {"HandleBoxManip", "HandleBoxDragger"},
-    {"JackManip", "JackDragger"},             {"TabBoxManip", "TabBoxDragger"},
-    {"TrackballManip", "TrackballDragger"},   {"TransformBoxManip", "TransformBoxDragger"},
+    {"CenterballManip", "CenterballDragger"},
+    {"HandleBoxManip", "HandleBoxDragger"},
+    {"JackManip", "JackDragger"},
+    {"TabBoxManip", "TabBoxDragger"},
+    {"TrackballManip", "TrackballDragger"},
+    {"TransformBoxManip", "TransformBoxDragger"},
 };
 
 TEST_F(TransformManipTest, RegisteredUnderTheTransformInTheirOrder) {
   const SoType base = SoType::fromName("TransformManip");
   EXPECT_EQ(base, SoTransformManip::getClassTypeId());
   EXPECT_EQ(base.getParent(), SoTransform::getClassTypeId());
-  const char *const order[] = {"TransformManip", "CenterballManip",   "HandleBoxManip",
-                               "JackManip",      "TabBoxManip",       "TrackballManip",
-                               "TransformBoxManip", "PointLightManip", "DirectionalLightManip",
-                               "SpotLightManip"};
+  const char *const order[] = {"TransformManip",        "CenterballManip", "HandleBoxManip",    "JackManip",
+                               "TabBoxManip",           "TrackballManip",  "TransformBoxManip", "PointLightManip",
+                               "DirectionalLightManip", "SpotLightManip"};
   for (size_t i = 1; i < sizeof order / sizeof order[0]; i++)
     EXPECT_GT(SoType::fromName(order[i]).getData(), SoType::fromName(order[i - 1]).getData()) << order[i];
   for (int i = 1; i <= 6; i++) EXPECT_EQ(SoType::fromName(order[i]).getParent(), base) << order[i];
@@ -376,8 +378,8 @@ TEST_F(TransformManipTest, TheDraggerIsInTheParentsSpace) {
 TEST_F(TransformManipTest, ReadFromAFileAManipulatorHasAFreshDraggerAtItsValues) {
   for (const ManipKind &kind : manipKinds) {
     SCOPED_TRACE(kind.manip);
-    const std::string text = std::string("#VRML V1.0 ascii\nSeparator { ") + kind.manip +
-                             " { translation 1 2 3 } Cube { } }\n";
+    const std::string text =
+        std::string("#VRML V1.0 ascii\nSeparator { ") + kind.manip + " { translation 1 2 3 } Cube { } }\n";
     SoInput in;
     in.setBuffer(text.data(), text.size());
     SoSeparator *read = SoDB::readAll(&in);
@@ -408,12 +410,13 @@ TEST_F(TransformManipTest, TheCenterballManipulatorFollowsTheDraggersCentre) {
   struct Watch {
     SoFieldSensor sensor;
     Watch(std::vector<std::string> *log, const char *name, SoField *f)
-        : sensor([](void *d, SoSensor *s) {
-            auto *p = static_cast<std::pair<std::vector<std::string> *, std::string> *>(d);
-            (void)s;
-            p->first->push_back(p->second);
-          },
-                 &data),
+        : sensor(
+              [](void *d, SoSensor *s) {
+                auto *p = static_cast<std::pair<std::vector<std::string> *, std::string> *>(d);
+                (void)s;
+                p->first->push_back(p->second);
+              },
+              &data),
           data(log, name) {
       sensor.setPriority(0);
       sensor.attach(f);

@@ -21,9 +21,7 @@ namespace {
 
 class TransformBoxTest : public ::testing::Test, public EventScene {
  protected:
-  void SetUp() override {
-    box = add<SoTransformBoxDragger>();
-  }
+  void SetUp() override { box = add<SoTransformBoxDragger>(); }
   SoNode *part(const std::string &name) { return partNode(box, name); }
 
   SoTransformBoxDragger *box = nullptr;
@@ -36,11 +34,11 @@ TEST_F(TransformBoxTest, TenChildDraggersAroundAnAntiSquish) {
   EXPECT_EQ(static_cast<SoAntiSquish *>(part("antiSquish"))->sizing.getValue(), SoAntiSquish::BIGGEST_DIMENSION);
   const struct {
     const char *part, *type;
-  } children[] = {{"scaler", "ScaleUniformDragger"},          {"rotator1", "RotateCylindricalDragger"},
-                  {"rotator2", "RotateCylindricalDragger"},  {"rotator3", "RotateCylindricalDragger"},
-                  {"translator1", "Translate2Dragger"},      {"translator2", "Translate2Dragger"},
-                  {"translator3", "Translate2Dragger"},      {"translator4", "Translate2Dragger"},
-                  {"translator5", "Translate2Dragger"},      {"translator6", "Translate2Dragger"}};
+  } children[] = {{"scaler", "ScaleUniformDragger"},        {"rotator1", "RotateCylindricalDragger"},
+                  {"rotator2", "RotateCylindricalDragger"}, {"rotator3", "RotateCylindricalDragger"},
+                  {"translator1", "Translate2Dragger"},     {"translator2", "Translate2Dragger"},
+                  {"translator3", "Translate2Dragger"},     {"translator4", "Translate2Dragger"},
+                  {"translator5", "Translate2Dragger"},     {"translator6", "Translate2Dragger"}};
   for (const auto &c : children) {
     ASSERT_NE(part(c.part), nullptr) << c.part;
     EXPECT_EQ(part(c.part)->getTypeId(), SoType::fromName(c.type)) << c.part;

@@ -14,9 +14,7 @@ namespace {
 
 class Translate2Test : public ::testing::Test, public EventScene {
  protected:
-  void SetUp() override {
-    dragger = add<SoTranslate2Dragger>();
-  }
+  void SetUp() override { dragger = add<SoTranslate2Dragger>(); }
   SoSwitch *sw(const char *name) { return static_cast<SoSwitch *>(partNode(dragger, name)); }
   int which(const char *name) { return sw(name)->whichChild.getValue(); }
   SbBool shiftPress(short x, short y) {

@@ -44,9 +44,23 @@ class EngineHolder : public FieldHolderNode<EngineHolder> {
  public:
   static constexpr const char *typeName = "EngineHolder";
   EngineHolder() {
-    addFields({{"mf", &mf}, {"mf2", &mf2}, {"mb", &mb}, {"mv2", &mv2}, {"mv3", &mv3},
-               {"mv3b", &mv3b}, {"mv4", &mv4}, {"mr", &mr}, {"mm", &mm}, {"mstr", &mstr}, {"f", &f},
-               {"l", &l}, {"s", &s}, {"b", &b}, {"t", &t}, {"v3", &v3}, {"trig", &trig}});
+    addFields({{"mf", &mf},
+               {"mf2", &mf2},
+               {"mb", &mb},
+               {"mv2", &mv2},
+               {"mv3", &mv3},
+               {"mv3b", &mv3b},
+               {"mv4", &mv4},
+               {"mr", &mr},
+               {"mm", &mm},
+               {"mstr", &mstr},
+               {"f", &f},
+               {"l", &l},
+               {"s", &s},
+               {"b", &b},
+               {"t", &t},
+               {"v3", &v3},
+               {"trig", &trig}});
   }
 
   SoMFFloat mf, mf2;

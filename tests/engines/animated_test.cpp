@@ -36,9 +36,9 @@ class AnimatedTest : public EngineTest {
 
 void expectRot(const SbRotation &r, const SbVec3f &axis, float angle) {
   const SbRotation want(axis, angle);
-  EXPECT_TRUE(r.equals(want, 1e-6f) || r.equals(SbRotation(-want.getValue()[0], -want.getValue()[1],
-                                                            -want.getValue()[2], -want.getValue()[3]),
-                                                1e-6f))
+  EXPECT_TRUE(
+      r.equals(want, 1e-6f) ||
+      r.equals(SbRotation(-want.getValue()[0], -want.getValue()[1], -want.getValue()[2], -want.getValue()[3]), 1e-6f))
       << r.getValue()[0] << " " << r.getValue()[1] << " " << r.getValue()[2] << " " << r.getValue()[3];
 }
 

@@ -116,7 +116,7 @@ TEST(CalcLanguage, ValuesOfExpressions) {
       {"oa = -a * b", 2, 3, 0, -6},
       {"oa = a ? b : c ? 5 : 6", 0, 1, 0, 6},  // a ? b : (c ? 5 : 6)
       {"oa = !a && b || c", 0, 1, 0, 1},
-      {"oa = a < b < c", 3, 2, 0.5f, 1},       // (a < b) < c
+      {"oa = a < b < c", 3, 2, 0.5f, 1},  // (a < b) < c
       {"oa = 7.9 % 2.5", 0, 0, 0, 1},
       {"oa = -7.5 % 2", 0, 0, 0, -1},
       {"oa = 1.5e-3 * 1000", 0, 0, 0, 1.5f},
@@ -131,7 +131,7 @@ TEST(CalcLanguage, ValuesOfExpressions) {
       {"oa = cross(vec3f(1, 0, 0), vec3f(0, 1, 0))[2]", 0, 0, 0, 1},
       {"oa = vec3f(1, 2, 3)[1.9]", 0, 0, 0, 2},
       {"oa = vec3f(1, 2, 3)[-0.5]", 0, 0, 0, 1},
-      {"oa = vec3f(1, 2, 3)[3]", 0, 0, 0, 0},      // outside 0..2: 0
+      {"oa = vec3f(1, 2, 3)[3]", 0, 0, 0, 0},  // outside 0..2: 0
       {"oa = vec3f(1, 2, 3)[1e30]", 0, 0, 0, 0},
       {"oa = a > 0 && 1/a > 2", 0, 0, 0, 0},
       {"oa = MINFLOAT", 0, 0, 0, 1.40129846e-45f},
@@ -271,8 +271,7 @@ TEST_F(CalculatorTest, RunsItsStatementsOncePerIndex) {
   EXPECT_EQ(holder->mf2[1], 0.0f);
 
   // The count is the longest input; an empty input gives its default 0.
-  const SbVec3f hs[] = {SbVec3f(1, 1, 1), SbVec3f(1, 1, 1), SbVec3f(1, 1, 1), SbVec3f(1, 1, 1),
-                        SbVec3f(1, 1, 1)};
+  const SbVec3f hs[] = {SbVec3f(1, 1, 1), SbVec3f(1, 1, 1), SbVec3f(1, 1, 1), SbVec3f(1, 1, 1), SbVec3f(1, 1, 1)};
   calc->H.setValues(0, 5, hs);
   calc->b.setNum(0);
   ASSERT_EQ(holder->mf.getNum(), 5);

@@ -54,11 +54,11 @@ TEST_F(CountingTest, CounterTablesAndResets) {
     short min, max, step, reset;
     std::vector<short> seq;  // after the reset, then one value per trigger
   } cases[] = {
-      {5, 2, 1, 0, {2, 3, 4, 5, 2}},      // min above max
-      {2, 5, -1, 100, {5, 4, 3, 2, 5}},   // counting down from 5: (100 - 5) / -1 is below 0, the first value
-      {0, 3, 0, 0, {0, 1, 2, 3, 0}},      // step 0 counts like 1
-      {0, 10, 3, -4, {0, 3, 6, 9, 0}},    // reset below: the first value
-      {0, 10, -3, 7, {7, 4, 1, 10, 7}},   // counting down from the larger end
+      {5, 2, 1, 0, {2, 3, 4, 5, 2}},     // min above max
+      {2, 5, -1, 100, {5, 4, 3, 2, 5}},  // counting down from 5: (100 - 5) / -1 is below 0, the first value
+      {0, 3, 0, 0, {0, 1, 2, 3, 0}},     // step 0 counts like 1
+      {0, 10, 3, -4, {0, 3, 6, 9, 0}},   // reset below: the first value
+      {0, 10, -3, 7, {7, 4, 1, 10, 7}},  // counting down from the larger end
       {0, 10, 3, 100, {9, 0, 3}},
   };
   for (const Case &k : cases) {
@@ -113,7 +113,7 @@ TEST_F(CountingTest, ChangingMaxKeepsTheIndexInRange) {
   c->step.setValue(3);
   c->reset.setValue(9);
   EXPECT_EQ(holder->s.getValue(), 9);  // index 3
-  c->max.setValue(4);                   // table 0, 3: index 3 - 2 = 1
+  c->max.setValue(4);                  // table 0, 3: index 3 - 2 = 1
   EXPECT_EQ(holder->s.getValue(), 3);
 }
 

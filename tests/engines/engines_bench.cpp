@@ -65,8 +65,8 @@ void measure(benchmark::State &state, SoMFFloat &input, const Field &output, Loo
   state.counters["allocs/eval"] =
       static_cast<double>(counting_allocator::allocations) / static_cast<double>(evaluations);
   state.counters["vs_plain"] = engine / plainSeconds(plainLoop);
-  state.counters["values/s"] = benchmark::Counter(static_cast<double>(kValues) * static_cast<double>(evaluations),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["values/s"] =
+      benchmark::Counter(static_cast<double>(kValues) * static_cast<double>(evaluations), benchmark::Counter::kIsRate);
 }
 
 void BM_ComposeVec3fMillion(benchmark::State &state) {

@@ -87,11 +87,10 @@ class HolderNode : public FieldHolderNode<HolderNode> {
  public:
   static constexpr const char *typeName = "HolderNode";
   HolderNode() {
-    addFields({{"f", &f},         {"f2", &f2},       {"f3", &f3},     {"l", &l},
-               {"s", &s},         {"us", &us},       {"ul", &ul},     {"b", &b},
-               {"mf", &mf},       {"ml", &ml},       {"str", &str},   {"nm", &nm},
-               {"mstr", &mstr},   {"t", &t},         {"m", &m},       {"r", &r},
-               {"mm", &mm},       {"v", &v},         {"trig", &trig}, {"node1", &node1},
+    addFields({{"f", &f},         {"f2", &f2},       {"f3", &f3},     {"l", &l},       {"s", &s},
+               {"us", &us},       {"ul", &ul},       {"b", &b},       {"mf", &mf},     {"ml", &ml},
+               {"str", &str},     {"nm", &nm},       {"mstr", &mstr}, {"t", &t},       {"m", &m},
+               {"r", &r},         {"mm", &mm},       {"v", &v},       {"trig", &trig}, {"node1", &node1},
                {"node2", &node2}, {"nodes", &nodes}, {"path", &path}, {"eng", &eng}});
   }
 

@@ -50,8 +50,7 @@ class TestSFFloat : public SoSField {
   bool isStale() const { return testFlag(NEEDS_EVALUATION); }
 
   SbBool isSame(const SoField &f) const override {
-    return f.getTypeId() == getTypeId() &&
-           getValue() == static_cast<const TestSFFloat &>(f).getValue();
+    return f.getTypeId() == getTypeId() && getValue() == static_cast<const TestSFFloat &>(f).getValue();
   }
   const SoField &operator=(const SoField &f) override {
     setValue(static_cast<const TestSFFloat &>(f).getValue());
@@ -293,9 +292,7 @@ struct MemOutput {
 
 // An input over a text (or bytes) the struct keeps.
 struct MemInput {
-  explicit MemInput(std::string text) : data(std::move(text)) {
-    in.setBuffer(data.data(), data.size());
-  }
+  explicit MemInput(std::string text) : data(std::move(text)) { in.setBuffer(data.data(), data.size()); }
   MemInput(const MemInput &) = delete;
   MemInput &operator=(const MemInput &) = delete;
   std::string data;

@@ -210,16 +210,39 @@ TEST_F(EngineTest, OutputsAndDescriptions) {
 TEST(EngineRegistration, PublicEngineTypesInTableOrder) {
   SoDB::init();
   // Test classes register after the fixed table: leave them out.
-  static const char *const expected[] = {
-      "Engine",           "Interpolate",       "InterpolateFloat",  "InterpolateRotation",
-      "InterpolateVec2f", "InterpolateVec3f",  "InterpolateVec4f",  "FieldConverter",
-      "ComposeMatrix",    "ComposeRotation",   "ComposeRotationFromTo", "ComposeVec2f",
-      "ComposeVec3f",     "ComposeVec4f",      "DecomposeMatrix",   "DecomposeRotation",
-      "DecomposeVec2f",   "DecomposeVec3f",    "DecomposeVec4f",    "BoolOperation",
-      "Calculator",       "ComputeBoundingBox", "Concatenate",      "Counter",
-      "ElapsedTime",      "Gate",              "OnOff",             "OneShot",
-      "SelectOne",        "TimeCounter",       "TransformVec3f",    "TriggerAny",
-      "UnknownEngine"};
+  static const char *const expected[] = {"Engine",
+                                         "Interpolate",
+                                         "InterpolateFloat",
+                                         "InterpolateRotation",
+                                         "InterpolateVec2f",
+                                         "InterpolateVec3f",
+                                         "InterpolateVec4f",
+                                         "FieldConverter",
+                                         "ComposeMatrix",
+                                         "ComposeRotation",
+                                         "ComposeRotationFromTo",
+                                         "ComposeVec2f",
+                                         "ComposeVec3f",
+                                         "ComposeVec4f",
+                                         "DecomposeMatrix",
+                                         "DecomposeRotation",
+                                         "DecomposeVec2f",
+                                         "DecomposeVec3f",
+                                         "DecomposeVec4f",
+                                         "BoolOperation",
+                                         "Calculator",
+                                         "ComputeBoundingBox",
+                                         "Concatenate",
+                                         "Counter",
+                                         "ElapsedTime",
+                                         "Gate",
+                                         "OnOff",
+                                         "OneShot",
+                                         "SelectOne",
+                                         "TimeCounter",
+                                         "TransformVec3f",
+                                         "TriggerAny",
+                                         "UnknownEngine"};
   SoTypeList types;
   SoType::getAllDerivedFrom(SoEngine::getClassTypeId(), types);
   std::vector<std::string> names;
@@ -242,8 +265,7 @@ TEST(EngineRegistration, PublicEngineTypesInTableOrder) {
             SoConvToTrigger::getClassTypeId());
   EXPECT_EQ(SoDB::getConverter(SoMFString::getClassTypeId(), SoSFTrigger::getClassTypeId()),
             SoConvToTrigger::getClassTypeId());
-  EXPECT_TRUE(
-      SoDB::getConverter(SoSFTrigger::getClassTypeId(), SoSFTrigger::getClassTypeId()).isBad());
+  EXPECT_TRUE(SoDB::getConverter(SoSFTrigger::getClassTypeId(), SoSFTrigger::getClassTypeId()).isBad());
   EXPECT_EQ(SoDB::getConverter(SoSFLong::getClassTypeId(), SoSFFloat::getClassTypeId()),
             SoBuiltinFieldConverter::getClassTypeId());
   // Enumerations convert only to their other form and to strings; images
@@ -260,8 +282,7 @@ TEST(EngineRegistration, BuiltinConverterRegistersItsPairs) {
   SoType::getAllDerivedFrom(SoField::getClassTypeId(), fields);
   for (int i = 0; i < fields.getLength(); i++)
     for (int j = 0; j < fields.getLength(); j++)
-      if (SoDB::getConverter(fields[i], fields[j]) == SoBuiltinFieldConverter::getClassTypeId())
-        pairs++;
+      if (SoDB::getConverter(fields[i], fields[j]) == SoBuiltinFieldConverter::getClassTypeId()) pairs++;
   EXPECT_EQ(pairs, 336);
 }
 
@@ -290,8 +311,8 @@ TEST_F(EngineTest, NumericConversions) {
        [&] { EXPECT_EQ(holder->f.getValue(), 7.0f); }},
       {"SFLong 5 to SFBool", [&] { source->l.setValue(5); }, &source->l, &holder->b,
        [&] { EXPECT_EQ(holder->b.getValue(), 5); }},
-      {"SFULong max to SFFloat", [&] { source->ul.setValue(4294967295u); }, &source->ul,
-       &holder->f, [&] { EXPECT_EQ(holder->f.getValue(), 4294967296.0f); }},
+      {"SFULong max to SFFloat", [&] { source->ul.setValue(4294967295u); }, &source->ul, &holder->f,
+       [&] { EXPECT_EQ(holder->f.getValue(), 4294967296.0f); }},
       {"SFFloat 3e9 to SFULong", [&] { source->f.setValue(3e9f); }, &source->f, &holder->ul,
        [&] { EXPECT_EQ(holder->ul.getValue(), 3000000000u); }},
       {"SFFloat -1 to SFULong", [&] { source->f.setValue(-1.0f); }, &source->f, &holder->ul,
@@ -301,8 +322,8 @@ TEST_F(EngineTest, NumericConversions) {
        [&] { EXPECT_EQ(holder->l.getValue(), INT32_MAX); }},
       {"SFFloat -1e20 to SFLong", [&] { source->f.setValue(-1e20f); }, &source->f, &holder->l,
        [&] { EXPECT_EQ(holder->l.getValue(), INT32_MIN); }},
-      {"SFFloat NaN to SFShort", [&] { source->f.setValue(std::nanf("")); }, &source->f,
-       &holder->s, [&] { EXPECT_EQ(holder->s.getValue(), 0); }},
+      {"SFFloat NaN to SFShort", [&] { source->f.setValue(std::nanf("")); }, &source->f, &holder->s,
+       [&] { EXPECT_EQ(holder->s.getValue(), 0); }},
   };
   for (Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -45,9 +45,8 @@ class TestEnumNode : public SoNode {
     fieldData->getEnumData("Style", n, vals, names);
     style.setEnumTable(n, vals, names);
     styles.setEnumTable(n, vals, names);
-    for (SoField *f : {static_cast<SoField *>(&shape), static_cast<SoField *>(&style),
-                       static_cast<SoField *>(&shapes), static_cast<SoField *>(&styles),
-                       static_cast<SoField *>(&size)})
+    for (SoField *f : {static_cast<SoField *>(&shape), static_cast<SoField *>(&style), static_cast<SoField *>(&shapes),
+                       static_cast<SoField *>(&styles), static_cast<SoField *>(&size)})
       f->setContainer(this);
   }
   static void initClass() {
@@ -134,8 +133,7 @@ TEST_F(EnumNodeTest, UnnamedValueLeavesTheContainerReadable) {
     text = write(a);
     ASSERT_EQ(errors.messages.size(), 2u);
     EXPECT_NE(errors.messages[0].find("Illegal value (7) in field \"shape\""), std::string::npos);
-    EXPECT_NE(errors.messages[1].find("Illegal value (9) in field \"shapes\" at index 1"),
-              std::string::npos);
+    EXPECT_NE(errors.messages[1].find("Illegal value (9) in field \"shapes\" at index 1"), std::string::npos);
   }
   EXPECT_EQ(text, "style\t(NONE | BOLD | 0x8)\nsize\t3\n");
   TestEnumNode *b = new TestEnumNode;

@@ -44,7 +44,7 @@ TEST_F(FieldFormTest, ValueIgnoreMarkAndDefaultTable) {
   struct Case {
     const char *input;
     bool ok;
-    float value;       // of field f afterwards (it starts at 7)
+    float value;  // of field f afterwards (it starts at 7)
     bool ignored;
     bool isDefault;
     const char *written;  // the body written back
@@ -71,8 +71,7 @@ TEST_F(FieldFormTest, ValueIgnoreMarkAndDefaultTable) {
       EXPECT_EQ(writeFields(), c.written);
     } else {
       ASSERT_EQ(errors.messages.size(), 1u);
-      EXPECT_EQ(errors.first().rfind("Tessarin read error: Couldn't read value for field \"f\"", 0),
-                0u)
+      EXPECT_EQ(errors.first().rfind("Tessarin read error: Couldn't read value for field \"f\"", 0), 0u)
           << errors.first();
     }
     node->f.setIgnored(FALSE);
@@ -252,8 +251,7 @@ TEST_F(FieldFormTest, SetAndGetText) {
   ErrorCatcher<SoReadError> errors;
   EXPECT_FALSE(f.set("abc"));
   ASSERT_EQ(errors.messages.size(), 1u);
-  EXPECT_NE(errors.first().find("Couldn't read value for field \"<field passed to SoField::set>\""),
-            std::string::npos);
+  EXPECT_NE(errors.first().find("Couldn't read value for field \"<field passed to SoField::set>\""), std::string::npos);
 
   // A long value grows the text buffer.
   SoMFFloat big;
@@ -342,8 +340,7 @@ TEST_F(FieldFormTest, ConnectionsToOtherObjectsAreRefused) {
   input->in.addReference("P", path);
   EXPECT_FALSE(node->getFieldData()->read(&input->in, node, TRUE));
   // The object reader refuses it before the connection looks at its kind.
-  EXPECT_NE(errors.first().find("Expected a FieldContainer but got a Path"), std::string::npos)
-      << errors.first();
+  EXPECT_NE(errors.first().find("Expected a FieldContainer but got a Path"), std::string::npos) << errors.first();
   path->unref();
 }
 
@@ -358,8 +355,8 @@ TEST_F(FieldFormTest, ConnectionsToSourcesOutsideTheWriteAreLeftOut) {
   EXPECT_EQ(writeFields(), "f\t4\n");
   MemOutput m(true);
   node->f.write(&m.out, "f");
-  EXPECT_EQ(m.text().substr(24), std::string("\0\0\0\1f\0\0\0", 8) + std::string("\x40\x80\0\0", 4) +
-                                     std::string("\0\0\0\0", 4));
+  EXPECT_EQ(m.text().substr(24),
+            std::string("\0\0\0\1f\0\0\0", 8) + std::string("\x40\x80\0\0", 4) + std::string("\0\0\0\0", 4));
   node->f.disconnect();
   source->unref();
 }

@@ -30,14 +30,13 @@ class GlobalFieldTest : public ::testing::Test {
 };
 
 TEST_F(GlobalFieldTest, FieldTypesAreRegisteredInTheirFixedOrder) {
-  const char *order[] = {
-      "Field",    "SField",    "MField",   "SFBool",    "SFColor",   "SFEngine", "SFEnum",
-      "SFBitMask", "SFFloat",  "SFImage",  "SFLong",    "SFMatrix",  "SFName",   "SFNode",
-      "SFPath",   "SFPlane",   "SFRotation", "SFShort", "SFString",  "SFTime",   "SFTrigger",
-      "SFULong",  "SFUShort",  "SFVec2f",  "SFVec3f",   "SFVec4f",   "MFBool",   "MFColor",
-      "MFEngine", "MFEnum",    "MFBitMask", "MFFloat",  "MFLong",    "MFMatrix", "MFName",
-      "MFNode",   "MFPath",    "MFPlane",  "MFRotation", "MFShort",  "MFString", "MFTime",
-      "MFULong",  "MFUShort",  "MFVec2f",  "MFVec3f",   "MFVec4f"};
+  const char *order[] = {"Field",     "SField",   "MField",     "SFBool",     "SFColor",  "SFEngine", "SFEnum",
+                         "SFBitMask", "SFFloat",  "SFImage",    "SFLong",     "SFMatrix", "SFName",   "SFNode",
+                         "SFPath",    "SFPlane",  "SFRotation", "SFShort",    "SFString", "SFTime",   "SFTrigger",
+                         "SFULong",   "SFUShort", "SFVec2f",    "SFVec3f",    "SFVec4f",  "MFBool",   "MFColor",
+                         "MFEngine",  "MFEnum",   "MFBitMask",  "MFFloat",    "MFLong",   "MFMatrix", "MFName",
+                         "MFNode",    "MFPath",   "MFPlane",    "MFRotation", "MFShort",  "MFString", "MFTime",
+                         "MFULong",   "MFUShort", "MFVec2f",    "MFVec3f",    "MFVec4f"};
   SoType first = SoType::fromName("Field");
   ASSERT_FALSE(first.isBad());
   EXPECT_TRUE(first.getParent().isBad());
@@ -117,8 +116,7 @@ TEST_F(GlobalFieldTest, ReadFailures) {
     ErrorCatcher<SoDebugError> debug;
     EXPECT_EQ(readGlobal("type SFLong gTyped 1"), nullptr);
     ASSERT_EQ(debug.messages.size(), 1u);
-    EXPECT_NE(debug.first().find("Global field gTyped has two types (SFFloat, SFLong)"),
-              std::string::npos)
+    EXPECT_NE(debug.first().find("Global field gTyped has two types (SFFloat, SFLong)"), std::string::npos)
         << debug.first();
   }
 }
@@ -130,8 +128,7 @@ TEST_F(GlobalFieldTest, CreateChecksTheType) {
   EXPECT_FALSE(exists);
   EXPECT_NE(debug.first().find("(field gNode) Type Node is not a field type"), std::string::npos);
   EXPECT_EQ(SoGlobalField::create("gAbstract", SoSField::getClassTypeId(), exists), nullptr);
-  EXPECT_NE(debug.messages.back().find("Cannot create field gAbstract of type SField"),
-            std::string::npos);
+  EXPECT_NE(debug.messages.back().find("Cannot create field gAbstract of type SField"), std::string::npos);
 
   SoGlobalField *g = SoGlobalField::create("gMade", SoMFFloat::getClassTypeId(), exists);
   ASSERT_NE(g, nullptr);
@@ -192,16 +189,14 @@ TEST_F(GlobalFieldTest, FieldsConnectToGlobalFields) {
   MemInput wrong("f = USE G.other");
   wrong.in.addReference("G", g);
   EXPECT_FALSE(node->getFieldData()->read(&wrong.in, node, TRUE));
-  EXPECT_NE(errors.first().find("Wrong field name (\"other\") for global field \"gSource\""),
-            std::string::npos);
+  EXPECT_NE(errors.first().find("Wrong field name (\"other\") for global field \"gSource\""), std::string::npos);
 
   // A global field of a type without a converter to float cannot feed it.
   SoGlobalField *l = readGlobal("type SFVec3f gLong 4 5 6");
   MemInput refused("f = USE L.gLong");
   refused.in.addReference("L", l);
   EXPECT_FALSE(node->getFieldData()->read(&refused.in, node, TRUE));
-  EXPECT_NE(errors.messages.back().find("Can't connect to global field \"gLong\""),
-            std::string::npos);
+  EXPECT_NE(errors.messages.back().find("Can't connect to global field \"gLong\""), std::string::npos);
   node->unref();
 }
 

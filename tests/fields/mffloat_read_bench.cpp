@@ -75,10 +75,9 @@ void readFromMemory(benchmark::State &state, const std::string &data) {
     if (!f.readValue(&in) || f.getNum() != kFloats) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(f.getValues(0));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(data.size()));
-  state.counters["MB/s"] = benchmark::Counter(
-      static_cast<double>(data.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+  state.counters["MB/s"] =
+      benchmark::Counter(static_cast<double>(data.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_MFFloatReadAsciiMemory(benchmark::State &state) { readFromMemory(state, asciiText()); }
@@ -116,10 +115,9 @@ void BM_MFFloatReadAsciiFile(benchmark::State &state) {
   }
   const double file = (glimmora_test::threadSeconds() - t0) / double(iterations ? iterations : 1);
   state.counters["vs_memory"] = file / memory;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(asciiText().size()));
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(asciiText().size()) / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(asciiText().size()));
+  state.counters["MB/s"] =
+      benchmark::Counter(static_cast<double>(asciiText().size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_MFFloatReadAsciiFile)->Unit(benchmark::kMillisecond);
 
@@ -173,8 +171,7 @@ void readBinaryFile(benchmark::State &state, const Field &source) {
     FILE *fp = fopen(path.c_str(), "rb");
     SoInput in;
     in.setFilePointer(fp);
-    if (!in.isValidFile() || !f.readValue(&in) || f.getNum() != source.getNum())
-      state.SkipWithError("read failed");
+    if (!in.isValidFile() || !f.readValue(&in) || f.getNum() != source.getNum()) state.SkipWithError("read failed");
     fclose(fp);
     iterations++;
   }
@@ -183,8 +180,7 @@ void readBinaryFile(benchmark::State &state, const Field &source) {
   state.counters["GB/s"] = static_cast<double>(valueBytes) / file / 1e9;
   state.counters["memcpy_GB/s"] = static_cast<double>(valueBytes) / copy / 1e9;
   state.counters["vs_memcpy"] = copy / file;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(valueBytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(valueBytes));
 }
 
 void BM_MFFloatReadBinaryFile(benchmark::State &state) { readBinaryFile(state, sourceField()); }

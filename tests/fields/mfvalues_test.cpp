@@ -282,8 +282,7 @@ TEST_F(MFValueTest, MillionVectorsSurviveTextBinaryText) {
   const int n = 1000000;
   SoMFVec3f a;
   SbVec3f *v = (a.setNum(n), a.startEditing());
-  for (int i = 0; i < n; i++)
-    v[i].setValue(float(i % 1000) * 0.25f, -float(i) / 7.0f, float(i) * 1e-3f);
+  for (int i = 0; i < n; i++) v[i].setValue(float(i % 1000) * 0.25f, -float(i) / 7.0f, float(i) * 1e-3f);
   a.finishEditing();
   const std::string text1 = writeAscii(a);
 

@@ -46,13 +46,10 @@ std::string binaryValue(const SoField &f) {
 }
 
 // A binary input over a header and the given bytes.
-std::string withBinaryHeader(const std::string &bytes) {
-  return std::string("#Tessarin V2.0 binary  \n") + bytes;
-}
+std::string withBinaryHeader(const std::string &bytes) { return std::string("#Tessarin V2.0 binary  \n") + bytes; }
 
 std::string word(uint32_t w) {
-  char b[4] = {static_cast<char>(w >> 24), static_cast<char>(w >> 16), static_cast<char>(w >> 8),
-               static_cast<char>(w)};
+  char b[4] = {static_cast<char>(w >> 24), static_cast<char>(w >> 16), static_cast<char>(w >> 8), static_cast<char>(w)};
   return std::string(b, 4);
 }
 
@@ -103,8 +100,7 @@ TEST_F(NumericFieldTest, BooleanTokens) {
       {"0", true, 0, ""},
       {"0x1", true, 1, ""},
       {"2", false, 2, "Tessarin read error: Illegal value for SoSFBool: 2 (must be 0 or 1)"},
-      {"true", false, -1,
-       "Tessarin read error: Unknown value (\"true\") for SoSFBool (must be TRUE or FALSE)"},
+      {"true", false, -1, "Tessarin read error: Unknown value (\"true\") for SoSFBool (must be TRUE or FALSE)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.input);
@@ -127,8 +123,7 @@ TEST_F(NumericFieldTest, BooleanTokens) {
   SoMFBool mb;
   EXPECT_FALSE(mb.set("[ TRUE, maybe ]"));
   ASSERT_GE(errors.messages.size(), 1u);
-  EXPECT_NE(errors.first().find("Unknown value (\"maybe\") for SoMFBool (must be TRUE or FALSE)"),
-            std::string::npos);
+  EXPECT_NE(errors.first().find("Unknown value (\"maybe\") for SoMFBool (must be TRUE or FALSE)"), std::string::npos);
 }
 
 TEST_F(NumericFieldTest, BooleanNonZeroIsWrittenTrueAndOne) {
@@ -307,12 +302,9 @@ TEST_F(NumericFieldTest, SingleValueCopiesAndComparisons) {
 // Every list class, written and read back in both forms.
 TEST_F(NumericFieldTest, ListRoundTripsInTextAndBinary) {
   const char *lists[][2] = {
-      {"MFBool", "[ TRUE, FALSE, TRUE ]"},
-      {"MFFloat", "[ 1.5, -2, 3e+10, 0.25, 1e-05 ]"},
-      {"MFLong", "[ -2147483648, 2147483647, 0 ]"},
-      {"MFShort", "[ -32768, 32767, 5 ]"},
-      {"MFULong", "[ 0xffffffff, 0, 0x10 ]"},
-      {"MFUShort", "[ 0xffff, 0, 0x10 ]"},
+      {"MFBool", "[ TRUE, FALSE, TRUE ]"},          {"MFFloat", "[ 1.5, -2, 3e+10, 0.25, 1e-05 ]"},
+      {"MFLong", "[ -2147483648, 2147483647, 0 ]"}, {"MFShort", "[ -32768, 32767, 5 ]"},
+      {"MFULong", "[ 0xffffffff, 0, 0x10 ]"},       {"MFUShort", "[ 0xffff, 0, 0x10 ]"},
   };
   for (const auto &l : lists) {
     SCOPED_TRACE(l[0]);
@@ -397,7 +389,9 @@ TEST_F(NumericFieldTest, BigBinaryArraysKeepEveryBitFromMemoryAndFiles) {
       SoInput in;
       FILE *fp = nullptr;
       if (source == MEMORY) in.setBuffer(scene.data(), scene.size());
-      if (source == OPEN_FILE) { ASSERT_TRUE(in.openFile(path.c_str())); }
+      if (source == OPEN_FILE) {
+        ASSERT_TRUE(in.openFile(path.c_str()));
+      }
       if (source == FILE_POINTER) {
         fp = fopen(path.c_str(), "rb");
         ASSERT_NE(fp, nullptr);
@@ -422,8 +416,7 @@ TEST_F(NumericFieldTest, BigBinaryArraysKeepEveryBitFromMemoryAndFiles) {
     // Cut in the count, before the values, at the read-ahead block's end, in
     // the middle and one byte short.
     const size_t start = 24 + 4;
-    for (size_t keep : {size_t(26), start, start + 65536, start + size_t(words) * 2,
-                        start + size_t(words) * 4 - 1}) {
+    for (size_t keep : {size_t(26), start, start + 65536, start + size_t(words) * 2, start + size_t(words) * 4 - 1}) {
       SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(keep));
       const std::string cut = scene.substr(0, keep);
       const std::string cutPath = dir.file("cut.bin");

@@ -78,9 +78,13 @@ TEST_F(SFValueTest, BitMaskWithZeroEntryWritesEveryNameAndReadsBack) {
     int value;
     const char *text;
   } cases[] = {
-      {3, "(NONE | BOLD | ITALIC)"}, {0, "NONE"}, {1, "BOLD"}, {2, "ITALIC"},
+      {3, "(NONE | BOLD | ITALIC)"},
+      {0, "NONE"},
+      {1, "BOLD"},
+      {2, "ITALIC"},
       // Bits no name covers are kept as a number, never a dangling " | ".
-      {5, "(NONE | BOLD | 0x4)"}, {12, "(NONE | 0xc)"},
+      {5, "(NONE | BOLD | 0x4)"},
+      {12, "(NONE | 0xc)"},
   };
   for (const Case &c : cases) {
     ErrorRecorder errors;
@@ -106,11 +110,10 @@ TEST_F(SFValueTest, BitMaskTextForms) {
     int value;
     const char *rest;
   } cases[] = {
-      {"( A | B )", true, 3, ""}, {"(A|B)", true, 3, ""},   {"(A | B )", true, 3, ""},
-      {"()", true, 0, ""},        {"( | A )", true, 1, ""}, {"A|B", true, 1, "|B"},
-      {"B", true, 2, ""},         {"(A | 0x4)", true, 5, ""},
-      {"(A | C)", false, 0, nullptr}, {"(A B)", false, 0, nullptr}, {"(A | B", false, 0, nullptr},
-      {"C", false, 0, nullptr},
+      {"( A | B )", true, 3, ""},   {"(A|B)", true, 3, ""},        {"(A | B )", true, 3, ""},
+      {"()", true, 0, ""},          {"( | A )", true, 1, ""},      {"A|B", true, 1, "|B"},
+      {"B", true, 2, ""},           {"(A | 0x4)", true, 5, ""},    {"(A | C)", false, 0, nullptr},
+      {"(A B)", false, 0, nullptr}, {"(A | B", false, 0, nullptr}, {"C", false, 0, nullptr},
   };
   for (const Case &c : cases) {
     ErrorRecorder errors;
@@ -141,8 +144,7 @@ TEST_F(SFValueTest, BitMaskReadErrorTexts) {
     SoSFBitMask f;
     useTable(f, "AB");
     EXPECT_FALSE(readText(f, c.text));
-    EXPECT_TRUE(errors.contains(c.message)) << c.text << " gave "
-                                            << (errors.texts.empty() ? "" : errors.texts[0]);
+    EXPECT_TRUE(errors.contains(c.message)) << c.text << " gave " << (errors.texts.empty() ? "" : errors.texts[0]);
   }
 }
 
@@ -171,8 +173,7 @@ TEST_F(SFValueTest, EnumReadsNamesOnly) {
     ErrorRecorder errors;
     EXPECT_FALSE(readText(f, "7"));
     ASSERT_EQ(errors.texts.size(), 1u);
-    EXPECT_NE(errors.texts[0].find("Unknown SoSFEnum enumeration value \"\""), std::string::npos)
-        << errors.texts[0];
+    EXPECT_NE(errors.texts[0].find("Unknown SoSFEnum enumeration value \"\""), std::string::npos) << errors.texts[0];
   }
   {
     ErrorRecorder errors;
@@ -219,8 +220,8 @@ TEST_F(SFValueTest, EnumSettersAndIllegalValue) {
 // --- Strings, names, times ---
 
 TEST_F(SFValueTest, StringsRoundTrip) {
-  const char *texts[] = {"plain", "with \"quotes\" inside", "ends in a backslash\\", "",
-                         "back\\slash and \\\"both\\", "two\nlines"};
+  const char *texts[] = {"plain", "with \"quotes\" inside",     "ends in a backslash\\",
+                         "",      "back\\slash and \\\"both\\", "two\nlines"};
   for (const char *t : texts) {
     SoSFString f;
     f.setValue(t);
@@ -302,9 +303,14 @@ TEST_F(SFValueTest, ImageTextForm) {
     const char *text;
     std::string bytes;
   } cases[] = {
-      {"1 1 1 0x80", "\x80"}, {"1 1 1 128", "\x80"}, {"1 1 1 0x1ff", "\xff"},
-      {"1 1 2 0x1234", "\x12\x34"}, {"1 1 3 0xabcdef", "\xab\xcd\xef"},
-      {"1 1 4 0x01020304", "\x01\x02\x03\x04"}, {"0 0 0", ""}, {"0 5 3", ""},
+      {"1 1 1 0x80", "\x80"},
+      {"1 1 1 128", "\x80"},
+      {"1 1 1 0x1ff", "\xff"},
+      {"1 1 2 0x1234", "\x12\x34"},
+      {"1 1 3 0xabcdef", "\xab\xcd\xef"},
+      {"1 1 4 0x01020304", "\x01\x02\x03\x04"},
+      {"0 0 0", ""},
+      {"0 5 3", ""},
   };
   for (const Case &c : cases) {
     SoSFImage h;

@@ -323,12 +323,9 @@ TEST_F(MFieldTest, RangesOutsideTheValuesAreCut) {
     void (*op)(SoMField &);
     const char *contents;
   } cases[] = {
-      {[](SoMField &m) { m.deleteValues(1, 10); }, "a"},
-      {[](SoMField &m) { m.deleteValues(-2, 1); }, "bc"},
-      {[](SoMField &m) { m.deleteValues(7, 2); }, "abc"},
-      {[](SoMField &m) { m.setNum(-1); }, ""},
-      {[](SoMField &m) { m.insertSpace(9, 0); }, "abc"},
-      {[](SoMField &m) { m.insertSpace(1, -4); }, "abc"},
+      {[](SoMField &m) { m.deleteValues(1, 10); }, "a"},  {[](SoMField &m) { m.deleteValues(-2, 1); }, "bc"},
+      {[](SoMField &m) { m.deleteValues(7, 2); }, "abc"}, {[](SoMField &m) { m.setNum(-1); }, ""},
+      {[](SoMField &m) { m.insertSpace(9, 0); }, "abc"},  {[](SoMField &m) { m.insertSpace(1, -4); }, "abc"},
   };
   for (const Case &c : cases) {
     node->m.setNum(0);

@@ -38,15 +38,17 @@ inline std::string charstring(const std::vector<int> &bytes) {
   return out;
 }
 
-inline int num(int v) { return v + 139; }   // small numbers -107..107
+inline int num(int v) { return v + 139; }  // small numbers -107..107
 
 // A complete small Type 1 font: subroutines and charstrings as given.
-inline std::string type1Font(const std::vector<std::string> &subrs, const std::vector<std::pair<std::string, std::string>> &chars,
-                      const std::string &subrsLine = "", long declaredLength = -1, int indexShift = 0) {
+inline std::string type1Font(const std::vector<std::string> &subrs,
+                             const std::vector<std::pair<std::string, std::string>> &chars,
+                             const std::string &subrsLine = "", long declaredLength = -1, int indexShift = 0) {
   std::string priv = "xxxx dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n";
   priv += subrsLine.empty() ? "/Subrs " + std::to_string(subrs.size()) + " array\n" : subrsLine;
   for (size_t i = 0; i < subrs.size(); i++)
-    priv += "dup " + std::to_string(i + indexShift) + " " + std::to_string(subrs[i].size()) + " RD " + subrs[i] + " NP\n";
+    priv +=
+        "dup " + std::to_string(i + indexShift) + " " + std::to_string(subrs[i].size()) + " RD " + subrs[i] + " NP\n";
   priv += "ND\n2 index /CharStrings " + std::to_string(chars.size()) + " dict dup begin\n";
   for (auto &[name, cs] : chars)
     priv += "/" + name + " " + std::to_string(declaredLength >= 0 ? declaredLength : static_cast<long>(cs.size())) +

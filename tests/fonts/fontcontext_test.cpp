@@ -34,7 +34,7 @@ TEST(FontContext, MiscFixedFontNumbersAreSharedAndReleasedPerCreation) {
   flDestroyFont(1);
   info = flGetFontInfo(1);
   ASSERT_NE(info, nullptr) << "one creation still holds the number";
-  free(info->props);   // the record and its properties are the caller's
+  free(info->props);  // the record and its properties are the caller's
   free(info);
   testing::internal::CaptureStderr();
   flDestroyFont(1);
@@ -42,8 +42,7 @@ TEST(FontContext, MiscFixedFontNumbersAreSharedAndReleasedPerCreation) {
   EXPECT_EQ(flGetCurrentFont(), -1);
   testing::internal::CaptureStderr();
   flDestroyFont(1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "The specified font does not exist in the current context.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "The specified font does not exist in the current context.\n");
   // Numbers are not reused: the next font gets 2.
   EXPECT_EQ(createFont(kFixed14, 1, 0, 0, 1), 2);
 }
@@ -106,8 +105,7 @@ TEST(FontContext, CreationStoresPathsAndHintDefaults) {
   unsetenv("TSR_XFONT_PATH");
   FLcontext *a = flCreateContext(nullptr, 0, "*", 1, 2.0f);
   ASSERT_NE(a, nullptr);
-  EXPECT_STREQ(a->xfontpath,
-               "/usr/share/fonts/X11/100dpi:/usr/share/fonts/X11/75dpi:/usr/share/fonts/X11/misc");
+  EXPECT_STREQ(a->xfontpath, "/usr/share/fonts/X11/100dpi:/usr/share/fonts/X11/75dpi:/usr/share/fonts/X11/misc");
   EXPECT_EQ(a->option, nullptr);
   setenv("TSR_XFONT_PATH", "/a:/b", 1);
   FLcontext *b = flCreateContext(nullptr, 7, "**", 1, 1);

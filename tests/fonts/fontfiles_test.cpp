@@ -142,7 +142,7 @@ TEST(BitmapFontFiles, PrinterMatchedWidthsFollowTheStandardGlyphNames) {
   ASSERT_TRUE(writeFile(fx.dir.file("fonts.dir"), "1\nfix.pcf -test-fix-medium-r-normal--9-90-75-75-c-60-iso8859-1\n"));
   FontContext ctx(fx.dir.path());
   ASSERT_TRUE(ctx.ok());
-  flSetHint(6, 0.0f);   // printer-matched widths on
+  flSetHint(6, 0.0f);  // printer-matched widths on
   int32_t n = createFont("-test-fix-medium-r-normal--9-*-*-*-*-*-iso8859-1", 1, 0, 0, 1);
   flSetHint(6, 1.0f);
   ASSERT_GT(n, 0);
@@ -229,12 +229,10 @@ TEST(BitmapFontFiles, DamagedPcfFilesFailCleanly) {
   ASSERT_GT(pcf.size(), 100u);
   // Every truncation fails (or loads) without reading outside the data.
   for (size_t n = 0; n < pcf.size(); n += 7) {
-    std::unique_ptr<fl::BitmapFont> f(
-        fl::readPcf(reinterpret_cast<const unsigned char *>(pcf.data()), n));
+    std::unique_ptr<fl::BitmapFont> f(fl::readPcf(reinterpret_cast<const unsigned char *>(pcf.data()), n));
     (void)f;
   }
-  std::unique_ptr<fl::BitmapFont> whole(
-      fl::readPcf(reinterpret_cast<const unsigned char *>(pcf.data()), pcf.size()));
+  std::unique_ptr<fl::BitmapFont> whole(fl::readPcf(reinterpret_cast<const unsigned char *>(pcf.data()), pcf.size()));
   ASSERT_TRUE(whole);
   // Oversized counts and offsets: overwrite each 32-bit word in turn with
   // hostile values.
@@ -242,8 +240,7 @@ TEST(BitmapFontFiles, DamagedPcfFilesFailCleanly) {
     for (size_t at = 4; at + 4 <= pcf.size(); at += 4) {
       std::string copy = pcf;
       memcpy(&copy[at], &bad, 4);
-      std::unique_ptr<fl::BitmapFont> f(
-          fl::readPcf(reinterpret_cast<const unsigned char *>(copy.data()), copy.size()));
+      std::unique_ptr<fl::BitmapFont> f(fl::readPcf(reinterpret_cast<const unsigned char *>(copy.data()), copy.size()));
       if (f) {
         EXPECT_LE(f->lastCol, 255);
         EXPECT_LE(f->firstCol, f->lastCol);
@@ -262,7 +259,7 @@ TEST(BitmapFontFiles, DamagedBdfFilesFailCleanly) {
       {"CHARS 3", "CHARS 999999999", false},
       {"BBX 5 8 0 -1", "BBX -5 8 0 -1", false},
       {"BBX 5 8 0 -1", "BBX 5 99999 0 -1", false},
-      {"ENCODING 65", "ENCODING 99999", true},   // dropped: outside 16 bits
+      {"ENCODING 65", "ENCODING 99999", true},  // dropped: outside 16 bits
       {"F8\n", "ZZ\n", false},
       {"ENDCHAR\nSTARTCHAR wide", "STARTCHAR wide", true},
       {"STARTFONT 2.1", "STARTFONT", true},
@@ -274,8 +271,7 @@ TEST(BitmapFontFiles, DamagedBdfFilesFailCleanly) {
     size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, strlen(c.from), c.to);
-    std::unique_ptr<fl::BitmapFont> f(
-        fl::readBdf(reinterpret_cast<const unsigned char *>(text.data()), text.size()));
+    std::unique_ptr<fl::BitmapFont> f(fl::readBdf(reinterpret_cast<const unsigned char *>(text.data()), text.size()));
     if (!c.loads) {
       EXPECT_FALSE(f);
     }
@@ -295,7 +291,7 @@ TEST(BitmapFontFiles, DamagedCompressedFilesFailCleanly) {
   for (int i = 0; i < 5000; i++) garbage += static_cast<char>((i * 131) & 0xff);
   ASSERT_TRUE(writeFile(dir.file("g.pcf.Z"), garbage));
   ASSERT_TRUE(writeFile(dir.file("g.pcf.gz"), "\x1f\x8b garbage that is no deflate stream"));
-  ASSERT_TRUE(writeFile(dir.file("h.pcf.Z"), "\x1f\x9d\x99"));   // 25-bit codes
+  ASSERT_TRUE(writeFile(dir.file("h.pcf.Z"), "\x1f\x9d\x99"));  // 25-bit codes
   for (const char *name : {"g.pcf.Z", "g.pcf.gz", "h.pcf.Z"})
     EXPECT_EQ(fl::openBitmapFont(dir.file(name).c_str()), nullptr) << name;
 }

@@ -35,8 +35,8 @@ TEST(GlyphBitmaps, MiscFixedHAndStringWidth) {
   FLbitmap *h = flGetBitmap(n, 'H');
   ASSERT_NE(h, nullptr);
   expectShape(h, 7, 14, 0, 2, 7);
-  EXPECT_EQ(firstBytes(h), (std::vector<int>{0x00, 0x00, 0x84, 0x84, 0x84, 0x84, 0x84, 0xFC, 0x84, 0x84, 0x84, 0x84,
-                                             0x00, 0x00}));
+  EXPECT_EQ(firstBytes(h),
+            (std::vector<int>{0x00, 0x00, 0x84, 0x84, 0x84, 0x84, 0x84, 0xFC, 0x84, 0x84, 0x84, 0x84, 0x00, 0x00}));
   // A second request finds the glyph made and gives a record of its own.
   FLbitmap *again = flGetBitmap(n, 'H');
   ASSERT_NE(again, nullptr);
@@ -89,7 +89,7 @@ TEST(GlyphBitmaps, RotatedBitmapFontGlyphs) {
     for (int x = 0; x < a->width; x++) {
       if (!pixelAt(a, x, y)) continue;
       count++;
-      double ux = x + 0.5 - a->xorig, uy = y + 0.5 - a->yorig;   // relative to the origin
+      double ux = x + 0.5 - a->xorig, uy = y + 0.5 - a->yorig;  // relative to the origin
       int px = static_cast<int>(std::floor(uy + b->xorig)), py = static_cast<int>(std::floor(-ux + b->yorig));
       ASSERT_TRUE(px >= 0 && px < b->width && py >= 0 && py < b->height);
       EXPECT_TRUE(pixelAt(b, px, py)) << x << "," << y;
@@ -162,7 +162,7 @@ TEST(Outlines, NimbusSansHAndI) {
   EXPECT_GT(space->xadvance, 0);
   EXPECT_EQ(flGetOutline(n, 0x100), nullptr);
   EXPECT_EQ(flGetOutlineBBox(n, 0x1000, &x0, &y0, &x1, &y1), 0);
-  flFreeOutline(i);   // o and space go with the context
+  flFreeOutline(i);  // o and space go with the context
   // Accented characters in the font come through (built by seac or not).
   FLoutline *e = flGetOutline(n, 0xe9);
   ASSERT_NE(e, nullptr);
@@ -202,7 +202,7 @@ TEST(GlyphBitmaps, OutlineGlyphAtTenPixels) {
   int32_t m = createFont("NimbusSans-Regular", 40, 0, 0, 40);
   FLbitmap *h = flGetBitmap(m, 'H');
   ASSERT_NE(h, nullptr);
-  int midRow = static_cast<int>(h->yorig + 13);   // the bar: 332..414 units of 40 pixels
+  int midRow = static_cast<int>(h->yorig + 13);  // the bar: 332..414 units of 40 pixels
   int leftStem = static_cast<int>(h->xorig + 4), gap = static_cast<int>(h->xorig + 12);
   EXPECT_TRUE(pixelAt(h, leftStem, static_cast<int>(h->yorig + 5)));
   EXPECT_FALSE(pixelAt(h, gap, static_cast<int>(h->yorig + 5)));
@@ -212,7 +212,7 @@ TEST(GlyphBitmaps, OutlineGlyphAtTenPixels) {
 TEST(GlyphBitmaps, SmallSizesAreOversampledIntoTwoLevels) {
   OutlineFixture fx;
   ASSERT_TRUE(fx.ctx->ok());
-  flSetHint(4, 12.0f);   // below 12 pixels glyphs are made four times larger
+  flSetHint(4, 12.0f);  // below 12 pixels glyphs are made four times larger
   int32_t n = createFont("NimbusSans-Regular", 10, 0, 0, 10);
   ASSERT_GT(n, 0);
   FLfont *f = __fl_findhandle(n);
@@ -283,8 +283,7 @@ TEST(ScanConversion, SquaresSegmentsAndHoles) {
   EXPECT_EQ(sq->xorig, 1);
   EXPECT_EQ(sq->yorig, 1);
   for (int y = 0; y < 12; y++)
-    for (int x = 0; x < 12; x++)
-      EXPECT_EQ(on(sq, x, y), x >= 1 && x <= 10 && y >= 1 && y <= 10) << x << "," << y;
+    for (int x = 0; x < 12; x++) EXPECT_EQ(on(sq, x, y), x >= 1 && x <= 10 && y >= 1 && y <= 10) << x << "," << y;
   free(sq);
   FLbm *empty = convert(loops({}), 0.6f);
   EXPECT_EQ(empty->width, 2);

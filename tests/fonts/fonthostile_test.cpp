@@ -28,8 +28,8 @@ objfnt *readWithin(const std::string &path, double maxSeconds) {
 TEST(HostileFonts, Type1SmallFontReadsAndBadStructuresFail) {
   TempDir dir;
   // A 300-unit square: 0 500 hsbw, 100 100 rmoveto, three rlinetos, closepath, endchar.
-  std::string box = charstring({num(0), 248, 136, 13, num(100), num(100), 21, 247, 192, num(0), 5, num(0), 247, 192, 5,
-                                251, 192, num(0), 5, 9, 14});
+  std::string box = charstring({num(0), 248, 136, 13, num(100), num(100), 21,     247, 192, num(0), 5,
+                                num(0), 247, 192, 5,  251,      192,      num(0), 5,   9,   14});
   std::string path = dir.file("ok.pfa");
   ASSERT_TRUE(writeFile(path, type1Font({charstring({11})}, {{"A", box}})));
   objfnt *of = readWithin(path, 1.0);
@@ -77,22 +77,28 @@ TEST(HostileFonts, Type1InterpreterStaysInBounds) {
     std::string cs;
   } cases[] = {
       {"recursive subroutine", {charstring({num(0), 10, 11})}, charstring({num(0), num(0), 13, num(0), 10, 14})},
-      {"mutual recursion", {charstring({num(1), 10, 11}), charstring({num(0), 10, 11})},
+      {"mutual recursion",
+       {charstring({num(1), 10, 11}), charstring({num(0), 10, 11})},
        charstring({num(0), num(0), 13, num(0), 10, 14})},
       // Each level calls the next twice: exponential work without a bound.
-      {"call tree", {charstring({num(1), 10, num(1), 10, 11}), charstring({num(0), 10, num(0), 10, 11})},
+      {"call tree",
+       {charstring({num(1), 10, num(1), 10, 11}), charstring({num(0), 10, num(0), 10, 11})},
        charstring({num(0), num(0), 13, num(0), 10, 14})},
       {"pops without pushes", {}, charstring({5, 5, 8, 8, 21, 14})},
       {"return without call", {}, charstring({11, 14})},
       {"missing subroutine", {}, charstring({num(99), 10, 14})},
       {"subroutine index beyond the table", {}, charstring({255, 0, 0, 0x10, 0, 10, 14})},
-      {"div by zero and smallest int by -1", {}, charstring({num(5), num(0), 12, 12, 255, 0x80, 0, 0, 0, num(-1), 12, 12, 14})},
+      {"div by zero and smallest int by -1",
+       {},
+       charstring({num(5), num(0), 12, 12, 255, 0x80, 0, 0, 0, num(-1), 12, 12, 14})},
       {"many pushes", {}, charstring(std::vector<int>(3000, num(1)))},
       {"truncated number", {}, charstring({num(0), num(0), 13, 255, 1})},
       {"no endchar", {}, charstring({num(0), num(0), 13, num(10), num(10), 5})},
       {"seac of non-accents", {}, charstring({num(0), num(0), num(0), num(65), num(66), 12, 6})},
       {"flex without points", {}, charstring({num(0), num(0), 13, num(0), num(0), num(0), num(3), num(0), 12, 16, 14})},
-      {"many line segments", {}, [] {
+      {"many line segments",
+       {},
+       [] {
          std::vector<int> b = {num(0), num(0), 13};
          for (int i = 0; i < 3000; i++) {
            b.push_back(num(1));
@@ -102,7 +108,9 @@ TEST(HostileFonts, Type1InterpreterStaysInBounds) {
          b.push_back(14);
          return charstring(b);
        }()},
-      {"huge curve", {}, charstring({num(0), num(0), 13, 255, 0x7f, 0, 0, 0, num(0), 255, 0x80, 0, 0, 1, num(0), num(5), num(5), 8, 14})},
+      {"huge curve",
+       {},
+       charstring({num(0), num(0), 13, 255, 0x7f, 0, 0, 0, num(0), 255, 0x80, 0, 0, 1, num(0), num(5), num(5), 8, 14})},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,7 +152,10 @@ std::string eexecPlain(const std::string &font, size_t &hexStart) {
   std::string cipher;
   int high = -1;
   for (size_t i = at; i < font.size(); i++) {
-    int c = font[i], v = isdigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    int c = font[i], v = isdigit(c)               ? c - '0'
+                         : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                         : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                  : -1;
     if (v < 0) continue;
     if (high < 0) {
       high = v;
@@ -203,12 +214,16 @@ TEST(HostileFonts, RandomlyDamagedCharstringsLoadOrFail) {
 TEST(HostileFonts, DamagedFilesInAFontDirectory) {
   TempDir dir;
   // A fonts.dir naming broken files of every kind: lookups fail quietly.
-  writeFile(dir.file("a.pcf"), "\x01" "fcp\xff\xff\xff\xff");
+  writeFile(dir.file("a.pcf"),
+            "\x01"
+            "fcp\xff\xff\xff\xff");
   writeFile(dir.file("b.bdf"), "STARTFONT 2.1\nCHARS 5\nSTARTCHAR x\nBBX 2 2 0 0\nBITMAP\n");
   writeFile(dir.file("c.pcf.gz"), "\x1f\x8b\x08\x00junk");
   std::string big(150000, 'x');
-  big.replace(0, 4, "\x01" "fcp");
-  writeFile(dir.file("d.pcf"), big);   // on demand: a table of contents of nonsense
+  big.replace(0, 4,
+              "\x01"
+              "fcp");
+  writeFile(dir.file("d.pcf"), big);  // on demand: a table of contents of nonsense
   writeFile(dir.file("fonts.dir"),
             "4\n"
             "a.pcf -t-a-medium-r-normal--10-100-75-75-c-60-iso8859-1\n"

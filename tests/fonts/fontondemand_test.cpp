@@ -105,7 +105,7 @@ TEST(OnDemandFonts, DamagedLargeFilesGiveNoGlyphs) {
   ASSERT_TRUE(run({"gzip", "-dc", std::string(kMisc) + "/7x14-ISO8859-1.pcf.gz"}, out));
   std::string pcf = glimmora_test::readFile(out);
   ASSERT_GT(pcf.size(), 1000u);
-  pcf.resize(120000, '\0');   // over 100000 bytes: opened on demand
+  pcf.resize(120000, '\0');  // over 100000 bytes: opened on demand
   auto lsb32 = [&](size_t at) {
     uint32_t v = 0;
     for (int i = 0; i < 4; i++) v |= static_cast<uint32_t>(static_cast<unsigned char>(pcf[at + i])) << (8 * i);
@@ -121,8 +121,8 @@ TEST(OnDemandFonts, DamagedLargeFilesGiveNoGlyphs) {
     if (type == 4 || type == 8 || type == 32)
       for (size_t at = offset; at < offset + 24; at += 2) places.push_back(at);
   }
-  ASSERT_TRUE(glimmora_test::writeFile(dir.file("fonts.dir"),
-                                       "1\nd.pcf -t-d-medium-r-normal--14-130-75-75-c-70-iso8859-1\n"));
+  ASSERT_TRUE(
+      glimmora_test::writeFile(dir.file("fonts.dir"), "1\nd.pcf -t-d-medium-r-normal--14-130-75-75-c-70-iso8859-1\n"));
   int loaded = 0;
   for (size_t at : places)
     for (uint32_t bad : {0xffffffffu, 0x7fffffffu, 0x00010000u, 0x00000100u}) {

@@ -101,7 +101,7 @@ void BM_Type1GlyphBitmaps24(benchmark::State &state) {
   flSetHint(3, 2.0f);
   FLfontMatrix m = {{24, 0}, {0, 24}};
   int32_t plain = flCreateFont("Times-Roman", m, 0, nullptr);
-  flSetHint(4, 100.0f);   // below 100 pixels: oversampled
+  flSetHint(4, 100.0f);  // below 100 pixels: oversampled
   int32_t over = flCreateFont("Times-Roman", m, 0, nullptr);
   if (!plain || !over) {
     state.SkipWithError("Times-Roman.pfa is missing: run scripts/setup.sh");

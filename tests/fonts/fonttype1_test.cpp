@@ -17,15 +17,17 @@ std::vector<short> words(const chardesc *cd) { return std::vector<short>(cd->dat
 TEST(Type1Reader, AccentedCharacterDrawsAccentThenBase) {
   TempDir dir;
   // acute: 0 100 hsbw, 10 500 rmoveto, 20 0 rlineto, 0 20 rlineto, closepath.
-  std::string acute = charstring({num(0), num(100), 13, num(10), 248, 136, 21, num(20), num(0), 5, num(0), num(20), 5, 9, 14});
+  std::string acute =
+      charstring({num(0), num(100), 13, num(10), 248, 136, 21, num(20), num(0), 5, num(0), num(20), 5, 9, 14});
   // e: 50 400 hsbw, 0 0 rmoveto, 100 0 rlineto, 0 100 rlineto, closepath.
-  std::string e = charstring({num(50), 248, 36, 13, num(0), num(0), 21, num(100), num(0), 5, num(0), num(100), 5, 9, 14});
+  std::string e =
+      charstring({num(50), 248, 36, 13, num(0), num(0), 21, num(100), num(0), 5, num(0), num(100), 5, 9, 14});
   // eacute: 50 400 hsbw, then seac of "e" (101) and "acute" (194) moved by 30.
   std::string eacute = charstring({num(50), 248, 36, 13, num(0), num(30), num(0), num(101), 247, 86, 12, 6});
   // A character whose accent is itself accented, and one that is its own base.
-  std::string selfBase = charstring({num(0), num(0), num(0), 247, 125, 247, 86, 12, 6});   // base 233 = itself
-  ASSERT_TRUE(writeFile(dir.file("a.pfa"), type1Font({}, {{"acute", acute}, {"e", e}, {"eacute", eacute},
-                                                           {"ecircumflex", selfBase}})));
+  std::string selfBase = charstring({num(0), num(0), num(0), 247, 125, 247, 86, 12, 6});  // base 233 = itself
+  ASSERT_TRUE(writeFile(dir.file("a.pfa"),
+                        type1Font({}, {{"acute", acute}, {"e", e}, {"eacute", eacute}, {"ecircumflex", selfBase}})));
   objfnt *of = __fl_readtype1(dir.file("a.pfa").c_str(), 4.0f, 0, nullptr);
   ASSERT_NE(of, nullptr);
   chardesc *cd = __fl_getchardesc(of, 0xe9);
@@ -40,16 +42,16 @@ TEST(Type1Reader, AccentedCharacterDrawsAccentThenBase) {
 TEST(Type1Reader, FlexDrawsTwoCurvesAndKeepsThePoint) {
   TempDir dir;
   std::vector<std::string> subrs = {
-      charstring({num(3), num(0), 12, 16, 12, 17, 12, 17, 12, 33, 11}),   // 3 0 callothersubr pop pop setcurrentpoint
-      charstring({num(0), num(1), 12, 16, 11}),                           // 0 1 callothersubr
-      charstring({num(0), num(2), 12, 16, 11}),                           // 0 2 callothersubr
+      charstring({num(3), num(0), 12, 16, 12, 17, 12, 17, 12, 33, 11}),  // 3 0 callothersubr pop pop setcurrentpoint
+      charstring({num(0), num(1), 12, 16, 11}),                          // 0 1 callothersubr
+      charstring({num(0), num(2), 12, 16, 11}),                          // 0 2 callothersubr
   };
   std::vector<int> cs = {num(0), 248, 136, 13, num(100), num(100), 21, num(1), 10};
   const int flex[7][2] = {{50, 0}, {10, 20}, {20, 0}, {20, -20}, {20, 20}, {20, 0}, {10, -20}};
   for (auto &p : flex) {
     cs.insert(cs.end(), {num(p[0]), num(p[1]), 21, num(2), 10});
   }
-  cs.insert(cs.end(), {num(50), 248, 6, num(100), num(0), 10});   // 50 250 100 0 callsubr
+  cs.insert(cs.end(), {num(50), 248, 6, num(100), num(0), 10});  // 50 250 100 0 callsubr
   cs.insert(cs.end(), {num(0), num(100), 5, 9, 14});
   ASSERT_TRUE(writeFile(dir.file("f.pfa"), type1Font(subrs, {{"A", charstring(cs)}})));
   // With no tolerance the reader keeps curves.
@@ -57,8 +59,8 @@ TEST(Type1Reader, FlexDrawsTwoCurvesAndKeepsThePoint) {
   ASSERT_NE(curves, nullptr);
   EXPECT_EQ(curves->kind, 3);
   EXPECT_EQ(words(__fl_getchardesc(curves, 'A')),
-            (std::vector<short>{1, 100, 100, 3, 160, 120, 180, 120, 200, 100, 3, 220, 120, 240, 120, 250, 100, 2, 250,
-                                200, 4, 5}));
+            (std::vector<short>{1,   100, 100, 3,   160, 120, 180, 120, 200, 100, 3,
+                                220, 120, 240, 120, 250, 100, 2,   250, 200, 4,   5}));
   __fl_calccharbboxes(curves);
   int x0, y0, x1, y1;
   ASSERT_EQ(__fl_fastgetcharbbox(curves, 'A', &x0, &y0, &x1, &y1), 1);

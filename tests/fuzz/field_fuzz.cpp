@@ -68,9 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SbString second;
     again->get(second);
     if ((!retaken || !(first == second)) && getenv("FIELD_FUZZ_SHOW") != nullptr)
-      fprintf(stderr, "%s: \"%s\" gives \"%s\", which %s \"%s\"\n",
-              type.getName().getString(), text.c_str(), first.getString(),
-              retaken ? "gives" : "is refused, leaving", second.getString());
+      fprintf(stderr, "%s: \"%s\" gives \"%s\", which %s \"%s\"\n", type.getName().getString(), text.c_str(),
+              first.getString(), retaken ? "gives" : "is refused, leaving", second.getString());
     check(retaken);
     // A rotation (kept as a quaternion) and a plane (kept with a unit
     // normal) are normalised when set: written with six digits, they may

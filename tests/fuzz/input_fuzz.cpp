@@ -45,14 +45,46 @@ void exercise(SoInput &in, uint32_t state) {
   for (int iter = 0; iter < 2048 && !in.eof(); iter++) {
     state = state * 1103515245u + 12345u;
     switch ((state >> 16) % 14) {
-      case 0: { int v; in.read(v); break; }
-      case 1: { unsigned int v; in.read(v); break; }
-      case 2: { short v; in.read(v); break; }
-      case 3: { unsigned short v; in.read(v); break; }
-      case 4: { long v; in.read(v); break; }
-      case 5: { unsigned long v; in.read(v); break; }
-      case 6: { float v; in.read(v); break; }
-      case 7: { double v; in.read(v); break; }
+      case 0: {
+        int v;
+        in.read(v);
+        break;
+      }
+      case 1: {
+        unsigned int v;
+        in.read(v);
+        break;
+      }
+      case 2: {
+        short v;
+        in.read(v);
+        break;
+      }
+      case 3: {
+        unsigned short v;
+        in.read(v);
+        break;
+      }
+      case 4: {
+        long v;
+        in.read(v);
+        break;
+      }
+      case 5: {
+        unsigned long v;
+        in.read(v);
+        break;
+      }
+      case 6: {
+        float v;
+        in.read(v);
+        break;
+      }
+      case 7: {
+        double v;
+        in.read(v);
+        break;
+      }
       case 8: {
         SbString s;
         if (in.read(s)) {
@@ -61,8 +93,16 @@ void exercise(SoInput &in, uint32_t state) {
         }
         break;
       }
-      case 9: { SbName n; in.read(n, TRUE); break; }
-      case 10: { SbName n; in.read(n, FALSE); break; }
+      case 9: {
+        SbName n;
+        in.read(n, TRUE);
+        break;
+      }
+      case 10: {
+        SbName n;
+        in.read(n, FALSE);
+        break;
+      }
       case 11: {
         char c;
         if (in.get(c)) {

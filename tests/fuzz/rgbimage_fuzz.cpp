@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // and none after the first that fails.
   int budget = 4096;
   for (unsigned z = 0; z < im->zsize && budget > 0; z++)
-    for (unsigned y = 0; y < im->ysize && budget > 0; y++)
-      budget = getrow(im, row.data(), y, z) < 0 ? 0 : budget - 1;
+    for (unsigned y = 0; y < im->ysize && budget > 0; y++) budget = getrow(im, row.data(), y, z) < 0 ? 0 : budget - 1;
   iclose(im);
   return 0;
 }

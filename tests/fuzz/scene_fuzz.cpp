@@ -100,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // read back but not compared.
   std::string ascii;
   const bool written = writeScene(root, false, ascii);
-  const bool live = memmem(data, size, "realTime", 8) != nullptr ||
-                    ascii.find("realTime") != std::string::npos;
+  const bool live = memmem(data, size, "realTime", 8) != nullptr || ascii.find("realTime") != std::string::npos;
   const bool asciiWritten = written && !live;
   for (bool binary : {false, true}) {
     std::string text;

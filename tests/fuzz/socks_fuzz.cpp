@@ -76,8 +76,8 @@ Answer ask(const char *address, int port) {
 const struct {
   const char *address;
   int port;
-} kDestinations[] = {{"10.1.2.3", 80},  {"192.168.4.5", 8080}, {"172.16.0.1", 1080},
-                     {"1.2.3.4", 0},    {"255.255.255.255", 65535}};
+} kDestinations[] = {
+    {"10.1.2.3", 80}, {"192.168.4.5", 8080}, {"172.16.0.1", 1080}, {"1.2.3.4", 0}, {"255.255.255.255", 65535}};
 constexpr size_t kCount = sizeof kDestinations / sizeof kDestinations[0];
 
 }  // namespace

@@ -20,8 +20,8 @@ struct Memory {
     std::vector<__glColor> color;
     std::vector<int> hits;
     std::vector<GLuint> depth;
-    int outside = 0;  // stores outside the window
-    int fetches = 0;  // destination reads (blending)
+    int outside = 0; // stores outside the window
+    int fetches = 0; // destination reads (blending)
 
     __glColor &at(int x, int y) { return color[size_t(y) * size_t(w) + size_t(x)]; }
     int hitsAt(int x, int y) const { return hits[size_t(y) * size_t(w) + size_t(x)]; }

@@ -52,4 +52,4 @@ inline void drawSmallTriangles(const std::vector<float> &xy)
     glEnd();
 }
 
-}  // namespace glimmora_test
+} // namespace glimmora_test

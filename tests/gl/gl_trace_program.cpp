@@ -36,7 +36,7 @@ int main()
     glClipPlane(GL_CLIP_PLANE2, eq);
 
     glColor3f(1.0f, 0.0f, 0.0f);
-    glColor3f(1.0f, 0.0f, 0.0f);  // unchanged: no flag line
+    glColor3f(1.0f, 0.0f, 0.0f); // unchanged: no flag line
     glNormal3b(127, 0, -128);
     glTexCoord2f(0.5f, 0.25f);
     glEdgeFlag(GL_FALSE);

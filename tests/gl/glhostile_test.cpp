@@ -37,7 +37,7 @@ void drawPastTheWindow()
 struct HostileCase {
     const char *what;
     std::function<void()> calls;
-    int covered;  // pixels the quad then covers
+    int covered; // pixels the quad then covers
 };
 
 } // namespace
@@ -71,18 +71,10 @@ TEST_F(GLHostileArguments, DrawingAfterHostileBoundsCoversWhatTheyMean)
              glScissor(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
          },
          0},
-        {"viewport at INT_MAX - 10",
-         [] { glViewport(INT_MAX - 10, 0, 2048, 64); },
-         0},
-        {"viewport at INT_MIN",
-         [] { glViewport(INT_MIN, INT_MIN, 2048, 2048); },
-         0},
-        {"viewport at INT_MAX in both directions",
-         [] { glViewport(INT_MAX, INT_MAX, 2048, 2048); },
-         0},
-        {"NaN depth range",
-         [nan] { glDepthRange(nan, nan); },
-         64 * 64},
+        {"viewport at INT_MAX - 10", [] { glViewport(INT_MAX - 10, 0, 2048, 64); }, 0},
+        {"viewport at INT_MIN", [] { glViewport(INT_MIN, INT_MIN, 2048, 2048); }, 0},
+        {"viewport at INT_MAX in both directions", [] { glViewport(INT_MAX, INT_MAX, 2048, 2048); }, 0},
+        {"NaN depth range", [nan] { glDepthRange(nan, nan); }, 64 * 64},
     };
     for (const HostileCase &c : cases) {
         SCOPED_TRACE(c.what);

@@ -52,8 +52,7 @@ inline Counts feedback(const std::function<void()> &draw)
             i += 3;
             c.points++;
             break;
-        default:
-            return c;
+        default: return c;
         }
     }
     c.valid = i == n;

@@ -17,8 +17,8 @@ using Vec3 = std::array<float, 3>;
 
 struct Vertex {
     Vec3 pos;
-    Vec3 normal;      // the normal current when the vertex was given
-    bool hasNormal;   // a normal was given in this shape before the vertex
+    Vec3 normal;    // the normal current when the vertex was given
+    bool hasNormal; // a normal was given in this shape before the vertex
     std::array<float, 2> tex;
     bool hasTex;
 };
@@ -111,17 +111,10 @@ inline int triangleCount()
         int v = int(p.vertices.size());
         switch (p.mode) {
         case GL_TRIANGLE_FAN:
-        case GL_TRIANGLE_STRIP:
-            n += v >= 3 ? v - 2 : 0;
-            break;
-        case GL_QUAD_STRIP:
-            n += v >= 4 ? 2 * (v / 2 - 1) : 0;
-            break;
-        case GL_TRIANGLES:
-            n += v / 3;
-            break;
-        default:
-            break;
+        case GL_TRIANGLE_STRIP: n += v >= 3 ? v - 2 : 0; break;
+        case GL_QUAD_STRIP: n += v >= 4 ? 2 * (v / 2 - 1) : 0; break;
+        case GL_TRIANGLES: n += v / 3; break;
+        default: break;
         }
     }
     return n;

@@ -16,26 +16,61 @@ namespace recording_gl {
 
 inline std::vector<std::string> calls;
 
-inline void add(const char *fmt, double a = 0, double b = 0, double c = 0, double d = 0, double e = 0,
-                double f = 0)
+inline void add(const char *fmt, double a = 0, double b = 0, double c = 0, double d = 0, double e = 0, double f = 0)
 {
     char buf[160];
     std::snprintf(buf, sizeof buf, fmt, a, b, c, d, e, f);
     calls.emplace_back(buf);
 }
 
-inline void pushAttrib(GLbitfield m) { add("PushAttrib(%g)", m); }
-inline void popAttrib() { add("PopAttrib"); }
-inline void begin(GLenum m) { add("Begin(%g)", m); }
-inline void end() { add("End"); }
-inline void enable(GLenum c) { add("Enable(%g)", c); }
-inline void disable(GLenum c) { add("Disable(%g)", c); }
-inline void evalCoord2f(GLfloat u, GLfloat v) { add("EvalCoord2f(%g,%g)", u, v); }
-inline void evalPoint2(GLint i, GLint j) { add("EvalPoint2(%g,%g)", i, j); }
-inline void evalCoord1f(GLfloat u) { add("EvalCoord1f(%g)", u); }
-inline void evalMesh1(GLenum m, GLint a, GLint b) { add("EvalMesh1(%g,%g,%g)", m, a, b); }
-inline void evalMesh2(GLenum m, GLint a, GLint b, GLint c, GLint d) { add("EvalMesh2(%g,%g,%g,%g,%g)", m, a, b, c, d); }
-inline void mapGrid1f(GLint n, GLfloat a, GLfloat b) { add("MapGrid1f(%g,%g,%g)", n, a, b); }
+inline void pushAttrib(GLbitfield m)
+{
+    add("PushAttrib(%g)", m);
+}
+inline void popAttrib()
+{
+    add("PopAttrib");
+}
+inline void begin(GLenum m)
+{
+    add("Begin(%g)", m);
+}
+inline void end()
+{
+    add("End");
+}
+inline void enable(GLenum c)
+{
+    add("Enable(%g)", c);
+}
+inline void disable(GLenum c)
+{
+    add("Disable(%g)", c);
+}
+inline void evalCoord2f(GLfloat u, GLfloat v)
+{
+    add("EvalCoord2f(%g,%g)", u, v);
+}
+inline void evalPoint2(GLint i, GLint j)
+{
+    add("EvalPoint2(%g,%g)", i, j);
+}
+inline void evalCoord1f(GLfloat u)
+{
+    add("EvalCoord1f(%g)", u);
+}
+inline void evalMesh1(GLenum m, GLint a, GLint b)
+{
+    add("EvalMesh1(%g,%g,%g)", m, a, b);
+}
+inline void evalMesh2(GLenum m, GLint a, GLint b, GLint c, GLint d)
+{
+    add("EvalMesh2(%g,%g,%g,%g,%g)", m, a, b, c, d);
+}
+inline void mapGrid1f(GLint n, GLfloat a, GLfloat b)
+{
+    add("MapGrid1f(%g,%g,%g)", n, a, b);
+}
 inline void mapGrid2d(GLint n, GLdouble a, GLdouble b, GLint m, GLdouble c, GLdouble d)
 {
     add("MapGrid2d(%g,%g,%g,%g,%g,%g)", n, a, b, m, c, d);
@@ -51,7 +86,10 @@ inline void map2f(GLenum t, GLfloat a, GLfloat b, GLint s, GLint o, GLfloat c, G
     std::snprintf(buf, sizeof buf, "Map2f(%u,%g,%g,%d,%d,%g,%g,%d,%d)", t, a, b, s, o, c, d, s2, o2);
     calls.emplace_back(buf);
 }
-inline void polygonMode(GLenum f, GLenum m) { add("PolygonMode(%g,%g)", f, m); }
+inline void polygonMode(GLenum f, GLenum m)
+{
+    add("PolygonMode(%g,%g)", f, m);
+}
 
 struct Context {
     __glRenderContext *gc;

@@ -17,7 +17,7 @@ using Point = std::array<double, 3>;
 
 struct Event {
     enum Kind { BEGIN, VERTEX, END, ERROR, EDGE_FLAG } kind;
-    GLenum value = 0;         // primitive type, error code or edge flag
+    GLenum value = 0; // primitive type, error code or edge flag
     const Point *point = nullptr;
 };
 
@@ -28,11 +28,26 @@ struct Triangle {
 
 inline std::vector<Event> events;
 
-inline void onBegin(GLenum type) { events.push_back({Event::BEGIN, type, nullptr}); }
-inline void onVertex(void *data) { events.push_back({Event::VERTEX, 0, static_cast<const Point *>(data)}); }
-inline void onEnd() { events.push_back({Event::END, 0, nullptr}); }
-inline void onError(GLenum code) { events.push_back({Event::ERROR, code, nullptr}); }
-inline void onEdgeFlag(GLboolean flag) { events.push_back({Event::EDGE_FLAG, flag, nullptr}); }
+inline void onBegin(GLenum type)
+{
+    events.push_back({Event::BEGIN, type, nullptr});
+}
+inline void onVertex(void *data)
+{
+    events.push_back({Event::VERTEX, 0, static_cast<const Point *>(data)});
+}
+inline void onEnd()
+{
+    events.push_back({Event::END, 0, nullptr});
+}
+inline void onError(GLenum code)
+{
+    events.push_back({Event::ERROR, code, nullptr});
+}
+inline void onEdgeFlag(GLboolean flag)
+{
+    events.push_back({Event::EDGE_FLAG, flag, nullptr});
+}
 
 struct Recorder {
     GLUtriangulatorObj *tobj = gluNewTess();
@@ -148,8 +163,7 @@ inline bool balanced()
                 return false;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return !open;

@@ -12,7 +12,10 @@
 namespace {
 
 std::vector<int> received;
-void record(int code) { received.push_back(code); }
+void record(int code)
+{
+    received.push_back(code);
+}
 
 struct GluNurbs : ::testing::Test {
     GLUnurbsObj *r = gluNewNurbsRenderer();
@@ -49,7 +52,7 @@ TEST_F(GluNurbs, DefinitionErrorsReachTheCallbackAsGluCodes)
     gluBeginSurface(r);
     gluNurbsSurface(r, 8, knots, 8, knots, 12, 3, &net[0][0][0], 4, 4, GL_MAP2_VERTEX_3);
     gluBeginTrim(r);
-    gluPwlCurve(r, 5, square, 2, GL_MAP1_VERTEX_3);  // not a trimming type: passed on untranslated
+    gluPwlCurve(r, 5, square, 2, GL_MAP1_VERTEX_3); // not a trimming type: passed on untranslated
     gluEndTrim(r);
     gluEndSurface(r);
     ASSERT_FALSE(received.empty());

@@ -32,8 +32,8 @@ TEST_F(GLPair, TriangleMeshOfFourVerticesGivesTwoTriangles)
     surface.evalcoord2f(0, 3, 3);
     surface.evalcoord2f(0, 4, 4);
     surface.endtmesh();
-    EXPECT_EQ(calls, (Calls{"Begin(4)", "EvalCoord2f(1,1)", "EvalCoord2f(2,2)", "EvalCoord2f(3,3)",
-                            "EvalCoord2f(3,3)", "EvalCoord2f(2,2)", "EvalCoord2f(4,4)", "End"}));
+    EXPECT_EQ(calls, (Calls{"Begin(4)", "EvalCoord2f(1,1)", "EvalCoord2f(2,2)", "EvalCoord2f(3,3)", "EvalCoord2f(3,3)",
+                            "EvalCoord2f(2,2)", "EvalCoord2f(4,4)", "End"}));
 }
 
 TEST_F(GLPair, SwapBeforeAVertexMakesAFanStep)
@@ -89,10 +89,10 @@ TEST_F(GLPair, OutlineGridMeshDrawsOneStripMoreThanRows)
     backend.bgnsurf(1, 1, 0);
     calls.clear();
     backend.surfmesh(0, 0, 2, 1);
-    EXPECT_EQ(calls, (Calls{"Begin(3)", "EvalPoint2(0,0)", "EvalPoint2(0,0)", "EvalPoint2(1,0)", "EvalPoint2(1,0)",
-                            "EvalPoint2(2,0)", "EvalPoint2(2,0)", "End", "Begin(3)", "EvalPoint2(0,0)",
-                            "EvalPoint2(0,1)", "EvalPoint2(1,1)", "EvalPoint2(1,0)", "EvalPoint2(2,0)",
-                            "EvalPoint2(2,1)", "End"}));
+    EXPECT_EQ(calls,
+              (Calls{"Begin(3)", "EvalPoint2(0,0)", "EvalPoint2(0,0)", "EvalPoint2(1,0)", "EvalPoint2(1,0)",
+                     "EvalPoint2(2,0)", "EvalPoint2(2,0)", "End", "Begin(3)", "EvalPoint2(0,0)", "EvalPoint2(0,1)",
+                     "EvalPoint2(1,1)", "EvalPoint2(1,0)", "EvalPoint2(2,0)", "EvalPoint2(2,1)", "End"}));
     calls.clear();
     backend.surfmesh(0, 0, 2, 0);
     EXPECT_TRUE(calls.empty());
@@ -113,8 +113,8 @@ TEST_F(GLPair, OutlineTrianglesCloseEachTriangleOnce)
     TrimVertex a{{0, 0}, 1}, b{{1, 0}, 1}, c{{0, 1}, 1}, d{{1, 1}, 1};
     backend.triangle(&a, &b, &c);
     backend.triangle(&b, &d, &c);
-    EXPECT_EQ(calls, (Calls{"Begin(2)", "EvalCoord2f(0,0)", "EvalCoord2f(1,0)", "EvalCoord2f(0,1)", "End",
-                            "Begin(2)", "EvalCoord2f(1,0)", "EvalCoord2f(1,1)", "EvalCoord2f(0,1)", "End"}));
+    EXPECT_EQ(calls, (Calls{"Begin(2)", "EvalCoord2f(0,0)", "EvalCoord2f(1,0)", "EvalCoord2f(0,1)", "End", "Begin(2)",
+                            "EvalCoord2f(1,0)", "EvalCoord2f(1,1)", "EvalCoord2f(0,1)", "End"}));
 }
 
 TEST_F(GLPair, OutlineMeshMixesGridAndTrimVertices)
@@ -139,8 +139,8 @@ TEST_F(GLPair, PolygonModeAndClosedLines)
     surface.polymode(MESH_FILL);
     surface.bgnqstrip();
     surface.endqstrip();
-    EXPECT_EQ(calls, (Calls{"PolygonMode(1032,6913)", "PolygonMode(1032,6912)", "PolygonMode(1032,6914)", "Begin(8)",
-                            "End"}));
+    EXPECT_EQ(calls,
+              (Calls{"PolygonMode(1032,6913)", "PolygonMode(1032,6912)", "PolygonMode(1032,6914)", "Begin(8)", "End"}));
 }
 
 } // namespace

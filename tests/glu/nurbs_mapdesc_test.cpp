@@ -43,8 +43,8 @@ TEST_F(Maps, PropertyRules)
     struct Case {
         long tag;
         float value, stored;
-    } cases[] = {{PROP_S_STEPS, -5, 0},  {PROP_T_STEPS, -1, 0},    {PROP_CLAMP, -1, 0},  {PROP_CLAMP, 0.5f, 0.5f},
-                 {PROP_TOLERANCE, -1, -1}, {PROP_SAVINGS, -2, 0}, {PROP_BBOX, 2, 2},     {PROP_SAMPLING, 6, 6}};
+    } cases[] = {{PROP_S_STEPS, -5, 0},    {PROP_T_STEPS, -1, 0}, {PROP_CLAMP, -1, 0}, {PROP_CLAMP, 0.5f, 0.5f},
+                 {PROP_TOLERANCE, -1, -1}, {PROP_SAVINGS, -2, 0}, {PROP_BBOX, 2, 2},   {PROP_SAMPLING, 6, 6}};
     for (const Case &c : cases) {
         m.setProperty(c.tag, c.value);
         EXPECT_EQ(m.getProperty(c.tag), c.stored) << c.tag;

@@ -157,7 +157,8 @@ struct PatchQuilt {
     float P[4][4][3];
     Knotvector ks, kt;
     Quilt q;
-    template <class F> PatchQuilt(Mapdesc *m, F f) : q(m)
+    template <class F>
+    PatchQuilt(Mapdesc *m, F f) : q(m)
     {
         for (int i = 0; i < 4; i++) {
             for (int j = 0; j < 4; j++) f(i / 3.0f, j / 3.0f, P[i][j]);

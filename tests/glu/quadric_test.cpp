@@ -78,7 +78,8 @@ std::vector<std::array<Vec3, 3>> filledTriangles()
 // Facing of each non-degenerate filled triangle against a direction that
 // depends on its centre: +1 when all face along it, -1 when all face away,
 // 0 when mixed.
-template <typename Dir> int facing(Dir dir)
+template <typename Dir>
+int facing(Dir dir)
 {
     int pos = 0, neg = 0;
     for (const auto &t : filledTriangles()) {
@@ -407,7 +408,7 @@ TEST_F(Quadrics, LineAndPointStylesDrawOnTheirOutlines)
     glTranslatef(32, 32, 0);
     struct Case {
         GLenum style;
-        double ring;     // radius of a loop between rim and centre
+        double ring; // radius of a loop between rim and centre
         bool ringDrawn;
     } cases[] = {{GLU_SILHOUETTE, 10, false}, {GLU_LINE, 10, true}, {GLU_POINT, 10, true}};
     for (const Case &c : cases) {

@@ -97,8 +97,8 @@ TEST_F(QuadricFeedback, EveryStyle)
         // 3 loops of 8 segments, 8 spokes of 2 segments.
         {"disk line", GLU_LINE, [](GLUquadricObj *o) { gluDisk(o, 0.5, 1, 8, 2); }, 0, 40, 0},
         {"disk silhouette", GLU_SILHOUETTE, [](GLUquadricObj *o) { gluDisk(o, 0.5, 1, 8, 2); }, 0, 16, 0},
-        {"partial disk silhouette", GLU_SILHOUETTE,
-         [](GLUquadricObj *o) { gluPartialDisk(o, 0.5, 1, 8, 2, 0, 90); }, 0, 20, 0},
+        {"partial disk silhouette", GLU_SILHOUETTE, [](GLUquadricObj *o) { gluPartialDisk(o, 0.5, 1, 8, 2, 0, 90); }, 0,
+         20, 0},
         {"partial disk point", GLU_POINT, [](GLUquadricObj *o) { gluPartialDisk(o, 0.5, 1, 8, 2, 0, 90); }, 0, 0, 27},
         // 5 inner rings of 8 segments, 8 meridians of 6 segments.
         {"sphere line", GLU_LINE, [](GLUquadricObj *o) { gluSphere(o, 1, 8, 6); }, 0, 88, 0},

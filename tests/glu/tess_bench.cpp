@@ -69,8 +69,8 @@ void BM_StarPolygon(benchmark::State &state)
         }
         gluEndPolygon(tobj);
     }
-    double per = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                 double(state.iterations());
+    double per =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(state.iterations());
     gluDeleteTess(tobj);
     if (failed) {
         state.SkipWithError("the star polygon was not tessellated");

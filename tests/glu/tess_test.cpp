@@ -95,9 +95,17 @@ TEST(Tessellator, EdgeFlagsMarkTheCallersEdges)
     }
     std::vector<std::pair<Event::Kind, std::string>> expect = {
         {Event::BEGIN, std::to_string(GL_TRIANGLES)},
-        {Event::EDGE_FLAG, "0"}, {Event::VERTEX, "1,0"}, {Event::EDGE_FLAG, "1"}, {Event::VERTEX, "0,1"},
-        {Event::VERTEX, "0,0"}, {Event::VERTEX, "1,1"}, {Event::EDGE_FLAG, "0"}, {Event::VERTEX, "0,1"},
-        {Event::EDGE_FLAG, "1"}, {Event::VERTEX, "1,0"}, {Event::END, ""},
+        {Event::EDGE_FLAG, "0"},
+        {Event::VERTEX, "1,0"},
+        {Event::EDGE_FLAG, "1"},
+        {Event::VERTEX, "0,1"},
+        {Event::VERTEX, "0,0"},
+        {Event::VERTEX, "1,1"},
+        {Event::EDGE_FLAG, "0"},
+        {Event::VERTEX, "0,1"},
+        {Event::EDGE_FLAG, "1"},
+        {Event::VERTEX, "1,0"},
+        {Event::END, ""},
     };
     EXPECT_EQ(got, expect);
 }
@@ -144,7 +152,7 @@ TEST(Tessellator, FansArriveAsTheirOwnPrimitives)
     }
     const Contour reflex = {{0, 0}, {10, 0}, {10, 10}, {6, 2.5}, {3, 1}};
     const Contour comb = {{0, 0}, {10, 0}, {10, 3}, {9, 1}, {8, 3}, {7, 1}, {6, 3},
-                          {5, 1}, {4, 3}, {3, 1}, {2, 3}, {1, 1}, {0, 3}};
+                          {5, 1}, {4, 3},  {3, 1},  {2, 3}, {1, 1}, {0, 3}};
     struct Case {
         const char *name;
         Contour contour;
@@ -275,7 +283,10 @@ TEST(Tessellator, DegenerateContours)
         {"two-vertex contour", {{{0, 0}, {1, 1}}}, {GLU_TESS_ERROR4}, 0},
         {"collinear", {{{0, 0}, {1, 1}, {2, 2}}}, {GLU_TESS_ERROR4}, 0},
         {"collinear and coincident", {{{0, 0}, {1, 1}, {0, 0}}}, {GLU_TESS_ERROR6}, 0},
-        {"crossing contours", {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}}, {GLU_TESS_ERROR8}, 0},
+        {"crossing contours",
+         {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}},
+         {GLU_TESS_ERROR8},
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,8 +470,8 @@ TEST(Tessellator, RandomBadPolygonsNeverAbort)
                 double size = c == 0 ? 1.5 : 0.1 + double(rng() % 100) / 200;
                 for (int i = 0; i < n; i++) {
                     double a = 2 * M_PI * i / n, rr = size * (0.5 + double(rng() % 100) / 200);
-                    pts.push_back({std::round((cx + rr * std::cos(a)) * 64) / 64,
-                                   std::round((cy + rr * std::sin(a)) * 64) / 64});
+                    pts.push_back(
+                        {std::round((cx + rr * std::cos(a)) * 64) / 64, std::round((cy + rr * std::sin(a)) * 64) / 64});
                 }
                 for (int swaps = int(rng() % 3); swaps > 0; swaps--) {
                     std::swap(pts[rng() % size_t(n)], pts[rng() % size_t(n)]);
@@ -474,17 +485,12 @@ TEST(Tessellator, RandomBadPolygonsNeverAbort)
             }
             for (auto &p : pts) {
                 switch (rng() % 60) {
-                case 0:
-                    p[0] = std::numeric_limits<double>::quiet_NaN();
-                    break;
+                case 0: p[0] = std::numeric_limits<double>::quiet_NaN(); break;
                 case 1:
                     p[1] = p[0]; // collinear runs
                     break;
-                case 2:
-                    p[0] = std::numeric_limits<double>::infinity();
-                    break;
-                default:
-                    break;
+                case 2: p[0] = std::numeric_limits<double>::infinity(); break;
+                default: break;
                 }
                 r.vertex(p[0], p[1], (k % 5 == 0) ? p[0] * 0.5 : 0);
             }

@@ -68,18 +68,17 @@ TEST_F(Structures, VertexClasses)
         std::pair<float, float> p, v, n;
         int vclass;
     } cases[] = {
-        {{0, 0}, {1, 0}, {2, 1}, __GL_VERT_LOWER},  {{2, 1}, {1, 0}, {0, 0}, __GL_VERT_UPPER},
-        {{1, 1}, {0, 0}, {1, -1}, __GL_VERT_START}, {{1, -1}, {0, 0}, {1, 1}, __GL_VERT_SPLIT},
-        {{0, -1}, {1, 0}, {0, 1}, __GL_VERT_END},   {{0, 1}, {1, 0}, {0, -1}, __GL_VERT_MERGE},
-        {{1, 1}, {1, 1}, {1, 1}, __GL_VERT_SINGLE}, {{0, 0}, {1, 1}, {2, 2}, __GL_VERT_LOWER},
+        {{0, 0}, {1, 0}, {2, 1}, __GL_VERT_LOWER},      {{2, 1}, {1, 0}, {0, 0}, __GL_VERT_UPPER},
+        {{1, 1}, {0, 0}, {1, -1}, __GL_VERT_START},     {{1, -1}, {0, 0}, {1, 1}, __GL_VERT_SPLIT},
+        {{0, -1}, {1, 0}, {0, 1}, __GL_VERT_END},       {{0, 1}, {1, 0}, {0, -1}, __GL_VERT_MERGE},
+        {{1, 1}, {1, 1}, {1, 1}, __GL_VERT_SINGLE},     {{0, 0}, {1, 1}, {2, 2}, __GL_VERT_LOWER},
         {{2, 2}, {0, 0}, {1, 1}, __GL_VERT_DEGENERATE}, {{0, 0}, {0, 0}, {1, 1}, __GL_VERT_DEGENERATE},
-        {{0, 0}, {0, 1}, {1, 1}, __GL_VERT_LOWER},  {{0, 1}, {0, 0}, {1, 0}, __GL_VERT_START},
+        {{0, 0}, {0, 1}, {1, 1}, __GL_VERT_LOWER},      {{0, 1}, {0, 0}, {1, 0}, __GL_VERT_START},
     };
     for (const Case &c : cases) {
         __gl_vert *v = loop({c.p, c.v, c.n});
-        EXPECT_EQ(__gl_classify_vert(v->next), c.vclass)
-            << c.p.first << "," << c.p.second << " " << c.v.first << "," << c.v.second << " " << c.n.first << ","
-            << c.n.second;
+        EXPECT_EQ(__gl_classify_vert(v->next), c.vclass) << c.p.first << "," << c.p.second << " " << c.v.first << ","
+                                                         << c.v.second << " " << c.n.first << "," << c.n.second;
     }
 }
 
@@ -159,9 +158,9 @@ TEST_F(Structures, RayListFindsTheRayUnderAPoint)
     __gl_recalc_ray(upper, p[2], p[3]); // t = 5
     __gl_recalc_ray(lower, p[0], p[1]); // t = 0
     __gl_add2_raylist(tobj->raylist, upper, lower);
-    EXPECT_EQ(__gl_findray_raylist(tobj, p[5]), lower);         // between
-    EXPECT_EQ(__gl_findray_raylist(tobj, p[4]), lower);         // on the lower ray
-    EXPECT_EQ(__gl_findray_raylist(tobj, p[6]), upper);         // above both
+    EXPECT_EQ(__gl_findray_raylist(tobj, p[5]), lower); // between
+    EXPECT_EQ(__gl_findray_raylist(tobj, p[4]), lower); // on the lower ray
+    EXPECT_EQ(__gl_findray_raylist(tobj, p[6]), upper); // above both
     __gl_remove2_raylist(tobj, upper);
     EXPECT_EQ(__gl_findray_raylist(tobj, p[5]), tobj->raylist->prev); // the bottom sentinel
     // Removing would take a sentinel.

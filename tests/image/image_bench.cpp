@@ -35,8 +35,7 @@ void BM_GetRowRunLength(benchmark::State &state) {
     for (unsigned z = 0; z < 3; z++)
       for (unsigned y = 0; y < n; y++) benchmark::DoNotOptimize(getrow(im, row.data(), y, z));
   iclose(im);
-  state.counters["samples/s"] =
-      benchmark::Counter(3.0 * n * n * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["samples/s"] = benchmark::Counter(3.0 * n * n * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GetRowRunLength)->Unit(benchmark::kMillisecond);
 

@@ -19,7 +19,7 @@ namespace {
 
 uint16_t sample(unsigned x, unsigned y, unsigned z, unsigned type) {
   unsigned v = (x * 37 + y * 11 + z * 101) % 97;
-  if (y % 5 == 0) v = 42;   // runs
+  if (y % 5 == 0) v = 42;  // runs
   if ((type & 0xff) == 2) v = v * 613 % 65536;
   return static_cast<uint16_t>(v);
 }
@@ -58,7 +58,7 @@ TEST(RgbImage, EveryStorageReadsBackSampleForSample) {
     std::string path = dir.file("img.rgb");
     ASSERT_TRUE(writeImage(path, type, 64, 32, 3));
     std::string bytes = readFile(path);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x01);   // most significant byte first
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x01);  // most significant byte first
     EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xDA);
     int fd = open(path.c_str(), O_RDONLY);
     RgbImage *im = fiopen(fd, "r", 0, 0, 0, 0, 0);
@@ -213,7 +213,7 @@ TEST(RgbImage, DamagedFilesNeverEndTheProgram) {
   putrow(w, eight.data(), 0, 0);
   iclose(w);
   std::string wide = readFile(dir.file("wide.rgb"));
-  wide[wide.size() - 3] = 100;   // a run of 100 in an 8-sample row
+  wide[wide.size() - 3] = 100;  // a run of 100 in an 8-sample row
   ASSERT_TRUE(writeFile(dir.file("wide.rgb"), wide));
   im = iopen(dir.file("wide.rgb").c_str(), "r", 0, 0, 0, 0, 0);
   EXPECT_EQ(getrow(im, eight.data(), 0, 0), -1);

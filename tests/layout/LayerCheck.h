@@ -27,9 +27,9 @@
 namespace layers {
 
 inline const std::vector<std::string> &folders() {
-  static const std::vector<std::string> order = {
-      "platform", "base",  "image",    "fonts",    "gl",       "glu", "fields", "actions",
-      "nodes",    "nurbs", "engines", "nodekits", "draggers", "xt",  "browser"};
+  static const std::vector<std::string> order = {"platform", "base",     "image",    "fonts", "gl",
+                                                 "glu",      "fields",   "actions",  "nodes", "nurbs",
+                                                 "engines",  "nodekits", "draggers", "xt",    "browser"};
   return order;
 }
 
@@ -45,9 +45,7 @@ inline bool isOneOf(const std::string &folder, std::initializer_list<const char 
   return false;
 }
 
-inline bool inCoreFolder(const std::string &folder) {
-  return isOneOf(folder, {"base", "fields", "actions"});
-}
+inline bool inCoreFolder(const std::string &folder) { return isOneOf(folder, {"base", "fields", "actions"}); }
 // The core's files outside its three folders.
 inline bool isCoreFile(const std::string &path) {
   return inCoreFolder(path.substr(0, path.find('/'))) || path == "nodes/SoNode.h";
@@ -71,7 +69,7 @@ struct Allowance {
 };
 
 struct Finding {
-  std::vector<Include> upward;     // every include into a higher folder
+  std::vector<Include> upward;      // every include into a higher folder
   std::vector<std::string> faults;  // forbidden or not allowed, one line each
 };
 
@@ -120,8 +118,7 @@ inline std::vector<Include> quotedIncludes(const std::string &root) {
       size_t close = text.find('"', open + 1);
       if (close == std::string::npos) continue;
       std::string name = text.substr(open + 1, close - open - 1);
-      std::string beside =
-          (fs::path(f).parent_path() / name).lexically_normal().generic_string();
+      std::string beside = (fs::path(f).parent_path() / name).lexically_normal().generic_string();
       std::string target;
       if (std::binary_search(files.begin(), files.end(), beside)) {
         target = beside;
@@ -163,8 +160,8 @@ inline Finding check(const std::string &root, const std::vector<Allowance> &allo
   std::vector<bool> used(allowed.size(), false);
   for (const Include &inc : quotedIncludes(root)) {
     std::string from = folderOf(inc.from), to = folderOf(inc.to);
-    std::string where = inc.from + ":" + std::to_string(inc.line) + ": includes " + inc.to + " (" +
-                        from + " -> " + to + ")";
+    std::string where =
+        inc.from + ":" + std::to_string(inc.line) + ": includes " + inc.to + " (" + from + " -> " + to + ")";
     if (isUnderToolkit(from) != isUnderToolkit(to)) {
       if (isUnderToolkit(from)) result.faults.push_back(where + ": below the toolkit, never into it");
       if (rankOf(to) > rankOf(from)) result.upward.push_back(inc);
@@ -189,8 +186,8 @@ inline Finding check(const std::string &root, const std::vector<Allowance> &allo
   }
   for (size_t i = 0; i < allowed.size(); i++)
     if (!used[i])
-      result.faults.push_back("allow list line " + std::to_string(allowed[i].line) + ": " +
-                              allowed[i].from + " " + allowed[i].to + " allows nothing");
+      result.faults.push_back("allow list line " + std::to_string(allowed[i].line) + ": " + allowed[i].from + " " +
+                              allowed[i].to + " allows nothing");
   return result;
 }
 

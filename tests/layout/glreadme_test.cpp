@@ -63,18 +63,17 @@ TEST_P(GuideAgainstTree, FindsWhatIsUnnamedOrGone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GuideAgainstTree,
-    ::testing::Values(
-        Case{"EveryFileNamed", "", "", ""},
-        Case{"PublicHeadersNeedNoLine", "gl/include/GL/glx.h", "", ""},
-        Case{"AddedFileUnnamed", "gl/raster/fog.cpp", "",
-             "gl/raster/fog.cpp is not named in gl/README.md's file list"},
-        Case{"AddedFileNamedOutsideTheList", "gl/raster/fog.cpp", "Fog is in raster/fog.cpp.\n",
-             "gl/raster/fog.cpp is not named"},
-        Case{"GoneFileByPath", "", "The old store was backend/leofstore.cpp.\n",
-             "gl/README.md:13: names backend/leofstore.cpp, which is gone"},
-        Case{"GoneFileByName", "", "See leofstore.cpp.\n", "names leofstore.cpp, which is gone"},
-        Case{"GoneFileOfTheList", "", "\n## Files, one line each\n\n- `raster/old.cpp`: gone.\n",
-             "names raster/old.cpp, which is gone"}),
+    ::testing::Values(Case{"EveryFileNamed", "", "", ""},
+                      Case{"PublicHeadersNeedNoLine", "gl/include/GL/glx.h", "", ""},
+                      Case{"AddedFileUnnamed", "gl/raster/fog.cpp", "",
+                           "gl/raster/fog.cpp is not named in gl/README.md's file list"},
+                      Case{"AddedFileNamedOutsideTheList", "gl/raster/fog.cpp", "Fog is in raster/fog.cpp.\n",
+                           "gl/raster/fog.cpp is not named"},
+                      Case{"GoneFileByPath", "", "The old store was backend/leofstore.cpp.\n",
+                           "gl/README.md:13: names backend/leofstore.cpp, which is gone"},
+                      Case{"GoneFileByName", "", "See leofstore.cpp.\n", "names leofstore.cpp, which is gone"},
+                      Case{"GoneFileOfTheList", "", "\n## Files, one line each\n\n- `raster/old.cpp`: gone.\n",
+                           "names raster/old.cpp, which is gone"}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,8 +32,7 @@ TEST(Layers, AtMostSixtyIncludesRunUpInAll) {
   std::string root = glimmora_test::sourceDir();
   layers::Finding f = layers::check(root, layers::readAllowList(allowListPath(root)));
   std::map<std::string, int> byPair;
-  for (const layers::Include &inc : f.upward)
-    byPair[layers::folderOf(inc.from) + " -> " + layers::folderOf(inc.to)]++;
+  for (const layers::Include &inc : f.upward) byPair[layers::folderOf(inc.from) + " -> " + layers::folderOf(inc.to)]++;
   std::string table;
   for (const auto &[pair, n] : byPair) table += "  " + pair + ": " + std::to_string(n) + "\n";
   std::cout << f.upward.size() << " includes run into a higher folder:\n" << table;
@@ -58,9 +57,9 @@ class PlantedInclude : public ::testing::TestWithParam<Planted> {};
 TEST_P(PlantedInclude, IsJudgedByItsLayers) {
   const Planted &c = GetParam();
   TempDir tree;
-  for (const char *h : {"base/SbVec.h", "fields/SoField.h", "actions/SoAction.h", "nodes/SoNode.h",
-                        "nodes/groups/SoGroup.h", "nurbs/SoNurbsCurve.h", "draggers/SoDragger.h",
-                        "gl/context/glcore.h", "platform/fbio.h"})
+  for (const char *h :
+       {"base/SbVec.h", "fields/SoField.h", "actions/SoAction.h", "nodes/SoNode.h", "nodes/groups/SoGroup.h",
+        "nurbs/SoNurbsCurve.h", "draggers/SoDragger.h", "gl/context/glcore.h", "platform/fbio.h"})
     put(tree, h, "#pragma once\n");
   put(tree, c.file, std::string("// planted\n#include <cstdio>\n#include \"") + c.include + "\"\n");
   put(tree, "layers.allow", c.allow);
@@ -88,9 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Upward outside the core: a fault until the allow list names it.
         Planted{"RegistryUpIntoNurbsIsAFault", "nodes/SoNode.cpp", "SoNurbsCurve.h", "",
                 "nodes/SoNode.cpp:3: includes nurbs/SoNurbsCurve.h (nodes -> nurbs): into a higher folder"},
-        Planted{"RegistryUpIntoNurbsIsAllowedByTheList", "nodes/SoNode.cpp", "SoNurbsCurve.h", "# the registry\nnodes/SoNode.cpp nurbs/So*.h\n", ""},
+        Planted{"RegistryUpIntoNurbsIsAllowedByTheList", "nodes/SoNode.cpp", "SoNurbsCurve.h",
+                "# the registry\nnodes/SoNode.cpp nurbs/So*.h\n", ""},
         Planted{"BaseIntoAGroupIsAFault", "base/SoPath.cpp", "SoGroup.h", "", "(base -> nodes): into a higher folder"},
-        Planted{"BaseIntoAGroupIsAllowedByTheList", "base/SoPath.cpp", "SoGroup.h", "base/*.cpp nodes/groups/*.h  # children\n", ""},
+        Planted{"BaseIntoAGroupIsAllowedByTheList", "base/SoPath.cpp", "SoGroup.h",
+                "base/*.cpp nodes/groups/*.h  # children\n", ""},
         // The core never reaches above nodes/, allowed or not.
         Planted{"CoreAboveNodesIsAFaultThoughListed", "actions/SoAction.cpp", "SoDragger.h", "actions/* draggers/*\n",
                 "(actions -> draggers): the core never reaches above nodes/"},
@@ -98,9 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The libraries under the toolkit never include it, either way.
         Planted{"GlIntoTheToolkitIsAFaultThoughListed", "gl/context/glcontext.cpp", "SoField.h", "gl/* fields/*\n",
                 "(gl -> fields): below the toolkit, never into it"},
-        Planted{"PlatformIntoBaseIsAFault", "platform/fbio.cpp", "SbVec.h", "", "(platform -> base): below the toolkit"},
+        Planted{"PlatformIntoBaseIsAFault", "platform/fbio.cpp", "SbVec.h", "",
+                "(platform -> base): below the toolkit"},
         // A line that allows nothing is itself a fault.
-        Planted{"ListLineThatAllowsNothingIsAFault", "nodes/SoNode.cpp", "SoNode.h", "\nnodes/SoNode.cpp engines/So*.h\n",
+        Planted{"ListLineThatAllowsNothingIsAFault", "nodes/SoNode.cpp", "SoNode.h",
+                "\nnodes/SoNode.cpp engines/So*.h\n",
                 "allow list line 2: nodes/SoNode.cpp engines/So*.h allows nothing"}),
     [](const ::testing::TestParamInfo<Planted> &info) { return std::string(info.param.name); });
 

@@ -29,7 +29,8 @@ std::vector<std::string> sharedMemoryCallsOutside(const std::string &root) {
     for (std::string line; std::getline(in, line);) {
       n++;
       std::string code = line.substr(0, line.find("//"));
-      if (code.find("hm") != std::string::npos && std::regex_search(code, call)) found.push_back(rel + ":" + std::to_string(n) + ": " + line);
+      if (code.find("hm") != std::string::npos && std::regex_search(code, call))
+        found.push_back(rel + ":" + std::to_string(n) + ": " + line);
     }
   }
   return found;
@@ -43,8 +44,9 @@ TEST(Placement, SharedMemoryCallsOfTheXImageBackEndAreInXimgshm) {
 TEST(Placement, ASharedMemoryCallElsewhereIsFound) {
   glimmora_test::TempDir tree;
   layout_test::put(tree, "gl/backend/ximgshm.cpp", "void f() { shmget(0, 1, 0); XShmAttach(d, &s); }\n");
-  layout_test::put(tree, "gl/backend/ximage.cpp",
-                   "// XShmPutImage(d) in a comment\nvoid g() {\n  XShmPutImage(d, w, gc, im, 0, 0, 0, 0, 1, 1, 0);\n}\n");
+  layout_test::put(
+      tree, "gl/backend/ximage.cpp",
+      "// XShmPutImage(d) in a comment\nvoid g() {\n  XShmPutImage(d, w, gc, im, 0, 0, 0, 0, 1, 1, 0);\n}\n");
   std::vector<std::string> found = sharedMemoryCallsOutside(tree.path());
   ASSERT_EQ(found.size(), 1u) << layout_test::joined(found);
   EXPECT_EQ(found[0].rfind("gl/backend/ximage.cpp:3:", 0), 0u) << found[0];

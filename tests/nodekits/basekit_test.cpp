@@ -56,8 +56,8 @@ class TestKit : public SoBaseKit {
     SO_KIT_ADD_CATALOG_ENTRY(swB, "SoCube", "SoCube", TRUE, "sw", "", TRUE);
     // A part declared without a field of its name.
     if (firstInstance)
-      nodekitCatalog->addEntry("ghost", SoCube::getClassTypeId(), SoCube::getClassTypeId(), TRUE, "topSep", "",
-                               FALSE, SoType::badType(), SoType::badType(), TRUE);
+      nodekitCatalog->addEntry("ghost", SoCube::getClassTypeId(), SoCube::getClassTypeId(), TRUE, "topSep", "", FALSE,
+                               SoType::badType(), SoType::badType(), TRUE);
     SO_KIT_INIT_INSTANCE();
   }
 
@@ -297,9 +297,15 @@ TEST_F(BaseKitTest, ListItemNames) {
   ASSERT_TRUE(kit->setPart("callbackList[0]", new SoCallback));
   ASSERT_TRUE(kit->setPart("callbackList[1]", new SoEventCallback));
   const Case lookups[] = {
-      {"callbackList[0]", true},   {"callbackList[1]", true},         {"callbackList[1", true},
-      {"callbackList[-1]", false}, {"callbackList[3]", false},        {"callbackList[]", false},
-      {"callbackList[x]", false},  {"callbackList[99999999999]", false}, {"[0]", false},
+      {"callbackList[0]", true},
+      {"callbackList[1]", true},
+      {"callbackList[1", true},
+      {"callbackList[-1]", false},
+      {"callbackList[3]", false},
+      {"callbackList[]", false},
+      {"callbackList[x]", false},
+      {"callbackList[99999999999]", false},
+      {"[0]", false},
   };
   for (const Case &c : lookups) EXPECT_EQ(kit->getPart(c.name, FALSE) != nullptr, c.found) << c.name;
   // Index equal to the count with makeIfNeeded appends an item of the
@@ -351,7 +357,8 @@ TEST_F(BaseKitTest, SimpleNamesReachPartsOfNestedKits) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.kitType) + " " + c.name);
-    SoBaseKit *kit = static_cast<SoBaseKit *>(keep(static_cast<SoNode *>(SoType::fromName(c.kitType).createInstance())));
+    SoBaseKit *kit =
+        static_cast<SoBaseKit *>(keep(static_cast<SoNode *>(SoType::fromName(c.kitType).createInstance())));
     EXPECT_EQ(kit->getPart(c.name, FALSE), nullptr) << "not made yet";
     EXPECT_EQ(kit->getPart(c.dotted, FALSE), nullptr) << "asking without making leaves nothing behind";
     SoNode *made = kit->getPart(c.name, TRUE);

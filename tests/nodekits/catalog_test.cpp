@@ -49,9 +49,11 @@ class CatalogTest : public ::testing::Test {
 TEST_F(CatalogTest, KitClassesAreRegisteredUnderTheirParents) {
   struct Case {
     const char *name, *parent;
-  } cases[] = {{"NodeKitListPart", "Node"}, {"BaseKit", "Node"},      {"AppearanceKit", "BaseKit"},
-               {"SeparatorKit", "BaseKit"}, {"WrapperKit", "SeparatorKit"}, {"ShapeKit", "SeparatorKit"},
-               {"LightKit", "BaseKit"},     {"CameraKit", "BaseKit"}, {"SceneKit", "BaseKit"}};
+  } cases[] = {{"NodeKitListPart", "Node"},    {"BaseKit", "Node"},
+               {"AppearanceKit", "BaseKit"},   {"SeparatorKit", "BaseKit"},
+               {"WrapperKit", "SeparatorKit"}, {"ShapeKit", "SeparatorKit"},
+               {"LightKit", "BaseKit"},        {"CameraKit", "BaseKit"},
+               {"SceneKit", "BaseKit"}};
   for (const Case &k : cases) {
     ASSERT_FALSE(type(k.name).isBad()) << k.name;
     EXPECT_EQ(type(k.name).getParent(), type(k.parent)) << k.name;
@@ -116,10 +118,10 @@ TEST_F(CatalogTest, RefusedEntriesLeaveTheCatalogUnchanged) {
   EXPECT_FALSE(c.addEntry("x", type("Group"), type("Cube"), TRUE, "this", "", FALSE, SoType::badType(),
                           SoType::badType(), TRUE));
   // A list part needs a list type and a group container.
-  EXPECT_FALSE(c.addEntry("x", type("Group"), type("Group"), TRUE, "this", "", TRUE, type("Separator"),
+  EXPECT_FALSE(
+      c.addEntry("x", type("Group"), type("Group"), TRUE, "this", "", TRUE, type("Separator"), type("Callback"), TRUE));
+  EXPECT_FALSE(c.addEntry("x", type("NodeKitListPart"), type("NodeKitListPart"), TRUE, "this", "", TRUE, type("Cube"),
                           type("Callback"), TRUE));
-  EXPECT_FALSE(c.addEntry("x", type("NodeKitListPart"), type("NodeKitListPart"), TRUE, "this", "", TRUE,
-                          type("Cube"), type("Callback"), TRUE));
   EXPECT_EQ(c.getNumEntries(), 5);
   EXPECT_EQ(children(c, "this"), "grp,cube,kit,list");
   // "this" and a plain group take children; the group turns private.

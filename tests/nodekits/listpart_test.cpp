@@ -128,8 +128,8 @@ TEST_F(ListPartTest, ReadingChecksContainerAndChildTypes) {
     EXPECT_TRUE(errors.saw("Given container node is of incorrect type"));
   }
   ReadErrorCatcher errors;
-  SoNode *n = read(
-      "NodeKitListPart { childTypeNames [ Callback ] containerNode Group { Cube { } Callback { } Info { } } }");
+  SoNode *n =
+      read("NodeKitListPart { childTypeNames [ Callback ] containerNode Group { Cube { } Callback { } Info { } } }");
   ASSERT_NE(n, nullptr);
   SoNodeKitListPart *l = static_cast<SoNodeKitListPart *>(n);
   EXPECT_TRUE(errors.saw("Removing child number 2 of illegal type"));

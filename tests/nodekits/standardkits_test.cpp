@@ -55,10 +55,10 @@ TEST_F(StandardKitTest, NewKitsHoldTheirDefaultParts) {
   };
   for (const Case &c : cases) EXPECT_EQ(heldParts(c.kit), c.parts) << c.kit->getTypeId().getName().getString();
   EXPECT_TRUE(static_cast<SoShapeKit *>(cases[0].kit)->shape.getValue()->isOfType(SoCube::getClassTypeId()));
-  EXPECT_TRUE(static_cast<SoCameraKit *>(cases[4].kit)->camera.getValue()->isOfType(
-      SoPerspectiveCamera::getClassTypeId()));
-  EXPECT_TRUE(static_cast<SoLightKit *>(cases[5].kit)->light.getValue()->isOfType(
-      SoDirectionalLight::getClassTypeId()));
+  EXPECT_TRUE(
+      static_cast<SoCameraKit *>(cases[4].kit)->camera.getValue()->isOfType(SoPerspectiveCamera::getClassTypeId()));
+  EXPECT_TRUE(
+      static_cast<SoLightKit *>(cases[5].kit)->light.getValue()->isOfType(SoDirectionalLight::getClassTypeId()));
   // Inherited parts keep their numbers; part 0 is the class's own type.
   const SoNodekitCatalog *shapeCat = SoShapeKit::getClassNodekitCatalog();
   const SoNodekitCatalog *sepCat = SoSeparatorKit::getClassNodekitCatalog();
@@ -140,7 +140,8 @@ TEST_F(StandardKitTest, SeparatorKitFieldsFollowTheTopSeparator) {
   ASSERT_NE(copy->topSeparator.getValue(), nullptr);
   EXPECT_EQ(static_cast<SoSeparator *>(copy->topSeparator.getValue())->renderCulling.getValue(), SoSeparator::OFF);
   EXPECT_EQ(second->renderCulling.getValue(), SoSeparator::AUTO);
-  SoSeparatorKit *readKit = static_cast<SoSeparatorKit *>(read("SeparatorKit { renderCaching OFF transform Transform { } }"));
+  SoSeparatorKit *readKit =
+      static_cast<SoSeparatorKit *>(read("SeparatorKit { renderCaching OFF transform Transform { } }"));
   ASSERT_NE(readKit, nullptr);
   ASSERT_NE(readKit->topSeparator.getValue(), nullptr);
   EXPECT_EQ(static_cast<SoSeparator *>(readKit->topSeparator.getValue())->renderCaching.getValue(), SoSeparator::OFF);
@@ -168,8 +169,8 @@ TEST_F(StandardKitTest, RegistrationIsIdempotent) {
   SoNodeKit::init();
   SoNodeKit::init();
   EXPECT_EQ(SoNode::getNextActionMethodIndex(), before);
-  const char *names[] = {"BaseKit",     "NodeKitListPart", "AppearanceKit", "SeparatorKit", "WrapperKit",
-                         "ShapeKit",    "LightKit",        "CameraKit",     "SceneKit"};
+  const char *names[] = {"BaseKit",  "NodeKitListPart", "AppearanceKit", "SeparatorKit", "WrapperKit",
+                         "ShapeKit", "LightKit",        "CameraKit",     "SceneKit"};
   for (const char *n : names) {
     SoType t = SoType::fromName(n);
     EXPECT_FALSE(t.isBad()) << n;

@@ -86,8 +86,8 @@ TEST_F(UpgraderTest, RegistryAnswersOnlyForVersionOne) {
 }
 
 TEST_F(UpgraderTest, OldFileObjectsAreReplaced) {
-  SoNode *root = readWithHeader("#Tessarin V1.0 ascii",
-                                "OldGroup { DEF b OldBox { size 3 } Cube { } } Separator { USE b }");
+  SoNode *root =
+      readWithHeader("#Tessarin V1.0 ascii", "OldGroup { DEF b OldBox { size 3 } Cube { } } Separator { USE b }");
   ASSERT_NE(root, nullptr);
   SoGroup *g = static_cast<SoGroup *>(root);
   ASSERT_EQ(g->getNumChildren(), 2);

@@ -138,8 +138,7 @@ TEST_F(V1KitTest, CatalogOfTheOldShapeKits) {
   EXPECT_FALSE(c->isLeaf(c->getPartNumber("topSeparator")));
   EXPECT_FALSE(c->isPublic(c->getPartNumber("topSeparator")));
   EXPECT_EQ(c->getRightSiblingPartNumber(c->getPartNumber("shape")), c->getPartNumber("childList"));
-  EXPECT_EQ(c->getRightSiblingPartNumber(c->getPartNumber("texture2Transform")),
-            c->getPartNumber("materialBinding"));
+  EXPECT_EQ(c->getRightSiblingPartNumber(c->getPartNumber("texture2Transform")), c->getPartNumber("materialBinding"));
   EXPECT_EQ(c->getPartNumber("nosuch"), -1);
   EXPECT_EQ(c->getType(99), SoType::badType());
   EXPECT_TRUE(c->isLeaf(-1));
@@ -153,10 +152,10 @@ TEST_F(V1KitTest, LightKitLosesAppearanceAndChildrenWithAWarning) {
   std::vector<std::string> warnings;
   {
     WarningCatcher caught;
-    kit = as<SoLightKit>(readOne(
-        "SpotLightKit { className [ \"BaseKit\", \"LightKit\", \"SpotLightKit\" ]\n"
-        "  customData [ \"partName/childNum pairs [ light 0 childList 1 ]\", \"\", \"\" ]\n"
-        "  SpotLight { intensity 0.25 } Separator { }\n}\n"));
+    kit =
+        as<SoLightKit>(readOne("SpotLightKit { className [ \"BaseKit\", \"LightKit\", \"SpotLightKit\" ]\n"
+                               "  customData [ \"partName/childNum pairs [ light 0 childList 1 ]\", \"\", \"\" ]\n"
+                               "  SpotLight { intensity 0.25 } Separator { }\n}\n"));
     warnings = caught.messages;
   }
   ASSERT_NE(kit, nullptr);
@@ -175,10 +174,10 @@ TEST_F(V1KitTest, LightKitLosesAppearanceAndChildrenWithAWarning) {
 }
 
 TEST_F(V1KitTest, TriangleMeshKitShapeIsAnIndexedFaceSet) {
-  auto *kit = as<SoShapeKit>(readOne(
-      "IndexedTriangleMeshKit { className [ \"BaseKit\", \"IndexedTriangleMeshKit\" ]\n"
-      "  customData [ \"partName/childNum pairs [ topSeparator 0 shape 0 ]\", \"\" ]\n"
-      "  Separator { IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }\n}\n"));
+  auto *kit =
+      as<SoShapeKit>(readOne("IndexedTriangleMeshKit { className [ \"BaseKit\", \"IndexedTriangleMeshKit\" ]\n"
+                             "  customData [ \"partName/childNum pairs [ topSeparator 0 shape 0 ]\", \"\" ]\n"
+                             "  Separator { IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }\n}\n"));
   ASSERT_NE(kit, nullptr);
   auto *shape = as<SoIndexedFaceSet>(kit->getPart("shape", FALSE));
   ASSERT_NE(shape, nullptr);
@@ -188,14 +187,14 @@ TEST_F(V1KitTest, TriangleMeshKitShapeIsAnIndexedFaceSet) {
 // An old scene kit's camera list keeps its items and its choice; its
 // lights and children move into the new lists.
 TEST_F(V1KitTest, SceneKitListsMoveWithTheCameraChoice) {
-  auto *kit = as<SoSceneKit>(readOne(
-      "SceneKit { className [ \"BaseKit\", \"SceneKit\" ]\n"
-      "  customData [ \"partName/childNum pairs [ topSeparator 0 cameraList 0 childList 1 ]\", \"\" ]\n"
-      "  Separator {\n"
-      "    Switch { whichChild 1 PerspectiveCameraKit { className \"PerspectiveCameraKit\" }\n"
-      "                          OrthographicCameraKit { className \"OrthographicCameraKit\" } }\n"
-      "    Group { ConeKit { className \"ConeKit\" } }\n"
-      "  }\n}\n"));
+  auto *kit = as<SoSceneKit>(
+      readOne("SceneKit { className [ \"BaseKit\", \"SceneKit\" ]\n"
+              "  customData [ \"partName/childNum pairs [ topSeparator 0 cameraList 0 childList 1 ]\", \"\" ]\n"
+              "  Separator {\n"
+              "    Switch { whichChild 1 PerspectiveCameraKit { className \"PerspectiveCameraKit\" }\n"
+              "                          OrthographicCameraKit { className \"OrthographicCameraKit\" } }\n"
+              "    Group { ConeKit { className \"ConeKit\" } }\n"
+              "  }\n}\n"));
   ASSERT_NE(kit, nullptr);
   auto *cameras = static_cast<SoNodeKitListPart *>(kit->getPart("cameraList", FALSE));
   ASSERT_NE(cameras, nullptr);
@@ -242,10 +241,10 @@ SoTexture2 *textureOf(SoBaseKit *kit) {
 
 TEST_F(V1KitTest, AppearanceKitKeepsTheFirstTextureOfItsList) {
   WarningCatcher warnings;
-  auto *kit = as<SoAppearanceKit>(readOne(appearanceKit(
-      "label 0 material 1 texture2List 2",
-      "Label { label \"look\" } Material { diffuseColor 1 0 0 }\n"
-      "  Group { Texture2 { model DECAL blendColor 0.25 0.5 0.75 } Texture2 { model BLEND } }")));
+  auto *kit = as<SoAppearanceKit>(
+      readOne(appearanceKit("label 0 material 1 texture2List 2",
+                            "Label { label \"look\" } Material { diffuseColor 1 0 0 }\n"
+                            "  Group { Texture2 { model DECAL blendColor 0.25 0.5 0.75 } Texture2 { model BLEND } }")));
   ASSERT_NE(kit, nullptr);
   EXPECT_STREQ(kit->getName().getString(), "look");
   auto *material = as<SoMaterial>(kit->getPart("material", FALSE));
@@ -292,11 +291,11 @@ TEST_F(V1KitTest, AppearanceKitListsWithoutATexture) {
 // "texture2Transform".
 TEST_F(V1KitTest, TextureTransformOfAnOldAppearanceReachesTheGroupKit) {
   WarningCatcher warnings;
-  auto *kit = as<SoSeparatorKit>(readOne(
-      "GroupKit { className [ \"BaseKit\", \"GroupKit\" ]\n"
-      "  customData [ \"partName/childNum pairs [ topSeparator 0 appearance 0 ]\", \"\" ]\n"
-      "  Separator { " +
-      appearanceKit("texture2List 0", "Group { Texture2 { rotation 0.5 wrapS CLAMP } }") + " }\n}\n"));
+  auto *kit = as<SoSeparatorKit>(
+      readOne("GroupKit { className [ \"BaseKit\", \"GroupKit\" ]\n"
+              "  customData [ \"partName/childNum pairs [ topSeparator 0 appearance 0 ]\", \"\" ]\n"
+              "  Separator { " +
+              appearanceKit("texture2List 0", "Group { Texture2 { rotation 0.5 wrapS CLAMP } }") + " }\n}\n"));
   ASSERT_NE(kit, nullptr);
   auto *appearance = as<SoAppearanceKit>(kit->getPart("appearance", FALSE));
   ASSERT_NE(appearance, nullptr);
@@ -324,13 +323,13 @@ TEST_F(V1KitTest, TextureTransformOfAnOldAppearanceReachesTheGroupKit) {
 // the others keep their values.
 TEST_F(V1KitTest, OldTextureTransformOverwritesTheKitsOwn) {
   WarningCatcher warnings;
-  auto *kit = as<SoShapeKit>(readOne(
-      "ConeKit { className [ \"BaseKit\", \"GroupKit\", \"ShapeKit\", \"ConeKit\" ]\n"
-      "  customData [ \"partName/childNum pairs [ topSeparator 0 appearance 0 texture2Transform 1 shape 2 ]\", "
-      "\"\", \"\", \"\" ]\n"
-      "  Separator { " +
-      appearanceKit("texture2List 0", "Group { Texture2 { translation 3 4 rotation 0.5 } }") +
-      "    Texture2Transform { translation 1 2 scaleFactor 2 2 } Cone { height 7 } }\n}\n"));
+  auto *kit = as<SoShapeKit>(
+      readOne("ConeKit { className [ \"BaseKit\", \"GroupKit\", \"ShapeKit\", \"ConeKit\" ]\n"
+              "  customData [ \"partName/childNum pairs [ topSeparator 0 appearance 0 texture2Transform 1 shape 2 ]\", "
+              "\"\", \"\", \"\" ]\n"
+              "  Separator { " +
+              appearanceKit("texture2List 0", "Group { Texture2 { translation 3 4 rotation 0.5 } }") +
+              "    Texture2Transform { translation 1 2 scaleFactor 2 2 } Cone { height 7 } }\n}\n"));
   ASSERT_NE(kit, nullptr);
   auto *cone = as<SoCone>(kit->getPart("shape", FALSE));
   ASSERT_NE(cone, nullptr);
@@ -353,8 +352,8 @@ TEST_F(V1KitTest, OldTextureTransformOverwritesTheKitsOwn) {
 // list, the second becomes the texture; both warn.
 TEST_F(V1KitTest, LaterTextureOfAGroupWins) {
   WarningCatcher warnings;
-  auto *kit = as<SoAppearanceKit>(readOne(appearanceKit(
-      "texture2List 0", "Group { Group { Texture2 { model DECAL } Texture2 { model BLEND } } }")));
+  auto *kit = as<SoAppearanceKit>(readOne(
+      appearanceKit("texture2List 0", "Group { Group { Texture2 { model DECAL } Texture2 { model BLEND } } }")));
   ASSERT_NE(kit, nullptr);
   SoTexture2 *texture = textureOf(kit);
   ASSERT_NE(texture, nullptr);

@@ -85,8 +85,7 @@ TEST_F(V1NodeTest, FogVisibilityFollowsTheOldFogType) {
     SoEnvironment *env = as<SoEnvironment>(readOne(c.text));
     ASSERT_NE(env, nullptr) << c.text;
     EXPECT_EQ(env->fogType.getValue(), c.type) << c.text;
-    EXPECT_FLOAT_EQ(env->fogVisibility.getValue(), c.visibility < 0 ? defaultVisibility : c.visibility)
-        << c.text;
+    EXPECT_FLOAT_EQ(env->fogVisibility.getValue(), c.visibility < 0 ? defaultVisibility : c.visibility) << c.text;
   }
 }
 

@@ -89,8 +89,7 @@ TEST_F(CopiesTest, ArrayThirdDimensionIsOutermost) {
   std::vector<Visit> seen =
       visits("Array { numElements1 2 numElements3 2 separation3 0 0 -4 origin CENTER Callback {} }");
   ASSERT_EQ(seen.size(), 4u);
-  const SbVec3f expected[] = {SbVec3f(-0.5f, 0, 2), SbVec3f(0.5f, 0, 2), SbVec3f(-0.5f, 0, -2),
-                              SbVec3f(0.5f, 0, -2)};
+  const SbVec3f expected[] = {SbVec3f(-0.5f, 0, 2), SbVec3f(0.5f, 0, 2), SbVec3f(-0.5f, 0, -2), SbVec3f(0.5f, 0, -2)};
   for (int i = 0; i < 4; i++) EXPECT_TRUE(seen[size_t(i)].at.equals(expected[i], 1e-5f)) << i;
 }
 

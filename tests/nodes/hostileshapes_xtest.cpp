@@ -68,11 +68,13 @@ std::vector<HostileShape> hostileShapes() {
 // its corners, the shape (lit, so that it wants normals), and an unlit red
 // cube in the middle.
 std::string sceneWith(const std::string &shape) {
-  std::string scene = "#VRML V1.0 ascii\nSeparator {\n"
-                      "OrthographicCamera { position 0 0 5 height 2 }\n";
+  std::string scene =
+      "#VRML V1.0 ascii\nSeparator {\n"
+      "OrthographicCamera { position 0 0 5 height 2 }\n";
   scene.append(kCorners).append("Separator { ").append(shape).append(" }\n");
-  scene.append("LightModel { model BASE_COLOR } Material { diffuseColor 1 0 0 }\n"
-               "Cube { width 0.5 height 0.5 depth 0.5 }\n}\n");
+  scene.append(
+      "LightModel { model BASE_COLOR } Material { diffuseColor 1 0 0 }\n"
+      "Cube { width 0.5 height 0.5 depth 0.5 }\n}\n");
   return scene;
 }
 

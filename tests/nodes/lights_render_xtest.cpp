@@ -62,7 +62,8 @@ TEST_F(LightsRenderTest, LightsAndLightModelDecideTheCubesColour) {
       {"SpotLight { location 0 0 3 dropOffRate 2 cutOffAngle 3 } Cube {}", {0, 0, 0}},
       {"SpotLight { location 0 0 3 cutOffAngle 3 } Cube {}", {208, 208, 208}},
       // The environment's ambient light reaches the material's ambient part.
-      {"Material { ambientColor 1 1 1 diffuseColor 0 0 0 } Environment { ambientIntensity 0.5 ambientColor 0 1 0 } Cube {}",
+      {"Material { ambientColor 1 1 1 diffuseColor 0 0 0 } Environment { ambientIntensity 0.5 ambientColor 0 1 0 } "
+       "Cube {}",
        {0, 128, 0}},
   };
   for (const Case &c : cases) {
@@ -74,8 +75,7 @@ TEST_F(LightsRenderTest, LightsAndLightModelDecideTheCubesColour) {
 TEST_F(LightsRenderTest, LightsAfterASeparatorAreOffAgain) {
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
-  Rgb got = centre(w, camera + std::string(material) +
-                          "Separator { DirectionalLight { color 1 0 0 } } Cube {}");
+  Rgb got = centre(w, camera + std::string(material) + "Separator { DirectionalLight { color 1 0 0 } } Cube {}");
   EXPECT_TRUE(near(got, {0, 0, 0}, 2)) << got;
 }
 

@@ -49,8 +49,7 @@ namespace {
 // Coordinates, a normal per vertex and an indexed face set of them under
 // `world`.
 void addMesh(SoSeparator *world, const std::vector<SbVec3f> &points, const std::vector<SbVec3f> &normals,
-             const std::vector<int32_t> &index)
-{
+             const std::vector<int32_t> &index) {
   SoCoordinate3 *coordinates = new SoCoordinate3;
   coordinates->point.setValues(0, int(points.size()), points.data());
   world->addChild(coordinates);
@@ -262,9 +261,7 @@ BENCHMARK(BM_CachedExaminerLitWorld640x480)->Unit(benchmark::kMillisecond);
 void BM_CachedLitSpheresWorld640x480(benchmark::State &state) { cachedAgainstUncached<SpheresWorld<false>>(state); }
 BENCHMARK(BM_CachedLitSpheresWorld640x480)->Unit(benchmark::kMillisecond);
 
-void BM_CachedLitSolidSpheresWorld640x480(benchmark::State &state) {
-  cachedAgainstUncached<SpheresWorld<true>>(state);
-}
+void BM_CachedLitSolidSpheresWorld640x480(benchmark::State &state) { cachedAgainstUncached<SpheresWorld<true>>(state); }
 BENCHMARK(BM_CachedLitSolidSpheresWorld640x480)->Unit(benchmark::kMillisecond);
 
 }  // namespace

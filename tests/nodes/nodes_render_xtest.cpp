@@ -226,7 +226,9 @@ TEST_F(NodeRenderTest, CachedSeparatorReplaysAndCullingSkips) {
   move->translation.setValue(0, 0, 0);
   render(w, root);
   EXPECT_EQ(log.renders, 2) << "a child's change invalidates the cache";
-  if (lists) { EXPECT_EQ(pixels(w), first); }
+  if (lists) {
+    EXPECT_EQ(pixels(w), first);
+  }
 
   // Outside the view volume and culled: the callback is never reached.
   sep->renderCulling.setValue(SoSeparator::ON);
@@ -255,10 +257,11 @@ TEST_F(NodeRenderTest, CacheBuiltOnTheFirstRenderIsReplayedOnTheSecond) {
   };
   for (const char *inside : contents) {
     SCOPED_TRACE(inside);
-    SoSeparator *root = readScene(std::string("#VRML V1.0 ascii\n"
-                                              "Separator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }"
-                                              " Separator { renderCaching ON DEF PROBE Callback {} ") +
-                                  inside + " } }");
+    SoSeparator *root =
+        readScene(std::string("#VRML V1.0 ascii\n"
+                              "Separator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }"
+                              " Separator { renderCaching ON DEF PROBE Callback {} ") +
+                  inside + " } }");
     ASSERT_NE(root, nullptr);
     RenderLog log;
     static_cast<SoCallback *>(SoNode::getByName("PROBE"))->setCallback(countRenders, &log);
@@ -300,14 +303,16 @@ TEST_F(NodeRenderTest, AnnotationDrawsLastOverNearerShapes) {
   // A blue cube nearer the camera on the left, a red one farther away on
   // the right; they overlap in the middle column.
   for (const char *group : {"Separator", "Annotation"}) {
-    SoSeparator *root = readScene(
-        std::string("#VRML V1.0 ascii\n"
-                    "Separator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }"
-                    " LightModel { model BASE_COLOR }"
-                    " DEF OUTER Separator { renderCaching ON"
-                    "  ") + group + " { Translation { translation 0.5 0 -1 } BaseColor { rgb 1 0 0 }"
-                    "   DEF PROBE Callback {} Cube {} } }"
-                    " Separator { Translation { translation -0.5 0 1 } BaseColor { rgb 0 0 1 } Cube {} } }");
+    SoSeparator *root =
+        readScene(std::string("#VRML V1.0 ascii\n"
+                              "Separator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }"
+                              " LightModel { model BASE_COLOR }"
+                              " DEF OUTER Separator { renderCaching ON"
+                              "  ") +
+                  group +
+                  " { Translation { translation 0.5 0 -1 } BaseColor { rgb 1 0 0 }"
+                  "   DEF PROBE Callback {} Cube {} } }"
+                  " Separator { Translation { translation -0.5 0 1 } BaseColor { rgb 0 0 1 } Cube {} } }");
     ASSERT_NE(root, nullptr) << group;
     DepthLog log;
     static_cast<SoCallback *>(SoNode::getByName("PROBE"))->setCallback(noteDepthTest, &log);
@@ -332,8 +337,8 @@ TEST_F(NodeRenderTest, AnnotationDrawsLastOverNearerShapes) {
     root->unref();
   }
   // Depth testing off before the annotation stays off.
-  SoSeparator *root = readScene(
-      "#VRML V1.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 } Annotation { Cube {} } }");
+  SoSeparator *root =
+      readScene("#VRML V1.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 } Annotation { Cube {} } }");
   ASSERT_NE(root, nullptr);
   glDisable(GL_DEPTH_TEST);
   render(w, root);
@@ -495,7 +500,9 @@ TEST_F(NodeRenderTest, CubeInCachedAndCulledSeparators) {
   EXPECT_EQ(log.renders, 1);
   bool lists = displayListsReplay(w);
   render(w, root);
-  if (lists) { EXPECT_EQ(pixels(w), first); }
+  if (lists) {
+    EXPECT_EQ(pixels(w), first);
+  }
   move->translation.setValue(0, 0, 0);
   render(w, root);
   EXPECT_EQ(log.renders, 2);

@@ -146,14 +146,14 @@ TEST_F(PropertyTest, StylesCoordinatesAndComplexity) {
     int drawStyle, pickStyle, numCoords;
     float x0;
   } cases[] = {
-      {"Separator { DrawStyle { style LINES } PickStyle { style UNPICKABLE } Callback {} }",
-       SoDrawStyleElement::LINES, SoPickStyleElement::UNPICKABLE, 1, 0.0f},
-      {"Separator { DrawStyle { style LINES } DrawStyle { style POINTS ~ } Callback {} }",
-       SoDrawStyleElement::LINES, SoPickStyleElement::SHAPE, 1, 0.0f},
+      {"Separator { DrawStyle { style LINES } PickStyle { style UNPICKABLE } Callback {} }", SoDrawStyleElement::LINES,
+       SoPickStyleElement::UNPICKABLE, 1, 0.0f},
+      {"Separator { DrawStyle { style LINES } DrawStyle { style POINTS ~ } Callback {} }", SoDrawStyleElement::LINES,
+       SoPickStyleElement::SHAPE, 1, 0.0f},
       {"Separator { Coordinate3 { point [2 0 0, 3 0 0] } Coordinate3 { point [] } Callback {} }",
        SoDrawStyleElement::FILLED, SoPickStyleElement::SHAPE, 2, 2.0f},
-      {"Separator { Coordinate4 { point 2 4 6 2 } Callback {} }", SoDrawStyleElement::FILLED,
-       SoPickStyleElement::SHAPE, 1, 1.0f},
+      {"Separator { Coordinate4 { point 2 4 6 2 } Callback {} }", SoDrawStyleElement::FILLED, SoPickStyleElement::SHAPE,
+       1, 1.0f},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.scene);

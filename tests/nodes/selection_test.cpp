@@ -165,8 +165,7 @@ TEST_F(SelectionTest, ShiftPolicyTogglesWithShiftOnly) {
 }
 
 void handleRelease(void *, SoEventCallback *cb) {
-  if (SoMouseButtonEvent::isButtonReleaseEvent(cb->getEvent(), SoMouseButtonEvent::BUTTON1))
-    cb->setHandled();
+  if (SoMouseButtonEvent::isButtonReleaseEvent(cb->getEvent(), SoMouseButtonEvent::BUTTON1)) cb->setHandled();
 }
 
 TEST_F(SelectionTest, ChildHandlingTheReleaseKeepsTheSelection) {

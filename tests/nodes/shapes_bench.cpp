@@ -106,8 +106,8 @@ class GridNode : public SoNode {
   }
   static void initClass() {
     if (!classTypeId.isBad()) return;
-    classTypeId = SoType::createType(SoNode::getClassTypeId(), "BenchGrid", nullptr,
-                                     static_cast<short>(nextActionMethodIndex++));
+    classTypeId =
+        SoType::createType(SoNode::getClassTypeId(), "BenchGrid", nullptr, static_cast<short>(nextActionMethodIndex++));
   }
   SoType getTypeId() const override { return classTypeId; }
   void callback(SoCallbackAction *a) override {

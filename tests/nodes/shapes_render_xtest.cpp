@@ -120,9 +120,9 @@ TEST_F(ShapeRenderTest, BoundingBoxComplexityDrawsTheBox) {
   ASSERT_TRUE(w.ok());
   SoNode *sphere = read("Sphere { radius 0.5 }");
   ASSERT_NE(sphere, nullptr);
-  render(w, under([](SoState *s, SoNode *n) {
-    SoComplexityTypeElement::set(s, n, SoComplexityTypeElement::BOUNDING_BOX);
-  }, sphere));
+  render(w,
+         under([](SoState *s, SoNode *n) { SoComplexityTypeElement::set(s, n, SoComplexityTypeElement::BOUNDING_BOX); },
+               sphere));
   EXPECT_EQ(pixel(w, 50, 50), grey);
   EXPECT_EQ(pixel(w, 72, 72), grey);
   EXPECT_EQ(pixel(w, 10, 10), black);
@@ -133,8 +133,8 @@ TEST_F(ShapeRenderTest, InvisibleShapesDrawNothingButKeepTheirBox) {
   ASSERT_TRUE(w.ok());
   SoNode *cube = read("Cube { width 1 height 1 depth 1 }");
   ASSERT_NE(cube, nullptr);
-  SoGroup *root = under([](SoState *s, SoNode *n) { SoDrawStyleElement::set(s, n, SoDrawStyleElement::INVISIBLE); },
-                        cube);
+  SoGroup *root =
+      under([](SoState *s, SoNode *n) { SoDrawStyleElement::set(s, n, SoDrawStyleElement::INVISIBLE); }, cube);
   render(w, root);
   EXPECT_EQ(pixel(w, 50, 50), black);
   SoGetBoundingBoxAction bb(SbViewportRegion(100, 100));
@@ -220,15 +220,31 @@ TEST_F(ShapeRenderTest, StripsAndMeshesDrawTheirFacesAndParts) {
   };
   const Case cases[] = {
       // Per quad: quad 0 lower left, quad 3 upper right.
-      {"QuadMesh { verticesPerColumn 3 verticesPerRow 3 }", grid, 9, SoMaterialBindingElement::PER_FACE,
-       {255, 0, 0}, {255, 255, 0}},
+      {"QuadMesh { verticesPerColumn 3 verticesPerRow 3 }",
+       grid,
+       9,
+       SoMaterialBindingElement::PER_FACE,
+       {255, 0, 0},
+       {255, 255, 0}},
       // Per row.
-      {"QuadMesh { verticesPerColumn 3 verticesPerRow 3 }", grid, 9, SoMaterialBindingElement::PER_PART,
-       {255, 0, 0}, {0, 255, 0}},
-      // Per strip, and per triangle: strip 1's last triangle is number 7.
-      {"TriangleStripSet { numVertices [6, 6] }", strips, 12, SoMaterialBindingElement::PER_PART, {255, 0, 0},
+      {"QuadMesh { verticesPerColumn 3 verticesPerRow 3 }",
+       grid,
+       9,
+       SoMaterialBindingElement::PER_PART,
+       {255, 0, 0},
        {0, 255, 0}},
-      {"TriangleStripSet { numVertices [6, 6] }", strips, 12, SoMaterialBindingElement::PER_FACE, {255, 0, 0},
+      // Per strip, and per triangle: strip 1's last triangle is number 7.
+      {"TriangleStripSet { numVertices [6, 6] }",
+       strips,
+       12,
+       SoMaterialBindingElement::PER_PART,
+       {255, 0, 0},
+       {0, 255, 0}},
+      {"TriangleStripSet { numVertices [6, 6] }",
+       strips,
+       12,
+       SoMaterialBindingElement::PER_FACE,
+       {255, 0, 0},
        {128, 128, 128}},
   };
   for (const Case &c : cases) {

@@ -334,9 +334,7 @@ TEST_F(ShapesTest, CubePicksReportTheFace) {
 }
 
 TEST_F(ShapesTest, PickStyles) {
-  auto style = [](int32_t s) {
-    return [s](SoState *st, SoNode *n) { SoPickStyleElement::set(st, n, s); };
-  };
+  auto style = [](int32_t s) { return [s](SoState *st, SoNode *n) { SoPickStyleElement::set(st, n, s); }; };
   auto box = pick(under(style(SoPickStyleElement::BOUNDING_BOX), new SoCube), {0.2f, 0.3f, 10}, {0, 0, -1}, false);
   ASSERT_EQ(box.size(), 1u);
   expectNear(box[0].point, {0.2f, 0.3f, 1}, "box hit");
@@ -464,9 +462,11 @@ TEST_F(ShapesTest, ScreenSizeIsClampedAndNaNFree) {
     SoShape::getScreenSize(s, SbBox3f(-1e6f, -1e6f, -1, 1e6f, 1e6f, 1), big);
     SoShape::getScreenSize(s, SbBox3f(NAN, NAN, NAN, NAN, NAN, NAN), nan);
   };
-  ca.addTriangleCallback(SoShape::getClassTypeId(), [](void *, SoCallbackAction *, const SoPrimitiveVertex *,
-                                                       const SoPrimitiveVertex *, const SoPrimitiveVertex *) {},
-                         nullptr);
+  ca.addTriangleCallback(
+      SoShape::getClassTypeId(),
+      [](void *, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *, const SoPrimitiveVertex *) {
+      },
+      nullptr);
   ca.apply(probe);
   EXPECT_EQ(unit, SbVec2s(400, 200));
   EXPECT_EQ(big, SbVec2s(32767, 32767));

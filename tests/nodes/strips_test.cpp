@@ -63,7 +63,8 @@ std::vector<std::pair<long, long>> faceAndPart(SoNode *root) {
   SoCallbackAction ca;
   ca.addTriangleCallback(
       SoShape::getClassTypeId(),
-      [](void *data, SoCallbackAction *, const SoPrimitiveVertex *v, const SoPrimitiveVertex *, const SoPrimitiveVertex *) {
+      [](void *data, SoCallbackAction *, const SoPrimitiveVertex *v, const SoPrimitiveVertex *,
+         const SoPrimitiveVertex *) {
         auto *fd = static_cast<const SoFaceDetail *>(v->getDetail());
         static_cast<std::vector<std::pair<long, long>> *>(data)->push_back({fd->getFaceIndex(), fd->getPartIndex()});
       },
@@ -222,7 +223,6 @@ TEST_F(StripsTest, PointSets) {
   std::vector<long> kept;
   for (const Pt &p : collectPoints(scene(hundred, read("PointSet { }"), 0, 0.0f))) kept.push_back(p.coord);
   EXPECT_EQ(kept, (std::vector<long>{0, 1, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
-
 }
 
 TEST_F(StripsTest, RangesPastTheCoordinatesReadNone) {

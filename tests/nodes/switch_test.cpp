@@ -57,7 +57,8 @@ TEST_F(SwitchTest, WhichChildChoosesTheChildren) {
       {"Switch { whichChild -2 " + abc + " }", ""},
       // Inherited 5 from a switch of six children: child 5 mod 3.
       {"Switch { whichChild 5 Info { string \"0\" } Info { string \"1\" } Info { string \"2\" } "
-       "Info { string \"3\" } Info { string \"4\" } Switch { whichChild -2 " + abc + " } }",
+       "Info { string \"3\" } Info { string \"4\" } Switch { whichChild -2 " +
+           abc + " } }",
        "c"},
       {"Switch { whichChild -3 Info { string \"x\" } Switch { whichChild -2 " + abc + " } }", "xabc"},
       // Values that name no child choose nothing.
@@ -125,8 +126,8 @@ TEST_F(SwitchTest, LevelOfDetailChoosesByScreenAreaAndComplexity) {
 // 400x400 viewport hits (-1: nothing hit).
 int pickedChild(float complexity) {
   const std::string text = "#VRML V1.0 ascii\nOrthographicCamera { height 4 } Complexity { value " +
-                           std::to_string(complexity) +
-                           " } LevelOfDetail { screenArea [30000, 10000] " + kLodChildren + " }";
+                           std::to_string(complexity) + " } LevelOfDetail { screenArea [30000, 10000] " + kLodChildren +
+                           " }";
   SoSeparator *root = readScene(text);
   EXPECT_NE(root, nullptr);
   if (root == nullptr) return -2;
@@ -190,7 +191,6 @@ TEST_F(SwitchTest, TransformSeparatorRestoresOnlyTheMatrix) {
   root->unref();
 }
 
-
 TEST_F(SwitchTest, PathSwitchTraversesOnlyUnderItsPath) {
   // root -> g (twice) -> path switch -> Info.
   SoSeparator *root = new SoSeparator;
@@ -213,12 +213,13 @@ TEST_F(SwitchTest, PathSwitchTraversesOnlyUnderItsPath) {
   auto callbackVisits = [&]() {
     int n = 0;
     SoCallbackAction ca;
-    ca.addPreCallback(SoInfo::getClassTypeId(),
-                      [](void *d, SoCallbackAction *, const SoNode *) {
-                        ++*static_cast<int *>(d);
-                        return SoCallbackAction::CONTINUE;
-                      },
-                      &n);
+    ca.addPreCallback(
+        SoInfo::getClassTypeId(),
+        [](void *d, SoCallbackAction *, const SoNode *) {
+          ++*static_cast<int *>(d);
+          return SoCallbackAction::CONTINUE;
+        },
+        &n);
     ca.apply(root);
     return n;
   };

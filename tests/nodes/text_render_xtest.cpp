@@ -187,9 +187,15 @@ TEST_F(TextRenderTest, JustificationAndSpacing) {
       extents.push_back({cols.front().first, cols.back().second});
     }
     for (auto &e : extents) {
-      if (c.expect == 0) { EXPECT_NEAR(e.first, 100, 2); }
-      if (c.expect == 1) { EXPECT_NEAR(e.second, 100, 2); }
-      if (c.expect == 2) { EXPECT_NEAR((e.first + e.second) / 2.0, 100, 2); }
+      if (c.expect == 0) {
+        EXPECT_NEAR(e.first, 100, 2);
+      }
+      if (c.expect == 1) {
+        EXPECT_NEAR(e.second, 100, 2);
+      }
+      if (c.expect == 2) {
+        EXPECT_NEAR((e.first + e.second) / 2.0, 100, 2);
+      }
     }
     EXPECT_GT(extents[0].second - extents[0].first, 3 * (extents[1].second - extents[1].first));
   }
@@ -313,7 +319,9 @@ TEST_F(TextRenderTest, Text3PartsFaceTheirWays) {
       for (int x = 0; x < f.width; x++) counts[static_cast<int>(f.colour(x, y))]++;
     EXPECT_GT(counts[static_cast<int>(c.expect)], 40);
     for (char other : {'r', 'g', 'b'})
-      if (other != c.expect) { EXPECT_LT(counts[static_cast<int>(other)], counts[static_cast<int>(c.expect)] / 4); }
+      if (other != c.expect) {
+        EXPECT_LT(counts[static_cast<int>(other)], counts[static_cast<int>(c.expect)] / 4);
+      }
   }
 }
 

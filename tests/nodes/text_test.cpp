@@ -94,9 +94,9 @@ TEST_F(ProfileTest, LinearProfilePicksCoordinatesByIndex) {
       {"[-1]", {0, 1, 2, 3, 4}},
       {"[0, 2, 4]", {0, 2, 4}},
       {"[4, 0]", {4, 0}},
-      {"[1, -1]", {1, 2, 3, 4}},      // the named index, then those after it
+      {"[1, -1]", {1, 2, 3, 4}},  // the named index, then those after it
       {"[3, 1, -1]", {3, 1, 2, 3, 4}},
-      {"[0, 7, -3, 2]", {0, 2}},      // outside the coordinates: skipped
+      {"[0, 7, -3, 2]", {0, 2}},  // outside the coordinates: skipped
       {"[]", {}},
   };
   for (const Case &c : cases) {
@@ -157,8 +157,9 @@ TEST_F(ProfileTest, NurbsProfileIsTheCurve) {
   EXPECT_EQ(s.trimPoints.size(), 8u);
 
   // Low complexity: fewer samples, same ends.
-  ProfileState low = profilesAt("Separator { Complexity { value 0 } " + pts +
-                                "NurbsProfile { index [0, 1, 2, 3] knotVector [0, 0, 0, 0, 1, 1, 1, 1] } Callback {} }");
+  ProfileState low =
+      profilesAt("Separator { Complexity { value 0 } " + pts +
+                 "NurbsProfile { index [0, 1, 2, 3] knotVector [0, 0, 0, 0, 1, 1, 1, 1] } Callback {} }");
   ASSERT_GE(low.vertices.size(), 2u);
   EXPECT_LT(low.vertices.size(), s.vertices.size());
   EXPECT_TRUE(low.vertices.front().equals(SbVec2f(0, 0), 1e-5f));
@@ -166,8 +167,9 @@ TEST_F(ProfileTest, NurbsProfileIsTheCurve) {
 
   // Other complexity types sample to a pixel tolerance through the current
   // matrices; the polyline still runs from end to end.
-  ProfileState screen = profilesAt("Separator { Complexity { type SCREEN_SPACE value 1 } " + pts +
-                                   "NurbsProfile { index [0, 1, 2, 3] knotVector [0, 0, 0, 0, 1, 1, 1, 1] } Callback {} }");
+  ProfileState screen =
+      profilesAt("Separator { Complexity { type SCREEN_SPACE value 1 } " + pts +
+                 "NurbsProfile { index [0, 1, 2, 3] knotVector [0, 0, 0, 0, 1, 1, 1, 1] } Callback {} }");
   ASSERT_GE(screen.vertices.size(), 2u);
   EXPECT_TRUE(screen.vertices.front().equals(SbVec2f(0, 0), 1e-5f));
   EXPECT_TRUE(screen.vertices.back().equals(SbVec2f(4, 0), 1e-5f));
@@ -181,8 +183,8 @@ TEST_F(ProfileTest, NurbsProfileIsTheCurve) {
 
   // Too few knots (order below 1), or decreasing ones: no vertices.
   for (const char *knots : {"[0, 0, 1]", "[0, 0, 0, 0, 1, 1, 1, 0.5]", "[0]"}) {
-    ProfileState bad = profilesAt("Separator { " + pts + "NurbsProfile { index [0, 1, 2, 3] knotVector " + knots +
-                                  " } Callback {} }");
+    ProfileState bad =
+        profilesAt("Separator { " + pts + "NurbsProfile { index [0, 1, 2, 3] knotVector " + knots + " } Callback {} }");
     EXPECT_TRUE(bad.vertices.empty()) << knots;
   }
 }

@@ -33,8 +33,8 @@ struct Triangle {
   }
 };
 
-void collect(void *data, SoCallbackAction *, const SoPrimitiveVertex *v1,
-                                   const SoPrimitiveVertex *v2, const SoPrimitiveVertex *v3) {
+void collect(void *data, SoCallbackAction *, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
+             const SoPrimitiveVertex *v3) {
   Triangle t;
   const SoPrimitiveVertex *v[3] = {v1, v2, v3};
   for (int i = 0; i < 3; i++) {
@@ -83,8 +83,8 @@ TEST_F(Text3Test, AllPartsWithoutProfileSpanDepthZeroToMinusOne) {
   SbBox3f front = box("Text3 { string \"I\" parts FRONT }");
   EXPECT_FLOAT_EQ(front.getMin()[2], 0.0f);
   EXPECT_FLOAT_EQ(front.getMax()[2], 0.0f);
-  EXPECT_TRUE(box("ProfileCoordinate2 { point 0 0 } LinearProfile { index 0 } Text3 { string \"I\" parts SIDES }")
-                  .isEmpty());
+  EXPECT_TRUE(
+      box("ProfileCoordinate2 { point 0 0 } LinearProfile { index 0 } Text3 { string \"I\" parts SIDES }").isEmpty());
   EXPECT_TRUE(box("Text3 { string \"\" parts ALL }").isEmpty());
 }
 
@@ -179,7 +179,9 @@ TEST_F(Text3Test, LinesAndJustification) {
   EXPECT_LT(lines[0].getMin()[0], 2 * lines[1].getMin()[0]);
   // Each character's triangles carry its index.
   for (const Triangle &t : tris)
-    if (t.line == 0) { EXPECT_TRUE(t.character == 0 || t.character == 1); }
+    if (t.line == 0) {
+      EXPECT_TRUE(t.character == 0 || t.character == 1);
+    }
 }
 
 TEST_F(Text3Test, DefaultTextureCoordinatesRepeatPerFontSizeAndMirrorTheBack) {
@@ -228,8 +230,7 @@ TEST_F(Text3Test, ProfileShapesTheSides) {
 }
 
 TEST_F(Text3Test, PickingTheSideReportsSides) {
-  SoSeparator *root = scene(
-      "Text3 { string [\"\", \"AI\"] parts ALL }");
+  SoSeparator *root = scene("Text3 { string [\"\", \"AI\"] parts ALL }");
   SoRayPickAction rpa(SbViewportRegion(100, 100));
   rpa.setRay(SbVec3f(20, -7, -0.5f), SbVec3f(-1, 0, 0));
   rpa.apply(root);

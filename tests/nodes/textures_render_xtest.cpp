@@ -39,9 +39,7 @@ class TextureRenderTest : public ::testing::Test {
     unlink((dir + "/g.rgb").c_str());
     rmdir(dir.c_str());
   }
-  static std::vector<Rgb> middleRow(GLTestWindow &w, const std::string &text) {
-    return renderMiddleRow(w, text);
-  }
+  static std::vector<Rgb> middleRow(GLTestWindow &w, const std::string &text) { return renderMiddleRow(w, text); }
   std::string dir;
 };
 
@@ -96,16 +94,17 @@ TEST_F(TextureRenderTest, TextureTransformAndCoordinatesMoveTheTexture) {
       {"Texture2Transform { translation 0.5 0 }", {0, 255, 0}, {255, 0, 0}},
       // Plane coordinates s = x / 2, moved by a half: the plain mapping
       // again; with the direction reversed, the image is mirrored.
-      {"TextureCoordinatePlane { directionS 0.5 0 0 } Texture2Transform { translation 0.5 0 }", {255, 0, 0},
+      {"TextureCoordinatePlane { directionS 0.5 0 0 } Texture2Transform { translation 0.5 0 }",
+       {255, 0, 0},
        {0, 255, 0}},
-      {"TextureCoordinatePlane { directionS -0.5 0 0 } Texture2Transform { translation 0.5 0 }", {0, 255, 0},
+      {"TextureCoordinatePlane { directionS -0.5 0 0 } Texture2Transform { translation 0.5 0 }",
+       {0, 255, 0},
        {255, 0, 0}},
       // Default coordinates after a function bring back the plain mapping.
       {"TextureCoordinatePlane {} TextureCoordinateDefault {}", {255, 0, 0}, {0, 255, 0}},
   };
   for (const Case &c : cases) {
-    std::vector<Rgb> row =
-        middleRow(w, std::string(scene) + "Texture2 { filename \"t.rgb\" } " + c.nodes + " Cube {}");
+    std::vector<Rgb> row = middleRow(w, std::string(scene) + "Texture2 { filename \"t.rgb\" } " + c.nodes + " Cube {}");
     ASSERT_EQ(row.size(), 64u) << c.nodes;
     EXPECT_TRUE(near(row[16], c.quarter, 8)) << c.nodes << ": " << row[16];
     EXPECT_TRUE(near(row[48], c.threeQuarters, 8)) << c.nodes << ": " << row[48];

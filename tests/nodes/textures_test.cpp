@@ -265,16 +265,16 @@ TEST_F(TextureTest, ExplicitCoordinatesAndBinding) {
     if (num > 0) first = e->get2(0);
     binding = SoTextureCoordinateBindingElement::get(s);
   };
-  probeState("#VRML V1.0 ascii\nTextureCoordinate2 { point [ 0.5 1, 1 1 ] } "
-             "TextureCoordinateBinding { value PER_VERTEX }",
-             probe);
+  probeState(
+      "#VRML V1.0 ascii\nTextureCoordinate2 { point [ 0.5 1, 1 1 ] } "
+      "TextureCoordinateBinding { value PER_VERTEX }",
+      probe);
   EXPECT_EQ(type, SoTextureCoordinateElement::COORDS_EXPLICIT);
   EXPECT_EQ(num, 2);
   EXPECT_EQ(first, SbVec2f(0.5f, 1));
   EXPECT_EQ(binding, SoTextureCoordinateBinding::PER_VERTEX);
   // An empty list leaves the coordinates before it.
-  probeState("#VRML V1.0 ascii\nTextureCoordinate2 { point [ 0.5 1, 1 1 ] } TextureCoordinate2 { point [] }",
-             probe);
+  probeState("#VRML V1.0 ascii\nTextureCoordinate2 { point [ 0.5 1, 1 1 ] } TextureCoordinate2 { point [] }", probe);
   EXPECT_EQ(num, 2);
   probeState("#VRML V1.0 ascii\nTextureCoordinatePlane {} TextureCoordinateDefault {}", probe);
   EXPECT_EQ(type, SoTextureCoordinateElement::COORDS_DEFAULT);

@@ -72,17 +72,20 @@ TEST_F(TransformTest, GetMatrixCarriesPointsThroughScenes) {
   } cases[] = {
       {"Group { Separator { Translation { translation 5 0 0 } } Translation { translation 1 0 0 } "
        "Separator { Scale { scaleFactor 2 2 2 } DEF I Info {} } }",
-       {1, 1, 1}, {3, 2, 2}},
+       {1, 1, 1},
+       {3, 2, 2}},
       {"Group { Transform { translation 1 2 3 rotation 0 1 0 1.5707963 scaleFactor 2 2 2 center 1 0 0 } "
        "DEF I Info {} }",
-       {2, 0, 0}, {2, 2, 1}},
+       {2, 0, 0},
+       {2, 2, 1}},
       {"Group { Units { units CENTIMETERS } Units { units MILLIMETERS } DEF I Info {} }", {1000, 0, 0}, {1, 0, 0}},
       {"Group { Units { units CENTIMETERS } Units { units METERS } DEF I Info {} }", {1, 0, 0}, {1, 0, 0}},
       {"Group { RotationXYZ { axis Y angle 1.5708 } DEF I Info {} }", {1, 0, 0}, {0, 0, -1}},
       {"Group { Translation {} Scale {} Rotation {} DEF I Info {} }", {1, 2, 3}, {1, 2, 3}},
       {"Group { Translation { translation 5 5 5 } ResetTransform {} Translation { translation 0 1 0 } "
        "DEF I Info {} }",
-       {0, 0, 0}, {0, 1, 0}},
+       {0, 0, 0},
+       {0, 1, 0}},
       {"Group { MatrixTransform { matrix 1 0 0 0 0 1 0 0 0 0 1 0 7 8 9 1 } DEF I Info {} }", {0, 0, 0}, {7, 8, 9}},
       // An ignored field does nothing.
       {"Group { Translation { translation 5 0 0 ~ } DEF I Info {} }", {0, 0, 0}, {0, 0, 0}},
@@ -281,8 +284,12 @@ TEST_F(TransformTest, JitterSamples) {
   struct Case {
     int passes, pass;
     float x, y;
-  } cases[] = {{4, 2, -0.292626f, -0.149945f}, {2, 1, -0.246490f, -0.249999f}, {5, 4, -0.183790f, 0.082102f},
-               {1, 0, -0.334818f, 0.435331f},  {70, 0, 0.266377f, -0.218171f}, {4, 4, 0, 0},
+  } cases[] = {{4, 2, -0.292626f, -0.149945f},
+               {2, 1, -0.246490f, -0.249999f},
+               {5, 4, -0.183790f, 0.082102f},
+               {1, 0, -0.334818f, 0.435331f},
+               {70, 0, 0.266377f, -0.218171f},
+               {4, 4, 0, 0},
                {4, -1, 0, 0}};
   for (const Case &c : cases) {
     SbVec2f s;

@@ -161,9 +161,11 @@ TEST_F(VertexShapesTest, PerFaceAndPerVertexMaterials) {
   const Case cases[] = {
       {"IndexedFaceSet { coordIndex [0,1,4,3,-1,1,2,5,4] }", SoMaterialBindingElement::PER_FACE, {0, 0, 1, 1}},
       {"IndexedFaceSet { coordIndex [0,1,4,3,-1,1,2,5,4] materialIndex [5, 7] }",
-       SoMaterialBindingElement::PER_FACE_INDEXED, {5, 5, 7, 7}},
+       SoMaterialBindingElement::PER_FACE_INDEXED,
+       {5, 5, 7, 7}},
       // materialIndex [-1] takes the materials through coordIndex.
-      {"IndexedFaceSet { coordIndex [0,1,4,3,-1,1,2,5,4] }", SoMaterialBindingElement::PER_VERTEX_INDEXED,
+      {"IndexedFaceSet { coordIndex [0,1,4,3,-1,1,2,5,4] }",
+       SoMaterialBindingElement::PER_VERTEX_INDEXED,
        {0, 0, 1, 1}},
       {"FaceSet { startIndex 2 numVertices [3] }", SoMaterialBindingElement::PER_VERTEX, {2}},
   };
@@ -185,8 +187,7 @@ TEST_F(VertexShapesTest, PerFaceAndPerVertexMaterials) {
 TEST_F(VertexShapesTest, DefaultNormalsAreGeneratedOrTakenThroughTheIndices) {
   static const SbVec3f corners[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                                      {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-  const std::string cube =
-      "coordIndex [0,3,2,1,-1, 4,5,6,7,-1, 0,1,5,4,-1, 2,3,7,6,-1, 0,4,7,3,-1, 1,2,6,5]";
+  const std::string cube = "coordIndex [0,3,2,1,-1, 4,5,6,7,-1, 0,1,5,4,-1, 2,3,7,6,-1, 0,4,7,3,-1, 1,2,6,5]";
   // No normals in the state: generated, and at crease angle 0.5 the cube's
   // faces stay flat.
   SoNode *generated = read("IndexedFaceSet { " + cube + " }");
@@ -253,10 +254,17 @@ TEST_F(VertexShapesTest, KeptNormalsFollowEveryChangeOfWhatTheyAreMadeFrom) {
   };
   const auto change = [](SoGroup *r, int step) {
     switch (step) {
-      case 1: static_cast<SoCoordinate3 *>(r->getChild(1))->point.set1Value(2, SbVec3f(1, 1, 0.9f)); break;
-      case 2: static_cast<SoShapeHints *>(r->getChild(0))->creaseAngle = 1.5f; break;
-      case 3: static_cast<SoIndexedFaceSet *>(r->getChild(2))->coordIndex.set1Value(6, 4); break;
-      default: break;
+      case 1:
+        static_cast<SoCoordinate3 *>(r->getChild(1))->point.set1Value(2, SbVec3f(1, 1, 0.9f));
+        break;
+      case 2:
+        static_cast<SoShapeHints *>(r->getChild(0))->creaseAngle = 1.5f;
+        break;
+      case 3:
+        static_cast<SoIndexedFaceSet *>(r->getChild(2))->coordIndex.set1Value(6, 4);
+        break;
+      default:
+        break;
     }
   };
   const auto normalsOf = [](SoNode *root) {

@@ -35,10 +35,7 @@ struct Draw : ::testing::Test {
         nt.pwlcurve(static_cast<long>(pts.size()), &pts[0][0], 8, T::N_TRIM2D);
         nt.endtrim();
     }
-    void expectOneOrientation()
-    {
-        EXPECT_NEAR(surface.absArea(), std::fabs(surface.signedArea()), 1e-6);
-    }
+    void expectOneOrientation() { EXPECT_NEAR(surface.absArea(), std::fabs(surface.signedArea()), 1e-6); }
 };
 
 const std::vector<std::array<float, 2>> outerSquare = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
@@ -81,9 +78,9 @@ TEST_F(Draw, CurvedTrimLoopCoversItsArea)
     // A circle of radius 0.3 about (0.5, 0.5) in four rational quadratic
     // pieces, as one NURBS trim curve.
     const float w = std::sqrt(0.5f);
-    float cps[9][3] = {{0.8f, 0.5f, 1}, {0.8f * w, 0.8f * w, w}, {0.5f, 0.8f, 1},
-                       {0.2f * w, 0.8f * w, w}, {0.2f, 0.5f, 1}, {0.2f * w, 0.2f * w, w},
-                       {0.5f, 0.2f, 1}, {0.8f * w, 0.2f * w, w}, {0.8f, 0.5f, 1}};
+    float cps[9][3] = {{0.8f, 0.5f, 1},         {0.8f * w, 0.8f * w, w}, {0.5f, 0.8f, 1},
+                       {0.2f * w, 0.8f * w, w}, {0.2f, 0.5f, 1},         {0.2f * w, 0.2f * w, w},
+                       {0.5f, 0.2f, 1},         {0.8f * w, 0.2f * w, w}, {0.8f, 0.5f, 1}};
     float cknots[12] = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
     nt.defineMap(T::N_TRIM2DR, 1, 3);
     nt.bgnsurface(0);
@@ -266,8 +263,7 @@ TEST_F(Draw, RandomStarShapedLoops)
         }
         nt.endsurface();
         ASSERT_TRUE(nt.errors.empty()) << round;
-        EXPECT_NEAR(std::fabs(surface.signedArea()), outer ? std::fabs(area) : 1.0 - std::fabs(area), 1e-4)
-            << round;
+        EXPECT_NEAR(std::fabs(surface.signedArea()), outer ? std::fabs(area) : 1.0 - std::fabs(area), 1e-4) << round;
         // A cove fans from one grid point over its trim side, so a sharply
         // bent side can fold a sliver over its neighbour; the folds are small.
         EXPECT_LT(surface.absArea() - std::fabs(surface.signedArea()), 2e-3) << round;
@@ -451,8 +447,8 @@ TEST_F(Draw, ZigZagLeftSideOfFifteenHundredTurns)
     loop.push_back({0.3f, 0.1f});
     double area = 0;
     for (size_t i = 0; i + 1 < loop.size(); i++) {
-        area += 0.5 * (static_cast<double>(loop[i][0]) * loop[i + 1][1] -
-                       static_cast<double>(loop[i + 1][0]) * loop[i][1]);
+        area +=
+            0.5 * (static_cast<double>(loop[i][0]) * loop[i + 1][1] - static_cast<double>(loop[i + 1][0]) * loop[i][1]);
     }
     nt.bgnsurface(0);
     definePatch();

@@ -75,7 +75,12 @@ void BM_ReplayCachedStrip(benchmark::State &state)
     Patch p;
     p.eval.mapmesh2f(0, 0, 98, 0, 1);
     for (auto _ : state) p.eval.mapmesh2f(0, 0, 98, 0, 1);
-    const double fresh = secondsPer([&] { p.define(); p.eval.mapmesh2f(0, 0, 98, 0, 1); }, 2000);
+    const double fresh = secondsPer(
+        [&] {
+            p.define();
+            p.eval.mapmesh2f(0, 0, 98, 0, 1);
+        },
+        2000);
     p.eval.mapmesh2f(0, 0, 98, 0, 1);
     const double replay = secondsPer([&] { p.eval.mapmesh2f(0, 0, 98, 0, 1); }, 2000);
     benchmark::DoNotOptimize(p.map->sum);

@@ -21,11 +21,11 @@ TEST(IsocurveEvaluator, ValueAndDerivativesOfBezierSegments)
         float t, t1, t2;
         float value, deriv, deriv2;
     } cases[] = {
-        {{5}, 0.3f, 0, 1, 5, 0, 0},                    // order 1: the value alone
-        {{1, 3}, 0.25f, 0, 1, 1.5f, 2, 0},             // linear
-        {{0, 1, 0}, 0.5f, 0, 1, 0.5f, 0, -4},          // quadratic: 2(b0 - 2b1 + b2)
-        {{0, 1, 2, 3}, 0.5f, 0, 2, 0.75f, 1.5f, 0},    // a line as a cubic over [0, 2]
-        {{0, 2, 2, 0}, 0.5f, 0, 1, 1.5f, 0, -12},      // 6 (b0 - 2b1 + b2) at the middle
+        {{5}, 0.3f, 0, 1, 5, 0, 0},                 // order 1: the value alone
+        {{1, 3}, 0.25f, 0, 1, 1.5f, 2, 0},          // linear
+        {{0, 1, 0}, 0.5f, 0, 1, 0.5f, 0, -4},       // quadratic: 2(b0 - 2b1 + b2)
+        {{0, 1, 2, 3}, 0.5f, 0, 2, 0.75f, 1.5f, 0}, // a line as a cubic over [0, 2]
+        {{0, 2, 2, 0}, 0.5f, 0, 1, 1.5f, 0, -12},   // 6 (b0 - 2b1 + b2) at the middle
     };
     for (const Case &c : cases) {
         _SoNurbsIsocurveEvaluator e;
@@ -49,7 +49,9 @@ TEST(IsocurveEvaluator, ValueAndDerivativesOfBezierSegments)
 struct TriangleMap : _SoNurbsVertexSurfaceMap {
     std::vector<std::vector<_SoNurbsStripVertex>> triangles;
     std::vector<std::vector<float>> points;
-    TriangleMap(long type, int rational, int n, _SoNurbsStripState &s) : _SoNurbsVertexSurfaceMap(type, rational, n, s) {}
+    TriangleMap(long type, int rational, int n, _SoNurbsStripState &s) : _SoNurbsVertexSurfaceMap(type, rational, n, s)
+    {
+    }
     void point(float *p) override
     {
         points.push_back({p[0], p[1], p[2]});
@@ -106,7 +108,7 @@ TEST_F(SurfaceEval, RowsAreEvaluatedOncePerVAndReusedByTheNextStrip)
     EXPECT_FLOAT_EQ(t0[0].position[1], 0.0f);
     EXPECT_FLOAT_EQ(t0[1].position[1], 1.0f);
     EXPECT_FLOAT_EQ(t0[2].position[0], 0.75f);
-    EXPECT_FLOAT_EQ(t1[0].position[0], 0.75f);  // (v2, v1, v3)
+    EXPECT_FLOAT_EQ(t1[0].position[0], 0.75f); // (v2, v1, v3)
     EXPECT_FLOAT_EQ(t1[1].position[1], 1.0f);
     EXPECT_FLOAT_EQ(t1[2].position[0], 0.75f);
     EXPECT_FLOAT_EQ(t1[2].position[1], 1.0f);
@@ -122,7 +124,7 @@ TEST_F(SurfaceEval, ColumnsFrom99UseTheScratchEntry)
 {
     begin();
     eval.mapgrid2f(200, 0, 1, 2, 0, 1);
-    eval.mapmesh2f(0, 0, 3, 0, 1);  // caches columns 0 .. 3 (entries 1 .. 4) in both rows
+    eval.mapmesh2f(0, 0, 3, 0, 1); // caches columns 0 .. 3 (entries 1 .. 4) in both rows
     int lo = 0, hi = 0;
     eval.cachedRange(1, lo, hi);
     ASSERT_EQ(lo, 1);
@@ -193,7 +195,7 @@ TEST(VertexSurfaceMaps, StripsSwapsAndRationalNormals)
         map.point(p);
     };
     m.startNewTriStrip();
-    m.swapTriStripVertices();  // nothing drawn yet: no effect
+    m.swapTriStripVertices(); // nothing drawn yet: no effect
     feed(m, 0, 0);
     feed(m, 0, 1);
     EXPECT_TRUE(m.triangles.empty()) << "two vertices draw nothing";
@@ -203,7 +205,7 @@ TEST(VertexSurfaceMaps, StripsSwapsAndRationalNormals)
     std::vector<float> first;
     for (const auto &v : m.triangles[0]) first.push_back(v.position[0] + 10 * v.position[1]);
     EXPECT_EQ(first, (std::vector<float>{0, 10, 1})) << "(v0 v1 v2): the early swap changed nothing";
-    m.swapTriStripVertices();  // now v4 replaces v3: the next triangles fan around v2
+    m.swapTriStripVertices(); // now v4 replaces v3: the next triangles fan around v2
     feed(m, 2, 2);
     feed(m, 3, 3);
     ASSERT_EQ(m.triangles.size(), 4u);

@@ -69,7 +69,7 @@ struct GLRender : ::testing::Test {
     }
     void light()
     {
-        const float direction[4] = {0, 0, 1, 0};  // shining along -z
+        const float direction[4] = {0, 0, 1, 0}; // shining along -z
         const float white[4] = {1, 1, 1, 1};
         const float diffuse[4] = {0.7f, 0.3f, 0.2f, 1};
         glLightfv(GL_LIGHT0, GL_POSITION, direction);

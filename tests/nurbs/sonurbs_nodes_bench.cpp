@@ -41,7 +41,7 @@ std::string netScene()
 }
 
 struct Triangles {
-    std::vector<float> data;  // normal, point per vertex
+    std::vector<float> data; // normal, point per vertex
 };
 
 void capture(void *d, SoCallbackAction *, const SoPrimitiveVertex *a, const SoPrimitiveVertex *b,

@@ -22,14 +22,15 @@ TEST(NurbsSampling, StepsAndTolerancesFromComplexity)
         double c;
         float curveSteps, curveTolerance, surfaceSteps;
     } cases[] = {
-        {0.0, 1, 10, 2},   {0.05, 1, 10, 2},  {0.2, 4, 6, 3},       {0.3, 6, 4, 4},
-        {0.49, 9, 2, 5},   {0.5, 10, 1, 5},   {0.95, 181, 0.125f, 25}, {1.0, 200, 0.125f, 30},
-        {7.0, 2480, 0.125f, -1},
+        {0.0, 1, 10, 2}, {0.05, 1, 10, 2},        {0.2, 4, 6, 3},         {0.3, 6, 4, 4},          {0.49, 9, 2, 5},
+        {0.5, 10, 1, 5}, {0.95, 181, 0.125f, 25}, {1.0, 200, 0.125f, 30}, {7.0, 2480, 0.125f, -1},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(_SoNurbsCurveSteps(c.c), c.curveSteps) << c.c;
         EXPECT_EQ(_SoNurbsCurveTolerance(c.c), c.curveTolerance) << c.c;
-        if (c.surfaceSteps > 0) { EXPECT_EQ(_SoNurbsSurfaceSteps(c.c), c.surfaceSteps) << c.c; }
+        if (c.surfaceSteps > 0) {
+            EXPECT_EQ(_SoNurbsSurfaceSteps(c.c), c.surfaceSteps) << c.c;
+        }
     }
     EXPECT_EQ(_SoNurbsCurveSteps(-3.0), 1.0f);
     EXPECT_EQ(_SoNurbsCurveSteps(1e12), 65536.0f);

@@ -26,16 +26,14 @@
 
 namespace {
 
-const char *kNet =
-    "Coordinate3 { point [ -1 -1 0, -0.333333 -1 0, 0.333333 -1 0, 1 -1 0,"
-    " -1 -0.333333 0, -0.333333 -0.333333 0, 0.333333 -0.333333 0, 1 -0.333333 0,"
-    " -1 0.333333 0, -0.333333 0.333333 0, 0.333333 0.333333 0, 1 0.333333 0,"
-    " -1 1 0, -0.333333 1 0, 0.333333 1 0, 1 1 0 ] }\n";
+const char *kNet = "Coordinate3 { point [ -1 -1 0, -0.333333 -1 0, 0.333333 -1 0, 1 -1 0,"
+                   " -1 -0.333333 0, -0.333333 -0.333333 0, 0.333333 -0.333333 0, 1 -0.333333 0,"
+                   " -1 0.333333 0, -0.333333 0.333333 0, 0.333333 0.333333 0, 1 0.333333 0,"
+                   " -1 1 0, -0.333333 1 0, 0.333333 1 0, 1 1 0 ] }\n";
 const char *kKnots = "uKnotVector [ 0, 0, 0, 0, 1, 1, 1, 1 ] vKnotVector [ 0, 0, 0, 0, 1, 1, 1, 1 ]";
-const char *kTrims =
-    "ProfileCoordinate2 { point [ 0 0, 1 0, 1 1, 0 1, 0.25 0.25, 0.25 0.75, 0.75 0.75, 0.75 0.25 ] }\n"
-    "LinearProfile { index [ 0, 1, 2, 3, 0 ] }\n"
-    "LinearProfile { index [ 4, 5, 6, 7, 4 ] linkage START_NEW }\n";
+const char *kTrims = "ProfileCoordinate2 { point [ 0 0, 1 0, 1 1, 0 1, 0.25 0.25, 0.25 0.75, 0.75 0.75, 0.75 0.25 ] }\n"
+                     "LinearProfile { index [ 0, 1, 2, 3, 0 ] }\n"
+                     "LinearProfile { index [ 4, 5, 6, 7, 4 ] linkage START_NEW }\n";
 
 std::string scene(const std::string &complexity, const std::string &body)
 {
@@ -216,8 +214,9 @@ TEST_F(NurbsNodes, CurvesDrawLinesAndBoundTheirControlPoints)
     }
     EXPECT_NEAR(lit, 48, 1);
 
-    SoNode *root = readNode(scene("value 1", "Coordinate3 { point [ 0 0 0, 3 0 0, 0 6 3 ] }\n"
-                                              "NurbsCurve { numControlPoints 5 knotVector [ 0, 0, 0, 0, 1, 2, 2, 2, 2 ] }\n"));
+    SoNode *root =
+        readNode(scene("value 1", "Coordinate3 { point [ 0 0 0, 3 0 0, 0 6 3 ] }\n"
+                                  "NurbsCurve { numControlPoints 5 knotVector [ 0, 0, 0, 0, 1, 2, 2, 2, 2 ] }\n"));
     ASSERT_NE(root, nullptr);
     SoGetBoundingBoxAction bb(SbViewportRegion(64, 64));
     bb.apply(root);
@@ -229,17 +228,18 @@ TEST_F(NurbsNodes, CurvesDrawLinesAndBoundTheirControlPoints)
 
     // More control points than coordinates: nothing drawn, nothing read
     // past the coordinates.
-    EXPECT_EQ(count(draw(scene("value 1", "Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
-                                          "NurbsCurve { numControlPoints 9 knotVector [ 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6, 6 ] }\n"))),
-              0);
+    EXPECT_EQ(
+        count(draw(scene("value 1",
+                         "Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+                         "NurbsCurve { numControlPoints 9 knotVector [ 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6, 6 ] }\n"))),
+        0);
 }
 
 TEST_F(NurbsNodes, TexturedSurfacesAndControlPoints)
 {
     // Red, red, black, black along s: the default texture map runs s with
     // u, so the left half stays red and the right half turns black.
-    const std::string textured =
-        "Texture2 { image 4 1 3 0xff0000 0xff0000 0x000000 0x000000 }\n" + surface(false);
+    const std::string textured = "Texture2 { image 4 1 3 0xff0000 0xff0000 0x000000 0x000000 }\n" + surface(false);
     for (const char *complexity : {"type OBJECT_SPACE value 1", "type SCREEN_SPACE value 1"}) {
         SoNode *root = readNode(scene(complexity, textured));
         ASSERT_NE(root, nullptr);
@@ -260,8 +260,8 @@ TEST_F(NurbsNodes, TexturedSurfacesAndControlPoints)
 TEST_F(NurbsNodes, PicksCurves)
 {
     SoNode *root = readNode(scene("type OBJECT_SPACE value 1",
-                                   "Coordinate3 { point [ -0.75 0 0, -0.25 0 0, 0.25 0 0, 0.75 0 0 ] }\n"
-                                   "NurbsCurve { numControlPoints 4 knotVector [ 0, 0, 0, 0, 1, 1, 1, 1 ] }\n"));
+                                  "Coordinate3 { point [ -0.75 0 0, -0.25 0 0, 0.25 0 0, 0.75 0 0 ] }\n"
+                                  "NurbsCurve { numControlPoints 4 knotVector [ 0, 0, 0, 0, 1, 1, 1, 1 ] }\n"));
     ASSERT_NE(root, nullptr);
     SoRayPickAction pick(SbViewportRegion(64, 64));
     pick.setPoint(SbVec2s(40, 32));
@@ -287,16 +287,24 @@ TEST_F(NurbsNodes, HostileFieldsDrawNothingWrong)
     const std::string cases[] = {
         kNet + std::string("NurbsSurface { numUControlPoints 100000 numVControlPoints 100000 ") + kKnots + " }\n",
         kNet + std::string("NurbsSurface { numUControlPoints -4 numVControlPoints -4 ") + kKnots + " }\n",
-        kNet + std::string("IndexedNurbsSurface { numUControlPoints 4 numVControlPoints 4 coordIndex [ 0, 1, 2, 3,"
-                           " 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -5, 15 ] ") + kKnots + " }\n",
-        kNet + std::string("IndexedNurbsSurface { numUControlPoints 4 numVControlPoints 4 coordIndex [ 0, 1, 2, 3,"
-                           " 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1000000000, 15 ] ") + kKnots + " }\n",
+        kNet +
+            std::string("IndexedNurbsSurface { numUControlPoints 4 numVControlPoints 4 coordIndex [ 0, 1, 2, 3,"
+                        " 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -5, 15 ] ") +
+            kKnots + " }\n",
+        kNet +
+            std::string("IndexedNurbsSurface { numUControlPoints 4 numVControlPoints 4 coordIndex [ 0, 1, 2, 3,"
+                        " 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1000000000, 15 ] ") +
+            kKnots + " }\n",
         kNet + std::string("IndexedNurbsSurface { numUControlPoints 4 numVControlPoints 4 coordIndex [ 0, 1, 2 ] ") +
             kKnots + " }\n",
-        texture + kNet + "NurbsSurface { numUControlPoints 4 numVControlPoints 4 numSControlPoints 5"
-                         " numTControlPoints 5 " + kKnots + " sKnotVector [ 0, 0, 1, 1 ] tKnotVector [ 0, 0, 1, 1 ] }\n",
-        kNet + std::string("NurbsSurface { numUControlPoints 4 numVControlPoints 4 uKnotVector [ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"
-                           " 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1 ] vKnotVector [ 0, 0, 0, 0, 1, 1, 1, 1 ] }\n"),
+        texture + kNet +
+            "NurbsSurface { numUControlPoints 4 numVControlPoints 4 numSControlPoints 5"
+            " numTControlPoints 5 " +
+            kKnots + " sKnotVector [ 0, 0, 1, 1 ] tKnotVector [ 0, 0, 1, 1 ] }\n",
+        kNet + std::string(
+                   "NurbsSurface { numUControlPoints 4 numVControlPoints 4 uKnotVector [ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"
+                   " 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1 ] vKnotVector [ 0, 0, 0, 0, 1, 1, 1, 1 ] "
+                   "}\n"),
     };
     for (const std::string &body : cases) {
         for (const char *complexity : {"type OBJECT_SPACE value 1", "type SCREEN_SPACE value 1"}) {
@@ -309,8 +317,8 @@ TEST_F(NurbsNodes, HostileFieldsDrawNothingWrong)
     // yields, the surface stays within its own pixels and nothing breaks.
     const std::string misplaced = texture + kNet +
                                   "NurbsSurface { numUControlPoints 4 numVControlPoints 4 numSControlPoints 2"
-                                  " numTControlPoints 2 " + kKnots +
-                                  " sKnotVector [ 2, 2, 3, 3 ] tKnotVector [ 2, 2, 3, 3 ] }\n";
+                                  " numTControlPoints 2 " +
+                                  kKnots + " sKnotVector [ 2, 2, 3, 3 ] tKnotVector [ 2, 2, 3, 3 ] }\n";
     for (const char *complexity : {"type OBJECT_SPACE value 1", "type SCREEN_SPACE value 1"}) {
         draw(scene(complexity, misplaced));
         primitives(scene(complexity, misplaced));
@@ -387,7 +395,7 @@ int polygonsDrawn(SoNode *root, int size)
         } else if (token == GL_PASS_THROUGH_TOKEN) {
             at += 1;
         } else {
-            at += 3;  // a point, bitmap or pixel rectangle
+            at += 3; // a point, bitmap or pixel rectangle
         }
     }
     return polygons;
@@ -404,9 +412,10 @@ TEST_F(NurbsNodes, TheToleranceOfALargeNetFollowsItsPointsAndItsView)
         std::string knots;
         for (int k = 0; k < 12; k++) knots += std::to_string(k) + ", ";
         return "#Tessarin V2.0 ascii\nSeparator {\n DEF Eye OrthographicCamera { position 0 0 5 height " +
-               std::to_string(height) + " }\n Complexity { type SCREEN_SPACE value 1 }\n DEF Net Coordinate3 { point [" +
-               netPoints(8, scale) + "] }\nNurbsSurface { numUControlPoints 8 numVControlPoints 8 uKnotVector [" +
-               knots + "] vKnotVector [" + knots + "] }\n}\n";
+               std::to_string(height) +
+               " }\n Complexity { type SCREEN_SPACE value 1 }\n DEF Net Coordinate3 { point [" + netPoints(8, scale) +
+               "] }\nNurbsSurface { numUControlPoints 8 numVControlPoints 8 uKnotVector [" + knots + "] vKnotVector [" +
+               knots + "] }\n}\n";
     };
     auto fresh = [&](double scale, double height) {
         SoNode *root = readNode(scene(scale, height));
@@ -439,9 +448,10 @@ TEST_F(NurbsNodes, AComplexityThatIsNotANumberCountsAsZero)
 {
     for (const char *type : {"OBJECT_SPACE", "SCREEN_SPACE"}) {
         SCOPED_TRACE(type);
-        const std::string text = "#Tessarin V2.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 height 2 }\n"
-                                 " LightModel { model BASE_COLOR }\n BaseColor { rgb 1 0 0 }\n DEF C Complexity { type " +
-                                 std::string(type) + " value 0 }\n" + surface(true) + "}\n";
+        const std::string text =
+            "#Tessarin V2.0 ascii\nSeparator { OrthographicCamera { position 0 0 5 height 2 }\n"
+            " LightModel { model BASE_COLOR }\n BaseColor { rgb 1 0 0 }\n DEF C Complexity { type " +
+            std::string(type) + " value 0 }\n" + surface(true) + "}\n";
         SoNode *root = readNode(text);
         ASSERT_NE(root, nullptr);
         static_cast<SoComplexity *>(SoNode::getByName("C"))->value = NAN;

@@ -31,10 +31,10 @@ int main(int argc, char **argv) {
   proxy.start({"tinyproxy", "-d", "-c", dir + "/tinyproxy.conf"});
   fetch_test::LoopbackDaemon socks;
   const std::string users = getuid() == 0 ? "user.privileged: root\nuser.unprivileged: nobody\n" : "";
-  glimmora_test::writeFile(dir + "/danted.conf", "logoutput: stderr\ninternal: 127.0.0.1 port = " +
-                                                     std::to_string(socks.port) +
-                                                     "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n" +
-                                                     users + "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n");
+  glimmora_test::writeFile(dir + "/danted.conf",
+                           "logoutput: stderr\ninternal: 127.0.0.1 port = " + std::to_string(socks.port) +
+                               "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n" + users +
+                               "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n");
   socks.start({"danted", "-f", dir + "/danted.conf", "-p", dir + "/danted.pid", "-N", "1"}, dir + "/danted.log");
   printf("xvfb %d\nhttp %d\n", static_cast<int>(xvfb.pid()), static_cast<int>(http.pid));
   if (proxy.ready) printf("tinyproxy %d\n", static_cast<int>(proxy.pid));

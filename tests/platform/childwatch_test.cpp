@@ -115,7 +115,8 @@ TEST(ChildWatch, ServersOfATestProgramKilledMidRunAreStopped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // poll: the processes, under a deadline
   }
   for (pid_t p : left) {
-    ADD_FAILURE() << "process " << p << " is left: " << glimmora_test::readFile("/proc/" + std::to_string(p) + "/cmdline");
+    ADD_FAILURE() << "process " << p
+                  << " is left: " << glimmora_test::readFile("/proc/" + std::to_string(p) + "/cmdline");
     kill(p, SIGKILL);
   }
 }

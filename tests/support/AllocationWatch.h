@@ -11,8 +11,8 @@
 #if defined(GLIMMORA_ASAN)
 // From the sanitizer runtime: called on every allocation and release. Hooks
 // cannot be removed: they are installed once and watch only while asked to.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void *, size_t), void (*free_hook)(const volatile void *));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
+                                                         void (*free_hook)(const volatile void *));
 
 namespace glimmora_test {
 

@@ -18,7 +18,7 @@ namespace glimmora_test {
 namespace {
 
 std::mutex g_lock;
-int g_fd = -1;        // the test program's end of the watchdog's socket
+int g_fd = -1;  // the test program's end of the watchdog's socket
 pid_t g_watchdog = -1;
 bool g_failed = false;
 

@@ -23,8 +23,8 @@ class GLTestWindow {
     XSetWindowAttributes wa{};
     wa.colormap = XCreateColormap(dpy, RootWindow(dpy, vi->screen), vi->visual, AllocNone);
     wa.override_redirect = True;
-    win = XCreateWindow(dpy, RootWindow(dpy, vi->screen), 200, 200, unsigned(w), unsigned(h), 0, vi->depth,
-                        InputOutput, vi->visual, CWColormap | CWOverrideRedirect, &wa);
+    win = XCreateWindow(dpy, RootWindow(dpy, vi->screen), 200, 200, unsigned(w), unsigned(h), 0, vi->depth, InputOutput,
+                        vi->visual, CWColormap | CWOverrideRedirect, &wa);
     XMapWindow(dpy, win);
     XSync(dpy, False);
     ctx = glXCreateContext(dpy, vi, nullptr, False);

@@ -55,9 +55,11 @@ inline std::string proteinWorldText(int atoms = 100000, int bonds = 40000) {
       "  PerspectiveCamera { position 0 0 160 }\n"
       "  DirectionalLight { direction -0.3 -0.5 -1 }\n";
   s.reserve(size_t(atoms) * 130 + size_t(bonds) * 170 + 256);
-  static const float colours[5][3] = {
-      {0.565f, 0.565f, 0.565f}, {0.188f, 0.314f, 0.973f}, {1.0f, 0.051f, 0.051f},
-      {1.0f, 1.0f, 0.188f}, {0.9f, 0.9f, 0.9f}};
+  static const float colours[5][3] = {{0.565f, 0.565f, 0.565f},
+                                      {0.188f, 0.314f, 0.973f},
+                                      {1.0f, 0.051f, 0.051f},
+                                      {1.0f, 1.0f, 0.188f},
+                                      {0.9f, 0.9f, 0.9f}};
   WorldSequence r;
   char block[320];
   for (int i = 0; i < atoms; i++) {
@@ -65,8 +67,7 @@ inline std::string proteinWorldText(int atoms = 100000, int bonds = 40000) {
     snprintf(block, sizeof block,
              "  Separator {\n    Material { diffuseColor %.3f %.3f %.3f }\n"
              "    Transform { translation %.3f %.3f %.3f }\n    Sphere { radius %.3f }\n  }\n",
-             c[0], c[1], c[2], 80 * r.next() - 40, 80 * r.next() - 40, 80 * r.next() - 40,
-             0.3 + 0.2 * r.next());
+             c[0], c[1], c[2], 80 * r.next() - 40, 80 * r.next() - 40, 80 * r.next() - 40, 0.3 + 0.2 * r.next());
     s += block;
   }
   for (int i = 0; i < bonds; i++) {
@@ -75,8 +76,8 @@ inline std::string proteinWorldText(int atoms = 100000, int bonds = 40000) {
              "  Separator {\n    Material { diffuseColor %.3f %.3f %.3f }\n"
              "    Transform { translation %.3f %.3f %.3f rotation %.4f %.4f %.4f %.4f }\n"
              "    Cylinder { radius 0.150 height %.3f }\n  }\n",
-             c[0], c[1], c[2], 80 * r.next() - 40, 80 * r.next() - 40, 80 * r.next() - 40, r.next(), 0.0,
-             r.next(), 3.1416 * r.next(), 1.0 + 0.6 * r.next());
+             c[0], c[1], c[2], 80 * r.next() - 40, 80 * r.next() - 40, 80 * r.next() - 40, r.next(), 0.0, r.next(),
+             3.1416 * r.next(), 1.0 + 0.6 * r.next());
     s += block;
   }
   s += "}\n";
@@ -87,8 +88,7 @@ inline std::string connectedNamesText(int names) {
   std::string s = "#VRML V1.0 ascii\nSeparator {\n  DEF n0 Translation { translation 1 2 3 }\n";
   char line[160];
   for (int i = 1; i < names; i++) {
-    snprintf(line, sizeof line, "  DEF n%d Translation { translation 0 0 0 = USE n%d.translation }\n", i,
-             i - 1);
+    snprintf(line, sizeof line, "  DEF n%d Translation { translation 0 0 0 = USE n%d.translation }\n", i, i - 1);
     s += line;
   }
   s += "}\n";

@@ -36,7 +36,7 @@ inline int countTempFiles(const std::string &dir) { return countFilesStartingWit
 // cannot be read).
 int countOpenFilesIn(const std::string &pid, const std::string &dir);
 
-std::string sourceDir();   // the top of the source tree
-std::string corpusDir();   // shared/corpus beside the source tree
+std::string sourceDir();  // the top of the source tree
+std::string corpusDir();  // shared/corpus beside the source tree
 
 }  // namespace glimmora_test

@@ -1,6 +1,3 @@
 // The program that precompiles gtest's header for the test programs
 // (tests/CMakeLists.txt); it runs nothing.
-int main()
-{
-    return 0;
-}
+int main() { return 0; }

@@ -66,8 +66,8 @@ TEST(SoXtBitmapButton, GadgetAndPicturesInTheParentsColours) {
   Widget w = button.getWidget();
   ASSERT_NE(w, nullptr);
   Dimension mh = 9, mw = 9, st = 9, ht = 9;
-  XtVaGetValues(w, XmNmarginHeight, &mh, XmNmarginWidth, &mw, XmNshadowThickness, &st, XmNhighlightThickness,
-                &ht, nullptr);
+  XtVaGetValues(w, XmNmarginHeight, &mh, XmNmarginWidth, &mw, XmNshadowThickness, &st, XmNhighlightThickness, &ht,
+                nullptr);
   EXPECT_EQ(mh, 0);
   EXPECT_EQ(mw, 0);
   EXPECT_EQ(st, 2);

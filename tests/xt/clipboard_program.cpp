@@ -97,8 +97,8 @@ int paste() {
 }
 
 // The selection converted to target into the window's property, or empty.
-bool convert(Display *dpy, Window w, Atom selection, Atom target, Atom &type, int &format,
-             std::string &bytes, unsigned long &items) {
+bool convert(Display *dpy, Window w, Atom selection, Atom target, Atom &type, int &format, std::string &bytes,
+             unsigned long &items) {
   Atom prop = XInternAtom(dpy, "PROBE_PROP", False);
   XConvertSelection(dpy, selection, target, prop, w, CurrentTime);
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -203,7 +203,8 @@ int serve(const char *text, bool badTargets) {
 int main(int argc, char **argv) {
   if (argc >= 2 && strcmp(argv[1], "paste") == 0) return paste();
   if (argc >= 2 && strcmp(argv[1], "targets") == 0) return targets();
-  if (argc >= 3 && strcmp(argv[1], "serve") == 0) return serve(argv[2], argc >= 4 && strcmp(argv[3], "badtargets") == 0);
+  if (argc >= 3 && strcmp(argv[1], "serve") == 0)
+    return serve(argv[2], argc >= 4 && strcmp(argv[3], "badtargets") == 0);
   fprintf(stderr, "usage: %s paste | targets | serve TEXT [badtargets]\n", argv[0]);
   return 2;
 }

@@ -13,8 +13,7 @@ namespace {
 class FormComponent : public SoXtComponent {
  public:
   explicit FormComponent(Widget parent) : SoXtComponent(parent, "form", TRUE) {
-    setBaseWidget(XtVaCreateWidget("form", xmFormWidgetClass, parent, XmNwidth, 60, XmNheight, 40,
-                                   nullptr));
+    setBaseWidget(XtVaCreateWidget("form", xmFormWidgetClass, parent, XmNwidth, 60, XmNheight, 40, nullptr));
   }
 };
 

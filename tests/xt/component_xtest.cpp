@@ -341,8 +341,8 @@ class HelpCardTest : public testing::Test {
     ASSERT_NE(vi, nullptr);
     XSetWindowAttributes wa{};
     wa.colormap = XCreateColormap(dpy, RootWindow(dpy, 0), vi->visual, AllocNone);
-    glWindow = XCreateWindow(dpy, RootWindow(dpy, 0), 0, 0, 8, 8, 0, vi->depth, InputOutput, vi->visual,
-                             CWColormap, &wa);
+    glWindow =
+        XCreateWindow(dpy, RootWindow(dpy, 0), 0, 0, 8, 8, 0, vi->depth, InputOutput, vi->visual, CWColormap, &wa);
     ctx = glXCreateContext(dpy, vi, nullptr, True);
     XFree(vi);
     ASSERT_NE(ctx, nullptr);

@@ -59,7 +59,7 @@ class InputWidget : public SoXtGLWidget {
 
 struct Area {
   bool started = topLevel() != nullptr;  // before the widget
-  SoXtMouse mouse;                        // the devices outlive it
+  SoXtMouse mouse;                       // the devices outlive it
   SoXtKeyboard keyboard;
   SoXtInputFocus focus;
   InputWidget w;

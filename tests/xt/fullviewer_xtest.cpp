@@ -40,8 +40,8 @@ class Probe : public SoXtConstrainedViewer {
   int redraws = 0;
   int seekResult = -1;
   int wheelStarts = 0, wheelFinishes = 0;
-  using SoXtConstrainedViewer::dollyCamera;
   using SoXtConstrainedViewer::bottomWheelMotion;
+  using SoXtConstrainedViewer::dollyCamera;
   using SoXtConstrainedViewer::rightWheelMotion;
   using SoXtConstrainedViewer::tiltCamera;
   Widget zoomFieldWidget() const { return zoomField; }
@@ -216,12 +216,14 @@ TEST(SoXtFullViewer, ZoomFieldSliderAndOrthographicCamera) {
 
   // A camera change to the field shows through the sensor.
   cam->heightAngle = float(M_PI / 4);
-  runUntil([&] {
-    char *t = XmTextGetString(v.zoomFieldWidget());
-    const bool shown = t != nullptr && strcmp(t, "45.0") == 0;
-    XtFree(t);
-    return shown;
-  }, 30000);
+  runUntil(
+      [&] {
+        char *t = XmTextGetString(v.zoomFieldWidget());
+        const bool shown = t != nullptr && strcmp(t, "45.0") == 0;
+        XtFree(t);
+        return shown;
+      },
+      30000);
   text = XmTextGetString(v.zoomFieldWidget());
   EXPECT_STREQ(text, "45.0");
   XtFree(text);
@@ -421,7 +423,7 @@ TEST(SoXtFullViewer, PreferenceSheetFields) {
   struct Case {
     Widget field;
     const char *typed, *shown;
-  } cases[] = {{seekField, "-3", "0.00"},       {seekField, "1.5", "1.50"},    {distField, "-1", "50.000000"},
+  } cases[] = {{seekField, "-3", "0.00"},      {seekField, "1.5", "1.50"}, {distField, "-1", "50.000000"},
                {distField, "20", "20.000000"}, {minField, "0.001", "0.0"}, {minField, "x", "0.0"}};
   for (const Case &c : cases) {
     XmTextSetString(c.field, const_cast<char *>(c.typed));
@@ -567,8 +569,9 @@ TEST(SoXtFullViewer, PopupOffAndOnAndDecorationResource) {
 
 TEST(SoXtConstrainedViewer, UpFromTheUndersideTurnsTowardTheCamera) {
   // A face whose normal points +z, seen from behind.
-  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Coordinate3 { point [ -1 -1 0, 1 -1 0, 1 1 0, -1 1 0 ] } "
-                    "FaceSet { numVertices 4 } }"));
+  Shown s(
+      readScene("#VRML V1.0 ascii\nSeparator { Coordinate3 { point [ -1 -1 0, 1 -1 0, 1 1 0, -1 1 0 ] } "
+                "FaceSet { numVertices 4 } }"));
   Probe &v = s.viewer;
   SoCamera *cam = v.getCamera();
   cam->position = SbVec3f(0, 0, -10);

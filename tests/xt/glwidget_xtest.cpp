@@ -113,8 +113,7 @@ class ClearWidget : public SoXtGLWidget {
   float red, green, blue;
 
   void listen() {
-    XtAddEventHandler(getNormalWidget(), PointerMotionMask | ButtonPressMask, False, SoXtGLWidget::eventHandler,
-                      this);
+    XtAddEventHandler(getNormalWidget(), PointerMotionMask | ButtonPressMask, False, SoXtGLWidget::eventHandler, this);
   }
   void makeCurrent() { glXMakeCurrent(XtDisplay(getNormalWidget()), getNormalWindow(), getNormalContext()); }
 
@@ -153,8 +152,9 @@ TEST(SoXtGLWidget, AttributeListFollowsTheModes) {
     int modes;
     std::vector<int> list;
   } cases[] = {
-      {15, {GLX_DOUBLEBUFFER, GLX_USE_GL, GLX_RGBA, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
-            GLX_DEPTH_SIZE, 1, 0}},
+      {15,
+       {GLX_DOUBLEBUFFER, GLX_USE_GL, GLX_RGBA, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1, GLX_DEPTH_SIZE, 1,
+        0}},
       {SO_GLX_RGB, {GLX_USE_GL, GLX_USE_GL, GLX_RGBA, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1, 0}},
       {SO_GLX_STEREO | SO_GLX_ZBUFFER, {GLX_USE_GL, GLX_STEREO, GLX_DEPTH_SIZE, 1, 0}},
   };
@@ -213,8 +213,8 @@ TEST(SoXtGLWidget, AHugeWindowKeepsADrawingAreaTheGLCanAllocate) {
   struct Case {
     int width, height, cappedWidth, cappedHeight;
   } cases[] = {
-      {800, 600, 800, 600}, {8192, 2048, 8192, 2048}, {16000, 100, 8192, 100}, {16000, 16000, 4096, 4096},
-      {8192, 8192, 4096, 4096}, {32767, 4096, 5792, 2896},
+      {800, 600, 800, 600},       {8192, 2048, 8192, 2048}, {16000, 100, 8192, 100},
+      {16000, 16000, 4096, 4096}, {8192, 8192, 4096, 4096}, {32767, 4096, 5792, 2896},
   };
   for (const Case &c : cases)
     EXPECT_EQ(SoXtGLWidget::capGlxSize(c.width, c.height), SbVec2s(short(c.cappedWidth), short(c.cappedHeight)))
@@ -228,9 +228,8 @@ TEST(SoXtGLWidget, AHugeWindowKeepsADrawingAreaTheGLCanAllocate) {
   const int before = w.redraws;
   // The shell (and the manager in it) grows to 16000 x 16000.
   SoXt::setWidgetSize(XtParent(w.getBaseWidget()), SbVec2s(16000, 16000));
-  ASSERT_TRUE(runUntil([&] {
-    return SoXt::getWidgetSize(w.getNormalWidget()) == SbVec2s(4096, 4096) && w.redraws > before;
-  }));
+  ASSERT_TRUE(
+      runUntil([&] { return SoXt::getWidgetSize(w.getNormalWidget()) == SbVec2s(4096, 4096) && w.redraws > before; }));
   EXPECT_EQ(SoXt::getWidgetSize(w.getBaseWidget()), SbVec2s(16000, 16000));
   EXPECT_EQ(w.getGlxSize(), SbVec2s(4096, 4096));
   EXPECT_EQ(pixel(dpy, w.getNormalWindow(), 32, 24), (std::vector<int>{0, 0, 255}));
@@ -261,8 +260,8 @@ TEST(SoXtGLWidget, StereoWithoutAStereoVisualIsRefusedAndStaysOff) {
   posted.clear();
   SoErrorHandlerCallback *oldCB = SoDebugError::getHandlerCallback();
   void *oldData = SoDebugError::getHandlerData();
-  SoDebugError::setHandlerCallback(
-      [](const SoError *e, void *) { posted.push_back(e->getDebugString().getString()); }, nullptr);
+  SoDebugError::setHandlerCallback([](const SoError *e, void *) { posted.push_back(e->getDebugString().getString()); },
+                                   nullptr);
   w.setStereoBuffer(TRUE);
   SoDebugError::setHandlerCallback(oldCB, oldData);
   EXPECT_FALSE(w.isStereoBuffer());

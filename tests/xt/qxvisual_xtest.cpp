@@ -200,8 +200,7 @@ TEST(QxVisual, VisualTypeNamesAreCheckedWithWarnings) {
     Drawable drawable = None;
     int answer = 0;
     std::string err = captureStderr([&] {
-      answer = QX_defaultDepthAndTypeResources(dpy, 0, nullptr, c.text, &type, &depth, &visual, &cmap,
-                                               &drawable);
+      answer = QX_defaultDepthAndTypeResources(dpy, 0, nullptr, c.text, &type, &depth, &visual, &cmap, &drawable);
     });
     EXPECT_EQ(answer, c.answer) << c.text;
     EXPECT_EQ(type, c.type) << c.text;
@@ -225,8 +224,7 @@ TEST(QxVisual, VisualTypeNamesAreCheckedWithWarnings) {
   longName += "1";
   std::string err = captureStderr([&] {
     int type = 0, depth = 0;
-    QX_defaultDepthAndTypeResources(dpy, 0, nullptr, longName.c_str(), &type, &depth, nullptr, nullptr,
-                                    nullptr);
+    QX_defaultDepthAndTypeResources(dpy, 0, nullptr, longName.c_str(), &type, &depth, nullptr, nullptr, nullptr);
   });
   EXPECT_EQ(err.find("UNKNOWN PROGRAM (UNKNOWN CLASS): QX_visualType \"aaaa"), 0u);
   EXPECT_NE(err.find("Using \"aaaa"), std::string::npos);
@@ -245,8 +243,8 @@ TEST(QxVisual, WarningsNameTheApplicationOnItsOwnDisplay) {
   topLevel();
   std::string err = captureStderr([&] {
     int type = 0, depth = 0;
-    QX_defaultDepthAndTypeResources(SoXt::getDisplay(), 0, nullptr, "underlay", &type, &depth, nullptr,
-                                    nullptr, nullptr);
+    QX_defaultDepthAndTypeResources(SoXt::getDisplay(), 0, nullptr, "underlay", &type, &depth, nullptr, nullptr,
+                                    nullptr);
   });
   EXPECT_EQ(err.find("probe (Probe): underlay planes not supported from X11"), 0u) << err;
 }

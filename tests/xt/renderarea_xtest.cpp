@@ -157,8 +157,9 @@ TEST(SoXtRenderArea, DrawsTheSceneOnTheResourceBackgroundAndRedrawsOnChange) {
   {
     SoXtRenderArea area(nullptr, "cube");
     EXPECT_EQ(area.getBackgroundColor(), SbColor(0, 0, 1));
-    SoSeparator *root = readScene("#VRML V1.0 ascii\n"
-                                  "Separator { OrthographicCamera { height 4 position 0 0 5 } BaseColor { rgb 1 0 0 } Cube {} }");
+    SoSeparator *root = readScene(
+        "#VRML V1.0 ascii\n"
+        "Separator { OrthographicCamera { height 4 position 0 0 5 } BaseColor { rgb 1 0 0 } Cube {} }");
     ASSERT_NE(root, nullptr);
     area.setSceneGraph(root);
     area.show();
@@ -185,8 +186,11 @@ TEST(SoXtRenderArea, DrawsTheSceneOnTheResourceBackgroundAndRedrawsOnChange) {
     }
     ASSERT_NE(color, nullptr);
     color->rgb.setValue(0, 1, 0);
-    EXPECT_TRUE(runUntil([&] { return pixel(dpy, area.getNormalWindow(), 200, 200) == std::vector<int>{0, 255, 0}; },
-                         500));
+    EXPECT_TRUE(runUntil(
+        [&] {
+          return pixel(dpy, area.getNormalWindow(), 200, 200) == std::vector<int>{0, 255, 0};
+        },
+        500));
 
     // Hidden, changes draw nothing; shown again, the scene is current.
     area.hide();
@@ -207,8 +211,9 @@ TEST(SoXtRenderArea, DrawsTheSceneOnTheResourceBackgroundAndRedrawsOnChange) {
 TEST(SoXtRenderArea, ARenderEndedByItsAbortCallbackIsNotShown) {
   topLevel();
   SoXtRenderArea area(nullptr, "aborted");
-  SoSeparator *root = readScene("#VRML V1.0 ascii\nSeparator { OrthographicCamera { height 4 position 0 0 5 }"
-                                " LightModel { model BASE_COLOR } BaseColor { rgb 1 0 0 } Cube {} }");
+  SoSeparator *root = readScene(
+      "#VRML V1.0 ascii\nSeparator { OrthographicCamera { height 4 position 0 0 5 }"
+      " LightModel { model BASE_COLOR } BaseColor { rgb 1 0 0 } Cube {} }");
   ASSERT_NE(root, nullptr);
   area.setSceneGraph(root);
   area.show();
@@ -541,7 +546,7 @@ TEST(SoXtRenderArea, ColorMapEntriesAreClampedAndKeptInsideTheColormap) {
     const SbColor colors[3] = {SbColor(2.0f, -1.0f, 0.5f), SbColor(1e30f, 0.25f, -1e30f), SbColor(0, 0, 1)};
     area.setColorMap(1, 2, colors);
     area.setColorMap(vi->colormap_size - 1, 3, colors);  // only the first lies inside
-    area.setColorMap(0, -4, colors);                      // nothing
+    area.setColorMap(0, -4, colors);                     // nothing
     XSync(dpy, False);
     EXPECT_EQ(xErrors, 0);
     XSetErrorHandler(old);

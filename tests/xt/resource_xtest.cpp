@@ -77,9 +77,8 @@ TEST(SoXtResource, ValueConversions) {
     bool ok;
     short value;
   } shorts[] = {
-      {"#0010", true, 16}, {"12", true, 12},  {"0x10", true, 0},     {"-5", true, -5},
-      {"#ffff", true, -1}, {"70000", true, 4464}, {"99999999999", false, 0}, {"#", false, 0},
-      {"abc", false, 0},   {"", false, 0},
+      {"#0010", true, 16},   {"12", true, 12},          {"0x10", true, 0}, {"-5", true, -5},  {"#ffff", true, -1},
+      {"70000", true, 4464}, {"99999999999", false, 0}, {"#", false, 0},   {"abc", false, 0}, {"", false, 0},
   };
   for (const IntCase &c : shorts) {
     short v = 123;
@@ -94,7 +93,7 @@ TEST(SoXtResource, ValueConversions) {
     const char *text;
     bool ok;
     int value;
-  } bools[] = {{"True", true, 1}, {"on", true, 1},   {"Off", true, 0}, {"false", true, 0},
+  } bools[] = {{"True", true, 1}, {"on", true, 1},    {"Off", true, 0}, {"false", true, 0},
                {"yes", false, 0}, {"TRUE", false, 0}, {"1", false, 0}};
   for (const BoolCase &c : bools) {
     int v = 42;

@@ -179,8 +179,7 @@ TEST(SoXtEventHandlerTimeout, IntervalsAreNeverNegativeAndFitAnInt) {
       {SbTime(1000.0 + 86400.0), 86400000UL},
       {SbTime::maxTime(), static_cast<unsigned long>(INT_MAX)},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(SoXtEventHandler::timeoutInterval(c.when, now), c.ms) << c.when.getValue();
+  for (const Case &c : cases) EXPECT_EQ(SoXtEventHandler::timeoutInterval(c.when, now), c.ms) << c.when.getValue();
   EXPECT_EQ(SoXtEventHandler::timeoutInterval(SbTime::zero(), SbTime::maxTime()), 0u);
 }
 

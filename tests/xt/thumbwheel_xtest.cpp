@@ -50,8 +50,7 @@ struct Wheel {
     XtSetArg(args[4], XmNorientation, orientation);
     XtSetArg(args[5], XmNtraversalOn, False);
     for (Cardinal i = 0; i < numExtra; i++) args.push_back(extra[i]);
-    wheel = QxCreateThumbWheel(shell, const_cast<char *>("wheel"), args.data(),
-                               static_cast<Cardinal>(args.size()));
+    wheel = QxCreateThumbWheel(shell, const_cast<char *>("wheel"), args.data(), static_cast<Cardinal>(args.size()));
     XtAddCallback(wheel, XmNdragCallback, dragCB, &log);
     XtAddCallback(wheel, XmNvalueChangedCallback, changedCB, &log);
     XtManageChild(wheel);
@@ -70,13 +69,10 @@ struct Wheel {
     });
     runUntilIdle();  // drawn after the exposure
     Window child;
-    XTranslateCoordinates(dpy, XtWindow(wheel), RootWindow(dpy, DefaultScreen(dpy)), 0, 0, &rootX, &rootY,
-                          &child);
+    XTranslateCoordinates(dpy, XtWindow(wheel), RootWindow(dpy, DefaultScreen(dpy)), 0, 0, &rootX, &rootY, &child);
   }
   // Moves the pointer to (x, y) in the wheel's window.
-  void moveTo(int x, int y) {
-    xdotool({"mousemove", std::to_string(rootX + x), std::to_string(rootY + y)});
-  }
+  void moveTo(int x, int y) { xdotool({"mousemove", std::to_string(rootX + x), std::to_string(rootY + y)}); }
 };
 
 Dimension width(Widget w) {
@@ -99,11 +95,8 @@ TEST(QxThumbWheelGeometry, TakesItsPreferredSize) {
     int shadowThickness, highlight;
     Dimension w, h;
   } cases[] = {
-      {XmHORIZONTAL, True, 2, 0, 146, 20},
-      {XmHORIZONTAL, False, 2, 0, 126, 20},
-      {XmVERTICAL, True, 2, 0, 20, 146},
-      {XmVERTICAL, True, 1, 2, 22, 146},
-      {XmHORIZONTAL, True, 0, 0, 138, 16},
+      {XmHORIZONTAL, True, 2, 0, 146, 20}, {XmHORIZONTAL, False, 2, 0, 126, 20}, {XmVERTICAL, True, 2, 0, 20, 146},
+      {XmVERTICAL, True, 1, 2, 22, 146},   {XmHORIZONTAL, True, 0, 0, 138, 16},
   };
   topLevel();
   Widget shell = makeShell("geometry");
@@ -159,8 +152,7 @@ TEST(QxThumbWheelResources, DefaultsBoundsAndClamping) {
   XtDestroyWidget(w);
 
   // Unbounded wheels keep any value.
-  w = XtVaCreateWidget("w", qxThumbWheelWidgetClass, shell, XmNminimum, 5, XmNmaximum, 5, XmNvalue, 1000,
-                       nullptr);
+  w = XtVaCreateWidget("w", qxThumbWheelWidgetClass, shell, XmNminimum, 5, XmNmaximum, 5, XmNvalue, 1000, nullptr);
   EXPECT_EQ(wheelValue(w), 1000);
   XtDestroyWidget(w);
   XtDestroyWidget(shell);
@@ -299,10 +291,9 @@ TEST(QxThumbWheelDrawing, WheelsOfAnotherDepthDrawInTheirOwnGreys) {
   // A wheel on the 8-bit screen: its GCs must fit its drawables there.
   Display *dpy = SoXt::getDisplay();
   Screen *screen1 = ScreenOfDisplay(dpy, 1);
-  Widget shell = XtVaCreatePopupShell("eightBit", topLevelShellWidgetClass, topLevel(), XmNscreen, screen1,
-                                      XmNdepth, DefaultDepthOfScreen(screen1), XmNcolormap,
-                                      DefaultColormapOfScreen(screen1), XmNvisual, DefaultVisualOfScreen(screen1),
-                                      XmNx, 40, XmNy, 40, nullptr);
+  Widget shell = XtVaCreatePopupShell("eightBit", topLevelShellWidgetClass, topLevel(), XmNscreen, screen1, XmNdepth,
+                                      DefaultDepthOfScreen(screen1), XmNcolormap, DefaultColormapOfScreen(screen1),
+                                      XmNvisual, DefaultVisualOfScreen(screen1), XmNx, 40, XmNy, 40, nullptr);
   Widget wheel = XtVaCreateManagedWidget("wheel", qxThumbWheelWidgetClass, shell, XmNorientation, XmHORIZONTAL,
                                          XmNshadowThickness, 2, XmNhighlightThickness, 0, nullptr);
   SoXt::show(shell);

@@ -38,11 +38,11 @@ class TestViewer : public SoXtViewer {
   int redraws = 0;
   SoSeparator *root() const { return viewerRoot; }
   using SoXtViewer::adjustCameraClippingPlanes;
+  using SoXtViewer::drawViewerCrossFeedback;
   using SoXtViewer::interactiveCountDec;
   using SoXtViewer::interactiveCountInc;
   using SoXtViewer::isZbufferOff;
   using SoXtViewer::processCommonEvents;
-  using SoXtViewer::drawViewerCrossFeedback;
   using SoXtViewer::restoreGLStateAfterFeedback;
   using SoXtViewer::seekToPoint;
   using SoXtViewer::setFeedbackOrthoProjection;
@@ -483,8 +483,9 @@ TEST(SoXtViewer, HeadlightWireframeAndHiddenLineGreys) {
 
 TEST(SoXtViewer, SeekToAPointWithoutANormalComesFromTheCamerasSide) {
   // A point whose normal is the zero vector.
-  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Normal { vector 0 0 0 } NormalBinding { value PER_VERTEX } "
-                    "Coordinate3 { point 0 0 0 } PointSet {} }"));
+  Shown s(
+      readScene("#VRML V1.0 ascii\nSeparator { Normal { vector 0 0 0 } NormalBinding { value PER_VERTEX } "
+                "Coordinate3 { point 0 0 0 } PointSet {} }"));
   SoCamera *cam = s.viewer.getCamera();
   cam->position = SbVec3f(0, 0, 10);
   cam->orientation = SbRotation::identity();

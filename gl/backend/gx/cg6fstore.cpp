@@ -21,10 +21,10 @@ namespace {
 
 enum Format { kRGB8, kRGBA8, kCI8, kFormats };
 
-GLint clearDither[kFormats] = {0, 0, 0};  // 0 unknown, 1 dither, 2 never
+GLint clearDither[kFormats] = {0, 0, 0}; // 0 unknown, 1 dither, 2 never
 
 struct Box {
-    GLint x0, y0, x1, y1;  // window coordinates, y upwards
+    GLint x0, y0, x1, y1; // window coordinates, y upwards
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
@@ -45,8 +45,8 @@ const __glFrameStore *frameStoreOf(const __glRenderContext *gc)
 
 bool isFront(const __glRenderContext *gc, const __glBufferHeader *h)
 {
-    return h == &gc->front.header && gc->front.header.allocation &&
-           frameStoreOf(gc) && gc->front.header.allocation == frameStoreOf(gc)->frontBuffer;
+    return h == &gc->front.header && gc->front.header.allocation && frameStoreOf(gc) &&
+           gc->front.header.allocation == frameStoreOf(gc)->frontBuffer;
 }
 
 // The part of window space a buffer may be written in: the screen for the
@@ -71,7 +71,7 @@ inline GLubyte *address(const __glRenderContext *gc, const __glBufferHeader *h, 
         const auto *cfb = reinterpret_cast<const __glColorBuffer *>(h);
         const __glFrameStore *fs = frameStoreOf(gc);
         const GLint sx = cfb->xOrigin + wx;
-        const GLint row = fs->height - 1 - (cfb->yOrigin + wy);  // screen rows go downwards
+        const GLint row = fs->height - 1 - (cfb->yOrigin + wy); // screen rows go downwards
         return static_cast<GLubyte *>(fs->frontBuffer) + size_t(row) * size_t(fs->lineLength) + size_t(sx);
     }
     return static_cast<GLubyte *>(h->base) + size_t(wy) * size_t(h->outerWidth) + size_t(wx);

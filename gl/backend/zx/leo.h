@@ -15,17 +15,17 @@ extern "C" {
 
 // One per ZX frame store; allocated zeroed, never freed.
 struct __glLeoBoard {
-    char *fb;                        // start of the mapping: the pixel window
-    volatile uint32_t *lc;           // LC register page
-    volatile uint32_t *pkt_first;    // lc + 0x200
-    volatile uint32_t *pkt_first_end;// lc + 0x300
-    volatile uint32_t *pkt_body;     // lc + 0x200
-    volatile uint32_t *pkt_last;     // lc + 0x300
-    volatile uint32_t *ld;           // LD register page
+    char *fb;                         // start of the mapping: the pixel window
+    volatile uint32_t *lc;            // LC register page
+    volatile uint32_t *pkt_first;     // lc + 0x200
+    volatile uint32_t *pkt_first_end; // lc + 0x300
+    volatile uint32_t *pkt_body;      // lc + 0x200
+    volatile uint32_t *pkt_last;      // lc + 0x300
+    volatile uint32_t *ld;            // LD register page
     GLint fd;
     GLint pipe_flushed;
     GLint max_y;
-    GLint xfer_mode;                 // 0 none, 1 pass-through, 2 vertex transfer
+    GLint xfer_mode; // 0 none, 1 pass-through, 2 vertex transfer
     GLint cur_pkt_kind;
     GLint cur_pkt_len;
     GLubyte dma_busy;
@@ -80,7 +80,7 @@ struct __glLeoWinInfo {
     GLint front_idx;
     GLint back_idx;
     GLint bufsel[2];
-    GLint kind;  // 0 RGB24, 1 CI8, 2 overlay
+    GLint kind; // 0 RGB24, 1 CI8, 2 overlay
     GLubyte zbuf;
     GLubyte use_fc;
     GLint fcs;
@@ -389,13 +389,13 @@ void __glLeoDumpCache(GLint type);
 // leo_prims.cpp: the begin procedures of cached primitives and their
 // vertex states.
 struct __glLeoPrimitive {
-    GLint primClass;                 // 1 points, 2 lines, 3 strips and loops, 4 triangle types
-    __glProc select;                 // the cache selection of the class
+    GLint primClass; // 1 points, 2 lines, 3 strips and loops, 4 triangle types
+    __glProc select; // the cache selection of the class
     __glProc end;
-    __glClipCodesProc vertex2, vertex3, vertex4;  // state A
-    GLboolean countsVertices;        // the end drops an incomplete primitive
-    GLboolean ownEndAsPoints;        // the end stays the type's own in polygon mode GL_POINT
-    GLint fanEdgeBits;               // fans and polygons: the later vertices' outline bits
+    __glClipCodesProc vertex2, vertex3, vertex4; // state A
+    GLboolean countsVertices;                    // the end drops an incomplete primitive
+    GLboolean ownEndAsPoints;                    // the end stays the type's own in polygon mode GL_POINT
+    GLint fanEdgeBits;                           // fans and polygons: the later vertices' outline bits
 };
 extern GLint __glnFanEdgeBits;
 void __glLeoBeginPrimitive(__glRenderContext *gc, GLint depth, const __glLeoPrimitive *p);
@@ -547,8 +547,7 @@ void __glLeoPickPointProcs(__glRenderContext *gc);
 // leo_lines.cpp: the line picker and the line packets.
 extern GLuint __glLeoLinepacket[14];
 void __glLeoTransmitLinePacket(__glColorBuffer *cfb, GLint depth);
-void __glLeoDrawWideLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B, GLint width,
-                         GLint depth);
+void __glLeoDrawWideLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B, GLint width, GLint depth);
 void __glLeoDrawThinLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B, GLint depth);
 void __glLeoDrawLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B, GLint depth);
 void __glLeoRenderAliasLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B);

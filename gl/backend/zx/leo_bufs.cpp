@@ -409,7 +409,8 @@ void __glLeoUpdateBufferGeometry(__glDrawableRecord *dr, __glSoftMemory *mem, __
     mem->size = GLuint(w0) * GLuint(h0);
     h->outerWidth = -fs->lineLength;
     h->allocation = fs->frontBuffer;
-    h->base = static_cast<char *>(fs->frontBuffer) + (intptr_t(fs->height - 1 - y) * fs->lineLength + x) * h->elementSize;
+    h->base =
+        static_cast<char *>(fs->frontBuffer) + (intptr_t(fs->height - 1 - y) * fs->lineLength + x) * h->elementSize;
     h->size = GLuint(w0) * GLuint(h0);
     h->clipRectCount = dr->clipRectCount;
 }

@@ -354,13 +354,12 @@ void __glLeoClearBuffers(__glRenderContext *gc, GLbitfield mask)
     const GLbitfield both = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
     // A context whose depth buffer is not the board's depth planes has its
     // depth cleared by the generic clear too.
-    const GLbitfield softwareDepth =
-        gc->depthBuffer.clear == __glLeoClearDepth ? 0 : mask & GL_DEPTH_BUFFER_BIT;
+    const GLbitfield softwareDepth = gc->depthBuffer.clear == __glLeoClearDepth ? 0 : mask & GL_DEPTH_BUFFER_BIT;
     __glColorBuffer *modeBuffer = gc->state.raster.drawBuffer == GL_FRONT ? gc->frontBuffer : gc->backBuffer;
     // Fast clear leaves depth at its largest value: only a clear depth of
     // 1.0 may use it.
-    const bool eligible = (mask & both) == both && gc->state.depth.clear == 1.0 && modeBuffer &&
-                          fastClearEligible(gc, w);
+    const bool eligible =
+        (mask & both) == both && gc->state.depth.clear == 1.0 && modeBuffer && fastClearEligible(gc, w);
     w->use_fc = eligible ? 1 : 0;
     if (eligible) {
         if (!w->zbuf) {
@@ -441,9 +440,8 @@ void __glLeoApplyLogicOp(__glRenderContext *gc)
     if (!w) {
         return;
     }
-    const GLint code = gc->modes.colorIndexMode && gc->state.enables.logicOp
-                           ? __glLeoRasterOp(gc->state.raster.logicOp)
-                           : 12;
+    const GLint code =
+        gc->modes.colorIndexMode && gc->state.enables.logicOp ? __glLeoRasterOp(gc->state.raster.logicOp) : 12;
     for (GLint &sel : w->bufsel) {
         sel = (sel & ~(0xF << 18)) | (code << 18);
     }

@@ -69,9 +69,9 @@ GLuint stippleChunk(GLuint *e, GLuint *zp, GLint dz, GLint n, GLuint stipple)
     return mask;
 }
 
-#define LEO_DEPTH_HALF(T, W)                                                                   \
-    T<GL_NEVER, W>, T<GL_LESS, W>, T<GL_EQUAL, W>, T<GL_LEQUAL, W>, T<GL_GREATER, W>,          \
-        T<GL_NOTEQUAL, W>, T<GL_GEQUAL, W>, T<GL_ALWAYS, W>
+#define LEO_DEPTH_HALF(T, W)                                                                                           \
+    T<GL_NEVER, W>, T<GL_LESS, W>, T<GL_EQUAL, W>, T<GL_LEQUAL, W>, T<GL_GREATER, W>, T<GL_NOTEQUAL, W>,               \
+        T<GL_GEQUAL, W>, T<GL_ALWAYS, W>
 
 GLuint functionIndex(const __glRenderContext *gc)
 {
@@ -214,8 +214,7 @@ void endSpan(__glLeoBoard *b, GLuint savedGroup)
 
 extern "C" {
 
-const __glLeoDepthChunkProc __glLeoDepthChunkProcs[16] = {LEO_DEPTH_HALF(chunk, false),
-                                                          LEO_DEPTH_HALF(chunk, true)};
+const __glLeoDepthChunkProc __glLeoDepthChunkProcs[16] = {LEO_DEPTH_HALF(chunk, false), LEO_DEPTH_HALF(chunk, true)};
 const __glLeoStippleDepthChunkProc __glLeoStippleDepthChunkProcs[16] = {LEO_DEPTH_HALF(stippleChunk, false),
                                                                         LEO_DEPTH_HALF(stippleChunk, true)};
 const __glLeoDepthTestProc __glLeoDepthTestProcs[16] = {LEO_DEPTH_HALF(fragmentTest, true),
@@ -420,9 +419,7 @@ void __glLeoUpdateDepth(__glDrawableRecord *dr, __glSoftMemory *mem, __glDepthBu
     __glLeoUpdateBufferGeometry(dr, mem, &dfb->header, &x, &y);
 }
 
-static void keepBoardMemory(__glBufferHeader *)
-{
-}
+static void keepBoardMemory(__glBufferHeader *) {}
 
 void __glLeoInitDepth(__glRenderContext *gc, __glDepthBuffer *dfb)
 {

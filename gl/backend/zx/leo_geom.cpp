@@ -234,8 +234,7 @@ void __glLeoTransmitCullMode(__glRenderContext *gc, __glLeoBoard *b)
 {
     GLint value = 0;
     if (gc->state.enables.cullFace) {
-        const bool slow = __glLeoSlowGeometry(gc) ||
-                          (gc->state.enables.lighting && !gc->state.enables.boardLighting) ||
+        const bool slow = __glLeoSlowGeometry(gc) || (gc->state.enables.lighting && !gc->state.enables.boardLighting) ||
                           gc->state.polygon.frontMode == GL_POINT;
         const bool front = gc->state.polygon.cull == GL_FRONT;
         if (slow && gc->state.polygon.frontFaceDirection == GL_CCW) {

@@ -39,9 +39,9 @@ const HintWord hintWords[] = {
 };
 
 // LC words cleared at reset, in this order.
-const GLuint resetWords[] = {0x414, 0x418, 0x41C, 0x0C0, 0x0C4, 0x0C8, 0x0CC, 0x0D0, 0x0D4, 0x0D8,
-                             0x0DC, 0x0E0, 0x0E4, 0x420, 0x424, 0x428, 0x42C, 0x430, 0x434, 0x43C,
-                             0x450, 0x440, 0x444, 0x448, 0x44C, 0x80C, 0x810};
+const GLuint resetWords[] = {0x414, 0x418, 0x41C, 0x0C0, 0x0C4, 0x0C8, 0x0CC, 0x0D0, 0x0D4,
+                             0x0D8, 0x0DC, 0x0E0, 0x0E4, 0x420, 0x424, 0x428, 0x42C, 0x430,
+                             0x434, 0x43C, 0x450, 0x440, 0x444, 0x448, 0x44C, 0x80C, 0x810};
 
 inline volatile uint32_t *lcWord(__glLeoBoard *b, GLuint offset)
 {
@@ -122,15 +122,14 @@ GLint __glLeoInitFrameStore(__glFrameStore *fs, GLuint)
     }
     __glLeoParseHints(b);
     b->fd = fs->fd;
-    void *base = fbio_mmap(nullptr, ZX_MAIN_LENGTH, PROT_READ | PROT_WRITE, MAP_PRIVATE, b->fd,
-                           off_t(ZX_MAIN_OFFSET));
+    void *base = fbio_mmap(nullptr, ZX_MAIN_LENGTH, PROT_READ | PROT_WRITE, MAP_PRIVATE, b->fd, off_t(ZX_MAIN_OFFSET));
     if (base == MAP_FAILED) {
         if (debug) {
             std::perror("KRV OpenGL Error: leo_init: mmap() failed");
             std::fflush(stderr);
         }
         std::free(b);
-        fs->backEndPrivate = nullptr;  // never left pointing at the freed record
+        fs->backEndPrivate = nullptr; // never left pointing at the freed record
         return 0;
     }
     b->blt_off = 1;
@@ -173,8 +172,8 @@ GLint __glLeoInitFrameStore(__glFrameStore *fs, GLuint)
     if (b->blt_off) {
         __glDprintf("FBIO", "initLeo:  ***** WARNING -- BLT mutex locking is disabled");
     } else {
-        void *m = fbio_mmap(nullptr, ZX_MUTEX_LENGTH, PROT_READ | PROT_WRITE, MAP_SHARED, b->fd,
-                            off_t(ZX_MUTEX_OFFSET));
+        void *m =
+            fbio_mmap(nullptr, ZX_MUTEX_LENGTH, PROT_READ | PROT_WRITE, MAP_SHARED, b->fd, off_t(ZX_MUTEX_OFFSET));
         if (m == MAP_FAILED) {
             __glDprintf("FBIO", "initLeo:  error mmapping Leo blt mutex");
             b->blt_mutex = nullptr;

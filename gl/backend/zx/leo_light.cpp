@@ -186,8 +186,8 @@ void __glLeoTransmitLights(__glRenderContext *gc, __glLeoBoard *b)
         GLint n = 0;
         if (pass == 1) {
             for (int c = 0; c < 3; c++) {
-                words[n++] = word((b->scene_ambient[c] * component(m.ambient, c) + component(m.emissive, c)) *
-                                  inverse(cfb, c));
+                words[n++] =
+                    word((b->scene_ambient[c] * component(m.ambient, c) + component(m.emissive, c)) * inverse(cfb, c));
             }
         }
         for (GLint k = 0; k < slots; k++) {
@@ -267,11 +267,11 @@ void __glLeoDisableLighting(__glLeoBoard *b)
 
 void __glLeoClearAttributeWords(GLushort *W)
 {
-    static const GLint words[] = {__GL_DIRTY_MATERIAL,   __GL_DIRTY_COLOR_MATERIAL, __GL_DIRTY_POLYGON,
-                                  __GL_DIRTY_CURRENT,    __GL_DIRTY_LIGHT_MODEL,    __GL_DIRTY_MODELVIEW,
-                                  __GL_DIRTY_PROJECTION, __GL_DIRTY_CLIP,           __GL_DIRTY_LIGHT01,
-                                  __GL_DIRTY_LIGHT01 + 1, __GL_DIRTY_LIGHT01 + 2,  __GL_DIRTY_LIGHT01 + 3,
-                                  __GL_DIRTY_RASTER_OPS, __GL_DIRTY_COLOR_BUFFER};
+    static const GLint words[] = {__GL_DIRTY_MATERIAL,    __GL_DIRTY_COLOR_MATERIAL, __GL_DIRTY_POLYGON,
+                                  __GL_DIRTY_CURRENT,     __GL_DIRTY_LIGHT_MODEL,    __GL_DIRTY_MODELVIEW,
+                                  __GL_DIRTY_PROJECTION,  __GL_DIRTY_CLIP,           __GL_DIRTY_LIGHT01,
+                                  __GL_DIRTY_LIGHT01 + 1, __GL_DIRTY_LIGHT01 + 2,    __GL_DIRTY_LIGHT01 + 3,
+                                  __GL_DIRTY_RASTER_OPS,  __GL_DIRTY_COLOR_BUFFER};
     for (GLint i : words) {
         W[i] = 0;
     }
@@ -288,12 +288,12 @@ void __glLeoUpdateAttributes(__glRenderContext *gc)
     // word (the board's own choice of bits).
     const bool lights = (W[__GL_DIRTY_LIGHT_MODEL] & 0xFF17) || W[__GL_DIRTY_LIGHT01] || W[__GL_DIRTY_LIGHT01 + 1] ||
                         W[__GL_DIRTY_LIGHT01 + 2] || W[__GL_DIRTY_LIGHT01 + 3];
-    const bool materials =
-        b->vertex_colors ? (W[__GL_DIRTY_MATERIAL] & 0x0108) != 0
-                         : (W[__GL_DIRTY_MATERIAL] & 0x33FF) || (W[__GL_DIRTY_POLYGON] & 0x7F07) ||
-                               (W[__GL_DIRTY_MODELVIEW] & 0x3373) || (W[__GL_DIRTY_PROJECTION] & 0x3373) ||
-                               (W[__GL_DIRTY_CLIP] & 0x3F3F) || (W[__GL_DIRTY_RASTER_OPS] & 0xB3FF) ||
-                               (W[__GL_DIRTY_COLOR_BUFFER] & 0x7FB0);
+    const bool materials = b->vertex_colors
+                               ? (W[__GL_DIRTY_MATERIAL] & 0x0108) != 0
+                               : (W[__GL_DIRTY_MATERIAL] & 0x33FF) || (W[__GL_DIRTY_POLYGON] & 0x7F07) ||
+                                     (W[__GL_DIRTY_MODELVIEW] & 0x3373) || (W[__GL_DIRTY_PROJECTION] & 0x3373) ||
+                                     (W[__GL_DIRTY_CLIP] & 0x3F3F) || (W[__GL_DIRTY_RASTER_OPS] & 0xB3FF) ||
+                                     (W[__GL_DIRTY_COLOR_BUFFER] & 0x7FB0);
     if (!lights && !materials) {
         return;
     }

@@ -50,8 +50,7 @@ void __glLeoTransmitLinePacket(__glColorBuffer *cfb, GLint depth)
     __glLeoTransmitPacket(cfb, depth, GL_FALSE, words, 15, 0xE000);
 }
 
-void __glLeoDrawWideLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B, GLint width,
-                         GLint depth)
+void __glLeoDrawWideLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexRecord *B, GLint width, GLint depth)
 {
     __glLeoWinInfo *w = __glLeoCurrentWin();
     __glColorBuffer *cfb = gc->drawBuffer ? gc->drawBuffer : gc->frontBuffer;
@@ -84,8 +83,8 @@ void __glLeoDrawWideLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexR
     GLuint *rec = __glLeoLinepacket;
     rec[0] = 13;
     const bool ci = gc->modes.colorIndexMode;
-    const double scale[3] = {ci ? 1.0 / 255.0 : double(cfb->oneOverRedScale),
-                             ci ? 0.0 : double(cfb->oneOverGreenScale), ci ? 0.0 : double(cfb->oneOverBlueScale)};
+    const double scale[3] = {ci ? 1.0 / 255.0 : double(cfb->oneOverRedScale), ci ? 0.0 : double(cfb->oneOverGreenScale),
+                             ci ? 0.0 : double(cfb->oneOverBlueScale)};
     // Values at the generic walk's pixel i: A's plus i steps of (B - A) /
     // the major length (flat lines in B's colour).
     const double e = 65536.0 / double(std::llabs(lw.dM));
@@ -102,8 +101,8 @@ void __glLeoDrawWideLine(__glRenderContext *gc, __glVertexRecord *A, __glVertexR
         rec[8] = GLuint(boardFirst + count - 1) << 20;
         // The board's minor pixel is round(m) for columns and
         // ceil(m - 1/2) for rows: both the walk's floor(F) (+ k).
-        const int64_t m0 = yMajor ? 16 * F0 + ((colBase + k) << 20) - (1 << 19)
-                                  : ((rowBase - k) << 20) - 16 * F0 + (1 << 19);
+        const int64_t m0 =
+            yMajor ? 16 * F0 + ((colBase + k) << 20) - (1 << 19) : ((rowBase - k) << 20) - 16 * F0 + (1 << 19);
         rec[3] = GLuint(m0);
         rec[13] = GLuint(yMajor ? 16 * FStep : -16 * FStep);
         rec[4] = (GLuint(whole(z0 + double(i0) * zStep)) & 0xFFFFFF) << 6;

@@ -167,9 +167,7 @@ GLint __glLeoDrawTriangle(__glRenderContext *gc, GLint depth, const GLfloat *ver
         low = r, mid = q, high = p;
     }
     // Truncated to integers first (NaN and out-of-range values as 0).
-    auto whole = [](GLfloat f) -> GLint {
-        return f == f && f > -2147483648.0f && f < 2147483648.0f ? GLint(f) : 0;
-    };
+    auto whole = [](GLfloat f) -> GLint { return f == f && f > -2147483648.0f && f < 2147483648.0f ? GLint(f) : 0; };
     uint32_t words[24] = {0};
     words[0] = 0x20;
     words[1] = 22;

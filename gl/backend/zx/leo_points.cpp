@@ -98,9 +98,15 @@ void __glLeoSetPointProc(__glRenderContext *gc, __glVertexProc proc)
     resetPacket();
 }
 
-static const __glLeoPrimitive kPoints = {
-    1, __glLeoSelectPointCache, __glLeoEndPrim, __glLeoPointVertex2, __glLeoPointVertex3, __glLeoPointVertex4,
-    GL_FALSE, GL_FALSE, 0};
+static const __glLeoPrimitive kPoints = {1,
+                                         __glLeoSelectPointCache,
+                                         __glLeoEndPrim,
+                                         __glLeoPointVertex2,
+                                         __glLeoPointVertex3,
+                                         __glLeoPointVertex4,
+                                         GL_FALSE,
+                                         GL_FALSE,
+                                         0};
 
 void __glLeoBeginPointsEither(__glRenderContext *gc, GLint depth)
 {

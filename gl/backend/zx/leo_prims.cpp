@@ -33,7 +33,8 @@ void writeVertex(__glRenderContext *gc, const GLfloat *c, bool zeroed, const GLu
     p[0] = c[0];
     p[1] = c[1];
     p[2] = c[2];
-    const GLint words = GLint(w - __glpLeoVertBuffer) + 3 + __glLeoAttributeWords(gc, p + 3, zeroed ? GL_TRUE : GL_FALSE);
+    const GLint words =
+        GLint(w - __glpLeoVertBuffer) + 3 + __glLeoAttributeWords(gc, p + 3, zeroed ? GL_TRUE : GL_FALSE);
     __glpLeoVertBuffer += words;
     __glnCacheWords += words;
     __glnCachePnts += 1;
@@ -70,7 +71,11 @@ void dropVertices(GLint n)
 struct State {
     __glClipCodesProc v2, v3, v4;
 };
-#define LEO_STATE(prefix, state) State{prefix##2##state, prefix##3##state, prefix##4##state}
+#define LEO_STATE(prefix, state)                                                                                       \
+    State                                                                                                              \
+    {                                                                                                                  \
+        prefix##2##state, prefix##3##state, prefix##4##state                                                           \
+    }
 
 // One vertex of a triangle type: the header (vertex code, outline bits
 // when hollow), the words (zero attributes when `zeroed` under flat
@@ -146,62 +151,104 @@ const __glLeoPrimitive kTStrip = {4,
                                   GL_FALSE,
                                   0};
 
-const __glLeoPrimitive kLStrip = {3,       __glLeoSelectPolylineCache, __glLeoEndPrim, __glLeoLStripVertex2A,
-                                  __glLeoLStripVertex3A, __glLeoLStripVertex4A, GL_FALSE, GL_FALSE, 0};
-const __glLeoPrimitive kLLoop = {3,       __glLeoSelectPolylineCache, __glLeoEndLLoopPrim, __glLeoLLoopVertex2A,
-                                 __glLeoLLoopVertex3A, __glLeoLLoopVertex4A, GL_FALSE, GL_FALSE, 0};
-const __glLeoPrimitive kTFan = {4,       __glLeoSelectTriCache, __glLeoEndFanPrim, __glLeoTFanVertex2A,
-                                __glLeoTFanVertex3A, __glLeoTFanVertex4A, GL_TRUE, GL_TRUE, 0x60};
-const __glLeoPrimitive kPolygon = {4,       __glLeoSelectTriCache, __glLeoEndPolygonPrim, __glLeoPolygonVertex2A,
-                                   __glLeoPolygonVertex3A, __glLeoPolygonVertex4A, GL_TRUE, GL_TRUE, 0x20};
-const __glLeoPrimitive kQuads = {4,       __glLeoSelectTriCache, __glLeoEndQuadsPrim, __glLeoQuadsVertex2A,
-                                 __glLeoQuadsVertex3A, __glLeoQuadsVertex4A, GL_TRUE, GL_FALSE, 0};
-const __glLeoPrimitive kQStrip = {4,       __glLeoSelectTriCache, __glLeoEndQStripPrim, __glLeoQStripVertex2A,
-                                  __glLeoQStripVertex3A, __glLeoQStripVertex4A, GL_TRUE, GL_FALSE, 0};
+const __glLeoPrimitive kLStrip = {3,
+                                  __glLeoSelectPolylineCache,
+                                  __glLeoEndPrim,
+                                  __glLeoLStripVertex2A,
+                                  __glLeoLStripVertex3A,
+                                  __glLeoLStripVertex4A,
+                                  GL_FALSE,
+                                  GL_FALSE,
+                                  0};
+const __glLeoPrimitive kLLoop = {3,
+                                 __glLeoSelectPolylineCache,
+                                 __glLeoEndLLoopPrim,
+                                 __glLeoLLoopVertex2A,
+                                 __glLeoLLoopVertex3A,
+                                 __glLeoLLoopVertex4A,
+                                 GL_FALSE,
+                                 GL_FALSE,
+                                 0};
+const __glLeoPrimitive kTFan = {4,
+                                __glLeoSelectTriCache,
+                                __glLeoEndFanPrim,
+                                __glLeoTFanVertex2A,
+                                __glLeoTFanVertex3A,
+                                __glLeoTFanVertex4A,
+                                GL_TRUE,
+                                GL_TRUE,
+                                0x60};
+const __glLeoPrimitive kPolygon = {4,
+                                   __glLeoSelectTriCache,
+                                   __glLeoEndPolygonPrim,
+                                   __glLeoPolygonVertex2A,
+                                   __glLeoPolygonVertex3A,
+                                   __glLeoPolygonVertex4A,
+                                   GL_TRUE,
+                                   GL_TRUE,
+                                   0x20};
+const __glLeoPrimitive kQuads = {4,
+                                 __glLeoSelectTriCache,
+                                 __glLeoEndQuadsPrim,
+                                 __glLeoQuadsVertex2A,
+                                 __glLeoQuadsVertex3A,
+                                 __glLeoQuadsVertex4A,
+                                 GL_TRUE,
+                                 GL_FALSE,
+                                 0};
+const __glLeoPrimitive kQStrip = {4,
+                                  __glLeoSelectTriCache,
+                                  __glLeoEndQStripPrim,
+                                  __glLeoQStripVertex2A,
+                                  __glLeoQStripVertex3A,
+                                  __glLeoQStripVertex4A,
+                                  GL_TRUE,
+                                  GL_FALSE,
+                                  0};
 
 // The two- and four-coordinate procedures of a state after a primitive's
 // first vertex, from its three-coordinate one.
-#define LEO_LATER_STATE(prefix, state)                                                        \
-    void prefix##2##state(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)     \
-    {                                                                                         \
-        const GLfloat xyz[3] = {c[0], c[1], 0.0f};                                            \
-        prefix##3##state(gc, v, xyz);                                                         \
-    }                                                                                         \
-    void prefix##4##state(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)     \
-    {                                                                                         \
-        laterVertex4(gc, v, c, prefix##3##state);                                             \
+#define LEO_LATER_STATE(prefix, state)                                                                                 \
+    void prefix##2##state(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)                                \
+    {                                                                                                                  \
+        const GLfloat xyz[3] = {c[0], c[1], 0.0f};                                                                     \
+        prefix##3##state(gc, v, xyz);                                                                                  \
+    }                                                                                                                  \
+    void prefix##4##state(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)                                \
+    {                                                                                                                  \
+        laterVertex4(gc, v, c, prefix##3##state);                                                                      \
     }
 
 // The two- and four-coordinate procedures of a primitive's first state: a
 // w other than 1 hands the primitive to the core's `genericBegin`.
-#define LEO_FIRST_STATE(prefix, genericBegin)                                                 \
-    void prefix##2A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)           \
-    {                                                                                         \
-        const GLfloat xyz[3] = {c[0], c[1], 0.0f};                                            \
-        prefix##3A(gc, v, xyz);                                                               \
-    }                                                                                         \
-    void prefix##4A(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)           \
-    {                                                                                         \
-        if (double(c[3]) == 1.0) {                                                            \
-            prefix##3A(gc, v, c);                                                             \
-            return;                                                                           \
-        }                                                                                     \
-        __glLeoFallBack(gc, v, c, genericBegin);                                              \
+#define LEO_FIRST_STATE(prefix, genericBegin)                                                                          \
+    void prefix##2A(__glRenderContext * gc, __glVertexRecord * v, const GLfloat *c)                                    \
+    {                                                                                                                  \
+        const GLfloat xyz[3] = {c[0], c[1], 0.0f};                                                                     \
+        prefix##3A(gc, v, xyz);                                                                                        \
+    }                                                                                                                  \
+    void prefix##4A(__glRenderContext * gc, __glVertexRecord * v, const GLfloat *c)                                    \
+    {                                                                                                                  \
+        if (double(c[3]) == 1.0) {                                                                                     \
+            prefix##3A(gc, v, c);                                                                                      \
+            return;                                                                                                    \
+        }                                                                                                              \
+        __glLeoFallBack(gc, v, c, genericBegin);                                                                       \
     }
 
 // The three begin procedures of a primitive type.
-#define LEO_BEGINS(name, record)                                                              \
-    void __glLeoBegin##name##Either(__glRenderContext *gc, GLint depth)                      \
-    {                                                                                         \
-        __glLeoBeginPrimitive(gc, depth, &record);                                            \
-    }                                                                                         \
-    void __glLeoBegin##name(__glRenderContext *gc)                                           \
-    {                                                                                         \
-        __glLeoBeginPrimitive(gc, 0, &record);                                                \
-    }                                                                                         \
-    void __glLeoBeginDepth##name(__glRenderContext *gc)                                      \
-    {                                                                                         \
-        __glLeoBeginPrimitive(gc, 1, &record);                                                \
+#define LEO_BEGINS(name, record)                                                                                       \
+    void __glLeoBegin##name##Either(__glRenderContext *gc, GLint depth)                                                \
+    {                                                                                                                  \
+        __glLeoBeginPrimitive(gc, depth, &record);                                                                     \
+    }                                                                                                                  \
+    void __glLeoBegin##name(__glRenderContext *gc)                                                                     \
+    {                                                                                                                  \
+        __glLeoBeginPrimitive(gc, 0, &record);                                                                         \
+    }                                                                                                                  \
+    void __glLeoBeginDepth##name(__glRenderContext *gc)                                                                \
+    {                                                                                                                  \
+        __glLeoBeginPrimitive(gc, 1, &record);                                                                         \
     }
 
 // Appends whole cached vertices (header words as written) to the batch.

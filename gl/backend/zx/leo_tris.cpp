@@ -90,13 +90,12 @@ void __glLeoPickTriangleProcs(__glRenderContext *gc)
         b->setup_pending = 1;
     }
     __glGenericPickTriangleProcs(gc);
-    static const __glProc generic[6] = {__glBeginTriangles, __glBeginTStrip,  __glBeginTFan,
-                                        __glBeginQuads,     __glBeginQStrip,  __glBeginPolygon};
+    static const __glProc generic[6] = {__glBeginTriangles, __glBeginTStrip, __glBeginTFan,
+                                        __glBeginQuads,     __glBeginQStrip, __glBeginPolygon};
     static const __glProc plain[6] = {__glLeoBeginTriangles, __glLeoBeginTStrip, __glLeoBeginTFan,
                                       __glLeoBeginQuads,     __glLeoBeginQStrip, __glLeoBeginPolygon};
-    static const __glProc depth[6] = {__glLeoBeginDepthTriangles, __glLeoBeginDepthTStrip,
-                                      __glLeoBeginDepthTFan,      __glLeoBeginDepthQuads,
-                                      __glLeoBeginDepthQStrip,    __glLeoBeginDepthPolygon};
+    static const __glProc depth[6] = {__glLeoBeginDepthTriangles, __glLeoBeginDepthTStrip, __glLeoBeginDepthTFan,
+                                      __glLeoBeginDepthQuads,     __glLeoBeginDepthQStrip, __glLeoBeginDepthPolygon};
     for (GLint i = 0; i < 6; i++) {
         gc->procs.beginProcs[kTriangleTypes[i]] = generic[i];
     }
@@ -110,8 +109,8 @@ void __glLeoPickTriangleProcs(__glRenderContext *gc)
     const bool flat = __glLeoDepthDisabled(gc);
     const bool fast = !flat && __glLeoFastDepth(gc);
     if (flat || fast) {
-        const __glFillTriangleProc proc = __glLeoTriangleFillProc(!gc->modes.colorIndexMode,
-                                                                  gc->state.light.shadeModel != GL_FLAT, fast);
+        const __glFillTriangleProc proc =
+            __glLeoTriangleFillProc(!gc->modes.colorIndexMode, gc->state.light.shadeModel != GL_FLAT, fast);
         if (gc->state.polygon.frontMode == GL_FILL) {
             gc->procs.fillFrontProc = proc;
         }
@@ -134,8 +133,8 @@ void __glLeoPickTriangleProcs(__glRenderContext *gc)
     if (poly.frontMode != poly.backMode || poly.frontMode == GL_POINT) {
         return;
     }
-    if (outline && (gc->state.line.aliasedWidth != 1 || gc->state.enables.lineStipple ||
-                    gc->state.enables.lineSmooth)) {
+    if (outline &&
+        (gc->state.line.aliasedWidth != 1 || gc->state.enables.lineStipple || gc->state.enables.lineSmooth)) {
         return;
     }
     if (flat || fast) {

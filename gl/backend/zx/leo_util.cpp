@@ -121,8 +121,8 @@ void __glLeoFlushPipe(__glLeoBoard *b)
 
 int bltlock(volatile unsigned char *mutex, volatile int32_t *owner, int pid)
 {
-    if (__atomic_exchange_n(const_cast<unsigned char *>(mutex), static_cast<unsigned char>(0xFF),
-                            __ATOMIC_ACQUIRE) != 0) {
+    if (__atomic_exchange_n(const_cast<unsigned char *>(mutex), static_cast<unsigned char>(0xFF), __ATOMIC_ACQUIRE) !=
+        0) {
         return -1;
     }
     *owner = pid;

@@ -49,8 +49,7 @@ GLint __glnLastAlpha = 0;
 GLint __glnDumpFlag = 0;
 GLint __glLeoVertexMap[13];
 GLint __glLeoVertexMapWords[4];
-const GLint __glLeoXYZVertexMap[4] = {GLint(0xA0A2A1A0u), GLint(0xA0A0A0A0u), GLint(0xA0A0A0A0u),
-                                      GLint(0xA0A0A0A0u)};
+const GLint __glLeoXYZVertexMap[4] = {GLint(0xA0A2A1A0u), GLint(0xA0A0A0A0u), GLint(0xA0A0A0A0u), GLint(0xA0A0A0A0u)};
 GLfloat __glLastColor[3] = {0, 0, 0};
 
 } // extern "C"
@@ -64,11 +63,11 @@ inline volatile uint32_t *lcWord(__glLeoBoard *b, GLuint offset)
 
 struct CacheType {
     const char *name;
-    GLint words;              // per vertex
+    GLint words; // per vertex
     __glLeoSetupProc setup;
-    GLint poly;               // the set-up's argument
-    bool lineMap;             // the point/line map (else the triangle map)
-    const char *verify;       // the verification message
+    GLint poly;         // the set-up's argument
+    bool lineMap;       // the point/line map (else the triangle map)
+    const char *verify; // the verification message
 };
 
 const CacheType kTypes[16] = {
@@ -84,8 +83,7 @@ const CacheType kTypes[16] = {
      "Verify ERROR: LeoSetup <> VCACHE_NORM_RGB_VECTOR\n"},
     {"VCACHE_XYZ_POLYLINE", 3, __glLeoSetupXYZVector, 1, true, "Verify ERROR: LeoSetup <> VCACHE_XYZ_POLYLINE\n"},
     {"VCACHE_RGB_POLYLINE", 6, __glLeoSetupRGBVector, 1, true, "Verify ERROR: LeoSetup <> VCACHE_RGB_POLYLINE\n"},
-    {"VCACHE_NORM_POLYLINE", 6, __glLeoSetupNormVector, 1, true,
-     "Verify ERROR: LeoSetup <> VCACHE_NORM_POLYLINE\n"},
+    {"VCACHE_NORM_POLYLINE", 6, __glLeoSetupNormVector, 1, true, "Verify ERROR: LeoSetup <> VCACHE_NORM_POLYLINE\n"},
     {"VCACHE_NORM_RGB_POLYLINE", 9, __glLeoSetupNormRGBVector, 1, true,
      "Verify ERROR: LeoSetup <> VCACHE_NORM_RGB_POLYLINE\n"},
     {nullptr, 0, nullptr, 0, false, nullptr},
@@ -194,9 +192,7 @@ void leaveConstantColour(__glLeoBoard *b)
 
 GLuint colourWord(const GLfloat *rgb)
 {
-    auto part = [](GLfloat v) {
-        return !(v > 0.0f) ? 0u : v >= 255.0f ? 255u : GLuint(v);
-    };
+    auto part = [](GLfloat v) { return !(v > 0.0f) ? 0u : v >= 255.0f ? 255u : GLuint(v); };
     return part(rgb[0]) | part(rgb[1]) << 8 | part(rgb[2]) << 16;
 }
 
@@ -305,7 +301,7 @@ void selectCache(__glRenderContext *gc, Selection sel)
     if (sel == SelPoints || lit) {
         __glLeoUpdateAttributes(gc);
     } else if (W && ((W[__GL_DIRTY_LIGHT_MODEL] & __GL_DIRTY_LIGHTING) ||
-                     (sel == SelTris && (W[__GL_DIRTY_POLYGON] & 0x6000)))) {  // the board's choice of bits
+                     (sel == SelTris && (W[__GL_DIRTY_POLYGON] & 0x6000)))) { // the board's choice of bits
         __glLeoFlushCache();
         __glLeoClearAttributeWords(W);
     }
@@ -613,7 +609,7 @@ GLint __glLeoAttributeWords(__glRenderContext *gc, GLfloat *p, GLboolean zeroed)
             p[0] = p[1] = p[2] = 0.0f;
         } else if (gc->modes.rgbMode) {
             const __glColor &col = kind == 3 && gc->state.enables.lighting ? gc->state.light.front.diffuse
-                                                                          : gc->state.current.currentColor;
+                                                                           : gc->state.current.currentColor;
             const __glColorBuffer *cfb = gc->drawBuffer ? gc->drawBuffer : gc->frontBuffer;
             p[0] = col.r * cfb->oneOverRedScale;
             p[1] = col.g * cfb->oneOverGreenScale;
@@ -696,9 +692,7 @@ void __glLeoEndFanPrim(__glRenderContext *gc)
 }
 
 // Takes the vertex slot's arguments: the core may call the slot.
-void __glLeoVertexMark(__glRenderContext *, __glVertexRecord *)
-{
-}
+void __glLeoVertexMark(__glRenderContext *, __glVertexRecord *) {}
 
 __glRenderContext *__glLeoTriangleMark(__glRenderContext *gc)
 {

@@ -2,6 +2,4 @@
 // mangling ("__0f" + length code + name + "JinitClassvT").
 #include "SoType.h"
 
-extern "C" void __0fIOldStyleJinitClassvT() {
-  SoType::createType(SoType::badType(), "OldStyle");
-}
+extern "C" void __0fIOldStyleJinitClassvT() { SoType::createType(SoType::badType(), "OldStyle"); }

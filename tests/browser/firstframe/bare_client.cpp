@@ -23,8 +23,8 @@ int main() {
   XEvent event;
   do XNextEvent(dpy, &event);
   while (event.type != Expose);
-  XImage *image = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap, 0, nullptr,
-                               width, height, 32, 0);
+  XImage *image = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap, 0, nullptr, width,
+                               height, 32, 0);
   if (image == nullptr) return 1;
   image->data = static_cast<char *>(malloc(static_cast<size_t>(image->bytes_per_line) * height));
   if (image->data == nullptr) return 1;

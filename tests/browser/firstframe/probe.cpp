@@ -51,10 +51,10 @@ bool isFrame(const XImage *image) {
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   char line[96];
-  const int n = snprintf(line, sizeof line, "%lld %lld %ld\n",
-                         static_cast<long long>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec,
-                         static_cast<long long>(usage.ru_stime.tv_sec) * 1000000 + usage.ru_stime.tv_usec,
-                         usage.ru_minflt);
+  const int n =
+      snprintf(line, sizeof line, "%lld %lld %ld\n",
+               static_cast<long long>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec,
+               static_cast<long long>(usage.ru_stime.tv_sec) * 1000000 + usage.ru_stime.tv_usec, usage.ru_minflt);
   const char *fd = getenv("GLIMMORA_FIRST_FRAME_FD");
   if (fd != nullptr && n > 0) {
     ssize_t ignored = write(atoi(fd), line, static_cast<size_t>(n));

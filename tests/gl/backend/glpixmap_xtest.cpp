@@ -109,8 +109,8 @@ TEST(GLXPixmapDrawing, EightBitTrueColorPixmapUsesTheVisualsMasks)
     glClearColor(1 / 7.f, 2 / 7.f, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
-    const unsigned long expected = ((tc8.red_mask / 7) & tc8.red_mask) | ((tc8.green_mask / 7 * 2) & tc8.green_mask) |
-                                   tc8.blue_mask;
+    const unsigned long expected =
+        ((tc8.red_mask / 7) & tc8.red_mask) | ((tc8.green_mask / 7 * 2) & tc8.green_mask) | tc8.blue_mask;
     for (int y : {0, 7}) {
         for (int x : {0, 15}) {
             EXPECT_EQ(pixelAt(d.dpy, pm, x, y), expected) << x << "," << y;

@@ -73,7 +73,6 @@ struct Window24 {
 
 using glimmora_test::secondsSince;
 
-
 } // namespace
 
 // glClear of the colour buffer and the depth buffer of a 1024x768 RGB24
@@ -154,7 +153,7 @@ static void swapBlocks(benchmark::State &state, bool syncEach)
     for (auto _ : state) {
         state.PauseTiming();
         __glXimgUseSharedMemory(GL_FALSE);
-        glXSwapBuffers(dpy, w.win);  // the first after a change of method is not timed
+        glXSwapBuffers(dpy, w.win); // the first after a change of method is not timed
         XSync(dpy, False);
         put += swaps();
         __glXimgUseSharedMemory(GL_TRUE);
@@ -339,7 +338,7 @@ static void BM_WindowTriangles(benchmark::State &state)
             glimmora_test::drawCoveringTriangles(size);
         }
     };
-    frame();  // validates: the spans are picked
+    frame(); // validates: the spans are picked
     // The stage after the tests is the colour buffer's, copied into the
     // procedure table when the spans were picked.
     __glRenderContext *gc = &w.ctx->gc;
@@ -370,7 +369,8 @@ static void BM_WindowTriangles(benchmark::State &state)
     const double fast = (glimmora_test::threadSeconds() - t0) / double(iterations ? iterations : 1);
     state.counters["speedup_vs_store"] = generalSeconds / fast;
     if (small) {
-        state.counters["triangles/s"] = benchmark::Counter(1024.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["triangles/s"] =
+            benchmark::Counter(1024.0 * double(state.iterations()), benchmark::Counter::kIsRate);
     } else {
         state.counters["pixels/s"] =
             benchmark::Counter(double(size) * size * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -414,7 +414,7 @@ static void BM_FlatVsSmoothFill1024x768(benchmark::State &state)
         }
         glimmora_test::drawCoveringTriangles(float(width), float(height));
     };
-    frame(true, true);  // validates each: the spans are picked
+    frame(true, true); // validates each: the spans are picked
     frame(false, false);
     frame(true, false);
     double flat = 0.0, smooth = 0.0, undepth = 0.0;
@@ -447,7 +447,7 @@ namespace {
 // glBegin(GL_TRIANGLES) with a glNormal3fv and glVertex3fv per vertex.
 struct RippledSheet {
     int columns, rows;
-    std::vector<float> position, normal;  // (columns + 1) x (rows + 1) points
+    std::vector<float> position, normal; // (columns + 1) x (rows + 1) points
 
     RippledSheet(int c, int r) : columns(c), rows(r)
     {
@@ -566,9 +566,10 @@ static void BM_LitMeshListVsImmediate(benchmark::State &state)
     sheet.draw();
     glEndList();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glCallList(list);  // the first replay finds the list's vertex runs
+    glCallList(list); // the first replay finds the list's vertex runs
     double listed = 0.0, immediate = 0.0;
-    alternateFrames(state, [&] { sheet.draw(); }, [&] { glCallList(list); }, immediate, listed);
+    alternateFrames(
+        state, [&] { sheet.draw(); }, [&] { glCallList(list); }, immediate, listed);
     glDeleteLists(list, 1);
     const double triangles = 50000.0 * double(state.iterations());
     state.counters["list_to_immediate"] = immediate / (listed > 0.0 ? listed : 1e-12);
@@ -590,7 +591,7 @@ static void BM_LitMeshImmediateSharedVsDistinctNormals(benchmark::State &state)
         return;
     }
     const RippledSheet sheet(250, 100);
-    std::vector<float> shared, distinct, position;  // per use of a vertex
+    std::vector<float> shared, distinct, position; // per use of a vertex
     std::vector<int> uses(sheet.position.size() / 3, 0);
     sheet.forEachCorner([&](size_t v) {
         const float *n = &sheet.normal[3 * v], *p = &sheet.position[3 * v];
@@ -610,7 +611,8 @@ static void BM_LitMeshImmediateSharedVsDistinctNormals(benchmark::State &state)
         glEnd();
     };
     double withShared = 0.0, withDistinct = 0.0;
-    alternateFrames(state, [&] { draw(shared); }, [&] { draw(distinct); }, withShared, withDistinct);
+    alternateFrames(
+        state, [&] { draw(shared); }, [&] { draw(distinct); }, withShared, withDistinct);
     state.counters["distinct_to_shared"] = withDistinct / (withShared > 0.0 ? withShared : 1e-12);
     state.counters["shared_triangles/s"] =
         50000.0 * double(state.iterations()) / (withShared > 0.0 ? withShared : 1e-12);

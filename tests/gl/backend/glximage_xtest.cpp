@@ -155,7 +155,7 @@ TEST(XimgBackEnd, DoubleBufferedClearShowsOnlyAfterSwap)
     ASSERT_TRUE(s.gc()->modes.doubleBufferMode);
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glFlush();  // the front image is untouched: nothing is sent
+    glFlush(); // the front image is untouched: nothing is sent
     Pixels before = readWindow(s.d.dpy, s.win);
     EXPECT_EQ(countOther(before, 0), 0);
 
@@ -218,13 +218,13 @@ TEST(XimgBackEnd, SwapExchangesTheImagesWithoutCopying)
 {
     Session s(40, 30);
     glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);  // back = image B
+    glClear(GL_COLOR_BUFFER_BIT); // back = image B
     glXSwapBuffers(s.d.dpy, s.win);
     glClearColor(0, 0, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);  // back is now image A
+    glClear(GL_COLOR_BUFFER_BIT); // back is now image A
     glXSwapBuffers(s.d.dpy, s.win);
     EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0x0000FF), 0);
-    glXSwapBuffers(s.d.dpy, s.win);  // image B, still red, is the front again
+    glXSwapBuffers(s.d.dpy, s.win); // image B, still red, is the front again
     EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0xFF0000), 0);
 }
 
@@ -345,7 +345,7 @@ TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
                     glScissor(7, 5, 61, 43);
                 }
                 if (pass == 3) {
-                    glDisable(GL_DEPTH_TEST);  // whole spans straight to the colour stage
+                    glDisable(GL_DEPTH_TEST); // whole spans straight to the colour stage
                 }
                 auto tri = [](float z0, float x0, float y0, float x1, float y1, float x2, float y2) {
                     glBegin(GL_TRIANGLES);
@@ -360,12 +360,14 @@ TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
                 // The driver's pick copies the buffer's span into the table.
                 tri(0.5f, 0.3f, 0.7f, 96.2f, 3.1f, 40.5f, 60.4f);
                 if (general) {
-                    for (__glSpanProc *p : {&gc->procs.spanEntry, &gc->procs.spanAfterEntry, &gc->procs.spanAfterDepth}) {
+                    for (__glSpanProc *p :
+                         {&gc->procs.spanEntry, &gc->procs.spanAfterEntry, &gc->procs.spanAfterDepth}) {
                         if (*p == gc->drawBuffer->span) {
                             *p = shade == GL_SMOOTH ? __glShadeRGBSpan : __glFlatRGBSpan;
                         }
                     }
-                    for (__glStippledSpanProc *p : {&gc->procs.stippledSpanAfterEntry, &gc->procs.stippledSpanAfterDepth}) {
+                    for (__glStippledSpanProc *p :
+                         {&gc->procs.stippledSpanAfterEntry, &gc->procs.stippledSpanAfterDepth}) {
                         if (*p == gc->drawBuffer->stippledSpan) {
                             *p = shade == GL_SMOOTH ? __glStippleShadeRGBSpan : __glStippleFlatRGBSpan;
                         }
@@ -373,7 +375,7 @@ TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
                     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                     tri(0.5f, 0.3f, 0.7f, 96.2f, 3.1f, 40.5f, 60.4f);
                 }
-                tri(-0.9f, 90.0f, 0.2f, 2.5f, 30.3f, 80.1f, 58.8f);  // crosses the first in depth
+                tri(-0.9f, 90.0f, 0.2f, 2.5f, 30.3f, 80.1f, 58.8f); // crosses the first in depth
                 glDisable(GL_POLYGON_STIPPLE);
                 glDisable(GL_SCISSOR_TEST);
                 glEnable(GL_DEPTH_TEST);
@@ -408,7 +410,7 @@ TEST_P(FusedSpans, StoreWhatTheSpanChainStores)
 {
     const GLenum func = std::get<0>(GetParam());
     const GLboolean write = std::get<1>(GetParam());
-    const int alphaBits = std::get<2>(GetParam());  // 0: no alpha plane
+    const int alphaBits = std::get<2>(GetParam()); // 0: no alpha plane
     Session s(83, 67, 0, 24, TrueColor, 1, alphaBits);
     __glRenderContext *gc = s.gc();
     glViewport(0, 0, 83, 67);
@@ -438,7 +440,7 @@ TEST_P(FusedSpans, StoreWhatTheSpanChainStores)
                     glDepthMask(write);
                 }
                 glBegin(GL_TRIANGLES);
-                glEnd();  // picks the procedures for the state
+                glEnd(); // picks the procedures for the state
                 if (chain && gc->procs.spanAfterDepth == gc->drawBuffer->span) {
                     // The general colour stage: no rows to store into.
                     gc->procs.spanAfterDepth = __glShadeRGBSpan;
@@ -490,13 +492,11 @@ TEST_P(FusedSpans, StoreWhatTheSpanChainStores)
     EXPECT_LT(cleared, size_t(83) * 67 / 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(XimgBackEnd, FusedSpans,
-                         ::testing::Combine(::testing::Values(GLenum(GL_NEVER), GLenum(GL_LESS), GLenum(GL_EQUAL),
-                                                              GLenum(GL_LEQUAL), GLenum(GL_GREATER),
-                                                              GLenum(GL_NOTEQUAL), GLenum(GL_GEQUAL),
-                                                              GLenum(GL_ALWAYS)),
-                                            ::testing::Values(GLboolean(GL_TRUE), GLboolean(GL_FALSE)),
-                                            ::testing::Values(0, 8)));
+INSTANTIATE_TEST_SUITE_P(
+    XimgBackEnd, FusedSpans,
+    ::testing::Combine(::testing::Values(GLenum(GL_NEVER), GLenum(GL_LESS), GLenum(GL_EQUAL), GLenum(GL_LEQUAL),
+                                         GLenum(GL_GREATER), GLenum(GL_NOTEQUAL), GLenum(GL_GEQUAL), GLenum(GL_ALWAYS)),
+                       ::testing::Values(GLboolean(GL_TRUE), GLboolean(GL_FALSE)), ::testing::Values(0, 8)));
 
 // The fill of smooth, depth-tested triangles into the rows a primitive
 // keeps (for small triangles it sets up only what their scanlines use, and
@@ -512,13 +512,13 @@ struct KeptFillCase {
     const char *name;
     GLenum primitive;
     bool lit, twoSided;
-    bool materialInside;  // glMaterial between the vertices of a primitive
+    bool materialInside; // glMaterial between the vertices of a primitive
     GLenum depthFunc;
     GLboolean depthWrite;
     int alphaBits;
     bool scissor;
-    float size;  // largest extent of a triangle, pixels
-    bool scattered;  // vertices anywhere within `size` around a point: any winding, tall and flat
+    float size;     // largest extent of a triangle, pixels
+    bool scattered; // vertices anywhere within `size` around a point: any winding, tall and flat
 };
 
 class KeptFills : public ::testing::TestWithParam<KeptFillCase> {};
@@ -567,7 +567,7 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
             glDepthFunc(layer == 0 ? GL_LESS : c.depthFunc);
             glDepthMask(layer == 0 ? GL_TRUE : c.depthWrite);
             glBegin(c.primitive);
-            glEnd();  // picks the procedures for the state
+            glEnd(); // picks the procedures for the state
             if (chain && gc->procs.spanAfterDepth == gc->drawBuffer->span) {
                 // The general colour stage: no rows to store into.
                 gc->procs.spanAfterDepth = __glShadeRGBSpan;
@@ -587,8 +587,8 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
                     const bool flip = layer == 1 && next(1.0f) < 0.5f;
                     const float dx = next(c.size), dy = (i % 3 == 2 ? 0.15f : 1.0f) * next(c.size);
                     float vx = x + (i % 3 == 1 ? dx : 0.0f) + (i % 3 == 2 ? 0.3f * dx : 0.0f);
-                    float vy = y + (i % 3 == 1 ? (flip ? dy : -0.2f * dy) : 0.0f) +
-                               (i % 3 == 2 ? (flip ? -dy : dy) : 0.0f);
+                    float vy =
+                        y + (i % 3 == 1 ? (flip ? dy : -0.2f * dy) : 0.0f) + (i % 3 == 2 ? (flip ? -dy : dy) : 0.0f);
                     if (c.scattered) {
                         vx = x + next(c.size) - 0.5f * c.size;
                         vy = y + next(c.size) - 0.5f * c.size;
@@ -657,13 +657,17 @@ const KeptFillCase kKeptFillCases[] = {
     {"LargerTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 8, true, 25.0f, false},
     // Many triangles with rows below or above the scissor box, some with a
     // whole half outside it.
-    {"ScatteredTrianglesAcrossTheScissorBox", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, true, 30.0f, true},
-    {"ScatteredLitTrianglesAcrossTheScissorBox", GL_TRIANGLES, true, true, false, GL_LESS, GL_TRUE, 8, true, 24.0f, true},
+    {"ScatteredTrianglesAcrossTheScissorBox", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, true, 30.0f,
+     true},
+    {"ScatteredLitTrianglesAcrossTheScissorBox", GL_TRIANGLES, true, true, false, GL_LESS, GL_TRUE, 8, true, 24.0f,
+     true},
     {"ScatteredTinyTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 0, true, 4.0f, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(XimgBackEnd, KeptFills, ::testing::ValuesIn(kKeptFillCases),
-                         [](const ::testing::TestParamInfo<KeptFillCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KeptFillCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // A swap shows the same picture through shared memory as through
 // XPutImage, across a resize, and leaves no completion event in the
@@ -730,7 +734,7 @@ struct ServerHold {
             // A minute at most, so that a fault cannot hang the test.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!(go && threadState(app) == 'S') && std::chrono::steady_clock::now() < deadline) {
-                usleep(1000);  // poll: the application's state, under a deadline
+                usleep(1000); // poll: the application's state, under a deadline
             }
             released = true;
             XUngrabServer(other.dpy);
@@ -795,7 +799,7 @@ TEST(XimgBackEnd, AnImageIsWrittenOnlyAfterTheServerHasTakenItsPut)
             }
             if (c == kBackAfterTwoSwaps) {
                 fillWindow(0, 1, 0);
-                glXSwapBuffers(s.d.dpy, s.win);  // the red image becomes the back one
+                glXSwapBuffers(s.d.dpy, s.win); // the red image becomes the back one
             }
             fillWindow(0, 0, 1);
             EXPECT_TRUE(hold.released) << "the image was written before the server had taken it";
@@ -832,10 +836,10 @@ TEST(XimgBackEnd, ClearSendsNoRequestInSteadyState)
     EXPECT_EQ(NextRequest(s.d.dpy) - before, 0ul) << "after a swap";
 
     XResizeWindow(s.d.dpy, s.win, 30, 70);
-    XSync(s.d.dpy, False);  // the application's event loop reads the connection
+    XSync(s.d.dpy, False); // the application's event loop reads the connection
     int (*old)(Display *, XErrorEvent *) = XSetErrorHandler(countingHandler);
     earlierErrors = 0;
-    XUnmapWindow(s.d.dpy, s.win + 1000);  // no such window: BadWindow, not waited for
+    XUnmapWindow(s.d.dpy, s.win + 1000); // no such window: BadWindow, not waited for
     before = NextRequest(s.d.dpy);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -863,7 +867,7 @@ TEST(XimgBackEnd, TrapsLeaveEarlierErrorsToTheApplication)
     Window other = makeWindow(s.d.dpy, s.vi, 50, 30, true);
     int (*old)(Display *, XErrorEvent *) = XSetErrorHandler(countingHandler);
     earlierErrors = 0;
-    XUnmapWindow(s.d.dpy, s.win + 1000);  // no such window: BadWindow, not waited for
+    XUnmapWindow(s.d.dpy, s.win + 1000); // no such window: BadWindow, not waited for
     EXPECT_TRUE(glXMakeCurrent(s.d.dpy, other, s.ctx));
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -932,9 +936,9 @@ TEST(XimgBackEnd, MakeCurrentOfTheCurrentWindowSendsNothing)
 // replaced its selection of the window's events with its own.
 TEST(XimgBackEnd, AFrameWaitsForTheServerAtMostOnce)
 {
-    using Case = std::pair<GLboolean, bool>;  // shared memory, the application's own selection
-    for (auto [shm, ownSelection] : {Case{GL_TRUE, false}, Case{GL_FALSE, false}, Case{GL_TRUE, true},
-                                     Case{GL_FALSE, true}}) {
+    using Case = std::pair<GLboolean, bool>; // shared memory, the application's own selection
+    for (auto [shm, ownSelection] :
+         {Case{GL_TRUE, false}, Case{GL_FALSE, false}, Case{GL_TRUE, true}, Case{GL_FALSE, true}}) {
         SCOPED_TRACE(testing::Message() << int(shm) << (ownSelection ? ", the application's own selection" : ""));
         __glXimgUseSharedMemory(shm);
         Session s(80, 60);
@@ -998,9 +1002,9 @@ TEST(XimgBackEnd, ClearNoticesAResizeAtEachRecheck)
         glClearColor(1, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glXSwapBuffers(s.d.dpy, s.win);
-        XResizeWindow(s.d.dpy, s.win, 50, 20);  // not yet sent
+        XResizeWindow(s.d.dpy, s.win, 50, 20); // not yet sent
         const unsigned long before = NextRequest(s.d.dpy);
-        glClear(GL_COLOR_BUFFER_BIT);  // nothing says the window changed yet
+        glClear(GL_COLOR_BUFFER_BIT); // nothing says the window changed yet
         EXPECT_EQ(s.gc()->front.header.width, 60);
         EXPECT_EQ(NextRequest(s.d.dpy), before);
         switch (t) {
@@ -1045,7 +1049,7 @@ TEST(XimgBackEnd, AResizeBetweenFramesReachesTheNextFrame)
         for (int size : {90, 30}) {
             XResizeWindow(wm.dpy, s.win, unsigned(size), unsigned(size + 10));
             XSync(wm.dpy, False);
-            XSync(s.d.dpy, False);  // the application's event loop
+            XSync(s.d.dpy, False); // the application's event loop
             glClearColor(0, 0, 1, 1);
             glClear(GL_COLOR_BUFFER_BIT);
             glXSwapBuffers(s.d.dpy, s.win);
@@ -1193,7 +1197,7 @@ TEST(XimgBackEnd, MakeCurrentOnAReusedIdTakesTheNewWindow)
             XSync(s.d.dpy, False);
         }
         s.win = makeWindowWithId(s.d.dpy, s.vi, old, 150, 110);
-        XSync(s.d.dpy, False);  // the application's event loop reads the connection
+        XSync(s.d.dpy, False); // the application's event loop reads the connection
         ASSERT_EQ(s.win, old);
         clearFrame(s, s.win, 0x0000FF);
         EXPECT_EQ(s.gc()->front.header.width, 150);
@@ -1253,7 +1257,7 @@ TEST(XimgBackEnd, SingleBufferedFlushFinishAndFrontAndBack)
     EXPECT_EQ(reinterpret_cast<void *>(gc->procs.storeFragment), reinterpret_cast<void *>(gc->front.store));
     glClearColor(1, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0), 0);  // not sent yet
+    EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0), 0); // not sent yet
     glFlush();
     EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0xFFFF00), 0);
     glClearColor(0, 1, 1, 1);
@@ -1281,7 +1285,7 @@ TEST(XimgBackEnd, StoreFetchAndSpansInRgba24)
     EXPECT_EQ(got.r, 255.0f);
     EXPECT_EQ(got.g, 128.0f);
     EXPECT_EQ(got.b, 1.0f);
-    EXPECT_EQ(got.a, 77.0f);  // the software alpha plane
+    EXPECT_EQ(got.a, 77.0f); // the software alpha plane
 
     // A smooth span entering left of the scissor box.
     glScissor(10, 0, 20, 32);
@@ -1309,10 +1313,10 @@ TEST(XimgBackEnd, StoreFetchAndSpansInRgba24)
     Pixels px = readWindow(s.d.dpy, s.win);
     EXPECT_EQ(px.at(5, 31 - 7), 0xFF8001ul);
     EXPECT_EQ(px.at(6, 31 - 7), 0x00323Cul);
-    EXPECT_EQ(px.at(9, 31 - 3), 0ul);        // left of the box
-    EXPECT_EQ(px.at(10, 31 - 3), 0x3200C8ul);  // 5 pixels in: red 50
-    EXPECT_EQ(px.at(20, 31 - 3), 0x9600C8ul);  // red 150
-    EXPECT_EQ(px.at(29, 31 - 3), 0xF000C8ul);  // red 240, the last pixel inside
+    EXPECT_EQ(px.at(9, 31 - 3), 0ul);         // left of the box
+    EXPECT_EQ(px.at(10, 31 - 3), 0x3200C8ul); // 5 pixels in: red 50
+    EXPECT_EQ(px.at(20, 31 - 3), 0x9600C8ul); // red 150
+    EXPECT_EQ(px.at(29, 31 - 3), 0xF000C8ul); // red 240, the last pixel inside
     EXPECT_EQ(px.at(30, 31 - 3), 0ul);
 }
 
@@ -1358,7 +1362,7 @@ TEST(XimgBackEnd, DepthClearFillsTheClipBox)
         wrong += z[i] != 0xFFFFF708u;
     }
     EXPECT_EQ(wrong, 0);
-    gc->state.depth.clear = 0.5;  // as glClearDepth(0.5) keeps it
+    gc->state.depth.clear = 0.5; // as glClearDepth(0.5) keeps it
     glScissor(1, 2, 3, 4);
     glEnable(GL_SCISSOR_TEST);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -1430,7 +1434,8 @@ TEST(XimgBackEnd, DitheredClearsOfTheEightBitVisuals)
         if (c.hint) {
             env.emplace_back(c.hint);
         }
-        EXPECT_EQ(runProgram({XIMAGE_CLEAR_PROGRAM, c.mode}, env), c.expected) << c.mode << " " << (c.hint ? c.hint : "");
+        EXPECT_EQ(runProgram({XIMAGE_CLEAR_PROGRAM, c.mode}, env), c.expected)
+            << c.mode << " " << (c.hint ? c.hint : "");
     }
 }
 
@@ -1460,7 +1465,7 @@ TEST(XimgBackEnd, ProbeFallsBackForAnUnusableDevice)
     std::free(fs);
 
     __glFrameStore *x = __glFrameStoreInit("/dev/null", GL_TRUE);
-    EXPECT_EQ(x->deviceName[0], '\0');  // never opened, name not copied
+    EXPECT_EQ(x->deviceName[0], '\0'); // never opened, name not copied
     EXPECT_EQ(x->type, __GL_FS_NONE);
     std::free(x->backEndPrivate);
     std::free(x);

@@ -23,13 +23,9 @@ double cpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void noNextStage(__glColorBuffer *, __glFragment *, __glShade *, GLint)
-{
-}
+void noNextStage(__glColorBuffer *, __glFragment *, __glShade *, GLint) {}
 
-void noNextMaskedStage(__glColorBuffer *, __glFragment *, __glShade *, GLint, GLuint *)
-{
-}
+void noNextMaskedStage(__glColorBuffer *, __glFragment *, __glShade *, GLint, GLuint *) {}
 
 void BM_GenericDepthSpan256(benchmark::State &state)
 {
@@ -51,7 +47,7 @@ void BM_GenericDepthSpan256(benchmark::State &state)
     GLuint z = 0;
     const double start = cpuSeconds();
     for (auto _ : state) {
-        frag.z = z--;  // falling: every pixel passes and writes
+        frag.z = z--; // falling: every pixel passes and writes
         gc->depthBuffer.span(cfb, &frag, &sh, kSpan);
         benchmark::DoNotOptimize(words.data());
     }

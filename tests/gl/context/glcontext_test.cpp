@@ -82,9 +82,9 @@ TEST(GLCommandTable, TableHas264SlotsInOrder)
     EXPECT_EQ(__GL_SLOT_Viewport, 263);
     // Every slot of the null table holds the empty procedure of its own type.
     int slots = 0;
-#define CHECK_NOP(n)                                               \
-    EXPECT_TRUE(__GL_IS_NOP(__glNullContextTable.n)) << #n;        \
-    EXPECT_EQ(__GL_SLOT_##n, slots) << #n;                         \
+#define CHECK_NOP(n)                                                                                                   \
+    EXPECT_TRUE(__GL_IS_NOP(__glNullContextTable.n)) << #n;                                                            \
+    EXPECT_EQ(__GL_SLOT_##n, slots) << #n;                                                                             \
     slots++;
     __GL_FOR_EACH_SLOT(CHECK_NOP)
 #undef CHECK_NOP
@@ -102,10 +102,10 @@ TEST(GLCommandTable, EveryDispatchedCallLandsInItsSlot)
     gc->dispatch = &table;
     MakeCurrent current(gc.get());
     int count = 0;
-#define GL_DISPATCHED(slot, call)                         \
-    hits.clear();                                         \
-    call;                                                 \
-    EXPECT_EQ(hits, std::vector<int>{slot}) << #call;     \
+#define GL_DISPATCHED(slot, call)                                                                                      \
+    hits.clear();                                                                                                      \
+    call;                                                                                                              \
+    EXPECT_EQ(hits, std::vector<int>{slot}) << #call;                                                                  \
     count++;
 #define GL_DIRECT(call)
 #include "gl_calls.inc"
@@ -118,14 +118,14 @@ TEST(GLCommandTable, DirectCommandsWithoutContextRecordInvalidOperation)
 {
     ASSERT_EQ(__gl.context, &__glNullContext);
     int count = 0;
-#define GL_DISPATCHED(slot, call)                          \
-    __glNullContext.errorCode = GL_NO_ERROR;               \
-    call;                                                  \
+#define GL_DISPATCHED(slot, call)                                                                                      \
+    __glNullContext.errorCode = GL_NO_ERROR;                                                                           \
+    call;                                                                                                              \
     EXPECT_EQ(__glNullContext.errorCode, GLenum(GL_NO_ERROR)) << #call;
-#define GL_DIRECT(call)                                                      \
-    __glNullContext.errorCode = GL_NO_ERROR;                                 \
-    call;                                                                    \
-    EXPECT_EQ(__glNullContext.errorCode, GLenum(GL_INVALID_OPERATION)) << #call; \
+#define GL_DIRECT(call)                                                                                                \
+    __glNullContext.errorCode = GL_NO_ERROR;                                                                           \
+    call;                                                                                                              \
+    EXPECT_EQ(__glNullContext.errorCode, GLenum(GL_INVALID_OPERATION)) << #call;                                       \
     count++;
 #include "gl_calls.inc"
 #undef GL_DISPATCHED
@@ -171,7 +171,7 @@ TEST(GLContext, NullContextMeansCurrentContext)
 TEST(GLContext, CommandsInsideBeginEndRecordInvalidOperation)
 {
     ContextPtr gc = newContext();
-    gc->procs.vertexProc = __glRenderAliasedPoint1;  // anything but the empty procedure: inside a primitive
+    gc->procs.vertexProc = __glRenderAliasedPoint1; // anything but the empty procedure: inside a primitive
     MakeCurrent current(gc.get());
     GLint value = 7;
     glGetIntegerv(GL_VIEWPORT, &value);
@@ -207,7 +207,7 @@ TEST(GLMemory, ExhaustionRecordsOutOfMemoryOnlyWhenNoErrorPending)
     ContextPtr gc = newContext();
     gc->procs.error = errorHook;
     hookCodes.clear();
-    EXPECT_EQ(__glCalloc(gc.get(), 0x10000, 0x10000), nullptr);  // beyond 32 bits
+    EXPECT_EQ(__glCalloc(gc.get(), 0x10000, 0x10000), nullptr); // beyond 32 bits
     EXPECT_EQ(gc->errorCode, GLenum(GL_OUT_OF_MEMORY));
     gc->errorCode = GL_INVALID_ENUM;
     EXPECT_EQ(__glCalloc(gc.get(), 0x10000, 0x10000), nullptr);
@@ -230,7 +230,7 @@ TEST(GLMemory, ASoftwareBufferThatCannotBeHadLeavesTheDrawableEmpty)
         SCOPED_TRACE(c.what);
 #if defined(GLIMMORA_ASAN)
         if (c.limited) {
-            continue;  // the sanitizer's allocator ends the process where the heap refuses
+            continue; // the sanitizer's allocator ends the process where the heap refuses
         }
 #endif
         const pid_t pid = fork();

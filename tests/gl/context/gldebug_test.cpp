@@ -39,10 +39,17 @@ TEST(GLDebugWords, MatchingRule)
         int all;
         int expected;
     } cases[] = {
-        {"DIAG:", "DIAG", 1, 1},         {"diag", "DIAG", 1, 0},           {"ALL", "FBIO", 1, 1},
-        {"ALL", "LEO", 0, 0},            {"LEO", "LEO_LIGHT", 0, 0},       {"LEO_LIGHT", "LEO", 0, 0},
-        {":X_RENDERING", "X_RENDERING", 0, 1}, {"A::B", "B", 0, 1},        {"", "DIAG", 1, 0},
-        {"DIAGX:DGA", "DGA", 1, 1},      {"DIA", "DIAG", 1, 0},
+        {"DIAG:", "DIAG", 1, 1},
+        {"diag", "DIAG", 1, 0},
+        {"ALL", "FBIO", 1, 1},
+        {"ALL", "LEO", 0, 0},
+        {"LEO", "LEO_LIGHT", 0, 0},
+        {"LEO_LIGHT", "LEO", 0, 0},
+        {":X_RENDERING", "X_RENDERING", 0, 1},
+        {"A::B", "B", 0, 1},
+        {"", "DIAG", 1, 0},
+        {"DIAGX:DGA", "DGA", 1, 1},
+        {"DIA", "DIAG", 1, 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(__glMatchWord(c.value, c.word, c.all), c.expected) << c.value << " / " << c.word;
@@ -150,8 +157,7 @@ TEST(GLVisualConfigsDeathTest, HintsEditTheTable)
             __glXModifyDatabase();
             bool ok = __glDDXVisualConfigs[2].visualClass == StaticColor &&
                       __glDDXVisualConfigs[0].visualClass == TrueColor &&
-                      __glDDXVisualConfigs[3].visualClass == PseudoColor &&
-                      __glDDXVisualConfigs[0].doubleBuffer == 1;
+                      __glDDXVisualConfigs[3].visualClass == PseudoColor && __glDDXVisualConfigs[0].doubleBuffer == 1;
             for (int i = 0; i < __glXVisualConfigSize; i++) {
                 GLint v = -1;
                 ok = ok && __glXFindData(i, GLX_ALPHA_SIZE, &v) == 0 && v == 0;

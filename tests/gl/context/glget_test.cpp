@@ -269,7 +269,7 @@ TEST(GLGetGroup, TextureQueries)
         GLenum pname, error;
     } cases[] = {
         {GL_TEXTURE_2D, 11, GL_TEXTURE_WIDTH, GL_INVALID_VALUE},
-        {GL_TEXTURE_ENV, 11, GL_TEXTURE_WIDTH, GL_INVALID_ENUM},  // target first
+        {GL_TEXTURE_ENV, 11, GL_TEXTURE_WIDTH, GL_INVALID_ENUM}, // target first
         {GL_TEXTURE_2D, 11, GL_TEXTURE_ENV_MODE, GL_INVALID_VALUE},
         {GL_TEXTURE_1D, -1, GL_TEXTURE_WIDTH, GL_INVALID_VALUE},
         {GL_TEXTURE_1D, 0, GL_TEXTURE_ENV_MODE, GL_INVALID_ENUM},
@@ -484,7 +484,7 @@ TEST(GLGetAfterReset, StateCommandsRevalidateThroughTheRealPickers)
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_NEVER, 0.5f);
-    EXPECT_TRUE(__GL_IS_NOP(ctx.gc->procs.spanEntry));  // nothing can pass
+    EXPECT_TRUE(__GL_IS_NOP(ctx.gc->procs.spanEntry)); // nothing can pass
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glAlphaFunc(GL_ALWAYS, 0.0f);
     EXPECT_FALSE(__GL_IS_NOP(ctx.gc->procs.spanEntry));

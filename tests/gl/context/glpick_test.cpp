@@ -279,8 +279,8 @@ TEST(GLSpans, ScissorSpanClipsAndSplitsWideRows)
     gc->procs.spanEntry(gc->drawBuffer, &f, &sh, 5100);
     EXPECT_EQ(widths, (std::vector<int>{2048, 2048, 904}));
     EXPECT_EQ(starts, (std::vector<GLint>{0, 2048, 4096}));
-    EXPECT_EQ(f.x, -100);        // restored
-    EXPECT_EQ(f.color.r, 1.0f);  // restored
+    EXPECT_EQ(f.x, -100);       // restored
+    EXPECT_EQ(f.color.r, 1.0f); // restored
 
     // Rows outside the clip box draw nothing.
     widths.clear();
@@ -293,11 +293,11 @@ TEST(GLResources, PairsAreUniqueAndKeysPointerWide)
 {
     int a = 0, b = 0;
     const uintptr_t low = 0x1234;
-    const uintptr_t high = (uintptr_t(1) << 40) | low;  // differs only above bit 31
+    const uintptr_t high = (uintptr_t(1) << 40) | low; // differs only above bit 31
     EXPECT_TRUE(__glXAddResource(__GLX_RES_CONTEXT, low, &a));
     EXPECT_TRUE(__glXAddResource(__GLX_RES_CONTEXT, high, &b));
     EXPECT_FALSE(__glXAddResource(__GLX_RES_CONTEXT, low, &b));
-    EXPECT_TRUE(__glXAddResource(__GLX_RES_DRAWABLE, low, &b));  // other type
+    EXPECT_TRUE(__glXAddResource(__GLX_RES_DRAWABLE, low, &b)); // other type
     void *v = nullptr;
     EXPECT_TRUE(__glXFindResource(__GLX_RES_CONTEXT, high, &v));
     EXPECT_EQ(v, &b);

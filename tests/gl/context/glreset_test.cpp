@@ -169,11 +169,8 @@ TEST(GLResetDeathTest, HintWords)
         const char *hint;
         bool dither, wide, boardLight;
     } cases[] = {
-        {nullptr, true, false, false},
-        {"NO_DITHER", false, false, false},
-        {"LEO", true, true, true},
-        {"LEO_WIDE_LINES", true, true, false},
-        {"LEO_LIGHT:NO_DITHER", false, false, true},
+        {nullptr, true, false, false},         {"NO_DITHER", false, false, false},          {"LEO", true, true, true},
+        {"LEO_WIDE_LINES", true, true, false}, {"LEO_LIGHT:NO_DITHER", false, false, true},
     };
     for (const Case &c : cases) {
         EXPECT_EXIT(
@@ -211,5 +208,5 @@ TEST(GLReset, SecondResetKeepsClearIndexAndGivesANewListStore)
     EXPECT_EQ(gc->state.raster.clearIndex, 5.0f);
     EXPECT_EQ(gc->state.stencil.valueMask, 255u);
     ASSERT_NE(gc->lists.shared, nullptr);
-    (void)first;  // freed by the second reset; the sanitizers catch a leak
+    (void)first; // freed by the second reset; the sanitizers catch a leak
 }

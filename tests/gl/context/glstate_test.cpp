@@ -66,8 +66,8 @@ TEST(GLRasterState, BlendFuncChecksSourceThenDestination)
     struct Case {
         GLenum src, dst, error;
     } cases[] = {
-        {GL_SRC_COLOR, GL_ZERO, GL_INVALID_ENUM},      // not a source factor
-        {GL_ONE, GL_DST_COLOR, GL_INVALID_ENUM},       // not a destination factor
+        {GL_SRC_COLOR, GL_ZERO, GL_INVALID_ENUM}, // not a source factor
+        {GL_ONE, GL_DST_COLOR, GL_INVALID_ENUM},  // not a destination factor
         {GL_SRC_ALPHA_SATURATE, GL_SRC_ALPHA_SATURATE, GL_INVALID_ENUM},
         {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_NO_ERROR},
         {GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_COLOR, GL_NO_ERROR},
@@ -111,7 +111,7 @@ TEST(GLRasterState, ClearColorClampsAndScalesTheBufferClearValues)
     EXPECT_EQ(ctx.gc->front.clearColor.g, 255.0f);
     EXPECT_EQ(ctx.gc->back.clearColor.b, 127.5f);
     EXPECT_EQ(ctx.dirty(22) & 0x0200, 0x0200);
-    EXPECT_EQ(glstate_test::pickCount, 0);  // clear values choose no procedure
+    EXPECT_EQ(glstate_test::pickCount, 0); // clear values choose no procedure
 }
 
 TEST(GLRasterState, ClearIndexKeepsFourFractionBitsWithinTheIndexBits)
@@ -120,7 +120,7 @@ TEST(GLRasterState, ClearIndexKeepsFourFractionBitsWithinTheIndexBits)
     glClearIndex(3.7f);
     EXPECT_EQ(getFloat(GL_INDEX_CLEAR_VALUE), 3.6875f);
     EXPECT_EQ(ctx.gc->front.clearColor.r, 3.6875f);
-    glClearIndex(17.25f);  // 17 is beyond four index bits
+    glClearIndex(17.25f); // 17 is beyond four index bits
     EXPECT_EQ(getFloat(GL_INDEX_CLEAR_VALUE), 1.25f);
 }
 
@@ -158,7 +158,7 @@ TEST(GLRasterState, DrawBufferDerivesTheBufferInUse)
         {true, 0, GL_RIGHT, GL_INVALID_OPERATION, GL_BACK},
         {true, 0, GL_AUX0, GL_INVALID_OPERATION, GL_BACK},
         {true, 2, GL_AUX1, GL_NO_ERROR, GL_AUX1},
-        {true, 0, GL_NONE, GL_NO_ERROR, GL_NONE},  // no colour buffer is written
+        {true, 0, GL_NONE, GL_NO_ERROR, GL_NONE}, // no colour buffer is written
         {true, 0, GL_TEXTURE_2D, GL_INVALID_ENUM, GL_BACK},
     };
     for (const Case &c : cases) {
@@ -201,7 +201,7 @@ TEST(GLRasterState, RenderModeSelectWithoutBufferAndHitCounts)
     EXPECT_EQ(glRenderMode(GL_SELECT), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
     EXPECT_EQ(getInt(GL_RENDER_MODE), GL_SELECT);
-    EXPECT_EQ(glRenderMode(GL_RENDER), 0);  // no hits
+    EXPECT_EQ(glRenderMode(GL_RENDER), 0); // no hits
 
     GLuint buffer[16];
     ctx.gc->select.buffer = buffer;
@@ -242,15 +242,19 @@ TEST(GLEnable, EveryCapabilityTogglesItsFlagAndDirtyBit)
         int word;
         GLushort mask;
     } cases[] = {
-        {GL_POINT_SMOOTH, 20, 0x0001},     {GL_LINE_SMOOTH, 20, 0x0010},    {GL_LINE_STIPPLE, 15, 0x0004},
-        {GL_POLYGON_SMOOTH, 20, 0x0100},   {GL_POLYGON_STIPPLE, 15, 0x0020}, {GL_CULL_FACE, 15, 0x0001},
-        {GL_LIGHTING, 12, 0x0010},         {GL_FOG, 21, 0x0080},            {GL_DEPTH_TEST, 6, 0x0010},
-        {GL_STENCIL_TEST, 21, 0x8000},     {GL_NORMALIZE, 7, 0x2000},       {GL_ALPHA_TEST, 23, 0x0004},
-        {GL_BLEND, 23, 0x0008},            {GL_LOGIC_OP, 23, 0x0020},       {GL_SCISSOR_TEST, 23, 0x0100},
-        {GL_TEXTURE_GEN_R, 19, 0x4000},    {GL_TEXTURE_1D, 19, 0x8000},     {GL_AUTO_NORMAL, 26, 0x0080},
-        {GL_MAP1_INDEX, 25, 0x2000},       {GL_MAP1_TEXTURE_COORD_3, 25, 0x0200},
-        {GL_MAP2_VERTEX_4, 26, 0x8000},    {GL_MAP2_NORMAL, 26, 0x1000},    {GL_LIGHT3, 12, 0x0800},
-        {GL_CLIP_PLANE4, 5, 0x1000},       {GL_COLOR_MATERIAL, 14, 0x0001}, {GL_DITHER, 23, 0x0010},
+        {GL_POINT_SMOOTH, 20, 0x0001},    {GL_LINE_SMOOTH, 20, 0x0010},
+        {GL_LINE_STIPPLE, 15, 0x0004},    {GL_POLYGON_SMOOTH, 20, 0x0100},
+        {GL_POLYGON_STIPPLE, 15, 0x0020}, {GL_CULL_FACE, 15, 0x0001},
+        {GL_LIGHTING, 12, 0x0010},        {GL_FOG, 21, 0x0080},
+        {GL_DEPTH_TEST, 6, 0x0010},       {GL_STENCIL_TEST, 21, 0x8000},
+        {GL_NORMALIZE, 7, 0x2000},        {GL_ALPHA_TEST, 23, 0x0004},
+        {GL_BLEND, 23, 0x0008},           {GL_LOGIC_OP, 23, 0x0020},
+        {GL_SCISSOR_TEST, 23, 0x0100},    {GL_TEXTURE_GEN_R, 19, 0x4000},
+        {GL_TEXTURE_1D, 19, 0x8000},      {GL_AUTO_NORMAL, 26, 0x0080},
+        {GL_MAP1_INDEX, 25, 0x2000},      {GL_MAP1_TEXTURE_COORD_3, 25, 0x0200},
+        {GL_MAP2_VERTEX_4, 26, 0x8000},   {GL_MAP2_NORMAL, 26, 0x1000},
+        {GL_LIGHT3, 12, 0x0800},          {GL_CLIP_PLANE4, 5, 0x1000},
+        {GL_COLOR_MATERIAL, 14, 0x0001},  {GL_DITHER, 23, 0x0010},
     };
     for (const Case &c : cases) {
         ctx.clearDirty();
@@ -345,8 +349,8 @@ TEST(GLEnable, ColorMaterialAppliesTheCurrentColourOnEnableOnly)
     glEnable(GL_COLOR_MATERIAL);
     EXPECT_EQ(ls.front.ambient.g, GLfloat(0.4f * 255.0));
     EXPECT_EQ(ls.back.diffuse.r, GLfloat(0.2f * 255.0));
-    EXPECT_EQ(ls.front.diffuse.b, GLfloat(1.2f * 255.0));  // materials are not clamped
-    EXPECT_EQ(ctx.gc->state.current.currentColor.b, 255.0f);  // the unlit current colour is
+    EXPECT_EQ(ls.front.diffuse.b, GLfloat(1.2f * 255.0));    // materials are not clamped
+    EXPECT_EQ(ctx.gc->state.current.currentColor.b, 255.0f); // the unlit current colour is
     ctx.gc->state.current.userColor = {0, 0, 0, 0};
     glDisable(GL_COLOR_MATERIAL);
     EXPECT_EQ(ls.front.ambient.g, GLfloat(0.4f * 255.0));
@@ -372,8 +376,8 @@ TEST(GLEnableDeathTest, NoDitherHintKeepsDitheringOff)
             StateContext ctx;
             ctx.gc->state.enables.dither = GL_FALSE;
             glEnable(GL_DITHER);
-            bool ok = glIsEnabled(GL_DITHER) == GL_FALSE && glGetError() == GL_NO_ERROR &&
-                      ctx.dirty(23) == 0 && glstate_test::pickCount == 1;
+            bool ok = glIsEnabled(GL_DITHER) == GL_FALSE && glGetError() == GL_NO_ERROR && ctx.dirty(23) == 0 &&
+                      glstate_test::pickCount == 1;
             ctx.gc->state.enables.dither = GL_TRUE;
             glDisable(GL_DITHER);
             ok = ok && glIsEnabled(GL_DITHER) == GL_FALSE;
@@ -413,11 +417,11 @@ TEST(GLTrace, StateCommandsPrintTheirLinesAndRejectedOnesNothing)
     TraceOn on;
     testing::internal::CaptureStdout();
     glAlphaFunc(GL_LESS, 0.25f);
-    glAlphaFunc(0x0208, 0.5f);  // rejected: no line
+    glAlphaFunc(0x0208, 0.5f); // rejected: no line
     glEnable(GL_LIGHT3);
     glDisable(GL_FOG);
     glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_CLIP_PLANE0 + 6);  // rejected
+    glEnable(GL_CLIP_PLANE0 + 6); // rejected
     glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
     glClearColor(0.0f, 0.5f, 1.0f, 2.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -427,23 +431,22 @@ TEST(GLTrace, StateCommandsPrintTheirLinesAndRejectedOnesNothing)
     glPushAttrib(GL_HINT_BIT);
     glPopAttrib();
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out,
-              "FLGSET_ALPHA_FUNC\t;\n"
-              "glEnable(GL_LIGHT3);\n"
-              "glDisable(GL_FOG);\n "
-              "glDisable(GL_SCISSOR_TEST); \n"
-              "FLGSET_POLY_SMOOTH_HINT;\n"
-              "glClearColor(0.000000, 0.500000, 1.000000, 1.000000);\n"
-              "glClear(GL_COLOR_BUFFER_BIT);\n"
-              "glClear(GL_DEPTH_BUFFER_BIT);\n"
-              "FLGSET_BLEND_FUNC;\n"
-              "FLGSET_LOGIC_OP;\n"
-              "FLGSET_RENDER_MODE;\n"
-              "FLGSET_PUSH_ATTRIB;\n"
-              "glPopAttrib();\n"
-              "FLGSET_PUSH_ATTRIB;\n"
-              "*****FLGSET_HINT_ATTRBS;\n"
-              "*****;\n");
+    EXPECT_EQ(out, "FLGSET_ALPHA_FUNC\t;\n"
+                   "glEnable(GL_LIGHT3);\n"
+                   "glDisable(GL_FOG);\n "
+                   "glDisable(GL_SCISSOR_TEST); \n"
+                   "FLGSET_POLY_SMOOTH_HINT;\n"
+                   "glClearColor(0.000000, 0.500000, 1.000000, 1.000000);\n"
+                   "glClear(GL_COLOR_BUFFER_BIT);\n"
+                   "glClear(GL_DEPTH_BUFFER_BIT);\n"
+                   "FLGSET_BLEND_FUNC;\n"
+                   "FLGSET_LOGIC_OP;\n"
+                   "FLGSET_RENDER_MODE;\n"
+                   "FLGSET_PUSH_ATTRIB;\n"
+                   "glPopAttrib();\n"
+                   "FLGSET_PUSH_ATTRIB;\n"
+                   "*****FLGSET_HINT_ATTRBS;\n"
+                   "*****;\n");
 }
 
 TEST(GLTrace, EveryStateCommandPrintsItsOwnLine)
@@ -451,7 +454,7 @@ TEST(GLTrace, EveryStateCommandPrintsItsOwnLine)
     struct Case {
         const char *name;
         void (*call)();
-        const char *line;  // "" for a rejected command
+        const char *line; // "" for a rejected command
     } cases[] = {
         {"AlphaFunc", [] { glAlphaFunc(GL_GREATER, 0.5f); }, "FLGSET_ALPHA_FUNC\t;\n"},
         {"AlphaFunc bad", [] { glAlphaFunc(0x0208, 0.5f); }, ""},
@@ -468,7 +471,8 @@ TEST(GLTrace, EveryStateCommandPrintsItsOwnLine)
         {"LogicOp bad", [] { glLogicOp(0x1510); }, ""},
         {"RenderMode", [] { glRenderMode(GL_RENDER); }, "FLGSET_RENDER_MODE;\n"},
         {"RenderMode bad", [] { glRenderMode(GL_TEXTURE); }, ""},
-        {"Clear all", [] { glClear(GL_COLOR_BUFFER_BIT | GL_ACCUM_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); },
+        {"Clear all",
+         [] { glClear(GL_COLOR_BUFFER_BIT | GL_ACCUM_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); },
          "glClear(GL_COLOR_BUFFER_BIT);\nglClear(GL_ACCUM_BUFFER_BIT);\nglClear(GL_STENCIL_BUFFER_BIT);\n"
          "glClear(GL_DEPTH_BUFFER_BIT);\n"},
         {"Clear bad", [] { glClear(GL_COLOR_BUFFER_BIT | 0x0001); }, ""},
@@ -514,20 +518,19 @@ TEST(GLTrace, PopAttribPrintsEachRestoredGroup)
     TraceOn on;
     testing::internal::CaptureStdout();
     glPopAttrib();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "glPopAttrib();\n"
-              "FLGSET_PUSH_ATTRIB;\n"
-              "**FLGSET_LIGHTING_ATTRBS;\n"
-              "*****;\n"
-              "FLGSET_FOG;\n"
-              "glEnable(GL_FOG);\n"
-              "FLGSET_ACCUM_ATTRBS;\n"
-              "*****FLGSET_VIEWPORT_ATTRBS;\n"
-              "glViewport(1, 2, 30, 40);\n"
-              "glDepthRange(0.250000, 1.000000);\n"
-              "*****;\n"
-              "FLGSET_SCISSOR_ALL;\n"
-              "glEnable(GL_SCISSOR_TEST);\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "glPopAttrib();\n"
+                                                      "FLGSET_PUSH_ATTRIB;\n"
+                                                      "**FLGSET_LIGHTING_ATTRBS;\n"
+                                                      "*****;\n"
+                                                      "FLGSET_FOG;\n"
+                                                      "glEnable(GL_FOG);\n"
+                                                      "FLGSET_ACCUM_ATTRBS;\n"
+                                                      "*****FLGSET_VIEWPORT_ATTRBS;\n"
+                                                      "glViewport(1, 2, 30, 40);\n"
+                                                      "glDepthRange(0.250000, 1.000000);\n"
+                                                      "*****;\n"
+                                                      "FLGSET_SCISSOR_ALL;\n"
+                                                      "glEnable(GL_SCISSOR_TEST);\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -547,7 +550,7 @@ TEST(GLAttribStack, SixteenPushesThenOverflowAndUnderflow)
     EXPECT_EQ(glGetError(), GLenum(GL_STACK_OVERFLOW));
     EXPECT_EQ(getInt(GL_ATTRIB_STACK_DEPTH), 16);
     glPopAttrib();
-    EXPECT_EQ(ctx.gc->state.line.requestedWidth, 16.0f);  // what the sixteenth saved
+    EXPECT_EQ(ctx.gc->state.line.requestedWidth, 16.0f); // what the sixteenth saved
     for (int k = 0; k < 15; k++) {
         glPopAttrib();
     }
@@ -584,7 +587,7 @@ TEST(GLAttribStack, BadMaskAndEmptyMask)
     glPushAttrib(0x00100000);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
     EXPECT_EQ(getInt(GL_ATTRIB_STACK_DEPTH), 0);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);  // the twenty group bits
+    glPushAttrib(GL_ALL_ATTRIB_BITS); // the twenty group bits
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     glPopAttrib();
     glPushAttrib(0);
@@ -592,7 +595,7 @@ TEST(GLAttribStack, BadMaskAndEmptyMask)
     int clipHooks = glstate_test::clipPlaneHookCount;
     glPopAttrib();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_EQ(glstate_test::pickCount, picks + 1);  // re-validation runs whatever the mask
+    EXPECT_EQ(glstate_test::pickCount, picks + 1); // re-validation runs whatever the mask
     EXPECT_EQ(glstate_test::clipPlaneHookCount, clipHooks + 1);
 }
 
@@ -659,7 +662,7 @@ TEST(GLAttribStack, CopyContextCopiesGroupsButNeverSharesOwnedStorage)
         EXPECT_EQ(dst.gc->state.pixel.maps[k].table, dstMaps[k]);
     }
     EXPECT_EQ(dst.gc->attributes.stack[0], dstSlot);
-    EXPECT_EQ(dst.gc->front.clearColor.r, 0.0f);  // no buffer clear values touched
+    EXPECT_EQ(dst.gc->front.clearColor.r, 0.0f); // no buffer clear values touched
     // Both destructors free their own maps and records: ASan reports any
     // storage shared by the copy.
 }

@@ -77,20 +77,20 @@ TEST(GLDisplayLists, ReservingAndDeletingNames)
 TEST(GLDisplayLists, DeleteSplitsShortensAndRemovesRanges)
 {
     Current c;
-    ASSERT_EQ(glGenLists(10), 1u);  // 1..10
+    ASSERT_EQ(glGenLists(10), 1u); // 1..10
     defineMarker(4);
-    glDeleteLists(4, 3);  // 1..3, 7..10
+    glDeleteLists(4, 3); // 1..3, 7..10
     EXPECT_EQ(__glLookupList(c.gc, 4), nullptr);
     EXPECT_TRUE(glIsList(3));
     EXPECT_FALSE(glIsList(5));
     EXPECT_TRUE(glIsList(7));
-    glDeleteLists(0, 2);  // from below: 2..3
+    glDeleteLists(0, 2); // from below: 2..3
     EXPECT_FALSE(glIsList(1));
     EXPECT_TRUE(glIsList(2));
-    glDeleteLists(9, 100);  // from above: 7..8
+    glDeleteLists(9, 100); // from above: 7..8
     EXPECT_TRUE(glIsList(8));
     EXPECT_FALSE(glIsList(9));
-    glDeleteLists(7, 2);  // whole range
+    glDeleteLists(7, 2); // whole range
     EXPECT_FALSE(glIsList(7));
     // A range wider than the hash table frees stored lists too.
     defineMarker(3000000);
@@ -134,7 +134,7 @@ TEST(GLDisplayLists, CompileRecordsAndCallRuns)
 {
     Current c;
     defineMarker(7);
-    EXPECT_EQ(c.gc->state.list.listBase, 0u);  // GL_COMPILE does not execute
+    EXPECT_EQ(c.gc->state.list.listBase, 0u); // GL_COMPILE does not execute
     glCallList(7);
     EXPECT_EQ(c.gc->state.list.listBase, 7u);
     defineMarker(8, GL_COMPILE_AND_EXECUTE);
@@ -231,12 +231,12 @@ TEST(GLDisplayLists, RedefiningWhileExecutingRunsTheOldDefinition)
     defineMarker(5);
     glListBase(0);
     glNewList(5, GL_COMPILE_AND_EXECUTE);
-    glCallList(5);  // runs the old list 5
+    glCallList(5); // runs the old list 5
     EXPECT_EQ(c.gc->state.list.listBase, 5u);
     glListBase(1);
     glEndList();
     glListBase(0);
-    glCallList(5);  // the new definition: calls old... now itself: nested
+    glCallList(5); // the new definition: calls old... now itself: nested
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
 }
 

@@ -61,7 +61,7 @@ TEST(GLDisplayListsInAWindow, ReplayDrawsWhatTheCallsDraw)
     glNewList(1, GL_COMPILE);
     scene();
     glEndList();
-    EXPECT_EQ(pixels(w), std::vector<unsigned long>(64 * 64, 0ul));  // compiled only
+    EXPECT_EQ(pixels(w), std::vector<unsigned long>(64 * 64, 0ul)); // compiled only
     glCallList(1);
     EXPECT_EQ(pixels(w), immediate);
 
@@ -79,7 +79,7 @@ TEST(GLDisplayListsInAWindow, ReplayDrawsWhatTheCallsDraw)
     GLfloat c[4];
     glGetFloatv(GL_CURRENT_COLOR, c);
     EXPECT_NEAR(c[0], 1.0f, 1e-6);
-    EXPECT_NEAR(c[1], 1.0f / 255.0f, 1e-6);  // a byte 0 is (2 * 0 + 1) / 255
+    EXPECT_NEAR(c[1], 1.0f / 255.0f, 1e-6); // a byte 0 is (2 * 0 + 1) / 255
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -156,7 +156,7 @@ TEST(GLDisplayListsInAWindow, TexImagesAreFrozenAtCompileTime)
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glCallList(6);
-    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));  // level 11, at replay
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE)); // level 11, at replay
     GLubyte out[2 * 2 * 3];
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, out);
@@ -171,8 +171,8 @@ TEST(GLDisplayListsInAWindow, PixelRectanglesAndStipplesAreFrozenAtCompileTime)
     // A 10 x 2 red/green image inside rows of 100 pixels.
     std::vector<GLubyte> rows(100 * 2 * 3, 0);
     for (int x = 0; x < 10; x++) {
-        rows[size_t(x) * 3] = 255;             // row 0 red
-        rows[size_t(100 + x) * 3 + 1] = 255;   // row 1 green
+        rows[size_t(x) * 3] = 255;           // row 0 red
+        rows[size_t(100 + x) * 3 + 1] = 255; // row 1 green
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 100);
@@ -193,14 +193,14 @@ TEST(GLDisplayListsInAWindow, PixelRectanglesAndStipplesAreFrozenAtCompileTime)
     // unpack state at replay.
     GLubyte mask[128];
     for (GLubyte &b : mask) {
-        b = 0x55;  // LSB first: columns 0, 2, 4, ... set
+        b = 0x55; // LSB first: columns 0, 2, 4, ... set
     }
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
     glNewList(10, GL_COMPILE);
     glPolygonStipple(mask);
     glEndList();
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPolygonStipple(mask);  // MSB first: the odd columns
+    glPolygonStipple(mask); // MSB first: the odd columns
     glCallList(10);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_POLYGON_STIPPLE);
@@ -228,7 +228,7 @@ TEST(GLDisplayListsInAWindow, BitmapsAreFrozenAtCompileTime)
     glColor3f(1, 1, 1);
     glRasterPos2i(20, 20);
     glCallList(11);
-    glCallList(11);  // the raster position moved by 10
+    glCallList(11); // the raster position moved by 10
     w.show();
     EXPECT_EQ(w.pixel(20, 20), 0xFFFFFFul);
     EXPECT_EQ(w.pixel(27, 20), 0ul);
@@ -249,7 +249,7 @@ TEST(GLDisplayListsInAWindow, PixelMapsAreCopiedAtCompileTime)
     glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 65537, big.data());
     glEndList();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    half[1] = 1.0f;  // the list holds its own copy
+    half[1] = 1.0f; // the list holds its own copy
     glCallList(12);
     GLint size = 0;
     glGetIntegerv(GL_PIXEL_MAP_R_TO_R_SIZE, &size);
@@ -285,8 +285,8 @@ std::vector<unsigned char> buffers()
 void sheet(GLenum mode, int n, bool normals, bool extra, bool texture = false, int nan = -1)
 {
     auto vertex = [&](int i, int j) {
-        const float x = i == nan && j == nan ? std::numeric_limits<float>::quiet_NaN()
-                                             : -1.6f + 3.0f * float(i) / float(n);
+        const float x =
+            i == nan && j == nan ? std::numeric_limits<float>::quiet_NaN() : -1.6f + 3.0f * float(i) / float(n);
         const float y = -1.3f + 2.4f * float(j) / float(n);
         const float z = 0.3f * std::sin(2.0f * x + 1.0f) * std::cos(3.0f * y) + (j == 0 ? 1.2f : 0.0f);
         if (normals) {
@@ -415,13 +415,20 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
         // Wholly inside the frustum: no primitive goes through the clipper.
         {"triangles inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
          [] { sheet(GL_TRIANGLES, 12, true, false); }},
-        {"quads inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
-         [] { sheet(GL_QUADS, 12, true, false); }},
+        {"quads inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); }, [] { sheet(GL_QUADS, 12, true, false); }},
         {"normal from before the list", [] { glNormal3f(0.1f, 0.2f, 0.9f); },
          [] { sheet(GL_TRIANGLES, 9, false, false); }},
-        {"two-sided", [] { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE); glRotatef(160.0f, 0, 1, 0); },
+        {"two-sided",
+         [] {
+             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+             glRotatef(160.0f, 0, 1, 0);
+         },
          [] { sheet(GL_QUADS, 10, true, false); }},
-        {"culled", [] { glEnable(GL_CULL_FACE); glRotatef(150.0f, 1, 1, 0); },
+        {"culled",
+         [] {
+             glEnable(GL_CULL_FACE);
+             glRotatef(150.0f, 1, 1, 0);
+         },
          [] { sheet(GL_TRIANGLES, 10, true, false); }},
         {"clockwise, front faces culled",
          [] {
@@ -439,10 +446,13 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
              glEnable(GL_CLIP_PLANE0);
          },
          [] { sheet(GL_TRIANGLES, 10, true, false); }},
-        {"unlit", [] { glDisable(GL_LIGHTING); glColor3f(0.9f, 0.4f, 0.2f); },
+        {"unlit",
+         [] {
+             glDisable(GL_LIGHTING);
+             glColor3f(0.9f, 0.4f, 0.2f);
+         },
          [] { sheet(GL_TRIANGLES, 10, true, true); }},
-        {"line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
-         [] { sheet(GL_QUADS, 8, true, false); }},
+        {"line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, [] { sheet(GL_QUADS, 8, true, false); }},
         {"many vertices", [] {}, disc},
         // Window coordinates the triangle set-up does not draw, on vertices
         // inside every clip plane (NaN is).
@@ -451,8 +461,7 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
         {"a vertex of quads at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
          [] { sheet(GL_QUADS, 12, true, false, false, 5); }},
         {"textured", checkerTexture, [] { sheet(GL_QUADS, 10, true, true, true); }},
-        {"texture coordinates from before the list", checkerTexture,
-         [] { sheet(GL_TRIANGLES, 8, true, false); }},
+        {"texture coordinates from before the list", checkerTexture, [] { sheet(GL_TRIANGLES, 8, true, false); }},
         // The lights of the short way (directional, no local viewer).
         {"one directional light", [] { glDisable(GL_LIGHT1); }, [] { sheet(GL_TRIANGLES, 12, true, true); }},
         {"two directional lights",
@@ -461,7 +470,11 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
              glLightfv(GL_LIGHT1, GL_POSITION, direction);
          },
          [] { sheet(GL_QUADS, 12, true, true); }},
-        {"normals scaled, not normalised", [] { glDisable(GL_NORMALIZE); glScalef(0.8f, 0.8f, 0.8f); },
+        {"normals scaled, not normalised",
+         [] {
+             glDisable(GL_NORMALIZE);
+             glScalef(0.8f, 0.8f, 0.8f);
+         },
          [] { sheet(GL_TRIANGLES, 12, true, true); }},
         {"a projective modelview",
          [] {
@@ -561,7 +574,7 @@ TEST(GLDisplayListsInAWindow, NestedListsWithVertexRuns)
     glEndList();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glCallList(3);
-    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));  // the 65th level
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION)); // the 65th level
     EXPECT_TRUE(buffers() == once);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glCallList(3);

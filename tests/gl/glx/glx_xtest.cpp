@@ -129,7 +129,7 @@ TEST(GLXChooseVisual, Requests)
     struct Case {
         int screen;
         std::vector<int> attribs;
-        VisualID expected;  // 0: no visual
+        VisualID expected; // 0: no visual
     } cases[] = {
         {0, {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 16, 0}, tc24.visualid},
         {0, {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, 0}, tc24.visualid},
@@ -137,7 +137,7 @@ TEST(GLXChooseVisual, Requests)
         {0, {GLX_DOUBLEBUFFER, GLX_BUFFER_SIZE, 8, 0}, 0},
         {0, {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_LEVEL, 1, 0}, 0},
         {0, {GLX_RGBA, 999, 0}, 0},
-        {1, {GLX_BUFFER_SIZE, 8, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, 0}, pc8.visualid},  // score below zero
+        {1, {GLX_BUFFER_SIZE, 8, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, 0}, pc8.visualid}, // score below zero
         {1, {GLX_RGBA, GLX_USE_GL, GLX_STEREO, GLX_DOUBLEBUFFER, 0}, tc8.visualid},
         {1, {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_LEVEL, 0, GLX_RED_SIZE, 3, 0}, tc8.visualid},
         // The double-buffer flag is matched exactly: every configuration
@@ -190,7 +190,7 @@ TEST(GLXOverlay, AFrameBufferWithoutOverlayPlanesGivesNoContext)
     } cases[] = {
         {&tc24, True, "KRV OpenGL GLX error: BadMatch\n"},
         {&tc8, True, "KRV OpenGL GLX error: BadMatch\n"},
-        {&tc24, False, ""},  // an indirect overlay is never made
+        {&tc24, False, ""}, // an indirect overlay is never made
         {&pc8, True, "KRV OpenGL GLX error: BadMatch\n"},
         {&badScreen, True, "KRV OpenGL GLX error: BadMatch\n"},
         {nullptr, True, "KRV OpenGL GLX error: BadMatch\n"},
@@ -211,7 +211,7 @@ TEST(GLXMakeCurrent, StringsErrorsAndDestroyedWindows)
     XVisualInfo dc24 = matchVisual(d.dpy, 0, 24, DirectColor);
     GLXContext ctx = glXCreateContext(d.dpy, &tc24, nullptr, True);
     ASSERT_NE(ctx, nullptr);
-    EXPECT_FALSE(glXIsDirect(d.dpy, ctx));  // no frame buffer: indirect
+    EXPECT_FALSE(glXIsDirect(d.dpy, ctx)); // no frame buffer: indirect
     Window w = makeWindow(d.dpy, tc24);
     ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
     EXPECT_EQ(glXGetCurrentContext(), ctx);
@@ -303,14 +303,14 @@ TEST(GLXMakeCurrent, ClearIndexLooksUpTheWindowColormap)
     entry.blue = 0x8000;
     entry.flags = DoRed | DoGreen | DoBlue;
     XStoreColor(d.dpy, attrs.colormap, &entry);
-    XQueryColor(d.dpy, attrs.colormap, &entry);  // as the server keeps it
+    XQueryColor(d.dpy, attrs.colormap, &entry); // as the server keeps it
     attrs.border_pixel = 0;
     Window w = XCreateWindow(d.dpy, RootWindow(d.dpy, 1), 0, 0, 16, 16, 0, 8, InputOutput, pc8.visual,
                              CWColormap | CWBorderPixel, &attrs);
     GLXContext ctx = glXCreateContext(d.dpy, &pc8, nullptr, False);
     ASSERT_NE(ctx, nullptr);
     ASSERT_TRUE(glXMakeCurrent(d.dpy, w, ctx));
-    glClearIndex(3.7f);  // pixel 4
+    glClearIndex(3.7f); // pixel 4
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     GLfloat index = -1;
     glGetFloatv(GL_INDEX_CLEAR_VALUE, &index);
@@ -387,12 +387,12 @@ TEST(GLXContexts, SharedListsAndCleanDestruction)
     EXPECT_EQ(glXGetCurrentContext(), nullptr);
     EXPECT_EQ(__gl.context, &__glNullContext);
     testing::internal::CaptureStdout();
-    glXDestroyContext(d.dpy, a);  // no longer registered
+    glXDestroyContext(d.dpy, a); // no longer registered
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "KRV OpenGL GLX error: BadMatch\n");
     glXDestroyContext(d.dpy, b);
     XDestroyWindow(d.dpy, w);
     XSync(d.dpy, False);
-    __glDDXValidateDrawables();  // frees the record and both contexts
+    __glDDXValidateDrawables(); // frees the record and both contexts
     EXPECT_EQ(__glDDXDrawableCount(), 0);
 }
 
@@ -413,7 +413,7 @@ TEST(GLXFonts, FixedFontBecomesLists)
         EXPECT_NE(__glLookupList(&ctx->gc, base + i), nullptr) << i;
     }
     EXPECT_FALSE(glIsList(base + 96));
-    EXPECT_EQ(ctx->gc.state.pixel.unpackModes.alignment, 4);  // restored
+    EXPECT_EQ(ctx->gc.state.pixel.unpackModes.alignment, 4); // restored
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     // While a list is being compiled nothing happens.
@@ -478,7 +478,7 @@ TEST(GLXDrawables, TwoHundredWindowsKeepRecordsAndSizeFlat)
     EXPECT_LE(maxRecords, 2);
     EXPECT_LT(residentKiB() - sizeAt50, 4096);
     glXMakeCurrent(d.dpy, 0, nullptr);
-    glXDestroyContext(d.dpy, ctx);  // sweeps the last record
+    glXDestroyContext(d.dpy, ctx); // sweeps the last record
     EXPECT_EQ(__glDDXDrawableCount(), 0);
 }
 
@@ -509,7 +509,7 @@ TEST(GLXDrawables, AWindowTooLargeForItsBuffersDrawsNothingAndTheProcessGoesOn)
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read);
     glCopyPixels(0, 0, 8, 8, GL_COLOR);
     glFinish();
-    glGetError();  // each look at the window's size asks for the buffers again
+    glGetError(); // each look at the window's size asks for the buffers again
 
     XResizeWindow(d.dpy, w, 64, 48);
     XSync(d.dpy, False);

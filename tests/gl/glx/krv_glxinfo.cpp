@@ -11,7 +11,7 @@ int main()
         std::fprintf(stderr, "cannot open display\n");
         return 1;
     }
-    static const char *const classes[] = {"StaticGray", "GrayScale", "StaticColor",
+    static const char *const classes[] = {"StaticGray",  "GrayScale", "StaticColor",
                                           "PseudoColor", "TrueColor", "DirectColor"};
     for (int s = 0; s < ScreenCount(dpy); s++) {
         XVisualInfo templ{};
@@ -33,8 +33,8 @@ int main()
                         s, v->visualid, v->c_class >= 0 && v->c_class < 6 ? classes[v->c_class] : "?", v->depth,
                         a[GLX_RGBA], a[GLX_BUFFER_SIZE], a[GLX_RED_SIZE], a[GLX_GREEN_SIZE], a[GLX_BLUE_SIZE],
                         a[GLX_ALPHA_SIZE], a[GLX_DEPTH_SIZE], a[GLX_STENCIL_SIZE], a[GLX_ACCUM_RED_SIZE],
-                        a[GLX_ACCUM_GREEN_SIZE], a[GLX_ACCUM_BLUE_SIZE], a[GLX_ACCUM_ALPHA_SIZE],
-                        a[GLX_DOUBLEBUFFER], a[GLX_LEVEL]);
+                        a[GLX_ACCUM_GREEN_SIZE], a[GLX_ACCUM_BLUE_SIZE], a[GLX_ACCUM_ALPHA_SIZE], a[GLX_DOUBLEBUFFER],
+                        a[GLX_LEVEL]);
         }
         XFree(list);
     }

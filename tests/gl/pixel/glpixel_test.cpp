@@ -44,18 +44,18 @@ TEST_F(GLPixel, PixelStoreChecksAndRounding)
         {"alignment 8", [] { glPixelStorei(GL_UNPACK_ALIGNMENT, 8); }, GL_NO_ERROR, GL_UNPACK_ALIGNMENT, 8},
         {"float alignment 1.6 rounds to 2", [] { glPixelStoref(GL_PACK_ALIGNMENT, 1.6f); }, GL_NO_ERROR,
          GL_PACK_ALIGNMENT, 2},
-        {"skip rows -0.4 rounds to 0", [] { glPixelStoref(GL_PACK_SKIP_ROWS, -0.4f); }, GL_NO_ERROR,
-         GL_PACK_SKIP_ROWS, 0},
+        {"skip rows -0.4 rounds to 0", [] { glPixelStoref(GL_PACK_SKIP_ROWS, -0.4f); }, GL_NO_ERROR, GL_PACK_SKIP_ROWS,
+         0},
         {"skip rows -0.6 rounds to -1", [] { glPixelStoref(GL_PACK_SKIP_ROWS, -0.6f); }, GL_INVALID_VALUE,
          GL_PACK_SKIP_ROWS, 0},
-        {"row length NaN is 0", [] { glPixelStoref(GL_UNPACK_ROW_LENGTH, kNaN); }, GL_NO_ERROR,
-         GL_UNPACK_ROW_LENGTH, 0},
+        {"row length NaN is 0", [] { glPixelStoref(GL_UNPACK_ROW_LENGTH, kNaN); }, GL_NO_ERROR, GL_UNPACK_ROW_LENGTH,
+         0},
         {"huge row length saturates", [] { glPixelStoref(GL_UNPACK_ROW_LENGTH, 1e20f); }, GL_NO_ERROR,
          GL_UNPACK_ROW_LENGTH, 2147483647},
         {"negative skip pixels", [] { glPixelStorei(GL_UNPACK_SKIP_PIXELS, -1); }, GL_INVALID_VALUE,
          GL_UNPACK_SKIP_PIXELS, 0},
-        {"swap bytes 0.5 is true", [] { glPixelStoref(GL_UNPACK_SWAP_BYTES, 0.5f); }, GL_NO_ERROR,
-         GL_UNPACK_SWAP_BYTES, 1},
+        {"swap bytes 0.5 is true", [] { glPixelStoref(GL_UNPACK_SWAP_BYTES, 0.5f); }, GL_NO_ERROR, GL_UNPACK_SWAP_BYTES,
+         1},
         {"bad pname", [] { glPixelStorei(GL_RED_SCALE, 1); }, GL_INVALID_ENUM, GL_PACK_ALIGNMENT, 4},
     };
     for (const Case &c : cases) {
@@ -139,12 +139,8 @@ TEST_F(GLPixel, TransferStage)
         GLint shift, offset, index, fraction;
         GLint outIndex, outFraction;
     } indexes[] = {
-        {-1, 0, 3, 0, 1, 0x8000},
-        {2, 0, 3, 0x4000, 13, 0},
-        {0, 5, 7, 0, 12, 0},
-        {100, 0, 3, 0, 0, 0},
-        {-100, 0, -3, 0, -1, 0xFFFF},
-        {0, 1, 2147483647, 0, -2147483647 - 1, 0},
+        {-1, 0, 3, 0, 1, 0x8000}, {2, 0, 3, 0x4000, 13, 0},     {0, 5, 7, 0, 12, 0},
+        {100, 0, 3, 0, 0, 0},     {-100, 0, -3, 0, -1, 0xFFFF}, {0, 1, 2147483647, 0, -2147483647 - 1, 0},
     };
     gc->modes.rgbMode = GL_FALSE;
     gc->modes.colorIndexMode = GL_TRUE;
@@ -202,7 +198,7 @@ TEST_F(GLPixel, UnpackingAndPacking)
 
     // Bitmaps: skip pixels 3 of a 6-bit row takes its last bit from the
     // next byte; lsbFirst reverses each byte.
-    const GLubyte bits[2] = {0x1F, 0x80};  // 000 11111 | 1...
+    const GLubyte bits[2] = {0x1F, 0x80}; // 000 11111 | 1...
     GLubyte out[1];
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 3);
     __glFillImage(gc, 6, 1, GL_COLOR_INDEX, GL_BITMAP, bits, out);
@@ -229,14 +225,14 @@ TEST_F(GLPixel, UnpackingAndPacking)
 
     // Packing a 3-bit row at skip pixels 2 keeps the other client bits.
     glPixelStorei(GL_PACK_SKIP_PIXELS, 2);
-    const GLubyte row = 0xA0;  // 101
+    const GLubyte row = 0xA0; // 101
     GLubyte dst = 0xFF;
     __glEmptyImage(gc, 3, 1, GL_COLOR_INDEX, GL_BITMAP, &row, &dst);
-    EXPECT_EQ(dst, 0xEF);  // 11 101 111
+    EXPECT_EQ(dst, 0xEF); // 11 101 111
     glPixelStorei(GL_PACK_LSB_FIRST, 1);
     dst = 0x00;
     __glEmptyImage(gc, 3, 1, GL_COLOR_INDEX, GL_BITMAP, &row, &dst);
-    EXPECT_EQ(dst, 0x14);  // the same three bits, counted from the LSB
+    EXPECT_EQ(dst, 0x14); // the same three bits, counted from the LSB
 }
 
 TEST_F(GLPixel, ImageSizesNeverOverflow)
@@ -267,15 +263,14 @@ TEST_F(GLPixel, ArgumentChecks)
     } cases[] = {
         {"negative width", [] { glDrawPixels(-1, 1, GL_RGBA, GL_UNSIGNED_BYTE, nullptr); }, GL_INVALID_VALUE},
         {"bad format", [] { glDrawPixels(1, 1, GL_RGBA + 100, GL_UNSIGNED_BYTE, nullptr); }, GL_INVALID_ENUM},
-        {"stencil without a stencil buffer",
-         [] { glDrawPixels(1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, nullptr); }, GL_INVALID_OPERATION},
+        {"stencil without a stencil buffer", [] { glDrawPixels(1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_OPERATION},
         {"bitmap with RGBA", [] { glDrawPixels(1, 1, GL_RGBA, GL_BITMAP, nullptr); }, GL_INVALID_ENUM},
         {"bad type", [] { glDrawPixels(1, 1, GL_RGBA, GL_BITMAP + 1, nullptr); }, GL_INVALID_ENUM},
         {"read colour index in RGBA", [] { glReadPixels(0, 0, 1, 1, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, nullptr); },
          GL_INVALID_OPERATION},
         {"read bitmap in RGBA", [] { glReadPixels(0, 0, 1, 1, GL_RED, GL_BITMAP, nullptr); }, GL_INVALID_OPERATION},
-        {"copy stencil without a stencil buffer", [] { glCopyPixels(0, 0, 1, 1, GL_STENCIL); },
-         GL_INVALID_OPERATION},
+        {"copy stencil without a stencil buffer", [] { glCopyPixels(0, 0, 1, 1, GL_STENCIL); }, GL_INVALID_OPERATION},
         {"copy bad type", [] { glCopyPixels(0, 0, 1, 1, GL_RGBA); }, GL_INVALID_ENUM},
         {"bitmap negative height", [] { glBitmap(1, -1, 0, 0, 0, 0, nullptr); }, GL_INVALID_VALUE},
         {"read buffer back on a single-buffered visual", [] { glReadBuffer(GL_BACK); }, GL_INVALID_OPERATION},
@@ -300,9 +295,8 @@ TEST_F(GLPixel, ElementConversions)
         GLenum type;
         double expected;
     } cases[] = {
-        {GL_BYTE, 127},          {GL_UNSIGNED_BYTE, 255},   {GL_SHORT, 32767},
-        {GL_UNSIGNED_SHORT, 65535}, {GL_INT, 2147482500},  {GL_UNSIGNED_INT, 4294965000.0},
-        {GL_FLOAT, 1.0},
+        {GL_BYTE, 127},       {GL_UNSIGNED_BYTE, 255},         {GL_SHORT, 32767}, {GL_UNSIGNED_SHORT, 65535},
+        {GL_INT, 2147482500}, {GL_UNSIGNED_INT, 4294965000.0}, {GL_FLOAT, 1.0},
     };
     for (const Case &c : cases) {
         GLubyte out[4] = {};
@@ -367,7 +361,7 @@ TEST_F(GLPixel, StencilCommandsAndTables)
         GLint writeMask, reference;
         GLubyte in, out;
     } ops[] = {
-        {GL_INCR, 0xFF, 0, 255, 255}, {GL_DECR, 0xFF, 0, 0, 0},     {GL_INVERT, 0xFF, 0, 0x0F, 0xF0},
+        {GL_INCR, 0xFF, 0, 255, 255},         {GL_DECR, 0xFF, 0, 0, 0},       {GL_INVERT, 0xFF, 0, 0x0F, 0xF0},
         {GL_REPLACE, 0x0F, 0xAB, 0x50, 0x5B}, {GL_ZERO, 0xF0, 0, 0xFF, 0x0F}, {GL_INCR, 0xFF, 0, 7, 8},
     };
     for (const Case &c : ops) {
@@ -390,7 +384,7 @@ TEST_F(GLPixel, ColourReadInColourIndexModeGoesThroughTheIndexMaps)
     gc->modes.rgbMode = GL_FALSE;
     gc->modes.colorIndexMode = GL_TRUE;
     gc->front.readColor = [](__glColorBuffer *, GLint, GLint, __glColor *out) {
-        *out = __glColor{5.0f, 0.0f, 0.0f, 0.0f};  // index 5 everywhere
+        *out = __glColor{5.0f, 0.0f, 0.0f, 0.0f}; // index 5 everywhere
     };
     gc->readBuffer = &gc->front;
     const GLfloat ramp[4] = {0.0f, 0.25f, 0.5f, 0.75f};
@@ -399,8 +393,8 @@ TEST_F(GLPixel, ColourReadInColourIndexModeGoesThroughTheIndexMaps)
     GLfloat rgba[4] = {-1, -1, -1, -1};
     glReadPixels(3, 4, 1, 1, GL_RGBA, GL_FLOAT, rgba);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_EQ(rgba[0], 0.25f);  // entry 5 & 3
-    EXPECT_EQ(rgba[1], 0.0f);   // the default one-entry map
+    EXPECT_EQ(rgba[0], 0.25f); // entry 5 & 3
+    EXPECT_EQ(rgba[1], 0.0f);  // the default one-entry map
     EXPECT_EQ(rgba[3], 0.25f);
     // The index itself, and 0 for a pixel off the drawable.
     GLuint index[2] = {99, 99};

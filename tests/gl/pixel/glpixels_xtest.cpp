@@ -53,7 +53,7 @@ TEST(GLPixelsInAWindow, DrawAndReadBackImages)
     glDrawPixels(4, 3, GL_RGBA, GL_UNSIGNED_BYTE, image);
     std::vector<GLubyte> back = readRGBA(10, 20, 4, 3);
     EXPECT_EQ(std::memcmp(back.data(), image, 48), 0);
-    EXPECT_EQ(readRGBA(14, 20, 1, 1)[0], 0);  // nothing beyond the image
+    EXPECT_EQ(readRGBA(14, 20, 1, 1)[0], 0); // nothing beyond the image
 
     // 3 x 2 RGB: 18 bytes with alignment 1 draw what 24 bytes with
     // alignment 4 draw.
@@ -74,13 +74,13 @@ TEST(GLPixelsInAWindow, DrawAndReadBackImages)
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
     GLint alignment = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    EXPECT_EQ(alignment, 1);  // the last accepted value
+    EXPECT_EQ(alignment, 1); // the last accepted value
 
     // Pixels off the drawable read as 0 and nothing outside is touched.
     std::vector<GLubyte> edge = readRGBA(62, 19, 4, 2);
-    EXPECT_EQ(edge[0], 0);                 // (62, 19): on the drawable, black
-    EXPECT_EQ(edge[4 * 2], 0);             // (64, 19): off the drawable
-    EXPECT_EQ(edge[4 * 2 + 3], 0);         // ... alpha 0 too
+    EXPECT_EQ(edge[0], 0);         // (62, 19): on the drawable, black
+    EXPECT_EQ(edge[4 * 2], 0);     // (64, 19): off the drawable
+    EXPECT_EQ(edge[4 * 2 + 3], 0); // ... alpha 0 too
 
     // What the back buffer shows after a swap is what was read.
     w.show();
@@ -139,7 +139,7 @@ TEST(GLPixelsInAWindow, BitmapsDrawMoveAndFeedBack)
     Window64 w(Window64::kDouble);
     ASSERT_TRUE(w.made);
     const GLubyte rows[2] = {0xA5, 0xFF};  // row 0 (bottom) first
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows one byte apart
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows one byte apart
     glColor3f(1, 1, 1);
     glRasterPos2f(10.7f, 5.2f);
     glBitmap(8, 2, 0.5f, 0.0f, 8.0f, 1.0f, rows);
@@ -210,7 +210,7 @@ TEST(GLPixelsInAWindow, CopyPixelsOntoItselfShifted)
     glCopyPixels(5, 5, 10, 10, GL_COLOR);
     std::vector<GLubyte> after = readRGBA(6, 5, 10, 10);
     EXPECT_EQ(after, block) << "copied as the source was, no smear";
-    EXPECT_EQ(red(5, 5), 10);  // the column left of the copy is untouched
+    EXPECT_EQ(red(5, 5), 10); // the column left of the copy is untouched
 
     // A copy reaching off the drawable draws black for those pixels.
     glRasterPos2i(0, 40);

@@ -43,8 +43,8 @@ TEST_F(GLRasterModes, SizesAndWidthsRound)
         GLfloat in;
         GLint aliased;
         GLfloat smooth;
-    } cases[] = {{0.5f, 1, 0.875f}, {1.0f, 1, 1.0f}, {2.4f, 2, 2.375f}, {12.0f, 12, 10.0f}, {0.6f, 1, 0.875f},
-                 {2.49f, 2, 2.5f},  {1e30f, 2147483647, 10.0f}};
+    } cases[] = {{0.5f, 1, 0.875f}, {1.0f, 1, 1.0f},  {2.4f, 2, 2.375f},         {12.0f, 12, 10.0f},
+                 {0.6f, 1, 0.875f}, {2.49f, 2, 2.5f}, {1e30f, 2147483647, 10.0f}};
     for (const Case &c : cases) {
         glPointSize(c.in);
         EXPECT_EQ(gc->state.point.aliasedSize, c.aliased) << c.in;
@@ -68,7 +68,7 @@ TEST_F(GLRasterModes, AlphaStageKeepsTheFraction)
 {
     gc->front.maxAlpha = 255;
     glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_LESS, 0.5f);  // ref 127
+    glAlphaFunc(GL_LESS, 0.5f); // ref 127
     ASSERT_EQ(gc->front.alphaTestTableSize, 256);
     gc->procs.spanAfterAlpha = recordPlain;
     gc->procs.stippledSpanAfterAlpha = recordMasked;
@@ -76,7 +76,7 @@ TEST_F(GLRasterModes, AlphaStageKeepsTheFraction)
     __glFragment frag{};
     __glShade sh{};
     frag.color.a = 126.0f;
-    sh.dadx = 0.5f;  // 126, 126.5, 127, 127.5
+    sh.dadx = 0.5f; // 126, 126.5, 127, 127.5
     alphaResult = {};
     __glAlphaTestSpan(&gc->front, &frag, &sh, 4);
     EXPECT_EQ(alphaResult.masked, 1);
@@ -122,8 +122,9 @@ TEST_F(GLRasterModes, AntiAliasIndexAndFog)
         GLenum mode;
         GLfloat density, start, end, z, f;
     } cases[] = {
-        {GL_LINEAR, 1, 0, 10, -5, 0.5f},  {GL_LINEAR, 1, 0, 10, 5, 0.5f}, {GL_LINEAR, 1, 3, 3, -1, 0.0f},
-        {GL_LINEAR, 1, 2, 10, -20, -1.25f}, {GL_EXP, 0, 0, 1, -7, 1.0f}, {GL_EXP2, 0.5f, 0, 1, -2, GLfloat(std::exp(-1.0))},
+        {GL_LINEAR, 1, 0, 10, -5, 0.5f}, {GL_LINEAR, 1, 0, 10, 5, 0.5f},
+        {GL_LINEAR, 1, 3, 3, -1, 0.0f},  {GL_LINEAR, 1, 2, 10, -20, -1.25f},
+        {GL_EXP, 0, 0, 1, -7, 1.0f},     {GL_EXP2, 0.5f, 0, 1, -2, GLfloat(std::exp(-1.0))},
     };
     for (const Case &c : cases) {
         glFogi(GL_FOG_MODE, GLint(c.mode));

@@ -34,7 +34,7 @@ std::set<Pixel> litPixels()
     return out;
 }
 
-std::set<Pixel> rect(int x0, int x1, int y0, int y1)  // inclusive bounds
+std::set<Pixel> rect(int x0, int x1, int y0, int y1) // inclusive bounds
 {
     std::set<Pixel> out;
     for (int y = y0; y <= y1; y++) {
@@ -95,7 +95,7 @@ TEST(GLRasterModesInAWindow, PointsOfEverySize)
         {1, 10.9f, 20.2f, rect(10, 10, 20, 20)},
         {2, 10.3f, 20.7f, rect(9, 10, 20, 21)},
         {3, 10.3f, 20.7f, rect(9, 11, 19, 21)},
-        {5, 1.5f, 1.5f, rect(0, 3, 0, 3)},  // the square leaves the window: the rest is drawn
+        {5, 1.5f, 1.5f, rect(0, 3, 0, 3)}, // the square leaves the window: the rest is drawn
     };
     for (const Case &c : cases) {
         clear();
@@ -346,7 +346,7 @@ TEST(GLRasterModesInAWindow, PolygonState)
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     clear();
-    triangle();  // counter-clockwise: back-facing now
+    triangle(); // counter-clockwise: back-facing now
     EXPECT_TRUE(litPixels().empty());
 }
 

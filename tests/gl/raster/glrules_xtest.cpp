@@ -157,21 +157,21 @@ TEST(GLDrawBufferNone, DepthAndStencilStillTakeTheirValues)
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glDrawBuffer(GL_NONE);
     glColor3f(1, 0, 0);
-    rect(0, 0, 32, 64, 0.5f);  // near, left half: depth and stencil 1
+    rect(0, 0, 32, 64, 0.5f); // near, left half: depth and stencil 1
     glDrawBuffer(GL_BACK);
     glStencilFunc(GL_ALWAYS, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glColor3f(0, 0, 1);
-    rect(0, 0, 64, 32, -0.5f);  // far, bottom half
+    rect(0, 0, 64, 32, -0.5f); // far, bottom half
     glDisable(GL_DEPTH_TEST);
     glStencilFunc(GL_EQUAL, 1, 0xFF);
     glColor3f(1, 1, 0);
-    rect(0, 32, 64, 64);  // top half, only where the stencil is 1
+    rect(0, 32, 64, 64); // top half, only where the stencil is 1
     glDisable(GL_STENCIL_TEST);
     w.show();
-    EXPECT_EQ(w.pixel(16, 16), 0x000000ul);  // hidden by the depth-only pass
+    EXPECT_EQ(w.pixel(16, 16), 0x000000ul); // hidden by the depth-only pass
     EXPECT_EQ(w.pixel(48, 16), 0x0000FFul);
-    EXPECT_EQ(w.pixel(16, 48), 0xFFFF00ul);  // stencil 1
+    EXPECT_EQ(w.pixel(16, 48), 0xFFFF00ul); // stencil 1
     EXPECT_EQ(w.pixel(48, 48), 0x000000ul);
 }
 
@@ -229,7 +229,7 @@ TEST(GLTextureCoordinates, FeedbackAndRasterPositionWithTexturingOff)
     struct Case {
         const char *name;
         void (*setUp)();
-        GLfloat s, t;  // expected at object (0.75, 0.5, 0), current (0.25, 0.5)
+        GLfloat s, t; // expected at object (0.75, 0.5, 0), current (0.25, 0.5)
     } cases[] = {
         {"texture matrix",
          [] {
@@ -255,7 +255,7 @@ TEST(GLTextureCoordinates, FeedbackAndRasterPositionWithTexturingOff)
              glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
              glTexGenfv(GL_S, GL_EYE_PLANE, s);
              glEnable(GL_TEXTURE_GEN_S);
-             glTranslatef(0.125f, 0, 0);  // eye x 0.875
+             glTranslatef(0.125f, 0, 0); // eye x 0.875
              glMatrixMode(GL_TEXTURE);
              glScalef(2, 1, 1);
              glMatrixMode(GL_MODELVIEW);
@@ -277,7 +277,7 @@ TEST(GLTextureCoordinates, FeedbackAndRasterPositionWithTexturingOff)
         glBegin(GL_POINTS);
         glVertex3f(0.75f, 0.5f, 0);
         glEnd();
-        ASSERT_EQ(glRenderMode(GL_RENDER), 12);  // token, x y z, r g b a, s t r q
+        ASSERT_EQ(glRenderMode(GL_RENDER), 12); // token, x y z, r g b a, s t r q
         EXPECT_FLOAT_EQ(buf[8], c.s);
         EXPECT_FLOAT_EQ(buf[9], c.t);
 
@@ -308,7 +308,7 @@ TEST(GLRasterPosition, DistanceIsTheEyeDepth)
     glRasterPos3f(0, 0.25f, -1);
     glGetFloatv(GL_CURRENT_RASTER_DISTANCE, &d);
     EXPECT_FLOAT_EQ(d, 3.0f);
-    glRasterPos3f(0, 0, -20);  // beyond the far plane: invalid
+    glRasterPos3f(0, 0, -20); // beyond the far plane: invalid
     GLboolean valid = GL_TRUE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
     EXPECT_EQ(valid, GL_FALSE);
@@ -436,7 +436,7 @@ void largestTextureImage()
     }();
     struct Load {
         const char *name;
-        GLsizei width, height;  // height 0: a 1D image
+        GLsizei width, height; // height 0: a 1D image
         GLint border;
         GLenum error;
     } loads[] = {

@@ -13,7 +13,10 @@ namespace {
 
 std::vector<__glColor> stored;
 
-void capture(__glColorBuffer *, const __glFragment *frag) { stored.push_back(frag->color); }
+void capture(__glColorBuffer *, const __glFragment *frag)
+{
+    stored.push_back(frag->color);
+}
 
 struct Case {
     GLint components;
@@ -23,7 +26,10 @@ struct Case {
     GLenum wrapS, wrapT;
 };
 
-bool sameBits(const __glColor &a, const __glColor &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(const __glColor &a, const __glColor &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(GLTextureSpans, InlineSamplingMatchesTheFragmentProcedure)
 {
@@ -119,9 +125,8 @@ TEST(GLTextureSpans, InlineSamplingMatchesTheFragmentProcedure)
                 if (draw) {
                     const __glColor &got = stored[next++];
                     EXPECT_TRUE(sameBits(got, one.color))
-                        << "pixel " << i << ": " << got.r << " " << got.g << " " << got.b << " " << got.a
-                        << " against " << one.color.r << " " << one.color.g << " " << one.color.b << " "
-                        << one.color.a;
+                        << "pixel " << i << ": " << got.r << " " << got.g << " " << got.b << " " << got.a << " against "
+                        << one.color.r << " " << one.color.g << " " << one.color.b << " " << one.color.a;
                 }
                 s += sh.dsdx;
                 t += sh.dtdx;

@@ -69,11 +69,9 @@ TEST(GLTextureInAWindow, ImageAndParameterErrors)
         {"2^n+2 with border 1",
          [](const GLubyte *p) { glTexImage2D(GL_TEXTURE_2D, 0, 3, 18, 18, 1, GL_RGB, GL_UNSIGNED_BYTE, p); },
          GL_NO_ERROR},
-        {"border 2",
-         [](const GLubyte *p) { glTexImage2D(GL_TEXTURE_2D, 0, 3, 4, 4, 2, GL_RGB, GL_UNSIGNED_BYTE, p); },
+        {"border 2", [](const GLubyte *p) { glTexImage2D(GL_TEXTURE_2D, 0, 3, 4, 4, 2, GL_RGB, GL_UNSIGNED_BYTE, p); },
          GL_INVALID_VALUE},
-        {"bitmap with RGB",
-         [](const GLubyte *p) { glTexImage2D(GL_TEXTURE_2D, 0, 3, 4, 4, 0, GL_RGB, GL_BITMAP, p); },
+        {"bitmap with RGB", [](const GLubyte *p) { glTexImage2D(GL_TEXTURE_2D, 0, 3, 4, 4, 0, GL_RGB, GL_BITMAP, p); },
          GL_INVALID_ENUM},
         {"bitmap with colour index",
          [](const GLubyte *p) { glTexImage2D(GL_TEXTURE_2D, 0, 1, 8, 8, 0, GL_COLOR_INDEX, GL_BITMAP, p); },
@@ -81,25 +79,21 @@ TEST(GLTextureInAWindow, ImageAndParameterErrors)
         {"1D image into the 2D target",
          [](const GLubyte *p) { glTexImage1D(GL_TEXTURE_2D, 0, 3, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, p); },
          GL_INVALID_ENUM},
-        {"level 11",
-         [](const GLubyte *p) { glTexImage2D(GL_TEXTURE_2D, 11, 3, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, p); },
+        {"level 11", [](const GLubyte *p) { glTexImage2D(GL_TEXTURE_2D, 11, 3, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, p); },
          GL_INVALID_VALUE},
         {"5 components",
          [](const GLubyte *p) { glTexImage2D(GL_TEXTURE_2D, 0, 5, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, p); },
          GL_INVALID_VALUE},
         {"depth component format",
-         [](const GLubyte *p) {
-             glTexImage2D(GL_TEXTURE_2D, 0, 1, 4, 4, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, p);
-         },
+         [](const GLubyte *p) { glTexImage2D(GL_TEXTURE_2D, 0, 1, 4, 4, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, p); },
          GL_INVALID_ENUM},
-        {"scalar border colour",
-         [](const GLubyte *) { glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, 0); }, GL_INVALID_ENUM},
-        {"wrap mode GL_LINEAR",
-         [](const GLubyte *) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_LINEAR); }, GL_INVALID_ENUM},
-        {"sphere map for r",
-         [](const GLubyte *) { glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP); }, GL_INVALID_ENUM},
-        {"sphere map for s", [](const GLubyte *) { glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP); },
-         GL_NO_ERROR},
+        {"scalar border colour", [](const GLubyte *) { glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, 0); },
+         GL_INVALID_ENUM},
+        {"wrap mode GL_LINEAR", [](const GLubyte *) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_LINEAR); },
+         GL_INVALID_ENUM},
+        {"sphere map for r", [](const GLubyte *) { glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP); },
+         GL_INVALID_ENUM},
+        {"sphere map for s", [](const GLubyte *) { glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP); }, GL_NO_ERROR},
         {"env mode GL_REPLACE-like value",
          [](const GLubyte *) { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD); }, GL_INVALID_ENUM},
         {"env colour through the scalar form",
@@ -116,7 +110,7 @@ TEST(GLTextureInAWindow, ImageAndParameterErrors)
     GLint width = 0, border = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_BORDER, &border);
-    EXPECT_EQ(width, 8);  // the colour-index bitmap came last
+    EXPECT_EQ(width, 8); // the colour-index bitmap came last
     EXPECT_EQ(border, 0);
     GLfloat env[4];
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, std::vector<GLfloat>{1.0f, 0.5f, 2.0f, -1.0f}.data());
@@ -138,8 +132,7 @@ TEST(GLTextureInAWindow, NearestDecalAndModulate)
     w.show();
     for (int y = 0; y < 64; y++) {
         for (int x = 0; x < 64; x++) {
-            const unsigned long want = y < 32 ? (x < 32 ? 0xFF0000ul : 0x00FF00ul)
-                                              : (x < 32 ? 0x0000FFul : 0xFFFFFFul);
+            const unsigned long want = y < 32 ? (x < 32 ? 0xFF0000ul : 0x00FF00ul) : (x < 32 ? 0x0000FFul : 0xFFFFFFul);
             ASSERT_EQ(w.pixel(x, y), want) << x << "," << y;
         }
     }
@@ -454,7 +447,7 @@ TEST(GLUMipmaps, ScaleImage)
     EXPECT_EQ(us[2], 0);
     // Unpack alignment 4: a 3-pixel RGB row is read 12 bytes apart.
     GLubyte rows[24] = {};
-    rows[12] = 255;  // row 1, pixel 0, red
+    rows[12] = 255; // row 1, pixel 0, red
     GLubyte rgbOut[18] = {};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -521,7 +514,7 @@ TEST(GLSmoothPolygons, SharedEdgeCoverageAddsUpToOne)
                 }
             }
         }
-        EXPECT_GT(partial, 4 * 40);  // the square's border pixels are partly covered
+        EXPECT_GT(partial, 4 * 40); // the square's border pixels are partly covered
     }
     // Collinear once snapped to 1/8 pixel: nothing is drawn.
     glClear(GL_COLOR_BUFFER_BIT);

@@ -160,7 +160,8 @@ void BM_SmallTriangles(benchmark::State &state)
         glimmora_test::drawSmallTriangles(xy);
     }
     glDisable(GL_DEPTH_TEST);
-    state.counters["triangles/s"] = benchmark::Counter(1024.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["triangles/s"] =
+        benchmark::Counter(1024.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SmallTriangles)->Arg(0)->Arg(1);
 

@@ -100,12 +100,12 @@ TEST_F(GLTriangles, PairsSharingAnEdgeNeverOverlapNorLeaveGaps)
         V u = point(), v = point(), a = point(), b = point();
         int64_t oa = orient(u, v, a), ob = orient(u, v, b);
         if (oa == 0 || ob == 0 || (oa > 0) == (ob > 0)) {
-            continue;  // both third vertices must lie on opposite sides
+            continue; // both third vertices must lie on opposite sides
         }
         pairs++;
         memory.reset();
         triangle(u, v, a);
-        triangle(v, u, b);  // opposite winding: culling is off
+        triangle(v, u, b); // opposite winding: culling is off
         for (int y = 0; y < 64; y++) {
             for (int x = 0; x < 64; x++) {
                 V p{x + 0.5f, y + 0.5f};
@@ -117,9 +117,10 @@ TEST_F(GLTriangles, PairsSharingAnEdgeNeverOverlapNorLeaveGaps)
                     ASSERT_EQ(r, 127.5f);
                 }
                 bool interior = ca == 1 || cb == 1;
-                bool between = false;  // on the shared edge, strictly between its ends
+                bool between = false; // on the shared edge, strictly between its ends
                 if (orient(u, v, p) == 0) {
-                    double along = (double(p.x) - u.x) * (double(v.x) - u.x) + (double(p.y) - u.y) * (double(v.y) - u.y);
+                    double along =
+                        (double(p.x) - u.x) * (double(v.x) - u.x) + (double(p.y) - u.y) * (double(v.y) - u.y);
                     double len = (double(v.x) - u.x) * (double(v.x) - u.x) + (double(v.y) - u.y) * (double(v.y) - u.y);
                     between = along > 0.0 && along < len;
                 }
@@ -355,9 +356,9 @@ TEST_F(GLTriangles, DepthFunctionsAndWriteMask)
         GLenum func;
         bool drawsEqual, drawsNearer, drawsFarther;
     } cases[] = {
-        {GL_NEVER, false, false, false},  {GL_LESS, false, true, false},    {GL_EQUAL, true, false, false},
-        {GL_LEQUAL, true, true, false},   {GL_GREATER, false, false, true}, {GL_NOTEQUAL, false, true, true},
-        {GL_GEQUAL, true, false, true},   {GL_ALWAYS, true, true, true},
+        {GL_NEVER, false, false, false}, {GL_LESS, false, true, false},    {GL_EQUAL, true, false, false},
+        {GL_LEQUAL, true, true, false},  {GL_GREATER, false, false, true}, {GL_NOTEQUAL, false, true, true},
+        {GL_GEQUAL, true, false, true},  {GL_ALWAYS, true, true, true},
     };
     glEnable(GL_DEPTH_TEST);
     for (const Case &c : cases) {
@@ -366,7 +367,7 @@ TEST_F(GLTriangles, DepthFunctionsAndWriteMask)
                 glDepthMask(GL_TRUE);
                 glDepthFunc(GL_ALWAYS);
                 glClear(GL_DEPTH_BUFFER_BIT);
-                triangle({0, 0}, {64, 0}, {0, 64});  // window depth 0.5
+                triangle({0, 0}, {64, 0}, {0, 64}); // window depth 0.5
                 GLuint before = memory.depth[size_t(5) * 64 + 5];
                 memory.reset();
                 glDepthMask(mask ? GL_TRUE : GL_FALSE);
@@ -390,7 +391,7 @@ TEST_F(GLTriangles, DepthFunctionsAndWriteMask)
     glDepthMask(GL_FALSE);
     memory.depth.assign(memory.depth.size(), 7);
     glClear(GL_DEPTH_BUFFER_BIT);
-    EXPECT_EQ(memory.depth[0], 7u);  // the clear obeys the write mask
+    EXPECT_EQ(memory.depth[0], 7u); // the clear obeys the write mask
 }
 
 TEST_F(GLTriangles, DepthCommandsCheckAndClampTheirArguments)
@@ -507,7 +508,7 @@ TEST_F(GLTriangles, BlendProcChoiceAndEdgeCases)
     EXPECT_EQ(memory.at(3, 3).a, 255.0f);
     GLfloat f[4];
     __glFragment frag{};
-    frag.x = 60;  // outside the triangle: destination alpha 0
+    frag.x = 60; // outside the triangle: destination alpha 0
     frag.y = 60;
     frag.color = {10, 20, 30, 51};
     Factor_SAT(gc->drawBuffer, &frag, f);
@@ -525,7 +526,7 @@ TEST_F(GLTriangles, BlendProcChoiceAndEdgeCases)
 TEST_F(GLTriangles, CullingDropsClockwiseTrianglesByDefault)
 {
     glEnable(GL_CULL_FACE);
-    triangle({0, 0}, {0, 30}, {30, 0});  // clockwise on screen
+    triangle({0, 0}, {0, 30}, {30, 0}); // clockwise on screen
     EXPECT_EQ(memory.covered(), 0);
     triangle({0, 0}, {30, 0}, {0, 30});
     EXPECT_GT(memory.covered(), 0);
@@ -546,7 +547,7 @@ TEST_F(GLTriangles, DegenerateTrianglesDrawNothing)
 {
     triangle({0, 0}, {30, 30}, {60, 60});
     triangle({10, 10}, {10, 10}, {10, 10});
-    triangle({0, 10.2f}, {60, 10.3f}, {30, 10.4f});  // between pixel centres
+    triangle({0, 10.2f}, {60, 10.3f}, {30, 10.4f}); // between pixel centres
     EXPECT_EQ(memory.covered(), 0);
 }
 
@@ -587,7 +588,7 @@ TEST_F(GLTriangles, TriangleCrossingTheLeftEdgeIsClippedAtWindowXZero)
     gc->procs.renderTriangleProc = recordTriangle;
     triangle({-20, 10}, {30, 5}, {30, 50});
     gc->procs.renderTriangleProc = saved;
-    ASSERT_EQ(rendered.size(), 6u);  // a quadrilateral as two triangles
+    ASSERT_EQ(rendered.size(), 6u); // a quadrilateral as two triangles
     int onEdge = 0;
     for (const __glVertexRecord &v : rendered) {
         EXPECT_GE(v.windowCoord.x, 0.0f);
@@ -656,13 +657,13 @@ TEST_F(GLTriangles, LinesAreClippedToTheViewVolume)
     glVertex2f(-32, 10);
     glColor3f(0, 0, 1);
     glVertex2f(32, 10);
-    glVertex2f(-10, 70);  // both ends above the top plane
+    glVertex2f(-10, 70); // both ends above the top plane
     glVertex2f(10, 80);
     glEnd();
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_EQ(ends[0].windowCoord.x, 0.0f);
     EXPECT_EQ(ends[1].windowCoord.x, 32.0f);
-    EXPECT_NEAR(ends[0].color->r, 127.5f, 0.01f);  // interpolated at the plane
+    EXPECT_NEAR(ends[0].color->r, 127.5f, 0.01f); // interpolated at the plane
     EXPECT_NEAR(ends[0].color->b, 127.5f, 0.01f);
 }
 
@@ -676,14 +677,13 @@ TEST_F(GLTriangles, HundredThousandRandomTrianglesStayInsideTheWindow)
     const float specials[] = {0.0f, -0.0f, 1e-30f, 1e30f, -1e30f, 1e9f, -1e9f, 64.0f, 32.5f, 0.5f};
     auto value = [&](int kind) -> float {
         switch (kind) {
-        case 0: return -16.0f + unit(rng) * 96.0f;                 // around the window
-        case 1: return (unit(rng) - 0.5f) * 2e6f;                  // huge
-        case 2: return specials[rng() % 10];                       // special values
-        default: return 31.0f + unit(rng) * 2.0f;                  // tiny
+        case 0: return -16.0f + unit(rng) * 96.0f; // around the window
+        case 1: return (unit(rng) - 0.5f) * 2e6f;  // huge
+        case 2: return specials[rng() % 10];       // special values
+        default: return 31.0f + unit(rng) * 2.0f;  // tiny
         }
     };
-    const GLenum modes[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS, GL_QUAD_STRIP,
-                            GL_POLYGON};
+    const GLenum modes[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS, GL_QUAD_STRIP, GL_POLYGON};
     int triangles = 0;
     for (int batch = 0; triangles < 100000; batch++) {
         if (batch % 50 == 0) {
@@ -700,7 +700,7 @@ TEST_F(GLTriangles, HundredThousandRandomTrianglesStayInsideTheWindow)
             glColor4f(unit(rng), unit(rng), unit(rng), unit(rng));
             float x = value(kind), y = value(kind);
             if (kind == 3 && i == 2) {
-                x = value(0);  // a sliver
+                x = value(0); // a sliver
             }
             if (rng() % 16 == 0) {
                 glVertex4f(x, y, value(2) * 1e-30f, (unit(rng) - 0.25f) * 2.0f);

@@ -159,7 +159,7 @@ TEST(GLTrianglesInAWindow, GreaterDepthCullingAndLeftEdgeClipping)
         EXPECT_EQ(w.pixel(0, y), 0xFFFFFFul) << y;
     }
     EXPECT_EQ(w.pixel(0, 6), 0ul);
-    EXPECT_EQ(w.pixel(8, 0), 0xFFFFFFul);  // centre 8.5 left of the edge at 9.25
+    EXPECT_EQ(w.pixel(8, 0), 0xFFFFFFul); // centre 8.5 left of the edge at 9.25
     EXPECT_EQ(w.pixel(9, 0), 0ul);
 }
 
@@ -188,22 +188,18 @@ TEST(GLTrianglesInAWindow, FrontBufferDrawingIsShownByFlushAndFinish)
         Window64::Buffering buffering;
         GLenum drawBuffer;
         bool depthTest;
-        bool finish;  // glFinish instead of glFlush
+        bool finish; // glFinish instead of glFlush
     };
     const Case cases[] = {
-        {Window64::kDouble, GL_FRONT, false, false},
-        {Window64::kDouble, GL_FRONT, false, true},
-        {Window64::kDouble, GL_FRONT, true, false},
-        {Window64::kDouble, GL_FRONT, true, true},
-        {Window64::kDouble, GL_FRONT_AND_BACK, false, false},
-        {Window64::kDouble, GL_FRONT_AND_BACK, true, true},
-        {Window64::kSingle, GL_FRONT, false, false},
-        {Window64::kSingle, GL_FRONT, true, true},
+        {Window64::kDouble, GL_FRONT, false, false},          {Window64::kDouble, GL_FRONT, false, true},
+        {Window64::kDouble, GL_FRONT, true, false},           {Window64::kDouble, GL_FRONT, true, true},
+        {Window64::kDouble, GL_FRONT_AND_BACK, false, false}, {Window64::kDouble, GL_FRONT_AND_BACK, true, true},
+        {Window64::kSingle, GL_FRONT, false, false},          {Window64::kSingle, GL_FRONT, true, true},
         {Window64::kSingle, GL_FRONT_AND_BACK, true, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "buffering " << c.buffering << " draw buffer 0x" << std::hex
-                                        << c.drawBuffer << " depth " << c.depthTest << " finish " << c.finish);
+        SCOPED_TRACE(testing::Message() << "buffering " << c.buffering << " draw buffer 0x" << std::hex << c.drawBuffer
+                                        << " depth " << c.depthTest << " finish " << c.finish);
         Window64 w(c.buffering);
         ASSERT_NE(w.ctx, nullptr);
         GLboolean db = GL_FALSE;
@@ -245,10 +241,10 @@ TEST(GLTrianglesInAWindow, BackBufferDrawingWaitsForTheSwap)
     ASSERT_NE(w.ctx, nullptr);
     glDrawBuffer(GL_FRONT);
     glClearColor(0, 0, 1, 0);
-    glClear(GL_COLOR_BUFFER_BIT);  // front: blue
+    glClear(GL_COLOR_BUFFER_BIT); // front: blue
     glDrawBuffer(GL_BACK);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);  // back: black with a red triangle
+    glClear(GL_COLOR_BUFFER_BIT); // back: black with a red triangle
     redTriangle();
     glFlush();
     w.grab();
@@ -285,7 +281,7 @@ namespace {
 // coordinates are window coordinates).
 struct OffWindowCase {
     const char *name;
-    GLint vx, vy, vsize;  // glViewport(vx, vy, vsize, vsize)
+    GLint vx, vy, vsize; // glViewport(vx, vy, vsize, vsize)
     float t[3][2];
 };
 

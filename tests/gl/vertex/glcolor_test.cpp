@@ -146,9 +146,8 @@ TEST_F(GLColor, UnlitColourClampsAndScales)
     const GLfloat scales[4] = {255, 31, 63, 1};
     const GLfloat nan = std::nanf(""), inf = INFINITY;
     const GLfloat in[][4] = {
-        {0.0f, 1.0f, 0.5f, 1.0f},         {-0.0f, 2.0f, -3.0f, 0.999999f}, {nan, inf, -inf, 1e-45f},
-        {0.1f, 0.2f, 0.3f, 0.7f},         {1.0f / 3, 0.99999994f, 1e-38f, 0.25f},
-        {0.123456789f, 0.87654321f, 5.5e-3f, 3e-39f},
+        {0.0f, 1.0f, 0.5f, 1.0f}, {-0.0f, 2.0f, -3.0f, 0.999999f},        {nan, inf, -inf, 1e-45f},
+        {0.1f, 0.2f, 0.3f, 0.7f}, {1.0f / 3, 0.99999994f, 1e-38f, 0.25f}, {0.123456789f, 0.87654321f, 5.5e-3f, 3e-39f},
     };
     const __glColor &cur = gc->state.current.currentColor;
     auto expected = [&](GLfloat v, int k) {

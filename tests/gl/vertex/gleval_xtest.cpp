@@ -50,7 +50,7 @@ TEST(GLEvaluatorsInAWindow, OneDimensionalMapsAndGrids)
     glEnd();
     GLint n = glRenderMode(GL_RENDER);
     ASSERT_EQ(n, 3);
-    EXPECT_FLOAT_EQ(buf[1], 16.0f);  // 0.75 P0 + 0.25 P1
+    EXPECT_FLOAT_EQ(buf[1], 16.0f); // 0.75 P0 + 0.25 P1
     EXPECT_FLOAT_EQ(buf[2], 8.0f);
 
     // Grid of 4 on [0, 1]: 0, 0.25, 0.5, 0.75 and exactly 1.
@@ -67,9 +67,9 @@ TEST(GLEvaluatorsInAWindow, OneDimensionalMapsAndGrids)
     std::vector<GLfloat> many(31 * 3, 5.0f);
     glMap1f(GL_MAP1_VERTEX_3, 0, 1, 3, 31, many.data());
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
-    glMap1f(GL_MAP1_VERTEX_3, 0, 1, 2, 2, P);  // stride below k
+    glMap1f(GL_MAP1_VERTEX_3, 0, 1, 2, 2, P); // stride below k
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
-    glMap1f(GL_MAP1_VERTEX_3, 1, 1, 3, 2, P);  // empty domain
+    glMap1f(GL_MAP1_VERTEX_3, 1, 1, 3, 2, P); // empty domain
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
     glMap1f(GL_MAP2_VERTEX_3, 0, 1, 3, 2, P);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
@@ -116,7 +116,7 @@ TEST(GLEvaluatorsInAWindow, AutoNormalPatchIsLitLikeAFlatQuad)
     glMap2f(GL_MAP2_VERTEX_3, 0, 1, 6, 2, 0, 1, 3, 2, &patch[0][0][0]);
     glEnable(GL_MAP2_VERTEX_3);
     glEnable(GL_AUTO_NORMAL);
-    glNormal3f(1, 0, 0);  // the patch must not use it
+    glNormal3f(1, 0, 0); // the patch must not use it
     glMapGrid2f(4, 0, 1, 4, 0, 1);
     glEvalMesh2(GL_FILL, 0, 4, 0, 4);
     // The same lighting on a quad with normal (0, 0, 1) on the right half.
@@ -151,13 +151,13 @@ TEST(GLEvaluatorsInAWindow, MapsInDisplayListsAreCopiedAtCompileTime)
 {
     Window64 w;
     ASSERT_TRUE(w.made);
-    GLfloat P[8] = {0, 0, 0, 99, 64, 32, 0, 99};  // stride 4: the 99s are skipped
+    GLfloat P[8] = {0, 0, 0, 99, 64, 32, 0, 99}; // stride 4: the 99s are skipped
     glNewList(7, GL_COMPILE);
     glMap1f(GL_MAP1_VERTEX_3, 0, 1, 4, 2, P);
-    glMap1f(GL_MAP1_VERTEX_3, 0, 1, 2, 2, P);  // stride below k: an error at replay
+    glMap1f(GL_MAP1_VERTEX_3, 0, 1, 2, 2, P); // stride below k: an error at replay
     glEndList();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    P[4] = 0;  // changing the caller's array after compilation changes nothing
+    P[4] = 0; // changing the caller's array after compilation changes nothing
     glCallList(7);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
     GLfloat got[6] = {};

@@ -62,7 +62,7 @@ TEST_F(GLLight, DefaultsLightAVertexFacingTheLight)
     EXPECT_NEAR(c.r, 214.2f, 1e-3f);
     EXPECT_NEAR(c.g, 214.2f, 1e-3f);
     EXPECT_NEAR(c.b, 214.2f, 1e-3f);
-    EXPECT_EQ(c.a, 255.0f);  // the material's diffuse alpha
+    EXPECT_EQ(c.a, 255.0f); // the material's diffuse alpha
     glDisable(GL_LIGHT0);
     c = litFacingZ();
     EXPECT_NEAR(c.r, 10.2f, 1e-3f);
@@ -110,8 +110,7 @@ TEST_F(GLLight, LightTermsTable)
              glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 0);
          },
          10.2f},
-        {"directional light never attenuated",
-         [] { glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 4); }, 214.2f},
+        {"directional light never attenuated", [] { glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 4); }, 214.2f},
         {"spot cone excluding the vertex adds nothing, not even ambient",
          [] {
              const GLfloat pos[4] = {0, 0, 5, 1}, dir[3] = {1, 0, 0}, amb[4] = {1, 1, 1, 1};
@@ -274,11 +273,11 @@ TEST_F(GLLight, ShortWayMatchesTheGeneralProcBitForBit)
 {
     struct Case {
         const char *what;
-        bool shortWay;  // whether the state takes the short way
+        bool shortWay; // whether the state takes the short way
         void (*setup)();
     };
-    static const GLfloat dirA[4] = {0.3f, 0.5f, 0.8f, 0}, dirB[4] = {-0.6f, 0.2f, 0.1f, 0},
-                         dirC[4] = {0, -1, 0.25f, 0}, spotPos[4] = {1, 2, 3, 1}, spotDir[3] = {-1, -2, -3};
+    static const GLfloat dirA[4] = {0.3f, 0.5f, 0.8f, 0}, dirB[4] = {-0.6f, 0.2f, 0.1f, 0}, dirC[4] = {0, -1, 0.25f, 0},
+                         spotPos[4] = {1, 2, 3, 1}, spotDir[3] = {-1, -2, -3};
     static const GLfloat warm[4] = {0.9f, 0.7f, 0.4f, 1}, cool[4] = {0.2f, 0.4f, 1.5f, 1},
                          dim[4] = {0.05f, 0.1f, 0.02f, 1}, grey[4] = {0.5f, 0.5f, 0.5f, 0.75f},
                          emit[4] = {0.1f, 0.0f, 0.3f, 1}, black[4] = {0, 0, 0, 1}, negBlack[4] = {-0.0f, 0, -0.0f, 1};
@@ -375,15 +374,15 @@ TEST_F(GLLight, ShortWayMatchesTheGeneralProcBitForBit)
     const GLfloat inf = std::numeric_limits<GLfloat>::infinity(), nan = std::numeric_limits<GLfloat>::quiet_NaN(),
                   tiny = std::numeric_limits<GLfloat>::denorm_min();
     std::vector<__glCoord> normals = {
-        {0, 0, 1, 0},     {0, 0, -1, 0},        {0.3f, 0.5f, 0.8f, 0}, {-0.3f, -0.5f, -0.8f, 0}, {0, 0, 0, 0},
-        {-0.0f, 0, -0.0f, 0}, {2, 3, 4, 0},     {1e-3f, 2e-3f, 0, 0},  {tiny, tiny, tiny, 0},     {1e30f, 1e30f, 0, 0},
-        {inf, 0, 0, 0},   {0, -inf, 0, 0},      {nan, 0, 1, 0},        {0.6f, 0.0f, 0.8f, 0},     {0, 1, 0, 0},
+        {0, 0, 1, 0},         {0, 0, -1, 0},   {0.3f, 0.5f, 0.8f, 0}, {-0.3f, -0.5f, -0.8f, 0}, {0, 0, 0, 0},
+        {-0.0f, 0, -0.0f, 0}, {2, 3, 4, 0},    {1e-3f, 2e-3f, 0, 0},  {tiny, tiny, tiny, 0},    {1e30f, 1e30f, 0, 0},
+        {inf, 0, 0, 0},       {0, -inf, 0, 0}, {nan, 0, 1, 0},        {0.6f, 0.0f, 0.8f, 0},    {0, 1, 0, 0},
     };
     for (int k = 0; k < 40; k++) {
         // Unit-length normals in many directions.
         const double a = k * 0.37, b = k * 0.91;
-        normals.push_back({GLfloat(std::cos(a) * std::sin(b)), GLfloat(std::sin(a) * std::sin(b)),
-                           GLfloat(std::cos(b)), 0});
+        normals.push_back(
+            {GLfloat(std::cos(a) * std::sin(b)), GLfloat(std::sin(a) * std::sin(b)), GLfloat(std::cos(b)), 0});
     }
     const __glCoord eyes[] = {{1, 2, -5, 1}, {0, 0, 0, 0}, {-3, 1, 2, 2}};
     for (const Case &c : cases) {
@@ -400,7 +399,7 @@ TEST_F(GLLight, ShortWayMatchesTheGeneralProcBitForBit)
                     picked.push_back(lit(eye, n, face));
                 }
             }
-            gc->light.infiniteRGB = GL_FALSE;  // the general procedure from here on
+            gc->light.infiniteRGB = GL_FALSE; // the general procedure from here on
             size_t i = 0;
             for (const __glCoord &eye : eyes) {
                 for (const __glCoord &n : normals) {
@@ -440,7 +439,8 @@ TEST_F(GLLight, KeptColoursFollowTheStateOfNow)
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
         glEnable(GL_LIGHT1);
-        const GLfloat dirA[4] = {0.3f, 0.5f, 0.8f, 0}, dirB[4] = {-0.2f, 0.2f, 0.98f, 0}, grey[4] = {0.5f, 0.5f, 0.5f, 1};
+        const GLfloat dirA[4] = {0.3f, 0.5f, 0.8f, 0}, dirB[4] = {-0.2f, 0.2f, 0.98f, 0},
+                      grey[4] = {0.5f, 0.5f, 0.5f, 1};
         glLightfv(GL_LIGHT0, GL_POSITION, dirA);
         glLightfv(GL_LIGHT1, GL_POSITION, dirB);
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, grey);
@@ -516,10 +516,10 @@ struct Uniform {
 // Bases and exponents at the edges of the power routine's range, and
 // beyond it.
 constexpr float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kEdgeBases[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.999999f, 1.0000001f, 2.0f, 1e-30f, 1e-40f, -0.5f, kInf, kNaN,
-                                0x1p-126f, 0x1.fffffep-1f, 0.9f, 0.1f};
-constexpr float kEdgeExponents[] = {1e-30f, 0.5f, 1.0f, 2.0f, 3.0f, 38.4f, 127.9f, 128.0f, 128.5f, 0.0f, -1.0f, 1000.0f,
-                                    kInf, kNaN};
+constexpr float kEdgeBases[] = {0.0f,   -0.0f, 1.0f, 0.5f, 0.999999f, 1.0000001f,     2.0f, 1e-30f,
+                                1e-40f, -0.5f, kInf, kNaN, 0x1p-126f, 0x1.fffffep-1f, 0.9f, 0.1f};
+constexpr float kEdgeExponents[] = {1e-30f, 0.5f,   1.0f, 2.0f,  3.0f,    38.4f, 127.9f,
+                                    128.0f, 128.5f, 0.0f, -1.0f, 1000.0f, kInf,  kNaN};
 
 } // namespace
 
@@ -545,9 +545,9 @@ TEST(LightPower, GivesTheLibrarysPowRoundedToFloat)
     for (int i = 0; i < 2000000 && failures < 10; i++) {
         float x = next();
         switch (i % 4) {
-        case 1: x = 1.0f - 0.05f * x; break;   // near 1 from below
-        case 2: x = 1.0f + 1e-5f * x; break;   // just above 1
-        case 3: x = 1e-3f * x; break;          // small: large negative logarithms
+        case 1: x = 1.0f - 0.05f * x; break; // near 1 from below
+        case 2: x = 1.0f + 1e-5f * x; break; // just above 1
+        case 3: x = 1e-3f * x; break;        // small: large negative logarithms
         default: break;
         }
         const float e = i % 3 == 0 ? 128.0f * next() : 0.2f * float(1 + i % 640);
@@ -556,7 +556,7 @@ TEST(LightPower, GivesTheLibrarysPowRoundedToFloat)
     for (float x : kEdgeBases) {
         for (float e : kEdgeExponents) {
             if (e == 0.0f) {
-                continue;  // the lighting procedures give 1 for a zero exponent themselves
+                continue; // the lighting procedures give 1 for a zero exponent themselves
             }
             expectSame(x, e);
         }
@@ -597,7 +597,7 @@ TEST(LightPower, TwoAtOnceGiveThePowersOneAtATime)
         for (float x1 : kEdgeBases) {
             for (float e : kEdgeExponents) {
                 if (e == 0.0f) {
-                    continue;  // as above
+                    continue; // as above
                 }
                 expectSame(x0, x1, e);
             }
@@ -831,8 +831,7 @@ TEST_F(GLLight, TraceTextsAndDirtyBits)
     EXPECT_EQ(traced([] { glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE); }),
               "glColorMaterial(FRONT, GL_AMBIENT);\nglColorMaterial(FRONT, GL_DIFFUSE);\n"
               "glColorMaterial(BACK, GL_AMBIENT);\nglColorMaterial(BACK, GL_DIFFUSE;\n");
-    EXPECT_EQ(traced([] { glLightf(GL_LIGHT7, GL_LINEAR_ATTENUATION, 2); }),
-              "glLightf(7, LINEAR_ATTEN, 2.000000);\n");
+    EXPECT_EQ(traced([] { glLightf(GL_LIGHT7, GL_LINEAR_ATTENUATION, 2); }), "glLightf(7, LINEAR_ATTEN, 2.000000);\n");
     EXPECT_EQ(traced([] {
                   const GLfloat v[4] = {1, 2, 3, 4};
                   glLightfv(GL_LIGHT0, GL_AMBIENT, v);
@@ -847,7 +846,7 @@ TEST_F(GLLight, TraceTextsAndDirtyBits)
     for (int w = 0; w < __GL_DIRTY_WORDS; w++) {
         gc->dirty->word[w] = 0;
     }
-    glLightf(GL_LIGHT3, GL_SPOT_CUTOFF, 45);  // word 8 + 1, high byte
+    glLightf(GL_LIGHT3, GL_SPOT_CUTOFF, 45); // word 8 + 1, high byte
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
     glMaterialf(GL_BACK, GL_SHININESS, 1);
     glColorMaterial(GL_BACK, GL_DIFFUSE);

@@ -118,7 +118,7 @@ TEST_F(GLMatrix, FrustumAndOrthoArguments)
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
     glFrustum(1, 1, -1, 1, 1, 10);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
-    glFrustum(0, 1e-50, -1, 1, 1, 10);  // width is 0 once rounded to single precision
+    glFrustum(0, 1e-50, -1, 1, 1, 10); // width is 0 once rounded to single precision
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
     EXPECT_EQ(gc->dirty->word[3], 0) << "refused commands mark nothing";
     glOrtho(0, 1, 2, 2, 0, 1);
@@ -184,7 +184,7 @@ TEST_F(GLMatrix, LoadAndMultMatrixOrder)
     const GLfloat t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
     const GLdouble s[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
     glLoadMatrixf(t);
-    glMultMatrixd(s);  // applies the scale first, then the translation
+    glMultMatrixd(s); // applies the scale first, then the translation
     __glCoord out;
     const GLfloat p[3] = {1, 1, 1};
     const __glMatrix &m = gc->transform.modelviewTop->matrix;
@@ -221,7 +221,7 @@ TEST_F(GLMatrix, TransformProcsOfAffineAndGeneralMatrices)
     EXPECT_EQ(out.z, 3.0f);
     EXPECT_EQ(out.w, 1.0f);
 
-    m.matrix[3] = 1;  // general: w = x + 1 for xf3
+    m.matrix[3] = 1; // general: w = x + 1 for xf3
     __glGenericPickMatrixProcs(gc, &m);
     m.xf3(&out, p, &m);
     EXPECT_EQ(out.w, 2.0f);
@@ -265,10 +265,22 @@ TEST_F(GLMatrix, TransformProcsRoundEachSumOnceInOrder)
         matrices.push_back(m);
     }
     const std::vector<std::array<GLfloat, 4>> vectors = {
-        {0, 0, 0, 1},        {1, 2, 3, 1},      {-0.5f, 0.25f, 8, 2},  {0.3f, -0.7f, 0.1f, 0},
-        {-0.0f, -0.0f, -0.0f, -0.0f}, {tiny, -tiny, tiny, 1}, {big, big, -big, 1}, {1e-20f, 1e20f, 7, -3},
-        {inf, 1, 1, 1},      {1, nan, 1, 1},    {1, 1, 1, inf},        {123.456f, -654.321f, 0.001f, 0.5f},
-        {1e20f, 1, -1e20f, 1}, {1e20f, 1, -1e20f, 3}, {1, 1e20f, 1, -1e20f}, {1e20f, -1e20f, 1, 1},
+        {0, 0, 0, 1},
+        {1, 2, 3, 1},
+        {-0.5f, 0.25f, 8, 2},
+        {0.3f, -0.7f, 0.1f, 0},
+        {-0.0f, -0.0f, -0.0f, -0.0f},
+        {tiny, -tiny, tiny, 1},
+        {big, big, -big, 1},
+        {1e-20f, 1e20f, 7, -3},
+        {inf, 1, 1, 1},
+        {1, nan, 1, 1},
+        {1, 1, 1, inf},
+        {123.456f, -654.321f, 0.001f, 0.5f},
+        {1e20f, 1, -1e20f, 1},
+        {1e20f, 1, -1e20f, 3},
+        {1, 1e20f, 1, -1e20f},
+        {1e20f, -1e20f, 1, 1},
     };
     auto same = [](GLfloat a, GLfloat b) {
         return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
@@ -303,8 +315,8 @@ TEST_F(GLMatrix, TransformProcsRoundEachSumOnceInOrder)
                 for (int i = 0; i < 4; i++) {
                     EXPECT_TRUE(same(got[i], expect[i]))
                         << "xf" << n << (affine ? " affine" : " general") << " element " << i << ": " << got[i]
-                        << " against " << expect[i] << " (vector " << v[0] << " " << v[1] << " " << v[2] << " "
-                        << v[3] << ")";
+                        << " against " << expect[i] << " (vector " << v[0] << " " << v[1] << " " << v[2] << " " << v[3]
+                        << ")";
                     EXPECT_TRUE(same(inPlace[i], expect[i])) << "in place, xf" << n << " element " << i;
                 }
             }

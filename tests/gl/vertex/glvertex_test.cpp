@@ -77,8 +77,7 @@ TEST_F(GLVertex, NoContextStoresErrorInNullContext)
     // glBegin and glEnd dispatch through the null context's table, which
     // does nothing; their command functions make the test themselves.
     using Call = void (*)();
-    const Call calls[] = {[] { __glim_Begin(GL_POINTS); }, [] { __glim_End(); }, [] { glFinish(); },
-                          [] { glFlush(); }};
+    const Call calls[] = {[] { __glim_Begin(GL_POINTS); }, [] { __glim_End(); }, [] { glFinish(); }, [] { glFlush(); }};
     for (Call c : calls) {
         __glNullContext.errorCode = GL_NO_ERROR;
         c();
@@ -103,15 +102,34 @@ TEST_F(GLVertex, ColorConversions)
         {"3b", [] { glColor3b(-128, 127, 0); }, -1.0f, 1.0f, GLfloat(1 / 255.0), 1.0f},
         {"4us", [] { glColor4us(65535, 0, 32768, 65535); }, 1.0f, 0.0f, GLfloat(32768 / 65535.0), 1.0f},
         {"3s", [] { glColor3s(-32768, 32767, 0); }, -1.0f, 1.0f, GLfloat(1 / 65535.0), 1.0f},
-        {"4ui", [] { glColor4ui(4294967295u, 0, 0, 0); }, GLfloat(4294967295.0 / 4294965000.0),
-         GLfloat(0.0), 0.0f, 0.0f},
+        {"4ui", [] { glColor4ui(4294967295u, 0, 0, 0); }, GLfloat(4294967295.0 / 4294965000.0), GLfloat(0.0), 0.0f,
+         0.0f},
         {"3i", [] { glColor3i(2147483647, 0, -2147483647 - 1); }, GLfloat(4294967295.0 / 4294965000.0),
          GLfloat(1 / 4294965000.0), GLfloat(-4294967295.0 / 4294965000.0), 1.0f},
-        {"3fv", [] { const GLfloat v[3] = {0.25f, 0.5f, 0.75f}; glColor3fv(v); }, 0.25f, 0.5f, 0.75f, 1.0f},
-        {"4dv", [] { const GLdouble v[4] = {0.1, 0.2, 0.3, 0.4}; glColor4dv(v); }, 0.1f, 0.2f, 0.3f, 0.4f},
-        {"3usv", [] { const GLushort v[3] = {0, 0, 0}; glColor3usv(v); }, 0.0f, 0.0f, 0.0f, 1.0f},
-        {"3bv", [] { const GLbyte v[3] = {0, 0, 0}; glColor3bv(v); }, GLfloat(1 / 255.0), GLfloat(1 / 255.0),
-         GLfloat(1 / 255.0), 1.0f},
+        {"3fv",
+         [] {
+             const GLfloat v[3] = {0.25f, 0.5f, 0.75f};
+             glColor3fv(v);
+         },
+         0.25f, 0.5f, 0.75f, 1.0f},
+        {"4dv",
+         [] {
+             const GLdouble v[4] = {0.1, 0.2, 0.3, 0.4};
+             glColor4dv(v);
+         },
+         0.1f, 0.2f, 0.3f, 0.4f},
+        {"3usv",
+         [] {
+             const GLushort v[3] = {0, 0, 0};
+             glColor3usv(v);
+         },
+         0.0f, 0.0f, 0.0f, 1.0f},
+        {"3bv",
+         [] {
+             const GLbyte v[3] = {0, 0, 0};
+             glColor3bv(v);
+         },
+         GLfloat(1 / 255.0), GLfloat(1 / 255.0), GLfloat(1 / 255.0), 1.0f},
     };
     for (const Case &c : cases) {
         gc->state.current.userColor = {9, 9, 9, 9};
@@ -169,7 +187,12 @@ TEST_F(GLVertex, NormalTexCoordIndexEdgeFlag)
         {"2f", [] { glTexCoord2f(0.5f, 0.25f); }, 0.5f, 0.25f, 0.0f, 1.0f},
         {"1i", [] { glTexCoord1i(3); }, 3.0f, 0.0f, 0.0f, 1.0f},
         {"3s", [] { glTexCoord3s(-1, 2, 3); }, -1.0f, 2.0f, 3.0f, 1.0f},
-        {"4dv", [] { const GLdouble v[4] = {1, 2, 3, 4}; glTexCoord4dv(v); }, 1.0f, 2.0f, 3.0f, 4.0f},
+        {"4dv",
+         [] {
+             const GLdouble v[4] = {1, 2, 3, 4};
+             glTexCoord4dv(v);
+         },
+         1.0f, 2.0f, 3.0f, 4.0f},
         {"1i big", [] { glTexCoord1i(16777217); }, 16777216.0f, 0.0f, 0.0f, 1.0f},
     };
     for (const Case &c : cases) {
@@ -253,8 +276,8 @@ TEST_F(GLVertex, ClipCodes)
         {"x = -w is inside", -1, 0, 0, 1, 0},
         {"right", 1.5f, 0, 0, 1, __GL_CLIP_RIGHT},
         {"left", -1.5f, 0, 0, 1, __GL_CLIP_LEFT},
-        {"w < 0, x = 0", 0, 0, 0, -1, __GL_CLIP_LEFT | __GL_CLIP_RIGHT | __GL_CLIP_BOTTOM | __GL_CLIP_TOP |
-                                          __GL_CLIP_NEAR | __GL_CLIP_FAR},
+        {"w < 0, x = 0", 0, 0, 0, -1,
+         __GL_CLIP_LEFT | __GL_CLIP_RIGHT | __GL_CLIP_BOTTOM | __GL_CLIP_TOP | __GL_CLIP_NEAR | __GL_CLIP_FAR},
         {"top and far", 0, 2, 3, 1, __GL_CLIP_TOP | __GL_CLIP_FAR},
         {"bottom and near", 0, -2, -3, 1, __GL_CLIP_BOTTOM | __GL_CLIP_NEAR},
         {"NaN sets nothing", std::nanf(""), 0, 0, 1, 0},
@@ -274,13 +297,13 @@ TEST_F(GLVertex, ClipCodes)
 
 TEST_F(GLVertex, UserClipPlaneCodes)
 {
-    const GLdouble plane[4] = {1, 0, 0, -0.5};  // visible where x >= 0.5
+    const GLdouble plane[4] = {1, 0, 0, -0.5}; // visible where x >= 0.5
     glClipPlane(GL_CLIP_PLANE3, plane);
     gc->state.enables.clipPlanes = 1u << 3;
     gc->procs.pickAllProcs(gc);
     glBegin(GL_POINTS);
-    glVertex2f(0.25f, 0.0f);  // negative side
-    glVertex2f(0.5f, 0.0f);   // on the plane
+    glVertex2f(0.25f, 0.0f); // negative side
+    glVertex2f(0.5f, 0.0f);  // on the plane
     glVertex2f(0.75f, 0.0f);
     glEnd();
     ASSERT_EQ(recorded.size(), 3u);

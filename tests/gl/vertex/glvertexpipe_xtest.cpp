@@ -74,7 +74,7 @@ TEST(GLVertexPipelineInAWindow, LitTriangleShowsDiffusePlusSceneColour)
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
     const GLfloat red[4] = {1, 0, 0, 1};
     glMaterialfv(GL_BACK, GL_DIFFUSE, red);
-    glNormal3f(0, 0, -1);  // the back face's normal is +z
+    glNormal3f(0, 0, -1); // the back face's normal is +z
     glBegin(GL_TRIANGLES);
     glVertex2f(4, 4);
     glVertex2f(4, 60);
@@ -137,8 +137,8 @@ TEST(GLVertexPipelineInAWindow, FeedbackBuffer)
     glEdgeFlag(GL_TRUE);
     glVertex2f(0, 0.5f);
     glEnd();
-    const GLfloat lines[] = {1792, 5, 1799, 50, 50, 75, 50, 1794, 75, 50, 75, 75,
-                             1799, 50, 75, 50, 50, 1794, 50, 50, 75, 50};
+    const GLfloat lines[] = {1792, 5,    1799, 50, 50, 75, 50,   1794, 75, 50, 75,
+                             75,   1799, 50,   75, 50, 50, 1794, 50,   50, 75, 50};
     const int n = int(sizeof lines / sizeof lines[0]);
     EXPECT_EQ(glRenderMode(GL_RENDER), n);
     for (int i = 0; i < n; i++) {
@@ -170,8 +170,8 @@ TEST(GLVertexPipelineInAWindow, SelectionHitRecordsAndNameStack)
     glRenderMode(GL_SELECT);
     glInitNames();
     glPushName(7);
-    triangle(0.5f);   // window depth 0.25 of the range (z is negated by glOrtho)
-    triangle(-0.5f);  // and 0.75
+    triangle(0.5f);  // window depth 0.25 of the range (z is negated by glOrtho)
+    triangle(-0.5f); // and 0.75
     EXPECT_EQ(glRenderMode(GL_RENDER), 1);
     EXPECT_EQ(buf[0], 1u);
     EXPECT_LT(buf[1], buf[2]);
@@ -185,7 +185,7 @@ TEST(GLVertexPipelineInAWindow, SelectionHitRecordsAndNameStack)
     glLoadName(8);
     triangle(-0.5f);
     glBegin(GL_POINTS);
-    glVertex2f(100, 100);  // outside the view volume: no hit
+    glVertex2f(100, 100); // outside the view volume: no hit
     glEnd();
     EXPECT_EQ(glRenderMode(GL_RENDER), 2);
     EXPECT_EQ(buf[3], 7u);
@@ -237,7 +237,7 @@ TEST(GLVertexPipelineInAWindow, RasterPositionAndRectangles)
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(after[i], before[i]) << i;
     }
-    glRasterPos3f(1, 0, 0);  // on a face of the view volume: valid
+    glRasterPos3f(1, 0, 0); // on a face of the view volume: valid
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
     EXPECT_EQ(valid, GL_TRUE);
 
@@ -256,8 +256,8 @@ TEST(GLVertexPipelineInAWindow, RasterPositionAndRectangles)
     glMatrixMode(GL_MODELVIEW);
     glRectf(10, 10, 20, 20);
     glEnable(GL_CULL_FACE);
-    glRectf(31, 30, 30, 31);  // clockwise: back-facing, culled
-    glRectf(41, 41, 40, 40);  // counter-clockwise again
+    glRectf(31, 30, 30, 31); // clockwise: back-facing, culled
+    glRectf(41, 41, 40, 40); // counter-clockwise again
     w.show();
     for (int y = 8; y < 22; y++) {
         for (int x = 8; x < 22; x++) {

@@ -16,7 +16,7 @@
 namespace {
 std::string screenFileName;
 pid_t serverProcess = -1;
-}
+} // namespace
 
 const std::string &gxtest::screenFile()
 {

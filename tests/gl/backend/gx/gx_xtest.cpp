@@ -161,7 +161,7 @@ TEST(GXProbe, FindsTheCG6FramestoreOnlyOnTheConfiguredScreenFile)
         std::ifstream in(gxtest::screenFile(), std::ios::binary);
         std::vector<char> head(4096);
         in.read(head.data(), std::streamsize(head.size()));
-        head[16 + 2] = 0x05;  // width 0x0480 -> 0x0580
+        head[16 + 2] = 0x05; // width 0x0480 -> 0x0580
         std::ofstream out(other, std::ios::binary);
         out.write(head.data(), std::streamsize(head.size()));
         std::vector<char> rest(1200 * 1024);
@@ -239,17 +239,17 @@ TEST(GXDrawing, CoveringWindowKeepsItsPixelsAndMovesAreFollowed)
     ASSERT_NE(d.dpy, nullptr);
     DirectWindow w(d.dpy, 200, 200, 120, 80);
     ASSERT_NE(w.ctx, nullptr);
-    Window cover = makeWindow(d.dpy, 280, 250, 60, 60, 0x07);  // red, over the bottom-right corner
+    Window cover = makeWindow(d.dpy, 280, 250, 60, 60, 0x07); // red, over the bottom-right corner
     pixelProjection(120, 80);
-    glClearColor(0, 0, 1, 1);  // 0xC0
+    glClearColor(0, 0, 1, 1); // 0xC0
     glClear(GL_COLOR_BUFFER_BIT);
-    glColor3f(0, 1, 0);  // 0x38
-    drawRect(10, 0, 120, 40);  // window rows 0..39 are its bottom half
+    glColor3f(0, 1, 0);       // 0x38
+    drawRect(10, 0, 120, 40); // window rows 0..39 are its bottom half
     glFinish();
     std::vector<unsigned char> px = screenPixels(d.dpy, 200, 200, 140, 110);
     auto at = [&](int x, int y) { return px[size_t(y - 200) * 140 + size_t(x - 200)]; };
-    EXPECT_EQ(countOther(px, 140, 200, 200, 280, 250, 340, 310, 0x07), 0);  // the cover
-    EXPECT_EQ(countOther(px, 140, 200, 200, 200, 200, 280, 240, 0xC0), 0);  // top part, uncovered
+    EXPECT_EQ(countOther(px, 140, 200, 200, 280, 250, 340, 310, 0x07), 0); // the cover
+    EXPECT_EQ(countOther(px, 140, 200, 200, 200, 200, 280, 240, 0xC0), 0); // top part, uncovered
     EXPECT_EQ(at(205, 270), 0xC0);
     EXPECT_EQ(at(215, 270), 0x38);
     EXPECT_EQ(at(279, 279), 0x38);
@@ -260,7 +260,7 @@ TEST(GXDrawing, CoveringWindowKeepsItsPixelsAndMovesAreFollowed)
 
     XMoveWindow(d.dpy, w.win, 500, 400);
     XSync(d.dpy, False);
-    glClearColor(1, 1, 0, 1);  // 0x3F
+    glClearColor(1, 1, 0, 1); // 0x3F
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
     std::vector<unsigned char> moved = screenPixels(d.dpy, 500, 400, 120, 80);
@@ -280,7 +280,7 @@ TEST(GXDrawing, WindowPartlyOffTheScreenIsDrawnInsideTheScreen)
     ASSERT_NE(d.dpy, nullptr);
     DirectWindow w(d.dpy, -30, 860, 100, 100);
     ASSERT_NE(w.ctx, nullptr);
-    glClearColor(1, 0, 0, 1);  // 0x07
+    glClearColor(1, 0, 0, 1); // 0x07
     glClear(GL_COLOR_BUFFER_BIT);
     pixelProjection(100, 100);
     glColor3f(0, 1, 0);
@@ -294,7 +294,7 @@ TEST(GXDrawing, WindowPartlyOffTheScreenIsDrawnInsideTheScreen)
         const __glClipRect &r = dr->clipRects[i];
         EXPECT_GE(r.x0, 30);
         EXPECT_LE(r.x1, 100);
-        EXPECT_GE(r.y0, 60);  // rows 0..59 lie below the screen
+        EXPECT_GE(r.y0, 60); // rows 0..59 lie below the screen
         EXPECT_LE(r.y1, 100);
     }
 }
@@ -402,7 +402,7 @@ TEST(GXWindowLock, GoneWindowIsInvalidAndOneWithoutHandleIsValid)
     EXPECT_FALSE(__glXValidDGA(dr));
     // Drawing into the gone window writes nothing and does not fail.
     glClear(GL_COLOR_BUFFER_BIT);
-    w.win = makeWindow(d.dpy, 0, 0, 1, 1);  // destroyed by the fixture
+    w.win = makeWindow(d.dpy, 0, 0, 1, 1); // destroyed by the fixture
 }
 
 // Window IDs and fast-clear sets are granted, and refused on request: a
@@ -477,12 +477,12 @@ TEST(GXWindowLock, AMoveByAnotherClientIsSeenByTheNextDraw)
     ASSERT_NE(mover.dpy, nullptr);
     DirectWindow w(d.dpy, 100, 100, 64, 48);
     ASSERT_NE(w.ctx, nullptr);
-    glClearColor(1, 0, 0, 1);  // 0x07
+    glClearColor(1, 0, 0, 1); // 0x07
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
     XMoveWindow(mover.dpy, w.win, 400, 600);
     XSync(mover.dpy, False);
-    glClearColor(0, 0, 1, 1);  // 0xC0
+    glClearColor(0, 0, 1, 1); // 0xC0
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
     EXPECT_EQ(strayPixels(mover.dpy, Layout{400, 600, 64, 48, true, false}), 0);
@@ -632,7 +632,7 @@ TEST(GXWindowLock, AClientThatKeepsDrawingLetsOtherClientsIn)
         draws++;
     }
     const bool finishedWhileDrawing = done;
-    client.join();  // once drawing stops, the server is let go in any case
+    client.join(); // once drawing stops, the server is let go in any case
     EXPECT_TRUE(finishedWhileDrawing) << "the other client waited through " << draws << " locks";
 }
 
@@ -731,7 +731,7 @@ bool roundTripsEndWhileTwoThreadsDraw(TwoWindowsAndAnotherClient &two, long &loc
         XNoOp(two.other.dpy);
         XSync(two.other.dpy, False);
     }
-    const bool finishedWhileDrawing = Clock::now() < deadline;  // the drawing stops at the deadline
+    const bool finishedWhileDrawing = Clock::now() < deadline; // the drawing stops at the deadline
     done = true;
     drawA.join();
     drawB.join();
@@ -789,7 +789,7 @@ TEST(GXWindowLock, TheOtherClientsTurnWaitsForAnotherThreadsLock)
     plainUpdate = a.handle->update;
     a.handle->update = markedUpdate;
     inUpdate = false;
-    __glXLockDGA(&b.record);  // holds the server
+    __glXLockDGA(&b.record); // holds the server
     EXPECT_EQ(dga_standin_server_held(), 1);
 
     std::atomic<bool> stop{false};
@@ -818,8 +818,7 @@ TEST(GXWindowLock, TheOtherClientsTurnWaitsForAnotherThreadsLock)
     const bool waited = aWaits();
     // A lock that stands a second without any unlock is let go under all
     // the same; the turn the other thread's lock gives comes at once.
-    const bool servedUnderTheLock =
-        served && Clock::duration(servedAt - lastUnlockA) < std::chrono::milliseconds(900);
+    const bool servedUnderTheLock = served && Clock::duration(servedAt - lastUnlockA) < std::chrono::milliseconds(900);
     __glXUnlockDGA(&b.record);
     const auto later = Clock::now() + std::chrono::seconds(20);
     while (!served && Clock::now() < later) {
@@ -938,12 +937,12 @@ TEST(GXWindowLock, ALostWatchingConnectionOnlyStopsTheWatching)
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
     ASSERT_EQ(added.size(), 1u) << "the watching connection's socket";
 
-    glClearColor(1, 0, 0, 1);  // 0x07
+    glClearColor(1, 0, 0, 1); // 0x07
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
     ioErrorCalls = 0;
     const XIOErrorHandler saved = XSetIOErrorHandler(countIOError);
-    __glXLockAndCheckDGA(dr);  // holds the server
+    __glXLockAndCheckDGA(dr); // holds the server
     EXPECT_EQ(dga_standin_server_held(), 1);
     shutdown(added[0], SHUT_RDWR);
     __glXUnlockDGA(dr);
@@ -954,7 +953,7 @@ TEST(GXWindowLock, ALostWatchingConnectionOnlyStopsTheWatching)
     }
     EXPECT_EQ(dga_standin_server_held(), 0);
     XSync(d.dpy, False);
-    glClearColor(0, 0, 1, 1);  // 0xC0
+    glClearColor(0, 0, 1, 1); // 0xC0
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
     EXPECT_FALSE(__glXValidDGA(dr));
@@ -995,7 +994,7 @@ TEST(GXWindowLock, AStoppedDrawingProgramLetsTheServerGo)
         if (poll(&p, 1, 1000) == 1 && (n = read(out[0], buf, sizeof buf)) > 0) {
             said.append(buf, size_t(n));
         } else if (n == 0 && p.revents) {
-            break;  // the program ended
+            break; // the program ended
         }
     }
     close(out[0]);
@@ -1014,7 +1013,7 @@ TEST(GXWindowLock, AStoppedDrawingProgramLetsTheServerGo)
         std::this_thread::yield();
     }
     const bool servedWhileStopped = served;
-    kill(pid, SIGKILL);  // its connections close, and whatever it held with them
+    kill(pid, SIGKILL); // its connections close, and whatever it held with them
     waitpid(pid, &status, 0);
     asker.join();
     EXPECT_TRUE(servedWhileStopped);
@@ -1029,7 +1028,7 @@ TEST(GXDrawing, ContextMovesBetweenWindowAndPixmapAndBack)
     ASSERT_NE(d.dpy, nullptr);
     DirectWindow w(d.dpy, 800, 100, 40, 30);
     ASSERT_NE(w.ctx, nullptr);
-    glClearColor(1, 0, 0, 1);  // 0x07
+    glClearColor(1, 0, 0, 1); // 0x07
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
 
@@ -1038,7 +1037,7 @@ TEST(GXDrawing, ContextMovesBetweenWindowAndPixmapAndBack)
     Pixmap pm = XCreatePixmap(d.dpy, RootWindow(d.dpy, 0), 20, 10, 8);
     GLXPixmap gpm = glXCreateGLXPixmap(d.dpy, &vi, pm);
     ASSERT_TRUE(glXMakeCurrent(d.dpy, gpm, w.ctx));
-    glClearColor(1 / 7.f, 2 / 7.f, 1, 1);  // 0xD1
+    glClearColor(1 / 7.f, 2 / 7.f, 1, 1); // 0xD1
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
     XImage *im = XGetImage(d.dpy, pm, 0, 0, 20, 10, AllPlanes, ZPixmap);
@@ -1058,7 +1057,7 @@ TEST(GXDrawing, ContextMovesBetweenWindowAndPixmapAndBack)
     EXPECT_EQ(viewport[2], 40);
     EXPECT_EQ(viewport[3], 30);
     glDrawBuffer(GL_FRONT);
-    glClearColor(0, 1, 0, 1);  // 0x38
+    glClearColor(0, 1, 0, 1); // 0x38
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
     px = screenPixels(d.dpy, 800, 100, 40, 30);
@@ -1086,7 +1085,7 @@ TEST(GXDrawing, UngrabbedWindowWithTheWholeWindowRectangleStaysInsideTheScreen)
     ASSERT_EQ(dr->clipRectCount, 1);
     EXPECT_EQ(dr->clipRects[0].x1, 80);
     EXPECT_EQ(dr->clipRects[0].y1, 60);
-    glClearColor(0, 1, 0, 1);  // 0x38
+    glClearColor(0, 1, 0, 1); // 0x38
     glClear(GL_COLOR_BUFFER_BIT);
     pixelProjection(80, 60);
     glColor3f(1, 0, 0);

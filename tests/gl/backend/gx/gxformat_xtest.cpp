@@ -52,8 +52,7 @@ TEST(GXFormats, RGB8StoresPackLimitAndDither)
         GLint wx;
         unsigned char expected;
     } cases[] = {
-        {{1, 2, 3, 255}, false, 0, 0xD1},
-        {{7, 7, 3, 255}, false, 1, 0xFF},
+        {{1, 2, 3, 255}, false, 0, 0xD1},   {{7, 7, 3, 255}, false, 1, 0xFF},
         {{9, 0, 0, 255}, false, 2, 0x07},   // limited from above
         {{-3, 0, -1, 255}, false, 3, 0x00}, // and from below
         {{2.5f, 0, 0, 255}, true, 4, 0x02}, // dither 0 at (0, 0) of the 4x4 matrix
@@ -89,13 +88,13 @@ TEST(GXFormats, ClearsArePlainForWholeLevelsAndDitherOtherwise)
     DirectWindow w(d.dpy, 80, 620, 8, 8);
     ASSERT_NE(w.ctx, nullptr);
     glEnable(GL_DITHER);
-    glClearColor(1, 0, 1, 1);  // 7, 0, 3: whole levels
+    glClearColor(1, 0, 1, 1); // 7, 0, 3: whole levels
     glClear(GL_COLOR_BUFFER_BIT);
     std::vector<unsigned char> px = screenPixels(d.dpy, 80, 620, 8, 8);
     for (unsigned char p : px) {
         EXPECT_EQ(p, 0xC7);
     }
-    glClearColor(3.5f / 7, 0, 0, 1);  // red 3.5: 3 and 4 in the 4x4 pattern
+    glClearColor(3.5f / 7, 0, 0, 1); // red 3.5: 3 and 4 in the 4x4 pattern
     glClear(GL_COLOR_BUFFER_BIT);
     px = screenPixels(d.dpy, 80, 620, 8, 8);
     int threes = 0, fours = 0;

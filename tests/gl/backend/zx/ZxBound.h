@@ -32,8 +32,8 @@ struct Bound {
         }
         XSetWindowAttributes a;
         a.override_redirect = True;
-        win = XCreateWindow(dpy, RootWindow(dpy, 0), x, y, unsigned(w), unsigned(h), 0, CopyFromParent,
-                            InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+        win = XCreateWindow(dpy, RootWindow(dpy, 0), x, y, unsigned(w), unsigned(h), 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWOverrideRedirect, &a);
         XMapWindow(dpy, win);
         XSync(dpy, False);
         config.level = level;

@@ -19,7 +19,7 @@ namespace zxtest {
 
 struct Result {
     std::string out, err;
-    int status = -1;  // waitpid status
+    int status = -1; // waitpid status
     bool exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 };
 

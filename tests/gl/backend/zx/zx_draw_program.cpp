@@ -52,8 +52,7 @@ static int overlay(Display *dpy)
     glFinish();
     // The overlay window covers the main window and has no background of
     // its own: where the overlay is transparent the main window shows.
-    const Window top = XCreateWindow(dpy, win, 0, 0, 40, 24, 0, vi->depth, InputOutput, vi->visual, CWColormap,
-                                     &attrs);
+    const Window top = XCreateWindow(dpy, win, 0, 0, 40, 24, 0, vi->depth, InputOutput, vi->visual, CWColormap, &attrs);
     XMapWindow(dpy, top);
     XSync(dpy, False);
     GLXContext over = glXCreateOverlayKRV(dpy, vi, nullptr, True);
@@ -111,14 +110,14 @@ static void depthPlanes()
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glColor3f(0, 1, 0);
-    glRectf(-1, -1, 0, 1);  // z 0: depth 0.5, fails against 0.5
+    glRectf(-1, -1, 0, 1); // z 0: depth 0.5, fails against 0.5
     glBegin(GL_QUADS);
-    glVertex3f(-1, -1, -0.5f);  // depth 0.25
+    glVertex3f(-1, -1, -0.5f); // depth 0.25
     glVertex3f(0, -1, -0.5f);
     glVertex3f(0, 1, -0.5f);
     glVertex3f(-1, 1, -0.5f);
     glColor3f(1, 0, 0);
-    glVertex3f(-1, -1, 0.5f);  // depth 0.75: fails everywhere
+    glVertex3f(-1, -1, 0.5f); // depth 0.75: fails everywhere
     glVertex3f(1, -1, 0.5f);
     glVertex3f(1, 1, 0.5f);
     glVertex3f(-1, 1, 0.5f);

@@ -131,7 +131,7 @@ void matrices()
     glBegin(GL_POINTS);
     mark("begun");
     glVertex2f(20.5f, 10.5f);
-    glVertex4f(1, 2, 3, 2.0f);       // (0.5, 1, 1.5) + the translation
+    glVertex4f(1, 2, 3, 2.0f); // (0.5, 1, 1.5) + the translation
     glVertex2f(30.5f, 10.5f);
     glEnd();
     std::printf("error %x\n", unsigned(glGetError()));

@@ -74,25 +74,31 @@ static void primitivesScene()
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glShadeModel(GL_SMOOTH);
-    const V tris[] = {{-0.973f, -0.961f, 0.1f, 1, 0, 0},  {-0.512f, -0.937f, 0.1f, 0, 1, 0},
-                      {-0.731f, -0.517f, 0.1f, 0, 0, 1},  {-0.47f, -0.53f, 0.2f, 1, 1, 0},
-                      {-0.33f, -0.97f, 0.2f, 0, 1, 1},    {-0.2f, -0.41f, 0.2f, 1, 0, 1},
-                      {-0.1f, -0.1f, 0.0f, 1, 1, 1}};  // an incomplete third triangle
+    const V tris[] = {{-0.973f, -0.961f, 0.1f, 1, 0, 0}, {-0.512f, -0.937f, 0.1f, 0, 1, 0},
+                      {-0.731f, -0.517f, 0.1f, 0, 0, 1}, {-0.47f, -0.53f, 0.2f, 1, 1, 0},
+                      {-0.33f, -0.97f, 0.2f, 0, 1, 1},   {-0.2f, -0.41f, 0.2f, 1, 0, 1},
+                      {-0.1f, -0.1f, 0.0f, 1, 1, 1}}; // an incomplete third triangle
     primitive(GL_TRIANGLES, tris, 7);
     const V strip[] = {{-0.9f, -0.3f, 0.0f, 1, 0, 0},   {-0.87f, -0.05f, 0.0f, 0, 1, 0},
                        {-0.71f, -0.33f, 0.0f, 0, 0, 1}, {-0.63f, -0.02f, 0.0f, 1, 1, 0},
                        {-0.52f, -0.29f, 0.0f, 1, 0, 1}, {-0.43f, 0.03f, 0.0f, 0, 1, 1}};
     primitive(GL_TRIANGLE_STRIP, strip, 6);
     glShadeModel(GL_FLAT);
-    const V fan[] = {{-0.05f, -0.6f, 0.3f, 1, 0, 0},   {0.27f, -0.61f, 0.3f, 0, 1, 0},
-                     {0.21f, -0.39f, 0.3f, 0, 0, 1},   {0.02f, -0.29f, 0.3f, 1, 1, 0},
+    const V fan[] = {{-0.05f, -0.6f, 0.3f, 1, 0, 0},
+                     {0.27f, -0.61f, 0.3f, 0, 1, 0},
+                     {0.21f, -0.39f, 0.3f, 0, 0, 1},
+                     {0.02f, -0.29f, 0.3f, 1, 1, 0},
                      {-0.19f, -0.41f, 0.3f, 1, 0, 1}};
     primitive(GL_TRIANGLE_FAN, fan, 5);
-    const V quads[] = {{0.35f, -0.95f, 0.0f, 1, 0, 0},  {0.61f, -0.93f, 0.0f, 0, 1, 0},
-                       {0.63f, -0.71f, 0.0f, 0, 0, 1},  {0.37f, -0.69f, 0.0f, 1, 1, 0},
+    const V quads[] = {{0.35f, -0.95f, 0.0f, 1, 0, 0},
+                       {0.61f, -0.93f, 0.0f, 0, 1, 0},
+                       {0.63f, -0.71f, 0.0f, 0, 0, 1},
+                       {0.37f, -0.69f, 0.0f, 1, 1, 0},
                        // clockwise: culled below
-                       {0.7f, -0.95f, 0.0f, 1, 0, 1},   {0.71f, -0.7f, 0.0f, 0, 1, 1},
-                       {0.93f, -0.71f, 0.0f, 1, 1, 1},  {0.95f, -0.94f, 0.0f, 1, 0, 0}};
+                       {0.7f, -0.95f, 0.0f, 1, 0, 1},
+                       {0.71f, -0.7f, 0.0f, 0, 1, 1},
+                       {0.93f, -0.71f, 0.0f, 1, 1, 1},
+                       {0.95f, -0.94f, 0.0f, 1, 0, 0}};
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     primitive(GL_QUADS, quads, 8);
@@ -111,12 +117,14 @@ static void primitivesScene()
     primitive(GL_QUADS, moved, 8);
     glFrontFace(GL_CCW);
     glDisable(GL_CULL_FACE);
-    const V qstrip[] = {{0.3f, 0.0f, -0.2f, 1, 0, 0},  {0.31f, 0.23f, -0.2f, 0, 1, 0},
-                        {0.52f, 0.03f, -0.2f, 0, 0, 1}, {0.49f, 0.21f, -0.2f, 1, 1, 0},
+    const V qstrip[] = {{0.3f, 0.0f, -0.2f, 1, 0, 0},    {0.31f, 0.23f, -0.2f, 0, 1, 0},
+                        {0.52f, 0.03f, -0.2f, 0, 0, 1},  {0.49f, 0.21f, -0.2f, 1, 1, 0},
                         {0.71f, -0.02f, -0.2f, 1, 0, 1}, {0.73f, 0.26f, -0.2f, 0, 1, 1}};
     primitive(GL_QUAD_STRIP, qstrip, 6);
-    const V poly[] = {{-0.3f, 0.1f, 0.0f, 1, 0, 0},  {-0.07f, 0.13f, 0.0f, 0, 1, 0},
-                      {0.03f, 0.37f, 0.0f, 0, 0, 1}, {-0.17f, 0.53f, 0.0f, 1, 1, 0},
+    const V poly[] = {{-0.3f, 0.1f, 0.0f, 1, 0, 0},
+                      {-0.07f, 0.13f, 0.0f, 0, 1, 0},
+                      {0.03f, 0.37f, 0.0f, 0, 0, 1},
+                      {-0.17f, 0.53f, 0.0f, 1, 1, 0},
                       {-0.39f, 0.33f, 0.0f, 1, 0, 1}};
     primitive(GL_POLYGON, poly, 5);
     // GL_LEQUAL: a triangle at the same depth as the polygon wins.
@@ -134,8 +142,10 @@ static void primitivesScene()
     }
     glPolygonStipple(pattern);
     glEnable(GL_POLYGON_STIPPLE);
-    const V stippled[] = {{0.02f, -0.3f, -0.5f, 1, 1, 1}, {0.28f, -0.27f, -0.5f, 1, 1, 1},
-                          {0.25f, -0.05f, -0.5f, 1, 1, 1}, {0.05f, -0.08f, -0.5f, 1, 1, 1}};
+    const V stippled[] = {{0.02f, -0.3f, -0.5f, 1, 1, 1},
+                          {0.28f, -0.27f, -0.5f, 1, 1, 1},
+                          {0.25f, -0.05f, -0.5f, 1, 1, 1},
+                          {0.05f, -0.08f, -0.5f, 1, 1, 1}};
     primitive(GL_POLYGON, stippled, 4);
     glDisable(GL_POLYGON_STIPPLE);
     // A long strip and polygon that cross cache batches.
@@ -145,8 +155,8 @@ static void primitivesScene()
         longStrip[i] = {-0.95f + 1.9f * t, 0.62f + ((i & 1) ? 0.117f : 0.0f) + 0.05f * t, 0.5f, t, 1.0f - t,
                         (i % 3) * 0.5f};
         const float a = 6.2831853f * float(i) / 300.0f;
-        circle[i] = {0.72f + 0.2213f * std::cos(a), 0.36f + 0.2671f * std::sin(a), 0.4f, 0.5f + 0.5f * std::cos(a),
-                     0.5f + 0.5f * std::sin(a), 0.3f};
+        circle[i] = {0.72f + 0.2213f * std::cos(a), 0.36f + 0.2671f * std::sin(a), 0.4f,
+                     0.5f + 0.5f * std::cos(a),     0.5f + 0.5f * std::sin(a),     0.3f};
     }
     primitive(GL_TRIANGLE_STRIP, longStrip, 300);
     primitive(GL_POLYGON, circle, 300);
@@ -178,10 +188,10 @@ static void linesScene()
         for (GLenum shade : {GL_SMOOTH, GL_FLAT}) {
             glShadeModel(shade);
             const float dx = shade == GL_SMOOTH ? 0.0f : 80.0f;
-            const V lines[] = {c(dx + 2, dy + 2, 1, 0, 0),   c(dx + 30, dy + 16, 0, 1, 0),  // slope 1/2
-                               c(dx + 40, dy + 5, 1, 1, 0),   c(dx + 34, dy + 30, 0, 0, 1),  // steep, leftwards
-                               c(dx + 70, dy + 3, 1, 0, 1),   c(dx + 45, dy + 3, 0, 1, 1),   // horizontal, leftwards
-                               c(dx + 75, dy + 40, 0, 0, 0)};  // a lone third vertex: no line
+            const V lines[] = {c(dx + 2, dy + 2, 1, 0, 0),  c(dx + 30, dy + 16, 0, 1, 0), // slope 1/2
+                               c(dx + 40, dy + 5, 1, 1, 0), c(dx + 34, dy + 30, 0, 0, 1), // steep, leftwards
+                               c(dx + 70, dy + 3, 1, 0, 1), c(dx + 45, dy + 3, 0, 1, 1),  // horizontal, leftwards
+                               c(dx + 75, dy + 40, 0, 0, 0)}; // a lone third vertex: no line
             primitive(GL_LINES, lines, 7);
             const V strip[] = {c(dx + 5, dy + 35, 1, 0, 0), c(dx + 20, dy + 50, 0, 1, 0), c(dx + 35, dy + 38, 0, 0, 1),
                                c(dx + 35, dy + 55, 1, 1, 1)};
@@ -210,14 +220,17 @@ static void outlineScene()
 {
     clearToPixels(240.0);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    const V quad[] = {{10.3f, 10.7f, 0, 1, 0, 0}, {60.2f, 12.1f, 0, 0, 1, 0}, {58.9f, 40.4f, 0, 0, 0, 1},
-                      {12.6f, 38.2f, 0, 1, 1, 0}};
+    const V quad[] = {
+        {10.3f, 10.7f, 0, 1, 0, 0}, {60.2f, 12.1f, 0, 0, 1, 0}, {58.9f, 40.4f, 0, 0, 0, 1}, {12.6f, 38.2f, 0, 1, 1, 0}};
     primitive(GL_QUADS, quad, 4);
     glFinish();
-    const V poly[] = {{70.2f, 5.3f, 0, 1, 0, 0},  {100.7f, 8.1f, 0, 0, 1, 0}, {110.4f, 30.6f, 0, 0, 0, 1},
-                      {90.1f, 44.8f, 0, 1, 1, 0}, {68.3f, 30.2f, 0, 1, 0, 1}};
+    const V poly[] = {{70.2f, 5.3f, 0, 1, 0, 0},
+                      {100.7f, 8.1f, 0, 0, 1, 0},
+                      {110.4f, 30.6f, 0, 0, 0, 1},
+                      {90.1f, 44.8f, 0, 1, 1, 0},
+                      {68.3f, 30.2f, 0, 1, 0, 1}};
     primitive(GL_POLYGON, poly, 5);
-    const V tris[] = {{115.2f, 4.4f, 0, 1, 0, 0},  {155.7f, 6.3f, 0, 0, 1, 0}, {130.1f, 40.9f, 0, 0, 0, 1},
+    const V tris[] = {{115.2f, 4.4f, 0, 1, 0, 0},  {155.7f, 6.3f, 0, 0, 1, 0},  {130.1f, 40.9f, 0, 0, 0, 1},
                       {118.3f, 44.6f, 0, 1, 1, 0}, {150.2f, 48.1f, 0, 1, 0, 1}, {121.9f, 70.3f, 0, 0, 1, 1}};
     primitive(GL_TRIANGLES, tris, 6);
     glShadeModel(GL_FLAT);
@@ -234,33 +247,33 @@ static void outlineScene()
     static V circle[300];
     for (int i = 0; i < 300; i++) {
         const float a = 6.2831853f * float(i) / 300.0f;
-        circle[i] = {135.3f + 20.1f * std::cos(a), 92.6f + 24.3f * std::sin(a), 0, 0.5f + 0.5f * std::cos(a),
-                     0.5f + 0.5f * std::sin(a), 0.3f};
+        circle[i] = {135.3f + 20.1f * std::cos(a), 92.6f + 24.3f * std::sin(a), 0,
+                     0.5f + 0.5f * std::cos(a),    0.5f + 0.5f * std::sin(a),   0.3f};
     }
     primitive(GL_POLYGON, circle, 300);
     // A strip and a fan that fold over themselves, back faces culled: only
     // the strip's fifth triangle and the fan's first two show.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    const V folded[] = {{6.24f, 47.3f, 0, 1, 0, 0},   {8.14f, 76.4f, 0, 0, 1, 0},  {22.64f, 49.1f, 0, 0, 0, 1},
-                        {24.34f, 77.2f, 0, 1, 1, 0},  {14.74f, 62.8f, 0, 1, 0, 1}, {38.94f, 74.6f, 0, 0, 1, 1},
+    const V folded[] = {{6.24f, 47.3f, 0, 1, 0, 0},  {8.14f, 76.4f, 0, 0, 1, 0},  {22.64f, 49.1f, 0, 0, 0, 1},
+                        {24.34f, 77.2f, 0, 1, 1, 0}, {14.74f, 62.8f, 0, 1, 0, 1}, {38.94f, 74.6f, 0, 0, 1, 1},
                         {30.2f, 48.8f, 0, 1, 1, 1}};
     primitive(GL_TRIANGLE_STRIP, folded, 7);
     const V foldedFan[] = {{50.14f, 62.4f, 0, 1, 1, 1}, {63.8f, 50.2f, 0, 1, 0, 0}, {64.2f, 74.9f, 0, 0, 1, 0},
-                           {44.6f, 78.3f, 0, 0, 0, 1}, {58.7f, 60.1f, 0, 1, 1, 0}, {40.3f, 47.9f, 0, 1, 0, 1}};
+                           {44.6f, 78.3f, 0, 0, 0, 1},  {58.7f, 60.1f, 0, 1, 1, 0}, {40.3f, 47.9f, 0, 1, 0, 1}};
     primitive(GL_TRIANGLE_FAN, foldedFan, 6);
     glDisable(GL_CULL_FACE);
 
     // Strips, fans and quad strips: smooth on the left, flat on the right
     // with the depth test GL_LEQUAL (each triangle or quad in its last
     // vertex's colour; the edges two of them share in the later one's).
-    const V strip[] = {{5.3f, 122.6f, 0, 1, 0, 0},  {9.1f, 141.2f, 0, 0, 1, 0}, {20.7f, 123.4f, 0, 0, 0, 1},
+    const V strip[] = {{5.3f, 122.6f, 0, 1, 0, 0},  {9.1f, 141.2f, 0, 0, 1, 0},  {20.7f, 123.4f, 0, 0, 0, 1},
                        {27.2f, 143.9f, 0, 1, 1, 0}, {38.6f, 121.8f, 0, 1, 0, 1}, {44.1f, 140.3f, 0, 0, 1, 1},
                        {57.9f, 125.1f, 0, 1, 1, 1}};
     const V fan[] = {{25.4f, 166.3f, 0, 1, 1, 1},  {45.8f, 158.1f, 0, 1, 0, 0}, {43.24f, 175.7f, 0, 0, 1, 0},
-                     {27.94f, 186.6f, 0, 0, 0, 1},  {8.34f, 178.2f, 0, 1, 1, 0},  {6.14f, 160.4f, 0, 1, 0, 1}};
-    const V qstrip[] = {{52.24f, 150.3f, 0, 1, 0, 0}, {53.7f, 185.4f, 0, 0, 1, 0}, {61.9f, 152.8f, 0, 0, 0, 1},
-                        {64.1f, 183.2f, 0, 1, 1, 0}, {75.64f, 149.9f, 0, 1, 0, 1}, {73.3f, 186.7f, 0, 0, 1, 1}};
+                     {27.94f, 186.6f, 0, 0, 0, 1}, {8.34f, 178.2f, 0, 1, 1, 0}, {6.14f, 160.4f, 0, 1, 0, 1}};
+    const V qstrip[] = {{52.24f, 150.3f, 0, 1, 0, 0}, {53.7f, 185.4f, 0, 0, 1, 0},  {61.9f, 152.8f, 0, 0, 0, 1},
+                        {64.1f, 183.2f, 0, 1, 1, 0},  {75.64f, 149.9f, 0, 1, 0, 1}, {73.3f, 186.7f, 0, 0, 1, 1}};
     const V triangle[] = {{62.3f, 122.1f, 0, 1, 0, 0}, {76.94f, 128.4f, 0, 0, 1, 0}, {65.24f, 144.7f, 0, 0, 0, 1}};
     glDepthFunc(GL_LEQUAL);
     for (GLenum shade : {GL_SMOOTH, GL_FLAT}) {
@@ -293,12 +306,12 @@ static void outlineScene()
     static V ring[300], disc[300];
     for (int i = 0; i < 300; i++) {
         const float a = 6.2831853f * float(i / 2) / 149.0f, r = (i & 1) ? 21.7f : 13.2f;
-        ring[i] = {28.4f + r * std::cos(a), 213.1f + r * std::sin(a), 0, 0.5f + 0.5f * std::cos(a),
-                   0.5f + 0.5f * std::sin(a), (i & 1) ? 1.0f : 0.2f};
+        ring[i] = {28.4f + r * std::cos(a),   213.1f + r * std::sin(a),  0,
+                   0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a), (i & 1) ? 1.0f : 0.2f};
         const float b = 6.2831853f * float(i - 1) / 297.0f;
         disc[i] = i == 0 ? V{132.24f, 212.7f, 0, 1, 1, 1}
-                         : V{132.2f + 23.1f * std::cos(b), 212.7f + 24.4f * std::sin(b), 0,
-                             0.5f + 0.5f * std::sin(3 * b), 0.5f + 0.5f * std::cos(b), 0.4f};
+                         : V{132.2f + 23.1f * std::cos(b),  212.7f + 24.4f * std::sin(b), 0,
+                             0.5f + 0.5f * std::sin(3 * b), 0.5f + 0.5f * std::cos(b),    0.4f};
     }
     primitive(GL_TRIANGLE_STRIP, ring, 300);
     glShadeModel(GL_FLAT);
@@ -320,14 +333,16 @@ static void smoothLinesScene()
     clearToPixels();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    const V grey[] = {{80, 0, -0.5f, 0.5f, 0.5f, 0.5f}, {160, 0, -0.5f, 0.5f, 0.5f, 0.5f},
-                      {160, 60, -0.5f, 0.5f, 0.5f, 0.5f}, {80, 60, -0.5f, 0.5f, 0.5f, 0.5f}};
+    const V grey[] = {{80, 0, -0.5f, 0.5f, 0.5f, 0.5f},
+                      {160, 0, -0.5f, 0.5f, 0.5f, 0.5f},
+                      {160, 60, -0.5f, 0.5f, 0.5f, 0.5f},
+                      {80, 60, -0.5f, 0.5f, 0.5f, 0.5f}};
     primitive(GL_QUADS, grey, 4);
     glEnable(GL_LINE_SMOOTH);
-    const float ends[][4] = {{3.5f, 4.5f, 61.5f, 19.5f},   {70.9f, 3.1f, 12.4f, 30.6f}, {80.2f, 5.7f, 94.6f, 55.3f},
-                             {110.4f, 52.8f, 99.1f, 6.05f}, {120.5f, 10.5f, 155.5f, 10.5f},
-                             {155.5f, 40.1f, 121.3f, 22.5f}, {10.5f, 45.5f, 10.5f, 58.5f},
-                             {60.1f, 58.3f, 40.8f, 50.5f},  {70.5f, 40.5f, 150.5f, 50.5f}};
+    const float ends[][4] = {
+        {3.5f, 4.5f, 61.5f, 19.5f},    {70.9f, 3.1f, 12.4f, 30.6f},    {80.2f, 5.7f, 94.6f, 55.3f},
+        {110.4f, 52.8f, 99.1f, 6.05f}, {120.5f, 10.5f, 155.5f, 10.5f}, {155.5f, 40.1f, 121.3f, 22.5f},
+        {10.5f, 45.5f, 10.5f, 58.5f},  {60.1f, 58.3f, 40.8f, 50.5f},   {70.5f, 40.5f, 150.5f, 50.5f}};
     for (int pass = 0; pass < 2; pass++) {
         glShadeModel(pass == 0 ? GL_SMOOTH : GL_FLAT);
         if (pass == 1) {
@@ -373,10 +388,10 @@ static void offCentreLinesScene()
 {
     clearToPixels();
     glLineWidth(3.0f);
-    const float ends[][4] = {{3.3f, 4.8f, 61.7f, 19.2f},   {70.9f, 3.1f, 12.4f, 30.6f}, {80.2f, 5.7f, 94.6f, 55.3f},
-                             {110.4f, 52.8f, 99.1f, 6.05f}, {120.25f, 10.75f, 155.9f, 10.2f},
-                             {155.5f, 40.1f, 121.3f, 22.5f}, {10.6f, 45.2f, 30.4f, 110.9f},
-                             {60.1f, 112.3f, 40.8f, 50.5f},  {70.5f, 70.5f, 150.5f, 110.5f}};
+    const float ends[][4] = {
+        {3.3f, 4.8f, 61.7f, 19.2f},    {70.9f, 3.1f, 12.4f, 30.6f},      {80.2f, 5.7f, 94.6f, 55.3f},
+        {110.4f, 52.8f, 99.1f, 6.05f}, {120.25f, 10.75f, 155.9f, 10.2f}, {155.5f, 40.1f, 121.3f, 22.5f},
+        {10.6f, 45.2f, 30.4f, 110.9f}, {60.1f, 112.3f, 40.8f, 50.5f},    {70.5f, 70.5f, 150.5f, 110.5f}};
     for (GLenum shade : {GL_SMOOTH, GL_FLAT}) {
         glShadeModel(shade);
         glBegin(GL_LINES);
@@ -405,15 +420,18 @@ static void depthMaskScene()
     for (int half = 0; half < 2; half++) {
         glDepthMask(half == 0 ? GL_TRUE : GL_FALSE);
         const float x = half * 80.0f;
-        const V tris[] = {{x + 5.2f, 5.3f, 0.5f, 1, 0, 0}, {x + 70.7f, 6.1f, 0.5f, 1, 0, 0},
-                          {x + 38.4f, 50.6f, 0.5f, 1, 0, 0}};
+        const V tris[] = {
+            {x + 5.2f, 5.3f, 0.5f, 1, 0, 0}, {x + 70.7f, 6.1f, 0.5f, 1, 0, 0}, {x + 38.4f, 50.6f, 0.5f, 1, 0, 0}};
         primitive(GL_TRIANGLES, tris, 3);
-        const V lines[] = {{x + 10.5f, 70.5f, 0.5f, 0, 1, 0}, {x + 70.5f, 80.5f, 0.5f, 0, 1, 0},
-                           {x + 10.5f, 90.5f, 0.5f, 0, 1, 0}, {x + 70.5f, 110.5f, 0.5f, 0, 1, 0}};
+        const V lines[] = {{x + 10.5f, 70.5f, 0.5f, 0, 1, 0},
+                           {x + 70.5f, 80.5f, 0.5f, 0, 1, 0},
+                           {x + 10.5f, 90.5f, 0.5f, 0, 1, 0},
+                           {x + 70.5f, 110.5f, 0.5f, 0, 1, 0}};
         primitive(GL_LINES, lines, 4);
     }
     glDepthMask(GL_TRUE);
-    const V far[] = {{0, 0, -0.5f, 0, 0, 1}, {160, 0, -0.5f, 0, 0, 1}, {160, 120, -0.5f, 0, 0, 1}, {0, 120, -0.5f, 0, 0, 1}};
+    const V far[] = {
+        {0, 0, -0.5f, 0, 0, 1}, {160, 0, -0.5f, 0, 0, 1}, {160, 120, -0.5f, 0, 0, 1}, {0, 120, -0.5f, 0, 0, 1}};
     primitive(GL_QUADS, far, 4);
 }
 
@@ -448,8 +466,11 @@ int main(int argc, char **argv)
         if (argc > 2 && std::strcmp(argv[2], "strip") == 0) {
             // A five-vertex strip of its own (counter-clockwise fronts).
             glFinish();
-            const V five[] = {{-0.5f, -0.5f, 0, 1, 0, 0}, {-0.5f, 0.5f, 0, 0, 1, 0}, {0.0f, -0.5f, 0, 0, 0, 1},
-                              {0.0f, 0.5f, 0, 1, 1, 0},   {0.5f, -0.5f, 0, 1, 0, 1}};
+            const V five[] = {{-0.5f, -0.5f, 0, 1, 0, 0},
+                              {-0.5f, 0.5f, 0, 0, 1, 0},
+                              {0.0f, -0.5f, 0, 0, 0, 1},
+                              {0.0f, 0.5f, 0, 1, 1, 0},
+                              {0.5f, -0.5f, 0, 1, 0, 1}};
             primitive(GL_TRIANGLE_STRIP, five, 5);
         }
         glXSwapBuffers(dpy, window.win);

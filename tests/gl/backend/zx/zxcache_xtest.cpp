@@ -110,7 +110,7 @@ TEST(ZXCache, DefaultSizeAndTheFlushSwitchesBuffers)
         EXPECT_EQ(__glnCacheWords, 12);
         const GLfloat *words = reinterpret_cast<const GLfloat *>(__glLeoVertBuffer[buffer]);
         EXPECT_EQ(words[6], 2.0f);
-        EXPECT_EQ(words[9], 1.0f);       // 255 x 1/255
+        EXPECT_EQ(words[9], 1.0f); // 255 x 1/255
         EXPECT_EQ(words[10], 0.5f);
         const size_t m = mark();
         __glLeoFlushVertexCache(&p.xgc->gc);
@@ -231,7 +231,7 @@ TEST(ZXLighting, SpotConeExponentAndShininessIndexes)
         EXPECT_EQ(board->light_counts[2], 1);
         EXPECT_NEAR(board->light_slots[0][17], 0.70710678f, 1e-6f);
         EXPECT_EQ(board->light_slots[0][14], index);
-        EXPECT_EQ(board->light_slots[0][12], 1.0f);  // the direction negated
+        EXPECT_EQ(board->light_slots[0][12], 1.0f); // the direction negated
     }
     gc.state.enables.light[0] = GL_FALSE;
 }
@@ -291,14 +291,14 @@ TEST(ZXLighting, TwoSidedLightingSendsTheBackMaterialsOwnTerms)
     __glLeoUpdateAttributes(&gc);
     const std::vector<std::string> sent = packets(since(m));
     auto has = [&](const std::string &p) { return std::find(sent.begin(), sent.end(), p) != sent.end(); };
-    EXPECT_TRUE(has("PKT C 2000 2B 2"));  // front: no specular
+    EXPECT_TRUE(has("PKT C 2000 2B 2")); // front: no specular
     EXPECT_TRUE(has("PKT C 2000 2A 1"));
     // The back face's record (shininess index 19), its mode and specular.
     EXPECT_TRUE(has("PKT C 4000 35 3F800000 3F800000 3F800000 41980000"));
     EXPECT_TRUE(has("PKT C 2000 42 3"));
     EXPECT_TRUE(has("PKT C 3000 39 3F000000 0 0"));
     for (const std::string &p : sent) {
-        EXPECT_EQ(p.rfind("PKT C 3000 38 ", 0), std::string::npos) << p;  // no front specular
+        EXPECT_EQ(p.rfind("PKT C 3000 38 ", 0), std::string::npos) << p; // no front specular
     }
     // Nothing changed: nothing is sent again.
     const size_t again = mark();

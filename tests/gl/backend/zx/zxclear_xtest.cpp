@@ -61,7 +61,7 @@ TEST(ZXClear, FastClearSendsOneTriggerAndTheSwapGivesTheBackgroundColour)
     __glLeoRealFastClearBuffer(&b.xgc->gc.back);
     std::vector<std::string> lines = since(m);
     EXPECT_EQ(starting(lines, "PKT 40 "), std::vector<std::string>{"PKT 40 5000 20 4 EFF 0 14000000 20000000"});
-    EXPECT_EQ(model().board->cur_planes, 0);  // fast-clear planes enabled for the trigger only
+    EXPECT_EQ(model().board->cur_planes, 0); // fast-clear planes enabled for the trigger only
     __glLeoSwapBuffers(&b.xgc->gc);
     lines = since(m);
     const unsigned bank = unsigned(2 * w->fcs + 1);
@@ -104,7 +104,7 @@ TEST(ZXClear, WindowsThatCannotFastClear)
 {
     ASSERT_NE(model().board, nullptr);
     {
-        Bound b(0, 0, 32, 32, true, true);  // CI8: write mask at most 0xFF
+        Bound b(0, 0, 32, 32, true, true); // CI8: write mask at most 0xFF
         setUpRgb(b);
         b.xgc->gc.front.sourceMask = b.xgc->gc.back.sourceMask = 0xFF;
         b.bind();
@@ -112,14 +112,14 @@ TEST(ZXClear, WindowsThatCannotFastClear)
         EXPECT_EQ(b.info()->fc[1].ready, 0);
     }
     {
-        Bound b(0, 0, 32, 32, false, true);  // scissor on
+        Bound b(0, 0, 32, 32, false, true); // scissor on
         setUpRgb(b);
         b.xgc->gc.state.enables.scissorTest = GL_TRUE;
         b.bind();
         EXPECT_EQ(b.info()->use_fc, 0);
     }
     {
-        Bound b(0, 0, 32, 32, false, true);  // no fast-clear set granted
+        Bound b(0, 0, 32, 32, false, true); // no fast-clear set granted
         setUpRgb(b);
         dga_standin_set_failures(DGA_FAIL_FCS);
         b.bind();
@@ -135,10 +135,10 @@ TEST(ZXClear, LogicOpBecomesTheRasterOpInColourIndexModeOnly)
     const struct {
         GLenum op;
         GLint code;
-    } table[] = {{GL_CLEAR, 0},  {GL_AND, 8},          {GL_AND_REVERSE, 4}, {GL_COPY, 12},
-                 {GL_AND_INVERTED, 2}, {GL_NOOP, 10},  {GL_XOR, 6},         {GL_OR, 14},
-                 {GL_NOR, 1},    {GL_EQUIV, 9},        {GL_INVERT, 5},      {GL_OR_REVERSE, 13},
-                 {GL_COPY_INVERTED, 3}, {GL_OR_INVERTED, 11}, {GL_NAND, 7}, {GL_SET, 15}};
+    } table[] = {{GL_CLEAR, 0},         {GL_AND, 8},          {GL_AND_REVERSE, 4}, {GL_COPY, 12},
+                 {GL_AND_INVERTED, 2},  {GL_NOOP, 10},        {GL_XOR, 6},         {GL_OR, 14},
+                 {GL_NOR, 1},           {GL_EQUIV, 9},        {GL_INVERT, 5},      {GL_OR_REVERSE, 13},
+                 {GL_COPY_INVERTED, 3}, {GL_OR_INVERTED, 11}, {GL_NAND, 7},        {GL_SET, 15}};
     for (const auto &t : table) {
         EXPECT_EQ(__glLeoRasterOp(t.op), t.code) << t.op;
     }
@@ -177,8 +177,8 @@ TEST(ZXClear, ClearChoosesFastClearFillsOrTheGenericClear)
     } cases[] = {
         {"colour only", GL_COLOR_BUFFER_BIT, GL_BACK, true, false, 1.0, 0, 1, 0},
         {"colour and depth", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_BACK, true, false, 1.0, 1, 0, 0},
-        {"and stencil", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_BACK, true, false,
-         1.0, 1, 0, 1},
+        {"and stencil", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_BACK, true, false, 1.0, 1,
+         0, 1},
         {"scissored", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_BACK, true, true, 1.0, 0, 1, 0},
         {"depth 0.5", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_BACK, true, false, 0.5, 0, 1, 0},
         {"front and back", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_FRONT_AND_BACK, true, true, 1.0, 0, 2, 0},
@@ -232,9 +232,9 @@ TEST(ZXClear, DitheredColourIndexClearsWriteTheDitheredIndexInsideTheClipBox)
     __glLeoDitherClearCI8(&gc.front);
     EXPECT_EQ(fetch(5, 5), 2);
     const std::vector<std::string> fill = since(m);
-    EXPECT_EQ(std::count_if(fill.begin(), fill.end(),
-                            [](const std::string &l) { return l.rfind("PKT 40 17000", 0) == 0; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(fill.begin(), fill.end(), [](const std::string &l) { return l.rfind("PKT 40 17000", 0) == 0; }),
+        1);
     // 3.5 in sixteenths is 56: each pixel (56 + dither) / 16, inside the
     // clip box only, no packet.
     gc.clipBox = __glClipBox{4, 4, 20, 12};
@@ -255,6 +255,6 @@ TEST(ZXClear, DitheredColourIndexClearsWriteTheDitheredIndexInsideTheClipBox)
     gc.modes.haveDepthBuffer = GL_FALSE;
     gc.front.clearIndex = 1.25f;
     __glLeoClearCI8Depth(&gc.front);
-    EXPECT_EQ(fetch(30, 20), 1);  // the fill, outside the clip box
+    EXPECT_EQ(fetch(30, 20), 1); // the fill, outside the clip box
     EXPECT_EQ(fetch(5, 5), (20 + __glDitherTable[((5 << 2) & 0xC) | (5 & 3)]) >> 4);
 }

@@ -23,7 +23,7 @@ TEST(ZXDepthChunk, ComparisonsAgainstAnEqualWordAndWriting)
     struct Case {
         GLenum func;
         bool passes;
-    } cases[] = {{GL_NEVER, false},  {GL_LESS, false},    {GL_EQUAL, true},  {GL_LEQUAL, true},
+    } cases[] = {{GL_NEVER, false},   {GL_LESS, false},     {GL_EQUAL, true},  {GL_LEQUAL, true},
                  {GL_GREATER, false}, {GL_NOTEQUAL, false}, {GL_GEQUAL, true}, {GL_ALWAYS, true}};
     for (const Case &c : cases) {
         for (bool write : {false, true}) {

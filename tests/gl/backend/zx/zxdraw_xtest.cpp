@@ -44,9 +44,9 @@ TEST(ZXDraw, ClearsSwapsAndTrianglesOfADirectContextReachTheBoard)
     EXPECT_NE(r.out.find("direct 1\n"), std::string::npos);
     // Inside the triangle red, elsewhere the clear colour: read back from
     // the back buffer, and shown by the window after the swap.
-    for (const char *line : {"pixel 2 2: 255 0 0\n", "pixel 60 30: 255 0 0\n", "pixel 195 95: 64 128 191\n",
-                             "pixel 150 80: 64 128 191\n", "shown 2 2: ff0000\n", "shown 60 30: ff0000\n",
-                             "shown 195 95: 4080bf\n", "shown 150 80: 4080bf\n"}) {
+    for (const char *line :
+         {"pixel 2 2: 255 0 0\n", "pixel 60 30: 255 0 0\n", "pixel 195 95: 64 128 191\n", "pixel 150 80: 64 128 191\n",
+          "shown 2 2: ff0000\n", "shown 60 30: ff0000\n", "shown 195 95: 4080bf\n", "shown 150 80: 4080bf\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     }
     std::vector<std::string> packets, bg;
@@ -99,7 +99,7 @@ TEST(ZXDraw, ColourIndexWindowOnTheEightBitScreenSwapsByWindowIdEntry)
     unlink(file.c_str());
     ASSERT_TRUE(r.exited(0)) << r.out << r.err;
     EXPECT_NE(r.out.find("direct 1\n"), std::string::npos);
-    EXPECT_NE(r.out.find("shown 3\n"), std::string::npos) << r.out;  // the cleared index after the swap
+    EXPECT_NE(r.out.find("shown 3\n"), std::string::npos) << r.out; // the cleared index after the swap
     std::vector<std::string> entries;
     for (const std::string &l : trace) {
         if (l.rfind("IOCTL FBIO_WID_PUT", 0) == 0) {
@@ -113,8 +113,7 @@ TEST(ZXDraw, ColourIndexWindowOnTheEightBitScreenSwapsByWindowIdEntry)
 TEST(ZXDraw, OverlayContextClearsToTransparentAndDrawsAPointOverAColourIndexWindow)
 {
     const std::string file = zxtest::tempFile();
-    zxtest::Result r =
-        zxtest::run({ZX_DRAW_PROGRAM, "overlay"}, {"GLIMMORA_ZX_BOARD=1", "GLIMMORA_ZX_TRACE=" + file});
+    zxtest::Result r = zxtest::run({ZX_DRAW_PROGRAM, "overlay"}, {"GLIMMORA_ZX_BOARD=1", "GLIMMORA_ZX_TRACE=" + file});
     const std::vector<std::string> trace = zxtest::lines(file);
     unlink(file.c_str());
     ASSERT_TRUE(r.exited(0)) << r.out << r.err;

@@ -42,7 +42,7 @@ TEST(ZXLines, AnUnpairedLastVertexIsDroppedAtTheEnd)
     l.gc().state.current.currentColor = __glColor{255.0f, 0.0f, 127.5f, 255.0f};
     __glLeoBeginLines(&l.gc());
     EXPECT_EQ(__glnVertexKind, 2);
-    EXPECT_EQ(__glnCacheType, 5);  // VCACHE_RGB_VECTOR
+    EXPECT_EQ(__glnCacheType, 5); // VCACHE_RGB_VECTOR
     EXPECT_EQ(__glnPrimClass, 2);
     l.vertex(1, 2);
     l.vertex(3, 4);
@@ -83,8 +83,8 @@ TEST(ZXLines, ALineNeverSplitsAcrossBatches)
 {
     ASSERT_NE(model().board, nullptr);
     const struct {
-        GLint cached;   // vertices in the cache when the line begins
-        GLint after;    // and after it
+        GLint cached; // vertices in the cache when the line begins
+        GLint after;  // and after it
         bool flushed;
     } cases[] = {{__glnMaxCacheVert4 - 2, 2, true}, {__glnMaxCacheVert4 - 3, __glnMaxCacheVert4 - 1, false}};
     for (const auto &c : cases) {
@@ -112,12 +112,12 @@ TEST(ZXLines, FourCoordinateVerticesAfterTheFirst)
     l.gc().errorCode = GL_NO_ERROR;
     __glLeoBeginLines(&l.gc());
     l.vertex(0, 0);
-    l.vertex4(1, 2, 3, 0.0f);  // w = 0: an error, drawn as (1, 2, 3)
+    l.vertex4(1, 2, 3, 0.0f); // w = 0: an error, drawn as (1, 2, 3)
     EXPECT_EQ(l.gc().errorCode, GLenum(GL_INVALID_VALUE));
     EXPECT_EQ(l.word(1, 2), 3.0f);
     l.vertex(0, 0);
     testing::internal::CaptureStdout();
-    l.vertex4(2, 4, 6, 2.0f);  // w = 2: reported, drawn as (1, 2, 3)
+    l.vertex4(2, 4, 6, 2.0f); // w = 2: reported, drawn as (1, 2, 3)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("DIAG: Leo cannot support homogenous coordinates."), std::string::npos) << out;
     EXPECT_EQ(l.word(3, 0), 1.0f);
@@ -131,14 +131,14 @@ TEST(ZXLines, StripsTakeABatchOfTheirOwnAndCarryTheirPreviousVertex)
     ASSERT_NE(model().board, nullptr);
     LineContext l;
     __glLeoBeginLStrip(&l.gc());
-    EXPECT_EQ(__glnCacheType, 9);  // VCACHE_RGB_POLYLINE
+    EXPECT_EQ(__glnCacheType, 9); // VCACHE_RGB_POLYLINE
     l.vertex(1, 1);
     l.vertex(2, 2);
     l.gc().procs.endProc(&l.gc());
     const GLint first = __glLeoDmaBuf;
     __glLeoBeginLStrip(&l.gc());
     l.vertex(3, 3);
-    EXPECT_NE(__glLeoDmaBuf, first);  // the first strip went alone
+    EXPECT_NE(__glLeoDmaBuf, first); // the first strip went alone
     EXPECT_EQ(__glnCachePnts, 1);
     for (int i = 2; i <= 132; i++) {
         l.vertex(GLfloat(i), 0);
@@ -170,8 +170,8 @@ TEST(ZXLines, LoopsCloseWithTheFirstVertexAndItsOwnColour)
         EXPECT_EQ(l.word(0, 3), 1.0f);
         if (n > 1) {
             EXPECT_EQ(l.word(n - 1, 5), 1.0f);
-            EXPECT_EQ(l.word(n, 0), 1.0f);  // the first vertex's position
-            EXPECT_EQ(l.word(n, 3), 1.0f);  // and its own colour
+            EXPECT_EQ(l.word(n, 0), 1.0f); // the first vertex's position
+            EXPECT_EQ(l.word(n, 3), 1.0f); // and its own colour
             EXPECT_EQ(l.word(n, 5), 0.0f);
         }
     }
@@ -196,14 +196,15 @@ TEST(ZXLinePicker, SmoothLinesReachTheVectorPathOnlyBlendedOnePixelWideAndUnlit)
         const char *name;
         GLboolean smooth, blend, stipple, fog, lighting;
         GLfloat smoothWidth;
-        GLenum drawBuffer, depthFunc;  // GL_NEVER: no depth test
-        __glProc begin;                // nullptr: the generic one
+        GLenum drawBuffer, depthFunc; // GL_NEVER: no depth test
+        __glProc begin;               // nullptr: the generic one
         bool zxLineProc;
     };
     const Case cases[] = {
-        {"aliased", GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE, 1.0f, GL_FRONT, GL_NEVER, __glLeoBeginLines, true},
-        {"smooth, blended", GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, 1.0f, GL_FRONT, GL_NEVER,
-         __glLeoBeginLines, false},
+        {"aliased", GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE, 1.0f, GL_FRONT, GL_NEVER, __glLeoBeginLines,
+         true},
+        {"smooth, blended", GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, 1.0f, GL_FRONT, GL_NEVER, __glLeoBeginLines,
+         false},
         {"smooth, blended, GL_LEQUAL", GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, 1.0f, GL_BACK, GL_LEQUAL,
          __glLeoBeginDepthLines, false},
         {"smooth, unblended", GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE, 1.0f, GL_FRONT, GL_NEVER, nullptr,

@@ -48,16 +48,16 @@ TEST(ZXMethods, HintWordsDecideDepthBlendingAndGeometry)
     d.gc().state.enables.blend = GL_TRUE;
     withHints(LEO_HINT_LEO, [&] {
         EXPECT_TRUE(__glLeoFastDepth(&d.gc()));
-        EXPECT_FALSE(__glLeoSlowRender(&d.gc()));  // smooth alpha blending on the board
+        EXPECT_FALSE(__glLeoSlowRender(&d.gc())); // smooth alpha blending on the board
         EXPECT_FALSE(__glLeoSlowGeometry(&d.gc()));
         EXPECT_FALSE(__glLeoSlowVector(&d.gc()));
     });
     withHints(0, [&] {
-        EXPECT_FALSE(__glLeoFastDepth(&d.gc()));  // GL_LESS in software
+        EXPECT_FALSE(__glLeoFastDepth(&d.gc())); // GL_LESS in software
         d.gc().state.depth.testFunc = GL_LEQUAL;
         EXPECT_TRUE(__glLeoFastDepth(&d.gc()));
         EXPECT_TRUE(__glLeoSlowRender(&d.gc()));
-        d.gc().state.light.shadeModel = GL_FLAT;  // flat blending passes whatever the hints
+        d.gc().state.light.shadeModel = GL_FLAT; // flat blending passes whatever the hints
         EXPECT_FALSE(__glLeoSlowRender(&d.gc()));
         EXPECT_TRUE(__glLeoSlowGeometry(&d.gc()));
         EXPECT_TRUE(__glLeoSlowVector(&d.gc()));

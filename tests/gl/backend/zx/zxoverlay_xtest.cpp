@@ -78,8 +78,8 @@ TEST(ZXOverlay, StoresLimitDitherAndCarryTheOverlayWindowIdBits)
         GLint x, y;
         int stored;
     } cases[] = {
-        {300.7f, false, 4, 4, 255}, {-2.0f, false, 4, 4, 0},   {NAN, false, 4, 4, 255},
-        {3.6f, true, 5, 4, 4},      {3.6f, true, 4, 4, 3},     {9.0f, false, 7, 9, 9},
+        {300.7f, false, 4, 4, 255}, {-2.0f, false, 4, 4, 0}, {NAN, false, 4, 4, 255},
+        {3.6f, true, 5, 4, 4},      {3.6f, true, 4, 4, 3},   {9.0f, false, 7, 9, 9},
     };
     for (const auto &c : cases) {
         o.gc().state.enables.dither = c.dither;

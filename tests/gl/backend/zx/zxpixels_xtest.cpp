@@ -84,8 +84,8 @@ TEST(ZXPixels, CoveredPixelsAreNotWritten)
     // A window over the top-left quarter.
     XSetWindowAttributes a;
     a.override_redirect = True;
-    const Window cover = XCreateWindow(b.dpy, RootWindow(b.dpy, 0), 300, 300, 50, 50, 0, CopyFromParent,
-                                       InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+    const Window cover = XCreateWindow(b.dpy, RootWindow(b.dpy, 0), 300, 300, 50, 50, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect, &a);
     XMapRaised(b.dpy, cover);
     XSync(b.dpy, False);
     __glLeoWinUpdate();

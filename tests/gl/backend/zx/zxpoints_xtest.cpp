@@ -118,14 +118,14 @@ TEST(ZXPoints, CacheSizeComesFromTheEnvironmentWithinItsLimits)
 {
     const struct {
         const char *value;
-        const char *mapped;  // bytes of each buffer
+        const char *mapped; // bytes of each buffer
         std::vector<std::string> batches;
     } cases[] = {
-        {"312", "IOCTL DMA_MAP 5000 ", {"DMA 4B0"}},  // 316 vertices a batch
+        {"312", "IOCTL DMA_MAP 5000 ", {"DMA 4B0"}}, // 316 vertices a batch
         {"-7", "IOCTL DMA_MAP 2000 ", {"DMA 318", "DMA 198"}},
         {"abc", "IOCTL DMA_MAP 2000 ", {"DMA 318", "DMA 198"}},
         {"70000", "IOCTL DMA_MAP 2000 ", {"DMA 318", "DMA 198"}},
-        {"1", "IOCTL DMA_MAP 1000 ", std::vector<std::string>(50, "DMA 18")},  // 4 vertices a batch
+        {"1", "IOCTL DMA_MAP 1000 ", std::vector<std::string>(50, "DMA 18")}, // 4 vertices a batch
     };
     // 400 points: batches of 316 and 84 with 312.
     const Drawn many = draw("colours", {"KRV_OGL_CACHE_SIZE=312"}, true, "400");
@@ -226,7 +226,7 @@ TEST(ZXPoints, LargeAndSmoothPointsKeepTheGenericProcedures)
     const Drawn plain = draw("large", {}, false);
     ASSERT_TRUE(board.result.exited(0)) << board.result.err;
     EXPECT_EQ(board.result.out, plain.result.out);
-    EXPECT_EQ(pixels(board.result.out).count("9 9"), 1u);  // 3 x 3 around (10, 10)
+    EXPECT_EQ(pixels(board.result.out).count("9 9"), 1u); // 3 x 3 around (10, 10)
     EXPECT_TRUE(starting(board.trace, "DMA ").empty());
     EXPECT_TRUE(starting(board.trace, "PKT 40 6005 ").empty());
 }
@@ -238,7 +238,6 @@ TEST(ZXPoints, CachedPointsAreSentBeforeAnotherContextBecomesCurrent)
     ASSERT_TRUE(board.result.exited(0)) << board.result.err;
     EXPECT_EQ(board.result.out, plain.result.out);
     // The point shows in the first window only.
-    EXPECT_NE(board.result.out.find("MARK other\nMARK finish\n3 4 ff0000\n"), std::string::npos)
-        << board.result.out;
+    EXPECT_NE(board.result.out.find("MARK other\nMARK finish\n3 4 ff0000\n"), std::string::npos) << board.result.out;
     EXPECT_EQ(transfers(board.trace), (std::vector<std::string>{"DMA 6"}));
 }

@@ -52,9 +52,9 @@ TEST(ZXStartup, MapsTheBoardAndResetsItWithRegisterPacketsInOrder)
     // The reset's register packets: kind 320, length 0x3000, words 3, 0xCFF,
     // value, register; each followed by the register it set.
     const std::vector<std::string> expected = {
-        "PKT 140 3000 3 CFF 0 82",        "PKT 140 3000 3 CFF 3F0 83", "PKT 140 3000 3 CFF 0 93",
-        "PKT 140 3000 3 CFF 0 84",        "PKT 140 3000 3 CFF FFFFFFFF 85",
-        "PKT 140 3000 3 CFF FFFFFFFF A1", "PKT 140 3000 3 CFF 0 94", "PKT 140 3000 3 CFF 0 A2",
+        "PKT 140 3000 3 CFF 0 82", "PKT 140 3000 3 CFF 3F0 83",      "PKT 140 3000 3 CFF 0 93",
+        "PKT 140 3000 3 CFF 0 84", "PKT 140 3000 3 CFF FFFFFFFF 85", "PKT 140 3000 3 CFF FFFFFFFF A1",
+        "PKT 140 3000 3 CFF 0 94", "PKT 140 3000 3 CFF 0 A2",
     };
     EXPECT_EQ(zxtest::starting(t.trace, "PKT 140 "), expected);
     const auto regs = zxtest::starting(t.trace, "REG ");
@@ -63,16 +63,17 @@ TEST(ZXStartup, MapsTheBoardAndResetsItWithRegisterPacketsInOrder)
     // The packets come after both mappings, and the LC words cleared at reset
     // before them; every packet is preceded by its length and kind having
     // been set once.
-    const auto firstPkt = std::find_if(t.trace.begin(), t.trace.end(),
-                                       [](const std::string &l) { return l.rfind("PKT ", 0) == 0; });
+    const auto firstPkt =
+        std::find_if(t.trace.begin(), t.trace.end(), [](const std::string &l) { return l.rfind("PKT ", 0) == 0; });
     const auto secondMap = std::find(t.trace.begin(), t.trace.end(), "MAP 101F000 1000");
     EXPECT_LT(secondMap - t.trace.begin(), firstPkt - t.trace.begin());
-    const auto firstReg = std::find_if(t.trace.begin(), t.trace.end(),
-                                       [](const std::string &l) { return l.rfind("PKT 140 ", 0) == 0; });
+    const auto firstReg =
+        std::find_if(t.trace.begin(), t.trace.end(), [](const std::string &l) { return l.rfind("PKT 140 ", 0) == 0; });
     EXPECT_EQ(std::count(t.trace.begin(), firstReg, "LC 424 140"), 1);
-    EXPECT_EQ(std::count_if(firstReg, t.trace.end(),
-                            [](const std::string &l) { return l.rfind("LC 420 ", 0) == 0 || l.rfind("LC 424 ", 0) == 0; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(firstReg, t.trace.end(),
+                      [](const std::string &l) { return l.rfind("LC 420 ", 0) == 0 || l.rfind("LC 424 ", 0) == 0; }),
+        0);
     EXPECT_EQ(std::count(t.trace.begin(), t.trace.end(), "LC 810 0"), 1);
 }
 
@@ -86,8 +87,8 @@ TEST(ZXStartup, ResetLoadsTheTriangleMapThenTheFloatStateInOrder)
                                           "LC 450 D"};
     auto at = std::search(t.trace.begin(), t.trace.end(), map.begin(), map.end());
     ASSERT_NE(at, t.trace.end());
-    const auto firstPkt = std::find_if(t.trace.begin(), t.trace.end(),
-                                       [](const std::string &l) { return l.rfind("PKT ", 0) == 0; });
+    const auto firstPkt =
+        std::find_if(t.trace.begin(), t.trace.end(), [](const std::string &l) { return l.rfind("PKT ", 0) == 0; });
     EXPECT_LT(at - t.trace.begin(), firstPkt - t.trace.begin());
     // Then the float start-up: kind 12 packets by their codes (word 0),
     // then the pipe flushed, then the register writes.
@@ -131,9 +132,9 @@ TEST(ZXStartup, HintWordsAndReleaseDecideLockingAndFastClear)
         {{"KRV_OGL_HINT=LEO_DISABLE_BLT_LOCK:LEO_DISABLE_FAST_CLEAR"}, true, true},
         {{"GLIMMORA_ZX_RELEASE=5.3"}, false, true},
         {{"KRV_OGL_HINT=LEO", "GLIMMORA_ZX_RELEASE=5.4"}, false, false},
-        {{"KRV_OGL_HINT=LEO", "GLIMMORA_ZX_RELEASE=5.10"}, false, true},  // 5.1: older than 5.4
+        {{"KRV_OGL_HINT=LEO", "GLIMMORA_ZX_RELEASE=5.10"}, false, true}, // 5.1: older than 5.4
         {{"KRV_OGL_HINT=LEO", "GLIMMORA_ZX_RELEASE=6.1.0-13-amd64"}, false, false},
-        {{"KRV_OGL_HINT=LEO"}, false, false},  // this machine's release
+        {{"KRV_OGL_HINT=LEO"}, false, false}, // this machine's release
         {{"KRV_OGL_HINT=LEO_DISABLE_FAST_CLEAR"}, true, false},
     };
     for (const Case &c : cases) {
@@ -204,8 +205,7 @@ TEST(ZXStartup, BoardThatNeverGetsReadyEndsTheProcessAfterTheTimeOut)
     Traced t = runTraced({"GLIMMORA_ZX_BOARD=0", "KRV_OGL_DEBUG=DIAG", "GLIMMORA_ZX_FAIL=BUSY"});
     EXPECT_FALSE(WIFEXITED(t.result.status) && WEXITSTATUS(t.result.status) == 0);
     EXPECT_NE(t.result.err.find("KRV OpenGL Error: window system error.\n"), std::string::npos) << t.result.err;
-    EXPECT_NE(t.result.out.find("KRV OpenGL Debug DIAG: leo_util: wait for packet space timed out."),
-              std::string::npos)
+    EXPECT_NE(t.result.out.find("KRV OpenGL Debug DIAG: leo_util: wait for packet space timed out."), std::string::npos)
         << t.result.out;
     EXPECT_TRUE(zxtest::starting(t.trace, "PKT ").empty());
 }
@@ -219,7 +219,6 @@ TEST(ZXStartup, WithoutTheBoardVariableNoScreenIsALeoBoard)
     // A board named for screen 1 serves that screen only.
     Traced one = runTraced({"GLIMMORA_ZX_BOARD=1", "KRV_OGL_DEBUG=FBIO"});
     ASSERT_TRUE(one.result.exited(0)) << one.result.err;
-    EXPECT_NE(one.result.out.find("found 640(2048)x480x4 byte LEO framestore."), std::string::npos)
-        << one.result.out;
+    EXPECT_NE(one.result.out.find("found 640(2048)x480x4 byte LEO framestore."), std::string::npos) << one.result.out;
     EXPECT_EQ(count(one.result.out, "initializing LEO board...done."), 1);
 }

@@ -47,7 +47,7 @@ bool waitForTraceLine(size_t from, const std::string &line, int seconds)
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
-        usleep(1000);  // poll: the trace line, under a deadline
+        usleep(1000); // poll: the trace line, under a deadline
     }
 }
 
@@ -57,7 +57,7 @@ TEST(ZXTransfer, RegisterWritesEnterPassThroughEachTimeButSetLengthAndKindOnce)
 {
     __glLeoBoard *b = model().board;
     ASSERT_NE(b, nullptr);
-    __glLeoRegWrite(b, 160, 0);  // the packet length and kind of register writes
+    __glLeoRegWrite(b, 160, 0); // the packet length and kind of register writes
     // A vertex transfer is running: the first write waits for it.
     b->xfer_mode = 2;
     const size_t m = mark();
@@ -86,8 +86,8 @@ TEST(ZXTransfer, OtherPacketKindsRewriteLengthAndKindOnlyOnChange)
     __glLeoBltUnlock(b);
     __glLeoRegWrite(b, 160, 1);
     const std::vector<std::string> expected = {
-        "LC 410 0", "LC 420 2000", "LC 424 C",  "LC 408 0", "PKT C 2000 45 1 2",
-        "LC 410 0", "LC 428 20",   "LC 420 3000", "LC 424 140", "LC 408 0", "PKT 140 3000 3 CFF 1 A0", "REG A0 1",
+        "LC 410 0",  "LC 420 2000", "LC 424 C",   "LC 408 0", "PKT C 2000 45 1 2",       "LC 410 0",
+        "LC 428 20", "LC 420 3000", "LC 424 140", "LC 408 0", "PKT 140 3000 3 CFF 1 A0", "REG A0 1",
     };
     EXPECT_EQ(since(m), expected);
 }
@@ -151,7 +151,7 @@ TEST(ZXBltLock, AnotherProcessHoldingTheMutexIsWaitedForAndWokenAtRelease)
     if (child == 0) {
         volatile int32_t *w = mutexWords(b);
         bltlock(b->blt_mutex, &w[2], int(getpid()));
-        w[3] = 1;  // a waiter to wake
+        w[3] = 1; // a waiter to wake
         (void)!write(ready[1], "x", 1);
         // The mutex is let go only once the parent has shown that it waits
         // for it (its wait request is in the board's trace), however late
@@ -213,7 +213,7 @@ TEST(ZXBltLockDeathTest, MutexHeldByALiveProcessEndsTheWaitAfterTheTimeOut)
     // minute (the wait itself is what the test is about, not its length).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (b->blt_mutex[0] == 0 && std::chrono::steady_clock::now() < deadline) {
-        usleep(1000);  // poll: the holder's lock, under a deadline
+        usleep(1000); // poll: the holder's lock, under a deadline
     }
     if (b->blt_mutex[0] == 0) {
         kill(holder, SIGKILL);

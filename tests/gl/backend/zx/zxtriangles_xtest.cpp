@@ -70,7 +70,7 @@ TEST(ZXTriangles, SeparateTrianglesKeepWholeTrianglesWithTheirHeaders)
         TriangleContext t;
         t.gc().state.polygon.frontMode = c.mode;
         t.strip(c.face, 5, __glLeoBeginTriangles);
-        EXPECT_EQ(__glnCacheType, 13);  // VCACHE_RGB_TRI
+        EXPECT_EQ(__glnCacheType, 13); // VCACHE_RGB_TRI
         EXPECT_EQ(t.headers(), c.headers) << c.face << " " << c.mode;
         EXPECT_EQ(__glnCacheWords, 21);
         EXPECT_EQ(__glnHollowFlag, c.mode == GL_LINE ? 1 : 0);
@@ -107,7 +107,7 @@ TEST(ZXTriangles, TrianglesInPointModeArePoints)
     }
     t.gc().procs.endProc(&t.gc());
     EXPECT_EQ(__glnCachePnts, 9);
-    EXPECT_EQ(__glnCacheType, 1);  // VCACHE_RGB_POINT
+    EXPECT_EQ(__glnCacheType, 1); // VCACHE_RGB_POINT
 }
 
 TEST(ZXTriangles, StripHeadersAlternateTheFacingBit)
@@ -121,7 +121,7 @@ TEST(ZXTriangles, StripHeadersAlternateTheFacingBit)
         {GL_CCW, GL_FILL, 5, {0x10, 0x13, 0x17, 0x07, 0x17}},
         {GL_CW, GL_FILL, 5, {0x00, 0x03, 0x07, 0x17, 0x07}},
         {GL_CCW, GL_LINE, 4, {0x10, 0x13, 0x77, 0x67}},
-        {GL_CCW, GL_FILL, 2, {}},  // dropped at glEnd
+        {GL_CCW, GL_FILL, 2, {}}, // dropped at glEnd
     };
     for (const auto &c : cases) {
         TriangleContext t;
@@ -192,11 +192,11 @@ TEST(ZXTriangles, LongFansCarryTheirCentreAndPreviousVertex)
     const struct {
         void (*begin)(__glRenderContext *);
         GLenum mode;
-        std::vector<GLuint> headers;  // of the second batch's first three vertices
+        std::vector<GLuint> headers; // of the second batch's first three vertices
         GLint primVerts;
     } cases[] = {
         {__glLeoBeginTFan, GL_FILL, {0x10, 0x1B, 0x1B}, 3},
-        {__glLeoBeginPolygon, GL_LINE, {0x3B, 0x3B}, 2},  // a hollow polygon: no centre
+        {__glLeoBeginPolygon, GL_LINE, {0x3B, 0x3B}, 2}, // a hollow polygon: no centre
     };
     for (const auto &c : cases) {
         TriangleContext t;
@@ -213,7 +213,7 @@ TEST(ZXTriangles, LongFansCarryTheirCentreAndPreviousVertex)
         std::vector<GLuint> h = t.headers();
         h.resize(c.headers.size());
         EXPECT_EQ(h, c.headers);
-        EXPECT_EQ(t.word(GLint(c.headers.size()) - 2, 1), 132.0f);  // the previous vertex
+        EXPECT_EQ(t.word(GLint(c.headers.size()) - 2, 1), 132.0f); // the previous vertex
         EXPECT_EQ(t.word(GLint(c.headers.size()) - 1, 1), 133.0f);
         t.gc().procs.endProc(&t.gc());
     }
@@ -269,7 +269,7 @@ TEST(ZXTriangles, QuadStripsStartTheirOwnBatchAndCarryTwoVertices)
         EXPECT_EQ(t.headers(), (std::vector<GLuint>{0x10, 0x13, 0x57, 0x67, 0x57, 0x67}));
         const GLint buffer = __glLeoDmaBuf;
         t.gc().procs.endProc(&t.gc());
-        EXPECT_NE(__glLeoDmaBuf, buffer);  // flushed at the end
+        EXPECT_NE(__glLeoDmaBuf, buffer); // flushed at the end
     }
     {
         // Three vertices send nothing.
@@ -311,7 +311,7 @@ TEST(ZXTrianglePicker, FillProceduresFollowTheDepthShadingAndPolygonModes)
         GLboolean depthTest;
         GLenum depthFunc, shade, backMode;
         GLboolean stipple;
-        GLint front, back;  // -1 generic, else rgb * 4 + smooth * 2 + depth of the fill
+        GLint front, back; // -1 generic, else rgb * 4 + smooth * 2 + depth of the fill
     };
     const Case cases[] = {
         {"depth off", GL_FALSE, GL_LESS, GL_SMOOTH, GL_FILL, GL_FALSE, 6, 6},
@@ -352,7 +352,7 @@ TEST(ZXTrianglePicker, AFlatColourIndexTriangleSendsItsIndexInTheRedWords)
     for (int k = 0; k < 3; k++) {
         v[k].clipCoord = {xy[k][0], xy[k][1], 0.25f, 1.0f};
         v[k].windowCoord.w = 1.0f;
-        v[k].frontColor.r = GLfloat(17 * (k + 1));  // the provoking vertex has 51
+        v[k].frontColor.r = GLfloat(17 * (k + 1)); // the provoking vertex has 51
         v[k].color = &v[k].frontColor;
     }
     gc.vertex.provokingVertex = &v[2];
@@ -363,7 +363,7 @@ TEST(ZXTrianglePicker, AFlatColourIndexTriangleSendsItsIndexInTheRedWords)
         std::memcpy(w, &__glLeoTripacket[1 + 6 * k], sizeof w);
         EXPECT_FLOAT_EQ(w[0], xy[k][0]);
         EXPECT_FLOAT_EQ(w[1], xy[k][1]);
-        EXPECT_EQ(w[2], 0.0f);  // no depth word without depth
+        EXPECT_EQ(w[2], 0.0f); // no depth word without depth
         EXPECT_FLOAT_EQ(w[3], 0.2f);
         EXPECT_EQ(w[4], 0.0f);
         EXPECT_EQ(w[5], 0.0f);

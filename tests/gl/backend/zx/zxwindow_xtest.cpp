@@ -38,12 +38,12 @@ TEST(ZXWindow, WindowIdEntriesFollowKindAndSwaps)
     struct Case {
         bool colorIndex, dbl;
         int level;
-        std::vector<int> entries;  // before the first swap, after each of two swaps
+        std::vector<int> entries; // before the first swap, after each of two swaps
     } cases[] = {
-        {false, false, 0, {0x030, 0x130, 0x030}},  // single-buffered: the swap is never asked for
+        {false, false, 0, {0x030, 0x130, 0x030}}, // single-buffered: the swap is never asked for
         {false, true, 0, {0x030, 0x130, 0x030}},
         {true, true, 0, {0x200, 0x300, 0x200}},
-        {true, false, 1, {0x030, 0x130, 0x030}},  // overlay
+        {true, false, 1, {0x030, 0x130, 0x030}}, // overlay
     };
     for (const Case &c : cases) {
         Bound b(10, 10, 64, 32, c.colorIndex, c.dbl, c.level);
@@ -75,7 +75,7 @@ TEST(ZXWindow, PlanesDoubleBufferWordAndWriteMaskReachTheBoard)
         {false, 0, 0, 0, 0x380},
         {true, 0, 11, 0, 0x200},
         {true, 1, 8, 15, 0x850},
-        {false, 1, 0, 0, 0x380},  // a 24-bit overlay visual
+        {false, 1, 0, 0, 0x380}, // a 24-bit overlay visual
     };
     for (const Case &c : cases) {
         Bound b(20, 20, 40, 30, c.colorIndex, true, c.level);
@@ -89,11 +89,13 @@ TEST(ZXWindow, PlanesDoubleBufferWordAndWriteMaskReachTheBoard)
         EXPECT_EQ(zxboard_register(129), GLuint(w->dbl));
         if (c.level && c.colorIndex) {
             EXPECT_EQ(w->dbl & 0xF, w->qwid & 0xF);
-            EXPECT_EQ(count(lines, "IOCTL FBIO_WID_ALLOC 2 " + [&] {
-                          char buf[16];
-                          std::snprintf(buf, sizeof buf, "%X", unsigned(w->qwid));
-                          return std::string(buf);
-                      }()),
+            EXPECT_EQ(count(
+                          lines, "IOCTL FBIO_WID_ALLOC 2 " +
+                                     [&] {
+                                         char buf[16];
+                                         std::snprintf(buf, sizeof buf, "%X", unsigned(w->qwid));
+                                         return std::string(buf);
+                                     }()),
                       1);
         }
         EXPECT_EQ(zxboard_register(161), 0xFFFFFFu);
@@ -134,7 +136,7 @@ TEST(ZXWindow, ClipRectangleAndScreenTransformFollowTheWindowBox)
     EXPECT_FLOAT_EQ(t[2], 0.5f);
     EXPECT_FLOAT_EQ(t[3], 100.0f + 100.0f + 319.5f);
     EXPECT_FLOAT_EQ(t[4], (149.0f - 50.0f) + 320.5f);
-    EXPECT_FLOAT_EQ(t[5], 0.5f);  // near 0 + z scale: z -1 maps to the near value
+    EXPECT_FLOAT_EQ(t[5], 0.5f); // near 0 + z scale: z -1 maps to the near value
     // A scissored clip box, through the scissor hook.
     b.xgc->gc.clipBox = __glClipBox{10, 20, 30, 40};
     __glLeoApplyScissor(&b.xgc->gc);
@@ -142,7 +144,7 @@ TEST(ZXWindow, ClipRectangleAndScreenTransformFollowTheWindowBox)
     EXPECT_EQ(zxboard_register(133), ((149u - 20u) << 16) | 129u);
     // Boxes cut at the board's edges, and one wholly off the board.
     struct Case {
-        GLint x, y;  // window origin, GL convention
+        GLint x, y; // window origin, GL convention
         GLuint minimum, maximum;
     } cases[] = {
         {-50, 618, (50u << 16) | 0u, (149u << 16) | 149u},
@@ -179,7 +181,7 @@ TEST(ZXWindow, InterruptedWindowIdWritesAreRetried)
     for (const std::string &l : lines) {
         puts += l.rfind("IOCTL FBIO_WID_PUT", 0) == 0;
     }
-    EXPECT_EQ(puts, 3);  // two interrupted, then written
+    EXPECT_EQ(puts, 3); // two interrupted, then written
     EXPECT_EQ(zxboard_wid_entry(b.info()->wid), 0x030);
 }
 
@@ -209,7 +211,7 @@ TEST(ZXWindowDeathTest, RefusedWindowIdWriteIsAWindowSystemError)
     b.bind();
     __glLeoWinInfo *w = b.info();
     const GLint wid = w->wid;
-    w->wid = 5000;  // outside the board's table: refused
+    w->wid = 5000; // outside the board's table: refused
     // The pipe is flushed here, so that the child makes no X request on the
     // connections it shares with this process.
     __glLeoSyncPixels(w->board);
