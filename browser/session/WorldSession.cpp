@@ -10,6 +10,7 @@
 #include "GraphDisposal.h"
 #include "InlineURL.h"
 #include "RequestQueue.h"
+#include "SoAction.h"
 #include "SoCallback.h"
 #include "SoComplexityElement.h"
 #include "SoIdleSensor.h"
@@ -461,4 +462,43 @@ void WorldSession::setCap(float c) {
   // message line says whether its detail is lowered.
   if (capCallback != nullptr) capCallback->startNotify();
   if (queue != nullptr && queue->getState() == STATE_IDLE) view.fetchState(STATE_IDLE);
+}
+
+const char *WorldSession::fetchErrorText(int code) {
+  switch (code) {
+    case URL_TOO_MANY_PROCESSES:
+      return "Too many processes running, cannot transfer data.";
+    case URL_CANNOT_CONNECT:
+      return "Could not connect to server, cannot transfer data.";
+    case URL_CANNOT_OPEN:
+      return "Could not find or open file, cannot transfer data.";
+    case URL_UNREADABLE_DATA:
+      return "File had unreadable data, cannot load data.";
+    case URL_NO_TEMP_FILE:
+      return "Cannot create temporary disk file, cannot load data.";
+    case URL_FTP_NOT_SUPPORTED:
+      return "Ftp is not yet supported, cannot load data.";
+    case URL_UNKNOWN_PROTOCOL:
+      return "Unknown protocol, cannot load data.";
+    case URL_NOT_VRML:
+      return "File does not contain valid VRML data.";
+    case URL_UNKNOWN_ERROR:
+      return "An unknown error occurred, cannot load data.";
+    case URL_TOO_MANY_INSTANCES:
+      return "The world uses its parts too many times over, cannot load data.";
+    case URL_TOO_MANY_TRIANGLES:
+      return "The world has more triangles than can be drawn, even at its lowest detail, cannot load data.";
+    case URL_TOO_LARGE:
+      return "File is too large, cannot load data.";
+    case URL_TOO_SLOW:
+      return "Server sent data too slowly, cannot transfer data.";
+    case URL_NOTHING_RECEIVED:
+      return "Nothing was received from server, cannot load data.";
+    case URL_REPLY_CUT:
+      return "The server closed the connection before its reply was complete.";
+    case URL_TOO_DEEP:
+      return "The world nests its parts too deeply to be drawn, cannot load data.";
+    default:
+      return nullptr;
+  }
 }

@@ -87,6 +87,9 @@ class WorldSession {
   // The warnings shown once a budget of a world is spent.
   static const char *const tooManyInlinesText;
   static const char *const tooManyTextureBytesText;
+  // The first line of the Error box of a failed fetch of code; NULL for
+  // a code that shows none.
+  static const char *fetchErrorText(int code);
   // The history entry a world fetched without a new entry moves to.
   int historyTarget = -1;
 

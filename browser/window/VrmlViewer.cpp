@@ -129,7 +129,7 @@ void VrmlViewer::findOutsideBrowser() {
 
 SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer) {
   if (!outside->fetchHTMLFromBrowser(url, camera, namedByServer)) return FALSE;
-  if (getFetchingState() == FETCH_REQUESTED) {
+  if (requests->getState() == FETCH_REQUESTED) {
     messageAlarm->setTimeFromNow(SbTime(5.0));
     messageAlarm->schedule();
   }
@@ -154,49 +154,54 @@ VrmlViewer::~VrmlViewer() {
   if (scene != nullptr) scene->unref();
   root->unref();
   headlight->unref();
-  if (savedCamera != nullptr) savedCamera->unref();
   delete resetFetchMessageSensor;
   delete messageAlarm;
   delete wireframeTestSensor;
-  delete preferencesDialog;
+  delete chrome->preferencesDialog;
   if (getWidget() != nullptr) {
-    for (Cursor c : {busyCursor, anchorCursor})
+    for (Cursor c : {chrome->busyCursor, chrome->anchorCursor})
       if (c != 0) XFreeCursor(XtDisplay(getWidget()), c);
   }
   free(lastMessage);
-  destroyChrome();
+  chrome->release(this);
+  delete chrome;
+  chrome = nullptr;
   if (viewer == this) viewer = nullptr;
 }
 
-void VrmlViewer::setupViewer(SoXtViewer *v, const char *componentTitle) {
+namespace {
+// One of the window's two viewers, showing root.
+void setupViewer(SoXtViewer *v, const char *componentTitle, SoNode *root, VrmlViewer *window) {
   v->setTitle(componentTitle);
   v->setBorder(FALSE);
   v->setHeadlight(FALSE);
   v->setViewing(FALSE);
   v->setSceneGraph(root);
-  v->setEventCallback(eventCB, this);
+  v->setEventCallback(VrmlViewer::eventCB, window);
   v->setAutoRedraw(FALSE);
-  v->addStartCallback(startMotionCB, this);
-  v->addFinishCallback(finishedMotionCB, this);
+  v->addStartCallback(VrmlViewer::startMotionCB, window);
+  v->addFinishCallback(VrmlViewer::finishedMotionCB, window);
 }
+}  // namespace
 
 Widget VrmlViewer::buildWidget(Widget parent) {
   form = XtVaCreateWidget("", xmFormWidgetClass, parent, XmNwidth, 870, XmNheight, 672, nullptr);
-  menuBar = buildPulldownMenu(form);
-  toolbar = buildToolbar(form);
+  Widget menuBar = buildPulldownMenu(form);
+  Widget toolbar = buildToolbar(form);
 
   walkViewer = GLIMMORA_MAKE_WALK_VIEWER(form);
-  setupViewer(walkViewer, " (Walk Viewer)");
+  setupViewer(walkViewer, " (Walk Viewer)", root, this);
   walkViewer->setDashboardEnabled(FALSE);
   examinerViewer = GLIMMORA_MAKE_EXAMINER_VIEWER(form);
-  setupViewer(examinerViewer, " (Examiner Viewer)");
+  setupViewer(examinerViewer, " (Examiner Viewer)", root, this);
+  mover.setViewers(walkViewer, examinerViewer);
   examinerViewer->setDashboardEnabled(FALSE);
   setJumpCutOn(preferences.jumpCuts);
 
   separator = XtVaCreateWidget("", xmSeparatorGadgetClass, form, nullptr);
   XmString blank = XmStringCreateLocalized(const_cast<char *>(" "));
-  msgArea = XtVaCreateManagedWidget("msgArea", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_BEGINNING,
-                                    XmNlabelString, blank, nullptr);
+  chrome->msgArea = XtVaCreateManagedWidget("msgArea", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_BEGINNING,
+                                            XmNlabelString, blank, nullptr);
   XmStringFree(blank);
   Widget logo =
       buildColorButton(form, MAKER_LOGO_BUTTON, ToolbarPictures::makerLogo(), TRUE, "KRV_Logo", "KRV_Logo2", "krvLogo");
@@ -206,8 +211,8 @@ Widget VrmlViewer::buildWidget(Widget parent) {
                 XmATTACH_FORM, nullptr);
   XtVaSetValues(toolbar, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, menuBar, XmNleftAttachment, XmATTACH_FORM,
                 XmNleftOffset, 0, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 0, nullptr);
-  XtVaSetValues(msgArea, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, XmNrightAttachment, XmATTACH_WIDGET,
-                XmNrightWidget, logo, XmNbottomAttachment, XmATTACH_FORM, XmNmarginWidth, 5, nullptr);
+  XtVaSetValues(chrome->msgArea, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, XmNrightAttachment,
+                XmATTACH_WIDGET, XmNrightWidget, logo, XmNbottomAttachment, XmATTACH_FORM, XmNmarginWidth, 5, nullptr);
   XtVaSetValues(logo, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 2, XmNbottomAttachment, XmATTACH_FORM,
                 XmNbottomOffset, 2, XmNmarginWidth, 0, nullptr);
   XtVaSetValues(separator, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
@@ -223,7 +228,7 @@ Widget VrmlViewer::buildWidget(Widget parent) {
   XtManageChild(toolbar);
   XtManageChild(logo);
   XtManageChild(separator);
-  arrangeToolbar();
+  chrome->arrange(this);
   setWalkViewer(FALSE);
   return form;
 }
@@ -240,7 +245,7 @@ void VrmlViewer::setWalkViewer(int walk) {
     target->setAutoRedraw(TRUE);
     target->setBackgroundColor(currentViewer->getBackgroundColor());
     target->setCamera(camera);
-    followViewerCamera(target, camera);
+    mover.follow(target, camera);
     target->show();
     currentViewer->hide();
     if (camera != nullptr) camera->unref();
@@ -403,16 +408,16 @@ void VrmlViewer::setFetchingState(int state, int kind, long bytes, long total) {
 
 void VrmlViewer::setFetchingMessage(const char *text) {
   fetchingMessage = text != nullptr ? text : " ";
-  if (!urlMessageShown) setTruncatedMessage(msgArea, fetchingMessage.getString());
+  if (!urlMessageShown) setTruncatedMessage(chrome->msgArea, fetchingMessage.getString());
 }
 
 void VrmlViewer::setURLMessage(const char *text) {
   if (text != nullptr && text[0] != '\0') {
     urlMessageShown = 1;
-    setTruncatedMessage(msgArea, text);
+    setTruncatedMessage(chrome->msgArea, text);
   } else {
     urlMessageShown = 0;
-    setTruncatedMessage(msgArea, fetchingMessage.getString());
+    setTruncatedMessage(chrome->msgArea, fetchingMessage.getString());
   }
 }
 
@@ -526,11 +531,10 @@ void VrmlViewer::setCurrentURLString(const char *url) {
   } else {
     VRML::makeCurrentURLStringEmpty();
   }
-  if (locationText != nullptr) XmTextFieldSetString(locationText, const_cast<char *>(shownText(shown).getString()));
+  if (chrome->locationText != nullptr)
+    XmTextFieldSetString(chrome->locationText, const_cast<char *>(shownText(shown).getString()));
   updateToolbarHistoryAvailability();  // Reload needs a current URL
 }
-
-int VrmlViewer::getFetchingState() const { return requests->getState(); }
 
 void VrmlViewer::setCursor(int kind) {
   // While a world is being fetched the pointer is busy, over the view and
@@ -541,18 +545,18 @@ void VrmlViewer::setCursor(int kind) {
   Widget shown = currentViewer->getWidget();
   if (shown == nullptr || !XtIsRealized(shown)) return;
   Display *dpy = XtDisplay(shown);
-  if (kind == ANCHOR_CURSOR && anchorCursor == 0) {
+  if (kind == ANCHOR_CURSOR && chrome->anchorCursor == 0) {
     XColor red;
     red.red = 65535;
     red.green = red.blue = 0;
     red.flags = DoRed | DoGreen | DoBlue;
     Pixmap pix = XCreateBitmapFromData(dpy, XtWindow(shown), reinterpret_cast<const char *>(anchorCursorBits), 24, 24);
-    anchorCursor = XCreatePixmapCursor(dpy, pix, pix, &red, &red, 1, 2);
+    chrome->anchorCursor = XCreatePixmapCursor(dpy, pix, pix, &red, &red, 1, 2);
     XFreePixmap(dpy, pix);
   }
-  if (kind == BUSY_CURSOR && busyCursor == 0) busyCursor = XCreateFontCursor(dpy, XC_watch);
-  const Cursor c = kind == ANCHOR_CURSOR ? anchorCursor : (kind == BUSY_CURSOR ? busyCursor : 0);
-  if (c != 0 && c == currentCursor) return;
+  if (kind == BUSY_CURSOR && chrome->busyCursor == 0) chrome->busyCursor = XCreateFontCursor(dpy, XC_watch);
+  const Cursor c = kind == ANCHOR_CURSOR ? chrome->anchorCursor : (kind == BUSY_CURSOR ? chrome->busyCursor : 0);
+  if (c != 0 && c == chrome->currentCursor) return;
   // Both viewers take it (the world may switch them while it holds); the
   // rest of the main window takes only the busy one.
   SoXtViewer *views[] = {walkViewer, examinerViewer};
@@ -571,13 +575,13 @@ void VrmlViewer::setCursor(int kind) {
     else
       XUndefineCursor(dpy, XtWindow(main));
   }
-  currentCursor = c;
+  chrome->currentCursor = c;
   XFlush(dpy);
 }
 
 void VrmlViewer::doMessageAlarmCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
-  if (w->getFetchingState() == FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
+  if (w->requests->getState() == FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
 }
 
 void VrmlViewer::resetFetchMessageCB(void *window, SoSensor *) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "BrowserViewers.h"
+#include "FrameGovernor.h"
+#include "HistoryMoves.h"
 #include "Preferences.h"
 #include "SbColor.h"
 #include "SbPList.h"
@@ -16,8 +18,10 @@
 #include "URL.h"
 #include "URLInfo.h"
 #include "VistaPoints.h"
+#include "ViewpointMover.h"
 #include "VrmlHistory.h"
 #include "WWWInline.h"
+#include "WorldHints.h"
 
 class OutsideBrowser;
 class PreferencesDialog;
@@ -47,28 +51,6 @@ class VrmlURL;
 class WWWAnchor;
 class SbName;
 struct VrmlViewerChrome;
-
-// What a world's Info hints, lights and viewpoints say, gathered in one
-// callback pass over it, which also stops automatic render caching in the
-// separators above its first camera (or its "Cameras" switch, or a switch
-// met before them) and above its levels of detail; the main window applies
-// them (VrmlViewer::applyHints).
-struct WorldHints {
-  bool background = false;  // the first BackgroundColor
-  SbColor backgroundColor{0.0f, 0.0f, 0.0f};
-  int viewer = -1;     // the first usable Viewer: 1 walk, 0 examiner; -1 none
-  bool speed = false;  // the first usable ViewerSpeed
-  float speedValue = 1.0f;
-  bool title = false;  // the first Title or TITLE
-  SbString titleText;
-  bool autoClipOff = false;  // any AutoClip "off"
-  SbString sceneInfo;        // the last SceneInfo
-  SoInfo *firstPlainInfo = nullptr;
-  bool lights = false, baseColorModel = false;
-  SoNode *cameraNode = nullptr;    // the first camera, or the "Cameras" switch
-  SoGroup *cameraGroup = nullptr;  // the group right above it
-  void collect(SoNode *world);
-};
 
 // The browser's error box: an OK-only "Error Dialog" on the widget's shell
 // with text and, on a line of its own, second (NULL: none). A box of the
@@ -121,6 +103,9 @@ class VrmlViewer : public SoXtComponent {
   // --- request queue and world loading ---
   void loadURLData(const char *fileName, const char *url);
   void fetchRootURL(const SbString &url, int withHistory, const char *fileName);
+  // The done callback of a world fetched without a new history entry (a
+  // history move or a reload).
+  static void rootFetchNoHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   // An anchor's request (namedByServer: the anchor is in a world from a
   // server, and the request has its trust).
   void fetchURL(const SbString &url, SbBool namedByServer = FALSE);
@@ -131,19 +116,16 @@ class VrmlViewer : public SoXtComponent {
   void fetchAnotherURL();
   void issueFetchRequest(URL *request);
   void setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code);
-  void loadScene(VrmlSeparator *separator);
-  // The same, with the world's hints already gathered (NULL: gathered
-  // here).
-  void loadScene(VrmlSeparator *separator, const WorldHints *hints);
+  // Puts separator in place as the world shown; hints: the world's hints
+  // already gathered (NULL: gathered here).
+  void loadScene(VrmlSeparator *separator, const WorldHints *hints = nullptr);
   static VrmlSeparator *readAll(SoInput *in);
-  // The Error box for a failed fetch; false when the code has no text
-  // (no box was shown). Failed worlds, inlines and textures have a box
-  // each (kind: NULL for a world, else "inline" or "texture").
+  // The Error box for a failed fetch (WorldSession::fetchErrorText); false
+  // when the code has no text (no box was shown). Failed worlds, inlines
+  // and textures have a box each (kind: NULL for a world, else "inline" or
+  // "texture").
   bool displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind = nullptr);
-  // The same Error box for a URL that no request of its own stands for.
-  bool displayFetchErr(UrlFetchErrorCode code, const char *url, const char *kind = nullptr);
   static void resolveNestedURLs(SoNode *node, const URLInfo &base);
-  static const char *fetchErrorText(int code);
   // The warning shown when a world arrives that holds no nodes.
   static const char *const emptyWorldText;
   // The world on display with its inlines and textures, their fetches and
@@ -159,9 +141,9 @@ class VrmlViewer : public SoXtComponent {
   static const char *const notDrawnText;
 
   // --- hints and camera set-up ---
-  void extractHints(SoNode *world);
-  // Puts what hints (gathered from world) say in place.
-  void applyHints(SoNode *world, const WorldHints &hints);
+  // Puts what world's hints say in place (hints: already gathered from
+  // it; NULL: gathered here).
+  void extractHints(SoNode *world, const WorldHints *hints = nullptr);
   static void adjustGraphForCamera(SoGroup *group, const SoNode *camera);
   void changeCamera(int index);
   void changeCamera(const SbString &name);
@@ -169,13 +151,7 @@ class VrmlViewer : public SoXtComponent {
 
   // --- history ---
   void saveCameraInHistory();
-  void goBack();
-  void goForward();
   void reload();
-  // Fetches the world of history entry i without adding an entry; the
-  // history moves to i when the world arrives, and not at all when it
-  // does not.
-  void goToHistoryEntry(int i);
 
   // --- message line and location ---
   void setFetchingState(int state, int kind = FETCH_NO_KIND, long bytes = -1, long total = 0);
@@ -185,15 +161,15 @@ class VrmlViewer : public SoXtComponent {
   SbBool fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer = FALSE);
   // Looks for the installed outside browsers (again).
   void findOutsideBrowser();
-  int getFetchingState() const;
   void setFetchingMessage(const char *text);
   void setURLMessage(const char *text);
   void setTruncatedMessage(Widget label, const char *text);
   void doURLStatus(URL *request);
   static void doURLStatusCB(URL *url, void *window);
   static void highlightURL(const SbString &url, void *window, WWWAnchor *anchor);
+  // The pointer's shape over the window (the one shown is
+  // VrmlViewerChrome::currentCursor).
   void setCursor(int kind);
-  Cursor getCurrentCursor() const { return currentCursor; }
   static void doMessageAlarmCB(void *window, SoSensor *sensor);
   static void resetFetchMessageCB(void *window, SoSensor *sensor);
   void setCurrentURLString(const char *url);
@@ -204,12 +180,6 @@ class VrmlViewer : public SoXtComponent {
   // Every separator on the path, hidden nodes included, becomes pickable.
   static void enablePicking(SoPath *path);
   void searchForTexLOD(SoNode *graph, WWWInline *inlineNode);
-  // What searchForTexLOD does for a world whose textures and levels of
-  // detail were looked for as it was prepared (WorldArrival).
-  void worldPicked(bool textures, bool levelsOfDetail);
-  // The graph anchors are searched in: the shown viewer's (else the root).
-  SoNode *pickingGraph() const;
-  int worldHasLOD() const { return hasLOD; }
 
   // --- frame-rate governor ---
   static void startTimerCB(void *window, SoAction *action);
@@ -220,13 +190,12 @@ class VrmlViewer : public SoXtComponent {
   // was drawn): the message line follows at rest.
   int shownDetail = 0;
   int shownDrawn = 1;
-  // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.
+  // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32
+  // (FrameGovernor::ticksToSeconds).
   static uint32_t getTimeTicks();
-  // Seconds between two tick values (a tick counts as 1/60 s).
-  static float ticksToSeconds(uint32_t from, uint32_t to) { return static_cast<float>((to - from) * 0.016666667); }
   void setTexturing(int on);
-  int getDegradeLevel() const { return degradeLevel; }
-  int getRenderInFrontCountdown() const { return renderInFrontCountdown; }
+  // What the world holds and how motion is degraded for it.
+  const FrameGovernor &getGovernor() const { return governor; }
 
   static int isMoving;
   static int timesRendered;
@@ -246,8 +215,6 @@ class VrmlViewer : public SoXtComponent {
   static void doWireframeTest(void *window, SoSensor *sensor);
   // Stops a test render at the next separator when the user acts.
   static int wireTestAbortCB(void *action);
-  int isWireframeFaster() const { return wireframeIsFaster; }
-  int isWireframeTestRequested() const { return wireframeTestRequested; }
   // Gives the shown viewer the overlay scene with the frame-rate text.
   void addOverlayScene();
   static void overlayViewportCB(void *data, SoAction *action);
@@ -257,32 +224,27 @@ class VrmlViewer : public SoXtComponent {
 
   // --- preferences dialog ---
   // The Options menu's "Preferences...": stops all fetching and shows the
-  // dialog (made on first use).
+  // dialog (made on first use, VrmlViewerChrome::preferencesDialog).
   void showPreferencesDialog();
-  PreferencesDialog *getPreferencesDialog() const { return preferencesDialog; }
 
   // --- dialogs ---
   void getFileName();
   void doFileIO(const char *path);
   int writeFile(const char *path);
-  static int readSourceFile(char **buffer, size_t *size);
-  // The same, of at most most bytes; *whole (when given) is the size of
-  // the whole source.
-  static int readSourceFile(char **buffer, size_t *size, size_t most, size_t *whole);
+  // The source of the world shown, of at most most bytes; *whole (when
+  // given) is the size of the whole source.
+  static int readSourceFile(char **buffer, size_t *size, size_t most = SIZE_MAX, size_t *whole = nullptr);
   // The line View Source ends with when it shows only the source's first
   // WorldBudgets::sourceViewBytes: how many bytes were left out.
   static const char *const sourceCutText;
   void getLocation();
+  // The Document Info box (made on first use), showing what the world on
+  // display says of itself.
   Widget showDocumentInfo();
-  void fillDocumentInfo();
   void createSourceView();
   void createHistoryView();
   void getAboutGlimmora();
   void getAboutKRV();
-  // A View History list going away is no longer kept up to date.
-  void forgetHistoryList(Widget list) {
-    if (historyList == list) historyList = nullptr;
-  }
 
   // --- toolbar, location line and spinning logo ---
   // Toolbar button ids: the client data of each button's callbacks.
@@ -315,10 +277,8 @@ class VrmlViewer : public SoXtComponent {
   void resetSpinningLogo();
   void incrementSpinningLogo();
   void displaySpinningLogoPixmap(int frame);
-  int getLogoFrame() const;
-  Widget getToolbarButton(int id) const;
-  Widget getToolbarForm() const { return toolbar; }
-  Widget getDescriptionWidget() const;
+  // The widgets of the menus, toolbar, location and message lines.
+  const VrmlViewerChrome &getChrome() const { return *chrome; }
   // The makers' home pages behind the logos.
   static SbString LOGO_URL;
   static SbString QVX_LOGO_URL;
@@ -334,18 +294,6 @@ class VrmlViewer : public SoXtComponent {
   void setLocateHighlights(int on);
   void toggleShowToolbar();
   void toggleShowLocation();
-  // The item of a menu code (0..40), NULL where there is none.
-  Widget getMenuItem(int code) const;
-  // Entry 0 the current camera, 1 the separator, k + 2 camera k (only the
-  // first VrmlViewerChrome::MAX_MENU_CAMERAS cameras have entries).
-  const std::vector<Widget> &getCameraMenuItems() const;
-  int isCameraMenuStale() const;
-  // "More Viewpoints..." (shown for a world of more cameras than the menu
-  // lists) and the list of all viewpoints it opens; NULL until made.
-  Widget getMoreCamerasItem() const;
-  void showCameraList();
-  Widget getCameraList() const;
-  Widget getMenuBar() const { return menuBar; }
 
   // --- what the program and tests look at ---
   VrmlSeparator *getRoot() const { return root; }
@@ -354,17 +302,16 @@ class VrmlViewer : public SoXtComponent {
   SoXtViewer *getCurrentViewer() const { return currentViewer; }
   WalkViewerClass *getWalkViewer() const { return walkViewer; }
   ExaminerViewerClass *getExaminerViewer() const { return examinerViewer; }
-  const SbPList &getRequests() const;
   const SbString &getTitleHint() const { return title; }
   const SbString &getSceneInfo() const { return sceneInfo; }
   const SbColor &getBackgroundColor() const { return backgroundColor; }
-  Widget getMessageWidget() const { return msgArea; }
-  Widget getLocationWidget() const { return locationText; }
 
   Preferences preferences;
   // The outside WWW browsers found at construction (documents, bookmarks).
   OutsideBrowser *outside = nullptr;
   VrmlHistory history;
+  // Back, Forward and the View History list's moves through it.
+  HistoryMoves historyMoves{*this};
   VistaPoints vistaPoints;
   int fileMode = 0;
 
@@ -376,40 +323,22 @@ class VrmlViewer : public SoXtComponent {
  private:
   void constructorCommon(SbBool buildNow);
   Widget buildWidget(Widget parent);
-  // Shows the toolbar's and location line's widgets for the show-toolbar
-  // and show-location preferences, with the viewers below them.
-  void arrangeToolbar();
-  // Shows each logo in view only while it keeps clear of the buttons (a
-  // window too narrow for both shows the buttons).
-  void fitLogos();
-  void destroyChrome();
   // The callbacks of the menus, the toolbar and the renders of the world,
-  // with their files.
+  // and the helpers of the first two, with their files.
   struct MenuCallbacks;
   struct ToolbarCallbacks;
   struct GovernorCallbacks;
   void doMenuItem(int code, Widget item);
   void updateMenu(int menu);
-  void setupViewer(SoXtViewer *viewer, const char *componentTitle);
   // The Error boxes of a failed inline and a failed texture: one each
   // for a world (WorldSession).
   void showInlineError(UrlFetchErrorCode code, const char *url);
   void showTextureError(UrlFetchErrorCode code, URL *request);
-  void saveViewBeforeChange();
-  void moveToChosenCamera();
-  void giveChosenCameraToViewer();
-  // After viewer was given the camera given: when it shows the world
-  // through a camera of its own in given's place, the viewpoints follow.
-  void followViewerCamera(SoXtViewer *viewer, SoCamera *given);
 
   static void rootFetchWithHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code);
-  static void rootFetchNoHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   static void textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
-  // The history entry of the world shown, or of the one a history move
-  // under way brings.
-  int historyIndexAhead() const;
 
   friend class WindowSessionView;
 
@@ -421,7 +350,9 @@ class VrmlViewer : public SoXtComponent {
   VrmlSeparator *root = nullptr;
   VrmlSeparator *scene = nullptr;
   SoDirectionalLight *headlight = nullptr;
-  SoCamera *savedCamera = nullptr;
+  // Moves the shown viewer to the vista point chosen (keeps the view it
+  // had before, to animate from).
+  ViewpointMover mover{vistaPoints, preferences};
   float motionSpeed = 1.0f;
   float hintSpeed = 1.0f;
 
@@ -436,7 +367,6 @@ class VrmlViewer : public SoXtComponent {
   SoGroup *cameraGroup = nullptr;
   // Frames a world without a camera again as its inlines arrive.
   WorldFraming *framing = nullptr;
-  int renderInFrontCountdown = 0;
 
   // request queue, and the world session whose requests go through it
   RequestQueue *requests = nullptr;
@@ -445,21 +375,13 @@ class VrmlViewer : public SoXtComponent {
 
   // widgets
   Widget form = nullptr;
-  Widget menuBar = nullptr;
-  Widget toolbar = nullptr;
-  Widget locationText = nullptr;
-  Widget msgArea = nullptr;
   Widget separator = nullptr;
   Widget fileDialog = nullptr;
   Widget docInfoDialog = nullptr;
   Widget docInfoTitle = nullptr;
   Widget docInfoLocation = nullptr;
   Widget docInfoText = nullptr;
-  Widget historyList = nullptr;
-  Cursor busyCursor = 0;
-  Cursor anchorCursor = 0;
-  Cursor currentCursor = 0;
-  // toolbar and menus
+  // menus, toolbar, location and message lines
   VrmlViewerChrome *chrome = nullptr;
 
   // message line
@@ -472,20 +394,16 @@ class VrmlViewer : public SoXtComponent {
   SoAlarmSensor *messageAlarm = nullptr;  // "Browser contacted..." back to idle after 5 s
 
   // what the world holds (decides how motion is degraded)
-  int hasTextures = 0;
-  int hasLOD = 0;
-  int savedTexturing = 1;
-  int degradeLevel = 0;  // 0 none, 1 wireframe, 2 no textures, 3 LOD stress
-  int wireframeIsFaster = 0;
-  int wireframeTestRequested = 0;
-  float wireframeFactor = 0.8f;
+  FrameGovernor governor;
   SoIdleSensor *wireframeTestSensor = nullptr;
   void doTestRender();
-
-  PreferencesDialog *preferencesDialog = nullptr;
 };
 
 // The one main window of the program.
 extern VrmlViewer *viewer;
+
+// The graph anchors are searched in: the shown viewer's (else the window's
+// root).
+SoNode *pickingGraph(const VrmlViewer &window);
 
 #endif

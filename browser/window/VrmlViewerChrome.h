@@ -6,13 +6,15 @@
 #include <deque>
 #include <vector>
 
+class PreferencesDialog;
 class SoIdleSensor;
 class VrmlViewer;
 
 // The main window's toolbar and menu state: the widgets of the toolbar,
-// location line and logos, the spinning logo's frames, and the menu
-// record (item widgets by code, the checked items of the radio groups,
-// the Viewpoints menu). Owned by the window.
+// location line, message line and logos, the spinning logo's frames, the
+// menu record (item widgets by code, the checked items of the radio
+// groups, the Viewpoints menu) and the preferences dialog. Owned by the
+// window; tests look at the widgets through VrmlViewer::getChrome.
 struct VrmlViewerChrome {
   // --- toolbar ---
   static const int NUM_BUTTONS = 9;  // Back .. Stop, big logo, small logo, maker logo
@@ -22,12 +24,31 @@ struct VrmlViewerChrome {
   Widget locationForm = nullptr;
   Widget description = nullptr;
   Widget locationLabel = nullptr;
+  Widget locationText = nullptr;  // the location field
   Widget bottomLogo = nullptr;
   char *lastDescription = nullptr;
   int logoFrame = 0;
   Pixmap bigFrames[20] = {};
   Pixmap smallFrames[20] = {};
   GC logoGC = nullptr;
+  // The button of a toolbar id (VrmlViewer::ToolbarButton), NULL for none.
+  Widget button(int id) const { return id >= 0 && id < NUM_BUTTONS ? buttons[id] : nullptr; }
+  // Shows the toolbar's and location line's widgets for window's
+  // show-toolbar and show-location preferences, with its viewers below
+  // them.
+  void arrange(VrmlViewer *window);
+  // Shows each logo in view only while it keeps clear of the buttons (a
+  // window too narrow for both shows the buttons).
+  void fitLogos();
+  // Lets go of what the toolbar holds of window's display and of its
+  // handlers and sensor (before the window goes).
+  void release(VrmlViewer *window);
+
+  // --- message line and pointer shapes (0 until first used) ---
+  Widget msgArea = nullptr;
+  Cursor busyCursor = 0;
+  Cursor anchorCursor = 0;
+  Cursor currentCursor = 0;
 
   // --- menus ---
   static const int NUM_ITEMS = 41;
@@ -39,6 +60,8 @@ struct VrmlViewerChrome {
   };
   std::deque<Item> records;
   Widget items[NUM_ITEMS] = {};
+  // The item of a menu code (0..40), NULL where there is none.
+  Widget item(int code) const { return code >= 0 && code < NUM_ITEMS ? items[code] : nullptr; }
   int detailItem = 7;
   int viewerItem = 14;
   int lowestDetail = 0;
@@ -51,11 +74,16 @@ struct VrmlViewerChrome {
   // cameras. The others are chosen from a list behind the last entry.
   static constexpr int MAX_MENU_CAMERAS = 100;
   std::vector<Widget> cameraItems;
+  // "More Viewpoints..." (shown for a world of more cameras than the menu
+  // lists) and the list of all viewpoints it opens; NULL until made.
   Widget moreCamerasItem = nullptr;
   Widget cameraListDialog = nullptr;  // the list's message box, while open
   Widget cameraList = nullptr;
   int cameraMenuStale = 0;
   SoIdleSensor *cameraMenuSensor = nullptr;
+
+  // --- the Options menu's "Preferences..." (made on first use) ---
+  PreferencesDialog *preferencesDialog = nullptr;
 
   // The record {code, window} handed to an item's callbacks.
   Item *record(int code, VrmlViewer *window) {

@@ -179,35 +179,6 @@ void VrmlViewer::saveCameraInHistory() {
   history.setCurrentCamera(currentViewer->getCamera(), vistaPoints.getChosenIndex());
 }
 
-// A history move still on its way counts: Back pressed twice goes back
-// two worlds.
-int VrmlViewer::historyIndexAhead() const {
-  const SbPList &queued = requests->getRequests();
-  for (int i = 0; i < queued.getLength(); i++)
-    if (static_cast<const URL *>(queued.get(i))->getFetchDoneCallback() == rootFetchNoHistoryDoneCB)
-      return session->historyTarget;
-  return history.getCurrentIndex();
-}
-
-void VrmlViewer::goBack() {
-  const int from = historyIndexAhead();
-  if (from > 0) goToHistoryEntry(from - 1);
-}
-
-void VrmlViewer::goForward() {
-  const int from = historyIndexAhead();
-  if (from < history.getNumEntries() - 1) goToHistoryEntry(from + 1);
-}
-
-// The camera of the world left is saved in its entry when the new world
-// arrives (setNewScene), with the view the user has then.
-void VrmlViewer::goToHistoryEntry(int i) {
-  URLData *entry = i >= 0 && i < history.getNumEntries() ? history.getEntry(i) : nullptr;
-  if (entry == nullptr) return;
-  session->historyTarget = i;
-  fetchRootURL(entry->location, FALSE, nullptr);
-}
-
 void VrmlViewer::reload() {
   const SbString url = VRML::currentURL.url;
   if (url.getLength() == 0) return;
@@ -257,8 +228,6 @@ void VrmlViewer::doFileIO(const char *path) {
     fprintf(stderr, "Wrong file mode %d passed!\n", fileMode);
   }
 }
-
-int VrmlViewer::readSourceFile(char **buffer, size_t *size) { return readSourceFile(buffer, size, SIZE_MAX, nullptr); }
 
 int VrmlViewer::readSourceFile(char **buffer, size_t *size, size_t most, size_t *whole) {
   *buffer = nullptr;
@@ -363,27 +332,20 @@ void VrmlViewer::getLocation() {
 // --- Document Info and View Source ----------------------------------------
 
 Widget VrmlViewer::showDocumentInfo() {
-  if (docInfoDialog != nullptr) return docInfoDialog;
-  docInfoDialog =
-      makeDialog(getWidget(), "Doc Info", "Glimmora: Document Information", "Ok", nullptr, nullptr, OnClose::HIDE);
-  XtAddCallback(docInfoDialog, XmNokCallback, unmanageCB, nullptr);
-  Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, docInfoDialog, nullptr);
-  docInfoTitle = infoRow(top, nullptr, "Title: ", "Titletext", "");
-  docInfoLocation = infoRow(top, docInfoTitle, "Location: ", "LocationText", "");
-  docInfoText = readOnlyText(top, "Information", 6, docInfoLocation);
-  fillDocumentInfo();
-  return docInfoDialog;
-}
-
-void VrmlViewer::fillDocumentInfo() {
   if (docInfoDialog == nullptr) {
-    showDocumentInfo();
-    return;
+    docInfoDialog =
+        makeDialog(getWidget(), "Doc Info", "Glimmora: Document Information", "Ok", nullptr, nullptr, OnClose::HIDE);
+    XtAddCallback(docInfoDialog, XmNokCallback, unmanageCB, nullptr);
+    Widget top = XtVaCreateManagedWidget("topForm", xmFormWidgetClass, docInfoDialog, nullptr);
+    docInfoTitle = infoRow(top, nullptr, "Title: ", "Titletext", "");
+    docInfoLocation = infoRow(top, docInfoTitle, "Location: ", "LocationText", "");
+    docInfoText = readOnlyText(top, "Information", 6, docInfoLocation);
   }
   XmTextFieldSetString(docInfoTitle, const_cast<char *>(shownText(title.getString()).getString()));
   XmTextFieldSetString(docInfoLocation, const_cast<char *>(shownText(VRML::currentURL.url.getString()).getString()));
   XmTextSetString(docInfoText, const_cast<char *>(
                                    shownText(sceneInfo.getString(), SCENE_INFO_MAX_BYTES, SEVERAL_LINES).getString()));
+  return docInfoDialog;
 }
 
 namespace {
@@ -461,7 +423,7 @@ void historyGoCB(Widget, XtPointer data, XtPointer) {
   const int p = selectedPosition(d->list);
   if (p < 1) return;
   VrmlViewer *w = d->window;
-  w->goToHistoryEntry(w->history.getNumEntries() - p);
+  w->historyMoves.goTo(w->history.getNumEntries() - p);
 }
 
 // "Create Bookmark": the selected entry becomes a bookmark of the outside
@@ -479,7 +441,7 @@ void historyBookmarkCB(Widget, XtPointer data, XtPointer) {
 }
 void historyFreeCB(Widget, XtPointer data, XtPointer) {
   HistoryDialog *d = static_cast<HistoryDialog *>(data);
-  d->window->forgetHistoryList(d->list);
+  if (d->window->historyMoves.list == d->list) d->window->historyMoves.list = nullptr;
   delete d;
 }
 }  // namespace
@@ -499,7 +461,7 @@ void VrmlViewer::createHistoryView() {
   HistoryDialog *data = new HistoryDialog{this, XmCreateScrolledList(d, const_cast<char *>("history"), args, n)};
   XtManageChild(data->list);
   history.fillListWidget(data->list);
-  historyList = data->list;
+  historyMoves.list = data->list;
   // Bookmarks go to a remote-controllable outside browser.
   XtSetSensitive(XmMessageBoxGetChild(d, XmDIALOG_CANCEL_BUTTON),
                  outside->isNetscape && history.getCurrentData() != nullptr ? True : False);

@@ -110,7 +110,7 @@ void VrmlViewer::startTimerCB(void *window, SoAction *action) {
   frameStartTime = getTimeTicks();
 
   if (isMoving && timesRendered >= 0 && w->preferences.degradeDuringMoves) {
-    const float r = ticksToSeconds(previous, frameStartTime) / allowedFrameDur;
+    const float r = FrameGovernor::ticksToSeconds(previous, frameStartTime) / allowedFrameDur;
     if (r > 2.0f)
       stress *= 2.0f;
     else if (r > 1.0f)
@@ -136,11 +136,11 @@ void VrmlViewer::startTimerCB(void *window, SoAction *action) {
     }
   }
 
-  if (w->degradeLevel == 1 && currentViewer != nullptr)
+  if (w->governor.degradeLevel == 1 && currentViewer != nullptr)
     currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_WIREFRAME);
   timesRendered++;
 
-  if (w->renderInFrontCountdown == 2) {
+  if (w->governor.renderInFrontCountdown == 2) {
     GLint buffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &buffer);
     savedBufferMode = buffer;
@@ -156,7 +156,7 @@ void VrmlViewer::startTimerCB(void *window, SoAction *action) {
 
   // The budget and the detail of this render. A new world is drawn whole
   // until a picture of it shows otherwise.
-  if (w->renderInFrontCountdown == 3) GovernorCallbacks::worldShownCB(w, RenderBudget::FULL_DETAIL, TRUE);
+  if (w->governor.renderInFrontCountdown == 3) GovernorCallbacks::worldShownCB(w, RenderBudget::FULL_DETAIL, TRUE);
   RenderBudget::setShownCallback(GovernorCallbacks::worldShownCB, w);
   SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);
   if (!testRunning) RenderBudget::start();
@@ -194,9 +194,9 @@ void VrmlViewer::finishedTimerCB(void *window, SoAction *action) {
 // callback. An ended render counts as one of a new world's first frames;
 // one ended before the front-buffer frame skips it.
 void VrmlViewer::GovernorCallbacks::endWorldRender(VrmlViewer *w, SoGLRenderAction *action, SbBool ended) {
-  lastFrameDur = ticksToSeconds(frameStartTime, getTimeTicks());
+  lastFrameDur = FrameGovernor::ticksToSeconds(frameStartTime, getTimeTicks());
   action->setAbortCallback(nullptr, nullptr);
-  const int step = w->renderInFrontCountdown;
+  const int step = w->governor.renderInFrontCountdown;
   if (step <= 0) return;
   if (step == 2) {
     glFlush();
@@ -204,12 +204,12 @@ void VrmlViewer::GovernorCallbacks::endWorldRender(VrmlViewer *w, SoGLRenderActi
   } else if (step == 1) {
     w->resetFetchMessageSensor->schedule();
     // A world whose first frames outran the budget is not timed further.
-    if (!ended && !w->hasLOD && !w->hasTextures) {
-      w->wireframeTestRequested = 1;
+    if (!ended && !w->governor.hasLOD && !w->governor.hasTextures) {
+      w->governor.wireframeTestRequested = 1;
       w->wireframeTestSensor->schedule();
     }
   }
-  w->renderInFrontCountdown = ended && step == 3 ? 1 : step - 1;
+  w->governor.renderInFrontCountdown = ended && step == 3 ? 1 : step - 1;
 }
 
 void VrmlViewer::startMotionCB(void *window, SoXtViewer *) {
@@ -217,21 +217,21 @@ void VrmlViewer::startMotionCB(void *window, SoXtViewer *) {
   timesRendered = -1;
   isMoving = 1;
   if (overlayText != nullptr) overlayText->string.setValue("");
-  w->savedTexturing = VrmlTexture2::doRenderTraversal;
+  w->governor.savedTexturing = VrmlTexture2::doRenderTraversal;
   if (!w->preferences.degradeDuringMoves) return;
   WWWInline::deferAddingDataToScene(TRUE);
   VrmlLOD::isDegrading = 1;
   if (!(lastFrameDur > allowedFrameDur)) return;
-  if (w->hasLOD) {
-    w->degradeLevel = 3;
+  if (w->governor.hasLOD) {
+    w->governor.degradeLevel = 3;
     stress = lastFrameDur / allowedFrameDur;
     if (stress > stressMax) stress = stressMax;
     VrmlLOD::stressFactor = 1.0f / stress;
-  } else if (w->hasTextures) {
-    w->degradeLevel = 2;
+  } else if (w->governor.hasTextures) {
+    w->governor.degradeLevel = 2;
     w->setTexturing(FALSE);
-  } else if (w->wireframeIsFaster) {
-    w->degradeLevel = 1;
+  } else if (w->governor.wireframeIsFaster) {
+    w->governor.degradeLevel = 1;
   }
 }
 
@@ -243,14 +243,14 @@ void VrmlViewer::finishedMotionCB(void *window, SoXtViewer *) {
   if (overlayText != nullptr) overlayText->string.setValue("");
   const bool waiting = WWWInline::getNumDeferred() > 0;
   WWWInline::deferAddingDataToScene(FALSE);
-  if (waiting) w->enableAnchorPicking(w->pickingGraph());
-  w->degradeLevel = 0;
+  if (waiting) w->enableAnchorPicking(pickingGraph(*w));
+  w->governor.degradeLevel = 0;
   VrmlLOD::isDegrading = 0;
   if (stress > 1.0f) {
     stress = 1.0f;
     VrmlLOD::stressFactor = 1.0f;
   }
-  w->setTexturing(w->savedTexturing);
+  w->setTexturing(w->governor.savedTexturing);
   if (currentViewer != nullptr) {
     currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);
     currentViewer->scheduleRedraw();
@@ -272,7 +272,7 @@ void VrmlViewer::doWireframeTest(void *window, SoSensor *) {
   // up the viewers' count of first frames while the window's stays, and a
   // shown frame would later be drawn into the front buffer, leaving a back
   // buffer without the world on the screen.
-  if (w->renderInFrontCountdown > 0) return;
+  if (w->governor.renderInFrontCountdown > 0) return;
   wireframeTestWasAborted = (isMoving || !canDoWireframeTest) ? 1 : 0;
   SoSceneManager *manager = currentViewer != nullptr ? currentViewer->getSceneManager() : nullptr;
   SoGLRenderAction *action = manager != nullptr ? manager->getGLRenderAction() : nullptr;
@@ -281,7 +281,7 @@ void VrmlViewer::doWireframeTest(void *window, SoSensor *) {
   // render when the user acts, unless a world's first frames asked for the
   // test, and when the test's renders together have spent one budget.
   testRunning = 1;
-  testStopsOnEvents = w->wireframeTestRequested ? 0 : 1;
+  testStopsOnEvents = w->governor.wireframeTestRequested ? 0 : 1;
   RenderBudget::start();
   auto renderOnce = [&](bool wireframe) {
     if (wireframe) currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_WIREFRAME);
@@ -298,9 +298,10 @@ void VrmlViewer::doWireframeTest(void *window, SoSensor *) {
   const float normalDur = lastFrameDur;
   for (int i = 0; i < 4 && more(); i++) renderOnce(true);
   testRunning = testStopsOnEvents = 0;
-  if (!wireframeTestWasAborted && lastFrameDur < w->wireframeFactor * normalDur) w->wireframeIsFaster = 1;
+  if (!wireframeTestWasAborted && lastFrameDur < w->governor.wireframeFactor * normalDur)
+    w->governor.wireframeIsFaster = 1;
   currentViewer->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);
-  w->wireframeTestRequested = 0;
+  w->governor.wireframeTestRequested = 0;
 }
 
 int VrmlViewer::wireTestAbortCB(void *data) {

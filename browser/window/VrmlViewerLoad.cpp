@@ -56,8 +56,22 @@ void WindowSessionView::busy(bool on) { window->setCursor(on ? VrmlViewer::BUSY_
 
 void WindowSessionView::status(URL *request) { window->doURLStatus(request); }
 
+namespace {
+// The Error box for a failed fetch of url on window's widget.
+bool showFetchError(Widget window, UrlFetchErrorCode code, const char *url, const char *kind) {
+  // No ftp: transfer is made; the user is told so rather than that the
+  // protocol is unknown.
+  if (code == URL_UNKNOWN_PROTOCOL && url != nullptr && VRML::schemeLength(url) == 3 && strncasecmp(url, "ftp", 3) == 0)
+    code = URL_FTP_NOT_SUPPORTED;
+  const char *text = WorldSession::fetchErrorText(code);
+  if (text == nullptr || window == nullptr) return false;
+  MyCreateSimpleErrorDialog(window, "Error", kind, text, url);
+  return true;
+}
+}  // namespace
+
 bool WindowSessionView::fetchError(UrlFetchErrorCode code, const char *url, const char *kind) {
-  return window->displayFetchErr(code, url, kind);
+  return showFetchError(window->getWidget(), code, url, kind);
 }
 
 void WindowSessionView::warning(const char *text) {
@@ -65,48 +79,9 @@ void WindowSessionView::warning(const char *text) {
     MyCreateSimpleErrorDialog(window->getWidget(), "Warning", text, VRML::currentURL.url.getString());
 }
 
-void WindowSessionView::inlineFilled(WWWInline *node) { window->enableAnchorPicking(window->pickingGraph(), node); }
+void WindowSessionView::inlineFilled(WWWInline *node) { window->enableAnchorPicking(pickingGraph(*window), node); }
 
 void WindowSessionView::textureFilled() { window->resetFetchMessageSensor->schedule(); }
-
-const char *VrmlViewer::fetchErrorText(int code) {
-  switch (code) {
-    case URL_TOO_MANY_PROCESSES:
-      return "Too many processes running, cannot transfer data.";
-    case URL_CANNOT_CONNECT:
-      return "Could not connect to server, cannot transfer data.";
-    case URL_CANNOT_OPEN:
-      return "Could not find or open file, cannot transfer data.";
-    case URL_UNREADABLE_DATA:
-      return "File had unreadable data, cannot load data.";
-    case URL_NO_TEMP_FILE:
-      return "Cannot create temporary disk file, cannot load data.";
-    case URL_FTP_NOT_SUPPORTED:
-      return "Ftp is not yet supported, cannot load data.";
-    case URL_UNKNOWN_PROTOCOL:
-      return "Unknown protocol, cannot load data.";
-    case URL_NOT_VRML:
-      return "File does not contain valid VRML data.";
-    case URL_UNKNOWN_ERROR:
-      return "An unknown error occurred, cannot load data.";
-    case URL_TOO_MANY_INSTANCES:
-      return "The world uses its parts too many times over, cannot load data.";
-    case URL_TOO_MANY_TRIANGLES:
-      return "The world has more triangles than can be drawn, even at its lowest detail, cannot load data.";
-    case URL_TOO_LARGE:
-      return "File is too large, cannot load data.";
-    case URL_TOO_SLOW:
-      return "Server sent data too slowly, cannot transfer data.";
-    case URL_NOTHING_RECEIVED:
-      return "Nothing was received from server, cannot load data.";
-    case URL_REPLY_CUT:
-      return "The server closed the connection before its reply was complete.";
-    case URL_TOO_DEEP:
-      return "The world nests its parts too deeply to be drawn, cannot load data.";
-    default:
-      return nullptr;
-  }
-}
 
 const char *const VrmlViewer::emptyWorldText = "The world is empty, there is nothing to show.";
 const char *const VrmlViewer::loweredDetailText =
@@ -183,21 +158,9 @@ void VrmlViewer::purgeOutstandingURLRequests() {
 
 void VrmlViewer::fetchAnotherURL() { requests->fetchAnother(); }
 
-const SbPList &VrmlViewer::getRequests() const { return requests->getRequests(); }
-
 void VrmlViewer::issueFetchRequest(URL *request) {
   // Readied by the world session as the queue started it.
   request->fetch();
-}
-
-void VrmlViewer::giveChosenCameraToViewer() {
-  SoNode *chosen = vistaPoints.getChosenCamera();
-  if (currentViewer != nullptr && chosen != nullptr && chosen->isOfType(SoCamera::getClassTypeId())) {
-    chosen->ref();
-    currentViewer->setCamera(static_cast<SoCamera *>(chosen));
-    followViewerCamera(currentViewer, static_cast<SoCamera *>(chosen));
-    chosen->unref();
-  }
 }
 
 void VrmlViewer::rootFetchWithHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code) {
@@ -229,7 +192,7 @@ void VrmlViewer::anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
     if (w->fetchHTMLFromBrowser(request->urlString, request->cameraName, request->namedByServer)) {
       // Nothing left in progress unless the outside browser is still being
       // asked: the message line and the Stop button say so.
-      w->requests->finish(request, w->getFetchingState() == FETCH_REQUESTED);
+      w->requests->finish(request, w->requests->getState() == FETCH_REQUESTED);
       return;
     }
     // Not handed over (no outside browser, it could not be asked, or the
@@ -256,7 +219,7 @@ void VrmlViewer::inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode cod
 }
 
 void WindowSessionView::inlinesHandedOut(const std::vector<WWWInline *> &nodes) {
-  SoNode *graph = window->pickingGraph();
+  SoNode *graph = pickingGraph(*window);
   if (graph == nullptr || nodes.empty()) return;
   // One pass over the world for all of them (one per inline would make the
   // hand-out quadratic): anchors that arrived become pickable, with the
@@ -291,7 +254,7 @@ void WindowSessionView::showWorld(VrmlURL *request, bool withHistory) {
     // moves to the entry of the world that came.
     w->saveCameraInHistory();
     const int target = w->session->historyTarget;
-    if (target >= 0 && target < w->history.getNumEntries()) w->history.goTo(target, w->historyList);
+    if (target >= 0 && target < w->history.getNumEntries()) w->history.goTo(target, w->historyMoves.list);
   }
   w->setFetchingState(VrmlViewer::FETCH_PREPARING_SCENE);
   w->setCurrentURLString(request->urlString.getLength() > 0 ? request->urlString.getString() : nullptr);
@@ -323,24 +286,28 @@ void WindowSessionView::showWorld(VrmlURL *request, bool withHistory) {
   // The way to its anchors was made pickable as it was prepared; the
   // common root above it too, when it holds one.
   if (arrival->holdsAnchor) w->root->pickable = 1;
-  w->worldPicked(arrival->hasTextures, arrival->hasLOD);
+  // What searchForTexLOD does, from what was found as it was prepared.
+  w->resetFetchMessageSensor->schedule();
+  if (arrival->hasTextures) w->governor.hasTextures = 1;
+  if (arrival->hasLOD) w->governor.hasLOD = 1;
+  if (!w->governor.hasTextures && !w->governor.hasLOD) w->wireframeTestSensor->schedule();
   sep->unref();
 }
 
 void WindowSessionView::worldShown(VrmlURL *request, bool withHistory, UrlFetchErrorCode code, bool empty) {
   VrmlViewer *w = window;
   if (withHistory) {
-    w->history.addURL(VRML::currentURL.url, w->title, w->historyList);
+    w->history.addURL(VRML::currentURL.url, w->title, w->historyMoves.list);
   } else {
     URLData *entry = w->history.getCurrentData();
     if (entry != nullptr && entry->camera != nullptr) {
       w->vistaPoints.chooseCamera(entry->cameraIndex, entry->camera);
-      w->giveChosenCameraToViewer();
+      w->mover.giveChosen(w->currentViewer);
     }
   }
   if (request->cameraName.getLength() > 0) {
     w->vistaPoints.chooseCamera(request->cameraName);
-    w->giveChosenCameraToViewer();
+    w->mover.giveChosen(w->currentViewer);
   }
   w->updateToolbarHistoryAvailability();
   w->updateMenuHistoryAvailability();
@@ -351,16 +318,15 @@ void WindowSessionView::worldShown(VrmlURL *request, bool withHistory, UrlFetchE
     MyCreateSimpleErrorDialog(w->getWidget(), "Warning", VrmlViewer::emptyWorldText, request->urlString.getString());
 }
 
-SoNode *VrmlViewer::pickingGraph() const {
-  SoNode *graph = currentViewer != nullptr ? currentViewer->getSceneGraph() : nullptr;
-  return graph != nullptr ? graph : root;
+SoNode *pickingGraph(const VrmlViewer &window) {
+  SoXtViewer *shown = window.getCurrentViewer();
+  SoNode *graph = shown != nullptr ? shown->getSceneGraph() : nullptr;
+  return graph != nullptr ? graph : window.getRoot();
 }
 
-void VrmlViewer::loadScene(VrmlSeparator *sep) { loadScene(sep, nullptr); }
-
 void VrmlViewer::loadScene(VrmlSeparator *sep, const WorldHints *hints) {
-  hasTextures = 0;
-  hasLOD = 0;
+  governor.hasTextures = 0;
+  governor.hasLOD = 0;
   // Every world has budgets of its own.
   session->forgetWorld();
   WWWInline::clearDeferredDataList();
@@ -399,12 +365,9 @@ void VrmlViewer::loadScene(VrmlSeparator *sep, const WorldHints *hints) {
   root->addChild(session->capNode());
   root->addChild(scene);
 
-  renderInFrontCountdown = 3;
-  if (hints != nullptr)
-    applyHints(scene, *hints);
-  else
-    extractHints(scene);
-  if (docInfoDialog != nullptr) fillDocumentInfo();
+  governor.renderInFrontCountdown = 3;
+  extractHints(scene, hints);
+  if (docInfoDialog != nullptr) showDocumentInfo();
 
   SoCallback *start = new SoCallback;
   start->setCallback(startTimerCB, this);
@@ -413,29 +376,20 @@ void VrmlViewer::loadScene(VrmlSeparator *sep, const WorldHints *hints) {
   finish->setCallback(finishedTimerCB, this);
   root->addChild(finish);
 
-  if (walkViewer != nullptr) walkViewer->renderCountdown = renderInFrontCountdown;
-  if (examinerViewer != nullptr) examinerViewer->renderCountdown = renderInFrontCountdown;
+  if (walkViewer != nullptr) walkViewer->renderCountdown = governor.renderInFrontCountdown;
+  if (examinerViewer != nullptr) examinerViewer->renderCountdown = governor.renderInFrontCountdown;
   if (!autoClipOff) {
     if (walkViewer != nullptr) walkViewer->setAutoClippingNoRedraw(TRUE);
     if (examinerViewer != nullptr) examinerViewer->setAutoClippingNoRedraw(TRUE);
   }
-  wireframeIsFaster = 0;
+  governor.wireframeIsFaster = 0;
   sep->unref();
 }
 
 VrmlSeparator *VrmlViewer::readAll(SoInput *in) { return WorldReader::readAll(in); }
 
-bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind) {
-  return displayFetchErr(code, request->urlString.getString(), kind);
-}
+void VrmlViewer::resolveNestedURLs(SoNode *node, const URLInfo &base) { WorldArrival::resolveNames(node, base); }
 
-bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, const char *url, const char *kind) {
-  // No ftp: transfer is made; the user is told so rather than that the
-  // protocol is unknown.
-  if (code == URL_UNKNOWN_PROTOCOL && url != nullptr && VRML::schemeLength(url) == 3 && strncasecmp(url, "ftp", 3) == 0)
-    code = URL_FTP_NOT_SUPPORTED;
-  const char *text = fetchErrorText(code);
-  if (text == nullptr || getWidget() == nullptr) return false;
-  MyCreateSimpleErrorDialog(getWidget(), "Error", kind, text, url);
-  return true;
+bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind) {
+  return showFetchError(getWidget(), code, request->urlString.getString(), kind);
 }

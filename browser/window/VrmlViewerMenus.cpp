@@ -34,6 +34,10 @@ struct VrmlViewer::MenuCallbacks {
   static void cameraMenuSensorCB(void *window, SoSensor *sensor);
   static void cameraListCB(Widget w, XtPointer window, XtPointer reason);
   static void closeCameraList(VrmlViewerChrome &c);
+  // A dialog listing every camera of the world by name, in the world's
+  // order; "Go To" (or a double click) moves to the selected one. It is
+  // made anew each time and closed when another world arrives.
+  static void showCameraList(VrmlViewer *w);
 };
 
 #include "VrmlViewerChrome.h"
@@ -344,7 +348,7 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       return;
     }
     if (code == MORE_CAMERAS)
-      showCameraList();
+      MenuCallbacks::showCameraList(this);
     else
       changeCamera(code == CURRENT_CAMERA ? -1 : code - VrmlViewerChrome::FIRST_CAMERA_CODE);
     return;
@@ -366,7 +370,6 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       getFileName();
       break;
     case DOCUMENT_INFO:
-      fillDocumentInfo();
       XtManageChild(showDocumentInfo());
       break;
     case EXIT:
@@ -386,7 +389,7 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       const int texturing = code == FULL_DETAIL;
       // During a motion the texturing choice is what the motion's end restores.
       if (isMoving)
-        savedTexturing = texturing;
+        governor.savedTexturing = texturing;
       else
         setTexturing(texturing);
       setLowestDetail(code == LOW_DETAIL);
@@ -413,9 +416,9 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
     case BACK:
     case FORWARD:
       if (code == BACK)
-        goBack();
+        historyMoves.back();
       else
-        goForward();
+        historyMoves.forward();
       updateToolbarHistoryAvailability();
       updateMenuHistoryAvailability();
       break;
@@ -495,10 +498,6 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
     default:
       break;
   }
-}
-
-Widget VrmlViewer::getMenuItem(int code) const {
-  return code >= 0 && code < VrmlViewerChrome::NUM_ITEMS ? chrome->items[code] : nullptr;
 }
 
 // --- Viewpoints menu -----------------------------------------------------
@@ -611,11 +610,8 @@ void VrmlViewer::MenuCallbacks::cameraListCB(Widget, XtPointer window, XtPointer
   if (p >= 1 && p <= w->vistaPoints.getNumCameras()) w->changeCamera(p - 1);
 }
 
-// A dialog listing every camera of the world by name, in the world's order;
-// "Go To" (or a double click) moves to the selected one. It is made anew
-// each time and closed when another world arrives.
-void VrmlViewer::showCameraList() {
-  VrmlViewerChrome &c = *chrome;
+void VrmlViewer::MenuCallbacks::showCameraList(VrmlViewer *w) {
+  VrmlViewerChrome &c = *w->chrome;
   if (c.cameraListDialog != nullptr) {
     XtManageChild(c.cameraListDialog);
     return;
@@ -633,7 +629,7 @@ void VrmlViewer::showCameraList() {
   n++;
   XtSetArg(args[n], XmNcancelLabelString, close);
   n++;
-  Widget d = XmCreateMessageDialog(getWidget(), const_cast<char *>("Viewpoints"), args, n);
+  Widget d = XmCreateMessageDialog(w->getWidget(), const_cast<char *>("Viewpoints"), args, n);
   XmStringFree(title);
   XmStringFree(go);
   XmStringFree(close);
@@ -647,65 +643,57 @@ void VrmlViewer::showCameraList() {
   n++;
   Widget list = XmCreateScrolledList(d, const_cast<char *>("viewpoints"), args, n);
   // All names go in with one call.
-  const int count = vistaPoints.getNumCameras();
+  const int count = w->vistaPoints.getNumCameras();
   std::vector<XmString> names;
   names.reserve(static_cast<size_t>(count));
   for (int k = 0; k < count; k++) {
-    SoNode *camera = vistaPoints.getCamera(k);
+    SoNode *camera = w->vistaPoints.getCamera(k);
     SbString text = shownText(changeUnderscoreToSpace(camera != nullptr ? camera->getName() : SbName("")).getString());
     names.push_back(XmStringCreateLocalized(const_cast<char *>(text.getString())));
   }
   if (!names.empty()) XmListAddItems(list, names.data(), count, 0);
   for (XmString s : names) XmStringFree(s);
   XtManageChild(list);
-  XtAddCallback(d, XmNokCallback, MenuCallbacks::cameraListCB, this);
-  XtAddCallback(d, XmNcancelCallback, MenuCallbacks::cameraListCB, this);
-  XtAddCallback(list, XmNdefaultActionCallback, MenuCallbacks::cameraListCB, this);
+  XtAddCallback(d, XmNokCallback, MenuCallbacks::cameraListCB, w);
+  XtAddCallback(d, XmNcancelCallback, MenuCallbacks::cameraListCB, w);
+  XtAddCallback(list, XmNdefaultActionCallback, MenuCallbacks::cameraListCB, w);
   c.cameraListDialog = d;
   c.cameraList = list;
   XtManageChild(d);
 }
-
-Widget VrmlViewer::getMoreCamerasItem() const { return chrome->moreCamerasItem; }
-
-Widget VrmlViewer::getCameraList() const { return chrome->cameraList; }
-
-const std::vector<Widget> &VrmlViewer::getCameraMenuItems() const { return chrome->cameraItems; }
-
-int VrmlViewer::isCameraMenuStale() const { return chrome->cameraMenuStale; }
 
 // --- detail, hot links, toolbar rows --------------------------------------
 
 // Every texture is told of the change: render caches made with (or
 // without) the textures are not replayed, and the scene redraws.
 void VrmlViewer::setTexturing(int on) {
-  savedTexturing = VrmlTexture2::doRenderTraversal;
+  governor.savedTexturing = VrmlTexture2::doRenderTraversal;
   if ((on != 0) == (VrmlTexture2::doRenderTraversal != 0)) return;
   VrmlTexture2::doRenderTraversal = on;
-  touchAll(pickingGraph(), VrmlTexture2::getClassTypeId());
+  touchAll(pickingGraph(*this), VrmlTexture2::getClassTypeId());
 }
 
 void VrmlViewer::setLowestDetail(int on) {
   if ((on != 0) == (chrome->lowestDetail != 0)) return;
   chrome->lowestDetail = on;
   VrmlLOD::showLowestLODOnly = on;
-  touchAll(pickingGraph(), VrmlLOD::getClassTypeId());
+  touchAll(pickingGraph(*this), VrmlLOD::getClassTypeId());
 }
 
 void VrmlViewer::setLocateHighlights(int on) {
   SoLocateHighlightSeparator::forceHighlight = on;
   preferences.showHotLinks = on;
-  touchAll(pickingGraph(), SoLocateHighlightSeparator::getClassTypeId());
+  touchAll(pickingGraph(*this), SoLocateHighlightSeparator::getClassTypeId());
 }
 
 void VrmlViewer::toggleShowToolbar() {
   Widget item = chrome->items[SHOW_TOOLBAR];
   preferences.showToolbar = item != nullptr ? XmToggleButtonGetState(item) : !preferences.showToolbar;
-  arrangeToolbar();
+  chrome->arrange(this);
 }
 
 void VrmlViewer::toggleShowLocation() {
   Widget item = chrome->items[SHOW_LOCATION];
   preferences.showLocation = item != nullptr ? XmToggleButtonGetState(item) : !preferences.showLocation;
-  arrangeToolbar();
+  chrome->arrange(this);
 }

@@ -102,19 +102,12 @@ void VrmlViewer::enableAnchorPicking(SoNode *graph, WWWInline *inlineNode) {
   searchForTexLOD(graph, inlineNode);
 }
 
-void VrmlViewer::worldPicked(bool textures, bool levelsOfDetail) {
-  resetFetchMessageSensor->schedule();
-  if (textures) hasTextures = 1;
-  if (levelsOfDetail) hasLOD = 1;
-  if (!hasTextures && !hasLOD) wireframeTestSensor->schedule();
-}
-
 void VrmlViewer::searchForTexLOD(SoNode *graph, WWWInline *inlineNode) {
   resetFetchMessageSensor->schedule();
   if (graph == nullptr) return;
-  if (!hasTextures && containsFirst(graph, VrmlTexture2::getClassTypeId())) hasTextures = 1;
-  if (!hasLOD && containsFirst(graph, VrmlLOD::getClassTypeId())) hasLOD = 1;
-  if (hasTextures || hasLOD) return;
+  if (!governor.hasTextures && containsFirst(graph, VrmlTexture2::getClassTypeId())) governor.hasTextures = 1;
+  if (!governor.hasLOD && containsFirst(graph, VrmlLOD::getClassTypeId())) governor.hasLOD = 1;
+  if (governor.hasTextures || governor.hasLOD) return;
   if (inlineNode != nullptr) {
     // The separators above the inline drop their caches so that the new
     // children are drawn.

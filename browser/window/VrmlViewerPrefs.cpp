@@ -2,11 +2,12 @@
 #include "PreferencesDialog.h"
 #include "SoXt.h"
 #include "VrmlViewer.h"
+#include "VrmlViewerChrome.h"
 
 void VrmlViewer::showPreferencesDialog() {
   purgeOutstandingURLRequests();
   setFetchingState(FETCH_IDLE);
-  if (preferencesDialog == nullptr)
-    preferencesDialog = new PreferencesDialog(&preferences, SoXt::getTopLevelWidget(), "Prefs");
-  preferencesDialog->show();
+  PreferencesDialog *&dialog = chrome->preferencesDialog;
+  if (dialog == nullptr) dialog = new PreferencesDialog(&preferences, SoXt::getTopLevelWidget(), "Prefs");
+  dialog->show();
 }

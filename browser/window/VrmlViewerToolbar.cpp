@@ -24,11 +24,6 @@
 #include "VrmlViewer.h"
 #include "VrmlViewerChrome.h"
 
-// The toolbar's own callbacks.
-struct VrmlViewer::ToolbarCallbacks {
-  static void toolbarStructureCB(Widget w, XtPointer window, XEvent *event, Boolean *dispatch);
-};
-
 SbString VrmlViewer::LOGO_URL("http://www.quorvex.example.com/");
 SbString VrmlViewer::QVX_LOGO_URL("http://www.korvane.example.com/");
 
@@ -46,6 +41,11 @@ const char *const descriptions[VrmlViewerChrome::NUM_BUTTONS] = {"Back",
                                                                  "Open Quorvex Home Page",
                                                                  "Open Quorvex Home Page",
                                                                  "Open Korvane Home Page"};
+
+// The top form was laid out anew for a new width (or first shown).
+void toolbarStructureCB(Widget, XtPointer chrome, XEvent *event, Boolean *) {
+  if (event->type == ConfigureNotify || event->type == MapNotify) static_cast<VrmlViewerChrome *>(chrome)->fitLogos();
+}
 
 XtPointer idData(int id) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(id)); }
 int idOf(XtPointer data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
@@ -233,12 +233,12 @@ Widget VrmlViewer::buildToolbar(Widget parent) {
                                             where, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM,
                                             XmNbottomAttachment, XmATTACH_FORM, nullptr);
   XmStringFree(where);
-  locationText = XtVaCreateManagedWidget("currentUrlText", xmTextFieldWidgetClass, c.locationForm, XmNleftAttachment,
-                                         XmATTACH_WIDGET, XmNleftWidget, c.locationLabel, XmNrightAttachment,
-                                         XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
-  XtAddCallback(locationText, XmNactivateCallback, newUrlCB, this);
+  c.locationText = XtVaCreateManagedWidget("currentUrlText", xmTextFieldWidgetClass, c.locationForm, XmNleftAttachment,
+                                           XmATTACH_WIDGET, XmNleftWidget, c.locationLabel, XmNrightAttachment,
+                                           XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
+  XtAddCallback(c.locationText, XmNactivateCallback, newUrlCB, this);
 
-  // Fixed attachments; what depends on the shown rows is set by arrangeToolbar.
+  // Fixed attachments; what depends on the shown rows is set by arrange.
   XtVaSetValues(c.buttonForm, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 2, XmNleftAttachment, XmATTACH_FORM,
                 XmNleftOffset, 5, nullptr);
   XtVaSetValues(c.buttons[BIG_LOGO_BUTTON], XmNtopAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
@@ -251,20 +251,21 @@ Widget VrmlViewer::buildToolbar(Widget parent) {
                 XmNleftWidget, c.buttonForm, XmNleftOffset, 10, nullptr);
   XtManageChild(c.buttonForm);
   XtManageChild(c.locationForm);
-  XtAddEventHandler(c.toolbarForm, StructureNotifyMask, False, ToolbarCallbacks::toolbarStructureCB, this);
+  XtAddEventHandler(c.toolbarForm, StructureNotifyMask, False, toolbarStructureCB, &c);
 
   updateToolbarHistoryAvailability();
   enableStopLoadingButton(FALSE);
   return c.toolbarForm;
 }
 
-void VrmlViewer::arrangeToolbar() {
-  VrmlViewerChrome &c = *chrome;
+void VrmlViewerChrome::arrange(VrmlViewer *window) {
+  VrmlViewerChrome &c = *this;
   if (c.toolbarForm == nullptr) return;
-  const bool bar = preferences.showToolbar != 0, location = preferences.showLocation != 0;
-  Widget big = c.buttons[BIG_LOGO_BUTTON], small = c.buttons[SMALL_LOGO_BUTTON], maker = c.buttons[MAKER_LOGO_BUTTON];
+  const bool bar = window->preferences.showToolbar != 0, location = window->preferences.showLocation != 0;
+  Widget big = c.buttons[VrmlViewer::BIG_LOGO_BUTTON], small = c.buttons[VrmlViewer::SMALL_LOGO_BUTTON],
+         maker = c.buttons[VrmlViewer::MAKER_LOGO_BUTTON];
 
-  SoXtViewer *viewers[] = {walkViewer, examinerViewer};
+  SoXtViewer *viewers[] = {window->getWalkViewer(), window->getExaminerViewer()};
   for (SoXtViewer *v : viewers)
     if (v != nullptr) XtVaSetValues(v->getWidget(), XmNtopAttachment, XmATTACH_NONE, nullptr);
 
@@ -301,31 +302,26 @@ void VrmlViewer::arrangeToolbar() {
   for (SoXtViewer *v : viewers)
     if (v != nullptr)
       XtVaSetValues(v->getWidget(), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-                    shown.empty() ? menuBar : c.toolbarForm, XmNtopOffset, 5, nullptr);
+                    shown.empty() ? c.menuBar : c.toolbarForm, XmNtopOffset, 5, nullptr);
   fitLogos();
   // The logo in view may have changed: show the current frame on it.
-  if (c.logoFrame != 0) displaySpinningLogoPixmap(c.logoFrame);
+  if (c.logoFrame != 0) window->displaySpinningLogoPixmap(c.logoFrame);
 }
 
-void VrmlViewer::fitLogos() {
-  if (chrome == nullptr || chrome->buttonForm == nullptr) return;
-  VrmlViewerChrome &c = *chrome;
+void VrmlViewerChrome::fitLogos() {
+  if (buttonForm == nullptr) return;
+  VrmlViewerChrome &c = *this;
   // The logos hang from the top form's right edge and the buttons from its
   // left: they meet when the window is made narrow.
   Position buttonsX = 0;
   Dimension buttonsWidth = 0;
   XtVaGetValues(c.buttonForm, XmNx, &buttonsX, XmNwidth, &buttonsWidth, nullptr);
   const bool buttons = XtIsManaged(c.buttonForm);
-  for (int id : {BIG_LOGO_BUTTON, SMALL_LOGO_BUTTON, MAKER_LOGO_BUTTON}) {
+  for (int id : {VrmlViewer::BIG_LOGO_BUTTON, VrmlViewer::SMALL_LOGO_BUTTON, VrmlViewer::MAKER_LOGO_BUTTON}) {
     Position x = 0;
     XtVaGetValues(c.buttons[id], XmNx, &x, nullptr);
     XtSetMappedWhenManaged(c.buttons[id], !buttons || x >= buttonsX + static_cast<int>(buttonsWidth));
   }
-}
-
-void VrmlViewer::ToolbarCallbacks::toolbarStructureCB(Widget, XtPointer window, XEvent *event, Boolean *) {
-  // The top form was laid out anew for a new width (or first shown).
-  if (event->type == ConfigureNotify || event->type == MapNotify) static_cast<VrmlViewer *>(window)->fitLogos();
 }
 
 void VrmlViewer::toolbarPickCB(Widget, XtPointer id, XtPointer) {
@@ -333,12 +329,12 @@ void VrmlViewer::toolbarPickCB(Widget, XtPointer id, XtPointer) {
   if (w == nullptr) return;
   switch (idOf(id)) {
     case BACK_BUTTON:
-      w->goBack();
+      w->historyMoves.back();
       w->updateToolbarHistoryAvailability();
       w->updateMenuHistoryAvailability();
       break;
     case FORWARD_BUTTON:
-      w->goForward();
+      w->historyMoves.forward();
       w->updateToolbarHistoryAvailability();
       w->updateMenuHistoryAvailability();
       break;
@@ -442,22 +438,15 @@ void VrmlViewer::displaySpinningLogoPixmap(int frame) {
   XFlush(dpy);
 }
 
-int VrmlViewer::getLogoFrame() const { return chrome->logoFrame; }
-
-Widget VrmlViewer::getToolbarButton(int id) const {
-  return id >= 0 && id < VrmlViewerChrome::NUM_BUTTONS ? chrome->buttons[id] : nullptr;
-}
-
-Widget VrmlViewer::getDescriptionWidget() const { return chrome->description; }
-
-void VrmlViewer::destroyChrome() {
-  if (chrome == nullptr) return;
-  if (chrome->logoGC != nullptr && getWidget() != nullptr) XFreeGC(XtDisplay(getWidget()), chrome->logoGC);
-  if (chrome->toolbarForm != nullptr && getWidget() != nullptr)
-    XtRemoveEventHandler(chrome->toolbarForm, StructureNotifyMask, False, ToolbarCallbacks::toolbarStructureCB, this);
-  delete chrome->cameraMenuSensor;
-  free(chrome->lastDescription);
-  if (toolbarWindow == this) toolbarWindow = nullptr;
-  delete chrome;
-  chrome = nullptr;
+void VrmlViewerChrome::release(VrmlViewer *window) {
+  Widget top = window->getWidget();
+  if (logoGC != nullptr && top != nullptr) XFreeGC(XtDisplay(top), logoGC);
+  logoGC = nullptr;
+  if (toolbarForm != nullptr && top != nullptr)
+    XtRemoveEventHandler(toolbarForm, StructureNotifyMask, False, toolbarStructureCB, this);
+  delete cameraMenuSensor;
+  cameraMenuSensor = nullptr;
+  free(lastDescription);
+  lastDescription = nullptr;
+  if (toolbarWindow == window) toolbarWindow = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "BrowserTestSupport.h"
 #include "EventPump.h"
 #include "../xt/XtTestSupport.h"
+#include "RequestQueue.h"
 #include "SoBaseColor.h"
 #include "SoCube.h"
 #include "SoLightModel.h"
@@ -18,8 +19,10 @@
 #include "VrmlSeparator.h"
 #include "VrmlTexture2.h"
 #include "VrmlViewer.h"
+#include "VrmlViewerChrome.h"
 #include "WWWAnchor.h"
 #include "WWWInline.h"
+#include "WorldSession.h"
 
 #include <Xm/Xm.h>
 
@@ -83,14 +86,14 @@ inline VrmlViewer *setUpMainWindow() {
 }
 
 // True when the main window's request queue is empty.
-inline bool mainWindowIdle() { return mainWindow()->getRequests().getLength() == 0; }
+inline bool mainWindowIdle() { return mainWindow()->getSession().getQueue()->getRequests().getLength() == 0; }
 
 // Loads a world file as the File menu does and waits until it is in place
 // and the idle work after it (the Viewpoints menu) is done.
 inline void loadIntoMainWindow(const std::string &path) {
   mainWindow()->loadURLData(path.c_str(), ("file:" + path).c_str());
   glimmora_pump::pumpUntil(mainWindowIdle);
-  glimmora_pump::pumpUntil([] { return !mainWindow()->isCameraMenuStale(); });
+  glimmora_pump::pumpUntil([] { return !mainWindow()->getChrome().cameraMenuStale; });
   glimmora_pump::pumpUntilIdle();
 }
 

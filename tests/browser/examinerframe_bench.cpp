@@ -41,11 +41,13 @@
 #include "BenchSupport.h"
 #include "LitWorldText.h"
 #include "MainWindowTestSupport.h"
+#include "RequestQueue.h"
 #include "SoCamera.h"
 #include "SoSensorManager.h"
 #include "TestFiles.h"
 #include "VRMLExaminerViewer.h"
 #include "VrmlViewer.h"
+#include "WorldSession.h"
 #include "dlist.h"
 
 extern "C" int clock_gettime(clockid_t clock, struct timespec *t) {
@@ -138,7 +140,7 @@ bool dragged(benchmark::State &state, const std::string &text, int width, int he
     return false;
   }
   w->loadURLData(path.c_str(), ("file:" + path).c_str());
-  glimmora_pump::pumpUntil([w] { return w->getRequests().getLength() == 0; }, 120);
+  glimmora_pump::pumpUntil([w] { return w->getSession().getQueue()->getRequests().getLength() == 0; }, 120);
   w->setWalkViewer(FALSE);
   if (!sizeView(w, width, height)) {
     state.SkipWithError("the view does not take the size");

@@ -30,6 +30,7 @@
 #include "Socks.h"
 #include "SoTimerSensor.h"
 #include "VrmlViewer.h"
+#include "WorldSession.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
     EXPECT_EQ(r.hasScene, c.code == URL_OK);
     EXPECT_LT(seconds, 10.0) << "given up after the transfer time, not at its limit";
   }
-  EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_TOO_SLOW), "Server sent data too slowly, cannot transfer data.");
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_TOO_SLOW), "Server sent data too slowly, cannot transfer data.");
 }
 
 // A reply past the size limit (one announced as such, or one without end)
@@ -146,8 +147,9 @@ TEST_F(HostileFetch, TooLargeAndEmptyRepliesSaySo) {
   }
   fetch_test::writeFile(dir + "/big.wrl", big);
   EXPECT_EQ(fetchWorld("file:" + dir + "/big.wrl").code, URL_TOO_LARGE);
-  EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_TOO_LARGE), "File is too large, cannot load data.");
-  EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_NOTHING_RECEIVED), "Nothing was received from server, cannot load data.");
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_TOO_LARGE), "File is too large, cannot load data.");
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_NOTHING_RECEIVED),
+               "Nothing was received from server, cannot load data.");
 }
 
 namespace {
@@ -656,7 +658,7 @@ TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), URL_NO_TEMP_FILE);
-  EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_NO_TEMP_FILE), "Cannot create temporary disk file, cannot load data.");
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_NO_TEMP_FILE), "Cannot create temporary disk file, cannot load data.");
 }
 
 // Names whose lookups hang hold at most LookupTask::maxThreads threads;
@@ -700,7 +702,8 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   EXPECT_EQ(timedOut, LookupTask::maxThreads);
   EXPECT_EQ(refused, kFetches - LookupTask::maxThreads);
   for (VrmlURL *u : urls) u->destroy();
-  EXPECT_STREQ(VrmlViewer::fetchErrorText(URL_TOO_MANY_PROCESSES), "Too many processes running, cannot transfer data.");
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_TOO_MANY_PROCESSES),
+               "Too many processes running, cannot transfer data.");
 
   // No pipe for the lookup (the completion pipe took the last two
   // descriptors): it fails, and the name is never looked up.

@@ -24,11 +24,14 @@
 #include "GlimmoraProgram.h"
 #include "LoopbackSocket.h"
 #include "MainWindowTestSupport.h"
+#include "RequestQueue.h"
 #include "SingleInstance.h"
 #include "Socks.h"
 #include "SoXtViewer.h"
 #include "TestFiles.h"
 #include "VrmlViewer.h"
+#include "VrmlViewerChrome.h"
+#include "WorldSession.h"
 
 using glimmora_pump::pumpUntil;
 
@@ -119,8 +122,8 @@ TEST_F(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
         return request.size() > 8 && request.back() == '\0';
       },
       30));
-  EXPECT_EQ(w->getRequests().getLength(), 1);
-  EXPECT_TRUE(XtIsSensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
+  EXPECT_EQ(w->getSession().getQueue()->getRequests().getLength(), 1);
+  EXPECT_TRUE(XtIsSensitive(w->getChrome().button(VrmlViewer::STOP_BUTTON)));
 
   {
     glimmora_program::RemoteProbe probe(dpy);
@@ -145,7 +148,7 @@ TEST_F(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
   EXPECT_TRUE(opened >= 0 && opened <= 1000) << "the File menu opened within 1 s: after " << opened << " ms";
   xttest::xdotool({"key", "Escape"});
   EXPECT_TRUE(pumpUntil([&] { return glimmora_program::postedMenu(dpy) == None; }, 10));
-  EXPECT_EQ(w->getRequests().getLength(), 1) << "still waiting for the reply";
+  EXPECT_EQ(w->getSession().getQueue()->getRequests().getLength(), 1) << "still waiting for the reply";
 
   // A real request hands over another world: the SOCKS exchange ends.
   glimmora_program::Launch l;
@@ -160,7 +163,8 @@ TEST_F(LiveFetchWindow, ASocksServerThatNeverRepliesLeavesTheWindowLive) {
   EXPECT_TRUE(pumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30))
       << glimmora_test::readFile(l.errPath);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << glimmora_test::readFile(l.errPath);
-  EXPECT_TRUE(pumpUntil([&] { return w->getTitleHint() == "Second" && w->getRequests().getLength() == 0; }, 30));
+  EXPECT_TRUE(pumpUntil(
+      [&] { return w->getTitleHint() == "Second" && w->getSession().getQueue()->getRequests().getLength() == 0; }, 30));
   EXPECT_TRUE(pumpUntil(
       [&] {
         char c;

@@ -41,6 +41,7 @@
 #include "SoXt.h"
 #include "VrmlSeparator.h"
 #include "VrmlViewer.h"
+#include "VrmlViewerChrome.h"
 #include "WorldBudgets.h"
 
 #include <Xm/Xm.h>
@@ -210,7 +211,7 @@ double fastClock() {
 
 std::string messageLine(VrmlViewer *w) {
   XmString s = nullptr;
-  XtVaGetValues(w->getMessageWidget(), XmNlabelString, &s, nullptr);
+  XtVaGetValues(w->getChrome().msgArea, XmNlabelString, &s, nullptr);
   std::string text = glimmora_test::textOf(s);
   XmStringFree(s);
   return text;
@@ -273,7 +274,7 @@ TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFromTheLoopAfterWaiti
   EXPECT_NE(messageLine(w).find("drawn at lower detail"), std::string::npos) << messageLine(w);
   // The new world's first frames were accounted for: none is left, and GL
   // draws into the back buffer again.
-  EXPECT_EQ(w->getRenderInFrontCountdown(), 0);
+  EXPECT_EQ(w->getGovernor().renderInFrontCountdown, 0);
   GLint buffer = 0;
   glGetIntegerv(GL_DRAW_BUFFER, &buffer);
   EXPECT_EQ(buffer, GL_BACK);

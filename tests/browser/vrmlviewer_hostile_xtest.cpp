@@ -19,6 +19,7 @@
 #include "HostileHttpServer.h"
 #include "ImageFixtures.h"
 #include "MainWindowTestSupport.h"
+#include "RequestQueue.h"
 #include "SoChildList.h"
 #include "SoXt.h"
 #include "TestFiles.h"
@@ -165,7 +166,7 @@ TEST_F(HostileWorlds, SharedInlineCopiesStayWithinTheInstanceBudget) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Error");
   EXPECT_EQ(boxes[0].message,
-            std::string(VrmlViewer::fetchErrorText(URL_TOO_MANY_INSTANCES)) + "\n" + server.url("/big.wrl"));
+            std::string(WorldSession::fetchErrorText(URL_TOO_MANY_INSTANCES)) + "\n" + server.url("/big.wrl"));
 }
 
 // Each world inlines four others with names of their own (a/x.wrl,
@@ -330,7 +331,7 @@ TEST_F(HostileWorlds, ASpentTextureBudgetLeavesTheQueueRunning) {
       [] {
         WWWInline *last = static_cast<WWWInline *>(SoNode::getByName("Last"));
         return last != nullptr && last->isLoaded() && queueEmpty() &&
-               window()->getFetchingState() == VrmlViewer::FETCH_IDLE;
+               window()->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE;
       },
       30))
       << server.requests();
@@ -450,8 +451,8 @@ TEST_F(HostileWorlds, GraphsNestedTooDeeplyAreRefusedWithTheirOwnMessage) {
   std::vector<Box> boxes = takeErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Error");
-  EXPECT_EQ(boxes[0].message, std::string(VrmlViewer::fetchErrorText(URL_TOO_DEEP)) + "\n" + deepUrl);
-  EXPECT_EQ(std::string(VrmlViewer::fetchErrorText(URL_TOO_DEEP)),
+  EXPECT_EQ(boxes[0].message, std::string(WorldSession::fetchErrorText(URL_TOO_DEEP)) + "\n" + deepUrl);
+  EXPECT_EQ(std::string(WorldSession::fetchErrorText(URL_TOO_DEEP)),
             "The world nests its parts too deeply to be drawn, cannot load data.");
   EXPECT_EQ(window()->getScene(), before) << "the world before stays";
 
@@ -480,7 +481,7 @@ TEST_F(HostileWorlds, GraphsNestedTooDeeplyAreRefusedWithTheirOwnMessage) {
   EXPECT_EQ(loadedInlines(), 2);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].message,
-            std::string(VrmlViewer::fetchErrorText(URL_TOO_DEEP)) + "\nfile:" + tmp.file("chain3.wrl"));
+            std::string(WorldSession::fetchErrorText(URL_TOO_DEEP)) + "\nfile:" + tmp.file("chain3.wrl"));
 }
 
 // Eight inlines naming one world that holds an inline and 600 000 points:
@@ -505,5 +506,5 @@ TEST_F(HostileWorlds, CopiesTheWorldCannotTakeAreRefusedBeforeTheyAreMade) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Error");
   EXPECT_EQ(boxes[0].message,
-            std::string(VrmlViewer::fetchErrorText(URL_TOO_MANY_TRIANGLES)) + "\nfile:" + tmp.file("points.wrl"));
+            std::string(WorldSession::fetchErrorText(URL_TOO_MANY_TRIANGLES)) + "\nfile:" + tmp.file("points.wrl"));
 }

@@ -20,6 +20,7 @@
 #include "BrowserTestSupport.h"
 #include "EventPump.h"
 #include "../xt/XtTestSupport.h"
+#include "RequestQueue.h"
 #include "ScriptedHttpServer.h"
 #include "SoBaseColor.h"
 #include "SoCallback.h"
@@ -39,6 +40,7 @@
 #include "VrmlLOD.h"
 #include "VrmlTexture2.h"
 #include "VrmlViewer.h"
+#include "VrmlViewerChrome.h"
 #include "WWWAnchor.h"
 #include "ImageFixtures.h"
 #include "MainWindowTestSupport.h"
@@ -50,6 +52,7 @@
 #include <Xm/TextF.h>
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
 #include "DialogTestSupport.h"
+#include "WorldSession.h"
 
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
@@ -224,7 +227,7 @@ TEST_F(Viewer, FailedWorldsShowTheirErrorBoxAndKeepTheWorldOnDisplay) {
     EXPECT_EQ(std::string(window()->getTitle()), title);
     EXPECT_EQ(window()->history.getNumEntries(), entries);
     EXPECT_EQ(window()->history.getCurrentIndex(), current);
-    EXPECT_EQ(window()->getFetchingState(), VrmlViewer::FETCH_IDLE);
+    EXPECT_EQ(window()->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
   }
   // The world kept is the one drawn and picked: Reload still reads it.
   window()->reload();
@@ -364,9 +367,9 @@ TEST_F(Viewer, GoingBackTwiceThenVisitingDropsTheForwardWorlds) {
   load(tmp.file("W1.wrl"));
   load(tmp.file("W2.wrl"));
   load(tmp.file("W3.wrl"));
-  window()->goBack();
+  window()->historyMoves.back();
   ASSERT_TRUE(pumpUntil(queueEmpty));
-  window()->goBack();
+  window()->historyMoves.back();
   ASSERT_TRUE(pumpUntil(queueEmpty));
   EXPECT_STREQ(VRML::currentURL.url.getString(), urls[0].c_str());
   load(tmp.file("W4.wrl"));
@@ -445,7 +448,6 @@ TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
   EXPECT_EQ(fieldText(open[0], "LocationText"), url);  // starts with the current world
   closeAll(open);
 
-  window()->fillDocumentInfo();
   XtManageChild(window()->showDocumentInfo());
   std::vector<Widget> info = dialogs("Doc Info");
   ASSERT_EQ(info.size(), 1u);
@@ -679,7 +681,7 @@ namespace {
 
 std::string messageLine() {
   XmString s = nullptr;
-  XtVaGetValues(window()->getMessageWidget(), XmNlabelString, &s, nullptr);
+  XtVaGetValues(window()->getChrome().msgArea, XmNlabelString, &s, nullptr);
   std::string text = textOf(s);
   XmStringFree(s);
   return text;
@@ -707,7 +709,7 @@ TEST_F(Viewer, MessageLineShowsFetchProgressAndAnchorURLs) {
   for (const Case &c : cases) {
     w->setFetchingState(c.state, c.kind, c.bytes, c.total);
     EXPECT_EQ(messageLine(), c.text);
-    EXPECT_EQ(w->getFetchingState(), c.state);
+    EXPECT_EQ(w->getSession().getQueue()->getState(), c.state);
   }
 
   // An anchor's URL hides progress until the pointer leaves it.
@@ -732,7 +734,7 @@ TEST_F(Viewer, MessageLineShowsFetchProgressAndAnchorURLs) {
   EXPECT_GT(tail.size(), 20u) << shown;
   EXPECT_EQ(url.compare(url.size() - tail.size(), tail.size(), tail), 0) << shown;
   Dimension width = 0, labelWidth = 0;
-  XtVaGetValues(w->getMessageWidget(), XmNwidth, &labelWidth, nullptr);
+  XtVaGetValues(w->getChrome().msgArea, XmNwidth, &labelWidth, nullptr);
   XtVaGetValues(w->getWidget(), XmNwidth, &width, nullptr);
   EXPECT_LE(labelWidth, width);
   w->setURLMessage(nullptr);
@@ -765,8 +767,8 @@ TEST_F(Viewer, ArrivingTextureClearsTheFetchMessage) {
     blue->image.getValue(size, nc);
     return nc == 3 && queueEmpty();
   }));
-  pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE && messageLine() == " "; });
-  EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+  pumpUntil([&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE && messageLine() == " "; });
+  EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
   EXPECT_EQ(messageLine(), " ");
 }
 
@@ -782,10 +784,10 @@ TEST_F(Viewer, ADroppedRequestLeavesNothingInProgress) {
     ASSERT_TRUE(pumpUntil(queueEmpty));
     pumpUntilIdle();
     takeErrorBoxes();
-    if (w->getFetchingState() == VrmlViewer::FETCH_REQUESTED) continue;  // an outside browser took it
-    EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+    if (w->getSession().getQueue()->getState() == VrmlViewer::FETCH_REQUESTED) continue;  // an outside browser took it
+    EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
     EXPECT_EQ(messageLine(), " ");
-    Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
+    Widget stop = w->getChrome().button(VrmlViewer::STOP_BUTTON);
     if (stop != nullptr) {
       EXPECT_FALSE(XtIsSensitive(stop));
     }
@@ -859,14 +861,14 @@ TEST_F(Viewer, OnlyTheWayToAnchorsIsPickableAndClicksFollowThem) {
   moveTo(cx - unit, cy);  // the anchor's cube
   const std::string target = server.url("/t.wrl");
   EXPECT_TRUE(pumpUntil([&] { return messageLine() == target; }, 30)) << messageLine();
-  EXPECT_NE(window()->getCurrentCursor(), 0u);
+  EXPECT_NE(window()->getChrome().currentCursor, 0u);
   click();
   EXPECT_TRUE(pumpUntil([&] { return server.requests().find("GET /t.wrl") != std::string::npos; }, 30))
       << server.requests();
   EXPECT_TRUE(pumpUntil(queueEmpty));
   moveTo(5, 5);
   EXPECT_TRUE(pumpUntil([&] { return messageLine() != target; }, 30)) << messageLine();
-  EXPECT_EQ(window()->getCurrentCursor(), 0u);
+  EXPECT_EQ(window()->getChrome().currentCursor, 0u);
 }
 
 TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
@@ -893,19 +895,19 @@ TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
     pumpUntilIdle();
     // A wireframe timing test the world's first frames asked for (plain
     // worlds only) has run: nothing after this point measures.
-    ASSERT_TRUE(pumpUntil([&] { return !w->isWireframeTestRequested(); }, 20));
-    EXPECT_EQ(w->worldHasLOD(), c.level == 3);
+    ASSERT_TRUE(pumpUntil([&] { return !w->getGovernor().wireframeTestRequested; }, 20));
+    EXPECT_EQ(w->getGovernor().hasLOD, c.level == 3);
     VrmlViewer::lastFrameDur = 0.5f;
     // A plain world falls back to wireframe only when that timing test
     // found wireframe frames faster.
-    const int level = c.level == 0 && w->isWireframeFaster() ? 1 : c.level;
+    const int level = c.level == 0 && w->getGovernor().wireframeIsFaster ? 1 : c.level;
     VrmlViewer::startMotionCB(w, w->getCurrentViewer());
-    EXPECT_EQ(w->getDegradeLevel(), level);
+    EXPECT_EQ(w->getGovernor().degradeLevel, level);
     EXPECT_FLOAT_EQ(VrmlViewer::stress, c.stress);
     EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f / c.stress);
     EXPECT_EQ(VrmlTexture2::doRenderTraversal, c.texturing);
     VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
-    EXPECT_EQ(w->getDegradeLevel(), 0);
+    EXPECT_EQ(w->getGovernor().degradeLevel, 0);
     EXPECT_FLOAT_EQ(VrmlViewer::stress, 1.0f);
     EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f);
     EXPECT_EQ(VrmlTexture2::doRenderTraversal, 1);
@@ -914,16 +916,16 @@ TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
   // A fast last frame degrades nothing.
   VrmlViewer::lastFrameDur = 0.01f;
   VrmlViewer::startMotionCB(w, w->getCurrentViewer());
-  EXPECT_EQ(w->getDegradeLevel(), 0);
+  EXPECT_EQ(w->getGovernor().degradeLevel, 0);
   VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
 }
 
 TEST(GovernorClock, DurationsSurviveTheTickCounterWrapping) {
-  EXPECT_NEAR(VrmlViewer::ticksToSeconds(0xFFFFFFF0u, 0x0000000Eu), 30 / 60.0, 1e-5);
-  EXPECT_NEAR(VrmlViewer::ticksToSeconds(100, 160), 1.0, 1e-5);
+  EXPECT_NEAR(FrameGovernor::ticksToSeconds(0xFFFFFFF0u, 0x0000000Eu), 30 / 60.0, 1e-5);
+  EXPECT_NEAR(FrameGovernor::ticksToSeconds(100, 160), 1.0, 1e-5);
   const uint32_t a = VrmlViewer::getTimeTicks();
   const uint32_t b = VrmlViewer::getTimeTicks();
-  EXPECT_LT(VrmlViewer::ticksToSeconds(a, b), 1.0f);
+  EXPECT_LT(FrameGovernor::ticksToSeconds(a, b), 1.0f);
 }
 
 TEST_F(Viewer, AnInlineArrivingDuringMotionIsAttachedAndPickableWhenItEnds) {
@@ -1085,7 +1087,7 @@ TEST_F(Viewer, PreferencesDialogStoresTheTextSettingsAndWarnsOfANewSocksHost) {
   EXPECT_EQ(boxes[0].title, "Warning");
   EXPECT_EQ(boxes[0].message,
             "You have changed the SOCKS Host. This change will not take affect until you restart glimmora.");
-  EXPECT_EQ(w->getPreferencesDialog()->getDialog(), d);  // made once, kept
+  EXPECT_EQ(w->getChrome().preferencesDialog->getDialog(), d);  // made once, kept
   p = saved;
   p.writeFile();
 }
@@ -1156,7 +1158,7 @@ TEST_F(Viewer, ACameraUnderAMatrixTransformSeesItsWorld) {
 TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   VrmlViewer *w = window();
   w->loadScene(squareWorld(SbColor(0, 0, 1)));
-  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 30));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
   SoXtViewer *v = w->getCurrentViewer();  // the world chose it
   ASSERT_NE(v, nullptr);
   const Window win = v->getNormalWindow();
@@ -1173,8 +1175,8 @@ TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   SoCallback *cb = new SoCallback;
   cb->setCallback(probeCB, &probe);
   w->loadScene(squareWorld(SbColor(1, 0, 0), cb));
-  EXPECT_EQ(w->getRenderInFrontCountdown(), 3);
-  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 30));
+  EXPECT_EQ(w->getGovernor().renderInFrontCountdown, 3);
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
   ASSERT_GE(probe.frames.size(), 3u);
   // Frame 1 is drawn out of sight: the old world is still shown.
   EXPECT_EQ(probe.frames[0].drawBuffer, GL_BACK);
@@ -1243,7 +1245,7 @@ TEST_F(Viewer, AnInlinedWorldsCamerasLeaveTheViewAlone) {
 TEST_F(Viewer, FrameRateOverlayCountsFramesWhileMovingAndIsEmptyWhenStill) {
   VrmlViewer *w = window();
   w->loadScene(squareWorld(SbColor(0, 1, 0)));
-  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0; }, 30));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
   const int savedStats = VrmlViewer::displayStats;
@@ -1334,11 +1336,12 @@ TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
     SoCallback *cb = new SoCallback;
     cb->setCallback(slowdownCB, const_cast<Slowdown *>(&c.slow));
     w->loadScene(squareWorld(SbColor(0, 1, 0), cb));
-    EXPECT_EQ(w->isWireframeFaster(), 0);
+    EXPECT_EQ(w->getGovernor().wireframeIsFaster, 0);
     // The world's first frames ask for the test; it runs when idle.
-    ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && !w->isWireframeTestRequested(); }, 20));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return w->getGovernor().renderInFrontCountdown == 0 && !w->getGovernor().wireframeTestRequested; }, 20));
     EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, 0);
-    EXPECT_EQ(w->isWireframeFaster(), c.faster);
+    EXPECT_EQ(w->getGovernor().wireframeIsFaster, c.faster);
 
     SoXtViewer *v = w->getCurrentViewer();
     const Window win = v->getNormalWindow();
@@ -1353,7 +1356,7 @@ TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
     // the picture now is one drawn during the motion.
     EXPECT_TRUE(pumpUntil([] { return VrmlViewer::timesRendered >= 3; })) << VrmlViewer::timesRendered;
     const double moving = coloredShare(win);
-    EXPECT_EQ(w->getDegradeLevel(), c.faster ? 1 : 0);
+    EXPECT_EQ(w->getGovernor().degradeLevel, c.faster ? 1 : 0);
     endKeyboardMotion();
     double after = 0;
     const bool filledAgain = pumpUntil([&] { return (after = coloredShare(win)) > still / 2; });
@@ -1390,10 +1393,10 @@ TEST_F(Viewer, WithoutAShownViewerTheTimingTestAndTheStatisticsDoNothing) {
     VrmlViewer::isMoving = 0;
     VrmlViewer::canDoWireframeTest = 1;
     VrmlViewer::doWireframeTest(&bare, nullptr);
-    EXPECT_EQ(bare.isWireframeFaster(), 0);
+    EXPECT_EQ(bare.getGovernor().wireframeIsFaster, 0);
     for (int kind : {VrmlViewer::BUSY_CURSOR, VrmlViewer::ANCHOR_CURSOR, VrmlViewer::NORMAL_CURSOR}) {
       bare.setCursor(kind);
-      EXPECT_EQ(bare.getCurrentCursor(), 0u);
+      EXPECT_EQ(bare.getChrome().currentCursor, 0u);
     }
   }
   VrmlViewer::timesRendered = -1;
@@ -1417,7 +1420,8 @@ TEST_F(Viewer, TheTimingTestGivesWayToTheUser) {
   SoCallback *cb = new SoCallback;
   cb->setCallback(countRendersCB, &renders);
   w->loadScene(squareWorld(SbColor(0, 1, 0), cb));
-  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && !w->isWireframeTestRequested(); }, 20));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return w->getGovernor().renderInFrontCountdown == 0 && !w->getGovernor().wireframeTestRequested; }, 20));
   // No frame left to draw: the render counts below are the test's own.
   pumpUntilIdle();
   SoXtViewer *v = w->getCurrentViewer();
@@ -1511,7 +1515,7 @@ TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCach
   VrmlViewer *w = window();
   w->preferences.degradeDuringMoves = 1;
   load(path);
-  ASSERT_TRUE(pumpUntil([&] { return w->getRenderInFrontCountdown() == 0 && queueEmpty(); }, 20));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0 && queueEmpty(); }, 20));
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
   const Window win = v->getNormalWindow();
@@ -1539,10 +1543,10 @@ TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCach
   // A frame of the motion is drawn degraded.
   pumpUntil([&] {
     const Faces f = facesOf(win);
-    return w->getDegradeLevel() == 2 && f.red < 50 && f.white > 500;
+    return w->getGovernor().degradeLevel == 2 && f.red < 50 && f.white > 500;
   });
   const Faces moving = facesOf(win);
-  EXPECT_EQ(w->getDegradeLevel(), 2);
+  EXPECT_EQ(w->getGovernor().degradeLevel, 2);
   endKeyboardMotion();
   // The still frame after the motion is drawn in full.
   pumpUntil([&] {
@@ -1569,7 +1573,7 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
   const int listener = bindLoopback(port, 4);
   ASSERT_GE(listener, 0);
   VrmlViewer *w = window();
-  Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
+  Widget stop = w->getChrome().button(VrmlViewer::STOP_BUTTON);
   ASSERT_NE(stop, nullptr);
   Cursor duringFetch = 0;
   bool stopDuringFetch = false;
@@ -1591,8 +1595,8 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
   Window child;
   XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), attrs.width / 2, attrs.height / 2, &rootX, &rootY, &child);
   xttest::xdotool({"mousemove", std::to_string(rootX), std::to_string(rootY)});
-  ASSERT_TRUE(pumpUntil([&] { return w->getCurrentCursor() != 0; }, 30));
-  const Cursor anchor = w->getCurrentCursor();
+  ASSERT_TRUE(pumpUntil([&] { return w->getChrome().currentCursor != 0; }, 30));
+  const Cursor anchor = w->getChrome().currentCursor;
   std::thread server([&] {
     const int c = accept(listener, nullptr, nullptr);
     if (c < 0) return;
@@ -1603,7 +1607,7 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
       if (n <= 0) break;
       request.append(buf, static_cast<size_t>(n));
     }
-    duringFetch = w->getCurrentCursor();  // the program waits for this reply
+    duringFetch = w->getChrome().currentCursor;  // the program waits for this reply
     stopDuringFetch = XtIsSensitive(stop);
     const std::string reply = ScriptedHttpServer::world("#VRML V1.0 ascii\nSeparator { Sphere {} }\n");
     writeAllTo(c, reply.data(), reply.size());
@@ -1621,9 +1625,9 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
   EXPECT_NE(duringFetch, anchor) << "the busy cursor, not the anchor's";
   EXPECT_TRUE(stopDuringFetch) << "Stop can be pressed while fetching";
   // The new world's first frames end the fetching.
-  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 30));
+  EXPECT_TRUE(pumpUntil([&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE; }, 30));
   EXPECT_FALSE(XtIsSensitive(stop)) << "and not once the world is in place";
-  EXPECT_EQ(w->getCurrentCursor(), 0u) << "the normal cursor once the world is in place";
+  EXPECT_EQ(w->getChrome().currentCursor, 0u) << "the normal cursor once the world is in place";
   xttest::xdotool({"mousemove", "5", "5"});
   pumpUntilIdle();
 }
@@ -1638,8 +1642,8 @@ TEST_F(Viewer, ATextureArrivingLateEndsTheFetching) {
   ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nDEF Top Separator { Cube {} }\n"));
   VrmlViewer *w = window();
   load(path);
-  ASSERT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 30));
-  Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
+  ASSERT_TRUE(pumpUntil([&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE; }, 30));
+  Widget stop = w->getChrome().button(VrmlViewer::STOP_BUTTON);
   ASSERT_FALSE(XtIsSensitive(stop));
 
   VrmlTexture2 *late = new VrmlTexture2;
@@ -1647,7 +1651,9 @@ TEST_F(Viewer, ATextureArrivingLateEndsTheFetching) {
   late->expandedURL = ("file:" + texture).c_str();
   static_cast<VrmlSeparator *>(SoNode::getByName("Top"))->insertChild(late, 0);
   ASSERT_TRUE(pumpUntil([&] { return late->image.isDefault() == FALSE && queueEmpty(); }, 30));
-  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE && !XtIsSensitive(stop); }, 30))
-      << "state " << w->getFetchingState() << ", Stop " << (XtIsSensitive(stop) ? "sensitive" : "grey");
+  EXPECT_TRUE(pumpUntil(
+      [&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE && !XtIsSensitive(stop); }, 30))
+      << "state " << w->getSession().getQueue()->getState() << ", Stop "
+      << (XtIsSensitive(stop) ? "sensitive" : "grey");
   w->loadScene(nullptr);
 }

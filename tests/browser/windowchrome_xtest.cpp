@@ -29,6 +29,7 @@
 #include "OutsideBrowserTestSupport.h"
 #include "PreferencesDialog.h"
 #include "HostileHttpServer.h"
+#include "RequestQueue.h"
 #include "ScriptedHttpServer.h"
 #include "SoCamera.h"
 #include "SoLocateHighlightSeparator.h"
@@ -36,11 +37,13 @@
 #include "VRML.h"
 #include "VrmlLOD.h"
 #include "VrmlTexture2.h"
+#include "VrmlViewerChrome.h"
 #include "WWWAnchor.h"
 #include "WWWInline.h"
 
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
 #include "DialogTestSupport.h"
+#include "WorldSession.h"
 
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
@@ -103,7 +106,7 @@ std::string labelOf(Widget w) {
   return out;
 }
 
-std::string description() { return labelOf(window()->getDescriptionWidget()); }
+std::string description() { return labelOf(window()->getChrome().description); }
 
 bool sensitive(Widget w) { return w != nullptr && XtIsSensitive(w); }
 
@@ -111,7 +114,7 @@ bool sensitive(Widget w) { return w != nullptr && XtIsSensitive(w); }
 class PostedMenu {
  public:
   explicit PostedMenu(const char *title) {
-    Widget cascade = XtNameToWidget(window()->getMenuBar(), title);
+    Widget cascade = XtNameToWidget(window()->getChrome().menuBar, title);
     EXPECT_NE(cascade, nullptr) << title;
     if (cascade != nullptr) clickOn(cascade);
   }
@@ -197,9 +200,9 @@ class Chrome : public ::testing::Test {
 
 TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   VrmlViewer *w = window();
-  Widget back = w->getToolbarButton(VrmlViewer::BACK_BUTTON);
-  Widget forward = w->getToolbarButton(VrmlViewer::FORWARD_BUTTON);
-  Widget stop = w->getToolbarButton(VrmlViewer::STOP_BUTTON);
+  Widget back = w->getChrome().button(VrmlViewer::BACK_BUTTON);
+  Widget forward = w->getChrome().button(VrmlViewer::FORWARD_BUTTON);
+  Widget stop = w->getChrome().button(VrmlViewer::STOP_BUTTON);
   ASSERT_NE(back, nullptr);
 
   load(world("one.wrl"));
@@ -232,7 +235,7 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   EXPECT_EQ(description(), " ");
   pointAt(back);
   EXPECT_EQ(description(), "Back");
-  pointAt(w->getToolbarButton(VrmlViewer::BIG_LOGO_BUTTON));
+  pointAt(w->getChrome().button(VrmlViewer::BIG_LOGO_BUTTON));
   EXPECT_EQ(description(), "Open Quorvex Home Page");
   pointAt(w->getCurrentViewer()->getWidget());
   EXPECT_EQ(description(), " ");
@@ -277,7 +280,7 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
 TEST_F(Chrome, LocationLineShowsTheWorldAndFetchesWhatIsTyped) {
   ScriptedHttpServer server({}, tmp.file("log"), {{"/typed.wrl", ScriptedHttpServer::world(kCubeWorld)}});
   VrmlViewer *w = window();
-  Widget field = w->getLocationWidget();
+  Widget field = w->getChrome().locationText;
   ASSERT_NE(field, nullptr);
   EXPECT_STREQ(XtName(field), "currentUrlText");
 
@@ -300,7 +303,7 @@ TEST_F(Chrome, LocationLineShowsTheWorldAndFetchesWhatIsTyped) {
 
 TEST_F(Chrome, TheLogoTurnsThroughTwentyFramesBackToTheFirst) {
   VrmlViewer *w = window();
-  Widget logo = w->getToolbarButton(VrmlViewer::BIG_LOGO_BUTTON);
+  Widget logo = w->getChrome().button(VrmlViewer::BIG_LOGO_BUTTON);
   ASSERT_TRUE(XtIsManaged(logo));
   w->resetSpinningLogo();
   pumpUntilIdle();
@@ -310,7 +313,7 @@ TEST_F(Chrome, TheLogoTurnsThroughTwentyFramesBackToTheFirst) {
   for (int step = 1; step <= 20; step++) {
     w->incrementSpinningLogo();
     seen.push_back(pixelsOf(logo));
-    EXPECT_EQ(w->getLogoFrame(), step % 20);
+    EXPECT_EQ(w->getChrome().logoFrame, step % 20);
   }
   EXPECT_NE(seen[4], rest);  // a quarter turn shows the disc edge-on
   EXPECT_NE(seen[9], rest);  // half a turn shows its back
@@ -318,9 +321,9 @@ TEST_F(Chrome, TheLogoTurnsThroughTwentyFramesBackToTheFirst) {
   // The fetch progress drives it: each busy state is one more step.
   w->setFetchingState(VrmlViewer::FETCH_CONTACTING, VrmlViewer::FETCH_WORLD);
   w->setFetchingState(VrmlViewer::FETCH_CONNECTED, VrmlViewer::FETCH_WORLD);
-  EXPECT_EQ(w->getLogoFrame(), 2);
+  EXPECT_EQ(w->getChrome().logoFrame, 2);
   w->setFetchingState(VrmlViewer::FETCH_IDLE);
-  EXPECT_EQ(w->getLogoFrame(), 0);
+  EXPECT_EQ(w->getChrome().logoFrame, 0);
   EXPECT_EQ(pixelsOf(logo), rest);
 }
 
@@ -331,10 +334,10 @@ TEST_F(Chrome, LogosMakeWayForTheButtonsInANarrowWindow) {
   VrmlViewer *w = window();
   Widget shell = SoXt::getShellWidget(w->getWidget());
   Display *dpy = XtDisplay(shell);
-  Widget home = w->getToolbarButton(VrmlViewer::HOME_BUTTON);
-  const Widget logos[] = {w->getToolbarButton(VrmlViewer::BIG_LOGO_BUTTON),
-                          w->getToolbarButton(VrmlViewer::SMALL_LOGO_BUTTON),
-                          w->getToolbarButton(VrmlViewer::MAKER_LOGO_BUTTON)};
+  Widget home = w->getChrome().button(VrmlViewer::HOME_BUTTON);
+  const Widget logos[] = {w->getChrome().button(VrmlViewer::BIG_LOGO_BUTTON),
+                          w->getChrome().button(VrmlViewer::SMALL_LOGO_BUTTON),
+                          w->getChrome().button(VrmlViewer::MAKER_LOGO_BUTTON)};
   auto shown = [&](Widget logo) {
     XWindowAttributes a;
     return XtIsRealized(logo) && XGetWindowAttributes(dpy, XtWindow(logo), &a) && a.map_state == IsViewable;
@@ -363,7 +366,7 @@ TEST_F(Chrome, LogosMakeWayForTheButtonsInANarrowWindow) {
   ASSERT_TRUE(pumpUntil(
       [&] {
         Dimension now = 0;
-        XtVaGetValues(w->getToolbarForm(), XmNwidth, &now, nullptr);
+        XtVaGetValues(w->getChrome().toolbarForm, XmNwidth, &now, nullptr);
         return now <= 100;
       },
       30));
@@ -382,33 +385,33 @@ TEST_F(Chrome, MenusGreyWhatNeedsAWorld) {
   w->setCurrentURLString(nullptr);
   {
     PostedMenu file("File");
-    EXPECT_FALSE(sensitive(w->getMenuItem(SAVE_AS)));
-    EXPECT_FALSE(sensitive(w->getMenuItem(DOCUMENT_INFO)));
+    EXPECT_FALSE(sensitive(w->getChrome().item(SAVE_AS)));
+    EXPECT_FALSE(sensitive(w->getChrome().item(DOCUMENT_INFO)));
   }
   {
     PostedMenu view("View");
-    EXPECT_FALSE(sensitive(w->getMenuItem(RELOAD)));
-    EXPECT_FALSE(sensitive(w->getMenuItem(VRML_SOURCE)));
+    EXPECT_FALSE(sensitive(w->getChrome().item(RELOAD)));
+    EXPECT_FALSE(sensitive(w->getChrome().item(VRML_SOURCE)));
   }
-  EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::RELOAD_BUTTON)));
+  EXPECT_FALSE(sensitive(w->getChrome().button(VrmlViewer::RELOAD_BUTTON)));
 
   load(world("w.wrl"));
-  EXPECT_TRUE(sensitive(w->getToolbarButton(VrmlViewer::RELOAD_BUTTON)));
+  EXPECT_TRUE(sensitive(w->getChrome().button(VrmlViewer::RELOAD_BUTTON)));
   {
     PostedMenu file("File");
-    EXPECT_TRUE(sensitive(w->getMenuItem(SAVE_AS)));
-    EXPECT_TRUE(sensitive(w->getMenuItem(DOCUMENT_INFO)));
+    EXPECT_TRUE(sensitive(w->getChrome().item(SAVE_AS)));
+    EXPECT_TRUE(sensitive(w->getChrome().item(DOCUMENT_INFO)));
   }
   {
     PostedMenu view("View");
-    EXPECT_TRUE(sensitive(w->getMenuItem(RELOAD)));
-    EXPECT_TRUE(sensitive(w->getMenuItem(VRML_SOURCE)));
+    EXPECT_TRUE(sensitive(w->getChrome().item(RELOAD)));
+    EXPECT_TRUE(sensitive(w->getChrome().item(VRML_SOURCE)));
   }
   {
     PostedMenu go("Go");
-    EXPECT_EQ(sensitive(w->getMenuItem(BACK)), w->history.getCurrentIndex() > 0);
-    EXPECT_FALSE(sensitive(w->getMenuItem(FORWARD)));
-    EXPECT_FALSE(sensitive(w->getMenuItem(STOP_LOADING)));
+    EXPECT_EQ(sensitive(w->getChrome().item(BACK)), w->history.getCurrentIndex() > 0);
+    EXPECT_FALSE(sensitive(w->getChrome().item(FORWARD)));
+    EXPECT_FALSE(sensitive(w->getChrome().item(STOP_LOADING)));
   }
 }
 
@@ -423,7 +426,7 @@ TEST_F(Chrome, SpeedKeysMultiplyAndTheMenuRestores) {
   EXPECT_FLOAT_EQ(w->getWalkViewer()->getSpeedMultiplier(), 37.5f);
   keyInViewer("ctrl+j");
   EXPECT_FLOAT_EQ(w->getWalkViewer()->getSpeedMultiplier(), 7.5f);
-  XtCallCallbacks(w->getMenuItem(DEFAULT_SPEED), XmNactivateCallback, nullptr);
+  XtCallCallbacks(w->getChrome().item(DEFAULT_SPEED), XmNactivateCallback, nullptr);
   EXPECT_FLOAT_EQ(w->getWalkViewer()->getSpeedMultiplier(), 1.5f);
 }
 
@@ -438,7 +441,7 @@ TEST_F(Chrome, ViewpointsMenuListsTheChosenCameraFirst) {
              "  }\n  Cube {}\n}\n"));
   auto shown = [&] {
     std::vector<std::string> out;
-    for (Widget item : w->getCameraMenuItems())
+    for (Widget item : w->getChrome().cameraItems)
       if (XtIsManaged(item)) out.push_back(XmIsSeparator(item) ? "-" : labelOf(item));
     return out;
   };
@@ -449,7 +452,7 @@ TEST_F(Chrome, ViewpointsMenuListsTheChosenCameraFirst) {
 
   // Choosing "Roof" moves the view there.
   w->setJumpCutOn(TRUE);
-  const std::vector<Widget> &items = w->getCameraMenuItems();
+  const std::vector<Widget> &items = w->getChrome().cameraItems;
   XtCallCallbacks(items[2 + 2], XmNactivateCallback, nullptr);
   pumpUntil([&] { return std::fabs(w->getCurrentViewer()->getCamera()->position.getValue()[1] - 30.0f) < 1e-3f; });
   EXPECT_NEAR(w->getCurrentViewer()->getCamera()->position.getValue()[1], 30.0f, 1e-3f);
@@ -458,7 +461,7 @@ TEST_F(Chrome, ViewpointsMenuListsTheChosenCameraFirst) {
   // A world loaded while the menu was up makes its items stale: a warning
   // and no camera change.
   w->updateCameraMenu();
-  ASSERT_TRUE(w->isCameraMenuStale());
+  ASSERT_TRUE(w->getChrome().cameraMenuStale);
   XtCallCallbacks(items[2 + 0], XmNactivateCallback, nullptr);
   EXPECT_EQ(w->vistaPoints.getChosenIndex(), 2);
   Widget warning = XtNameToWidget(SoXt::getTopLevelWidget(), "*Error Dialog");
@@ -467,7 +470,7 @@ TEST_F(Chrome, ViewpointsMenuListsTheChosenCameraFirst) {
   EXPECT_NE(text.find("A new scene was loaded while the menu was posted."), std::string::npos) << text;
   EXPECT_NE(text.find("Please select another camera."), std::string::npos) << text;
   XtDestroyWidget(XtParent(warning));
-  EXPECT_TRUE(pumpUntil([&] { return !w->isCameraMenuStale(); })) << "the menu is rebuilt when idle";
+  EXPECT_TRUE(pumpUntil([&] { return !w->getChrome().cameraMenuStale; })) << "the menu is rebuilt when idle";
 
   // One camera: only that camera.
   load(world("one.wrl", "#VRML V1.0 ascii\nSeparator { DEF Porch PerspectiveCamera { } Cube {} }\n"));
@@ -511,7 +514,7 @@ TEST_F(Chrome, AnOrthographicViewpointInTheWalkViewerCanBeChosenAgain) {
       const SbVec2s size = v->getGlxSize();
       return view.empty() ? 0xdeadUL : view[static_cast<size_t>(size[1] / 2) * size[0] + size[0] / 2];
     };
-    const std::vector<Widget> &items = w->getCameraMenuItems();
+    const std::vector<Widget> &items = w->getChrome().cameraItems;
     ASSERT_GT(items.size(), static_cast<size_t>(c.item));
     EXPECT_EQ(labelOf(items[c.item]), c.label);
     EXPECT_EQ(centre(), 0xff0000u) << "the square in the middle";
@@ -532,7 +535,7 @@ TEST_F(Chrome, AnOrthographicViewpointInTheWalkViewerCanBeChosenAgain) {
 
 TEST_F(Chrome, HidingToolbarAndLocationEmptiesTheTopForm) {
   VrmlViewer *w = window();
-  Widget form = w->getToolbarForm();
+  Widget form = w->getChrome().toolbarForm;
   Widget viewerWidget = w->getCurrentViewer()->getWidget();
   auto managedNames = [&] {
     std::string names;
@@ -550,32 +553,32 @@ TEST_F(Chrome, HidingToolbarAndLocationEmptiesTheTopForm) {
   };
   auto menuBarBottom = [&] {
     int x = 0, y = 0;
-    rootPosition(w->getMenuBar(), &x, &y);
+    rootPosition(w->getChrome().menuBar, &x, &y);
     Dimension h = 0;
-    XtVaGetValues(w->getMenuBar(), XmNheight, &h, nullptr);
+    XtVaGetValues(w->getChrome().menuBar, XmNheight, &h, nullptr);
     return y + h;
   };
   const std::string both = managedNames();
   EXPECT_EQ(both, "ButtonForm LocationForm descriptionText bigLogo makerLogo ");
   const int fullTop = viewerTop();
 
-  XmToggleButtonSetState(w->getMenuItem(SHOW_TOOLBAR), False, True);
+  XmToggleButtonSetState(w->getChrome().item(SHOW_TOOLBAR), False, True);
   pumpUntilIdle();
   EXPECT_EQ(managedNames(), "LocationForm smallLogo ");
   EXPECT_GT(viewerTop(), menuBarBottom() + 20);  // below the location line
   EXPECT_LT(viewerTop(), fullTop);
-  XmToggleButtonSetState(w->getMenuItem(SHOW_LOCATION), False, True);
+  XmToggleButtonSetState(w->getChrome().item(SHOW_LOCATION), False, True);
   pumpUntilIdle();
   EXPECT_EQ(managedNames(), "");
   EXPECT_FALSE(XtIsManaged(form));
   EXPECT_LE(viewerTop(), menuBarBottom() + 8);  // the view starts right below the menus
-  XmToggleButtonSetState(w->getMenuItem(SHOW_TOOLBAR), True, True);
+  XmToggleButtonSetState(w->getChrome().item(SHOW_TOOLBAR), True, True);
   pumpUntilIdle();
   EXPECT_EQ(managedNames(), "ButtonForm descriptionText smallLogo ");
   const int toolbarOnlyTop = viewerTop();
   EXPECT_GT(toolbarOnlyTop, menuBarBottom() + 24);  // below the buttons
   EXPECT_LT(toolbarOnlyTop, fullTop);
-  XmToggleButtonSetState(w->getMenuItem(SHOW_LOCATION), True, True);
+  XmToggleButtonSetState(w->getChrome().item(SHOW_LOCATION), True, True);
   pumpUntilIdle();
   EXPECT_EQ(managedNames(), both);
   EXPECT_EQ(viewerTop(), fullTop);
@@ -583,7 +586,7 @@ TEST_F(Chrome, HidingToolbarAndLocationEmptiesTheTopForm) {
 
 TEST_F(Chrome, DetailAndHotLinkItemsSetTheNodesSwitches) {
   VrmlViewer *w = window();
-  Widget low = w->getMenuItem(9), full = w->getMenuItem(7), hotLinks = w->getMenuItem(26);
+  Widget low = w->getChrome().item(9), full = w->getChrome().item(7), hotLinks = w->getChrome().item(26);
   XmToggleButtonSetState(low, True, True);
   EXPECT_EQ(VrmlTexture2::doRenderTraversal, 0);
   EXPECT_EQ(VrmlLOD::showLowestLODOnly, 1);
@@ -659,8 +662,8 @@ TEST_F(ChromeOutside, CtrlAAddsTheWorldAsABookmark) {
   const std::string location = VRML::currentURL.url.getString();
   {
     PostedMenu bookmarks("Bookmarks");
-    EXPECT_TRUE(sensitive(w->getMenuItem(ADD_BOOKMARK)));
-    EXPECT_TRUE(sensitive(w->getMenuItem(VIEW_BOOKMARKS)));
+    EXPECT_TRUE(sensitive(w->getChrome().item(ADD_BOOKMARK)));
+    EXPECT_TRUE(sensitive(w->getChrome().item(VIEW_BOOKMARKS)));
   }
   keyInViewer("ctrl+a");
   const std::string sent = "netscape [-remote] [addBookmark(" + location + ",\"My 'Room'\")]";
@@ -708,24 +711,24 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
 
   setenv("GLIMMORAHOME", "/opt/glimmora", 1);
   const auto asked = std::chrono::steady_clock::now();  // the message's five seconds start after this
-  XtCallCallbacks(w->getMenuItem(HELP), XmNactivateCallback, nullptr);
+  XtCallCallbacks(w->getChrome().item(HELP), XmNactivateCallback, nullptr);
   unsetenv("GLIMMORAHOME");
   EXPECT_TRUE(outside_test::waitForText(log, "netscape [-remote] [openURL(file:/opt/glimmora/doc/help/help.html)]"))
       << readFile(log);
-  EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED);
-  EXPECT_TRUE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
+  EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_REQUESTED);
+  EXPECT_TRUE(sensitive(w->getChrome().button(VrmlViewer::STOP_BUTTON)));
   // "Browser contacted..." is over after five seconds. Timed behaviour
   // itself: the loop runs until 3.5 s after the request, and the state is
   // checked only when it is looked at before the five seconds are over (a
   // slow machine may be past them already).
   pumpUntil([&] { return std::chrono::steady_clock::now() >= asked + std::chrono::milliseconds(3500); });
   const bool early = std::chrono::steady_clock::now() < asked + std::chrono::seconds(5);
-  const int at35 = w->getFetchingState();
+  const int at35 = w->getSession().getQueue()->getState();
   if (early) {
     EXPECT_EQ(at35, VrmlViewer::FETCH_REQUESTED);
   }
-  EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }, 30));
-  EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
+  EXPECT_TRUE(pumpUntil([&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE; }, 30));
+  EXPECT_FALSE(sensitive(w->getChrome().button(VrmlViewer::STOP_BUTTON)));
 }
 
 TEST_F(Chrome, OptionsItemsSwitchTheWindowAndSaveOptionsWritesThem) {
@@ -733,41 +736,42 @@ TEST_F(Chrome, OptionsItemsSwitchTheWindowAndSaveOptionsWritesThem) {
   const int jump = w->preferences.jumpCuts;
   {
     PostedMenu options("Options");  // the items show the window's states
-    EXPECT_EQ(XmToggleButtonGetState(w->getMenuItem(31)) != 0, jump != 0);
-    EXPECT_EQ(XmToggleButtonGetState(w->getMenuItem(29)) != 0, w->preferences.degradeDuringMoves != 0);
-    EXPECT_EQ(XmToggleButtonGetState(w->getMenuItem(30)) != 0, w->preferences.degradeDuringMoves == 0);
+    EXPECT_EQ(XmToggleButtonGetState(w->getChrome().item(31)) != 0, jump != 0);
+    EXPECT_EQ(XmToggleButtonGetState(w->getChrome().item(29)) != 0, w->preferences.degradeDuringMoves != 0);
+    EXPECT_EQ(XmToggleButtonGetState(w->getChrome().item(30)) != 0, w->preferences.degradeDuringMoves == 0);
   }
-  XmToggleButtonSetState(w->getMenuItem(30), True, True);  // Optimize Image Quality
+  XmToggleButtonSetState(w->getChrome().item(30), True, True);  // Optimize Image Quality
   EXPECT_EQ(w->preferences.degradeDuringMoves, 0);
-  EXPECT_FALSE(XmToggleButtonGetState(w->getMenuItem(29)));
-  XmToggleButtonSetState(w->getMenuItem(31), !jump, True);  // Jump Cuts
+  EXPECT_FALSE(XmToggleButtonGetState(w->getChrome().item(29)));
+  XmToggleButtonSetState(w->getChrome().item(31), !jump, True);  // Jump Cuts
   EXPECT_EQ(w->preferences.jumpCuts, !jump);
   EXPECT_FLOAT_EQ(w->getWalkViewer()->getSeekTime(), jump ? 2.0f : 0.0f);
 
-  XtCallCallbacks(w->getMenuItem(32), XmNactivateCallback, nullptr);  // Save Options
+  XtCallCallbacks(w->getChrome().item(32), XmNactivateCallback, nullptr);  // Save Options
   ASSERT_GT(w->preferences.fileName.getLength(), 0);
   const std::string saved = readFile(w->preferences.fileName.getString());
   EXPECT_NE(saved.find("DEGRADE_DURING_MOVES:\tFalse\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find(std::string("JUMP_CUTS:\t\t") + (jump ? "False" : "True") + "\n"), std::string::npos) << saved;
 
-  XmToggleButtonSetState(w->getMenuItem(29), True, True);
+  XmToggleButtonSetState(w->getChrome().item(29), True, True);
   EXPECT_EQ(w->preferences.degradeDuringMoves, 1);
-  XmToggleButtonSetState(w->getMenuItem(31), jump, True);
+  XmToggleButtonSetState(w->getChrome().item(31), jump, True);
 }
 
 TEST_F(Chrome, PreferencesItemStopsFetchingAndOpensTheDialog) {
   VrmlViewer *w = window();
   w->setFetchingState(VrmlViewer::FETCH_CONTACTING, VrmlViewer::FETCH_WORLD);
-  clickOn(XtNameToWidget(w->getMenuBar(), "Options"));
-  clickOn(w->getMenuItem(24));
-  pumpUntil(
-      [&] { return w->getPreferencesDialog() != nullptr && XtIsManaged(w->getPreferencesDialog()->getWidget()); });
-  ASSERT_NE(w->getPreferencesDialog(), nullptr);
-  Widget dialog = w->getPreferencesDialog()->getWidget();
+  clickOn(XtNameToWidget(w->getChrome().menuBar, "Options"));
+  clickOn(w->getChrome().item(24));
+  pumpUntil([&] {
+    return w->getChrome().preferencesDialog != nullptr && XtIsManaged(w->getChrome().preferencesDialog->getWidget());
+  });
+  ASSERT_NE(w->getChrome().preferencesDialog, nullptr);
+  Widget dialog = w->getChrome().preferencesDialog->getWidget();
   EXPECT_TRUE(XtIsManaged(dialog));
-  EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
-  EXPECT_FALSE(sensitive(w->getToolbarButton(VrmlViewer::STOP_BUTTON)));
-  w->getPreferencesDialog()->hide();
+  EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
+  EXPECT_FALSE(sensitive(w->getChrome().button(VrmlViewer::STOP_BUTTON)));
+  w->getChrome().preferencesDialog->hide();
   pumpUntilIdle();
 }
 
@@ -800,7 +804,7 @@ std::string openLocationText(Widget field) {
 }
 
 std::string locationShown() {
-  char *text = XmTextFieldGetString(window()->getLocationWidget());
+  char *text = XmTextFieldGetString(window()->getChrome().locationText);
   std::string out = text != nullptr ? text : "";
   XtFree(text);
   return out;
@@ -866,14 +870,14 @@ TEST_F(ChromeOutside, OpenLocationShowsPagesOutsideAndUnreadableWorldsAsErrors) 
     if (c.error.empty()) {
       EXPECT_TRUE(errors.empty()) << errors.front();
       EXPECT_TRUE(outside_test::waitForText(log, c.browser)) << readFile(log);
-      EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED);
+      EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_REQUESTED);
     } else {
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_EQ(errors[0], c.error + "\n" + c.url);
       // A hand-off runs "netscape -remote" to its end inside the event
       // that asks for it: with the queue empty, the log is complete.
       EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
-      EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+      EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
     }
     EXPECT_EQ(w->getScene(), shown) << "the world on show stays";
     EXPECT_EQ(VRML::currentURL.url.getString(), startURL);
@@ -902,8 +906,8 @@ TEST_F(ChromeOutside, AnAnchorToAPageGoesToTheOutsideBrowserWithItsFragment) {
   pointAt(view);
   const std::string target = server.url("/page.html#sec");
   xttest::xdotool({"mousemove_relative", "--", "3", "3"});
-  EXPECT_TRUE(pumpUntil([&] { return labelOf(w->getMessageWidget()) == target; }, 30))
-      << labelOf(w->getMessageWidget());
+  EXPECT_TRUE(pumpUntil([&] { return labelOf(w->getChrome().msgArea) == target; }, 30))
+      << labelOf(w->getChrome().msgArea);
   xttest::xdotool({"click", "1"});
   EXPECT_TRUE(pumpUntil([&] { return server.requests().find("GET /page.html ") != std::string::npos; }, 30))
       << server.requests();
@@ -921,7 +925,7 @@ namespace {
 
 // Types text into the location line as a person does, and Return.
 void typeLocation(const std::string &text) {
-  Widget field = window()->getLocationWidget();
+  Widget field = window()->getChrome().locationText;
   XmTextFieldSetString(field, const_cast<char *>(""));
   clickOn(field);
   xttest::xdotool({"type", "--delay", "2", text});
@@ -981,7 +985,7 @@ TEST_F(ChromeOutside, TypedPathsOpenAsWorldsHere) {
     // asks for it: with the queue empty, the log is complete.
     EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
     // The new world is made ready on the next turns of the event loop.
-    EXPECT_TRUE(pumpUntil([&] { return w->getFetchingState() == VrmlViewer::FETCH_IDLE; }));
+    EXPECT_TRUE(pumpUntil([&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE; }));
   }
 }
 
@@ -1010,7 +1014,7 @@ TEST_F(ChromeOutside, BlankLocationsFetchNothing) {
     EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
     EXPECT_EQ(w->getScene(), shown);
     EXPECT_EQ(VRML::currentURL.url.getString(), startURL);
-    EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+    EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
   }
 }
 
@@ -1083,15 +1087,15 @@ TEST_F(ChromeNoOutside, HelpItemsAreGreyedWithoutAnOutsideBrowser) {
   ASSERT_EQ(w->outside->browsers, nullptr);
   {
     PostedMenu help("Help");
-    for (int code : pages) EXPECT_FALSE(sensitive(w->getMenuItem(code))) << code;
-    EXPECT_TRUE(sensitive(w->getMenuItem(ABOUT_GLIMMORA)));
-    EXPECT_TRUE(sensitive(w->getMenuItem(ABOUT_KRV)));
+    for (int code : pages) EXPECT_FALSE(sensitive(w->getChrome().item(code))) << code;
+    EXPECT_TRUE(sensitive(w->getChrome().item(ABOUT_GLIMMORA)));
+    EXPECT_TRUE(sensitive(w->getChrome().item(ABOUT_KRV)));
   }
   install("netscape");
   w->findOutsideBrowser();
   {
     PostedMenu help("Help");
-    for (int code : pages) EXPECT_TRUE(sensitive(w->getMenuItem(code))) << code;
+    for (int code : pages) EXPECT_TRUE(sensitive(w->getChrome().item(code))) << code;
   }
 }
 
@@ -1127,7 +1131,7 @@ TEST_F(ChromeNoOutside, TypedDocumentsThatAreNoWorldsSayWhy) {
     EXPECT_EQ(errors[0], c.error + "\n" + c.typed);
     EXPECT_EQ(w->getScene(), shown) << "the world on show stays";
     EXPECT_EQ(locationShown(), startURL);
-    EXPECT_EQ(w->getFetchingState(), VrmlViewer::FETCH_IDLE);
+    EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
   }
 
   // An outside browser that cannot be asked (the address does not fit its
@@ -1135,8 +1139,8 @@ TEST_F(ChromeNoOutside, TypedDocumentsThatAreNoWorldsSayWhy) {
   install("netscape");
   w->findOutsideBrowser();
   const std::string tooLong = "gopher://gopher.example.com/1/" + std::string(1100, 'x');
-  XmTextFieldSetString(w->getLocationWidget(), const_cast<char *>(tooLong.c_str()));
-  XtCallCallbacks(w->getLocationWidget(), XmNactivateCallback, nullptr);
+  XmTextFieldSetString(w->getChrome().locationText, const_cast<char *>(tooLong.c_str()));
+  XtCallCallbacks(w->getChrome().locationText, XmNactivateCallback, nullptr);
   ASSERT_TRUE(pumpUntil(queueEmpty));
   const std::vector<std::string> errors = takeErrorTexts();
   ASSERT_EQ(errors.size(), 1u);
@@ -1199,9 +1203,9 @@ TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
     int entry;         // the history entry it moves to
   };
   const Way ways[] = {
-      {"Back", [&] { clickOn(w->getToolbarButton(VrmlViewer::BACK_BUTTON)); }, "/a.wrl", b - 1},
-      {"Forward", [&] { clickOn(w->getToolbarButton(VrmlViewer::FORWARD_BUTTON)); }, "/b.wrl", b},
-      {"Reload", [&] { clickOn(w->getToolbarButton(VrmlViewer::RELOAD_BUTTON)); }, "/b.wrl", b},
+      {"Back", [&] { clickOn(w->getChrome().button(VrmlViewer::BACK_BUTTON)); }, "/a.wrl", b - 1},
+      {"Forward", [&] { clickOn(w->getChrome().button(VrmlViewer::FORWARD_BUTTON)); }, "/b.wrl", b},
+      {"Reload", [&] { clickOn(w->getChrome().button(VrmlViewer::RELOAD_BUTTON)); }, "/b.wrl", b},
       {"Go To", [&] { historyGoTo(2); }, "/a.wrl", b - 1},  // position 2: the entry before the newest
   };
   for (const Way &way : ways) {
@@ -1225,7 +1229,7 @@ TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
       pumpUntilIdle();
       unchanged("while it comes");
       if (outcome == 's') {
-        clickOn(w->getToolbarButton(VrmlViewer::STOP_BUTTON));
+        clickOn(w->getChrome().button(VrmlViewer::STOP_BUTTON));
         ASSERT_TRUE(pumpUntil(queueEmpty));
         EXPECT_TRUE(takeErrorTexts().empty());
         unchanged("after Stop");
@@ -1290,7 +1294,8 @@ TEST_F(Chrome, AWorldOfInlinesIsFramedAgainUntilTheUserMoves) {
                                      server.url("/right.wrl") + "\" }\n}\n");
   w->loadURLData(held.c_str(), ("file:" + held).c_str());
   // The left cube has come; the right one is asked for.
-  ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 1 && w->getRequests().getLength() == 1; }, 30));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return server.requestCount() == 1 && w->getSession().getQueue()->getRequests().getLength() == 1; }, 30));
   pumpUntilIdle();
   SoCamera *camera = w->getCurrentViewer()->getCamera();
   ASSERT_NE(camera, nullptr);
@@ -1342,8 +1347,8 @@ TEST_F(Chrome, DialogsClosedFromTheTitleBarLeaveNoWindowsBehind) {
   const Dialog dialogs[] = {
       {"Open Location", [] { keyInViewer("ctrl+l"); }},
       {"ViewHistory", [] { keyInViewer("ctrl+h"); }},
-      {"View Source", [&] { XtCallCallbacks(w->getMenuItem(VRML_SOURCE), XmNactivateCallback, nullptr); }},
-      {"About Glimmora", [&] { XtCallCallbacks(w->getMenuItem(ABOUT_GLIMMORA), XmNactivateCallback, nullptr); }},
+      {"View Source", [&] { XtCallCallbacks(w->getChrome().item(VRML_SOURCE), XmNactivateCallback, nullptr); }},
+      {"About Glimmora", [&] { XtCallCallbacks(w->getChrome().item(ABOUT_GLIMMORA), XmNactivateCallback, nullptr); }},
   };
   // The dialogs of that name on show.
   auto shown = [](const char *name) {
@@ -1531,7 +1536,7 @@ TEST_F(Chrome, InlinesThatComeEarlyAreShownWithoutWaitingForTheOnesBefore) {
   ASSERT_TRUE(pumpUntil([&] { return w->getTitleHint() == "four" && threeSent(); }, 30)) << readFile(times);
   // The three are shown; the first is still awaited.
   EXPECT_TRUE(pumpUntil([&] { return viewShows(kPixels[1]) && viewShows(kPixels[2]) && viewShows(kPixels[3]); }, 30));
-  EXPECT_EQ(w->getRequests().getLength(), 1);
+  EXPECT_EQ(w->getSession().getQueue()->getRequests().getLength(), 1);
   EXPECT_FALSE(viewShows(kPixels[0]));
   gate.release();
   ASSERT_TRUE(pumpUntil(queueEmpty));

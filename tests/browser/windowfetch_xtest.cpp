@@ -48,6 +48,7 @@
 #include <X11/CompositeP.h>
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
 #include "DialogTestSupport.h"
+#include "WorldSession.h"
 
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
@@ -212,9 +213,9 @@ class WindowFetch : public ::testing::Test {
       EXPECT_TRUE(answered >= 0 && answered <= 2000) << "a request answered within 2 s: after " << answered << " ms";
     }
     EXPECT_TRUE(underWay()) << "the slow part is still under way";
-    EXPECT_EQ(w->getRequests().getLength(), 1);
+    EXPECT_EQ(w->getSession().getQueue()->getRequests().getLength(), 1);
     w->stopLoading();
-    EXPECT_EQ(w->getRequests().getLength(), 0);
+    EXPECT_EQ(w->getSession().getQueue()->getRequests().getLength(), 0);
     pumpUntilIdle();
     EXPECT_TRUE(takeErrorBoxes().empty()) << "a fetch stopped says nothing";
   }
@@ -253,7 +254,7 @@ TEST_F(WindowFetch, AReplyCutShortSaysSoOnEveryPath) {
         }
       },
       120);
-  const std::string cut = VrmlViewer::fetchErrorText(URL_REPLY_CUT);
+  const std::string cut = WorldSession::fetchErrorText(URL_REPLY_CUT);
   EXPECT_EQ(cut, "The server closed the connection before its reply was complete.");
   for (const char *path : {"/status.wrl", "/field.wrl", "/reset.wrl", "/body.wrl"}) {
     SCOPED_TRACE(path);
@@ -278,7 +279,7 @@ TEST_F(WindowFetch, AReplyCutShortSaysSoOnEveryPath) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].message, cut + "\n" + url);
       EXPECT_EQ(w->getScene(), shown) << "the world on display stays";
-      EXPECT_NE(w->getFetchingState(), VrmlViewer::FETCH_REQUESTED) << "no outside browser is asked";
+      EXPECT_NE(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_REQUESTED) << "no outside browser is asked";
     }
     {
       SCOPED_TRACE("an inline");
@@ -481,7 +482,7 @@ TEST_F(WindowFetch, SlowInlinesHoldBackNoOtherInline) {
   const long fastIn = msToPump([&] { return loaded("Fast0") && loaded("Fast1") && loaded("Fast2"); });
   EXPECT_TRUE(fastIn >= 0 && fastIn <= 20000) << "the fast inlines in place after " << fastIn << " ms";
   for (int i = 0; i < 5; i++) EXPECT_FALSE(loaded("Slow" + std::to_string(i))) << i;
-  EXPECT_EQ(w->getRequests().getLength(), 5);
+  EXPECT_EQ(w->getSession().getQueue()->getRequests().getLength(), 5);
   EXPECT_TRUE(takeErrorBoxes().empty());
   RequestQueue::slowAfterMs = savedSlowAfter;
 }

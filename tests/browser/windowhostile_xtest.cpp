@@ -24,6 +24,7 @@
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VrmlViewer.h"
+#include "VrmlViewerChrome.h"
 #include "XErrorReport.h"
 
 #include <X11/IntrinsicP.h>
@@ -211,11 +212,11 @@ TEST_F(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
   EXPECT_EQ(listed.compare(0, shownTitle.size(), shownTitle), 0) << listed;
 
   w->setURLMessage("http://h/\x1b]0;owned\x07\xe2\x80\xae.wrl");
-  EXPECT_EQ(labelText(w->getMessageWidget()), "http://h/?]0;owned?.wrl");
+  EXPECT_EQ(labelText(w->getChrome().msgArea), "http://h/?]0;owned?.wrl");
   w->setURLMessage(nullptr);
   w->setDescriptionMessage("Door\r\nKnob\x1b[5m");
-  if (w->getDescriptionWidget() != nullptr) {
-    EXPECT_EQ(labelText(w->getDescriptionWidget()), "Door  Knob?[5m");
+  if (w->getChrome().description != nullptr) {
+    EXPECT_EQ(labelText(w->getChrome().description), "Door  Knob?[5m");
   }
   w->setDescriptionMessage(nullptr);
 
@@ -227,13 +228,13 @@ TEST_F(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
 TEST_F(HostileText, MessageLineShortensURLsWiderThanSixteenBits) {
   VrmlViewer *w = window();
   Dimension labelWidth = 0;
-  XtVaGetValues(w->getMessageWidget(), XmNwidth, &labelWidth, nullptr);
+  XtVaGetValues(w->getChrome().msgArea, XmNwidth, &labelWidth, nullptr);
   ASSERT_GT(labelWidth, 100);
   for (size_t n : {size_t(9400), size_t(12000), size_t(1) << 20}) {
     SCOPED_TRACE(n);
     const std::string url = longURL(n);
     w->setURLMessage(url.c_str());
-    const std::string shown = labelText(w->getMessageWidget());
+    const std::string shown = labelText(w->getChrome().msgArea);
     // Far fewer characters than the line has pixels.
     expectBeginningAndEnd(shown, url, labelWidth);
     // The label is drawn with the text before the next one is set.
@@ -263,14 +264,14 @@ TEST_F(HostileText, TitleDescriptionLocationAndErrorBoxAreShortened) {
 
   const std::string description = "Door" + std::string(1 << 20, 'd') + "Knob";
   w->setDescriptionMessage(description.c_str());
-  if (w->getDescriptionWidget() != nullptr)
-    expectBeginningAndEnd(labelText(w->getDescriptionWidget()), description, SHOWN_TEXT_MAX_BYTES);
+  if (w->getChrome().description != nullptr)
+    expectBeginningAndEnd(labelText(w->getChrome().description), description, SHOWN_TEXT_MAX_BYTES);
   w->setDescriptionMessage(nullptr);
 
   const std::string url = longURL(1 << 20);
   w->setCurrentURLString(url.c_str());
-  if (w->getLocationWidget() != nullptr) {
-    char *text = XmTextFieldGetString(w->getLocationWidget());
+  if (w->getChrome().locationText != nullptr) {
+    char *text = XmTextFieldGetString(w->getChrome().locationText);
     expectBeginningAndEnd(text, url, SHOWN_TEXT_MAX_BYTES);
     XtFree(text);
   }
@@ -315,7 +316,7 @@ std::string camerasWorld(int count, int chosen) {
 std::vector<std::string> viewpointsMenu() {
   std::vector<std::string> out;
   Widget menu = nullptr;
-  const std::vector<Widget> &items = window()->getCameraMenuItems();
+  const std::vector<Widget> &items = window()->getChrome().cameraItems;
   if (!items.empty()) menu = XtParent(items[0]);
   if (menu == nullptr) return out;
   CompositeWidget c = reinterpret_cast<CompositeWidget>(menu);
@@ -345,11 +346,11 @@ TEST_F(HostileWorld, ManyViewpointsListTheFirstHundredAndTheRestBehindMore) {
     if (k != 3) expected.push_back("V " + std::to_string(k));
   expected.push_back("More Viewpoints...");
   EXPECT_EQ(viewpointsMenu(), expected);
-  EXPECT_LE(w->getCameraMenuItems().size(), 102u);
+  EXPECT_LE(w->getChrome().cameraItems.size(), 102u);
 
-  ASSERT_NE(w->getMoreCamerasItem(), nullptr);
-  XtCallCallbacks(w->getMoreCamerasItem(), XmNactivateCallback, nullptr);
-  Widget list = w->getCameraList();
+  ASSERT_NE(w->getChrome().moreCamerasItem, nullptr);
+  XtCallCallbacks(w->getChrome().moreCamerasItem, XmNactivateCallback, nullptr);
+  Widget list = w->getChrome().cameraList;
   ASSERT_NE(list, nullptr);
   int count = 0;
   XtVaGetValues(list, XmNitemCount, &count, nullptr);
@@ -369,7 +370,7 @@ TEST_F(HostileWorld, ManyViewpointsListTheFirstHundredAndTheRestBehindMore) {
   ASSERT_TRUE(glimmora_test::writeFile(tmp.file("three.wrl"), camerasWorld(3, 1)));
   glimmora_test::loadIntoMainWindow(tmp.file("three.wrl"));
   EXPECT_EQ(viewpointsMenu(), (std::vector<std::string>{"V 1", "-", "V 0", "V 2"}));
-  EXPECT_EQ(w->getCameraList(), nullptr);
+  EXPECT_EQ(w->getChrome().cameraList, nullptr);
   w->setJumpCutOn(jumpCuts);
 }
 

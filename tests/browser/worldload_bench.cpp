@@ -11,12 +11,14 @@
 
 #include "BrowserTestSupport.h"
 #include "EventPump.h"
+#include "RequestQueue.h"
 #include "SoDB.h"
 #include "SoInput.h"
 #include "SoSeparator.h"
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VrmlViewer.h"
+#include "WorldSession.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -86,7 +88,7 @@ void BM_LoadWorldAgainstReadAll(benchmark::State &state) {
     // The browser: fetch, decode, read, resolve, hints; not the render.
     auto t0 = std::chrono::steady_clock::now();
     s.window->loadURLData(s.path.c_str(), url.c_str());
-    glimmora_pump::pumpUntil([&] { return s.window->getRequests().getLength() == 0; }, 120);
+    glimmora_pump::pumpUntil([&] { return s.window->getSession().getQueue()->getRequests().getLength() == 0; }, 120);
     auto t1 = std::chrono::steady_clock::now();
     if (s.window->getScene() == nullptr) {
       state.SkipWithError("the world did not load");

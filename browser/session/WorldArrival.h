@@ -4,7 +4,7 @@
 #include "SbString.h"
 #include "SbViewportRegion.h"
 #include "URLInfo.h"
-#include "VrmlViewer.h"
+#include "WorldHints.h"
 #include "WorldReader.h"
 
 class SoNode;
@@ -37,6 +37,10 @@ class WorldArrival : public WorldReader::Preparation {
 
   // The same over node (any node), done now.
   void prepareNode(SoNode *node);
+
+  // Only the names of node's inlines, anchors and textures (hidden
+  // children included) made absolute against base.
+  static void resolveNames(SoNode *node, const URLInfo &base);
 
   Kind kind;
   URLInfo base;

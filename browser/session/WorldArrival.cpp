@@ -141,7 +141,7 @@ class Walk {
 
 }  // namespace
 
-void VrmlViewer::resolveNestedURLs(SoNode *node, const URLInfo &base) {
+void WorldArrival::resolveNames(SoNode *node, const URLInfo &base) {
   if (node == nullptr) return;
   Walk walk(base, false);
   walk.run(node);

@@ -1,0 +1,177 @@
+// The hint pass over a new world: what its Info hints, lights and
+// viewpoints say, and render caching stopped above its cameras and levels
+// of detail.
+#include "WorldHints.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "SoCallbackAction.h"
+#include "SoCamera.h"
+#include "SoInfo.h"
+#include "SoLevelOfDetail.h"
+#include "SoLight.h"
+#include "SoLightModel.h"
+#include "SoSwitch.h"
+#include "VrmlSeparator.h"
+
+namespace {
+
+// Locale-free "%f": the number at the start of p (after blanks), or false.
+bool readFloat(const char *&p, float &out) {
+  char *end = nullptr;
+  double d = strtod(p, &end);
+  if (end == p) return false;
+  // A number beyond the float range becomes an infinity (the plain
+  // conversion is undefined there).
+  if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+    out = d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  else
+    out = static_cast<float>(d);
+  p = end;
+  return true;
+}
+
+}  // namespace
+
+// The traversal's bookkeeping: the groups above the node being visited,
+// each with a flag saying "turn automatic render caching off", and what
+// the world's hints say (HintFacts), taken as the pass meets them.
+struct HintPass {
+  WorldHints *hints;
+  std::vector<SoGroup *> groups;
+  std::vector<char> flags;
+
+  void flagStack(size_t top) {
+    for (size_t i = 0; i < top && i < flags.size(); i++) flags[i] = 1;
+  }
+
+  static SoCallbackAction::Response infoCB(void *data, SoCallbackAction *, const SoNode *node) {
+    WorldHints &h = *static_cast<HintPass *>(data)->hints;
+    const SoInfo *info = static_cast<const SoInfo *>(node);
+    const SbName &name = node->getName();
+    const char *value = info->string.getValue().getString();
+    if (name == "BackgroundColor") {
+      if (!h.background) {
+        h.background = true;
+        float rgb[3] = {0.0f, 0.0f, 0.0f};
+        const char *p = value;
+        for (float &f : rgb)
+          if (!readFloat(p, f)) break;
+        h.backgroundColor.setValue(rgb[0], rgb[1], rgb[2]);
+      }
+    } else if (name == "Viewer") {
+      if (h.viewer < 0) {
+        if (strcmp(value, "walk") == 0)
+          h.viewer = 1;
+        else if (strcmp(value, "examiner") == 0)
+          h.viewer = 0;
+      }
+    } else if (name == "ViewerSpeed") {
+      if (!h.speed) {
+        const char *p = value;
+        float speed = 0.0f;
+        // Only a finite positive speed: the viewers multiply every step
+        // by it, and a camera moved by NaN or infinity is lost.
+        if (readFloat(p, speed) && std::isfinite(speed) && speed > 0.0f) {
+          h.speedValue = speed;
+          h.speed = true;
+        }
+      }
+    } else if (name == "Title" || name == "TITLE") {
+      if (!h.title) {
+        h.title = true;
+        h.titleText = value;
+      }
+    } else if (name == "AutoClip") {
+      if (strcmp(value, "off") == 0) h.autoClipOff = true;
+    } else if (name == "SceneInfo") {
+      h.sceneInfo = value;
+    } else if (h.firstPlainInfo == nullptr) {
+      h.firstPlainInfo = const_cast<SoInfo *>(info);
+    }
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response lightCB(void *data, SoCallbackAction *, const SoNode *) {
+    static_cast<HintPass *>(data)->hints->lights = true;
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response lightModelCB(void *data, SoCallbackAction *, const SoNode *node) {
+    if (static_cast<const SoLightModel *>(node)->model.getValue() == SoLightModel::BASE_COLOR)
+      static_cast<HintPass *>(data)->hints->baseColorModel = true;
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response cameraCB(void *data, SoCallbackAction *, const SoNode *node) {
+    HintPass *pass = static_cast<HintPass *>(data);
+    WorldHints &h = *pass->hints;
+    if (h.cameraNode != nullptr) return SoCallbackAction::CONTINUE;
+    h.cameraNode = const_cast<SoNode *>(node);
+    h.cameraGroup = pass->groups.empty() ? nullptr : pass->groups.back();
+    pass->flagStack(pass->groups.size());
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response switchCB(void *data, SoCallbackAction *, const SoNode *node) {
+    HintPass *pass = static_cast<HintPass *>(data);
+    WorldHints &h = *pass->hints;
+    if (h.cameraNode != nullptr) return SoCallbackAction::CONTINUE;
+    if (node->getName() == "Cameras") {
+      h.cameraNode = const_cast<SoNode *>(node);
+      h.cameraGroup = pass->groups.empty() ? nullptr : pass->groups.back();
+    }
+    pass->flagStack(pass->groups.size());
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response groupPreCB(void *data, SoCallbackAction *, const SoNode *node) {
+    HintPass *pass = static_cast<HintPass *>(data);
+    pass->groups.push_back(const_cast<SoGroup *>(static_cast<const SoGroup *>(node)));
+    pass->flags.push_back(0);
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response lodCB(void *data, SoCallbackAction *, const SoNode *) {
+    HintPass *pass = static_cast<HintPass *>(data);
+    if (!pass->groups.empty()) pass->flagStack(pass->groups.size() - 1);
+    return SoCallbackAction::CONTINUE;
+  }
+
+  static SoCallbackAction::Response groupPostCB(void *data, SoCallbackAction *, const SoNode *node) {
+    HintPass *pass = static_cast<HintPass *>(data);
+    if (pass->groups.empty()) {
+      fprintf(stderr, "Error found in searchForGroupsPostCB\n");
+      return SoCallbackAction::CONTINUE;
+    }
+    if (pass->flags.back() && node->isOfType(VrmlSeparator::getClassTypeId())) {
+      VrmlSeparator *sep = const_cast<VrmlSeparator *>(static_cast<const VrmlSeparator *>(node));
+      if (sep->renderCaching.getValue() == SoSeparator::AUTO) sep->renderCaching = SoSeparator::OFF;
+    }
+    pass->groups.pop_back();
+    pass->flags.pop_back();
+    return SoCallbackAction::CONTINUE;
+  }
+};
+
+void WorldHints::collect(SoNode *world) {
+  *this = WorldHints();
+  if (world == nullptr) return;
+  HintPass pass;
+  pass.hints = this;
+  SoCallbackAction action;
+  action.addPreCallback(SoInfo::getClassTypeId(), HintPass::infoCB, &pass);
+  action.addPreCallback(SoLight::getClassTypeId(), HintPass::lightCB, &pass);
+  action.addPreCallback(SoLightModel::getClassTypeId(), HintPass::lightModelCB, &pass);
+  action.addPreCallback(SoCamera::getClassTypeId(), HintPass::cameraCB, &pass);
+  action.addPreCallback(SoSwitch::getClassTypeId(), HintPass::switchCB, &pass);
+  action.addPreCallback(SoGroup::getClassTypeId(), HintPass::groupPreCB, &pass);
+  action.addPreCallback(SoLevelOfDetail::getClassTypeId(), HintPass::lodCB, &pass);
+  action.addPostCallback(SoGroup::getClassTypeId(), HintPass::groupPostCB, &pass);
+  action.apply(world);
+}

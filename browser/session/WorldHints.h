@@ -1,0 +1,33 @@
+#ifndef GLIMMORA_WORLDHINTS_H
+#define GLIMMORA_WORLDHINTS_H
+
+#include "SbColor.h"
+#include "SbString.h"
+
+class SoGroup;
+class SoInfo;
+class SoNode;
+
+// What a world's Info hints, lights and viewpoints say, gathered in one
+// callback pass over it, which also stops automatic render caching in the
+// separators above its first camera (or its "Cameras" switch, or a switch
+// met before them) and above its levels of detail; the main window puts
+// them in place (VrmlViewer::extractHints).
+struct WorldHints {
+  bool background = false;  // the first BackgroundColor
+  SbColor backgroundColor{0.0f, 0.0f, 0.0f};
+  int viewer = -1;     // the first usable Viewer: 1 walk, 0 examiner; -1 none
+  bool speed = false;  // the first usable ViewerSpeed
+  float speedValue = 1.0f;
+  bool title = false;  // the first Title or TITLE
+  SbString titleText;
+  bool autoClipOff = false;  // any AutoClip "off"
+  SbString sceneInfo;        // the last SceneInfo
+  SoInfo *firstPlainInfo = nullptr;
+  bool lights = false, baseColorModel = false;
+  SoNode *cameraNode = nullptr;    // the first camera, or the "Cameras" switch
+  SoGroup *cameraGroup = nullptr;  // the group right above it
+  void collect(SoNode *world);
+};
+
+#endif
