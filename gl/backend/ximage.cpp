@@ -675,7 +675,10 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
         std::memset(alpha, int(GLubyte(channel(c.a))), size_t(w));
     } else if (rs == 16 && gs == 8 && bs == 0 && rb == 8 && gb == 8 && bb == 8 && !alpha) {
         __glRGB8Walk cw{c.r, c.g, c.b, drdx, dgdx, dbdx};
-        for (GLint i = 0; i < w; i++) {
+        if constexpr (!Stippled) {
+            cw.storeRow(p, nullptr, w);
+        }
+        for (GLint i = 0; Stippled && i < w; i++) {
             if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
                 p[i] = cw.pixel();
                 if constexpr (Stippled) {
@@ -688,7 +691,10 @@ void rowSpan(__glColorBuffer *cfb, __glFragment *f, __glShade *sh, GLint w, GLui
         // The usual layout with the alpha plane: the four channels
         // converted and stepped together.
         __glRGB8Walk cw{c.r, c.g, c.b, drdx, dgdx, dbdx, c.a, dadx};
-        for (GLint i = 0; i < w; i++) {
+        if constexpr (!Stippled) {
+            cw.storeRow(p, alpha, w);
+        }
+        for (GLint i = 0; Stippled && i < w; i++) {
             if (!Stippled || (mask[__GL_SPAN_MASK_WORD(i)] & __GL_SPAN_MASK_BIT(i))) {
                 const GLuint v = cw.packed();
                 p[i] = v & 0xFFFFFFu;

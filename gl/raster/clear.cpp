@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "glcontext.h"
 #include "glxcontext.h"
 
@@ -75,13 +79,22 @@ void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeade
 
 void __glFillWords(GLuint *p, size_t n, GLuint value)
 {
-#if defined(__x86_64__) || defined(__i386__)
-    // A string store: the processor writes whole cache lines at a time
-    // (as the C library's memset does for large blocks), and the lines stay
-    // in the caches for the drawing that follows the clear.
-    if (n >= 64) {
-        __asm__ volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(value) : "memory");
-        return;
+#if defined(__SSE2__) || defined(__x86_64__)
+    // Wide stores: 64 bytes a step from the first 16-byte boundary (the
+    // lines stay in the caches for the drawing that follows the clear).
+    if (n >= 32 && (uintptr_t(p) & 3) == 0) {
+        for (; uintptr_t(p) & 15; n--) {
+            *p++ = value;
+        }
+        const __m128i v = _mm_set1_epi32(int(value));
+        auto *q = reinterpret_cast<__m128i *>(p);
+        for (; n >= 16; n -= 16, q += 4) {
+            _mm_store_si128(q, v);
+            _mm_store_si128(q + 1, v);
+            _mm_store_si128(q + 2, v);
+            _mm_store_si128(q + 3, v);
+        }
+        p = reinterpret_cast<GLuint *>(q);
     }
 #endif
     std::fill_n(p, n, value);

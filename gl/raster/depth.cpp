@@ -128,7 +128,14 @@ void depthSpan(__glColorBuffer *cfb, __glFragment *frag, __glShade *sh, GLint w)
 
     GLuint mask[__GL_MAX_SPAN_MASK_WORDS];
     GLint count = 0;
-    for (GLint k = 0, left = w; left > 0; k++, left -= 32) {
+    if (F == GL_ALWAYS) {
+        // Every fragment passes (the mask is not read then).
+        for (GLint j = 0; Write && j < w; j++, z += step) {
+            e[j] = z;
+        }
+        count = w > 0 ? w : 0;
+    }
+    for (GLint k = 0, left = F == GL_ALWAYS ? 0 : w; left > 0; k++, left -= 32) {
         const GLint n = left < 32 ? left : 32;
         GLuint m = 0;
         for (GLint j = 0; j < n; j++) {

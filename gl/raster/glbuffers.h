@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -168,16 +170,51 @@ struct __glRGB8Walk {
         : c(_mm_setr_ps(b, g, r, a)), d(_mm_setr_ps(dbdx, dgdx, drdx, dadx))
     {
     }
-    // Alpha in bits 24..31, the pixel below it.
+    // Alpha in bits 24..31, the pixel below it.  Each lane is limited to
+    // 255 (minps gives its second operand, NaN, when either is NaN) and
+    // truncated; NaN, values up to 0 and values at most -2^31 become
+    // 0x80000000 or a number up to 0, which the saturating packs make 0, as
+    // __glChannel255 gives.
     GLuint packed() const
     {
-        __m128i i = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+        __m128i i = _mm_cvttps_epi32(_mm_min_ps(_mm_set1_ps(255.0f), c));
         i = _mm_packs_epi32(i, i);
         i = _mm_packus_epi16(i, i);
         return GLuint(_mm_cvtsi128_si32(i));
     }
     GLuint pixel() const { return packed() & 0xFFFFFFu; }
     void step() { c = _mm_add_ps(c, d); }
+    // Stores the next w pixels into p[0 .. w - 1], and their alpha into
+    // alpha[0 .. w - 1] unless alpha is NULL, stepping after each: the
+    // values packed() gives, four pixels at a time (the colours still step
+    // one pixel after another).
+    void storeRow(uint32_t *p, GLubyte *alpha, GLint w)
+    {
+        const __m128 top = _mm_set1_ps(255.0f);
+        const auto lanes = [&](__m128 v) { return _mm_cvttps_epi32(_mm_min_ps(top, v)); };
+        GLint i = 0;
+        for (; w - i >= 4; i += 4) {
+            const __m128 c0 = c, c1 = _mm_add_ps(c0, d), c2 = _mm_add_ps(c1, d), c3 = _mm_add_ps(c2, d);
+            c = _mm_add_ps(c3, d);
+            const __m128i v =
+                _mm_packus_epi16(_mm_packs_epi32(lanes(c0), lanes(c1)), _mm_packs_epi32(lanes(c2), lanes(c3)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), _mm_and_si128(v, _mm_set1_epi32(0xFFFFFF)));
+            if (alpha) {
+                const __m128i a = _mm_srli_epi32(v, 24);
+                const __m128i a16 = _mm_packs_epi32(a, a);
+                const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(a16, a16)));
+                std::memcpy(alpha + i, &bytes, sizeof bytes);
+            }
+        }
+        for (; i < w; i++) {
+            const GLuint v = packed();
+            p[i] = v & 0xFFFFFFu;
+            if (alpha) {
+                alpha[i] = GLubyte(v >> 24);
+            }
+            step();
+        }
+    }
 };
 #else
 struct __glRGB8Walk {
@@ -191,6 +228,17 @@ struct __glRGB8Walk {
         g += dgdx;
         b += dbdx;
         a += dadx;
+    }
+    void storeRow(uint32_t *p, GLubyte *alpha, GLint w)
+    {
+        for (GLint i = 0; i < w; i++) {
+            const GLuint v = packed();
+            p[i] = v & 0xFFFFFFu;
+            if (alpha) {
+                alpha[i] = GLubyte(v >> 24);
+            }
+            step();
+        }
     }
 };
 #endif

@@ -662,6 +662,10 @@ const KeptFillCase kKeptFillCases[] = {
     {"ScatteredLitTrianglesAcrossTheScissorBox", GL_TRIANGLES, true, true, false, GL_LESS, GL_TRUE, 8, true, 24.0f,
      true},
     {"ScatteredTinyTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 0, true, 4.0f, true},
+    // Spans of many pixels, ending anywhere up to the window's right side.
+    {"LargeStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LEQUAL, GL_TRUE, 8, false, 40.0f, false},
+    {"LargeScatteredTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_FALSE, 0, false, 45.0f,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(XimgBackEnd, KeptFills, ::testing::ValuesIn(kKeptFillCases),

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -713,4 +714,66 @@ TEST_F(GLTriangles, HundredThousandRandomTrianglesStayInsideTheWindow)
     }
     EXPECT_EQ(memory.outside, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The packed colour of a smooth span's walk is what the channel store
+// stores of each channel, for values in range, out of range, beyond the
+// 32-bit integers, infinite and NaN.
+TEST(GLRGB8Walk, PacksWhatTheChannelStoreStores)
+{
+    const GLfloat specials[] = {0.0f,           -0.0f, 0.5f,   254.99f,       255.0f,        255.5f, 256.0f,
+                                -1.0f,          -0.5f, 1e-40f, 2147483520.0f, 2147483648.0f, 4e9f,   1e30f,
+                                -2147483648.0f, -3e9f, -1e30f, INFINITY,      -INFINITY,     NAN};
+    std::mt19937 rng(11);
+    auto value = [&]() -> GLfloat {
+        switch (rng() % 3) {
+        case 0: return specials[rng() % (sizeof specials / sizeof specials[0])];
+        case 1: return std::uniform_real_distribution<float>(-40.0f, 300.0f)(rng);
+        default: {
+            const uint32_t bits = uint32_t(rng());
+            GLfloat f;
+            std::memcpy(&f, &bits, sizeof f);
+            return f;
+        }
+        }
+    };
+    int wrong = 0;
+    for (int i = 0; i < 200000; i++) {
+        const GLfloat r = value(), g = value(), b = value(), a = value();
+        const __glRGB8Walk w(r, g, b, 0.0f, 0.0f, 0.0f, a, 0.0f);
+        const GLuint expected =
+            (__glChannel255(a) << 24) | (__glChannel255(r) << 16) | (__glChannel255(g) << 8) | __glChannel255(b);
+        wrong += w.packed() != expected;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A row stored four pixels at a time holds what the walk gives pixel by
+// pixel, colours stepping out of range included, and nothing past its end.
+TEST(GLRGB8Walk, StoresARowAsItsPixelsOneByOne)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> start(-60.0f, 320.0f), step(-40.0f, 40.0f);
+    int wrong = 0;
+    for (int round = 0; round < 4000; round++) {
+        const GLint w = GLint(rng() % 14);
+        const bool withAlpha = round % 2 != 0;
+        const __glRGB8Walk first(start(rng), start(rng), start(rng), step(rng), step(rng), step(rng),
+                                 withAlpha ? start(rng) : 0.0f, withAlpha ? step(rng) : 0.0f);
+        std::vector<uint32_t> pixels(size_t(w) + 1, 0xA5A5A5A5u), expectedPixels = pixels;
+        std::vector<GLubyte> alpha(size_t(w) + 1, 0x5A), expectedAlpha = alpha;
+        __glRGB8Walk one = first;
+        for (GLint i = 0; i < w; i++) {
+            const GLuint v = one.packed();
+            expectedPixels[size_t(i)] = v & 0xFFFFFFu;
+            expectedAlpha[size_t(i)] = withAlpha ? GLubyte(v >> 24) : GLubyte(0x5A);
+            one.step();
+        }
+        __glRGB8Walk row = first;
+        row.storeRow(pixels.data(), withAlpha ? alpha.data() : nullptr, w);
+        wrong += pixels != expectedPixels || alpha != expectedAlpha;
+        // The walk ends where the pixel-by-pixel walk ends.
+        wrong += row.packed() != one.packed();
+    }
+    EXPECT_EQ(wrong, 0);
 }
