@@ -574,8 +574,9 @@ struct __glKeptLitColor {
 // (the material being fixed until the next validation, a colour depends on
 // the normal alone), placed by the bits of their normals.
 struct __glInfiniteFace {
-    GLfloat base[4];      // buffer units (r, g, b, then 0)
-    GLboolean noSpecular; // black specular, exponent >= 0, every light's specular finite
+    GLfloat base[4];       // buffer units (r, g, b, then 0)
+    GLboolean noSpecular;  // black specular, exponent >= 0, every light's specular finite
+    GLboolean alwaysPower; // specular not black, exponent in (0, 128]
     __glKeptLitColor kept[__GL_KEPT_LIT_COLORS];
     // The material's diffuse and specular colours (r, g, b, then 0), its
     // specular exponent, and for each light of the chain after the first

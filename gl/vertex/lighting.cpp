@@ -709,6 +709,10 @@ void prepareInfiniteFace(const __glMaterial &m, const __glMaterialCache &mc, con
         }
     }
     face.noSpecular = none ? GL_TRUE : GL_FALSE;
+    face.alwaysPower = (m.specular.r != 0.0f || m.specular.g != 0.0f || m.specular.b != 0.0f) &&
+                               m.specularExponent > 0.0f && m.specularExponent <= 128.0f
+                           ? GL_TRUE
+                           : GL_FALSE;
 }
 
 // The lights of the short way, in the order of the chain.
@@ -756,8 +760,13 @@ inline __m128 addDoubles(__m128 c, const GLdouble *a)
 // The three channels go side by side (each still summed on its own, in
 // the same order); a light's n . L and n . H are formed together.
 // With Keep, the colour is looked up among those kept by normal first, and
-// kept there once made.
-template <bool Keep>
+// kept there once made.  Count is the number of lights where the caller
+// knows it (1 or 2: the loops over them unrolled), 0 where it does not.
+// With Power the caller knows that the face's specular colour is not black
+// and its exponent lies in (0, 128] (__glInfiniteFace::alwaysPower): every
+// light that adds a diffuse term adds a specular one with the power
+// routine's power, whose exponent needs no test.
+template <bool Keep, int Count = 0, bool Power = false>
 void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
 {
     const bool front = face & 1;
@@ -781,7 +790,7 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     }
     const __glColorBuffer &f = gc->front;
     const GLfloat alpha = (front ? cache.frontCache : cache.backCache).alpha;
-    const int count = cache.infiniteCount;
+    const int count = Count > 0 ? Count : cache.infiniteCount;
 #if defined(__SSE2__) || defined(__x86_64__)
     const __m128d nx = _mm_set1_pd(n[0]), ny = _mm_set1_pd(n[1]), nz = _mm_set1_pd(n[2]);
     const __m128 mDif = _mm_loadu_ps(ff.diffuse), mSpe = _mm_loadu_ps(ff.specular);
@@ -809,7 +818,8 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     };
     GLfloat pw[__GL_MAX_LIGHTS];
     bool paired = false;
-    if (count == 2 && specular(0) && specular(1) && routine(0) && routine(1)) {
+    if (Power ? count == 2 && nL[0] != 0.0f && nL[1] != 0.0f
+              : count == 2 && specular(0) && specular(1) && routine(0) && routine(1)) {
         lightpower::power2(nH[0], nH[1], ff.specularExponent, &pw[0], &pw[1]);
         paired = true;
     }
@@ -823,10 +833,12 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
             continue;
         }
         out = addProducts(out, _mm_mul_ps(_mm_set1_ps(nL[l]), mDif), L.diffuse);
-        if (ff.noSpecular && nH[l] <= 1.0f) {
+        if (!Power && ff.noSpecular && nH[l] <= 1.0f) {
             continue;
         }
-        const GLfloat p = paired ? pw[l] : specularPowerRGB(nH[l], ff.specularExponent, ff.specular);
+        const GLfloat p = paired  ? pw[l]
+                          : Power ? lightpower::powerOfExponent(nH[l], ff.specularExponent)
+                                  : specularPowerRGB(nH[l], ff.specularExponent, ff.specular);
         out = addProducts(out, _mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
     }
     // clampChannel on the three channels side by side, the alpha as it is,
@@ -884,6 +896,14 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
         kept->normal[1] = n[1];
         kept->normal[2] = n[2];
     }
+}
+
+// The front colour by the short way, for as many lights as Count (0: any)
+// and with Power where the front material always takes the power routine.
+template <int Count, bool Power>
+void frontInfiniteRGB(__glRenderContext *gc, __glVertexRecord *vx)
+{
+    calcInfiniteRGB<false, Count, Power>(gc, 1, vx);
 }
 
 } // namespace
@@ -1271,9 +1291,17 @@ void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
     generalLightRGB(gc, vx, c, lc, m, n);
 }
 
-void __glCalcInfiniteRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
+__glFrontColorProc __glPickFrontInfiniteRGBColor(const __glRenderContext *gc)
 {
-    calcInfiniteRGB<false>(gc, face, vx);
+    if (gc->procs.calcColor != __glCalcRGBColor || !gc->light.infiniteRGB) {
+        return nullptr;
+    }
+    const bool power = gc->light.infinite[0].alwaysPower;
+    switch (gc->light.infiniteCount) {
+    case 1: return power ? frontInfiniteRGB<1, true> : frontInfiniteRGB<1, false>;
+    case 2: return power ? frontInfiniteRGB<2, true> : frontInfiniteRGB<2, false>;
+    default: return frontInfiniteRGB<0, false>;
+    }
 }
 
 void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,

@@ -256,14 +256,15 @@ inline double approximate(float x, float e, double *y = nullptr)
     return (T + T * q) * scale;
 }
 
-// float(pow(double(x), double(e))).
-inline float power(float x, float e)
+// float(pow(double(x), double(e))) for an exponent e in (0, 128] (the
+// caller knows it is).
+[[gnu::always_inline]] inline float powerOfExponent(float x, float e)
 {
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    // Positive normal finite bases, exponents in (0, 128]; +0 gives 0.
-    if (bits - 0x00800000u >= 0x7F000000u || !(e > 0.0f && e <= 128.0f)) {
-        if (bits == 0 && e > 0.0f) {
+    // Positive normal finite bases; +0 gives 0.
+    if (bits - 0x00800000u >= 0x7F000000u) {
+        if (bits == 0) {
             return 0.0f;
         }
         return libraryPower(x, e);
@@ -283,6 +284,21 @@ inline float power(float x, float e)
         return libraryPower(x, e);
     }
     return lo;
+}
+
+// float(pow(double(x), double(e))).
+inline float power(float x, float e)
+{
+    // Exponents in (0, 128] take the tables; +0 to a positive power gives 0.
+    if (!(e > 0.0f && e <= 128.0f)) {
+        uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        if (bits == 0 && e > 0.0f) {
+            return 0.0f;
+        }
+        return libraryPower(x, e);
+    }
+    return powerOfExponent(x, e);
 }
 
 #if defined(__SSE2__) || defined(__x86_64__)

@@ -97,7 +97,7 @@ void vertexlit::Prepared::validate(__glRenderContext *gc, __glVertexRecord *v, G
     }
     if (missing & __GL_VX_FRONT_COLOR) {
         if (infinite && v->eyeCoord.w != 0.0f) {
-            __glCalcInfiniteRGBColor(gc, 1, v);
+            infinite(gc, v);
         } else {
             gc->procs.calcColor(gc, 1, v);
         }

@@ -13,12 +13,18 @@
 #include "vertexdone.h"
 #include "xform.h"
 
+// The front colour of a vertex not at infinity, as __glCalcRGBColor makes it.
+typedef void (*__glFrontColorProc)(__glRenderContext *gc, __glVertexRecord *vx);
+
 extern "C" {
-// __glCalcRGBColor where every enabled light takes the short way of
-// infinite lighting (gc->light.infiniteRGB) and the vertex is not at
-// infinity, without looking up or keeping the colours kept by normal (the
-// same colour as a kept one).
-void __glCalcInfiniteRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx);
+// Where every enabled light takes the short way of infinite lighting
+// (gc->light.infiniteRGB) and __glCalcRGBColor is the colour proc: the
+// front colour of a vertex not at infinity as __glCalcRGBColor makes it,
+// without looking up or keeping the colours kept by normal (the same
+// colour as a kept one), written out for the lights and the front material
+// of now (how many lights, whether the specular terms always take the
+// power routine): valid until the next validation.  Null otherwise.
+__glFrontColorProc __glPickFrontInfiniteRGBColor(const __glRenderContext *gc);
 }
 
 namespace vertexlit {
@@ -111,14 +117,14 @@ template <int N, class Matrix>
 struct Prepared {
     Taken modelview, inverseTranspose;
     bool normalize;
-    // The lights take the short way and __glCalcRGBColor is the colour proc.
-    bool infinite;
+    // The short way's front colour for the lights and material of now (a
+    // vertex not at infinity takes it; __glPickFrontInfiniteRGBColor).
+    __glFrontColorProc infinite;
 
     explicit Prepared(__glRenderContext *gc)
         : modelview(gc->transform.modelviewTop->matrix),
           inverseTranspose(*__glInverseTranspose(gc, gc->transform.modelviewTop)),
-          normalize(gc->state.enables.normalize),
-          infinite(gc->procs.calcColor == __glCalcRGBColor && gc->light.infiniteRGB)
+          normalize(gc->state.enables.normalize), infinite(__glPickFrontInfiniteRGBColor(gc))
     {
     }
 

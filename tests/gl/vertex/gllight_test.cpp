@@ -12,6 +12,7 @@
 
 #include "VertexTestContext.h"
 #include "lightpower.h"
+#include "vertexlit.h"
 
 namespace {
 
@@ -414,6 +415,174 @@ TEST_F(GLLight, ShortWayMatchesTheGeneralProcBitForBit)
                 }
             }
             gc->light.infiniteRGB = c.shortWay ? GL_TRUE : GL_FALSE;
+        }
+    }
+}
+
+// The front colour procs a list replay takes for a run of vertices
+// (__glPickFrontInfiniteRGBColor: written out for one or two lights, and for
+// a specular colour that always takes the power routine) give, bit for bit,
+// the colour the general procedure gives: over a table of lighting states
+// and a few thousand normals from a fixed seed (unit, scaled, with zero
+// components of either sign, n . H above 1, a few non-finite) and eye
+// positions not at infinity.  States the short way does not take (local
+// viewer, positional, spot and attenuated lights, colour material) get no
+// such proc: their runs light through calcColor.
+TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
+{
+    struct Case {
+        const char *what;
+        bool picked; // whether a run takes a proc of its own
+        void (*setup)();
+    };
+    static const GLfloat head[4] = {-0.2f, 0.2f, 0.979796f, 0}, world[4] = {0.3f, 0.5f, 1.0f, 0},
+                         dirC[4] = {0, -1, 0.25f, 0}, pos[4] = {1, 2, 3, 1}, spotDir[3] = {-1, -2, -3};
+    static const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 1}, warm[4] = {0.9f, 0.7f, 0.4f, 1}, black[4] = {0, 0, 0, 1},
+                         redOnly[4] = {0.7f, 0, 0, 1}, negative[4] = {-0.5f, 0.25f, 0, 1},
+                         sheet[4] = {0.8f, 0.6f, 0.3f, 1}, dim[4] = {0.05f, 0.1f, 0.02f, 1};
+    const Case cases[] = {
+        {"one light, black specular", true,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, world);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+         }},
+        {"one light, specular, shininess 38.4 (the lit sheet)", true,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, world);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, sheet);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+         }},
+        {"two lights, specular (a headlight and the world's)", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, head);
+             glLightfv(GL_LIGHT1, GL_POSITION, world);
+             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, sheet);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+         }},
+        {"two lights, shininess 0", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirC);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+         }},
+        {"two lights, shininess 128, one specular channel, another back material", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, head);
+             glLightfv(GL_LIGHT1, GL_SPECULAR, warm);
+             glMaterialfv(GL_FRONT, GL_SPECULAR, redOnly);
+             glMaterialf(GL_FRONT, GL_SHININESS, 128);
+             glMaterialfv(GL_BACK, GL_SPECULAR, black);
+         }},
+        {"two lights, black specular, a light's specular infinite", true,
+         [] {
+             const GLfloat huge[4] = {3e38f, 1, 1, 1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirC);
+             glLightfv(GL_LIGHT0, GL_SPECULAR, huge);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
+         }},
+        {"one light, negative specular and diffuse", true,
+         [] {
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, negative);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, negative);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 3);
+         }},
+        {"three lights, specular", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glEnable(GL_LIGHT2);
+             glLightfv(GL_LIGHT0, GL_POSITION, head);
+             glLightfv(GL_LIGHT1, GL_POSITION, world);
+             glLightfv(GL_LIGHT2, GL_POSITION, dirC);
+             glLightfv(GL_LIGHT2, GL_AMBIENT, warm);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 7.5f);
+         }},
+        {"two-sided, two lights", true,
+         [] {
+             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, world);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+         }},
+        {"lighting on, no light enabled", true, [] { glDisable(GL_LIGHT0); }},
+        {"local viewer", false, [] { glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1); }},
+        {"positional light", false, [] { glLightfv(GL_LIGHT0, GL_POSITION, pos); }},
+        {"attenuated spot light", false,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
+             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60);
+             glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.5f);
+         }},
+        {"colour material", false,
+         [] {
+             glEnable(GL_COLOR_MATERIAL);
+             glColor4f(0.3f, 0.9f, 0.2f, 0.5f);
+         }},
+    };
+    // Normals and eye positions from a fixed seed.
+    unsigned seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return GLfloat(seed >> 8) / GLfloat(1u << 24); // [0, 1)
+    };
+    const GLfloat inf = std::numeric_limits<GLfloat>::infinity(), nan = std::numeric_limits<GLfloat>::quiet_NaN();
+    std::vector<__glCoord> normals = {{0, 0, 1, 0}, {-0.0f, 0, 1, 0}, {0, -0.0f, -0.0f, 0},
+                                      {0, 0, 0, 0}, {inf, 0, 0, 0},   {nan, 0, 1, 0},
+                                      {0, 0, 2, 0}, {3, 4, 5, 0},     {0, 1, -0.0f, 0}};
+    for (int k = 0; k < 3000; k++) {
+        const double a = 6.283185307179586 * next(), z = 2 * next() - 1, r = std::sqrt(1 - z * z);
+        GLfloat scale = 1.0f;
+        if (k % 5 == 1) {
+            scale = 0.5f + 1.5f * next(); // n . H may pass 1
+        }
+        __glCoord n{GLfloat(r * std::cos(a)) * scale, GLfloat(r * std::sin(a)) * scale, GLfloat(z) * scale, 0};
+        if (k % 17 == 3) {
+            (&n.x)[k % 3] = (k & 1) ? 0.0f : -0.0f;
+        }
+        normals.push_back(n);
+    }
+    std::vector<__glCoord> eyes;
+    for (int k = 0; k < 16; k++) {
+        eyes.push_back({4 * next() - 2, 4 * next() - 2, -1 - 8 * next(), k % 4 == 0 ? 2.0f : 1.0f});
+    }
+    for (const Case &c : cases) {
+        gc = vertex_test::makeCurrentContext();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        c.setup();
+        const __glFrontColorProc proc = __glPickFrontInfiniteRGBColor(gc);
+        ASSERT_EQ(proc != nullptr, c.picked) << c.what;
+        if (!proc) {
+            continue;
+        }
+        std::vector<__glColor> picked;
+        for (size_t i = 0; i < normals.size(); i++) {
+            __glVertexRecord v{};
+            v.eyeCoord = eyes[i % eyes.size()];
+            v.normal = normals[i];
+            v.color = &v.frontColor;
+            proc(gc, &v);
+            picked.push_back(v.frontColor);
+        }
+        gc->light.infiniteRGB = GL_FALSE; // the general procedure from here on
+        for (size_t i = 0; i < normals.size(); i++) {
+            const __glCoord &n = normals[i];
+            const __glColor general = lit(eyes[i % eyes.size()], n);
+            ASSERT_EQ(std::memcmp(&general, &picked[i], sizeof general), 0)
+                << c.what << ", normal " << n.x << " " << n.y << " " << n.z << ": " << picked[i].r << " " << picked[i].g
+                << " " << picked[i].b << " " << picked[i].a << " against " << general.r << " " << general.g << " "
+                << general.b << " " << general.a;
         }
     }
 }
