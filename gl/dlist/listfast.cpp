@@ -11,13 +11,17 @@
 // as primitive assembly would, with the same records in the same order.
 // A primitive that needs clipping gets fresh copies of its records, so the
 // clipper's work on them is what it would be on new vertices; one that
-// needs none goes to the render proc as the clipper would send it.
+// needs none goes to the render proc as the clipper would send it; a
+// smooth triangle inside every plane has its set-up (sorting, area, facing,
+// culling) done here with the state read once for the run and goes
+// straight to the primitive's fused fill.
 //
 // The run is replayed through the general records whenever the state at
 // its glBegin is not the plain one this loop stands in for: tracing, the
 // feedback and selection modes, another primitive already open, points,
 // polygon modes other than fill, or a back end that completes vertices
 // itself.
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -33,35 +37,40 @@
 #include "vertexlit.h"
 #include "xform.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct __glListRuns {
+    // A distinct vertex, as its record takes it: the position with w 1,
+    // the normal with w 0, the texture coordinates with r 0 and q 1.
     struct Vertex {
-        GLfloat position[3];
-        GLfloat normal[3];
-        GLfloat texture[2];
+        __glCoord position;
+        __glCoord normal;
+        __glTexCoord texture;
         GLboolean entryNormal;  // the normal current at the run's glBegin
         GLboolean entryTexture; // the texture coordinates current there
     };
     struct Run {
-        GLuint begin;                  // offset of the Begin record in the list's bytes
-        GLuint end;                    // offset just past the End record
-        GLenum mode;                   // GL_TRIANGLES or GL_QUADS; GL_NONE: not a run
-        GLuint firstVertex;            // its distinct vertices
-        GLuint firstIndex, indexCount; // its whole primitives' vertices (`slots`)
-        GLuint firstPrimitive;         // its entries in `makes`
-        GLuint firstMade, madeCount;   // its entries in `made`
-        GLint lastNormal;              // index in `normals` of its last normal, or -1
-        GLint lastTexture;             // index in `textures` of its last coordinates, or -1
+        GLuint begin;                // offset of the Begin record in the list's bytes
+        GLuint end;                  // offset just past the End record
+        GLenum mode;                 // GL_TRIANGLES or GL_QUADS; GL_NONE: not a run
+        GLuint firstVertex;          // its distinct vertices
+        GLuint indexCount;           // its whole primitives' vertices
+        GLuint firstStep, stepCount; // its entries in `schedule`
+        GLuint madeCount;            // the vertices it makes
+        GLint lastNormal;            // index in `normals` of its last normal, or -1
+        GLint lastTexture;           // index in `textures` of its last coordinates, or -1
         GLboolean anyVertex;
     };
     std::vector<Run> runs; // in the order of the records
     std::vector<Vertex> vertices;
-    // The replay's schedule (scheduleRun): the cache record of each vertex
-    // of each primitive (its offset in bytes in the cache), which of a
-    // primitive's vertices are made afresh (bit j for vertex j), and the
-    // vertices made, in order, relative to the run's firstVertex.
-    std::vector<GLuint> slots;
-    std::vector<GLubyte> makes;
-    std::vector<GLuint> made;
+    // The replay's schedule (scheduleRun), read once in order: for each
+    // primitive which of its vertices are made afresh (bit j for vertex j),
+    // the cache record of each of its vertices (its offset in bytes in the
+    // cache), and the vertices made, in order, relative to the run's
+    // firstVertex.
+    std::vector<GLuint> schedule;
     std::vector<GLfloat> normals;  // 3 per run's last normal
     std::vector<GLfloat> textures; // 2 per run's last texture coordinates
     bool complete = false;         // every Begin record has its entry
@@ -107,15 +116,26 @@ struct KeyHash {
 // primitives' vertex indices: its record, and whether it is made there.
 constexpr GLuint kCacheSize = 1024;
 
+// A record of the cache, and what the replay noted of it when it made it:
+// its clip codes, or kUndrawable where its window coordinates are ones the
+// triangle set-up does not draw (NaN or beyond its range; its primitives
+// take the render proc, which drops such triangles itself).  Zero for
+// every vertex of a primitive: it is drawn without the clipper.
+constexpr GLuint kUndrawable = 0x80000000u;
+struct CachedVertex {
+    __glVertexRecord record;
+    GLuint trouble;
+};
+
 void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLuint> &indices, size_t per)
 {
     std::vector<GLuint> holder(kCacheSize, ~0u);
-    run.firstIndex = GLuint(lr->slots.size());
-    run.firstPrimitive = GLuint(lr->makes.size());
-    run.firstMade = GLuint(lr->made.size());
+    std::vector<GLuint> &out = lr->schedule;
+    run.firstStep = GLuint(out.size());
+    run.madeCount = 0;
     for (size_t i = 0; i < run.indexCount; i += per) {
-        GLuint slots[4];
-        GLubyte make = 0;
+        GLuint slots[4], made[4];
+        GLuint make = 0, makes = 0;
         for (size_t j = 0; j < per; j++) {
             const GLuint k = indices[i + j], slot = k & (kCacheSize - 1);
             slots[j] = slot;
@@ -131,15 +151,17 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
             } else {
                 holder[slot] = k;
             }
-            make |= GLubyte(1u << j);
-            lr->made.push_back(k);
+            make |= 1u << j;
+            made[makes++] = k;
         }
+        out.push_back(make);
         for (size_t j = 0; j < per; j++) {
-            lr->slots.push_back(slots[j] * GLuint(sizeof(__glVertexRecord)));
+            out.push_back(slots[j] * GLuint(sizeof(CachedVertex)));
         }
-        lr->makes.push_back(make);
+        out.insert(out.end(), made, made + makes);
+        run.madeCount += makes;
     }
-    run.madeCount = GLuint(lr->made.size() - run.firstMade);
+    run.stepCount = GLuint(out.size() - run.firstStep);
 }
 
 // The entry of the Begin record at pc: a run when the records up to the
@@ -206,19 +228,21 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
             continue; // an incomplete last primitive draws nothing
         }
         __glListRuns::Vertex v{};
-        std::memcpy(v.position, q + 4, sizeof(v.position));
+        std::memcpy(&v.position, q + 4, 3 * sizeof(GLfloat));
+        v.position.w = 1.0f;
         if (!entry) {
-            std::memcpy(v.normal, normal, sizeof(normal));
+            std::memcpy(&v.normal, normal, sizeof(normal));
         }
         if (!entryTexture) {
-            std::memcpy(v.texture, texture, sizeof(texture));
+            std::memcpy(&v.texture, texture, sizeof(texture));
         }
+        v.texture.q = 1.0f;
         v.entryNormal = entry;
         v.entryTexture = entryTexture;
         Key k{};
-        std::memcpy(k.bits, v.position, 12);
-        std::memcpy(k.bits + 3, v.normal, 12);
-        std::memcpy(k.bits + 6, v.texture, 8);
+        std::memcpy(k.bits, &v.position, 12);
+        std::memcpy(k.bits + 3, &v.normal, 12);
+        std::memcpy(k.bits + 6, &v.texture, 8);
         k.bits[8] = entry;
         k.bits[9] = entryTexture;
         auto [it, added] = seen.emplace(k, GLuint(lr->vertices.size()) - run.firstVertex);
@@ -246,12 +270,8 @@ thread_local uint64_t recordsMade = 0;
 // in slot k & (kCacheSize - 1) while the run's schedule says so.  One per
 // thread, as the current context is.
 struct VertexCache {
-    __glVertexRecord record[kCacheSize + 4]; // the slots, then the spare records
-    // Whether the record in a slot has window coordinates the triangle
-    // set-up does not draw (NaN or beyond its range): its primitives take
-    // the render proc, which drops such triangles itself.
-    GLboolean undrawable[kCacheSize + 4];
-    __glVertexRecord fresh[4]; // copies of a primitive's vertices for the clipper
+    CachedVertex record[kCacheSize + 4]; // the slots, then the spare records
+    __glVertexRecord fresh[4];           // copies of a primitive's vertices for the clipper
 };
 
 VertexCache *vertexCache()
@@ -294,16 +314,17 @@ struct MakeState {
 // current colour with the vertex's own normal and texture coordinates.  A
 // vertex inside every plane gets its window coordinates here (every
 // primitive that uses it draws it with them); one outside gets them from
-// the clipper, on a copy.  Returns whether the record has window
-// coordinates the triangle set-up does not draw.
-[[gnu::always_inline]] inline bool makeVertex(__glRenderContext *gc, const MakeState &ms, __glVertexRecord *v,
-                                              const GLfloat *c, const GLfloat *normal, const __glTexCoord &texture)
+// the clipper, on a copy.  Notes in `trouble` its clip codes, or
+// kUndrawable where its window coordinates are ones the triangle set-up
+// does not draw.
+[[gnu::always_inline]] inline void makeVertex(__glRenderContext *gc, const MakeState &ms, CachedVertex *cv,
+                                              const __glCoord &position, const __glCoord &normal,
+                                              const __glTexCoord &texture)
 {
-    ms.clip(&v->clipCoord, c);
+    __glVertexRecord *v = &cv->record;
+    ms.clip(&v->clipCoord, &position.x);
     GLuint codes = vertexdone::frustumCodes(v->clipCoord);
-    v->objectCoord.x = c[0];
-    v->objectCoord.y = c[1];
-    v->objectCoord.z = c[2];
+    v->objectCoord = position;
     v->validate = ms.validate;
     v->validMask = ms.validMask;
     if (ms.planes) {
@@ -312,28 +333,37 @@ struct MakeState {
     }
     v->clipCodes = codes;
     v->frontColor = ms.color;
-    v->normal.x = normal[0];
-    v->normal.y = normal[1];
-    v->normal.z = normal[2];
+    v->normal = normal;
     v->texture = texture;
     v->color = &v->frontColor;
     v->edgeFlag = ms.edge;
     if (codes) {
-        return false;
+        cv->trouble = codes;
+        return;
     }
+#if defined(__SSE2__)
+    // rendertri::drawable on the coordinates just formed.
+    static_assert(double(GLfloat(trifill::kMaxWindowCoord)) == trifill::kMaxWindowCoord, "a float bound");
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), ms.window.apply(v));
+    const __m128 bound = _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord));
+    cv->trouble = (_mm_movemask_ps(_mm_cmple_ps(magnitude, bound)) & 3) == 3 ? 0u : kUndrawable;
+#else
     ms.window.apply(v);
-    return !rendertri::drawable(v);
+    cv->trouble = rendertri::drawable(v) ? 0u : kUndrawable;
+#endif
 }
 
-// The state the run's triangles are drawn with, whose vertices lighting
-// validates with what it reads taken once for the run (where it lights).
-struct LitRunState : rendertri::RunState {
+// The state the run's triangles are drawn with (rendertri::renderTriangle),
+// read once for the run.  Every record it brings up to date is one the run
+// made, with the validator the run's state gives; where that is lighting's,
+// lighting validates it with what it reads taken once for the run.
+struct ReplayState : rendertri::RunState {
     const vertexlit::Prepared *lit;
-    LitRunState(__glRenderContext *gc, const vertexlit::Prepared *l) : rendertri::RunState(gc), lit(l) {}
+    ReplayState(__glRenderContext *gc, const vertexlit::Prepared *l) : rendertri::RunState(gc), lit(l) {}
     void validate(__glVertexRecord *v, GLuint needs) const
     {
         if (needs & ~v->validMask) {
-            if (lit && v->validate == __glValidateVertex3) {
+            if (lit) {
                 lit->validate(gc, v, needs);
             } else {
                 v->validate(gc, v, needs);
@@ -341,6 +371,273 @@ struct LitRunState : rendertri::RunState {
         }
     }
 };
+
+// rendertri::setArea: the edge vectors A-C and B-C side by side, and twice
+// the signed area from them in double (the same operations on the same
+// values).
+inline GLfloat setArea(__glShade *sh, const __glVertexRecord *A, const __glVertexRecord *B, const __glVertexRecord *C)
+{
+#if defined(__SSE2__)
+    static_assert(offsetof(__glShade, dyBC) == offsetof(__glShade, dxAC) + 3 * sizeof(GLfloat),
+                  "the edge vectors follow each other");
+    const auto xy = [](const __glVertexRecord *v) {
+        double both;
+        std::memcpy(&both, &v->windowCoord.x, sizeof(both));
+        return _mm_castpd_ps(_mm_set_sd(both));
+    };
+    const __m128 c = xy(C);
+    // dxAC, dxBC, dyAC, dyBC.
+    const __m128 d = _mm_unpacklo_ps(_mm_sub_ps(xy(A), c), _mm_sub_ps(xy(B), c));
+    _mm_storeu_ps(&sh->dxAC, d);
+    // dxAC * dyBC - dxBC * dyAC.
+    const __m128d x = _mm_cvtps_pd(d), y = _mm_cvtps_pd(_mm_movehl_ps(d, d));
+    const __m128d p = _mm_mul_pd(x, _mm_shuffle_pd(y, y, 1));
+    sh->area = _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_sub_sd(p, _mm_unpackhi_pd(p, p))));
+    return sh->area;
+#else
+    return rendertri::setArea(sh, A, B, C);
+#endif
+}
+
+// The replay of one run: what it reads of the state, taken at its glBegin.
+struct Replay {
+    __glRenderContext *gc;
+    const __glListRuns::Vertex *vertices; // the run's distinct vertices
+    VertexCache *cache;
+    __glCoord entry; // the normal and texture coordinates current at glBegin
+    __glTexCoord entryTexture;
+    MakeState ms;
+    ReplayState state;
+    // The facing and culling as one triangle after another reads them:
+    // whether clockwise triangles are front faces, and bit 1 (front) or 0
+    // (back) where the face is culled.
+    bool cwFront;
+    GLuint culledFaces;
+    // The primitive's fused fill of each face (back, front) and the kept
+    // fill it was found from, as renderTriangle last found them; what a
+    // front face brings its vertices up to date with.
+    struct Fills {
+        __glFillTriangleProc kept, from;
+    };
+    mutable Fills fills[2];
+    GLuint frontNeeds;
+    // What __glDoPolygonClip derives on every vertex of a polygon it clips.
+    GLuint clipFront, clipBack;
+    bool clipTwoSided;
+
+    Replay(__glRenderContext *g, const __glListRuns::Vertex *v, VertexCache *c, const vertexlit::Prepared *lit)
+        : gc(g), vertices(v), cache(c), ms(g), state(g, lit)
+    {
+        const __glCurrentState &cur = g->state.current;
+        entry = cur.currentNormal;
+        entryTexture = cur.currentTexture;
+        cwFront = !state.ccwFront;
+        culledFaces = (state.cullBack ? 1u : 0u) | (state.cullFront ? 2u : 0u);
+        fills[0] = fills[1] = Fills{nullptr, nullptr};
+        frontNeeds = state.vertexNeeds | __GL_VX_FRONT_COLOR;
+        const GLuint needs = g->vertex.vertexNeeds & ~GLuint(__GL_VX_WINDOW);
+        clipFront = needs | __GL_VX_FRONT_COLOR;
+        clipBack = needs | __GL_VX_BACK_COLOR;
+        clipTwoSided = g->state.enables.lighting && g->state.light.model.twoSided;
+    }
+
+    // Makes the run's vertex k in cv.
+    [[gnu::always_inline]] void make(CachedVertex *cv, GLuint k) const
+    {
+        const __glListRuns::Vertex &v = vertices[k];
+        makeVertex(gc, ms, cv, v.position, v.entryNormal ? entry : v.normal, v.entryTexture ? entryTexture : v.texture);
+    }
+
+    // The triangle a, b, c of a primitive that needs no clipping and has
+    // window coordinates the set-up draws.  The clipper (procs.clipTriangle
+    // is __glClipTriangle) would hand it to the render proc as it is: done
+    // here without the calls.
+    template <bool Smooth>
+    [[gnu::always_inline]] void inside(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) const
+    {
+        if (Smooth) {
+            smoothInside(a, b, c);
+        } else {
+            rendertri::renderTriangle<false, ReplayState, false>(gc, state, a, b, c);
+        }
+    }
+
+    // rendertri::renderTriangle for a smooth triangle whose vertices need
+    // no checks, where the primitive's fused fill takes it with no colours
+    // of the back face: the same decisions and the same values handed to
+    // the fill, with the state read once for the run.  Other triangles are
+    // left to renderTriangle.
+    [[gnu::always_inline]] void smoothInside(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) const
+    {
+        __glVertexRecord *P, *Q, *R;
+        const bool odd = rendertri::sortByY(a, b, c, &P, &Q, &R);
+        __glShade sh;
+        const GLfloat area = setArea(&sh, P, Q, R);
+        if (area == 0.0f) {
+            return;
+        }
+        const bool ccw = area > 0.0f;
+        sh.longEdgeLeft = ccw;
+        const bool front = (ccw != odd) != cwFront;
+        if ((culledFaces >> GLuint(front)) & 1u) {
+            return;
+        }
+        // The face's fused fill, while it is the primitive's (RunState::kept).
+        const auto &k = gc->keptRows;
+        const Fills &f = fills[front];
+        if (!f.kept || k.fill != f.from || !k.asked) {
+            unfused(a, b, c, front);
+            return;
+        }
+        // A back face goes to the fill that brings its vertices up to date
+        // itself, once a pixel passes the depth test (where there is one).
+        if (!front) {
+            if (const __glFillTriangleProc lazy = state.lazy(f.kept)) {
+                lazy(gc, P, Q, R, &sh);
+                return;
+            }
+        }
+        const __glFillTriangleProc fill = f.kept;
+        if (frontNeeds & ~(P->validMask & Q->validMask & R->validMask)) {
+            state.validate(P, frontNeeds);
+            state.validate(Q, frontNeeds);
+            state.validate(R, frontNeeds);
+        }
+        fill(gc, P, Q, R, &sh);
+    }
+
+    // A triangle of a face whose fused fill is not known to be the
+    // primitive's: renderTriangle draws it, finding the fill, which is kept
+    // for the triangles after it (not for back faces with their own colours).
+    [[gnu::noinline]] void unfused(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c, bool front) const
+    {
+        rendertri::renderTriangle<true, ReplayState, false>(gc, state, a, b, c);
+        if (front || !state.twoSided) {
+            fills[front] = Fills{state.kepts[front], state.keptFrom[front]};
+        }
+    }
+
+    template <GLuint Per>
+    void troubled(char *base, const GLuint *slot, GLuint trouble) const;
+};
+
+// The record at a schedule's offset.
+inline CachedVertex *recordAt(char *base, GLuint offset)
+{
+    return reinterpret_cast<CachedVertex *>(base + offset);
+}
+
+// A primitive some of whose vertices are outside a clip plane or have
+// window coordinates the set-up does not draw: what primitive assembly
+// and the clipper would do with it.
+template <GLuint Per>
+[[gnu::noinline]] void Replay::troubled(char *base, const GLuint *slot, GLuint trouble) const
+{
+    __glVertexRecord *r[Per];
+    GLuint outside = ~0u;
+    for (GLuint j = 0; j < Per; j++) {
+        r[j] = &recordAt(base, slot[j])->record;
+        outside &= r[j]->clipCodes;
+    }
+    __glVertexState &vs = gc->vertex;
+    const __glProcTable &procs = gc->procs;
+    if (outside) {
+        // Every vertex beyond one plane: the clipper would draw nothing of it.
+        vs.provokingVertex = r[Per - 1];
+        return;
+    }
+    const bool clipped = (trouble & ~kUndrawable) != 0;
+    if (clipped) {
+        // New records, as the clipper would get them from assembly: what
+        // they hold is what new vertices would hold once derived, and the
+        // window coordinates are derived again by the clipper.  The colours
+        // the clipper derives first are derived on the cached records (the
+        // same values), so that a vertex is lit once however many
+        // primitives take it.
+        for (GLuint j = 0; j < Per; j++) {
+            __glVertexRecord *v = r[j];
+            state.validate(v, clipFront);
+            if (clipTwoSided && (clipBack & ~v->validMask)) {
+                v->validate(gc, v, clipBack);
+            }
+            __glVertexRecord *copy = &cache->fresh[j];
+            std::memcpy(static_cast<void *>(copy), static_cast<const void *>(v), sizeof(*copy));
+            copy->color = &copy->frontColor;
+            copy->validMask &= ~GLuint(__GL_VX_WINDOW);
+            r[j] = copy;
+        }
+    }
+    vs.provokingVertex = r[Per - 1];
+    // Triangles the clipper does not get leave the edge flags as they are:
+    // set once, where the record was made; quads clear two of them for
+    // their diagonal.
+    if (Per == 4 || clipped) {
+        for (GLuint j = 0; j < Per; j++) {
+            r[j]->edgeFlag = ms.edge;
+        }
+    }
+    // Triangles go to the clipper, or, with window coordinates the set-up
+    // does not draw, to the render proc, which drops such triangles.
+    const __glTriangleProc draw = clipped ? procs.clipTriangle : procs.renderTriangleProc;
+    if (Per == 3) {
+        draw(gc, r[2], r[0], r[1]);
+    } else {
+        // Two triangles sharing the diagonal b-d, as quads assemble.
+        __glVertexRecord *a = r[0], *b = r[1], *c = r[2], *d = r[3];
+        const GLboolean bEdge = b->edgeFlag;
+        b->edgeFlag = GL_FALSE;
+        draw(gc, d, a, b);
+        b->edgeFlag = bEdge;
+        d->edgeFlag = GL_FALSE;
+        draw(gc, d, b, c);
+    }
+}
+
+// The primitives of a run of triangles (Per 3) or quads (4), drawn smooth
+// or flat, from the run's schedule s .. end: the vertices each makes, then
+// the primitive.
+template <GLuint Per, bool Smooth>
+void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end)
+{
+    char *const base = reinterpret_cast<char *>(rp.cache->record);
+    __glVertexRecord **const provoking = &rp.gc->vertex.provokingVertex;
+    while (s != end) {
+        const GLuint *const slot = s + 1;
+        GLuint make = s[0];
+        s += 1 + Per;
+        // The vertices made here, in their order in the primitive.
+        for (; make; make &= make - 1) {
+            rp.make(recordAt(base, slot[__builtin_ctz(make)]), *s++);
+        }
+        CachedVertex *cv[Per];
+        GLuint trouble = 0;
+        for (GLuint j = 0; j < Per; j++) {
+            cv[j] = recordAt(base, slot[j]);
+            trouble |= cv[j]->trouble;
+        }
+        if (trouble) {
+            rp.troubled<Per>(base, slot, trouble);
+            continue;
+        }
+        *provoking = &cv[Per - 1]->record;
+        if (Per == 3) {
+            // Triangles leave the edge flags as they are: set where the
+            // record was made.
+            rp.inside<Smooth>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
+        } else {
+            // Two triangles sharing the diagonal b-d, as quads assemble.
+            const GLboolean edge = rp.ms.edge;
+            __glVertexRecord *a = &cv[0]->record, *b = &cv[1]->record, *c = &cv[2]->record, *d = &cv[3]->record;
+            a->edgeFlag = c->edgeFlag = edge;
+            b->edgeFlag = GL_FALSE;
+            d->edgeFlag = edge;
+            rp.inside<Smooth>(d, a, b);
+            b->edgeFlag = edge;
+            d->edgeFlag = GL_FALSE;
+            rp.inside<Smooth>(d, b, c);
+        }
+    }
+}
 
 // Replays the run whose Begin record is at `run.begin`; returns the offset
 // at which the list's replay goes on.
@@ -357,145 +654,31 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         return run.begin + 8; // the records themselves, after the Begin just made
     }
     __glCurrentState &cur = gc->state.current;
-    const GLfloat entry[3] = {cur.currentNormal.x, cur.currentNormal.y, cur.currentNormal.z};
-    const __glTexCoord entryTexture = cur.currentTexture;
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
-    const __glListRuns::Vertex *vertices = lr.vertices.data() + run.firstVertex;
-    const GLuint *slots = lr.slots.data() + run.firstIndex;
-    const GLubyte *makes = lr.makes.data() + run.firstPrimitive;
-    const GLuint *made = lr.made.data() + run.firstMade;
-    const MakeState ms(gc);
-    const GLboolean edge = ms.edge;
     recordsMade += run.madeCount;
-    __glVertexState &vs = gc->vertex;
-    // The render proc is one of the two checked above: its set-up is drawn
-    // through here, with the state it reads taken once for the run.
-    const bool smooth = procs.renderTriangleProc == __glRenderSmoothTriangle;
+    // Lighting validates the run's records with what it reads taken once
+    // for the run, where they are lit.
     std::optional<vertexlit::Prepared> lit;
-    if (ms.validate == __glValidateVertex3 && (vs.vertexNeeds & __GL_VX_NORMAL)) {
+    if (procs.validateVertex3 == __glValidateVertex3 && (gc->vertex.vertexNeeds & __GL_VX_NORMAL)) {
         lit.emplace(gc);
     }
-    const LitRunState runState(gc, lit ? &*lit : nullptr);
-    // What __glDoPolygonClip derives on every vertex of a polygon it clips.
-    struct {
-        GLuint front, back;
-        bool twoSided;
-    } clipNeeds;
-    clipNeeds.front = (vs.vertexNeeds & ~GLuint(__GL_VX_WINDOW)) | __GL_VX_FRONT_COLOR;
-    clipNeeds.back = (vs.vertexNeeds & ~GLuint(__GL_VX_WINDOW)) | __GL_VX_BACK_COLOR;
-    clipNeeds.twoSided = gc->state.enables.lighting && gc->state.light.model.twoSided;
-    __glVertexRecord *const records = cache->record;
-    GLboolean *const undrawableAt = cache->undrawable;
-    bool anyUndrawable = false; // made so far in this replay
+    const Replay rp(gc, lr.vertices.data() + run.firstVertex, cache, lit ? &*lit : nullptr);
     // Assembly restarts the line stipple at every primitive, which no
     // triangle drawn in fill mode steps on: once for them all.
     if (run.indexCount > 0) {
         gc->stippleBit = 0;
         gc->stippleRepeat = 0;
     }
-    // The loop over the primitives, for triangles (3) or quads (4).
-    const auto primitives = [&](auto perPrimitive) {
-        constexpr GLuint per = decltype(perPrimitive)::value;
-        const GLuint *s = slots;
-        // The record at a schedule's offset, and its slot.
-        const auto at = [records](GLuint offset) {
-            return reinterpret_cast<__glVertexRecord *>(reinterpret_cast<char *>(records) + offset);
-        };
-        const auto slotOf = [](GLuint offset) { return offset / GLuint(sizeof(__glVertexRecord)); };
-        for (GLuint p = 0, count = run.indexCount / per; p < count; p++, s += per) {
-            __glVertexRecord *r[per];
-            for (GLuint j = 0; j < per; j++) {
-                r[j] = at(s[j]);
-            }
-            // The vertices made here, in their order in the primitive.
-            for (GLuint make = makes[p]; make; make &= make - 1) {
-                const GLuint j = GLuint(__builtin_ctz(make));
-                const __glListRuns::Vertex &v = vertices[*made++];
-                const bool bad =
-                    makeVertex(gc, ms, r[j], v.position, v.entryNormal ? entry : v.normal,
-                               v.entryTexture ? entryTexture : __glTexCoord{v.texture[0], v.texture[1], 0.0f, 1.0f});
-                undrawableAt[slotOf(s[j])] = bad;
-                anyUndrawable |= bad;
-            }
-            GLuint clipped = r[0]->clipCodes, outside = clipped;
-            for (GLuint j = 1; j < per; j++) {
-                clipped |= r[j]->clipCodes;
-                outside &= r[j]->clipCodes;
-            }
-            bool undrawable = false;
-            if (anyUndrawable) {
-                for (GLuint j = 0; j < per; j++) {
-                    undrawable |= undrawableAt[slotOf(s[j])] != 0;
-                }
-            }
-            if (outside) {
-                // Every vertex beyond one plane: the clipper would draw
-                // nothing of it.
-                vs.provokingVertex = r[per - 1];
-                continue;
-            }
-            if (clipped) {
-                // New records, as the clipper would get them from assembly:
-                // what they hold is what new vertices would hold once derived,
-                // and the window coordinates are derived again by the clipper.
-                // The colours the clipper derives first are derived on the
-                // cached records (the same values), so that a vertex is lit
-                // once however many primitives take it.
-                for (GLuint j = 0; j < per; j++) {
-                    __glVertexRecord *v = r[j];
-                    runState.validate(v, clipNeeds.front);
-                    if (clipNeeds.twoSided && (clipNeeds.back & ~v->validMask)) {
-                        v->validate(gc, v, clipNeeds.back);
-                    }
-                    __glVertexRecord *copy = &cache->fresh[j];
-                    std::memcpy(static_cast<void *>(copy), static_cast<const void *>(r[j]), sizeof(*copy));
-                    copy->color = &copy->frontColor;
-                    copy->validMask &= ~GLuint(__GL_VX_WINDOW);
-                    r[j] = copy;
-                }
-            }
-            vs.provokingVertex = r[per - 1];
-            // Triangles leave the edge flags as they are: set once, where the
-            // record was made; quads clear two of them for their diagonal.
-            if (per == 4 || clipped) {
-                for (GLuint j = 0; j < per; j++) {
-                    r[j]->edgeFlag = edge;
-                }
-            }
-            // The clipper (procs.clipTriangle is __glClipTriangle) hands a
-            // triangle that needs no clipping to the render proc once its
-            // window coordinates are known: done here without the call.
-            const auto triangle = [&](__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) {
-                if (clipped) {
-                    procs.clipTriangle(gc, a, b, c);
-                } else if (undrawable) {
-                    procs.renderTriangleProc(gc, a, b, c);
-                } else if (smooth) {
-                    rendertri::renderTriangle<true, LitRunState, false>(gc, runState, a, b, c);
-                } else {
-                    rendertri::renderTriangle<false, LitRunState, false>(gc, runState, a, b, c);
-                }
-            };
-            if (per == 3) {
-                triangle(r[2], r[0], r[1]);
-            } else {
-                // Two triangles sharing the diagonal b-d, as quads assemble.
-                __glVertexRecord *a = r[0], *b = r[1], *c = r[2], *d = r[3];
-                const GLboolean bEdge = b->edgeFlag;
-                b->edgeFlag = GL_FALSE;
-                triangle(d, a, b);
-                b->edgeFlag = bEdge;
-                d->edgeFlag = GL_FALSE;
-                triangle(d, b, c);
-            }
-        }
-    };
+    // The render proc is one of the two checked above: its set-up is drawn
+    // through here, with the state it reads taken once for the run.
+    const bool smooth = procs.renderTriangleProc == __glRenderSmoothTriangle;
+    const GLuint *const steps = lr.schedule.data() + run.firstStep, *const end = steps + run.stepCount;
     if (run.mode == GL_TRIANGLES) {
-        primitives(std::integral_constant<GLuint, 3>{});
+        (smooth ? replayPrimitives<3, true> : replayPrimitives<3, false>)(rp, steps, end);
     } else {
-        primitives(std::integral_constant<GLuint, 4>{});
+        (smooth ? replayPrimitives<4, true> : replayPrimitives<4, false>)(rp, steps, end);
     }
     if (run.lastNormal >= 0) {
         const GLfloat *n = &lr.normals[size_t(run.lastNormal) * 3];

@@ -9,11 +9,15 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "glcontext.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace vertexdone {
@@ -105,15 +109,24 @@ inline GLuint userClipCodes(const __glRenderContext *gc, const __glVertexRecord 
 
 // Codes of the six frustum planes: x, y, z below -w give LEFT, BOTTOM,
 // NEAR, above w RIGHT, TOP, FAR (a NaN is inside every plane).  A vertex
-// with |x|, |y| and |z| up to w, as most are, is inside all six; the others
-// (NaN among them) get codes formed without branches from scalar loads (the
-// coordinates were just stored one by one).
+// with |x|, |y| and |z| up to w, as most are, is inside all six (the three
+// compared side by side, from the four coordinates the transform stored at
+// once); the others (NaN among them) get codes formed without branches.
 inline GLuint frustumCodes(const __glCoord &cc)
 {
     const GLfloat w = cc.w, nw = -w;
+#if defined(__SSE2__)
+    const __m128 c = _mm_loadu_ps(&cc.x);
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), c);
+    // Ordered comparisons: false for NaN.
+    if ((_mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3)))) & 7) == 7) {
+        return 0;
+    }
+#else
     if (std::fabs(cc.x) <= w && std::fabs(cc.y) <= w && std::fabs(cc.z) <= w) {
         return 0;
     }
+#endif
     return (GLuint(cc.x < nw) * __GL_CLIP_LEFT) | (GLuint(cc.x > w) * __GL_CLIP_RIGHT) |
            (GLuint(cc.y < nw) * __GL_CLIP_BOTTOM) | (GLuint(cc.y > w) * __GL_CLIP_TOP) |
            (GLuint(cc.z < nw) * __GL_CLIP_NEAR) | (GLuint(cc.z > w) * __GL_CLIP_FAR);
@@ -124,15 +137,49 @@ inline GLuint frustumCodes(const __glCoord &cc)
 // the list replay's, for primitives that need no clipping).  Where w is 1 the
 // products by 1/w are left out: a double times 1 is itself.  The
 // viewport's values are taken in double once, for the vertices that one
-// viewport maps.
+// viewport maps.  With SSE2, x and y are formed side by side in the lanes of
+// a register (the same products and sums, each lane rounded as the scalar
+// code rounds) and the four stored at once.
 struct WindowTransform {
     double xScale, xCenter, yScale, yCenter, zScale, zCenter;
+#if defined(__SSE2__)
+    __m128d xyScale, xyCenter;
+#endif
 
     explicit WindowTransform(const __glViewport &vp)
         : xScale(vp.xScale), xCenter(vp.xCenter), yScale(vp.yScale), yCenter(vp.yCenter), zScale(vp.zScale),
           zCenter(vp.zCenter)
+#if defined(__SSE2__)
+          ,
+          xyScale(_mm_setr_pd(xScale, yScale)), xyCenter(_mm_setr_pd(xCenter, yCenter))
+#endif
     {
     }
+#if defined(__SSE2__)
+    // The window coordinates, also returned.
+    __m128 apply(__glVertexRecord *v) const
+    {
+        const __glCoord &c = v->clipCoord;
+        double both;
+        std::memcpy(&both, &c.x, sizeof(both));
+        const __m128d xy = _mm_mul_pd(_mm_cvtps_pd(_mm_castpd_ps(_mm_set_sd(both))), xyScale);
+        __m128d windowXY;
+        GLfloat z, w;
+        if (c.w == 1.0f) {
+            windowXY = _mm_add_pd(xy, xyCenter);
+            z = GLfloat(double(c.z) * zScale + zCenter);
+            w = 1.0f;
+        } else {
+            w = c.w == 0.0f ? 0.0f : 1.0f / c.w;
+            windowXY = _mm_add_pd(_mm_mul_pd(xy, _mm_set1_pd(double(w))), xyCenter);
+            z = GLfloat(double(c.z) * zScale * w + zCenter);
+        }
+        const __m128 window = _mm_movelh_ps(_mm_cvtpd_ps(windowXY), _mm_unpacklo_ps(_mm_set_ss(z), _mm_set_ss(w)));
+        _mm_storeu_ps(&v->windowCoord.x, window);
+        v->validMask |= __GL_VX_WINDOW;
+        return window;
+    }
+#else
     void apply(__glVertexRecord *v) const
     {
         const __glCoord &c = v->clipCoord;
@@ -150,6 +197,7 @@ struct WindowTransform {
         }
         v->validMask |= __GL_VX_WINDOW;
     }
+#endif
 };
 
 inline void windowCoords(const __glViewport &vp, __glVertexRecord *v)

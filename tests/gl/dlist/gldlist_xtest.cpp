@@ -348,6 +348,33 @@ void disc()
     glEnd();
 }
 
+// A disc whose triangles alternate with triangles of no area: two corners
+// at one point, or three corners on one line.
+void discWithDegenerateTriangles()
+{
+    glBegin(GL_TRIANGLES);
+    const int rim = 48;
+    for (int i = 0; i < rim; i++) {
+        const float a0 = 6.2831853f * float(i) / rim, a1 = 6.2831853f * float(i + 1) / rim;
+        const float x0 = 1.1f * std::cos(a0), y0 = 1.1f * std::sin(a0);
+        const float x1 = 1.1f * std::cos(a1), y1 = 1.1f * std::sin(a1);
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        glVertex3f(0.0f, 0.0f, 0.1f);
+        glNormal3f(std::cos(a0), std::sin(a0), 1.0f);
+        glVertex3f(x0, y0, 0.2f);
+        glNormal3f(std::cos(a1), std::sin(a1), 1.0f);
+        glVertex3f(x1, y1, 0.2f);
+        glVertex3f(x1, y1, 0.2f);
+        glVertex3f(x0, y0, 0.2f);
+        glVertex3f(x1, y1, 0.2f);
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        glVertex3f(0.0f, 0.0f, 0.1f);
+        glVertex3f(0.5f * x0, 0.5f * y0, 0.15f);
+        glVertex3f(x0, y0, 0.2f);
+    }
+    glEnd();
+}
+
 void litPerspective()
 {
     glMatrixMode(GL_PROJECTION);
@@ -396,7 +423,8 @@ void checkerTexture()
 // replay are those of the same calls made immediately, at the first replay
 // and at later ones, lit or not, inside the frustum or clipped by it and by
 // user planes,
-// two-sided, culled, flat-shaded, in line mode (the general replay),
+// two-sided, culled (back or front faces), flat-shaded, with triangles of
+// no area, in line mode (the general replay),
 // textured, with more distinct vertices than the loop keeps, under
 // directional lights only (the short way of lighting), with normals not
 // normalised and under a projective modelview.
@@ -430,6 +458,20 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
              glRotatef(150.0f, 1, 1, 0);
          },
          [] { sheet(GL_TRIANGLES, 10, true, false); }},
+        {"front faces of triangles culled",
+         [] {
+             glEnable(GL_CULL_FACE);
+             glCullFace(GL_FRONT);
+             glRotatef(150.0f, 1, 1, 0);
+         },
+         [] { sheet(GL_TRIANGLES, 10, true, false); }},
+        {"two-sided triangles",
+         [] {
+             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+             glRotatef(160.0f, 0, 1, 0);
+         },
+         [] { sheet(GL_TRIANGLES, 10, true, false); }},
+        {"triangles of no area", [] {}, discWithDegenerateTriangles},
         {"clockwise, front faces culled",
          [] {
              glFrontFace(GL_CW);
