@@ -42,19 +42,47 @@ SbPList &dirList() {
 
 const size_t FILE_BLOCK = 64 * 1024;
 
-// Gives a regular file its read-ahead block.
+// Notes where the bytes of the source lie to be scanned in place: a
+// memory buffer, a regular file's read-ahead block, or another stream's
+// own buffer (the C library's, read as its getc reads it).
+void startInPlace(SoInputFile *f) {
+  f->inNext = nullptr;
+  f->inEnd = nullptr;
+  if (f->buffer != nullptr) {
+    f->bufEnd = f->buffer + f->bufSize;
+    f->inNext = &f->curBuf;
+    f->inEnd = &f->bufEnd;
+  } else if (f->block != nullptr) {
+    f->inNext = const_cast<const char **>(&f->blockCur);
+    f->inEnd = const_cast<const char *const *>(&f->blockEnd);
+  } else if (f->fp != nullptr) {
+#if defined(__GLIBC__)
+    f->inNext = const_cast<const char **>(&f->fp->_IO_read_ptr);
+    f->inEnd = const_cast<const char *const *>(&f->fp->_IO_read_end);
+#endif
+  }
+}
+
+// Gives a regular file its read-ahead block, another stream its buffer
+// read in place.
 void startBlock(SoInputFile *f) {
   struct stat st;
-  if (f->fp == nullptr || fstat(fileno(f->fp), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  f->block = static_cast<char *>(malloc(FILE_BLOCK + 1));
-  if (f->block == nullptr) return;  // read a character at a time instead
-  f->block[0] = '\0';
-  f->blockCur = f->blockEnd = f->block + 1;
+  if (f->fp != nullptr && fstat(fileno(f->fp), &st) == 0 && S_ISREG(st.st_mode)) {
+    f->block = static_cast<char *>(malloc(FILE_BLOCK + 1));
+    // Without it the file is read as a stream.
+    if (f->block != nullptr) {
+      f->block[0] = '\0';
+      f->blockCur = f->blockEnd = f->block + 1;
+    }
+  }
+  startInPlace(f);
 }
 
 // Drops the read-ahead; a file the caller handed in is left positioned
 // just after what was read from it, as if it had been read byte by byte.
 void endBlock(SoInputFile *f) {
+  f->inNext = nullptr;
+  f->inEnd = nullptr;
   if (f->block == nullptr) return;
   if (!f->openedHere && f->fp != nullptr && f->blockEnd > f->blockCur) {
     clearerr(f->fp);
@@ -80,9 +108,12 @@ SoInputFile::SoInputFile()
       block(nullptr),
       blockCur(nullptr),
       blockEnd(nullptr),
+      inNext(nullptr),
+      inEnd(nullptr),
       buffer(nullptr),
       curBuf(nullptr),
       bufSize(0),
+      bufEnd(nullptr),
       lineNum(1),
       openedHere(FALSE),
       binary(FALSE),
@@ -189,6 +220,7 @@ SoInput::SoInput(SoInput *dictIn)
   }
   resetBottom("<stdin>", FALSE);
   f->fp = stdin;
+  startInPlace(f);
 }
 
 SoInput::~SoInput() {
@@ -245,6 +277,7 @@ void SoInput::closeFile() {
   if (curFile->openedHere && curFile->fp != nullptr) fclose(curFile->fp);
   resetBottom("<stdin>", TRUE);
   curFile->fp = stdin;
+  startInPlace(curFile);
 }
 
 void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere, SbDict *refDict) {
@@ -363,6 +396,7 @@ void SoInput::setBuffer(const void *bufPointer, size_t bufSize) {
   }
   curFile->curBuf = curFile->buffer;
   curFile->bufSize = bufSize;
+  startInPlace(curFile);
   free(tmpBuffer);
   tmpBuffer = nullptr;
   tmpBufSize = 0;
@@ -565,24 +599,6 @@ SbBool SoInput::get(char &c) {
   return getRaw(c);
 }
 
-// A stream's own buffer (the C library's): the bytes not yet taken lie at
-// its read pointer. Not while it reads characters put back with ungetc
-// that it keeps apart from its buffer.
-bool SoInput::streamInPlace(const char **&next, const char *&end) const {
-#if defined(__GLIBC__)
-  FILE *fp = curFile->fp;
-  const int READING_PUT_BACK = 0x100;
-  if (fp == nullptr || (fp->_flags & READING_PUT_BACK) != 0) return false;
-  next = const_cast<const char **>(&fp->_IO_read_ptr);
-  end = fp->_IO_read_end;
-  return true;
-#else
-  (void)next;
-  (void)end;
-  return false;
-#endif
-}
-
 const char *SoInput::inPlaceStart() const {
   if (curFile->buffer != nullptr) return curFile->buffer;
   if (curFile->block != nullptr) return curFile->block + 1;
@@ -659,6 +675,16 @@ void SoInput::putBackAny(char c) {
   } else if (curFile->block != nullptr) {
     if (curFile->blockCur > curFile->block) *--curFile->blockCur = c;
   } else if (curFile->fp != nullptr) {
+#if defined(__GLIBC__)
+    // The byte just taken from the stream's buffer is stepped back over
+    // there, as ungetc does it.
+    FILE *fp = curFile->fp;
+    const int EOF_SEEN = 0x10;
+    if ((fp->_flags & EOF_SEEN) == 0 && fp->_IO_read_ptr > fp->_IO_read_base && fp->_IO_read_ptr[-1] == c) {
+      fp->_IO_read_ptr--;
+      return;
+    }
+#endif
     ungetc(static_cast<unsigned char>(c), curFile->fp);
   }
 }

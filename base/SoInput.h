@@ -26,9 +26,16 @@ struct SoInputFile {
   char *block;
   char *blockCur;
   char *blockEnd;
+  // Where the bytes of this source that can be scanned in place lie: the
+  // pointer to the next one (curBuf, blockCur, or a stream's read pointer
+  // in the C library's buffer) and to the end of them (NULL when the
+  // source is read a character at a time).
+  const char **inNext;
+  const char *const *inEnd;
   const char *buffer;
   const char *curBuf;
   size_t bufSize;
+  const char *bufEnd;
   int lineNum;
   SbBool openedHere;
   SbBool binary;
@@ -218,20 +225,11 @@ class SoInput {
   // place (a memory buffer or a file's read-ahead, nothing put back):
   // *next is where reading goes on and is moved past what is taken.
   bool inPlace(const char **&next, const char *&end) {
-    if (backBufIndex >= 0 || !curFile->plainText) return false;
-    if (curFile->buffer != nullptr) {
-      next = &curFile->curBuf;
-      end = curFile->buffer + curFile->bufSize;
-      return true;
-    }
-    if (curFile->block == nullptr) return streamInPlace(next, end);
-    next = const_cast<const char **>(&curFile->blockCur);
-    end = curFile->blockEnd;
+    if (backBufIndex >= 0 || !curFile->plainText || curFile->inNext == nullptr) return false;
+    next = curFile->inNext;
+    end = *curFile->inEnd;
     return true;
   }
-  // The same for another stream (a pipe, a terminal): the bytes its own
-  // buffer holds, taken there.
-  bool streamInPlace(const char **&next, const char *&end) const;
   // Skips the white space and whole comments at *next (counting their
   // lines) where they lie, up to end; TRUE when a token character follows
   // there (a comment that goes on past end is left to the character path).

@@ -7,8 +7,10 @@
 // The worlds (LitWorldText.h): the lit sheet of 51 200 triangles and a
 // smooth sphere of 51 200 triangles under a point light (crease angle 1),
 // each without normals, as world files come, and each with a normal given
-// per point, as the toolkit's own benchmarks build their meshes. The view
-// is 640x480 or 1920x1080 pixels.
+// per point, as the toolkit's own benchmarks build their meshes; and a
+// held-out sphere of the same shape (heldOutSphereWorldText), so that what
+// was tuned on the first sphere is seen on another. The view is 640x480 or
+// 1920x1080 pixels.
 // The time column is the wall-clock time of 16 frames of each world (the
 // loads do not count). Reported, in the same run: "frames_per_s" (the calling thread's CPU
 // time; our GL draws in it) of the world as it comes, "given_frames_per_s"
@@ -34,7 +36,9 @@
 #include <dlfcn.h>
 #include <time.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -201,6 +205,87 @@ void BM_DraggedExaminerLitSphere(benchmark::State &state) {
                       double(glimmora_test::litSpherePoints()));
 }
 BENCHMARK(BM_DraggedExaminerLitSphere)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A held-out sphere of the same shape as the benchmark's own: 160 rings of
+// 160 points between two poles (51 200 triangles), normals generated up to
+// a crease angle of 1, solid, under a point light; but of another radius,
+// its poles on a tilted axis, its rings turned by half a step, another
+// material, light and view. Code tuned on the one is checked on the other.
+std::string heldOutSphereWorldText(bool givenNormals) {
+  const int rings = 160, around = 160;
+  const double pi = 3.14159265358979323846, radius = 1.35;
+  // The poles' axis: z turned by 0.6 radians about (1, 1, 0)/sqrt(2).
+  const double c = std::cos(0.6), s = std::sin(0.6), h = std::sqrt(0.5);
+  const double ax = h, ay = h;
+  auto turned = [&](double x, double y, double z, double out[3]) {
+    // Rodrigues' rotation about (ax, ay, 0).
+    const double dot = ax * x + ay * y;
+    const double cx = ay * z, cy = -ax * z, cz = ax * y - ay * x;  // axis x p
+    out[0] = x * c + cx * s + ax * dot * (1 - c);
+    out[1] = y * c + cy * s + ay * dot * (1 - c);
+    out[2] = z * c + cz * s;
+  };
+  std::string text =
+      "#VRML V1.0 ascii\n"
+      "Separator {\n"
+      "  PerspectiveCamera { position 0.4 -0.3 4.6 orientation 1 1 0 0.08 nearDistance 1.5 farDistance 12 }\n"
+      "  PointLight { location -2.6 2.2 2.4 color 1 0.95 0.9 }\n"
+      "  Material { diffuseColor 0.7 0.38 0.22 specularColor 0.45 0.45 0.4 shininess 0.55 }\n"
+      "  ShapeHints { vertexOrdering COUNTERCLOCKWISE shapeType SOLID creaseAngle 1 }\n"
+      "  Coordinate3 { point [\n";
+  std::string normals;
+  char line[128];
+  auto point = [&](double x, double y, double z) {
+    double p[3];
+    turned(x, y, z, p);
+    snprintf(line, sizeof line, "    %.6g %.6g %.6g,\n", radius * p[0], radius * p[1], radius * p[2]);
+    text += line;
+    if (givenNormals) {
+      snprintf(line, sizeof line, "    %.6g %.6g %.6g,\n", p[0], p[1], p[2]);
+      normals += line;
+    }
+  };
+  point(0, 0, 1);
+  for (int r = 1; r <= rings; r++) {
+    const double phi = pi * r / (rings + 1);
+    for (int i = 0; i < around; i++) {
+      const double theta = 2 * pi * (i + 0.5) / around;
+      point(std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi));
+    }
+  }
+  point(0, 0, -1);
+  text += "  ] }\n";
+  if (givenNormals) text += glimmora_test::normalsText(normals);
+  text += "  IndexedFaceSet { coordIndex [\n";
+  const int south = rings * around + 1;
+  auto at = [&](int r, int i) { return 1 + (r - 1) * around + i % around; };
+  for (int i = 0; i < around; i++) {
+    snprintf(line, sizeof line, "    0, %d, %d, -1,\n", at(1, i), at(1, i + 1));
+    text += line;
+  }
+  for (int r = 1; r < rings; r++)
+    for (int i = 0; i < around; i++) {
+      const int a = at(r, i), b = at(r + 1, i), d = at(r + 1, i + 1), e = at(r, i + 1);
+      snprintf(line, sizeof line, "    %d, %d, %d, -1, %d, %d, %d, -1,\n", a, b, d, a, d, e);
+      text += line;
+    }
+  for (int i = 0; i < around; i++) {
+    snprintf(line, sizeof line, "    %d, %d, %d, -1,\n", south, at(rings, i + 1), at(rings, i));
+    text += line;
+  }
+  text += "  ] }\n}\n";
+  return text;
+}
+
+void BM_DraggedExaminerHeldOutSphere(benchmark::State &state) {
+  draggedAgainstGiven(state, heldOutSphereWorldText(false), heldOutSphereWorldText(true),
+                      double(glimmora_test::litSpherePoints()));
+}
+BENCHMARK(BM_DraggedExaminerHeldOutSphere)
     ->Args({640, 480})
     ->Args({1920, 1080})
     ->UseManualTime()
