@@ -1462,9 +1462,16 @@ int mostAtOnce(const std::string &text) {
 // 1.5 s (a delay the server counts itself) is complete within 11 s of its
 // request, before the 12 s that fetching them one after another takes
 // (with room for a loaded machine): the inlines are fetched side by side,
-// at most four at once.
+// at most four at once. A transfer is not set aside for its time here (on
+// a loaded machine a 1.5 s reply can take longer than the queue's 2 s and
+// let a fifth start, which another test covers).
 TEST_F(Chrome, EightSlowInlinesAreFetchedSideBySide) {
   VrmlViewer *w = window();
+  struct SlowAfter {
+    int saved = RequestQueue::slowAfterMs;
+    ~SlowAfter() { RequestQueue::slowAfterMs = saved; }
+  } slowAfter;
+  RequestQueue::slowAfterMs = 3600 * 1000;
   const std::string times = tmp.file("times");
   HostileHttpServer server(
       tmp.file("server.log"),
