@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,6 +39,33 @@ TEST(Layers, AtMostSixtyIncludesRunUpInAll) {
   for (const auto &[pair, n] : byPair) table += "  " + pair + ": " + std::to_string(n) + "\n";
   std::cout << f.upward.size() << " includes run into a higher folder:\n" << table;
   EXPECT_LE(f.upward.size(), 60u) << table;
+}
+
+// The world session runs without a window: nothing it includes, however
+// deep, is the window's code, the toolkit's X components or an X header.
+TEST(Layers, TheWorldSessionReachesNoWindowAndNoX) {
+  namespace fs = std::filesystem;
+  const std::string root = glimmora_test::sourceDir();
+  std::map<std::string, std::vector<std::string>> includes;
+  for (const layers::Include &inc : layers::quotedIncludes(root)) includes[inc.from].push_back(inc.to);
+  std::vector<std::string> todo;
+  for (const std::string &f : layers::sourceFiles(root))
+    if (f.rfind("browser/session/", 0) == 0) todo.push_back(f);
+  ASSERT_FALSE(todo.empty());
+  std::set<std::string> reached(todo.begin(), todo.end());
+  std::string faults;
+  while (!todo.empty()) {
+    const std::string f = todo.back();
+    todo.pop_back();
+    if (f.rfind("browser/window/", 0) == 0 || f.rfind("xt/", 0) == 0) faults += "  " + f + "\n";
+    std::ifstream in(fs::path(root) / f);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("#include <X11/") != std::string::npos || line.find("#include <Xm/") != std::string::npos)
+        faults += "  " + f + ": " + line + "\n";
+    for (const std::string &to : includes[f])
+      if (reached.insert(to).second) todo.push_back(to);
+  }
+  EXPECT_TRUE(faults.empty()) << "reached from browser/session:\n" << faults;
 }
 
 // A small tree of its own: one header in each folder a case names, and the
