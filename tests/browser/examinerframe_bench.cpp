@@ -260,24 +260,8 @@ std::string heldOutSphereWorldText(bool givenNormals) {
   point(0, 0, -1);
   text += "  ] }\n";
   if (givenNormals) text += glimmora_test::normalsText(normals);
-  text += "  IndexedFaceSet { coordIndex [\n";
-  const int south = rings * around + 1;
-  auto at = [&](int r, int i) { return 1 + (r - 1) * around + i % around; };
-  for (int i = 0; i < around; i++) {
-    snprintf(line, sizeof line, "    0, %d, %d, -1,\n", at(1, i), at(1, i + 1));
-    text += line;
-  }
-  for (int r = 1; r < rings; r++)
-    for (int i = 0; i < around; i++) {
-      const int a = at(r, i), b = at(r + 1, i), d = at(r + 1, i + 1), e = at(r, i + 1);
-      snprintf(line, sizeof line, "    %d, %d, %d, -1, %d, %d, %d, -1,\n", a, b, d, a, d, e);
-      text += line;
-    }
-  for (int i = 0; i < around; i++) {
-    snprintf(line, sizeof line, "    %d, %d, %d, -1,\n", south, at(rings, i + 1), at(rings, i));
-    text += line;
-  }
-  text += "  ] }\n}\n";
+  text += glimmora_test::sphereFaceSetText(rings, around);
+  text += "}\n";
   return text;
 }
 

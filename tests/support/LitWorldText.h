@@ -66,6 +66,31 @@ inline std::string litWorldText(int quads = 160, bool givenNormals = false) {
 // to south, the south pole.
 inline int litSpherePoints(int rings = 160, int around = 160) { return rings * around + 2; }
 
+// The faces of a sphere of `rings` rings of `around` points between its
+// poles (point 0 the north pole, the last the south), counter-clockwise
+// from outside: a fan at each pole and two triangles per quad between.
+inline std::string sphereFaceSetText(int rings, int around) {
+  std::string s = "  IndexedFaceSet { coordIndex [\n";
+  char line[128];
+  const int south = rings * around + 1;
+  auto at = [&](int r, int i) { return 1 + (r - 1) * around + i % around; };
+  for (int i = 0; i < around; i++) {
+    snprintf(line, sizeof line, "    0, %d, %d, -1,\n", at(1, i), at(1, i + 1));
+    s += line;
+  }
+  for (int r = 1; r < rings; r++)
+    for (int i = 0; i < around; i++) {
+      const int a = at(r, i), b = at(r + 1, i), c = at(r + 1, i + 1), d = at(r, i + 1);
+      snprintf(line, sizeof line, "    %d, %d, %d, -1, %d, %d, %d, -1,\n", a, b, c, a, c, d);
+      s += line;
+    }
+  for (int i = 0; i < around; i++) {
+    snprintf(line, sizeof line, "    %d, %d, %d, -1,\n", south, at(rings, i + 1), at(rings, i));
+    s += line;
+  }
+  return s + "  ] }\n";
+}
+
 inline std::string litSphereWorldText(int rings = 160, int around = 160, bool givenNormals = false) {
   std::string s =
       "#VRML V1.0 ascii\n"
@@ -94,24 +119,8 @@ inline std::string litSphereWorldText(int rings = 160, int around = 160, bool gi
   point(0, 0, -1);
   s += "  ] }\n";
   if (givenNormals) s += normalsText(normals);
-  s += "  IndexedFaceSet { coordIndex [\n";
-  const int south = rings * around + 1;
-  auto at = [&](int r, int i) { return 1 + (r - 1) * around + i % around; };
-  for (int i = 0; i < around; i++) {
-    snprintf(line, sizeof line, "    0, %d, %d, -1,\n", at(1, i), at(1, i + 1));
-    s += line;
-  }
-  for (int r = 1; r < rings; r++)
-    for (int i = 0; i < around; i++) {
-      const int a = at(r, i), b = at(r + 1, i), c = at(r + 1, i + 1), d = at(r, i + 1);
-      snprintf(line, sizeof line, "    %d, %d, %d, -1, %d, %d, %d, -1,\n", a, b, c, a, c, d);
-      s += line;
-    }
-  for (int i = 0; i < around; i++) {
-    snprintf(line, sizeof line, "    %d, %d, %d, -1,\n", south, at(rings, i + 1), at(rings, i));
-    s += line;
-  }
-  s += "  ] }\n}\n";
+  s += sphereFaceSetText(rings, around);
+  s += "}\n";
   return s;
 }
 
