@@ -51,8 +51,7 @@ class SensorManagerTest : public ::testing::Test {
         // again): the due time is the condition, the loop has a deadline.
         SbTime wait = due - now;
         if (wait > SbTime(0.05)) wait = SbTime(0.05);
-        usleep(static_cast<useconds_t>(wait.getValue() * 1e6) +
-               1);  // poll: until the next timer is due, under a deadline
+        usleep(static_cast<useconds_t>(wait.getValue() * 1e6) + 1);  // poll: to the next timer, under a deadline
       }
       mgr->processTimerQueue();
     }

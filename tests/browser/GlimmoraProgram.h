@@ -114,8 +114,7 @@ inline bool waitForEnd(pid_t pid, int seconds, int *status) {
       waitpid(pid, status, 0);
       return false;
     }
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // poll: looked at again, under a deadline
   }
   return true;
 }
@@ -133,8 +132,7 @@ bool pollUntil(std::chrono::steady_clock::time_point deadline, Pred pred) {
   for (;;) {
     if (pred()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(50));  // poll: the condition is looked at again, under a deadline
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // poll: looked at again, under a deadline
   }
 }
 
@@ -395,8 +393,7 @@ inline Window waitForWindow(Display *dpy, const std::string &prefix, std::string
   while (std::chrono::steady_clock::now() < deadline && stillRunning(pid)) {
     Window w = findWindow(dpy, DefaultRootWindow(dpy), prefix, name);
     if (w != None) return w;
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(100));  // poll: the condition is looked at again, under a deadline
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // poll: looked at again, under a deadline
   }
   return None;
 }
