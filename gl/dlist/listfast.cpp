@@ -372,33 +372,6 @@ struct ReplayState : rendertri::RunState {
     }
 };
 
-// rendertri::setArea: the edge vectors A-C and B-C side by side, and twice
-// the signed area from them in double (the same operations on the same
-// values).
-inline GLfloat setArea(__glShade *sh, const __glVertexRecord *A, const __glVertexRecord *B, const __glVertexRecord *C)
-{
-#if defined(__SSE2__)
-    static_assert(offsetof(__glShade, dyBC) == offsetof(__glShade, dxAC) + 3 * sizeof(GLfloat),
-                  "the edge vectors follow each other");
-    const auto xy = [](const __glVertexRecord *v) {
-        double both;
-        std::memcpy(&both, &v->windowCoord.x, sizeof(both));
-        return _mm_castpd_ps(_mm_set_sd(both));
-    };
-    const __m128 c = xy(C);
-    // dxAC, dxBC, dyAC, dyBC.
-    const __m128 d = _mm_unpacklo_ps(_mm_sub_ps(xy(A), c), _mm_sub_ps(xy(B), c));
-    _mm_storeu_ps(&sh->dxAC, d);
-    // dxAC * dyBC - dxBC * dyAC.
-    const __m128d x = _mm_cvtps_pd(d), y = _mm_cvtps_pd(_mm_movehl_ps(d, d));
-    const __m128d p = _mm_mul_pd(x, _mm_shuffle_pd(y, y, 1));
-    sh->area = _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_sub_sd(p, _mm_unpackhi_pd(p, p))));
-    return sh->area;
-#else
-    return rendertri::setArea(sh, A, B, C);
-#endif
-}
-
 // The replay of one run: what it reads of the state, taken at its glBegin.
 struct Replay {
     __glRenderContext *gc;
@@ -472,7 +445,7 @@ struct Replay {
         __glVertexRecord *P, *Q, *R;
         const bool odd = rendertri::sortByY(a, b, c, &P, &Q, &R);
         __glShade sh;
-        const GLfloat area = setArea(&sh, P, Q, R);
+        const GLfloat area = rendertri::setArea(&sh, P, Q, R);
         if (area == 0.0f) {
             return;
         }

@@ -7,6 +7,8 @@
 #define KRVGL_RENDERTRI_H
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "trifill.h"
 
@@ -45,11 +47,31 @@ inline bool sortByY(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *
 // Edge vectors and twice the signed area of A, B, C (A-C and B-C).
 inline GLfloat setArea(__glShade *sh, const __glVertexRecord *A, const __glVertexRecord *B, const __glVertexRecord *C)
 {
+#if defined(__SSE2__)
+    // The edge vectors side by side, and the two products in double side by
+    // side: the same operations on the same values as below.
+    static_assert(offsetof(__glShade, dyBC) == offsetof(__glShade, dxAC) + 3 * sizeof(GLfloat),
+                  "the edge vectors follow each other");
+    const auto xy = [](const __glVertexRecord *v) {
+        double both;
+        std::memcpy(&both, &v->windowCoord.x, sizeof(both));
+        return _mm_castpd_ps(_mm_set_sd(both));
+    };
+    const __m128 c = xy(C);
+    // dxAC, dxBC, dyAC, dyBC.
+    const __m128 d = _mm_unpacklo_ps(_mm_sub_ps(xy(A), c), _mm_sub_ps(xy(B), c));
+    _mm_storeu_ps(&sh->dxAC, d);
+    // dxAC * dyBC - dxBC * dyAC.
+    const __m128d x = _mm_cvtps_pd(d), y = _mm_cvtps_pd(_mm_movehl_ps(d, d));
+    const __m128d p = _mm_mul_pd(x, _mm_shuffle_pd(y, y, 1));
+    sh->area = _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_sub_sd(p, _mm_unpackhi_pd(p, p))));
+#else
     sh->dxAC = A->windowCoord.x - C->windowCoord.x;
     sh->dxBC = B->windowCoord.x - C->windowCoord.x;
     sh->dyAC = A->windowCoord.y - C->windowCoord.y;
     sh->dyBC = B->windowCoord.y - C->windowCoord.y;
     sh->area = GLfloat(double(sh->dxAC) * sh->dyBC - double(sh->dxBC) * sh->dyAC);
+#endif
     return sh->area;
 }
 
