@@ -252,84 +252,88 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     int64_t step = w.step, stepRight = w.stepRight, dz = w.dz;
     __m128 v = w.v, dv = w.dv;
     bool stored = false;
-    for (; y < yEnd; y++) {
-        if (y == ySwitch) [[unlikely]] {
-            // The left edge goes on through the upper half when it is the
-            // long edge.
-            if (h.ccw) {
-                fr = h.upper.fx;
-                stepRight = h.upper.step;
-            } else {
-                fx = h.upper.fx;
-                step = h.upper.step;
-                z = h.upperZ.z;
-                dz = h.upperZ.dz;
-                if (Store) {
-                    v = h.upperC.v;
-                    dv = h.upperC.dv;
+    // The rows up to ySwitch, then (the edges switched) those up to yEnd:
+    // one loop, with no test of the switch in each row.
+    int64_t yStop = std::min(ySwitch, yEnd);
+    for (;;) {
+        for (; y < yStop; y++) {
+            int64_t first, last;
+            double off;
+            if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
+                GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
+                // The row's depth words from y, pixel k counting up to 0
+                // at the span's end.
+                const GLuint *const eEnd =
+                    reinterpret_cast<const GLuint *>(cur.depth + uintptr_t(y * cur.depthStride)) + last;
+                ptrdiff_t k = ptrdiff_t(first - last);
+                // Pixels that fail the test before the first that passes.
+                while (!__glDepthPasses<F>(zz, eEnd[k])) {
+                    zz += zStep;
+                    if (++k == 0) {
+                        goto next;
+                    }
                 }
-            }
-        }
-        int64_t first, last;
-        double off;
-        if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
-            GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
-            // The rows' addresses, from y (fewer values for the loop to keep).
-            const uintptr_t dRow = cur.depth + uintptr_t(y * cur.depthStride);
-            const GLuint *e = reinterpret_cast<const GLuint *>(dRow) + first;
-            const int64_t n = last - first;
-            // Pixels that fail the test before the first that passes.
-            int64_t i = 0;
-            while (!__glDepthPasses<F>(zz, e[i])) {
-                zz += zStep;
-                if (++i == n) {
-                    goto next;
+                if (!Store) {
+                    return true;
                 }
-            }
-            if (!Store) {
-                return true;
-            }
-            {
-                // value + off * step, in double, rounded to single.
-                const __m128d o = _mm_set1_pd(off);
-                const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG)));
-                const __m128 ba = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
-                const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
-                __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
-                c.d = pixelStep;
-                for (int64_t j = 0; j < i; j++) {
-                    c.step();
-                }
-                // From the first pixel that passes: store it, then step to
-                // the next that passes.  Pixel k counts up to 0 from the
-                // span's end.
-                GLuint *const eEnd = reinterpret_cast<GLuint *>(dRow) + last;
-                uint32_t *const pEnd =
-                    reinterpret_cast<uint32_t *>(cur.colour + uintptr_t(y * cur.colourStride)) + last;
-                GLubyte *const aEnd =
-                    Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last : nullptr;
-                for (ptrdiff_t k = ptrdiff_t(i - n);;) {
-                    storePixel<Write, Alpha>(eEnd, pEnd, aEnd, k, zz, c);
+                {
+                    // value + off * step, in double, rounded to single.
+                    const __m128d o = _mm_set1_pd(off);
+                    const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG)));
+                    const __m128 ba =
+                        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
+                    const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
+                    __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                    c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
+                    c.d = pixelStep;
+                    for (ptrdiff_t j = ptrdiff_t(first - last); j < k; j++) {
+                        c.step();
+                    }
+                    // From the first pixel that passes (tested again: one
+                    // loop, its test and store in one pass per pixel).
+                    GLuint *const dEnd = const_cast<GLuint *>(eEnd);
+                    uint32_t *const pEnd =
+                        reinterpret_cast<uint32_t *>(cur.colour + uintptr_t(y * cur.colourStride)) + last;
+                    GLubyte *const aEnd =
+                        Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last
+                              : nullptr;
                     do {
+                        if (__glDepthPasses<F>(zz, dEnd[k])) {
+                            storePixel<Write, Alpha>(dEnd, pEnd, aEnd, k, zz, c);
+                        }
                         zz += zStep;
                         c.step();
-                        if (++k == 0) {
-                            goto done;
-                        }
-                    } while (!__glDepthPasses<F>(zz, eEnd[k]));
+                    } while (++k != 0);
+                    stored = true;
                 }
-            done:
-                stored = true;
+            }
+        next:
+            fx += step;
+            fr += stepRight;
+            if (Store) {
+                v = _mm_add_ps(v, dv);
+            }
+            z += dz;
+        }
+        if (yStop == yEnd) {
+            break;
+        }
+        // The left edge goes on through the upper half when it is the
+        // long edge.
+        yStop = yEnd;
+        if (h.ccw) {
+            fr = h.upper.fx;
+            stepRight = h.upper.step;
+        } else {
+            fx = h.upper.fx;
+            step = h.upper.step;
+            z = h.upperZ.z;
+            dz = h.upperZ.dz;
+            if (Store) {
+                v = h.upperC.v;
+                dv = h.upperC.dv;
             }
         }
-    next:
-        fx += step;
-        fr += stepRight;
-        if (Store) {
-            v = _mm_add_ps(v, dv);
-        }
-        z += dz;
     }
     return Store && stored;
 }
