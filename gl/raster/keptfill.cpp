@@ -17,6 +17,7 @@ using trifill::storePixel;
 struct KeptCursor {
     uintptr_t depth, colour, alpha;
     ptrdiff_t depthStride, colourStride, alphaStride;
+    GLint *dirty; // the rows' flag, set once a pixel is stored
 };
 
 // The cursor of the context's kept rows, made when a primitive's first
@@ -493,7 +494,7 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
 
     // The storing walk.
     if (walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, dvdx)) {
-        *gc->keptRows.rows.dirty = 1;
+        *cur.dirty = 1;
     }
 }
 
@@ -553,6 +554,7 @@ void makeKeptCursor(const __glRenderContext *gc)
                uintptr_t(ptrdiff_t(r.top) * r.bytesPerLine - ptrdiff_t(r.left) * ptrdiff_t(sizeof(uint32_t)));
     c.alphaStride = -r.alphaStride;
     c.alpha = r.alpha ? uintptr_t(r.alpha) + uintptr_t(ptrdiff_t(r.top) * r.alphaStride - ptrdiff_t(r.left)) : 0;
+    c.dirty = r.dirty;
     keptCursorFor.gc = gc;
 }
 
