@@ -65,14 +65,6 @@ struct KeptCursorFor {
 #endif
 namespace kept {
 
-// trifill::saturate64 of a value that is not NaN, without branches:
-// maxsd/minsd give their first operand when it is the greater (lesser).
-[[gnu::always_inline]] inline int64_t clamp64(double v)
-{
-    constexpr double lim = 4503599627370496.0; // 2^52
-    return _mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_set_sd(-lim)), _mm_set_sd(lim)));
-}
-
 // trifill::floorInt64 of the low lane.
 [[gnu::always_inline]] inline int64_t floorFixed(__m128d v)
 {
@@ -96,13 +88,6 @@ struct Edge {
     int64_t fx, step;
     GLfloat dy, dxdy;
 };
-[[gnu::always_inline]] inline Edge edgeAt(GLfloat x0, GLfloat dy, GLfloat dxdy)
-{
-    const double v = double(dxdy) * 65536.0 + 0.5;
-    const int64_t i = clamp64(v);
-    return Edge{clamp64((double(x0) + double(dy) * dxdy) * 65536.0 + 0.5) + 0x7FFF, i - int64_t(double(i) > v), dy,
-                dxdy};
-}
 
 // A left edge's depth at its first scanline and its depth step
 // (trifill::setLeft).
@@ -403,34 +388,46 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     h.hasLower = h.iyQ > h.iyP;
     h.hasUpper = h.iyR > h.iyQ && h.iyQ < box.y1;
     {
-        // trifill::fixedX(xP + dyP * dxdy) and trifill::fixedStep(dxdy).
+        // trifill::fixedX(x0 + dy * dxdy) and trifill::fixedStep(dxdy) of two
+        // edges side by side (the long edge and the lower half's, from P),
+        // and of the upper half's (from Q) in the low lane of a second pair:
+        // trifill::saturate64 of values that are not NaN without branches
+        // (maxpd/minpd give their first operand when it is the greater
+        // (lesser)), the step rounded down.
         constexpr double lim = 4503599627370496.0; // 2^52
         const __m128d lo = _mm_set1_pd(-lim), hi = _mm_set1_pd(lim);
-        const __m128d dd = _mm_cvtps_pd(dxdy);
-        const __m128d fx = _mm_min_pd(
-            _mm_max_pd(
-                _mm_add_pd(
-                    _mm_mul_pd(_mm_add_pd(_mm_set1_pd(double(xP)), _mm_mul_pd(_mm_set1_pd(double(dyP)), dd)), k65536),
-                    half),
-                lo),
-            hi);
-        const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
-        const __m128d stc = _mm_min_pd(_mm_max_pd(st, lo), hi);
+        struct Fixed {
+            __m128d fx, st, stc;
+        };
+        const auto fixedPair = [&](GLfloat x0, GLfloat dy, __m128d dd) {
+            const __m128d fx = _mm_min_pd(
+                _mm_max_pd(
+                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(double(x0)), _mm_mul_pd(_mm_set1_pd(double(dy)), dd)),
+                                          k65536),
+                               half),
+                    lo),
+                hi);
+            const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
+            return Fixed{fx, st, _mm_min_pd(_mm_max_pd(st, lo), hi)};
+        };
         const auto floorStep = [](__m128d v, __m128d c) {
             const int64_t i = _mm_cvttsd_si64(c);
             return i - int64_t(double(i) > _mm_cvtsd_f64(v));
         };
+        const Fixed f = fixedPair(xP, dyP, _mm_cvtps_pd(dxdy));
         const GLfloat dxdyPR = _mm_cvtss_f32(dxdy);
-        h.longEdge = Edge{_mm_cvttsd_si64(fx) + 0x7FFF, floorStep(st, stc), dyP, dxdyPR};
+        h.longEdge = Edge{_mm_cvttsd_si64(f.fx) + 0x7FFF, floorStep(f.st, f.stc), dyP, dxdyPR};
         if (h.hasLower) {
             const GLfloat dxdyPQ = _mm_cvtss_f32(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(1, 1, 1, 1)));
-            h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(fx, fx)) + 0x7FFF,
-                           floorStep(_mm_unpackhi_pd(st, st), _mm_unpackhi_pd(stc, stc)), dyP, dxdyPQ};
+            h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(f.fx, f.fx)) + 0x7FFF,
+                           floorStep(_mm_unpackhi_pd(f.st, f.st), _mm_unpackhi_pd(f.stc, f.stc)), dyP, dxdyPQ};
         }
-    }
-    if (h.hasUpper) {
-        const GLfloat dyQ = GLfloat(double(h.iyQ) + 0.5 - double(yQ));
-        h.upper = edgeAt(xQ, dyQ, _mm_cvtss_f32(_mm_movehl_ps(dxdy, dxdy)));
+        if (h.hasUpper) {
+            const GLfloat dyQ = GLfloat(double(h.iyQ) + 0.5 - double(yQ));
+            const __m128 dxdyQR = _mm_movehl_ps(dxdy, dxdy);
+            const Fixed u = fixedPair(xQ, dyQ, _mm_cvtps_pd(dxdyQR));
+            h.upper = Edge{_mm_cvttsd_si64(u.fx) + 0x7FFF, floorStep(u.st, u.stc), dyQ, _mm_cvtss_f32(dxdyQR)};
+        }
     }
     // The left edges' depth.
     if (h.ccw) {
