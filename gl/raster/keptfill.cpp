@@ -440,7 +440,7 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
             h.upperZ = depthAt(h.upper, zQ, dzdx, dzdy);
         }
     }
-    const KeptCursor cur = keptCursor(gc);
+    const KeptCursor &cur = keptCursor(gc);
 
     // Vertices the render proc left to this fill are brought up to date
     // only if a pixel passes the depth test: a depth walk finds out first.
