@@ -234,8 +234,9 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
     const __m128d dvdxRG = _mm_cvtps_pd(dvdx), dvdxBA = _mm_cvtps_pd(_mm_movehl_ps(dvdx, dvdx));
-    int64_t fx = w.fx, fr = w.fr, z = w.z;
-    int64_t step = w.step, stepRight = w.stepRight, dz = w.dz;
+    // The left and right edges' fixed x side by side, stepped together.
+    __m128i edges = _mm_set_epi64x(w.fr, w.fx), steps = _mm_set_epi64x(w.stepRight, w.step);
+    int64_t z = w.z, dz = w.dz;
     __m128 v = w.v, dv = w.dv;
     bool stored = false;
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
@@ -245,7 +246,8 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         for (; y < yStop; y++) {
             int64_t first, last;
             double off;
-            if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
+            if (trifill::rowSpan(_mm_cvtsi128_si64(edges), _mm_cvtsi128_si64(_mm_unpackhi_epi64(edges, edges)), bx0,
+                                 bx1, first, last, off)) {
                 GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
@@ -294,8 +296,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 }
             }
         next:
-            fx += step;
-            fr += stepRight;
+            edges = _mm_add_epi64(edges, steps);
             if (Store) {
                 v = _mm_add_ps(v, dv);
             }
@@ -308,11 +309,15 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         // long edge.
         yStop = yEnd;
         if (h.ccw) {
-            fr = h.upper.fx;
-            stepRight = h.upper.step;
+            edges = _mm_unpacklo_epi64(edges, _mm_cvtsi64_si128(h.upper.fx));
+            steps = _mm_unpacklo_epi64(steps, _mm_cvtsi64_si128(h.upper.step));
         } else {
-            fx = h.upper.fx;
-            step = h.upper.step;
+            // The left edge's lane replaced, the right edge's kept.
+            const auto low = [](__m128i both, int64_t x) {
+                return _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(both), _mm_castsi128_pd(_mm_cvtsi64_si128(x))));
+            };
+            edges = low(edges, h.upper.fx);
+            steps = low(steps, h.upper.step);
             z = h.upperZ.z;
             dz = h.upperZ.dz;
             if (Store) {
