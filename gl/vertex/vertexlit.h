@@ -13,21 +13,42 @@
 #include "vertexdone.h"
 #include "xform.h"
 
-// The front colour of a vertex not at infinity, as __glCalcRGBColor makes it.
-typedef void (*__glFrontColorProc)(__glRenderContext *gc, __glVertexRecord *vx);
-
-extern "C" {
-// Where every enabled light takes the short way of infinite lighting
-// (gc->light.infiniteRGB) and __glCalcRGBColor is the colour proc: the
-// front colour of a vertex not at infinity as __glCalcRGBColor makes it,
-// without looking up or keeping the colours kept by normal (the same
-// colour as a kept one), written out for the lights and the front material
-// of now (how many lights, whether the specular terms always take the
-// power routine): valid until the next validation.  Null otherwise.
-__glFrontColorProc __glPickFrontInfiniteRGBColor(const __glRenderContext *gc);
-}
-
 namespace vertexlit {
+
+struct RunColour;
+
+// The front colour of a vertex not at infinity, as __glCalcRGBColor makes
+// it, from what `rc` took of the state.
+typedef void (*RunColourProc)(const RunColour &rc, __glRenderContext *gc, __glVertexRecord *vx);
+
+// The front colour of a run's vertices not at infinity (nothing inside a
+// run changes the lights or the material), where __glCalcRGBColor is the
+// colour proc and either every enabled light takes the short way of
+// infinite lighting (gc->light.infiniteRGB), or there are one or two lights
+// that add anything, each positional (w not 0), not a spot, with no linear
+// or quadratic attenuation, and no local viewer: a proc written out for
+// how many lights there are and whether the specular terms always take the
+// power routine, and for positional lights the values it reads, taken by
+// pickFrontColour.  The same sums in the same order as __glCalcRGBColor,
+// so the same colour.
+struct RunColour {
+    RunColourProc proc; // null where neither applies
+    // A positional light, in the order of the chain.
+    struct Light {
+        GLfloat position[4];              // the eye position's x, y, z each times the float 1 / w (then 0)
+        GLfloat ambient[4];               // the material's ambient times the light's (float products; then 0)
+        GLdouble diffuse[4], specular[4]; // the light's, 0..1 units (r, g, b, 0)
+        GLdouble attenuation;             // 1 / the constant factor (not 0)
+    };
+    Light lights[2];
+    GLfloat scene[4];                // the material's scene colour (r, g, b, 0)
+    GLfloat diffuse[4], specular[4]; // the material's (r, g, b, 0)
+    GLfloat scale[4];                // the buffer's red, green and blue scales (then 0)
+    GLfloat exponent, alpha;         // the material's specular exponent; its alpha as lit
+};
+
+// Fills rc for the state of now (rc.proc null where no such proc applies).
+void pickFrontColour(const __glRenderContext *gc, RunColour &rc);
 
 // A matrix as validation transforms by it, read through its procs at each
 // transform.
@@ -117,21 +138,36 @@ template <int N, class Matrix>
 struct Prepared {
     Taken modelview, inverseTranspose;
     bool normalize;
-    // The short way's front colour for the lights and material of now (a
-    // vertex not at infinity takes it; __glPickFrontInfiniteRGBColor).
-    __glFrontColorProc infinite;
+    // The front colour for the lights and material of now (a vertex not at
+    // infinity takes it where it has a proc; pickFrontColour).
+    RunColour front;
+
+    // validate's steps, written out for the matrices, the normalising and
+    // the front colour proc of the run where they are the usual ones
+    // (pickValidate), or `generic`.
+    typedef void (*ValidateProc)(const Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed);
+    ValidateProc proc;
 
     explicit Prepared(__glRenderContext *gc)
         : modelview(gc->transform.modelviewTop->matrix),
           inverseTranspose(*__glInverseTranspose(gc, gc->transform.modelviewTop)),
-          normalize(gc->state.enables.normalize), infinite(__glPickFrontInfiniteRGBColor(gc))
+          normalize(gc->state.enables.normalize)
     {
+        pickFrontColour(gc, front);
+        proc = pickValidate(*this);
     }
 
     // __glValidateVertex3 (the proc the run's records carry) with the
     // values taken here: the eye-space normal, the eye coordinates and the
     // front colour; anything else it asks for through the proc itself.
-    void validate(__glRenderContext *gc, __glVertexRecord *v, GLuint needed) const;
+    void validate(__glRenderContext *gc, __glVertexRecord *v, GLuint needed) const { proc(*this, gc, v, needed); }
+
+    // validate for any run (validate.cpp).
+    static void generic(const Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed);
+
+    // The validation written out for this run's matrices, normalising and
+    // front colour proc where there is one, else generic (lighting.cpp).
+    static ValidateProc pickValidate(const Prepared &pr);
 };
 
 } // namespace vertexlit

@@ -84,8 +84,8 @@ TEST_F(GLLight, LightTermsTable)
              const GLfloat pos[4] = {0, 0, -1, 0}, amb[4] = {0.5f, 0.5f, 0.5f, 1};
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
              glLightfv(GL_LIGHT0, GL_AMBIENT, amb);
-             const GLfloat spec[4] = {1, 1, 1, 1};
-             glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+             const GLfloat specular[4] = {1, 1, 1, 1};
+             glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
              glMaterialf(GL_FRONT, GL_SHININESS, 100);
          },
          GLfloat(10.2 + 0.2 * 0.5 * 255)},
@@ -131,10 +131,10 @@ TEST_F(GLLight, LightTermsTable)
          214.2f},
         {"shininess 0: specular power 1 even with n.h < 1",
          [] {
-             const GLfloat pos[4] = {0, 1, 1, 0}, spec[4] = {0.1f, 0, 0, 1}, dark[4] = {0, 0, 0, 1};
+             const GLfloat pos[4] = {0, 1, 1, 0}, specular[4] = {0.1f, 0, 0, 1}, dark[4] = {0, 0, 0, 1};
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
              glLightfv(GL_LIGHT0, GL_DIFFUSE, dark);
-             glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+             glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
          },
          GLfloat(10.2 + 0.1 * 255)},
         {"over-bright light clamps to the scale",
@@ -173,9 +173,9 @@ TEST_F(GLLight, SpecularTermPerChannelWhateverTheShininess)
             gc = vertex_test::makeCurrentContext();
             glEnable(GL_LIGHTING);
             glEnable(GL_LIGHT0);
-            const GLfloat pos[4] = {0, 1, 1, 0}, spec[4] = {0, green, 0, 1};
+            const GLfloat pos[4] = {0, 1, 1, 0}, specular[4] = {0, green, 0, 1};
             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-            glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+            glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
             glMaterialf(GL_FRONT, GL_SHININESS, shininess);
             const __glColor c = litFacingZ();
             const double base = 10.2 + 0.8 * 255 * nL;
@@ -419,15 +419,41 @@ TEST_F(GLLight, ShortWayMatchesTheGeneralProcBitForBit)
     }
 }
 
+// A positional light adds each channel's diffuse term to its ambient term
+// and rounds the sum to float before the specular term is added: a vertex
+// of the held-out sphere world, whose green comes out an ulp higher
+// (0x1.634a3cp+6) where that rounding is left out.
+TEST_F(GLLight, PositionalLightRoundsTheDiffuseSumBeforeAddingTheSpecularTerm)
+{
+    const GLfloat at[4] = {-2.6f, 2.2f, 2.4f, 1}, colour[4] = {1, 0.95f, 0.9f, 1}, diffuse[4] = {0.7f, 0.38f, 0.22f, 1},
+                  specular[4] = {0.45f, 0.45f, 0.4f, 1};
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_POSITION, at);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, colour);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
+    const __glColor c = lit({-0x1.53e3cp-3f, 0x1.553978p+0f, -0x1.bf4d08p+1f, 2}, {0, 0, 1, 0});
+    EXPECT_EQ(c.r, 0x1.3ef2d8p+7f);
+    EXPECT_EQ(c.g, 0x1.634a4p+6f);
+    EXPECT_EQ(c.b, 0x1.b3018p+5f);
+    EXPECT_EQ(c.a, 255.0f);
+}
+
 // The front colour procs a list replay takes for a run of vertices
-// (__glPickFrontInfiniteRGBColor: written out for one or two lights, and for
-// a specular colour that always takes the power routine) give, bit for bit,
-// the colour the general procedure gives: over a table of lighting states
-// and a few thousand normals from a fixed seed (unit, scaled, with zero
-// components of either sign, n . H above 1, a few non-finite) and eye
-// positions not at infinity.  States the short way does not take (local
-// viewer, positional, spot and attenuated lights, colour material) get no
-// such proc: their runs light through calcColor.
+// (vertexlit::pickFrontColour: written out for one or two infinite lights
+// or one or two positional ones, and for a specular colour that always
+// takes the power routine) give, bit for bit, the colour the general
+// procedure gives: over a table of lighting states and a few thousand
+// normals from a fixed seed (unit, scaled, with zero components of either
+// sign, n . H above 1, a few non-finite) and eye positions not at infinity
+// (for positional lights also at the light, next to it, far away, with w
+// not 1 and non-finite).  States neither way takes (local viewer, spot,
+// linear or quadratic attenuation, infinite and positional lights
+// together, more than two positional lights) get no such proc: their runs
+// light through calcColor.
 TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
 {
     struct Case {
@@ -436,7 +462,8 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
         void (*setup)();
     };
     static const GLfloat head[4] = {-0.2f, 0.2f, 0.979796f, 0}, world[4] = {0.3f, 0.5f, 1.0f, 0},
-                         dirC[4] = {0, -1, 0.25f, 0}, pos[4] = {1, 2, 3, 1}, spotDir[3] = {-1, -2, -3};
+                         dirC[4] = {0, -1, 0.25f, 0}, pos[4] = {1, 2, 3, 1}, spotPos2[4] = {-3, 0.5f, -4, 1},
+                         spotDir[3] = {-1, -2, -3};
     static const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 1}, warm[4] = {0.9f, 0.7f, 0.4f, 1}, black[4] = {0, 0, 0, 1},
                          redOnly[4] = {0.7f, 0, 0, 1}, negative[4] = {-0.5f, 0.25f, 0, 1},
                          sheet[4] = {0.8f, 0.6f, 0.3f, 1}, dim[4] = {0.05f, 0.1f, 0.02f, 1};
@@ -515,14 +542,144 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
              glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
          }},
         {"lighting on, no light enabled", true, [] { glDisable(GL_LIGHT0); }},
+        {"positional light, default material", true, [] { glLightfv(GL_LIGHT0, GL_POSITION, pos); }},
+        {"positional light, specular, shininess 51.2 (the lit sphere)", true,
+         [] {
+             const GLfloat at[4] = {2, 1.5f, 3, 1}, diffuse[4] = {0.3f, 0.5f, 0.8f, 1},
+                           specular[4] = {0.6f, 0.6f, 0.6f, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, at);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+         }},
+        {"positional light, coloured, shininess 70.4 (the held-out sphere)", true,
+         [] {
+             const GLfloat at[4] = {-2.6f, 2.2f, 2.4f, 1}, colour[4] = {1, 0.95f, 0.9f, 1},
+                           diffuse[4] = {0.7f, 0.38f, 0.22f, 1}, specular[4] = {0.45f, 0.45f, 0.4f, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, at);
+             glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
+             glLightfv(GL_LIGHT0, GL_SPECULAR, colour);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
+         }},
+        {"positional light with w 2, constant attenuation 2, ambient, emission", true,
+         [] {
+             const GLfloat at[4] = {2, 4, 6, 2}, emit[4] = {0.1f, 0, 0.3f, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, at);
+             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2);
+             glLightfv(GL_LIGHT0, GL_AMBIENT, dim);
+             glMaterialfv(GL_FRONT, GL_EMISSION, emit);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128);
+         }},
+        {"positional light with negative w, black specular", true,
+         [] {
+             const GLfloat at[4] = {-1, -2, -3, -1};
+             glLightfv(GL_LIGHT0, GL_POSITION, at);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+         }},
+        {"positional light, specular, shininess 0", true,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+         }},
+        {"positional light, negative specular and diffuse", true,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, negative);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, negative);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 3);
+         }},
+        {"two positional lights, specular, another back material", true,
+         [] {
+             const GLfloat near[4] = {0.5f, -0.25f, -2, 1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, near);
+             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+             glLightfv(GL_LIGHT1, GL_DIFFUSE, warm);
+             glMaterialfv(GL_FRONT, GL_DIFFUSE, sheet);
+             glMaterialfv(GL_FRONT, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT, GL_SHININESS, 38.4f);
+             glMaterialfv(GL_BACK, GL_SPECULAR, black);
+         }},
+        {"two positional lights, one specular channel", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, redOnly);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 7.5f);
+         }},
+        {"two positional lights, black specular, a light's specular huge", true,
+         [] {
+             const GLfloat huge[4] = {3e38f, 1, 1, 1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+             glLightfv(GL_LIGHT0, GL_SPECULAR, huge);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+         }},
+        {"three positional lights, one with constant attenuation 0", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glEnable(GL_LIGHT2);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+             glLightfv(GL_LIGHT2, GL_POSITION, pos);
+             glLightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 0);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
+         }},
+        {"positional light, colour material", true,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glEnable(GL_COLOR_MATERIAL);
+             glColor4f(0.3f, 0.9f, 0.2f, 0.5f);
+         }},
+        {"positional light, constant attenuation 0", false,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 0);
+         }},
+        {"three positional lights", false,
+         [] {
+             glEnable(GL_LIGHT1);
+             glEnable(GL_LIGHT2);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+             glLightfv(GL_LIGHT2, GL_POSITION, pos);
+         }},
+        {"a positional and an infinite light", false,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, world);
+         }},
+        {"positional light, linear attenuation", false,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.5f);
+         }},
+        {"positional light, quadratic attenuation", false,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0.5f);
+         }},
         {"local viewer", false, [] { glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1); }},
-        {"positional light", false, [] { glLightfv(GL_LIGHT0, GL_POSITION, pos); }},
-        {"attenuated spot light", false,
+        {"local viewer, positional light", false,
+         [] {
+             glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         }},
+        {"spot light", false,
          [] {
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
              glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
              glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60);
-             glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.5f);
          }},
         {"colour material", false,
          [] {
@@ -556,14 +713,34 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
     for (int k = 0; k < 16; k++) {
         eyes.push_back({4 * next() - 2, 4 * next() - 2, -1 - 8 * next(), k % 4 == 0 ? 2.0f : 1.0f});
     }
+    // At a positional light (of w 1, and the one of w 2), next to it, far
+    // off, with w below 0, not finite.
+    const GLfloat tiny = std::numeric_limits<GLfloat>::denorm_min();
+    for (const __glCoord &e : std::vector<__glCoord>{{1, 2, 3, 1},
+                                                     {2, 4, 6, 2},
+                                                     {1, 2, 3.0000002f, 1},
+                                                     {1 + 1e-7f, 2, 3, 1},
+                                                     {1, 2 + tiny, 3, 1},
+                                                     {-3, 0.5f, -4, 1},
+                                                     {3e19f, -2e19f, 1e19f, 1},
+                                                     {1e30f, 1e30f, 1e30f, 1},
+                                                     {0.5f, 1, 1.5f, -0.5f},
+                                                     {1, 2, 3, 1e-30f},
+                                                     {inf, 0, 0, 1},
+                                                     {0, nan, 0, 1},
+                                                     {0, 0, 0, inf},
+                                                     {1, 2, 3, nan}}) {
+        eyes.push_back(e);
+    }
     for (const Case &c : cases) {
         gc = vertex_test::makeCurrentContext();
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
         c.setup();
-        const __glFrontColorProc proc = __glPickFrontInfiniteRGBColor(gc);
-        ASSERT_EQ(proc != nullptr, c.picked) << c.what;
-        if (!proc) {
+        vertexlit::RunColour rc;
+        vertexlit::pickFrontColour(gc, rc);
+        ASSERT_EQ(rc.proc != nullptr, c.picked) << c.what;
+        if (!rc.proc) {
             continue;
         }
         std::vector<__glColor> picked;
@@ -572,7 +749,7 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
             v.eyeCoord = eyes[i % eyes.size()];
             v.normal = normals[i];
             v.color = &v.frontColor;
-            proc(gc, &v);
+            rc.proc(rc, gc, &v);
             picked.push_back(v.frontColor);
         }
         gc->light.infiniteRGB = GL_FALSE; // the general procedure from here on
