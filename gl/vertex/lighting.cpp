@@ -930,37 +930,6 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
 }
 
 #if defined(__SSE2__)
-// The three (or four) floats of v in double, elements 0 and 1 in lo, 2
-// and 3 in hi.
-struct Doubles {
-    __m128d lo, hi;
-};
-
-inline Doubles widen(__m128 v)
-{
-    return Doubles{_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
-}
-
-// vertexdone::normalize on x, y, z (elements 0, 1, 2 of v, which are those
-// of the floats f, in double): the squared length summed in double from
-// the first term on and rounded to float, 1 / sqrt of it in double rounded
-// to float, each product rounded to float; a squared length of 0 (or
-// below) gives zeros.  (Where it is exactly 1 the products by 1 give the
-// vector itself, as normalize's copy does.)
-[[gnu::always_inline]] inline __m128 normalized(const Doubles &v)
-{
-    const __m128d lo2 = _mm_mul_pd(v.lo, v.lo), hi2 = _mm_mul_pd(v.hi, v.hi);
-    const __m128d sum = _mm_add_sd(_mm_add_sd(lo2, _mm_unpackhi_pd(lo2, lo2)), hi2);
-    const __m128 l = _mm_cvtsd_ss(_mm_setzero_ps(), sum);
-    if (_mm_cvtss_f32(l) <= 0.0f) {
-        return _mm_setzero_ps();
-    }
-    const __m128d root = _mm_sqrt_sd(_mm_setzero_pd(), _mm_cvtss_sd(_mm_setzero_pd(), l));
-    const __m128 s = _mm_cvtsd_ss(_mm_setzero_ps(), _mm_div_sd(_mm_set_sd(1.0), root));
-    const __m128d sd = _mm_cvtps_pd(_mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 0, 0, 0)));
-    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(v.lo, sd)), _mm_cvtpd_ps(_mm_mul_pd(v.hi, sd)));
-}
-
 // __glCalcRGBColor's front colour under Count (1 or 2) positional lights
 // (generalLightRGB through lightTerms, for lights that are no spots, have
 // no linear or quadratic attenuation and are not seen from a local viewer)
@@ -978,22 +947,22 @@ template <int Count, bool Power>
     // The vertex's part of each vector to a light: x, y, z times the
     // float 1 / w (vectorToPoint).
     const GLfloat p = GLfloat(1.0 / double(eye.w));
-    const Doubles from = widen(_mm_mul_ps(_mm_loadu_ps(&eye.x), _mm_set1_ps(p)));
+    const vertexlit::Lanes from = vertexlit::widen(_mm_mul_ps(_mm_loadu_ps(&eye.x), _mm_set1_ps(p)));
     const __m128d nx = _mm_set1_pd(vx->normal.x), ny = _mm_set1_pd(vx->normal.y), nz = _mm_set1_pd(vx->normal.z);
     const __m128 mDif = _mm_loadu_ps(rc.diffuse), mSpe = _mm_loadu_ps(rc.specular);
     GLfloat nVP[2], nH[2];
     for (int l = 0; l < Count; l++) {
         const vertexlit::RunColour::Light &L = rc.lights[l];
-        const Doubles to = widen(_mm_loadu_ps(L.position));
+        const vertexlit::Lanes to = vertexlit::widen(_mm_loadu_ps(L.position));
         const __m128 vp =
             _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(to.lo, from.lo)), _mm_cvtpd_ps(_mm_sub_pd(to.hi, from.hi)));
-        const __m128 uVP = normalized(widen(vp));
+        const __m128 uVP = vertexlit::normalizeLanes(vp);
         // h = uVP with z + 1 (in double, rounded), normalised.
-        Doubles h = widen(uVP);
+        vertexlit::Lanes h = vertexlit::widen(uVP);
         h.hi = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_sd(h.hi, _mm_set_sd(1.0))));
-        const __m128 uH = normalized(h);
+        const __m128 uH = vertexlit::normalizeLanes(h);
         // n . VP and n . H side by side: lanes (VP, H) of each component.
-        const Doubles xy = widen(_mm_unpacklo_ps(uVP, uH));
+        const vertexlit::Lanes xy = vertexlit::widen(_mm_unpacklo_ps(uVP, uH));
         const __m128d z = _mm_cvtps_pd(_mm_unpackhi_ps(uVP, uH));
         __m128d d = _mm_add_pd(_mm_mul_pd(nx, xy.lo), _mm_mul_pd(ny, xy.hi));
         d = _mm_add_pd(d, _mm_mul_pd(nz, z));

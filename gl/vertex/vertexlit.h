@@ -97,6 +97,45 @@ struct Taken {
     }
 };
 
+#if defined(__SSE2__)
+// The first three (or four) floats of a register in double: elements 0
+// and 1 in lo, 2 and 3 in hi.
+struct Lanes {
+    __m128d lo, hi;
+};
+
+inline Lanes widen(__m128 v)
+{
+    return Lanes{_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
+}
+
+// vertexdone::normalize on x, y, z (elements 0, 1, 2 of v, floats widened
+// to double; the fourth is not read), in the lanes of registers: the
+// squared length summed in double from the first term on and rounded to
+// float, 1 / sqrt of it in double rounded to float, each product rounded
+// to float; a squared length of 0 (or below) gives +0s.  (Where it is
+// exactly 1 the products by 1 give the vector itself, as normalize's copy
+// does.)  The fourth element of the result is not meant to be read.
+[[gnu::always_inline]] inline __m128 normalizeLanes(const Lanes &v)
+{
+    const __m128d lo2 = _mm_mul_pd(v.lo, v.lo), hi2 = _mm_mul_pd(v.hi, v.hi);
+    const __m128d sum = _mm_add_sd(_mm_add_sd(lo2, _mm_unpackhi_pd(lo2, lo2)), hi2);
+    const __m128 l = _mm_cvtsd_ss(_mm_setzero_ps(), sum);
+    if (_mm_cvtss_f32(l) <= 0.0f) {
+        return _mm_setzero_ps();
+    }
+    const __m128d root = _mm_sqrt_sd(_mm_setzero_pd(), _mm_cvtss_sd(_mm_setzero_pd(), l));
+    const __m128 s = _mm_cvtsd_ss(_mm_setzero_ps(), _mm_div_sd(_mm_set_sd(1.0), root));
+    const __m128d sd = _mm_cvtps_pd(_mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 0, 0, 0)));
+    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(v.lo, sd)), _mm_cvtpd_ps(_mm_mul_pd(v.hi, sd)));
+}
+
+inline __m128 normalizeLanes(__m128 v)
+{
+    return normalizeLanes(widen(v));
+}
+#endif
+
 // The eye-space normal of an N-coordinate vertex: the plane offset in w,
 // then the normal and offset times the inverse transpose `it`, normalised
 // where GL_NORMALIZE is on.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -49,6 +50,29 @@ std::string traced(void (*commands)())
     commands();
     return testing::internal::GetCapturedStdout();
 }
+
+// Whether the n floats at a and b are the same bit for bit, a NaN being
+// the same as any NaN (which NaN a sum or product of two NaNs gives
+// depends on the order the compiler puts their operands in).
+bool sameFloats(const GLfloat *a, const GLfloat *b, int n)
+{
+    for (int k = 0; k < n; k++) {
+        if (std::memcmp(&a[k], &b[k], sizeof a[k]) != 0 && !(std::isnan(a[k]) && std::isnan(b[k]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Floats in [0, 1) from a fixed seed.
+struct Uniform {
+    unsigned seed;
+    float operator()()
+    {
+        seed = seed * 1103515245u + 12345u;
+        return float(seed >> 8) / float(1u << 24);
+    }
+};
 
 } // namespace
 
@@ -764,6 +788,159 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
     }
 }
 
+// A run's vertices lit with what lighting reads taken once for the run
+// (vertexlit::Prepared: its validation written out for a general inverse
+// transpose, an affine modelview, normals normalised and the run's front
+// colour proc) get the eye-space normal, eye coordinates and front colour
+// the validation of a single vertex (__glValidateVertex3) gives them, bit
+// for bit (any NaN as any NaN): under infinite and positional lights, one or two, with a
+// specular colour that takes the power routine and one that does not, and
+// a modelview that turns, scales unevenly and moves; over normals and
+// object coordinates from a fixed seed (unit and not, zero components of
+// either sign, huge, tiny, non-finite).
+TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
+{
+    struct Case {
+        const char *what;
+        void (*setup)();
+    };
+    static const GLfloat dirA[4] = {0.3f, 0.5f, 1.0f, 0}, dirB[4] = {-0.6f, 0.2f, 0.1f, 0}, posA[4] = {2, 1.5f, 3, 1},
+                         posB[4] = {-1, 4, -2, 2}, half[4] = {0.5f, 0.5f, 0.5f, 1}, black[4] = {0, 0, 0, 1};
+    const Case cases[] = {
+        {"one infinite light, specular", [] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f); }},
+        {"one infinite light, black specular", [] { glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black); }},
+        {"two infinite lights, specular",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12);
+         }},
+        {"two infinite lights, shininess 0",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+         }},
+        {"one positional light, specular",
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+         }},
+        {"one positional light, black specular",
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+         }},
+        {"two positional lights, specular",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glLightfv(GL_LIGHT1, GL_POSITION, posB);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
+         }},
+        {"two positional lights, shininess 0",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glLightfv(GL_LIGHT1, GL_POSITION, posB);
+         }},
+    };
+    Uniform next{7u};
+    const auto any = [&next](float range) { return range * (2 * next() - 1); };
+    const GLfloat inf = std::numeric_limits<GLfloat>::infinity(), nan = std::numeric_limits<GLfloat>::quiet_NaN();
+    std::vector<__glCoord> normals = {
+        {0, 0, 1, 0},      {0, 0, 0, 0},   {-0.0f, 0, -0.0f, 0}, {1e30f, -1e30f, 1e30f, 0},
+        {1e-30f, 0, 0, 0}, {inf, 0, 0, 0}, {0, nan, 1, 0},       {3, 4, 12, 0}};
+    std::vector<__glCoord> objects = {{0, 0, 0, 1}, {1e30f, 0, 0, 1}, {0, inf, 0, 1}, {nan, 1, 2, 1}};
+    for (int k = 0; k < 2000; k++) {
+        const double a = 6.283185307179586 * next(), z = 2 * next() - 1, r = std::sqrt(1 - z * z);
+        const GLfloat scale = k % 3 == 0 ? 1.0f : 0.01f + 4 * next();
+        __glCoord n{GLfloat(r * std::cos(a)) * scale, GLfloat(r * std::sin(a)) * scale, GLfloat(z) * scale, 0};
+        if (k % 13 == 5) {
+            (&n.x)[k % 3] = (k & 1) ? 0.0f : -0.0f;
+        }
+        normals.push_back(n);
+        objects.push_back({any(2), any(2), any(2), 1});
+    }
+    for (const Case &c : cases) {
+        gc = vertex_test::makeCurrentContext();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_NORMALIZE);
+        glLightfv(GL_LIGHT0, GL_POSITION, dirA);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+        glMatrixMode(GL_MODELVIEW);
+        glTranslatef(0.25f, -0.5f, -4);
+        glRotatef(33, 0.2f, 1, 0.4f);
+        glScalef(1.5f, 0.75f, 1.25f);
+        c.setup();
+        const vertexlit::Prepared pr(gc);
+        ASSERT_NE(pr.front.proc, nullptr) << c.what;
+        ASSERT_NE(pr.proc, &vertexlit::Prepared::generic) << c.what;
+        const GLuint needs = __GL_VX_NORMAL | __GL_VX_EYE | __GL_VX_FRONT_COLOR;
+        for (size_t i = 0; i < normals.size(); i++) {
+            __glVertexRecord run{}, single{};
+            run.objectCoord = single.objectCoord = objects[i % objects.size()];
+            run.normal = single.normal = normals[i];
+            run.color = &run.frontColor;
+            single.color = &single.frontColor;
+            run.validate = single.validate = __glValidateVertex3;
+            pr.validate(gc, &run, needs);
+            __glValidateVertex3(gc, &single, needs);
+            ASSERT_TRUE(sameFloats(&run.normal.x, &single.normal.x, 4))
+                << c.what << ", vertex " << i << std::hexfloat << ": " << run.normal.x << " " << run.normal.y << " "
+                << run.normal.z << " " << run.normal.w << " against " << single.normal.x << " " << single.normal.y
+                << " " << single.normal.z << " " << single.normal.w;
+            ASSERT_TRUE(sameFloats(&run.eyeCoord.x, &single.eyeCoord.x, 4)) << c.what << ", " << i;
+            ASSERT_TRUE(sameFloats(&run.frontColor.r, &single.frontColor.r, 4))
+                << c.what << ", vertex " << i << ": " << run.frontColor.r << " " << run.frontColor.g << " "
+                << run.frontColor.b << " against " << single.frontColor.r << " " << single.frontColor.g << " "
+                << single.frontColor.b;
+            ASSERT_EQ(run.validMask, single.validMask) << c.what << ", " << i;
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// The normalisation in the lanes of registers (a positional light's vector
+// to the light and half vector) gives what vertexdone::normalize gives,
+// bit for bit (any NaN as any NaN): over vectors whose components run
+// across the float range (each of them zero of either sign, denormal,
+// tiny, near 1, huge), unit vectors, vectors whose squared length is
+// exactly 1, underflows to 0 or overflows, and non-finite ones.
+TEST(LaneNormalize, GivesWhatTheScalarNormalizeGives)
+{
+    Uniform next{11u};
+    const GLfloat inf = std::numeric_limits<GLfloat>::infinity(), nan = std::numeric_limits<GLfloat>::quiet_NaN();
+    const GLfloat magnitudes[] = {0.0f, 1e-45f, 1e-40f, 1e-30f, 1e-20f, 1e-3f, 0.5f,
+                                  1.0f, 3.0f,   1e10f,  1e19f,  1e20f,  1e30f, 3e38f};
+    std::vector<std::array<GLfloat, 3>> vectors = {{0, 0, 0},   {-0.0f, 0, -0.0f}, {1, 0, 0},
+                                                   {0, -1, 0},  {0.6f, 0.8f, 0},   {inf, 0, 0},
+                                                   {nan, 0, 0}, {inf, -inf, 1},    {0, 0, -inf}};
+    for (int i = 0; i < 1000000; i++) {
+        std::array<GLfloat, 3> v;
+        for (GLfloat &c : v) {
+            const GLfloat m = i % 2 ? 1.0f : magnitudes[unsigned(next() * 14) % 14];
+            c = m * (2 * next() - 1);
+            if (next() < 0.05f) {
+                c = next() < 0.5f ? 0.0f : -0.0f;
+            }
+        }
+        vectors.push_back(v);
+    }
+    int failures = 0;
+    for (const auto &v : vectors) {
+        GLfloat scalar[3], lanes[4];
+        vertexdone::normalize(v.data(), scalar);
+        _mm_storeu_ps(lanes, vertexlit::normalizeLanes(_mm_setr_ps(v[0], v[1], v[2], 0.0f)));
+        if (!sameFloats(scalar, lanes, 3) && ++failures <= 10) {
+            ADD_FAILURE() << std::hexfloat << v[0] << " " << v[1] << " " << v[2] << ": " << lanes[0] << " " << lanes[1]
+                          << " " << lanes[2] << " against " << scalar[0] << " " << scalar[1] << " " << scalar[2];
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+#endif
+
 // The short way keeps the colours it lit, by normal, until the next
 // validation: a normal met again (whatever was lit in between, more
 // normals than it keeps) takes the colour the general procedure gives it
@@ -850,15 +1027,6 @@ TEST_F(GLLight, KeptColoursFollowTheStateOfNow)
 
 namespace {
 
-// Floats in [0, 1) from a fixed seed, for the tests of the power routine.
-struct Uniform {
-    unsigned seed;
-    float operator()()
-    {
-        seed = seed * 1103515245u + 12345u;
-        return float(seed >> 8) / float(1u << 24);
-    }
-};
 // Bases and exponents at the edges of the power routine's range, and
 // beyond it.
 constexpr float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
