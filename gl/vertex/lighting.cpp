@@ -588,6 +588,34 @@ inline GLfloat specularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *mSp
     return specularPower(nH, exponent);
 }
 
+// specularPowerRGB in *pw where it needs no library pow; false where it
+// does (*pw then unset).
+inline bool tableSpecularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *mSpe, GLfloat *pw)
+{
+    if (mSpe[0] == 0.0f && mSpe[1] == 0.0f && mSpe[2] == 0.0f && nH <= 1.0f && exponent >= 0.0f) {
+        *pw = 0.0f;
+        return true;
+    }
+    if (exponent == 0.0f) {
+        *pw = 1.0f;
+        return true;
+    }
+    return lightpower::tablePower(nH, exponent, pw);
+}
+
+// The specular power of Power or not (as calcInfiniteRGB and positionalRGB
+// take it) in *pw: with Table, false where it needs the library's pow.
+template <bool Power, bool Table>
+[[gnu::always_inline]] inline bool specularPowerOf(GLfloat nH, GLfloat exponent, const GLfloat *mSpe, GLfloat *pw)
+{
+    if (Table) {
+        return Power ? lightpower::tablePowerOfExponent(nH, exponent, pw)
+                     : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
+    }
+    *pw = Power ? lightpower::powerOfExponent(nH, exponent) : specularPowerRGB(nH, exponent, mSpe);
+    return true;
+}
+
 #if defined(__SSE2__) || defined(__x86_64__)
 // c + t * w on r, g, b (and the unused fourth lane): each t[k] (a float
 // product) times w[k] in double, added to c[k] in double, rounded to float,
@@ -788,10 +816,13 @@ void prepareInfiniteLights(__glLightCache &cache)
 // With Power the caller knows that the face's specular colour is not black
 // and its exponent lies in (0, 128] (__glInfiniteFace::alwaysPower): every
 // light that adds a diffuse term adds a specular one with the power
-// routine's power, whose exponent needs no test.
-template <bool Keep, int Count = 0, bool Power = false>
-[[gnu::always_inline]] inline void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
+// routine's power, whose exponent needs no test.  With Table (and without
+// Keep) nothing is written where a power needs the library's pow: false
+// is returned instead (true otherwise).
+template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
+[[gnu::always_inline]] inline bool calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
 {
+    static_assert(!(Keep && Table), "a colour kept is one written");
     const bool front = face & 1;
     __glLightCache &cache = gc->light;
     __glInfiniteFace &ff = cache.infinite[front ? 0 : 1];
@@ -808,7 +839,7 @@ template <bool Keep, int Count = 0, bool Power = false>
         if (kept->generation == cache.generation && sameBits(kept->normal[0], n[0]) &&
             sameBits(kept->normal[1], n[1]) && sameBits(kept->normal[2], n[2])) {
             c = kept->color;
-            return;
+            return true;
         }
     }
     const __glColorBuffer &f = gc->front;
@@ -843,7 +874,9 @@ template <bool Keep, int Count = 0, bool Power = false>
     bool paired = false;
     if (Power ? count == 2 && nL[0] != 0.0f && nL[1] != 0.0f
               : count == 2 && specular(0) && specular(1) && routine(0) && routine(1)) {
-        lightpower::power2(nH[0], nH[1], ff.specularExponent, &pw[0], &pw[1]);
+        if (!lightpower::power2<Table>(nH[0], nH[1], ff.specularExponent, &pw[0], &pw[1])) {
+            return false;
+        }
         paired = true;
     }
     __m128 out = _mm_loadu_ps(ff.base);
@@ -859,9 +892,10 @@ template <bool Keep, int Count = 0, bool Power = false>
         if (!Power && ff.noSpecular && nH[l] <= 1.0f) {
             continue;
         }
-        const GLfloat p = paired  ? pw[l]
-                          : Power ? lightpower::powerOfExponent(nH[l], ff.specularExponent)
-                                  : specularPowerRGB(nH[l], ff.specularExponent, ff.specular);
+        GLfloat p = pw[l];
+        if (!paired && !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p)) {
+            return false;
+        }
         out = addProducts(out, _mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
     }
     // clampChannel on the three channels side by side, the alpha as it is,
@@ -919,6 +953,7 @@ template <bool Keep, int Count = 0, bool Power = false>
         kept->normal[1] = n[1];
         kept->normal[2] = n[2];
     }
+    return true;
 }
 
 // The front colour by the short way, for as many lights as Count (0: any)
@@ -940,8 +975,8 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
 // and n . H formed together.  With Power the material's specular colour is
 // not black and its exponent lies in (0, 128]: the power routine's power,
 // whose exponent needs no test.
-template <int Count, bool Power>
-[[gnu::always_inline]] inline void positionalRGB(const vertexlit::RunColour &rc, __glVertexRecord *vx)
+template <int Count, bool Power, bool Table = false>
+[[gnu::always_inline]] inline bool positionalRGB(const vertexlit::RunColour &rc, __glVertexRecord *vx)
 {
     const __glCoord &eye = vx->eyeCoord;
     // The vertex's part of each vector to a light: x, y, z times the
@@ -974,7 +1009,9 @@ template <int Count, bool Power>
     GLfloat pw[2];
     bool paired = false;
     if (Power && Count == 2 && nVP[0] != 0.0f && nVP[1] != 0.0f) {
-        lightpower::power2(nH[0], nH[1], rc.exponent, &pw[0], &pw[1]);
+        if (!lightpower::power2<Table>(nH[0], nH[1], rc.exponent, &pw[0], &pw[1])) {
+            return false;
+        }
         paired = true;
     }
     __m128 out = _mm_loadu_ps(rc.scene);
@@ -982,9 +1019,10 @@ template <int Count, bool Power>
         const vertexlit::RunColour::Light &L = rc.lights[l];
         __m128 sum = _mm_loadu_ps(L.ambient);
         if (nVP[l] != 0.0f) {
-            const GLfloat s = paired  ? pw[l]
-                              : Power ? lightpower::powerOfExponent(nH[l], rc.exponent)
-                                      : specularPowerRGB(nH[l], rc.exponent, rc.specular);
+            GLfloat s = pw[l];
+            if (!paired && !specularPowerOf<Power, Table>(nH[l], rc.exponent, rc.specular, &s)) {
+                return false;
+            }
             sum = addProducts(sum, _mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
             sum = addProducts(sum, _mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
         }
@@ -998,6 +1036,7 @@ template <int Count, bool Power>
     // in one store.
     const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), _mm_loadu_ps(rc.scale));
     _mm_storeu_ps(&vx->frontColor.r, _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(rc.alpha))));
+    return true;
 }
 
 template <int Count, bool Power>
@@ -1069,21 +1108,37 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
 }
 
 // The front colour procs written out inside the validation of a run.
+// (The colour where its powers need no library pow: false, nothing
+// written, where one does.)
 template <int Count, bool Power>
 struct InfiniteColour {
-    [[gnu::always_inline]] static void apply(const vertexlit::RunColour &, __glRenderContext *gc, __glVertexRecord *vx)
+    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &, __glRenderContext *gc, __glVertexRecord *vx)
     {
-        calcInfiniteRGB<false, Count, Power>(gc, 1, vx);
+        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx);
     }
 };
 
 template <int Count, bool Power>
 struct PositionalColour {
-    [[gnu::always_inline]] static void apply(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx)
+    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx)
     {
-        positionalRGB<Count, Power>(rc, vx);
+        return positionalRGB<Count, Power, true>(rc, vx);
     }
 };
+
+// The front colour of a run's vertex through the run's proc (or calcColor
+// for a vertex at infinity), and the record's valid bits: where
+// validateRun's own colour is not made.
+[[gnu::noinline]] void finishRunVertex(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVertexRecord *v,
+                                       GLuint missing)
+{
+    if (v->eyeCoord.w != 0.0f) {
+        pr.front.proc(pr.front, gc, v);
+    } else {
+        gc->procs.calcColor(gc, 1, v);
+    }
+    v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
+}
 
 // A general matrix whose columns were taken in double.
 struct GeneralColumns {
@@ -1098,7 +1153,9 @@ struct GeneralColumns {
 // vertexlit::Prepared::generic for a run whose inverse transpose is general
 // and whose modelview is affine (the picker's procs), whose normals are
 // normalised, and whose front colour proc is Colour's: the same steps with
-// nothing looked up.
+// nothing looked up.  What calls out (another proc, the library's pow) is
+// left to a call at the end, so that the usual vertex is made without
+// saving registers for calls.
 template <class Colour>
 void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed)
 {
@@ -1117,12 +1174,9 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
     if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
         xform::apply<3, true>(&v->eyeCoord, &v->objectCoord.x, pr.modelview.columns);
     }
-    if (missing & __GL_VX_FRONT_COLOR) {
-        if (v->eyeCoord.w != 0.0f) {
-            Colour::apply(pr.front, gc, v);
-        } else {
-            gc->procs.calcColor(gc, 1, v);
-        }
+    if ((missing & __GL_VX_FRONT_COLOR) && !(v->eyeCoord.w != 0.0f && Colour::apply(pr.front, gc, v))) {
+        finishRunVertex(pr, gc, v, missing);
+        return;
     }
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
 }

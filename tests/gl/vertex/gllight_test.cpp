@@ -1086,7 +1086,9 @@ TEST(LightPower, GivesTheLibrarysPowRoundedToFloat)
 
 // Two powers of one exponent in one pass (power2, as two lights' specular
 // powers are taken) give the floats power gives one at a time, whether
-// both bases lie in the tables' range, one does, or neither.
+// both bases lie in the tables' range, one does, or neither; taken from the
+// tables alone, the same floats wherever both come from the tables, and
+// nothing otherwise.
 TEST(LightPower, TwoAtOnceGiveThePowersOneAtATime)
 {
     const auto expectSame = [](float x0, float x1, float e) {
@@ -1096,6 +1098,15 @@ TEST(LightPower, TwoAtOnceGiveThePowersOneAtATime)
         if (std::memcmp(&p0, &q0, sizeof p0) != 0 || std::memcmp(&p1, &q1, sizeof p1) != 0) {
             ADD_FAILURE() << std::hexfloat << "x " << x0 << ", " << x1 << " e " << e << ": " << p0 << ", " << p1
                           << " against " << q0 << ", " << q1;
+            return false;
+        }
+        // From the tables alone: the same powers, given exactly where each
+        // of them comes from the tables one at a time.
+        float t0, t1, u0, u1;
+        const bool both = lightpower::tablePower(x0, e, &u0) && lightpower::tablePower(x1, e, &u1);
+        if (lightpower::power2<true>(x0, x1, e, &t0, &t1) != both ||
+            (both && (std::memcmp(&t0, &q0, sizeof t0) != 0 || std::memcmp(&t1, &q1, sizeof t1) != 0))) {
+            ADD_FAILURE() << std::hexfloat << "from the tables, x " << x0 << ", " << x1 << " e " << e;
             return false;
         }
         return true;
