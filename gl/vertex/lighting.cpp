@@ -902,8 +902,11 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
     // and the colour written in one store: the triangle set-up reads it
     // soon after (a wide load of narrower stores still in flight waits
     // until they are written).
-    const __m128 scale = _mm_setr_ps(f.redScale, f.greenScale, f.blueScale, 0.0f);
-    const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), scale);
+    // (The four scales follow each other; the fourth lane, the alpha
+    // scale's, is not kept.)
+    static_assert(offsetof(__glColorBuffer, alphaScale) == offsetof(__glColorBuffer, redScale) + 3 * sizeof(GLfloat),
+                  "the four scales follow each other");
+    const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), _mm_loadu_ps(&f.redScale));
     const __m128 rgba = _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
     _mm_storeu_ps(&c.r, rgba);
     if (Keep) {

@@ -222,13 +222,16 @@ inline float libraryPower(float x, float e)
 
 // x^e in double for a positive normal float x and e in (0, 128] with e
 // log2 x in [-151, 127): within a relative kError / 4 of the exact value.
-inline double approximate(float x, float e, double *y = nullptr)
+// Its first half: e log2 x.
+[[gnu::always_inline]] inline double exponentTimesLog(float x, float e)
 {
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    // x = 2^k m, m in [1, 2); the table entry of m's top 7 bits.
-    const int k = int(bits >> 23) - 127;
+    // x = 2^k m, m in [1, 2); the table entry of m's top 7 bits.  k', one
+    // higher from the first raised entry on: the top bits plus those of
+    // 128 - kFirstRaisedEntry carry into the exponent from there.
     const uint32_t i = (bits >> 16) & 127;
+    const int raisedK = int((bits + ((128u - kFirstRaisedEntry) << 16)) >> 23) - 127;
     const uint32_t mBits = (bits & 0x007FFFFFu) | 0x3F800000u;
     float m;
     std::memcpy(&m, &mBits, sizeof m);
@@ -238,13 +241,12 @@ inline double approximate(float x, float e, double *y = nullptr)
     const double r2 = r * r;
     const double p =
         r * ((kLogC[0] + r * kLogC[1]) + r2 * ((kLogC[2] + r * kLogC[3]) + r2 * (kLogC[4] + r * kLogC[5])));
-    const double ey = double(e) * ((double(k + (i >= kFirstRaisedEntry ? 1 : 0)) + t.logc) + p);
-    if (y) {
-        *y = ey;
-        if (!(ey >= -151.0 && ey < 127.0)) {
-            return 0.0;
-        }
-    }
+    return double(e) * ((double(raisedK) + t.logc) + p);
+}
+
+// Its second half: 2^ey for ey in [-151, 127).
+[[gnu::always_inline]] inline double twoToThe(double ey)
+{
     // 2^y = 2^(j / 64) 2^f, |f| <= 1/128; y - j / 64 is exact.
     const int64_t j = roundToInt(ey * 64.0);
     const double f = ey - double(j) * (1.0 / 64.0), f2 = f * f;
@@ -254,6 +256,18 @@ inline double approximate(float x, float e, double *y = nullptr)
     std::memcpy(&scale, &scaleBits, sizeof scale);
     const double T = kExp2Table[j & 63];
     return (T + T * q) * scale;
+}
+
+inline double approximate(float x, float e, double *y = nullptr)
+{
+    const double ey = exponentTimesLog(x, e);
+    if (y) {
+        *y = ey;
+        if (!(ey >= -151.0 && ey < 127.0)) {
+            return 0.0;
+        }
+    }
+    return twoToThe(ey);
 }
 
 // float(pow(double(x), double(e))) in *p for an exponent e in (0, 128]
@@ -271,15 +285,15 @@ inline double approximate(float x, float e, double *y = nullptr)
         }
         return false;
     }
-    double y;
-    const double d = approximate(x, e, &y);
-    if (y < -151.0) {
-        *p = 0.0f; // below half the smallest float
-        return true;
-    }
-    if (!(y < 127.0)) {
+    const double y = exponentTimesLog(x, e);
+    if (!(y >= -151.0 && y < 127.0)) [[unlikely]] {
+        if (y < -151.0) {
+            *p = 0.0f; // below half the smallest float
+            return true;
+        }
         return false;
     }
+    const double d = twoToThe(y);
     // Both ends of the interval the exact value lies in round alike: so does
     // the library's result, which lies within it too.
     const float lo = float(d * (1.0 - kError)), hi = float(d * (1.0 + kError));
@@ -351,8 +365,8 @@ template <bool Table = false>
         return true;
     }
     const uint32_t i0 = (b0 >> 16) & 127, i1 = (b1 >> 16) & 127;
-    const int k0 = int(b0 >> 23) - 127 + (i0 >= kFirstRaisedEntry ? 1 : 0);
-    const int k1 = int(b1 >> 23) - 127 + (i1 >= kFirstRaisedEntry ? 1 : 0);
+    const int k0 = int((b0 + ((128u - kFirstRaisedEntry) << 16)) >> 23) - 127;
+    const int k1 = int((b1 + ((128u - kFirstRaisedEntry) << 16)) >> 23) - 127;
     const uint32_t mb0 = (b0 & 0x007FFFFFu) | 0x3F800000u, mb1 = (b1 & 0x007FFFFFu) | 0x3F800000u;
     float m0, m1;
     std::memcpy(&m0, &mb0, sizeof m0);
