@@ -902,7 +902,8 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
 
 #if defined(__SSE2__)
 // The normalisation in the lanes of registers (a positional light's vector
-// to the light and half vector) gives what vertexdone::normalize gives,
+// to the light and half vector), and the one whose square root is the
+// instruction's (the eye normal), give what vertexdone::normalize gives,
 // bit for bit (any NaN as any NaN): over vectors whose components run
 // across the float range (each of them zero of either sign, denormal,
 // tiny, near 1, huge), unit vectors, vectors whose squared length is
@@ -929,12 +930,14 @@ TEST(LaneNormalize, GivesWhatTheScalarNormalizeGives)
     }
     int failures = 0;
     for (const auto &v : vectors) {
-        GLfloat scalar[3], lanes[4];
+        GLfloat scalar[3], lanes[4], instruction[3];
         vertexdone::normalize(v.data(), scalar);
         _mm_storeu_ps(lanes, vertexlit::normalizeLanes(_mm_setr_ps(v[0], v[1], v[2], 0.0f)));
-        if (!sameFloats(scalar, lanes, 3) && ++failures <= 10) {
+        vertexlit::normalize3(v.data(), instruction);
+        if ((!sameFloats(scalar, lanes, 3) || !sameFloats(scalar, instruction, 3)) && ++failures <= 10) {
             ADD_FAILURE() << std::hexfloat << v[0] << " " << v[1] << " " << v[2] << ": " << lanes[0] << " " << lanes[1]
-                          << " " << lanes[2] << " against " << scalar[0] << " " << scalar[1] << " " << scalar[2];
+                          << " " << lanes[2] << " and " << instruction[0] << " " << instruction[1] << " "
+                          << instruction[2] << " against " << scalar[0] << " " << scalar[1] << " " << scalar[2];
         }
     }
     EXPECT_EQ(failures, 0);
