@@ -10,8 +10,10 @@ namespace {
 using trifill::storePixel;
 
 // The rows of the buffers a kept fill stores into: pixel (x, y) of the
-// depth buffer at depth + y * depthStride, as bytes, + x words; likewise the
-// colour rows (words) and the alpha plane (bytes; none when alpha is 0).
+// depth buffer at depth + y * depthStride, as bytes, + x words; the colour
+// word of the same pixel colour + y * colourStride bytes from its depth word
+// (one multiply finds it from the depth word's address); pixel (x, y) of the
+// alpha plane at alpha + y * alphaStride + x bytes (none when alpha is 0).
 // Kept as integers: the row addresses may lie outside the buffers; only
 // pixels inside the clip box are touched.
 struct KeptCursor {
@@ -281,7 +283,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                     // loop, its test and store in one pass per pixel).
                     GLuint *const dEnd = const_cast<GLuint *>(eEnd);
                     uint32_t *const pEnd =
-                        reinterpret_cast<uint32_t *>(cur.colour + uintptr_t(y * cur.colourStride)) + last;
+                        reinterpret_cast<uint32_t *>(uintptr_t(dEnd) + (cur.colour + uintptr_t(y * cur.colourStride)));
                     GLubyte *const aEnd =
                         Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last
                               : nullptr;
@@ -551,9 +553,9 @@ void makeKeptCursor(const __glRenderContext *gc)
     c.depthStride = width * ptrdiff_t(sizeof(GLuint));
     c.depth = uintptr_t(dfb.header.base) -
               uintptr_t((ptrdiff_t(gc->yOffset) * width + gc->xOffset) * ptrdiff_t(sizeof(GLuint)));
-    c.colourStride = -r.bytesPerLine;
+    c.colourStride = -r.bytesPerLine - c.depthStride;
     c.colour = uintptr_t(r.data) +
-               uintptr_t(ptrdiff_t(r.top) * r.bytesPerLine - ptrdiff_t(r.left) * ptrdiff_t(sizeof(uint32_t)));
+               uintptr_t(ptrdiff_t(r.top) * r.bytesPerLine - ptrdiff_t(r.left) * ptrdiff_t(sizeof(uint32_t))) - c.depth;
     c.alphaStride = -r.alphaStride;
     c.alpha = r.alpha ? uintptr_t(r.alpha) + uintptr_t(ptrdiff_t(r.top) * r.alphaStride - ptrdiff_t(r.left)) : 0;
     c.dirty = r.dirty;
