@@ -137,6 +137,9 @@ struct Halves {
     Edge longEdge, lower, upper;
     Depth longZ, lowerZ, upperZ;
     Colour longC, lowerC, upperC;
+    // The fixed x and steps of the long edge (low lane) and the lower
+    // half's, when the lower half has rows.
+    __m128i pairFx, pairStep;
     int64_t iyP, iyQ, iyR;
     bool ccw, hasLower, hasUpper;
 };
@@ -157,6 +160,11 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
 [[gnu::always_inline]] inline bool walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
                                               GLint dzdx, __m128 dvdx)
 {
+    // The left and right edges' fixed x side by side (stepped together),
+    // the left edge's depth and colour.
+    __m128i edges, steps;
+    int64_t z, dz;
+    __m128 v, dv;
     Walker w{};
     const auto takeLeft = [&](const Edge &e, const Depth &d, const Colour &c) {
         w.fx = e.fx;
@@ -172,25 +180,30 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         w.fr = e.fx;
         w.stepRight = e.step;
     };
-    const auto skip = [&](int64_t n) {
-        w.fx += n * w.step;
-        if (Store) {
-            w.v = advanceColour(w.v, w.dv, n);
-        }
-        w.z += n * w.dz;
-        w.fr += n * w.stepRight;
-    };
+    const auto high = [](__m128i both) { return _mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both)); };
     const int64_t by0 = box.y0, by1 = box.y1;
     int64_t y, yEnd, ySwitch = INT64_MAX;
     if (h.hasLower && h.iyQ > by0) {
         // The lower half has rows in the box; the upper half follows it,
         // from iyQ (inside the box), when it has rows there.
         if (h.ccw) {
-            takeLeft(h.longEdge, h.longZ, h.longC);
-            takeRight(h.lower);
+            edges = h.pairFx;
+            steps = h.pairStep;
+            z = h.longZ.z;
+            dz = h.longZ.dz;
+            if (Store) {
+                v = h.longC.v;
+                dv = h.longC.dv;
+            }
         } else {
-            takeLeft(h.lower, h.lowerZ, h.lowerC);
-            takeRight(h.longEdge);
+            edges = _mm_shuffle_epi32(h.pairFx, _MM_SHUFFLE(1, 0, 3, 2));
+            steps = _mm_shuffle_epi32(h.pairStep, _MM_SHUFFLE(1, 0, 3, 2));
+            z = h.lowerZ.z;
+            dz = h.lowerZ.dz;
+            if (Store) {
+                v = h.lowerC.v;
+                dv = h.lowerC.dv;
+            }
         }
         y = h.iyP;
         yEnd = std::min(h.iyQ, by1);
@@ -222,9 +235,20 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         }
         y = h.iyQ;
         yEnd = std::min(h.iyR, by1);
+        edges = _mm_set_epi64x(w.fr, w.fx);
+        steps = _mm_set_epi64x(w.stepRight, w.step);
+        z = w.z;
+        dz = w.dz;
+        v = w.v;
+        dv = w.dv;
     }
     if (y < by0) {
-        skip(by0 - y);
+        const int64_t n = by0 - y;
+        edges = _mm_set_epi64x(high(edges) + n * high(steps), _mm_cvtsi128_si64(edges) + n * _mm_cvtsi128_si64(steps));
+        if (Store) {
+            v = advanceColour(v, dv, n);
+        }
+        z += n * dz;
         y = by0;
     }
 
@@ -236,10 +260,6 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
     const __m128d dvdxRG = _mm_cvtps_pd(dvdx), dvdxBA = _mm_cvtps_pd(_mm_movehl_ps(dvdx, dvdx));
-    // The left and right edges' fixed x side by side, stepped together.
-    __m128i edges = _mm_set_epi64x(w.fr, w.fx), steps = _mm_set_epi64x(w.stepRight, w.step);
-    int64_t z = w.z, dz = w.dz;
-    __m128 v = w.v, dv = w.dv;
     bool stored = false;
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
     // one loop, with no test of the switch in each row.
@@ -428,6 +448,8 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
             const GLfloat dxdyPQ = _mm_cvtss_f32(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(1, 1, 1, 1)));
             h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(f.fx, f.fx)) + 0x7FFF,
                            floorStep(_mm_unpackhi_pd(f.st, f.st), _mm_unpackhi_pd(f.stc, f.stc)), dyP, dxdyPQ};
+            h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
+            h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
         }
         if (h.hasUpper) {
             const GLfloat dyQ = GLfloat(double(h.iyQ) + 0.5 - double(yQ));
