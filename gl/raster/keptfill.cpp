@@ -74,6 +74,29 @@ namespace kept {
     return i - int64_t(double(i) > _mm_cvtsd_f64(v));
 }
 
+// trifill::rowSpan of the left and right edges' fixed x side by side, the
+// fraction of the left edge's converted to double from the vector register.
+[[gnu::always_inline]] inline bool rowSpan(__m128i edges, int64_t bx0, int64_t bx1, int64_t &first, int64_t &last,
+                                           double &off)
+{
+    const int64_t fxLeft = _mm_cvtsi128_si64(edges);
+    first = fxLeft >> 16;
+    last = _mm_cvtsi128_si64(_mm_unpackhi_epi64(edges, edges)) >> 16;
+    if (last <= first) {
+        return false;
+    }
+    // ~fxLeft & 0xFFFF in the low 32-bit lane (the next lane 0).
+    off = _mm_cvtsd_f64(_mm_cvtepi32_pd(_mm_andnot_si128(edges, _mm_cvtsi32_si128(0xFFFF)))) * (1.0 / 65536.0);
+    if (first < bx0) {
+        off += double(bx0 - first);
+        first = bx0;
+    }
+    if (last > bx1) {
+        last = bx1;
+    }
+    return last > first;
+}
+
 // trifill::saturateInt (NaN gives 0), without branches.
 [[gnu::always_inline]] inline GLint saturateInt(double v)
 {
@@ -268,8 +291,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         for (; y < yStop; y++) {
             int64_t first, last;
             double off;
-            if (trifill::rowSpan(_mm_cvtsi128_si64(edges), _mm_cvtsi128_si64(_mm_unpackhi_epi64(edges, edges)), bx0,
-                                 bx1, first, last, off)) {
+            if (rowSpan(edges, bx0, bx1, first, last, off)) {
                 GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
