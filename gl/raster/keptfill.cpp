@@ -380,7 +380,8 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     if (!gc->drawBuffer) {
         return;
     }
-    const __glClipBox box = gc->clipBox;
+    // The clip box read in place (a copy would be stored and read again).
+    const __glClipBox &box = gc->clipBox;
     // The window coordinates, x and y of each vertex in double.
     const __m128 wP = _mm_loadu_ps(&P->windowCoord.x), wQ = _mm_loadu_ps(&Q->windowCoord.x),
                  wR = _mm_loadu_ps(&R->windowCoord.x);
