@@ -283,6 +283,9 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
     const __m128d dvdxRG = _mm_cvtps_pd(dvdx), dvdxBA = _mm_cvtps_pd(_mm_movehl_ps(dvdx, dvdx));
+    // Row y's depth words, stepped with y.
+    uintptr_t depthRow = cur.depth + uintptr_t(y * cur.depthStride);
+    const uintptr_t depthStep = uintptr_t(cur.depthStride);
     bool stored = false;
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
     // one loop, with no test of the switch in each row.
@@ -295,8 +298,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
-                const GLuint *const eEnd =
-                    reinterpret_cast<const GLuint *>(cur.depth + uintptr_t(y * cur.depthStride)) + last;
+                const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
                 ptrdiff_t k = ptrdiff_t(first - last);
                 // Pixels that fail the test before the first that passes.
                 while (!__glDepthPasses<F>(zz, eEnd[k])) {
@@ -341,6 +343,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
             }
         next:
             edges = _mm_add_epi64(edges, steps);
+            depthRow += depthStep;
             if (Store) {
                 v = _mm_add_ps(v, dv);
             }
