@@ -1,12 +1,80 @@
 // The general triangle fill: flat or smooth colour (alpha included in RGBA
 // mode, the index alone in colour-index mode), depth, texture numerators and
 // fog, as the state asks.
-#include <algorithm>
-#include <cstring>
-
 #include "trifill.h"
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// e[i] = z + i * step for i < w, wrapping as repeated additions of step do.
+inline void storeDepthRun(GLuint *e, GLuint z, GLuint step, GLint w)
+{
+    GLint i = 0;
+#if defined(__SSE2__) || defined(__x86_64__)
+    if (w >= 8) {
+        __m128i v0 = _mm_setr_epi32(int(z), int(z + step), int(z + 2 * step), int(z + 3 * step));
+        const __m128i four = _mm_set1_epi32(int(4 * step)), eight = _mm_set1_epi32(int(8 * step));
+        __m128i v1 = _mm_add_epi32(v0, four);
+        for (; w - i >= 8; i += 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i), v0);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i + 4), v1);
+            v0 = _mm_add_epi32(v0, eight);
+            v1 = _mm_add_epi32(v1, eight);
+        }
+    }
+    if (w - i >= 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i),
+                         _mm_setr_epi32(int(z + GLuint(i) * step), int(z + GLuint(i + 1) * step),
+                                        int(z + GLuint(i + 2) * step), int(z + GLuint(i + 3) * step)));
+        i += 4;
+    }
+#endif
+    for (; i < w; i++) {
+        e[i] = z + GLuint(i) * step;
+    }
+}
+
+// p[i] = v for i < w.
+inline void fillRun(uint32_t *p, uint32_t v, GLint w)
+{
+    GLint i = 0;
+#if defined(__SSE2__) || defined(__x86_64__)
+    const __m128i four = _mm_set1_epi32(int(v));
+    for (; w - i >= 8; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i + 4), four);
+    }
+    if (w - i >= 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), four);
+        i += 4;
+    }
+#endif
+    for (; i < w; i++) {
+        p[i] = v;
+    }
+}
+
+// a[i] = v for i < w.
+inline void fillBytes(GLubyte *a, GLubyte v, GLint w)
+{
+    GLint i = 0;
+#if defined(__SSE2__) || defined(__x86_64__)
+    const __m128i sixteen = _mm_set1_epi8(char(v));
+    for (; w - i >= 16; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(a + i), sixteen);
+    }
+    if (w - i >= 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(a + i), sixteen);
+        i += 8;
+    }
+#endif
+    for (; i < w; i++) {
+        a[i] = v;
+    }
+}
 
 struct FlatZModes {
     static constexpr bool smooth = false, rgb = true, alpha = true, fullAlpha = false;
@@ -54,11 +122,7 @@ struct AlwaysPassSpans {
         const GLint x = frag.x, y = frag.y;
         if constexpr (Write) {
             GLuint *e = depth + (ptrdiff_t(y) * depthWidth + x + depthBias);
-            const GLuint z = frag.z, step = GLuint(sh->dzdx);
-            // z + i * step wraps as the stage's repeated additions do.
-            for (GLint i = 0; i < w; i++) {
-                e[i] = z + GLuint(i) * step;
-            }
+            storeDepthRun(e, frag.z, GLuint(sh->dzdx), w);
         }
         auto *p = reinterpret_cast<uint32_t *>(colourRows - ptrdiff_t(y) * bytesPerLine) + (x + xBias);
         GLubyte *a = Alpha ? alphaRows - ptrdiff_t(y) * alphaStride + x : nullptr;
@@ -68,9 +132,9 @@ struct AlwaysPassSpans {
         // (The fill sets the gradients up after this record is made.)
         if (sh->drdx == 0.0f && sh->dgdx == 0.0f && sh->dbdx == 0.0f && (!Alpha || sh->dadx == 0.0f)) {
             const GLuint v = walk.packed();
-            std::fill_n(p, size_t(w), uint32_t(v & 0xFFFFFFu));
+            fillRun(p, v & 0xFFFFFFu, w);
             if constexpr (Alpha) {
-                std::memset(a, int(GLubyte(v >> 24)), size_t(w));
+                fillBytes(a, GLubyte(v >> 24), w);
             }
         } else {
             walk.storeRow(p, a, w);

@@ -309,7 +309,8 @@ TEST_P(AlwaysPassFaces, StoreWhatTheSpanChainStores)
             glScissor(5, 8, 60, 41);
         }
         long drawn = 0;
-        for (GLenum primitive : {GLenum(GL_TRIANGLES), GLenum(GL_QUADS), GLenum(GL_POLYGON), GLenum(GL_TRIANGLE_STRIP)}) {
+        for (GLenum primitive :
+             {GLenum(GL_TRIANGLES), GLenum(GL_QUADS), GLenum(GL_POLYGON), GLenum(GL_TRIANGLE_STRIP)}) {
             glBegin(primitive);
             glEnd(); // picks the procedures for the state
             if (!direct && gc->procs.spanAfterDepth == gc->drawBuffer->span) {
