@@ -164,8 +164,19 @@ void storeLine(__glRenderContext *gc, const LineValues &lv, const LineRun &run, 
                (__glChannel255(GLfloat(val[LineValues::kR])) << 16) |
                (__glChannel255(GLfloat(val[LineValues::kG])) << 8) | __glChannel255(GLfloat(val[LineValues::kB]));
     };
+    // Each pixel's place in the colour rows (bytes), the alpha rows and the
+    // depth buffer (words) from its major and minor coordinates.  The walk
+    // keeps the major coordinate in the clip box; the minor one is tested.
+    const bool yMajor = run.yMajor;
+    char *const colourBase = colourRows + 4 * xBias;
+    const ptrdiff_t cx = 4, cy = -bytesPerLine, ax = 1, ay = -alphaStride, dx = 1, dy = depthWidth;
+    const ptrdiff_t cMajor = yMajor ? cy : cx, cMinor = yMajor ? cx : cy;
+    const ptrdiff_t aMajor = yMajor ? ay : ax, aMinor = yMajor ? ax : ay;
+    const ptrdiff_t dMajor = yMajor ? dy : dx, dMinor = yMajor ? dx : dy;
+    const int64_t minorLo = yMajor ? box.x0 : box.y0, minorSpan = (yMajor ? box.x1 : box.y1) - minorLo;
     const int64_t majorInc = run.increasing ? 1 : -1;
-    bool emitted = false, stored = false;
+    const bool emitted = run.kFirst <= run.kLast && run.pLo < run.pHi;
+    bool stored = false;
     double val[LineValues::kCount];
     for (int64_t k = run.kFirst; k <= run.kLast; k++) {
         lv.at(double(run.pLo), val);
@@ -174,12 +185,10 @@ void storeLine(__glRenderContext *gc, const LineValues &lv, const LineRun &run, 
         int64_t minorFixed = run.minor0 + run.minorStep * run.pLo;
         for (int64_t i = run.pLo; i < run.pHi; i++) {
             const int64_t minor = (minorFixed >> 16) + k;
-            const int64_t x = run.yMajor ? minor : major, y = run.yMajor ? major : minor;
-            emitted = true;
-            if (x >= box.x0 && y >= box.y0 && x < box.x1 && y < box.y1) {
+            if (uint64_t(minor - minorLo) < uint64_t(minorSpan)) {
                 bool pass = true;
                 if constexpr (T != DirectTest::kNone) {
-                    GLuint *e = depth + (ptrdiff_t(y) * depthWidth + ptrdiff_t(x) + depthBias);
+                    GLuint *e = depth + (depthBias + major * dMajor + minor * dMinor);
                     const GLuint z = fragmentDepth(val[LineValues::kZ]);
                     pass = __glDepthPasses<kFunc>(z, *e);
                     if (Write && pass) {
@@ -190,10 +199,9 @@ void storeLine(__glRenderContext *gc, const LineValues &lv, const LineRun &run, 
                     if (colourSteps) {
                         packed = pack(val);
                     }
-                    auto *p = reinterpret_cast<uint32_t *>(colourRows - ptrdiff_t(y) * bytesPerLine);
-                    p[x + xBias] = packed & 0xFFFFFFu;
+                    *reinterpret_cast<uint32_t *>(colourBase + (major * cMajor + minor * cMinor)) = packed & 0xFFFFFFu;
                     if (alphaRows) {
-                        alphaRows[ptrdiff_t(x) - ptrdiff_t(y) * alphaStride] = GLubyte(packed >> 24);
+                        alphaRows[major * aMajor + minor * aMinor] = GLubyte(packed >> 24);
                     }
                     stored = true;
                 }

@@ -25,54 +25,52 @@ inline void storeDepthRun(GLuint *e, GLuint z, GLuint step, GLint w)
             v1 = _mm_add_epi32(v1, eight);
         }
     }
-    if (w - i >= 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i),
-                         _mm_setr_epi32(int(z + GLuint(i) * step), int(z + GLuint(i + 1) * step),
-                                        int(z + GLuint(i + 2) * step), int(z + GLuint(i + 3) * step)));
-        i += 4;
-    }
 #endif
     for (; i < w; i++) {
         e[i] = z + GLuint(i) * step;
     }
 }
 
-// p[i] = v for i < w.
-inline void fillRun(uint32_t *p, uint32_t v, GLint w)
+// A row of one colour: p[i] = v & 0xFFFFFF, a[i] = v >> 24 (when Alpha)
+// and, when Write, e[i] = z + i * step, for i < w, sixteen pixels a step.
+template <bool Write, bool Alpha>
+inline void storeOneColour(GLuint *e, GLuint z, GLuint step, uint32_t *p, GLubyte *a, GLuint v, GLint w)
 {
     GLint i = 0;
 #if defined(__SSE2__) || defined(__x86_64__)
-    const __m128i four = _mm_set1_epi32(int(v));
-    for (; w - i >= 8; i += 8) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), four);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i + 4), four);
-    }
-    if (w - i >= 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), four);
-        i += 4;
-    }
-#endif
-    for (; i < w; i++) {
-        p[i] = v;
-    }
-}
-
-// a[i] = v for i < w.
-inline void fillBytes(GLubyte *a, GLubyte v, GLint w)
-{
-    GLint i = 0;
-#if defined(__SSE2__) || defined(__x86_64__)
-    const __m128i sixteen = _mm_set1_epi8(char(v));
-    for (; w - i >= 16; i += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(a + i), sixteen);
-    }
-    if (w - i >= 8) {
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(a + i), sixteen);
-        i += 8;
+    if (w >= 16) {
+        const __m128i colour = _mm_set1_epi32(int(v & 0xFFFFFFu));
+        const __m128i alpha = _mm_set1_epi8(char(v >> 24));
+        __m128i z0 = _mm_setr_epi32(int(z), int(z + step), int(z + 2 * step), int(z + 3 * step));
+        const __m128i four = _mm_set1_epi32(int(4 * step)), sixteen = _mm_set1_epi32(int(16 * step));
+        for (; w - i >= 16; i += 16) {
+            if constexpr (Write) {
+                const __m128i z1 = _mm_add_epi32(z0, four), z2 = _mm_add_epi32(z1, four);
+                const __m128i z3 = _mm_add_epi32(z2, four);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i), z0);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i + 4), z1);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i + 8), z2);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i + 12), z3);
+                z0 = _mm_add_epi32(z0, sixteen);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i + 4), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i + 8), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i + 12), colour);
+            if constexpr (Alpha) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(a + i), alpha);
+            }
+        }
     }
 #endif
     for (; i < w; i++) {
-        a[i] = v;
+        if constexpr (Write) {
+            e[i] = z + GLuint(i) * step;
+        }
+        p[i] = v & 0xFFFFFFu;
+        if constexpr (Alpha) {
+            a[i] = GLubyte(v >> 24);
+        }
     }
 }
 
@@ -120,10 +118,8 @@ struct AlwaysPassSpans {
     [[gnu::noinline]] void operator()(__glFragment &frag, GLint w) const
     {
         const GLint x = frag.x, y = frag.y;
-        if constexpr (Write) {
-            GLuint *e = depth + (ptrdiff_t(y) * depthWidth + x + depthBias);
-            storeDepthRun(e, frag.z, GLuint(sh->dzdx), w);
-        }
+        GLuint *e = Write ? depth + (ptrdiff_t(y) * depthWidth + x + depthBias) : nullptr;
+        const GLuint step = GLuint(sh->dzdx);
         auto *p = reinterpret_cast<uint32_t *>(colourRows - ptrdiff_t(y) * bytesPerLine) + (x + xBias);
         GLubyte *a = Alpha ? alphaRows - ptrdiff_t(y) * alphaStride + x : nullptr;
         const __glColor &c = frag.color;
@@ -131,12 +127,11 @@ struct AlwaysPassSpans {
                                   : __glRGB8Walk{c.r, c.g, c.b, sh->drdx, sh->dgdx, sh->dbdx};
         // (The fill sets the gradients up after this record is made.)
         if (sh->drdx == 0.0f && sh->dgdx == 0.0f && sh->dbdx == 0.0f && (!Alpha || sh->dadx == 0.0f)) {
-            const GLuint v = walk.packed();
-            fillRun(p, v & 0xFFFFFFu, w);
-            if constexpr (Alpha) {
-                fillBytes(a, GLubyte(v >> 24), w);
-            }
+            storeOneColour<Write, Alpha>(e, frag.z, step, p, a, walk.packed(), w);
         } else {
+            if constexpr (Write) {
+                storeDepthRun(e, frag.z, step, w);
+            }
             walk.storeRow(p, a, w);
         }
         *dirty = 1;
