@@ -6,6 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <type_traits>
+
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "depthcompare.h"
 #include "glcontext.h"
@@ -120,7 +125,14 @@ void emit(__glRenderContext *gc, const LineValues &lv, const double *val, GLint 
 // The depth value of a fragment at depth z.
 inline GLuint fragmentDepth(double z)
 {
+#if defined(__SSE2__) || defined(__x86_64__)
+    // Without branches: maxsd gives its second operand unless the first is
+    // greater (NaN gives 0), minsd likewise; then the truncation.
+    const __m128d x = _mm_min_sd(_mm_max_sd(_mm_set_sd(z), _mm_setzero_pd()), _mm_set_sd(4294967295.0));
+    return GLuint(_mm_cvttsd_si64(x));
+#else
     return !(z > 0.0) ? 0u : z >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(z);
+#endif
 }
 
 // The pixels of an aliased line as the walk visits them: parallel lines k
@@ -177,39 +189,58 @@ void storeLine(__glRenderContext *gc, const LineValues &lv, const LineRun &run, 
     const int64_t majorInc = run.increasing ? 1 : -1;
     const bool emitted = run.kFirst <= run.kLast && run.pLo < run.pHi;
     bool stored = false;
-    double val[LineValues::kCount];
-    for (int64_t k = run.kFirst; k <= run.kLast; k++) {
-        lv.at(double(run.pLo), val);
-        GLuint packed = pack(val);
-        int64_t major = run.first + (run.increasing ? run.pLo : -run.pLo);
-        int64_t minorFixed = run.minor0 + run.minorStep * run.pLo;
-        for (int64_t i = run.pLo; i < run.pHi; i++) {
-            const int64_t minor = (minorFixed >> 16) + k;
-            if (uint64_t(minor - minorLo) < uint64_t(minorSpan)) {
-                bool pass = true;
-                if constexpr (T != DirectTest::kNone) {
-                    GLuint *e = depth + (depthBias + major * dMajor + minor * dMinor);
-                    const GLuint z = fragmentDepth(val[LineValues::kZ]);
-                    pass = __glDepthPasses<kFunc>(z, *e);
-                    if (Write && pass) {
-                        *e = z;
+    // The pixels of the parallel lines; when the colour does not change
+    // along the line, at most the depth does: it is stepped alone, by the
+    // same addition the values' step makes.
+    const auto walk = [&](auto colourChanges) {
+        constexpr bool kColourSteps = decltype(colourChanges)::value;
+        const bool zSteps = lv.nActive > 0;
+        const double dz = lv.d[LineValues::kZ];
+        double val[LineValues::kCount];
+        for (int64_t k = run.kFirst; k <= run.kLast; k++) {
+            lv.at(double(run.pLo), val);
+            GLuint packed = pack(val);
+            double z = val[LineValues::kZ];
+            int64_t major = run.first + (run.increasing ? run.pLo : -run.pLo);
+            int64_t minorFixed = run.minor0 + run.minorStep * run.pLo;
+            for (int64_t i = run.pLo; i < run.pHi; i++) {
+                const int64_t minor = (minorFixed >> 16) + k;
+                if (uint64_t(minor - minorLo) < uint64_t(minorSpan)) {
+                    bool pass = true;
+                    if constexpr (T != DirectTest::kNone) {
+                        GLuint *e = depth + (depthBias + major * dMajor + minor * dMinor);
+                        const GLuint fz = fragmentDepth(kColourSteps ? val[LineValues::kZ] : z);
+                        pass = __glDepthPasses<kFunc>(fz, *e);
+                        if (Write && pass) {
+                            *e = fz;
+                        }
+                    }
+                    if (pass) {
+                        if constexpr (kColourSteps) {
+                            packed = pack(val);
+                        }
+                        *reinterpret_cast<uint32_t *>(colourBase + (major * cMajor + minor * cMinor)) =
+                            packed & 0xFFFFFFu;
+                        if (alphaRows) {
+                            alphaRows[major * aMajor + minor * aMinor] = GLubyte(packed >> 24);
+                        }
+                        stored = true;
                     }
                 }
-                if (pass) {
-                    if (colourSteps) {
-                        packed = pack(val);
-                    }
-                    *reinterpret_cast<uint32_t *>(colourBase + (major * cMajor + minor * cMinor)) = packed & 0xFFFFFFu;
-                    if (alphaRows) {
-                        alphaRows[major * aMajor + minor * aMinor] = GLubyte(packed >> 24);
-                    }
-                    stored = true;
+                if constexpr (kColourSteps) {
+                    lv.step(val);
+                } else if (zSteps) {
+                    z += dz;
                 }
+                major += majorInc;
+                minorFixed += run.minorStep;
             }
-            lv.step(val);
-            major += majorInc;
-            minorFixed += run.minorStep;
         }
+    };
+    if (colourSteps) {
+        walk(std::true_type{});
+    } else {
+        walk(std::false_type{});
     }
     // The colour store marks the buffer drawn into for every fragment it is
     // handed: without tests that is every fragment, else those that pass.
