@@ -1,6 +1,8 @@
 // The general triangle fill: flat or smooth colour (alpha included in RGBA
 // mode, the index alone in colour-index mode), depth, texture numerators and
 // fog, as the state asks.
+#include <cstring>
+
 #include "trifill.h"
 
 #if defined(__SSE2__) || defined(__x86_64__)
@@ -32,44 +34,62 @@ inline void storeDepthRun(GLuint *e, GLuint z, GLuint step, GLint w)
 }
 
 // A row of one colour: p[i] = v & 0xFFFFFF, a[i] = v >> 24 (when Alpha)
-// and, when Write, e[i] = z + i * step, for i < w, sixteen pixels a step.
+// and, when Write, e[i] = z + i * step, for i < w: sixteen pixels a step,
+// then eight, four and the last ones one by one.
 template <bool Write, bool Alpha>
 inline void storeOneColour(GLuint *e, GLuint z, GLuint step, uint32_t *p, GLubyte *a, GLuint v, GLint w)
 {
+    const uint32_t colourWord = v & 0xFFFFFFu;
+    const GLubyte alphaByte = GLubyte(v >> 24);
     GLint i = 0;
 #if defined(__SSE2__) || defined(__x86_64__)
-    if (w >= 16) {
-        const __m128i colour = _mm_set1_epi32(int(v & 0xFFFFFFu));
-        const __m128i alpha = _mm_set1_epi8(char(v >> 24));
+    if (w >= 4) {
+        const __m128i colour = _mm_set1_epi32(int(colourWord));
+        const __m128i alpha = _mm_set1_epi8(char(alphaByte));
         __m128i z0 = _mm_setr_epi32(int(z), int(z + step), int(z + 2 * step), int(z + 3 * step));
-        const __m128i four = _mm_set1_epi32(int(4 * step)), sixteen = _mm_set1_epi32(int(16 * step));
-        for (; w - i >= 16; i += 16) {
+        const __m128i four = _mm_set1_epi32(int(4 * step));
+        const auto put4 = [&](GLint at) {
             if constexpr (Write) {
-                const __m128i z1 = _mm_add_epi32(z0, four), z2 = _mm_add_epi32(z1, four);
-                const __m128i z3 = _mm_add_epi32(z2, four);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i), z0);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i + 4), z1);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i + 8), z2);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i + 12), z3);
-                z0 = _mm_add_epi32(z0, sixteen);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(e + at), z0);
+                z0 = _mm_add_epi32(z0, four);
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), colour);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i + 4), colour);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i + 8), colour);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i + 12), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + at), colour);
+        };
+        for (; w - i >= 16; i += 16) {
+            put4(i);
+            put4(i + 4);
+            put4(i + 8);
+            put4(i + 12);
             if constexpr (Alpha) {
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(a + i), alpha);
             }
         }
+        if (w - i >= 8) {
+            put4(i);
+            put4(i + 4);
+            if constexpr (Alpha) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(a + i), alpha);
+            }
+            i += 8;
+        }
+        if (w - i >= 4) {
+            put4(i);
+            if constexpr (Alpha) {
+                const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(alpha));
+                std::memcpy(a + i, &bytes, sizeof bytes);
+            }
+            i += 4;
+        }
     }
 #endif
+    // At most three pixels are left here where SSE2 is.
     for (; i < w; i++) {
         if constexpr (Write) {
             e[i] = z + GLuint(i) * step;
         }
-        p[i] = v & 0xFFFFFFu;
+        p[i] = colourWord;
         if constexpr (Alpha) {
-            a[i] = GLubyte(v >> 24);
+            a[i] = alphaByte;
         }
     }
 }
