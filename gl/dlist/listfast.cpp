@@ -62,14 +62,17 @@ struct __glListRuns {
         GLint lastNormal;            // index in `normals` of its last normal, or -1
         GLint lastTexture;           // index in `textures` of its last coordinates, or -1
         GLboolean anyVertex;
+        // Which vertices take the normal, which the texture coordinates,
+        // current at glBegin: bit 0 some, bit 1 not all.
+        GLuint entryNormals, entryTextures;
     };
     std::vector<Run> runs; // in the order of the records
     std::vector<Vertex> vertices;
     // The replay's schedule (scheduleRun), read once in order: for each
     // primitive which of its vertices are made afresh (bit j for vertex j),
     // the cache record of each of its vertices (its offset in bytes in the
-    // cache), and the vertices made, in order, relative to the run's
-    // firstVertex.
+    // cache), and the vertices made, in order (each its offset in bytes
+    // from the run's firstVertex).
     std::vector<GLuint> schedule;
     std::vector<GLfloat> normals;  // 3 per run's last normal
     std::vector<GLfloat> textures; // 2 per run's last texture coordinates
@@ -122,6 +125,19 @@ constexpr GLuint kCacheSize = 1024;
 // take the render proc, which drops such triangles itself).  Zero for
 // every vertex of a primitive: it is drawn without the clipper.
 constexpr GLuint kUndrawable = 0x80000000u;
+
+#if defined(__SSE2__)
+// The trouble of a vertex inside every clip plane with the window
+// coordinates `window` (rendertri::drawable on them): 0 or kUndrawable.
+inline GLuint windowTrouble(__m128 window)
+{
+    static_assert(double(GLfloat(trifill::kMaxWindowCoord)) == trifill::kMaxWindowCoord, "a float bound");
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), window);
+    const __m128 bound = _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord));
+    // Ordered comparisons: false for NaN.
+    return (_mm_movemask_ps(_mm_cmple_ps(magnitude, bound)) & 3) == 3 ? 0u : kUndrawable;
+}
+#endif
 struct CachedVertex {
     __glVertexRecord record;
     GLuint trouble;
@@ -158,7 +174,9 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
         for (size_t j = 0; j < per; j++) {
             out.push_back(slots[j] * GLuint(sizeof(CachedVertex)));
         }
-        out.insert(out.end(), made, made + makes);
+        for (GLuint m = 0; m < makes; m++) {
+            out.push_back(made[m] * GLuint(sizeof(__glListRuns::Vertex)));
+        }
         run.madeCount += makes;
     }
     run.stepCount = GLuint(out.size() - run.firstStep);
@@ -195,7 +213,8 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
             break;
         }
     }
-    if (!closed || count > 0x3FFFFFFF) {
+    // (The schedule holds the vertices' offsets in bytes in 32 bits.)
+    if (!closed || count > 0xFFFFFFFFu / sizeof(__glListRuns::Vertex)) {
         lr->runs.push_back(run);
         return;
     }
@@ -239,6 +258,8 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
         v.texture.q = 1.0f;
         v.entryNormal = entry;
         v.entryTexture = entryTexture;
+        run.entryNormals |= entry ? 1u : 2u;
+        run.entryTextures |= entryTexture ? 1u : 2u;
         Key k{};
         std::memcpy(k.bits, &v.position, 12);
         std::memcpy(k.bits + 3, &v.normal, 12);
@@ -307,6 +328,18 @@ struct MakeState {
 
     // Clip coordinates of object coordinates c (the matrix's xf3).
     void clip(__glCoord *res, const GLfloat *c) const { mvp.transform<3>(res, c); }
+
+    // Whether the run's records are made the plain way (makeVertex's
+    // Plain): the matrix's xf3 the picker's general one, no user clip
+    // plane enabled.
+    bool plain() const
+    {
+#if defined(__SSE2__)
+        return mvp.kind == 1 && !planes;
+#else
+        return false;
+#endif
+    }
 };
 
 // What glVertex3f does to a new record, without handing it to primitive
@@ -316,12 +349,40 @@ struct MakeState {
 // primitive that uses it draws it with them); one outside gets them from
 // the clipper, on a copy.  Notes in `trouble` its clip codes, or
 // kUndrawable where its window coordinates are ones the triangle set-up
-// does not draw.
+// does not draw.  Plain (ms.plain()): the same with the transform written
+// out for the general matrix, and the clip coordinates kept in a register
+// for the codes and the window coordinates.
+template <bool Plain>
 [[gnu::always_inline]] inline void makeVertex(__glRenderContext *gc, const MakeState &ms, CachedVertex *cv,
                                               const __glCoord &position, const __glCoord &normal,
                                               const __glTexCoord &texture)
 {
     __glVertexRecord *v = &cv->record;
+#if defined(__SSE2__)
+    if (Plain) {
+        // xform::apply<3, false> with the columns taken for the run.
+        __m128d lo, hi;
+        xform::sums<3>(&position.x, ms.mvp.columns, lo, hi);
+        const __m128 clip = xform::pack(lo, hi);
+        _mm_storeu_ps(&v->clipCoord.x, clip);
+        const GLuint codes = vertexdone::insideFrustum(clip) ? 0u : vertexdone::frustumCodes(v->clipCoord);
+        v->objectCoord = position;
+        v->validate = ms.validate;
+        v->validMask = ms.validMask;
+        v->clipCodes = codes;
+        v->frontColor = ms.color;
+        v->normal = normal;
+        v->texture = texture;
+        v->color = &v->frontColor;
+        v->edgeFlag = ms.edge;
+        if (codes) {
+            cv->trouble = codes;
+            return;
+        }
+        cv->trouble = windowTrouble(ms.window.apply(v, clip));
+        return;
+    }
+#endif
     ms.clip(&v->clipCoord, &position.x);
     GLuint codes = vertexdone::frustumCodes(v->clipCoord);
     v->objectCoord = position;
@@ -342,11 +403,7 @@ struct MakeState {
         return;
     }
 #if defined(__SSE2__)
-    // rendertri::drawable on the coordinates just formed.
-    static_assert(double(GLfloat(trifill::kMaxWindowCoord)) == trifill::kMaxWindowCoord, "a float bound");
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), ms.window.apply(v));
-    const __m128 bound = _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord));
-    cv->trouble = (_mm_movemask_ps(_mm_cmple_ps(magnitude, bound)) & 3) == 3 ? 0u : kUndrawable;
+    cv->trouble = windowTrouble(ms.window.apply(v));
 #else
     ms.window.apply(v);
     cv->trouble = rendertri::drawable(v) ? 0u : kUndrawable;
@@ -372,6 +429,11 @@ struct ReplayState : rendertri::RunState {
     }
 };
 
+// How a run's records are made (Replay::make): each as the general way
+// makes it, or the plain way with its own texture coordinates or with the
+// ones current at glBegin.
+constexpr int kGeneral = 0, kVertexTextures = 1, kEntryTextures = 2;
+
 // The replay of one run: what it reads of the state, taken at its glBegin.
 struct Replay {
     __glRenderContext *gc;
@@ -387,12 +449,14 @@ struct Replay {
     bool cwFront;
     GLuint culledFaces;
     // The primitive's fused fill of each face (back, front) and the kept
-    // fill it was found from, as renderTriangle last found them; what a
-    // front face brings its vertices up to date with.
+    // fill it was found from, as renderTriangle last found them (both null
+    // where it found none); what a front face brings its vertices up to
+    // date with.
     struct Fills {
         __glFillTriangleProc kept, from;
     };
     mutable Fills fills[2];
+    const decltype(__glRenderContext::keptRows) *kept; // the primitive's kept rows
     GLuint frontNeeds;
     // What __glDoPolygonClip derives on every vertex of a polygon it clips.
     GLuint clipFront, clipBack;
@@ -407,6 +471,7 @@ struct Replay {
         cwFront = !state.ccwFront;
         culledFaces = (state.cullBack ? 1u : 0u) | (state.cullFront ? 2u : 0u);
         fills[0] = fills[1] = Fills{nullptr, nullptr};
+        kept = &g->keptRows;
         frontNeeds = state.vertexNeeds | __GL_VX_FRONT_COLOR;
         const GLuint needs = g->vertex.vertexNeeds & ~GLuint(__GL_VX_WINDOW);
         clipFront = needs | __GL_VX_FRONT_COLOR;
@@ -414,11 +479,23 @@ struct Replay {
         clipTwoSided = g->state.enables.lighting && g->state.light.model.twoSided;
     }
 
-    // Makes the run's vertex k in cv.
-    [[gnu::always_inline]] void make(CachedVertex *cv, GLuint k) const
+    // Makes in cv the run's vertex at `offset` bytes from its first; Make
+    // kVertexTextures or kEntryTextures: the run's records are made the
+    // plain way, none takes the normal current at glBegin, and none or
+    // every one the texture coordinates current there.
+    template <int Make>
+    [[gnu::always_inline]] void make(CachedVertex *cv, GLuint offset) const
     {
-        const __glListRuns::Vertex &v = vertices[k];
-        makeVertex(gc, ms, cv, v.position, v.entryNormal ? entry : v.normal, v.entryTexture ? entryTexture : v.texture);
+        const __glListRuns::Vertex &v =
+            *reinterpret_cast<const __glListRuns::Vertex *>(reinterpret_cast<const char *>(vertices) + offset);
+        if (Make == kVertexTextures) {
+            makeVertex<true>(gc, ms, cv, v.position, v.normal, v.texture);
+        } else if (Make == kEntryTextures) {
+            makeVertex<true>(gc, ms, cv, v.position, v.normal, entryTexture);
+        } else {
+            makeVertex<false>(gc, ms, cv, v.position, v.entryNormal ? entry : v.normal,
+                              v.entryTexture ? entryTexture : v.texture);
+        }
     }
 
     // The triangle a, b, c of a primitive that needs no clipping and has
@@ -456,9 +533,8 @@ struct Replay {
             return;
         }
         // The face's fused fill, while it is the primitive's (RunState::kept).
-        const auto &k = gc->keptRows;
         const Fills &f = fills[front];
-        if (!f.kept || k.fill != f.from || !k.asked) {
+        if (!f.from || kept->fill != f.from || !kept->asked) {
             unfused(a, b, c, front);
             return;
         }
@@ -486,7 +562,8 @@ struct Replay {
     {
         rendertri::renderTriangle<true, ReplayState, false>(gc, state, a, b, c);
         if (front || !state.twoSided) {
-            fills[front] = Fills{state.kepts[front], state.keptFrom[front]};
+            const __glFillTriangleProc k = state.kepts[front];
+            fills[front] = k ? Fills{k, state.keptFrom[front]} : Fills{nullptr, nullptr};
         }
     }
 
@@ -567,9 +644,9 @@ template <GLuint Per>
 }
 
 // The primitives of a run of triangles (Per 3) or quads (4), drawn smooth
-// or flat, from the run's schedule s .. end: the vertices each makes, then
-// the primitive.
-template <GLuint Per, bool Smooth>
+// or flat, from the run's schedule s .. end: the vertices each makes (as
+// Make says, Replay::make), then the primitive.
+template <GLuint Per, bool Smooth, int Make>
 void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end)
 {
     char *const base = reinterpret_cast<char *>(rp.cache->record);
@@ -580,7 +657,7 @@ void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end
         s += 1 + Per;
         // The vertices made here, in their order in the primitive.
         for (; make; make &= make - 1) {
-            rp.make(recordAt(base, slot[__builtin_ctz(make)]), *s++);
+            rp.make<Make>(recordAt(base, slot[__builtin_ctz(make)]), *s++);
         }
         CachedVertex *cv[Per];
         GLuint trouble = 0;
@@ -647,12 +724,22 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     // The render proc is one of the two checked above: its set-up is drawn
     // through here, with the state it reads taken once for the run.
     const bool smooth = procs.renderTriangleProc == __glRenderSmoothTriangle;
+    const int make = !rp.ms.plain() || (run.entryNormals & 1u) ? kGeneral
+                     : run.entryTextures == 1u                 ? kEntryTextures
+                     : run.entryTextures == 2u                 ? kVertexTextures
+                                                               : kGeneral;
     const GLuint *const steps = lr.schedule.data() + run.firstStep, *const end = steps + run.stepCount;
-    if (run.mode == GL_TRIANGLES) {
-        (smooth ? replayPrimitives<3, true> : replayPrimitives<3, false>)(rp, steps, end);
-    } else {
-        (smooth ? replayPrimitives<4, true> : replayPrimitives<4, false>)(rp, steps, end);
-    }
+    using Primitives = void (*)(const Replay &, const GLuint *, const GLuint *);
+    static constexpr Primitives kPrimitives[2][2][3] = {
+        {{replayPrimitives<3, false, kGeneral>, replayPrimitives<3, false, kVertexTextures>,
+          replayPrimitives<3, false, kEntryTextures>},
+         {replayPrimitives<3, true, kGeneral>, replayPrimitives<3, true, kVertexTextures>,
+          replayPrimitives<3, true, kEntryTextures>}},
+        {{replayPrimitives<4, false, kGeneral>, replayPrimitives<4, false, kVertexTextures>,
+          replayPrimitives<4, false, kEntryTextures>},
+         {replayPrimitives<4, true, kGeneral>, replayPrimitives<4, true, kVertexTextures>,
+          replayPrimitives<4, true, kEntryTextures>}}};
+    kPrimitives[run.mode == GL_QUADS][smooth][make](rp, steps, end);
     if (run.lastNormal >= 0) {
         const GLfloat *n = &lr.normals[size_t(run.lastNormal) * 3];
         cur.currentNormal.x = n[0];

@@ -281,19 +281,24 @@ std::vector<unsigned char> buffers()
 // the left and through the near plane at the bottom, with a normal per
 // vertex (or none: the normal current before the primitive) and texture
 // coordinates per vertex where asked; the vertex at grid point (nan, nan)
-// where asked has a NaN x, so that no triangle is drawn from it.
-void sheet(GLenum mode, int n, bool normals, bool extra, bool texture = false, int nan = -1)
+// where asked has a NaN x, so that no triangle is drawn from it.  The
+// first `bareNormals` vertices take no normal, the first `bareTextures` no
+// texture coordinates (they keep those current before the primitive).
+void sheet(GLenum mode, int n, bool normals, bool extra, bool texture = false, int nan = -1, int bareNormals = 0,
+           int bareTextures = 0)
 {
+    int made = 0;
     auto vertex = [&](int i, int j) {
         const float x =
             i == nan && j == nan ? std::numeric_limits<float>::quiet_NaN() : -1.6f + 3.0f * float(i) / float(n);
         const float y = -1.3f + 2.4f * float(j) / float(n);
         const float z = 0.3f * std::sin(2.0f * x + 1.0f) * std::cos(3.0f * y) + (j == 0 ? 1.2f : 0.0f);
-        if (normals) {
+        const int k = made++;
+        if (normals && k >= bareNormals) {
             const float nv[3] = {0.4f * std::cos(2.0f * x), 0.3f * std::sin(3.0f * y), 1.0f};
             glNormal3fv(nv);
         }
-        if (texture) {
+        if (texture && k >= bareTextures) {
             const float st[2] = {0.7f * x + 0.1f, 0.9f * y - 0.2f};
             glTexCoord2fv(st);
         }
@@ -504,6 +509,20 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
          [] { sheet(GL_QUADS, 12, true, false, false, 5); }},
         {"textured", checkerTexture, [] { sheet(GL_QUADS, 10, true, true, true); }},
         {"texture coordinates from before the list", checkerTexture, [] { sheet(GL_TRIANGLES, 8, true, false); }},
+        // Some vertices take the normal and texture coordinates current
+        // before the primitive, the others their own.
+        {"normals given from the middle", checkerTexture, [] { sheet(GL_TRIANGLES, 8, true, false, true, -1, 100); }},
+        {"texture coordinates given from the middle", checkerTexture,
+         [] { sheet(GL_QUADS, 8, true, false, true, -1, 0, 30); }},
+        // An affine modelview-projection.
+        {"orthographic",
+         [] {
+             glMatrixMode(GL_PROJECTION);
+             glLoadIdentity();
+             glOrtho(-1.5, 1.5, -1.5, 1.5, 1.0, 10.0);
+             glMatrixMode(GL_MODELVIEW);
+         },
+         [] { sheet(GL_TRIANGLES, 12, true, true); }},
         // The lights of the short way (directional, no local viewer).
         {"one directional light", [] { glDisable(GL_LIGHT1); }, [] { sheet(GL_TRIANGLES, 12, true, true); }},
         {"two directional lights",
