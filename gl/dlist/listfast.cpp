@@ -69,10 +69,11 @@ struct __glListRuns {
     std::vector<Run> runs; // in the order of the records
     std::vector<Vertex> vertices;
     // The replay's schedule (scheduleRun), read once in order: for each
-    // primitive which of its vertices are made afresh (bit j for vertex j),
-    // the cache record of each of its vertices (its offset in bytes in the
-    // cache), and the vertices made, in order (each its offset in bytes
-    // from the run's firstVertex).
+    // segment of primitives the number of vertices it makes, each as the
+    // cache record it is made in (its offset in bytes in the cache) and
+    // the vertex (its offset in bytes from the run's firstVertex), then the
+    // number of its primitives and the cache record of each of their
+    // vertices.
     std::vector<GLuint> schedule;
     std::vector<GLfloat> normals;  // 3 per run's last normal
     std::vector<GLfloat> textures; // 2 per run's last texture coordinates
@@ -117,6 +118,11 @@ struct KeyHash {
 // holds in the spare record kCacheSize + j (j its place in the primitive).
 // What the replay does at each vertex is worked out here once, from the
 // primitives' vertex indices: its record, and whether it is made there.
+// The primitives go in segments, each of whose vertices are made before
+// its first primitive: a segment ends where a vertex would be made in a
+// record that a primitive of the segment has read or that the segment has
+// made (so that every primitive reads the records it would read with each
+// vertex made at the primitive).
 constexpr GLuint kCacheSize = 1024;
 
 // A record of the cache, and what the replay noted of it when it made it:
@@ -146,12 +152,25 @@ struct CachedVertex {
 void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLuint> &indices, size_t per)
 {
     std::vector<GLuint> holder(kCacheSize, ~0u);
+    // The segment that last read, that last made, each record (1 the first).
+    std::vector<GLuint> read(kCacheSize + 4, 0), written(kCacheSize + 4, 0);
+    GLuint segment = 1;
+    std::vector<GLuint> makes, primitives; // the segment's
     std::vector<GLuint> &out = lr->schedule;
     run.firstStep = GLuint(out.size());
     run.madeCount = 0;
+    const auto flush = [&] {
+        out.push_back(GLuint(makes.size() / 2));
+        out.insert(out.end(), makes.begin(), makes.end());
+        out.push_back(GLuint(primitives.size() / per));
+        out.insert(out.end(), primitives.begin(), primitives.end());
+        makes.clear();
+        primitives.clear();
+        segment++;
+    };
     for (size_t i = 0; i < run.indexCount; i += per) {
-        GLuint slots[4], made[4];
-        GLuint make = 0, makes = 0;
+        GLuint slots[4], made[4], madeSlots[4];
+        GLuint count = 0;
         for (size_t j = 0; j < per; j++) {
             const GLuint k = indices[i + j], slot = k & (kCacheSize - 1);
             slots[j] = slot;
@@ -167,17 +186,29 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
             } else {
                 holder[slot] = k;
             }
-            make |= 1u << j;
-            made[makes++] = k;
+            madeSlots[count] = slots[j];
+            made[count++] = k;
         }
-        out.push_back(make);
+        bool conflict = false;
+        for (GLuint m = 0; m < count; m++) {
+            conflict |= read[madeSlots[m]] == segment || written[madeSlots[m]] == segment;
+        }
+        if (conflict) {
+            flush();
+        }
+        for (GLuint m = 0; m < count; m++) {
+            written[madeSlots[m]] = segment;
+            makes.push_back(madeSlots[m] * GLuint(sizeof(CachedVertex)));
+            makes.push_back(made[m] * GLuint(sizeof(__glListRuns::Vertex)));
+        }
         for (size_t j = 0; j < per; j++) {
-            out.push_back(slots[j] * GLuint(sizeof(CachedVertex)));
+            read[slots[j]] = segment;
+            primitives.push_back(slots[j] * GLuint(sizeof(CachedVertex)));
         }
-        for (GLuint m = 0; m < makes; m++) {
-            out.push_back(made[m] * GLuint(sizeof(__glListRuns::Vertex)));
-        }
-        run.madeCount += makes;
+        run.madeCount += count;
+    }
+    if (!primitives.empty()) {
+        flush();
     }
     run.stepCount = GLuint(out.size() - run.firstStep);
 }
@@ -643,48 +674,66 @@ template <GLuint Per>
     }
 }
 
+// The primitive whose vertices' cache records are at the offsets slot[0 ..
+// Per - 1]: what primitive assembly and the clipper would do with it.
+template <GLuint Per, bool Smooth>
+[[gnu::always_inline]] inline void replayPrimitive(const Replay &rp, char *base, __glVertexRecord **provoking,
+                                                   const GLuint *slot)
+{
+    CachedVertex *cv[Per];
+    GLuint trouble = 0;
+    for (GLuint j = 0; j < Per; j++) {
+        cv[j] = recordAt(base, slot[j]);
+        trouble |= cv[j]->trouble;
+    }
+    if (trouble) {
+        rp.troubled<Per>(base, slot, trouble);
+        return;
+    }
+    *provoking = &cv[Per - 1]->record;
+    if (Per == 3) {
+        // Triangles leave the edge flags as they are: set where the
+        // record was made.
+        rp.inside<Smooth>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
+    } else {
+        // Two triangles sharing the diagonal b-d, as quads assemble.
+        const GLboolean edge = rp.ms.edge;
+        __glVertexRecord *a = &cv[0]->record, *b = &cv[1]->record, *c = &cv[2]->record, *d = &cv[3]->record;
+        a->edgeFlag = c->edgeFlag = edge;
+        b->edgeFlag = GL_FALSE;
+        d->edgeFlag = edge;
+        rp.inside<Smooth>(d, a, b);
+        b->edgeFlag = edge;
+        d->edgeFlag = GL_FALSE;
+        rp.inside<Smooth>(d, b, c);
+    }
+}
+
+// The vertices a segment of the schedule makes, from s; returns where its
+// primitives start.
+template <int Make>
+const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
+{
+    const GLuint *const end = s + 1 + 2 * size_t(s[0]);
+    for (s++; s != end; s += 2) {
+        rp.make<Make>(recordAt(base, s[0]), s[1]);
+    }
+    return s;
+}
+
 // The primitives of a run of triangles (Per 3) or quads (4), drawn smooth
-// or flat, from the run's schedule s .. end: the vertices each makes (as
-// Make says, Replay::make), then the primitive.
+// or flat, from the run's schedule s .. end: for each segment, the
+// vertices it makes (as Make says, Replay::make), then its primitives.
 template <GLuint Per, bool Smooth, int Make>
 void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end)
 {
     char *const base = reinterpret_cast<char *>(rp.cache->record);
     __glVertexRecord **const provoking = &rp.gc->vertex.provokingVertex;
     while (s != end) {
-        const GLuint *const slot = s + 1;
-        GLuint make = s[0];
-        s += 1 + Per;
-        // The vertices made here, in their order in the primitive.
-        for (; make; make &= make - 1) {
-            rp.make<Make>(recordAt(base, slot[__builtin_ctz(make)]), *s++);
-        }
-        CachedVertex *cv[Per];
-        GLuint trouble = 0;
-        for (GLuint j = 0; j < Per; j++) {
-            cv[j] = recordAt(base, slot[j]);
-            trouble |= cv[j]->trouble;
-        }
-        if (trouble) {
-            rp.troubled<Per>(base, slot, trouble);
-            continue;
-        }
-        *provoking = &cv[Per - 1]->record;
-        if (Per == 3) {
-            // Triangles leave the edge flags as they are: set where the
-            // record was made.
-            rp.inside<Smooth>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
-        } else {
-            // Two triangles sharing the diagonal b-d, as quads assemble.
-            const GLboolean edge = rp.ms.edge;
-            __glVertexRecord *a = &cv[0]->record, *b = &cv[1]->record, *c = &cv[2]->record, *d = &cv[3]->record;
-            a->edgeFlag = c->edgeFlag = edge;
-            b->edgeFlag = GL_FALSE;
-            d->edgeFlag = edge;
-            rp.inside<Smooth>(d, a, b);
-            b->edgeFlag = edge;
-            d->edgeFlag = GL_FALSE;
-            rp.inside<Smooth>(d, b, c);
+        s = makeSegment<Make>(rp, base, s);
+        const GLuint *const last = s + 1 + Per * size_t(s[0]);
+        for (s++; s != last; s += Per) {
+            replayPrimitive<Per, Smooth>(rp, base, provoking, s);
         }
     }
 }

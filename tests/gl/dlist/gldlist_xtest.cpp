@@ -353,6 +353,30 @@ void disc()
     glEnd();
 }
 
+// A disc of 1100 thin triangles around one centre, then one triangle of
+// rim points only, the first of which was last used many triangles before
+// (another point has since taken its place among those the replay keeps).
+void discAndALateTriangle()
+{
+    const int rim = 1100;
+    auto point = [](int i) {
+        const float a = 6.2831853f * float(i) / rim;
+        glNormal3f(std::cos(a), std::sin(a), 1.0f);
+        glVertex3f(1.2f * std::cos(a), 1.2f * std::sin(a), 0.2f);
+    };
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < rim; i++) {
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        point(i);
+        point(i + 1);
+    }
+    point(1023);
+    point(rim);
+    point(rim - 1);
+    glEnd();
+}
+
 // A disc whose triangles alternate with triangles of no area: two corners
 // at one point, or three corners on one line.
 void discWithDegenerateTriangles()
@@ -501,6 +525,12 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
          [] { sheet(GL_TRIANGLES, 10, true, true); }},
         {"line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, [] { sheet(GL_QUADS, 8, true, false); }},
         {"many vertices", [] {}, disc},
+        {"a point made again long after", [] {}, discAndALateTriangle},
+        // Rows of more distinct vertices than the loop keeps, each row
+        // taking vertices of the row before.
+        {"a sheet of many triangles", [] { glScalef(0.45f, 0.45f, 0.45f); },
+         [] { sheet(GL_TRIANGLES, 40, true, false); }},
+        {"a sheet of many quads", [] {}, [] { sheet(GL_QUADS, 40, true, true); }},
         // Window coordinates the triangle set-up does not draw, on vertices
         // inside every clip plane (NaN is).
         {"a vertex at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
