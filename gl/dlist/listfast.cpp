@@ -410,7 +410,8 @@ template <bool Plain>
             cv->trouble = codes;
             return;
         }
-        cv->trouble = windowTrouble(ms.window.apply(v, clip));
+        // (The general matrix is one whose w is seldom 1.)
+        cv->trouble = windowTrouble(ms.window.apply<true>(v, clip));
         return;
     }
 #endif
@@ -460,7 +461,7 @@ struct ReplayState : rendertri::RunState {
     }
 };
 
-// How a run's records are made (Replay::make): each as the general way
+// How a run's records are made (makeSegment): each as the general way
 // makes it, or the plain way with its own texture coordinates or with the
 // ones current at glBegin.
 constexpr int kGeneral = 0, kVertexTextures = 1, kEntryTextures = 2;
@@ -508,25 +509,6 @@ struct Replay {
         clipFront = needs | __GL_VX_FRONT_COLOR;
         clipBack = needs | __GL_VX_BACK_COLOR;
         clipTwoSided = g->state.enables.lighting && g->state.light.model.twoSided;
-    }
-
-    // Makes in cv the run's vertex at `offset` bytes from its first; Make
-    // kVertexTextures or kEntryTextures: the run's records are made the
-    // plain way, none takes the normal current at glBegin, and none or
-    // every one the texture coordinates current there.
-    template <int Make>
-    [[gnu::always_inline]] void make(CachedVertex *cv, GLuint offset) const
-    {
-        const __glListRuns::Vertex &v =
-            *reinterpret_cast<const __glListRuns::Vertex *>(reinterpret_cast<const char *>(vertices) + offset);
-        if (Make == kVertexTextures) {
-            makeVertex<true>(gc, ms, cv, v.position, v.normal, v.texture);
-        } else if (Make == kEntryTextures) {
-            makeVertex<true>(gc, ms, cv, v.position, v.normal, entryTexture);
-        } else {
-            makeVertex<false>(gc, ms, cv, v.position, v.entryNormal ? entry : v.normal,
-                              v.entryTexture ? entryTexture : v.texture);
-        }
     }
 
     // The triangle a, b, c of a primitive that needs no clipping and has
@@ -676,6 +658,9 @@ template <GLuint Per>
 
 // The primitive whose vertices' cache records are at the offsets slot[0 ..
 // Per - 1]: what primitive assembly and the clipper would do with it.
+// Its provoking vertex, which no stage of a smooth triangle drawn here
+// reads, is set where it is flat (a smooth run's last primitive gets it
+// from replayPrimitives).
 template <GLuint Per, bool Smooth>
 [[gnu::always_inline]] inline void replayPrimitive(const Replay &rp, char *base, __glVertexRecord **provoking,
                                                    const GLuint *slot)
@@ -690,7 +675,9 @@ template <GLuint Per, bool Smooth>
         rp.troubled<Per>(base, slot, trouble);
         return;
     }
-    *provoking = &cv[Per - 1]->record;
+    if (!Smooth) {
+        *provoking = &cv[Per - 1]->record;
+    }
     if (Per == 3) {
         // Triangles leave the edge flags as they are: set where the
         // record was made.
@@ -711,22 +698,41 @@ template <GLuint Per, bool Smooth>
 
 // The vertices a segment of the schedule makes, from s; returns where its
 // primitives start.
+// Make kVertexTextures or kEntryTextures: the run's records are made the
+// plain way, none takes the normal current at glBegin, and none or every
+// one the texture coordinates current there.
 template <int Make>
 const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
 {
+    // What making reads, copied where the records' stores are known not to
+    // reach it (so that it stays in registers or is read in place).
+    const MakeState ms = rp.ms;
+    const char *const vertices = reinterpret_cast<const char *>(rp.vertices);
+    const __glCoord entry = rp.entry;
+    const __glTexCoord entryTexture = rp.entryTexture;
     const GLuint *const end = s + 1 + 2 * size_t(s[0]);
     for (s++; s != end; s += 2) {
-        rp.make<Make>(recordAt(base, s[0]), s[1]);
+        CachedVertex *cv = recordAt(base, s[0]);
+        const auto &v = *reinterpret_cast<const __glListRuns::Vertex *>(vertices + s[1]);
+        if (Make == kVertexTextures) {
+            makeVertex<true>(rp.gc, ms, cv, v.position, v.normal, v.texture);
+        } else if (Make == kEntryTextures) {
+            makeVertex<true>(rp.gc, ms, cv, v.position, v.normal, entryTexture);
+        } else {
+            makeVertex<false>(rp.gc, ms, cv, v.position, v.entryNormal ? entry : v.normal,
+                              v.entryTexture ? entryTexture : v.texture);
+        }
     }
     return s;
 }
 
 // The primitives of a run of triangles (Per 3) or quads (4), drawn smooth
 // or flat, from the run's schedule s .. end: for each segment, the
-// vertices it makes (as Make says, Replay::make), then its primitives.
+// vertices it makes (as Make says, makeSegment), then its primitives.
 template <GLuint Per, bool Smooth, int Make>
 void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end)
 {
+    const GLuint *const begin = s;
     char *const base = reinterpret_cast<char *>(rp.cache->record);
     __glVertexRecord **const provoking = &rp.gc->vertex.provokingVertex;
     while (s != end) {
@@ -734,6 +740,18 @@ void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end
         const GLuint *const last = s + 1 + Per * size_t(s[0]);
         for (s++; s != last; s += Per) {
             replayPrimitive<Per, Smooth>(rp, base, provoking, s);
+        }
+    }
+    // The provoking vertex as the last primitive leaves it: set by
+    // troubled where it took that way.
+    if (Smooth && s != begin) {
+        GLuint trouble = 0;
+        const GLuint *const slot = s - Per;
+        for (GLuint j = 0; j < Per; j++) {
+            trouble |= recordAt(base, slot[j])->trouble;
+        }
+        if (!trouble) {
+            *provoking = &recordAt(base, slot[Per - 1])->record;
         }
     }
 }

@@ -170,14 +170,17 @@ struct WindowTransform {
         const __glCoord &c = v->clipCoord;
         double both;
         std::memcpy(&both, &c.x, sizeof(both));
-        return apply(v, _mm_castpd_ps(_mm_set_sd(both)), c.z, c.w);
+        return apply<true>(v, _mm_castpd_ps(_mm_set_sd(both)), c.z, c.w);
     }
     // The same from the clip coordinates in the lanes of `clip`, as the
-    // transform just formed them (x and y in the low lanes).
+    // transform just formed them (x and y in the low lanes).  Projective:
+    // without the shortcut where w is 1, for the transforms whose w seldom
+    // is (the same values: 1 / 1 is 1, and a double times 1 is itself).
+    template <bool Projective = false>
     __m128 apply(__glVertexRecord *v, __m128 clip) const
     {
-        return apply(v, clip, _mm_cvtss_f32(_mm_movehl_ps(clip, clip)),
-                     _mm_cvtss_f32(_mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3))));
+        return apply<!Projective>(v, clip, _mm_cvtss_f32(_mm_movehl_ps(clip, clip)),
+                                  _mm_cvtss_f32(_mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3))));
     }
 #else
     void apply(__glVertexRecord *v) const
@@ -201,14 +204,16 @@ struct WindowTransform {
 
 private:
 #if defined(__SSE2__)
-    // x and y in the low lanes of `xyLanes`, z and w (clip coordinates).
+    // x and y in the low lanes of `xyLanes`, z and w (clip coordinates);
+    // OneW: with the shortcut where w is 1.
+    template <bool OneW>
     [[gnu::always_inline]] __m128 apply(__glVertexRecord *v, __m128 xyLanes, GLfloat cz, GLfloat cw) const
     {
         const __m128d xy = _mm_mul_pd(_mm_cvtps_pd(xyLanes), xyScale);
         __m128d windowXY;
         double z;
         __m128 w; // in every lane
-        if (cw == 1.0f) {
+        if (OneW && cw == 1.0f) {
             windowXY = _mm_add_pd(xy, xyCenter);
             z = double(cz) * zScale + zCenter;
             w = _mm_set1_ps(1.0f);
