@@ -489,6 +489,13 @@ struct Replay {
     };
     mutable Fills fills[2];
     const decltype(__glRenderContext::keptRows) *kept; // the primitive's kept rows
+    // Whether each face's fused fill is the primitive's (RunState::kept):
+    // its kept fill the one it was found from.  Only what finds fills
+    // (renderTriangle and the fill procs it calls, the clipper's drawing)
+    // changes the kept rows, so it is found again after those only, not
+    // after the fused fills, the fills that bring vertices up to date and
+    // lighting.
+    mutable bool fused[2];
     GLuint frontNeeds;
     // What __glDoPolygonClip derives on every vertex of a polygon it clips.
     GLuint clipFront, clipBack;
@@ -504,6 +511,7 @@ struct Replay {
         culledFaces = (state.cullBack ? 1u : 0u) | (state.cullFront ? 2u : 0u);
         fills[0] = fills[1] = Fills{nullptr, nullptr};
         kept = &g->keptRows;
+        fused[0] = fused[1] = false;
         frontNeeds = state.vertexNeeds | __GL_VX_FRONT_COLOR;
         const GLuint needs = g->vertex.vertexNeeds & ~GLuint(__GL_VX_WINDOW);
         clipFront = needs | __GL_VX_FRONT_COLOR;
@@ -545,12 +553,12 @@ struct Replay {
         if ((culledFaces >> GLuint(front)) & 1u) {
             return;
         }
-        // The face's fused fill, while it is the primitive's (RunState::kept).
-        const Fills &f = fills[front];
-        if (!f.from || kept->fill != f.from || !kept->asked) {
+        // The face's fused fill, while it is the primitive's.
+        if (!fused[front]) {
             unfused(a, b, c, front);
             return;
         }
+        const Fills &f = fills[front];
         // A back face goes to the fill that brings its vertices up to date
         // itself, once a pixel passes the depth test (where there is one).
         if (!front) {
@@ -577,6 +585,17 @@ struct Replay {
         if (front || !state.twoSided) {
             const __glFillTriangleProc k = state.kepts[front];
             fills[front] = k ? Fills{k, state.keptFrom[front]} : Fills{nullptr, nullptr};
+        }
+        findFused();
+    }
+
+    // Whether each face's fused fill is still the primitive's, after what
+    // may have changed the kept rows.
+    void findFused() const
+    {
+        for (int face = 0; face < 2; face++) {
+            const __glFillTriangleProc from = fills[face].from;
+            fused[face] = from && kept->fill == from && kept->asked;
         }
     }
 
@@ -673,6 +692,9 @@ template <GLuint Per, bool Smooth>
     }
     if (trouble) {
         rp.troubled<Per>(base, slot, trouble);
+        if (Smooth) {
+            rp.findFused();
+        }
         return;
     }
     if (!Smooth) {
