@@ -170,10 +170,6 @@ void SoField::detachForwardConnections() {
 // Container and auditors
 // ---------------------------------------------------------------------------
 
-int SoField::firstNonContainer() const {
-  return (auditors.getLength() > 0 && auditors.getType(0) == SoNotRec::CONTAINER) ? 1 : 0;
-}
-
 void SoField::setContainer(SoFieldContainer *cont) {
   // Sensors may have been attached before the field got its container: the
   // container always goes in front of them.

@@ -187,7 +187,9 @@ class SoField {
   static void *reallocFieldBuf(void *ptr, size_t newSize);
 
   // Index of the first auditor that is not the container (0 or 1).
-  int firstNonContainer() const;
+  int firstNonContainer() const {
+    return (auditors.getLength() > 0 && auditors.getType(0) == SoNotRec::CONTAINER) ? 1 : 0;
+  }
 
   SoAuditorList auditors;
   // Changed by pulls, which are const for the reader.
