@@ -541,8 +541,10 @@ SbBool SoField::read(SoInput *in, const SbName &name) {
     setFlag(IGNORED, (fieldFlags & 1) != 0);
     connectionFollows = (fieldFlags & 2) != 0;
   } else {
+    // '~' and '=' are taken where they stand; any other character is left
+    // for the value (or whatever follows the field).
     char c;
-    SbBool gotChar = in->read(c);
+    SbBool gotChar = in->readIfOneOf(c, '~', '=');
     if (gotChar && c == '~') {
       setFlag(HAS_DEFAULT | IGNORED, TRUE);
       if (in->read(c)) {
@@ -556,19 +558,18 @@ SbBool SoField::read(SoInput *in, const SbName &name) {
       if (gotChar && c == '=') {
         connectionFollows = TRUE;
       } else {
-        if (gotChar) in->putBack(c);
         if (!readValue(in)) {
           SoReadError::post(in, "Couldn't read value for field \"%s\"", name.getString());
           enableNotify(wasEnabled);
           return FALSE;
         }
         readAValue = TRUE;
-        if (in->read(c)) {
+        if (in->readIfOneOf(c, '~', '=')) {
           if (c == '~') {
             setFlag(IGNORED, TRUE);
             gotChar = in->read(c);
           } else {
-            gotChar = TRUE;
+            gotChar = c == '=';
           }
           if (gotChar) {
             if (c == '=')
