@@ -15,7 +15,9 @@ struct SoType::TypeData {
   SbName name;
   SoTypeFactory *factory;
   // Steps from the root: 0 for the bad type, 1 for a type without a
-  // parent, one more than its parent's for every other.
+  // parent, one more than its parent's for every other; -1 when the chain
+  // is not known (a slot not registered, or a parent that was not
+  // registered before the type): derivation then walks the parents.
   int depth;
   // The indices of the type's ancestors at depths 1 to ANCESTORS (the
   // type's own at its depth), so that a type is known to derive from one
@@ -63,7 +65,10 @@ void SoType::expandTypeData() {
   int newSize = (arraySize == 0) ? 64 : 2 * arraySize;
   TypeData *newData = new TypeData[newSize];
   for (int i = 0; i < arraySize; i++) newData[i] = typeData[i];
-  for (int i = arraySize; i < newSize; i++) newData[i].factory = nullptr;
+  for (int i = arraySize; i < newSize; i++) {
+    newData[i].factory = nullptr;
+    newData[i].depth = -1;
+  }
   delete[] typeData;
   typeData = newData;
   arraySize = newSize;
@@ -78,10 +83,13 @@ SoType SoType::createType(SoType parent, SbName name, SoTypeFactory *factory, sh
   entry.parent = parent;
   entry.name = name;
   entry.factory = factory;
-  const TypeData &up = typeData[parent.getIndex()];
-  entry.depth = up.depth + 1;
-  for (int d = 1; d <= TypeData::ANCESTORS && d < entry.depth; d++) entry.ancestor[d] = up.ancestor[d];
-  if (entry.depth <= TypeData::ANCESTORS) entry.ancestor[entry.depth] = static_cast<uint16_t>(index);
+  entry.depth = -1;
+  if (parent.getIndex() < index && typeData[parent.getIndex()].depth >= 0) {
+    const TypeData &up = typeData[parent.getIndex()];
+    entry.depth = up.depth + 1;
+    for (int d = 1; d <= TypeData::ANCESTORS && d < entry.depth; d++) entry.ancestor[d] = up.ancestor[d];
+    if (entry.depth <= TypeData::ANCESTORS) entry.ancestor[entry.depth] = static_cast<uint16_t>(index);
+  }
   nameDict->enter(nameKey(name), reinterpret_cast<void *>(static_cast<uintptr_t>(index)));
   forgetFoundNames();
   return t;
@@ -106,8 +114,10 @@ SbBool SoType::isDerivedFrom(SoType t) const {
   const int target = t.getIndex();
   if (target != 0 && getIndex() != 0) {
     const TypeData &of = typeData[getIndex()], &want = typeData[target];
-    if (want.depth > of.depth) return FALSE;
-    if (want.depth <= TypeData::ANCESTORS) return of.ancestor[want.depth] == target;
+    if ((of.depth | want.depth) >= 0) {
+      if (want.depth > of.depth) return FALSE;
+      if (want.depth <= TypeData::ANCESTORS) return of.ancestor[want.depth] == target;
+    }
   }
   SoType cur = *this;
   while (cur.getIndex() != 0) {

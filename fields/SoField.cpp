@@ -203,19 +203,13 @@ void SoField::setIgnored(SbBool ignore) {
   valueChanged(FALSE);
 }
 
-void SoField::valueChanged(SbBool resetDefault) {
-  if (resetDefault) flags &= ~HAS_DEFAULT;
-  // A value set directly replaces a pending pull.
-  flags &= ~NEEDS_EVALUATION;
-  startNotify();
-}
-
-void SoField::startNotify() {
-  if (!testFlag(NOTIFY_ENABLED) || testFlag(IS_ENGINE_MODIFYING | IS_NOTIFYING)) return;
-
+void SoField::notifyFromHere() {
   SoDB::notifyCount++;
   flags |= IS_NOTIFYING;
-  SoFieldContainer *cont = getContainer();
+  // The container is pair 0 once one was set.
+  SoFieldContainer *cont = firstNonContainer() == 0
+                               ? nullptr
+                               : static_cast<SoFieldContainer *>(static_cast<SoBase *>(auditors.getObject(0)));
   if (cont != nullptr) {
     SoNotRec rec(cont);
     SoNotList list;

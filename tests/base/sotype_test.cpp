@@ -20,6 +20,12 @@ class SoTypeTableTest : public ::testing::Test {
   static int arraySize() { return SoType::arraySize; }
   static int nextIndex() { return SoType::nextIndex; }
   static SbString lengthCode(int n) { return SoType::lengthCode(n); }
+  // A type value for the last slot of the table, which nothing registered
+  // yet; a few more types can be registered before the table grows.
+  static SoType unregisteredType() {
+    while (SoType::arraySize - SoType::nextIndex <= 8) SoType::createType(SoType::badType(), "TableFiller");
+    return SoType(static_cast<uint32_t>(SoType::arraySize - 1) << 1 | 1u);
+  }
   // Forgets the registry (in a forked child only): the next init starts a
   // fresh table as at program start.
   static void forgetRegistry() {
@@ -199,6 +205,19 @@ TEST_F(SoTypeTableTest, DerivationAlongADeepChain) {
   }
   EXPECT_TRUE(SoNode::getClassTypeId().isDerivedFrom(SoBase::getClassTypeId()));
   EXPECT_FALSE(SoBase::getClassTypeId().isDerivedFrom(SoNode::getClassTypeId()));
+}
+
+// A type whose parent was not registered before it derives from itself
+// and from nothing registered.
+TEST_F(SoTypeTableTest, DerivationFromAParentNotRegistered) {
+  SoType orphan = SoType::createType(unregisteredType(), "OrphanOfNothing");
+  SoType child = SoType::createType(orphan, "ChildOfOrphan");
+  EXPECT_TRUE(orphan.isDerivedFrom(orphan));
+  EXPECT_TRUE(child.isDerivedFrom(orphan));
+  EXPECT_TRUE(child.isDerivedFrom(child));
+  EXPECT_FALSE(orphan.isDerivedFrom(child));
+  EXPECT_FALSE(child.isDerivedFrom(SoBase::getClassTypeId()));
+  EXPECT_FALSE(SoNode::getClassTypeId().isDerivedFrom(orphan));
 }
 
 TEST_F(SoTypeTableTest, FactoriesAndOverride) {
