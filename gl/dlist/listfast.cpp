@@ -62,14 +62,18 @@ struct __glListRuns {
         GLint lastNormal;            // index in `normals` of its last normal, or -1
         GLint lastTexture;           // index in `textures` of its last coordinates, or -1
         GLboolean anyVertex;
+        // Which vertices take the normal, which the texture coordinates,
+        // current at glBegin: bit 0 some, bit 1 not all.
+        GLuint entryNormals, entryTextures;
     };
     std::vector<Run> runs; // in the order of the records
     std::vector<Vertex> vertices;
     // The replay's schedule (scheduleRun), read once in order: for each
-    // primitive which of its vertices are made afresh (bit j for vertex j),
-    // the cache record of each of its vertices (its offset in bytes in the
-    // cache), and the vertices made, in order, relative to the run's
-    // firstVertex.
+    // segment of primitives the number of vertices it makes, each as the
+    // cache record it is made in (its offset in bytes in the cache) and
+    // the vertex (its offset in bytes from the run's firstVertex), then the
+    // number of its primitives and the cache record of each of their
+    // vertices.
     std::vector<GLuint> schedule;
     std::vector<GLfloat> normals;  // 3 per run's last normal
     std::vector<GLfloat> textures; // 2 per run's last texture coordinates
@@ -114,6 +118,11 @@ struct KeyHash {
 // holds in the spare record kCacheSize + j (j its place in the primitive).
 // What the replay does at each vertex is worked out here once, from the
 // primitives' vertex indices: its record, and whether it is made there.
+// The primitives go in segments, each of whose vertices are made before
+// its first primitive: a segment ends where a vertex would be made in a
+// record that a primitive of the segment has read or that the segment has
+// made (so that every primitive reads the records it would read with each
+// vertex made at the primitive).
 constexpr GLuint kCacheSize = 1024;
 
 // A record of the cache, and what the replay noted of it when it made it:
@@ -122,6 +131,19 @@ constexpr GLuint kCacheSize = 1024;
 // take the render proc, which drops such triangles itself).  Zero for
 // every vertex of a primitive: it is drawn without the clipper.
 constexpr GLuint kUndrawable = 0x80000000u;
+
+#if defined(__SSE2__)
+// The trouble of a vertex inside every clip plane with the window
+// coordinates `window` (rendertri::drawable on them): 0 or kUndrawable.
+inline GLuint windowTrouble(__m128 window)
+{
+    static_assert(double(GLfloat(trifill::kMaxWindowCoord)) == trifill::kMaxWindowCoord, "a float bound");
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), window);
+    const __m128 bound = _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord));
+    // Ordered comparisons: false for NaN.
+    return (_mm_movemask_ps(_mm_cmple_ps(magnitude, bound)) & 3) == 3 ? 0u : kUndrawable;
+}
+#endif
 struct CachedVertex {
     __glVertexRecord record;
     GLuint trouble;
@@ -130,12 +152,25 @@ struct CachedVertex {
 void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLuint> &indices, size_t per)
 {
     std::vector<GLuint> holder(kCacheSize, ~0u);
+    // The segment that last read, that last made, each record (1 the first).
+    std::vector<GLuint> read(kCacheSize + 4, 0), written(kCacheSize + 4, 0);
+    GLuint segment = 1;
+    std::vector<GLuint> makes, primitives; // the segment's
     std::vector<GLuint> &out = lr->schedule;
     run.firstStep = GLuint(out.size());
     run.madeCount = 0;
+    const auto flush = [&] {
+        out.push_back(GLuint(makes.size() / 2));
+        out.insert(out.end(), makes.begin(), makes.end());
+        out.push_back(GLuint(primitives.size() / per));
+        out.insert(out.end(), primitives.begin(), primitives.end());
+        makes.clear();
+        primitives.clear();
+        segment++;
+    };
     for (size_t i = 0; i < run.indexCount; i += per) {
-        GLuint slots[4], made[4];
-        GLuint make = 0, makes = 0;
+        GLuint slots[4], made[4], madeSlots[4];
+        GLuint count = 0;
         for (size_t j = 0; j < per; j++) {
             const GLuint k = indices[i + j], slot = k & (kCacheSize - 1);
             slots[j] = slot;
@@ -151,15 +186,29 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
             } else {
                 holder[slot] = k;
             }
-            make |= 1u << j;
-            made[makes++] = k;
+            madeSlots[count] = slots[j];
+            made[count++] = k;
         }
-        out.push_back(make);
+        bool conflict = false;
+        for (GLuint m = 0; m < count; m++) {
+            conflict |= read[madeSlots[m]] == segment || written[madeSlots[m]] == segment;
+        }
+        if (conflict) {
+            flush();
+        }
+        for (GLuint m = 0; m < count; m++) {
+            written[madeSlots[m]] = segment;
+            makes.push_back(madeSlots[m] * GLuint(sizeof(CachedVertex)));
+            makes.push_back(made[m] * GLuint(sizeof(__glListRuns::Vertex)));
+        }
         for (size_t j = 0; j < per; j++) {
-            out.push_back(slots[j] * GLuint(sizeof(CachedVertex)));
+            read[slots[j]] = segment;
+            primitives.push_back(slots[j] * GLuint(sizeof(CachedVertex)));
         }
-        out.insert(out.end(), made, made + makes);
-        run.madeCount += makes;
+        run.madeCount += count;
+    }
+    if (!primitives.empty()) {
+        flush();
     }
     run.stepCount = GLuint(out.size() - run.firstStep);
 }
@@ -195,7 +244,8 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
             break;
         }
     }
-    if (!closed || count > 0x3FFFFFFF) {
+    // (The schedule holds the vertices' offsets in bytes in 32 bits.)
+    if (!closed || count > 0xFFFFFFFFu / sizeof(__glListRuns::Vertex)) {
         lr->runs.push_back(run);
         return;
     }
@@ -239,6 +289,8 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
         v.texture.q = 1.0f;
         v.entryNormal = entry;
         v.entryTexture = entryTexture;
+        run.entryNormals |= entry ? 1u : 2u;
+        run.entryTextures |= entryTexture ? 1u : 2u;
         Key k{};
         std::memcpy(k.bits, &v.position, 12);
         std::memcpy(k.bits + 3, &v.normal, 12);
@@ -307,6 +359,18 @@ struct MakeState {
 
     // Clip coordinates of object coordinates c (the matrix's xf3).
     void clip(__glCoord *res, const GLfloat *c) const { mvp.transform<3>(res, c); }
+
+    // Whether the run's records are made the plain way (makeVertex's
+    // Plain): the matrix's xf3 the picker's general one, no user clip
+    // plane enabled.
+    bool plain() const
+    {
+#if defined(__SSE2__)
+        return mvp.kind == 1 && !planes;
+#else
+        return false;
+#endif
+    }
 };
 
 // What glVertex3f does to a new record, without handing it to primitive
@@ -316,12 +380,41 @@ struct MakeState {
 // primitive that uses it draws it with them); one outside gets them from
 // the clipper, on a copy.  Notes in `trouble` its clip codes, or
 // kUndrawable where its window coordinates are ones the triangle set-up
-// does not draw.
+// does not draw.  Plain (ms.plain()): the same with the transform written
+// out for the general matrix, and the clip coordinates kept in a register
+// for the codes and the window coordinates.
+template <bool Plain>
 [[gnu::always_inline]] inline void makeVertex(__glRenderContext *gc, const MakeState &ms, CachedVertex *cv,
                                               const __glCoord &position, const __glCoord &normal,
                                               const __glTexCoord &texture)
 {
     __glVertexRecord *v = &cv->record;
+#if defined(__SSE2__)
+    if (Plain) {
+        // xform::apply<3, false> with the columns taken for the run.
+        __m128d lo, hi;
+        xform::sums<3>(&position.x, ms.mvp.columns, lo, hi);
+        const __m128 clip = xform::pack(lo, hi);
+        _mm_storeu_ps(&v->clipCoord.x, clip);
+        const GLuint codes = vertexdone::insideFrustum(clip) ? 0u : vertexdone::frustumCodes(v->clipCoord);
+        v->objectCoord = position;
+        v->validate = ms.validate;
+        v->validMask = ms.validMask;
+        v->clipCodes = codes;
+        v->frontColor = ms.color;
+        v->normal = normal;
+        v->texture = texture;
+        v->color = &v->frontColor;
+        v->edgeFlag = ms.edge;
+        if (codes) {
+            cv->trouble = codes;
+            return;
+        }
+        // (The general matrix is one whose w is seldom 1.)
+        cv->trouble = windowTrouble(ms.window.apply<true>(v, clip));
+        return;
+    }
+#endif
     ms.clip(&v->clipCoord, &position.x);
     GLuint codes = vertexdone::frustumCodes(v->clipCoord);
     v->objectCoord = position;
@@ -342,11 +435,7 @@ struct MakeState {
         return;
     }
 #if defined(__SSE2__)
-    // rendertri::drawable on the coordinates just formed.
-    static_assert(double(GLfloat(trifill::kMaxWindowCoord)) == trifill::kMaxWindowCoord, "a float bound");
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), ms.window.apply(v));
-    const __m128 bound = _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord));
-    cv->trouble = (_mm_movemask_ps(_mm_cmple_ps(magnitude, bound)) & 3) == 3 ? 0u : kUndrawable;
+    cv->trouble = windowTrouble(ms.window.apply(v));
 #else
     ms.window.apply(v);
     cv->trouble = rendertri::drawable(v) ? 0u : kUndrawable;
@@ -372,6 +461,11 @@ struct ReplayState : rendertri::RunState {
     }
 };
 
+// How a run's records are made (makeSegment): each as the general way
+// makes it, or the plain way with its own texture coordinates or with the
+// ones current at glBegin.
+constexpr int kGeneral = 0, kVertexTextures = 1, kEntryTextures = 2;
+
 // The replay of one run: what it reads of the state, taken at its glBegin.
 struct Replay {
     __glRenderContext *gc;
@@ -387,12 +481,21 @@ struct Replay {
     bool cwFront;
     GLuint culledFaces;
     // The primitive's fused fill of each face (back, front) and the kept
-    // fill it was found from, as renderTriangle last found them; what a
-    // front face brings its vertices up to date with.
+    // fill it was found from, as renderTriangle last found them (both null
+    // where it found none); what a front face brings its vertices up to
+    // date with.
     struct Fills {
         __glFillTriangleProc kept, from;
     };
     mutable Fills fills[2];
+    const decltype(__glRenderContext::keptRows) *kept; // the primitive's kept rows
+    // Whether each face's fused fill is the primitive's (RunState::kept):
+    // its kept fill the one it was found from.  Only what finds fills
+    // (renderTriangle and the fill procs it calls, the clipper's drawing)
+    // changes the kept rows, so it is found again after those only, not
+    // after the fused fills, the fills that bring vertices up to date and
+    // lighting.
+    mutable bool fused[2];
     GLuint frontNeeds;
     // What __glDoPolygonClip derives on every vertex of a polygon it clips.
     GLuint clipFront, clipBack;
@@ -407,18 +510,13 @@ struct Replay {
         cwFront = !state.ccwFront;
         culledFaces = (state.cullBack ? 1u : 0u) | (state.cullFront ? 2u : 0u);
         fills[0] = fills[1] = Fills{nullptr, nullptr};
+        kept = &g->keptRows;
+        fused[0] = fused[1] = false;
         frontNeeds = state.vertexNeeds | __GL_VX_FRONT_COLOR;
         const GLuint needs = g->vertex.vertexNeeds & ~GLuint(__GL_VX_WINDOW);
         clipFront = needs | __GL_VX_FRONT_COLOR;
         clipBack = needs | __GL_VX_BACK_COLOR;
         clipTwoSided = g->state.enables.lighting && g->state.light.model.twoSided;
-    }
-
-    // Makes the run's vertex k in cv.
-    [[gnu::always_inline]] void make(CachedVertex *cv, GLuint k) const
-    {
-        const __glListRuns::Vertex &v = vertices[k];
-        makeVertex(gc, ms, cv, v.position, v.entryNormal ? entry : v.normal, v.entryTexture ? entryTexture : v.texture);
     }
 
     // The triangle a, b, c of a primitive that needs no clipping and has
@@ -455,13 +553,12 @@ struct Replay {
         if ((culledFaces >> GLuint(front)) & 1u) {
             return;
         }
-        // The face's fused fill, while it is the primitive's (RunState::kept).
-        const auto &k = gc->keptRows;
-        const Fills &f = fills[front];
-        if (!f.kept || k.fill != f.from || !k.asked) {
+        // The face's fused fill, while it is the primitive's.
+        if (!fused[front]) {
             unfused(a, b, c, front);
             return;
         }
+        const Fills &f = fills[front];
         // A back face goes to the fill that brings its vertices up to date
         // itself, once a pixel passes the depth test (where there is one).
         if (!front) {
@@ -486,7 +583,19 @@ struct Replay {
     {
         rendertri::renderTriangle<true, ReplayState, false>(gc, state, a, b, c);
         if (front || !state.twoSided) {
-            fills[front] = Fills{state.kepts[front], state.keptFrom[front]};
+            const __glFillTriangleProc k = state.kepts[front];
+            fills[front] = k ? Fills{k, state.keptFrom[front]} : Fills{nullptr, nullptr};
+        }
+        findFused();
+    }
+
+    // Whether each face's fused fill is still the primitive's, after what
+    // may have changed the kept rows.
+    void findFused() const
+    {
+        for (int face = 0; face < 2; face++) {
+            const __glFillTriangleProc from = fills[face].from;
+            fused[face] = from && kept->fill == from && kept->asked;
         }
     }
 
@@ -566,48 +675,105 @@ template <GLuint Per>
     }
 }
 
-// The primitives of a run of triangles (Per 3) or quads (4), drawn smooth
-// or flat, from the run's schedule s .. end: the vertices each makes, then
-// the primitive.
+// The primitive whose vertices' cache records are at the offsets slot[0 ..
+// Per - 1]: what primitive assembly and the clipper would do with it.
+// Its provoking vertex, which no stage of a smooth triangle drawn here
+// reads, is set where it is flat (a smooth run's last primitive gets it
+// from replayPrimitives).
 template <GLuint Per, bool Smooth>
+[[gnu::always_inline]] inline void replayPrimitive(const Replay &rp, char *base, __glVertexRecord **provoking,
+                                                   const GLuint *slot)
+{
+    CachedVertex *cv[Per];
+    GLuint trouble = 0;
+    for (GLuint j = 0; j < Per; j++) {
+        cv[j] = recordAt(base, slot[j]);
+        trouble |= cv[j]->trouble;
+    }
+    if (trouble) {
+        rp.troubled<Per>(base, slot, trouble);
+        if (Smooth) {
+            rp.findFused();
+        }
+        return;
+    }
+    if (!Smooth) {
+        *provoking = &cv[Per - 1]->record;
+    }
+    if (Per == 3) {
+        // Triangles leave the edge flags as they are: set where the
+        // record was made.
+        rp.inside<Smooth>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
+    } else {
+        // Two triangles sharing the diagonal b-d, as quads assemble.
+        const GLboolean edge = rp.ms.edge;
+        __glVertexRecord *a = &cv[0]->record, *b = &cv[1]->record, *c = &cv[2]->record, *d = &cv[3]->record;
+        a->edgeFlag = c->edgeFlag = edge;
+        b->edgeFlag = GL_FALSE;
+        d->edgeFlag = edge;
+        rp.inside<Smooth>(d, a, b);
+        b->edgeFlag = edge;
+        d->edgeFlag = GL_FALSE;
+        rp.inside<Smooth>(d, b, c);
+    }
+}
+
+// The vertices a segment of the schedule makes, from s; returns where its
+// primitives start.
+// Make kVertexTextures or kEntryTextures: the run's records are made the
+// plain way, none takes the normal current at glBegin, and none or every
+// one the texture coordinates current there.
+template <int Make>
+const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
+{
+    // What making reads, copied where the records' stores are known not to
+    // reach it (so that it stays in registers or is read in place).
+    const MakeState ms = rp.ms;
+    const char *const vertices = reinterpret_cast<const char *>(rp.vertices);
+    const __glCoord entry = rp.entry;
+    const __glTexCoord entryTexture = rp.entryTexture;
+    const GLuint *const end = s + 1 + 2 * size_t(s[0]);
+    for (s++; s != end; s += 2) {
+        CachedVertex *cv = recordAt(base, s[0]);
+        const auto &v = *reinterpret_cast<const __glListRuns::Vertex *>(vertices + s[1]);
+        if (Make == kVertexTextures) {
+            makeVertex<true>(rp.gc, ms, cv, v.position, v.normal, v.texture);
+        } else if (Make == kEntryTextures) {
+            makeVertex<true>(rp.gc, ms, cv, v.position, v.normal, entryTexture);
+        } else {
+            makeVertex<false>(rp.gc, ms, cv, v.position, v.entryNormal ? entry : v.normal,
+                              v.entryTexture ? entryTexture : v.texture);
+        }
+    }
+    return s;
+}
+
+// The primitives of a run of triangles (Per 3) or quads (4), drawn smooth
+// or flat, from the run's schedule s .. end: for each segment, the
+// vertices it makes (as Make says, makeSegment), then its primitives.
+template <GLuint Per, bool Smooth, int Make>
 void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end)
 {
+    const GLuint *const begin = s;
     char *const base = reinterpret_cast<char *>(rp.cache->record);
     __glVertexRecord **const provoking = &rp.gc->vertex.provokingVertex;
     while (s != end) {
-        const GLuint *const slot = s + 1;
-        GLuint make = s[0];
-        s += 1 + Per;
-        // The vertices made here, in their order in the primitive.
-        for (; make; make &= make - 1) {
-            rp.make(recordAt(base, slot[__builtin_ctz(make)]), *s++);
+        s = makeSegment<Make>(rp, base, s);
+        const GLuint *const last = s + 1 + Per * size_t(s[0]);
+        for (s++; s != last; s += Per) {
+            replayPrimitive<Per, Smooth>(rp, base, provoking, s);
         }
-        CachedVertex *cv[Per];
+    }
+    // The provoking vertex as the last primitive leaves it: set by
+    // troubled where it took that way.
+    if (Smooth && s != begin) {
         GLuint trouble = 0;
+        const GLuint *const slot = s - Per;
         for (GLuint j = 0; j < Per; j++) {
-            cv[j] = recordAt(base, slot[j]);
-            trouble |= cv[j]->trouble;
+            trouble |= recordAt(base, slot[j])->trouble;
         }
-        if (trouble) {
-            rp.troubled<Per>(base, slot, trouble);
-            continue;
-        }
-        *provoking = &cv[Per - 1]->record;
-        if (Per == 3) {
-            // Triangles leave the edge flags as they are: set where the
-            // record was made.
-            rp.inside<Smooth>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
-        } else {
-            // Two triangles sharing the diagonal b-d, as quads assemble.
-            const GLboolean edge = rp.ms.edge;
-            __glVertexRecord *a = &cv[0]->record, *b = &cv[1]->record, *c = &cv[2]->record, *d = &cv[3]->record;
-            a->edgeFlag = c->edgeFlag = edge;
-            b->edgeFlag = GL_FALSE;
-            d->edgeFlag = edge;
-            rp.inside<Smooth>(d, a, b);
-            b->edgeFlag = edge;
-            d->edgeFlag = GL_FALSE;
-            rp.inside<Smooth>(d, b, c);
+        if (!trouble) {
+            *provoking = &recordAt(base, slot[Per - 1])->record;
         }
     }
 }
@@ -647,12 +813,22 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     // The render proc is one of the two checked above: its set-up is drawn
     // through here, with the state it reads taken once for the run.
     const bool smooth = procs.renderTriangleProc == __glRenderSmoothTriangle;
+    const int make = !rp.ms.plain() || (run.entryNormals & 1u) ? kGeneral
+                     : run.entryTextures == 1u                 ? kEntryTextures
+                     : run.entryTextures == 2u                 ? kVertexTextures
+                                                               : kGeneral;
     const GLuint *const steps = lr.schedule.data() + run.firstStep, *const end = steps + run.stepCount;
-    if (run.mode == GL_TRIANGLES) {
-        (smooth ? replayPrimitives<3, true> : replayPrimitives<3, false>)(rp, steps, end);
-    } else {
-        (smooth ? replayPrimitives<4, true> : replayPrimitives<4, false>)(rp, steps, end);
-    }
+    using Primitives = void (*)(const Replay &, const GLuint *, const GLuint *);
+    static constexpr Primitives kPrimitives[2][2][3] = {
+        {{replayPrimitives<3, false, kGeneral>, replayPrimitives<3, false, kVertexTextures>,
+          replayPrimitives<3, false, kEntryTextures>},
+         {replayPrimitives<3, true, kGeneral>, replayPrimitives<3, true, kVertexTextures>,
+          replayPrimitives<3, true, kEntryTextures>}},
+        {{replayPrimitives<4, false, kGeneral>, replayPrimitives<4, false, kVertexTextures>,
+          replayPrimitives<4, false, kEntryTextures>},
+         {replayPrimitives<4, true, kGeneral>, replayPrimitives<4, true, kVertexTextures>,
+          replayPrimitives<4, true, kEntryTextures>}}};
+    kPrimitives[run.mode == GL_QUADS][smooth][make](rp, steps, end);
     if (run.lastNormal >= 0) {
         const GLfloat *n = &lr.normals[size_t(run.lastNormal) * 3];
         cur.currentNormal.x = n[0];

@@ -22,9 +22,18 @@ template <bool Write, bool Alpha>
         depth[i] = z;
     }
     if constexpr (Alpha) {
+#if defined(__SSE2__) || defined(__x86_64__)
+        // c.packed(), its colour bytes masked in the vector register.
+        __m128i v = _mm_cvttps_epi32(_mm_min_ps(_mm_set1_ps(255.0f), c.c));
+        v = _mm_packs_epi32(v, v);
+        v = _mm_packus_epi16(v, v);
+        alpha[i] = GLubyte(GLuint(_mm_cvtsi128_si32(v)) >> 24);
+        colour[i] = uint32_t(_mm_cvtsi128_si32(_mm_and_si128(v, _mm_set1_epi32(0xFFFFFF))));
+#else
         const GLuint v = c.packed();
         colour[i] = v & 0xFFFFFFu;
         alpha[i] = GLubyte(v >> 24);
+#endif
     } else {
         colour[i] = c.pixel();
     }

@@ -17,6 +17,7 @@ using trifill::storePixel;
 struct KeptCursor {
     uintptr_t depth, colour, alpha;
     ptrdiff_t depthStride, colourStride, alphaStride;
+    GLint *dirty; // the rows' flag, set once a pixel is stored
 };
 
 // The cursor of the context's kept rows, made when a primitive's first
@@ -64,14 +65,6 @@ struct KeptCursorFor {
 #endif
 namespace kept {
 
-// trifill::saturate64 of a value that is not NaN, without branches:
-// maxsd/minsd give their first operand when it is the greater (lesser).
-[[gnu::always_inline]] inline int64_t clamp64(double v)
-{
-    constexpr double lim = 4503599627370496.0; // 2^52
-    return _mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_set_sd(-lim)), _mm_set_sd(lim)));
-}
-
 // trifill::floorInt64 of the low lane.
 [[gnu::always_inline]] inline int64_t floorFixed(__m128d v)
 {
@@ -95,13 +88,6 @@ struct Edge {
     int64_t fx, step;
     GLfloat dy, dxdy;
 };
-[[gnu::always_inline]] inline Edge edgeAt(GLfloat x0, GLfloat dy, GLfloat dxdy)
-{
-    const double v = double(dxdy) * 65536.0 + 0.5;
-    const int64_t i = clamp64(v);
-    return Edge{clamp64((double(x0) + double(dy) * dxdy) * 65536.0 + 0.5) + 0x7FFF, i - int64_t(double(i) > v), dy,
-                dxdy};
-}
 
 // A left edge's depth at its first scanline and its depth step
 // (trifill::setLeft).
@@ -248,88 +234,97 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
     const __m128d dvdxRG = _mm_cvtps_pd(dvdx), dvdxBA = _mm_cvtps_pd(_mm_movehl_ps(dvdx, dvdx));
-    int64_t fx = w.fx, fr = w.fr, z = w.z;
-    int64_t step = w.step, stepRight = w.stepRight, dz = w.dz;
+    // The left and right edges' fixed x side by side, stepped together.
+    __m128i edges = _mm_set_epi64x(w.fr, w.fx), steps = _mm_set_epi64x(w.stepRight, w.step);
+    int64_t z = w.z, dz = w.dz;
     __m128 v = w.v, dv = w.dv;
     bool stored = false;
-    for (; y < yEnd; y++) {
-        if (y == ySwitch) [[unlikely]] {
-            // The left edge goes on through the upper half when it is the
-            // long edge.
-            if (h.ccw) {
-                fr = h.upper.fx;
-                stepRight = h.upper.step;
-            } else {
-                fx = h.upper.fx;
-                step = h.upper.step;
-                z = h.upperZ.z;
-                dz = h.upperZ.dz;
-                if (Store) {
-                    v = h.upperC.v;
-                    dv = h.upperC.dv;
+    // The rows up to ySwitch, then (the edges switched) those up to yEnd:
+    // one loop, with no test of the switch in each row.
+    int64_t yStop = std::min(ySwitch, yEnd);
+    for (;;) {
+        for (; y < yStop; y++) {
+            int64_t first, last;
+            double off;
+            if (trifill::rowSpan(_mm_cvtsi128_si64(edges), _mm_cvtsi128_si64(_mm_unpackhi_epi64(edges, edges)), bx0,
+                                 bx1, first, last, off)) {
+                GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
+                // The row's depth words from y, pixel k counting up to 0
+                // at the span's end.
+                const GLuint *const eEnd =
+                    reinterpret_cast<const GLuint *>(cur.depth + uintptr_t(y * cur.depthStride)) + last;
+                ptrdiff_t k = ptrdiff_t(first - last);
+                // Pixels that fail the test before the first that passes.
+                while (!__glDepthPasses<F>(zz, eEnd[k])) {
+                    zz += zStep;
+                    if (++k == 0) {
+                        goto next;
+                    }
                 }
-            }
-        }
-        int64_t first, last;
-        double off;
-        if (trifill::rowSpan(fx, fr, bx0, bx1, first, last, off)) {
-            GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
-            // The rows' addresses, from y (fewer values for the loop to keep).
-            const uintptr_t dRow = cur.depth + uintptr_t(y * cur.depthStride);
-            const GLuint *e = reinterpret_cast<const GLuint *>(dRow) + first;
-            const int64_t n = last - first;
-            // Pixels that fail the test before the first that passes.
-            int64_t i = 0;
-            while (!__glDepthPasses<F>(zz, e[i])) {
-                zz += zStep;
-                if (++i == n) {
-                    goto next;
+                if (!Store) {
+                    return true;
                 }
-            }
-            if (!Store) {
-                return true;
-            }
-            {
-                // value + off * step, in double, rounded to single.
-                const __m128d o = _mm_set1_pd(off);
-                const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG)));
-                const __m128 ba = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
-                const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
-                __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
-                c.d = pixelStep;
-                for (int64_t j = 0; j < i; j++) {
-                    c.step();
-                }
-                // From the first pixel that passes: store it, then step to
-                // the next that passes.  Pixel k counts up to 0 from the
-                // span's end.
-                GLuint *const eEnd = reinterpret_cast<GLuint *>(dRow) + last;
-                uint32_t *const pEnd =
-                    reinterpret_cast<uint32_t *>(cur.colour + uintptr_t(y * cur.colourStride)) + last;
-                GLubyte *const aEnd =
-                    Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last : nullptr;
-                for (ptrdiff_t k = ptrdiff_t(i - n);;) {
-                    storePixel<Write, Alpha>(eEnd, pEnd, aEnd, k, zz, c);
+                {
+                    // value + off * step, in double, rounded to single.
+                    const __m128d o = _mm_set1_pd(off);
+                    const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG)));
+                    const __m128 ba =
+                        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
+                    const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
+                    __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                    c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
+                    c.d = pixelStep;
+                    for (ptrdiff_t j = ptrdiff_t(first - last); j < k; j++) {
+                        c.step();
+                    }
+                    // From the first pixel that passes (tested again: one
+                    // loop, its test and store in one pass per pixel).
+                    GLuint *const dEnd = const_cast<GLuint *>(eEnd);
+                    uint32_t *const pEnd =
+                        reinterpret_cast<uint32_t *>(cur.colour + uintptr_t(y * cur.colourStride)) + last;
+                    GLubyte *const aEnd =
+                        Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last
+                              : nullptr;
                     do {
+                        if (__glDepthPasses<F>(zz, dEnd[k])) {
+                            storePixel<Write, Alpha>(dEnd, pEnd, aEnd, k, zz, c);
+                        }
                         zz += zStep;
                         c.step();
-                        if (++k == 0) {
-                            goto done;
-                        }
-                    } while (!__glDepthPasses<F>(zz, eEnd[k]));
+                    } while (++k != 0);
+                    stored = true;
                 }
-            done:
-                stored = true;
+            }
+        next:
+            edges = _mm_add_epi64(edges, steps);
+            if (Store) {
+                v = _mm_add_ps(v, dv);
+            }
+            z += dz;
+        }
+        if (yStop == yEnd) {
+            break;
+        }
+        // The left edge goes on through the upper half when it is the
+        // long edge.
+        yStop = yEnd;
+        if (h.ccw) {
+            edges = _mm_unpacklo_epi64(edges, _mm_cvtsi64_si128(h.upper.fx));
+            steps = _mm_unpacklo_epi64(steps, _mm_cvtsi64_si128(h.upper.step));
+        } else {
+            // The left edge's lane replaced, the right edge's kept.
+            const auto low = [](__m128i both, int64_t x) {
+                return _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(both), _mm_castsi128_pd(_mm_cvtsi64_si128(x))));
+            };
+            edges = low(edges, h.upper.fx);
+            steps = low(steps, h.upper.step);
+            z = h.upperZ.z;
+            dz = h.upperZ.dz;
+            if (Store) {
+                v = h.upperC.v;
+                dv = h.upperC.dv;
             }
         }
-    next:
-        fx += step;
-        fr += stepRight;
-        if (Store) {
-            v = _mm_add_ps(v, dv);
-        }
-        z += dz;
     }
     return Store && stored;
 }
@@ -398,34 +393,46 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     h.hasLower = h.iyQ > h.iyP;
     h.hasUpper = h.iyR > h.iyQ && h.iyQ < box.y1;
     {
-        // trifill::fixedX(xP + dyP * dxdy) and trifill::fixedStep(dxdy).
+        // trifill::fixedX(x0 + dy * dxdy) and trifill::fixedStep(dxdy) of two
+        // edges side by side (the long edge and the lower half's, from P),
+        // and of the upper half's (from Q) in the low lane of a second pair:
+        // trifill::saturate64 of values that are not NaN without branches
+        // (maxpd/minpd give their first operand when it is the greater
+        // (lesser)), the step rounded down.
         constexpr double lim = 4503599627370496.0; // 2^52
         const __m128d lo = _mm_set1_pd(-lim), hi = _mm_set1_pd(lim);
-        const __m128d dd = _mm_cvtps_pd(dxdy);
-        const __m128d fx = _mm_min_pd(
-            _mm_max_pd(
-                _mm_add_pd(
-                    _mm_mul_pd(_mm_add_pd(_mm_set1_pd(double(xP)), _mm_mul_pd(_mm_set1_pd(double(dyP)), dd)), k65536),
-                    half),
-                lo),
-            hi);
-        const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
-        const __m128d stc = _mm_min_pd(_mm_max_pd(st, lo), hi);
+        struct Fixed {
+            __m128d fx, st, stc;
+        };
+        const auto fixedPair = [&](GLfloat x0, GLfloat dy, __m128d dd) {
+            const __m128d fx = _mm_min_pd(
+                _mm_max_pd(
+                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(double(x0)), _mm_mul_pd(_mm_set1_pd(double(dy)), dd)),
+                                          k65536),
+                               half),
+                    lo),
+                hi);
+            const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
+            return Fixed{fx, st, _mm_min_pd(_mm_max_pd(st, lo), hi)};
+        };
         const auto floorStep = [](__m128d v, __m128d c) {
             const int64_t i = _mm_cvttsd_si64(c);
             return i - int64_t(double(i) > _mm_cvtsd_f64(v));
         };
+        const Fixed f = fixedPair(xP, dyP, _mm_cvtps_pd(dxdy));
         const GLfloat dxdyPR = _mm_cvtss_f32(dxdy);
-        h.longEdge = Edge{_mm_cvttsd_si64(fx) + 0x7FFF, floorStep(st, stc), dyP, dxdyPR};
+        h.longEdge = Edge{_mm_cvttsd_si64(f.fx) + 0x7FFF, floorStep(f.st, f.stc), dyP, dxdyPR};
         if (h.hasLower) {
             const GLfloat dxdyPQ = _mm_cvtss_f32(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(1, 1, 1, 1)));
-            h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(fx, fx)) + 0x7FFF,
-                           floorStep(_mm_unpackhi_pd(st, st), _mm_unpackhi_pd(stc, stc)), dyP, dxdyPQ};
+            h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(f.fx, f.fx)) + 0x7FFF,
+                           floorStep(_mm_unpackhi_pd(f.st, f.st), _mm_unpackhi_pd(f.stc, f.stc)), dyP, dxdyPQ};
         }
-    }
-    if (h.hasUpper) {
-        const GLfloat dyQ = GLfloat(double(h.iyQ) + 0.5 - double(yQ));
-        h.upper = edgeAt(xQ, dyQ, _mm_cvtss_f32(_mm_movehl_ps(dxdy, dxdy)));
+        if (h.hasUpper) {
+            const GLfloat dyQ = GLfloat(double(h.iyQ) + 0.5 - double(yQ));
+            const __m128 dxdyQR = _mm_movehl_ps(dxdy, dxdy);
+            const Fixed u = fixedPair(xQ, dyQ, _mm_cvtps_pd(dxdyQR));
+            h.upper = Edge{_mm_cvttsd_si64(u.fx) + 0x7FFF, floorStep(u.st, u.stc), dyQ, _mm_cvtss_f32(dxdyQR)};
+        }
     }
     // The left edges' depth.
     if (h.ccw) {
@@ -438,7 +445,7 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
             h.upperZ = depthAt(h.upper, zQ, dzdx, dzdy);
         }
     }
-    const KeptCursor cur = keptCursor(gc);
+    const KeptCursor &cur = keptCursor(gc);
 
     // Vertices the render proc left to this fill are brought up to date
     // only if a pixel passes the depth test: a depth walk finds out first.
@@ -489,7 +496,7 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
 
     // The storing walk.
     if (walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, dvdx)) {
-        *gc->keptRows.rows.dirty = 1;
+        *cur.dirty = 1;
     }
 }
 
@@ -549,6 +556,7 @@ void makeKeptCursor(const __glRenderContext *gc)
                uintptr_t(ptrdiff_t(r.top) * r.bytesPerLine - ptrdiff_t(r.left) * ptrdiff_t(sizeof(uint32_t)));
     c.alphaStride = -r.alphaStride;
     c.alpha = r.alpha ? uintptr_t(r.alpha) + uintptr_t(ptrdiff_t(r.top) * r.alphaStride - ptrdiff_t(r.left)) : 0;
+    c.dirty = r.dirty;
     keptCursorFor.gc = gc;
 }
 

@@ -6,7 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <type_traits>
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+#include "depthcompare.h"
 #include "glcontext.h"
 #include "linewalk.h"
 
@@ -116,6 +122,183 @@ void emit(__glRenderContext *gc, const LineValues &lv, const double *val, GLint 
     gc->procs.storeFragment(gc->drawBuffer, &frag);
 }
 
+// The depth value of a fragment at depth z.
+inline GLuint fragmentDepth(double z)
+{
+#if defined(__SSE2__) || defined(__x86_64__)
+    // Without branches: maxsd gives its second operand unless the first is
+    // greater (NaN gives 0), minsd likewise; then the truncation.
+    const __m128d x = _mm_min_sd(_mm_max_sd(_mm_set_sd(z), _mm_setzero_pd()), _mm_set_sd(4294967295.0));
+    return GLuint(_mm_cvttsd_si64(x));
+#else
+    return !(z > 0.0) ? 0u : z >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(z);
+#endif
+}
+
+// The pixels of an aliased line as the walk visits them: parallel lines k
+// (kFirst .. kLast), along each the pixels pLo .. pHi - 1 of the major axis.
+struct LineRun {
+    bool yMajor, increasing;
+    int64_t first, minor0, minorStep;
+    int64_t kFirst, kLast, pLo, pHi;
+};
+
+// The fragment tests a line stored straight into the buffers makes: none,
+// or the 32-bit depth test of one function, writing the depth when Write.
+enum class DirectTest { kNone, kAlways, kLess, kLequal };
+
+// Stores the pixels of the line into the rows of the whole clip box (and the
+// 32-bit depth buffer), with the values `emit` and the store procedures give
+// them: the fragment store's clip-box and depth tests, then the colour
+// buffer's store of the colour truncated to 0..255 (and of alpha into the
+// alpha plane when the rows have one).  No two pixels of a line are the
+// same, so none reads what another wrote.
+template <DirectTest T, bool Write>
+void storeLine(__glRenderContext *gc, const LineValues &lv, const LineRun &run, const __glDirectRows &rows)
+{
+    constexpr GLenum kFunc = T == DirectTest::kLess ? GL_LESS : T == DirectTest::kLequal ? GL_LEQUAL : GL_ALWAYS;
+    const __glClipBox &box = gc->clipBox;
+    const __glDepthBuffer &dfb = gc->depthBuffer;
+    GLuint *const depth = static_cast<GLuint *>(dfb.header.base);
+    const ptrdiff_t depthWidth = dfb.header.outerWidth;
+    const ptrdiff_t depthBias = -ptrdiff_t(gc->yOffset) * depthWidth - gc->xOffset;
+    char *const colourRows = rows.data + ptrdiff_t(rows.top) * rows.bytesPerLine;
+    const ptrdiff_t bytesPerLine = rows.bytesPerLine, xBias = -ptrdiff_t(rows.left);
+    GLubyte *const alphaRows = rows.alpha ? rows.alpha + ptrdiff_t(rows.top) * rows.alphaStride - rows.left : nullptr;
+    const ptrdiff_t alphaStride = rows.alphaStride;
+    // The colour changes along the line only when one of its values does.
+    bool colourSteps = false;
+    for (int i = 0; i < lv.nActive; i++) {
+        colourSteps = colourSteps || lv.active[i] <= LineValues::kA;
+    }
+    const auto pack = [](const double *val) {
+        return (__glChannel255(GLfloat(val[LineValues::kA])) << 24) |
+               (__glChannel255(GLfloat(val[LineValues::kR])) << 16) |
+               (__glChannel255(GLfloat(val[LineValues::kG])) << 8) | __glChannel255(GLfloat(val[LineValues::kB]));
+    };
+    // Each pixel's place in the colour rows (bytes), the alpha rows and the
+    // depth buffer (words) from its major and minor coordinates.  The walk
+    // keeps the major coordinate in the clip box; the minor one is tested.
+    const bool yMajor = run.yMajor;
+    char *const colourBase = colourRows + 4 * xBias;
+    const ptrdiff_t cx = 4, cy = -bytesPerLine, ax = 1, ay = -alphaStride, dx = 1, dy = depthWidth;
+    const ptrdiff_t cMajor = yMajor ? cy : cx, cMinor = yMajor ? cx : cy;
+    const ptrdiff_t aMajor = yMajor ? ay : ax, aMinor = yMajor ? ax : ay;
+    const ptrdiff_t dMajor = yMajor ? dy : dx, dMinor = yMajor ? dx : dy;
+    const int64_t minorLo = yMajor ? box.x0 : box.y0, minorSpan = (yMajor ? box.x1 : box.y1) - minorLo;
+    const int64_t majorInc = run.increasing ? 1 : -1;
+    const bool emitted = run.kFirst <= run.kLast && run.pLo < run.pHi;
+    bool stored = false;
+    // The pixels of the parallel lines; when the colour does not change
+    // along the line, at most the depth does: it is stepped alone, by the
+    // same addition the values' step makes.
+    const auto walk = [&](auto colourChanges) {
+        constexpr bool kColourSteps = decltype(colourChanges)::value;
+        const bool zSteps = lv.nActive > 0;
+        const double dz = lv.d[LineValues::kZ];
+        double val[LineValues::kCount];
+        for (int64_t k = run.kFirst; k <= run.kLast; k++) {
+            lv.at(double(run.pLo), val);
+            GLuint packed = pack(val);
+            double z = val[LineValues::kZ];
+            int64_t major = run.first + (run.increasing ? run.pLo : -run.pLo);
+            int64_t minorFixed = run.minor0 + run.minorStep * run.pLo;
+            for (int64_t i = run.pLo; i < run.pHi; i++) {
+                const int64_t minor = (minorFixed >> 16) + k;
+                if (uint64_t(minor - minorLo) < uint64_t(minorSpan)) {
+                    bool pass = true;
+                    if constexpr (T != DirectTest::kNone) {
+                        GLuint *e = depth + (depthBias + major * dMajor + minor * dMinor);
+                        const GLuint fz = fragmentDepth(kColourSteps ? val[LineValues::kZ] : z);
+                        pass = __glDepthPasses<kFunc>(fz, *e);
+                        if (Write && pass) {
+                            *e = fz;
+                        }
+                    }
+                    if (pass) {
+                        if constexpr (kColourSteps) {
+                            packed = pack(val);
+                        }
+                        *reinterpret_cast<uint32_t *>(colourBase + (major * cMajor + minor * cMinor)) =
+                            packed & 0xFFFFFFu;
+                        if (alphaRows) {
+                            alphaRows[major * aMajor + minor * aMinor] = GLubyte(packed >> 24);
+                        }
+                        stored = true;
+                    }
+                }
+                if constexpr (kColourSteps) {
+                    lv.step(val);
+                } else if (zSteps) {
+                    z += dz;
+                }
+                major += majorInc;
+                minorFixed += run.minorStep;
+            }
+        }
+    };
+    if (colourSteps) {
+        walk(std::true_type{});
+    } else {
+        walk(std::false_type{});
+    }
+    // The colour store marks the buffer drawn into for every fragment it is
+    // handed: without tests that is every fragment, else those that pass.
+    if (T == DirectTest::kNone ? emitted : stored) {
+        *rows.dirty = 1;
+    }
+}
+
+// Stores the line through storeLine where the state lets it: RGBA without
+// stipple, texture or fog, the fragment store either the colour buffer's own
+// (no test) or the one with the depth test alone on a 32-bit depth buffer
+// with a common function, and the colour buffer granting its rows over the
+// whole clip box (no blending, every colour bit written).  False where it
+// does not, nothing stored.
+bool storeLineDirect(__glRenderContext *gc, const LineValues &lv, const LineRun &run)
+{
+    __glColorBuffer *cfb = gc->drawBuffer;
+    if (lv.ci || lv.fog || lv.texture || gc->state.enables.lineStipple || !cfb->directRows) {
+        return false;
+    }
+    const __glStoreProc store = gc->procs.storeFragment;
+    DirectTest test = DirectTest::kNone;
+    const bool write = gc->state.depth.writeEnable;
+    if (store == __glStoreDepth) {
+        const __glDepthBuffer &dfb = gc->depthBuffer;
+        if (!dfb.header.base || dfb.store != __glDepth32Store || dfb.span != __glDepth32SpanStage(gc)) {
+            return false;
+        }
+        switch (gc->state.depth.testFunc) {
+        case GL_ALWAYS: test = DirectTest::kAlways; break;
+        case GL_LESS: test = DirectTest::kLess; break;
+        case GL_LEQUAL: test = DirectTest::kLequal; break;
+        default: return false;
+        }
+    } else if (store != cfb->store) {
+        return false;
+    }
+    const __glClipBox &box = gc->clipBox;
+    __glDirectRows rows;
+    if (box.x1 <= box.x0 || box.y1 <= box.y0 || !cfb->directRows(cfb, box.x0, box.y0, box.x1, box.y1, &rows) ||
+        !rows.standard) {
+        return false;
+    }
+    switch (test) {
+    case DirectTest::kNone: storeLine<DirectTest::kNone, false>(gc, lv, run, rows); break;
+    case DirectTest::kAlways:
+        (write ? storeLine<DirectTest::kAlways, true> : storeLine<DirectTest::kAlways, false>)(gc, lv, run, rows);
+        break;
+    case DirectTest::kLess:
+        (write ? storeLine<DirectTest::kLess, true> : storeLine<DirectTest::kLess, false>)(gc, lv, run, rows);
+        break;
+    case DirectTest::kLequal:
+        (write ? storeLine<DirectTest::kLequal, true> : storeLine<DirectTest::kLequal, false>)(gc, lv, run, rows);
+        break;
+    }
+    return true;
+}
+
 // Window coordinates beyond this are not drawn (the clipper keeps lines
 // within the viewport, whose size is limited far below it).
 constexpr double kMaxCoordinate = 1 << 24;
@@ -223,6 +406,10 @@ void __glRenderAliasLine(__glRenderContext *gc, __glVertexRecord *vs, __glVertex
     const int64_t pHi = increasing ? std::min<int64_t>(count, mHi - first) : std::min<int64_t>(count, first - mLo + 1);
 
     LineValues lv(gc, vs, ve, double(std::llabs(dM)) / 65536.0);
+    // Without stipple the counters are left as they are (below).
+    if (storeLineDirect(gc, lv, LineRun{yMajor, increasing, first, minor0, minorStep, kFirst, kLast, pLo, pHi})) {
+        return;
+    }
     double val[LineValues::kCount];
     for (int64_t k = kFirst; k <= kLast; k++) {
         gc->stippleBit = startBit;

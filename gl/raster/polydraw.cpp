@@ -1,9 +1,98 @@
 // The general triangle fill: flat or smooth colour (alpha included in RGBA
 // mode, the index alone in colour-index mode), depth, texture numerators and
 // fog, as the state asks.
+#include <cstring>
+
 #include "trifill.h"
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// e[i] = z + i * step for i < w, wrapping as repeated additions of step do.
+inline void storeDepthRun(GLuint *e, GLuint z, GLuint step, GLint w)
+{
+    GLint i = 0;
+#if defined(__SSE2__) || defined(__x86_64__)
+    if (w >= 8) {
+        __m128i v0 = _mm_setr_epi32(int(z), int(z + step), int(z + 2 * step), int(z + 3 * step));
+        const __m128i four = _mm_set1_epi32(int(4 * step)), eight = _mm_set1_epi32(int(8 * step));
+        __m128i v1 = _mm_add_epi32(v0, four);
+        for (; w - i >= 8; i += 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i), v0);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(e + i + 4), v1);
+            v0 = _mm_add_epi32(v0, eight);
+            v1 = _mm_add_epi32(v1, eight);
+        }
+    }
+#endif
+    for (; i < w; i++) {
+        e[i] = z + GLuint(i) * step;
+    }
+}
+
+// A row of one colour: p[i] = v & 0xFFFFFF, a[i] = v >> 24 (when Alpha)
+// and, when Write, e[i] = z + i * step, for i < w: sixteen pixels a step,
+// then eight, four and the last ones one by one.
+template <bool Write, bool Alpha>
+inline void storeOneColour(GLuint *e, GLuint z, GLuint step, uint32_t *p, GLubyte *a, GLuint v, GLint w)
+{
+    const uint32_t colourWord = v & 0xFFFFFFu;
+    const GLubyte alphaByte = GLubyte(v >> 24);
+    GLint i = 0;
+#if defined(__SSE2__) || defined(__x86_64__)
+    if (w >= 4) {
+        const __m128i colour = _mm_set1_epi32(int(colourWord));
+        const __m128i alpha = _mm_set1_epi8(char(alphaByte));
+        __m128i z0 = _mm_setr_epi32(int(z), int(z + step), int(z + 2 * step), int(z + 3 * step));
+        const __m128i four = _mm_set1_epi32(int(4 * step));
+        const auto put4 = [&](GLint at) {
+            if constexpr (Write) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(e + at), z0);
+                z0 = _mm_add_epi32(z0, four);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + at), colour);
+        };
+        for (; w - i >= 16; i += 16) {
+            put4(i);
+            put4(i + 4);
+            put4(i + 8);
+            put4(i + 12);
+            if constexpr (Alpha) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(a + i), alpha);
+            }
+        }
+        if (w - i >= 8) {
+            put4(i);
+            put4(i + 4);
+            if constexpr (Alpha) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(a + i), alpha);
+            }
+            i += 8;
+        }
+        if (w - i >= 4) {
+            put4(i);
+            if constexpr (Alpha) {
+                const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(alpha));
+                std::memcpy(a + i, &bytes, sizeof bytes);
+            }
+            i += 4;
+        }
+    }
+#endif
+    // At most three pixels are left here where SSE2 is.
+    for (; i < w; i++) {
+        if constexpr (Write) {
+            e[i] = z + GLuint(i) * step;
+        }
+        p[i] = colourWord;
+        if constexpr (Alpha) {
+            a[i] = alphaByte;
+        }
+    }
+}
 
 struct FlatZModes {
     static constexpr bool smooth = false, rgb = true, alpha = true, fullAlpha = false;
@@ -13,6 +102,99 @@ struct SmoothModes {
     static constexpr bool smooth = true, rgb = true, alpha = true, fullAlpha = false;
     static constexpr bool depth = false, texture = false, fog = false;
 };
+
+// The spans of a smooth fill whose depth test always passes (the viewers'
+// scenes drawn in front of the world), stored straight into the rows of the
+// whole clip box: the depth words the depth stage writes (when Write), then
+// the colours (and, when Alpha, the alpha bytes) the row colour stage
+// stores.  A span whose colour gradients are all zero has one colour: the
+// stage's stepping adds zero to it at every pixel, so one value fills it.
+template <bool Write, bool Alpha>
+struct AlwaysPassSpans {
+    const __glShade *sh;
+    GLuint *depth;
+    ptrdiff_t depthWidth, depthBias;
+    char *colourRows;
+    ptrdiff_t bytesPerLine, xBias;
+    GLubyte *alphaRows;
+    ptrdiff_t alphaStride;
+    GLint *dirty;
+
+    AlwaysPassSpans(const __glRenderContext *gc, const __glShade *s, const __glDirectRows &r) : sh(s)
+    {
+        const __glDepthBuffer &dfb = gc->depthBuffer;
+        depth = static_cast<GLuint *>(dfb.header.base);
+        depthWidth = dfb.header.outerWidth;
+        depthBias = -ptrdiff_t(gc->yOffset) * depthWidth - gc->xOffset;
+        colourRows = r.data + ptrdiff_t(r.top) * r.bytesPerLine;
+        bytesPerLine = r.bytesPerLine;
+        xBias = -ptrdiff_t(r.left);
+        alphaStride = r.alphaStride;
+        alphaRows = Alpha ? r.alpha + ptrdiff_t(r.top) * alphaStride - ptrdiff_t(r.left) : nullptr;
+        dirty = r.dirty;
+    }
+
+    // Out of line: the spans are long, and the walk keeps its registers.
+    [[gnu::noinline]] void operator()(__glFragment &frag, GLint w) const
+    {
+        const GLint x = frag.x, y = frag.y;
+        GLuint *e = Write ? depth + (ptrdiff_t(y) * depthWidth + x + depthBias) : nullptr;
+        const GLuint step = GLuint(sh->dzdx);
+        auto *p = reinterpret_cast<uint32_t *>(colourRows - ptrdiff_t(y) * bytesPerLine) + (x + xBias);
+        GLubyte *a = Alpha ? alphaRows - ptrdiff_t(y) * alphaStride + x : nullptr;
+        const __glColor &c = frag.color;
+        __glRGB8Walk walk = Alpha ? __glRGB8Walk{c.r, c.g, c.b, sh->drdx, sh->dgdx, sh->dbdx, c.a, sh->dadx}
+                                  : __glRGB8Walk{c.r, c.g, c.b, sh->drdx, sh->dgdx, sh->dbdx};
+        // (The fill sets the gradients up after this record is made.)
+        if (sh->drdx == 0.0f && sh->dgdx == 0.0f && sh->dbdx == 0.0f && (!Alpha || sh->dadx == 0.0f)) {
+            storeOneColour<Write, Alpha>(e, frag.z, step, p, a, walk.packed(), w);
+        } else {
+            if constexpr (Write) {
+                storeDepthRun(e, frag.z, step, w);
+            }
+            walk.storeRow(p, a, w);
+        }
+        *dirty = 1;
+    }
+};
+
+template <bool Write, bool Alpha>
+void fillAlwaysPass(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
+                    const __glDirectRows &rows)
+{
+    AlwaysPassSpans<Write, Alpha> spans(gc, sh, rows);
+    trifill::fill(gc, p, q, r, sh, trifill::SmoothZModes{}, spans);
+}
+
+// Fills a smooth, depth-tested RGBA triangle whose depth function is
+// GL_ALWAYS through AlwaysPassSpans where the span chain is the 32-bit depth
+// stage and the row colour stage (the chain fillDirect also asks for) and the
+// colour buffer lets the whole clip box be stored into directly; false where
+// it is not, nothing drawn.
+bool fillAlwaysPassDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                          __glShade *sh, const trifill::ChainSpans &chain)
+{
+    __glColorBuffer *cfb = gc->drawBuffer;
+    const __glProcTable &procs = gc->procs;
+    if (!cfb || !cfb->directRows || chain.span == procs.spanEntry || procs.spanAfterDepth != cfb->span ||
+        !gc->depthBuffer.header.base || (gc->state.enables.stencilTest && gc->modes.haveStencilBuffer) ||
+        chain.span != __glDepth32SpanStage(gc)) {
+        return false;
+    }
+    const __glClipBox &box = gc->clipBox;
+    __glDirectRows rows;
+    if (box.x1 <= box.x0 || box.y1 <= box.y0 || !cfb->directRows(cfb, box.x0, box.y0, box.x1, box.y1, &rows) ||
+        !rows.standard) {
+        return false;
+    }
+    const bool write = gc->state.depth.writeEnable;
+    if (rows.alpha) {
+        (write ? fillAlwaysPass<true, true> : fillAlwaysPass<false, true>)(gc, p, q, r, sh, rows);
+    } else {
+        (write ? fillAlwaysPass<true, false> : fillAlwaysPass<false, false>)(gc, p, q, r, sh, rows);
+    }
+    return true;
+}
 
 // Every fill but the one a primitive keeps (below); out of line, so that
 // the kept fill's calls do not pay for this one's registers and frame.
@@ -35,6 +217,12 @@ struct SmoothModes {
                     return;
                 }
                 trifill::ChainSpans chain(gc, gc->drawBuffer, sh);
+                if (gc->state.depth.testFunc == GL_ALWAYS) {
+                    if (!fillAlwaysPassDirect(gc, p, q, r, sh, chain)) {
+                        trifill::fill(gc, p, q, r, sh, trifill::SmoothZModes{}, chain);
+                    }
+                    return;
+                }
                 if (!trifill::fillDirect<trifill::SmoothZModes>(gc, p, q, r, sh, chain)) {
                     trifill::fill(gc, p, q, r, sh, trifill::SmoothZModes{}, chain);
                 }

@@ -588,6 +588,55 @@ inline GLfloat specularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *mSp
     return specularPower(nH, exponent);
 }
 
+// specularPowerRGB in *pw where it needs no library pow; false where it
+// does (*pw then unset).
+inline bool tableSpecularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *mSpe, GLfloat *pw)
+{
+    if (mSpe[0] == 0.0f && mSpe[1] == 0.0f && mSpe[2] == 0.0f && nH <= 1.0f && exponent >= 0.0f) {
+        *pw = 0.0f;
+        return true;
+    }
+    if (exponent == 0.0f) {
+        *pw = 1.0f;
+        return true;
+    }
+    return lightpower::tablePower(nH, exponent, pw);
+}
+
+// The specular power of Power or not (as calcInfiniteRGB and positionalRGB
+// take it) in *pw: with Table, false where it needs the library's pow.
+template <bool Power, bool Table>
+[[gnu::always_inline]] inline bool specularPowerOf(GLfloat nH, GLfloat exponent, const GLfloat *mSpe, GLfloat *pw)
+{
+    if (Table) {
+        return Power ? lightpower::tablePowerOfExponent(nH, exponent, pw)
+                     : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
+    }
+    *pw = Power ? lightpower::powerOfExponent(nH, exponent) : specularPowerRGB(nH, exponent, mSpe);
+    return true;
+}
+
+#if defined(__SSE2__) || defined(__x86_64__)
+// c + t * w on r, g, b (and the unused fourth lane): each t[k] (a float
+// product) times w[k] in double, added to c[k] in double, rounded to float,
+// as infiniteLightRGB sums each channel.
+inline __m128 addProducts(__m128 c, __m128 t, const GLdouble *w)
+{
+    const __m128d lo = _mm_add_pd(_mm_cvtps_pd(c), _mm_mul_pd(_mm_cvtps_pd(t), _mm_loadu_pd(w)));
+    const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)),
+                                  _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_loadu_pd(w + 2)));
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+
+// c + a on r, g, b: a[k] already a double, the sum rounded to float.
+inline __m128 addDoubles(__m128 c, const GLdouble *a)
+{
+    const __m128d lo = _mm_add_pd(_mm_cvtps_pd(c), _mm_loadu_pd(a));
+    const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)), _mm_loadu_pd(a + 2));
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+#endif
+
 // One light of any kind on an RGB vertex (__glLightProcRGB).
 [[gnu::always_inline]] inline void generalLightRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
                                                    const __glLightSourceCache *lc, const __glMaterial *m,
@@ -598,6 +647,28 @@ inline GLfloat specularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *mSp
         return;
     }
     const GLfloat *mAmb = &m->ambient.r, *mDif = &m->diffuse.r, *mSpe = &m->specular.r;
+#if defined(__SSE2__) || defined(__x86_64__)
+    // The three channels side by side, each rounded where the loops below
+    // round it (written so: a compiler that turns those loops into lane
+    // operations of its own may leave out the rounding of the diffuse sum).
+    const __m128 amb = _mm_mul_ps(_mm_setr_ps(mAmb[0], mAmb[1], mAmb[2], 0.0f),
+                                  _mm_setr_ps(lc->ambient[0], lc->ambient[1], lc->ambient[2], 0.0f));
+    __m128 sum = amb;
+    GLfloat nVP = atLeastZero(dot3(&n->x, t.uVP));
+    if (nVP != 0.0f) {
+        GLfloat nH = atLeastZero(dot3(&n->x, t.uH));
+        GLfloat pw = specularPowerRGB(nH, m->specularExponent, mSpe);
+        const GLdouble dif[4] = {lc->diffuse[0], lc->diffuse[1], lc->diffuse[2], 0.0},
+                       spe[4] = {lc->specular[0], lc->specular[1], lc->specular[2], 0.0};
+        sum = addProducts(sum, _mm_mul_ps(_mm_set1_ps(nVP), _mm_setr_ps(mDif[0], mDif[1], mDif[2], 0.0f)), dif);
+        sum = addProducts(sum, _mm_mul_ps(_mm_set1_ps(pw), _mm_setr_ps(mSpe[0], mSpe[1], mSpe[2], 0.0f)), spe);
+    }
+    const GLdouble a[4] = {t.a, t.a, t.a, t.a};
+    const __m128 out = addProducts(_mm_setr_ps(c->r, c->g, c->b, 0.0f), sum, a);
+    c->r = _mm_cvtss_f32(out);
+    c->g = _mm_cvtss_f32(_mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+    c->b = _mm_cvtss_f32(_mm_movehl_ps(out, out));
+#else
     GLfloat sum[3];
     for (int k = 0; k < 3; k++) {
         sum[k] = mAmb[k] * lc->ambient[k];
@@ -615,6 +686,7 @@ inline GLfloat specularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *mSp
     for (int k = 0; k < 3; k++) {
         out[k] = GLfloat(double(out[k]) + double(t.a) * sum[k]);
     }
+#endif
 }
 
 // One infinite light (not seen from a local viewer) on an RGB vertex; the
@@ -732,27 +804,6 @@ void prepareInfiniteLights(__glLightCache &cache)
     cache.infiniteCount = l;
 }
 
-#if defined(__SSE2__) || defined(__x86_64__)
-// c + t * w on r, g, b (and the unused fourth lane): each t[k] (a float
-// product) times w[k] in double, added to c[k] in double, rounded to float,
-// as infiniteLightRGB sums each channel.
-inline __m128 addProducts(__m128 c, __m128 t, const GLdouble *w)
-{
-    const __m128d lo = _mm_add_pd(_mm_cvtps_pd(c), _mm_mul_pd(_mm_cvtps_pd(t), _mm_loadu_pd(w)));
-    const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)),
-                                  _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_loadu_pd(w + 2)));
-    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
-}
-
-// c + a on r, g, b: a[k] already a double, the sum rounded to float.
-inline __m128 addDoubles(__m128 c, const GLdouble *a)
-{
-    const __m128d lo = _mm_add_pd(_mm_cvtps_pd(c), _mm_loadu_pd(a));
-    const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)), _mm_loadu_pd(a + 2));
-    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
-}
-#endif
-
 // __glCalcRGBColor where every enabled light is infinite (no local viewer,
 // no spot, w = 0), colour material is off and the vertex is not at
 // infinity: the same sums in the same order as infiniteLightRGB, with what
@@ -765,10 +816,13 @@ inline __m128 addDoubles(__m128 c, const GLdouble *a)
 // With Power the caller knows that the face's specular colour is not black
 // and its exponent lies in (0, 128] (__glInfiniteFace::alwaysPower): every
 // light that adds a diffuse term adds a specular one with the power
-// routine's power, whose exponent needs no test.
-template <bool Keep, int Count = 0, bool Power = false>
-void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
+// routine's power, whose exponent needs no test.  With Table (and without
+// Keep) nothing is written where a power needs the library's pow: false
+// is returned instead (true otherwise).
+template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
+[[gnu::always_inline]] inline bool calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
 {
+    static_assert(!(Keep && Table), "a colour kept is one written");
     const bool front = face & 1;
     __glLightCache &cache = gc->light;
     __glInfiniteFace &ff = cache.infinite[front ? 0 : 1];
@@ -785,7 +839,7 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
         if (kept->generation == cache.generation && sameBits(kept->normal[0], n[0]) &&
             sameBits(kept->normal[1], n[1]) && sameBits(kept->normal[2], n[2])) {
             c = kept->color;
-            return;
+            return true;
         }
     }
     const __glColorBuffer &f = gc->front;
@@ -820,7 +874,9 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
     bool paired = false;
     if (Power ? count == 2 && nL[0] != 0.0f && nL[1] != 0.0f
               : count == 2 && specular(0) && specular(1) && routine(0) && routine(1)) {
-        lightpower::power2(nH[0], nH[1], ff.specularExponent, &pw[0], &pw[1]);
+        if (!lightpower::power2<Table>(nH[0], nH[1], ff.specularExponent, &pw[0], &pw[1])) {
+            return false;
+        }
         paired = true;
     }
     __m128 out = _mm_loadu_ps(ff.base);
@@ -836,17 +892,21 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
         if (!Power && ff.noSpecular && nH[l] <= 1.0f) {
             continue;
         }
-        const GLfloat p = paired  ? pw[l]
-                          : Power ? lightpower::powerOfExponent(nH[l], ff.specularExponent)
-                                  : specularPowerRGB(nH[l], ff.specularExponent, ff.specular);
+        GLfloat p = pw[l];
+        if (!paired && !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p)) {
+            return false;
+        }
         out = addProducts(out, _mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
     }
     // clampChannel on the three channels side by side, the alpha as it is,
     // and the colour written in one store: the triangle set-up reads it
     // soon after (a wide load of narrower stores still in flight waits
     // until they are written).
-    const __m128 scale = _mm_setr_ps(f.redScale, f.greenScale, f.blueScale, 0.0f);
-    const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), scale);
+    // (The four scales follow each other; the fourth lane, the alpha
+    // scale's, is not kept.)
+    static_assert(offsetof(__glColorBuffer, alphaScale) == offsetof(__glColorBuffer, redScale) + 3 * sizeof(GLfloat),
+                  "the four scales follow each other");
+    const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), _mm_loadu_ps(&f.redScale));
     const __m128 rgba = _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
     _mm_storeu_ps(&c.r, rgba);
     if (Keep) {
@@ -896,15 +956,234 @@ void calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
         kept->normal[1] = n[1];
         kept->normal[2] = n[2];
     }
+    return true;
 }
 
 // The front colour by the short way, for as many lights as Count (0: any)
 // and with Power where the front material always takes the power routine.
 template <int Count, bool Power>
-void frontInfiniteRGB(__glRenderContext *gc, __glVertexRecord *vx)
+void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glVertexRecord *vx)
 {
     calcInfiniteRGB<false, Count, Power>(gc, 1, vx);
 }
+
+#if defined(__SSE2__)
+// __glCalcRGBColor's front colour under Count (1 or 2) positional lights
+// (generalLightRGB through lightTerms, for lights that are no spots, have
+// no linear or quadratic attenuation and are not seen from a local viewer)
+// for a vertex not at infinity, with what depends only on the lights and
+// the material taken by pickFrontColour: the same products and sums in the
+// same order, the three channels side by side, a light's vector to the
+// light and half vector normalised in the lanes of a register, its n . VP
+// and n . H formed together.  With Power the material's specular colour is
+// not black and its exponent lies in (0, 128]: the power routine's power,
+// whose exponent needs no test.
+template <int Count, bool Power, bool Table = false>
+[[gnu::always_inline]] inline bool positionalRGB(const vertexlit::RunColour &rc, __glVertexRecord *vx)
+{
+    const __glCoord &eye = vx->eyeCoord;
+    // The vertex's part of each vector to a light: x, y, z times the
+    // float 1 / w (vectorToPoint).
+    const GLfloat p = GLfloat(1.0 / double(eye.w));
+    const vertexlit::Lanes from = vertexlit::widen(_mm_mul_ps(_mm_loadu_ps(&eye.x), _mm_set1_ps(p)));
+    const __m128d nx = _mm_set1_pd(vx->normal.x), ny = _mm_set1_pd(vx->normal.y), nz = _mm_set1_pd(vx->normal.z);
+    const __m128 mDif = _mm_loadu_ps(rc.diffuse), mSpe = _mm_loadu_ps(rc.specular);
+    GLfloat nVP[2], nH[2];
+    for (int l = 0; l < Count; l++) {
+        const vertexlit::RunColour::Light &L = rc.lights[l];
+        const vertexlit::Lanes to = vertexlit::widen(_mm_loadu_ps(L.position));
+        const __m128 vp =
+            _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(to.lo, from.lo)), _mm_cvtpd_ps(_mm_sub_pd(to.hi, from.hi)));
+        const __m128 uVP = vertexlit::normalizeLanes(vp);
+        // h = uVP with z + 1 (in double, rounded), normalised.
+        vertexlit::Lanes h = vertexlit::widen(uVP);
+        h.hi = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_sd(h.hi, _mm_set_sd(1.0))));
+        const __m128 uH = vertexlit::normalizeLanes(h);
+        // n . VP and n . H side by side: lanes (VP, H) of each component.
+        const vertexlit::Lanes xy = vertexlit::widen(_mm_unpacklo_ps(uVP, uH));
+        const __m128d z = _mm_cvtps_pd(_mm_unpackhi_ps(uVP, uH));
+        __m128d d = _mm_add_pd(_mm_mul_pd(nx, xy.lo), _mm_mul_pd(ny, xy.hi));
+        d = _mm_add_pd(d, _mm_mul_pd(nz, z));
+        __m128 dots = _mm_cvtpd_ps(d);
+        dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
+        nVP[l] = _mm_cvtss_f32(dots);
+        nH[l] = _mm_cvtss_f32(_mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    GLfloat pw[2];
+    bool paired = false;
+    if (Power && Count == 2 && nVP[0] != 0.0f && nVP[1] != 0.0f) {
+        if (!lightpower::power2<Table>(nH[0], nH[1], rc.exponent, &pw[0], &pw[1])) {
+            return false;
+        }
+        paired = true;
+    }
+    __m128 out = _mm_loadu_ps(rc.scene);
+    for (int l = 0; l < Count; l++) {
+        const vertexlit::RunColour::Light &L = rc.lights[l];
+        __m128 sum = _mm_loadu_ps(L.ambient);
+        if (nVP[l] != 0.0f) {
+            GLfloat s = pw[l];
+            if (!paired && !specularPowerOf<Power, Table>(nH[l], rc.exponent, rc.specular, &s)) {
+                return false;
+            }
+            sum = addProducts(sum, _mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
+            sum = addProducts(sum, _mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
+        }
+        const __m128d a = _mm_set1_pd(L.attenuation);
+        const __m128d lo = _mm_add_pd(_mm_cvtps_pd(out), _mm_mul_pd(_mm_cvtps_pd(sum), a));
+        const __m128d hi =
+            _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(out, out)), _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(sum, sum)), a));
+        out = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+    }
+    // clampChannel on the three channels side by side, the alpha as it is,
+    // in one store.
+    const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), _mm_loadu_ps(rc.scale));
+    _mm_storeu_ps(&vx->frontColor.r, _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(rc.alpha))));
+    return true;
+}
+
+template <int Count, bool Power>
+void frontPositionalRGB(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx)
+{
+    positionalRGB<Count, Power>(rc, vx);
+}
+
+// Takes for rc what frontPositionalRGB reads of the lights and the front
+// material; false where the state is not one it is written for.
+bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
+{
+    const __glLightState &ls = gc->state.light;
+    if (ls.model.localViewer) {
+        return false;
+    }
+    int count = 0;
+    const __glMaterial &m = ls.front;
+    const GLfloat *mAmb = &m.ambient.r;
+    for (const __glLightSourceCache *lc = gc->light.enabledSources; lc; lc = lc->next) {
+        if (lc->lightProc != __glLightProcRGB || !lc->isNotSpot || lc->positionEye.w == 0.0f ||
+            lc->linearAttenuation != 0.0f || lc->quadraticAttenuation != 0.0f) {
+            return false;
+        }
+        if (lc->oneOverConstantAttenuation == 0.0f) {
+            continue; // lightTerms: it adds nothing
+        }
+        if (count == 2) {
+            return false;
+        }
+        vertexlit::RunColour::Light &L = rc.lights[count++];
+        const __glCoord &to = lc->positionEye;
+        const GLfloat q = GLfloat(1.0 / double(to.w));
+        L.position[0] = to.x * q;
+        L.position[1] = to.y * q;
+        L.position[2] = to.z * q;
+        L.position[3] = 0.0f;
+        for (int k = 0; k < 3; k++) {
+            L.ambient[k] = mAmb[k] * lc->ambient[k];
+            L.diffuse[k] = lc->diffuse[k];
+            L.specular[k] = lc->specular[k];
+        }
+        L.ambient[3] = 0.0f;
+        L.diffuse[3] = L.specular[3] = 0.0;
+        L.attenuation = lc->oneOverConstantAttenuation;
+    }
+    if (count == 0) {
+        return false;
+    }
+    const __glMaterialCache &mc = gc->light.frontCache;
+    const __glColorBuffer &f = gc->front;
+    for (int k = 0; k < 3; k++) {
+        rc.scene[k] = mc.sceneColor[k];
+        rc.diffuse[k] = (&m.diffuse.r)[k];
+        rc.specular[k] = (&m.specular.r)[k];
+    }
+    rc.scene[3] = rc.diffuse[3] = rc.specular[3] = 0.0f;
+    rc.scale[0] = f.redScale;
+    rc.scale[1] = f.greenScale;
+    rc.scale[2] = f.blueScale;
+    rc.scale[3] = 0.0f;
+    rc.exponent = m.specularExponent;
+    rc.alpha = mc.alpha;
+    const bool power = (m.specular.r != 0.0f || m.specular.g != 0.0f || m.specular.b != 0.0f) &&
+                       m.specularExponent > 0.0f && m.specularExponent <= 128.0f;
+    rc.proc = count == 1 ? (power ? frontPositionalRGB<1, true> : frontPositionalRGB<1, false>)
+                         : (power ? frontPositionalRGB<2, true> : frontPositionalRGB<2, false>);
+    return true;
+}
+
+// The front colour procs written out inside the validation of a run.
+// (The colour where its powers need no library pow: false, nothing
+// written, where one does.)
+template <int Count, bool Power>
+struct InfiniteColour {
+    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &, __glRenderContext *gc, __glVertexRecord *vx)
+    {
+        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx);
+    }
+};
+
+template <int Count, bool Power>
+struct PositionalColour {
+    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx)
+    {
+        return positionalRGB<Count, Power, true>(rc, vx);
+    }
+};
+
+// The front colour of a run's vertex through the run's proc (or calcColor
+// for a vertex at infinity), and the record's valid bits: where
+// validateRun's own colour is not made.
+[[gnu::noinline]] void finishRunVertex(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVertexRecord *v,
+                                       GLuint missing)
+{
+    if (v->eyeCoord.w != 0.0f) {
+        pr.front.proc(pr.front, gc, v);
+    } else {
+        gc->procs.calcColor(gc, 1, v);
+    }
+    v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
+}
+
+// A general matrix whose columns were taken in double.
+struct GeneralColumns {
+    const xform::Columns &columns;
+    template <int N>
+    [[gnu::always_inline]] void transform(__glCoord *res, const GLfloat *v) const
+    {
+        xform::apply<N, false>(res, v, columns);
+    }
+};
+
+// vertexlit::Prepared::generic for a run whose inverse transpose is general
+// and whose modelview is affine (the picker's procs), whose normals are
+// normalised, and whose front colour proc is Colour's: the same steps with
+// nothing looked up.  What calls out (another proc, the library's pow) is
+// left to a call at the end, so that the usual vertex is made without
+// saving registers for calls.
+template <class Colour>
+void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed)
+{
+    const GLuint missing = needed & ~v->validMask;
+    if (!missing) {
+        return;
+    }
+    constexpr GLuint handled = __GL_VX_NORMAL | __GL_VX_EYE | __GL_VX_FOG_EYE | __GL_VX_FRONT_COLOR;
+    if (missing & ~handled) {
+        __glValidateVertex3(gc, v, needed);
+        return;
+    }
+    if (missing & __GL_VX_NORMAL) {
+        vertexlit::eyeNormal<3>(v, GeneralColumns{pr.inverseTranspose.columns}, true);
+    }
+    if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
+        xform::apply<3, true>(&v->eyeCoord, &v->objectCoord.x, pr.modelview.columns);
+    }
+    if ((missing & __GL_VX_FRONT_COLOR) && !(v->eyeCoord.w != 0.0f && Colour::apply(pr.front, gc, v))) {
+        finishRunVertex(pr, gc, v, missing);
+        return;
+    }
+    v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
+}
+#endif
 
 } // namespace
 
@@ -1291,19 +1570,6 @@ void __glLightProcRGB(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c,
     generalLightRGB(gc, vx, c, lc, m, n);
 }
 
-__glFrontColorProc __glPickFrontInfiniteRGBColor(const __glRenderContext *gc)
-{
-    if (gc->procs.calcColor != __glCalcRGBColor || !gc->light.infiniteRGB) {
-        return nullptr;
-    }
-    const bool power = gc->light.infinite[0].alwaysPower;
-    switch (gc->light.infiniteCount) {
-    case 1: return power ? frontInfiniteRGB<1, true> : frontInfiniteRGB<1, false>;
-    case 2: return power ? frontInfiniteRGB<2, true> : frontInfiniteRGB<2, false>;
-    default: return frontInfiniteRGB<0, false>;
-    }
-}
-
 void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
                               const __glMaterial *m, const __glCoord *n)
 {
@@ -1481,3 +1747,59 @@ void __glUpdateIndex(__glRenderContext *gc)
 }
 
 } // extern "C"
+
+vertexlit::Prepared::ValidateProc vertexlit::Prepared::pickValidate(const Prepared &pr)
+{
+#if defined(__SSE2__)
+    if (pr.normalize && pr.inverseTranspose.kind == 1 && pr.modelview.kind == 2) {
+        const RunColourProc c = pr.front.proc;
+        if (c == frontInfiniteRGB<1, true>) {
+            return validateRun<InfiniteColour<1, true>>;
+        }
+        if (c == frontInfiniteRGB<1, false>) {
+            return validateRun<InfiniteColour<1, false>>;
+        }
+        if (c == frontInfiniteRGB<2, true>) {
+            return validateRun<InfiniteColour<2, true>>;
+        }
+        if (c == frontInfiniteRGB<2, false>) {
+            return validateRun<InfiniteColour<2, false>>;
+        }
+        if (c == frontPositionalRGB<1, true>) {
+            return validateRun<PositionalColour<1, true>>;
+        }
+        if (c == frontPositionalRGB<1, false>) {
+            return validateRun<PositionalColour<1, false>>;
+        }
+        if (c == frontPositionalRGB<2, true>) {
+            return validateRun<PositionalColour<2, true>>;
+        }
+        if (c == frontPositionalRGB<2, false>) {
+            return validateRun<PositionalColour<2, false>>;
+        }
+    }
+#endif
+    return generic;
+}
+
+void vertexlit::pickFrontColour(const __glRenderContext *gc, RunColour &rc)
+{
+    rc.proc = nullptr;
+    if (gc->procs.calcColor != __glCalcRGBColor) {
+        return;
+    }
+    if (gc->light.infiniteRGB) {
+        const bool power = gc->light.infinite[0].alwaysPower;
+        switch (gc->light.infiniteCount) {
+        case 1: rc.proc = power ? frontInfiniteRGB<1, true> : frontInfiniteRGB<1, false>; break;
+        case 2: rc.proc = power ? frontInfiniteRGB<2, true> : frontInfiniteRGB<2, false>; break;
+        default: rc.proc = frontInfiniteRGB<0, false>; break;
+        }
+        return;
+    }
+#if defined(__SSE2__)
+    if (!takePositional(gc, rc)) {
+        rc.proc = nullptr;
+    }
+#endif
+}

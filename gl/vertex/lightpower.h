@@ -222,13 +222,16 @@ inline float libraryPower(float x, float e)
 
 // x^e in double for a positive normal float x and e in (0, 128] with e
 // log2 x in [-151, 127): within a relative kError / 4 of the exact value.
-inline double approximate(float x, float e, double *y = nullptr)
+// Its first half: e log2 x.
+[[gnu::always_inline]] inline double exponentTimesLog(float x, float e)
 {
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    // x = 2^k m, m in [1, 2); the table entry of m's top 7 bits.
-    const int k = int(bits >> 23) - 127;
+    // x = 2^k m, m in [1, 2); the table entry of m's top 7 bits.  k', one
+    // higher from the first raised entry on: the top bits plus those of
+    // 128 - kFirstRaisedEntry carry into the exponent from there.
     const uint32_t i = (bits >> 16) & 127;
+    const int raisedK = int((bits + ((128u - kFirstRaisedEntry) << 16)) >> 23) - 127;
     const uint32_t mBits = (bits & 0x007FFFFFu) | 0x3F800000u;
     float m;
     std::memcpy(&m, &mBits, sizeof m);
@@ -238,13 +241,12 @@ inline double approximate(float x, float e, double *y = nullptr)
     const double r2 = r * r;
     const double p =
         r * ((kLogC[0] + r * kLogC[1]) + r2 * ((kLogC[2] + r * kLogC[3]) + r2 * (kLogC[4] + r * kLogC[5])));
-    const double ey = double(e) * ((double(k + (i >= kFirstRaisedEntry ? 1 : 0)) + t.logc) + p);
-    if (y) {
-        *y = ey;
-        if (!(ey >= -151.0 && ey < 127.0)) {
-            return 0.0;
-        }
-    }
+    return double(e) * ((double(raisedK) + t.logc) + p);
+}
+
+// Its second half: 2^ey for ey in [-151, 127).
+[[gnu::always_inline]] inline double twoToThe(double ey)
+{
     // 2^y = 2^(j / 64) 2^f, |f| <= 1/128; y - j / 64 is exact.
     const int64_t j = roundToInt(ey * 64.0);
     const double f = ey - double(j) * (1.0 / 64.0), f2 = f * f;
@@ -256,49 +258,88 @@ inline double approximate(float x, float e, double *y = nullptr)
     return (T + T * q) * scale;
 }
 
-// float(pow(double(x), double(e))) for an exponent e in (0, 128] (the
-// caller knows it is).
-[[gnu::always_inline]] inline float powerOfExponent(float x, float e)
+inline double approximate(float x, float e, double *y = nullptr)
+{
+    const double ey = exponentTimesLog(x, e);
+    if (y) {
+        *y = ey;
+        if (!(ey >= -151.0 && ey < 127.0)) {
+            return 0.0;
+        }
+    }
+    return twoToThe(ey);
+}
+
+// float(pow(double(x), double(e))) in *p for an exponent e in (0, 128]
+// (the caller knows it is), where the tables give it; false (and *p
+// unset) where the library's pow is needed.
+[[gnu::always_inline]] inline bool tablePowerOfExponent(float x, float e, float *p)
 {
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     // Positive normal finite bases; +0 gives 0.
     if (bits - 0x00800000u >= 0x7F000000u) {
         if (bits == 0) {
-            return 0.0f;
+            *p = 0.0f;
+            return true;
         }
-        return libraryPower(x, e);
+        return false;
     }
-    double y;
-    const double d = approximate(x, e, &y);
-    if (y < -151.0) {
-        return 0.0f; // below half the smallest float
+    const double y = exponentTimesLog(x, e);
+    if (!(y >= -151.0 && y < 127.0)) [[unlikely]] {
+        if (y < -151.0) {
+            *p = 0.0f; // below half the smallest float
+            return true;
+        }
+        return false;
     }
-    if (!(y < 127.0)) {
-        return libraryPower(x, e);
-    }
+    const double d = twoToThe(y);
     // Both ends of the interval the exact value lies in round alike: so does
     // the library's result, which lies within it too.
     const float lo = float(d * (1.0 - kError)), hi = float(d * (1.0 + kError));
     if (lo != hi) [[unlikely]] {
-        return libraryPower(x, e);
+        return false;
     }
-    return lo;
+    *p = lo;
+    return true;
 }
 
-// float(pow(double(x), double(e))).
-inline float power(float x, float e)
+// float(pow(double(x), double(e))) for an exponent e in (0, 128] (the
+// caller knows it is).
+[[gnu::always_inline]] inline float powerOfExponent(float x, float e)
+{
+    float p;
+    if (!tablePowerOfExponent(x, e, &p)) {
+        return libraryPower(x, e);
+    }
+    return p;
+}
+
+// float(pow(double(x), double(e))) in *p where the tables give it (or it is
+// +0 to a positive power); false where the library's pow is needed.
+[[gnu::always_inline]] inline bool tablePower(float x, float e, float *p)
 {
     // Exponents in (0, 128] take the tables; +0 to a positive power gives 0.
     if (!(e > 0.0f && e <= 128.0f)) {
         uint32_t bits;
         std::memcpy(&bits, &x, sizeof bits);
         if (bits == 0 && e > 0.0f) {
-            return 0.0f;
+            *p = 0.0f;
+            return true;
         }
+        return false;
+    }
+    return tablePowerOfExponent(x, e, p);
+}
+
+// float(pow(double(x), double(e))).
+inline float power(float x, float e)
+{
+    float p;
+    if (!tablePower(x, e, &p)) {
         return libraryPower(x, e);
     }
-    return powerOfExponent(x, e);
+    return p;
 }
 
 #if defined(__SSE2__) || defined(__x86_64__)
@@ -307,19 +348,25 @@ inline float power(float x, float e)
 // steps round.  Where either base or the exponent is outside the tables'
 // range, or either result lies outside [2^-151, 2^127), each goes through
 // power; a lane whose rounding is not known takes the library's pow.
-[[gnu::always_inline]] inline void power2(float x0, float x1, float e, float *p0, float *p1)
+// With Table, only what the tables give: false where either power needs the
+// library's pow (the powers then unset).
+template <bool Table = false>
+[[gnu::always_inline]] inline bool power2(float x0, float x1, float e, float *p0, float *p1)
 {
     uint32_t b0, b1;
     std::memcpy(&b0, &x0, sizeof b0);
     std::memcpy(&b1, &x1, sizeof b1);
     if (b0 - 0x00800000u >= 0x7F000000u || b1 - 0x00800000u >= 0x7F000000u || !(e > 0.0f && e <= 128.0f)) {
+        if (Table) {
+            return tablePower(x0, e, p0) && tablePower(x1, e, p1);
+        }
         *p0 = power(x0, e);
         *p1 = power(x1, e);
-        return;
+        return true;
     }
     const uint32_t i0 = (b0 >> 16) & 127, i1 = (b1 >> 16) & 127;
-    const int k0 = int(b0 >> 23) - 127 + (i0 >= kFirstRaisedEntry ? 1 : 0);
-    const int k1 = int(b1 >> 23) - 127 + (i1 >= kFirstRaisedEntry ? 1 : 0);
+    const int k0 = int((b0 + ((128u - kFirstRaisedEntry) << 16)) >> 23) - 127;
+    const int k1 = int((b1 + ((128u - kFirstRaisedEntry) << 16)) >> 23) - 127;
     const uint32_t mb0 = (b0 & 0x007FFFFFu) | 0x3F800000u, mb1 = (b1 & 0x007FFFFFu) | 0x3F800000u;
     float m0, m1;
     std::memcpy(&m0, &mb0, sizeof m0);
@@ -339,9 +386,12 @@ inline float power(float x, float e)
     // below, the library's pow above).
     const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(ey, c(-151.0)), _mm_cmplt_pd(ey, c(127.0)));
     if (_mm_movemask_pd(inRange) != 3) {
+        if (Table) {
+            return tablePower(x0, e, p0) && tablePower(x1, e, p1);
+        }
         *p0 = power(x0, e);
         *p1 = power(x1, e);
-        return;
+        return true;
     }
     const __m128i jj = _mm_cvtpd_epi32(_mm_mul_pd(ey, c(64.0))); // rounded in the current (nearest) mode
     const int j0 = _mm_cvtsi128_si32(jj), j1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(jj, _MM_SHUFFLE(1, 1, 1, 1)));
@@ -359,8 +409,12 @@ inline float power(float x, float e)
     const __m128d d = _mm_mul_pd(_mm_add_pd(T, _mm_mul_pd(T, q)), _mm_setr_pd(scale0, scale1));
     const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(d, c(1.0 - kError))), hi = _mm_cvtpd_ps(_mm_mul_pd(d, c(1.0 + kError)));
     const int same = _mm_movemask_ps(_mm_cmpeq_ps(lo, hi));
+    if (Table && (same & 3) != 3) {
+        return false;
+    }
     *p0 = (same & 1) ? _mm_cvtss_f32(lo) : libraryPower(x0, e);
     *p1 = (same & 2) ? _mm_cvtss_f32(_mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 1, 1, 1))) : libraryPower(x1, e);
+    return true;
 }
 #endif
 

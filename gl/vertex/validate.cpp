@@ -78,7 +78,7 @@ inline void matValidate(__glRenderContext *gc, __glVertexRecord *r)
 
 } // namespace
 
-void vertexlit::Prepared::validate(__glRenderContext *gc, __glVertexRecord *v, GLuint needed) const
+void vertexlit::Prepared::generic(const Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed)
 {
     const GLuint missing = needed & ~v->validMask;
     if (!missing) {
@@ -90,14 +90,14 @@ void vertexlit::Prepared::validate(__glRenderContext *gc, __glVertexRecord *v, G
         return;
     }
     if (missing & __GL_VX_NORMAL) {
-        eyeNormal<3>(v, inverseTranspose, normalize);
+        eyeNormal<3>(v, pr.inverseTranspose, pr.normalize);
     }
     if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
-        modelview.transform<3>(&v->eyeCoord, &v->objectCoord.x);
+        pr.modelview.transform<3>(&v->eyeCoord, &v->objectCoord.x);
     }
     if (missing & __GL_VX_FRONT_COLOR) {
-        if (infinite && v->eyeCoord.w != 0.0f) {
-            infinite(gc, v);
+        if (pr.front.proc && v->eyeCoord.w != 0.0f) {
+            pr.front.proc(pr.front, gc, v);
         } else {
             gc->procs.calcColor(gc, 1, v);
         }

@@ -107,6 +107,17 @@ inline GLuint userClipCodes(const __glRenderContext *gc, const __glVertexRecord 
     return codes;
 }
 
+#if defined(__SSE2__)
+// Whether |x|, |y| and |z| are up to w, the coordinates in the lanes of c
+// (false where one is NaN).
+inline bool insideFrustum(__m128 c)
+{
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), c);
+    // Ordered comparisons: false for NaN.
+    return (_mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3)))) & 7) == 7;
+}
+#endif
+
 // Codes of the six frustum planes: x, y, z below -w give LEFT, BOTTOM,
 // NEAR, above w RIGHT, TOP, FAR (a NaN is inside every plane).  A vertex
 // with |x|, |y| and |z| up to w, as most are, is inside all six (the three
@@ -116,10 +127,7 @@ inline GLuint frustumCodes(const __glCoord &cc)
 {
     const GLfloat w = cc.w, nw = -w;
 #if defined(__SSE2__)
-    const __m128 c = _mm_loadu_ps(&cc.x);
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), c);
-    // Ordered comparisons: false for NaN.
-    if ((_mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3)))) & 7) == 7) {
+    if (insideFrustum(_mm_loadu_ps(&cc.x))) {
         return 0;
     }
 #else
@@ -162,22 +170,17 @@ struct WindowTransform {
         const __glCoord &c = v->clipCoord;
         double both;
         std::memcpy(&both, &c.x, sizeof(both));
-        const __m128d xy = _mm_mul_pd(_mm_cvtps_pd(_mm_castpd_ps(_mm_set_sd(both))), xyScale);
-        __m128d windowXY;
-        GLfloat z, w;
-        if (c.w == 1.0f) {
-            windowXY = _mm_add_pd(xy, xyCenter);
-            z = GLfloat(double(c.z) * zScale + zCenter);
-            w = 1.0f;
-        } else {
-            w = c.w == 0.0f ? 0.0f : 1.0f / c.w;
-            windowXY = _mm_add_pd(_mm_mul_pd(xy, _mm_set1_pd(double(w))), xyCenter);
-            z = GLfloat(double(c.z) * zScale * w + zCenter);
-        }
-        const __m128 window = _mm_movelh_ps(_mm_cvtpd_ps(windowXY), _mm_unpacklo_ps(_mm_set_ss(z), _mm_set_ss(w)));
-        _mm_storeu_ps(&v->windowCoord.x, window);
-        v->validMask |= __GL_VX_WINDOW;
-        return window;
+        return apply<true>(v, _mm_castpd_ps(_mm_set_sd(both)), c.z, c.w);
+    }
+    // The same from the clip coordinates in the lanes of `clip`, as the
+    // transform just formed them (x and y in the low lanes).  Projective:
+    // without the shortcut where w is 1, for the transforms whose w seldom
+    // is (the same values: 1 / 1 is 1, and a double times 1 is itself).
+    template <bool Projective = false>
+    __m128 apply(__glVertexRecord *v, __m128 clip) const
+    {
+        return apply<!Projective>(v, clip, _mm_cvtss_f32(_mm_movehl_ps(clip, clip)),
+                                  _mm_cvtss_f32(_mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3))));
     }
 #else
     void apply(__glVertexRecord *v) const
@@ -196,6 +199,35 @@ struct WindowTransform {
             v->windowCoord.w = iw;
         }
         v->validMask |= __GL_VX_WINDOW;
+    }
+#endif
+
+private:
+#if defined(__SSE2__)
+    // x and y in the low lanes of `xyLanes`, z and w (clip coordinates);
+    // OneW: with the shortcut where w is 1.
+    template <bool OneW>
+    [[gnu::always_inline]] __m128 apply(__glVertexRecord *v, __m128 xyLanes, GLfloat cz, GLfloat cw) const
+    {
+        const __m128d xy = _mm_mul_pd(_mm_cvtps_pd(xyLanes), xyScale);
+        __m128d windowXY;
+        double z;
+        __m128 w; // in every lane
+        if (OneW && cw == 1.0f) {
+            windowXY = _mm_add_pd(xy, xyCenter);
+            z = double(cz) * zScale + zCenter;
+            w = _mm_set1_ps(1.0f);
+        } else {
+            const GLfloat iw = cw == 0.0f ? 0.0f : 1.0f / cw;
+            windowXY = _mm_add_pd(_mm_mul_pd(xy, _mm_set1_pd(double(iw))), xyCenter);
+            z = double(cz) * zScale * iw + zCenter;
+            w = _mm_set1_ps(iw);
+        }
+        // z rounded to single into the low lane of w: z, w, w, w.
+        const __m128 window = _mm_movelh_ps(_mm_cvtpd_ps(windowXY), _mm_cvtsd_ss(w, _mm_set_sd(z)));
+        _mm_storeu_ps(&v->windowCoord.x, window);
+        v->validMask |= __GL_VX_WINDOW;
+        return window;
     }
 #endif
 };

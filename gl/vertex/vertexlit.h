@@ -13,21 +13,42 @@
 #include "vertexdone.h"
 #include "xform.h"
 
-// The front colour of a vertex not at infinity, as __glCalcRGBColor makes it.
-typedef void (*__glFrontColorProc)(__glRenderContext *gc, __glVertexRecord *vx);
-
-extern "C" {
-// Where every enabled light takes the short way of infinite lighting
-// (gc->light.infiniteRGB) and __glCalcRGBColor is the colour proc: the
-// front colour of a vertex not at infinity as __glCalcRGBColor makes it,
-// without looking up or keeping the colours kept by normal (the same
-// colour as a kept one), written out for the lights and the front material
-// of now (how many lights, whether the specular terms always take the
-// power routine): valid until the next validation.  Null otherwise.
-__glFrontColorProc __glPickFrontInfiniteRGBColor(const __glRenderContext *gc);
-}
-
 namespace vertexlit {
+
+struct RunColour;
+
+// The front colour of a vertex not at infinity, as __glCalcRGBColor makes
+// it, from what `rc` took of the state.
+typedef void (*RunColourProc)(const RunColour &rc, __glRenderContext *gc, __glVertexRecord *vx);
+
+// The front colour of a run's vertices not at infinity (nothing inside a
+// run changes the lights or the material), where __glCalcRGBColor is the
+// colour proc and either every enabled light takes the short way of
+// infinite lighting (gc->light.infiniteRGB), or there are one or two lights
+// that add anything, each positional (w not 0), not a spot, with no linear
+// or quadratic attenuation, and no local viewer: a proc written out for
+// how many lights there are and whether the specular terms always take the
+// power routine, and for positional lights the values it reads, taken by
+// pickFrontColour.  The same sums in the same order as __glCalcRGBColor,
+// so the same colour.
+struct RunColour {
+    RunColourProc proc; // null where neither applies
+    // A positional light, in the order of the chain.
+    struct Light {
+        GLfloat position[4];              // the eye position's x, y, z each times the float 1 / w (then 0)
+        GLfloat ambient[4];               // the material's ambient times the light's (float products; then 0)
+        GLdouble diffuse[4], specular[4]; // the light's, 0..1 units (r, g, b, 0)
+        GLdouble attenuation;             // 1 / the constant factor (not 0)
+    };
+    Light lights[2];
+    GLfloat scene[4];                // the material's scene colour (r, g, b, 0)
+    GLfloat diffuse[4], specular[4]; // the material's (r, g, b, 0)
+    GLfloat scale[4];                // the buffer's red, green and blue scales (then 0)
+    GLfloat exponent, alpha;         // the material's specular exponent; its alpha as lit
+};
+
+// Fills rc for the state of now (rc.proc null where no such proc applies).
+void pickFrontColour(const __glRenderContext *gc, RunColour &rc);
 
 // A matrix as validation transforms by it, read through its procs at each
 // transform.
@@ -76,6 +97,73 @@ struct Taken {
     }
 };
 
+#if defined(__SSE2__)
+// The first three (or four) floats of a register in double: elements 0
+// and 1 in lo, 2 and 3 in hi.
+struct Lanes {
+    __m128d lo, hi;
+};
+
+inline Lanes widen(__m128 v)
+{
+    return Lanes{_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
+}
+
+// vertexdone::normalize on x, y, z (elements 0, 1, 2 of v, floats widened
+// to double; the fourth is not read), in the lanes of registers: the
+// squared length summed in double from the first term on and rounded to
+// float, 1 / sqrt of it in double rounded to float, each product rounded
+// to float; a squared length of 0 (or below) gives +0s.  (Where it is
+// exactly 1 the products by 1 give the vector itself, as normalize's copy
+// does.)  The fourth element of the result is not meant to be read.
+[[gnu::always_inline]] inline __m128 normalizeLanes(const Lanes &v)
+{
+    const __m128d lo2 = _mm_mul_pd(v.lo, v.lo), hi2 = _mm_mul_pd(v.hi, v.hi);
+    const __m128d sum = _mm_add_sd(_mm_add_sd(lo2, _mm_unpackhi_pd(lo2, lo2)), hi2);
+    const __m128 l = _mm_cvtsd_ss(_mm_setzero_ps(), sum);
+    if (_mm_cvtss_f32(l) <= 0.0f) {
+        return _mm_setzero_ps();
+    }
+    const __m128d root = _mm_sqrt_sd(_mm_setzero_pd(), _mm_cvtss_sd(_mm_setzero_pd(), l));
+    const __m128 s = _mm_cvtsd_ss(_mm_setzero_ps(), _mm_div_sd(_mm_set_sd(1.0), root));
+    const __m128d sd = _mm_cvtps_pd(_mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 0, 0, 0)));
+    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(v.lo, sd)), _mm_cvtpd_ps(_mm_mul_pd(v.hi, sd)));
+}
+
+inline __m128 normalizeLanes(__m128 v)
+{
+    return normalizeLanes(widen(v));
+}
+#endif
+
+// vertexdone::normalize, its square root taken by the instruction itself
+// where there is one (the library's sqrt, which may set errno, is a call
+// that makes the code around it save registers).
+inline void normalize3(const GLfloat *src, GLfloat *dst)
+{
+#if defined(__SSE2__)
+    double x = src[0], y = src[1], z = src[2];
+    GLfloat l = GLfloat(x * x + y * y + z * z);
+    if (l <= 0.0f) {
+        dst[0] = dst[1] = dst[2] = 0.0f;
+        return;
+    }
+    if (l == 1.0f) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        return;
+    }
+    const double root = _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(double(l))));
+    double s = GLfloat(1.0 / root);
+    dst[0] = GLfloat(x * s);
+    dst[1] = GLfloat(y * s);
+    dst[2] = GLfloat(z * s);
+#else
+    vertexdone::normalize(src, dst);
+#endif
+}
+
 // The eye-space normal of an N-coordinate vertex: the plane offset in w,
 // then the normal and offset times the inverse transpose `it`, normalised
 // where GL_NORMALIZE is on.
@@ -96,7 +184,7 @@ template <int N, class Matrix>
         __glCoord scratch;
         it.template transform<4>(&scratch, &n.x);
         GLfloat u[3];
-        vertexdone::normalize(&scratch.x, u);
+        normalize3(&scratch.x, u);
 #if defined(__SSE__) || defined(__x86_64__)
         // One store of the four: the lighting that follows reads them as
         // one (a wide load of narrower stores still in flight waits until
@@ -117,21 +205,36 @@ template <int N, class Matrix>
 struct Prepared {
     Taken modelview, inverseTranspose;
     bool normalize;
-    // The short way's front colour for the lights and material of now (a
-    // vertex not at infinity takes it; __glPickFrontInfiniteRGBColor).
-    __glFrontColorProc infinite;
+    // The front colour for the lights and material of now (a vertex not at
+    // infinity takes it where it has a proc; pickFrontColour).
+    RunColour front;
+
+    // validate's steps, written out for the matrices, the normalising and
+    // the front colour proc of the run where they are the usual ones
+    // (pickValidate), or `generic`.
+    typedef void (*ValidateProc)(const Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed);
+    ValidateProc proc;
 
     explicit Prepared(__glRenderContext *gc)
         : modelview(gc->transform.modelviewTop->matrix),
           inverseTranspose(*__glInverseTranspose(gc, gc->transform.modelviewTop)),
-          normalize(gc->state.enables.normalize), infinite(__glPickFrontInfiniteRGBColor(gc))
+          normalize(gc->state.enables.normalize)
     {
+        pickFrontColour(gc, front);
+        proc = pickValidate(*this);
     }
 
     // __glValidateVertex3 (the proc the run's records carry) with the
     // values taken here: the eye-space normal, the eye coordinates and the
     // front colour; anything else it asks for through the proc itself.
-    void validate(__glRenderContext *gc, __glVertexRecord *v, GLuint needed) const;
+    void validate(__glRenderContext *gc, __glVertexRecord *v, GLuint needed) const { proc(*this, gc, v, needed); }
+
+    // validate for any run (validate.cpp).
+    static void generic(const Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed);
+
+    // The validation written out for this run's matrices, normalising and
+    // front colour proc where there is one, else generic (lighting.cpp).
+    static ValidateProc pickValidate(const Prepared &pr);
 };
 
 } // namespace vertexlit

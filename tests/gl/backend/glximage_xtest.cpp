@@ -519,6 +519,7 @@ struct KeptFillCase {
     bool scissor;
     float size;     // largest extent of a triangle, pixels
     bool scattered; // vertices anywhere within `size` around a point: any winding, tall and flat
+    bool slivers;   // a pixel or less wide and up to 2 * `size` tall: rows without a pixel centre, either winding
 };
 
 class KeptFills : public ::testing::TestWithParam<KeptFillCase> {};
@@ -593,6 +594,10 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
                         vx = x + next(c.size) - 0.5f * c.size;
                         vy = y + next(c.size) - 0.5f * c.size;
                     }
+                    if (c.slivers) {
+                        vx = x + next(1.2f) - 0.6f;
+                        vy = y + (i % 3 == 0 ? 0.0f : i % 3 == 1 ? next(c.size) : -next(c.size));
+                    }
                     if (c.lit) {
                         glNormal3f(next(2.0f) - 1.0f, next(2.0f) - 1.0f, next(1.0f) + 0.2f);
                     } else {
@@ -645,26 +650,33 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
 }
 
 const KeptFillCase kKeptFillCases[] = {
-    {"TinyTriangles", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 2.5f, false},
-    {"TinyTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 0, false, 2.5f, false},
-    {"SmallStripsLit", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_TRUE, 8, false, 6.0f, false},
-    {"SmallStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LESS, GL_TRUE, 8, false, 6.0f, false},
-    {"FansLitMaterialInside", GL_TRIANGLE_FAN, true, false, true, GL_LESS, GL_TRUE, 8, false, 7.0f, false},
-    {"StripsLitTwoSidedMaterialInside", GL_TRIANGLE_STRIP, true, true, true, GL_LEQUAL, GL_TRUE, 0, false, 5.0f, false},
-    {"LitTrianglesScissored", GL_TRIANGLES, true, false, false, GL_LESS, GL_TRUE, 8, true, 12.0f, false},
-    {"LitTrianglesLessEqualScissored", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 9.0f, false},
-    {"LitStripsNoDepthWrite", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_FALSE, 8, false, 6.0f, false},
-    {"LargerTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 8, true, 25.0f, false},
+    {"TinyTriangles", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 2.5f, false, false},
+    {"TinyTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 0, false, 2.5f, false, false},
+    {"SmallStripsLit", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_TRUE, 8, false, 6.0f, false, false},
+    {"SmallStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LESS, GL_TRUE, 8, false, 6.0f, false, false},
+    {"FansLitMaterialInside", GL_TRIANGLE_FAN, true, false, true, GL_LESS, GL_TRUE, 8, false, 7.0f, false, false},
+    {"StripsLitTwoSidedMaterialInside", GL_TRIANGLE_STRIP, true, true, true, GL_LEQUAL, GL_TRUE, 0, false, 5.0f, false,
+     false},
+    {"LitTrianglesScissored", GL_TRIANGLES, true, false, false, GL_LESS, GL_TRUE, 8, true, 12.0f, false, false},
+    {"LitTrianglesLessEqualScissored", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 9.0f, false,
+     false},
+    {"LitStripsNoDepthWrite", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_FALSE, 8, false, 6.0f, false, false},
+    {"LargerTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 8, true, 25.0f, false, false},
     // Many triangles with rows below or above the scissor box, some with a
     // whole half outside it.
-    {"ScatteredTrianglesAcrossTheScissorBox", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, true, 30.0f,
-     true},
+    {"ScatteredTrianglesAcrossTheScissorBox", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, true, 30.0f, true,
+     false},
     {"ScatteredLitTrianglesAcrossTheScissorBox", GL_TRIANGLES, true, true, false, GL_LESS, GL_TRUE, 8, true, 24.0f,
-     true},
-    {"ScatteredTinyTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 0, true, 4.0f, true},
+     true, false},
+    {"ScatteredTinyTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 0, true, 4.0f, true,
+     false},
     // Spans of many pixels, ending anywhere up to the window's right side.
-    {"LargeStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LEQUAL, GL_TRUE, 8, false, 40.0f, false},
-    {"LargeScatteredTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_FALSE, 0, false, 45.0f,
+    {"LargeStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LEQUAL, GL_TRUE, 8, false, 40.0f, false, false},
+    {"LargeScatteredTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_FALSE, 0, false, 45.0f, true,
+     false},
+    // Thin triangles whose halves begin and end above, inside and below
+    // the scissor box.
+    {"TallSliversAcrossTheScissorBox", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 30.0f, false,
      true},
 };
 

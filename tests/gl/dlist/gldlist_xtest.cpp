@@ -281,19 +281,24 @@ std::vector<unsigned char> buffers()
 // the left and through the near plane at the bottom, with a normal per
 // vertex (or none: the normal current before the primitive) and texture
 // coordinates per vertex where asked; the vertex at grid point (nan, nan)
-// where asked has a NaN x, so that no triangle is drawn from it.
-void sheet(GLenum mode, int n, bool normals, bool extra, bool texture = false, int nan = -1)
+// where asked has a NaN x, so that no triangle is drawn from it.  The
+// first `bareNormals` vertices take no normal, the first `bareTextures` no
+// texture coordinates (they keep those current before the primitive).
+void sheet(GLenum mode, int n, bool normals, bool extra, bool texture = false, int nan = -1, int bareNormals = 0,
+           int bareTextures = 0)
 {
+    int made = 0;
     auto vertex = [&](int i, int j) {
         const float x =
             i == nan && j == nan ? std::numeric_limits<float>::quiet_NaN() : -1.6f + 3.0f * float(i) / float(n);
         const float y = -1.3f + 2.4f * float(j) / float(n);
         const float z = 0.3f * std::sin(2.0f * x + 1.0f) * std::cos(3.0f * y) + (j == 0 ? 1.2f : 0.0f);
-        if (normals) {
+        const int k = made++;
+        if (normals && k >= bareNormals) {
             const float nv[3] = {0.4f * std::cos(2.0f * x), 0.3f * std::sin(3.0f * y), 1.0f};
             glNormal3fv(nv);
         }
-        if (texture) {
+        if (texture && k >= bareTextures) {
             const float st[2] = {0.7f * x + 0.1f, 0.9f * y - 0.2f};
             glTexCoord2fv(st);
         }
@@ -345,6 +350,30 @@ void disc()
         glNormal3f(std::cos(a1), std::sin(a1), 1.0f);
         glVertex3f(1.2f * std::cos(a1), 1.2f * std::sin(a1), 0.2f);
     }
+    glEnd();
+}
+
+// A disc of 1100 thin triangles around one centre, then one triangle of
+// rim points only, the first of which was last used many triangles before
+// (another point has since taken its place among those the replay keeps).
+void discAndALateTriangle()
+{
+    const int rim = 1100;
+    auto point = [](int i) {
+        const float a = 6.2831853f * float(i) / rim;
+        glNormal3f(std::cos(a), std::sin(a), 1.0f);
+        glVertex3f(1.2f * std::cos(a), 1.2f * std::sin(a), 0.2f);
+    };
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < rim; i++) {
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        point(i);
+        point(i + 1);
+    }
+    point(1023);
+    point(rim);
+    point(rim - 1);
     glEnd();
 }
 
@@ -496,6 +525,12 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
          [] { sheet(GL_TRIANGLES, 10, true, true); }},
         {"line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, [] { sheet(GL_QUADS, 8, true, false); }},
         {"many vertices", [] {}, disc},
+        {"a point made again long after", [] {}, discAndALateTriangle},
+        // Rows of more distinct vertices than the loop keeps, each row
+        // taking vertices of the row before.
+        {"a sheet of many triangles", [] { glScalef(0.45f, 0.45f, 0.45f); },
+         [] { sheet(GL_TRIANGLES, 40, true, false); }},
+        {"a sheet of many quads", [] {}, [] { sheet(GL_QUADS, 40, true, true); }},
         // Window coordinates the triangle set-up does not draw, on vertices
         // inside every clip plane (NaN is).
         {"a vertex at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
@@ -504,6 +539,20 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
          [] { sheet(GL_QUADS, 12, true, false, false, 5); }},
         {"textured", checkerTexture, [] { sheet(GL_QUADS, 10, true, true, true); }},
         {"texture coordinates from before the list", checkerTexture, [] { sheet(GL_TRIANGLES, 8, true, false); }},
+        // Some vertices take the normal and texture coordinates current
+        // before the primitive, the others their own.
+        {"normals given from the middle", checkerTexture, [] { sheet(GL_TRIANGLES, 8, true, false, true, -1, 100); }},
+        {"texture coordinates given from the middle", checkerTexture,
+         [] { sheet(GL_QUADS, 8, true, false, true, -1, 0, 30); }},
+        // An affine modelview-projection.
+        {"orthographic",
+         [] {
+             glMatrixMode(GL_PROJECTION);
+             glLoadIdentity();
+             glOrtho(-1.5, 1.5, -1.5, 1.5, 1.0, 10.0);
+             glMatrixMode(GL_MODELVIEW);
+         },
+         [] { sheet(GL_TRIANGLES, 12, true, true); }},
         // The lights of the short way (directional, no local viewer).
         {"one directional light", [] { glDisable(GL_LIGHT1); }, [] { sheet(GL_TRIANGLES, 12, true, true); }},
         {"two directional lights",

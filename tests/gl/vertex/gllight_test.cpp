@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -50,6 +51,29 @@ std::string traced(void (*commands)())
     return testing::internal::GetCapturedStdout();
 }
 
+// Whether the n floats at a and b are the same bit for bit, a NaN being
+// the same as any NaN (which NaN a sum or product of two NaNs gives
+// depends on the order the compiler puts their operands in).
+bool sameFloats(const GLfloat *a, const GLfloat *b, int n)
+{
+    for (int k = 0; k < n; k++) {
+        if (std::memcmp(&a[k], &b[k], sizeof a[k]) != 0 && !(std::isnan(a[k]) && std::isnan(b[k]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Floats in [0, 1) from a fixed seed.
+struct Uniform {
+    unsigned seed;
+    float operator()()
+    {
+        seed = seed * 1103515245u + 12345u;
+        return float(seed >> 8) / float(1u << 24);
+    }
+};
+
 } // namespace
 
 // Every lighting value at its default, normal (0, 0, 1): 0.2 * 0.2 scene
@@ -84,8 +108,8 @@ TEST_F(GLLight, LightTermsTable)
              const GLfloat pos[4] = {0, 0, -1, 0}, amb[4] = {0.5f, 0.5f, 0.5f, 1};
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
              glLightfv(GL_LIGHT0, GL_AMBIENT, amb);
-             const GLfloat spec[4] = {1, 1, 1, 1};
-             glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+             const GLfloat specular[4] = {1, 1, 1, 1};
+             glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
              glMaterialf(GL_FRONT, GL_SHININESS, 100);
          },
          GLfloat(10.2 + 0.2 * 0.5 * 255)},
@@ -131,10 +155,10 @@ TEST_F(GLLight, LightTermsTable)
          214.2f},
         {"shininess 0: specular power 1 even with n.h < 1",
          [] {
-             const GLfloat pos[4] = {0, 1, 1, 0}, spec[4] = {0.1f, 0, 0, 1}, dark[4] = {0, 0, 0, 1};
+             const GLfloat pos[4] = {0, 1, 1, 0}, specular[4] = {0.1f, 0, 0, 1}, dark[4] = {0, 0, 0, 1};
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
              glLightfv(GL_LIGHT0, GL_DIFFUSE, dark);
-             glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+             glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
          },
          GLfloat(10.2 + 0.1 * 255)},
         {"over-bright light clamps to the scale",
@@ -173,9 +197,9 @@ TEST_F(GLLight, SpecularTermPerChannelWhateverTheShininess)
             gc = vertex_test::makeCurrentContext();
             glEnable(GL_LIGHTING);
             glEnable(GL_LIGHT0);
-            const GLfloat pos[4] = {0, 1, 1, 0}, spec[4] = {0, green, 0, 1};
+            const GLfloat pos[4] = {0, 1, 1, 0}, specular[4] = {0, green, 0, 1};
             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-            glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+            glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
             glMaterialf(GL_FRONT, GL_SHININESS, shininess);
             const __glColor c = litFacingZ();
             const double base = 10.2 + 0.8 * 255 * nL;
@@ -419,15 +443,41 @@ TEST_F(GLLight, ShortWayMatchesTheGeneralProcBitForBit)
     }
 }
 
+// A positional light adds each channel's diffuse term to its ambient term
+// and rounds the sum to float before the specular term is added: a vertex
+// of the held-out sphere world, whose green comes out an ulp higher
+// (0x1.634a3cp+6) where that rounding is left out.
+TEST_F(GLLight, PositionalLightRoundsTheDiffuseSumBeforeAddingTheSpecularTerm)
+{
+    const GLfloat at[4] = {-2.6f, 2.2f, 2.4f, 1}, colour[4] = {1, 0.95f, 0.9f, 1}, diffuse[4] = {0.7f, 0.38f, 0.22f, 1},
+                  specular[4] = {0.45f, 0.45f, 0.4f, 1};
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_POSITION, at);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, colour);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
+    const __glColor c = lit({-0x1.53e3cp-3f, 0x1.553978p+0f, -0x1.bf4d08p+1f, 2}, {0, 0, 1, 0});
+    EXPECT_EQ(c.r, 0x1.3ef2d8p+7f);
+    EXPECT_EQ(c.g, 0x1.634a4p+6f);
+    EXPECT_EQ(c.b, 0x1.b3018p+5f);
+    EXPECT_EQ(c.a, 255.0f);
+}
+
 // The front colour procs a list replay takes for a run of vertices
-// (__glPickFrontInfiniteRGBColor: written out for one or two lights, and for
-// a specular colour that always takes the power routine) give, bit for bit,
-// the colour the general procedure gives: over a table of lighting states
-// and a few thousand normals from a fixed seed (unit, scaled, with zero
-// components of either sign, n . H above 1, a few non-finite) and eye
-// positions not at infinity.  States the short way does not take (local
-// viewer, positional, spot and attenuated lights, colour material) get no
-// such proc: their runs light through calcColor.
+// (vertexlit::pickFrontColour: written out for one or two infinite lights
+// or one or two positional ones, and for a specular colour that always
+// takes the power routine) give, bit for bit, the colour the general
+// procedure gives: over a table of lighting states and a few thousand
+// normals from a fixed seed (unit, scaled, with zero components of either
+// sign, n . H above 1, a few non-finite) and eye positions not at infinity
+// (for positional lights also at the light, next to it, far away, with w
+// not 1 and non-finite).  States neither way takes (local viewer, spot,
+// linear or quadratic attenuation, infinite and positional lights
+// together, more than two positional lights) get no such proc: their runs
+// light through calcColor.
 TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
 {
     struct Case {
@@ -436,7 +486,8 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
         void (*setup)();
     };
     static const GLfloat head[4] = {-0.2f, 0.2f, 0.979796f, 0}, world[4] = {0.3f, 0.5f, 1.0f, 0},
-                         dirC[4] = {0, -1, 0.25f, 0}, pos[4] = {1, 2, 3, 1}, spotDir[3] = {-1, -2, -3};
+                         dirC[4] = {0, -1, 0.25f, 0}, pos[4] = {1, 2, 3, 1}, spotPos2[4] = {-3, 0.5f, -4, 1},
+                         spotDir[3] = {-1, -2, -3};
     static const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 1}, warm[4] = {0.9f, 0.7f, 0.4f, 1}, black[4] = {0, 0, 0, 1},
                          redOnly[4] = {0.7f, 0, 0, 1}, negative[4] = {-0.5f, 0.25f, 0, 1},
                          sheet[4] = {0.8f, 0.6f, 0.3f, 1}, dim[4] = {0.05f, 0.1f, 0.02f, 1};
@@ -515,14 +566,144 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
              glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
          }},
         {"lighting on, no light enabled", true, [] { glDisable(GL_LIGHT0); }},
+        {"positional light, default material", true, [] { glLightfv(GL_LIGHT0, GL_POSITION, pos); }},
+        {"positional light, specular, shininess 51.2 (the lit sphere)", true,
+         [] {
+             const GLfloat at[4] = {2, 1.5f, 3, 1}, diffuse[4] = {0.3f, 0.5f, 0.8f, 1},
+                           specular[4] = {0.6f, 0.6f, 0.6f, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, at);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+         }},
+        {"positional light, coloured, shininess 70.4 (the held-out sphere)", true,
+         [] {
+             const GLfloat at[4] = {-2.6f, 2.2f, 2.4f, 1}, colour[4] = {1, 0.95f, 0.9f, 1},
+                           diffuse[4] = {0.7f, 0.38f, 0.22f, 1}, specular[4] = {0.45f, 0.45f, 0.4f, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, at);
+             glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
+             glLightfv(GL_LIGHT0, GL_SPECULAR, colour);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
+         }},
+        {"positional light with w 2, constant attenuation 2, ambient, emission", true,
+         [] {
+             const GLfloat at[4] = {2, 4, 6, 2}, emit[4] = {0.1f, 0, 0.3f, 1};
+             glLightfv(GL_LIGHT0, GL_POSITION, at);
+             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2);
+             glLightfv(GL_LIGHT0, GL_AMBIENT, dim);
+             glMaterialfv(GL_FRONT, GL_EMISSION, emit);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128);
+         }},
+        {"positional light with negative w, black specular", true,
+         [] {
+             const GLfloat at[4] = {-1, -2, -3, -1};
+             glLightfv(GL_LIGHT0, GL_POSITION, at);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+         }},
+        {"positional light, specular, shininess 0", true,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+         }},
+        {"positional light, negative specular and diffuse", true,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, negative);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, negative);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 3);
+         }},
+        {"two positional lights, specular, another back material", true,
+         [] {
+             const GLfloat near[4] = {0.5f, -0.25f, -2, 1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, near);
+             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+             glLightfv(GL_LIGHT1, GL_DIFFUSE, warm);
+             glMaterialfv(GL_FRONT, GL_DIFFUSE, sheet);
+             glMaterialfv(GL_FRONT, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT, GL_SHININESS, 38.4f);
+             glMaterialfv(GL_BACK, GL_SPECULAR, black);
+         }},
+        {"two positional lights, one specular channel", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, redOnly);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 7.5f);
+         }},
+        {"two positional lights, black specular, a light's specular huge", true,
+         [] {
+             const GLfloat huge[4] = {3e38f, 1, 1, 1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+             glLightfv(GL_LIGHT0, GL_SPECULAR, huge);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+         }},
+        {"three positional lights, one with constant attenuation 0", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glEnable(GL_LIGHT2);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+             glLightfv(GL_LIGHT2, GL_POSITION, pos);
+             glLightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 0);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
+         }},
+        {"positional light, colour material", true,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glEnable(GL_COLOR_MATERIAL);
+             glColor4f(0.3f, 0.9f, 0.2f, 0.5f);
+         }},
+        {"positional light, constant attenuation 0", false,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 0);
+         }},
+        {"three positional lights", false,
+         [] {
+             glEnable(GL_LIGHT1);
+             glEnable(GL_LIGHT2);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+             glLightfv(GL_LIGHT2, GL_POSITION, pos);
+         }},
+        {"a positional and an infinite light", false,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_POSITION, world);
+         }},
+        {"positional light, linear attenuation", false,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.5f);
+         }},
+        {"positional light, quadratic attenuation", false,
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+             glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0.5f);
+         }},
         {"local viewer", false, [] { glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1); }},
-        {"positional light", false, [] { glLightfv(GL_LIGHT0, GL_POSITION, pos); }},
-        {"attenuated spot light", false,
+        {"local viewer, positional light", false,
+         [] {
+             glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+             glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         }},
+        {"spot light", false,
          [] {
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
              glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
              glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60);
-             glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.5f);
          }},
         {"colour material", false,
          [] {
@@ -556,14 +737,34 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
     for (int k = 0; k < 16; k++) {
         eyes.push_back({4 * next() - 2, 4 * next() - 2, -1 - 8 * next(), k % 4 == 0 ? 2.0f : 1.0f});
     }
+    // At a positional light (of w 1, and the one of w 2), next to it, far
+    // off, with w below 0, not finite.
+    const GLfloat tiny = std::numeric_limits<GLfloat>::denorm_min();
+    for (const __glCoord &e : std::vector<__glCoord>{{1, 2, 3, 1},
+                                                     {2, 4, 6, 2},
+                                                     {1, 2, 3.0000002f, 1},
+                                                     {1 + 1e-7f, 2, 3, 1},
+                                                     {1, 2 + tiny, 3, 1},
+                                                     {-3, 0.5f, -4, 1},
+                                                     {3e19f, -2e19f, 1e19f, 1},
+                                                     {1e30f, 1e30f, 1e30f, 1},
+                                                     {0.5f, 1, 1.5f, -0.5f},
+                                                     {1, 2, 3, 1e-30f},
+                                                     {inf, 0, 0, 1},
+                                                     {0, nan, 0, 1},
+                                                     {0, 0, 0, inf},
+                                                     {1, 2, 3, nan}}) {
+        eyes.push_back(e);
+    }
     for (const Case &c : cases) {
         gc = vertex_test::makeCurrentContext();
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
         c.setup();
-        const __glFrontColorProc proc = __glPickFrontInfiniteRGBColor(gc);
-        ASSERT_EQ(proc != nullptr, c.picked) << c.what;
-        if (!proc) {
+        vertexlit::RunColour rc;
+        vertexlit::pickFrontColour(gc, rc);
+        ASSERT_EQ(rc.proc != nullptr, c.picked) << c.what;
+        if (!rc.proc) {
             continue;
         }
         std::vector<__glColor> picked;
@@ -572,7 +773,7 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
             v.eyeCoord = eyes[i % eyes.size()];
             v.normal = normals[i];
             v.color = &v.frontColor;
-            proc(gc, &v);
+            rc.proc(rc, gc, &v);
             picked.push_back(v.frontColor);
         }
         gc->light.infiniteRGB = GL_FALSE; // the general procedure from here on
@@ -586,6 +787,162 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
         }
     }
 }
+
+// A run's vertices lit with what lighting reads taken once for the run
+// (vertexlit::Prepared: its validation written out for a general inverse
+// transpose, an affine modelview, normals normalised and the run's front
+// colour proc) get the eye-space normal, eye coordinates and front colour
+// the validation of a single vertex (__glValidateVertex3) gives them, bit
+// for bit (any NaN as any NaN): under infinite and positional lights, one or two, with a
+// specular colour that takes the power routine and one that does not, and
+// a modelview that turns, scales unevenly and moves; over normals and
+// object coordinates from a fixed seed (unit and not, zero components of
+// either sign, huge, tiny, non-finite).
+TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
+{
+    struct Case {
+        const char *what;
+        void (*setup)();
+    };
+    static const GLfloat dirA[4] = {0.3f, 0.5f, 1.0f, 0}, dirB[4] = {-0.6f, 0.2f, 0.1f, 0}, posA[4] = {2, 1.5f, 3, 1},
+                         posB[4] = {-1, 4, -2, 2}, half[4] = {0.5f, 0.5f, 0.5f, 1}, black[4] = {0, 0, 0, 1};
+    const Case cases[] = {
+        {"one infinite light, specular", [] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f); }},
+        {"one infinite light, black specular", [] { glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black); }},
+        {"two infinite lights, specular",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12);
+         }},
+        {"two infinite lights, shininess 0",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+         }},
+        {"one positional light, specular",
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+         }},
+        {"one positional light, black specular",
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+         }},
+        {"two positional lights, specular",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glLightfv(GL_LIGHT1, GL_POSITION, posB);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
+         }},
+        {"two positional lights, shininess 0",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glLightfv(GL_LIGHT1, GL_POSITION, posB);
+         }},
+    };
+    Uniform next{7u};
+    const auto any = [&next](float range) { return range * (2 * next() - 1); };
+    const GLfloat inf = std::numeric_limits<GLfloat>::infinity(), nan = std::numeric_limits<GLfloat>::quiet_NaN();
+    std::vector<__glCoord> normals = {
+        {0, 0, 1, 0},      {0, 0, 0, 0},   {-0.0f, 0, -0.0f, 0}, {1e30f, -1e30f, 1e30f, 0},
+        {1e-30f, 0, 0, 0}, {inf, 0, 0, 0}, {0, nan, 1, 0},       {3, 4, 12, 0}};
+    std::vector<__glCoord> objects = {{0, 0, 0, 1}, {1e30f, 0, 0, 1}, {0, inf, 0, 1}, {nan, 1, 2, 1}};
+    for (int k = 0; k < 2000; k++) {
+        const double a = 6.283185307179586 * next(), z = 2 * next() - 1, r = std::sqrt(1 - z * z);
+        const GLfloat scale = k % 3 == 0 ? 1.0f : 0.01f + 4 * next();
+        __glCoord n{GLfloat(r * std::cos(a)) * scale, GLfloat(r * std::sin(a)) * scale, GLfloat(z) * scale, 0};
+        if (k % 13 == 5) {
+            (&n.x)[k % 3] = (k & 1) ? 0.0f : -0.0f;
+        }
+        normals.push_back(n);
+        objects.push_back({any(2), any(2), any(2), 1});
+    }
+    for (const Case &c : cases) {
+        gc = vertex_test::makeCurrentContext();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_NORMALIZE);
+        glLightfv(GL_LIGHT0, GL_POSITION, dirA);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+        glMatrixMode(GL_MODELVIEW);
+        glTranslatef(0.25f, -0.5f, -4);
+        glRotatef(33, 0.2f, 1, 0.4f);
+        glScalef(1.5f, 0.75f, 1.25f);
+        c.setup();
+        const vertexlit::Prepared pr(gc);
+        ASSERT_NE(pr.front.proc, nullptr) << c.what;
+        ASSERT_NE(pr.proc, &vertexlit::Prepared::generic) << c.what;
+        const GLuint needs = __GL_VX_NORMAL | __GL_VX_EYE | __GL_VX_FRONT_COLOR;
+        for (size_t i = 0; i < normals.size(); i++) {
+            __glVertexRecord run{}, single{};
+            run.objectCoord = single.objectCoord = objects[i % objects.size()];
+            run.normal = single.normal = normals[i];
+            run.color = &run.frontColor;
+            single.color = &single.frontColor;
+            run.validate = single.validate = __glValidateVertex3;
+            pr.validate(gc, &run, needs);
+            __glValidateVertex3(gc, &single, needs);
+            ASSERT_TRUE(sameFloats(&run.normal.x, &single.normal.x, 4))
+                << c.what << ", vertex " << i << std::hexfloat << ": " << run.normal.x << " " << run.normal.y << " "
+                << run.normal.z << " " << run.normal.w << " against " << single.normal.x << " " << single.normal.y
+                << " " << single.normal.z << " " << single.normal.w;
+            ASSERT_TRUE(sameFloats(&run.eyeCoord.x, &single.eyeCoord.x, 4)) << c.what << ", " << i;
+            ASSERT_TRUE(sameFloats(&run.frontColor.r, &single.frontColor.r, 4))
+                << c.what << ", vertex " << i << ": " << run.frontColor.r << " " << run.frontColor.g << " "
+                << run.frontColor.b << " against " << single.frontColor.r << " " << single.frontColor.g << " "
+                << single.frontColor.b;
+            ASSERT_EQ(run.validMask, single.validMask) << c.what << ", " << i;
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// The normalisation in the lanes of registers (a positional light's vector
+// to the light and half vector), and the one whose square root is the
+// instruction's (the eye normal), give what vertexdone::normalize gives,
+// bit for bit (any NaN as any NaN): over vectors whose components run
+// across the float range (each of them zero of either sign, denormal,
+// tiny, near 1, huge), unit vectors, vectors whose squared length is
+// exactly 1, underflows to 0 or overflows, and non-finite ones.
+TEST(LaneNormalize, GivesWhatTheScalarNormalizeGives)
+{
+    Uniform next{11u};
+    const GLfloat inf = std::numeric_limits<GLfloat>::infinity(), nan = std::numeric_limits<GLfloat>::quiet_NaN();
+    const GLfloat magnitudes[] = {0.0f, 1e-45f, 1e-40f, 1e-30f, 1e-20f, 1e-3f, 0.5f,
+                                  1.0f, 3.0f,   1e10f,  1e19f,  1e20f,  1e30f, 3e38f};
+    std::vector<std::array<GLfloat, 3>> vectors = {{0, 0, 0},   {-0.0f, 0, -0.0f}, {1, 0, 0},
+                                                   {0, -1, 0},  {0.6f, 0.8f, 0},   {inf, 0, 0},
+                                                   {nan, 0, 0}, {inf, -inf, 1},    {0, 0, -inf}};
+    for (int i = 0; i < 1000000; i++) {
+        std::array<GLfloat, 3> v;
+        for (GLfloat &c : v) {
+            const GLfloat m = i % 2 ? 1.0f : magnitudes[unsigned(next() * 14) % 14];
+            c = m * (2 * next() - 1);
+            if (next() < 0.05f) {
+                c = next() < 0.5f ? 0.0f : -0.0f;
+            }
+        }
+        vectors.push_back(v);
+    }
+    int failures = 0;
+    for (const auto &v : vectors) {
+        GLfloat scalar[3], lanes[4], instruction[3];
+        vertexdone::normalize(v.data(), scalar);
+        _mm_storeu_ps(lanes, vertexlit::normalizeLanes(_mm_setr_ps(v[0], v[1], v[2], 0.0f)));
+        vertexlit::normalize3(v.data(), instruction);
+        if ((!sameFloats(scalar, lanes, 3) || !sameFloats(scalar, instruction, 3)) && ++failures <= 10) {
+            ADD_FAILURE() << std::hexfloat << v[0] << " " << v[1] << " " << v[2] << ": " << lanes[0] << " " << lanes[1]
+                          << " " << lanes[2] << " and " << instruction[0] << " " << instruction[1] << " "
+                          << instruction[2] << " against " << scalar[0] << " " << scalar[1] << " " << scalar[2];
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+#endif
 
 // The short way keeps the colours it lit, by normal, until the next
 // validation: a normal met again (whatever was lit in between, more
@@ -673,15 +1030,6 @@ TEST_F(GLLight, KeptColoursFollowTheStateOfNow)
 
 namespace {
 
-// Floats in [0, 1) from a fixed seed, for the tests of the power routine.
-struct Uniform {
-    unsigned seed;
-    float operator()()
-    {
-        seed = seed * 1103515245u + 12345u;
-        return float(seed >> 8) / float(1u << 24);
-    }
-};
 // Bases and exponents at the edges of the power routine's range, and
 // beyond it.
 constexpr float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -741,7 +1089,9 @@ TEST(LightPower, GivesTheLibrarysPowRoundedToFloat)
 
 // Two powers of one exponent in one pass (power2, as two lights' specular
 // powers are taken) give the floats power gives one at a time, whether
-// both bases lie in the tables' range, one does, or neither.
+// both bases lie in the tables' range, one does, or neither; taken from the
+// tables alone, the same floats wherever both come from the tables, and
+// nothing otherwise.
 TEST(LightPower, TwoAtOnceGiveThePowersOneAtATime)
 {
     const auto expectSame = [](float x0, float x1, float e) {
@@ -751,6 +1101,15 @@ TEST(LightPower, TwoAtOnceGiveThePowersOneAtATime)
         if (std::memcmp(&p0, &q0, sizeof p0) != 0 || std::memcmp(&p1, &q1, sizeof p1) != 0) {
             ADD_FAILURE() << std::hexfloat << "x " << x0 << ", " << x1 << " e " << e << ": " << p0 << ", " << p1
                           << " against " << q0 << ", " << q1;
+            return false;
+        }
+        // From the tables alone: the same powers, given exactly where each
+        // of them comes from the tables one at a time.
+        float t0, t1, u0, u1;
+        const bool both = lightpower::tablePower(x0, e, &u0) && lightpower::tablePower(x1, e, &u1);
+        if (lightpower::power2<true>(x0, x1, e, &t0, &t1) != both ||
+            (both && (std::memcmp(&t0, &q0, sizeof t0) != 0 || std::memcmp(&t1, &q1, sizeof t1) != 0))) {
+            ADD_FAILURE() << std::hexfloat << "from the tables, x " << x0 << ", " << x1 << " e " << e;
             return false;
         }
         return true;
