@@ -482,6 +482,9 @@ const std::vector<std::string> &numberForms() {
       "0.000000000000000000000000000001",
       std::string(125, '1') + ".5",
       "1." + std::string(126, '0'),
+      // longer than a number may be, its exponent out of range
+      "5.5" + std::string(60, '6') + "e" + std::string(90, '6'),
+      "-1." + std::string(100, '2') + "e-" + std::string(60, '9'),
   };
   return forms;
 }
