@@ -10,8 +10,10 @@ namespace {
 using trifill::storePixel;
 
 // The rows of the buffers a kept fill stores into: pixel (x, y) of the
-// depth buffer at depth + y * depthStride, as bytes, + x words; likewise the
-// colour rows (words) and the alpha plane (bytes; none when alpha is 0).
+// depth buffer at depth + y * depthStride, as bytes, + x words; the colour
+// word of the same pixel colour + y * colourStride bytes from its depth word
+// (one multiply finds it from the depth word's address); pixel (x, y) of the
+// alpha plane at alpha + y * alphaStride + x bytes (none when alpha is 0).
 // Kept as integers: the row addresses may lie outside the buffers; only
 // pixels inside the clip box are touched.
 struct KeptCursor {
@@ -70,6 +72,29 @@ namespace kept {
 {
     const int64_t i = _mm_cvttsd_si64(v);
     return i - int64_t(double(i) > _mm_cvtsd_f64(v));
+}
+
+// trifill::rowSpan of the left and right edges' fixed x side by side, the
+// fraction of the left edge's converted to double from the vector register.
+[[gnu::always_inline]] inline bool rowSpan(__m128i edges, int64_t bx0, int64_t bx1, int64_t &first, int64_t &last,
+                                           double &off)
+{
+    const int64_t fxLeft = _mm_cvtsi128_si64(edges);
+    first = fxLeft >> 16;
+    last = _mm_cvtsi128_si64(_mm_unpackhi_epi64(edges, edges)) >> 16;
+    if (last <= first) {
+        return false;
+    }
+    // ~fxLeft & 0xFFFF in the low 32-bit lane (the next lane 0).
+    off = _mm_cvtsd_f64(_mm_cvtepi32_pd(_mm_andnot_si128(edges, _mm_cvtsi32_si128(0xFFFF)))) * (1.0 / 65536.0);
+    if (first < bx0) {
+        off += double(bx0 - first);
+        first = bx0;
+    }
+    if (last > bx1) {
+        last = bx1;
+    }
+    return last > first;
 }
 
 // trifill::saturateInt (NaN gives 0), without branches.
@@ -135,6 +160,9 @@ struct Halves {
     Edge longEdge, lower, upper;
     Depth longZ, lowerZ, upperZ;
     Colour longC, lowerC, upperC;
+    // The fixed x and steps of the long edge (low lane) and the lower
+    // half's, when the lower half has rows.
+    __m128i pairFx, pairStep;
     int64_t iyP, iyQ, iyR;
     bool ccw, hasLower, hasUpper;
 };
@@ -155,6 +183,11 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
 [[gnu::always_inline]] inline bool walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
                                               GLint dzdx, __m128 dvdx)
 {
+    // The left and right edges' fixed x side by side (stepped together),
+    // the left edge's depth and colour.
+    __m128i edges, steps;
+    int64_t z, dz;
+    __m128 v, dv;
     Walker w{};
     const auto takeLeft = [&](const Edge &e, const Depth &d, const Colour &c) {
         w.fx = e.fx;
@@ -170,25 +203,30 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         w.fr = e.fx;
         w.stepRight = e.step;
     };
-    const auto skip = [&](int64_t n) {
-        w.fx += n * w.step;
-        if (Store) {
-            w.v = advanceColour(w.v, w.dv, n);
-        }
-        w.z += n * w.dz;
-        w.fr += n * w.stepRight;
-    };
+    const auto high = [](__m128i both) { return _mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both)); };
     const int64_t by0 = box.y0, by1 = box.y1;
     int64_t y, yEnd, ySwitch = INT64_MAX;
     if (h.hasLower && h.iyQ > by0) {
         // The lower half has rows in the box; the upper half follows it,
         // from iyQ (inside the box), when it has rows there.
         if (h.ccw) {
-            takeLeft(h.longEdge, h.longZ, h.longC);
-            takeRight(h.lower);
+            edges = h.pairFx;
+            steps = h.pairStep;
+            z = h.longZ.z;
+            dz = h.longZ.dz;
+            if (Store) {
+                v = h.longC.v;
+                dv = h.longC.dv;
+            }
         } else {
-            takeLeft(h.lower, h.lowerZ, h.lowerC);
-            takeRight(h.longEdge);
+            edges = _mm_shuffle_epi32(h.pairFx, _MM_SHUFFLE(1, 0, 3, 2));
+            steps = _mm_shuffle_epi32(h.pairStep, _MM_SHUFFLE(1, 0, 3, 2));
+            z = h.lowerZ.z;
+            dz = h.lowerZ.dz;
+            if (Store) {
+                v = h.lowerC.v;
+                dv = h.lowerC.dv;
+            }
         }
         y = h.iyP;
         yEnd = std::min(h.iyQ, by1);
@@ -220,9 +258,20 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         }
         y = h.iyQ;
         yEnd = std::min(h.iyR, by1);
+        edges = _mm_set_epi64x(w.fr, w.fx);
+        steps = _mm_set_epi64x(w.stepRight, w.step);
+        z = w.z;
+        dz = w.dz;
+        v = w.v;
+        dv = w.dv;
     }
     if (y < by0) {
-        skip(by0 - y);
+        const int64_t n = by0 - y;
+        edges = _mm_set_epi64x(high(edges) + n * high(steps), _mm_cvtsi128_si64(edges) + n * _mm_cvtsi128_si64(steps));
+        if (Store) {
+            v = advanceColour(v, dv, n);
+        }
+        z += n * dz;
         y = by0;
     }
 
@@ -234,10 +283,9 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
     const __m128d dvdxRG = _mm_cvtps_pd(dvdx), dvdxBA = _mm_cvtps_pd(_mm_movehl_ps(dvdx, dvdx));
-    // The left and right edges' fixed x side by side, stepped together.
-    __m128i edges = _mm_set_epi64x(w.fr, w.fx), steps = _mm_set_epi64x(w.stepRight, w.step);
-    int64_t z = w.z, dz = w.dz;
-    __m128 v = w.v, dv = w.dv;
+    // Row y's depth words, stepped with y.
+    uintptr_t depthRow = cur.depth + uintptr_t(y * cur.depthStride);
+    const uintptr_t depthStep = uintptr_t(cur.depthStride);
     bool stored = false;
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
     // one loop, with no test of the switch in each row.
@@ -246,13 +294,11 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         for (; y < yStop; y++) {
             int64_t first, last;
             double off;
-            if (trifill::rowSpan(_mm_cvtsi128_si64(edges), _mm_cvtsi128_si64(_mm_unpackhi_epi64(edges, edges)), bx0,
-                                 bx1, first, last, off)) {
+            if (rowSpan(edges, bx0, bx1, first, last, off)) {
                 GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
-                const GLuint *const eEnd =
-                    reinterpret_cast<const GLuint *>(cur.depth + uintptr_t(y * cur.depthStride)) + last;
+                const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
                 ptrdiff_t k = ptrdiff_t(first - last);
                 // Pixels that fail the test before the first that passes.
                 while (!__glDepthPasses<F>(zz, eEnd[k])) {
@@ -281,7 +327,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                     // loop, its test and store in one pass per pixel).
                     GLuint *const dEnd = const_cast<GLuint *>(eEnd);
                     uint32_t *const pEnd =
-                        reinterpret_cast<uint32_t *>(cur.colour + uintptr_t(y * cur.colourStride)) + last;
+                        reinterpret_cast<uint32_t *>(uintptr_t(dEnd) + (cur.colour + uintptr_t(y * cur.colourStride)));
                     GLubyte *const aEnd =
                         Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last
                               : nullptr;
@@ -297,6 +343,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
             }
         next:
             edges = _mm_add_epi64(edges, steps);
+            depthRow += depthStep;
             if (Store) {
                 v = _mm_add_ps(v, dv);
             }
@@ -336,7 +383,8 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     if (!gc->drawBuffer) {
         return;
     }
-    const __glClipBox box = gc->clipBox;
+    // The clip box read in place (a copy would be stored and read again).
+    const __glClipBox &box = gc->clipBox;
     // The window coordinates, x and y of each vertex in double.
     const __m128 wP = _mm_loadu_ps(&P->windowCoord.x), wQ = _mm_loadu_ps(&Q->windowCoord.x),
                  wR = _mm_loadu_ps(&R->windowCoord.x);
@@ -426,6 +474,8 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
             const GLfloat dxdyPQ = _mm_cvtss_f32(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(1, 1, 1, 1)));
             h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(f.fx, f.fx)) + 0x7FFF,
                            floorStep(_mm_unpackhi_pd(f.st, f.st), _mm_unpackhi_pd(f.stc, f.stc)), dyP, dxdyPQ};
+            h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
+            h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
         }
         if (h.hasUpper) {
             const GLfloat dyQ = GLfloat(double(h.iyQ) + 0.5 - double(yQ));
@@ -551,9 +601,9 @@ void makeKeptCursor(const __glRenderContext *gc)
     c.depthStride = width * ptrdiff_t(sizeof(GLuint));
     c.depth = uintptr_t(dfb.header.base) -
               uintptr_t((ptrdiff_t(gc->yOffset) * width + gc->xOffset) * ptrdiff_t(sizeof(GLuint)));
-    c.colourStride = -r.bytesPerLine;
+    c.colourStride = -r.bytesPerLine - c.depthStride;
     c.colour = uintptr_t(r.data) +
-               uintptr_t(ptrdiff_t(r.top) * r.bytesPerLine - ptrdiff_t(r.left) * ptrdiff_t(sizeof(uint32_t)));
+               uintptr_t(ptrdiff_t(r.top) * r.bytesPerLine - ptrdiff_t(r.left) * ptrdiff_t(sizeof(uint32_t))) - c.depth;
     c.alphaStride = -r.alphaStride;
     c.alpha = r.alpha ? uintptr_t(r.alpha) + uintptr_t(ptrdiff_t(r.top) * r.alphaStride - ptrdiff_t(r.left)) : 0;
     c.dirty = r.dirty;

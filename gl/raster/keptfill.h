@@ -18,9 +18,9 @@
 // (directspans.h) written again: each value it stores is computed by the
 // same operations in the same order, so the pixels are the same to the bit
 // (the GL back-end tests draw scenes both ways and compare the buffers).
-// It shares trifill's rowSpan and depthValue; its own branch-free
-// forms of saturateInt, fixedX and fixedStep give their values for every
-// input it can meet.  A change to the arithmetic of trifill::fill must be
+// It shares trifill's depthValue; its own forms of rowSpan (on the edges
+// held in a vector register) and, branch-free, of saturateInt, fixedX and
+// fixedStep give their values for every input it can meet.  A change to the arithmetic of trifill::fill must be
 // made here too.  Without SSE2 there is no separate kept fill: the kept
 // rows are filled by trifill::fill with DirectSpans.
 #ifndef KRVGL_KEPTFILL_H
