@@ -1143,15 +1143,55 @@ struct PositionalColour {
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
 }
 
-// A general matrix whose columns were taken in double.
-struct GeneralColumns {
-    const xform::Columns &columns;
-    template <int N>
-    [[gnu::always_inline]] void transform(__glCoord *res, const GLfloat *v) const
-    {
-        xform::apply<N, false>(res, v, columns);
+// vertexlit::eyeNormal<3> under a general inverse transpose whose columns
+// were taken in double, with normalising on, its steps in the lanes of
+// registers: the plane offset -(n . o), the normal and offset times the
+// columns (the offset's column multiplied in even where it is 1: times 1 it
+// adds the column itself), rounded to float; the squared length of that
+// summed in double and rounded to float, 1 / sqrt of it rounded to float,
+// and each component times it rounded to float (the float product is the
+// double product of two floats rounded once); the offset stored with them.
+// The same operations in the same order, so the same values.
+[[gnu::always_inline]] inline void runEyeNormal(__glVertexRecord *v, const xform::Columns &m)
+{
+    const auto splatLo = [](__m128d d) { return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0x44)); };
+    const auto splatHi = [](__m128d d) { return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE)); };
+    const __m128 nv = _mm_loadu_ps(&v->normal.x), ov = _mm_loadu_ps(&v->objectCoord.x);
+    const __m128d nlo = _mm_cvtps_pd(nv), nhi = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
+    const __m128d olo = _mm_cvtps_pd(ov), ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
+    const __m128d xy = _mm_mul_pd(nlo, olo);
+    const __m128d dot = _mm_add_sd(_mm_add_sd(xy, splatHi(xy)), _mm_mul_sd(nhi, ohi));
+    const __m128 w = _mm_xor_ps(_mm_cvtsd_ss(_mm_setzero_ps(), dot), _mm_set_ss(-0.0f));
+    const __m128d x = splatLo(nlo), y = splatHi(nlo), z = splatLo(nhi), ww = _mm_cvtps_pd(_mm_unpacklo_ps(w, w));
+    const xform::Column &c0 = m.c[0], &c1 = m.c[1], &c2 = m.c[2], &c3 = m.c[3];
+    __m128d lo = _mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo));
+    __m128d hi = _mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi));
+    lo = _mm_add_pd(lo, _mm_mul_pd(z, c2.lo));
+    hi = _mm_add_pd(hi, _mm_mul_pd(z, c2.hi));
+    lo = _mm_add_pd(lo, _mm_mul_pd(ww, c3.lo));
+    hi = _mm_add_pd(hi, _mm_mul_pd(ww, c3.hi));
+    const __m128 flo = _mm_cvtpd_ps(lo), fhi = _mm_cvtpd_ps(hi);
+    const __m128d dlo = _mm_cvtps_pd(flo), dhi = _mm_cvtps_pd(fhi);
+    const __m128d sq = _mm_mul_pd(dlo, dlo);
+    const __m128d sum = _mm_add_sd(_mm_add_sd(sq, splatHi(sq)), _mm_mul_sd(dhi, dhi));
+    const __m128 l = _mm_cvtsd_ss(_mm_setzero_ps(), sum);
+    // x, y, z and the offset.
+    const __m128 u = _mm_movelh_ps(flo, _mm_unpacklo_ps(fhi, w));
+    const float lf = _mm_cvtss_f32(l);
+    __m128 out;
+    if (lf <= 0.0f) {
+        out = _mm_and_ps(u, _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1)));
+    } else if (lf == 1.0f) {
+        out = u;
+    } else {
+        const __m128d root = _mm_sqrt_sd(_mm_setzero_pd(), _mm_cvtss_sd(_mm_setzero_pd(), l));
+        const __m128 s = _mm_cvtsd_ss(_mm_setzero_ps(), _mm_div_sd(_mm_set_sd(1.0), root));
+        const __m128 p = _mm_mul_ps(u, _mm_shuffle_ps(s, s, 0));
+        // p's x, y, z; the offset from u.
+        out = _mm_shuffle_ps(p, _mm_shuffle_ps(p, u, _MM_SHUFFLE(3, 3, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
     }
-};
+    _mm_storeu_ps(&v->normal.x, out);
+}
 
 // vertexlit::Prepared::generic for a run whose inverse transpose is general
 // and whose modelview is affine (the picker's procs), whose normals are
@@ -1172,7 +1212,7 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
         return;
     }
     if (missing & __GL_VX_NORMAL) {
-        vertexlit::eyeNormal<3>(v, GeneralColumns{pr.inverseTranspose.columns}, true);
+        runEyeNormal(v, pr.inverseTranspose.columns);
     }
     if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
         xform::apply<3, true>(&v->eyeCoord, &v->objectCoord.x, pr.modelview.columns);

@@ -843,6 +843,23 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
              glLightfv(GL_LIGHT0, GL_POSITION, posA);
              glLightfv(GL_LIGHT1, GL_POSITION, posB);
          }},
+        // Unit normals keep a squared length of exactly 1 under a turn and a
+        // move alone.
+        {"one infinite light, specular, turned and moved",
+         [] {
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+             glLoadIdentity();
+             glTranslatef(1, 2, -3);
+             glRotatef(33, 0.2f, 1, 0.4f);
+         }},
+        {"one positional light, specular, turned and moved",
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+             glLoadIdentity();
+             glTranslatef(0.25f, -0.5f, -4);
+             glRotatef(-71, 1, 0.3f, 0.2f);
+         }},
     };
     Uniform next{7u};
     const auto any = [&next](float range) { return range * (2 * next() - 1); };
