@@ -604,12 +604,14 @@ inline bool tableSpecularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *m
 }
 
 // The specular power of Power or not (as calcInfiniteRGB and positionalRGB
-// take it) in *pw: with Table, false where it needs the library's pow.
+// take it) in *pw: with Table, false where it needs the library's pow
+// (with Power, `quick` is lightpower::quickBases of the exponent).
 template <bool Power, bool Table>
-[[gnu::always_inline]] inline bool specularPowerOf(GLfloat nH, GLfloat exponent, const GLfloat *mSpe, GLfloat *pw)
+[[gnu::always_inline]] inline bool specularPowerOf(GLfloat nH, GLfloat exponent, const GLfloat *mSpe, GLfloat *pw,
+                                                   const lightpower::QuickBases *quick = nullptr)
 {
     if (Table) {
-        return Power ? lightpower::tablePowerOfExponent(nH, exponent, pw)
+        return Power ? lightpower::quickPowerOfExponent(nH, exponent, *quick, pw)
                      : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
     }
     *pw = Power ? lightpower::powerOfExponent(nH, exponent) : specularPowerRGB(nH, exponent, mSpe);
@@ -820,7 +822,8 @@ void prepareInfiniteLights(__glLightCache &cache)
 // Keep) nothing is written where a power needs the library's pow: false
 // is returned instead (true otherwise).
 template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
-[[gnu::always_inline]] inline bool calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
+[[gnu::always_inline]] inline bool calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx,
+                                                   const lightpower::QuickBases *quick = nullptr)
 {
     static_assert(!(Keep && Table), "a colour kept is one written");
     const bool front = face & 1;
@@ -893,7 +896,7 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
             continue;
         }
         GLfloat p = pw[l];
-        if (!paired && !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p)) {
+        if (!paired && !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p, quick)) {
             return false;
         }
         out = addProducts(out, _mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
@@ -1023,7 +1026,7 @@ template <int Count, bool Power, bool Table = false>
         __m128 sum = _mm_loadu_ps(L.ambient);
         if (nVP[l] != 0.0f) {
             GLfloat s = pw[l];
-            if (!paired && !specularPowerOf<Power, Table>(nH[l], rc.exponent, rc.specular, &s)) {
+            if (!paired && !specularPowerOf<Power, Table>(nH[l], rc.exponent, rc.specular, &s, &rc.quick)) {
                 return false;
             }
             sum = addProducts(sum, _mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
@@ -1105,6 +1108,7 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
     rc.alpha = mc.alpha;
     const bool power = (m.specular.r != 0.0f || m.specular.g != 0.0f || m.specular.b != 0.0f) &&
                        m.specularExponent > 0.0f && m.specularExponent <= 128.0f;
+    rc.quick = power ? lightpower::quickBases(m.specularExponent) : lightpower::QuickBases{};
     rc.proc = count == 1 ? (power ? frontPositionalRGB<1, true> : frontPositionalRGB<1, false>)
                          : (power ? frontPositionalRGB<2, true> : frontPositionalRGB<2, false>);
     return true;
@@ -1115,9 +1119,10 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
 // written, where one does.)
 template <int Count, bool Power>
 struct InfiniteColour {
-    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &, __glRenderContext *gc, __glVertexRecord *vx)
+    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *gc,
+                                             __glVertexRecord *vx)
     {
-        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx);
+        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx, &rc.quick);
     }
 };
 
@@ -1830,6 +1835,7 @@ void vertexlit::pickFrontColour(const __glRenderContext *gc, RunColour &rc)
     }
     if (gc->light.infiniteRGB) {
         const bool power = gc->light.infinite[0].alwaysPower;
+        rc.quick = power ? lightpower::quickBases(gc->light.infinite[0].specularExponent) : lightpower::QuickBases{};
         switch (gc->light.infiniteCount) {
         case 1: rc.proc = power ? frontInfiniteRGB<1, true> : frontInfiniteRGB<1, false>; break;
         case 2: rc.proc = power ? frontInfiniteRGB<2, true> : frontInfiniteRGB<2, false>; break;

@@ -10,6 +10,7 @@
 #define KRVGL_VERTEXLIT_H
 
 #include "glcontext.h"
+#include "lightpower.h"
 #include "vertexdone.h"
 #include "xform.h"
 
@@ -45,6 +46,9 @@ struct RunColour {
     GLfloat diffuse[4], specular[4]; // the material's (r, g, b, 0)
     GLfloat scale[4];                // the buffer's red, green and blue scales (then 0)
     GLfloat exponent, alpha;         // the material's specular exponent; its alpha as lit
+    // Where the specular terms always take the power routine: the bases
+    // whose powers of the exponent are quickly made.
+    lightpower::QuickBases quick;
 };
 
 // Fills rc for the state of now (rc.proc null where no such proc applies).

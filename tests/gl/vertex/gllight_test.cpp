@@ -1150,6 +1150,52 @@ TEST(LightPower, TwoAtOnceGiveThePowersOneAtATime)
     }
 }
 
+// The powers of a run (one exponent for many bases) taken the quick way
+// give the library's pow rounded to float wherever they are given, over
+// bases spread evenly across the float bits from +0 to above 1.5 (each
+// binade, the bases whose powers fall below the quick range and the
+// denormal powers, the edge of the range at 1.5), negative bases and
+// non-finite ones, under exponents across (0, 128]; they are not given
+// for only a few bases of the quick range (where the rounding is close).
+TEST(LightPower, QuickPowersOfOneExponentGiveTheLibrarysPow)
+{
+    const float exponents[] = {0x1p-20f, 0.2f, 1.0f, 2.5f, 10.0f, 38.4f, 51.2f, 100.0f, 127.9f, 128.0f};
+    std::vector<float> bases = {-0.0f,
+                                -1e-30f,
+                                -0.5f,
+                                0x1.8p0f,
+                                0x1.7ffffep0f,
+                                std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::denorm_min()};
+    for (uint32_t bits = 0; bits < 0x3FD00000u; bits += 509) {
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        bases.push_back(x);
+    }
+    for (float e : exponents) {
+        const lightpower::QuickBases q = lightpower::quickBases(e);
+        int failures = 0, notGiven = 0, inRange = 0;
+        for (float x : bases) {
+            uint32_t bits;
+            std::memcpy(&bits, &x, sizeof bits);
+            inRange += bits - q.least < q.span;
+            float ours;
+            if (!lightpower::quickPowerOfExponent(x, e, q, &ours)) {
+                notGiven += bits - q.least < q.span;
+                continue;
+            }
+            const float library = float(std::pow(double(x), double(e)));
+            if (std::memcmp(&ours, &library, sizeof ours) != 0 && ++failures <= 10) {
+                ADD_FAILURE() << std::hexfloat << "x " << x << " e " << e << ": " << ours << " against " << library;
+            }
+        }
+        EXPECT_EQ(failures, 0) << e;
+        EXPECT_GT(inRange, 1000) << e;
+        EXPECT_LT(notGiven, inRange / 1000 + 1) << e;
+    }
+}
+
 // The double the power is rounded from lies within a quarter of the
 // margin its rounding test allows (kError) of the exact power, computed in
 // long double, over the whole range of bases and exponents.
