@@ -637,6 +637,46 @@ inline __m128 addDoubles(__m128 c, const GLdouble *a)
     const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)), _mm_loadu_pd(a + 2));
     return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
 }
+
+// r, g, b (and an unused fourth) summed as addProducts and addDoubles sum
+// them, kept in double between the sums: a sum is rounded to float (and
+// widened back) only when the next one reads it, so the channels are not
+// packed into floats and unpacked again between sums.  The same values.
+struct ChannelSums {
+    __m128d lo, hi;
+    bool exact; // lo and hi hold floats (else sums still to be rounded)
+
+    [[gnu::always_inline]] static ChannelSums of(__m128 c)
+    {
+        return ChannelSums{_mm_cvtps_pd(c), _mm_cvtps_pd(_mm_movehl_ps(c, c)), true};
+    }
+    [[gnu::always_inline]] void round()
+    {
+        if (!exact) {
+            lo = _mm_cvtps_pd(_mm_cvtpd_ps(lo));
+            hi = _mm_cvtps_pd(_mm_cvtpd_ps(hi));
+            exact = true;
+        }
+    }
+    // addProducts(*this, t, w).
+    [[gnu::always_inline]] void addProducts(__m128 t, const GLdouble *w)
+    {
+        round();
+        lo = _mm_add_pd(lo, _mm_mul_pd(_mm_cvtps_pd(t), _mm_loadu_pd(w)));
+        hi = _mm_add_pd(hi, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_loadu_pd(w + 2)));
+        exact = false;
+    }
+    // addDoubles(*this, a).
+    [[gnu::always_inline]] void addDoubles(const GLdouble *a)
+    {
+        round();
+        lo = _mm_add_pd(lo, _mm_loadu_pd(a));
+        hi = _mm_add_pd(hi, _mm_loadu_pd(a + 2));
+        exact = false;
+    }
+    // The floats.
+    [[gnu::always_inline]] __m128 floats() const { return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)); }
+};
 #endif
 
 // One light of any kind on an RGB vertex (__glLightProcRGB).
@@ -882,16 +922,16 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
         }
         paired = true;
     }
-    __m128 out = _mm_loadu_ps(ff.base);
+    ChannelSums out = ChannelSums::of(_mm_loadu_ps(ff.base));
     for (int l = 0; l < count; l++) {
         const __glInfiniteLight &L = cache.infiniteLights[l];
         if (l > 0) {
-            out = addDoubles(out, ff.ambient[l]);
+            out.addDoubles(ff.ambient[l]);
         }
         if (nL[l] == 0.0f) {
             continue;
         }
-        out = addProducts(out, _mm_mul_ps(_mm_set1_ps(nL[l]), mDif), L.diffuse);
+        out.addProducts(_mm_mul_ps(_mm_set1_ps(nL[l]), mDif), L.diffuse);
         if (!Power && ff.noSpecular && nH[l] <= 1.0f) {
             continue;
         }
@@ -899,7 +939,7 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
         if (!paired && !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p, quick)) {
             return false;
         }
-        out = addProducts(out, _mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
+        out.addProducts(_mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
     }
     // clampChannel on the three channels side by side, the alpha as it is,
     // and the colour written in one store: the triangle set-up reads it
@@ -909,7 +949,7 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
     // scale's, is not kept.)
     static_assert(offsetof(__glColorBuffer, alphaScale) == offsetof(__glColorBuffer, redScale) + 3 * sizeof(GLfloat),
                   "the four scales follow each other");
-    const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), _mm_loadu_ps(&f.redScale));
+    const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_loadu_ps(&f.redScale));
     const __m128 rgba = _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
     _mm_storeu_ps(&c.r, rgba);
     if (Keep) {
@@ -1020,27 +1060,28 @@ template <int Count, bool Power, bool Table = false>
         }
         paired = true;
     }
-    __m128 out = _mm_loadu_ps(rc.scene);
+    ChannelSums out = ChannelSums::of(_mm_loadu_ps(rc.scene));
     for (int l = 0; l < Count; l++) {
         const vertexlit::RunColour::Light &L = rc.lights[l];
-        __m128 sum = _mm_loadu_ps(L.ambient);
+        ChannelSums sum = ChannelSums::of(_mm_loadu_ps(L.ambient));
         if (nVP[l] != 0.0f) {
             GLfloat s = pw[l];
             if (!paired && !specularPowerOf<Power, Table>(nH[l], rc.exponent, rc.specular, &s, &rc.quick)) {
                 return false;
             }
-            sum = addProducts(sum, _mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
-            sum = addProducts(sum, _mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
+            sum.addProducts(_mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
+            sum.addProducts(_mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
         }
+        sum.round();
+        out.round();
         const __m128d a = _mm_set1_pd(L.attenuation);
-        const __m128d lo = _mm_add_pd(_mm_cvtps_pd(out), _mm_mul_pd(_mm_cvtps_pd(sum), a));
-        const __m128d hi =
-            _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(out, out)), _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(sum, sum)), a));
-        out = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+        out.lo = _mm_add_pd(out.lo, _mm_mul_pd(sum.lo, a));
+        out.hi = _mm_add_pd(out.hi, _mm_mul_pd(sum.hi, a));
+        out.exact = false;
     }
     // clampChannel on the three channels side by side, the alpha as it is,
     // in one store.
-    const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), _mm_loadu_ps(rc.scale));
+    const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_loadu_ps(rc.scale));
     _mm_storeu_ps(&vx->frontColor.r, _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(rc.alpha))));
     return true;
 }
