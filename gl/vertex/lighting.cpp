@@ -863,7 +863,7 @@ void prepareInfiniteLights(__glLightCache &cache)
 // is returned instead (true otherwise).
 template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
 [[gnu::always_inline]] inline bool calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx,
-                                                   const lightpower::QuickBases *quick = nullptr)
+                                                   const vertexlit::RunColour *rc = nullptr)
 {
     static_assert(!(Keep && Table), "a colour kept is one written");
     const bool front = face & 1;
@@ -936,7 +936,8 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
             continue;
         }
         GLfloat p = pw[l];
-        if (!paired && !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p, quick)) {
+        if (!paired &&
+            !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p, Table ? &rc->quick : nullptr)) {
             return false;
         }
         out.addProducts(_mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
@@ -949,8 +950,12 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
     // scale's, is not kept.)
     static_assert(offsetof(__glColorBuffer, alphaScale) == offsetof(__glColorBuffer, redScale) + 3 * sizeof(GLfloat),
                   "the four scales follow each other");
-    const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_loadu_ps(&f.redScale));
-    const __m128 rgba = _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
+    // (A run's colour takes the scales with a fourth of 0, which leaves 0
+    // there, and the alpha or-ed in.)
+    const __m128 k =
+        _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_loadu_ps(Table ? rc->scale : &f.redScale));
+    const __m128 rgba = Table ? _mm_or_ps(k, _mm_loadu_ps(rc->alphaLane))
+                              : _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
     _mm_storeu_ps(&c.r, rgba);
     if (Keep) {
         _mm_storeu_ps(&kept->color.r, rgba);
@@ -1081,8 +1086,9 @@ template <int Count, bool Power, bool Table = false>
     }
     // clampChannel on the three channels side by side, the alpha as it is,
     // in one store.
+    // (The fourth scale, 0, leaves 0 there: the alpha is or-ed in.)
     const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_loadu_ps(rc.scale));
-    _mm_storeu_ps(&vx->frontColor.r, _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(rc.alpha))));
+    _mm_storeu_ps(&vx->frontColor.r, _mm_or_ps(k, _mm_loadu_ps(rc.alphaLane)));
     return true;
 }
 
@@ -1147,6 +1153,8 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
     rc.scale[3] = 0.0f;
     rc.exponent = m.specularExponent;
     rc.alpha = mc.alpha;
+    rc.alphaLane[0] = rc.alphaLane[1] = rc.alphaLane[2] = 0.0f;
+    rc.alphaLane[3] = mc.alpha;
     const bool power = (m.specular.r != 0.0f || m.specular.g != 0.0f || m.specular.b != 0.0f) &&
                        m.specularExponent > 0.0f && m.specularExponent <= 128.0f;
     rc.quick = power ? lightpower::quickBases(m.specularExponent) : lightpower::QuickBases{};
@@ -1163,7 +1171,7 @@ struct InfiniteColour {
     [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *gc,
                                              __glVertexRecord *vx)
     {
-        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx, &rc.quick);
+        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx, &rc);
     }
 };
 
@@ -1263,11 +1271,12 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
     if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
         xform::apply<3, true>(&v->eyeCoord, &v->objectCoord.x, pr.modelview.columns);
     }
+    // The valid bits are set before the colour is made: where it is left
+    // to finishRunVertex, that sets them again.
+    v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
     if ((missing & __GL_VX_FRONT_COLOR) && !(v->eyeCoord.w != 0.0f && Colour::apply(pr.front, gc, v))) {
         finishRunVertex(pr, gc, v, missing);
-        return;
     }
-    v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
 }
 #endif
 
@@ -1877,6 +1886,14 @@ void vertexlit::pickFrontColour(const __glRenderContext *gc, RunColour &rc)
     if (gc->light.infiniteRGB) {
         const bool power = gc->light.infinite[0].alwaysPower;
         rc.quick = power ? lightpower::quickBases(gc->light.infinite[0].specularExponent) : lightpower::QuickBases{};
+        const __glColorBuffer &f = gc->front;
+        rc.scale[0] = f.redScale;
+        rc.scale[1] = f.greenScale;
+        rc.scale[2] = f.blueScale;
+        rc.scale[3] = 0.0f;
+        rc.alpha = gc->light.frontCache.alpha;
+        rc.alphaLane[0] = rc.alphaLane[1] = rc.alphaLane[2] = 0.0f;
+        rc.alphaLane[3] = rc.alpha;
         switch (gc->light.infiniteCount) {
         case 1: rc.proc = power ? frontInfiniteRGB<1, true> : frontInfiniteRGB<1, false>; break;
         case 2: rc.proc = power ? frontInfiniteRGB<2, true> : frontInfiniteRGB<2, false>; break;

@@ -45,6 +45,7 @@ struct RunColour {
     GLfloat scene[4];                // the material's scene colour (r, g, b, 0)
     GLfloat diffuse[4], specular[4]; // the material's (r, g, b, 0)
     GLfloat scale[4];                // the buffer's red, green and blue scales (then 0)
+    GLfloat alphaLane[4];            // 0, 0, 0, the material's alpha as lit
     GLfloat exponent, alpha;         // the material's specular exponent; its alpha as lit
     // Where the specular terms always take the power routine: the bases
     // whose powers of the exponent are quickly made.
