@@ -889,7 +889,18 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
     const GLfloat alpha = (front ? cache.frontCache : cache.backCache).alpha;
     const int count = Count > 0 ? Count : cache.infiniteCount;
 #if defined(__SSE2__) || defined(__x86_64__)
-    const __m128d nx = _mm_set1_pd(n[0]), ny = _mm_set1_pd(n[1]), nz = _mm_set1_pd(n[2]);
+    // The normal's components in double, each in both lanes of a register
+    // (widened two at a time, then copied across).
+    __m128 nv = _mm_loadu_ps(&vx->normal.x);
+    if (!front) {
+        nv = _mm_xor_ps(nv, _mm_set1_ps(-0.0f));
+    }
+    const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
+    const auto across = [](__m128d d, int hi) {
+        return _mm_castsi128_pd(hi ? _mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE)
+                                   : _mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
+    };
+    const __m128d nx = across(nxy, 0), ny = across(nxy, 1), nz = across(nzw, 0);
     const __m128 mDif = _mm_loadu_ps(ff.diffuse), mSpe = _mm_loadu_ps(ff.specular);
     // Each light's n . L and n . H (they depend on the normal alone): the
     // first two products summed, then the third added, in double; rounded to

@@ -809,6 +809,19 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
     const Case cases[] = {
         {"one infinite light, specular", [] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f); }},
         {"one infinite light, black specular", [] { glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black); }},
+        {"one infinite light, specular, translucent",
+         [] {
+             static const GLfloat diffuse[4] = {0.8f, 0.6f, 0.4f, 0.3f};
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 100);
+         }},
+        {"one positional light, specular, translucent",
+         [] {
+             static const GLfloat diffuse[4] = {0.8f, 0.6f, 0.4f, 0.55f};
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128);
+         }},
         {"two infinite lights, specular",
          [] {
              glEnable(GL_LIGHT1);
