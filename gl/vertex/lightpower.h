@@ -306,10 +306,10 @@ inline double approximate(float x, float e, double *y = nullptr)
 
 // For many powers of one exponent e in (0, 128] (a run's specular
 // powers): the bases whose bits lie in [least, least + span) are positive
-// normal floats below 1.5 whose x^e is at least 2^-124 (e log2 x >= -124
-// with room to spare, found once): their e log2 x needs no range check
-// (it lies in [-125, 75)), and their power is a normal float, so whether d
-// rounds to the float of the exact value can be read off d's low bits.
+// normal floats below 1.5 whose e log2 x is at least -124 - 2^-16 (found
+// once): their e log2 x needs no range check (it lies in [-125, 75)), and
+// their power is a normal float, so whether d rounds to the float of the
+// exact value can be read off d's low bits.
 struct QuickBases {
     uint32_t least, span;
     double exponent;
