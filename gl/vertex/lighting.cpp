@@ -1045,12 +1045,17 @@ template <int Count, bool Power, bool Table = false>
     // float 1 / w (vectorToPoint).
     const GLfloat p = GLfloat(1.0 / double(eye.w));
     const vertexlit::Lanes from = vertexlit::widen(_mm_mul_ps(_mm_loadu_ps(&eye.x), _mm_set1_ps(p)));
-    const __m128d nx = _mm_set1_pd(vx->normal.x), ny = _mm_set1_pd(vx->normal.y), nz = _mm_set1_pd(vx->normal.z);
+    // The normal's components in double, each in both lanes of a register.
+    const __m128 nv = _mm_loadu_ps(&vx->normal.x);
+    const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
+    const __m128d nx = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0x44));
+    const __m128d ny = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0xEE));
+    const __m128d nz = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nzw), 0x44));
     const __m128 mDif = _mm_loadu_ps(rc.diffuse), mSpe = _mm_loadu_ps(rc.specular);
     GLfloat nVP[2], nH[2];
     for (int l = 0; l < Count; l++) {
         const vertexlit::RunColour::Light &L = rc.lights[l];
-        const vertexlit::Lanes to = vertexlit::widen(_mm_loadu_ps(L.position));
+        const vertexlit::Lanes to{_mm_loadu_pd(L.wide), _mm_loadu_pd(L.wide + 2)};
         const __m128 vp =
             _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(to.lo, from.lo)), _mm_cvtpd_ps(_mm_sub_pd(to.hi, from.hi)));
         const __m128 uVP = vertexlit::normalizeLanes(vp);
@@ -1138,6 +1143,9 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
         L.position[1] = to.y * q;
         L.position[2] = to.z * q;
         L.position[3] = 0.0f;
+        for (int k = 0; k < 4; k++) {
+            L.wide[k] = L.position[k];
+        }
         for (int k = 0; k < 3; k++) {
             L.ambient[k] = mAmb[k] * lc->ambient[k];
             L.diffuse[k] = lc->diffuse[k];

@@ -37,6 +37,7 @@ struct RunColour {
     // A positional light, in the order of the chain.
     struct Light {
         GLfloat position[4];              // the eye position's x, y, z each times the float 1 / w (then 0)
+        GLdouble wide[4];                 // position in double
         GLfloat ambient[4];               // the material's ambient times the light's (float products; then 0)
         GLdouble diffuse[4], specular[4]; // the light's, 0..1 units (r, g, b, 0)
         GLdouble attenuation;             // 1 / the constant factor (not 0)
