@@ -76,9 +76,8 @@ void SoAuditorList::remove(int index) {
   length -= 2;
 }
 
-void SoAuditorList::notify(SoNotList *list) {
+void SoAuditorList::notifyAll(SoNotList *list) {
   int numAuditors = getLength();
-  if (numAuditors == 0) return;
   if (numAuditors == 1) {
     notify1(list, 0);
     return;

@@ -46,12 +46,16 @@ class SoAuditorList {
 
   // Delivers the list to every auditor; with several auditors each gets
   // its own copy of the list as it was on entry.
-  void notify(SoNotList *list);
+  void notify(SoNotList *list) {
+    if (length != 0) notifyAll(list);
+  }
 
  private:
   enum { INLINE_SLOTS = 2 };
 
   void notify1(SoNotList *list, int index);
+  // notify for a list that is not empty.
+  void notifyAll(SoNotList *list);
   void setAt(int index, void *auditor, SoNotRec::Type type);
   // A slot, NULL past the end.
   void *slotAt(int i) const { return (i >= 0 && i < length) ? slots[i] : nullptr; }

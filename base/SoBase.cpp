@@ -415,7 +415,8 @@ SbBool SoBase::readBaseInstance(SoInput *in, const SbName &className, const SbNa
       }
     }
     ~BodyGuard() {
-      objectsBeingRead().remove(objectsBeingRead().getLength() - 1);
+      SbPList &open = objectsBeingRead();
+      open.truncate(open.getLength() - 1);
       instance->unrefNoDelete();
       if (read) return;
       try {

@@ -1012,7 +1012,15 @@ SbBool SoInput::readIdentifier(SbName &n) {
 SbBool SoInput::read(SbName &n, SbBool validIdent) {
   const char **next;
   const char *end;
-  if (validIdent && inPlace(next, end) && skipInPlace(next, end) && scanIdentifierInPlace(next, end, n)) return TRUE;
+  if (validIdent && inPlace(next, end) && skipInPlace(next, end)) {
+    // Nothing that can start an identifier (most often the brace after a
+    // body's last field or child): the empty name, nothing taken.
+    if (!isIdentByte(**next) || isDigitChar(**next)) {
+      n = SbName();
+      return TRUE;
+    }
+    if (scanIdentifierInPlace(next, end, n)) return TRUE;
+  }
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary || !validIdent) {
     SbString s;

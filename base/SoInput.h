@@ -137,6 +137,21 @@ class SoInput {
     }
     return readCharAfterSpace(c);
   }
+  // The next character after white space (FALSE at the end), taken only
+  // when it is a or b: what read(c) gives, followed by putBack(c) for any
+  // other character, without stepping back where the bytes lie in place.
+  SbBool readIfOneOf(char &c, char a, char b) {
+    const char **next;
+    const char *end;
+    if (inPlace(next, end) && skipInPlace(next, end) && !streamEndSeen()) {
+      c = **next;
+      if (c == a || c == b) ++*next;
+      return TRUE;
+    }
+    if (!read(c)) return FALSE;
+    if (c != a && c != b) putBack(c);
+    return TRUE;
+  }
   SbBool read(SbString &s);
   SbBool read(SbName &n, SbBool validIdent = FALSE);
   SbBool read(int &i);
@@ -260,6 +275,17 @@ class SoInput {
     return false;
   }
   const char *skipCommentsInPlace(const char *p, const char *end, int &lines);
+  // A stream read in place whose end the C library has met: a character
+  // put back there goes through ungetc, which forgets that end, so peek
+  // takes and puts back as read and putBack do.
+  bool streamEndSeen() const {
+#if defined(__GLIBC__)
+    const int EOF_SEEN = 0x10;
+    return curFile->buffer == nullptr && curFile->block == nullptr && (curFile->fp->_flags & EOF_SEEN) != 0;
+#else
+    return false;
+#endif
+  }
   // read(char) and putBack(char) where the bytes do not lie in place.
   SbBool readCharAfterSpace(char &c);
   void putBackAny(char c);

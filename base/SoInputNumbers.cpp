@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 #include "SoInputChars.h"
@@ -90,8 +91,15 @@ void convertReal(const char *first, const char *last, double &d) {
   const char *from = *first == '+' ? first + 1 : first;
   std::from_chars_result r = std::from_chars(from, last, d);
   if (r.ec != std::errc() || r.ptr != last) {
+    const size_t n = static_cast<size_t>(last - first);
+    if (n > SoInput::MAX_NUMBER_LENGTH) {
+      // Longer than a number may be (the in-place scanner converts before
+      // it checks the length): converted from a copy of its own size.
+      const std::string text(first, n);
+      d = strtod_l(text.c_str(), nullptr, cLocale());
+      return;
+    }
     char str[SoInput::MAX_NUMBER_LENGTH + 1];
-    size_t n = static_cast<size_t>(last - first);
     memcpy(str, first, n);
     str[n] = '\0';
     d = strtod_l(str, nullptr, cLocale());

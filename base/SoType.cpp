@@ -14,6 +14,16 @@ struct SoType::TypeData {
   SoType parent;
   SbName name;
   SoTypeFactory *factory;
+  // Steps from the root: 0 for the bad type, 1 for a type without a
+  // parent, one more than its parent's for every other; -1 when the chain
+  // is not known (a slot not registered, or a parent that was not
+  // registered before the type): derivation then walks the parents.
+  int depth;
+  // The indices of the type's ancestors at depths 1 to ANCESTORS (the
+  // type's own at its depth), so that a type is known to derive from one
+  // of those depths at once.
+  enum { ANCESTORS = 8 };
+  uint16_t ancestor[ANCESTORS + 1];
 };
 
 SoType::TypeData *SoType::typeData = nullptr;
@@ -23,14 +33,31 @@ SbDict *SoType::nameDict = nullptr;
 
 namespace {
 SbDictKey nameKey(const SbName &name) { return reinterpret_cast<SbDictKey>(name.getString()); }
+
+// The names fromName found last and the table index each gave: a reader
+// asks for the same few class names over and over. Names live for the
+// whole process, so the address of a name's characters is its key; every
+// new type empties the memory (a new name may change what a name with or
+// without its "So" finds).
+struct FoundName {
+  const char *name;
+  int index;
+};
+FoundName foundNames[64];
+size_t foundSlot(const char *name) { return (reinterpret_cast<uintptr_t>(name) * 0x9e3779b97f4a7c15ull) >> 58; }
+void forgetFoundNames() {
+  for (FoundName &f : foundNames) f = FoundName{nullptr, 0};
+}
 }  // namespace
 
 void SoType::init() {
   nameDict = new SbDict;
+  forgetFoundNames();
   expandTypeData();
   typeData[0].type = badType();
   typeData[0].parent = badType();
   typeData[0].factory = nullptr;
+  typeData[0].depth = 0;
   nextIndex = 1;
 }
 
@@ -38,7 +65,10 @@ void SoType::expandTypeData() {
   int newSize = (arraySize == 0) ? 64 : 2 * arraySize;
   TypeData *newData = new TypeData[newSize];
   for (int i = 0; i < arraySize; i++) newData[i] = typeData[i];
-  for (int i = arraySize; i < newSize; i++) newData[i].factory = nullptr;
+  for (int i = arraySize; i < newSize; i++) {
+    newData[i].factory = nullptr;
+    newData[i].depth = -1;
+  }
   delete[] typeData;
   typeData = newData;
   arraySize = newSize;
@@ -53,7 +83,15 @@ SoType SoType::createType(SoType parent, SbName name, SoTypeFactory *factory, sh
   entry.parent = parent;
   entry.name = name;
   entry.factory = factory;
+  entry.depth = -1;
+  if (parent.getIndex() < index && typeData[parent.getIndex()].depth >= 0) {
+    const TypeData &up = typeData[parent.getIndex()];
+    entry.depth = up.depth + 1;
+    for (int d = 1; d <= TypeData::ANCESTORS && d < entry.depth; d++) entry.ancestor[d] = up.ancestor[d];
+    if (entry.depth <= TypeData::ANCESTORS) entry.ancestor[entry.depth] = static_cast<uint16_t>(index);
+  }
   nameDict->enter(nameKey(name), reinterpret_cast<void *>(static_cast<uintptr_t>(index)));
+  forgetFoundNames();
   return t;
 }
 
@@ -73,6 +111,14 @@ SoType SoType::getParent() const {
 }
 
 SbBool SoType::isDerivedFrom(SoType t) const {
+  const int target = t.getIndex();
+  if (target != 0 && getIndex() != 0) {
+    const TypeData &of = typeData[getIndex()], &want = typeData[target];
+    if ((of.depth | want.depth) >= 0) {
+      if (want.depth > of.depth) return FALSE;
+      if (want.depth <= TypeData::ANCESTORS) return of.ancestor[want.depth] == target;
+    }
+  }
   SoType cur = *this;
   while (cur.getIndex() != 0) {
     if (cur.getIndex() == t.getIndex()) return TRUE;
@@ -122,9 +168,15 @@ SbBool SoType::lookUpWithPrefix(const SbName &name, int &index) {
 SoType SoType::fromName(SbName name) {
   if (nameDict == nullptr) return badType();
   int index;
-  SbBool found = lookUpWithPrefix(name, index);
-  if (!found && sharedObjectLoading && loadFromSharedObject(name)) found = lookUpWithPrefix(name, index);
-  if (!found) return badType();
+  const FoundName &known = foundNames[foundSlot(name.getString())];
+  if (known.name == name.getString()) {
+    index = known.index;
+  } else {
+    SbBool found = lookUpWithPrefix(name, index);
+    if (!found && sharedObjectLoading && loadFromSharedObject(name)) found = lookUpWithPrefix(name, index);
+    if (!found) return badType();
+    foundNames[foundSlot(name.getString())] = FoundName{name.getString(), index};
+  }
   SoType t = typeData[index].type;
   return t.isPublic() ? t : badType();
 }

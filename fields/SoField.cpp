@@ -170,10 +170,6 @@ void SoField::detachForwardConnections() {
 // Container and auditors
 // ---------------------------------------------------------------------------
 
-int SoField::firstNonContainer() const {
-  return (auditors.getLength() > 0 && auditors.getType(0) == SoNotRec::CONTAINER) ? 1 : 0;
-}
-
 void SoField::setContainer(SoFieldContainer *cont) {
   // Sensors may have been attached before the field got its container: the
   // container always goes in front of them.
@@ -207,19 +203,13 @@ void SoField::setIgnored(SbBool ignore) {
   valueChanged(FALSE);
 }
 
-void SoField::valueChanged(SbBool resetDefault) {
-  if (resetDefault) flags &= ~HAS_DEFAULT;
-  // A value set directly replaces a pending pull.
-  flags &= ~NEEDS_EVALUATION;
-  startNotify();
-}
-
-void SoField::startNotify() {
-  if (!testFlag(NOTIFY_ENABLED) || testFlag(IS_ENGINE_MODIFYING | IS_NOTIFYING)) return;
-
+void SoField::notifyFromHere() {
   SoDB::notifyCount++;
   flags |= IS_NOTIFYING;
-  SoFieldContainer *cont = getContainer();
+  // The container is pair 0 once one was set.
+  SoFieldContainer *cont = firstNonContainer() == 0
+                               ? nullptr
+                               : static_cast<SoFieldContainer *>(static_cast<SoBase *>(auditors.getObject(0)));
   if (cont != nullptr) {
     SoNotRec rec(cont);
     SoNotList list;
@@ -545,8 +535,10 @@ SbBool SoField::read(SoInput *in, const SbName &name) {
     setFlag(IGNORED, (fieldFlags & 1) != 0);
     connectionFollows = (fieldFlags & 2) != 0;
   } else {
+    // '~' and '=' are taken where they stand; any other character is left
+    // for the value (or whatever follows the field).
     char c;
-    SbBool gotChar = in->read(c);
+    SbBool gotChar = in->readIfOneOf(c, '~', '=');
     if (gotChar && c == '~') {
       setFlag(HAS_DEFAULT | IGNORED, TRUE);
       if (in->read(c)) {
@@ -560,19 +552,18 @@ SbBool SoField::read(SoInput *in, const SbName &name) {
       if (gotChar && c == '=') {
         connectionFollows = TRUE;
       } else {
-        if (gotChar) in->putBack(c);
         if (!readValue(in)) {
           SoReadError::post(in, "Couldn't read value for field \"%s\"", name.getString());
           enableNotify(wasEnabled);
           return FALSE;
         }
         readAValue = TRUE;
-        if (in->read(c)) {
+        if (in->readIfOneOf(c, '~', '=')) {
           if (c == '~') {
             setFlag(IGNORED, TRUE);
             gotChar = in->read(c);
           } else {
-            gotChar = TRUE;
+            gotChar = c == '=';
           }
           if (gotChar) {
             if (c == '=')

@@ -86,9 +86,17 @@ class SoField {
   void evaluateConnection() const;
 
   // A change of the value: concrete classes call it after every change.
-  void valueChanged(SbBool resetDefault = TRUE);
-  // Starts a notification from this field.
-  void startNotify();
+  void valueChanged(SbBool resetDefault = TRUE) {
+    if (resetDefault) flags &= ~HAS_DEFAULT;
+    // A value set directly replaces a pending pull.
+    flags &= ~NEEDS_EVALUATION;
+    startNotify();
+  }
+  // Starts a notification from this field (none while notification is off
+  // or one is under way, as for a field whose container is not yet set).
+  void startNotify() {
+    if (testFlag(NOTIFY_ENABLED) && !testFlag(IS_ENGINE_MODIFYING | IS_NOTIFYING)) notifyFromHere();
+  }
   // A notification from the source field (or engine) arrives.
   virtual void notify(SoNotList *list);
 
@@ -186,8 +194,13 @@ class SoField {
   static size_t fieldBufSize;
   static void *reallocFieldBuf(void *ptr, size_t newSize);
 
+  // startNotify once it is known to notify.
+  void notifyFromHere();
+
   // Index of the first auditor that is not the container (0 or 1).
-  int firstNonContainer() const;
+  int firstNonContainer() const {
+    return (auditors.getLength() > 0 && auditors.getType(0) == SoNotRec::CONTAINER) ? 1 : 0;
+  }
 
   SoAuditorList auditors;
   // Changed by pulls, which are const for the reader.

@@ -85,20 +85,19 @@ SbBool SoMField::readValue(SoInput *in) {
     return readBinaryValues(in, count);
   }
 
+  // A bracket is taken where it stands; anything else is left for the value.
   char c = 0;
-  SbBool got = in->read(c);
+  SbBool got = in->readIfOneOf(c, '[', '[');
   if (!got || c != '[') {
-    if (got) in->putBack(c);
     if (!makeRoomToRead(in, 1)) return FALSE;
     return read1Value(in, 0);
   }
 
   int i = 0;
-  got = in->read(c);
+  got = in->readIfOneOf(c, ']', ']');
   if (got && c == ']') {
     // The empty list.
   } else {
-    if (got) in->putBack(c);
     for (;;) {
       if (i >= num && !makeRoomToRead(in, num + readGrowth(num))) return FALSE;
       if (!read1Value(in, i) || !in->read(c)) {
@@ -107,10 +106,7 @@ SbBool SoMField::readValue(SoInput *in) {
       }
       i++;
       if (c == ',') {
-        if (in->read(c)) {
-          if (c == ']') break;
-          in->putBack(c);
-        }
+        if (in->readIfOneOf(c, ']', ']') && c == ']') break;
         continue;
       }
       if (c == ']') break;

@@ -102,13 +102,20 @@
     if (firstInstance) fieldData->addEnumValue(enumType, valueName, value); \
   } while (0)
 
-#define SO_NODE_SET_ENUM_TYPE(fieldName, enumType)         \
-  do {                                                     \
-    int _num;                                              \
-    const int *_vals;                                      \
-    const SbName *_names;                                  \
-    fieldData->getEnumData(enumType, _num, _vals, _names); \
-    this->fieldName.setEnumTable(_num, _vals, _names);     \
+// The table is looked up in the class's description until the class has
+// been made once (its values are entered by the first construction only);
+// from the second construction on, the table found then is used again.
+#define SO_NODE_SET_ENUM_TYPE(fieldName, enumType)           \
+  do {                                                       \
+    static const SoFieldData *_known = nullptr;              \
+    static int _num = 0;                                     \
+    static const int *_vals = nullptr;                       \
+    static const SbName *_names = nullptr;                   \
+    if (_known != fieldData) {                               \
+      fieldData->getEnumData(enumType, _num, _vals, _names); \
+      if (!firstInstance) _known = fieldData;                \
+    }                                                        \
+    this->fieldName.setEnumTable(_num, _vals, _names);       \
   } while (0)
 
 #ifndef SO__QUOTE

@@ -110,8 +110,7 @@ void SoSensorManager::setDelaySensorTimeout(const SbTime &t) {
     armDelayTimeout();
 }
 
-void SoSensorManager::processImmediateQueue() {
-  if (delayQueue == nullptr || immediateQueueRunning) return;
+void SoSensorManager::runImmediateQueue() {
   immediateQueueRunning = TRUE;
   processingQueue++;
   while (delayQueue != nullptr && static_cast<SoDelayQueueSensor *>(delayQueue)->getPriority() == 0) {

@@ -56,7 +56,9 @@ class SoSensorManager {
 
   // Runs the priority-0 sensors at the head of the delay queue, including
   // those scheduled while it runs. Never re-entered from a callback.
-  void processImmediateQueue();
+  void processImmediateQueue() {
+    if (delayQueue != nullptr && !immediateQueueRunning) runImmediateQueue();
+  }
   // Runs each queued sensor at most once; idle-only sensors only when
   // idle is TRUE.
   void processDelayQueue(SbBool idle);
@@ -79,6 +81,8 @@ class SoSensorManager {
   void notifyChanged();
   void armDelayTimeout();
 
+  // processImmediateQueue with something queued and no run under way.
+  void runImmediateQueue();
   SoSensor *delayQueue;
   SoSensor *timerQueue;
   SoSensor *rescheduleQueue;

@@ -7,11 +7,17 @@
 // - node-heavy worlds from memory (100 000 separators of a material, a
 //   translation and a sphere; a ball-and-stick protein of 100 000 atoms and
 //   40 000 bonds), with "ns_per_byte", "vs_memchr" and "ns_per_node";
+// - the same node-heavy worlds from a file and through a pipe, with
+//   "ns_per_byte" and "ns_per_node";
 // - a world of named translations, each connected to the one before, at
 //   two sizes: "per_name_ratio" = time per name of the larger over the
 //   smaller, about 1 when reading is linear in the names.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -65,6 +71,35 @@ double pipeSeconds(const std::string &text) {
         return seconds;
       },
       0.0);
+}
+
+// Seconds to read the text from a temporary file (made, and removed,
+// outside the time); 0 when it does not read.
+double fileSeconds(const std::string &text) {
+  char path[] = "/tmp/glimmora-reader-bench-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return 0;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  double seconds = 0;
+  if (done == text.size()) {
+    const double t0 = glimmora_test::threadSeconds();
+    SoInput in;
+    SoSeparator *root = in.openFile(path) ? SoDB::readAll(&in) : nullptr;
+    const double t1 = glimmora_test::threadSeconds();
+    if (root != nullptr) {
+      root->ref();
+      root->unref();
+      seconds = t1 - t0;
+    }
+  }
+  unlink(path);
+  return seconds;
 }
 
 // Reads the text from memory once per round, against a memchr pass over it
@@ -133,6 +168,36 @@ void BM_ReadNodeHeavyWorld(benchmark::State &state) {
   if (reading > 0) state.counters["ns_per_node"] = reading / (nodes * double(state.iterations())) * 1e9;
 }
 BENCHMARK(BM_ReadNodeHeavyWorld)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The node-heavy worlds from a file and through a pipe: the first argument
+// 0 the separators, 1 the protein; the second 0 a file, 1 a pipe.
+void BM_ReadNodeHeavyWorldFromASource(benchmark::State &state) {
+  SoDB::init();
+  const bool protein = state.range(0) == 1, piped = state.range(1) == 1;
+  const std::string text = protein ? glimmora_test::proteinWorldText() : glimmora_test::nodeHeavyWorldText();
+  const double nodes = protein ? 4.0 * 140000 : 4.0 * 100000;
+  state.SetLabel(std::string(protein ? "protein" : "separators") + (piped ? ", pipe" : ", file"));
+  double reading = 0;
+  for (auto _ : state) {
+    const double r = piped ? pipeSeconds(text) : fileSeconds(text);
+    if (r == 0) {
+      state.SkipWithError("the world did not read");
+      return;
+    }
+    reading += r;
+  }
+  const double bytes = double(text.size()) * double(state.iterations());
+  state.SetBytesProcessed(int64_t(bytes));
+  state.counters["ns_per_byte"] = reading / bytes * 1e9;
+  state.counters["ns_per_node"] = reading / (nodes * double(state.iterations())) * 1e9;
+}
+BENCHMARK(BM_ReadNodeHeavyWorldFromASource)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 // Named translations, each field connected to the one before: 20 000 and
 // 80 000 of them.

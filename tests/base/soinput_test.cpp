@@ -482,6 +482,9 @@ const std::vector<std::string> &numberForms() {
       "0.000000000000000000000000000001",
       std::string(125, '1') + ".5",
       "1." + std::string(126, '0'),
+      // longer than a number may be, its exponent out of range
+      "5.5" + std::string(60, '6') + "e" + std::string(90, '6'),
+      "-1." + std::string(100, '2') + "e-" + std::string(60, '9'),
   };
   return forms;
 }
@@ -686,6 +689,60 @@ TEST(InputNames, NamesAndStringsReadAlikeFromEverySource) {
   SoInput file;
   ASSERT_TRUE(file.openFile(path.c_str()));
   EXPECT_EQ(fromMemory, nameTranscript(file));
+}
+
+// What readIfOneOf takes and leaves: each character it gives is one of the
+// pair (taken) or the start of the next word (left to be read again),
+// then the line the input has reached.
+std::string takenTranscript(SoInput &src) {
+  std::string out;
+  for (int i = 0; i < 200000; i++) {
+    char c;
+    if (!src.readIfOneOf(c, '=', '[')) {
+      out += "END";
+      break;
+    }
+    if (c == '=' || c == '[') {
+      out += c;
+      continue;
+    }
+    SbString word;
+    if (!src.read(word)) break;
+    out += "<" + std::string(word.getString()) + ">";
+  }
+  SbString where;
+  src.getLocationString(where);
+  return out + " line " + std::to_string(atoi(strstr(where.getString(), "line") + 5));
+}
+
+TEST(InputTakenCharacters, OnlyThePairIsTakenFromEverySource) {
+  const char *small = "#Tessarin V2.0 ascii\na = b [ c\n  =d # note\n[e ~f =";
+  SoInput one;
+  one.setBuffer(small, strlen(small));
+  const std::string smallTranscript = takenTranscript(one);
+  EXPECT_EQ(smallTranscript.substr(0, smallTranscript.find(' ')), "<a>=<b>[<c>=<d>[<e><~f>=END");
+
+  std::mt19937 random(5u);
+  const char *pieces[] = {"=", "[", "]", "~", "word", "x=y", "[1,", "# c\n", "\n    ", "  ", "\t"};
+  std::string text = "#Tessarin V2.0 ascii\n";
+  while (text.size() < 200 * 1024) {
+    text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    text += random() % 3 == 0 ? "\n" : " ";
+  }
+  text += "last =";
+  SoInput mem;
+  mem.setBuffer(text.data(), text.size());
+  const std::string fromMemory = takenTranscript(mem);
+  EXPECT_NE(fromMemory.find("<last>=END"), std::string::npos);
+  EXPECT_EQ(fromMemory, throughPipe(text, false, takenTranscript));
+  EXPECT_EQ(fromMemory, throughPipe(text, true, takenTranscript));
+
+  TempDir dir;
+  const std::string path = dir.file("taken.iv");
+  ASSERT_TRUE(writeFile(path, text));
+  SoInput file;
+  ASSERT_TRUE(file.openFile(path.c_str()));
+  EXPECT_EQ(fromMemory, takenTranscript(file));
 }
 
 // A word put back is read again from where it lies; text that is not what

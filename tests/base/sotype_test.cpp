@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ class SoTypeTableTest : public ::testing::Test {
   static int arraySize() { return SoType::arraySize; }
   static int nextIndex() { return SoType::nextIndex; }
   static SbString lengthCode(int n) { return SoType::lengthCode(n); }
+  // A type value for the last slot of the table, which nothing registered
+  // yet; a few more types can be registered before the table grows.
+  static SoType unregisteredType() {
+    while (SoType::arraySize - SoType::nextIndex <= 8) SoType::createType(SoType::badType(), "TableFiller");
+    return SoType(static_cast<uint32_t>(SoType::arraySize - 1) << 1 | 1u);
+  }
   // Forgets the registry (in a forked child only): the next init starts a
   // fresh table as at program start.
   static void forgetRegistry() {
@@ -153,6 +160,64 @@ TEST_F(SoTypeTableTest, SecondRegistrationOfANameWins) {
   EXPECT_NE(first, second);
   EXPECT_EQ(SoType::fromName("Twice"), second);
   EXPECT_EQ(first.getName(), SbName("Twice")) << "both entries stay in the table";
+}
+
+// A name asked for before a later registration finds what the table holds
+// after it: the same name again, the name with "So" in front, and a type
+// made internal.
+TEST_F(SoTypeTableTest, NameAskedForBeforeALaterRegistration) {
+  SoType first = SoType::createType(SoType::badType(), "Again");
+  EXPECT_EQ(SoType::fromName("Again"), first);
+  SoType second = SoType::createType(SoType::badType(), "Again");
+  EXPECT_EQ(SoType::fromName("Again"), second);
+
+  SoType plain = SoType::createType(SoType::badType(), "Shadowed");
+  EXPECT_EQ(SoType::fromName("SoShadowed"), plain);
+  SoType prefixed = SoType::createType(SoType::badType(), "SoShadowed");
+  EXPECT_EQ(SoType::fromName("SoShadowed"), prefixed);
+  EXPECT_EQ(SoType::fromName("Shadowed"), plain);
+
+  SoType hidden = SoType::createType(SoType::badType(), "HiddenLater");
+  EXPECT_EQ(SoType::fromName("HiddenLater"), hidden);
+  hidden.makeInternal();
+  EXPECT_TRUE(SoType::fromName("HiddenLater").isBad());
+}
+
+// Derivation along a chain deeper than the levels a type keeps at hand:
+// every type derives from itself and each one above it, never from one
+// below it or beside the chain.
+TEST_F(SoTypeTableTest, DerivationAlongADeepChain) {
+  const int DEPTH = 14;
+  SoType chain[DEPTH];
+  SoType parent = SoType::badType();
+  for (int i = 0; i < DEPTH; i++) {
+    char name[32];
+    snprintf(name, sizeof name, "DeepChain%d", i);
+    chain[i] = parent = SoType::createType(parent, name);
+  }
+  SoType aside = SoType::createType(chain[DEPTH / 2], "DeepChainAside");
+  for (int i = 0; i < DEPTH; i++) {
+    for (int j = 0; j < DEPTH; j++)
+      EXPECT_EQ(chain[i].isDerivedFrom(chain[j]), j <= i ? TRUE : FALSE) << i << " from " << j;
+    EXPECT_EQ(aside.isDerivedFrom(chain[i]), i <= DEPTH / 2 ? TRUE : FALSE) << "aside from " << i;
+    EXPECT_FALSE(chain[i].isDerivedFrom(aside));
+    EXPECT_FALSE(chain[i].isDerivedFrom(SoType::badType()));
+  }
+  EXPECT_TRUE(SoNode::getClassTypeId().isDerivedFrom(SoBase::getClassTypeId()));
+  EXPECT_FALSE(SoBase::getClassTypeId().isDerivedFrom(SoNode::getClassTypeId()));
+}
+
+// A type whose parent was not registered before it derives from itself
+// and from nothing registered.
+TEST_F(SoTypeTableTest, DerivationFromAParentNotRegistered) {
+  SoType orphan = SoType::createType(unregisteredType(), "OrphanOfNothing");
+  SoType child = SoType::createType(orphan, "ChildOfOrphan");
+  EXPECT_TRUE(orphan.isDerivedFrom(orphan));
+  EXPECT_TRUE(child.isDerivedFrom(orphan));
+  EXPECT_TRUE(child.isDerivedFrom(child));
+  EXPECT_FALSE(orphan.isDerivedFrom(child));
+  EXPECT_FALSE(child.isDerivedFrom(SoBase::getClassTypeId()));
+  EXPECT_FALSE(SoNode::getClassTypeId().isDerivedFrom(orphan));
 }
 
 TEST_F(SoTypeTableTest, FactoriesAndOverride) {

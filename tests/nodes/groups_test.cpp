@@ -191,3 +191,29 @@ TEST_F(GroupTest, RayPicksSkipSeparatorsTheRayMissesAndUnpickableShapes) {
 }
 
 }  // namespace
+
+// Every separator made, not only the class's first, carries the tables of
+// its enumeration fields: each name of the class's table finds its value
+// and each value its name.
+TEST(SeparatorEnumTables, EverySeparatorMadeKnowsItsCachingNames) {
+  initNodeTests();
+  struct Case {
+    const char *name;
+    int value;
+  } cases[] = {{"OFF", SoSeparator::OFF}, {"ON", SoSeparator::ON}, {"AUTO", SoSeparator::AUTO}};
+  for (int i = 0; i < 4; i++) {
+    SoSeparator *sep = new SoSeparator;
+    sep->ref();
+    for (SoSFEnum *field : {&sep->renderCaching, &sep->boundingBoxCaching, &sep->renderCulling, &sep->pickCulling}) {
+      for (const Case &c : cases) {
+        int value = -1;
+        EXPECT_TRUE(field->findEnumValue(SbName(c.name), value)) << "separator " << i << ", " << c.name;
+        EXPECT_EQ(value, c.value) << "separator " << i << ", " << c.name;
+        const SbName *name = nullptr;
+        ASSERT_TRUE(field->findEnumName(c.value, name)) << "separator " << i << ", " << c.name;
+        EXPECT_EQ(*name, SbName(c.name)) << "separator " << i;
+      }
+    }
+    sep->unref();
+  }
+}
