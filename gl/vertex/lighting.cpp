@@ -604,12 +604,14 @@ inline bool tableSpecularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *m
 }
 
 // The specular power of Power or not (as calcInfiniteRGB and positionalRGB
-// take it) in *pw: with Table, false where it needs the library's pow.
+// take it) in *pw: with Table, false where it needs the library's pow
+// (with Power, `quick` is lightpower::quickBases of the exponent).
 template <bool Power, bool Table>
-[[gnu::always_inline]] inline bool specularPowerOf(GLfloat nH, GLfloat exponent, const GLfloat *mSpe, GLfloat *pw)
+[[gnu::always_inline]] inline bool specularPowerOf(GLfloat nH, GLfloat exponent, const GLfloat *mSpe, GLfloat *pw,
+                                                   const lightpower::QuickBases *quick = nullptr)
 {
     if (Table) {
-        return Power ? lightpower::tablePowerOfExponent(nH, exponent, pw)
+        return Power ? lightpower::quickPowerOfExponent(nH, exponent, *quick, pw)
                      : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
     }
     *pw = Power ? lightpower::powerOfExponent(nH, exponent) : specularPowerRGB(nH, exponent, mSpe);
@@ -635,6 +637,46 @@ inline __m128 addDoubles(__m128 c, const GLdouble *a)
     const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)), _mm_loadu_pd(a + 2));
     return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
 }
+
+// r, g, b (and an unused fourth) summed as addProducts and addDoubles sum
+// them, kept in double between the sums: a sum is rounded to float (and
+// widened back) only when the next one reads it, so the channels are not
+// packed into floats and unpacked again between sums.  The same values.
+struct ChannelSums {
+    __m128d lo, hi;
+    bool exact; // lo and hi hold floats (else sums still to be rounded)
+
+    [[gnu::always_inline]] static ChannelSums of(__m128 c)
+    {
+        return ChannelSums{_mm_cvtps_pd(c), _mm_cvtps_pd(_mm_movehl_ps(c, c)), true};
+    }
+    [[gnu::always_inline]] void round()
+    {
+        if (!exact) {
+            lo = _mm_cvtps_pd(_mm_cvtpd_ps(lo));
+            hi = _mm_cvtps_pd(_mm_cvtpd_ps(hi));
+            exact = true;
+        }
+    }
+    // addProducts(*this, t, w).
+    [[gnu::always_inline]] void addProducts(__m128 t, const GLdouble *w)
+    {
+        round();
+        lo = _mm_add_pd(lo, _mm_mul_pd(_mm_cvtps_pd(t), _mm_loadu_pd(w)));
+        hi = _mm_add_pd(hi, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_loadu_pd(w + 2)));
+        exact = false;
+    }
+    // addDoubles(*this, a).
+    [[gnu::always_inline]] void addDoubles(const GLdouble *a)
+    {
+        round();
+        lo = _mm_add_pd(lo, _mm_loadu_pd(a));
+        hi = _mm_add_pd(hi, _mm_loadu_pd(a + 2));
+        exact = false;
+    }
+    // The floats.
+    [[gnu::always_inline]] __m128 floats() const { return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)); }
+};
 #endif
 
 // One light of any kind on an RGB vertex (__glLightProcRGB).
@@ -820,7 +862,8 @@ void prepareInfiniteLights(__glLightCache &cache)
 // Keep) nothing is written where a power needs the library's pow: false
 // is returned instead (true otherwise).
 template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
-[[gnu::always_inline]] inline bool calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx)
+[[gnu::always_inline]] inline bool calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx,
+                                                   const vertexlit::RunColour *rc = nullptr)
 {
     static_assert(!(Keep && Table), "a colour kept is one written");
     const bool front = face & 1;
@@ -846,7 +889,18 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
     const GLfloat alpha = (front ? cache.frontCache : cache.backCache).alpha;
     const int count = Count > 0 ? Count : cache.infiniteCount;
 #if defined(__SSE2__) || defined(__x86_64__)
-    const __m128d nx = _mm_set1_pd(n[0]), ny = _mm_set1_pd(n[1]), nz = _mm_set1_pd(n[2]);
+    // The normal's components in double, each in both lanes of a register
+    // (widened two at a time, then copied across).
+    __m128 nv = _mm_loadu_ps(&vx->normal.x);
+    if (!front) {
+        nv = _mm_xor_ps(nv, _mm_set1_ps(-0.0f));
+    }
+    const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
+    const auto across = [](__m128d d, int hi) {
+        return _mm_castsi128_pd(hi ? _mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE)
+                                   : _mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
+    };
+    const __m128d nx = across(nxy, 0), ny = across(nxy, 1), nz = across(nzw, 0);
     const __m128 mDif = _mm_loadu_ps(ff.diffuse), mSpe = _mm_loadu_ps(ff.specular);
     // Each light's n . L and n . H (they depend on the normal alone): the
     // first two products summed, then the third added, in double; rounded to
@@ -879,24 +933,25 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
         }
         paired = true;
     }
-    __m128 out = _mm_loadu_ps(ff.base);
+    ChannelSums out = ChannelSums::of(_mm_loadu_ps(ff.base));
     for (int l = 0; l < count; l++) {
         const __glInfiniteLight &L = cache.infiniteLights[l];
         if (l > 0) {
-            out = addDoubles(out, ff.ambient[l]);
+            out.addDoubles(ff.ambient[l]);
         }
         if (nL[l] == 0.0f) {
             continue;
         }
-        out = addProducts(out, _mm_mul_ps(_mm_set1_ps(nL[l]), mDif), L.diffuse);
+        out.addProducts(_mm_mul_ps(_mm_set1_ps(nL[l]), mDif), L.diffuse);
         if (!Power && ff.noSpecular && nH[l] <= 1.0f) {
             continue;
         }
         GLfloat p = pw[l];
-        if (!paired && !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p)) {
+        if (!paired &&
+            !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p, Table ? &rc->quick : nullptr)) {
             return false;
         }
-        out = addProducts(out, _mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
+        out.addProducts(_mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
     }
     // clampChannel on the three channels side by side, the alpha as it is,
     // and the colour written in one store: the triangle set-up reads it
@@ -906,8 +961,12 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
     // scale's, is not kept.)
     static_assert(offsetof(__glColorBuffer, alphaScale) == offsetof(__glColorBuffer, redScale) + 3 * sizeof(GLfloat),
                   "the four scales follow each other");
-    const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), _mm_loadu_ps(&f.redScale));
-    const __m128 rgba = _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
+    // (A run's colour takes the scales with a fourth of 0, which leaves 0
+    // there, and the alpha or-ed in.)
+    const __m128 k =
+        _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_loadu_ps(Table ? rc->scale : &f.redScale));
+    const __m128 rgba = Table ? _mm_or_ps(k, _mm_loadu_ps(rc->alphaLane))
+                              : _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
     _mm_storeu_ps(&c.r, rgba);
     if (Keep) {
         _mm_storeu_ps(&kept->color.r, rgba);
@@ -986,12 +1045,17 @@ template <int Count, bool Power, bool Table = false>
     // float 1 / w (vectorToPoint).
     const GLfloat p = GLfloat(1.0 / double(eye.w));
     const vertexlit::Lanes from = vertexlit::widen(_mm_mul_ps(_mm_loadu_ps(&eye.x), _mm_set1_ps(p)));
-    const __m128d nx = _mm_set1_pd(vx->normal.x), ny = _mm_set1_pd(vx->normal.y), nz = _mm_set1_pd(vx->normal.z);
+    // The normal's components in double, each in both lanes of a register.
+    const __m128 nv = _mm_loadu_ps(&vx->normal.x);
+    const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
+    const __m128d nx = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0x44));
+    const __m128d ny = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0xEE));
+    const __m128d nz = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nzw), 0x44));
     const __m128 mDif = _mm_loadu_ps(rc.diffuse), mSpe = _mm_loadu_ps(rc.specular);
     GLfloat nVP[2], nH[2];
     for (int l = 0; l < Count; l++) {
         const vertexlit::RunColour::Light &L = rc.lights[l];
-        const vertexlit::Lanes to = vertexlit::widen(_mm_loadu_ps(L.position));
+        const vertexlit::Lanes to{_mm_loadu_pd(L.wide), _mm_loadu_pd(L.wide + 2)};
         const __m128 vp =
             _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(to.lo, from.lo)), _mm_cvtpd_ps(_mm_sub_pd(to.hi, from.hi)));
         const __m128 uVP = vertexlit::normalizeLanes(vp);
@@ -1017,28 +1081,30 @@ template <int Count, bool Power, bool Table = false>
         }
         paired = true;
     }
-    __m128 out = _mm_loadu_ps(rc.scene);
+    ChannelSums out = ChannelSums::of(_mm_loadu_ps(rc.scene));
     for (int l = 0; l < Count; l++) {
         const vertexlit::RunColour::Light &L = rc.lights[l];
-        __m128 sum = _mm_loadu_ps(L.ambient);
+        ChannelSums sum = ChannelSums::of(_mm_loadu_ps(L.ambient));
         if (nVP[l] != 0.0f) {
             GLfloat s = pw[l];
-            if (!paired && !specularPowerOf<Power, Table>(nH[l], rc.exponent, rc.specular, &s)) {
+            if (!paired && !specularPowerOf<Power, Table>(nH[l], rc.exponent, rc.specular, &s, &rc.quick)) {
                 return false;
             }
-            sum = addProducts(sum, _mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
-            sum = addProducts(sum, _mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
+            sum.addProducts(_mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
+            sum.addProducts(_mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
         }
+        sum.round();
+        out.round();
         const __m128d a = _mm_set1_pd(L.attenuation);
-        const __m128d lo = _mm_add_pd(_mm_cvtps_pd(out), _mm_mul_pd(_mm_cvtps_pd(sum), a));
-        const __m128d hi =
-            _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(out, out)), _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(sum, sum)), a));
-        out = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+        out.lo = _mm_add_pd(out.lo, _mm_mul_pd(sum.lo, a));
+        out.hi = _mm_add_pd(out.hi, _mm_mul_pd(sum.hi, a));
+        out.exact = false;
     }
     // clampChannel on the three channels side by side, the alpha as it is,
     // in one store.
-    const __m128 k = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), _mm_loadu_ps(rc.scale));
-    _mm_storeu_ps(&vx->frontColor.r, _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(rc.alpha))));
+    // (The fourth scale, 0, leaves 0 there: the alpha is or-ed in.)
+    const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_loadu_ps(rc.scale));
+    _mm_storeu_ps(&vx->frontColor.r, _mm_or_ps(k, _mm_loadu_ps(rc.alphaLane)));
     return true;
 }
 
@@ -1077,6 +1143,9 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
         L.position[1] = to.y * q;
         L.position[2] = to.z * q;
         L.position[3] = 0.0f;
+        for (int k = 0; k < 4; k++) {
+            L.wide[k] = L.position[k];
+        }
         for (int k = 0; k < 3; k++) {
             L.ambient[k] = mAmb[k] * lc->ambient[k];
             L.diffuse[k] = lc->diffuse[k];
@@ -1103,8 +1172,11 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
     rc.scale[3] = 0.0f;
     rc.exponent = m.specularExponent;
     rc.alpha = mc.alpha;
+    rc.alphaLane[0] = rc.alphaLane[1] = rc.alphaLane[2] = 0.0f;
+    rc.alphaLane[3] = mc.alpha;
     const bool power = (m.specular.r != 0.0f || m.specular.g != 0.0f || m.specular.b != 0.0f) &&
                        m.specularExponent > 0.0f && m.specularExponent <= 128.0f;
+    rc.quick = power ? lightpower::quickBases(m.specularExponent) : lightpower::QuickBases{};
     rc.proc = count == 1 ? (power ? frontPositionalRGB<1, true> : frontPositionalRGB<1, false>)
                          : (power ? frontPositionalRGB<2, true> : frontPositionalRGB<2, false>);
     return true;
@@ -1115,9 +1187,10 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
 // written, where one does.)
 template <int Count, bool Power>
 struct InfiniteColour {
-    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &, __glRenderContext *gc, __glVertexRecord *vx)
+    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *gc,
+                                             __glVertexRecord *vx)
     {
-        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx);
+        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx, &rc);
     }
 };
 
@@ -1143,15 +1216,55 @@ struct PositionalColour {
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
 }
 
-// A general matrix whose columns were taken in double.
-struct GeneralColumns {
-    const xform::Columns &columns;
-    template <int N>
-    [[gnu::always_inline]] void transform(__glCoord *res, const GLfloat *v) const
-    {
-        xform::apply<N, false>(res, v, columns);
+// vertexlit::eyeNormal<3> under a general inverse transpose whose columns
+// were taken in double, with normalising on, its steps in the lanes of
+// registers: the plane offset -(n . o), the normal and offset times the
+// columns (the offset's column multiplied in even where it is 1: times 1 it
+// adds the column itself), rounded to float; the squared length of that
+// summed in double and rounded to float, 1 / sqrt of it rounded to float,
+// and each component times it rounded to float (the float product is the
+// double product of two floats rounded once); the offset stored with them.
+// The same operations in the same order, so the same values.
+[[gnu::always_inline]] inline void runEyeNormal(__glVertexRecord *v, const xform::Columns &m)
+{
+    const auto splatLo = [](__m128d d) { return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0x44)); };
+    const auto splatHi = [](__m128d d) { return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE)); };
+    const __m128 nv = _mm_loadu_ps(&v->normal.x), ov = _mm_loadu_ps(&v->objectCoord.x);
+    const __m128d nlo = _mm_cvtps_pd(nv), nhi = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
+    const __m128d olo = _mm_cvtps_pd(ov), ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
+    const __m128d xy = _mm_mul_pd(nlo, olo);
+    const __m128d dot = _mm_add_sd(_mm_add_sd(xy, splatHi(xy)), _mm_mul_sd(nhi, ohi));
+    const __m128 w = _mm_xor_ps(_mm_cvtsd_ss(_mm_setzero_ps(), dot), _mm_set_ss(-0.0f));
+    const __m128d x = splatLo(nlo), y = splatHi(nlo), z = splatLo(nhi), ww = _mm_cvtps_pd(_mm_unpacklo_ps(w, w));
+    const xform::Column &c0 = m.c[0], &c1 = m.c[1], &c2 = m.c[2], &c3 = m.c[3];
+    __m128d lo = _mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo));
+    __m128d hi = _mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi));
+    lo = _mm_add_pd(lo, _mm_mul_pd(z, c2.lo));
+    hi = _mm_add_pd(hi, _mm_mul_pd(z, c2.hi));
+    lo = _mm_add_pd(lo, _mm_mul_pd(ww, c3.lo));
+    hi = _mm_add_pd(hi, _mm_mul_pd(ww, c3.hi));
+    const __m128 flo = _mm_cvtpd_ps(lo), fhi = _mm_cvtpd_ps(hi);
+    const __m128d dlo = _mm_cvtps_pd(flo), dhi = _mm_cvtps_pd(fhi);
+    const __m128d sq = _mm_mul_pd(dlo, dlo);
+    const __m128d sum = _mm_add_sd(_mm_add_sd(sq, splatHi(sq)), _mm_mul_sd(dhi, dhi));
+    const __m128 l = _mm_cvtsd_ss(_mm_setzero_ps(), sum);
+    // x, y, z and the offset.
+    const __m128 u = _mm_movelh_ps(flo, _mm_unpacklo_ps(fhi, w));
+    const float lf = _mm_cvtss_f32(l);
+    __m128 out;
+    if (lf <= 0.0f) {
+        out = _mm_and_ps(u, _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1)));
+    } else if (lf == 1.0f) {
+        out = u;
+    } else {
+        const __m128d root = _mm_sqrt_sd(_mm_setzero_pd(), _mm_cvtss_sd(_mm_setzero_pd(), l));
+        const __m128 s = _mm_cvtsd_ss(_mm_setzero_ps(), _mm_div_sd(_mm_set_sd(1.0), root));
+        const __m128 p = _mm_mul_ps(u, _mm_shuffle_ps(s, s, 0));
+        // p's x, y, z; the offset from u.
+        out = _mm_shuffle_ps(p, _mm_shuffle_ps(p, u, _MM_SHUFFLE(3, 3, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
     }
-};
+    _mm_storeu_ps(&v->normal.x, out);
+}
 
 // vertexlit::Prepared::generic for a run whose inverse transpose is general
 // and whose modelview is affine (the picker's procs), whose normals are
@@ -1172,16 +1285,17 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
         return;
     }
     if (missing & __GL_VX_NORMAL) {
-        vertexlit::eyeNormal<3>(v, GeneralColumns{pr.inverseTranspose.columns}, true);
+        runEyeNormal(v, pr.inverseTranspose.columns);
     }
     if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
         xform::apply<3, true>(&v->eyeCoord, &v->objectCoord.x, pr.modelview.columns);
     }
+    // The valid bits are set before the colour is made: where it is left
+    // to finishRunVertex, that sets them again.
+    v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
     if ((missing & __GL_VX_FRONT_COLOR) && !(v->eyeCoord.w != 0.0f && Colour::apply(pr.front, gc, v))) {
         finishRunVertex(pr, gc, v, missing);
-        return;
     }
-    v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
 }
 #endif
 
@@ -1790,6 +1904,15 @@ void vertexlit::pickFrontColour(const __glRenderContext *gc, RunColour &rc)
     }
     if (gc->light.infiniteRGB) {
         const bool power = gc->light.infinite[0].alwaysPower;
+        rc.quick = power ? lightpower::quickBases(gc->light.infinite[0].specularExponent) : lightpower::QuickBases{};
+        const __glColorBuffer &f = gc->front;
+        rc.scale[0] = f.redScale;
+        rc.scale[1] = f.greenScale;
+        rc.scale[2] = f.blueScale;
+        rc.scale[3] = 0.0f;
+        rc.alpha = gc->light.frontCache.alpha;
+        rc.alphaLane[0] = rc.alphaLane[1] = rc.alphaLane[2] = 0.0f;
+        rc.alphaLane[3] = rc.alpha;
         switch (gc->light.infiniteCount) {
         case 1: rc.proc = power ? frontInfiniteRGB<1, true> : frontInfiniteRGB<1, false>; break;
         case 2: rc.proc = power ? frontInfiniteRGB<2, true> : frontInfiniteRGB<2, false>; break;

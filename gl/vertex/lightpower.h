@@ -223,7 +223,7 @@ inline float libraryPower(float x, float e)
 // x^e in double for a positive normal float x and e in (0, 128] with e
 // log2 x in [-151, 127): within a relative kError / 4 of the exact value.
 // Its first half: e log2 x.
-[[gnu::always_inline]] inline double exponentTimesLog(float x, float e)
+[[gnu::always_inline]] inline double exponentTimesLog(float x, double e)
 {
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
@@ -241,7 +241,7 @@ inline float libraryPower(float x, float e)
     const double r2 = r * r;
     const double p =
         r * ((kLogC[0] + r * kLogC[1]) + r2 * ((kLogC[2] + r * kLogC[3]) + r2 * (kLogC[4] + r * kLogC[5])));
-    return double(e) * ((double(raisedK) + t.logc) + p);
+    return e * ((double(raisedK) + t.logc) + p);
 }
 
 // Its second half: 2^ey for ey in [-151, 127).
@@ -301,6 +301,56 @@ inline double approximate(float x, float e, double *y = nullptr)
         return false;
     }
     *p = lo;
+    return true;
+}
+
+// For many powers of one exponent e in (0, 128] (a run's specular
+// powers): the bases whose bits lie in [least, least + span) are positive
+// normal floats below 1.5 whose e log2 x is at least -124 - 2^-16 (found
+// once): their e log2 x needs no range check (it lies in [-125, 75)), and
+// their power is a normal float, so whether d rounds to the float of the
+// exact value can be read off d's low bits.
+struct QuickBases {
+    uint32_t least, span;
+    double exponent;
+};
+
+inline QuickBases quickBases(float e)
+{
+    // 2^(-124 / e) rounded to float lies within 2^-24 of itself: e log2
+    // of it and of every float above it is at least -124 - 2^-16.
+    const float b = float(std::exp2(-124.0 / double(e)));
+    uint32_t least;
+    std::memcpy(&least, &b, sizeof least);
+    if (least < 0x00800000u) {
+        least = 0x00800000u;
+    }
+    return QuickBases{least, 0x3FC00000u - least, double(e)};
+}
+
+// tablePowerOfExponent(x, e, p) for q = quickBases(e): where it gives true
+// (the tables give the power), the same float (the library's pow rounded
+// to float); false where the library's pow is needed.  Bases outside q's
+// range take tablePowerOfExponent itself.
+[[gnu::always_inline]] inline bool quickPowerOfExponent(float x, float e, const QuickBases &q, float *p)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (bits - q.least >= q.span) [[unlikely]] {
+        return tablePowerOfExponent(x, e, p);
+    }
+    const double d = twoToThe(exponentTimesLog(x, q.exponent));
+    // d lies in [2^-125, 2^76), so its float is normal: d rounds as the
+    // exact value (within kError / 4 of d) does unless a half-way point
+    // between floats lies within 2^11 units of d's last place (at least
+    // d kError): the low 29 bits of d that rounding drops within 2^11 of
+    // 2^28.
+    uint64_t dBits;
+    std::memcpy(&dBits, &d, sizeof dBits);
+    if (((dBits + ((1u << 11) - (1u << 28))) & ((1u << 29) - 1)) < (1u << 12)) [[unlikely]] {
+        return false;
+    }
+    *p = float(d);
     return true;
 }
 

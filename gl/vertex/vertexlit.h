@@ -10,6 +10,7 @@
 #define KRVGL_VERTEXLIT_H
 
 #include "glcontext.h"
+#include "lightpower.h"
 #include "vertexdone.h"
 #include "xform.h"
 
@@ -36,6 +37,7 @@ struct RunColour {
     // A positional light, in the order of the chain.
     struct Light {
         GLfloat position[4];              // the eye position's x, y, z each times the float 1 / w (then 0)
+        GLdouble wide[4];                 // position in double
         GLfloat ambient[4];               // the material's ambient times the light's (float products; then 0)
         GLdouble diffuse[4], specular[4]; // the light's, 0..1 units (r, g, b, 0)
         GLdouble attenuation;             // 1 / the constant factor (not 0)
@@ -44,7 +46,11 @@ struct RunColour {
     GLfloat scene[4];                // the material's scene colour (r, g, b, 0)
     GLfloat diffuse[4], specular[4]; // the material's (r, g, b, 0)
     GLfloat scale[4];                // the buffer's red, green and blue scales (then 0)
+    GLfloat alphaLane[4];            // 0, 0, 0, the material's alpha as lit
     GLfloat exponent, alpha;         // the material's specular exponent; its alpha as lit
+    // Where the specular terms always take the power routine: the bases
+    // whose powers of the exponent are quickly made.
+    lightpower::QuickBases quick;
 };
 
 // Fills rc for the state of now (rc.proc null where no such proc applies).

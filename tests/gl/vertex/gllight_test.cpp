@@ -809,6 +809,19 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
     const Case cases[] = {
         {"one infinite light, specular", [] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f); }},
         {"one infinite light, black specular", [] { glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black); }},
+        {"one infinite light, specular, translucent",
+         [] {
+             static const GLfloat diffuse[4] = {0.8f, 0.6f, 0.4f, 0.3f};
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 100);
+         }},
+        {"one positional light, specular, translucent",
+         [] {
+             static const GLfloat diffuse[4] = {0.8f, 0.6f, 0.4f, 0.55f};
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128);
+         }},
         {"two infinite lights, specular",
          [] {
              glEnable(GL_LIGHT1);
@@ -842,6 +855,23 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
              glEnable(GL_LIGHT1);
              glLightfv(GL_LIGHT0, GL_POSITION, posA);
              glLightfv(GL_LIGHT1, GL_POSITION, posB);
+         }},
+        // Unit normals keep a squared length of exactly 1 under a turn and a
+        // move alone.
+        {"one infinite light, specular, turned and moved",
+         [] {
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+             glLoadIdentity();
+             glTranslatef(1, 2, -3);
+             glRotatef(33, 0.2f, 1, 0.4f);
+         }},
+        {"one positional light, specular, turned and moved",
+         [] {
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+             glLoadIdentity();
+             glTranslatef(0.25f, -0.5f, -4);
+             glRotatef(-71, 1, 0.3f, 0.2f);
          }},
     };
     Uniform next{7u};
@@ -1130,6 +1160,52 @@ TEST(LightPower, TwoAtOnceGiveThePowersOneAtATime)
                 expectSame(x0, x1, e);
             }
         }
+    }
+}
+
+// The powers of a run (one exponent for many bases) taken the quick way
+// give the library's pow rounded to float wherever they are given, over
+// bases spread evenly across the float bits from +0 to above 1.5 (each
+// binade, the bases whose powers fall below the quick range and the
+// denormal powers, the edge of the range at 1.5), negative bases and
+// non-finite ones, under exponents across (0, 128]; they are not given
+// for only a few bases of the quick range (where the rounding is close).
+TEST(LightPower, QuickPowersOfOneExponentGiveTheLibrarysPow)
+{
+    const float exponents[] = {0x1p-20f, 0.2f, 1.0f, 2.5f, 10.0f, 38.4f, 51.2f, 100.0f, 127.9f, 128.0f};
+    std::vector<float> bases = {-0.0f,
+                                -1e-30f,
+                                -0.5f,
+                                0x1.8p0f,
+                                0x1.7ffffep0f,
+                                std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::denorm_min()};
+    for (uint32_t bits = 0; bits < 0x3FD00000u; bits += 509) {
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        bases.push_back(x);
+    }
+    for (float e : exponents) {
+        const lightpower::QuickBases q = lightpower::quickBases(e);
+        int failures = 0, notGiven = 0, inRange = 0;
+        for (float x : bases) {
+            uint32_t bits;
+            std::memcpy(&bits, &x, sizeof bits);
+            inRange += bits - q.least < q.span;
+            float ours;
+            if (!lightpower::quickPowerOfExponent(x, e, q, &ours)) {
+                notGiven += bits - q.least < q.span;
+                continue;
+            }
+            const float library = float(std::pow(double(x), double(e)));
+            if (std::memcmp(&ours, &library, sizeof ours) != 0 && ++failures <= 10) {
+                ADD_FAILURE() << std::hexfloat << "x " << x << " e " << e << ": " << ours << " against " << library;
+            }
+        }
+        EXPECT_EQ(failures, 0) << e;
+        EXPECT_GT(inRange, 1000) << e;
+        EXPECT_LT(notGiven, inRange / 1000 + 1) << e;
     }
 }
 
