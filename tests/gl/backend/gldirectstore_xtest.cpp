@@ -11,54 +11,13 @@
 #include <vector>
 
 #include "XTestWindow.h"
+#include "XimgSession.h"
 #include "framestore.h"
 #include "glxcontext.h"
 
 namespace {
 
 using namespace xtest;
-
-// A context of the 24-bit TrueColor visual on screen 0 with an alpha plane
-// of alphaBits (0: none), double-buffered, current on a new window.
-struct Session {
-    DisplayPtr d;
-    XVisualInfo vi{};
-    Window win = 0;
-    GLXContext ctx = nullptr;
-    __glDDXVisualConfig saved{};
-    __glDDXVisualConfig *config = nullptr;
-
-    Session(int w, int h, int alphaBits)
-    {
-        vi = matchVisual(d.dpy, 0, 24, TrueColor);
-        for (__glDDXVisualConfig &c : __glDDXVisualConfigs) {
-            if (c.frameStoreType == __GL_FS_NONE && c.visualClass == TrueColor && c.bufferSize == 24) {
-                config = &c;
-            }
-        }
-        if (config) {
-            saved = *config;
-            config->doubleBuffer = 1;
-            config->alphaSize = alphaBits;
-        }
-        win = makeWindow(d.dpy, vi, w, h, true);
-        ctx = glXCreateContext(d.dpy, &vi, nullptr, False);
-        EXPECT_NE(ctx, nullptr);
-        EXPECT_TRUE(glXMakeCurrent(d.dpy, win, ctx));
-    }
-    ~Session()
-    {
-        glXMakeCurrent(d.dpy, 0, nullptr);
-        glXDestroyContext(d.dpy, ctx);
-        XDestroyWindow(d.dpy, win);
-        XSync(d.dpy, False);
-        __glDDXValidateDrawables();
-        if (config) {
-            *config = saved;
-        }
-    }
-    __glRenderContext *gc() const { return &ctx->gc; }
-};
 
 void expectSameBytes(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
 {
@@ -101,6 +60,27 @@ void countingStore(__glColorBuffer *cfb, const __glFragment *frag)
     storedFragments++;
     countedStore(cfb, frag);
 }
+
+// Clears colour (and alpha) and depth of the whole window to values every
+// case draws over.
+void clearPicture()
+{
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+    glClearDepth(0.5);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// The same numbers in [0, range) for the same seed, on every run.
+struct Lcg {
+    unsigned seed;
+    float operator()(float range)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return float(seed >> 8) / float(1u << 24) * range;
+    }
+};
 
 // Puts countingStore in place of the draw buffer's store procedure (and of
 // the fragment store where that is the same procedure); undone at the end.
@@ -151,7 +131,7 @@ TEST_P(DirectLines, StoreWhatTheFragmentStoreStores)
 {
     const LineCase &c = GetParam();
     constexpr int kW = 77, kH = 59;
-    Session s(kW, kH, c.alphaBits);
+    Session s(kW, kH, 0, 24, TrueColor, 1, c.alphaBits);
     __glRenderContext *gc = s.gc();
     glViewport(0, 0, kW, kH);
     glMatrixMode(GL_PROJECTION);
@@ -160,16 +140,8 @@ TEST_P(DirectLines, StoreWhatTheFragmentStoreStores)
     glShadeModel(GL_SMOOTH);
     long generalFragments = 0; // the fragments the fragment store passed on
     auto picture = [&](bool direct) {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
-        glClearDepth(0.5);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        unsigned seed = 7;
-        auto next = [&seed](float range) {
-            seed = seed * 1103515245u + 12345u;
-            return float(seed >> 8) / float(1u << 24) * range;
-        };
+        clearPicture();
+        Lcg next{7u};
         // Depths to test against.
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_ALWAYS);
@@ -273,7 +245,7 @@ TEST_P(AlwaysPassFaces, StoreWhatTheSpanChainStores)
 {
     const FaceCase &c = GetParam();
     constexpr int kW = 83, kH = 61;
-    Session s(kW, kH, c.alphaBits);
+    Session s(kW, kH, 0, 24, TrueColor, 1, c.alphaBits);
     __glRenderContext *gc = s.gc();
     glViewport(0, 0, kW, kH);
     glMatrixMode(GL_PROJECTION);
@@ -282,16 +254,8 @@ TEST_P(AlwaysPassFaces, StoreWhatTheSpanChainStores)
     glShadeModel(GL_SMOOTH);
     glEnable(GL_DEPTH_TEST);
     auto picture = [&](bool direct) {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
-        glClearDepth(0.5);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        unsigned seed = 3;
-        auto next = [&seed](float range) {
-            seed = seed * 1103515245u + 12345u;
-            return float(seed >> 8) / float(1u << 24) * range;
-        };
+        clearPicture();
+        Lcg next{3u};
         glDepthFunc(GL_LESS);
         glBegin(GL_TRIANGLES);
         for (int i = 0; i < 10; i++) {
