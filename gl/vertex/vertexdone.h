@@ -69,6 +69,9 @@ inline void unlitColor(__glRenderContext *gc, GLfloat r, GLfloat g, GLfloat b, G
 // double and rounded to single, 1 / sqrt of it in double rounded to single,
 // each product in double rounded to single.  A squared length of 0 gives
 // 0, one of exactly 1 the vector itself.  dst may be src.  (__glNormalize.)
+// The square root is the instruction's where there is one: the library's,
+// which may set errno, is a call that makes the code around it save
+// registers (the length here is never negative, so the value is the same).
 inline void normalize(const GLfloat *src, GLfloat *dst)
 {
     double x = src[0], y = src[1], z = src[2];
@@ -83,7 +86,12 @@ inline void normalize(const GLfloat *src, GLfloat *dst)
         dst[2] = src[2];
         return;
     }
-    double s = GLfloat(1.0 / std::sqrt(double(l)));
+#if defined(__SSE2__)
+    const double root = _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(double(l))));
+#else
+    const double root = std::sqrt(double(l));
+#endif
+    double s = GLfloat(1.0 / root);
     dst[0] = GLfloat(x * s);
     dst[1] = GLfloat(y * s);
     dst[2] = GLfloat(z * s);

@@ -142,34 +142,6 @@ inline __m128 normalizeLanes(__m128 v)
 }
 #endif
 
-// vertexdone::normalize, its square root taken by the instruction itself
-// where there is one (the library's sqrt, which may set errno, is a call
-// that makes the code around it save registers).
-inline void normalize3(const GLfloat *src, GLfloat *dst)
-{
-#if defined(__SSE2__)
-    double x = src[0], y = src[1], z = src[2];
-    GLfloat l = GLfloat(x * x + y * y + z * z);
-    if (l <= 0.0f) {
-        dst[0] = dst[1] = dst[2] = 0.0f;
-        return;
-    }
-    if (l == 1.0f) {
-        dst[0] = src[0];
-        dst[1] = src[1];
-        dst[2] = src[2];
-        return;
-    }
-    const double root = _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(double(l))));
-    double s = GLfloat(1.0 / root);
-    dst[0] = GLfloat(x * s);
-    dst[1] = GLfloat(y * s);
-    dst[2] = GLfloat(z * s);
-#else
-    vertexdone::normalize(src, dst);
-#endif
-}
-
 // The eye-space normal of an N-coordinate vertex: the plane offset in w,
 // then the normal and offset times the inverse transpose `it`, normalised
 // where GL_NORMALIZE is on.
@@ -190,7 +162,7 @@ template <int N, class Matrix>
         __glCoord scratch;
         it.template transform<4>(&scratch, &n.x);
         GLfloat u[3];
-        normalize3(&scratch.x, u);
+        vertexdone::normalize(&scratch.x, u);
 #if defined(__SSE__) || defined(__x86_64__)
         // One store of the four: the lighting that follows reads them as
         // one (a wide load of narrower stores still in flight waits until

@@ -932,9 +932,9 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
 
 #if defined(__SSE2__)
 // The normalisation in the lanes of registers (a positional light's vector
-// to the light and half vector), and the one whose square root is the
-// instruction's (the eye normal), give what vertexdone::normalize gives,
-// bit for bit (any NaN as any NaN): over vectors whose components run
+// to the light and half vector) and vertexdone::normalize (its square root
+// the instruction's) give what the formula gives with the library's square
+// root, bit for bit (any NaN as any NaN): over vectors whose components run
 // across the float range (each of them zero of either sign, denormal,
 // tiny, near 1, huge), unit vectors, vectors whose squared length is
 // exactly 1, underflows to 0 or overflows, and non-finite ones.
@@ -961,9 +961,20 @@ TEST(LaneNormalize, GivesWhatTheScalarNormalizeGives)
     int failures = 0;
     for (const auto &v : vectors) {
         GLfloat scalar[3], lanes[4], instruction[3];
-        vertexdone::normalize(v.data(), scalar);
+        const double x = v[0], y = v[1], z = v[2];
+        const GLfloat l = GLfloat(x * x + y * y + z * z);
+        if (l <= 0.0f) {
+            scalar[0] = scalar[1] = scalar[2] = 0.0f;
+        } else if (l == 1.0f) {
+            std::copy(v.begin(), v.end(), scalar);
+        } else {
+            const double s = GLfloat(1.0 / std::sqrt(double(l)));
+            scalar[0] = GLfloat(x * s);
+            scalar[1] = GLfloat(y * s);
+            scalar[2] = GLfloat(z * s);
+        }
         _mm_storeu_ps(lanes, vertexlit::normalizeLanes(_mm_setr_ps(v[0], v[1], v[2], 0.0f)));
-        vertexlit::normalize3(v.data(), instruction);
+        vertexdone::normalize(v.data(), instruction);
         if ((!sameFloats(scalar, lanes, 3) || !sameFloats(scalar, instruction, 3)) && ++failures <= 10) {
             ADD_FAILURE() << std::hexfloat << v[0] << " " << v[1] << " " << v[2] << ": " << lanes[0] << " " << lanes[1]
                           << " " << lanes[2] << " and " << instruction[0] << " " << instruction[1] << " "
