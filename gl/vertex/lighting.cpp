@@ -630,18 +630,11 @@ inline __m128 addProducts(__m128 c, __m128 t, const GLdouble *w)
     return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
 }
 
-// c + a on r, g, b: a[k] already a double, the sum rounded to float.
-inline __m128 addDoubles(__m128 c, const GLdouble *a)
-{
-    const __m128d lo = _mm_add_pd(_mm_cvtps_pd(c), _mm_loadu_pd(a));
-    const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(c, c)), _mm_loadu_pd(a + 2));
-    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
-}
-
-// r, g, b (and an unused fourth) summed as addProducts and addDoubles sum
-// them, kept in double between the sums: a sum is rounded to float (and
-// widened back) only when the next one reads it, so the channels are not
-// packed into floats and unpacked again between sums.  The same values.
+// r, g, b (and an unused fourth) summed as addProducts sums them (or a
+// double added to each, rounded to float), kept in double between the
+// sums: a sum is rounded to float (and widened back) only when the next one
+// reads it, so the channels are not packed into floats and unpacked again
+// between sums.  The same values.
 struct ChannelSums {
     __m128d lo, hi;
     bool exact; // lo and hi hold floats (else sums still to be rounded)
@@ -666,7 +659,7 @@ struct ChannelSums {
         hi = _mm_add_pd(hi, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_loadu_pd(w + 2)));
         exact = false;
     }
-    // addDoubles(*this, a).
+    // c + a[k] in double, rounded to float.
     [[gnu::always_inline]] void addDoubles(const GLdouble *a)
     {
         round();
