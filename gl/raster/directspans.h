@@ -39,28 +39,21 @@ template <bool Write, bool Alpha>
     }
 }
 
-// The depth stage (test function F, writing when Write) and the colour
-// stage of one span, fused; the alpha plane written too when Alpha.  Spans
-// outside the rows' rectangle go to the chain; when Inside, the rows cover
-// the whole clip box, which holds every span the walk hands on.
-template <GLenum F, bool Write, bool Alpha, bool Inside>
-struct DirectSpans {
-    const ChainSpans *chain; // unused when Inside
-    const __glShade *sh;
-    const __glDirectRows *rows;
-    // Pixel (x, y): depth at depth[y * depthWidth + x + depthBias], colour
-    // in the row colourRows - y * bytesPerLine at x + xBias.
+// Where a pixel's depth, colour and alpha lie in the depth buffer and in
+// the rows of a __glDirectRows: pixel (x, y) has its depth at
+// depth[y * depthWidth + x + depthBias], its colour in the row colourRows -
+// y * bytesPerLine at x + xBias and (when Alpha) its alpha at alphaRows -
+// y * alphaStride + x.
+template <bool Alpha>
+struct DirectRowAddresses {
     GLuint *depth;
     ptrdiff_t depthWidth, depthBias;
     char *colourRows;
     ptrdiff_t bytesPerLine, xBias;
-    // Pixel (x, y) of the alpha plane (when Alpha): alphaRows - y *
-    // alphaStride + x.
     GLubyte *alphaRows;
     ptrdiff_t alphaStride;
 
-    DirectSpans(const ChainSpans *c, const __glShade *s, const __glRenderContext *gc, const __glDirectRows &r)
-        : chain(c), sh(s), rows(&r)
+    DirectRowAddresses(const __glRenderContext *gc, const __glDirectRows &r)
     {
         const __glDepthBuffer &dfb = gc->depthBuffer;
         depth = static_cast<GLuint *>(dfb.header.base);
@@ -71,6 +64,25 @@ struct DirectSpans {
         xBias = -ptrdiff_t(r.left);
         alphaStride = r.alphaStride;
         alphaRows = Alpha ? r.alpha + ptrdiff_t(r.top) * alphaStride - ptrdiff_t(r.left) : nullptr;
+    }
+};
+
+// The depth stage (test function F, writing when Write) and the colour
+// stage of one span, fused; the alpha plane written too when Alpha.  Spans
+// outside the rows' rectangle go to the chain; when Inside, the rows cover
+// the whole clip box, which holds every span the walk hands on.
+template <GLenum F, bool Write, bool Alpha, bool Inside>
+struct DirectSpans : DirectRowAddresses<Alpha> {
+    using Rows = DirectRowAddresses<Alpha>;
+    using Rows::alphaRows, Rows::alphaStride, Rows::bytesPerLine, Rows::colourRows, Rows::depth, Rows::depthBias,
+        Rows::depthWidth, Rows::xBias;
+    const ChainSpans *chain; // unused when Inside
+    const __glShade *sh;
+    const __glDirectRows *rows;
+
+    DirectSpans(const ChainSpans *c, const __glShade *s, const __glRenderContext *gc, const __glDirectRows &r)
+        : Rows(gc, r), chain(c), sh(s), rows(&r)
+    {
     }
 
     // Depth-tests and stores the w pixels from (x, y) with start depth z

@@ -3,6 +3,7 @@
 // fog, as the state asks.
 #include <cstring>
 
+#include "directspans.h"
 #include "trifill.h"
 
 #if defined(__SSE2__) || defined(__x86_64__)
@@ -110,28 +111,16 @@ struct SmoothModes {
 // stores.  A span whose colour gradients are all zero has one colour: the
 // stage's stepping adds zero to it at every pixel, so one value fills it.
 template <bool Write, bool Alpha>
-struct AlwaysPassSpans {
+struct AlwaysPassSpans : trifill::DirectRowAddresses<Alpha> {
+    using Rows = trifill::DirectRowAddresses<Alpha>;
+    using Rows::alphaRows, Rows::alphaStride, Rows::bytesPerLine, Rows::colourRows, Rows::depth, Rows::depthBias,
+        Rows::depthWidth, Rows::xBias;
     const __glShade *sh;
-    GLuint *depth;
-    ptrdiff_t depthWidth, depthBias;
-    char *colourRows;
-    ptrdiff_t bytesPerLine, xBias;
-    GLubyte *alphaRows;
-    ptrdiff_t alphaStride;
     GLint *dirty;
 
-    AlwaysPassSpans(const __glRenderContext *gc, const __glShade *s, const __glDirectRows &r) : sh(s)
+    AlwaysPassSpans(const __glRenderContext *gc, const __glShade *s, const __glDirectRows &r)
+        : Rows(gc, r), sh(s), dirty(r.dirty)
     {
-        const __glDepthBuffer &dfb = gc->depthBuffer;
-        depth = static_cast<GLuint *>(dfb.header.base);
-        depthWidth = dfb.header.outerWidth;
-        depthBias = -ptrdiff_t(gc->yOffset) * depthWidth - gc->xOffset;
-        colourRows = r.data + ptrdiff_t(r.top) * r.bytesPerLine;
-        bytesPerLine = r.bytesPerLine;
-        xBias = -ptrdiff_t(r.left);
-        alphaStride = r.alphaStride;
-        alphaRows = Alpha ? r.alpha + ptrdiff_t(r.top) * alphaStride - ptrdiff_t(r.left) : nullptr;
-        dirty = r.dirty;
     }
 
     // Out of line: the spans are long, and the walk keeps its registers.
