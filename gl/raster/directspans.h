@@ -12,6 +12,27 @@
 
 namespace trifill {
 
+// Whether the span chain is the 32-bit depth stage followed by the colour
+// buffer's own row stage, with no stencil: the chain whose work a direct
+// store into the rows does in one pass.
+inline bool depthThenRowChain(__glRenderContext *gc, const ChainSpans &chain)
+{
+    const __glColorBuffer *cfb = gc->drawBuffer;
+    const __glProcTable &procs = gc->procs;
+    return cfb && cfb->directRows && chain.span != procs.spanEntry && procs.spanAfterDepth == cfb->span &&
+           gc->depthBuffer.header.base && !(gc->state.enables.stencilTest && gc->modes.haveStencilBuffer) &&
+           chain.span == __glDepth32SpanStage(gc);
+}
+
+// The rows of cfb over the whole clip box, in the standard layout: false
+// where the box is empty or cfb does not offer them.
+inline bool clipBoxRows(__glRenderContext *gc, __glColorBuffer *cfb, __glDirectRows *rows)
+{
+    const __glClipBox &box = gc->clipBox;
+    return box.x1 > box.x0 && box.y1 > box.y0 && cfb->directRows(cfb, box.x0, box.y0, box.x1, box.y1, rows) &&
+           rows->standard;
+}
+
 // Stores pixel i of a row: its depth z (when the depth mask is on), its
 // colour and, with an alpha plane, its alpha.
 template <bool Write, bool Alpha>

@@ -13,6 +13,7 @@
 #endif
 
 #include "depthcompare.h"
+#include "directspans.h"
 #include "glcontext.h"
 #include "linewalk.h"
 
@@ -278,10 +279,8 @@ bool storeLineDirect(__glRenderContext *gc, const LineValues &lv, const LineRun 
     } else if (store != cfb->store) {
         return false;
     }
-    const __glClipBox &box = gc->clipBox;
     __glDirectRows rows;
-    if (box.x1 <= box.x0 || box.y1 <= box.y0 || !cfb->directRows(cfb, box.x0, box.y0, box.x1, box.y1, &rows) ||
-        !rows.standard) {
+    if (!trifill::clipBoxRows(gc, cfb, &rows)) {
         return false;
     }
     switch (test) {

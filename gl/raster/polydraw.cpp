@@ -163,17 +163,8 @@ void fillAlwaysPass(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord
 bool fillAlwaysPassDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
                           __glShade *sh, const trifill::ChainSpans &chain)
 {
-    __glColorBuffer *cfb = gc->drawBuffer;
-    const __glProcTable &procs = gc->procs;
-    if (!cfb || !cfb->directRows || chain.span == procs.spanEntry || procs.spanAfterDepth != cfb->span ||
-        !gc->depthBuffer.header.base || (gc->state.enables.stencilTest && gc->modes.haveStencilBuffer) ||
-        chain.span != __glDepth32SpanStage(gc)) {
-        return false;
-    }
-    const __glClipBox &box = gc->clipBox;
     __glDirectRows rows;
-    if (box.x1 <= box.x0 || box.y1 <= box.y0 || !cfb->directRows(cfb, box.x0, box.y0, box.x1, box.y1, &rows) ||
-        !rows.standard) {
+    if (!trifill::depthThenRowChain(gc, chain) || !trifill::clipBoxRows(gc, gc->drawBuffer, &rows)) {
         return false;
     }
     const bool write = gc->state.depth.writeEnable;

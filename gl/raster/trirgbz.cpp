@@ -60,13 +60,10 @@ template <class M>
 bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
                 const ChainSpans &chain)
 {
-    __glColorBuffer *cfb = gc->drawBuffer;
-    const __glProcTable &procs = gc->procs;
-    if (!cfb || !cfb->directRows || chain.span == procs.spanEntry || procs.spanAfterDepth != cfb->span ||
-        !gc->depthBuffer.header.base || (gc->state.enables.stencilTest && gc->modes.haveStencilBuffer) ||
-        chain.span != __glDepth32SpanStage(gc)) {
+    if (!depthThenRowChain(gc, chain)) {
         return false;
     }
+    __glColorBuffer *cfb = gc->drawBuffer;
     // The depth functions scenes use; the others keep the chain.
     const GLenum func = gc->state.depth.testFunc;
     if (func != GL_LESS && func != GL_LEQUAL) {
