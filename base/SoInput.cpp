@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -939,6 +943,32 @@ struct IdentBytes {
 };
 constexpr IdentBytes IDENT_BYTES;
 inline bool isIdentByte(char c) { return IDENT_BYTES.flag[static_cast<unsigned char>(c)]; }
+
+// The end of the run of identifier bytes from p on (p itself when none is
+// there), or end when the run reaches it.
+inline const char *skipIdentBytes(const char *p, const char *end) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while sixteen lie before end: a byte belongs
+  // when it is a digit, '_', or a letter (a letter with bit 5 set is a
+  // lower-case one; bytes from 128 on compare as negative and belong to
+  // none of the ranges).
+  const __m128i belowDigits = _mm_set1_epi8('0' - 1), aboveDigits = _mm_set1_epi8('9' + 1);
+  const __m128i belowLetters = _mm_set1_epi8('a' - 1), aboveLetters = _mm_set1_epi8('z' + 1);
+  const __m128i lowerBit = _mm_set1_epi8(0x20), underscore = _mm_set1_epi8('_');
+  while (end - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i lower = _mm_or_si128(x, lowerBit);
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, belowDigits), _mm_cmplt_epi8(x, aboveDigits));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, belowLetters), _mm_cmplt_epi8(lower, aboveLetters));
+    const __m128i ident = _mm_or_si128(_mm_or_si128(digit, letter), _mm_cmpeq_epi8(x, underscore));
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(ident)) & 0xffffu;
+    if (others != 0) return p + __builtin_ctz(others);
+    p += 16;
+  }
+#endif
+  while (p < end && isIdentByte(*p)) p++;
+  return p;
+}
 }  // namespace
 
 bool SoInput::scanIdentifierInPlace(const char **next, const char *end, SbName &n) {
@@ -961,12 +991,11 @@ bool SoInput::scanIdentifierInPlace(const char **next, const char *end, SbName &
     lastGetFailed = FALSE;
     return true;
   }
-  const char *p = start + 1;
-  while (p < end && isIdentByte(*p)) p++;
+  const char *p = skipIdentBytes(start + 1, end);
   if (p == end) return false;  // it may go on past what lies here
   const size_t len = static_cast<size_t>(p - start);
   if (len <= MAX_IDENT_LENGTH) {
-    n = SbName(start, len);
+    n = end - start >= 8 ? SbName::fromLongerText(start, len) : SbName(start, len);
     lastIdentAt = start;
     lastIdent = n;
     lastIdentLength = len;
@@ -1035,6 +1064,45 @@ SbBool SoInput::read(SbName &n, SbBool validIdent) {
     return TRUE;
   }
   return readIdentifier(n);
+}
+
+bool SoInput::skipSpaceInPlace(const char **next, const char *p, const char *end) {
+  int lines = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // A line's end and the next line's indentation (fewer than eight
+  // blanks) before a token: the blanks counted in one eight-byte word
+  // (its first byte the first in memory), a byte that is no blank being
+  // one whose xor with blanks is not zero.
+  if (end - p > 8 && *p == '\n') {
+    uint64_t word;
+    memcpy(&word, p + 1, 8);
+    const uint64_t others = word ^ 0x2020202020202020ull;
+    if (others != 0) {
+      const char *q = p + 1 + (__builtin_ctzll(others) >> 3);
+      if (static_cast<unsigned char>(*q) > ' ' && *q != '#') {
+        *next = q;
+        curFile->lineNum++;
+        lastGetFailed = FALSE;
+        return true;
+      }
+    }
+  }
+#endif
+  // ' ' and '\t' to '\r': the white space of the C locale; runs of
+  // blanks (indentation) in a tight loop.
+  for (;;) {
+    while (p < end && *p == ' ') p++;
+    if (p == end || static_cast<unsigned char>(*p - '\t') > '\r' - '\t') break;
+    lines += *p++ == '\n';
+  }
+  if (p < end && *p == '#') p = skipCommentsInPlace(p, end, lines);
+  *next = p;
+  if (lines != 0) curFile->lineNum += lines;
+  if (p < end && *p != '#') {
+    lastGetFailed = FALSE;
+    return true;
+  }
+  return false;
 }
 
 SbBool SoInput::readCharAfterSpace(char &c) {

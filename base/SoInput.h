@@ -257,23 +257,11 @@ class SoInput {
       lastGetFailed = FALSE;
       return true;
     }
-    int lines = 0;
-    // ' ' and '\t' to '\r': the white space of the C locale; runs of
-    // blanks (indentation) in a tight loop.
-    for (;;) {
-      while (p < end && *p == ' ') p++;
-      if (p == end || static_cast<unsigned char>(*p - '\t') > '\r' - '\t') break;
-      lines += *p++ == '\n';
-    }
-    if (p < end && *p == '#') p = skipCommentsInPlace(p, end, lines);
-    *next = p;
-    if (lines != 0) curFile->lineNum += lines;
-    if (p < end && *p != '#') {
-      lastGetFailed = FALSE;
-      return true;
-    }
-    return false;
+    return skipSpaceInPlace(next, p, end);
   }
+  // The rest of skipInPlace from p on, where white space or a comment
+  // stands.
+  bool skipSpaceInPlace(const char **next, const char *p, const char *end);
   const char *skipCommentsInPlace(const char *p, const char *end, int &lines);
   // A stream read in place whose end the C library has met: a character
   // put back there goes through ungetc, which forgets that end, so peek
