@@ -971,7 +971,8 @@ inline const char *skipIdentBytes(const char *p, const char *end) {
 }
 }  // namespace
 
-bool SoInput::scanIdentifierInPlace(const char **next, const char *end, SbName &n) {
+inline __attribute__((always_inline)) bool SoInput::scanIdentifierInPlace(const char **next, const char *end,
+                                                                          SbName &n) {
   const char *start = *next;
   if (start >= end) return false;
   if (isDigitChar(*start) || !isIdentByte(*start)) {

@@ -161,6 +161,9 @@ class SoInput {
   SbBool read(long &l);
   SbBool read(unsigned long &l);
   SbBool read(float &f);
+  // count floats one after another, as read(float) reads each: FALSE at
+  // the first that does not read (those before it are stored).
+  SbBool read(float *values, int count);
   SbBool read(double &d);
   SbBool readBinaryArray(int32_t *l, int length);
   SbBool readBinaryArray(float *f, int length);

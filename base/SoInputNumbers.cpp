@@ -392,3 +392,8 @@ SbBool SoInput::read(long &l) { return readNumber(l); }
 SbBool SoInput::read(unsigned long &l) { return readNumber(l); }
 SbBool SoInput::read(float &f) { return readNumber(f); }
 SbBool SoInput::read(double &d) { return readNumber(d); }
+SbBool SoInput::read(float *values, int count) {
+  for (int i = 0; i < count; i++)
+    if (!readNumber(values[i])) return FALSE;
+  return TRUE;
+}
