@@ -1106,6 +1106,19 @@ bool SoInput::skipSpaceInPlace(const char **next, const char *p, const char *end
   return false;
 }
 
+SbBool SoInput::readIfOneOfAnywhere(char &c, char a, char b) {
+  const char **next;
+  const char *end;
+  if (inPlace(next, end) && skipInPlace(next, end) && !streamEndSeen()) {
+    c = **next;
+    if (c == a || c == b) ++*next;
+    return TRUE;
+  }
+  if (!read(c)) return FALSE;
+  if (c != a && c != b) putBack(c);
+  return TRUE;
+}
+
 SbBool SoInput::readCharAfterSpace(char &c) {
   if (!skipWhiteSpace()) return FALSE;
   return get(c);

@@ -140,17 +140,22 @@ class SoInput {
   // The next character after white space (FALSE at the end), taken only
   // when it is a or b: what read(c) gives, followed by putBack(c) for any
   // other character, without stepping back where the bytes lie in place.
-  SbBool readIfOneOf(char &c, char a, char b) {
+  [[gnu::always_inline]] SbBool readIfOneOf(char &c, char a, char b) {
     const char **next;
     const char *end;
-    if (inPlace(next, end) && skipInPlace(next, end) && !streamEndSeen()) {
-      c = **next;
-      if (c == a || c == b) ++*next;
-      return TRUE;
+    // Most often the character lies in place after one blank or none.
+    if (inPlace(next, end)) {
+      const char *p = *next;
+      if (p < end && *p == ' ') p++;
+      if (p<end &&static_cast<unsigned char>(*p)> ' ' && *p != '#' && !streamEndSeen()) {
+        *next = p;
+        lastGetFailed = FALSE;
+        c = *p;
+        if (c == a || c == b) ++*next;
+        return TRUE;
+      }
     }
-    if (!read(c)) return FALSE;
-    if (c != a && c != b) putBack(c);
-    return TRUE;
+    return readIfOneOfAnywhere(c, a, b);
   }
   SbBool read(SbString &s);
   SbBool read(SbName &n, SbBool validIdent = FALSE);
@@ -277,6 +282,8 @@ class SoInput {
     return false;
 #endif
   }
+  // readIfOneOf wherever the character lies.
+  SbBool readIfOneOfAnywhere(char &c, char a, char b);
   // read(char) and putBack(char) where the bytes do not lie in place.
   SbBool readCharAfterSpace(char &c);
   void putBackAny(char c);
