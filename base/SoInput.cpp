@@ -1039,18 +1039,12 @@ SbBool SoInput::readIdentifier(SbName &n) {
   return TRUE;
 }
 
-SbBool SoInput::read(SbName &n, SbBool validIdent) {
-  const char **next;
-  const char *end;
-  if (validIdent && inPlace(next, end) && skipInPlace(next, end)) {
-    // Nothing that can start an identifier (most often the brace after a
-    // body's last field or child): the empty name, nothing taken.
-    if (!isIdentByte(**next) || isDigitChar(**next)) {
-      n = SbName();
-      return TRUE;
-    }
-    if (scanIdentifierInPlace(next, end, n)) return TRUE;
-  }
+SbBool SoInput::readIdentifierInPlace(const char **next, const char *end, SbName &n) {
+  if (scanIdentifierInPlace(next, end, n)) return TRUE;
+  return readNameAnywhere(n, TRUE);
+}
+
+SbBool SoInput::readNameAnywhere(SbName &n, SbBool validIdent) {
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary || !validIdent) {
     SbString s;

@@ -158,7 +158,22 @@ class SoInput {
     return readIfOneOfAnywhere(c, a, b);
   }
   SbBool read(SbString &s);
-  SbBool read(SbName &n, SbBool validIdent = FALSE);
+  SbBool read(SbName &n, SbBool validIdent = FALSE) {
+    const char **next;
+    const char *end;
+    if (validIdent && inPlace(next, end) && skipInPlace(next, end)) {
+      // Nothing that can start an identifier (a letter or '_'; most often
+      // the brace after a body's last field or child): the empty name,
+      // nothing taken.
+      const int c = **next, lower = c | 0x20;
+      if (!((lower >= 'a' && lower <= 'z') || c == '_')) {
+        n = SbName();
+        return TRUE;
+      }
+      return readIdentifierInPlace(next, end, n);
+    }
+    return readNameAnywhere(n, validIdent);
+  }
   SbBool read(int &i);
   SbBool read(unsigned int &i);
   SbBool read(short &s);
@@ -306,6 +321,10 @@ class SoInput {
   SbBool readBinaryString(SbString &s);
   SbBool readAsciiString(SbString &s);
   SbBool readIdentifier(SbName &n);
+  // read(SbName) from where an identifier starts in place, and from
+  // anywhere else.
+  SbBool readIdentifierInPlace(const char **next, const char *end, SbName &n);
+  SbBool readNameAnywhere(SbName &n, SbBool validIdent);
   // The identifier at *next when it ends before end (or the empty name
   // when none starts there); FALSE, nothing taken, when it may go on.
   bool scanIdentifierInPlace(const char **next, const char *end, SbName &n);
