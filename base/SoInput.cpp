@@ -225,6 +225,7 @@ SoInput::SoInput(SoInput *dictIn)
   resetBottom("<stdin>", FALSE);
   f->fp = stdin;
   startInPlace(f);
+  noteInPlace();
 }
 
 SoInput::~SoInput() {
@@ -265,6 +266,7 @@ void SoInput::resetBottom(const char *name, SbBool) {
   backBuf.makeEmpty();
   backBufIndex = -1;
   backupBufUsed = FALSE;
+  noteInPlace();
 }
 
 void SoInput::closeFile() {
@@ -282,6 +284,7 @@ void SoInput::closeFile() {
   resetBottom("<stdin>", TRUE);
   curFile->fp = stdin;
   startInPlace(curFile);
+  noteInPlace();
 }
 
 void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere, SbDict *refDict) {
@@ -312,7 +315,18 @@ void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, Sb
   } else if (!f->borrowedDict) {
     f->refDict->clear();
   }
+  noteInPlace();
 }
+
+#if defined(GLIMMORA_CHECK_IN_PLACE)
+void SoInput::checkInPlace() const {
+  const bool yes = backBufIndex < 0 && curFile->plainText && curFile->inNext != nullptr;
+  if (inPlaceNext != (yes ? curFile->inNext : nullptr) || (yes && inPlaceEnd != curFile->inEnd)) {
+    fprintf(stderr, "SoInput: where the bytes lie in place was not noted\n");
+    abort();
+  }
+}
+#endif
 
 FILE *SoInput::findFile(const char *fileName, SbString &fullName) const {
   if (fileName == nullptr || fileName[0] == '\0') return nullptr;
@@ -401,6 +415,7 @@ void SoInput::setBuffer(const void *bufPointer, size_t bufSize) {
   curFile->curBuf = curFile->buffer;
   curFile->bufSize = bufSize;
   startInPlace(curFile);
+  noteInPlace();
   free(tmpBuffer);
   tmpBuffer = nullptr;
   tmpBufSize = 0;
@@ -422,6 +437,7 @@ SbBool SoInput::popFile() {
   delete f;
   files.remove(files.getLength() - 1);
   curFile = static_cast<SoInputFile *>(files[files.getLength() - 1]);
+  noteInPlace();
   return TRUE;
 }
 
@@ -540,6 +556,7 @@ SbBool SoInput::checkHeader() {
       curFile->binary = FALSE;
       curFile->version = version;
       curFile->plainText = TRUE;
+      noteInPlace();
       return TRUE;
     }
     version = SoOutput::isBinaryHeader(header);
@@ -558,6 +575,7 @@ SbBool SoInput::checkHeader() {
     curFile->binary = FALSE;
     curFile->version = 2.0f;
     curFile->plainText = TRUE;
+    noteInPlace();
     return TRUE;
   }
   SoReadError::post(this, "File does not have a valid header string");
@@ -578,6 +596,7 @@ SbBool SoInput::get(char &c) {
     }
     backBuf.makeEmpty();
     backBufIndex = -1;
+    noteInPlace();
   }
   if (!headerIfNeeded()) {
     c = EOF_CHAR;
@@ -719,6 +738,7 @@ void SoInput::putBack(const char *string) {
   }
   backBuf = string != nullptr ? string : "";
   backBufIndex = 0;
+  noteInPlace();
 }
 
 // ---------------------------------------------------------------------------
@@ -786,6 +806,7 @@ SbBool SoInput::readBinaryString(SbString &s) {
     s = backBuf.getString() + backBufIndex;
     backBuf.makeEmpty();
     backBufIndex = -1;
+    noteInPlace();
     return TRUE;
   }
   if (fromBuffer()) {

@@ -263,11 +263,27 @@ class SoInput {
   // place (a memory buffer or a file's read-ahead, nothing put back):
   // *next is where reading goes on and is moved past what is taken.
   bool inPlace(const char **&next, const char *&end) {
-    if (backBufIndex >= 0 || !curFile->plainText || curFile->inNext == nullptr) return false;
-    next = curFile->inNext;
-    end = *curFile->inEnd;
+#if defined(GLIMMORA_CHECK_IN_PLACE)
+    checkInPlace();
+#endif
+    if (inPlaceNext == nullptr) return false;
+    next = inPlaceNext;
+    end = *inPlaceEnd;
     return true;
   }
+  // Notes whether the bytes lie in place (nothing put back, an ASCII
+  // source past its header that can be scanned where it lies), and where:
+  // called whenever the source, its header's state, its in-place pointers
+  // or the put-back text change.
+  void noteInPlace() {
+    const bool yes = backBufIndex < 0 && curFile->plainText && curFile->inNext != nullptr;
+    inPlaceNext = yes ? curFile->inNext : nullptr;
+    inPlaceEnd = yes ? curFile->inEnd : nullptr;
+  }
+#if defined(GLIMMORA_CHECK_IN_PLACE)
+  // Aborts when what noteInPlace noted last is not what it would note now.
+  void checkInPlace() const;
+#endif
   // Skips the white space and whole comments at *next (counting their
   // lines) where they lie, up to end; TRUE when a token character follows
   // there (a comment that goes on past end is left to the character path).
@@ -346,6 +362,10 @@ class SoInput {
   SoInputFile *curFile;
   SbString backBuf;
   int backBufIndex;
+  // What inPlace gives (see noteInPlace): NULL when the bytes do not lie
+  // in place.
+  const char **inPlaceNext = nullptr;
+  const char *const *inPlaceEnd = nullptr;
   // The last get() found the end of the input (its char is no byte read).
   SbBool lastGetFailed;
   // Objects held by dropReadObject until the input is destroyed.
