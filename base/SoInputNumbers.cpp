@@ -167,12 +167,12 @@ inline __attribute__((always_inline)) const char *scanReal(const char *first, co
   if (*p == '-' || *p == '+') p++;
   uint64_t m = 0;  // wraps past 19 digits, which go to the general scan
   const char *whole = p;
-  while (p < end && isDigitChar(*p)) m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+  while (p < end && isDigitChar(*p)) m = m * 10 + (static_cast<unsigned char>(*p++) - 48u);
   size_t digits = static_cast<size_t>(p - whole);
   int exponent = 0;
   if (p < end && *p == '.') {
     const char *fraction = ++p;
-    while (p < end && isDigitChar(*p)) m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+    while (p < end && isDigitChar(*p)) m = m * 10 + (static_cast<unsigned char>(*p++) - 48u);
     exponent = -static_cast<int>(p - fraction);
     digits += static_cast<size_t>(p - fraction);
   }
