@@ -25,6 +25,19 @@ using soinputchars::isDigitChar;
 using soinputchars::isSpaceChar;
 
 namespace {
+// Whether the n bytes at a and b are the same: from 8 to 16 of them as
+// their first and last eight (overlapping), fewer or more by memcmp.
+inline bool sameBytes(const char *a, const char *b, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t x, y, u, v;
+    memcpy(&x, a, 8);
+    memcpy(&y, b, 8);
+    memcpy(&u, a + n - 8, 8);
+    memcpy(&v, b + n - 8, 8);
+    return ((x ^ y) | (u ^ v)) == 0;
+  }
+  return memcmp(a, b, n) == 0;
+}
 
 const char EOF_CHAR = static_cast<char>(EOF);
 const size_t TMP_BUFFER_INITIAL = 64;
@@ -728,9 +741,7 @@ void SoInput::putBack(const char *string) {
     const char *start = inPlaceStart();
     if (static_cast<size_t>(*next - start) >= n) {
       const char *back = *next - n;
-      size_t i = 0;
-      while (i < n && back[i] == string[i]) i++;
-      if (i == n) {
+      if (sameBytes(back, string, n)) {
         *next = back;
         return;
       }
@@ -992,21 +1003,13 @@ inline const char *skipIdentBytes(const char *p, const char *end) {
 }
 }  // namespace
 
-inline __attribute__((always_inline)) bool SoInput::scanIdentifierInPlace(const char **next, const char *end,
-                                                                          SbName &n) {
+inline __attribute__((always_inline)) bool SoInput::scanIdentifierAt(const char **next, const char *end, SbName &n) {
   const char *start = *next;
-  if (start >= end) return false;
-  if (isDigitChar(*start) || !isIdentByte(*start)) {
-    // Nothing that can start an identifier: the empty name, nothing taken.
-    n = SbName();
-    lastGetFailed = FALSE;
-    return true;
-  }
   // The readers put back a word they do not take (the first field name
   // that turns out to be a child, ...), and the next reader reads it again
   // from the same place: it is known there.
   if (start == lastIdentAt && (lastIdentFixed || (static_cast<size_t>(end - start) > lastIdentLength &&
-                                                  memcmp(start, lastIdent.getString(), lastIdentLength) == 0 &&
+                                                  sameBytes(start, lastIdent.getString(), lastIdentLength) &&
                                                   !isIdentByte(start[lastIdentLength])))) {
     n = lastIdent;
     *next = start + lastIdentLength;
@@ -1030,6 +1033,18 @@ inline __attribute__((always_inline)) bool SoInput::scanIdentifierInPlace(const 
   *next = p;
   lastGetFailed = FALSE;
   return true;
+}
+
+bool SoInput::scanIdentifierInPlace(const char **next, const char *end, SbName &n) {
+  const char *start = *next;
+  if (start >= end) return false;
+  if (isDigitChar(*start) || !isIdentByte(*start)) {
+    // Nothing that can start an identifier: the empty name, nothing taken.
+    n = SbName();
+    lastGetFailed = FALSE;
+    return true;
+  }
+  return scanIdentifierAt(next, end, n);
 }
 
 SbBool SoInput::readIdentifier(SbName &n) {
@@ -1061,7 +1076,7 @@ SbBool SoInput::readIdentifier(SbName &n) {
 }
 
 SbBool SoInput::readIdentifierInPlace(const char **next, const char *end, SbName &n) {
-  if (scanIdentifierInPlace(next, end, n)) return TRUE;
+  if (scanIdentifierAt(next, end, n)) return TRUE;
   return readNameAnywhere(n, TRUE);
 }
 

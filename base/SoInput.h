@@ -344,6 +344,8 @@ class SoInput {
   // The identifier at *next when it ends before end (or the empty name
   // when none starts there); FALSE, nothing taken, when it may go on.
   bool scanIdentifierInPlace(const char **next, const char *end, SbName &n);
+  // The same where *next lies before end and an identifier starts there.
+  bool scanIdentifierAt(const char **next, const char *end, SbName &n);
   // The same for a string (quoted without escapes, or up to white space).
   bool scanStringInPlace(const char **next, const char *end, SbString &s);
   // The first byte of what inPlace gives that reading may step back to.
