@@ -132,8 +132,6 @@ void SoField::initClasses() {
   SoMFVec4f::initClass();
 }
 
-SoField::SoField() : flags(HAS_DEFAULT | CONNECTION_ENABLED) { connection.field = nullptr; }
-
 SoField::~SoField() {
   if (testFlag(CONNECTED)) reallyDisconnect();
 

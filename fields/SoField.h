@@ -147,7 +147,7 @@ class SoField {
   virtual SbBool readConnection(SoInput *in);
   // Writes the source after "=": the object, then ". name".
   virtual void writeConnection(SoOutput *out) const;
-  SoField();
+  SoField() : flags(HAS_DEFAULT | CONNECTION_ENABLED) { connection.field = nullptr; }
 
   // A new connection was made.
   virtual void noteConnectionMade();
