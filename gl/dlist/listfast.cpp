@@ -544,10 +544,15 @@ struct Replay {
         const bool odd = rendertri::sortByY(a, b, c, &P, &Q, &R);
         __glShade sh;
         const GLfloat area = rendertri::setArea(&sh, P, Q, R);
-        if (area == 0.0f) {
+        // The area is finite (the set-up draws the window coordinates), so
+        // its bits say whether it is zero (either sign) and, where it is
+        // not, whether it is positive.
+        GLuint bits;
+        std::memcpy(&bits, &area, sizeof bits);
+        if ((bits << 1) == 0) {
             return;
         }
-        const bool ccw = area > 0.0f;
+        const bool ccw = (bits >> 31) == 0;
         sh.longEdgeLeft = ccw;
         const bool front = (ccw != odd) != cwFront;
         if ((culledFaces >> GLuint(front)) & 1u) {

@@ -1,6 +1,7 @@
 // The general triangle fill: flat or smooth colour (alpha included in RGBA
 // mode, the index alone in colour-index mode), depth, texture numerators and
 // fog, as the state asks.
+#include <cstddef>
 #include <cstring>
 
 #include "directspans.h"
@@ -123,6 +124,20 @@ struct AlwaysPassSpans : trifill::DirectRowAddresses<Alpha> {
     {
     }
 
+    // Whether the colour gradients are all zero (alpha's too when Alpha):
+    // the four compared at once where SSE2 is.
+    bool oneColour() const
+    {
+#if defined(__SSE2__)
+        static_assert(offsetof(__glShade, dadx) == offsetof(__glShade, drdx) + 3 * sizeof(GLfloat),
+                      "the colour gradients follow each other");
+        constexpr int all = Alpha ? 15 : 7;
+        return (_mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&sh->drdx), _mm_setzero_ps())) & all) == all;
+#else
+        return sh->drdx == 0.0f && sh->dgdx == 0.0f && sh->dbdx == 0.0f && (!Alpha || sh->dadx == 0.0f);
+#endif
+    }
+
     // Out of line: the spans are long, and the walk keeps its registers.
     [[gnu::noinline]] void operator()(__glFragment &frag, GLint w) const
     {
@@ -135,7 +150,7 @@ struct AlwaysPassSpans : trifill::DirectRowAddresses<Alpha> {
         __glRGB8Walk walk = Alpha ? __glRGB8Walk{c.r, c.g, c.b, sh->drdx, sh->dgdx, sh->dbdx, c.a, sh->dadx}
                                   : __glRGB8Walk{c.r, c.g, c.b, sh->drdx, sh->dgdx, sh->dbdx};
         // (The fill sets the gradients up after this record is made.)
-        if (sh->drdx == 0.0f && sh->dgdx == 0.0f && sh->dbdx == 0.0f && (!Alpha || sh->dadx == 0.0f)) {
+        if (oneColour()) {
             storeOneColour<Write, Alpha>(e, frag.z, step, p, a, walk.packed(), w);
         } else {
             if constexpr (Write) {
