@@ -496,9 +496,10 @@ struct Replay {
     // after the fused fills, the fills that bring vertices up to date and
     // lighting.
     mutable bool fused[2];
-    // The front face's fused fill where it is the primitive's and front
-    // faces are not culled, else null; null for the back face: what a
-    // triangle needs no more than its facing to find.
+    // By the winding on the screen (clockwise, counterclockwise): the
+    // front face's fused fill where it is the primitive's and front faces
+    // are not culled, else null; null for the back face's winding.  What a
+    // triangle needs no more than its winding to find.
     mutable __glFillTriangleProc directFills[2];
     GLuint frontNeeds;
     // What __glDoPolygonClip derives on every vertex of a polygon it clips.
@@ -559,13 +560,14 @@ struct Replay {
         }
         const bool ccw = (bits >> 31) == 0;
         sh.longEdgeLeft = ccw;
-        const bool front = (ccw != odd) != cwFront;
+        const bool screenCCW = ccw != odd;
         // The usual triangle: a front face, drawn, with the primitive's fill.
-        if (const __glFillTriangleProc fill = directFills[front]) {
+        if (const __glFillTriangleProc fill = directFills[screenCCW]) {
             validateAll(P, Q, R);
             fill(gc, P, Q, R, &sh);
             return;
         }
+        const bool front = screenCCW != cwFront;
         if ((culledFaces >> GLuint(front)) & 1u) {
             return;
         }
@@ -618,7 +620,8 @@ struct Replay {
             const __glFillTriangleProc from = fills[face].from;
             fused[face] = from && kept->fill == from && kept->asked;
         }
-        directFills[1] = fused[1] && !(culledFaces & 2u) ? fills[1].kept : nullptr;
+        directFills[cwFront] = nullptr;
+        directFills[!cwFront] = fused[1] && !(culledFaces & 2u) ? fills[1].kept : nullptr;
     }
 
     template <GLuint Per>

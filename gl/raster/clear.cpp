@@ -82,8 +82,8 @@ void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeade
 #if defined(__x86_64__)
 namespace {
 
-// 32-byte stores, where the processor has them: 512 bytes a step from the
-// first 32-byte boundary, then 32 bytes a step.  Fills from p on and stops
+// 32-byte stores, where the processor has them: 1024 bytes a step from
+// the first 32-byte boundary, then 32 bytes a step.  Fills from p on and stops
 // fewer than eight words before end; returns where it stopped.
 [[gnu::target("avx")]] GLuint *fillWordsAvx(GLuint *p, const GLuint *end, GLuint value)
 {
@@ -92,8 +92,9 @@ namespace {
     }
     const __m256i v = _mm256_set1_epi32(int(value));
     auto *q = reinterpret_cast<__m256i *>(p);
-    for (size_t n = size_t(end - p); n >= 128; n -= 128, q += 16) {
-        for (int k = 0; k < 16; k++) {
+    for (size_t n = size_t(end - p); n >= 256; n -= 256, q += 32) {
+#pragma GCC unroll 32
+        for (int k = 0; k < 32; k++) {
             _mm256_store_si256(q + k, v);
         }
     }

@@ -14,11 +14,11 @@ TEST(GLFillWords, FillsExactlyTheRun)
 {
     const size_t stream = size_t(1) << 18;
     // Around where each width of store starts and ends: 16- and 32-byte
-    // stores, 64- and 512-byte steps.
-    for (size_t n :
-         {size_t(0),   size_t(1),   size_t(7),   size_t(8),    size_t(9),   size_t(31),  size_t(32),  size_t(33),
-          size_t(47),  size_t(100), size_t(127), size_t(128),  size_t(129), size_t(135), size_t(136), size_t(143),
-          size_t(255), size_t(256), size_t(263), size_t(1000), stream - 1,  stream,      stream + 5}) {
+    // stores, 64- and 1024-byte steps.
+    for (size_t n : {size_t(0),   size_t(1),    size_t(7),   size_t(8),   size_t(9),   size_t(31),  size_t(32),
+                     size_t(33),  size_t(47),   size_t(100), size_t(127), size_t(128), size_t(129), size_t(135),
+                     size_t(136), size_t(143),  size_t(255), size_t(256), size_t(263), size_t(511), size_t(512),
+                     size_t(520), size_t(1000), stream - 1,  stream,      stream + 5}) {
         // Every start within a 32-byte line.
         for (size_t offset = 0; offset < 8; offset++) {
             SCOPED_TRACE(testing::Message() << "n " << n << " offset " << offset);
