@@ -8,7 +8,7 @@
 #include "trifill.h"
 
 #if defined(__SSE2__) || defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -35,12 +35,77 @@ inline void storeDepthRun(GLuint *e, GLuint z, GLuint step, GLint w)
     }
 }
 
+#if defined(__x86_64__)
+// Whether the processor has the 32-byte integer operations.
+const bool haveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// storeOneColour (below) of a row of at least eight pixels, with 32-byte
+// stores: thirty-two pixels a step, then eight, then the last eight of the
+// row, the ones among them already stored getting the same values again.
+// The depth of pixel i is z + i * step, wrapping, as everywhere below.
+template <bool Write, bool Alpha>
+[[gnu::target("avx2")]] void storeOneColourWide(GLuint *e, GLuint z, GLuint step, uint32_t *p, GLubyte *a, GLuint v,
+                                                GLint w)
+{
+    const __m256i colour = _mm256_set1_epi32(int(v & 0xFFFFFFu));
+    const __m256i alpha = _mm256_set1_epi8(char(GLubyte(v >> 24)));
+    const __m256i lanes = _mm256_mullo_epi32(_mm256_set1_epi32(int(step)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i eight = _mm256_set1_epi32(int(8 * step));
+    __m256i z8 = _mm256_add_epi32(_mm256_set1_epi32(int(z)), lanes);
+    GLint i = 0;
+    for (; w - i >= 32; i += 32) {
+        for (GLint k = 0; k < 32; k += 8) {
+            if constexpr (Write) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(e + i + k), z8);
+                z8 = _mm256_add_epi32(z8, eight);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + i + k), colour);
+        }
+        if constexpr (Alpha) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + i), alpha);
+        }
+    }
+    for (; w - i >= 8; i += 8) {
+        if constexpr (Write) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(e + i), z8);
+            z8 = _mm256_add_epi32(z8, eight);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + i), colour);
+        if constexpr (Alpha) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(a + i), _mm256_castsi256_si128(alpha));
+        }
+    }
+    if (i < w) {
+        const GLint last = w - 8;
+        if constexpr (Write) {
+            z8 = _mm256_add_epi32(_mm256_set1_epi32(int(z + GLuint(last) * step)), lanes);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(e + last), z8);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + last), colour);
+        if constexpr (Alpha) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(a + last), _mm256_castsi256_si128(alpha));
+        }
+    }
+}
+#endif
+
 // A row of one colour: p[i] = v & 0xFFFFFF, a[i] = v >> 24 (when Alpha)
 // and, when Write, e[i] = z + i * step, for i < w: sixteen pixels a step,
-// then eight, four and the last ones one by one.
+// then eight, four and the last ones one by one (rows of eight or more
+// pixels as storeOneColourWide stores them, where the processor has its
+// operations).
 template <bool Write, bool Alpha>
 inline void storeOneColour(GLuint *e, GLuint z, GLuint step, uint32_t *p, GLubyte *a, GLuint v, GLint w)
 {
+#if defined(__x86_64__)
+    if (w >= 8 && haveAvx2) {
+        storeOneColourWide<Write, Alpha>(e, z, step, p, a, v, w);
+        return;
+    }
+#endif
     const uint32_t colourWord = v & 0xFFFFFFu;
     const GLubyte alphaByte = GLubyte(v >> 24);
     GLint i = 0;

@@ -314,6 +314,7 @@ const FaceCase kFaceCases[] = {
     {"AlphaPlane", GL_TRUE, 8, false},
     {"NoAlphaPlaneScissored", GL_TRUE, 0, true},
     {"NoDepthWrite", GL_FALSE, 8, true},
+    {"NoDepthWriteNoAlphaPlane", GL_FALSE, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(XimgBackEnd, AlwaysPassFaces, ::testing::ValuesIn(kFaceCases),
