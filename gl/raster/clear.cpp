@@ -104,19 +104,21 @@ namespace {
     return p;
 }
 
-bool haveAvx()
-{
-    static const bool have = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    return have;
-}
-
 } // namespace
 #endif
 
 extern "C" {
+
+// 32-byte integer stores (AVX2, which the one-coloured spans need; the
+// clears need only AVX).
+bool __glWideStores = [] {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}();
 
 void __glFillWords(GLuint *p, size_t n, GLuint value)
 {
@@ -125,7 +127,7 @@ void __glFillWords(GLuint *p, size_t n, GLuint value)
     // follows the clear).
     if (n >= 32 && (uintptr_t(p) & 3) == 0) {
 #if defined(__x86_64__)
-        if (haveAvx()) {
+        if (__glWideStores) {
             const GLuint *const end = p + n;
             p = fillWordsAvx(p, end, value);
             n = size_t(end - p);

@@ -36,12 +36,6 @@ inline void storeDepthRun(GLuint *e, GLuint z, GLuint step, GLint w)
 }
 
 #if defined(__x86_64__)
-// Whether the processor has the 32-byte integer operations.
-const bool haveAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
 // storeOneColour (below) of a row of at least eight pixels, with 32-byte
 // stores: thirty-two pixels a step, then eight, then the last eight of the
 // row, the ones among them already stored getting the same values again.
@@ -101,7 +95,7 @@ template <bool Write, bool Alpha>
 inline void storeOneColour(GLuint *e, GLuint z, GLuint step, uint32_t *p, GLubyte *a, GLuint v, GLint w)
 {
 #if defined(__x86_64__)
-    if (w >= 8 && haveAvx2) {
+    if (w >= 8 && __glWideStores) {
         storeOneColourWide<Write, Alpha>(e, z, step, p, a, v, w);
         return;
     }
