@@ -311,6 +311,10 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     // Row y's depth words, stepped with y.
     uintptr_t depthRow = cur.depth + uintptr_t(y * cur.depthStride);
     const uintptr_t depthStep = uintptr_t(cur.depthStride);
+    // The cursor read through a plain pointer at each span (not through
+    // the thread's block, whose address each read would work out again).
+    const KeptCursor *rows = &cur;
+    asm("" : "+r"(rows));
     bool stored = false;
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
     // one loop, with no test of the switch in each row.
@@ -326,11 +330,13 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
                 ptrdiff_t k = ptrdiff_t(first - last);
                 // Pixels that fail the test before the first that passes.
-                while (!__glDepthPasses<F>(zz, eEnd[k])) {
-                    zz += zStep;
-                    if (++k == 0) {
-                        goto next;
-                    }
+                if (!__glDepthPasses<F>(zz, eEnd[k])) [[unlikely]] {
+                    do {
+                        zz += zStep;
+                        if (++k == 0) {
+                            goto next;
+                        }
+                    } while (!__glDepthPasses<F>(zz, eEnd[k]));
                 }
                 if (!Store) {
                     return true;
@@ -352,10 +358,10 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                     // From the first pixel that passes (tested again: one
                     // loop, its test and store in one pass per pixel).
                     GLuint *const dEnd = const_cast<GLuint *>(eEnd);
-                    uint32_t *const pEnd =
-                        reinterpret_cast<uint32_t *>(uintptr_t(dEnd) + (cur.colour + uintptr_t(y * cur.colourStride)));
+                    uint32_t *const pEnd = reinterpret_cast<uint32_t *>(
+                        uintptr_t(dEnd) + (rows->colour + uintptr_t(y * rows->colourStride)));
                     GLubyte *const aEnd =
-                        Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last
+                        Alpha ? reinterpret_cast<GLubyte *>(rows->alpha + uintptr_t(y * rows->alphaStride)) + last
                               : nullptr;
                     do {
                         if (__glDepthPasses<F>(zz, dEnd[k])) {

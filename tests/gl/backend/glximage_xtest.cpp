@@ -557,7 +557,7 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
                     if (c.lit) {
                         glNormal3f(next(2.0f) - 1.0f, next(2.0f) - 1.0f, next(1.0f) + 0.2f);
                     } else {
-                        glColor4f(next(1.2f) - 0.1f, next(1.0f), next(1.2f) - 0.1f, next(1.0f));
+                        glColor4f(next(1.2f) - 0.1f, next(1.0f), next(1.2f) - 0.1f, next(1.2f) - 0.1f);
                     }
                     glVertex3f(vx, vy, (layer == 0 ? 0.0f : -0.5f) + next(1.0f));
                     if (i % 3 == 2) {
