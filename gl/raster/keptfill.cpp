@@ -357,9 +357,13 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                     }
                     // From the first pixel that passes (tested again: one
                     // loop, its test and store in one pass per pixel).
-                    GLuint *const dEnd = const_cast<GLuint *>(eEnd);
-                    uint32_t *const pEnd = reinterpret_cast<uint32_t *>(
-                        uintptr_t(dEnd) + (rows->colour + uintptr_t(y * rows->colourStride)));
+                    GLuint *dEnd = const_cast<GLuint *>(eEnd);
+                    uint32_t *pEnd = reinterpret_cast<uint32_t *>(uintptr_t(dEnd) +
+                                                                  (rows->colour + uintptr_t(y * rows->colourStride)));
+                    // The row addresses taken as they are (the colour's
+                    // not as an offset from the depth word's): the loop
+                    // then steps one index for the three rows.
+                    asm("" : "+r"(pEnd), "+r"(dEnd));
                     GLubyte *const aEnd =
                         Alpha ? reinterpret_cast<GLubyte *>(rows->alpha + uintptr_t(y * rows->alphaStride)) + last
                               : nullptr;
