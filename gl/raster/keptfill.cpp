@@ -167,6 +167,29 @@ struct Halves {
     bool ccw, hasLower, hasUpper;
 };
 
+// storePixel of a kept fill's walk.  With the alpha plane its lanes are a,
+// b, g, r: each is limited and truncated as storePixel does its lane of the
+// same value, so that the packed bytes are alpha and then the pixel (one
+// shift apart).
+template <bool Write, bool Alpha>
+[[gnu::always_inline]] inline void storeKept(GLuint *depth, uint32_t *colour, GLubyte *alpha, ptrdiff_t i, GLuint z,
+                                             const __glRGB8Walk &c)
+{
+    if constexpr (Alpha) {
+        if (Write) {
+            depth[i] = z;
+        }
+        __m128i v = _mm_cvttps_epi32(_mm_min_ps(_mm_set1_ps(255.0f), c.c));
+        v = _mm_packs_epi32(v, v);
+        v = _mm_packus_epi16(v, v);
+        const GLuint bytes = GLuint(_mm_cvtsi128_si32(v));
+        alpha[i] = GLubyte(bytes);
+        colour[i] = bytes >> 8;
+    } else {
+        storePixel<Write, false>(depth, colour, alpha, i, z, c);
+    }
+}
+
 // The state of a walk along the left and right edges.
 struct Walker {
     int64_t fx, step, z, dz, fr, stepRight;
@@ -278,14 +301,20 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     const int64_t bx0 = box.x0, bx1 = box.x1;
     const double dzdxD = double(dzdx);
     const GLuint zStep = GLuint(dzdx);
-    // The pixel walk's values and steps are b, g, r, a (a 0 without the
-    // alpha plane, as in the span store).
+    // The pixel walk's values and steps are b, g, r, a without the alpha
+    // plane (a 0, as in the span store), a, b, g, r with it (see
+    // storeKept).
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
+    const __m128 pixelStep = Alpha ? _mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(0, 1, 2, 3))
+                                   : _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
     const __m128d dvdxRG = _mm_cvtps_pd(dvdx), dvdxBA = _mm_cvtps_pd(_mm_movehl_ps(dvdx, dvdx));
     // Row y's depth words, stepped with y.
     uintptr_t depthRow = cur.depth + uintptr_t(y * cur.depthStride);
     const uintptr_t depthStep = uintptr_t(cur.depthStride);
+    // The cursor read through a plain pointer at each span (not through
+    // the thread's block, whose address each read would work out again).
+    const KeptCursor *rows = &cur;
+    asm("" : "+r"(rows));
     bool stored = false;
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
     // one loop, with no test of the switch in each row.
@@ -301,11 +330,13 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
                 ptrdiff_t k = ptrdiff_t(first - last);
                 // Pixels that fail the test before the first that passes.
-                while (!__glDepthPasses<F>(zz, eEnd[k])) {
-                    zz += zStep;
-                    if (++k == 0) {
-                        goto next;
-                    }
+                if (!__glDepthPasses<F>(zz, eEnd[k])) [[unlikely]] {
+                    do {
+                        zz += zStep;
+                        if (++k == 0) {
+                            goto next;
+                        }
+                    } while (!__glDepthPasses<F>(zz, eEnd[k]));
                 }
                 if (!Store) {
                     return true;
@@ -318,22 +349,27 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
                     const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
                     __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                    c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
+                    c.c = Alpha ? _mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(2, 3, 0, 1))
+                                : _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
                     c.d = pixelStep;
                     for (ptrdiff_t j = ptrdiff_t(first - last); j < k; j++) {
                         c.step();
                     }
                     // From the first pixel that passes (tested again: one
                     // loop, its test and store in one pass per pixel).
-                    GLuint *const dEnd = const_cast<GLuint *>(eEnd);
-                    uint32_t *const pEnd =
-                        reinterpret_cast<uint32_t *>(uintptr_t(dEnd) + (cur.colour + uintptr_t(y * cur.colourStride)));
+                    GLuint *dEnd = const_cast<GLuint *>(eEnd);
+                    uint32_t *pEnd = reinterpret_cast<uint32_t *>(uintptr_t(dEnd) +
+                                                                  (rows->colour + uintptr_t(y * rows->colourStride)));
+                    // The row addresses taken as they are (the colour's
+                    // not as an offset from the depth word's): the loop
+                    // then steps one index for the three rows.
+                    asm("" : "+r"(pEnd), "+r"(dEnd));
                     GLubyte *const aEnd =
-                        Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last
+                        Alpha ? reinterpret_cast<GLubyte *>(rows->alpha + uintptr_t(y * rows->alphaStride)) + last
                               : nullptr;
                     do {
                         if (__glDepthPasses<F>(zz, dEnd[k])) {
-                            storePixel<Write, Alpha>(dEnd, pEnd, aEnd, k, zz, c);
+                            storeKept<Write, Alpha>(dEnd, pEnd, aEnd, k, zz, c);
                         }
                         zz += zStep;
                         c.step();
