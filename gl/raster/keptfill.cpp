@@ -97,14 +97,6 @@ namespace kept {
     return last > first;
 }
 
-// trifill::saturateInt (NaN gives 0), without branches.
-[[gnu::always_inline]] inline GLint saturateInt(double v)
-{
-    __m128d x = _mm_set_sd(v);
-    x = _mm_and_pd(x, _mm_cmpord_sd(x, x));
-    return _mm_cvttsd_si32(_mm_min_sd(_mm_max_sd(x, _mm_set_sd(-2147483648.0)), _mm_set_sd(2147483647.0)));
-}
-
 // An edge at its first scanline: trifill::fixedX and trifill::fixedStep
 // (window coordinates are finite here: the render proc drew only drawable
 // vertices, so x0 + dy * dxdy is not NaN).
