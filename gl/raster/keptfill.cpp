@@ -484,17 +484,17 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
         __m128d g = _mm_add_pd(_mm_unpackhi_pd(dzd, dzd), _mm_mul_pd(dxdyLeft, _mm_unpacklo_pd(dzd, dzd)));
         g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
         g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
-        const __m128i dz = _mm_cvttpd_epi32(g);
+        // dz as whole doubles (saturateInt's values).
+        const __m128d dz = _mm_cvtepi32_pd(_mm_cvttpd_epi32(g));
         const __m128d zs = _mm_cvtps_pd(_mm_unpackhi_ps(wP, wQ));
-        const __m128d z = _mm_min_pd(_mm_max_pd(_mm_add_pd(zs, _mm_mul_pd(dyd, _mm_cvtepi32_pd(dz))), _mm_setzero_pd()),
-                                     _mm_set1_pd(4294967295.0));
-        const Depth first{_mm_cvttsd_si64(z), _mm_cvtsi128_si32(dz)};
+        const __m128d z =
+            _mm_min_pd(_mm_max_pd(_mm_add_pd(zs, _mm_mul_pd(dyd, dz)), _mm_setzero_pd()), _mm_set1_pd(4294967295.0));
+        const Depth first{_mm_cvttsd_si64(z), _mm_cvttsd_si64(dz)};
         if (h.ccw) {
             h.longZ = first;
         } else {
             h.lowerZ = first;
-            h.upperZ = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)),
-                             _mm_cvtsi128_si32(_mm_shuffle_epi32(dz, _MM_SHUFFLE(1, 1, 1, 1)))};
+            h.upperZ = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)), _mm_cvttsd_si64(_mm_unpackhi_pd(dz, dz))};
         }
     }
     const KeptCursor &cur = keptCursor(gc);
