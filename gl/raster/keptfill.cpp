@@ -198,9 +198,11 @@ struct Walker {
 // stored.  The edges pass the rows below the clip box in the steps
 // trifill::walk takes: a half's rows below it in one step, and the rest of
 // a half that lies wholly below it in another.
+// dzdxD is double(dzdx); dvdxRG and dvdxBA are dvdx's r, g and b, a
+// widened to double (the set-up's gradients).
 template <bool Store, GLenum F, bool Write, bool Alpha>
 [[gnu::always_inline]] inline bool walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
-                                              GLint dzdx, __m128 dvdx)
+                                              GLint dzdx, double dzdxD, __m128 dvdx, __m128d dvdxRG, __m128d dvdxBA)
 {
     // The left and right edges' fixed x side by side (stepped together),
     // the left edge's depth and colour.
@@ -295,7 +297,6 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     }
 
     const int64_t bx0 = box.x0, bx1 = box.x1;
-    const double dzdxD = double(dzdx);
     const GLuint zStep = GLuint(dzdx);
     // The pixel walk's values and steps are b, g, r, a without the alpha
     // plane (a 0, as in the span store), a, b, g, r with it (see
@@ -303,7 +304,6 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 pixelStep = Alpha ? _mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(0, 1, 2, 3))
                                    : _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
-    const __m128d dvdxRG = _mm_cvtps_pd(dvdx), dvdxBA = _mm_cvtps_pd(_mm_movehl_ps(dvdx, dvdx));
     // Row y's depth words, stepped with y.
     uintptr_t depthRow = cur.depth + uintptr_t(y * cur.depthStride);
     const uintptr_t depthStep = uintptr_t(cur.depthStride);
@@ -541,7 +541,8 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
         const GLuint needs =
             gc->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
         if ((needs & ~P->validMask) | (needs & ~Q->validMask) | (needs & ~R->validMask)) {
-            if (!walkHalves<false, F, Write, Alpha>(h, box, cur, dzdx, _mm_setzero_ps())) {
+            if (!walkHalves<false, F, Write, Alpha>(h, box, cur, dzdx, _mm_cvtsd_f64(dzd), _mm_setzero_ps(),
+                                                    _mm_setzero_pd(), _mm_setzero_pd())) {
                 return;
             }
             for (__glVertexRecord *v : {P, Q, R}) {
@@ -587,7 +588,7 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     }
 
     // The storing walk.
-    if (walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, dvdx)) {
+    if (walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, _mm_cvtsd_f64(dzd), dvdx, grads.dxRG, grads.dxBA)) {
         *cur.dirty = 1;
     }
 }
