@@ -75,9 +75,10 @@ namespace kept {
 }
 
 // trifill::rowSpan of the left and right edges' fixed x side by side, the
-// fraction of the left edge's converted to double from the vector register.
+// fraction of the left edge's converted to double from the vector register
+// (off in the low lane; the high lane is not used).
 [[gnu::always_inline]] inline bool rowSpan(__m128i edges, int64_t bx0, int64_t bx1, int64_t &first, int64_t &last,
-                                           double &off)
+                                           __m128d &off)
 {
     const int64_t fxLeft = _mm_cvtsi128_si64(edges);
     first = fxLeft >> 16;
@@ -86,15 +87,23 @@ namespace kept {
         return false;
     }
     // ~fxLeft & 0xFFFF in the low 32-bit lane (the next lane 0).
-    off = _mm_cvtsd_f64(_mm_cvtepi32_pd(_mm_andnot_si128(edges, _mm_cvtsi32_si128(0xFFFF)))) * (1.0 / 65536.0);
+    off = _mm_mul_sd(_mm_cvtepi32_pd(_mm_andnot_si128(edges, _mm_cvtsi32_si128(0xFFFF))), _mm_set_sd(1.0 / 65536.0));
     if (first < bx0) {
-        off += double(bx0 - first);
+        off = _mm_add_sd(off, _mm_cvtsi64_sd(off, bx0 - first));
         first = bx0;
     }
     if (last > bx1) {
         last = bx1;
     }
     return last > first;
+}
+
+// trifill::depthValue(double(z) + off * dzdx) of the low lanes (the high
+// lanes are not used).
+[[gnu::always_inline]] inline GLuint depthAt(int64_t z, __m128d off, __m128d dzdx)
+{
+    const __m128d v = _mm_add_sd(_mm_cvtsi64_sd(off, z), _mm_mul_sd(off, dzdx));
+    return GLuint(_mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(v, _mm_setzero_pd()), _mm_set_sd(4294967295.0))));
 }
 
 // An edge at its first scanline: trifill::fixedX and trifill::fixedStep
@@ -202,7 +211,7 @@ struct Walker {
 // widened to double (the set-up's gradients).
 template <bool Store, GLenum F, bool Write, bool Alpha>
 [[gnu::always_inline]] inline bool walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
-                                              GLint dzdx, double dzdxD, __m128 dvdx, __m128d dvdxRG, __m128d dvdxBA)
+                                              GLint dzdx, __m128d dzdxD, __m128 dvdx, __m128d dvdxRG, __m128d dvdxBA)
 {
     // The left and right edges' fixed x side by side (stepped together),
     // the left edge's depth and colour.
@@ -318,9 +327,9 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     for (;;) {
         for (; y < yStop; y++) {
             int64_t first, last;
-            double off;
+            __m128d off;
             if (rowSpan(edges, bx0, bx1, first, last, off)) {
-                GLuint zz = trifill::depthValue(double(z) + off * dzdxD);
+                GLuint zz = depthAt(z, off, dzdxD);
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
                 const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
@@ -339,7 +348,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 }
                 {
                     // value + off * step, in double, rounded to single.
-                    const __m128d o = _mm_set1_pd(off);
+                    const __m128d o = _mm_unpacklo_pd(off, off);
                     const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG)));
                     const __m128 ba =
                         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
@@ -541,8 +550,8 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
         const GLuint needs =
             gc->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
         if ((needs & ~P->validMask) | (needs & ~Q->validMask) | (needs & ~R->validMask)) {
-            if (!walkHalves<false, F, Write, Alpha>(h, box, cur, dzdx, _mm_cvtsd_f64(dzd), _mm_setzero_ps(),
-                                                    _mm_setzero_pd(), _mm_setzero_pd())) {
+            if (!walkHalves<false, F, Write, Alpha>(h, box, cur, dzdx, dzd, _mm_setzero_ps(), _mm_setzero_pd(),
+                                                    _mm_setzero_pd())) {
                 return;
             }
             for (__glVertexRecord *v : {P, Q, R}) {
@@ -588,7 +597,7 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     }
 
     // The storing walk.
-    if (walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, _mm_cvtsd_f64(dzd), dvdx, grads.dxRG, grads.dxBA)) {
+    if (walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, dzd, dvdx, grads.dxRG, grads.dxBA)) {
         *cur.dirty = 1;
     }
 }
