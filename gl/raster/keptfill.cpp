@@ -119,7 +119,7 @@ struct Depth {
     int64_t z, dz;
 };
 
-// a + s * b for each of r, g, b, a: in double, two channels to a
+// a + s * b for each of the four channels: in double, two channels to a
 // register, rounded to single.
 [[gnu::always_inline]] inline __m128 plusTimes(__m128 a, double s, __m128 b)
 {
@@ -129,26 +129,28 @@ struct Depth {
         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_mul_pd(k, _mm_cvtps_pd(_mm_movehl_ps(b, b))))));
 }
 
-// A left edge's r, g, b, a at its first scanline and their steps
-// (trifill::setLeft): step = dvdy + dxdy * dvdx, v = vs + dy * step.
+// A left edge's colour at its first scanline and its steps
+// (trifill::setLeft): step = dvdy + dxdy * dvdx, v = vs + dy * step.  The
+// four channels are in the lanes of the pixel walk (laneOrder).
 struct Colour {
     __m128 v, dv;
 };
-// The colour gradients as single values widened to double, r and g in
-// one register, b and a in another (what plusTimes would widen them to).
+// The colour gradients as single values widened to double, the first two
+// channels in one register, the last two in another (what plusTimes would
+// widen them to).
 struct Gradients {
-    __m128d dxRG, dxBA, dyRG, dyBA;
+    __m128d dxLo, dxHi, dyLo, dyHi;
 };
 // The edge's dx/dy and its distance dy from its upper vertex (of single
 // values), widened to double in both lanes.
 [[gnu::always_inline]] inline Colour colourAt(__m128d k, __m128d d, __m128 vs, const Gradients &g)
 {
-    const __m128 stepRG = _mm_cvtpd_ps(_mm_add_pd(g.dyRG, _mm_mul_pd(k, g.dxRG)));
-    const __m128 stepBA = _mm_cvtpd_ps(_mm_add_pd(g.dyBA, _mm_mul_pd(k, g.dxBA)));
-    const __m128 vRG = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(stepRG))));
-    const __m128 vBA =
-        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)), _mm_mul_pd(d, _mm_cvtps_pd(stepBA))));
-    return Colour{_mm_movelh_ps(vRG, vBA), _mm_movelh_ps(stepRG, stepBA)};
+    const __m128 stepLo = _mm_cvtpd_ps(_mm_add_pd(g.dyLo, _mm_mul_pd(k, g.dxLo)));
+    const __m128 stepHi = _mm_cvtpd_ps(_mm_add_pd(g.dyHi, _mm_mul_pd(k, g.dxHi)));
+    const __m128 vLo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(stepLo))));
+    const __m128 vHi =
+        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)), _mm_mul_pd(d, _mm_cvtps_pd(stepHi))));
+    return Colour{_mm_movelh_ps(vLo, vHi), _mm_movelh_ps(stepLo, stepHi)};
 }
 
 // trifill::advanceLeft of the colour over n scanlines in one step: v + n *
@@ -171,6 +173,17 @@ struct Halves {
     int64_t iyP, iyQ, iyR;
     bool ccw, hasLower, hasUpper;
 };
+
+// The lanes of the pixel walk's colour, from r, g, b, a: b, g, r, a without
+// the alpha plane (a then 0, as in the span store), a, b, g, r with it (see
+// storeKept).  The set-up takes the vertices' colours in this order: its
+// operations act on each channel alone.
+template <bool Alpha>
+[[gnu::always_inline]] inline __m128 laneOrder(__m128 rgba)
+{
+    return Alpha ? _mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(0, 1, 2, 3))
+                 : _mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(3, 0, 1, 2));
+}
 
 // storePixel of a kept fill's walk.  With the alpha plane its lanes are a,
 // b, g, r: each is limited and truncated as storePixel does its lane of the
@@ -207,11 +220,12 @@ struct Walker {
 // stored.  The edges pass the rows below the clip box in the steps
 // trifill::walk takes: a half's rows below it in one step, and the rest of
 // a half that lies wholly below it in another.
-// dzdxD is double(dzdx); dvdxRG and dvdxBA are dvdx's r, g and b, a
-// widened to double (the set-up's gradients).
+// dzdxD is double(dzdx); dvdx is in the walk's lanes (laneOrder), dvdxLo
+// and dvdxHi are its first and last two widened to double (the set-up's
+// gradients).
 template <bool Store, GLenum F, bool Write, bool Alpha>
 [[gnu::always_inline]] inline bool walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
-                                              GLint dzdx, __m128d dzdxD, __m128 dvdx, __m128d dvdxRG, __m128d dvdxBA)
+                                              GLint dzdx, __m128d dzdxD, __m128 dvdx, __m128d dvdxLo, __m128d dvdxHi)
 {
     // The left and right edges' fixed x side by side (stepped together),
     // the left edge's depth and colour.
@@ -307,12 +321,10 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
 
     const int64_t bx0 = box.x0, bx1 = box.x1;
     const GLuint zStep = GLuint(dzdx);
-    // The pixel walk's values and steps are b, g, r, a without the alpha
-    // plane (a 0, as in the span store), a, b, g, r with it (see
-    // storeKept).
+    // The pixel walk's values and steps, without the alpha plane with a
+    // 0 (as in the span store).
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 pixelStep = Alpha ? _mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(0, 1, 2, 3))
-                                   : _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
+    const __m128 pixelStep = Alpha ? dvdx : _mm_and_ps(dvdx, keep);
     // Row y's depth words, stepped with y.
     uintptr_t depthRow = cur.depth + uintptr_t(y * cur.depthStride);
     const uintptr_t depthStep = uintptr_t(cur.depthStride);
@@ -349,13 +361,11 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 {
                     // value + off * step, in double, rounded to single.
                     const __m128d o = _mm_unpacklo_pd(off, off);
-                    const __m128 rg = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxRG)));
-                    const __m128 ba =
-                        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
-                    const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
+                    const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxLo)));
+                    const __m128 hi =
+                        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxHi)));
                     __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                    c.c = Alpha ? _mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(2, 3, 0, 1))
-                                : _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
+                    c.c = Alpha ? _mm_movelh_ps(lo, hi) : _mm_and_ps(_mm_movelh_ps(lo, hi), keep);
                     c.d = pixelStep;
                     for (ptrdiff_t j = ptrdiff_t(first - last); j < k; j++) {
                         c.step();
@@ -564,13 +574,15 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
 
     // Colours: their gradients, (ac * dyQR - bc * dyPR) * inverse and
     // (bc * dxPR - ac * dxQR) * inverse, and the left edges' values.
-    const __m128 cP = _mm_loadu_ps(&P->color->r), cQ = _mm_loadu_ps(&Q->color->r), cR = _mm_loadu_ps(&R->color->r);
+    // The colours in the walk's lanes.
+    const __m128 cP = laneOrder<Alpha>(_mm_loadu_ps(&P->color->r)), cQ = laneOrder<Alpha>(_mm_loadu_ps(&Q->color->r)),
+                 cR = laneOrder<Alpha>(_mm_loadu_ps(&R->color->r));
     __m128 dvdx;
     Gradients grads;
     {
         const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
-        const __m128d acRG = _mm_cvtps_pd(ac), acBA = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
-        const __m128d bcRG = _mm_cvtps_pd(bc), bcBA = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
+        const __m128d acLo = _mm_cvtps_pd(ac), acHi = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
+        const __m128d bcLo = _mm_cvtps_pd(bc), bcHi = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
         const __m128d yQR = _mm_unpackhi_pd(dys, dys), yPR = _mm_unpacklo_pd(dys, dys);
         const __m128d xPR = _mm_unpacklo_pd(dxs, dxs), xQR = _mm_unpackhi_pd(dxs, dxs);
         const auto dx = [&](__m128d a, __m128d b) {
@@ -579,10 +591,10 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
         const auto dy = [&](__m128d a, __m128d b) {
             return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
         };
-        const __m128 dxRG = dx(acRG, bcRG), dxBA = dx(acBA, bcBA);
-        dvdx = _mm_movelh_ps(dxRG, dxBA);
-        const __m128 dyRG = dy(acRG, bcRG), dyBA = dy(acBA, bcBA);
-        grads = Gradients{_mm_cvtps_pd(dxRG), _mm_cvtps_pd(dxBA), _mm_cvtps_pd(dyRG), _mm_cvtps_pd(dyBA)};
+        const __m128 dxLo = dx(acLo, bcLo), dxHi = dx(acHi, bcHi);
+        dvdx = _mm_movelh_ps(dxLo, dxHi);
+        const __m128 dyLo = dy(acLo, bcLo), dyHi = dy(acHi, bcHi);
+        grads = Gradients{_mm_cvtps_pd(dxLo), _mm_cvtps_pd(dxHi), _mm_cvtps_pd(dyLo), _mm_cvtps_pd(dyHi)};
     }
     // The same left edges as the depth's.
     if (h.ccw) {
@@ -597,7 +609,7 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     }
 
     // The storing walk.
-    if (walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, dzd, dvdx, grads.dxRG, grads.dxBA)) {
+    if (walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, dzd, dvdx, grads.dxLo, grads.dxHi)) {
         *cur.dirty = 1;
     }
 }
