@@ -325,13 +325,13 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     // 0 (as in the span store).
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 pixelStep = Alpha ? dvdx : _mm_and_ps(dvdx, keep);
-    // Row y's depth words, stepped with y.
-    uintptr_t depthRow = cur.depth + uintptr_t(y * cur.depthStride);
-    const uintptr_t depthStep = uintptr_t(cur.depthStride);
-    // The cursor read through a plain pointer at each span (not through
-    // the thread's block, whose address each read would work out again).
+    // The cursor read through a plain pointer (not through the thread's
+    // block, whose address each read would work out again).
     const KeptCursor *rows = &cur;
     asm("" : "+r"(rows));
+    // Row y's depth words, stepped with y.
+    uintptr_t depthRow = rows->depth + uintptr_t(y * rows->depthStride);
+    const uintptr_t depthStep = uintptr_t(rows->depthStride);
     bool stored = false;
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
     // one loop, with no test of the switch in each row.
