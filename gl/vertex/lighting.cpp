@@ -635,6 +635,13 @@ inline __m128 addProducts(__m128 c, __m128 t, const GLdouble *w)
 // sums: a sum is rounded to float (and widened back) only when the next one
 // reads it, so the channels are not packed into floats and unpacked again
 // between sums.  The same values.
+// (With Aligned the doubles read are 16-byte aligned.)
+template <bool Aligned>
+[[gnu::always_inline]] inline __m128d loadPair(const GLdouble *p)
+{
+    return Aligned ? _mm_load_pd(p) : _mm_loadu_pd(p);
+}
+
 struct ChannelSums {
     __m128d lo, hi;
     bool exact; // lo and hi hold floats (else sums still to be rounded)
@@ -642,6 +649,11 @@ struct ChannelSums {
     [[gnu::always_inline]] static ChannelSums of(__m128 c)
     {
         return ChannelSums{_mm_cvtps_pd(c), _mm_cvtps_pd(_mm_movehl_ps(c, c)), true};
+    }
+    // Floats already widened (16-byte aligned).
+    [[gnu::always_inline]] static ChannelSums ofWide(const GLdouble *c)
+    {
+        return ChannelSums{_mm_load_pd(c), _mm_load_pd(c + 2), true};
     }
     [[gnu::always_inline]] void round()
     {
@@ -652,19 +664,21 @@ struct ChannelSums {
         }
     }
     // addProducts(*this, t, w).
+    template <bool Aligned = false>
     [[gnu::always_inline]] void addProducts(__m128 t, const GLdouble *w)
     {
         round();
-        lo = _mm_add_pd(lo, _mm_mul_pd(_mm_cvtps_pd(t), _mm_loadu_pd(w)));
-        hi = _mm_add_pd(hi, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_loadu_pd(w + 2)));
+        lo = _mm_add_pd(lo, _mm_mul_pd(_mm_cvtps_pd(t), loadPair<Aligned>(w)));
+        hi = _mm_add_pd(hi, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), loadPair<Aligned>(w + 2)));
         exact = false;
     }
     // c + a[k] in double, rounded to float.
+    template <bool Aligned = false>
     [[gnu::always_inline]] void addDoubles(const GLdouble *a)
     {
         round();
-        lo = _mm_add_pd(lo, _mm_loadu_pd(a));
-        hi = _mm_add_pd(hi, _mm_loadu_pd(a + 2));
+        lo = _mm_add_pd(lo, loadPair<Aligned>(a));
+        hi = _mm_add_pd(hi, loadPair<Aligned>(a + 2));
         exact = false;
     }
     // The floats.
@@ -894,16 +908,18 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
                                    : _mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
     };
     const __m128d nx = across(nxy, 0), ny = across(nxy, 1), nz = across(nzw, 0);
-    const __m128 mDif = _mm_loadu_ps(ff.diffuse), mSpe = _mm_loadu_ps(ff.specular);
+    // (A run's colour takes the values of the face and the lights from rc,
+    // where they are the same values 16-byte aligned.)
+    const __m128 mDif = Table ? _mm_load_ps(rc->diffuse) : _mm_loadu_ps(ff.diffuse),
+                 mSpe = Table ? _mm_load_ps(rc->specular) : _mm_loadu_ps(ff.specular);
     // Each light's n . L and n . H (they depend on the normal alone): the
     // first two products summed, then the third added, in double; rounded to
     // float; below 0 made 0 (NaN and -0 kept, as atLeastZero keeps them).
     GLfloat nL[__GL_MAX_LIGHTS], nH[__GL_MAX_LIGHTS];
     for (int l = 0; l < count; l++) {
-        const __glInfiniteLight &L = cache.infiniteLights[l];
-        __m128d d = _mm_add_pd(_mm_mul_pd(nx, _mm_loadu_pd(L.directionAndHalf[0])),
-                               _mm_mul_pd(ny, _mm_loadu_pd(L.directionAndHalf[1])));
-        d = _mm_add_pd(d, _mm_mul_pd(nz, _mm_loadu_pd(L.directionAndHalf[2])));
+        const GLdouble(*dh)[2] = Table ? rc->infinite[l].directionAndHalf : cache.infiniteLights[l].directionAndHalf;
+        __m128d d = _mm_add_pd(_mm_mul_pd(nx, loadPair<Table>(dh[0])), _mm_mul_pd(ny, loadPair<Table>(dh[1])));
+        d = _mm_add_pd(d, _mm_mul_pd(nz, loadPair<Table>(dh[2])));
         __m128 dots = _mm_cvtpd_ps(d);
         dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
         nL[l] = _mm_cvtss_f32(dots);
@@ -926,16 +942,17 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
         }
         paired = true;
     }
-    ChannelSums out = ChannelSums::of(_mm_loadu_ps(ff.base));
+    ChannelSums out = Table ? ChannelSums::ofWide(rc->base) : ChannelSums::of(_mm_loadu_ps(ff.base));
     for (int l = 0; l < count; l++) {
-        const __glInfiniteLight &L = cache.infiniteLights[l];
+        const GLdouble *diffuse = Table ? rc->infinite[l].diffuse : cache.infiniteLights[l].diffuse;
+        const GLdouble *specular = Table ? rc->infinite[l].specular : cache.infiniteLights[l].specular;
         if (l > 0) {
-            out.addDoubles(ff.ambient[l]);
+            out.addDoubles<Table>(Table ? rc->infinite[l].ambient : ff.ambient[l]);
         }
         if (nL[l] == 0.0f) {
             continue;
         }
-        out.addProducts(_mm_mul_ps(_mm_set1_ps(nL[l]), mDif), L.diffuse);
+        out.addProducts<Table>(_mm_mul_ps(_mm_set1_ps(nL[l]), mDif), diffuse);
         if (!Power && ff.noSpecular && nH[l] <= 1.0f) {
             continue;
         }
@@ -944,7 +961,7 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
             !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p, Table ? &rc->quick : nullptr)) {
             return false;
         }
-        out.addProducts(_mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
+        out.addProducts<Table>(_mm_mul_ps(_mm_set1_ps(p), mSpe), specular);
     }
     // clampChannel on the three channels side by side, the alpha as it is,
     // and the colour written in one store: the triangle set-up reads it
@@ -956,9 +973,9 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
                   "the four scales follow each other");
     // (A run's colour takes the scales with a fourth of 0, which leaves 0
     // there, and the alpha or-ed in.)
-    const __m128 k =
-        _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_loadu_ps(Table ? rc->scale : &f.redScale));
-    const __m128 rgba = Table ? _mm_or_ps(k, _mm_loadu_ps(rc->alphaLane))
+    const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()),
+                                Table ? _mm_load_ps(rc->scale) : _mm_loadu_ps(&f.redScale));
+    const __m128 rgba = Table ? _mm_or_ps(k, _mm_load_ps(rc->alphaLane))
                               : _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
     _mm_storeu_ps(&c.r, rgba);
     if (Keep) {
@@ -1044,11 +1061,11 @@ template <int Count, bool Power, bool Table = false>
     const __m128d nx = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0x44));
     const __m128d ny = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0xEE));
     const __m128d nz = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nzw), 0x44));
-    const __m128 mDif = _mm_loadu_ps(rc.diffuse), mSpe = _mm_loadu_ps(rc.specular);
+    const __m128 mDif = _mm_load_ps(rc.diffuse), mSpe = _mm_load_ps(rc.specular);
     GLfloat nVP[2], nH[2];
     for (int l = 0; l < Count; l++) {
         const vertexlit::RunColour::Light &L = rc.lights[l];
-        const vertexlit::Lanes to{_mm_loadu_pd(L.wide), _mm_loadu_pd(L.wide + 2)};
+        const vertexlit::Lanes to{_mm_load_pd(L.wide), _mm_load_pd(L.wide + 2)};
         const __m128 vp =
             _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(to.lo, from.lo)), _mm_cvtpd_ps(_mm_sub_pd(to.hi, from.hi)));
         const __m128 uVP = vertexlit::normalizeLanes(vp);
@@ -1074,17 +1091,17 @@ template <int Count, bool Power, bool Table = false>
         }
         paired = true;
     }
-    ChannelSums out = ChannelSums::of(_mm_loadu_ps(rc.scene));
+    ChannelSums out = ChannelSums::ofWide(rc.base);
     for (int l = 0; l < Count; l++) {
         const vertexlit::RunColour::Light &L = rc.lights[l];
-        ChannelSums sum = ChannelSums::of(_mm_loadu_ps(L.ambient));
+        ChannelSums sum = ChannelSums::ofWide(L.ambientWide);
         if (nVP[l] != 0.0f) {
             GLfloat s = pw[l];
             if (!paired && !specularPowerOf<Power, Table>(nH[l], rc.exponent, rc.specular, &s, &rc.quick)) {
                 return false;
             }
-            sum.addProducts(_mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
-            sum.addProducts(_mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
+            sum.addProducts<true>(_mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
+            sum.addProducts<true>(_mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
         }
         sum.round();
         out.round();
@@ -1096,8 +1113,8 @@ template <int Count, bool Power, bool Table = false>
     // clampChannel on the three channels side by side, the alpha as it is,
     // in one store.
     // (The fourth scale, 0, leaves 0 there: the alpha is or-ed in.)
-    const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_loadu_ps(rc.scale));
-    _mm_storeu_ps(&vx->frontColor.r, _mm_or_ps(k, _mm_loadu_ps(rc.alphaLane)));
+    const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_load_ps(rc.scale));
+    _mm_storeu_ps(&vx->frontColor.r, _mm_or_ps(k, _mm_load_ps(rc.alphaLane)));
     return true;
 }
 
@@ -1145,6 +1162,9 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
             L.specular[k] = lc->specular[k];
         }
         L.ambient[3] = 0.0f;
+        for (int k = 0; k < 4; k++) {
+            L.ambientWide[k] = L.ambient[k];
+        }
         L.diffuse[3] = L.specular[3] = 0.0;
         L.attenuation = lc->oneOverConstantAttenuation;
     }
@@ -1159,6 +1179,9 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
         rc.specular[k] = (&m.specular.r)[k];
     }
     rc.scene[3] = rc.diffuse[3] = rc.specular[3] = 0.0f;
+    for (int k = 0; k < 4; k++) {
+        rc.base[k] = rc.scene[k];
+    }
     rc.scale[0] = f.redScale;
     rc.scale[1] = f.greenScale;
     rc.scale[2] = f.blueScale;
@@ -1906,6 +1929,22 @@ void vertexlit::pickFrontColour(const __glRenderContext *gc, RunColour &rc)
         rc.alpha = gc->light.frontCache.alpha;
         rc.alphaLane[0] = rc.alphaLane[1] = rc.alphaLane[2] = 0.0f;
         rc.alphaLane[3] = rc.alpha;
+        // The face's and the first two lights' values, as the run's colour
+        // reads them.
+        const __glInfiniteFace &ff = gc->light.infinite[0];
+        for (int k = 0; k < 4; k++) {
+            rc.base[k] = ff.base[k];
+            rc.diffuse[k] = ff.diffuse[k];
+            rc.specular[k] = ff.specular[k];
+        }
+        for (int l = 0; l < 2 && l < gc->light.infiniteCount; l++) {
+            const __glInfiniteLight &L = gc->light.infiniteLights[l];
+            vertexlit::RunColour::Infinite &I = rc.infinite[l];
+            std::memcpy(I.directionAndHalf, L.directionAndHalf, sizeof I.directionAndHalf);
+            std::memcpy(I.diffuse, L.diffuse, sizeof I.diffuse);
+            std::memcpy(I.specular, L.specular, sizeof I.specular);
+            std::memcpy(I.ambient, ff.ambient[l], sizeof I.ambient);
+        }
         switch (gc->light.infiniteCount) {
         case 1: rc.proc = power ? frontInfiniteRGB<1, true> : frontInfiniteRGB<1, false>; break;
         case 2: rc.proc = power ? frontInfiniteRGB<2, true> : frontInfiniteRGB<2, false>; break;

@@ -202,6 +202,11 @@ inline constexpr double kLogC[6] = {0x1.71547652b82fep+0, -0x1.71547652b82fep-1,
 inline constexpr double kExpC[5] = {0x1.62e42fefa39efp-1, 0x1.ebfbdff82c58fp-3, 0x1.c6b08d704a0c0p-5, 0x1.3b2ab6fba4e77p-7, 0x1.5d87fe78a6731p-10};
 // clang-format on
 
+// The coefficients of the first two pairs of terms of each polynomial,
+// side by side (the pairs are summed in the lanes of one register).
+alignas(16) inline constexpr double kLogEven[2] = {kLogC[0], kLogC[2]}, kLogOdd[2] = {kLogC[1], kLogC[3]};
+alignas(16) inline constexpr double kExpEven[2] = {kExpC[0], kExpC[2]}, kExpOdd[2] = {kExpC[1], kExpC[3]};
+
 // The relative error the result is known to be within, with room to spare.
 inline constexpr double kError = 0x1p-42;
 
@@ -214,6 +219,18 @@ inline int64_t roundToInt(double v)
     return std::llrint(v);
 #endif
 }
+
+#if defined(__SSE2__) || defined(__x86_64__)
+// v in both lanes; the upper lane of a pair (each copied by one shuffle).
+[[gnu::always_inline]] inline __m128d splat(double v)
+{
+    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(_mm_set_sd(v)), 0x44));
+}
+[[gnu::always_inline]] inline double upper(__m128d pair)
+{
+    return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(pair), 0xEE)));
+}
+#endif
 
 inline float libraryPower(float x, float e)
 {
@@ -239,8 +256,14 @@ inline float libraryPower(float x, float e)
     // log2 x = k' + log2(1 / invc) + log2(1 + r), r = m invc - 1 exact.
     const double r = double(m) * t.invc - 1.0;
     const double r2 = r * r;
+#if defined(__SSE2__) || defined(__x86_64__)
+    // kLogC[0] + r kLogC[1] and kLogC[2] + r kLogC[3] side by side.
+    const __m128d pair = _mm_add_pd(_mm_load_pd(kLogEven), _mm_mul_pd(splat(r), _mm_load_pd(kLogOdd)));
+    const double p = r * (_mm_cvtsd_f64(pair) + r2 * (upper(pair) + r2 * (kLogC[4] + r * kLogC[5])));
+#else
     const double p =
         r * ((kLogC[0] + r * kLogC[1]) + r2 * ((kLogC[2] + r * kLogC[3]) + r2 * (kLogC[4] + r * kLogC[5])));
+#endif
     return e * ((double(raisedK) + t.logc) + p);
 }
 
@@ -250,7 +273,13 @@ inline float libraryPower(float x, float e)
     // 2^y = 2^(j / 64) 2^f, |f| <= 1/128; y - j / 64 is exact.
     const int64_t j = roundToInt(ey * 64.0);
     const double f = ey - double(j) * (1.0 / 64.0), f2 = f * f;
+#if defined(__SSE2__) || defined(__x86_64__)
+    // kExpC[0] + f kExpC[1] and kExpC[2] + f kExpC[3] side by side.
+    const __m128d pair = _mm_add_pd(_mm_load_pd(kExpEven), _mm_mul_pd(splat(f), _mm_load_pd(kExpOdd)));
+    const double q = f * (_mm_cvtsd_f64(pair) + f2 * (upper(pair) + f2 * kExpC[4]));
+#else
     const double q = f * ((kExpC[0] + f * kExpC[1]) + f2 * ((kExpC[2] + f * kExpC[3]) + f2 * kExpC[4]));
+#endif
     const uint64_t scaleBits = uint64_t(1023 + (j >> 6)) << 52;
     double scale;
     std::memcpy(&scale, &scaleBits, sizeof scale);

@@ -32,22 +32,36 @@ typedef void (*RunColourProc)(const RunColour &rc, __glRenderContext *gc, __glVe
 // power routine, and for positional lights the values it reads, taken by
 // pickFrontColour.  The same sums in the same order as __glCalcRGBColor,
 // so the same colour.
+// (The groups of four are 16-byte aligned, so that the run's procs read
+// each as an operand of the instruction that takes it.)
 struct RunColour {
     RunColourProc proc; // null where neither applies
     // A positional light, in the order of the chain.
     struct Light {
-        GLfloat position[4];              // the eye position's x, y, z each times the float 1 / w (then 0)
-        GLdouble wide[4];                 // position in double
-        GLfloat ambient[4];               // the material's ambient times the light's (float products; then 0)
-        GLdouble diffuse[4], specular[4]; // the light's, 0..1 units (r, g, b, 0)
-        GLdouble attenuation;             // 1 / the constant factor (not 0)
+        alignas(16) GLfloat position[4];     // the eye position's x, y, z each times the float 1 / w (then 0)
+        alignas(16) GLdouble wide[4];        // position in double
+        alignas(16) GLfloat ambient[4];      // the material's ambient times the light's (float products; then 0)
+        alignas(16) GLdouble ambientWide[4]; // ambient in double
+        alignas(16) GLdouble diffuse[4], specular[4]; // the light's, 0..1 units (r, g, b, 0)
+        GLdouble attenuation;                         // 1 / the constant factor (not 0)
     };
     Light lights[2];
-    GLfloat scene[4];                // the material's scene colour (r, g, b, 0)
-    GLfloat diffuse[4], specular[4]; // the material's (r, g, b, 0)
-    GLfloat scale[4];                // the buffer's red, green and blue scales (then 0)
-    GLfloat alphaLane[4];            // 0, 0, 0, the material's alpha as lit
-    GLfloat exponent, alpha;         // the material's specular exponent; its alpha as lit
+    // An infinite light of the short way, in the order of the chain (the
+    // first two): gc->light.infiniteLights' values, and the material's
+    // ambient times the light's as gc->light.infinite[0].ambient holds it.
+    struct Infinite {
+        alignas(16) GLdouble directionAndHalf[3][2];
+        alignas(16) GLdouble diffuse[4], specular[4];
+        alignas(16) GLdouble ambient[4];
+    };
+    Infinite infinite[2];
+    alignas(16) GLfloat scene[4];                // the material's scene colour (r, g, b, 0)
+    alignas(16) GLdouble base[4];                // the sums' first value in double: scene (positional), or
+                                                 // gc->light.infinite[0].base (infinite)
+    alignas(16) GLfloat diffuse[4], specular[4]; // the material's (r, g, b, 0)
+    alignas(16) GLfloat scale[4];                // the buffer's red, green and blue scales (then 0)
+    alignas(16) GLfloat alphaLane[4];            // 0, 0, 0, the material's alpha as lit
+    GLfloat exponent, alpha;                     // the material's specular exponent; its alpha as lit
     // Where the specular terms always take the power routine: the bases
     // whose powers of the exponent are quickly made.
     lightpower::QuickBases quick;
