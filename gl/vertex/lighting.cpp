@@ -1241,13 +1241,20 @@ struct PositionalColour {
 // and each component times it rounded to float (the float product is the
 // double product of two floats rounded once); the offset stored with them.
 // The same operations in the same order, so the same values.
-[[gnu::always_inline]] inline void runEyeNormal(__glVertexRecord *v, const xform::Columns &m)
+// (The object coordinates come widened, o.x and o.y in olo, o.z in ohi.)
+[[gnu::always_inline]] inline __m128d splatLo(__m128d d)
 {
-    const auto splatLo = [](__m128d d) { return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0x44)); };
-    const auto splatHi = [](__m128d d) { return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE)); };
-    const __m128 nv = _mm_loadu_ps(&v->normal.x), ov = _mm_loadu_ps(&v->objectCoord.x);
+    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
+}
+[[gnu::always_inline]] inline __m128d splatHi(__m128d d)
+{
+    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE));
+}
+
+[[gnu::always_inline]] inline void runEyeNormal(__glVertexRecord *v, const xform::Columns &m, __m128d olo, __m128d ohi)
+{
+    const __m128 nv = _mm_loadu_ps(&v->normal.x);
     const __m128d nlo = _mm_cvtps_pd(nv), nhi = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
-    const __m128d olo = _mm_cvtps_pd(ov), ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
     const __m128d xy = _mm_mul_pd(nlo, olo);
     const __m128d dot = _mm_add_sd(_mm_add_sd(xy, splatHi(xy)), _mm_mul_sd(nhi, ohi));
     const __m128 w = _mm_xor_ps(_mm_cvtsd_ss(_mm_setzero_ps(), dot), _mm_set_ss(-0.0f));
@@ -1300,16 +1307,31 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
         __glValidateVertex3(gc, v, needed);
         return;
     }
+    // The object coordinates widened once for the eye normal's plane
+    // offset and the eye coordinates.
+    const __m128 ov = _mm_loadu_ps(&v->objectCoord.x);
+    const __m128d olo = _mm_cvtps_pd(ov), ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
     if (missing & __GL_VX_NORMAL) {
-        runEyeNormal(v, pr.inverseTranspose.columns);
+        runEyeNormal(v, pr.inverseTranspose.columns, olo, ohi);
     }
+    bool atInfinity;
     if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
-        xform::apply<3, true>(&v->eyeCoord, &v->objectCoord.x, pr.modelview.columns);
+        // xform::apply<3, true>, whose w is 1: not at infinity.
+        const xform::Column *c = pr.modelview.columns.c;
+        const __m128d x = splatLo(olo), y = splatHi(olo), z = splatLo(ohi);
+        __m128d lo = _mm_add_pd(_mm_mul_pd(x, c[0].lo), _mm_mul_pd(y, c[1].lo));
+        __m128d hi = _mm_add_pd(_mm_mul_pd(x, c[0].hi), _mm_mul_pd(y, c[1].hi));
+        lo = _mm_add_pd(_mm_add_pd(lo, _mm_mul_pd(z, c[2].lo)), c[3].lo);
+        hi = _mm_add_pd(_mm_add_pd(hi, _mm_mul_pd(z, c[2].hi)), c[3].hi);
+        _mm_storeu_ps(&v->eyeCoord.x, xform::packW(lo, hi, 1.0f));
+        atInfinity = false;
+    } else {
+        atInfinity = v->eyeCoord.w == 0.0f;
     }
     // The valid bits are set before the colour is made: where it is left
     // to finishRunVertex, that sets them again.
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
-    if ((missing & __GL_VX_FRONT_COLOR) && !(v->eyeCoord.w != 0.0f && Colour::apply(pr.front, gc, v))) {
+    if ((missing & __GL_VX_FRONT_COLOR) && (atInfinity || !Colour::apply(pr.front, gc, v))) {
         finishRunVertex(pr, gc, v, missing);
     }
 }
